@@ -8,6 +8,7 @@
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/forms/bulk_fields.hpp"
 #include "loom/ui/gui/harness.hpp"
 
@@ -41,7 +42,9 @@ struct Form {
   Form() {
     app->ctx = &h.ctx();
     const std::string pdf = text_fields(kFields);
-    if (!app->open_bytes_with_focus("form.pdf", std::nullopt, {pdf.begin(), pdf.end()}, true)) return;
+    if (!app->opener->open_bytes_with_focus("form.pdf", std::nullopt, {pdf.begin(), pdf.end()},
+                                            true))
+      return;
     doc = app->session.get(app->doc_views.back().doc);
     for (std::size_t i = 0; i < kFields; ++i) names.push_back("f" + std::to_string(i));
   }

@@ -4,6 +4,7 @@
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/chrome/chrome.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/icons.hpp"
@@ -24,8 +25,8 @@ void frames(benchmark::State& state, Draw draw) {
   folium_ui::icons::install_decoder(h.ctx());
   auto app = folium_ui::FoliumApp::create();
   for (int i = 0; i < 50; ++i)
-    (void)app->open_bytes_with_focus("report " + std::to_string(i) + ".pdf", std::nullopt, pdf(),
-                                     true);
+    (void)app->opener->open_bytes_with_focus("report " + std::to_string(i) + ".pdf", std::nullopt,
+                                             pdf(), true);
   double now = 0;
   // The fonts are built before the measured frames.
   for (int i = 0; i < 2; ++i) {

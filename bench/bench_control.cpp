@@ -10,6 +10,7 @@
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/control/host.hpp"
 #include "folium/ui/control/input.hpp"
 #include "folium/ui/control/queries.hpp"
@@ -20,8 +21,8 @@ namespace {
 void BM_StateWithTwentyTabs(benchmark::State& state) {
   auto app = folium_ui::FoliumApp::create();
   for (int i = 0; i < 20; ++i)
-    (void)app->open_bytes_with_focus("doc" + std::to_string(i) + ".pdf", std::nullopt,
-                                     folium_testing::blank_pdf_bytes(10), true);
+    (void)app->opener->open_bytes_with_focus("doc" + std::to_string(i) + ".pdf", std::nullopt,
+                                             folium_testing::blank_pdf_bytes(10), true);
   folium_ui::control::Host host(*app);
   std::size_t members = 0;
   for (auto _ : state) {

@@ -8,6 +8,7 @@
 
 #include "bench_pages.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/canvas/fit_visible.hpp"
 
 namespace {
@@ -15,7 +16,8 @@ namespace {
 void BM_FitVisibleTextPage(benchmark::State& state) {
   auto app = folium_ui::FoliumApp::create();
   const std::string pdf = folium_bench::text_pages(1);
-  if (!app->open_bytes_with_focus("text.pdf", std::nullopt, {pdf.begin(), pdf.end()}, true)) {
+  if (!app->opener->open_bytes_with_focus("text.pdf", std::nullopt, {pdf.begin(), pdf.end()},
+                                          true)) {
     state.SkipWithError("the page did not open");
     return;
   }
@@ -25,7 +27,7 @@ void BM_FitVisibleTextPage(benchmark::State& state) {
     view.viewport = {0, 0, 1200, 900};
     view.page_rects = {{0, {192, 28, 1008, 1084}}};
     view.zoom = 1.0f;
-    auto fitted = app->fit_visible(0);
+    auto fitted = folium_ui::canvas::fit_visible(*app, 0);
     benchmark::DoNotOptimize(fitted);
   }
   state.counters["zoom"] = view.zoom;

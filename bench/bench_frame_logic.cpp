@@ -9,6 +9,7 @@
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "loom/ui/gui/harness.hpp"
 
 namespace {
@@ -29,8 +30,8 @@ void BM_IdleLogic(benchmark::State& state) {
   auto app = folium_ui::FoliumApp::create();
   const auto count = static_cast<int>(state.range(0));
   for (int i = 0; i < count; ++i)
-    (void)app->open_bytes_with_focus("doc" + std::to_string(i) + ".pdf", std::nullopt, document(10),
-                                     true);
+    (void)app->opener->open_bytes_with_focus("doc" + std::to_string(i) + ".pdf", std::nullopt,
+                                             document(10), true);
   double now = 1;
   // The first frame installs the theme; the idle frames come after it.
   h.frame(now, [&](loom_ui::gui::Ui& ui) { app->logic(ui.ctx()); });

@@ -11,6 +11,7 @@
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/pages/organize.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "loom/ui/gui/harness.hpp"
@@ -30,7 +31,8 @@ struct Grid {
   std::unique_ptr<folium_ui::FoliumApp> app = folium_ui::FoliumApp::create();
   double now = 0;
   explicit Grid(int pages) {
-    app->open_bytes_with_focus("grid.pdf", std::nullopt, folium_testing::blank_pdf_bytes(pages), true);
+    app->opener->open_bytes_with_focus("grid.pdf", std::nullopt,
+                                       folium_testing::blank_pdf_bytes(pages), true);
     app->doc_views.at(0).organize_grid = true;
   }
   // One frame of the grid alone; its CPU seconds.

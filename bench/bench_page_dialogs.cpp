@@ -5,6 +5,7 @@
 
 #include "bench_dialogs.hpp"
 #include "folium/testing/pdf_writer.hpp"
+#include "folium/ui/documents/opener.hpp"
 
 namespace {
 
@@ -23,7 +24,8 @@ void BM_SplitDialogFrame(benchmark::State& state) {
   folium_bench::DialogRig rig({1200, 900});
   auto& app = rig.app;
   const std::string pdf = blank_pages(5000);
-  if (!app->open_bytes_with_focus("big.pdf", std::nullopt, {pdf.begin(), pdf.end()}, true)) {
+  if (!app->opener->open_bytes_with_focus("big.pdf", std::nullopt, {pdf.begin(), pdf.end()},
+                                          true)) {
     state.SkipWithError("the document did not open");
     return;
   }

@@ -18,6 +18,7 @@
 #include "bench_peers.hpp"
 #include "bench_pages.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/canvas/render.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/look/fonts.hpp"
@@ -59,7 +60,7 @@ void BM_FirstPageOnScreen(benchmark::State& state) {
     Window w;
     w.frame();
     const auto t1 = Clock::now();
-    w.app->open_path(file.string());
+    w.app->opener->open_path(file.string());
     const auto t2 = Clock::now();
     while (w.app->doc_views.empty() || !w.app->doc_views[0].textures.contains(0)) {
       w.frame();
@@ -91,7 +92,7 @@ BENCHMARK(BM_MutoolDrawFirstPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_WheelToTheLastPage(benchmark::State& state) {
   Window w;
   w.frame();
-  w.app->open_path(thousand_pages().string());
+  w.app->opener->open_path(thousand_pages().string());
   w.frame();
   w.frame();
   w.h.move({720, 460});

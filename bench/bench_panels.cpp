@@ -7,6 +7,7 @@
 #include "folium/render/text/page_text.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/panels/docking.hpp"
 #include "folium/ui/panels/panels.hpp"
@@ -70,8 +71,8 @@ BENCHMARK(BM_AttachmentsTabThousandFiles)->Unit(benchmark::kMillisecond);
 
 void BM_SearchTabTwoThousandLines(benchmark::State& state) {
   auto app = folium_ui::FoliumApp::create();
-  (void)app->open_bytes_with_focus("doc.pdf", std::nullopt, folium_testing::blank_pdf_bytes(4),
-                                   true);
+  (void)app->opener->open_bytes_with_focus("doc.pdf", std::nullopt,
+                                           folium_testing::blank_pdf_bytes(4), true);
   auto& view = app->doc_views[0];
   // 4 pages of 625 hits each: 2,500 results, 2,000 of them listed.
   for (std::uint64_t p = 0; p < 4; ++p) {

@@ -14,6 +14,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 #include "loom/ui/gui/harness.hpp"
 
@@ -37,7 +38,7 @@ void BM_AutosaveFrameWithLargeDocument(benchmark::State& state) {
   folium_testing::write_file(dir / "big.pdf", pdf_with_stream(100u << 20));
   auto app = folium_ui::FoliumApp::create();
   app->recovery->enable(folium_ui::recovery::RecoveryStore(dir / "Recovery"));
-  app->open_path((dir / "big.pdf").string());
+  app->opener->open_path((dir / "big.pdf").string());
   const auto id = app->doc_views.at(0).doc;
   double now = 0;
   double slowest = 0;
@@ -66,7 +67,7 @@ void BM_IdleLogicTwentyDocuments(benchmark::State& state) {
   for (int i = 0; i < 20; ++i) {
     const auto path = dir / ("d" + std::to_string(i) + ".pdf");
     folium_testing::write_file(path, body);
-    app->open_path(path.string());
+    app->opener->open_path(path.string());
   }
   double now = 0;
   double slowest = 0;

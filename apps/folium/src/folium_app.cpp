@@ -18,6 +18,8 @@
 #include "open_address.hpp"
 #include "updates.hpp"
 #include "x11_clipboard.hpp"
+#include "folium/ui/documents/opener.hpp"
+#include "folium/ui/documents/closing_flow.hpp"
 
 namespace folium {
 
@@ -39,7 +41,7 @@ class FoliumAppShell final : public App {
       app_->dropped_files.push_back({std::move(path), std::nullopt, nullptr});
     // The application decides whether the window closes: not while work is unsaved.
     // A request made by a command in the last frame (Exit) stays until the logic takes it.
-    app_->close_requested = app_->close_requested || frame.close_requested;
+    app_->closing->close_requested = app_->closing->close_requested || frame.close_requested;
     frame.close = false;
     install_frame_commands(frame);
     for (auto& [number, image] : frame.screenshots)
@@ -59,7 +61,7 @@ class FoliumAppShell final : public App {
       for (const std::uint64_t page : view.visible)
         if (view.textures.contains(page)) frame.page_shown = true;
     app_->set_window_title = nullptr;
-    app_->close_window = nullptr;
+    app_->closing->close_window = nullptr;
     app_->set_full_screen = nullptr;
     app_->set_window_size = nullptr;
     app_->copy_text = nullptr;
@@ -105,7 +107,7 @@ class FoliumAppShell final : public App {
 
   // The window's commands of this frame, collected for the shell to carry out.
   void install_frame_commands(Frame& frame) {
-    app_->close_window = [&frame] { frame.close = true; };
+    app_->closing->close_window = [&frame] { frame.close = true; };
     app_->set_full_screen = [&frame](bool on) { frame.full_screen = on; };
     app_->set_window_size = [&frame](float width, float height) {
       frame.inner_size = std::array{width, height};
@@ -117,7 +119,7 @@ class FoliumAppShell final : public App {
     };
     // A picture copied in another program; waiting on its owner is bounded, as GLFW's own
     // read of the clipboard's text is.
-    app_->paste_image = []() -> std::optional<folium_ui::create_ui::ClipContent::Image> {
+    app_->opener->paste_image = []() -> std::optional<folium_ui::create_ui::ClipContent::Image> {
       auto png = x11_clipboard_png(std::chrono::milliseconds(1500));
       if (!png) return std::nullopt;
       return decode_clipboard_png(*png);

@@ -7,6 +7,9 @@
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/passwords.hpp"
+#include "folium/ui/documents/closing_flow.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/dialogs/modal.hpp"
@@ -43,7 +46,8 @@ int main(int argc, char** argv) {
     const auto tokens = folium_ui::theme::Tokens::get(ctx);
     auto app = folium_ui::FoliumApp::create();
     app->language = "en";
-    (void)app->open_bytes_with_focus("Quarterly report.pdf", std::nullopt, tiny_pdf(), true);
+    (void)app->opener->open_bytes_with_focus("Quarterly report.pdf", std::nullopt, tiny_pdf(),
+                                             true);
     app->dialog_host.now = [] { return std::int64_t{1'000'000}; };
     app->dialog_host.services.resolve_close = [](loom_ui::gui::Context&, folium_ui::SaveChoice) {};
 
@@ -71,11 +75,11 @@ int main(int argc, char** argv) {
       return hits;
     };
 
-    app->pending_close = folium_ui::CloseRequest::tab(app->doc_views.at(0).doc);
+    app->closing->pending_close = folium_ui::CloseRequest::tab(app->doc_views.at(0).doc);
     auto save = draw("save-prompt");
     check(accent_right(save, frame_of("save_prompt")) > 200,
           "Save is the accent pill at the right");
-    app->pending_close.reset();
+    app->closing->pending_close.reset();
 
     app->dialog_host.link_request = folium_ui::LinkRequest{
         "https://\u0430pple.com/login?next=%2Faccount", folium_ui::LinkSource::Link};
@@ -85,7 +89,7 @@ int main(int argc, char** argv) {
     app->dialog_host.link_request.reset();
 
     app->password_prompt = folium_ui::PasswordPrompt{.name = "locked.pdf"};
-    app->unlock_prompt =
+    app->passwords->unlock_prompt =
         folium_ui::UnlockPrompt{.name = "Quarterly report.pdf",
                                 .error = "Incorrect password. Try again.",
                                 .doc = app->doc_views.at(0).doc};
@@ -95,7 +99,7 @@ int main(int argc, char** argv) {
     twice = folium_ui::theme::mix(twice, {0, 0, 0, 255}, 100.0f / 255.0f);
     check(near(both.at(5, 5), twice, 3), "two stacked prompts dim the window twice");
     app->password_prompt.reset();
-    app->unlock_prompt.reset();
+    app->passwords->unlock_prompt.reset();
 
     app->recovery->metas = {
         {.key = "a", .name = "Contract draft.pdf", .saved_at = 1'000'000 - 30},

@@ -6,6 +6,7 @@
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/icons.hpp"
 #include "folium/ui/look/theme.hpp"
@@ -46,7 +47,8 @@ int main(int argc, char** argv) {
     const std::string pdf = folium_testing::write_pdf(
         {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"});
-    (void)app->open_bytes_with_focus("Report.pdf", std::nullopt, {pdf.begin(), pdf.end()}, true);
+    (void)app->opener->open_bytes_with_focus("Report.pdf", std::nullopt, {pdf.begin(), pdf.end()},
+                                             true);
     app->mode = folium_ui::Mode::Read;
     app->docking_right = folium_ui::RightPanel::Comments;
     double now = 0;

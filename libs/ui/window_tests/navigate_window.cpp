@@ -14,6 +14,7 @@
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "gl_rig.hpp"
 
@@ -65,7 +66,7 @@ int main(int argc, char** argv) {
     ctx.textures().set_backend(&textures);
     auto app = folium_ui::FoliumApp::create();
     app->language = "en";
-    app->open_path(pdf_path);
+    app->opener->open_path(pdf_path);
     check(app->active_document().has_value(), "the document opened in a tab");
     if (!app->active_document()) return 1;
     double now = 0;

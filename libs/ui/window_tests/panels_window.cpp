@@ -9,6 +9,7 @@
 #include <string>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "gl_rig.hpp"
 
@@ -40,7 +41,7 @@ int main(int argc, char** argv) {
     loom_ui::gui::Context ctx(rig.imgui());
     auto app = folium_ui::FoliumApp::create();
     app->language = "en";
-    app->open_path(pdf);
+    app->opener->open_path(pdf);
     check(app->active_document().has_value(), "the document opened in a tab");
     double now = 0;
     auto frame = [&](window_rig::Pixels* read) {

@@ -10,6 +10,7 @@
 #include "folium/engine/session.hpp"
 #include "folium/ui/actions/actions_ui.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/actions/action_wizard.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -271,7 +272,8 @@ void ActionWizard::start_selected() {
   request.title = i18n::fmt(i18n::t("Files for {name}"), {{"name", action->name}});
   request.multiple = true;
   request.filters = {{"PDF", {"pdf"}}};
-  (void)app.ask(pickers::AskKind::OpenFiles, request, std::nullopt,
+  (void)app.file_dialogs
+      ->ask(pickers::AskKind::OpenFiles, request, std::nullopt,
             [action = *action](FoliumApp& app, std::vector<std::string> paths) {
               if (paths.empty()) return;
               std::vector<actions_ui::InputFile> files;
@@ -296,11 +298,12 @@ void ActionWizard::run_on(folium_engine::actions::Action action,
   }
   FileDialogRequest request;
   request.title = std::string(i18n::t("Choose a folder for the results"));
-  (void)app.ask_one(pickers::AskKind::PickFolder, request, std::nullopt,
-                [action = std::move(action), files = std::move(files)](
-                    FoliumApp& app, std::string folder) mutable {
-                  app.action_wizard->run_into(std::move(action), std::move(files), folder);
-                });
+  (void)app.file_dialogs->ask_one(pickers::AskKind::PickFolder, request, std::nullopt,
+                                  [action = std::move(action), files = std::move(files)](
+                                      FoliumApp& app, std::string folder) mutable {
+                                    app.action_wizard->run_into(std::move(action), std::move(files),
+                                                                folder);
+                                  });
 }
 
 void ActionWizard::run_into(folium_engine::actions::Action action,

@@ -4,8 +4,14 @@
 #include "folium/ui/app/signing.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/comments/comment_props.hpp"
+#include "folium/ui/comments/comment_summary.hpp"
 #include "folium/ui/comments/custom_stamps.hpp"
+#include "folium/ui/documents/closing_flow.hpp"
+#include "folium/ui/documents/file_dialogs.hpp"
+#include "folium/ui/documents/opener.hpp"
+#include "folium/ui/documents/passwords.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
+#include "folium/ui/documents/revealer.hpp"
 #include "folium/ui/fiscal/viewer.hpp"
 #include "folium/ui/forms/field_drafts.hpp"
 #include "folium/ui/home/pinned.hpp"
@@ -63,12 +69,18 @@ bool same_requests(const std::vector<folium_render::raster::RenderRequest>& a,
 std::string_view maker_address() { return FOLIUM_MAKER_ADDRESS; }
 
 FoliumApp::FoliumApp()
-    : scripts(std::make_unique<ScriptConsole>(*this)),
+    : opener(std::make_unique<Opener>(*this)),
+      scripts(std::make_unique<ScriptConsole>(*this)),
       action_wizard(std::make_unique<ActionWizard>(*this)),
+      file_dialogs(std::make_unique<FileDialogs>(*this)),
       comment_props(std::make_unique<CommentProps>(*this)),
+      summary(std::make_unique<CommentSummary>(*this)),
       stamps(std::make_unique<CustomStamps>(*this)),
+      closing(std::make_unique<ClosingFlow>(*this)),
+      passwords(std::make_unique<Passwords>(*this)),
       combine(std::make_unique<CombineWorkspace>(*this)),
       field_drafts(std::make_unique<FieldDrafts>(*this)),
+      revealer(std::make_unique<Revealer>(*this)),
       printing(std::make_unique<PrintingState>()),
       fiscal(std::make_unique<FiscalViewer>(*this)),
       recovery(std::make_unique<RecoveryService>(*this)),
@@ -79,7 +91,7 @@ FoliumApp::FoliumApp()
     return std::filesystem::exists(std::filesystem::u8path(path), ec);
   };
   // The file dialogs' workers and the pinned folders' scans run on the jobs service.
-  pickers.start = pickers::Pickers::on_jobs(jobs);
+  file_dialogs->pickers.start = pickers::Pickers::on_jobs(jobs);
   pinned->state.start = [this](std::function<void()> body) {
     return jobs
         .submit("folium-folders",

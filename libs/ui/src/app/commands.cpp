@@ -2,6 +2,7 @@
 // the Preferences, Shortcuts and About dialogs.
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/modes.hpp"
 #include "folium/ui/app/command_registry.hpp"
 
 namespace folium_ui {
@@ -14,7 +15,7 @@ void register_app_commands(CommandRegistry& r) {
     if (a.ctx != nullptr && a.set_full_screen) a.set_full_screen(a.full_screen);
   });
   r.add("view.read_mode", [](FoliumApp& a, canvas::DocView*) {
-    a.switch_mode(a.mode == Mode::Read ? Mode::All : Mode::Read, false);
+    modes::switch_mode(a, a.mode == Mode::Read ? Mode::All : Mode::Read, false);
   });
   r.add("view.theme", [](FoliumApp& a, canvas::DocView*) {
     a.set_theme_preference(a.dark ? Theme::Light : Theme::Dark);

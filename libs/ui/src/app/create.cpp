@@ -11,6 +11,9 @@
 #include "loom/ui/gui/context.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/icons.hpp"
+#include "folium/ui/documents/opener.hpp"
+#include "folium/ui/app/options.hpp"
+#include "folium/ui/documents/last_session.hpp"
 
 namespace folium_ui {
 
@@ -106,20 +109,20 @@ std::expected<std::unique_ptr<FoliumApp>, std::string> create_app(CreateInput in
     const Seams& seams = app->seams;
     if (auto message = seams.begin_image_import_paths
                            ? seams.begin_image_import_paths(input.paths)
-                           : app->begin_image_import_paths(input.paths))
+                           : app->opener->begin_image_import_paths(input.paths))
       app->notify_error(std::move(*message));
   } else {
-    app->reopen_last_files(input.paths);
+    last_session::reopen_last_files(*app, input.paths);
     for (const auto& path : input.paths) {
       if (app->seams.open_path)
         app->seams.open_path(path);
       else
-        app->open_path(path);
+        app->opener->open_path(path);
     }
   }
 
   for (const auto& [name, value] : input.options) {
-    if (auto done = app->set_option(name, value); !done)
+    if (auto done = options::set_option(*app, name, value); !done)
       log::warn(kTarget, "--" + name + " " + value + ": " + done.error());
   }
   return app;

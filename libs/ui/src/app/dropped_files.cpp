@@ -6,6 +6,7 @@
 
 #include "folium/cos/utf8.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/fiscal/viewer.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -67,7 +68,7 @@ void FoliumApp::take_dropped_files() {
       if (is_xml_path(*file.path))
         fiscal->open_path(*file.path);
       else
-        open_path(*file.path);
+        opener->open_path(*file.path);
       continue;
     }
     auto bytes = file.read();
@@ -81,7 +82,7 @@ void FoliumApp::take_dropped_files() {
       continue;
     }
     document_requested = true;
-    auto opened = open_bytes_with_focus(name, std::nullopt, std::move(*bytes), true);
+    auto opened = opener->open_bytes_with_focus(name, std::nullopt, std::move(*bytes), true);
     if (!opened)
       notify_fmt(i18n::t("Couldn't open {name}: {e}"), {{"name", name}, {"e", opened.error()}});
   }

@@ -8,6 +8,8 @@
 #include "folium/engine/catalog.hpp"
 #include "folium/engine/commands.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/file_dialogs.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/app/command_registry.hpp"
 #include "folium/ui/canvas/quick_bar.hpp"
 #include "folium/ui/chrome/menus.hpp"
@@ -202,15 +204,16 @@ void FoliumApp::open_then_run(std::string_view id) {
   std::string title = spec ? std::string(i18n::t(spec->label)) : std::string(id);
   constexpr std::string_view kEllipsis = "\xe2\x80\xa6";
   while (title.ends_with(kEllipsis)) title.resize(title.size() - kEllipsis.size());
-  (void)ask_one(pickers::AskKind::OpenFile, open_request(std::move(title), false), std::nullopt,
-                [command = std::string(id)](FoliumApp& app, std::string path) {
-                  app.run_on_picked(path, command);
-                });
+  (void)file_dialogs->ask_one(pickers::AskKind::OpenFile, open_request(std::move(title), false),
+                              std::nullopt,
+                              [command = std::string(id)](FoliumApp& app, std::string path) {
+                                app.run_on_picked(path, command);
+                              });
 }
 
 void FoliumApp::run_on_picked(const std::string& path, std::string_view id) {
   const std::size_t before = doc_views.size();
-  open_path(path);
+  opener->open_path(path);
   if (password_prompt) {
     password_prompt->command = std::string(id);
     return;
@@ -220,7 +223,7 @@ void FoliumApp::run_on_picked(const std::string& path, std::string_view id) {
 
 void FoliumApp::open_dialog() {
   document_requested = true;
-  pick(std::nullopt, open_request({}, true), true);
+  file_dialogs->pick(std::nullopt, open_request({}, true), true);
 }
 
 }  // namespace folium_ui

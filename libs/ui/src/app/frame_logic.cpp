@@ -6,6 +6,11 @@
 #include <utility>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/revealer.hpp"
+#include "folium/ui/documents/file_watch.hpp"
+#include "folium/ui/documents/closing_flow.hpp"
+#include "folium/ui/documents/file_dialogs.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/actions/action_wizard.hpp"
 #include "folium/ui/scripts/script_console.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
@@ -54,7 +59,7 @@ void contained(FoliumApp& app, F&& item) {
 // Only the active document's view takes input and autoscrolls, and none while anything
 // modal is in front or the window is not focused.
 void mark_tab_activity(FoliumApp& app, const loom_ui::gui::Context& c) {
-  const bool modal = app.dialog || app.pending_close || app.password_prompt ||
+  const bool modal = app.dialog || app.closing->pending_close || app.password_prompt ||
                      app.permissions_prompt_open || app.link_prompt_open ||
                      app.update_check.show_updates || app.palette_open || !c.window_focused();
   const auto active = app.active_document();
@@ -113,7 +118,8 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
   if (instance_inbox) {
     for (const auto& batch : instance_inbox())
       for (const auto& path : batch)
-        contained(*this, [&] { seams.open_path ? seams.open_path(path) : open_path(path); });
+        contained(*this,
+                  [&] { seams.open_path ? seams.open_path(path) : opener->open_path(path); });
   }
 
   // 11. Effects of the active document's scripts.
@@ -129,13 +135,13 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
   if (control) contained(*this, [&] { control::frame_step(*this, c); });
 
   // 13. The close request.
-  close_request_stage();
+  closing->close_request_stage();
 
   // 14. Autosave of the recovery copies, on the input clock.
   contained(*this, [&] { recovery->autosave_step(c.time()); });
 
   // 15. The file watcher.
-  contained(*this, [&] { watch_files(); });
+  contained(*this, [&] { file_watch::watch_files(*this); });
 
   // 16. The update check's result.
   updates::poll(update_check);
@@ -155,7 +161,7 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
 
   // 21. Queued edits, then the queued commands.
   const bool go_on = process_pending_edits();
-  if (go_on && !pending_close) run_queued(std::move(queued));
+  if (go_on && !closing->pending_close) run_queued(std::move(queued));
 
   // 22. Export progress.
   printing->show_export_progress(*this, c);
@@ -164,10 +170,10 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
   contained(*this, [&] { poll_ocr(); });
   contained(*this, [&] { poll_optimize(); });
   contained(*this, [&] { action_wizard->poll(); });
-  contained(*this, [&] { poll_reveal(); });
+  contained(*this, [&] { revealer->poll_reveal(); });
 
   // 24. File-dialog results.
-  contained(*this, [&] { take_file_dialog_results(); });
+  contained(*this, [&] { file_dialogs->take_file_dialog_results(); });
 }
 
 void FoliumApp::run_queued(std::vector<QueuedCommand> queued) {

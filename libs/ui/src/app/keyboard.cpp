@@ -10,6 +10,7 @@
 
 #include "folium/engine/commands.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/closing_flow.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/app/frame.hpp"
 #include "folium/ui/canvas/context_menu.hpp"
@@ -127,7 +128,7 @@ void FoliumApp::handle_keys(loom_ui::gui::Context& c) {
   // A Space tap belongs to this frame's document keys only.
   const bool tapped = std::exchange(space_tapped, false);
   // A pending close takes one answer and nothing else.
-  if (pending_close) {
+  if (closing->pending_close) {
     // Through the dialog host's services, as the prompt's buttons answer.
     if (const auto choice = dialogs::close_flow_keys(c))
       dialogs::services(*this).resolve_close(c, *choice);

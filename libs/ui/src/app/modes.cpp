@@ -1,6 +1,7 @@
 // The workspace mode, the tools panel's group and the page grid that goes with "organize".
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/modes.hpp"
 
 namespace folium_ui {
 
@@ -25,43 +26,44 @@ constexpr docking::Panel kShowInspector = docking::Panel::Inspector;
 
 }  // namespace
 
-void FoliumApp::select_mode(Mode next) {
-  mode = next;
-  tools_panel_visible = true;
-  pending_reveals.push_back(kShowTools);
-  if (active_tab && *active_tab < doc_views.size()) doc_views[*active_tab].organize_grid = false;
+void modes::select_mode(FoliumApp& app, Mode next) {
+  app.mode = next;
+  app.tools_panel_visible = true;
+  app.pending_reveals.push_back(kShowTools);
+  if (app.active_tab && *app.active_tab < app.doc_views.size())
+    app.doc_views[*app.active_tab].organize_grid = false;
   if (const auto group = group_of(next))
-    left_panel.value = LeftPanel::Tool{std::string(*group)};
+    app.left_panel.value = LeftPanel::Tool{std::string(*group)};
   else
-    left_panel.value = LeftPanel::AllTools{};
+    app.left_panel.value = LeftPanel::AllTools{};
 }
 
-void FoliumApp::switch_mode(Mode next, bool select_group) {
-  const Mode before = mode;
+void modes::switch_mode(FoliumApp& app, Mode next, bool select_group) {
+  const Mode before = app.mode;
   if (select_group)
-    select_mode(next);
+    select_mode(app, next);
   else
-    mode = next;
+    app.mode = next;
   if (next == Mode::Read && before != Mode::Read) {
-    read_right_panel = docking_right;
-    docking_right.reset();
+    app.read_right_panel = app.docking_right;
+    app.docking_right.reset();
   } else if (before == Mode::Read && next != Mode::Read) {
-    const auto remembered = std::exchange(read_right_panel, std::nullopt);
-    if (docking_right) {
-      pending_reveals.push_back(kShowInspector);
+    const auto remembered = std::exchange(app.read_right_panel, std::nullopt);
+    if (app.docking_right) {
+      app.pending_reveals.push_back(kShowInspector);
     } else if (remembered) {
-      docking_right = remembered;
-      pending_reveals.push_back(kShowInspector);
+      app.docking_right = remembered;
+      app.pending_reveals.push_back(kShowInspector);
     }
   }
 }
 
-void FoliumApp::select_tool(std::string_view group) {
-  left_panel.value = LeftPanel::Tool{std::string(group)};
-  tools_panel_visible = true;
-  pending_reveals.push_back(kShowTools);
-  if (active_tab && *active_tab < doc_views.size())
-    doc_views[*active_tab].organize_grid = group == "organize";
+void modes::select_tool(FoliumApp& app, std::string_view group) {
+  app.left_panel.value = LeftPanel::Tool{std::string(group)};
+  app.tools_panel_visible = true;
+  app.pending_reveals.push_back(kShowTools);
+  if (app.active_tab && *app.active_tab < app.doc_views.size())
+    app.doc_views[*app.active_tab].organize_grid = group == "organize";
 }
 
 }  // namespace folium_ui

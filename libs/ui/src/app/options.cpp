@@ -7,6 +7,9 @@
 #include "folium/engine/catalog.hpp"
 #include "ascii_text.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/forms/prepare_app.hpp"
+#include "folium/ui/app/modes.hpp"
+#include "folium/ui/app/options.hpp"
 #include "folium/ui/comments/custom_stamps.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/app/number_text.hpp"
@@ -251,7 +254,7 @@ Result set_mode(FoliumApp& app, std::string_view value) {
 Result set_tool(FoliumApp& app, std::string_view value) {
   const auto* group = folium_engine::catalog::group(value);
   if (group == nullptr) return fail("unknown tool " + std::string(value));
-  app.select_tool(group->id);
+  modes::select_tool(app, group->id);
   return {};
 }
 
@@ -329,7 +332,7 @@ Result set_quick(FoliumApp& app, std::string_view value) {
     return {};
   }
   if (value.starts_with("field-")) {
-    if (!app.start_field_tool("form.add." + std::string(value.substr(6))))
+    if (!prepare::start_field_tool(app, "form.add." + std::string(value.substr(6))))
       return fail("unknown tool " + std::string(value));
     return {};
   }
@@ -517,13 +520,13 @@ const ViewOption kViewOptions[] = {
 
 }  // namespace
 
-std::expected<void, std::string> FoliumApp::set_option(std::string_view name,
-                                                       std::string_view value) {
+std::expected<void, std::string> options::set_option(FoliumApp& app, std::string_view name,
+                                                     std::string_view value) {
   for (const auto& option : kAppOptions)
-    if (option.name == name) return option.set(*this, value);
+    if (option.name == name) return option.set(app, value);
   for (const auto& option : kViewOptions)
     if (option.name == name) {
-      canvas::DocView* view = active_view(*this);
+      canvas::DocView* view = active_view(app);
       if (view == nullptr) return fail("`" + std::string(name) + "` needs an open document");
       return option.set(*view, value);
     }

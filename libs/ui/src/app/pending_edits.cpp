@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/saving.hpp"
+#include "folium/ui/pages/page_operations.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/forms/forms_ui.hpp"
 #include "folium/ui/i18n/edit_label.hpp"
@@ -104,7 +106,7 @@ bool FoliumApp::process_pending_edits() {
   using K = PendingAction::Kind;
   switch (action->kind) {
     case K::Save:
-      (void)save_view(*tab, false);
+      (void)saving::save_view(*this, *tab, false);
       break;
     case K::LeaveCamera:
     case K::LeaveCameraThen:
@@ -115,7 +117,7 @@ bool FoliumApp::process_pending_edits() {
         (void)execute(action->command);
       break;
     case K::InsertFromFileAt:
-      insert_from_file_at(action->position);
+      pages::insert_from_file_at(*this, action->position);
       break;
     case K::EnhanceCamera:
     case K::RotateCameraPage:

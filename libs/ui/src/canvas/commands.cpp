@@ -2,6 +2,7 @@
 // selection, snapshot and marquee zoom.
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/canvas/fit_visible.hpp"
 #include "folium/ui/app/command_registry.hpp"
 
 namespace folium_ui {
@@ -52,7 +53,7 @@ void register_canvas_commands(CommandRegistry& r) {
   r.add("view.fit_visible", [](FoliumApp& a, canvas::DocView*) {
     const auto tab = a.active_document();
     if (!tab) return;
-    if (auto fitted = a.fit_visible(*tab); !fitted)
+    if (auto fitted = canvas::fit_visible(a, *tab); !fitted)
       a.notify_fmt("Couldn't fit the visible content: {e}", {{"e", fitted.error()}});
   });
   r.add("edit.find", [](FoliumApp&, canvas::DocView* v) {

@@ -14,6 +14,9 @@
 
 #include "folium/engine/page_images.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/passwords.hpp"
+#include "folium/ui/comments/attach.hpp"
+#include "folium/ui/documents/closing_flow.hpp"
 #include "folium/ui/comments/custom_stamps.hpp"
 #include "folium/ui/comments/comment_props.hpp"
 #include "folium/ui/forms/field_drafts.hpp"
@@ -452,8 +455,8 @@ DocPermissions permissions_from(bool editable, std::optional<std::uint32_t> p) {
 }
 
 bool input_free(const FoliumApp& app) {
-  return !app.dialog && !app.password_prompt && !app.unlock_prompt &&
-         !app.dialog_host.link_request && !app.pending_close && !app.palette_open &&
+  return !app.dialog && !app.password_prompt && !app.passwords->unlock_prompt &&
+         !app.dialog_host.link_request && !app.closing->pending_close && !app.palette_open &&
          !app.update_check.show_updates;
 }
 
@@ -735,7 +738,7 @@ bool AreaFrame::act_after_surface() {
   if (std::exchange(tool_state(ctx, view).stamp_placed, false)) choose_select(app);
   // A click of the Attach tool asks for the file to attach there.
   if (const auto a = std::exchange(view.comments.attach_request, std::nullopt))
-    app.attach_file_comment(a->first, {a->second[0], a->second[1]});
+    comments::attach_file_comment(app, a->first, {a->second[0], a->second[1]});
   // A page double-clicked with the crop tool opens the page-boxes dialog on that page.
   if (std::exchange(tool_state(ctx, view).page_boxes_wanted, false)) dialogs::open_page_boxes(app);
   // The link the user activated; one into another PDF waits for the end of the frame.

@@ -77,9 +77,9 @@ void fit_to_ink(DocView& view, std::uint64_t page, const std::optional<InkSpan>&
 
 namespace folium_ui {
 
-std::expected<void, std::string> FoliumApp::fit_visible(std::size_t tab) {
-  canvas::DocView& view = doc_views[tab];
-  const folium_engine::Document* doc = session.get(view.doc);
+std::expected<void, std::string> canvas::fit_visible(FoliumApp& app, std::size_t tab) {
+  canvas::DocView& view = app.doc_views[tab];
+  const folium_engine::Document* doc = app.session.get(view.doc);
   if (doc == nullptr) return std::unexpected(std::string("no document"));
 
   folium_render::raster::RenderConfig config;

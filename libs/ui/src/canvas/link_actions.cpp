@@ -8,6 +8,8 @@
 
 #include "folium/engine/links.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/document_links.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/canvas/tips.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -33,7 +35,7 @@ void follow_link_target(FoliumApp& app, DocView& view, const LinkTarget& target,
           if (const auto* doc = app.session.get(view.doc))
             view.go_to_dest(v.page, v.view, doc->info.pages);
         } else if constexpr (std::is_same_v<T, LinkTarget::Uri>) {
-          app.request_document_url(v.address, LinkSource::Link);
+          document_links::request_document_url(app, v.address, LinkSource::Link);
         } else if constexpr (std::is_same_v<T, LinkTarget::Layers>) {
           std::vector<folium_engine::LayerStateChange> changes;
           changes.reserve(v.changes.size());
@@ -78,8 +80,8 @@ void follow_remote_link(FoliumApp& app, const RemoteLink& link) {
     return;
   }
   const std::size_t tabs = app.doc_views.size();
-  auto opened = app.try_open(name, path->string(),
-                             folium_cos::bytes::make_buffer(std::move(*bytes)), std::nullopt, true);
+  auto opened = app.opener->try_open(
+      name, path->string(), folium_cos::bytes::make_buffer(std::move(*bytes)), std::nullopt, true);
   if (!opened) {
     app.notify_fmt(i18n::t("Couldn't open {name}: {e}"), {{"name", name}, {"e", opened.error()}});
     return;
@@ -91,7 +93,7 @@ void follow_remote_link(FoliumApp& app, const RemoteLink& link) {
   }
   if (app.doc_views.size() <= tabs) return;
   if (stamp) app.known_stamps[app.doc_views.back().doc.value] = *stamp;
-  app.apply_remote_destination(link.destination);
+  document_links::apply_remote_destination(app, link.destination);
 }
 
 }  // namespace folium_ui::canvas

@@ -8,6 +8,7 @@
 
 #include "folium/engine/document.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/passwords.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -323,7 +324,8 @@ float notices(FoliumApp& app, DocView& view, const folium_engine::Document& doc,
       app.dialog = Dialog{Dialog::JsConsole};
       break;
     case K::Unlock:
-      app.unlock_prompt = closing::UnlockPrompt{doc.name, {}, std::nullopt, view.doc, std::nullopt};
+      app.passwords->unlock_prompt =
+          closing::UnlockPrompt{doc.name, {}, std::nullopt, view.doc, std::nullopt};
       break;
   }
   return out.height;

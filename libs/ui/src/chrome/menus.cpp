@@ -5,6 +5,7 @@
 #include <string>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/chrome/command_labels.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -124,7 +125,7 @@ void recent_submenu(FoliumApp& app, MenuArea& area, const std::string& label) {
         break;
       }
     }
-    if (!switched) app.open_path(*chosen);
+    if (!switched) app.opener->open_path(*chosen);
     area.close();
   }
   if (clear) {

@@ -7,6 +7,7 @@
 
 #include "folium/engine/commands.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/modes.hpp"
 #include "folium/ui/chrome/chrome.hpp"
 #include "folium/ui/chrome/hooks.hpp"
 #include "folium/ui/look/fonts.hpp"
@@ -107,7 +108,7 @@ void mode_bar(Ui& ui, FoliumApp& app) {
   x += 1 + 10;
   for (const auto& row : kModes) {
     Response r = widgets::mode_tab(ui, {x, cy - 24}, i18n::t(row.label), app.mode == row.mode);
-    if (r.clicked) app.switch_mode(row.mode, true);
+    if (r.clicked) modes::switch_mode(app, row.mode, true);
     x = r.rect.x1 + 2;
   }
 

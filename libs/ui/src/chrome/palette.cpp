@@ -9,6 +9,7 @@
 #include "folium/engine/commands.hpp"
 #include "folium/render/text/search.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/modes.hpp"
 #include "folium/ui/chrome/command_labels.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -380,7 +381,7 @@ void window(FoliumApp& app, loom_ui::gui::Context& ctx) {
   if (choice.picked) {
     app.palette_open = false;
     app.palette_query.clear();
-    if (choice.tool) app.select_tool(*choice.tool);
+    if (choice.tool) modes::select_tool(app, *choice.tool);
     if (choice.command) app.run_command(*choice.command);
   }
 }

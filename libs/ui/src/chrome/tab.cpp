@@ -5,6 +5,9 @@
 #include <cmath>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/revealer.hpp"
+#include "folium/ui/documents/closing_flow.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/chrome/chrome.hpp"
 #include "folium/ui/chrome/hooks.hpp"
 #include "folium/ui/i18n/bidi.hpp"
@@ -125,7 +128,7 @@ void apply_tab_action(FoliumApp& app, const TabAction& action) {
       if (app.has_unsaved_work(*i)) {
         // The save-before-close question names the tab in front.
         app.active_tab = *i;
-        app.pending_close = PendingClose::tab(action.doc);
+        app.closing->pending_close = PendingClose::tab(action.doc);
         return;
       }
       hooks().close_tab(app, *i);
@@ -143,7 +146,7 @@ void apply_tab_action(FoliumApp& app, const TabAction& action) {
         }
       }
       const auto before = app.doc_views.size();
-      app.open_path(path);
+      app.opener->open_path(path);
       if (app.doc_views.size() > before) {
         auto it = std::find(app.recently_closed.rbegin(), app.recently_closed.rend(), path);
         if (it != app.recently_closed.rend()) app.recently_closed.erase(std::next(it).base());
@@ -154,7 +157,7 @@ void apply_tab_action(FoliumApp& app, const TabAction& action) {
       const auto* doc = app.session.get(action.doc);
       if (!doc || !doc->path) return;
       // Made absolute, tested, and handed to the file manager off the UI thread.
-      app.reveal(*doc->path);
+      app.revealer->reveal(*doc->path);
       return;
     }
   }

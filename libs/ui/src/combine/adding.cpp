@@ -8,6 +8,7 @@
 #include <cctype>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/home/folders.hpp"
@@ -130,10 +131,11 @@ void CombineWorkspace::add_folder(bool subfolders) {
   FileDialogRequest request;
   request.title = std::string(subfolders ? i18n::t("Add folder and subfolders")
                                          : i18n::t("Add folder"));
-  (void)app.ask_one(pickers::AskKind::PickFolder, request, std::nullopt,
-                [subfolders](FoliumApp& app, std::string folder) {
-                  app.combine->add_folder_path(std::filesystem::u8path(folder), subfolders);
-                });
+  (void)app.file_dialogs->ask_one(pickers::AskKind::PickFolder, request, std::nullopt,
+                                  [subfolders](FoliumApp& app, std::string folder) {
+                                    app.combine->add_folder_path(std::filesystem::u8path(folder),
+                                                                 subfolders);
+                                  });
 }
 
 void CombineWorkspace::add_folder_path(const std::filesystem::path& folder, bool subfolders) {

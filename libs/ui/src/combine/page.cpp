@@ -9,6 +9,7 @@
 #include <map>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/combine/grid.hpp"
 #include "folium/ui/home/folders.hpp"
@@ -149,7 +150,7 @@ void add_menu(FoliumApp& app, Context& ctx) {
        std::string(t("Every PDF, image and text file in the folder and the folders inside it"))}};
   const auto chosen = popup(ctx, "combine-add-menu", add_menu_key(), entries, 220);
   if (!chosen) return;
-  if (*chosen == 0) app.pick_files(pickers::PickPurpose::Combine, true);
+  if (*chosen == 0) app.file_dialogs->pick_files(pickers::PickPurpose::Combine, true);
   if (*chosen == 1) app.combine->add_folder(false);
   if (*chosen == 2) app.combine->add_folder(true);
 }
@@ -212,7 +213,7 @@ float split_pill(FoliumApp& app, Ui& ui, Vec2 at, const theme::Tokens& tk) {
   if (a.hovered || b.hovered) ui.ctx().set_cursor(loom_ui::gui::Cursor::PointingHand);
   widgets::hover_text(ui, a, label_text);
   widgets::hover_text(ui, b, more_text);
-  if (a.clicked) app.pick_files(pickers::PickPurpose::Combine, true);
+  if (a.clicked) app.file_dialogs->pick_files(pickers::PickPurpose::Combine, true);
   if (b.clicked) toggle_popup(ui.ctx(), add_menu_key(), {pill.x0, pill.y1 + 4});
   return w;
 }
@@ -396,7 +397,7 @@ void empty_state(FoliumApp& app, Ui& ui, const theme::Tokens& tk) {
   float x = r.x0 + std::round(std::max((r.width() - (wf + 8 + wd)) * 0.5f, 0.0f) * 32) / 32;
   Ui row = ui.child("empty-buttons", Rect{r.x0, y, r.x1, y + kTool});
   if (widgets::pill_button(row, {x, y}, files_text, true).clicked)
-    app.pick_files(pickers::PickPurpose::Combine, true);
+    app.file_dialogs->pick_files(pickers::PickPurpose::Combine, true);
   x += wf + 8;
   if (widgets::icon_pill(row, {x, y}, "folder", folder_text, false).clicked)
     app.combine->add_folder(false);

@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/i18n/describe.hpp"
@@ -53,7 +54,7 @@ void CombineWorkspace::staged() {
   close_tab();
   const std::string message =
       i18n::fmt(i18n::t("Combined {n} files"), {{"n", std::to_string(distinct.size())}});
-  app.open_created("Combined.pdf", std::move(*combined), message);
+  app.opener->open_created("Combined.pdf", std::move(*combined), message);
 }
 
 void CombineWorkspace::close_tab() {

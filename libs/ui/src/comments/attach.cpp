@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/comments/attach.hpp"
+#include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/annot/annot.hpp"
 #include "folium/ui/comments/tools.hpp"
 #include "folium/ui/documents/opening.hpp"
@@ -18,12 +20,12 @@ constexpr std::uint64_t kMaxAttachBytes = std::uint64_t{256} << 20;
 
 }  // namespace
 
-void FoliumApp::attach_file_comment(std::size_t page, std::pair<double, double> at) {
+void comments::attach_file_comment(FoliumApp& app, std::size_t page, std::pair<double, double> at) {
   FileDialogRequest request;
   request.title = i18n::t("Attach a file");
   std::optional<folium_engine::DocId> target;
-  if (const auto tab = active_document()) target = doc_views[*tab].doc;
-  (void)ask_and_read(
+  if (const auto tab = app.active_document()) target = app.doc_views[*tab].doc;
+  (void)app.file_dialogs->ask_and_read(
       request, target, kMaxAttachBytes,
       [page, at](FoliumApp& app, std::string path,
                  std::expected<std::vector<std::uint8_t>, files::ReadFailure> bytes) {
@@ -37,21 +39,22 @@ void FoliumApp::attach_file_comment(std::size_t page, std::pair<double, double> 
                            {{"name", files::valid_utf8(path)}, {"e", bytes.error().text}});
           return;
         }
-        (void)app.add_attachment_comment(page, at, name,
-                                         folium_cos::bytes::make_buffer(std::move(*bytes)));
+        (void)comments::add_attachment_comment(app, page, at, name,
+                                               folium_cos::bytes::make_buffer(std::move(*bytes)));
       });
 }
 
-bool FoliumApp::add_attachment_comment(std::size_t page, std::pair<double, double> at,
-                                       std::string name, folium_cos::bytes::Buffer bytes) {
+bool comments::add_attachment_comment(FoliumApp& app, std::size_t page,
+                                      std::pair<double, double> at, std::string name,
+                                      folium_cos::bytes::Buffer bytes) {
   folium_annot::Shape::FileAttachment shape;
   shape.at = {at.first, at.second};
   shape.name = std::move(name);
   shape.data = std::move(bytes);
-  folium_engine::Edit edit =
-      comments::new_comment(page, comment_prefs, canvas::CommentTool::Attach, std::move(shape), {});
-  if (const auto tab = active_document()) doc_views[*tab].comments.just_created = true;
-  return apply_edit(std::move(edit));
+  folium_engine::Edit edit = comments::new_comment(
+      page, app.comment_prefs, canvas::CommentTool::Attach, std::move(shape), {});
+  if (const auto tab = app.active_document()) app.doc_views[*tab].comments.just_created = true;
+  return app.apply_edit(std::move(edit));
 }
 
 }  // namespace folium_ui

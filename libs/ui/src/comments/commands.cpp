@@ -2,6 +2,8 @@
 // the comments' data files. The commenting tools themselves start from the quick bar.
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/form_data.hpp"
+#include "folium/ui/app/modes.hpp"
 #include "folium/ui/app/command_registry.hpp"
 
 namespace folium_ui {
@@ -9,7 +11,7 @@ namespace folium_ui {
 void register_comment_commands(CommandRegistry& r) {
   r.add("comment.list",
         [](FoliumApp& a, canvas::DocView*) { a.choose_right_panel(RightPanel::Comments); });
-  r.add("comment.stamp", [](FoliumApp& a, canvas::DocView*) { a.select_tool("stamp"); });
+  r.add("comment.stamp", [](FoliumApp& a, canvas::DocView*) { modes::select_tool(a, "stamp"); });
   r.add("comment.summarize",
         [](FoliumApp& a, canvas::DocView*) { a.dialog = Dialog{Dialog::SummarizeComments}; });
   r.add("comment.hide_all", [](FoliumApp& a, canvas::DocView* v) {
@@ -19,8 +21,8 @@ void register_comment_commands(CommandRegistry& r) {
     if (a.session.set_hide_comments(v->doc, hide)) v->invalidate_content();
   });
   r.add("comment.export",
-        [](FoliumApp& a, canvas::DocView*) { a.export_data_dialog(true, false); });
-  r.add("comment.import", [](FoliumApp& a, canvas::DocView*) { a.import_data_dialog(); });
+        [](FoliumApp& a, canvas::DocView*) { form_data::export_data_dialog(a, true, false); });
+  r.add("comment.import", [](FoliumApp& a, canvas::DocView*) { form_data::import_data_dialog(a); });
   r.add("comment.flatten", [](FoliumApp& a, canvas::DocView*) {
     (void)a.apply_edit(folium_engine::Edit{folium_engine::Edit::Flatten{true, false}});
   });

@@ -8,6 +8,7 @@
 
 #include "dialogs/parts.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/comments/custom_stamps.hpp"
 #include "folium/ui/canvas/quick_bar.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
@@ -190,7 +191,7 @@ void CustomStamps::pick_file() {
   request.filters = {{std::string(i18n::t("PDF or image")),
                       {"pdf", "png", "jpg", "jpeg", "tif", "tiff", "gif", "bmp", "jp2", "j2k",
                        "jpx"}}};
-  (void)app.ask_and_read(
+  (void)app.file_dialogs->ask_and_read(
       request, std::nullopt, stamps_ui::kMaxStampBytes,
       [](FoliumApp& app, std::string path,
          std::expected<std::vector<std::uint8_t>, files::ReadFailure> bytes) {

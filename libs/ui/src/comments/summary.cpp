@@ -10,6 +10,8 @@
 #include "dialogs/parts.hpp"
 #include "folium/engine/comment_summary.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/comments/comment_summary.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -68,13 +70,14 @@ float body(Ui& ui, FoliumApp& app, dialogs::DialogOutcome& outcome) {
     std::vector<widgets::ComboItem> items;
     float width = 120;
     for (std::size_t i = 0; i < kOrders.size(); ++i) {
-      items.push_back({std::string(t(kOrders[i])), i == app.summary_order});
+      items.push_back({std::string(t(kOrders[i])), i == app.summary->summary_order});
       width = std::max(width, widgets::combo_width(ctx, items.back().label));
     }
     Ui cell = ui.child("summary-sort", ui.rect());
     (void)widgets::combo(cell, {shown.rect.x1 + 12, col.y}, width, t("Sort comments by:"),
-                         std::string(t(order_name(app.summary_order))), items, [&](std::size_t i) {
-                           app.summary_order = static_cast<std::uint8_t>(i);
+                         std::string(t(order_name(app.summary->summary_order))), items,
+                         [&](std::size_t i) {
+                           app.summary->summary_order = static_cast<std::uint8_t>(i);
                            return true;
                          });
     col.y += kRow;
@@ -88,18 +91,19 @@ float body(Ui& ui, FoliumApp& app, dialogs::DialogOutcome& outcome) {
 
 namespace folium_ui {
 
-void FoliumApp::summarize_comments() {
-  const auto tab = active_document();
+void CommentSummary::summarize_comments() {
+  const auto tab = app.active_document();
   if (!tab) return;
-  const folium_engine::DocId id = doc_views[*tab].doc;
-  const folium_engine::Document* doc = session.get(id);
-  auto made = session.summarize_comments(id, folium_engine::CommentOrder{summary_order});
+  const folium_engine::DocId id = app.doc_views[*tab].doc;
+  const folium_engine::Document* doc = app.session.get(id);
+  auto made = app.session.summarize_comments(id, folium_engine::CommentOrder{summary_order});
   if (!made) {
-    notify_fmt("Couldn't summarize comments: {e}", {{"e", i18n::describe(made.error())}});
+    app.notify_fmt("Couldn't summarize comments: {e}", {{"e", i18n::describe(made.error())}});
     return;
   }
-  open_created(comment_summary::tab_name(doc != nullptr ? std::string_view(doc->name) : ""),
-               std::move(*made), i18n::en("Created a comment summary"));
+  app.opener->open_created(
+      comment_summary::tab_name(doc != nullptr ? std::string_view(doc->name) : ""),
+      std::move(*made), i18n::en("Created a comment summary"));
 }
 
 }  // namespace folium_ui

@@ -4,6 +4,9 @@
 
 #include "folium/engine/commands.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/options.hpp"
+#include "folium/ui/documents/closing_flow.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/chrome/menus.hpp"
 #include "folium/ui/control/params.hpp"
@@ -15,7 +18,8 @@ using folium_engine::commands::COMMANDS;
 using nlohmann::json;
 
 Reply Host::set(std::string_view name, std::string_view value) {
-  if (auto done = app_.set_option(name, value); !done) return std::unexpected(done.error());
+  if (auto done = options::set_option(app_, name, value); !done)
+    return std::unexpected(done.error());
   return json{{"set", std::string(name)}, {"value", std::string(value)}};
 }
 
@@ -27,7 +31,7 @@ Reply Host::open(const std::string& path) {
   if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
     return std::unexpected("couldn't open " + path + ": not a regular file");
   const std::size_t tabs = app_.doc_views.size();
-  app_.open_path(path);
+  app_.opener->open_path(path);
   const bool prompt = app_.password_prompt.has_value();
   if (app_.doc_views.size() > tabs || prompt)
     return json{{"open", path}, {"password_prompt", prompt}};
@@ -38,13 +42,13 @@ Reply Host::open(const std::string& path) {
 bool Host::quit(loom_ui::gui::Context& ctx) {
   for (std::size_t tab = 0; tab < app_.doc_views.size(); ++tab)
     if (app_.has_unsaved_work(tab)) {
-      app_.pending_close = closing::PendingClose::window();
+      app_.closing->pending_close = closing::PendingClose::window();
       ctx.request_repaint();
       return false;
     }
   app_.recovery->shutdown();
-  app_.closing_confirmed = true;
-  if (app_.close_window) app_.close_window();
+  app_.closing->closing_confirmed = true;
+  if (app_.closing->close_window) app_.closing->close_window();
   return true;
 }
 

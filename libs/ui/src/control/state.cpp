@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/closing_flow.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/canvas/routing.hpp"
 #include "folium/ui/control/host.hpp"
@@ -118,7 +119,7 @@ json Host::state() const {
   const auto active = app.active_document();
   json out;
   out["active"] = active ? active_view_json(app.doc_views[*active]) : json(nullptr);
-  out["close_prompt"] = app.pending_close.has_value();
+  out["close_prompt"] = app.closing->pending_close.has_value();
   out["combine"] = combine_json(app);
   out["default_mode"] = std::string(app.default_mode.name());
   out["dialog"] = app.dialog ? json(app.dialog->text()) : json(nullptr);

@@ -10,6 +10,7 @@
 #include "dialogs/parts.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/dialogs/create_images.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/dialogs/properties.hpp"

@@ -6,6 +6,10 @@
 
 #include "dialogs/parts.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/passwords.hpp"
+#include "folium/ui/documents/closing_flow.hpp"
+#include "folium/ui/pages/page_operations.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/comments/custom_stamps.hpp"
 #include "folium/ui/comments/comment_props.hpp"
 #include "folium/ui/forms/field_drafts.hpp"
@@ -43,7 +47,7 @@ void create_from_import(FoliumApp& app) {
   create_ui::ImageImport import = std::move(*pending);
   drop_draft(app, Dialog::CreateImages);
   const auto dpi = create_ui::resolution(import);
-  app.create_from_images_with_resolution(std::move(import.files), dpi);
+  app.opener->create_from_images_with_resolution(std::move(import.files), dpi);
 }
 
 namespace {
@@ -61,7 +65,8 @@ Services& services(FoliumApp& app) {
   if (!s.has_unsaved_work) {
     s.has_unsaved_work = [&app](std::size_t tab) { return app.has_unsaved_work(tab); };
   }
-  if (!s.submit_unlock) s.submit_unlock = [&app](auto pw) { app.submit_unlock(std::move(pw)); };
+  if (!s.submit_unlock)
+    s.submit_unlock = [&app](auto pw) { app.passwords->submit_unlock(std::move(pw)); };
   if (!s.apply_edit) {
     s.apply_edit = [&app](folium_engine::Edit edit) {
       return app.apply_edit(std::move(edit), FoliumApp::Refusal::ReasonOnly);
@@ -74,7 +79,9 @@ Services& services(FoliumApp& app) {
     };
   }
   if (!s.resolve_close) {
-    s.resolve_close = [&app](Context& ctx, SaveChoice choice) { app.resolve_close(ctx, choice); };
+    s.resolve_close = [&app](Context& ctx, SaveChoice choice) {
+      app.closing->resolve_close(ctx, choice);
+    };
   }
   if (!s.recover) s.recover = [&app](const std::vector<std::string>& keys) { app.recovery->recover(keys); };
   if (!s.discard_recovered) {
@@ -82,9 +89,10 @@ Services& services(FoliumApp& app) {
       app.recovery->discard(keys);
     };
   }
-  if (!s.revert_active) s.revert_active = [&app] { app.revert_active(); };
-  if (!s.extract_selection) s.extract_selection = [&app] { app.extract_selection(); };
-  if (!s.split_active) s.split_active = [&app](const SplitPlan& plan) { app.split_active(plan); };
+  if (!s.revert_active) s.revert_active = [&app] { app.closing->revert_active(); };
+  if (!s.extract_selection) s.extract_selection = [&app] { pages::extract_selection(app); };
+  if (!s.split_active)
+    s.split_active = [&app](const SplitPlan& plan) { pages::split_active(app, plan); };
   stub(s.apply_alt_text, app, "apply_alt_text");
   stub(s.run_accessibility_check, app, "run_accessibility_check");
   if (!s.refresh_fonts) s.refresh_fonts = [](folium_engine::DocId) {};
@@ -92,12 +100,12 @@ Services& services(FoliumApp& app) {
 }
 
 std::optional<std::size_t> close_target(FoliumApp& app) {
-  if (!app.pending_close) return std::nullopt;
+  if (!app.closing->pending_close) return std::nullopt;
   const Services& s = services(app);
   std::optional<std::size_t> tab;
-  if (app.pending_close->kind == CloseRequest::Kind::Tab) {
+  if (app.closing->pending_close->kind == CloseRequest::Kind::Tab) {
     for (std::size_t i = 0; i < app.doc_views.size(); ++i) {
-      if (app.doc_views[i].doc == app.pending_close->doc) {
+      if (app.doc_views[i].doc == app.closing->pending_close->doc) {
         tab = i;
         break;
       }
@@ -118,11 +126,11 @@ std::vector<std::string_view> pending_layers(const FoliumApp& app) {
   auto& mutable_app = const_cast<FoliumApp&>(app);
   std::vector<std::string_view> layers;
   if (app.password_prompt) layers.push_back("password");
-  if (app.pending_close && close_target(mutable_app)) layers.push_back("save_prompt");
+  if (app.closing->pending_close && close_target(mutable_app)) layers.push_back("save_prompt");
   if (app.dialog_host.link_request) layers.push_back("link_prompt");
   if (app.update_check.show_updates) layers.push_back("updates");
   if (app.dialog) layers.push_back("dialog");
-  if (app.unlock_prompt) layers.push_back("unlock");
+  if (app.passwords->unlock_prompt) layers.push_back("unlock");
   return layers;
 }
 
@@ -160,12 +168,12 @@ void dialogs(FoliumApp& app, Context& ctx) {
       case PromptAction::Submit: {
         std::string typed = prompt.password;
         wipe(prompt.password);
-        app.submit_password(std::move(typed));
+        app.passwords->submit_password(std::move(typed));
         break;
       }
       case PromptAction::Cancel:
         wipe(prompt.password);
-        app.submit_password(std::nullopt);
+        app.passwords->submit_password(std::nullopt);
         break;
       case PromptAction::None:
         break;
@@ -173,7 +181,7 @@ void dialogs(FoliumApp& app, Context& ctx) {
   }
 
   // 2. Saving before a close.
-  if (app.pending_close) {
+  if (app.closing->pending_close) {
     if (const auto tab = close_target(app)) {
       const auto* doc = app.session.get(app.doc_views[*tab].doc);
       if (auto choice = save_prompt(ctx, doc->name)) s.resolve_close(ctx, *choice);
@@ -235,9 +243,9 @@ void show(FoliumApp& app, Context& ctx) {
   }
   dialogs(app, ctx);
   // The frame's keyboard stage reads this flag for the permissions prompt.
-  app.permissions_prompt_open = app.unlock_prompt.has_value();
-  if (app.unlock_prompt) {
-    UnlockPrompt& prompt = *app.unlock_prompt;
+  app.permissions_prompt_open = app.passwords->unlock_prompt.has_value();
+  if (app.passwords->unlock_prompt) {
+    UnlockPrompt& prompt = *app.passwords->unlock_prompt;
     const std::string message = i18n::fmt(
         i18n::t("\u201c{name}\u201d has security restrictions. Enter its permissions password "
                 "to lift them."),

@@ -7,6 +7,9 @@
 
 #include "dialogs/parts.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/comments/comment_summary.hpp"
+#include "folium/ui/pages/page_operations.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/forms/field_drafts.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
@@ -47,16 +50,16 @@ void apply_outcome(FoliumApp& app, DialogOutcome& o, std::optional<Dialog> at_st
       s.discard_recovered(keys);
   }
   // 2. Replacing pages takes the draft out whatever happens.
-  if (o.replace_pages) (void)app.replace_with_draft();
+  if (o.replace_pages) (void)pages::replace_with_draft(app);
   // 3. A print that does not start keeps its dialog open.
   if (o.print_now && !s.print_now()) o.close = false;
   if (o.revert) s.revert_active();                                         // 4
-  if (o.summarize_comments) app.summarize_comments();                      // 5
+  if (o.summarize_comments) app.summary->summarize_comments();             // 5
   if (o.optimize) not_built_yet(app, "optimize_with_draft");               // 6
   if (o.duplicate_edit) (void)s.apply_edit(std::move(*o.duplicate_edit));  // 7
   if (o.extract) s.extract_selection();                                    // 8
   if (o.link_edit) (void)s.apply_edit(std::move(*o.link_edit));            // 9
-  if (o.rotate) app.rotate_with_draft();                                   // 10
+  if (o.rotate) pages::rotate_with_draft(app);                             // 10
   if (o.pick_word_list) not_built_yet(app, "pick_files");                  // 11
   if (o.confirmed_dialog) confirmed(app, s, *o.confirmed_dialog);          // 12
   // 13. Shared field properties: an error keeps the dialog open and is shown in it.

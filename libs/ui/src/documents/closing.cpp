@@ -4,6 +4,10 @@
 #include <algorithm>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/last_session.hpp"
+#include "folium/ui/documents/saving.hpp"
+#include "folium/ui/documents/closing_flow.hpp"
+#include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/scripts/script_console.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/documents/atomic_write.hpp"
@@ -31,19 +35,19 @@ std::optional<std::size_t> tab_of(const std::vector<canvas::DocView>& views,
   return std::nullopt;
 }
 
-void FoliumApp::request_close_tab(std::size_t tab) {
-  if (tab < doc_views.size() && has_unsaved_work(tab)) {
-    pending_close = PendingClose::tab(doc_views[tab].doc);
+void ClosingFlow::request_close_tab(std::size_t tab) {
+  if (tab < app.doc_views.size() && app.has_unsaved_work(tab)) {
+    pending_close = PendingClose::tab(app.doc_views[tab].doc);
     return;
   }
   close_tab(tab);
 }
 
-void FoliumApp::close_all() {
-  for (std::size_t i = doc_views.size(); i-- > 0;)
-    if (!has_unsaved_work(i)) close_tab(i);
-  for (std::size_t i = 0; i < doc_views.size(); ++i)
-    if (has_unsaved_work(i)) {
+void ClosingFlow::close_all() {
+  for (std::size_t i = app.doc_views.size(); i-- > 0;)
+    if (!app.has_unsaved_work(i)) close_tab(i);
+  for (std::size_t i = 0; i < app.doc_views.size(); ++i)
+    if (app.has_unsaved_work(i)) {
       pending_close = PendingClose::all_tabs();
       return;
     }
@@ -59,33 +63,33 @@ std::optional<std::size_t> first_unsaved(const FoliumApp& app) {
 
 // After the tab was closed, or saved and then closed: the next question, or the window.
 void continue_close(FoliumApp& app, folium_engine::DocId id, PendingClose flow) {
-  if (const auto tab = tab_of(app.doc_views, id)) app.close_tab(*tab);
-  if (flow.kind == PendingClose::Kind::Tab || app.pending_close) return;
+  if (const auto tab = tab_of(app.doc_views, id)) app.closing->close_tab(*tab);
+  if (flow.kind == PendingClose::Kind::Tab || app.closing->pending_close) return;
   const bool more = first_unsaved(app).has_value();
   if (flow.kind == PendingClose::Kind::AllTabs) {
-    if (more) app.pending_close = flow;
+    if (more) app.closing->pending_close = flow;
     return;
   }
   if (more) {
-    app.pending_close = flow;
+    app.closing->pending_close = flow;
     return;
   }
-  app.closing_confirmed = true;
-  if (app.close_window) app.close_window();
+  app.closing->closing_confirmed = true;
+  if (app.closing->close_window) app.closing->close_window();
 }
 
 }  // namespace
 
-void FoliumApp::resolve_close(loom_ui::gui::Context&, CloseChoice choice) {
+void ClosingFlow::resolve_close(loom_ui::gui::Context&, CloseChoice choice) {
   if (!pending_close) return;
   const PendingClose flow = *pending_close;
   pending_close.reset();
   std::optional<std::size_t> tab;
   if (flow.kind == PendingClose::Kind::Tab) {
-    tab = tab_of(doc_views, flow.doc);
+    tab = tab_of(app.doc_views, flow.doc);
     if (!tab) return;
   } else {
-    tab = first_unsaved(*this);
+    tab = first_unsaved(app);
     if (!tab) {
       if (flow.kind == PendingClose::Kind::Window) {
         closing_confirmed = true;
@@ -94,114 +98,117 @@ void FoliumApp::resolve_close(loom_ui::gui::Context&, CloseChoice choice) {
       return;
     }
   }
-  const folium_engine::DocId id = doc_views[*tab].doc;
+  const folium_engine::DocId id = app.doc_views[*tab].doc;
   if (flow.kind == PendingClose::Kind::Window) {
     if (choice == CloseChoice::Cancel)
       closing_session.reset();
     else if (!closing_session)
-      closing_session = open_session();
+      closing_session = last_session::open_session(app);
   }
   switch (choice) {
     case CloseChoice::DontSave:
       close_tab(*tab);
-      continue_close(*this, id, flow);
+      continue_close(app, id, flow);
       return;
     case CloseChoice::Cancel:
       return;
     case CloseChoice::Save:
       break;
   }
-  active_tab = *tab;
-  if (!commit_typing_in(id)) return;
-  const auto* doc = session.get(id);
+  app.active_tab = *tab;
+  if (!app.commit_typing_in(id)) return;
+  const auto* doc = app.session.get(id);
   if (doc == nullptr) return;
   if (doc->path && !editing::is_mail_temp_copy(*doc->path) && !xml_extension(*doc->path)) {
-    if (save_doc_to(id, *doc->path)) continue_close(*this, id, flow);
+    if (saving::save_doc_to(app, id, *doc->path)) continue_close(app, id, flow);
     return;
   }
   FileDialogRequest request;
   request.filters = {{"PDF", {"pdf"}}};
   request.file_name = saving::suggested_name(doc->display_name());
-  (void)ask_one(pickers::AskKind::SaveFile, request, std::nullopt,
-                [id, flow](FoliumApp& app, std::string path) {
-                  if (app.save_doc_to(id, path)) continue_close(app, id, flow);
-                });
+  (void)app.file_dialogs->ask_one(pickers::AskKind::SaveFile, request, std::nullopt,
+                                  [id, flow](FoliumApp& app, std::string path) {
+                                    if (saving::save_doc_to(app, id, path))
+                                      continue_close(app, id, flow);
+                                  });
 }
 
-void FoliumApp::close_tab(std::size_t tab) {
-  if (tab >= doc_views.size()) return;
-  const folium_engine::DocId id = doc_views[tab].doc;
-  doc_views.erase(doc_views.begin() + static_cast<std::ptrdiff_t>(tab));
+void ClosingFlow::close_tab(std::size_t tab) {
+  if (tab >= app.doc_views.size()) return;
+  const folium_engine::DocId id = app.doc_views[tab].doc;
+  app.doc_views.erase(app.doc_views.begin() + static_cast<std::ptrdiff_t>(tab));
   // The render views follow the tabs one to one where the window has them.
-  if (tab < views.size()) views.erase(views.begin() + static_cast<std::ptrdiff_t>(tab));
-  if (const auto* doc = session.get(id); doc != nullptr && doc->path) {
-    if (recently_closed.size() >= kClosedTabs) recently_closed.erase(recently_closed.begin());
-    recently_closed.push_back(*doc->path);
+  if (tab < app.views.size()) app.views.erase(app.views.begin() + static_cast<std::ptrdiff_t>(tab));
+  if (const auto* doc = app.session.get(id); doc != nullptr && doc->path) {
+    if (app.recently_closed.size() >= kClosedTabs)
+      app.recently_closed.erase(app.recently_closed.begin());
+    app.recently_closed.push_back(*doc->path);
   }
-  recovery->forget(id);
-  session.close(id);
+  app.recovery->forget(id);
+  app.session.close(id);
   // A replacement picked for this document is of no use any more: its bytes go with it.
-  if (const auto* replace = dialogs::draft<dialogs::ReplaceDraft>(*this, Dialog::ReplacePages);
+  if (const auto* replace = dialogs::draft<dialogs::ReplaceDraft>(app, Dialog::ReplacePages);
       replace && replace->target == id)
-    dialogs::drop_draft(*this, Dialog::ReplacePages);
-  if (doc_views.empty()) {
-    active_tab.reset();
-  } else if (active_tab) {
-    if (*active_tab > tab)
-      --*active_tab;
-    else if (*active_tab >= doc_views.size())
-      active_tab = doc_views.size() - 1;
+    dialogs::drop_draft(app, Dialog::ReplacePages);
+  if (app.doc_views.empty()) {
+    app.active_tab.reset();
+  } else if (app.active_tab) {
+    if (*app.active_tab > tab)
+      --*app.active_tab;
+    else if (*app.active_tab >= app.doc_views.size())
+      app.active_tab = app.doc_views.size() - 1;
   }
 }
 
-void FoliumApp::revert_active() {
-  const auto tab = active_document();
+void ClosingFlow::revert_active() {
+  const auto tab = app.active_document();
   if (!tab) return;
-  const folium_engine::DocId id = doc_views[*tab].doc;
-  if (auto reverted = session.revert(id); !reverted) {
-    notify_error(reverted.error());
+  const folium_engine::DocId id = app.doc_views[*tab].doc;
+  if (auto reverted = app.session.revert(id); !reverted) {
+    app.notify_error(reverted.error());
     return;
   }
-  if (const auto* doc = session.get(id)) {
-    canvas::DocView& view = doc_views[*tab];
+  if (const auto* doc = app.session.get(id)) {
+    canvas::DocView& view = app.doc_views[*tab];
     view.document_changed(doc->info);
     view.changed_values.clear();
   }
-  notify_tr("Reverted to the last saved version");
+  app.notify_tr("Reverted to the last saved version");
 }
 
-void FoliumApp::reload_view(std::size_t tab, folium_cos::bytes::Buffer bytes) {
-  if (tab >= doc_views.size()) return;
-  const folium_engine::DocId id = doc_views[tab].doc;
-  auto reloaded = session.reload(id, std::move(bytes));
+void ClosingFlow::reload_view(std::size_t tab, folium_cos::bytes::Buffer bytes) {
+  if (tab >= app.doc_views.size()) return;
+  const folium_engine::DocId id = app.doc_views[tab].doc;
+  auto reloaded = app.session.reload(id, std::move(bytes));
   if (!reloaded) {
-    const auto* doc = session.get(id);
-    notify_fmt(
-        i18n::t("Couldn't reload {name}: {e}"),
-        {{"name", doc ? doc->display_name() : std::string()}, {"e", i18n::describe(reloaded.error())}});
+    const auto* doc = app.session.get(id);
+    app.notify_fmt(i18n::t("Couldn't reload {name}: {e}"),
+                   {{"name", doc ? doc->display_name() : std::string()},
+                    {"e", i18n::describe(reloaded.error())}});
     return;
   }
-  recovery->forget(id);
-  folium_engine::Document* doc = session.get_mut(id);
-  if (const auto at = tab_of(doc_views, id); at && doc != nullptr) {
-    canvas::DocView::document_replaced(doc_views[*at], doc->info);
-    doc_views[*at].selected_pages.clear();
+  app.recovery->forget(id);
+  folium_engine::Document* doc = app.session.get_mut(id);
+  if (const auto at = tab_of(app.doc_views, id); at && doc != nullptr) {
+    canvas::DocView::document_replaced(app.doc_views[*at], doc->info);
+    app.doc_views[*at].selected_pages.clear();
   }
-  scripts->handle(id, doc ? std::exchange(doc->script_output, {}) : folium_engine::js::JsOutput{},
-            js_ui::RunBy::Document);
+  app.scripts->handle(id,
+                      doc ? std::exchange(doc->script_output, {}) : folium_engine::js::JsOutput{},
+                      js_ui::RunBy::Document);
 }
 
-void FoliumApp::close_request_stage() {
+void ClosingFlow::close_request_stage() {
   if (!std::exchange(close_requested, false)) return;
   if (!closing_confirmed) {
-    if (first_unsaved(*this)) {
+    if (first_unsaved(app)) {
       if (cancel_close) cancel_close();
       pending_close = PendingClose::window();
       return;
     }
   }
   // The shell keeps the window open until `close_window` runs.
-  recovery->shutdown();
+  app.recovery->shutdown();
   if (close_window) close_window();
 }
 

@@ -2,6 +2,10 @@
 // reverting and the document's properties.
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/saving.hpp"
+#include "folium/ui/documents/closing_flow.hpp"
+#include "folium/ui/documents/file_dialogs.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/app/command_registry.hpp"
 
 namespace folium_ui {
@@ -11,32 +15,34 @@ void register_document_commands(CommandRegistry& r) {
   r.add("file.open_recent", [](FoliumApp& a, canvas::DocView*) {
     if (a.recent.empty()) return a.notify_tr("No recent files");
     const std::string path = a.recent.front().path;
-    a.open_recent(path);
+    a.opener->open_recent(path);
   });
   r.add("file.clear_recent", [](FoliumApp& a, canvas::DocView*) {
     if (a.recent.empty()) return a.notify_tr("No recent files");
     a.recent.clear();
   });
   r.add("create.file", [](FoliumApp& a, canvas::DocView*) { a.open_dialog(); });
-  r.add("create.blank", [](FoliumApp& a, canvas::DocView*) { a.create_blank(); });
-  r.add("create.clipboard", [](FoliumApp& a, canvas::DocView*) { a.create_from_clipboard(); });
-  r.add("create.images", [](FoliumApp& a, canvas::DocView*) { a.create_from_images_dialog(); });
+  r.add("create.blank", [](FoliumApp& a, canvas::DocView*) { a.opener->create_blank(); });
+  r.add("create.clipboard",
+        [](FoliumApp& a, canvas::DocView*) { a.opener->create_from_clipboard(); });
+  r.add("create.images",
+        [](FoliumApp& a, canvas::DocView*) { a.opener->create_from_images_dialog(); });
   r.add("create.multiple", [](FoliumApp& a, canvas::DocView*) {
-    a.pick_files(pickers::PickPurpose::CreatePdf, true);
+    a.file_dialogs->pick_files(pickers::PickPurpose::CreatePdf, true);
   });
   r.add("create.multiple_separate", [](FoliumApp& a, canvas::DocView*) {
-    a.pick_files(pickers::PickPurpose::ConvertToFolder, true);
+    a.file_dialogs->pick_files(pickers::PickPurpose::ConvertToFolder, true);
   });
   r.add("file.save", [](FoliumApp& a, canvas::DocView*) {
-    if (const auto tab = a.active_document()) (void)a.save_view(*tab, false);
+    if (const auto tab = a.active_document()) (void)saving::save_view(a, *tab, false);
   });
   r.add("file.save_as", [](FoliumApp& a, canvas::DocView*) {
-    if (const auto tab = a.active_document()) (void)a.save_view(*tab, true);
+    if (const auto tab = a.active_document()) (void)saving::save_view(a, *tab, true);
   });
   r.add("file.close", [](FoliumApp& a, canvas::DocView*) {
-    if (const auto tab = a.active_document()) a.request_close_tab(*tab);
+    if (const auto tab = a.active_document()) a.closing->request_close_tab(*tab);
   });
-  r.add("file.close_all", [](FoliumApp& a, canvas::DocView*) { a.close_all(); });
+  r.add("file.close_all", [](FoliumApp& a, canvas::DocView*) { a.closing->close_all(); });
   r.add("file.revert", [](FoliumApp& a, canvas::DocView*) { a.dialog = Dialog{Dialog::Revert}; });
   r.add("file.properties",
         [](FoliumApp& a, canvas::DocView*) { a.dialog = Dialog::properties(Dialog::Description); });

@@ -7,12 +7,14 @@
 
 #include "folium/engine/links.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/document_links.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"
 
 namespace folium_ui {
 
-void FoliumApp::request_document_url(std::string_view address, LinkSource who) {
+void document_links::request_document_url(FoliumApp& app, std::string_view address,
+                                          LinkSource who) {
   using Kind = folium_engine::links::BlockedLink::Kind;
   auto checked = folium_engine::links::document_url(address);
   if (!checked) {
@@ -22,24 +24,26 @@ void FoliumApp::request_document_url(std::string_view address, LinkSource who) {
     // The mail reasons are about the message, not the kind of address: no word on which
     // addresses do open.
     if (blocked.kind == Kind::MailAttachment || blocked.kind == Kind::MailEncoded)
-      notify_fmt(i18n::t("{who} in this document tried to open an address Folium won't open: {e}."),
-                 {{"who", asker}, {"e", reason}});
+      app.notify_fmt(
+          i18n::t("{who} in this document tried to open an address Folium won't open: {e}."),
+          {{"who", asker}, {"e", reason}});
     else
-      notify_fmt(i18n::t("{who} in this document tried to open an address Folium won't open: "
-                         "{e}. Only web (http, https) and email (mailto) links open from "
-                         "documents."),
-                 {{"who", asker}, {"e", reason}});
+      app.notify_fmt(i18n::t("{who} in this document tried to open an address Folium won't open: "
+                             "{e}. Only web (http, https) and email (mailto) links open from "
+                             "documents."),
+                     {{"who", asker}, {"e", reason}});
     return;
   }
   // One confirmation at a time: a document cannot queue addresses behind the one shown.
-  if (dialog_host.link_request) return;
-  dialog_host.link_request = LinkRequest{std::move(*checked), who};
+  if (app.dialog_host.link_request) return;
+  app.dialog_host.link_request = LinkRequest{std::move(*checked), who};
 }
 
-void FoliumApp::apply_remote_destination(const RemoteDestination& destination) {
-  if (doc_views.empty()) return;
-  canvas::DocView& view = doc_views.back();
-  const folium_engine::Document* doc = session.get(view.doc);
+void document_links::apply_remote_destination(FoliumApp& app,
+                                              const RemoteDestination& destination) {
+  if (app.doc_views.empty()) return;
+  canvas::DocView& view = app.doc_views.back();
+  const folium_engine::Document* doc = app.session.get(view.doc);
   if (doc == nullptr) return;
   std::visit(
       [&](const auto& d) {
@@ -48,10 +52,10 @@ void FoliumApp::apply_remote_destination(const RemoteDestination& destination) {
           if (d.page < doc->info.pages.size())
             view.go_to_dest(d.page, d.view, doc->info.pages);
           else
-            notify_tr("The linked PDF opened, but its page destination was out of range.");
+            app.notify_tr("The linked PDF opened, but its page destination was out of range.");
         } else if constexpr (std::is_same_v<T, RemoteDestination::Named>) {
           // Named destinations of a linked file are not looked up.
-          notify_tr("The linked PDF opened, but its named destination was not applied.");
+          app.notify_tr("The linked PDF opened, but its named destination was not applied.");
         }
       },
       destination.value);

@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/file_watch.hpp"
+#include "folium/ui/documents/closing_flow.hpp"
 #include "folium/ui/updates/updates.hpp"
 
 namespace folium_ui {
@@ -30,87 +32,89 @@ bool same_lists(const std::vector<file_watch::Watched>& a,
 
 }  // namespace
 
-std::vector<file_watch::Watched> FoliumApp::watched() const {
+std::vector<file_watch::Watched> file_watch::watched(const FoliumApp& app) {
   std::vector<file_watch::Watched> out;
-  if (!reload_changed_files) return out;
-  for (const auto& view : doc_views) {
-    const auto* doc = session.get(view.doc);
+  if (!app.reload_changed_files) return out;
+  for (const auto& view : app.doc_views) {
+    const auto* doc = app.session.get(view.doc);
     if (doc == nullptr || !doc->path) continue;
     std::optional<file_watch::Stamp> known;
-    if (auto it = known_stamps.find(view.doc.value); it != known_stamps.end()) known = it->second;
+    if (auto it = app.known_stamps.find(view.doc.value); it != app.known_stamps.end())
+      known = it->second;
     out.push_back({*doc->path, known, view.doc});
   }
   return out;
 }
 
-void FoliumApp::watch_files() {
+void file_watch::watch_files(FoliumApp& app) {
   // 1. A reload the user asked for: read on this thread, whatever the tab holds.
-  if (auto request = std::exchange(file_watch.reload_request, std::nullopt)) {
-    const auto tab = tab_of(*this, *request);
-    const auto* doc = session.get(*request);
+  if (auto request = std::exchange(app.file_watch.reload_request, std::nullopt)) {
+    const auto tab = tab_of(app, *request);
+    const auto* doc = app.session.get(*request);
     if (tab && doc != nullptr && doc->path) {
       const std::string path = *doc->path;
       const auto stamp = file_watch::Stamp::at(path);
       auto bytes = files::read_regular(path);
       if (!bytes) {
-        notify_fmt("Couldn't read {name}: {e}",
-                   {{"name", doc->display_name()}, {"e", bytes.error()}});
+        app.notify_fmt("Couldn't read {name}: {e}",
+                       {{"name", doc->display_name()}, {"e", bytes.error()}});
       } else {
-        if (stamp) known_stamps[request->value] = *stamp;
-        reload_view(*tab, folium_cos::bytes::make_buffer(std::move(*bytes)));
+        if (stamp) app.known_stamps[request->value] = *stamp;
+        app.closing->reload_view(*tab, folium_cos::bytes::make_buffer(std::move(*bytes)));
       }
     }
   }
 
   // 2-5. Hand the thread the list when it changed.
-  std::vector<file_watch::Watched> list = watched();
-  if (!same_lists(list, file_watch.sent)) {
-    std::erase_if(known_stamps, [this](const auto& entry) {
-      return !tab_of(*this, folium_engine::DocId(entry.first));
+  std::vector<file_watch::Watched> list = watched(app);
+  if (!same_lists(list, app.file_watch.sent)) {
+    std::erase_if(app.known_stamps, [&app](const auto& entry) {
+      return !tab_of(app, folium_engine::DocId(entry.first));
     });
     bool deliver = true;
-    if (!file_watch.sender) {
+    if (!app.file_watch.sender) {
       if (list.empty()) {
-        file_watch.sent = list;
+        app.file_watch.sent = list;
         deliver = false;
-      } else if (ctx == nullptr) {
+      } else if (app.ctx == nullptr) {
         deliver = false;
       } else {
-        if (!file_watch.waker) file_watch.waker = updates::context_waker(*ctx);
+        if (!app.file_watch.waker) app.file_watch.waker = updates::context_waker(*app.ctx);
         auto channel = std::make_shared<file_watch::Channel>();
-        if (file_watch::start_thread(jobs, channel, file_watch.changed, file_watch.waker)) {
-          file_watch.sender.emplace(std::move(channel));
-          ++file_watch.threads_started;
+        if (file_watch::start_thread(app.jobs, channel, app.file_watch.changed,
+                                     app.file_watch.waker)) {
+          app.file_watch.sender.emplace(std::move(channel));
+          ++app.file_watch.threads_started;
         } else {
           deliver = false;
         }
       }
     }
-    if (deliver && file_watch.sender) {
-      if (file_watch.sender->send(list))
-        file_watch.sent = std::move(list);
+    if (deliver && app.file_watch.sender) {
+      if (app.file_watch.sender->send(list))
+        app.file_watch.sent = std::move(list);
       else
-        file_watch.sender.reset();
+        app.file_watch.sender.reset();
     }
   }
 
   // 6. What the thread found.
   std::vector<file_watch::Changed> changes;
   {
-    std::lock_guard lock(file_watch.changed->mutex);
-    changes.swap(file_watch.changed->list);
+    std::lock_guard lock(app.file_watch.changed->mutex);
+    changes.swap(app.file_watch.changed->list);
   }
   for (auto& change : changes) {
-    const auto tab = tab_of(*this, change.doc);
+    const auto tab = tab_of(app, change.doc);
     if (!tab) continue;
-    if (auto it = known_stamps.find(change.doc.value);
-        it != known_stamps.end() && it->second == change.stamp)
+    if (auto it = app.known_stamps.find(change.doc.value);
+        it != app.known_stamps.end() && it->second == change.stamp)
       continue;  // this version is ours already
-    known_stamps[change.doc.value] = change.stamp;
-    if (!has_unsaved_work(*tab))
-      reload_view(*tab, std::move(change.bytes));
+    app.known_stamps[change.doc.value] = change.stamp;
+    if (!app.has_unsaved_work(*tab))
+      app.closing->reload_view(*tab, std::move(change.bytes));
     else
-      doc_views[*tab].file_changed = true;
+      app.doc_views[*tab].file_changed = true;
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "folium/engine/data_files.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/atomic_write.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -58,55 +59,59 @@ bool write_chosen(FoliumApp& app, const std::string& path, std::span<const std::
 
 }  // namespace
 
-void FoliumApp::export_data_dialog(bool comments, bool fields) {
-  if (!commit_form_typing()) return;
-  const auto tab = active_document();
+void form_data::export_data_dialog(FoliumApp& app, bool comments, bool fields) {
+  if (!app.commit_form_typing()) return;
+  const auto tab = app.active_document();
   if (!tab) return;
-  const folium_engine::DocId id = doc_views[*tab].doc;
-  const folium_engine::Document* doc = session.get(id);
+  const folium_engine::DocId id = app.doc_views[*tab].doc;
+  const folium_engine::Document* doc = app.session.get(id);
   if (doc == nullptr) return;
   const bool xfa = doc->info.xfa.has_value();
   FileDialogRequest request;
   request.title = std::string(i18n::t(comments ? "Export comments" : "Export form data"));
   request.filters = export_filters(comments, xfa && !comments);
   request.file_name = form_data::default_name(doc->name, xfa && !comments);
-  (void)ask_one(pickers::AskKind::SaveFile, request, std::nullopt,
-                [id, comments, fields](FoliumApp& app, std::string path) {
-                  if (!app.commit_typing_in(id)) return;
-                  auto bytes = app.session.export_data(id, form_data::format_of(path), comments, fields);
-                  if (!bytes) {
-                    app.notify_error(i18n::describe(bytes.error()));
-                    return;
-                  }
-                  if (write_chosen(app, path, (*bytes)->span()))
-                    app.notify_fmt(i18n::t("Exported to {path}"), {{"path", path}});
-                });
+  (void)app.file_dialogs->ask_one(
+      pickers::AskKind::SaveFile, request, std::nullopt,
+      [id, comments, fields](FoliumApp& app, std::string path) {
+        if (!app.commit_typing_in(id)) return;
+        auto bytes = app.session.export_data(id, form_data::format_of(path), comments, fields);
+        if (!bytes) {
+          app.notify_error(i18n::describe(bytes.error()));
+          return;
+        }
+        if (write_chosen(app, path, (*bytes)->span()))
+          app.notify_fmt(i18n::t("Exported to {path}"), {{"path", path}});
+      });
 }
 
-void FoliumApp::import_data_dialog() {
+void form_data::import_data_dialog(FoliumApp& app) {
   FileDialogRequest request;
   request.title = std::string(i18n::t("Import data"));
   request.filters = {{std::string(i18n::t("Comment and form data")), {"xfdf", "fdf", "xml", "xdp", "csv", "txt"}}};
   std::optional<folium_engine::DocId> target;
-  if (const auto tab = active_document()) target = doc_views[*tab].doc;
-  (void)ask_one(pickers::AskKind::OpenFile, request, target, [](FoliumApp& app, std::string path) {
-    auto bytes = files::read_regular(path);
-    if (!bytes) {
-      app.notify_fmt(i18n::t("Couldn't read {name}: {e}"), {{"name", path}, {"e", bytes.error()}});
-      return;
-    }
-    auto data = folium_cos::bytes::make_buffer(std::move(*bytes));
-    (void)app.apply_edit(folium_engine::Edit{
-        folium_engine::Edit::ImportData{files::display_name(path, ""), std::move(data)}});
-  });
+  if (const auto tab = app.active_document()) target = app.doc_views[*tab].doc;
+  (void)app.file_dialogs->ask_one(
+      pickers::AskKind::OpenFile, request, target, [](FoliumApp& app, std::string path) {
+        auto bytes = files::read_regular(path);
+        if (!bytes) {
+          app.notify_fmt(i18n::t("Couldn't read {name}: {e}"),
+                         {{"name", path}, {"e", bytes.error()}});
+          return;
+        }
+        auto data = folium_cos::bytes::make_buffer(std::move(*bytes));
+        (void)app.apply_edit(folium_engine::Edit{
+            folium_engine::Edit::ImportData{files::display_name(path, ""), std::move(data)}});
+      });
 }
 
-void FoliumApp::merge_data_dialog() {
+void form_data::merge_data_dialog(FoliumApp& app) {
   FileDialogRequest request;
   request.title = std::string(i18n::t("Select data files to merge"));
   request.filters = {{std::string(i18n::t("Form data and PDF forms")), {"fdf", "xfdf", "pdf"}}};
   request.multiple = true;
-  (void)ask(pickers::AskKind::OpenFiles, request, std::nullopt,
+  (void)app.file_dialogs
+      ->ask(pickers::AskKind::OpenFiles, request, std::nullopt,
             [](FoliumApp& app, std::vector<std::string> paths) {
               std::vector<std::pair<std::string, std::vector<std::uint8_t>>> read;
               for (const auto& path : paths) {
@@ -118,24 +123,26 @@ void FoliumApp::merge_data_dialog() {
                 }
                 read.emplace_back(std::move(name), std::move(*bytes));
               }
-              if (!read.empty()) app.merge_data_files(std::move(read));
+              if (!read.empty()) form_data::merge_data_files(app, std::move(read));
             });
 }
 
-void FoliumApp::merge_data_files(std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files) {
+void form_data::merge_data_files(
+    FoliumApp& app, std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files) {
   std::vector<folium_engine::DataFile> data;
   data.reserve(files.size());
   for (auto& [name, bytes] : files) data.push_back({std::move(name), std::string(bytes.begin(), bytes.end())});
   auto table = folium_engine::merge_data_files(data);
   if (!table) {
-    notify_error(std::move(table.error()));
+    app.notify_error(std::move(table.error()));
     return;
   }
   FileDialogRequest request;
   request.title = std::string(i18n::t("Save the spreadsheet"));
   request.filters = {{"CSV", {"csv"}}};
   request.file_name = "report.csv";
-  (void)ask_one(pickers::AskKind::SaveFile, request, std::nullopt,
+  (void)app.file_dialogs
+      ->ask_one(pickers::AskKind::SaveFile, request, std::nullopt,
                 [csv = std::move(*table), count = data.size()](FoliumApp& app, std::string path) {
                   const std::span bytes(reinterpret_cast<const std::uint8_t*>(csv.data()), csv.size());
                   if (!write_chosen(app, path, bytes)) return;

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 
 namespace folium_ui {
@@ -22,59 +23,60 @@ std::string absolute(std::string_view path) {
 
 }  // namespace last_session
 
-last_session::LastSession FoliumApp::open_session() const {
+last_session::LastSession last_session::open_session(const FoliumApp& app) {
   last_session::LastSession out;
-  for (const auto& view : doc_views) {
+  for (const auto& view : app.doc_views) {
     if (out.files.size() == last_session::kMaxFiles) break;
-    const auto* doc = session.get(view.doc);
+    const auto* doc = app.session.get(view.doc);
     if (doc == nullptr || !doc->path) continue;
     out.files.push_back({last_session::absolute(*doc->path), view.page});
   }
-  if (const auto tab = active_document()) {
-    if (const auto* doc = session.get(doc_views[*tab].doc); doc != nullptr && doc->path)
+  if (const auto tab = app.active_document()) {
+    if (const auto* doc = app.session.get(app.doc_views[*tab].doc); doc != nullptr && doc->path)
       out.active = last_session::absolute(*doc->path);
   }
   return out;
 }
 
-void FoliumApp::reopen_last_files(const std::vector<std::string>& paths) {
-  const last_session::LastSession record = std::exchange(last_session, {});
-  if (!reopen_last_session) return;
+void last_session::reopen_last_files(FoliumApp& app, const std::vector<std::string>& paths) {
+  const last_session::LastSession record = std::exchange(app.last_session, {});
+  if (!app.reopen_last_session) return;
 
   std::vector<std::string> skip;
   for (const auto& p : paths) skip.push_back(last_session::absolute(p));
-  for (const auto& meta : recovery->metas)
+  for (const auto& meta : app.recovery->metas)
     if (meta.path) skip.push_back(last_session::absolute(*meta.path));
 
-  std::optional<PasswordPrompt> set_aside = std::exchange(password_prompt, std::nullopt);
+  std::optional<PasswordPrompt> set_aside = std::exchange(app.password_prompt, std::nullopt);
   bool kept_prompt = false;
   std::optional<std::size_t> remembered;
   for (const auto& entry : record.files) {
     if (std::find(skip.begin(), skip.end(), entry.path) != skip.end()) continue;
-    const bool open_already = std::any_of(doc_views.begin(), doc_views.end(), [&](const auto& v) {
-      const auto* doc = session.get(v.doc);
-      return doc != nullptr && doc->path && last_session::absolute(*doc->path) == entry.path;
-    });
+    const bool open_already =
+        std::any_of(app.doc_views.begin(), app.doc_views.end(), [&](const auto& v) {
+          const auto* doc = app.session.get(v.doc);
+          return doc != nullptr && doc->path && last_session::absolute(*doc->path) == entry.path;
+        });
     if (open_already) continue;
-    const std::size_t before = doc_views.size();
-    open_path(entry.path);
-    if (password_prompt) {
+    const std::size_t before = app.doc_views.size();
+    app.opener->open_path(entry.path);
+    if (app.password_prompt) {
       // Only the first file that asks for a password keeps its prompt.
       if (!set_aside && !kept_prompt) {
-        set_aside = std::move(password_prompt);
+        set_aside = std::move(app.password_prompt);
         kept_prompt = true;
       }
-      password_prompt.reset();
+      app.password_prompt.reset();
     }
-    if (doc_views.size() > before) {
-      canvas::DocView& view = doc_views.back();
+    if (app.doc_views.size() > before) {
+      canvas::DocView& view = app.doc_views.back();
       // A page past the end shows the last page.
       if (view.page_count > 0) view.go_to_page(std::min(entry.page, view.page_count - 1));
-      if (record.active && entry.path == *record.active) remembered = doc_views.size() - 1;
+      if (record.active && entry.path == *record.active) remembered = app.doc_views.size() - 1;
     }
   }
-  password_prompt = std::move(set_aside);
-  if (remembered) active_tab = remembered;
+  app.password_prompt = std::move(set_aside);
+  if (remembered) app.active_tab = remembered;
 }
 
 }  // namespace folium_ui

@@ -23,6 +23,9 @@
 #include "folium/engine/sources.hpp"
 #include "folium/organize/combine.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/modes.hpp"
+#include "folium/ui/documents/file_dialogs.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/scripts/script_console.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/documents/atomic_write.hpp"
@@ -254,64 +257,63 @@ SourceKind kind_of_source(std::string_view name, const std::vector<std::uint8_t>
 
 }  // namespace
 
-void FoliumApp::open_path(const std::string& path) {
+void Opener::open_path(const std::string& path) {
   if (is_xml_path(path)) {
-    if (seams.open_xml_path)
-      seams.open_xml_path(path);
+    if (app.seams.open_xml_path)
+      app.seams.open_xml_path(path);
     else
-      fiscal->open_path(path);
+      app.fiscal->open_path(path);
     return;
   }
   const std::string name = files::display_name(path, path);
   const std::optional<file_watch::Stamp> stamp = file_watch::Stamp::at(path);
-  const std::size_t tabs_before = doc_views.size();
+  const std::size_t tabs_before = app.doc_views.size();
   auto bytes = files::read_regular(path);
   if (!bytes) {
-    notify_fmt(i18n::t("Couldn't read {name}: {e}"), {{"name", name}, {"e", bytes.error()}});
+    app.notify_fmt(i18n::t("Couldn't read {name}: {e}"), {{"name", name}, {"e", bytes.error()}});
     return;
   }
-  document_requested = true;
+  app.document_requested = true;
   auto opened = open_bytes_with_focus(name, path, std::move(*bytes), true);
   if (!opened) {
-    notify_fmt(i18n::t("Couldn't open {name}: {e}"), {{"name", name}, {"e", opened.error()}});
+    app.notify_fmt(i18n::t("Couldn't open {name}: {e}"), {{"name", name}, {"e", opened.error()}});
     return;
   }
-  if (doc_views.size() > tabs_before && stamp) known_stamps[doc_views.back().doc.value] = *stamp;
+  if (app.doc_views.size() > tabs_before && stamp)
+    app.known_stamps[app.doc_views.back().doc.value] = *stamp;
 }
 
-std::expected<void, std::string> FoliumApp::open_bytes_with_focus(std::string name,
-                                                                  std::optional<std::string> path,
-                                                                  std::vector<std::uint8_t> bytes,
-                                                                  bool focus) {
+std::expected<void, std::string> Opener::open_bytes_with_focus(std::string name,
+                                                               std::optional<std::string> path,
+                                                               std::vector<std::uint8_t> bytes,
+                                                               bool focus) {
   const SourceKind kind =
-      seams.source_kind ? seams.source_kind(name, bytes) : kind_of_source(name, bytes);
+      app.seams.source_kind ? app.seams.source_kind(name, bytes) : kind_of_source(name, bytes);
   auto buffer = folium_cos::bytes::make_buffer(std::move(bytes));
   if (kind == SourceKind::Image || kind == SourceKind::Text) {
     const auto dot = name.rfind('.');
     std::string pdf_name = (dot == std::string::npos ? name : name.substr(0, dot)) + ".pdf";
     std::expected<folium_cos::bytes::Buffer, std::string> converted;
-    if (seams.convert_to_pdf) {
-      converted = seams.convert_to_pdf(name, buffer);
-    } else if (auto made = session.convert_to_pdf(name, buffer)) {
+    if (app.seams.convert_to_pdf) {
+      converted = app.seams.convert_to_pdf(name, buffer);
+    } else if (auto made = app.session.convert_to_pdf(name, buffer)) {
       converted = std::move(made->bytes);
     } else {
       converted = std::unexpected(i18n::describe(made.error()));
     }
-    const auto before = active_tab;
+    const auto before = app.active_tab;
     auto result = open_created_bytes(std::move(pdf_name), std::move(converted));
-    if (!focus) active_tab = before;
+    if (!focus) app.active_tab = before;
     return result;
   }
   return try_open(std::move(name), std::move(path), std::move(buffer), std::nullopt, focus);
 }
 
-std::expected<void, std::string> FoliumApp::try_open(std::string name,
-                                                     std::optional<std::string> path,
-                                                     folium_cos::bytes::Buffer bytes,
-                                                     std::optional<std::string> password,
-                                                     bool focus) {
+std::expected<void, std::string> Opener::try_open(std::string name, std::optional<std::string> path,
+                                                  folium_cos::bytes::Buffer bytes,
+                                                  std::optional<std::string> password, bool focus) {
   using Kind = folium_render::OpenError::Kind;
-  auto opened = session.open(name, path, bytes, password);
+  auto opened = app.session.open(name, path, bytes, password);
   if (!opened) {
     const auto& error = opened.error();
     if (error.kind == Kind::PasswordRequired || error.kind == Kind::WrongPassword) {
@@ -322,45 +324,46 @@ std::expected<void, std::string> FoliumApp::try_open(std::string name,
         prompt.error = std::string(i18n::t("Incorrect password. Try again."));
       prompt.bytes = std::move(bytes);
       prompt.focus = focus;
-      password_prompt = std::move(prompt);
+      app.password_prompt = std::move(prompt);
       return {};
     }
     return std::unexpected(i18n::describe(error));
   }
-  password_prompt.reset();
+  app.password_prompt.reset();
   const folium_engine::DocId id = *opened;
-  session.set_reading_colors(id, reading_colors);
-  folium_engine::Document* doc = session.get_mut(id);
+  app.session.set_reading_colors(id, app.reading_colors);
+  folium_engine::Document* doc = app.session.get_mut(id);
   if (doc == nullptr) return std::unexpected(std::string("the document could not be opened"));
 
-  const Mode effective = forced_mode.value_or(default_mode);
-  if (focus && !docking_right && effective != Mode::Read) {
+  const Mode effective = app.forced_mode.value_or(app.default_mode);
+  if (focus && !app.docking_right && effective != Mode::Read) {
     if (!doc->info.annotations.empty())
-      docking_right = RightPanel::Comments;
+      app.docking_right = RightPanel::Comments;
     else if (!doc->info.outline.empty())
-      docking_right = RightPanel::Bookmarks;
+      app.docking_right = RightPanel::Bookmarks;
   }
   InitialView initial;
   if (doc->editor)
-    initial = seams.initial_view ? seams.initial_view(*doc) : opening_view(doc->initial_view());
+    initial =
+        app.seams.initial_view ? app.seams.initial_view(*doc) : opening_view(doc->initial_view());
 
-  doc_views.push_back(canvas::DocView::make(id, doc->info, view_defaults));
-  if (focus) active_tab = doc_views.size() - 1;
-  canvas::DocView& view = doc_views.back();
+  app.doc_views.push_back(canvas::DocView::make(id, doc->info, app.view_defaults));
+  if (focus) app.active_tab = app.doc_views.size() - 1;
+  canvas::DocView& view = app.doc_views.back();
 
-  if (active_tab && *active_tab == doc_views.size() - 1 && initial.page_mode) {
+  if (app.active_tab && *app.active_tab == app.doc_views.size() - 1 && initial.page_mode) {
     switch (*initial.page_mode) {
       case InitialView::PageMode::Outlines:
-        docking_right = RightPanel::Bookmarks;
+        app.docking_right = RightPanel::Bookmarks;
         break;
       case InitialView::PageMode::Thumbnails:
-        docking_right = RightPanel::Pages;
+        app.docking_right = RightPanel::Pages;
         break;
       case InitialView::PageMode::Attachments:
-        docking_right = RightPanel::Attachments;
+        app.docking_right = RightPanel::Attachments;
         break;
       case InitialView::PageMode::OptionalContent:
-        docking_right = RightPanel::Layers;
+        app.docking_right = RightPanel::Layers;
         break;
     }
   }
@@ -397,57 +400,57 @@ std::expected<void, std::string> FoliumApp::try_open(std::string name,
   if (initial.page != 0 && initial.page < doc->info.pages.size()) view.go_to_page(initial.page);
 
   if (focus) {
-    if (tools_panel_visible) {
-      if (const auto* tool_group = std::get_if<LeftPanel::Tool>(&left_panel.value);
+    if (app.tools_panel_visible) {
+      if (const auto* tool_group = std::get_if<LeftPanel::Tool>(&app.left_panel.value);
           tool_group && tool_group->group == "organize")
         view.organize_grid = true;
     }
-    if (forced_mode) {
-      mode = *forced_mode;
-    } else if (mode != default_mode) {
-      const bool visible = tools_panel_visible;
-      select_mode(default_mode);
-      tools_panel_visible = visible;
+    if (app.forced_mode) {
+      app.mode = *app.forced_mode;
+    } else if (app.mode != app.default_mode) {
+      const bool visible = app.tools_panel_visible;
+      modes::select_mode(app, app.default_mode);
+      app.tools_panel_visible = visible;
     }
   }
 
   if (path) {
-    std::erase_if(recent, [&](const RecentFile& r) { return r.path == *path; });
-    recent.insert(recent.begin(),
-                  RecentFile{name, *path, doc->info.pages.size(), bytes ? bytes->size() : 0});
-    if (recent.size() > kRecentFiles) recent.resize(kRecentFiles);
+    std::erase_if(app.recent, [&](const RecentFile& r) { return r.path == *path; });
+    app.recent.insert(app.recent.begin(),
+                      RecentFile{name, *path, doc->info.pages.size(), bytes ? bytes->size() : 0});
+    if (app.recent.size() > kRecentFiles) app.recent.resize(kRecentFiles);
   }
   if (focus) {
     auto scripts = std::exchange(doc->script_output, {});
-    this->scripts->handle(id, std::move(scripts), js_ui::RunBy::Document);
+    app.scripts->handle(id, std::move(scripts), js_ui::RunBy::Document);
   }
   return {};
 }
 
-void FoliumApp::open_recent(const std::string& path) {
-  for (std::size_t i = 0; i < doc_views.size(); ++i) {
-    const auto* doc = session.get(doc_views[i].doc);
+void Opener::open_recent(const std::string& path) {
+  for (std::size_t i = 0; i < app.doc_views.size(); ++i) {
+    const auto* doc = app.session.get(app.doc_views[i].doc);
     if (doc != nullptr && doc->path && *doc->path == path) {
-      active_tab = i;
+      app.active_tab = i;
       return;
     }
   }
   open_path(path);
 }
 
-std::expected<void, std::string> FoliumApp::open_created_bytes(
+std::expected<void, std::string> Opener::open_created_bytes(
     std::string name, std::expected<folium_cos::bytes::Buffer, std::string> bytes) {
   if (!bytes) return std::unexpected(bytes.error());
-  auto opened = session.open(std::move(name), std::nullopt, *bytes, std::nullopt);
+  auto opened = app.session.open(std::move(name), std::nullopt, *bytes, std::nullopt);
   if (!opened) return std::unexpected(i18n::describe(opened.error()));
-  session.set_reading_colors(*opened, reading_colors);
-  folium_engine::Document* doc = session.get_mut(*opened);
+  app.session.set_reading_colors(*opened, app.reading_colors);
+  folium_engine::Document* doc = app.session.get_mut(*opened);
   if (doc == nullptr) return std::unexpected(std::string("the new document could not be opened"));
   // Unsaved work: closing the tab asks to save it.
   doc->modified = true;
   ++doc->generation;
-  doc_views.push_back(canvas::DocView::make(*opened, doc->info, view_defaults));
-  active_tab = doc_views.size() - 1;
+  app.doc_views.push_back(canvas::DocView::make(*opened, doc->info, app.view_defaults));
+  app.active_tab = app.doc_views.size() - 1;
   return {};
 }
 
@@ -487,28 +490,29 @@ std::string created_name(const std::vector<ImageFile>& files) {
 
 }  // namespace create_ui
 
-void FoliumApp::create_blank() {
-  if (auto opened = open_created_bytes("Untitled.pdf", created_text(session.create_blank(612, 792, 1)));
+void Opener::create_blank() {
+  if (auto opened =
+          open_created_bytes("Untitled.pdf", created_text(app.session.create_blank(612, 792, 1)));
       !opened)
-    notify_fmt("Couldn't create a PDF: {e}", {{"e", opened.error()}});
+    app.notify_fmt("Couldn't create a PDF: {e}", {{"e", opened.error()}});
 }
 
-void FoliumApp::create_from_clipboard() {
+void Opener::create_from_clipboard() {
   std::optional<create_ui::ClipContent> content;
   if (paste_image) {
     if (auto image = paste_image()) content = create_ui::ClipContent{std::move(*image)};
   }
-  if (!content && paste_text) {
-    std::string text = paste_text();
+  if (!content && app.paste_text) {
+    std::string text = app.paste_text();
     if (!folium_cos::utf8::trim_white_space(text).empty())
       content = create_ui::ClipContent{create_ui::ClipContent::Text{std::move(text)}};
   }
-  if (!content) return notify_tr("The clipboard has no image or text");
+  if (!content) return app.notify_tr("The clipboard has no image or text");
   if (auto failed = create_from_clip(std::move(*content)))
-    notify_fmt("Couldn't create a PDF: {e}", {{"e", *failed}});
+    app.notify_fmt("Couldn't create a PDF: {e}", {{"e", *failed}});
 }
 
-std::optional<std::string> FoliumApp::create_from_clip(create_ui::ClipContent content) {
+std::optional<std::string> Opener::create_from_clip(create_ui::ClipContent content) {
   std::expected<folium_cos::bytes::Buffer, std::string> bytes;
   if (auto* image = std::get_if<create_ui::ClipContent::Image>(&content.value)) {
     constexpr std::size_t kTop = std::numeric_limits<std::uint32_t>::max();
@@ -520,46 +524,49 @@ std::optional<std::string> FoliumApp::create_from_clip(create_ui::ClipContent co
     image->rgba = {};
     std::vector<folium_create::ImageFile> files;
     files.emplace_back("Clipboard.png", std::move(*png));
-    bytes = created_text(session.create_from_images(files));
+    bytes = created_text(app.session.create_from_images(files));
   } else {
-    bytes = created_text(
-        session.create_from_text("Clipboard", std::get<create_ui::ClipContent::Text>(content.value).text));
+    bytes = created_text(app.session.create_from_text(
+        "Clipboard", std::get<create_ui::ClipContent::Text>(content.value).text));
   }
   if (auto opened = open_created_bytes("Clipboard.pdf", std::move(bytes)); !opened) return opened.error();
   return std::nullopt;
 }
 
-void FoliumApp::create_from_images_dialog() {
+void Opener::create_from_images_dialog() {
   FileDialogRequest request;
   request.title = std::string(i18n::t("Choose images"));
   request.filters = {{std::string(i18n::t("Images")),
                       {"png", "jpg", "jpeg", "tif", "tiff", "gif", "bmp", "jp2", "j2k", "jpx"}}};
   request.multiple = true;
-  (void)ask(pickers::AskKind::OpenFiles, request, std::nullopt,
-            [](FoliumApp& app, std::vector<std::string> paths) {
-              std::vector<create_ui::ImageFile> files;
-              for (const auto& path : paths) {
-                auto bytes = files::read_regular(path);
-                if (!bytes) {
-                  app.notify_fmt("Couldn't read {name}: {e}",
-                                 {{"name", files::display_name(path, path)}, {"e", bytes.error()}});
-                  return;
-                }
-                files.emplace_back(file_name_of(path), std::move(*bytes));
-              }
-              app.begin_image_import(std::move(files));
-            });
+  (void)
+      app.file_dialogs
+          ->ask(pickers::AskKind::OpenFiles, request, std::nullopt,
+                [](FoliumApp& app, std::vector<std::string> paths) {
+                  std::vector<create_ui::ImageFile> files;
+                  for (const auto& path : paths) {
+                    auto bytes = files::read_regular(path);
+                    if (!bytes) {
+                      app.notify_fmt(
+                          "Couldn't read {name}: {e}",
+                          {{"name", files::display_name(path, path)}, {"e", bytes.error()}});
+                      return;
+                    }
+                    files.emplace_back(file_name_of(path), std::move(*bytes));
+                  }
+                  app.opener->begin_image_import(std::move(files));
+                });
 }
 
-void FoliumApp::begin_image_import(std::vector<create_ui::ImageFile> files) {
+void Opener::begin_image_import(std::vector<create_ui::ImageFile> files) {
   if (files.empty()) return;
-  if (auto* pending = dialogs::fresh_draft<create_ui::ImageImport>(*this, Dialog::CreateImages)) {
+  if (auto* pending = dialogs::fresh_draft<create_ui::ImageImport>(app, Dialog::CreateImages)) {
     pending->files = std::move(files);
-    dialog = Dialog{Dialog::CreateImages};
+    app.dialog = Dialog{Dialog::CreateImages};
   }
 }
 
-std::optional<std::string> FoliumApp::begin_image_import_paths(const std::vector<std::string>& paths) {
+std::optional<std::string> Opener::begin_image_import_paths(const std::vector<std::string>& paths) {
   std::vector<create_ui::ImageFile> files;
   for (const auto& path : paths) {
     auto bytes = files::read_regular(path);
@@ -570,14 +577,14 @@ std::optional<std::string> FoliumApp::begin_image_import_paths(const std::vector
   return std::nullopt;
 }
 
-void FoliumApp::create_from_images_with_resolution(std::vector<create_ui::ImageFile> files,
-                                                   std::optional<double> dpi) {
+void Opener::create_from_images_with_resolution(std::vector<create_ui::ImageFile> files,
+                                                std::optional<double> dpi) {
   if (files.empty()) return;
   const std::string name = create_ui::created_name(files);
-  auto made = session.create_from_images_with_resolution(files, dpi);
+  auto made = app.session.create_from_images_with_resolution(files, dpi);
   files.clear();
   if (auto opened = open_created_bytes(name, created_text(std::move(made))); !opened)
-    notify_fmt("Couldn't create a PDF: {e}", {{"e", opened.error()}});
+    app.notify_fmt("Couldn't create a PDF: {e}", {{"e", opened.error()}});
 }
 
 namespace create_ui {
@@ -604,7 +611,7 @@ void convert_to_folder(FoliumApp& app, std::vector<std::string> paths) {
   if (paths.empty()) return;
   FileDialogRequest request;
   request.title = std::string(i18n::t("Choose a folder for the exported files"));
-  (void)app.ask_one(
+  (void)app.file_dialogs->ask_one(
       pickers::AskKind::PickFolder, request, std::nullopt,
       [paths = std::move(paths)](FoliumApp& app, std::string folder) {
         std::vector<std::string> used;
@@ -687,7 +694,7 @@ void create_pdf_from_files(FoliumApp& app, const std::vector<std::string>& paths
   auto bytes = app.session.write_new(*combined);
   if (!bytes) return app.notify_fmt("Couldn't create a PDF: {e}", {{"e", i18n::describe(bytes.error())}});
   const std::size_t tabs = app.doc_views.size();
-  if (auto opened = app.open_created_bytes("Combined.pdf", std::move(*bytes)); !opened)
+  if (auto opened = app.opener->open_created_bytes("Combined.pdf", std::move(*bytes)); !opened)
     return app.notify_fmt("Couldn't open the result: {e}", {{"e", opened.error()}});
   if (left_out.empty())
     app.notify_fmt("Created a PDF from {n} files", {{"n", std::to_string(added)}});
@@ -700,14 +707,14 @@ void create_pdf_from_files(FoliumApp& app, const std::vector<std::string>& paths
 
 }  // namespace create_ui
 
-void FoliumApp::open_created(std::string name, folium_cos::bytes::Buffer bytes,
-                             std::string_view message) {
+void Opener::open_created(std::string name, folium_cos::bytes::Buffer bytes,
+                          std::string_view message) {
   auto opened = open_created_bytes(std::move(name), std::move(bytes));
   if (!opened) {
-    notify_fmt(i18n::t("Couldn't open the result: {e}"), {{"e", opened.error()}});
+    app.notify_fmt(i18n::t("Couldn't open the result: {e}"), {{"e", opened.error()}});
     return;
   }
-  notify_tr(message);
+  app.notify_tr(message);
 }
 
 std::string FoliumApp::window_title() const {

@@ -3,6 +3,9 @@
 // lifts a document's restrictions.
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/passwords.hpp"
+#include "folium/ui/documents/document_links.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -10,69 +13,70 @@
 
 namespace folium_ui {
 
-void FoliumApp::submit_password(std::optional<std::string> answer) {
-  if (!password_prompt) return;
-  PasswordPrompt prompt = std::move(*password_prompt);
-  password_prompt.reset();
+void Passwords::submit_password(std::optional<std::string> answer) {
+  if (!app.password_prompt) return;
+  PasswordPrompt prompt = std::move(*app.password_prompt);
+  app.password_prompt.reset();
   // What was typed into the prompt does not outlive it.
   dialogs::wipe(prompt.password);
   if (!answer) {
-    if (prompt.recovery) recovery->offer_again(std::move(*prompt.recovery));
+    if (prompt.recovery) app.recovery->offer_again(std::move(*prompt.recovery));
     return;
   }
-  const std::size_t tabs_before = doc_views.size();
-  auto opened = try_open(prompt.name, prompt.path, prompt.bytes, std::move(answer), prompt.focus);
+  const std::size_t tabs_before = app.doc_views.size();
+  auto opened =
+      app.opener->try_open(prompt.name, prompt.path, prompt.bytes, std::move(answer), prompt.focus);
   if (!opened) {
-    notify_fmt(i18n::t("Couldn't open {name}: {e}"),
-               {{"name", prompt.name}, {"e", opened.error()}});
+    app.notify_fmt(i18n::t("Couldn't open {name}: {e}"),
+                   {{"name", prompt.name}, {"e", opened.error()}});
     return;
   }
-  if (password_prompt) {
+  if (app.password_prompt) {
     // Wrong again: what waited for the document waits on.
-    password_prompt->recovery = std::move(prompt.recovery);
-    password_prompt->command = std::move(prompt.command);
-    password_prompt->destination = std::move(prompt.destination);
+    app.password_prompt->recovery = std::move(prompt.recovery);
+    app.password_prompt->command = std::move(prompt.command);
+    app.password_prompt->destination = std::move(prompt.destination);
     return;
   }
-  if (doc_views.size() <= tabs_before) return;
+  if (app.doc_views.size() <= tabs_before) return;
   if (prompt.destination) {
-    if (seams.apply_remote_destination)
-      seams.apply_remote_destination(*prompt.destination);
+    if (app.seams.apply_remote_destination)
+      app.seams.apply_remote_destination(*prompt.destination);
     else
-      apply_remote_destination(*prompt.destination);
+      document_links::apply_remote_destination(app, *prompt.destination);
   }
   if (prompt.recovery) {
-    if (seams.finish_recovery)
-      seams.finish_recovery(*prompt.recovery);
+    if (app.seams.finish_recovery)
+      app.seams.finish_recovery(*prompt.recovery);
     else
-      recovery->finish(*prompt.recovery);
+      app.recovery->finish(*prompt.recovery);
   }
-  if (prompt.command) (void)execute(*prompt.command);
+  if (prompt.command) (void)app.execute(*prompt.command);
 }
 
-void FoliumApp::request_unlock(std::optional<std::string> command) {
-  const auto tab = active_document();
+void Passwords::request_unlock(std::optional<std::string> command) {
+  const auto tab = app.active_document();
   if (!tab) return;
-  const auto* doc = session.get(doc_views[*tab].doc);
+  const auto* doc = app.session.get(app.doc_views[*tab].doc);
   if (doc == nullptr) return;
   unlock_prompt =
       closing::UnlockPrompt{doc->display_name(), {}, std::nullopt, doc->id, std::move(command)};
 }
 
-void FoliumApp::submit_unlock(std::optional<std::string> answer) {
+void Passwords::submit_unlock(std::optional<std::string> answer) {
   if (!unlock_prompt) return;
   closing::UnlockPrompt prompt = std::move(*unlock_prompt);
   unlock_prompt.reset();
   dialogs::wipe(prompt.password);
   if (!answer) return;
-  auto unlocked = session.unlock(prompt.doc, *answer);
+  auto unlocked = app.session.unlock(prompt.doc, *answer);
   dialogs::wipe(*answer);
   if (unlocked) {
-    const auto tab = active_document();
-    if (prompt.command && tab && doc_views[*tab].doc == prompt.doc)
-      (void)execute(*prompt.command);
+    const auto tab = app.active_document();
+    if (prompt.command && tab && app.doc_views[*tab].doc == prompt.doc)
+      (void)app.execute(*prompt.command);
     else
-      notify_tr("Restrictions lifted");
+      app.notify_tr("Restrictions lifted");
     return;
   }
   if (unlocked.error().kind() == folium_engine::EditError::Kind::WrongPassword) {
@@ -81,8 +85,8 @@ void FoliumApp::submit_unlock(std::optional<std::string> answer) {
     unlock_prompt = std::move(prompt);
     return;
   }
-  notify_fmt(i18n::t("Couldn't unlock {name}: {e}"),
-             {{"name", prompt.name}, {"e", i18n::describe(unlocked.error())}});
+  app.notify_fmt(i18n::t("Couldn't unlock {name}: {e}"),
+                 {{"name", prompt.name}, {"e", i18n::describe(unlocked.error())}});
 }
 
 }  // namespace folium_ui

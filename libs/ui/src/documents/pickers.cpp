@@ -7,6 +7,9 @@
 #include <system_error>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/pages/page_operations.hpp"
+#include "folium/ui/documents/file_dialogs.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/documents/convert_folder.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -106,25 +109,25 @@ std::vector<std::pair<std::string, std::vector<std::string>>> filters_for(PickPu
 
 }  // namespace
 
-pickers::PickTarget FoliumApp::target_of(std::optional<folium_engine::DocId> doc) const {
+pickers::PickTarget FileDialogs::target_of(std::optional<folium_engine::DocId> doc) const {
   if (!doc) return pickers::NoTarget{};
-  if (const auto* d = session.get(*doc)) return pickers::KnownDocument{*doc, d->generation};
+  if (const auto* d = app.session.get(*doc)) return pickers::KnownDocument{*doc, d->generation};
   return pickers::MissingDocument{*doc};
 }
 
-bool FoliumApp::accept_request(pickers::PickTarget target, AskKind kind,
-                               const FileDialogRequest& request, pickers::Continuation then,
-                               pickers::WorkerStep step) {
+bool FileDialogs::accept_request(pickers::PickTarget target, AskKind kind,
+                                 const FileDialogRequest& request, pickers::Continuation then,
+                                 pickers::WorkerStep step) {
   if (pickers.busy->exchange(true)) {
-    notify_tr(kBusy);
+    app.notify_tr(kBusy);
     return false;
   }
-  auto started = pickers::Pickers::spawn_worker(pickers, std::move(target), kind, request,
-                                                std::move(then), update_check.waker,
-                                                std::move(step));
+  auto started =
+      pickers::Pickers::spawn_worker(pickers, std::move(target), kind, request, std::move(then),
+                                     app.update_check.waker, std::move(step));
   if (!started) {
     pickers.busy->store(false);
-    notify_tr(kNoPicker);
+    app.notify_tr(kNoPicker);
     return false;
   }
   return true;
@@ -133,14 +136,14 @@ bool FoliumApp::accept_request(pickers::PickTarget target, AskKind kind,
 // Picked files for converting into a folder, combining into one PDF, adding to the
 // combine workspace, or inserting into and replacing pages of the active document; the
 // other purposes are not taken here.
-void FoliumApp::use_picked_paths(pickers::PickFor purpose, std::vector<std::string> paths) {
+void FileDialogs::use_picked_paths(pickers::PickFor purpose, std::vector<std::string> paths) {
   using pickers::PickPurpose;
   if (purpose.purpose == PickPurpose::Combine) {
-    combine->add_paths(paths);
+    app.combine->add_paths(paths);
   } else if (purpose.purpose == PickPurpose::ConvertToFolder) {
-    create_ui::convert_to_folder(*this, std::move(paths));
+    create_ui::convert_to_folder(app, std::move(paths));
   } else if (purpose.purpose == PickPurpose::CreatePdf) {
-    create_ui::create_pdf_from_files(*this, paths);
+    create_ui::create_pdf_from_files(app, paths);
   } else if (purpose.purpose == PickPurpose::InsertPages ||
              purpose.purpose == PickPurpose::ReplacePages) {
     // Every file is read before any is used: one that can't be read stops the request.
@@ -148,7 +151,7 @@ void FoliumApp::use_picked_paths(pickers::PickFor purpose, std::vector<std::stri
     for (const auto& path : paths) {
       auto [name, bytes] = files::read_named(path);
       if (!bytes) {
-        notify_fmt("Couldn't read {name}: {e}", {{"name", name}, {"e", bytes.error()}});
+        app.notify_fmt("Couldn't read {name}: {e}", {{"name", name}, {"e", bytes.error()}});
         return;
       }
       read.emplace_back(std::move(name),
@@ -156,62 +159,62 @@ void FoliumApp::use_picked_paths(pickers::PickFor purpose, std::vector<std::stri
     }
     if (read.empty()) return;
     if (purpose.purpose == PickPurpose::InsertPages)
-      insert_files(std::move(read));
+      pages::insert_files(app, std::move(read));
     else
-      start_replace(std::move(read.front().first), std::move(read.front().second));
+      pages::start_replace(app, std::move(read.front().first), std::move(read.front().second));
   }
 }
 
-void FoliumApp::pick(std::optional<pickers::PickFor> purpose, const FileDialogRequest& request,
-                     bool many) {
+void FileDialogs::pick(std::optional<pickers::PickFor> purpose, const FileDialogRequest& request,
+                       bool many) {
   std::optional<folium_engine::DocId> doc;
   const bool looks_at_tab = purpose && (purpose->purpose == PickPurpose::DocumentFont ||
                                         purpose->purpose == PickPurpose::InsertPages ||
                                         purpose->purpose == PickPurpose::ReplacePages);
   if (looks_at_tab) {
-    if (const auto index = active_document()) doc = doc_views[*index].doc;
+    if (const auto index = app.active_document()) doc = app.doc_views[*index].doc;
   }
   pickers::Continuation then;
   if (!purpose) {
     then = [](FoliumApp& app, std::vector<std::string> paths) {
-      for (const auto& path : paths) app.open_path(path);
+      for (const auto& path : paths) app.opener->open_path(path);
     };
   } else {
     then = [for_what = *purpose](FoliumApp& app, std::vector<std::string> paths) {
       if (app.seams.use_paths)
         app.seams.use_paths(for_what, std::move(paths));
       else
-        app.use_picked_paths(for_what, std::move(paths));
+        app.file_dialogs->use_picked_paths(for_what, std::move(paths));
     };
   }
   (void)accept_request(target_of(doc), many ? AskKind::OpenFiles : AskKind::OpenFile, request,
                        std::move(then));
 }
 
-void FoliumApp::pick_files(PickPurpose purpose, bool many) {
+void FileDialogs::pick_files(PickPurpose purpose, bool many) {
   FileDialogRequest request;
   request.filters = filters_for(purpose);
   request.multiple = many;
   pick(pickers::PickFor{purpose, 0}, request, many);
 }
 
-bool FoliumApp::ask(AskKind kind, const FileDialogRequest& request,
-                    std::optional<folium_engine::DocId> target, pickers::Continuation then) {
+bool FileDialogs::ask(AskKind kind, const FileDialogRequest& request,
+                      std::optional<folium_engine::DocId> target, pickers::Continuation then) {
   return accept_request(target_of(target), kind, request, std::move(then));
 }
 
-bool FoliumApp::ask_one(AskKind kind, const FileDialogRequest& request,
-                        std::optional<folium_engine::DocId> target,
-                        std::function<void(FoliumApp&, std::string)> then) {
+bool FileDialogs::ask_one(AskKind kind, const FileDialogRequest& request,
+                          std::optional<folium_engine::DocId> target,
+                          std::function<void(FoliumApp&, std::string)> then) {
   return ask(kind, request, target,
              [then = std::move(then)](FoliumApp& app, std::vector<std::string> paths) {
                if (!paths.empty() && then) then(app, std::move(paths.front()));
              });
 }
 
-bool FoliumApp::ask_and_read(const FileDialogRequest& request,
-                             std::optional<folium_engine::DocId> target, std::uint64_t limit,
-                             ReadThen then) {
+bool FileDialogs::ask_and_read(const FileDialogRequest& request,
+                               std::optional<folium_engine::DocId> target, std::uint64_t limit,
+                               ReadThen then) {
   // The worker reads the first chosen file; the frame only takes the bytes in.
   pickers::WorkerStep step = [limit, then](const std::vector<std::string>& paths) {
     auto read = files::read_bounded(paths.front(), limit);
@@ -225,7 +228,7 @@ bool FoliumApp::ask_and_read(const FileDialogRequest& request,
                         [](FoliumApp&, std::vector<std::string>) {}, std::move(step));
 }
 
-bool FoliumApp::still_pick_target(const pickers::PickTarget& target) {
+bool FileDialogs::still_pick_target(const pickers::PickTarget& target) {
   if (std::holds_alternative<pickers::NoTarget>(target)) return true;
   const folium_engine::DocId doc = std::visit(
       [](const auto& t) -> folium_engine::DocId {
@@ -236,8 +239,8 @@ bool FoliumApp::still_pick_target(const pickers::PickTarget& target) {
       },
       target);
   bool holds = false;
-  if (const auto index = active_document(); index && doc_views[*index].doc == doc) {
-    if (const auto* d = session.get(doc)) {
+  if (const auto index = app.active_document(); index && app.doc_views[*index].doc == doc) {
+    if (const auto* d = app.session.get(doc)) {
       const auto* known = std::get_if<pickers::KnownDocument>(&target);
       holds = known != nullptr && known->changes == d->generation;
     } else {
@@ -245,27 +248,28 @@ bool FoliumApp::still_pick_target(const pickers::PickTarget& target) {
     }
   }
   if (!holds)
-    notify_tr("The document changed while you were choosing a file, so nothing was changed.");
+    app.notify_tr("The document changed while you were choosing a file, so nothing was changed.");
   return holds;
 }
 
-void FoliumApp::take_file_dialog_results() {
+void FileDialogs::take_file_dialog_results() {
   for (auto& answer : pickers.take()) {
     pickers.busy->store(false);
     if (answer.failed) {
-      notify_tr(kNoPicker);
+      app.notify_tr(kNoPicker);
       continue;
     }
     if (answer.paths.empty()) continue;
     if (!still_pick_target(answer.target)) continue;
     if (!answer.then) continue;
     try {
-      answer.then(*this, std::move(answer.paths));
+      answer.then(app, std::move(answer.paths));
     } catch (const std::exception& e) {
       const std::string m = *e.what() != '\0' ? e.what() : "unknown error";
-      notify_fmt("That didn't work: an internal error stopped it ({m}).", {{"m", m}});
+      app.notify_fmt("That didn't work: an internal error stopped it ({m}).", {{"m", m}});
     } catch (...) {
-      notify_fmt("That didn't work: an internal error stopped it ({m}).", {{"m", "unknown error"}});
+      app.notify_fmt("That didn't work: an internal error stopped it ({m}).",
+                     {{"m", "unknown error"}});
     }
   }
 }

@@ -10,6 +10,7 @@
 
 #include "folium/platform/log.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 
 namespace folium_ui {
@@ -96,7 +97,8 @@ void RecoveryService::recover(const std::vector<std::string>& keys) {
     }
     app.document_requested = true;
     const std::size_t tabs_before = app.doc_views.size();
-    auto opened = app.open_bytes_with_focus(meta.name, std::nullopt, std::move(*bytes), true);
+    auto opened =
+        app.opener->open_bytes_with_focus(meta.name, std::nullopt, std::move(*bytes), true);
     if (!opened) {
       app.notify_fmt("Couldn't recover {name}: {e}", {{"name", meta.name}, {"e", opened.error()}});
       continue;

@@ -14,6 +14,7 @@
 #include "folium/platform/gio.hpp"
 #include "folium/platform/thread_name.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/revealer.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/updates/updates.hpp"
 
@@ -75,7 +76,7 @@ bool run_opener(const std::vector<std::string>& argv) {
 
 }  // namespace
 
-void reveal(FoliumApp& app, const std::string& path) { app.reveal(path); }
+void reveal(FoliumApp& app, const std::string& path) { app.revealer->reveal(path); }
 
 std::vector<std::string> opener_argv(const std::string& path) {
   const fs::path folder = fs::path(path).parent_path();
@@ -90,46 +91,46 @@ std::expected<void, std::string> reveal_via(const std::string& path) {
 
 }  // namespace tab_context
 
-void FoliumApp::reveal(const std::string& path) {
+void Revealer::reveal(const std::string& path) {
   std::error_code ec;
   const fs::path absolute = fs::absolute(fs::u8path(path), ec);
   if (ec) {
-    notify_error(ec.message());
+    app.notify_error(ec.message());
     return;
   }
   const bool exists = fs::exists(absolute, ec);
   if (ec) {
-    notify_error(ec.message());
+    app.notify_error(ec.message());
     return;
   }
   if (!exists) {
-    notify_tr("The file no longer exists");
+    app.notify_tr("The file no longer exists");
     return;
   }
   auto spawner = reveal_spawner ? reveal_spawner
                                 : [](const std::string& p) { return tab_context::reveal_via(p); };
-  auto started = jobs.submit("folium-reveal",
-                             [spawner = std::move(spawner), target = absolute.string()](
-                                 const folium_engine::jobs::Token&) { return spawner(target); });
+  auto started = app.jobs.submit(
+      "folium-reveal", [spawner = std::move(spawner), target = absolute.string()](
+                           const folium_engine::jobs::Token&) { return spawner(target); });
   if (!started) {
-    notify_tr(tab_context::kRevealFailed);  // no thread for the file manager
+    app.notify_tr(tab_context::kRevealFailed);  // no thread for the file manager
     return;
   }
   reveal_slot = std::move(*started);
 }
 
-void FoliumApp::poll_reveal() {
+void Revealer::poll_reveal() {
   if (!reveal_slot) return;
   auto answer = reveal_slot->try_take();
   // A job that broke gives no answer: the reveal failed.
   if (!answer && reveal_slot->ended())
     answer = std::unexpected(std::string(tab_context::kRevealFailed));
   if (!answer) {
-    if (ctx != nullptr) ctx->request_repaint_after(0.1);
+    if (app.ctx != nullptr) app.ctx->request_repaint_after(0.1);
     return;
   }
   reveal_slot.reset();
-  if (!*answer) notify_error(std::string(i18n::t(answer->error())));
+  if (!*answer) app.notify_error(std::string(i18n::t(answer->error())));
 }
 
 // ---- Installed fonts ----

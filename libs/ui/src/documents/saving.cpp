@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/saving.hpp"
+#include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/documents/atomic_write.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -44,131 +46,135 @@ std::string suggested_name(std::string_view name) {
 
 }  // namespace saving
 
-bool FoliumApp::save_view(std::size_t tab, bool save_as) {
-  if (tab >= doc_views.size()) return false;
-  const folium_engine::DocId id = doc_views[tab].doc;
-  if (!commit_typing_in(id)) return false;
-  const auto still = std::find_if(doc_views.begin(), doc_views.end(),
+bool saving::save_view(FoliumApp& app, std::size_t tab, bool save_as) {
+  if (tab >= app.doc_views.size()) return false;
+  const folium_engine::DocId id = app.doc_views[tab].doc;
+  if (!app.commit_typing_in(id)) return false;
+  const auto still = std::find_if(app.doc_views.begin(), app.doc_views.end(),
                                   [id](const canvas::DocView& v) { return v.doc == id; });
-  const auto* doc = session.get(id);
-  if (still == doc_views.end() || doc == nullptr) return false;
+  const auto* doc = app.session.get(id);
+  if (still == app.doc_views.end() || doc == nullptr) return false;
   const std::string name = doc->display_name();
   const std::optional<std::string> path = doc->path;
   const bool ask_name = save_as || !path || editing::is_mail_temp_copy(*path) || is_xml_path(*path);
-  if (!ask_name) return save_doc_to(id, *path);
+  if (!ask_name) return save_doc_to(app, id, *path);
   FileDialogRequest request;
   request.filters = {{"PDF", {"pdf"}}};
   request.file_name = saving::suggested_name(name);
-  (void)ask_one(pickers::AskKind::SaveFile, request, std::nullopt,
-                [id](FoliumApp& app, std::string picked) { (void)app.save_doc_to(id, picked); });
+  (void)app.file_dialogs->ask_one(
+      pickers::AskKind::SaveFile, request, std::nullopt,
+      [id](FoliumApp& app, std::string picked) { (void)saving::save_doc_to(app, id, picked); });
   return false;
 }
 
-bool FoliumApp::save_doc_to(folium_engine::DocId id, const std::string& path) {
+bool saving::save_doc_to(FoliumApp& app, folium_engine::DocId id, const std::string& path) {
   if (is_xml_extension(path)) {
-    notify_tr(
+    app.notify_tr(
         "Em hipótese alguma o sistema salva sobre um arquivo XML. Por favor, escolha um nome com "
         "extensão .pdf.");
     return false;
   }
-  if (!commit_typing_in(id)) return false;
+  if (!app.commit_typing_in(id)) return false;
   // Without Fill & Sign marks there is nothing to flatten, and no empty undo step is made.
-  const auto* marked = session.get(id);
-  if (flatten_fill_sign && (marked == nullptr || !marked->added.empty())) {
-    const auto* before = session.get(id);
+  const auto* marked = app.session.get(id);
+  if (app.flatten_fill_sign && (marked == nullptr || !marked->added.empty())) {
+    const auto* before = app.session.get(id);
     const bool held = before != nullptr;
     const std::uint64_t changes = held ? before->generation : 0;
     // The flatten is a step of the save rather than an edit of the frame: it may be of a
     // tab behind the active one, the save stops at its refusal, and the view holding the
     // document is brought up to date just below.
     if (held) {
-      auto flattened = session.apply(id, folium_engine::Edit::FlattenFillSign{});
+      auto flattened = app.session.apply(id, folium_engine::Edit::FlattenFillSign{});
       if (!flattened) {
-        notify_error(flattened.error());
+        app.notify_error(flattened.error());
         return false;
       }
     }
-    if (const auto* after = session.get(id); after && (!held || after->generation != changes)) {
-      for (auto& view : doc_views)
+    if (const auto* after = app.session.get(id); after && (!held || after->generation != changes)) {
+      for (auto& view : app.doc_views)
         if (view.doc == id) {
           view.document_changed(after->info);
           break;
         }
     }
   }
-  const auto* doc = session.get(id);
+  const auto* doc = app.session.get(id);
   if (doc == nullptr) {
-    notify_tr("The document was closed before it could be saved.");
+    app.notify_tr("The document was closed before it could be saved.");
     return false;
   }
   // The file already holds an unchanged document: writing it again would only move its
   // modification time, which backups and file watchers take for a change.
   if (!doc->modified && doc->path == path) {
-    notify_fmt(i18n::t("Saved {name}"), {{"name", file_name_or_path(path)}});
+    app.notify_fmt(i18n::t("Saved {name}"), {{"name", file_name_or_path(path)}});
     return true;
   }
-  auto bytes = session.save_bytes(id);
+  auto bytes = app.session.save_bytes(id);
   if (!bytes) {
-    notify_fmt(i18n::t("Couldn't save {name}: {e}"),
-               {{"name", doc->display_name()}, {"e", i18n::describe(bytes.error())}});
+    app.notify_fmt(i18n::t("Couldn't save {name}: {e}"),
+                   {{"name", doc->display_name()}, {"e", i18n::describe(bytes.error())}});
     return false;
   }
   const auto& data = **bytes;
   if (auto written = editing::write_atomically(path, data); !written) {
-    notify_fmt(i18n::t("Couldn't save {name}: {e}"), {{"name", path}, {"e", written.error().text}});
+    app.notify_fmt(i18n::t("Couldn't save {name}: {e}"),
+                   {{"name", path}, {"e", written.error().text}});
     return false;
   }
   // Our own write is not a change from outside.
-  file_watch::known_now(known_stamps, id, path);
-  if (auto saved = session.mark_saved(id, *bytes, path); !saved) {
-    notify_fmt(i18n::t("Saved, but reopening failed: {e}"), {{"e", i18n::describe(saved.error())}});
+  file_watch::known_now(app.known_stamps, id, path);
+  if (auto saved = app.session.mark_saved(id, *bytes, path); !saved) {
+    app.notify_fmt(i18n::t("Saved, but reopening failed: {e}"),
+                   {{"e", i18n::describe(saved.error())}});
     return false;
   }
-  recovery->forget(id);
-  if (const auto* now = session.get(id)) {
-    for (auto& view : doc_views)
+  app.recovery->forget(id);
+  if (const auto* now = app.session.get(id)) {
+    for (auto& view : app.doc_views)
       if (view.doc == id) {
         view.document_changed(now->info);
         break;
       }
   }
-  notify_fmt(i18n::t("Saved {name}"), {{"name", file_name_or_path(path)}});
+  app.notify_fmt(i18n::t("Saved {name}"), {{"name", file_name_or_path(path)}});
   return true;
 }
 
-void FoliumApp::write_files(std::vector<closing::OutFile> files, std::string title) {
+void saving::write_files(FoliumApp& app, std::vector<closing::OutFile> files, std::string title) {
   FileDialogRequest request;
   request.title = std::move(title);
-  (void)ask_one(pickers::AskKind::PickFolder, request, std::nullopt,
-                [files = std::move(files)](FoliumApp& app, std::string folder) {
-                  app.write_files_then(files, folder);
-                });
+  (void)app.file_dialogs->ask_one(pickers::AskKind::PickFolder, request, std::nullopt,
+                                  [files = std::move(files)](FoliumApp& app, std::string folder) {
+                                    saving::write_files_then(app, files, folder);
+                                  });
 }
 
-void FoliumApp::write_files_then(const std::vector<closing::OutFile>& files,
-                                 const std::string& folder) {
+void saving::write_files_then(FoliumApp& app, const std::vector<closing::OutFile>& files,
+                              const std::string& folder) {
   for (const auto& file : files) {
     // A name is one file inside the folder: a separator or ".." would write elsewhere.
     if (file.name.empty() || file.name == "." || file.name == ".." ||
         file.name.find('/') != std::string::npos) {
-      notify_fmt(i18n::t("Couldn't write {name}: {e}"),
-                 {{"name", file.name}, {"e", std::string(i18n::t("the file name is not valid"))}});
+      app.notify_fmt(
+          i18n::t("Couldn't write {name}: {e}"),
+          {{"name", file.name}, {"e", std::string(i18n::t("the file name is not valid"))}});
       return;
     }
     const std::string target = (std::filesystem::path(folder) / file.name).string();
     const std::span<const std::uint8_t> data =
         file.contents ? file.contents->span() : std::span<const std::uint8_t>{};
     if (auto written = editing::write_atomically(target, data); !written) {
-      notify_fmt(i18n::t("Couldn't write {name}: {e}"),
-                 {{"name", file.name}, {"e", written.error().text}});
+      app.notify_fmt(i18n::t("Couldn't write {name}: {e}"),
+                     {{"name", file.name}, {"e", written.error().text}});
       return;
     }
   }
   if (files.size() == 1)
-    notify_fmt(i18n::t("Wrote 1 file to {dir}"), {{"dir", folder}});
+    app.notify_fmt(i18n::t("Wrote 1 file to {dir}"), {{"dir", folder}});
   else
-    notify_fmt(i18n::t("Wrote {n} files to {dir}"),
-               {{"n", std::to_string(files.size())}, {"dir", folder}});
+    app.notify_fmt(i18n::t("Wrote {n} files to {dir}"),
+                   {{"n", std::to_string(files.size())}, {"dir", folder}});
 }
 
 }  // namespace folium_ui

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/last_session.hpp"
 #include "folium/ui/app/settings.hpp"
 
 namespace folium_ui::settings {
@@ -23,7 +24,7 @@ json session_json(const last_session::LastSession& s) {
 json write_last_session(const FoliumApp& app) {
   if (!app.reopen_last_session) return nullptr;
   if (app.stored_session && app.stored_session_current) return session_json(*app.stored_session);
-  return session_json(app.open_session());
+  return session_json(last_session::open_session(app));
 }
 
 // Always assigned: at most 64 files with a path, a page that is not a whole number

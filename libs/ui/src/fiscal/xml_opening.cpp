@@ -6,6 +6,8 @@
 
 #include "folium/cos/utf8.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/file_dialogs.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/fiscal/viewer.hpp"
 #include "folium/ui/i18n/translate.hpp"
 
@@ -41,8 +43,8 @@ void FiscalViewer::open_path(const std::string& path) {
   static constexpr std::string_view kPdfHeader = "%PDF-";
   if (bytes->size() > 4 && std::equal(kPdfHeader.begin(), kPdfHeader.end(), bytes->begin())) {
     app.document_requested = true;
-    auto opened =
-        app.open_bytes_with_focus(xml_stem(name) + ".pdf", std::nullopt, std::move(*bytes), true);
+    auto opened = app.opener->open_bytes_with_focus(xml_stem(name) + ".pdf", std::nullopt,
+                                                    std::move(*bytes), true);
     if (!opened) {
       app.notify_fmt(i18n::t("Couldn't open {name}: {e}"), {{"name", name}, {"e", opened.error()}});
       return;
@@ -67,7 +69,7 @@ bool FiscalViewer::open_content(const std::string& name, std::string_view text) 
   const std::string tab =
       xml_stem(name) + (state.is_fiscal ? " — DANFE.pdf" : " — Relatório.pdf");
   app.document_requested = true;
-  auto opened = app.open_bytes_with_focus(tab, std::nullopt, std::move(*pdf), true);
+  auto opened = app.opener->open_bytes_with_focus(tab, std::nullopt, std::move(*pdf), true);
   if (!opened) {
     app.notify_fmt(i18n::t("Couldn't open {name}: {e}"), {{"name", name}, {"e", opened.error()}});
     return false;
@@ -84,8 +86,9 @@ void FiscalViewer::open_dialog() {
   FileDialogRequest request;
   request.filters = {{std::string(i18n::t("Documento XML (*.xml)")), {"xml"}},
                      {std::string(i18n::t("Todos os arquivos (*.*)")), {"*"}}};
-  (void)app.ask_one(pickers::AskKind::OpenFile, request, std::nullopt,
-                [](FoliumApp& app, std::string path) { app.fiscal->open_path(path); });
+  (void)app.file_dialogs->ask_one(
+      pickers::AskKind::OpenFile, request, std::nullopt,
+      [](FoliumApp& app, std::string path) { app.fiscal->open_path(path); });
 }
 
 }  // namespace folium_ui

@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/document_links.hpp"
 #include "folium/ui/scripts/script_console.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/forms/forms_ui.hpp"
@@ -92,7 +93,7 @@ void run_button(FoliumApp& app, canvas::DocView& view) {
                            {{"name", name}, {"other", a.name}});
         } else if constexpr (std::is_same_v<T, ButtonAction::Uri>) {
           // Checked, and asked about, before anything is opened.
-          app.request_document_url(a.address, LinkSource::Button);
+          document_links::request_document_url(app, a.address, LinkSource::Button);
         } else if constexpr (std::is_same_v<T, ButtonAction::GoTo>) {
           view.go_to_page(std::min<std::uint64_t>(a.page, last));
         } else if constexpr (std::is_same_v<T, ButtonAction::Hide>) {

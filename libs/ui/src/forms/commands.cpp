@@ -3,6 +3,8 @@
 
 #include "folium/ui/forms/field_drafts.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/forms/prepare_app.hpp"
+#include "folium/ui/documents/form_data.hpp"
 #include "folium/ui/app/command_registry.hpp"
 #include "folium/ui/forms/prepare.hpp"
 
@@ -44,12 +46,13 @@ void register_form_commands(CommandRegistry& r) {
     set_form_tab_order(a, v, folium_forms::TabOrder::Structure);
   });
   r.add("form.export_data",
-        [](FoliumApp& a, canvas::DocView*) { a.export_data_dialog(false, true); });
-  r.add("form.import_data", [](FoliumApp& a, canvas::DocView*) { a.import_data_dialog(); });
-  r.add("form.merge_data", [](FoliumApp& a, canvas::DocView*) { a.merge_data_dialog(); });
+        [](FoliumApp& a, canvas::DocView*) { form_data::export_data_dialog(a, false, true); });
+  r.add("form.import_data",
+        [](FoliumApp& a, canvas::DocView*) { form_data::import_data_dialog(a); });
+  r.add("form.merge_data", [](FoliumApp& a, canvas::DocView*) { form_data::merge_data_dialog(a); });
   r.add("form.fields",
         [](FoliumApp& a, canvas::DocView*) { a.choose_right_panel(RightPanel::Fields); });
-  r.add("form.prepare", [](FoliumApp& a, canvas::DocView*) { a.start_preparing(); });
+  r.add("form.prepare", [](FoliumApp& a, canvas::DocView*) { prepare::start_preparing(a); });
   // The properties of the field selected in Prepare a form.
   r.add("form.field.properties", [](FoliumApp& a, canvas::DocView* v) {
     if (!v || !v->prepare.primary) return;
@@ -61,7 +64,7 @@ void register_form_commands(CommandRegistry& r) {
   for (std::string_view id :
        {"form.add.text", "form.add.checkbox", "form.add.radio", "form.add.combo", "form.add.list",
         "form.add.button", "form.add.image", "form.add.date", "form.add.signature"})
-    r.add(id, [id](FoliumApp& a, canvas::DocView*) { (void)a.start_field_tool(id); });
+    r.add(id, [id](FoliumApp& a, canvas::DocView*) { (void)prepare::start_field_tool(a, id); });
 }
 
 }  // namespace folium_ui

@@ -8,6 +8,8 @@
 #include "folium/forms/actions.hpp"
 #include "folium/forms/author.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/forms/prepare_app.hpp"
+#include "folium/ui/app/modes.hpp"
 #include "folium/ui/forms/field_drafts.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/canvas/quick_tool.hpp"
@@ -17,31 +19,31 @@
 
 namespace folium_ui {
 
-bool FoliumApp::start_field_tool(std::string_view command) {
+bool prepare::start_field_tool(FoliumApp& app, std::string_view command) {
   const auto tool = prepare::FieldTool::from_command(command);
   if (!tool) return false;
   canvas::QuickTool armed;
   armed.kind = canvas::QuickTool::Kind::Field;
   armed.sub = std::string(tool->command());
-  quick_tool = std::move(armed);
-  comment_tool.reset();
-  active_page_tool = PageTool::None;
-  pointer_tool = PointerTool::Other;
-  select_tool("form");
-  if (const auto tab = active_document()) doc_views[*tab].drop_form_focus();
-  notify_fmt("Click on the page to add a {tool}, or drag to set its size",
-             {{"tool", i18n::in_sentence(i18n::t(tool->notice_name()))}});
+  app.quick_tool = std::move(armed);
+  app.comment_tool.reset();
+  app.active_page_tool = PageTool::None;
+  app.pointer_tool = PointerTool::Other;
+  modes::select_tool(app, "form");
+  if (const auto tab = app.active_document()) app.doc_views[*tab].drop_form_focus();
+  app.notify_fmt("Click on the page to add a {tool}, or drag to set its size",
+                 {{"tool", i18n::in_sentence(i18n::t(tool->notice_name()))}});
   return true;
 }
 
-void FoliumApp::start_preparing() {
-  select_tool("form");
-  choose_right_panel(RightPanel::Fields);
-  const auto tab = active_document();
+void prepare::start_preparing(FoliumApp& app) {
+  modes::select_tool(app, "form");
+  app.choose_right_panel(RightPanel::Fields);
+  const auto tab = app.active_document();
   if (!tab) return;
-  const folium_engine::Document* doc = session.get(doc_views[*tab].doc);
+  const folium_engine::Document* doc = app.session.get(app.doc_views[*tab].doc);
   if (doc == nullptr || document_read_only(*doc) || (doc->fields && !doc->fields->empty())) return;
-  detect_fields();
+  app.detect_fields();
 }
 
 void FieldDrafts::open(const std::string& name, std::size_t widget) {

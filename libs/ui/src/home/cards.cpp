@@ -9,6 +9,7 @@
 #include "cards.hpp"
 #include "folium/engine/catalog.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/modes.hpp"
 #include "folium/ui/fiscal/viewer.hpp"
 #include "folium/ui/home/home.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -108,7 +109,7 @@ void tool_tile(Ui& ui, Rect r, const folium_engine::catalog::ToolGroup& group, F
   widgets::row_text(ui, x + 14, r.y1 + p - 14, use, use_font, tk.accent_text, r.width() - 28);
   if (title_cut || desc_cut) widgets::hover_text(ui, resp, title + "\n" + desc);
   if (resp.hovered) ctx.set_cursor(loom_ui::gui::Cursor::PointingHand);
-  if (resp.clicked) app.select_tool(group.id);
+  if (resp.clicked) modes::select_tool(app, group.id);
 }
 
 void open_tile(Ui& ui, Rect r, FoliumApp& app, const theme::Tokens& tk) {

@@ -16,6 +16,7 @@
 
 #include "folium/cos/utf8.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/home/pinned.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/panels/panels.hpp"
@@ -360,10 +361,10 @@ void PinnedFolders::refresh(double now) {
 void PinnedFolders::pin_dialog() {
   FileDialogRequest request;
   request.title = std::string(i18n::t("Pin a folder to Home"));
-  (void)app.ask_one(pickers::AskKind::PickFolder, request, std::nullopt,
-                [](FoliumApp& app, std::string folder) {
-                  app.pinned->pin(folium_cos::utf8::lossy_utf8(folder));
-                });
+  (void)app.file_dialogs->ask_one(pickers::AskKind::PickFolder, request, std::nullopt,
+                                  [](FoliumApp& app, std::string folder) {
+                                    app.pinned->pin(folium_cos::utf8::lossy_utf8(folder));
+                                  });
 }
 
 }  // namespace folium_ui

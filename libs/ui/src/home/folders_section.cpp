@@ -8,6 +8,7 @@
 #include <string>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/combine/model.hpp"
 #include "folium/ui/home/pinned.hpp"
 #include "folium/ui/home/folders.hpp"
@@ -227,7 +228,7 @@ float section(Ui& ui, float top, FoliumApp& app) {
         return y;
       }
     }
-    app.open_path(*asked.open);
+    app.opener->open_path(*asked.open);
   }
   return y;
 }

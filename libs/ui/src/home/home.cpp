@@ -10,6 +10,7 @@
 
 #include "cards.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/dialogs/logo.hpp"
 #include "folium/ui/home/folders.hpp"
 #include "folium/ui/i18n/bidi.hpp"
@@ -143,7 +144,7 @@ float recent(Ui& ui, float y, FoliumApp& app, const theme::Tokens& tk) {
         shown = true;
       }
     }
-    if (!shown) app.open_path(*asked.open);
+    if (!shown) app.opener->open_path(*asked.open);
   }
   if (asked.remove)
     std::erase_if(app.recent, [&](const RecentFile& f) { return f.path == *asked.remove; });

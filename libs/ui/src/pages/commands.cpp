@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/pages/page_operations.hpp"
 #include "folium/ui/app/command_registry.hpp"
 #include "folium/ui/canvas/quick_bar.hpp"
 #include "folium/ui/pages/number_pages.hpp"
@@ -92,9 +93,10 @@ void register_page_commands(CommandRegistry& r) {
     a.notify_tr("Drag a rectangle on a page to crop it; double-click a page for Set Page Boxes");
   });
   r.add("page.number", [](FoliumApp& a, canvas::DocView* v) { open_numbering(a, v); });
-  r.add("page.insert", [](FoliumApp& a, canvas::DocView*) { a.insert_from_file_at(std::nullopt); });
-  r.add("page.replace", [](FoliumApp& a, canvas::DocView*) { a.replace_pages_dialog(); });
-  r.add("page.extract", [](FoliumApp& a, canvas::DocView*) { a.open_extract_dialog(); });
+  r.add("page.insert",
+        [](FoliumApp& a, canvas::DocView*) { pages::insert_from_file_at(a, std::nullopt); });
+  r.add("page.replace", [](FoliumApp& a, canvas::DocView*) { pages::replace_pages_dialog(a); });
+  r.add("page.extract", [](FoliumApp& a, canvas::DocView*) { pages::open_extract_dialog(a); });
   r.add("page.split", [](FoliumApp& a, canvas::DocView*) { a.dialog = Dialog{Dialog::Split}; });
   r.add("page.rotate_dialog", [](FoliumApp& a, canvas::DocView* v) { open_rotate(a, v); });
   r.add("page.boxes", [](FoliumApp& a, canvas::DocView*) { dialogs::open_page_boxes(a); });

@@ -10,6 +10,10 @@
 #include "folium/organize/combine.hpp"
 #include "folium/ui/documents/atomic_write.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/saving.hpp"
+#include "folium/ui/pages/page_operations.hpp"
+#include "folium/ui/documents/file_dialogs.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/pages/page_files.hpp"
 #include "folium/ui/i18n/describe.hpp"
@@ -40,49 +44,51 @@ std::optional<std::size_t> view_index_of(const FoliumApp& app, folium_engine::Do
 
 // ---- Inserting ----
 
-void FoliumApp::insert_from_file_at(std::optional<std::uint64_t> before) {
-  const auto tab = active_document();
+void pages::insert_from_file_at(FoliumApp& app, std::optional<std::uint64_t> before) {
+  const auto tab = app.active_document();
   if (!tab) {
-    notify_tr("Open a document first");
+    app.notify_tr("Open a document first");
     return;
   }
-  doc_views[*tab].insert_before = before;
-  pick_files(pickers::PickPurpose::InsertPages, true);
+  app.doc_views[*tab].insert_before = before;
+  app.file_dialogs->pick_files(pickers::PickPurpose::InsertPages, true);
 }
 
-void FoliumApp::insert_files(std::vector<std::pair<std::string, folium_cos::bytes::Buffer>> files) {
-  const auto tab = active_document();
+void pages::insert_files(FoliumApp& app,
+                         std::vector<std::pair<std::string, folium_cos::bytes::Buffer>> files) {
+  const auto tab = app.active_document();
   if (!tab) return;
-  const folium_engine::DocId id = doc_views[*tab].doc;
-  const folium_engine::Document* doc = session.get(id);
+  const folium_engine::DocId id = app.doc_views[*tab].doc;
+  const folium_engine::Document* doc = app.session.get(id);
   if (doc == nullptr) return;
-  const std::optional<std::uint64_t> before = std::exchange(doc_views[*tab].insert_before, {});
-  std::size_t at = before ? static_cast<std::size_t>(*before) : page_set(doc_views[*tab]).back() + 1;
+  const std::optional<std::uint64_t> before = std::exchange(app.doc_views[*tab].insert_before, {});
+  std::size_t at =
+      before ? static_cast<std::size_t>(*before) : page_set(app.doc_views[*tab]).back() + 1;
   at = std::min(at, doc->info.pages.size());
   const std::size_t first = at;
   for (auto& [name, bytes] : files) {
-    auto converted = session.convert_to_pdf(name, bytes);
+    auto converted = app.session.convert_to_pdf(name, bytes);
     if (!converted) {
-      notify_error(std::move(converted.error()));
+      app.notify_error(std::move(converted.error()));
       continue;
     }
-    auto count = session.page_count_of(name, converted->bytes);
+    auto count = app.session.page_count_of(name, converted->bytes);
     if (!count) {
-      notify_error(std::move(count.error()));
+      app.notify_error(std::move(count.error()));
       continue;
     }
     Edit::ImportPages import;
     import.source_name = name;
     import.source = std::move(converted->bytes);
     import.at = at;
-    if (apply_edit(Edit{std::move(import)}))
+    if (app.apply_edit(Edit{std::move(import)}))
       at = *count > std::numeric_limits<std::size_t>::max() - at
                ? std::numeric_limits<std::size_t>::max()
                : at + *count;
   }
-  const auto still = active_document();
-  if (at > first && still && doc_views[*still].doc == id) {
-    auto& view = doc_views[*still];
+  const auto still = app.active_document();
+  if (at > first && still && app.doc_views[*still].doc == id) {
+    auto& view = app.doc_views[*still];
     view.selected_pages.clear();
     for (std::size_t p = first; p < at && p < view.page_count; ++p) view.selected_pages.push_back(p);
   }
@@ -90,25 +96,26 @@ void FoliumApp::insert_files(std::vector<std::pair<std::string, folium_cos::byte
 
 // ---- Replacing ----
 
-void FoliumApp::replace_pages_dialog() {
-  if (!active_document()) {
-    notify_tr("Open a document first");
+void pages::replace_pages_dialog(FoliumApp& app) {
+  if (!app.active_document()) {
+    app.notify_tr("Open a document first");
     return;
   }
-  pick_files(pickers::PickPurpose::ReplacePages, false);
+  app.file_dialogs->pick_files(pickers::PickPurpose::ReplacePages, false);
 }
 
-void FoliumApp::start_replace(std::string name, folium_cos::bytes::Buffer bytes) {
-  auto count = session.page_count_of(name, bytes);
+void pages::start_replace(FoliumApp& app, std::string name, folium_cos::bytes::Buffer bytes) {
+  auto count = app.session.page_count_of(name, bytes);
   if (!count) {
-    notify_fmt("Couldn't use {name}: {e}", {{"name", name}, {"e", i18n::describe(count.error())}});
+    app.notify_fmt("Couldn't use {name}: {e}",
+                   {{"name", name}, {"e", i18n::describe(count.error())}});
     return;
   }
   dialogs::ReplaceDraft draft;
-  if (const auto tab = active_document()) {
-    const auto& view = doc_views[*tab];
+  if (const auto tab = app.active_document()) {
+    const auto& view = app.doc_views[*tab];
     draft.target = view.doc;
-    if (const auto* doc = session.get(view.doc)) draft.changes = doc->generation;
+    if (const auto* doc = app.session.get(view.doc)) draft.changes = doc->generation;
     const auto pages = page_set(view);
     draft.from = pages.front() + 1;
     draft.to = pages.back() + 1;
@@ -117,19 +124,19 @@ void FoliumApp::start_replace(std::string name, folium_cos::bytes::Buffer bytes)
   draft.bytes = std::move(bytes);
   draft.count = *count;
   draft.start = 1;
-  if (auto* slot = dialogs::fresh_draft<dialogs::ReplaceDraft>(*this, Dialog::ReplacePages)) {
+  if (auto* slot = dialogs::fresh_draft<dialogs::ReplaceDraft>(app, Dialog::ReplacePages)) {
     *slot = std::move(draft);
-    dialog = Dialog{Dialog::ReplacePages};
+    app.dialog = Dialog{Dialog::ReplacePages};
   }
 }
 
-bool FoliumApp::replace_with_draft() {
-  auto* slot = dialogs::draft<dialogs::ReplaceDraft>(*this, Dialog::ReplacePages);
+bool pages::replace_with_draft(FoliumApp& app) {
+  auto* slot = dialogs::draft<dialogs::ReplaceDraft>(app, Dialog::ReplacePages);
   if (slot == nullptr) return false;
   dialogs::ReplaceDraft draft = std::move(*slot);
-  dialogs::drop_draft(*this, Dialog::ReplacePages);
-  const auto tab = view_index_of(*this, draft.target);
-  const folium_engine::Document* doc = session.get(draft.target);
+  dialogs::drop_draft(app, Dialog::ReplacePages);
+  const auto tab = view_index_of(app, draft.target);
+  const folium_engine::Document* doc = app.session.get(draft.target);
   if (!tab || doc == nullptr || draft.from == 0 || draft.to < draft.from || draft.start == 0)
     return false;
   const std::uint64_t n = draft.to - draft.from + 1;
@@ -143,31 +150,32 @@ bool FoliumApp::replace_with_draft() {
   replace.source_name = std::move(draft.name);
   replace.source = std::move(draft.bytes);
   // The dialog is modal, so its document is the one in front.
-  if (active_document() != tab) active_tab = *tab;
-  return apply_edit(Edit{std::move(replace)});
+  if (app.active_document() != tab) app.active_tab = *tab;
+  return app.apply_edit(Edit{std::move(replace)});
 }
 
 // ---- Extracting ----
 
-void FoliumApp::open_extract_dialog() {
+void pages::open_extract_dialog(FoliumApp& app) {
   std::string name;
-  if (const auto tab = active_document()) {
-    if (const auto* doc = session.get(doc_views[*tab].doc)) name = page_files::base_name(doc->name);
+  if (const auto tab = app.active_document()) {
+    if (const auto* doc = app.session.get(app.doc_views[*tab].doc))
+      name = page_files::base_name(doc->name);
   }
-  if (auto* draft = dialogs::draft<dialogs::ExtractDraft>(*this, Dialog::Extract))
+  if (auto* draft = dialogs::draft<dialogs::ExtractDraft>(app, Dialog::Extract))
     draft->name = std::move(name);
-  dialog = Dialog{Dialog::Extract};
+  app.dialog = Dialog{Dialog::Extract};
 }
 
-void FoliumApp::extract_selection() {
-  if (!commit_form_typing()) return;
-  const auto tab = active_document();
+void pages::extract_selection(FoliumApp& app) {
+  if (!app.commit_form_typing()) return;
+  const auto tab = app.active_document();
   if (!tab) return;
-  const folium_engine::DocId id = doc_views[*tab].doc;
-  const std::vector<std::size_t> pages = page_set(doc_views[*tab]);
-  const folium_engine::Document* doc = session.get(id);
+  const folium_engine::DocId id = app.doc_views[*tab].doc;
+  const std::vector<std::size_t> pages = page_set(app.doc_views[*tab]);
+  const folium_engine::Document* doc = app.session.get(id);
   const std::string base = doc ? page_files::base_name(doc->name) : std::string();
-  const auto* kept = dialogs::draft<dialogs::ExtractDraft>(*this, Dialog::Extract);
+  const auto* kept = dialogs::draft<dialogs::ExtractDraft>(app, Dialog::Extract);
   if (kept == nullptr) return;
   const auto& draft = *kept;
   std::string stem = files::file_stem_from_user(draft.name);
@@ -176,20 +184,21 @@ void FoliumApp::extract_selection() {
   const bool delete_after = draft.delete_after;
 
   if (!draft.separate) {
-    auto bytes = session.extract(id, pages);
+    auto bytes = app.session.extract(id, pages);
     if (!bytes) {
-      notify_fmt("Couldn't extract pages: {e}", {{"e", i18n::describe(bytes.error())}});
+      app.notify_fmt("Couldn't extract pages: {e}", {{"e", i18n::describe(bytes.error())}});
       return;
     }
     const std::string message =
         pages.size() == 1 ? std::string(i18n::t("Extracted 1 page"))
                           : i18n::fmt(i18n::t("Extracted {n} pages"),
                                       {{"n", std::to_string(pages.size())}});
-    open_created(chosen ? stem + ".pdf" : base + " (extract).pdf", std::move(*bytes), message);
+    app.opener->open_created(chosen ? stem + ".pdf" : base + " (extract).pdf", std::move(*bytes),
+                             message);
     if (delete_after) {
-      if (const auto source = view_index_of(*this, id)) {
-        active_tab = *source;
-        (void)apply_edit(Edit{Edit::DeletePages{pages}});
+      if (const auto source = view_index_of(app, id)) {
+        app.active_tab = *source;
+        (void)app.apply_edit(Edit{Edit::DeletePages{pages}});
       }
     }
     return;
@@ -198,9 +207,9 @@ void FoliumApp::extract_selection() {
   const std::vector<std::string> names = page_files::extract_names(stem, pages, chosen);
   std::vector<closing::OutFile> out;
   for (std::size_t i = 0; i < pages.size(); ++i) {
-    auto bytes = session.extract(id, {pages[i]});
+    auto bytes = app.session.extract(id, {pages[i]});
     if (!bytes) {
-      notify_fmt("Couldn't extract pages: {e}", {{"e", i18n::describe(bytes.error())}});
+      app.notify_fmt("Couldn't extract pages: {e}", {{"e", i18n::describe(bytes.error())}});
       return;
     }
     out.push_back({names[i], std::move(*bytes)});
@@ -208,73 +217,77 @@ void FoliumApp::extract_selection() {
   const std::uint64_t changes = doc ? doc->generation : 0;
   FileDialogRequest request;
   request.title = std::string(i18n::t("Choose a folder for the extracted pages"));
-  (void)ask_one(pickers::AskKind::PickFolder, request, std::nullopt,
-                [out = std::move(out), doc = delete_after ? std::optional(id) : std::nullopt,
-                 changes, pages](FoliumApp& app, std::string folder) {
-                  app.write_extracted(out, folder, doc, changes, pages);
-                });
+  (void)app.file_dialogs->ask_one(
+      pickers::AskKind::PickFolder, request, std::nullopt,
+      [out = std::move(out), doc = delete_after ? std::optional(id) : std::nullopt, changes, pages](
+          FoliumApp& app, std::string folder) {
+        pages::write_extracted(app, out, folder, doc, changes, pages);
+      });
 }
 
-void FoliumApp::write_extracted(const std::vector<closing::OutFile>& files,
-                                const std::string& folder, std::optional<folium_engine::DocId> doc,
-                                std::uint64_t changes, const std::vector<std::size_t>& pages) {
+void pages::write_extracted(FoliumApp& app, const std::vector<closing::OutFile>& files,
+                            const std::string& folder, std::optional<folium_engine::DocId> doc,
+                            std::uint64_t changes, const std::vector<std::size_t>& pages) {
   for (const auto& file : files) {
     const std::string target =
         (std::filesystem::u8path(folder) / std::filesystem::u8path(file.name)).string();
     const std::span<const std::uint8_t> data =
         file.contents ? file.contents->span() : std::span<const std::uint8_t>{};
     if (auto written = editing::write_atomically(target, data); !written) {
-      notify_fmt("Couldn't write {name}: {e}", {{"name", file.name}, {"e", written.error().text}});
+      app.notify_fmt("Couldn't write {name}: {e}",
+                     {{"name", file.name}, {"e", written.error().text}});
       return;
     }
   }
   if (files.size() == 1)
-    notify_fmt("Wrote 1 file to {dir}", {{"dir", folder}});
+    app.notify_fmt("Wrote 1 file to {dir}", {{"dir", folder}});
   else
-    notify_fmt("Wrote {n} files to {dir}", {{"n", std::to_string(files.size())}, {"dir", folder}});
+    app.notify_fmt("Wrote {n} files to {dir}",
+                   {{"n", std::to_string(files.size())}, {"dir", folder}});
   if (!doc) return;
-  const folium_engine::Document* now = session.get(*doc);
-  const auto tab = active_document();
-  if (now == nullptr || now->generation != changes || !tab || doc_views[*tab].doc != *doc) {
-    notify_tr("The pages were extracted but not deleted, because the document changed while "
-              "you were choosing a folder.");
+  const folium_engine::Document* now = app.session.get(*doc);
+  const auto tab = app.active_document();
+  if (now == nullptr || now->generation != changes || !tab || app.doc_views[*tab].doc != *doc) {
+    app.notify_tr(
+        "The pages were extracted but not deleted, because the document changed while "
+        "you were choosing a folder.");
     return;
   }
-  (void)apply_edit(Edit{Edit::DeletePages{pages}});
+  (void)app.apply_edit(Edit{Edit::DeletePages{pages}});
 }
 
 // ---- Splitting ----
 
-void FoliumApp::split_active(const dialogs::SplitPlan& plan) {
-  if (!commit_form_typing()) return;
-  const auto tab = active_document();
+void pages::split_active(FoliumApp& app, const dialogs::SplitPlan& plan) {
+  if (!app.commit_form_typing()) return;
+  const auto tab = app.active_document();
   if (!tab) return;
-  const folium_engine::DocId id = doc_views[*tab].doc;
-  const folium_engine::Document* doc = session.get(id);
+  const folium_engine::DocId id = app.doc_views[*tab].doc;
+  const folium_engine::Document* doc = app.session.get(id);
   const std::string base = doc ? page_files::base_name(doc->name) : std::string("document");
   using Rule = folium_organize::import::SplitRule;
   std::vector<folium_engine::BookmarkSplit> bookmarks;
   std::expected<std::vector<folium_engine::SplitPart>, folium_engine::EditError> parts;
   switch (plan.mode) {
     case SplitMode::PagesPerFile:
-      parts = session.split(id, Rule::every_n(static_cast<std::size_t>(plan.every)));
+      parts = app.session.split(id, Rule::every_n(static_cast<std::size_t>(plan.every)));
       break;
     case SplitMode::BeforeSelected:
-      parts = session.split(id, Rule::at_pages({plan.before.begin(), plan.before.end()}));
+      parts = app.session.split(id, Rule::at_pages({plan.before.begin(), plan.before.end()}));
       break;
     case SplitMode::FileSize:
-      parts = session.split_by_size(id, plan.max_bytes);
+      parts = app.session.split_by_size(id, plan.max_bytes);
       break;
     case SplitMode::Bookmarks: {
-      bookmarks = session.bookmark_splits(id);
+      bookmarks = app.session.bookmark_splits(id);
       std::vector<std::size_t> at;
       for (const auto& b : bookmarks) at.push_back(b.page);
-      parts = session.split(id, Rule::at_pages(std::move(at)));
+      parts = app.session.split(id, Rule::at_pages(std::move(at)));
       break;
     }
   }
   if (!parts) {
-    notify_fmt("Couldn't split: {e}", {{"e", i18n::describe(parts.error())}});
+    app.notify_fmt("Couldn't split: {e}", {{"e", i18n::describe(parts.error())}});
     return;
   }
   std::vector<page_files::PartPages> ranges;
@@ -283,27 +296,27 @@ void FoliumApp::split_active(const dialogs::SplitPlan& plan) {
   std::vector<closing::OutFile> out;
   for (std::size_t i = 0; i < parts->size(); ++i)
     out.push_back({names[i], std::move((*parts)[i].bytes)});
-  write_files(std::move(out), "Choose a folder for the split files");
+  saving::write_files(app, std::move(out), "Choose a folder for the split files");
 }
 
 // ---- Rotating ----
 
-void FoliumApp::rotate_with_draft() {
-  const auto tab = active_document();
+void pages::rotate_with_draft(FoliumApp& app) {
+  const auto tab = app.active_document();
   if (!tab) return;
-  const folium_engine::Document* doc = session.get(doc_views[*tab].doc);
+  const folium_engine::Document* doc = app.session.get(app.doc_views[*tab].doc);
   if (doc == nullptr) return;
-  const auto* kept = dialogs::draft<dialogs::RotateDraft>(*this, Dialog::RotatePages);
+  const auto* kept = dialogs::draft<dialogs::RotateDraft>(app, Dialog::RotatePages);
   if (kept == nullptr) return;
   const auto& draft = *kept;
   const auto candidates =
-      dialogs::rotate_candidates(draft, doc->info.pages.size(), page_set(doc_views[*tab]));
+      dialogs::rotate_candidates(draft, doc->info.pages.size(), page_set(app.doc_views[*tab]));
   auto pages = folium_engine::filter_pages(doc->info, candidates, draft.parity, draft.orientation);
   if (pages.empty()) {
-    notify_tr("No pages match those choices");
+    app.notify_tr("No pages match those choices");
     return;
   }
-  (void)apply_edit(Edit{Edit::RotatePages{std::move(pages), draft.angle}});
+  (void)app.apply_edit(Edit{Edit::RotatePages{std::move(pages), draft.angle}});
 }
 
 }  // namespace folium_ui

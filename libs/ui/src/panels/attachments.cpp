@@ -10,6 +10,9 @@
 #include "folium/render/inspect/inspector.hpp"
 #include "folium/render/structure/error.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/panels/attachments.hpp"
+#include "folium/ui/documents/file_dialogs.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/documents/atomic_write.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -170,23 +173,25 @@ std::expected<std::vector<std::uint8_t>, std::string> read_attachment(
 
 namespace folium_ui {
 
-void FoliumApp::attachment_action(folium_engine::DocId id, std::size_t index, bool open) {
-  const folium_engine::Document* doc = session.get(id);
+void panels::attachment_action(FoliumApp& app, folium_engine::DocId id, std::size_t index,
+                               bool open) {
+  const folium_engine::Document* doc = app.session.get(id);
   if (doc == nullptr || index >= doc->info.attachments.size()) return;
   const folium_render::inspect::Attachment attachment = doc->info.attachments[index];
   auto data = panels::read_attachment(*doc, attachment);
   if (!data) {
-    notify_fmt(i18n::t("Couldn't read {name}: {e}"),
-               {{"name", attachment.name}, {"e", data.error()}});
+    app.notify_fmt(i18n::t("Couldn't read {name}: {e}"),
+                   {{"name", attachment.name}, {"e", data.error()}});
     return;
   }
   if (open) {
     // Opened from the panel as any open is: later documents of this frame stay behind.
-    document_requested = true;
-    if (auto opened = open_bytes_with_focus(attachment.name, std::nullopt, std::move(*data), true);
+    app.document_requested = true;
+    if (auto opened = app.opener->open_bytes_with_focus(attachment.name, std::nullopt,
+                                                        std::move(*data), true);
         !opened)
-      notify_fmt(i18n::t("Couldn't open {name}: {e}"),
-                 {{"name", attachment.name}, {"e", opened.error()}});
+      app.notify_fmt(i18n::t("Couldn't open {name}: {e}"),
+                     {{"name", attachment.name}, {"e", opened.error()}});
     return;
   }
   FileDialogRequest request;
@@ -194,13 +199,13 @@ void FoliumApp::attachment_action(folium_engine::DocId id, std::size_t index, bo
   // The bytes wait in the continuation until the dialog answers, whatever the document
   // does meanwhile.
   auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(*data));
-  (void)ask_one(pickers::AskKind::SaveFile, request, std::nullopt,
-                [bytes](FoliumApp& app, std::string path) {
-                  if (auto written = editing::write_atomically(path, *bytes); !written)
-                    app.notify_fmt(i18n::t("Couldn't save: {e}"), {{"e", written.error().text}});
-                  else
-                    app.notify_fmt(i18n::t("Saved {name}"), {{"name", files::valid_utf8(path)}});
-                });
+  (void)app.file_dialogs->ask_one(
+      pickers::AskKind::SaveFile, request, std::nullopt, [bytes](FoliumApp& app, std::string path) {
+        if (auto written = editing::write_atomically(path, *bytes); !written)
+          app.notify_fmt(i18n::t("Couldn't save: {e}"), {{"e", written.error().text}});
+        else
+          app.notify_fmt(i18n::t("Saved {name}"), {{"name", files::valid_utf8(path)}});
+      });
 }
 
 }  // namespace folium_ui

@@ -5,6 +5,7 @@
 
 #include "folium/engine/commands.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/panels/attachments.hpp"
 #include "folium/ui/comments/comment_props.hpp"
 #include "folium/ui/forms/field_drafts.hpp"
 #include "folium/ui/comments/panel.hpp"
@@ -413,7 +414,8 @@ void apply_outcome(FoliumApp& app, Outcome out) {
   if (out.bookmark) bookmark_action(app, *out.bookmark);
   // 11. Attachment request.
   if (out.attachment && tab)
-    app.attachment_action(app.doc_views[*tab].doc, out.attachment->index, out.attachment->open);
+    panels::attachment_action(app, app.doc_views[*tab].doc, out.attachment->index,
+                              out.attachment->open);
   // 12. Layer toggle: the renderer takes the new choices and the pages are drawn again;
   // nothing is written to the document and no undo step is made.
   if (out.layer && tab && *tab < app.doc_views.size()) {

@@ -12,6 +12,7 @@
 
 #include "ascii_text.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/document_links.hpp"
 #include "folium/ui/scripts/script_console.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/i18n/describe.hpp"
@@ -143,7 +144,7 @@ void ScriptConsole::handle(folium_engine::DocId doc, folium_engine::js::JsOutput
           } else if constexpr (std::is_same_v<R, rq::Page>) {
             if (tab) app.doc_views[*tab].go_to_page(r.page);
           } else if constexpr (std::is_same_v<R, rq::LaunchUrl>) {
-            app.request_document_url(r.url, LinkSource::Script);
+            document_links::request_document_url(app, r.url, LinkSource::Script);
           } else if constexpr (std::is_same_v<R, rq::Submit>) {
             // Nothing is sent anywhere: the user is told to save instead.
             app.notify_fmt(i18n::t("The form asks to be submitted to {u}; Folium doesn't send form "

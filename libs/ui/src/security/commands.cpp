@@ -4,6 +4,7 @@
 #include "folium/crypt/security_handler.hpp"
 #include "folium/engine/commands.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/passwords.hpp"
 #include "folium/ui/app/command_registry.hpp"
 #include "folium/ui/dialogs/protect.hpp"
 
@@ -27,16 +28,17 @@ bool withholds_permissions(const FoliumApp& app, const canvas::DocView* view) {
 
 void register_security_commands(CommandRegistry& r) {
   r.add("protect.password", [](FoliumApp& a, canvas::DocView* v) {
-    if (withholds_permissions(a, v)) return a.request_unlock("protect.password");
+    if (withholds_permissions(a, v)) return a.passwords->request_unlock("protect.password");
     (void)dialogs::fresh_draft<protect::ProtectDraft>(a, Dialog::Protect);
     a.dialog = Dialog{Dialog::Protect};
   });
   r.add("protect.remove", [](FoliumApp& a, canvas::DocView* v) {
-    if (withholds_permissions(a, v)) return a.request_unlock("protect.remove");
+    if (withholds_permissions(a, v)) return a.passwords->request_unlock("protect.remove");
     if (a.apply_edit(folium_engine::Edit{folium_engine::Edit::RemoveSecurity{}}))
       a.notify_tr("Security will be removed when you save");
   });
-  r.add("protect.unlock", [](FoliumApp& a, canvas::DocView*) { a.request_unlock(std::nullopt); });
+  r.add("protect.unlock",
+        [](FoliumApp& a, canvas::DocView*) { a.passwords->request_unlock(std::nullopt); });
   r.add("protect.properties",
         [](FoliumApp& a, canvas::DocView*) { a.dialog = Dialog::properties(Dialog::Security); });
 }

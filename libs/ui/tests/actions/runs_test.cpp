@@ -14,6 +14,7 @@
 #include "folium/testing/tools.hpp"
 #include "folium/ui/actions/actions_ui.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/actions/action_wizard.hpp"
 #include "folium/ui/i18n/languages.hpp"
 
@@ -61,14 +62,16 @@ struct Rig {
   bool hold = false;
 
   Rig() {
-    app->pickers.show = [this](pk::AskKind kind, const folium_ui::FileDialogRequest& request) {
+    app->file_dialogs->pickers.show = [this](pk::AskKind kind,
+                                             const folium_ui::FileDialogRequest& request) {
       asked.emplace_back(kind, request);
       if (answers.empty()) return pk::DialogAnswer{};
       auto a = answers.front();
       answers.pop_front();
       return a;
     };
-    app->pickers.start = [](std::function<void()> body) -> std::expected<void, std::string> {
+    app->file_dialogs->pickers.start =
+        [](std::function<void()> body) -> std::expected<void, std::string> {
       body();
       return {};
     };
@@ -90,7 +93,7 @@ struct Rig {
     app->action_wizard->actions = {action};
     app->action_wizard->wizard.selected = action.name;
     app->action_wizard->start_selected();
-    for (int i = 0; i < 3; ++i) app->take_file_dialog_results();
+    for (int i = 0; i < 3; ++i) app->file_dialogs->take_file_dialog_results();
   }
   std::string note() const { return app->notification.value_or(""); }
 };

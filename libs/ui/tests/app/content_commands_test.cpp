@@ -7,6 +7,7 @@
 #include "edit_fakes.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 
 namespace {
 
@@ -37,7 +38,8 @@ struct ContentCommands : ::testing::Test {
   void SetUp() override {
     app->language = "en";
     folium_ui::testing::install_edit_fakes(app->session);
-    ASSERT_TRUE(app->open_bytes_with_focus("form.pdf", std::nullopt, commented_form(), true));
+    ASSERT_TRUE(
+        app->opener->open_bytes_with_focus("form.pdf", std::nullopt, commented_form(), true));
     // Each faked change only notes itself, so a test sees exactly what was applied.
     for (const Edit& kind :
          {Edit(Edit::Flatten{}), Edit(Edit::ResetForm{}), Edit(Edit::SetTabOrder{}),
@@ -145,7 +147,7 @@ TEST_F(ContentCommands, PanelCommandsChooseTheirInspectorTab) {
 TEST(ContentCommandsUnbuilt, TheSeamNamesTheEditNotTheCommand) {
   auto app = FoliumApp::create();
   app->language = "en";
-  ASSERT_TRUE(app->open_bytes_with_focus("form.pdf", std::nullopt, commented_form(), true));
+  ASSERT_TRUE(app->opener->open_bytes_with_focus("form.pdf", std::nullopt, commented_form(), true));
   const std::pair<std::string_view, std::string> rows[] = {
       {"comment.flatten", "Flatten comments failed: Flatten comments is not built yet"},
       {"form.flatten", "Flatten form fields failed: Flatten form fields is not built yet"},
@@ -161,7 +163,7 @@ TEST(ContentCommandsUnbuilt, TheSeamNamesTheEditNotTheCommand) {
 TEST(ContentCommandsUnbuilt, EnablementStillRefusesFirst) {
   auto app = FoliumApp::create();
   app->language = "en";
-  ASSERT_TRUE(app->open_bytes_with_focus("form.pdf", std::nullopt, commented_form(), true));
+  ASSERT_TRUE(app->opener->open_bytes_with_focus("form.pdf", std::nullopt, commented_form(), true));
   EXPECT_FALSE(app->execute("edit.watermark.remove"));
   EXPECT_EQ(app->notification.value_or(""), "This document has no watermark to change");
 }

@@ -7,6 +7,7 @@
 #include "folium/engine/fakes/fakes.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/annot/annot.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "loom/ui/gui/harness.hpp"
@@ -46,7 +47,7 @@ struct EditQueue : ::testing::Test {
   }
   void TearDown() override { folium_ui::i18n::set_current(folium_ui::i18n::Lang::english()); }
   void open() {
-    ASSERT_TRUE(app->open_bytes_with_focus("doc.pdf", std::nullopt, form_document(), true));
+    ASSERT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt, form_document(), true));
   }
   folium_ui::canvas::DocView& view() { return app->doc_views[*app->active_tab]; }
   const folium_engine::Document& doc() { return *app->session.get(view().doc); }

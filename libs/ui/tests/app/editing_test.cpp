@@ -7,6 +7,7 @@
 #include "folium/fonts/win_ansi.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/panels/panels.hpp"
 #include "folium/annot/annot.hpp"
@@ -44,7 +45,8 @@ struct Editing : ::testing::Test {
   std::unique_ptr<FoliumApp> app = FoliumApp::create();
   void SetUp() override { folium_ui::testing::install_edit_fakes(app->session); }
   void open(int pages, bool field = false) {
-    ASSERT_TRUE(app->open_bytes_with_focus("doc.pdf", std::nullopt, document(pages, field), true));
+    ASSERT_TRUE(
+        app->opener->open_bytes_with_focus("doc.pdf", std::nullopt, document(pages, field), true));
   }
   folium_ui::canvas::DocView& view() { return app->doc_views[*app->active_tab]; }
   auto& ops() { return app->session.features.edits.ops; }

@@ -11,6 +11,9 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/modes.hpp"
+#include "folium/ui/documents/file_dialogs.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/app/command_registry.hpp"
 
 namespace {
@@ -21,8 +24,8 @@ using Kind = folium_engine::commands::Enablement::Kind;
 
 std::unique_ptr<FoliumApp> with_document(int pages = 2) {
   auto app = FoliumApp::create();
-  EXPECT_TRUE(app->open_bytes_with_focus("doc.pdf", std::nullopt,
-                                         folium_testing::blank_pdf_bytes(pages), true));
+  EXPECT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt,
+                                                 folium_testing::blank_pdf_bytes(pages), true));
   return app;
 }
 
@@ -136,15 +139,17 @@ TEST(Execute, FileAndViewActions) {
   EXPECT_TRUE(app->execute("file.open_recent"));
   EXPECT_EQ(app->notification, "No recent files");
   // No dialog can be shown here: the broker's worker answers that it failed.
-  app->pickers.show = [](folium_ui::pickers::AskKind, const folium_ui::FileDialogRequest&) {
+  app->file_dialogs->pickers.show = [](folium_ui::pickers::AskKind,
+                                       const folium_ui::FileDialogRequest&) {
     return folium_ui::pickers::DialogAnswer{folium_ui::pickers::DialogAnswer::State::Failed, {}};
   };
-  app->pickers.start = [](std::function<void()> body) -> std::expected<void, std::string> {
+  app->file_dialogs->pickers.start =
+      [](std::function<void()> body) -> std::expected<void, std::string> {
     body();
     return {};
   };
   EXPECT_TRUE(app->execute("file.open"));
-  app->take_file_dialog_results();
+  app->file_dialogs->take_file_dialog_results();
   EXPECT_EQ(app->notification, "Couldn't show the file picker. Please try again.");
   EXPECT_TRUE(app->document_requested);
   const auto tabs = app->doc_views.size();
@@ -195,8 +200,9 @@ std::unique_ptr<FoliumApp> with_sizes(const std::vector<std::pair<int, int>>& si
   }
   objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(sizes.size()) + " >>";
   auto app = FoliumApp::create();
-  EXPECT_TRUE(app->open_bytes_with_focus(
-      "sizes.pdf", std::nullopt, folium_testing::bytes_of(folium_testing::write_pdf(objects)), true));
+  EXPECT_TRUE(app->opener->open_bytes_with_focus(
+      "sizes.pdf", std::nullopt, folium_testing::bytes_of(folium_testing::write_pdf(objects)),
+      true));
   return app;
 }
 
@@ -357,17 +363,17 @@ TEST(RunCommand, ACatalogueToolOnTheHomeTabAsksForAFileThenRuns) {
 TEST(Modes, ReadHidesTheInspectorAndEditBringsItBack) {
   auto app = with_document();
   app->docking_right = folium_ui::RightPanel::Comments;
-  app->switch_mode(folium_ui::Mode::Read, true);
+  folium_ui::modes::switch_mode(*app, folium_ui::Mode::Read, true);
   EXPECT_FALSE(app->docking_right);
-  app->switch_mode(folium_ui::Mode::Edit, true);
+  folium_ui::modes::switch_mode(*app, folium_ui::Mode::Edit, true);
   EXPECT_EQ(app->docking_right,
             std::optional(folium_ui::RightPanel(folium_ui::RightPanel::Comments)));
   EXPECT_TRUE(app->tools_panel_visible);
   EXPECT_EQ(app->left_panel.text(), "Tool(\"edit\")");
 
-  app->select_tool("organize");
+  folium_ui::modes::select_tool(*app, "organize");
   EXPECT_TRUE(app->doc_views[0].organize_grid);
-  app->select_tool("edit");
+  folium_ui::modes::select_tool(*app, "edit");
   EXPECT_FALSE(app->doc_views[0].organize_grid);
   EXPECT_TRUE(app->execute("view.read_mode"));
   EXPECT_EQ(app->mode, folium_ui::Mode::Read);
@@ -387,7 +393,8 @@ TEST(Execute, ClearFormResetsTheFields) {
        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R] >>",
        "<< /T (name) /FT /Tx /V (typed) /DV (start) /Subtype /Widget /Rect [72 700 272 720] >>"});
   auto app = FoliumApp::create();
-  ASSERT_TRUE(app->open_bytes_with_focus("form.pdf", std::nullopt, folium_testing::bytes_of(pdf), true));
+  ASSERT_TRUE(app->opener->open_bytes_with_focus("form.pdf", std::nullopt,
+                                                 folium_testing::bytes_of(pdf), true));
   ASSERT_TRUE(app->execute("form.clear"));
   const auto& doc = app->session.documents().front();
   ASSERT_TRUE(doc.fields);

@@ -5,6 +5,7 @@
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "loom/ui/gui/harness.hpp"
 #include "ui_harness.hpp"
@@ -61,8 +62,8 @@ TEST_F(Frame, TheFirstFrameIsEmptyAndTheSecondHasTheChrome) {
 }
 
 TEST_F(Frame, ADocumentHasTheRailAndReadModeTheInspectorLeftOfIt) {
-  ASSERT_TRUE(app->open_bytes_with_focus("Report.pdf", std::nullopt,
-                                         folium_testing::blank_pdf_bytes(), true));
+  ASSERT_TRUE(app->opener->open_bytes_with_focus("Report.pdf", std::nullopt,
+                                                 folium_testing::blank_pdf_bytes(), true));
   app->mode = folium_ui::Mode::Read;
   app->docking_right.reset();
   frame();
@@ -85,8 +86,8 @@ TEST_F(Frame, ADocumentHasTheRailAndReadModeTheInspectorLeftOfIt) {
 }
 
 TEST_F(Frame, TheInspectorsEdgeIsDraggedWithinItsLimits) {
-  ASSERT_TRUE(app->open_bytes_with_focus("Report.pdf", std::nullopt,
-                                         folium_testing::blank_pdf_bytes(), true));
+  ASSERT_TRUE(app->opener->open_bytes_with_focus("Report.pdf", std::nullopt,
+                                                 folium_testing::blank_pdf_bytes(), true));
   app->mode = folium_ui::Mode::Read;
   app->docking_right = folium_ui::RightPanel::Comments;
   frame();
@@ -112,8 +113,8 @@ TEST_F(Frame, TheInspectorsEdgeIsDraggedWithinItsLimits) {
 }
 
 TEST_F(Frame, FullScreenShowsOnlyTheDocument) {
-  ASSERT_TRUE(app->open_bytes_with_focus("Report.pdf", std::nullopt,
-                                         folium_testing::blank_pdf_bytes(), true));
+  ASSERT_TRUE(app->opener->open_bytes_with_focus("Report.pdf", std::nullopt,
+                                                 folium_testing::blank_pdf_bytes(), true));
   app->full_screen = true;
   frame();
   frame();

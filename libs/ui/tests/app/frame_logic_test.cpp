@@ -11,6 +11,8 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/closing_flow.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/app/printing.hpp"
 #include "folium/ui/combine/workspace.hpp"
@@ -36,8 +38,8 @@ struct Frames : ::testing::Test {
   }
   void open(int count) {
     for (int i = 0; i < count; ++i)
-      ASSERT_TRUE(app->open_bytes_with_focus("d" + std::to_string(i) + ".pdf", std::nullopt,
-                                             folium_testing::blank_pdf_bytes(), true));
+      ASSERT_TRUE(app->opener->open_bytes_with_focus("d" + std::to_string(i) + ".pdf", std::nullopt,
+                                                     folium_testing::blank_pdf_bytes(), true));
   }
 };
 
@@ -221,14 +223,14 @@ TEST_F(Frames, OnlyTheTabInFrontStaysActiveAndKeepsItsAutoScroll) {
 TEST_F(Frames, ACloseRequestWithoutUnsavedWorkClosesInThatFrame) {
   open(2);
   int closed = 0;
-  app->close_window = [&] { ++closed; };
+  app->closing->close_window = [&] { ++closed; };
   logic();
   EXPECT_EQ(closed, 0);
-  app->close_requested = true;
+  app->closing->close_requested = true;
   logic();
   EXPECT_EQ(closed, 1);
-  EXPECT_FALSE(app->pending_close);
-  EXPECT_FALSE(app->close_requested);
+  EXPECT_FALSE(app->closing->pending_close);
+  EXPECT_FALSE(app->closing->close_requested);
   logic();
   EXPECT_EQ(closed, 1);
 }
@@ -336,7 +338,7 @@ TEST_F(Frames, AFileNameThatIsNotUtf8OpensUnderACleanName) {
   const auto bytes = folium_testing::blank_pdf_bytes();
   const std::string path = (dir / "r\xe9sum\xe9.pdf").string();
   folium_testing::write_file(path, std::string(bytes.begin(), bytes.end()));
-  app->open_path(path);
+  app->opener->open_path(path);
   ASSERT_EQ(app->doc_views.size(), 1u);
   EXPECT_EQ(app->window_title(), "r\xef\xbf\xbdsum\xef\xbf\xbd.pdf \u2014 Quire");
   EXPECT_EQ(app->recent.front().path, path);

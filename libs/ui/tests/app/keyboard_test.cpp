@@ -6,6 +6,9 @@
 #include "folium/engine/commands.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/closing_flow.hpp"
+#include "folium/ui/documents/file_dialogs.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "loom/ui/gui/harness.hpp"
 #include "ui_harness.hpp"
 
@@ -31,21 +34,22 @@ struct Keys : ::testing::Test {
   bool dialogs_fail = false;
 
   void SetUp() override {
-    app->pickers.show = [this](folium_ui::pickers::AskKind kind,
-                               const folium_ui::FileDialogRequest&) {
+    app->file_dialogs->pickers.show = [this](folium_ui::pickers::AskKind kind,
+                                             const folium_ui::FileDialogRequest&) {
       asked.push_back(kind);
       using State = folium_ui::pickers::DialogAnswer::State;
       return folium_ui::pickers::DialogAnswer{dialogs_fail ? State::Failed : State::Cancelled, {}};
     };
-    app->pickers.start = [](std::function<void()> body) -> std::expected<void, std::string> {
+    app->file_dialogs->pickers.start =
+        [](std::function<void()> body) -> std::expected<void, std::string> {
       body();
       return {};
     };
   }
 
   void with_document() {
-    ASSERT_TRUE(app->open_bytes_with_focus("doc.pdf", std::nullopt,
-                                           folium_testing::blank_pdf_bytes(), true));
+    ASSERT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt,
+                                                   folium_testing::blank_pdf_bytes(), true));
   }
   // One frame with these presses; `left` tells which reached the widgets.
   void press(std::vector<std::pair<loom_ui::gui::Key, unsigned>> presses) {
@@ -209,7 +213,7 @@ TEST_F(Keys, TheCloseQuestionTakesItsKeysAndNothingElse) {
       {{loom_ui::gui::Key::N, 0}, false},    {{loom_ui::gui::Key::S, kCtrl}, false},
   };
   for (const auto& [key, taken] : rows) {
-    app->pending_close = folium_ui::PendingClose::window();
+    app->closing->pending_close = folium_ui::PendingClose::window();
     app->notification.reset();
     press({key});
     EXPECT_EQ(left[0], !taken) << static_cast<int>(key.first) << " " << key.second;

@@ -8,6 +8,8 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/options.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/app/create.hpp"
 #include "i18n_test_support.hpp"
@@ -17,8 +19,8 @@ namespace {
 
 std::unique_ptr<FoliumApp> app_with_tab() {
   auto app = FoliumApp::create();
-  EXPECT_TRUE(app->open_bytes_with_focus("doc.pdf", std::nullopt,
-                                         folium_testing::blank_pdf_bytes(3), true));
+  EXPECT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt,
+                                                 folium_testing::blank_pdf_bytes(3), true));
   app->doc_views.at(0).layout = canvas::PageLayout::Single;
   return app;
 }
@@ -137,7 +139,7 @@ TEST(Options, EffectsAndErrors) {
   for (const Row& row : rows) {
     auto app = row.tab ? app_with_tab() : FoliumApp::create();
     const std::string before = app->persist();
-    const auto result = app->set_option(row.name, row.value);
+    const auto result = options::set_option(*app, row.name, row.value);
     const std::string where = std::string(row.name) + " " + std::string(row.value);
     if (row.error.empty()) {
       EXPECT_TRUE(result) << where << ": " << result.error();
@@ -152,14 +154,14 @@ TEST(Options, EffectsAndErrors) {
 
 TEST(Options, CoverInTwoPageViewAndTheStartUpDoor) {
   auto app = app_with_tab();
-  ASSERT_TRUE(app->set_option("layout", "two-page"));
-  ASSERT_TRUE(app->set_option("cover", "on"));
+  ASSERT_TRUE(options::set_option(*app, "layout", "two-page"));
+  ASSERT_TRUE(options::set_option(*app, "cover", "on"));
   EXPECT_TRUE(app->doc_views[0].first_page_alone);
   // Start-up applies the command line's pairs through the same door.
-  const auto refused = app->set_option("rotate", "45");
+  const auto refused = options::set_option(*app, "rotate", "45");
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), "rotate: 0, 90, 180 or 270");
-  EXPECT_TRUE(app->set_option("rotate", "180"));
+  EXPECT_TRUE(options::set_option(*app, "rotate", "180"));
   EXPECT_EQ(app->doc_views[0].view_rotation, 180);
 }
 
@@ -170,17 +172,18 @@ TEST(Options, LayerShowsOrHidesByItsExactName) {
        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
        "<< /Type /OCG /Name (Notes) >>"});
   auto app = FoliumApp::create();
-  ASSERT_TRUE(
-      app->open_bytes_with_focus("layers.pdf", std::nullopt, {text.begin(), text.end()}, true));
+  ASSERT_TRUE(app->opener->open_bytes_with_focus("layers.pdf", std::nullopt,
+                                                 {text.begin(), text.end()}, true));
   const auto layers = [&] { return app->session.get(app->doc_views[0].doc)->info.layers; };
   ASSERT_EQ(layers().size(), 1u);
   ASSERT_TRUE(layers()[0].visible);
-  EXPECT_TRUE(app->set_option("layer", "Notes=off"));
+  EXPECT_TRUE(options::set_option(*app, "layer", "Notes=off"));
   EXPECT_FALSE(layers()[0].visible);
-  EXPECT_TRUE(app->set_option("layer", "Notes=maybe"));
+  EXPECT_TRUE(options::set_option(*app, "layer", "Notes=maybe"));
   EXPECT_TRUE(layers()[0].visible);
-  EXPECT_EQ(app->set_option("layer", "notes=off"), std::unexpected("no layer named notes"));
-  EXPECT_EQ(app->set_option("layer", "a=b=off"), std::unexpected("no layer named a=b"));
+  EXPECT_EQ(options::set_option(*app, "layer", "notes=off"),
+            std::unexpected("no layer named notes"));
+  EXPECT_EQ(options::set_option(*app, "layer", "a=b=off"), std::unexpected("no layer named a=b"));
 }
 
 TEST(Options, StartUpAppliesTheCommandLineLastOnTheOpenedDocuments) {

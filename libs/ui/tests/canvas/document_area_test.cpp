@@ -11,6 +11,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/canvas/quick_bar.hpp"
 #include "folium/ui/canvas/render.hpp"
@@ -235,7 +236,7 @@ TEST(DocumentArea, ARealDocumentShowsItsPageImageAndRegistersTheScrollArea) {
   EnglishAfter english;
   folium_ui::testing::Harness h({1200, 900});
   auto app = folium_ui::FoliumApp::create();
-  app->open_path((dir / "box.pdf").string());
+  app->opener->open_path((dir / "box.pdf").string());
   ASSERT_EQ(app->doc_views.size(), 1u);
   const auto& view = app->doc_views[0];
   ASSERT_TRUE(frames_until(h, *app, [&] { return view.textures.contains(0); }));
@@ -276,7 +277,7 @@ TEST(DocumentArea, APageDeletedFromItsMenuLeavesTheNextFramesOnTheNewPageList) {
   folium_ui::testing::Harness h({1200, 900});
   auto app = folium_ui::FoliumApp::create();
   app->language = "en";
-  app->open_path((dir / "box.pdf").string());
+  app->opener->open_path((dir / "box.pdf").string());
   ASSERT_EQ(app->doc_views.size(), 1u);
   auto& view = app->doc_views[0];
   app->choose_right_panel(folium_ui::RightPanel::Pages);
@@ -330,7 +331,7 @@ TEST(DocumentArea, MarksMadeOnThePageGoInThroughTheApplicationsEdit) {
   folium_ui::testing::Harness h({1200, 900});
   auto app = folium_ui::FoliumApp::create();
   app->language = "en";
-  app->open_path((dir / "box.pdf").string());
+  app->opener->open_path((dir / "box.pdf").string());
   ASSERT_EQ(app->doc_views.size(), 1u);
   auto& view = app->doc_views[0];
   ASSERT_TRUE(frames_until(h, *app, [&] { return view.textures.contains(0); }));
@@ -362,7 +363,7 @@ TEST(DocumentArea, ADocumentWithoutPagesShowsOnlyItsLabel) {
   EnglishAfter english;
   folium_ui::testing::Harness h({1200, 900});
   auto app = folium_ui::FoliumApp::create();
-  app->open_path((dir / "box.pdf").string());
+  app->opener->open_path((dir / "box.pdf").string());
   ASSERT_EQ(app->doc_views.size(), 1u);
   // The structure summary as a document without pages gives it.
   app->session.get_mut(app->doc_views[0].doc)->info.pages.clear();

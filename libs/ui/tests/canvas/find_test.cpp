@@ -7,6 +7,7 @@
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/canvas/floating.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/i18n/languages.hpp"
@@ -170,8 +171,8 @@ struct FindBar : ::testing::Test {
                                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
                                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"};
     const std::string pdf = folium_testing::write_pdf(objects);
-    ASSERT_TRUE(
-        app->open_bytes_with_focus("doc.pdf", std::nullopt, {pdf.begin(), pdf.end()}, true));
+    ASSERT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt,
+                                                   {pdf.begin(), pdf.end()}, true));
     app->ctx = &h.ctx();
     view().text_layers[0] = layer_of("Cat cat");
     view().text_layers[1] = layer_of("cat");

@@ -8,6 +8,7 @@
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/canvas/fit_visible.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "ui_harness.hpp"
@@ -89,7 +90,7 @@ struct FitApp : ::testing::Test {
          "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
              "\nendstream"});
     ASSERT_TRUE(
-        app->open_bytes_with_focus("a.pdf", std::nullopt, {pdf.begin(), pdf.end()}, true));
+        app->opener->open_bytes_with_focus("a.pdf", std::nullopt, {pdf.begin(), pdf.end()}, true));
     for (int i = 0; i < 4; ++i) frame();
     ASSERT_FALSE(view().page_rects.empty());
   }
@@ -135,9 +136,10 @@ TEST_F(FitApp, AFileTheRasteriserRefusesIsMeasuredFromItsRewrite) {
                 "<< /Type /Page /Parent 8388609 0 R /MediaBox [0 0 612 792] /Contents 8388611 0 R >>",
                 "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
                     "\nendstream"});
-  ASSERT_TRUE(app->open_bytes_with_focus("high.pdf", std::nullopt, {pdf.begin(), pdf.end()}, true));
+  ASSERT_TRUE(
+      app->opener->open_bytes_with_focus("high.pdf", std::nullopt, {pdf.begin(), pdf.end()}, true));
   for (int i = 0; i < 4; ++i) frame();
-  ASSERT_TRUE(app->fit_visible(0));
+  ASSERT_TRUE(folium_ui::canvas::fit_visible(*app, 0));
   ASSERT_TRUE(view().zoom_anchor);
   EXPECT_NEAR(view().zoom_anchor->frac.x, 1.0f / 3, 0.005f);
   EXPECT_NEAR(view().zoom_anchor->frac.y, 292.0f / 792, 0.005f);
@@ -155,14 +157,14 @@ TEST_F(FitApp, ACurrentPageOffScreenFitsTheWidth) {
   open("0 g 204 300 204 200 re f");
   view().set_zoom(2.0f);
   view().page_rects.clear();
-  ASSERT_TRUE(app->fit_visible(0));
+  ASSERT_TRUE(folium_ui::canvas::fit_visible(*app, 0));
   EXPECT_EQ(view().fit, Fit::Width);
 }
 
 TEST_F(FitApp, AMissingDocumentIsReported) {
   open("0 g 204 300 204 200 re f");
   view().doc = folium_engine::DocId(999);
-  const auto fitted = app->fit_visible(0);
+  const auto fitted = folium_ui::canvas::fit_visible(*app, 0);
   ASSERT_FALSE(fitted);
   EXPECT_EQ(fitted.error(), "no document");
 }

@@ -8,6 +8,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/annot/annot.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/canvas/floating.hpp"
@@ -48,8 +49,8 @@ struct Opened {
   std::vector<std::string> copied;
 
   void open(const std::string& bytes) {
-    ASSERT_TRUE(
-        app->open_bytes_with_focus("doc.pdf", std::nullopt, {bytes.begin(), bytes.end()}, true));
+    ASSERT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt,
+                                                   {bytes.begin(), bytes.end()}, true));
     app->copy_text = [this](const std::string& t) { copied.push_back(t); };
     auto layer = std::make_shared<text::PageText>();
     for (std::size_t i = 0; i < 4; ++i) {

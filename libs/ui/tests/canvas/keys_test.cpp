@@ -5,6 +5,7 @@
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "loom/ui/gui/harness.hpp"
 #include "ui_harness.hpp"
@@ -20,8 +21,8 @@ struct PageKeys : ::testing::Test {
   std::unique_ptr<folium_ui::FoliumApp> app = folium_ui::FoliumApp::create();
   double now = 1;
   void SetUp() override {
-    ASSERT_TRUE(app->open_bytes_with_focus("doc.pdf", std::nullopt,
-                                           folium_testing::blank_pdf_bytes(6), true));
+    ASSERT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt,
+                                                   folium_testing::blank_pdf_bytes(6), true));
   }
   DocView& view() { return app->doc_views[0]; }
   void press(loom_ui::gui::Key key, unsigned mods = 0) {

@@ -11,6 +11,9 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/passwords.hpp"
+#include "folium/ui/documents/document_links.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/canvas/link_actions.hpp"
 #include "folium/ui/i18n/translate.hpp"
 
@@ -44,9 +47,9 @@ struct Links : ::testing::Test {
     const std::string pdf = folium_testing::blank_pdf(pages, catalog);
     std::optional<std::string> path;
     if (name) path = file(*name, pdf);
-    EXPECT_TRUE(app->try_open(name.value_or("unsaved.pdf"), path,
-                              folium_cos::bytes::make_buffer({pdf.begin(), pdf.end()}),
-                              std::nullopt, true));
+    EXPECT_TRUE(app->opener->try_open(name.value_or("unsaved.pdf"), path,
+                                      folium_cos::bytes::make_buffer({pdf.begin(), pdf.end()}),
+                                      std::nullopt, true));
     return app->doc_views.back();
   }
   std::string notice() const { return app->notification.value_or(""); }
@@ -90,7 +93,7 @@ TEST_F(Links, AddressesAreCheckedBeforeTheyWaitForTheConfirmation) {
   for (const auto& row : rows) {
     app->notification.reset();
     app->dialog_host.link_request.reset();
-    app->request_document_url(row.address, row.who);
+    document_links::request_document_url(*app, row.address, row.who);
     if (row.refusal) {
       EXPECT_EQ(notice(), *row.refusal);
       EXPECT_FALSE(app->dialog_host.link_request);
@@ -105,18 +108,18 @@ TEST_F(Links, AddressesAreCheckedBeforeTheyWaitForTheConfirmation) {
 }
 
 TEST_F(Links, TheFirstPendingAddressWinsUntilItIsAnswered) {
-  app->request_document_url("https://first.example", LinkSource::Link);
-  app->request_document_url("https://second.example", LinkSource::Button);
+  document_links::request_document_url(*app, "https://first.example", LinkSource::Link);
+  document_links::request_document_url(*app, "https://second.example", LinkSource::Button);
   ASSERT_TRUE(app->dialog_host.link_request);
   EXPECT_EQ(app->dialog_host.link_request->url, "https://first.example");
   EXPECT_FALSE(app->notification);
   // A refusal is still told while one waits.
-  app->request_document_url("javascript:x", LinkSource::Link);
+  document_links::request_document_url(*app, "javascript:x", LinkSource::Link);
   EXPECT_TRUE(app->notification);
   EXPECT_EQ(app->dialog_host.link_request->url, "https://first.example");
   // Answered (the prompt takes the request): the next one waits.
   app->dialog_host.link_request.reset();
-  app->request_document_url("https://second.example", LinkSource::Button);
+  document_links::request_document_url(*app, "https://second.example", LinkSource::Button);
   EXPECT_EQ(app->dialog_host.link_request->url, "https://second.example");
 }
 
@@ -137,7 +140,7 @@ TEST_F(Links, RemoteDestinationsApplyToTheLastTab) {
       {{RemoteDestination::Unspecified{}}, 0, std::nullopt},
   };
   // Nothing to apply it to: nothing happens.
-  app->apply_remote_destination(page_dest(9));
+  document_links::apply_remote_destination(*app, page_dest(9));
   EXPECT_FALSE(app->notification);
   for (const auto& row : rows) {
     app->notification.reset();
@@ -145,7 +148,7 @@ TEST_F(Links, RemoteDestinationsApplyToTheLastTab) {
     open(5);
     app->active_tab = 0;  // the last tab need not be the active one
     // Through the hook the password prompt calls, which the application installs.
-    app->apply_remote_destination(row.dest);
+    document_links::apply_remote_destination(*app, row.dest);
     EXPECT_EQ(app->doc_views.back().page, row.page);
     EXPECT_EQ(app->doc_views.front().page, 0u);
     EXPECT_EQ(app->notification, row.notice);
@@ -180,9 +183,9 @@ TEST_F(Links, ALayerLinkDrawsThePagesAgainOnlyWhenALayerChanged) {
        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
        "<< /Type /OCG /Name (Notes) >>"});
-  ASSERT_TRUE(app->try_open("layers.pdf", std::nullopt,
-                            folium_cos::bytes::make_buffer({pdf.begin(), pdf.end()}), std::nullopt,
-                            true));
+  ASSERT_TRUE(app->opener->try_open("layers.pdf", std::nullopt,
+                                    folium_cos::bytes::make_buffer({pdf.begin(), pdf.end()}),
+                                    std::nullopt, true));
   DocView& layered = app->doc_views.back();
   const auto* doc = app->session.get(layered.doc);
   ASSERT_EQ(doc->info.layers.size(), 1u);
@@ -307,10 +310,10 @@ TEST_F(Links, AnEncryptedLinkedFileAsksFirstAndThenShowsTheDestination) {
   ASSERT_TRUE(app->password_prompt);
   EXPECT_EQ(app->password_prompt->destination, page_dest(2));
   EXPECT_EQ(app->doc_views.size(), 1u);
-  app->submit_password("wrong");
+  app->passwords->submit_password("wrong");
   ASSERT_TRUE(app->password_prompt);
   EXPECT_EQ(app->password_prompt->destination, page_dest(2));
-  app->submit_password("secret");
+  app->passwords->submit_password("secret");
   EXPECT_FALSE(app->password_prompt);
   ASSERT_EQ(app->doc_views.size(), 2u);
   EXPECT_EQ(app->doc_views.back().page, 2u);

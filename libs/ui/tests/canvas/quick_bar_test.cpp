@@ -8,6 +8,7 @@
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/canvas/quick_bar.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/i18n/languages.hpp"
@@ -29,8 +30,8 @@ struct QuickBar : ::testing::Test {
     const std::string pdf = folium_testing::write_pdf(
         {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"});
-    ASSERT_TRUE(
-        app->open_bytes_with_focus("doc.pdf", std::nullopt, {pdf.begin(), pdf.end()}, true));
+    ASSERT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt,
+                                                   {pdf.begin(), pdf.end()}, true));
     app->ctx = &h.ctx();
   }
   void frame() {

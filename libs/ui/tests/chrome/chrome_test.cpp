@@ -8,6 +8,7 @@
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/fiscal/viewer.hpp"
 #include "folium/ui/chrome/chrome.hpp"
 #include "folium/ui/chrome/hooks.hpp"
@@ -89,8 +90,8 @@ struct Window : testing::AppWindow {
     draw();
   }
   void open(std::string name, std::optional<std::string> path = std::nullopt) {
-    ASSERT_TRUE(app->open_bytes_with_focus(std::move(name), std::move(path),
-                                           folium_testing::blank_pdf_bytes(), true));
+    ASSERT_TRUE(app->opener->open_bytes_with_focus(std::move(name), std::move(path),
+                                                   folium_testing::blank_pdf_bytes(), true));
   }
   std::vector<WidgetNode> all(Role role) {
     std::vector<WidgetNode> out;

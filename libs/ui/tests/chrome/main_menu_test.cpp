@@ -10,6 +10,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/chrome/chrome.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/look/icons.hpp"
@@ -28,8 +29,8 @@ struct MainMenu : testing::AppWindow {
     draw();
   }
   void open(const std::string& name) {
-    ASSERT_TRUE(
-        app->open_bytes_with_focus(name, std::nullopt, folium_testing::blank_pdf_bytes(), true));
+    ASSERT_TRUE(app->opener->open_bytes_with_focus(name, std::nullopt,
+                                                   folium_testing::blank_pdf_bytes(), true));
     draw();
   }
   // The five titles in the order they stand, top to bottom.
@@ -195,8 +196,8 @@ struct SmallMainMenu : testing::AppWindow {
 };
 
 TEST_F(SmallMainMenu, ASubmenuThatWouldLeaveTheWindowStaysInside) {
-  ASSERT_TRUE(
-      app->open_bytes_with_focus("doc.pdf", std::nullopt, folium_testing::blank_pdf_bytes(), true));
+  ASSERT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt,
+                                                 folium_testing::blank_pdf_bytes(), true));
   draw();
   click(Role::Button, "Menu");
   click(Role::MenuItem, "View");
@@ -243,8 +244,8 @@ struct LowMainMenu : testing::AppWindow {
 };
 
 TEST_F(LowMainMenu, TheViewBodyEndsInsideAndTheKeysWalkIntoSidePanels) {
-  ASSERT_TRUE(
-      app->open_bytes_with_focus("doc.pdf", std::nullopt, folium_testing::blank_pdf_bytes(), true));
+  ASSERT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt,
+                                                 folium_testing::blank_pdf_bytes(), true));
   draw();
   click(Role::Button, "Menu");
   h.move({895, 300});
@@ -349,7 +350,7 @@ TEST_F(MainMenu, WithoutTheCopyRightExportsAndSnapshotAreOffAndSaveStaysOn) {
       folium_testing::run_tool({"qpdf", "--encrypt", "", "owner", "256", "--extract=n", "--",
                                 (dir / "plain.pdf").string(), (dir / "locked.pdf").string()});
   ASSERT_EQ(made.exit_code, 0) << made.err;
-  app->open_path((dir / "locked.pdf").string());
+  app->opener->open_path((dir / "locked.pdf").string());
   ASSERT_EQ(app->doc_views.size(), 1u);
   draw();
   const auto file = body("File");
@@ -373,8 +374,8 @@ TEST(MainMenuLabels, ACatalogueEntryForTheUndoIdWinsOverTheFilledTemplate) {
       i18n::plural_one_other, false};
   auto app = FoliumApp::create();
   const std::string text = folium_testing::blank_pdf();
-  ASSERT_TRUE(
-      app->open_bytes_with_focus("doc.pdf", std::nullopt, {text.begin(), text.end()}, true));
+  ASSERT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt,
+                                                 {text.begin(), text.end()}, true));
   app->session.features.edits.op<folium_engine::Edit::RotatePages>() =
       [](auto&, const auto&, auto&, const auto&) -> std::expected<void, std::string> { return {}; };
   ASSERT_TRUE(app->session.apply(app->doc_views[0].doc, folium_engine::Edit::RotatePages{{0}, 90}));

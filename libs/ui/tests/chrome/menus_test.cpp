@@ -10,6 +10,7 @@
 #include "folium/engine/edit.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/chrome/command_labels.hpp"
 #include "folium/ui/chrome/menus.hpp"
@@ -101,8 +102,8 @@ TEST(Menus, HomeTabEnablesOnlyAlwaysEntries) {
 
 TEST(Menus, UndoNamesTheEditAndCombineHistoriesDecideInFront) {
   auto app = FoliumApp::create();
-  ASSERT_TRUE(app->open_bytes_with_focus("doc.pdf", std::nullopt,
-                                         folium_testing::blank_pdf_bytes(2), true));
+  ASSERT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt,
+                                                 folium_testing::blank_pdf_bytes(2), true));
   MenuBar before;
   before.draw(*app, "Edit");
   EXPECT_EQ(before.items()[0].label, "Undo");
@@ -139,8 +140,8 @@ TEST(Menus, UndoNamesTheEditAndCombineHistoriesDecideInFront) {
 
 TEST(Menus, UndoAndRedoInTheEditMenuStepTheHistory) {
   auto app = FoliumApp::create();
-  ASSERT_TRUE(app->open_bytes_with_focus("doc.pdf", std::nullopt,
-                                         folium_testing::blank_pdf_bytes(2), true));
+  ASSERT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt,
+                                                 folium_testing::blank_pdf_bytes(2), true));
   ASSERT_TRUE(app->apply_edit(folium_engine::Edit::RotatePages{{1}, 90}));
   const auto rotation = [&] {
     return app->session.get(app->doc_views[0].doc)->info.pages[1].rotation;
@@ -160,8 +161,8 @@ TEST(Menus, UndoAndRedoInTheEditMenuStepTheHistory) {
 
 TEST(Menus, CoverPageNeedsTwoPagesSideBySide) {
   auto app = FoliumApp::create();
-  ASSERT_TRUE(app->open_bytes_with_focus("doc.pdf", std::nullopt,
-                                         folium_testing::blank_pdf_bytes(2), true));
+  ASSERT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt,
+                                                 folium_testing::blank_pdf_bytes(2), true));
   const auto& cover = *folium_engine::commands::command("view.layout.cover");
   app->doc_views[0].layout = canvas::PageLayout::Single;
   EXPECT_FALSE(commands::can_run(*app, cover));
@@ -234,7 +235,7 @@ TEST(Menus, ChoosingAnOpenRecentFileSwitchesTabsAndAnotherCaseOpens) {
                static_cast<std::streamsize>(bytes.size()));
   }
   auto app = FoliumApp::create();
-  app->open_path(path);
+  app->opener->open_path(path);
   ASSERT_EQ(app->doc_views.size(), 1u);
   app->active_tab.reset();
   const std::string other_case = (dir / "doc.PDF").string();

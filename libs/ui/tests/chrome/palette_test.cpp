@@ -7,6 +7,7 @@
 #include "folium/engine/commands.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/chrome/palette.hpp"
 #include "folium/ui/i18n/languages.hpp"
@@ -168,8 +169,8 @@ TEST(PaletteCandidates, IdMatchesRankAfterLabelsAndCommandsBeforeEqualTools) {
 
 TEST(PaletteCandidates, CoverPageNeedsTwoPageView) {
   auto app = FoliumApp::create();
-  ASSERT_TRUE(
-      app->open_bytes_with_focus("doc.pdf", std::nullopt, folium_testing::blank_pdf_bytes(), true));
+  ASSERT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt,
+                                                 folium_testing::blank_pdf_bytes(), true));
   app->doc_views[0].layout = canvas::PageLayout::Single;
   const auto rows = palette::candidates(*app, "cover page", SIZE_MAX);
   auto cover = std::find_if(rows.begin(), rows.end(),
@@ -365,8 +366,8 @@ TEST(PaletteWindow, FullScreenOverADocumentLeavesItOut) {
   app->full_screen = true;
   draw();
   EXPECT_TRUE(h.ctx().registry().find(Role::TextField, hint));  // Home is no document
-  ASSERT_TRUE(
-      app->open_bytes_with_focus("doc.pdf", std::nullopt, folium_testing::blank_pdf_bytes(), true));
+  ASSERT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt,
+                                                 folium_testing::blank_pdf_bytes(), true));
   app->palette_open = true;
   draw();
   EXPECT_FALSE(h.ctx().registry().find(Role::TextField, hint));
@@ -378,8 +379,8 @@ TEST(PaletteWindow, FullScreenOverADocumentLeavesItOut) {
 
 TEST(PaletteWindow, CombineWorkspaceHistoriesDecideUndo) {
   auto app = FoliumApp::create();
-  ASSERT_TRUE(
-      app->open_bytes_with_focus("doc.pdf", std::nullopt, folium_testing::blank_pdf_bytes(), true));
+  ASSERT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt,
+                                                 folium_testing::blank_pdf_bytes(), true));
   app->active_tab.reset();
   app->combine->tab.open = app->combine->tab.showing = true;
   auto undo = [&] {

@@ -6,6 +6,8 @@
 #include "folium/engine/edit.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/closing_flow.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/chrome/chrome.hpp"
 #include "folium/ui/look/icons.hpp"
 #include "ui_harness.hpp"
@@ -104,10 +106,10 @@ struct TabClosing : ::testing::Test {
 };
 
 TEST_F(TabClosing, AModifiedTabWaitsForTheQuestionAndACleanOneClosesAtOnce) {
-  ASSERT_TRUE(app->open_bytes_with_focus("clean.pdf", "/tmp/quire-tab-clean.pdf",
-                                         folium_testing::blank_pdf_bytes(), true));
-  ASSERT_TRUE(app->open_bytes_with_focus("edited.pdf", "/tmp/quire-tab-edited.pdf",
-                                         folium_testing::blank_pdf_bytes(), true));
+  ASSERT_TRUE(app->opener->open_bytes_with_focus("clean.pdf", "/tmp/quire-tab-clean.pdf",
+                                                 folium_testing::blank_pdf_bytes(), true));
+  ASSERT_TRUE(app->opener->open_bytes_with_focus("edited.pdf", "/tmp/quire-tab-edited.pdf",
+                                                 folium_testing::blank_pdf_bytes(), true));
   app->session.features.edits.op<folium_engine::Edit::RotatePages>() =
       [](auto&, const auto&, auto&, const auto&) -> std::expected<void, std::string> { return {}; };
   ASSERT_TRUE(app->session.apply(app->doc_views[1].doc, folium_engine::Edit::RotatePages{{0}, 90}));
@@ -116,14 +118,14 @@ TEST_F(TabClosing, AModifiedTabWaitsForTheQuestionAndACleanOneClosesAtOnce) {
   ASSERT_TRUE(h.ctx().registry().find(Role::Tab, "edited.pdf (edited)"));
   apply_tab_action(*app, {TabAction::Close, app->doc_views[1].doc});
   EXPECT_EQ(app->doc_views.size(), 2u);
-  ASSERT_TRUE(app->pending_close);
+  ASSERT_TRUE(app->closing->pending_close);
   EXPECT_EQ(app->active_tab, 1u);  // the question names the tab in front
   EXPECT_TRUE(app->recently_closed.empty());
 
-  app->pending_close.reset();
+  app->closing->pending_close.reset();
   apply_tab_action(*app, {TabAction::Close, app->doc_views[0].doc});
   EXPECT_EQ(app->doc_views.size(), 1u);
-  EXPECT_FALSE(app->pending_close);
+  EXPECT_FALSE(app->closing->pending_close);
   EXPECT_EQ(app->recently_closed, std::vector<std::string>{"/tmp/quire-tab-clean.pdf"});
 }
 

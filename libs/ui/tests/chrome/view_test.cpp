@@ -5,6 +5,7 @@
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/chrome/view.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/i18n/bidi.hpp"
@@ -39,7 +40,7 @@ struct Menu : testing::AppWindow {
     now += 0.016;
   }
   void open() {
-    ASSERT_TRUE(app->open_bytes_with_focus("a.pdf", std::nullopt, labelled_pdf(), true));
+    ASSERT_TRUE(app->opener->open_bytes_with_focus("a.pdf", std::nullopt, labelled_pdf(), true));
     draw();
     draw();
   }
@@ -194,7 +195,7 @@ struct Rail : Menu {
 
 TEST_F(Rail, TogglesControlsReadoutAndThePageBox) {
   icons::install_decoder(h.ctx());
-  ASSERT_TRUE(app->open_bytes_with_focus("a.pdf", std::nullopt, labelled_pdf(), true));
+  ASSERT_TRUE(app->opener->open_bytes_with_focus("a.pdf", std::nullopt, labelled_pdf(), true));
   draw_app();
   draw_app();
   for (const auto& label :

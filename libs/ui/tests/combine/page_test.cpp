@@ -11,6 +11,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/home/folders.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -150,7 +151,7 @@ TEST(CombinePage, TheEmptyStateOffersFilesAndAFolder) {
   EXPECT_TRUE(p.has(Role::MenuItem, "Add folder…"));
   EXPECT_TRUE(p.has(Role::MenuItem, "Add folder and subfolders…"));
   // A dialog already open refuses the folder picker with its message.
-  p.app->pickers.busy->store(true);
+  p.app->file_dialogs->pickers.busy->store(true);
   p.act(Role::MenuItem, "Add folder and subfolders…");
   EXPECT_EQ(p.app->notification, "Another file dialog is still open. Finish with it first.");
   EXPECT_FALSE(p.has(Role::MenuItem, "Add folder…")) << "the choice closed the menu";

@@ -11,6 +11,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/i18n/translate.hpp"
 
@@ -84,8 +85,8 @@ TEST(CombineStaging, OpenDocumentsGetAPdfName) {
   WorkspaceEnglish english;
   auto app = FoliumApp::create();
   for (const char* name : {"report", "Scan.PDF"})
-    ASSERT_TRUE(app->open_bytes_with_focus(name, std::nullopt, folium_testing::blank_pdf_bytes(1),
-                                           true));
+    ASSERT_TRUE(app->opener->open_bytes_with_focus(name, std::nullopt,
+                                                   folium_testing::blank_pdf_bytes(1), true));
   app->combine->add_open_documents({1, 0, 7});
   EXPECT_EQ(names_of(*app), (std::vector<std::string>{"Scan.PDF", "report.pdf"}));
   EXPECT_EQ(app->combine->files[0].note, std::nullopt);
@@ -472,7 +473,8 @@ TEST_F(CombineRunning, AFailingCombineKeepsTheList) {
 }
 
 TEST_F(CombineRunning, ClosingBumpsTheRevisionAndLeavesADocumentTabCurrent) {
-  ASSERT_TRUE(app->open_bytes_with_focus("doc.pdf", std::nullopt, folium_testing::blank_pdf_bytes(1), true));
+  ASSERT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt,
+                                                 folium_testing::blank_pdf_bytes(1), true));
   app->combine->stage_with({incoming("a.pdf")});
   EXPECT_FALSE(app->active_tab);
   const auto revision = app->combine->tab.revision;
@@ -485,7 +487,8 @@ TEST_F(CombineRunning, ClosingBumpsTheRevisionAndLeavesADocumentTabCurrent) {
 TEST(CombineUndoCommand, UndoOnADocumentTabWithTheCombineOpen) {
   WorkspaceEnglish english;
   auto app = staged({"a.pdf", "b.pdf"});
-  ASSERT_TRUE(app->open_bytes_with_focus("doc.pdf", std::nullopt, folium_testing::blank_pdf_bytes(2), true));
+  ASSERT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt,
+                                                 folium_testing::blank_pdf_bytes(2), true));
   ASSERT_TRUE(app->apply_edit(folium_engine::Edit{folium_engine::Edit::DeletePages{{1}}}));
   ASSERT_TRUE(app->execute("edit.undo"));
   EXPECT_EQ(app->combine->files.size(), 2u) << "the document's history, not the workspace's";

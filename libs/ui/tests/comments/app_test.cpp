@@ -8,6 +8,7 @@
 #include "folium/ui/canvas/routing.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "canvas/app_fixture.hpp"
+#include "folium/ui/app/options.hpp"
 
 namespace {
 
@@ -118,7 +119,7 @@ TEST(CommentApp, AStickyNoteIsTypedAndPostedWithCtrlEnter) {
   CommentApp s;
   s.app->comment_prefs.author = "Ana";
   s.settle();
-  ASSERT_TRUE(s.app->set_option("quick", "note"));
+  ASSERT_TRUE(folium_ui::options::set_option(*s.app, "quick", "note"));
   const Vec2 spot = s.at(200, 400);
   s.h.move(spot);
   s.frame();

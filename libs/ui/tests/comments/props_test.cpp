@@ -7,6 +7,7 @@
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/annot/annot.hpp"
 #include "folium/ui/comments/comment_props.hpp"
 #include "folium/ui/comments/props.hpp"
@@ -426,7 +427,8 @@ TEST(CommentPropsDialog, OkInAnotherDocumentsTabChangesNeither) {
   rig.open(5);
   rig.click(Role::Button, "Blue");
   const std::string pdf = comments_pdf();
-  ASSERT_TRUE(rig.app->open_bytes_with_focus("d.pdf", std::nullopt, {pdf.begin(), pdf.end()}, true));
+  ASSERT_TRUE(rig.app->opener->open_bytes_with_focus("d.pdf", std::nullopt,
+                                                     {pdf.begin(), pdf.end()}, true));
   ASSERT_EQ(rig.app->active_document(), std::optional<std::size_t>(1));
   rig.app->dialog = Dialog{Dialog::CommentProps};
   rig.settle();

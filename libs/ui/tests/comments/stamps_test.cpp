@@ -11,6 +11,9 @@
 #include "documents/scripted_pickers.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/options.hpp"
+#include "folium/ui/comments/attach.hpp"
+#include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/comments/custom_stamps.hpp"
 #include "folium/ui/canvas/stamps.hpp"
 #include "folium/ui/comments/stamps_ui.hpp"
@@ -307,7 +310,7 @@ TEST(StampPlacing, QuickValuesArmStamps) {
   for (const auto& c : cases) {
     app->quick_tool = {};
     app->pointer_tool = folium_ui::PointerTool::Select;
-    const auto set = app->set_option("quick", c.value);
+    const auto set = folium_ui::options::set_option(*app, "quick", c.value);
     if (c.error) {
       ASSERT_FALSE(set) << c.value;
       EXPECT_EQ(set.error(), *c.error);
@@ -327,8 +330,8 @@ struct StampPaletteApp : folium_ui::testing::BlankPageApp {
   scripted_pickers::Asked asked;
   std::vector<folium_ui::pickers::DialogAnswer> answers;
   StampPaletteApp() {
-    scripted_pickers::install(app->pickers, asked, answers);
-    EXPECT_TRUE(app->set_option("tool", "stamp"));
+    scripted_pickers::install(app->file_dialogs->pickers, asked, answers);
+    EXPECT_TRUE(folium_ui::options::set_option(*app, "tool", "stamp"));
     frame();
     frame();
   }
@@ -568,15 +571,15 @@ TEST(CustomStamps, SizeLimits) {
   scripted_pickers::Asked asked;
   std::vector<folium_ui::pickers::DialogAnswer> answers;
   auto picking = FoliumApp::create();
-  scripted_pickers::install(picking->pickers, asked, answers);
+  scripted_pickers::install(picking->file_dialogs->pickers, asked, answers);
   folium_testing::write_file(dir / "huge.pdf", std::string(stamps_ui::kMaxStampBytes + 1, 'x'));
   answers = {scripted_pickers::paths({(dir / "huge.pdf").string()}),
              scripted_pickers::paths({(dir / "missing.pdf").string()})};
   picking->stamps->pick_file();
-  picking->take_file_dialog_results();
+  picking->file_dialogs->take_file_dialog_results();
   EXPECT_EQ(picking->notification, "huge.pdf is too large for a stamp (at most 4 MB)");
   picking->stamps->pick_file();
-  picking->take_file_dialog_results();
+  picking->file_dialogs->take_file_dialog_results();
   ASSERT_TRUE(picking->notification);
   EXPECT_TRUE(picking->notification->starts_with("Couldn't read " + (dir / "missing.pdf").string() + ": "))
       << *picking->notification;
@@ -591,16 +594,16 @@ TEST(AttachFile, TheFirstPickedFileBecomesAnAttachmentComment) {
   folium_testing::write_file(dir / "notes.txt", "hello, attachment");
   folium_testing::write_file(dir / "second.txt", "not this one");
   // Cancelled: nothing at all.
-  a.app->attach_file_comment(0, {100, 700});
-  a.app->take_file_dialog_results();
+  folium_ui::comments::attach_file_comment(*a.app, 0, {100, 700});
+  a.app->file_dialogs->take_file_dialog_results();
   EXPECT_FALSE(a.app->notification);
   a.answers = {scripted_pickers::paths({(dir / "notes.txt").string(), (dir / "second.txt").string()})};
-  a.app->attach_file_comment(0, {100, 700});
+  folium_ui::comments::attach_file_comment(*a.app, 0, {100, 700});
   ASSERT_EQ(a.asked.size(), 2u);
   EXPECT_EQ(a.asked[1].first, folium_ui::pickers::AskKind::OpenFile);
   EXPECT_EQ(a.asked[1].second.title, "Attach a file");
   EXPECT_TRUE(a.asked[1].second.filters.empty());
-  a.app->take_file_dialog_results();
+  a.app->file_dialogs->take_file_dialog_results();
   const folium_engine::Document* doc = a.app->session.get(a.app->doc_views[0].doc);
   ASSERT_TRUE(doc);
   ASSERT_EQ(doc->info.attachments.size(), 1u);
@@ -620,11 +623,11 @@ TEST(AttachFile, TheFirstPickedFileBecomesAnAttachmentComment) {
   std::filesystem::resize_file(dir / "big.bin", (std::uintmax_t{256} << 20) + 1);
   a.answers = {scripted_pickers::paths({(dir / "big.bin").string()}),
                scripted_pickers::paths({(dir / "gone.txt").string()})};
-  a.app->attach_file_comment(0, {100, 700});
-  a.app->take_file_dialog_results();
+  folium_ui::comments::attach_file_comment(*a.app, 0, {100, 700});
+  a.app->file_dialogs->take_file_dialog_results();
   EXPECT_EQ(a.app->notification, "big.bin is too large to attach (at most 256 MB)");
-  a.app->attach_file_comment(0, {100, 700});
-  a.app->take_file_dialog_results();
+  folium_ui::comments::attach_file_comment(*a.app, 0, {100, 700});
+  a.app->file_dialogs->take_file_dialog_results();
   ASSERT_TRUE(a.app->notification);
   EXPECT_TRUE(a.app->notification->starts_with("Couldn't read " + (dir / "gone.txt").string() + ": "));
   EXPECT_EQ(a.app->session.get(a.app->doc_views[0].doc)->info.attachments.size(), 1u);

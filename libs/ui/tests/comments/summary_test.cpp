@@ -6,6 +6,8 @@
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/comments/comment_summary.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/comments/summary.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/look/icons.hpp"
@@ -58,7 +60,8 @@ struct Rig {
     folium_ui::icons::install_decoder(h.ctx());
     app->ctx = &h.ctx();
     app->language = "en";
-    EXPECT_TRUE(app->open_bytes_with_focus(name, std::nullopt, {pdf.begin(), pdf.end()}, true));
+    EXPECT_TRUE(
+        app->opener->open_bytes_with_focus(name, std::nullopt, {pdf.begin(), pdf.end()}, true));
   }
   void draw() {
     now += 0.05;
@@ -105,7 +108,7 @@ TEST(CommentSummaryDialog, OffersPageFirstAndKeepsTheChosenKey) {
     EXPECT_TRUE(rig.find(Role::MenuItem, key)) << key;
   rig.click(Role::MenuItem, "Author");
   EXPECT_EQ(rig.find(Role::Button, "Sort comments by:")->value, "Author");
-  EXPECT_EQ(rig.app->summary_order, 1);
+  EXPECT_EQ(rig.app->summary->summary_order, 1);
   // Cancel makes nothing and forgets nothing.
   rig.click(Role::Button, "Cancel");
   EXPECT_FALSE(rig.app->dialog);
@@ -144,13 +147,13 @@ TEST(CommentSummaryDialog, ADocumentWithoutCommentsStillOpensATab) {
 TEST(CommentSummaryDialog, AVanishedDocumentIsReported) {
   Rig rig;
   rig.app->session.close(rig.app->doc_views[0].doc);
-  rig.app->summarize_comments();
+  rig.app->summary->summarize_comments();
   EXPECT_EQ(rig.app->doc_views.size(), 1u);
   EXPECT_EQ(rig.app->notification, "Couldn't summarize comments: no such document");
   // Without a document tab nothing happens.
   rig.app->notification.reset();
   rig.app->active_tab.reset();
-  rig.app->summarize_comments();
+  rig.app->summary->summarize_comments();
   EXPECT_FALSE(rig.app->notification);
 }
 

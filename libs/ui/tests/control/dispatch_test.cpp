@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/options.hpp"
+#include "folium/ui/documents/closing_flow.hpp"
 #include "folium/ui/control/channel.hpp"
 #include "folium/ui/control/dispatch.hpp"
 #include "folium/ui/control/dock.hpp"
@@ -128,11 +130,11 @@ TEST(ControlDispatch, QuitResizeAndUnknownMethods) {
   // Without unsaved work, quit closes the window at once, with or without params.
   for (const json& params : {json(nullptr), json::object()}) {
     bool closed = false;
-    rig.app->close_window = [&] { closed = true; };
+    rig.app->closing->close_window = [&] { closed = true; };
     EXPECT_EQ(rig.ask("ui.quit", params),
               Reply(json{{"needs_confirmation", false}, {"quitting", true}}));
     EXPECT_TRUE(closed);
-    EXPECT_TRUE(rig.app->closing_confirmed);
+    EXPECT_TRUE(rig.app->closing->closing_confirmed);
   }
 }
 
@@ -184,7 +186,7 @@ TEST(ControlDispatch, SetStateAndTheDockCommand) {
                                     std::pair{json{{"b", 1}, {"a", 2}}, "{\"a\":2,\"b\":1}"}}) {
     const Reply reply = rig.ask("ui.set", json{{"key", "no_such_option"}, {"value", value}});
     ASSERT_FALSE(reply);
-    EXPECT_EQ(reply.error(), rig.app->set_option("no_such_option", text).error());
+    EXPECT_EQ(reply.error(), options::set_option(*rig.app, "no_such_option", text).error());
   }
   EXPECT_EQ(rig.error("ui.open", json::object()), "ui.open: missing string parameter path");
   EXPECT_EQ(rig.error("ui.command", json{{"id", 5}}), "ui.command: missing string parameter id");

@@ -13,6 +13,8 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/saving.hpp"
+#include "folium/ui/documents/closing_flow.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/control/host.hpp"
 #include "edit_fakes.hpp"
@@ -32,7 +34,7 @@ struct HostRig {
   int closes = 0;
   HostRig() {
     folium_ui::testing::install_edit_fakes(app->session);
-    app->close_window = [this] { ++closes; };
+    app->closing->close_window = [this] { ++closes; };
   }
   std::string pdf(const std::string& name, int pages = 1) {
     folium_testing::write_file(dir / name, folium_testing::blank_pdf(pages));
@@ -96,16 +98,16 @@ TEST(ControlHost, QuitAsksFirstWhenATabHoldsUnsavedWork) {
   EXPECT_EQ(rig.state()["documents"][0]["dirty"], true);
   EXPECT_FALSE(rig.host.quit(rig.h.ctx()));
   EXPECT_EQ(rig.closes, 0);
-  EXPECT_EQ(rig.app->pending_close, closing::PendingClose::window());
+  EXPECT_EQ(rig.app->closing->pending_close, closing::PendingClose::window());
   EXPECT_EQ(rig.state()["close_prompt"], true);
 
-  rig.app->pending_close.reset();
-  ASSERT_TRUE(rig.app->save_view(0, false));
+  rig.app->closing->pending_close.reset();
+  ASSERT_TRUE(saving::save_view(*rig.app, 0, false));
   EXPECT_EQ(rig.state()["documents"][0]["dirty"], false);
   EXPECT_EQ(rig.state()["close_prompt"], false);
   EXPECT_TRUE(rig.host.quit(rig.h.ctx()));
   EXPECT_EQ(rig.closes, 1);
-  EXPECT_TRUE(rig.app->closing_confirmed);
+  EXPECT_TRUE(rig.app->closing->closing_confirmed);
 }
 
 TEST(ControlHost, CommandsRunOnlyWhenEnabledAndTheListSaysWhich) {

@@ -13,6 +13,7 @@
 
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/dialogs/drafts.hpp"
 #include "folium/ui/dialogs/properties.hpp"
@@ -92,9 +93,10 @@ struct DialogScreen {
   }
   // Opens `bytes` in a new tab that takes the focus.
   folium_engine::DocId open(const std::string& bytes, const std::string& name = "doc.pdf") {
-    const bool opened = app->open_bytes_with_focus(name, std::nullopt,
-                                                   folium_testing::bytes_of(bytes), true)
-                            .has_value();
+    const bool opened =
+        app->opener
+            ->open_bytes_with_focus(name, std::nullopt, folium_testing::bytes_of(bytes), true)
+            .has_value();
     EXPECT_TRUE(opened) << name;
     return opened ? app->doc_views.back().doc : folium_engine::DocId{};
   }

@@ -9,6 +9,9 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/passwords.hpp"
+#include "folium/ui/documents/closing_flow.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/dialogs/credits.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
@@ -62,7 +65,7 @@ struct Rig : folium_ui::testing::DialogScreen {
     auto& s = app->dialog_host.services;
     s.resolve_close = [this](loom_ui::gui::Context&, SaveChoice c) {
       log.push_back("resolve_close " + std::to_string(static_cast<int>(c)));
-      app->pending_close.reset();
+      app->closing->pending_close.reset();
     };
     s.apply_edit = [this](folium_engine::Edit e) {
       log.push_back("edit " + e.label().text());
@@ -70,7 +73,7 @@ struct Rig : folium_ui::testing::DialogScreen {
     };
     s.submit_unlock = [this](std::optional<std::string> pw) {
       log.push_back(pw ? "unlock " + *pw : std::string("unlock cancelled"));
-      app->unlock_prompt.reset();
+      app->passwords->unlock_prompt.reset();
     };
     s.recover = [this](const std::vector<std::string>& keys) {
       std::string all = "recover";
@@ -147,11 +150,11 @@ struct AllSix : Rig {
     open_doc("a.pdf");
     app->dialog_host.services.has_unsaved_work = [](std::size_t) { return true; };
     app->password_prompt = folium_ui::PasswordPrompt{.name = "p.pdf"};
-    app->pending_close = CloseRequest::window();
+    app->closing->pending_close = CloseRequest::window();
     app->dialog_host.link_request = LinkRequest{"https://e.com/", LinkSource::Link};
     app->update_check.show_updates = true;
     app->dialog = Dialog{Dialog::About};
-    app->unlock_prompt = UnlockPrompt{.name = "a.pdf", .doc = app->doc_views[0].doc};
+    app->passwords->unlock_prompt = UnlockPrompt{.name = "a.pdf", .doc = app->doc_views[0].doc};
     settle();
   }
 };
@@ -173,7 +176,7 @@ TEST(Host, EscapeClosesOnlyTheTopmostLayer) {
   rig.h.key(loom_ui::gui::Key::Escape);
   rig.draw();
   EXPECT_EQ(rig.log, std::vector<std::string>{"resolve_close 2"});
-  EXPECT_TRUE(rig.app->unlock_prompt && rig.app->password_prompt &&
+  EXPECT_TRUE(rig.app->passwords->unlock_prompt && rig.app->password_prompt &&
               rig.app->dialog_host.link_request && rig.app->dialog &&
               rig.app->update_check.show_updates);
   // Without it, Escape cancels the permissions prompt only.
@@ -444,7 +447,7 @@ TEST(Host, SplitWaitsForAPlanAndClosingCreateImagesDropsTheImport) {
   EXPECT_TRUE(rig.node(Role::Button, "Split").flags.disabled);
   EXPECT_FALSE(rig.node(Role::Button, "Cancel").flags.disabled);
 
-  rig.app->begin_image_import({{"a.png", {1, 2, 3}}});
+  rig.app->opener->begin_image_import({{"a.png", {1, 2, 3}}});
   rig.settle();
   EXPECT_TRUE(rig.images());
   EXPECT_TRUE(rig.node(Role::Button, "Create").label == "Create");
@@ -461,7 +464,7 @@ TEST(Host, SplitWaitsForAPlanAndClosingCreateImagesDropsTheImport) {
 
 TEST(Host, TheImagesDialogCountsItsFilesKeepsTheResolutionInRangeAndGreysTheCustomField) {
   Rig rig;
-  rig.app->begin_image_import({{"a.png", {1, 2, 3}}});
+  rig.app->opener->begin_image_import({{"a.png", {1, 2, 3}}});
   rig.settle();
   EXPECT_TRUE(rig.shows("Selected image files: 1"));
   // The custom field takes input only while its choice is taken.
@@ -587,7 +590,7 @@ struct Locked : Rig {
 TEST(Password, AWrongOrEmptyPasswordComesBackWithTheRedLineAndTheRightOneOpens) {
   FOLIUM_REQUIRE_TOOL("qpdf");
   Locked rig;
-  rig.app->open_path(rig.path);
+  rig.app->opener->open_path(rig.path);
   ASSERT_TRUE(rig.app->password_prompt);
   rig.settle();
   EXPECT_TRUE(rig.shows("Password required"));
@@ -611,8 +614,9 @@ TEST(Password, WithBothPromptsTypingAndEnterReachTheUnlockPromptOnly) {
   FOLIUM_REQUIRE_TOOL("qpdf");
   Locked rig;
   rig.open_doc("open.pdf");
-  rig.app->open_path(rig.path);
-  rig.app->unlock_prompt = UnlockPrompt{.name = "open.pdf", .doc = rig.app->doc_views[0].doc};
+  rig.app->opener->open_path(rig.path);
+  rig.app->passwords->unlock_prompt =
+      UnlockPrompt{.name = "open.pdf", .doc = rig.app->doc_views[0].doc};
   rig.settle();
   rig.type("abc");
   rig.draw();
@@ -636,25 +640,25 @@ TEST(Password, UnlockOutcomes) {
   Locked rig;
   // Opened with the user password: restricted until the owner password is given.
   auto [name, bytes] = folium_ui::files::read_named(rig.path);
-  ASSERT_TRUE(rig.app->try_open("locked.pdf", rig.path, folium_cos::bytes::make_buffer(*bytes),
-                                std::string("secret"), true));
+  ASSERT_TRUE(rig.app->opener->try_open(
+      "locked.pdf", rig.path, folium_cos::bytes::make_buffer(*bytes), std::string("secret"), true));
   const auto doc = rig.app->doc_views.at(0).doc;
   rig.app->dialog_host.services.submit_unlock = nullptr;  // the real one
-  rig.app->unlock_prompt = UnlockPrompt{.name = "locked.pdf", .doc = doc};
+  rig.app->passwords->unlock_prompt = UnlockPrompt{.name = "locked.pdf", .doc = doc};
   rig.settle();
   rig.type("nope");
   rig.press("Unlock");
-  ASSERT_TRUE(rig.app->unlock_prompt);
-  EXPECT_EQ(rig.app->unlock_prompt->error, "Incorrect password. Try again.");
-  EXPECT_TRUE(rig.app->unlock_prompt->password.empty());
+  ASSERT_TRUE(rig.app->passwords->unlock_prompt);
+  EXPECT_EQ(rig.app->passwords->unlock_prompt->error, "Incorrect password. Try again.");
+  EXPECT_TRUE(rig.app->passwords->unlock_prompt->password.empty());
   // A command waits for the unlock, but its document's tab is no longer the active one.
-  rig.app->unlock_prompt->command = "help.about";
+  rig.app->passwords->unlock_prompt->command = "help.about";
   rig.app->active_tab.reset();
   rig.draw();
   rig.type("owner");
   rig.draw();
   rig.press("Unlock");
-  EXPECT_FALSE(rig.app->unlock_prompt);
+  EXPECT_FALSE(rig.app->passwords->unlock_prompt);
   EXPECT_EQ(rig.app->notification, "Restrictions lifted");
   EXPECT_FALSE(rig.app->dialog);
 }
@@ -688,7 +692,7 @@ TEST(SavePrompt, ButtonsTitleTooltipAndAnswers) {
   std::string name;
   for (int i = 0; i < 81; ++i) name += c;
   const auto doc = rig.open_doc(name);
-  rig.app->pending_close = CloseRequest::tab(doc);
+  rig.app->closing->pending_close = CloseRequest::tab(doc);
   rig.settle();
   EXPECT_TRUE(rig.shows("Save changes to \u201c" + dialogs::shortened_name(name) +
                         "\u201d before closing?"));
@@ -716,14 +720,14 @@ TEST(SavePrompt, ButtonsTitleTooltipAndAnswers) {
                  {"Don't save", "resolve_close 0"}};
   for (const Answer& a : answers) {
     rig.log.clear();
-    rig.app->pending_close = CloseRequest::tab(doc);
+    rig.app->closing->pending_close = CloseRequest::tab(doc);
     rig.settle();
     rig.press(a.button);
     EXPECT_EQ(rig.log, std::vector<std::string>{a.logged});
   }
   // A window close with nothing unsaved goes on at once, without a prompt.
   rig.log.clear();
-  rig.app->pending_close = CloseRequest::window();
+  rig.app->closing->pending_close = CloseRequest::window();
   rig.draw();
   EXPECT_EQ(rig.log, std::vector<std::string>{"resolve_close 0"});
   EXPECT_FALSE(rig.shows("Your changes will be lost if you don't save them."));

@@ -7,6 +7,7 @@
 #include "dialogs/dialog_screen.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/pages/page_operations.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 
 namespace page_dialogs_tests {
@@ -167,8 +168,9 @@ TEST(ReplaceDialog, TheCheckTheClampsAndTheReplacementRange) {
   Rig rig;
   rig.open(pages_pdf(5));
   rig.view().selected_pages = {1, 3};
-  rig.app->start_replace("two.pdf", std::make_shared<const folium_cos::bytes::Storage>(
-                                        folium_testing::bytes_of(pages_pdf(2))));
+  folium_ui::pages::start_replace(
+      *rig.app, "two.pdf",
+      std::make_shared<const folium_cos::bytes::Storage>(folium_testing::bytes_of(pages_pdf(2))));
   rig.settle();
   EXPECT_TRUE(rig.shows("Replace Pages"));
   EXPECT_EQ(rig.value("Original: replace pages"), "2");

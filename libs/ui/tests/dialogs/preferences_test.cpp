@@ -12,6 +12,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/closing_flow.hpp"
 #include "folium/ui/scripts/js_ui.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/dialogs/preferences.hpp"
@@ -506,7 +507,7 @@ TEST(PreferencesReading, EveryOpenTabRendersAgainOnlyWhenItsColoursChanged) {
   p.click(Role::CheckBox, "Change the colour of line art as well as text");
   EXPECT_EQ(rendered_again(), 3u);
   // A tab closed meanwhile is simply no longer in the list.
-  p.app->close_tab(1);
+  p.app->closing->close_tab(1);
   p.draw();
   ASSERT_EQ(p.app->doc_views.size(), 2u);
   mark();

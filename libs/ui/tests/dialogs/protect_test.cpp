@@ -10,6 +10,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/passwords.hpp"
 #include "folium/ui/control/channel.hpp"
 #include "folium/ui/control/frames.hpp"
 #include "folium/ui/control/queries.hpp"
@@ -291,17 +292,17 @@ TEST(ProtectCommands, RemoveUnlockAndTheTabsTheyOpen) {
   rig.open(locked);
   ASSERT_TRUE(rig.app->execute("protect.password"));
   EXPECT_FALSE(rig.app->dialog);
-  ASSERT_TRUE(rig.app->unlock_prompt);
-  EXPECT_EQ(rig.app->unlock_prompt->command, "protect.password");
-  rig.app->unlock_prompt.reset();
+  ASSERT_TRUE(rig.app->passwords->unlock_prompt);
+  EXPECT_EQ(rig.app->passwords->unlock_prompt->command, "protect.password");
+  rig.app->passwords->unlock_prompt.reset();
   ASSERT_TRUE(rig.app->execute("protect.remove"));
-  ASSERT_TRUE(rig.app->unlock_prompt);
-  EXPECT_EQ(rig.app->unlock_prompt->command, "protect.remove");
+  ASSERT_TRUE(rig.app->passwords->unlock_prompt);
+  EXPECT_EQ(rig.app->passwords->unlock_prompt->command, "protect.remove");
   EXPECT_EQ(rig.app->notification, std::nullopt);
 
   // The permissions password runs the waiting command again: the removal applies.
-  rig.app->submit_unlock(std::string("owner"));
-  EXPECT_FALSE(rig.app->unlock_prompt);
+  rig.app->passwords->submit_unlock(std::string("owner"));
+  EXPECT_FALSE(rig.app->passwords->unlock_prompt);
   EXPECT_EQ(rig.app->notification, "Security will be removed when you save");
   // Unrestricted now, the dialog opens at once.
   ASSERT_TRUE(rig.app->execute("protect.password"));
@@ -327,8 +328,8 @@ TEST(ProtectCommands, UnlockAsksWithoutACommand) {
   Rig rig;
   rig.open(folium_testing::qpdf_encrypt(one_page_pdf(), "", "owner", {"--modify=none"}));
   ASSERT_TRUE(rig.app->execute("protect.unlock"));
-  ASSERT_TRUE(rig.app->unlock_prompt);
-  EXPECT_EQ(rig.app->unlock_prompt->command, std::nullopt);
+  ASSERT_TRUE(rig.app->passwords->unlock_prompt);
+  EXPECT_EQ(rig.app->passwords->unlock_prompt->command, std::nullopt);
 }
 
 }  // namespace protect_tests

@@ -7,6 +7,9 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/closing_flow.hpp"
+#include "folium/ui/documents/file_dialogs.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "loom/ui/gui/harness.hpp"
 
@@ -41,13 +44,14 @@ struct Closing : ::testing::Test {
 
   void SetUp() override {
     folium_ui::testing::install_edit_fakes(app->session);
-    app->close_window = [this] { ++window_closes; };
-    app->cancel_close = [this] { ++cancels; };
-    app->pickers.show = [this](pk::AskKind kind, const FileDialogRequest& request) {
+    app->closing->close_window = [this] { ++window_closes; };
+    app->closing->cancel_close = [this] { ++cancels; };
+    app->file_dialogs->pickers.show = [this](pk::AskKind kind, const FileDialogRequest& request) {
       asked.emplace_back(kind, request);
       return pk::DialogAnswer{};
     };
-    app->pickers.start = [](std::function<void()> body) -> std::expected<void, std::string> {
+    app->file_dialogs->pickers.start =
+        [](std::function<void()> body) -> std::expected<void, std::string> {
       body();
       return {};
     };
@@ -57,7 +61,7 @@ struct Closing : ::testing::Test {
     for (char c : letters) {
       const std::string name = std::string(1, static_cast<char>(std::tolower(c))) + ".pdf";
       folium_testing::write_file(dir / name, folium_testing::blank_pdf());
-      app->open_path((dir / name).string());
+      app->opener->open_path((dir / name).string());
       app->views.push_back(std::make_unique<StillView>(app->doc_views.back().doc));
       if (std::isupper(static_cast<unsigned char>(c))) {
         ASSERT_TRUE(app->apply_edit(folium_engine::Edit::SetInfo{"Title", "changed"}));
@@ -70,13 +74,13 @@ struct Closing : ::testing::Test {
       out += fs::path(*app->session.get(v.doc)->path).stem().string();
     return out;
   }
-  void answer(CloseChoice choice) { app->resolve_close(harness.ctx(), choice); }
+  void answer(CloseChoice choice) { app->closing->resolve_close(harness.ctx(), choice); }
 };
 
 TEST_F(Closing, ClosedTabsKeepTheTenNewestPathsAndTheActiveTabFollows) {
   open_tabs("abcdefghijk");
   const std::string first = *app->session.get(app->doc_views[0].doc)->path;
-  for (int i = 0; i < 11; ++i) app->request_close_tab(0);
+  for (int i = 0; i < 11; ++i) app->closing->request_close_tab(0);
   EXPECT_TRUE(app->doc_views.empty());
   EXPECT_TRUE(app->session.documents().empty());
   EXPECT_FALSE(app->active_tab);
@@ -86,82 +90,82 @@ TEST_F(Closing, ClosedTabsKeepTheTenNewestPathsAndTheActiveTabFollows) {
 
   open_tabs("abcd");
   app->active_tab = 3;
-  app->close_tab(3);  // the active last tab: the new last one is active
+  app->closing->close_tab(3);  // the active last tab: the new last one is active
   EXPECT_EQ(app->active_tab, std::optional<std::size_t>(2));
   app->active_tab = 1;
-  app->close_tab(0);  // left of the active one: the same document stays active
+  app->closing->close_tab(0);  // left of the active one: the same document stays active
   EXPECT_EQ(tabs(), "bc");
   EXPECT_EQ(app->active_tab, std::optional<std::size_t>(0));
   EXPECT_EQ(app->views.size(), 2u);
-  app->close_tab(7);
+  app->closing->close_tab(7);
   EXPECT_EQ(tabs(), "bc");
 }
 
 TEST_F(Closing, AWindowCloseWithUnsavedWorkIsCancelledIntoTheQuestion) {
   open_tabs("aB");
-  app->close_requested = true;
-  app->close_request_stage();
+  app->closing->close_requested = true;
+  app->closing->close_request_stage();
   EXPECT_EQ(cancels, 1);
   EXPECT_EQ(window_closes, 0);
-  EXPECT_EQ(app->pending_close, PendingClose::window());
+  EXPECT_EQ(app->closing->pending_close, PendingClose::window());
   // Once confirmed, the next request goes through even with unsaved work.
-  app->pending_close.reset();
-  app->closing_confirmed = true;
-  app->close_requested = true;
-  app->close_request_stage();
+  app->closing->pending_close.reset();
+  app->closing->closing_confirmed = true;
+  app->closing->close_requested = true;
+  app->closing->close_request_stage();
   EXPECT_EQ(window_closes, 1);
-  EXPECT_FALSE(app->close_requested);
+  EXPECT_FALSE(app->closing->close_requested);
 
   auto clean = FoliumApp::create();
   int closes = 0;
-  clean->close_window = [&] { ++closes; };
-  clean->close_requested = true;
-  clean->close_request_stage();
+  clean->closing->close_window = [&] { ++closes; };
+  clean->closing->close_requested = true;
+  clean->closing->close_request_stage();
   EXPECT_EQ(closes, 1);
 }
 
 TEST_F(Closing, CloseAllClosesCleanTabsAndAsksAboutTheRest) {
   open_tabs("aBc");
-  app->close_all();
+  app->closing->close_all();
   EXPECT_EQ(tabs(), "b");
-  EXPECT_EQ(app->pending_close, PendingClose::all_tabs());
+  EXPECT_EQ(app->closing->pending_close, PendingClose::all_tabs());
   answer(CloseChoice::DontSave);
   EXPECT_EQ(tabs(), "");
-  EXPECT_FALSE(app->pending_close);
+  EXPECT_FALSE(app->closing->pending_close);
   EXPECT_EQ(window_closes, 0);
 }
 
 TEST_F(Closing, AWindowCloseAsksTabByTabAndRecordsTheSessionFirst) {
   open_tabs("aBcD");
-  app->pending_close = PendingClose::window();
+  app->closing->pending_close = PendingClose::window();
   answer(CloseChoice::DontSave);
   EXPECT_EQ(tabs(), "acd");
-  EXPECT_EQ(app->pending_close, PendingClose::window());
-  ASSERT_TRUE(app->closing_session);
-  EXPECT_EQ(app->closing_session->files.size(), 4u);
+  EXPECT_EQ(app->closing->pending_close, PendingClose::window());
+  ASSERT_TRUE(app->closing->closing_session);
+  EXPECT_EQ(app->closing->closing_session->files.size(), 4u);
   answer(CloseChoice::Save);
   EXPECT_EQ(app->notification, "Saved d.pdf");
   EXPECT_EQ(tabs(), "ac");
   EXPECT_EQ(window_closes, 1);
-  EXPECT_TRUE(app->closing_confirmed);
-  EXPECT_EQ(app->closing_session->files.size(), 4u);
+  EXPECT_TRUE(app->closing->closing_confirmed);
+  EXPECT_EQ(app->closing->closing_session->files.size(), 4u);
   FOLIUM_REQUIRE_TOOL("qpdf");
   EXPECT_EQ(folium_testing::run_tool({"qpdf", "--check", (dir / "d.pdf").string()}).exit_code, 0);
 }
 
 TEST_F(Closing, CancelEndsTheFlowAndForgetsTheRecordedSession) {
   open_tabs("aB");
-  app->pending_close = PendingClose::window();
-  app->closing_session = folium_ui::last_session::LastSession{};
+  app->closing->pending_close = PendingClose::window();
+  app->closing->closing_session = folium_ui::last_session::LastSession{};
   answer(CloseChoice::Cancel);
   EXPECT_EQ(tabs(), "ab");
-  EXPECT_FALSE(app->pending_close);
-  EXPECT_FALSE(app->closing_session);
+  EXPECT_FALSE(app->closing->pending_close);
+  EXPECT_FALSE(app->closing->closing_session);
   EXPECT_EQ(window_closes, 0);
 }
 
 TEST_F(Closing, SavingAnXmlOrPathlessTabAsksForANameAndCancelKeepsItOpen) {
-  ASSERT_TRUE(app->open_bytes_with_focus(
+  ASSERT_TRUE(app->opener->open_bytes_with_focus(
       "Nota.XML", std::nullopt,
       [] {
         const auto s = folium_testing::blank_pdf();
@@ -169,15 +173,15 @@ TEST_F(Closing, SavingAnXmlOrPathlessTabAsksForANameAndCancelKeepsItOpen) {
       }(),
       true));
   ASSERT_TRUE(app->apply_edit(folium_engine::Edit::SetInfo{"Title", "x"}));
-  app->request_close_tab(0);
-  ASSERT_EQ(app->pending_close, PendingClose::tab(app->doc_views[0].doc));
+  app->closing->request_close_tab(0);
+  ASSERT_EQ(app->closing->pending_close, PendingClose::tab(app->doc_views[0].doc));
   answer(CloseChoice::Save);
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].first, pk::AskKind::SaveFile);
   EXPECT_EQ(asked[0].second.file_name, "Nota.pdf");
-  app->take_file_dialog_results();
+  app->file_dialogs->take_file_dialog_results();
   EXPECT_EQ(app->doc_views.size(), 1u);
-  EXPECT_FALSE(app->pending_close);
+  EXPECT_FALSE(app->closing->pending_close);
 }
 
 TEST_F(Closing, KeysAnswerTheQuestionWithLogicalModifiers) {
@@ -205,10 +209,11 @@ TEST_F(Closing, KeysAnswerTheQuestionWithLogicalModifiers) {
     app = FoliumApp::create();
     SetUp();
     open_tabs("B");
-    app->pending_close = PendingClose::tab(app->doc_views[0].doc);
+    app->closing->pending_close = PendingClose::tab(app->doc_views[0].doc);
     harness.key(c.key, c.mods);
     harness.frame(now += 0.1, [&](loom_ui::gui::Ui&) { app->handle_keys(harness.ctx()); });
-    EXPECT_EQ(app->pending_close.has_value(), c.pending) << static_cast<int>(c.key) << " " << c.mods;
+    EXPECT_EQ(app->closing->pending_close.has_value(), c.pending)
+        << static_cast<int>(c.key) << " " << c.mods;
     if (c.key == loom_ui::gui::Key::Enter) {
       EXPECT_EQ(app->notification, "Saved b.pdf");
       EXPECT_EQ(tabs(), "");
@@ -230,12 +235,12 @@ TEST_F(Closing, TheRevertDialogsConfirmationReverts) {
 TEST_F(Closing, RevertAndReloadReplaceTheDocumentOrSayWhyNot) {
   open_tabs("A");
   ASSERT_TRUE(app->has_unsaved_work(0));
-  app->revert_active();
+  app->closing->revert_active();
   EXPECT_EQ(app->notification, "Reverted to the last saved version");
   EXPECT_FALSE(app->has_unsaved_work(0));
 
   const std::string junk = "not a pdf at all";
-  app->reload_view(
+  app->closing->reload_view(
       0, folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(junk.begin(), junk.end())));
   ASSERT_TRUE(app->notification);
   EXPECT_TRUE(
@@ -247,7 +252,7 @@ TEST_F(Closing, RevertAndReloadReplaceTheDocumentOrSayWhyNot) {
       {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"});
-  app->reload_view(
+  app->closing->reload_view(
       0, folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(two.begin(), two.end())));
   EXPECT_EQ(app->doc_views[0].page_count, 2u);
   EXPECT_EQ(app->session.get(app->doc_views[0].doc)->info.pages.size(), 2u);

@@ -8,6 +8,7 @@
 
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "i18n_test_support.hpp"
@@ -26,7 +27,7 @@ TEST(CorpusPages, TheFirstPageOfEveryFileEndsAsImageOrFailure) {
   double now = 0;
   for (const auto& file : files) {
     auto app = folium_ui::FoliumApp::create();
-    app->open_path(file.string());
+    app->opener->open_path(file.string());
     if (app->doc_views.empty() || app->password_prompt) {
       ++not_opened;  // refused or locked: no tab, nothing to paint
       continue;

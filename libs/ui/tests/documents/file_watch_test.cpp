@@ -9,6 +9,9 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/file_watch.hpp"
+#include "folium/ui/documents/saving.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "loom/ui/gui/harness.hpp"
 
 namespace {
@@ -114,14 +117,14 @@ struct Watching : ::testing::Test {
   std::string open(const std::string& name, int pages = 1) {
     const auto path = dir / name;
     folium_testing::write_file(path, folium_testing::blank_pdf(pages));
-    app->open_path(path.string());
+    app->opener->open_path(path.string());
     return path.string();
   }
   // Runs the frame's watch step until `done` or `seconds` have passed.
   bool frames_until(const std::function<bool()>& done, double seconds = 2.0) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < end) {
-      app->watch_files();
+      file_watch::watch_files(*app);
       if (done()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -134,7 +137,7 @@ TEST_F(Watching, AnOutsideSaveReloadsACleanTabAndFlagsAnUnsavedOne) {
   const auto b = open("b.pdf");
   app->session.get_mut(app->doc_views[1].doc)->modified = true;
   const auto old_b = app->doc_views[1].doc;
-  app->watch_files();
+  file_watch::watch_files(*app);
   EXPECT_EQ(app->file_watch.threads_started, 1u);
   EXPECT_EQ(app->file_watch.sent.size(), 2u);
   rewrite(a, folium_testing::blank_pdf(3));
@@ -148,14 +151,14 @@ TEST_F(Watching, AnOutsideSaveReloadsACleanTabAndFlagsAnUnsavedOne) {
 
   // The user asks for the reload from the notice.
   app->file_watch.reload_request = old_b;
-  app->watch_files();
+  file_watch::watch_files(*app);
   EXPECT_EQ(app->doc_views[1].page_count, 3u);
   EXPECT_FALSE(app->doc_views[1].file_changed);
 }
 
 TEST_F(Watching, OurOwnSaveIsNotReloaded) {
   const auto a = open("a.pdf");
-  app->watch_files();
+  file_watch::watch_files(*app);
   const auto id = app->doc_views[0].doc;
   ASSERT_TRUE(frames_until([&] { return !app->file_watch.sent.empty(); }));
   // Saving a change rewrites the file (a new stamp); the watcher must take it for our own
@@ -163,7 +166,7 @@ TEST_F(Watching, OurOwnSaveIsNotReloaded) {
   const auto before = Stamp::at(a);
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   ASSERT_TRUE(app->apply_edit(folium_engine::Edit::RotatePages{{0}, 90}));
-  ASSERT_TRUE(app->save_doc_to(id, a));
+  ASSERT_TRUE(saving::save_doc_to(*app, id, a));
   ASSERT_NE(Stamp::at(a), before);
   EXPECT_EQ(app->known_stamps.at(id.value), *Stamp::at(a));
   // A reload would put new bytes into the document.
@@ -178,8 +181,8 @@ TEST_F(Watching, OurOwnSaveIsNotReloaded) {
 TEST_F(Watching, OffMeansNoThreadAndNoReload) {
   app->reload_changed_files = false;
   const auto a = open("a.pdf");
-  app->watch_files();
-  EXPECT_TRUE(app->watched().empty());
+  file_watch::watch_files(*app);
+  EXPECT_TRUE(file_watch::watched(*app).empty());
   rewrite(a, folium_testing::blank_pdf(2));
   EXPECT_FALSE(frames_until([&] { return app->doc_views[0].page_count == 2; }, 0.7));
   EXPECT_EQ(app->file_watch.threads_started, 0u);
@@ -192,18 +195,18 @@ TEST_F(Watching, OffMeansNoThreadAndNoReload) {
 TEST_F(Watching, AClosedTabDropsItsStampAndAGoneFileCannotBeReloaded) {
   const auto a = open("a.pdf");
   open("b.pdf");
-  app->watch_files();
+  file_watch::watch_files(*app);
   const auto closed = app->doc_views[1].doc;
   ASSERT_TRUE(app->known_stamps.contains(closed.value));
   app->doc_views.pop_back();
   app->session.close(closed);
-  app->watch_files();
+  file_watch::watch_files(*app);
   EXPECT_FALSE(app->known_stamps.contains(closed.value));
   ASSERT_EQ(app->file_watch.sent.size(), 1u);
 
   fs::remove(a);
   app->file_watch.reload_request = app->doc_views[0].doc;
-  app->watch_files();
+  file_watch::watch_files(*app);
   EXPECT_EQ(app->notification,
             std::optional<std::string>("Couldn't read a.pdf: No such file or directory"));
   EXPECT_EQ(app->doc_views.size(), 1u);
@@ -212,11 +215,11 @@ TEST_F(Watching, AClosedTabDropsItsStampAndAGoneFileCannotBeReloaded) {
 TEST_F(Watching, WithoutAContextNothingStartsAndTheNextFrameTriesAgain) {
   app->ctx = nullptr;
   open("a.pdf");
-  app->watch_files();
+  file_watch::watch_files(*app);
   EXPECT_EQ(app->file_watch.threads_started, 0u);
   EXPECT_TRUE(app->file_watch.sent.empty());
   app->ctx = &harness.ctx();
-  app->watch_files();
+  file_watch::watch_files(*app);
   EXPECT_EQ(app->file_watch.threads_started, 1u);
   EXPECT_EQ(app->file_watch.sent.size(), 1u);
 }

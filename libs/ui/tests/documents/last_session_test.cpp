@@ -10,6 +10,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/documents/last_session.hpp"
 
@@ -44,17 +45,17 @@ TEST_F(LastSession, RecordsSixtyFourTabsWithPagesAndReopensThem) {
   std::vector<std::string> paths;
   for (int i = 0; i < 70; ++i) {
     paths.push_back(file("f" + std::to_string(i) + ".pdf", 3));
-    app->open_path(paths.back());
+    app->opener->open_path(paths.back());
   }
   app->doc_views[1].page = 2;
   app->active_tab = 1;
-  const auto record = app->open_session();
+  const auto record = last_session::open_session(*app);
   ASSERT_EQ(record.files.size(), 64u);
   EXPECT_EQ(record.files[63].path, paths[63]);
   EXPECT_EQ(record.active, std::optional<std::string>(paths[1]));
 
   auto next = next_start();
-  next->reopen_last_files({});
+  last_session::reopen_last_files(*next, {});
   EXPECT_TRUE(next->last_session.files.empty());
   ASSERT_EQ(next->doc_views.size(), 64u);
   EXPECT_EQ(open_paths(*next), std::vector<std::string>(paths.begin(), paths.begin() + 64));
@@ -64,12 +65,12 @@ TEST_F(LastSession, RecordsSixtyFourTabsWithPagesAndReopensThem) {
 
 TEST_F(LastSession, AFilelessTabIsNotRecordedAndOffWritesNull) {
   app->reopen_last_session = true;
-  app->open_path(file("a.pdf"));
+  app->opener->open_path(file("a.pdf"));
   const std::string body = folium_testing::blank_pdf();
-  ASSERT_TRUE(app->open_created_bytes(
+  ASSERT_TRUE(app->opener->open_created_bytes(
       "new.pdf",
       folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(body.begin(), body.end()))));
-  const auto record = app->open_session();
+  const auto record = last_session::open_session(*app);
   ASSERT_EQ(record.files.size(), 1u);
   EXPECT_FALSE(record.active);
   EXPECT_TRUE(json::parse(app->persist())["last_session"]["active"].is_null());
@@ -77,7 +78,7 @@ TEST_F(LastSession, AFilelessTabIsNotRecordedAndOffWritesNull) {
   app->reopen_last_session = false;
   EXPECT_TRUE(json::parse(app->persist())["last_session"].is_null());
   auto next = next_start();
-  next->reopen_last_files({});
+  last_session::reopen_last_files(*next, {});
   EXPECT_TRUE(next->doc_views.empty());
 }
 
@@ -100,7 +101,7 @@ TEST_F(LastSession, ReadsPagesAndPathsLeniently) {
     auto one = FoliumApp::create();
     one->reopen_last_session = true;
     one->last_session.files = {app->last_session.files[i]};
-    one->reopen_last_files({});
+    last_session::reopen_last_files(*one, {});
     ASSERT_EQ(one->doc_views.size(), 1u);
     EXPECT_EQ(one->doc_views[0].page, cases[i].shown) << cases[i].page;
   }
@@ -116,10 +117,10 @@ TEST_F(LastSession, SkipsCommandLineFilesCopiesOnOfferAndOpenTabs) {
   app->last_session.files = {{cli, 0}, {copied, 0}, {open_now, 0}, {plain, 0}};
   app->last_session.active = plain;
   app->recovery->metas.push_back({"1-1-1", "copied.pdf", copied, 1, false});
-  app->open_path(open_now);
+  app->opener->open_path(open_now);
   app->active_tab.reset();
-  app->reopen_last_files({cli});
-  app->open_path(cli);  // the creator then opens the command line's files
+  last_session::reopen_last_files(*app, {cli});
+  app->opener->open_path(cli);  // the creator then opens the command line's files
   EXPECT_EQ(open_paths(*app), (std::vector<std::string>{open_now, plain, cli}));
 }
 
@@ -130,8 +131,8 @@ TEST_F(LastSession, ARelativePathIsComparedAsStoredAndOpenedFromTheCurrentFolder
   app->reopen_last_session = true;
   app->last_session.files = {{"rel.pdf", 1}};
   app->last_session.active = "rel.pdf";
-  app->reopen_last_files({});
-  const auto recorded = app->open_session();
+  last_session::reopen_last_files(*app, {});
+  const auto recorded = last_session::open_session(*app);
   fs::current_path(before);
   ASSERT_EQ(app->doc_views.size(), 1u);
   EXPECT_EQ(app->doc_views[0].page, 1u);
@@ -152,7 +153,7 @@ TEST_F(LastSession, OnlyTheFirstPasswordPromptIsKept) {
         0);
   }
   app->last_session.files = {{locked[0], 0}, {locked[1], 0}, {plain, 0}};
-  app->reopen_last_files({});
+  last_session::reopen_last_files(*app, {});
   ASSERT_TRUE(app->password_prompt);
   EXPECT_EQ(app->password_prompt->path, std::optional<std::string>(locked[0]));
   EXPECT_EQ(open_paths(*app), std::vector<std::string>{plain});
@@ -161,8 +162,9 @@ TEST_F(LastSession, OnlyTheFirstPasswordPromptIsKept) {
 TEST_F(LastSession, QuittingWritesTheRecordTakenWhenTheCloseBegan) {
   app->reopen_last_session = true;
   const std::string a = file("a.pdf");
-  app->open_path(a);
-  app->stored_session = app->open_session();  // the close flow, before it closes any tab
+  app->opener->open_path(a);
+  app->stored_session =
+      last_session::open_session(*app);       // the close flow, before it closes any tab
   app->stored_session_current = true;         // quitting
   app->session.close(app->doc_views[0].doc);
   app->doc_views.clear();

@@ -8,6 +8,8 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/file_dialogs.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/documents/convert_folder.hpp"
 #include "folium/ui/documents/pickers.hpp"
 
@@ -37,10 +39,10 @@ struct Opening : ::testing::Test {
 TEST_F(Opening, XmlExtensionGoesToTheXmlViewerOnly) {
   std::vector<std::string> xml;
   app->seams.open_xml_path = [&](const std::string& p) { xml.push_back(p); };
-  app->open_path(write("report.XML", "<x/>"));
+  app->opener->open_path(write("report.XML", "<x/>"));
   EXPECT_EQ(xml.size(), 1u);
-  app->open_path(write("report.xml.pdf", folium_testing::blank_pdf()));
-  app->open_path(write(".xml", folium_testing::blank_pdf()));
+  app->opener->open_path(write("report.xml.pdf", folium_testing::blank_pdf()));
+  app->opener->open_path(write(".xml", folium_testing::blank_pdf()));
   EXPECT_EQ(xml.size(), 1u);
   EXPECT_EQ(app->doc_views.size(), 2u);
   EXPECT_TRUE(folium_ui::is_xml_path("a/b.xMl"));
@@ -50,8 +52,8 @@ TEST_F(Opening, XmlExtensionGoesToTheXmlViewerOnly) {
 
 TEST_F(Opening, APathTwiceGivesTwoTabsAndOneRecentEntryAndStamps) {
   const std::string path = write("tiny.pdf", folium_testing::blank_pdf(2));
-  app->open_path(path);
-  app->open_path(path);
+  app->opener->open_path(path);
+  app->opener->open_path(path);
   ASSERT_EQ(app->doc_views.size(), 2u);
   EXPECT_EQ(app->active_tab, std::optional<std::size_t>(1));
   ASSERT_EQ(app->recent.size(), 1u);
@@ -70,14 +72,14 @@ TEST_F(Opening, APathTwiceGivesTwoTabsAndOneRecentEntryAndStamps) {
   EXPECT_FALSE(folium_ui::file_watch::Stamp::at(dir.path().string()));
   // Switching to the open path does not add a tab.
   app->active_tab = 0;
-  app->open_recent(path);
+  app->opener->open_recent(path);
   EXPECT_EQ(app->doc_views.size(), 2u);
   EXPECT_EQ(app->active_tab, std::optional<std::size_t>(0));
 }
 
 TEST_F(Opening, RecentListKeepsTheTwelveNewest) {
   for (int i = 0; i < 13; ++i)
-    app->open_path(write("f" + std::to_string(i) + ".pdf", folium_testing::blank_pdf()));
+    app->opener->open_path(write("f" + std::to_string(i) + ".pdf", folium_testing::blank_pdf()));
   ASSERT_EQ(app->recent.size(), 12u);
   EXPECT_EQ(app->recent.front().name, "f12.pdf");
   EXPECT_EQ(app->recent.back().name, "f1.pdf");
@@ -90,7 +92,7 @@ TEST_F(Opening, PasswordProtectedFileGivesAPrompt) {
   auto r =
       folium_testing::run_tool({"qpdf", "--encrypt", "user", "owner", "256", "--", plain, locked});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  app->open_path(locked);
+  app->opener->open_path(locked);
   EXPECT_TRUE(app->doc_views.empty());
   EXPECT_TRUE(app->recent.empty());
   EXPECT_FALSE(app->notification);
@@ -100,13 +102,13 @@ TEST_F(Opening, PasswordProtectedFileGivesAPrompt) {
   EXPECT_FALSE(app->password_prompt->error);
 
   auto bytes = app->password_prompt->bytes;
-  ASSERT_TRUE(app->try_open("locked.pdf", locked, bytes, std::string("nope"), true));
+  ASSERT_TRUE(app->opener->try_open("locked.pdf", locked, bytes, std::string("nope"), true));
   ASSERT_TRUE(app->password_prompt);
   EXPECT_EQ(app->password_prompt->error,
             std::optional<std::string>("Incorrect password. Try again."));
   EXPECT_TRUE(app->doc_views.empty());
 
-  ASSERT_TRUE(app->try_open("locked.pdf", locked, bytes, std::string("user"), true));
+  ASSERT_TRUE(app->opener->try_open("locked.pdf", locked, bytes, std::string("user"), true));
   EXPECT_FALSE(app->password_prompt);
   EXPECT_EQ(app->doc_views.size(), 1u);
   EXPECT_EQ(app->recent.size(), 1u);
@@ -123,7 +125,7 @@ TEST_F(Opening, ImagesAndTextAreConvertedIntoUnsavedTabs) {
         folium_cos::bytes::make_buffer(bytes_of(folium_testing::blank_pdf())));
   };
   for (const std::string name : {"scan.png", "scan"}) {
-    app->open_path(write(name, "not really an image"));
+    app->opener->open_path(write(name, "not really an image"));
     ASSERT_FALSE(app->doc_views.empty());
     const auto* doc = app->session.get(app->doc_views.back().doc);
     ASSERT_NE(doc, nullptr);
@@ -137,21 +139,21 @@ TEST_F(Opening, ImagesAndTextAreConvertedIntoUnsavedTabs) {
 
 // The application's own hooks: an image or text file opens as the PDF made of it.
 TEST_F(Opening, TheInstalledHooksOpenTextAndPicturesAsPdfs) {
-  app->open_path(write("notes.txt", "first line\nsecond line\n"));
+  app->opener->open_path(write("notes.txt", "first line\nsecond line\n"));
   ASSERT_EQ(app->doc_views.size(), 1u);
   const auto* doc = app->session.get(app->doc_views.back().doc);
   ASSERT_NE(doc, nullptr);
   EXPECT_EQ(doc->name, "notes.pdf");
   EXPECT_TRUE(doc->modified);
   // A file that is neither is tried as a PDF and refused as one.
-  app->open_path(write("README", "plain words"));
+  app->opener->open_path(write("README", "plain words"));
   EXPECT_EQ(app->doc_views.size(), 1u);
   EXPECT_TRUE(app->notification.value_or("").starts_with("Couldn't open README"))
       << app->notification.value_or("");
 }
 
 TEST_F(Opening, BlankAndClipboardDocuments) {
-  app->create_blank();
+  app->opener->create_blank();
   ASSERT_EQ(app->doc_views.size(), 1u);
   const auto* blank = app->session.get(app->doc_views.back().doc);
   ASSERT_NE(blank, nullptr);
@@ -162,18 +164,18 @@ TEST_F(Opening, BlankAndClipboardDocuments) {
 
   std::string clipboard = "  \n\t ";
   app->paste_text = [&] { return clipboard; };
-  app->create_from_clipboard();
+  app->opener->create_from_clipboard();
   EXPECT_EQ(app->notification.value_or(""), "The clipboard has no image or text");
   EXPECT_EQ(app->doc_views.size(), 1u);
   clipboard = "\n\nhello\n";
-  app->create_from_clipboard();
+  app->opener->create_from_clipboard();
   ASSERT_EQ(app->doc_views.size(), 2u);
   EXPECT_EQ(app->session.get(app->doc_views.back().doc)->name, "Clipboard.pdf");
   // An image wins over text.
-  app->paste_image = [] {
+  app->opener->paste_image = [] {
     return std::optional(folium_ui::create_ui::ClipContent::Image{1, 1, {255, 0, 0, 255}});
   };
-  app->create_from_clipboard();
+  app->opener->create_from_clipboard();
   ASSERT_EQ(app->doc_views.size(), 3u);
 
   using Clip = folium_ui::create_ui::ClipContent;
@@ -184,8 +186,11 @@ TEST_F(Opening, BlankAndClipboardDocuments) {
               {{2, 1, {1, 2, 3, 4, 5, 6, 7}}, "the clipboard image is empty or malformed"},
               {{std::size_t{1} << 33, 1, {}}, "number too large to fit in target type"}};
   for (auto& row : rows)
-    EXPECT_EQ(app->create_from_clip(Clip{row.image}), std::optional<std::string>(row.error));
-  EXPECT_EQ(app->create_from_clip(Clip{Clip::Text{"\xE4\xB8\xAD"}}).value_or("").find("can't draw"),
+    EXPECT_EQ(app->opener->create_from_clip(Clip{row.image}),
+              std::optional<std::string>(row.error));
+  EXPECT_EQ(app->opener->create_from_clip(Clip{Clip::Text{"\xE4\xB8\xAD"}})
+                .value_or("")
+                .find("can't draw"),
             std::string("the standard fonts ").size());
 }
 
@@ -201,19 +206,20 @@ TEST_F(Opening, ImageImportNamesAndResolution) {
   EXPECT_EQ(names({".png"}), ".pdf");
   EXPECT_EQ(names({"a.png", "b.png"}), "Images.pdf");
 
-  app->begin_image_import({});
+  app->opener->begin_image_import({});
   EXPECT_FALSE(images(*app));
   EXPECT_FALSE(app->dialog);
   const std::string png(
       "\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\x02\x58\0\0\x01\x2C\x08\x00\0\0\0", 29);
   const auto first = write("a.png", png);
-  EXPECT_EQ(app->begin_image_import_paths({first, (dir / "missing.png").string()}).value_or("").rfind(
-                "Couldn't read ", 0),
+  EXPECT_EQ(app->opener->begin_image_import_paths({first, (dir / "missing.png").string()})
+                .value_or("")
+                .rfind("Couldn't read ", 0),
             0u);
   EXPECT_FALSE(images(*app));
-  EXPECT_EQ(app->begin_image_import_paths({}), std::nullopt);
+  EXPECT_EQ(app->opener->begin_image_import_paths({}), std::nullopt);
   EXPECT_FALSE(images(*app));
-  EXPECT_EQ(app->begin_image_import_paths({first}), std::nullopt);
+  EXPECT_EQ(app->opener->begin_image_import_paths({first}), std::nullopt);
   ASSERT_TRUE(images(*app));
   EXPECT_EQ(images(*app)->files.size(), 1u);
   EXPECT_EQ(images(*app)->files[0].first, "a.png");
@@ -247,12 +253,14 @@ TEST_F(Opening, ConvertingIntoAFolderWritesEachFileUnderAnUnusedName) {
   fs::create_directory(out);
   folium_testing::write_file(out / "report.pdf", "kept");
   std::vector<std::string> titles;
-  app->pickers.show = [&](pk::AskKind kind, const folium_ui::FileDialogRequest& request) {
+  app->file_dialogs->pickers.show = [&](pk::AskKind kind,
+                                        const folium_ui::FileDialogRequest& request) {
     EXPECT_EQ(kind, pk::AskKind::PickFolder);
     titles.push_back(request.title);
     return pk::DialogAnswer{pk::DialogAnswer::State::Paths, {out.string()}};
   };
-  app->pickers.start = [](std::function<void()> body) -> std::expected<void, std::string> {
+  app->file_dialogs->pickers.start =
+      [](std::function<void()> body) -> std::expected<void, std::string> {
     body();
     return {};
   };
@@ -260,7 +268,7 @@ TEST_F(Opening, ConvertingIntoAFolderWritesEachFileUnderAnUnusedName) {
       *app, {write("Scan.TXT", "first"), write("scan.txt", "second"), write("report.txt", "third"),
              write("report.final.txt", "fourth"), write("two.pdf", folium_testing::blank_pdf(2)),
              (dir / "gone.txt").string()});
-  app->take_file_dialog_results();
+  app->file_dialogs->take_file_dialog_results();
   EXPECT_EQ(titles, (std::vector<std::string>{"Choose a folder for the exported files"}));
   // The last message replaces the count of written files in the one notification slot.
   ASSERT_TRUE(app->notification);
@@ -281,7 +289,7 @@ TEST_F(Opening, ConvertingIntoAFolderWritesEachFileUnderAnUnusedName) {
   // Only written files: the count is the notification.
   app->notification.reset();
   folium_ui::create_ui::convert_to_folder(*app, {write("notes.txt", "n")});
-  app->take_file_dialog_results();
+  app->file_dialogs->take_file_dialog_results();
   EXPECT_EQ(app->notification, "Wrote 1 files to " + out.string());
 }
 
@@ -317,20 +325,20 @@ TEST_F(Opening, CreatingOnePdfCombinesThePickedFilesInOrder) {
 }
 
 TEST_F(Opening, UnreadableFilesAndBytesBecomeTheNotification) {
-  app->open_path(write("notes.bin", "just some notes"));
+  app->opener->open_path(write("notes.bin", "just some notes"));
   ASSERT_TRUE(app->notification);
   EXPECT_TRUE(
       app->notification->starts_with("Couldn't open notes.bin: the file is not a readable PDF: "))
       << *app->notification;
-  app->open_path((dir / "a.pdf").string());
+  app->opener->open_path((dir / "a.pdf").string());
   EXPECT_EQ(app->notification, "Couldn't read a.pdf: No such file or directory");
-  app->open_path(dir.path().string() + "/");
+  app->opener->open_path(dir.path().string() + "/");
   // A FIFO with no writer must not hold the frame.
   const std::string fifo = (dir / "pipe.pdf").string();
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  app->open_path(fifo);
+  app->opener->open_path(fifo);
   EXPECT_EQ(app->notification, "Couldn't read pipe.pdf: not a regular file");
-  app->open_path("/dev/null");
+  app->opener->open_path("/dev/null");
   EXPECT_EQ(app->notification, "Couldn't read null: not a regular file");
   EXPECT_TRUE(app->doc_views.empty());
   EXPECT_TRUE(app->recent.empty());
@@ -343,13 +351,13 @@ TEST_F(Opening, TheInitialViewShapesTheNewTab) {
 
   initial.zoom = InitialView::ZoomKind::FitH;
   app->view_defaults.zoom_kind = 1;
-  app->open_path(path);
+  app->opener->open_path(path);
   EXPECT_EQ(app->doc_views.back().fit, folium_ui::canvas::Fit::Width);
 
   initial.zoom = InitialView::ZoomKind::Percent;
   initial.percent = 150;
   initial.page = 3;  // past the end: ignored
-  app->open_path(path);
+  app->opener->open_path(path);
   EXPECT_FALSE(app->doc_views.back().fit);
   EXPECT_FLOAT_EQ(app->doc_views.back().zoom, 1.5f);
   EXPECT_EQ(app->doc_views.back().page, 0u);
@@ -358,7 +366,7 @@ TEST_F(Opening, TheInitialViewShapesTheNewTab) {
   initial.layout = InitialView::Layout::TwoColumnRight;
   initial.page = 2;
   initial.page_mode = InitialView::PageMode::Thumbnails;
-  app->open_path(path);
+  app->opener->open_path(path);
   const auto& v = app->doc_views.back();
   EXPECT_EQ(v.layout, folium_ui::canvas::PageLayout::TwoUp);
   EXPECT_TRUE(v.continuous);
@@ -368,19 +376,19 @@ TEST_F(Opening, TheInitialViewShapesTheNewTab) {
 }
 
 TEST_F(Opening, WithoutFocusTheTabModeAndPanelStay) {
-  app->open_path(write("a.pdf", folium_testing::blank_pdf()));
+  app->opener->open_path(write("a.pdf", folium_testing::blank_pdf()));
   app->default_mode = folium_ui::Mode::Edit;
   app->mode = folium_ui::Mode::Sign;
   app->docking_right.reset();
-  ASSERT_TRUE(app->open_bytes_with_focus("b.pdf", std::nullopt,
-                                         bytes_of(folium_testing::blank_pdf()), false));
+  ASSERT_TRUE(app->opener->open_bytes_with_focus("b.pdf", std::nullopt,
+                                                 bytes_of(folium_testing::blank_pdf()), false));
   EXPECT_EQ(app->doc_views.size(), 2u);
   EXPECT_EQ(app->active_tab, std::optional<std::size_t>(0));
   EXPECT_EQ(app->mode, folium_ui::Mode::Sign);
   EXPECT_FALSE(app->docking_right);
   // With focus the default mode comes back.
-  ASSERT_TRUE(app->open_bytes_with_focus("c.pdf", std::nullopt,
-                                         bytes_of(folium_testing::blank_pdf()), true));
+  ASSERT_TRUE(app->opener->open_bytes_with_focus("c.pdf", std::nullopt,
+                                                 bytes_of(folium_testing::blank_pdf()), true));
   EXPECT_EQ(app->active_tab, std::optional<std::size_t>(2));
   EXPECT_EQ(app->mode, folium_ui::Mode::Edit);
 }

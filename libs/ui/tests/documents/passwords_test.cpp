@@ -6,6 +6,8 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/passwords.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 
 namespace {
@@ -33,7 +35,7 @@ struct Passwords : ::testing::Test {
 
 TEST_F(Passwords, WrongAnswersKeepWhatWaitsUntilTheRightOneOpensOnce) {
   FOLIUM_REQUIRE_TOOL("qpdf");
-  app->open_path(encrypted("locked.pdf", "secret", "owner"));
+  app->opener->open_path(encrypted("locked.pdf", "secret", "owner"));
   ASSERT_TRUE(app->password_prompt);
   EXPECT_FALSE(app->password_prompt->error);
   app->password_prompt->recovery = folium_ui::recovery::RecoveryMeta{"r1", "locked.pdf", {}};
@@ -42,7 +44,7 @@ TEST_F(Passwords, WrongAnswersKeepWhatWaitsUntilTheRightOneOpensOnce) {
   app->password_prompt->command = "file.properties";
   // An empty answer is a password too, and a wrong one.
   for (const std::string wrong : {"nope", "", "Secret"}) {
-    app->submit_password(wrong);
+    app->passwords->submit_password(wrong);
     ASSERT_TRUE(app->password_prompt) << wrong;
     EXPECT_EQ(app->password_prompt->error, "Incorrect password. Try again.");
     EXPECT_EQ(app->password_prompt->command, "file.properties");
@@ -50,7 +52,7 @@ TEST_F(Passwords, WrongAnswersKeepWhatWaitsUntilTheRightOneOpensOnce) {
     EXPECT_TRUE(app->doc_views.empty());
     EXPECT_FALSE(app->notification);
   }
-  app->submit_password("secret");
+  app->passwords->submit_password("secret");
   EXPECT_FALSE(app->password_prompt);
   EXPECT_EQ(app->doc_views.size(), 1u);
   ASSERT_EQ(shown.size(), 1u);
@@ -63,16 +65,16 @@ TEST_F(Passwords, WrongAnswersKeepWhatWaitsUntilTheRightOneOpensOnce) {
 
 TEST_F(Passwords, CancellingKeepsARecoveryCopyOnOffer) {
   FOLIUM_REQUIRE_TOOL("qpdf");
-  app->open_path(encrypted("locked.pdf", "secret", "owner"));
+  app->opener->open_path(encrypted("locked.pdf", "secret", "owner"));
   ASSERT_TRUE(app->password_prompt);
   app->password_prompt->recovery = folium_ui::recovery::RecoveryMeta{"r9", "locked.pdf", {}};
-  app->submit_password(std::nullopt);
+  app->passwords->submit_password(std::nullopt);
   EXPECT_FALSE(app->password_prompt);
   ASSERT_EQ(app->recovery->metas.size(), 1u);
   EXPECT_EQ(app->recovery->metas[0].key, "r9");
   EXPECT_FALSE(app->notification);
   EXPECT_TRUE(app->doc_views.empty());
-  app->submit_password("late");  // no prompt: nothing
+  app->passwords->submit_password("late");  // no prompt: nothing
   EXPECT_TRUE(app->doc_views.empty());
 }
 
@@ -80,38 +82,38 @@ TEST_F(Passwords, ThePermissionsPasswordLiftsRestrictionsOnce) {
   FOLIUM_REQUIRE_TOOL("qpdf");
   const std::string path =
       encrypted("restricted.pdf", "", "owner", {"--modify=none", "--extract=n"});
-  app->open_path(path);
+  app->opener->open_path(path);
   ASSERT_EQ(app->doc_views.size(), 1u);
   const auto security = app->session.get(app->doc_views[0].doc)->security_summary();
   ASSERT_TRUE(security);
   EXPECT_FALSE(security->full_access);
 
-  app->request_unlock(std::nullopt);
-  ASSERT_TRUE(app->unlock_prompt);
-  EXPECT_EQ(app->unlock_prompt->name, "restricted.pdf");
-  app->submit_unlock(std::nullopt);  // cancel: nothing changes, nothing shown
-  EXPECT_FALSE(app->unlock_prompt);
+  app->passwords->request_unlock(std::nullopt);
+  ASSERT_TRUE(app->passwords->unlock_prompt);
+  EXPECT_EQ(app->passwords->unlock_prompt->name, "restricted.pdf");
+  app->passwords->submit_unlock(std::nullopt);  // cancel: nothing changes, nothing shown
+  EXPECT_FALSE(app->passwords->unlock_prompt);
   EXPECT_FALSE(app->notification);
 
-  app->request_unlock(std::string("file.properties"));
-  app->unlock_prompt->password = "typed";
-  app->submit_unlock(std::string("wrong"));
-  ASSERT_TRUE(app->unlock_prompt);
-  EXPECT_EQ(app->unlock_prompt->error, "Incorrect password. Try again.");
-  EXPECT_TRUE(app->unlock_prompt->password.empty());
-  EXPECT_EQ(app->unlock_prompt->command, "file.properties");
-  app->submit_unlock(std::string("owner"));
-  EXPECT_FALSE(app->unlock_prompt);
+  app->passwords->request_unlock(std::string("file.properties"));
+  app->passwords->unlock_prompt->password = "typed";
+  app->passwords->submit_unlock(std::string("wrong"));
+  ASSERT_TRUE(app->passwords->unlock_prompt);
+  EXPECT_EQ(app->passwords->unlock_prompt->error, "Incorrect password. Try again.");
+  EXPECT_TRUE(app->passwords->unlock_prompt->password.empty());
+  EXPECT_EQ(app->passwords->unlock_prompt->command, "file.properties");
+  app->passwords->submit_unlock(std::string("owner"));
+  EXPECT_FALSE(app->passwords->unlock_prompt);
   EXPECT_EQ(app->dialog, folium_ui::Dialog::properties(folium_ui::Dialog::Description));
   EXPECT_FALSE(app->notification);
   EXPECT_TRUE(app->session.get(app->doc_views[0].doc)->security_summary()->full_access);
 
   // With another tab in front the command does not run.
   auto other = FoliumApp::create();
-  other->open_path(path);
-  other->request_unlock(std::string("file.properties"));
+  other->opener->open_path(path);
+  other->passwords->request_unlock(std::string("file.properties"));
   other->active_tab.reset();
-  other->submit_unlock(std::string("owner"));
+  other->passwords->submit_unlock(std::string("owner"));
   EXPECT_EQ(other->notification, "Restrictions lifted");
   EXPECT_FALSE(other->dialog);
 }

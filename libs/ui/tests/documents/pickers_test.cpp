@@ -9,6 +9,9 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/closing_flow.hpp"
+#include "folium/ui/documents/file_dialogs.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "scripted_pickers.hpp"
 
 namespace {
@@ -25,31 +28,32 @@ struct Broker : ::testing::Test {
   std::vector<std::pair<pk::PickFor, std::vector<std::string>>> used;
 
   void SetUp() override {
-    scripted_pickers::install(app->pickers, asked, answers);
+    scripted_pickers::install(app->file_dialogs->pickers, asked, answers);
     app->seams.use_paths = [this](pk::PickFor purpose, std::vector<std::string> paths) {
       used.emplace_back(purpose, std::move(paths));
     };
   }
   void open(const std::string& name) {
-    ASSERT_TRUE(
-        app->open_bytes_with_focus(name, std::nullopt, folium_testing::blank_pdf_bytes(), true));
+    ASSERT_TRUE(app->opener->open_bytes_with_focus(name, std::nullopt,
+                                                   folium_testing::blank_pdf_bytes(), true));
   }
   static pk::DialogAnswer paths(std::vector<std::string> p) { return scripted_pickers::paths(std::move(p)); }
 };
 
 TEST_F(Broker, ACancelledDialogRunsNothingAndFreesTheBroker) {
   int runs = 0;
-  EXPECT_TRUE(app->ask(pk::AskKind::OpenFile, {}, std::nullopt,
-                       [&](FoliumApp&, std::vector<std::string>) { ++runs; }));
-  EXPECT_TRUE(app->pickers.busy->load());
-  app->take_file_dialog_results();
+  EXPECT_TRUE(app->file_dialogs->ask(pk::AskKind::OpenFile, {}, std::nullopt,
+                                     [&](FoliumApp&, std::vector<std::string>) { ++runs; }));
+  EXPECT_TRUE(app->file_dialogs->pickers.busy->load());
+  app->file_dialogs->take_file_dialog_results();
   EXPECT_EQ(runs, 0);
   EXPECT_FALSE(app->notification);
-  EXPECT_FALSE(app->pickers.busy->load());
+  EXPECT_FALSE(app->file_dialogs->pickers.busy->load());
   answers.push_back(paths({"/a.pdf"}));
-  EXPECT_TRUE(app->ask_one(pk::AskKind::OpenFile, {}, std::nullopt,
-                           [&](FoliumApp&, std::string p) { runs += p == "/a.pdf"; }));
-  app->take_file_dialog_results();
+  EXPECT_TRUE(
+      app->file_dialogs->ask_one(pk::AskKind::OpenFile, {}, std::nullopt,
+                                 [&](FoliumApp&, std::string p) { runs += p == "/a.pdf"; }));
+  app->file_dialogs->take_file_dialog_results();
   EXPECT_EQ(runs, 1);
 }
 
@@ -57,11 +61,11 @@ TEST_F(Broker, ASecondRequestBeforeTheAnswerIsTakenIsRefusedAndLost) {
   answers = {paths({"/1.pdf"}), paths({"/2.pdf"})};
   std::vector<std::string> got;
   const auto keep = [&](FoliumApp&, std::string p) { got.push_back(p); };
-  EXPECT_TRUE(app->ask_one(pk::AskKind::OpenFile, {}, std::nullopt, keep));
-  EXPECT_FALSE(app->ask_one(pk::AskKind::OpenFile, {}, std::nullopt, keep));
+  EXPECT_TRUE(app->file_dialogs->ask_one(pk::AskKind::OpenFile, {}, std::nullopt, keep));
+  EXPECT_FALSE(app->file_dialogs->ask_one(pk::AskKind::OpenFile, {}, std::nullopt, keep));
   EXPECT_EQ(app->notification, "Another file dialog is still open. Finish with it first.");
   EXPECT_EQ(asked.size(), 1u);
-  app->take_file_dialog_results();
+  app->file_dialogs->take_file_dialog_results();
   EXPECT_EQ(got, std::vector<std::string>{"/1.pdf"});
 }
 
@@ -79,27 +83,27 @@ TEST_F(Broker, InsertPagesAnswersNeedTheSameUnchangedDocumentInFront) {
       {"unchanged", [](FoliumApp&) {}, true},
       {"another tab in front", [](FoliumApp& a) { a.active_tab = 1; }, false},
       {"edited", [](FoliumApp& a) { ++a.session.get_mut(a.doc_views[0].doc)->generation; }, false},
-      {"closed", [](FoliumApp& a) { a.close_tab(0); }, false},
+      {"closed", [](FoliumApp& a) { a.closing->close_tab(0); }, false},
   };
   for (const auto& c : cases) {
     app->active_tab = 0;
     app->notification.reset();
     used.clear();
     answers = {paths({"/x.pdf"})};
-    app->pick_files(pk::PickPurpose::InsertPages, true);
+    app->file_dialogs->pick_files(pk::PickPurpose::InsertPages, true);
     c.meanwhile(*app);
-    app->take_file_dialog_results();
+    app->file_dialogs->take_file_dialog_results();
     EXPECT_EQ(used.size(), c.used ? 1u : 0u) << c.what;
     EXPECT_EQ(app->notification.value_or(""), c.used ? "" : changed) << c.what;
-    EXPECT_FALSE(app->pickers.busy->load());
+    EXPECT_FALSE(app->file_dialogs->pickers.busy->load());
   }
   // With no document tab the request has no target: the answer is used whatever is in front.
   app->active_tab.reset();
   used.clear();
   answers = {paths({"/x.pdf"})};
-  app->pick_files(pk::PickPurpose::ReplacePages, false);
+  app->file_dialogs->pick_files(pk::PickPurpose::ReplacePages, false);
   app->active_tab = 0;
-  app->take_file_dialog_results();
+  app->file_dialogs->take_file_dialog_results();
   EXPECT_EQ(used.size(), 1u);
   EXPECT_EQ(asked.back().first, pk::AskKind::OpenFile);
 }
@@ -109,9 +113,9 @@ TEST_F(Broker, CombineAnswersSurviveATabSwitchAndKeepTheirPurpose) {
   open("B.pdf");
   app->active_tab = 0;
   answers = {paths({"/1.pdf", "/2.png"})};
-  app->pick_files(pk::PickPurpose::Combine, true);
+  app->file_dialogs->pick_files(pk::PickPurpose::Combine, true);
   app->active_tab = 1;
-  app->take_file_dialog_results();
+  app->file_dialogs->take_file_dialog_results();
   ASSERT_EQ(used.size(), 1u);
   EXPECT_EQ(used[0].first.purpose, pk::PickPurpose::Combine);
   EXPECT_EQ(used[0].second, (std::vector<std::string>{"/1.pdf", "/2.png"}));
@@ -122,68 +126,69 @@ TEST_F(Broker, CombineAnswersSurviveATabSwitchAndKeepTheirPurpose) {
   EXPECT_EQ(request.filters[0].second.size(), 13u);
   EXPECT_EQ(request.filters[1], (std::pair<std::string, std::vector<std::string>>{"PDF", {"pdf"}}));
   EXPECT_EQ(asked.back().first, pk::AskKind::OpenFiles);
-  app->pick_files(pk::PickPurpose::WordList, false);
-  app->take_file_dialog_results();
+  app->file_dialogs->pick_files(pk::PickPurpose::WordList, false);
+  app->file_dialogs->take_file_dialog_results();
   EXPECT_EQ(asked.back().second.filters, (decltype(request.filters){{"Text", {"txt"}}}));
 }
 
 TEST_F(Broker, AContinuationMayAskAgain) {
   answers = {paths({"/files.pdf"}), paths({"/folder"})};
   std::vector<std::string> got;
-  app->ask_one(pk::AskKind::OpenFiles, {}, std::nullopt, [&](FoliumApp& a, std::string p) {
-    got.push_back(p);
-    EXPECT_TRUE(a.ask_one(pk::AskKind::PickFolder, {}, std::nullopt,
-                          [&](FoliumApp&, std::string q) { got.push_back(q); }));
-  });
-  app->take_file_dialog_results();
-  app->take_file_dialog_results();
+  app->file_dialogs->ask_one(
+      pk::AskKind::OpenFiles, {}, std::nullopt, [&](FoliumApp& a, std::string p) {
+        got.push_back(p);
+        EXPECT_TRUE(a.file_dialogs->ask_one(pk::AskKind::PickFolder, {}, std::nullopt,
+                                            [&](FoliumApp&, std::string q) { got.push_back(q); }));
+      });
+  app->file_dialogs->take_file_dialog_results();
+  app->file_dialogs->take_file_dialog_results();
   EXPECT_EQ(got, (std::vector<std::string>{"/files.pdf", "/folder"}));
   EXPECT_FALSE(app->notification);
 }
 
 TEST_F(Broker, AWorkerThatCannotStartOrShowFreesTheBroker) {
-  app->pickers.start = [](std::function<void()>) -> std::expected<void, std::string> {
+  app->file_dialogs->pickers.start = [](std::function<void()>) -> std::expected<void, std::string> {
     return std::unexpected(std::string("Resource temporarily unavailable"));
   };
   int runs = 0;
-  EXPECT_FALSE(app->ask(pk::AskKind::SaveFile, {}, std::nullopt,
-                        [&](FoliumApp&, std::vector<std::string>) { ++runs; }));
+  EXPECT_FALSE(app->file_dialogs->ask(pk::AskKind::SaveFile, {}, std::nullopt,
+                                      [&](FoliumApp&, std::vector<std::string>) { ++runs; }));
   EXPECT_EQ(app->notification, "Couldn't show the file picker. Please try again.");
-  EXPECT_FALSE(app->pickers.busy->load());
+  EXPECT_FALSE(app->file_dialogs->pickers.busy->load());
 
   SetUp();
   app->notification.reset();
   answers = {pk::DialogAnswer{pk::DialogAnswer::State::Failed, {}}};
-  EXPECT_TRUE(app->ask(pk::AskKind::SaveFile, {}, std::nullopt,
-                       [&](FoliumApp&, std::vector<std::string>) { ++runs; }));
-  app->take_file_dialog_results();
+  EXPECT_TRUE(app->file_dialogs->ask(pk::AskKind::SaveFile, {}, std::nullopt,
+                                     [&](FoliumApp&, std::vector<std::string>) { ++runs; }));
+  app->file_dialogs->take_file_dialog_results();
   EXPECT_EQ(app->notification, "Couldn't show the file picker. Please try again.");
-  EXPECT_FALSE(app->pickers.busy->load());
+  EXPECT_FALSE(app->file_dialogs->pickers.busy->load());
 
   // A dialog that throws on the worker never answers, and the broker is free again.
-  app->pickers.show = [](pk::AskKind, const FileDialogRequest&) -> pk::DialogAnswer {
+  app->file_dialogs->pickers.show = [](pk::AskKind, const FileDialogRequest&) -> pk::DialogAnswer {
     throw std::runtime_error("dialog fault");
   };
-  EXPECT_TRUE(app->ask(pk::AskKind::OpenFile, {}, std::nullopt, {}));
-  EXPECT_FALSE(app->pickers.busy->load());
+  EXPECT_TRUE(app->file_dialogs->ask(pk::AskKind::OpenFile, {}, std::nullopt, {}));
+  EXPECT_FALSE(app->file_dialogs->pickers.busy->load());
   EXPECT_EQ(runs, 0);
 }
 
 TEST_F(Broker, AnswersRunInOrderAndAFaultStopsOnlyItsOwn) {
   std::vector<std::string> got;
-  app->pickers.busy->store(true);
-  pk::Pickers::deliver(*app->pickers.picked, pk::NoTarget{}, {"/1"},
+  app->file_dialogs->pickers.busy->store(true);
+  pk::Pickers::deliver(*app->file_dialogs->pickers.picked, pk::NoTarget{}, {"/1"},
                        [&](FoliumApp&, std::vector<std::string> p) { got.push_back(p[0]); });
   pk::Pickers::deliver(
-      *app->pickers.picked, pk::NoTarget{}, {"/2"},
+      *app->file_dialogs->pickers.picked, pk::NoTarget{}, {"/2"},
       [](FoliumApp&, std::vector<std::string>) { throw std::runtime_error("boom"); });
-  pk::Pickers::deliver(*app->pickers.picked, pk::NoTarget{}, {"/3"},
+  pk::Pickers::deliver(*app->file_dialogs->pickers.picked, pk::NoTarget{}, {"/3"},
                        [&](FoliumApp&, std::vector<std::string> p) { got.push_back(p[0]); });
-  app->take_file_dialog_results();
+  app->file_dialogs->take_file_dialog_results();
   EXPECT_EQ(got, (std::vector<std::string>{"/1", "/3"}));
   EXPECT_EQ(app->notification, "That didn't work: an internal error stopped it (boom).");
-  EXPECT_FALSE(app->pickers.busy->load());
-  EXPECT_TRUE(app->pickers.picked->items.empty());
+  EXPECT_FALSE(app->file_dialogs->pickers.busy->load());
+  EXPECT_TRUE(app->file_dialogs->pickers.picked->items.empty());
 }
 
 TEST_F(Broker, TheOpenDialogsAskWhatTheOpenCommandsNeed) {
@@ -195,7 +200,7 @@ TEST_F(Broker, TheOpenDialogsAskWhatTheOpenCommandsNeed) {
   EXPECT_EQ(filters[0].second, std::vector<std::string>{"pdf"});
   EXPECT_EQ(filters[1].second, std::vector<std::string>{"xml"});
   EXPECT_EQ(filters[2].second.size(), 12u);
-  app->take_file_dialog_results();
+  app->file_dialogs->take_file_dialog_results();
   // A tool that needs a document asks for one, titled by the command without its "…".
   app->open_then_run("create.multiple");
   ASSERT_EQ(asked.size(), 2u);
@@ -211,29 +216,29 @@ TEST_F(Broker, PickedFilesToOpenOpenInTheDialogsOrder) {
   answers = {paths({(dir / "two.pdf").string(), (dir / "one.pdf").string()})};
   app->open_dialog();
   EXPECT_TRUE(app->doc_views.empty());
-  app->take_file_dialog_results();
+  app->file_dialogs->take_file_dialog_results();
   ASSERT_EQ(app->doc_views.size(), 2u);
   EXPECT_EQ(app->session.get(app->doc_views[0].doc)->name, "two.pdf");
   EXPECT_EQ(app->session.get(app->doc_views[1].doc)->name, "one.pdf");
 }
 
 TEST_F(Broker, TheRealWorkerAnswersFromItsOwnThread) {
-  app->pickers.start = pk::Pickers::on_jobs(app->jobs);
+  app->file_dialogs->pickers.start = pk::Pickers::on_jobs(app->jobs);
   std::thread::id shown_on;
-  app->pickers.show = [&](pk::AskKind, const FileDialogRequest&) {
+  app->file_dialogs->pickers.show = [&](pk::AskKind, const FileDialogRequest&) {
     shown_on = std::this_thread::get_id();
     return paths({"/t.pdf"});
   };
   std::string got;
-  ASSERT_TRUE(app->ask_one(pk::AskKind::OpenFile, {}, std::nullopt,
-                           [&](FoliumApp&, std::string p) { got = p; }));
+  ASSERT_TRUE(app->file_dialogs->ask_one(pk::AskKind::OpenFile, {}, std::nullopt,
+                                         [&](FoliumApp&, std::string p) { got = p; }));
   for (int i = 0; i < 500 && got.empty(); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    app->take_file_dialog_results();
+    app->file_dialogs->take_file_dialog_results();
   }
   EXPECT_EQ(got, "/t.pdf");
   EXPECT_NE(shown_on, std::this_thread::get_id());
-  EXPECT_FALSE(app->pickers.busy->load());
+  EXPECT_FALSE(app->file_dialogs->pickers.busy->load());
 }
 
 }  // namespace

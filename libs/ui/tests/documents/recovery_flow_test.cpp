@@ -7,6 +7,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/app/create.hpp"
 
@@ -34,7 +35,7 @@ struct Recovery : ::testing::Test {
   }
   // Opens a file and returns its document id.
   folium_engine::DocId open(const std::string& name, int pages = 1) {
-    app->open_path(write(name, folium_testing::blank_pdf(pages)));
+    app->opener->open_path(write(name, folium_testing::blank_pdf(pages)));
     return app->doc_views.back().doc;
   }
   void edit(folium_engine::DocId id) {
@@ -181,7 +182,7 @@ TEST_F(Recovery, APasswordCopyWaitsForItsPromptAndComesBackWhenCancelled) {
   // With the password given the copy opens and its record is repaired as encrypted.
   app->recovery->recover({"9-1-1"});
   auto prompt = *app->password_prompt;
-  ASSERT_TRUE(app->try_open(prompt.name, prompt.path, prompt.bytes, "user", true));
+  ASSERT_TRUE(app->opener->try_open(prompt.name, prompt.path, prompt.bytes, "user", true));
   app->recovery->finish(*prompt.recovery);
   ASSERT_EQ(app->doc_views.size(), 1u);
   const auto* doc = app->session.get(app->doc_views[0].doc);
@@ -242,7 +243,7 @@ TEST(RecoveryAcrossRuns, AKilledRunsUnsavedDocumentIsOfferedAtTheNextStart) {
     ASSERT_TRUE((*first)->recovery->store);
     EXPECT_EQ((*first)->recovery->store->folder(), dir / "local" / "Folium" / "Recovery");
     EXPECT_FALSE((*first)->dialog);
-    (*first)->open_path((dir / "a.pdf").string());
+    (*first)->opener->open_path((dir / "a.pdf").string());
     auto* doc = (*first)->session.get_mut((*first)->doc_views[0].doc);
     doc->modified = true;
     ++doc->generation;

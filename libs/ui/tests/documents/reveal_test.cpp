@@ -7,6 +7,7 @@
 
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/revealer.hpp"
 #include "folium/ui/documents/reveal.hpp"
 
 namespace {
@@ -16,8 +17,8 @@ using folium_ui::FoliumApp;
 
 // Frames until the reveal's answer is in (at most two seconds).
 void settle(FoliumApp& app) {
-  for (int i = 0; i < 200 && app.reveal_slot; ++i) {
-    app.poll_reveal();
+  for (int i = 0; i < 200 && app.revealer->reveal_slot; ++i) {
+    app.revealer->poll_reveal();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 }
@@ -29,12 +30,12 @@ TEST(Reveal, PassesThePathAsOneArgumentAndReportsFailure) {
   auto app = FoliumApp::create();
   std::vector<std::string> asked;
   std::mutex mutex;
-  app->reveal_spawner = [&](const std::string& path) -> std::expected<void, std::string> {
+  app->revealer->reveal_spawner = [&](const std::string& path) -> std::expected<void, std::string> {
     std::lock_guard lock(mutex);
     asked.push_back(path);
     return std::unexpected(std::string(folium_ui::tab_context::kRevealFailed));
   };
-  app->reveal(file.string());
+  app->revealer->reveal(file.string());
   settle(*app);
   {
     std::lock_guard lock(mutex);
@@ -51,13 +52,13 @@ TEST(Reveal, AGoneFileStartsNothing) {
   folium_testing::TempDir dir;
   auto app = FoliumApp::create();
   bool started = false;
-  app->reveal_spawner = [&](const std::string&) -> std::expected<void, std::string> {
+  app->revealer->reveal_spawner = [&](const std::string&) -> std::expected<void, std::string> {
     started = true;
     return {};
   };
   folium_ui::tab_context::reveal(*app, (dir / "gone.pdf").string());
   EXPECT_EQ(app->notification, std::optional<std::string>("The file no longer exists"));
-  EXPECT_FALSE(app->reveal_slot);
+  EXPECT_FALSE(app->revealer->reveal_slot);
   EXPECT_FALSE(started);
 }
 

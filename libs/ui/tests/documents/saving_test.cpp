@@ -6,6 +6,10 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/saving.hpp"
+#include "folium/ui/documents/closing_flow.hpp"
+#include "folium/ui/documents/file_dialogs.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/documents/atomic_write.hpp"
 #include "edit_fakes.hpp"
 
@@ -24,12 +28,13 @@ struct Saving : ::testing::Test {
 
   void SetUp() override {
     folium_ui::testing::install_edit_fakes(app->session);
-    app->pickers.show = [this](pk::AskKind kind, const FileDialogRequest& request) {
+    app->file_dialogs->pickers.show = [this](pk::AskKind kind, const FileDialogRequest& request) {
       asked.emplace_back(kind, request);
       return answer.empty() ? pk::DialogAnswer{}
                             : pk::DialogAnswer{pk::DialogAnswer::State::Paths, answer};
     };
-    app->pickers.start = [](std::function<void()> body) -> std::expected<void, std::string> {
+    app->file_dialogs->pickers.start =
+        [](std::function<void()> body) -> std::expected<void, std::string> {
       body();
       return {};
     };
@@ -40,13 +45,13 @@ struct Saving : ::testing::Test {
     return (dir / name).string();
   }
   folium_engine::DocId open_path(const std::string& path) {
-    app->open_path(path);
+    app->opener->open_path(path);
     EXPECT_FALSE(app->doc_views.empty());
     return app->doc_views.back().doc;
   }
   folium_engine::DocId open_bytes(const std::string& name) {
     const std::string s = folium_testing::blank_pdf(2);
-    EXPECT_TRUE(app->open_bytes_with_focus(name, std::nullopt, {s.begin(), s.end()}, true));
+    EXPECT_TRUE(app->opener->open_bytes_with_focus(name, std::nullopt, {s.begin(), s.end()}, true));
     return app->doc_views.back().doc;
   }
 };
@@ -65,7 +70,7 @@ TEST_F(Saving, SaveWritesAnIncrementalUpdateThatQpdfAccepts) {
   const auto id = open_path(path);
   ASSERT_TRUE(app->apply_edit(folium_engine::Edit::RotatePages{{0}, 90}));
   ASSERT_TRUE(app->has_unsaved_work(0));
-  ASSERT_TRUE(app->save_view(0, false));
+  ASSERT_TRUE(folium_ui::saving::save_view(*app, 0, false));
   EXPECT_TRUE(asked.empty());
   EXPECT_EQ(app->notification, "Saved report.pdf");
   EXPECT_FALSE(app->has_unsaved_work(0));
@@ -88,14 +93,14 @@ TEST_F(Saving, AnUnchangedDocumentLeavesItsFileAloneButSaveAsWritesTheCopy) {
   const auto long_ago = fs::file_time_type::clock::now() - std::chrono::hours(48);
   fs::last_write_time(path, long_ago);
   open_path(path);
-  ASSERT_TRUE(app->save_view(0, false));
+  ASSERT_TRUE(folium_ui::saving::save_view(*app, 0, false));
   EXPECT_EQ(app->notification, "Saved same.pdf");
   EXPECT_EQ(fs::last_write_time(path), long_ago);
   EXPECT_EQ(folium_testing::read_file(path), original);
   // Another name is a new file, written even though nothing changed.
   answer = {(dir / "copy.pdf").string()};
-  (void)app->save_view(0, true);
-  app->take_file_dialog_results();
+  (void)folium_ui::saving::save_view(*app, 0, true);
+  app->file_dialogs->take_file_dialog_results();
   EXPECT_TRUE(fs::exists(dir / "copy.pdf"));
   EXPECT_EQ(fs::last_write_time(path), long_ago);
 }
@@ -105,7 +110,7 @@ TEST_F(Saving, FlatteningWithoutMarksSavesWithoutARepaint) {
   open_path(path);
   app->flatten_fill_sign = true;
   ASSERT_TRUE(app->apply_edit(folium_engine::Edit::RotatePages{{0}, 90}));
-  ASSERT_TRUE(app->save_view(0, false)) << app->notification.value_or("");
+  ASSERT_TRUE(folium_ui::saving::save_view(*app, 0, false)) << app->notification.value_or("");
   EXPECT_EQ(app->notification, "Saved marks.pdf");
   // No empty flattening step was made.
   for (const auto& step : app->session.get(app->doc_views[0].doc)->editor->undo)
@@ -114,13 +119,13 @@ TEST_F(Saving, FlatteningWithoutMarksSavesWithoutARepaint) {
 
 TEST_F(Saving, PathlessMailCacheAndXmlDocumentsAskForAName) {
   const auto id = open_bytes("Invoice.XML");
-  EXPECT_FALSE(app->save_view(0, false));
+  EXPECT_FALSE(folium_ui::saving::save_view(*app, 0, false));
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].first, pk::AskKind::SaveFile);
   EXPECT_EQ(asked[0].second.file_name, "Invoice.pdf");
   EXPECT_EQ(asked[0].second.filters, (decltype(asked[0].second.filters){{"PDF", {"pdf"}}}));
   EXPECT_TRUE(asked[0].second.title.empty());
-  app->take_file_dialog_results();  // cancelled: nothing happens
+  app->file_dialogs->take_file_dialog_results();  // cancelled: nothing happens
   EXPECT_FALSE(app->notification);
 
   fs::create_directories(dir / "INetCache" / "Content.Outlook" / "X1");
@@ -128,9 +133,9 @@ TEST_F(Saving, PathlessMailCacheAndXmlDocumentsAskForAName) {
       open_path(write("INetCache/Content.Outlook/X1/scan.pdf", folium_testing::blank_pdf(2)));
   (void)mail;
   answer = {(dir / "kept.pdf").string()};
-  EXPECT_FALSE(app->save_view(1, false));
+  EXPECT_FALSE(folium_ui::saving::save_view(*app, 1, false));
   EXPECT_EQ(asked.back().second.file_name, "scan.pdf");
-  app->take_file_dialog_results();
+  app->file_dialogs->take_file_dialog_results();
   EXPECT_EQ(app->notification, "Saved kept.pdf");
   EXPECT_TRUE(fs::exists(dir / "kept.pdf"));
   EXPECT_EQ(app->session.get(app->doc_views[1].doc)->path, (dir / "kept.pdf").string());
@@ -138,8 +143,8 @@ TEST_F(Saving, PathlessMailCacheAndXmlDocumentsAskForAName) {
   // Save As answered with an XML name writes nothing.
   answer = {(dir / "a.xml").string()};
   app->active_tab = 0;
-  EXPECT_FALSE(app->save_view(0, true));
-  app->take_file_dialog_results();
+  EXPECT_FALSE(folium_ui::saving::save_view(*app, 0, true));
+  app->file_dialogs->take_file_dialog_results();
   EXPECT_EQ(app->notification,
             "Em hipótese alguma o sistema salva sobre um arquivo XML. Por favor, escolha um nome "
             "com extensão .pdf.");
@@ -150,9 +155,9 @@ TEST_F(Saving, PathlessMailCacheAndXmlDocumentsAskForAName) {
 TEST_F(Saving, ADocumentClosedWhileItsDialogIsOpenIsNotSaved) {
   open_bytes("draft.pdf");
   answer = {(dir / "draft.pdf").string()};
-  app->save_view(0, true);
-  app->close_tab(0);
-  app->take_file_dialog_results();
+  folium_ui::saving::save_view(*app, 0, true);
+  app->closing->close_tab(0);
+  app->file_dialogs->take_file_dialog_results();
   EXPECT_EQ(app->notification, "The document was closed before it could be saved.");
   EXPECT_FALSE(fs::exists(dir / "draft.pdf"));
 }
@@ -164,7 +169,7 @@ TEST_F(Saving, AFailedWriteLeavesTheFileAndTheDocument) {
   ASSERT_TRUE(app->apply_edit(folium_engine::Edit::RotatePages{{0}, 90}));
   folium_ui::editing::detail::set_fault(
       [](std::string_view step) { return step == "sync" ? ENOSPC : 0; });
-  EXPECT_FALSE(app->save_view(0, false));
+  EXPECT_FALSE(folium_ui::saving::save_view(*app, 0, false));
   EXPECT_EQ(app->notification, "Couldn't save " + path + ": " + std::strerror(ENOSPC));
   EXPECT_EQ(folium_testing::read_file(path), original);
   EXPECT_TRUE(app->has_unsaved_work(0));
@@ -179,7 +184,7 @@ TEST_F(Saving, FilesIntoAFolderStopAtTheFirstFailure) {
   int writes = 0;
   folium_ui::editing::detail::set_fault(
       [&writes](std::string_view step) { return step == "write" && ++writes == 2 ? EIO : 0; });
-  app->write_files_then(files, dir.path().string());
+  folium_ui::saving::write_files_then(*app, files, dir.path().string());
   EXPECT_EQ(app->notification, std::string("Couldn't write two.txt: ") + std::strerror(EIO));
   EXPECT_TRUE(fs::exists(dir / "one.txt"));
   EXPECT_FALSE(fs::exists(dir / "two.txt"));
@@ -188,16 +193,17 @@ TEST_F(Saving, FilesIntoAFolderStopAtTheFirstFailure) {
 
   answer = {(dir / "out").string()};
   fs::create_directory(dir / "out");
-  app->write_files(files, "Export pages");
+  folium_ui::saving::write_files(*app, files, "Export pages");
   EXPECT_EQ(asked.back().first, pk::AskKind::PickFolder);
   EXPECT_EQ(asked.back().second.title, "Export pages");
-  app->take_file_dialog_results();
+  app->file_dialogs->take_file_dialog_results();
   EXPECT_EQ(app->notification, "Wrote 3 files to " + (dir / "out").string());
   EXPECT_EQ(folium_testing::read_file(dir / "out" / "three.txt"), "3");
-  app->write_files_then({files[0]}, (dir / "out").string());
+  folium_ui::saving::write_files_then(*app, {files[0]}, (dir / "out").string());
   EXPECT_EQ(app->notification, "Wrote 1 file to " + (dir / "out").string());
   // A name that would leave the folder is refused.
-  app->write_files_then({{"../escape.txt", buffer("x")}}, (dir / "out").string());
+  folium_ui::saving::write_files_then(*app, {{"../escape.txt", buffer("x")}},
+                                      (dir / "out").string());
   EXPECT_FALSE(fs::exists(dir / "escape.txt"));
 }
 

@@ -6,6 +6,8 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/file_dialogs.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/fiscal/viewer.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "loom/ui/gui/harness.hpp"
@@ -40,7 +42,7 @@ TEST_F(XmlOpening, PdfDataUnderAnXmlNameOpensAsAPdf) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     app->notification.reset();
-    app->open_path(write(c.file, pdf));
+    app->opener->open_path(write(c.file, pdf));
     const auto* doc = last_tab();
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(doc->name, c.tab);
@@ -54,14 +56,14 @@ TEST_F(XmlOpening, PdfDataUnderAnXmlNameOpensAsAPdf) {
   EXPECT_TRUE(app->fiscal->state.content.empty());
   EXPECT_FALSE(app->fiscal->viewer_open);
   // A byte-order mark first: XML (here not well-formed), so the report.
-  app->open_path(write("bom.xml", "\xef\xbb\xbf" + pdf));
+  app->opener->open_path(write("bom.xml", "\xef\xbb\xbf" + pdf));
   ASSERT_NE(last_tab(), nullptr);
   EXPECT_EQ(last_tab()->name, "bom — Relatório.pdf");
   EXPECT_TRUE(app->fiscal->state.error);
 }
 
 TEST_F(XmlOpening, FiscalFilesGiveTheDanfeOthersTheReport) {
-  app->open_path(write("nota-1.xml", fiscal_fixtures::nfe_xml(3)));
+  app->opener->open_path(write("nota-1.xml", fiscal_fixtures::nfe_xml(3)));
   const auto* danfe = last_tab();
   ASSERT_NE(danfe, nullptr);
   EXPECT_EQ(danfe->name, "nota-1 — DANFE.pdf");
@@ -72,7 +74,7 @@ TEST_F(XmlOpening, FiscalFilesGiveTheDanfeOthersTheReport) {
   EXPECT_EQ(app->active_tab, std::optional<std::size_t>(0));
   EXPECT_TRUE(app->fiscal->viewer_open);
 
-  app->open_path(write("dados.xml", "<dados><a x=\"1\"/></dados>"));
+  app->opener->open_path(write("dados.xml", "<dados><a x=\"1\"/></dados>"));
   ASSERT_EQ(app->doc_views.size(), 2u);
   EXPECT_EQ(last_tab()->name, "dados — Relatório.pdf");
   EXPECT_FALSE(app->fiscal->state.is_fiscal);
@@ -80,7 +82,7 @@ TEST_F(XmlOpening, FiscalFilesGiveTheDanfeOthersTheReport) {
   EXPECT_TRUE(app->recent.empty());
   EXPECT_FALSE(app->notification);
 
-  app->open_path((dir / "missing.xml").string());
+  app->opener->open_path((dir / "missing.xml").string());
   ASSERT_TRUE(app->notification);
   EXPECT_TRUE(app->notification->find("missing.xml") != std::string::npos) << *app->notification;
   EXPECT_EQ(app->doc_views.size(), 2u);
@@ -95,7 +97,7 @@ TEST_F(XmlOpening, LatinOneTextIsDecodedByteForByte) {
   };
   replace("Comércio", "Com\xe9rcio");
   replace("São", "S\xe3o");
-  app->open_path(write("latin.xml", xml));
+  app->opener->open_path(write("latin.xml", xml));
   ASSERT_TRUE(app->fiscal->state.nfe);
   EXPECT_EQ(app->fiscal->state.nfe->issuer_name, "Comércio Exemplo Ltda");
   EXPECT_EQ(app->fiscal->state.nfe->issuer_city, "São Paulo");
@@ -114,11 +116,12 @@ TEST_F(XmlOpening, LatinOneTextIsDecodedByteForByte) {
 TEST_F(XmlOpening, TheViewersChooserGoesThroughTheBroker) {
   std::vector<FileDialogRequest> asked;
   std::vector<std::string> answer = {write("nota.xml", fiscal_fixtures::nfe_xml(1))};
-  app->pickers.show = [&](pk::AskKind, const FileDialogRequest& request) {
+  app->file_dialogs->pickers.show = [&](pk::AskKind, const FileDialogRequest& request) {
     asked.push_back(request);
     return pk::DialogAnswer{pk::DialogAnswer::State::Paths, answer};
   };
-  app->pickers.start = [](std::function<void()> body) -> std::expected<void, std::string> {
+  app->file_dialogs->pickers.start =
+      [](std::function<void()> body) -> std::expected<void, std::string> {
     body();
     return {};
   };
@@ -135,7 +138,7 @@ TEST_F(XmlOpening, TheViewersChooserGoesThroughTheBroker) {
   EXPECT_EQ(app->notification,
             folium_ui::i18n::t("Another file dialog is still open. Finish with it first."));
   EXPECT_TRUE(app->doc_views.empty());
-  app->take_file_dialog_results();
+  app->file_dialogs->take_file_dialog_results();
   ASSERT_EQ(app->doc_views.size(), 1u);
   EXPECT_TRUE(app->fiscal->state.is_fiscal);
 }
@@ -154,7 +157,7 @@ TEST_F(XmlOpening, TheWindowShowsTheViewerUntilThePrintLayoutIsAskedFor) {
       app->ui(h.ctx());
     });
   };
-  app->open_path(write("nota.xml", fiscal_fixtures::nfe_xml(2)));
+  app->opener->open_path(write("nota.xml", fiscal_fixtures::nfe_xml(2)));
   ASSERT_TRUE(app->fiscal->viewer_open);
   for (int i = 0; i < 3; ++i) frame();
   auto& registry = h.ctx().registry();

@@ -6,6 +6,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 
 namespace detect_command_tests {
 
@@ -22,7 +23,8 @@ std::string page_drawing(const std::string& content) {
 
 std::unique_ptr<FoliumApp> showing(const std::string& pdf) {
   auto app = FoliumApp::create();
-  EXPECT_TRUE(app->open_bytes_with_focus("form.pdf", std::nullopt, folium_testing::bytes_of(pdf), true));
+  EXPECT_TRUE(app->opener->open_bytes_with_focus("form.pdf", std::nullopt,
+                                                 folium_testing::bytes_of(pdf), true));
   return app;
 }
 

@@ -12,6 +12,7 @@
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/forms/forms_ui.hpp"
 #include "folium/ui/i18n/edit_label.hpp"
+#include "folium/ui/documents/opener.hpp"
 
 namespace {
 
@@ -330,7 +331,8 @@ std::string form_pdf() {
 struct FormApp : folium_ui::testing::BlankPageApp {
   FormApp() {
     const std::string pdf = form_pdf();
-    EXPECT_TRUE(app->open_bytes_with_focus("form.pdf", std::nullopt, {pdf.begin(), pdf.end()}, true));
+    EXPECT_TRUE(app->opener->open_bytes_with_focus("form.pdf", std::nullopt,
+                                                   {pdf.begin(), pdf.end()}, true));
     settle();
   }
   folium_ui::canvas::DocView& view() { return app->doc_views[*app->active_tab]; }

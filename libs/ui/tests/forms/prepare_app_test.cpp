@@ -10,6 +10,8 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/modes.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/forms/duplicate_field.hpp"
 #include "folium/ui/forms/prepare.hpp"
@@ -37,8 +39,8 @@ std::string form_pdf() {
 
 struct PrepareApp : folium_ui::testing::AppWindow {
   void open(const std::string& bytes) {
-    ASSERT_TRUE(app->open_bytes_with_focus("form.pdf", std::nullopt, folium_testing::bytes_of(bytes),
-                                           true));
+    ASSERT_TRUE(app->opener->open_bytes_with_focus("form.pdf", std::nullopt,
+                                                   folium_testing::bytes_of(bytes), true));
     folium_ui::icons::install_decoder(h.ctx());
     settle();
   }
@@ -136,7 +138,7 @@ TEST_F(PrepareApp, AProtectedDocumentKeepsItsFields) {
   open(folium_testing::qpdf_encrypt(form_pdf(), "", "owner", {"--modify=none"}));
   // The command is refused here; the mode is still reached from the tools panel.
   EXPECT_FALSE(app->execute("form.prepare"));
-  app->select_tool("form");
+  modes::select_tool(*app, "form");
   settle();
   ASSERT_TRUE(app->is_preparing());
   press(loom_ui::gui::Key::A, folium_ui::testing::kCtrl);

@@ -6,6 +6,7 @@
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/home/pinned.hpp"
 #include "folium/ui/home/folders.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -139,8 +140,8 @@ TEST(PinnedFoldersBlock, AFileOpenInATabComesToTheFront) {
   b.app->pinned->state.listings = {listing(folder, 2, 2)};
   // Two open tabs, the second one the listed f1.pdf.
   for (const char* name : {"a.pdf", "f1.pdf"})
-    ASSERT_TRUE(b.app->open_bytes_with_focus(
-        name, folder + "/" + name, folium_testing::blank_pdf_bytes(1), true));
+    ASSERT_TRUE(b.app->opener->open_bytes_with_focus(name, folder + "/" + name,
+                                                     folium_testing::blank_pdf_bytes(1), true));
   b.app->active_tab.reset();  // the home tab
   b.draw();
   const std::size_t tabs = b.app->doc_views.size();

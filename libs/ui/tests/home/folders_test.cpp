@@ -14,6 +14,7 @@
 #include <fstream>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/combine/model.hpp"
 #include "folium/ui/home/pinned.hpp"
 #include "folium/ui/home/folders.hpp"
@@ -306,17 +307,19 @@ TEST(PinnedFolders, TheCommandPinsThePickedFolder) {
   auto app = FoliumApp::create();
   std::string title;
   pickers::AskKind asked = pickers::AskKind::OpenFile;
-  app->pickers.start = [](std::function<void()> body) -> std::expected<void, std::string> {
+  app->file_dialogs->pickers.start =
+      [](std::function<void()> body) -> std::expected<void, std::string> {
     body();
     return {};
   };
-  app->pickers.show = [&](pickers::AskKind kind, const pickers::DialogRequest& request) {
+  app->file_dialogs->pickers.show = [&](pickers::AskKind kind,
+                                        const pickers::DialogRequest& request) {
     asked = kind;
     title = request.title;
     return pickers::DialogAnswer{pickers::DialogAnswer::State::Paths, {"/srv/picked/", "/srv/other"}};
   };
   EXPECT_TRUE(app->execute("file.pin_folder"));
-  app->take_file_dialog_results();
+  app->file_dialogs->take_file_dialog_results();
   EXPECT_EQ(asked, pickers::AskKind::PickFolder);
   EXPECT_EQ(title, "Pin a folder to Home");
   EXPECT_EQ(app->pinned->state.folders, std::vector<std::string>{"/srv/picked"});

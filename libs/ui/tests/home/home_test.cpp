@@ -10,6 +10,8 @@
 #include "folium/engine/catalog.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/file_dialogs.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/home/pinned.hpp"
 #include "folium/ui/dialogs/logo.hpp"
 #include "folium/ui/i18n/languages.hpp"
@@ -97,8 +99,8 @@ TEST(HomeScreen, RecentRowsRemoveAndClear) {
 
 TEST(HomeScreen, ARecentFileOpenOrGone) {
   Screen s;
-  ASSERT_TRUE(s.app->open_bytes_with_focus("open.pdf", "/srv/open.pdf",
-                                           folium_testing::blank_pdf_bytes(1), true));
+  ASSERT_TRUE(s.app->opener->open_bytes_with_focus("open.pdf", "/srv/open.pdf",
+                                                   folium_testing::blank_pdf_bytes(1), true));
   s.app->active_tab.reset();
   s.app->recent = {{"open.pdf", "/srv/open.pdf", 1, 100}, {"gone.pdf", "/srv/no-such/gone.pdf", 2, 100}};
   s.draw();
@@ -184,19 +186,20 @@ TEST(HomeCards, AToolTileSelectsItsGroupAndTheOpenTileAsksForAFile) {
 
   std::vector<std::string> titles;
   std::vector<std::vector<std::pair<std::string, std::vector<std::string>>>> filters;
-  s.app->pickers.start = [](std::function<void()> body) -> std::expected<void, std::string> {
+  s.app->file_dialogs->pickers.start =
+      [](std::function<void()> body) -> std::expected<void, std::string> {
     body();
     return {};
   };
-  s.app->pickers.show = [&](pickers::AskKind, const pickers::DialogRequest& request) {
+  s.app->file_dialogs->pickers.show = [&](pickers::AskKind, const pickers::DialogRequest& request) {
     titles.push_back(request.title);
     filters.push_back(request.filters);
     return pickers::DialogAnswer{};
   };
   s.click(Role::Button, "Open file");
-  s.app->take_file_dialog_results();
+  s.app->file_dialogs->take_file_dialog_results();
   s.click(Role::Button, "Abrir XML\u2026");
-  s.app->take_file_dialog_results();
+  s.app->file_dialogs->take_file_dialog_results();
   ASSERT_EQ(filters.size(), 2u);
   EXPECT_TRUE(s.app->document_requested);
   ASSERT_FALSE(filters[1].empty());

@@ -12,6 +12,8 @@
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/options.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/app/number_text.hpp"
 #include "folium/ui/chrome/view.hpp"
 #include "folium/ui/i18n/languages.hpp"
@@ -86,7 +88,7 @@ TEST(UiScale, FrameStepTakesTheSettingOrTheInterfaceZoom) {
   app->interface_zoom = 2.0f;
   h.frame(1, [&](loom_ui::gui::Ui&) { ui_scale::frame_step(*app, h.ctx()); });
   EXPECT_EQ(app->ui_scale_sync, 2.0f);
-  ASSERT_TRUE(app->set_option("ui-scale", "150%"));
+  ASSERT_TRUE(options::set_option(*app, "ui-scale", "150%"));
   h.frame(2, [&](loom_ui::gui::Ui&) { ui_scale::frame_step(*app, h.ctx()); });
   EXPECT_EQ(app->ui_scale_sync, 1.5f);  // the harness draws at 1 pixel per point
   EXPECT_EQ(ui_scale::toolkit_zoom(h.ctx()).next, 1.5f);
@@ -179,8 +181,9 @@ TEST(UiScale, OneAndAHalfTimesTheSizeDrawsEverythingOneAndAHalfTimesAsLarge) {
   };
   const auto measure = [&](const char* size) {
     ScaledWindow w(1.0f);
-    EXPECT_TRUE(w.app->set_option("ui-scale", size));
-    EXPECT_TRUE(w.app->open_bytes_with_focus("Report.pdf", std::nullopt, one_page_pdf(), true));
+    EXPECT_TRUE(options::set_option(*w.app, "ui-scale", size));
+    EXPECT_TRUE(
+        w.app->opener->open_bytes_with_focus("Report.pdf", std::nullopt, one_page_pdf(), true));
     w.app->mode = Mode::Read;
     w.settle();
     Measured m{w.ppp, theme::interface_fonts(w.h.ctx()).pixels_per_point(), w.display, {}};
@@ -228,7 +231,7 @@ TEST(UiScale, ThePercentageIsPhysicalPixelsPerPointOnAnyMonitor) {
       {2.0f, "auto", 2.0f}, {2.0f, "150%", 1.5f}, {1.25f, "100%", 1.0f}, {1.0f, "50%", 0.5f}};
   for (const auto& [native, size, want] : rows) {
     ScaledWindow w(native);
-    ASSERT_TRUE(w.app->set_option("ui-scale", size));
+    ASSERT_TRUE(options::set_option(*w.app, "ui-scale", size));
     w.settle();
     EXPECT_FLOAT_EQ(w.ppp, want) << native << " " << size;
     EXPECT_FLOAT_EQ(w.display.x, 1440 / want) << native << " " << size;
@@ -242,8 +245,9 @@ TEST(UiScale, TheOpeningFitFollowsTheAreaUntilTheUserZooms) {
   using loom_ui::gui::InputEvent;
   ScaledWindow w(1.0f);
   w.pixels = {900, 920};
-  ASSERT_TRUE(w.app->set_option("ui-scale", "150%"));
-  ASSERT_TRUE(w.app->open_bytes_with_focus("Report.pdf", std::nullopt, one_page_pdf(), true));
+  ASSERT_TRUE(options::set_option(*w.app, "ui-scale", "150%"));
+  ASSERT_TRUE(
+      w.app->opener->open_bytes_with_focus("Report.pdf", std::nullopt, one_page_pdf(), true));
   w.app->mode = Mode::Read;
   const auto& view = w.app->doc_views[0];
   float last = 0;
@@ -329,8 +333,9 @@ TEST(UiScale, TheRailCutsNoControlAndTheWheelReachesEveryOne) {
     SCOPED_TRACE(size);
     ScaledWindow w(1.0f);
     w.pixels = {1440, 920};
-    ASSERT_TRUE(w.app->set_option("ui-scale", size));
-    ASSERT_TRUE(w.app->open_bytes_with_focus("Report.pdf", std::nullopt, five_page_pdf(), true));
+    ASSERT_TRUE(options::set_option(*w.app, "ui-scale", size));
+    ASSERT_TRUE(
+        w.app->opener->open_bytes_with_focus("Report.pdf", std::nullopt, five_page_pdf(), true));
     w.app->mode = Mode::Read;
     w.settle();
     w.app->doc_views[0].fit.reset();
@@ -377,8 +382,9 @@ TEST(UiScale, TheRailCutsNoControlAndTheWheelReachesEveryOne) {
 TEST(UiScale, GoToPageShowsThePageBoxInAShortRail) {
   ScaledWindow w(1.0f);
   w.pixels = {1440, 600};
-  ASSERT_TRUE(w.app->set_option("ui-scale", "150%"));
-  ASSERT_TRUE(w.app->open_bytes_with_focus("Report.pdf", std::nullopt, five_page_pdf(), true));
+  ASSERT_TRUE(options::set_option(*w.app, "ui-scale", "150%"));
+  ASSERT_TRUE(
+      w.app->opener->open_bytes_with_focus("Report.pdf", std::nullopt, five_page_pdf(), true));
   w.app->mode = Mode::Read;
   w.settle();
   auto& registry = w.h.ctx().registry();
@@ -401,12 +407,13 @@ TEST(StartFonts, TheAtlasIsBuiltOnceAtStartUpAndAgainForANewSize) {
   for (const bool document : {false, true}) {
     ScaledWindow w(1.0f);
     if (document)
-      ASSERT_TRUE(w.app->open_bytes_with_focus("Report.pdf", std::nullopt, one_page_pdf(), true));
+      ASSERT_TRUE(
+          w.app->opener->open_bytes_with_focus("Report.pdf", std::nullopt, one_page_pdf(), true));
     for (int i = 0; i < 6; ++i) w.frame();
     const auto& fonts = theme::interface_fonts(w.h.ctx());
     EXPECT_EQ(w.atlas_builds, 1) << (document ? "document: " : "home: ") << fonts.font_count()
                                  << " fonts";
-    ASSERT_TRUE(w.app->set_option("ui-scale", "150%"));
+    ASSERT_TRUE(options::set_option(*w.app, "ui-scale", "150%"));
     for (int i = 0; i < 3; ++i) w.frame();
     EXPECT_EQ(w.atlas_builds, 2);
     EXPECT_FLOAT_EQ(fonts.pixels_per_point(), 1.5f);

@@ -9,6 +9,7 @@
 #include "ui_harness.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/pages/organize.hpp"
 #include "folium/ui/dialogs/page_selection.hpp"
 
@@ -214,7 +215,8 @@ struct GridApp {
       objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(300 + i) +
                         " 400] >>");
     const std::string pdf = folium_testing::write_pdf(objects);
-    EXPECT_TRUE(app->open_bytes_with_focus("a.pdf", std::nullopt, {pdf.begin(), pdf.end()}, true));
+    EXPECT_TRUE(
+        app->opener->open_bytes_with_focus("a.pdf", std::nullopt, {pdf.begin(), pdf.end()}, true));
     view().organize_grid = true;
     frame();
     frame();

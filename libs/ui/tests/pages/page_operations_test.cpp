@@ -14,6 +14,10 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/closing_flow.hpp"
+#include "folium/ui/pages/page_operations.hpp"
+#include "folium/ui/documents/file_dialogs.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/pages/page_files.hpp"
 
 namespace page_operations_tests {
@@ -153,9 +157,10 @@ struct PageFiles : ::testing::Test {
   scripted_pickers::Asked asked;
   std::vector<pk::DialogAnswer> answers;
 
-  void SetUp() override { scripted_pickers::install(app->pickers, asked, answers); }
+  void SetUp() override { scripted_pickers::install(app->file_dialogs->pickers, asked, answers); }
   void open(const std::string& bytes, const std::string& name) {
-    ASSERT_TRUE(app->open_bytes_with_focus(name, std::nullopt, folium_testing::bytes_of(bytes), true));
+    ASSERT_TRUE(app->opener->open_bytes_with_focus(name, std::nullopt,
+                                                   folium_testing::bytes_of(bytes), true));
   }
   folium_ui::canvas::DocView& view() { return app->doc_views[*app->active_document()]; }
   const folium_engine::Document& doc() { return *app->session.get(view().doc); }
@@ -191,7 +196,7 @@ struct PageFiles : ::testing::Test {
   void pick(std::string_view id, std::vector<std::string> paths) {
     answers.push_back(scripted_pickers::paths(std::move(paths)));
     EXPECT_TRUE(app->execute(id)) << id;
-    app->take_file_dialog_results();
+    app->file_dialogs->take_file_dialog_results();
   }
 };
 
@@ -224,7 +229,7 @@ TEST_F(PageFiles, InsertGoesAfterThePageSetOrBeforeTheGivenPage) {
     } else {
       EXPECT_TRUE(app->execute("page.insert"));
     }
-    app->take_file_dialog_results();
+    app->file_dialogs->take_file_dialog_results();
     EXPECT_EQ(page_texts(), c.texts);
     EXPECT_EQ(view().selected_pages, c.selected_after);
     EXPECT_FALSE(view().insert_before) << "the target is taken with the files";
@@ -238,9 +243,9 @@ TEST_F(PageFiles, AnUnusableFileAmongThreeIsToldAndTheOthersGoInOneAfterTheOther
   FOLIUM_REQUIRE_TOOL("pdftotext");
   open(named_pdf("A", 2), "a.pdf");
   view().page = 1;
-  app->insert_files({{"b.pdf", buffer(named_pdf("B", 2))},
-                     {"broken.pdf", buffer("%PDF-1.4 not really")},
-                     {"c.pdf", buffer(named_pdf("C", 1))}});
+  pages::insert_files(*app, {{"b.pdf", buffer(named_pdf("B", 2))},
+                             {"broken.pdf", buffer("%PDF-1.4 not really")},
+                             {"c.pdf", buffer(named_pdf("C", 1))}});
   EXPECT_EQ(page_texts(), (std::vector<std::string>{"A1", "A2", "B1", "B2", "C1"}));
   EXPECT_EQ(view().selected_pages, (std::vector<std::uint64_t>{2, 3, 4}));
   // Each file is its own undo step.
@@ -287,21 +292,21 @@ TEST_F(PageFiles, ReplaceUsesTheFirstPickedFileAndItsDraftGoesWithItsDocument) {
   EXPECT_EQ(draft.to, 3u);
   EXPECT_EQ(draft.start, 1u);
   replace_draft(*app)->start = 2;
-  EXPECT_TRUE(app->replace_with_draft());
+  EXPECT_TRUE(pages::replace_with_draft(*app));
   EXPECT_FALSE(replace_draft(*app));
   EXPECT_EQ(page_texts(), (std::vector<std::string>{"A1", "B2", "B3", "A4"}));
 
   // An unreadable replacement makes no draft.
-  app->start_replace("bad.pdf", buffer("not a pdf"));
+  pages::start_replace(*app, "bad.pdf", buffer("not a pdf"));
   EXPECT_TRUE(notice().starts_with("Couldn't use bad.pdf: ")) << notice();
   EXPECT_FALSE(replace_draft(*app));
   // A closed document's replacement file is not kept.
-  app->start_replace("b.pdf", buffer(named_pdf("B", 3)));
+  pages::start_replace(*app, "b.pdf", buffer(named_pdf("B", 3)));
   ASSERT_TRUE(replace_draft(*app));
-  app->close_tab(0);
+  app->closing->close_tab(0);
   EXPECT_FALSE(replace_draft(*app));
   // Without a document there is nothing to replace into.
-  app->replace_pages_dialog();
+  pages::replace_pages_dialog(*app);
   EXPECT_EQ(notice(), "Open a document first");
 }
 
@@ -314,7 +319,7 @@ TEST_F(PageFiles, ExtractIntoANewTabThenDeleteAsOneUndoStep) {
   ASSERT_TRUE(app->execute("page.extract"));
   EXPECT_EQ(app->dialog, Dialog{Dialog::Extract});
   EXPECT_EQ(extract_draft(*app).name, "book");
-  app->extract_selection();
+  pages::extract_selection(*app);
   EXPECT_EQ(notice(), "Extracted 3 pages");
   EXPECT_EQ(doc().name, "book (extract).pdf");
   EXPECT_EQ(page_texts(), (std::vector<std::string>{"A3", "A4", "A5"}));
@@ -324,10 +329,10 @@ TEST_F(PageFiles, ExtractIntoANewTabThenDeleteAsOneUndoStep) {
   app->active_tab = 0;
   view().selected_pages.clear();
   view().page = 0;
-  app->open_extract_dialog();
+  pages::open_extract_dialog(*app);
   extract_draft(*app).name = "x";
   extract_draft(*app).delete_after = true;
-  app->extract_selection();
+  pages::extract_selection(*app);
   EXPECT_EQ(app->doc_views.back().doc != source, true);
   EXPECT_EQ(app->session.get(app->doc_views.back().doc)->name, "x.pdf");
   EXPECT_EQ(view().doc, source);
@@ -342,15 +347,15 @@ TEST_F(PageFiles, ExtractAsSeparateFilesWritesEachPageAndDeletesOnlyWhenNothingC
   FOLIUM_REQUIRE_TOOL("pdftotext");
   open(named_pdf("A", 5), "a.pdf");
   view().selected_pages = {1, 3};
-  app->open_extract_dialog();
+  pages::open_extract_dialog(*app);
   auto& draft = extract_draft(*app);
   draft.separate = true;
   draft.delete_after = true;
   const auto out = dir / "out";
   std::filesystem::create_directory(out);
   answers.push_back(scripted_pickers::paths({out.string()}));
-  app->extract_selection();
-  app->take_file_dialog_results();
+  pages::extract_selection(*app);
+  app->file_dialogs->take_file_dialog_results();
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].first, pk::AskKind::PickFolder);
   EXPECT_EQ(asked[0].second.title, "Choose a folder for the extracted pages");
@@ -360,14 +365,15 @@ TEST_F(PageFiles, ExtractAsSeparateFilesWritesEachPageAndDeletesOnlyWhenNothingC
 
   // The document changes while the folder is chosen: the files are written, no page goes.
   view().selected_pages = {0};
-  app->pickers.start = [this](std::function<void()> body) -> std::expected<void, std::string> {
+  app->file_dialogs->pickers.start =
+      [this](std::function<void()> body) -> std::expected<void, std::string> {
     EXPECT_TRUE(app->apply_edit(folium_engine::Edit{folium_engine::Edit::RotatePages{{2}, 90}}));
     body();
     return {};
   };
   answers.push_back(scripted_pickers::paths({out.string()}));
-  app->extract_selection();
-  app->take_file_dialog_results();
+  pages::extract_selection(*app);
+  app->file_dialogs->take_file_dialog_results();
   EXPECT_EQ(notice(), "The pages were extracted but not deleted, because the document changed "
                       "while you were choosing a folder.");
   EXPECT_EQ(doc().info.pages.size(), 3u);
@@ -379,8 +385,8 @@ TEST_F(PageFiles, ExtractIntoAFolderThatCannotBeWrittenWritesNothing) {
   view().selected_pages = {0, 1, 2};
   extract_draft(*app).separate = true;
   answers.push_back(scripted_pickers::paths({(dir / "no" / "such" / "folder").string()}));
-  app->extract_selection();
-  app->take_file_dialog_results();
+  pages::extract_selection(*app);
+  app->file_dialogs->take_file_dialog_results();
   EXPECT_TRUE(notice().starts_with("Couldn't write a (page 1).pdf: ")) << notice();
   EXPECT_EQ(doc().info.pages.size(), 3u);
 }
@@ -415,8 +421,8 @@ TEST_F(PageFiles, SplitWritesEveryPartIntoTheChosenFolder) {
     std::filesystem::remove_all(out);
     std::filesystem::create_directory(out);
     answers.push_back(scripted_pickers::paths({out.string()}));
-    app->split_active(c.plan);
-    app->take_file_dialog_results();
+    pages::split_active(*app, c.plan);
+    app->file_dialogs->take_file_dialog_results();
     EXPECT_EQ(asked.back().second.title, "Choose a folder for the split files");
     std::size_t written = 0;
     for (const auto& entry : std::filesystem::directory_iterator(out)) (void)entry, ++written;
@@ -430,8 +436,8 @@ TEST_F(PageFiles, SplitWritesEveryPartIntoTheChosenFolder) {
   std::filesystem::remove_all(out);
   std::filesystem::create_directory(out);
   answers.push_back(scripted_pickers::paths({out.string()}));
-  app->split_active(size);
-  app->take_file_dialog_results();
+  pages::split_active(*app, size);
+  app->file_dialogs->take_file_dialog_results();
   EXPECT_EQ(notice(), "Wrote 5 files to " + out.string());
   EXPECT_EQ(texts_of(out / "book (page 3).pdf"), std::vector<std::string>{"A3"});
 }
@@ -467,7 +473,7 @@ TEST_F(PageFiles, RotateChoosesPagesByRangeParityAndOrientation) {
     draft.orientation = c.orientation;
     app->notification.reset();
     const auto steps_before = doc().generation;
-    app->rotate_with_draft();
+    pages::rotate_with_draft(*app);
     if (c.rotated.empty()) {
       EXPECT_EQ(notice(), "No pages match those choices");
       EXPECT_EQ(doc().generation, steps_before);
@@ -481,13 +487,13 @@ TEST_F(PageFiles, RotateChoosesPagesByRangeParityAndOrientation) {
 }
 
 TEST_F(PageFiles, WithoutADocumentInsertAndReplaceAskForOne) {
-  app->insert_from_file_at(std::nullopt);
+  pages::insert_from_file_at(*app, std::nullopt);
   EXPECT_EQ(notice(), "Open a document first");
   app->notification.reset();
-  app->replace_pages_dialog();
+  pages::replace_pages_dialog(*app);
   EXPECT_EQ(notice(), "Open a document first");
   EXPECT_TRUE(asked.empty());
-  app->open_extract_dialog();
+  pages::open_extract_dialog(*app);
   EXPECT_EQ(app->dialog, Dialog{Dialog::Extract});
   EXPECT_EQ(extract_draft(*app).name, "");
 }

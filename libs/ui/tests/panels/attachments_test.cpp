@@ -10,6 +10,9 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/panels/attachments.hpp"
+#include "folium/ui/documents/file_dialogs.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/documents/atomic_write.hpp"
 #include "folium/ui/panels/panels.hpp"
 #include "panel_screen.hpp"
@@ -58,7 +61,8 @@ std::vector<std::uint8_t> attachments_pdf() {
 
 std::unique_ptr<FoliumApp> with_attachments() {
   auto app = FoliumApp::create();
-  EXPECT_TRUE(app->open_bytes_with_focus("files.pdf", std::nullopt, attachments_pdf(), true));
+  EXPECT_TRUE(
+      app->opener->open_bytes_with_focus("files.pdf", std::nullopt, attachments_pdf(), true));
   app->docking_right = RightPanel::Attachments;
   return app;
 }
@@ -82,12 +86,14 @@ struct Dialogs {
   std::vector<FileDialogRequest> asked;
   bool hold = false;  // the dialog stays open: nothing is delivered
   void install(FoliumApp& app) {
-    app.pickers.show = [this](pickers::AskKind kind, const FileDialogRequest& request) {
+    app.file_dialogs->pickers.show = [this](pickers::AskKind kind,
+                                            const FileDialogRequest& request) {
       EXPECT_EQ(kind, pickers::AskKind::SaveFile);
       asked.push_back(request);
       return pickers::DialogAnswer{pickers::DialogAnswer::State::Paths, paths};
     };
-    app.pickers.start = [this](std::function<void()> body) -> std::expected<void, std::string> {
+    app.file_dialogs->pickers.start =
+        [this](std::function<void()> body) -> std::expected<void, std::string> {
       if (!hold) body();
       return {};
     };
@@ -146,8 +152,8 @@ TEST(AttachmentsTab, SuggestedNamesStayInTheChosenFolder) {
 
 TEST(AttachmentsTab, RowsListEveryFileWithItsButtons) {
   auto app = FoliumApp::create();
-  EXPECT_TRUE(app->open_bytes_with_focus("doc.pdf", std::nullopt,
-                                         folium_testing::blank_pdf_bytes(1), true));
+  EXPECT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt,
+                                                 folium_testing::blank_pdf_bytes(1), true));
   app->docking_right = RightPanel::Attachments;
   Screen s;
   s.settle(*app);
@@ -183,7 +189,7 @@ TEST(AttachmentActions, SavingWritesTheChosenFilesExactBytes) {
   EXPECT_EQ(dialogs.asked[0].file_name, "notes.txt");
   EXPECT_EQ(dialogs.asked[0].title, "");
   EXPECT_TRUE(dialogs.asked[0].filters.empty());
-  app->take_file_dialog_results();
+  app->file_dialogs->take_file_dialog_results();
   EXPECT_EQ(folium_testing::read_file(dir / "out.txt"), kSecond);
   EXPECT_FALSE(std::filesystem::exists(dir / "ignored.txt"));
   EXPECT_EQ(app->notification, "Saved " + (dir / "out.txt").string());
@@ -192,8 +198,8 @@ TEST(AttachmentActions, SavingWritesTheChosenFilesExactBytes) {
   folium_testing::write_file(dir / "keep.txt", "kept");
   dialogs.paths = {(dir / "keep.txt").string()};
   editing::detail::set_fault([](std::string_view step) { return step == "write" ? ENOSPC : 0; });
-  app->attachment_action(app->doc_views[0].doc, place_of(*app, "notes.txt"), false);
-  app->take_file_dialog_results();
+  panels::attachment_action(*app, app->doc_views[0].doc, place_of(*app, "notes.txt"), false);
+  app->file_dialogs->take_file_dialog_results();
   editing::detail::set_fault(nullptr);
   ASSERT_TRUE(app->notification);
   EXPECT_TRUE(app->notification->starts_with("Couldn't save: ")) << *app->notification;
@@ -205,9 +211,9 @@ TEST(AttachmentActions, SavingWritesTheChosenFilesExactBytes) {
   // Cancelling writes and shows nothing; a position past the list does nothing.
   app->notification.reset();
   dialogs.paths.clear();
-  app->attachment_action(app->doc_views[0].doc, place_of(*app, "notes.txt"), false);
-  app->take_file_dialog_results();
-  app->attachment_action(app->doc_views[0].doc, 99, false);
+  panels::attachment_action(*app, app->doc_views[0].doc, place_of(*app, "notes.txt"), false);
+  app->file_dialogs->take_file_dialog_results();
+  panels::attachment_action(*app, app->doc_views[0].doc, 99, false);
   EXPECT_FALSE(app->notification);
   EXPECT_EQ(dialogs.asked.size(), 3u);
 }
@@ -234,13 +240,13 @@ TEST(AttachmentActions, RefusalsAreMessages) {
   dialogs.hold = true;
   dialogs.install(*app);
   // One dialog at a time: the second ask is refused with the broker's message.
-  app->attachment_action(app->doc_views[0].doc, place_of(*app, "notes.txt"), false);
+  panels::attachment_action(*app, app->doc_views[0].doc, place_of(*app, "notes.txt"), false);
   EXPECT_FALSE(app->notification);
-  app->attachment_action(app->doc_views[0].doc, place_of(*app, "notes.txt", 1), false);
+  panels::attachment_action(*app, app->doc_views[0].doc, place_of(*app, "notes.txt", 1), false);
   EXPECT_EQ(app->notification, "Another file dialog is still open. Finish with it first.");
 
   // The external file has nothing to read.
-  app->attachment_action(app->doc_views[0].doc, place_of(*app, "elsewhere.doc"), true);
+  panels::attachment_action(*app, app->doc_views[0].doc, place_of(*app, "elsewhere.doc"), true);
   ASSERT_TRUE(app->notification);
   EXPECT_TRUE(app->notification->starts_with("Couldn't read elsewhere.doc: "))
       << *app->notification;

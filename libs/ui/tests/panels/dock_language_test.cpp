@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/options.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/look/icons.hpp"
 #include "ui_harness.hpp"
@@ -52,7 +53,7 @@ TEST_F(DockLanguage, TheToolsTabFollowsTheLanguageSettingOfEveryFrame) {
   auto app = FoliumApp::create();
   draw(*app);
   EXPECT_TRUE(tab("Ferramentas"));
-  EXPECT_TRUE(app->set_option("language", "en"));
+  EXPECT_TRUE(options::set_option(*app, "language", "en"));
   draw(*app);
   EXPECT_TRUE(tab("Tools"));
   EXPECT_FALSE(tab("Ferramentas"));

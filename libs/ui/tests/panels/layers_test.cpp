@@ -6,6 +6,7 @@
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/panels/panels.hpp"
 #include "panel_screen.hpp"
 #include "ui_harness.hpp"
@@ -28,8 +29,8 @@ std::unique_ptr<FoliumApp> with_layers() {
        "<< /Type /OCG /Name (Red) >>", "<< /Type /OCG /Name (Red) >>",
        "<< /Type /OCG /Name (" + kLongName + ") >>"});
   auto app = FoliumApp::create();
-  EXPECT_TRUE(
-      app->open_bytes_with_focus("layers.pdf", std::nullopt, {text.begin(), text.end()}, true));
+  EXPECT_TRUE(app->opener->open_bytes_with_focus("layers.pdf", std::nullopt,
+                                                 {text.begin(), text.end()}, true));
   app->docking_right = RightPanel::Layers;
   return app;
 }
@@ -44,8 +45,8 @@ bool image_dropped(const canvas::DocView& view) {
 
 TEST(LayersTab, AClickHidesTheLayerAndThePagesAreDrawnAgain) {
   auto app = FoliumApp::create();
-  EXPECT_TRUE(app->open_bytes_with_focus("doc.pdf", std::nullopt,
-                                         folium_testing::blank_pdf_bytes(1), true));
+  EXPECT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt,
+                                                 folium_testing::blank_pdf_bytes(1), true));
   app->docking_right = RightPanel::Layers;
   Screen s;
   s.settle(*app);

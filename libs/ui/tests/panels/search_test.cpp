@@ -6,6 +6,7 @@
 #include "folium/render/text/page_text.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/panels/panels.hpp"
 #include "ui_harness.hpp"
 
@@ -61,8 +62,8 @@ struct Tab {
   Harness h;
   double now = 0;
   explicit Tab(int pages, float height = 900) : h({400, height}) {
-    EXPECT_TRUE(app->open_bytes_with_focus("doc.pdf", std::nullopt,
-                                           folium_testing::blank_pdf_bytes(pages), true));
+    EXPECT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt,
+                                                   folium_testing::blank_pdf_bytes(pages), true));
   }
   canvas::DocView& view() { return app->doc_views[0]; }
   void frame() {

@@ -16,6 +16,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/scripts/script_console.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -288,7 +289,7 @@ TEST(HandleJs, PrintingAndSavingOnlyForRunsTheUserStarted) {
     EXPECT_EQ(r.output(), c.lines);
     EXPECT_EQ(r.app->notification, c.notification);
     EXPECT_FALSE(r.app->dialog.has_value());
-    EXPECT_FALSE(r.app->pickers.busy->load());
+    EXPECT_FALSE(r.app->file_dialogs->pickers.busy->load());
   }
 }
 

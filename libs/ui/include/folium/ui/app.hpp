@@ -69,14 +69,20 @@ struct RecoveryMeta;
 }  // namespace recovery
 
 class ActionWizard;
+class ClosingFlow;
 class CombineWorkspace;
+class CommentSummary;
 class CommentProps;
 class CustomStamps;
 class FieldDrafts;
 class ScriptConsole;
 class FiscalViewer;
+class FileDialogs;
+class Opener;
+class Passwords;
 class PinnedFolders;
 class RecoveryService;
+class Revealer;
 struct PrintingState;
 struct Signing;
 
@@ -204,41 +210,11 @@ class FoliumApp {
   bool notification_live(double now);
   void show_progress(loom_ui::gui::Context& ctx);
 
-  // ---- Opening (documents/opening.cpp) ----
-  // Opens a file from disk; failures become the notification.
-  void open_path(const std::string& path);
-  // Opens bytes already read: PDF (or anything unrecognised) as it is, images and text
-  // converted.
-  std::expected<void, std::string> open_bytes_with_focus(std::string name,
-                                                         std::optional<std::string> path,
-                                                         std::vector<std::uint8_t> bytes,
-                                                         bool focus);
-  // Opens PDF bytes into a new tab; a password request sets the prompt and succeeds.
-  std::expected<void, std::string> try_open(std::string name, std::optional<std::string> path,
-                                            folium_cos::bytes::Buffer bytes,
-                                            std::optional<std::string> password, bool focus);
-  // Switches to the tab showing this path, else opens it.
-  void open_recent(const std::string& path);
-  // Opens converted or made bytes as a new, focused, unsaved tab without a path.
-  std::expected<void, std::string> open_created_bytes(
-      std::string name, std::expected<folium_cos::bytes::Buffer, std::string> bytes);
-  // ---- Creating documents (documents/opening.cpp) ----
-  // A blank US Letter page in a new tab "Untitled.pdf".
-  void create_blank();
-  // The clipboard's image, else its text, in a new tab "Clipboard.pdf".
-  void create_from_clipboard();
-  std::optional<std::string> create_from_clip(create_ui::ClipContent content);
-  // Asks for image files; the chosen ones wait in the create-from-images dialog.
-  void create_from_images_dialog();
-  void begin_image_import(std::vector<create_ui::ImageFile> files);
-  std::optional<std::string> begin_image_import_paths(const std::vector<std::string>& paths);
-  void create_from_images_with_resolution(std::vector<create_ui::ImageFile> files,
-                                          std::optional<double> dpi);
-  // The clipboard's picture as RGBA, where the window shell can read one.
-  std::function<std::optional<create_ui::ClipContent::Image>()> paste_image;
-  // Opens a document made in memory and shows `message` (translated).
-  void open_created(std::string name, folium_cos::bytes::Buffer bytes, std::string_view message);
-  // The window's title: the active document's name before the program's.
+  // ---- Opening and creating documents (documents/opener.hpp) ----
+  std::unique_ptr<Opener> opener;
+
+  // ---- The window's title (documents/opening.cpp) ----
+  // The active document's name before the program's.
   std::string window_title() const;
 
   // ---- Script runs (scripts/script_runs.cpp) ----
@@ -270,91 +246,17 @@ class FoliumApp {
   // The active document tab's index, none on the home tab.
   std::optional<std::size_t> active_document() const;
 
-  // ---- File dialogs (documents/pickers.cpp) ----
-  // Files for a purpose (none: to open); `many` asks for several.
-  void pick(std::optional<pickers::PickFor> purpose, const FileDialogRequest& request, bool many);
-  void pick_files(pickers::PickPurpose purpose, bool many);
-  // What picked files are used for, by purpose (the purposes not taken here do nothing).
-  void use_picked_paths(pickers::PickFor purpose, std::vector<std::string> paths);
-  // True when the dialog is on its way; false when refused (the notification says why).
-  bool ask(pickers::AskKind kind, const FileDialogRequest& request,
-           std::optional<folium_engine::DocId> target, pickers::Continuation then);
-  // The same with the first picked path; nothing runs when nothing was picked.
-  bool ask_one(pickers::AskKind kind, const FileDialogRequest& request,
-               std::optional<folium_engine::DocId> target,
-               std::function<void(FoliumApp&, std::string)> then);
-  // Asks for one existing file and reads it, at most `limit` bytes, on the dialog's worker;
-  // `then` runs in a later frame with the path and the bytes or why they couldn't be read.
-  // Nothing runs when nothing was picked.
-  using ReadThen = std::function<void(
-      FoliumApp&, std::string path,
-      std::expected<std::vector<std::uint8_t>, files::ReadFailure> bytes)>;
-  bool ask_and_read(const FileDialogRequest& request, std::optional<folium_engine::DocId> target,
-                    std::uint64_t limit, ReadThen then);
-  // Whether an answer for `target` may still be used; reports it when not.
-  bool still_pick_target(const pickers::PickTarget& target);
-  // The frame's last stage: the answers of file dialogs, in order.
-  void take_file_dialog_results();
-  pickers::Pickers pickers;
-
-  // ---- Page operations with files (pages/page_operations.cpp) ----
-  // Asks for files whose pages go into the active document: before page `before`
-  // (0-based), or after the page set when none is given.
-  void insert_from_file_at(std::optional<std::uint64_t> before);
-  // Inserts the pages of each file in turn (PDF, image or text) at the view's insert
-  // target and selects what went in; a file that can't be read is told and skipped.
-  void insert_files(std::vector<std::pair<std::string, folium_cos::bytes::Buffer>> files);
-  // Asks for the PDF whose pages replace pages of the active document.
-  void replace_pages_dialog();
-  // Makes the Replace Pages draft of that file and opens its dialog.
-  void start_replace(std::string name, folium_cos::bytes::Buffer bytes);
-  // The Replace Pages dialog's OK: the draft is taken out and applied to its document.
-  bool replace_with_draft();
-  // Opens Extract pages with the active document's base name.
-  void open_extract_dialog();
-  // Extracts the page set into a new tab or, one file each, into a chosen folder.
-  void extract_selection();
-  // Splits the active document into files that are written to a chosen folder.
-  void split_active(const dialogs::SplitPlan& plan);
-  // Rotates the pages the Rotate Pages draft chooses, as one undo step.
-  void rotate_with_draft();
-  // Writes extracted page files into `folder` and then, when asked and nothing changed
-  // meanwhile, deletes the pages from document `doc`.
-  void write_extracted(const std::vector<closing::OutFile>& files, const std::string& folder,
-                       std::optional<folium_engine::DocId> doc, std::uint64_t changes,
-                       const std::vector<std::size_t>& pages);
+  // ---- File dialogs (documents/file_dialogs.hpp) ----
+  std::unique_ptr<FileDialogs> file_dialogs;
 
   // ---- Comment properties (comments/comment_props.hpp) ----
   std::unique_ptr<CommentProps> comment_props;
 
-  // ---- Comment summary (comments/summary.cpp) ----
-  // The Summarize Options dialog's confirmation: the active document's comments as a new,
-  // unsaved tab; a failure becomes the notification.
-  void summarize_comments();
-  // The summary's sort key (0 page, 1 author, 2 date, 3 type), kept for the run only.
-  std::uint8_t summary_order = 0;
-
-  // ---- Files attached as comments (comments/attach.cpp) ----
-  // Asks for a file and adds it as an attachment comment at the user-space point of
-  // `page`, in a later frame; the outcome is the notification or the new comment.
-  void attach_file_comment(std::size_t page, std::pair<double, double> at);
-  // Applies the edit adding the attachment comment (the Attach tool's style and author).
-  bool add_attachment_comment(std::size_t page, std::pair<double, double> at, std::string name,
-                              folium_cos::bytes::Buffer bytes);
+  // ---- Comment summary (comments/comment_summary.hpp) ----
+  std::unique_ptr<CommentSummary> summary;
 
   // ---- Custom stamps (comments/custom_stamps.hpp) ----
   std::unique_ptr<CustomStamps> stamps;
-
-  // ---- Embedded files (panels/attachments.cpp) ----
-  // Opens the document's attachment at `index` of its summary's list in a new tab, or
-  // asks where to save it; a list that changed meanwhile does nothing, failures become
-  // the notification.
-  void attachment_action(folium_engine::DocId doc, std::size_t index, bool open);
-
-  // ---- Fitting the view to the page's ink (canvas/fit_visible.cpp) ----
-  // Zooms tab `tab` (a valid index) so that the ink of its current page fills the view's
-  // width; the error is the renderer's, or "no document".
-  std::expected<void, std::string> fit_visible(std::size_t tab);
 
   // ---- Edits (app/editing.cpp) ----
   // How a refused edit is told: "<edit> failed: <reason>", or the reason alone where the
@@ -368,44 +270,11 @@ class FoliumApp {
   bool commit_form_typing();
   bool has_unsaved_work(std::size_t tab) const;
 
-  // ---- Saving (documents/saving.cpp) ----
-  bool save_view(std::size_t tab, bool save_as);
-  bool save_doc_to(folium_engine::DocId id, const std::string& path);
-  void write_files(std::vector<closing::OutFile> files, std::string title);
-  void write_files_then(const std::vector<closing::OutFile>& files, const std::string& folder);
+  // ---- Saving and closing (documents/saving.hpp, documents/closing_flow.hpp) ----
+  std::unique_ptr<ClosingFlow> closing;
 
-  // ---- Closing (documents/closing.cpp) ----
-  void request_close_tab(std::size_t tab);
-  void close_all();
-  void resolve_close(loom_ui::gui::Context& ctx, closing::CloseChoice choice);
-  void close_tab(std::size_t tab);
-  void revert_active();
-  void reload_view(std::size_t tab, folium_cos::bytes::Buffer bytes);
-  // The frame's close request: asks first when work would be lost.
-  void close_request_stage();
-  std::optional<closing::PendingClose> pending_close;
-  bool closing_confirmed = false;
-  std::optional<last_session::LastSession> closing_session;
-  // Set by the window shell when the window was asked to close; taken by the frame.
-  bool close_requested = false;
-  // The window shell's close and cancel-close commands.
-  std::function<void()> close_window;
-  std::function<void()> cancel_close;
-
-  // ---- What a document's links ask for (documents/document_links.cpp) ----
-  // Checks an address a link, a button or a script of a document asks to open. A refused
-  // one is told in the notification; an allowed one waits for the user's confirmation in
-  // the link prompt (the first request wins until the user has answered it).
-  void request_document_url(std::string_view address, LinkSource who);
-  // Shows a linked PDF's destination in the last tab (the one just opened), or tells in
-  // the notification why it cannot.
-  void apply_remote_destination(const RemoteDestination& destination);
-
-  // ---- Passwords (documents/passwords.cpp) ----
-  void submit_password(std::optional<std::string> answer);
-  void request_unlock(std::optional<std::string> command);
-  void submit_unlock(std::optional<std::string> answer);
-  std::optional<closing::UnlockPrompt> unlock_prompt;
+  // ---- Passwords (documents/passwords.hpp) ----
+  std::unique_ptr<Passwords> passwords;
 
   // ---- Frame drawing (app/frame_drawing.cpp) ----
   // The regions of the window below the title: full screen or the chrome, panels and
@@ -413,17 +282,6 @@ class FoliumApp {
   void draw_regions(loom_ui::gui::Context& ctx, loom_ui::gui::Ui& root);
   // The inspector's width, kept once dragged (260 to 520).
   float inspector_width = 330;
-
-  // ---- Options by name and value (app/options.cpp) ----
-  // One option from the command line or the control channel; a failure changes nothing.
-  std::expected<void, std::string> set_option(std::string_view name, std::string_view value);
-
-  // ---- Modes and tools (app/modes.cpp) ----
-  void select_mode(Mode mode);
-  // With `select_group` the mode's tool group is shown as well; Read mode hides the
-  // inspector and leaving it brings the inspector back.
-  void switch_mode(Mode mode, bool select_group);
-  void select_tool(std::string_view group);
 
   // ---- Frame finish (app/app.cpp) ----
   void finish_render_frame(loom_ui::gui::Context& ctx, float pixels_per_point);
@@ -467,13 +325,6 @@ class FoliumApp {
   void reveal_tools();
   void choose_right_panel(std::optional<RightPanel> panel);
   bool is_preparing() const;
-  // ---- Preparing a form (forms/prepare_app.cpp) ----
-  // Arms the field tool of a "form.add." command: the form tools show, typing in a field
-  // ends and the notice says how to place it. False for another id.
-  bool start_field_tool(std::string_view command);
-  // Shows the form tools and the Fields panel; a form without fields that may be changed
-  // starts with the fields detection finds.
-  void start_preparing();
   // The field properties dialogs' drafts (forms/field_drafts.hpp).
   std::unique_ptr<FieldDrafts> field_drafts;
   std::expected<std::string, std::string> date_text(std::optional<std::string_view> pattern) const;
@@ -488,29 +339,8 @@ class FoliumApp {
   // Opens a web address in the browser (installed by the window shell).
   std::function<void(const std::string&)> open_url;
 
-  // ---- Form data and comments in data files (documents/form_data.cpp) ----
-  // Asks where to save the active document's comments or form data, and writes them.
-  void export_data_dialog(bool comments, bool fields);
-  // Asks for one data file and imports its comments and values into the active document.
-  void import_data_dialog();
-  // Asks for data files, merges their values into one table and asks where to save it.
-  void merge_data_dialog();
-  void merge_data_files(std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files);
-
-  // ---- File watching (documents/file_watch_app.cpp) ----
-  std::vector<file_watch::Watched> watched() const;
-  void watch_files();
-
-  // ---- Last session (documents/last_session.cpp) ----
-  void reopen_last_files(const std::vector<std::string>& paths);
-  // The open tabs as the last session.
-  last_session::LastSession open_session() const;
-
-  // ---- Showing a tab's file in its folder (documents/reveal.cpp) ----
-  // Shows the file in the file manager on a helper thread; failures become the notification.
-  void reveal(const std::string& path);
-  // Takes in a reveal's answer (next frame).
-  void poll_reveal();
+  // ---- Showing a tab's file in its folder (documents/revealer.hpp) ----
+  std::unique_ptr<Revealer> revealer;
 
   // ---- Seams (empty in the program) ----
   Seams seams;
@@ -617,10 +447,6 @@ class FoliumApp {
   // Crash recovery: the store, its worker and the copies on offer.
   std::unique_ptr<RecoveryService> recovery;
   file_watch::FileWatch file_watch;
-  // Starts the file manager for one absolute path (blocking; run off the UI thread).
-  std::function<std::expected<void, std::string>(const std::string& path)> reveal_spawner;
-  // The reveal running as a job: its answer, success or the error text, in a later frame.
-  std::optional<folium_engine::jobs::Result<std::expected<void, std::string>>> reveal_slot;
   std::optional<std::string> area_message;
   std::optional<ProgressText> progress_text;
   std::string ocr_language = "en";
@@ -656,10 +482,6 @@ class FoliumApp {
   panels::InspectorState inspector;
 
  private:
-  pickers::PickTarget target_of(std::optional<folium_engine::DocId> doc) const;
-  bool accept_request(pickers::PickTarget target, pickers::AskKind kind,
-                      const FileDialogRequest& request, pickers::Continuation then,
-                      pickers::WorkerStep step = {});
   bool logic_ran_ = false;
   int installed_script_ = -1;
   std::optional<theme::ThemeKind> applied_theme_;

@@ -2,9 +2,16 @@
 // Fitting the view to the part of the current page that carries ink: the page is drawn
 // small, its ink found, and the zoom set so that the ink spans the view's width.
 
+#include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <span>
+#include <string>
+
+namespace folium_ui {
+class FoliumApp;
+}  // namespace folium_ui
 
 namespace folium_ui::canvas {
 
@@ -62,5 +69,9 @@ struct InkSpan {
 // left corner at the margins; with no ink, or the page not on screen, the view fits the
 // page's width instead.
 void fit_to_ink(DocView& view, std::uint64_t page, const std::optional<InkSpan>& ink);
+
+// Zooms tab `tab` (a valid index) so that the ink of its current page fills the view's
+// width; the error is the renderer's, or "no document".
+std::expected<void, std::string> fit_visible(FoliumApp& app, std::size_t tab);
 
 }  // namespace folium_ui::canvas

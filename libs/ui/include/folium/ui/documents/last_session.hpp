@@ -3,8 +3,13 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "folium/ui/app/records.hpp"
+
+namespace folium_ui {
+class FoliumApp;
+}  // namespace folium_ui
 
 namespace folium_ui::last_session {
 
@@ -15,5 +20,10 @@ inline constexpr std::size_t kMaxFiles = 64;
 // and the file need not exist). An empty path, or one that cannot be made absolute,
 // comes back unchanged.
 std::string absolute(std::string_view path);
+
+// Opens the files of the last session again.
+void reopen_last_files(FoliumApp& app, const std::vector<std::string>& paths);
+// The open tabs as the last session.
+last_session::LastSession open_session(const FoliumApp& app);
 
 }  // namespace folium_ui::last_session

@@ -1,0 +1,24 @@
+#pragma once
+// Files attached to a page as comments, as the application adds them (comments/attach.cpp).
+
+#include <cstddef>
+#include <string>
+#include <utility>
+
+#include "folium/cos/bytes.hpp"
+
+namespace folium_ui {
+
+class FoliumApp;
+
+namespace comments {
+
+// Asks for a file and adds it as an attachment comment at the user-space point of
+// `page`, in a later frame; the outcome is the notification or the new comment.
+void attach_file_comment(FoliumApp& app, std::size_t page, std::pair<double, double> at);
+// Applies the edit adding the attachment comment (the Attach tool's style and author).
+bool add_attachment_comment(FoliumApp& app, std::size_t page, std::pair<double, double> at,
+                            std::string name, folium_cos::bytes::Buffer bytes);
+
+}  // namespace comments
+}  // namespace folium_ui

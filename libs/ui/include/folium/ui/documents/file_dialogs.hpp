@@ -1,0 +1,65 @@
+#pragma once
+// The native file dialogs as the application asks for them: the broker and its workers,
+// the requests that ask for files for a purpose, for one path or for one file's bytes, and
+// the frame's last stage that takes the answers in, in order (documents/pickers.cpp). The
+// application owns one.
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "folium/engine/doc_id.hpp"
+#include "folium/ui/documents/opening.hpp"
+#include "folium/ui/documents/pickers.hpp"
+
+namespace folium_ui {
+
+class FoliumApp;
+
+class FileDialogs {
+ public:
+  explicit FileDialogs(FoliumApp& app) : app(app) {}
+  FileDialogs(const FileDialogs&) = delete;
+  FileDialogs& operator=(const FileDialogs&) = delete;
+
+  // Files for a purpose (none: to open); `many` asks for several.
+  void pick(std::optional<pickers::PickFor> purpose, const pickers::DialogRequest& request,
+            bool many);
+  void pick_files(pickers::PickPurpose purpose, bool many);
+  // What picked files are used for, by purpose (the purposes not taken here do nothing).
+  void use_picked_paths(pickers::PickFor purpose, std::vector<std::string> paths);
+  // True when the dialog is on its way; false when refused (the notification says why).
+  bool ask(pickers::AskKind kind, const pickers::DialogRequest& request,
+           std::optional<folium_engine::DocId> target, pickers::Continuation then);
+  // The same with the first picked path; nothing runs when nothing was picked.
+  bool ask_one(pickers::AskKind kind, const pickers::DialogRequest& request,
+               std::optional<folium_engine::DocId> target,
+               std::function<void(FoliumApp&, std::string)> then);
+  // Asks for one existing file and reads it, at most `limit` bytes, on the dialog's worker;
+  // `then` runs in a later frame with the path and the bytes or why they couldn't be read.
+  // Nothing runs when nothing was picked.
+  using ReadThen =
+      std::function<void(FoliumApp&, std::string path,
+                         std::expected<std::vector<std::uint8_t>, files::ReadFailure> bytes)>;
+  bool ask_and_read(const pickers::DialogRequest& request,
+                    std::optional<folium_engine::DocId> target, std::uint64_t limit, ReadThen then);
+  // Whether an answer for `target` may still be used; reports it when not.
+  bool still_pick_target(const pickers::PickTarget& target);
+  // The frame's last stage: the answers of file dialogs, in order.
+  void take_file_dialog_results();
+
+  pickers::Pickers pickers;
+
+ private:
+  pickers::PickTarget target_of(std::optional<folium_engine::DocId> doc) const;
+  bool accept_request(pickers::PickTarget target, pickers::AskKind kind,
+                      const pickers::DialogRequest& request, pickers::Continuation then,
+                      pickers::WorkerStep step = {});
+
+  FoliumApp& app;
+};
+
+}  // namespace folium_ui

@@ -1,0 +1,67 @@
+#pragma once
+// Opening and creating documents as the application does it: from a path or from bytes
+// into a new tab, made in memory, from the clipboard or from image files, with the image
+// files waiting for the create-from-images dialog (documents/opening.cpp). The application
+// owns one.
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "folium/cos/bytes.hpp"
+#include "folium/ui/dialogs/create_images.hpp"
+
+namespace folium_ui {
+
+class FoliumApp;
+
+class Opener {
+ public:
+  explicit Opener(FoliumApp& app) : app(app) {}
+  Opener(const Opener&) = delete;
+  Opener& operator=(const Opener&) = delete;
+
+  // Opens a file from disk; failures become the notification.
+  void open_path(const std::string& path);
+  // Opens bytes already read: PDF (or anything unrecognised) as it is, images and text
+  // converted.
+  std::expected<void, std::string> open_bytes_with_focus(std::string name,
+                                                         std::optional<std::string> path,
+                                                         std::vector<std::uint8_t> bytes,
+                                                         bool focus);
+  // Opens PDF bytes into a new tab; a password request sets the prompt and succeeds.
+  std::expected<void, std::string> try_open(std::string name, std::optional<std::string> path,
+                                            folium_cos::bytes::Buffer bytes,
+                                            std::optional<std::string> password, bool focus);
+  // Switches to the tab showing this path, else opens it.
+  void open_recent(const std::string& path);
+  // Opens converted or made bytes as a new, focused, unsaved tab without a path.
+  std::expected<void, std::string> open_created_bytes(
+      std::string name, std::expected<folium_cos::bytes::Buffer, std::string> bytes);
+  // Opens a document made in memory and shows `message` (translated).
+  void open_created(std::string name, folium_cos::bytes::Buffer bytes, std::string_view message);
+
+  // A blank US Letter page in a new tab "Untitled.pdf".
+  void create_blank();
+  // The clipboard's image, else its text, in a new tab "Clipboard.pdf".
+  void create_from_clipboard();
+  std::optional<std::string> create_from_clip(create_ui::ClipContent content);
+  // Asks for image files; the chosen ones wait in the create-from-images dialog.
+  void create_from_images_dialog();
+  void begin_image_import(std::vector<create_ui::ImageFile> files);
+  std::optional<std::string> begin_image_import_paths(const std::vector<std::string>& paths);
+  void create_from_images_with_resolution(std::vector<create_ui::ImageFile> files,
+                                          std::optional<double> dpi);
+
+  // The clipboard's picture as RGBA, where the window shell can read one.
+  std::function<std::optional<create_ui::ClipContent::Image>()> paste_image;
+
+ private:
+  FoliumApp& app;
+};
+
+}  // namespace folium_ui

@@ -1,0 +1,37 @@
+#pragma once
+// Showing a tab's file in its folder as the application does it: the file manager started
+// on a job and its answer taken in a later frame (documents/reveal.cpp). The application
+// owns one.
+
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "folium/engine/jobs.hpp"
+
+namespace folium_ui {
+
+class FoliumApp;
+
+class Revealer {
+ public:
+  explicit Revealer(FoliumApp& app) : app(app) {}
+  Revealer(const Revealer&) = delete;
+  Revealer& operator=(const Revealer&) = delete;
+
+  // Shows the file in the file manager on a helper thread; failures become the notification.
+  void reveal(const std::string& path);
+  // Takes in a reveal's answer (next frame).
+  void poll_reveal();
+
+  // Starts the file manager for one absolute path (blocking; run off the UI thread).
+  std::function<std::expected<void, std::string>(const std::string& path)> reveal_spawner;
+  // The reveal running as a job: its answer, success or the error text, in a later frame.
+  std::optional<folium_engine::jobs::Result<std::expected<void, std::string>>> reveal_slot;
+
+ private:
+  FoliumApp& app;
+};
+
+}  // namespace folium_ui
