@@ -14,6 +14,8 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 #include "loom/ui/gui/harness.hpp"
 

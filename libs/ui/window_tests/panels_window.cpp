@@ -9,6 +9,7 @@
 #include <string>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/panels/panels.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "gl_rig.hpp"
 

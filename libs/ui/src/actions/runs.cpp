@@ -10,6 +10,9 @@
 #include "folium/engine/session.hpp"
 #include "folium/ui/actions/actions_ui.hpp"
 #include "folium/ui/app.hpp"
+#include <mutex>
+#include "folium/engine/jobs.hpp"
+#include "folium/ui/app/records.hpp"
 #include "folium/ui/actions/action_wizard.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/i18n/translate.hpp"

@@ -10,6 +10,10 @@
 
 #include "folium/engine/commands.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/documents/closing.hpp"
+#include "folium/ui/documents/opening.hpp"
+#include "folium/ui/updates/updates.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/app/frame.hpp"
 #include "folium/ui/canvas/context_menu.hpp"

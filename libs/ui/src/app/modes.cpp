@@ -1,6 +1,8 @@
 // The workspace mode, the tools panel's group and the page grid that goes with "organize".
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/panels/docking.hpp"
 
 namespace folium_ui {
 

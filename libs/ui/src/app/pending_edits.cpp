@@ -4,6 +4,9 @@
 #include <algorithm>
 
 #include "folium/ui/app.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/ui/app/frame.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/forms/forms_ui.hpp"
 #include "folium/ui/i18n/edit_label.hpp"

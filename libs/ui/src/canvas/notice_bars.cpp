@@ -8,6 +8,10 @@
 
 #include "folium/engine/document.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/records.hpp"
+#include "folium/ui/documents/closing.hpp"
+#include "folium/ui/documents/file_watch.hpp"
+#include "folium/ui/look/theme.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/i18n/translate.hpp"

@@ -9,6 +9,8 @@
 #include "folium/engine/commands.hpp"
 #include "folium/render/text/search.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/chrome/command_labels.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/i18n/translate.hpp"

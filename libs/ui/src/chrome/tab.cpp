@@ -7,6 +7,11 @@
 #include <cmath>
 
 #include "folium/ui/app.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/ui/app/frame.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/documents/closing.hpp"
+#include "folium/ui/look/theme.hpp"
 #include "folium/ui/chrome/chrome.hpp"
 #include "folium/ui/chrome/hooks.hpp"
 #include "folium/ui/i18n/bidi.hpp"

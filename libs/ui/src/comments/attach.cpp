@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/records.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/annot/annot.hpp"
 #include "folium/ui/comments/tools.hpp"
 #include "folium/ui/documents/opening.hpp"

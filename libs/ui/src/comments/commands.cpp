@@ -2,6 +2,8 @@
 // the comments' data files. The commenting tools themselves start from the quick bar.
 
 #include "folium/ui/app.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/app/command_registry.hpp"
 
 namespace folium_ui {

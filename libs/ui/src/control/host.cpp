@@ -4,6 +4,11 @@
 
 #include "folium/engine/commands.hpp"
 #include "folium/ui/app.hpp"
+#include <nlohmann/json.hpp>
+#include "folium/ui/app/frame.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/documents/closing.hpp"
+#include "folium/ui/documents/opening.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/chrome/menus.hpp"
 #include "folium/ui/control/params.hpp"

@@ -5,6 +5,13 @@
 #include <cmath>
 
 #include "folium/ui/app.hpp"
+#include <nlohmann/json.hpp>
+#include <tuple>
+#include "folium/engine/session.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/documents/closing.hpp"
+#include "folium/ui/documents/opening.hpp"
+#include "folium/ui/panels/docking.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/canvas/routing.hpp"
 #include "folium/ui/control/host.hpp"

@@ -6,6 +6,11 @@
 
 #include "dialogs/parts.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/documents/closing.hpp"
+#include "folium/ui/documents/opening.hpp"
+#include "folium/ui/updates/updates.hpp"
 #include "folium/ui/comments/custom_stamps.hpp"
 #include "folium/ui/comments/comment_props.hpp"
 #include "folium/ui/forms/field_drafts.hpp"

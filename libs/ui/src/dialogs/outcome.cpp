@@ -7,6 +7,8 @@
 
 #include "dialogs/parts.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/comments/comment_props.hpp"
+#include "folium/ui/comments/custom_stamps.hpp"
 #include "folium/ui/forms/field_drafts.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"

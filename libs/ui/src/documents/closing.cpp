@@ -4,6 +4,13 @@
 #include <algorithm>
 
 #include "folium/ui/app.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/ui/app/frame.hpp"
+#include "folium/ui/app/records.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/documents/closing.hpp"
+#include "folium/ui/documents/opening.hpp"
 #include "folium/ui/scripts/script_console.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/documents/atomic_write.hpp"

@@ -2,6 +2,8 @@
 // reverting and the document's properties.
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/records.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/app/command_registry.hpp"
 
 namespace folium_ui {

@@ -4,6 +4,12 @@
 #include <algorithm>
 
 #include "folium/ui/app.hpp"
+#include <mutex>
+#include "folium/engine/jobs.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/documents/file_watch.hpp"
+#include "folium/ui/documents/opening.hpp"
 #include "folium/ui/updates/updates.hpp"
 
 namespace folium_ui {

@@ -7,6 +7,12 @@
 #include <system_error>
 
 #include "folium/ui/app.hpp"
+#include <atomic>
+#include <mutex>
+#include "folium/engine/jobs.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/documents/convert_folder.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/i18n/translate.hpp"

@@ -14,6 +14,8 @@
 #include "folium/platform/gio.hpp"
 #include "folium/platform/thread_name.hpp"
 #include "folium/ui/app.hpp"
+#include <mutex>
+#include "folium/engine/jobs.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/updates/updates.hpp"
 

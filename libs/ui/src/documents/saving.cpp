@@ -4,6 +4,11 @@
 #include <filesystem>
 
 #include "folium/ui/app.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/documents/closing.hpp"
+#include "folium/ui/documents/file_watch.hpp"
+#include "folium/ui/documents/opening.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/documents/atomic_write.hpp"
 #include "folium/ui/i18n/translate.hpp"

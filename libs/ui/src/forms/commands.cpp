@@ -3,6 +3,8 @@
 
 #include "folium/ui/forms/field_drafts.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/app/command_registry.hpp"
 #include "folium/ui/forms/prepare.hpp"
 

@@ -10,6 +10,9 @@
 
 #include "cards.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/ui/app/records.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/dialogs/logo.hpp"
 #include "folium/ui/home/folders.hpp"
 #include "folium/ui/i18n/bidi.hpp"

@@ -6,6 +6,9 @@
 #include <cmath>
 
 #include "folium/ui/app.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/app/command_registry.hpp"
 #include "folium/ui/canvas/quick_bar.hpp"
 

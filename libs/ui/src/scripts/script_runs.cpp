@@ -12,6 +12,9 @@
 
 #include "ascii_text.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/scripts/script_console.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/i18n/describe.hpp"

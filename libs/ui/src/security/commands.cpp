@@ -4,6 +4,9 @@
 #include "folium/crypt/security_handler.hpp"
 #include "folium/engine/commands.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/app/command_registry.hpp"
 
 namespace folium_ui {

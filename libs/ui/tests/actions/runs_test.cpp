@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <deque>
 #include <thread>
@@ -14,6 +15,10 @@
 #include "folium/testing/tools.hpp"
 #include "folium/ui/actions/actions_ui.hpp"
 #include "folium/ui/app.hpp"
+#include <mutex>
+#include "folium/engine/jobs.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/ui/documents/pickers.hpp"
 #include "folium/ui/actions/action_wizard.hpp"
 #include "folium/ui/i18n/languages.hpp"
 

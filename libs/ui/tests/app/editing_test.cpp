@@ -7,6 +7,9 @@
 #include "folium/fonts/win_ansi.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include <tuple>
+#include "folium/engine/session.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/panels/panels.hpp"
 #include "folium/annot/annot.hpp"

@@ -11,6 +11,10 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/ui/app/records.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/documents/pickers.hpp"
 #include "folium/ui/app/command_registry.hpp"
 
 namespace {

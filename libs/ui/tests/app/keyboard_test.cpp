@@ -6,6 +6,10 @@
 #include "folium/engine/commands.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/frame.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/documents/closing.hpp"
+#include "folium/ui/documents/pickers.hpp"
 #include "loom/ui/gui/harness.hpp"
 #include "ui_harness.hpp"
 

@@ -11,6 +11,9 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include <set>
+#include "folium/engine/session.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/i18n/translate.hpp"
 

@@ -7,6 +7,9 @@
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/ui/app/records.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/annot/annot.hpp"
 #include "folium/ui/comments/comment_props.hpp"
 #include "folium/ui/comments/props.hpp"

@@ -11,6 +11,10 @@
 #include "documents/scripted_pickers.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include <nlohmann/json.hpp>
+#include "folium/engine/session.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/documents/pickers.hpp"
 #include "folium/ui/comments/custom_stamps.hpp"
 #include "folium/ui/canvas/stamps.hpp"
 #include "folium/ui/comments/stamps_ui.hpp"

@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "folium/ui/app.hpp"
+#include <nlohmann/json.hpp>
+#include "folium/ui/control/frames.hpp"
 #include "folium/ui/control/channel.hpp"
 #include "folium/ui/control/dispatch.hpp"
 #include "folium/ui/control/dock.hpp"

@@ -7,6 +7,8 @@
 #include "dialogs/dialog_screen.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 
 namespace page_dialogs_tests {

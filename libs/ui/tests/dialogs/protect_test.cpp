@@ -10,6 +10,10 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include <tuple>
+#include "folium/engine/session.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/documents/closing.hpp"
 #include "folium/ui/control/channel.hpp"
 #include "folium/ui/control/frames.hpp"
 #include "folium/ui/control/queries.hpp"

@@ -7,6 +7,13 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/render/raster/request.hpp"
+#include "folium/ui/app/frame.hpp"
+#include "folium/ui/app/records.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/documents/closing.hpp"
+#include "folium/ui/documents/pickers.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "loom/ui/gui/harness.hpp"
 

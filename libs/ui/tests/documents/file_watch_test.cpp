@@ -9,6 +9,10 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/documents/file_watch.hpp"
+#include "folium/ui/documents/opening.hpp"
 #include "loom/ui/gui/harness.hpp"
 
 namespace {

@@ -6,6 +6,9 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/documents/pickers.hpp"
 #include "folium/ui/documents/form_data.hpp"
 #include "scripted_pickers.hpp"
 

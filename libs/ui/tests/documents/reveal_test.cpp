@@ -7,6 +7,9 @@
 
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include <mutex>
+#include "folium/engine/jobs.hpp"
+#include "folium/ui/documents/opening.hpp"
 #include "folium/ui/documents/reveal.hpp"
 
 namespace {

@@ -6,6 +6,12 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/documents/closing.hpp"
+#include "folium/ui/documents/file_watch.hpp"
+#include "folium/ui/documents/opening.hpp"
+#include "folium/ui/documents/pickers.hpp"
 #include "folium/ui/documents/atomic_write.hpp"
 #include "edit_fakes.hpp"
 

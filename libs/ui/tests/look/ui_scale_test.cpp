@@ -12,6 +12,9 @@
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/canvas/wheel.hpp"
+#include "folium/ui/look/theme.hpp"
 #include "folium/ui/app/number_text.hpp"
 #include "folium/ui/chrome/view.hpp"
 #include "folium/ui/i18n/languages.hpp"

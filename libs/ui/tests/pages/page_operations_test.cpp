@@ -14,6 +14,11 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/documents/opening.hpp"
+#include "folium/ui/documents/pickers.hpp"
 #include "folium/ui/pages/page_files.hpp"
 
 namespace page_operations_tests {

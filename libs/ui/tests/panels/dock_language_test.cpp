@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/look/theme.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/look/icons.hpp"
 #include "ui_harness.hpp"

@@ -6,6 +6,9 @@
 #include "folium/render/text/page_text.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include <tuple>
+#include "folium/engine/session.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/panels/panels.hpp"
 #include "ui_harness.hpp"
 
