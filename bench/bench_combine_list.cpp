@@ -9,6 +9,8 @@
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/records.hpp"
+#include "folium/ui/look/theme.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/combine/page.hpp"
 #include "folium/ui/look/fonts.hpp"

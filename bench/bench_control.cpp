@@ -11,6 +11,8 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/documents/opener.hpp"
+#include <nlohmann/json.hpp>
+#include <tuple>
 #include "folium/ui/control/host.hpp"
 #include "folium/ui/control/input.hpp"
 #include "folium/ui/control/queries.hpp"

@@ -9,6 +9,7 @@
 #include "bench_pages.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/documents/opener.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/canvas/fit_visible.hpp"
 
 namespace {

@@ -12,6 +12,8 @@
 #include <string>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/records.hpp"
+#include "folium/ui/look/theme.hpp"
 #include "folium/ui/home/pinned.hpp"
 #include "folium/ui/dialogs/logo.hpp"
 #include "folium/ui/home/folders.hpp"

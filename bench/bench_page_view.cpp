@@ -19,6 +19,8 @@
 #include "bench_pages.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/documents/opener.hpp"
+#include "folium/render/raster/request.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/canvas/render.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/look/fonts.hpp"

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/look/theme.hpp"
 #include "folium/ui/chrome/chrome.hpp"
 #include "folium/ui/chrome/palette.hpp"
 #include "folium/ui/look/fonts.hpp"

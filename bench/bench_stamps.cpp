@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/look/theme.hpp"
 #include "folium/ui/comments/custom_stamps.hpp"
 #include "folium/ui/comments/stamps_ui.hpp"
 #include "folium/ui/look/fonts.hpp"

@@ -8,9 +8,12 @@
 
 #include "app.hpp"
 #include "folium/platform/log.hpp"
+#include "folium/ui/app.hpp"
 #include "folium/ui/app/create.hpp"
+#include "folium/ui/app/frame.hpp"
 #include "folium/ui/canvas/wheel.hpp"
 #include "folium/ui/chrome/hooks.hpp"
+#include "folium/ui/control/frames.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/ui_scale_window.hpp"

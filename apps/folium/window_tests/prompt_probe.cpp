@@ -24,6 +24,7 @@
 #include "folium/engine/session.hpp"
 #include "folium/platform/log.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/dialogs/dialogs.hpp"
 #include "glfw_shell.hpp"
 #include "startup.hpp"
 

@@ -9,6 +9,10 @@
 #include <string>
 
 #include "folium/ui/app.hpp"
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include "folium/ui/control/channel.hpp"
+#include "folium/ui/control/frames.hpp"
 #include "folium/ui/app/records.hpp"
 #include "folium/ui/chrome/menus.hpp"
 #include "folium/ui/look/fonts.hpp"

@@ -10,6 +10,7 @@
 
 #include "folium/ui/app.hpp"
 #include "folium/ui/documents/opener.hpp"
+#include "folium/ui/panels/panels.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "gl_rig.hpp"
 

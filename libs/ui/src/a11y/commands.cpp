@@ -2,6 +2,7 @@
 // checks, their report, alternate text and PDF/A are not built yet.
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/app/command_registry.hpp"
 
 namespace folium_ui {

@@ -1,7 +1,7 @@
 // The Action Wizard's dialog.
 
 #include "folium/ui/actions/actions_ui.hpp"
-#include "folium/ui/app.hpp"
+#include "folium/ui/app/records.hpp"
 #include "folium/ui/dialogs/registry.hpp"
 
 namespace folium_ui::dialogs {

@@ -11,6 +11,9 @@
 #include "folium/ui/actions/actions_ui.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
+#include <mutex>
+#include "folium/engine/jobs.hpp"
+#include "folium/ui/app/records.hpp"
 #include "folium/ui/actions/action_wizard.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/i18n/translate.hpp"

@@ -8,6 +8,8 @@
 #include "dialogs/parts.hpp"
 #include "folium/ui/actions/actions_ui.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/look/theme.hpp"
 #include "folium/ui/actions/action_wizard.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fields.hpp"

@@ -1,4 +1,6 @@
 #include "folium/ui/app.hpp"
+#include "folium/engine/dates.hpp"
+#include "folium/engine/edit_error.hpp"
 #include "folium/ui/actions/action_wizard.hpp"
 #include "folium/ui/app/printing.hpp"
 #include "folium/ui/app/signing.hpp"
@@ -17,6 +19,26 @@
 #include "folium/ui/home/pinned.hpp"
 #include "folium/ui/scripts/script_console.hpp"
 #include "folium/ui/look/line_edit.hpp"
+
+#include <filesystem>
+
+#include "folium/engine/jobs.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/render/raster/request.hpp"
+#include "folium/render/reading/reading_colors.hpp"
+#include "folium/ui/app/frame.hpp"
+#include "folium/ui/app/records.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/canvas/wheel.hpp"
+#include "folium/ui/control/channel.hpp"
+#include "folium/ui/control/frames.hpp"
+#include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/documents/closing.hpp"
+#include "folium/ui/documents/file_watch.hpp"
+#include "folium/ui/documents/opening.hpp"
+#include "folium/ui/documents/pickers.hpp"
+#include "folium/ui/panels/docking.hpp"
+#include "folium/ui/panels/panels.hpp"
 
 #include "folium/create/create.hpp"
 #include "folium/ui/documents/convert_folder.hpp"
@@ -68,8 +90,39 @@ bool same_requests(const std::vector<folium_render::raster::RenderRequest>& a,
 
 std::string_view maker_address() { return FOLIUM_MAKER_ADDRESS; }
 
+std::optional<folium_render::raster::RenderedPage> RenderPort::try_recv() { return std::nullopt; }
+
+struct FoliumApp::Held {
+  folium_engine::jobs::Jobs jobs{4};
+  std::vector<DroppedFile> dropped_files;
+  file_watch::Known known_stamps;
+  std::optional<PasswordPrompt> password_prompt;
+  dialogs::HostState dialog_host;
+  canvas::ViewDefaults view_defaults;
+  std::optional<folium_render::reading::ReadingColors> reading_colors;
+  std::vector<QueuedCommand> queued_commands;
+  std::optional<control::Control> control;
+  std::vector<control::Shot> screenshot_events;
+  file_watch::FileWatch file_watch;
+  std::optional<std::filesystem::path> save_folder;
+  std::optional<last_session::LastSession> stored_session;
+  last_session::LastSession last_session;
+  std::vector<RecentFile> recent;
+  updates::UpdateFields update_check;
+  motion::Motion motion;
+  wheel::State wheel;
+  comments::CommentPrefs comment_prefs = comments::CommentPrefs::make_default();
+  folium_engine::Session session;
+  std::vector<docking::Panel> pending_reveals;
+  docking::Workspace workspace = docking::Workspace::defaults();
+  panels::InspectorState inspector;
+};
+
+
 FoliumApp::FoliumApp()
-    : opener(std::make_unique<Opener>(*this)),
+    : held_(std::make_unique<Held>()),
+      jobs(held_->jobs),
+      opener(std::make_unique<Opener>(*this)),
       scripts(std::make_unique<ScriptConsole>(*this)),
       action_wizard(std::make_unique<ActionWizard>(*this)),
       file_dialogs(std::make_unique<FileDialogs>(*this)),
@@ -78,14 +131,36 @@ FoliumApp::FoliumApp()
       stamps(std::make_unique<CustomStamps>(*this)),
       closing(std::make_unique<ClosingFlow>(*this)),
       passwords(std::make_unique<Passwords>(*this)),
+      dropped_files(held_->dropped_files),
       combine(std::make_unique<CombineWorkspace>(*this)),
       field_drafts(std::make_unique<FieldDrafts>(*this)),
       revealer(std::make_unique<Revealer>(*this)),
+      known_stamps(held_->known_stamps),
+      password_prompt(held_->password_prompt),
+      dialog_host(held_->dialog_host),
+      view_defaults(held_->view_defaults),
+      reading_colors(held_->reading_colors),
+      queued_commands(held_->queued_commands),
       printing(std::make_unique<PrintingState>()),
       fiscal(std::make_unique<FiscalViewer>(*this)),
+      control(held_->control),
+      screenshot_events(held_->screenshot_events),
       recovery(std::make_unique<RecoveryService>(*this)),
+      file_watch(held_->file_watch),
+      save_folder(held_->save_folder),
       pinned(std::make_unique<PinnedFolders>(*this)),
-      signing(std::make_unique<Signing>()) {
+      stored_session(held_->stored_session),
+      last_session(held_->last_session),
+      recent(held_->recent),
+      update_check(held_->update_check),
+      motion(held_->motion),
+      wheel(held_->wheel),
+      comment_prefs(held_->comment_prefs),
+      session(held_->session),
+      pending_reveals(held_->pending_reveals),
+      signing(std::make_unique<Signing>()),
+      workspace(held_->workspace),
+      inspector(held_->inspector) {
   file_exists = [](const std::string& path) {
     std::error_code ec;
     return std::filesystem::exists(std::filesystem::u8path(path), ec);

@@ -7,6 +7,8 @@
 #include "folium/cos/utf8.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/documents/opener.hpp"
+#include "folium/ui/app/frame.hpp"
+#include "folium/ui/documents/opening.hpp"
 #include "folium/ui/fiscal/viewer.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/i18n/translate.hpp"

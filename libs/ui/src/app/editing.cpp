@@ -8,6 +8,8 @@
 
 #include "folium/cos/utf8.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/annot/annot.hpp"
 #include "folium/ui/scripts/script_console.hpp"
 #include "folium/ui/canvas/quick_bar.hpp"

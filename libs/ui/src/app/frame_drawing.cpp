@@ -7,6 +7,10 @@
 #include <string>
 
 #include "folium/ui/app.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/ui/app/records.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/panels/docking.hpp"
 #include "folium/ui/fiscal/viewer.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/combine/page.hpp"

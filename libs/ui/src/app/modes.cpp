@@ -2,6 +2,8 @@
 
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/modes.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/panels/docking.hpp"
 
 namespace folium_ui {
 

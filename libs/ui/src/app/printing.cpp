@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/frame.hpp"
 #include "loom/ui/gui/context.hpp"
 
 namespace folium_ui {

@@ -3,6 +3,7 @@
 
 #include "folium/ui/app.hpp"
 #include "folium/ui/canvas/fit_visible.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/app/command_registry.hpp"
 
 namespace folium_ui {

@@ -6,6 +6,9 @@
 #include <algorithm>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/records.hpp"
+#include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/look/theme.hpp"
 #include "folium/ui/forms/field_drafts.hpp"
 #include "folium/ui/forms/duplicate_field.hpp"
 #include "folium/ui/canvas/doc_view.hpp"

@@ -9,6 +9,9 @@
 
 #include "folium/render/raster/renderer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/render/raster/request.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/canvas/view.hpp"
 
 namespace folium_ui::canvas {

@@ -8,6 +8,8 @@
 
 #include "folium/engine/document.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/records.hpp"
+#include "folium/ui/look/theme.hpp"
 #include "folium/ui/canvas/text.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/i18n/translate.hpp"

@@ -1,6 +1,8 @@
 // The inspector's page panel reaches the active tab's view through these hooks.
 
 #include "folium/ui/app.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/ui/panels/panels.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/canvas/floating.hpp"
 

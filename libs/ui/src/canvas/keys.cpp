@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "folium/ui/app.hpp"
+#include "folium/engine/session.hpp"
 #include "folium/ui/canvas/document_area.hpp"
 #include "folium/ui/canvas/quick_bar.hpp"
 #include "folium/ui/canvas/routing.hpp"

@@ -9,6 +9,9 @@
 #include <cstdio>
 
 #include "folium/ui/app.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/ui/app/records.hpp"
+#include "folium/ui/look/theme.hpp"
 #include "folium/ui/app/number_text.hpp"
 #include "folium/ui/canvas/floating.hpp"
 #include "folium/ui/canvas/text.hpp"

@@ -11,6 +11,10 @@
 
 #include "folium/platform/log.hpp"
 #include "folium/ui/app.hpp"
+#include <set>
+#include <tuple>
+#include "folium/engine/session.hpp"
+#include "folium/render/raster/request.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 
 namespace folium_ui::canvas {

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/records.hpp"
 #include "folium/ui/app/frame.hpp"
 #include "folium/ui/canvas/crop.hpp"
 #include "folium/ui/canvas/doc_view.hpp"

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/records.hpp"
 #include "folium/ui/app/settings.hpp"
 
 namespace folium_ui::settings {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "folium/ui/app.hpp"
+#include <tuple>
 #include "folium/ui/canvas/autoscroll.hpp"
 
 namespace folium_ui::wheel {

@@ -1,6 +1,7 @@
 // The window chrome's commands: the command palette and the page number box.
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/app/command_registry.hpp"
 #include "folium/ui/chrome/view.hpp"
 #include "loom/ui/gui/context.hpp"

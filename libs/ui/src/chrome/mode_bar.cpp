@@ -8,6 +8,7 @@
 #include "folium/engine/commands.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/modes.hpp"
+#include "folium/ui/look/theme.hpp"
 #include "folium/ui/chrome/chrome.hpp"
 #include "folium/ui/chrome/hooks.hpp"
 #include "folium/ui/look/fonts.hpp"

@@ -10,6 +10,8 @@
 #include "folium/render/text/search.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/modes.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/chrome/command_labels.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/i18n/translate.hpp"

@@ -10,6 +10,9 @@
 
 #include "folium/ui/look/line_edit.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/look/theme.hpp"
 #include "folium/ui/chrome/chrome.hpp"
 #include "folium/ui/chrome/view.hpp"
 #include "folium/ui/chrome/hooks.hpp"

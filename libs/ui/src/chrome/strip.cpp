@@ -6,6 +6,11 @@
 #include <cmath>
 
 #include "folium/ui/app.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/canvas/wheel.hpp"
+#include "folium/ui/documents/opening.hpp"
+#include "folium/ui/look/theme.hpp"
 #include "folium/ui/fiscal/viewer.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/chrome/chrome.hpp"

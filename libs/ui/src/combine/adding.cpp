@@ -9,6 +9,12 @@
 
 #include "folium/ui/app.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
+#include <set>
+#include <tuple>
+#include "folium/engine/edit_error.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/ui/app/records.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/home/folders.hpp"

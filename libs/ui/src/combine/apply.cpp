@@ -6,6 +6,8 @@
 #include <unordered_map>
 
 #include "folium/ui/app.hpp"
+#include <set>
+#include "folium/ui/app/records.hpp"
 #include "folium/ui/combine/workspace.hpp"
 
 namespace folium_ui {

@@ -1,6 +1,8 @@
 // The combine workspace's command: showing the workspace.
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/combine/workspace.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/app/command_registry.hpp"
 
 namespace folium_ui {

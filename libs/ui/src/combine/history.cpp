@@ -7,6 +7,9 @@
 #include <unordered_map>
 
 #include "folium/ui/app.hpp"
+#include "loom/ui/gui/context.hpp"
+#include <set>
+#include "folium/ui/app/records.hpp"
 #include "folium/ui/combine/workspace.hpp"
 
 namespace folium_ui {

@@ -9,6 +9,9 @@
 #include <cmath>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/records.hpp"
+#include "folium/ui/canvas/wheel.hpp"
+#include "folium/ui/look/theme.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/combine/page.hpp"
 #include "folium/ui/home/folders.hpp"

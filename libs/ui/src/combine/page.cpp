@@ -10,6 +10,11 @@
 
 #include "folium/ui/app.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
+#include <set>
+#include "folium/engine/session.hpp"
+#include "folium/ui/app/records.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/documents/closing.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/combine/grid.hpp"
 #include "folium/ui/home/folders.hpp"

@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/combine/workspace.hpp"
+#include "folium/ui/app/records.hpp"
 #include "folium/ui/app/number_text.hpp"
 #include "folium/ui/app/settings.hpp"
 

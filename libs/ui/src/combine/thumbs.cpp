@@ -8,6 +8,10 @@
 
 #include "folium/cos/utf8.hpp"
 #include "folium/ui/app.hpp"
+#include <tuple>
+#include "folium/engine/jobs.hpp"
+#include "folium/render/raster/request.hpp"
+#include "folium/ui/app/records.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "loom/ui/gui/context.hpp"
 

@@ -6,6 +6,8 @@
 #include "folium/ui/app.hpp"
 #include "folium/ui/comments/attach.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
+#include "folium/ui/app/records.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/annot/annot.hpp"
 #include "folium/ui/comments/tools.hpp"
 #include "folium/ui/documents/opening.hpp"

@@ -4,6 +4,8 @@
 #include "folium/ui/app.hpp"
 #include "folium/ui/documents/form_data.hpp"
 #include "folium/ui/app/modes.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/app/command_registry.hpp"
 
 namespace folium_ui {

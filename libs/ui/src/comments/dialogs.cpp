@@ -1,6 +1,5 @@
 // The comment dialogs: a comment's properties, the comment summary and Create stamp.
 
-#include "folium/ui/app.hpp"
 #include "folium/ui/comments/props.hpp"
 #include "folium/ui/comments/stamps_ui.hpp"
 #include "folium/ui/comments/summary.hpp"

@@ -9,6 +9,7 @@
 #include "dialogs/parts.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
+#include "folium/ui/look/theme.hpp"
 #include "folium/ui/comments/custom_stamps.hpp"
 #include "folium/ui/canvas/quick_bar.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"

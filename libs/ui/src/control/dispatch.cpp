@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "folium/ui/app.hpp"
+#include <nlohmann/json.hpp>
 #include "folium/ui/control/dock.hpp"
 #include "folium/ui/control/host.hpp"
 #include "folium/ui/control/input.hpp"

@@ -11,6 +11,10 @@
 #include <exception>
 
 #include "folium/ui/app.hpp"
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <tuple>
+#include "folium/ui/control/channel.hpp"
 #include "folium/ui/app/records.hpp"
 #include "folium/ui/control/input.hpp"
 #include "loom/ui/gui/window_metrics.hpp"

@@ -7,6 +7,11 @@
 #include "folium/ui/app/options.hpp"
 #include "folium/ui/documents/closing_flow.hpp"
 #include "folium/ui/documents/opener.hpp"
+#include <nlohmann/json.hpp>
+#include "folium/ui/app/frame.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/documents/closing.hpp"
+#include "folium/ui/documents/opening.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/chrome/menus.hpp"
 #include "folium/ui/control/params.hpp"

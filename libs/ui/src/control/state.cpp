@@ -6,6 +6,13 @@
 
 #include "folium/ui/app.hpp"
 #include "folium/ui/documents/closing_flow.hpp"
+#include <nlohmann/json.hpp>
+#include <tuple>
+#include "folium/engine/session.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/documents/closing.hpp"
+#include "folium/ui/documents/opening.hpp"
+#include "folium/ui/panels/docking.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/canvas/routing.hpp"
 #include "folium/ui/control/host.hpp"

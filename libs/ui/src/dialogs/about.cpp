@@ -7,6 +7,8 @@
 #include "dialogs/parts.hpp"
 #include "folium/engine/commands.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/control/channel.hpp"
+#include "folium/ui/look/theme.hpp"
 #include "folium/ui/dialogs/credits.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/dialogs/logo.hpp"

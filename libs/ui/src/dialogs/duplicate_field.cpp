@@ -6,6 +6,9 @@
 
 #include "dialogs/parts.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/look/theme.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/forms/duplicate_field.hpp"
 #include "folium/ui/i18n/translate.hpp"

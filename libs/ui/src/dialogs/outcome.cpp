@@ -10,6 +10,8 @@
 #include "folium/ui/comments/comment_summary.hpp"
 #include "folium/ui/pages/page_operations.hpp"
 #include "folium/ui/documents/opener.hpp"
+#include "folium/ui/comments/comment_props.hpp"
+#include "folium/ui/comments/custom_stamps.hpp"
 #include "folium/ui/forms/field_drafts.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"

@@ -6,6 +6,10 @@
 
 #include "dialogs/preferences_rows.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/render/reading/reading_colors.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/look/theme.hpp"
 #include "folium/ui/dialogs/preferences.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fields.hpp"

@@ -5,6 +5,7 @@
 
 #include "dialogs/parts.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/look/theme.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "look/gui_names.hpp"
 

@@ -8,6 +8,10 @@
 #include "folium/engine/links.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/documents/document_links.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/documents/closing.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"
 

@@ -6,6 +6,11 @@
 #include "folium/ui/app.hpp"
 #include "folium/ui/documents/file_watch.hpp"
 #include "folium/ui/documents/closing_flow.hpp"
+#include <mutex>
+#include "folium/engine/jobs.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/documents/opening.hpp"
 #include "folium/ui/updates/updates.hpp"
 
 namespace folium_ui {

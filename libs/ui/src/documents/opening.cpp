@@ -26,6 +26,13 @@
 #include "folium/ui/app/modes.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
+#include <tuple>
+#include "folium/engine/edit_error.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/render/reading/reading_colors.hpp"
+#include "folium/ui/app/records.hpp"
+#include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/documents/file_watch.hpp"
 #include "folium/ui/scripts/script_console.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/documents/atomic_write.hpp"

@@ -10,6 +10,12 @@
 #include "folium/ui/pages/page_operations.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
+#include <atomic>
+#include <mutex>
+#include "folium/engine/jobs.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/documents/convert_folder.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/i18n/translate.hpp"

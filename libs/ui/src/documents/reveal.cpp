@@ -15,6 +15,8 @@
 #include "folium/platform/thread_name.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/documents/revealer.hpp"
+#include <mutex>
+#include "folium/engine/jobs.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/updates/updates.hpp"
 

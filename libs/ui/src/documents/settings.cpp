@@ -5,6 +5,7 @@
 
 #include "folium/ui/app.hpp"
 #include "folium/ui/documents/last_session.hpp"
+#include "folium/ui/app/records.hpp"
 #include "folium/ui/app/settings.hpp"
 
 namespace folium_ui::settings {

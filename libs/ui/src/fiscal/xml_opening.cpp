@@ -8,6 +8,7 @@
 #include "folium/ui/app.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
+#include "folium/ui/documents/opening.hpp"
 #include "folium/ui/fiscal/viewer.hpp"
 #include "folium/ui/i18n/translate.hpp"
 

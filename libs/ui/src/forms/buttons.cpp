@@ -8,6 +8,8 @@
 
 #include "folium/ui/app.hpp"
 #include "folium/ui/documents/document_links.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/scripts/script_console.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/forms/forms_ui.hpp"

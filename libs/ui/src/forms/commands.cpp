@@ -5,6 +5,8 @@
 #include "folium/ui/app.hpp"
 #include "folium/ui/forms/prepare_app.hpp"
 #include "folium/ui/documents/form_data.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/app/command_registry.hpp"
 #include "folium/ui/forms/prepare.hpp"
 

@@ -9,6 +9,8 @@
 #include <limits>
 
 #include "folium/ui/app.hpp"
+#include "folium/engine/dates.hpp"
+#include "folium/ui/look/theme.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/forms/forms_ui.hpp"
 #include "forms/ink.hpp"

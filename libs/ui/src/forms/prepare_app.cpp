@@ -10,6 +10,7 @@
 #include "folium/ui/app.hpp"
 #include "folium/ui/forms/prepare_app.hpp"
 #include "folium/ui/app/modes.hpp"
+#include "folium/engine/session.hpp"
 #include "folium/ui/forms/field_drafts.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/canvas/quick_tool.hpp"

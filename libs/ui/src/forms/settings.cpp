@@ -7,6 +7,7 @@
 #include "ascii_text.hpp"
 #include "folium/ui/app/signing.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/records.hpp"
 #include "folium/ui/app/settings.hpp"
 
 namespace folium_ui::settings {

@@ -17,6 +17,8 @@
 #include "folium/cos/utf8.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
+#include <mutex>
+#include "folium/ui/app/records.hpp"
 #include "folium/ui/home/pinned.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/panels/panels.hpp"

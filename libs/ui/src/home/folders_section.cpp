@@ -9,6 +9,9 @@
 
 #include "folium/ui/app.hpp"
 #include "folium/ui/documents/opener.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/ui/app/records.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/combine/model.hpp"
 #include "folium/ui/home/pinned.hpp"
 #include "folium/ui/home/folders.hpp"

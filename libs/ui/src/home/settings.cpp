@@ -5,7 +5,9 @@
 #include <nlohmann/json.hpp>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/records.hpp"
 #include "folium/ui/app/settings.hpp"
+#include "folium/ui/home/pinned.hpp"
 
 namespace folium_ui::settings {
 

@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "folium/ui/app.hpp"
+#include "folium/render/reading/reading_colors.hpp"
+#include "folium/ui/look/theme.hpp"
 #include "folium/ui/app/settings.hpp"
 
 namespace folium_ui::settings {

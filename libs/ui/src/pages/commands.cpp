@@ -7,6 +7,9 @@
 
 #include "folium/ui/app.hpp"
 #include "folium/ui/pages/page_operations.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/app/command_registry.hpp"
 #include "folium/ui/canvas/quick_bar.hpp"
 #include "folium/ui/pages/number_pages.hpp"

@@ -8,6 +8,9 @@
 
 #include "folium/engine/combine.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/render/raster/request.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/canvas/autoscroll.hpp"
 #include "folium/ui/pages/organize.hpp"
 #include "folium/ui/canvas/routing.hpp"

@@ -1,6 +1,8 @@
 // The panels' commands: resetting the docked layout and adding bookmarks.
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/panels/docking.hpp"
 #include "folium/ui/app/command_registry.hpp"
 #include "folium/ui/panels/panels.hpp"
 

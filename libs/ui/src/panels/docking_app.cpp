@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "folium/ui/app.hpp"
+#include <nlohmann/json.hpp>
+#include "folium/ui/panels/panels.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/panels/docking.hpp"
 

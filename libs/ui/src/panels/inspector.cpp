@@ -6,6 +6,11 @@
 #include "folium/engine/commands.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/panels/attachments.hpp"
+#include <set>
+#include "folium/engine/session.hpp"
+#include "folium/ui/app/records.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/look/theme.hpp"
 #include "folium/ui/comments/comment_props.hpp"
 #include "folium/ui/forms/field_drafts.hpp"
 #include "folium/ui/comments/panel.hpp"

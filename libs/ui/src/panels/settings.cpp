@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/panels/docking.hpp"
 #include "folium/ui/app/settings.hpp"
 
 namespace folium_ui::settings {

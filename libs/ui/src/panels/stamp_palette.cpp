@@ -6,6 +6,7 @@
 
 #include "folium/annot/annot.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/look/theme.hpp"
 #include "folium/ui/comments/custom_stamps.hpp"
 #include "folium/ui/comments/stamps_ui.hpp"
 #include "folium/ui/dialogs/logo.hpp"

@@ -7,6 +7,10 @@
 #include <string>
 
 #include "folium/ui/app.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/look/theme.hpp"
+#include "folium/ui/panels/docking.hpp"
 #include "folium/ui/dialogs/logo.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/i18n/translate.hpp"

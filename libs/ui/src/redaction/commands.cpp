@@ -3,6 +3,7 @@
 // not built yet.
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/app/command_registry.hpp"
 #include "folium/ui/canvas/quick_bar.hpp"
 

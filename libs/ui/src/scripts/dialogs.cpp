@@ -1,6 +1,5 @@
 // The script dialogs: the console and the document's scripts.
 
-#include "folium/ui/app.hpp"
 #include "folium/ui/dialogs/registry.hpp"
 #include "folium/ui/scripts/js_ui.hpp"
 

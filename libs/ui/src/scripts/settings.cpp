@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "folium/ui/app.hpp"
+#include "folium/engine/session.hpp"
 #include "folium/ui/app/settings.hpp"
 
 namespace folium_ui::settings {

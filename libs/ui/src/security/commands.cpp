@@ -5,6 +5,9 @@
 #include "folium/engine/commands.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/documents/passwords.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/app/command_registry.hpp"
 #include "folium/ui/dialogs/protect.hpp"
 

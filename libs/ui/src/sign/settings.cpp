@@ -7,6 +7,8 @@
 
 #include "folium/ui/app/signing.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/ui/app/records.hpp"
 #include "folium/ui/app/settings.hpp"
 
 namespace folium_ui::settings {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <deque>
 #include <thread>
@@ -15,6 +16,10 @@
 #include "folium/ui/actions/actions_ui.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
+#include <mutex>
+#include "folium/engine/jobs.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/ui/documents/pickers.hpp"
 #include "folium/ui/actions/action_wizard.hpp"
 #include "folium/ui/i18n/languages.hpp"
 

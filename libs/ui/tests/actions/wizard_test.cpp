@@ -9,6 +9,7 @@
 #include "dialogs/dialog_screen.hpp"
 #include "folium/ui/actions/actions_ui.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/records.hpp"
 #include "folium/ui/actions/action_wizard.hpp"
 
 namespace actions_wizard_tests {

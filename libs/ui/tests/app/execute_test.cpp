@@ -14,6 +14,10 @@
 #include "folium/ui/app/modes.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/ui/app/records.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/documents/pickers.hpp"
 #include "folium/ui/app/command_registry.hpp"
 
 namespace {

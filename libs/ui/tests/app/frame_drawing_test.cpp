@@ -6,6 +6,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/documents/opener.hpp"
+#include "folium/ui/panels/panels.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "loom/ui/gui/harness.hpp"
 #include "ui_harness.hpp"

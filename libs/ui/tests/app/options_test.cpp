@@ -10,6 +10,10 @@
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/options.hpp"
 #include "folium/ui/documents/opener.hpp"
+#include <atomic>
+#include "folium/engine/session.hpp"
+#include "folium/ui/app/records.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/app/create.hpp"
 #include "i18n_test_support.hpp"

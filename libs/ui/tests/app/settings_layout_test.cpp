@@ -16,6 +16,12 @@
 #include "folium/ui/app/signing.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include <nlohmann/json.hpp>
+#include "folium/engine/dates.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/render/reading/reading_colors.hpp"
+#include "folium/ui/app/records.hpp"
+#include "folium/ui/panels/docking.hpp"
 #include "folium/ui/app/settings.hpp"
 
 namespace {

@@ -8,6 +8,12 @@
 
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include <nlohmann/json.hpp>
+#include <tuple>
+#include "folium/engine/session.hpp"
+#include "folium/render/reading/reading_colors.hpp"
+#include "folium/ui/app/records.hpp"
+#include "folium/ui/panels/docking.hpp"
 #include "folium/ui/actions/action_wizard.hpp"
 #include "folium/ui/comments/custom_stamps.hpp"
 #include "folium/ui/home/pinned.hpp"

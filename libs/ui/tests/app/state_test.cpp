@@ -15,6 +15,10 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include <atomic>
+#include "folium/engine/session.hpp"
+#include "folium/render/raster/request.hpp"
+#include "folium/ui/panels/docking.hpp"
 #include "folium/ui/app/create.hpp"
 #include "folium/ui/control/channel.hpp"
 #include "loom/ui/gui/harness.hpp"

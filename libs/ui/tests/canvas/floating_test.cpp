@@ -9,6 +9,8 @@
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/documents/opener.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/ui/app/records.hpp"
 #include "folium/annot/annot.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/canvas/floating.hpp"

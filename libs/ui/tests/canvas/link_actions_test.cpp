@@ -14,6 +14,11 @@
 #include "folium/ui/documents/passwords.hpp"
 #include "folium/ui/documents/document_links.hpp"
 #include "folium/ui/documents/opener.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/documents/closing.hpp"
+#include "folium/ui/documents/opening.hpp"
 #include "folium/ui/canvas/link_actions.hpp"
 #include "folium/ui/i18n/translate.hpp"
 

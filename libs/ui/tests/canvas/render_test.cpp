@@ -7,6 +7,7 @@
 #include <deque>
 
 #include "folium/ui/app.hpp"
+#include "folium/render/raster/request.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/canvas/render.hpp"
 #include "loom/ui/gui/harness.hpp"

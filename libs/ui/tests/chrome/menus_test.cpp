@@ -11,6 +11,10 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/documents/opener.hpp"
+#include <tuple>
+#include "folium/engine/session.hpp"
+#include "folium/ui/app/records.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/chrome/command_labels.hpp"
 #include "folium/ui/chrome/menus.hpp"

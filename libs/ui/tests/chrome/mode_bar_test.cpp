@@ -7,6 +7,7 @@
 #include <imgui_internal.h>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/look/theme.hpp"
 #include "folium/ui/chrome/chrome.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/look/icons.hpp"

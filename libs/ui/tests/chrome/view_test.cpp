@@ -6,6 +6,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/documents/opener.hpp"
+#include "folium/ui/look/theme.hpp"
 #include "folium/ui/chrome/view.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/i18n/bidi.hpp"

@@ -8,7 +8,9 @@
 
 #include <cmath>
 
-#include "folium/ui/app.hpp"
+#include <tuple>
+#include "folium/ui/app/records.hpp"
+#include "folium/ui/look/theme.hpp"
 #include "folium/ui/combine/model.hpp"
 #include "folium/ui/combine/actions.hpp"
 #include "folium/ui/i18n/translate.hpp"

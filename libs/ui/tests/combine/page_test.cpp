@@ -12,6 +12,8 @@
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
+#include "folium/ui/app/records.hpp"
+#include "folium/ui/documents/pickers.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/home/folders.hpp"
 #include "folium/ui/i18n/translate.hpp"

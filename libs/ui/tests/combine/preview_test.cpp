@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "folium/ui/app.hpp"
+#include <set>
+#include "folium/ui/app/records.hpp"
+#include "folium/ui/look/theme.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/combine/grid.hpp"
 #include "folium/ui/combine/page.hpp"

@@ -11,6 +11,10 @@
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include <tuple>
+#include "folium/engine/jobs.hpp"
+#include "folium/render/raster/request.hpp"
+#include "folium/ui/app/records.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "ui_harness.hpp"
 

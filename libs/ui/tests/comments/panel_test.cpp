@@ -6,6 +6,8 @@
 #include <algorithm>
 
 #include "canvas/app_fixture.hpp"
+#include "folium/engine/document.hpp"
+#include "folium/engine/session.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/comments/panel.hpp"
 #include "i18n_test_support.hpp"

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/records.hpp"
 #include "folium/annot/annot.hpp"
 #include "folium/ui/comments/tools.hpp"
 

@@ -8,6 +8,8 @@
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/options.hpp"
 #include "folium/ui/documents/closing_flow.hpp"
+#include <nlohmann/json.hpp>
+#include "folium/ui/control/frames.hpp"
 #include "folium/ui/control/channel.hpp"
 #include "folium/ui/control/dispatch.hpp"
 #include "folium/ui/control/dock.hpp"

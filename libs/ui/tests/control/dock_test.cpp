@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "folium/ui/app.hpp"
+#include <mutex>
+#include <nlohmann/json.hpp>
 #include "folium/ui/control/channel.hpp"
 #include "folium/ui/control/dock.hpp"
 #include "folium/ui/panels/docking.hpp"

@@ -9,6 +9,10 @@
 #include <limits>
 
 #include "folium/ui/app.hpp"
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <tuple>
+#include "folium/ui/control/frames.hpp"
 #include "folium/ui/app/records.hpp"
 #include "folium/ui/control/channel.hpp"
 #include "loom/ui/gui/harness.hpp"

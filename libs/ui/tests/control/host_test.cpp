@@ -15,6 +15,11 @@
 #include "folium/ui/app.hpp"
 #include "folium/ui/documents/saving.hpp"
 #include "folium/ui/documents/closing_flow.hpp"
+#include <nlohmann/json.hpp>
+#include "folium/engine/session.hpp"
+#include "folium/ui/app/frame.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/documents/closing.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/control/host.hpp"
 #include "edit_fakes.hpp"

@@ -10,6 +10,8 @@
 
 #include "folium/cos/utf8.hpp"
 #include "folium/ui/app.hpp"
+#include <mutex>
+#include <nlohmann/json.hpp>
 #include "folium/ui/control/channel.hpp"
 #include "folium/ui/control/input.hpp"
 #include "folium/ui/control/queries.hpp"

@@ -6,6 +6,8 @@
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include <tuple>
+#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/dialogs/page_boxes.hpp"
 #include "dialogs/dialog_screen.hpp"

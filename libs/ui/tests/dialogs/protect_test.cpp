@@ -11,6 +11,10 @@
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/documents/passwords.hpp"
+#include <tuple>
+#include "folium/engine/session.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/documents/closing.hpp"
 #include "folium/ui/control/channel.hpp"
 #include "folium/ui/control/frames.hpp"
 #include "folium/ui/control/queries.hpp"

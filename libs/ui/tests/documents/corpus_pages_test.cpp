@@ -9,6 +9,7 @@
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/documents/opener.hpp"
+#include "folium/ui/documents/opening.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "i18n_test_support.hpp"

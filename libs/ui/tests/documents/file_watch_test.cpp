@@ -12,6 +12,9 @@
 #include "folium/ui/documents/file_watch.hpp"
 #include "folium/ui/documents/saving.hpp"
 #include "folium/ui/documents/opener.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/documents/opening.hpp"
 #include "loom/ui/gui/harness.hpp"
 
 namespace {

@@ -8,6 +8,9 @@
 #include "folium/ui/app.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/documents/pickers.hpp"
 #include "folium/ui/documents/form_data.hpp"
 #include "scripted_pickers.hpp"
 

@@ -10,6 +10,11 @@
 #include "folium/ui/app.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/ui/app/records.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/documents/file_watch.hpp"
+#include "folium/ui/documents/opening.hpp"
 #include "folium/ui/documents/convert_folder.hpp"
 #include "folium/ui/documents/pickers.hpp"
 

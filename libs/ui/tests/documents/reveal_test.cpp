@@ -8,6 +8,9 @@
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/documents/revealer.hpp"
+#include <mutex>
+#include "folium/engine/jobs.hpp"
+#include "folium/ui/documents/opening.hpp"
 #include "folium/ui/documents/reveal.hpp"
 
 namespace {

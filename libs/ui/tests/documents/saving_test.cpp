@@ -10,6 +10,12 @@
 #include "folium/ui/documents/closing_flow.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/documents/closing.hpp"
+#include "folium/ui/documents/file_watch.hpp"
+#include "folium/ui/documents/opening.hpp"
+#include "folium/ui/documents/pickers.hpp"
 #include "folium/ui/documents/atomic_write.hpp"
 #include "edit_fakes.hpp"
 

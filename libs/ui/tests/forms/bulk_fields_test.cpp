@@ -10,7 +10,6 @@
 
 #include "dialogs/dialog_screen.hpp"
 #include "folium/testing/pdf_writer.hpp"
-#include "folium/ui/app.hpp"
 #include "folium/ui/forms/bulk_fields.hpp"
 
 namespace bulk_fields_tests {

@@ -10,6 +10,10 @@
 #include "dialogs/dialog_screen.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include <tuple>
+#include "folium/engine/session.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/forms/field_drafts.hpp"
 #include "folium/ui/forms/field_props.hpp"
 #include "folium/ui/forms/prepare.hpp"

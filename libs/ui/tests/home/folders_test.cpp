@@ -15,6 +15,10 @@
 
 #include "folium/ui/app.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
+#include <nlohmann/json.hpp>
+#include <tuple>
+#include "folium/ui/app/records.hpp"
+#include "folium/ui/documents/pickers.hpp"
 #include "folium/ui/combine/model.hpp"
 #include "folium/ui/home/pinned.hpp"
 #include "folium/ui/home/folders.hpp"

@@ -18,6 +18,11 @@
 #include "folium/ui/pages/page_operations.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/documents/opening.hpp"
+#include "folium/ui/documents/pickers.hpp"
 #include "folium/ui/pages/page_files.hpp"
 
 namespace page_operations_tests {

@@ -6,6 +6,7 @@
 
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/options.hpp"
+#include "folium/ui/look/theme.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/look/icons.hpp"
 #include "ui_harness.hpp"

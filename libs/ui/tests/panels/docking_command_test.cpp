@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "folium/ui/app.hpp"
+#include <nlohmann/json.hpp>
 #include "folium/ui/panels/docking.hpp"
 #include "ui_harness.hpp"
 

@@ -8,6 +8,12 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/documents/opener.hpp"
+#include <nlohmann/json.hpp>
+#include <set>
+#include "folium/engine/session.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/look/theme.hpp"
+#include "folium/ui/panels/docking.hpp"
 #include "folium/ui/canvas/routing.hpp"
 #include "ui_harness.hpp"
 

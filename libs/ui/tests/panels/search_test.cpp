@@ -7,6 +7,9 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/documents/opener.hpp"
+#include <tuple>
+#include "folium/engine/session.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/panels/panels.hpp"
 #include "ui_harness.hpp"
 

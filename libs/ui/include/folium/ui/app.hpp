@@ -10,63 +10,129 @@
 // The headings in FoliumApp name the folder under src/ (and the file) where each group of
 // members is implemented.
 
-#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
-#include <mutex>
-#include <set>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "folium/engine/dates.hpp"
+#include "folium/cos/bytes.hpp"
 #include "folium/engine/doc_id.hpp"
-#include "folium/engine/edit_error.hpp"
-#include "folium/engine/jobs.hpp"
-#include "folium/engine/session.hpp"
-#include "folium/render/raster/request.hpp"
-#include "folium/ui/dialogs/create_images.hpp"
-#include "folium/ui/control/channel.hpp"
-#include "folium/ui/dialogs/dialogs.hpp"
-#include "folium/ui/look/display_prefs.hpp"
-#include "folium/ui/panels/docking.hpp"
-#include "folium/ui/app/frame.hpp"
-#include "folium/ui/documents/file_watch.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
-#include "folium/ui/documents/opening.hpp"
-#include "folium/ui/documents/reveal.hpp"
-#include "folium/ui/documents/pickers.hpp"
-#include "folium/ui/documents/closing.hpp"
-#include "folium/ui/panels/panels.hpp"
+#include "folium/ui/app/pointer_tool.hpp"
 #include "folium/ui/app/state_names.hpp"
-#include "folium/ui/look/toast.hpp"
-#include "folium/ui/look/ui_scale.hpp"
-#include "folium/ui/updates/updates.hpp"
-#include "folium/ui/canvas/wheel.hpp"
+#include "folium/ui/canvas/quick_tool.hpp"
+#include "folium/ui/dialogs/create_images.hpp"
+#include "folium/ui/documents/pick_request.hpp"
 #include "folium/ui/i18n/translate.hpp"
-#include "folium/ui/app/records.hpp"
-#include "folium/ui/look/theme.hpp"
-#include "folium/ui/canvas/quick_bar.hpp"
+#include "folium/ui/look/display_prefs.hpp"
+#include "folium/ui/look/theme_names.hpp"
+
+// The types below are only named here; the files that use them include their headers.
+namespace folium_engine {
+class Session;
+struct Document;
+struct Edit;
+class EditError;
+namespace jobs {
+class Jobs;
+template <class T>
+class Result;
+}  // namespace jobs
+}  // namespace folium_engine
+
+namespace folium_render {
+namespace inspect {
+struct RemoteDestination;
+}  // namespace inspect
+namespace raster {
+struct RenderRequest;
+struct RenderedPage;
+}  // namespace raster
+namespace reading {
+struct ReadingColors;
+}  // namespace reading
+}  // namespace folium_render
 
 namespace loom_ui::gui {
 class Context;
 class Ui;
+struct Color;
 }  // namespace loom_ui::gui
 
 namespace folium_ui {
 
+using RemoteDestination = folium_render::inspect::RemoteDestination;
+enum class LinkSource : std::uint8_t;
+enum class SourceKind : std::uint8_t;
+struct DroppedFile;
+struct InitialView;
+struct PasswordPrompt;
+struct QueuedCommand;
+struct RecentFile;
+
+namespace canvas {
+struct DocView;
+struct ViewDefaults;
+}  // namespace canvas
+namespace closing {
+enum class CloseChoice : std::uint8_t;
+struct OutFile;
+struct PendingClose;
+struct UnlockPrompt;
+}  // namespace closing
+namespace comments {
+struct CommentPrefs;
+}  // namespace comments
+namespace control {
+struct Control;
+struct Shot;
+}  // namespace control
+namespace dialogs {
+struct HostState;
+struct SplitPlan;
+}  // namespace dialogs
+namespace docking {
+enum class Panel : std::uint8_t;
+struct Workspace;
+}  // namespace docking
+namespace file_watch {
+struct FileWatch;
+struct Stamp;
+struct Watched;
+using Known = std::map<std::uint64_t, Stamp>;
+}  // namespace file_watch
+namespace files {
+struct ReadFailure;
+}  // namespace files
+namespace last_session {
+struct LastSession;
+}  // namespace last_session
+namespace panels {
+struct InspectorState;
+}  // namespace panels
+namespace pickers {
+struct Pickers;
+}  // namespace pickers
 namespace recovery {
 struct RecoveryMeta;
 }  // namespace recovery
+namespace theme {
+using loom_ui::gui::Color;
+}  // namespace theme
+namespace updates {
+struct UpdateFields;
+}  // namespace updates
+namespace wheel {
+struct State;
+}  // namespace wheel
 
 class ActionWizard;
 class ClosingFlow;
@@ -95,7 +161,7 @@ class RenderPort {
   virtual bool try_recv_discard() = 0;
   virtual bool is_inline() const = 0;
   // One finished result for the view to apply; none when none is ready.
-  virtual std::optional<folium_render::raster::RenderedPage> try_recv() { return std::nullopt; }
+  virtual std::optional<folium_render::raster::RenderedPage> try_recv();
 };
 
 // One document tab's view as the frame finish drives it.
@@ -168,6 +234,14 @@ using FileDialogRequest = pickers::DialogRequest;
 bool document_read_only(const folium_engine::Document& doc);
 
 class FoliumApp {
+  // The members whose types need headers of their own live in this record, made by the
+  // constructor; the references below name them as plain members would, so a file that
+  // uses one includes its header and the others never parse it. The record is declared
+  // before every other member, so that it is released last; inside it the members keep
+  // the order of their references here, the jobs service first.
+  struct Held;
+  std::unique_ptr<Held> held_;
+
  public:
   // Defaults only: no thread, no file, no setting, no window.
   static std::unique_ptr<FoliumApp> create();
@@ -179,10 +253,10 @@ class FoliumApp {
   // ---- Long work (app/app.cpp) ----
   // The service every long job runs on (tests hand it a starter to run jobs in place).
   // Quitting stops it and waits at most kJobsDeadline; the destructor does at the latest.
-  // Declared before every other member, so that it is released last: the family objects
-  // hand it work until they go.
+  // Held first of all, so that it is released last: the family objects hand it work until
+  // they go.
   static constexpr std::chrono::milliseconds kJobsDeadline{2000};
-  folium_engine::jobs::Jobs jobs{4};
+  folium_engine::jobs::Jobs& jobs;
   // Stops every job; true when all of them ended within kJobsDeadline.
   bool stop_jobs();
 
@@ -311,7 +385,7 @@ class FoliumApp {
   void take_dropped_files();
   // The files dropped on the window since the last frame (the window shell adds them,
   // the frame takes them all).
-  std::vector<DroppedFile> dropped_files;
+  std::vector<DroppedFile>& dropped_files;
   // Copies the view's picked image when it is still where it was picked.
   void copy_picked_image(std::size_t tab);
 
@@ -350,15 +424,15 @@ class FoliumApp {
   // ---- Plain fields (the state every family reads and writes) ----
   // One view per document tab, in tab order.
   std::vector<canvas::DocView> doc_views;
-  file_watch::Known known_stamps;
-  std::optional<PasswordPrompt> password_prompt;
+  file_watch::Known& known_stamps;
+  std::optional<PasswordPrompt>& password_prompt;
   bool document_requested = false;
   std::optional<Mode> forced_mode;
   LeftPanel left_panel;
   bool tools_panel_visible = false;
   std::optional<Dialog> dialog;
   // The dialog host's prompts, drafts and services.
-  dialogs::HostState dialog_host;
+  dialogs::HostState& dialog_host;
   PageTool active_page_tool = PageTool::None;
   // "Keep tool selected": a finished placement leaves the page tool chosen.
   bool keep_tool_selected = false;
@@ -384,8 +458,8 @@ class FoliumApp {
   units::Unit units = units::Unit::Inches;
   Mode default_mode = Mode::All;
   Mode mode = Mode::All;
-  canvas::ViewDefaults view_defaults;
-  std::optional<folium_render::reading::ReadingColors> reading_colors;
+  canvas::ViewDefaults& view_defaults;
+  std::optional<folium_render::reading::ReadingColors>& reading_colors;
   std::optional<float> ui_scale;
   // The interface zoom factor and what the interface-size step last handed over.
   float interface_zoom = 1.0f;
@@ -415,7 +489,7 @@ class FoliumApp {
   // The window shell's command to copy text, and the text on the clipboard now.
   std::function<void(const std::string&)> copy_text;
   std::function<std::string()> paste_text;
-  std::vector<QueuedCommand> queued_commands;
+  std::vector<QueuedCommand>& queued_commands;
   PointerTool pointer_tool = PointerTool::Select;
   // The page tool as the quick bar shows it and the tool of each of its comment groups.
   canvas::QuickTool quick_tool;
@@ -434,37 +508,39 @@ class FoliumApp {
   // Declared last-to-first: C++ releases members in reverse order of declaration, so the
   // workspace goes first and the fiscal viewer's state last, as the state is laid out.
   // Each family object sits where its fields were, so it is released in the same place.
+  // The members held in the record (the references here) go after all of these, in the
+  // same order among themselves: every family object is gone before the state it reads.
   std::unique_ptr<FiscalViewer> fiscal;
   std::string control_note;
-  std::optional<control::Control> control;
+  std::optional<control::Control>& control;
   // Makes a new control channel for the window of `gui` (its plug-in feeds the window's
   // passes) and keeps it, dropping one that was there; gives it back for `serve`.
   control::Control& attach_control(loom_ui::gui::Context& gui);
   // Screenshots asked of the window shell (by number) and those it delivered.
   std::vector<std::uint64_t> screenshot_requests;
-  std::vector<control::Shot> screenshot_events;
+  std::vector<control::Shot>& screenshot_events;
   loom_ui::gui::Context* ctx = nullptr;
   // Crash recovery: the store, its worker and the copies on offer.
   std::unique_ptr<RecoveryService> recovery;
-  file_watch::FileWatch file_watch;
+  file_watch::FileWatch& file_watch;
   std::optional<std::string> area_message;
   std::optional<ProgressText> progress_text;
   std::string ocr_language = "en";
-  std::optional<std::filesystem::path> save_folder;
+  std::optional<std::filesystem::path>& save_folder;
   std::function<std::vector<std::vector<std::string>>()> instance_inbox;
   std::optional<std::string> notification;
   std::unique_ptr<PinnedFolders> pinned;
-  std::optional<last_session::LastSession> stored_session;
-  last_session::LastSession last_session;
-  std::vector<RecentFile> recent;
+  std::optional<last_session::LastSession>& stored_session;
+  last_session::LastSession& last_session;
+  std::vector<RecentFile>& recent;
   std::string area_text;
   // The update check: its fetch function, its state and whether its dialog is open.
-  updates::UpdateFields update_check;
+  updates::UpdateFields& update_check;
   std::string language = "pt-br";
-  motion::Motion motion;
+  motion::Motion& motion;
   // The wheel's raw events of the frame and the gesture's latched modifiers.
-  wheel::State wheel;
-  comments::CommentPrefs comment_prefs = comments::CommentPrefs::make_default();
+  wheel::State& wheel;
+  comments::CommentPrefs& comment_prefs;
   std::optional<std::string> js_date_pattern;
   std::vector<std::string> recently_closed;
   std::vector<std::unique_ptr<RenderView>> views;
@@ -472,14 +548,14 @@ class FoliumApp {
   std::map<std::uint64_t, std::unique_ptr<RenderPort>> pool_ports;
   // The renderer's largest texture side in device pixels.
   std::uint32_t max_texture_side = 8192;
-  folium_engine::Session session;
+  folium_engine::Session& session;
   // The docked panels to bring to the front once the workspace is drawn.
-  std::vector<docking::Panel> pending_reveals;
+  std::vector<docking::Panel>& pending_reveals;
   // Signing state, kept with the settings that name it.
   std::unique_ptr<Signing> signing;
-  docking::Workspace workspace = docking::Workspace::defaults();
+  docking::Workspace& workspace;
   // The inspector's rename state, view hooks and page state.
-  panels::InspectorState inspector;
+  panels::InspectorState& inspector;
 
  private:
   bool logic_ran_ = false;

@@ -14,9 +14,15 @@
 #include <utility>
 #include <vector>
 
-#include "folium/ui/app.hpp"
+#include "folium/ui/updates/updates.hpp"
+
+namespace loom_ui::gui {
+class Context;
+}  // namespace loom_ui::gui
 
 namespace folium_ui {
+
+class FoliumApp;
 
 // The renderer as the creator sees it: the GPU adapter and device, or the OpenGL back
 // end when `gpu` is false.

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "folium/engine/doc_id.hpp"
+#include "folium/ui/app/pointer_tool.hpp"
 #include "folium/ui/documents/closing.hpp"
 #include "loom/ui/gui/keys.hpp"
 
@@ -104,9 +105,6 @@ struct ExportSlot {
 // The close waiting for the save-before-close answers, and the answers.
 using closing::CloseChoice;
 using closing::PendingClose;
-
-// The tool the pointer works with on the page, as the keyboard switches it.
-enum class PointerTool : std::uint8_t { Select, Hand, Other };
 
 namespace frame {
 

@@ -21,6 +21,7 @@
 
 #include "folium/engine/actions.hpp"
 #include "folium/sign/x509.hpp"
+#include "folium/ui/app/right_panel.hpp"
 
 namespace folium_ui {
 
@@ -32,31 +33,6 @@ std::optional<std::vector<std::uint8_t>> decode(std::string_view text);
 }  // namespace base64
 
 using SharedBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
-
-// ---- Inspector tabs ----
-class RightPanel {
- public:
-  enum Value : std::uint8_t {
-    Comments,
-    Bookmarks,
-    Pages,
-    Fields,
-    Layers,
-    Attachments,
-    Signatures,
-    Accessibility,
-    Tags,
-    Search,
-    Compare
-  };
-  constexpr RightPanel(Value value = Comments) : value_(value) {}
-  constexpr operator Value() const { return value_; }
-  static std::optional<RightPanel> parse(std::string_view name);
-  std::string_view name() const;
-
- private:
-  Value value_;
-};
 
 // ---- Recent files ----
 struct RecentFile {

@@ -14,6 +14,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "folium/ui/look/theme_names.hpp"
 #include "loom/ui/gui/context.hpp"
 
 namespace folium_ui::theme {
@@ -55,10 +56,8 @@ struct Tokens {
   friend bool operator==(const Tokens&, const Tokens&) = default;
 };
 
-enum class ThemeKind { Light, Dark };
 std::string_view debug_name(ThemeKind kind);
 
-enum class ThemePreference { System, Light, Dark };
 // Light and Dark as they say; System follows what the window system reports, light when
 // it reports nothing.
 ThemeKind resolve(ThemePreference preference, std::optional<ThemeKind> reported);
