@@ -1,11 +1,9 @@
-// The fiscal XML viewer screen, drawn with Dear ImGui inside the viewer window: toolbar,
-// tabs, the fiscal summary cards, the element tree, the raw code and the empty state.
+// The fiscal XML viewer screen, laid out in the viewer window: toolbar, tabs, the fiscal
+// summary cards, the element tree, the raw code and the empty state.
 // Every button and tab is also recorded in the widget registry under its text, on a layer
 // of its own whose area keeps clicks on the window from reaching the screens beneath.
 
 #include "folium/ui/fiscal/xml_viewer.hpp"
-
-#include <imgui.h>
 
 #include <algorithm>
 #include <optional>
@@ -16,6 +14,7 @@
 #include "folium/ui/look/icons.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "loom/ui/gui/context.hpp"
+#include "loom/ui/gui/window_layout.hpp"
 
 namespace folium_ui::xml_viewer {
 
@@ -30,8 +29,6 @@ constexpr Color kErrorRed{220, 50, 50, 255};
 // file may nest elements far deeper than anyone reads.
 constexpr std::uint32_t kMaxTreeDepth = 256;
 
-ImU32 u32(Color c) { return loom_ui::gui::to_straight(c); }
-ImVec4 v4(Color c) { return ImGui::ColorConvertU32ToFloat4(u32(c)); }
 Color scaled(Color c, float k) {
   auto ch = [k](std::uint8_t v) {
     return static_cast<std::uint8_t>(std::clamp(v * k + 0.5f, 0.0f, 255.0f));
@@ -47,44 +44,42 @@ struct Frame {
   const ViewerHooks& hooks;
 };
 
-ImFont* font(Context& ctx, const std::string& family, float size) {
+Font* font(Context& ctx, const std::string& family, float size) {
   return theme::interface_fonts(ctx).font(theme::FontId{family, size});
 }
 
 // Text in a font and colour, one line.
 void label(Context& ctx, std::string_view text, const std::string& family, float size,
            Color color) {
-  ImGui::PushFont(font(ctx, family, size));
-  ImGui::PushStyleColor(ImGuiCol_Text, v4(color));
-  ImGui::TextUnformatted(text.data(), text.data() + text.size());
-  ImGui::PopStyleColor();
-  ImGui::PopFont();
+  FontScope face(font(ctx, family, size));
+  ColourScope colour(WidgetColour::Text, color);
+  text_line(text);
 }
 
 void small(Context& ctx, std::string_view text, Color color) {
   label(ctx, text, "proportional", 11, color);
 }
 
-// Records the last Dear ImGui item in the registry; true when it was clicked there or
-// by the pointer.
+// Records the last item laid out in the registry; true when it was clicked there or by
+// the pointer.
 bool record(Frame& f, Role role, std::string_view text, bool clicked, bool selected = false) {
-  const ImVec2 a = ImGui::GetItemRectMin();
-  const ImVec2 b = ImGui::GetItemRectMax();
+  const Rect item = last_item_rect();
   const std::string salt(text);
   loom_ui::gui::WidgetFlags flags;
   flags.selected = selected;
-  // Clickable, so that scripts can press it; a pointer click reaches both Dear ImGui and
-  // the registry in the same frame, and either one is the same press.
-  const auto r = f.layer.interact(salt.c_str(), Rect{a.x, a.y, b.x, b.y}, role, salt,
+  // Clickable, so that scripts can press it; a pointer click reaches both the window's
+  // widget and the registry in the same frame, and either one is the same press.
+  const auto r = f.layer.interact(salt.c_str(), item, role, salt,
                                   loom_ui::gui::Sense{true, false, false}, flags);
   return clicked || r.clicked;
 }
 
-bool button(Frame& f, std::string_view text, ImFont* face = nullptr) {
-  if (face != nullptr) ImGui::PushFont(face);
-  const std::string s(text);
-  const bool clicked = ImGui::Button(s.c_str());
-  if (face != nullptr) ImGui::PopFont();
+bool button(Frame& f, std::string_view text, Font* face = nullptr) {
+  bool clicked = false;
+  {
+    FontScope scope(face);
+    clicked = push_button(std::string(text));
+  }
   return record(f, Role::Button, text, clicked);
 }
 
@@ -99,82 +94,86 @@ std::string_view after_emoji(std::string_view label) {
   return space == std::string_view::npos ? label : label.substr(space + 1);
 }
 
-ImVec2 print_button_size(ImFont* face) {
+Vec2 print_button_size(Font* face) {
   const std::string_view text = after_emoji(kPrintLayoutLabel);
-  ImGui::PushFont(face);
-  const ImVec2 t = ImGui::CalcTextSize(text.data(), text.data() + text.size());
-  ImGui::PopFont();
-  const ImVec2 pad = ImGui::GetStyle().FramePadding;
+  Vec2 t;
+  {
+    FontScope scope(face);
+    t = measure_text(text);
+  }
+  const Vec2 pad = frame_padding();
   return {t.x + kEmojiIcon + kEmojiGap + 2 * pad.x, std::max(t.y, kEmojiIcon) + 2 * pad.y};
 }
 
-bool print_button(Frame& f, ImFont* face) {
-  const ImVec2 size = print_button_size(face);
-  const bool clicked = ImGui::Button("##print-layout", size);
-  const ImVec2 at = ImGui::GetItemRectMin();
-  const ImVec2 pad = ImGui::GetStyle().FramePadding;
+bool print_button(Frame& f, Font* face) {
+  const Vec2 size = print_button_size(face);
+  const bool clicked = push_button("##print-layout", size);
+  const Vec2 at{last_item_rect().x0, last_item_rect().y0};
+  const Vec2 pad = frame_padding();
   const float cy = at.y + size.y / 2;
   icons::paint_in_window(
       f.ctx,
       Rect{at.x + pad.x, cy - kEmojiIcon / 2, at.x + pad.x + kEmojiIcon, cy + kEmojiIcon / 2},
       "file-text", kEmojiIcon, f.tokens.accent);
   const std::string text(after_emoji(kPrintLayoutLabel));
-  ImGui::PushFont(face);
-  const float text_h = ImGui::CalcTextSize(text.c_str()).y;
-  ImGui::GetWindowDrawList()->AddText({at.x + pad.x + kEmojiIcon + kEmojiGap, cy - text_h / 2},
-                                      u32(f.tokens.text), text.c_str());
-  ImGui::PopFont();
+  {
+    FontScope scope(face);
+    const float text_h = measure_text(text).y;
+    Painter::current_window().text({at.x + pad.x + kEmojiIcon + kEmojiGap, cy - text_h / 2},
+                                   f.tokens.text, text);
+  }
   return record(f, Role::Button, kPrintLayoutLabel, clicked);
 }
 
-ImVec2 button_size(std::string_view text, ImFont* face = nullptr) {
-  if (face != nullptr) ImGui::PushFont(face);
-  const ImVec2 t = ImGui::CalcTextSize(text.data(), text.data() + text.size());
-  if (face != nullptr) ImGui::PopFont();
-  const ImVec2 pad = ImGui::GetStyle().FramePadding;
+Vec2 button_size(std::string_view text, Font* face = nullptr) {
+  Vec2 t;
+  {
+    FontScope scope(face);
+    t = measure_text(text);
+  }
+  const Vec2 pad = frame_padding();
   return {t.x + 2 * pad.x, t.y + 2 * pad.y};
 }
 
 void vertical_separator() {
-  ImGui::SameLine();
-  const ImVec2 p = ImGui::GetCursorScreenPos();
-  const float h = ImGui::GetTextLineHeight();
-  ImGui::GetWindowDrawList()->AddLine({p.x, p.y}, {p.x, p.y + h},
-                                      ImGui::GetColorU32(ImGuiCol_Separator));
-  ImGui::Dummy({1, h});
-  ImGui::SameLine();
+  same_line();
+  const Vec2 p = layout_cursor();
+  const float h = text_line_height();
+  separator_line(p, {p.x, p.y + h});
+  spacer({1, h});
+  same_line();
 }
 
 // A frame drawn behind its content: the content goes first into an upper channel, the
 // fill and stroke into the lower one once its height is known.
 class Card {
  public:
-  Card(const char* id, float width, ImVec2 margin, float rounding, Color fill, Color stroke)
-      : list_(ImGui::GetWindowDrawList()),
+  Card(const char* id, float width, Vec2 margin, float rounding, Color fill, Color stroke)
+      : painter_(Painter::current_window()),
         margin_(margin),
         rounding_(rounding),
         fill_(fill),
         stroke_(stroke) {
-    start_ = ImGui::GetCursorScreenPos();
-    width_ = width > 0 ? width : ImGui::GetContentRegionAvail().x;
-    splitter_.Split(list_, 2);
-    splitter_.SetCurrentChannel(list_, 1);
-    ImGui::PushID(id);
-    ImGui::SetCursorScreenPos({start_.x + margin_.x, start_.y + margin_.y});
-    ImGui::BeginGroup();
+    start_ = layout_cursor();
+    width_ = width > 0 ? width : available_room().x;
+    painter_.split_channels(2);
+    painter_.set_channel(1);
+    id_.emplace(id);
+    set_layout_cursor({start_.x + margin_.x, start_.y + margin_.y});
+    group_.emplace();
   }
   ~Card() {
-    ImGui::EndGroup();
-    const float bottom = ImGui::GetItemRectMax().y + margin_.y;
-    splitter_.SetCurrentChannel(list_, 0);
-    const ImVec2 a = start_;
-    const ImVec2 b{start_.x + width_, bottom};
-    list_->AddRectFilled(a, b, u32(fill_), rounding_);
-    list_->AddRect(a, b, u32(stroke_), rounding_, 0, 1.0f);
-    splitter_.Merge(list_);
-    ImGui::PopID();
-    ImGui::SetCursorScreenPos({start_.x, bottom});
-    ImGui::Dummy({width_, 0});
+    group_.reset();
+    const float bottom = last_item_rect().y1 + margin_.y;
+    painter_.set_channel(0);
+    const Rect frame{start_.x, start_.y, start_.x + width_, bottom};
+    Painter here = painter_.in_current_clip();
+    here.rect_filled(frame, fill_, rounding_);
+    here.rect_stroke(frame, stroke_, 1.0f, rounding_);
+    painter_.merge_channels();
+    id_.reset();
+    set_layout_cursor({start_.x, bottom});
+    spacer({width_, 0});
   }
   Card(const Card&) = delete;
   Card& operator=(const Card&) = delete;
@@ -183,11 +182,12 @@ class Card {
   float inner_width() const { return width_ - 2 * margin_.x; }
 
  private:
-  ImDrawList* list_;
-  ImDrawListSplitter splitter_;
-  ImVec2 start_;
+  Painter painter_;
+  std::optional<IdScope> id_;
+  std::optional<GroupScope> group_;
+  Vec2 start_;
   float width_ = 0;
-  ImVec2 margin_;
+  Vec2 margin_;
   float rounding_;
   Color fill_, stroke_;
 };
@@ -202,63 +202,65 @@ std::string or_dash(const std::string& value) { return value.empty() ? kDash : v
 void toolbar(Frame& f, XmlViewerState& state, std::uint8_t& action) {
   Context& ctx = f.ctx;
   Card bar("toolbar", 0, {16, 10}, 0, f.tokens.surface, f.tokens.border);
-  const float row_y = ImGui::GetCursorScreenPos().y;
+  const float row_y = layout_cursor().y;
   const float row_h = 24;
-  const ImVec2 icon_at = ImGui::GetCursorScreenPos();
+  const Vec2 icon_at = layout_cursor();
   icons::paint_in_window(ctx, Rect{icon_at.x, icon_at.y + 1, icon_at.x + 22, icon_at.y + 23},
                          "code-xml", 22, f.tokens.accent);
-  ImGui::Dummy({22, row_h});
-  ImGui::SameLine();
-  ImGui::SetCursorScreenPos({ImGui::GetCursorScreenPos().x, row_y + 3});
+  spacer({22, row_h});
+  same_line();
+  set_layout_cursor({layout_cursor().x, row_y + 3});
   label(ctx, "Visualizador de XML", "semibold", 16, f.tokens.text);
   if (!state.file_name.empty()) {
     vertical_separator();
-    ImGui::SetCursorScreenPos({ImGui::GetCursorScreenPos().x, row_y + 4});
+    set_layout_cursor({layout_cursor().x, row_y + 4});
     label(ctx, state.file_name, "medium", 14, f.tokens.text);
     if (state.is_fiscal) {
-      ImGui::SameLine();
-      const ImVec2 at{ImGui::GetCursorScreenPos().x, row_y + 3};
-      ImGui::PushFont(font(ctx, "proportional", 11));
-      const ImVec2 t = ImGui::CalcTextSize(kBadge.data(), kBadge.data() + kBadge.size());
-      ImGui::PopFont();
-      const ImVec2 end{at.x + t.x + 16, at.y + t.y + 4};
-      auto* list = ImGui::GetWindowDrawList();
-      list->AddRectFilled(at, end, u32(scaled(f.tokens.accent, 0.2f)), 6);
-      list->AddRect(at, end, u32(f.tokens.accent), 6, 0, 1.0f);
-      ImGui::SetCursorScreenPos({at.x + 8, at.y + 2});
+      same_line();
+      const Vec2 at{layout_cursor().x, row_y + 3};
+      Vec2 t;
+      {
+        FontScope scope(font(ctx, "proportional", 11));
+        t = measure_text(kBadge);
+      }
+      const Vec2 end{at.x + t.x + 16, at.y + t.y + 4};
+      const Rect badge{at.x, at.y, end.x, end.y};
+      Painter painter = Painter::current_window();
+      painter.rect_filled(badge, scaled(f.tokens.accent, 0.2f), 6);
+      painter.rect_stroke(badge, f.tokens.accent, 1.0f, 6);
+      set_layout_cursor({at.x + 8, at.y + 2});
       small(ctx, kBadge, f.tokens.accent_text);
-      const ImVec2 a{at.x, at.y}, b = end;
-      f.layer.interact("badge", Rect{a.x, a.y, b.x, b.y}, Role::Label, std::string(kBadge),
+      f.layer.interact("badge", badge, Role::Label, std::string(kBadge),
                        loom_ui::gui::Sense{false, false, false});
     }
   }
   // The buttons from the right edge leftwards.
-  ImFont* strong = font(ctx, "semibold", 13);
-  const float spacing = ImGui::GetStyle().ItemSpacing.x;
+  Font* strong = font(ctx, "semibold", 13);
+  const float spacing = item_spacing().x;
   float x = bar.inner_right() - button_size(kOpenAnotherLabel).x;
-  ImGui::SetCursorScreenPos({x, row_y});
+  set_layout_cursor({x, row_y});
   if (button(f, kOpenAnotherLabel)) action = kOpenAnother;
   if (!state.content.empty()) {
     x -= spacing + print_button_size(strong).x;
-    ImGui::SetCursorScreenPos({x, row_y});
+    set_layout_cursor({x, row_y});
     if (print_button(f, strong)) action = kShowPrintLayout;
     x -= spacing + button_size(kCopyContentLabel).x;
-    ImGui::SetCursorScreenPos({x, row_y});
+    set_layout_cursor({x, row_y});
     if (button(f, kCopyContentLabel) && f.hooks.copy_text) f.hooks.copy_text(state.content);
   }
-  ImGui::SetCursorScreenPos({bar.inner_right() - bar.inner_width(), row_y + row_h});
-  ImGui::Dummy({0, 0});
+  set_layout_cursor({bar.inner_right() - bar.inner_width(), row_y + row_h});
+  spacer({0, 0});
   if (state.content.empty()) return;
-  ImGui::Dummy({0, 8});
+  spacer({0, 8});
   auto tab = [&](std::string_view text, std::uint32_t value) {
     const std::string s(text);
-    const ImVec2 size = ImGui::CalcTextSize(s.c_str());
-    const bool clicked = ImGui::Selectable(s.c_str(), state.view == value, 0, size);
+    const Vec2 size = measure_text(s);
+    const bool clicked = selectable(s, state.view == value, size);
     if (record(f, Role::Tab, text, clicked, state.view == value)) state.view = value;
   };
   bool first = true;
   auto next = [&] {
-    if (!first) ImGui::SameLine(0, 16);
+    if (!first) same_line(0, 16);
     first = false;
   };
   if (state.is_fiscal) {
@@ -273,107 +275,103 @@ void toolbar(Frame& f, XmlViewerState& state, std::uint8_t& action) {
 
 bool empty_state(Frame& f) {
   Context& ctx = f.ctx;
-  const float width = ImGui::GetContentRegionAvail().x;
-  const float left = ImGui::GetCursorScreenPos().x;
-  auto centred = [&](float w) {
-    ImGui::SetCursorScreenPos({left + (width - w) / 2, ImGui::GetCursorScreenPos().y});
-  };
-  ImGui::Dummy({0, 80});
+  const float width = available_room().x;
+  const float left = layout_cursor().x;
+  auto centred = [&](float w) { set_layout_cursor({left + (width - w) / 2, layout_cursor().y}); };
+  spacer({0, 80});
   centred(64);
-  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const Vec2 at = layout_cursor();
   icons::paint_in_window(ctx, Rect{at.x, at.y, at.x + 64, at.y + 64}, "code-xml", 64,
                          f.tokens.text_muted);
-  ImGui::Dummy({64, 64});
-  ImGui::Dummy({0, 16});
+  spacer({64, 64});
+  spacer({0, 16});
   const std::string title = "Nenhum arquivo XML carregado";
   const std::string hint = "Arraste e solte um arquivo XML aqui ou clique no botão abaixo.";
-  ImGui::PushFont(font(ctx, "semibold", 20));
-  centred(ImGui::CalcTextSize(title.c_str()).x);
-  ImGui::PopFont();
+  {
+    FontScope scope(font(ctx, "semibold", 20));
+    centred(measure_text(title).x);
+  }
   label(ctx, title, "semibold", 20, f.tokens.text);
-  ImGui::PushFont(font(ctx, "proportional", 13));
-  centred(ImGui::CalcTextSize(hint.c_str()).x);
-  ImGui::PopFont();
+  {
+    FontScope scope(font(ctx, "proportional", 13));
+    centred(measure_text(hint).x);
+  }
   label(ctx, hint, "proportional", 13, f.tokens.text_muted);
-  ImGui::Dummy({0, 20});
+  spacer({0, 20});
   // The primary pill: accent fill, accent-contrast text, fully rounded.
-  ImFont* face = font(ctx, "medium", 13);
-  ImGui::PushFont(face);
-  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {18, 8});
-  ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 16);
-  ImGui::PushStyleColor(ImGuiCol_Button, v4(f.tokens.accent));
-  ImGui::PushStyleColor(ImGuiCol_ButtonHovered, v4(scaled(f.tokens.accent, 0.9f)));
-  ImGui::PushStyleColor(ImGuiCol_ButtonActive, v4(scaled(f.tokens.accent, 0.8f)));
-  ImGui::PushStyleColor(ImGuiCol_Text, v4(Color{255, 255, 255, 255}));
-  const std::string open(kOpenFileLabel);
-  centred(ImGui::CalcTextSize(open.c_str()).x + 36);
-  const bool clicked = ImGui::Button(open.c_str());
-  ImGui::PopStyleColor(4);
-  ImGui::PopStyleVar(2);
-  ImGui::PopFont();
+  bool clicked = false;
+  {
+    FontScope face(font(ctx, "medium", 13));
+    StyleScope padding(StyleValue::FramePadding, Vec2{18, 8});
+    StyleScope rounding(StyleValue::FrameRounding, 16.0f);
+    ColourScope fill(WidgetColour::Button, f.tokens.accent);
+    ColourScope hovered(WidgetColour::ButtonHovered, scaled(f.tokens.accent, 0.9f));
+    ColourScope active(WidgetColour::ButtonActive, scaled(f.tokens.accent, 0.8f));
+    ColourScope text(WidgetColour::Text, Color{255, 255, 255, 255});
+    const std::string open(kOpenFileLabel);
+    centred(measure_text(open).x + 36);
+    clicked = push_button(open);
+  }
   return record(f, Role::Button, kOpenFileLabel, clicked);
 }
 
 void summary(Frame& f, const NfeData& d) {
   Context& ctx = f.ctx;
-  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {ImGui::GetStyle().ItemSpacing.x, 12});
+  StyleScope rows(StyleValue::ItemSpacing, Vec2{item_spacing().x, 12});
   {
     Card header = card(f, "header");
-    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {8, 4});
-    ImGui::AlignTextToFramePadding();
+    StyleScope tight(StyleValue::ItemSpacing, Vec2{8, 4});
+    align_text_to_frame();
     label(ctx, "CHAVE DE ACESSO:", "semibold", 12, f.tokens.text_muted);
-    ImGui::SameLine();
+    same_line();
     label(ctx, d.access_key, "semibold", 14, f.tokens.accent_text);
-    ImGui::SameLine();
+    same_line();
     if (button(f, kCopyKeyLabel) && f.hooks.copy_text) f.hooks.copy_text(d.access_key);
-    ImGui::Dummy({0, 6});
-    ImGui::TextUnformatted(fill("Número: {}", or_dash(d.number)).c_str());
+    spacer({0, 6});
+    text_line(fill("Número: {}", or_dash(d.number)));
     vertical_separator();
-    ImGui::TextUnformatted(fill("Série: {}", or_dash(d.series)).c_str());
+    text_line(fill("Série: {}", or_dash(d.series)));
     vertical_separator();
-    ImGui::TextUnformatted(fill("Emissão: {}", or_dash(d.issue_date)).c_str());
+    text_line(fill("Emissão: {}", or_dash(d.issue_date)));
     vertical_separator();
-    ImGui::TextUnformatted(fill("Operação: {}", or_dash(d.operation_nature)).c_str());
-    ImGui::PopStyleVar();
+    text_line(fill("Operação: {}", or_dash(d.operation_nature)));
   }
   {
-    const float spacing = ImGui::GetStyle().ItemSpacing.x;
-    const float column = (ImGui::GetContentRegionAvail().x - spacing) / 2;
-    const ImVec2 top = ImGui::GetCursorScreenPos();
+    const float spacing = item_spacing().x;
+    const float column = (available_room().x - spacing) / 2;
+    const Vec2 top = layout_cursor();
     auto party = [&](const char* id, const char* title, const std::string& name,
                      const std::string* trade, const std::string& tax,
                      const std::string& registration, const std::string& address,
                      const std::string& city, const std::string& state) {
       Card c = card(f, id, column);
-      ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {8, 3});
+      StyleScope tight(StyleValue::ItemSpacing, Vec2{8, 3});
       label(ctx, title, "semibold", 13, f.tokens.accent_text);
-      ImGui::Dummy({0, 1});
+      spacer({0, 1});
       label(ctx, name, "semibold", 14, f.tokens.text);
       if (trade != nullptr && !trade->empty())
         label(ctx, *trade, "proportional", 13, f.tokens.text_muted);
-      ImGui::PushTextWrapPos(ImGui::GetCursorScreenPos().x + c.inner_width());
-      ImGui::TextWrapped("%s", fill("CNPJ/CPF: {}", or_dash(tax)).c_str());
-      ImGui::TextWrapped("%s", fill("Inscrição Estadual: {}", or_dash(registration)).c_str());
-      ImGui::TextWrapped("%s", fill("Endereço: {}", or_dash(address)).c_str());
-      ImGui::TextWrapped("%s", fill("Município: {} - {}", city, state).c_str());
-      ImGui::PopTextWrapPos();
-      ImGui::PopStyleVar();
+      TextWrapScope wrap(layout_cursor().x + c.inner_width());
+      text_wrapped(fill("CNPJ/CPF: {}", or_dash(tax)));
+      text_wrapped(fill("Inscrição Estadual: {}", or_dash(registration)));
+      text_wrapped(fill("Endereço: {}", or_dash(address)));
+      text_wrapped(fill("Município: {} - {}", city, state));
     };
     float bottom = top.y;
     party("issuer", "EMITENTE", d.issuer_name, &d.issuer_trade_name, d.issuer_tax_id,
           d.issuer_state_registration, d.issuer_address, d.issuer_city, d.issuer_state);
-    bottom = std::max(bottom, ImGui::GetCursorScreenPos().y);
-    ImGui::SetCursorScreenPos({top.x + column + spacing, top.y});
+    bottom = std::max(bottom, layout_cursor().y);
+    set_layout_cursor({top.x + column + spacing, top.y});
     party("recipient", "DESTINATÁRIO", d.recipient_name, nullptr, d.recipient_tax_id,
           d.recipient_state_registration, d.recipient_address, d.recipient_city, d.recipient_state);
-    bottom = std::max(bottom, ImGui::GetCursorScreenPos().y);
-    ImGui::SetCursorScreenPos({top.x, bottom});
-    ImGui::Dummy({0, 0});
+    bottom = std::max(bottom, layout_cursor().y);
+    set_layout_cursor({top.x, bottom});
+    spacer({0, 0});
   }
   {
     Card totals = card(f, "totals");
     label(ctx, "TOTAIS E TRIBUTOS", "semibold", 13, f.tokens.accent_text);
-    ImGui::Dummy({0, 2});
+    spacer({0, 2});
     const struct {
       const char* label;
       const std::string& value;
@@ -386,72 +384,74 @@ void summary(Frame& f, const NfeData& d) {
                    {"Desconto", d.discount_value, false},
                    {"IPI", d.ipi_value, false}};
     // A row that wraps when narrow: 20 across, 8 down.
-    const float left = ImGui::GetCursorScreenPos().x;
+    const float left = layout_cursor().x;
     const float right = totals.inner_right();
     float x = left;
-    float y = ImGui::GetCursorScreenPos().y;
+    float y = layout_cursor().y;
     float line_h = 0;
     for (const auto& m : metrics) {
       const std::string value = fill("R$ {}", m.value);
-      ImGui::PushFont(font(ctx, "proportional", 11));
-      float w = ImGui::CalcTextSize(m.label).x;
-      ImGui::PopFont();
-      ImGui::PushFont(m.emphasized ? font(ctx, "semibold", 16) : font(ctx, "medium", 14));
-      w = std::max(w, ImGui::CalcTextSize(value.c_str()).x);
-      ImGui::PopFont();
+      float w = 0;
+      {
+        FontScope scope(font(ctx, "proportional", 11));
+        w = measure_text(m.label).x;
+      }
+      {
+        FontScope scope(m.emphasized ? font(ctx, "semibold", 16) : font(ctx, "medium", 14));
+        w = std::max(w, measure_text(value).x);
+      }
       if (x > left && x + w > right) {
         x = left;
         y += line_h + 8;
         line_h = 0;
       }
-      ImGui::SetCursorScreenPos({x, y});
-      ImGui::BeginGroup();
-      render_metric(ctx, m.label, value, m.emphasized);
-      ImGui::EndGroup();
-      line_h = std::max(line_h, ImGui::GetItemRectSize().y);
+      set_layout_cursor({x, y});
+      {
+        GroupScope group;
+        render_metric(ctx, m.label, value, m.emphasized);
+      }
+      line_h = std::max(line_h, last_item_rect().height());
       x += w + 20;
     }
-    ImGui::SetCursorScreenPos({left, y + line_h});
-    ImGui::Dummy({0, 0});
+    set_layout_cursor({left, y + line_h});
+    spacer({0, 0});
   }
   {
     Card items = card(f, "items");
     label(ctx, fill("ITENS / PRODUTOS ({})", d.items.size()), "semibold", 13, f.tokens.accent_text);
-    ImGui::Dummy({0, 2});
-    ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, {6, 3});
+    spacer({0, 2});
+    StyleScope cells(StyleValue::CellPadding, Vec2{6, 3});
     static constexpr const char* kHeads[] = {"#",    "Código",        "Descrição do Produto",
                                              "NCM",  "CFOP",          "Un.",
                                              "Qtd.", "Vlr. Unitário", "Vlr. Total"};
-    if (ImGui::BeginTable("items", 9, ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit,
-                          {items.inner_width(), 0})) {
+    if (TableScope table("items", 9, TableLook{.row_background = true, .fit_columns = true},
+                         {items.inner_width(), 0});
+        table) {
       for (const char* h : kHeads) {
         (void)h;
-        ImGui::TableSetupColumn(nullptr, ImGuiTableColumnFlags_WidthFixed);
+        table.fixed_column();
       }
-      ImGui::TableNextRow();
+      table.next_row();
       for (const char* h : kHeads) {
-        ImGui::TableNextColumn();
+        table.next_column();
         label(ctx, h, "semibold", 12, f.tokens.text);
         // No column narrower than 50.
-        ImGui::Dummy({50, 0});
+        spacer({50, 0});
       }
       for (const NfeItem& item : d.items) {
-        ImGui::TableNextRow();
+        table.next_row();
         for (const std::string* s : {&item.item_number, &item.code, &item.description, &item.ncm,
                                      &item.cfop, &item.unit, &item.quantity}) {
-          ImGui::TableNextColumn();
-          ImGui::TextUnformatted(s->c_str());
+          table.next_column();
+          text_line(*s);
         }
-        ImGui::TableNextColumn();
-        ImGui::TextUnformatted(fill("R$ {}", item.unit_value).c_str());
-        ImGui::TableNextColumn();
+        table.next_column();
+        text_line(fill("R$ {}", item.unit_value));
+        table.next_column();
         label(ctx, fill("R$ {}", item.total_value), "semibold", 12, f.tokens.text);
       }
-      ImGui::EndTable();
     }
-    ImGui::PopStyleVar();
   }
-  ImGui::PopStyleVar();
 }
 
 Frame*& current_frame() {
@@ -470,22 +470,22 @@ void render_node(Frame& f, const pugi::xml_node& element, std::uint32_t depth) {
       has_children = true;
       break;
     }
-  ImGui::PushID(static_cast<int>(element.offset_debug()));
-  ImGui::PushID(static_cast<int>(depth));
+  IdScope at_offset(static_cast<int>(element.offset_debug()));
+  IdScope at_depth(static_cast<int>(depth));
   if (has_children) {
-    ImGui::Dummy({indent, 0});
-    ImGui::SameLine(0, 0);
-    ImGui::PushFont(font(ctx, "semibold", 13));
-    ImGui::PushStyleColor(ImGuiCol_Text, v4(f.tokens.accent_text));
-    const std::string title = fill("<{}>", name) + "###" + name;
-    const bool open = ImGui::CollapsingHeader(
-        title.c_str(), depth <= 1 ? ImGuiTreeNodeFlags_DefaultOpen : ImGuiTreeNodeFlags_None);
-    ImGui::PopStyleColor();
-    ImGui::PopFont();
+    spacer({indent, 0});
+    same_line(0, 0);
+    bool open = false;
+    {
+      FontScope face(font(ctx, "semibold", 13));
+      ColourScope colour(WidgetColour::Text, f.tokens.accent_text);
+      const std::string title = fill("<{}>", name) + "###" + name;
+      open = collapsing_header(title, depth <= 1);
+    }
     if (open) {
       for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
-        ImGui::Dummy({indent + 12, 0});
-        ImGui::SameLine(0, 0);
+        spacer({indent + 12, 0});
+        same_line(0, 0);
         small(
             ctx,
             fill("@{} = \"{}\"", folium_fiscal::local_name(a.name()), std::string_view(a.value())),
@@ -495,19 +495,17 @@ void render_node(Frame& f, const pugi::xml_node& element, std::uint32_t depth) {
         if (c.type() == pugi::node_element) render_node(f, c, depth + 1);
     }
   } else {
-    ImGui::Dummy({indent, 0});
-    ImGui::SameLine(0, 0);
+    spacer({indent, 0});
+    same_line(0, 0);
     label(ctx, fill("<{}>", name), "medium", 13, f.tokens.text);
     const std::string text = folium_fiscal::first_text(element).value_or(std::string{});
     if (!text.empty()) {
-      ImGui::SameLine();
+      same_line();
       label(ctx, text, "monospace", 12, f.tokens.text_faint);
     }
-    ImGui::SameLine();
+    same_line();
     label(ctx, fill("</{}>", name), "medium", 13, f.tokens.text);
   }
-  ImGui::PopID();
-  ImGui::PopID();
 }
 
 }  // namespace
@@ -532,9 +530,7 @@ void render_xml_node(const pugi::xml_node& element, Context& ctx, std::uint32_t 
 }
 
 std::uint8_t show_xml_viewer(XmlViewerState& state, Context& ctx, const ViewerHooks& hooks) {
-  const ImVec2 pos = ImGui::GetWindowPos();
-  const ImVec2 size = ImGui::GetWindowSize();
-  const Rect window{pos.x, pos.y, pos.x + size.x, pos.y + size.y};
+  const Rect window = current_window_rect();
   Frame f{ctx, theme::Tokens::get(ctx), ctx.layer_ui("xml-viewer", window), hooks};
   // The window's whole area belongs to this layer, so the screens beneath take no click.
   f.layer.interact("window", window, Role::Window, std::string(kWindowTitle),
@@ -546,45 +542,39 @@ std::uint8_t show_xml_viewer(XmlViewerState& state, Context& ctx, const ViewerHo
 
   std::uint8_t action = kNoAction;
   toolbar(f, state, action);
-  ImGui::Dummy({0, 8});
+  spacer({0, 8});
   if (state.content.empty()) {
     if (empty_state(f)) action = kOpenAnother;
     return action;
   }
   if (state.error) {
-    ImGui::PushStyleColor(ImGuiCol_Text, v4(kErrorRed));
-    ImGui::TextWrapped("%s", state.error->c_str());
-    ImGui::PopStyleColor();
+    ColourScope colour(WidgetColour::Text, kErrorRed);
+    text_wrapped(*state.error);
   }
   switch (state.view) {
     case folium_fiscal::xml_viewer::kCodeView:
-      if (ImGui::BeginChild("code", {0, 0}, false, ImGuiWindowFlags_HorizontalScrollbar)) {
-        ImGui::PushFont(font(ctx, "monospace", 12));
-        ImGui::TextUnformatted(state.content.data(), state.content.data() + state.content.size());
-        ImGui::PopFont();
+      if (ChildScope code("code", true); code) {
+        FontScope face(font(ctx, "monospace", 12));
+        text_line(state.content);
       }
-      ImGui::EndChild();
       break;
     case folium_fiscal::xml_viewer::kTreeView:
-      if (ImGui::BeginChild("tree", {0, 0}, false, ImGuiWindowFlags_HorizontalScrollbar)) {
+      if (ChildScope tree_view("tree", true); tree_view) {
         std::optional<TreeCache> local;
         TreeCache& cache = hooks.tree != nullptr ? *hooks.tree : local.emplace();
         const auto& tree = cache.get(state);
         if (!tree) {
-          ImGui::TextUnformatted(
-              fill("Erro ao navegar na estrutura: {}", tree.error().description).c_str());
+          text_line(fill("Erro ao navegar na estrutura: {}", tree.error().description));
         } else if (const pugi::xml_node root = (*tree)->document_element()) {
           render_node(f, root, 0);
         }
       }
-      ImGui::EndChild();
       break;
     case folium_fiscal::xml_viewer::kSummaryView:
       if (!state.nfe) {
-        ImGui::TextUnformatted("Documento não identificado como NF-e/CT-e.");
+        text_line("Documento não identificado como NF-e/CT-e.");
       } else {
-        if (ImGui::BeginChild("summary", {0, 0}, false, 0)) summary(f, *state.nfe);
-        ImGui::EndChild();
+        if (ChildScope child("summary", false); child) summary(f, *state.nfe);
       }
       break;
     default:
