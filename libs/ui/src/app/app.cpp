@@ -4,6 +4,7 @@
 #include "folium/ui/actions/action_wizard.hpp"
 #include "folium/ui/app/printing.hpp"
 #include "folium/ui/app/signing.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/comments/comment_props.hpp"
 #include "folium/ui/comments/comment_summary.hpp"
@@ -312,13 +313,13 @@ void FoliumApp::maker_link(loom_ui::gui::Ui& ui, theme::Color color) {
 void FoliumApp::finish_render_frame(loom_ui::gui::Context& c, float pixels_per_point) {
   // The combine workspace's thumbnails come first, whether or not its tab is shown.
   combine->thumbs_frame(c);
-  const auto find_pool = [this](folium_engine::DocId id) -> RenderPort* {
-    return seams.pool_of ? seams.pool_of(id) : canvas::pool_port(*this, id);
+  const auto find_pool = [this](Tab& tab) -> RenderPort* {
+    return seams.pool_of ? seams.pool_of(tab.render->doc()) : canvas::pool_port(*this, tab);
   };
-  for (std::size_t i = 0; i < views.size(); ++i) {
+  for (std::size_t i = 0; i < tabs.size(); ++i) {
     if (active_tab && *active_tab == i) continue;
-    RenderView& view = *views[i];
-    RenderPort* pool = find_pool(view.doc());
+    RenderView& view = *tabs[i]->render;
+    RenderPort* pool = find_pool(*tabs[i]);
     if (pool == nullptr) continue;
     view.release_caches();
     if (!view.handed().empty()) {
@@ -330,9 +331,9 @@ void FoliumApp::finish_render_frame(loom_ui::gui::Context& c, float pixels_per_p
       while (pool->try_recv_discard()) {
       }
   }
-  if (!active_tab || *active_tab >= views.size()) return;
-  RenderView& view = *views[*active_tab];
-  RenderPort* pool = find_pool(view.doc());
+  if (!active_tab || *active_tab >= tabs.size()) return;
+  RenderView& view = *tabs[*active_tab]->render;
+  RenderPort* pool = find_pool(*tabs[*active_tab]);
   if (pool == nullptr) return;
   auto wanted = view.prepare_render_queue(pixels_per_point);
   if (!same_requests(wanted, view.handed())) {

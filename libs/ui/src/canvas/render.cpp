@@ -15,6 +15,7 @@
 #include <tuple>
 #include "folium/engine/session.hpp"
 #include "folium/render/raster/request.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 
 namespace folium_ui::canvas {
@@ -574,9 +575,9 @@ namespace {
 
 class PoolPort final : public RenderPort {
  public:
-  PoolPort(FoliumApp& app, folium_engine::DocId id) : app_(app), id_(id) {}
+  PoolPort(FoliumApp& app, const DocView& view) : app_(app), view_(view) {}
   folium_render::raster::RenderPool* pool() {
-    folium_engine::Document* doc = app_.session.get_mut(id_);
+    folium_engine::Document* doc = app_.session.get_mut(view_.doc);
     return doc == nullptr ? nullptr : &doc->pool;
   }
   void set_queue(const std::vector<RenderRequest>& requests) override {
@@ -584,7 +585,7 @@ class PoolPort final : public RenderPort {
   }
   bool try_recv_discard() override { return try_recv().has_value(); }
   bool is_inline() const override {
-    const folium_engine::Document* doc = app_.session.get(id_);
+    const folium_engine::Document* doc = app_.session.get(view_.doc);
     return doc != nullptr && doc->pool.is_inline();
   }
   std::optional<RenderedPage> try_recv() override {
@@ -595,64 +596,43 @@ class PoolPort final : public RenderPort {
 
  private:
   FoliumApp& app_;
-  folium_engine::DocId id_;
+  // The view of the tab record that owns this port: its document's pool is reached.
+  const DocView& view_;
 };
 
 class TabRender final : public RenderView {
  public:
-  TabRender(FoliumApp& app, folium_engine::DocId id) : app_(app), id_(id) {}
-  folium_engine::DocId doc() const override { return id_; }
-  std::vector<RenderRequest>& handed() override { return view().queue; }
-  void release_caches() override { release_images(view()); }
+  TabRender(FoliumApp& app, DocView& view) : app_(app), view_(view) {}
+  folium_engine::DocId doc() const override { return view_.doc; }
+  std::vector<RenderRequest>& handed() override { return view_.queue; }
+  void release_caches() override { release_images(view_); }
   std::vector<RenderRequest> prepare_render_queue(float pixels_per_point) override {
-    const folium_engine::Document* doc = app_.session.get(id_);
+    const folium_engine::Document* doc = app_.session.get(view_.doc);
     static const std::vector<folium_render::inspect::PageInfo> kNone;
-    return view().prepare_render_queue(doc ? doc->info.pages : kNone, pixels_per_point);
+    return view_.prepare_render_queue(doc ? doc->info.pages : kNone, pixels_per_point);
   }
   void receive(loom_ui::gui::Context& ctx, RenderPort& pool) override {
-    DocView& v = view();
-    canvas::receive(v, ctx, pool, app_.max_texture_side);
-    keep_textures(v, ctx);
+    canvas::receive(view_, ctx, pool, app_.max_texture_side);
+    keep_textures(view_, ctx);
   }
-  std::uint64_t current_page() const override {
-    for (const auto& v : app_.doc_views)
-      if (v.doc == id_) return v.page;
-    return 0;
-  }
+  std::uint64_t current_page() const override { return view_.page; }
 
  private:
-  DocView& view() {
-    for (auto& v : app_.doc_views)
-      if (v.doc == id_) return v;
-    return spare_;  // the tab went in this frame
-  }
   FoliumApp& app_;
-  folium_engine::DocId id_;
-  DocView spare_;
+  // The view of the tab record that owns this render view.
+  DocView& view_;
 };
 
 }  // namespace
 
-RenderPort* pool_port(FoliumApp& app, folium_engine::DocId id) {
-  if (app.session.get(id) == nullptr) {
-    app.pool_ports.erase(id.value);
-    return nullptr;
-  }
-  auto& slot = app.pool_ports[id.value];
-  if (!slot) slot = std::make_unique<PoolPort>(app, id);
-  return slot.get();
+RenderPort* pool_port(FoliumApp& app, Tab& tab) {
+  if (tab.render == nullptr || app.session.get(tab.render->doc()) == nullptr) return nullptr;
+  return tab.port.get();
 }
 
 void begin_render_frame(FoliumApp& app) {
-  bool same = app.views.size() == app.doc_views.size();
-  for (std::size_t i = 0; same && i < app.views.size(); ++i)
-    same = app.views[i]->doc() == app.doc_views[i].doc;
-  if (!same) {
-    app.views.clear();
-    for (const auto& v : app.doc_views)
-      app.views.push_back(std::make_unique<TabRender>(app, v.doc));
-  }
-  for (auto& v : app.doc_views) {
+  for (auto& tab : app.tabs) {
+    DocView& v = tab->view;
     v.requests.clear();
     v.visible.clear();
     v.thumbs_wanted.clear();
@@ -660,3 +640,19 @@ void begin_render_frame(FoliumApp& app) {
 }
 
 }  // namespace folium_ui::canvas
+
+namespace folium_ui {
+
+Tab::Tab(canvas::DocView v, std::unique_ptr<RenderView> r, std::unique_ptr<RenderPort> p)
+    : view(std::move(v)), render(std::move(r)), port(std::move(p)) {}
+
+Tab::~Tab() = default;
+
+std::unique_ptr<Tab> make_tab(FoliumApp& app, canvas::DocView view) {
+  auto tab = std::make_unique<Tab>(std::move(view), nullptr, nullptr);
+  tab->render = std::make_unique<canvas::TabRender>(app, tab->view);
+  tab->port = std::make_unique<canvas::PoolPort>(app, tab->view);
+  return tab;
+}
+
+}  // namespace folium_ui

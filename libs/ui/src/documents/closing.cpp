@@ -15,6 +15,7 @@
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/documents/closing.hpp"
 #include "folium/ui/documents/opening.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/scripts/script_console.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/documents/atomic_write.hpp"
@@ -35,10 +36,10 @@ bool xml_extension(std::string_view path) { return is_xml_path(path); }
 
 }  // namespace
 
-std::optional<std::size_t> tab_of(const std::vector<canvas::DocView>& views,
+std::optional<std::size_t> tab_of(const std::vector<std::unique_ptr<Tab>>& tabs,
                                   folium_engine::DocId id) {
-  for (std::size_t i = 0; i < views.size(); ++i)
-    if (views[i].doc == id) return i;
+  for (std::size_t i = 0; i < tabs.size(); ++i)
+    if (tabs[i]->view.doc == id) return i;
   return std::nullopt;
 }
 
@@ -141,11 +142,10 @@ void ClosingFlow::resolve_close(loom_ui::gui::Context&, CloseChoice choice) {
 }
 
 void ClosingFlow::close_tab(std::size_t tab) {
-  if (tab >= app.doc_views.size()) return;
-  const folium_engine::DocId id = app.doc_views[tab].doc;
-  app.doc_views.erase(app.doc_views.begin() + static_cast<std::ptrdiff_t>(tab));
-  // The render views follow the tabs one to one where the window has them.
-  if (tab < app.views.size()) app.views.erase(app.views.begin() + static_cast<std::ptrdiff_t>(tab));
+  if (tab >= app.tabs.size()) return;
+  const folium_engine::DocId id = app.tabs[tab]->view.doc;
+  // The tab's view, render view and port go together.
+  app.tabs.erase(app.tabs.begin() + static_cast<std::ptrdiff_t>(tab));
   if (const auto* doc = app.session.get(id); doc != nullptr && doc->path) {
     if (app.recently_closed.size() >= kClosedTabs)
       app.recently_closed.erase(app.recently_closed.begin());

@@ -33,6 +33,7 @@
 #include "folium/ui/app/records.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/documents/file_watch.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/scripts/script_console.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/documents/atomic_write.hpp"
@@ -354,9 +355,9 @@ std::expected<void, std::string> Opener::try_open(std::string name, std::optiona
     initial =
         app.seams.initial_view ? app.seams.initial_view(*doc) : opening_view(doc->initial_view());
 
-  app.doc_views.push_back(canvas::DocView::make(id, doc->info, app.view_defaults));
-  if (focus) app.active_tab = app.doc_views.size() - 1;
-  canvas::DocView& view = app.doc_views.back();
+  app.tabs.push_back(make_tab(app, canvas::DocView::make(id, doc->info, app.view_defaults)));
+  if (focus) app.active_tab = app.tabs.size() - 1;
+  canvas::DocView& view = app.tabs.back()->view;
 
   if (app.active_tab && *app.active_tab == app.doc_views.size() - 1 && initial.page_mode) {
     switch (*initial.page_mode) {
@@ -456,8 +457,8 @@ std::expected<void, std::string> Opener::open_created_bytes(
   // Unsaved work: closing the tab asks to save it.
   doc->modified = true;
   ++doc->generation;
-  app.doc_views.push_back(canvas::DocView::make(*opened, doc->info, app.view_defaults));
-  app.active_tab = app.doc_views.size() - 1;
+  app.tabs.push_back(make_tab(app, canvas::DocView::make(*opened, doc->info, app.view_defaults)));
+  app.active_tab = app.tabs.size() - 1;
   return {};
 }
 

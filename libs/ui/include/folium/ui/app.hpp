@@ -151,6 +151,7 @@ class RecoveryService;
 class Revealer;
 struct PrintingState;
 struct Signing;
+struct Tab;
 
 // A document's render pool as the frame finish drives it.
 class RenderPort {
@@ -422,8 +423,8 @@ class FoliumApp {
   std::function<bool(const std::string&)> file_exists;
 
   // ---- Plain fields (the state every family reads and writes) ----
-  // One view per document tab, in tab order.
-  std::vector<canvas::DocView> doc_views;
+  // One record per document tab, in tab order: its view, render view and render port.
+  std::vector<std::unique_ptr<Tab>> tabs;
   file_watch::Known& known_stamps;
   std::optional<PasswordPrompt>& password_prompt;
   bool document_requested = false;
@@ -543,9 +544,6 @@ class FoliumApp {
   comments::CommentPrefs& comment_prefs;
   std::optional<std::string> js_date_pattern;
   std::vector<std::string> recently_closed;
-  std::vector<std::unique_ptr<RenderView>> views;
-  // The render pools of the open documents as the frame finish reaches them, by id.
-  std::map<std::uint64_t, std::unique_ptr<RenderPort>> pool_ports;
   // The renderer's largest texture side in device pixels.
   std::uint32_t max_texture_side = 8192;
   folium_engine::Session& session;

@@ -14,6 +14,7 @@
 namespace folium_ui {
 class FoliumApp;
 class RenderPort;
+struct Tab;
 }  // namespace folium_ui
 
 namespace folium_ui::canvas {
@@ -59,10 +60,9 @@ void keep_textures(DocView& view, loom_ui::gui::Context& ctx);
 // Forgets every held image (a tab that is not the active one).
 void release_images(DocView& view);
 
-// The render port of a document of the session; none when it is not open.
-RenderPort* pool_port(FoliumApp& app, folium_engine::DocId id);
-// Before drawing: the frame finish's views follow the tabs, and every tab's per-frame
-// request lists start empty.
+// The tab's render port; none when its document is not open.
+RenderPort* pool_port(FoliumApp& app, Tab& tab);
+// Before drawing: every tab's per-frame request lists start empty.
 void begin_render_frame(FoliumApp& app);
 
 }  // namespace folium_ui::canvas
