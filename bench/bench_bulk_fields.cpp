@@ -8,6 +8,7 @@
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
@@ -47,7 +48,7 @@ struct Form {
     if (!app->opener->open_bytes_with_focus("form.pdf", std::nullopt, {pdf.begin(), pdf.end()},
                                             true))
       return;
-    doc = app->session.get(app->doc_views.back().doc);
+    doc = app->session.get(app->tabs.back()->view.doc);
     for (std::size_t i = 0; i < kFields; ++i) names.push_back("f" + std::to_string(i));
   }
 };
@@ -80,7 +81,7 @@ void BM_BulkDraftEdits(benchmark::State& state) {
     state.SkipWithError(draft.error().c_str());
     return;
   }
-  draft->doc = form.app->doc_views.back().doc;
+  draft->doc = form.app->tabs.back()->view.doc;
   draft->tooltip = {"Shared tip", false, true};
   draft->read_only = {true, false, true};
   draft->required = {true, false, true};

@@ -8,6 +8,7 @@
 
 #include "bench_pages.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/canvas/fit_visible.hpp"
@@ -22,7 +23,7 @@ void BM_FitVisibleTextPage(benchmark::State& state) {
     state.SkipWithError("the page did not open");
     return;
   }
-  auto& view = app->doc_views.front();
+  auto& view = app->tabs.front()->view;
   for (auto _ : state) {
     // The page as the last frame placed it, at 100 %.
     view.viewport = {0, 0, 1200, 900};

@@ -46,7 +46,7 @@ void BM_IdleLogic(benchmark::State& state) {
     });
     state.SetIterationTime(spent.count());
   }
-  state.counters["documents"] = static_cast<double>(app->doc_views.size());
+  state.counters["documents"] = static_cast<double>(app->tabs.size());
 }
 BENCHMARK(BM_IdleLogic)
     ->Arg(20)

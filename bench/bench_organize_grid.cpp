@@ -11,6 +11,7 @@
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
@@ -36,14 +37,14 @@ struct Grid {
   explicit Grid(int pages) {
     app->opener->open_bytes_with_focus("grid.pdf", std::nullopt,
                                        folium_testing::blank_pdf_bytes(pages), true);
-    app->doc_views.at(0).organize_grid = true;
+    app->tabs.at(0)->view.organize_grid = true;
   }
   // One frame of the grid alone; its CPU seconds.
   double frame() {
     double spent = 0;
     folium_ui::theme::prepare_fonts(h.ctx(), 1.0f);
     h.frame(now += 0.016, [&](loom_ui::gui::Ui& ui) {
-      auto& view = app->doc_views.at(0);
+      auto& view = app->tabs.at(0)->view;
       view.requests.clear();
       view.thumbs_wanted.clear();
       const auto* doc = app->session.get(view.doc);
@@ -67,7 +68,7 @@ BENCHMARK(BM_GridFrame)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->
 void BM_ScrollingAtTheLargestScale(benchmark::State& state) {
   for (auto _ : state) {
     Grid g(5000);
-    auto& view = g.app->doc_views.at(0);
+    auto& view = g.app->tabs.at(0)->view;
     view.grid_zoom = 3.0f;
     g.frame();
     std::size_t most = 0;

@@ -18,6 +18,7 @@
 #include "bench_peers.hpp"
 #include "bench_pages.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/render/raster/request.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
@@ -64,7 +65,7 @@ void BM_FirstPageOnScreen(benchmark::State& state) {
     const auto t1 = Clock::now();
     w.app->opener->open_path(file.string());
     const auto t2 = Clock::now();
-    while (w.app->doc_views.empty() || !w.app->doc_views[0].textures.contains(0)) {
+    while (w.app->tabs.empty() || !w.app->tabs[0]->view.textures.contains(0)) {
       w.frame();
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
@@ -101,7 +102,7 @@ void BM_WheelToTheLastPage(benchmark::State& state) {
   double slowest = 0;
   std::size_t frames = 0;
   for (auto _ : state) {
-    auto& view = w.app->doc_views[0];
+    auto& view = w.app->tabs[0]->view;
     view.scroll = {0, 0};
     while (view.page + 1 < view.page_count) {
       // Twenty wheel lines a frame, as a fast flick of the wheel.

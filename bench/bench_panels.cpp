@@ -7,6 +7,7 @@
 #include "folium/render/text/page_text.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
@@ -76,7 +77,7 @@ void BM_SearchTabTwoThousandLines(benchmark::State& state) {
   auto app = folium_ui::FoliumApp::create();
   (void)app->opener->open_bytes_with_focus("doc.pdf", std::nullopt,
                                            folium_testing::blank_pdf_bytes(4), true);
-  auto& view = app->doc_views[0];
+  auto& view = app->tabs[0]->view;
   // 4 pages of 625 hits each: 2,500 results, 2,000 of them listed.
   for (std::uint64_t p = 0; p < 4; ++p) {
     auto layer = std::make_shared<folium_render::text::PageText>();

@@ -14,6 +14,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
@@ -41,7 +42,7 @@ void BM_AutosaveFrameWithLargeDocument(benchmark::State& state) {
   auto app = folium_ui::FoliumApp::create();
   app->recovery->enable(folium_ui::recovery::RecoveryStore(dir / "Recovery"));
   app->opener->open_path((dir / "big.pdf").string());
-  const auto id = app->doc_views.at(0).doc;
+  const auto id = app->tabs.at(0)->view.doc;
   double now = 0;
   double slowest = 0;
   for (auto _ : state) {

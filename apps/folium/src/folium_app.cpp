@@ -9,6 +9,7 @@
 #include "app.hpp"
 #include "folium/platform/log.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/app/create.hpp"
 #include "folium/ui/app/frame.hpp"
 #include "folium/ui/canvas/wheel.hpp"
@@ -60,7 +61,7 @@ class FoliumAppShell final : public App {
     app_->ui(frame.gui);
     // A view's visible pages are those it laid out in this frame; one of them with a
     // page image had that image painted.
-    for (const auto& view : app_->doc_views)
+    for (const auto& view : views_of(app_->tabs))
       for (const std::uint64_t page : view.visible)
         if (view.textures.contains(page)) frame.page_shown = true;
     app_->set_window_title = nullptr;

@@ -7,6 +7,7 @@
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/passwords.hpp"
 #include "folium/ui/documents/closing_flow.hpp"
 #include "folium/ui/documents/opener.hpp"
@@ -79,7 +80,7 @@ int main(int argc, char** argv) {
       return hits;
     };
 
-    app->closing->pending_close = folium_ui::CloseRequest::tab(app->doc_views.at(0).doc);
+    app->closing->pending_close = folium_ui::CloseRequest::tab(app->tabs.at(0)->view.doc);
     auto save = draw("save-prompt");
     check(accent_right(save, frame_of("save_prompt")) > 200,
           "Save is the accent pill at the right");
@@ -96,7 +97,7 @@ int main(int argc, char** argv) {
     app->passwords->unlock_prompt =
         folium_ui::UnlockPrompt{.name = "Quarterly report.pdf",
                                 .error = "Incorrect password. Try again.",
-                                .doc = app->doc_views.at(0).doc};
+                                .doc = app->tabs.at(0)->view.doc};
     auto both = draw("password-prompts");
     // Two backdrops: the canvas beside both dialogs keeps (155/255)² of itself.
     Color twice = folium_ui::theme::mix(tokens.canvas, {0, 0, 0, 255}, 100.0f / 255.0f);

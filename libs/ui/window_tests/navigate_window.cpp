@@ -14,6 +14,7 @@
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "gl_rig.hpp"
@@ -73,7 +74,7 @@ int main(int argc, char** argv) {
     auto frame = [&](window_rig::Pixels* read) {
       window_rig::loop_frame(rig, ctx, *app, now, read);
     };
-    auto& view = app->doc_views[*app->active_document()];
+    auto& view = app->tabs[*app->active_document()]->view;
     // A loaded machine renders slowly: wait on the wall clock, not on a frame count.
     const auto settle = [&](auto done) {
       const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);

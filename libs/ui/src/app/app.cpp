@@ -269,7 +269,7 @@ void FoliumApp::ui(loom_ui::gui::Context& c) {
     c.request_repaint();
     return;
   }
-  for (auto& view : doc_views) view.begin_frame();
+  for (auto& view : views_of(tabs)) view.begin_frame();
   widgets::field_clipboard(c) = widgets::Clipboard{copy_text, paste_text};
   const std::string title = window_title();
   if (title != last_window_title) {

@@ -8,6 +8,7 @@
 
 #include "folium/cos/utf8.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/annot/annot.hpp"
@@ -153,9 +154,9 @@ void select_new_comment(canvas::DocView& view,
 bool FoliumApp::apply_edit(folium_engine::Edit edit, Refusal refusal) {
   const auto tab = active_document();
   if (!tab) return false;
-  const folium_engine::DocId id = doc_views[*tab].doc;
+  const folium_engine::DocId id = tabs[*tab]->view.doc;
   // A comment typed in the composer hands the pages back to Select once it is made.
-  const bool typed_comment = std::exchange(doc_views[*tab].comments.just_created, false);
+  const bool typed_comment = std::exchange(tabs[*tab]->view.comments.just_created, false);
   const folium_engine::Label label = edit.label();
   std::optional<FieldList> fields_before;
   std::uint64_t pages_before = 0;
@@ -178,8 +179,8 @@ bool FoliumApp::apply_edit(folium_engine::Edit edit, Refusal refusal) {
     return false;
   }
   folium_engine::Document* doc = session.get_mut(id);
-  if (doc == nullptr || *tab >= doc_views.size()) return true;
-  canvas::DocView& view = doc_views[*tab];
+  if (doc == nullptr || *tab >= tabs.size()) return true;
+  canvas::DocView& view = tabs[*tab]->view;
   const std::uint64_t pages = doc->info.pages.size();
 
   drag_preview::after_edit(view.signature_drag, edit, doc->generation);
@@ -249,10 +250,10 @@ bool FoliumApp::apply_edit(folium_engine::Edit edit, Refusal refusal) {
 // Typing in a form field is committed before the document is saved, closed or flattened:
 // the active tab's through its edit queue, another tab's straight into its document.
 bool FoliumApp::commit_typing_in(folium_engine::DocId id) {
-  const auto it = std::find_if(doc_views.begin(), doc_views.end(),
+  const auto it = std::find_if(views_of(tabs).begin(), views_of(tabs).end(),
                                [id](const canvas::DocView& v) { return v.doc == id; });
-  if (it == doc_views.end()) return true;
-  const auto tab = static_cast<std::size_t>(it - doc_views.begin());
+  if (it == views_of(tabs).end()) return true;
+  const auto tab = static_cast<std::size_t>(it - views_of(tabs).begin());
   if (active_document() == tab) return commit_form_typing();
   const folium_engine::Document* doc = session.get(id);
   if (!it->forms.focus || doc == nullptr || !doc->fields) return true;
@@ -265,15 +266,15 @@ bool FoliumApp::commit_typing_in(folium_engine::DocId id) {
                {{"label", i18n::edit_label(label)}, {"e", i18n::describe(applied.error())}});
     return false;
   }
-  doc_views[tab].forms.focus.reset();
-  if (const auto* now = session.get(id)) doc_views[tab].document_changed(now->info);
+  tabs[tab]->view.forms.focus.reset();
+  if (const auto* now = session.get(id)) tabs[tab]->view.document_changed(now->info);
   return true;
 }
 
 bool FoliumApp::commit_form_typing() {
   const auto tab = active_document();
   if (!tab) return true;
-  canvas::DocView& view = doc_views[*tab];
+  canvas::DocView& view = tabs[*tab]->view;
   const folium_engine::Document* doc = session.get(view.doc);
   if (view.forms.focus && doc != nullptr && doc->fields) forms_ui::commit(view, *doc->fields);
   // A value committed earlier and still waiting goes in too.
@@ -283,11 +284,11 @@ bool FoliumApp::commit_form_typing() {
 }
 
 bool FoliumApp::has_unsaved_work(std::size_t tab) const {
-  if (tab >= doc_views.size()) return false;
-  const auto* doc = session.get(doc_views[tab].doc);
+  if (tab >= tabs.size()) return false;
+  const auto* doc = session.get(tabs[tab]->view.doc);
   if (doc == nullptr) return false;
   if (doc->modified) return true;
-  const auto& focus = doc_views[tab].forms.focus;
+  const auto& focus = tabs[tab]->view.forms.focus;
   return focus && doc->fields && forms_ui::draft_edit(*focus, *doc->fields).has_value();
 }
 

@@ -8,6 +8,7 @@
 #include "folium/engine/catalog.hpp"
 #include "folium/engine/commands.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/engine/session.hpp"
@@ -69,7 +70,7 @@ std::string refusal(const FoliumApp& app, const CommandSpec& spec, bool home) {
     case Kind::Editable:
     case Kind::Encrypted: {
       const auto tab = app.active_document();
-      const auto* doc = tab ? app.session.get(app.doc_views[*tab].doc) : nullptr;
+      const auto* doc = tab ? app.session.get(app.tabs[*tab]->view.doc) : nullptr;
       if (doc != nullptr) {
         if (document_read_only(*doc)) return i18n::fmt("{name} is read-only", {{"name", doc->name}});
       }
@@ -92,7 +93,7 @@ bool not_built(std::string_view id) { return command_registry().is_not_built(id)
 }  // namespace command_arms
 
 std::optional<std::size_t> FoliumApp::active_document() const {
-  if (active_tab && *active_tab < doc_views.size()) return active_tab;
+  if (active_tab && *active_tab < tabs.size()) return active_tab;
   return std::nullopt;
 }
 
@@ -125,8 +126,8 @@ bool FoliumApp::execute_unguarded(std::string_view id) {
   // The pages page commands act on: the selection, else the current page.
   std::vector<std::uint64_t> pages;
   if (tab) {
-    pages = doc_views[*tab].selected_pages;
-    if (pages.empty()) pages.push_back(doc_views[*tab].page);
+    pages = tabs[*tab]->view.selected_pages;
+    if (pages.empty()) pages.push_back(tabs[*tab]->view.page);
   }
 
   // Starting a comment or Fill & Sign tool only chooses it; placing marks is the page's.
@@ -138,7 +139,7 @@ bool FoliumApp::execute_unguarded(std::string_view id) {
   }
   const CommandAction* action = registry.action(spec->id);
   if (action == nullptr) return false;
-  (*action)(*this, tab ? &doc_views[*tab] : nullptr);
+  (*action)(*this, tab ? &tabs[*tab]->view : nullptr);
   return true;
 }
 
@@ -215,13 +216,13 @@ void FoliumApp::open_then_run(std::string_view id) {
 }
 
 void FoliumApp::run_on_picked(const std::string& path, std::string_view id) {
-  const std::size_t before = doc_views.size();
+  const std::size_t before = tabs.size();
   opener->open_path(path);
   if (password_prompt) {
     password_prompt->command = std::string(id);
     return;
   }
-  if (doc_views.size() > before && active_document()) (void)execute(id);
+  if (tabs.size() > before && active_document()) (void)execute(id);
 }
 
 void FoliumApp::open_dialog() {

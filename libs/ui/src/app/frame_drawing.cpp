@@ -7,6 +7,7 @@
 #include <string>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/app/records.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
@@ -83,7 +84,7 @@ void FoliumApp::draw_regions(loom_ui::gui::Context& c, loom_ui::gui::Ui& root) {
   rest.y0 = bar.y1;
 
   // 3. The right rail, for a document tab whose document is open.
-  if (document && session.get(doc_views[*document].doc) != nullptr) {
+  if (document && session.get(tabs[*document]->view.doc) != nullptr) {
     const Rect rail{std::max(rest.x0, rest.x1 - kRail), rest.y0, rest.x1, rest.y1};
     auto rail_ui = region(root, "Right rail", rail, tokens.panel,
                           std::pair{tokens.border, Rect{rail.x0, rail.y0, rail.x0 + 1, rail.y1}});

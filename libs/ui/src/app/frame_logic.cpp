@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/revealer.hpp"
 #include "folium/ui/documents/file_watch.hpp"
 #include "folium/ui/documents/closing_flow.hpp"
@@ -68,10 +69,10 @@ void mark_tab_activity(FoliumApp& app, const loom_ui::gui::Context& c) {
                      app.permissions_prompt_open || app.link_prompt_open ||
                      app.update_check.show_updates || app.palette_open || !c.window_focused();
   const auto active = app.active_document();
-  for (std::size_t i = 0; i < app.doc_views.size(); ++i) {
+  for (std::size_t i = 0; i < app.tabs.size(); ++i) {
     const bool in_front = !modal && active && *active == i;
-    app.doc_views[i].inactive = !in_front;
-    if (!in_front) app.doc_views[i].autoscrolling = false;
+    app.tabs[i]->view.inactive = !in_front;
+    if (!in_front) app.tabs[i]->view.autoscrolling = false;
   }
 }
 
@@ -129,7 +130,7 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
 
   // 11. Effects of the active document's scripts.
   if (const auto tab = active_document()) {
-    const folium_engine::DocId id = doc_views[*tab].doc;
+    const folium_engine::DocId id = tabs[*tab]->view.doc;
     folium_engine::Document* doc = session.get_mut(id);
     auto effects =
         doc != nullptr ? std::exchange(doc->script_output, {}) : folium_engine::js::JsOutput{};
@@ -185,7 +186,7 @@ void FoliumApp::run_queued(std::vector<QueuedCommand> queued) {
   for (const auto& command : queued) {
     const auto active = active_document();
     const bool fits =
-        command.target ? active && doc_views[*active].doc == *command.target : !active;
+        command.target ? active && tabs[*active]->view.doc == *command.target : !active;
     if (fits) (void)execute(command.id);
   }
 }

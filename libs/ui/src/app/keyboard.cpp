@@ -10,6 +10,7 @@
 
 #include "folium/engine/commands.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/closing_flow.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/documents/closing.hpp"
@@ -145,9 +146,9 @@ void FoliumApp::handle_keys(loom_ui::gui::Context& c) {
   const keys::Focus focus = keys::focus_of(c);
 
   // 1. Escape stops the auto-scroll and nothing else this frame.
-  if (const auto tab = active_document(); tab && doc_views[*tab].autoscrolling) {
+  if (const auto tab = active_document(); tab && tabs[*tab]->view.autoscrolling) {
     if (c.consume_key_logical(loom_ui::gui::Key::Escape, 0)) {
-      doc_views[*tab].autoscrolling = false;
+      tabs[*tab]->view.autoscrolling = false;
       return;
     }
   }
@@ -161,9 +162,9 @@ void FoliumApp::handle_keys(loom_ui::gui::Context& c) {
                           (spec->shortcut->shift ? kShift : 0);
     if (!c.consume_key_logical(*key, mods)) continue;
     const auto tab = active_document();
-    if (tab && doc_views[*tab].forms.focus) {
+    if (tab && tabs[*tab]->view.forms.focus) {
       // The field's typing is committed first, in the next frame.
-      queued_commands.push_back({std::string(spec->id), doc_views[*tab].doc});
+      queued_commands.push_back({std::string(spec->id), tabs[*tab]->view.doc});
       c.request_repaint();
     } else {
       (void)execute(spec->id);
@@ -184,9 +185,9 @@ void FoliumApp::handle_keys(loom_ui::gui::Context& c) {
   // 5. Select all.
   if (!overlay && !focus.wants_keyboard && c.consume_key_logical(loom_ui::gui::Key::A, kControl)) {
     if (is_preparing())
-      prepare::select_all(*this, doc_views[*tab].doc);
+      prepare::select_all(*this, tabs[*tab]->view.doc);
     else
-      doc_views[*tab].select_all();
+      tabs[*tab]->view.select_all();
   }
 
   // 6. The hand tool: V and H choose, Space held lends the hand tool.
@@ -194,7 +195,7 @@ void FoliumApp::handle_keys(loom_ui::gui::Context& c) {
     const PointerTool saved = *std::exchange(saved_tool, std::nullopt);
     if (pointer_tool == PointerTool::Hand) pointer_tool = saved;
   }
-  if (!overlay && !focus.wants_keyboard && !doc_views[*tab].forms.focus &&
+  if (!overlay && !focus.wants_keyboard && !tabs[*tab]->view.forms.focus &&
       c.frame_input().mods == 0) {
     if (c.key_pending(loom_ui::gui::Key::V, 0)) {
       pointer_tool = PointerTool::Select;
@@ -212,8 +213,8 @@ void FoliumApp::handle_keys(loom_ui::gui::Context& c) {
 
   // 7. The document view's own keys; while the Menu popup, the page's context menu or a
   // popup of the comment tool's controls is open, its keys are its own.
-  space_tapped = tapped && !overlay && !focus.wants_keyboard && !doc_views[*tab].forms.focus;
-  if (!chrome::main_menu_open(c) && !canvas::page_menu_open(c, doc_views[*tab]) &&
+  space_tapped = tapped && !overlay && !focus.wants_keyboard && !tabs[*tab]->view.forms.focus;
+  if (!chrome::main_menu_open(c) && !canvas::page_menu_open(c, tabs[*tab]->view) &&
       !comments::quick_popup_open(c))
     canvas::shortcuts(*this, c, *tab);
   space_tapped = false;
@@ -221,7 +222,7 @@ void FoliumApp::handle_keys(loom_ui::gui::Context& c) {
   // 8. Copying the selected text.
   const auto now_tab = active_document();
   if (!now_tab) return;
-  canvas::DocView& view = doc_views[*now_tab];
+  canvas::DocView& view = tabs[*now_tab]->view;
   const bool copy_event = c.key_pending_logical(loom_ui::gui::Key::C, kControl);
   if (copy_event && !focus.wants_keyboard && view.text_selection) {
     if (const auto text = view.selected_text(); text && may_copy(view.doc) && copy_text)

@@ -1,6 +1,7 @@
 // The workspace mode, the tools panel's group and the page grid that goes with "organize".
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/app/modes.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/panels/docking.hpp"
@@ -32,8 +33,8 @@ void modes::select_mode(FoliumApp& app, Mode next) {
   app.mode = next;
   app.tools_panel_visible = true;
   app.pending_reveals.push_back(kShowTools);
-  if (app.active_tab && *app.active_tab < app.doc_views.size())
-    app.doc_views[*app.active_tab].organize_grid = false;
+  if (app.active_tab && *app.active_tab < app.tabs.size())
+    app.tabs[*app.active_tab]->view.organize_grid = false;
   if (const auto group = group_of(next))
     app.left_panel.value = LeftPanel::Tool{std::string(*group)};
   else
@@ -64,8 +65,8 @@ void modes::select_tool(FoliumApp& app, std::string_view group) {
   app.left_panel.value = LeftPanel::Tool{std::string(group)};
   app.tools_panel_visible = true;
   app.pending_reveals.push_back(kShowTools);
-  if (app.active_tab && *app.active_tab < app.doc_views.size())
-    app.doc_views[*app.active_tab].organize_grid = group == "organize";
+  if (app.active_tab && *app.active_tab < app.tabs.size())
+    app.tabs[*app.active_tab]->view.organize_grid = group == "organize";
 }
 
 }  // namespace folium_ui

@@ -7,6 +7,7 @@
 #include "folium/engine/catalog.hpp"
 #include "ascii_text.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/forms/prepare_app.hpp"
 #include "folium/ui/app/modes.hpp"
 #include "folium/ui/app/options.hpp"
@@ -124,8 +125,8 @@ std::string unbuilt_reason(std::string_view name) {
 }
 
 canvas::DocView* active_view(FoliumApp& app) {
-  if (app.active_tab && *app.active_tab < app.doc_views.size())
-    return &app.doc_views[*app.active_tab];
+  if (app.active_tab && *app.active_tab < app.tabs.size())
+    return &app.tabs[*app.active_tab]->view;
   return nullptr;
 }
 

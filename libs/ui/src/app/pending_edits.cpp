@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/saving.hpp"
 #include "folium/ui/pages/page_operations.hpp"
 #include "folium/engine/session.hpp"
@@ -54,8 +55,8 @@ std::string_view page_command(PendingAction::Kind kind, bool cut) {
 
 bool FoliumApp::apply_queued_edit(std::size_t tab) {
   // Edits apply to the active tab, so only its queue is taken.
-  if (tab >= doc_views.size() || active_document() != tab) return true;
-  canvas::DocView& view = doc_views[tab];
+  if (tab >= tabs.size() || active_document() != tab) return true;
+  canvas::DocView& view = tabs[tab]->view;
   if (!view.queued_edit) return true;
   folium_engine::Edit edit = std::move(*std::exchange(view.queued_edit, std::nullopt));
   const std::optional<std::uint64_t> select_page = std::exchange(view.select_new_comment, {});
@@ -65,8 +66,8 @@ bool FoliumApp::apply_queued_edit(std::size_t tab) {
   const folium_engine::DocId id = view.doc;
 
   const bool applied = apply_edit(std::move(edit));
-  if (tab >= doc_views.size() || doc_views[tab].doc != id) return applied;
-  canvas::DocView& after = doc_views[tab];
+  if (tab >= tabs.size() || tabs[tab]->view.doc != id) return applied;
+  canvas::DocView& after = tabs[tab]->view;
 
   if (!applied) {
     // The refused value comes back in its editor, so that the typing is not lost.
@@ -102,8 +103,8 @@ bool FoliumApp::process_pending_edits() {
   if (!tab) return true;
   const bool applied = apply_queued_edit(*tab);
   if (!applied) queued_commands.clear();
-  if (*tab >= doc_views.size()) return applied;
-  std::optional<PendingAction> action = std::exchange(doc_views[*tab].pending_action, {});
+  if (*tab >= tabs.size()) return applied;
+  std::optional<PendingAction> action = std::exchange(tabs[*tab]->view.pending_action, {});
   if (!action) return applied;
 
   using K = PendingAction::Kind;
@@ -154,13 +155,13 @@ void FoliumApp::redo() {
 void FoliumApp::history_step(bool undo_step) {
   const auto tab = active_document();
   if (!tab) return;
-  const folium_engine::DocId id = doc_views[*tab].doc;
+  const folium_engine::DocId id = tabs[*tab]->view.doc;
   auto stepped = undo_step ? session.undo(id) : session.redo(id);
   if (!stepped) {
     notify_error(std::move(stepped.error()));
     return;
   }
-  canvas::DocView& view = doc_views[*tab];
+  canvas::DocView& view = tabs[*tab]->view;
   if (const folium_engine::Document* doc = session.get(id)) {
     view.document_changed(doc->info);
     view.page_count = doc->info.pages.size();

@@ -14,6 +14,7 @@
 
 #include "folium/engine/page_images.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/passwords.hpp"
 #include "folium/ui/comments/attach.hpp"
 #include "folium/ui/documents/closing_flow.hpp"
@@ -480,7 +481,7 @@ const std::vector<folium_forms::Field>& no_fields() {
 // the bars and editors over the pages.
 struct AreaFrame {
   AreaFrame(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region)
-      : app(app), tab(tab), region(region), view(app.doc_views[tab]), ctx(region.ctx()) {}
+      : app(app), tab(tab), region(region), view(app.tabs[tab]->view), ctx(region.ctx()) {}
 
   FoliumApp& app;
   std::size_t tab;
@@ -837,7 +838,7 @@ bool AreaFrame::request_and_overlay() {
 }  // namespace
 
 void document_area(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region) {
-  if (tab >= app.doc_views.size()) return;
+  if (tab >= app.tabs.size()) return;
   AreaFrame frame(app, tab, region);
   if (!frame.begin()) return;
   frame.route_input();

@@ -1,6 +1,7 @@
 // The inspector's page panel reaches the active tab's view through these hooks.
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/panels/panels.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
@@ -12,8 +13,8 @@ void install_view_hooks(FoliumApp& app) {
   auto& hooks = app.inspector.view;
   const auto active_view = [&app]() -> DocView* {
     const auto tab = app.active_document();
-    if (!tab || *tab >= app.doc_views.size()) return nullptr;
-    return &app.doc_views[*tab];
+    if (!tab || *tab >= app.tabs.size()) return nullptr;
+    return &app.tabs[*tab]->view;
   };
   if (!hooks.click_page)
     hooks.click_page = [active_view](panels::PagesState& pages, std::uint64_t page, bool shift,

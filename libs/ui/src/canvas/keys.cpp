@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/canvas/document_area.hpp"
 #include "folium/ui/canvas/quick_bar.hpp"
@@ -59,8 +60,8 @@ bool may_annotate(const FoliumApp& app, const DocView& view) {
 }  // namespace
 
 void shortcuts(FoliumApp& app, Context& ctx, std::size_t tab) {
-  if (tab >= app.doc_views.size()) return;
-  DocView& view = app.doc_views[tab];
+  if (tab >= app.tabs.size()) return;
+  DocView& view = app.tabs[tab]->view;
   if (take(ctx, {Key::F}, kCtrl)) view.open_find(false);
   if (keyboard_taken(ctx)) return;
 

@@ -8,6 +8,7 @@
 
 #include "folium/engine/links.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/document_links.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/engine/session.hpp"
@@ -84,7 +85,7 @@ void follow_remote_link(FoliumApp& app, const RemoteLink& link) {
     fail_linked(app, bytes.error());
     return;
   }
-  const std::size_t tabs = app.doc_views.size();
+  const std::size_t tabs = app.tabs.size();
   auto opened = app.opener->try_open(
       name, path->string(), folium_cos::bytes::make_buffer(std::move(*bytes)), std::nullopt, true);
   if (!opened) {
@@ -96,8 +97,8 @@ void follow_remote_link(FoliumApp& app, const RemoteLink& link) {
     app.password_prompt->destination = link.destination;
     return;
   }
-  if (app.doc_views.size() <= tabs) return;
-  if (stamp) app.known_stamps[app.doc_views.back().doc.value] = *stamp;
+  if (app.tabs.size() <= tabs) return;
+  if (stamp) app.known_stamps[app.tabs.back()->view.doc.value] = *stamp;
   document_links::apply_remote_destination(app, link.destination);
 }
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/app/records.hpp"
 #include "folium/ui/look/theme.hpp"
@@ -136,8 +137,8 @@ std::string size_text(double points) {
 std::optional<std::pair<std::size_t, std::size_t>> restyle_target(FoliumApp& app,
                                                                   CommentTool tool) {
   const auto tab = app.active_document();
-  if (!tab || *tab >= app.doc_views.size()) return std::nullopt;
-  const DocView& view = app.doc_views[*tab];
+  if (!tab || *tab >= app.tabs.size()) return std::nullopt;
+  const DocView& view = app.tabs[*tab]->view;
   if (!view.selected_comment) return std::nullopt;
   const auto [page, index] = *view.selected_comment;
   const folium_engine::Document* doc = app.session.get(view.doc);
@@ -177,7 +178,7 @@ bool start_quick_tool(FoliumApp& app, std::string_view command) {
       app.choose_right_panel(RightPanel::Comments);
     // A markup tool chosen over selected text marks it at once.
     if (const auto kind = markup_kind_of(*t); kind && app.active_document()) {
-      DocView& view = app.doc_views[*app.active_document()];
+      DocView& view = app.tabs[*app.active_document()]->view;
       if (const auto* doc = app.session.get(view.doc))
         if (auto quads = view.selection_quads(doc->info.pages)) {
           view.text_selection.reset();

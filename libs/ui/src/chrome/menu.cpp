@@ -10,6 +10,7 @@
 
 #include "folium/engine/commands.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/look/theme.hpp"
@@ -83,7 +84,7 @@ float group_width(Context& ctx, const FoliumApp& app, std::string_view menu) {
   const theme::FontId font = row_font(ctx);
   const auto tab = app.active_document();
   const std::optional<folium_engine::DocId> doc =
-      tab ? std::optional(app.doc_views[*tab].doc) : std::nullopt;
+      tab ? std::optional(app.tabs[*tab]->view.doc) : std::nullopt;
   float widest = 0;
   for (const auto& spec : folium_engine::commands::COMMANDS) {
     if (!spec.menu || *spec.menu != menu) continue;

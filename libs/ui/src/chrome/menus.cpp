@@ -5,6 +5,7 @@
 #include <string>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/app/records.hpp"
@@ -29,7 +30,7 @@ constexpr float kSubmenuWidth = 320;
 std::optional<folium_engine::DocId> active_doc(const FoliumApp& app) {
   const auto tab = app.active_document();
   if (!tab) return std::nullopt;
-  return app.doc_views[*tab].doc;
+  return app.tabs[*tab]->view.doc;
 }
 
 // A row that only shows: disabled entries are recorded as such and take no clicks.
@@ -120,8 +121,8 @@ void recent_submenu(FoliumApp& app, MenuArea& area, const std::string& label) {
 
   if (chosen) {
     bool switched = false;
-    for (std::size_t i = 0; i < app.doc_views.size(); ++i) {
-      const auto* doc = app.session.get(app.doc_views[i].doc);
+    for (std::size_t i = 0; i < app.tabs.size(); ++i) {
+      const auto* doc = app.session.get(app.tabs[i]->view.doc);
       if (doc != nullptr && doc->path && *doc->path == *chosen) {
         app.active_tab = i;
         switched = true;
@@ -160,7 +161,7 @@ bool can_run(const FoliumApp& app, const CommandSpec& spec) {
   }
   if (!folium_engine::commands::is_enabled(spec, app.session, active_doc(app))) return false;
   if (kind == Kind::CoverPage)
-    return tab && app.doc_views[*tab].layout == canvas::PageLayout::TwoUp;
+    return tab && app.tabs[*tab]->view.layout == canvas::PageLayout::TwoUp;
   return true;
 }
 

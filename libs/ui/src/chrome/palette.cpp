@@ -9,6 +9,7 @@
 #include "folium/engine/commands.hpp"
 #include "folium/render/text/search.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/app/modes.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
@@ -159,7 +160,7 @@ std::vector<Candidate> candidates(const FoliumApp& app, std::string_view query, 
   std::vector<Candidate> out;
   const auto tab = app.active_document();
   const std::optional<folium_engine::DocId> doc =
-      tab ? std::optional(app.doc_views[*tab].doc) : std::nullopt;
+      tab ? std::optional(app.tabs[*tab]->view.doc) : std::nullopt;
   loom_ui::gui::Context* ctx = app.ctx;
   for (const auto& spec : folium_engine::commands::COMMANDS) {
     const std::string english = folium_engine::commands::current_label(spec, app.session, doc);

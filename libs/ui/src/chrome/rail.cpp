@@ -10,6 +10,7 @@
 
 #include "folium/ui/look/line_edit.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/look/theme.hpp"
@@ -93,7 +94,7 @@ std::string zoom_text(float zoom) {
 void right_rail(Ui& ui, FoliumApp& app) {
   const auto index = app.active_document();
   if (!index) return;
-  const auto* doc = app.session.get(app.doc_views[*index].doc);
+  const auto* doc = app.session.get(app.tabs[*index]->view.doc);
   if (!doc) return;
   auto& ctx = ui.ctx();
   const auto t = theme::Tokens::get(ctx);
@@ -148,7 +149,7 @@ void right_rail(Ui& ui, FoliumApp& app) {
 
   // The document controls from the bottom upwards; the command chosen in their popup
   // runs once the whole rail is drawn.
-  auto& view = app.doc_views[*index];
+  auto& view = app.tabs[*index]->view;
   std::optional<std::string_view> pending;
   RailInputs inputs{t.border, t.text_muted, t.field, t.accent, doc->info.pages.size(), {},
                     widgets::Clipboard{app.copy_text, app.paste_text}};

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/canvas/wheel.hpp"
@@ -148,8 +149,8 @@ struct TabRow {
 
 TabRow tab_row(loom_ui::gui::Context& ctx, FoliumApp& app, float space) {
   TabRow row;
-  for (std::size_t i = 0; i < app.doc_views.size(); ++i) {
-    const auto* doc = app.session.get(app.doc_views[i].doc);
+  for (std::size_t i = 0; i < app.tabs.size(); ++i) {
+    const auto* doc = app.session.get(app.tabs[i]->view.doc);
     if (!doc) continue;
     std::string name = files::valid_utf8(doc->display_name());
     std::optional<std::string> second;
@@ -187,7 +188,7 @@ TabRow tab_row(loom_ui::gui::Context& ctx, FoliumApp& app, float space) {
 // over it, and centred on the active tab after the tabs changed.
 float row_offset(loom_ui::gui::Context& ctx, FoliumApp& app, const TabRow& tabs,
                  const Rect& row_rect, float offset, Id snapshot_key, bool combine_active) {
-  const StripSnapshot now{app.active_tab, app.doc_views.size(), combine_active};
+  const StripSnapshot now{app.active_tab, app.tabs.size(), combine_active};
   auto& snap = ctx.memory<std::optional<StripSnapshot>>(snapshot_key);
   const bool changed = !snap || *snap != now;
   snap = now;
@@ -219,25 +220,25 @@ TabAction draw_tabs(Ui& row, FoliumApp& app, const TabRow& tabs, float tx, bool 
     const auto& item = tabs.items[k];
     TabInput in{"file-text", item.name,    item.second, item.modified, app.active_tab == item.index,
                 item.index,  fit.squeezed, fit.cap};
-    Response r = tab(row, app.doc_views[item.index].doc.value, tx, in, close_request);
+    Response r = tab(row, app.tabs[item.index]->view.doc.value, tx, in, close_request);
     if (r.clicked) app.active_tab = item.index;
     const Id menu_key = derive_id(r.id, "tab-menu");
     if (r.secondary_clicked) open_menu_at(ctx, menu_key);
-    const auto* doc = app.session.get(app.doc_views[item.index].doc);
+    const auto* doc = app.session.get(app.tabs[item.index]->view.doc);
     const std::vector<MenuEntry> entries{
         {std::string(i18n::t("Close Tab")), true},
         {std::string(i18n::t("Reopen Closed Tab")), !app.recently_closed.empty()},
         {std::string(i18n::t("Reveal in File Explorer")), doc && doc->path.has_value()}};
     if (auto chosen = draw_menu(ctx, menu_key, entries)) {
-      action.doc = app.doc_views[item.index].doc;
+      action.doc = app.tabs[item.index]->view.doc;
       action.kind = *chosen == 0   ? TabAction::Close
                     : *chosen == 1 ? TabAction::Reopen
                                    : TabAction::Reveal;
     }
     tx += tabs.drawn[k] + kStripGap;
   }
-  if (close_request && *close_request < app.doc_views.size() && action.kind == TabAction::None)
-    action = {TabAction::Close, app.doc_views[*close_request].doc};
+  if (close_request && *close_request < app.tabs.size() && action.kind == TabAction::None)
+    action = {TabAction::Close, app.tabs[*close_request]->view.doc};
   if (app.combine->tab.open) {
     std::optional<std::size_t> combine_close;
     TabInput in{"files",      tabs.combine_name, std::nullopt,

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/revealer.hpp"
 #include "folium/ui/documents/closing_flow.hpp"
 #include "folium/ui/documents/opener.hpp"
@@ -120,8 +121,8 @@ Response tab(Ui& row, std::uint64_t salt, float x, const TabInput& in,
 
 void apply_tab_action(FoliumApp& app, const TabAction& action) {
   const auto index_of = [&](folium_engine::DocId id) -> std::optional<std::size_t> {
-    for (std::size_t i = 0; i < app.doc_views.size(); ++i)
-      if (app.doc_views[i].doc == id) return i;
+    for (std::size_t i = 0; i < app.tabs.size(); ++i)
+      if (app.tabs[i]->view.doc == id) return i;
     return std::nullopt;
   };
   switch (action.kind) {
@@ -142,17 +143,17 @@ void apply_tab_action(FoliumApp& app, const TabAction& action) {
     case TabAction::Reopen: {
       if (app.recently_closed.empty()) return;
       const std::string path = app.recently_closed.back();
-      for (std::size_t i = 0; i < app.doc_views.size(); ++i) {
-        const auto* doc = app.session.get(app.doc_views[i].doc);
+      for (std::size_t i = 0; i < app.tabs.size(); ++i) {
+        const auto* doc = app.session.get(app.tabs[i]->view.doc);
         if (doc && doc->path && *doc->path == path) {
           app.active_tab = i;
           app.recently_closed.pop_back();
           return;
         }
       }
-      const auto before = app.doc_views.size();
+      const auto before = app.tabs.size();
       app.opener->open_path(path);
-      if (app.doc_views.size() > before) {
+      if (app.tabs.size() > before) {
         auto it = std::find(app.recently_closed.rbegin(), app.recently_closed.rend(), path);
         if (it != app.recently_closed.rend()) app.recently_closed.erase(std::next(it).base());
       }

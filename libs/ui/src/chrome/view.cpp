@@ -12,6 +12,7 @@
 #include "folium/cos/utf8.hpp"
 #include "folium/engine/commands.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/chrome/chrome.hpp"
@@ -237,7 +238,7 @@ void side_panels_menu(FoliumApp& app, commands::MenuArea& area) {
 void view_menu(FoliumApp& app, theme::Color muted, commands::MenuArea& area) {
   auto& ctx = area.ui().ctx();
   if (const auto tab = app.active_document()) {
-    canvas::DocView& view = app.doc_views[*tab];
+    canvas::DocView& view = app.tabs[*tab]->view;
     heading(area, i18n::t("Zoom"), muted);
     if (row(area, "actual", i18n::t("Actual size"), key_text(ctx, kCtrl1)).clicked)
       view.set_zoom(1.0f);

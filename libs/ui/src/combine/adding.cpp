@@ -8,6 +8,7 @@
 #include <cctype>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
 #include <set>
 #include <tuple>
@@ -115,8 +116,8 @@ void CombineWorkspace::stage_with(std::vector<Incoming> files) {
 void CombineWorkspace::add_open_documents(const std::vector<std::size_t>& tabs) {
   std::vector<Incoming> files;
   for (const std::size_t tab : tabs) {
-    if (tab >= app.doc_views.size()) continue;
-    const folium_engine::Document* doc = app.session.get(app.doc_views[tab].doc);
+    if (tab >= app.tabs.size()) continue;
+    const folium_engine::Document* doc = app.session.get(app.tabs[tab]->view.doc);
     if (doc == nullptr) continue;
     Incoming in;
     in.name = doc->display_name();

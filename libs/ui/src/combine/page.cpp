@@ -9,6 +9,7 @@
 #include <map>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
 #include <set>
 #include "folium/engine/session.hpp"
@@ -163,8 +164,8 @@ void add_menu(FoliumApp& app, Context& ctx) {
 // The documents open in tabs: (tab position, display name).
 std::vector<std::pair<std::size_t, std::string>> open_documents(const FoliumApp& app) {
   std::vector<std::pair<std::size_t, std::string>> out;
-  for (std::size_t i = 0; i < app.doc_views.size(); ++i)
-    if (const auto* doc = app.session.get(app.doc_views[i].doc)) out.emplace_back(i, doc->display_name());
+  for (std::size_t i = 0; i < app.tabs.size(); ++i)
+    if (const auto* doc = app.session.get(app.tabs[i]->view.doc)) out.emplace_back(i, doc->display_name());
   return out;
 }
 

@@ -72,8 +72,8 @@ void CombineWorkspace::close_tab() {
   files.clear();
   conflicts = {};
   if (on_screen) {
-    if (!app.doc_views.empty())
-      app.active_tab = app.doc_views.size() - 1;
+    if (!app.tabs.empty())
+      app.active_tab = app.tabs.size() - 1;
     else
       app.active_tab.reset();
   }

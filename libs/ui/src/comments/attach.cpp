@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/comments/attach.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/app/records.hpp"
@@ -26,7 +27,7 @@ void comments::attach_file_comment(FoliumApp& app, std::size_t page, std::pair<d
   FileDialogRequest request;
   request.title = i18n::t("Attach a file");
   std::optional<folium_engine::DocId> target;
-  if (const auto tab = app.active_document()) target = app.doc_views[*tab].doc;
+  if (const auto tab = app.active_document()) target = app.tabs[*tab]->view.doc;
   (void)app.file_dialogs->ask_and_read(
       request, target, kMaxAttachBytes,
       [page, at](FoliumApp& app, std::string path,
@@ -55,7 +56,7 @@ bool comments::add_attachment_comment(FoliumApp& app, std::size_t page,
   shape.data = std::move(bytes);
   folium_engine::Edit edit = comments::new_comment(
       page, app.comment_prefs, canvas::CommentTool::Attach, std::move(shape), {});
-  if (const auto tab = app.active_document()) app.doc_views[*tab].comments.just_created = true;
+  if (const auto tab = app.active_document()) app.tabs[*tab]->view.comments.just_created = true;
   return app.apply_edit(std::move(edit));
 }
 

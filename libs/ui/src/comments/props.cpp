@@ -11,6 +11,7 @@
 #include "dialogs/parts.hpp"
 #include "folium/render/inspect/inspect.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/app/records.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
@@ -338,7 +339,7 @@ float body(Ui& ui, FoliumApp& app, dialogs::DialogOutcome& outcome) {
   PropsDraft& d = *app.comment_props->draft;
   std::vector<HistoryEntry> entries;
   if (const auto tab = app.active_document()) {
-    if (const auto* doc = app.session.get(app.doc_views[*tab].doc))
+    if (const auto* doc = app.session.get(app.tabs[*tab]->view.doc))
       entries = review_history(doc->info.annotations, d.page, d.index);
   }
   const std::string kind(t(comments_panel::subtype_label(d.edited.subtype)));
@@ -402,7 +403,7 @@ std::optional<folium_cos::object::ObjRef> comment_object(const folium_cos::docum
 void CommentProps::open(std::size_t page, std::size_t index) {
   const auto tab = app.active_document();
   if (!tab) return;
-  const folium_engine::Document* doc = app.session.get(app.doc_views[*tab].doc);
+  const folium_engine::Document* doc = app.session.get(app.tabs[*tab]->view.doc);
   if (doc == nullptr || !doc->editor) return;
   const auto props = doc->comment_props(page, index, app.session.queries);
   if (!props) return;
@@ -417,7 +418,7 @@ void CommentProps::apply() {
   const comment_props::PropsDraft draft = std::move(*this->draft);
   this->draft.reset();
   const auto tab = app.active_document();
-  if (!tab || app.doc_views[*tab].doc != draft.doc) return;
+  if (!tab || app.tabs[*tab]->view.doc != draft.doc) return;
   const folium_engine::Document* doc = app.session.get(draft.doc);
   if (doc == nullptr || !doc->editor) return;
   // An undo, a reload or a deletion may have put another comment at that place: the
@@ -432,7 +433,7 @@ void CommentProps::apply() {
 void CommentProps::make_default(std::size_t page, std::size_t index) {
   const auto tab = app.active_document();
   if (!tab) return;
-  const folium_engine::Document* doc = app.session.get(app.doc_views[*tab].doc);
+  const folium_engine::Document* doc = app.session.get(app.tabs[*tab]->view.doc);
   if (doc == nullptr) return;
   const auto& list = doc->info.annotations;
   const auto own = std::find_if(list.begin(), list.end(), [&](const auto& a) {

@@ -10,6 +10,7 @@
 #include "dialogs/parts.hpp"
 #include "folium/engine/comment_summary.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/comments/comment_summary.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/engine/session.hpp"
@@ -96,7 +97,7 @@ namespace folium_ui {
 void CommentSummary::summarize_comments() {
   const auto tab = app.active_document();
   if (!tab) return;
-  const folium_engine::DocId id = app.doc_views[*tab].doc;
+  const folium_engine::DocId id = app.tabs[*tab]->view.doc;
   const folium_engine::Document* doc = app.session.get(id);
   auto made = app.session.summarize_comments(id, folium_engine::CommentOrder{summary_order});
   if (!made) {

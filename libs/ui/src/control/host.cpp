@@ -35,17 +35,17 @@ Reply Host::open(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
     return std::unexpected("couldn't open " + path + ": not a regular file");
-  const std::size_t tabs = app_.doc_views.size();
+  const std::size_t tabs = app_.tabs.size();
   app_.opener->open_path(path);
   const bool prompt = app_.password_prompt.has_value();
-  if (app_.doc_views.size() > tabs || prompt)
+  if (app_.tabs.size() > tabs || prompt)
     return json{{"open", path}, {"password_prompt", prompt}};
   if (app_.notification) return std::unexpected(*app_.notification);
   return std::unexpected("couldn't open " + path);
 }
 
 bool Host::quit(loom_ui::gui::Context& ctx) {
-  for (std::size_t tab = 0; tab < app_.doc_views.size(); ++tab)
+  for (std::size_t tab = 0; tab < app_.tabs.size(); ++tab)
     if (app_.has_unsaved_work(tab)) {
       app_.closing->pending_close = closing::PendingClose::window();
       ctx.request_repaint();

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/closing_flow.hpp"
 #include <nlohmann/json.hpp>
 #include <tuple>
@@ -125,15 +126,15 @@ json Host::state() const {
   const FoliumApp& app = app_;
   const auto active = app.active_document();
   json out;
-  out["active"] = active ? active_view_json(app.doc_views[*active]) : json(nullptr);
+  out["active"] = active ? active_view_json(app.tabs[*active]->view) : json(nullptr);
   out["close_prompt"] = app.closing->pending_close.has_value();
   out["combine"] = combine_json(app);
   out["default_mode"] = std::string(app.default_mode.name());
   out["dialog"] = app.dialog ? json(app.dialog->text()) : json(nullptr);
   out["docking"] = docking::to_json(app.workspace);
   json documents = json::array();
-  for (std::size_t tab = 0; tab < app.doc_views.size(); ++tab) {
-    const auto* doc = app.session.get(app.doc_views[tab].doc);
+  for (std::size_t tab = 0; tab < app.tabs.size(); ++tab) {
+    const auto* doc = app.session.get(app.tabs[tab]->view.doc);
     if (doc == nullptr) continue;
     documents.push_back(json{{"active", active && *active == tab},
                              {"dirty", doc->modified},

@@ -10,6 +10,7 @@
 #include "dialogs/parts.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
@@ -99,7 +100,7 @@ float draw_revert(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
   Column col{ui, ui.rect().y0};
   std::string name;
   if (const auto tab = app.active_document()) {
-    if (const auto* doc = app.session.get(app.doc_views[*tab].doc)) name = doc->name;
+    if (const auto* doc = app.session.get(app.tabs[*tab]->view.doc)) name = doc->name;
   }
   col.title(t("Revert"));
   col.text(fmt(t("Revert to the previously saved version of \u201c{name}\u201d? Changes since "

@@ -6,6 +6,7 @@
 
 #include "dialogs/parts.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/look/theme.hpp"
@@ -48,7 +49,7 @@ float draw_duplicate_field(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
   }
   DuplicateDraft& draft = *kept;
   const auto tab = app.active_document();
-  const folium_engine::Document* doc = tab ? app.session.get(app.doc_views[*tab].doc) : nullptr;
+  const folium_engine::Document* doc = tab ? app.session.get(app.tabs[*tab]->view.doc) : nullptr;
   const std::uint64_t pages = doc != nullptr ? std::max<std::size_t>(doc->info.pages.size(), 1) : 1;
   const int n = static_cast<int>(std::min<std::uint64_t>(pages, 1'000'000));
   Column col{ui, ui.rect().y0};

@@ -6,6 +6,7 @@
 
 #include "dialogs/parts.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/passwords.hpp"
 #include "folium/ui/documents/closing_flow.hpp"
 #include "folium/ui/pages/page_operations.hpp"
@@ -109,21 +110,21 @@ std::optional<std::size_t> close_target(FoliumApp& app) {
   const Services& s = services(app);
   std::optional<std::size_t> tab;
   if (app.closing->pending_close->kind == CloseRequest::Kind::Tab) {
-    for (std::size_t i = 0; i < app.doc_views.size(); ++i) {
-      if (app.doc_views[i].doc == app.closing->pending_close->doc) {
+    for (std::size_t i = 0; i < app.tabs.size(); ++i) {
+      if (app.tabs[i]->view.doc == app.closing->pending_close->doc) {
         tab = i;
         break;
       }
     }
   } else {
-    for (std::size_t i = 0; i < app.doc_views.size(); ++i) {
+    for (std::size_t i = 0; i < app.tabs.size(); ++i) {
       if (s.has_unsaved_work(i)) {
         tab = i;
         break;
       }
     }
   }
-  if (tab && app.session.get(app.doc_views[*tab].doc) == nullptr) tab.reset();
+  if (tab && app.session.get(app.tabs[*tab]->view.doc) == nullptr) tab.reset();
   return tab;
 }
 
@@ -188,7 +189,7 @@ void dialogs(FoliumApp& app, Context& ctx) {
   // 2. Saving before a close.
   if (app.closing->pending_close) {
     if (const auto tab = close_target(app)) {
-      const auto* doc = app.session.get(app.doc_views[*tab].doc);
+      const auto* doc = app.session.get(app.tabs[*tab]->view.doc);
       if (auto choice = save_prompt(ctx, doc->name)) s.resolve_close(ctx, *choice);
     } else {
       s.resolve_close(ctx, SaveChoice::DontSave);
@@ -277,7 +278,7 @@ void prepare_properties(FoliumApp& app) {
   if (!app.dialog || app.dialog->kind != Dialog::Properties) return;
   const auto tab = app.active_document();
   if (!tab) return;
-  const folium_engine::DocId id = app.doc_views[*tab].doc;
+  const folium_engine::DocId id = app.tabs[*tab]->view.doc;
   Services& s = services(app);
   if (app.dialog->page == Dialog::Fonts) s.refresh_fonts(id);
   if (const auto* held = draft<PropertiesDraft>(app, Dialog::Properties);

@@ -8,6 +8,7 @@
 #include "dialogs/parts.hpp"
 #include "folium/organize/labels.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/look/theme.hpp"
@@ -77,7 +78,7 @@ float draw_number_pages(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
   Column col{ui, ui.rect().y0};
   col.title(t("Number pages"));
   const auto tab = app.active_document();
-  const folium_engine::Document* doc = tab ? app.session.get(app.doc_views[*tab].doc) : nullptr;
+  const folium_engine::Document* doc = tab ? app.session.get(app.tabs[*tab]->view.doc) : nullptr;
   NumberDraft* kept = dialogs::draft<NumberDraft>(app, Dialog::NumberPages);
   if (kept == nullptr) {
     outcome.close = true;

@@ -11,6 +11,7 @@
 #include "dialogs/parts.hpp"
 #include "folium/engine/document.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/look/theme.hpp"
@@ -236,7 +237,7 @@ float draw_page_boxes(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
   const theme::Tokens tokens = theme::Tokens::get(ctx);
   auto* kept = dialogs::draft<pageboxes::BoxesDialog>(app, Dialog::PageBoxes);
   const auto tab = app.active_document();
-  const folium_engine::Document* doc = tab ? app.session.get(app.doc_views[*tab].doc) : nullptr;
+  const folium_engine::Document* doc = tab ? app.session.get(app.tabs[*tab]->view.doc) : nullptr;
   if (doc == nullptr || kept == nullptr) {
     outcome.apply_page_boxes = false;
     outcome.close = true;
@@ -246,7 +247,7 @@ float draw_page_boxes(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
   BoxesDraft& draft = kept->draft;
   const auto& boxes = kept->read.of(*doc);
   const std::size_t count = std::max<std::size_t>(boxes.size(), 1);
-  const std::size_t page = static_cast<std::size_t>(app.doc_views[*tab].page);
+  const std::size_t page = static_cast<std::size_t>(app.tabs[*tab]->view.page);
   // 2. The unit from the preference, and 3. the margins read again when the box or the
   // page changed.
   if (draft.cached_box == pageboxes::kNothingRead) draft.unit = app.units;
@@ -381,9 +382,9 @@ float draw_page_boxes(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
 void apply_page_boxes(FoliumApp& app) {
   const auto tab = app.active_document();
   if (!tab) return;
-  const folium_engine::Document* doc = app.session.get(app.doc_views[*tab].doc);
+  const folium_engine::Document* doc = app.session.get(app.tabs[*tab]->view.doc);
   const std::size_t count = doc ? doc->info.pages.size() : 0;
-  const auto current = static_cast<std::size_t>(app.doc_views[*tab].page);
+  const auto current = static_cast<std::size_t>(app.tabs[*tab]->view.page);
   auto* kept = dialogs::draft<pageboxes::BoxesDialog>(app, Dialog::PageBoxes);
   if (kept == nullptr) return;
   BoxesDraft& draft = kept->draft;

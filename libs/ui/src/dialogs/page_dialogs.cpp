@@ -11,6 +11,7 @@
 #include "dialogs/parts.hpp"
 #include "folium/organize/combine.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/look/theme.hpp"
@@ -102,7 +103,7 @@ constexpr float kRadioIndent = 24;
 
 const folium_engine::Document* front_document(const FoliumApp& app) {
   const auto tab = app.active_document();
-  return tab ? app.session.get(app.doc_views[*tab].doc) : nullptr;
+  return tab ? app.session.get(app.tabs[*tab]->view.doc) : nullptr;
 }
 
 int clamp_count(std::uint64_t value, int lo, int hi) {
@@ -183,12 +184,12 @@ float draw_split(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
     SplitDraft& draft = *kept;
     const std::size_t count = doc->info.pages.size();
     std::vector<std::uint64_t> selected;
-    for (std::uint64_t p : app.doc_views[*tab].selected_pages)
+    for (std::uint64_t p : app.tabs[*tab]->view.selected_pages)
       if (p != 0 && p < count) selected.push_back(p);
     std::ranges::sort(selected);
     selected.erase(std::unique(selected.begin(), selected.end()), selected.end());
     std::vector<std::uint64_t> starts;
-    for (const auto& b : app.session.bookmark_splits(app.doc_views[*tab].doc))
+    for (const auto& b : app.session.bookmark_splits(app.tabs[*tab]->view.doc))
       starts.push_back(b.page);
     if (selected.empty() && draft.mode == SplitMode::BeforeSelected)
       draft.mode = SplitMode::PagesPerFile;
@@ -313,7 +314,7 @@ float draw_extract(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
   Column col{ui, ui.rect().y0};
   std::size_t pages = 1;
   if (const auto tab = app.active_document()) {
-    std::vector<std::uint64_t> selected = app.doc_views[*tab].selected_pages;
+    std::vector<std::uint64_t> selected = app.tabs[*tab]->view.selected_pages;
     std::ranges::sort(selected);
     selected.erase(std::unique(selected.begin(), selected.end()), selected.end());
     pages = std::max<std::size_t>(selected.size(), 1);

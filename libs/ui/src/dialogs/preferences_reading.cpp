@@ -6,6 +6,7 @@
 
 #include "dialogs/preferences_rows.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/render/reading/reading_colors.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
@@ -35,7 +36,7 @@ constexpr Choice kChoices[] = {{"off", i18n::en("Off")},
 // Hands the setting to every open tab in tab order; a tab whose colours changed draws
 // its pages again.
 void apply_to_all(FoliumApp& app) {
-  for (auto& view : app.doc_views)
+  for (auto& view : views_of(app.tabs))
     if (app.session.set_reading_colors(view.doc, app.reading_colors)) view.invalidate_content();
 }
 

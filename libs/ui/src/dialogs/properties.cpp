@@ -10,6 +10,7 @@
 #include "folium/crypt/security_handler.hpp"
 #include "folium/engine/commands.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/documents/opening.hpp"
@@ -592,7 +593,7 @@ float draw_properties(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
   col.space(8);
 
   const auto tab = app.active_document();
-  const folium_engine::Document* doc = tab ? app.session.get(app.doc_views[*tab].doc) : nullptr;
+  const folium_engine::Document* doc = tab ? app.session.get(app.tabs[*tab]->view.doc) : nullptr;
   if (doc == nullptr) return col.y - ui.rect().y0;
 
   // The active tab scrolls inside at most 460 points.

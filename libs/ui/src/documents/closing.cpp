@@ -44,17 +44,17 @@ std::optional<std::size_t> tab_of(const std::vector<std::unique_ptr<Tab>>& tabs,
 }
 
 void ClosingFlow::request_close_tab(std::size_t tab) {
-  if (tab < app.doc_views.size() && app.has_unsaved_work(tab)) {
-    pending_close = PendingClose::tab(app.doc_views[tab].doc);
+  if (tab < app.tabs.size() && app.has_unsaved_work(tab)) {
+    pending_close = PendingClose::tab(app.tabs[tab]->view.doc);
     return;
   }
   close_tab(tab);
 }
 
 void ClosingFlow::close_all() {
-  for (std::size_t i = app.doc_views.size(); i-- > 0;)
+  for (std::size_t i = app.tabs.size(); i-- > 0;)
     if (!app.has_unsaved_work(i)) close_tab(i);
-  for (std::size_t i = 0; i < app.doc_views.size(); ++i)
+  for (std::size_t i = 0; i < app.tabs.size(); ++i)
     if (app.has_unsaved_work(i)) {
       pending_close = PendingClose::all_tabs();
       return;
@@ -64,14 +64,14 @@ void ClosingFlow::close_all() {
 namespace {
 
 std::optional<std::size_t> first_unsaved(const FoliumApp& app) {
-  for (std::size_t i = 0; i < app.doc_views.size(); ++i)
+  for (std::size_t i = 0; i < app.tabs.size(); ++i)
     if (app.has_unsaved_work(i)) return i;
   return std::nullopt;
 }
 
 // After the tab was closed, or saved and then closed: the next question, or the window.
 void continue_close(FoliumApp& app, folium_engine::DocId id, PendingClose flow) {
-  if (const auto tab = tab_of(app.doc_views, id)) app.closing->close_tab(*tab);
+  if (const auto tab = tab_of(app.tabs, id)) app.closing->close_tab(*tab);
   if (flow.kind == PendingClose::Kind::Tab || app.closing->pending_close) return;
   const bool more = first_unsaved(app).has_value();
   if (flow.kind == PendingClose::Kind::AllTabs) {
@@ -94,7 +94,7 @@ void ClosingFlow::resolve_close(loom_ui::gui::Context&, CloseChoice choice) {
   pending_close.reset();
   std::optional<std::size_t> tab;
   if (flow.kind == PendingClose::Kind::Tab) {
-    tab = tab_of(app.doc_views, flow.doc);
+    tab = tab_of(app.tabs, flow.doc);
     if (!tab) return;
   } else {
     tab = first_unsaved(app);
@@ -106,7 +106,7 @@ void ClosingFlow::resolve_close(loom_ui::gui::Context&, CloseChoice choice) {
       return;
     }
   }
-  const folium_engine::DocId id = app.doc_views[*tab].doc;
+  const folium_engine::DocId id = app.tabs[*tab]->view.doc;
   if (flow.kind == PendingClose::Kind::Window) {
     if (choice == CloseChoice::Cancel)
       closing_session.reset();
@@ -157,26 +157,26 @@ void ClosingFlow::close_tab(std::size_t tab) {
   if (const auto* replace = dialogs::draft<dialogs::ReplaceDraft>(app, Dialog::ReplacePages);
       replace && replace->target == id)
     dialogs::drop_draft(app, Dialog::ReplacePages);
-  if (app.doc_views.empty()) {
+  if (app.tabs.empty()) {
     app.active_tab.reset();
   } else if (app.active_tab) {
     if (*app.active_tab > tab)
       --*app.active_tab;
-    else if (*app.active_tab >= app.doc_views.size())
-      app.active_tab = app.doc_views.size() - 1;
+    else if (*app.active_tab >= app.tabs.size())
+      app.active_tab = app.tabs.size() - 1;
   }
 }
 
 void ClosingFlow::revert_active() {
   const auto tab = app.active_document();
   if (!tab) return;
-  const folium_engine::DocId id = app.doc_views[*tab].doc;
+  const folium_engine::DocId id = app.tabs[*tab]->view.doc;
   if (auto reverted = app.session.revert(id); !reverted) {
     app.notify_error(reverted.error());
     return;
   }
   if (const auto* doc = app.session.get(id)) {
-    canvas::DocView& view = app.doc_views[*tab];
+    canvas::DocView& view = app.tabs[*tab]->view;
     view.document_changed(doc->info);
     view.changed_values.clear();
   }
@@ -184,8 +184,8 @@ void ClosingFlow::revert_active() {
 }
 
 void ClosingFlow::reload_view(std::size_t tab, folium_cos::bytes::Buffer bytes) {
-  if (tab >= app.doc_views.size()) return;
-  const folium_engine::DocId id = app.doc_views[tab].doc;
+  if (tab >= app.tabs.size()) return;
+  const folium_engine::DocId id = app.tabs[tab]->view.doc;
   auto reloaded = app.session.reload(id, std::move(bytes));
   if (!reloaded) {
     const auto* doc = app.session.get(id);
@@ -196,9 +196,9 @@ void ClosingFlow::reload_view(std::size_t tab, folium_cos::bytes::Buffer bytes) 
   }
   app.recovery->forget(id);
   folium_engine::Document* doc = app.session.get_mut(id);
-  if (const auto at = tab_of(app.doc_views, id); at && doc != nullptr) {
-    canvas::DocView::document_replaced(app.doc_views[*at], doc->info);
-    app.doc_views[*at].selected_pages.clear();
+  if (const auto at = tab_of(app.tabs, id); at && doc != nullptr) {
+    canvas::DocView::document_replaced(app.tabs[*at]->view, doc->info);
+    app.tabs[*at]->view.selected_pages.clear();
   }
   app.scripts->handle(id,
                       doc ? std::exchange(doc->script_output, {}) : folium_engine::js::JsOutput{},

@@ -7,6 +7,7 @@
 
 #include "folium/engine/links.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/document_links.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
@@ -45,8 +46,8 @@ void document_links::request_document_url(FoliumApp& app, std::string_view addre
 
 void document_links::apply_remote_destination(FoliumApp& app,
                                               const RemoteDestination& destination) {
-  if (app.doc_views.empty()) return;
-  canvas::DocView& view = app.doc_views.back();
+  if (app.tabs.empty()) return;
+  canvas::DocView& view = app.tabs.back()->view;
   const folium_engine::Document* doc = app.session.get(view.doc);
   if (doc == nullptr) return;
   std::visit(

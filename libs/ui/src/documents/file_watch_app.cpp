@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/file_watch.hpp"
 #include "folium/ui/documents/closing_flow.hpp"
 #include <mutex>
@@ -25,8 +26,8 @@ FileWatch::~FileWatch() {
 namespace {
 
 std::optional<std::size_t> tab_of(const FoliumApp& app, folium_engine::DocId id) {
-  for (std::size_t i = 0; i < app.doc_views.size(); ++i)
-    if (app.doc_views[i].doc == id) return i;
+  for (std::size_t i = 0; i < app.tabs.size(); ++i)
+    if (app.tabs[i]->view.doc == id) return i;
   return std::nullopt;
 }
 
@@ -40,7 +41,7 @@ bool same_lists(const std::vector<file_watch::Watched>& a,
 std::vector<file_watch::Watched> file_watch::watched(const FoliumApp& app) {
   std::vector<file_watch::Watched> out;
   if (!app.reload_changed_files) return out;
-  for (const auto& view : app.doc_views) {
+  for (const auto& view : views_of(app.tabs)) {
     const auto* doc = app.session.get(view.doc);
     if (doc == nullptr || !doc->path) continue;
     std::optional<file_watch::Stamp> known;
@@ -119,7 +120,7 @@ void file_watch::watch_files(FoliumApp& app) {
     if (!app.has_unsaved_work(*tab))
       app.closing->reload_view(*tab, std::move(change.bytes));
     else
-      app.doc_views[*tab].file_changed = true;
+      app.tabs[*tab]->view.file_changed = true;
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "folium/engine/data_files.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
@@ -65,7 +66,7 @@ void form_data::export_data_dialog(FoliumApp& app, bool comments, bool fields) {
   if (!app.commit_form_typing()) return;
   const auto tab = app.active_document();
   if (!tab) return;
-  const folium_engine::DocId id = app.doc_views[*tab].doc;
+  const folium_engine::DocId id = app.tabs[*tab]->view.doc;
   const folium_engine::Document* doc = app.session.get(id);
   if (doc == nullptr) return;
   const bool xfa = doc->info.xfa.has_value();
@@ -92,7 +93,7 @@ void form_data::import_data_dialog(FoliumApp& app) {
   request.title = std::string(i18n::t("Import data"));
   request.filters = {{std::string(i18n::t("Comment and form data")), {"xfdf", "fdf", "xml", "xdp", "csv", "txt"}}};
   std::optional<folium_engine::DocId> target;
-  if (const auto tab = app.active_document()) target = app.doc_views[*tab].doc;
+  if (const auto tab = app.active_document()) target = app.tabs[*tab]->view.doc;
   (void)app.file_dialogs->ask_one(
       pickers::AskKind::OpenFile, request, target, [](FoliumApp& app, std::string path) {
         auto bytes = files::read_regular(path);

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/app/records.hpp"
@@ -29,14 +30,14 @@ std::string absolute(std::string_view path) {
 
 last_session::LastSession last_session::open_session(const FoliumApp& app) {
   last_session::LastSession out;
-  for (const auto& view : app.doc_views) {
+  for (const auto& view : views_of(app.tabs)) {
     if (out.files.size() == last_session::kMaxFiles) break;
     const auto* doc = app.session.get(view.doc);
     if (doc == nullptr || !doc->path) continue;
     out.files.push_back({last_session::absolute(*doc->path), view.page});
   }
   if (const auto tab = app.active_document()) {
-    if (const auto* doc = app.session.get(app.doc_views[*tab].doc); doc != nullptr && doc->path)
+    if (const auto* doc = app.session.get(app.tabs[*tab]->view.doc); doc != nullptr && doc->path)
       out.active = last_session::absolute(*doc->path);
   }
   return out;
@@ -57,12 +58,12 @@ void last_session::reopen_last_files(FoliumApp& app, const std::vector<std::stri
   for (const auto& entry : record.files) {
     if (std::find(skip.begin(), skip.end(), entry.path) != skip.end()) continue;
     const bool open_already =
-        std::any_of(app.doc_views.begin(), app.doc_views.end(), [&](const auto& v) {
+        std::any_of(views_of(app.tabs).begin(), views_of(app.tabs).end(), [&](const auto& v) {
           const auto* doc = app.session.get(v.doc);
           return doc != nullptr && doc->path && last_session::absolute(*doc->path) == entry.path;
         });
     if (open_already) continue;
-    const std::size_t before = app.doc_views.size();
+    const std::size_t before = app.tabs.size();
     app.opener->open_path(entry.path);
     if (app.password_prompt) {
       // Only the first file that asks for a password keeps its prompt.
@@ -72,11 +73,11 @@ void last_session::reopen_last_files(FoliumApp& app, const std::vector<std::stri
       }
       app.password_prompt.reset();
     }
-    if (app.doc_views.size() > before) {
-      canvas::DocView& view = app.doc_views.back();
+    if (app.tabs.size() > before) {
+      canvas::DocView& view = app.tabs.back()->view;
       // A page past the end shows the last page.
       if (view.page_count > 0) view.go_to_page(std::min(entry.page, view.page_count - 1));
-      if (record.active && entry.path == *record.active) remembered = app.doc_views.size() - 1;
+      if (record.active && entry.path == *record.active) remembered = app.tabs.size() - 1;
     }
   }
   app.password_prompt = std::move(set_aside);

@@ -275,7 +275,7 @@ void Opener::open_path(const std::string& path) {
   }
   const std::string name = files::display_name(path, path);
   const std::optional<file_watch::Stamp> stamp = file_watch::Stamp::at(path);
-  const std::size_t tabs_before = app.doc_views.size();
+  const std::size_t tabs_before = app.tabs.size();
   auto bytes = files::read_regular(path);
   if (!bytes) {
     app.notify_fmt(i18n::t("Couldn't read {name}: {e}"), {{"name", name}, {"e", bytes.error()}});
@@ -287,8 +287,8 @@ void Opener::open_path(const std::string& path) {
     app.notify_fmt(i18n::t("Couldn't open {name}: {e}"), {{"name", name}, {"e", opened.error()}});
     return;
   }
-  if (app.doc_views.size() > tabs_before && stamp)
-    app.known_stamps[app.doc_views.back().doc.value] = *stamp;
+  if (app.tabs.size() > tabs_before && stamp)
+    app.known_stamps[app.tabs.back()->view.doc.value] = *stamp;
 }
 
 std::expected<void, std::string> Opener::open_bytes_with_focus(std::string name,
@@ -359,7 +359,7 @@ std::expected<void, std::string> Opener::try_open(std::string name, std::optiona
   if (focus) app.active_tab = app.tabs.size() - 1;
   canvas::DocView& view = app.tabs.back()->view;
 
-  if (app.active_tab && *app.active_tab == app.doc_views.size() - 1 && initial.page_mode) {
+  if (app.active_tab && *app.active_tab == app.tabs.size() - 1 && initial.page_mode) {
     switch (*initial.page_mode) {
       case InitialView::PageMode::Outlines:
         app.docking_right = RightPanel::Bookmarks;
@@ -436,8 +436,8 @@ std::expected<void, std::string> Opener::try_open(std::string name, std::optiona
 }
 
 void Opener::open_recent(const std::string& path) {
-  for (std::size_t i = 0; i < app.doc_views.size(); ++i) {
-    const auto* doc = app.session.get(app.doc_views[i].doc);
+  for (std::size_t i = 0; i < app.tabs.size(); ++i) {
+    const auto* doc = app.session.get(app.tabs[i]->view.doc);
     if (doc != nullptr && doc->path && *doc->path == path) {
       app.active_tab = i;
       return;
@@ -701,7 +701,7 @@ void create_pdf_from_files(FoliumApp& app, const std::vector<std::string>& paths
   if (!combined) return app.notify_fmt("Couldn't create a PDF: {e}", {{"e", i18n::describe(combined.error())}});
   auto bytes = app.session.write_new(*combined);
   if (!bytes) return app.notify_fmt("Couldn't create a PDF: {e}", {{"e", i18n::describe(bytes.error())}});
-  const std::size_t tabs = app.doc_views.size();
+  const std::size_t tabs = app.tabs.size();
   if (auto opened = app.opener->open_created_bytes("Combined.pdf", std::move(*bytes)); !opened)
     return app.notify_fmt("Couldn't open the result: {e}", {{"e", opened.error()}});
   if (left_out.empty())
@@ -709,8 +709,8 @@ void create_pdf_from_files(FoliumApp& app, const std::vector<std::string>& paths
   else
     app.notify_fmt("Created a PDF from {n} files; left out: {names}",
                    {{"n", std::to_string(added)}, {"names", left_out}});
-  if (app.doc_views.size() > tabs && app.active_tab && *app.active_tab < app.doc_views.size())
-    app.doc_views[*app.active_tab].organize_grid = true;
+  if (app.tabs.size() > tabs && app.active_tab && *app.active_tab < app.tabs.size())
+    app.tabs[*app.active_tab]->view.organize_grid = true;
 }
 
 }  // namespace create_ui
@@ -726,8 +726,8 @@ void Opener::open_created(std::string name, folium_cos::bytes::Buffer bytes,
 }
 
 std::string FoliumApp::window_title() const {
-  if (active_tab && *active_tab < doc_views.size()) {
-    if (const auto* doc = session.get(doc_views[*active_tab].doc))
+  if (active_tab && *active_tab < tabs.size()) {
+    if (const auto* doc = session.get(tabs[*active_tab]->view.doc))
       return files::valid_utf8(doc->display_name()) + " — Quire";
   }
   if (combine->showing())

@@ -3,6 +3,7 @@
 // lifts a document's restrictions.
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/passwords.hpp"
 #include "folium/ui/documents/document_links.hpp"
 #include "folium/ui/documents/opener.hpp"
@@ -28,7 +29,7 @@ void Passwords::submit_password(std::optional<std::string> answer) {
     if (prompt.recovery) app.recovery->offer_again(std::move(*prompt.recovery));
     return;
   }
-  const std::size_t tabs_before = app.doc_views.size();
+  const std::size_t tabs_before = app.tabs.size();
   auto opened =
       app.opener->try_open(prompt.name, prompt.path, prompt.bytes, std::move(answer), prompt.focus);
   if (!opened) {
@@ -43,7 +44,7 @@ void Passwords::submit_password(std::optional<std::string> answer) {
     app.password_prompt->destination = std::move(prompt.destination);
     return;
   }
-  if (app.doc_views.size() <= tabs_before) return;
+  if (app.tabs.size() <= tabs_before) return;
   if (prompt.destination) {
     if (app.seams.apply_remote_destination)
       app.seams.apply_remote_destination(*prompt.destination);
@@ -62,7 +63,7 @@ void Passwords::submit_password(std::optional<std::string> answer) {
 void Passwords::request_unlock(std::optional<std::string> command) {
   const auto tab = app.active_document();
   if (!tab) return;
-  const auto* doc = app.session.get(app.doc_views[*tab].doc);
+  const auto* doc = app.session.get(app.tabs[*tab]->view.doc);
   if (doc == nullptr) return;
   unlock_prompt =
       closing::UnlockPrompt{doc->display_name(), {}, std::nullopt, doc->id, std::move(command)};
@@ -78,7 +79,7 @@ void Passwords::submit_unlock(std::optional<std::string> answer) {
   dialogs::wipe(*answer);
   if (unlocked) {
     const auto tab = app.active_document();
-    if (prompt.command && tab && app.doc_views[*tab].doc == prompt.doc)
+    if (prompt.command && tab && app.tabs[*tab]->view.doc == prompt.doc)
       (void)app.execute(*prompt.command);
     else
       app.notify_tr("Restrictions lifted");

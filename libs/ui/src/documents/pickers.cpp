@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/pages/page_operations.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
@@ -178,7 +179,7 @@ void FileDialogs::pick(std::optional<pickers::PickFor> purpose, const FileDialog
                                         purpose->purpose == PickPurpose::InsertPages ||
                                         purpose->purpose == PickPurpose::ReplacePages);
   if (looks_at_tab) {
-    if (const auto index = app.active_document()) doc = app.doc_views[*index].doc;
+    if (const auto index = app.active_document()) doc = app.tabs[*index]->view.doc;
   }
   pickers::Continuation then;
   if (!purpose) {
@@ -245,7 +246,7 @@ bool FileDialogs::still_pick_target(const pickers::PickTarget& target) {
       },
       target);
   bool holds = false;
-  if (const auto index = app.active_document(); index && app.doc_views[*index].doc == doc) {
+  if (const auto index = app.active_document(); index && app.tabs[*index]->view.doc == doc) {
     if (const auto* d = app.session.get(doc)) {
       const auto* known = std::get_if<pickers::KnownDocument>(&target);
       holds = known != nullptr && known->changes == d->generation;

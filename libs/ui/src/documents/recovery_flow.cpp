@@ -10,6 +10,7 @@
 
 #include "folium/platform/log.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/engine/jobs.hpp"
 #include "folium/engine/session.hpp"
@@ -100,7 +101,7 @@ void RecoveryService::recover(const std::vector<std::string>& keys) {
       continue;
     }
     app.document_requested = true;
-    const std::size_t tabs_before = app.doc_views.size();
+    const std::size_t tabs_before = app.tabs.size();
     auto opened =
         app.opener->open_bytes_with_focus(meta.name, std::nullopt, std::move(*bytes), true);
     if (!opened) {
@@ -108,7 +109,7 @@ void RecoveryService::recover(const std::vector<std::string>& keys) {
       continue;
     }
     // An open that succeeded without a new tab is waiting for the copy's password.
-    if (app.password_prompt && app.doc_views.size() == tabs_before)
+    if (app.password_prompt && app.tabs.size() == tabs_before)
       app.password_prompt->recovery = meta;
     else
       finish(meta);
@@ -118,8 +119,8 @@ void RecoveryService::recover(const std::vector<std::string>& keys) {
 }
 
 void RecoveryService::finish(const recovery::RecoveryMeta& meta) {
-  if (app.doc_views.empty()) return;
-  const folium_engine::DocId id = app.doc_views.back().doc;
+  if (app.tabs.empty()) return;
+  const folium_engine::DocId id = app.tabs.back()->view.doc;
   app.session.mark_recovered(id, meta.path);
   keys[id.value] = meta.key;
   if (!store) return;
@@ -162,7 +163,7 @@ void RecoveryService::forget(folium_engine::DocId id) {
 }
 
 void RecoveryService::shutdown() {
-  for (std::size_t tab = 0; tab < app.doc_views.size(); ++tab) {
+  for (std::size_t tab = 0; tab < app.tabs.size(); ++tab) {
     if (app.has_unsaved_work(tab)) return;  // every copy stays for the next start
   }
   if (store && worker)

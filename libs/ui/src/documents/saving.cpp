@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/saving.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/engine/session.hpp"
@@ -52,13 +53,13 @@ std::string suggested_name(std::string_view name) {
 }  // namespace saving
 
 bool saving::save_view(FoliumApp& app, std::size_t tab, bool save_as) {
-  if (tab >= app.doc_views.size()) return false;
-  const folium_engine::DocId id = app.doc_views[tab].doc;
+  if (tab >= app.tabs.size()) return false;
+  const folium_engine::DocId id = app.tabs[tab]->view.doc;
   if (!app.commit_typing_in(id)) return false;
-  const auto still = std::find_if(app.doc_views.begin(), app.doc_views.end(),
+  const auto still = std::find_if(views_of(app.tabs).begin(), views_of(app.tabs).end(),
                                   [id](const canvas::DocView& v) { return v.doc == id; });
   const auto* doc = app.session.get(id);
-  if (still == app.doc_views.end() || doc == nullptr) return false;
+  if (still == views_of(app.tabs).end() || doc == nullptr) return false;
   const std::string name = doc->display_name();
   const std::optional<std::string> path = doc->path;
   const bool ask_name = save_as || !path || editing::is_mail_temp_copy(*path) || is_xml_path(*path);
@@ -97,7 +98,7 @@ bool saving::save_doc_to(FoliumApp& app, folium_engine::DocId id, const std::str
       }
     }
     if (const auto* after = app.session.get(id); after && (!held || after->generation != changes)) {
-      for (auto& view : app.doc_views)
+      for (auto& view : views_of(app.tabs))
         if (view.doc == id) {
           view.document_changed(after->info);
           break;
@@ -136,7 +137,7 @@ bool saving::save_doc_to(FoliumApp& app, folium_engine::DocId id, const std::str
   }
   app.recovery->forget(id);
   if (const auto* now = app.session.get(id)) {
-    for (auto& view : app.doc_views)
+    for (auto& view : views_of(app.tabs))
       if (view.doc == id) {
         view.document_changed(now->info);
         break;

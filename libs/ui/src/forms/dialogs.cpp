@@ -3,6 +3,7 @@
 #include "dialogs/parts.hpp"
 #include "folium/ui/forms/field_drafts.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
@@ -47,7 +48,7 @@ void duplicate_field_footer(Column& col, const FoliumApp& app, DialogOutcome& ou
     const auto* draft = dialogs::draft<DuplicateDraft>(app, Dialog::DuplicateField);
     if (*c == 0 && draft && draft->name) {
       const auto tab = app.active_document();
-      const auto* doc = tab ? app.session.get(app.doc_views[*tab].doc) : nullptr;
+      const auto* doc = tab ? app.session.get(app.tabs[*tab]->view.doc) : nullptr;
       outcome.duplicate_edit = folium_engine::Edit{folium_engine::Edit::DuplicateField{
           *draft->name, duplicate_pages(*draft, doc ? doc->info.pages.size() : 1)}};
     }

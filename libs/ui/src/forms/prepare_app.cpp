@@ -8,6 +8,7 @@
 #include "folium/forms/actions.hpp"
 #include "folium/forms/author.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/forms/prepare_app.hpp"
 #include "folium/ui/app/modes.hpp"
 #include "folium/engine/session.hpp"
@@ -31,7 +32,7 @@ bool prepare::start_field_tool(FoliumApp& app, std::string_view command) {
   app.active_page_tool = PageTool::None;
   app.pointer_tool = PointerTool::Other;
   modes::select_tool(app, "form");
-  if (const auto tab = app.active_document()) app.doc_views[*tab].drop_form_focus();
+  if (const auto tab = app.active_document()) app.tabs[*tab]->view.drop_form_focus();
   app.notify_fmt("Click on the page to add a {tool}, or drag to set its size",
                  {{"tool", i18n::in_sentence(i18n::t(tool->notice_name()))}});
   return true;
@@ -42,7 +43,7 @@ void prepare::start_preparing(FoliumApp& app) {
   app.choose_right_panel(RightPanel::Fields);
   const auto tab = app.active_document();
   if (!tab) return;
-  const folium_engine::Document* doc = app.session.get(app.doc_views[*tab].doc);
+  const folium_engine::Document* doc = app.session.get(app.tabs[*tab]->view.doc);
   if (doc == nullptr || document_read_only(*doc) || (doc->fields && !doc->fields->empty())) return;
   app.detect_fields();
 }
@@ -50,7 +51,7 @@ void prepare::start_preparing(FoliumApp& app) {
 void FieldDrafts::open(const std::string& name, std::size_t widget) {
   const auto tab = app.active_document();
   if (!tab) return;
-  canvas::DocView& view = app.doc_views[*tab];
+  canvas::DocView& view = app.tabs[*tab]->view;
   // Several selected fields, this one among them, share one dialog of their own.
   const std::vector<std::string> selected = view.prepare.names();
   if (selected.size() > 1 && std::find(selected.begin(), selected.end(), name) != selected.end()) {
@@ -105,7 +106,7 @@ void FieldDrafts::apply() {
     return;
   }
   const auto tab = app.active_document();
-  if (!tab || app.doc_views[*tab].doc != *draft.doc) {
+  if (!tab || app.tabs[*tab]->view.doc != *draft.doc) {
     app.notify_tr("The document changed while you were editing field properties.");
     return;
   }
@@ -115,7 +116,7 @@ void FieldDrafts::apply() {
     return;
   const auto dot = draft.full_name.rfind('.');
   const std::string parent = dot == std::string::npos ? std::string() : draft.full_name.substr(0, dot + 1);
-  app.doc_views[*tab].prepare.primary =
+  app.tabs[*tab]->view.prepare.primary =
       prepare::WidgetKey{parent + std::string(prepare::trimmed(draft.partial_name)), draft.widget};
 }
 
@@ -123,7 +124,7 @@ std::optional<std::string> FieldDrafts::apply_shared() {
   if (!shared) return std::string(i18n::en("The field properties dialog is no longer open."));
   const bulk_fields::Draft& draft = *shared;
   const auto tab = app.active_document();
-  if (!tab || app.doc_views[*tab].doc != draft.doc)
+  if (!tab || app.tabs[*tab]->view.doc != draft.doc)
     return std::string(i18n::en("The document changed while you were editing field properties."));
   const folium_engine::Document* doc = app.session.get(draft.doc);
   if (doc == nullptr) return std::string(i18n::en("The document is no longer open."));
@@ -148,7 +149,7 @@ std::optional<std::string> FieldDrafts::apply_shared() {
 namespace prepare {
 
 void select_all(FoliumApp& app, folium_engine::DocId doc) {
-  for (auto& view : app.doc_views) {
+  for (auto& view : views_of(app.tabs)) {
     if (view.doc != doc) continue;
     const folium_engine::Document* d = app.session.get(doc);
     static const Fields kNone;

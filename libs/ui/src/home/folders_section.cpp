@@ -8,6 +8,7 @@
 #include <string>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/app/records.hpp"
@@ -224,8 +225,8 @@ float section(Ui& ui, float top, FoliumApp& app) {
   }
   if (asked.open) {
     // A file open in a tab already: that tab comes to the front.
-    for (std::size_t i = 0; i < app.doc_views.size(); ++i) {
-      const auto* doc = app.session.get(app.doc_views[i].doc);
+    for (std::size_t i = 0; i < app.tabs.size(); ++i) {
+      const auto* doc = app.session.get(app.tabs[i]->view.doc);
       if (doc != nullptr && doc->path && *doc->path == *asked.open) {
         app.active_tab = i;
         return y;

@@ -10,6 +10,7 @@
 
 #include "cards.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/app/records.hpp"
@@ -140,8 +141,8 @@ float recent(Ui& ui, float y, FoliumApp& app, const theme::Tokens& tk) {
   }
   if (asked.open) {
     bool shown = false;
-    for (std::size_t i = 0; i < app.doc_views.size() && !shown; ++i) {
-      const auto* doc = app.session.get(app.doc_views[i].doc);
+    for (std::size_t i = 0; i < app.tabs.size() && !shown; ++i) {
+      const auto* doc = app.session.get(app.tabs[i]->view.doc);
       if (doc != nullptr && doc->path && *doc->path == *asked.open) {
         app.active_tab = i;
         shown = true;

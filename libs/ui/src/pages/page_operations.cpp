@@ -10,6 +10,7 @@
 #include "folium/organize/combine.hpp"
 #include "folium/ui/documents/atomic_write.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/saving.hpp"
 #include "folium/ui/pages/page_operations.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
@@ -41,8 +42,8 @@ std::vector<std::size_t> page_set(const canvas::DocView& view) {
 }
 
 std::optional<std::size_t> view_index_of(const FoliumApp& app, folium_engine::DocId doc) {
-  for (std::size_t i = 0; i < app.doc_views.size(); ++i)
-    if (app.doc_views[i].doc == doc) return i;
+  for (std::size_t i = 0; i < app.tabs.size(); ++i)
+    if (app.tabs[i]->view.doc == doc) return i;
   return std::nullopt;
 }
 
@@ -56,7 +57,7 @@ void pages::insert_from_file_at(FoliumApp& app, std::optional<std::uint64_t> bef
     app.notify_tr("Open a document first");
     return;
   }
-  app.doc_views[*tab].insert_before = before;
+  app.tabs[*tab]->view.insert_before = before;
   app.file_dialogs->pick_files(pickers::PickPurpose::InsertPages, true);
 }
 
@@ -64,12 +65,12 @@ void pages::insert_files(FoliumApp& app,
                          std::vector<std::pair<std::string, folium_cos::bytes::Buffer>> files) {
   const auto tab = app.active_document();
   if (!tab) return;
-  const folium_engine::DocId id = app.doc_views[*tab].doc;
+  const folium_engine::DocId id = app.tabs[*tab]->view.doc;
   const folium_engine::Document* doc = app.session.get(id);
   if (doc == nullptr) return;
-  const std::optional<std::uint64_t> before = std::exchange(app.doc_views[*tab].insert_before, {});
+  const std::optional<std::uint64_t> before = std::exchange(app.tabs[*tab]->view.insert_before, {});
   std::size_t at =
-      before ? static_cast<std::size_t>(*before) : page_set(app.doc_views[*tab]).back() + 1;
+      before ? static_cast<std::size_t>(*before) : page_set(app.tabs[*tab]->view).back() + 1;
   at = std::min(at, doc->info.pages.size());
   const std::size_t first = at;
   for (auto& [name, bytes] : files) {
@@ -93,8 +94,8 @@ void pages::insert_files(FoliumApp& app,
                : at + *count;
   }
   const auto still = app.active_document();
-  if (at > first && still && app.doc_views[*still].doc == id) {
-    auto& view = app.doc_views[*still];
+  if (at > first && still && app.tabs[*still]->view.doc == id) {
+    auto& view = app.tabs[*still]->view;
     view.selected_pages.clear();
     for (std::size_t p = first; p < at && p < view.page_count; ++p) view.selected_pages.push_back(p);
   }
@@ -119,7 +120,7 @@ void pages::start_replace(FoliumApp& app, std::string name, folium_cos::bytes::B
   }
   dialogs::ReplaceDraft draft;
   if (const auto tab = app.active_document()) {
-    const auto& view = app.doc_views[*tab];
+    const auto& view = app.tabs[*tab]->view;
     draft.target = view.doc;
     if (const auto* doc = app.session.get(view.doc)) draft.changes = doc->generation;
     const auto pages = page_set(view);
@@ -165,7 +166,7 @@ bool pages::replace_with_draft(FoliumApp& app) {
 void pages::open_extract_dialog(FoliumApp& app) {
   std::string name;
   if (const auto tab = app.active_document()) {
-    if (const auto* doc = app.session.get(app.doc_views[*tab].doc))
+    if (const auto* doc = app.session.get(app.tabs[*tab]->view.doc))
       name = page_files::base_name(doc->name);
   }
   if (auto* draft = dialogs::draft<dialogs::ExtractDraft>(app, Dialog::Extract))
@@ -177,8 +178,8 @@ void pages::extract_selection(FoliumApp& app) {
   if (!app.commit_form_typing()) return;
   const auto tab = app.active_document();
   if (!tab) return;
-  const folium_engine::DocId id = app.doc_views[*tab].doc;
-  const std::vector<std::size_t> pages = page_set(app.doc_views[*tab]);
+  const folium_engine::DocId id = app.tabs[*tab]->view.doc;
+  const std::vector<std::size_t> pages = page_set(app.tabs[*tab]->view);
   const folium_engine::Document* doc = app.session.get(id);
   const std::string base = doc ? page_files::base_name(doc->name) : std::string();
   const auto* kept = dialogs::draft<dialogs::ExtractDraft>(app, Dialog::Extract);
@@ -253,7 +254,7 @@ void pages::write_extracted(FoliumApp& app, const std::vector<closing::OutFile>&
   if (!doc) return;
   const folium_engine::Document* now = app.session.get(*doc);
   const auto tab = app.active_document();
-  if (now == nullptr || now->generation != changes || !tab || app.doc_views[*tab].doc != *doc) {
+  if (now == nullptr || now->generation != changes || !tab || app.tabs[*tab]->view.doc != *doc) {
     app.notify_tr(
         "The pages were extracted but not deleted, because the document changed while "
         "you were choosing a folder.");
@@ -268,7 +269,7 @@ void pages::split_active(FoliumApp& app, const dialogs::SplitPlan& plan) {
   if (!app.commit_form_typing()) return;
   const auto tab = app.active_document();
   if (!tab) return;
-  const folium_engine::DocId id = app.doc_views[*tab].doc;
+  const folium_engine::DocId id = app.tabs[*tab]->view.doc;
   const folium_engine::Document* doc = app.session.get(id);
   const std::string base = doc ? page_files::base_name(doc->name) : std::string("document");
   using Rule = folium_organize::import::SplitRule;
@@ -310,13 +311,13 @@ void pages::split_active(FoliumApp& app, const dialogs::SplitPlan& plan) {
 void pages::rotate_with_draft(FoliumApp& app) {
   const auto tab = app.active_document();
   if (!tab) return;
-  const folium_engine::Document* doc = app.session.get(app.doc_views[*tab].doc);
+  const folium_engine::Document* doc = app.session.get(app.tabs[*tab]->view.doc);
   if (doc == nullptr) return;
   const auto* kept = dialogs::draft<dialogs::RotateDraft>(app, Dialog::RotatePages);
   if (kept == nullptr) return;
   const auto& draft = *kept;
   const auto candidates =
-      dialogs::rotate_candidates(draft, doc->info.pages.size(), page_set(app.doc_views[*tab]));
+      dialogs::rotate_candidates(draft, doc->info.pages.size(), page_set(app.tabs[*tab]->view));
   auto pages = folium_engine::filter_pages(doc->info, candidates, draft.parity, draft.orientation);
   if (pages.empty()) {
     app.notify_tr("No pages match those choices");

@@ -5,6 +5,7 @@
 
 #include "folium/engine/commands.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/panels/attachments.hpp"
 #include <set>
 #include "folium/engine/session.hpp"
@@ -80,7 +81,7 @@ void install_view_hooks(FoliumApp& app) {
   PanelsView& hooks = app.inspector.view;
   const auto active = [&app]() -> canvas::DocView* {
     const auto tab = app.active_document();
-    return tab ? &app.doc_views[*tab] : nullptr;
+    return tab ? &app.tabs[*tab]->view : nullptr;
   };
   if (!hooks.need_thumbnail)
     hooks.need_thumbnail = [active](std::uint64_t page, bool visible) {
@@ -356,7 +357,7 @@ void right_panel(FoliumApp& app, Ui& ui) {
   const auto tab_index = app.active_document();
   if (!tab_index || !app.docking_right) return;
   const std::uint8_t tab = static_cast<RightPanel::Value>(*app.docking_right);
-  canvas::DocView& view = app.doc_views[*tab_index];
+  canvas::DocView& view = app.tabs[*tab_index]->view;
   const folium_engine::Document* doc = app.session.get(view.doc);
   static const folium_render::inspect::DocInfo kNoInfo;
   const folium_render::inspect::DocInfo& info = doc ? doc->info : kNoInfo;
@@ -419,18 +420,18 @@ void apply_outcome(FoliumApp& app, Outcome out) {
   if (out.bookmark) bookmark_action(app, *out.bookmark);
   // 11. Attachment request.
   if (out.attachment && tab)
-    panels::attachment_action(app, app.doc_views[*tab].doc, out.attachment->index,
+    panels::attachment_action(app, app.tabs[*tab]->view.doc, out.attachment->index,
                               out.attachment->open);
   // 12. Layer toggle: the renderer takes the new choices and the pages are drawn again;
   // nothing is written to the document and no undo step is made.
-  if (out.layer && tab && *tab < app.doc_views.size()) {
-    canvas::DocView& view = app.doc_views[*tab];
+  if (out.layer && tab && *tab < app.tabs.size()) {
+    canvas::DocView& view = app.tabs[*tab]->view;
     if (app.session.set_layer_visible(view.doc, out.layer->index, out.layer->visible))
       view.invalidate_content();
   }
   // 13. Navigation.
-  if (out.nav && tab && *tab < app.doc_views.size()) {
-    canvas::DocView& view = app.doc_views[*tab];
+  if (out.nav && tab && *tab < app.tabs.size()) {
+    canvas::DocView& view = app.tabs[*tab]->view;
     const PanelsView& hooks = app.inspector.view;
     auto go = [&](std::uint64_t page) {
       if (hooks.go_to_page)
@@ -455,8 +456,8 @@ void apply_outcome(FoliumApp& app, Outcome out) {
 void bookmark_action(FoliumApp& app, const BmAction& action) {
   const auto tab = app.active_document();
   if (!tab) return;
-  const std::uint64_t page = app.doc_views[*tab].page;
-  const folium_engine::Document* doc = app.session.get(app.doc_views[*tab].doc);
+  const std::uint64_t page = app.tabs[*tab]->view.page;
+  const folium_engine::Document* doc = app.session.get(app.tabs[*tab]->view.doc);
   // The outline as it stands before the action's edit; each case returns once its edit
   // is made.
   const auto& outline =

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/look/theme.hpp"
@@ -227,7 +228,7 @@ void all_tools(FoliumApp& app, Column& col, const Tokens& tokens) {
       app.left_panel.value = LeftPanel::Tool{std::string(g.id)};
       app.docking_left_open = true;
       app.pending_reveals.push_back(docking::Panel::Tools);
-      if (auto tab = app.active_document()) app.doc_views[*tab].organize_grid = g.id == "organize";
+      if (auto tab = app.active_document()) app.tabs[*tab]->view.organize_grid = g.id == "organize";
     }
     col.y = row.y1;
   }
@@ -349,7 +350,7 @@ void marks_row(Column& col, const Tokens& tokens, std::size_t marks,
 std::size_t active_marks(FoliumApp& app) {
   const auto tab = app.active_document();
   if (!tab) return 0;
-  const auto* doc = app.session.get(app.doc_views[*tab].doc);
+  const auto* doc = app.session.get(app.tabs[*tab]->view.doc);
   return doc != nullptr ? doc->redaction_marks() : 0;
 }
 

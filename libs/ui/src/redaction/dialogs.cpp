@@ -6,6 +6,7 @@
 
 #include "dialogs/parts.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
@@ -28,7 +29,7 @@ void confirm_redact_search(FoliumApp& app, Services&) {
 void confirm_apply_redactions(FoliumApp& app, Services& s) {
   std::size_t count = 0;
   if (const auto tab = app.active_document()) {
-    if (const auto* doc = app.session.get(app.doc_views[*tab].doc)) count = doc->redaction_marks();
+    if (const auto* doc = app.session.get(app.tabs[*tab]->view.doc)) count = doc->redaction_marks();
   }
   if (s.apply_edit(Edit{Edit::ApplyRedactions{}})) {
     if (count == 1)

@@ -10,6 +10,7 @@
 #include "dialogs/parts.hpp"
 #include "folium/js/run.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
@@ -196,7 +197,7 @@ float draw_document_js(Ui& ui, FoliumApp& app, dialogs::DialogOutcome& outcome) 
   // The active document's scripts, read afresh each frame.
   std::vector<std::pair<std::string, std::string>> scripts;
   if (const auto tab = app.active_document()) {
-    if (const auto* doc = app.session.get(app.doc_views[*tab].doc)) scripts = doc->document_scripts();
+    if (const auto* doc = app.session.get(app.tabs[*tab]->view.doc)) scripts = doc->document_scripts();
   }
 
   // The name row.

@@ -12,6 +12,7 @@
 
 #include "ascii_text.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/document_links.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
@@ -48,7 +49,7 @@ void FoliumApp::open_print() { run_command("print.dialog"); }
 void FoliumApp::detect_fields() {
   const auto tab = active_document();
   if (!tab) return;
-  const folium_engine::DocId id = doc_views[*tab].doc;
+  const folium_engine::DocId id = tabs[*tab]->view.doc;
   auto names = session.auto_detect_fields(id, {});
   if (!names) {
     notify_error(std::move(names.error()));
@@ -58,7 +59,7 @@ void FoliumApp::detect_fields() {
     notify_tr("No form fields were detected");
     return;
   }
-  if (const auto* doc = session.get(id); doc != nullptr) doc_views[*tab].document_changed(doc->info);
+  if (const auto* doc = session.get(id); doc != nullptr) tabs[*tab]->view.document_changed(doc->info);
   notification = i18n::fmt(i18n::trn(i18n::current(), names->size(), "Detected {n} form field",
                                      "Detected {n} form fields"),
                            {{"n", std::to_string(names->size())}});
@@ -71,14 +72,14 @@ void ScriptConsole::run_console() {
   const std::string shown(ascii::trim(console.input));
   if (shown.empty()) return;
   console.add("> " + shown);
-  const folium_engine::DocId id = app.doc_views[*tab].doc;
+  const folium_engine::DocId id = app.tabs[*tab]->view.doc;
   auto ran = app.session.run_javascript(id, console.input, std::nullopt);
   if (!ran) {
     console.add(console_error_line(i18n::describe(ran.error())));
     return;
   }
   if (const auto* doc = app.session.get(id); doc != nullptr) {
-    if (const auto at = tab_showing(app.doc_views, id)) app.doc_views[*at].document_changed(doc->info);
+    if (const auto at = tab_showing(app.tabs, id)) app.tabs[*at]->view.document_changed(doc->info);
   }
   folium_js::Outcome& outcome = *ran;
   handle(id,
@@ -100,7 +101,7 @@ void ScriptConsole::run_button(folium_engine::DocId doc, const std::string& fiel
     return;
   }
   if (const auto* d = app.session.get(doc); d != nullptr) {
-    if (const auto at = tab_showing(app.doc_views, doc)) app.doc_views[*at].document_changed(d->info);
+    if (const auto at = tab_showing(app.tabs, doc)) app.tabs[*at]->view.document_changed(d->info);
   }
   folium_js::Outcome& outcome = *ran;
   folium_engine::js::JsOutput output{std::move(outcome.messages), std::move(outcome.console),
@@ -111,12 +112,12 @@ void ScriptConsole::run_button(folium_engine::DocId doc, const std::string& fiel
 
 void ScriptConsole::handle(folium_engine::DocId doc, folium_engine::js::JsOutput output,
                           js_ui::RunBy by) {
-  const auto tab = tab_showing(app.doc_views, doc);
+  const auto tab = tab_showing(app.tabs, doc);
   // 1. Scripts turned off after one ran too long: told once per tab.
   if (tab) {
     const folium_engine::Document* d = app.session.get(doc);
-    if (d != nullptr && d->scripts_off && !app.doc_views[*tab].scripts_off_noticed) {
-      app.doc_views[*tab].scripts_off_noticed = true;
+    if (d != nullptr && d->scripts_off && !app.tabs[*tab]->view.scripts_off_noticed) {
+      app.tabs[*tab]->view.scripts_off_noticed = true;
       app.notify_tr(
           "This form's scripts are turned off because one ran too long. Reopen the document to "
           "run them again.");
@@ -145,7 +146,7 @@ void ScriptConsole::handle(folium_engine::DocId doc, folium_engine::js::JsOutput
               console.add(console_error_line(
                   i18n::t("a script may only save when a button is clicked; ignored")));
           } else if constexpr (std::is_same_v<R, rq::Page>) {
-            if (tab) app.doc_views[*tab].go_to_page(r.page);
+            if (tab) app.tabs[*tab]->view.go_to_page(r.page);
           } else if constexpr (std::is_same_v<R, rq::LaunchUrl>) {
             document_links::request_document_url(app, r.url, LinkSource::Script);
           } else if constexpr (std::is_same_v<R, rq::Submit>) {

@@ -7,6 +7,7 @@
 #include "edit_fakes.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
@@ -98,7 +99,7 @@ TEST_F(ContentCommands, FlatteningAndRemovingAreOneEditEach) {
 }
 
 TEST_F(ContentCommands, ClearingTheFormDropsTheTypingFirst) {
-  auto& view = app->doc_views.front();
+  auto& view = app->tabs.front()->view;
   view.forms.focus = folium_ui::forms_ui::Focus{.name = "a", .text = "typed"};
   ASSERT_TRUE(app->execute("form.clear"));
   EXPECT_FALSE(view.forms.focus);

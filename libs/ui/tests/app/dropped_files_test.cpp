@@ -9,6 +9,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/app/frame.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
@@ -47,7 +48,7 @@ struct Drops : ::testing::Test {
     EXPECT_TRUE(app->dropped_files.empty());
   }
   std::string tab_name(std::size_t i) const {
-    return app->session.get(app->doc_views.at(i).doc)->name;
+    return app->session.get(app->tabs.at(i)->view.doc)->name;
   }
 };
 
@@ -98,9 +99,9 @@ TEST_F(Drops, EachKindOfDropOpensWhereItBelongs) {
   for (const auto& row : rows) {
     app = FoliumApp::create();
     drop({row.file});
-    EXPECT_EQ(app->doc_views.size(), row.opens_tab ? 1u : 0u) << row.what;
+    EXPECT_EQ(app->tabs.size(), row.opens_tab ? 1u : 0u) << row.what;
     EXPECT_EQ(app->fiscal->viewer_open, row.xml_viewer) << row.what;
-    if (row.opens_tab && !app->doc_views.empty())
+    if (row.opens_tab && !app->tabs.empty())
       EXPECT_EQ(tab_name(0), row.tab_or_notice) << row.what;
     else
       EXPECT_TRUE(app->notification.value_or("").starts_with(row.tab_or_notice))
@@ -114,7 +115,7 @@ TEST_F(Drops, OneFileThatFailsDoesNotStopTheNext) {
                       [] { return std::expected<Bytes, std::string>(std::unexpected("gone")); }};
   drop({path_drop(dir / "missing.pdf"), failing, path_drop(dir / "good.pdf"),
         bytes_drop("second.pdf", folium_testing::blank_pdf())});
-  ASSERT_EQ(app->doc_views.size(), 2u);
+  ASSERT_EQ(app->tabs.size(), 2u);
   EXPECT_EQ(tab_name(0), "good.pdf");
   EXPECT_EQ(tab_name(1), "second.pdf");
   EXPECT_EQ(app->active_tab, 1u);
@@ -142,9 +143,9 @@ TEST(DropsInTheFrame, TheFrameTakesTheWindowsDrops) {
   a.app->dropped_files.push_back(path_drop(dir / "next.pdf"));
   a.frame();
   EXPECT_TRUE(a.app->dropped_files.empty());
-  ASSERT_EQ(a.app->doc_views.size(), 2u);
+  ASSERT_EQ(a.app->tabs.size(), 2u);
   EXPECT_EQ(a.app->active_tab, 1u);
-  EXPECT_EQ(a.app->session.get(a.app->doc_views[1].doc)->info.pages.size(), 3u);
+  EXPECT_EQ(a.app->session.get(a.app->tabs[1]->view.doc)->info.pages.size(), 3u);
 }
 
 }  // namespace dropped_files_test

@@ -7,6 +7,7 @@
 #include "folium/engine/fakes/fakes.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include <tuple>
 #include "folium/engine/session.hpp"
@@ -53,7 +54,7 @@ struct EditQueue : ::testing::Test {
   void open() {
     ASSERT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt, form_document(), true));
   }
-  folium_ui::canvas::DocView& view() { return app->doc_views[*app->active_tab]; }
+  folium_ui::canvas::DocView& view() { return app->tabs[*app->active_tab]->view; }
   const folium_engine::Document& doc() { return *app->session.get(view().doc); }
   auto& ops() { return app->session.features.edits.ops; }
   std::vector<std::uint16_t> rotations() {

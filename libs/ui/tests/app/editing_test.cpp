@@ -7,6 +7,7 @@
 #include "folium/fonts/win_ansi.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include <tuple>
 #include "folium/engine/session.hpp"
@@ -51,7 +52,7 @@ struct Editing : ::testing::Test {
     ASSERT_TRUE(
         app->opener->open_bytes_with_focus("doc.pdf", std::nullopt, document(pages, field), true));
   }
-  folium_ui::canvas::DocView& view() { return app->doc_views[*app->active_tab]; }
+  folium_ui::canvas::DocView& view() { return app->tabs[*app->active_tab]->view; }
   auto& ops() { return app->session.features.edits.ops; }
   // Field values written straight into the field's dictionary; with `undrawn`, the field's
   // font lacks that letter and the session reports it.

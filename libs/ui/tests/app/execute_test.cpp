@@ -11,6 +11,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/app/modes.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
@@ -156,9 +157,9 @@ TEST(Execute, FileAndViewActions) {
   app->file_dialogs->take_file_dialog_results();
   EXPECT_EQ(app->notification, "Couldn't show the file picker. Please try again.");
   EXPECT_TRUE(app->document_requested);
-  const auto tabs = app->doc_views.size();
+  const auto tabs = app->tabs.size();
   EXPECT_TRUE(app->execute("create.blank"));
-  EXPECT_EQ(app->doc_views.size(), tabs + 1);
+  EXPECT_EQ(app->tabs.size(), tabs + 1);
   EXPECT_TRUE(app->execute("print.dialog"));
   EXPECT_EQ(app->notification, "`print.dialog` is not built yet");
 
@@ -170,7 +171,7 @@ TEST(Execute, FileAndViewActions) {
   }
 
   app = with_document();
-  auto& view = app->doc_views[0];
+  auto& view = app->tabs[0]->view;
   EXPECT_TRUE(app->execute("view.layout.two_up"));
   EXPECT_EQ(view.layout, folium_ui::canvas::PageLayout::TwoUp);
   EXPECT_EQ(view.scroll_target, std::optional<std::uint64_t>(0));
@@ -211,7 +212,7 @@ std::unique_ptr<FoliumApp> with_sizes(const std::vector<std::pair<int, int>>& si
 }
 
 const folium_engine::Document& document_of(const FoliumApp& app) {
-  return *app.session.get(app.doc_views[0].doc);
+  return *app.session.get(app.tabs[0]->view.doc);
 }
 
 std::vector<int> rotations(const FoliumApp& app) {
@@ -234,8 +235,8 @@ TEST(PageCommands, RotateTurnsTheSelectionElseTheCurrentPageInOneStep) {
   };
   for (const Row& row : rows) {
     auto app = with_document(6);
-    app->doc_views[0].selected_pages = row.selected;
-    app->doc_views[0].page = row.current;
+    app->tabs[0]->view.selected_pages = row.selected;
+    app->tabs[0]->view.page = row.current;
     EXPECT_TRUE(app->execute(row.id)) << row.id;
     EXPECT_FALSE(app->notification) << *app->notification;
     EXPECT_EQ(rotations(*app), row.turned) << row.id;
@@ -245,16 +246,16 @@ TEST(PageCommands, RotateTurnsTheSelectionElseTheCurrentPageInOneStep) {
 
 TEST(PageCommands, BlankPageGoesAfterTheLastListedPageWithItsSize) {
   auto app = with_sizes({{612, 792}, {300, 400}, {612, 792}, {420, 595}, {612, 792}});
-  app->doc_views[0].selected_pages = {0, 3};
+  app->tabs[0]->view.selected_pages = {0, 3};
   EXPECT_TRUE(app->execute("page.insert_blank"));
   const auto& pages = document_of(*app).info.pages;
   ASSERT_EQ(pages.size(), 6u);
   EXPECT_EQ(pages[4].size, (std::array<float, 2>{420, 595}));
-  EXPECT_EQ(app->doc_views[0].page_count, 6u);
-  EXPECT_EQ(app->doc_views[0].selected_pages, std::vector<std::uint64_t>{4});
+  EXPECT_EQ(app->tabs[0]->view.page_count, 6u);
+  EXPECT_EQ(app->tabs[0]->view.selected_pages, std::vector<std::uint64_t>{4});
   // Without a selection the current page is the one copied and followed.
-  app->doc_views[0].selected_pages.clear();
-  app->doc_views[0].page = 1;
+  app->tabs[0]->view.selected_pages.clear();
+  app->tabs[0]->view.page = 1;
   EXPECT_TRUE(app->execute("page.insert_blank"));
   ASSERT_EQ(document_of(*app).info.pages.size(), 7u);
   EXPECT_EQ(document_of(*app).info.pages[2].size, (std::array<float, 2>{300, 400}));
@@ -266,31 +267,31 @@ TEST(PageCommands, DeleteOrganizeAndBookmarksRunInsteadOfWaiting) {
                               "page.insert_blank", "page.duplicate", "edit.undo", "edit.redo"})
     EXPECT_FALSE(folium_ui::command_arms::not_built(id)) << id;
   auto app = with_document(3);
-  app->doc_views[0].page = 1;
+  app->tabs[0]->view.page = 1;
   EXPECT_TRUE(app->execute("page.delete"));
   EXPECT_EQ(document_of(*app).info.pages.size(), 2u);
-  EXPECT_EQ(app->doc_views[0].page_count, 2u);
+  EXPECT_EQ(app->tabs[0]->view.page_count, 2u);
   // Every page selected: the session refuses and says why.
-  app->doc_views[0].selected_pages = {0, 1};
+  app->tabs[0]->view.selected_pages = {0, 1};
   EXPECT_TRUE(app->execute("page.delete"));
   EXPECT_EQ(app->notification, "Delete pages failed: a document must keep at least one page");
   EXPECT_EQ(document_of(*app).info.pages.size(), 2u);
 
   // The copies of the selection come after its last page.
   app->notification.reset();
-  app->doc_views[0].selected_pages = {1, 0};
+  app->tabs[0]->view.selected_pages = {1, 0};
   EXPECT_TRUE(app->execute("page.duplicate"));
   EXPECT_FALSE(app->notification);
   EXPECT_EQ(document_of(*app).info.pages.size(), 4u);
-  EXPECT_EQ(app->doc_views[0].page_count, 4u);
+  EXPECT_EQ(app->tabs[0]->view.page_count, 4u);
 
   EXPECT_TRUE(app->execute("page.organize"));
-  EXPECT_TRUE(app->doc_views[0].organize_grid);
+  EXPECT_TRUE(app->tabs[0]->view.organize_grid);
   EXPECT_TRUE(app->execute("page.organize"));
-  EXPECT_FALSE(app->doc_views[0].organize_grid);
+  EXPECT_FALSE(app->tabs[0]->view.organize_grid);
 
   app->notification.reset();
-  app->doc_views[0].page = 1;
+  app->tabs[0]->view.page = 1;
   EXPECT_TRUE(app->execute("bookmark.add"));
   EXPECT_FALSE(app->notification);
   const auto& outline = document_of(*app).info.outline;
@@ -360,8 +361,8 @@ TEST(RunCommand, ACatalogueToolOnTheHomeTabAsksForAFileThenRuns) {
   const auto bytes = folium_testing::blank_pdf_bytes(2);
   folium_testing::write_file(dir / "p.pdf", std::string(bytes.begin(), bytes.end()));
   app->run_on_picked((dir / "p.pdf").string(), "view.layout.two_up");
-  ASSERT_EQ(app->doc_views.size(), 1u);
-  EXPECT_EQ(app->doc_views[0].layout, folium_ui::canvas::PageLayout::TwoUp);
+  ASSERT_EQ(app->tabs.size(), 1u);
+  EXPECT_EQ(app->tabs[0]->view.layout, folium_ui::canvas::PageLayout::TwoUp);
 }
 
 TEST(Modes, ReadHidesTheInspectorAndEditBringsItBack) {
@@ -376,9 +377,9 @@ TEST(Modes, ReadHidesTheInspectorAndEditBringsItBack) {
   EXPECT_EQ(app->left_panel.text(), "Tool(\"edit\")");
 
   folium_ui::modes::select_tool(*app, "organize");
-  EXPECT_TRUE(app->doc_views[0].organize_grid);
+  EXPECT_TRUE(app->tabs[0]->view.organize_grid);
   folium_ui::modes::select_tool(*app, "edit");
-  EXPECT_FALSE(app->doc_views[0].organize_grid);
+  EXPECT_FALSE(app->tabs[0]->view.organize_grid);
   EXPECT_TRUE(app->execute("view.read_mode"));
   EXPECT_EQ(app->mode, folium_ui::Mode::Read);
   EXPECT_TRUE(app->execute("view.read_mode"));

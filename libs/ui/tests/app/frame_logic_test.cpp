@@ -11,6 +11,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/closing_flow.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/app/frame.hpp"
@@ -193,17 +194,17 @@ TEST_F(Frames, TheDialogGenerationCountsChanges) {
 
 TEST_F(Frames, AQueuedCommandRunsOnlyForTheTabItWasMeantFor) {
   open(2);
-  const auto a = app->doc_views[0].doc;
-  const auto b = app->doc_views[1].doc;
+  const auto a = app->tabs[0]->view.doc;
+  const auto b = app->tabs[1]->view.doc;
   app->active_tab = 1;  // the user switched from A to B
   app->queued_commands = {{"view.continuous", a}};
   logic();
-  EXPECT_TRUE(app->doc_views[0].continuous);
-  EXPECT_TRUE(app->doc_views[1].continuous);
+  EXPECT_TRUE(app->tabs[0]->view.continuous);
+  EXPECT_TRUE(app->tabs[1]->view.continuous);
   EXPECT_TRUE(app->queued_commands.empty());
   app->queued_commands = {{"view.continuous", b}};
   logic();
-  EXPECT_FALSE(app->doc_views[1].continuous);
+  EXPECT_FALSE(app->tabs[1]->view.continuous);
   // An application command waits for no document tab.
   app->queued_commands = {{"view.palette", std::nullopt}};
   logic();
@@ -216,16 +217,16 @@ TEST_F(Frames, AQueuedCommandRunsOnlyForTheTabItWasMeantFor) {
 
 TEST_F(Frames, OnlyTheTabInFrontStaysActiveAndKeepsItsAutoScroll) {
   open(2);
-  for (auto& v : app->doc_views) v.autoscrolling = true;
+  for (auto& v : views_of(app->tabs)) v.autoscrolling = true;
   logic();
-  EXPECT_TRUE(app->doc_views[0].inactive);
-  EXPECT_FALSE(app->doc_views[0].autoscrolling);
-  EXPECT_FALSE(app->doc_views[1].inactive);
-  EXPECT_TRUE(app->doc_views[1].autoscrolling);
+  EXPECT_TRUE(app->tabs[0]->view.inactive);
+  EXPECT_FALSE(app->tabs[0]->view.autoscrolling);
+  EXPECT_FALSE(app->tabs[1]->view.inactive);
+  EXPECT_TRUE(app->tabs[1]->view.autoscrolling);
   app->palette_open = true;  // something modal
   logic();
-  EXPECT_TRUE(app->doc_views[1].inactive);
-  EXPECT_FALSE(app->doc_views[1].autoscrolling);
+  EXPECT_TRUE(app->tabs[1]->view.inactive);
+  EXPECT_FALSE(app->tabs[1]->view.autoscrolling);
 }
 
 TEST_F(Frames, ACloseRequestWithoutUnsavedWorkClosesInThatFrame) {
@@ -270,7 +271,7 @@ TEST_F(Frames, PathsFromLaterStartsOpenInOrder) {
   logic();
   logic();
   EXPECT_EQ(calls, 2);
-  ASSERT_EQ(app->doc_views.size(), 2u);
+  ASSERT_EQ(app->tabs.size(), 2u);
   EXPECT_EQ(app->recent.front().name, "b.pdf");
   EXPECT_EQ(app->window_title(), "b.pdf \u2014 Quire");
 }
@@ -287,7 +288,7 @@ TEST_F(Frames, AFaultWhileOpeningAHandedOverPathIsReportedAndTheNextOneOpens) {
   };
   logic();
   EXPECT_EQ(app->notification, "That didn't work: an internal error stopped it (boom).");
-  EXPECT_EQ(app->doc_views.size(), 1u);
+  EXPECT_EQ(app->tabs.size(), 1u);
 }
 
 TEST_F(Frames, TheTitleFollowsTheActiveTabAndTheViewsStartEachFrameEmpty) {
@@ -307,12 +308,12 @@ TEST_F(Frames, TheTitleFollowsTheActiveTabAndTheViewsStartEachFrameEmpty) {
   draw();
   EXPECT_EQ(titles, (std::vector<std::string>{"Quire"}));
   open(1);
-  app->doc_views[0].drawn_pages = {0};
-  app->doc_views[0].pages_wanted = {0};
+  app->tabs[0]->view.drawn_pages = {0};
+  app->tabs[0]->view.pages_wanted = {0};
   draw();
   EXPECT_EQ(titles.back(), "d0.pdf — Quire");
-  EXPECT_TRUE(app->doc_views[0].drawn_pages.empty());
-  EXPECT_TRUE(app->doc_views[0].pages_wanted.empty());
+  EXPECT_TRUE(app->tabs[0]->view.drawn_pages.empty());
+  EXPECT_TRUE(app->tabs[0]->view.pages_wanted.empty());
   ASSERT_TRUE(app->execute("page.combine"));
   draw();
   EXPECT_EQ(titles.back(), std::string(folium_ui::i18n::t("Combine files")) + " — Quire");
@@ -347,7 +348,7 @@ TEST_F(Frames, AFileNameThatIsNotUtf8OpensUnderACleanName) {
   const std::string path = (dir / "r\xe9sum\xe9.pdf").string();
   folium_testing::write_file(path, std::string(bytes.begin(), bytes.end()));
   app->opener->open_path(path);
-  ASSERT_EQ(app->doc_views.size(), 1u);
+  ASSERT_EQ(app->tabs.size(), 1u);
   EXPECT_EQ(app->window_title(), "r\xef\xbf\xbdsum\xef\xbf\xbd.pdf \u2014 Quire");
   EXPECT_EQ(app->recent.front().path, path);
 }

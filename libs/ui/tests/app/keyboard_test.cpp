@@ -6,6 +6,7 @@
 #include "folium/engine/commands.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/closing_flow.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
@@ -151,12 +152,12 @@ TEST_F(Keys, InATextFieldCtrlZIsLeftToItWhileCtrlSSaves) {
 
 TEST_F(Keys, AShortcutWhileAFormFieldTypesWaitsForTheNextFrame) {
   with_document();
-  app->doc_views[0].forms.focus = folium_ui::forms_ui::Focus{.name = "name"};
+  app->tabs[0]->view.forms.focus = folium_ui::forms_ui::Focus{.name = "name"};
   press({{loom_ui::gui::Key::L, kCtrl}});
   EXPECT_FALSE(app->full_screen);
   ASSERT_EQ(app->queued_commands.size(), 1u);
   EXPECT_EQ(app->queued_commands[0],
-            (folium_ui::QueuedCommand{"view.full_screen", app->doc_views[0].doc}));
+            (folium_ui::QueuedCommand{"view.full_screen", app->tabs[0]->view.doc}));
   press({});
   EXPECT_TRUE(app->full_screen);
   EXPECT_TRUE(app->queued_commands.empty());
@@ -168,9 +169,9 @@ TEST_F(Keys, EscapeStopsTheAutoScrollBeforeItLeavesFullScreen) {
   app->set_full_screen = [&](bool on) { shell.push_back(on); };
   press({{loom_ui::gui::Key::L, kCtrl}});
   ASSERT_TRUE(app->full_screen);
-  app->doc_views[0].autoscrolling = true;
+  app->tabs[0]->view.autoscrolling = true;
   press({{loom_ui::gui::Key::Escape, 0}});
-  EXPECT_FALSE(app->doc_views[0].autoscrolling);
+  EXPECT_FALSE(app->tabs[0]->view.autoscrolling);
   EXPECT_TRUE(app->full_screen);
   press({{loom_ui::gui::Key::Escape, 0}});
   EXPECT_FALSE(app->full_screen);
@@ -204,7 +205,7 @@ TEST_F(Keys, VAndHChooseTheToolOnlyWithoutModifiers) {
   press({{loom_ui::gui::Key::V, 0}});
   EXPECT_EQ(app->pointer_tool, PointerTool::Select);
   EXPECT_TRUE(left[0]);  // tested: widgets still see it
-  app->doc_views[0].forms.focus = folium_ui::forms_ui::Focus{.name = "name"};
+  app->tabs[0]->view.forms.focus = folium_ui::forms_ui::Focus{.name = "name"};
   press({{loom_ui::gui::Key::H, 0}});
   EXPECT_EQ(app->pointer_tool, PointerTool::Select);
 }
@@ -229,7 +230,7 @@ TEST_F(Keys, CopyTakesTheTextSelectionFirstAndEscapeForgetsAPickedImage) {
   with_document();
   std::vector<std::string> copied;
   app->copy_text = [&](const std::string& t) { copied.push_back(t); };
-  auto& view = app->doc_views[0];
+  auto& view = app->tabs[0]->view;
   auto layer = std::make_shared<folium_render::text::PageText>();
   for (std::size_t i = 0; i < 5; ++i) {
     folium_render::text::TextGlyph g;
@@ -242,9 +243,9 @@ TEST_F(Keys, CopyTakesTheTextSelectionFirstAndEscapeForgetsAPickedImage) {
   view.picked_image = folium_ui::canvas::PickedImage{0, 1, {1, 2, 3, 4}};
   press({{loom_ui::gui::Key::C, kCtrl}});
   EXPECT_EQ(copied, (std::vector<std::string>{"hello"}));
-  EXPECT_TRUE(app->doc_views[0].picked_image);
+  EXPECT_TRUE(app->tabs[0]->view.picked_image);
   press({{loom_ui::gui::Key::Escape, 0}});
-  EXPECT_FALSE(app->doc_views[0].picked_image);
+  EXPECT_FALSE(app->tabs[0]->view.picked_image);
 }
 
 // A click on a button leaves no focus behind that would keep Ctrl+C from the page text.
@@ -252,7 +253,7 @@ TEST_F(Keys, AfterAClickOnAButtonCtrlCCopiesTheSelectedText) {
   with_document();
   std::vector<std::string> copied;
   app->copy_text = [&](const std::string& t) { copied.push_back(t); };
-  auto& view = app->doc_views[0];
+  auto& view = app->tabs[0]->view;
   auto layer = std::make_shared<folium_render::text::PageText>();
   for (std::size_t i = 0; i < 3; ++i) {
     folium_render::text::TextGlyph g;

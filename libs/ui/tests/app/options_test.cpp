@@ -8,6 +8,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/app/options.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include <atomic>
@@ -25,7 +26,7 @@ std::unique_ptr<FoliumApp> app_with_tab() {
   auto app = FoliumApp::create();
   EXPECT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt,
                                                  folium_testing::blank_pdf_bytes(3), true));
-  app->doc_views.at(0).layout = canvas::PageLayout::Single;
+  app->tabs.at(0)->view.layout = canvas::PageLayout::Single;
   return app;
 }
 
@@ -37,7 +38,7 @@ struct Row {
   std::function<bool(const FoliumApp&)> check = [](const FoliumApp&) { return true; };
 };
 
-const canvas::DocView& view(const FoliumApp& a) { return a.doc_views.at(0); }
+const canvas::DocView& view(const FoliumApp& a) { return a.tabs.at(0)->view; }
 
 TEST(Options, EffectsAndErrors) {
   const std::string languages =
@@ -160,13 +161,13 @@ TEST(Options, CoverInTwoPageViewAndTheStartUpDoor) {
   auto app = app_with_tab();
   ASSERT_TRUE(options::set_option(*app, "layout", "two-page"));
   ASSERT_TRUE(options::set_option(*app, "cover", "on"));
-  EXPECT_TRUE(app->doc_views[0].first_page_alone);
+  EXPECT_TRUE(app->tabs[0]->view.first_page_alone);
   // Start-up applies the command line's pairs through the same door.
   const auto refused = options::set_option(*app, "rotate", "45");
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), "rotate: 0, 90, 180 or 270");
   EXPECT_TRUE(options::set_option(*app, "rotate", "180"));
-  EXPECT_EQ(app->doc_views[0].view_rotation, 180);
+  EXPECT_EQ(app->tabs[0]->view.view_rotation, 180);
 }
 
 TEST(Options, LayerShowsOrHidesByItsExactName) {
@@ -178,7 +179,7 @@ TEST(Options, LayerShowsOrHidesByItsExactName) {
   auto app = FoliumApp::create();
   ASSERT_TRUE(app->opener->open_bytes_with_focus("layers.pdf", std::nullopt,
                                                  {text.begin(), text.end()}, true));
-  const auto layers = [&] { return app->session.get(app->doc_views[0].doc)->info.layers; };
+  const auto layers = [&] { return app->session.get(app->tabs[0]->view.doc)->info.layers; };
   ASSERT_EQ(layers().size(), 1u);
   ASSERT_TRUE(layers()[0].visible);
   EXPECT_TRUE(options::set_option(*app, "layer", "Notes=off"));
@@ -201,9 +202,9 @@ TEST(Options, StartUpAppliesTheCommandLineLastOnTheOpenedDocuments) {
   in.options = {{"zoom", "150"}, {"rotate", "45"}, {"page", "2"}};
   auto app = create_app(std::move(in));
   ASSERT_TRUE(app);
-  ASSERT_EQ((*app)->doc_views.size(), 1u);
-  EXPECT_EQ((*app)->doc_views[0].zoom, 1.5f);
-  EXPECT_EQ((*app)->doc_views[0].page, 1u);
+  ASSERT_EQ((*app)->tabs.size(), 1u);
+  EXPECT_EQ((*app)->tabs[0]->view.zoom, 1.5f);
+  EXPECT_EQ((*app)->tabs[0]->view.page, 1u);
   std::string logged;
   for (const auto& r : i18n_test::capture().take()) logged += r.message + "\n";
   EXPECT_NE(logged.find("--rotate 45: rotate: 0, 90, 180 or 270"), std::string::npos) << logged;

@@ -15,6 +15,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include <atomic>
 #include "folium/engine/session.hpp"
 #include "folium/render/raster/request.hpp"
@@ -199,9 +200,9 @@ TEST(FrameFinish, QueuesOnlyChangesAndQuietsBackgroundTabs) {
         return nullptr;
     }
   };
-  auto& active = static_cast<FakeView&>(*app->views[0]);
-  auto& background = static_cast<FakeView&>(*app->views[1]);
-  auto& inline_view = static_cast<FakeView&>(*app->views[2]);
+  auto& active = static_cast<FakeView&>(*app->tabs[0]->render);
+  auto& background = static_cast<FakeView&>(*app->tabs[1]->render);
+  auto& inline_view = static_cast<FakeView&>(*app->tabs[2]->render);
   background.handed_ = {RenderRequest{}};
   inline_view.handed_ = {RenderRequest{}};
   app->active_tab = 0;

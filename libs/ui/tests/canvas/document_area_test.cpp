@@ -11,6 +11,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -238,8 +239,8 @@ TEST(DocumentArea, ARealDocumentShowsItsPageImageAndRegistersTheScrollArea) {
   folium_ui::testing::Harness h({1200, 900});
   auto app = folium_ui::FoliumApp::create();
   app->opener->open_path((dir / "box.pdf").string());
-  ASSERT_EQ(app->doc_views.size(), 1u);
-  const auto& view = app->doc_views[0];
+  ASSERT_EQ(app->tabs.size(), 1u);
+  const auto& view = app->tabs[0]->view;
   ASSERT_TRUE(frames_until(h, *app, [&] { return view.textures.contains(0); }));
   EXPECT_EQ(view.textures.at(0).key, view.scale_key);
   EXPECT_TRUE(view.page_errors().empty());
@@ -279,8 +280,8 @@ TEST(DocumentArea, APageDeletedFromItsMenuLeavesTheNextFramesOnTheNewPageList) {
   auto app = folium_ui::FoliumApp::create();
   app->language = "en";
   app->opener->open_path((dir / "box.pdf").string());
-  ASSERT_EQ(app->doc_views.size(), 1u);
-  auto& view = app->doc_views[0];
+  ASSERT_EQ(app->tabs.size(), 1u);
+  auto& view = app->tabs[0]->view;
   app->choose_right_panel(folium_ui::RightPanel::Pages);
   view.go_to_page(2);
   ASSERT_TRUE(frames_until(h, *app, [&] {
@@ -333,8 +334,8 @@ TEST(DocumentArea, MarksMadeOnThePageGoInThroughTheApplicationsEdit) {
   auto app = folium_ui::FoliumApp::create();
   app->language = "en";
   app->opener->open_path((dir / "box.pdf").string());
-  ASSERT_EQ(app->doc_views.size(), 1u);
-  auto& view = app->doc_views[0];
+  ASSERT_EQ(app->tabs.size(), 1u);
+  auto& view = app->tabs[0]->view;
   ASSERT_TRUE(frames_until(h, *app, [&] { return view.textures.contains(0); }));
   ASSERT_TRUE(folium_ui::canvas::start_quick_tool(*app, "comment.highlight"));
   const auto* doc = app->session.get(view.doc);
@@ -365,14 +366,14 @@ TEST(DocumentArea, ADocumentWithoutPagesShowsOnlyItsLabel) {
   folium_ui::testing::Harness h({1200, 900});
   auto app = folium_ui::FoliumApp::create();
   app->opener->open_path((dir / "box.pdf").string());
-  ASSERT_EQ(app->doc_views.size(), 1u);
+  ASSERT_EQ(app->tabs.size(), 1u);
   // The structure summary as a document without pages gives it.
-  app->session.get_mut(app->doc_views[0].doc)->info.pages.clear();
+  app->session.get_mut(app->tabs[0]->view.doc)->info.pages.clear();
   int frames = 0;
   frames_until(h, *app, [&] { return ++frames == 3; });
   EXPECT_FALSE(h.ctx().registry().find(loom_ui::gui::Role::Group, "Pages"));
-  EXPECT_TRUE(app->doc_views[0].requests.empty());
-  EXPECT_TRUE(app->doc_views[0].queue.empty());
+  EXPECT_TRUE(app->tabs[0]->view.requests.empty());
+  EXPECT_TRUE(app->tabs[0]->view.queue.empty());
 }
 
 }  // namespace

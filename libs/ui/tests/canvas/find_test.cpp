@@ -7,6 +7,7 @@
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/look/theme.hpp"
@@ -180,7 +181,7 @@ struct FindBar : ::testing::Test {
     view().text_layers[1] = layer_of("cat");
     view().open_find(false);
   }
-  DocView& view() { return app->doc_views[0]; }
+  DocView& view() { return app->tabs[0]->view; }
   void frame() {
     folium_ui::testing::frame(h, now, [&](loom_ui::gui::Ui& ui) {
       floating_bars(*app, view(), *app->session.get(view().doc), ui.rect(), std::nullopt);

@@ -8,6 +8,7 @@
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/canvas/fit_visible.hpp"
@@ -101,7 +102,7 @@ struct FitApp : ::testing::Test {
       app->ui(ui.ctx());
     });
   }
-  DocView& view() { return app->doc_views.front(); }
+  DocView& view() { return app->tabs.front()->view; }
 };
 
 TEST_F(FitApp, TheMiddleThirdSpansTheViewportLessItsMargins) {

@@ -8,6 +8,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/app/records.hpp"
@@ -64,7 +65,7 @@ struct Opened {
     view().text_layers[0] = layer;
     view().text_selection = {Selection::range(0, 3), 0};
   }
-  DocView& view() { return app->doc_views[0]; }
+  DocView& view() { return app->tabs[0]->view; }
   const folium_engine::Document& doc() { return *app->session.get(view().doc); }
 };
 

@@ -5,6 +5,7 @@
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "loom/ui/gui/harness.hpp"
@@ -24,7 +25,7 @@ struct PageKeys : ::testing::Test {
     ASSERT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt,
                                                    folium_testing::blank_pdf_bytes(6), true));
   }
-  DocView& view() { return app->doc_views[0]; }
+  DocView& view() { return app->tabs[0]->view; }
   void press(loom_ui::gui::Key key, unsigned mods = 0) {
     h.key(key, mods);
     h.frame(now, [&](loom_ui::gui::Ui& ui) { app->logic(ui.ctx()); });

@@ -11,6 +11,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/passwords.hpp"
 #include "folium/ui/documents/document_links.hpp"
 #include "folium/ui/documents/opener.hpp"
@@ -55,7 +56,7 @@ struct Links : ::testing::Test {
     EXPECT_TRUE(app->opener->try_open(name.value_or("unsaved.pdf"), path,
                                       folium_cos::bytes::make_buffer({pdf.begin(), pdf.end()}),
                                       std::nullopt, true));
-    return app->doc_views.back();
+    return app->tabs.back()->view;
   }
   std::string notice() const { return app->notification.value_or(""); }
 };
@@ -154,8 +155,8 @@ TEST_F(Links, RemoteDestinationsApplyToTheLastTab) {
     app->active_tab = 0;  // the last tab need not be the active one
     // Through the hook the password prompt calls, which the application installs.
     document_links::apply_remote_destination(*app, row.dest);
-    EXPECT_EQ(app->doc_views.back().page, row.page);
-    EXPECT_EQ(app->doc_views.front().page, 0u);
+    EXPECT_EQ(app->tabs.back()->view.page, row.page);
+    EXPECT_EQ(app->tabs.front()->view.page, 0u);
     EXPECT_EQ(app->notification, row.notice);
   }
 }
@@ -191,7 +192,7 @@ TEST_F(Links, ALayerLinkDrawsThePagesAgainOnlyWhenALayerChanged) {
   ASSERT_TRUE(app->opener->try_open("layers.pdf", std::nullopt,
                                     folium_cos::bytes::make_buffer({pdf.begin(), pdf.end()}),
                                     std::nullopt, true));
-  DocView& layered = app->doc_views.back();
+  DocView& layered = app->tabs.back()->view;
   const auto* doc = app->session.get(layered.doc);
   ASSERT_EQ(doc->info.layers.size(), 1u);
   ASSERT_TRUE(doc->info.layers[0].visible);
@@ -246,7 +247,7 @@ TEST_F(Links, RefusedLinkedFilesAreNeverReadAndOpenNoTab) {
     const folium_engine::DocId id = source.doc;
     follow_remote_link(*app, RemoteLink{row.spec, page_dest(0), id});
     EXPECT_EQ(notice(), row.notice) << row.spec;
-    EXPECT_EQ(app->doc_views.size(), 1u) << row.spec;
+    EXPECT_EQ(app->tabs.size(), 1u) << row.spec;
     EXPECT_FALSE(app->password_prompt);
   }
 }
@@ -270,10 +271,10 @@ TEST_F(Links, ALinkedFileOpensInANewWatchedTabAtItsDestination) {
     const folium_engine::DocId id = open(1, "source.pdf").doc;
     app->document_requested = false;
     follow_remote_link(*app, RemoteLink{"target.pdf", row.dest, id});
-    ASSERT_EQ(app->doc_views.size(), 2u);
+    ASSERT_EQ(app->tabs.size(), 2u);
     EXPECT_EQ(app->active_tab, 1u);
     EXPECT_TRUE(app->document_requested);
-    const DocView& opened = app->doc_views.back();
+    const DocView& opened = app->tabs.back()->view;
     EXPECT_EQ(opened.page, row.page);
     EXPECT_EQ(app->notification, row.notice);
     const auto* doc = app->session.get(opened.doc);
@@ -285,8 +286,8 @@ TEST_F(Links, ALinkedFileOpensInANewWatchedTabAtItsDestination) {
   app = FoliumApp::create();
   const folium_engine::DocId unsaved = open(1).doc;
   follow_remote_link(*app, RemoteLink{target, page_dest(1), unsaved});
-  ASSERT_EQ(app->doc_views.size(), 2u);
-  EXPECT_EQ(app->doc_views.back().page, 1u);
+  ASSERT_EQ(app->tabs.size(), 2u);
+  EXPECT_EQ(app->tabs.back()->view.page, 1u);
 }
 
 TEST_F(Links, OnlyARegularFileReachedDirectlyIsWatched) {
@@ -304,7 +305,7 @@ TEST_F(Links, BytesThatAreNoDocumentAreNamedInTheMessage) {
   const folium_engine::DocId id = open(1, "source.pdf").doc;
   follow_remote_link(*app, RemoteLink{"broken.pdf", page_dest(0), id});
   EXPECT_TRUE(notice().starts_with("Couldn't open broken.pdf: ")) << notice();
-  EXPECT_EQ(app->doc_views.size(), 1u);
+  EXPECT_EQ(app->tabs.size(), 1u);
 }
 
 TEST_F(Links, AnEncryptedLinkedFileAsksFirstAndThenShowsTheDestination) {
@@ -314,14 +315,14 @@ TEST_F(Links, AnEncryptedLinkedFileAsksFirstAndThenShowsTheDestination) {
   follow_remote_link(*app, RemoteLink{"locked.pdf", page_dest(2), id});
   ASSERT_TRUE(app->password_prompt);
   EXPECT_EQ(app->password_prompt->destination, page_dest(2));
-  EXPECT_EQ(app->doc_views.size(), 1u);
+  EXPECT_EQ(app->tabs.size(), 1u);
   app->passwords->submit_password("wrong");
   ASSERT_TRUE(app->password_prompt);
   EXPECT_EQ(app->password_prompt->destination, page_dest(2));
   app->passwords->submit_password("secret");
   EXPECT_FALSE(app->password_prompt);
-  ASSERT_EQ(app->doc_views.size(), 2u);
-  EXPECT_EQ(app->doc_views.back().page, 2u);
+  ASSERT_EQ(app->tabs.size(), 2u);
+  EXPECT_EQ(app->tabs.back()->view.page, 2u);
   EXPECT_FALSE(app->notification);
 }
 

@@ -8,6 +8,7 @@
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/canvas/autoscroll.hpp"
 #include "folium/ui/canvas/crop.hpp"
@@ -389,9 +390,9 @@ TEST(AreaMarks, AFinishedRectangleReachesTheSessionAsRedactionMarks) {
   folium_ui::testing::BlankPageApp w;
   Harness& h = w.h;
   auto& app = w.app;
-  ASSERT_EQ(app->doc_views.size(), 1u);
+  ASSERT_EQ(app->tabs.size(), 1u);
   const auto frame = [&] { w.frame(); };
-  auto& view = app->doc_views[0];
+  auto& view = app->tabs[0]->view;
   for (int i = 0; i < 5 && view.page_rects.empty(); ++i) frame();
   ASSERT_FALSE(view.page_rects.empty());
   app->active_page_tool = folium_ui::PageTool::Redact;
@@ -657,7 +658,7 @@ TEST(Crop, TheCommandChoosesTheToolAndAPageDoubleClickOpensPageBoxes) {
   folium_ui::testing::BlankPageApp w;
   Harness& h = w.h;
   auto& app = w.app;
-  auto& view = app->doc_views[0];
+  auto& view = app->tabs[0]->view;
   for (int i = 0; i < 5 && view.page_rects.empty(); ++i) w.frame();
   ASSERT_FALSE(view.page_rects.empty());
   ASSERT_TRUE(app->execute("page.crop"));

@@ -8,6 +8,7 @@
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/look/theme.hpp"
@@ -191,7 +192,7 @@ TEST_F(QuickBar, TheSizeBoxTakesOnlyFiniteNumbers) {
 }
 
 TEST_F(QuickBar, AStylePickedForTheToolRestylesOnlyAMatchingSelectedComment) {
-  auto* doc = app->session.get_mut(app->doc_views[0].doc);
+  auto* doc = app->session.get_mut(app->tabs[0]->view.doc);
   folium_render::inspect::Annotation line;
   line.subtype = "Line";
   folium_render::inspect::Annotation reply;
@@ -208,7 +209,7 @@ TEST_F(QuickBar, AStylePickedForTheToolRestylesOnlyAMatchingSelectedComment) {
                        Case{CommentTool::Line, 1, false}}) {
     app->notification.reset();
     app->quick_tool = QuickTool::of(c.tool);
-    app->doc_views[0].selected_comment = {0, c.index};
+    app->tabs[0]->view.selected_comment = {0, c.index};
     frame();
     click("Colour");
     click("Blue");

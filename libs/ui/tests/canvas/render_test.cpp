@@ -7,6 +7,7 @@
 #include <deque>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/render/raster/request.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/canvas/render.hpp"
@@ -282,7 +283,7 @@ TEST(RenderCaches, PageChangeKeepsCurrentTilesStaleAndTextLayersAreTrimmed) {
 TEST(RenderCaches, AfterInvalidationAnEqualListIsHandedOverAgain) {
   loom_ui::gui::Harness h;
   auto app = folium_ui::FoliumApp::create();
-  app->doc_views.push_back(render_view(3));
+  app->tabs.push_back(make_tab(*app, render_view(3)));
   app->active_tab = 0;
   struct Counting final : folium_ui::RenderPort {
     int sets = 0;
@@ -293,22 +294,22 @@ TEST(RenderCaches, AfterInvalidationAnEqualListIsHandedOverAgain) {
   app->seams.pool_of = [&](folium_engine::DocId) -> folium_ui::RenderPort* { return &port; };
   const auto frame = [&](double now) {
     begin_render_frame(*app);
-    app->doc_views[0].requests = {whole(0, 1.0f)};
+    app->tabs[0]->view.requests = {whole(0, 1.0f)};
     h.frame(now, [&](loom_ui::gui::Ui& ui) { app->finish_render_frame(ui.ctx(), 1.0f); });
   };
   frame(0);
   frame(0.1);
   EXPECT_EQ(port.sets, 1);
-  app->doc_views[0].invalidate_content();
+  app->tabs[0]->view.invalidate_content();
   frame(0.2);
   EXPECT_EQ(port.sets, 2);
-  EXPECT_EQ(app->doc_views[0].raster_memory().pending_requests, 1u);
+  EXPECT_EQ(app->tabs[0]->view.raster_memory().pending_requests, 1u);
   // A scale that is not a number never equals the list handed before.
   const auto nan_frame = [&](double now) {
     begin_render_frame(*app);
     auto r = whole(0, 1.0f);
     r.scale = std::nanf("");
-    app->doc_views[0].requests = {r};
+    app->tabs[0]->view.requests = {r};
     h.frame(now, [&](loom_ui::gui::Ui& ui) { app->finish_render_frame(ui.ctx(), 1.0f); });
   };
   nan_frame(0.3);

@@ -9,6 +9,7 @@
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/app/records.hpp"
 #include "folium/annot/annot.hpp"
@@ -408,7 +409,7 @@ TEST(TextSelection, AHighlightDragInTheWindowReachesTheSessionsAnnotationEntry) 
   folium_ui::testing::BlankPageApp w;
   Harness& h = w.h;
   auto& app = w.app;
-  ASSERT_EQ(app->doc_views.size(), 1u);
+  ASSERT_EQ(app->tabs.size(), 1u);
   std::optional<folium_annot::NewAnnotation> added;
   app->session.features.edits.op<folium_engine::Edit::AddAnnotation>() =
       [&](folium_engine::Store&, const folium_engine::Edit& e, folium_engine::EditCtx&,
@@ -417,7 +418,7 @@ TEST(TextSelection, AHighlightDragInTheWindowReachesTheSessionsAnnotationEntry) 
     return {};
   };
   const auto frame = [&] { w.frame(); };
-  auto& view = app->doc_views[0];
+  auto& view = app->tabs[0]->view;
   for (int i = 0; i < 400 && (view.page_rects.empty() || !view.text_layers.contains(0)); ++i) {
     frame();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -8,6 +8,7 @@
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
@@ -145,7 +146,7 @@ TEST_F(Window, TabsAreNamedByTheDocumentAndKeptApartByTheirIds) {
   h.ctx().registry().queue(Action{tabs[0].id, ActionKind::Click});
   draw();
   EXPECT_EQ(app->active_tab, 0u);
-  app->session.get_mut(app->doc_views[1].doc)->modified = true;
+  app->session.get_mut(app->tabs[1]->view.doc)->modified = true;
   draw();
   EXPECT_EQ(strip_tabs()[1].label, "same.pdf (edited)");
   click(Role::Button, "Home");
@@ -206,7 +207,7 @@ TEST_F(Window, CloseMarkClosesACleanTabAndKeepsItsPath) {
   open("b.pdf");
   draw();
   click(Role::Button, "Close Tab");  // the first close mark: a.pdf
-  ASSERT_EQ(app->doc_views.size(), 1u);
+  ASSERT_EQ(app->tabs.size(), 1u);
   EXPECT_EQ(app->recently_closed, (std::vector<std::string>{"/tmp/quire-chrome-a.pdf"}));
   EXPECT_EQ(strip_tabs()[0].label, "b.pdf");
 }
@@ -224,7 +225,7 @@ TEST_F(Window, ReopenSwitchesToAnOpenFileAndKeepsAFailingOne) {
   EXPECT_EQ(app->recently_closed.size(), 1u);
   apply_tab_action(*app, {TabAction::Reopen, {}});
   EXPECT_EQ(app->recently_closed.size(), 1u);  // the failed open keeps it
-  EXPECT_EQ(app->doc_views.size(), 2u);
+  EXPECT_EQ(app->tabs.size(), 2u);
   std::filesystem::remove_all(dir);
 }
 
@@ -238,7 +239,7 @@ TEST_F(Window, TheContextMenuOffersRevealOnlyWithAPath) {
   EXPECT_TRUE(find(Role::MenuItem, "Reopen Closed Tab")->flags.disabled);
   EXPECT_FALSE(find(Role::MenuItem, "Close Tab")->flags.disabled);
   click(Role::MenuItem, "Close Tab");
-  EXPECT_TRUE(app->doc_views.empty());
+  EXPECT_TRUE(app->tabs.empty());
 }
 
 TEST_F(Window, RevealingADeletedFileSaysItNoLongerExists) {
@@ -339,11 +340,11 @@ TEST_F(Window, TheRailFollowsADocumentTabAndItsMenuClosesOnAChoice) {
   click(Role::Button, "Comments");
   EXPECT_FALSE(app->docking_right);
 
-  app->doc_views[0].zoom = 2.0f;
+  app->tabs[0]->view.zoom = 2.0f;
   click(Role::Button, "Page display: Single page");
   ASSERT_TRUE(find(Role::MenuItem, "Actual size"));
   click(Role::MenuItem, "Actual size");  // not laid out yet: zooms around the origin
-  EXPECT_FLOAT_EQ(app->doc_views[0].zoom, 1.0f);
+  EXPECT_FLOAT_EQ(app->tabs[0]->view.zoom, 1.0f);
   EXPECT_FALSE(find(Role::MenuItem, "Actual size"));
   click(Role::Button, "Page display: Single page");
   click(Role::MenuItem, "Read mode");

@@ -10,6 +10,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/app/records.hpp"
@@ -132,7 +133,7 @@ TEST_F(MainMenu, AChoiceRunsItsCommandAndClosesTheWholeTree) {
 // the arrows and Escape are its own and never reach the document behind it.
 TEST_F(MainMenu, EscapeClosesTheBodyThenThePopupAndTheDocumentKeepsStill) {
   open("doc.pdf");
-  auto& view = app->doc_views[0];
+  auto& view = app->tabs[0]->view;
   view.text_selection = std::pair{folium_ui::canvas::Selection{folium_ui::canvas::Selection::Range{0, 0}}, std::uint64_t{0}};
   body("Help");
   ASSERT_TRUE(find(Role::MenuItem, "Keyboard shortcuts"));
@@ -160,7 +161,7 @@ TEST_F(MainMenu, EscapeClosesTheBodyThenThePopupAndTheDocumentKeepsStill) {
 // to the titles and Enter runs the entry the keys stand on; the page behind never moves.
 TEST_F(MainMenu, ArrowsWalkTheTitlesAndABodyAndEnterRunsTheEntry) {
   open("doc.pdf");
-  auto& view = app->doc_views[0];
+  auto& view = app->tabs[0]->view;
   click(Role::Button, "Menu");
   const auto press = [&](loom_ui::gui::Key key) {
     h.key(key);
@@ -355,7 +356,7 @@ TEST_F(MainMenu, WithoutTheCopyRightExportsAndSnapshotAreOffAndSaveStaysOn) {
                                 (dir / "plain.pdf").string(), (dir / "locked.pdf").string()});
   ASSERT_EQ(made.exit_code, 0) << made.err;
   app->opener->open_path((dir / "locked.pdf").string());
-  ASSERT_EQ(app->doc_views.size(), 1u);
+  ASSERT_EQ(app->tabs.size(), 1u);
   draw();
   const auto file = body("File");
   for (std::string_view off :
@@ -382,7 +383,8 @@ TEST(MainMenuLabels, ACatalogueEntryForTheUndoIdWinsOverTheFilledTemplate) {
                                                  {text.begin(), text.end()}, true));
   app->session.features.edits.op<folium_engine::Edit::RotatePages>() =
       [](auto&, const auto&, auto&, const auto&) -> std::expected<void, std::string> { return {}; };
-  ASSERT_TRUE(app->session.apply(app->doc_views[0].doc, folium_engine::Edit::RotatePages{{0}, 90}));
+  ASSERT_TRUE(
+      app->session.apply(app->tabs[0]->view.doc, folium_engine::Edit::RotatePages{{0}, 90}));
 
   Harness h{{900, 700}};
   double now = 1;

@@ -10,6 +10,7 @@
 #include "folium/engine/edit.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include <tuple>
 #include "folium/engine/session.hpp"
@@ -116,12 +117,12 @@ TEST(Menus, UndoNamesTheEditAndCombineHistoriesDecideInFront) {
   app->session.features.edits.op<folium_engine::Edit::RotatePages>() =
       [](auto&, const auto&, auto&, const auto&) -> std::expected<void, std::string> { return {}; };
   auto applied =
-      app->session.apply(app->doc_views[0].doc, folium_engine::Edit::RotatePages{{0}, 90});
+      app->session.apply(app->tabs[0]->view.doc, folium_engine::Edit::RotatePages{{0}, 90});
   ASSERT_TRUE(applied) << applied.error().message();
   MenuBar after;
   after.draw(*app, "Edit");
   const auto first = after.items()[0];
-  const auto* doc = app->session.get(app->doc_views[0].doc);
+  const auto* doc = app->session.get(app->tabs[0]->view.doc);
   ASSERT_TRUE(doc && doc->editor && !doc->editor->undo.empty());
   const std::string step = doc->editor->undo.back().label.text();
   EXPECT_FALSE(step.empty());
@@ -148,7 +149,7 @@ TEST(Menus, UndoAndRedoInTheEditMenuStepTheHistory) {
                                                  folium_testing::blank_pdf_bytes(2), true));
   ASSERT_TRUE(app->apply_edit(folium_engine::Edit::RotatePages{{1}, 90}));
   const auto rotation = [&] {
-    return app->session.get(app->doc_views[0].doc)->info.pages[1].rotation;
+    return app->session.get(app->tabs[0]->view.doc)->info.pages[1].rotation;
   };
   ASSERT_EQ(rotation(), 90);
   MenuBar undo;
@@ -168,10 +169,10 @@ TEST(Menus, CoverPageNeedsTwoPagesSideBySide) {
   ASSERT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt,
                                                  folium_testing::blank_pdf_bytes(2), true));
   const auto& cover = *folium_engine::commands::command("view.layout.cover");
-  app->doc_views[0].layout = canvas::PageLayout::Single;
+  app->tabs[0]->view.layout = canvas::PageLayout::Single;
   EXPECT_FALSE(commands::can_run(*app, cover));
   EXPECT_FALSE(app->execute("view.layout.cover"));
-  app->doc_views[0].layout = canvas::PageLayout::TwoUp;
+  app->tabs[0]->view.layout = canvas::PageLayout::TwoUp;
   EXPECT_TRUE(commands::can_run(*app, cover));
 }
 
@@ -240,7 +241,7 @@ TEST(Menus, ChoosingAnOpenRecentFileSwitchesTabsAndAnotherCaseOpens) {
   }
   auto app = FoliumApp::create();
   app->opener->open_path(path);
-  ASSERT_EQ(app->doc_views.size(), 1u);
+  ASSERT_EQ(app->tabs.size(), 1u);
   app->active_tab.reset();
   const std::string other_case = (dir / "doc.PDF").string();
   app->recent = {{"Doc.pdf", path, 2, 1}, {"doc.PDF", other_case, 2, 1}};
@@ -252,7 +253,7 @@ TEST(Menus, ChoosingAnOpenRecentFileSwitchesTabsAndAnotherCaseOpens) {
   bar.draw(*app, "File");
   bar.click(*app, "File", "Doc.pdf");
   EXPECT_EQ(app->active_tab, std::optional<std::size_t>(0));
-  EXPECT_EQ(app->doc_views.size(), 1u);
+  EXPECT_EQ(app->tabs.size(), 1u);
   EXPECT_FALSE(app->notification) << *app->notification;
 
   MenuBar again;

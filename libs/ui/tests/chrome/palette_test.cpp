@@ -7,6 +7,7 @@
 #include "folium/engine/commands.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include <tuple>
 #include "folium/ui/canvas/doc_view.hpp"
@@ -173,14 +174,14 @@ TEST(PaletteCandidates, CoverPageNeedsTwoPageView) {
   auto app = FoliumApp::create();
   ASSERT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt,
                                                  folium_testing::blank_pdf_bytes(), true));
-  app->doc_views[0].layout = canvas::PageLayout::Single;
+  app->tabs[0]->view.layout = canvas::PageLayout::Single;
   const auto rows = palette::candidates(*app, "cover page", SIZE_MAX);
   auto cover = std::find_if(rows.begin(), rows.end(),
                             [](const auto& c) { return c.first.command == "view.layout.cover"; });
   ASSERT_NE(cover, rows.end());
   EXPECT_EQ(cover->first.label, "Show cover page in two-page view");
   EXPECT_FALSE(cover->first.enabled);
-  app->doc_views[0].layout = canvas::PageLayout::TwoUp;
+  app->tabs[0]->view.layout = canvas::PageLayout::TwoUp;
   EXPECT_TRUE(palette::candidates(*app, "cover page", SIZE_MAX)[0].first.enabled);
 }
 

@@ -6,6 +6,7 @@
 #include "folium/engine/edit.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/closing_flow.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/engine/session.hpp"
@@ -116,19 +117,20 @@ TEST_F(TabClosing, AModifiedTabWaitsForTheQuestionAndACleanOneClosesAtOnce) {
                                                  folium_testing::blank_pdf_bytes(), true));
   app->session.features.edits.op<folium_engine::Edit::RotatePages>() =
       [](auto&, const auto&, auto&, const auto&) -> std::expected<void, std::string> { return {}; };
-  ASSERT_TRUE(app->session.apply(app->doc_views[1].doc, folium_engine::Edit::RotatePages{{0}, 90}));
+  ASSERT_TRUE(
+      app->session.apply(app->tabs[1]->view.doc, folium_engine::Edit::RotatePages{{0}, 90}));
   app->active_tab = 0;
   draw();
   ASSERT_TRUE(h.ctx().registry().find(Role::Tab, "edited.pdf (edited)"));
-  apply_tab_action(*app, {TabAction::Close, app->doc_views[1].doc});
-  EXPECT_EQ(app->doc_views.size(), 2u);
+  apply_tab_action(*app, {TabAction::Close, app->tabs[1]->view.doc});
+  EXPECT_EQ(app->tabs.size(), 2u);
   ASSERT_TRUE(app->closing->pending_close);
   EXPECT_EQ(app->active_tab, 1u);  // the question names the tab in front
   EXPECT_TRUE(app->recently_closed.empty());
 
   app->closing->pending_close.reset();
-  apply_tab_action(*app, {TabAction::Close, app->doc_views[0].doc});
-  EXPECT_EQ(app->doc_views.size(), 1u);
+  apply_tab_action(*app, {TabAction::Close, app->tabs[0]->view.doc});
+  EXPECT_EQ(app->tabs.size(), 1u);
   EXPECT_FALSE(app->closing->pending_close);
   EXPECT_EQ(app->recently_closed, std::vector<std::string>{"/tmp/quire-tab-clean.pdf"});
 }

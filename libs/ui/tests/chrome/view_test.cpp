@@ -5,6 +5,7 @@
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/chrome/view.hpp"
@@ -51,7 +52,7 @@ struct Menu : testing::AppWindow {
       if (n.role == Role::MenuItem) out.push_back(n);
     return out;
   }
-  canvas::DocView& view() { return app->doc_views[0]; }
+  canvas::DocView& view() { return app->tabs[0]->view; }
 };
 
 TEST_F(Menu, OnHomeOnlyTheTableEntriesAndTheTwoSubmenus) {

@@ -11,6 +11,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include <set>
 #include "folium/engine/session.hpp"
@@ -440,8 +441,8 @@ TEST_F(CombineRunning, TwoPartsOfOneSourceCountOnce) {
   EXPECT_EQ(app->notification, "Combined 2 files");
   EXPECT_TRUE(app->combine->files.empty());
   EXPECT_FALSE(app->combine->tab.open);
-  ASSERT_EQ(app->doc_views.size(), 1u);
-  const auto* doc = app->session.get(app->doc_views[0].doc);
+  ASSERT_EQ(app->tabs.size(), 1u);
+  const auto* doc = app->session.get(app->tabs[0]->view.doc);
   ASSERT_NE(doc, nullptr);
   EXPECT_EQ(doc->name, "Combined.pdf");
   EXPECT_FALSE(doc->path);
@@ -467,7 +468,7 @@ TEST_F(CombineRunning, AFailingCombineKeepsTheList) {
   EXPECT_TRUE(app->notification->starts_with("Couldn't combine files: ")) << *app->notification;
   EXPECT_EQ(app->combine->files.size(), 2u);
   EXPECT_EQ(app->combine->tab.undo.size(), steps);
-  EXPECT_TRUE(app->doc_views.empty());
+  EXPECT_TRUE(app->tabs.empty());
   // Only unreadable files: nothing happens.
   app->combine->files[0].problem = app->combine->files[1].problem = "Can't be read: x";
   app->notification.reset();
@@ -495,7 +496,7 @@ TEST(CombineUndoCommand, UndoOnADocumentTabWithTheCombineOpen) {
   ASSERT_TRUE(app->apply_edit(folium_engine::Edit{folium_engine::Edit::DeletePages{{1}}}));
   ASSERT_TRUE(app->execute("edit.undo"));
   EXPECT_EQ(app->combine->files.size(), 2u) << "the document's history, not the workspace's";
-  EXPECT_EQ(app->session.get(app->doc_views[0].doc)->info.pages.size(), 2u);
+  EXPECT_EQ(app->session.get(app->tabs[0]->view.doc)->info.pages.size(), 2u);
   ASSERT_TRUE(app->notification);
   EXPECT_TRUE(app->notification->starts_with("Undid ")) << *app->notification;
   // With the workspace in front the same command steps its list.

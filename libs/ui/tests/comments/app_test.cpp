@@ -9,6 +9,7 @@
 #include "folium/ui/canvas/doc_view.hpp"
 #include "canvas/app_fixture.hpp"
 #include "folium/ui/app/options.hpp"
+#include "folium/ui/app/tab.hpp"
 
 namespace {
 
@@ -16,7 +17,7 @@ using namespace folium_ui::canvas;
 using loom_ui::gui::Vec2;
 
 struct CommentApp : folium_ui::testing::BlankPageApp {
-  folium_ui::canvas::DocView& view() { return app->doc_views[0]; }
+  folium_ui::canvas::DocView& view() { return app->tabs[0]->view; }
   const folium_engine::Document& doc() { return *app->session.get(view().doc); }
   // The screen point of a user-space point of the page.
   Vec2 at(double x, double y) {

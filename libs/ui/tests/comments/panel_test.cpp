@@ -10,6 +10,7 @@
 #include "folium/engine/session.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/comments/panel.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "i18n_test_support.hpp"
 #include "ui_harness.hpp"
 
@@ -648,7 +649,7 @@ TEST(CommentTab, MoreOptionsSortsAndNamesTheHideCommand) {
 namespace comments_panel_test {
 
 struct PanelApp : folium_ui::testing::BlankPageApp {
-  folium_ui::canvas::DocView& view() { return app->doc_views[0]; }
+  folium_ui::canvas::DocView& view() { return app->tabs[0]->view; }
   const folium_engine::Document& doc() { return *app->session.get(view().doc); }
   void settle() {
     for (int i = 0; i < 3; ++i) frame();

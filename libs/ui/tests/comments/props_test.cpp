@@ -7,6 +7,7 @@
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/app/records.hpp"
@@ -437,7 +438,7 @@ TEST(CommentPropsDialog, OkInAnotherDocumentsTabChangesNeither) {
   rig.settle();
   rig.click(Role::Button, "OK");
   EXPECT_FALSE(rig.app->dialog);
-  for (const auto& view : rig.app->doc_views) {
+  for (const auto& view : views_of(rig.app->tabs)) {
     const auto* doc = rig.app->session.get(view.doc);
     ASSERT_NE(doc, nullptr);
     EXPECT_TRUE(doc->editor->undo.empty());

@@ -11,6 +11,7 @@
 #include "documents/scripted_pickers.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/app/options.hpp"
 #include "folium/ui/comments/attach.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
@@ -542,7 +543,7 @@ TEST(CustomStamps, MakingAStampFromAPickedFile) {
   EXPECT_EQ(a.tool(), "custom-stamp-0");
 
   // One click on the page places it once; the stamp is no longer armed.
-  const auto& rect = a.app->doc_views[0].page_rects.at(0).second;
+  const auto& rect = a.app->tabs[0]->view.page_rects.at(0).second;
   a.h.move({(rect.x0 + rect.x1) / 2, (rect.y0 + rect.y1) / 2});
   a.frame();
   a.h.press();
@@ -608,7 +609,7 @@ TEST(AttachFile, TheFirstPickedFileBecomesAnAttachmentComment) {
   EXPECT_EQ(a.asked[1].second.title, "Attach a file");
   EXPECT_TRUE(a.asked[1].second.filters.empty());
   a.app->file_dialogs->take_file_dialog_results();
-  const folium_engine::Document* doc = a.app->session.get(a.app->doc_views[0].doc);
+  const folium_engine::Document* doc = a.app->session.get(a.app->tabs[0]->view.doc);
   ASSERT_TRUE(doc);
   ASSERT_EQ(doc->info.attachments.size(), 1u);
   EXPECT_EQ(doc->info.attachments[0].name, "notes.txt");
@@ -634,7 +635,7 @@ TEST(AttachFile, TheFirstPickedFileBecomesAnAttachmentComment) {
   a.app->file_dialogs->take_file_dialog_results();
   ASSERT_TRUE(a.app->notification);
   EXPECT_TRUE(a.app->notification->starts_with("Couldn't read " + (dir / "gone.txt").string() + ": "));
-  EXPECT_EQ(a.app->session.get(a.app->doc_views[0].doc)->info.attachments.size(), 1u);
+  EXPECT_EQ(a.app->session.get(a.app->tabs[0]->view.doc)->info.attachments.size(), 1u);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/comments/comment_summary.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/engine/session.hpp"
@@ -93,7 +94,7 @@ struct Rig {
     settle();
   }
   std::string active_name() const {
-    return app->session.get(app->doc_views[*app->active_tab].doc)->name;
+    return app->session.get(app->tabs[*app->active_tab]->view.doc)->name;
   }
 };
 
@@ -114,18 +115,18 @@ TEST(CommentSummaryDialog, OffersPageFirstAndKeepsTheChosenKey) {
   // Cancel makes nothing and forgets nothing.
   rig.click(Role::Button, "Cancel");
   EXPECT_FALSE(rig.app->dialog);
-  EXPECT_EQ(rig.app->doc_views.size(), 1u);
+  EXPECT_EQ(rig.app->tabs.size(), 1u);
   rig.open();
   EXPECT_EQ(rig.find(Role::Button, "Sort comments by:")->value, "Author");
 
   rig.click(Role::Button, "Create PDF Comment Summary");
   EXPECT_FALSE(rig.app->dialog);
-  ASSERT_EQ(rig.app->doc_views.size(), 2u);
+  ASSERT_EQ(rig.app->tabs.size(), 2u);
   EXPECT_EQ(*rig.app->active_tab, 1u);
   EXPECT_EQ(rig.active_name(), "Summary of comments on report.final.pdf");
   EXPECT_TRUE(rig.app->has_unsaved_work(1));
   EXPECT_EQ(rig.app->notification, "Created a comment summary");
-  EXPECT_FALSE(rig.app->session.get(rig.app->doc_views[1].doc)->path);
+  EXPECT_FALSE(rig.app->session.get(rig.app->tabs[1]->view.doc)->path);
 
   // A new run starts from Page again.
   Rig fresh;
@@ -142,15 +143,15 @@ TEST(CommentSummaryDialog, ADocumentWithoutCommentsStillOpensATab) {
   rig.open();
   ASSERT_EQ(rig.app->dialog, (Dialog{Dialog::SummarizeComments})) << rig.app->notification.value_or("");
   rig.click(Role::Button, "Create PDF Comment Summary");
-  ASSERT_EQ(rig.app->doc_views.size(), 2u);
+  ASSERT_EQ(rig.app->tabs.size(), 2u);
   EXPECT_EQ(rig.active_name(), "Summary of comments on minutes.pdf");
 }
 
 TEST(CommentSummaryDialog, AVanishedDocumentIsReported) {
   Rig rig;
-  rig.app->session.close(rig.app->doc_views[0].doc);
+  rig.app->session.close(rig.app->tabs[0]->view.doc);
   rig.app->summary->summarize_comments();
-  EXPECT_EQ(rig.app->doc_views.size(), 1u);
+  EXPECT_EQ(rig.app->tabs.size(), 1u);
   EXPECT_EQ(rig.app->notification, "Couldn't summarize comments: no such document");
   // Without a document tab nothing happens.
   rig.app->notification.reset();

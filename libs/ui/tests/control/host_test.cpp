@@ -13,6 +13,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/saving.hpp"
 #include "folium/ui/documents/closing_flow.hpp"
 #include <nlohmann/json.hpp>
@@ -63,7 +64,7 @@ TEST(ControlHost, SetAndOpen) {
 
   const std::string path = rig.pdf("a.pdf", 2);
   EXPECT_EQ(rig.host.open(path), Reply(json{{"open", path}, {"password_prompt", false}}));
-  EXPECT_EQ(rig.app->doc_views.size(), 1u);
+  EXPECT_EQ(rig.app->tabs.size(), 1u);
 
   // Folders, pipes and devices are refused before anything reads them.
   const std::string fifo = (rig.dir / "pipe").string();
@@ -72,7 +73,7 @@ TEST(ControlHost, SetAndOpen) {
     EXPECT_EQ(rig.host.open(odd),
               Reply(std::unexpected("couldn't open " + odd + ": not a regular file")));
   EXPECT_FALSE(rig.host.open(std::string("a\0b", 3)));
-  EXPECT_EQ(rig.app->doc_views.size(), 1u);
+  EXPECT_EQ(rig.app->tabs.size(), 1u);
 
   // A file that cannot be read fails with the notification the open showed.
   const std::string missing = (rig.dir / "gone.pdf").string();
@@ -92,7 +93,7 @@ TEST(ControlHost, APasswordProtectedFileLeavesThePromptOpenAndNoTab) {
                 .exit_code,
             0);
   EXPECT_EQ(rig.host.open(locked), Reply(json{{"open", locked}, {"password_prompt", true}}));
-  EXPECT_TRUE(rig.app->doc_views.empty());
+  EXPECT_TRUE(rig.app->tabs.empty());
   EXPECT_EQ(rig.state()["password_prompt"], true);
 }
 
@@ -191,7 +192,7 @@ TEST(ControlState, HomeOnlyHasEveryMemberAndTheCombineWorkspace) {
 TEST(ControlState, TheActiveViewZoomPagesAndPanels) {
   HostRig rig;
   ASSERT_TRUE(rig.host.open(rig.pdf("a.pdf", 6)));
-  auto& view = rig.app->doc_views[0];
+  auto& view = rig.app->tabs[0]->view;
   view.fit.reset();
   view.zoom = 1.25f;
   view.page = 2;

@@ -13,6 +13,7 @@
 
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
@@ -100,13 +101,13 @@ struct DialogScreen {
             ->open_bytes_with_focus(name, std::nullopt, folium_testing::bytes_of(bytes), true)
             .has_value();
     EXPECT_TRUE(opened) << name;
-    return opened ? app->doc_views.back().doc : folium_engine::DocId{};
+    return opened ? app->tabs.back()->view.doc : folium_engine::DocId{};
   }
   void command(std::string_view id) {
     EXPECT_TRUE(app->execute(id)) << id;
     settle();
   }
-  const folium_engine::Document& doc() const { return *app->session.get(app->doc_views[0].doc); }
+  const folium_engine::Document& doc() const { return *app->session.get(app->tabs[0]->view.doc); }
 };
 
 }  // namespace folium_ui::testing

@@ -9,6 +9,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/passwords.hpp"
 #include "folium/ui/documents/closing_flow.hpp"
 #include "folium/ui/documents/opener.hpp"
@@ -158,7 +159,7 @@ struct AllSix : Rig {
     app->dialog_host.link_request = LinkRequest{"https://e.com/", LinkSource::Link};
     app->update_check.show_updates = true;
     app->dialog = Dialog{Dialog::About};
-    app->passwords->unlock_prompt = UnlockPrompt{.name = "a.pdf", .doc = app->doc_views[0].doc};
+    app->passwords->unlock_prompt = UnlockPrompt{.name = "a.pdf", .doc = app->tabs[0]->view.doc};
     settle();
   }
 };
@@ -611,7 +612,7 @@ TEST(Password, AWrongOrEmptyPasswordComesBackWithTheRedLineAndTheRightOneOpens) 
   rig.h.key(loom_ui::gui::Key::Enter);
   rig.draw();
   EXPECT_FALSE(rig.app->password_prompt);
-  EXPECT_EQ(rig.app->doc_views.size(), 1u);
+  EXPECT_EQ(rig.app->tabs.size(), 1u);
 }
 
 TEST(Password, WithBothPromptsTypingAndEnterReachTheUnlockPromptOnly) {
@@ -620,7 +621,7 @@ TEST(Password, WithBothPromptsTypingAndEnterReachTheUnlockPromptOnly) {
   rig.open_doc("open.pdf");
   rig.app->opener->open_path(rig.path);
   rig.app->passwords->unlock_prompt =
-      UnlockPrompt{.name = "open.pdf", .doc = rig.app->doc_views[0].doc};
+      UnlockPrompt{.name = "open.pdf", .doc = rig.app->tabs[0]->view.doc};
   rig.settle();
   rig.type("abc");
   rig.draw();
@@ -636,7 +637,7 @@ TEST(Password, WithBothPromptsTypingAndEnterReachTheUnlockPromptOnly) {
   EXPECT_EQ(rig.log, std::vector<std::string>{"unlock abc"});
   ASSERT_TRUE(rig.app->password_prompt);
   EXPECT_TRUE(rig.app->password_prompt->password.empty());
-  EXPECT_EQ(rig.app->doc_views.size(), 1u);
+  EXPECT_EQ(rig.app->tabs.size(), 1u);
 }
 
 TEST(Password, UnlockOutcomes) {
@@ -646,7 +647,7 @@ TEST(Password, UnlockOutcomes) {
   auto [name, bytes] = folium_ui::files::read_named(rig.path);
   ASSERT_TRUE(rig.app->opener->try_open(
       "locked.pdf", rig.path, folium_cos::bytes::make_buffer(*bytes), std::string("secret"), true));
-  const auto doc = rig.app->doc_views.at(0).doc;
+  const auto doc = rig.app->tabs.at(0)->view.doc;
   rig.app->dialog_host.services.submit_unlock = nullptr;  // the real one
   rig.app->passwords->unlock_prompt = UnlockPrompt{.name = "locked.pdf", .doc = doc};
   rig.settle();

@@ -6,6 +6,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/pages/number_pages.hpp"
@@ -58,7 +59,7 @@ TEST(NumberingPreview, Rows) {
 TEST(NumberPagesCommand, TakesTheSelectedSpanElseTheCurrentPage) {
   Rig rig(12);
   rig.draft().prefix = "kept";
-  auto& view = rig.app->doc_views[0];
+  auto& view = rig.app->tabs[0]->view;
   view.selected_pages = {4, 1, 7};
   ASSERT_TRUE(rig.app->execute("page.number"));
   EXPECT_EQ(rig.app->dialog, Dialog{Dialog::NumberPages});
@@ -97,7 +98,7 @@ TEST(NumberPagesDialog, FieldsClampAndTheStyleComboChooses) {
 
 TEST(NumberPagesDialog, OkNumbersTheSpanAsOneUndoStep) {
   Rig rig(6);
-  rig.app->doc_views[0].selected_pages = {2, 3, 4};
+  rig.app->tabs[0]->view.selected_pages = {2, 3, 4};
   ASSERT_TRUE(rig.app->execute("page.number"));
   rig.draw();
   rig.act(Role::Button, "Style", ActionKind::Click);

@@ -6,6 +6,7 @@
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include <tuple>
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
@@ -111,7 +112,7 @@ TEST(PageBoxEdit, MarginsOrTheBoxRemoved) {
 TEST(PageBoxesDialog, OpensOnTheCurrentPageInThePreferredUnit) {
   Rig rig(3);
   rig.app->units = units::Unit::Inches;
-  rig.app->doc_views[0].page = 1;
+  rig.app->tabs[0]->view.page = 1;
   ASSERT_TRUE(rig.app->execute("page.boxes"));
   EXPECT_EQ(rig.app->dialog, Dialog{Dialog::PageBoxes});
   rig.draw();
@@ -145,7 +146,7 @@ TEST(PageBoxesDialog, OpensOnTheCurrentPageInThePreferredUnit) {
 
 TEST(PageBoxesDialog, OkCropsTheChosenPagesAsOneUndoStep) {
   Rig rig(4);
-  rig.app->doc_views[0].page = 0;
+  rig.app->tabs[0]->view.page = 0;
   ASSERT_TRUE(rig.app->execute("page.boxes"));
   rig.draw();
   // Numbers typed the wrong way round make the span from the smaller.
@@ -167,7 +168,7 @@ TEST(PageBoxesDialog, OkCropsTheChosenPagesAsOneUndoStep) {
 
 TEST(PageBoxesDialog, CurrentPageChoiceCropsThePageTheViewShows) {
   Rig rig(6);
-  rig.app->doc_views[0].page = 4;
+  rig.app->tabs[0]->view.page = 4;
   ASSERT_TRUE(rig.app->execute("page.boxes"));
   rig.draw();
   EXPECT_TRUE(rig.has(Role::CheckBox, "All"));
@@ -184,7 +185,7 @@ TEST(PageBoxesDialog, CurrentPageChoiceCropsThePageTheViewShows) {
 
 TEST(PageBoxesDialog, ReadsTheBoxesOnlyWhenTheDocumentChanges) {
   Rig rig(3);
-  rig.app->doc_views[0].page = 0;
+  rig.app->tabs[0]->view.page = 0;
   ASSERT_TRUE(rig.app->execute("page.boxes"));
   rig.settle();
   rig.settle();

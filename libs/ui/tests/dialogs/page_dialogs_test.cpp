@@ -7,6 +7,7 @@
 #include "dialogs/dialog_screen.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/pages/page_operations.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
@@ -62,7 +63,7 @@ struct Rig : folium_ui::testing::DialogScreen {
     s.split_active = [this](const dialogs::SplitPlan& plan) { splits.push_back(plan); };
     s.extract_selection = [this] { ++extracts; };
   }
-  folium_ui::canvas::DocView& view() { return app->doc_views.back(); }
+  folium_ui::canvas::DocView& view() { return app->tabs.back()->view; }
   bool disabled(Role role, std::string_view label) { return node(role, label).flags.disabled; }
   void press(std::string_view button) { click(Role::Button, button); }
   void set(std::string_view field, std::string value) {

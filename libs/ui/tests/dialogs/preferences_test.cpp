@@ -12,6 +12,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/closing_flow.hpp"
 #include "folium/engine/dates.hpp"
 #include "folium/engine/session.hpp"
@@ -496,17 +497,17 @@ TEST(PreferencesReading, EveryOpenTabRendersAgainOnlyWhenItsColoursChanged) {
   p.app->dialog = Dialog{Dialog::Preferences};
   p.settle();
   const auto mark = [&] {
-    for (auto& view : p.app->doc_views) view.slow_pages = {7};
+    for (auto& view : views_of(p.app->tabs)) view.slow_pages = {7};
   };
   const auto rendered_again = [&] {
     std::size_t n = 0;
-    for (const auto& view : p.app->doc_views) n += view.slow_pages.empty() ? 1 : 0;
+    for (const auto& view : views_of(p.app->tabs)) n += view.slow_pages.empty() ? 1 : 0;
     return n;
   };
   mark();
   p.choose("Replace document colours", "Green on black");
   EXPECT_EQ(rendered_again(), 3u);
-  for (const auto& view : p.app->doc_views)
+  for (const auto& view : views_of(p.app->tabs))
     EXPECT_EQ(p.app->session.get(view.doc)->render.reading_colors, p.app->reading_colors);
   mark();
   p.choose("Replace document colours", "Green on black");
@@ -516,11 +517,11 @@ TEST(PreferencesReading, EveryOpenTabRendersAgainOnlyWhenItsColoursChanged) {
   // A tab closed meanwhile is simply no longer in the list.
   p.app->closing->close_tab(1);
   p.draw();
-  ASSERT_EQ(p.app->doc_views.size(), 2u);
+  ASSERT_EQ(p.app->tabs.size(), 2u);
   mark();
   p.choose("Replace document colours", "Yellow on black");
   EXPECT_EQ(rendered_again(), 2u);
-  for (const auto& view : p.app->doc_views)
+  for (const auto& view : views_of(p.app->tabs))
     EXPECT_EQ(p.app->session.get(view.doc)->render.reading_colors, p.app->reading_colors);
 }
 

@@ -7,6 +7,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/documents/opening.hpp"
@@ -115,7 +116,7 @@ TEST(DraftChanges, OkAppliesOneBatchThatUndoesWholeAndQpdfReads) {
   EXPECT_EQ(doc.initial_view().zoom, OpenZoom::of(OpenZoom::Kind::FitWidth));
   ASSERT_EQ(doc.editor->undo.size(), 1u);
 
-  auto bytes = rig.app->session.save_bytes(rig.app->doc_views[0].doc);
+  auto bytes = rig.app->session.save_bytes(rig.app->tabs[0]->view.doc);
   ASSERT_TRUE(bytes);
   folium_testing::TempDir dir;
   const auto path = dir / "saved.pdf";
@@ -125,7 +126,7 @@ TEST(DraftChanges, OkAppliesOneBatchThatUndoesWholeAndQpdfReads) {
   EXPECT_NE(shown.out.find("\"u:Quarterly report\""), std::string::npos) << shown.err;
   EXPECT_NE(shown.out.find("\"/FitH\""), std::string::npos);
 
-  ASSERT_TRUE(rig.app->session.undo(rig.app->doc_views[0].doc));
+  ASSERT_TRUE(rig.app->session.undo(rig.app->tabs[0]->view.doc));
   EXPECT_EQ(rig.doc().info_value("Title"), "Original");
   EXPECT_EQ(rig.doc().initial_view(), InitialView{});
 }
@@ -165,7 +166,7 @@ TEST(InitialViewTab, ARestrictedDocumentShowsItDisabled) {
   Rig rig;
   rig.open(titled_pdf());
   // Without an object store nothing is editable.
-  auto* doc = rig.app->session.get_mut(rig.app->doc_views[0].doc);
+  auto* doc = rig.app->session.get_mut(rig.app->tabs[0]->view.doc);
   ASSERT_TRUE(doc);
   doc->editor.reset();
   rig.properties(Dialog::InitialView);
@@ -229,7 +230,7 @@ TEST(InitialViewOnOpening, TheFileShapesItsNewTab) {
   Rig rig;
   rig.open(titled_pdf("/PageLayout /TwoColumnLeft /PageMode /UseOutlines "
                       "/OpenAction [5 0 R /FitH null]"));
-  const auto& view = rig.app->doc_views.back();
+  const auto& view = rig.app->tabs.back()->view;
   EXPECT_EQ(view.layout, folium_ui::canvas::PageLayout::TwoUp);
   EXPECT_TRUE(view.continuous);
   EXPECT_EQ(view.fit, folium_ui::canvas::Fit::Width);

@@ -10,6 +10,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/passwords.hpp"
 #include <tuple>
 #include "folium/engine/session.hpp"
@@ -167,7 +168,7 @@ struct Rig : folium_ui::testing::DialogScreen {
   }
   // The bytes a save would write now, kept as a file for the outside judges.
   std::string saved(std::string_view name) {
-    auto bytes = app->session.save_bytes(app->doc_views.at(0).doc);
+    auto bytes = app->session.save_bytes(app->tabs.at(0)->view.doc);
     EXPECT_TRUE(bytes) << (bytes ? "" : bytes.error().message());
     const auto path = dir / name;
     if (bytes)

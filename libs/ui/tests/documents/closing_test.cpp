@@ -7,6 +7,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/closing_flow.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
@@ -69,7 +70,7 @@ struct Closing : ::testing::Test {
       const std::string name = std::string(1, static_cast<char>(std::tolower(c))) + ".pdf";
       folium_testing::write_file(dir / name, folium_testing::blank_pdf());
       app->opener->open_path((dir / name).string());
-      app->views.push_back(std::make_unique<StillView>(app->doc_views.back().doc));
+      app->views.push_back(std::make_unique<StillView>(app->tabs.back()->view.doc));
       if (std::isupper(static_cast<unsigned char>(c))) {
         ASSERT_TRUE(app->apply_edit(folium_engine::Edit::SetInfo{"Title", "changed"}));
       }
@@ -77,7 +78,7 @@ struct Closing : ::testing::Test {
   }
   std::string tabs() const {
     std::string out;
-    for (const auto& v : app->doc_views)
+    for (const auto& v : views_of(app->tabs))
       out += fs::path(*app->session.get(v.doc)->path).stem().string();
     return out;
   }
@@ -86,9 +87,9 @@ struct Closing : ::testing::Test {
 
 TEST_F(Closing, ClosedTabsKeepTheTenNewestPathsAndTheActiveTabFollows) {
   open_tabs("abcdefghijk");
-  const std::string first = *app->session.get(app->doc_views[0].doc)->path;
+  const std::string first = *app->session.get(app->tabs[0]->view.doc)->path;
   for (int i = 0; i < 11; ++i) app->closing->request_close_tab(0);
-  EXPECT_TRUE(app->doc_views.empty());
+  EXPECT_TRUE(app->tabs.empty());
   EXPECT_TRUE(app->session.documents().empty());
   EXPECT_FALSE(app->active_tab);
   ASSERT_EQ(app->recently_closed.size(), 10u);
@@ -103,7 +104,7 @@ TEST_F(Closing, ClosedTabsKeepTheTenNewestPathsAndTheActiveTabFollows) {
   app->closing->close_tab(0);  // left of the active one: the same document stays active
   EXPECT_EQ(tabs(), "bc");
   EXPECT_EQ(app->active_tab, std::optional<std::size_t>(0));
-  EXPECT_EQ(app->views.size(), 2u);
+  EXPECT_EQ(app->tabs.size(), 2u);
   app->closing->close_tab(7);
   EXPECT_EQ(tabs(), "bc");
 }
@@ -181,13 +182,13 @@ TEST_F(Closing, SavingAnXmlOrPathlessTabAsksForANameAndCancelKeepsItOpen) {
       true));
   ASSERT_TRUE(app->apply_edit(folium_engine::Edit::SetInfo{"Title", "x"}));
   app->closing->request_close_tab(0);
-  ASSERT_EQ(app->closing->pending_close, PendingClose::tab(app->doc_views[0].doc));
+  ASSERT_EQ(app->closing->pending_close, PendingClose::tab(app->tabs[0]->view.doc));
   answer(CloseChoice::Save);
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].first, pk::AskKind::SaveFile);
   EXPECT_EQ(asked[0].second.file_name, "Nota.pdf");
   app->file_dialogs->take_file_dialog_results();
-  EXPECT_EQ(app->doc_views.size(), 1u);
+  EXPECT_EQ(app->tabs.size(), 1u);
   EXPECT_FALSE(app->closing->pending_close);
 }
 
@@ -216,7 +217,7 @@ TEST_F(Closing, KeysAnswerTheQuestionWithLogicalModifiers) {
     app = FoliumApp::create();
     SetUp();
     open_tabs("B");
-    app->closing->pending_close = PendingClose::tab(app->doc_views[0].doc);
+    app->closing->pending_close = PendingClose::tab(app->tabs[0]->view.doc);
     harness.key(c.key, c.mods);
     harness.frame(now += 0.1, [&](loom_ui::gui::Ui&) { app->handle_keys(harness.ctx()); });
     EXPECT_EQ(app->closing->pending_close.has_value(), c.pending)
@@ -253,7 +254,7 @@ TEST_F(Closing, RevertAndReloadReplaceTheDocumentOrSayWhyNot) {
   EXPECT_TRUE(
       app->notification->starts_with("Couldn't reload a.pdf: the file is not a readable PDF: "))
       << *app->notification;
-  EXPECT_EQ(app->doc_views.size(), 1u);
+  EXPECT_EQ(app->tabs.size(), 1u);
 
   const std::string two = folium_testing::write_pdf(
       {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
@@ -261,8 +262,8 @@ TEST_F(Closing, RevertAndReloadReplaceTheDocumentOrSayWhyNot) {
        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"});
   app->closing->reload_view(
       0, folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(two.begin(), two.end())));
-  EXPECT_EQ(app->doc_views[0].page_count, 2u);
-  EXPECT_EQ(app->session.get(app->doc_views[0].doc)->info.pages.size(), 2u);
+  EXPECT_EQ(app->tabs[0]->view.page_count, 2u);
+  EXPECT_EQ(app->session.get(app->tabs[0]->view.doc)->info.pages.size(), 2u);
 }
 
 }  // namespace

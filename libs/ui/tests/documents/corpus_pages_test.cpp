@@ -8,6 +8,7 @@
 
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
@@ -29,11 +30,11 @@ TEST(CorpusPages, TheFirstPageOfEveryFileEndsAsImageOrFailure) {
   for (const auto& file : files) {
     auto app = folium_ui::FoliumApp::create();
     app->opener->open_path(file.string());
-    if (app->doc_views.empty() || app->password_prompt) {
+    if (app->tabs.empty() || app->password_prompt) {
       ++not_opened;  // refused or locked: no tab, nothing to paint
       continue;
     }
-    const auto& view = app->doc_views[0];
+    const auto& view = app->tabs[0]->view;
     const auto ended = [&] {
       return view.page_count == 0 || view.textures.contains(0) || view.render_errors.contains(0);
     };

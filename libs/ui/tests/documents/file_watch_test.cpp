@@ -9,6 +9,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/file_watch.hpp"
 #include "folium/ui/documents/saving.hpp"
 #include "folium/ui/documents/opener.hpp"
@@ -138,31 +139,31 @@ struct Watching : ::testing::Test {
 TEST_F(Watching, AnOutsideSaveReloadsACleanTabAndFlagsAnUnsavedOne) {
   const auto a = open("a.pdf");
   const auto b = open("b.pdf");
-  app->session.get_mut(app->doc_views[1].doc)->modified = true;
-  const auto old_b = app->doc_views[1].doc;
+  app->session.get_mut(app->tabs[1]->view.doc)->modified = true;
+  const auto old_b = app->tabs[1]->view.doc;
   file_watch::watch_files(*app);
   EXPECT_EQ(app->file_watch.threads_started, 1u);
   EXPECT_EQ(app->file_watch.sent.size(), 2u);
   rewrite(a, folium_testing::blank_pdf(3));
   rewrite(b, folium_testing::blank_pdf(3));
-  EXPECT_TRUE(frames_until([&] { return app->doc_views[0].page_count == 3; }));
-  EXPECT_TRUE(frames_until([&] { return app->doc_views[1].file_changed; }));
-  EXPECT_EQ(app->doc_views[1].doc, old_b);
-  EXPECT_EQ(app->doc_views[1].page_count, 1u);
-  EXPECT_EQ(app->doc_views.size(), 2u);
+  EXPECT_TRUE(frames_until([&] { return app->tabs[0]->view.page_count == 3; }));
+  EXPECT_TRUE(frames_until([&] { return app->tabs[1]->view.file_changed; }));
+  EXPECT_EQ(app->tabs[1]->view.doc, old_b);
+  EXPECT_EQ(app->tabs[1]->view.page_count, 1u);
+  EXPECT_EQ(app->tabs.size(), 2u);
   EXPECT_EQ(app->file_watch.threads_started, 1u);
 
   // The user asks for the reload from the notice.
   app->file_watch.reload_request = old_b;
   file_watch::watch_files(*app);
-  EXPECT_EQ(app->doc_views[1].page_count, 3u);
-  EXPECT_FALSE(app->doc_views[1].file_changed);
+  EXPECT_EQ(app->tabs[1]->view.page_count, 3u);
+  EXPECT_FALSE(app->tabs[1]->view.file_changed);
 }
 
 TEST_F(Watching, OurOwnSaveIsNotReloaded) {
   const auto a = open("a.pdf");
   file_watch::watch_files(*app);
-  const auto id = app->doc_views[0].doc;
+  const auto id = app->tabs[0]->view.doc;
   ASSERT_TRUE(frames_until([&] { return !app->file_watch.sent.empty(); }));
   // Saving a change rewrites the file (a new stamp); the watcher must take it for our own
   // version.
@@ -175,10 +176,10 @@ TEST_F(Watching, OurOwnSaveIsNotReloaded) {
   // A reload would put new bytes into the document.
   const auto* saved_bytes = app->session.get(id)->bytes.get();
   EXPECT_FALSE(frames_until([&] { return app->session.get(id)->bytes.get() != saved_bytes; }, 0.8));
-  EXPECT_FALSE(app->doc_views[0].file_changed);
+  EXPECT_FALSE(app->tabs[0]->view.file_changed);
   // Someone else's write afterwards is still noticed.
   rewrite(a, folium_testing::blank_pdf(2));
-  EXPECT_TRUE(frames_until([&] { return app->doc_views[0].page_count == 2; }));
+  EXPECT_TRUE(frames_until([&] { return app->tabs[0]->view.page_count == 2; }));
 }
 
 TEST_F(Watching, OffMeansNoThreadAndNoReload) {
@@ -187,32 +188,32 @@ TEST_F(Watching, OffMeansNoThreadAndNoReload) {
   file_watch::watch_files(*app);
   EXPECT_TRUE(file_watch::watched(*app).empty());
   rewrite(a, folium_testing::blank_pdf(2));
-  EXPECT_FALSE(frames_until([&] { return app->doc_views[0].page_count == 2; }, 0.7));
+  EXPECT_FALSE(frames_until([&] { return app->tabs[0]->view.page_count == 2; }, 0.7));
   EXPECT_EQ(app->file_watch.threads_started, 0u);
   // Switched on again, watching resumes.
   app->reload_changed_files = true;
   rewrite(a, folium_testing::blank_pdf(3), 2);
-  EXPECT_TRUE(frames_until([&] { return app->doc_views[0].page_count == 3; }));
+  EXPECT_TRUE(frames_until([&] { return app->tabs[0]->view.page_count == 3; }));
 }
 
 TEST_F(Watching, AClosedTabDropsItsStampAndAGoneFileCannotBeReloaded) {
   const auto a = open("a.pdf");
   open("b.pdf");
   file_watch::watch_files(*app);
-  const auto closed = app->doc_views[1].doc;
+  const auto closed = app->tabs[1]->view.doc;
   ASSERT_TRUE(app->known_stamps.contains(closed.value));
-  app->doc_views.pop_back();
+  app->tabs.pop_back();
   app->session.close(closed);
   file_watch::watch_files(*app);
   EXPECT_FALSE(app->known_stamps.contains(closed.value));
   ASSERT_EQ(app->file_watch.sent.size(), 1u);
 
   fs::remove(a);
-  app->file_watch.reload_request = app->doc_views[0].doc;
+  app->file_watch.reload_request = app->tabs[0]->view.doc;
   file_watch::watch_files(*app);
   EXPECT_EQ(app->notification,
             std::optional<std::string>("Couldn't read a.pdf: No such file or directory"));
-  EXPECT_EQ(app->doc_views.size(), 1u);
+  EXPECT_EQ(app->tabs.size(), 1u);
 }
 
 TEST_F(Watching, WithoutAContextNothingStartsAndTheNextFrameTriesAgain) {

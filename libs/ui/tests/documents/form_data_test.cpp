@@ -6,6 +6,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/engine/session.hpp"
@@ -109,7 +110,7 @@ TEST_F(FormData, ImportBringsValuesAndNotesAsOneEdit) {
   EXPECT_EQ(asked[0].second.filters[0].first, "Comment and form data");
   EXPECT_EQ(asked[0].second.filters[0].second,
             (std::vector<std::string>{"xfdf", "fdf", "xml", "xdp", "csv", "txt"}));
-  const auto id = app->doc_views[0].doc;
+  const auto id = app->tabs[0]->view.doc;
   auto exported = app->session.export_data(id, Format::Xfdf, true, false);
   ASSERT_TRUE(exported);
   EXPECT_NE(std::string((*exported)->begin(), (*exported)->end()).find("<contents>from file</contents>"),

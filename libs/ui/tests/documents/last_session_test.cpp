@@ -10,6 +10,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/app/records.hpp"
@@ -39,7 +40,7 @@ struct LastSession : ::testing::Test {
   }
   std::vector<std::string> open_paths(const FoliumApp& a) {
     std::vector<std::string> out;
-    for (const auto& v : a.doc_views) out.push_back(a.session.get(v.doc)->path.value_or(""));
+    for (const auto& v : views_of(a.tabs)) out.push_back(a.session.get(v.doc)->path.value_or(""));
     return out;
   }
 };
@@ -51,7 +52,7 @@ TEST_F(LastSession, RecordsSixtyFourTabsWithPagesAndReopensThem) {
     paths.push_back(file("f" + std::to_string(i) + ".pdf", 3));
     app->opener->open_path(paths.back());
   }
-  app->doc_views[1].page = 2;
+  app->tabs[1]->view.page = 2;
   app->active_tab = 1;
   const auto record = last_session::open_session(*app);
   ASSERT_EQ(record.files.size(), 64u);
@@ -61,9 +62,9 @@ TEST_F(LastSession, RecordsSixtyFourTabsWithPagesAndReopensThem) {
   auto next = next_start();
   last_session::reopen_last_files(*next, {});
   EXPECT_TRUE(next->last_session.files.empty());
-  ASSERT_EQ(next->doc_views.size(), 64u);
+  ASSERT_EQ(next->tabs.size(), 64u);
   EXPECT_EQ(open_paths(*next), std::vector<std::string>(paths.begin(), paths.begin() + 64));
-  EXPECT_EQ(next->doc_views[1].page, 2u);
+  EXPECT_EQ(next->tabs[1]->view.page, 2u);
   EXPECT_EQ(next->active_tab, std::optional<std::size_t>(1));
 }
 
@@ -83,7 +84,7 @@ TEST_F(LastSession, AFilelessTabIsNotRecordedAndOffWritesNull) {
   EXPECT_TRUE(json::parse(app->persist())["last_session"].is_null());
   auto next = next_start();
   last_session::reopen_last_files(*next, {});
-  EXPECT_TRUE(next->doc_views.empty());
+  EXPECT_TRUE(next->tabs.empty());
 }
 
 TEST_F(LastSession, ReadsPagesAndPathsLeniently) {
@@ -106,8 +107,8 @@ TEST_F(LastSession, ReadsPagesAndPathsLeniently) {
     one->reopen_last_session = true;
     one->last_session.files = {app->last_session.files[i]};
     last_session::reopen_last_files(*one, {});
-    ASSERT_EQ(one->doc_views.size(), 1u);
-    EXPECT_EQ(one->doc_views[0].page, cases[i].shown) << cases[i].page;
+    ASSERT_EQ(one->tabs.size(), 1u);
+    EXPECT_EQ(one->tabs[0]->view.page, cases[i].shown) << cases[i].page;
   }
   EXPECT_FALSE(app->last_session.active);
 }
@@ -138,8 +139,8 @@ TEST_F(LastSession, ARelativePathIsComparedAsStoredAndOpenedFromTheCurrentFolder
   last_session::reopen_last_files(*app, {});
   const auto recorded = last_session::open_session(*app);
   fs::current_path(before);
-  ASSERT_EQ(app->doc_views.size(), 1u);
-  EXPECT_EQ(app->doc_views[0].page, 1u);
+  ASSERT_EQ(app->tabs.size(), 1u);
+  EXPECT_EQ(app->tabs[0]->view.page, 1u);
   EXPECT_EQ(app->active_tab, std::optional<std::size_t>(0));
   EXPECT_EQ(recorded.files[0].path, (dir / "rel.pdf").string());
 }
@@ -170,8 +171,8 @@ TEST_F(LastSession, QuittingWritesTheRecordTakenWhenTheCloseBegan) {
   app->stored_session =
       last_session::open_session(*app);       // the close flow, before it closes any tab
   app->stored_session_current = true;         // quitting
-  app->session.close(app->doc_views[0].doc);
-  app->doc_views.clear();
+  app->session.close(app->tabs[0]->view.doc);
+  app->tabs.clear();
   const auto written = json::parse(app->persist())["last_session"];
   ASSERT_EQ(written["files"].size(), 1u);
   EXPECT_EQ(written["files"][0]["path"], a);

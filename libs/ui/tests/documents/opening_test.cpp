@@ -8,6 +8,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/engine/session.hpp"
@@ -49,7 +50,7 @@ TEST_F(Opening, XmlExtensionGoesToTheXmlViewerOnly) {
   app->opener->open_path(write("report.xml.pdf", folium_testing::blank_pdf()));
   app->opener->open_path(write(".xml", folium_testing::blank_pdf()));
   EXPECT_EQ(xml.size(), 1u);
-  EXPECT_EQ(app->doc_views.size(), 2u);
+  EXPECT_EQ(app->tabs.size(), 2u);
   EXPECT_TRUE(folium_ui::is_xml_path("a/b.xMl"));
   EXPECT_FALSE(folium_ui::is_xml_path("a/b.xmll"));
   EXPECT_FALSE(folium_ui::is_xml_path(".."));
@@ -59,7 +60,7 @@ TEST_F(Opening, APathTwiceGivesTwoTabsAndOneRecentEntryAndStamps) {
   const std::string path = write("tiny.pdf", folium_testing::blank_pdf(2));
   app->opener->open_path(path);
   app->opener->open_path(path);
-  ASSERT_EQ(app->doc_views.size(), 2u);
+  ASSERT_EQ(app->tabs.size(), 2u);
   EXPECT_EQ(app->active_tab, std::optional<std::size_t>(1));
   ASSERT_EQ(app->recent.size(), 1u);
   EXPECT_EQ(app->recent[0], (folium_ui::RecentFile{
@@ -71,14 +72,14 @@ TEST_F(Opening, APathTwiceGivesTwoTabsAndOneRecentEntryAndStamps) {
   ASSERT_EQ(app->known_stamps.size(), 2u);
   const auto stamp = folium_ui::file_watch::Stamp::at(path);
   ASSERT_TRUE(stamp);
-  EXPECT_EQ(app->known_stamps.at(app->doc_views[1].doc.value), *stamp);
+  EXPECT_EQ(app->known_stamps.at(app->tabs[1]->view.doc.value), *stamp);
   EXPECT_EQ(stamp->size, folium_testing::blank_pdf(2).size());
   EXPECT_GT(stamp->modified_ns, 0);
   EXPECT_FALSE(folium_ui::file_watch::Stamp::at(dir.path().string()));
   // Switching to the open path does not add a tab.
   app->active_tab = 0;
   app->opener->open_recent(path);
-  EXPECT_EQ(app->doc_views.size(), 2u);
+  EXPECT_EQ(app->tabs.size(), 2u);
   EXPECT_EQ(app->active_tab, std::optional<std::size_t>(0));
 }
 
@@ -98,7 +99,7 @@ TEST_F(Opening, PasswordProtectedFileGivesAPrompt) {
       folium_testing::run_tool({"qpdf", "--encrypt", "user", "owner", "256", "--", plain, locked});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   app->opener->open_path(locked);
-  EXPECT_TRUE(app->doc_views.empty());
+  EXPECT_TRUE(app->tabs.empty());
   EXPECT_TRUE(app->recent.empty());
   EXPECT_FALSE(app->notification);
   ASSERT_TRUE(app->password_prompt);
@@ -111,11 +112,11 @@ TEST_F(Opening, PasswordProtectedFileGivesAPrompt) {
   ASSERT_TRUE(app->password_prompt);
   EXPECT_EQ(app->password_prompt->error,
             std::optional<std::string>("Incorrect password. Try again."));
-  EXPECT_TRUE(app->doc_views.empty());
+  EXPECT_TRUE(app->tabs.empty());
 
   ASSERT_TRUE(app->opener->try_open("locked.pdf", locked, bytes, std::string("user"), true));
   EXPECT_FALSE(app->password_prompt);
-  EXPECT_EQ(app->doc_views.size(), 1u);
+  EXPECT_EQ(app->tabs.size(), 1u);
   EXPECT_EQ(app->recent.size(), 1u);
 }
 
@@ -131,8 +132,8 @@ TEST_F(Opening, ImagesAndTextAreConvertedIntoUnsavedTabs) {
   };
   for (const std::string name : {"scan.png", "scan"}) {
     app->opener->open_path(write(name, "not really an image"));
-    ASSERT_FALSE(app->doc_views.empty());
-    const auto* doc = app->session.get(app->doc_views.back().doc);
+    ASSERT_FALSE(app->tabs.empty());
+    const auto* doc = app->session.get(app->tabs.back()->view.doc);
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(doc->name, "scan.pdf");
     EXPECT_FALSE(doc->path);
@@ -145,22 +146,22 @@ TEST_F(Opening, ImagesAndTextAreConvertedIntoUnsavedTabs) {
 // The application's own hooks: an image or text file opens as the PDF made of it.
 TEST_F(Opening, TheInstalledHooksOpenTextAndPicturesAsPdfs) {
   app->opener->open_path(write("notes.txt", "first line\nsecond line\n"));
-  ASSERT_EQ(app->doc_views.size(), 1u);
-  const auto* doc = app->session.get(app->doc_views.back().doc);
+  ASSERT_EQ(app->tabs.size(), 1u);
+  const auto* doc = app->session.get(app->tabs.back()->view.doc);
   ASSERT_NE(doc, nullptr);
   EXPECT_EQ(doc->name, "notes.pdf");
   EXPECT_TRUE(doc->modified);
   // A file that is neither is tried as a PDF and refused as one.
   app->opener->open_path(write("README", "plain words"));
-  EXPECT_EQ(app->doc_views.size(), 1u);
+  EXPECT_EQ(app->tabs.size(), 1u);
   EXPECT_TRUE(app->notification.value_or("").starts_with("Couldn't open README"))
       << app->notification.value_or("");
 }
 
 TEST_F(Opening, BlankAndClipboardDocuments) {
   app->opener->create_blank();
-  ASSERT_EQ(app->doc_views.size(), 1u);
-  const auto* blank = app->session.get(app->doc_views.back().doc);
+  ASSERT_EQ(app->tabs.size(), 1u);
+  const auto* blank = app->session.get(app->tabs.back()->view.doc);
   ASSERT_NE(blank, nullptr);
   EXPECT_EQ(blank->name, "Untitled.pdf");
   EXPECT_TRUE(blank->modified);
@@ -171,17 +172,17 @@ TEST_F(Opening, BlankAndClipboardDocuments) {
   app->paste_text = [&] { return clipboard; };
   app->opener->create_from_clipboard();
   EXPECT_EQ(app->notification.value_or(""), "The clipboard has no image or text");
-  EXPECT_EQ(app->doc_views.size(), 1u);
+  EXPECT_EQ(app->tabs.size(), 1u);
   clipboard = "\n\nhello\n";
   app->opener->create_from_clipboard();
-  ASSERT_EQ(app->doc_views.size(), 2u);
-  EXPECT_EQ(app->session.get(app->doc_views.back().doc)->name, "Clipboard.pdf");
+  ASSERT_EQ(app->tabs.size(), 2u);
+  EXPECT_EQ(app->session.get(app->tabs.back()->view.doc)->name, "Clipboard.pdf");
   // An image wins over text.
   app->opener->paste_image = [] {
     return std::optional(folium_ui::create_ui::ClipContent::Image{1, 1, {255, 0, 0, 255}});
   };
   app->opener->create_from_clipboard();
-  ASSERT_EQ(app->doc_views.size(), 3u);
+  ASSERT_EQ(app->tabs.size(), 3u);
 
   using Clip = folium_ui::create_ui::ClipContent;
   struct Row {
@@ -304,10 +305,10 @@ TEST_F(Opening, CreatingOnePdfCombinesThePickedFilesInOrder) {
   const std::string notes = write("notes.txt", "some notes");
   const std::string odd = write("odd.heic", "\x01\x02 not a picture");
   create_pdf_from_files(*app, {two, odd, notes});
-  ASSERT_EQ(app->doc_views.size(), 1u);
+  ASSERT_EQ(app->tabs.size(), 1u);
   EXPECT_EQ(app->notification, "Created a PDF from 2 files; left out: odd.heic");
-  EXPECT_TRUE(app->doc_views[0].organize_grid);
-  const auto* doc = app->session.get(app->doc_views[0].doc);
+  EXPECT_TRUE(app->tabs[0]->view.organize_grid);
+  const auto* doc = app->session.get(app->tabs[0]->view.doc);
   ASSERT_NE(doc, nullptr);
   EXPECT_EQ(doc->display_name(), "Combined.pdf");
   EXPECT_EQ(doc->info.pages.size(), 3u);
@@ -323,7 +324,7 @@ TEST_F(Opening, CreatingOnePdfCombinesThePickedFilesInOrder) {
             "None of those files can be made into a PDF; use PDFs, images or .txt files");
   create_pdf_from_files(*app, {two, (dir / "gone.pdf").string()});
   EXPECT_EQ(app->notification, "Couldn't read gone.pdf: No such file or directory");
-  EXPECT_EQ(app->doc_views.size(), 2u);
+  EXPECT_EQ(app->tabs.size(), 2u);
   app->notification.reset();
   create_pdf_from_files(*app, {});
   EXPECT_FALSE(app->notification);
@@ -345,7 +346,7 @@ TEST_F(Opening, UnreadableFilesAndBytesBecomeTheNotification) {
   EXPECT_EQ(app->notification, "Couldn't read pipe.pdf: not a regular file");
   app->opener->open_path("/dev/null");
   EXPECT_EQ(app->notification, "Couldn't read null: not a regular file");
-  EXPECT_TRUE(app->doc_views.empty());
+  EXPECT_TRUE(app->tabs.empty());
   EXPECT_TRUE(app->recent.empty());
 }
 
@@ -357,22 +358,22 @@ TEST_F(Opening, TheInitialViewShapesTheNewTab) {
   initial.zoom = InitialView::ZoomKind::FitH;
   app->view_defaults.zoom_kind = 1;
   app->opener->open_path(path);
-  EXPECT_EQ(app->doc_views.back().fit, folium_ui::canvas::Fit::Width);
+  EXPECT_EQ(app->tabs.back()->view.fit, folium_ui::canvas::Fit::Width);
 
   initial.zoom = InitialView::ZoomKind::Percent;
   initial.percent = 150;
   initial.page = 3;  // past the end: ignored
   app->opener->open_path(path);
-  EXPECT_FALSE(app->doc_views.back().fit);
-  EXPECT_FLOAT_EQ(app->doc_views.back().zoom, 1.5f);
-  EXPECT_EQ(app->doc_views.back().page, 0u);
+  EXPECT_FALSE(app->tabs.back()->view.fit);
+  EXPECT_FLOAT_EQ(app->tabs.back()->view.zoom, 1.5f);
+  EXPECT_EQ(app->tabs.back()->view.page, 0u);
 
   initial = {};
   initial.layout = InitialView::Layout::TwoColumnRight;
   initial.page = 2;
   initial.page_mode = InitialView::PageMode::Thumbnails;
   app->opener->open_path(path);
-  const auto& v = app->doc_views.back();
+  const auto& v = app->tabs.back()->view;
   EXPECT_EQ(v.layout, folium_ui::canvas::PageLayout::TwoUp);
   EXPECT_TRUE(v.continuous);
   EXPECT_TRUE(v.first_page_alone);
@@ -387,7 +388,7 @@ TEST_F(Opening, WithoutFocusTheTabModeAndPanelStay) {
   app->docking_right.reset();
   ASSERT_TRUE(app->opener->open_bytes_with_focus("b.pdf", std::nullopt,
                                                  bytes_of(folium_testing::blank_pdf()), false));
-  EXPECT_EQ(app->doc_views.size(), 2u);
+  EXPECT_EQ(app->tabs.size(), 2u);
   EXPECT_EQ(app->active_tab, std::optional<std::size_t>(0));
   EXPECT_EQ(app->mode, folium_ui::Mode::Sign);
   EXPECT_FALSE(app->docking_right);

@@ -6,6 +6,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/passwords.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/engine/session.hpp"
@@ -53,12 +54,12 @@ TEST_F(Passwords, WrongAnswersKeepWhatWaitsUntilTheRightOneOpensOnce) {
     EXPECT_EQ(app->password_prompt->error, "Incorrect password. Try again.");
     EXPECT_EQ(app->password_prompt->command, "file.properties");
     EXPECT_TRUE(app->password_prompt->recovery && app->password_prompt->destination);
-    EXPECT_TRUE(app->doc_views.empty());
+    EXPECT_TRUE(app->tabs.empty());
     EXPECT_FALSE(app->notification);
   }
   app->passwords->submit_password("secret");
   EXPECT_FALSE(app->password_prompt);
-  EXPECT_EQ(app->doc_views.size(), 1u);
+  EXPECT_EQ(app->tabs.size(), 1u);
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0], (folium_ui::RemoteDestination{
                           folium_render::inspect::RemoteDestination::Named{"Chapter2"}}));
@@ -77,9 +78,9 @@ TEST_F(Passwords, CancellingKeepsARecoveryCopyOnOffer) {
   ASSERT_EQ(app->recovery->metas.size(), 1u);
   EXPECT_EQ(app->recovery->metas[0].key, "r9");
   EXPECT_FALSE(app->notification);
-  EXPECT_TRUE(app->doc_views.empty());
+  EXPECT_TRUE(app->tabs.empty());
   app->passwords->submit_password("late");  // no prompt: nothing
-  EXPECT_TRUE(app->doc_views.empty());
+  EXPECT_TRUE(app->tabs.empty());
 }
 
 TEST_F(Passwords, ThePermissionsPasswordLiftsRestrictionsOnce) {
@@ -87,8 +88,8 @@ TEST_F(Passwords, ThePermissionsPasswordLiftsRestrictionsOnce) {
   const std::string path =
       encrypted("restricted.pdf", "", "owner", {"--modify=none", "--extract=n"});
   app->opener->open_path(path);
-  ASSERT_EQ(app->doc_views.size(), 1u);
-  const auto security = app->session.get(app->doc_views[0].doc)->security_summary();
+  ASSERT_EQ(app->tabs.size(), 1u);
+  const auto security = app->session.get(app->tabs[0]->view.doc)->security_summary();
   ASSERT_TRUE(security);
   EXPECT_FALSE(security->full_access);
 
@@ -110,7 +111,7 @@ TEST_F(Passwords, ThePermissionsPasswordLiftsRestrictionsOnce) {
   EXPECT_FALSE(app->passwords->unlock_prompt);
   EXPECT_EQ(app->dialog, folium_ui::Dialog::properties(folium_ui::Dialog::Description));
   EXPECT_FALSE(app->notification);
-  EXPECT_TRUE(app->session.get(app->doc_views[0].doc)->security_summary()->full_access);
+  EXPECT_TRUE(app->session.get(app->tabs[0]->view.doc)->security_summary()->full_access);
 
   // With another tab in front the command does not run.
   auto other = FoliumApp::create();

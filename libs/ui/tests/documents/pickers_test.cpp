@@ -9,6 +9,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/closing_flow.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
@@ -86,7 +87,7 @@ TEST_F(Broker, InsertPagesAnswersNeedTheSameUnchangedDocumentInFront) {
   const Case cases[] = {
       {"unchanged", [](FoliumApp&) {}, true},
       {"another tab in front", [](FoliumApp& a) { a.active_tab = 1; }, false},
-      {"edited", [](FoliumApp& a) { ++a.session.get_mut(a.doc_views[0].doc)->generation; }, false},
+      {"edited", [](FoliumApp& a) { ++a.session.get_mut(a.tabs[0]->view.doc)->generation; }, false},
       {"closed", [](FoliumApp& a) { a.closing->close_tab(0); }, false},
   };
   for (const auto& c : cases) {
@@ -219,11 +220,11 @@ TEST_F(Broker, PickedFilesToOpenOpenInTheDialogsOrder) {
     folium_testing::write_file(dir / name, std::string(bytes.begin(), bytes.end()));
   answers = {paths({(dir / "two.pdf").string(), (dir / "one.pdf").string()})};
   app->open_dialog();
-  EXPECT_TRUE(app->doc_views.empty());
+  EXPECT_TRUE(app->tabs.empty());
   app->file_dialogs->take_file_dialog_results();
-  ASSERT_EQ(app->doc_views.size(), 2u);
-  EXPECT_EQ(app->session.get(app->doc_views[0].doc)->name, "two.pdf");
-  EXPECT_EQ(app->session.get(app->doc_views[1].doc)->name, "one.pdf");
+  ASSERT_EQ(app->tabs.size(), 2u);
+  EXPECT_EQ(app->session.get(app->tabs[0]->view.doc)->name, "two.pdf");
+  EXPECT_EQ(app->session.get(app->tabs[1]->view.doc)->name, "one.pdf");
 }
 
 TEST_F(Broker, TheRealWorkerAnswersFromItsOwnThread) {

@@ -7,6 +7,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
@@ -39,7 +40,7 @@ struct Recovery : ::testing::Test {
   // Opens a file and returns its document id.
   folium_engine::DocId open(const std::string& name, int pages = 1) {
     app->opener->open_path(write(name, folium_testing::blank_pdf(pages)));
-    return app->doc_views.back().doc;
+    return app->tabs.back()->view.doc;
   }
   void edit(folium_engine::DocId id) {
     auto* doc = app->session.get_mut(id);
@@ -129,15 +130,15 @@ TEST_F(Recovery, ARecoveredCopyOpensUnsavedWithItsRecordsPath) {
 
   app->recovery->recover({"no-such-key", "5-1-1", "6-1-2", "7-1-3"});
   EXPECT_TRUE(app->recovery->metas.empty());
-  ASSERT_EQ(app->doc_views.size(), 2u);
+  ASSERT_EQ(app->tabs.size(), 2u);
   EXPECT_TRUE(app->document_requested);
-  const auto* draft = app->session.get(app->doc_views[0].doc);
-  const auto* kept = app->session.get(app->doc_views[1].doc);
+  const auto* draft = app->session.get(app->tabs[0]->view.doc);
+  const auto* kept = app->session.get(app->tabs[1]->view.doc);
   EXPECT_EQ(draft->name, "draft.pdf");
   EXPECT_FALSE(draft->path);
   EXPECT_TRUE(draft->modified);
   EXPECT_EQ(kept->path, std::optional<std::string>("/docs/kept.pdf"));
-  EXPECT_EQ(app->recovery->keys.at(app->doc_views[0].doc.value), "5-1-1");
+  EXPECT_EQ(app->recovery->keys.at(app->tabs[0]->view.doc.value), "5-1-1");
   ASSERT_TRUE(app->notification);
   EXPECT_TRUE(app->notification->starts_with("Couldn't recover 7-1-3.pdf: ")) << *app->notification;
   // Not copied again until edited.
@@ -147,7 +148,7 @@ TEST_F(Recovery, ARecoveredCopyOpensUnsavedWithItsRecordsPath) {
   // The fallback record of the damaged copy was not repaired: it did not open.
   EXPECT_FALSE(fs::exists(folder / "7-1-3.json"));
   // Saving the recovered document forgets the copy it came from.
-  saved(app->doc_views[0].doc);
+  saved(app->tabs[0]->view.doc);
   EXPECT_EQ(on_disk().size(), 2u);
   EXPECT_FALSE(fs::exists(folder / "5-1-1.pdf"));
 }
@@ -177,7 +178,7 @@ TEST_F(Recovery, APasswordCopyWaitsForItsPromptAndComesBackWhenCancelled) {
   app->recovery->recover({"9-1-1"});
   ASSERT_TRUE(app->password_prompt);
   EXPECT_EQ(app->password_prompt->recovery, meta);
-  EXPECT_TRUE(app->doc_views.empty());
+  EXPECT_TRUE(app->tabs.empty());
   app->recovery->prompt_cancelled();
   EXPECT_FALSE(app->password_prompt);
   EXPECT_EQ(app->recovery->metas, std::vector<RecoveryMeta>{meta});
@@ -187,8 +188,8 @@ TEST_F(Recovery, APasswordCopyWaitsForItsPromptAndComesBackWhenCancelled) {
   auto prompt = *app->password_prompt;
   ASSERT_TRUE(app->opener->try_open(prompt.name, prompt.path, prompt.bytes, "user", true));
   app->recovery->finish(*prompt.recovery);
-  ASSERT_EQ(app->doc_views.size(), 1u);
-  const auto* doc = app->session.get(app->doc_views[0].doc);
+  ASSERT_EQ(app->tabs.size(), 1u);
+  const auto* doc = app->session.get(app->tabs[0]->view.doc);
   EXPECT_EQ(doc->path, std::optional<std::string>("/docs/locked.pdf"));
   EXPECT_TRUE(doc->modified);
   const auto listed = on_disk();
@@ -247,7 +248,7 @@ TEST(RecoveryAcrossRuns, AKilledRunsUnsavedDocumentIsOfferedAtTheNextStart) {
     EXPECT_EQ((*first)->recovery->store->folder(), dir / "local" / "Folium" / "Recovery");
     EXPECT_FALSE((*first)->dialog);
     (*first)->opener->open_path((dir / "a.pdf").string());
-    auto* doc = (*first)->session.get_mut((*first)->doc_views[0].doc);
+    auto* doc = (*first)->session.get_mut((*first)->tabs[0]->view.doc);
     doc->modified = true;
     ++doc->generation;
     (*first)->recovery->autosave_step(60);
@@ -264,8 +265,8 @@ TEST(RecoveryAcrossRuns, AKilledRunsUnsavedDocumentIsOfferedAtTheNextStart) {
   EXPECT_EQ((*second)->recovery->metas[0].path,
             std::optional<std::string>((dir / "a.pdf").string()));
   (*second)->recovery->recover({(*second)->recovery->metas[0].key});
-  ASSERT_EQ((*second)->doc_views.size(), 1u);
-  const auto* doc = (*second)->session.get((*second)->doc_views[0].doc);
+  ASSERT_EQ((*second)->tabs.size(), 1u);
+  const auto* doc = (*second)->session.get((*second)->tabs[0]->view.doc);
   EXPECT_TRUE(doc->modified);
   EXPECT_EQ(doc->path, std::optional<std::string>((dir / "a.pdf").string()));
   EXPECT_EQ(doc->info.pages.size(), 2u);

@@ -6,6 +6,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/saving.hpp"
 #include "folium/ui/documents/closing_flow.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
@@ -52,13 +53,13 @@ struct Saving : ::testing::Test {
   }
   folium_engine::DocId open_path(const std::string& path) {
     app->opener->open_path(path);
-    EXPECT_FALSE(app->doc_views.empty());
-    return app->doc_views.back().doc;
+    EXPECT_FALSE(app->tabs.empty());
+    return app->tabs.back()->view.doc;
   }
   folium_engine::DocId open_bytes(const std::string& name) {
     const std::string s = folium_testing::blank_pdf(2);
     EXPECT_TRUE(app->opener->open_bytes_with_focus(name, std::nullopt, {s.begin(), s.end()}, true));
-    return app->doc_views.back().doc;
+    return app->tabs.back()->view.doc;
   }
 };
 
@@ -119,7 +120,7 @@ TEST_F(Saving, FlatteningWithoutMarksSavesWithoutARepaint) {
   ASSERT_TRUE(folium_ui::saving::save_view(*app, 0, false)) << app->notification.value_or("");
   EXPECT_EQ(app->notification, "Saved marks.pdf");
   // No empty flattening step was made.
-  for (const auto& step : app->session.get(app->doc_views[0].doc)->editor->undo)
+  for (const auto& step : app->session.get(app->tabs[0]->view.doc)->editor->undo)
     EXPECT_NE(step.label.text(), "Flatten Fill & Sign");
 }
 
@@ -144,7 +145,7 @@ TEST_F(Saving, PathlessMailCacheAndXmlDocumentsAskForAName) {
   app->file_dialogs->take_file_dialog_results();
   EXPECT_EQ(app->notification, "Saved kept.pdf");
   EXPECT_TRUE(fs::exists(dir / "kept.pdf"));
-  EXPECT_EQ(app->session.get(app->doc_views[1].doc)->path, (dir / "kept.pdf").string());
+  EXPECT_EQ(app->session.get(app->tabs[1]->view.doc)->path, (dir / "kept.pdf").string());
 
   // Save As answered with an XML name writes nothing.
   answer = {(dir / "a.xml").string()};

@@ -6,6 +6,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/engine/session.hpp"
@@ -32,7 +33,7 @@ struct XmlOpening : ::testing::Test {
     return (dir / name).string();
   }
   const folium_engine::Document* last_tab() const {
-    return app->doc_views.empty() ? nullptr : app->session.get(app->doc_views.back().doc);
+    return app->tabs.empty() ? nullptr : app->session.get(app->tabs.back()->view.doc);
   }
 };
 
@@ -79,7 +80,7 @@ TEST_F(XmlOpening, FiscalFilesGiveTheDanfeOthersTheReport) {
   EXPECT_TRUE(app->fiscal->viewer_open);
 
   app->opener->open_path(write("dados.xml", "<dados><a x=\"1\"/></dados>"));
-  ASSERT_EQ(app->doc_views.size(), 2u);
+  ASSERT_EQ(app->tabs.size(), 2u);
   EXPECT_EQ(last_tab()->name, "dados — Relatório.pdf");
   EXPECT_FALSE(app->fiscal->state.is_fiscal);
   EXPECT_FALSE(app->fiscal->state.nfe);
@@ -89,7 +90,7 @@ TEST_F(XmlOpening, FiscalFilesGiveTheDanfeOthersTheReport) {
   app->opener->open_path((dir / "missing.xml").string());
   ASSERT_TRUE(app->notification);
   EXPECT_TRUE(app->notification->find("missing.xml") != std::string::npos) << *app->notification;
-  EXPECT_EQ(app->doc_views.size(), 2u);
+  EXPECT_EQ(app->tabs.size(), 2u);
 }
 
 TEST_F(XmlOpening, LatinOneTextIsDecodedByteForByte) {
@@ -141,9 +142,9 @@ TEST_F(XmlOpening, TheViewersChooserGoesThroughTheBroker) {
   EXPECT_EQ(asked.size(), 1u);
   EXPECT_EQ(app->notification,
             folium_ui::i18n::t("Another file dialog is still open. Finish with it first."));
-  EXPECT_TRUE(app->doc_views.empty());
+  EXPECT_TRUE(app->tabs.empty());
   app->file_dialogs->take_file_dialog_results();
-  ASSERT_EQ(app->doc_views.size(), 1u);
+  ASSERT_EQ(app->tabs.size(), 1u);
   EXPECT_TRUE(app->fiscal->state.is_fiscal);
 }
 

@@ -6,6 +6,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
@@ -32,7 +33,7 @@ std::unique_ptr<FoliumApp> showing(const std::string& pdf) {
 
 std::vector<std::string> undo_labels(const FoliumApp& app) {
   std::vector<std::string> out;
-  for (const auto& step : app.session.get(app.doc_views[0].doc)->editor->undo)
+  for (const auto& step : app.session.get(app.tabs[0]->view.doc)->editor->undo)
     out.push_back(step.label.text());
   return out;
 }
@@ -51,8 +52,8 @@ TEST(DetectFieldsCommand, CountsTheFieldsItAddsAsOneStep) {
     ASSERT_TRUE(app->execute("form.detect"));
     EXPECT_EQ(app->notification.value_or(""), row.notice);
     EXPECT_EQ(undo_labels(*app), std::vector<std::string>{"Detect form fields"}) << row.content;
-    EXPECT_EQ(app->session.get(app->doc_views[0].doc)->fields->size(), row.fields);
-    EXPECT_TRUE(app->session.get(app->doc_views[0].doc)->modified);
+    EXPECT_EQ(app->session.get(app->tabs[0]->view.doc)->fields->size(), row.fields);
+    EXPECT_TRUE(app->session.get(app->tabs[0]->view.doc)->modified);
   }
 }
 
@@ -69,7 +70,7 @@ TEST(DetectFieldsCommand, AnEmptyPageFindsNothing) {
   ASSERT_TRUE(app->execute("form.detect"));
   EXPECT_EQ(app->notification.value_or(""), "No form fields were detected");
   EXPECT_TRUE(undo_labels(*app).empty());
-  EXPECT_FALSE(app->session.get(app->doc_views[0].doc)->modified);
+  EXPECT_FALSE(app->session.get(app->tabs[0]->view.doc)->modified);
 }
 
 // "Prepare a form" on a form without fields starts with the detected ones; a form that has

@@ -10,6 +10,7 @@
 #include "dialogs/dialog_screen.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include <tuple>
 #include "folium/engine/session.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
@@ -165,7 +166,7 @@ TEST(FieldPropsDialog, RequiredAndARenameByEnterInName) {
   ASSERT_NE(f, nullptr);
   EXPECT_NE(f->flags & folium_forms::FF_REQUIRED, 0u);
   EXPECT_EQ(rig.field("order.name"), nullptr);
-  EXPECT_EQ(rig.app->doc_views[0].prepare.primary, (P::WidgetKey{"order.client", 0}));
+  EXPECT_EQ(rig.app->tabs[0]->view.prepare.primary, (P::WidgetKey{"order.client", 0}));
   EXPECT_EQ(rig.doc().editor->undo.back().label.text(), "Change field properties");
 }
 
@@ -296,7 +297,7 @@ TEST(FieldPropsDialog, OkAfterTheTabChangedOrTheDocumentClosedSendsNothing) {
   EXPECT_EQ(rig.app->notification,
             std::optional<std::string>("The document changed while you were editing field properties."));
   EXPECT_EQ(rig.undo_steps(), before);
-  EXPECT_TRUE(rig.app->session.get(rig.app->doc_views[1].doc)->editor->undo.empty());
+  EXPECT_TRUE(rig.app->session.get(rig.app->tabs[1]->view.doc)->editor->undo.empty());
 
   // The document the dialog opened on is no longer open.
   Rig gone;
@@ -350,7 +351,7 @@ TEST(FieldPropsDialog, TabTypesATabInTheScript) {
 
 TEST(FieldPropsDialog, TheCommandOpensTheSelectedFieldAndSeveralFieldsAreLeftToTheSharedDialog) {
   Rig rig;
-  rig.app->doc_views[0].prepare.select({"pick", 0}, false);
+  rig.app->tabs[0]->view.prepare.select({"pick", 0}, false);
   rig.command("form.field.properties");
   ASSERT_TRUE(rig.open_now());
   EXPECT_EQ(rig.app->field_drafts->field->full_name, "pick");
@@ -358,7 +359,7 @@ TEST(FieldPropsDialog, TheCommandOpensTheSelectedFieldAndSeveralFieldsAreLeftToT
   EXPECT_FALSE(rig.open_now());
   // Two fields selected: not the one-field dialog.
   rig.app->field_drafts->field.reset();
-  rig.app->doc_views[0].prepare.select({"lst", 0}, true);
+  rig.app->tabs[0]->view.prepare.select({"lst", 0}, true);
   rig.command("form.field.properties");
   EXPECT_FALSE(rig.app->field_drafts->field);
   EXPECT_FALSE(rig.open_now());

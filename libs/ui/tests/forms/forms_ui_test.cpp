@@ -13,6 +13,7 @@
 #include "folium/ui/forms/forms_ui.hpp"
 #include "folium/ui/i18n/edit_label.hpp"
 #include "folium/ui/documents/opener.hpp"
+#include "folium/ui/app/tab.hpp"
 
 namespace {
 
@@ -335,7 +336,7 @@ struct FormApp : folium_ui::testing::BlankPageApp {
                                                    {pdf.begin(), pdf.end()}, true));
     settle();
   }
-  folium_ui::canvas::DocView& view() { return app->doc_views[*app->active_tab]; }
+  folium_ui::canvas::DocView& view() { return app->tabs[*app->active_tab]->view; }
   const folium_engine::Document& doc() { return *app->session.get(view().doc); }
   const Field& get(std::string_view name) {
     const Field* f = F::find_field(*doc().fields, name);

@@ -10,6 +10,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/app/modes.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/engine/session.hpp"
@@ -53,7 +54,7 @@ struct PrepareApp : folium_ui::testing::AppWindow {
     h.key(key, mods);
     settle();
   }
-  folium_ui::canvas::DocView& view() { return app->doc_views[0]; }
+  folium_ui::canvas::DocView& view() { return app->tabs[0]->view; }
   const folium_engine::Document& doc() { return *app->session.get(view().doc); }
   std::size_t field_count() { return doc().fields ? doc().fields->size() : 0; }
 };
@@ -171,7 +172,7 @@ TEST_F(Duplicate, ARangeRunsForwardAndOkDuplicatesOntoIt) {
   EXPECT_EQ(node(Role::TextField, "to").value, "3") << "the last page follows the first";
   act(Role::Button, "OK", ActionKind::Click);
   EXPECT_FALSE(app->dialog);
-  const auto& d = *app->session.get(app->doc_views[0].doc);
+  const auto& d = *app->session.get(app->tabs[0]->view.doc);
   ASSERT_TRUE(d.fields);
   std::vector<std::optional<std::size_t>> pages;
   for (const auto& f : *d.fields)

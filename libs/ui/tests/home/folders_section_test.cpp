@@ -145,16 +145,16 @@ TEST(PinnedFoldersBlock, AFileOpenInATabComesToTheFront) {
                                                      folium_testing::blank_pdf_bytes(1), true));
   b.app->active_tab.reset();  // the home tab
   b.draw();
-  const std::size_t tabs = b.app->doc_views.size();
+  const std::size_t tabs = b.app->tabs.size();
   b.click(Role::Button, "f1.pdf");
   EXPECT_EQ(b.app->active_tab, 1u);
-  EXPECT_EQ(b.app->doc_views.size(), tabs);
+  EXPECT_EQ(b.app->tabs.size(), tabs);
   // A listed file that has gone is the opening's to report.
   b.app->active_tab.reset();
   b.app->notification.reset();
   b.draw();
   b.click(Role::Button, "f0.pdf");
-  EXPECT_EQ(b.app->doc_views.size(), tabs);
+  EXPECT_EQ(b.app->tabs.size(), tabs);
   EXPECT_TRUE(b.app->notification.has_value());
 }
 

@@ -110,13 +110,13 @@ TEST(HomeScreen, ARecentFileOpenOrGone) {
   s.draw();
   s.click(Role::Button, "open.pdf");
   EXPECT_EQ(s.app->active_tab, 0u);
-  EXPECT_EQ(s.app->doc_views.size(), 1u);
+  EXPECT_EQ(s.app->tabs.size(), 1u);
   // A file that has gone: the opening says so and the row stays.
   s.app->active_tab.reset();
   s.app->notification.reset();
   s.draw();
   s.click(Role::Button, "gone.pdf");
-  EXPECT_EQ(s.app->doc_views.size(), 1u);
+  EXPECT_EQ(s.app->tabs.size(), 1u);
   ASSERT_TRUE(s.app->notification.has_value());
   EXPECT_NE(s.app->notification->find("Couldn't read gone.pdf"), std::string::npos) << *s.app->notification;
   EXPECT_EQ(s.app->recent.size(), 2u);

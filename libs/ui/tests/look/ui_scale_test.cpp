@@ -12,6 +12,7 @@
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/app/options.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
@@ -252,7 +253,7 @@ TEST(UiScale, TheOpeningFitFollowsTheAreaUntilTheUserZooms) {
   ASSERT_TRUE(
       w.app->opener->open_bytes_with_focus("Report.pdf", std::nullopt, one_page_pdf(), true));
   w.app->mode = Mode::Read;
-  const auto& view = w.app->doc_views[0];
+  const auto& view = w.app->tabs[0]->view;
   float last = 0;
   for (const float width : {900.0f, 1100.0f, 1440.0f}) {
     w.pixels.x = width;
@@ -341,8 +342,8 @@ TEST(UiScale, TheRailCutsNoControlAndTheWheelReachesEveryOne) {
         w.app->opener->open_bytes_with_focus("Report.pdf", std::nullopt, five_page_pdf(), true));
     w.app->mode = Mode::Read;
     w.settle();
-    w.app->doc_views[0].fit.reset();
-    w.app->doc_views[0].zoom = 1.0f;
+    w.app->tabs[0]->view.fit.reset();
+    w.app->tabs[0]->view.zoom = 1.0f;
     w.frame();
     std::set<std::string> seen;
     std::vector<std::set<std::string>> frames;

@@ -9,6 +9,7 @@
 #include "ui_harness.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
@@ -223,7 +224,7 @@ struct GridApp {
     frame();
     frame();
   }
-  DocView& view() { return app->doc_views.at(0); }
+  DocView& view() { return app->tabs.at(0)->view; }
   const folium_engine::Document& doc() { return *app->session.get(view().doc); }
   // The pages in their order now, by their original numbers from 1.
   std::vector<int> order() {
@@ -383,7 +384,7 @@ namespace {
 // The grid-image requests handed to the tab's render pool.
 std::size_t grid_requests(GridApp& g, std::optional<std::uint64_t> page = std::nullopt) {
   std::size_t n = 0;
-  for (const auto& r : g.app->views.at(0)->handed())
+  for (const auto& r : g.app->tabs.at(0)->render->handed())
     if ((r.generation & kGridKey) && r.generation < kTextKey && (!page || r.page == *page)) ++n;
   return n;
 }
@@ -403,7 +404,7 @@ TEST(OrganizeGridApp, PicturesUseThumbnailsUntilTheCardsNeedMore) {
   g.frame();
   EXPECT_GT(grid_requests(g, 0), 0u);
   EXPECT_EQ(grid_requests(g, 1), 0u);
-  for (const auto& r : g.app->views.at(0)->handed())
+  for (const auto& r : g.app->tabs.at(0)->render->handed())
     if (r.generation == kGridKey) {
       EXPECT_TRUE(r.interpreter_switch);
       EXPECT_FALSE(r.tile);

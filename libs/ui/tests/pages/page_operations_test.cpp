@@ -14,6 +14,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/closing_flow.hpp"
 #include "folium/ui/pages/page_operations.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
@@ -167,7 +168,7 @@ struct PageFiles : ::testing::Test {
     ASSERT_TRUE(app->opener->open_bytes_with_focus(name, std::nullopt,
                                                    folium_testing::bytes_of(bytes), true));
   }
-  folium_ui::canvas::DocView& view() { return app->doc_views[*app->active_document()]; }
+  folium_ui::canvas::DocView& view() { return app->tabs[*app->active_document()]->view; }
   const folium_engine::Document& doc() { return *app->session.get(view().doc); }
   std::string notice() const { return app->notification.value_or("<none>"); }
   std::string file(const std::string& name, const std::string& bytes) {
@@ -338,8 +339,8 @@ TEST_F(PageFiles, ExtractIntoANewTabThenDeleteAsOneUndoStep) {
   extract_draft(*app).name = "x";
   extract_draft(*app).delete_after = true;
   pages::extract_selection(*app);
-  EXPECT_EQ(app->doc_views.back().doc != source, true);
-  EXPECT_EQ(app->session.get(app->doc_views.back().doc)->name, "x.pdf");
+  EXPECT_EQ(app->tabs.back()->view.doc != source, true);
+  EXPECT_EQ(app->session.get(app->tabs.back()->view.doc)->name, "x.pdf");
   EXPECT_EQ(view().doc, source);
   EXPECT_EQ(page_texts(), (std::vector<std::string>{"A2", "A3", "A4", "A5", "A6"}));
   ASSERT_TRUE(app->session.undo(source));

@@ -10,6 +10,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/panels/attachments.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
@@ -71,7 +72,7 @@ std::unique_ptr<FoliumApp> with_attachments() {
 }
 
 const std::vector<Attachment>& listed(FoliumApp& app) {
-  return app.session.get(app.doc_views[0].doc)->info.attachments;
+  return app.session.get(app.tabs[0]->view.doc)->info.attachments;
 }
 
 // The place in the summary's list of the `nth` attachment named `name`.
@@ -201,7 +202,7 @@ TEST(AttachmentActions, SavingWritesTheChosenFilesExactBytes) {
   folium_testing::write_file(dir / "keep.txt", "kept");
   dialogs.paths = {(dir / "keep.txt").string()};
   editing::detail::set_fault([](std::string_view step) { return step == "write" ? ENOSPC : 0; });
-  panels::attachment_action(*app, app->doc_views[0].doc, place_of(*app, "notes.txt"), false);
+  panels::attachment_action(*app, app->tabs[0]->view.doc, place_of(*app, "notes.txt"), false);
   app->file_dialogs->take_file_dialog_results();
   editing::detail::set_fault(nullptr);
   ASSERT_TRUE(app->notification);
@@ -214,9 +215,9 @@ TEST(AttachmentActions, SavingWritesTheChosenFilesExactBytes) {
   // Cancelling writes and shows nothing; a position past the list does nothing.
   app->notification.reset();
   dialogs.paths.clear();
-  panels::attachment_action(*app, app->doc_views[0].doc, place_of(*app, "notes.txt"), false);
+  panels::attachment_action(*app, app->tabs[0]->view.doc, place_of(*app, "notes.txt"), false);
   app->file_dialogs->take_file_dialog_results();
-  panels::attachment_action(*app, app->doc_views[0].doc, 99, false);
+  panels::attachment_action(*app, app->tabs[0]->view.doc, 99, false);
   EXPECT_FALSE(app->notification);
   EXPECT_EQ(dialogs.asked.size(), 3u);
 }
@@ -228,9 +229,9 @@ TEST(AttachmentActions, AnEmbeddedPdfOpensAsTheActiveTab) {
   const auto open = s.all(Role::Button, "Open in a new tab");
   ASSERT_EQ(open.size(), 1u);
   s.click(*app, open[0]);
-  ASSERT_EQ(app->doc_views.size(), 2u);
+  ASSERT_EQ(app->tabs.size(), 2u);
   EXPECT_EQ(app->active_tab, 1u);
-  const auto* opened = app->session.get(app->doc_views[1].doc);
+  const auto* opened = app->session.get(app->tabs[1]->view.doc);
   ASSERT_NE(opened, nullptr);
   EXPECT_EQ(opened->name, "Report.PDF");
   EXPECT_EQ(opened->info.pages.size(), 2u);
@@ -243,19 +244,19 @@ TEST(AttachmentActions, RefusalsAreMessages) {
   dialogs.hold = true;
   dialogs.install(*app);
   // One dialog at a time: the second ask is refused with the broker's message.
-  panels::attachment_action(*app, app->doc_views[0].doc, place_of(*app, "notes.txt"), false);
+  panels::attachment_action(*app, app->tabs[0]->view.doc, place_of(*app, "notes.txt"), false);
   EXPECT_FALSE(app->notification);
-  panels::attachment_action(*app, app->doc_views[0].doc, place_of(*app, "notes.txt", 1), false);
+  panels::attachment_action(*app, app->tabs[0]->view.doc, place_of(*app, "notes.txt", 1), false);
   EXPECT_EQ(app->notification, "Another file dialog is still open. Finish with it first.");
 
   // The external file has nothing to read.
-  panels::attachment_action(*app, app->doc_views[0].doc, place_of(*app, "elsewhere.doc"), true);
+  panels::attachment_action(*app, app->tabs[0]->view.doc, place_of(*app, "elsewhere.doc"), true);
   ASSERT_TRUE(app->notification);
   EXPECT_TRUE(app->notification->starts_with("Couldn't read elsewhere.doc: "))
       << *app->notification;
 
   // Too large, declared or read.
-  const folium_engine::Document& doc = *app->session.get(app->doc_views[0].doc);
+  const folium_engine::Document& doc = *app->session.get(app->tabs[0]->view.doc);
   const Attachment& second = listed(*app)[place_of(*app, "notes.txt", 1)];
   Attachment declared = second;
   declared.size = kAttachmentLimit + 1;

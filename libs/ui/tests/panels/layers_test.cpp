@@ -6,6 +6,7 @@
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
@@ -55,7 +56,7 @@ TEST(LayersTab, AClickHidesTheLayerAndThePagesAreDrawnAgain) {
   EXPECT_TRUE(s.h.ctx().registry().find(Role::Label, "This document has no layers."));
 
   app = with_layers();
-  const auto* doc = app->session.get(app->doc_views[0].doc);
+  const auto* doc = app->session.get(app->tabs[0]->view.doc);
   const std::size_t undo_before = doc->editor ? doc->editor->undo.size() : 0;
   s.settle(*app);
   auto rows = s.all(Role::CheckBox);
@@ -67,10 +68,10 @@ TEST(LayersTab, AClickHidesTheLayerAndThePagesAreDrawnAgain) {
   for (const auto& r : rows) EXPECT_TRUE(r.flags.toggled);
   EXPECT_EQ(layer_tooltip(true), "Hide layer");
 
-  hold_image(app->doc_views[0]);
+  hold_image(app->tabs[0]->view);
   s.h.ctx().registry().queue({rows[1].id, gui::ActionKind::Click, {}});
   s.settle(*app);
-  doc = app->session.get(app->doc_views[0].doc);
+  doc = app->session.get(app->tabs[0]->view.doc);
   EXPECT_TRUE(doc->info.layers[0].visible);
   EXPECT_FALSE(doc->info.layers[1].visible);
   // The renderer takes the new choice; the page images are drawn again.
@@ -78,7 +79,7 @@ TEST(LayersTab, AClickHidesTheLayerAndThePagesAreDrawnAgain) {
   ASSERT_EQ(doc->render.layers->size(), 3u);
   EXPECT_FALSE((*doc->render.layers)[1].visible);
   EXPECT_TRUE((*doc->render.layers)[0].visible);
-  EXPECT_TRUE(image_dropped(app->doc_views[0]));
+  EXPECT_TRUE(image_dropped(app->tabs[0]->view));
   rows = s.all(Role::CheckBox);
   EXPECT_TRUE(rows[0].flags.toggled);
   EXPECT_FALSE(rows[1].flags.toggled);
@@ -88,16 +89,16 @@ TEST(LayersTab, AClickHidesTheLayerAndThePagesAreDrawnAgain) {
   EXPECT_FALSE(doc->modified);
 
   // Asking for the visibility a layer already has drops nothing.
-  hold_image(app->doc_views[0]);
+  hold_image(app->tabs[0]->view);
   Outcome same;
   same.layer = LayerToggle{0, true};
   apply_outcome(*app, std::move(same));
-  EXPECT_FALSE(image_dropped(app->doc_views[0]));
+  EXPECT_FALSE(image_dropped(app->tabs[0]->view));
   // Nor does a place past the list.
   Outcome past;
   past.layer = LayerToggle{9, false};
   apply_outcome(*app, std::move(past));
-  EXPECT_FALSE(image_dropped(app->doc_views[0]));
+  EXPECT_FALSE(image_dropped(app->tabs[0]->view));
 }
 
 TEST(LayersTab, RowsShortenLongNamesAndMuteHiddenOnes) {

@@ -7,6 +7,7 @@
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include <nlohmann/json.hpp>
 #include <set>
@@ -111,7 +112,7 @@ TEST(ToolsPanel, ListViewMoreAndGroupChoice) {
   s.click(*s.find(Role::Button, "Organize pages"));
   s.frame(draw);
   EXPECT_EQ(app->left_panel.value, (LeftPanel{LeftPanel::Tool{"organize"}}.value));
-  EXPECT_TRUE(app->doc_views[0].organize_grid);
+  EXPECT_TRUE(app->tabs[0]->view.organize_grid);
   EXPECT_TRUE(app->docking_left_open);
   EXPECT_EQ(app->pending_reveals.back(), folium_ui::docking::Panel::Tools);
   // The group shows its header with the way back.
@@ -124,7 +125,7 @@ TEST(ToolsPanel, ListViewMoreAndGroupChoice) {
   s.settle(draw);
   s.click(*s.find(Role::Button, "Export a PDF"));
   s.frame(draw);
-  EXPECT_FALSE(app->doc_views[0].organize_grid);
+  EXPECT_FALSE(app->tabs[0]->view.organize_grid);
 
   // An unknown group draws nothing this frame and the list on the next.
   app->left_panel.value = LeftPanel::Tool{"nope"};
@@ -284,12 +285,12 @@ TEST(Inspector, HeaderCountsAndClose) {
   auto app = with_document(3);
   app->docking_right = RightPanel::Pages;
   auto draw = [&](Column& col) { right_panel(*app, col.ui); };
-  app->doc_views[0].selected_pages = {1};
+  app->tabs[0]->view.selected_pages = {1};
   s.settle(draw);
   EXPECT_TRUE(s.find(Role::Label, "Pages"));
   EXPECT_TRUE(s.find(Role::Label, "3"));
   EXPECT_FALSE(s.find(Role::Label, "1 pages selected"));
-  app->doc_views[0].selected_pages = {0, 2};
+  app->tabs[0]->view.selected_pages = {0, 2};
   s.settle(draw);
   EXPECT_TRUE(s.find(Role::Label, "2 pages selected"));
   auto cell = s.find(Role::Button, "Page 3");
@@ -307,11 +308,11 @@ TEST(Inspector, HeaderCountsAndClose) {
 TEST(Inspector, ThePagesTabsDeletionAndMoveChangeTheDocument) {
   auto app = with_document(3);
   app->docking_right = RightPanel::Pages;
-  app->doc_views[0].page = 1;
+  app->tabs[0]->view.page = 1;
   Screen s;
   auto draw = [&](Column& col) { right_panel(*app, col.ui); };
   s.settle(draw);
-  const auto pages_of = [&] { return app->session.get(app->doc_views[0].doc)->info.pages.size(); };
+  const auto pages_of = [&] { return app->session.get(app->tabs[0]->view.doc)->info.pages.size(); };
   // The application's doors on the view: thumbnails from its cache, clicks by its rule.
   PanelsView& hooks = app->inspector.view;
   ASSERT_TRUE(hooks.need_thumbnail && hooks.thumbnail && hooks.click_page);
@@ -320,8 +321,8 @@ TEST(Inspector, ThePagesTabsDeletionAndMoveChangeTheDocument) {
   shifted.current_page = 1;
   hooks.click_page(shifted, 2, true, false);
   EXPECT_EQ(shifted.selection, (std::set<std::uint64_t>{1, 2}));
-  app->doc_views[0].selected_pages.clear();
-  app->doc_views[0].page_anchor.reset();
+  app->tabs[0]->view.selected_pages.clear();
+  app->tabs[0]->view.page_anchor.reset();
   // Delete over the panel: the current page goes once the frame's edits run.
   s.h.move({200, 300});
   s.h.key(loom_ui::gui::Key::Delete);
@@ -330,7 +331,7 @@ TEST(Inspector, ThePagesTabsDeletionAndMoveChangeTheDocument) {
   EXPECT_TRUE(app->process_pending_edits());
   EXPECT_FALSE(app->notification);
   EXPECT_EQ(pages_of(), 2u);
-  EXPECT_EQ(app->doc_views[0].page_count, 2u);
+  EXPECT_EQ(app->tabs[0]->view.page_count, 2u);
   s.settle(draw);
   EXPECT_TRUE(s.find(Role::Label, "2"));
   EXPECT_FALSE(s.find(Role::Button, "Page 3"));
@@ -339,8 +340,8 @@ TEST(Inspector, ThePagesTabsDeletionAndMoveChangeTheDocument) {
   move.edit = folium_engine::Edit{folium_engine::Edit::MovePages{{1}, 0}};
   apply_outcome(*app, std::move(move));
   EXPECT_FALSE(app->notification);
-  EXPECT_EQ(app->doc_views[0].selected_pages, std::vector<std::uint64_t>{0});
-  EXPECT_EQ(app->session.get(app->doc_views[0].doc)->editor->undo.size(), 2u);
+  EXPECT_EQ(app->tabs[0]->view.selected_pages, std::vector<std::uint64_t>{0});
+  EXPECT_EQ(app->session.get(app->tabs[0]->view.doc)->editor->undo.size(), 2u);
 }
 
 TEST(Inspector, RenameIsWrittenBackBeforeTheBookmarkActionAndEditsReachTheSession) {
@@ -362,7 +363,7 @@ TEST(Inspector, RenameIsWrittenBackBeforeTheBookmarkActionAndEditsReachTheSessio
   ASSERT_TRUE(app->inspector.renaming);
   EXPECT_EQ(app->inspector.renaming->path, Path{0});
   EXPECT_EQ(app->inspector.renaming->text, "Untitled");
-  const auto outline_of = [&] { return app->session.get(app->doc_views[0].doc)->info.outline; };
+  const auto outline_of = [&] { return app->session.get(app->tabs[0]->view.doc)->info.outline; };
   ASSERT_EQ(outline_of().size(), 1u);
   EXPECT_EQ(outline_of()[0].title, "Untitled");
 

@@ -6,6 +6,7 @@
 #include "folium/render/text/page_text.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include <tuple>
 #include "folium/engine/session.hpp"
@@ -68,7 +69,7 @@ struct Tab {
     EXPECT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt,
                                                    folium_testing::blank_pdf_bytes(pages), true));
   }
-  canvas::DocView& view() { return app->doc_views[0]; }
+  canvas::DocView& view() { return app->tabs[0]->view; }
   void frame() {
     now += 0.016;
     testing::frame(h, now, [&](gui::Ui& ui) {

@@ -16,6 +16,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
@@ -304,12 +305,12 @@ TEST(HandleJs, PagesMoveTheirOwnTabOnlyAndAddressesWaitForTheUser) {
   r.app->open_url = [&](const std::string& url) { opened.push_back(url); };
 
   r.app->scripts->handle(first, JsOutput{{}, {}, {request::Page{1}}, {}}, RunBy::Document);
-  EXPECT_EQ(r.app->doc_views[0].page, 1u);
-  EXPECT_EQ(r.app->doc_views[1].page, 0u);
+  EXPECT_EQ(r.app->tabs[0]->view.page, 1u);
+  EXPECT_EQ(r.app->tabs[1]->view.page, 0u);
   // A document without a tab moves nothing.
   r.app->scripts->handle(folium_engine::DocId{987654}, JsOutput{{}, {}, {request::Page{1}}, {}},
                    RunBy::User);
-  EXPECT_EQ(r.app->doc_views[1].page, 0u);
+  EXPECT_EQ(r.app->tabs[1]->view.page, 0u);
 
   r.app->scripts->handle(first, JsOutput{{}, {}, {request::LaunchUrl{"https://example.com/"}}, {}},
                    RunBy::Document);
@@ -340,7 +341,7 @@ TEST(HandleJs, ConsoleAndErrorLinesThenTheScriptsOffNoticeOncePerTab) {
   EXPECT_FALSE(r.app->notification.has_value());
   // An alert comes after the notice and replaces it.
   r.app->session.get_mut(id)->scripts_off = true;
-  r.app->doc_views[0].scripts_off_noticed = false;
+  r.app->tabs[0]->view.scripts_off_noticed = false;
   r.app->scripts->handle(id, JsOutput{{"hello"}, {}, {}, {}}, RunBy::Document);
   EXPECT_EQ(r.app->notification, "hello");
 }
@@ -423,7 +424,7 @@ TEST(DocumentJsDialog, SavesTrimmedNamesWithTheTextAsTypedAndDeletesOnlyListedNa
   r.click("Save");
   ASSERT_EQ(recorded->edits.size(), 1u);
   EXPECT_EQ(recorded->edits[0], (Edit::SetDocumentScript{"setup", "  var a = 1;\n"}));
-  const auto* doc = r.app->session.get(r.app->doc_views[0].doc);
+  const auto* doc = r.app->session.get(r.app->tabs[0]->view.doc);
   ASSERT_FALSE(doc->editor->undo.empty());
   EXPECT_EQ(doc->editor->undo.back().label.text(), "Edit document JavaScript");
   // The draft is left as it was.
