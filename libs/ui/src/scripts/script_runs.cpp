@@ -29,10 +29,10 @@ std::string console_error_line(std::string_view error) {
   return i18n::fmt(i18n::t("Error: {e}"), {{"e", std::string(error)}});
 }
 
-std::optional<std::size_t> tab_showing(const std::vector<canvas::DocView>& views,
+std::optional<std::size_t> tab_showing(const std::vector<std::unique_ptr<Tab>>& tabs,
                                       folium_engine::DocId id) {
-  for (std::size_t i = 0; i < views.size(); ++i)
-    if (views[i].doc == id) return i;
+  for (std::size_t i = 0; i < tabs.size(); ++i)
+    if (tabs[i]->view.doc == id) return i;
   return std::nullopt;
 }
 

@@ -184,10 +184,15 @@ TEST(FrameFinish, QueuesOnlyChangesAndQuietsBackgroundTabs) {
     v->id = folium_engine::DocId(id);
     return v;
   };
-  app->views.push_back(make_view(1));
-  app->views.push_back(make_view(2));
-  app->views.push_back(make_view(3));
-  app->views.push_back(make_view(4));  // its document is gone
+  // Tabs whose render views are fakes; the pools come through the seam.
+  const auto add_tab = [&](std::uint64_t id) {
+    app->tabs.push_back(
+        std::make_unique<folium_ui::Tab>(folium_ui::canvas::DocView{}, make_view(id), nullptr));
+  };
+  add_tab(1);
+  add_tab(2);
+  add_tab(3);
+  add_tab(4);  // its document is gone
   app->seams.pool_of = [&](folium_engine::DocId id) -> folium_ui::RenderPort* {
     switch (id.value) {
       case 1:

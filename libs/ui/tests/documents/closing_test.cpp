@@ -28,20 +28,6 @@ using namespace folium_ui::closing;
 namespace pk = folium_ui::pickers;
 namespace fs = std::filesystem;
 
-// A tab's render view as the frame finish sees it; here only its document matters.
-struct StillView : folium_ui::RenderView {
-  folium_engine::DocId id;
-  std::vector<folium_render::raster::RenderRequest> requests;
-  explicit StillView(folium_engine::DocId d) : id(d) {}
-  folium_engine::DocId doc() const override { return id; }
-  std::vector<folium_render::raster::RenderRequest>& handed() override { return requests; }
-  void release_caches() override {}
-  std::vector<folium_render::raster::RenderRequest> prepare_render_queue(float) override {
-    return {};
-  }
-  void receive(loom_ui::gui::Context&, folium_ui::RenderPort&) override {}
-};
-
 struct Closing : ::testing::Test {
   folium_testing::TempDir dir;
   std::unique_ptr<FoliumApp> app = FoliumApp::create();
@@ -70,7 +56,6 @@ struct Closing : ::testing::Test {
       const std::string name = std::string(1, static_cast<char>(std::tolower(c))) + ".pdf";
       folium_testing::write_file(dir / name, folium_testing::blank_pdf());
       app->opener->open_path((dir / name).string());
-      app->views.push_back(std::make_unique<StillView>(app->tabs.back()->view.doc));
       if (std::isupper(static_cast<unsigned char>(c))) {
         ASSERT_TRUE(app->apply_edit(folium_engine::Edit::SetInfo{"Title", "changed"}));
       }
