@@ -94,6 +94,24 @@ TEST_F(Closing, ClosedTabsKeepTheTenNewestPathsAndTheActiveTabFollows) {
   EXPECT_EQ(tabs(), "bc");
 }
 
+// A screen keeps a reference to its tab's view across a frame; other tabs opening (the
+// tab list grows past its room) and one closing before it must leave the view in place.
+TEST_F(Closing, ATabsViewStaysInPlaceWhileOtherTabsOpenAndClose) {
+  open_tabs("ab");
+  canvas::DocView& held = app->tabs[1]->view;
+  const folium_engine::DocId b = held.doc;
+  open_tabs("cdefghij");
+  app->close_tab(0);
+  held.zoom = 2.5f;
+  ASSERT_EQ(app->tabs.size(), 9u);
+  EXPECT_EQ(&app->tabs[0]->view, &held);
+  EXPECT_EQ(held.doc, b);
+  EXPECT_FLOAT_EQ(app->tabs[0]->view.zoom, 2.5f);
+  // The tab's render view reads that same view.
+  EXPECT_EQ(app->tabs[0]->render->doc(), b);
+  EXPECT_EQ(&app->tabs[0]->render->handed(), &held.queue);
+}
+
 TEST_F(Closing, AWindowCloseWithUnsavedWorkIsCancelledIntoTheQuestion) {
   open_tabs("aB");
   app->closing->close_requested = true;
