@@ -83,8 +83,9 @@ void FoliumApp::draw_regions(loom_ui::gui::Context& c, loom_ui::gui::Ui& root) {
   chrome::mode_bar(bar_ui, *this);
   rest.y0 = bar.y1;
 
-  // 3. The right rail, for a document tab whose document is open.
-  if (document && session.get(tabs[*document]->view.doc) != nullptr) {
+  // 3. The right rail, for a document tab whose document is open. The tab strip may
+  // have closed the tab this frame.
+  if (document && *document < tabs.size() && session.get(tabs[*document]->view.doc) != nullptr) {
     const Rect rail{std::max(rest.x0, rest.x1 - kRail), rest.y0, rest.x1, rest.y1};
     auto rail_ui = region(root, "Right rail", rail, tokens.panel,
                           std::pair{tokens.border, Rect{rail.x0, rail.y0, rail.x0 + 1, rail.y1}});
