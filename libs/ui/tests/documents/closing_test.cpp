@@ -101,7 +101,7 @@ TEST_F(Closing, ATabsViewStaysInPlaceWhileOtherTabsOpenAndClose) {
   canvas::DocView& held = app->tabs[1]->view;
   const folium_engine::DocId b = held.doc;
   open_tabs("cdefghij");
-  app->close_tab(0);
+  app->closing->close_tab(0);
   held.zoom = 2.5f;
   ASSERT_EQ(app->tabs.size(), 9u);
   EXPECT_EQ(&app->tabs[0]->view, &held);
