@@ -108,7 +108,7 @@ void BM_WorkspaceBookkeeping(benchmark::State& state) {
     benchmark::DoNotOptimize(ws.validate());
     benchmark::DoNotOptimize(ws.set_visible(docking::Panel::Tools, app->docking_left_open));
     benchmark::DoNotOptimize(ws.set_visible(docking::Panel::Inspector, true));
-    app->pending_reveals.push_back(2);
+    app->pending_reveals.push_back(docking::Panel::Inspector);
     docking::drain_reveals(ws, *app);
     docking::publish_visibility(*app, ws.layout);
   }

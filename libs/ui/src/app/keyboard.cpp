@@ -10,6 +10,8 @@
 
 #include "folium/engine/commands.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/forms/prepare_app.hpp"
+#include "folium/ui/canvas/keys.hpp"
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/closing_flow.hpp"
 #include "folium/ui/canvas/doc_view.hpp"

@@ -5,7 +5,8 @@
 // the settings text it reads and writes and the small operations screens share.
 //
 // The frame finish reaches the document views and their render pools through
-// `RenderView` and `RenderPort`; tests replace a few operations through `Seams`.
+// `RenderView` and `RenderPort` (app/render_ports.hpp); tests replace a few operations
+// through `Seams` (app/seams.hpp).
 //
 // The headings in FoliumApp name the folder under src/ (and the file) where each group of
 // members is implemented.
@@ -26,7 +27,12 @@
 
 #include "folium/cos/bytes.hpp"
 #include "folium/engine/doc_id.hpp"
+#include "folium/ui/app/app_types.hpp"
+#include "folium/ui/app/forward.hpp"
+#include "folium/ui/app/maker.hpp"
 #include "folium/ui/app/pointer_tool.hpp"
+#include "folium/ui/app/render_ports.hpp"
+#include "folium/ui/app/seams.hpp"
 #include "folium/ui/app/state_names.hpp"
 #include "folium/ui/canvas/quick_tool.hpp"
 #include "folium/ui/dialogs/create_images.hpp"
@@ -35,200 +41,7 @@
 #include "folium/ui/look/display_prefs.hpp"
 #include "folium/ui/look/theme_names.hpp"
 
-// The types below are only named here; the files that use them include their headers.
-namespace folium_engine {
-class Session;
-struct Document;
-struct Edit;
-class EditError;
-namespace jobs {
-class Jobs;
-template <class T>
-class Result;
-}  // namespace jobs
-}  // namespace folium_engine
-
-namespace folium_render {
-namespace inspect {
-struct RemoteDestination;
-}  // namespace inspect
-namespace raster {
-struct RenderRequest;
-struct RenderedPage;
-}  // namespace raster
-namespace reading {
-struct ReadingColors;
-}  // namespace reading
-}  // namespace folium_render
-
-namespace loom_ui::gui {
-class Context;
-class Ui;
-struct Color;
-}  // namespace loom_ui::gui
-
 namespace folium_ui {
-
-using RemoteDestination = folium_render::inspect::RemoteDestination;
-enum class LinkSource : std::uint8_t;
-enum class SourceKind : std::uint8_t;
-struct DroppedFile;
-struct InitialView;
-struct PasswordPrompt;
-struct QueuedCommand;
-struct RecentFile;
-
-namespace canvas {
-struct DocView;
-struct ViewDefaults;
-}  // namespace canvas
-namespace closing {
-enum class CloseChoice : std::uint8_t;
-struct OutFile;
-struct PendingClose;
-struct UnlockPrompt;
-}  // namespace closing
-namespace comments {
-struct CommentPrefs;
-}  // namespace comments
-namespace control {
-struct Control;
-struct Shot;
-}  // namespace control
-namespace dialogs {
-struct HostState;
-struct SplitPlan;
-}  // namespace dialogs
-namespace docking {
-enum class Panel : std::uint8_t;
-struct Workspace;
-}  // namespace docking
-namespace file_watch {
-struct FileWatch;
-struct Stamp;
-struct Watched;
-using Known = std::map<std::uint64_t, Stamp>;
-}  // namespace file_watch
-namespace files {
-struct ReadFailure;
-}  // namespace files
-namespace last_session {
-struct LastSession;
-}  // namespace last_session
-namespace panels {
-struct InspectorState;
-}  // namespace panels
-namespace pickers {
-struct Pickers;
-}  // namespace pickers
-namespace recovery {
-struct RecoveryMeta;
-}  // namespace recovery
-namespace theme {
-using loom_ui::gui::Color;
-}  // namespace theme
-namespace updates {
-struct UpdateFields;
-}  // namespace updates
-namespace wheel {
-struct State;
-}  // namespace wheel
-
-class ActionWizard;
-class ClosingFlow;
-class CombineWorkspace;
-class CommentSummary;
-class CommentProps;
-class CustomStamps;
-class FieldDrafts;
-class ScriptConsole;
-class FiscalViewer;
-class FileDialogs;
-class Opener;
-class Passwords;
-class PinnedFolders;
-class RecoveryService;
-class Revealer;
-struct PrintingState;
-struct Signing;
-struct Tab;
-
-// A document's render pool as the frame finish drives it.
-class RenderPort {
- public:
-  virtual ~RenderPort() = default;
-  virtual void set_queue(const std::vector<folium_render::raster::RenderRequest>& requests) = 0;
-  // One finished result, or false when none is ready (the result itself is the view's).
-  virtual bool try_recv_discard() = 0;
-  virtual bool is_inline() const = 0;
-  // One finished result for the view to apply; none when none is ready.
-  virtual std::optional<folium_render::raster::RenderedPage> try_recv();
-};
-
-// One document tab's view as the frame finish drives it.
-class RenderView {
- public:
-  virtual ~RenderView() = default;
-  virtual folium_engine::DocId doc() const = 0;
-  // The requests last handed to the pool.
-  virtual std::vector<folium_render::raster::RenderRequest>& handed() = 0;
-  // Frees every page texture and empties the per-page caches.
-  virtual void release_caches() = 0;
-  virtual std::vector<folium_render::raster::RenderRequest> prepare_render_queue(
-      float pixels_per_point) = 0;
-  virtual void receive(loom_ui::gui::Context& ctx, RenderPort& pool) = 0;
-  // The view's page, for the last session.
-  virtual std::uint64_t current_page() const { return 0; }
-};
-
-// What tests put in place of an operation to watch it or make it fail. Each is empty in
-// the program, which then runs the application's own operation of that name.
-struct Seams {
-  std::function<void(const std::string& path)> open_path;
-  std::function<std::optional<std::string>(const std::vector<std::string>& paths)>
-      begin_image_import_paths;
-  std::function<RenderPort*(folium_engine::DocId)> pool_of;
-  std::function<void(const std::string& path)> open_xml_path;
-  std::function<SourceKind(std::string_view name, const std::vector<std::uint8_t>& bytes)>
-      source_kind;
-  std::function<std::expected<folium_cos::bytes::Buffer, std::string>(
-      const std::string& name, const folium_cos::bytes::Buffer& bytes)>
-      convert_to_pdf;
-  std::function<InitialView(const folium_engine::Document& doc)> initial_view;
-  std::function<void(pickers::PickFor purpose, std::vector<std::string> paths)> use_paths;
-  std::function<void(const RemoteDestination&)> apply_remote_destination;
-  std::function<void(const recovery::RecoveryMeta&)> finish_recovery;
-};
-
-// The progress notice's record.
-struct ProgressText {
-  std::string text;
-  float fraction = 0;
-  bool cancel_offered = false;
-};
-
-using Theme = theme::ThemePreference;
-
-// The page tool that takes pointer input on the page surface.
-enum class PageTool : std::uint8_t {
-  None,
-  ColumnSelect,
-  Snapshot,
-  MarqueeZoom,
-  Select,
-  Hand,
-  Crop,
-  Link,
-  Redact,
-  AddText,
-  EditText,
-  EnhanceCamera,
-  Sign,
-  Certify
-};
-
-// A native file dialog as asked for (the broker's request).
-using FileDialogRequest = pickers::DialogRequest;
 
 // True when the document may not be changed: opened without an editor, or protected with
 // permissions that leave out changes and opened without the permissions password.
@@ -560,28 +373,5 @@ class FoliumApp {
   int installed_script_ = -1;
   std::optional<theme::ThemeKind> applied_theme_;
 };
-
-// The document view's own keys (zoom, page navigation and the like; canvas/keys.cpp).
-namespace canvas {
-void shortcuts(FoliumApp& app, loom_ui::gui::Context& ctx, std::size_t tab);
-}  // namespace canvas
-
-// Selects every field of the current page while a form is being prepared
-// (forms/prepare_app.cpp).
-namespace prepare {
-void select_all(FoliumApp& app, folium_engine::DocId doc);
-}  // namespace prepare
-
-// Which arm a command id of the table reaches: its own action, or the stand-in for an
-// operation not built yet (app/execute.cpp).
-namespace command_arms {
-bool has_action(std::string_view id);
-bool not_built(std::string_view id);
-}  // namespace command_arms
-
-// The maker's name and web page; the address is set when the program is built
-// (app/app.cpp).
-inline constexpr std::string_view kMakerName = "Tessaly";
-std::string_view maker_address();
 
 }  // namespace folium_ui

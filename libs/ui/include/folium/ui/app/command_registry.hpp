@@ -80,4 +80,11 @@ void register_ocr_commands(CommandRegistry& registry);
 void register_compare_commands(CommandRegistry& registry);
 void register_print_commands(CommandRegistry& registry);
 
+// Which arm a command id of the table reaches: its own action, or the stand-in for an
+// operation not built yet.
+namespace command_arms {
+bool has_action(std::string_view id);
+bool not_built(std::string_view id);
+}  // namespace command_arms
+
 }  // namespace folium_ui

@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "folium/engine/doc_id.hpp"
+
 namespace folium_ui {
 
 class FoliumApp;
@@ -16,6 +18,9 @@ bool start_field_tool(FoliumApp& app, std::string_view command);
 // Shows the form tools and the Fields panel; a form without fields that may be changed
 // starts with the fields detection finds.
 void start_preparing(FoliumApp& app);
+
+// Selects every field of the current page while a form is being prepared.
+void select_all(FoliumApp& app, folium_engine::DocId doc);
 
 }  // namespace prepare
 }  // namespace folium_ui

@@ -1,0 +1,125 @@
+#pragma once
+// The names the application's headers use without their definitions: the session's and
+// the renderer's types, the families' records and the family classes FoliumApp owns.
+
+#include <cstdint>
+#include <map>
+
+namespace folium_engine {
+class Session;
+struct Document;
+struct Edit;
+class EditError;
+namespace jobs {
+class Jobs;
+template <class T>
+class Result;
+}  // namespace jobs
+}  // namespace folium_engine
+
+namespace folium_render {
+namespace inspect {
+struct RemoteDestination;
+}  // namespace inspect
+namespace raster {
+struct RenderRequest;
+struct RenderedPage;
+}  // namespace raster
+namespace reading {
+struct ReadingColors;
+}  // namespace reading
+}  // namespace folium_render
+
+namespace loom_ui::gui {
+class Context;
+class Ui;
+struct Color;
+}  // namespace loom_ui::gui
+
+namespace folium_ui {
+
+using RemoteDestination = folium_render::inspect::RemoteDestination;
+enum class LinkSource : std::uint8_t;
+enum class SourceKind : std::uint8_t;
+struct DroppedFile;
+struct InitialView;
+struct PasswordPrompt;
+struct QueuedCommand;
+struct RecentFile;
+
+namespace canvas {
+struct DocView;
+struct ViewDefaults;
+}  // namespace canvas
+namespace closing {
+enum class CloseChoice : std::uint8_t;
+struct OutFile;
+struct PendingClose;
+struct UnlockPrompt;
+}  // namespace closing
+namespace comments {
+struct CommentPrefs;
+}  // namespace comments
+namespace control {
+struct Control;
+struct Shot;
+}  // namespace control
+namespace dialogs {
+struct HostState;
+struct SplitPlan;
+}  // namespace dialogs
+namespace docking {
+enum class Panel : std::uint8_t;
+struct Workspace;
+}  // namespace docking
+namespace file_watch {
+struct FileWatch;
+struct Stamp;
+struct Watched;
+using Known = std::map<std::uint64_t, Stamp>;
+}  // namespace file_watch
+namespace files {
+struct ReadFailure;
+}  // namespace files
+namespace last_session {
+struct LastSession;
+}  // namespace last_session
+namespace panels {
+struct InspectorState;
+}  // namespace panels
+namespace pickers {
+struct Pickers;
+}  // namespace pickers
+namespace recovery {
+struct RecoveryMeta;
+}  // namespace recovery
+namespace theme {
+using loom_ui::gui::Color;
+}  // namespace theme
+namespace updates {
+struct UpdateFields;
+}  // namespace updates
+namespace wheel {
+struct State;
+}  // namespace wheel
+
+class ActionWizard;
+class ClosingFlow;
+class CombineWorkspace;
+class CommentSummary;
+class CommentProps;
+class CustomStamps;
+class FieldDrafts;
+class ScriptConsole;
+class FiscalViewer;
+class FileDialogs;
+class Opener;
+class Passwords;
+class PinnedFolders;
+class RecoveryService;
+class Revealer;
+struct PrintingState;
+struct Signing;
+struct Tab;
+
+}  // namespace folium_ui

@@ -1,0 +1,38 @@
+#pragma once
+// The operations tests replace to watch them or make them fail.
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "folium/cos/bytes.hpp"
+#include "folium/engine/doc_id.hpp"
+#include "folium/ui/app/forward.hpp"
+#include "folium/ui/documents/pick_request.hpp"
+
+namespace folium_ui {
+
+// What tests put in place of an operation to watch it or make it fail. Each is empty in
+// the program, which then runs the application's own operation of that name.
+struct Seams {
+  std::function<void(const std::string& path)> open_path;
+  std::function<std::optional<std::string>(const std::vector<std::string>& paths)>
+      begin_image_import_paths;
+  std::function<RenderPort*(folium_engine::DocId)> pool_of;
+  std::function<void(const std::string& path)> open_xml_path;
+  std::function<SourceKind(std::string_view name, const std::vector<std::uint8_t>& bytes)>
+      source_kind;
+  std::function<std::expected<folium_cos::bytes::Buffer, std::string>(
+      const std::string& name, const folium_cos::bytes::Buffer& bytes)>
+      convert_to_pdf;
+  std::function<InitialView(const folium_engine::Document& doc)> initial_view;
+  std::function<void(pickers::PickFor purpose, std::vector<std::string> paths)> use_paths;
+  std::function<void(const RemoteDestination&)> apply_remote_destination;
+  std::function<void(const recovery::RecoveryMeta&)> finish_recovery;
+};
+
+}  // namespace folium_ui

@@ -1,0 +1,18 @@
+#pragma once
+// The document view's own keys: zoom, page navigation and the like.
+
+#include <cstddef>
+
+namespace loom_ui::gui {
+class Context;
+}  // namespace loom_ui::gui
+
+namespace folium_ui {
+class FoliumApp;
+}  // namespace folium_ui
+
+namespace folium_ui::canvas {
+
+void shortcuts(FoliumApp& app, loom_ui::gui::Context& ctx, std::size_t tab);
+
+}  // namespace folium_ui::canvas
