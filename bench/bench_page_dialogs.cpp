@@ -5,6 +5,8 @@
 
 #include "bench_dialogs.hpp"
 #include "folium/testing/pdf_writer.hpp"
+#include "folium/ui/dialogs/drafts.hpp"
+#include "folium/ui/dialogs/page_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
 
 namespace {
@@ -29,7 +31,8 @@ void BM_SplitDialogFrame(benchmark::State& state) {
     state.SkipWithError("the document did not open");
     return;
   }
-  app->dialog_host.split_draft.pages_per_file = static_cast<std::uint32_t>(state.range(0));
+  folium_ui::dialogs::draft<folium_ui::dialogs::SplitDraft>(*app, folium_ui::Dialog::Split)
+      ->pages_per_file = static_cast<std::uint32_t>(state.range(0));
   app->dialog = folium_ui::Dialog{folium_ui::Dialog::Split};
   for (int i = 0; i < 4; ++i) rig.frame();
   for (auto _ : state) rig.frame();
