@@ -14,6 +14,18 @@
 namespace loom_ui::gui {
 namespace {
 
+// Every command drawn since `from` went in under a clip inside `clip`.
+void expect_drawn_inside(const ImDrawList& list, int from, Rect clip) {
+  for (int i = from; i < list.CmdBuffer.Size; ++i) {
+    const ImVec4 c = list.CmdBuffer[i].ClipRect;
+    if (list.CmdBuffer[i].ElemCount == 0) continue;
+    EXPECT_GE(c.x, clip.x0);
+    EXPECT_GE(c.y, clip.y0);
+    EXPECT_LE(c.z, clip.x1);
+    EXPECT_LE(c.w, clip.y1);
+  }
+}
+
 TEST(Painter, ShapesDrawInTheirClipAndDegenerateOnesDrawNothing) {
   Harness h;
   h.frame(0, [](Ui& ui) {
@@ -29,14 +41,7 @@ TEST(Painter, ShapesDrawInTheirClipAndDegenerateOnesDrawNothing) {
     p.convex_filled(quad, {0, 0, 0, 255});
     EXPECT_GT(p.vertex_count(), before);
     // Each shape went in under the painter's clip.
-    for (int i = commands; i < list->CmdBuffer.Size; ++i) {
-      const ImVec4 c = list->CmdBuffer[i].ClipRect;
-      if (list->CmdBuffer[i].ElemCount == 0) continue;
-      EXPECT_GE(c.x, 10);
-      EXPECT_GE(c.y, 10);
-      EXPECT_LE(c.z, 50);
-      EXPECT_LE(c.w, 50);
-    }
+    expect_drawn_inside(*list, commands, {10, 10, 50, 50});
     const int drawn = p.vertex_count();
     const std::array<Vec2, 2> line{{{0, 0}, {5, 5}}};
     p.convex_filled(line, {0, 0, 0, 255});
@@ -89,14 +94,7 @@ TEST(Painter, LinesQuadsAndTextKeepToTheClipAndEmptyOnesDrawNothing) {
     p.rect_filled({12, 12, 40, 40}, {0, 255, 0, 255}, 4, Corners::Top);
     p.text(ImGui::GetFont(), 13, {12, 12}, {0, 0, 0, 255}, "Ag");
     EXPECT_GT(p.vertex_count(), before);
-    for (int i = commands; i < list->CmdBuffer.Size; ++i) {
-      const ImVec4 c = list->CmdBuffer[i].ClipRect;
-      if (list->CmdBuffer[i].ElemCount == 0) continue;
-      EXPECT_GE(c.x, 10);
-      EXPECT_GE(c.y, 10);
-      EXPECT_LE(c.z, 50);
-      EXPECT_LE(c.w, 50);
-    }
+    expect_drawn_inside(*list, commands, {10, 10, 50, 50});
   });
 }
 
