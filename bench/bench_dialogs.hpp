@@ -24,14 +24,14 @@ struct DialogRig {
     folium_ui::icons::install_decoder(h.ctx());
     app = folium_ui::FoliumApp::create();
     app->ctx = &h.ctx();
-    app->language = "en";
+    app->prefs.language = "en";
   }
 
   void frame() {
     now += 0.016;
     folium_ui::theme::prepare_fonts(h.ctx(), 1.0f);
     h.frame(now, [&](loom_ui::gui::Ui&) {
-      folium_ui::i18n::set_current(folium_ui::i18n::Lang::from_pref(app->language));
+      folium_ui::i18n::set_current(folium_ui::i18n::Lang::from_pref(app->prefs.language));
       folium_ui::dialogs::show(*app, h.ctx());
     });
   }

@@ -56,7 +56,7 @@ class FoliumAppShell final : public App {
     app_->screenshot_requests.clear();
   }
   void ui(Frame& frame) override {
-    app_->set_window_title = [&frame](const std::string& title) { frame.title = title; };
+    app_->shell.set_window_title = [&frame](const std::string& title) { frame.title = title; };
     install_frame_commands(frame);
     app_->ui(frame.gui);
     // A view's visible pages are those it laid out in this frame; one of them with a
@@ -64,11 +64,11 @@ class FoliumAppShell final : public App {
     for (const auto& view : views_of(app_->tabs))
       for (const std::uint64_t page : view.visible)
         if (view.textures.contains(page)) frame.page_shown = true;
-    app_->set_window_title = nullptr;
+    app_->shell.set_window_title = nullptr;
     app_->closing->close_window = nullptr;
-    app_->set_full_screen = nullptr;
-    app_->set_window_size = nullptr;
-    app_->copy_text = nullptr;
+    app_->shell.set_full_screen = nullptr;
+    app_->shell.set_window_size = nullptr;
+    app_->shell.copy_text = nullptr;
     folium_ui::chrome::hooks().start_window_move = [] {};
     folium_ui::chrome::hooks().toggle_maximized = [] {};
   }
@@ -84,19 +84,21 @@ class FoliumAppShell final : public App {
     app_->stop_jobs();
   }
   void raw_input(loom_ui::gui::InputEvent& event) override {
-    if (app_->ctx != nullptr) app_->scroll_speed.set_line_speed(*app_->ctx);
+    if (app_->ctx != nullptr) app_->prefs.scroll_speed.set_line_speed(*app_->ctx);
     using Kind = loom_ui::gui::InputEvent::Kind;
     // Space held lends the hand tool; a release, or the window losing focus (a
     // modifiers event without a key), ends it.
     // A release with no pointer press while held is a tap, which pages down.
     if (event.kind == Kind::Key && event.key == kSpace && !event.repeat) {
-      app_->space_held = true;
+      app_->pointer.space_held = true;
       space_pointer_ = false;
     }
-    if (event.kind == Kind::MouseButton && event.down && app_->space_held) space_pointer_ = true;
+    if (event.kind == Kind::MouseButton && event.down && app_->pointer.space_held)
+      space_pointer_ = true;
     if (event.kind == Kind::Modifiers && (event.key == kSpace || event.key == loom_ui::gui::Key::Unknown)) {
-      if (event.key == kSpace && app_->space_held && !space_pointer_) app_->space_tapped = true;
-      app_->space_held = false;
+      if (event.key == kSpace && app_->pointer.space_held && !space_pointer_)
+        app_->pointer.space_tapped = true;
+      app_->pointer.space_held = false;
     }
   }
   void raw_frame_input(loom_ui::gui::Context& ctx, std::vector<loom_ui::gui::InputEvent>& wheel,
@@ -112,12 +114,12 @@ class FoliumAppShell final : public App {
   // The window's commands of this frame, collected for the shell to carry out.
   void install_frame_commands(Frame& frame) {
     app_->closing->close_window = [&frame] { frame.close = true; };
-    app_->set_full_screen = [&frame](bool on) { frame.full_screen = on; };
-    app_->set_window_size = [&frame](float width, float height) {
+    app_->shell.set_full_screen = [&frame](bool on) { frame.full_screen = on; };
+    app_->shell.set_window_size = [&frame](float width, float height) {
       frame.inner_size = std::array{width, height};
     };
-    app_->copy_text = [&frame](const std::string& text) { frame.clipboard = text; };
-    app_->paste_text = [] {
+    app_->shell.copy_text = [&frame](const std::string& text) { frame.clipboard = text; };
+    app_->shell.paste_text = [] {
       const char* held = glfwGetClipboardString(nullptr);
       return held != nullptr ? std::string(held) : std::string();
     };
@@ -169,7 +171,7 @@ AppCreator probed_folium_creator(StartupState& state, AppProbe probe) {
     }
     auto app = folium_ui::create_app(std::move(in));
     if (!app) return std::unexpected(app.error());
-    (*app)->open_url = [jobs = &(*app)->jobs](const std::string& address) {
+    (*app)->shell.open_url = [jobs = &(*app)->jobs](const std::string& address) {
       if (auto opened = open_address(address, *jobs); !opened)
         folium_platform::log::warn("folium", "could not open " + address + ": " + opened.error());
     };

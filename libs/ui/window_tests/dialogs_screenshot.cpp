@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
     folium_ui::theme::apply(ctx, false);
     const auto tokens = folium_ui::theme::Tokens::get(ctx);
     auto app = folium_ui::FoliumApp::create();
-    app->language = "en";
+    app->prefs.language = "en";
     (void)app->opener->open_bytes_with_focus("Quarterly report.pdf", std::nullopt, tiny_pdf(),
                                              true);
     app->dialog_host.now = [] { return std::int64_t{1'000'000}; };

@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
     loom_ui::gui::Context ctx(rig.imgui());
     ctx.textures().set_backend(&textures);
     auto app = folium_ui::FoliumApp::create();
-    app->language = "en";
+    app->prefs.language = "en";
     app->opener->open_path(pdf_path);
     check(app->active_document().has_value(), "the document opened in a tab");
     if (!app->active_document()) return 1;

@@ -246,10 +246,10 @@ bool FoliumApp::prepare_frame(loom_ui::gui::Context& c, float pixels_per_point) 
   // one the renderer uploaded for it, built at the scale the frame is drawn at.
   ui_scale::set_native_pixels_per_point(c, pixels_per_point);
   (void)ui_scale::begin_frame(c);
-  theme::install_language_fonts(c, i18n::Lang::from_pref(language).code());
+  theme::install_language_fonts(c, i18n::Lang::from_pref(prefs.language).code());
   // The theme sets the text's gamma, which the atlas is built with: taken in here, the
   // first build is not followed by a second one as soon as the frame logic applies it.
-  const theme::ThemeKind kind = theme::resolve(c, theme);
+  const theme::ThemeKind kind = theme::resolve(c, prefs.theme);
   if (applied_theme_ != kind) {
     theme::apply(c, kind == theme::ThemeKind::Dark);
     dark = kind == theme::ThemeKind::Dark;
@@ -261,7 +261,7 @@ bool FoliumApp::prepare_frame(loom_ui::gui::Context& c, float pixels_per_point) 
 // The frame logic is in frame_logic.cpp.
 
 void FoliumApp::ui(loom_ui::gui::Context& c) {
-  i18n::set_current(i18n::Lang::from_pref(language));
+  i18n::set_current(i18n::Lang::from_pref(prefs.language));
   // The first frame installed the fonts, which the toolkit uses from the next one on.
   if (!later_frame) {
     // The icon set's drawings are decoded on demand by the texture registry.
@@ -270,11 +270,11 @@ void FoliumApp::ui(loom_ui::gui::Context& c) {
     return;
   }
   for (auto& view : views_of(tabs)) view.begin_frame();
-  widgets::field_clipboard(c) = widgets::Clipboard{copy_text, paste_text};
+  widgets::field_clipboard(c) = widgets::Clipboard{shell.copy_text, shell.paste_text};
   const std::string title = window_title();
-  if (title != last_window_title) {
-    last_window_title = title;
-    if (set_window_title) set_window_title(title);
+  if (title != last_window_title_) {
+    last_window_title_ = title;
+    if (shell.set_window_title) shell.set_window_title(title);
   }
   auto root = c.root();
   const auto tokens = theme::Tokens::get(c);
@@ -307,7 +307,7 @@ void FoliumApp::maker_link(loom_ui::gui::Ui& ui, theme::Color color) {
     ui.ctx().set_cursor(loom_ui::gui::Cursor::PointingHand);
     widgets::hover_text(ui, response, maker_address());
   }
-  if (response.clicked && open_url) open_url(std::string(maker_address()));
+  if (response.clicked && shell.open_url) shell.open_url(std::string(maker_address()));
 }
 
 void FoliumApp::finish_render_frame(loom_ui::gui::Context& c, float pixels_per_point) {
@@ -373,14 +373,14 @@ bool FoliumApp::is_preparing() const {
   const auto* group = std::get_if<LeftPanel::Tool>(&left_panel.value);
   const bool form_tools = (tool && *tool == "form") || (group != nullptr && group->group == "form");
   return (docking_left_open && form_tools) || page_tool == 7 ||
-         (pointer_tool == PointerTool::Other && quick_tool.is(canvas::QuickTool::Kind::Field));
+         (pointer.tool == PointerTool::Other && quick_tool.is(canvas::QuickTool::Kind::Field));
 }
 
 std::expected<std::string, std::string> FoliumApp::date_text(
     std::optional<std::string_view> pattern) const {
   const std::string lang = session.date_language
                                ? *session.date_language
-                               : std::string(i18n::Lang::from_pref(language).code());
+                               : std::string(i18n::Lang::from_pref(prefs.language).code());
   return folium_engine::dates::today_text(session.clock, session.date_pattern,
                                           session.date_language, pattern, std::string_view(lang));
 }
@@ -395,7 +395,7 @@ bool FoliumApp::may_copy(folium_engine::DocId id) {
 }
 
 void FoliumApp::set_theme_preference(Theme preference) {
-  theme = preference;
+  prefs.theme = preference;
   if (ctx == nullptr) {
     dark = preference == Theme::Dark;
     return;

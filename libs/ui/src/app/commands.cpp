@@ -13,7 +13,7 @@ void register_app_commands(CommandRegistry& r) {
   r.add("edit.redo", [](FoliumApp& a, canvas::DocView*) { a.redo(); });
   r.add("view.full_screen", [](FoliumApp& a, canvas::DocView*) {
     a.full_screen = !a.full_screen;
-    if (a.ctx != nullptr && a.set_full_screen) a.set_full_screen(a.full_screen);
+    if (a.ctx != nullptr && a.shell.set_full_screen) a.shell.set_full_screen(a.full_screen);
   });
   r.add("view.read_mode", [](FoliumApp& a, canvas::DocView*) {
     modes::switch_mode(a, a.mode == Mode::Read ? Mode::All : Mode::Read, false);

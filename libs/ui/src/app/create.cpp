@@ -36,23 +36,22 @@ std::expected<std::unique_ptr<FoliumApp>, std::string> create_app(CreateInput in
 
   auto app = FoliumApp::create();
   if (input.prepare) input.prepare(*app);
-  app->units = units::Unit::system();
-  app->reopen_last_session = false;
+  app->prefs.units = units::Unit::system();
+  app->prefs.reopen_last_session = false;
 
   if (input.stored) {
     std::optional<std::string> text = input.stored("folium");
     if (!text) text = input.stored("stampwell");
     if (text) app->restore(*text);
   }
-  app->content_scale = 1.0f;
 
   app->motion.source = std::move(input.motion_source);
   if (input.update_source)
     app->update_check.update_source =
         std::make_shared<const updates::Source>(std::move(input.update_source));
   app->printing->source = std::move(input.printer_source);
-  app->windows_store_ids = true;
-  if (input.instance_inbox) app->instance_inbox = std::move(input.instance_inbox);
+  app->prefs.windows_store_ids = true;
+  if (input.instance_inbox) app->shell.instance_inbox = std::move(input.instance_inbox);
 
   if (input.control_path) {
     const std::string& given = *input.control_path;

@@ -149,11 +149,11 @@ void FoliumApp::draw_regions(loom_ui::gui::Context& c, loom_ui::gui::Ui& root) {
   bool open = true;
   std::uint8_t action = xml_viewer::kNoAction;
   if (fiscal->viewer_open &&
-      loom_ui::gui::floating_window(std::string(xml_viewer::kWindowTitle), {900, 650}, {520, 380},
-                                    open, [&] {
-                                      action = xml_viewer::show_xml_viewer(
-                                          fiscal->state, c, {&fiscal->tree, copy_text});
-                                    })) {
+      loom_ui::gui::floating_window(
+          std::string(xml_viewer::kWindowTitle), {900, 650}, {520, 380}, open, [&] {
+            action =
+                xml_viewer::show_xml_viewer(fiscal->state, c, {&fiscal->tree, shell.copy_text});
+          })) {
     fiscal->viewer_open = open;
     if (action == xml_viewer::kOpenAnother) fiscal->open_dialog();
     if (action == xml_viewer::kShowPrintLayout) fiscal->viewer_open = false;

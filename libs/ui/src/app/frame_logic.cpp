@@ -86,21 +86,21 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
     ctx = &c;
     update_check.waker = updates::context_waker(c);
     update_check.open_url = [this](const std::string& address) {
-      if (open_url) open_url(address);
+      if (shell.open_url) shell.open_url(address);
     };
   }
 
   // 2. The dialog generation.
-  if (dialog != dialog_seen) {
-    dialog_seen = dialog;
+  if (dialog != dialog_seen_) {
+    dialog_seen_ = dialog;
     ++dialog_generation;
   }
 
   // 3. Language (the fonts of the language are built before the frame begins).
-  i18n::set_current(i18n::Lang::from_pref(language));
+  i18n::set_current(i18n::Lang::from_pref(prefs.language));
 
   // 4. Theme.
-  const theme::ThemeKind kind = theme::resolve(c, theme);
+  const theme::ThemeKind kind = theme::resolve(c, prefs.theme);
   if (applied_theme_ != kind) {
     theme::apply(c, kind == theme::ThemeKind::Dark);
     dark = kind == theme::ThemeKind::Dark;
@@ -111,7 +111,7 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
   ui_scale::frame_step(*this, c);
 
   // 6. Scroll speed.
-  scroll_speed.set_line_speed(c);
+  prefs.scroll_speed.set_line_speed(c);
 
   // 7. Motion.
   wheel::motion_step(*this, c);
@@ -121,8 +121,8 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
   take_dropped_files();
 
   // 10. Paths handed over by later starts.
-  if (instance_inbox) {
-    for (const auto& batch : instance_inbox())
+  if (shell.instance_inbox) {
+    for (const auto& batch : shell.instance_inbox())
       for (const auto& path : batch)
         contained(*this,
                   [&] { seams.open_path ? seams.open_path(path) : opener->open_path(path); });

@@ -133,7 +133,7 @@ const std::vector<const CommandSpec*>& shortcut_order() {
 
 void FoliumApp::handle_keys(loom_ui::gui::Context& c) {
   // A Space tap belongs to this frame's document keys only.
-  const bool tapped = std::exchange(space_tapped, false);
+  const bool tapped = std::exchange(pointer.space_tapped, false);
   // A pending close takes one answer and nothing else.
   if (closing->pending_close) {
     // Through the dialog host's services, as the prompt's buttons answer.
@@ -176,7 +176,7 @@ void FoliumApp::handle_keys(loom_ui::gui::Context& c) {
   // 3. Leaving full screen.
   if (full_screen && !(combine->tab.preview && combine->showing() && !palette_open) && c.key_pending_logical(loom_ui::gui::Key::Escape, 0)) {
     full_screen = false;
-    if (set_full_screen) set_full_screen(false);
+    if (shell.set_full_screen) shell.set_full_screen(false);
   }
 
   // 4. The rest is the document tab's.
@@ -193,33 +193,34 @@ void FoliumApp::handle_keys(loom_ui::gui::Context& c) {
   }
 
   // 6. The hand tool: V and H choose, Space held lends the hand tool.
-  if (saved_tool && !space_held) {
-    const PointerTool saved = *std::exchange(saved_tool, std::nullopt);
-    if (pointer_tool == PointerTool::Hand) pointer_tool = saved;
+  if (pointer.saved && !pointer.space_held) {
+    const PointerTool saved = *std::exchange(pointer.saved, std::nullopt);
+    if (pointer.tool == PointerTool::Hand) pointer.tool = saved;
   }
   if (!overlay && !focus.wants_keyboard && !tabs[*tab]->view.forms.focus &&
       c.frame_input().mods == 0) {
     if (c.key_pending(loom_ui::gui::Key::V, 0)) {
-      pointer_tool = PointerTool::Select;
-      saved_tool.reset();
+      pointer.tool = PointerTool::Select;
+      pointer.saved.reset();
     }
     if (c.key_pending(loom_ui::gui::Key::H, 0)) {
-      pointer_tool = PointerTool::Hand;
-      saved_tool.reset();
+      pointer.tool = PointerTool::Hand;
+      pointer.saved.reset();
     }
-    if (!saved_tool && space_held && pointer_tool != PointerTool::Hand) {
-      saved_tool = pointer_tool;
-      pointer_tool = PointerTool::Hand;
+    if (!pointer.saved && pointer.space_held && pointer.tool != PointerTool::Hand) {
+      pointer.saved = pointer.tool;
+      pointer.tool = PointerTool::Hand;
     }
   }
 
   // 7. The document view's own keys; while the Menu popup, the page's context menu or a
   // popup of the comment tool's controls is open, its keys are its own.
-  space_tapped = tapped && !overlay && !focus.wants_keyboard && !tabs[*tab]->view.forms.focus;
+  pointer.space_tapped =
+      tapped && !overlay && !focus.wants_keyboard && !tabs[*tab]->view.forms.focus;
   if (!chrome::main_menu_open(c) && !canvas::page_menu_open(c, tabs[*tab]->view) &&
       !comments::quick_popup_open(c))
     canvas::shortcuts(*this, c, *tab);
-  space_tapped = false;
+  pointer.space_tapped = false;
 
   // 8. Copying the selected text.
   const auto now_tab = active_document();
@@ -227,8 +228,8 @@ void FoliumApp::handle_keys(loom_ui::gui::Context& c) {
   canvas::DocView& view = tabs[*now_tab]->view;
   const bool copy_event = c.key_pending_logical(loom_ui::gui::Key::C, kControl);
   if (copy_event && !focus.wants_keyboard && view.text_selection) {
-    if (const auto text = view.selected_text(); text && may_copy(view.doc) && copy_text)
-      copy_text(*text);
+    if (const auto text = view.selected_text(); text && may_copy(view.doc) && shell.copy_text)
+      shell.copy_text(*text);
   }
 
   // 9. Copying the picked image; a text selection, even an empty one, comes first.

@@ -11,6 +11,7 @@
 #include "folium/ui/forms/prepare_app.hpp"
 #include "folium/ui/app/modes.hpp"
 #include "folium/ui/app/options.hpp"
+#include "folium/ui/panels/docking.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/app/records.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
@@ -151,35 +152,35 @@ Result set_language(FoliumApp& app, std::string_view value) {
     for (const auto& info : i18n::LANGUAGES) list += ", " + std::string(info.code);
     return fail("language must be one of " + list);
   }
-  app.language = *pref;
+  app.prefs.language = *pref;
   return {};
 }
 
 Result set_ui_scale(FoliumApp& app, std::string_view value) {
   auto setting = folium_ui::ui_scale::parse(value);
   if (!setting) return fail(setting.error());
-  app.ui_scale = setting->factor;
+  app.prefs.ui_scale = setting->factor;
   return {};
 }
 
 Result set_scroll_speed(FoliumApp& app, std::string_view value) {
   auto speed = scroll_speed::ScrollSpeed::parse(lower_ascii(value));
   if (!speed) return fail("scroll_speed must be slow, normal, or fast");
-  app.scroll_speed = *speed;
+  app.prefs.scroll_speed = *speed;
   return {};
 }
 
 Result set_animation_effects(FoliumApp& app, std::string_view value) {
   auto effects = motion::AnimationEffects::parse(value);
   if (!effects) return fail("animation_effects must be system, on, or off");
-  app.animation_effects = *effects;
+  app.prefs.animation_effects = *effects;
   return {};
 }
 
 Result set_default_mode(FoliumApp& app, std::string_view value) {
   auto m = Mode::parse(value);
   if (!m) return fail("default-mode must be all, read, edit, convert or sign");
-  app.default_mode = *m;
+  app.prefs.default_mode = *m;
   return {};
 }
 
@@ -222,7 +223,7 @@ Result set_author(FoliumApp& app, std::string_view value) {
 
 Result set_flatten_fill_sign(FoliumApp& app, std::string_view value) {
   if (value != "true" && value != "false") return fail("flatten-fill-sign must be true or false");
-  app.flatten_fill_sign = value == "true";
+  app.prefs.flatten_fill_sign = value == "true";
   return {};
 }
 
@@ -241,8 +242,7 @@ Result set_combine_zoom(FoliumApp& app, std::string_view value) {
 
 Result set_tools_side(FoliumApp& app, std::string_view value) {
   if (value != "left" && value != "right") return fail("tools-side must be left or right");
-  app.tools_on_right = value == "right";
-  return {};
+  return app.workspace.set_tools_on_right(value == "right");
 }
 
 // ---- Window state ----
@@ -269,7 +269,8 @@ Result set_left(FoliumApp& app, std::string_view value) {
 }
 
 Result set_tools(FoliumApp& app, std::string_view value) {
-  app.all_tools_collapsed = value == "collapsed";
+  // Collapsed offers "View more"; any other word shows every group.
+  app.all_tools_expanded = value != "collapsed";
   return {};
 }
 

@@ -100,7 +100,7 @@ void page_context_menu(FoliumApp& app, DocView& view, const folium_engine::Docum
   in.annotations = &doc.info.annotations;
   in.author = app.comment_prefs.author;
   in.can_annotate = may_annotate;
-  in.copy_text = app.copy_text;
+  in.copy_text = app.shell.copy_text;
   std::optional<comments::CanvasAction> slot;
   const comments::MenuResult result = comments::context_menu(rows, view, in, slot);
   menu.height = result.height;

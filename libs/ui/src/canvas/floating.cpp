@@ -44,7 +44,7 @@ void selection_action(FoliumApp& app, DocView& view, const folium_engine::Docume
     // Copying is refused where the document's permissions forbid it.
     // (may_copy tells the user why when it refuses.)
     if (!app.may_copy(view.doc)) return;
-    if (app.copy_text) app.copy_text(*text);
+    if (app.shell.copy_text) app.shell.copy_text(*text);
     return;
   }
   auto quads = view.selection_quads(doc.info.pages);
@@ -188,7 +188,7 @@ void floating_bars(FoliumApp& app, DocView& view, const folium_engine::Document&
   FindNav nav = FindNav::None;
   bool close = false;
   find_bar(row, tokens, *view.find, pages, searched, nav, close,
-           widgets::Clipboard{app.copy_text, app.paste_text});
+           widgets::Clipboard{app.shell.copy_text, app.shell.paste_text});
   if (close) {
     view.find.reset();
     return;

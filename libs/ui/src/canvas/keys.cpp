@@ -141,7 +141,7 @@ void shortcuts(FoliumApp& app, Context& ctx, std::size_t tab) {
   const bool down = pressed(ctx, Key::Down);
   const bool up = pressed(ctx, Key::Up);
   // A tap of Space pages down, with Shift up, as in a browser.
-  const bool space = std::exchange(app.space_tapped, false);
+  const bool space = std::exchange(app.pointer.space_tapped, false);
   const bool shifted = (ctx.frame_input().mods & kShift) != 0;
   const bool page_down = pressed(ctx, Key::PageDown) || (space && !shifted);
   const bool page_up = pressed(ctx, Key::PageUp) || (space && shifted);

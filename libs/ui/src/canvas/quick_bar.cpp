@@ -171,7 +171,7 @@ bool start_quick_tool(FoliumApp& app, std::string_view command) {
     app.quick_tools[tool_info(*t).group] = *t;
     app.quick_tool = QuickTool::of(*t);
     app.comment_tool = std::string(command.substr(command.find('.') + 1));
-    app.pointer_tool = PointerTool::Other;
+    app.pointer.tool = PointerTool::Other;
     app.active_page_tool = PageTool::None;
     // The Comments tab comes up unless another tab is chosen or the user closed it.
     if (!app.docking_right && !app.comments_panel_closed)
@@ -191,7 +191,7 @@ bool start_quick_tool(FoliumApp& app, std::string_view command) {
   if (const auto f = fill_tool_of(command)) {
     app.quick_tool = QuickTool::of(*f);
     app.comment_tool.reset();
-    app.pointer_tool = PointerTool::Other;
+    app.pointer.tool = PointerTool::Other;
     return true;
   }
   return false;
@@ -201,15 +201,15 @@ void choose_select(FoliumApp& app) {
   app.quick_tool = QuickTool::select();
   app.comment_tool.reset();
   app.active_page_tool = PageTool::None;
-  app.pointer_tool = PointerTool::Select;
+  app.pointer.tool = PointerTool::Select;
 }
 
 void quick_bar(FoliumApp& app, const theme::Tokens& tokens, Rect area) {
   auto& ctx = *app.ctx;
   // The Select and Hand keys switch the pointer tool; the bar shows what they chose.
-  if (app.quick_tool.kind == Kind::Select && app.pointer_tool == PointerTool::Hand)
+  if (app.quick_tool.kind == Kind::Select && app.pointer.tool == PointerTool::Hand)
     app.quick_tool = QuickTool::hand();
-  else if (app.quick_tool.kind == Kind::Hand && app.pointer_tool == PointerTool::Select)
+  else if (app.quick_tool.kind == Kind::Hand && app.pointer.tool == PointerTool::Select)
     app.quick_tool = QuickTool::select();
   const QuickTool tool = app.quick_tool;
   const bool sizes =
@@ -243,14 +243,14 @@ void quick_bar(FoliumApp& app, const theme::Tokens& tokens, Rect area) {
                     i18n::t("Select (V)"))
           .clicked) {
     app.quick_tool = QuickTool::select();
-    app.pointer_tool = PointerTool::Select;
+    app.pointer.tool = PointerTool::Select;
   }
   next(kButton);
   if (icons::button(bar, at, "hand", kButton, app.quick_tool.kind == Kind::Hand,
                     i18n::t("Hand (H)"))
           .clicked) {
     app.quick_tool = QuickTool::hand();
-    app.pointer_tool = PointerTool::Hand;
+    app.pointer.tool = PointerTool::Hand;
   }
   next(kButton);
   std::optional<std::string> run;
@@ -288,20 +288,20 @@ void quick_bar(FoliumApp& app, const theme::Tokens& tokens, Rect area) {
     theme::paint_text(bar, {at.x, at.y}, font, tokens.text_muted, i18n::t("Font size:"));
     next(16);
     const Rect field{at.x, at.y, at.x + inner_w, at.y + 24};
-    const std::string value = size_text(app.fill_text_size);
+    const std::string value = size_text(app.prefs.fill_text_size);
     const Response r =
         bar.interact("fill-text-size", field, Role::Slider, std::string(i18n::t("Font size:")),
                      {true, true, true}, {}, value);
-    double v = app.fill_text_size;
+    double v = app.prefs.fill_text_size;
     if (r.dragged) v += static_cast<double>(r.drag_delta.x) * 0.25;
     if (r.value_set)
       if (const auto typed = number_text::typed_number(*r.value_set)) v = *typed;
     v += r.steps * 0.25;
-    if (std::isfinite(v)) app.fill_text_size = std::clamp(v, kMinFillText, kMaxFillText);
+    if (std::isfinite(v)) app.prefs.fill_text_size = std::clamp(v, kMinFillText, kMaxFillText);
     bar.painter().rect_filled(field, tokens.field, 4);
     bar.painter().rect_stroke(field, tokens.border, 1, 4);
-    widgets::row_text(bar, field.x0 + 3, (field.y0 + field.y1) / 2, size_text(app.fill_text_size),
-                      font, tokens.text, field.width() - 6);
+    widgets::row_text(bar, field.x0 + 3, (field.y0 + field.y1) / 2,
+                      size_text(app.prefs.fill_text_size), font, tokens.text, field.width() - 6);
     if (r.hovered) ctx.set_cursor(loom_ui::gui::Cursor::ResizeHorizontal);
     next(24);
   }

@@ -95,13 +95,13 @@ std::string quick_tool_name(const QuickTool& tool) {
 QuickTool quick_tool_of(const FoliumApp& app) {
   using K = QuickTool::Kind;
   QuickTool out;
-  if (app.pointer_tool == PointerTool::Hand) {
+  if (app.pointer.tool == PointerTool::Hand) {
     out.kind = K::Hand;
     return out;
   }
   // The Fill & Sign tools are chosen on the quick bar alone (V or H take the pointer back),
   // the stamps in the stamp palette.
-  if (app.pointer_tool == PointerTool::Other &&
+  if (app.pointer.tool == PointerTool::Other &&
       (app.quick_tool.is(K::FillSign) || app.quick_tool.is(K::Field) ||
        app.quick_tool.is(K::Stamp) || app.quick_tool.is(K::CustomStamp)))
     return app.quick_tool;

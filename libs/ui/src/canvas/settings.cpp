@@ -21,11 +21,11 @@ std::string_view layout_name(const canvas::ViewDefaults& v) {
 constexpr Setting kCanvasSettings[] = {
     {.key = "default_mode",
      .fresh = R"("all")",
-     .write = [](const FoliumApp& a) { return json(std::string(a.default_mode.name())); },
+     .write = [](const FoliumApp& a) { return json(std::string(a.prefs.default_mode.name())); },
      .read =
          [](FoliumApp& a, const Saved& s) {
            if (auto n = read::enum_name(s.member("default_mode")))
-             if (auto v = Mode::parse(*n)) a.default_mode = *v;
+             if (auto v = Mode::parse(*n)) a.prefs.default_mode = *v;
          }},
     {.key = "default_layout",
      .fresh = R"("continuous")",

@@ -87,10 +87,10 @@ FrameMotion compute(const std::vector<Event>& events, std::optional<Mods>& latch
 }
 
 void raw_input_hook(FoliumApp& app, loom_ui::gui::Context& ctx, RawInput& raw) {
-  app.scroll_speed.set_line_speed(ctx);
+  app.prefs.scroll_speed.set_line_speed(ctx);
   // The toolkit multiplies line deltas by the line speed and zooms with Ctrl+wheel: this
   // keeps one zoom step at 40 points per line whatever the scroll speed.
-  const float factor = 40.0f / app.scroll_speed.points_per_line();
+  const float factor = 40.0f / app.prefs.scroll_speed.points_per_line();
   for (Event& event : raw.events)
     if (auto* wheel = std::get_if<WheelEvent>(&event);
         wheel && wheel->unit == Unit::Lines && wheel->mods.command) {
@@ -119,9 +119,9 @@ void hook_shell_input(FoliumApp& app, loom_ui::gui::Context& ctx,
 }
 
 void motion_step(FoliumApp& app, loom_ui::gui::Context& ctx) {
-  app.motion.frame(ctx, app.animation_effects, ctx.time());
-  const bool animate = app.animation_effects == motion::AnimationEffects::On ? true
-                       : app.animation_effects == motion::AnimationEffects::Off
+  app.motion.frame(ctx, app.prefs.animation_effects, ctx.time());
+  const bool animate = app.prefs.animation_effects == motion::AnimationEffects::On ? true
+                       : app.prefs.animation_effects == motion::AnimationEffects::Off
                            ? false
                            : !app.motion.os_reduced;
   std::vector<Event> events =

@@ -377,8 +377,8 @@ void window(FoliumApp& app, loom_ui::gui::Context& ctx) {
   auto inner = layer.child(
       "palette-content", {box.x0 + kMargin, box.y0 + kMargin, box.x1 - kMargin, box.y1 - kMargin});
   Choice choice;
-  content(inner, app.palette_query, widgets::Clipboard{app.copy_text, app.paste_text}, rows,
-          index, choice);
+  content(inner, app.palette_query, widgets::Clipboard{app.shell.copy_text, app.shell.paste_text},
+          rows, index, choice);
   last_rect.rect = box;
 
   if (choice.picked) {

@@ -151,8 +151,13 @@ void right_rail(Ui& ui, FoliumApp& app) {
   // runs once the whole rail is drawn.
   auto& view = app.tabs[*index]->view;
   std::optional<std::string_view> pending;
-  RailInputs inputs{t.border, t.text_muted, t.field, t.accent, doc->info.pages.size(), {},
-                    widgets::Clipboard{app.copy_text, app.paste_text}};
+  RailInputs inputs{t.border,
+                    t.text_muted,
+                    t.field,
+                    t.accent,
+                    doc->info.pages.size(),
+                    {},
+                    widgets::Clipboard{app.shell.copy_text, app.shell.paste_text}};
   inputs.labels.reserve(doc->info.pages.size());
   for (const auto& page : doc->info.pages) inputs.labels.push_back(page.label);
   const float bottom = overflow > 0 ? y + controls_h : area.y1 - kRailPad;

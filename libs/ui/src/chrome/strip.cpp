@@ -95,7 +95,7 @@ bool arrow(Ui& ui, Vec2 at, std::string_view icon, bool enabled, std::string_vie
 // The right end: theme, keyboard shortcuts and the XML toggle, from the right edge leftwards;
 // returns the left edge the group took.
 float tool_group(Ui& ui, FoliumApp& app, float right, float cy) {
-  const auto step = theme_step(app.theme);
+  const auto step = theme_step(app.prefs.theme);
   float x = right - kIcon;
   const std::string theme_tip =
       std::string(i18n::t("Display theme")) + ": " + std::string(i18n::t(step.label));

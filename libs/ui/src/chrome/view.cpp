@@ -196,7 +196,7 @@ void display_theme_menu(FoliumApp& app, commands::MenuArea& area) {
   std::optional<std::string_view> run;
   for (const auto& e : entries)
     if (toggle_row(area, e.salt, true,
-                   widgets::RadioButton{app.theme == e.value, std::string(i18n::t(e.label))})
+                   widgets::RadioButton{app.prefs.theme == e.value, std::string(i18n::t(e.label))})
             .clicked)
       run = e.command;
   separator(area);

@@ -35,7 +35,7 @@ constexpr float kButtonHeight = 28;
 constexpr std::size_t kFieldChars = 200;
 
 bool armed(const FoliumApp& app, std::size_t index) {
-  return app.pointer_tool == PointerTool::Other &&
+  return app.pointer.tool == PointerTool::Other &&
          app.quick_tool.is(canvas::QuickTool::Kind::CustomStamp) && app.quick_tool.index == index;
 }
 
@@ -176,14 +176,14 @@ void CustomStamps::arm(folium_annot::StampKind kind) {
   canvas::choose_select(app);
   app.quick_tool.kind = canvas::QuickTool::Kind::Stamp;
   app.quick_tool.sub = std::string(kind.name());
-  app.pointer_tool = PointerTool::Other;
+  app.pointer.tool = PointerTool::Other;
 }
 
 void CustomStamps::arm_custom(std::size_t index) {
   canvas::choose_select(app);
   app.quick_tool.kind = canvas::QuickTool::Kind::CustomStamp;
   app.quick_tool.index = static_cast<std::uint32_t>(index);
-  app.pointer_tool = PointerTool::Other;
+  app.pointer.tool = PointerTool::Other;
 }
 
 void CustomStamps::pick_file() {

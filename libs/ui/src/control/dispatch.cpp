@@ -94,7 +94,7 @@ Outcome dispatch(FoliumApp& app, loom_ui::gui::Context& ctx, FrameShared& shared
     if (auto e = reader_failed(width)) return *e;
     auto height = size_param(params, "height");
     if (auto e = reader_failed(height)) return *e;
-    if (app.set_window_size) app.set_window_size(*width, *height);
+    if (app.shell.set_window_size) app.shell.set_window_size(*width, *height);
     ctx.request_repaint();
     return AfterFrames{json{{"requested", json::array({static_cast<double>(*width),
                                                        static_cast<double>(*height)})}},

@@ -129,7 +129,7 @@ json Host::state() const {
   out["active"] = active ? active_view_json(app.tabs[*active]->view) : json(nullptr);
   out["close_prompt"] = app.closing->pending_close.has_value();
   out["combine"] = combine_json(app);
-  out["default_mode"] = std::string(app.default_mode.name());
+  out["default_mode"] = std::string(app.prefs.default_mode.name());
   out["dialog"] = app.dialog ? json(app.dialog->text()) : json(nullptr);
   out["docking"] = docking::to_json(app.workspace);
   json documents = json::array();
@@ -146,7 +146,7 @@ json Host::state() const {
   }
   out["documents"] = std::move(documents);
   out["home"] = !active.has_value();
-  out["language"] = app.language;
+  out["language"] = app.prefs.language;
   out["left_panel"] = app.tools_panel_visible ? json(app.left_panel.text()) : json(nullptr);
   out["mode"] = std::string(state_text(app.mode));
   out["notice"] = app.notification ? json(*app.notification) : json(nullptr);
@@ -159,9 +159,9 @@ json Host::state() const {
   out["right_panel"] =
       app.docking_right ? json(std::string(state_text(*app.docking_right))) : json(nullptr);
   out["theme"] = app.dark ? "Dark" : "Light";
-  out["theme_preference"] = app.theme == Theme::System ? "System"
-                            : app.theme == Theme::Dark ? "Dark"
-                                                       : "Light";
+  out["theme_preference"] = app.prefs.theme == Theme::System ? "System"
+                            : app.prefs.theme == Theme::Dark ? "Dark"
+                                                             : "Light";
   out["tools_side"] = app.workspace.tools_on_right() ? "right" : "left";
   return out;
 }

@@ -126,7 +126,7 @@ float draw_about(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
   switch (page.page) {
     case 1: {
       const auto open = [&app](const std::string& address) {
-        if (app.open_url) app.open_url(address);
+        if (app.shell.open_url) app.shell.open_url(address);
       };
       col.y = credits::contributors_ui(ui, col.y, credits::contributors(), credits::commit_total(),
                                        open);

@@ -203,7 +203,7 @@ void dialogs(FoliumApp& app, Context& ctx) {
       host.link_request.reset();
       if (*open) {
         host.last_url = request.url;
-        if (app.open_url) app.open_url(request.url);
+        if (app.shell.open_url) app.shell.open_url(request.url);
       }
     }
   }

@@ -250,7 +250,7 @@ float draw_page_boxes(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
   const std::size_t page = static_cast<std::size_t>(app.tabs[*tab]->view.page);
   // 2. The unit from the preference, and 3. the margins read again when the box or the
   // page changed.
-  if (draft.cached_box == pageboxes::kNothingRead) draft.unit = app.units;
+  if (draft.cached_box == pageboxes::kNothingRead) draft.unit = app.prefs.units;
   if ((draft.cached_box == pageboxes::kNothingRead || draft.cached_box != draft.kind ||
        draft.cached_page != page) &&
       page < boxes.size()) {

@@ -49,24 +49,24 @@ std::optional<float> window_native_ppp(Context& ctx) {
 
 float language_row(Ui& ui, float y, FoliumApp& app, const theme::Tokens& tokens) {
   Context& ctx = ui.ctx();
-  const std::string before = app.language;
+  const std::string before = app.prefs.language;
   Row row(ui, y, "language");
   const std::string label(t("Interface language"));
   row.label(label, tokens);
   std::vector<widgets::ComboItem> items;
-  items.push_back({std::string(t("Auto")), app.language == "auto"});
+  items.push_back({std::string(t("Auto")), app.prefs.language == "auto"});
   for (const auto& lang : i18n::LANGUAGES)
-    items.push_back({std::string(lang.native_name), app.language == lang.code});
-  const std::string closed = language_closed_text(app.language);
+    items.push_back({std::string(lang.native_name), app.prefs.language == lang.code});
+  const std::string closed = language_closed_text(app.prefs.language);
   float width = 0;
   for (const auto& item : items) width = std::max(width, widgets::combo_width(ctx, item.label));
   Ui cell = row.cell();
   widgets::combo(cell, row.place(width), width, label, closed, items, [&](std::size_t i) {
-    app.language = i == 0 ? std::string("auto") : std::string(i18n::LANGUAGES[i - 1].code);
+    app.prefs.language = i == 0 ? std::string("auto") : std::string(i18n::LANGUAGES[i - 1].code);
     return true;
   });
   // The rest of this frame is drawn in the new language already.
-  if (app.language != before) i18n::set_current(i18n::Lang::from_pref(app.language));
+  if (app.prefs.language != before) i18n::set_current(i18n::Lang::from_pref(app.prefs.language));
   return row.bottom();
 }
 
@@ -77,18 +77,18 @@ float size_row(Ui& ui, float y, FoliumApp& app, const theme::Tokens& tokens) {
   const std::string label(t("Interface size"));
   row.label(label, tokens);
   std::vector<widgets::ComboItem> items;
-  items.push_back({auto_label(native, app.interface_zoom), !app.ui_scale.has_value()});
+  items.push_back({auto_label(native, app.interface_zoom), !app.prefs.ui_scale.has_value()});
   for (std::uint32_t size : kInterfaceSizes)
     items.push_back({std::to_string(size) + "%",
-                     app.ui_scale.has_value() && size_percent(*app.ui_scale) == size});
-  const std::string closed = size_closed_text(app.ui_scale, native, app.interface_zoom);
+                     app.prefs.ui_scale.has_value() && size_percent(*app.prefs.ui_scale) == size});
+  const std::string closed = size_closed_text(app.prefs.ui_scale, native, app.interface_zoom);
   const float width = std::max(widgets::combo_width(ctx, items[0].label), 120.0f);
   Ui cell = row.cell();
   widgets::combo(cell, row.place(width), width, label, closed, items, [&](std::size_t i) {
     if (i == 0) {
-      app.ui_scale.reset();
+      app.prefs.ui_scale.reset();
     } else {
-      app.ui_scale = static_cast<float>(kInterfaceSizes[i - 1]) / 100.0f;
+      app.prefs.ui_scale = static_cast<float>(kInterfaceSizes[i - 1]) / 100.0f;
     }
     return true;
   });
@@ -128,7 +128,7 @@ float documents_section(Ui& ui, float y, FoliumApp& app, const theme::Tokens& to
         {Mode::All, t("All tools")}, {Mode::Read, t("Read")},   {Mode::Edit, t("Edit")},
         {Mode::Convert, t("Convert")}, {Mode::Sign, t("E-Sign")}};
     for (const auto& [mode, text] : modes)
-      if (radio(row, text, app.default_mode == mode)) app.default_mode = mode;
+      if (radio(row, text, app.prefs.default_mode == mode)) app.prefs.default_mode = mode;
     y = note(ui, row.bottom(),
              t("Used when opening PDFs. An explicit launch or control mode takes precedence for "
                "the session."),
@@ -176,13 +176,13 @@ float documents_section(Ui& ui, float y, FoliumApp& app, const theme::Tokens& to
         {units::Unit::Inches, "in"},
         {units::Unit::Points, "pt"}};
     for (const auto& [unit, text] : list)
-      if (radio(row, text, app.units == unit)) app.units = unit;
+      if (radio(row, text, app.prefs.units == unit)) app.prefs.units = unit;
     y = note(ui, row.bottom(), t("For page sizes and margins."), tokens);
   }
   y = check(ui, y, t("Reopen the files that were open when Folium last closed"),
-            app.reopen_last_session);
+            app.prefs.reopen_last_session);
   y = check(ui, y, t("Reload documents when their files change on disk"),
-            app.reload_changed_files);
+            app.prefs.reload_changed_files);
   {
     Row row(ui, y, "wheel");
     row.label(t("Mouse wheel scroll speed"), tokens);
@@ -192,7 +192,7 @@ float documents_section(Ui& ui, float y, FoliumApp& app, const theme::Tokens& to
         {S::Normal, i18n::tr_ctx("scroll speed", "Normal")},
         {S::Fast, i18n::tr_ctx("scroll speed", "Fast")}};
     for (const auto& [speed, text] : list)
-      if (radio(row, text, app.scroll_speed == speed)) app.scroll_speed = speed;
+      if (radio(row, text, app.prefs.scroll_speed == speed)) app.prefs.scroll_speed = speed;
     y = row.bottom();
   }
   {
@@ -204,7 +204,8 @@ float documents_section(Ui& ui, float y, FoliumApp& app, const theme::Tokens& to
         {A::On, i18n::tr_ctx("animation effects", "On")},
         {A::Off, i18n::tr_ctx("animation effects", "Off")}};
     for (const auto& [effects, text] : list)
-      if (radio(row, text, app.animation_effects == effects)) app.animation_effects = effects;
+      if (radio(row, text, app.prefs.animation_effects == effects))
+        app.prefs.animation_effects = effects;
     y = row.bottom();
   }
   return y;
@@ -285,7 +286,7 @@ bool preferences_body(Ui& ui, FoliumApp& app, const theme::Tokens& tokens, float
   y = heading(ui, y, t("Identity"), tokens);
   y = identity_section(ui, y, app, tokens);
   y = heading(ui, y, t("Fill & Sign"), tokens);
-  y = check(ui, y, t("Flatten Fill & Sign when saving"), app.flatten_fill_sign);
+  y = check(ui, y, t("Flatten Fill & Sign when saving"), app.prefs.flatten_fill_sign);
   y = note(ui, y, t("Text, marks and signatures become part of the page. Other comments stay "
                     "editable."),
            tokens);

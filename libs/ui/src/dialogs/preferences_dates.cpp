@@ -52,7 +52,7 @@ float date_format_section(Ui& ui, float y, FoliumApp& app, const theme::Tokens& 
     Ui cell = row.cell();
     widgets::combo(cell, row.place(240), 240, label, closed, items, [&](std::size_t i) {
       if (!app.session.set_date_format(kPresets[i])) return false;
-      app.js_date_pattern.reset();
+      app.prefs.js_date_pattern.reset();
       return true;
     });
     y = row.bottom();
@@ -62,7 +62,7 @@ float date_format_section(Ui& ui, float y, FoliumApp& app, const theme::Tokens& 
     Row row(ui, y, "date-pattern");
     const std::string label(t("Pattern"));
     row.label(label, tokens);
-    std::string text = app.js_date_pattern.value_or(
+    std::string text = app.prefs.js_date_pattern.value_or(
         app.session.date_pattern.value_or(std::string(kDefaultPattern)));
     Ui cell = row.cell();
     const Vec2 at = row.place(160);
@@ -71,11 +71,12 @@ float date_format_section(Ui& ui, float y, FoliumApp& app, const theme::Tokens& 
     if (r.changed) {
       // A valid pattern takes effect at once; an invalid one leaves the stored one.
       (void)app.session.set_date_format(text);
-      app.js_date_pattern = text;
+      app.prefs.js_date_pattern = text;
     }
     const bool focused = ctx.focused() && *ctx.focused() == r.id;
-    if (!focused && app.js_date_pattern && dates::check_date_format(*app.js_date_pattern))
-      app.js_date_pattern.reset();
+    if (!focused && app.prefs.js_date_pattern &&
+        dates::check_date_format(*app.prefs.js_date_pattern))
+      app.prefs.js_date_pattern.reset();
     const auto preview = app.date_text(text);
     const std::string shown = preview ? fmt(t("Today: {date}"), {{"date", *preview}}) : preview.error();
     Ui preview_ui = row.cell();

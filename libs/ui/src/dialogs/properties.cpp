@@ -484,7 +484,7 @@ std::string page_size(const FoliumApp& app, const folium_engine::Document& doc) 
     int decimals;
   };
   U u{1.0 / 72, "in", 2};
-  switch (static_cast<units::Unit::Value>(app.units)) {
+  switch (static_cast<units::Unit::Value>(app.prefs.units)) {
     case units::Unit::Millimetres:
       u = {25.4 / 72, "mm", 1};
       break;

@@ -40,7 +40,7 @@ bool same_lists(const std::vector<file_watch::Watched>& a,
 
 std::vector<file_watch::Watched> file_watch::watched(const FoliumApp& app) {
   std::vector<file_watch::Watched> out;
-  if (!app.reload_changed_files) return out;
+  if (!app.prefs.reload_changed_files) return out;
   for (const auto& view : views_of(app.tabs)) {
     const auto* doc = app.session.get(view.doc);
     if (doc == nullptr || !doc->path) continue;

@@ -45,7 +45,7 @@ last_session::LastSession last_session::open_session(const FoliumApp& app) {
 
 void last_session::reopen_last_files(FoliumApp& app, const std::vector<std::string>& paths) {
   const last_session::LastSession record = std::exchange(app.last_session, {});
-  if (!app.reopen_last_session) return;
+  if (!app.prefs.reopen_last_session) return;
 
   std::vector<std::string> skip;
   for (const auto& p : paths) skip.push_back(last_session::absolute(p));

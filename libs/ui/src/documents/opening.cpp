@@ -343,7 +343,7 @@ std::expected<void, std::string> Opener::try_open(std::string name, std::optiona
   folium_engine::Document* doc = app.session.get_mut(id);
   if (doc == nullptr) return std::unexpected(std::string("the document could not be opened"));
 
-  const Mode effective = app.forced_mode.value_or(app.default_mode);
+  const Mode effective = app.forced_mode.value_or(app.prefs.default_mode);
   if (focus && !app.docking_right && effective != Mode::Read) {
     if (!doc->info.annotations.empty())
       app.docking_right = RightPanel::Comments;
@@ -415,9 +415,9 @@ std::expected<void, std::string> Opener::try_open(std::string name, std::optiona
     }
     if (app.forced_mode) {
       app.mode = *app.forced_mode;
-    } else if (app.mode != app.default_mode) {
+    } else if (app.mode != app.prefs.default_mode) {
       const bool visible = app.tools_panel_visible;
-      modes::select_mode(app, app.default_mode);
+      modes::select_mode(app, app.prefs.default_mode);
       app.tools_panel_visible = visible;
     }
   }
@@ -510,8 +510,8 @@ void Opener::create_from_clipboard() {
   if (paste_image) {
     if (auto image = paste_image()) content = create_ui::ClipContent{std::move(*image)};
   }
-  if (!content && app.paste_text) {
-    std::string text = app.paste_text();
+  if (!content && app.shell.paste_text) {
+    std::string text = app.shell.paste_text();
     if (!folium_cos::utf8::trim_white_space(text).empty())
       content = create_ui::ClipContent{create_ui::ClipContent::Text{std::move(text)}};
   }

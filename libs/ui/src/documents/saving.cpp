@@ -83,7 +83,7 @@ bool saving::save_doc_to(FoliumApp& app, folium_engine::DocId id, const std::str
   if (!app.commit_typing_in(id)) return false;
   // Without Fill & Sign marks there is nothing to flatten, and no empty undo step is made.
   const auto* marked = app.session.get(id);
-  if (app.flatten_fill_sign && (marked == nullptr || !marked->added.empty())) {
+  if (app.prefs.flatten_fill_sign && (marked == nullptr || !marked->added.empty())) {
     const auto* before = app.session.get(id);
     const bool held = before != nullptr;
     const std::uint64_t changes = held ? before->generation : 0;

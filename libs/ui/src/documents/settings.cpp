@@ -23,7 +23,7 @@ json session_json(const last_session::LastSession& s) {
 // Null unless the session is reopened: the one kept from the start while it still
 // holds, else the documents open now.
 json write_last_session(const FoliumApp& app) {
-  if (!app.reopen_last_session) return nullptr;
+  if (!app.prefs.reopen_last_session) return nullptr;
   if (app.stored_session && app.stored_session_current) return session_json(*app.stored_session);
   return session_json(last_session::open_session(app));
 }
@@ -49,10 +49,11 @@ void read_last_session(FoliumApp& app, const Saved& saved) {
 constexpr Setting kDocumentSettings[] = {
     {.key = "reopen_last_session",
      .fresh = "false",
-     .write = [](const FoliumApp& a) { return json(a.reopen_last_session); },
+     .write = [](const FoliumApp& a) { return json(a.prefs.reopen_last_session); },
      .read =
          [](FoliumApp& a, const Saved& s) {
-           if (auto v = read::boolean(s.member("reopen_last_session"))) a.reopen_last_session = *v;
+           if (auto v = read::boolean(s.member("reopen_last_session")))
+             a.prefs.reopen_last_session = *v;
          }},
     {.key = "last_session",
      .fresh = "null",
@@ -60,11 +61,11 @@ constexpr Setting kDocumentSettings[] = {
      .read = read_last_session},
     {.key = "reload_changed_files",
      .fresh = "true",
-     .write = [](const FoliumApp& a) { return json(a.reload_changed_files); },
+     .write = [](const FoliumApp& a) { return json(a.prefs.reload_changed_files); },
      .read =
          [](FoliumApp& a, const Saved& s) {
            if (auto v = read::boolean(s.member("reload_changed_files")))
-             a.reload_changed_files = *v;
+             a.prefs.reload_changed_files = *v;
          }},
 };
 

@@ -95,7 +95,7 @@ TextOutcome text_box(Context& ctx, FoliumApp& app, canvas::DocView& view,
     while (characters(f.text) > limit) f.text.pop_back();
   }
   if (resp.has_focus) {
-    const widgets::Clipboard clipboard{app.copy_text, app.paste_text};
+    const widgets::Clipboard clipboard{app.shell.copy_text, app.shell.paste_text};
     (void)widgets::edit_line(ctx, f.text, caret, clipboard, limit);
     read_moves(ctx, moves);
     if (multiline) {

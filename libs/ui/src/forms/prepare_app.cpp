@@ -30,7 +30,7 @@ bool prepare::start_field_tool(FoliumApp& app, std::string_view command) {
   app.quick_tool = std::move(armed);
   app.comment_tool.reset();
   app.active_page_tool = PageTool::None;
-  app.pointer_tool = PointerTool::Other;
+  app.pointer.tool = PointerTool::Other;
   modes::select_tool(app, "form");
   if (const auto tab = app.active_document()) app.tabs[*tab]->view.drop_form_focus();
   app.notify_fmt("Click on the page to add a {tool}, or drag to set its size",

@@ -24,18 +24,19 @@ const Kind* signature_of(const FoliumApp& app) {
 constexpr Setting kFillSignSettings[] = {
     {.key = "flatten_fill_sign",
      .fresh = "false",
-     .write = [](const FoliumApp& a) { return json(a.flatten_fill_sign); },
+     .write = [](const FoliumApp& a) { return json(a.prefs.flatten_fill_sign); },
      .read =
          [](FoliumApp& a, const Saved& s) {
-           if (auto v = read::boolean(s.member("flatten_fill_sign"))) a.flatten_fill_sign = *v;
+           if (auto v = read::boolean(s.member("flatten_fill_sign")))
+             a.prefs.flatten_fill_sign = *v;
          }},
     {.key = "fill_text_size",
      .fresh = "10.0",
-     .write = [](const FoliumApp& a) { return json(a.fill_text_size); },
+     .write = [](const FoliumApp& a) { return json(a.prefs.fill_text_size); },
      .read =
          [](FoliumApp& a, const Saved& s) {
            if (auto n = read::number(s.member("fill_text_size")); n && *n >= 4 && *n <= 300)
-             a.fill_text_size = *n;
+             a.prefs.fill_text_size = *n;
          }},
     {.key = "signature",
      .fresh = "null",
@@ -86,7 +87,8 @@ constexpr Setting kFillSignSettings[] = {
      .read =
          [](FoliumApp& a, const Saved& s) {
            if (const json* v = s.member("initials"))
-             if (auto sig = fill_sign::saved_sig_from_json(*v)) a.signing->initials = std::move(*sig);
+             if (auto sig = fill_sign::saved_sig_from_json(*v))
+               a.signing->initials = std::move(*sig);
          }},
 };
 

@@ -18,13 +18,13 @@ using nlohmann::json;
 constexpr Setting kLanguageSettings[] = {
     {.key = "language",
      .fresh = R"("pt-br")",
-     .write = [](const FoliumApp& a) { return json(a.language); },
+     .write = [](const FoliumApp& a) { return json(a.prefs.language); },
      // "auto" is kept as the program's own language.
      .read =
          [](FoliumApp& a, const Saved& s) {
            if (auto text = read::string(s.member("language")))
              if (auto pref = i18n::normalize_pref(*text))
-               a.language = *pref == "auto" ? "pt-br" : *pref;
+               a.prefs.language = *pref == "auto" ? "pt-br" : *pref;
          }},
     {.key = "date_format",
      .fresh = R"("m/d/yyyy")",

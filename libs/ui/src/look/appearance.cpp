@@ -174,8 +174,8 @@ float preferences_section(Ui& ui, float y, FoliumApp& app, const theme::Tokens& 
   std::string closed;
   float width = 0;
   for (const auto& [pref, text] : modes) {
-    items.push_back({std::string(text), app.theme == pref});
-    if (app.theme == pref) closed = text;
+    items.push_back({std::string(text), app.prefs.theme == pref});
+    if (app.prefs.theme == pref) closed = text;
     width = std::max(width, widgets::combo_width(ctx, text));
   }
   Ui combo_ui = ui.child("mode", ui.rect());

@@ -70,7 +70,7 @@ void read_reading_colors(FoliumApp& app, const Saved& saved) {
 constexpr Setting kLookSettings[] = {
     {.key = "theme",
      .fresh = R"("Light")",
-     .write = [](const FoliumApp& a) { return theme::to_json(a.theme); },
+     .write = [](const FoliumApp& a) { return theme::to_json(a.prefs.theme); },
      .read =
          [](FoliumApp& a, const Saved& s) {
            if (const json* t = s.member("theme"))
@@ -78,31 +78,32 @@ constexpr Setting kLookSettings[] = {
          }},
     {.key = "scroll_speed",
      .fresh = R"("normal")",
-     .write = [](const FoliumApp& a) { return json(std::string(a.scroll_speed.name())); },
+     .write = [](const FoliumApp& a) { return json(std::string(a.prefs.scroll_speed.name())); },
      .read =
          [](FoliumApp& a, const Saved& s) {
            if (auto n = read::enum_name(s.member("scroll_speed")))
-             if (auto v = scroll_speed::ScrollSpeed::parse(*n)) a.scroll_speed = *v;
+             if (auto v = scroll_speed::ScrollSpeed::parse(*n)) a.prefs.scroll_speed = *v;
          }},
     {.key = "animation_effects",
      .fresh = R"("system")",
-     .write = [](const FoliumApp& a) { return json(std::string(a.animation_effects.name())); },
+     .write =
+         [](const FoliumApp& a) { return json(std::string(a.prefs.animation_effects.name())); },
      // Exactly a value's name, in its case.
      .read =
          [](FoliumApp& a, const Saved& s) {
            if (auto n = read::enum_name(s.member("animation_effects"))) {
              for (auto value : {motion::AnimationEffects::System, motion::AnimationEffects::On,
                                 motion::AnimationEffects::Off})
-               if (motion::AnimationEffects(value).name() == *n) a.animation_effects = value;
+               if (motion::AnimationEffects(value).name() == *n) a.prefs.animation_effects = value;
            }
          }},
     {.key = "units",
      .fresh = "",
-     .write = [](const FoliumApp& a) { return json(std::string(a.units.name())); },
+     .write = [](const FoliumApp& a) { return json(std::string(a.prefs.units.name())); },
      .read =
          [](FoliumApp& a, const Saved& s) {
            if (auto n = read::enum_name(s.member("units")))
-             if (auto v = units::Unit::parse(*n)) a.units = *v;
+             if (auto v = units::Unit::parse(*n)) a.prefs.units = *v;
          }},
     {.key = "reading_colors",
      .fresh = R"({"params":null})",
@@ -112,15 +113,15 @@ constexpr Setting kLookSettings[] = {
      .fresh = "null",
      .write =
          [](const FoliumApp& a) {
-           return a.ui_scale ? json(static_cast<double>(*a.ui_scale)) : json(nullptr);
+           return a.prefs.ui_scale ? json(static_cast<double>(*a.prefs.ui_scale)) : json(nullptr);
          },
      // Always assigned: none unless 0.5 to 3.
      .read =
          [](FoliumApp& a, const Saved& s) {
-           a.ui_scale.reset();
+           a.prefs.ui_scale.reset();
            if (auto n = read::number(s.member("ui_scale"))) {
              const float f = static_cast<float>(*n);
-             if (std::isfinite(f) && f >= 0.5f && f <= 3.0f) a.ui_scale = f;
+             if (std::isfinite(f) && f >= 0.5f && f <= 3.0f) a.prefs.ui_scale = f;
            }
          }},
 };

@@ -98,7 +98,7 @@ void frame_step(FoliumApp& app, loom_ui::gui::Context& ctx) {
   std::optional<float> native = native_pixels_per_point(ctx);
   if (!native)
     if (const auto metrics = loom_ui::gui::window_metrics(ctx)) native = metrics->pixels_per_point;
-  const float wanted = wanted_factor(Setting{app.ui_scale}, app.interface_zoom, native);
+  const float wanted = wanted_factor(Setting{app.prefs.ui_scale}, app.interface_zoom, native);
   sync(ctx, wanted, app.ui_scale_sync);
 }
 

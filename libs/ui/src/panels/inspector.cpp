@@ -340,7 +340,7 @@ void InspectorFrame::body(Column& col, const std::string& folded,
   if (listed) {
     if (listed->edit) out.edit = std::move(listed->edit);
     if (listed->nav) out.nav = NavAction{NavAction::Reveal{listed->nav->page, listed->nav->rect}};
-    if (listed->copy && app.copy_text) app.copy_text(*listed->copy);
+    if (listed->copy && app.shell.copy_text) app.shell.copy_text(*listed->copy);
     // The card menu's properties and make-default requests, taken so none outlives its frame.
     if (const auto p = std::exchange(view.comments.props_request, std::nullopt))
       app.comment_props->open(p->first, p->second);

@@ -104,7 +104,7 @@ void preview(Ui& ui, StampKind kind, Rect box) {
 }
 
 bool armed(const FoliumApp& app, StampKind kind) {
-  return app.pointer_tool == PointerTool::Other &&
+  return app.pointer.tool == PointerTool::Other &&
          app.quick_tool.is(canvas::QuickTool::Kind::Stamp) && app.quick_tool.sub == kind.name();
 }
 

@@ -35,7 +35,9 @@ theme::FontId mono_face(Context& ctx) {
   return theme::style(ctx).text_styles.at(theme::TextStyle::Monospace);
 }
 
-widgets::Clipboard clipboard_of(FoliumApp& app) { return {app.copy_text, app.paste_text}; }
+widgets::Clipboard clipboard_of(FoliumApp& app) {
+  return {app.shell.copy_text, app.shell.paste_text};
+}
 
 // The output lines broken into rows of the panel's width, kept while the lines and the
 // width stay as they were.

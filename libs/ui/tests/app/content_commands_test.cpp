@@ -39,7 +39,7 @@ struct ContentCommands : ::testing::Test {
   std::vector<Edit> applied;
 
   void SetUp() override {
-    app->language = "en";
+    app->prefs.language = "en";
     folium_ui::testing::install_edit_fakes(app->session);
     ASSERT_TRUE(
         app->opener->open_bytes_with_focus("form.pdf", std::nullopt, commented_form(), true));
@@ -149,7 +149,7 @@ TEST_F(ContentCommands, PanelCommandsChooseTheirInspectorTab) {
 
 TEST(ContentCommandsUnbuilt, TheSeamNamesTheEditNotTheCommand) {
   auto app = FoliumApp::create();
-  app->language = "en";
+  app->prefs.language = "en";
   ASSERT_TRUE(app->opener->open_bytes_with_focus("form.pdf", std::nullopt, commented_form(), true));
   const std::pair<std::string_view, std::string> rows[] = {
       {"comment.flatten", "Flatten comments failed: Flatten comments is not built yet"},
@@ -165,7 +165,7 @@ TEST(ContentCommandsUnbuilt, TheSeamNamesTheEditNotTheCommand) {
 
 TEST(ContentCommandsUnbuilt, EnablementStillRefusesFirst) {
   auto app = FoliumApp::create();
-  app->language = "en";
+  app->prefs.language = "en";
   ASSERT_TRUE(app->opener->open_bytes_with_focus("form.pdf", std::nullopt, commented_form(), true));
   EXPECT_FALSE(app->execute("edit.watermark.remove"));
   EXPECT_EQ(app->notification.value_or(""), "This document has no watermark to change");

@@ -46,7 +46,7 @@ struct EditQueue : ::testing::Test {
   double now = 1;
 
   void SetUp() override {
-    app->language = "en";
+    app->prefs.language = "en";
     folium_ui::i18n::set_current(folium_ui::i18n::Lang::english());
     folium_ui::testing::install_edit_fakes(app->session);
   }
@@ -113,7 +113,7 @@ TEST_F(EditQueue, UndoOfAddedTextNamesItInTheInterfaceLanguage) {
       {"pt-br", {"Desfez Adicionar texto", "Refez Adicionar texto"}},
   };
   for (const auto& [code, said] : rows) {
-    app->language = std::string(code);
+    app->prefs.language = std::string(code);
     folium_ui::i18n::set_current(*folium_ui::i18n::Lang::from_code(code));
     ASSERT_TRUE(app->apply_edit(Edit{Edit::AddText{}})) << code;
     view().selected_comment = std::pair<std::uint64_t, std::uint64_t>{0, 0};

@@ -164,10 +164,10 @@ TEST(Execute, FileAndViewActions) {
   EXPECT_EQ(app->notification, "`print.dialog` is not built yet");
 
   // "view.theme" flips between light and dark, never to following the system.
-  app->theme = folium_ui::Theme::System;
+  app->prefs.theme = folium_ui::Theme::System;
   for (int i = 0; i < 3; ++i) {
     ASSERT_TRUE(app->execute("view.theme"));
-    EXPECT_NE(app->theme, folium_ui::Theme::System);
+    EXPECT_NE(app->prefs.theme, folium_ui::Theme::System);
   }
 
   app = with_document();

@@ -24,7 +24,7 @@ struct Frame : ::testing::Test {
   double now = 1;
 
   void SetUp() override {
-    app->set_window_title = [this](const std::string& t) { titles.push_back(t); };
+    app->shell.set_window_title = [this](const std::string& t) { titles.push_back(t); };
   }
   void frame() {
     folium_ui::testing::frame(harness, now += 0.05, [&](loom_ui::gui::Ui&) {

@@ -39,7 +39,7 @@ struct Frames : ::testing::Test {
   double now = 1;
   // The notices below are read in English; every frame sets the app's language, and the
   // next suite must not inherit it.
-  Frames() { app->language = "en"; }
+  Frames() { app->prefs.language = "en"; }
   ~Frames() override { folium_ui::i18n::set_current(folium_ui::i18n::Lang::english()); }
   void logic() {
     h.frame(now, [&](loom_ui::gui::Ui& ui) { app->logic(ui.ctx()); });
@@ -115,7 +115,7 @@ TEST_F(Frames, FinishedPrintTasksReportAndRunningOnesStay) {
   };
   for (const auto& row : rows) {
     auto a = FoliumApp::create();
-    a->language = "en";
+    a->prefs.language = "en";
     auto done = std::make_shared<Box>();
     auto running = std::make_shared<Box>();
     if (row.result)
@@ -163,10 +163,10 @@ TEST_F(Frames, ExportProgressShowsOnlyForSeveralItemsThenTheFinalMessage) {
   slot->value = folium_ui::ExportProgress{1, 3, std::nullopt};
   logic();
   EXPECT_EQ(app->notification, "Exporting\u2026 1 of 3");
-  app->language = "pt-br";  // a notice with values speaks the user's language too
+  app->prefs.language = "pt-br";  // a notice with values speaks the user's language too
   logic();
   EXPECT_EQ(app->notification, "Exportando\u2026 1 de 3");
-  app->language = "en";
+  app->prefs.language = "en";
   // The progress keeps showing without input.
   EXPECT_LE(h.ctx().repaint_deadline(), now + 0.2);
   slot->value->final_message = "Exported 3 pages to /tmp/x";
@@ -262,7 +262,7 @@ TEST_F(Frames, PathsFromLaterStartsOpenInOrder) {
   folium_testing::write_file(dir / "a.pdf", text);
   folium_testing::write_file(dir / "b.pdf", text);
   int calls = 0;
-  app->instance_inbox = [&] {
+  app->shell.instance_inbox = [&] {
     ++calls;
     return calls == 1 ? std::vector<std::vector<std::string>>{{(dir / "a.pdf").string()},
                                                               {(dir / "b.pdf").string()}}
@@ -281,7 +281,7 @@ TEST_F(Frames, AFaultWhileOpeningAHandedOverPathIsReportedAndTheNextOneOpens) {
   const auto bytes = folium_testing::blank_pdf_bytes();
   folium_testing::write_file(dir / "a.pdf", std::string(bytes.begin(), bytes.end()));
   app->seams.open_xml_path = [](const std::string&) { throw std::runtime_error("boom"); };
-  app->instance_inbox = [&, calls = 0]() mutable {
+  app->shell.instance_inbox = [&, calls = 0]() mutable {
     return ++calls == 1 ? std::vector<std::vector<std::string>>{{(dir / "r.xml").string(),
                                                                  (dir / "a.pdf").string()}}
                         : std::vector<std::vector<std::string>>{};
@@ -296,7 +296,7 @@ TEST_F(Frames, TheTitleFollowsTheActiveTabAndTheViewsStartEachFrameEmpty) {
   const auto draw = [&] {
     folium_ui::theme::prepare_fonts(h.ctx(), 1.0f);
     h.frame(now, [&](loom_ui::gui::Ui& ui) {
-      app->set_window_title = [&](const std::string& t) { titles.push_back(t); };
+      app->shell.set_window_title = [&](const std::string& t) { titles.push_back(t); };
       app->logic(ui.ctx());
       app->ui(ui.ctx());
     });

@@ -166,7 +166,7 @@ TEST_F(Keys, AShortcutWhileAFormFieldTypesWaitsForTheNextFrame) {
 TEST_F(Keys, EscapeStopsTheAutoScrollBeforeItLeavesFullScreen) {
   with_document();
   std::vector<bool> shell;
-  app->set_full_screen = [&](bool on) { shell.push_back(on); };
+  app->shell.set_full_screen = [&](bool on) { shell.push_back(on); };
   press({{loom_ui::gui::Key::L, kCtrl}});
   ASSERT_TRUE(app->full_screen);
   app->tabs[0]->view.autoscrolling = true;
@@ -181,33 +181,33 @@ TEST_F(Keys, EscapeStopsTheAutoScrollBeforeItLeavesFullScreen) {
 
 TEST_F(Keys, SpaceLendsTheHandToolAndHKeepsIt) {
   with_document();
-  app->space_held = true;
+  app->pointer.space_held = true;
   press({});
-  EXPECT_EQ(app->pointer_tool, PointerTool::Hand);
-  app->space_held = false;
+  EXPECT_EQ(app->pointer.tool, PointerTool::Hand);
+  app->pointer.space_held = false;
   press({});
-  EXPECT_EQ(app->pointer_tool, PointerTool::Select);
+  EXPECT_EQ(app->pointer.tool, PointerTool::Select);
 
-  app->space_held = true;
+  app->pointer.space_held = true;
   press({});
   press({{loom_ui::gui::Key::H, 0}});
-  app->space_held = false;
+  app->pointer.space_held = false;
   press({});
-  EXPECT_EQ(app->pointer_tool, PointerTool::Hand);
-  EXPECT_FALSE(app->saved_tool);
+  EXPECT_EQ(app->pointer.tool, PointerTool::Hand);
+  EXPECT_FALSE(app->pointer.saved);
 }
 
 TEST_F(Keys, VAndHChooseTheToolOnlyWithoutModifiers) {
   with_document();
-  app->pointer_tool = PointerTool::Hand;
+  app->pointer.tool = PointerTool::Hand;
   press({{loom_ui::gui::Key::V, kShift}});
-  EXPECT_EQ(app->pointer_tool, PointerTool::Hand);
+  EXPECT_EQ(app->pointer.tool, PointerTool::Hand);
   press({{loom_ui::gui::Key::V, 0}});
-  EXPECT_EQ(app->pointer_tool, PointerTool::Select);
+  EXPECT_EQ(app->pointer.tool, PointerTool::Select);
   EXPECT_TRUE(left[0]);  // tested: widgets still see it
   app->tabs[0]->view.forms.focus = folium_ui::forms_ui::Focus{.name = "name"};
   press({{loom_ui::gui::Key::H, 0}});
-  EXPECT_EQ(app->pointer_tool, PointerTool::Select);
+  EXPECT_EQ(app->pointer.tool, PointerTool::Select);
 }
 
 TEST_F(Keys, TheCloseQuestionTakesItsKeysAndNothingElse) {
@@ -229,7 +229,7 @@ TEST_F(Keys, TheCloseQuestionTakesItsKeysAndNothingElse) {
 TEST_F(Keys, CopyTakesTheTextSelectionFirstAndEscapeForgetsAPickedImage) {
   with_document();
   std::vector<std::string> copied;
-  app->copy_text = [&](const std::string& t) { copied.push_back(t); };
+  app->shell.copy_text = [&](const std::string& t) { copied.push_back(t); };
   auto& view = app->tabs[0]->view;
   auto layer = std::make_shared<folium_render::text::PageText>();
   for (std::size_t i = 0; i < 5; ++i) {
@@ -252,7 +252,7 @@ TEST_F(Keys, CopyTakesTheTextSelectionFirstAndEscapeForgetsAPickedImage) {
 TEST_F(Keys, AfterAClickOnAButtonCtrlCCopiesTheSelectedText) {
   with_document();
   std::vector<std::string> copied;
-  app->copy_text = [&](const std::string& t) { copied.push_back(t); };
+  app->shell.copy_text = [&](const std::string& t) { copied.push_back(t); };
   auto& view = app->tabs[0]->view;
   auto layer = std::make_shared<folium_render::text::PageText>();
   for (std::size_t i = 0; i < 3; ++i) {

@@ -16,6 +16,7 @@
 #include "folium/ui/app/records.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/combine/workspace.hpp"
+#include "folium/ui/panels/docking.hpp"
 #include "folium/ui/app/create.hpp"
 #include "i18n_test_support.hpp"
 
@@ -79,20 +80,22 @@ TEST(Options, EffectsAndErrors) {
       {true, "page", "", "cannot parse integer from empty string"},
       {true, "page", "99999999999999999999", "number too large to fit in target type"},
       {false, "scroll_speed", "FAST", "",
-       [](const FoliumApp& a) { return a.scroll_speed == scroll_speed::ScrollSpeed::Fast; }},
+       [](const FoliumApp& a) { return a.prefs.scroll_speed == scroll_speed::ScrollSpeed::Fast; }},
       {false, "scroll_speed", "quick", "scroll_speed must be slow, normal, or fast"},
       {false, "theme", "Dark", "theme must be light, dark, or system"},
-      {false, "theme", "dark", "", [](const FoliumApp& a) { return a.theme == Theme::Dark; }},
+      {false, "theme", "dark", "", [](const FoliumApp& a) { return a.prefs.theme == Theme::Dark; }},
       {false, "language", "klingon", languages},
-      {false, "language", "DE", "", [](const FoliumApp& a) { return a.language == "de"; }},
+      {false, "language", "DE", "", [](const FoliumApp& a) { return a.prefs.language == "de"; }},
       {false, "combine-zoom", "201", "combine-zoom must be between 60 and 200"},
       {false, "combine-zoom", "x", "invalid float literal"},
       {false, "combine-zoom", "150%%", "",
        [](const FoliumApp& a) { return a.combine->zoom == 1.5f; }},
-      {false, "ui-scale", "125%", "", [](const FoliumApp& a) { return a.ui_scale == 1.25f; }},
+      {false, "ui-scale", "125%", "", [](const FoliumApp& a) { return a.prefs.ui_scale == 1.25f; }},
       {false, "ui-scale", "10", "ui-scale must be between 50% and 300%"},
       {false, "animation_effects", "OFF", "",
-       [](const FoliumApp& a) { return a.animation_effects == motion::AnimationEffects::Off; }},
+       [](const FoliumApp& a) {
+         return a.prefs.animation_effects == motion::AnimationEffects::Off;
+       }},
       {false, "animation_effects", "none", "animation_effects must be system, on, or off"},
       {false, "default-layout", "two-up", "",
        [](const FoliumApp& a) { return a.view_defaults.two_up; }},
@@ -103,6 +106,11 @@ TEST(Options, EffectsAndErrors) {
       {false, "flatten-fill-sign", "on", "flatten-fill-sign must be true or false"},
       {false, "combine-view", "list", "", [](const FoliumApp& a) { return a.combine->view; }},
       {false, "tools-side", "top", "tools-side must be left or right"},
+      // The side and the collapsed list are what the window then shows, not a note of them.
+      {false, "tools-side", "right", "",
+       [](const FoliumApp& a) { return a.workspace.tools_on_right(); }},
+      {false, "tools", "collapsed", "", [](const FoliumApp& a) { return !a.all_tools_expanded; }},
+      {false, "tools", "expanded", "", [](const FoliumApp& a) { return a.all_tools_expanded; }},
       {false, "tool", "no_such_group", "unknown tool no_such_group"},
       {false, "panel", "comments", "",
        [](const FoliumApp& a) { return a.docking_right == RightPanel(RightPanel::Comments); }},

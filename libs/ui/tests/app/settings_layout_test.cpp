@@ -38,10 +38,11 @@ std::filesystem::path fixture(std::string_view name) {
 std::unique_ptr<FoliumApp> fresh_state() {
   auto app = FoliumApp::create();
   const std::map<std::string, std::string> env{{"LC_ALL", "pt_BR.UTF-8"}};
-  app->units = folium_ui::units::Unit::from_environment([&env](const char* name) -> const char* {
-    auto it = env.find(name);
-    return it == env.end() ? nullptr : it->second.c_str();
-  });
+  app->prefs.units =
+      folium_ui::units::Unit::from_environment([&env](const char* name) -> const char* {
+        auto it = env.find(name);
+        return it == env.end() ? nullptr : it->second.c_str();
+      });
   app->comment_prefs.author = "Ana";
   app->file_exists = [](const std::string&) { return true; };
   return app;
@@ -62,7 +63,7 @@ std::unique_ptr<FoliumApp> changed_state() {
                    "Footer, then clean",
                    {*folium_engine::actions::Step::from_id("add_footer", "p. 1"),
                     *folium_engine::actions::Step::from_id("sanitize", "")}}};
-  app->animation_effects = folium_ui::motion::AnimationEffects::Off;
+  app->prefs.animation_effects = folium_ui::motion::AnimationEffects::Off;
   app->comment_prefs.author = "Bea Lima";
   app->combine->columns.order = {SortKey::Size, SortKey::Name, SortKey::Warnings, SortKey::Modified,
                                 SortKey::Pages};
@@ -85,7 +86,7 @@ std::unique_ptr<FoliumApp> changed_state() {
   app->view_defaults.highlight_fields = true;
   app->view_defaults.zoom_kind = 3;
   app->view_defaults.zoom = 1.25f;
-  app->default_mode = folium_ui::Mode::Edit;
+  app->prefs.default_mode = folium_ui::Mode::Edit;
   app->signing->digital_ids = {{"/ids/a.p12", "A", "CA", "a@x", "2030-01-01", std::nullopt},
                       {"/ids/b.p12", "B", "CA", "b@x", "2031", "expired"}};
   app->workspace.layout.root =
@@ -93,12 +94,12 @@ std::unique_ptr<FoliumApp> changed_state() {
                      N::tabs({docking::Panel::Canvas}), N::tabs({docking::Panel::Inspector}));
   app->docking_left_open = false;
   app->docking_right = folium_ui::RightPanel::Pages;
-  app->fill_text_size = 14.5;
-  app->flatten_fill_sign = true;
+  app->prefs.fill_text_size = 14.5;
+  app->prefs.flatten_fill_sign = true;
   app->signing->initials = folium_ui::fill_sign::Typed{"BL"};
   app->session.javascript_off = true;
-  app->language = "de";
-  app->reopen_last_session = true;
+  app->prefs.language = "de";
+  app->prefs.reopen_last_session = true;
   app->stored_session = folium_ui::last_session::LastSession{
       {{"/docs/a.pdf", 3}, {"/docs/b.pdf", 0}}, std::string("/docs/b.pdf")};
   app->stored_session_current = true;
@@ -106,13 +107,13 @@ std::unique_ptr<FoliumApp> changed_state() {
   app->reading_colors =
       folium_render::reading::ReadingColors{{255, 255, 255}, {0, 0, 0}, true, false};
   app->recent = {{"a.pdf", "/docs/a.pdf", 3, 1200}, {"b.pdf", "/docs/b.pdf", 1, 90}};
-  app->reload_changed_files = false;
-  app->scroll_speed = folium_ui::scroll_speed::ScrollSpeed::Fast;
+  app->prefs.reload_changed_files = false;
+  app->prefs.scroll_speed = folium_ui::scroll_speed::ScrollSpeed::Fast;
   app->signing->graphic = folium_ui::sign_ui::GraphicFillSign{};
   app->signing->signature = folium_ui::fill_sign::Drawn{{{{0.5f, 1.25f}, {2, 3}}, {{4, 5}}}};
   app->set_theme_preference(folium_ui::Theme::Dark);
-  app->ui_scale = 1.5f;
-  app->units = folium_ui::units::Unit::Points;
+  app->prefs.ui_scale = 1.5f;
+  app->prefs.units = folium_ui::units::Unit::Points;
   return app;
 }
 
@@ -158,22 +159,22 @@ void expect_same_settings(const FoliumApp& a, const FoliumApp& b) {
   EXPECT_EQ(a.combine->zoom, b.combine->zoom);
   EXPECT_EQ(a.recent, b.recent);
   EXPECT_EQ(a.pinned->state.folders, b.pinned->state.folders);
-  EXPECT_EQ(a.reopen_last_session, b.reopen_last_session);
-  EXPECT_EQ(a.reload_changed_files, b.reload_changed_files);
-  EXPECT_EQ(a.theme, b.theme);
+  EXPECT_EQ(a.prefs.reopen_last_session, b.prefs.reopen_last_session);
+  EXPECT_EQ(a.prefs.reload_changed_files, b.prefs.reload_changed_files);
+  EXPECT_EQ(a.prefs.theme, b.prefs.theme);
   EXPECT_EQ(a.dark, b.dark);
-  EXPECT_EQ(a.scroll_speed, b.scroll_speed);
-  EXPECT_EQ(a.animation_effects, b.animation_effects);
-  EXPECT_EQ(a.units, b.units);
+  EXPECT_EQ(a.prefs.scroll_speed, b.prefs.scroll_speed);
+  EXPECT_EQ(a.prefs.animation_effects, b.prefs.animation_effects);
+  EXPECT_EQ(a.prefs.units, b.prefs.units);
   EXPECT_EQ(a.reading_colors, b.reading_colors);
-  EXPECT_EQ(a.ui_scale, b.ui_scale);
-  EXPECT_EQ(a.default_mode, b.default_mode);
+  EXPECT_EQ(a.prefs.ui_scale, b.prefs.ui_scale);
+  EXPECT_EQ(a.prefs.default_mode, b.prefs.default_mode);
   EXPECT_EQ(a.view_defaults, b.view_defaults);
-  EXPECT_EQ(a.language, b.language);
+  EXPECT_EQ(a.prefs.language, b.prefs.language);
   EXPECT_EQ(a.session.date_pattern, b.session.date_pattern);
   EXPECT_EQ(a.session.date_language, b.session.date_language);
-  EXPECT_EQ(a.flatten_fill_sign, b.flatten_fill_sign);
-  EXPECT_EQ(a.fill_text_size, b.fill_text_size);
+  EXPECT_EQ(a.prefs.flatten_fill_sign, b.prefs.flatten_fill_sign);
+  EXPECT_EQ(a.prefs.fill_text_size, b.prefs.fill_text_size);
   EXPECT_EQ(a.signing->signature, b.signing->signature);
   EXPECT_EQ(a.signing->initials, b.signing->initials);
   EXPECT_EQ(a.comments_panel_closed, b.comments_panel_closed);

@@ -28,10 +28,11 @@ using nlohmann::json;
 std::unique_ptr<FoliumApp> fresh() {
   auto app = FoliumApp::create();
   const std::map<std::string, std::string> env{{"LC_ALL", "pt_BR.UTF-8"}};
-  app->units = folium_ui::units::Unit::from_environment([&env](const char* name) -> const char* {
-    auto it = env.find(name);
-    return it == env.end() ? nullptr : it->second.c_str();
-  });
+  app->prefs.units =
+      folium_ui::units::Unit::from_environment([&env](const char* name) -> const char* {
+        auto it = env.find(name);
+        return it == env.end() ? nullptr : it->second.c_str();
+      });
   app->comment_prefs.author = "Ana";
   app->file_exists = [](const std::string& path) { return path.find("gone") == std::string::npos; };
   return app;
@@ -75,10 +76,10 @@ TEST(Settings, FreshStateText) {
 TEST(Settings, FloatsAreWidenedAndRoundTrip) {
   auto app = fresh();
   app->combine->zoom = 0.6f;
-  app->ui_scale = 1.25f;
+  app->prefs.ui_scale = 1.25f;
   app->view_defaults.zoom_kind = 3;
   app->view_defaults.zoom = 1.25f;
-  app->reopen_last_session = true;
+  app->prefs.reopen_last_session = true;
   app->signing->signature = folium_ui::fill_sign::Typed{"  Ana  "};
   app->signing->initials = folium_ui::fill_sign::Drawn{{{{0.5f, 1.25f}, {2, 3}}}};
   app->signing->graphic = folium_ui::fill_sign::Image{
@@ -189,29 +190,29 @@ TEST(Settings, RestoreOfViewAndWorkspaceKeys) {
       {"fit page", R"({"default_zoom":"FIT-PAGE"})",
        [](const FoliumApp& a) { EXPECT_EQ(a.view_defaults.zoom_kind, 1); }},
       {"language auto", R"({"language":"auto"})",
-       [](const FoliumApp& a) { EXPECT_EQ(a.language, "pt-br"); }},
+       [](const FoliumApp& a) { EXPECT_EQ(a.prefs.language, "pt-br"); }},
       {"language de", R"({"language":"de"})",
-       [](const FoliumApp& a) { EXPECT_EQ(a.language, "de"); }},
+       [](const FoliumApp& a) { EXPECT_EQ(a.prefs.language, "de"); }},
       {"language unknown", R"({"language":"xx-yy"})",
-       [](const FoliumApp& a) { EXPECT_EQ(a.language, "pt-br"); }},
+       [](const FoliumApp& a) { EXPECT_EQ(a.prefs.language, "pt-br"); }},
       {"fill 3.5", R"({"fill_text_size":3.5})",
-       [](const FoliumApp& a) { EXPECT_EQ(a.fill_text_size, 10.0); }},
+       [](const FoliumApp& a) { EXPECT_EQ(a.prefs.fill_text_size, 10.0); }},
       {"fill 12", R"({"fill_text_size":12})",
-       [](const FoliumApp& a) { EXPECT_EQ(a.fill_text_size, 12.0); }},
+       [](const FoliumApp& a) { EXPECT_EQ(a.prefs.fill_text_size, 12.0); }},
       {"ui scale low", R"({"ui_scale":0.25})",
-       [](const FoliumApp& a) { EXPECT_FALSE(a.ui_scale); }},
+       [](const FoliumApp& a) { EXPECT_FALSE(a.prefs.ui_scale); }},
       {"ui scale", R"({"ui_scale":1.25})",
-       [](const FoliumApp& a) { EXPECT_EQ(a.ui_scale, 1.25f); }},
+       [](const FoliumApp& a) { EXPECT_EQ(a.prefs.ui_scale, 1.25f); }},
       {"theme lower case", R"({"theme":"dark"})",
-       [](const FoliumApp& a) { EXPECT_EQ(a.theme, folium_ui::Theme::Light); }},
+       [](const FoliumApp& a) { EXPECT_EQ(a.prefs.theme, folium_ui::Theme::Light); }},
       {"theme object", R"({"theme":{"Dark":null}})",
        [](const FoliumApp& a) {
-         EXPECT_EQ(a.theme, folium_ui::Theme::Dark);
+         EXPECT_EQ(a.prefs.theme, folium_ui::Theme::Dark);
          EXPECT_TRUE(a.dark);
        }},
       {"boolean as number", R"({"reload_changed_files":0,"highlight_fields":true})",
        [](const FoliumApp& a) {
-         EXPECT_TRUE(a.reload_changed_files);
+         EXPECT_TRUE(a.prefs.reload_changed_files);
          EXPECT_TRUE(a.view_defaults.highlight_fields);
        }},
       {"reading colours", R"({"reading_colors":{"params":[[1,2,3],[4,5,6],true,false]}})",
@@ -222,10 +223,10 @@ TEST(Settings, RestoreOfViewAndWorkspaceKeys) {
       {"units and mode",
        R"({"units":{"points":null},"default_mode":"Read","scroll_speed":"fast","animation_effects":"off"})",
        [](const FoliumApp& a) {
-         EXPECT_EQ(a.units, folium_ui::units::Unit::Points);
-         EXPECT_EQ(a.default_mode, folium_ui::Mode::All);
-         EXPECT_EQ(a.scroll_speed, folium_ui::scroll_speed::ScrollSpeed::Fast);
-         EXPECT_EQ(a.animation_effects, folium_ui::motion::AnimationEffects::Off);
+         EXPECT_EQ(a.prefs.units, folium_ui::units::Unit::Points);
+         EXPECT_EQ(a.prefs.default_mode, folium_ui::Mode::All);
+         EXPECT_EQ(a.prefs.scroll_speed, folium_ui::scroll_speed::ScrollSpeed::Fast);
+         EXPECT_EQ(a.prefs.animation_effects, folium_ui::motion::AnimationEffects::Off);
        }},
       {"date settings", R"({"date_format":"dd.mm.yyyy","date_language":"DE"})",
        [](const FoliumApp& a) {
@@ -297,25 +298,25 @@ TEST(Settings, BrokenAndEmptyTexts) {
   auto changed = [](const std::string& text) {
     auto app = fresh();
     app->combine->columns.widths = std::array<float, 5>{200, 200, 200, 200, 200};
-    app->ui_scale = 2.0f;
+    app->prefs.ui_scale = 2.0f;
     app->signing->graphic = folium_ui::sign_ui::GraphicFillSign{};
     app->action_wizard->actions = {{"a", "", {}}};
-    app->language = "de";
+    app->prefs.language = "de";
     app->restore(text);
     return app;
   };
   for (const char* text : {"", "not json", "{\"language\":"}) {
     auto app = changed(text);
-    EXPECT_TRUE(app->ui_scale) << text;
+    EXPECT_TRUE(app->prefs.ui_scale) << text;
     EXPECT_EQ(app->action_wizard->actions.size(), 1u) << text;
   }
   for (const char* text : {"{}", "[]", "null"}) {
     auto app = changed(text);
     EXPECT_FALSE(app->combine->columns.widths) << text;
-    EXPECT_FALSE(app->ui_scale) << text;
+    EXPECT_FALSE(app->prefs.ui_scale) << text;
     EXPECT_TRUE(std::holds_alternative<folium_ui::sign_ui::GraphicName>(app->signing->graphic)) << text;
     EXPECT_TRUE(app->action_wizard->actions.empty()) << text;
-    EXPECT_EQ(app->language, "de") << text;
+    EXPECT_EQ(app->prefs.language, "de") << text;
   }
 }
 

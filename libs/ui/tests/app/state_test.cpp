@@ -266,24 +266,24 @@ TEST(Creator, StoredSettingsAndDefaults) {
   none.created = std::make_shared<std::atomic<bool>>(false);
   auto fresh = folium_ui::create_app(std::move(none));
   ASSERT_TRUE(fresh);
-  EXPECT_EQ((*fresh)->theme, folium_ui::Theme::Light);
-  EXPECT_EQ((*fresh)->language, "pt-br");
-  EXPECT_EQ((*fresh)->units, folium_ui::units::Unit::system());
+  EXPECT_EQ((*fresh)->prefs.theme, folium_ui::Theme::Light);
+  EXPECT_EQ((*fresh)->prefs.language, "pt-br");
+  EXPECT_EQ((*fresh)->prefs.units, folium_ui::units::Unit::system());
   EXPECT_TRUE((*fresh)->docking_left_open);
-  EXPECT_TRUE((*fresh)->windows_store_ids);
+  EXPECT_TRUE((*fresh)->prefs.windows_store_ids);
 
   auto in = input_with({{"stampwell", R"({"theme":"Dark","reopen_last_session":true})"}});
   auto created = in.created;
   auto app = folium_ui::create_app(std::move(in));
   ASSERT_TRUE(app);
   EXPECT_TRUE(created->load());
-  EXPECT_EQ((*app)->theme, folium_ui::Theme::Dark);
-  EXPECT_TRUE((*app)->reopen_last_session);
+  EXPECT_EQ((*app)->prefs.theme, folium_ui::Theme::Dark);
+  EXPECT_TRUE((*app)->prefs.reopen_last_session);
   EXPECT_EQ(FoliumApp::kStorageKey, "folium");
 
   auto both = folium_ui::create_app(
       input_with({{"folium", R"({"theme":"System"})"}, {"stampwell", R"({"theme":"Dark"})"}}));
-  EXPECT_EQ((*both)->theme, folium_ui::Theme::System);
+  EXPECT_EQ((*both)->prefs.theme, folium_ui::Theme::System);
 }
 
 TEST(Creator, NoticesDocumentsAndOptions) {

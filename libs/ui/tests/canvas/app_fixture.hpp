@@ -25,7 +25,7 @@ struct BlankPageApp {
   double now = 0;
 
   BlankPageApp() {
-    app->language = "en";
+    app->prefs.language = "en";
     const std::string pdf = folium_testing::write_pdf(
         {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"});

@@ -260,7 +260,7 @@ TEST(DocumentArea, ARealDocumentShowsItsPageImageAndRegistersTheScrollArea) {
   EXPECT_FALSE(view.fit);
   EXPECT_NEAR(view.zoom, before * 1.21f, 1e-3);
   // With animations off the frame's motion step gives the factor instead.
-  app->animation_effects = folium_ui::motion::AnimationEffects::Off;
+  app->prefs.animation_effects = folium_ui::motion::AnimationEffects::Off;
   h.ctx().input().push({loom_ui::gui::InputEvent::Kind::Wheel, {}, 0, false, {0, 1}, {}, kCtrl});
   const float again = view.zoom;
   ASSERT_TRUE(frames_until(h, *app, [&] { return view.zoom != again; }));
@@ -278,7 +278,7 @@ TEST(DocumentArea, APageDeletedFromItsMenuLeavesTheNextFramesOnTheNewPageList) {
   EnglishAfter english;
   folium_ui::testing::Harness h({1200, 900});
   auto app = folium_ui::FoliumApp::create();
-  app->language = "en";
+  app->prefs.language = "en";
   app->opener->open_path((dir / "box.pdf").string());
   ASSERT_EQ(app->tabs.size(), 1u);
   auto& view = app->tabs[0]->view;
@@ -332,7 +332,7 @@ TEST(DocumentArea, MarksMadeOnThePageGoInThroughTheApplicationsEdit) {
   EnglishAfter english;
   folium_ui::testing::Harness h({1200, 900});
   auto app = folium_ui::FoliumApp::create();
-  app->language = "en";
+  app->prefs.language = "en";
   app->opener->open_path((dir / "box.pdf").string());
   ASSERT_EQ(app->tabs.size(), 1u);
   auto& view = app->tabs[0]->view;

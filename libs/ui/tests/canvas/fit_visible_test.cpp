@@ -85,7 +85,7 @@ struct FitApp : ::testing::Test {
   double now = 0;
 
   void open(const std::string& content) {
-    app->language = "en";
+    app->prefs.language = "en";
     const std::string pdf = folium_testing::write_pdf(
         {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>",
@@ -130,7 +130,7 @@ TEST_F(FitApp, TheMiddleThirdSpansTheViewportLessItsMargins) {
 // A file the rasteriser refuses although our object layer reads it as it is (its objects are
 // numbered past the rasteriser's limit): its ink is found in the object layer's rewrite.
 TEST_F(FitApp, AFileTheRasteriserRefusesIsMeasuredFromItsRewrite) {
-  app->language = "en";
+  app->prefs.language = "en";
   const std::string content = "0 g 204 300 204 200 re f";
   const std::string pdf = folium_testing::write_pdf_numbered_from(
       8388608, {"<< /Type /Catalog /Pages 8388609 0 R >>",

@@ -54,7 +54,7 @@ struct Opened {
   void open(const std::string& bytes) {
     ASSERT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt,
                                                    {bytes.begin(), bytes.end()}, true));
-    app->copy_text = [this](const std::string& t) { copied.push_back(t); };
+    app->shell.copy_text = [this](const std::string& t) { copied.push_back(t); };
     auto layer = std::make_shared<text::PageText>();
     for (std::size_t i = 0; i < 4; ++i) {
       text::TextGlyph g;

@@ -63,18 +63,18 @@ TEST_F(PageKeys, ShiftedMainZoomKeysZoomAndTheKeypadOnesRotate) {
 // tap while something modal is open turns nothing.
 TEST_F(PageKeys, ASpaceTapPagesDownAndWithShiftUp) {
   view().viewport_height = 500;
-  app->space_tapped = true;
+  app->pointer.space_tapped = true;
   press(loom_ui::gui::Key::Space);
   EXPECT_FLOAT_EQ(view().pending_scroll, 460);
-  EXPECT_FALSE(app->space_tapped);
-  app->space_tapped = true;
+  EXPECT_FALSE(app->pointer.space_tapped);
+  app->pointer.space_tapped = true;
   press(loom_ui::gui::Key::Space, kShift);
   EXPECT_FLOAT_EQ(view().pending_scroll, 0);
   app->palette_open = true;
-  app->space_tapped = true;
+  app->pointer.space_tapped = true;
   press(loom_ui::gui::Key::Space);
   EXPECT_FLOAT_EQ(view().pending_scroll, 0);
-  EXPECT_FALSE(app->space_tapped);
+  EXPECT_FALSE(app->pointer.space_tapped);
 }
 
 TEST_F(PageKeys, PageKeysScrollInContinuousDisplayAndTurnWithCtrlOrPageByPage) {

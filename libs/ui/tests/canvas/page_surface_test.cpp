@@ -517,13 +517,13 @@ TEST(ZoomDelta, ThePinchTheRecordedFactorAndTheToolkitsCtrlWheelInThatOrder) {
   };
   const wheel::WheelEvent line{{0, 1}, wheel::Unit::Lines, wheel::Phase::Move, {.command = true}};
   // Animations off: the motion step records the Ctrl+wheel factor, and a pinch beats it.
-  app->animation_effects = folium_ui::motion::AnimationEffects::Off;
+  app->prefs.animation_effects = folium_ui::motion::AnimationEffects::Off;
   EXPECT_FLOAT_EQ(frame({line, wheel::PinchEvent{2.0f}}, 1), 2.0f);
   const float recorded = frame({line}, 2);
   EXPECT_NE(recorded, 1.0f);
   EXPECT_NE(recorded, 1.1f);
   // Animations on: nothing is recorded, the toolkit's own Ctrl+wheel step counts.
-  app->animation_effects = folium_ui::motion::AnimationEffects::On;
+  app->prefs.animation_effects = folium_ui::motion::AnimationEffects::On;
   EXPECT_FLOAT_EQ(frame({line}, 3), 1.1f);
 }
 

@@ -155,7 +155,7 @@ TEST_F(QuickBar, FillAndSignStartsTheTextToolAndShowsItsSize) {
   EXPECT_GE(size->bounds.x1 - size->bounds.x0, label_w);
   h.ctx().registry().queue({size->id, loom_ui::gui::ActionKind::SetValue, "1000"});
   frame();
-  EXPECT_EQ(app->fill_text_size, kMaxFillText);
+  EXPECT_EQ(app->prefs.fill_text_size, kMaxFillText);
   // The menu lists the six marks in order.
   click("Fill & Sign");
   std::vector<float> tops;
@@ -181,13 +181,13 @@ TEST_F(QuickBar, TheSizeBoxTakesOnlyFiniteNumbers) {
                        Case{"-5", kMinFillText}, Case{"nan", 12}, Case{"NaN", 12}, Case{"inf", 12},
                        Case{"-infinity", 12}, Case{"1e999", 12}, Case{"-1e999", 12},
                        Case{"size", 12}, Case{"", 12}, Case{"+-3", 12}}) {
-    app->fill_text_size = 12;
+    app->prefs.fill_text_size = 12;
     frame();
     const auto box = h.ctx().registry().find(Role::Slider, "Font size:");
     ASSERT_TRUE(box) << c.typed;
     h.ctx().registry().queue({box->id, loom_ui::gui::ActionKind::SetValue, c.typed});
     frame();
-    EXPECT_EQ(app->fill_text_size, c.size) << c.typed;
+    EXPECT_EQ(app->prefs.fill_text_size, c.size) << c.typed;
   }
 }
 

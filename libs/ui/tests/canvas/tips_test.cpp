@@ -189,7 +189,7 @@ TEST(LinkTips, AFillAndSignToolChosenOnTheQuickBarReachesThePages) {
   ASSERT_TRUE(start_quick_tool(*app, tool_info(FillTool::Check).command));
   EXPECT_EQ(quick_tool_of(*app), QuickTool::of(FillTool::Check));
   // V takes the pointer back to Select.
-  app->pointer_tool = folium_ui::PointerTool::Select;
+  app->pointer.tool = folium_ui::PointerTool::Select;
   EXPECT_EQ(quick_tool_of(*app), QuickTool::select());
 }
 

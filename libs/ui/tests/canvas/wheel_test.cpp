@@ -80,7 +80,7 @@ struct Rig {
     wheel::FrameMotion out;
     wheel::raw_input_hook(*app, h.ctx(), raw);
     h.frame(now += 0.1, [&](loom_ui::gui::Ui&) {
-      app->scroll_speed.set_line_speed(h.ctx());
+      app->prefs.scroll_speed.set_line_speed(h.ctx());
       wheel::motion_step(*app, h.ctx());
       out.scroll = h.ctx().wheel_points();
       out.zoom = wheel::zoom_delta(h.ctx());
@@ -94,8 +94,8 @@ TEST(Wheel, FastSpeedZoomsLikeNormal) {
   for (auto speed : {scroll_speed::ScrollSpeed::Normal, scroll_speed::ScrollSpeed::Fast,
                      scroll_speed::ScrollSpeed::Slow}) {
     Rig rig;
-    rig.app->animation_effects = motion::AnimationEffects::Off;
-    rig.app->scroll_speed = speed;
+    rig.app->prefs.animation_effects = motion::AnimationEffects::Off;
+    rig.app->prefs.scroll_speed = speed;
     zooms.push_back(rig.frame({line(1, Phase::Move, kCtrl)}).zoom);
   }
   EXPECT_NEAR(zooms[0], std::exp(40.0 / 200.0), 1e-5);
@@ -109,8 +109,8 @@ TEST(Wheel, TheShellsEventsPassTheHookBeforeTheToolkitReadsThem) {
   for (auto [speed, points] : {std::pair{scroll_speed::ScrollSpeed::Normal, 100.0f},
                                std::pair{scroll_speed::ScrollSpeed::Fast, 200.0f}}) {
     Rig rig;
-    rig.app->animation_effects = motion::AnimationEffects::Off;
-    rig.app->scroll_speed = speed;
+    rig.app->prefs.animation_effects = motion::AnimationEffects::Off;
+    rig.app->prefs.scroll_speed = speed;
     std::vector<InputEvent> events{
         {.kind = InputEvent::Kind::Wheel, .wheel = {0, 1}, .mods = ctrl}};
     wheel::hook_shell_input(*rig.app, rig.h.ctx(), events, false);
@@ -129,7 +129,7 @@ TEST(Wheel, TheShellsEventsPassTheHookBeforeTheToolkitReadsThem) {
   }
   // Plain lines are left alone.
   Rig rig;
-  rig.app->scroll_speed = scroll_speed::ScrollSpeed::Fast;
+  rig.app->prefs.scroll_speed = scroll_speed::ScrollSpeed::Fast;
   std::vector<InputEvent> plain{{.kind = InputEvent::Kind::Wheel, .wheel = {0, 3}}};
   wheel::hook_shell_input(*rig.app, rig.h.ctx(), plain, true);
   EXPECT_FLOAT_EQ(plain[0].wheel.y, 3);
@@ -139,7 +139,7 @@ TEST(Wheel, ReducedMotionScrollsALineInOneFrame) {
   Rig rig;
   bool reduced = true;
   rig.app->motion.source = [&]() -> std::optional<bool> { return reduced; };
-  rig.app->scroll_speed = scroll_speed::ScrollSpeed::Fast;
+  rig.app->prefs.scroll_speed = scroll_speed::ScrollSpeed::Fast;
   const auto m = rig.frame({line(1)});
   EXPECT_FLOAT_EQ(m.scroll.y, 200);
   EXPECT_FLOAT_EQ(m.zoom, 1);
@@ -152,10 +152,10 @@ TEST(Wheel, ReducedMotionScrollsALineInOneFrame) {
 
 TEST(Wheel, AnimationsOnLeaveTheToolkitsScrollAndDropTheLatch) {
   Rig rig;
-  rig.app->animation_effects = motion::AnimationEffects::Off;
+  rig.app->prefs.animation_effects = motion::AnimationEffects::Off;
   rig.frame({line(1, Phase::Start, kShift)});
   EXPECT_TRUE(rig.app->wheel.latched);
-  rig.app->animation_effects = motion::AnimationEffects::On;
+  rig.app->prefs.animation_effects = motion::AnimationEffects::On;
   rig.frame({line(1)});
   EXPECT_FALSE(rig.app->wheel.latched);
 }

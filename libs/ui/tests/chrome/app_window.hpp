@@ -19,7 +19,7 @@ struct AppWindow : ::testing::Test {
   std::unique_ptr<FoliumApp> app = FoliumApp::create();
   double now = 1;
   explicit AppWindow(loom_ui::gui::Vec2 size = {1280, 720}) : h(size) {
-    app->language = "en";
+    app->prefs.language = "en";
     h.ctx().with_styles([](loom_ui::gui::UiStyle& a, loom_ui::gui::UiStyle& b) {
       a.animation_time = b.animation_time = 0;
     });

@@ -261,13 +261,13 @@ TEST_F(Window, TheThemeButtonCyclesAndItsMenuOnlyLeadsToSettings) {
   const std::string labels[] = {"Display theme: Use system setting", "Display theme: Light gray",
                                 "Display theme: Dark gray", "Display theme: Use system setting"};
   for (int i = 0; i < 3; ++i) click(Role::Button, labels[i]);
-  EXPECT_EQ(app->theme, theme::ThemePreference::System);
+  EXPECT_EQ(app->prefs.theme, theme::ThemePreference::System);
   EXPECT_TRUE(find(Role::Button, labels[3]));
   right_click(Role::Button, labels[3]);
   const auto items = all(Role::MenuItem);
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].label, "Appearance settings…");
-  EXPECT_EQ(app->theme, theme::ThemePreference::System);
+  EXPECT_EQ(app->prefs.theme, theme::ThemePreference::System);
   click(Role::MenuItem, "Appearance settings…");
   EXPECT_EQ(app->dialog, Dialog{Dialog::Preferences});
   click(Role::Button, "Keyboard shortcuts");
@@ -275,13 +275,13 @@ TEST_F(Window, TheThemeButtonCyclesAndItsMenuOnlyLeadsToSettings) {
 }
 
 TEST_F(Window, TheXmlToggleAlternatesAndStaysPortuguese) {
-  app->language = "en";
+  app->prefs.language = "en";
   draw();
   click(Role::Button, "Dados XML");
   EXPECT_TRUE(app->fiscal->viewer_open);
   click(Role::Button, "Fechar XML");
   EXPECT_FALSE(app->fiscal->viewer_open);
-  app->language = "de";
+  app->prefs.language = "de";
   draw();
   EXPECT_TRUE(find(Role::Button, "Dados XML"));
 }

@@ -254,8 +254,8 @@ TEST(PaletteWindow, TheFieldSelectsAllCopiesCutsAndPastes) {
   PaletteRig rig;
   std::vector<std::string> copied;
   std::string held = "Dark gray\nsecond line";
-  rig.app->copy_text = [&](const std::string& t) { copied.push_back(t); };
-  rig.app->paste_text = [&] { return held; };
+  rig.app->shell.copy_text = [&](const std::string& t) { copied.push_back(t); };
+  rig.app->shell.paste_text = [&] { return held; };
   constexpr auto ctrl = static_cast<unsigned>(loom_ui::gui::Modifier::Control);
   constexpr auto shift = static_cast<unsigned>(loom_ui::gui::Modifier::Shift);
   rig.frame();
@@ -355,7 +355,7 @@ TEST(PaletteWindow, PickingARowRunsItsCommand) {
 TEST(PaletteWindow, FullScreenOverADocumentLeavesItOut) {
   testing::Harness h{{1000, 800}};
   auto app = FoliumApp::create();
-  app->language = "en";
+  app->prefs.language = "en";
   const auto hint = "Search tools and commands\xE2\x80\xA6";
   double now = 1;
   const auto draw = [&] {

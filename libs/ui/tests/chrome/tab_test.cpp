@@ -94,7 +94,7 @@ struct TabClosing : ::testing::Test {
   std::unique_ptr<FoliumApp> app = FoliumApp::create();
   double now = 1;
   TabClosing() {
-    app->language = "en";
+    app->prefs.language = "en";
     icons::install_decoder(h.ctx());
   }
   ~TabClosing() override { i18n::set_current(i18n::Lang::english()); }

@@ -111,7 +111,7 @@ TEST_F(Menu, DisplayThemeHasExactlyOneSelectedRadio) {
   draw();
   click(Role::MenuItem, "Display theme");
   for (Theme t : {Theme::System, Theme::Light, Theme::Dark}) {
-    app->theme = t;
+    app->prefs.theme = t;
     draw();
     int selected = 0;
     for (const auto& label : {"Use system setting", "Light gray", "Dark gray"})
@@ -119,7 +119,7 @@ TEST_F(Menu, DisplayThemeHasExactlyOneSelectedRadio) {
     EXPECT_EQ(selected, 1);
   }
   click(Role::CheckBox, "Light gray");
-  EXPECT_EQ(app->theme, Theme::Light);
+  EXPECT_EQ(app->prefs.theme, Theme::Light);
   EXPECT_TRUE(closed);
 }
 

@@ -233,7 +233,7 @@ struct Rig : folium_ui::testing::DialogScreen {
   } english;
 
   Rig() {
-    app->language = "en";
+    app->prefs.language = "en";
     DialogScreen::open(comments_pdf(), "c.pdf");
   }
   std::vector<WidgetNode> all(Role role, std::string_view label) const {

@@ -314,7 +314,7 @@ TEST(StampPlacing, QuickValuesArmStamps) {
   };
   for (const auto& c : cases) {
     app->quick_tool = {};
-    app->pointer_tool = folium_ui::PointerTool::Select;
+    app->pointer.tool = folium_ui::PointerTool::Select;
     const auto set = folium_ui::options::set_option(*app, "quick", c.value);
     if (c.error) {
       ASSERT_FALSE(set) << c.value;

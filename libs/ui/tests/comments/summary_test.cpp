@@ -62,7 +62,7 @@ struct Rig {
   explicit Rig(const std::string& name = "report.final.pdf", std::string pdf = commented_pdf()) {
     folium_ui::icons::install_decoder(h.ctx());
     app->ctx = &h.ctx();
-    app->language = "en";
+    app->prefs.language = "en";
     EXPECT_TRUE(
         app->opener->open_bytes_with_focus(name, std::nullopt, {pdf.begin(), pdf.end()}, true));
   }

@@ -29,7 +29,7 @@ struct DispatchRig {
   DispatchRig() {
     app->attach_control(h.ctx());
     app->control->frames.clock = [this] { return clock; };
-    app->set_window_size = [this](float w, float h) { resized.emplace_back(w, h); };
+    app->shell.set_window_size = [this](float w, float h) { resized.emplace_back(w, h); };
   }
   std::shared_ptr<ReplySlot> send_only(const json& request) {
     return send(*app->control->frames.shared, request);
@@ -182,7 +182,7 @@ TEST(ControlDispatch, SetStateAndTheDockCommand) {
   EXPECT_EQ(rig.error("ui.set", json{{"value", "dark"}}), "ui.set: missing string parameter key");
   EXPECT_EQ(rig.ask("ui.set", json{{"key", "theme"}, {"value", "dark"}}),
             Reply(json{{"set", "theme"}, {"value", "dark"}}));
-  EXPECT_EQ(rig.app->theme, Theme::Dark);
+  EXPECT_EQ(rig.app->prefs.theme, Theme::Dark);
   // Values that are not strings are given as their compact JSON text.
   for (const auto& [value, text] : {std::pair{json(true), "true"}, std::pair{json(1.5), "1.5"},
                                     std::pair{json{{"b", 1}, {"a", 2}}, "{\"a\":2,\"b\":1}"}}) {

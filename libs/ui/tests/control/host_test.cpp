@@ -58,7 +58,7 @@ std::set<std::string> member_names(const json& object) {
 TEST(ControlHost, SetAndOpen) {
   HostRig rig;
   EXPECT_EQ(rig.host.set("theme", "dark"), Reply(json{{"set", "theme"}, {"value", "dark"}}));
-  EXPECT_EQ(rig.app->theme, Theme::Dark);
+  EXPECT_EQ(rig.app->prefs.theme, Theme::Dark);
   EXPECT_EQ(rig.host.set("theme", "blue"),
             Reply(std::unexpected(std::string("theme must be light, dark, or system"))));
 
@@ -256,7 +256,7 @@ TEST(ControlState, QuickToolNames) {
     EXPECT_EQ(rig.state()["quick_tool"], name);
   }
   rig.app->quick_tool = QuickTool::select();
-  rig.app->pointer_tool = PointerTool::Hand;
+  rig.app->pointer.tool = PointerTool::Hand;
   EXPECT_EQ(rig.state()["quick_tool"], "hand");
 }
 

@@ -94,7 +94,7 @@ struct Rig : folium_ui::testing::DialogScreen {
       log.push_back("print_now");
       return false;
     };
-    app->open_url = [this](const std::string& url) { log.push_back("open " + url); };
+    app->shell.open_url = [this](const std::string& url) { log.push_back("open " + url); };
   }
   std::vector<WidgetNode> nodes(Role role) const {
     std::vector<WidgetNode> out;

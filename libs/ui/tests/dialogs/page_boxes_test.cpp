@@ -111,7 +111,7 @@ TEST(PageBoxEdit, MarginsOrTheBoxRemoved) {
 
 TEST(PageBoxesDialog, OpensOnTheCurrentPageInThePreferredUnit) {
   Rig rig(3);
-  rig.app->units = units::Unit::Inches;
+  rig.app->prefs.units = units::Unit::Inches;
   rig.app->tabs[0]->view.page = 1;
   ASSERT_TRUE(rig.app->execute("page.boxes"));
   EXPECT_EQ(rig.app->dialog, Dialog{Dialog::PageBoxes});
@@ -135,7 +135,7 @@ TEST(PageBoxesDialog, OpensOnTheCurrentPageInThePreferredUnit) {
   rig.act(Role::MenuItem, "pt", ActionKind::Click);
   EXPECT_EQ(rig.draft().shown[1], "72");
   rig.act(Role::Button, "Cancel", ActionKind::Click);
-  rig.app->units = units::Unit::Millimetres;
+  rig.app->prefs.units = units::Unit::Millimetres;
   ASSERT_TRUE(rig.app->execute("page.boxes"));
   rig.draw();
   EXPECT_EQ(rig.draft().unit, units::Unit::Millimetres);

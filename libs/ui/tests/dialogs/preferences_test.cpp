@@ -52,11 +52,11 @@ std::string one_page_pdf() {
 
 struct Prefs : folium_ui::testing::DialogScreen {
   explicit Prefs(std::string language = "en") : DialogScreen({1200, 1400}) {
-    app->language = std::move(language);
+    app->prefs.language = std::move(language);
     app->session.clock = [] { return kMarch5; };
     app->dialog = Dialog{Dialog::Preferences};
     // The frame logic applies the language setting every frame.
-    each_frame = [this] { i18n::set_current(i18n::Lang::from_pref(app->language)); };
+    each_frame = [this] { i18n::set_current(i18n::Lang::from_pref(app->prefs.language)); };
     settle();
   }
   ~Prefs() { i18n::set_current(i18n::Lang::english()); }
@@ -137,7 +137,7 @@ TEST(Preferences, LanguageComboMarksOnlyTheStoredValue) {
   EXPECT_EQ(p.items()[1].label, "English");
   EXPECT_EQ(p.items()[22].label, "Lietuvi\u0173");
   EXPECT_EQ(p.selected_items(), std::vector<std::string>{automatic});
-  p.app->language = "xx";
+  p.app->prefs.language = "xx";
   p.draw();
   EXPECT_EQ(p.value(Role::Button, row), automatic);
   EXPECT_TRUE(p.selected_items().empty());
@@ -150,10 +150,10 @@ TEST(Preferences, ChangingTheLanguageRedrawsTheRestOfTheFrame) {
   p.h.ctx().registry().queue({p.node(Role::MenuItem, "Deutsch").id, ActionKind::Click, {}});
   p.now += 0.05;
   folium_ui::testing::frame(p.h, p.now, [&](loom_ui::gui::Ui&) {
-    i18n::set_current(i18n::Lang::from_pref(p.app->language));
+    i18n::set_current(i18n::Lang::from_pref(p.app->prefs.language));
     folium_ui::dialogs::show(*p.app, p.h.ctx());
   });
-  EXPECT_EQ(p.app->language, "de");
+  EXPECT_EQ(p.app->prefs.language, "de");
   // The title above the row was drawn in English, the row under it in German, in that
   // same frame.
   EXPECT_TRUE(p.shows("Preferences"));
@@ -166,21 +166,21 @@ TEST(Preferences, ChangingTheLanguageRedrawsTheRestOfTheFrame) {
 
 TEST(Preferences, InterfaceSizeListMarksTheStoredSize) {
   Prefs p;
-  p.app->ui_scale = 1.25f;
+  p.app->prefs.ui_scale = 1.25f;
   p.draw();
   EXPECT_EQ(p.value(Role::Button, "Interface size"), "125%");
   p.open("Interface size");
   ASSERT_EQ(p.items().size(), 13u);
   EXPECT_EQ(p.selected_items(), std::vector<std::string>{"125%"});
   p.click(Role::MenuItem, "300%");
-  EXPECT_EQ(p.app->ui_scale, 3.0f);
-  p.app->ui_scale = 1.1f;
+  EXPECT_EQ(p.app->prefs.ui_scale, 3.0f);
+  p.app->prefs.ui_scale = 1.1f;
   p.draw();
   EXPECT_EQ(p.value(Role::Button, "Interface size"), "110%");
   p.open("Interface size");
   EXPECT_TRUE(p.selected_items().empty());
   p.click(Role::MenuItem, p.items()[0].label);
-  EXPECT_FALSE(p.app->ui_scale.has_value());
+  EXPECT_FALSE(p.app->prefs.ui_scale.has_value());
 }
 
 TEST(Preferences, DocumentAndViewRowsWriteTheirSettings) {
@@ -200,19 +200,19 @@ TEST(Preferences, DocumentAndViewRowsWriteTheirSettings) {
   EXPECT_TRUE(p.app->view_defaults.continuous);
   EXPECT_EQ(p.settings()["default_layout"], "two-up");
   p.click(Role::CheckBox, "E-Sign");
-  EXPECT_EQ(p.app->default_mode, folium_ui::Mode::Sign);
+  EXPECT_EQ(p.app->prefs.default_mode, folium_ui::Mode::Sign);
   p.click(Role::CheckBox, "pt");
-  EXPECT_EQ(p.app->units, folium_ui::units::Unit::Points);
+  EXPECT_EQ(p.app->prefs.units, folium_ui::units::Unit::Points);
   p.click(Role::CheckBox, "Fast");
-  EXPECT_EQ(p.app->scroll_speed, folium_ui::scroll_speed::ScrollSpeed::Fast);
+  EXPECT_EQ(p.app->prefs.scroll_speed, folium_ui::scroll_speed::ScrollSpeed::Fast);
   p.click(Role::CheckBox, "Off");
-  EXPECT_EQ(p.app->animation_effects, folium_ui::motion::AnimationEffects::Off);
-  ASSERT_TRUE(p.app->reload_changed_files);
+  EXPECT_EQ(p.app->prefs.animation_effects, folium_ui::motion::AnimationEffects::Off);
+  ASSERT_TRUE(p.app->prefs.reload_changed_files);
   p.click(Role::CheckBox, "Reload documents when their files change on disk");
-  EXPECT_FALSE(p.app->reload_changed_files);
+  EXPECT_FALSE(p.app->prefs.reload_changed_files);
   EXPECT_EQ(p.settings()["reload_changed_files"], false);
   p.click(Role::CheckBox, "Flatten Fill & Sign when saving");
-  EXPECT_TRUE(p.app->flatten_fill_sign);
+  EXPECT_TRUE(p.app->prefs.flatten_fill_sign);
   p.click(Role::CheckBox, "Enable Acrobat JavaScript");
   EXPECT_TRUE(p.app->session.javascript_off);
   EXPECT_EQ(p.settings()["javascript"], false);
@@ -237,12 +237,12 @@ TEST(Preferences, TheZoomFieldSelectsCustomFromEitherFit) {
 TEST(Preferences, AutoLastsForTheSessionAndReadsBackAsBrazilianPortuguese) {
   Prefs p("en");
   p.choose("Interface language", "Auto");
-  EXPECT_EQ(p.app->language, "auto");
+  EXPECT_EQ(p.app->prefs.language, "auto");
   const std::string stored = p.app->persist();
   EXPECT_EQ(nlohmann::json::parse(stored)["language"], "auto");
   auto next = FoliumApp::create();
   next->restore(stored);
-  EXPECT_EQ(next->language, "pt-br");
+  EXPECT_EQ(next->prefs.language, "pt-br");
 }
 
 TEST(Preferences, ToolsSideAsksTheWorkspaceEvenForTheCurrentSide) {
@@ -287,7 +287,7 @@ TEST(Preferences, JavaScriptHeadingStaysEnglishAndOkAndEscapeClose) {
   p.h.key(loom_ui::gui::Key::Escape);
   p.draw();
   EXPECT_FALSE(p.app->dialog.has_value());
-  EXPECT_EQ(p.app->scroll_speed, folium_ui::scroll_speed::ScrollSpeed::Slow);
+  EXPECT_EQ(p.app->prefs.scroll_speed, folium_ui::scroll_speed::ScrollSpeed::Slow);
 }
 
 TEST(Preferences, EscapeWithAListOpenClosesOnlyTheList) {
@@ -330,7 +330,7 @@ TEST(PreferencesDates, PatternFieldDraftAndMessages) {
   p.clear_field("Pattern");
   // An empty field: the message in red, the stored pattern kept, the draft kept.
   EXPECT_FALSE(p.app->session.date_pattern.has_value());
-  EXPECT_EQ(p.app->js_date_pattern, "");
+  EXPECT_EQ(p.app->prefs.js_date_pattern, "");
   const auto message = folium_engine::dates::check_date_format("");
   ASSERT_FALSE(message.has_value());
   EXPECT_TRUE(p.shows(message.error()));
@@ -343,11 +343,11 @@ TEST(PreferencesDates, PatternFieldDraftAndMessages) {
   EXPECT_TRUE(p.shows("Today: 05.03.2025"));
   p.blur();
   EXPECT_EQ(p.value(Role::TextField, "Pattern"), "dd.mm.yyyy");
-  EXPECT_FALSE(p.app->js_date_pattern.has_value());
+  EXPECT_FALSE(p.app->prefs.js_date_pattern.has_value());
   // An invalid pattern keeps the last valid one.
   p.type_into("Pattern", "H");
   EXPECT_EQ(p.app->session.date_pattern, "dd.mm.yyyy");
-  EXPECT_EQ(p.app->js_date_pattern, "dd.mm.yyyyH");
+  EXPECT_EQ(p.app->prefs.js_date_pattern, "dd.mm.yyyyH");
   EXPECT_FALSE(p.shows_containing("Today:"));
   // More than 64 characters never reach the field; the cap counts characters, so
   // two-byte ones are neither cut in half nor limited to 32.
@@ -426,16 +426,16 @@ TEST(PreferencesAppearance, SystemDarkMarksTheDarkCardAndChoicesRunTheCommands) 
   // Activating a card's radio changes nothing.
   p.click(Role::CheckBox, "Light gray");
   EXPECT_TRUE(p.app->dark);
-  EXPECT_EQ(p.app->theme, Theme::System);
+  EXPECT_EQ(p.app->prefs.theme, Theme::System);
   p.choose("Appearance mode", "Light");
-  EXPECT_EQ(p.app->theme, Theme::Light);
+  EXPECT_EQ(p.app->prefs.theme, Theme::Light);
   EXPECT_FALSE(p.app->dark);
   p.choose("Appearance mode", "Dark");
-  EXPECT_EQ(p.app->theme, Theme::Dark);
+  EXPECT_EQ(p.app->prefs.theme, Theme::Dark);
   // Choosing the current one runs its command again.
-  p.app->theme = Theme::Light;  // a change the command puts right again
+  p.app->prefs.theme = Theme::Light;  // a change the command puts right again
   p.open("Appearance mode");
-  p.app->theme = Theme::Dark;
+  p.app->prefs.theme = Theme::Dark;
   p.draw();
   p.app->dark = false;
   p.click(Role::MenuItem, "Dark");

@@ -183,7 +183,7 @@ TEST_F(Watching, OurOwnSaveIsNotReloaded) {
 }
 
 TEST_F(Watching, OffMeansNoThreadAndNoReload) {
-  app->reload_changed_files = false;
+  app->prefs.reload_changed_files = false;
   const auto a = open("a.pdf");
   file_watch::watch_files(*app);
   EXPECT_TRUE(file_watch::watched(*app).empty());
@@ -191,7 +191,7 @@ TEST_F(Watching, OffMeansNoThreadAndNoReload) {
   EXPECT_FALSE(frames_until([&] { return app->tabs[0]->view.page_count == 2; }, 0.7));
   EXPECT_EQ(app->file_watch.threads_started, 0u);
   // Switched on again, watching resumes.
-  app->reload_changed_files = true;
+  app->prefs.reload_changed_files = true;
   rewrite(a, folium_testing::blank_pdf(3), 2);
   EXPECT_TRUE(frames_until([&] { return app->tabs[0]->view.page_count == 3; }));
 }

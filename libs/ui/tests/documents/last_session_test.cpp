@@ -46,7 +46,7 @@ struct LastSession : ::testing::Test {
 };
 
 TEST_F(LastSession, RecordsSixtyFourTabsWithPagesAndReopensThem) {
-  app->reopen_last_session = true;
+  app->prefs.reopen_last_session = true;
   std::vector<std::string> paths;
   for (int i = 0; i < 70; ++i) {
     paths.push_back(file("f" + std::to_string(i) + ".pdf", 3));
@@ -69,7 +69,7 @@ TEST_F(LastSession, RecordsSixtyFourTabsWithPagesAndReopensThem) {
 }
 
 TEST_F(LastSession, AFilelessTabIsNotRecordedAndOffWritesNull) {
-  app->reopen_last_session = true;
+  app->prefs.reopen_last_session = true;
   app->opener->open_path(file("a.pdf"));
   const std::string body = folium_testing::blank_pdf();
   ASSERT_TRUE(app->opener->open_created_bytes(
@@ -80,7 +80,7 @@ TEST_F(LastSession, AFilelessTabIsNotRecordedAndOffWritesNull) {
   EXPECT_FALSE(record.active);
   EXPECT_TRUE(json::parse(app->persist())["last_session"]["active"].is_null());
 
-  app->reopen_last_session = false;
+  app->prefs.reopen_last_session = false;
   EXPECT_TRUE(json::parse(app->persist())["last_session"].is_null());
   auto next = next_start();
   last_session::reopen_last_files(*next, {});
@@ -104,7 +104,7 @@ TEST_F(LastSession, ReadsPagesAndPathsLeniently) {
   ASSERT_EQ(app->last_session.files.size(), std::size(cases));
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     auto one = FoliumApp::create();
-    one->reopen_last_session = true;
+    one->prefs.reopen_last_session = true;
     one->last_session.files = {app->last_session.files[i]};
     last_session::reopen_last_files(*one, {});
     ASSERT_EQ(one->tabs.size(), 1u);
@@ -114,7 +114,7 @@ TEST_F(LastSession, ReadsPagesAndPathsLeniently) {
 }
 
 TEST_F(LastSession, SkipsCommandLineFilesCopiesOnOfferAndOpenTabs) {
-  app->reopen_last_session = true;
+  app->prefs.reopen_last_session = true;
   const std::string cli = file("cli.pdf");
   const std::string copied = file("copied.pdf");
   const std::string open_now = file("open.pdf");
@@ -133,7 +133,7 @@ TEST_F(LastSession, ARelativePathIsComparedAsStoredAndOpenedFromTheCurrentFolder
   file("rel.pdf", 2);
   const fs::path before = fs::current_path();
   fs::current_path(dir.path());
-  app->reopen_last_session = true;
+  app->prefs.reopen_last_session = true;
   app->last_session.files = {{"rel.pdf", 1}};
   app->last_session.active = "rel.pdf";
   last_session::reopen_last_files(*app, {});
@@ -147,7 +147,7 @@ TEST_F(LastSession, ARelativePathIsComparedAsStoredAndOpenedFromTheCurrentFolder
 
 TEST_F(LastSession, OnlyTheFirstPasswordPromptIsKept) {
   FOLIUM_REQUIRE_TOOL("qpdf");
-  app->reopen_last_session = true;
+  app->prefs.reopen_last_session = true;
   const std::string plain = file("plain.pdf");
   std::vector<std::string> locked;
   for (const char* name : {"l1.pdf", "l2.pdf"}) {
@@ -165,7 +165,7 @@ TEST_F(LastSession, OnlyTheFirstPasswordPromptIsKept) {
 }
 
 TEST_F(LastSession, QuittingWritesTheRecordTakenWhenTheCloseBegan) {
-  app->reopen_last_session = true;
+  app->prefs.reopen_last_session = true;
   const std::string a = file("a.pdf");
   app->opener->open_path(a);
   app->stored_session =

@@ -169,7 +169,7 @@ TEST_F(Opening, BlankAndClipboardDocuments) {
   ASSERT_EQ(blank->info.pages.size(), 1u);
 
   std::string clipboard = "  \n\t ";
-  app->paste_text = [&] { return clipboard; };
+  app->shell.paste_text = [&] { return clipboard; };
   app->opener->create_from_clipboard();
   EXPECT_EQ(app->notification.value_or(""), "The clipboard has no image or text");
   EXPECT_EQ(app->tabs.size(), 1u);
@@ -383,7 +383,7 @@ TEST_F(Opening, TheInitialViewShapesTheNewTab) {
 
 TEST_F(Opening, WithoutFocusTheTabModeAndPanelStay) {
   app->opener->open_path(write("a.pdf", folium_testing::blank_pdf()));
-  app->default_mode = folium_ui::Mode::Edit;
+  app->prefs.default_mode = folium_ui::Mode::Edit;
   app->mode = folium_ui::Mode::Sign;
   app->docking_right.reset();
   ASSERT_TRUE(app->opener->open_bytes_with_focus("b.pdf", std::nullopt,

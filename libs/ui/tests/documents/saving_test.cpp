@@ -115,7 +115,7 @@ TEST_F(Saving, AnUnchangedDocumentLeavesItsFileAloneButSaveAsWritesTheCopy) {
 TEST_F(Saving, FlatteningWithoutMarksSavesWithoutARepaint) {
   const std::string path = write("marks.pdf", folium_testing::blank_pdf(2));
   open_path(path);
-  app->flatten_fill_sign = true;
+  app->prefs.flatten_fill_sign = true;
   ASSERT_TRUE(app->apply_edit(folium_engine::Edit::RotatePages{{0}, 90}));
   ASSERT_TRUE(folium_ui::saving::save_view(*app, 0, false)) << app->notification.value_or("");
   EXPECT_EQ(app->notification, "Saved marks.pdf");

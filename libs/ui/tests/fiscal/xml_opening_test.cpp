@@ -152,7 +152,7 @@ TEST_F(XmlOpening, TheWindowShowsTheViewerUntilThePrintLayoutIsAskedFor) {
   loom_ui::gui::Harness h{{1280, 800}};
   double now = 1;
   // The frame sets the interface language: English again for the tests after.
-  app->language = "en";
+  app->prefs.language = "en";
   struct English {
     ~English() { folium_ui::i18n::set_current(folium_ui::i18n::Lang::english()); }
   } english;

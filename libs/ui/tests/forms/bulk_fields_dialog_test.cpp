@@ -53,7 +53,7 @@ struct Rig : folium_ui::testing::DialogScreen {
   folium_engine::DocId id{};
 
   explicit Rig(const std::vector<std::string>& fields) {
-    app->language = "en";
+    app->prefs.language = "en";
     id = DialogScreen::open(form_of(fields), "form.pdf");
   }
   // Ctrl+A's selection of every field on the page, then the properties of `name`.

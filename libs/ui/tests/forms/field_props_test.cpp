@@ -56,7 +56,7 @@ struct Rig : folium_ui::testing::DialogScreen {
   folium_engine::DocId id{};
 
   Rig() {
-    app->language = "en";
+    app->prefs.language = "en";
     id = DialogScreen::open(form_pdf(), "form.pdf");
   }
   void open(const std::string& name) {

@@ -130,7 +130,7 @@ TEST(UiScale, ANewSizeRebuildsTheFontsAtThatScale) {
 // frame laid out in points of the pixels per point the interface size gives, on a window
 // of a fixed size in physical pixels.
 struct ScaledWindow {
-  explicit ScaledWindow(float native) : native(native) { app->language = "en"; }
+  explicit ScaledWindow(float native) : native(native) { app->prefs.language = "en"; }
   ~ScaledWindow() { i18n::set_current(i18n::Lang::english()); }
   loom_ui::gui::Harness h;
   std::unique_ptr<FoliumApp> app = FoliumApp::create();
@@ -455,7 +455,7 @@ TEST(StartFonts, TheFirstBuildHoldsTheLanguagesScriptAndNoOther) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.language);
     ScaledWindow w(1.0f);
-    w.app->language = r.language;
+    w.app->prefs.language = r.language;
     for (int i = 0; i < 4; ++i) w.frame();
     EXPECT_EQ(w.atlas_builds, 1);
     ImFont* f = theme::interface_fonts(w.h.ctx()).font({"proportional", 13});

@@ -209,7 +209,7 @@ struct GridApp {
 
   // Page i is 300 + i points wide, so that the order is read from the widths.
   explicit GridApp(int pages) {
-    app->language = "en";
+    app->prefs.language = "en";
     std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>"};
     std::string kids;
     for (int i = 0; i < pages; ++i) kids += std::to_string(3 + i) + " 0 R ";

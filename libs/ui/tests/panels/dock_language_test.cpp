@@ -45,7 +45,7 @@ TEST_F(DockLanguage, TheToolsTabFollowsTheLanguageSettingOfEveryFrame) {
     SCOPED_TRACE(std::string(c.settings));
     auto app = FoliumApp::create();
     app->restore(c.settings);
-    EXPECT_EQ(app->language, c.language);
+    EXPECT_EQ(app->prefs.language, c.language);
     draw(*app);
     EXPECT_TRUE(tab(c.title));
   }
@@ -58,7 +58,7 @@ TEST_F(DockLanguage, TheToolsTabFollowsTheLanguageSettingOfEveryFrame) {
   draw(*app);
   EXPECT_TRUE(tab("Tools"));
   EXPECT_FALSE(tab("Ferramentas"));
-  app->language = "pt-br";
+  app->prefs.language = "pt-br";
   draw(*app);
   EXPECT_TRUE(tab("Ferramentas"));
 }

@@ -302,7 +302,7 @@ TEST(HandleJs, PagesMoveTheirOwnTabOnlyAndAddressesWaitForTheUser) {
   const auto first = r.open(two_pages_pdf(), "one.pdf");
   r.open(two_pages_pdf(), "two.pdf");
   std::vector<std::string> opened;
-  r.app->open_url = [&](const std::string& url) { opened.push_back(url); };
+  r.app->shell.open_url = [&](const std::string& url) { opened.push_back(url); };
 
   r.app->scripts->handle(first, JsOutput{{}, {}, {request::Page{1}}, {}}, RunBy::Document);
   EXPECT_EQ(r.app->tabs[0]->view.page, 1u);

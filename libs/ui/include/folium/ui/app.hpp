@@ -1,15 +1,8 @@
 #pragma once
-// The application state of the one window: the document session, one view per tab, the
-// user's preferences, recent files and the last session, the notification slot, the
-// host hooks the start-up hands in, the control channel and the panel workspace; with
-// the settings text it reads and writes and the small operations screens share.
-//
-// The frame finish reaches the document views and their render pools through
-// `RenderView` and `RenderPort` (app/render_ports.hpp); tests replace a few operations
-// through `Seams` (app/seams.hpp).
-//
-// The headings in FoliumApp name the folder under src/ (and the file) where each group of
-// members is implemented.
+// The application state of the one window: the session and one record per tab, the
+// mode, the notice, the user's preferences and the state every family reads; each family
+// keeps its own state and operations in an object of its own, owned here. The headings
+// name the folder under src/ (and the file) where each group is implemented.
 
 #include <chrono>
 #include <cstdint>
@@ -31,15 +24,15 @@
 #include "folium/ui/app/forward.hpp"
 #include "folium/ui/app/maker.hpp"
 #include "folium/ui/app/pointer_tool.hpp"
+#include "folium/ui/app/preferences.hpp"
 #include "folium/ui/app/render_ports.hpp"
 #include "folium/ui/app/seams.hpp"
 #include "folium/ui/app/state_names.hpp"
+#include "folium/ui/app/window_hooks.hpp"
 #include "folium/ui/canvas/quick_tool.hpp"
 #include "folium/ui/dialogs/create_images.hpp"
 #include "folium/ui/documents/pick_request.hpp"
 #include "folium/ui/i18n/translate.hpp"
-#include "folium/ui/look/display_prefs.hpp"
-#include "folium/ui/look/theme_names.hpp"
 
 namespace folium_ui {
 
@@ -48,11 +41,9 @@ namespace folium_ui {
 bool document_read_only(const folium_engine::Document& doc);
 
 class FoliumApp {
-  // The members whose types need headers of their own live in this record, made by the
-  // constructor; the references below name them as plain members would, so a file that
-  // uses one includes its header and the others never parse it. The record is declared
-  // before every other member, so that it is released last; inside it the members keep
-  // the order of their references here, the jobs service first.
+  // The members whose types need headers of their own, named below by references: a file
+  // that uses one includes its header and the others never parse it. Declared first, so
+  // released last; inside, the members keep the order of their references, jobs first.
   struct Held;
   std::unique_ptr<Held> held_;
 
@@ -65,22 +56,20 @@ class FoliumApp {
   ~FoliumApp();
 
   // ---- Long work (app/app.cpp) ----
-  // The service every long job runs on (tests hand it a starter to run jobs in place).
-  // Quitting stops it and waits at most kJobsDeadline; the destructor does at the latest.
-  // Held first of all, so that it is released last: the family objects hand it work until
-  // they go.
+  // The service every long job runs on (tests hand it a starter to run jobs in place),
+  // released last. Quitting stops it and waits at most kJobsDeadline, as the destructor does.
   static constexpr std::chrono::milliseconds kJobsDeadline{2000};
   folium_engine::jobs::Jobs& jobs;
   // Stops every job; true when all of them ended within kJobsDeadline.
   bool stop_jobs();
 
   // ---- Per frame (app/: app.cpp, frame_logic.cpp) ----
-  // Before the toolkit's frame begins: the fonts of the interface language, built for
-  // the display's pixels per point.
-  // True when the font atlas was built again and the renderer must upload it.
+  // Before the toolkit's frame begins: the fonts of the interface language for the
+  // display's pixels per point; true when the atlas was rebuilt and must be uploaded.
   bool prepare_frame(loom_ui::gui::Context& ctx, float pixels_per_point);
   void logic(loom_ui::gui::Context& ctx);
   void ui(loom_ui::gui::Context& ctx);
+  void finish_render_frame(loom_ui::gui::Context& ctx, float pixels_per_point);
   // The settings text under the storage key "folium".
   static constexpr std::string_view kStorageKey = "folium";
   std::string save() const { return persist(); }
@@ -98,25 +87,11 @@ class FoliumApp {
   bool notification_live(double now);
   void show_progress(loom_ui::gui::Context& ctx);
 
-  // ---- Opening and creating documents (documents/opener.hpp) ----
-  std::unique_ptr<Opener> opener;
-
-  // ---- The window's title (documents/opening.cpp) ----
-  // The active document's name before the program's.
-  std::string window_title() const;
-
   // ---- Script runs (scripts/script_runs.cpp) ----
-  // The console, the document script being edited and the runs (scripts/script_console.hpp).
-  std::unique_ptr<ScriptConsole> scripts;
   // Opens the Print dialog for the active document.
   void open_print();
-  // Detects form fields on every page of the active document, adds them as one undo step
-  // and says how many it found.
+  // Detects form fields on every page of the active document as one undo step, told.
   void detect_fields();
-
-  // ---- Action Wizard (actions/action_wizard.hpp) ----
-  std::unique_ptr<ActionWizard> action_wizard;
-
 
   // ---- Commands (app/execute.cpp) ----
   // Runs a command of the table; an internal fault becomes a notification and true.
@@ -134,18 +109,6 @@ class FoliumApp {
   // The active document tab's index, none on the home tab.
   std::optional<std::size_t> active_document() const;
 
-  // ---- File dialogs (documents/file_dialogs.hpp) ----
-  std::unique_ptr<FileDialogs> file_dialogs;
-
-  // ---- Comment properties (comments/comment_props.hpp) ----
-  std::unique_ptr<CommentProps> comment_props;
-
-  // ---- Comment summary (comments/comment_summary.hpp) ----
-  std::unique_ptr<CommentSummary> summary;
-
-  // ---- Custom stamps (comments/custom_stamps.hpp) ----
-  std::unique_ptr<CustomStamps> stamps;
-
   // ---- Edits (app/editing.cpp) ----
   // How a refused edit is told: "<edit> failed: <reason>", or the reason alone where the
   // screen's own action already names the edit.
@@ -158,21 +121,12 @@ class FoliumApp {
   bool commit_form_typing();
   bool has_unsaved_work(std::size_t tab) const;
 
-  // ---- Saving and closing (documents/saving.hpp, documents/closing_flow.hpp) ----
-  std::unique_ptr<ClosingFlow> closing;
-
-  // ---- Passwords (documents/passwords.hpp) ----
-  std::unique_ptr<Passwords> passwords;
-
   // ---- Frame drawing (app/frame_drawing.cpp) ----
   // The regions of the window below the title: full screen or the chrome, panels and
   // central area, then the dialogs and the fiscal XML viewer.
   void draw_regions(loom_ui::gui::Context& ctx, loom_ui::gui::Ui& root);
   // The inspector's width, kept once dragged (260 to 520).
   float inspector_width = 330;
-
-  // ---- Frame finish (app/app.cpp) ----
-  void finish_render_frame(loom_ui::gui::Context& ctx, float pixels_per_point);
 
   // ---- Frame stages (app/: keyboard, frame_logic, pending_edits, frame_stubs) ----
   // The keyboard of the frame: save-before-close answers, shortcuts, document keys.
@@ -203,18 +157,17 @@ class FoliumApp {
   // Copies the view's picked image when it is still where it was picked.
   void copy_picked_image(std::size_t tab);
 
-  // ---- The combine workspace (combine/workspace.hpp) ----
-  std::unique_ptr<CombineWorkspace> combine;
+  // ---- The combine workspace (combine/workspace.cpp) ----
   // Files whose contents arrived without a path, by purpose (only combining is built).
   void use_files(pickers::PickFor purpose,
                  std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files);
 
-  // ---- Small operations (app/app.cpp) ----
+  // ---- Small operations (app/app.cpp; the title in documents/opening.cpp) ----
+  // The active document's name before the program's.
+  std::string window_title() const;
   void reveal_tools();
   void choose_right_panel(std::optional<RightPanel> panel);
   bool is_preparing() const;
-  // The field properties dialogs' drafts (forms/field_drafts.hpp).
-  std::unique_ptr<FieldDrafts> field_drafts;
   std::expected<std::string, std::string> date_text(std::optional<std::string_view> pattern) const;
   bool may_copy(folium_engine::DocId id);
   void set_theme_preference(Theme preference);
@@ -222,15 +175,23 @@ class FoliumApp {
   void note_closed(std::string path);
   // Draws the maker's name as a link to the maker's page, in `color`.
   void maker_link(loom_ui::gui::Ui& ui, theme::Color color);
-  // Sends the window its new title (installed by the window shell).
-  std::function<void(const std::string&)> set_window_title;
-  // Opens a web address in the browser (installed by the window shell).
-  std::function<void(const std::string&)> open_url;
 
-  // ---- Showing a tab's file in its folder (documents/revealer.hpp) ----
-  std::unique_ptr<Revealer> revealer;
+  // ---- The families' objects (each in its folder, in this order of release) ----
+  std::unique_ptr<Opener> opener;               // documents/opener.hpp
+  std::unique_ptr<ScriptConsole> scripts;       // scripts/script_console.hpp
+  std::unique_ptr<ActionWizard> action_wizard;  // actions/action_wizard.hpp
+  std::unique_ptr<FileDialogs> file_dialogs;    // documents/file_dialogs.hpp
+  std::unique_ptr<CommentProps> comment_props;  // comments/comment_props.hpp
+  std::unique_ptr<CommentSummary> summary;      // comments/comment_summary.hpp
+  std::unique_ptr<CustomStamps> stamps;         // comments/custom_stamps.hpp
+  std::unique_ptr<ClosingFlow> closing;         // documents/closing_flow.hpp
+  std::unique_ptr<Passwords> passwords;         // documents/passwords.hpp
+  std::unique_ptr<CombineWorkspace> combine;    // combine/workspace.hpp
+  std::unique_ptr<FieldDrafts> field_drafts;    // forms/field_drafts.hpp
+  std::unique_ptr<Revealer> revealer;           // documents/revealer.hpp
 
-  // ---- Seams (empty in the program) ----
+  // ---- What the window shell installs, and the seams tests fill ----
+  WindowHooks shell;
   Seams seams;
   // Whether a path names something on disk (recent files are dropped otherwise).
   std::function<bool(const std::string&)> file_exists;
@@ -254,78 +215,45 @@ class FoliumApp {
   std::optional<std::string> comment_tool;
   bool palette_open = false;
   std::string palette_query;
-  bool all_tools_collapsed = false;
-  bool tools_on_right = false;
   bool full_screen = false;
-  // Turns the window's full screen on or off (installed by the window shell).
-  std::function<void(bool)> set_full_screen;
-  // Sets the window's inner size in points (installed by the window shell).
-  std::function<void(float width, float height)> set_window_size;
   // Set by the frame logic from the second frame on; nothing is drawn before.
   bool later_frame = false;
-  std::string last_window_title;
+  // How many times the frame found another dialog than the frame before.
+  std::uint64_t dialog_generation = 0;
   std::optional<std::size_t> active_tab;
-  Theme theme = Theme::Light;
+  Preferences prefs;
   bool dark = false;
-  scroll_speed::ScrollSpeed scroll_speed = scroll_speed::ScrollSpeed::Normal;
-  motion::AnimationEffects animation_effects = motion::AnimationEffects::System;
-  units::Unit units = units::Unit::Inches;
-  Mode default_mode = Mode::All;
   Mode mode = Mode::All;
   canvas::ViewDefaults& view_defaults;
   std::optional<folium_render::reading::ReadingColors>& reading_colors;
-  std::optional<float> ui_scale;
   // The interface zoom factor and what the interface-size step last handed over.
   float interface_zoom = 1.0f;
   std::optional<float> ui_scale_sync;
-  double fill_text_size = 10.0;
-  bool flatten_fill_sign = false;
-  bool reopen_last_session = false;
-  bool reload_changed_files = true;
   bool docking_left_open = true;
   std::optional<RightPanel> docking_right;
   std::optional<RightPanel> read_right_panel;
   bool comments_panel_closed = false;
   // The All tools list shows every group (not written to the settings).
   bool all_tools_expanded = false;
-  float content_scale = 1.0f;
   double notification_shown_at = 0;
   std::optional<std::string> tool;
   std::uint8_t page_tool = 0;
   bool form_preview = false;
   bool stored_session_current = false;
-  bool windows_store_ids = false;
-  // The frame's own state: the dialog seen last frame and the count of its changes.
-  std::optional<Dialog> dialog_seen;
-  std::uint64_t dialog_generation = 0;
   bool permissions_prompt_open = false;
   bool link_prompt_open = false;
-  // The window shell's command to copy text, and the text on the clipboard now.
-  std::function<void(const std::string&)> copy_text;
-  std::function<std::string()> paste_text;
   std::vector<QueuedCommand>& queued_commands;
-  PointerTool pointer_tool = PointerTool::Select;
+  PointerState pointer;
   // The page tool as the quick bar shows it and the tool of each of its comment groups.
   canvas::QuickTool quick_tool;
   canvas::QuickTools quick_tools = canvas::kDefaultQuickTools;
-  // The tool Space handed the pointer over from, while Space is held.
-  std::optional<PointerTool> saved_tool;
-  // Whether Space is held down (the window shell follows its presses and releases).
-  bool space_held = false;
-  // Space was pressed and let go without a pointer press in between: a tap that turns a
-  // page rather than a hold that lent the hand tool. Taken by the frame's keys.
-  bool space_tapped = false;
-  // Printing: the printer lists, the chosen printer, the tasks and the export's progress.
-  std::unique_ptr<PrintingState> printing;
+  std::unique_ptr<PrintingState> printing;  // the printers, the tasks, the export's progress
 
   // ---- Owned fields (the state every family reads and writes) ----
-  // Declared last-to-first: C++ releases members in reverse order of declaration, so the
-  // workspace goes first and the fiscal viewer's state last, as the state is laid out.
-  // Each family object sits where its fields were, so it is released in the same place.
-  // The members held in the record (the references here) go after all of these, in the
-  // same order among themselves: every family object is gone before the state it reads.
+  // Released from the last up: the workspace first, the fiscal viewer last; the record's
+  // members (the references) after all of these, so every family object goes before the
+  // state it reads.
   std::unique_ptr<FiscalViewer> fiscal;
-  std::string control_note;
   std::optional<control::Control>& control;
   // Makes a new control channel for the window of `gui` (its plug-in feeds the window's
   // passes) and keeps it, dropping one that was there; gives it back for `serve`.
@@ -334,41 +262,35 @@ class FoliumApp {
   std::vector<std::uint64_t> screenshot_requests;
   std::vector<control::Shot>& screenshot_events;
   loom_ui::gui::Context* ctx = nullptr;
-  // Crash recovery: the store, its worker and the copies on offer.
-  std::unique_ptr<RecoveryService> recovery;
+  std::unique_ptr<RecoveryService> recovery;  // the crash-recovery store and its copies
   file_watch::FileWatch& file_watch;
-  std::optional<std::string> area_message;
   std::optional<ProgressText> progress_text;
-  std::string ocr_language = "en";
   std::optional<std::filesystem::path>& save_folder;
-  std::function<std::vector<std::vector<std::string>>()> instance_inbox;
   std::optional<std::string> notification;
   std::unique_ptr<PinnedFolders> pinned;
   std::optional<last_session::LastSession>& stored_session;
   last_session::LastSession& last_session;
   std::vector<RecentFile>& recent;
-  std::string area_text;
   // The update check: its fetch function, its state and whether its dialog is open.
   updates::UpdateFields& update_check;
-  std::string language = "pt-br";
   motion::Motion& motion;
   // The wheel's raw events of the frame and the gesture's latched modifiers.
   wheel::State& wheel;
   comments::CommentPrefs& comment_prefs;
-  std::optional<std::string> js_date_pattern;
   std::vector<std::string> recently_closed;
   // The renderer's largest texture side in device pixels.
   std::uint32_t max_texture_side = 8192;
   folium_engine::Session& session;
   // The docked panels to bring to the front once the workspace is drawn.
   std::vector<docking::Panel>& pending_reveals;
-  // Signing state, kept with the settings that name it.
-  std::unique_ptr<Signing> signing;
+  std::unique_ptr<Signing> signing;  // kept with the settings that name it
   docking::Workspace& workspace;
   // The inspector's rename state, view hooks and page state.
   panels::InspectorState& inspector;
 
  private:
+  std::string last_window_title_;
+  std::optional<Dialog> dialog_seen_;  // the dialog of the last frame
   bool logic_ran_ = false;
   int installed_script_ = -1;
   std::optional<theme::ThemeKind> applied_theme_;

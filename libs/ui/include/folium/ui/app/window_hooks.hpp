@@ -1,0 +1,27 @@
+#pragma once
+// What the window shell installs in the application state: its commands to the window
+// and the system. Each is empty outside the program (tests set the ones they watch).
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace folium_ui {
+
+struct WindowHooks {
+  // Sends the window its new title.
+  std::function<void(const std::string&)> set_window_title;
+  // Opens a web address in the browser.
+  std::function<void(const std::string&)> open_url;
+  // Turns the window's full screen on or off.
+  std::function<void(bool)> set_full_screen;
+  // Sets the window's inner size in points.
+  std::function<void(float width, float height)> set_window_size;
+  // Copies text to the clipboard, and the text on the clipboard now.
+  std::function<void(const std::string&)> copy_text;
+  std::function<std::string()> paste_text;
+  // The file lists later launches handed to this instance since the last frame.
+  std::function<std::vector<std::vector<std::string>>()> instance_inbox;
+};
+
+}  // namespace folium_ui
