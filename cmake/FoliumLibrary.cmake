@@ -33,8 +33,13 @@ endif()
 # as a position-dependent executable it needs none of the start-up relocations of a large
 # position-independent one (a screens' test binary started in half the time). Only test
 # binaries: the program itself keeps address-space randomisation.
+#
+# A test binary's own files are compiled without optimisation in the sanitizer and
+# debugging builds: a test spends its time in the libraries it calls, which keep their
+# level, and a batch of the screens' tests compiles in half the time at -O0.
 function(folium_test_executable target)
   target_link_options(${target} PRIVATE -no-pie)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
 endfunction()
 
 # folium_batched(<target> [<files per batch>])
