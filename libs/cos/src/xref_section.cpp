@@ -135,6 +135,17 @@ std::expected<std::pair<Dict, bool>, CosError> read_stream(std::span<const std::
   auto data = s->decoded_within(static_cast<std::size_t>(cap));
   if (!data) return std::unexpected(data.error());
   std::size_t rows = data->size() / row;
+  // Data that stops short of the rows the ranges promise is a cut or damaged stream, not
+  // a short table: the numbers it never reaches would silently read as absent. Refusing
+  // it lets opening treat it like any broken table (a rebuild, or a stop in the chain).
+  // A decoder that complained only after every row was out, or rows beyond the ranges,
+  // leave the table whole.
+  std::uint64_t needed = 0;
+  for (const auto& range : ranges) needed += static_cast<std::uint64_t>(range.second);
+  if (rows < needed)
+    return std::unexpected(CosError::syntax("xref stream data ends after " + std::to_string(rows) +
+                                                " of " + std::to_string(needed) + " rows",
+                                            offset));
 
   auto field = [&](const std::uint8_t* p, std::uint64_t width, std::uint64_t dflt) {
     if (width == 0) return dflt;

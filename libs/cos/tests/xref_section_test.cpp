@@ -137,16 +137,36 @@ TEST(XrefStream, Cases) {
       {"huge stream number capped",
        xref_stream("/W [1 6 1] /Size 1", bytes({2, 1, 0, 0, 0, 0, 0, 4})),
        {{0, C(4294967295u, 4)}}},
-      {"type 3 skipped and rows run out",
-       xref_stream("/W [1 1 1] /Size 4", bytes({3, 1, 1, 1, 9, 0, 1})),
+      {"type 3 skipped",
+       xref_stream("/W [1 1 1] /Size 2", bytes({3, 1, 1, 1, 9, 0, 1})),
        {{1, N(0, 9)}}},
-      {"37 bytes with width 4 is 9 rows",
-       xref_stream("/W [1 2 1] /Size 20", ten_rows.substr(0, 37)),
+      {"37 bytes with width 4 is 9 rows", xref_stream("/W [1 2 1] /Size 9", ten_rows.substr(0, 37)),
        [] {
          XrefMap m;
          for (std::uint32_t i = 0; i < 9; ++i) m[i] = N(0, 10 + i);
          return m;
        }()},
+      {"rows beyond the size are ignored",
+       xref_stream("/W [1 2 1] /Size 2", ten_rows),
+       {{0, N(0, 10)}, {1, N(0, 11)}}},
+      // Data that stops before the rows the ranges name is a cut stream: the numbers past
+      // its end would otherwise read as absent.
+      {"rows run out before the size",
+       xref_stream("/W [1 1 1] /Size 4", bytes({3, 1, 1, 1, 9, 0, 1})),
+       {},
+       "syntax error at byte 0: xref stream data ends after 2 of 4 rows"},
+      {"rows run out before the index",
+       xref_stream("/W [1 2 1] /Index [0 5 10 5]", ten_rows.substr(0, 39)),
+       {},
+       "syntax error at byte 0: xref stream data ends after 9 of 10 rows"},
+      {"ASCII85 data cut short",
+       // Two whole groups and a final one of four digits: 11 bytes, two rows.
+       "1 0 obj\n" +
+           doc_fixtures::stream_body("/Type /XRef /Filter /A85 /W [1 2 1] /Size 3",
+                                     "!<<H,!<<K-!<<N") +
+           "\nendobj\n",
+       {},
+       "syntax error at byte 0: xref stream data ends after 2 of 3 rows"},
       {"two widths",
        xref_stream("/W [1 2] /Size 1", bytes({1, 0, 1})),
        {},
