@@ -101,6 +101,7 @@ double byte_width(std::uint8_t b, bool bold) {
   if (b >= 32 && b <= 126) return table[b - 32];
   if (b == 0xC6) return 1000;  // Æ
   if (b == 0xE6) return 889;   // æ
+  if (b == 0xDF || b == 0xF8) return 611;  // ß, ø
   if (b >= 0xC0) {
     const char base = kBaseLetters[b - 0xC0];
     return base == '*' ? 584 : table[static_cast<std::uint8_t>(base) - 32];
@@ -124,12 +125,26 @@ FittedText fitted(std::string_view text, bool bold, double size, double room) {
   FittedText out{std::string(text), size};
   const double width = text_width(text, bold, size);
   if (width <= room) return out;
-  out.size = room > 0 ? std::max(kSmallestSize, size * room / width) : kSmallestSize;
-  // Truncate, one character at a time, until what is left fits at the smallest size.
-  for (std::size_t n = char_count(text); n > 1 && text_width(out.text, bold, out.size) > room; --n)
-    out.text = truncate_text(text, n - 1);
-  // The sizes are written with one decimal: round down so that the width stays inside.
-  out.size = std::floor(out.size * 10) / 10;
+  const double wanted = room > 0 ? size * room / width : 0;
+  if (wanted >= kSmallestSize) {
+    // The sizes are written with one decimal: rounded down, so that the width stays inside.
+    out.size = std::floor(wanted * 10) / 10;
+    return out;
+  }
+  // Too long even at the smallest size: the longest start that fits with an ellipsis,
+  // found in one pass over the characters.
+  out.size = kSmallestSize;
+  const double ellipsis = text_width("\xe2\x80\xa6", bold, out.size);
+  double used = 0;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t at = i;
+    (void)folium_cos::utf8::next_char(text, i);
+    used += text_width(text.substr(at, i - at), bold, out.size);
+    if (used + ellipsis > room) break;
+    ++kept;
+  }
+  out.text = std::string(text.substr(0, prefix_bytes(text, kept))) + "\xe2\x80\xa6";
   return out;
 }
 
