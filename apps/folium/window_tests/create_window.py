@@ -5,7 +5,9 @@ from its command opens "Untitled.pdf". Each is saved through the Save dialog (ze
 with xdotool where both are installed) and the saved files are read by qpdf, pdftotext,
 pdfinfo and pdffonts; a screenshot of each tab is taken to look at. Last, with a picture
 held on the clipboard by another program (quire_clip_probe, beside the program), "Create PDF
-from clipboard" opens "Clipboard.pdf", one page the picture's size.
+from clipboard" opens "Clipboard.pdf", one page the picture's size; and with a text held
+there that writes the "fi" ligature (U+FB01), it opens a document whose saved file
+pdftotext reads with the letters "fi".
 
     create_window.py QUIRE_EXE OUT_DIR
 """
@@ -155,6 +157,34 @@ def run_clipboard(quire, window, out_dir, probe):
     quire.call("ui.quit")
 
 
+def run_clipboard_text(quire, window, out_dir, probe):
+    """A text with the "fi" ligature on the clipboard: "Create PDF from clipboard" writes it
+    with its letters instead of refusing it."""
+    held = window.path("clip.txt")
+    os.makedirs(os.path.dirname(held), exist_ok=True)
+    with open(held, "wb") as f:
+        f.write("O o\ufb01cio do \ufb01m\n".encode("utf-8"))
+    holder = subprocess.Popen([probe, held, "120"], stdout=subprocess.PIPE, text=True)
+    try:
+        check(holder.stdout.readline().strip() == "held", "the probe holds the text")
+        quire.call("ui.command", {"id": "create.clipboard"})
+        opened = wait_until("the clipboard's text opens", 60,
+                            lambda: "Clipboard.pdf" in tab_names(quire))
+        check(opened, f"a tab Clipboard.pdf from the text: {tab_names(quire)}")
+        if opened:
+            wait_until("its page is drawn", 60, lambda: (lambda a: a and a["pages_on_screen"] and
+                       a["raster_memory"]["pending_requests"] == 0 and
+                       a["raster_memory"]["page_count"] > 0)(quire.call("ui.state")["active"]))
+            quire.screenshot(os.path.join(out_dir, "create-clipboard-text.png"))
+            saved = window.path("clipboard-text.pdf")
+            if qw.save_new(quire, saved):
+                judged(saved, text="O oficio do fim")
+    finally:
+        holder.terminate()
+        holder.wait()
+    quire.call("ui.quit")
+
+
 def main():
     quire, out_dir = qw.arguments()
     window = qw.session(quire, {"notes.txt": NOTES, "red.png": red_png()},
@@ -165,9 +195,12 @@ def main():
     probe = os.path.join(os.path.dirname(quire), "quire_clip_probe")
     clip = qw.session(quire, {}, lambda client, window: run_clipboard(client, window, out_dir,
                                                                        probe))
+    text_clip = qw.session(quire, {}, lambda client, window: run_clipboard_text(client, window, out_dir,
+                                                                                 probe))
     status = qw.outcome(window.work)
     status = qw.outcome(images.work) or status
-    return qw.outcome(clip.work) or status
+    status = qw.outcome(clip.work) or status
+    return qw.outcome(text_clip.work) or status
 
 
 if __name__ == "__main__":

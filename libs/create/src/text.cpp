@@ -7,6 +7,10 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
+
+#include <unicode/normalizer2.h>
+#include <unicode/unistr.h>
 
 #include "folium/cos/utf8.hpp"
 #include "folium/create/create.hpp"
@@ -115,6 +119,60 @@ bool drawable(char32_t c) {
   return folium_fonts::win_ansi_byte(c).has_value();
 }
 
+bool all_drawable(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();)
+    if (!drawable(folium_cos::utf8::next_char(s, i))) return false;
+  return true;
+}
+
+// The compatibility form (NFKC) of a short text; nothing when ICU cannot give it.
+std::optional<std::string> compatibility_form(std::string_view s) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* nfkc = icu::Normalizer2::getNFKCInstance(status);
+  if (U_FAILURE(status) || nfkc == nullptr) return std::nullopt;
+  const icu::UnicodeString out = nfkc->normalize(
+      icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<std::int32_t>(s.size()))),
+      status);
+  if (U_FAILURE(status)) return std::nullopt;
+  std::string utf8;
+  out.toUTF8String(utf8);
+  return utf8;
+}
+
+// Ligatures, full-width and other compatibility characters that the font lacks, written
+// as the letters they stand for when those letters can be drawn. A combining mark is
+// taken with the character before it, so that a letter and its accent become the accented
+// letter. Characters the font draws are kept exactly; the rest stay for the refusal.
+std::string with_compatibility_letters(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t last = 0;  // where the last character of `out` starts
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t at = i;
+    const char32_t c = folium_cos::utf8::next_char(text, i);
+    if (drawable(c) || c == '\f') {
+      last = out.size();
+      out.append(text.substr(at, i - at));
+      continue;
+    }
+    const std::string_view one = text.substr(at, i - at);
+    if (auto form = compatibility_form(one); form && all_drawable(*form)) {
+      last = out.size();
+      out += *form;
+      continue;
+    }
+    if (auto form = compatibility_form(out.substr(last) + std::string(one));
+        form && all_drawable(*form)) {
+      out.resize(last);
+      out += *form;
+      continue;
+    }
+    last = out.size();
+    out.append(text.substr(at, i - at));
+  }
+  return out;
+}
+
 std::string code_point(char32_t c) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(c));
@@ -153,8 +211,10 @@ std::string decode_text(std::string_view bytes) {
   return single_byte(bytes, turkish && !western ? code_pages::kWindows1254 : code_pages::kWindows1252);
 }
 
-Result<Document> from_text(std::string_view title, std::string_view text, double width,
+Result<Document> from_text(std::string_view title, std::string_view raw_text, double width,
                            double height, double font_size) {
+  const std::string letters = with_compatibility_letters(raw_text);
+  const std::string_view text = letters;
   std::uint64_t line = 1;
   std::size_t i = 0;
   while (i < text.size()) {

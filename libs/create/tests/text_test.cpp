@@ -115,6 +115,35 @@ TEST(FromText, RefusesTheFirstCharacterTheFontCannotDraw) {
   EXPECT_FALSE(folium_create::from_text("t", "a\x7F", 612, 792, 11));
 }
 
+TEST(FromText, WritesCompatibilityCharactersAsTheirLetters) {
+  struct Row {
+    const char* what;
+    std::string text;
+    std::string line;  // the first line as the page's content writes it
+  } rows[] = {
+      {"the fi ligature", "\xEF\xAC\x81nal", "(final)"},
+      {"the ffl ligature", "wa\xEF\xAC\x84" "e", "(waffle)"},
+      {"full-width letters", "\xEF\xBC\xA1\xEF\xBC\xA2", "(AB)"},
+      {"a letter and a combining accent", "cafe\xCC\x81", "(caf\xE9)"},
+      {"a superscript the font draws stays", "m\xC2\xB2", "(m\xB2)"},
+      {"the ellipsis the font draws stays", "a\xE2\x80\xA6", "(a\x85)"},
+      {"a no-break space stays", "a\xC2\xA0\xEF\xAC\x81", "(a\xA0" "fi)"},
+  };
+  for (const auto& row : rows) {
+    auto made = folium_create::from_text("t", row.text, 612, 792, 11);
+    ASSERT_TRUE(made) << row.what << ": " << made.error().message();
+    const std::string content = create_test::page_content(*made, 0);
+    EXPECT_NE(content.find("\n" + row.line + " Tj T*"), std::string::npos)
+        << row.what << ": " << content;
+  }
+  // What has no drawable compatibility form is still refused, named as it was written.
+  auto refused = folium_create::from_text("t", "\xEF\xAC\x81\n\xE2\x84\x96 \xE4\xB8\xAD", 612, 792, 11);
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error().message().find("\"\xE4\xB8\xAD\" (U+4E2D) in the text (line 2)"),
+            std::string::npos)
+      << refused.error().message();
+}
+
 TEST(FromText, EscapedWritesCodePointsUnderANote) {
   auto made = folium_create::from_text_escaped("t", "x\xE2\x98\x83", 612, 792, 11);
   ASSERT_TRUE(made);
@@ -195,6 +224,15 @@ TEST(FromText, OutsideToolsReadTheDocument) {
   const auto fonts = run_tool({"pdffonts", path}).out;
   EXPECT_NE(fonts.find("Helvetica"), std::string::npos);
   EXPECT_NE(fonts.find("Type 1"), std::string::npos);
+}
+
+TEST(FromText, PdftotextReadsTheLettersOfALigature) {
+  if (!folium_testing::have_tool("pdftotext")) GTEST_SKIP() << "pdftotext missing";
+  auto made = folium_create::from_text("t", "o\xEF\xAC\x81" "cio de\xEF\xAC\x82" "ex\xC3\xA3o\n", 612, 792, 11);
+  ASSERT_TRUE(made);
+  TempDir dir;
+  const auto out = run_tool({"pdftotext", create_test::saved(dir, *made), "-"}).out;
+  EXPECT_NE(out.find("oficio deflex\xC3\xA3o"), std::string::npos) << out;
 }
 
 TEST(Blank, ChecksSizeAndCount) {

@@ -7,6 +7,7 @@
 #include "folium/cos/utf8.hpp"
 #include "folium/cos/writer.hpp"
 #include "folium/fiscal/danfe_pdf.hpp"
+#include "folium/fiscal/display.hpp"
 #include "folium/fiscal/xml_tree.hpp"
 #include "number_text.hpp"
 #include "write_document.hpp"
@@ -22,17 +23,33 @@ namespace {
 using folium_cos::object::Dict;
 using folium_cos::object::PdfString;
 using number_text::d2;
+namespace display = folium_fiscal::display;
 
 constexpr std::size_t kFirstPageItems = 12;
 constexpr std::size_t kItemsPerPage = 35;
 constexpr const char* kDash = "\xe2\x80\x94";
-// The record holds neither the authorisation protocol nor a verified status, and the
-// form must not suggest that the document was checked.
-constexpr const char* kNotVerified = kDash;
 
 void text(Buffer& out, double x, double y, bool bold, double size, std::string_view s,
           double grey = 0) {
   draw_text(out, x, y, bold ? "/F2" : "/F1", size, s, grey, grey, grey);
+}
+
+// A value that must end before `right`, the edge of its box less a small margin: it is
+// made smaller when it would run past.
+void value(Buffer& out, double x, double y, double right, bool bold, double size,
+           std::string_view s, double grey = 0) {
+  draw_fitted_text(out, x, y, right - 2, bold ? "/F2" : "/F1", size, s, grey, grey, grey);
+}
+
+// The authorisation protocol as the file records it: its number and when the authority
+// received the invoice; the em dash when the file holds neither (an invoice never sent).
+std::string protocol_text(const NfeData& d) {
+  const std::string number(folium_cos::utf8::trim_white_space(d.protocol_number));
+  const std::string received = display::date_time_text(d.protocol_received);
+  if (number.empty() && received.empty()) return kDash;
+  if (number.empty()) return received;
+  if (received.empty()) return number;
+  return number + " - " + received;
 }
 
 void band(Buffer& out, double y, std::string_view title) {
@@ -47,9 +64,8 @@ std::string trimmed_or(std::string_view value, std::string_view fallback) {
 }
 
 std::string money(std::string_view value) {
-  std::string s = trimmed_or(value, "0,00");
-  std::replace(s.begin(), s.end(), '.', ',');
-  return s;
+  const std::string s = display::decimal_comma(value);
+  return s.empty() ? "0,00" : s;
 }
 
 std::size_t page_total(std::size_t items) {
@@ -83,7 +99,7 @@ void first_page(Buffer& out, const NfeData& d, std::size_t pages) {
 
   // Receipt stub.
   draw_rect(out, 20, 786, 435, 34);
-  text(out, 24, 812, false, 6,
+  value(out, 24, 812, 455, false, 6,
        folium_fiscal::fill(
            "RECEBEMOS DE {} OS PRODUTOS/SERVIÇOS CONSTANTES DA NOTA FISCAL INDICADA AO "
            "LADO",
@@ -101,16 +117,18 @@ void first_page(Buffer& out, const NfeData& d, std::size_t pages) {
 
   // Issuer block.
   draw_rect(out, 20, 668, 230, 104);
-  text(out, 28, 756, true, 10, truncate_text(d.issuer_name, 34));
+  const std::string issuer_tax_id = display::tax_id_text(d.issuer_tax_id);
+  value(out, 28, 756, 250, true, 10, truncate_text(d.issuer_name, 34));
   if (!d.issuer_trade_name.empty())
-    text(out, 28, 744, false, 8, truncate_text(d.issuer_trade_name, 38), 0.3);
-  text(out, 28, 730, false, 7.5, truncate_text(d.issuer_address, 40));
-  text(out, 28, 718, false, 7.5, folium_fiscal::fill("{} - {}", d.issuer_city, d.issuer_state));
+    value(out, 28, 744, 250, false, 8, truncate_text(d.issuer_trade_name, 38), 0.3);
+  value(out, 28, 730, 250, false, 7.5, truncate_text(d.issuer_address, 40));
+  value(out, 28, 718, 250, false, 7.5,
+        folium_fiscal::fill("{} - {}", d.issuer_city, d.issuer_state));
   if (!d.issuer_tax_id.empty())
-    text(out, 28, 686, true, 8, folium_fiscal::fill("CNPJ/CPF: {}", d.issuer_tax_id));
+    value(out, 28, 686, 250, true, 8, folium_fiscal::fill("CNPJ/CPF: {}", issuer_tax_id));
   if (!d.issuer_state_registration.empty())
-    text(out, 28, 674, false, 7.5,
-         folium_fiscal::fill("INSCRIÇÃO ESTADUAL: {}", d.issuer_state_registration));
+    value(out, 28, 674, 250, false, 7.5,
+          folium_fiscal::fill("INSCRIÇÃO ESTADUAL: {}", d.issuer_state_registration));
 
   // DANFE block.
   draw_rect(out, 250, 668, 95, 104);
@@ -129,34 +147,39 @@ void first_page(Buffer& out, const NfeData& d, std::size_t pages) {
   draw_rect(out, 345, 668, 230.28, 104);
   bar_area(out);
   text(out, 353, 728, false, 5.5, "CHAVE DE ACESSO", 0.3);
-  text(out, 353, 717, true, 7.5, key);
+  value(out, 353, 717, 575.28, true, 7.5, key);
   text(out, 353, 704, false, 5.5, "Consulta de autenticidade no portal nacional da NF-e", 0.2);
   text(out, 353, 697, false, 5.5,
        folium_fiscal::fill("{} ou no site da Sefaz Autorizadora", portal_address()), 0.2);
   draw_line(out, 345, 690, 575.28, 690, 0.5);
   text(out, 353, 682, false, 5.5, "PROTOCOLO DE AUTORIZAÇÃO DE USO", 0.3);
-  text(out, 353, 672, true, 8, d.access_key.empty() ? kDash : kNotVerified);
+  // Both places that name the protocol show it, so that neither stands empty.
+  const std::string protocol = protocol_text(d);
+  value(out, 353, 672, 575.28, true, 8, d.access_key.empty() ? kDash : protocol);
 
   // Cells and bands.
   draw_cell(out, 20, 644, 335, "NATUREZA DA OPERAÇÃO", d.operation_nature, false);
-  draw_cell(out, 355, 644, 220.28, "PROTOCOLO DE AUTORIZAÇÃO DE USO", kNotVerified, false);
+  draw_cell(out, 355, 644, 220.28, "PROTOCOLO DE AUTORIZAÇÃO DE USO", protocol, false);
   const double third = kFrameWidth / 3;
   draw_cell(out, 20, 622, third, "INSCRIÇÃO ESTADUAL", d.issuer_state_registration, false);
   draw_cell(out, 20 + third, 622, third, "INSCRIÇÃO ESTADUAL DO SUBST. TRIB.", "", false);
-  draw_cell(out, 20 + 2 * third, 622, third, "CNPJ / CPF", d.issuer_tax_id, false);
+  draw_cell(out, 20 + 2 * third, 622, third, "CNPJ / CPF", issuer_tax_id, false);
   band(out, 608, "DESTINATÁRIO / REMETENTE");
   draw_cell(out, 20, 584, 345, "NOME / RAZÃO SOCIAL", d.recipient_name, true);
-  draw_cell(out, 365, 584, 130, "CNPJ / CPF", d.recipient_tax_id, false);
-  draw_cell(out, 495, 584, 80.28, "DATA DA EMISSÃO", d.issue_date, false);
+  draw_cell(out, 365, 584, 130, "CNPJ / CPF", display::tax_id_text(d.recipient_tax_id), false);
+  draw_cell(out, 495, 584, 80.28, "DATA DA EMISSÃO", display::date_text(d.issue_date), false);
   draw_cell(out, 20, 562, 260, "ENDEREÇO", d.recipient_address, false);
-  draw_cell(out, 280, 562, 130, "BAIRRO / DISTRITO", "", false);
-  draw_cell(out, 410, 562, 85, "CEP", "", false);
-  draw_cell(out, 495, 562, 80.28, "DATA SAÍDA/ENTRADA", d.issue_date, false);
+  draw_cell(out, 280, 562, 130, "BAIRRO / DISTRITO", d.recipient_district, false);
+  draw_cell(out, 410, 562, 85, "CEP", display::postal_code_text(d.recipient_postal_code), false);
+  // The exit date where the file records one; else, as before, the issue date.
+  const bool exit_known = !folium_cos::utf8::trim_white_space(d.exit_date_time).empty();
+  draw_cell(out, 495, 562, 80.28, "DATA SAÍDA/ENTRADA",
+            display::date_text(exit_known ? d.exit_date_time : d.issue_date), false);
   draw_cell(out, 20, 540, 190, "MUNICÍPIO", d.recipient_city, false);
-  draw_cell(out, 210, 540, 90, "FONE / FAX", "", false);
+  draw_cell(out, 210, 540, 90, "FONE / FAX", d.recipient_phone, false);
   draw_cell(out, 300, 540, 35, "UF", d.recipient_state, false);
   draw_cell(out, 335, 540, 160, "INSCRIÇÃO ESTADUAL", d.recipient_state_registration, false);
-  draw_cell(out, 495, 540, 80.28, "HORA DA SAÍDA", "", false);
+  draw_cell(out, 495, 540, 80.28, "HORA DA SAÍDA", display::time_text(d.exit_date_time), false);
   band(out, 524, "CÁLCULO DO IMPOSTO");
   const double fifth = kFrameWidth / 5;
   const struct {
@@ -200,7 +223,7 @@ void first_page(Buffer& out, const NfeData& d, std::size_t pages) {
 
 void continuation_page(Buffer& out, const NfeData& d, std::size_t k, std::size_t pages) {
   draw_rect(out, 20, 770, kFrameWidth, 48);
-  text(out, 30, 802, true, 11, truncate_text(d.issuer_name, 45));
+  value(out, 30, 802, 480, true, 11, truncate_text(d.issuer_name, 45));
   text(out, 30, 788, false, 8,
        folium_fiscal::fill("DANFE - CONTINUAÇÃO — NF-e Nº {} SÉRIE {}",
                            trimmed_or(d.number, "000.000"), trimmed_or(d.series, "1")));
@@ -243,15 +266,16 @@ void draw_tabela_itens(Buffer& out, const NfeItem* items, std::size_t count, dou
     draw_line(out, kFrameLeft, y, kFrameRight, y, 0.3);
     const NfeItem& item = items[i];
     const double base = y + 5;
-    text(out, 23, base, false, 7, truncate_text(item.code, 10));
-    text(out, 73, base, false, 7.5, truncate_text(item.description, 34));
-    text(out, 263, base, false, 7, item.ncm);
-    text(out, 308, base, false, 7, item.cfop);
-    text(out, 338, base, false, 7, item.unit);
-    text(out, 363, base, false, 7, item.quantity);
-    text(out, 398, base, false, 7, money(item.unit_value));
-    text(out, 453, base, true, 7.5, money(item.total_value));
-    text(out, 518, base, false, 7, money(item.total_value));
+    // Each value ends before the rule on its right.
+    value(out, 23, base, 70, false, 7, truncate_text(item.code, 10));
+    value(out, 73, base, 260, false, 7.5, truncate_text(item.description, 34));
+    value(out, 263, base, 305, false, 7, item.ncm);
+    value(out, 308, base, 335, false, 7, item.cfop);
+    value(out, 338, base, 360, false, 7, item.unit);
+    value(out, 363, base, 395, false, 7, display::decimal_comma(item.quantity));
+    value(out, 398, base, 450, false, 7, money(item.unit_value));
+    value(out, 453, base, 515, true, 7.5, money(item.total_value));
+    value(out, 518, base, kFrameRight, false, 7, money(item.total_value));
   }
   const double bottom = std::max(bottom_limit, y);
   draw_rect(out, kFrameLeft, bottom, kFrameWidth, table_top - bottom);

@@ -47,15 +47,20 @@ struct Party {
   std::string NfeData::*address;
   std::string NfeData::*city;
   std::string NfeData::*state;
+  // The cells of their own that only the recipient has on the form.
+  std::string NfeData::*district;
+  std::string NfeData::*postal_code;
+  std::string NfeData::*phone;
 };
 
 constexpr Party kParties[] = {
     {"emit", "enderEmit", &NfeData::issuer_name, &NfeData::issuer_trade_name,
      &NfeData::issuer_tax_id, &NfeData::issuer_state_registration, &NfeData::issuer_address,
-     &NfeData::issuer_city, &NfeData::issuer_state},
+     &NfeData::issuer_city, &NfeData::issuer_state, nullptr, nullptr, nullptr},
     {"dest", "enderDest", &NfeData::recipient_name, nullptr, &NfeData::recipient_tax_id,
      &NfeData::recipient_state_registration, &NfeData::recipient_address, &NfeData::recipient_city,
-     &NfeData::recipient_state},
+     &NfeData::recipient_state, &NfeData::recipient_district, &NfeData::recipient_postal_code,
+     &NfeData::recipient_phone},
 };
 
 // A text field of a record and the child element that holds it.
@@ -109,6 +114,7 @@ std::optional<NfeData> read_invoice(const pugi::xml_document& doc) {
     d.issue_date = text_or(ide, "dhEmi", "dEmi");
     d.operation_nature = text_of(ide, "natOp");
     d.operation_type = find_child_text(ide, "tpNF").value_or("1");
+    d.exit_date_time = text_of(ide, "dhSaiEnt");
   }
   for (const Party& party : kParties) {
     const xml_node element = first_element(doc, party.element);
@@ -121,6 +127,11 @@ std::optional<NfeData> read_invoice(const pugi::xml_document& doc) {
       d.*party.address = address(where);
       d.*party.city = text_of(where, "xMun");
       d.*party.state = text_of(where, "UF");
+      if (party.district) {
+        d.*party.district = text_of(where, "xBairro");
+        d.*party.postal_code = text_of(where, "CEP");
+        d.*party.phone = text_of(where, "fone");
+      }
     }
   }
   if (const xml_node totals = first_element(doc, "ICMSTot")) read_fields(totals, d, kTotals);
@@ -134,6 +145,10 @@ std::optional<NfeData> read_invoice(const pugi::xml_document& doc) {
   if (const xml_node extra = first_element(doc, "infAdic")) {
     d.complementary_info = text_of(extra, "infCpl");
     d.fiscal_info = text_of(extra, "infAdFisco");
+  }
+  if (const xml_node protocol = first_element(doc, "infProt")) {
+    d.protocol_number = text_of(protocol, "nProt");
+    d.protocol_received = text_of(protocol, "dhRecbto");
   }
   return d;
 }
@@ -169,6 +184,17 @@ const std::expected<XmlTree, XmlError>& TreeCache::get(const XmlViewerState& sta
     size_ = state.content.size();
   }
   return tree_;
+}
+
+const std::string& TreeCache::code(const XmlViewerState& state) {
+  if (state.generation != code_generation_ || state.content.data() != code_data_ ||
+      state.content.size() != code_size_) {
+    code_ = indented_xml(state.content).value_or(state.content);
+    code_generation_ = state.generation;
+    code_data_ = state.content.data();
+    code_size_ = state.content.size();
+  }
+  return code_;
 }
 
 }  // namespace folium_fiscal::xml_viewer

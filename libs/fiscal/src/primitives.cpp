@@ -2,7 +2,9 @@
 // page assembly shared by the DANFE and the report.
 
 #include <array>
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 
 #include "folium/fiscal/fill.hpp"
 #include "folium/cos/utf8.hpp"
@@ -73,7 +75,84 @@ std::size_t prefix_bytes(std::string_view text, std::size_t n) {
   return i;
 }
 
+// Advance widths in thousandths of an em of the standard Helvetica and Helvetica-Bold
+// for the printable ASCII characters, from the fonts' published metrics.
+constexpr std::array<std::uint16_t, 95> kRegular = {
+    278, 278, 355, 556, 556, 889, 667, 191, 333, 333, 389, 584, 278, 333, 278, 278,
+    556, 556, 556, 556, 556, 556, 556, 556, 556, 556, 278, 278, 584, 584, 584, 556,
+    1015, 667, 667, 722, 722, 667, 611, 778, 722, 278, 500, 667, 556, 833, 722, 778,
+    667, 778, 722, 667, 611, 722, 667, 944, 667, 667, 611, 278, 278, 278, 469, 556,
+    333, 556, 556, 500, 556, 556, 278, 556, 556, 222, 222, 500, 222, 833, 556, 556,
+    556, 556, 333, 500, 278, 556, 500, 722, 500, 500, 500, 334, 260, 334, 584};
+constexpr std::array<std::uint16_t, 95> kBold = {
+    278, 333, 474, 556, 556, 889, 722, 238, 333, 333, 389, 584, 278, 333, 278, 278,
+    556, 556, 556, 556, 556, 556, 556, 556, 556, 556, 333, 333, 584, 584, 584, 611,
+    975, 722, 722, 722, 722, 667, 611, 778, 722, 278, 556, 722, 611, 833, 722, 778,
+    667, 778, 722, 667, 611, 722, 667, 944, 667, 667, 611, 333, 278, 333, 584, 556,
+    333, 556, 611, 556, 611, 556, 333, 611, 611, 278, 278, 556, 278, 889, 611, 611,
+    611, 611, 389, 556, 333, 611, 556, 778, 556, 556, 500, 389, 280, 389, 584};
+
+// The letter an accented WinAnsi letter (0xC0 to 0xFF) is drawn like, for its width.
+constexpr std::string_view kBaseLetters =
+    "AAAAAAACEEEEIIIIDNOOOOO*OUUUUYPsaaaaaaaceeeeiiiidnooooo*ouuuuypy";
+
+double byte_width(std::uint8_t b, bool bold) {
+  const auto& table = bold ? kBold : kRegular;
+  if (b >= 32 && b <= 126) return table[b - 32];
+  if (b == 0xC6) return 1000;  // Æ
+  if (b == 0xE6) return 889;   // æ
+  if (b == 0xDF || b == 0xF8) return 611;  // ß, ø
+  if (b >= 0xC0) {
+    const char base = kBaseLetters[b - 0xC0];
+    return base == '*' ? 584 : table[static_cast<std::uint8_t>(base) - 32];
+  }
+  // Dashes, the ellipsis, the per-mille sign and the like: never wider than an em.
+  return 1000;
+}
+
+// Below this size a value is cut rather than made smaller still.
+constexpr double kSmallestSize = 4;
+
 }  // namespace
+
+double text_width(std::string_view text, bool bold, double size) {
+  double units = 0;
+  for (const char c : folium_fonts::win_ansi(text)) units += byte_width(static_cast<std::uint8_t>(c), bold);
+  return units * size / 1000;
+}
+
+FittedText fitted(std::string_view text, bool bold, double size, double room) {
+  FittedText out{std::string(text), size};
+  const double width = text_width(text, bold, size);
+  if (width <= room) return out;
+  const double wanted = room > 0 ? size * room / width : 0;
+  if (wanted >= kSmallestSize) {
+    // The sizes are written with one decimal: rounded down, so that the width stays inside.
+    out.size = std::floor(wanted * 10) / 10;
+    return out;
+  }
+  // Too long even at the smallest size: the longest start that fits with an ellipsis,
+  // found in one pass over the characters.
+  out.size = kSmallestSize;
+  const double ellipsis = text_width("\xe2\x80\xa6", bold, out.size);
+  double used = 0;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t at = i;
+    (void)folium_cos::utf8::next_char(text, i);
+    used += text_width(text.substr(at, i - at), bold, out.size);
+    if (used + ellipsis > room) break;
+    ++kept;
+  }
+  out.text = std::string(text.substr(0, prefix_bytes(text, kept))) + "\xe2\x80\xa6";
+  return out;
+}
+
+void draw_fitted_text(Buffer& out, double x, double y, double right, std::string_view font,
+                      double size, std::string_view text, double r, double g, double b) {
+  const FittedText f = fitted(text, font == "/F2", size, right - x);
+  draw_text(out, x, y, font, f.size, f.text, r, g, b);
+}
 
 void draw_line(Buffer& out, double x1, double y1, double x2, double y2, double width) {
   out += folium_fiscal::fill("{} w 0 0 0 RG {} {} m {} {} l S\n", d2(width), d2(x1), d2(y1), d2(x2),
@@ -106,9 +185,11 @@ void draw_cell(Buffer& out, double x, double y, double w, std::string_view label
   out += encoded(label);
   out += " Tj ET\n";
   if (value.empty()) return;
+  // A value longer than its cell is made smaller to fit between the cell's margins.
+  const FittedText f = fitted(value, bold, bold ? 8.5 : 7.5, w - 6);
   out += folium_fiscal::fill("BT {} {} Tf 0 0 0 rg 1 0 0 1 {} {} Tm ", bold ? "/F2" : "/F1",
-                             d1(bold ? 8.5 : 7.5), d2(x + 3), d2(y + 3.5));
-  out += encoded(value);
+                             d1(f.size), d2(x + 3), d2(y + 3.5));
+  out += encoded(f.text);
   out += " Tj ET\n";
 }
 

@@ -34,7 +34,30 @@ std::string position(std::string_view text, std::size_t offset) {
   return folium_fiscal::fill("line {}, column {}", line, column);
 }
 
+// The layout's own reading: white space between elements is the old layout and goes.
+constexpr unsigned kLayoutOptions =
+    pugi::parse_default | pugi::parse_comments | pugi::parse_pi | pugi::parse_declaration;
+
+struct StringWriter : pugi::xml_writer {
+  std::string text;
+  void write(const void* data, std::size_t size) override {
+    text.append(static_cast<const char*>(data), size);
+  }
+};
+
 }  // namespace
+
+std::optional<std::string> indented_xml(std::string_view text) {
+  // The viewer's own reading decides what is XML (it refuses document type declarations).
+  if (!parse_xml(text)) return std::nullopt;
+  pugi::xml_document doc;
+  if (!doc.load_buffer(text.data(), text.size(), kLayoutOptions, pugi::encoding_utf8))
+    return std::nullopt;
+  StringWriter out;
+  doc.save(out, "  ", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
+  while (!out.text.empty() && out.text.back() == '\n') out.text.pop_back();
+  return std::move(out.text);
+}
 
 std::expected<XmlTree, XmlError> parse_xml(std::string_view text) {
   auto doc = std::make_shared<pugi::xml_document>();

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "folium/fiscal/fill.hpp"
 #include "fixtures.hpp"
 #include "folium/fiscal/danfe_pdf.hpp"
@@ -71,7 +74,7 @@ TEST(Danfe, ValueTextsOfTheForm) {
   EXPECT_NE(page.find(shown("10,5")), std::string::npos);
   EXPECT_NE(page.find(shown("1,0000000000")), std::string::npos);
   EXPECT_NE(page.find("363.00 "), std::string::npos);
-  EXPECT_NE(page.find(shown("2.5")), std::string::npos);
+  EXPECT_NE(page.find(shown("2,5")), std::string::npos);
 
   for (const char* type : {"1", "2", "00", ""}) {
     d.operation_type = type;
@@ -116,6 +119,128 @@ TEST(Danfe, BarsAdditionalDataAndStatus) {
             std::string::npos);
   EXPECT_NE(page.find(shown("3524 0112 3456 7800 0190 5500 1000 0012 3410 0001 2345")),
             std::string::npos);
+}
+
+// A processed invoice as an authority returns it: the invoice and its protocol.
+std::string authorised_xml(std::string_view protocol) {
+  return folium_fiscal::fill(
+      "<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><NFe>"
+      "<infNFe Id=\"NFe{0}\" versao=\"4.00\"><ide><natOp>Venda</natOp><serie>1</serie>"
+      "<nNF>77</nNF><dhEmi>2024-12-10T14:30:00-03:00</dhEmi>"
+      "<dhSaiEnt>2024-12-11T08:15:30-03:00</dhSaiEnt><tpNF>1</tpNF></ide>"
+      "<emit><CNPJ>11222333000181</CNPJ><xNome>Loja Exemplo</xNome><enderEmit><xLgr>Rua A</xLgr>"
+      "<nro>1</nro><xBairro>Centro</xBairro><xMun>S\xc3\xa3o Paulo</xMun><UF>SP</UF></enderEmit>"
+      "<IE>111</IE></emit><dest><CPF>12345678909</CPF><xNome>Maria</xNome><enderDest>"
+      "<xLgr>Av. Paulista</xLgr><nro>1000</nro><xBairro>Bela Vista</xBairro>"
+      "<xMun>S\xc3\xa3o Paulo</xMun><UF>SP</UF><CEP>01310200</CEP><fone>1133334444</fone>"
+      "</enderDest></dest><det nItem=\"1\"><prod><cProd>A1</cProd><xProd>Caneta</xProd>"
+      "<NCM>96081000</NCM><CFOP>5102</CFOP><uCom>UN</uCom><qCom>2.0000</qCom>"
+      "<vUnCom>57.00</vUnCom><vProd>114.00</vProd></prod></det><total><ICMSTot>"
+      "<vProd>114.00</vProd><vNF>114.00</vNF></ICMSTot></total></infNFe></NFe>{1}</nfeProc>",
+      fiscal_fixtures::kKey44, protocol);
+}
+
+TEST(Danfe, ProtocolRecipientAndDatesAsTheReaderWritesThem) {
+  const std::string protocol =
+      "<protNFe versao=\"4.00\"><infProt><tpAmb>1</tpAmb><chNFe>x</chNFe>"
+      "<dhRecbto>2024-12-10T14:31:02-03:00</dhRecbto><nProt>135240000123456</nProt>"
+      "<cStat>100</cStat></infProt></protNFe>";
+  const NfeData d = record_of(authorised_xml(protocol));
+  EXPECT_EQ(d.protocol_number, "135240000123456");
+  EXPECT_EQ(d.protocol_received, "2024-12-10T14:31:02-03:00");
+  EXPECT_EQ(d.recipient_district, "Bela Vista");
+  EXPECT_EQ(d.recipient_postal_code, "01310200");
+  EXPECT_EQ(d.recipient_phone, "1133334444");
+  EXPECT_EQ(d.exit_date_time, "2024-12-11T08:15:30-03:00");
+  const std::string page = danfe_pages(d)[0];
+  // Both places that name the protocol show it.
+  EXPECT_EQ(count_of(page, shown("135240000123456 - 10/12/2024 14:31:02")), 2u) << page;
+  for (const char* value : {"Bela Vista", "01310-200", "1133334444", "10/12/2024", "11/12/2024",
+                            "08:15:30", "11.222.333/0001-81", "CNPJ/CPF: 11.222.333/0001-81",
+                            "123.456.789-09", "2,0000", "57,00", "114,00"})
+    EXPECT_NE(page.find(shown(value)), std::string::npos) << value;
+  EXPECT_EQ(page.find("2024-12-10"), std::string::npos);
+
+  // No protocol in the file: the em dash in both places, never an empty cell; without an
+  // exit date the exit cell keeps the issue date and the hour stays empty.
+  NfeData bare = record_of(authorised_xml(""));
+  bare.exit_date_time.clear();
+  const std::string unsent = danfe_pages(bare)[0];
+  EXPECT_EQ(count_of(unsent, shown("\x97")), 2u) << unsent;
+  EXPECT_EQ(count_of(unsent, shown("10/12/2024")), 2u);
+  // Only one of the two: it stands alone.
+  bare.protocol_number = "135240000123456";
+  EXPECT_EQ(count_of(danfe_pages(bare)[0], shown("135240000123456")), 2u);
+}
+
+TEST(Danfe, PdftotextReadsTheProtocolAndTheMaskedValues) {
+  FOLIUM_REQUIRE_TOOL("pdftotext");
+  const std::string protocol =
+      "<protNFe versao=\"4.00\"><infProt><dhRecbto>2024-12-10T14:31:02-03:00</dhRecbto>"
+      "<nProt>135240000123456</nProt></infProt></protNFe>";
+  auto pdf = generate_danfe_pdf(record_of(authorised_xml(protocol)));
+  ASSERT_TRUE(pdf);
+  folium_testing::TempDir dir;
+  const auto file = dir / "danfe.pdf";
+  folium_testing::write_file(file, std::string(pdf->begin(), pdf->end()));
+  const auto text = folium_testing::run_tool({"pdftotext", "-layout", file.string(), "-"}).out;
+  for (const char* shown_text : {"135240000123456 - 10/12/2024 14:31:02", "01310-200", "10/12/2024",
+                                 "11.222.333/0001-81", "123.456.789-09", "Bela Vista"})
+    EXPECT_NE(text.find(shown_text), std::string::npos) << shown_text << "\n" << text;
+}
+
+// Where pdftotext, which measures with the fonts' own metrics, finds the right edge of the
+// word starting with `start`; nothing when there is none.
+std::optional<double> right_edge(const std::string& bbox, std::string_view start) {
+  const std::string open = ">" + std::string(start);
+  const auto at = bbox.find(open);
+  if (at == std::string::npos) return std::nullopt;
+  const auto tag = bbox.rfind("<word ", at);
+  const auto x_max = bbox.find("xMax=\"", tag);
+  if (tag == std::string::npos || x_max == std::string::npos || x_max > at) return std::nullopt;
+  return std::stod(bbox.substr(x_max + 6));
+}
+
+TEST(Danfe, NoValueRunsPastItsCell) {
+  FOLIUM_REQUIRE_TOOL("pdftotext");
+  NfeData d;
+  d.issuer_name = "ISSUER" + std::string(28, 'W');
+  d.recipient_name = "RNAME" + std::string(55, 'W');
+  d.recipient_tax_id = "TAXID" + std::string(30, 'M');
+  d.recipient_district = "DISTRICT" + std::string(30, 'M');
+  d.recipient_postal_code = "POSTAL" + std::string(20, '9');
+  d.recipient_phone = "PHONE" + std::string(20, '9');
+  d.recipient_state_registration = "REGISTRATION" + std::string(40, '8');
+  d.protocol_number = "PROTOCOL" + std::string(60, '1');
+  d.invoice_total = "TOTAL" + std::string(30, '9');
+  d.operation_nature = "NATURE" + std::string(200, 'W');
+  NfeItem item;
+  item.quantity = "QTY" + std::string(20, '9');
+  item.unit_value = "UNIT" + std::string(20, '9');
+  item.total_value = "TOT" + std::string(20, '9');
+  item.ncm = "NCM" + std::string(20, '9');
+  item.description = "DESC" + std::string(30, 'W');
+  d.items = {item};
+  auto pdf = generate_danfe_pdf(d);
+  ASSERT_TRUE(pdf);
+  folium_testing::TempDir dir;
+  const auto file = dir / "danfe.pdf";
+  folium_testing::write_file(file, std::string(pdf->begin(), pdf->end()));
+  const auto bbox = folium_testing::run_tool({"pdftotext", "-bbox", file.string(), "-"}).out;
+  const struct {
+    const char* start;
+    double right;  // the box's right edge
+  } cells[] = {
+      {"ISSUERW", 250},   {"RNAMEW", 365},    {"TAXIDM", 495},    {"DISTRICTM", 410},
+      {"POSTAL9", 495},   {"PHONE9", 300},    {"REGISTRATION8", 495}, {"PROTOCOL1", 575.28},
+      {"TOTAL9", 575.28}, {"NATUREW", 355},   {"QTY9", 395},      {"UNIT9", 450},
+      {"TOT9", 515},      {"NCM9", 305},      {"DESCW", 260},
+  };
+  for (const auto& cell : cells) {
+    const auto edge = right_edge(bbox, cell.start);
+    ASSERT_TRUE(edge) << cell.start << "\n" << bbox.substr(0, 3000);
+    EXPECT_LE(*edge, cell.right) << cell.start;
+  }
 }
 
 TEST(Danfe, OutsideToolsAcceptTheFile) {

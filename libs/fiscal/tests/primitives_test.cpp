@@ -107,4 +107,32 @@ TEST(DanfePrimitives, PagesAppendToTheTreeInOrder) {
   EXPECT_EQ(refused.error().message(), "O documento não possui árvore de páginas");
 }
 
+TEST(DanfePrimitives, ValuesShrinkToTheirRoomAndAreCutOnlyBelowFourPoints) {
+  const struct {
+    std::string text;
+    bool bold;
+    double size, room;
+    std::string fitted_text;
+    double fitted_size;
+  } cases[] = {
+      {"ABC", false, 7.5, 100, "ABC", 7.5},
+      {std::string(20, 'W'), true, 8.5, 100, std::string(20, 'W'), 5.2},
+      {std::string(100, 'W'), false, 7.5, 50, std::string(12, 'W') + "\xe2\x80\xa6", 4},
+      // One character too many at the smallest size: the last one gives way to the ellipsis.
+      {"iiii@", false, 7.5, 7.6, "iiii\xe2\x80\xa6", 4},
+      {"", false, 7.5, 0, "", 7.5},
+  };
+  for (const auto& c : cases) {
+    const FittedText f = fitted(c.text, c.bold, c.size, c.room);
+    EXPECT_EQ(f.text, c.fitted_text) << c.text << " in " << c.room;
+    EXPECT_DOUBLE_EQ(f.size, c.fitted_size) << c.text << " in " << c.room;
+    EXPECT_LE(text_width(f.text, c.bold, f.size), c.room) << c.text << " in " << c.room;
+  }
+  // Helvetica's own widths: the digits are 556 thousandths, "i" 222, bold "m" 889.
+  EXPECT_DOUBLE_EQ(text_width("10", false, 10), 11.12);
+  EXPECT_DOUBLE_EQ(text_width("i", false, 10), 2.22);
+  EXPECT_DOUBLE_EQ(text_width("m", true, 10), 8.89);
+  EXPECT_DOUBLE_EQ(text_width("\xc3\x89", false, 10), 6.67);  // É as wide as E
+}
+
 }  // namespace

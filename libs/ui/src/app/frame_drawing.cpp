@@ -143,21 +143,20 @@ void FoliumApp::draw_regions(loom_ui::gui::Context& c, loom_ui::gui::Ui& root) {
 
   // What the panels and pages asked for while drawn is applied in this same frame.
   (void)process_pending_edits();
-  // The palette (drawn by its own screen), then the dialogs, then the fiscal XML viewer.
-  palette::window(*this, c);
-  dialogs::show(*this, c);
-  bool open = true;
+  // The fiscal XML viewer takes the central area while it is open, below the menu, the
+  // mode bar and the tab strip (whose toggle closes it); the palette and the dialogs then
+  // open over it.
   std::uint8_t action = xml_viewer::kNoAction;
   if (fiscal->viewer_open &&
-      loom_ui::gui::floating_window(
-          std::string(xml_viewer::kWindowTitle), {900, 650}, {520, 380}, open, [&] {
-            action =
-                xml_viewer::show_xml_viewer(fiscal->state, c, {&fiscal->tree, shell.copy_text});
-          })) {
-    fiscal->viewer_open = open;
+      loom_ui::gui::pinned_window(std::string(xml_viewer::kWindowTitle), rest, [&] {
+        action = xml_viewer::show_xml_viewer(fiscal->state, c, {&fiscal->tree, shell.copy_text});
+      })) {
     if (action == xml_viewer::kOpenAnother) fiscal->open_dialog();
     if (action == xml_viewer::kShowPrintLayout) fiscal->viewer_open = false;
   }
+  // The palette (drawn by its own screen), then the dialogs.
+  palette::window(*this, c);
+  dialogs::show(*this, c);
 }
 
 }  // namespace folium_ui

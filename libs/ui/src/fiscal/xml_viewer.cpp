@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "folium/fiscal/display.hpp"
 #include "folium/fiscal/fill.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/icons.hpp"
@@ -197,6 +198,11 @@ Card card(Frame& f, const char* id, float width = 0) {
 }
 
 std::string or_dash(const std::string& value) { return value.empty() ? kDash : value; }
+
+// Amounts as a Brazilian reader writes them: "R$ 114,00".
+std::string money(const std::string& value) {
+  return fill("R$ {}", folium_fiscal::display::decimal_comma(value));
+}
 
 // Row 1 and row 2 of the toolbar; sets the action of its buttons.
 void toolbar(Frame& f, XmlViewerState& state, std::uint8_t& action) {
@@ -390,7 +396,7 @@ void summary(Frame& f, const NfeData& d) {
     float y = layout_cursor().y;
     float line_h = 0;
     for (const auto& m : metrics) {
-      const std::string value = fill("R$ {}", m.value);
+      const std::string value = money(m.value);
       float w = 0;
       {
         FontScope scope(font(ctx, "proportional", 11));
@@ -410,6 +416,9 @@ void summary(Frame& f, const NfeData& d) {
         GroupScope group;
         render_metric(ctx, m.label, value, m.emphasized);
       }
+      // Recorded with the amount as shown, for scripts that read the totals.
+      f.layer.interact(m.label, last_item_rect(), Role::Label, m.label,
+                       loom_ui::gui::Sense{false, false, false}, {}, value);
       line_h = std::max(line_h, last_item_rect().height());
       x += w + 20;
     }
@@ -446,9 +455,9 @@ void summary(Frame& f, const NfeData& d) {
           text_line(*s);
         }
         table.next_column();
-        text_line(fill("R$ {}", item.unit_value));
+        text_line(money(item.unit_value));
         table.next_column();
-        label(ctx, fill("R$ {}", item.total_value), "semibold", 12, f.tokens.text);
+        label(ctx, money(item.total_value), "semibold", 12, f.tokens.text);
       }
     }
   }
@@ -555,7 +564,12 @@ std::uint8_t show_xml_viewer(XmlViewerState& state, Context& ctx, const ViewerHo
     case folium_fiscal::xml_viewer::kCodeView:
       if (ChildScope code("code", true); code) {
         FontScope face(font(ctx, "monospace", 12));
-        text_line(state.content);
+        std::optional<TreeCache> local;
+        TreeCache& cache = hooks.tree != nullptr ? *hooks.tree : local.emplace();
+        const std::string& code_text = cache.code(state);
+        text_line(code_text);
+        f.layer.interact("code-text", last_item_rect(), Role::Group, std::string(kCodeText),
+                         loom_ui::gui::Sense{false, false, false}, {}, code_text);
       }
       break;
     case folium_fiscal::xml_viewer::kTreeView:

@@ -99,6 +99,39 @@ TEST_F(Viewer, AFiscalFileHasTheBadgeThreeTabsAndTheSummary) {
   EXPECT_EQ(action, xv::kNoAction);
 }
 
+TEST_F(Viewer, AmountsInReaisAndTheCodeIndented) {
+  state.load("nota.xml", fiscal_fixtures::nfe_xml(1));
+  settle();
+  const struct {
+    const char* label;
+    const char* shown;
+  } totals[] = {{"Valor Total da Nota", "R$ 1234,56"}, {"Valor dos Produtos", "R$ 1234,56"},
+                {"Base de Cálculo ICMS", "R$ 100,00"}, {"Frete", "R$ 10,5"},
+                {"IPI", "R$ 0,00"}};
+  for (const auto& t : totals) {
+    const auto metric = find(Role::Label, t.label);
+    ASSERT_TRUE(metric) << t.label;
+    EXPECT_EQ(metric->value, t.shown) << t.label;
+  }
+  press(Role::Tab, xv::kCodeTab);
+  draw();
+  const auto code = find(Role::Group, xv::kCodeText);
+  ASSERT_TRUE(code);
+  EXPECT_TRUE(code->value.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<nfeProc "))
+      << code->value.substr(0, 200);
+  EXPECT_NE(code->value.find("\n  <NFe>\n    <infNFe "), std::string::npos);
+  EXPECT_NE(code->value.find("\n        <natOp>Venda de mercadoria</natOp>\n"), std::string::npos);
+  // Copying still gives the file as it was loaded.
+  press(Role::Button, xv::kCopyContentLabel);
+  ASSERT_EQ(copied.size(), 1u);
+  EXPECT_EQ(copied[0], state.content);
+  // Text that does not parse is shown as loaded.
+  state.load("ruim.xml", "<a>\n<b></a>");
+  settle();
+  ASSERT_TRUE(find(Role::Group, xv::kCodeText));
+  EXPECT_EQ(find(Role::Group, xv::kCodeText)->value, "<a>\n<b></a>");
+}
+
 TEST_F(Viewer, OtherXmlOffersTheTreeAndTheCode) {
   state.load("dados.xml", "<dados><a x=\"1\"><b>texto</b></a></dados>");
   settle();

@@ -102,6 +102,18 @@ bool floating_window(const std::string& title, Vec2 first_size, Vec2 min_size, b
   return true;
 }
 
+bool pinned_window(const std::string& title, Rect frame, const std::function<void()>& body) {
+  if (ImGui::GetCurrentContext() == nullptr) return false;
+  ImGui::SetNextWindowPos({frame.x0, frame.y0});
+  ImGui::SetNextWindowSize({std::max(frame.width(), 1.0f), std::max(frame.height(), 1.0f)});
+  const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                 ImGuiWindowFlags_NoSavedSettings |
+                                 ImGuiWindowFlags_NoBringToFrontOnFocus;
+  if (ImGui::Begin(title.c_str(), nullptr, flags)) body();
+  ImGui::End();
+  return true;
+}
+
 void tooltip(Context& ctx, const std::string& text) {
   ImGuiContext* previous = ImGui::GetCurrentContext();
   ImGui::SetCurrentContext(ctx.imgui());

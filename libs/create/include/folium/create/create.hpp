@@ -64,8 +64,10 @@ std::optional<SourceKind> source_kind(std::string_view name, std::string_view by
 // windows-1254 or windows-1252. Malformed sequences become U+FFFD; never fails.
 std::string decode_text(std::string_view bytes);
 
-// Lays `text` out in Helvetica on pages of `width` x `height` points; refuses the first
-// character the standard font cannot draw.
+// Lays `text` out in Helvetica on pages of `width` x `height` points. Compatibility
+// characters the font lacks (ligatures such as U+FB01, full-width letters, a letter and a
+// combining accent) are written as the letters they stand for (NFKC); the first character
+// still left that the standard font cannot draw is refused.
 Result<Document> from_text(std::string_view title, std::string_view text, double width,
                            double height, double font_size);
 // As `from_text`, with each undrawable character written as [U+XXXX] under a note line;

@@ -51,9 +51,23 @@ void draw_rect_fill(Buffer& out, double y, double h, double r, double g, double 
 void draw_text(Buffer& out, double x, double y, std::string_view font, double size,
                std::string_view text, double r, double g, double b);
 // A 22-point labelled form cell: outline, 5-point grey caption, value (7.5 regular or
-// 8.5 bold) when not empty. Nothing is cut.
+// 8.5 bold) when not empty, made smaller when it would run past the cell's right margin.
 void draw_cell(Buffer& out, double x, double y, double w, std::string_view label,
                std::string_view value, bool bold);
+
+// The width in points of `text` in Helvetica (Helvetica-Bold when `bold`) at `size`, as
+// the WinAnsi bytes `draw_text` writes it.
+double text_width(std::string_view text, bool bold, double size);
+// A text and the size it is drawn at so that it is no wider than `room` points: the given
+// size when it fits, else a smaller one, and below 4 points the text cut with an ellipsis.
+struct FittedText {
+  std::string text;
+  double size = 0;
+};
+FittedText fitted(std::string_view text, bool bold, double size, double room);
+// `draw_text` of `text` fitted to end before `right`.
+void draw_fitted_text(Buffer& out, double x, double y, double right, std::string_view font,
+                      double size, std::string_view text, double r, double g, double b);
 
 // The text cut to `limit` characters, its last one an ellipsis, when longer.
 std::string truncate_text(std::string_view text, std::size_t limit);

@@ -27,7 +27,7 @@ struct NfeItem {
   std::string total_value;
 };
 
-// The invoice record: 31 texts and the product lines.
+// The invoice record: its texts and the product lines.
 struct NfeData {
   std::string access_key;
   std::string number;
@@ -35,6 +35,7 @@ struct NfeData {
   std::string issue_date;
   std::string operation_nature;
   std::string operation_type;
+  std::string exit_date_time;  // "dhSaiEnt" of "ide": when the goods left or entered
   std::string issuer_name;
   std::string issuer_trade_name;
   std::string issuer_tax_id;
@@ -48,6 +49,11 @@ struct NfeData {
   std::string recipient_address;
   std::string recipient_city;
   std::string recipient_state;
+  // The recipient's district, postal code and telephone ("xBairro", "CEP", "fone" of
+  // "enderDest"), for the form's own cells.
+  std::string recipient_district;
+  std::string recipient_postal_code;
+  std::string recipient_phone;
   std::string products_total;
   std::string invoice_total;
   std::string icms_base;
@@ -60,6 +66,10 @@ struct NfeData {
   std::string cofins_value;
   std::string complementary_info;
   std::string fiscal_info;
+  // The authorisation protocol of the processed invoice ("nProt" and "dhRecbto" of the
+  // first "infProt"); empty for a file that was never authorised.
+  std::string protocol_number;
+  std::string protocol_received;
   std::vector<NfeItem> items;
 };
 
@@ -99,12 +109,19 @@ class TreeCache {
  public:
   // The tree, or the reader's description of why the content does not parse.
   const std::expected<XmlTree, XmlError>& get(const XmlViewerState& state);
+  // The content indented for reading, or as loaded when it does not parse; laid out once
+  // per load and content.
+  const std::string& code(const XmlViewerState& state);
 
  private:
   std::uint64_t generation_ = ~std::uint64_t{0};
   const char* data_ = nullptr;
   std::size_t size_ = 0;
   std::expected<XmlTree, XmlError> tree_ = std::unexpected(XmlError{});
+  std::uint64_t code_generation_ = ~std::uint64_t{0};
+  const char* code_data_ = nullptr;
+  std::size_t code_size_ = 0;
+  std::string code_;
 };
 
 }  // namespace folium_fiscal::xml_viewer

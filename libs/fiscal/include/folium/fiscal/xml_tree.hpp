@@ -30,6 +30,11 @@ using XmlTree = std::shared_ptr<const pugi::xml_document>;
 // keeps no recursion; the walks below keep none either.
 std::expected<XmlTree, XmlError> parse_xml(std::string_view text);
 
+// The text laid out one element a line, each indented two blanks per level of nesting
+// (an element holding only text stays on its line), with its comments, processing
+// instructions and declaration; nothing when it does not parse as `parse_xml` reads it.
+std::optional<std::string> indented_xml(std::string_view text);
+
 // The text after the last ":" of a node or attribute name.
 std::string_view local_name(const char* name);
 

@@ -1,8 +1,8 @@
 #pragma once
 // The fiscal XML viewer screen: a toolbar with the file's identity and buttons, tabs for
-// the fiscal summary, the element tree and the raw code, and an empty state. It is drawn
-// inside the application's viewer window (a Dear ImGui window) and reports what the user
-// asked for as an action code. Its texts are fixed Brazilian Portuguese, as are those of
+// the fiscal summary, the element tree and the indented code, and an empty state. It is
+// drawn inside the application's viewer window (a Dear ImGui window pinned over the
+// central area) and reports what the user asked for as an action code. Its texts are fixed Brazilian Portuguese, as are those of
 // the printable documents; the state and the generators live in the fiscal library.
 
 #include <cstdint>
@@ -46,6 +46,8 @@ inline constexpr std::string_view kSummaryTab = "Resumo Fiscal (DANFE)";
 inline constexpr std::string_view kTreeTab = "Árvore Hierárquica XML";
 inline constexpr std::string_view kCodeTab = "Código XML Formatado";
 inline constexpr std::string_view kBadge = "NF-e / Documento Fiscal";
+// The code view's text in the registry (its value is the text shown).
+inline constexpr std::string_view kCodeText = "XML";
 
 // What the screen needs besides the state: the parsed tree kept for the loaded content,
 // and the window shell's copy-text command.

@@ -41,6 +41,11 @@ bool colour_picker(Context& ctx, Rect frame, const std::string& window_name, flo
 bool floating_window(const std::string& title, Vec2 first_size, Vec2 min_size, bool& open,
                      const std::function<void()>& body);
 
+// A Dear ImGui window titled `title` that fills `frame` and stays there: no title bar, not
+// movable or resizable, and never raised over the windows that open above it. `body` draws
+// its content. False (and nothing drawn) without a current Dear ImGui context.
+bool pinned_window(const std::string& title, Rect frame, const std::function<void()>& body);
+
 // Dear ImGui's tooltip with `text`, as given (it shapes nothing), in the context's frame.
 void tooltip(Context& ctx, const std::string& text);
 
