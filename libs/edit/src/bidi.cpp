@@ -129,8 +129,9 @@ std::vector<Unit> units_of(std::u32string_view chars, std::size_t from, std::siz
 
 void write(std::u32string& out, std::u32string_view chars, const Unit& u) {
   if (u.begin == u.end) return;
-  out.push_back(u.mirrored ? partner(chars[u.begin]) : chars[u.begin]);
-  out.append(chars.substr(u.begin + 1, u.end - u.begin - 1));
+  const char32_t first = chars[u.begin];
+  out.push_back(u.mirrored ? partner(first) : first);
+  for (std::uint32_t i = u.begin + 1; i < u.end; ++i) out.push_back(chars[i]);
 }
 
 void reverse_mirrored(std::vector<Unit>& units, std::size_t from, std::size_t to) {
@@ -286,11 +287,11 @@ bool line_to_visual(std::u32string_view chars, std::size_t from, std::size_t to,
                     UBiDi* bidi, std::u32string& out) {
   if (from == to) return true;
   // The library counts in UTF-16 units: the line in UTF-16, and for every unit the index of
-  // the code point it belongs to.
-  std::u16string utf16;
-  std::vector<std::uint32_t> char_at;
-  utf16.reserve(to - from);
-  char_at.reserve(to - from + 1);
+  // the code point it belongs to. Both buffers stay with the thread for its next line.
+  thread_local std::u16string utf16;
+  thread_local std::vector<std::uint32_t> char_at;
+  utf16.clear();
+  char_at.clear();
   for (std::size_t i = from; i < to; ++i) {
     step();
     const char32_t c = chars[i];
@@ -327,14 +328,50 @@ bool line_to_visual(std::u32string_view chars, std::size_t from, std::size_t to,
       out.append(chars.substr(run_from, run_to - run_from));
       continue;
     }
-    std::vector<Unit> units = units_of(chars, run_from, run_to);
-    for (std::size_t k = units.size(); k-- > 0;) {
+    // The run's clusters from the last to the first: a cluster starts at a character that
+    // is not a mark, or at the run's start.
+    std::size_t end = run_to;
+    while (end > run_from) {
+      std::size_t begin = end - 1;
+      while (begin > run_from && is_mark(chars[begin])) {
+        step();
+        --begin;
+      }
       step();
-      units[k].mirrored = true;
-      write(out, chars, units[k]);
+      write(out, chars, {static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end), kNeutral, true});
+      end = begin;
     }
   }
   return true;
+}
+
+// One bidirectional object per thread, kept between lines: it keeps the memory its last
+// line needed instead of allocating it again for every line of a page.
+UBiDi* thread_bidi() {
+  thread_local const std::unique_ptr<UBiDi, CloseBidi> bidi(ubidi_open());
+  return bidi.get();
+}
+
+// The visual order of text that holds no format character and whose base direction is `rtl`.
+std::u32string visual_with(std::u32string chars, bool rtl) {
+  UErrorCode status = status_for_call();
+  UBiDi* bidi = thread_bidi();
+  // Opening reports no status of its own; a forced failure stands in for one.
+  if (bidi == nullptr || U_FAILURE(status)) return chars;
+
+  std::u32string out;
+  out.reserve(chars.size());
+  std::size_t from = 0;
+  while (from <= chars.size()) {
+    step();
+    const std::size_t feed = chars.find(U'\n', from);
+    const std::size_t to = feed == std::u32string::npos ? chars.size() : feed;
+    if (!line_to_visual(chars, from, to, rtl, bidi, out)) return chars;
+    if (feed == std::u32string::npos) break;
+    out.push_back(U'\n');
+    from = feed + 1;
+  }
+  return out;
 }
 
 std::u32string visual_of(std::u32string_view logical) {
@@ -346,26 +383,7 @@ std::u32string visual_of(std::u32string_view logical) {
   }
   if (!has_rtl(chars)) return chars;
   const bool rtl = rtl_base_of(chars);
-
-  UErrorCode status = status_for_call();
-  const std::unique_ptr<UBiDi, CloseBidi> bidi(ubidi_open());
-  if (bidi == nullptr) return chars;
-  // ubidi_open reports no status of its own; a forced failure stands in for one.
-  if (U_FAILURE(status)) return chars;
-
-  std::u32string out;
-  out.reserve(chars.size());
-  std::size_t from = 0;
-  while (from <= chars.size()) {
-    step();
-    const std::size_t feed = chars.find(U'\n', from);
-    const std::size_t to = feed == std::u32string::npos ? chars.size() : feed;
-    if (!line_to_visual(chars, from, to, rtl, bidi.get(), out)) return chars;
-    if (feed == std::u32string::npos) break;
-    out.push_back(U'\n');
-    from = feed + 1;
-  }
-  return out;
+  return visual_with(std::move(chars), rtl);
 }
 
 std::u32string logical_of(std::u32string_view visual) {
@@ -373,23 +391,23 @@ std::u32string logical_of(std::u32string_view visual) {
   const bool rtl = rtl_base_of(visual);
   const std::u32string a = read_units(visual, units, rtl, true);
   const std::u32string b = read_units(visual, units, rtl, false);
-  const bool a_fits = visual_of(a) == visual;
-  const bool b_fits = a == b ? a_fits : visual_of(b) == visual;
-  std::vector<const std::u32string*> candidates;
-  if (a_fits) {
-    candidates.push_back(&a);
-    if (b_fits) candidates.push_back(&b);
-  } else if (b_fits) {
-    candidates.push_back(&b);
-  }
+  // A candidate holds the visual text's letters, only reordered, so it has the same base
+  // direction and still a right-to-left letter; and to_visual would remove a format
+  // character, so a visual text holding one is never given back.
+  const bool has_format = std::any_of(visual.begin(), visual.end(), format_char);
+  const auto fits = [&](const std::u32string& candidate) {
+    return !has_format && visual_with(candidate, rtl) == visual;
+  };
+  // The first candidate that gives the text back and balances is chosen, so B is tried only
+  // when A does not settle it.
+  const bool a_fits = fits(a);
   const std::u32string* chosen = &a;
-  if (!candidates.empty()) {
-    chosen = candidates.front();
-    for (const std::u32string* candidate : candidates) {
-      if (balanced_of(*candidate)) {
-        chosen = candidate;
-        break;
-      }
+  if (!a_fits || !balanced_of(a)) {
+    const bool b_fits = a == b ? a_fits : fits(b);
+    if (a_fits) {
+      chosen = b_fits && balanced_of(b) ? &b : &a;
+    } else if (b_fits) {
+      chosen = &b;
     }
   }
   if (balanced_of(*chosen)) return *chosen;
@@ -399,6 +417,16 @@ std::u32string logical_of(std::u32string_view visual) {
     c = partner(c);
   }
   return balanced_of(mirrored) ? mirrored : *chosen;
+}
+
+// Most page lines are ASCII, which holds neither a right-to-left letter nor a format
+// character: both directions give such a line back as it came.
+bool ascii(std::string_view text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  step();
+  return true;
 }
 
 }  // namespace
@@ -416,6 +444,7 @@ Cluster Cluster::mirror() const {
 }
 
 std::string to_logical(std::string_view visual) {
+  if (ascii(visual)) return std::string(visual);
   const auto decoded = code_points::decode(visual);
   if (!has_rtl(decoded.chars)) {
     return decoded.valid ? std::string(visual) : code_points::encode(decoded.chars);
@@ -424,6 +453,7 @@ std::string to_logical(std::string_view visual) {
 }
 
 std::string to_visual(std::string_view logical) {
+  if (ascii(logical)) return std::string(logical);
   return code_points::encode(visual_of(code_points::decode(logical).chars));
 }
 

@@ -97,9 +97,4 @@ std::string encode(std::u32string_view chars) {
   return out;
 }
 
-std::uint64_t& steps() {
-  thread_local std::uint64_t count = 0;
-  return count;
-}
-
 }  // namespace folium_edit::code_points

@@ -22,7 +22,8 @@ std::string encode(std::u32string_view chars);
 
 // Work done by the ordering functions' loops on this thread: every step of every scan adds
 // one, so a test can bound the work by the text's length instead of by a clock.
-std::uint64_t& steps();
-inline void step() { ++steps(); }
+inline thread_local std::uint64_t step_count = 0;
+inline std::uint64_t& steps() { return step_count; }
+inline void step() { ++step_count; }
 
 }  // namespace folium_edit::code_points
