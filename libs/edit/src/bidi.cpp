@@ -281,6 +281,9 @@ struct CloseBidi {
   void operator()(UBiDi* b) const { ubidi_close(b); }
 };
 
+// Lines up to this many UTF-16 units keep their buffers with the thread for the next line.
+constexpr std::size_t kKeptUnits = 1 << 16;
+
 // Appends the visual order of one line (no line feed in it) to `out`; false when the
 // library failed, with `out` then in an unspecified state.
 bool line_to_visual(std::u32string_view chars, std::size_t from, std::size_t to, bool rtl,
@@ -292,6 +295,15 @@ bool line_to_visual(std::u32string_view chars, std::size_t from, std::size_t to,
   thread_local std::vector<std::uint32_t> char_at;
   utf16.clear();
   char_at.clear();
+  // An unusually long line does not keep its memory with the thread.
+  struct Release {
+    ~Release() {
+      if (utf16.capacity() > kKeptUnits) {
+        std::u16string().swap(utf16);
+        std::vector<std::uint32_t>().swap(char_at);
+      }
+    }
+  } release;
   for (std::size_t i = from; i < to; ++i) {
     step();
     const char32_t c = chars[i];
@@ -347,17 +359,28 @@ bool line_to_visual(std::u32string_view chars, std::size_t from, std::size_t to,
 
 // One bidirectional object per thread, kept between lines: it keeps the memory its last
 // line needed instead of allocating it again for every line of a page.
-UBiDi* thread_bidi() {
-  thread_local const std::unique_ptr<UBiDi, CloseBidi> bidi(ubidi_open());
-  return bidi.get();
+std::unique_ptr<UBiDi, CloseBidi>& thread_bidi() {
+  thread_local std::unique_ptr<UBiDi, CloseBidi> bidi(ubidi_open());
+  if (bidi == nullptr) bidi.reset(ubidi_open());
+  return bidi;
 }
 
 // The visual order of text that holds no format character and whose base direction is `rtl`.
 std::u32string visual_with(std::u32string chars, bool rtl) {
   UErrorCode status = status_for_call();
-  UBiDi* bidi = thread_bidi();
+  auto& owner = thread_bidi();
+  UBiDi* bidi = owner.get();
   // Opening reports no status of its own; a forced failure stands in for one.
   if (bidi == nullptr || U_FAILURE(status)) return chars;
+  // After an unusually long text the object is opened anew for the next one, which gives its
+  // memory back.
+  struct Drop {
+    std::unique_ptr<UBiDi, CloseBidi>& owner;
+    bool long_text;
+    ~Drop() {
+      if (long_text) owner.reset();
+    }
+  } drop{owner, chars.size() > kKeptUnits};
 
   std::u32string out;
   out.reserve(chars.size());
