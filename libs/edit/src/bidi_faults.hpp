@@ -1,7 +1,8 @@
 #pragma once
 // Makes the bidirectional algorithm's library report a failure, for the tests of what the
 // ordering functions do then: while a guard lives, the `call`-th call into the library on
-// this thread (counting from 0) and every one after it starts with a failing status.
+// this thread (counting from 0) and every one after it starts with a failing status; with a
+// negative `call` none fails and the guard only counts the calls.
 
 #include <cstdint>
 
