@@ -110,7 +110,7 @@ Features Features::defaults() {
     return folium_edit::added::scan_markers(store).value_or(folium_edit::added::Markers{});
   };
   f.with_missing_appearances = [](const Store& store,
-                                   folium_annot::AppearanceCache& cache) -> std::optional<Store> {
+                                  folium_annot::AppearanceCache& cache) -> std::optional<Store> {
     auto comments = folium_annot::with_missing_appearances_cached(store, cache);
     // Fields without appearances are drawn from their values, as other viewers draw them.
     auto fields = folium_forms::with_missing_widget_appearances(comments ? *comments : store);

@@ -458,7 +458,8 @@ std::expected<void, EditError> import_data(Store& store, const Edit::ImportData&
     // imported values here, so that none keeps a value computed from the old ones.
     if (ctx.js)
       if (auto again = folium_forms::recalculate_with(store, *ctx.js); !again)
-        return std::unexpected(family_error(Edit::ImportData::traits.errors, again.error().message()));
+        return std::unexpected(
+            family_error(Edit::ImportData::traits.errors, again.error().message()));
     return {};
   };
   if (!e.data || !features.edits.has_xfa_packets(store)) return xfdf();

@@ -267,9 +267,8 @@ std::expected<void, FormError> set_value(Document& doc, const std::string& name,
   return set_value_with(doc, name, value, none);
 }
 
-std::expected<std::size_t, FormError> reset_with(Document& doc,
-                                                 const std::optional<std::vector<std::string>>& names,
-                                                 Scripts& scripts) {
+std::expected<std::size_t, FormError> reset_with(
+    Document& doc, const std::optional<std::vector<std::string>>& names, Scripts& scripts) {
   const auto list = fields(doc);
   if (list.empty()) return std::unexpected(FormError::no_form());
   if (names)
