@@ -109,8 +109,12 @@ Features Features::defaults() {
   f.scan_markers = [](const Store& store) {
     return folium_edit::added::scan_markers(store).value_or(folium_edit::added::Markers{});
   };
-  f.with_missing_appearances = [](const Store& store, folium_annot::AppearanceCache& cache) {
-    return folium_annot::with_missing_appearances_cached(store, cache);
+  f.with_missing_appearances = [](const Store& store,
+                                  folium_annot::AppearanceCache& cache) -> std::optional<Store> {
+    auto comments = folium_annot::with_missing_appearances_cached(store, cache);
+    // Fields without appearances are drawn from their values, as other viewers draw them.
+    auto fields = folium_forms::with_missing_widget_appearances(comments ? *comments : store);
+    return fields ? std::move(fields) : std::move(comments);
   };
   f.links = [](const Store& store) { return folium_annot::links::list(store); };
   f.fields_with_adopted = [](const Store& store) { return folium_forms::fields_with_adopted(store); };

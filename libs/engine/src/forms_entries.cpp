@@ -42,9 +42,9 @@ void install_forms(EditFeatures& f) {
   entry<Edit::SetFieldValue>(f, [](Store& s, const Edit::SetFieldValue& e, folium_forms::Scripts& js) {
     return folium_forms::set_value_with(s, e.name, e.value, js);
   });
-  entry<Edit::ResetForm>(f, [](Store& s, const Edit::ResetForm& e, folium_forms::Scripts&)
+  entry<Edit::ResetForm>(f, [](Store& s, const Edit::ResetForm& e, folium_forms::Scripts& js)
                                 -> std::expected<void, folium_forms::FormError> {
-    auto written = folium_forms::reset(s, e.names);
+    auto written = folium_forms::reset_with(s, e.names, js);
     if (!written) return std::unexpected(written.error());
     return {};
   });

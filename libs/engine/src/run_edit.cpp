@@ -12,6 +12,7 @@
 #include "folium/crypt/encryption_setup.hpp"
 #include "folium/engine/page_images.hpp"
 #include "folium/engine/sources.hpp"
+#include "folium/forms/values.hpp"
 #include "folium/model/pages.hpp"
 
 namespace folium_engine {
@@ -453,6 +454,12 @@ std::expected<void, EditError> import_data(Store& store, const Edit::ImportData&
   const auto xfdf = [&]() -> std::expected<void, EditError> {
     auto done = features.edits.xfdf_import(store, e.data);
     if (!done) return std::unexpected(EditError::Data{done.error()});
+    // The import's own recalculation runs no scripts: the scripted totals follow the
+    // imported values here, so that none keeps a value computed from the old ones.
+    if (ctx.js)
+      if (auto again = folium_forms::recalculate_with(store, *ctx.js); !again)
+        return std::unexpected(
+            family_error(Edit::ImportData::traits.errors, again.error().message()));
     return {};
   };
   if (!e.data || !features.edits.has_xfa_packets(store)) return xfdf();

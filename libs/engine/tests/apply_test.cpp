@@ -177,7 +177,8 @@ TEST(Dispatch, ScopesAndScripts) {
   EXPECT_EQ(scope_of(Edit::Batch{"b", {comment(), rotate()}}), Scope::Full);
   EXPECT_EQ(scope_of(Edit::Batch{"b", {}}), Scope::Full);
   EXPECT_TRUE(uses_scripts(Edit::Batch{"b", {rotate(), Edit::RunScript{}}}));
-  EXPECT_FALSE(uses_scripts(Edit::ResetForm{}));
+  EXPECT_FALSE(uses_scripts(Edit::Batch{"b", {rotate(), comment()}}));
+  EXPECT_TRUE(uses_scripts(Edit::ResetForm{}));  // the calculations run after a reset
   std::vector<std::string> names;
   bool all = false;
   collect(

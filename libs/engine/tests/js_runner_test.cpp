@@ -296,11 +296,13 @@ TEST(RunJavascript, ChangesAndResetsAreOneUndoStep) {
     std::map<std::string, std::string> changed;  // the fields that differ afterwards
     bool step;
   } cases[] = {
+      // Every reset is followed by the calculations: total follows a.x (2 × 2 + 1, 5 × 2 + 1).
       {"every field", "resetForm();",
-       {{"a.x", "2"}, {"a.y", "dy"}, {"ab", "dab"}, {"p", "dp"}, {"q", "dq"}}, true},
+       {{"a.x", "2"}, {"a.y", "dy"}, {"ab", "dab"}, {"p", "dp"}, {"q", "dq"}, {"total", "5"}},
+       true},
       {"a and below, not ab", "resetForm(['a']);",
-       {{"a.x", "2"}, {"a.y", "dy"}}, true},
-      {"a name matching nothing", "resetForm(['zz']);", {}, true},
+       {{"a.x", "2"}, {"a.y", "dy"}, {"total", "5"}}, true},
+      {"a name matching nothing", "resetForm(['zz']);", {{"total", "11"}}, true},
       {"changes first, then the reset",
        "getField('p').value = 'P'; getField('q').value = 'Q'; resetForm(['q']);",
        {{"p", "P"}, {"q", "dq"}, {"total", "11"}}, true},

@@ -2,6 +2,7 @@
 // XFA data and scripts, and every file of the outside corpus.
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <thread>
 
@@ -123,6 +124,72 @@ Drawn draw_first_page(const Document& doc) {
   if (extracted.error && !out.error) out.error = extracted.error;
   if (extracted.text) out.text = folium_render::text::plain_text(*extracted.text);
   return out;
+}
+
+// A text field with colours and a value but no appearance stream (as form generators
+// write them, leaving the drawing to the viewer) is drawn from the bytes given to the
+// renderer: its border, background and value show, while the saved file stays without an
+// appearance. One with an appearance of its own is drawn from that.
+TEST(Open, AFieldWithoutAnAppearanceIsDrawnFromItsValueAndColours) {
+  const auto form = [](const std::string& widget_extra) {
+    return folium_testing::write_pdf(
+        {"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] /NeedAppearances true"
+         " /DA (/Helv 0 Tf 0 g) >> >>",
+         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Annots [4 0 R] >>",
+         "<< /T (Name) /FT /Tx /V (Hello) /Subtype /Widget /F 4 /Rect [20 20 180 60]"
+         " /MK << /BC [1 0 0] /BG [1 1 0] >> /DA (/Helv 12 Tf 0 g) " +
+             widget_extra + " >>",
+         "<< /Length 0 >>\nstream\n\nendstream"});
+  };
+  struct Case {
+    const char* name;
+    std::string pdf;
+    bool drawn;
+  };
+  for (const Case& c : {Case{"without an appearance", form(""), true},
+                        Case{"with an empty appearance", form("/AP << /N 5 0 R >>"), false}}) {
+    SCOPED_TRACE(c.name);
+    Session s;
+    s.features.processors = [] { return 2u; };
+    const DocId id = open_ok(s, c.pdf);
+    const Document* doc = s.get(id);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->display_bytes != doc->bytes, c.drawn);
+    folium_render::raster::PageRenderer renderer(doc->display_bytes, doc->render);
+    const auto raster = renderer.render(folium_render::raster::RenderRequest{});
+    ASSERT_FALSE(raster.error) << raster.error.value_or("");
+    ASSERT_EQ(raster.width, 200u);
+    const auto pixel = [&](std::uint32_t x, std::uint32_t y_from_top) {
+      const std::uint32_t v = raster.pixels.data()[y_from_top * raster.width + x];
+      return std::array<unsigned, 3>{v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF};
+    };
+    const std::array<unsigned, 3> white{255, 255, 255};
+    // The border's left edge at x 20.5, the background inside it (page y 55 is 45 from the top).
+    const auto border = pixel(20, 60);
+    const auto inside = pixel(30, 45);
+    if (c.drawn) {
+      EXPECT_GT(border[0], 200u);
+      EXPECT_LT(border[1], 80u);
+      EXPECT_LT(border[2], 80u);
+      EXPECT_GT(inside[0], 200u);
+      EXPECT_GT(inside[1], 200u);
+      EXPECT_LT(inside[2], 80u);
+    } else {
+      EXPECT_EQ(border, white);
+      EXPECT_EQ(inside, white);
+    }
+    folium_render::raster::RenderRequest text;
+    text.kind = folium_render::raster::RequestKind::Text;
+    const auto extracted = renderer.render(text);
+    ASSERT_TRUE(extracted.text);
+    EXPECT_EQ(folium_render::text::plain_text(*extracted.text).find("Hello") != std::string::npos,
+              c.drawn);
+    // Nothing of the drawing reaches the file.
+    auto saved = s.save_bytes(id);
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(text_of(*saved).find("/AP") != std::string::npos, !c.drawn);
+  }
 }
 
 // The catalog (1), page tree (2), page (3), its text (4) and font (5) of a one-page file.

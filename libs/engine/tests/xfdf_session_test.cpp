@@ -59,6 +59,61 @@ TEST(XfdfSession, ImportIsOneUndoableEdit) {
   EXPECT_EQ(text_of(*s.export_data(id, Format::Csv, false, true)), "Name,Agree\n,Off\n");
 }
 
+// A, B, Total (the standard sum) and Total2 (a script's sum), with the totals of A = 5 and
+// B = 12 stored; A and B default to 4 and 6.
+std::string totals_form() {
+  const std::string widget = " /Subtype /Widget /Rect [10 10 100 30]";
+  return folium_testing::write_pdf(
+      {"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 5 0 R 6 0 R 7 0 R]"
+       " /CO [6 0 R 7 0 R] /DA (/Helv 0 Tf 0 g) >> >>",
+       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R 5 0 R 6 0 R 7 0 R] >>",
+       "<< /T (A) /FT /Tx /V (5) /DV (4)" + widget + " >>",
+       "<< /T (B) /FT /Tx /V (12) /DV (6)" + widget + " >>",
+       "<< /T (Total) /FT /Tx /V (17)" + widget +
+           " /AA << /C << /S /JavaScript /JS (AFSimple_Calculate\\(\"SUM\", new Array "
+           "\\(\"A\", \"B\"\\)\\);) >> >> >>",
+       "<< /T (Total2) /FT /Tx /V (17)" + widget +
+           " /AA << /C << /S /JavaScript /JS (event.value = this.getField\\(\"A\"\\).value + "
+           "this.getField\\(\"B\"\\).value;) >> >> >>"});
+}
+
+// Every way values come in runs the calculations once they are in, the scripted one too,
+// so that no total is left computed from the values before.
+TEST(XfdfSession, CalculatedFieldsFollowEveryResetAndImport) {
+  const std::string xfdf =
+      "<?xml version=\"1.0\"?><xfdf xmlns=\"http://ns.adobe.com/xfdf/\"><fields>"
+      "<field name=\"A\"><value>1</value></field><field name=\"B\"><value>2</value></field>"
+      "</fields></xfdf>";
+  struct Case {
+    const char* name;
+    Edit edit;
+    const char* values;  // A,B,Total,Total2 after the edit
+  };
+  const Case cases[] = {
+      {"typing", Edit::SetFieldValue{"A", folium_forms::FieldValue::text("8")}, "8,12,20,20"},
+      {"clear form", Edit::ResetForm{}, "4,6,10,10"},
+      {"clear one field", Edit::ResetForm{std::vector<std::string>{"B"}}, "5,6,11,11"},
+      {"XFDF import", Edit::ImportData{"in.xfdf", buffer_of(xfdf)}, "1,2,3,3"},
+      {"CSV import", Edit::ImportData{"in.csv", buffer_of("A,B\n7,3\n")}, "7,3,10,10"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session s;
+    const DocId id = open_ok(s, totals_form(), "totals.pdf");
+    auto applied = s.apply(id, c.edit);
+    ASSERT_TRUE(applied) << applied.error().message();
+    EXPECT_EQ(text_of(*s.export_data(id, Format::Csv, false, true)),
+              std::string("A,B,Total,Total2\n") + c.values + "\n");
+    // The saved file holds the same totals.
+    auto saved = s.save_bytes(id);
+    ASSERT_TRUE(saved);
+    const DocId again = open_ok(s, text_of(*saved), "saved.pdf");
+    EXPECT_EQ(text_of(*s.export_data(again, Format::Csv, false, true)),
+              std::string("A,B,Total,Total2\n") + c.values + "\n");
+  }
+}
+
 TEST(XfdfSession, MergesFilesOrNamesTheOneThatCannotBeRead) {
   const std::string xfdf =
       "<xfdf xmlns=\"http://ns.adobe.com/xfdf/\"><fields><field name=\"Name\"><value>Ann</value>"

@@ -140,6 +140,40 @@ std::expected<void, FormError> redraw(Document& doc, const Field& field,
   return {};
 }
 
+std::optional<Document> with_missing_widget_appearances(const Document& doc) {
+  const auto lacks_appearance = [&](const Widget& widget) {
+    const auto obj = doc.try_get(widget.object.num);
+    if (!obj) return false;
+    const Dict* d = dict_ptr(**obj);
+    if (!d) return false;
+    const auto* ap = d->get("AP");
+    if (!ap) return true;
+    const auto resolved = doc.resolve(*ap);
+    const Dict* apd = dict_ptr(*resolved);
+    return !apd || !apd->contains("N");
+  };
+  std::optional<Document> copy;
+  for (const auto& field : fields(doc)) {
+    // Check boxes and radio buttons show their state without a stream of their own.
+    if (field.kind != FieldKind::Text && field.kind != FieldKind::Combo &&
+        field.kind != FieldKind::List)
+      continue;
+    for (const auto& widget : field.widgets) {
+      if (!lacks_appearance(widget)) continue;
+      if (!copy) copy = doc.clone();
+      auto [stream, missing] =
+          appearance::field_appearance_drawn(*copy, field, widget, field.value, true);
+      const ObjRef added = copy->add(Object(std::move(stream)));
+      Dict entries;
+      entries.set("N", added);
+      Dict ap = merged_appearance(*copy, widget.object, entries);
+      (void)copy->update_dict(widget.object.num, widget.object.gen,
+                              [&](Dict& d) { d.set("AP", std::move(ap)); });
+    }
+  }
+  return copy;
+}
+
 std::vector<UndrawnField> undrawn_fields(const Document& doc) {
   std::vector<UndrawnField> out;
   for (const auto& field : fields(doc))

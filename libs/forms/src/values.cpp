@@ -267,8 +267,8 @@ std::expected<void, FormError> set_value(Document& doc, const std::string& name,
   return set_value_with(doc, name, value, none);
 }
 
-std::expected<std::size_t, FormError> reset(Document& doc,
-                                            const std::optional<std::vector<std::string>>& names) {
+std::expected<std::size_t, FormError> reset_with(
+    Document& doc, const std::optional<std::vector<std::string>>& names, Scripts& scripts) {
   const auto list = fields(doc);
   if (list.empty()) return std::unexpected(FormError::no_form());
   if (names)
@@ -297,9 +297,17 @@ std::expected<std::size_t, FormError> reset(Document& doc,
     if (auto r = write_value(doc, copy, *v, none); !r) return std::unexpected(r.error());
     ++written;
   }
-  auto recalculated = recalculate_with(doc, none);
+  // A calculated field must not keep a total of the values just cleared, so the scripted
+  // calculations run too, as they do after typing.
+  auto recalculated = recalculate_with(doc, scripts);
   if (!recalculated) return std::unexpected(recalculated.error());
   return written;
+}
+
+std::expected<std::size_t, FormError> reset(Document& doc,
+                                            const std::optional<std::vector<std::string>>& names) {
+  scripting::NoScripts none;
+  return reset_with(doc, names, none);
 }
 
 std::expected<std::size_t, FormError> recalculate_with(Document& doc, Scripts& scripts) {

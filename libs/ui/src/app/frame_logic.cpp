@@ -143,8 +143,13 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
   // 13. The close request.
   closing->close_request_stage();
 
-  // 14. Autosave of the recovery copies, on the input clock.
-  contained(*this, [&] { recovery->autosave_step(c.time()); });
+  // 14. Autosave of the recovery copies, on the input clock. While a change waits for its
+  // copy the loop is asked to wake at the copy's time: an idle window draws no frames, and
+  // the last edits before the user walks away would otherwise wait for the next input.
+  contained(*this, [&] {
+    recovery->autosave_step(c.time());
+    if (const auto wait = recovery->autosave_wait(c.time())) c.request_repaint_after(*wait);
+  });
 
   // 15. The file watcher.
   contained(*this, [&] { file_watch::watch_files(*this); });

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "folium/platform/log.hpp"
 #include "folium/ui/app.hpp"
@@ -61,6 +62,15 @@ void RecoveryService::autosave_step(double now) {
   if (!store || now - last_autosave_at < kAutosaveSeconds) return;
   last_autosave_at = now;
   autosave_now();
+}
+
+std::optional<double> RecoveryService::autosave_wait(double now) const {
+  if (!store) return std::nullopt;
+  const auto& session = std::as_const(app.session);
+  for (const folium_engine::Document& doc : session.documents())
+    if (doc.modified && doc.generation != doc.autosaved_generation)
+      return std::max(last_autosave_at + kAutosaveSeconds - now, 1.0);
+  return std::nullopt;
 }
 
 void RecoveryService::autosave_now() {

@@ -255,6 +255,23 @@ TEST_F(Frames, AutosaveRunsOnTheInputClockEverySixtySeconds) {
   }
 }
 
+TEST_F(Frames, AnIdleWindowWakesForTheCopyOfItsLastChange) {
+  open(1);
+  app->recovery->store = folium_ui::recovery::RecoveryStore("/nonexistent-recovery");
+  auto* doc = app->session.get_mut(app->tabs[0]->view.doc);
+  for (int i = 0; i < 3; ++i) logic();
+  doc->modified = true;
+  ++doc->generation;
+  now = 20;
+  logic();
+  // The window has nothing else to draw: the next frame is the copy's.
+  EXPECT_DOUBLE_EQ(h.ctx().repaint_deadline(), 60.0);
+  now = 60;
+  logic();
+  EXPECT_DOUBLE_EQ(app->recovery->last_autosave_at, 60.0);
+  EXPECT_EQ(doc->autosaved_generation, doc->generation);
+}
+
 TEST_F(Frames, PathsFromLaterStartsOpenInOrder) {
   folium_testing::TempDir dir;
   const auto bytes = folium_testing::blank_pdf_bytes();

@@ -94,6 +94,36 @@ TEST_F(Recovery, CopiesOncePerMinuteOfInputTimeUnderOneKey) {
   EXPECT_EQ(copies[0].key, "1200-77-" + std::to_string(id.value));
 }
 
+TEST_F(Recovery, AnUncopiedChangeNamesTheTimeItsCopyIsDue) {
+  const auto id = open("a.pdf");
+  edit(id);
+  EXPECT_EQ(app->recovery->autosave_wait(10), std::nullopt);  // no store, no copies
+  app->recovery->enable(RecoveryStore(folder));
+  // Each step: the frame's time, whether the document changes before it, the wait asked
+  // for after the frame's autosave step (none: every change is copied).
+  struct Step {
+    double at;
+    bool change;
+    std::optional<double> wait;
+  };
+  const Step steps[] = {
+      {10, false, 50},             // the change waits for the first minute
+      {59.5, false, 1},            // never less than a second: no loop of empty frames
+      {60.5, false, std::nullopt}, // copied at this frame
+      {90, false, std::nullopt},   // nothing changed since
+      {100, true, 20.5},           // a minute after the last copy
+      {121, false, std::nullopt},
+  };
+  for (const Step& step : steps) {
+    if (step.change) edit(id);
+    app->recovery->autosave_step(step.at);
+    EXPECT_EQ(app->recovery->autosave_wait(step.at), step.wait) << step.at;
+  }
+  EXPECT_EQ(on_disk().size(), 1u);
+  saved(id);  // saved work needs no copy
+  EXPECT_EQ(app->recovery->autosave_wait(130), std::nullopt);
+}
+
 TEST_F(Recovery, ACleanCloseRemovesThisRunsCopiesOnly) {
   ASSERT_TRUE(RecoveryStore(folder).write(RecoveryMeta{"1-1-1", "old.pdf", std::nullopt, 1, false},
                                           bytes_of(folium_testing::blank_pdf())));

@@ -27,8 +27,9 @@ struct SetFieldValue {
   friend bool operator==(const SetFieldValue&, const SetFieldValue&) = default;
 };
 struct ResetForm {
+  // The calculated fields follow the restored values, scripted ones included.
   static constexpr EditTraits traits{
-      .scope = Scope::Fields, .errors = ErrorFamily::Form, .need = Need::Fill};
+      .scope = Scope::Fields, .errors = ErrorFamily::Form, .need = Need::Fill, .scripts = true};
   std::optional<std::vector<std::string>> names;  // absent: every field
   friend bool operator==(const ResetForm&, const ResetForm&) = default;
 };
@@ -111,8 +112,9 @@ struct RunFormScript {
   friend bool operator==(const RunFormScript&, const RunFormScript&) = default;
 };
 struct ImportData {
+  // The calculated fields follow the imported values, scripted ones included.
   static constexpr EditTraits traits{
-      .scope = Scope::Full, .errors = ErrorFamily::Data, .need = Need::Modify};
+      .scope = Scope::Full, .errors = ErrorFamily::Data, .need = Need::Modify, .scripts = true};
   std::string name;
   SharedBytes data;
   friend bool operator==(const ImportData&, const ImportData&) = default;

@@ -26,7 +26,11 @@ std::expected<void, FormError> write_value(Document& doc, const Field& field,
                                            const FieldValue& value, Scripts& scripts);
 std::expected<void, FormError> set_states(Document& doc, const Field& field,
                                           const std::optional<std::string>& on);
-// The number of fields written; no names: every field.
+// The number of fields written; no names: every field. The values are written without
+// scripts; the recalculation that follows runs the calculate scripts through `scripts`.
+std::expected<std::size_t, FormError> reset_with(Document& doc,
+                                                 const std::optional<std::vector<std::string>>& names,
+                                                 Scripts& scripts);
 std::expected<std::size_t, FormError> reset(Document& doc,
                                             const std::optional<std::vector<std::string>>& names);
 // The number of fields whose stored value changed.
@@ -39,6 +43,10 @@ std::expected<void, FormError> redraw(Document& doc, const Field& field,
 Dict merged_appearance(const Document& doc, ObjRef widget, const Dict& entries);
 std::expected<void, FormError> ask_viewers_to_redraw(Document& doc);
 bool need_appearances(const Document& doc);
+// A copy of the document in which every text, combo and list widget without a normal
+// appearance has one drawn from its field's value, its /MK colours and its border;
+// nothing when no widget lacked one. Reads the document only.
+std::optional<Document> with_missing_widget_appearances(const Document& doc);
 bool declares_pdfa(const Document& doc);
 // A field name and the first character its widgets could not draw.
 using UndrawnField = std::pair<std::string, char32_t>;

@@ -31,6 +31,9 @@ class RecoveryService {
   void autosave_now();
   // The frame's autosave clock: a copy at most once a minute of input time.
   void autosave_step(double now);
+  // Seconds from `now` until a document changed since its last copy is due for one;
+  // nothing while every change is copied.
+  std::optional<double> autosave_wait(double now) const;
   void recover(const std::vector<std::string>& keys);
   void finish(const recovery::RecoveryMeta& meta);
   void discard(const std::vector<std::string>& keys);
