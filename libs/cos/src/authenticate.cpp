@@ -4,10 +4,10 @@
 
 #include <folium/crypt/security_handler.hpp>
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <span>
+#include <unordered_set>
 #include <vector>
 
 #include "document_open.hpp"
@@ -273,42 +273,20 @@ bool reads_as_plain(const Document& doc, const folium_crypt::EncryptDict& declar
   const Object* pages = (*catalog)->as_dict()->get("Pages");
   if (!pages || !pages->as_ref()) return false;
 
-  // The page tree, read in full: every node a dictionary, no node twice.
+  // The page tree, read in full: every node a dictionary, no node twice. Every content
+  // stream of the first pages decodes and reads as content; stream data encrypted with any
+  // method looks random, and enough of it cannot read as content by chance. A protected
+  // file fails at its first content stream.
   constexpr std::size_t MAX_NODES = 100000;
   constexpr std::size_t PAGES_CHECKED = 64;
-  std::vector<std::uint32_t> todo{pages->as_ref()->num};
-  std::vector<std::uint32_t> seen;
-  std::vector<SharedObject> leaves;
-  while (!todo.empty()) {
-    const std::uint32_t num = todo.back();
-    todo.pop_back();
-    if (std::find(seen.begin(), seen.end(), num) != seen.end() || seen.size() >= MAX_NODES)
-      return false;
-    seen.push_back(num);
-    auto node = doc.try_get(num);
-    if (!node || !(*node)->as_dict()) return false;
-    const Dict& d = *(*node)->as_dict();
-    const Object* kids = d.get("Kids");
-    if (!kids) {
-      if (leaves.size() < PAGES_CHECKED) leaves.push_back(*node);
-      continue;
-    }
-    const auto* list = kids->as_array();
-    if (!list) return false;
-    for (auto it = list->rbegin(); it != list->rend(); ++it) {
-      if (!it->as_ref()) return false;
-      todo.push_back(it->as_ref()->num);
-    }
-  }
-  if (leaves.empty()) return false;
-
-  // Every content stream of the pages checked decodes and reads as content. Stream data
-  // encrypted with any method looks random: enough of it cannot read as content by chance.
   constexpr std::size_t EVIDENCE = 32;
+  std::vector<std::uint32_t> todo{pages->as_ref()->num};
+  std::unordered_set<std::uint32_t> seen;
+  std::size_t pages_checked = 0;
   std::size_t content_bytes = 0;
-  for (const SharedObject& page : leaves) {
-    const Object* contents = page->as_dict()->get("Contents");
-    if (!contents) continue;
+  const auto content_reads = [&](const Dict& page) {
+    const Object* contents = page.get("Contents");
+    if (!contents) return true;
     std::vector<Object> streams;
     if (const auto* list = contents->as_array()) {
       streams = *list;
@@ -325,7 +303,29 @@ bool reads_as_plain(const Document& doc, const folium_crypt::EncryptDict& declar
       if (!data || !reads_as_content(*data)) return false;
       content_bytes += data->size();
     }
+    return true;
+  };
+  while (!todo.empty()) {
+    const std::uint32_t num = todo.back();
+    todo.pop_back();
+    if (seen.size() >= MAX_NODES || !seen.insert(num).second) return false;
+    auto node = doc.try_get(num);
+    if (!node || !(*node)->as_dict()) return false;
+    const Dict& d = *(*node)->as_dict();
+    const Object* kids = d.get("Kids");
+    if (!kids) {
+      if (pages_checked < PAGES_CHECKED && !content_reads(d)) return false;
+      ++pages_checked;
+      continue;
+    }
+    const auto* list = kids->as_array();
+    if (!list) return false;
+    for (auto it = list->rbegin(); it != list->rend(); ++it) {
+      if (!it->as_ref()) return false;
+      todo.push_back(it->as_ref()->num);
+    }
   }
+  if (pages_checked == 0) return false;
   return content_bytes >= EVIDENCE;
 }
 
