@@ -6,8 +6,13 @@
 
 #include <cmath>
 #include <limits>
+#include <span>
+#include <unordered_set>
+#include <vector>
 
+#include "document_open.hpp"
 #include "folium/cos/document.hpp"
+#include "folium/cos/parser.hpp"
 #include "folium/cos/security.hpp"
 
 namespace folium_cos::document {
@@ -28,31 +33,22 @@ std::optional<Dict> dict_of(const Object& o) {
 
 }  // namespace
 
-std::expected<void, CosError> Document::authenticate(const Object& encrypt,
-                                                     const std::optional<std::string>& password) {
-  identity_ = std::make_shared<const int>(0);
-
+std::optional<ReadEncrypt> read_encrypt_dict(const Document& doc, const Object& encrypt) {
   std::optional<Dict> enc;
   std::optional<std::uint32_t> enc_num;
   if (auto* d = encrypt.as_dict()) {
     enc = *d;
   } else if (auto r = encrypt.as_ref()) {
-    SharedObject loaded = get(r->num);
+    SharedObject loaded = doc.get(r->num);
     enc = dict_of(*loaded);
     if (enc) enc_num = r->num;
   }
-  if (!enc) {
-    note_repair(
-        "the trailer names an /Encrypt dictionary that does not exist; reading the file as "
-        "unencrypted");
-    trailer.remove("Encrypt");
-    return {};
-  }
+  if (!enc) return std::nullopt;
 
   auto resolved = [&](std::string_view key) -> SharedObject {
     const Object* v = enc->get(key);
     if (!v) return nullptr;
-    return resolve(*v);
+    return doc.resolve(*v);
   };
   auto resolved_int = [&](std::string_view key) -> std::optional<std::int64_t> {
     SharedObject v = resolved(key);
@@ -70,7 +66,7 @@ std::expected<void, CosError> Document::authenticate(const Object& encrypt,
   if (SharedObject cf = resolved("CF")) {
     if (auto cfd = dict_of(*cf)) {
       for (const auto& [name, value] : *cfd) {
-        auto filter = dict_of(*resolve(value));
+        auto filter = dict_of(*doc.resolve(value));
         if (!filter) continue;
         auto cfm = direct_name(*filter, "CFM");
         folium_crypt::Method m = folium_crypt::Method::Identity;
@@ -101,11 +97,11 @@ std::expected<void, CosError> Document::authenticate(const Object& encrypt,
   }
   ed.filter = direct_name(*enc, "Filter").value_or("");
   ed.revision = resolved_int("R").value_or(0);
-  ed.owner_value = security::bytes_of(*this, *enc, "O");
-  ed.user_value = security::bytes_of(*this, *enc, "U");
-  ed.owner_key = security::bytes_of(*this, *enc, "OE");
-  ed.user_key = security::bytes_of(*this, *enc, "UE");
-  ed.perms = security::bytes_of(*this, *enc, "Perms");
+  ed.owner_value = security::bytes_of(doc, *enc, "O");
+  ed.user_value = security::bytes_of(doc, *enc, "U");
+  ed.owner_key = security::bytes_of(doc, *enc, "OE");
+  ed.user_key = security::bytes_of(doc, *enc, "UE");
+  ed.perms = security::bytes_of(doc, *enc, "Perms");
   ed.permissions = static_cast<std::int32_t>(
       static_cast<std::uint32_t>(static_cast<std::uint64_t>(resolved_int("P").value_or(-1))));
   if (const Object* em = enc->get("EncryptMetadata"); em && em->as_bool())
@@ -113,6 +109,24 @@ std::expected<void, CosError> Document::authenticate(const Object& encrypt,
   ed.stream_filter = direct_name(*enc, "StmF").value_or("Identity");
   ed.string_filter = direct_name(*enc, "StrF").value_or("Identity");
   ed.file_filter = direct_name(*enc, "EFF").value_or("");
+  return ReadEncrypt{std::move(*enc), enc_num, std::move(ed)};
+}
+
+std::expected<void, CosError> Document::authenticate(const Object& encrypt,
+                                                     const std::optional<std::string>& password) {
+  identity_ = std::make_shared<const int>(0);
+
+  auto read = read_encrypt_dict(*this, encrypt);
+  if (!read) {
+    note_repair(
+        "the trailer names an /Encrypt dictionary that does not exist; reading the file as "
+        "unencrypted");
+    trailer.remove("Encrypt");
+    return {};
+  }
+  const Dict& enc = read->dict;
+  const std::optional<std::uint32_t> enc_num = read->num;
+  folium_crypt::EncryptDict ed = std::move(read->values);
 
   std::vector<std::uint8_t> id;
   if (const Object* ids = trailer.get("ID")) {
@@ -141,20 +155,25 @@ std::expected<void, CosError> Document::authenticate(const Object& encrypt,
   for (const auto& note : shared->repairs()) note_repair(note);
   // A key length the handler had to derive is written into the working copy of the
   // dictionary, so that a save, and any other reader of what is saved, finds the key too.
+  // Readers take the length from different places (the dictionary's /Length, which
+  // version 1 fixes at 40 bits, or the crypt filters'), so every place states it.
   const std::int64_t derived = shared->encrypt_dict().length;
-  if (enc_num && derived != ed.length && shared->has_key() && ed.revision <= 4 &&
-      get(*enc_num)->as_dict()) {
-    Dict fixed = *enc;
-    if (ed.version < 4) {
-      fixed.set("Length", derived);
-    } else if (const Object* cf = fixed.get("CF"); cf && cf->as_dict()) {
+  const bool longer_than_v1 = ed.version < 2 && derived != 40;
+  if (enc_num && (derived != ed.length || longer_than_v1) && shared->has_key() &&
+      ed.revision <= 4 && get(*enc_num)->as_dict()) {
+    Dict fixed = enc;
+    fixed.set("Length", derived);
+    if (longer_than_v1) fixed.set("V", std::int64_t{2});
+    if (const Object* cf = fixed.get("CF"); ed.version >= 4 && cf && cf->as_dict()) {
       Dict filters = *cf->as_dict();
-      if (const Object* std_cf = filters.get("StdCF"); std_cf && std_cf->as_dict()) {
-        Dict filter = *std_cf->as_dict();
-        filter.set("Length", derived / 8);
-        filters.set("StdCF", std::move(filter));
-        fixed.set("CF", std::move(filters));
+      for (const std::string& name : {std::string("StdCF"), ed.stream_filter, ed.string_filter}) {
+        if (const Object* f = filters.get(name); f && f->as_dict()) {
+          Dict filter = *f->as_dict();
+          filter.set("Length", derived / 8);
+          filters.set(name, std::move(filter));
+        }
       }
+      fixed.set("CF", std::move(filters));
     }
     set(*enc_num, generation(*enc_num), Object(std::move(fixed)));
   }
@@ -178,3 +197,136 @@ std::vector<std::uint8_t> bytes_of(const document::Document& doc, const object::
 }
 
 }  // namespace folium_cos::security
+
+namespace folium_cos::document {
+
+namespace {
+
+// The operators of the content-stream syntax; a plain content stream uses no others.
+bool is_content_operator(std::string_view op) {
+  static constexpr std::string_view OPERATORS[] = {
+      "b",  "B",  "b*", "B*", "BDC", "BMC", "BT", "BX", "c",  "cm", "CS", "cs", "d",
+      "d0", "d1", "Do", "DP", "EMC", "ET",  "EX", "f",  "F",  "f*", "G",  "g",  "gs",
+      "h",  "i",  "j",  "J",  "K",   "k",   "l",  "m",  "M",  "MP", "n",  "q",  "Q",
+      "re", "RG", "rg", "ri", "s",   "S",   "SC", "sc", "SCN", "scn", "sh", "T*", "Tc",
+      "Td", "TD", "Tf", "Tj", "TJ",  "TL",  "Tm", "Tr", "Ts", "Tw", "Tz", "v",  "w",
+      "W",  "W*", "y",  "'",  "\""};
+  for (std::string_view known : OPERATORS)
+    if (op == known) return true;
+  return false;
+}
+
+bool is_white(std::uint8_t b) {
+  return b == 0 || b == '\t' || b == '\n' || b == '\f' || b == '\r' || b == ' ';
+}
+
+// Whether `data` reads from start to end as content-stream syntax: operands and known
+// operators, inline images included. Ciphertext fails within its first few bytes.
+bool reads_as_content(std::span<const std::uint8_t> data) {
+  parser::Lexer lx(data);
+  while (true) {
+    lx.skip_ws();
+    if (lx.at_end()) return true;
+    const std::uint8_t b = data[lx.pos];
+    const bool operand = b == '(' || b == '<' || b == '[' || b == '/' || b == '+' || b == '-' ||
+                         b == '.' || (b >= '0' && b <= '9');
+    if (operand) {
+      if (!lx.object()) return false;
+      continue;
+    }
+    const std::string_view op = lx.token();
+    if (op == "true" || op == "false" || op == "null") continue;
+    if (op == "BI") {
+      // The image's dictionary entries up to ID, then its data up to an EI standing alone.
+      while (!lx.eat_keyword("ID")) {
+        lx.skip_ws();
+        if (lx.at_end() || !lx.object()) return false;
+      }
+      std::size_t at = lx.pos + 1;
+      bool closed = false;
+      for (; at + 2 <= data.size(); ++at) {
+        if (data[at] == 'E' && data[at + 1] == 'I' && is_white(data[at - 1]) &&
+            (at + 2 == data.size() || is_white(data[at + 2]))) {
+          closed = true;
+          break;
+        }
+      }
+      if (!closed) return false;
+      lx.pos = at + 2;
+      continue;
+    }
+    if (op.empty() || !is_content_operator(op)) return false;
+  }
+}
+
+}  // namespace
+
+bool reads_as_plain(const Document& doc, const folium_crypt::EncryptDict& declared) {
+  // Only a dictionary that says streams are encrypted can be contradicted by plain streams.
+  const auto probe = folium_crypt::SecurityHandler::without_key(declared);
+  if (probe.method(folium_crypt::CryptTarget::stream()) == folium_crypt::Method::Identity)
+    return false;
+  const std::optional<ObjRef> root = doc.root();
+  if (!root) return false;
+  auto catalog = doc.try_get(root->num);
+  if (!catalog || !(*catalog)->as_dict()) return false;
+  const Object* pages = (*catalog)->as_dict()->get("Pages");
+  if (!pages || !pages->as_ref()) return false;
+
+  // The page tree, read in full: every node a dictionary, no node twice. Every content
+  // stream of the first pages decodes and reads as content; stream data encrypted with any
+  // method looks random, and enough of it cannot read as content by chance. A protected
+  // file fails at its first content stream.
+  constexpr std::size_t MAX_NODES = 100000;
+  constexpr std::size_t PAGES_CHECKED = 64;
+  constexpr std::size_t EVIDENCE = 32;
+  std::vector<std::uint32_t> todo{pages->as_ref()->num};
+  std::unordered_set<std::uint32_t> seen;
+  std::size_t pages_checked = 0;
+  std::size_t content_bytes = 0;
+  const auto content_reads = [&](const Dict& page) {
+    const Object* contents = page.get("Contents");
+    if (!contents) return true;
+    std::vector<Object> streams;
+    if (const auto* list = contents->as_array()) {
+      streams = *list;
+    } else {
+      streams.push_back(*contents);
+    }
+    for (const Object& ref : streams) {
+      if (!ref.as_ref()) return false;
+      auto loaded = doc.try_get(ref.as_ref()->num);
+      if (!loaded) return false;
+      const object::Stream* s = (*loaded)->as_stream();
+      if (!s) return false;
+      auto data = s->decoded_strict();
+      if (!data || !reads_as_content(*data)) return false;
+      content_bytes += data->size();
+    }
+    return true;
+  };
+  while (!todo.empty()) {
+    const std::uint32_t num = todo.back();
+    todo.pop_back();
+    if (seen.size() >= MAX_NODES || !seen.insert(num).second) return false;
+    auto node = doc.try_get(num);
+    if (!node || !(*node)->as_dict()) return false;
+    const Dict& d = *(*node)->as_dict();
+    const Object* kids = d.get("Kids");
+    if (!kids) {
+      if (pages_checked < PAGES_CHECKED && !content_reads(d)) return false;
+      ++pages_checked;
+      continue;
+    }
+    const auto* list = kids->as_array();
+    if (!list) return false;
+    for (auto it = list->rbegin(); it != list->rend(); ++it) {
+      if (!it->as_ref()) return false;
+      todo.push_back(it->as_ref()->num);
+    }
+  }
+  if (pages_checked == 0) return false;
+  return content_bytes >= EVIDENCE;
+}
+
+}  // namespace folium_cos::document

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include <folium/crypt/security_handler.hpp>
+
 #include "folium/cos/document.hpp"
 
 namespace folium_cos::document {
@@ -16,11 +18,21 @@ struct Opener {
   std::optional<Object> authenticated_with;
   // Whether that value named no dictionary (the file then reads as unencrypted).
   bool encrypt_missing = false;
+  // Set for the second reading of a file that no password given opens: its /Encrypt is
+  // left out and the dictionary kept here, for the test that the file really is plain.
+  bool ignore_encryption = false;
+  std::optional<folium_crypt::EncryptDict> ignored;
   // A catalog that has no object number yet: a direct /Root dictionary, or one made over a
   // page tree that no catalog leads to. It becomes an object once the numbering is known.
   std::optional<Dict> unnumbered_root;
   // The repair note for it, with {} for the number it gets.
   std::string unnumbered_note;
+
+  // One reading of the file. With `ignored` given, the trailer's /Encrypt is left out and
+  // the dictionary it names is handed back there.
+  static std::expected<Document, CosError> read_file(
+      const bytes::Buffer& bytes, const std::optional<std::string>& password,
+      std::uint64_t limit, std::optional<folium_crypt::EncryptDict>* ignored);
 
   std::span<const std::uint8_t> data() const { return std::span<const std::uint8_t>(*doc.source_); }
 
@@ -43,6 +55,22 @@ struct Opener {
   }
   void clear_object_cache() { doc.reset_caches(); }
 };
+
+// An /Encrypt value read: the dictionary, the number of the object holding it (none for a
+// direct one) and the handler's view of it.
+struct ReadEncrypt {
+  Dict dict;
+  std::optional<std::uint32_t> num;
+  folium_crypt::EncryptDict values;
+};
+// Nothing when the value names no dictionary.
+std::optional<ReadEncrypt> read_encrypt_dict(const Document& doc, const Object& encrypt);
+
+// Whether `doc`, read without the encryption that `declared` describes, is a plain
+// document: the dictionary says streams are encrypted, its page tree reads in full, and
+// every content stream of its pages decodes and reads as content, with enough of it that
+// ciphertext could not pass by chance.
+bool reads_as_plain(const Document& doc, const folium_crypt::EncryptDict& declared);
 
 // A dictionary with /Type /Catalog or a /Pages key.
 bool is_catalog(const Object& obj);

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "document_open.hpp"
+#include "folium/cos/security.hpp"
 #include "document_search.hpp"
 #include "folium/cos/parser.hpp"
 
@@ -120,6 +121,11 @@ std::expected<void, CosError> Opener::read_chain(std::uint64_t startxref,
 std::expected<void, CosError> Opener::authenticate_trailer() {
   const Object* enc = doc.trailer.get("Encrypt");
   if (!enc) return {};
+  if (ignore_encryption) {
+    if (auto read = read_encrypt_dict(doc, *enc)) ignored = std::move(read->values);
+    doc.trailer.remove("Encrypt");
+    return {};
+  }
   if (authenticated_with && *authenticated_with == *enc) {
     // Already handled (the rebuild authenticates early); a missing dictionary was noted then.
     if (encrypt_missing) doc.trailer.remove("Encrypt");
@@ -196,10 +202,28 @@ std::expected<Document, CosError> Document::open_with_password(
 std::expected<Document, CosError> Document::open_with_stream_limit(
     bytes::Buffer bytes, const std::optional<std::string>& password, std::uint64_t limit) {
   if (!bytes) bytes = bytes::make_buffer({});
+  auto opened = Opener::read_file(bytes, password, limit, nullptr);
+  if (opened || password || opened.error().kind != CosError::Kind::PasswordRequired) return opened;
+  // No password was given and the empty one does not open the file. Some files carry an
+  // encryption dictionary that does not belong to their contents (one left over from an
+  // earlier revision, or one damaged past use): their objects are plain. They open as
+  // such only when reading them without decryption really gives a plain document;
+  // anything else is a protected file and still asks for its password.
+  std::optional<folium_crypt::EncryptDict> declared;
+  auto plain = Opener::read_file(bytes, password, limit, &declared);
+  if (!plain || !declared || !reads_as_plain(*plain, *declared)) return opened;
+  plain->note_repair(std::string(security::IGNORED_ENCRYPTION_NOTE));
+  return plain;
+}
+
+std::expected<Document, CosError> Opener::read_file(
+    const bytes::Buffer& bytes, const std::optional<std::string>& password, std::uint64_t limit,
+    std::optional<folium_crypt::EncryptDict>* ignored) {
   Document doc;
-  doc.source_ = std::move(bytes);
+  doc.source_ = bytes;
   doc.decode_limit = std::min(limit, FULL_DECODE_LIMIT);
   Opener op{doc, password, std::nullopt};
+  op.ignore_encryption = ignored != nullptr;
   auto input = op.data();
 
   if (auto header = detail::find_header(input)) {
@@ -248,6 +272,7 @@ std::expected<Document, CosError> Document::open_with_stream_limit(
   }
   op.finish();
   op.number_root();
+  if (ignored) *ignored = std::move(op.ignored);
   return doc;
 }
 

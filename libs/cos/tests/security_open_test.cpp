@@ -149,6 +149,176 @@ TEST(SecurityOpen, KeyLengthThatDoesNotSuitItsRevision) {
   }
 }
 
+// qpdf's AES-128 file with its crypt filter's /Length changed to name a 40-bit key ("5 " in
+// bytes, "40" in bits) while the key is 128 bits long: qpdf reads the dictionary's own /Length
+// and opens it cleanly with the empty user password, MuPDF refuses it. The key is found by
+// the password check, the note says so, and a save states the key length everywhere.
+TEST(SecurityOpen, KeyLengthThatTheCryptFilterMisstates) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  FOLIUM_REQUIRE_TOOL("mutool");
+  TempDir dir;
+  write_file(dir / "plain.pdf", plain_source());
+  auto made = run_tool({"qpdf", "--object-streams=disable", "--encrypt", "", "owner", "128",
+                        "--use-aes=y", "--", (dir / "plain.pdf").string(),
+                        (dir / "r4.pdf").string()});
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  const std::string sound = read_file(dir / "r4.pdf");
+  const std::size_t at = sound.find("/CFM /AESV2 /Length 16");
+  ASSERT_NE(at, std::string::npos);
+  for (const std::string stated : {"5 ", "40"}) {
+    SCOPED_TRACE(stated);
+    std::string pdf = sound;
+    pdf.replace(at + 20, 2, stated);
+    auto check = writer_judge::qpdf_check(pdf);
+    EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
+    EXPECT_EQ(writer_judge::qpdf_pages(pdf), 1);
+    EXPECT_EQ(writer_judge::mutool_pages(pdf), -1);
+
+    auto doc = Document::open(doc_judge::buffer_of(pdf));
+    ASSERT_TRUE(doc.has_value()) << doc.error().message();
+    EXPECT_EQ(doc->repairs(), std::vector<std::string>{
+                                  "the encryption dictionary's key length (40 bits) does not fit "
+                                  "its password check; the key is 128 bits long"});
+    ASSERT_TRUE(doc->security);
+    EXPECT_EQ(doc->security->file_key().size(), 16u);
+    EXPECT_TRUE(doc->security->restricted());
+    ASSERT_TRUE(doc->encrypt_num);
+    Document as_read = doc->clone();
+    as_read.slots.erase(*doc->encrypt_num);
+    write_file(dir / "odd.pdf", pdf);
+    doc_judge::expect_matches_qpdf(as_read, dir / "odd.pdf", "", stated);
+    auto owner = Document::open_with_password(doc_judge::buffer_of(pdf), std::string("owner"));
+    ASSERT_TRUE(owner.has_value()) << owner.error().message();
+    EXPECT_FALSE(owner->security->restricted());
+    auto wrong = Document::open_with_password(doc_judge::buffer_of(pdf), std::string("wrong"));
+    ASSERT_FALSE(wrong.has_value());
+    EXPECT_EQ(wrong.error().kind, folium_cos::CosError::Kind::WrongPassword);
+
+    auto saved = folium_cos::writer::write_incremental(*doc, writer_judge::plain_options());
+    ASSERT_TRUE(saved.has_value()) << saved.error().message();
+    const std::string out = writer_judge::as_text(*saved);
+    check = writer_judge::qpdf_check(out);
+    EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
+    EXPECT_EQ(writer_judge::mutool_pages(out), 1);
+    EXPECT_TRUE(writer_judge::mutool_draws(out));
+    auto again = Document::open(doc_judge::buffer_of(out));
+    ASSERT_TRUE(again.has_value()) << again.error().message();
+    EXPECT_TRUE(again->repairs().empty()) << again->repairs().front();
+  }
+}
+
+// The body of the object that holds the encryption dictionary of `pdf`.
+std::string encrypt_dict_text(const std::string& pdf) {
+  const std::size_t filter = pdf.find("/Filter /Standard");
+  const std::size_t start = pdf.rfind(" obj", filter) + 4;
+  return pdf.substr(start, pdf.find("endobj", filter) - start);
+}
+
+// Bytes that look like the output of a cipher: no content syntax reads them.
+std::string noise(std::size_t n) {
+  std::string out;
+  std::uint32_t x = 2463534242u;
+  for (std::size_t i = 0; i < n; ++i) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    out.push_back(static_cast<char>(x >> 24));
+  }
+  return out;
+}
+
+// Files whose encryption dictionary no password given opens. Those whose objects really are
+// plain (a dictionary left over from an earlier revision, or one damaged past use, while the
+// streams it says are encrypted read as content) open unencrypted with a note; every file
+// whose streams do not read as plain, or whose dictionary leaves streams unencrypted (so that
+// only its strings would show the encryption), still asks for its password.
+TEST(SecurityOpen, EncryptionThatDoesNotFitPlainObjects) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  FOLIUM_REQUIRE_TOOL("mutool");
+  TempDir dir;
+  write_file(dir / "plain.pdf", plain_source());
+  auto made = run_tool({"qpdf", "--allow-weak-crypto", "--object-streams=disable", "--encrypt",
+                        "user", "owner", "128", "--use-aes=n", "--", (dir / "plain.pdf").string(),
+                        (dir / "r3.pdf").string()});
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  const std::string protected_file = read_file(dir / "r3.pdf");
+  const std::string foreign = encrypt_dict_text(protected_file);
+  const std::string id = "/ID [<0123456789abcdef0123456789abcdef> <0123456789abcdef0123456789abcdef>]";
+  const std::string damaged =
+      "<< /Filter /Standard /V 4 /R 4 /CF << /StdCF << /CFM /AESV2 /Length 16 >> >> "
+      "/StmF /StdCF /StrF /StdCF /O <00> /U <0102> /P -4 >>";
+  const std::string text = "BT /F1 12 Tf 72 700 Td (Plain text) Tj ET\n";
+  auto objects = [&](const std::string& content, const std::string& encrypt) {
+    std::vector<Obj> objs = skeleton();
+    objs[2].body = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>";
+    objs.push_back({4, 0, stream_body("", content)});
+    objs.push_back({9, 0, encrypt});
+    return objs;
+  };
+  const std::string earlier = classic_pdf(
+      {skeleton()[0], skeleton()[1],
+       {3, 0, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>"},
+       {4, 0, stream_body("", text)}},
+      "/Root 1 0 R " + id);
+  const std::string left_over =
+      append_update(earlier, {{9, 0, foreign}}, startxref_of(earlier),
+                    "/Root 1 0 R /Encrypt 9 0 R " + id);
+  std::string rebuilt = classic_pdf(objects(text, damaged), "/Root 1 0 R /Encrypt 9 0 R " + id);
+  rebuilt.replace(rebuilt.rfind("startxref") + 10, 1, "9");
+  const std::string stream_clear =
+      "<< /Filter /Standard /V 4 /R 4 /CF << /StdCF << /CFM /AESV2 /Length 16 >> >> "
+      "/StmF /Identity /StrF /StdCF /O <00> /U <0102> /P -4 >>";
+
+  struct Case {
+    std::string name, pdf;
+    bool plain;
+  } cases[] = {
+      {"left over from an earlier revision", left_over, true},
+      {"damaged dictionary", classic_pdf(objects(text, damaged), "/Root 1 0 R /Encrypt 9 0 R " + id), true},
+      {"damaged dictionary in a rebuilt file", rebuilt, true},
+      {"a real user password", protected_file, false},
+      {"ciphertext under a damaged dictionary",
+       classic_pdf(objects(noise(96), damaged), "/Root 1 0 R /Encrypt 9 0 R " + id), false},
+      {"ciphertext under a foreign dictionary",
+       classic_pdf(objects(noise(96), foreign), "/Root 1 0 R /Encrypt 9 0 R " + id), false},
+      {"streams declared clear",
+       classic_pdf(objects(text, stream_clear), "/Root 1 0 R /Encrypt 9 0 R " + id), false},
+      {"too little content to tell",
+       classic_pdf(objects("q Q\n", damaged), "/Root 1 0 R /Encrypt 9 0 R " + id), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto doc = Document::open(doc_judge::buffer_of(c.pdf));
+    auto wrong = Document::open_with_password(doc_judge::buffer_of(c.pdf), std::string("wrong"));
+    ASSERT_FALSE(wrong.has_value());
+    EXPECT_EQ(wrong.error().kind, folium_cos::CosError::Kind::WrongPassword);
+    if (!c.plain) {
+      ASSERT_FALSE(doc.has_value());
+      EXPECT_EQ(doc.error().kind, folium_cos::CosError::Kind::PasswordRequired);
+      continue;
+    }
+    ASSERT_TRUE(doc.has_value()) << doc.error().message();
+    ASSERT_FALSE(doc->repairs().empty());
+    EXPECT_EQ(doc->repairs().back(), folium_cos::security::IGNORED_ENCRYPTION_NOTE);
+    EXPECT_FALSE(doc->security);
+    EXPECT_FALSE(doc->trailer.contains("Encrypt"));
+    auto content = doc->get(4)->as_stream()->decoded();
+    ASSERT_TRUE(content.has_value());
+    EXPECT_EQ(std::string(content->begin(), content->end()), text);
+    // What is saved reads as plain everywhere, and opens without the note.
+    auto saved = folium_cos::writer::write_incremental(*doc, writer_judge::plain_options());
+    ASSERT_TRUE(saved.has_value()) << saved.error().message();
+    const std::string out = writer_judge::as_text(*saved);
+    auto check = writer_judge::qpdf_check(out);
+    EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
+    EXPECT_EQ(writer_judge::mutool_pages(out), 1);
+    auto again = Document::open(doc_judge::buffer_of(out));
+    ASSERT_TRUE(again.has_value()) << again.error().message();
+    EXPECT_FALSE(again->security);
+    for (const auto& note : again->repairs()) EXPECT_NE(note, folium_cos::security::IGNORED_ENCRYPTION_NOTE);
+  }
+}
+
 TEST(SecurityOpen, EncryptNamingAFreeObjectOpensUnencrypted) {
   std::string f = classic_pdf(skeleton(), "/Root 1 0 R /Encrypt 9 0 R /ID [<0102> <0102>]");
   auto doc = Document::open(doc_judge::buffer_of(f));

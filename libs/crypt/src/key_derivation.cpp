@@ -48,7 +48,12 @@ std::size_t key_length_r4(std::int64_t revision, std::int64_t length) {
 }
 
 Bytes file_key_r4(const EncryptDict& dict, ByteView id, ByteView password) {
-  const std::size_t n = key_length_r4(dict.revision, dict.length);
+  return file_key_r4(dict, id, password, key_length_r4(dict.revision, dict.length));
+}
+
+Bytes file_key_r4(const EncryptDict& dict, ByteView id, ByteView password,
+                  std::size_t key_bytes) {
+  const std::size_t n = std::clamp<std::size_t>(key_bytes, 1, 16);
   auto pw = padded(password);
   auto p = static_cast<std::uint32_t>(dict.permissions);
   const std::uint8_t perms[4] = {static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(p >> 8),
@@ -73,7 +78,12 @@ Bytes u_value_r4(std::int64_t revision, ByteView id, ByteView key) {
 }
 
 Bytes owner_rc4_key(std::int64_t revision, std::int64_t length, ByteView owner_password) {
-  const std::size_t n = key_length_r4(revision, length);
+  return owner_rc4_key_of_size(revision, key_length_r4(revision, length), owner_password);
+}
+
+Bytes owner_rc4_key_of_size(std::int64_t revision, std::size_t key_bytes,
+                            ByteView owner_password) {
+  const std::size_t n = std::clamp<std::size_t>(key_bytes, 1, 16);
   Bytes h = digest(Hash::Md5, {padded(owner_password)});
   if (revision >= 3)
     for (int i = 0; i < 50; ++i) h = digest(Hash::Md5, {h});
@@ -82,7 +92,12 @@ Bytes owner_rc4_key(std::int64_t revision, std::int64_t length, ByteView owner_p
 }
 
 std::optional<Bytes> user_key_r4(const EncryptDict& dict, ByteView id, ByteView password) {
-  Bytes key = file_key_r4(dict, id, password);
+  return user_key_r4(dict, id, password, key_length_r4(dict.revision, dict.length));
+}
+
+std::optional<Bytes> user_key_r4(const EncryptDict& dict, ByteView id, ByteView password,
+                                 std::size_t key_bytes) {
+  Bytes key = file_key_r4(dict, id, password, key_bytes);
   const std::size_t compared = dict.revision == 2 ? 32 : 16;
   if (dict.user_value.size() >= compared) {
     Bytes u = u_value_r4(dict.revision, id, key);
@@ -94,7 +109,7 @@ std::optional<Bytes> user_key_r4(const EncryptDict& dict, ByteView id, ByteView 
   if (dict.revision >= 4 && !dict.encrypt_metadata) {
     EncryptDict with_metadata = dict;
     with_metadata.encrypt_metadata = true;
-    return user_key_r4(with_metadata, id, password);
+    return user_key_r4(with_metadata, id, password, key_bytes);
   }
   return std::nullopt;
 }

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "folium/crypt/aes_cbc.hpp"
+#include "folium/crypt/key_derivation.hpp"
 #include "folium/crypt/libcrypto.hpp"
 #include "folium/crypt/rc4.hpp"
 #include "utf8.hpp"
@@ -26,9 +28,11 @@ Bytes strip_padding(Bytes padded_password) {
   return padded_password;
 }
 
-// Algorithm 7: the user password that /O encrypts under the owner password's key.
-Bytes user_password_from_owner(const EncryptDict& dict, ByteView owner_password) {
-  Bytes key = owner_rc4_key(dict.revision, dict.length, owner_password);
+// Algorithm 7: the user password that /O encrypts under the owner password's key of
+// `key_bytes` bytes.
+Bytes user_password_from_owner(const EncryptDict& dict, ByteView owner_password,
+                               std::size_t key_bytes) {
+  Bytes key = owner_rc4_key_of_size(dict.revision, key_bytes, owner_password);
   ByteView o = ByteView(dict.owner_value).first(std::min<std::size_t>(dict.owner_value.size(), 32));
   if (dict.revision == 2) return rc4::rc4(key, o);
   Bytes value(o.begin(), o.end());
@@ -122,21 +126,23 @@ std::expected<SecurityHandler, CryptError> SecurityHandler::open(
   }
   // Revisions 3 and 4 make keys of 40 to 128 bits in whole bytes. A /Length outside that
   // (a writer that counted in bytes, a typo) names no key the file could have been made
-  // with: the key length is then the one whose key passes the password checks, tried in
-  // the order of the usual lengths.
+  // with. And writers disagree on where a key's length is stated (the dictionary's own
+  // /Length, its crypt filter's, or, for revision 2, nowhere), so a stated length that
+  // fits may still be the wrong one. The key length is then the one whose key passes the
+  // password checks, tried in the order of the usual lengths: a wrong length only fails
+  // the checks, it never passes them.
   const std::int64_t stated = dict.length;
-  std::vector<std::int64_t> lengths{stated};
+  const std::size_t stated_bytes = key_length_r4(dict.revision, stated);
   const bool misfit = dict.revision >= 3 && (stated % 8 != 0 || stated < 40 || stated > 128);
-  if (misfit) {
-    const std::size_t clamped = key_length_r4(dict.revision, stated);
-    for (std::int64_t bits : {std::int64_t{128}, std::int64_t{40}})
-      if (key_length_r4(dict.revision, bits) != clamped) lengths.push_back(bits);
-    for (std::int64_t bits = 48; bits <= 120; bits += 8)
-      if (key_length_r4(dict.revision, bits) != clamped) lengths.push_back(bits);
-  }
-  for (const std::int64_t bits : lengths) {
+  std::vector<std::size_t> sizes{stated_bytes};
+  for (std::size_t bytes : {std::size_t{16}, std::size_t{5}})
+    if (bytes != stated_bytes) sizes.push_back(bytes);
+  for (std::size_t bytes = 6; bytes <= 15; ++bytes)
+    if (bytes != stated_bytes) sizes.push_back(bytes);
+  for (const std::size_t bytes : sizes) {
     EncryptDict trial = dict;
-    if (misfit) trial.length = static_cast<std::int64_t>(key_length_r4(dict.revision, bits) * 8);
+    const bool other = bytes != stated_bytes;
+    if (misfit || other) trial.length = static_cast<std::int64_t>(bytes * 8);
     const auto made = [&](Bytes key, std::optional<Bytes> user, bool restricted) {
       SecurityHandler handler(std::move(trial), std::move(key), std::move(user), restricted);
       if (misfit)
@@ -144,13 +150,18 @@ std::expected<SecurityHandler, CryptError> SecurityHandler::open(
                                    " does not suit revision " + std::to_string(dict.revision) +
                                    "; the key is " + std::to_string(handler.dict_.length) +
                                    " bits long");
+      else if (other)
+        handler.repairs_.push_back("the encryption dictionary's key length (" +
+                                   std::to_string(stated_bytes * 8) +
+                                   " bits) does not fit its password check; the key is " +
+                                   std::to_string(bytes * 8) + " bits long");
       return handler;
     };
     for (const Bytes& candidate : candidates) {
-      Bytes padded_user = user_password_from_owner(trial, candidate);
-      if (auto key = user_key_r4(trial, id, padded_user))
+      Bytes padded_user = user_password_from_owner(trial, candidate, bytes);
+      if (auto key = user_key_r4(trial, id, padded_user, bytes))
         return made(std::move(*key), strip_padding(std::move(padded_user)), false);
-      if (auto key = user_key_r4(trial, id, candidate))
+      if (auto key = user_key_r4(trial, id, candidate, bytes))
         return made(std::move(*key), std::nullopt, true);
     }
   }

@@ -101,9 +101,15 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
   auto inspected = features.inspect(bytes, display_password, store ? &*store : nullptr);
   // A file that the object layer read (repairing it) but the rasteriser refuses is shown
   // from the object layer's repaired bytes: a full rewrite in memory.
+  // So is a file that the object layer opened without a password while the rasteriser asks
+  // for one: the object layer found the key under a key length the dictionary misstates, or
+  // found the encryption dictionary foreign to the file's plain objects. Its rewrite states
+  // the key length it uses, or is written unencrypted.
   bool drawn_from_rewrite = false;
-  if (!inspected && inspected.error().kind != OpenError::Kind::WrongPassword &&
-      inspected.error().kind != OpenError::Kind::PasswordRequired && store) {
+  if (!inspected && store &&
+      ((inspected.error().kind != OpenError::Kind::WrongPassword &&
+        inspected.error().kind != OpenError::Kind::PasswordRequired) ||
+       (inspected.error().kind == OpenError::Kind::PasswordRequired && !password))) {
     if (auto rewritten = rewritten_bytes(*store)) {
       if (auto again = features.inspect(*rewritten, display_password, nullptr)) {
         inspected = std::move(again);

@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
+#include "folium/cos/security.hpp"
 #include "folium/model/pages.hpp"
 #include "folium/render/inspect/inspect.hpp"
 #include "folium/render/raster/renderer.hpp"
@@ -203,6 +205,14 @@ std::vector<std::string> hello_objects(const std::string& words) {
       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
 }
 
+// The encryption dictionary of a file qpdf protects with the open password "user".
+std::string foreign_encryption(folium_testing::TempDir& dir) {
+  const std::string file = encrypted_r3(dir);
+  const std::size_t filter = file.find("/Filter /Standard");
+  const std::size_t start = file.rfind(" obj", filter) + 4;
+  return file.substr(start, file.find("endobj", filter) - start);
+}
+
 // Files that the object layer reads, with repairs, and the rasteriser refuses: the pages
 // are drawn from the object layer's repaired bytes (a full rewrite in memory), before and
 // after a refresh, while the document's own bytes stay what was read.
@@ -225,6 +235,22 @@ TEST(Open, FileTheRasteriserRefusesIsDrawnFromTheRepairedBytes) {
       odd_key.find("/Length 128", odd_key.rfind("<<", odd_key.find("/Filter /Standard")));
   ASSERT_NE(length_at, std::string::npos);
   odd_key.replace(length_at, 11, "/Length 127");
+  // AES-128 whose crypt filter names a 40-bit key: qpdf takes the dictionary's 128 bits.
+  folium_testing::write_file(dir / "short.pdf",
+                             folium_testing::write_pdf(hello_objects("Short key")));
+  made = folium_testing::run_tool({"qpdf", "--object-streams=disable", "--encrypt", "", "owner",
+                                   "128", "--use-aes=y", "--", (dir / "short.pdf").string(),
+                                   (dir / "r4.pdf").string()});
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  std::string short_key = folium_testing::read_file(dir / "r4.pdf");
+  const auto filter_at = short_key.find("/CFM /AESV2 /Length 16");
+  ASSERT_NE(filter_at, std::string::npos);
+  short_key.replace(filter_at + 20, 2, "5 ");
+  // Plain objects under the encryption dictionary of another, protected file.
+  std::vector<std::string> locked = hello_objects("Plain under a lock");
+  locked.push_back(foreign_encryption(dir));
+  const std::string foreign =
+      folium_testing::write_pdf(locked, 1, "/Encrypt " + std::to_string(locked.size()) + " 0 R");
 
   struct Case {
     const char* name;
@@ -233,7 +259,10 @@ TEST(Open, FileTheRasteriserRefusesIsDrawnFromTheRepairedBytes) {
     bool updated;
   };
   for (const Case& c : {Case{"no header", headerless, "Headerless page", false},
-                        Case{"key length unfit for its revision", odd_key, "Odd key", true}}) {
+                        Case{"key length unfit for its revision", odd_key, "Odd key", true},
+                        Case{"key length its crypt filter misstates", short_key, "Short key", true},
+                        Case{"encryption that does not fit plain objects", foreign,
+                             "Plain under a lock", false}}) {
     SCOPED_TRACE(c.name);
     Session s = fake_session();
     const DocId id = open_ok(s, c.pdf);
@@ -279,6 +308,80 @@ TEST(Open, FileTheRasteriserRefusesIsDrawnFromTheRepairedBytes) {
       EXPECT_EQ(draw_first_page(*reopened).text, c.words);
     }
   }
+}
+
+// A file whose encryption dictionary does not fit its plain objects opens without a prompt
+// and says so in its repair notes; a file protected by a real open password still asks for
+// it, and a wrong password is still refused, for both.
+TEST(Open, EncryptionThatDoesNotFitPlainObjectsOpensWithANote) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  folium_testing::TempDir dir;
+  std::vector<std::string> locked = hello_objects("Plain under a lock");
+  locked.push_back(foreign_encryption(dir));
+  const std::string foreign =
+      folium_testing::write_pdf(locked, 1, "/Encrypt " + std::to_string(locked.size()) + " 0 R");
+  const std::string protected_file = encrypted_r3(dir);
+  struct Case {
+    const char* name;
+    std::string pdf;
+    bool opens;
+  };
+  for (const Case& c : {Case{"foreign dictionary", foreign, true},
+                        Case{"real open password", protected_file, false}}) {
+    SCOPED_TRACE(c.name);
+    Session s = fake_session();
+    auto wrong = s.open("doc.pdf", std::nullopt, buffer_of(c.pdf), std::string("nope"));
+    ASSERT_FALSE(wrong.has_value());
+    EXPECT_EQ(wrong.error().kind, OpenError::Kind::WrongPassword);
+    auto none = s.open("doc.pdf", std::nullopt, buffer_of(c.pdf), std::nullopt);
+    if (!c.opens) {
+      ASSERT_FALSE(none.has_value());
+      EXPECT_EQ(none.error().kind, OpenError::Kind::PasswordRequired);
+      continue;
+    }
+    ASSERT_TRUE(none.has_value()) << none.error().message();
+    const Document* doc = s.get(*none);
+    EXPECT_FALSE(doc->info.encrypted);
+    EXPECT_EQ(doc->info.pages.size(), 1u);
+    const auto notes = doc->repair_log();
+    EXPECT_NE(std::find(notes.begin(), notes.end(), folium_cos::security::IGNORED_ENCRYPTION_NOTE),
+              notes.end());
+  }
+}
+
+// The encrypted files of the outside corpus open as the outside readers open them: with the
+// empty password, or without an /Encrypt that names no dictionary; those whose streams are
+// ciphertext that no password given decrypts still ask for one, as mutool does.
+TEST(OpenCorpus, EncryptedFilesOpenAsTheirPeersDo) {
+  FOLIUM_REQUIRE_TOOL("mutool");
+  struct Case {
+    const char* file;
+    std::size_t pages;  // 0: asks for a password
+  } cases[] = {
+      {"PDFBOX-4352-0.pdf", 1}, {"bug1815476.pdf", 1},    {"empty_protected.pdf", 1},
+      {"bug1782186.pdf", 0},    {"issue15893_reduced.pdf", 0}, {"issue3371.pdf", 0},
+      {"issue6010_2.pdf", 0},   {"saslprep-r6.pdf", 0},
+  };
+  std::size_t found = 0;
+  for (const Case& c : cases) {
+    const auto path = folium_testing::corpus_dir() / c.file;
+    if (!std::filesystem::exists(path)) continue;
+    ++found;
+    SCOPED_TRACE(c.file);
+    Session s = fake_session();
+    auto id = s.open(c.file, path.string(), buffer_of(folium_testing::read_file(path)),
+                     std::nullopt);
+    auto judged = folium_testing::run_tool({"mutool", "info", path.string()});
+    if (c.pages == 0) {
+      ASSERT_FALSE(id.has_value());
+      EXPECT_EQ(id.error().kind, OpenError::Kind::PasswordRequired);
+      EXPECT_NE(judged.err.find("cannot authenticate password"), std::string::npos) << judged.err;
+      continue;
+    }
+    ASSERT_TRUE(id.has_value()) << id.error().message();
+    EXPECT_EQ(s.get(*id)->info.pages.size(), c.pages);
+  }
+  if (found == 0) GTEST_SKIP() << "no corpus";
 }
 
 // A one-page file whose objects are numbered from 8388608: the object layer reads it as it

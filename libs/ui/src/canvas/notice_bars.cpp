@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "folium/cos/security.hpp"
 #include "folium/engine/document.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/documents/passwords.hpp"
@@ -94,6 +95,11 @@ std::optional<NoticeBand> general_band(const NoticeFacts& f) {
     band.icon = "lock";
     band.sentence =
         tr("This document is secured. Some changes are restricted by its security settings.");
+  } else if (f.encryption_ignored) {
+    band.icon = "lock-open";
+    band.sentence =
+        tr("This file's encryption was damaged and has been ignored: its pages are not "
+           "encrypted, so it opened without a password. Saving keeps it unencrypted.");
   } else if (f.xfa_layout) {
     const auto lang = i18n::current();
     const std::string pages =
@@ -169,7 +175,11 @@ NoticeFacts notice_facts(const folium_engine::Document& doc, const DocView& view
     f.unlockable =
         f.restricted && doc.editor.has_value() && (s->permissions & kUnlockMask) != kUnlockMask;
   }
-  f.repaired = !doc.repair_log().empty();
+  const auto repairs = doc.repair_log();
+  f.repaired = !repairs.empty();
+  f.encryption_ignored =
+      std::find(repairs.begin(), repairs.end(), folium_cos::security::IGNORED_ENCRYPTION_NOTE) !=
+      repairs.end();
   using folium_render::inspect::FieldKind;
   f.field_count = doc.info.fields.size();
   f.non_button_field = std::any_of(doc.info.fields.begin(), doc.info.fields.end(),

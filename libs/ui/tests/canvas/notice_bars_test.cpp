@@ -120,6 +120,28 @@ TEST(NoticeChoice, TheGeneralBandsPriorityAndButtons) {
   EXPECT_FALSE(choose_band(warned));
 }
 
+// Encryption ignored as damaged has a sentence of its own, ahead of the general repair
+// band and behind the security notice; its details show the repair log.
+TEST(NoticeChoice, IgnoredEncryptionIsToldApartFromOtherRepairs) {
+  folium_ui::i18n::set_current(folium_ui::i18n::Lang::english());
+  NoticeFacts f;
+  f.repaired = true;
+  f.encryption_ignored = true;
+  f.non_button_field = true;
+  f.field_count = 1;
+  auto band = choose_band(f);
+  ASSERT_TRUE(band);
+  EXPECT_EQ(band->icon, "lock-open");
+  EXPECT_EQ(band->sentence,
+            "This file's encryption was damaged and has been ignored: its pages are not "
+            "encrypted, so it opened without a password. Saving keeps it unencrypted.");
+  f.field_count = 0;
+  f.non_button_field = false;
+  EXPECT_TRUE(choose_band(f)->details);
+  f.restricted = true;
+  EXPECT_EQ(choose_band(f)->icon, "lock");
+}
+
 struct Band : ::testing::Test {
   folium_ui::testing::Harness h{{900, 400}};
   DocView view;

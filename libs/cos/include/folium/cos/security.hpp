@@ -18,6 +18,12 @@ class Document;
 
 namespace folium_cos::security {
 
+// The repair note of a file opened unencrypted because its encryption dictionary does not
+// fit its objects: no password given opens it, and they read as a plain document.
+inline constexpr std::string_view IGNORED_ENCRYPTION_NOTE =
+    "the encryption dictionary does not fit the file: no password given opens it, and the "
+    "pages read in full without decryption; reading the file as unencrypted";
+
 // A copy of `obj` with every string and stream body decrypted (`decrypt`) or encrypted
 // for object (num, gen). Cross-reference streams keep their bytes, as do /Metadata
 // streams when metadata is not encrypted and the /Contents of a signature dictionary.

@@ -59,6 +59,8 @@ struct NoticeFacts {
   // Restricted with enforced permissions that refuse something of mask 0xF3C.
   bool unlockable = false;
   bool repaired = false;
+  // Opened unencrypted because its encryption dictionary does not fit its plain objects.
+  bool encryption_ignored = false;
   XfaKind xfa = XfaKind::None;
   std::optional<XfaLayout> xfa_layout;
   std::vector<NoticeSignature> signatures;
