@@ -251,8 +251,10 @@ void FoliumApp::handle_keys(loom_ui::gui::Context& c) {
   canvas::DocView& view = tabs[*now_tab]->view;
   const bool copy_event = c.key_pending_logical(loom_ui::gui::Key::C, kControl);
   if (copy_event && !focus.wants_keyboard && view.text_selection) {
-    if (const auto text = view.selected_text(); text && may_copy(view.doc) && shell.copy_text)
+    if (const auto text = view.selected_text(); text && may_copy(view.doc) && shell.copy_text) {
       shell.copy_text(*text);
+      view.copied_selection = view.text_selection;
+    }
   }
 
   // 9. Copying the picked image; a text selection, even an empty one, comes first.

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <utility>
 
 #include "folium/engine/commands.hpp"
 #include "folium/testing/pdf_writer.hpp"
@@ -298,6 +299,40 @@ TEST_F(Keys, NoShortcutRunsWhileADialogIsOpen) {
   app->dialog = folium_ui::Dialog{folium_ui::Dialog::About};
   press({{loom_ui::gui::Key::L, kCtrl}});
   EXPECT_FALSE(app->full_screen);
+  EXPECT_TRUE(left[0]);
+}
+
+// Ctrl+G and Ctrl+Shift+G step through the matches also while the find field, where the
+// text was just typed, has the keyboard; the field keeps its other keys.
+TEST_F(Keys, MatchStepsWorkFromTheFindField) {
+  ASSERT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt,
+                                                 folium_testing::blank_pdf_bytes(6), true));
+  DocView& view = app->tabs[0]->view;
+  folium_ui::canvas::Find find;
+  find.query = find.last_query = "x";
+  find.matches = {{0, 0, 1}, {2, 0, 1}, {4, 0, 1}};
+  find.current = 0;
+  view.find = find;
+  bool focus = true;
+  widgets = [&focus](Ui& ui) {
+    loom_ui::gui::WidgetFlags flags;
+    flags.focusable = true;
+    const auto r = ui.interact("find-field", {10, 10, 200, 30}, loom_ui::gui::Role::TextField,
+                               "Find text", {true, false, true}, flags);
+    if (std::exchange(focus, false)) ui.ctx().request_focus(r.id);
+  };
+  press({});
+  press({});
+  ASSERT_TRUE(h.ctx().focused());
+  press({{loom_ui::gui::Key::G, kCtrl}});
+  ASSERT_TRUE(view.find);
+  EXPECT_EQ(view.find->current, 1u);
+  EXPECT_FALSE(left[0]);
+  press({{loom_ui::gui::Key::G, kCtrl | kShift}});
+  press({{loom_ui::gui::Key::G, kCtrl | kShift}});
+  EXPECT_EQ(view.find->current, 2u);
+  // Home is the field's own: the page stays.
+  press({{loom_ui::gui::Key::Home, 0}});
   EXPECT_TRUE(left[0]);
 }
 

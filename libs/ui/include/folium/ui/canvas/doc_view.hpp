@@ -76,6 +76,9 @@ struct DocView {
   void drop_form_focus() { forms.focus.reset(); }
   // At most one text selection, on the page given with it.
   std::optional<std::pair<Selection, std::uint64_t>> text_selection;
+  // The selection its actions bar was put away for once it was copied: the bar comes back
+  // with the next selection.
+  std::optional<std::pair<Selection, std::uint64_t>> copied_selection;
   // The counting of consecutive primary presses on the pages: how many, when the last
   // came (the input clock's seconds) and where it was on the screen.
   std::uint32_t press_count = 0;
