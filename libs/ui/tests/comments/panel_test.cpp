@@ -592,12 +592,8 @@ TEST(CommentTab, EditorTakesTheKeyboardOnceAndSaveTakesOneClick) {
     const auto editor = tab.all(Role::TextField, "Edit");
     ASSERT_EQ(editor.size(), 1u);
     EXPECT_EQ(tab.h.ctx().focused(), editor[0].id);
-    // A press on an empty spot takes the keyboard away, and it stays away.
-    tab.h.move({200, 880});
-    tab.frame();
-    tab.h.press();
-    tab.frame();
-    tab.h.release();
+    // Something else takes the keyboard (the page, a new note's composer): it stays away.
+    tab.h.ctx().surrender_focus();
     for (int i = 0; i < 4; ++i) tab.frame();
     EXPECT_TRUE(!tab.h.ctx().focused() || *tab.h.ctx().focused() == 0);
     ASSERT_TRUE(tab.view.comment_entry);

@@ -873,7 +873,7 @@ TEST(RevertDialog, MessageButtonsAndOnlyRevertReverts) {
 
 TEST(Shortcuts, RowsInOrder) {
   const auto rows = dialogs::shortcut_rows();
-  ASSERT_EQ(rows.size(), 34u);
+  ASSERT_EQ(rows.size(), 36u);
   const std::vector<std::pair<std::string, std::string>> commands = {
       {"Ctrl+O", "Open"},
       {"Ctrl+S", "Save"},
@@ -912,6 +912,8 @@ TEST(Shortcuts, RowsInOrder) {
       {"H / Space (hold)", "Hand (H)"},
       {"Delete", "Delete selected pages (Organize)"},
       {"Ctrl+A", "Select all pages (Organize)"},
+      {"Ctrl+Tab / Ctrl+Shift+Tab, Ctrl+Page Down / Ctrl+Page Up", "Next / previous tab"},
+      {"Ctrl+Q", "Quit"},
   };
   for (std::size_t i = 0; i < fixed.size(); ++i) EXPECT_EQ(rows[19 + i], fixed[i]) << i;
 
