@@ -121,6 +121,12 @@ def rotate_keys(q, x, shot):
     keys(x, "Escape")
 
 
+def comment_boxes(q):
+    """The text fields "Add a comment": the note's composer and the Comments tab's own box."""
+    return [w for w in q.call("ui.inspect", {"query": "Add a comment", "limit": 200})["widgets"]
+            if w["role"] == "TextField" and w.get("label") == "Add a comment"]
+
+
 def note_and_card(q, window, x, shot):
     page = qw.drawn_page(q)
     if not page:
@@ -143,12 +149,13 @@ def note_and_card(q, window, x, shot):
                  "a click with the note tool opens the composer"):
         return
     check(wait_until("the composer has the keyboard", 10,
-                     lambda: (widget(q, "TextField", "Add a comment") or {}).get("focused")),
+                     lambda: any(w.get("focused") for w in comment_boxes(q))),
           "the new note's composer has the keyboard, not the card's editor")
     typed(x, NOTE)
     shot("note-typed")
-    check((widget(q, "TextField", "Add a comment") or {}).get("value") == NOTE,
-          "the typed text is in the note's composer")
+    values = [w.get("value") or "" for w in comment_boxes(q)]
+    check(values.count(NOTE) == 1 and all(v in ("", NOTE) for v in values),
+          f"the typed text is in the note's composer alone: {values}")
     card = widget(q, "TextField", "Edit")
     check(card is None or not card.get("value"), f"the card's editor got nothing: {card and card.get('value')}")
     keys(x, "ctrl+Return")
@@ -251,9 +258,10 @@ def pages_follow(q, out_dir):
     qw.drawn_page(q)
     q.call("ui.set", {"key": "page", "value": "25"})
     wait_until("page 25 shows", 10, lambda: active(q).get("page") == 25)
+    _, _, height = q.screenshot()
     def in_sight():
         cell = widget(q, "Button", "Page 25")
-        return cell and cell["rect"][1] >= 0 and cell["rect"][3] <= 1080
+        return cell and cell["rect"][1] >= 0 and cell["rect"][3] <= height
     check(wait_until("the thumbnail comes into sight", 10, in_sight), "the Pages list follows to page 25")
     q.screenshot(os.path.join(out_dir, "everyday-pages.png"))
 
@@ -284,7 +292,8 @@ def tab_to_field(q, window, out_dir):
     keys(x, "Tab")
     def shown():
         w = widget(q, "TextField", "second")
-        return w and w.get("focused") and w["rect"][1] >= 0 and w["rect"][3] <= 1080
+        v = active(q).get("viewport") or [0, 0, 0, 0]
+        return w and w.get("focused") and w["rect"][1] >= v[1] and w["rect"][3] <= v[3] + 1
     check(wait_until("the field on page 2 comes into sight", 10, shown),
           f"Tab goes to the field at the foot of page 2 and brings it into sight: {widget(q, 'TextField', 'second')}")
     q.screenshot(os.path.join(out_dir, "everyday-tab.png"))
