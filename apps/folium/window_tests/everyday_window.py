@@ -28,7 +28,6 @@ xdotool or qpdf.
 
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
 import quire_window as qw  # noqa: E402
@@ -54,12 +53,10 @@ def active(q):
 def keys(x, *names):
     for name in names:
         qw.xdotool("key", "--window", x, "--delay", "60", name)
-    time.sleep(0.4)
 
 
 def typed(x, text):
     qw.xdotool("type", "--window", x, "--delay", "50", text)
-    time.sleep(0.4)
 
 
 def find_keys(q, x, shot):
@@ -68,8 +65,9 @@ def find_keys(q, x, shot):
     typed(x, "quick")
     check(wait_until("the first match shows", 10, lambda: active(q).get("page") == 1),
           f"the first match is on page 1: {active(q).get('page')}")
-    field = widget(q, "TextField", "Find text")
-    check(field is not None and field.get("focused"), "the find field has the keyboard")
+    check(wait_until("the find field has the keyboard", 10,
+                     lambda: (widget(q, "TextField", "Find text") or {}).get("focused")),
+          "the find field has the keyboard")
     keys(x, "ctrl+g")
     check(wait_until("Ctrl+G goes on", 10, lambda: active(q).get("page") == 2),
           f"Ctrl+G in the find field goes to the next match: page {active(q).get('page')}")
@@ -131,9 +129,12 @@ def note_and_card(q, window, x, shot):
     page = qw.drawn_page(q)
     if not page:
         return
-    sx, sy = qw.page_mapper(page)
     q.call("ui.set", {"key": "page", "value": "1"})
-    time.sleep(0.5)
+    page = wait_until("page 1 is first on screen", 10,
+                      lambda: (p := first_page(q)) and p["page"] == 1 and p)
+    if not page:
+        return
+    sx, sy = qw.page_mapper(page)
     q.call("ui.drag", {"from": [sx(74), sy(708)], "to": [sx(250), sy(708)], "steps": 8})
     pills = wait_until("the selection offers Highlight", 10, lambda: [
         w for w in q.call("ui.inspect", {"query": "Highlight"})["widgets"]
@@ -152,10 +153,11 @@ def note_and_card(q, window, x, shot):
                      lambda: any(w.get("focused") for w in comment_boxes(q))),
           "the new note's composer has the keyboard, not the card's editor")
     typed(x, NOTE)
+    values = lambda: [w.get("value") or "" for w in comment_boxes(q)]
+    check(wait_until("the text arrives", 10, lambda: NOTE in values()), f"the typed text arrives: {values()}")
     shot("note-typed")
-    values = [w.get("value") or "" for w in comment_boxes(q)]
-    check(values.count(NOTE) == 1 and all(v in ("", NOTE) for v in values),
-          f"the typed text is in the note's composer alone: {values}")
+    check(values().count(NOTE) == 1 and all(v in ("", NOTE) for v in values()),
+          f"the typed text is in the note's composer alone: {values()}")
     card = widget(q, "TextField", "Edit")
     check(card is None or not card.get("value"), f"the card's editor got nothing: {card and card.get('value')}")
     keys(x, "ctrl+Return")
@@ -163,8 +165,13 @@ def note_and_card(q, window, x, shot):
           "Ctrl+Enter posts the note")
     # The highlight's card: its editor takes the text, one click on Save saves it.
     if qw.click_widget(q, window, "TextField", "Edit"):
-        time.sleep(0.3)
+        check(wait_until("the card's editor has the keyboard", 10,
+                         lambda: (widget(q, "TextField", "Edit") or {}).get("focused")),
+              "a click gives the card's editor the keyboard")
         typed(x, CARD)
+        check(wait_until("the card's text arrives", 10,
+                         lambda: (widget(q, "TextField", "Edit") or {}).get("value") == CARD),
+              "the typed text is in the card's editor")
         shot("card-typed")
         if qw.click_widget(q, window, "Button", "Save"):
             check(wait_until("one click saves", 10, lambda: widget(q, "TextField", "Edit") is None),
@@ -207,8 +214,9 @@ def theme_choices(q, x, shot):
 
 def tabs(q, window, x, shot):
     path = window.path("words.pdf")
-    q.call("ui.open", {"path": path})
-    time.sleep(0.5)
+    # The channel answers once the open has run.
+    opened = q.call("ui.open", {"path": path})
+    check(opened.get("tab") == 0, f"the second open names the tab it brought forward: {opened}")
     check(len(state(q)["documents"]) == 1, f"opening words.pdf again leaves one tab: {state(q)['documents']}")
     q.call("ui.open", {"path": window.path("other.pdf")})
     wait_until("other.pdf opens", 20, lambda: len(state(q)["documents"]) == 2)
