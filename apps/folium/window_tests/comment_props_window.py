@@ -14,7 +14,8 @@ rectangle, whose Review History says "No status has been set."; Cancel closes it
 changes nothing. Dan's line shows two "Line ending" drop-downs (None, Open arrow) and the
 list of endings. "Make Current Properties Default" from the line's card and from the page's
 menu on Carol's rectangle says "New line comments …" and "New rectangle comments will look
-like this one". One Ctrl+Z gives Ana's card her name back; Ctrl+Shift+Z and Ctrl+S make and save it again. qpdf --check passes; qpdf --json reads Ana's Square with C [0 0.47 0.84],
+like this one". One Ctrl+Z gives Ana's card her name back; Ctrl+Shift+Z makes it again, which is the saved
+file once more: the document is unchanged. qpdf --check passes; qpdf --json reads Ana's Square with C [0 0.47 0.84],
 F with bit 128 set, CA about 0.5, T "Bo" and Subj "Totals", and Carol's unchanged.
 Screenshots in OUT_DIR: props-menu.png, props-appearance.png, props-blue.png,
 props-general.png, props-card.png, props-history.png, props-line.png and props-endings.png. Exits 0 when every check holds,
@@ -171,10 +172,11 @@ def run(q, window, out_dir):
                      if w["label"].startswith(author + ":")), None)
     check(wait_until("the undo lands", 10, lambda: card_of("Ana") is not None and card_of("Bo") is None),
           "one Ctrl+Z gives Ana's rectangle back its author")
-    # Redone and saved again, the file holds the change once more.
+    # Redone, the document is what the file holds again: nothing is left to save.
     qw.xdotool("key", "--window", x, "--delay", "50", "ctrl+shift+z")
     check(wait_until("the redo lands", 10, lambda: card_of("Bo") is not None), "Ctrl+Shift+Z makes the change again")
-    qw.ctrl_s(q, x, window.path("props.pdf"))
+    check(wait_until("the changed mark goes", 10, lambda: not q.call("ui.state")["documents"][0]["dirty"]),
+          "redone back to the saved file, the document is unchanged")
 
 
 def judged(window):

@@ -351,8 +351,9 @@ void commit(const Session& session, Applying& a) {
   }
   Editor& editor = a.editor;
   const auto new_keys = keys_after(a.edit);
-  UndoItem step{a.label, std::move(editor.store), editor.keys, a.scope};
+  UndoItem step{a.label, std::move(editor.store), editor.keys, a.scope, editor.state};
   editor.store = std::move(a.working);
+  editor.new_state();
   if (new_keys) editor.keys = *new_keys;
   if (editor.undo.size() >= Editor::MAX_UNDO)
     editor.undo.erase(editor.undo.begin(),
@@ -373,6 +374,7 @@ Done refresh_after(const Session& session, Applying& a) {
     editor.undo.pop_back();
     editor.store = std::move(back.store);
     editor.keys = std::move(back.keys);
+    editor.state = back.state;
     Session::adopt_keys(doc);
     auto again = guard([&] { return session.refresh(doc); });
     if (!again || !*again) session.show_released(doc);

@@ -123,6 +123,10 @@ std::expected<void, EditError> Session::mark_saved(DocId id, Buffer saved,
 
 std::expected<void, EditError> Session::refresh_as_saved(Document& doc) const {
   doc.modified = false;
+  if (doc.editor) {
+    doc.editor->new_state();
+    doc.editor->saved = doc.editor->state;
+  }
   doc.generation += 1;
   auto refreshed = refresh(doc);
   if (!refreshed) {

@@ -72,6 +72,8 @@ void Session::mark_recovered(DocId id, std::optional<std::string> path) {
   if (!doc) return;
   doc->path = std::move(path);
   doc->modified = true;
+  // The recovered bytes are in no file yet.
+  if (doc->editor) doc->editor->saved.reset();
   doc->generation += 1;
   doc->autosaved_generation = doc->generation;
 }

@@ -28,6 +28,7 @@ static std::expected<Label, EditError> step_history(Session& session, DocId id,
   from.pop_back();
   std::swap(editor.store, step.store);
   std::swap(editor.keys, step.keys);
+  std::swap(editor.state, step.state);
   const Label label = step.label;
   const Scope scope = step.scope;
   to.push_back(std::move(step));
@@ -38,7 +39,8 @@ static std::expected<Label, EditError> step_history(Session& session, DocId id,
     session.show_released(doc);
     return std::unexpected(*failure);
   }
-  doc.modified = true;
+  // Back at the state the file holds, nothing is left to save.
+  doc.modified = !editor.at_saved();
   doc.generation += 1;
   return label;
 }

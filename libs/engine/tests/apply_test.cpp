@@ -191,6 +191,53 @@ TEST(Dispatch, ScopesAndScripts) {
 
 // ---- Apply, undo, redo ----
 
+// The document is changed exactly when its store is not the one its file holds: undo and
+// redo walk to and from the saved state, a save moves it, a new edit after undoing past
+// the save leaves no way back to it, and recovered bytes are in no file at all.
+TEST(Apply, ChangedUntilUndoReachesTheSavedState) {
+  enum Step { Edit1, Undo, Redo, Save, Recover };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    std::vector<bool> modified;  // after each step
+  };
+  const Case cases[] = {
+      {"undo to the opened file", {Edit1, Undo, Redo, Undo}, {true, false, true, false}},
+      {"two edits, two undos", {Edit1, Edit1, Undo, Undo, Redo}, {true, true, true, false, true}},
+      {"saved after one edit", {Edit1, Save, Undo, Redo, Edit1, Undo}, {true, false, true, false, true, false}},
+      {"a new edit past the save", {Edit1, Save, Undo, Edit1, Undo}, {true, false, true, true, true}},
+      {"recovered", {Recover, Edit1, Undo}, {true, true, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session s = editing_session();
+    const DocId id = open_ok(s, simple_pdf(2));
+    for (std::size_t i = 0; i < c.steps.size(); ++i) {
+      switch (c.steps[i]) {
+        case Edit1:
+          ASSERT_TRUE(s.apply(id, rotate()));
+          break;
+        case Undo:
+          ASSERT_TRUE(s.undo(id));
+          break;
+        case Redo:
+          ASSERT_TRUE(s.redo(id));
+          break;
+        case Save: {
+          auto saved = s.save_bytes(id);
+          ASSERT_TRUE(saved);
+          ASSERT_TRUE(s.mark_saved(id, *saved, std::nullopt));
+          break;
+        }
+        case Recover:
+          s.mark_recovered(id, std::string("/home/x/r.pdf"));
+          break;
+      }
+      EXPECT_EQ(s.get(id)->modified, c.modified[i]) << "after step " << i;
+    }
+  }
+}
+
 // Small files and files large enough that each edit's bytes share the file's own.
 TEST(Apply, UndoRedoRoundTrip) {
   for (const std::size_t padding : {std::size_t{0}, std::size_t{3} << 20}) {

@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "folium/platform/log.hpp"
 #include "folium/ui/app/printing.hpp"
 #include "folium/ui/control/channel.hpp"
@@ -11,6 +13,8 @@
 #include "folium/ui/control/dock.hpp"
 #include "loom/ui/gui/context.hpp"
 #include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/i18n/languages.hpp"
+#include "folium/ui/comments/tools.hpp"
 #include "folium/ui/look/icons.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/app/options.hpp"
@@ -44,6 +48,15 @@ std::expected<std::unique_ptr<FoliumApp>, std::string> create_app(CreateInput in
     if (!text) text = input.stored("stampwell");
     if (text) app->restore(*text);
   }
+
+  // The language first, from the settings or the command line (which the loop at the end
+  // applies again with the rest): the notices below and the names made from the defaults
+  // are in the user's language from the first frame on.
+  for (const auto& [name, value] : input.options)
+    if (name == "language") (void)options::set_option(*app, name, value);
+  i18n::set_current(i18n::Lang::from_pref(app->prefs.language));
+  if (app->comment_prefs.author == "Guest")
+    app->comment_prefs.author = comments::default_author([](const char* name) { return std::getenv(name); });
 
   app->motion.source = std::move(input.motion_source);
   if (input.update_source)

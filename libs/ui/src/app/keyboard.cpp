@@ -173,6 +173,29 @@ void FoliumApp::handle_keys(loom_ui::gui::Context& c) {
     }
   }
 
+  // 2b. The desktop's own keys, which Linux leaves to the program: Ctrl+Q closes the window
+  // as its close button does (asking about unsaved work first), Ctrl+Tab and Ctrl+Page Down
+  // go to the next tab, with Shift or Page Up to the previous one. Ctrl+Page Down/Up turn
+  // the page while there is no other tab to go to.
+  if (c.consume_key_logical(loom_ui::gui::Key::Q, kControl)) {
+    closing->close_requested = true;
+    c.request_repaint();
+  }
+  const auto step_tab = [this, &c](bool forward) {
+    if (tabs.empty()) return;
+    const std::size_t n = tabs.size();
+    const auto at = active_document();
+    active_tab = !at ? (forward ? 0 : n - 1) : forward ? (*at + 1) % n : (*at + n - 1) % n;
+    c.request_repaint();
+  };
+  // With Shift first: the plain pattern would take Ctrl+Shift+Tab too.
+  if (c.consume_key_logical(loom_ui::gui::Key::Tab, kControl | kShift)) step_tab(false);
+  if (c.consume_key_logical(loom_ui::gui::Key::Tab, kControl)) step_tab(true);
+  if (tabs.size() > 1) {
+    if (c.consume_key_logical(loom_ui::gui::Key::PageDown, kControl)) step_tab(true);
+    if (c.consume_key_logical(loom_ui::gui::Key::PageUp, kControl)) step_tab(false);
+  }
+
   // 3. Leaving full screen.
   if (full_screen && !(combine->tab.preview && combine->showing() && !palette_open) && c.key_pending_logical(loom_ui::gui::Key::Escape, 0)) {
     full_screen = false;
@@ -228,8 +251,10 @@ void FoliumApp::handle_keys(loom_ui::gui::Context& c) {
   canvas::DocView& view = tabs[*now_tab]->view;
   const bool copy_event = c.key_pending_logical(loom_ui::gui::Key::C, kControl);
   if (copy_event && !focus.wants_keyboard && view.text_selection) {
-    if (const auto text = view.selected_text(); text && may_copy(view.doc) && shell.copy_text)
+    if (const auto text = view.selected_text(); text && may_copy(view.doc) && shell.copy_text) {
       shell.copy_text(*text);
+      view.copied_selection = view.text_selection;
+    }
   }
 
   // 9. Copying the picked image; a text selection, even an empty one, comes first.

@@ -45,6 +45,7 @@ void selection_action(FoliumApp& app, DocView& view, const folium_engine::Docume
     // (may_copy tells the user why when it refuses.)
     if (!app.may_copy(view.doc)) return;
     if (app.shell.copy_text) app.shell.copy_text(*text);
+    view.copied_selection = view.text_selection;
     return;
   }
   auto quads = view.selection_quads(doc.info.pages);
@@ -86,6 +87,8 @@ void selection_actions(FoliumApp& app, DocView& view, const folium_engine::Docum
       (app.quick_tool.kind == QuickTool::Kind::Select &&
        (app.active_page_tool == PageTool::None || app.active_page_tool == PageTool::Select));
   if (!select_tool || !input_free(app) || !view.text_selection) return;
+  // Copied, the selection needs no more actions: the bar would only catch the next click.
+  if (view.copied_selection == view.text_selection) return;
   // Not while a drag is deciding the selection.
   const auto& input = ctx.frame_input();
   if (ctx.drag() && input.buttons[0]) return;

@@ -64,6 +64,11 @@ void shortcuts(FoliumApp& app, Context& ctx, std::size_t tab) {
   if (tab >= app.tabs.size()) return;
   DocView& view = app.tabs[tab]->view;
   if (take(ctx, {Key::F}, kCtrl)) view.open_find(false);
+  // The match steps work from the find field too, where the user has just typed the text.
+  if (view.find || !keyboard_taken(ctx)) {
+    if (take(ctx, {Key::G}, kCtrl | kShift)) view.step_find(false);
+    if (take(ctx, {Key::G}, kCtrl)) view.step_find(true);
+  }
   if (keyboard_taken(ctx)) return;
 
   const auto rotate = [&](std::uint16_t by) {
@@ -103,8 +108,6 @@ void shortcuts(FoliumApp& app, Context& ctx, std::size_t tab) {
     view.fit = Fit::Width;
     view.scroll_to = ScrollTo{view.page, 0.0f};
   }
-  if (take(ctx, {Key::G}, kCtrl | kShift)) view.step_find(false);
-  if (take(ctx, {Key::G}, kCtrl)) view.step_find(true);
   if (take(ctx, {Key::LeftBracket}, kCtrl)) view.view_history(false);
   if (take(ctx, {Key::RightBracket}, kCtrl)) view.view_history(true);
 

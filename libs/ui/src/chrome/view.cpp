@@ -35,8 +35,10 @@ constexpr Shortcut kCtrl0{"0", true, false, false};
 constexpr Shortcut kCtrl2{"2", true, false, false};
 constexpr Shortcut kZoomIn{"+", true, false, false};
 constexpr Shortcut kZoomOut{"\xE2\x88\x92", true, false, false};  // U+2212 MINUS SIGN
-constexpr Shortcut kRotateCw{"+", true, true, false};
-constexpr Shortcut kRotateCcw{"\xE2\x88\x92", true, true, false};
+// The keypad's keys: Ctrl+Shift with the main + and - keys zooms (a US keyboard types
+// Ctrl++ with Shift).
+constexpr Shortcut kRotateCw{"Num +", true, true, false};
+constexpr Shortcut kRotateCcw{"Num \xE2\x88\x92", true, true, false};
 constexpr Shortcut kBack{"[", true, false, false};
 constexpr Shortcut kForward{"]", true, false, false};
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "folium/cos/utf8.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
@@ -90,9 +91,11 @@ void drop_last_character(std::string& text) {
 }
 
 // The card's multi-line editor: typing, Backspace and Enter (a new line) while it has the
-// keyboard, which it takes when nobody holds it. Gives its height.
-float text_editor(Ui& ui, Vec2 at, float width, std::string& text, std::uint64_t page,
-                  std::uint64_t index) {
+// keyboard, which it asks for once when the entry opens (`focus`). It never takes the
+// keyboard back on its own: a composer opened on the page, or any field the user clicks,
+// keeps what is typed there. Gives its height.
+float text_editor(Ui& ui, Vec2 at, float width, std::string& text, bool& focus,
+                  std::uint64_t page, std::uint64_t index) {
   Context& ctx = ui.ctx();
   const theme::Tokens t = theme::Tokens::get(ctx);
   const theme::FontId font = theme::proportional(13);
@@ -106,7 +109,7 @@ float text_editor(Ui& ui, Vec2 at, float width, std::string& text, std::uint64_t
   Response r = cell.interact("comment-edit", rect, Role::TextField, std::string(i18n::t("Edit")),
                              {true, false, true}, flags, text);
   if (r.value_set) text = *r.value_set;
-  if (!ctx.focused() || *ctx.focused() == 0) ctx.request_focus(r.id);
+  if (std::exchange(focus, false)) ctx.request_focus(r.id);
   if (r.has_focus) {
     for (int n = ctx.count_and_consume(gui::Key::Backspace); n > 0; --n) drop_last_character(text);
     for (char32_t c : ctx.frame_input().text) {
@@ -234,7 +237,9 @@ CardOut card(Ui& ui, Vec2 at, float width, const theme::Tokens& t, const CardIn&
   const float bw = std::max(x1 - bx, 1.0f);
   y += 4;
   if (in.editing_this && view.comment_entry) {
-    y += text_editor(ui, {bx, y}, bw, view.comment_entry->text, c.page, c.index) + 6;
+    y += text_editor(ui, {bx, y}, bw, view.comment_entry->text, view.comment_entry->focus, c.page,
+                     c.index) +
+         6;
     Ui row = ui.child(card_key(c.page, c.index) ^ 0x5a7e, {bx, y, x1, y + 36});
     const Response save = widgets::pill_button(row, {bx, y}, i18n::t("Save"), true);
     const Response cancel =
@@ -690,7 +695,9 @@ void ListFrame::card_row(const Row& row, const Annotation& c, float& y) {
   ui.painter().line({frame.x0 + 10, frame.y1 + 2}, {frame.x1 - 10, frame.y1 + 2}, tones.divider, 1);
   y = frame.y1 + 2 + 5;
 
-  const Rect area = (selected ? card_out.header : frame).intersect(clip);
+  // A card being edited answers clicks on its header only: over its editor and its Save
+  // and Cancel the card would take the press, and Save would need a second click.
+  const Rect area = (selected || editing_this ? card_out.header : frame).intersect(clip);
   gui::WidgetFlags flags;
   flags.focusable = true;
   flags.selected = selected;

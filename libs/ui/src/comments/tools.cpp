@@ -6,6 +6,7 @@
 #include <array>
 
 #include "folium/cos/utf8.hpp"
+#include "folium/ui/i18n/translate.hpp"
 
 namespace folium_ui::comments {
 
@@ -55,7 +56,8 @@ std::string default_author(const std::function<const char*(const char*)>& env) {
     if (folium_cos::utf8::trim_white_space(text).empty()) continue;
     return std::string(text);
   }
-  return "Guest";
+  // The name a comment carries when the system gives none, in the user's language.
+  return std::string(i18n::t("Guest"));
 }
 
 ToolStyle style_for(const CommentPrefs& prefs, CommentTool tool) {

@@ -36,6 +36,11 @@ Reply Host::open(const std::string& path) {
   if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
     return std::unexpected("couldn't open " + path + ": not a regular file");
   const std::size_t tabs = app_.tabs.size();
+  // A file a tab already shows: that tab comes to the front, as opening it anew does.
+  if (const auto shown = app_.opener->tab_of_file(path)) {
+    app_.opener->open_path(path);
+    return json{{"open", path}, {"password_prompt", false}, {"tab", *shown}};
+  }
   app_.opener->open_path(path);
   const bool prompt = app_.password_prompt.has_value();
   if (app_.tabs.size() > tabs || prompt)

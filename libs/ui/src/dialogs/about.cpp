@@ -91,7 +91,9 @@ std::vector<std::pair<std::string, std::string>> shortcut_rows() {
   rows.emplace_back(
       pair(ctrl_plus("+"), ctrl_plus(minus)),
       fmt(t("Zoom in / out (also pinch or {key}-scroll)"), {{"key", key_name("Ctrl")}}));
-  add(pair(ctrl_plus("+", true), ctrl_plus(minus, true)), "Rotate view");
+  // Ctrl+Shift with the main + and - keys is how a US keyboard types Ctrl++ and Ctrl+-, so
+  // those zoom; the view turns with the keypad's own keys.
+  add(pair(ctrl_plus("Num +", true), ctrl_plus("Num " + minus, true)), i18n::en("Rotate view"));
   add(pair(std::string(key_name("Home")), std::string(key_name("End"))),
       i18n::en("First / last page"));
   add("\u2190 / \u2192, " + pair(ctrl_plus("\u2190"), ctrl_plus("\u2192")),
@@ -100,6 +102,10 @@ std::vector<std::pair<std::string, std::string>> shortcut_rows() {
   add(std::string(t("H / Space (hold)")), "Hand (H)");
   add(std::string(key_name("Delete")), i18n::en("Delete selected pages (Organize)"));
   add(ctrl_plus("A"), i18n::en("Select all pages (Organize)"));
+  add(pair(ctrl_plus(key_name("Tab")), ctrl_plus(key_name("Tab"), true)) + ", " +
+          pair(ctrl_plus(key_name("Page Down")), ctrl_plus(key_name("Page Up"))),
+      i18n::en("Next / previous tab"));
+  add(ctrl_plus("Q"), i18n::en("Quit"));
   return rows;
 }
 

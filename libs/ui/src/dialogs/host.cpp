@@ -223,7 +223,10 @@ void dialogs(FoliumApp& app, Context& ctx) {
     widgets::Modal m = widgets::modal(ctx, "dialog");
     widgets::show_modal(m, content_width(*app.dialog),
                         [&](Ui& body) { return draw_body(body, app, *app.dialog, outcome); });
-    if (m.should_close) outcome.close = true;
+    // A click beside a dialog that holds typed changes is no reason to throw them away:
+    // it stays open, and Escape, Cancel or OK decide.
+    const bool holds_changes = host.draft_changes && !host.draft_changes(app).empty();
+    if (m.should_close && !(m.by_backdrop && holds_changes)) outcome.close = true;
     apply_outcome(app, outcome, at_start);
   }
   // 6. Without a dialog the Properties draft goes.

@@ -119,9 +119,12 @@ Modal modal(Context& ctx, std::string_view id_text) {
   for (auto [button, down] : ctx.frame_input().button_changes) {
     if (button == 0 && down) press.outside = outside;
   }
-  if (top && backdrop.clicked && outside && press.outside) m.should_close = true;
+  if (top && backdrop.clicked && outside && press.outside) m.should_close = m.by_backdrop = true;
   if (backdrop.clicked) press.outside = false;
-  if (top && !popup_open(ctx) && ctx.consume_key(loom_ui::gui::Key::Escape)) m.should_close = true;
+  if (top && !popup_open(ctx) && ctx.consume_key(loom_ui::gui::Key::Escape)) {
+    m.should_close = true;
+    m.by_backdrop = false;
+  }
   return m;
 }
 

@@ -266,6 +266,11 @@ SourceKind kind_of_source(std::string_view name, const std::vector<std::uint8_t>
 }  // namespace
 
 void Opener::open_path(const std::string& path) {
+  // A second tab on one file would let two edits of it race to the same save.
+  if (const auto open = tab_of_file(path)) {
+    app.active_tab = *open;
+    return;
+  }
   if (is_xml_path(path)) {
     if (app.seams.open_xml_path)
       app.seams.open_xml_path(path);
@@ -435,16 +440,21 @@ std::expected<void, std::string> Opener::try_open(std::string name, std::optiona
   return {};
 }
 
-void Opener::open_recent(const std::string& path) {
+std::optional<std::size_t> Opener::tab_of_file(const std::string& path) const {
   for (std::size_t i = 0; i < app.tabs.size(); ++i) {
     const auto* doc = app.session.get(app.tabs[i]->view.doc);
-    if (doc != nullptr && doc->path && *doc->path == path) {
-      app.active_tab = i;
-      return;
-    }
+    if (doc == nullptr || !doc->path) continue;
+    if (*doc->path == path) return i;
+    // The same file reached through another spelling (a link, "./", a relative path).
+    std::error_code error;
+    if (std::filesystem::equivalent(std::filesystem::path(*doc->path), std::filesystem::path(path), error) &&
+        !error)
+      return i;
   }
-  open_path(path);
+  return std::nullopt;
 }
+
+void Opener::open_recent(const std::string& path) { open_path(path); }
 
 std::expected<void, std::string> Opener::open_created_bytes(
     std::string name, std::expected<folium_cos::bytes::Buffer, std::string> bytes) {
@@ -454,8 +464,9 @@ std::expected<void, std::string> Opener::open_created_bytes(
   app.session.set_reading_colors(*opened, app.reading_colors);
   folium_engine::Document* doc = app.session.get_mut(*opened);
   if (doc == nullptr) return std::unexpected(std::string("the new document could not be opened"));
-  // Unsaved work: closing the tab asks to save it.
+  // Unsaved work: closing the tab asks to save it, also after undoing every edit.
   doc->modified = true;
+  if (doc->editor) doc->editor->saved.reset();
   ++doc->generation;
   app.tabs.push_back(make_tab(app, canvas::DocView::make(*opened, doc->info, app.view_defaults)));
   app.active_tab = app.tabs.size() - 1;

@@ -4,6 +4,7 @@
 // field names come from the document and are painted as written.
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -252,6 +253,7 @@ void tab_to(canvas::DocView& view, const Fields& fields, bool forward) {
   if (!next) return;
   Focus opened = open_focus(fields[next->field], next->widget);
   opened.caret_to_end = true;
+  opened.reveal = true;
   view.forms.focus = std::move(opened);
   const auto page = fields[next->field].widgets[next->widget].page;
   if (page && std::ranges::find(view.page_xforms, *page, &std::pair<std::uint64_t, canvas::PageXform>::first) ==
@@ -288,6 +290,17 @@ void overlay(Context& ctx, FoliumApp& app, canvas::DocView& view, const Fields& 
       pages, page,
       {static_cast<float>(ur[0]), static_cast<float>(ur[1]), static_cast<float>(ur[2]),
        static_cast<float>(ur[3])});
+  // A field reached with Tab may lie below or above what the window shows of its page.
+  if (std::exchange(view.forms.focus->reveal, false)) {
+    constexpr float kMargin = 24;
+    const Rect& v = view.viewport;
+    if (v.y0 < v.y1) {
+      if (r.y1 > v.y1)
+        view.pending_scroll += std::min(r.y1 - v.y1 + kMargin, r.y0 - v.y0 - kMargin);
+      else if (r.y0 < v.y0)
+        view.pending_scroll -= v.y0 - r.y0 + kMargin;
+    }
+  }
   const float shown_w = xf->second.rotation % 180 ? xf->second.size.y : xf->second.size.x;
   const float scale = xf->second.rect.width() / std::max(shown_w, 1.0f);
   Moves moves;

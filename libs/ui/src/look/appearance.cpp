@@ -138,11 +138,13 @@ float card(Ui& ui, const theme::Tokens& tokens, std::string_view title, bool act
   const theme::ThemeKind kind = variants.empty() ? theme::ThemeKind::Light : variants.front().kind;
   picture(ui, Rect{x0, y, x1, y + kPictureHeight}, kind);
   y += kPictureHeight + 4;
-  // One radio toggle per variant; activating one changes nothing.
+  // One radio toggle per variant, on only in the card of the theme in force (the two
+  // cards' radios read as one choice); activating one changes nothing.
   for (std::size_t i = 0; i < variants.size(); ++i) {
     Ui cell = ui.child(static_cast<std::uint64_t>(i + 1), ui.rect());
     const Response r = widgets::toggle(
-        cell, {x0, y}, true, widgets::RadioButton{variants[i].kind == kind, std::string(t(variants[i].label))},
+        cell, {x0, y}, true,
+        widgets::RadioButton{active && variants[i].kind == kind, std::string(t(variants[i].label))},
         std::uint8_t{3});
     y = r.rect.y1;
   }

@@ -293,6 +293,17 @@ void pages_body(Column& col, const Tokens& tokens, const folium_render::inspect:
     col.space(4);
   }
 
+  // A new current page comes into sight once; the user may scroll the list away from it.
+  if (pages.followed != pages.current_page && pages.current_page < cells.size() && !pages.dragged) {
+    const Rect& cell = cells[pages.current_page];
+    const float label = 24;  // the page's name under its picture
+    if (cell.y0 < clip.y0)
+      pages.autoscroll += cell.y0 - clip.y0 - 8;
+    else if (cell.y1 + label > clip.y1)
+      pages.autoscroll += std::min(cell.y1 + label - clip.y1 + 8, cell.y0 - clip.y0 - 8);
+    pages.followed = pages.current_page;
+    ctx.request_repaint();
+  }
   drag_feedback(col, tokens, pages, cells, released);
 }
 

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <set>
+#include <utility>
+
 #include "folium/engine/commands.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
@@ -14,12 +19,16 @@
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/documents/closing.hpp"
 #include "folium/ui/documents/pickers.hpp"
+#include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/canvas/find.hpp"
+#include "folium/engine/session.hpp"
 #include "loom/ui/gui/harness.hpp"
 #include "ui_harness.hpp"
 
 namespace {
 
 using folium_ui::FoliumApp;
+using folium_ui::canvas::DocView;
 using folium_ui::PointerTool;
 using folium_ui::testing::kAlt;
 using folium_ui::testing::kCtrl;
@@ -291,6 +300,220 @@ TEST_F(Keys, NoShortcutRunsWhileADialogIsOpen) {
   press({{loom_ui::gui::Key::L, kCtrl}});
   EXPECT_FALSE(app->full_screen);
   EXPECT_TRUE(left[0]);
+}
+
+// Ctrl+G and Ctrl+Shift+G step through the matches also while the find field, where the
+// text was just typed, has the keyboard; the field keeps its other keys.
+TEST_F(Keys, MatchStepsWorkFromTheFindField) {
+  ASSERT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt,
+                                                 folium_testing::blank_pdf_bytes(6), true));
+  DocView& view = app->tabs[0]->view;
+  folium_ui::canvas::Find find;
+  find.query = find.last_query = "x";
+  find.matches = {{0, 0, 1}, {2, 0, 1}, {4, 0, 1}};
+  find.current = 0;
+  view.find = find;
+  bool focus = true;
+  widgets = [&focus](Ui& ui) {
+    loom_ui::gui::WidgetFlags flags;
+    flags.focusable = true;
+    const auto r = ui.interact("find-field", {10, 10, 200, 30}, loom_ui::gui::Role::TextField,
+                               "Find text", {true, false, true}, flags);
+    if (std::exchange(focus, false)) ui.ctx().request_focus(r.id);
+  };
+  press({});
+  press({});
+  ASSERT_TRUE(h.ctx().focused());
+  press({{loom_ui::gui::Key::G, kCtrl}});
+  ASSERT_TRUE(view.find);
+  EXPECT_EQ(view.find->current, 1u);
+  EXPECT_FALSE(left[0]);
+  press({{loom_ui::gui::Key::G, kCtrl | kShift}});
+  press({{loom_ui::gui::Key::G, kCtrl | kShift}});
+  EXPECT_EQ(view.find->current, 2u);
+  // Home is the field's own: the page stays.
+  press({{loom_ui::gui::Key::Home, 0}});
+  EXPECT_TRUE(left[0]);
+}
+
+// ---- The listed shortcuts do what the list says ----
+
+// A key combination as the shortcut list writes it in English ("Ctrl+Shift+Num +"); none
+// for a gesture that is no key press.
+std::optional<std::pair<loom_ui::gui::Key, unsigned>> listed_combo(std::string_view text) {
+  using loom_ui::gui::Key;
+  unsigned mods = 0;
+  for (;;) {
+    if (text.size() > 5 && text.starts_with("Ctrl+")) {
+      mods |= kCtrl;
+      text.remove_prefix(5);
+    } else if (text.size() > 6 && text.starts_with("Shift+")) {
+      mods |= kShift;
+      text.remove_prefix(6);
+    } else {
+      break;
+    }
+  }
+  static constexpr std::pair<std::string_view, Key> kNamed[] = {
+      {"+", Key::Equal},          {"\u2212", Key::Minus},      {"Num +", Key::KeypadAdd},
+      {"Num \u2212", Key::KeypadSubtract}, {"\u2190", Key::Left}, {"\u2192", Key::Right},
+      {"Esc", Key::Escape},       {"Page Down", Key::PageDown}, {"Page Up", Key::PageUp}};
+  for (const auto& [name, key] : kNamed)
+    if (name == text) return std::pair{key, mods};
+  if (const auto key = folium_ui::keys::from_name(text)) return std::pair{*key, mods};
+  return std::nullopt;
+}
+
+std::vector<std::string> listed_combos(const std::string& keys) {
+  std::vector<std::string> out;
+  std::size_t at = 0;
+  while (at <= keys.size()) {
+    const std::size_t slash = keys.find(" / ", at), comma = keys.find(", ", at);
+    const std::size_t end = std::min(slash, comma);
+    out.push_back(keys.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    if (end == std::string::npos) break;
+    at = end + (end == slash ? 3 : 2);
+  }
+  return out;
+}
+
+// Three six-page documents, the middle one active and changed, pressed one key each.
+struct ListedRig : Keys {
+  void TestBody() override {}
+  void three_documents() {
+    for (int i = 0; i < 3; ++i)
+      ASSERT_TRUE(app->opener->open_bytes_with_focus("doc" + std::to_string(i) + ".pdf", std::nullopt,
+                                                     folium_testing::blank_pdf_bytes(6), true));
+    app->active_tab = 1;
+    app->session.get_mut(view().doc)->modified = true;
+    view().page = 2;
+    view().scroll_to.reset();
+  }
+  DocView& view() { return app->tabs[*app->active_tab]->view; }
+};
+
+TEST(ListedShortcuts, EachListedKeyDoesWhatItsRowSays) {
+  using Check = std::function<bool(ListedRig&, std::size_t combo, const std::function<void()>& press)>;
+  // Before the press the rig has three documents, the middle one active on its page 3.
+  const std::map<std::string, Check> checks = {
+      {"Next / previous match",
+       [](ListedRig& r, std::size_t i, const auto& press) {
+         folium_ui::canvas::Find find;
+         find.query = find.last_query = "x";
+         find.matches = {{0, 0, 1}, {3, 0, 1}, {4, 0, 1}};
+         find.current = 1;
+         r.view().find = find;
+         press();
+         return r.view().find && r.view().find->current == (i == 0 ? 2u : 0u);
+       }},
+      {"Clear selection / close find",
+       [](ListedRig& r, std::size_t, const auto& press) {
+         r.view().find = folium_ui::canvas::Find{};
+         press();
+         return !r.view().find;
+       }},
+      {"Actual size",
+       [](ListedRig& r, std::size_t, const auto& press) {
+         r.view().fit.reset();
+         r.view().zoom = 2;
+         press();
+         return r.view().zoom == 1.0f;
+       }},
+      {"Zoom to page level",
+       [](ListedRig& r, std::size_t, const auto& press) {
+         r.view().fit.reset();
+         press();
+         return r.view().fit == folium_ui::canvas::Fit::Page;
+       }},
+      {"Fit to width",
+       [](ListedRig& r, std::size_t, const auto& press) {
+         r.view().fit.reset();
+         press();
+         return r.view().fit == folium_ui::canvas::Fit::Width;
+       }},
+      {"Zoom in / out (also pinch or Ctrl-scroll)",
+       [](ListedRig& r, std::size_t i, const auto& press) {
+         r.view().fit.reset();
+         const float zoom = r.view().zoom;
+         press();
+         return (i == 0 ? r.view().zoom > zoom : r.view().zoom < zoom) && r.view().view_rotation == 0;
+       }},
+      {"Rotate view",
+       [](ListedRig& r, std::size_t i, const auto& press) {
+         r.view().fit.reset();
+         const float zoom = r.view().zoom;
+         press();
+         return r.view().view_rotation == (i == 0 ? 90 : 270) && r.view().zoom == zoom;
+       }},
+      {"First / last page",
+       [](ListedRig& r, std::size_t i, const auto& press) {
+         press();
+         return r.view().page == (i == 0 ? 0u : 5u);
+       }},
+      {"Previous / next page",
+       [](ListedRig& r, std::size_t i, const auto& press) {
+         press();
+         return r.view().page == (i % 2 == 0 ? 1u : 3u);
+       }},
+      {"Select (V)",
+       [](ListedRig& r, std::size_t, const auto& press) {
+         r.app->pointer.tool = PointerTool::Hand;
+         press();
+         return r.app->pointer.tool == PointerTool::Select;
+       }},
+      {"Hand (H)",
+       [](ListedRig& r, std::size_t, const auto& press) {
+         press();
+         return r.app->pointer.tool == PointerTool::Hand;
+       }},
+      {"Next / previous tab",
+       [](ListedRig& r, std::size_t i, const auto& press) {
+         press();
+         return r.app->active_tab == (i % 2 == 0 ? 2u : 0u);
+       }},
+      {"Quit",
+       [](ListedRig& r, std::size_t, const auto& press) {
+         press();
+         r.press({});  // the window's close waits for the next frame's logic
+         return r.app->closing->pending_close.has_value() && r.app->tabs.size() == 3;
+       }},
+  };
+  // Rows that need the pointer, a text selection or Organize mode, which their own tests press.
+  const std::set<std::string> elsewhere = {"Select a word", "Copy selected text",
+                                           "Delete selected pages (Organize)",
+                                           "Select all pages (Organize)"};
+  std::set<std::string> from_table;
+  for (const auto& spec : folium_engine::commands::COMMANDS)
+    if (spec.shortcut) from_table.insert(std::string(spec.label));
+  for (const auto& [keys, action] : folium_ui::dialogs::shortcut_rows()) {
+    SCOPED_TRACE(keys + " \u2014 " + action);
+    if (elsewhere.contains(action)) continue;
+    const auto combos = listed_combos(keys);
+    const bool command = from_table.contains(action) || from_table.contains(action + "\u2026");
+    const auto check = checks.find(action);
+    if (!command && check == checks.end()) {
+      ADD_FAILURE() << "a listed shortcut nobody checks";
+      continue;
+    }
+    for (std::size_t i = 0; i < combos.size(); ++i) {
+      SCOPED_TRACE(combos[i]);
+      const auto combo = listed_combo(combos[i]);
+      if (!combo) {
+        EXPECT_EQ(combos[i], "Space (hold)") << "a listed key the window system has no key for";
+        continue;
+      }
+      ListedRig rig;
+      rig.SetUp();
+      rig.three_documents();
+      const auto press = [&] { rig.press({*combo}); };
+      if (command) {
+        press();
+        EXPECT_FALSE(rig.left.at(0)) << "the command's key is taken";
+      } else {
+        EXPECT_TRUE(check->second(rig, i, press));
+      }
+    }
+  }
 }
 
 }  // namespace

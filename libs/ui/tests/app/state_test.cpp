@@ -305,10 +305,10 @@ TEST(Creator, NoticesDocumentsAndOptions) {
   };
   auto app = folium_ui::create_app(std::move(in));
   ASSERT_TRUE(app);
+  // The notices are in the language of the settings (Brazilian Portuguese by default).
   EXPECT_EQ((*app)->notification,
-            "Portable mode is off: /opt/q/data can't be written (Read-only file system). Settings "
-            "are kept in your "
-            "user folder instead.");
+            "O modo port\u00e1til est\u00e1 desativado: n\u00e3o \u00e9 poss\u00edvel gravar em /opt/q/data "
+            "(Read-only file system). As configura\u00e7\u00f5es ficam na sua pasta de usu\u00e1rio.");
   EXPECT_TRUE(opened.empty());
   EXPECT_EQ(imported.size(), 2u);
   EXPECT_NE(capture().all().find("--bogus 1: unknown option bogus"), std::string::npos);
@@ -321,9 +321,17 @@ TEST(Creator, NoticesDocumentsAndOptions) {
   };
   auto soft = folium_ui::create_app(std::move(cpu));
   EXPECT_EQ((*soft)->notification,
+            "O Quire est\u00e1 desenhando sem processador gr\u00e1fico e pode ficar lento. Atualizar o "
+            "driver gr\u00e1fico pode ajudar.");
+  EXPECT_EQ(opened, (std::vector<std::string>{"/a.pdf"}));
+  // --language chooses the notices' language as well.
+  auto english = input_with({});
+  english.renderer = {true, "llvmpipe", "Cpu", "Vulkan", 8192};
+  english.options = {{"language", "en"}};
+  auto soft_en = folium_ui::create_app(std::move(english));
+  EXPECT_EQ((*soft_en)->notification,
             "Quire is drawing without a graphics processor, so it may be slow. Updating the "
             "graphics driver may help.");
-  EXPECT_EQ(opened, (std::vector<std::string>{"/a.pdf"}));
 }
 
 TEST(Creator, ControlFile) {

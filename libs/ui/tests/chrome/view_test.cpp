@@ -77,7 +77,7 @@ TEST_F(Menu, TheDocumentHalfZoomsFitsRotatesAndShowsItsShortcuts) {
   open();
   EXPECT_EQ(find(Role::MenuItem, "Fit visible")->value, "Ctrl+3");
   EXPECT_EQ(find(Role::MenuItem, "Zoom out")->value, "Ctrl+\xE2\x88\x92");
-  EXPECT_EQ(find(Role::MenuItem, "Rotate view counterclockwise")->value, "Ctrl+Shift+\xE2\x88\x92");
+  EXPECT_EQ(find(Role::MenuItem, "Rotate view counterclockwise")->value, "Ctrl+Shift+Num \xE2\x88\x92");
   EXPECT_TRUE(find(Role::MenuItem, "Previous view")->flags.disabled);
   EXPECT_FALSE(find(Role::MenuItem, "Fit to height")->flags.disabled);
   // Rotation wraps both ways.
@@ -202,7 +202,7 @@ TEST_F(Rail, TogglesControlsReadoutAndThePageBox) {
   draw_app();
   for (const auto& label :
        {"Page thumbnails", "Zoom out (Ctrl+\xE2\x88\x92)", "Zoom in (Ctrl++)", "Next page",
-        "Previous page", "Toggle fit page / fit width", "Rotate view clockwise (Ctrl+Shift++)"})
+        "Previous page", "Toggle fit page / fit width", "Rotate view clockwise (Ctrl+Shift+Num +)"})
     EXPECT_TRUE(find(Role::Button, label)) << label;
   // Comments: chosen, closed and chosen again.
   press("Comments");

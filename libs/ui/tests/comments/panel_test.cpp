@@ -576,6 +576,41 @@ TEST(CommentTab, ReplySaveCancelAndTheMoreButton) {
   EXPECT_FALSE(tab.last.edit);
 }
 
+// The card's editor asks for the keyboard when it opens and never takes it back: a press
+// elsewhere (where the user then places a note and types) leaves the keyboard there. One
+// press of the real pointer on Save saves, whether or not the card is selected.
+TEST(CommentTab, EditorTakesTheKeyboardOnceAndSaveTakesOneClick) {
+  for (const bool selected : {false, true}) {
+    SCOPED_TRACE(selected ? "selected card" : "card not selected");
+    Tab tab;
+    Annotation a = authored(0, "Ana");
+    a.contents = "text";
+    tab.info.annotations = {a};
+    if (selected) tab.view.selected_comment = cp::CommentId{0, 0};
+    tab.view.comment_entry = folium_ui::canvas::DocView::CommentEntry{0, 0, "draft"};
+    tab.settle();
+    const auto editor = tab.all(Role::TextField, "Edit");
+    ASSERT_EQ(editor.size(), 1u);
+    EXPECT_EQ(tab.h.ctx().focused(), editor[0].id);
+    // Something else takes the keyboard (the page, a new note's composer): it stays away.
+    tab.h.ctx().surrender_focus();
+    for (int i = 0; i < 4; ++i) tab.frame();
+    EXPECT_TRUE(!tab.h.ctx().focused() || *tab.h.ctx().focused() == 0);
+    ASSERT_TRUE(tab.view.comment_entry);
+    const auto save = tab.all(Role::Button, "Save");
+    ASSERT_EQ(save.size(), 1u);
+    tab.h.move({(save[0].bounds.x0 + save[0].bounds.x1) / 2, (save[0].bounds.y0 + save[0].bounds.y1) / 2});
+    tab.frame();
+    tab.h.press();
+    tab.frame();
+    tab.h.release();
+    tab.frame();
+    ASSERT_TRUE(tab.last.edit && tab.last.edit->get_if<Edit::SetContents>());
+    EXPECT_EQ(tab.last.edit->get_if<Edit::SetContents>()->text, "draft");
+    EXPECT_FALSE(tab.view.comment_entry);
+  }
+}
+
 TEST(CommentTab, AnOpenCardMenuStaysWhileItsCardIsOutOfSight) {
   Tab tab;
   for (std::size_t i = 0; i < 60; ++i) {

@@ -873,7 +873,7 @@ TEST(RevertDialog, MessageButtonsAndOnlyRevertReverts) {
 
 TEST(Shortcuts, RowsInOrder) {
   const auto rows = dialogs::shortcut_rows();
-  ASSERT_EQ(rows.size(), 34u);
+  ASSERT_EQ(rows.size(), 36u);
   const std::vector<std::pair<std::string, std::string>> commands = {
       {"Ctrl+O", "Open"},
       {"Ctrl+S", "Save"},
@@ -905,13 +905,15 @@ TEST(Shortcuts, RowsInOrder) {
       {"Ctrl+0", "Zoom to page level"},
       {"Ctrl+2", "Fit to width"},
       {"Ctrl++ / Ctrl+\u2212", "Zoom in / out (also pinch or Ctrl-scroll)"},
-      {"Ctrl+Shift++ / Ctrl+Shift+\u2212", "Rotate view"},
+      {"Ctrl+Shift+Num + / Ctrl+Shift+Num \u2212", "Rotate view"},
       {"Home / End", "First / last page"},
       {"\u2190 / \u2192, Ctrl+\u2190 / Ctrl+\u2192", "Previous / next page"},
       {"V", "Select (V)"},
       {"H / Space (hold)", "Hand (H)"},
       {"Delete", "Delete selected pages (Organize)"},
       {"Ctrl+A", "Select all pages (Organize)"},
+      {"Ctrl+Tab / Ctrl+Shift+Tab, Ctrl+Page Down / Ctrl+Page Up", "Next / previous tab"},
+      {"Ctrl+Q", "Quit"},
   };
   for (std::size_t i = 0; i < fixed.size(); ++i) EXPECT_EQ(rows[19 + i], fixed[i]) << i;
 

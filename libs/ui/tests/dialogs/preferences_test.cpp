@@ -416,8 +416,8 @@ TEST(PreferencesAppearance, SystemDarkMarksTheDarkCardAndChoicesRunTheCommands) 
   const WidgetNode dark_title = p.node(Role::Label, "Dark theme");
   const WidgetNode active = p.node(Role::Label, "Active");
   EXPECT_GT(active.bounds.x0, dark_title.bounds.x0);
-  // One radio per card, always selected.
-  EXPECT_TRUE(p.node(Role::CheckBox, "Light gray").flags.selected);
+  // One radio per card, selected only in the card of the theme in force.
+  EXPECT_FALSE(p.node(Role::CheckBox, "Light gray").flags.selected);
   EXPECT_TRUE(p.node(Role::CheckBox, "Dark gray").flags.selected);
   std::size_t card_radios = 0;
   for (const auto& n : p.last())
@@ -430,6 +430,9 @@ TEST(PreferencesAppearance, SystemDarkMarksTheDarkCardAndChoicesRunTheCommands) 
   p.choose("Appearance mode", "Light");
   EXPECT_EQ(p.app->prefs.theme, Theme::Light);
   EXPECT_FALSE(p.app->dark);
+  p.settle();
+  EXPECT_TRUE(p.node(Role::CheckBox, "Light gray").flags.selected);
+  EXPECT_FALSE(p.node(Role::CheckBox, "Dark gray").flags.selected);
   p.choose("Appearance mode", "Dark");
   EXPECT_EQ(p.app->prefs.theme, Theme::Dark);
   // Choosing the current one runs its command again.

@@ -133,6 +133,31 @@ TEST(DraftChanges, OkAppliesOneBatchThatUndoesWholeAndQpdfReads) {
 
 // ---- The Initial View tab ----
 
+// A click on the backdrop closes the dialog only while nothing typed would be lost;
+// with a changed title it stays open holding the title, and Escape still closes it.
+TEST(DraftChanges, AClickBesideTheDialogKeepsTypedChanges) {
+  for (const bool typed : {false, true}) {
+    SCOPED_TRACE(typed ? "a typed title" : "nothing typed");
+    Rig rig;
+    rig.open(titled_pdf());
+    rig.properties(Dialog::Description);
+    if (typed) rig.act(Role::TextField, "Title", ActionKind::SetValue, "Typed title");
+    rig.settle();
+    rig.h.click({5, 5});
+    rig.draw();
+    rig.draw();
+    EXPECT_EQ(rig.app->dialog.has_value(), typed);
+    if (!typed) continue;
+    ASSERT_TRUE(rig.info_draft());
+    EXPECT_EQ(rig.info_draft()->title, "Typed title");
+    EXPECT_EQ(rig.node(Role::TextField, "Title").value, "Typed title");
+    rig.h.key(loom_ui::gui::Key::Escape);
+    rig.draw();
+    EXPECT_FALSE(rig.app->dialog);
+    EXPECT_EQ(rig.doc().info_value("Title"), "Original");
+  }
+}
+
 TEST(InitialViewTab, ControlsShowTheDraftAndChangeIt) {
   Rig rig;
   rig.open(titled_pdf("/PageLayout /OneColumn /OpenAction [4 0 R /XYZ null null 1.5]"));

@@ -56,28 +56,35 @@ TEST_F(Opening, XmlExtensionGoesToTheXmlViewerOnly) {
   EXPECT_FALSE(folium_ui::is_xml_path(".."));
 }
 
-TEST_F(Opening, APathTwiceGivesTwoTabsAndOneRecentEntryAndStamps) {
+TEST_F(Opening, APathTwiceActivatesItsTabWithOneRecentEntryAndStamps) {
   const std::string path = write("tiny.pdf", folium_testing::blank_pdf(2));
   app->opener->open_path(path);
-  app->opener->open_path(path);
+  app->opener->open_path(write("other.pdf", folium_testing::blank_pdf()));
   ASSERT_EQ(app->tabs.size(), 2u);
   EXPECT_EQ(app->active_tab, std::optional<std::size_t>(1));
-  ASSERT_EQ(app->recent.size(), 1u);
-  EXPECT_EQ(app->recent[0], (folium_ui::RecentFile{
+  // The same file again, by its path or another spelling of it: its tab comes forward.
+  app->opener->open_path(path);
+  EXPECT_EQ(app->active_tab, std::optional<std::size_t>(0));
+  app->active_tab = 1;
+  app->opener->open_path(dir.path().string() + "/./tiny.pdf");
+  ASSERT_EQ(app->tabs.size(), 2u);
+  EXPECT_EQ(app->active_tab, std::optional<std::size_t>(0));
+  ASSERT_EQ(app->recent.size(), 2u);
+  EXPECT_EQ(app->recent[1], (folium_ui::RecentFile{
                                 "tiny.pdf", path, 2,
                                 static_cast<std::uint64_t>(folium_testing::blank_pdf(2).size())}));
   EXPECT_TRUE(app->document_requested);
   EXPECT_EQ(app->window_title(), "tiny.pdf — Quire");
-  // Each tab opened from the path has its stamp, taken from the file.
+  // Each tab opened from a path has its stamp, taken from the file.
   ASSERT_EQ(app->known_stamps.size(), 2u);
   const auto stamp = folium_ui::file_watch::Stamp::at(path);
   ASSERT_TRUE(stamp);
-  EXPECT_EQ(app->known_stamps.at(app->tabs[1]->view.doc.value), *stamp);
+  EXPECT_EQ(app->known_stamps.at(app->tabs[0]->view.doc.value), *stamp);
   EXPECT_EQ(stamp->size, folium_testing::blank_pdf(2).size());
   EXPECT_GT(stamp->modified_ns, 0);
   EXPECT_FALSE(folium_ui::file_watch::Stamp::at(dir.path().string()));
   // Switching to the open path does not add a tab.
-  app->active_tab = 0;
+  app->active_tab = 1;
   app->opener->open_recent(path);
   EXPECT_EQ(app->tabs.size(), 2u);
   EXPECT_EQ(app->active_tab, std::optional<std::size_t>(0));
@@ -353,7 +360,8 @@ TEST_F(Opening, UnreadableFilesAndBytesBecomeTheNotification) {
 TEST_F(Opening, TheInitialViewShapesTheNewTab) {
   InitialView initial;
   app->seams.initial_view = [&](const folium_engine::Document&) { return initial; };
-  const std::string path = write("three.pdf", folium_testing::blank_pdf(3));
+  // Three files, as one file already open only activates its tab.
+  std::string path = write("three.pdf", folium_testing::blank_pdf(3));
 
   initial.zoom = InitialView::ZoomKind::FitH;
   app->view_defaults.zoom_kind = 1;
@@ -363,6 +371,7 @@ TEST_F(Opening, TheInitialViewShapesTheNewTab) {
   initial.zoom = InitialView::ZoomKind::Percent;
   initial.percent = 150;
   initial.page = 3;  // past the end: ignored
+  path = write("three-b.pdf", folium_testing::blank_pdf(3));
   app->opener->open_path(path);
   EXPECT_FALSE(app->tabs.back()->view.fit);
   EXPECT_FLOAT_EQ(app->tabs.back()->view.zoom, 1.5f);
@@ -372,6 +381,7 @@ TEST_F(Opening, TheInitialViewShapesTheNewTab) {
   initial.layout = InitialView::Layout::TwoColumnRight;
   initial.page = 2;
   initial.page_mode = InitialView::PageMode::Thumbnails;
+  path = write("three-c.pdf", folium_testing::blank_pdf(3));
   app->opener->open_path(path);
   const auto& v = app->tabs.back()->view;
   EXPECT_EQ(v.layout, folium_ui::canvas::PageLayout::TwoUp);

@@ -327,7 +327,7 @@ TEST(UiScale, TheRailCutsNoControlAndTheWheelReachesEveryOne) {
       "Zoom out (Ctrl+\xE2\x88\x92)",
       "Zoom in (Ctrl++)",
       "Page display: Single page",
-      "Rotate view clockwise (Ctrl+Shift++)",
+      "Rotate view clockwise (Ctrl+Shift+Num +)",
       "Toggle fit page / fit width",
       "Next page",
       "Previous page",

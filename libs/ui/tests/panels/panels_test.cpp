@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/tab.hpp"
@@ -628,6 +631,41 @@ TEST(Pages, CellsAskForThumbnailsAndClicksNavigate) {
   EXPECT_FALSE(pages.dragged);
   ASSERT_TRUE(pages.queued_edit);
   EXPECT_TRUE(pages.queued_edit->get_if<folium_engine::Edit::MovePages>());
+}
+
+// The list follows the document's page: a current page out of sight is brought in once,
+// above or below, and the list then leaves the scrolling to the user.
+TEST(Pages, TheListBringsTheCurrentPageIntoSight) {
+  DocInfo info;
+  info.pages.resize(40);
+  for (std::size_t i = 0; i < info.pages.size(); ++i) info.pages[i].label = std::to_string(i + 1);
+  PagesState pages{0, 40, {}, {}, {}, {}, {}};
+  PanelsView view;
+  std::optional<NavAction> nav;
+  float scroll = 0;
+  Screen s;
+  auto draw = [&](Column& col) {
+    col.y -= scroll;
+    pages_body(col, Tokens::get(col.ui.ctx()), info, pages, view, true, false, nav);
+    scroll = std::max(0.0f, scroll + std::exchange(pages.autoscroll, 0.0f));
+  };
+  const auto in_sight = [&](std::string_view label) {
+    const auto cell = s.find(Role::Button, label);
+    return cell && cell->bounds.y0 >= 0 && cell->bounds.y1 <= 900;
+  };
+  s.settle(draw);
+  EXPECT_EQ(scroll, 0);
+  for (const std::uint64_t page : {30u, 2u, 39u}) {
+    SCOPED_TRACE(page);
+    pages.current_page = page;
+    s.settle(draw);
+    s.frame(draw);
+    EXPECT_TRUE(in_sight("Page " + std::to_string(page + 1)));
+  }
+  // Scrolled away by the user, the list stays there while the page does not change.
+  scroll = 0;
+  s.settle(draw);
+  EXPECT_EQ(scroll, 0);
 }
 
 }  // namespace

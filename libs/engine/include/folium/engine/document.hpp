@@ -52,6 +52,9 @@ struct UndoItem {
   folium_cos::document::Document store;
   Keys keys;
   Scope scope = Scope::Full;
+  // Which state of the document `store` is (see Editor::state); a step made by hand
+  // without one is no state the file was saved in.
+  std::uint64_t state = ~std::uint64_t{0};
 };
 
 // Text on a page that could not be drawn in full because a font lacks a character.
@@ -86,6 +89,17 @@ struct Editor {
   Keys keys;
   folium_annot::AppearanceCache appearances;
   TextBlocksCache text_blocks;
+  // Every store an edit makes is a new state, numbered from the opened file's 0; undo and
+  // redo carry the numbers with the stores. `saved` is the state the file on disk holds
+  // (none when no state of the history is in it), so that undoing back to it leaves the
+  // document unchanged again.
+  std::uint64_t state = 0;
+  std::uint64_t last_state = 0;
+  std::optional<std::uint64_t> saved = 0;
+  // Whether the store is the one the file holds.
+  bool at_saved() const { return saved && *saved == state; }
+  // The store just replaced in place (an edit, a save, a revert): a state of its own.
+  void new_state() { state = ++last_state; }
 
   static constexpr std::size_t MAX_UNDO = 100;
 };

@@ -76,6 +76,9 @@ struct DocView {
   void drop_form_focus() { forms.focus.reset(); }
   // At most one text selection, on the page given with it.
   std::optional<std::pair<Selection, std::uint64_t>> text_selection;
+  // The selection its actions bar was put away for once it was copied: the bar comes back
+  // with the next selection.
+  std::optional<std::pair<Selection, std::uint64_t>> copied_selection;
   // The counting of consecutive primary presses on the pages: how many, when the last
   // came (the input clock's seconds) and where it was on the screen.
   std::uint32_t press_count = 0;
@@ -98,14 +101,18 @@ struct DocView {
   // The preview of a picture signature being dragged (made by the page surface).
   drag_preview::Cache signature_drag;
   // The selected comment (page, index on the page), whether the view brings it into
-  // sight, and the comment text being typed for one (page, index, text).
+  // sight, and the comment text being typed for one (page, index, text; `focus` asks for
+  // the keyboard once, when the entry opens).
   std::optional<std::pair<std::uint64_t, std::uint64_t>> selected_comment;
   bool reveal_selection = false;
   struct CommentEntry {
     std::uint64_t page = 0;
     std::uint64_t index = 0;
     std::string text;
-    friend bool operator==(const CommentEntry&, const CommentEntry&) = default;
+    bool focus = true;
+    friend bool operator==(const CommentEntry& a, const CommentEntry& b) {
+      return a.page == b.page && a.index == b.index && a.text == b.text;
+    }
   };
   std::optional<CommentEntry> comment_entry;
   // Organise mode's card scale (0.5 … 3.0) and the comment asked to be shown (page and

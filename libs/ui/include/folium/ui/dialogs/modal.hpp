@@ -17,6 +17,8 @@ struct Modal {
   loom_ui::gui::Ui ui;
   // The Escape key or a click on the backdrop outside the dialog asks to close.
   bool should_close = false;
+  // The close was asked by a click on the backdrop (a stray click, as often as not).
+  bool by_backdrop = false;
 };
 
 // The frame's rectangle `show_modal` stored last for this modal (empty before).

@@ -25,8 +25,11 @@ class Opener {
   Opener(const Opener&) = delete;
   Opener& operator=(const Opener&) = delete;
 
-  // Opens a file from disk; failures become the notification.
+  // Opens a file from disk; failures become the notification. A file a tab already shows
+  // (by its path, or the same file under another name) activates that tab instead.
   void open_path(const std::string& path);
+  // The tab showing the file at `path`, if any.
+  std::optional<std::size_t> tab_of_file(const std::string& path) const;
   // Opens bytes already read: PDF (or anything unrecognised) as it is, images and text
   // converted.
   std::expected<void, std::string> open_bytes_with_focus(std::string name,

@@ -32,6 +32,8 @@ struct Focus {
   // The editor takes the keyboard on its next frame, with the caret after the text.
   bool grab_focus = false;
   bool caret_to_end = false;
+  // Reached with Tab: the view scrolls the widget into sight once it is laid out.
+  bool reveal = false;
   friend bool operator==(const Focus&, const Focus&) = default;
 };
 

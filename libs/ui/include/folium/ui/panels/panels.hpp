@@ -196,8 +196,12 @@ struct PagesState {
   std::optional<std::vector<std::uint64_t>> dragged;
   std::optional<PageRequest> request;
   std::optional<folium_engine::Edit> queued_edit;
-  // Points the list asks to scroll this frame while pages are dragged near its edges.
+  // Points the list asks to scroll this frame while pages are dragged near its edges, or
+  // to bring the current page into sight.
   float autoscroll = 0;
+  // The current page the list last brought into sight: it follows the document's page
+  // whichever way that changed (scrolling, keys, links, the page box).
+  std::optional<std::uint64_t> followed;
 };
 
 // What the panels use of the active document view; the application installs these.
