@@ -5,7 +5,7 @@ pages_window.py QUIRE OUT_DIR
 
 Twice starts `quire --control cf --language en three.pdf` (three pages, each a different
 colour) under the display it is given, goes to page 2 and shows the Pages tab, whose
-cells show their thumbnails (each cell's centre is no longer white within 5 s) with the
+cells show their thumbnails (each cell's centre stops being white) with the
 current-page mark on page 2 and then on page 3 once the view goes there:
 - first it runs "Delete pages" from the command palette (typed, then Enter), adds a
   bookmark with Ctrl+B and saves with Ctrl+S: qpdf reads two pages and the bookmark;
@@ -63,7 +63,9 @@ def centre_colour(rows, rect):
 
 
 def thumbnails_drawn(q, out_dir):
-    """The Pages tab's cells show their pages: no cell's centre is white within 5 s."""
+    """The Pages tab's cells show their pages: no cell's centre stays white. A deadline
+    for the wait only, generous for a loaded machine: how fast they come is measured in the
+    benchmarks, not here."""
     if not check(wait_until("the Pages tab lists three cells", 10, lambda: len(cells(q)) == 3),
                  "the Pages tab shows a cell per page"):
         return
@@ -74,7 +76,7 @@ def thumbnails_drawn(q, out_dir):
         colours = [centre_colour(rows, c["rect"]) for c in cells(q)]
         return colours if all(min(c) < 230 for c in colours) else None
 
-    colours = wait_until("every thumbnail is drawn within 5 s", 5, coloured)
+    colours = wait_until("every thumbnail is drawn", 60, coloured)
     check(colours, f"each cell's centre shows its page's colour: {colours}")
     q.screenshot(os.path.join(out_dir, "pages-thumbnails.png"))
 
