@@ -584,14 +584,13 @@ Result run(Store& s, const Edit&, const Edit::Batch& e, EditCtx& c, const Featur
 template <class T>
 std::vector<std::size_t> named_pages(const T& e) {
   std::vector<std::size_t> out;
-  if constexpr (requires { requires std::is_same_v<std::remove_cvref_t<decltype(e.page)>, std::size_t>; })
-    out.push_back(e.page);
-  if constexpr (requires { requires std::is_same_v<std::remove_cvref_t<decltype(e.pages)>, Pages>; })
-    out.insert(out.end(), e.pages.begin(), e.pages.end());
-  if constexpr (requires { requires std::is_integral_v<std::remove_cvref_t<decltype(e.annotation.page)>>; })
-    out.push_back(e.annotation.page);
-  if constexpr (requires { requires std::is_integral_v<std::remove_cvref_t<decltype(e.measurement.page)>>; })
-    out.push_back(e.measurement.page);
+  if constexpr (requires { e.page; })
+    if constexpr (std::is_same_v<decltype(T::page), std::size_t>) out.push_back(e.page);
+  if constexpr (requires { e.pages; })
+    if constexpr (std::is_same_v<decltype(T::pages), Pages>)
+      out.insert(out.end(), e.pages.begin(), e.pages.end());
+  if constexpr (requires { e.annotation.page; }) out.push_back(e.annotation.page);
+  if constexpr (requires { e.measurement.page; }) out.push_back(e.measurement.page);
   return out;
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -16,8 +17,7 @@ namespace {
 const std::string CONTENT = "0 0 1 rg 20 20 60 60 re f";
 
 std::string content_stream() {
-  return "<< /Length " + std::to_string(CONTENT.size()) + " >>\nstream\n" + CONTENT +
-         "\nendstream";
+  return "<< /Length " + std::to_string(CONTENT.size()) + " >>\nstream\n" + CONTENT + "\nendstream";
 }
 
 std::string page_of(int parent) {
@@ -108,11 +108,27 @@ std::vector<PageReading> qpdf_reading(const std::string& bytes) {
   return out;
 }
 
+// The page objects qpdf lists, one per place; a place of an object listed before gets a
+// copy of qpdf's own, under a number the file does not have.
+std::vector<std::uint32_t> qpdf_pages(const std::string& bytes) {
+  folium_testing::TempDir dir;
+  folium_testing::write_file(dir / "read.pdf", bytes);
+  const auto shown =
+      folium_testing::run_tool({"qpdf", "--json", "--json-key=pages", (dir / "read.pdf").string()});
+  std::vector<std::uint32_t> out;
+  if (shown.exit_code != 0 && shown.exit_code != 3) return out;
+  const auto json = nlohmann::json::parse(shown.out);
+  for (const auto& page : json["pages"])
+    out.push_back(std::stoul(page["object"].get<std::string>()));
+  return out;
+}
+
 // The page objects mutool lists, one per place.
 std::vector<std::uint32_t> mutool_pages(const std::string& bytes) {
   folium_testing::TempDir dir;
   folium_testing::write_file(dir / "read.pdf", bytes);
-  const auto shown = folium_testing::run_tool({"mutool", "show", (dir / "read.pdf").string(), "pages"});
+  const auto shown =
+      folium_testing::run_tool({"mutool", "show", (dir / "read.pdf").string(), "pages"});
   EXPECT_EQ(shown.exit_code, 0) << shown.err;
   std::vector<std::uint32_t> out;
   std::istringstream lines(shown.out);
@@ -127,9 +143,9 @@ std::vector<std::uint32_t> mutool_pages(const std::string& bytes) {
 std::vector<std::pair<int, int>> mutool_drawn(const std::string& bytes) {
   folium_testing::TempDir dir;
   folium_testing::write_file(dir / "draw.pdf", bytes);
-  const auto drawn = folium_testing::run_tool({"mutool", "draw", "-q", "-r", "72", "-o",
-                                               (dir / "page%d.png").string(),
-                                               (dir / "draw.pdf").string()});
+  const auto drawn =
+      folium_testing::run_tool({"mutool", "draw", "-q", "-r", "72", "-o",
+                                (dir / "page%d.png").string(), (dir / "draw.pdf").string()});
   EXPECT_EQ(drawn.exit_code, 0) << drawn.err;
   // mutool may warn about its own build (no ICC support); it must report no error.
   EXPECT_EQ(drawn.err.find("error"), std::string::npos) << drawn.err;
@@ -141,7 +157,8 @@ std::vector<std::pair<int, int>> mutool_drawn(const std::string& bytes) {
     const auto be32 = [&](std::size_t at) {
       return (static_cast<unsigned char>(png[at]) << 24) |
              (static_cast<unsigned char>(png[at + 1]) << 16) |
-             (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
+             (static_cast<unsigned char>(png[at + 2]) << 8) |
+             static_cast<unsigned char>(png[at + 3]);
     };
     out.emplace_back(be32(16), be32(20));
   }
@@ -166,7 +183,19 @@ TEST(SharedPages, ModelSummaryQpdfAndMutoolListTheSamePages) {
     EXPECT_EQ(model_pages(s, id), f.pages) << f.name;
     EXPECT_EQ(mutool_pages(pdf), f.pages) << f.name;
     EXPECT_EQ(s.get(id)->info.pages.size(), f.pages.size()) << f.name;
-    if (have_qpdf) EXPECT_EQ(qpdf_reading(pdf).size(), f.pages.size()) << f.name;
+    if (!have_qpdf) continue;
+    const auto by_qpdf = qpdf_pages(pdf);
+    ASSERT_EQ(by_qpdf.size(), f.pages.size()) << f.name;
+    for (std::size_t i = 0; i < f.pages.size(); ++i) {
+      const bool copy = by_qpdf[i] > f.objects.size();
+      const bool repeat =
+          std::find(f.pages.begin(), f.pages.begin() + static_cast<std::ptrdiff_t>(i),
+                    f.pages[i]) != f.pages.begin() + static_cast<std::ptrdiff_t>(i);
+      if (copy)
+        EXPECT_TRUE(repeat) << f.name << ", page " << i + 1;
+      else
+        EXPECT_EQ(by_qpdf[i], f.pages[i]) << f.name << ", page " << i + 1;
+    }
   }
 }
 
@@ -194,7 +223,8 @@ TEST(SharedPages, AnEditOfOnePlaceStaysOnIt) {
       ASSERT_TRUE(s.apply(id, edit)) << when;
       if (what.starts_with("rotate")) want[f.second].rotate = 90;
       if (what.starts_with("a square")) want[f.first].annotations = {"/Square"};
-      if (what.starts_with("delete")) want.erase(want.begin() + static_cast<std::ptrdiff_t>(*f.third));
+      if (what.starts_with("delete"))
+        want.erase(want.begin() + static_cast<std::ptrdiff_t>(*f.third));
 
       // The summary the window shows turns the page the edit turned, and only it.
       const auto& shown = s.get(id)->info.pages;
@@ -233,6 +263,30 @@ TEST(SharedPages, AnEditOfOnePlaceStaysOnIt) {
       EXPECT_EQ(qpdf_reading(text_of(*saved)), readings[step])
           << f.name << ", undo " << steps[step].first;
     }
+  }
+}
+
+// An edit of places that still share their object: a comment lands on its place only, and
+// both places turned at once turn once each, not the object twice.
+TEST(SharedPages, AnEditOfASharedPlaceChangesThatPlaceOnly) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  folium_annot::NewAnnotation square;
+  square.shape = folium_annot::shapes::Rectangle{{30, 30, 90, 90}};
+  square.page = 1;
+  const std::vector<std::pair<Edit, std::vector<PageReading>>> cases = {
+      {Edit::RotatePages{{0, 1}, 90}, {{90, {}}, {90, {}}}},
+      {Edit::AddAnnotation{square}, {{}, {0, {"/Square"}}}},
+  };
+  for (const auto& [edit, want] : cases) {
+    Session s;
+    const DocId id = open_ok(s, folium_testing::write_pdf(fixtures().front().objects));
+    ASSERT_TRUE(s.apply(id, edit)) << describe(want);
+    auto saved = s.save_bytes(id);
+    ASSERT_TRUE(saved);
+    const std::string out = text_of(*saved);
+    EXPECT_EQ(qpdf_check(out), "") << describe(want);
+    const auto read = qpdf_reading(out);
+    EXPECT_EQ(read, want) << describe(read) << " for " << describe(want);
   }
 }
 

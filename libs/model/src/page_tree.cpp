@@ -29,8 +29,8 @@ bool inner_node(const Dict& node) {
 }
 
 // A page from its node's dictionary and the values its ancestors set.
-Page make_page(ObjRef ref, const Dict& node, std::shared_ptr<const Dict> inherited,
-               ObjRef parent, std::size_t slot) {
+Page make_page(ObjRef ref, const Dict& node, std::shared_ptr<const Dict> inherited, ObjRef parent,
+               std::size_t slot) {
   Page page;
   page.reference = ref;
   page.dict = node;
@@ -365,8 +365,7 @@ class TreeObjects {
 
       walk->reads[node_read].page = static_cast<std::uint32_t>(list.size());
       walk->cost += page_cost(*node_obj, doc);
-      list.push_back(
-          std::make_shared<const Page>(make_page(ref, *node, inherited, parent, slot)));
+      list.push_back(std::make_shared<const Page>(make_page(ref, *node, inherited, parent, slot)));
       walk->inherited.push_back(std::move(inherited));
     }
     return done();

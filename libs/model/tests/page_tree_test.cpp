@@ -154,20 +154,30 @@ TEST(PageTree, OwnPageCopiesOnlyThePlaceChanged) {
   const std::string page = "<< /Type /Page /Parent 2 0 R /Annots 9 0 R /MediaBox [0 0 200 200] >>";
   const Case cases[] = {
       {"twice in one /Kids, the second place",
-       {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 3 0 R 4 0 R] /Count 3 >>",
-        page, "<< /Type /Page /Parent 2 0 R >>"},
-       1, {3, 3, 4}, {0}},
+       {"<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R 3 0 R 4 0 R] /Count 3 >>", page,
+        "<< /Type /Page /Parent 2 0 R >>"},
+       1,
+       {3, 3, 4},
+       {0}},
       {"twice in one /Kids, the first place",
-       {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 3 0 R 4 0 R] /Count 3 >>",
-        page, "<< /Type /Page /Parent 2 0 R >>"},
-       0, {3, 3, 4}, {1}},
+       {"<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R 3 0 R 4 0 R] /Count 3 >>", page,
+        "<< /Type /Page /Parent 2 0 R >>"},
+       0,
+       {3, 3, 4},
+       {1}},
       {"in an indirect /Kids array and again deeper down",
        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids 5 0 R /Count 2 >>", page,
         "<< /Type /Pages /Parent 2 0 R /Kids [3 0 R] /Count 1 >>", "[3 0 R 4 0 R]"},
-       0, {3, 3}, {1}},
-      {"a page listed once", {"<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", page},
-       0, {3}, {0}},
+       0,
+       {3, 3},
+       {1}},
+      {"a page listed once",
+       {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", page},
+       0,
+       {3},
+       {0}},
   };
   for (const auto& c : cases) {
     auto bodies = c.bodies;
@@ -182,8 +192,8 @@ TEST(PageTree, OwnPageCopiesOnlyThePlaceChanged) {
     ASSERT_EQ(after.size(), before.size()) << c.name;
     EXPECT_EQ(after[c.index].reference, *owned) << c.name;
     for (std::size_t i = 0; i < after.size(); ++i) {
-      const bool original = std::find(c.original_at.begin(), c.original_at.end(), i) !=
-                            c.original_at.end();
+      const bool original =
+          std::find(c.original_at.begin(), c.original_at.end(), i) != c.original_at.end();
       if (original) EXPECT_EQ(after[i].reference, before[i].reference) << c.name << ", " << i;
       if (i == c.index) continue;
       if (before[i].reference != before[c.index].reference)

@@ -36,8 +36,7 @@ std::expected<void, OrganizeError> each_page(
   auto root = pages_root(doc);
   if (!root) return std::unexpected(root.error());
   const auto list = folium_model::page_list(doc);
-  for (const folium_model::Page& page : *list)
-    on_page(page.reference, nullptr, page.dict);
+  for (const folium_model::Page& page : *list) on_page(page.reference, nullptr, page.dict);
   return {};
 }
 
