@@ -73,7 +73,7 @@ TEST(Errors, CountPagesAndCommentsFromOne) {
   EXPECT_EQ(AnnotError::no_such_comment(0, 3).page, 0u);
 }
 
-TEST(Pages, AreListedOnceInOrderWhateverTheTree) {
+TEST(Pages, AreListedInOrderWhateverTheTree) {
   struct Case {
     const char* what;
     std::vector<std::string> objects;
@@ -88,10 +88,10 @@ TEST(Pages, AreListedOnceInOrderWhateverTheTree) {
        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R] >>",
         "<< /Type /Pages /Kids [2 0 R 5 0 R] >>", "<< /Type /Page >>", "<< /Type /Page >>"},
        {5, 4}},
-      {"a page reached twice is listed once",
+      {"a page reached twice is listed at each place",
        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 3 0 R] >>",
         "<< /Type /Page >>"},
-       {3}},
+       {3, 3}},
       {"a Type Page node with Kids is one page",
        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] >>",
         "<< /Type /Page /Kids [4 0 R] >>", "<< /Type /Page >>"},

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <string_view>
+#include <type_traits>
+#include <vector>
 
 #include "folium/cos/utf8.hpp"
 #include "folium/crypt/encryption_setup.hpp"
@@ -584,6 +586,21 @@ Result run(Store& s, const Edit&, const Edit::Batch& e, EditCtx& c, const Featur
   return {};
 }
 
+// The pages of this document an edit names: its page, its pages, or the page of the
+// annotation it adds.
+template <class T>
+std::vector<std::size_t> named_pages(const T& e) {
+  std::vector<std::size_t> out;
+  if constexpr (requires { e.page; })
+    if constexpr (std::is_same_v<decltype(T::page), std::size_t>) out.push_back(e.page);
+  if constexpr (requires { e.pages; })
+    if constexpr (std::is_same_v<decltype(T::pages), Pages>)
+      out.insert(out.end(), e.pages.begin(), e.pages.end());
+  if constexpr (requires { e.annotation.page; }) out.push_back(e.annotation.page);
+  if constexpr (requires { e.measurement.page; }) out.push_back(e.measurement.page);
+  return out;
+}
+
 }  // namespace
 
 EditError family_error(ErrorFamily family, std::string text) {
@@ -596,7 +613,13 @@ EditError family_error(const Edit& edit, std::string text) {
 
 std::expected<void, EditError> run_edit(Store& store, const Edit& edit, EditCtx& ctx,
                                         const Features& features) {
-  return edit.visit([&](const auto& e) { return run(store, edit, e, ctx, features); });
+  return edit.visit([&](const auto& e) {
+    // A page whose object the tree lists at more than one place gets an object of its own
+    // first, so that the change stays on the page the user chose; a page that is not
+    // there is left to the edit to refuse.
+    for (const std::size_t page : named_pages(e)) (void)folium_model::own_page(store, page);
+    return run(store, edit, e, ctx, features);
+  });
 }
 
 EditTraits traits_of(const Edit& edit) {

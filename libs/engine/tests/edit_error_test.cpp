@@ -20,7 +20,7 @@ TEST(EditError, EveryVariantInOrderWithItsMessage) {
        "the document's security settings don't allow page changes; open it with the owner password "
        "to make "
        "this change"},
-      {Err::Organize{folium_organize::OrganizeError::no_such_page(7)}, "page 7 does not exist"},
+      {Err::Organize{folium_organize::OrganizeError::no_such_page(7)}, "page 8 does not exist"},
       {Err::Outline{folium_organize::outline::OutlineError::no_such_bookmark({0, 2})},
        "there is no bookmark at [0, 2]"},
       {Err::Annot{folium_annot::AnnotError::invalid("no such comment")}, "no such comment"},

@@ -106,7 +106,7 @@ TEST(OrganizeEdits, RefusalsLeaveTheDocument) {
   const std::vector<std::pair<Edit, std::string>> refused = {
       {Edit::DeletePages{{0, 1}}, "a document must keep at least one page"},
       {Edit::RotatePages{{0}, 45}, "rotation must be a multiple of 90 degrees"},
-      {Edit::MovePages{{7}, 0}, "page 7 does not exist"},
+      {Edit::MovePages{{7}, 0}, "page 8 does not exist"},
       {Edit::RenameBookmark{{0}, "x"}, "there is no bookmark at [0]"},
       {Edit::AddBookmark{{}, " ", 0, 0}, "the title must not be empty"},
       {Edit::BookmarksFromStructure{}, "Reading headings is not built yet"},
@@ -231,7 +231,7 @@ TEST(OrganizeEdits, NumberingPagesWritesTheirLabels) {
   const Edit::NumberPages past{0, 4, folium_organize::labels::LabelStyle::Decimal, "", 1};
   auto refused = s.apply(id, past);
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error().message(), "page 4 does not exist");
+  EXPECT_EQ(refused.error().message(), "page 5 does not exist");
   ASSERT_TRUE(s.undo(id));
   EXPECT_EQ(s.get(id)->info.pages[0].label, "1");
 }

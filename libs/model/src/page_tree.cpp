@@ -29,45 +29,61 @@ bool inner_node(const Dict& node) {
 }
 
 // A page from its node's dictionary and the values its ancestors set.
-Page make_page(ObjRef ref, const Dict& node, const Dict& inherited) {
+Page make_page(ObjRef ref, const Dict& node, std::shared_ptr<const Dict> inherited, ObjRef parent,
+               std::size_t slot) {
   Page page;
   page.reference = ref;
   page.dict = node;
+  page.parent = parent;
+  page.slot = slot;
   for (auto key : INHERITABLE) {
     if (page.dict.contains(key)) continue;
-    if (const Object* v = inherited.get(key)) page.dict.set(key, *v);
+    if (const Object* v = inherited->get(key)) page.dict.set(key, *v);
   }
+  page.inherited = std::move(inherited);
   return page;
 }
 
-// The nodes one walk met, and how many: a bit for each reference of generation 0 to a
-// number the document answers for (nearly every node), a set for any other.
-class SeenNodes {
+// The nodes on the path from the root to the node being read: a node met again there is
+// its own ancestor and is not descended again, while a node met again elsewhere (a page
+// listed twice) is read at each place, as other readers list it.
+class PathNodes {
  public:
-  explicit SeenNodes(const Document& doc) {
+  explicit PathNodes(const Document& doc) {
     std::size_t bound = 0;
     if (!doc.xref().empty()) bound = std::size_t{doc.xref().rbegin()->first} + 1;
     if (!doc.slots.empty()) bound = std::max(bound, std::size_t{doc.slots.rbegin()->first} + 1);
     bits_.resize(std::min(bound, MAX_BITS));
   }
-  // False when `ref` was met before.
-  bool insert(ObjRef ref) {
-    if (ref.gen != 0 || ref.num >= bits_.size()) {
-      if (!others_.insert(ref).second) return false;
-    } else {
-      if (bits_[ref.num]) return false;
-      bits_[ref.num] = true;
-    }
-    ++count_;
-    return true;
+  bool contains(ObjRef ref) const {
+    if (ref.gen != 0 || ref.num >= bits_.size()) return others_.contains(ref);
+    return bits_[ref.num];
   }
-  std::size_t size() const { return count_; }
+  // Cuts the path back to its first `depth` nodes, then appends `ref`.
+  void enter(std::size_t depth, ObjRef ref) {
+    leave(depth);
+    path_.push_back(ref);
+    if (ref.gen != 0 || ref.num >= bits_.size())
+      others_.insert(ref);
+    else
+      bits_[ref.num] = true;
+  }
+  void leave(std::size_t depth) {
+    while (path_.size() > depth) {
+      const ObjRef last = path_.back();
+      path_.pop_back();
+      if (last.gen != 0 || last.num >= bits_.size())
+        others_.erase(last);
+      else
+        bits_[last.num] = false;
+    }
+  }
 
  private:
   static constexpr std::size_t MAX_BITS = std::size_t{1} << 24;
   std::vector<bool> bits_;
   std::unordered_set<ObjRef> others_;
-  std::size_t count_ = 0;
+  std::vector<ObjRef> path_;
 };
 
 // One object a walk read.
@@ -172,18 +188,6 @@ class TreeObjects {
         security_(doc.security.get()),
         header_offset_(doc.header_offset),
         decode_limit_(doc.decode_limit) {}
-
-  // The page references of an unedited document of this source whose trailer names
-  // `root`, once walked.
-  std::shared_ptr<const std::vector<ObjRef>> refs(std::optional<ObjRef> root) {
-    const std::lock_guard lock(mutex_);
-    return refs_root_ == root ? refs_ : nullptr;
-  }
-  void keep_refs(std::optional<ObjRef> root, std::shared_ptr<const std::vector<ObjRef>> refs) {
-    const std::lock_guard lock(mutex_);
-    refs_root_ = root;
-    refs_ = std::move(refs);
-  }
 
   bool serves(const Document& doc) const {
     return source_ == doc.source_identity() && xref_ == &doc.xref() &&
@@ -301,15 +305,27 @@ class TreeObjects {
     // node with a million kids and a large direct Resources would otherwise copy it a
     // million times.
     using Inherited = std::shared_ptr<const Dict>;
-    std::vector<std::pair<ObjRef, Inherited>> stack;
-    stack.emplace_back(*tree, std::make_shared<const Dict>());
-    SeenNodes visited(doc);
+    struct Item {
+      ObjRef ref;
+      Inherited inherited;
+      std::size_t depth = 0;  // the nodes above it
+      ObjRef parent;          // the node whose /Kids lists it, and where
+      std::size_t slot = 0;
+    };
+    std::vector<Item> stack;
+    stack.push_back({*tree, std::make_shared<const Dict>(), 0, {}, 0});
+    PathNodes path(doc);
+    std::size_t examined = 0;
 
     while (!stack.empty()) {
-      auto [ref, inherited] = std::move(stack.back());
+      auto [ref, inherited, depth, parent, slot] = std::move(stack.back());
       stack.pop_back();
-      if (!visited.insert(ref)) continue;
-      if (visited.size() > MAX_NODES) continue;
+      // A tree whose nodes are shared can list far more places than it has objects, and
+      // a shared node can list its ancestors again and again: every place taken off the
+      // stack counts, the ones cut as cycles too.
+      if (++examined > MAX_NODES) break;
+      path.leave(depth);
+      if (path.contains(ref)) continue;
       const auto node_obj = read(ref.num);
       const std::size_t node_read = walk->reads.size() - 1;
       const Dict* node = dict_of(*node_obj);
@@ -334,10 +350,12 @@ class TreeObjects {
         const SharedObject kids_held = kids_ref ? read(kids_ref->num) : nullptr;
         const Object& kids = kids_held ? *kids_held : *kids_entry;
         if (const auto* arr = kids.as_array()) {
-          for (auto it = arr->rbegin(); it != arr->rend(); ++it) {
-            if (const auto kid = it->as_ref()) {
-              stack.emplace_back(*kid, below);
-            } else if (it->as_dict()) {
+          path.enter(depth, ref);
+          for (std::size_t at = arr->size(); at-- > 0;) {
+            const Object& entry = (*arr)[at];
+            if (const auto kid = entry.as_ref()) {
+              stack.push_back({*kid, below, depth + 1, ref, at});
+            } else if (entry.as_dict()) {
               walk->direct_kids = true;
             }
           }
@@ -347,7 +365,7 @@ class TreeObjects {
 
       walk->reads[node_read].page = static_cast<std::uint32_t>(list.size());
       walk->cost += page_cost(*node_obj, doc);
-      list.push_back(std::make_shared<const Page>(make_page(ref, *node, *inherited)));
+      list.push_back(std::make_shared<const Page>(make_page(ref, *node, inherited, parent, slot)));
       walk->inherited.push_back(std::move(inherited));
     }
     return done();
@@ -373,8 +391,9 @@ class TreeObjects {
       read.seen = read.edited ? std::weak_ptr<const Object>(obj) : std::weak_ptr<const Object>();
       const std::uint32_t at = *read.page;
       walk->cost += page_cost(*obj, doc);
-      list[at] =
-          std::make_shared<const Page>(make_page(list[at]->reference, *node, *walk->inherited[at]));
+      const Page& was = *list[at];
+      list[at] = std::make_shared<const Page>(
+          make_page(was.reference, *node, walk->inherited[at], was.parent, was.slot));
     }
     walk->list_edited();
     walk->direct_kids = base.direct_kids;
@@ -407,8 +426,6 @@ class TreeObjects {
   std::unordered_map<std::uint32_t, SharedObject> objects_;
   std::uint64_t bytes_ = 0;
   std::vector<std::shared_ptr<const Walk>> walks_;  // newest first
-  std::optional<ObjRef> refs_root_;
-  std::shared_ptr<const std::vector<ObjRef>> refs_;
 };
 
 // The kept tree objects and walks of the few sources walked last, newest first. A source
@@ -486,69 +503,55 @@ std::shared_ptr<const PageList> page_list(const Document& doc) {
   return tree_objects(doc)->pages(doc, *root);
 }
 
-namespace {
-
-std::vector<ObjRef> walk_refs(const Document& doc) {
+std::vector<ObjRef> page_refs(const Document& doc) {
+  const auto list = page_list(doc);
   std::vector<ObjRef> out;
-  const auto root = doc.root();
-  if (!root) return out;
-  const auto cat = doc.get(root->num);
-  const Dict* d = dict_of(*cat);
-  if (!d) return out;
-  const auto top = d->reference("Pages");
-  if (!top) return out;
-  // The walks' kept objects are found once for the whole walk, not at every node.
-  const auto kept = kept_tree_objects(doc);
-  const auto object = [&](std::uint32_t num) {
-    if (kept)
-      if (auto o = kept(num)) return o;
-    return doc.get(num);
-  };
-  std::vector<ObjRef> stack{*top};
-  std::unordered_set<ObjRef> seen;
-  while (!stack.empty()) {
-    const ObjRef r = stack.back();
-    stack.pop_back();
-    if (!seen.insert(r).second || seen.size() > MAX_NODES) continue;
-    const auto obj = object(r.num);
-    const Dict* nd = dict_of(*obj);
-    if (!nd) continue;
-    const auto* kids = nd->get("Kids");
-    if (!kids || nd->name("Type") == std::optional<std::string_view>("Page")) {
-      out.push_back(r);
-      continue;
-    }
-    const auto kids_ref = kids->as_ref();
-    const auto k = kids_ref ? object(kids_ref->num) : doc.resolve(*kids);
-    if (const auto* arr = k->as_array())
-      for (auto it = arr->rbegin(); it != arr->rend(); ++it)
-        if (auto kr = it->as_ref()) stack.push_back(*kr);
-  }
+  out.reserve(list->size());
+  for (const Page& page : *list) out.push_back(page.reference);
   return out;
 }
 
-}  // namespace
+std::optional<ObjRef> own_page(Document& doc, std::size_t index) {
+  const auto list = page_list(doc);
+  if (index >= list->size()) return std::nullopt;
+  const Page& page = (*list)[index];
+  const ObjRef ref = page.reference;
+  const auto places =
+      std::count_if(list->begin(), list->end(), [&](const Page& p) { return p.reference == ref; });
+  if (places < 2) return ref;
 
-std::vector<ObjRef> page_refs(const Document& doc) {
-  // Unedited stores of the same bytes read the same tree; an edited one is walked anew.
-  if (!doc.modified_objects().empty()) return walk_refs(doc);
-  // The page list walks the tree in the same order and calls the same nodes pages, but
-  // for a /Type /Pages node without /Kids; it is remembered for the bytes (an open has
-  // walked it already), so the references come without another walk.
-  if (const auto root = doc.trailer.reference("Root")) {
-    const auto list = page_list(doc);
-    if (!list->has_childless_inner()) {
-      std::vector<ObjRef> out;
-      out.reserve(list->size());
-      for (const Page& page : *list) out.push_back(page.reference);
-      return out;
-    }
+  const SharedObject parent_obj = doc.get(page.parent.num);
+  const Dict* parent = dict_of(*parent_obj);
+  if (!parent) return std::nullopt;
+  const Object* kids_entry = parent->get("Kids");
+  if (!kids_entry) return std::nullopt;
+  const auto kids_ref = kids_entry->as_ref();
+  const SharedObject kids_held = kids_ref ? doc.get(kids_ref->num) : nullptr;
+  const auto* kids = (kids_held ? *kids_held : *kids_entry).as_array();
+  if (!kids || page.slot >= kids->size() || (*kids)[page.slot].as_ref() != ref) return std::nullopt;
+  const SharedObject original = doc.get(ref.num);
+  const Dict* own = original->as_dict();
+  if (!own) return std::nullopt;
+
+  Dict copy = *own;
+  copy.set("Parent", page.parent);
+  // The places share the annotation objects they listed, but each keeps a list of its
+  // own: a comment added to one place stays off the other.
+  if (const Object* annots = own->get("Annots"); annots && annots->as_ref()) {
+    const auto listed = doc.resolve(*annots);
+    if (listed->as_array()) copy.set("Annots", *listed);
   }
-  const auto tree = tree_objects(doc);
-  if (auto kept = tree->refs(doc.root())) return *kept;
-  auto refs = std::make_shared<const std::vector<ObjRef>>(walk_refs(doc));
-  tree->keep_refs(doc.root(), refs);
-  return *refs;
+  const ObjRef made = doc.add(Object(std::move(copy)));
+  folium_cos::object::Array listed = *kids;
+  listed[page.slot] = Object(made);
+  if (kids_ref) {
+    doc.set(kids_ref->num, doc.generation(kids_ref->num), Object(std::move(listed)));
+  } else {
+    Dict updated = *parent;
+    updated.set("Kids", std::move(listed));
+    doc.set(page.parent.num, doc.generation(page.parent.num), Object(std::move(updated)));
+  }
+  return made;
 }
 
 std::size_t number_direct_kids(Document& doc) {

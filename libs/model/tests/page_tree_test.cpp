@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -110,15 +111,15 @@ TEST(PageTree, CyclesAndSharedKids) {
   EXPECT_EQ(numbers(pages(loop.doc)), (std::vector<std::uint32_t>{3, 5}));
   EXPECT_EQ(qpdf_pages(dir, loop.bytes), 2);
 
-  // The same page twice among the kids, and a kid that is its own parent. qpdf makes a
-  // copy of a repeated page (giving 2 and 3 here); we list every page object once, at
-  // its first place.
+  // The same page twice among the kids, and a kid that is its own parent: a page is listed
+  // at each place, as qpdf and mutool count it, and an ancestor is not descended again.
   const auto shared = from_objects({
       "<< /Type /Catalog /Pages 2 0 R >>",
       "<< /Type /Pages /Kids [3 0 R 3 0 R] /Count 2 >>",
       "<< /Type /Page /Parent 2 0 R >>",
   });
-  EXPECT_EQ(numbers(pages(shared.doc)), (std::vector<std::uint32_t>{3}));
+  EXPECT_EQ(numbers(pages(shared.doc)), (std::vector<std::uint32_t>{3, 3}));
+  EXPECT_EQ(qpdf_pages(dir, shared.bytes), 2);
   const auto both = from_objects({
       "<< /Type /Catalog /Pages 2 0 R >>",
       "<< /Type /Pages /Kids [3 0 R 4 0 R 3 0 R 2 0 R] /Count 3 >>",
@@ -126,7 +127,96 @@ TEST(PageTree, CyclesAndSharedKids) {
       "<< /Type /Pages /Parent 2 0 R /Kids [2 0 R 5 0 R 4 0 R] /Count 1 >>",
       "<< /Type /Page /Parent 4 0 R >>",
   });
-  EXPECT_EQ(numbers(pages(both.doc)), (std::vector<std::uint32_t>{3, 5}));
+  const auto listed = pages(both.doc);
+  EXPECT_EQ(numbers(listed), (std::vector<std::uint32_t>{3, 5, 3}));
+  ASSERT_EQ(listed.size(), 3u);
+  // Each place knows the node that lists it and where.
+  EXPECT_EQ(listed[0].parent, (ObjRef{2, 0}));
+  EXPECT_EQ(listed[0].slot, 0u);
+  EXPECT_EQ(listed[1].parent, (ObjRef{4, 0}));
+  EXPECT_EQ(listed[1].slot, 1u);
+  EXPECT_EQ(listed[2].slot, 2u);
+}
+
+// Giving one place of a shared page its own object: the place's /Kids entry names a copy
+// (its /Annots list its own), every other place still lists the original, and a page
+// listed once is left as it is.
+TEST(PageTree, OwnPageCopiesOnlyThePlaceChanged) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  struct Case {
+    std::string name;
+    std::vector<std::string> bodies;
+    std::size_t index;
+    std::vector<std::uint32_t> before;
+    // The places still listing the original object, after.
+    std::vector<std::size_t> original_at;
+  };
+  const std::string page = "<< /Type /Page /Parent 2 0 R /Annots 9 0 R /MediaBox [0 0 200 200] >>";
+  const Case cases[] = {
+      {"twice in one /Kids, the second place",
+       {"<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R 3 0 R 4 0 R] /Count 3 >>", page,
+        "<< /Type /Page /Parent 2 0 R >>"},
+       1,
+       {3, 3, 4},
+       {0}},
+      {"twice in one /Kids, the first place",
+       {"<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R 3 0 R 4 0 R] /Count 3 >>", page,
+        "<< /Type /Page /Parent 2 0 R >>"},
+       0,
+       {3, 3, 4},
+       {1}},
+      {"in an indirect /Kids array and again deeper down",
+       {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids 5 0 R /Count 2 >>", page,
+        "<< /Type /Pages /Parent 2 0 R /Kids [3 0 R] /Count 1 >>", "[3 0 R 4 0 R]"},
+       0,
+       {3, 3},
+       {1}},
+      {"a page listed once",
+       {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", page},
+       0,
+       {3},
+       {0}},
+  };
+  for (const auto& c : cases) {
+    auto bodies = c.bodies;
+    while (bodies.size() < 8) bodies.push_back("null");
+    bodies.push_back("[]");  // 9: the annotation list
+    auto f = from_objects(bodies);
+    ASSERT_EQ(numbers(pages(f.doc)), c.before) << c.name;
+    const auto before = pages(f.doc);
+    const auto owned = folium_model::own_page(f.doc, c.index);
+    ASSERT_TRUE(owned) << c.name;
+    const auto after = pages(f.doc);
+    ASSERT_EQ(after.size(), before.size()) << c.name;
+    EXPECT_EQ(after[c.index].reference, *owned) << c.name;
+    for (std::size_t i = 0; i < after.size(); ++i) {
+      const bool original =
+          std::find(c.original_at.begin(), c.original_at.end(), i) != c.original_at.end();
+      if (original) EXPECT_EQ(after[i].reference, before[i].reference) << c.name << ", " << i;
+      if (i == c.index) continue;
+      if (before[i].reference != before[c.index].reference)
+        EXPECT_EQ(after[i].reference, before[i].reference) << c.name << ", " << i;
+    }
+    const bool copied = before.size() > 1 && *owned != before[c.index].reference;
+    EXPECT_EQ(copied, c.before.size() > 1) << c.name;
+    if (copied) {
+      EXPECT_EQ(after[c.index].dict.get("Parent")->as_ref(), after[c.index].parent) << c.name;
+      EXPECT_TRUE(after[c.index].dict.get("Annots")->as_array()) << c.name;
+      // The place's own copy now: asking again changes nothing.
+      EXPECT_EQ(folium_model::own_page(f.doc, c.index), owned) << c.name;
+    } else {
+      EXPECT_TRUE(f.doc.slots.empty()) << c.name;
+    }
+    auto saved = folium_cos::writer::write_incremental(f.doc, {});
+    ASSERT_TRUE(saved) << c.name;
+    folium_testing::TempDir dir;
+    const std::string out(saved->begin(), saved->end());
+    EXPECT_EQ(qpdf_pages(dir, out), static_cast<int>(before.size())) << c.name;
+  }
+  Document none = Document::new_empty();
+  EXPECT_FALSE(folium_model::own_page(none, 0));
 }
 
 // Trees that cannot be read give fewer pages, never an error.

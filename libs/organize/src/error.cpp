@@ -9,7 +9,7 @@ std::string OrganizeError::message() const {
     case Kind::NoPageTree:
       return "the document has no page tree";
     case Kind::NoSuchPage:
-      return "page " + std::to_string(page) + " does not exist";
+      return "page " + std::to_string(page + 1) + " does not exist";
     case Kind::LastPage:
       return "a document must keep at least one page";
     case Kind::BadBox:

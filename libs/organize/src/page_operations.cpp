@@ -72,13 +72,20 @@ std::expected<void, OrganizeError> delete_pages(Document& doc, std::span<const s
   for (std::size_t page : pages) named[page] = true;
   PageList kept;
   std::vector<ObjRef> removed;
+  std::unordered_set<ObjRef> staying;
   for (std::size_t i = 0; i < list->size(); ++i) {
-    if (named[i])
+    if (named[i]) {
       removed.push_back((*list)[i].reference);
-    else
+    } else {
       kept.push_back((*list)[i]);
+      staying.insert((*list)[i].reference);
+    }
   }
   if (kept.empty()) return std::unexpected(OrganizeError::last_page());
+  // A page object also listed at a place that stays is the page of that place still.
+  std::erase_if(removed, [&](const ObjRef& r) { return staying.contains(r); });
+  std::sort(removed.begin(), removed.end());
+  removed.erase(std::unique(removed.begin(), removed.end()), removed.end());
   if (auto done = rebuild(doc, kept); !done) return done;
   if (auto done = drop_widgets(doc, removed); !done) return done;
   if (auto done = drop_destinations_to(doc, removed, kept); !done) return done;

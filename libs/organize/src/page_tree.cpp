@@ -9,71 +9,21 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "folium/model/pages.hpp"
 #include "objects.hpp"
 
 namespace folium_organize {
 namespace {
 
 using detail::dict_of;
-using Shared = std::shared_ptr<const Dict>;
 
-bool is_intermediate(const Dict& node) {
-  const auto type = node.name("Type");
-  if (type == std::optional<std::string_view>("Pages")) return true;
-  return node.contains("Kids") && type != std::optional<std::string_view>("Page");
-}
-
-// The attributes a node passes down: those it received, with its own inheritable values
-// in place of theirs. Nodes without any share their parent's copy.
-Shared attributes_of(const Dict& node, const Shared& received) {
-  bool own = false;
-  for (const char* key : INHERITABLE) own = own || node.contains(key);
-  if (!own) return received;
-  auto mine = std::make_shared<Dict>(received ? *received : Dict{});
+// The inheritable values of a page of the model's list: its ancestors' in the order met
+// from the top, its own (which its dictionary holds wherever it has one) in their place.
+Dict inheritable_of(const folium_model::Page& page) {
+  Dict out = page.inherited ? *page.inherited : Dict{};
   for (const char* key : INHERITABLE)
-    if (const Object* value = node.get(key)) mine->set(key, *value);
-  return mine;
-}
-
-// Depth first with an explicit stack, so no tree is too deep; each node is used at its
-// first visit only, so cycles end. `on_page` gets each page's reference, the attributes
-// its ancestors pass down when `gather` is set (else null; the page's own values are not
-// in them) and the page's dictionary as loaded here.
-template <class OnPage>
-std::expected<void, OrganizeError> traverse(const Document& doc, bool gather, OnPage&& on_page) {
-  auto root = pages_root(doc);
-  if (!root) return std::unexpected(root.error());
-  struct Item {
-    ObjRef ref;
-    Shared attributes;
-  };
-  std::unordered_set<ObjRef> visited;
-  std::vector<Item> stack{{*root, nullptr}};
-  while (!stack.empty()) {
-    Item item = std::move(stack.back());
-    stack.pop_back();
-    if (!visited.insert(item.ref).second) continue;
-    // Past the cap every later node would be skipped too.
-    if (visited.size() > MAX_TREE_NODES) break;
-    const auto object = doc.get(item.ref.num);
-    const Dict* node = dict_of(*object);
-    if (!node) continue;
-    if (!is_intermediate(*node)) {
-      on_page(item.ref, item.attributes, *node);
-      continue;
-    }
-    Shared attributes = gather ? attributes_of(*node, item.attributes) : nullptr;
-    const Object* kids = node->get("Kids");
-    if (!kids) continue;
-    const auto held = doc.resolve(*kids);
-    const auto* list = held->as_array();
-    if (!list) continue;
-    for (auto it = list->rbegin(); it != list->rend(); ++it) {
-      const auto kid = it->as_ref();
-      if (kid && !visited.contains(*kid)) stack.push_back({*kid, attributes});
-    }
-  }
-  return {};
+    if (const Object* value = page.dict.get(key)) out.set(key, *value);
+  return out;
 }
 
 }  // namespace
@@ -83,9 +33,11 @@ namespace detail {
 std::expected<void, OrganizeError> each_page(
     const Document& doc,
     const std::function<void(ObjRef, const Dict* inherited, const Dict& page)>& on_page) {
-  return traverse(doc, true, [&](ObjRef ref, const Shared& received, const Dict& page) {
-    on_page(ref, received.get(), page);
-  });
+  auto root = pages_root(doc);
+  if (!root) return std::unexpected(root.error());
+  const auto list = folium_model::page_list(doc);
+  for (const folium_model::Page& page : *list) on_page(page.reference, nullptr, page.dict);
+  return {};
 }
 
 std::optional<ObjRef> target_page(const Document& doc, const Object& destination) {
@@ -115,20 +67,20 @@ std::expected<ObjRef, OrganizeError> pages_root(const Document& doc) {
 }
 
 std::expected<PageList, OrganizeError> walk(const Document& doc) {
+  auto root = pages_root(doc);
+  if (!root) return std::unexpected(root.error());
+  const auto list = folium_model::page_list(doc);
   PageList pages;
-  auto done = traverse(doc, true, [&](ObjRef ref, const Shared& received, const Dict& page) {
-    const Shared attributes = attributes_of(page, received);
-    pages.push_back({ref, attributes ? *attributes : Dict{}});
-  });
-  if (!done) return std::unexpected(done.error());
+  pages.reserve(list->size());
+  for (const folium_model::Page& page : *list)
+    pages.push_back({page.reference, inheritable_of(page)});
   return pages;
 }
 
 std::expected<std::size_t, OrganizeError> page_count(const Document& doc) {
-  std::size_t count = 0;
-  auto done = traverse(doc, false, [&](ObjRef, const Shared&, const Dict&) { ++count; });
-  if (!done) return std::unexpected(done.error());
-  return count;
+  auto root = pages_root(doc);
+  if (!root) return std::unexpected(root.error());
+  return folium_model::page_list(doc)->size();
 }
 
 std::expected<void, OrganizeError> rebuild(Document& doc, std::span<const PageEntry> pages) {
@@ -149,11 +101,23 @@ std::expected<void, OrganizeError> rebuild(Document& doc, std::span<const PageEn
   kids.reserve(pages.size());
   const Object parent(root);
   for (const PageEntry& entry : pages) {
-    // The same page twice would make a tree no reader can walk consistently.
-    if (!listed.insert(entry.reference).second) continue;
     Object copy = *doc.get(entry.reference.num);
     Dict* d = dict_of(copy);
     if (!d) return std::unexpected(OrganizeError::not_dictionary(entry.reference));
+    // A page object listed again keeps its place, as a copy of its own: one object under
+    // one parent twice would have two parents to set.
+    if (!listed.insert(entry.reference).second) {
+      for (const char* key : INHERITABLE)
+        if (!d->contains(key))
+          if (const Object* value = entry.inherited.get(key)) d->set(key, *value);
+      d->set("Parent", parent);
+      if (const Object* annots = d->get("Annots"); annots && annots->as_ref()) {
+        const auto own = doc.resolve(*annots);
+        if (own->as_array()) d->set("Annots", *own);
+      }
+      kids.push_back(doc.add(std::move(copy)));
+      continue;
+    }
     bool changed = false;
     for (const char* key : INHERITABLE) {
       if (d->contains(key)) continue;

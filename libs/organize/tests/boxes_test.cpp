@@ -134,7 +134,7 @@ TEST(PageBoxes, RefusesBoxesThatCannotBeSetAndWritesNothing) {
       // Wholly outside the media box: the clipped box has no area.
       {{0}, BoxKind::CropBox, RectChange{{700, 800, 900, 900}},
        "page 1 would be smaller than a point"},
-      {{0, 5}, BoxKind::CropBox, Remove{}, "page 5 does not exist"},
+      {{0, 5}, BoxKind::CropBox, Remove{}, "page 6 does not exist"},
   };
   for (const Case& c : cases) {
     Document doc = flat(2, "/MediaBox [0 0 595 842]");

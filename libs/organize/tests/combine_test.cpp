@@ -49,7 +49,7 @@ TEST(CombineGrouped, RefusesAPageBeyondTheFileBeforeMakingAnything) {
   const std::vector<CombineItem> items{{"A", &a, 0, std::vector<std::size_t>{0, 5}}};
   auto outcome = combine_grouped_with(items, false);
   ASSERT_FALSE(outcome);
-  EXPECT_EQ(outcome.error().message(), "page 5 does not exist");
+  EXPECT_EQ(outcome.error().message(), "page 6 does not exist");
 }
 
 TEST(CombineGrouped, KeepingNamesReportsNoRenames) {

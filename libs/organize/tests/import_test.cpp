@@ -212,7 +212,7 @@ TEST(Import, AMissingPageChangesNothing) {
   Document target = flat(1);
   auto done = import_pages_mapped(target, source, std::vector<std::size_t>{1, 5, 7}, 0, false);
   ASSERT_FALSE(done);
-  EXPECT_EQ(done.error().message(), "page 5 does not exist");
+  EXPECT_EQ(done.error().message(), "page 6 does not exist");
   EXPECT_TRUE(target.slots.empty());
   const Document no_tree = open_objects({"<< /Type /Catalog >>"});
   EXPECT_EQ(import_pages_mapped(target, no_tree, {}, 0, true).error().message(),

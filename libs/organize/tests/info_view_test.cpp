@@ -254,12 +254,12 @@ TEST(InitialViewWriting, APageOutsideTheDocumentFailsBeforeWriting) {
   v.layout = Layout::OneColumn;
   const auto r = view::set_initial_view(doc, v);
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().message(), "page 3 does not exist");
+  EXPECT_EQ(r.error().message(), "page 4 does not exist");
   EXPECT_EQ(catalog_entry(doc, "PageLayout").kind(), Object::Kind::Null);
-  // A document with no pages has no page 0 to open on either.
+  // A document with no pages has no first page to open on either.
   auto empty = Document::new_empty();
   EXPECT_EQ(view::set_initial_view(empty, InitialView{}).error().message(),
-            "page 0 does not exist");
+            "page 1 does not exist");
 }
 
 }  // namespace

@@ -377,8 +377,8 @@ TEST(NumberPages, RefusesBeforeWriting) {
     std::string message;
   };
   const Case cases[] = {
-      {0, 4, "", "page 4 does not exist"},
-      {3, 2, "", "page 3 does not exist"},
+      {0, 4, "", "page 5 does not exist"},
+      {3, 2, "", "page 4 does not exist"},
       {0, 1, std::string(1025, 'p'),
        "Page labels could not be processed: a prefix exceeds 1024 UTF-8 bytes"},
       // Five digits behind 1020 bytes of prefix.

@@ -72,7 +72,7 @@ TEST(Outline, RecountGivesVisibleItems) {
 
 TEST(Outline, TheFirstBookmarkMakesTheOutline) {
   Document doc = flat(2);
-  EXPECT_EQ(add_bookmark(doc, {}, 0, "Intro", 5).error().message(), "page 5 does not exist");
+  EXPECT_EQ(add_bookmark(doc, {}, 0, "Intro", 5).error().message(), "page 6 does not exist");
   EXPECT_FALSE(outline_root(doc));
   auto path = add_bookmark(doc, {}, 0, "  Intro ", 1);
   ASSERT_TRUE(path);
@@ -173,11 +173,11 @@ TEST(Outline, RefusalsSayWhy) {
       {failure(rename_bookmark(doc, {0, 7}, "x")), "there is no bookmark at [0, 7]"},
       {failure(delete_bookmark(doc, {2, 0})), "there is no bookmark at [2, 0]"},
       {failure(delete_bookmark(doc, {})), "there is no bookmark at []"},
-      {failure(set_bookmark_page(doc, {0}, 9)), "page 9 does not exist"},
+      {failure(set_bookmark_page(doc, {0}, 9)), "page 10 does not exist"},
       {failure(add_bookmark_tree(doc, "Untitled", {})),
        "this document has no tagged headings to make bookmarks from"},
       {failure(add_bookmark_tree(doc, "Untitled", std::vector<OutlineEntry>{{"x", 5, {}, 1}})),
-       "page 5 does not exist"},
+       "page 6 does not exist"},
   };
   for (const auto& [said, text] : rows) EXPECT_EQ(said, text);
   // Nothing was written by a refused change.

@@ -52,7 +52,7 @@ TEST(PageForm, BoxMatrixAndSizeFollowTheRotation) {
   }
   const Document source = one_page("");
   Document target = Document::new_empty();
-  EXPECT_EQ(import::page_as_form(target, source, 3).error().message(), "page 3 does not exist");
+  EXPECT_EQ(import::page_as_form(target, source, 3).error().message(), "page 4 does not exist");
 }
 
 TEST(PageForm, ContentIsJoinedAndResourcesAndLayersCome) {

@@ -33,7 +33,7 @@ TEST(PageOperations, RefusesThePagesItCannotChange) {
   Document doc = flat(2);
   const auto before = order(doc);
   const std::vector<std::size_t> wrong{1, 9, 7};
-  EXPECT_EQ(move_pages(doc, wrong, 0).error().message(), "page 9 does not exist");
+  EXPECT_EQ(move_pages(doc, wrong, 0).error().message(), "page 10 does not exist");
   EXPECT_EQ(delete_pages(doc, wrong).error(), OrganizeError::no_such_page(9));
   EXPECT_EQ(rotate_pages(doc, wrong, 90).error(), OrganizeError::no_such_page(9));
   EXPECT_EQ(page_rotation(doc, 2).error(), OrganizeError::no_such_page(2));
@@ -176,7 +176,7 @@ TEST(PageOperations, ReplacedPagesKeepTheirObjectsAndTakeTheNewContent) {
   EXPECT_EQ(replace_pages(doc, one, source, two).error().message(), "2 pages can't replace 1");
   EXPECT_EQ(replace_pages(doc, none, source, none).error().message(), "0 pages can't replace 0");
   EXPECT_EQ(replace_pages(doc, std::vector<std::size_t>{4}, source, one).error().message(),
-            "page 4 does not exist");
+            "page 5 does not exist");
   EXPECT_TRUE(doc.slots.empty());
   ASSERT_TRUE(replace_pages(doc, one, source, one));
   EXPECT_EQ(order(doc), (std::vector<std::uint32_t>{3, 4}));
@@ -204,7 +204,7 @@ TEST(PageOperations, DuplicatesComeAfterTheLastAndShareWhatTheyCopy) {
   EXPECT_TRUE(duplicate_pages(doc, {}));
   EXPECT_TRUE(doc.slots.empty());
   EXPECT_EQ(duplicate_pages(doc, std::vector<std::size_t>{2, 9}).error().message(),
-            "page 9 does not exist");
+            "page 10 does not exist");
   ASSERT_TRUE(duplicate_pages(doc, std::vector<std::size_t>{2, 0, 2}));
   const auto now = order(doc);
   ASSERT_EQ(now.size(), 6u);

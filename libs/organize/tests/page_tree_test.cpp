@@ -27,11 +27,11 @@ TEST(PageTree, CountsThePagesOfOddTrees) {
       {"a root with neither Type nor Kids is a page",
        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /MediaBox [0 0 10 10] >>"},
        {2}},
-      {"a page in two Kids arrays is listed once, at its first place",
+      {"a page in two Kids arrays is listed at each place",
        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R] >>",
         "<< /Type /Pages /Kids [5 0 R 6 0 R] >>", "<< /Type /Pages /Kids [6 0 R 7 0 R] >>",
         "<< /Type /Page >>", "<< /Type /Page >>", "<< /Type /Page >>"},
-       {5, 6, 7}},
+       {5, 6, 6, 7}},
       {"Kids leading back to an ancestor end there",
        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R] >>",
         "<< /Type /Pages /Kids [2 0 R 5 0 R] >>", "<< /Type /Page >>", "<< /Type /Page >>"},
@@ -156,14 +156,23 @@ TEST(PageTree, RebuildMakesTheTreeFlat) {
   EXPECT_EQ(judged.pages(), (std::vector<std::string>{"5 0 R", "6 0 R", "4 0 R"}));
 }
 
-TEST(PageTree, RebuildListsAPageGivenTwiceOnce) {
+// A page given twice keeps both places: the second is a copy of its own, so that no object
+// has two places to answer for.
+TEST(PageTree, RebuildGivesAPageGivenTwiceACopy) {
   Document doc = flat(3);
   auto pages = walk(doc);
   ASSERT_TRUE(pages);
   PageList twice{(*pages)[1], (*pages)[0], (*pages)[1], (*pages)[2]};
   ASSERT_TRUE(rebuild(doc, twice));
-  EXPECT_EQ(order(doc), (std::vector<std::uint32_t>{4, 3, 5}));
-  EXPECT_EQ(dict_at(doc, 2).integer("Count"), 3);
+  const auto listed = order(doc);
+  ASSERT_EQ(listed.size(), 4u);
+  EXPECT_EQ(listed[0], 4u);
+  EXPECT_EQ(listed[1], 3u);
+  EXPECT_EQ(listed[3], 5u);
+  EXPECT_FALSE(listed[2] == 3u || listed[2] == 4u || listed[2] == 5u);
+  EXPECT_EQ(dict_at(doc, 2).integer("Count"), 4);
+  EXPECT_EQ(dict_at(doc, listed[2]).reference("Parent"), (ObjRef{2, 0}));
+  EXPECT_EQ(dict_at(doc, listed[2]), dict_at(doc, 4));
 }
 
 TEST(PageTree, ARootThatIsItsOwnPageGetsARootAbove) {
@@ -223,7 +232,7 @@ TEST(PageTree, GoesToTheFirstElementsPage) {
 TEST(PageTree, EveryErrorSaysWhatWentWrong) {
   const std::vector<std::pair<OrganizeError, std::string>> rows = {
       {OrganizeError::no_page_tree(), "the document has no page tree"},
-      {OrganizeError::no_such_page(7), "page 7 does not exist"},
+      {OrganizeError::no_such_page(7), "page 8 does not exist"},
       {OrganizeError::last_page(), "a document must keep at least one page"},
       {OrganizeError::bad_box("the crop box is empty"), "the crop box is empty"},
       {OrganizeError::invalid("rotation must be a multiple of 90 degrees"),

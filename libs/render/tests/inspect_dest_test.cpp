@@ -179,7 +179,7 @@ TEST(InspectPages, PageOfReadsReferencesAndIndices) {
   auto pdf = with_pages({3, 4, 3}).bytes();
   auto s = lazy(pdf);
   in::Inspector inspector(*s);
-  ASSERT_EQ(inspector.page_ids().size(), 2u);  // page 3 listed once
+  ASSERT_EQ(inspector.page_ids().size(), 3u);  // page 3 listed at both its places
   EXPECT_EQ(inspector.page_of(st::Object(st::ObjId{4, 0})), 1u);
   EXPECT_EQ(inspector.page_of(st::Object(st::ObjId{4, 1})), std::nullopt);
   EXPECT_EQ(inspector.page_of(st::Object(17)), 17u);

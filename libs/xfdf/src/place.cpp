@@ -213,7 +213,8 @@ Array annots_of(const Document& doc, ObjRef page) {
 
 std::vector<ObjRef> page_refs(const Document& doc) {
   std::vector<ObjRef> refs;
-  for (const auto& page : *folium_model::page_list(doc)) refs.push_back(page.reference);
+  const auto list = folium_model::page_list(doc);  // held: a loop over a temporary outlives it
+  for (const auto& page : *list) refs.push_back(page.reference);
   return refs;
 }
 

@@ -6,6 +6,7 @@
 #include <list>
 #include <unordered_map>
 
+#include "folium/model/pages.hpp"
 #include "folium/render/structure/structure.hpp"
 
 namespace folium_render::structure {
@@ -137,6 +138,14 @@ LazyStructure::LazyStructure(doc::Document document, Dict trailer,
 
 bool LazyStructure::encrypted() const {
   return document_.security != nullptr || trailer_.contains("Encrypt");
+}
+
+std::vector<ObjId> LazyStructure::page_ids() const {
+  std::vector<ObjId> out;
+  const auto list = folium_model::page_list(document_);
+  for (const folium_model::Page& page : *list)
+    out.push_back({page.reference.num, page.reference.gen});
+  return out;
 }
 
 LazyStructure::Entry* LazyStructure::entry_of(ObjId id) const {

@@ -55,13 +55,19 @@ std::vector<ObjId> Structure::page_ids() const {
   const Object* root = (*cat)->get("Pages");
   if (!root || !root->as_ref()) return pages;
 
+  // A page listed at two places is listed twice; a node that is its own ancestor is not
+  // descended again, and the places taken off the stack (cut ones too) are bounded.
+  constexpr std::size_t MAX_PLACES = 1000000;
   std::vector<std::pair<ObjId, std::uint32_t>> stack{{*root->as_ref(), 0}};
-  std::unordered_set<ObjId> visited;
+  std::vector<ObjId> path;
+  std::size_t examined = 0;
   while (!stack.empty()) {
     auto [id, depth] = stack.back();
     stack.pop_back();
     if (depth > MAX_PAGE_TREE_DEPTH) continue;
-    if (!visited.insert(id).second) continue;
+    if (++examined > MAX_PLACES) break;
+    path.resize(std::min<std::size_t>(path.size(), depth));
+    if (std::find(path.begin(), path.end(), id) != path.end()) continue;
     auto node = get_dictionary(id);
     if (!node) continue;
     const Object* type = (*node)->get("Type");
@@ -74,6 +80,7 @@ std::vector<ObjId> Structure::page_ids() const {
       if (!followed) continue;
       const Array* list = followed->object->as_array();
       if (!list) continue;
+      path.push_back(id);
       for (auto it = list->rbegin(); it != list->rend(); ++it) {
         if (const ObjId* kid = it->as_ref()) stack.emplace_back(*kid, depth + 1);
       }

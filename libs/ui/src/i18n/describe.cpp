@@ -134,8 +134,7 @@ std::string describe(const folium_organize::OrganizeError& error) {
     case K::NoPageTree:
       return std::string(t("the document has no page tree"));
     case K::NoSuchPage:
-      // The library's message shows the page as its caller gave it.
-      return fmt(t("page {page} does not exist"), {{"page", number(error.page)}});
+      return fmt(t("page {page} does not exist"), {{"page", number(error.page + 1)}});
     case K::LastPage:
       return std::string(t("a document must keep at least one page"));
     case K::BadBox:

@@ -38,6 +38,13 @@ struct Size {
 struct Page {
   ObjRef reference;
   Dict dict;
+  // Where the tree lists it: the inner node whose /Kids holds the reference, and the
+  // index there. An object listed at several places gives a page for each place.
+  ObjRef parent;
+  std::size_t slot = 0;
+  // The inheritable values its ancestors set, nearest winning, in the order met from the
+  // top (shared between siblings); never null in a walk's pages.
+  std::shared_ptr<const Dict> inherited;
 
   // The crop box clipped to the media box (the media box when that leaves nothing).
   Rect crop(const Document& doc) const;
@@ -116,8 +123,7 @@ class PageList {
   // has no object of its own and contributes no page until it is given one
   // (`number_direct_kids`).
   bool has_direct_kids() const { return direct_kids_; }
-  // True when the walk met a /Type /Pages node without /Kids: it lists no page here, where
-  // `page_refs` counts such a node as a page.
+  // True when the walk met a /Type /Pages node without /Kids: it lists no page.
   bool has_childless_inner() const { return childless_inner_; }
 
  private:
@@ -126,9 +132,10 @@ class PageList {
   bool childless_inner_ = false;
 };
 
-// The pages in page-tree order. Each tree node is visited once, so cycles and shared
-// kids cannot repeat pages, and at most 1,000,000 nodes are examined. An unreadable
-// catalog or tree root gives no pages.
+// The pages in page-tree order, one for each place the tree lists a page at, as other
+// readers count them: a page object listed twice is two pages. A node that is its own
+// ancestor is not descended again, so cycles end, and at most 1,000,000 places are
+// examined. An unreadable catalog or tree root gives no pages.
 //
 // The last walks of each file are remembered with the objects they read, and a later walk
 // of any copy of the store gives a remembered list while those objects are unchanged:
@@ -149,13 +156,16 @@ std::size_t number_direct_kids(Document& doc);
 // `page_list` as copies of the pages.
 std::vector<Page> pages(const Document& doc);
 
-// The page references in page-tree order as the form, comment and link readers list them:
-// every node with no /Kids or of /Type /Page is a page, every other node's /Kids (by
-// reference) are visited in order, each node once, at most 1,000,000 nodes. Empty without
-// a catalog or a /Pages reference. A document without edits shares one walk with every
-// other unedited store of the same bytes, so that the readers an open runs walk the tree
-// once between them.
+// The references of `page_list`, for the form, comment and link readers.
 std::vector<ObjRef> page_refs(const Document& doc);
+
+// Gives page `index` an object of its own when its object is listed at more than one
+// place: a copy of the dictionary (its /Annots list copied too) under a new number, with
+// this place's /Kids entry rewritten to it, so that changing this page leaves the others
+// as they were. Every edit of one page calls this first. Gives the page's reference (the
+// copy's when one was made); nothing when there is no such page or its place in the tree
+// cannot be rewritten.
+std::optional<ObjRef> own_page(Document& doc, std::size_t index);
 
 // Object `num` of `doc` as page walks of its bytes kept it, or null when none did or the
 // number is edited in `doc`. Readers of the page tree look here before loading it, so that

@@ -15,7 +15,7 @@ namespace folium_organize {
 struct OrganizeError {
   enum class Kind : std::uint8_t {
     NoPageTree,  // no catalog, or no page-tree root reachable from it
-    NoSuchPage,  // `page`: the index exactly as the caller gave it (0-based)
+    NoSuchPage,  // `page`: the index as the caller gave it (0-based; shown from 1)
     LastPage,    // a delete would leave no page
     BadBox,      // `text`: a page box that cannot be set
     Invalid,     // `text`: a refused argument or unprocessable input

@@ -38,11 +38,8 @@ using PageList = std::vector<PageEntry>;
 // not a reference.
 std::expected<ObjRef, OrganizeError> pages_root(const Document& doc);
 
-// The pages in page-tree order (depth first, kids in array order). Fails only as
-// `pages_root` does: below the root, nodes that are not dictionaries, kids that are not
-// references, repeated nodes (cycles included) and nodes past MAX_TREE_NODES are skipped.
-// A node is intermediate when its Type is Pages, or when it has Kids and its Type is not
-// Page; every other node is a page.
+// The pages in page-tree order: the model's page list (folium_model::page_list), one entry
+// for each place the tree lists a page at. Fails only as `pages_root` does.
 std::expected<PageList, OrganizeError> walk(const Document& doc);
 
 // The length of `walk`'s list, without gathering the inherited values.
@@ -50,7 +47,7 @@ std::expected<std::size_t, OrganizeError> page_count(const Document& doc);
 
 // Makes `pages` the whole tree, flat under the root: each page gets the inherited values
 // it lacks and Parent set to the root; the root gets Type, Kids and Count and loses the
-// inheritable keys and Parent. A page named twice is kept at its first place only. A page
+// inheritable keys and Parent. A page named again gets a copy of its own there. A page
 // or root that is not a dictionary fails with the not-a-dictionary error (pages rewritten
 // before stay rewritten). When the root itself is listed as a page (a tree of one page
 // without Kids), the pages go under a new root that the catalog then names.

@@ -70,8 +70,9 @@ class Structure {
                                                              std::string_view key) const;
   // The trailer's /Root, which must be a reference to a dictionary.
   std::expected<const Dict*, StructError> catalog() const;
-  // Page objects in document order, each once; empty when the tree cannot be read.
-  std::vector<ObjId> page_ids() const;
+  // Page objects in document order, one for each place the tree lists one at (a page
+  // listed twice comes twice); empty when the tree cannot be read.
+  virtual std::vector<ObjId> page_ids() const;
   // The fonts of a page's own and inherited (by reference) resources, nearest first
   // winning, by resource name.
   std::expected<std::map<std::string, const Dict*>, StructError> get_page_fonts(ObjId page) const;
@@ -108,6 +109,8 @@ class LazyStructure final : public Structure {
     return lookup(id);
   }
   bool encrypted() const override;
+  // The page model's list (folium_model::page_list): the pages the edits reach.
+  std::vector<ObjId> page_ids() const override;
   // A dictionary not converted yet has only the value asked for converted (kept for the
   // view's life); whether all of it would convert is still checked, as its conversion
   // would: readers that need one entry of every page (its comments, its resources) then
