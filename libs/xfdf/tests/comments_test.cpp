@@ -77,7 +77,8 @@ folium_cos::document::Document blank(int pages = 2) {
 
 std::vector<ObjRef> page_refs(const folium_cos::document::Document& doc) {
   std::vector<ObjRef> refs;
-  for (const auto& p : *folium_model::page_list(doc)) refs.push_back(p.reference);
+  const auto pages = folium_model::page_list(doc);  // held: the loop would outlive a temporary
+  for (const auto& p : *pages) refs.push_back(p.reference);
   return refs;
 }
 

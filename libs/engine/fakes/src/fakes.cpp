@@ -151,7 +151,8 @@ void add_check_box(Store& store, const std::string& field_name) {
 std::optional<Store> with_missing_appearances(const Store& store, folium_annot::AppearanceCache&) {
   Store copy = store.clone();
   bool made = false;
-  for (const auto& page : *folium_model::page_list(store)) {
+  const auto pages = folium_model::page_list(store);  // held: the loop would outlive a temporary
+  for (const auto& page : *pages) {
     const auto* annots = page.dict.get("Annots");
     if (!annots) continue;
     const auto held = store.resolve(*annots);
