@@ -225,8 +225,9 @@ void dialogs(FoliumApp& app, Context& ctx) {
                         [&](Ui& body) { return draw_body(body, app, *app.dialog, outcome); });
     // A click beside a dialog that holds typed changes is no reason to throw them away:
     // it stays open, and Escape, Cancel or OK decide.
-    const bool holds_changes = host.draft_changes && !host.draft_changes(app).empty();
-    if (m.should_close && !(m.by_backdrop && holds_changes)) outcome.close = true;
+    // The draft's changes are worked out only for such a click, not every frame.
+    const auto holds_changes = [&] { return host.draft_changes && !host.draft_changes(app).empty(); };
+    if (m.should_close && !(m.by_backdrop && holds_changes())) outcome.close = true;
     apply_outcome(app, outcome, at_start);
   }
   // 6. Without a dialog the Properties draft goes.
