@@ -1,70 +1,48 @@
 #pragma once
-// The page model the writers read (text blocks and pictures placed on pages) and the
-// writers of the office and web formats.
+// The office and web writers. Each takes the export pages and always returns a file's bytes:
+// values out of range are clamped and values that are not finite take fixed defaults, so
+// every page model gives a file that its readers open.
 
 #include <array>
 #include <cstdint>
-#include <expected>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "folium/export/error.hpp"
+#include "folium/export/model.hpp"
 
 namespace folium_export {
 
-// A run of text placed on a page (points, origin top-left), with its look.
-struct Block {
-  std::string text;
-  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  double size = 12;
-  std::array<double, 3> color{0, 0, 0};
-  double angle = 0;
-  bool bold = false;
-  bool italic = false;
-  friend bool operator==(const Block&, const Block&) = default;
-};
+// XML-escaped text: tab, line feed and carriage return stay, every other control character,
+// U+007F, U+FFFE and U+FFFF are dropped, and & < > " become entity references.
+std::string esc(std::string_view text);
+// A colour as six upper-case hexadecimal digits (RRGGBB), or none for black.
+std::optional<std::string> hex(const std::array<double, 3>& color);
+// One WordprocessingML run of the text with its look.
+std::string run_xml(std::string_view text, double size, bool bold, bool italic,
+                    const std::array<double, 3>& color);
+// The section properties of a page of this size: its size and margins.
+std::string section(double width, double height);
 
-// A picture placed on a page: its encoded file, the file's extension and its pixel size.
-struct Image {
-  std::vector<std::uint8_t> data;
-  std::string ext;
-  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  double angle = 0;
-  friend bool operator==(const Image&, const Image&) = default;
-};
-
-// One page: its size in points and what it shows.
-struct Page {
-  double width = 612;
-  double height = 792;
-  std::vector<Block> blocks;
-  std::vector<Image> images;
-  friend bool operator==(const Page&, const Page&) = default;
-};
-
-// A whole document to write: its title and pages.
-struct Model {
-  std::string title;
-  std::vector<Page> pages;
-  friend bool operator==(const Model&, const Model&) = default;
-};
-
-// The model as a Word document. Not built yet: refuses with "exporting to Word is not
-// built yet".
-std::expected<std::vector<std::uint8_t>, ExportError> docx(const Model& model);
-// The model as rich text. Not built yet: refuses with "exporting to RTF is not built
-// yet".
-std::expected<std::vector<std::uint8_t>, ExportError> rtf(const Model& model);
-// The model as one web page. Not built yet: refuses with "exporting to HTML is not built
-// yet".
-std::expected<std::vector<std::uint8_t>, ExportError> html(const Model& model);
+// The pages as a Word document (WordprocessingML package), a section a page.
+std::vector<std::uint8_t> docx(std::span<const Page> pages, std::string_view title);
 
 namespace pptx {
-// The model as a PowerPoint presentation, a slide a page. Not built yet: refuses with
-// "exporting to PowerPoint is not built yet".
-std::expected<std::vector<std::uint8_t>, ExportError> pptx(const Model& model);
+// The pages as a presentation (PresentationML package), a slide a page.
+std::vector<std::uint8_t> pptx(std::span<const Page> pages, std::string_view title);
+// One DrawingML text run of the text with its look.
+std::string run_drawingml(std::string_view text, double size, bool bold, bool italic,
+                          const std::array<double, 3>& color);
 }  // namespace pptx
+
+// The pages as one rich-text document; it carries no pictures.
+std::vector<std::uint8_t> rtf(std::span<const Page> pages);
+// Text escaped for RTF: plain ASCII, anything beyond it as UTF-16 \u escapes.
+std::string rtf_text(std::string_view text);
+
+// The pages as one self-contained HTML file, pictures as data URLs.
+std::vector<std::uint8_t> html(std::span<const Page> pages, std::string_view title);
 
 }  // namespace folium_export

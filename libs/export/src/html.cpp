@@ -1,0 +1,84 @@
+// The web writer: one self-contained HTML5 file, pictures embedded as data URLs.
+
+#include "folium/export/export.hpp"
+#include "numbers.hpp"
+
+namespace folium_export {
+
+using detail::put;
+
+namespace {
+
+std::string base64(std::span<const std::uint8_t> data) {
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((data.size() + 2) / 3 * 4);
+  std::size_t i = 0;
+  for (; i + 3 <= data.size(); i += 3) {
+    const std::uint32_t v = (std::uint32_t{data[i]} << 16) | (std::uint32_t{data[i + 1]} << 8) | data[i + 2];
+    for (int k = 3; k >= 0; --k) out += kAlphabet[(v >> (6 * k)) & 63];
+  }
+  if (const auto left = data.size() - i; left > 0) {
+    std::uint32_t v = std::uint32_t{data[i]} << 16;
+    if (left == 2) v |= std::uint32_t{data[i + 1]} << 8;
+    out += kAlphabet[(v >> 18) & 63];
+    out += kAlphabet[(v >> 12) & 63];
+    out += left == 2 ? kAlphabet[(v >> 6) & 63] : '=';
+    out += '=';
+  }
+  return out;
+}
+
+std::string colour_attribute(const std::array<double, 3>& color) {
+  const auto rgb = hex(color);
+  return rgb ? " style=\"color:#" + *rgb + "\"" : std::string();
+}
+
+std::string styled(std::string_view text, bool bold, bool italic) {
+  std::string t = esc(text);
+  if (italic) t = "<em>" + t + "</em>";
+  if (bold) t = "<strong>" + t + "</strong>";
+  return t;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> html(std::span<const Page> pages, std::string_view title) {
+  std::string out = "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n";
+  put(out, "<title>", esc(title), "</title>\n",
+      "<style>body{max-width:46em;margin:2em auto;font-family:sans-serif;line-height:1.45}img{max-width:100%}"
+      "hr{border:0;border-top:1px solid #ccc;margin:2em 0}table{border-collapse:collapse;margin:1em 0}"
+      "td,th{border:1px solid #999;padding:2px 6px;vertical-align:top}</style>\n</head>\n<body>\n");
+  for (const auto& item : items(pages)) {
+    if (const auto* text = std::get_if<Item::Text>(&item.value)) {
+      const Block& b = *text->block;
+      const auto body = styled(b.text, b.bold && text->level == 0, b.italic);
+      if (text->level > 0)
+        put(out, "<h", text->level, colour_attribute(b.color), ">", body, "</h", text->level, ">\n");
+      else
+        put(out, "<p", colour_attribute(b.color), ">", body, "</p>\n");
+    } else if (const auto* table = std::get_if<Item::Table>(&item.value)) {
+      out += "<table>\n";
+      for (const auto& row : table->table.rows) {
+        out += "<tr>";
+        for (const auto& cell : row) {
+          out += "<td";
+          if (cell.span >= 2) put(out, " colspan=\"", cell.span, "\"");
+          put(out, colour_attribute(cell.color), ">", styled(cell.text, cell.bold, cell.italic), "</td>");
+        }
+        out += "</tr>\n";
+      }
+      out += "</table>\n";
+    } else if (const auto* picture = std::get_if<Item::Image>(&item.value)) {
+      const Image& image = *picture->image;
+      put(out, "<p><img alt=\"\" src=\"data:", image.ext == "jpg" ? "image/jpeg" : "image/png", ";base64,",
+          base64(image.data), "\"></p>\n");
+    } else {
+      out += "<hr>\n";
+    }
+  }
+  out += "</body>\n</html>\n";
+  return {out.begin(), out.end()};
+}
+
+}  // namespace folium_export
