@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,14 +15,34 @@
 
 namespace {
 
+// Sentences of words drawn from a small vocabulary by a fixed pseudo-random sequence: text
+// that compresses about as well as prose does, not a repeated line.
+std::string sentence(std::uint32_t& seed, int words) {
+  static const char* const kWords[] = {
+      "orchard", "report",  "growers", "counted", "crates", "early",   "season", "apples",
+      "pears",   "winter",  "harvest", "north",   "field",  "south",   "moor",   "rain",
+      "frost",   "market",  "prices",  "rose",    "fell",   "the",     "a",      "of",
+      "and",     "in",      "to",      "with",    "by",     "after",   "before", "while",
+      "their",   "every",   "quarter", "yield",   "trees",  "planted", "pruned", "picked",
+      "stored",  "shipped", "sold",    "weeks"};
+  std::string out;
+  for (int w = 0; w < words; ++w) {
+    seed = seed * 1664525u + 1013904223u;
+    if (w > 0) out += ' ';
+    out += kWords[(seed >> 8) % std::size(kWords)];
+  }
+  out += '.';
+  return out;
+}
+
 std::vector<folium_export::Page> model() {
+  std::uint32_t seed = 1;
   std::vector<folium_export::Page> pages(200);
   for (std::size_t p = 0; p < pages.size(); ++p) {
     auto& page = pages[p];
     for (int k = 0; k < 40; ++k) {
       folium_export::Block b;
-      b.text = "Page " + std::to_string(p + 1) + ", paragraph " + std::to_string(k + 1) +
-               ": the orchard reports came in early and the growers met to count their crates.";
+      b.text = sentence(seed, k == 0 ? 4 : 14);
       b.x0 = 72, b.x1 = 540;
       b.y1 = 760 - 12.0 * k;
       b.y0 = b.y1 - 10;
@@ -33,7 +54,7 @@ std::vector<folium_export::Page> model() {
     for (int row = 0; row < 3; ++row)
       for (int col = 0; col < 4; ++col) {
         folium_export::Block b;
-        b.text = "cell " + std::to_string(row) + "." + std::to_string(col);
+        b.text = sentence(seed, 1);
         b.x0 = 90 + 110.0 * col, b.x1 = b.x0 + 60;
         b.y1 = 220 - 16.0 * row;
         b.y0 = b.y1 - 10;
@@ -44,7 +65,9 @@ std::vector<folium_export::Page> model() {
   return pages;
 }
 
-void run(benchmark::State& state, const std::function<std::vector<std::uint8_t>(const std::vector<folium_export::Page>&)>& write) {
+void run(benchmark::State& state,
+         const std::function<std::vector<std::uint8_t>(const std::vector<folium_export::Page>&)>&
+             write) {
   static const auto pages = model();
   double worst = 0;
   std::size_t size = 0;

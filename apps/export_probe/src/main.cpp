@@ -21,7 +21,8 @@ using json = nlohmann::json;
 template <class T>
 using Read = std::expected<T, std::string>;
 
-Read<double> number(const json& object, const char* key, double fallback, const std::string& where) {
+Read<double> number(const json& object, const char* key, double fallback,
+                    const std::string& where) {
   const auto it = object.find(key);
   if (it == object.end()) return fallback;
   if (!it->is_number()) return std::unexpected(where + "." + key + " is not a number");
@@ -50,11 +51,16 @@ Read<std::vector<std::uint8_t>> base64(std::string_view s, const std::string& wh
   for (; i < s.size() && s[i] != '='; ++i) {
     const char c = s[i];
     int v = -1;
-    if (c >= 'A' && c <= 'Z') v = c - 'A';
-    else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
-    else if (c >= '0' && c <= '9') v = c - '0' + 52;
-    else if (c == '+') v = 62;
-    else if (c == '/') v = 63;
+    if (c >= 'A' && c <= 'Z')
+      v = c - 'A';
+    else if (c >= 'a' && c <= 'z')
+      v = c - 'a' + 26;
+    else if (c >= '0' && c <= '9')
+      v = c - '0' + 52;
+    else if (c == '+')
+      v = 62;
+    else if (c == '/')
+      v = 63;
     if (v < 0) return std::unexpected(where + ".data_base64 is not base64");
     acc = (acc << 6) | static_cast<std::uint32_t>(v);
     bits += 6;
@@ -68,8 +74,8 @@ Read<std::vector<std::uint8_t>> base64(std::string_view s, const std::string& wh
   return out;
 }
 
-#define TRY(var, expr)                                  \
-  auto var##_read = (expr);                             \
+#define TRY(var, expr)                                         \
+  auto var##_read = (expr);                                    \
   if (!var##_read) return std::unexpected(var##_read.error()); \
   auto var = std::move(*var##_read)
 
@@ -86,9 +92,11 @@ Read<folium_export::Block> read_block(const json& j, const std::string& where) {
   TRY(bold, flag(j, "bold", where));
   TRY(italic, flag(j, "italic", where));
   b.text = std::move(t);
-  b.x0 = x0, b.y0 = y0, b.x1 = x1, b.y1 = y1, b.size = size, b.angle = angle, b.bold = bold, b.italic = italic;
+  b.x0 = x0, b.y0 = y0, b.x1 = x1, b.y1 = y1, b.size = size, b.angle = angle, b.bold = bold,
+  b.italic = italic;
   if (const auto it = j.find("color"); it != j.end()) {
-    if (!it->is_array() || it->size() != 3) return std::unexpected(where + ".color is not three numbers");
+    if (!it->is_array() || it->size() != 3)
+      return std::unexpected(where + ".color is not three numbers");
     for (std::size_t k = 0; k < 3; ++k) {
       if (!(*it)[k].is_number()) return std::unexpected(where + ".color is not three numbers");
       b.color[k] = (*it)[k].get<double>();
@@ -130,7 +138,8 @@ Read<Model> read_model(const std::string& bytes) {
   TRY(title, text(j, "title", "model"));
   model.title = std::move(title);
   const auto pages = j.find("pages");
-  if (pages == j.end() || !pages->is_array()) return std::unexpected(std::string("model.pages is not a list"));
+  if (pages == j.end() || !pages->is_array())
+    return std::unexpected(std::string("model.pages is not a list"));
   for (std::size_t p = 0; p < pages->size(); ++p) {
     const json& page_json = (*pages)[p];
     const std::string where = "pages[" + std::to_string(p) + "]";

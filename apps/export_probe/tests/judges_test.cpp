@@ -19,13 +19,14 @@ using folium_testing::run_tool;
 
 // An 8 by 8 red PNG.
 const char* const kPng =
-    "iVBORw0KGgoAAAANSUhEUgAAAAgAAAAICAIAAABLbSncAAAAEklEQVR4nGP4z8CAFWEXHbQSACj/P8Fu7N9hAAAAAElFTkSuQmCC";
+    "iVBORw0KGgoAAAANSUhEUgAAAAgAAAAICAIAAABLbSncAAAAEklEQVR4nGP4z8CAFWEXHbQSACj/"
+    "P8Fu7N9hAAAAAElFTkSuQmCC";
 
-std::string block(const std::string& text, double x0, double top, double width, double size, bool bold = false,
-                  double angle = 0, double height = 0) {
+std::string block(const std::string& text, double x0, double top, double width, double size,
+                  bool bold = false, double angle = 0, double height = 0) {
   return R"({"text": ")" + text + R"(", "x0": )" + std::to_string(x0) + R"(, "y0": )" +
-         std::to_string(top - (height > 0 ? height : size)) +
-         R"(, "x1": )" + std::to_string(x0 + width) + R"(, "y1": )" + std::to_string(top) + R"(, "size": )" +
+         std::to_string(top - (height > 0 ? height : size)) + R"(, "x1": )" +
+         std::to_string(x0 + width) + R"(, "y1": )" + std::to_string(top) + R"(, "size": )" +
          std::to_string(size) + R"(, "bold": )" + (bold ? "true" : "false") + R"(, "angle": )" +
          std::to_string(angle) + "}";
 }
@@ -36,13 +37,18 @@ std::string model() {
                       block("Apples ripened early this season.", 72, 660, 300, 11) + "," +
                       block("Pears followed within weeks.", 72, 640, 300, 11) + "]}";
   std::string cells;
-  const char* words[3][3] = {{"Region", "Crates", "Growers"}, {"Northfield", "Twelve", "Seven"},
+  const char* words[3][3] = {{"Region", "Crates", "Growers"},
+                             {"Northfield", "Twelve", "Seven"},
                              {"Southmoor", "Thirty", "Nine"}};
   for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) cells += (cells.empty() ? "" : ",") + block(words[r][c], 72 + 160.0 * c, 700 - 24.0 * r, 90, 11);
-  std::string page2 = R"({"width": 612, "height": 792, "blocks": [)" + cells + "," +
-                      block("Orchards closed by winter.", 60, 400, 300, 11) + R"(], "images": [{"data_base64": ")" +
-                      kPng + R"(", "ext": "png", "x0": 72, "y0": 200, "x1": 172, "y1": 300, "width": 100, "height": 100}]})";
+    for (int c = 0; c < 3; ++c)
+      cells +=
+          (cells.empty() ? "" : ",") + block(words[r][c], 72 + 160.0 * c, 700 - 24.0 * r, 90, 11);
+  std::string page2 =
+      R"({"width": 612, "height": 792, "blocks": [)" + cells + "," +
+      block("Orchards closed by winter.", 60, 400, 300, 11) + R"(], "images": [{"data_base64": ")" +
+      kPng +
+      R"(", "ext": "png", "x0": 72, "y0": 200, "x1": 172, "y1": 300, "width": 100, "height": 100}]})";
   std::string page3 = R"({"width": 612, "height": 792, "blocks": [)" +
                       block("Closing remarks follow here.", 72, 700, 300, 11) + "," +
                       block("Stamped", 300, 300, 12, 10, false, 90, 50) + "]}";
@@ -54,30 +60,45 @@ struct Files {
   fs::path docx, pptx, rtf, html;
   Files() {
     folium_testing::write_file(dir / "model.json", model());
-    for (auto [path, format] : {std::pair{&docx, "docx"}, {&pptx, "pptx"}, {&rtf, "rtf"}, {&html, "html"}}) {
+    for (auto [path, format] :
+         {std::pair{&docx, "docx"}, {&pptx, "pptx"}, {&rtf, "rtf"}, {&html, "html"}}) {
       // Stems of their own: the converter names each result after its stem.
       *path = dir / (std::string("harvest-") + format + "." + format);
-      const auto run = run_tool({EXPORT_PROBE_EXE, "write", format, (dir / "model.json").string(), path->string()});
+      const auto run = run_tool(
+          {EXPORT_PROBE_EXE, "write", format, (dir / "model.json").string(), path->string()});
       EXPECT_EQ(run.exit_code, 0) << run.err;
     }
   }
 };
 
 // Whether the words occur in this order in the text.
-::testing::AssertionResult in_order(const std::string& text, const std::vector<std::string>& words) {
+::testing::AssertionResult in_order(const std::string& text,
+                                    const std::vector<std::string>& words) {
   std::size_t at = 0;
   for (const auto& w : words) {
     const auto found = text.find(w, at);
     if (found == std::string::npos)
-      return ::testing::AssertionFailure() << "\"" << w << "\" missing or out of order in:\n" << text;
+      return ::testing::AssertionFailure() << "\"" << w << "\" missing or out of order in:\n"
+                                           << text;
     at = found + w.size();
   }
   return ::testing::AssertionSuccess();
 }
 
-const std::vector<std::string> kWords = {"Quarterly Harvest Report", "Apples ripened early", "Pears followed",
-                                         "Region", "Crates", "Growers", "Northfield", "Twelve", "Seven",
-                                         "Southmoor", "Thirty", "Nine", "Orchards closed", "Closing remarks"};
+const std::vector<std::string> kWords = {"Quarterly Harvest Report",
+                                         "Apples ripened early",
+                                         "Pears followed",
+                                         "Region",
+                                         "Crates",
+                                         "Growers",
+                                         "Northfield",
+                                         "Twelve",
+                                         "Seven",
+                                         "Southmoor",
+                                         "Thirty",
+                                         "Nine",
+                                         "Orchards closed",
+                                         "Closing remarks"};
 
 TEST(ExportJudges, ArchivesAndXmlReadersAcceptThePackages) {
   FOLIUM_REQUIRE_TOOL("unzip");
@@ -109,22 +130,35 @@ TEST(ExportJudges, LibreOfficeOpensTheDocumentsWithTheWordsInOrder) {
   const auto out = files.dir / "pdf";
   // One run converts all three: LibreOffice takes long to start.
   const auto converted =
-      run_tool({"soffice", "-env:UserInstallation=file://" + profile.path().string(), "--headless", "--norestore",
-                "--convert-to", "pdf", "--outdir", out.string(), files.docx.string(), files.pptx.string(),
-                files.rtf.string()});
+      run_tool({"soffice", "-env:UserInstallation=file://" + profile.path().string(), "--headless",
+                "--norestore", "--convert-to", "pdf", "--outdir", out.string(), files.docx.string(),
+                files.pptx.string(), files.rtf.string()});
   ASSERT_EQ(converted.exit_code, 0) << converted.out << converted.err;
   struct Case {
     const char* name;
     std::vector<std::string> words;
   };
   // A slide puts the largest text of its page first, as its title.
-  const std::vector<std::string> slides = {"Quarterly Harvest Report", "Apples ripened early", "Pears followed",
-                                           "Orchards closed", "Region", "Crates", "Growers", "Northfield",
-                                           "Twelve", "Seven", "Southmoor", "Thirty", "Nine", "Closing remarks"};
-  const std::vector<Case> cases = {{"harvest-docx.docx", kWords}, {"harvest-pptx.pptx", slides}, {"harvest-rtf.rtf", kWords}};
+  const std::vector<std::string> slides = {"Quarterly Harvest Report",
+                                           "Apples ripened early",
+                                           "Pears followed",
+                                           "Orchards closed",
+                                           "Region",
+                                           "Crates",
+                                           "Growers",
+                                           "Northfield",
+                                           "Twelve",
+                                           "Seven",
+                                           "Southmoor",
+                                           "Thirty",
+                                           "Nine",
+                                           "Closing remarks"};
+  const std::vector<Case> cases = {
+      {"harvest-docx.docx", kWords}, {"harvest-pptx.pptx", slides}, {"harvest-rtf.rtf", kWords}};
   for (const auto& c : cases) {
     const auto pdf = out / fs::path(c.name).replace_extension(".pdf");
-    ASSERT_TRUE(fs::exists(pdf)) << c.name << " was not converted: " << converted.out << converted.err;
+    ASSERT_TRUE(fs::exists(pdf)) << c.name << " was not converted: " << converted.out
+                                 << converted.err;
     const auto text = run_tool({"pdftotext", "-layout", pdf.string(), "-"});
     ASSERT_EQ(text.exit_code, 0) << text.err;
     EXPECT_TRUE(in_order(text.out, c.words)) << c.name;
@@ -135,7 +169,8 @@ TEST(ExportJudges, LibreOfficeOpensTheDocumentsWithTheWordsInOrder) {
 TEST(ExportJudges, PythonDocxReadsTheWordDocument) {
   // python-docx comes with the system's Python.
   const fs::path system_python = "/usr/bin/python3";
-  if (!fs::exists(system_python) || run_tool({system_python.string(), "-c", "import docx"}).exit_code != 0)
+  if (!fs::exists(system_python) ||
+      run_tool({system_python.string(), "-c", "import docx"}).exit_code != 0)
     GTEST_SKIP() << "python3-docx is not installed";
   const Files files;
   const std::string docx_script =
@@ -145,13 +180,16 @@ TEST(ExportJudges, PythonDocxReadsTheWordDocument) {
       "print('heading:', heads)\n"
       "print('paragraphs:', [p.text for p in d.paragraphs if p.text])\n"
       "t = d.tables[0]\n"
-      "print('cells:', len(t.rows) * len(t.columns), [c.text for row in t.rows for c in row.cells])\n";
+      "print('cells:', len(t.rows) * len(t.columns), [c.text for row in t.rows for c in "
+      "row.cells])\n";
   {
     const auto read = run_tool({system_python.string(), "-c", docx_script, files.docx.string()});
     ASSERT_EQ(read.exit_code, 0) << read.err;
-    EXPECT_NE(read.out.find("heading: ['Quarterly Harvest Report']"), std::string::npos) << read.out;
+    EXPECT_NE(read.out.find("heading: ['Quarterly Harvest Report']"), std::string::npos)
+        << read.out;
     EXPECT_NE(read.out.find("'Apples ripened early this season.'"), std::string::npos) << read.out;
-    EXPECT_NE(read.out.find("cells: 9 ['Region', 'Crates', 'Growers', 'Northfield', 'Twelve', 'Seven', 'Southmoor', "
+    EXPECT_NE(read.out.find("cells: 9 ['Region', 'Crates', 'Growers', 'Northfield', 'Twelve', "
+                            "'Seven', 'Southmoor', "
                             "'Thirty', 'Nine']"),
               std::string::npos)
         << read.out;
@@ -165,7 +203,8 @@ TEST(ExportJudges, PythonReadsTheWebPage) {
       "import sys, html.parser\n"
       "class P(html.parser.HTMLParser):\n"
       "    def __init__(self):\n"
-      "        super().__init__(); self.where = []; self.title = ''; self.cells = []; self.images = []\n"
+      "        super().__init__(); self.where = []; self.title = ''; self.cells = []; self.images "
+      "= []\n"
       "    def handle_starttag(self, tag, attrs):\n"
       "        if tag == 'img': self.images.append(dict(attrs)['src'][:22])\n"
       "        elif tag not in ('meta', 'hr', 'br'): self.where.append(tag)\n"

@@ -34,7 +34,8 @@ TEST(ExportProbe, WritesEachFormat) {
   };
   for (const auto& c : cases) {
     const auto out = dir / (std::string("out.") + c.format);
-    const auto run = run_tool({EXPORT_PROBE_EXE, "write", c.format, (dir / "model.json").string(), out.string()});
+    const auto run = run_tool(
+        {EXPORT_PROBE_EXE, "write", c.format, (dir / "model.json").string(), out.string()});
     EXPECT_EQ(run.exit_code, 0) << c.format << ": " << run.err;
     const auto bytes = folium_testing::read_file(out);
     EXPECT_TRUE(bytes.starts_with(c.starts)) << c.format;
@@ -54,15 +55,19 @@ TEST(ExportProbe, RefusesModelsThatDoNotRead) {
       {R"({"title": "t"})", "model.pages is not a list"},
       {R"({"title": 3, "pages": []})", "model.title is not a string"},
       {R"({"pages": [{"width": "wide"}]})", "pages[0].width is not a number"},
-      {R"({"pages": [{"blocks": [{"text": "a", "color": [1, 0]}]}]})", "pages[0].blocks[0].color is not three numbers"},
-      {R"({"pages": [{"blocks": [{"text": "a", "bold": 1}]}]})", "pages[0].blocks[0].bold is not true or false"},
-      {R"({"pages": [{"images": [{"data_base64": "a*b="}]}]})", "pages[0].images[0].data_base64 is not base64"},
+      {R"({"pages": [{"blocks": [{"text": "a", "color": [1, 0]}]}]})",
+       "pages[0].blocks[0].color is not three numbers"},
+      {R"({"pages": [{"blocks": [{"text": "a", "bold": 1}]}]})",
+       "pages[0].blocks[0].bold is not true or false"},
+      {R"({"pages": [{"images": [{"data_base64": "a*b="}]}]})",
+       "pages[0].images[0].data_base64 is not base64"},
       {R"({"pages": [{"images": 5}]})", "pages[0].images is not a list"},
   };
   for (const auto& c : cases) {
     folium_testing::write_file(dir / "model.json", c.model);
     const auto out = dir / "out.docx";
-    const auto run = run_tool({EXPORT_PROBE_EXE, "write", "docx", (dir / "model.json").string(), out.string()});
+    const auto run =
+        run_tool({EXPORT_PROBE_EXE, "write", "docx", (dir / "model.json").string(), out.string()});
     EXPECT_EQ(run.exit_code, 1) << c.model;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << c.model << ": " << run.err;
     EXPECT_FALSE(std::filesystem::exists(out)) << c.model;
@@ -74,8 +79,10 @@ TEST(ExportProbe, RefusesModelsThatDoNotRead) {
 }
 
 TEST(ExportProbe, AWrongCommandLineGivesTheUsage) {
-  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"write", "odt", "m.json", "out"},
-                                               {"read", "docx", "m.json", "out"}, {"write", "docx", "m.json"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{},
+                                               {"write", "odt", "m.json", "out"},
+                                               {"read", "docx", "m.json", "out"},
+                                               {"write", "docx", "m.json"}}) {
     std::vector<std::string> argv = {EXPORT_PROBE_EXE};
     argv.insert(argv.end(), args.begin(), args.end());
     const auto run = run_tool(argv);

@@ -20,12 +20,25 @@ std::string esc(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     const char32_t c = detail::next_scalar(text, i);
     switch (c) {
-      case '&': out += "&amp;"; continue;
-      case '<': out += "&lt;"; continue;
-      case '>': out += "&gt;"; continue;
-      case '"': out += "&quot;"; continue;
-      case '\t': case '\n': case '\r': out += static_cast<char>(c); continue;
-      default: break;
+      case '&':
+        out += "&amp;";
+        continue;
+      case '<':
+        out += "&lt;";
+        continue;
+      case '>':
+        out += "&gt;";
+        continue;
+      case '"':
+        out += "&quot;";
+        continue;
+      case '\t':
+      case '\n':
+      case '\r':
+        out += static_cast<char>(c);
+        continue;
+      default:
+        break;
     }
     if (c < 0x20 || c == 0x7F || c == 0xFFFE || c == 0xFFFF) continue;
     detail::append_utf8(out, c);
@@ -37,7 +50,8 @@ std::optional<std::string> hex(const std::array<double, 3>& color) {
   std::array<std::int64_t, 3> bytes{};
   for (std::size_t k = 0; k < 3; ++k) {
     const double v = color[k];
-    bytes[k] = std::isfinite(v) ? std::clamp<std::int64_t>(detail::round_i64(std::clamp(v, 0.0, 1.0) * 255), 0, 255)
+    bytes[k] = std::isfinite(v) ? std::clamp<std::int64_t>(
+                                      detail::round_i64(std::clamp(v, 0.0, 1.0) * 255), 0, 255)
                                 : 0;
   }
   if (bytes[0] == 0 && bytes[1] == 0 && bytes[2] == 0) return std::nullopt;
@@ -125,7 +139,9 @@ bool positioned(const Page& page) {
 }
 
 double clamp_position(double v) { return std::isfinite(v) ? std::clamp(v, -1584.0, 1584.0) : 0.0; }
-double clamp_size(double v) { return std::isfinite(v) ? std::max(std::clamp(v, -1584.0, 1584.0), 1.0) : 1.0; }
+double clamp_size(double v) {
+  return std::isfinite(v) ? std::max(std::clamp(v, -1584.0, 1584.0), 1.0) : 1.0;
+}
 
 double rotation_of(double angle) {
   double r = std::fmod(clamp_position(-angle), 360.0);
@@ -153,11 +169,13 @@ void write_positioned(Writer& w, const Page& page) {
     const double left = clamp_position(b.x0 + (bw - width) * 0.5);
     const double top = clamp_position((page.height - b.y1) + (bh - h) * 0.5);
     const int z = b.size >= big ? -2 : 1;
-    put(p, "<w:r><w:pict><v:rect id=\"Text", number, "\" style=\"position:absolute;margin-left:",
-        detail::fixed3(left), "pt;margin-top:", detail::fixed3(top), "pt;width:", detail::fixed3(width),
+    put(p, "<w:r><w:pict><v:rect id=\"Text", number,
+        "\" style=\"position:absolute;margin-left:", detail::fixed3(left),
+        "pt;margin-top:", detail::fixed3(top), "pt;width:", detail::fixed3(width),
         "pt;height:", detail::fixed3(h), "pt;rotation:", detail::fixed3(rotation), ";z-index:", z,
         ";mso-position-horizontal-relative:page;mso-position-vertical-relative:page\" filled=\"f\" "
-        "stroked=\"f\"><v:textbox inset=\"0,0,0,0\" style=\"mso-fit-shape-to-text:t\"><w:txbxContent><w:p>"
+        "stroked=\"f\"><v:textbox inset=\"0,0,0,0\" "
+        "style=\"mso-fit-shape-to-text:t\"><w:txbxContent><w:p>"
         "<w:pPr><w:spacing w:before=\"0\" w:after=\"0\"/></w:pPr>",
         run_xml(b.text, b.size, b.bold, b.italic, b.color),
         "</w:p></w:txbxContent></v:textbox><w10:wrap type=\"none\"/></v:rect></w:pict></w:r>");
@@ -168,8 +186,9 @@ void write_positioned(Writer& w, const Page& page) {
     const double left = clamp_position((image.x0 + image.x1 - iw) * 0.5);
     const double top = clamp_position(page.height - (image.y0 + image.y1 + ih) * 0.5);
     const auto n = w.add_media(image);
-    put(p, "<w:r><w:pict><v:rect id=\"Image", number, "\" style=\"position:absolute;margin-left:",
-        detail::fixed3(left), "pt;margin-top:", detail::fixed3(top), "pt;width:", detail::fixed3(iw),
+    put(p, "<w:r><w:pict><v:rect id=\"Image", number,
+        "\" style=\"position:absolute;margin-left:", detail::fixed3(left),
+        "pt;margin-top:", detail::fixed3(top), "pt;width:", detail::fixed3(iw),
         "pt;height:", detail::fixed3(ih), "pt;rotation:", detail::fixed3(rotation_of(image.angle)),
         ";z-index:-1;mso-position-horizontal-relative:page;mso-position-vertical-relative:page\" "
         "stroked=\"f\"><v:imagedata r:id=\"rIdImg",
@@ -184,7 +203,8 @@ void write_table(std::string& out, const Table& table) {
   std::vector<std::int64_t> grid(n);
   for (std::size_t i = 0; i < n; ++i) {
     const double next = i + 1 < n ? table.columns[i + 1] : table.x1;
-    grid[i] = std::clamp<std::int64_t>(detail::round_i64(std::max(next - table.columns[i], 20.0) * 20), 60, 31680);
+    grid[i] = std::clamp<std::int64_t>(
+        detail::round_i64(std::max(next - table.columns[i], 20.0) * 20), 60, 31680);
   }
   out += "<w:tbl><w:tblPr><w:tblW w:w=\"0\" w:type=\"auto\"/><w:tblBorders>";
   for (const char* side : {"top", "left", "bottom", "right", "insideH", "insideV"})
@@ -200,10 +220,12 @@ void write_table(std::string& out, const Table& table) {
       for (std::uint64_t c = start; c < start + cell.span && c < n; ++c) width += grid[c];
       put(out, "<w:tc><w:tcPr><w:tcW w:w=\"", width, "\" w:type=\"dxa\"/>");
       if (cell.span >= 2) put(out, "<w:gridSpan w:val=\"", cell.span, "\"/>");
-      put(out, "</w:tcPr><w:p>", run_xml(cell.text, cell.size, cell.bold, cell.italic, cell.color), "</w:p></w:tc>");
+      put(out, "</w:tcPr><w:p>", run_xml(cell.text, cell.size, cell.bold, cell.italic, cell.color),
+          "</w:p></w:tc>");
       start += cell.span;
     }
-    for (std::uint64_t c = start; c < n; ++c) out += "<w:tc><w:tcPr><w:tcW w:w=\"0\" w:type=\"auto\"/></w:tcPr><w:p/></w:tc>";
+    for (std::uint64_t c = start; c < n; ++c)
+      out += "<w:tc><w:tcPr><w:tcW w:w=\"0\" w:type=\"auto\"/></w:tcPr><w:p/></w:tc>";
     out += "</w:tr>";
   }
   out += "</w:tbl>";
@@ -231,17 +253,21 @@ bool write_flow(Writer& w, const Page& page) {
       const Image& image = *picture->image;
       const double iw = std::max(image.x1 - image.x0, 1.0), ih = std::max(image.y1 - image.y0, 1.0);
       const double scale = std::min(usable / iw, 1.0);
-      const auto cx = detail::trunc_i64(iw * scale * 12700), cy = detail::trunc_i64(ih * scale * 12700);
+      const auto cx = detail::trunc_i64(iw * scale * 12700),
+                 cy = detail::trunc_i64(ih * scale * 12700);
       const auto n = w.add_media(image);
-      put(w.body, "<w:p><w:r><w:drawing><wp:inline><wp:extent cx=\"", cx, "\" cy=\"", cy, "\"/><wp:docPr id=\"", n,
-          "\" name=\"Picture ", n, "\"/><a:graphic xmlns:a=\"", ooxml::kDrawingMain, "\"><a:graphicData uri=\"",
-          ooxml::kDrawingPicture, "\"><pic:pic xmlns:pic=\"", ooxml::kDrawingPicture,
-          "\"><pic:nvPicPr><pic:cNvPr id=\"", n, "\" name=\"", esc(w.media.back().name),
+      put(w.body, "<w:p><w:r><w:drawing><wp:inline><wp:extent cx=\"", cx, "\" cy=\"", cy,
+          "\"/><wp:docPr id=\"", n, "\" name=\"Picture ", n, "\"/><a:graphic xmlns:a=\"",
+          ooxml::kDrawingMain, "\"><a:graphicData uri=\"", ooxml::kDrawingPicture,
+          "\"><pic:pic xmlns:pic=\"", ooxml::kDrawingPicture, "\"><pic:nvPicPr><pic:cNvPr id=\"", n,
+          "\" name=\"", esc(w.media.back().name),
           "\"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip r:embed=\"rIdImg", n,
-          "\"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill><pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/>"
+          "\"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill><pic:spPr><a:xfrm><a:off x=\"0\" "
+          "y=\"0\"/>"
           "<a:ext cx=\"",
           cx, "\" cy=\"", cy,
-          "\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></pic:spPr></pic:pic></a:graphicData>"
+          "\"/></a:xfrm><a:prstGeom "
+          "prst=\"rect\"><a:avLst/></a:prstGeom></pic:spPr></pic:pic></a:graphicData>"
           "</a:graphic></wp:inline></w:drawing></w:r></w:p>");
     } else {
       w.body += "<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>";
@@ -258,16 +284,52 @@ std::string section(double width, double height) {
   const auto s = std::min<std::int64_t>(w / 8, 1440), t = std::min<std::int64_t>(h / 8, 1440);
   const auto f = t / 2;
   std::string out;
-  put(out, "<w:sectPr><w:type w:val=\"nextPage\"/><w:pgSz w:w=\"", w, "\" w:h=\"", h, "\"/><w:pgMar w:top=\"", t,
-      "\" w:right=\"", s, "\" w:bottom=\"", t, "\" w:left=\"", s, "\" w:header=\"", f, "\" w:footer=\"", f,
-      "\" w:gutter=\"0\"/></w:sectPr>");
+  put(out, "<w:sectPr><w:type w:val=\"nextPage\"/><w:pgSz w:w=\"", w, "\" w:h=\"", h,
+      "\"/><w:pgMar w:top=\"", t, "\" w:right=\"", s, "\" w:bottom=\"", t, "\" w:left=\"", s,
+      "\" w:header=\"", f, "\" w:footer=\"", f, "\" w:gutter=\"0\"/></w:sectPr>");
   return out;
 }
 
 std::vector<std::uint8_t> docx(std::span<const Page> pages, std::string_view title) {
+  using namespace ooxml;
+  zip::Zip archive;
+  std::string part(kDeclaration);
+  put(part, "<Types xmlns=\"", kContentTypes,
+      "\"><Default Extension=\"rels\" "
+      "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+      "<Default Extension=\"xml\" ContentType=\"application/xml\"/><Default Extension=\"png\" "
+      "ContentType=\"image/png\"/><Default Extension=\"jpg\" ContentType=\"image/jpeg\"/><Override "
+      "PartName=\"/word/document.xml\" "
+      "ContentType=\"application/"
+      "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
+      "<Override PartName=\"/word/styles.xml\" "
+      "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml\"/"
+      "><Override "
+      "PartName=\"/docProps/core.xml\" "
+      "ContentType=\"application/vnd.openxmlformats-package.core-properties+xml\"/>"
+      "</Types>");
+  archive.add("[Content_Types].xml", part, true);
+
+  part = kDeclaration;
+  put(part, "<Relationships xmlns=\"", kPackageRelationships,
+      "\"><Relationship Id=\"rId1\" Type=\"", rel("officeDocument"),
+      "\" Target=\"word/document.xml\"/><Relationship Id=\"rId2\" Type=\"", kRelCoreProperties,
+      "\" Target=\"docProps/core.xml\"/></Relationships>");
+  archive.add("_rels/.rels", part, true);
+
+  archive.add("docProps/core.xml", core_xml(esc(title)), true);
+
+  // The body goes into the archive a page at a time, so the whole document's text is never
+  // held at once.
+  archive.begin("word/document.xml", true);
+  part = kDeclaration;
+  put(part, "<w:document xmlns:w=\"", kWordMain, "\" xmlns:r=\"", kRelationships, "\" xmlns:wp=\"",
+      kWordDrawing, "\" xmlns:v=\"", kVml, "\" xmlns:w10=\"", kWordVml, "\"><w:body>");
+  archive.write(part);
   Writer w;
   for (std::size_t k = 0; k < pages.size(); ++k) {
     const Page& page = pages[k];
+    w.body.clear();
     bool ends_with_table = false;
     if (positioned(page))
       write_positioned(w, page);
@@ -277,61 +339,41 @@ std::vector<std::uint8_t> docx(std::span<const Page> pages, std::string_view tit
       put(w.body, "<w:p>", kTightParagraph, section(page.width, page.height), "</w:pPr></w:p>");
     } else {
       if (ends_with_table || (page.blocks.empty() && page.images.empty()))
-        w.body += "<w:p><w:pPr><w:spacing w:after=\"0\" w:line=\"20\" w:lineRule=\"exact\"/></w:pPr></w:p>";
+        w.body +=
+            "<w:p><w:pPr><w:spacing w:after=\"0\" w:line=\"20\" "
+            "w:lineRule=\"exact\"/></w:pPr></w:p>";
       w.body += section(page.width, page.height);
     }
+    archive.write(w.body);
   }
-
-  using namespace ooxml;
-  zip::Zip archive;
-  std::string part(kDeclaration);
-  put(part, "<Types xmlns=\"", kContentTypes,
-      "\"><Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-      "<Default Extension=\"xml\" ContentType=\"application/xml\"/><Default Extension=\"png\" "
-      "ContentType=\"image/png\"/><Default Extension=\"jpg\" ContentType=\"image/jpeg\"/><Override "
-      "PartName=\"/word/document.xml\" "
-      "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
-      "<Override PartName=\"/word/styles.xml\" "
-      "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml\"/><Override "
-      "PartName=\"/docProps/core.xml\" ContentType=\"application/vnd.openxmlformats-package.core-properties+xml\"/>"
-      "</Types>");
-  archive.add("[Content_Types].xml", bytes(part), true);
-
-  part = kDeclaration;
-  put(part, "<Relationships xmlns=\"", kPackageRelationships, "\"><Relationship Id=\"rId1\" Type=\"",
-      rel("officeDocument"), "\" Target=\"word/document.xml\"/><Relationship Id=\"rId2\" Type=\"",
-      kRelCoreProperties, "\" Target=\"docProps/core.xml\"/></Relationships>");
-  archive.add("_rels/.rels", bytes(part), true);
-
-  archive.add("docProps/core.xml", bytes(core_xml(esc(title))), true);
-
-  part = kDeclaration;
-  put(part, "<w:document xmlns:w=\"", kWordMain, "\" xmlns:r=\"", kRelationships, "\" xmlns:wp=\"", kWordDrawing,
-      "\" xmlns:v=\"", kVml, "\" xmlns:w10=\"", kWordVml, "\"><w:body>");
-  part += w.body;
-  part += "</w:body></w:document>";
-  w.body = {};
-  archive.add("word/document.xml", bytes(part), true);
+  archive.write(std::string_view("</w:body></w:document>"));
+  archive.end();
 
   part = kDeclaration;
   put(part, "<w:styles xmlns:w=\"", kWordMain,
-      "\"><w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/><w:pPr>"
-      "<w:spacing w:after=\"120\"/></w:pPr></w:style><w:style w:type=\"paragraph\" w:styleId=\"Heading1\">"
-      "<w:name w:val=\"heading 1\"/><w:basedOn w:val=\"Normal\"/><w:next w:val=\"Normal\"/><w:pPr><w:keepNext/>"
-      "<w:spacing w:before=\"240\"/><w:outlineLvl w:val=\"0\"/></w:pPr><w:rPr><w:b/></w:rPr></w:style>"
-      "<w:style w:type=\"paragraph\" w:styleId=\"Heading2\"><w:name w:val=\"heading 2\"/><w:basedOn "
-      "w:val=\"Normal\"/><w:next w:val=\"Normal\"/><w:pPr><w:keepNext/><w:spacing w:before=\"200\"/>"
+      "\"><w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name "
+      "w:val=\"Normal\"/><w:pPr>"
+      "<w:spacing w:after=\"120\"/></w:pPr></w:style><w:style w:type=\"paragraph\" "
+      "w:styleId=\"Heading1\">"
+      "<w:name w:val=\"heading 1\"/><w:basedOn w:val=\"Normal\"/><w:next "
+      "w:val=\"Normal\"/><w:pPr><w:keepNext/>"
+      "<w:spacing w:before=\"240\"/><w:outlineLvl "
+      "w:val=\"0\"/></w:pPr><w:rPr><w:b/></w:rPr></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"Heading2\"><w:name w:val=\"heading "
+      "2\"/><w:basedOn "
+      "w:val=\"Normal\"/><w:next w:val=\"Normal\"/><w:pPr><w:keepNext/><w:spacing "
+      "w:before=\"200\"/>"
       "<w:outlineLvl w:val=\"1\"/></w:pPr><w:rPr><w:b/></w:rPr></w:style></w:styles>");
-  archive.add("word/styles.xml", bytes(part), true);
+  archive.add("word/styles.xml", part, true);
 
   part = kDeclaration;
-  put(part, "<Relationships xmlns=\"", kPackageRelationships, "\"><Relationship Id=\"rIdStyles\" Type=\"",
-      rel("styles"), "\" Target=\"styles.xml\"/>");
+  put(part, "<Relationships xmlns=\"", kPackageRelationships,
+      "\"><Relationship Id=\"rIdStyles\" Type=\"", rel("styles"), "\" Target=\"styles.xml\"/>");
   for (std::size_t n = 0; n < w.media.size(); ++n)
     put(part, "<Relationship Id=\"rIdImg", n + 1, "\" Type=\"", rel("image"), "\" Target=\"media/",
         esc(w.media[n].name), "\"/>");
   part += "</Relationships>";
-  archive.add("word/_rels/document.xml.rels", bytes(part), true);
+  archive.add("word/_rels/document.xml.rels", part, true);
 
   for (const auto& m : w.media) archive.add("word/media/" + m.name, m.image->data, false);
   return std::move(archive).finish();

@@ -5,6 +5,7 @@
 
 #include "folium/export/model.hpp"
 #include "numbers.hpp"
+#include "page_items.hpp"
 
 namespace folium_export {
 
@@ -51,34 +52,37 @@ struct Keyed {
 
 }  // namespace
 
+void detail::page_items(const Page& page, double body, std::vector<Item>& out) {
+  auto found = tables(page.blocks);
+  std::vector<Keyed> entries;
+  entries.reserve(page.blocks.size() + found.tables.size() + page.images.size());
+  for (std::size_t b = 0; b < page.blocks.size(); ++b) {
+    if (b < found.used.size() && found.used[b]) continue;
+    const auto& block = page.blocks[b];
+    entries.push_back({detail::total_key(block.y1), detail::total_key(block.x0),
+                       Item{Item::Text{&block, heading_level(block, body)}}});
+  }
+  for (auto& table : found.tables) {
+    const auto top = detail::total_key(table.y1);
+    const auto left = detail::total_key(table.x0);
+    entries.push_back({top, left, Item{Item::Table{std::move(table)}}});
+  }
+  for (const auto& image : page.images)
+    entries.push_back(
+        {detail::total_key(image.y1), detail::total_key(image.x0), Item{Item::Image{&image}}});
+  std::stable_sort(entries.begin(), entries.end(), [](const Keyed& a, const Keyed& b) {
+    if (a.top != b.top) return a.top > b.top;
+    return a.left < b.left;
+  });
+  for (auto& entry : entries) out.push_back(std::move(entry.item));
+}
+
 std::vector<Item> items(std::span<const Page> pages) {
   const double body = body_size(pages);
   std::vector<Item> out;
   for (std::size_t j = 0; j < pages.size(); ++j) {
-    const auto& page = pages[j];
     if (j > 0) out.push_back(Item{Item::PageBreak{}});
-    auto found = tables(page.blocks);
-    std::vector<Keyed> entries;
-    entries.reserve(page.blocks.size() + found.tables.size() + page.images.size());
-    for (std::size_t b = 0; b < page.blocks.size(); ++b) {
-      if (b < found.used.size() && found.used[b]) continue;
-      const auto& block = page.blocks[b];
-      entries.push_back({detail::total_key(block.y1), detail::total_key(block.x0),
-                         Item{Item::Text{&block, heading_level(block, body)}}});
-    }
-    for (auto& table : found.tables) {
-      const auto top = detail::total_key(table.y1);
-      const auto left = detail::total_key(table.x0);
-      entries.push_back({top, left, Item{Item::Table{std::move(table)}}});
-    }
-    for (const auto& image : page.images)
-      entries.push_back({detail::total_key(image.y1), detail::total_key(image.x0),
-                         Item{Item::Image{&image}}});
-    std::stable_sort(entries.begin(), entries.end(), [](const Keyed& a, const Keyed& b) {
-      if (a.top != b.top) return a.top > b.top;
-      return a.left < b.left;
-    });
-    for (auto& entry : entries) out.push_back(std::move(entry.item));
+    detail::page_items(pages[j], body, out);
   }
   return out;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 namespace folium_export::detail {
 
@@ -34,7 +35,8 @@ inline std::int64_t trunc_i64(double v) {
 inline std::int64_t sat_add(std::int64_t a, std::int64_t b) {
   std::int64_t r = 0;
   if (__builtin_add_overflow(a, b, &r))
-    return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+    return b > 0 ? std::numeric_limits<std::int64_t>::max()
+                 : std::numeric_limits<std::int64_t>::min();
   return r;
 }
 
@@ -135,14 +137,20 @@ inline void append_utf8(std::string& out, char32_t cp) {
 
 namespace folium_export::detail {
 
-// Appends each piece to out; numbers are written as decimal integers.
-inline void put(std::string&) {}
-template <class First, class... Rest>
-void put(std::string& out, const First& first, const Rest&... rest) {
-  if constexpr (std::is_integral_v<First> && !std::is_same_v<First, char>)
-    out += decimal(static_cast<std::int64_t>(first));
+inline void append(std::string& out, std::string_view piece) { out += piece; }
+inline void append(std::vector<std::uint8_t>& out, std::string_view piece) {
+  out.insert(out.end(), piece.begin(), piece.end());
+}
+
+// Appends each piece to out (a text or a byte list); numbers are written as decimal integers.
+template <class Out>
+void put(Out&) {}
+template <class Out, class First, class... Rest>
+void put(Out& out, const First& first, const Rest&... rest) {
+  if constexpr (std::is_integral_v<First>)
+    append(out, decimal(static_cast<std::int64_t>(first)));
   else
-    out += first;
+    append(out, std::string_view(first));
   put(out, rest...);
 }
 

@@ -12,17 +12,22 @@ namespace folium_export::ooxml {
 inline constexpr std::string_view kDeclaration =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
 
-inline constexpr std::string_view kWordMain = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+inline constexpr std::string_view kWordMain =
+    "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 inline constexpr std::string_view kRelationships =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 inline constexpr std::string_view kWordDrawing =
     "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing";
-inline constexpr std::string_view kDrawingMain = "http://schemas.openxmlformats.org/drawingml/2006/main";
-inline constexpr std::string_view kDrawingPicture = "http://schemas.openxmlformats.org/drawingml/2006/picture";
-inline constexpr std::string_view kDrawingTable = "http://schemas.openxmlformats.org/drawingml/2006/table";
+inline constexpr std::string_view kDrawingMain =
+    "http://schemas.openxmlformats.org/drawingml/2006/main";
+inline constexpr std::string_view kDrawingPicture =
+    "http://schemas.openxmlformats.org/drawingml/2006/picture";
+inline constexpr std::string_view kDrawingTable =
+    "http://schemas.openxmlformats.org/drawingml/2006/table";
 inline constexpr std::string_view kPresentationMain =
     "http://schemas.openxmlformats.org/presentationml/2006/main";
-inline constexpr std::string_view kContentTypes = "http://schemas.openxmlformats.org/package/2006/content-types";
+inline constexpr std::string_view kContentTypes =
+    "http://schemas.openxmlformats.org/package/2006/content-types";
 inline constexpr std::string_view kPackageRelationships =
     "http://schemas.openxmlformats.org/package/2006/relationships";
 inline constexpr std::string_view kCoreProperties =

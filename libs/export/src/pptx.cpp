@@ -17,7 +17,8 @@ using detail::put;
 std::string run_drawingml(std::string_view text, double size, bool bold, bool italic,
                           const std::array<double, 3>& color) {
   const std::int64_t sz =
-      std::isfinite(size) ? std::clamp<std::int64_t>(detail::round_i64(size * 100), 100, 400'000) : 1200;
+      std::isfinite(size) ? std::clamp<std::int64_t>(detail::round_i64(size * 100), 100, 400'000)
+                          : 1200;
   std::string out;
   put(out, "<a:r><a:rPr sz=\"", sz, "\"");
   if (bold) out += " b=\"1\"";
@@ -48,19 +49,23 @@ std::int64_t slide_length(double points, std::int64_t fallback) {
 }
 
 constexpr std::string_view kRootGroup =
-    "<p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr><p:grpSpPr><a:xfrm>"
-    "<a:off x=\"0\" y=\"0\"/><a:ext cx=\"0\" cy=\"0\"/><a:chOff x=\"0\" y=\"0\"/><a:chExt cx=\"0\" cy=\"0\"/>"
+    "<p:nvGrpSpPr><p:cNvPr id=\"1\" "
+    "name=\"\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr><p:grpSpPr><a:xfrm>"
+    "<a:off x=\"0\" y=\"0\"/><a:ext cx=\"0\" cy=\"0\"/><a:chOff x=\"0\" y=\"0\"/><a:chExt cx=\"0\" "
+    "cy=\"0\"/>"
     "</a:xfrm></p:grpSpPr>";
 
 std::string namespaces() {
   std::string out;
-  put(out, " xmlns:a=\"", ooxml::kDrawingMain, "\" xmlns:r=\"", ooxml::kRelationships, "\" xmlns:p=\"",
-      ooxml::kPresentationMain, "\"");
+  put(out, " xmlns:a=\"", ooxml::kDrawingMain, "\" xmlns:r=\"", ooxml::kRelationships,
+      "\" xmlns:p=\"", ooxml::kPresentationMain, "\"");
   return out;
 }
 
-void xfrm(std::string& out, std::string_view tag, std::int64_t x, std::int64_t y, std::int64_t cx, std::int64_t cy) {
-  put(out, "<", tag, "><a:off x=\"", x, "\" y=\"", y, "\"/><a:ext cx=\"", cx, "\" cy=\"", cy, "\"/></", tag, ">");
+void xfrm(std::string& out, std::string_view tag, std::int64_t x, std::int64_t y, std::int64_t cx,
+          std::int64_t cy) {
+  put(out, "<", tag, "><a:off x=\"", x, "\" y=\"", y, "\"/><a:ext cx=\"", cx, "\" cy=\"", cy,
+      "\"/></", tag, ">");
 }
 
 struct Frame {
@@ -81,8 +86,9 @@ struct Slide {
     put(shapes, "<p:sp><p:nvSpPr><p:cNvPr id=\"", id, "\" name=\"", name, " ", id,
         "\"/><p:cNvSpPr txBox=\"1\"/><p:nvPr/></p:nvSpPr><p:spPr>");
     xfrm(shapes, "a:xfrm", frame.margin_x, cursor, frame.content, cy);
-    put(shapes, "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:noFill/></p:spPr><p:txBody>"
-                "<a:bodyPr wrap=\"square\" rtlCol=\"0\"><a:spAutoFit/></a:bodyPr><a:lstStyle/>",
+    put(shapes,
+        "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:noFill/></p:spPr><p:txBody>"
+        "<a:bodyPr wrap=\"square\" rtlCol=\"0\"><a:spAutoFit/></a:bodyPr><a:lstStyle/>",
         paragraphs, "</p:txBody></p:sp>");
     ++id;
   }
@@ -93,7 +99,8 @@ struct Slide {
     const auto file = detail::media_name(n, image.ext);
     ++local_pictures;
     const auto rid = "rIdImg" + detail::decimal(static_cast<std::int64_t>(local_pictures));
-    put(rels, "<Relationship Id=\"", rid, "\" Type=\"", ooxml::rel("image"), "\" Target=\"../media/", file, "\"/>");
+    put(rels, "<Relationship Id=\"", rid, "\" Type=\"", ooxml::rel("image"),
+        "\" Target=\"../media/", file, "\"/>");
     media.emplace_back(file, rid);
     const double w = std::max(1.0, image.x1 - image.x0), h = std::max(1.0, image.y1 - image.y0);
     const double s = std::min(static_cast<double>(frame.content) / 12700.0 / w, 1.0);
@@ -101,7 +108,8 @@ struct Slide {
     const auto cy = emu(h * s);
     const auto x = frame.margin_x + (frame.content - cx) / 2;
     put(shapes, "<p:pic><p:nvPicPr><p:cNvPr id=\"", id, "\" name=\"Picture ", id,
-        "\"/><p:cNvPicPr><a:picLocks noChangeAspect=\"1\"/></p:cNvPicPr><p:nvPr/></p:nvPicPr><p:blipFill>"
+        "\"/><p:cNvPicPr><a:picLocks "
+        "noChangeAspect=\"1\"/></p:cNvPicPr><p:nvPr/></p:nvPicPr><p:blipFill>"
         "<a:blip r:embed=\"",
         rid, "\"/><a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr>");
     xfrm(shapes, "a:xfrm", x, cursor, cx, cy);
@@ -119,7 +127,8 @@ struct Slide {
       widths[i] = std::max(20.0, next - t.columns[i]);
       total += widths[i];
     }
-    const double s = total > 0 ? std::min(static_cast<double>(frame.content) / (total * 12700.0), 1.0) : 1.0;
+    const double s =
+        total > 0 ? std::min(static_cast<double>(frame.content) / (total * 12700.0), 1.0) : 1.0;
     std::vector<std::int64_t> grid(n);
     std::int64_t cx = 0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -135,13 +144,15 @@ struct Slide {
         "\"/><p:cNvGraphicFramePr><a:graphicFrameLocks noGrp=\"1\"/></p:cNvGraphicFramePr><p:nvPr/>"
         "</p:nvGraphicFramePr>");
     xfrm(shapes, "p:xfrm", frame.margin_x, cursor, cx, cy);
-    put(shapes, "<a:graphic><a:graphicData uri=\"", ooxml::kDrawingTable, "\"><a:tbl><a:tblPr/><a:tblGrid>");
+    put(shapes, "<a:graphic><a:graphicData uri=\"", ooxml::kDrawingTable,
+        "\"><a:tbl><a:tblPr/><a:tblGrid>");
     for (const auto g : grid) put(shapes, "<a:gridCol w=\"", g, "\"/>");
     shapes += "</a:tblGrid>";
     // Every cell carries the same thin grey border.
     std::string props = "<a:tcPr>";
     for (const char* side : {"lnL", "lnR", "lnT", "lnB"})
-      put(props, "<a:", side, " w=\"12700\" cmpd=\"sng\"><a:solidFill><a:srgbClr val=\"999999\"/></a:solidFill></a:",
+      put(props, "<a:", side,
+          " w=\"12700\" cmpd=\"sng\"><a:solidFill><a:srgbClr val=\"999999\"/></a:solidFill></a:",
           side, ">");
     props += "</a:tcPr>";
     const std::string empty_body = "<a:txBody><a:bodyPr/><a:lstStyle/><a:p/></a:txBody>";
@@ -153,9 +164,10 @@ struct Slide {
         shapes += "<a:tc";
         if (span >= 2) put(shapes, " gridSpan=\"", span, "\"");
         put(shapes, "><a:txBody><a:bodyPr/><a:lstStyle/><a:p>",
-            run_drawingml(cell.text, cell.size, cell.bold, cell.italic, cell.color), "</a:p></a:txBody>", props,
-            "</a:tc>");
-        for (std::uint64_t k = 1; k < span; ++k) put(shapes, "<a:tc hMerge=\"1\">", empty_body, props, "</a:tc>");
+            run_drawingml(cell.text, cell.size, cell.bold, cell.italic, cell.color),
+            "</a:p></a:txBody>", props, "</a:tc>");
+        for (std::uint64_t k = 1; k < span; ++k)
+          put(shapes, "<a:tc hMerge=\"1\">", empty_body, props, "</a:tc>");
         used += span;
       }
       for (; used < n; ++used) put(shapes, "<a:tc>", empty_body, props, "</a:tc>");
@@ -174,24 +186,28 @@ struct BodyEntry {
   const Image* image = nullptr;
 };
 
-std::pair<std::string, std::string> write_slide(const Page& page, const Frame& frame,
-                                                std::vector<std::pair<std::string, std::string>>& media,
-                                                std::vector<const Image*>& pictures) {
+std::pair<std::string, std::string> write_slide(
+    const Page& page, const Frame& frame, std::vector<std::pair<std::string, std::string>>& media,
+    std::vector<const Image*>& pictures) {
   const auto found = tables(page.blocks);
   const auto used = [&](std::size_t i) { return i < found.used.size() && found.used[i]; };
   std::optional<std::size_t> title;
   for (std::size_t i = 0; i < page.blocks.size(); ++i) {
     if (used(i) || detail::trim(page.blocks[i].text).empty()) continue;
-    if (!title || detail::total_key(page.blocks[i].size) >= detail::total_key(page.blocks[*title].size)) title = i;
+    if (!title ||
+        detail::total_key(page.blocks[i].size) >= detail::total_key(page.blocks[*title].size))
+      title = i;
   }
   std::vector<BodyEntry> body;
   for (std::size_t i = 0; i < page.blocks.size(); ++i)
     if (!used(i) && i != title)
-      body.push_back({detail::total_key(page.blocks[i].y1), detail::total_key(page.blocks[i].x0), &page.blocks[i]});
+      body.push_back({detail::total_key(page.blocks[i].y1), detail::total_key(page.blocks[i].x0),
+                      &page.blocks[i]});
   for (const auto& t : found.tables)
     body.push_back({detail::total_key(t.y1), detail::total_key(t.x0), nullptr, &t});
   for (const auto& image : page.images)
-    body.push_back({detail::total_key(image.y1), detail::total_key(image.x0), nullptr, nullptr, &image});
+    body.push_back(
+        {detail::total_key(image.y1), detail::total_key(image.x0), nullptr, nullptr, &image});
   std::stable_sort(body.begin(), body.end(), [](const BodyEntry& a, const BodyEntry& b) {
     if (a.top != b.top) return a.top > b.top;
     return a.left < b.left;
@@ -201,7 +217,8 @@ std::pair<std::string, std::string> write_slide(const Page& page, const Frame& f
   if (title) {
     const Block& b = page.blocks[*title];
     const auto height = emu(std::max(36.0, b.size * 1.5));
-    slide.text_box("Title", height, "<a:p>" + run_drawingml(b.text, b.size, b.bold, b.italic, b.color) + "</a:p>");
+    slide.text_box("Title", height,
+                   "<a:p>" + run_drawingml(b.text, b.size, b.bold, b.italic, b.color) + "</a:p>");
     slide.cursor = detail::sat_add(slide.cursor, detail::sat_add(height, 228'600));
   }
   for (std::size_t i = 0; i < body.size();) {
@@ -210,7 +227,8 @@ std::pair<std::string, std::string> write_slide(const Page& page, const Frame& f
       double points = 0;
       for (; i < body.size() && body[i].block; ++i) {
         const Block& b = *body[i].block;
-        put(paragraphs, "<a:p>", run_drawingml(b.text, b.size, b.bold, b.italic, b.color), "</a:p>");
+        put(paragraphs, "<a:p>", run_drawingml(b.text, b.size, b.bold, b.italic, b.color),
+            "</a:p>");
         const double lines = std::max(std::ceil(static_cast<double>(b.text.size()) / 60.0), 1.0);
         points += lines * std::max(10.0, b.size) * 1.3 + 6;
       }
@@ -230,26 +248,32 @@ std::pair<std::string, std::string> write_slide(const Page& page, const Frame& f
   put(xml, "<p:sld", namespaces(), "><p:cSld><p:spTree>", kRootGroup, slide.shapes,
       "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:sld>");
   std::string rels(ooxml::kDeclaration);
-  put(rels, "<Relationships xmlns=\"", ooxml::kPackageRelationships, "\"><Relationship Id=\"rIdLayout\" Type=\"",
-      ooxml::rel("slideLayout"), "\" Target=\"../slideLayouts/slideLayout1.xml\"/>", slide.rels, "</Relationships>");
+  put(rels, "<Relationships xmlns=\"", ooxml::kPackageRelationships,
+      "\"><Relationship Id=\"rIdLayout\" Type=\"", ooxml::rel("slideLayout"),
+      "\" Target=\"../slideLayouts/slideLayout1.xml\"/>", slide.rels, "</Relationships>");
   return {std::move(xml), std::move(rels)};
 }
 
 std::string theme() {
   std::string s(ooxml::kDeclaration);
   put(s, "<a:theme xmlns:a=\"", ooxml::kDrawingMain,
-      "\" name=\"Office Theme\"><a:themeElements><a:clrScheme name=\"Office\"><a:dk1><a:sysClr val=\"windowText\" "
+      "\" name=\"Office Theme\"><a:themeElements><a:clrScheme name=\"Office\"><a:dk1><a:sysClr "
+      "val=\"windowText\" "
       "lastClr=\"000000\"/></a:dk1><a:lt1><a:sysClr val=\"window\" lastClr=\"FFFFFF\"/></a:lt1>");
   const std::pair<const char*, const char*> colours[] = {
       {"dk2", "1F497D"},     {"lt2", "EEECE1"},     {"accent1", "4F81BD"}, {"accent2", "C0504D"},
       {"accent3", "9BBB59"}, {"accent4", "8064A2"}, {"accent5", "4BACC6"}, {"accent6", "F79646"},
       {"hlink", "0000FF"},   {"folHlink", "800080"}};
-  for (const auto& [name, rgb] : colours) put(s, "<a:", name, "><a:srgbClr val=\"", rgb, "\"/></a:", name, ">");
+  for (const auto& [name, rgb] : colours)
+    put(s, "<a:", name, "><a:srgbClr val=\"", rgb, "\"/></a:", name, ">");
   s += "</a:clrScheme><a:fontScheme name=\"Office\">";
   for (const char* font : {"majorFont", "minorFont"})
-    put(s, "<a:", font, "><a:latin typeface=\"Calibri\"/><a:ea typeface=\"\"/><a:cs typeface=\"\"/></a:", font, ">");
+    put(s, "<a:", font,
+        "><a:latin typeface=\"Calibri\"/><a:ea typeface=\"\"/><a:cs typeface=\"\"/></a:", font,
+        ">");
   const std::string fill = "<a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill>";
-  put(s, "</a:fontScheme><a:fmtScheme name=\"Office\"><a:fillStyleLst>", fill, fill, fill, "</a:fillStyleLst><a:lnStyleLst>");
+  put(s, "</a:fontScheme><a:fmtScheme name=\"Office\"><a:fillStyleLst>", fill, fill, fill,
+      "</a:fillStyleLst><a:lnStyleLst>");
   for (const char* w : {"9525", "25400", "38100"}) put(s, "<a:ln w=\"", w, "\">", fill, "</a:ln>");
   s += "</a:lnStyleLst><a:effectStyleLst>";
   for (int k = 0; k < 3; ++k) s += "<a:effectStyle><a:effectLst/></a:effectStyle>";
@@ -272,87 +296,101 @@ std::vector<std::uint8_t> pptx(std::span<const Page> pages, std::string_view tit
 
   std::vector<std::pair<std::string, std::string>> media;
   std::vector<const Image*> pictures;
-  std::vector<std::pair<std::string, std::string>> slides;
-  if (pages.empty())
-    slides.push_back(write_slide(blank, frame, media, pictures));
-  for (const auto& page : pages) slides.push_back(write_slide(page, frame, media, pictures));
+  const std::size_t slide_count = std::max<std::size_t>(pages.size(), 1);
 
   using namespace ooxml;
   using detail::decimal;
   zip::Zip archive;
   std::string part(kDeclaration);
   put(part, "<Types xmlns=\"", kContentTypes,
-      "\"><Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+      "\"><Default Extension=\"rels\" "
+      "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
       "<Default Extension=\"xml\" ContentType=\"application/xml\"/><Default Extension=\"png\" "
       "ContentType=\"image/png\"/><Default Extension=\"jpg\" ContentType=\"image/jpeg\"/><Default "
       "Extension=\"jpeg\" ContentType=\"image/jpeg\"/><Override PartName=\"/docProps/core.xml\" "
       "ContentType=\"application/vnd.openxmlformats-package.core-properties+xml\"/><Override "
       "PartName=\"/ppt/presentation.xml\" "
-      "ContentType=\"application/vnd.openxmlformats-officedocument.presentationml.presentation.main+xml\"/>"
+      "ContentType=\"application/"
+      "vnd.openxmlformats-officedocument.presentationml.presentation.main+xml\"/>"
       "<Override PartName=\"/ppt/slideMasters/slideMaster1.xml\" "
-      "ContentType=\"application/vnd.openxmlformats-officedocument.presentationml.slideMaster+xml\"/><Override "
+      "ContentType=\"application/"
+      "vnd.openxmlformats-officedocument.presentationml.slideMaster+xml\"/><Override "
       "PartName=\"/ppt/slideLayouts/slideLayout1.xml\" "
-      "ContentType=\"application/vnd.openxmlformats-officedocument.presentationml.slideLayout+xml\"/><Override "
-      "PartName=\"/ppt/theme/theme1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.theme+xml\"/>");
-  for (std::size_t l = 1; l <= slides.size(); ++l)
+      "ContentType=\"application/"
+      "vnd.openxmlformats-officedocument.presentationml.slideLayout+xml\"/><Override "
+      "PartName=\"/ppt/theme/theme1.xml\" "
+      "ContentType=\"application/vnd.openxmlformats-officedocument.theme+xml\"/>");
+  for (std::size_t l = 1; l <= slide_count; ++l)
     put(part, "<Override PartName=\"/ppt/slides/slide", l,
-        ".xml\" ContentType=\"application/vnd.openxmlformats-officedocument.presentationml.slide+xml\"/>");
+        ".xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.presentationml.slide+xml\"/>");
   part += "</Types>";
-  archive.add("[Content_Types].xml", bytes(part), true);
+  archive.add("[Content_Types].xml", part, true);
 
   part = kDeclaration;
-  put(part, "<Relationships xmlns=\"", kPackageRelationships, "\"><Relationship Id=\"rId1\" Type=\"",
-      rel("officeDocument"), "\" Target=\"ppt/presentation.xml\"/><Relationship Id=\"rId2\" Type=\"",
-      kRelCoreProperties, "\" Target=\"docProps/core.xml\"/></Relationships>");
-  archive.add("_rels/.rels", bytes(part), true);
-  archive.add("docProps/core.xml", bytes(core_xml(esc(title))), true);
+  put(part, "<Relationships xmlns=\"", kPackageRelationships,
+      "\"><Relationship Id=\"rId1\" Type=\"", rel("officeDocument"),
+      "\" Target=\"ppt/presentation.xml\"/><Relationship Id=\"rId2\" Type=\"", kRelCoreProperties,
+      "\" Target=\"docProps/core.xml\"/></Relationships>");
+  archive.add("_rels/.rels", part, true);
+  archive.add("docProps/core.xml", core_xml(esc(title)), true);
 
   part = kDeclaration;
   put(part, "<p:presentation", namespaces(),
-      "><p:sldMasterIdLst><p:sldMasterId id=\"2147483648\" r:id=\"rIdMaster1\"/></p:sldMasterIdLst><p:sldIdLst>");
-  for (std::size_t l = 1; l <= slides.size(); ++l) put(part, "<p:sldId id=\"", 255 + l, "\" r:id=\"rIdSld", l, "\"/>");
+      "><p:sldMasterIdLst><p:sldMasterId id=\"2147483648\" "
+      "r:id=\"rIdMaster1\"/></p:sldMasterIdLst><p:sldIdLst>");
+  for (std::size_t l = 1; l <= slide_count; ++l)
+    put(part, "<p:sldId id=\"", 255 + l, "\" r:id=\"rIdSld", l, "\"/>");
   put(part, "</p:sldIdLst><p:sldSz cx=\"", frame.width, "\" cy=\"", frame.height,
       "\"/><p:notesSz cx=\"6858000\" cy=\"9144000\"/></p:presentation>");
-  archive.add("ppt/presentation.xml", bytes(part), true);
+  archive.add("ppt/presentation.xml", part, true);
 
   part = kDeclaration;
-  put(part, "<Relationships xmlns=\"", kPackageRelationships, "\"><Relationship Id=\"rIdMaster1\" Type=\"",
-      rel("slideMaster"), "\" Target=\"slideMasters/slideMaster1.xml\"/>");
-  for (std::size_t l = 1; l <= slides.size(); ++l)
-    put(part, "<Relationship Id=\"rIdSld", l, "\" Type=\"", rel("slide"), "\" Target=\"slides/slide", l, ".xml\"/>");
+  put(part, "<Relationships xmlns=\"", kPackageRelationships,
+      "\"><Relationship Id=\"rIdMaster1\" Type=\"", rel("slideMaster"),
+      "\" Target=\"slideMasters/slideMaster1.xml\"/>");
+  for (std::size_t l = 1; l <= slide_count; ++l)
+    put(part, "<Relationship Id=\"rIdSld", l, "\" Type=\"", rel("slide"),
+        "\" Target=\"slides/slide", l, ".xml\"/>");
   part += "</Relationships>";
-  archive.add("ppt/_rels/presentation.xml.rels", bytes(part), true);
+  archive.add("ppt/_rels/presentation.xml.rels", part, true);
 
   part = kDeclaration;
   put(part, "<p:sldMaster", namespaces(), "><p:cSld><p:spTree>", kRootGroup,
-      "</p:spTree></p:cSld><p:clrMap bg1=\"lt1\" tx1=\"dk1\" bg2=\"lt2\" tx2=\"dk2\" accent1=\"accent1\" "
-      "accent2=\"accent2\" accent3=\"accent3\" accent4=\"accent4\" accent5=\"accent5\" accent6=\"accent6\" "
+      "</p:spTree></p:cSld><p:clrMap bg1=\"lt1\" tx1=\"dk1\" bg2=\"lt2\" tx2=\"dk2\" "
+      "accent1=\"accent1\" "
+      "accent2=\"accent2\" accent3=\"accent3\" accent4=\"accent4\" accent5=\"accent5\" "
+      "accent6=\"accent6\" "
       "hlink=\"hlink\" folHlink=\"folHlink\"/><p:sldLayoutIdLst><p:sldLayoutId id=\"2147483649\" "
       "r:id=\"rIdLayout1\"/></p:sldLayoutIdLst></p:sldMaster>");
-  archive.add("ppt/slideMasters/slideMaster1.xml", bytes(part), true);
+  archive.add("ppt/slideMasters/slideMaster1.xml", part, true);
 
   part = kDeclaration;
-  put(part, "<Relationships xmlns=\"", kPackageRelationships, "\"><Relationship Id=\"rIdLayout1\" Type=\"",
-      rel("slideLayout"), "\" Target=\"../slideLayouts/slideLayout1.xml\"/><Relationship Id=\"rIdTheme1\" Type=\"",
+  put(part, "<Relationships xmlns=\"", kPackageRelationships,
+      "\"><Relationship Id=\"rIdLayout1\" Type=\"", rel("slideLayout"),
+      "\" Target=\"../slideLayouts/slideLayout1.xml\"/><Relationship Id=\"rIdTheme1\" Type=\"",
       rel("theme"), "\" Target=\"../theme/theme1.xml\"/></Relationships>");
-  archive.add("ppt/slideMasters/_rels/slideMaster1.xml.rels", bytes(part), true);
+  archive.add("ppt/slideMasters/_rels/slideMaster1.xml.rels", part, true);
 
   part = kDeclaration;
   put(part, "<p:sldLayout", namespaces(), " type=\"blank\"><p:cSld><p:spTree>", kRootGroup,
       "</p:spTree></p:cSld></p:sldLayout>");
-  archive.add("ppt/slideLayouts/slideLayout1.xml", bytes(part), true);
+  archive.add("ppt/slideLayouts/slideLayout1.xml", part, true);
 
   part = kDeclaration;
-  put(part, "<Relationships xmlns=\"", kPackageRelationships, "\"><Relationship Id=\"rId1\" Type=\"",
-      rel("slideMaster"), "\" Target=\"../slideMasters/slideMaster1.xml\"/></Relationships>");
-  archive.add("ppt/slideLayouts/_rels/slideLayout1.xml.rels", bytes(part), true);
+  put(part, "<Relationships xmlns=\"", kPackageRelationships,
+      "\"><Relationship Id=\"rId1\" Type=\"", rel("slideMaster"),
+      "\" Target=\"../slideMasters/slideMaster1.xml\"/></Relationships>");
+  archive.add("ppt/slideLayouts/_rels/slideLayout1.xml.rels", part, true);
 
-  archive.add("ppt/theme/theme1.xml", bytes(theme()), true);
+  archive.add("ppt/theme/theme1.xml", theme(), true);
 
-  for (std::size_t l = 0; l < slides.size(); ++l) {
+  // Each slide goes into the archive as soon as it is written, so only one is held at a time.
+  for (std::size_t l = 0; l < slide_count; ++l) {
+    const auto slide = write_slide(pages.empty() ? blank : pages[l], frame, media, pictures);
     const auto number = decimal(static_cast<std::int64_t>(l + 1));
-    archive.add("ppt/slides/slide" + number + ".xml", bytes(slides[l].first), true);
-    archive.add("ppt/slides/_rels/slide" + number + ".xml.rels", bytes(slides[l].second), true);
+    archive.add("ppt/slides/slide" + number + ".xml", slide.first, true);
+    archive.add("ppt/slides/_rels/slide" + number + ".xml.rels", slide.second, true);
   }
   for (std::size_t m = 0; m < pictures.size(); ++m)
     archive.add("ppt/media/" + media[m].first, pictures[m]->data, false);

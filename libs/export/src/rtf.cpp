@@ -49,7 +49,8 @@ Rgb rgb_of(const std::array<double, 3>& color) {
   Rgb out{};
   for (std::size_t k = 0; k < 3; ++k)
     out[k] = std::isfinite(color[k])
-                 ? std::clamp<std::int64_t>(detail::round_i64(std::clamp(color[k], 0.0, 1.0) * 255), 0, 255)
+                 ? std::clamp<std::int64_t>(detail::round_i64(std::clamp(color[k], 0.0, 1.0) * 255),
+                                            0, 255)
                  : 0;
   return out;
 }
@@ -61,7 +62,8 @@ struct Colours {
     if (rgb == Rgb{} || std::find(table.begin(), table.end(), rgb) != table.end()) return;
     table.push_back(rgb);
   }
-  std::string prefix(double size, bool bold, bool italic, const std::array<double, 3>& color) const {
+  std::string prefix(double size, bool bold, bool italic,
+                     const std::array<double, 3>& color) const {
     std::string out;
     put(out, "\\fs", detail::round_i64(size * 2));
     if (bold) out += "\\b";
@@ -85,16 +87,25 @@ std::vector<std::uint8_t> rtf(std::span<const Page> pages) {
       for (const auto& row : table->table.rows)
         for (const auto& cell : row) colours.note(cell.color);
   }
-  std::string out = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Helvetica;}}\n";
+  // Written straight into the result, sized from the text it will hold, so that the output
+  // is held once.
+  std::vector<std::uint8_t> out;
+  std::size_t estimate = 64;
+  for (const auto& page : pages)
+    for (const auto& b : page.blocks) estimate += b.text.size() + 32;
+  out.reserve(estimate);
+  put(out, "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Helvetica;}}\n");
   if (!colours.table.empty()) {
-    out += "{\\colortbl;";
-    for (const auto& c : colours.table) put(out, "\\red", c[0], "\\green", c[1], "\\blue", c[2], ";");
-    out += "}\n";
+    put(out, "{\\colortbl;");
+    for (const auto& c : colours.table)
+      put(out, "\\red", c[0], "\\green", c[1], "\\blue", c[2], ";");
+    put(out, "}\n");
   }
   for (const auto& item : stream) {
     if (const auto* text = std::get_if<Item::Text>(&item.value)) {
       const Block& b = *text->block;
-      put(out, "{\\pard", colours.prefix(b.size, b.bold, b.italic, b.color), " ", rtf_text(b.text), "\\par}\n");
+      put(out, "{\\pard", colours.prefix(b.size, b.bold, b.italic, b.color), " ", rtf_text(b.text),
+          "\\par}\n");
     } else if (const auto* entry = std::get_if<Item::Table>(&item.value)) {
       const Table& t = entry->table;
       const std::size_t n = t.columns.size();
@@ -102,7 +113,7 @@ std::vector<std::uint8_t> rtf(std::span<const Page> pages) {
       for (std::size_t k = 0; k < n; ++k)
         bounds[k] = detail::round_i64((k + 1 < n ? t.columns[k + 1] : t.x1) * 20);
       for (const auto& row : t.rows) {
-        out += "\\trowd\\trgaph108";
+        put(out, "\\trowd\\trgaph108");
         std::uint64_t sum = 0;
         for (const auto& cell : row) {
           sum += std::max<std::uint32_t>(cell.span, 1);
@@ -112,14 +123,14 @@ std::vector<std::uint8_t> rtf(std::span<const Page> pages) {
         for (const auto& cell : row)
           put(out, "{\\intbl", colours.prefix(cell.size, cell.bold, cell.italic, cell.color), " ",
               rtf_text(cell.text), "}\\cell");
-        out += "\\row\n";
+        put(out, "\\row\n");
       }
     } else if (std::holds_alternative<Item::PageBreak>(item.value)) {
-      out += "\\page\n";
+      put(out, "\\page\n");
     }
   }
-  out += "}";
-  return {out.begin(), out.end()};
+  put(out, "}");
+  return out;
 }
 
 }  // namespace folium_export

@@ -39,7 +39,8 @@ std::vector<double> merged(std::vector<double> values) {
 // Whether a one-block row belongs to the run as its title line: it starts at one of the
 // run's edges and reaches well past another.
 bool spans_edges(const Block& b, const std::vector<double>& edges) {
-  const bool starts = std::any_of(edges.begin(), edges.end(), [&](double e) { return within(e, b.x0); });
+  const bool starts =
+      std::any_of(edges.begin(), edges.end(), [&](double e) { return within(e, b.x0); });
   const bool crosses = std::any_of(edges.begin(), edges.end(), [&](double e) {
     return b.x0 + kTolerance < e && e < b.x1 - kTolerance;
   });
@@ -207,7 +208,8 @@ Tables tables(const std::vector<Block>& blocks) {
     if (r0 > 0 && rows[r0 - 1].size() == 1 && spans_edges(blocks[rows[r0 - 1][0].block], run_edges))
       candidate.push_back(&rows[r0 - 1]);
     for (std::size_t k = r0; k < r1; ++k) candidate.push_back(&rows[k]);
-    if (r1 < rows.size() && rows[r1].size() == 1 && spans_edges(blocks[rows[r1][0].block], run_edges))
+    if (r1 < rows.size() && rows[r1].size() == 1 &&
+        spans_edges(blocks[rows[r1][0].block], run_edges))
       candidate.push_back(&rows[r1]);
     if (candidate.size() >= 2)
       if (auto table = build(candidate, blocks, anchor_of, means, result.used))

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "folium/export/zip.hpp"
 
@@ -48,39 +49,6 @@ void put64(std::vector<std::uint8_t>& out, std::uint64_t v) {
   for (int k = 0; k < 8; ++k) out.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
 }
 
-// Raw Deflate (no zlib or gzip wrapper) at level 6, fed in chunks so that inputs past what
-// zlib's 32-bit counters take are compressed whole.
-std::vector<std::uint8_t> deflate_raw(std::span<const std::uint8_t> data) {
-  z_stream z{};
-  std::vector<std::uint8_t> out;
-  if (deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return out;
-  out.resize(std::min<std::size_t>(deflateBound(&z, static_cast<uLong>(std::min(data.size(), kChunk))) + 64,
-                                   data.size() + 1024));
-  std::size_t in_pos = 0;
-  std::size_t out_pos = 0;
-  for (;;) {
-    const std::size_t in_left = data.size() - in_pos;
-    const std::size_t feed = std::min(in_left, kChunk);
-    z.next_in = const_cast<Bytef*>(data.data() + in_pos);
-    z.avail_in = static_cast<uInt>(feed);
-    const int flush = feed == in_left ? Z_FINISH : Z_NO_FLUSH;
-    int rc = Z_OK;
-    do {
-      if (out.size() - out_pos < 65536) out.resize(out.size() + std::max<std::size_t>(out.size() / 2, 65536));
-      const std::size_t room = std::min(out.size() - out_pos, kChunk);
-      z.next_out = out.data() + out_pos;
-      z.avail_out = static_cast<uInt>(room);
-      rc = deflate(&z, flush);
-      out_pos += room - z.avail_out;
-    } while (z.avail_out == 0 || (flush == Z_FINISH && rc != Z_STREAM_END));
-    in_pos += feed;
-    if (flush == Z_FINISH) break;
-  }
-  deflateEnd(&z);
-  out.resize(out_pos);
-  return out;
-}
-
 // The longest prefix of the name that fits a 16-bit length and ends on a whole character.
 std::string_view fitted_name(std::string_view name) {
   if (name.size() <= kMax16) return name;
@@ -96,42 +64,143 @@ void put_bytes(std::vector<std::uint8_t>& out, const void* p, std::size_t n) {
 
 }  // namespace
 
-void Zip::add(std::string_view raw_name, std::span<const std::uint8_t> data, bool compress) {
-  const auto name = fitted_name(raw_name);
-  const std::uint32_t crc = crc32(data);
-  std::vector<std::uint8_t> packed;
-  if (compress) packed = deflate_raw(data);
-  const std::span<const std::uint8_t> body = compress ? std::span<const std::uint8_t>(packed) : data;
-  const std::uint64_t size = data.size();
-  const std::uint64_t csize = body.size();
-  const std::uint64_t offset = out.size();
-  const std::uint16_t method = compress ? 8 : 0;
+// The entry being written: where its header starts, and the running checksum, size and
+// Deflate stream of its data.
+struct Zip::Entry {
+  std::string name;
+  bool compress = false;
+  std::uint64_t offset = 0;
+  std::uint64_t data_start = 0;
+  std::uint64_t size = 0;
+  std::uint32_t crc = 0xFFFFFFFFu;
+  z_stream z{};
+};
+
+Zip::Zip() = default;
+Zip::~Zip() {
+  if (entry_ && entry_->compress) deflateEnd(&entry_->z);
+}
+Zip::Zip(Zip&&) noexcept = default;
+Zip& Zip::operator=(Zip&&) noexcept = default;
+
+void Zip::add(std::string_view name, std::span<const std::uint8_t> data, bool compress) {
+  begin(name, compress);
+  write(data);
+  end();
+}
+
+void Zip::add(std::string_view name, std::string_view data, bool compress) {
+  add(name, std::span(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()), compress);
+}
+
+void Zip::begin(std::string_view raw_name, bool compress) {
+  if (entry_) end();
+  entry_ = std::make_unique<Entry>();
+  auto& e = *entry_;
+  e.name = fitted_name(raw_name);
+  // A Deflate stream that zlib cannot set up (it fails only without memory) leaves the entry
+  // stored, which every reader still takes.
+  e.compress = compress && deflateInit2(&e.z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+  e.offset = out.size();
+  // The checksum and sizes are filled in by end(), once the data is known.
+  put32(out, 0x04034b50);
+  put16(out, 20);
+  put16(out, 0x0800);
+  put16(out, e.compress ? 8 : 0);
+  put16(out, 0);
+  put16(out, 0x0021);
+  put32(out, 0);
+  put32(out, 0);
+  put32(out, 0);
+  put16(out, e.name.size());
+  put16(out, 0);
+  put_bytes(out, e.name.data(), e.name.size());
+  e.data_start = out.size();
+}
+
+namespace {
+
+// Runs the stream over its input (if any) with the given flush, appending its output to out.
+void pump(z_stream& z, std::vector<std::uint8_t>& out, int flush) {
+  for (;;) {
+    const std::size_t used = out.size();
+    const std::size_t room = std::max<std::size_t>(16384, z.avail_in / 4);
+    out.resize(used + room);
+    z.next_out = out.data() + used;
+    z.avail_out = static_cast<uInt>(room);
+    const int rc = deflate(&z, flush);
+    out.resize(used + room - z.avail_out);
+    if (rc == Z_STREAM_END || rc == Z_STREAM_ERROR) return;
+    if (flush == Z_NO_FLUSH && z.avail_in == 0 && z.avail_out != 0) return;
+  }
+}
+
+}  // namespace
+
+void Zip::write(std::span<const std::uint8_t> piece) {
+  if (!entry_) return;
+  auto& e = *entry_;
+  const auto& table = crc32_table();
+  std::uint32_t c = e.crc;
+  for (const std::uint8_t byte : piece) c = table[(c ^ byte) & 0xFF] ^ (c >> 8);
+  e.crc = c;
+  e.size += piece.size();
+  if (!e.compress) {
+    out.insert(out.end(), piece.begin(), piece.end());
+    return;
+  }
+  // zlib counts its input in 32 bits: larger pieces go in slices.
+  while (!piece.empty()) {
+    const auto slice = std::min(piece.size(), kChunk);
+    e.z.next_in = const_cast<Bytef*>(piece.data());
+    e.z.avail_in = static_cast<uInt>(slice);
+    pump(e.z, out, Z_NO_FLUSH);
+    piece = piece.subspan(slice);
+  }
+}
+
+void Zip::write(std::string_view piece) {
+  write(std::span(reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size()));
+}
+
+void Zip::end() {
+  if (!entry_) return;
+  auto& e = *entry_;
+  if (e.compress) {
+    e.z.next_in = nullptr;
+    e.z.avail_in = 0;
+    pump(e.z, out, Z_FINISH);
+    deflateEnd(&e.z);
+    e.compress = false;
+  }
+  const std::uint32_t crc = ~e.crc;
+  const std::uint64_t size = e.size;
+  std::uint64_t csize = out.size() - e.data_start;
+  const std::uint64_t offset = e.offset;
+  const bool compressed = out[offset + 8] == 8;
 
   // A size that does not fit goes, with its partner, into the local ZIP64 extra field, which
-  // must then hold both.
+  // must then hold both; the data moves up to make room for it.
   const bool big_sizes = size >= kMax32 || csize >= kMax32;
   const bool big_offset = offset >= kMax32;
   const std::uint64_t version = big_sizes || big_offset ? 45 : 20;
-
-  put32(out, 0x04034b50);
-  put16(out, version);
-  put16(out, 0x0800);
-  put16(out, method);
-  put16(out, 0);
-  put16(out, 0x0021);
-  put32(out, crc);
-  put32(out, big_sizes ? kMax32 : csize);
-  put32(out, big_sizes ? kMax32 : size);
-  put16(out, name.size());
-  put16(out, big_sizes ? 20 : 0);
-  put_bytes(out, name.data(), name.size());
   if (big_sizes) {
-    put16(out, 0x0001);
-    put16(out, 16);
-    put64(out, size);
-    put64(out, csize);
+    std::vector<std::uint8_t> extra;
+    put16(extra, 0x0001);
+    put16(extra, 16);
+    put64(extra, size);
+    put64(extra, csize);
+    out.insert(out.begin() + static_cast<std::ptrdiff_t>(e.data_start), extra.begin(), extra.end());
   }
-  put_bytes(out, body.data(), body.size());
+  const auto patch = [&](std::size_t at, std::uint64_t v, int bytes) {
+    for (int k = 0; k < bytes; ++k)
+      out[offset + at + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(v >> (8 * k));
+  };
+  patch(4, version, 2);
+  patch(14, crc, 4);
+  patch(18, big_sizes ? kMax32 : csize, 4);
+  patch(22, big_sizes ? kMax32 : size, 4);
+  patch(28, big_sizes ? 20 : 0, 2);
 
   // The central record's extra field holds only the values that overflow, in the order of
   // the application note: uncompressed size, compressed size, offset.
@@ -143,29 +212,31 @@ void Zip::add(std::string_view raw_name, std::span<const std::uint8_t> data, boo
   put16(central, version);
   put16(central, version);
   put16(central, 0x0800);
-  put16(central, method);
+  put16(central, compressed ? 8 : 0);
   put16(central, 0);
   put16(central, 0x0021);
   put32(central, crc);
   put32(central, csize >= kMax32 ? kMax32 : csize);
   put32(central, size >= kMax32 ? kMax32 : size);
-  put16(central, name.size());
+  put16(central, e.name.size());
   put16(central, extra.empty() ? 0 : extra.size() + 4);
   put16(central, 0);
   put16(central, 0);
   put16(central, 0);
   put32(central, 0);
   put32(central, big_offset ? kMax32 : offset);
-  put_bytes(central, name.data(), name.size());
+  put_bytes(central, e.name.data(), e.name.size());
   if (!extra.empty()) {
     put16(central, 0x0001);
     put16(central, extra.size());
     put_bytes(central, extra.data(), extra.size());
   }
   ++count;
+  entry_.reset();
 }
 
 std::vector<std::uint8_t> Zip::finish() && {
+  end();
   const std::uint64_t dir_offset = out.size();
   const std::uint64_t dir_size = central.size();
   out.insert(out.end(), central.begin(), central.end());

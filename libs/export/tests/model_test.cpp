@@ -37,14 +37,18 @@ TEST(BodySize, TheSizeCarryingTheMostTextBytes) {
       {"no pages", {}, 11.0},
       {"pages without blocks", {Page{}, Page{}}, 11.0},
       {"the heavier size", {Page{{b("aaaa", 10, 0, 700), b("bb", 20, 0, 600)}}}, 10.0},
-      {"equal weights: the later size", {Page{{b("aaa", 10, 0, 700)}}, Page{{b("bbb", 14, 0, 700)}}}, 14.0},
+      {"equal weights: the later size",
+       {Page{{b("aaa", 10, 0, 700)}}, Page{{b("bbb", 14, 0, 700)}}},
+       14.0},
       {"weights add over pages",
        {Page{{b("aa", 9, 0, 700), b("bbb", 12, 0, 600)}}, Page{{b("cc", 9, 0, 700)}}},
        9.0},
       {"sizes key to half points",
        {Page{{b("aaa", 10.2, 0, 700), b("bb", 10.1, 0, 600), b("cccc", 11, 0, 500)}}},
        10.0},
-      {"a size that is not a number keys to 0", {Page{{b("aaaa", std::nan(""), 0, 700), b("b", 10, 0, 600)}}}, 0.0},
+      {"a size that is not a number keys to 0",
+       {Page{{b("aaaa", std::nan(""), 0, 700), b("b", 10, 0, 600)}}},
+       0.0},
   };
   for (const auto& c : cases) EXPECT_EQ(folium_export::body_size(c.pages), c.body) << c.what;
 }
@@ -53,7 +57,8 @@ std::uint8_t level_of(const Block& b, double body) {
   // A long block of the body size, far below, sets the page's body size.
   const std::vector<Page> pages{Page{{model_block(std::string(1000, 'x'), body, 0, 10), b}}};
   for (const auto& item : folium_export::items(pages))
-    if (const auto* t = std::get_if<Item::Text>(&item.value); t && t->block->text == b.text) return t->level;
+    if (const auto* t = std::get_if<Item::Text>(&item.value); t && t->block->text == b.text)
+      return t->level;
   ADD_FAILURE() << "no text item";
   return 255;
 }
@@ -67,7 +72,8 @@ TEST(Items, HeadingLevelsByLengthSizeAndWeight) {
   const auto b = [](auto... a) { return model_block(a...); };
   const std::vector<Case> cases = {
       {"bold 79-byte line ending in a colon", b(std::string(78, 'a') + ":", 10, 0, 700, true), 2},
-      {"bold 79-byte line ending in a full stop", b(std::string(78, 'a') + ".", 10, 0, 700, true), 0},
+      {"bold 79-byte line ending in a full stop", b(std::string(78, 'a') + ".", 10, 0, 700, true),
+       0},
       {"bold 80-byte line", b(std::string(79, 'a') + ":", 10, 0, 700, true), 0},
       {"not bold", b("Heading:", 10, 0, 700), 0},
       {"bold but smaller than the body", b("Heading", 9.5, 0, 700, true), 0},
@@ -92,8 +98,8 @@ std::vector<std::string> stream_texts(const std::vector<Item>& stream) {
 
 TEST(Items, ReadingOrderTopFirstThenLeftAndPageBreaksBetweenPages) {
   const auto b = [](auto... a) { return model_block(a...); };
-  Page page{{b("right", 10, 300, 700), b("left", 10, 50, 700), b("higher by a hair", 10, 400, 700.0001),
-             b("below", 10, 0, 650)}};
+  Page page{{b("right", 10, 300, 700), b("left", 10, 50, 700),
+             b("higher by a hair", 10, 400, 700.0001), b("below", 10, 0, 650)}};
   folium_export::Image picture;
   picture.x0 = 50;
   picture.y1 = 700;
@@ -120,13 +126,14 @@ TEST(Items, BlocksOfATableAppearOnlyInTheTable) {
   Page page;
   for (int row = 0; row < 2; ++row)
     for (int col = 0; col < 3; ++col) {
-      Block b = model_block("r" + std::to_string(row) + "c" + std::to_string(col), 10, 72 + 150.0 * col,
-                            700 - 20.0 * row);
+      Block b = model_block("r" + std::to_string(row) + "c" + std::to_string(col), 10,
+                            72 + 150.0 * col, 700 - 20.0 * row);
       b.x1 = b.x0 + 40;
       page.blocks.push_back(b);
     }
   page.blocks.push_back(model_block("after", 10, 72, 500));
-  EXPECT_EQ(stream_texts(folium_export::items(std::vector{page})), (std::vector<std::string>{"<table>", "after"}));
+  EXPECT_EQ(stream_texts(folium_export::items(std::vector{page})),
+            (std::vector<std::string>{"<table>", "after"}));
 }
 
 }  // namespace

@@ -48,9 +48,13 @@ TEST(Pptx, SlideSizeAndMargins) {
   };
   const std::vector<Case> cases = {
       {"no pages", {}, "<p:sldSz cx=\"9144000\" cy=\"6858000\"/>", ""},
-      {"Letter", {Page{{slide_block("T", 700)}, {}, 612, 792}}, "<p:sldSz cx=\"7772400\" cy=\"10058400\"/>",
+      {"Letter",
+       {Page{{slide_block("T", 700)}, {}, 612, 792}},
+       "<p:sldSz cx=\"7772400\" cy=\"10058400\"/>",
        "<a:off x=\"485775\" y=\"628650\"/><a:ext cx=\"6800850\""},
-      {"20 by 20 points", {Page{{slide_block("T", 10)}, {}, 20, 20}}, "<p:sldSz cx=\"914400\" cy=\"914400\"/>",
+      {"20 by 20 points",
+       {Page{{slide_block("T", 10)}, {}, 20, 20}},
+       "<p:sldSz cx=\"914400\" cy=\"914400\"/>",
        "<a:off x=\"360000\" y=\"360000\"/><a:ext cx=\"194400\""},
       {"sizes that are not numbers",
        {Page{{}, {}, std::numeric_limits<double>::quiet_NaN(), -3}},
@@ -81,16 +85,18 @@ TEST(Pptx, TitleAndBodyShapes) {
   }
   {
     // The later of two equal largest blocks is the title; three blocks in a row make one box.
-    const auto slide = pptx_parts({Page{{slide_block("first", 700, 20), slide_block("second", 600, 20),
-                                         slide_block("a", 500), slide_block("b", 400)}}})["ppt/slides/slide1.xml"];
+    const auto slide =
+        pptx_parts({Page{{slide_block("first", 700, 20), slide_block("second", 600, 20),
+                          slide_block("a", 500), slide_block("b", 400)}}})["ppt/slides/slide1.xml"];
     EXPECT_TRUE(has(slide, "name=\"Title 2\""));
     EXPECT_LT(slide.find("second"), slide.find("first"));
     EXPECT_EQ(count(slide, "name=\"TextBox"), 1u);
     EXPECT_EQ(count(slide, "<a:p>"), 4u);
   }
   {
-    const auto slide = pptx_parts({Page{{slide_block("T", 750, 30), slide_block("a", 700), slide_block("b", 500)},
-                                        {slide_image(600)}}})["ppt/slides/slide1.xml"];
+    const auto slide =
+        pptx_parts({Page{{slide_block("T", 750, 30), slide_block("a", 700), slide_block("b", 500)},
+                         {slide_image(600)}}})["ppt/slides/slide1.xml"];
     EXPECT_EQ(count(slide, "name=\"TextBox"), 2u);
     EXPECT_TRUE(has(slide, "name=\"Picture 4\""));
     EXPECT_TRUE(has(slide, "<a:blip r:embed=\"rIdImg1\"/>"));
@@ -103,11 +109,15 @@ TEST(Pptx, TitleAndBodyShapes) {
 
 TEST(Pptx, Runs) {
   using folium_export::pptx::run_drawingml;
-  EXPECT_EQ(run_drawingml("a<b", 0.5, false, false, {0, 0, 0}), "<a:r><a:rPr sz=\"100\"/><a:t>a&lt;b</a:t></a:r>");
+  EXPECT_EQ(run_drawingml("a<b", 0.5, false, false, {0, 0, 0}),
+            "<a:r><a:rPr sz=\"100\"/><a:t>a&lt;b</a:t></a:r>");
   EXPECT_EQ(run_drawingml("x", 12, true, true, {1, 0, 0}),
-            "<a:r><a:rPr sz=\"1200\" b=\"1\" i=\"1\"><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill>"
+            "<a:r><a:rPr sz=\"1200\" b=\"1\" i=\"1\"><a:solidFill><a:srgbClr "
+            "val=\"FF0000\"/></a:solidFill>"
             "</a:rPr><a:t>x</a:t></a:r>");
-  EXPECT_TRUE(has(run_drawingml("x", std::numeric_limits<double>::infinity(), false, false, {0, 0, 0}), "sz=\"1200\""));
+  EXPECT_TRUE(
+      has(run_drawingml("x", std::numeric_limits<double>::infinity(), false, false, {0, 0, 0}),
+          "sz=\"1200\""));
   EXPECT_TRUE(has(run_drawingml("x", 1e9, false, false, {0, 0, 0}), "sz=\"400000\""));
 }
 
@@ -128,46 +138,53 @@ TEST(Pptx, TablesAndPictures) {
   last.x0 = 372, last.x1 = 390;
   page.blocks.push_back(last);
   const auto slide = pptx_parts({page})["ppt/slides/slide1.xml"];
-  EXPECT_TRUE(has(slide, "<a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\">"));
+  EXPECT_TRUE(
+      has(slide, "<a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\">"));
   EXPECT_EQ(count(slide, "<a:gridCol w=\"1270000\"/>"), 3u);
   EXPECT_TRUE(has(slide, "<a:gridCol w=\"431800\"/>"));
   EXPECT_TRUE(has(slide, "<a:tc gridSpan=\"3\">"));
   EXPECT_EQ(count(slide, "<a:tc hMerge=\"1\">"), 2u);
   EXPECT_EQ(count(slide, "<a:tr h=\"304800\">"), 3u);
-  EXPECT_EQ(count(slide, "<a:lnL w=\"12700\" cmpd=\"sng\"><a:solidFill><a:srgbClr val=\"999999\"/>"), 12u);
+  EXPECT_EQ(
+      count(slide, "<a:lnL w=\"12700\" cmpd=\"sng\"><a:solidFill><a:srgbClr val=\"999999\"/>"),
+      12u);
   // A picture wider than the content shrinks to it, centred: 2000 pt to 6,800,850 EMU.
   EXPECT_TRUE(has(slide, "<a:off x=\"485775\" y=\""));
   EXPECT_TRUE(has(slide, "<a:ext cx=\"6800850\" cy=\"170021\"/>"));
 }
 
 TEST(Pptx, PictureNumbersRunOverThePackage) {
-  const std::vector<Page> pages{Page{{}, {slide_image(700), slide_image(400)}}, Page{{}, {slide_image(700)}}};
+  const std::vector<Page> pages{Page{{}, {slide_image(700), slide_image(400)}},
+                                Page{{}, {slide_image(700)}}};
   const auto package = folium_export::pptx::pptx(pages, "A&B");
   auto parts = export_tests::parts(package);
   EXPECT_TRUE(has(parts["ppt/slides/_rels/slide1.xml.rels"], "Id=\"rIdImg2\""));
   EXPECT_TRUE(has(parts["ppt/slides/_rels/slide1.xml.rels"], "Target=\"../media/image2.png\""));
-  EXPECT_TRUE(has(parts["ppt/slides/_rels/slide2.xml.rels"],
-                  "<Relationship Id=\"rIdImg1\" "
-                  "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image\" "
-                  "Target=\"../media/image3.png\"/>"));
+  EXPECT_TRUE(
+      has(parts["ppt/slides/_rels/slide2.xml.rels"],
+          "<Relationship Id=\"rIdImg1\" "
+          "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image\" "
+          "Target=\"../media/image3.png\"/>"));
   EXPECT_TRUE(parts["ppt/slides/_rels/slide2.xml.rels"].find("rIdLayout") <
               parts["ppt/slides/_rels/slide2.xml.rels"].find("rIdImg1"));
   EXPECT_EQ(parts["ppt/media/image3.png"], std::string("\x01\x02\x03"));
   EXPECT_TRUE(has(parts["docProps/core.xml"], "<dc:title>A&amp;B</dc:title>"));
   EXPECT_TRUE(has(parts["ppt/presentation.xml"], "<p:sldId id=\"257\" r:id=\"rIdSld2\"/>"));
   EXPECT_TRUE(has(parts["[Content_Types].xml"], "<Override PartName=\"/ppt/slides/slide2.xml\""));
-  EXPECT_TRUE(has(parts["ppt/theme/theme1.xml"], "<a:dk1><a:sysClr val=\"windowText\" lastClr=\"000000\"/></a:dk1>"));
+  EXPECT_TRUE(has(parts["ppt/theme/theme1.xml"],
+                  "<a:dk1><a:sysClr val=\"windowText\" lastClr=\"000000\"/></a:dk1>"));
 
   std::vector<std::string> names;
   for (const auto& e : export_tests::entries(package)) names.push_back(e.name);
-  EXPECT_EQ(names, (std::vector<std::string>{
-                       "[Content_Types].xml", "_rels/.rels", "docProps/core.xml", "ppt/presentation.xml",
-                       "ppt/_rels/presentation.xml.rels", "ppt/slideMasters/slideMaster1.xml",
-                       "ppt/slideMasters/_rels/slideMaster1.xml.rels", "ppt/slideLayouts/slideLayout1.xml",
-                       "ppt/slideLayouts/_rels/slideLayout1.xml.rels", "ppt/theme/theme1.xml",
-                       "ppt/slides/slide1.xml", "ppt/slides/_rels/slide1.xml.rels", "ppt/slides/slide2.xml",
-                       "ppt/slides/_rels/slide2.xml.rels", "ppt/media/image1.png", "ppt/media/image2.png",
-                       "ppt/media/image3.png"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{
+                "[Content_Types].xml", "_rels/.rels", "docProps/core.xml", "ppt/presentation.xml",
+                "ppt/_rels/presentation.xml.rels", "ppt/slideMasters/slideMaster1.xml",
+                "ppt/slideMasters/_rels/slideMaster1.xml.rels", "ppt/slideLayouts/slideLayout1.xml",
+                "ppt/slideLayouts/_rels/slideLayout1.xml.rels", "ppt/theme/theme1.xml",
+                "ppt/slides/slide1.xml", "ppt/slides/_rels/slide1.xml.rels",
+                "ppt/slides/slide2.xml", "ppt/slides/_rels/slide2.xml.rels", "ppt/media/image1.png",
+                "ppt/media/image2.png", "ppt/media/image3.png"}));
 }
 
 }  // namespace

@@ -51,33 +51,34 @@ TEST(Rtf, EscapingOfText) {
     std::string in, out;
   };
   const std::vector<Case> cases = {
-      {"\xC3\xA9", "\\u233?"},
-      {"\xE2\x82\xAC", "\\u8364?"},
-      {"\xEF\xBF\xBD", "\\u-3?"},
-      {"\xF0\x9F\x98\x80", "\\u-10179?\\u-8704?"},
-      {"a{b}c\\d", "a\\{b\\}c\\\\d"},
-      {std::string("n\0u\fl\x7F\xEF\xBF\xBE", 9), "nul"},
+      {"\xC3\xA9", "\\u233?"},        {"\xE2\x82\xAC", "\\u8364?"},
+      {"\xEF\xBF\xBD", "\\u-3?"},     {"\xF0\x9F\x98\x80", "\\u-10179?\\u-8704?"},
+      {"a{b}c\\d", "a\\{b\\}c\\\\d"}, {std::string("n\0u\fl\x7F\xEF\xBF\xBE", 9), "nul"},
       {"tab\tline\n", "tab\tline\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(folium_export::rtf_text(c.in), c.out) << c.in;
 }
 
 TEST(Rtf, DocumentsParagraphsColoursAndPages) {
-  EXPECT_EQ(text(folium_export::rtf(std::vector<Page>{})), "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Helvetica;}}\n}");
+  EXPECT_EQ(text(folium_export::rtf(std::vector<Page>{})),
+            "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Helvetica;}}\n}");
 
   Block bold = flow_block("Text", 700, 12);
   bold.bold = true;
-  const auto black = text(folium_export::rtf(std::vector<Page>{Page{{bold, flow_block("Small", 600, 11.25)}}}));
+  const auto black =
+      text(folium_export::rtf(std::vector<Page>{Page{{bold, flow_block("Small", 600, 11.25)}}}));
   EXPECT_TRUE(has(black, "{\\pard\\fs24\\b Text\\par}\n"));
   EXPECT_TRUE(has(black, "{\\pard\\fs23 Small\\par}\n"));
   EXPECT_FALSE(has(black, "colortbl"));
   EXPECT_FALSE(has(black, "\\cf"));
 
-  Block red1 = flow_block("one", 700), red2 = flow_block("two", 600), blue = flow_block("three", 500);
+  Block red1 = flow_block("one", 700), red2 = flow_block("two", 600),
+        blue = flow_block("three", 500);
   red1.color = red2.color = {1, 0, 0};
   blue.color = {0, 0, 1};
   Page pictures_only{{}, {Image{{1, 2}, "png", 0, 0, 10, 10, 10, 10, 0}}};
-  const auto coloured = text(folium_export::rtf(std::vector<Page>{Page{{red1, red2}}, pictures_only, Page{{blue}}}));
+  const auto coloured =
+      text(folium_export::rtf(std::vector<Page>{Page{{red1, red2}}, pictures_only, Page{{blue}}}));
   EXPECT_TRUE(has(coloured, "}}\n{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}\n"));
   EXPECT_EQ(count(coloured, "\\cf1 "), 2u);
   EXPECT_EQ(count(coloured, "\\cf2 "), 1u);
@@ -89,17 +90,24 @@ TEST(Rtf, DocumentsParagraphsColoursAndPages) {
 
 TEST(Rtf, TableRows) {
   const auto doc = text(folium_export::rtf(std::vector<Page>{table_page()}));
-  EXPECT_TRUE(has(doc, "\\trowd\\trgaph108\\cellx4000\\cellx7000\\cellx10000{\\intbl\\fs20 c}\\cell{\\intbl\\fs20 "
-                       "c}\\cell{\\intbl\\fs20 c}\\cell\\row\n"));
-  EXPECT_TRUE(has(doc, "\\trowd\\trgaph108\\cellx7000\\cellx10000{\\intbl\\fs20 wide}\\cell{\\intbl\\fs20 "
-                       "end}\\cell\\row\n"));
+  EXPECT_TRUE(has(
+      doc,
+      "\\trowd\\trgaph108\\cellx4000\\cellx7000\\cellx10000{\\intbl\\fs20 c}\\cell{\\intbl\\fs20 "
+      "c}\\cell{\\intbl\\fs20 c}\\cell\\row\n"));
+  EXPECT_TRUE(
+      has(doc,
+          "\\trowd\\trgaph108\\cellx7000\\cellx10000{\\intbl\\fs20 wide}\\cell{\\intbl\\fs20 "
+          "end}\\cell\\row\n"));
 }
 
 TEST(Html, Document) {
   const std::string head =
-      "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>A &amp; &lt;B&gt;</title>\n<style>"
-      "body{max-width:46em;margin:2em auto;font-family:sans-serif;line-height:1.45}img{max-width:100%}"
-      "hr{border:0;border-top:1px solid #ccc;margin:2em 0}table{border-collapse:collapse;margin:1em 0}"
+      "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>A &amp; "
+      "&lt;B&gt;</title>\n<style>"
+      "body{max-width:46em;margin:2em "
+      "auto;font-family:sans-serif;line-height:1.45}img{max-width:100%}"
+      "hr{border:0;border-top:1px solid #ccc;margin:2em "
+      "0}table{border-collapse:collapse;margin:1em 0}"
       "td,th{border:1px solid #999;padding:2px 6px;vertical-align:top}</style>\n</head>\n<body>\n";
   EXPECT_EQ(text(folium_export::html(std::vector<Page>{}, "A & <B>")), head + "</body>\n</html>\n");
 
@@ -122,14 +130,18 @@ TEST(Html, Document) {
 
 TEST(Html, PicturesAndPages) {
   const auto with = [](std::string ext, std::vector<std::uint8_t> data) {
-    return text(folium_export::html(std::vector<Page>{Page{{}, {Image{std::move(data), std::move(ext), 0, 0, 1, 1, 1, 1, 0}}}}, ""));
+    return text(folium_export::html(
+        std::vector<Page>{Page{{}, {Image{std::move(data), std::move(ext), 0, 0, 1, 1, 1, 1, 0}}}},
+        ""));
   };
-  EXPECT_TRUE(has(with("jpg", {'M', 'a', 'n'}), "<p><img alt=\"\" src=\"data:image/jpeg;base64,TWFu\"></p>\n"));
+  EXPECT_TRUE(has(with("jpg", {'M', 'a', 'n'}),
+                  "<p><img alt=\"\" src=\"data:image/jpeg;base64,TWFu\"></p>\n"));
   EXPECT_TRUE(has(with("png", {'M', 'a'}), "src=\"data:image/png;base64,TWE=\""));
   EXPECT_TRUE(has(with("jpeg", {'M'}), "src=\"data:image/png;base64,TQ==\""));
   EXPECT_TRUE(has(with("png", {}), "src=\"data:image/png;base64,\""));
 
-  const auto pages = text(folium_export::html(std::vector<Page>{Page{{flow_block("one", 700)}}, Page{{flow_block("two", 700)}}}, ""));
+  const auto pages = text(folium_export::html(
+      std::vector<Page>{Page{{flow_block("one", 700)}}, Page{{flow_block("two", 700)}}}, ""));
   EXPECT_EQ(count(pages, "<hr>"), 1u);
   EXPECT_TRUE(has(pages, "<p>one</p>\n<hr>\n<p>two</p>\n"));
 }

@@ -26,7 +26,8 @@ Block at(std::string text, double x0, int line, double width = 40) {
 }
 
 // A grid of single-word blocks, `lines` lines from line `first`, one column per edge.
-void grid(std::vector<Block>& out, const std::vector<double>& edges, int first, int lines, double width = 40) {
+void grid(std::vector<Block>& out, const std::vector<double>& edges, int first, int lines,
+          double width = 40) {
   for (int l = first; l < first + lines; ++l)
     for (std::size_t c = 0; c < edges.size(); ++c)
       out.push_back(at("l" + std::to_string(l) + "c" + std::to_string(c), edges[c], l, width));
@@ -34,7 +35,8 @@ void grid(std::vector<Block>& out, const std::vector<double>& edges, int first, 
 
 std::vector<std::string> row_texts(const std::vector<Cell>& row) {
   std::vector<std::string> out;
-  for (const auto& c : row) out.push_back(c.text + (c.span > 1 ? "/" + std::to_string(c.span) : ""));
+  for (const auto& c : row)
+    out.push_back(c.text + (c.span > 1 ? "/" + std::to_string(c.span) : ""));
   return out;
 }
 
@@ -110,7 +112,8 @@ TEST(Tables, TheColumnToleranceIsFourPoints) {
     const auto& t = found.tables[0];
     ASSERT_EQ(t.rows.size(), 3u);
     const bool inside = offset == 4.0;
-    EXPECT_EQ(row_texts(t.rows[2]), (std::vector<std::string>{"near", inside ? "off" : "", "far"})) << offset;
+    EXPECT_EQ(row_texts(t.rows[2]), (std::vector<std::string>{"near", inside ? "off" : "", "far"}))
+        << offset;
     EXPECT_EQ(found.used[7], inside) << offset;
   }
 }

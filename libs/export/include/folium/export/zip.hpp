@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -26,12 +27,30 @@ struct Zip {
   std::vector<std::uint8_t> central;
   std::uint64_t count = 0;
 
+  Zip();
+  ~Zip();
+  Zip(Zip&&) noexcept;
+  Zip& operator=(Zip&&) noexcept;
+
   // Appends one entry; compressed as raw Deflate at level 6 when `compress` is set, stored
   // otherwise. A name longer than the 65,535 bytes its field can hold is cut at the last
   // whole UTF-8 character that fits.
   void add(std::string_view name, std::span<const std::uint8_t> data, bool compress);
+  void add(std::string_view name, std::string_view data, bool compress);
+
+  // The same entry given in pieces, so that a large part never has to be held whole: begin,
+  // any number of writes, end. The archive's bytes are those of one add of the pieces joined.
+  void begin(std::string_view name, bool compress);
+  void write(std::span<const std::uint8_t> piece);
+  void write(std::string_view piece);
+  void end();
+
   // The finished archive.
   std::vector<std::uint8_t> finish() &&;
+
+ private:
+  struct Entry;
+  std::unique_ptr<Entry> entry_;
 };
 
 }  // namespace folium_export::zip
