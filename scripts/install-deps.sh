@@ -30,8 +30,9 @@ PACKAGES=(
   # outside judges used by the tests
   libharfbuzz-bin
   qpdf mupdf-tools poppler-utils openssl
-  # the office programs, the Word reader and the XML checker that judge the exported documents
-  libreoffice-writer-nogui libreoffice-impress-nogui python3-docx libxml2-utils
+  # the office programs, the Word reader, the XML checker and the archive tester that judge the
+  # exported documents
+  libreoffice-writer-nogui libreoffice-impress-nogui python3-docx libxml2-utils unzip
   # the CJK character maps poppler needs to draw the Japanese pages the font tests compare against
   poppler-data
   # the list of interface texts that the catalogue test checks (xgettext)
