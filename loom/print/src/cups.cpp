@@ -4,6 +4,7 @@
 
 #include <cups/cups.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -29,9 +30,10 @@ struct InfoFree {
 };
 using Info = std::unique_ptr<cups_dinfo_t, InfoFree>;
 
+// libcups' text for its last failure on this thread; empty when it has none.
 std::string cups_text() {
   const char* text = cupsLastErrorString();
-  return text && *text ? std::string(text) : std::string("no answer");
+  return text ? std::string(text) : std::string();
 }
 
 // A connection to the spooler, or the reason there is none.
@@ -41,7 +43,9 @@ std::expected<Http, std::string> connect() {
                               SPOOLER_TIMEOUT_MS, nullptr);
   if (!http) {
     const int saved = errno;
-    return std::unexpected(saved != 0 ? std::string(std::strerror(saved)) : cups_text());
+    if (saved != 0) return std::unexpected(std::string(std::strerror(saved)));
+    const std::string text = cups_text();
+    return std::unexpected(text.empty() ? std::string("no answer") : text);
   }
   // With no callback a time-out fails the request under way.
   httpSetTimeout(http, SPOOLER_TIMEOUT_MS / 1000.0, nullptr, nullptr);
@@ -134,29 +138,25 @@ std::expected<std::string, Error> submit(const Job& job, std::span<const std::ui
   if (!http) return std::unexpected(Error::refused("the print spooler is not available: " + http.error()));
   auto dest = destination(http->get(), job.printer);
   if (!dest) {
-    if (cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE ||
-        httpGetFd(http->get()) < 0)
+    if (cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE)
       return std::unexpected(Error::refused("the print spooler is not available: " + cups_text()));
     return std::unexpected(dest.error());
   }
+  const auto refused = [] {
+    const std::string text = cupsLastError() > IPP_STATUS_OK_CONFLICTING ? cups_text() : "";
+    return Error::refused(text.empty() ? "the print job was refused" : text);
+  };
   Info info(cupsCopyDestInfo(http->get(), dest->get()));
-  if (info) {
-    if (auto checked = check_sheets(job.sheets, media_of(http->get(), dest->get(), info.get()),
-                                    job.scaling);
-        !checked)
-      return std::unexpected(checked.error());
-  } else if (auto checked = check_sheets(job.sheets, Media{}, job.scaling); !checked) {
+  if (!info) return std::unexpected(refused());
+  if (auto checked = check_sheets(job.sheets, media_of(http->get(), dest->get(), info.get()),
+                                  job.scaling);
+      !checked)
     return std::unexpected(checked.error());
-  }
 
   cups_option_t* options = nullptr;
   int count = 0;
   for (const auto& [name, value] : job_options(job))
     count = cupsAddOption(name.c_str(), value.c_str(), count, &options);
-  const auto refused = [] {
-    const std::string text = cupsLastError() > IPP_STATUS_OK_CONFLICTING ? cups_text() : "";
-    return Error::refused(text.empty() || text == "no answer" ? "the print job was refused" : text);
-  };
   int job_id = 0;
   const ipp_status_t created = cupsCreateDestJob(http->get(), dest->get(), info.get(), &job_id,
                                                  job.title.c_str(), count, options);
@@ -190,7 +190,7 @@ std::expected<std::vector<PrinterOption>, Error> open_printer_preferences(std::s
   auto dest = destination(http->get(), std::string(name));
   if (!dest) return std::unexpected(failed(dest.error().message()));
   Info info(cupsCopyDestInfo(http->get(), dest->get()));
-  if (!info) return std::unexpected(failed(cups_text()));
+  if (!info) return std::unexpected(failed(cups_text().empty() ? "no answer" : cups_text()));
   std::vector<PrinterOption> out;
   for (const char* option : {CUPS_PRINT_QUALITY, CUPS_MEDIA_SOURCE, CUPS_MEDIA_TYPE, "output-bin"}) {
     ipp_attribute_t* supported = cupsFindDestSupported(http->get(), dest->get(), info.get(), option);

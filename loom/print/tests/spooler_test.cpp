@@ -149,6 +149,13 @@ TEST_F(PrivateSpooler, RefusalsAndOptions) {
     ASSERT_FALSE(sent) << message;
     EXPECT_EQ(sent.error().message(), message);
   }
+  // A queue that takes no jobs refuses with the spooler's own text.
+  ASSERT_EQ(folium_testing::run_tool({"cupsreject", "-h", cupsd_.socket(), PrivateCupsd::QUEUE}).exit_code, 0);
+  const auto rejected = submit(job_for(1), a4_pdf(1));
+  ASSERT_FALSE(rejected);
+  EXPECT_NE(rejected.error().message().find("not accepting jobs"), std::string::npos)
+      << rejected.error().message();
+  ASSERT_EQ(folium_testing::run_tool({"cupsaccept", "-h", cupsd_.socket(), PrivateCupsd::QUEUE}).exit_code, 0);
   // Shrinking to fit falls back to the default paper.
   odd.scaling = Scaling::ShrinkToFit;
   odd.driver_settings = {{"job-hold-until", "indefinite"}};
