@@ -34,8 +34,10 @@ std::string text1000() {
   for (int i = 0; i < PAGES; ++i) {
     const int page = 4 + 2 * i;
     kids += std::to_string(page) + " 0 R ";
-    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font "
-                      "<< /F1 3 0 R >> >> /Contents " + std::to_string(page + 1) + " 0 R >>");
+    objects.push_back(
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font "
+        "<< /F1 3 0 R >> >> /Contents " +
+        std::to_string(page + 1) + " 0 R >>");
     const std::string text = two_columns(i + 1);
     objects.push_back("<< /Length " + std::to_string(text.size()) + " >>\nstream\n" + text +
                       "\nendstream");
@@ -51,8 +53,8 @@ void BM_ImposeFourUp(benchmark::State& state) {
     return;
   }
   const std::string out = (std::filesystem::path(in).parent_path() / "sheets.pdf").string();
-  const std::string command = std::string(PRINT_PROBE_EXE) + " impose " + in + " " + out +
-                              " --layout multiple 4";
+  const std::string command =
+      std::string(PRINT_PROBE_EXE) + " impose " + in + " " + out + " --layout multiple 4";
   for (auto _ : state) {
     if (!folium_testing::run_command(command)) state.SkipWithError("quire_print_probe failed");
   }

@@ -105,26 +105,32 @@ PrivateCupsd::PrivateCupsd() : dir_(temp_.path()) {
     return;
   }
   std::error_code ec;
-  for (const char* sub : {"root", "root/ppd", "spool", "spool/tmp", "cache", "state", "logs", "out"})
+  for (const char* sub :
+       {"root", "root/ppd", "spool", "spool/tmp", "cache", "state", "logs", "out"})
     fs::create_directories(dir_ / sub, ec);
   // The spooler's helpers run as its own user: they must reach the folder.
   for (const auto& p : {dir_, dir_ / "spool", dir_ / "spool/tmp", dir_ / "out"})
     fs::permissions(p, fs::perms::all, fs::perm_options::replace, ec);
   write_file(dir_ / "cupsd.conf",
              "LogLevel warn\n"
-             "Listen " + socket() + "\n"
-             "Browsing No\nDefaultShared No\nWebInterface No\n"
-             "MaxCopies 32767\nPreserveJobHistory Yes\nPreserveJobFiles No\n"
-             "DefaultAuthType None\n"
-             "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-             "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
+             "Listen " +
+                 socket() +
+                 "\n"
+                 "Browsing No\nDefaultShared No\nWebInterface No\n"
+                 "MaxCopies 32767\nPreserveJobHistory Yes\nPreserveJobFiles No\n"
+                 "DefaultAuthType None\n"
+                 "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                 "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
   const std::string d = dir_.string();
   write_file(dir_ / "cups-files.conf",
              "ServerRoot " + d + "/root\nRequestRoot " + d + "/spool\nTempDir " + d +
                  "/spool/tmp\nCacheDir " + d + "/cache\nStateDir " + d +
                  "/state\nServerBin /usr/lib/cups\nDataDir /usr/share/cups\n"
-                 "AccessLog " + d + "/logs/access_log\nErrorLog " + d + "/logs/error_log\n"
-                 "PageLog " + d + "/logs/page_log\nFileDevice Yes\nSandboxing Relaxed\n");
+                 "AccessLog " +
+                 d + "/logs/access_log\nErrorLog " + d +
+                 "/logs/error_log\n"
+                 "PageLog " +
+                 d + "/logs/page_log\nFileDevice Yes\nSandboxing Relaxed\n");
   write_file(dir_ / "quire-test.ppd", PPD);
 
   const std::string conf = (dir_ / "cupsd.conf").string();
@@ -154,9 +160,9 @@ PrivateCupsd::PrivateCupsd() : dir_(temp_.path()) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  const auto added = run_tool({"lpadmin", "-h", socket(), "-p", QUEUE, "-E", "-v",
-                               "file://" + output().string(), "-P",
-                               (dir_ / "quire-test.ppd").string()});
+  const auto added =
+      run_tool({"lpadmin", "-h", socket(), "-p", QUEUE, "-E", "-v", "file://" + output().string(),
+                "-P", (dir_ / "quire-test.ppd").string()});
   const auto chosen = run_tool({"lpadmin", "-h", socket(), "-d", QUEUE});
   if (added.exit_code != 0 || chosen.exit_code != 0) {
     stop();

@@ -44,7 +44,8 @@ int fail(const std::string& message) {
 std::optional<folium_engine::Buffer> read_all(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
   return std::make_shared<const folium_cos::bytes::Storage>(std::move(bytes));
 }
 
@@ -109,14 +110,19 @@ std::optional<std::string> parse(const std::vector<std::string>& args, std::size
     } else if (flag == "--paper") {
       const auto v = value();
       const auto index = v ? number(*v) : std::nullopt;
-      if (!index || *index >= folium_print::PAPERS.size()) return "--paper needs an index from 0 to 17";
+      if (!index || *index >= folium_print::PAPERS.size())
+        return "--paper needs an index from 0 to 17";
       c.paper = *index;
     } else if (flag == "--orientation") {
       const auto v = value().value_or("");
-      if (v == "auto") c.orientation = folium_print::Orientation::Auto;
-      else if (v == "portrait") c.orientation = folium_print::Orientation::Portrait;
-      else if (v == "landscape") c.orientation = folium_print::Orientation::Landscape;
-      else return "--orientation needs auto, portrait or landscape";
+      if (v == "auto")
+        c.orientation = folium_print::Orientation::Auto;
+      else if (v == "portrait")
+        c.orientation = folium_print::Orientation::Portrait;
+      else if (v == "landscape")
+        c.orientation = folium_print::Orientation::Landscape;
+      else
+        return "--orientation needs auto, portrait or landscape";
     } else if (flag == "--content") {
       const auto v = value();
       const auto n = v ? number(*v) : std::nullopt;
@@ -137,10 +143,14 @@ std::optional<std::string> parse(const std::vector<std::string>& args, std::size
       c.job.copies = static_cast<std::uint32_t>(*n);
     } else if (job_options && flag == "--duplex") {
       const auto v = value().value_or("");
-      if (v == "off") c.job.duplex = loom_print::Duplex::Off;
-      else if (v == "long-edge") c.job.duplex = loom_print::Duplex::LongEdge;
-      else if (v == "short-edge") c.job.duplex = loom_print::Duplex::ShortEdge;
-      else return "--duplex needs off, long-edge or short-edge";
+      if (v == "off")
+        c.job.duplex = loom_print::Duplex::Off;
+      else if (v == "long-edge")
+        c.job.duplex = loom_print::Duplex::LongEdge;
+      else if (v == "short-edge")
+        c.job.duplex = loom_print::Duplex::ShortEdge;
+      else
+        return "--duplex needs off, long-edge or short-edge";
     } else if (job_options && flag == "--grayscale") {
       c.job.grayscale = true;
     } else {
@@ -157,7 +167,8 @@ std::expected<std::vector<std::uint8_t>, std::string> print_ready(const std::str
   auto bytes = read_all(path);
   if (!bytes) return std::unexpected("cannot read " + path);
   folium_engine::Session session;
-  auto id = session.open(std::filesystem::path(path).filename().string(), path, *bytes, std::nullopt);
+  auto id =
+      session.open(std::filesystem::path(path).filename().string(), path, *bytes, std::nullopt);
   if (!id) return std::unexpected(id.error().message());
   const folium_engine::Document* doc = session.get(*id);
   std::optional<folium_cos::document::Document> reread;

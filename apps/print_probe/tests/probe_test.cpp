@@ -55,7 +55,8 @@ Sheets measured(const std::filesystem::path& file) {
 }
 
 std::string text_of(const std::filesystem::path& file, int sheet, bool layout = false) {
-  std::vector<std::string> argv{"pdftotext", "-f", std::to_string(sheet), "-l", std::to_string(sheet)};
+  std::vector<std::string> argv{"pdftotext", "-f", std::to_string(sheet), "-l",
+                                std::to_string(sheet)};
   if (layout) argv.push_back("-layout");
   argv.insert(argv.end(), {file.string(), "-"});
   return run_tool(argv).out;
@@ -88,9 +89,16 @@ TEST_F(PrintProbe, GridsCountAndHoldTheirPages) {
   };
   const std::vector<Row> rows{
       {{}, "8", "612 x 792 pts (letter)", {"Page 1"}, {"Page 2"}},
-      {{"--layout", "multiple", "2"}, "4", "792 x 612 pts (letter)", {"Page 1", "Page 2"}, {"Page 3"}},
-      {{"--layout", "multiple", "4"}, "2", "612 x 792 pts (letter)",
-       {"Page 1", "Page 2", "Page 3", "Page 4"}, {"Page 5"}},
+      {{"--layout", "multiple", "2"},
+       "4",
+       "792 x 612 pts (letter)",
+       {"Page 1", "Page 2"},
+       {"Page 3"}},
+      {{"--layout", "multiple", "4"},
+       "2",
+       "612 x 792 pts (letter)",
+       {"Page 1", "Page 2", "Page 3", "Page 4"},
+       {"Page 5"}},
       {{"--pages", "3-4"}, "2", "612 x 792 pts (letter)", {"Page 3"}, {"Page 1"}},
       {{"--layout", "poster", "200"}, "72", "612 x 792 pts (letter)", {}, {}},
   };
@@ -103,8 +111,10 @@ TEST_F(PrintProbe, GridsCountAndHoldTheirPages) {
     EXPECT_EQ(s.pages, r.pages) << r.pages;
     EXPECT_EQ(s.size, r.size) << r.pages;
     const std::string text = text_of(out(), 1);
-    for (const auto& page : r.first_sheet) EXPECT_NE(text.find(page), std::string::npos) << page << text;
-    for (const auto& page : r.not_on_it) EXPECT_EQ(text.find(page), std::string::npos) << page << text;
+    for (const auto& page : r.first_sheet)
+      EXPECT_NE(text.find(page), std::string::npos) << page << text;
+    for (const auto& page : r.not_on_it)
+      EXPECT_EQ(text.find(page), std::string::npos) << page << text;
   }
 }
 
@@ -127,7 +137,8 @@ TEST_F(PrintProbe, BookletSheetsReadInFoldedOrder) {
 TEST_F(PrintProbe, RefusalsGoToStandardErrorWithStatusOne) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> rows{
       {{"impose", (dir_ / "missing.pdf").string(), out().string()}, "cannot read"},
-      {{"impose", in().string(), out().string(), "--pages", "99"}, "page 99 is out of range (1\u20138)"},
+      {{"impose", in().string(), out().string(), "--pages", "99"},
+       "page 99 is out of range (1\u20138)"},
       {{"impose", in().string(), out().string(), "--layout", "multiple", "300"},
        "invalid number of pages per sheet"},
       {{"impose", in().string(), out().string(), "--layout", "fold"}, "unknown layout fold"},
@@ -155,8 +166,8 @@ struct Image {
 };
 
 Image drawn(const std::filesystem::path& pdf, const std::filesystem::path& ppm) {
-  const auto ran = run_tool({"mutool", "draw", "-q", "-r", "72", "-F", "ppm", "-o", ppm.string(),
-                             pdf.string(), "1"});
+  const auto ran = run_tool(
+      {"mutool", "draw", "-q", "-r", "72", "-F", "ppm", "-o", ppm.string(), pdf.string(), "1"});
   EXPECT_EQ(ran.exit_code, 0) << ran.err;
   Image img;
   const std::string bytes = folium_testing::read_file(ppm);

@@ -22,9 +22,9 @@ std::expected<std::vector<std::uint8_t>, EditError> Session::print_pdf(
     if (!opened) return std::unexpected(EditError::write_failed(opened.error().message()));
     copy = std::move(*opened);
   }
-  if (const auto& handler = copy->security; handler && handler->restricted() &&
-                                            (static_cast<std::uint32_t>(handler->permissions()) &
-                                             PERMIT_PRINT) == 0)
+  if (const auto& handler = copy->security;
+      handler && handler->restricted() &&
+      (static_cast<std::uint32_t>(handler->permissions()) & PERMIT_PRINT) == 0)
     return std::unexpected(EditError::not_permitted("printing"));
   auto bytes = folium_print::impose(std::move(*copy), settings);
   if (!bytes) return std::unexpected(EditError::Print{"", bytes.error()});

@@ -46,7 +46,8 @@ std::vector<double> numbers(const Object* array) {
   std::vector<double> out;
   if (!array || !array->as_array()) return out;
   for (const Object& e : *array->as_array())
-    if (e.kind() == Object::Kind::Integer || e.kind() == Object::Kind::Real) out.push_back(*e.as_f64());
+    if (e.kind() == Object::Kind::Integer || e.kind() == Object::Kind::Real)
+      out.push_back(*e.as_f64());
   return out;
 }
 
@@ -182,7 +183,8 @@ class Imposer {
           if (bbox.size() != 4) continue;
           const Object* matrix_entry = ap_dict.get("Matrix");
           const auto m = numbers(matrix_entry ? doc_.resolve(*matrix_entry).get() : nullptr);
-          const Matrix matrix = m.size() == 6 ? Matrix{m[0], m[1], m[2], m[3], m[4], m[5]} : Matrix{};
+          const Matrix matrix =
+              m.size() == 6 ? Matrix{m[0], m[1], m[2], m[3], m[4], m[5]} : Matrix{};
           const auto box = matrix.bbox({bbox[0], bbox[1], bbox[2], bbox[3]});
           const double bw = box.x1 - box.x0;
           const double bh = box.y1 - box.y0;
@@ -193,7 +195,8 @@ class Imposer {
           const double ty = ry0 - box.y0 * sy;
           const std::string name = "FLPrA" + std::to_string(drawn++);
           xobjects.set(name, Object(*ap));
-          body += line("q {} {} {} {} {} {} cm /{} Do Q", {n(sx), "0", "0", n(sy), n(tx), n(ty), name});
+          body +=
+              line("q {} {} {} {} {} {} cm /{} Do Q", {n(sx), "0", "0", n(sy), n(tx), n(ty), name});
         }
     }
     if (!xobjects.empty()) resources.set("XObject", Object(std::move(xobjects)));
@@ -227,7 +230,8 @@ std::string n(double value) {
   return out;
 }
 
-std::expected<std::vector<std::uint8_t>, PrintError> impose(Document doc, const Settings& settings) {
+std::expected<std::vector<std::uint8_t>, PrintError> impose(Document doc,
+                                                            const Settings& settings) {
   const std::vector<folium_model::Page> pages = folium_model::pages(doc);
   std::vector<PageSize> sizes;
   std::vector<Matrix> views;
@@ -278,8 +282,9 @@ std::expected<std::vector<std::uint8_t>, PrintError> impose(Document doc, const 
     Dict page;
     page.set("Type", Object::name("Page"));
     page.set("Parent", Object(root));
-    page.set("MediaBox", Object(Array{Object(0.0), Object(0.0), Object(sheet.width == 0 ? 0.0 : sheet.width),
-                                      Object(sheet.height == 0 ? 0.0 : sheet.height)}));
+    page.set("MediaBox",
+             Object(Array{Object(0.0), Object(0.0), Object(sheet.width == 0 ? 0.0 : sheet.width),
+                          Object(sheet.height == 0 ? 0.0 : sheet.height)}));
     page.set("Resources", Object(std::move(resources)));
     page.set("Contents", Object(contents));
     kids.emplace_back(doc.add(Object(std::move(page))));

@@ -59,15 +59,22 @@ std::expected<std::vector<Sheet>, PrintError> single(std::span<const PageSize> s
     sheet.width = paper.width(landscape);
     sheet.height = paper.height(landscape);
     const auto [w, h] = page;
-    const double fit = w <= 0 || h <= 0
-                           ? 1.0
-                           : std::min((sheet.width - 2 * M) / w, (sheet.height - 2 * M) / h);
+    const double fit =
+        w <= 0 || h <= 0 ? 1.0 : std::min((sheet.width - 2 * M) / w, (sheet.height - 2 * M) / h);
     double s = fit;
     switch (mode.size) {
-      case SizeMode::Fit: s = fit; break;
-      case SizeMode::ActualSize: s = 1; break;
-      case SizeMode::Shrink: s = std::min(fit, 1.0); break;
-      case SizeMode::Custom: s = mode.percent / 100; break;
+      case SizeMode::Fit:
+        s = fit;
+        break;
+      case SizeMode::ActualSize:
+        s = 1;
+        break;
+      case SizeMode::Shrink:
+        s = std::min(fit, 1.0);
+        break;
+      case SizeMode::Custom:
+        s = mode.percent / 100;
+        break;
     }
     sheet.placements.push_back(
         {whole(page), {s, 0, 0, s, (sheet.width - s * w) / 2, (sheet.height - s * h) / 2}, p});
@@ -121,8 +128,11 @@ std::expected<std::vector<Sheet>, PrintError> multiple(std::span<const PageSize>
       std::uint64_t column = k % columns;
       switch (mode.order) {
         case PageOrder::Horizontal:
-        case PageOrder::CutAndStack: break;
-        case PageOrder::HorizontalReversed: column = columns - 1 - k % columns; break;
+        case PageOrder::CutAndStack:
+          break;
+        case PageOrder::HorizontalReversed:
+          column = columns - 1 - k % columns;
+          break;
         case PageOrder::Vertical:
           row = k % rows;
           column = k / rows;
@@ -143,8 +153,8 @@ std::expected<std::vector<Sheet>, PrintError> multiple(std::span<const PageSize>
       if (!positive(t)) return std::unexpected(refused("page size cannot be scaled to the grid"));
       Placement placed{whole(sizes[p]), {}, p};
       if (turn)
-        placed.matrix = {0, t, -t, 0, left + (cell_w - h * t) / 2 + h * t,
-                         bottom + (cell_h - w * t) / 2};
+        placed.matrix = {
+            0, t, -t, 0, left + (cell_w - h * t) / 2 + h * t, bottom + (cell_h - w * t) / 2};
       else
         placed.matrix = {t, 0, 0, t, left + (cell_w - w * t) / 2, bottom + (cell_h - h * t) / 2};
       if (mode.border) sheet.borders.push_back(bounds(placed.clip, placed.matrix));
@@ -264,11 +274,26 @@ Layout Layout::multiple(std::uint64_t n) {
   std::uint64_t rows = 0;
   std::uint64_t columns = 0;
   switch (n) {
-    case 2: rows = 1, columns = 2; break;
-    case 4: rows = 2, columns = 2; break;
-    case 6: rows = 2, columns = 3; break;
-    case 9: rows = 3, columns = 3; break;
-    case 16: rows = 4, columns = 4; break;
+    case 2:
+      rows = 1;
+      columns = 2;
+      break;
+    case 4:
+      rows = 2;
+      columns = 2;
+      break;
+    case 6:
+      rows = 2;
+      columns = 3;
+      break;
+    case 9:
+      rows = 3;
+      columns = 3;
+      break;
+    case 16:
+      rows = 4;
+      columns = 4;
+      break;
     default: {
       // The whole square root rounded up, exact for every n.
       std::uint64_t root = static_cast<std::uint64_t>(std::sqrt(static_cast<double>(n)));

@@ -50,12 +50,14 @@ std::string annot(const std::string& subtype, int flags, const std::string& extr
 
 Document open(std::string_view text, const std::optional<std::string>& password = std::nullopt) {
   auto doc = Document::open_with_password(
-      folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(text.begin(), text.end())), password);
+      folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(text.begin(), text.end())),
+      password);
   EXPECT_TRUE(doc) << doc.error().message();
   return std::move(*doc);
 }
 
-Settings settings_for(Content content, Layout layout = Layout{}, std::vector<std::uint64_t> pages = {0}) {
+Settings settings_for(Content content, Layout layout = Layout{},
+                      std::vector<std::uint64_t> pages = {0}) {
   Settings s;
   s.pages = std::move(pages);
   s.layout = std::move(layout);
@@ -144,13 +146,14 @@ TEST(Impose, FlagsAndSubtypesChooseWhatPrints) {
       {annot("Popup", 4), Content::DocumentAndMarkups, 0, "popup"},
       {"<< /Rect [0 0 5 5] /F 4.0 /AP << /N 5 0 R >> >>", Content::DocumentAndMarkups, 1,
        "no subtype, real flags"},
-      {"<< /Subtype /Text /Rect [0 0 5] /F 4 /AP << /N 5 0 R >> >>", Content::DocumentAndMarkups,
-       0, "three-number rectangle"},
+      {"<< /Subtype /Text /Rect [0 0 5] /F 4 /AP << /N 5 0 R >> >>", Content::DocumentAndMarkups, 0,
+       "three-number rectangle"},
       {"<< /Subtype /Text /Rect [0 0 5 5] /F 4 /AP << /N << /Length 0 >> >> >>",
        Content::DocumentAndMarkups, 0, "appearance written inside the annotation"},
       {"<< /Subtype /Text /Rect [0 0 5 5] /F 4 /AP << >> >>", Content::DocumentAndMarkups, 0,
        "empty appearance dictionary"},
-      {"<< /Subtype /Widget /Rect [0 0 5 5] /F 4 /AS /On /AP << /N << /On 5 0 R /Off 5 0 R >> >> >>",
+      {"<< /Subtype /Widget /Rect [0 0 5 5] /F 4 /AS /On /AP << /N << /On 5 0 R /Off 5 0 R >> >> "
+       ">>",
        Content::Document, 1, "checkbox by its state"},
       {"<< /Subtype /Widget /Rect [0 0 5 5] /F 4 /AS /Maybe /AP << /N << /On 5 0 R >> >> >>",
        Content::Document, 0, "checkbox in a state without appearance"},
@@ -174,14 +177,15 @@ TEST(Impose, AppearanceIsFittedIntoTheRectangle) {
        "<< /Subtype /Widget /Rect [150 120 100 100] /F 4 /AP << /N 4 0 R >> >>"});
   const Form f = form_on(imposed(open(text), settings_for(Content::Document)), 0);
   // The box is 20 by 20 after its matrix; the rectangle 50 by 20 from (100, 100).
-  EXPECT_NE(f.content.find("q 2.5 0 0 1 100 100 cm /FLPrA0 Do Q\n"), std::string::npos) << f.content;
+  EXPECT_NE(f.content.find("q 2.5 0 0 1 100 100 cm /FLPrA0 Do Q\n"), std::string::npos)
+      << f.content;
   // No page content: nothing wraps it.
   EXPECT_EQ(f.content.find("q\n"), std::string::npos);
 }
 
 TEST(Impose, OnePageTwiceIsOneFormUnderTwoNames) {
-  const Document out = imposed(open(one_page({})),
-                               settings_for(Content::Document, Layout::multiple(2), {0, 0}));
+  const Document out =
+      imposed(open(one_page({})), settings_for(Content::Document, Layout::multiple(2), {0, 0}));
   const auto pages = folium_model::pages(out);
   ASSERT_EQ(pages.size(), 1u);
   const Dict* x = xobjects_of(out, pages[0].dict);
@@ -244,7 +248,8 @@ TEST(Impose, LeavesEncryptionAndInformationBehind) {
   EXPECT_NE(form_on(out, 0).content.find("100 100 l"), std::string::npos);
   folium_testing::TempDir dir;
   folium_testing::write_file(dir / "out.pdf", text);
-  const auto shown = folium_testing::run_tool({"qpdf", "--show-encryption", (dir / "out.pdf").string()});
+  const auto shown =
+      folium_testing::run_tool({"qpdf", "--show-encryption", (dir / "out.pdf").string()});
   EXPECT_NE(shown.out.find("File is not encrypted"), std::string::npos) << shown.out << shown.err;
 }
 
@@ -271,9 +276,8 @@ TEST(Impose, DamagedContentIsLeftOut) {
 
 TEST(Impose, NumbersForContentStreams) {
   const std::vector<std::pair<double, std::string>> rows{
-      {0.5, "0.5"},          {100, "100"},     {-0.00001, "0"},  {-0.0, "0"},
-      {1.23456, "1.2346"},   {-2.5, "-2.5"},   {0.00004, "0"},   {1e6, "1000000"},
-      {std::nan(""), "0"},   {595.28, "595.28"}};
+      {0.5, "0.5"},   {100, "100"},   {-0.00001, "0"},  {-0.0, "0"},         {1.23456, "1.2346"},
+      {-2.5, "-2.5"}, {0.00004, "0"}, {1e6, "1000000"}, {std::nan(""), "0"}, {595.28, "595.28"}};
   for (const auto& [value, text] : rows) EXPECT_EQ(n(value), text) << value;
 }
 

@@ -13,8 +13,8 @@ namespace {
 constexpr PageSize A4{595.28, 841.89};
 constexpr PageSize LETTER{612, 792};
 
-Settings with(Layout layout, std::vector<std::uint64_t> pages,
-              Orientation o = Orientation::Auto, std::pair<double, double> paper = A4) {
+Settings with(Layout layout, std::vector<std::uint64_t> pages, Orientation o = Orientation::Auto,
+              std::pair<double, double> paper = A4) {
   Settings s;
   s.pages = std::move(pages);
   s.layout = std::move(layout);
@@ -91,26 +91,40 @@ TEST(SheetLayout, EveryRefusalHasItsMessage) {
       {{A4}, with(Layout{}, {3, 9}), "there are no pages to print"},
       {{A4}, with(Layout{}, {0}, Orientation::Auto, {71.9, 842}), "invalid paper size"},
       {{A4}, with(Layout{}, {0}, Orientation::Auto, {nan, 842}), "invalid paper size"},
-      {{A4}, with(Layout{Layout::Single{SizeMode::Custom, 0}}, {0}), "the scale must be more than 0%"},
-      {{A4}, with(Layout{Layout::Single{SizeMode::Custom, nan}}, {0}), "the scale must be more than 0%"},
-      {{A4}, with(Layout{Layout::Multiple{PageOrder::Horizontal, false, true, 0, 2}}, {0}),
+      {{A4},
+       with(Layout{Layout::Single{SizeMode::Custom, 0}}, {0}),
+       "the scale must be more than 0%"},
+      {{A4},
+       with(Layout{Layout::Single{SizeMode::Custom, nan}}, {0}),
+       "the scale must be more than 0%"},
+      {{A4},
+       with(Layout{Layout::Multiple{PageOrder::Horizontal, false, true, 0, 2}}, {0}),
        "invalid number of pages per sheet"},
-      {{A4}, with(Layout{Layout::Multiple{PageOrder::Horizontal, false, true, 16, 17}}, {0}),
+      {{A4},
+       with(Layout{Layout::Multiple{PageOrder::Horizontal, false, true, 16, 17}}, {0}),
        "invalid number of pages per sheet"},
-      {{A4}, with(Layout{Layout::Multiple{PageOrder::Horizontal, false, true,
-                                          std::uint64_t{1} << 33, std::uint64_t{1} << 33}},
-                  {0}),
+      {{A4},
+       with(Layout{Layout::Multiple{PageOrder::Horizontal, false, true, std::uint64_t{1} << 33,
+                                    std::uint64_t{1} << 33}},
+            {0}),
        "invalid number of pages per sheet"},
-      {{A4}, with(Layout{two_by_hundred}, {0}, Orientation::Auto, {72, 72}),
+      {{A4},
+       with(Layout{two_by_hundred}, {0}, Orientation::Auto, {72, 72}),
        "the page grid does not fit on the paper"},
       {{{0, 100}}, with(Layout::multiple(2), {0}), "invalid page size"},
-      {{{1e-320, 1e-320}}, with(Layout::multiple(2), {0}), "page size cannot be scaled to the grid"},
+      {{{1e-320, 1e-320}},
+       with(Layout::multiple(2), {0}),
+       "page size cannot be scaled to the grid"},
       {{A4}, with(Layout{Layout::Poster{false, 0, 0}}, {0}), "invalid tile scale or overlap"},
       {{A4}, with(Layout{Layout::Poster{false, 100, -1}}, {0}), "invalid tile scale or overlap"},
-      {{A4}, with(Layout{Layout::Poster{false, 200, 300}}, {0}), "the overlap is larger than the tile"},
-      {{A4}, with(Layout{Layout::Poster{false, 3300, 0}}, {0}),
+      {{A4},
+       with(Layout{Layout::Poster{false, 200, 300}}, {0}),
+       "the overlap is larger than the tile"},
+      {{A4},
+       with(Layout{Layout::Poster{false, 3300, 0}}, {0}),
        "the poster would need more than 1024 sheets"},
-      {{{1e300, 1e300}}, with(Layout{Layout::Poster{false, 100, 0}}, {0}),
+      {{{1e300, 1e300}},
+       with(Layout{Layout::Poster{false, 100, 0}}, {0}),
        "the poster would need more than 1024 sheets"},
   };
   for (const auto& r : rows) {
@@ -130,7 +144,8 @@ TEST(SheetLayout, TwoUpFollowsTheOrientation) {
   EXPECT_DOUBLE_EQ(side_by_side[0].width, 792);
   ASSERT_EQ(side_by_side[0].placements.size(), 2u);
   EXPECT_LT(side_by_side[0].placements[0].matrix[4], side_by_side[0].placements[1].matrix[4]);
-  EXPECT_DOUBLE_EQ(side_by_side[0].placements[0].matrix[5], side_by_side[0].placements[1].matrix[5]);
+  EXPECT_DOUBLE_EQ(side_by_side[0].placements[0].matrix[5],
+                   side_by_side[0].placements[1].matrix[5]);
 
   const auto stacked = sheets_of(sizes, with(two, {0, 1}, Orientation::Portrait, LETTER));
   ASSERT_EQ(stacked.size(), 1u);
@@ -145,8 +160,8 @@ TEST(SheetLayout, TwoUpFollowsTheOrientation) {
 
 TEST(SheetLayout, UsualGrids) {
   const std::vector<std::tuple<std::uint64_t, std::uint64_t, std::uint64_t>> rows{
-      {2, 1, 2}, {4, 2, 2}, {5, 3, 2}, {6, 2, 3}, {8, 3, 3}, {9, 3, 3}, {16, 4, 4}, {0, 1, 1},
-      {1, 1, 1}, {10, 4, 3}};
+      {2, 1, 2}, {4, 2, 2},  {5, 3, 2}, {6, 2, 3}, {8, 3, 3},
+      {9, 3, 3}, {16, 4, 4}, {0, 1, 1}, {1, 1, 1}, {10, 4, 3}};
   for (const auto& [n, r, c] : rows) {
     const auto m = std::get<Layout::Multiple>(Layout::multiple(n).mode);
     EXPECT_EQ(m.rows, r) << n;
@@ -156,7 +171,8 @@ TEST(SheetLayout, UsualGrids) {
     EXPECT_TRUE(m.auto_rotate);
   }
   // 3 rows by 2 as stored become 2 rows of 3 on a portrait sheet.
-  const auto sheets = sheets_of(std::vector<PageSize>(5, A4), with(Layout::multiple(5), {0, 1, 2, 3, 4}));
+  const auto sheets =
+      sheets_of(std::vector<PageSize>(5, A4), with(Layout::multiple(5), {0, 1, 2, 3, 4}));
   ASSERT_EQ(sheets.size(), 1u);
   EXPECT_DOUBLE_EQ(sheets[0].width, 595.28);
   const auto& p = sheets[0].placements;
@@ -209,7 +225,7 @@ TEST(SheetLayout, GridOrdersAndCutAndStack) {
 TEST(SheetLayout, BookletOrderAndHalves) {
   const std::vector<PageSize> sizes(8, LETTER);
   const auto sheets = sheets_of(sizes, with(Layout{Layout::Booklet{}}, {0, 1, 2, 3, 4, 5, 6, 7},
-                                           Orientation::Portrait, LETTER));
+                                            Orientation::Portrait, LETTER));
   const std::vector<std::vector<std::uint64_t>> read{{7, 0}, {1, 6}, {5, 2}, {3, 4}};
   ASSERT_EQ(sheets.size(), 4u);
   for (std::size_t i = 0; i < 4; ++i) {
@@ -218,12 +234,13 @@ TEST(SheetLayout, BookletOrderAndHalves) {
     EXPECT_LT(sheets[i].placements[0].matrix[4], 396);
     EXPECT_GE(sheets[i].placements[1].matrix[4], 396);
   }
-  const auto right = sheets_of(sizes, with(Layout{Layout::Booklet{BookletSubset::FrontOnly, Binding::Right}},
-                                          {0, 1, 2, 3, 4, 5, 6, 7}));
+  const auto right =
+      sheets_of(sizes, with(Layout{Layout::Booklet{BookletSubset::FrontOnly, Binding::Right}},
+                            {0, 1, 2, 3, 4, 5, 6, 7}));
   ASSERT_EQ(right.size(), 2u);
   EXPECT_EQ(pages_on(right[0]), (std::vector<std::uint64_t>{0, 7}));
-  const auto backs = sheets_of(sizes, with(Layout{Layout::Booklet{BookletSubset::BackOnly}},
-                                          {0, 1, 2, 3, 4, 5, 6, 7}));
+  const auto backs = sheets_of(
+      sizes, with(Layout{Layout::Booklet{BookletSubset::BackOnly}}, {0, 1, 2, 3, 4, 5, 6, 7}));
   ASSERT_EQ(backs.size(), 2u);
   EXPECT_EQ(pages_on(backs[1]), (std::vector<std::uint64_t>{3, 4}));
 

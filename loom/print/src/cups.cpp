@@ -135,7 +135,8 @@ std::vector<Printer> printers() {
 
 std::expected<std::string, Error> submit(const Job& job, std::span<const std::uint8_t> pdf) {
   auto http = connect();
-  if (!http) return std::unexpected(Error::refused("the print spooler is not available: " + http.error()));
+  if (!http)
+    return std::unexpected(Error::refused("the print spooler is not available: " + http.error()));
   auto dest = destination(http->get(), job.printer);
   if (!dest) {
     if (cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE)
@@ -148,8 +149,8 @@ std::expected<std::string, Error> submit(const Job& job, std::span<const std::ui
   };
   Info info(cupsCopyDestInfo(http->get(), dest->get()));
   if (!info) return std::unexpected(refused());
-  if (auto checked = check_sheets(job.sheets, media_of(http->get(), dest->get(), info.get()),
-                                  job.scaling);
+  if (auto checked =
+          check_sheets(job.sheets, media_of(http->get(), dest->get(), info.get()), job.scaling);
       !checked)
     return std::unexpected(checked.error());
 
@@ -192,15 +193,18 @@ std::expected<std::vector<PrinterOption>, Error> open_printer_preferences(std::s
   Info info(cupsCopyDestInfo(http->get(), dest->get()));
   if (!info) return std::unexpected(failed(cups_text().empty() ? "no answer" : cups_text()));
   std::vector<PrinterOption> out;
-  for (const char* option : {CUPS_PRINT_QUALITY, CUPS_MEDIA_SOURCE, CUPS_MEDIA_TYPE, "output-bin"}) {
-    ipp_attribute_t* supported = cupsFindDestSupported(http->get(), dest->get(), info.get(), option);
+  for (const char* option :
+       {CUPS_PRINT_QUALITY, CUPS_MEDIA_SOURCE, CUPS_MEDIA_TYPE, "output-bin"}) {
+    ipp_attribute_t* supported =
+        cupsFindDestSupported(http->get(), dest->get(), info.get(), option);
     if (!supported) continue;
     PrinterOption o;
     o.name = option;
     const char* label = cupsLocalizeDestOption(http->get(), dest->get(), info.get(), option);
     o.label = label ? label : option;
     for (int i = 0; i < ippGetCount(supported); ++i) o.choices.push_back(value_text(supported, i));
-    if (ipp_attribute_t* fallback = cupsFindDestDefault(http->get(), dest->get(), info.get(), option))
+    if (ipp_attribute_t* fallback =
+            cupsFindDestDefault(http->get(), dest->get(), info.get(), option))
       o.default_choice = value_text(fallback, 0);
     out.push_back(std::move(o));
   }

@@ -9,7 +9,9 @@ namespace loom_print {
 namespace {
 
 bool within(const SheetSize& sheet, const SheetSize& paper) {
-  const auto close = [](double a, double b) { return std::abs(a - b) <= MEDIA_TOLERANCE_POINTS + 1e-9; };
+  const auto close = [](double a, double b) {
+    return std::abs(a - b) <= MEDIA_TOLERANCE_POINTS + 1e-9;
+  };
   return (close(sheet.first, paper.first) && close(sheet.second, paper.second)) ||
          (close(sheet.first, paper.second) && close(sheet.second, paper.first));
 }
@@ -65,7 +67,8 @@ std::expected<void, Error> check_sheets(std::span<const SheetSize> sheets, const
     if (matched) continue;
     if (scaling == Scaling::ShrinkToFit) {
       if (!media.default_size)
-        return std::unexpected(Error::refused("the printer has no default paper for shrink-to-fit"));
+        return std::unexpected(
+            Error::refused("the printer has no default paper for shrink-to-fit"));
     } else if (!media.custom) {
       return std::unexpected(Error::refused(
           "the printer cannot use the PDF sheet size; select matching paper and try again"));
@@ -83,9 +86,15 @@ std::vector<std::pair<std::string, std::string>> job_options(const Job& job) {
                                                      : "separate-documents-uncollated-copies");
   if (job.duplex) {
     switch (*job.duplex) {
-      case Duplex::Off: out.emplace_back("sides", "one-sided"); break;
-      case Duplex::LongEdge: out.emplace_back("sides", "two-sided-long-edge"); break;
-      case Duplex::ShortEdge: out.emplace_back("sides", "two-sided-short-edge"); break;
+      case Duplex::Off:
+        out.emplace_back("sides", "one-sided");
+        break;
+      case Duplex::LongEdge:
+        out.emplace_back("sides", "two-sided-long-edge");
+        break;
+      case Duplex::ShortEdge:
+        out.emplace_back("sides", "two-sided-short-edge");
+        break;
     }
   }
   if (job.grayscale) out.emplace_back("print-color-mode", "monochrome");

@@ -61,7 +61,10 @@ TEST(SheetCheck, SizesPaperAndScaling) {
       {{{0, 100}}, custom, Scaling::Exact, invalid},
       {{{-5, 100}}, custom, Scaling::Exact, invalid},
       {{{nan, 100}}, custom, Scaling::Exact, invalid},
-      {{{612, 792}, {100, std::numeric_limits<double>::infinity()}}, office, Scaling::Exact, invalid},
+      {{{612, 792}, {100, std::numeric_limits<double>::infinity()}},
+       office,
+       Scaling::Exact,
+       invalid},
   };
   for (const auto& r : rows) {
     const auto checked = check_sheets(r.sheets, r.media, r.scaling);

@@ -150,12 +150,16 @@ TEST_F(PrivateSpooler, RefusalsAndOptions) {
     EXPECT_EQ(sent.error().message(), message);
   }
   // A queue that takes no jobs refuses with the spooler's own text.
-  ASSERT_EQ(folium_testing::run_tool({"cupsreject", "-h", cupsd_.socket(), PrivateCupsd::QUEUE}).exit_code, 0);
+  ASSERT_EQ(folium_testing::run_tool({"cupsreject", "-h", cupsd_.socket(), PrivateCupsd::QUEUE})
+                .exit_code,
+            0);
   const auto rejected = submit(job_for(1), a4_pdf(1));
   ASSERT_FALSE(rejected);
   EXPECT_NE(rejected.error().message().find("not accepting jobs"), std::string::npos)
       << rejected.error().message();
-  ASSERT_EQ(folium_testing::run_tool({"cupsaccept", "-h", cupsd_.socket(), PrivateCupsd::QUEUE}).exit_code, 0);
+  ASSERT_EQ(folium_testing::run_tool({"cupsaccept", "-h", cupsd_.socket(), PrivateCupsd::QUEUE})
+                .exit_code,
+            0);
   // Shrinking to fit falls back to the default paper.
   odd.scaling = Scaling::ShrinkToFit;
   odd.driver_settings = {{"job-hold-until", "indefinite"}};
@@ -186,7 +190,8 @@ TEST(DeadSpooler, NoListingAndTheSpoolerMessage) {
       << sent.error().message();
   const auto options = open_printer_preferences("Office");
   ASSERT_FALSE(options);
-  EXPECT_TRUE(options.error().message().starts_with("the printer's preferences could not be opened: "));
+  EXPECT_TRUE(
+      options.error().message().starts_with("the printer's preferences could not be opened: "));
   cupsSetServer(nullptr);
 }
 
