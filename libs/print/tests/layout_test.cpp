@@ -299,3 +299,25 @@ TEST(SheetLayout, MatchingPaper) {
 
 }  // namespace
 }  // namespace folium_print
+
+namespace folium_print {
+namespace {
+
+TEST(PrintErrorSaid, LayoutSpoolAndWritingFailuresShowTheirOwnText) {
+  // A translation that changes everything it is asked for: these texts are never asked.
+  const auto translate = [](std::string_view) { return std::string("translated"); };
+  const std::vector<std::pair<PrintError, std::string>> rows{
+      {PrintError::Layout{"invalid paper size"}, "invalid paper size"},
+      {PrintError::Spool{"the print spooler is not available: refused"},
+       "the print spooler is not available: refused"},
+      {PrintError::Cos{folium_cos::CosError::not_pdf()}, folium_cos::CosError::not_pdf().message()},
+  };
+  for (const auto& [error, text] : rows) {
+    EXPECT_EQ(error.message(), text);
+    EXPECT_EQ(error.said(translate), text);
+  }
+  EXPECT_EQ(PrintError(PrintError::NoPages{}).said(translate), "translated");
+}
+
+}  // namespace
+}  // namespace folium_print
