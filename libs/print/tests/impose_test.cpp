@@ -274,6 +274,43 @@ TEST(Impose, DamagedContentIsLeftOut) {
   EXPECT_EQ(f.drawn, 0u);  // its appearance 5 is the content stream, which has no box
 }
 
+// Real files nobody here made: every one that opens gives a print-ready file qpdf accepts,
+// with one sheet for every four pages.
+TEST(Impose, CorpusFilesGiveFilesQpdfAccepts) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  const auto files = folium_testing::corpus_files();
+  if (files.empty()) GTEST_SKIP() << "the corpus is absent";
+  std::size_t imposed_files = 0;
+  for (const auto& path : files) {
+    const std::string text = folium_testing::read_file(path);
+    auto doc = Document::open(
+        folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(text.begin(), text.end())));
+    if (!doc) continue;
+    const std::size_t count = folium_model::pages(*doc).size();
+    if (count == 0) continue;
+    Settings s = settings_for(Content::DocumentAndMarkups, Layout::multiple(4), {});
+    for (std::uint64_t i = 0; i < count; ++i) s.pages.push_back(i);
+    auto bytes = impose(std::move(*doc), s);
+    if (!bytes) {
+      // Only a page size the grid cannot take, or a file whose attachments need the
+      // password before it can be written anew, may refuse.
+      EXPECT_TRUE(bytes.error().get_if<PrintError::Layout>() ||
+                  bytes.error().get_if<PrintError::Cos>())
+          << path << ": " << bytes.error().message();
+      continue;
+    }
+    ++imposed_files;
+    folium_testing::TempDir dir;
+    folium_testing::write_file(dir / "out.pdf", std::string(bytes->begin(), bytes->end()));
+    const auto check = folium_testing::run_tool({"qpdf", "--check", (dir / "out.pdf").string()});
+    EXPECT_EQ(check.exit_code, 0) << path << ": " << check.out << check.err;
+    const auto pages =
+        folium_testing::run_tool({"qpdf", "--show-npages", (dir / "out.pdf").string()});
+    EXPECT_EQ(pages.out, std::to_string((count + 3) / 4) + "\n") << path;
+  }
+  EXPECT_GT(imposed_files, 0u);
+}
+
 TEST(Impose, NumbersForContentStreams) {
   const std::vector<std::pair<double, std::string>> rows{
       {0.5, "0.5"},   {100, "100"},   {-0.00001, "0"},  {-0.0, "0"},         {1.23456, "1.2346"},
