@@ -139,8 +139,10 @@ class Imposer {
           }
           const Stream* s = loaded->as_stream();
           if (!s) continue;
-          auto bytes = s->decoded_within(folium_cos::object::MAX_DECODED);
-          if (!bytes) continue;
+          // The page's streams share one bound, so that many streams (or one stream
+          // listed many times) cannot together decode past it.
+          auto bytes = s->decoded_within(folium_cos::object::MAX_DECODED - own.size());
+          if (!bytes || own.size() + bytes->size() + 1 > folium_cos::object::MAX_DECODED) continue;
           own.append(bytes->begin(), bytes->end());
           own += '\n';
         }
