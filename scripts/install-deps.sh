@@ -21,6 +21,9 @@ PACKAGES=(
   libfontconfig-dev
   # GIF pictures, and the PNG and TIFF codecs of the creation library
   libgif-dev libpng-dev libtiff-dev
+  # printing through the CUPS spooler, and the private spooler with its PDF queue that the
+  # print tests start
+  libcups2-dev cups-daemon cups-client printer-driver-cups-pdf
   # the JavaScript engine that runs document scripts
   libmozjs-102-dev
   # built-in font faces and the font files the font tests use

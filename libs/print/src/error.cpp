@@ -69,6 +69,9 @@ std::string PrintError::said(const std::function<std::string(std::string_view)>&
             return say(translate("{page} is not a page number or label"),
                        {{"{page}", quoted(e.text)}});
           },
+          [&](const Layout& e) { return e.message; },
+          [&](const Spool& e) { return e.message; },
+          [&](const Cos& e) { return e.error.message(); },
       },
       value_);
 }

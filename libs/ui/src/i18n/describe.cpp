@@ -25,6 +25,7 @@ std::string number(std::size_t n) { return std::to_string(n); }
     en("filling in form fields"), en("changing security"),
     en("changes to the document"), en("copying text and images"),
     en("splitting the document"), en("extracting pages"),
+    en("printing"),
 };
 
 // The session's refusals are finished sentences said whole through the catalogue.

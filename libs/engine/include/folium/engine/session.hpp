@@ -34,6 +34,7 @@
 #include "folium/render/reading/reading_colors.hpp"
 #include "folium/render/structure/object.hpp"
 #include "folium/organize/combine.hpp"
+#include "folium/print/layout.hpp"
 #include "folium/xfdf/format.hpp"
 
 namespace folium_engine {
@@ -161,6 +162,12 @@ class Session {
       const std::vector<folium_create::ImageFile>& files) const;
   std::expected<Buffer, EditError> create_from_images_with_resolution(
       const std::vector<folium_create::ImageFile>& files, std::optional<double> dpi) const;
+
+  // ---- Printing ----
+  // The print-ready PDF of document `id` laid out as `settings` ask: its edited state when
+  // it has an editor, else its bytes read again. The open document is not changed.
+  std::expected<std::vector<std::uint8_t>, EditError> print_pdf(
+      DocId id, const folium_print::Settings& settings) const;
 
   // ---- Combining, splitting and extracting (new files; no open document changes) ----
   // Combines the sources in order; sources with the same key (`keys[k]` for source k)

@@ -1,6 +1,6 @@
 #pragma once
 // The one error of the printing library, with its plain message and the translated one
-// the print dialog shows.
+// the print dialog shows. Layout, spool and writing failures show their own texts.
 
 #include <cstdint>
 #include <functional>
@@ -9,6 +9,8 @@
 #include <utility>
 #include <variant>
 #include <vector>
+
+#include "folium/cos/error.hpp"
 
 namespace folium_print {
 
@@ -27,7 +29,22 @@ class PrintError {
     std::string text;
     friend bool operator==(const NotAPage&, const NotAPage&) = default;
   };
-  using Value = std::variant<NoPages, OutOfRange, NotAPage>;
+  // A refusal of the sheet layout, shown as it is.
+  struct Layout {
+    std::string message;
+    friend bool operator==(const Layout&, const Layout&) = default;
+  };
+  // A failure of the print back end, carried as its text.
+  struct Spool {
+    std::string message;
+    friend bool operator==(const Spool&, const Spool&) = default;
+  };
+  // Writing the print-ready file failed.
+  struct Cos {
+    folium_cos::CosError error;
+    friend bool operator==(const Cos&, const Cos&) = default;
+  };
+  using Value = std::variant<NoPages, OutOfRange, NotAPage, Layout, Spool, Cos>;
 
   template <class T>
   requires std::is_constructible_v<Value, T&&> &&

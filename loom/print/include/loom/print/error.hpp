@@ -1,6 +1,6 @@
 #pragma once
-// The one error of the print back end: so far only an operation not built yet ("listing
-// printers is not built yet").
+// The one error of the print back end: a sentence of the spooler or of the back end's own
+// checks, shown as it is.
 
 #include "folium/feature/error.hpp"
 

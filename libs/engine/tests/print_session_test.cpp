@@ -1,0 +1,92 @@
+// The print copy of an open document: unsaved edits printed, the bytes read again without
+// an editor, protection that forbids printing, and a document that is not open.
+
+#include <gtest/gtest.h>
+
+#include "folium/model/pages.hpp"
+#include "helpers.hpp"
+
+namespace folium_engine::test {
+namespace {
+
+folium_print::Settings one_up(std::vector<std::uint64_t> pages) {
+  folium_print::Settings s;
+  s.pages = std::move(pages);
+  s.paper = {612, 792};
+  return s;
+}
+
+// The sheets of a print-ready file, as (width, height).
+std::vector<std::pair<double, double>> sheets(const std::vector<std::uint8_t>& bytes) {
+  auto doc = folium_cos::document::Document::open(folium_cos::bytes::make_buffer(bytes));
+  EXPECT_TRUE(doc) << doc.error().message();
+  std::vector<std::pair<double, double>> out;
+  if (!doc) return out;
+  for (const auto& page : folium_model::pages(*doc)) {
+    const auto size = page.display_size(*doc);
+    out.emplace_back(size.width, size.height);
+  }
+  return out;
+}
+
+TEST(PrintPdf, PrintsTheEditedStateAndTheBytesWithoutAnEditor) {
+  Session s;
+  const DocId id = open_ok(s, simple_pdf(2));
+  ASSERT_TRUE(s.apply(id, Edit::RotatePages{{1}, 90}));
+  auto edited = s.print_pdf(id, one_up({0, 1}));
+  ASSERT_TRUE(edited) << edited.error().message();
+  // The turned page is landscape now and takes a landscape sheet.
+  EXPECT_EQ(sheets(*edited), (std::vector<std::pair<double, double>>{{612, 792}, {792, 612}}));
+  EXPECT_EQ(qpdf_check(text_of(folium_cos::bytes::make_buffer(*edited))), "");
+
+  // Without an editor the document's bytes are what prints.
+  const std::string wide = folium_testing::write_pdf(
+      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 500 300] >>"});
+  s.get_mut(id)->editor.reset();
+  s.get_mut(id)->bytes = buffer_of(wide);
+  auto reread = s.print_pdf(id, one_up({0}));
+  ASSERT_TRUE(reread) << reread.error().message();
+  EXPECT_EQ(sheets(*reread), (std::vector<std::pair<double, double>>{{792, 612}}));
+}
+
+TEST(PrintPdf, Refusals) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  Session s;
+  const std::string locked = qpdf_encrypt(simple_pdf(1), "user", "owner", {"--print=none"});
+  const DocId as_user = open_ok(s, locked, "locked.pdf", "user");
+  const DocId as_owner = open_ok(s, locked, "owner.pdf", "owner");
+  const DocId plain = open_ok(s, simple_pdf(1), "plain.pdf");
+
+  struct Row {
+    DocId id;
+    bool drop_editor;
+    folium_print::Settings settings;
+    std::string message;
+  };
+  const std::string refused =
+      "the document's security settings don't allow printing; open it with the owner password "
+      "to make this change";
+  const std::vector<Row> rows{
+      {as_user, false, one_up({0}), refused},
+      {as_user, true, one_up({0}), refused},
+      {DocId(999999), false, one_up({0}), "no such document"},
+      {plain, false, one_up({7}), "there are no pages to print"},
+      {as_owner, false, one_up({0}), ""},
+  };
+  for (const auto& r : rows) {
+    if (r.drop_editor) s.get_mut(r.id)->editor.reset();
+    auto out = s.print_pdf(r.id, r.settings);
+    EXPECT_EQ(out ? std::string() : out.error().message(), r.message);
+  }
+  // A document whose bytes can no longer be read.
+  s.get_mut(plain)->editor.reset();
+  s.get_mut(plain)->bytes = buffer_of("not a pdf");
+  auto broken = s.print_pdf(plain, one_up({0}));
+  ASSERT_FALSE(broken);
+  EXPECT_TRUE(broken.error().message().starts_with("the edited document could not be written: "))
+      << broken.error().message();
+}
+
+}  // namespace
+}  // namespace folium_engine::test
