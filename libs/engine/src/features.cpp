@@ -96,9 +96,10 @@ Features Features::defaults() {
     return store;
   };
   f.inspect = [](const Buffer& bytes, const std::optional<std::string>& password,
-                 const Store* store) {
-    if (!store || store->source() != bytes) return folium_render::inspect::inspect(bytes, password);
-    return folium_render::inspect::inspect(bytes, password, objects_read_by(*store));
+                 const Store* store, folium_render::inspect::FontsReading* later) {
+    if (!store || store->source() != bytes)
+      return folium_render::inspect::inspect(bytes, password, nullptr, later);
+    return folium_render::inspect::inspect(bytes, password, objects_read_by(*store), later);
   };
   f.reinspect_pages = [](const Buffer& bytes, const std::optional<std::string>& password,
                          const folium_render::inspect::DocInfo& previous,
