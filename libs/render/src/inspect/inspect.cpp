@@ -309,26 +309,24 @@ std::vector<structure::ObjId> tree_pages(const structure::Structure& view,
 // The structure over a document of our object layer, or nothing when the view cannot
 // serve: an object would not convert, or it sees another page count. `tree`, when given, is
 // the page tree as the view's walk would read it.
-// The font list of `bytes` read over a view of its own, from the pages `pages` that the
-// summary's view listed: what that view would have listed, as every object converts the same
-// in any view of the same bytes. A file some object of whose fonts would not convert is
+// The view a summary was read over and its inspector, kept for the font list read later.
+struct HeldView {
+  std::unique_ptr<structure::LazyStructure> view;
+  Inspector in;
+};
+
+// The font list read over the view the rest of the summary was read over, which a thread of
+// its own takes over from the open. A file some object of whose fonts would not convert is
 // inspected in full for its fonts, as the summary's reading would then have been.
 FontsReading fonts_later(const folium_cos::bytes::Buffer& bytes,
                          const std::optional<std::string>& password,
-                         std::vector<structure::ObjId> pages) {
-  return [bytes, password, pages = std::move(pages)](
+                         std::shared_ptr<HeldView> held) {
+  return [bytes, password, held = std::move(held)](
              const std::stop_token& stop) -> std::optional<std::vector<FontInfo>> {
     try {
-      auto doc =
-          folium_cos::document::Document::open_with_stream_limit(bytes, password, STREAM_LIMIT);
-      if (doc) {
-        if (auto view = structure::LazyStructure::create(std::move(*doc))) {
-          Inspector in(**view, pages);
-          DocInfo info;
-          if (!in.fonts(info, stop)) return std::nullopt;
-          if (!(*view)->conversion_failed()) return std::move(info.fonts);
-        }
-      }
+      DocInfo info;
+      if (!held->in.fonts(info, stop)) return std::nullopt;
+      if (!held->view->conversion_failed()) return std::move(info.fonts);
     } catch (...) {
     }
     if (stop.stop_requested()) return std::nullopt;
@@ -355,7 +353,9 @@ std::optional<DocInfo> summary_over(folium_cos::document::Document doc, const Do
     in.fill(info);
   }
   if ((*view)->conversion_failed()) return std::nullopt;
-  if (later) *later = fonts_later(*bytes, *password, in.page_ids());
+  if (later)
+    *later = fonts_later(*bytes, *password,
+                         std::make_shared<HeldView>(HeldView{std::move(*view), std::move(in)}));
   return info;
 }
 
