@@ -1,14 +1,18 @@
 #!/usr/bin/env python3
 """Writes the documents that the whole-process timings in docs/performance.md use.
 
-    bench/make_fixtures.py DIR
+    bench/make_fixtures.py [--scanned] DIR
 
 DIR gets, from one generator and qpdf (Debian's package):
   p5000_raw.pdf      5,000 pages, each one line of text, a flat page tree, no compression
   p5000_objstm.pdf   the same through `qpdf --object-streams=generate`
   p5000_classic.pdf  the same through `qpdf --object-streams=disable` (classic xref table)
+  p50000_raw.pdf, p50000_objstm.pdf, p50000_classic.pdf   the same three with 50,000 pages
   text200.pdf        200 pages of text in two columns of 60 lines (uncompressed)
   text1000.pdf       the same with 1,000 pages
+and, with --scanned (about 1 GB of disk):
+  scanned.pdf        1,000 pages, each one full-page grey image of 1 MB (2,480 x 420 samples,
+                     stored without compression, as a scanner's raw output may be)
 """
 
 import os
@@ -32,6 +36,31 @@ def two_columns(page):
     return b" ".join(out)
 
 
+def write_objects(path, objects):
+    """Objects by number, written in order with a classic cross-reference table; catalog 1."""
+    offsets = {}
+    at = 0
+    with open(path, "wb") as f:
+
+        def put(data):
+            nonlocal at
+            f.write(data)
+            at += len(data)
+
+        put(b"%PDF-1.7\n")
+        for num in sorted(objects):
+            offsets[num] = at
+            put(b"%d 0 obj\n" % num)
+            for part in objects[num]() if callable(objects[num]) else (objects[num],):
+                put(part)
+            put(b"\nendobj\n")
+        xref = at
+        count = max(objects) + 1
+        put(b"xref\n0 %d\n0000000000 65535 f \n" % count)
+        put(b"".join(b"%010d 00000 n \n" % offsets[num] for num in range(1, count)))
+        put(b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (count, xref))
+
+
 def write_pdf(path, pages, content):
     """A catalog (1), a flat page tree (2), one font (3), then a page and its content each."""
     objects = {1: b"<< /Type /Catalog /Pages 2 0 R >>", 3: FONT}
@@ -46,34 +75,58 @@ def write_pdf(path, pages, content):
         data = content(i + 1)
         objects[content_num] = b"<< /Length %d >>\nstream\n%s\nendstream" % (len(data), data)
     objects[2] = b"<< /Type /Pages /Kids [%s] /Count %d >>" % (b" ".join(kids), pages)
+    write_objects(path, objects)
 
-    out = bytearray(b"%PDF-1.7\n")
-    offsets = {}
-    for num in sorted(objects):
-        offsets[num] = len(out)
-        out += b"%d 0 obj\n%s\nendobj\n" % (num, objects[num])
-    xref = len(out)
-    count = max(objects) + 1
-    out += b"xref\n0 %d\n0000000000 65535 f \n" % count
-    for num in range(1, count):
-        out += b"%010d 00000 n \n" % offsets[num]
-    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (count, xref)
-    with open(path, "wb") as f:
-        f.write(out)
+
+def write_scanned(path, pages):
+    """Pages of one grey image each, its samples a ramp that no two rows share."""
+    width, height = 2480, 420
+    objects = {1: b"<< /Type /Catalog /Pages 2 0 R >>"}
+    kids = []
+    for i in range(pages):
+        page_num, content_num, image_num = 3 + 3 * i, 4 + 3 * i, 5 + 3 * i
+        kids.append(b"%d 0 R" % page_num)
+        objects[page_num] = (
+            b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
+            b"/Resources << /XObject << /Im0 %d 0 R >> >> /Contents %d 0 R >>"
+            % (image_num, content_num)
+        )
+        data = b"q 612 0 0 792 0 0 cm /Im0 Do Q"
+        objects[content_num] = b"<< /Length %d >>\nstream\n%s\nendstream" % (len(data), data)
+
+        def image(seed=i):
+            yield (b"<< /Type /XObject /Subtype /Image /Width %d /Height %d /ColorSpace "
+                   b"/DeviceGray /BitsPerComponent 8 /Length %d >>\nstream\n"
+                   % (width, height, width * height))
+            for row in range(height):
+                start = (seed * 7 + row) % 256
+                yield bytes((start + x) % 256 for x in range(256)) * (width // 256) + bytes(
+                    (start + x) % 256 for x in range(width % 256))
+            yield b"\nendstream"
+
+        objects[image_num] = image
+    objects[2] = b"<< /Type /Pages /Kids [%s] /Count %d >>" % (b" ".join(kids), pages)
+    write_objects(path, objects)
 
 
 def main():
-    if len(sys.argv) != 2:
+    args = sys.argv[1:]
+    scanned = "--scanned" in args
+    args = [a for a in args if a != "--scanned"]
+    if len(args) != 1:
         sys.exit(__doc__)
-    folder = sys.argv[1]
+    folder = args[0]
     os.makedirs(folder, exist_ok=True)
-    raw = os.path.join(folder, "p5000_raw.pdf")
-    write_pdf(raw, 5000, one_line)
-    for mode, name in (("generate", "p5000_objstm.pdf"), ("disable", "p5000_classic.pdf")):
-        subprocess.run(["qpdf", "--object-streams=" + mode, raw, os.path.join(folder, name)],
-                       check=True)
+    for pages in (5000, 50000):
+        raw = os.path.join(folder, "p%d_raw.pdf" % pages)
+        write_pdf(raw, pages, one_line)
+        for mode, kind in (("generate", "objstm"), ("disable", "classic")):
+            subprocess.run(["qpdf", "--object-streams=" + mode, raw,
+                            os.path.join(folder, "p%d_%s.pdf" % (pages, kind))], check=True)
     write_pdf(os.path.join(folder, "text200.pdf"), 200, two_columns)
     write_pdf(os.path.join(folder, "text1000.pdf"), 1000, two_columns)
+    if scanned:
+        write_scanned(os.path.join(folder, "scanned.pdf"), 1000)
 
 
 if __name__ == "__main__":

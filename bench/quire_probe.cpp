@@ -1,7 +1,9 @@
 // A whole-process probe for timing the program's own work from outside, beside the peer
 // tools' processes on the same file: `pages FILE` opens the file as the program opens a
 // document (the session's open with the program's allocator policy) and prints its page
-// count; `text FILE` prints the text of every page as the program reads it. Not a user
+// count; `comment FILE OUT` opens it the same way, adds a rectangle comment to its first
+// and to its last page and writes the incremental save to OUT, as a user's two comments and
+// a save do; `text FILE` prints the text of every page as the program reads it. Not a user
 // feature: it exists so that a start, an open and a read are measured as users pay for them.
 
 #include <fcntl.h>
@@ -13,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "folium/annot/annot.hpp"
+#include "folium/engine/edit.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/platform/memory.hpp"
 #include "folium/render/raster/renderer.hpp"
@@ -52,6 +56,44 @@ int pages(const char* path, std::vector<std::uint8_t> bytes) {
   return 0;
 }
 
+int comment(const char* path, std::vector<std::uint8_t> bytes, const char* out) {
+  folium_engine::Session session;
+  auto id = session.open(path, std::string(path), folium_cos::bytes::make_buffer(std::move(bytes)),
+                         std::nullopt);
+  if (!id) {
+    std::fprintf(stderr, "quire_probe: %s\n", id.error().message().c_str());
+    return 1;
+  }
+  const std::size_t count = session.get(*id)->info.pages.size();
+  for (const std::size_t page : {std::size_t{0}, count - 1}) {
+    folium_annot::NewAnnotation box;
+    box.contents = "box";
+    box.shape = folium_annot::shapes::Rectangle{{100, 100, 200, 200}};
+    box.page = static_cast<std::uint32_t>(page);
+    if (auto added = session.apply(*id, folium_engine::Edit::AddAnnotation{box}); !added) {
+      std::fprintf(stderr, "quire_probe: %s\n", added.error().message().c_str());
+      return 1;
+    }
+  }
+  auto saved = session.save_bytes(*id);
+  if (!saved) {
+    std::fprintf(stderr, "quire_probe: %s\n", saved.error().message().c_str());
+    return 1;
+  }
+  std::FILE* file = std::fopen(out, "wb");
+  if (file == nullptr) {
+    std::fprintf(stderr, "quire_probe: can't write %s\n", out);
+    return 1;
+  }
+  const bool written = std::fwrite((*saved)->data(), 1, (*saved)->size(), file) == (*saved)->size();
+  if (std::fclose(file) != 0 || !written) {
+    std::fprintf(stderr, "quire_probe: can't write %s\n", out);
+    return 1;
+  }
+  std::printf("%zu\n", count);
+  return 0;
+}
+
 int text(std::vector<std::uint8_t> bytes) {
   folium_render::raster::PageRenderer renderer(folium_cos::bytes::make_buffer(std::move(bytes)),
                                                {});
@@ -73,18 +115,20 @@ int text(std::vector<std::uint8_t> bytes) {
 
 int main(int argc, char** argv) {
   folium_platform::keep_working_memory();
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: quire_probe pages|text FILE\n");
+  constexpr const char* usage = "usage: quire_probe pages|text FILE | comment FILE OUT\n";
+  const std::string_view what = argc > 1 ? argv[1] : "";
+  if (argc != (what == "comment" ? 4 : 3)) {
+    std::fprintf(stderr, "%s", usage);
     return 2;
   }
-  const std::string_view what = argv[1];
   auto bytes = read_all(argv[2]);
   if (!bytes) {
     std::fprintf(stderr, "quire_probe: can't read %s\n", argv[2]);
     return 1;
   }
   if (what == "pages") return pages(argv[2], std::move(*bytes));
+  if (what == "comment") return comment(argv[2], std::move(*bytes), argv[3]);
   if (what == "text") return text(std::move(*bytes));
-  std::fprintf(stderr, "usage: quire_probe pages|text FILE\n");
+  std::fprintf(stderr, "%s", usage);
   return 2;
 }

@@ -28,7 +28,11 @@ namespace {
 constexpr std::int64_t NO_ENTRY = -1;
 constexpr std::int64_t NOT_IN_STREAM = -2;
 
-folium_render::structure::LazyStructure::Kept objects_read_by(const Store& store) {
+// The view may outlive the open that made it (its font list is read later, on a thread of
+// its own), so it answers from a copy of the store: copies share the loaded objects.
+folium_render::structure::LazyStructure::Kept objects_read_by(const Store& opened) {
+  auto held = std::make_shared<const Store>(opened.clone());
+  const Store& store = *held;
   auto tree = folium_model::kept_tree_objects(store);
   if (!tree) return nullptr;
   struct Seen {
@@ -39,8 +43,9 @@ folium_render::structure::LazyStructure::Kept objects_read_by(const Store& store
     std::unordered_map<std::uint32_t, bool> streams;  // object stream: within the limit
   };
   auto seen = std::make_shared<Seen>();
-  return [&store, tree = std::move(tree), seen](const Store& view,
+  return [held, tree = std::move(tree), seen](const Store& view,
                                                 std::uint32_t num) -> folium_cos::document::SharedObject {
+    const Store& store = *held;
     using Kind = folium_cos::document::XrefEntry::Kind;
     if (view.source() != store.source() ||
         (view.security == nullptr) != (store.security == nullptr))
@@ -96,9 +101,10 @@ Features Features::defaults() {
     return store;
   };
   f.inspect = [](const Buffer& bytes, const std::optional<std::string>& password,
-                 const Store* store) {
-    if (!store || store->source() != bytes) return folium_render::inspect::inspect(bytes, password);
-    return folium_render::inspect::inspect(bytes, password, objects_read_by(*store));
+                 const Store* store, folium_render::inspect::FontsReading* later) {
+    if (!store || store->source() != bytes)
+      return folium_render::inspect::inspect(bytes, password, nullptr, later);
+    return folium_render::inspect::inspect(bytes, password, objects_read_by(*store), later);
   };
   f.reinspect_pages = [](const Buffer& bytes, const std::optional<std::string>& password,
                          const folium_render::inspect::DocInfo& previous,

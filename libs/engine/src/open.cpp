@@ -98,7 +98,10 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
   // handed the password in the form that authenticated.
   std::optional<std::string> display_password =
       reader_password(store ? &*store : nullptr, password);
-  auto inspected = features.inspect(bytes, display_password, store ? &*store : nullptr);
+  // A plain file's font list is read after the open returns, on a thread of its own.
+  folium_render::inspect::FontsReading later_fonts;
+  auto inspected =
+      features.inspect(bytes, display_password, store ? &*store : nullptr, &later_fonts);
   // A file that the object layer read (repairing it) but the rasteriser refuses is shown
   // from the object layer's repaired bytes: a full rewrite in memory.
   // So is a file that the object layer opened without a password while the rasteriser asks
@@ -111,8 +114,9 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
         inspected.error().kind != OpenError::Kind::PasswordRequired) ||
        (inspected.error().kind == OpenError::Kind::PasswordRequired && !password))) {
     if (auto rewritten = rewritten_bytes(*store)) {
-      if (auto again = features.inspect(*rewritten, display_password, nullptr)) {
+      if (auto again = features.inspect(*rewritten, display_password, nullptr, nullptr)) {
         inspected = std::move(again);
+        later_fonts = nullptr;
         drawn_from_rewrite = true;
       }
     }
@@ -124,7 +128,8 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
     if (store && store->security) recovered = store->security->recovered_user_password();
     if (!recovered) return std::unexpected(OpenError::wrong_password());
     display_password = password_text(*recovered);
-    inspected = features.inspect(bytes, display_password, store ? &*store : nullptr);
+    inspected =
+        features.inspect(bytes, display_password, store ? &*store : nullptr, &later_fonts);
     if (!inspected) return std::unexpected(inspected.error());
   }
   Current cur{bytes, std::move(*inspected), std::move(store)};
@@ -136,7 +141,8 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
     Buffer fresh = std::move(*written);
     std::optional<Buffer> readable;
     if (drawn_from_rewrite) readable = rewritten_bytes(work);
-    auto info = features.inspect(readable ? *readable : fresh, display_password, nullptr);
+    auto info =
+        features.inspect(readable ? *readable : fresh, display_password, nullptr, nullptr);
     if (!info) return std::unexpected(info.error().message());
     auto reopened = features.open_store(fresh, password, folium_cos::document::FULL_DECODE_LIMIT);
     if (!reopened) return std::unexpected(reopened.error().message());
@@ -168,6 +174,7 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
             failure = committed.error();
           } else {
             cur = std::move(*committed);
+            later_fonts = nullptr;
             xfa_report = std::move(report);
           }
         }
@@ -193,6 +200,7 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
           failure = committed.error();
         } else {
           cur = std::move(*committed);
+          later_fonts = nullptr;
           cur.info.warnings.push_back(field_count_sentence(names.size(), names));
         }
       }
@@ -233,6 +241,7 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
                                             committed.error());
         } else {
           cur = std::move(*committed);
+          later_fonts = nullptr;
           if (!run.changes->empty())
             cur.info.warnings.push_back("This form's scripts changed it on opening (" +
                                         run.changes->describe() + "); saving keeps those changes");
@@ -317,6 +326,7 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
   doc.display_bytes = shown;
   doc.drawn_from_rewrite = readable.has_value();
   doc.info = std::move(cur.info);
+  if (later_fonts) doc.later_fonts = LaterFonts(std::move(later_fonts));
   doc.password = display_password;
   doc.edit_error = std::move(edit_error);
   doc.trust = trusted;
@@ -339,6 +349,19 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
   }
   note_warnings(added.warnings, kept_warnings);
   return added.id;
+}
+
+bool Session::settle_fonts(Document& doc) const {
+  if (!doc.later_fonts.pending()) return true;
+  auto fonts = doc.later_fonts.try_take();
+  if (!fonts) return false;
+  doc.info.fonts = std::move(*fonts);
+  return true;
+}
+
+const std::vector<folium_render::inspect::FontInfo>& Session::fonts(Document& doc) const {
+  if (doc.later_fonts.pending()) doc.info.fonts = doc.later_fonts.wait();
+  return doc.info.fonts;
 }
 
 }  // namespace folium_engine

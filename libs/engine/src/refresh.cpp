@@ -229,7 +229,7 @@ std::expected<void, EditError> Session::refresh(Document& doc) const {
   if (kept) {
     info = std::move(*kept);
   } else {
-    auto inspected = features.inspect(readable, doc.password, nullptr);
+    auto inspected = features.inspect(readable, doc.password, nullptr, nullptr);
     if (!inspected) return fail(errors::reopen_failed(inspected.error().message()));
     info = std::move(*inspected);
   }
@@ -247,6 +247,9 @@ std::expected<void, EditError> Session::refresh(Document& doc) const {
 
   doc.xfa_report = std::move(report);
   doc.info = std::move(info);
+  // A summary read in full holds its fonts; one with pages read again keeps the list still
+  // being read, which page geometry does not change.
+  if (!kept) doc.later_fonts = LaterFonts();
   doc.summarised = std::move(summarised);
   doc.info_stale = false;
   doc.fields = std::make_shared<const std::vector<folium_forms::Field>>(std::move(adopted.list));

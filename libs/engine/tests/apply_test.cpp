@@ -963,7 +963,8 @@ TEST(Apply, FailedUndoRefreshKeepsTheSwapAndShowsThePreviousBytes) {
   const std::string shown = doc_bytes(s, id);
   s.features.inspect =
       [](const Buffer&, const std::optional<std::string>&,
-         const Store*) -> std::expected<folium_render::inspect::DocInfo, folium_render::OpenError> {
+         const Store*, folium_render::inspect::FontsReading*)
+      -> std::expected<folium_render::inspect::DocInfo, folium_render::OpenError> {
     return std::unexpected(folium_render::OpenError::other("unreadable"));
   };
   s.features.reinspect_pages = [](const Buffer&, const std::optional<std::string>&,

@@ -87,11 +87,11 @@ TEST(Open, OwnerPasswordTheInspectorRefusesUsesTheRecoveredUserPassword) {
   // password shows the recovery path.
   auto real = s.features.inspect;
   s.features.inspect = [real](const Buffer& b, const std::optional<std::string>& pw,
-                              const Store* store) {
+                              const Store* store, folium_render::inspect::FontsReading* later) {
     if (pw == std::optional<std::string>("owner"))
       return std::expected<folium_render::inspect::DocInfo, OpenError>(
           std::unexpected(OpenError::wrong_password()));
-    return real(b, pw, store);
+    return real(b, pw, store, later);
   };
   const DocId id = open_ok(s, pdf, "r3.pdf", std::string("owner"));
   const Document* doc = s.get(id);
@@ -585,7 +585,8 @@ TEST(Open, FaultsAreGuarded) {
   Session s = fake_session();
   s.features.inspect =
       [](const Buffer&, const std::optional<std::string>&,
-         const Store*) -> std::expected<folium_render::inspect::DocInfo, OpenError> {
+         const Store*,
+         folium_render::inspect::FontsReading*) -> std::expected<folium_render::inspect::DocInfo, OpenError> {
     throw std::runtime_error("boom");
   };
   auto r = s.open("a.pdf", std::nullopt, buffer_of(simple_pdf()), std::nullopt);
@@ -671,8 +672,9 @@ TEST(Open, OmittedFieldsAreNotedAsRepairs) {
 void report_xfa(Session& s, bool needs_layout) {
   auto real = s.features.inspect;
   s.features.inspect = [real, needs_layout](const Buffer& b, const std::optional<std::string>& pw,
-                                            const Store* store) {
-    auto info = real(b, pw, store);
+                                            const Store* store,
+                                            folium_render::inspect::FontsReading* later) {
+    auto info = real(b, pw, store, later);
     if (info) info->xfa = needs_layout;
     return info;
   };

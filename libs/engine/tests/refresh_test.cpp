@@ -90,15 +90,15 @@ TEST(RefreshFull, TurnedPagesAreReadAgainAndTheRestKept) {
   auto full = std::make_shared<int>(0);
   auto real = s.features.inspect;
   s.features.inspect = [real, full](const Buffer& b, const std::optional<std::string>& pw,
-                                    const Store* store) {
+                                    const Store* store, folium_render::inspect::FontsReading* later) {
     ++*full;
-    return real(b, pw, store);
+    return real(b, pw, store, later);
   };
   const DocId id = open_ok(s, simple_pdf(3));
   Document& doc = *s.get_mut(id);
   doc.warnings = {"kept warning"};
   const auto expect_full_reading = [&](const char* step) {
-    auto read = real(doc.bytes, doc.password, nullptr);
+    auto read = real(doc.bytes, doc.password, nullptr, nullptr);
     ASSERT_TRUE(read.has_value()) << step;
     note_warnings(read->warnings, doc.warnings);
     EXPECT_EQ(doc.info, *read) << step;

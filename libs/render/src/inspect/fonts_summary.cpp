@@ -53,12 +53,15 @@ bool strip_subset_tag(std::string& name) {
 
 }  // namespace
 
-void Inspector::fonts(DocInfo& info) const {
+void Inspector::fonts(DocInfo& info) const { (void)fonts(info, std::stop_token()); }
+
+bool Inspector::fonts(DocInfo& info, const std::stop_token& stop) const {
   std::set<std::tuple<std::string, std::string, bool>> seen;
   // What is listed of a font depends on its dictionary alone, and each dictionary of the
   // view stays where it is: one read once (pages mostly share their fonts) is not read again.
   std::unordered_set<const Dict*> read;
   for (const auto& page : page_ids_) {
+    if (stop.stop_requested()) return false;
     auto fonts = source().get_page_fonts(page);
     if (!fonts) continue;
     for (const auto& [resource, font] : *fonts) {
@@ -81,6 +84,7 @@ void Inspector::fonts(DocInfo& info) const {
   }
   std::stable_sort(info.fonts.begin(), info.fonts.end(),
                    [](const FontInfo& a, const FontInfo& b) { return a.name < b.name; });
+  return true;
 }
 
 }  // namespace folium_render::inspect

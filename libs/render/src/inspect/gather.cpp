@@ -66,6 +66,11 @@ void read_embedded_files(const Inspector& in, const Dict& catalog, DocInfo& info
 }  // namespace
 
 void Inspector::fill(DocInfo& info) const {
+  fill_but_fonts(info);
+  fonts(info);
+}
+
+void Inspector::fill_but_fonts(DocInfo& info) const {
   info.encrypted = source().encrypted();
   read_info(*this, info);
   auto catalog = source().catalog();
@@ -81,7 +86,6 @@ void Inspector::fill(DocInfo& info) const {
   }
   read_xfa(*this, cat, info);
   read_layers(*this, cat, info);
-  fonts(info);
   read_embedded_files(*this, cat, info);
 }
 

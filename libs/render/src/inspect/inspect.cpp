@@ -205,6 +205,7 @@ bool node_info(fz_context* ctx, pdf_obj* node, NodeInfo& out) {
 }
 
 constexpr std::size_t MAX_TREE_DEPTH = 64;
+constexpr std::size_t MAX_PAGES = 1000000;
 
 // The page objects in one walk of the tree, when the tree is consistent: every node's
 // /Count equals the pages below it, no object occurs twice, and the total is the
@@ -266,6 +267,10 @@ std::optional<std::vector<pdf_obj*>> walk_page_tree(fz_context* ctx, pdf_documen
 std::expected<std::vector<PageInfo>, std::string> list_pages(raster::ParsedDocument& reader) {
   auto count = count_pages(reader);
   if (!count) return std::unexpected(count.error());
+  // The page model examines at most that many tree nodes, so no more pages can be edited;
+  // and a false /Count or a tree whose kids share one node would otherwise cost a lookup and
+  // a record for every page it claims.
+  if (*count > MAX_PAGES) return std::unexpected("it lists more than 1,000,000 pages");
   const auto walked = walk_page_tree(reader.ctx, reader.doc, *count);
   std::vector<PageInfo> pages;
   char message[256] = {0};
@@ -304,16 +309,53 @@ std::vector<structure::ObjId> tree_pages(const structure::Structure& view,
 // The structure over a document of our object layer, or nothing when the view cannot
 // serve: an object would not convert, or it sees another page count. `tree`, when given, is
 // the page tree as the view's walk would read it.
+// The view a summary was read over and its inspector, kept for the font list read later.
+struct HeldView {
+  std::unique_ptr<structure::LazyStructure> view;
+  Inspector in;
+};
+
+// The font list read over the view the rest of the summary was read over, which a thread of
+// its own takes over from the open. A file some object of whose fonts would not convert is
+// inspected in full for its fonts, as the summary's reading would then have been.
+FontsReading fonts_later(const folium_cos::bytes::Buffer& bytes,
+                         const std::optional<std::string>& password,
+                         std::shared_ptr<HeldView> held) {
+  return [bytes, password, held = std::move(held)](
+             const std::stop_token& stop) -> std::optional<std::vector<FontInfo>> {
+    try {
+      DocInfo info;
+      if (!held->in.fonts(info, stop)) return std::nullopt;
+      if (!held->view->conversion_failed()) return std::move(info.fonts);
+    } catch (...) {
+    }
+    if (stop.stop_requested()) return std::nullopt;
+    auto whole = inspect(bytes, password);
+    if (!whole) return std::vector<FontInfo>();
+    return std::move(whole->fonts);
+  };
+}
+
 std::optional<DocInfo> summary_over(folium_cos::document::Document doc, const DocInfo& base,
                                     structure::LazyStructure::Kept kept,
-                                    const detail::PageTree* tree = nullptr) {
+                                    const detail::PageTree* tree = nullptr,
+                                    const folium_cos::bytes::Buffer* bytes = nullptr,
+                                    const std::optional<std::string>* password = nullptr,
+                                    FontsReading* later = nullptr) {
   auto view = structure::LazyStructure::create(std::move(doc), std::move(kept));
   if (!view) return std::nullopt;
   Inspector in = tree ? Inspector(**view, tree_pages(**view, *tree)) : Inspector(**view);
   if (in.page_count() != base.pages.size()) return std::nullopt;
   DocInfo info = fresh_summary(base);
-  in.fill(info);
+  if (later) {
+    in.fill_but_fonts(info);
+  } else {
+    in.fill(info);
+  }
   if ((*view)->conversion_failed()) return std::nullopt;
+  if (later)
+    *later = fonts_later(*bytes, *password,
+                         std::make_shared<HeldView>(HeldView{std::move(*view), std::move(in)}));
   return info;
 }
 
@@ -338,7 +380,7 @@ std::optional<DocInfo> over_object_layer(const folium_cos::bytes::Buffer& bytes,
 // other file, or when the structure cannot be read this way.
 std::optional<DocInfo> without_reader(const folium_cos::bytes::Buffer& bytes,
                                       const std::optional<std::string>& password,
-                                      structure::LazyStructure::Kept kept) {
+                                      structure::LazyStructure::Kept kept, FontsReading* later) {
   try {
     auto doc =
         folium_cos::document::Document::open_with_stream_limit(bytes, password, STREAM_LIMIT);
@@ -350,7 +392,7 @@ std::optional<DocInfo> without_reader(const folium_cos::bytes::Buffer& bytes,
     base.pages = std::move(plain->pages);
     base.file_size = bytes->size();
     auto filled = summary_over(std::move(*doc), base, std::move(kept),
-                               plain->tree ? &*plain->tree : nullptr);
+                               plain->tree ? &*plain->tree : nullptr, &bytes, &password, later);
     if (!filled) return std::nullopt;
     filled->version = base.version;
     filled->file_size = base.file_size;
@@ -398,8 +440,17 @@ std::expected<DocInfo, OpenError> inspect(const folium_cos::bytes::Buffer& bytes
 std::expected<DocInfo, OpenError> inspect(const folium_cos::bytes::Buffer& bytes,
                                           const std::optional<std::string>& password,
                                           structure::LazyStructure::Kept kept) {
+  return inspect(bytes, password, std::move(kept), nullptr);
+}
+
+std::expected<DocInfo, OpenError> inspect(const folium_cos::bytes::Buffer& bytes,
+                                          const std::optional<std::string>& password,
+                                          structure::LazyStructure::Kept kept,
+                                          FontsReading* later) {
+  if (later) *later = nullptr;
   if (bytes)
-    if (auto plain = without_reader(bytes, password, kept)) return std::move(*plain);
+    if (auto plain = without_reader(bytes, password, kept, later)) return std::move(*plain);
+  if (later) *later = nullptr;
   auto reader = open_guarded(bytes, password);
   if (!reader) return std::unexpected(reader.error());
 

@@ -101,7 +101,11 @@ Services& services(FoliumApp& app) {
     s.split_active = [&app](const SplitPlan& plan) { pages::split_active(app, plan); };
   stub(s.apply_alt_text, app, "apply_alt_text");
   stub(s.run_accessibility_check, app, "run_accessibility_check");
-  if (!s.refresh_fonts) s.refresh_fonts = [](folium_engine::DocId) {};
+  if (!s.refresh_fonts) {
+    s.refresh_fonts = [&app](folium_engine::DocId id) {
+      if (auto* doc = app.session.get_mut(id)) (void)app.session.settle_fonts(*doc);
+    };
+  }
   return s;
 }
 

@@ -460,6 +460,12 @@ void security(Grid& g, const folium_engine::Document& doc, DialogOutcome& outcom
 }
 
 void fonts(Grid& g, const folium_engine::Document& doc) {
+  if (doc.later_fonts.pending()) {
+    // The list is read after the open; the dialog looks again until it has arrived.
+    g.row(i18n::en("Fonts"), std::string(t("Reading the fonts\u2026")));
+    g.ui.ctx().request_repaint_after(0.1);
+    return;
+  }
   if (doc.info.fonts.empty()) {
     g.row(i18n::en("Fonts"), std::string(t("No fonts are referenced by the pages.")));
     return;

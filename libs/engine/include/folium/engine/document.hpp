@@ -6,10 +6,12 @@
 #include <expected>
 #include <utility>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -109,6 +111,38 @@ using SharedSignatures = std::shared_ptr<const std::vector<folium_sign::pdf::Sig
 using SharedTrust = std::shared_ptr<const folium_sign::pdf::TrustStore>;
 using SharedDigests = std::shared_ptr<folium_sign::pdf::DigestCache>;
 
+// The font list of a document's summary while a thread of its own reads it after the open
+// (the list reads every page's resources). The reading is asked to stop when this goes,
+// with its document; it owns what it reads, so a thread that is still on its last page
+// touches nothing freed.
+class LaterFonts {
+ public:
+  using Fonts = std::vector<folium_render::inspect::FontInfo>;
+  using Reading = std::function<std::optional<Fonts>(const std::stop_token&)>;
+
+  LaterFonts() = default;
+  // Starts `reading` on a thread of its own; reads in place when no thread can start.
+  explicit LaterFonts(Reading reading);
+  LaterFonts(LaterFonts&& other) noexcept : state_(std::move(other.state_)) {}
+  LaterFonts& operator=(LaterFonts&& other) noexcept;
+  LaterFonts(const LaterFonts&) = delete;
+  LaterFonts& operator=(const LaterFonts&) = delete;
+  ~LaterFonts() { stop(); }
+
+  // Whether the list is still to be taken in.
+  bool pending() const { return state_ != nullptr; }
+  // The list once it has arrived, else nothing; never waits. It is handed out once.
+  std::optional<Fonts> try_take();
+  // The list, waiting for it: for work off the user interface's thread.
+  Fonts wait();
+
+  struct State;
+
+ private:
+  void stop();
+  std::shared_ptr<State> state_;
+};
+
 // One open document. Built only by opening; the session changes it in place.
 struct Document {
   explicit Document(folium_render::raster::RenderPool render_pool) : pool(std::move(render_pool)) {}
@@ -183,6 +217,8 @@ struct Document {
   folium_cos::bytes::Buffer bytes;
   folium_cos::bytes::Buffer display_bytes;
   folium_render::inspect::DocInfo info;
+  // Pending while `info.fonts` is still being read (`Session::settle_fonts` takes it in).
+  LaterFonts later_fonts;
   folium_render::raster::RenderPool pool;
   std::optional<std::string> password;
   std::optional<std::string> edit_error;

@@ -65,9 +65,11 @@ struct Features {
       Buffer, const std::optional<std::string>&, std::uint64_t)>
       open_store;
   // The summary of the bytes; the store, when given, was opened from those very bytes, and
-  // the objects its page walks read are taken instead of being parsed again.
+  // the objects its page walks read are taken instead of being parsed again. With a reading
+  // to set, the font list may be left for it (`folium_render::inspect::inspect`).
   std::function<std::expected<folium_render::inspect::DocInfo, folium_render::OpenError>(
-      const Buffer&, const std::optional<std::string>&, const Store*)>
+      const Buffer&, const std::optional<std::string>&, const Store*,
+      folium_render::inspect::FontsReading*)>
       inspect;
   // The summary of bytes that differ from those of a known summary only in the
   // geometry of some pages; nothing when it cannot be made that way.

@@ -137,6 +137,12 @@ class Session {
   const Document* get(DocId id) const;
   Document* get_mut(DocId id);
   void close(DocId id);
+  // Takes the summary's font list, read after the open, into `info.fonts` once it has
+  // arrived; never waits. True when the list is in.
+  bool settle_fonts(Document& doc) const;
+  // The summary's font list, waiting for it when it is still being read: for work off the
+  // user interface's thread.
+  const std::vector<folium_render::inspect::FontInfo>& fonts(Document& doc) const;
   std::vector<RecoverySnapshot> autosave_snapshots();
   void mark_recovered(DocId id, std::optional<std::string> path);
   void release_working(Document& doc) const;

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +32,21 @@ std::expected<DocInfo, OpenError> inspect(const folium_cos::bytes::Buffer& bytes
 std::expected<DocInfo, OpenError> inspect(const folium_cos::bytes::Buffer& bytes,
                                           const std::optional<std::string>& password,
                                           structure::LazyStructure::Kept kept);
+
+// The font list of a plain file's summary, read apart from the rest of it: the list the
+// whole reading gives, or nothing once `stop` is requested. It owns what it reads (the
+// bytes are shared), so it may run on any one thread after the summary came back.
+using FontsReading =
+    std::function<std::optional<std::vector<FontInfo>>(const std::stop_token& stop)>;
+
+// The same, leaving the font list of a plain file for later: with `later`, such a file's
+// summary comes back with no fonts and `later` is set to the reading that gives them (the
+// list reads every page's resources, which an open need not wait for). Every other file's
+// summary is whole, and `later` is left empty.
+std::expected<DocInfo, OpenError> inspect(const folium_cos::bytes::Buffer& bytes,
+                                          const std::optional<std::string>& password,
+                                          structure::LazyStructure::Kept kept,
+                                          FontsReading* later);
 
 // A page whose geometry entries changed: its index and its object.
 struct ChangedPage {

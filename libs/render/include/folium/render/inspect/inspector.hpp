@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -111,11 +112,15 @@ class Inspector {
   // information, flags, labels, outline, comments and links, fields, layers, fonts and
   // embedded files. Never fails; whatever cannot be read stays empty.
   void fill(DocInfo& info) const;
+  // All of `fill` but the fonts, which `fonts` adds (in any order: no section reads another).
+  void fill_but_fonts(DocInfo& info) const;
   // The comments (sorted by page, then top edge downwards), the links and the files of
   // file-attachment annotations of every page.
   void annotations(DocInfo& info) const;
   // The fonts the pages use, one entry per name, type and embedding, sorted by name.
   void fonts(DocInfo& info) const;
+  // The same, page by page until `stop` is requested; false when it was.
+  bool fonts(DocInfo& info, const std::stop_token& stop) const;
 
  private:
   const structure::Structure* source_;

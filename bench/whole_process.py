@@ -1,0 +1,114 @@
+#!/usr/bin/env python3
+"""Times the program's own open, edit and text reading beside the peer tools, as whole processes.
+
+    bench/whole_process.py PROBE FIXTURES [--runs N] [--pin CPUS] [--only NAME]
+
+PROBE is the release build's quire_probe, FIXTURES the folder bench/make_fixtures.py wrote. Each
+row starts our process and the peer's in turn (A B A B ...) on the same file, RUNS times after
+one warm-up pair, and prints the medians of wall time, processor time and peak resident memory
+of each side and the median of the paired wall ratios (ours / peer's): pairing keeps the ratio
+fair while the machine's speed drifts. --pin runs both sides on those processors (e.g. 0,1).
+"""
+
+import argparse
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+# Two rectangle comments, on the first and on the last page, and an incremental save: the
+# same edits as `quire_probe comment`.
+MUTOOL_COMMENTS = """var doc = new PDFDocument(scriptArgs[0]);
+var n = doc.countPages();
+var pages = [0, n - 1];
+for (var i = 0; i < pages.length; ++i) {
+  var page = doc.loadPage(pages[i]);
+  var a = page.createAnnotation("Square");
+  a.setRect([100, 100, 200, 200]);
+  a.setContents("box");
+  a.update();
+}
+doc.save(scriptArgs[1], "incremental");
+print(n);
+"""
+
+
+def rows(probe, fixtures, scratch):
+    script = os.path.join(scratch, "comments.js")
+    with open(script, "w") as f:
+        f.write(MUTOOL_COMMENTS)
+    ours_out, peer_out = os.path.join(scratch, "ours.pdf"), os.path.join(scratch, "peer.pdf")
+    out = []
+    for pages in (5000, 50000):
+        for kind in ("objstm", "classic"):
+            path = os.path.join(fixtures, "p%d_%s.pdf" % (pages, kind))
+            out.append(("pages p%d %s" % (pages, kind), [probe, "pages", path],
+                        ["qpdf", "--show-npages", path]))
+        path = os.path.join(fixtures, "p%d_objstm.pdf" % pages)
+        out.append(("comments p%d objstm" % pages, [probe, "comment", path, ours_out],
+                    ["mutool", "run", script, path, peer_out]))
+    for name in ("text200.pdf", "text1000.pdf"):
+        path = os.path.join(fixtures, name)
+        out.append(("text " + name, [probe, "text", path], ["pdftotext", path, "-"]))
+    scanned = os.path.join(fixtures, "scanned.pdf")
+    if os.path.exists(scanned):
+        out.append(("pages scanned 1 GB", [probe, "pages", scanned],
+                    ["qpdf", "--show-npages", scanned]))
+    return out
+
+
+def run_once(command, cpus):
+    """Wall seconds, processor seconds and peak resident KiB of one run."""
+    def pin():
+        if cpus:
+            os.sched_setaffinity(0, cpus)
+
+    started = time.monotonic()
+    child = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.PIPE, preexec_fn=pin)
+    _, status, usage = os.wait4(child.pid, 0)
+    wall = time.monotonic() - started
+    child.returncode = os.waitstatus_to_exitcode(status)
+    error = child.stderr.read().decode(errors="replace")
+    child.stderr.close()
+    if child.returncode != 0:
+        sys.exit("%s failed (%d): %s" % (" ".join(command), child.returncode, error))
+    return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("probe")
+    parser.add_argument("fixtures")
+    parser.add_argument("--runs", type=int, default=11)
+    parser.add_argument("--pin", default="")
+    parser.add_argument("--only", default="")
+    args = parser.parse_args()
+    cpus = {int(c) for c in args.pin.split(",") if c}
+    print("| what | ours wall / cpu / peak | peer wall / cpu / peak | ratio (wall, paired) |")
+    print("|---|---|---|---|")
+    with tempfile.TemporaryDirectory(prefix="quire-bench-") as scratch:
+        for name, ours, peer in rows(args.probe, args.fixtures, scratch):
+            if args.only and args.only not in name:
+                continue
+            run_once(ours, cpus)
+            run_once(peer, cpus)
+            a, b = [], []
+            for _ in range(args.runs):
+                a.append(run_once(ours, cpus))
+                b.append(run_once(peer, cpus))
+
+            def med(side, i):
+                return statistics.median(r[i] for r in side)
+
+            ratio = statistics.median(x[0] / y[0] for x, y in zip(a, b))
+            print("| %s | %.0f ms / %.0f ms / %.1f MiB | %s %.0f ms / %.0f ms / %.1f MiB | %.2f× |" % (
+                name, med(a, 0) * 1e3, med(a, 1) * 1e3, med(a, 2) / 1024, peer[0],
+                med(b, 0) * 1e3, med(b, 1) * 1e3, med(b, 2) / 1024, ratio), flush=True)
+
+
+if __name__ == "__main__":
+    main()

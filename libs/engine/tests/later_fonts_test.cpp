@@ -1,0 +1,188 @@
+// The summary's font list is read after the open, on a thread of its own: the document
+// opens, draws and takes edits while it is read, the list it gives is the whole reading's,
+// and a document that goes away stops its reading.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "folium/render/inspect/inspect.hpp"
+#include "helpers.hpp"
+
+namespace folium_engine::test {
+namespace {
+
+using Fonts = LaterFonts::Fonts;
+
+// `pages` pages sharing one font and one content stream.
+std::string pages_with_a_font(int pages) {
+  std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>", "",
+                                   "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+  const std::string content = "BT /F1 12 Tf 72 720 Td (Page) Tj ET";
+  objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+                    "\nendstream");
+  std::string kids;
+  for (int i = 0; i < pages; ++i) {
+    kids += std::to_string(5 + i) + " 0 R ";
+    objects.push_back(
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+        "/Resources << /Font << /F1 3 0 R >> >> >>");
+  }
+  objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
+  return folium_testing::write_pdf(objects, 1);
+}
+
+TEST(LaterFonts, TheListArrivesOnceAndGoingAwayStopsTheReading) {
+  {
+    LaterFonts later([](const std::stop_token&) -> std::optional<Fonts> {
+      return Fonts{{"Helvetica", "Type1", std::nullopt, false, false}};
+    });
+    ASSERT_TRUE(later.pending());
+    EXPECT_EQ(later.wait().size(), 1u);
+    EXPECT_FALSE(later.pending());
+    EXPECT_FALSE(later.try_take());
+  }
+  // A reading that runs until it is asked to stop.
+  std::promise<void> started;
+  std::promise<bool> ended;
+  auto started_f = started.get_future();
+  auto ended_f = ended.get_future();
+  {
+    LaterFonts later([&](const std::stop_token& stop) -> std::optional<Fonts> {
+      started.set_value();
+      std::mutex m;
+      std::condition_variable_any cv;
+      std::unique_lock lock(m);
+      cv.wait(lock, stop, [] { return false; });
+      ended.set_value(stop.stop_requested());
+      return std::nullopt;
+    });
+    started_f.wait();
+    EXPECT_TRUE(later.pending());
+    EXPECT_FALSE(later.try_take());
+    LaterFonts moved = std::move(later);
+    EXPECT_FALSE(later.pending());
+    EXPECT_TRUE(moved.pending());
+  }
+  EXPECT_TRUE(ended_f.get());
+}
+
+TEST(LaterFonts, TheSessionTakesInTheWholeReadingsList) {
+  Session s;
+  const std::string pdf = pages_with_a_font(3);
+  const DocId id = open_ok(s, pdf);
+  Document& doc = *s.get_mut(id);
+  const auto whole = folium_render::inspect::inspect(buffer_of(pdf), std::nullopt);
+  ASSERT_TRUE(whole);
+  ASSERT_EQ(whole->fonts.size(), 1u);
+  EXPECT_EQ(s.fonts(doc), whole->fonts);
+  EXPECT_TRUE(s.settle_fonts(doc));
+  EXPECT_FALSE(doc.later_fonts.pending());
+  // A reading that ends only when it is asked to.
+  const auto until_stopped = [](const std::stop_token& stop) -> std::optional<Fonts> {
+    std::mutex m;
+    std::condition_variable_any cv;
+    std::unique_lock lock(m);
+    cv.wait(lock, stop, [] { return false; });
+    return std::nullopt;
+  };
+  // Turning a page reads that page again and keeps the list still being read; a summary
+  // read in full after an edit holds its fonts itself, and the reading is dropped.
+  doc.later_fonts = LaterFonts(until_stopped);
+  ASSERT_TRUE(s.apply(id, Edit::RotatePages{{0}, 90}));
+  EXPECT_TRUE(s.get(id)->later_fonts.pending());
+  ASSERT_TRUE(s.apply(id, Edit::DeletePages{{2}}));
+  EXPECT_FALSE(s.get(id)->later_fonts.pending());
+  EXPECT_EQ(s.get(id)->info.fonts, whole->fonts);
+}
+
+// A gate that holds every font reading of a session until it opens, and what the reading
+// saw then.
+struct Gate {
+  std::promise<void> open;
+  std::shared_future<void> opened = open.get_future().share();
+  std::promise<std::pair<bool, bool>> seen;  // stopped at the gate, gave a list
+};
+
+TEST(LaterFonts, ALongDocumentDrawsAndTakesEditsWhileItsFontsAreRead) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  Session s;
+  auto gate = std::make_shared<Gate>();
+  auto real = s.features.inspect;
+  s.features.inspect = [real, gate](const Buffer& b, const std::optional<std::string>& pw,
+                                    const Store* store,
+                                    folium_render::inspect::FontsReading* later) {
+    auto info = real(b, pw, store, later);
+    if (later && *later)
+      *later = [reading = std::move(*later), gate](const std::stop_token& stop) {
+        gate->opened.wait();
+        const bool stopped = stop.stop_requested();
+        auto fonts = reading(stop);
+        gate->seen.set_value({stopped, fonts.has_value()});
+        return fonts;
+      };
+    return info;
+  };
+  constexpr int PAGES = 50000;
+  const DocId id = open_ok(s, pages_with_a_font(PAGES), "long.pdf");
+  Document& doc = *s.get_mut(id);
+  ASSERT_EQ(doc.info.pages.size(), std::size_t{PAGES});
+  ASSERT_TRUE(doc.later_fonts.pending());
+
+  // The first page is drawn while the summary's fonts are still to come.
+  folium_render::raster::RenderRequest first;
+  first.scale = 0.25F;
+  doc.pool.set_queue({first});
+  std::optional<folium_render::raster::RenderedPage> drawn;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (!drawn && std::chrono::steady_clock::now() < give_up) {
+    drawn = doc.pool.try_recv();
+    if (!drawn) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(drawn);
+  EXPECT_FALSE(drawn->error) << *drawn->error;
+  EXPECT_FALSE(drawn->pixels.empty());
+  EXPECT_FALSE(s.settle_fonts(doc));
+
+  // A comment on page 40,000 at once, saved and read back by qpdf.
+  folium_annot::NewAnnotation box;
+  box.contents = "far down";
+  box.shape = folium_annot::shapes::Rectangle{{100, 100, 200, 200}};
+  box.page = 39999;
+  ASSERT_TRUE(s.apply(id, Edit::AddAnnotation{box}));
+  auto saved = s.save_bytes(id);
+  ASSERT_TRUE(saved);
+  folium_testing::TempDir dir;
+  const auto file = dir / "long.pdf";
+  folium_testing::write_file(file, text_of(*saved));
+  EXPECT_EQ(qpdf_check(text_of(*saved)), "");
+  const auto pages = folium_testing::run_tool(
+      {"qpdf", "--json=2", "--json-key=pages", file.string()});
+  ASSERT_EQ(pages.exit_code, 0) << pages.err;
+  const auto listed = nlohmann::json::parse(pages.out)["pages"];
+  ASSERT_EQ(listed.size(), std::size_t{PAGES});
+  const std::string page_ref = listed[39999]["object"];
+  const auto page = folium_testing::run_tool(
+      {"qpdf", "--show-object=" + page_ref.substr(0, page_ref.find(' ')), file.string()});
+  const auto annots = page.out.find("/Annots [ ");
+  ASSERT_NE(annots, std::string::npos) << page.out;
+  const std::string annot = page.out.substr(annots + 10, page.out.find(' ', annots + 10) - annots - 10);
+  const auto comment = folium_testing::run_tool({"qpdf", "--show-object=" + annot, file.string()});
+  EXPECT_NE(comment.out.find("/Contents (far down)"), std::string::npos) << comment.out;
+  EXPECT_NE(comment.out.find("/Subtype /Square"), std::string::npos) << comment.out;
+
+  // Closing the tab while the fonts are read stops the reading at its first page.
+  auto seen = gate->seen.get_future();
+  s.close(id);
+  gate->open.set_value();
+  EXPECT_EQ(seen.get(), std::make_pair(true, false));
+}
+
+}  // namespace
+}  // namespace folium_engine::test
