@@ -9,6 +9,8 @@ DIR gets, from one generator and qpdf (Debian's package):
   p5000_classic.pdf  the same through `qpdf --object-streams=disable` (classic xref table)
   text200.pdf        200 pages of text in two columns of 60 lines (uncompressed)
   text1000.pdf       the same with 1,000 pages
+  dense.pdf          one page of 120 lines of 14 words, each word a text object of its own
+                     (about 10,000 operators), for the text model's timings
 """
 
 import os
@@ -30,6 +32,21 @@ def two_columns(page):
             out.append(b"(Line %d of page %d, full of words that wrap in columns.) '" % (line, page))
     out.append(b"ET")
     return b" ".join(out)
+
+
+WORDS = [b"alpha", b"beta", b"gamma", b"delta", b"epsilon", b"zeta", b"eta",
+         b"theta", b"iota", b"kappa", b"lambda", b"mu", b"nu", b"xi"]
+
+
+def dense(page):
+    """Each word its own text object with its font, colour and place: six operators a word."""
+    out = []
+    for line in range(120):
+        x = 36.0
+        for word in WORDS:
+            out.append(b"BT /F1 6 Tf 0 g %.2f %.2f Td (%s) Tj ET" % (x, 760 - 6 * line, word))
+            x += 4.0 * len(word) + 3.0
+    return b"\n".join(out)
 
 
 def write_pdf(path, pages, content):
@@ -74,6 +91,7 @@ def main():
                        check=True)
     write_pdf(os.path.join(folder, "text200.pdf"), 200, two_columns)
     write_pdf(os.path.join(folder, "text1000.pdf"), 1000, two_columns)
+    write_pdf(os.path.join(folder, "dense.pdf"), 1, dense)
 
 
 if __name__ == "__main__":

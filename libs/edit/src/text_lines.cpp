@@ -237,10 +237,10 @@ std::expected<std::vector<TextLine>, EditError> text_lines(const Document& doc, 
   Carry carry;
 
   const auto streams = content_streams(doc, dict);
-  std::vector<std::vector<std::uint8_t>> bytes;
+  std::vector<std::span<const std::uint8_t>> bytes;
   bytes.reserve(streams.size());
-  for (const auto& s : streams) bytes.push_back(s.second);
-  const auto pieces = folium_content::Pieces::join(bytes);
+  for (const auto& s : streams) bytes.emplace_back(s.second);
+  const auto pieces = folium_content::Pieces::join(std::span<const std::span<const std::uint8_t>>(bytes));
   const auto parsed = pieces.parse();
 
   std::vector<Shown> runs;
