@@ -58,9 +58,12 @@ TEST(TextBlocks, RowsAndBlocks) {
     std::vector<std::string> editing;  // flow texts of the editing blocks
     std::vector<std::string> reading;
   };
+  // Character spacing on the second text object keeps its line apart from the first, so
+  // that the rows are made of two lines.
   const std::vector<Case> cases = {
       {"a 0.5 em gap is one row with a space",
-       "BT /F1 10 Tf 100 700 Td (one) Tj ET BT /F1 10 Tf 123 700 Td (two) Tj ET", {"one two"}, {"one two"}},
+       "BT /F1 10 Tf 100 700 Td (one) Tj ET BT 0.1 Tc /F1 10 Tf 123 700 Td (two) Tj ET", {"one two"},
+       {"one two"}},
       {"gap 0 across text objects is two blocks",
        "BT /F1 10 Tf 100 700 Td (one) Tj ET BT 0.1 Tc /F1 10 Tf 118 700 Td (two) Tj ET", {"one", "two"},
        {"one", "two"}},
