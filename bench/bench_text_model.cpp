@@ -1,5 +1,5 @@
 // Reading a dense page's text model: the paragraphs of a page of 120 lines of 14 words, each
-// word a text object of its own (about 10,000 operators), and the session's cached answer
+// word a text object of its own in Courier (about 10,000 operators), and the session's cached answer
 // for the same page, which the page canvas asks for every frame while a text tool is active.
 // The page is the one `bench/make_fixtures.py` writes as dense.pdf, made here the same way.
 
@@ -12,10 +12,14 @@
 #include "folium/cos/document.hpp"
 #include "folium/edit/text.hpp"
 #include "folium/engine/document.hpp"
+#include "folium/platform/memory.hpp"
 
 namespace {
 
 using folium_cos::document::Document;
+
+// The program's allocator policy, so that the page is read as the program reads it.
+const bool memory_policy = (folium_platform::keep_working_memory(), true);
 
 const std::vector<std::string> kWords = {"alpha", "beta", "gamma", "delta",  "epsilon", "zeta", "eta",
                                          "theta", "iota", "kappa", "lambda", "mu",      "nu",   "xi"};
@@ -28,13 +32,13 @@ std::string dense_pdf() {
       char op[128];
       std::snprintf(op, sizeof op, "BT /F1 6 Tf 0 g %.2f %.2f Td (%s) Tj ET\n", x, 760.0 - 6 * line, word.c_str());
       content += op;
-      x += 4.0 * static_cast<double>(word.size()) + 3.0;
+      x += 3.6 * static_cast<double>(word.size() + 1);
     }
   }
   content.pop_back();
   const std::vector<std::string> objects = {
       "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [4 0 R] /Count 1 >>",
-      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Courier /Encoding /WinAnsiEncoding >>",
       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> "
       "/Contents 5 0 R >>",
       "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"};

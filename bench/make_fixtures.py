@@ -18,6 +18,7 @@ import subprocess
 import sys
 
 FONT = b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"
+COURIER = b"<< /Type /Font /Subtype /Type1 /BaseFont /Courier /Encoding /WinAnsiEncoding >>"
 
 
 def one_line(page):
@@ -39,19 +40,20 @@ WORDS = [b"alpha", b"beta", b"gamma", b"delta", b"epsilon", b"zeta", b"eta",
 
 
 def dense(page):
-    """Each word its own text object with its font, colour and place: six operators a word."""
+    """Each word its own text object with its font, colour and place: six operators a word,
+    in Courier (3.6 points a character at 6 points) one space apart."""
     out = []
     for line in range(120):
         x = 36.0
         for word in WORDS:
             out.append(b"BT /F1 6 Tf 0 g %.2f %.2f Td (%s) Tj ET" % (x, 760 - 6 * line, word))
-            x += 4.0 * len(word) + 3.0
+            x += 3.6 * (len(word) + 1)
     return b"\n".join(out)
 
 
-def write_pdf(path, pages, content):
+def write_pdf(path, pages, content, font=FONT):
     """A catalog (1), a flat page tree (2), one font (3), then a page and its content each."""
-    objects = {1: b"<< /Type /Catalog /Pages 2 0 R >>", 3: FONT}
+    objects = {1: b"<< /Type /Catalog /Pages 2 0 R >>", 3: font}
     kids = []
     for i in range(pages):
         page_num, content_num = 4 + 2 * i, 5 + 2 * i
@@ -91,7 +93,7 @@ def main():
                        check=True)
     write_pdf(os.path.join(folder, "text200.pdf"), 200, two_columns)
     write_pdf(os.path.join(folder, "text1000.pdf"), 1000, two_columns)
-    write_pdf(os.path.join(folder, "dense.pdf"), 1, dense)
+    write_pdf(os.path.join(folder, "dense.pdf"), 1, dense, COURIER)
 
 
 if __name__ == "__main__":

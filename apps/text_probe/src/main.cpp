@@ -24,6 +24,7 @@
 #include "folium/edit/bidi.hpp"
 #include "folium/edit/indic.hpp"
 #include "folium/edit/text.hpp"
+#include "folium/platform/memory.hpp"
 
 namespace {
 
@@ -124,7 +125,11 @@ int page_text(std::string_view what, const char* file, std::string_view page_arg
 int main(int argc, char** argv) {
   if (argc == 4) {
     const std::string_view what = argv[1];
-    if (what == "lines" || what == "blocks" || what == "reading") return page_text(what, argv[2], argv[3]);
+    if (what == "lines" || what == "blocks" || what == "reading") {
+      // The program's allocator policy, so that a page is read as the program reads it.
+      folium_platform::keep_working_memory();
+      return page_text(what, argv[2], argv[3]);
+    }
   }
   if (argc == 4) {
     const std::string_view family = argv[1];

@@ -189,79 +189,160 @@ class Interpreter {
  private:
   Ts& ts() { return carry_.ts; }
 
+  enum class Name : std::uint8_t {
+    Other, q, Q, cm, g, k, rg, cs, sc, scn, BT, Tc, Tw, TL, Ts, Tz, Tr, Tf, Tm, Td, TD, TStar,
+    Tj, TJ, Quote, DoubleQuote, Do, BMC, BDC, EMC
+  };
+
+  // The operator by its name, without a string comparison for each candidate: pages run to
+  // hundreds of thousands of operators.
+  static Name name_of(const std::string& n) {
+    switch (n.size()) {
+      case 1:
+        switch (n[0]) {
+          case 'q': return Name::q;
+          case 'Q': return Name::Q;
+          case 'g': return Name::g;
+          case 'k': return Name::k;
+          case '\'': return Name::Quote;
+          case '"': return Name::DoubleQuote;
+          default: return Name::Other;
+        }
+      case 2:
+        switch (n[0]) {
+          case 'T':
+            switch (n[1]) {
+              case 'c': return Name::Tc;
+              case 'w': return Name::Tw;
+              case 'L': return Name::TL;
+              case 's': return Name::Ts;
+              case 'z': return Name::Tz;
+              case 'r': return Name::Tr;
+              case 'f': return Name::Tf;
+              case 'm': return Name::Tm;
+              case 'd': return Name::Td;
+              case 'D': return Name::TD;
+              case '*': return Name::TStar;
+              case 'j': return Name::Tj;
+              case 'J': return Name::TJ;
+              default: return Name::Other;
+            }
+          case 'c':
+            return n[1] == 'm' ? Name::cm : n[1] == 's' ? Name::cs : Name::Other;
+          case 'r': return n[1] == 'g' ? Name::rg : Name::Other;
+          case 's': return n[1] == 'c' ? Name::sc : Name::Other;
+          case 'B': return n[1] == 'T' ? Name::BT : Name::Other;
+          case 'D': return n[1] == 'o' ? Name::Do : Name::Other;
+          default: return Name::Other;
+        }
+      case 3:
+        if (n == "scn") return Name::scn;
+        if (n == "BMC") return Name::BMC;
+        if (n == "BDC") return Name::BDC;
+        if (n == "EMC") return Name::EMC;
+        return Name::Other;
+      default:
+        return Name::Other;
+    }
+  }
+
   void step(const Op& op, std::size_t index) {
-    const std::string& name = op.operator_;
-    if (name.empty()) return;
-    switch (name[0]) {
-      case 'q':
-        if (name == "q") carry_.q.push_back(ts());
+    switch (name_of(op.operator_)) {
+      case Name::Other:
         return;
-      case 'Q':
-        if (name == "Q" && !carry_.q.empty()) {
+      case Name::q:
+        carry_.q.push_back(ts());
+        return;
+      case Name::Q:
+        if (!carry_.q.empty()) {
           ts() = std::move(carry_.q.back());
           carry_.q.pop_back();
         }
         return;
-      default:
-        break;
-    }
-    if (name == "cm") {
-      if (auto m = op.nums<6>()) ts().ctm = Matrix{(*m)[0], (*m)[1], (*m)[2], (*m)[3], (*m)[4], (*m)[5]}.then(ts().ctm);
-    } else if (name == "g" || name == "k" || name == "rg" || name == "cs") {
-      ts().fill_ops.assign(1, op);
-    } else if (name == "sc" || name == "scn") {
-      std::erase_if(ts().fill_ops, [](const Op& o) { return o.operator_ != "cs"; });
-      ts().fill_ops.push_back(op);
-    } else if (name == "BT") {
-      ++text_object_;
-      bt_op_ = index;
-      bt_state_ = ts();
-      tm_ = Matrix{};
-      lm_ = Matrix{};
-    } else if (name == "Tc") {
-      ts().char_spacing = operand_or(op, 0, 0);
-    } else if (name == "Tw") {
-      ts().word_spacing = operand_or(op, 0, 0);
-    } else if (name == "TL") {
-      ts().leading = operand_or(op, 0, 0);
-    } else if (name == "Ts") {
-      ts().rise = operand_or(op, 0, 0);
-    } else if (name == "Tz") {
-      ts().horizontal_scale = operand_or(op, 0, 100.0) / 100.0;
-    } else if (name == "Tr") {
-      ts().render_mode = render_mode(op);
-    } else if (name == "Tf") {
-      select_font(op);
-    } else if (name == "Tm") {
-      if (auto m = op.nums<6>()) {
-        tm_ = Matrix{(*m)[0], (*m)[1], (*m)[2], (*m)[3], (*m)[4], (*m)[5]};
-        lm_ = tm_;
-      }
-    } else if (name == "Td" || name == "TD") {
-      if (auto t = op.nums<2>()) {
-        if (name == "TD") ts().leading = -(*t)[1];
-        next_line((*t)[0], (*t)[1]);
-      }
-    } else if (name == "T*") {
-      next_line(0, -ts().leading);
-    } else if (name == "Tj" || name == "TJ") {
-      show(op, index);
-    } else if (name == "'") {
-      next_line(0, -ts().leading);
-      show(op, index);
-    } else if (name == "\"") {
-      if (op.operands.size() >= 1 && op.operands[0].as_f64()) ts().word_spacing = *op.operands[0].as_f64();
-      if (op.operands.size() >= 2 && op.operands[1].as_f64()) ts().char_spacing = *op.operands[1].as_f64();
-      next_line(0, -ts().leading);
-      show(op, index);
-    } else if (name == "Do") {
-      if (dos_ && !op.operands.empty()) {
-        if (auto n = op.operands[0].as_name()) dos_->push_back(DoCall{index, std::string(*n), ts()});
-      }
-    } else if (name == "BMC" || name == "BDC") {
-      begin_marked(op, index);
-    } else if (name == "EMC") {
-      end_marked(index);
+      case Name::cm:
+        if (auto m = op.nums<6>()) ts().ctm = Matrix{(*m)[0], (*m)[1], (*m)[2], (*m)[3], (*m)[4], (*m)[5]}.then(ts().ctm);
+        return;
+      case Name::g:
+      case Name::k:
+      case Name::rg:
+      case Name::cs:
+        ts().fill_ops.assign(1, op);
+        return;
+      case Name::sc:
+      case Name::scn:
+        std::erase_if(ts().fill_ops, [](const Op& o) { return o.operator_ != "cs"; });
+        ts().fill_ops.push_back(op);
+        return;
+      case Name::BT:
+        ++text_object_;
+        bt_op_ = index;
+        bt_state_ = ts();
+        tm_ = Matrix{};
+        lm_ = Matrix{};
+        return;
+      case Name::Tc:
+        ts().char_spacing = operand_or(op, 0, 0);
+        return;
+      case Name::Tw:
+        ts().word_spacing = operand_or(op, 0, 0);
+        return;
+      case Name::TL:
+        ts().leading = operand_or(op, 0, 0);
+        return;
+      case Name::Ts:
+        ts().rise = operand_or(op, 0, 0);
+        return;
+      case Name::Tz:
+        ts().horizontal_scale = operand_or(op, 0, 100.0) / 100.0;
+        return;
+      case Name::Tr:
+        ts().render_mode = render_mode(op);
+        return;
+      case Name::Tf:
+        select_font(op);
+        return;
+      case Name::Tm:
+        if (auto m = op.nums<6>()) {
+          tm_ = Matrix{(*m)[0], (*m)[1], (*m)[2], (*m)[3], (*m)[4], (*m)[5]};
+          lm_ = tm_;
+        }
+        return;
+      case Name::Td:
+      case Name::TD:
+        if (auto t = op.nums<2>()) {
+          if (op.operator_[1] == 'D') ts().leading = -(*t)[1];
+          next_line((*t)[0], (*t)[1]);
+        }
+        return;
+      case Name::TStar:
+        next_line(0, -ts().leading);
+        return;
+      case Name::Tj:
+      case Name::TJ:
+        show(op, index);
+        return;
+      case Name::Quote:
+        next_line(0, -ts().leading);
+        show(op, index);
+        return;
+      case Name::DoubleQuote:
+        if (op.operands.size() >= 1 && op.operands[0].as_f64()) ts().word_spacing = *op.operands[0].as_f64();
+        if (op.operands.size() >= 2 && op.operands[1].as_f64()) ts().char_spacing = *op.operands[1].as_f64();
+        next_line(0, -ts().leading);
+        show(op, index);
+        return;
+      case Name::Do:
+        if (dos_ && !op.operands.empty()) {
+          if (auto n = op.operands[0].as_name()) dos_->push_back(DoCall{index, std::string(*n), ts()});
+        }
+        return;
+      case Name::BMC:
+      case Name::BDC:
+        begin_marked(op, index);
+        return;
+      case Name::EMC:
+        end_marked(index);
+        return;
     }
   }
 

@@ -101,7 +101,8 @@ bool compatible_word(const TextLine& line, const Shown& run) {
       !close(c.e, d.e) || !close(c.f, d.f)) {
     return false;
   }
-  const TextState t = TextState::of(run.state);
+  // The run's state as TextState::of gives it, read in place.
+  const Ts& t = run.state;
   const TextState& s = line.state;
   if (!close(s.char_spacing, t.char_spacing) || !close(s.word_spacing, t.word_spacing) ||
       !close(s.horizontal_scale, t.horizontal_scale) || !close(s.rise, t.rise)) {
@@ -193,7 +194,9 @@ bool continues(const TextLine& line, const Shown& prev, const Shown& run, bool s
   if (line.block != run.block || line.rtl_actual != run.rtl_actual) return false;
   if (run.text_object != prev.text_object && !compatible_word(line, run)) return false;
   if (!blank(run.text)) {
-    const bool same_font = line.font == folium_cos::utf8::lossy_utf8(run.font) ||
+    const bool same_font = line.font == run.font ||
+                           (!folium_cos::utf8::valid_utf8(run.font) &&
+                            line.font == folium_cos::utf8::lossy_utf8(run.font)) ||
                            (line.fallback_name && run.fallback_name && *line.fallback_name == *run.fallback_name);
     if (!same_font) return false;
     if (!(std::fabs(run.size - line.size) < 0.01) || run.bold != line.bold || run.italic != line.italic) {
