@@ -19,13 +19,9 @@ using Kind = folium_cos::object::Object::Kind;
 
 // ---- Pages and content ----
 
-EditError no_page(std::size_t page) {
-  return EditError::refused("page " + std::to_string(page + 1) + " does not exist");
-}
-
 std::expected<folium_model::Page, EditError> page_dict(const Document& doc, std::size_t page) {
   const auto list = folium_model::page_list(doc);
-  if (!list || page >= list->size()) return std::unexpected(no_page(page));
+  if (!list || page >= list->size()) return std::unexpected(EditError::no_page(page));
   return (*list)[page];
 }
 

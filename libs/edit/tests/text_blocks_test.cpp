@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,51 @@ TEST(TextReading, FormsAreReadAtTheirDo) {
     // The editing lines never hold a form's text.
     const auto lines = text::text_lines(doc, 0);
     for (const auto& l : *lines) EXPECT_NE(l.text, "B") << c.what;
+  }
+}
+
+TEST(TextReading, RunsJoinIntoLinesInTheWalk) {
+  struct Case {
+    const char* what;
+    std::string content;
+    std::vector<std::string> lines;
+  };
+  // Courier: every character 6 wide at size 10. The walk keeps blank lines and reorders nothing.
+  const std::vector<Case> cases = {
+      {"a space-only run joins in another font", "BT /F1 10 Tf 100 700 Td (A) Tj /F2 10 Tf ( ) Tj /F1 10 Tf (B) Tj ET",
+       {"A B"}},
+      {"2.5 m within one text object", "BT /F1 10 Tf 1 0 0 1 100 700 Tm (A) Tj 1 0 0 1 131 700 Tm (B) Tj ET", {"A B"}},
+      {"2.5 m across text objects",
+       "BT /F1 10 Tf 1 0 0 1 100 700 Tm (A) Tj ET BT /F1 10 Tf 1 0 0 1 131 700 Tm (B) Tj ET", {"A", "B"}},
+      {"a blank line stays", "BT /F1 10 Tf 100 700 Td (   ) Tj ET", {"   "}},
+      {"plain Hebrew stays in drawing order", "BT /F3 10 Tf 100 700 Td (ABC) Tj ET", {"\u05D0\u05D1\u05D2"}},
+  };
+  for (const auto& c : cases) {
+    const auto doc = text_fixture::page({});
+    const auto found = text::page_dict(doc, 0);
+    text::reading_lines::LineWalk walk;
+    walk.document = &doc;
+    text::Carry carry;
+    text::reading_lines::walk(walk, folium_content::parse(c.content).ops, *doc.dict(*found->dict.get("Resources")),
+                              carry, 0);
+    EXPECT_EQ(text_fixture::texts(walk.lines), c.lines) << c.what;
+  }
+}
+
+TEST(TextReading, FormsShareThePageBudget) {
+  const std::string content = "BT /F1 10 Tf 100 700 Td (B) Tj ET";
+  const auto doc = text_fixture::page({"/Fm Do"}, "/Fm 8 0 R", {form(content)});
+  const auto found = text::page_dict(doc, 0);
+  const auto resources = *doc.dict(*found->dict.get("Resources"));
+  for (const std::size_t budget : {content.size(), content.size() - 1}) {
+    text::reading_lines::LineWalk walk;
+    walk.document = &doc;
+    walk.budget = budget;
+    text::Carry carry;
+    text::reading_lines::walk(walk, folium_content::parse("/Fm Do").ops, resources, carry, 0);
+    // A form past the budget is entered with no content.
+    EXPECT_EQ(walk.lines.size(), budget == content.size() ? 1u : 0u);
+    EXPECT_EQ(walk.forms_entered, 1u);
   }
 }
 

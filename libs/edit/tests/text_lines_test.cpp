@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -147,6 +149,30 @@ TEST(TextInterpreter, FontSizeBefore) {
   EXPECT_EQ(text::font_size_before(ops, 0), std::nullopt);
   EXPECT_EQ(text::font_size_before(ops, 1), 9.0);
   EXPECT_EQ(text::font_size_before(ops, 3), std::nullopt);  // the nearest Tf has no number
+}
+
+TEST(TextFonts, EncodingFamilyAndMetricsCache) {
+  const auto doc = text_fixture::page({});
+  const auto courier = std::make_shared<const text::Metrics>(text::Metrics::fallback());
+  // Spaces are never encoded; each piece between them must be.
+  EXPECT_TRUE(text::source_encodes(*courier, "plain words  here"));
+  EXPECT_TRUE(text::source_encodes(*courier, ""));
+  EXPECT_FALSE(text::source_encodes(*courier, "plain \u05D0"));
+
+  text::MetricsCache cache;
+  const auto fonts = text_fixture::fonts(doc);
+  const auto f1 = cache.get(doc, fonts, "F1");
+  EXPECT_EQ(f1->base_font, "Courier");
+  EXPECT_EQ(cache.get(doc, fonts, "F1"), f1);  // read once
+  EXPECT_EQ(cache.get(doc, fonts, "Missing")->base_font, text::Metrics::fallback().base_font);
+
+  const std::map<std::string, std::shared_ptr<const text::Metrics>> page_fonts = {
+      {"F1", f1}, {"F2", cache.get(doc, fonts, "F2")}, {"F3", cache.get(doc, fonts, "F3")}};
+  const auto found = text::font_by_family(page_fonts, "courier", "word");
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->first, "F1");  // the first by name of the two Courier fonts
+  EXPECT_EQ(text::font_by_family(page_fonts, "Helvetica", "word")->first, "F2");
+  EXPECT_FALSE(text::font_by_family(page_fonts, "Times", "word"));
 }
 
 TEST(TextLines, RunsJoinIntoLines) {

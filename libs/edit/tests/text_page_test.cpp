@@ -28,6 +28,7 @@ TEST(TextPage, PageIndexPastTheEndIsNamedFromOne) {
   const auto past = text::page_dict(doc, 3);
   ASSERT_FALSE(past);
   EXPECT_EQ(past.error().message(), "page 4 does not exist");
+  EXPECT_EQ(past.error(), folium_edit::EditError::no_page(3));  // the index itself is kept
 }
 
 TEST(TextPage, NumbersAsContentStreamsGetThem) {

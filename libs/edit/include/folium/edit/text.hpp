@@ -51,8 +51,6 @@ inline constexpr std::size_t MAX_EDITED_TEXT = 4'000'000;
 
 // The page at a zero-based index, or the error naming the missing page.
 std::expected<folium_model::Page, EditError> page_dict(const Document& doc, std::size_t page);
-// The error of a page index past the last page; its message counts pages from 1.
-EditError no_page(std::size_t page);
 // A number as content streams get it: integers without a point, else at most four decimals.
 std::string pdf_num(double value);
 
