@@ -13,6 +13,8 @@ DIR gets, from one generator and qpdf (Debian's package):
 and, with --scanned (about 1 GB of disk):
   scanned.pdf        1,000 pages, each one full-page grey image of 1 MB (2,480 x 420 samples,
                      stored without compression, as a scanner's raw output may be)
+  dense.pdf          one page of 120 lines of 14 words, each word a text object of its own
+                     (about 10,000 operators), for the text model's timings
 """
 
 import os
@@ -20,6 +22,7 @@ import subprocess
 import sys
 
 FONT = b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"
+COURIER = b"<< /Type /Font /Subtype /Type1 /BaseFont /Courier /Encoding /WinAnsiEncoding >>"
 
 
 def one_line(page):
@@ -61,9 +64,25 @@ def write_objects(path, objects):
         put(b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (count, xref))
 
 
-def write_pdf(path, pages, content):
+WORDS = [b"alpha", b"beta", b"gamma", b"delta", b"epsilon", b"zeta", b"eta",
+         b"theta", b"iota", b"kappa", b"lambda", b"mu", b"nu", b"xi"]
+
+
+def dense(page):
+    """Each word its own text object with its font, colour and place: six operators a word,
+    in Courier (3.6 points a character at 6 points) one space apart."""
+    out = []
+    for line in range(120):
+        x = 36.0
+        for word in WORDS:
+            out.append(b"BT /F1 6 Tf 0 g %.2f %.2f Td (%s) Tj ET" % (x, 760 - 6 * line, word))
+            x += 3.6 * (len(word) + 1)
+    return b"\n".join(out)
+
+
+def write_pdf(path, pages, content, font=FONT):
     """A catalog (1), a flat page tree (2), one font (3), then a page and its content each."""
-    objects = {1: b"<< /Type /Catalog /Pages 2 0 R >>", 3: FONT}
+    objects = {1: b"<< /Type /Catalog /Pages 2 0 R >>", 3: font}
     kids = []
     for i in range(pages):
         page_num, content_num = 4 + 2 * i, 5 + 2 * i
@@ -127,6 +146,7 @@ def main():
     write_pdf(os.path.join(folder, "text1000.pdf"), 1000, two_columns)
     if scanned:
         write_scanned(os.path.join(folder, "scanned.pdf"), 1000)
+    write_pdf(os.path.join(folder, "dense.pdf"), 1, dense, COURIER)
 
 
 if __name__ == "__main__":

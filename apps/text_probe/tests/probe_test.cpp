@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 
 namespace {
@@ -42,6 +44,58 @@ TEST(TextProbe, UnknownCommandsPrintTheUsage) {
     EXPECT_TRUE(run.out.empty());
     EXPECT_NE(run.err.find("usage: quire_text_probe"), std::string::npos);
   }
+}
+
+// Two paragraphs, the second of two lines, and a form's text between them.
+std::string page_pdf() {
+  const auto stream = [](const std::string& extra, const std::string& data) {
+    return "<< /Length " + std::to_string(data.size()) + extra + " >>\nstream\n" + data + "\nendstream";
+  };
+  const std::string content =
+      "BT /F1 12 Tf 72 700 Td (Heading) Tj ET /Fm Do BT /F1 10 Tf 72 600 Td (first line of) Tj ET "
+      "BT /F1 10 Tf 72 588 Td (the body) Tj ET";
+  return folium_testing::write_pdf(
+      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 4 0 R >> "
+       "/XObject << /Fm 6 0 R >> >> /Contents 5 0 R >>",
+       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>", stream("", content),
+       stream(" /Type /XObject /Subtype /Form /BBox [0 0 612 792]", "BT /F1 10 Tf 72 650 Td (in a form) Tj ET")});
+}
+
+TEST(TextProbe, PageTextAsRecords) {
+  folium_testing::TempDir dir;
+  const auto file = dir.path() / "page.pdf";
+  folium_testing::write_file(file, page_pdf());
+  const auto run = [&](const std::string& what, const std::string& page) {
+    return folium_testing::run_tool({TEXT_PROBE_EXE, what, file.string(), page});
+  };
+  const auto lines = run("lines", "1");
+  ASSERT_EQ(lines.exit_code, 0) << lines.err;
+  const auto l = nlohmann::json::parse(lines.out);
+  ASSERT_EQ(l.size(), 3u);
+  EXPECT_EQ(l[0]["text"], "Heading");
+  EXPECT_EQ(l[0]["base_font"], "Helvetica");
+  EXPECT_EQ(l[0]["baseline"], 700.0);
+  EXPECT_EQ(l[0]["size"], 12.0);
+  EXPECT_EQ(l[2]["text"], "the body");
+
+  const auto blocks = nlohmann::json::parse(run("blocks", "1").out);
+  ASSERT_EQ(blocks.size(), 2u);
+  EXPECT_EQ(blocks[1]["text"], "first line of\nthe body");
+  EXPECT_EQ(blocks[1]["flow_text"], "first line of the body");
+  EXPECT_EQ(blocks[1]["lines"], nlohmann::json::array({1, 2}));
+  EXPECT_EQ(blocks[1]["bbox"].size(), 4u);
+
+  const auto reading = nlohmann::json::parse(run("reading", "1").out);
+  std::vector<std::string> flow;
+  for (const auto& b : reading) flow.push_back(b["flow_text"]);
+  EXPECT_EQ(flow, (std::vector<std::string>{"Heading", "in a form", "first line of the body"}));
+
+  const auto past = run("blocks", "2");
+  EXPECT_EQ(past.exit_code, 1);
+  EXPECT_NE(past.err.find("page 2 does not exist"), std::string::npos);
+  EXPECT_EQ(run("blocks", "0").exit_code, 2);
+  EXPECT_EQ(folium_testing::run_tool({TEXT_PROBE_EXE, "lines", (dir.path() / "none.pdf").string(), "1"}).exit_code, 1);
 }
 
 }  // namespace

@@ -202,7 +202,7 @@ Prepared prepare_type(Edit::RewriteBlock& rewrite, const Store& store, const Edi
       [&] { return features.edits.sample_block_colours(store, rewrite.page, rewrite.block); });
   if (sampled && *sampled) {
     rewrite.style.color = (*sampled)->first;
-    if (!rewrite.style.background) rewrite.style.background = (*sampled)->second;
+    if (!rewrite.style.extra) rewrite.style.extra = (*sampled)->second;
   }
   return Prepared::Run;
 }

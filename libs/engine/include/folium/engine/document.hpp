@@ -30,6 +30,7 @@
 #include "folium/engine/scope.hpp"
 #include "folium/edit/added.hpp"
 #include "folium/edit/marks.hpp"
+#include "folium/edit/text.hpp"
 #include "folium/forms/values.hpp"
 #include "folium/sign/pdf.hpp"
 #include "folium/xfa/xfa.hpp"
@@ -68,19 +69,31 @@ struct TextNotice {
   friend bool operator==(const TextNotice&, const TextNotice&) = default;
 };
 
-// The text blocks of pages, filled by the text tools from any thread.
+using SharedBlocks = std::shared_ptr<const std::vector<folium_edit::text::TextBlock>>;
+
+// The paragraphs of the one page last asked for, by document version: the page canvas asks
+// for them every frame while a text tool is active. An internal fault while the lock is held
+// poisons it, and the cache is not used again.
 class TextBlocksCache {
  public:
   TextBlocksCache() : mutex_(std::make_unique<std::mutex>()) {}
-  void clear() {
-    std::lock_guard<std::mutex> lock(*mutex_);
-    pages_.clear();
-  }
-  std::mutex& mutex() const { return *mutex_; }
+  // The entry's list when it is for this version and page.
+  SharedBlocks find(const folium_cos::document::SourceIdentity& version, std::size_t page) const;
+  void store(folium_cos::document::SourceIdentity version, std::size_t page, SharedBlocks blocks) const;
+  bool poisoned() const;
 
  private:
+  // Runs `f` under the lock unless it is poisoned; an exception escaping `f` poisons it.
+  template <class F>
+  void locked(F&& f) const;
+  struct Entry {
+    folium_cos::document::SourceIdentity version;
+    std::size_t page = 0;
+    SharedBlocks blocks;
+  };
   std::unique_ptr<std::mutex> mutex_;
-  std::map<std::size_t, std::vector<std::string>> pages_;
+  mutable bool poisoned_ = false;
+  mutable std::optional<Entry> entry_;
 };
 
 // The editable state of a document; present exactly when the object layer read it.
@@ -90,7 +103,7 @@ struct Editor {
   std::vector<UndoItem> redo;  // newest last
   Keys keys;
   folium_annot::AppearanceCache appearances;
-  TextBlocksCache text_blocks;
+  TextBlocksCache blocks_cache;
   // Every store an edit makes is a new state, numbered from the opened file's 0; undo and
   // redo carry the numbers with the stores. `saved` is the state the file on disk holds
   // (none when no state of the history is in it), so that undoing back to it leaves the
@@ -102,6 +115,8 @@ struct Editor {
   bool at_saved() const { return saved && *saved == state; }
   // The store just replaced in place (an edit, a save, a revert): a state of its own.
   void new_state() { state = ++last_state; }
+  // The page's paragraphs, from the cache while the store holds no pending changes.
+  std::expected<SharedBlocks, EditError> text_blocks(std::size_t page) const;
 
   static constexpr std::size_t MAX_UNDO = 100;
 };
@@ -211,6 +226,9 @@ struct Document {
                                                      const Q& with = Q::standard()) const;
   // Every word of every page, in page and reading order, with its rectangle in user space.
   std::vector<folium_compare::Word> words() const;
+  // The page's text lines and paragraphs; empty without an editor or when reading fails.
+  std::vector<folium_edit::text::TextLine> text_lines(std::size_t page) const;
+  std::vector<folium_edit::text::TextBlock> text_blocks(std::size_t page) const;
 
   std::string name;
   std::optional<std::string> path;

@@ -1,0 +1,68 @@
+// The session's text queries: a page's lines and paragraphs, the paragraphs cached per page
+// and document version.
+
+#include <mutex>
+#include <utility>
+
+#include "folium/engine/document.hpp"
+
+namespace folium_engine {
+
+template <class F>
+void TextBlocksCache::locked(F&& f) const {
+  std::lock_guard<std::mutex> lock(*mutex_);
+  if (poisoned_) return;
+  try {
+    f();
+  } catch (...) {
+    poisoned_ = true;
+    throw;
+  }
+}
+
+SharedBlocks TextBlocksCache::find(const folium_cos::document::SourceIdentity& version,
+                                   std::size_t page) const {
+  SharedBlocks found;
+  locked([&] {
+    if (entry_ && entry_->page == page && entry_->version == version) found = entry_->blocks;
+  });
+  return found;
+}
+
+void TextBlocksCache::store(folium_cos::document::SourceIdentity version, std::size_t page,
+                            SharedBlocks blocks) const {
+  locked([&] { entry_ = Entry{std::move(version), page, std::move(blocks)}; });
+}
+
+bool TextBlocksCache::poisoned() const {
+  std::lock_guard<std::mutex> lock(*mutex_);
+  return poisoned_;
+}
+
+std::expected<SharedBlocks, EditError> Editor::text_blocks(std::size_t page) const {
+  // Pending changes in memory are no version of their own: they bypass the cache.
+  std::optional<folium_cos::document::SourceIdentity> version;
+  if (store.slots.empty()) version = store.source_identity();
+  if (version) {
+    if (auto found = blocks_cache.find(*version, page)) return found;
+  }
+  auto blocks = folium_edit::text::text_blocks(store, page);
+  if (!blocks) return std::unexpected(EditError(EditError::Editing{std::move(blocks.error())}));
+  auto shared = std::make_shared<const std::vector<folium_edit::text::TextBlock>>(std::move(*blocks));
+  if (version) blocks_cache.store(std::move(*version), page, shared);
+  return shared;
+}
+
+std::vector<folium_edit::text::TextLine> Document::text_lines(std::size_t page) const {
+  if (!editor) return {};
+  auto lines = folium_edit::text::text_lines(editor->store, page);
+  return lines ? std::move(*lines) : std::vector<folium_edit::text::TextLine>{};
+}
+
+std::vector<folium_edit::text::TextBlock> Document::text_blocks(std::size_t page) const {
+  if (!editor) return {};
+  auto blocks = editor->text_blocks(page);
+  return blocks ? **blocks : std::vector<folium_edit::text::TextBlock>{};
+}
+
+}  // namespace folium_engine
