@@ -7,6 +7,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/dialogs/marks.hpp"
+#include "folium/ui/documents/file_dialogs.hpp"
 #include "dialogs/dialog_screen.hpp"
 
 namespace marks_dialog_tests {
@@ -109,6 +110,43 @@ TEST(MarksDialog, TheEditOfEachKind) {
   draft.range = {mu::PageRange::Scope::Span, 5, 9};
   EXPECT_FALSE(mu::edit_of(draft, Dialog::HeaderFooter, 1, 3));
   EXPECT_EQ(mu::title_template(Dialog::Background), "{verb} Background");
+}
+
+// The picture file is asked for with the one filter "PDF or image"; it lands in the draft only
+// while a dialog of the same kind is open when it arrives.
+TEST(MarksDialog, ThePictureFileArrivesOnlyForItsOpenDialog) {
+  const folium_testing::TempDir dir;
+  folium_testing::write_file(dir / "logo.png", "picture bytes");
+  for (const bool still_open : {true, false}) {
+    Rig rig;
+    std::vector<std::pair<std::string, std::vector<std::string>>> filters;
+    auto& pickers = rig.app->file_dialogs->pickers;
+    pickers.show = [&](folium_ui::pickers::AskKind, const folium_ui::FileDialogRequest& request) {
+      filters = request.filters;
+      return folium_ui::pickers::DialogAnswer{folium_ui::pickers::DialogAnswer::State::Paths,
+                                              {(dir / "logo.png").string()}};
+    };
+    pickers.start = [](std::function<void()> body) -> std::expected<void, std::string> {
+      body();
+      return {};
+    };
+    rig.command("edit.background");
+    mu::browse(*rig.app, Dialog::Background);
+    if (!still_open) rig.command("edit.watermark");
+    rig.app->file_dialogs->take_file_dialog_results();
+    ASSERT_EQ(filters.size(), 1u);
+    EXPECT_EQ(filters[0].first, "PDF or image");
+    EXPECT_EQ(filters[0].second,
+              (std::vector<std::string>{"pdf", "png", "jpg", "jpeg", "tif", "tiff", "gif", "bmp",
+                                        "jp2", "j2k", "jpx"}));
+    if (still_open) {
+      ASSERT_TRUE(rig.draft().file);
+      EXPECT_EQ(rig.draft().file->name, "logo.png");
+      EXPECT_EQ(rig.draft().file->bytes->size(), 13u);
+    } else {
+      EXPECT_FALSE(rig.draft().file);
+    }
+  }
 }
 
 }  // namespace marks_dialog_tests
