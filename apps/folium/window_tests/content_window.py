@@ -55,10 +55,11 @@ def run(out_dir):
             state = command(quire, name)
             check(state["right_panel"] == panel, f"{name} shows {panel}: {state['right_panel']}")
 
+        # Flattening the highlight changes the file; undoing it leaves the file clean.
         state = command(quire, "comment.flatten")
-        check(state["notice"] == "Flatten comments failed: Flatten comments is not built yet",
-              f"Flatten comments names the edit: {state['notice']}")
-        check(not state["documents"][0]["dirty"], "the refused flatten leaves the file clean")
+        check(state["documents"][0]["dirty"], f"Flatten comments changes the file: {state['notice']}")
+        state = command(quire, "edit.undo")
+        check(not state["documents"][0]["dirty"], "undoing the flatten leaves the file clean")
 
         before = quire.call("ui.state")["active"]
         state = command(quire, "view.fit_visible")

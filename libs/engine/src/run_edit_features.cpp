@@ -8,6 +8,7 @@
 #include "folium/create/images.hpp"
 
 #include "annot_entries.hpp"
+#include "edit_entries.hpp"
 #include "forms_entries.hpp"
 #include "organize_entries.hpp"
 #include "xfdf_entries.hpp"
@@ -52,13 +53,6 @@ EditFeatures EditFeatures::defaults() {
   f.add_picture = [](Store&, std::size_t, const Rect&, const PlacedXObject&) {
     return refuse<void>("Adding pictures");
   };
-  f.add_mark = [](Store&, const Edit&, const std::optional<PlacedXObject>&) {
-    return refuse<void>("Adding page marks");
-  };
-  f.remove_marks = [](Store&, std::uint8_t, const Pages&) {
-    return refuse<std::size_t>("Removing page marks");
-  };
-  f.list_added = [](const Store&) { return std::vector<folium_edit::added::Added>{}; };
   f.update_picture = [](Store&, const AddedItem&, const PlacedXObject&) {
     return refuse<void>("Replacing pictures");
   };
@@ -96,6 +90,7 @@ EditFeatures EditFeatures::defaults() {
   install_forms(f);
   install_annot(f);
   install_xfdf(f);
+  install_edit(f);
   return f;
 }
 

@@ -1,10 +1,11 @@
-// The commands that change a document's content: removing its headers and footers,
-// watermarks and backgrounds. Editing text, images and links, Bates numbering and adding
-// the marks are not built yet.
+// The commands that change a document's content: adding, updating and removing its headers
+// and footers (Bates numbers among them), watermarks and backgrounds. Editing text, images
+// and links is not built yet.
 
 #include "folium/ui/app.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/app/command_registry.hpp"
+#include "folium/ui/dialogs/marks.hpp"
 
 namespace folium_ui {
 
@@ -18,10 +19,23 @@ void register_content_commands(CommandRegistry& r) {
   r.add("edit.background.remove", [](FoliumApp& a, canvas::DocView*) {
     (void)a.apply_edit(folium_engine::Edit::RemoveMarks{folium_edit::MarkKind::Background});
   });
-  for (std::string_view id :
-       {"edit.text", "edit.edit_text", "edit.link", "edit.links_from_urls", "edit.remove_links",
-        "edit.bates", "edit.image", "edit.header_footer", "edit.header_footer.update",
-        "edit.watermark", "edit.watermark.update", "edit.background", "edit.background.update"})
+  const struct {
+    std::string_view id;
+    Dialog::MarksPage kind;
+    bool update;
+  } marks[] = {{"edit.header_footer", Dialog::HeaderFooter, false},
+               {"edit.header_footer.update", Dialog::HeaderFooter, true},
+               {"edit.bates", Dialog::HeaderFooter, false},
+               {"edit.watermark", Dialog::Watermark, false},
+               {"edit.watermark.update", Dialog::Watermark, true},
+               {"edit.background", Dialog::Background, false},
+               {"edit.background.update", Dialog::Background, true}};
+  for (const auto& m : marks)
+    r.add(m.id, [kind = m.kind, update = m.update](FoliumApp& a, canvas::DocView*) {
+      marks_ui::open(a, kind, update);
+    });
+  for (std::string_view id : {"edit.text", "edit.edit_text", "edit.link", "edit.links_from_urls",
+                              "edit.remove_links", "edit.image"})
     r.not_built(id);
 }
 

@@ -216,6 +216,7 @@ void register_host_dialogs(DialogRegistry& r) {
   r.add(Dialog::Protect, {draw_protect});
   r.add(Dialog::Properties, {draw_properties, 640});
   r.add(Dialog::CreateImages, {draw_create_images});
+  register_marks_dialog(r);
   // The protection draft is started over by its command; the Properties draft is made
   // for the active document by the host while the dialog is open, and the images wait
   // from their choice until the dialog closes.

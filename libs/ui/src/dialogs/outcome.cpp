@@ -15,6 +15,7 @@
 #include "folium/ui/forms/field_drafts.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/dialogs/marks.hpp"
 #include "folium/ui/dialogs/protect.hpp"
 #include "folium/ui/dialogs/registry.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -82,7 +83,7 @@ void apply_outcome(FoliumApp& app, DialogOutcome& o, std::optional<Dialog> at_st
   if (o.apply_comment_properties) app.comment_props->apply();              // 15
   if (o.export_ && was(at_start, Dialog::Export)) not_built_yet(app, "export");  // 16
   if (o.apply_marks && was(at_start, Dialog::Marks) && app.active_document())
-    not_built_yet(app, "apply_marks");                                      // 17
+    marks_ui::apply(app);                                                   // 17
   if (o.apply_page_boxes && app.active_document()) apply_page_boxes(app);  // 18
   // 19. Protection: applied, the draft starts over.
   if (o.apply_protect) {

@@ -15,6 +15,8 @@
 
 namespace folium_ui::dialogs {
 
+class DialogRegistry;
+
 inline constexpr theme::Color kErrorRed{209, 59, 59, 255};
 
 Services& services(FoliumApp& app);
@@ -86,6 +88,8 @@ float draw_extract(loom_ui::gui::Ui& ui, FoliumApp& app, DialogOutcome& outcome)
 float draw_rotate_pages(loom_ui::gui::Ui& ui, FoliumApp& app, DialogOutcome& outcome);
 
 // The Set Page Boxes dialog's body, and OK's edit of its draft on the active document.
+// The header and footer, watermark and background dialog, registered with the host's own.
+void register_marks_dialog(DialogRegistry& registry);
 float draw_page_boxes(loom_ui::gui::Ui& ui, FoliumApp& app, DialogOutcome& outcome);
 void apply_page_boxes(FoliumApp& app);
 // The body font of the current style and its small text style.

@@ -198,10 +198,10 @@ TEST(ActionRunReport, ListsEachFailureWithItsReasonAndCountsTheRest) {
        "Fill: 1 file done; failed: notes.txt: the file is not a readable PDF: "},
       {script_action(), {{"x.pdf", junk}}, false, "Fill: 0 files done; failed: x.pdf: "},
       // A failed edit and a script error leave the file written but not done.
-      {Action{"Flat", "", {{Kind::FlattenComments, ""}, {Kind::RunJavascript, "var ok = 1;"}}, false},
+      {Action{"Flat", "", {{Kind::AddWatermark, ""}, {Kind::RunJavascript, "var ok = 1;"}}, false},
        {{"b.pdf", pdf}},
        false,
-       "Flat: 0 files done; failed: b.pdf: Flatten comments: "},
+       "Flat: 0 files done; failed: b.pdf: Add watermark: type the watermark text first"},
       {script_action("throw new Error('nope');"),
        {{"e.pdf", pdf}},
        false,

@@ -147,20 +147,24 @@ TEST_F(ContentCommands, PanelCommandsChooseTheirInspectorTab) {
   }
 }
 
-TEST(ContentCommandsUnbuilt, TheSeamNamesTheEditNotTheCommand) {
+// The flatten commands reach the page-editing library: comments first, the widget after.
+TEST(ContentCommandsBuilt, TheFlattenCommandsFlattenTheirAnnotations) {
   auto app = FoliumApp::create();
   app->prefs.language = "en";
   ASSERT_TRUE(app->opener->open_bytes_with_focus("form.pdf", std::nullopt, commented_form(), true));
-  const std::pair<std::string_view, std::string> rows[] = {
-      {"comment.flatten", "Flatten comments failed: Flatten comments is not built yet"},
-      {"form.flatten", "Flatten form fields failed: Flatten form fields is not built yet"},
+  const auto annots = [&] {
+    const auto& store = app->session.documents().front().editor->store;
+    const auto page = store.dict(folium_cos::object::Object(folium_cos::object::ObjRef{3, 0}));
+    const auto* list = page ? page->get("Annots") : nullptr;
+    return list && list->as_array() ? list->as_array()->size() : 0;
   };
-  for (const auto& [id, said] : rows) {
-    ASSERT_TRUE(app->execute(id)) << id;
-    EXPECT_EQ(app->notification.value_or(""), said) << id;
-    EXPECT_EQ(app->notification.value_or("").find('`'), std::string::npos) << id;
-  }
-  EXPECT_FALSE(app->session.documents().front().modified);
+  ASSERT_TRUE(app->execute("comment.flatten"));
+  EXPECT_EQ(app->notification.value_or(""), "");
+  EXPECT_TRUE(app->session.documents().front().modified);
+  EXPECT_EQ(annots(), 1u);
+  ASSERT_TRUE(app->execute("form.flatten"));
+  EXPECT_EQ(app->notification.value_or(""), "");
+  EXPECT_EQ(annots(), 0u);
 }
 
 TEST(ContentCommandsUnbuilt, EnablementStillRefusesFirst) {

@@ -20,6 +20,7 @@
 #include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/dialogs/credits.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/dialogs/marks.hpp"
 #include "folium/ui/dialogs/page_boxes.hpp"
 #include "folium/ui/dialogs/protect.hpp"
 #include "folium/ui/dialogs/registry.hpp"
@@ -308,7 +309,7 @@ TEST(Host, ProtectCommandClosesTheDialogAndWidthsFollowTheKind) {
                 {{Dialog::BulkFieldProps}, 600},
                 {{Dialog::Print}, 820},
                 {{Dialog::Revert}, 520},
-                {{Dialog::Marks}, 520}};
+                {{Dialog::Marks}, 720}};
   for (const W& w : widths) EXPECT_EQ(dialogs::content_width(w.dialog), w.width) << w.dialog.text();
 }
 
@@ -323,9 +324,8 @@ TEST(DialogRegistry, EveryBodyIsRegisteredOnceAndASecondRegistrationIsCaught) {
         Dialog::DuplicateField, Dialog::CreateImages, Dialog::Split, Dialog::ReplacePages,
         Dialog::Extract, Dialog::RotatePages, Dialog::CommentProps, Dialog::FieldProps,
         Dialog::BulkFieldProps, Dialog::SummarizeComments, Dialog::CreateStamp,
-        Dialog::JsConsole, Dialog::DocumentJs, Dialog::ActionWizard})
+        Dialog::JsConsole, Dialog::DocumentJs, Dialog::ActionWizard, Dialog::Marks})
     EXPECT_NE(registry.find(kind), nullptr) << Dialog{kind}.text();
-  EXPECT_EQ(registry.find(Dialog::Marks), nullptr);
 
   dialogs::DialogRegistry fresh;
   const dialogs::DialogBody other = [](loom_ui::gui::Ui&, FoliumApp&, dialogs::DialogOutcome&) {
@@ -383,7 +383,7 @@ TEST(DialogRegistry, EveryDraftIsFreshOfItsTypeOnOpeningAndAnotherTypeIsRefused)
     store.drop(kind);
     EXPECT_EQ(store.held(kind), nullptr);
   }
-  EXPECT_EQ(registered, 12u) << "each with its case below";
+  EXPECT_EQ(registered, 13u) << "each with its case below";
 
   using folium_ui::create_ui::ImageImport;
   starts_over(store, Dialog::Protect, &folium_ui::protect::ProtectDraft::password,
@@ -397,6 +397,8 @@ TEST(DialogRegistry, EveryDraftIsFreshOfItsTypeOnOpeningAndAnotherTypeIsRefused)
   starts_over(store, Dialog::ReplacePages, &dialogs::ReplaceDraft::count, std::uint64_t{7});
   starts_over(store, Dialog::Extract, &dialogs::ExtractDraft::name, std::string("x"));
   starts_over(store, Dialog::RotatePages, &dialogs::RotateDraft::angle, std::int64_t{180});
+  starts_over(store, Dialog::Marks, &folium_ui::marks_ui::MarksDraft::watermark_text,
+              std::string("DRAFT"));
   starts_over(store, Dialog::DuplicateField, &dialogs::DuplicateDraft::name,
               std::optional<std::string>("Name"));
   starts_over(store, Dialog::RedactSearch, &dialogs::RedactSearchDraft::result,

@@ -1,12 +1,18 @@
 #pragma once
 // The text boxes and pictures this program adds to pages, and the scan that finds them
-// (and the page marks) again by their marked content.
+// (and the page marks) again by their tagged content streams.
+//
+// An item is one content stream of its own in the page's /Contents, tagged FLMark /Added,
+// whose FLAdded dictionary holds every setting of the item, so that any reader draws it and
+// this program can edit it again. Item coordinates are in the page's view space.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -16,6 +22,21 @@
 #include "folium/edit/marks.hpp"
 
 namespace folium_edit::added {
+
+// The font family of added text.
+enum class Family : std::uint8_t { Helvetica, Times, Courier };
+
+// The standard base-font name of a family and style, such as "Times-BoldItalic".
+std::string_view base_font(Family family, bool bold, bool italic);
+// A base-font name read back: Times or Courier by its start, else Helvetica; bold and
+// italic by the words in it.
+struct FamilyStyle {
+  Family family = Family::Helvetica;
+  bool bold = false;
+  bool italic = false;
+  friend bool operator==(const FamilyStyle&, const FamilyStyle&) = default;
+};
+FamilyStyle from_base(std::string_view name);
 
 // The text form of an added item.
 struct TextContent {
@@ -34,8 +55,10 @@ struct TextContent {
 struct PictureContent {
   std::array<double, 4> rect{};
   folium_cos::object::ObjRef image;
-  std::int32_t rotation = 0;
-  std::uint32_t flags = 0;
+  std::array<double, 4> crop{};     // fractions cut at the left, bottom, right and top edge
+  std::uint8_t quarter_turns = 0;  // counter-clockwise
+  bool flip_h = false;
+  bool flip_v = false;
   friend bool operator==(const PictureContent&, const PictureContent&) = default;
 };
 
@@ -45,29 +68,45 @@ struct Content {
   friend bool operator==(const Content&, const Content&) = default;
 };
 
-// A text box or picture this program added, found by its marked content.
+// A text box or picture this program added, found by its tagged stream: its page, its
+// number among the page's items (in /Contents order), whether it is a picture and its box,
+// with the content read back and the reference of its stream.
 struct Added {
   std::size_t page = 0;
   std::size_t number = 0;
   bool picture = false;
   std::array<double, 4> rect{0, 0, 0, 0};
+  Content content;
+  folium_cos::object::ObjRef id;
   friend bool operator==(const Added&, const Added&) = default;
 };
 
-// What a scan of the document found: the kinds of page marks it carries and the items
-// this program added.
+// What a scan of the document found: the kinds of page marks it carries (each once, in the
+// order first met) and the items this program added, in page and /Contents order.
 struct Markers {
   std::vector<MarkKind> marks;
   std::vector<Added> added;
 };
+using MarkerScan = Markers;
 
-// Scans every page for this program's marks and added items. Not built yet: refuses
-// with "finding added content is not built yet".
+// Scans every page's /Contents for marks and added items; what cannot be read is skipped.
 std::expected<Markers, EditError> scan_markers(const folium_cos::document::Document& store);
 
-// The items this program added, in page order. Not built yet: refuses with "listing
-// added content is not built yet".
+// The items this program added, in page order.
 std::expected<std::vector<Added>, EditError> list_added(
     const folium_cos::document::Document& store);
+
+// The item-th added item of the page (both zero-based).
+std::expected<Added, EditError> find(const folium_cos::document::Document& store,
+                                     std::size_t page, std::size_t item);
+
+// The numbers of an array value (resolved; integers and reals in order, anything else
+// skipped); an empty list for anything that is not an array.
+std::vector<double> nums(const folium_cos::document::Document& store,
+                         const folium_cos::object::Object* value);
+
+// Reads one FLAdded dictionary; nothing when it does not describe an item.
+std::optional<Content> parse(const folium_cos::document::Document& store,
+                             const folium_cos::object::Dict& properties);
 
 }  // namespace folium_edit::added

@@ -1,0 +1,130 @@
+#!/usr/bin/env python3
+"""Removing a watermark, flattening a comment and the Marks dialog in the real window.
+
+marks_window.py QUIRE OUT_DIR
+
+Starts quire on marked.pdf: a page whose own content (a black box) is wrapped in the "Wrap"
+pair of streams and overlaid by a tagged grey watermark, with a red square comment on it.
+The command "edit.watermark.remove" takes the watermark away and "comment.flatten" draws the
+square into the page; Ctrl+S writes marked.pdf. qpdf then checks the file and finds no
+Watermark or Wrap stream left, one Flattened stream and no /Annots; mutool draws the page
+with the red square where the comment was and no grey where the watermark was. Then
+"edit.watermark" opens the dialog titled "Add Watermark" (Marks(Watermark) in ui.state),
+and Escape closes it with nothing applied: the document stays unchanged. Screenshots
+marks-flattened.png and marks-dialog.png go to OUT_DIR. Exits 0 when every check holds, 77
+when xdotool, qpdf or mutool is missing.
+"""
+
+import json
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
+import quire_window as qw  # noqa: E402
+from quire_window import check, wait_until, widget  # noqa: E402
+
+
+def marked_pdf():
+    return qw.pdf_file([
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
+        b"/Contents [6 0 R 4 0 R 7 0 R 5 0 R] /Annots [8 0 R] >>",
+        qw.stream(b"0 0 0 rg 100 100 150 150 re f"),
+        qw.stream(b"q 0.5 g 300 500 200 200 re f Q", b"/FLMark /Watermark "),
+        qw.stream(b"q %Folium", b"/FLMark /Wrap "),
+        qw.stream(b"Q %Folium", b"/FLMark /Wrap "),
+        b"<< /Type /Annot /Subtype /Square /Rect [300 200 400 300] /C [1 0 0] "
+        b"/AP << /N 9 0 R >> >>",
+        qw.stream(b"1 0 0 rg 0 0 100 100 re f",
+                  b"/Type /XObject /Subtype /Form /BBox [0 0 100 100] "),
+    ])
+
+
+def pixel(pnm, x, y):
+    """The RGB of the pixel (x, y) of a binary PNM file of RGB samples."""
+    with open(pnm, "rb") as f:
+        data = f.read()
+    header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+(\d+)\s", data)
+    width = int(header.group(1))
+    body = data[header.end():]
+    at = 3 * (y * width + x)
+    return tuple(body[at:at + 3])
+
+
+def flatten_and_save(q, window, out_dir):
+    pdf = window.path("marked.pdf")
+    for command in ("edit.watermark.remove", "comment.flatten"):
+        ran = q.call("ui.command", {"id": command})
+        check(ran == {"ran": command}, f"{command} runs: {ran}")
+        state = q.call("ui.state")
+        check(not state["notice"] or "failed" not in state["notice"],
+              f"{command} is applied: {state['notice']}")
+    check(q.call("ui.state")["documents"][0]["dirty"], "the document is changed")
+    qw.drawn_page(q)
+    q.screenshot(os.path.join(out_dir, "marks-flattened.png"))
+    x = qw.focused(window)
+    if not qw.ctrl_s(q, x, pdf):
+        return
+    qw.qpdf_checked(pdf)
+    shown = qw.qpdf("--json=2", "--json-key=qpdf", pdf)
+    objects = json.loads(shown.stdout)["qpdf"][1] if shown.stdout else {}
+
+    def dictionary(ref):
+        o = objects.get("obj:" + ref, {})
+        return o.get("value") if isinstance(o.get("value"), dict) else o.get("stream", {}).get("dict", {})
+
+    pages = [ref[4:] for ref, o in objects.items() if isinstance(o.get("value"), dict)
+             and o["value"].get("/Type") == "/Page"]
+    page = dictionary(pages[0]) if pages else {}
+    contents = page.get("/Contents", [])
+    tags = [dictionary(ref).get("/FLMark") for ref in (contents if isinstance(contents, list) else [contents])]
+    # The watermark went with its Wrap pair; the flattened square wraps the page anew.
+    check(tags == ["/Wrap", None, "/Wrap", "/Flattened"],
+          f"the page draws its own content wrapped, then the flattened square: {tags}")
+    check("/Annots" not in page, f"the page has no /Annots: {sorted(page)}")
+    with tempfile.TemporaryDirectory() as folder:
+        png = os.path.join(folder, "page.pnm")
+        drawn = subprocess.run(["mutool", "draw", "-q", "-r", "72", "-c", "rgb", "-o", png, pdf, "1"],
+                               capture_output=True, text=True, timeout=60)
+        if check(drawn.returncode == 0, f"mutool draws marked.pdf: {drawn.stderr}"):
+            check(pixel(png, 350, 792 - 250) == (255, 0, 0), "the flattened square is red on the page")
+            grey = pixel(png, 450, 792 - 650)
+            check(grey == (255, 255, 255), f"the watermark's grey is gone: {grey}")
+            check(pixel(png, 175, 792 - 175) == (0, 0, 0), "the page's own box stays")
+
+
+def marks_dialog(q, window, out_dir):
+    q.call("ui.command", {"id": "edit.watermark"})
+    if not check(wait_until("the dialog opens", 20,
+                            lambda: q.call("ui.state")["dialog"] == "Marks(Watermark)"),
+                 "\"edit.watermark\" opens the Marks dialog for a watermark"):
+        return
+    check(wait_until("the title shows", 10, lambda: widget(q, "Label", "Add Watermark")),
+          "the dialog is titled \"Add Watermark\"")
+    time.sleep(0.3)
+    q.screenshot(os.path.join(out_dir, "marks-dialog.png"))
+    x = qw.focused(window)
+    qw.xdotool("key", "--window", x, "Escape")
+    check(wait_until("the dialog closes", 10, lambda: q.call("ui.state")["dialog"] is None),
+          "Escape closes the dialog")
+    check(not q.call("ui.state")["documents"][0]["dirty"], "closing it applied nothing")
+
+
+def main():
+    if qw.missing("xdotool", "qpdf", "mutool"):
+        return 77
+    quire, out_dir = qw.arguments()
+    body = qw.when_open("marked.pdf", lambda q, w: flatten_and_save(q, w, out_dir),
+                        lambda q, w: marks_dialog(q, w, out_dir))
+    window = qw.session(quire, {"marked.pdf": marked_pdf()}, body)
+    print("failures:", len(qw.failures))
+    return qw.outcome(window.work)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

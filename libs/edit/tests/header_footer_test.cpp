@@ -1,0 +1,173 @@
+// Headers and footers: placeholders, where the lines sit, and the refusals.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "folium/edit/marks.hpp"
+#include "folium/fonts/win_ansi.hpp"
+#include "folium/testing/tools.hpp"
+#include "marks_fixtures.hpp"
+
+namespace {
+
+using folium_edit::HeaderFooter;
+using marks_fixtures::pages_doc;
+using marks_fixtures::tagged_data;
+
+const folium_edit::Date kDate{2024, 3, 5};
+
+HeaderFooter footer(std::string text) {
+  HeaderFooter hf;
+  hf.texts[4] = std::move(text);
+  return hf;
+}
+
+TEST(HeaderFooter, TheDefaultsOfANewHeader) {
+  const HeaderFooter hf;
+  EXPECT_EQ(hf.font_size, 8);
+  EXPECT_EQ(hf.margin_top, 36);
+  EXPECT_EQ(hf.margin_bottom, 36);
+  EXPECT_EQ(hf.margin_left, 72);
+  EXPECT_EQ(hf.margin_right, 72);
+  EXPECT_EQ(hf.first_number, 1u);
+  EXPECT_FALSE(hf.underline);
+}
+
+TEST(HeaderFooter, PlaceholdersExpand) {
+  struct Case {
+    std::string text;
+    std::uint64_t page, bates;
+    folium_edit::Date date;
+    std::string expanded;
+  };
+  const std::vector<Case> cases = {
+      {"Page <<1>> of <<n>>", 2, 1, kDate, "Page 2 of 7"},
+      {"<<1/n>> <<1 of n>> <<Page 1>> <<Page 1 of n>>", 3, 1, kDate, "3/7 3 of 7 Page 3 Page 3 of 7"},
+      {"<<Bates Number#8#100#ABC-#-X>>", 1, 100, kDate, "ABC-00000100-X"},
+      {"<<Bates Number>>", 1, 1, kDate, "000001"},
+      {"<<Bates Number#20#5##>>", 1, 5, kDate, "000000000000005"},
+      {"<<Bates Number#0#5##>>", 1, 5, kDate, "5"},
+      {"<<Bates Number#-3#5##>>", 1, 5, kDate, "000005"},
+      {"<<mmmm d, yyyy>>", 1, 1, kDate, "March 5, 2024"},
+      {"<<m/d/yy>>", 1, 1, kDate, "3/5/24"},
+      {"<<yyyy-mm-dd>>", 1, 1, kDate, "2024-03-05"},
+      {"<<dd/mm/yyyy>>", 1, 1, kDate, "05/03/2024"},
+      {"<<m/d/yy>>", 1, 1, {2005, 12, 31}, "12/31/05"},
+      {"<<mmmm d, yyyy>>", 1, 1, {2024, 0, 1}, "January 1, 2024"},
+      {"<<mmmm d, yyyy>>", 1, 1, {2024, 13, 1}, "December 1, 2024"},
+      {"<<foo>> and <<page>>", 1, 1, kDate, "<<foo>> and <<page>>"},
+      {"a <<1 b", 4, 1, kDate, "a <<1 b"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(folium_edit::expand(c.text, c.page, 7, c.bates, c.date), c.expanded) << c.text;
+}
+
+TEST(HeaderFooter, RefusalsComeBeforeAnyChange) {
+  struct Case {
+    HeaderFooter hf;
+    std::vector<std::size_t> pages;
+    std::string message;
+  };
+  auto late = footer("x");
+  late.first_number = 4294967295u;
+  auto big = footer("x");
+  big.font_size = 200.5;
+  auto margin = footer("x");
+  margin.margin_left = -1;
+  auto greek = footer("\u03b1");
+  const std::vector<Case> cases = {
+      {late, {0, 1}, "the header start number 4294967295 leaves no room for 2 pages (page "
+                     "numbers stop at 4294967295)"},
+      {big, {0}, "invalid font size or margins"},
+      {margin, {0}, "invalid font size or margins"},
+      {HeaderFooter{}, {0}, "type the header or footer text first"},
+      {footer(" \n "), {0}, "type the header or footer text first"},
+      {greek, {0}, folium_edit::undrawable(U'\u03b1').message()},
+      {footer("x"), {2}, "page 3 does not exist"},
+  };
+  for (const auto& c : cases) {
+    auto doc = pages_doc(2);
+    const auto refused = folium_edit::add_header_footer(doc, c.pages, c.hf, true, kDate);
+    ASSERT_FALSE(refused) << c.message;
+    EXPECT_EQ(refused.error().message(), c.message);
+    EXPECT_TRUE(doc.modified_objects().empty()) << c.message;
+  }
+  auto edge = footer("x");
+  edge.first_number = 4294967295u;
+  edge.font_size = 200;
+  edge.margin_top = -0.0;
+  auto doc = pages_doc(2);
+  EXPECT_TRUE(folium_edit::add_header_footer(doc, {1}, edge, false, kDate));
+}
+
+TEST(HeaderFooter, LinesSitAtTheMargins) {
+  auto doc = pages_doc(3);
+  HeaderFooter hf;
+  hf.font_size = 10;
+  hf.texts[0] = "\nTitle";
+  hf.texts[2] = "right";
+  hf.texts[4] = "Page <<1>> of <<n>>";
+  hf.texts[5] = "one\ntwo";
+  hf.underline = true;
+  ASSERT_TRUE(folium_edit::add_header_footer(doc, {0, 1, 2}, hf, false, kDate));
+  const auto data = tagged_data(doc, 1, "HeaderFooter");
+  ASSERT_EQ(data.size(), 1u);
+  const auto has = [&](const std::string& part) {
+    return data[0].find(part) != std::string::npos;
+  };
+  const auto w = [](std::string_view text) { return folium_fonts::helvetica_width(text, 10); };
+  EXPECT_TRUE(has("/Subtype /HeaderFooter /FLMark /Header>> BDC\n"));
+  EXPECT_TRUE(has("BT\n/FLHelv 10 Tf\n0 0 0 rg\n"));
+  EXPECT_TRUE(has(folium_edit::text_op(72, 748, "")));
+  EXPECT_TRUE(has(folium_edit::text_op(72, 736, "Title")));
+  EXPECT_TRUE(has(folium_edit::text_op(612 - 72 - w("right"), 748, "right")));
+  EXPECT_TRUE(has(folium_edit::text_op((612 - w("Page 2 of 3")) * 0.5, 36, "Page 2 of 3")));
+  EXPECT_TRUE(has(folium_edit::text_op(612 - 72 - w("one"), 48, "one")));
+  EXPECT_TRUE(has(folium_edit::text_op(612 - 72 - w("two"), 36, "two")));
+  EXPECT_TRUE(has("ET\n0 0 0 rg\n"));
+  EXPECT_TRUE(has(folium_edit::n(612 - 72 - w("two")) + " 34.5 " + folium_edit::n(w("two")) +
+                  " 0.6 re f\n"));
+}
+
+TEST(HeaderFooter, NumbersFollowTheListedPages) {
+  auto doc = pages_doc(10);
+  ASSERT_TRUE(folium_edit::add_header_footer(doc, {1, 4}, footer("Page <<1>> of <<n>> "
+                                                                  "<<Bates Number#6#1##>>"),
+                                             false, kDate));
+  EXPECT_NE(tagged_data(doc, 1, "HeaderFooter")[0].find("(Page 1 of 10 000001) Tj"),
+            std::string::npos);
+  EXPECT_NE(tagged_data(doc, 4, "HeaderFooter")[0].find("(Page 2 of 10 000002) Tj"),
+            std::string::npos);
+  EXPECT_TRUE(tagged_data(doc, 0, "HeaderFooter").empty());
+}
+
+TEST(HeaderFooter, BatesStartsFromTheFirstSlotThatHasOne) {
+  auto doc = pages_doc(2);
+  HeaderFooter hf;
+  hf.texts[1] = "<<Bates Number#4#30##>>";
+  hf.texts[3] = "<<Bates Number#3#900##>>";
+  ASSERT_TRUE(folium_edit::add_header_footer(doc, {0, 1}, hf, false, kDate));
+  const auto second = tagged_data(doc, 1, "HeaderFooter")[0];
+  EXPECT_NE(second.find("(0031) Tj"), std::string::npos);
+  EXPECT_NE(second.find("(031) Tj"), std::string::npos);
+}
+
+TEST(HeaderFooter, ReadersSeeTheFooters) {
+  if (!folium_testing::have_tool("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
+  auto doc = pages_doc(3);
+  ASSERT_TRUE(folium_edit::add_header_footer(doc, {0, 1, 2}, footer("Page <<1>> of <<n>>"),
+                                             false, kDate));
+  const folium_testing::TempDir dir;
+  folium_testing::write_file(dir / "footers.pdf", marks_fixtures::saved(doc));
+  const auto result = folium_testing::run_tool({"pdftotext", (dir / "footers.pdf").string(), "-"});
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  std::vector<std::string> found;
+  for (const std::string line : {"Page 1 of 3", "Page 2 of 3", "Page 3 of 3"})
+    if (result.out.find(line) != std::string::npos) found.push_back(line);
+  EXPECT_EQ(found.size(), 3u) << result.out;
+  EXPECT_LT(result.out.find("Page 1 of 3"), result.out.find("Page 3 of 3"));
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+// The page-mark, added-item and flattening edits carried out by the page-editing library.
+// Its error reaches the session whole, as the editing error.
+
+#include "edit_entries.hpp"
+
+#include <numeric>
+#include <optional>
+#include <string>
+
+#include "folium/edit/added.hpp"
+#include "folium/edit/flatten.hpp"
+#include "folium/edit/marks.hpp"
+#include "folium/model/pages.hpp"
+
+namespace folium_engine {
+namespace {
+
+using folium_annot::Meta;
+
+EditError editing(folium_edit::EditError error) { return EditError::Editing{std::move(error)}; }
+
+Pages every_page(const Store& store) {
+  Pages pages(folium_model::page_list(store)->size());
+  std::iota(pages.begin(), pages.end(), std::size_t{0});
+  return pages;
+}
+
+std::optional<folium_edit::Picture> picture_of(const std::optional<PlacedXObject>& made) {
+  if (!made) return std::nullopt;
+  return folium_edit::Picture{made->ref, made->width, made->height, made->image};
+}
+
+folium_edit::Watermark watermark_of(const Edit::SetWatermark& e,
+                                    const std::optional<PlacedXObject>& made) {
+  folium_edit::Watermark w;
+  w.text = e.text;
+  w.picture = picture_of(made);
+  w.scale = e.style.scale;
+  w.font_size = e.style.font_size;
+  w.colour = e.style.color;
+  w.opacity = e.style.opacity;
+  w.rotation = e.style.rotation;
+  w.x = e.style.offset_x;
+  w.y = e.style.offset_y;
+  w.behind = e.style.behind;
+  return w;
+}
+
+folium_edit::Background background_of(const Edit::SetBackground& e,
+                                      const std::optional<PlacedXObject>& made) {
+  folium_edit::Background b;
+  b.colour = e.style.color;
+  b.opacity = e.style.opacity;
+  b.scale = e.style.scale;
+  b.picture = picture_of(made);
+  return b;
+}
+
+EditResult done_or(std::expected<void, folium_edit::EditError> done) {
+  if (!done) return std::unexpected(editing(std::move(done.error())));
+  return {};
+}
+
+}  // namespace
+
+void install_edit(EditFeatures& f) {
+  f.add_mark = [](Store& store, const Edit& edit,
+                  const std::optional<PlacedXObject>& made) -> std::expected<void, std::string> {
+    std::expected<void, folium_edit::EditError> done;
+    if (const auto* w = edit.get_if<Edit::SetWatermark>())
+      done = folium_edit::add_watermark(store, w->pages, watermark_of(*w, made), w->update);
+    else if (const auto* b = edit.get_if<Edit::SetBackground>())
+      done = folium_edit::add_background(store, b->pages, background_of(*b, made), b->update);
+    else
+      return std::unexpected("that change is not a page mark");
+    if (!done) return std::unexpected(done.error().message());
+    return {};
+  };
+  f.remove_marks = [](Store& store, std::uint8_t kind,
+                      const Pages& pages) -> std::expected<std::size_t, std::string> {
+    if (kind > 2) return std::unexpected("that is not a kind of page mark");
+    auto removed =
+        folium_edit::remove_marks(store, pages, static_cast<folium_edit::MarkKind>(kind));
+    if (!removed) return std::unexpected(removed.error().message());
+    return *removed;
+  };
+  f.list_added = [](const Store& store) {
+    return folium_edit::added::list_added(store).value_or(
+        std::vector<folium_edit::added::Added>{});
+  };
+  f.op<Edit::SetHeaderFooter>() = [](Store& store, const Edit& edit, EditCtx& ctx,
+                                     const std::optional<Meta>&) -> EditResult {
+    const auto& e = *edit.get_if<Edit::SetHeaderFooter>();
+    const folium_edit::Date date{ctx.today.year, ctx.today.month, ctx.today.day};
+    return done_or(folium_edit::add_header_footer(store, e.pages, e.settings, e.update, date));
+  };
+  f.op<Edit::Flatten>() = [](Store& store, const Edit& edit, EditCtx&,
+                             const std::optional<Meta>&) -> EditResult {
+    const auto& e = *edit.get_if<Edit::Flatten>();
+    const std::uint8_t which =
+        e.comments ? folium_edit::flatten::COMMENTS : folium_edit::flatten::NO_COMMENTS;
+    auto drawn = folium_edit::flatten::flatten_which(store, every_page(store), which, e.fields);
+    if (!drawn) return std::unexpected(editing(std::move(drawn.error())));
+    return {};
+  };
+  f.op<Edit::FlattenFillSign>() = [](Store& store, const Edit&, EditCtx&,
+                                     const std::optional<Meta>&) -> EditResult {
+    auto drawn = folium_edit::flatten::flatten_which(store, every_page(store),
+                                                     folium_edit::flatten::FILL_SIGN, false);
+    if (!drawn) return std::unexpected(editing(std::move(drawn.error())));
+    return {};
+  };
+}
+
+}  // namespace folium_engine

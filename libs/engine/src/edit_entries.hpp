@@ -1,0 +1,11 @@
+#pragma once
+// The seam entries that the page-editing library fills: page marks (watermarks,
+// backgrounds, headers and footers), the added items it lists, and flattening.
+
+#include "folium/engine/run_edit_features.hpp"
+
+namespace folium_engine {
+
+void install_edit(EditFeatures& features);
+
+}  // namespace folium_engine

@@ -1,0 +1,141 @@
+// The header and footer, watermark and background dialog: its title and sections, the page
+// range, OK and Cancel, the picture file it asks for, and the edit OK applies.
+
+#include "folium/ui/dialogs/marks.hpp"
+
+#include <filesystem>
+#include <utility>
+
+#include "dialogs/parts.hpp"
+#include "folium/engine/document.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/dialogs/registry.hpp"
+#include "folium/ui/documents/file_dialogs.hpp"
+#include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/look/theme.hpp"
+
+namespace folium_ui::marks_ui {
+
+using folium_engine::Edit;
+
+std::string_view title_template(MarksKind kind) {
+  switch (kind) {
+    case Dialog::HeaderFooter:
+      return i18n::en("{verb} Header and Footer");
+    case Dialog::Watermark:
+      return i18n::en("{verb} Watermark");
+    case Dialog::Background:
+      break;
+  }
+  return i18n::en("{verb} Background");
+}
+
+std::optional<Edit> edit_of(const MarksDraft& draft, MarksKind kind, std::size_t current,
+                            std::size_t count) {
+  auto pages = draft.range.pages(current, count);
+  if (pages.empty()) return std::nullopt;
+  std::optional<folium_engine::MarkFile> picture;
+  if (draft.from_file && draft.file)
+    picture = folium_engine::MarkFile{draft.file->name, draft.file->bytes, 0};
+  switch (kind) {
+    case Dialog::HeaderFooter:
+      return Edit::SetHeaderFooter{std::move(pages), draft.header_footer, draft.update};
+    case Dialog::Watermark:
+      return Edit::SetWatermark{std::move(pages), draft.watermark_text, std::move(picture),
+                                draft.watermark, draft.update};
+    case Dialog::Background:
+      break;
+  }
+  return Edit::SetBackground{std::move(pages), std::move(picture), draft.background,
+                             draft.update};
+}
+
+void open(FoliumApp& app, MarksKind kind, bool update) {
+  if (auto* draft = dialogs::draft<MarksDraft>(app, Dialog::Marks)) draft->update = update;
+  app.dialog = Dialog::marks(kind);
+}
+
+void browse(FoliumApp& app, MarksKind kind) {
+  FileDialogRequest request;
+  request.filters = {{std::string(i18n::t("PDF or image")),
+                      {"pdf", "png", "jpg", "jpeg", "tif", "tiff", "gif", "bmp", "jp2", "j2k",
+                       "jpx"}}};
+  // A refusal (another dialog open, no picker) is told by the broker's own notification.
+  (void)app.file_dialogs->ask_and_read(
+      request, std::nullopt, kMaxFileBytes,
+      [kind](FoliumApp& app, std::string path,
+             std::expected<std::vector<std::uint8_t>, files::ReadFailure> bytes) {
+        if (!app.dialog || *app.dialog != Dialog::marks(kind)) return;
+        auto* draft = dialogs::draft<MarksDraft>(app, Dialog::Marks);
+        if (draft == nullptr) return;
+        if (!bytes) {
+          app.notify_fmt("Couldn't read {name}: {e}",
+                         {{"name", files::valid_utf8(path)}, {"e", bytes.error().text}});
+          return;
+        }
+        draft->file = ChosenFile{files::valid_utf8(std::filesystem::path(path).filename().string()),
+                                 folium_cos::bytes::make_buffer(std::move(*bytes))};
+      });
+}
+
+void apply(FoliumApp& app) {
+  const auto tab = app.active_document();
+  if (!tab || !app.dialog || app.dialog->kind != Dialog::Marks) return;
+  const folium_engine::Document* doc = app.session.get(app.tabs[*tab]->view.doc);
+  const auto* draft = dialogs::draft<MarksDraft>(app, Dialog::Marks);
+  if (doc == nullptr || draft == nullptr) return;
+  const auto kind = static_cast<MarksKind>(app.dialog->page);
+  const auto current = static_cast<std::size_t>(app.tabs[*tab]->view.page);
+  if (auto edit = edit_of(*draft, kind, current, doc->info.pages.size()))
+    (void)dialogs::services(app).apply_edit(std::move(*edit));
+}
+
+}  // namespace folium_ui::marks_ui
+
+namespace folium_ui::dialogs {
+
+using i18n::fmt;
+using i18n::t;
+
+namespace {
+
+void marks_footer(Column& col, const FoliumApp&, DialogOutcome& outcome) {
+  (void)col.confirm_or_cancel(outcome, outcome.apply_marks, {t("OK"), true});
+}
+
+// The body: the sections of the kind come between the title and the page range; the
+// controls of each section, the range chooser and the preview are drawn by the document
+// tools' mark editors into these places.
+float draw_marks(loom_ui::gui::Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
+  const auto tab = app.active_document();
+  const folium_engine::Document* doc = tab ? app.session.get(app.tabs[*tab]->view.doc) : nullptr;
+  auto* draft = dialogs::draft<marks_ui::MarksDraft>(app, Dialog::Marks);
+  if (doc == nullptr || draft == nullptr) {
+    outcome.apply_marks = false;
+    outcome.close = true;
+    return 0;
+  }
+  const auto kind = static_cast<marks_ui::MarksKind>(outcome.dialog.page);
+  Column col{ui, ui.rect().y0};
+  const std::string verb(draft->update ? t("Update") : t("Add"));
+  col.title(fmt(t(marks_ui::title_template(kind)), {{"verb", verb}}));
+  col.space(8);
+  (void)col.text(t("Page Range Options"), theme::semibold(12.5f), theme::Tokens::get(ui.ctx()).text);
+  col.space(8);
+  col.space(10);
+  return dialog_footer(ui, col.y, app, outcome) - ui.rect().y0;
+}
+
+}  // namespace
+
+void register_marks_dialog(DialogRegistry& r) {
+  r.add(Dialog::Marks, {draw_marks, 720, marks_footer});
+  // The settings stay between openings; each opening says whether it updates marks.
+  r.add_draft(Dialog::Marks, draft_of<marks_ui::MarksDraft>());
+}
+
+}  // namespace folium_ui::dialogs
