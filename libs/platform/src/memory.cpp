@@ -10,4 +10,6 @@ void keep_working_memory() noexcept {
   mallopt(M_TRIM_THRESHOLD, 32 * 1024 * 1024);
 }
 
+void give_back_free_memory() noexcept { malloc_trim(0); }
+
 }  // namespace folium_platform

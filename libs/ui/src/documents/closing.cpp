@@ -13,6 +13,9 @@
 #include "folium/ui/app/records.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/panels/panels.hpp"
+#include "folium/platform/memory.hpp"
+#include "folium/engine/jobs.hpp"
 #include "folium/ui/documents/closing.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/app/tab.hpp"
@@ -153,6 +156,14 @@ void ClosingFlow::close_tab(std::size_t tab) {
   }
   app.recovery->forget(id);
   app.session.close(id);
+  // The Pages tab's state of this document (a drag, a queued edit) goes with it.
+  std::erase_if(app.inspector.pages, [id](const auto& entry) { return entry.first == id; });
+  // Its pages, textures and summaries were freed between blocks other documents still
+  // use; the heap gives that memory back only when asked.
+  (void)app.jobs.submit("folium-give-back", [](const folium_engine::jobs::Token&) {
+    folium_platform::give_back_free_memory();
+    return true;
+  });
   // A replacement picked for this document is of no use any more: its bytes go with it.
   if (const auto* replace = dialogs::draft<dialogs::ReplaceDraft>(app, Dialog::ReplacePages);
       replace && replace->target == id)

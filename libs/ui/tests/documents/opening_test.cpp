@@ -18,6 +18,8 @@
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/documents/convert_folder.hpp"
 #include "folium/ui/documents/pickers.hpp"
+#include "folium/ui/dialogs/create_images.hpp"
+#include "folium/ui/dialogs/drafts.hpp"
 
 namespace {
 

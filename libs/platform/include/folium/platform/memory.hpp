@@ -10,4 +10,9 @@ namespace folium_platform {
 // serves blocks below 16 MiB from the heap instead of fresh mappings.
 void keep_working_memory() noexcept;
 
+// Hands the free memory inside the heap back to the system, not only what lies at its top:
+// what a closed document held is spread between blocks still in use. It walks the whole
+// heap, so it runs off the UI thread, once after a document is closed.
+void give_back_free_memory() noexcept;
+
 }  // namespace folium_platform
