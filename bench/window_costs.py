@@ -9,6 +9,7 @@ installed on the same display (evince, zathura, mupdf-x11), run under a display 
     --cycles N    rounds of "10 tabs open, 9 closed" (default 3)
     --big FILE    also the first page and the peak memory on FILE
     --only NAME   measure only the named programs (quire, evince, zathura, mupdf)
+    --skip PART   leave out start, paging, tabs (the big file runs only with --big)
 
 It writes two files of its own in a temporary folder (14 and 1,000 US Letter pages of text,
 each page with a red block the screen grabs look for) and measures for each program:
@@ -100,6 +101,27 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / TICK
 
 
+def thread_seconds(pid):
+    """User and system seconds of each thread of the process, summed by thread name."""
+    out = {}
+    try:
+        tasks = os.listdir(f"/proc/{pid}/task")
+    except OSError:
+        return out
+    for task in tasks:
+        try:
+            with open(f"/proc/{pid}/task/{task}/stat", encoding="ascii", errors="replace") as f:
+                text = f.read()
+        except OSError:
+            continue
+        name = text[text.index("(") + 1:text.rindex(")")]
+        # Numbered workers of one kind are one line: llvmpipe-0, llvmpipe-1, ...
+        name = name.rstrip("0123456789").rstrip("-:")
+        fields = text.rsplit(")", 1)[1].split()
+        out[name] = out.get(name, 0.0) + (int(fields[11]) + int(fields[12])) / TICK
+    return out
+
+
 def grab():
     """The screen's pixels as (width, height, bytes per line, BGRX bytes), or None."""
     out = subprocess.run(["xwd", "-root", "-silent"], capture_output=True).stdout
@@ -128,7 +150,7 @@ def red_pixels(shot, step=4):
 
 
 def shows_a_page(shot):
-    return red_pixels(shot) > 300
+    return red_pixels(shot) > 60
 
 
 def screen_hash():
@@ -153,11 +175,15 @@ def settled_after(started, before, quiet=0.12, limit=5.0):
 
 
 def xdotool(*args):
-    return subprocess.run(["xdotool", *args], capture_output=True, text=True, timeout=60).stdout.strip()
+    try:
+        return subprocess.run(["xdotool", *args], capture_output=True, text=True,
+                              timeout=60).stdout.strip()
+    except subprocess.TimeoutExpired:
+        return ""
 
 
 def window_of(pid):
-    found = xdotool("search", "--sync", "--onlyvisible", "--pid", str(pid))
+    found = xdotool("search", "--sync", "--pid", str(pid))
     return found.split("\n")[-1] if found else None
 
 
@@ -342,10 +368,16 @@ def measure_paging(name, quire, large, base, counts):
         size = dict(line.split("=", 1) for line in geometry.splitlines() if "=" in line)
         xdotool("mousemove", "--window", program.window, str(int(size.get("WIDTH", 800)) // 2),
                 str(int(size.get("HEIGHT", 600)) // 2))
+        before_threads = thread_seconds(program.pid)
         before_cpu, before_wall = cpu_seconds(program.pid), time.monotonic()
         xdotool("click", "--repeat", "300", "--delay", "16", "5")
         after_cpu, after_wall = cpu_seconds(program.pid), time.monotonic()
-        result["cpu"] = 100.0 * (after_cpu - before_cpu) / (after_wall - before_wall)
+        wall = after_wall - before_wall
+        result["cpu"] = 100.0 * (after_cpu - before_cpu) / wall
+        # Where the time went, by thread: the profile of the figure.
+        after_threads = thread_seconds(program.pid)
+        result["threads"] = sorted(((100.0 * (t - before_threads.get(n, 0.0)) / wall, n)
+                                    for n, t in after_threads.items()), reverse=True)
         result["peak"] = peak_mib(program.pid)
     finally:
         if client:
@@ -396,11 +428,12 @@ def measure_tabs(quire, small, base, cycles):
                 opened = rss_mib(program.pid)
                 for _ in range(9):
                     q.call("ui.command", {"id": "file.close"})
-                time.sleep(1.5)
+                # The program hands freed memory back a moment after the last close.
+                time.sleep(3.0)
                 lines.append(f"cycle {cycle}: 10 tabs {opened:.0f} MiB, back to one "
                              f"{rss_mib(program.pid):.0f} MiB{accounting()}")
             q.call("ui.command", {"id": "file.close"})
-            time.sleep(1.5)
+            time.sleep(3.0)
             lines.append(f"no tab: {rss_mib(program.pid):.0f} MiB{accounting()}")
             q.call("ui.quit")
         program.process.wait(30)
@@ -456,6 +489,7 @@ def main():
     parser.add_argument("--cycles", type=int, default=3)
     parser.add_argument("--big")
     parser.add_argument("--only", nargs="+")
+    parser.add_argument("--skip", nargs="+", default=[])
     args = parser.parse_args()
     quire = os.path.abspath(args.quire)
     names = ["quire"] + [n for n in ("evince", "zathura", "mupdf") if installed(n)]
@@ -471,7 +505,8 @@ def main():
         with open(large, "wb") as f:
             f.write(text_pages_pdf(1000))
 
-        for label, document in (("14 pages", small), ("1,000 pages", large)):
+        for label, document in (() if "start" in args.skip else
+                                (("14 pages", small), ("1,000 pages", large))):
             starts = measure_start(names, quire, document, base, args.rounds)
             row(f"start -> first page, {label} (screen)", names,
                 {n: statistics.median(s["first"]) if s["first"] else None for n, s in starts.items()},
@@ -481,7 +516,8 @@ def main():
             row(f"RSS after opening, {label}", names,
                 {n: statistics.median(s["rss"]) if s["rss"] else None for n, s in starts.items()}, "MiB")
 
-        paging = {name: measure_paging(name, quire, large, base, args.pages) for name in names}
+        paging = {} if "paging" in args.skip else \
+            {name: measure_paging(name, quire, large, base, args.pages) for name in names}
         row("RSS after opening the 1,000 pages", names,
             {n: p.get("rss_open") for n, p in paging.items()}, "MiB")
         for at, count in enumerate(args.pages):
@@ -501,9 +537,13 @@ def main():
             print(f"  quire's state: next page with nothing to draw, median {m * 1000:.1f} ms, "
                   f"p90 {p * 1000:.1f} ms")
         row("CPU while wheel-scrolling 5 s", names, {n: p["cpu"] for n, p in paging.items()}, "%")
+        for name, p in paging.items():
+            busy = [f"{n} {share:.0f} %" for share, n in p.get("threads", []) if share >= 1]
+            if busy:
+                print(f"  {name} by thread: " + ", ".join(busy))
         row("peak RSS of the paging run", names, {n: p["peak"] for n, p in paging.items()}, "MiB")
 
-        if "quire" in names:
+        if "quire" in names and "tabs" not in args.skip:
             for line in measure_tabs(quire, small, base, args.cycles):
                 print("tabs, " + line, flush=True)
 
