@@ -182,8 +182,10 @@ def xdotool(*args):
         return ""
 
 
-def window_of(pid):
-    found = xdotool("search", "--sync", "--pid", str(pid))
+def window_of(pid, title):
+    """The window of the process, once it shows a page: by its process id, else (mupdf-x11
+    names no process) by the file name in its title."""
+    found = xdotool("search", "--pid", str(pid)) or xdotool("search", "--name", title)
     return found.split("\n")[-1] if found else None
 
 
@@ -194,6 +196,7 @@ class Program:
 
     def __init__(self, name, argv, env, work):
         self.name = name
+        self.title = os.path.basename(argv[-1])
         self.work = work
         self.started = time.monotonic()
         self.process = subprocess.Popen(argv, env=env, cwd=work, stdout=subprocess.DEVNULL,
@@ -216,7 +219,7 @@ class Program:
         return None
 
     def find_window(self):
-        self.window = window_of(self.pid)
+        self.window = window_of(self.pid, self.title)
         if self.window:
             xdotool("windowfocus", "--sync", self.window)
         return self.window
