@@ -4,8 +4,17 @@ namespace folium_render::raster {
 namespace {
 
 std::atomic<std::size_t> stuck_count{0};
+std::atomic<std::size_t> pools_held{0};
 
 }  // namespace
+
+Shared::Shared(work_queue::SharedQueue q) : queue(std::move(q)) {
+  pools_held.fetch_add(1, std::memory_order_relaxed);
+}
+
+Shared::~Shared() { pools_held.fetch_sub(1, std::memory_order_relaxed); }
+
+std::size_t live_pools() noexcept { return pools_held.load(std::memory_order_relaxed); }
 
 void PoolParser::retire() {
   {

@@ -58,6 +58,10 @@ Outcome dispatch(FoliumApp& app, loom_ui::gui::Context& ctx, FrameShared& shared
   if (method == "ui.state") {
     json state = host.state();
     state["window"] = window_member_json(ctx);
+    // Asked for only: the counts walk every document.
+    if (const auto memory = params.is_object() ? params.find("memory") : params.end();
+        memory != params.end() && memory->is_boolean() && memory->get<bool>())
+      state["memory"] = host.memory(ctx);
     return AnswerNow{std::move(state)};
   }
   if (method == "ui.commands") return AnswerNow{host.commands()};

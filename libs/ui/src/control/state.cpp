@@ -18,6 +18,8 @@
 #include "folium/ui/canvas/routing.hpp"
 #include "folium/ui/control/host.hpp"
 #include "folium/ui/control/wire.hpp"
+#include "folium/render/raster/pool_state.hpp"
+#include "loom/ui/gui/context.hpp"
 
 namespace folium_ui::control {
 
@@ -121,6 +123,28 @@ std::string quick_tool_text(const FoliumApp& app) {
 }
 
 }  // namespace
+
+json Host::memory(loom_ui::gui::Context& ctx) const {
+  const FoliumApp& app = app_;
+  std::uint64_t documents = 0, undo_steps = 0;
+  for (const auto& doc : app.session.documents()) {
+    ++documents;
+    if (doc.editor) undo_steps += doc.editor->undo.size() + doc.editor->redo.size();
+  }
+  std::uint64_t image_count = 0, image_bytes = 0;
+  for (const auto& tab : app.tabs) {
+    const canvas::RasterMemory m = tab->view.raster_memory();
+    image_count += m.page_count + m.tile_count + m.thumbnail_count;
+    image_bytes += m.page_bytes + m.tile_bytes + m.thumbnail_bytes;
+  }
+  return json{{"documents", documents},
+              {"image_bytes", image_bytes},
+              {"images", image_count},
+              {"render_pools", folium_render::raster::live_pools()},
+              {"tabs", app.tabs.size()},
+              {"textures", ctx.textures().size()},
+              {"undo_steps", undo_steps}};
+}
 
 json Host::state() const {
   const FoliumApp& app = app_;

@@ -13,6 +13,9 @@
 #include "folium/ui/app/records.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/panels/panels.hpp"
+#include "folium/platform/memory.hpp"
+#include "folium/engine/jobs.hpp"
 #include "folium/ui/documents/closing.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/app/tab.hpp"
@@ -31,6 +34,8 @@ using closing::CloseChoice;
 using closing::PendingClose;
 
 constexpr std::size_t kClosedTabs = 10;
+// Long enough for the textures of a closed tab to be freed and its render workers to end.
+constexpr std::chrono::milliseconds kGiveBackAfter{1500};
 
 bool xml_extension(std::string_view path) { return is_xml_path(path); }
 
@@ -153,6 +158,13 @@ void ClosingFlow::close_tab(std::size_t tab) {
   }
   app.recovery->forget(id);
   app.session.close(id);
+  // The Pages tab's state of this document (a drag, a queued edit) goes with it.
+  std::erase_if(app.inspector.pages, [id](const auto& entry) { return entry.first == id; });
+  // Its pages, textures and summaries are freed between blocks other documents still use;
+  // the heap gives that memory back only when asked, once they are all gone.
+  give_back_at = std::chrono::steady_clock::now() + kGiveBackAfter;
+  if (app.ctx != nullptr)
+    app.ctx->request_repaint_after(std::chrono::duration<double>(kGiveBackAfter).count());
   // A replacement picked for this document is of no use any more: its bytes go with it.
   if (const auto* replace = dialogs::draft<dialogs::ReplaceDraft>(app, Dialog::ReplacePages);
       replace && replace->target == id)
@@ -205,7 +217,25 @@ void ClosingFlow::reload_view(std::size_t tab, folium_cos::bytes::Buffer bytes) 
                       js_ui::RunBy::Document);
 }
 
+void ClosingFlow::give_back_stage() {
+  if (!give_back_at) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (now < *give_back_at) {
+    // A frame must come when it is due, even in a window left alone.
+    if (app.ctx != nullptr)
+      app.ctx->request_repaint_after(std::chrono::duration<double>(*give_back_at - now).count());
+    return;
+  }
+  give_back_at.reset();
+  // It walks the whole heap: a job's thread does it, not the frame.
+  (void)app.jobs.submit("folium-give-back", [](const folium_engine::jobs::Token&) {
+    folium_platform::give_back_free_memory();
+    return true;
+  });
+}
+
 void ClosingFlow::close_request_stage() {
+  give_back_stage();
   if (!std::exchange(close_requested, false)) return;
   if (!closing_confirmed) {
     if (first_unsaved(app)) {

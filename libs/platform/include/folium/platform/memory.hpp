@@ -1,13 +1,26 @@
 #pragma once
-// The process's allocator policy. Pages are rendered and read with a few megabytes of
-// working memory each; with the C library's default thresholds that memory goes back to the
+// The process's allocator policy. Pages are rendered and read with working memory made of
+// many small blocks; with the C library's default thresholds that memory goes back to the
 // system after every page and is faulted in again for the next one, which cost more time
-// than reading the page. Call once at start, before other threads run.
+// than reading the page. Page images are another matter: a few megabytes each, made for
+// every page the view shows and kept as textures (in the process's own memory when the
+// renderer draws in software) among small blocks that live on, so from the heap they
+// could never be given back. Measured in the real window on a 1,000-page file, paging
+// 100, 200 and 300 Page Downs held 496, 506 and 520 MiB with images from the heap (blocks
+// under 16 MiB) and a flat 283 MiB with images in mappings of their own (blocks of 2 MiB
+// and more), the first page as soon; a tile or thumbnail is smaller and stays on the
+// heap. Call once at start, before other threads run.
 
 namespace folium_platform {
 
 // Keeps freed working memory (up to 32 MiB per allocation arena) for the next page, and
-// serves blocks below 16 MiB from the heap instead of fresh mappings.
+// serves blocks below 2 MiB from the heap, larger ones (page images) from mappings of
+// their own that freeing gives back.
 void keep_working_memory() noexcept;
+
+// Hands the free memory inside the heap back to the system, not only what lies at its top:
+// what a closed document held is spread between blocks still in use. It walks the whole
+// heap, so it runs off the UI thread, once after a document is closed.
+void give_back_free_memory() noexcept;
 
 }  // namespace folium_platform

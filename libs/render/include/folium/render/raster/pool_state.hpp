@@ -105,7 +105,10 @@ using SharedLife = std::shared_ptr<WorkerLife>;
 
 /// The record a pool shares with its workers; it lives until the last of them lets go.
 struct Shared {
-  explicit Shared(work_queue::SharedQueue q) : queue(std::move(q)) {}
+  explicit Shared(work_queue::SharedQueue q);
+  Shared(const Shared&) = delete;
+  Shared& operator=(const Shared&) = delete;
+  ~Shared();
 
   work_queue::SharedQueue queue;
   PoolParser parser;
@@ -136,6 +139,10 @@ void remember_failure(Shared& shared, const RenderRequest& request);
 
 /// Timed-out worker threads still running in the whole process.
 [[nodiscard]] std::size_t stuck_workers() noexcept;
+
+/// Pools in the whole process whose shared record is still held: by the pool itself or by
+/// a worker that has not ended yet. What a closed document's pool left behind shows here.
+[[nodiscard]] std::size_t live_pools() noexcept;
 
 namespace detail {
 /// Counts a worker the pool gave up on, once; false when it had already finished.

@@ -32,6 +32,10 @@ class Host {
   bool quit(loom_ui::gui::Context& ctx);
   // The snapshot of the window (every member always present).
   nlohmann::json state() const;
+  // What the open documents hold, by the program's own count: documents, tabs, undo and
+  // redo steps, page images and their bytes, live textures and render pools. Closing a
+  // tab takes its share out of every figure.
+  nlohmann::json memory(loom_ui::gui::Context& ctx) const;
   // {"ran": id} for an enabled command of the table (run through `execute`).
   Reply command(std::string_view id);
   // {"commands": [...]}: every table entry in order and the dock pseudo-command last.

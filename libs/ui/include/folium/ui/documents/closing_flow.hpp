@@ -4,6 +4,7 @@
 // a tab, reverting and reloading a document (documents/closing.cpp). The application owns
 // one.
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -45,7 +46,13 @@ class ClosingFlow {
   std::function<void()> cancel_close;
 
  private:
+  // Hands the heap's free memory back once what the closed tabs held has been freed.
+  void give_back_stage();
+
   FoliumApp& app;
+  // When to hand the heap's free memory back, after the last tab closed: its textures go
+  // after the frame that may still draw them, its render workers when they notice.
+  std::optional<std::chrono::steady_clock::time_point> give_back_at;
 };
 
 }  // namespace folium_ui
