@@ -9,6 +9,7 @@
 
 #include "annot_entries.hpp"
 #include "forms_entries.hpp"
+#include "measure_entries.hpp"
 #include "organize_entries.hpp"
 #include "xfdf_entries.hpp"
 
@@ -95,6 +96,7 @@ EditFeatures EditFeatures::defaults() {
   install_organize(f);
   install_forms(f);
   install_annot(f);
+  install_measure(f);
   install_xfdf(f);
   return f;
 }
