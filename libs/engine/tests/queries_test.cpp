@@ -203,8 +203,11 @@ TEST(Queries, CountsAndNeutralAnswers) {
   ASSERT_FALSE(boxes.empty());
   EXPECT_EQ(boxes.front().crop, boxes.front().media);
   EXPECT_EQ(boxes.front().art, boxes.front().media);
-  // Until the measuring library lands its questions are answered as for an unreadable file.
-  EXPECT_EQ(doc.measurements().error(), "the document can't be read");
+  // The measuring library answers for a readable file: it holds no measurements.
+  const auto listed = doc.measurements();
+  ASSERT_TRUE(listed) << listed.error();
+  EXPECT_TRUE(listed->measurements.empty());
+  EXPECT_TRUE(listed->unsupported.empty());
 
   // The fields a form query looks at are those of the document's list.
   QueryFeatures with = QueryFeatures::defaults();
