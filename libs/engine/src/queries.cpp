@@ -70,23 +70,43 @@ QueryFeatures QueryFeatures::defaults() {
   };
   f.audit_space = [](S, std::uint64_t) { return std::vector<folium_optimize::audit::SpaceUse>{}; };
   f.hidden_info = [](S) { return std::vector<folium_redact::sanitize::Finding>{}; };
-  // The measuring and editing queries answer as for a document that can't be read.
-  const auto unreadable = [] { return std::unexpected(std::string(UNREADABLE)); };
-  f.measurements = [=](S) -> std::expected<std::vector<folium_measure::Measurement>, std::string> {
-    return unreadable();
+  f.measurements = [](S store) -> std::expected<folium_measure::Listing, std::string> {
+    return folium_measure::list(store);
   };
   f.measurement_paths =
-      [=](S, std::size_t) -> std::expected<folium_measure::snap::Geometry, std::string> {
-    return unreadable();
+      [](S store, std::size_t page) -> std::expected<folium_measure::snap::Geometry, std::string> {
+    auto built = folium_measure::snap::geometry(store, page);
+    if (!built) return std::unexpected(built.error().message());
+    return std::move(*built);
   };
-  f.measurement_to_user = [=](S, std::size_t, const Points&) -> std::expected<Points, std::string> {
-    return unreadable();
+  // Each point is converted in turn; the first refusal answers for them all.
+  const auto convert = [](auto to) {
+    return [to](S store, std::size_t page, const Points& points) -> std::expected<Points, std::string> {
+      Points out;
+      out.reserve(points.size());
+      for (const auto& p : points) {
+        auto done = to(store, page, p);
+        if (!done) return std::unexpected(done.error().message());
+        out.push_back(*done);
+      }
+      return out;
+    };
   };
-  f.measurement_to_view = [=](S, std::size_t, const Points&) -> std::expected<Points, std::string> {
-    return unreadable();
+  f.measurement_to_user = convert([](S store, std::size_t page, std::array<double, 2> p) {
+    return folium_measure::view_to_user(store, page, p);
+  });
+  f.measurement_to_view = convert([](S store, std::size_t page, std::array<double, 2> p) {
+    return folium_measure::user_to_view(store, page, p);
+  });
+  f.measurement_scale_or = [](S store, std::size_t page, std::array<double, 2> at,
+                              const folium_measure::Scale& fallback)
+      -> std::expected<folium_measure::Scale, std::string> {
+    auto scale = folium_measure::scale_at_or(store, page, at, fallback.x_factor, fallback.unit);
+    if (!scale) return std::unexpected(scale.error().message());
+    return std::move(*scale);
   };
-  f.measurement_scale_or = [=](S, std::size_t, std::array<double, 2>, const folium_measure::Scale&)
-      -> std::expected<folium_measure::Scale, std::string> { return unreadable(); };
+  // The editing queries answer as for a document that can't be read.
+  const auto unreadable = [] { return std::unexpected(std::string(UNREADABLE)); };
   f.comment_props = [](S store, std::size_t page, std::size_t index) {
     return folium_annot::props(store, page, index);
   };
@@ -166,7 +186,7 @@ std::vector<folium_redact::sanitize::Finding> Document::hidden_info(const Q& wit
   return with.hidden_info(editor->store);
 }
 
-std::expected<std::vector<folium_measure::Measurement>, std::string> Document::measurements(
+std::expected<folium_measure::Listing, std::string> Document::measurements(
     const Q& with) const {
   if (!editor) return std::unexpected(std::string(UNREADABLE));
   return with.measurements(editor->store);

@@ -597,7 +597,7 @@ std::vector<std::size_t> named_pages(const T& e) {
     if constexpr (std::is_same_v<decltype(T::pages), Pages>)
       out.insert(out.end(), e.pages.begin(), e.pages.end());
   if constexpr (requires { e.annotation.page; }) out.push_back(e.annotation.page);
-  if constexpr (requires { e.measurement.page; }) out.push_back(e.measurement.page);
+  if constexpr (requires { e.measurement.page_index; }) out.push_back(e.measurement.page_index);
   return out;
 }
 

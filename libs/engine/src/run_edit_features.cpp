@@ -10,6 +10,7 @@
 #include "annot_entries.hpp"
 #include "edit_entries.hpp"
 #include "forms_entries.hpp"
+#include "measure_entries.hpp"
 #include "organize_entries.hpp"
 #include "xfdf_entries.hpp"
 
@@ -89,6 +90,7 @@ EditFeatures EditFeatures::defaults() {
   install_organize(f);
   install_forms(f);
   install_annot(f);
+  install_measure(f);
   install_xfdf(f);
   install_edit(f);
   return f;

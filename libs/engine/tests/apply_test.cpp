@@ -692,13 +692,31 @@ TEST(Dispatch, LatinDataIsReadAsLatin) {
   EXPECT_EQ(ctx.output.console, std::vector<std::string>{"Imported XFA data: 3 node(s)"});
 }
 
-TEST(Dispatch, UnbuiltOperationsSayWhat) {
+TEST(Dispatch, MeasurementEditsAreCarriedOut) {
   Session s;
   const DocId id = open_ok(s, simple_pdf());
   auto r = s.apply(id, Edit::SetMeasurementScale{});
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().kind(), EditError::Kind::Measure);
-  EXPECT_EQ(r.error().message(), "Set measurement scale is not built yet");
+  EXPECT_EQ(r.error().message(), "viewport needs a positive rectangle and a name of at most 256 bytes");
+
+  const auto cm = folium_measure::Scale::make(2.54 / 72, "cm", 2);
+  ASSERT_TRUE(cm);
+  ASSERT_TRUE(s.apply(id, Edit::SetMeasurementScale{0, {0, 0, 300, 300}, "Plan", *cm}));
+  EXPECT_EQ(s.get(id)->editor->undo.back().label.text(), "Set measurement scale");
+  const auto scale = s.get(id)->measurement_scale_or(0, {10, 10}, folium_measure::Scale{});
+  ASSERT_TRUE(scale);
+  EXPECT_EQ(scale->unit, "cm");
+
+  folium_measure::NewMeasurement line;
+  line.points = {{72, 72}, {144, 72}};
+  line.scale = *scale;
+  ASSERT_TRUE(s.apply(id, Edit::AddMeasurement{line}));
+  EXPECT_EQ(s.get(id)->editor->undo.back().label.text(), "Measure distance");
+  const auto listed = s.get(id)->measurements();
+  ASSERT_TRUE(listed);
+  ASSERT_EQ(listed->measurements.size(), 1u);
+  EXPECT_EQ(listed->measurements[0].reading.value_text, "2.54 cm");
 }
 
 // ---- Form script reactions ----

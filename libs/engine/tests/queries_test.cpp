@@ -203,8 +203,11 @@ TEST(Queries, CountsAndNeutralAnswers) {
   ASSERT_FALSE(boxes.empty());
   EXPECT_EQ(boxes.front().crop, boxes.front().media);
   EXPECT_EQ(boxes.front().art, boxes.front().media);
-  // Until the measuring library lands its questions are answered as for an unreadable file.
-  EXPECT_EQ(doc.measurements().error(), "the document can't be read");
+  // The measuring library answers for a readable file: it holds no measurements.
+  const auto listed = doc.measurements();
+  ASSERT_TRUE(listed) << listed.error();
+  EXPECT_TRUE(listed->measurements.empty());
+  EXPECT_TRUE(listed->unsupported.empty());
 
   // The fields a form query looks at are those of the document's list.
   QueryFeatures with = QueryFeatures::defaults();
@@ -286,15 +289,15 @@ TEST(Queries, DelegatingQueriesReachTheFeatureTableWithTheStore) {
                : std::vector<folium_redact::sanitize::Finding>{};
   };
   q.measurements =
-      [&](const Store& st) -> std::expected<std::vector<folium_measure::Measurement>, std::string> {
+      [&](const Store& st) -> std::expected<folium_measure::Listing, std::string> {
     if (!mine(st)) return std::unexpected(std::string("wrong store"));
-    return std::vector<folium_measure::Measurement>{{0, "Distance", 2.5}};
+    return folium_measure::Listing{{folium_measure::Measurement{.label = "Distance"}}};
   };
   q.measurement_paths =
       [&](const Store& st,
           std::size_t page) -> std::expected<folium_measure::snap::Geometry, std::string> {
     if (!mine(st) || page != 4) return std::unexpected(std::string("wrong call"));
-    return folium_measure::snap::Geometry{{{4, 4}}, {}};
+    return folium_measure::snap::Geometry{.ends = {{4, 4}}};
   };
   q.measurement_to_user = [&](const Store& st, std::size_t page,
                               const P& in) -> std::expected<P, std::string> {
@@ -311,7 +314,10 @@ TEST(Queries, DelegatingQueriesReachTheFeatureTableWithTheStore) {
       -> std::expected<folium_measure::Scale, std::string> {
     if (!mine(st) || page != 3 || at != std::array<double, 2>{5, 6})
       return std::unexpected(std::string("wrong call"));
-    return folium_measure::Scale{fallback.ratio * 2, "cm"};
+    folium_measure::Scale doubled = fallback;
+    doubled.x_factor *= 2;
+    doubled.unit = "cm";
+    return doubled;
   };
   q.comment_props = [&](const Store& st, std::size_t page, std::size_t index) {
     return mine(st) && page == 1 && index == 7
@@ -363,7 +369,8 @@ TEST(Queries, DelegatingQueriesReachTheFeatureTableWithTheStore) {
     return mine(st) ? std::vector<folium_preflight::Standard>{{"PDF/A-2b"}}
                     : std::vector<folium_preflight::Standard>{};
   };
-  const folium_measure::Scale half{0.5, "in"};
+  folium_measure::Scale half;
+  half.x_factor = 0.5;
   const folium_a11y::Options no_contrast{false};
 
   EXPECT_EQ(doc.initial_view(q), french_titled());
@@ -371,12 +378,13 @@ TEST(Queries, DelegatingQueriesReachTheFeatureTableWithTheStore) {
   EXPECT_EQ(doc.page_boxes(q).size(), 1u);
   EXPECT_EQ(doc.audit_space(q), (std::vector<folium_optimize::audit::SpaceUse>{{"Fonts", length}}));
   EXPECT_EQ(doc.hidden_info(q).size(), 1u);
-  EXPECT_EQ(doc.measurements(q).value().size(), 1u);
-  EXPECT_EQ(doc.measurement_paths(4, q).value().points.size(), 1u);
+  EXPECT_EQ(doc.measurements(q).value().measurements.size(), 1u);
+  EXPECT_EQ(doc.measurement_paths(4, q).value().ends.size(), 1u);
   EXPECT_EQ(doc.measurement_to_user(1, pts, q).value(), (P{{10, 20}}));
   EXPECT_EQ(doc.measurement_to_view(2, pts, q).value(), (P{{30, 40}}));
-  EXPECT_EQ(doc.measurement_scale_or(3, {5, 6}, half, q).value(),
-            (folium_measure::Scale{1.0, "cm"}));
+  const auto scale = doc.measurement_scale_or(3, {5, 6}, half, q).value();
+  EXPECT_EQ(scale.x_factor, 1.0);
+  EXPECT_EQ(scale.unit, "cm");
   EXPECT_EQ(doc.comment_props(1, 7, q).value().author, "hi");
   EXPECT_EQ(doc.editable_objects(5, q).value().size(), 1u);
   EXPECT_EQ(doc.field_look("Name", q).value().font, folium_forms::author::FieldFont::Courier);

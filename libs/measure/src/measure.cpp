@@ -1,15 +1,335 @@
-// Adding and listing measurements: not written yet.
+// Measurement annotations: checking points, readings, adding, reading back, listing, CSV.
 
 #include "folium/measure/measure.hpp"
 
-namespace folium_measure {
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
-std::expected<void, MeasureError> add(folium_cos::document::Document&, const NewMeasurement&) {
-  return std::unexpected(MeasureError::not_built("measuring"));
+#include "folium/annot/edit.hpp"
+#include "folium/annot/upkeep.hpp"
+#include "folium/cos/utf8.hpp"
+#include "plain_number.hpp"
+
+namespace folium_measure {
+namespace {
+
+using folium_cos::object::ObjRef;
+using folium_cos::object::PdfString;
+
+MeasureError bad(std::string_view sentence) { return MeasureError::invalid(std::string(sentence)); }
+
+bool in_range(double v) { return std::isfinite(v) && std::abs(v) <= 1e9; }
+
+const Object* first(const Dict& d, std::string_view key) {
+  for (const auto& [k, v] : d)
+    if (k == key) return &v;
+  return nullptr;
 }
 
-std::expected<std::vector<Measurement>, MeasureError> list(const folium_cos::document::Document&) {
-  return std::unexpected(MeasureError::not_built("listing measurements"));
+std::optional<Dict> dict_of(const Object& o) {
+  if (const auto* d = o.as_dict()) return *d;
+  if (const auto* s = o.as_stream()) return s->dict;
+  return std::nullopt;
+}
+
+std::string_view intent(MeasureKind kind) {
+  switch (kind) {
+    case MeasureKind::Distance:
+      return "LineDimension";
+    case MeasureKind::Perimeter:
+      return "PolyLineDimension";
+    case MeasureKind::Area:
+      return "PolygonDimension";
+  }
+  return "LineDimension";
+}
+
+// Whether segments a-b and c-d cross or touch (parallel pairs are not reported).
+bool crosses(Point a, Point b, Point c, Point d) {
+  const double den = (b[0] - a[0]) * (d[1] - c[1]) - (b[1] - a[1]) * (d[0] - c[0]);
+  if (!std::isfinite(den) || std::abs(den) < 1e-12) return false;
+  const double s = ((d[1] - c[1]) * (c[0] - a[0]) - (d[0] - c[0]) * (c[1] - a[1])) / den;
+  const double t = ((b[1] - a[1]) * (c[0] - a[0]) - (b[0] - a[0]) * (c[1] - a[1])) / den;
+  return s >= 0 && s <= 1 && t >= 0 && t <= 1;
+}
+
+bool is_space(char32_t c) {
+  return (c >= 9 && c <= 13) || c == 32 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+         c == 0x205F || c == 0x3000;
+}
+
+// A spreadsheet would run the cell as a formula.
+bool formula_like(std::string_view cell) {
+  if (cell.empty()) return false;
+  if (cell[0] == '\t' || cell[0] == '\r') return true;
+  for (std::size_t i = 0; i < cell.size();) {
+    bool ok = true;
+    const char32_t c = folium_cos::utf8::next_utf8(cell, i, ok);
+    if (is_space(c)) continue;
+    return c == '=' || c == '+' || c == '-' || c == '@';
+  }
+  return false;
+}
+
+std::string quoted(std::string_view cell) {
+  std::string body;
+  for (char c : cell) {
+    if (c == '"') body.push_back('"');
+    body.push_back(c);
+  }
+  return std::string("\"") + (formula_like(cell) ? "'" : "") + body + "\"";
+}
+
+std::size_t plus_one(std::size_t v) {
+  return v == std::numeric_limits<std::size_t>::max() ? v : v + 1;
+}
+
+}  // namespace
+
+std::string_view kind_word(MeasureKind kind) {
+  switch (kind) {
+    case MeasureKind::Distance:
+      return "distance";
+    case MeasureKind::Perimeter:
+      return "perimeter";
+    case MeasureKind::Area:
+      return "area";
+  }
+  return "distance";
+}
+
+std::expected<void, MeasureError> validate_geometry(MeasureKind kind, const std::vector<Point>& points) {
+  if (points.size() > 2048 ||
+      !std::ranges::all_of(points, [](Point p) { return in_range(p[0]) && in_range(p[1]); }))
+    return std::unexpected(bad(GEOMETRY_MESSAGE));
+  switch (kind) {
+    case MeasureKind::Distance:
+      if (points.size() != 2) return std::unexpected(bad("distance needs exactly two points"));
+      break;
+    case MeasureKind::Perimeter:
+      if (points.size() < 2) return std::unexpected(bad("perimeter needs at least two points"));
+      break;
+    case MeasureKind::Area:
+      if (points.size() < 3) return std::unexpected(bad("area needs at least three points"));
+      break;
+  }
+  std::size_t n = points.size();
+  // A closing duplicate of the first point is not a vertex of its own.
+  if (kind == MeasureKind::Area && n >= 4 && distance(points[n - 1], points[0]) <= 1e-6) --n;
+  for (std::size_t i = 0; i + 1 < n; ++i)
+    if (distance(points[i], points[i + 1]) < 1e-6)
+      return std::unexpected(bad("adjacent measurement vertices must be distinct"));
+  if (kind == MeasureKind::Area) {
+    const auto end = [&](std::size_t i) { return points[(i + 1) % n]; };
+    for (std::size_t i = 0; i < n; ++i)
+      for (std::size_t j = i + 2; j < n; ++j) {
+        if (i == 0 && j == n - 1) continue;  // they share the first point
+        if (crosses(points[i], end(i), points[j], end(j)))
+          return std::unexpected(bad("area boundary must not intersect itself"));
+      }
+  }
+  return {};
+}
+
+std::expected<Reading, MeasureError> reading(MeasureKind kind, const std::vector<Point>& points,
+                                             const Scale& scale) {
+  if (points.size() > 2048 ||
+      !std::ranges::all_of(points, [](Point p) { return in_range(p[0]) && in_range(p[1]); }))
+    return std::unexpected(bad(GEOMETRY_MESSAGE));
+  if (auto ok = scale.validate(); !ok) return std::unexpected(std::move(ok.error()));
+  Reading r;
+  r.kind = kind;
+  for (std::size_t i = 0; i + 1 < points.size(); ++i)
+    r.length += std::hypot((points[i + 1][0] - points[i][0]) * scale.x_factor,
+                           (points[i + 1][1] - points[i][1]) * scale.y_factor);
+  r.length *= scale.distance_factor;
+  if (points.size() >= 3) {
+    double w = 0;
+    const Point o = points[0];
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      const Point p = points[i];
+      const Point q = points[(i + 1) % points.size()];
+      w += (p[0] - o[0]) * (q[1] - o[1]) - (p[1] - o[1]) * (q[0] - o[0]);
+    }
+    r.area = std::abs(w / 2) * scale.x_factor * scale.y_factor * scale.area_factor;
+  }
+  if (!points.empty())
+    r.delta = {(points.back()[0] - points[0][0]) * scale.x_factor,
+               (points.back()[1] - points[0][1]) * scale.y_factor};
+  r.angle = std::atan2(r.delta[1], r.delta[0]) * 57.29577951308232;
+  r.value = kind == MeasureKind::Area ? r.area : r.length;
+  r.unit = kind == MeasureKind::Area ? scale.area_unit : scale.unit;
+  if (!std::isfinite(r.value)) return std::unexpected(bad("measurement overflows its scale"));
+  r.value_text = fixed_number(r.value, scale.precision) + " " + r.unit;
+  return r;
+}
+
+std::expected<std::pair<ObjRef, Dict>, MeasureError> annot(const Document& doc, std::size_t page_index,
+                                                           std::size_t index) {
+  auto p = page(doc, page_index);
+  if (!p) return std::unexpected(std::move(p.error()));
+  const Object* entry = first(p->dict, "Annots");
+  if (!entry) return std::unexpected(bad("page has no annotations"));
+  const auto annots = doc.resolve(*entry);
+  const Array* list = annots->as_array();
+  if (!list || index >= list->size()) return std::unexpected(bad("measurement annotation does not exist"));
+  const auto ref = (*list)[index].as_ref();
+  if (!ref) return std::unexpected(bad("inline measurement annotations cannot be edited yet"));
+  const auto d = dict_of(*doc.resolve((*list)[index]));
+  if (!d) return std::unexpected(bad("invalid annotation dictionary"));
+  return std::pair{*ref, *d};
+}
+
+std::expected<std::size_t, MeasureError> add(Document& doc, const NewMeasurement& m,
+                                             const folium_annot::Meta& meta) {
+  if (auto ok = validate_geometry(m.kind, m.points); !ok) return std::unexpected(std::move(ok.error()));
+  auto r = reading(m.kind, m.points, m.scale);
+  if (!r) return std::unexpected(std::move(r.error()));
+  if (!(r->value > 0)) return std::unexpected(bad("measurement must have a positive length or area"));
+  if (m.label.size() > 512 || m.author.size() > 512)
+    return std::unexpected(bad("measurement label and author must be at most 512 bytes"));
+  namespace shapes = folium_annot::shapes;
+  folium_annot::NewAnnotation request;
+  request.fill = m.fill;
+  request.color = m.color;
+  request.opacity = m.opacity;
+  request.width = m.width;
+  request.contents = r->value_text;
+  request.author = m.author;
+  request.page = static_cast<std::uint32_t>(std::min<std::size_t>(m.page_index, UINT32_MAX));
+  switch (m.kind) {
+    case MeasureKind::Distance:
+      request.shape = shapes::Line{folium_annot::LineEnding::None, folium_annot::LineEnding::OpenArrow,
+                                   m.points.front(), m.points.back()};
+      break;
+    case MeasureKind::Perimeter:
+      request.shape = shapes::PolyLine{folium_annot::LineEnding::None, folium_annot::LineEnding::None,
+                                       m.points};
+      break;
+    case MeasureKind::Area:
+      request.shape = shapes::Polygon{false, m.points};
+      break;
+  }
+  auto index = folium_annot::add_annotation(doc, request, meta);
+  if (!index) return std::unexpected(MeasureError::annot_error(std::move(index.error())));
+  auto opened = annot(doc, m.page_index, *index);
+  if (!opened) return std::unexpected(std::move(opened.error()));
+  auto& [ref, dict] = *opened;
+  auto measure = m.scale.dictionary();
+  if (!measure) return std::unexpected(std::move(measure.error()));
+  dict.set("IT", Object::name(intent(m.kind)));
+  dict.set("Measure", std::move(*measure));
+  dict.set("Subj", PdfString::text(kind_word(m.kind)));
+  dict.set("FLMeasureLabel", PdfString::text(m.label));
+  dict.set("FLMeasureValue", PdfString::text(r->value_text));
+  if (m.kind == MeasureKind::Distance) {
+    dict.set("LE", Array{Object::name("OpenArrow"), Object::name("OpenArrow")});
+    dict.set("Cap", true);
+    dict.set("CP", Object::name("Top"));
+  }
+  if (const Object* rect = first(dict, "Rect"); rect && rect->as_array() && rect->as_array()->size() == 4) {
+    const Array& a = *rect->as_array();
+    std::array<double, 4> v{};
+    bool numeric = true;
+    for (std::size_t i = 0; i < 4; ++i) {
+      const auto k = a[i].kind();
+      if (k != Object::Kind::Integer && k != Object::Kind::Real) numeric = false;
+      else v[i] = *a[i].as_f64();
+    }
+    if (numeric) {
+      const double cx = (v[0] + v[2]) / 2;
+      const double half = std::max(6.0 * static_cast<double>(r->value_text.size()), 40.0) / 2;
+      dict.set("Rect", nums(std::min(v[0], cx - half), v[1], std::max(v[2], cx + half), v[3] + 16));
+    }
+  }
+  auto stored = doc.update_dict(ref.num, ref.gen, [&](Dict& d) { d = dict; });
+  if (!stored) return std::unexpected(MeasureError::invalid(stored.error().message()));
+  if (auto drawn = folium_annot::set_appearance(doc, ref); !drawn)
+    return std::unexpected(MeasureError::annot_error(std::move(drawn.error())));
+  return *index;
+}
+
+std::expected<Measurement, MeasureError> read_measurement(const Document& doc, const Dict& entries,
+                                                          MeasureKind kind, std::size_t page_index,
+                                                          std::size_t annot_index) {
+  const Object* measure = first(entries, "Measure");
+  if (!measure) return std::unexpected(bad("measurement has no scale"));
+  auto scale = Scale::read(doc, *measure);
+  if (!scale) return std::unexpected(std::move(scale.error()));
+  const Object* vertices = first(entries, kind == MeasureKind::Distance ? "L" : "Vertices");
+  if (!vertices) return std::unexpected(bad("measurement has no vertices"));
+  const auto resolved = doc.resolve(*vertices);
+  const Array* list = resolved->as_array();
+  if (!list) return std::unexpected(bad("invalid measurement vertices"));
+  if (list->size() > 4096 || list->size() % 2 != 0)
+    return std::unexpected(bad("invalid measurement vertex count"));
+  Measurement out;
+  for (std::size_t i = 0; i < list->size(); i += 2) {
+    Point p{};
+    for (std::size_t k = 0; k < 2; ++k) {
+      const auto v = doc.resolve((*list)[i + k]);
+      if (v->kind() != Object::Kind::Integer && v->kind() != Object::Kind::Real)
+        return std::unexpected(bad("invalid vertex"));
+      p[k] = *v->as_f64();
+    }
+    out.points.push_back(p);
+  }
+  if (auto ok = validate_geometry(kind, out.points); !ok) return std::unexpected(std::move(ok.error()));
+  auto r = reading(kind, out.points, *scale);
+  if (!r) return std::unexpected(std::move(r.error()));
+  out.scale = std::move(*scale);
+  out.reading = std::move(*r);
+  out.name = text(entries, "NM");
+  out.author = text(entries, "T");
+  out.label = text(entries, "FLMeasureLabel");
+  out.page_index = page_index;
+  out.annot_index = annot_index;
+  return out;
+}
+
+Listing list(const Document& doc) {
+  Listing out;
+  const auto pages = folium_model::page_list(doc);
+  if (!pages) return out;
+  std::size_t visited = 0;
+  for (std::size_t p = 0; p < pages->size(); ++p) {
+    const Object* entry = first((*pages)[p].dict, "Annots");
+    if (!entry) continue;
+    const auto annots = doc.resolve(*entry);
+    const Array* array = annots->as_array();
+    if (!array) continue;
+    for (std::size_t i = 0; i < array->size(); ++i) {
+      if (visited == MAX_LISTED_ANNOTATIONS) {
+        out.truncated = true;
+        return out;
+      }
+      ++visited;
+      const auto d = dict_of(*doc.resolve((*array)[i]));
+      if (!d) continue;
+      const Object* it = first(*d, "IT");
+      if (!it || !it->as_name()) continue;
+      std::optional<MeasureKind> kind;
+      for (auto k : {MeasureKind::Distance, MeasureKind::Perimeter, MeasureKind::Area})
+        if (*it->as_name() == intent(k)) kind = k;
+      if (!kind) continue;
+      auto m = read_measurement(doc, *d, *kind, p, i);
+      if (m) out.measurements.push_back(std::move(*m));
+      else out.unsupported.push_back({m.error().message(), p, i});
+    }
+  }
+  return out;
+}
+
+std::string csv(const std::vector<Measurement>& measurements) {
+  std::string out = "Page,Index,Type,Value,Unit,Label,Author,Scale\r\n";
+  for (const auto& m : measurements)
+    out += std::to_string(plus_one(m.page_index)) + "," + std::to_string(plus_one(m.annot_index)) + "," +
+           std::string(kind_word(m.reading.kind)) + "," + plain_number(m.reading.value) + "," +
+           quoted(m.reading.unit) + "," + quoted(m.label) + "," + quoted(m.author) + "," +
+           quoted(m.scale.ratio) + "\r\n";
+  return out;
 }
 
 }  // namespace folium_measure

@@ -1,5 +1,4 @@
-// The measuring operations not written yet refuse with their typed error, and the
-// error's one message gives each kind its words.
+// The error's one message gives each kind its words.
 
 #include <gtest/gtest.h>
 
@@ -7,7 +6,6 @@
 #include <vector>
 
 #include "folium/measure/error.hpp"
-#include "folium/measure/measure.hpp"
 
 namespace {
 
@@ -30,18 +28,6 @@ TEST(MeasureError, EachKindWithItsMessage) {
   for (const auto& c : cases) {
     EXPECT_EQ(c.error.kind, c.kind) << c.message;
     EXPECT_EQ(c.error.message(), c.message);
-  }
-}
-
-TEST(MeasureError, OperationsNotWrittenYetSayWhich) {
-  folium_cos::document::Document store;
-  const std::vector<std::pair<MeasureError, std::string>> cases = {
-      {folium_measure::add(store, {}).error(), "measuring"},
-      {folium_measure::list(store).error(), "listing measurements"},
-  };
-  for (const auto& [error, operation] : cases) {
-    EXPECT_EQ(error, MeasureError::not_built(operation));
-    EXPECT_EQ(error.message(), operation + " is not built yet");
   }
 }
 

@@ -180,7 +180,7 @@ struct Document {
   std::vector<std::uint64_t> revision_ends() const;
   std::vector<folium_optimize::audit::SpaceUse> audit_space(const Q& with = Q::standard()) const;
   std::vector<folium_redact::sanitize::Finding> hidden_info(const Q& with = Q::standard()) const;
-  std::expected<std::vector<folium_measure::Measurement>, std::string> measurements(
+  std::expected<folium_measure::Listing, std::string> measurements(
       const Q& with = Q::standard()) const;
   std::expected<folium_measure::snap::Geometry, std::string> measurement_paths(
       std::size_t page, const Q& with = Q::standard()) const;

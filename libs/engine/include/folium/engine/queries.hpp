@@ -63,7 +63,7 @@ struct QueryFeatures {
   Fn<std::vector<folium_optimize::audit::SpaceUse>(S, std::uint64_t file_length)> audit_space;
   Fn<std::vector<folium_redact::sanitize::Finding>(S)> hidden_info;
   // ---- Measuring ----
-  Fn<std::expected<std::vector<folium_measure::Measurement>, std::string>(S)> measurements;
+  Fn<std::expected<folium_measure::Listing, std::string>(S)> measurements;
   Fn<std::expected<folium_measure::snap::Geometry, std::string>(S, std::size_t page)>
       measurement_paths;
   using Points = std::vector<std::array<double, 2>>;

@@ -1,62 +1,109 @@
 #pragma once
-// Measurements of distances, perimeters and areas, kept in the document as annotations,
-// and the scale that turns document units into real ones.
+// Measurements of distances, perimeters and areas, kept in the document as dimension
+// annotations carrying their scale, the value they read, and their CSV export.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "folium/annot/annot.hpp"
 #include "folium/cos/document.hpp"
 #include "folium/measure/error.hpp"
+#include "folium/measure/scale.hpp"
+#include "folium/measure/snap.hpp"
 
 namespace folium_measure {
 
-// A measurement scale (document units to real units).
-struct Scale {
-  double ratio = 1.0;
-  std::string unit = "in";
-  friend bool operator==(const Scale&, const Scale&) = default;
-};
+enum class MeasureKind : std::uint8_t { Distance, Perimeter, Area };
 
-// A measurement to add; its kind chooses the undo label.
+// "distance", "perimeter", "area".
+std::string_view kind_word(MeasureKind kind);
+
+// A measurement to add; its kind chooses the annotation and the undo label.
 struct NewMeasurement {
-  enum class Kind : std::uint8_t { Distance, Perimeter, Area };
-  Kind kind = Kind::Distance;
-  std::uint32_t page = 0;
-  std::vector<std::array<double, 2>> points;
+  using Kind = MeasureKind;
+  std::optional<folium_annot::Color> fill;
+  folium_annot::Color color{0, 0.47, 0.84};
+  double opacity = 1;
+  double width = 1;
+  std::vector<Point> points;
+  Scale scale;
   std::string label;
   std::string author;
-  Scale scale;
+  std::size_t page_index = 0;
+  MeasureKind kind = MeasureKind::Distance;
   friend bool operator==(const NewMeasurement&, const NewMeasurement&) = default;
 };
 
-// One measurement annotation of the document.
-struct Measurement {
-  std::uint32_t page = 0;
-  std::string label;
+// The value of a set of points under a scale.
+struct Reading {
+  std::string unit;
+  std::string value_text;  // "12.50 cm"
   double value = 0;
+  Point delta{};
+  double angle = 0;  // degrees, -180 to 180
+  double length = 0;
+  double area = 0;
+  MeasureKind kind = MeasureKind::Distance;
+  friend bool operator==(const Reading&, const Reading&) = default;
+};
+
+// One measurement annotation read back from a document.
+struct Measurement {
+  std::string name;
+  std::string author;
+  std::string label;
+  std::vector<Point> points;
+  Scale scale;
+  Reading reading;
+  std::size_t page_index = 0;
+  std::size_t annot_index = 0;
   friend bool operator==(const Measurement&, const Measurement&) = default;
 };
 
-// Adds the measurement to its page as an annotation. Not built yet: refuses with
-// "measuring is not built yet".
-std::expected<void, MeasureError> add(folium_cos::document::Document& store,
-                                      const NewMeasurement& measurement);
-
-// The measurement annotations of the document, in page order. Not built yet: refuses
-// with "listing measurements is not built yet".
-std::expected<std::vector<Measurement>, MeasureError> list(
-    const folium_cos::document::Document& store);
-
-namespace snap {
-// The points and segments of a page a measurement can snap to (user space).
-struct Geometry {
-  std::vector<std::array<double, 2>> points;
-  std::vector<std::array<double, 4>> segments;
-  friend bool operator==(const Geometry&, const Geometry&) = default;
+// A measurement annotation that could not be read.
+struct Unsupported {
+  std::string message;
+  std::size_t page_index = 0;
+  std::size_t annot_index = 0;
+  friend bool operator==(const Unsupported&, const Unsupported&) = default;
 };
-}  // namespace snap
+
+struct Listing {
+  std::vector<Measurement> measurements;
+  std::vector<Unsupported> unsupported;
+  bool truncated = false;  // the walk stopped at the annotation limit
+  friend bool operator==(const Listing&, const Listing&) = default;
+};
+
+// Annotation entries `list` visits at most.
+inline constexpr std::size_t MAX_LISTED_ANNOTATIONS = 100000;
+
+std::expected<void, MeasureError> validate_geometry(MeasureKind kind, const std::vector<Point>& points);
+std::expected<Reading, MeasureError> reading(MeasureKind kind, const std::vector<Point>& points,
+                                             const Scale& scale);
+
+// Adds the measurement as an annotation of its page and gives its index in /Annots.
+std::expected<std::size_t, MeasureError> add(Document& doc, const NewMeasurement& measurement,
+                                             const folium_annot::Meta& meta);
+
+// The annotation at `index` of the page: its reference and a copy of its dictionary.
+std::expected<std::pair<folium_cos::object::ObjRef, Dict>, MeasureError> annot(
+    const Document& doc, std::size_t page_index, std::size_t index);
+
+std::expected<Measurement, MeasureError> read_measurement(const Document& doc, const Dict& entries,
+                                                          MeasureKind kind, std::size_t page_index,
+                                                          std::size_t annot_index);
+
+// The measurement annotations of the document in page order. Never fails.
+Listing list(const Document& doc);
+
+// CSV text with CRLF lines; text cells quoted, formula-like cells behind an apostrophe.
+std::string csv(const std::vector<Measurement>& measurements);
 
 }  // namespace folium_measure
