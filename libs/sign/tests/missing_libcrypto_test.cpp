@@ -22,6 +22,15 @@ TEST(MissingLibcrypto, DISABLED_InProcessWithoutIt) {
   for (auto alg : keys::kDigests) EXPECT_EQ(keys::digest(alg, {abc}).error(), missing);
   EXPECT_FALSE(folium_sign::ec512::Curve::brainpool_p512r1().has_value());
   EXPECT_FALSE(folium_sign::ec512::big(abc).has_value());
+  keys::Notes notes;
+  const keys::PublicKey p256{keys::PublicKey::P256{std::vector<std::uint8_t>(65, 4)}};
+  EXPECT_EQ(p256.verify_noting(keys::Scheme::ecdsa(), keys::DigestAlg::Sha256, abc, abc, notes)
+                .error(),
+            missing);
+  const keys::PublicKey rsa{keys::PublicKey::Rsa{std::vector<std::uint8_t>(256, 0xFF), {1, 0, 1}}};
+  EXPECT_EQ(rsa.verify_noting(keys::Scheme::rsa_pkcs1(), keys::DigestAlg::Sha256, abc, abc, notes)
+                .error(),
+            missing);
 }
 
 TEST(MissingLibcrypto, WhatNeedsItSaysSo) {
