@@ -370,4 +370,120 @@ std::string to_pem(const Certificate& certificate) {
   return out;
 }
 
+bool Certificate::valid_at(const der::Time& time) const {
+  return not_before <= time && time <= not_after;
+}
+
+bool Certificate::signed_by(const Certificate& issuer) const {
+  auto alg = der::Tlv::only(signature_algorithm, false);
+  if (!alg) return false;
+  auto scheme = keys::signature_algorithm(*alg);
+  if (!scheme) return false;
+  const auto& [kind, digest_alg] = *scheme;
+  if (kind.kind == keys::Scheme::Kind::Ed25519)
+    return issuer.public_key.verify_message(kind, tbs, signature).value_or(false);
+  if (!digest_alg) return false;
+  auto digest = keys::digest(*digest_alg, {tbs});
+  if (!digest) return false;
+  keys::Notes discarded;
+  return issuer.public_key.verify_noting(kind, *digest_alg, *digest, signature, discarded)
+      .value_or(false);
+}
+
+bool Certificate::is_self_signed() const { return issuer.der == subject.der && signed_by(*this); }
+
+std::optional<pdf::Detail> Certificate::signing_problem() const {
+  const auto& e = extensions;
+  if (e.key_usage && (*e.key_usage & 0x0003) == 0)
+    return pdf::Detail::plain(
+        "The signer's certificate does not allow digital signatures (its key usage has neither "
+        "digital signature nor non-repudiation).");
+  constexpr std::array<std::string_view, 6> kSigning = {
+      "2.5.29.37.0",          "1.3.6.1.5.5.7.3.3",       "1.3.6.1.5.5.7.3.4",
+      "1.3.6.1.5.5.7.3.36",   "1.2.840.113583.1.1.5",    "1.3.6.1.4.1.311.10.3.12"};
+  if (e.extended_key_usage &&
+      std::ranges::none_of(*e.extended_key_usage, [&](const std::string& p) {
+        return std::ranges::find(kSigning, p) != kSigning.end();
+      }))
+    return pdf::Detail::plain(
+        "The signer's certificate is not issued for signing documents (its extended key usage "
+        "has no document-signing purpose).");
+  if (!unknown_critical.empty()) {
+    std::string joined;
+    for (const auto& oid : unknown_critical) joined += (joined.empty() ? "" : ", ") + oid;
+    return pdf::Detail::of(
+        "The signer's certificate has critical extensions Folium does not recognize ({}).",
+        pdf::Detail::One{joined, false});
+  }
+  return std::nullopt;
+}
+
+Chain build_chain_noted(const Certificate& signer, const std::vector<Certificate>& pool,
+                        const std::optional<der::Time>& time) {
+  constexpr std::size_t kMaxChain = 10;
+  Chain chain;
+  chain.certificates.push_back(&signer);
+  // Whether each pool certificate signed itself, asked at most once for the whole build.
+  std::vector<std::optional<bool>> self_signed(pool.size());
+  const auto note = [](std::string_view text, const Certificate& candidate,
+                       const Certificate& current) {
+    return pdf::Detail::of(text, pdf::Detail::Two{candidate.subject.display_name(),
+                                                  current.subject.display_name()});
+  };
+  while (chain.certificates.size() < kMaxChain) {
+    const Certificate& current = *chain.certificates.back();
+    if (current.issuer.der == current.subject.der) break;
+    std::optional<pdf::Detail> refused;
+    const Certificate* accepted = nullptr;
+    for (std::size_t i = 0; i < pool.size() && accepted == nullptr; ++i) {
+      const Certificate& candidate = pool[i];
+      if (candidate.subject.der != current.issuer.der) continue;
+      if (std::ranges::any_of(chain.certificates,
+                              [&](const Certificate* c) { return *c == candidate; }))
+        continue;
+      if (!current.signed_by(candidate)) continue;
+      bool ca = false;
+      if (candidate.version < 2 && !candidate.extensions.basic_constraints) {
+        if (candidate.issuer.der == candidate.subject.der) {
+          if (!self_signed[i]) self_signed[i] = candidate.signed_by(candidate);
+          ca = *self_signed[i];
+        }
+      } else {
+        ca = candidate.extensions.ca;
+      }
+      if (ca && candidate.extensions.key_usage && (*candidate.extensions.key_usage & 0x0020) == 0)
+        ca = false;
+      if (!ca) {
+        refused = note(
+            "The certificate of {} is not a CA certificate that may issue certificates, so it is "
+            "not used to vouch for {}.",
+            candidate, current);
+        continue;
+      }
+      if (candidate.extensions.path_len &&
+          *candidate.extensions.path_len < chain.certificates.size() - 1) {
+        refused = note(
+            "The certificate of {} does not allow this many CA certificates below it (path "
+            "length), so it is not used to vouch for {}.",
+            candidate, current);
+        continue;
+      }
+      if (time && !candidate.valid_at(*time)) {
+        refused = note(
+            "The certificate of {} was not valid at the time of signing, so it is not used to "
+            "vouch for {}.",
+            candidate, current);
+        continue;
+      }
+      accepted = &candidate;
+    }
+    if (accepted == nullptr) {
+      chain.note = std::move(refused);
+      break;
+    }
+    chain.certificates.push_back(accepted);
+  }
+  return chain;
+}
+
 }  // namespace folium_sign::x509

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "folium/sign/der.hpp"
+#include "folium/sign/detail.hpp"
 #include "folium/sign/error.hpp"
 #include "folium/sign/keys.hpp"
 
@@ -74,8 +75,28 @@ struct Certificate {
   std::string serial_hex() const;
   std::string display_name() const { return subject.display_name(); }
 
+  // Within the validity period, both ends included.
+  bool valid_at(const der::Time& time) const;
+  // Whether the issuer's key verifies this certificate's signature; nothing else is checked.
+  bool signed_by(const Certificate& issuer) const;
+  bool is_self_signed() const;
+  // Why this certificate may not sign documents, if it may not.
+  std::optional<pdf::Detail> signing_problem() const;
+
   friend bool operator==(const Certificate&, const Certificate&) = default;
 };
+
+// The chain from a signer up through a pool of certificates, and why it stopped when it
+// refused an issuer.
+struct Chain {
+  std::vector<const Certificate*> certificates;  // into the signer and the pool
+  std::optional<pdf::Detail> note;
+};
+
+// Links the signer to issuers of the pool (the signature's certificates, then the trusted
+// ones), checking each issuer at `time` when one is given. Trust is not decided here.
+Chain build_chain_noted(const Certificate& signer, const std::vector<Certificate>& pool,
+                        const std::optional<der::Time>& time);
 
 // The subject of a certificate without parsing the rest; absent on any failure.
 std::optional<Name> subject_of(der::Bytes der);
