@@ -56,7 +56,7 @@ TEST(SignProbe, CertAndVerifyAnswerAsOpensslDoes) {
   auto good = run_tool({SIGN_PROBE_EXE, "verify", cert, message, sig, "pss", "sha384"});
   EXPECT_EQ(good.exit_code, 0) << good.err;
   EXPECT_EQ(good.out, "true\n");
-  auto judged = run_tool({"openssl", "dgst", "-sha384", "-verify", key, "-sigopt",
+  auto judged = run_tool({"openssl", "dgst", "-sha384", "-prverify", key, "-sigopt",
                           "rsa_padding_mode:pss", "-signature", sig, message});
   EXPECT_EQ(judged.exit_code, 0);
   auto wrong = run_tool({SIGN_PROBE_EXE, "verify", cert, message, sig, "pkcs1", "sha384"});
