@@ -2,6 +2,7 @@
 
 #include "folium/sign/ec512.hpp"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -14,6 +15,16 @@ namespace {
 using detail::libcrypto::Library;
 
 const Library& lib() { return *detail::libcrypto::library(); }
+
+// One scratch context per thread for the many small steps of a scalar multiplication.
+BN_CTX* scratch() {
+  struct Owned {
+    BN_CTX* ctx = lib().bn_ctx_new();
+    ~Owned() { lib().bn_ctx_free(ctx); }
+  };
+  thread_local Owned owned;
+  return owned.ctx;
+}
 
 // A number made from a fresh BIGNUM, which it then owns.
 Number own(BIGNUM* bn) {
@@ -118,7 +129,7 @@ Point Curve::twice(const Point& pt) const {
   const auto& [x, y] = *pt;
   if (lib().bn_is_zero(bn(y))) return std::nullopt;
   const BIGNUM* p = bn(field.p);
-  BN_CTX* c = lib().bn_ctx_new();
+  BN_CTX* c = scratch();
   BIGNUM* num = lib().bn_new();
   BIGNUM* den = lib().bn_new();
   BIGNUM* small = lib().bn_new();
@@ -128,8 +139,8 @@ Point Curve::twice(const Point& pt) const {
   lib().bn_mod_mul(num, bn(x), bn(x), p, c);
   lib().bn_mul(num, num, small, c);
   lib().bn_nnmod(num, num, p, c);
-  lib().bn_mod_add(num, num, bn(a), p, c);
-  lib().bn_mod_add(den, bn(y), bn(y), p, c);
+  lib().bn_mod_add_quick(num, num, bn(a), p);
+  lib().bn_mod_add_quick(den, bn(y), bn(y), p);
   Point out;
   BIGNUM* inv = lib().bn_new();
   if (lib().bn_mod_inverse(inv, den, p, c) != nullptr) {
@@ -138,18 +149,17 @@ Point Curve::twice(const Point& pt) const {
     BIGNUM* lambda = num;
     lib().bn_mod_mul(lambda, num, inv, p, c);
     lib().bn_mod_mul(x3, lambda, lambda, p, c);
-    lib().bn_mod_sub(x3, x3, bn(x), p, c);
-    lib().bn_mod_sub(x3, x3, bn(x), p, c);
-    lib().bn_mod_sub(y3, bn(x), x3, p, c);
+    lib().bn_mod_sub_quick(x3, x3, bn(x), p);
+    lib().bn_mod_sub_quick(x3, x3, bn(x), p);
+    lib().bn_mod_sub_quick(y3, bn(x), x3, p);
     lib().bn_mod_mul(y3, lambda, y3, p, c);
-    lib().bn_mod_sub(y3, y3, bn(y), p, c);
+    lib().bn_mod_sub_quick(y3, y3, bn(y), p);
     out = std::pair{own(x3), own(y3)};
   }
   lib().bn_free(inv);
   lib().bn_free(small);
   lib().bn_free(den);
   lib().bn_free(num);
-  lib().bn_ctx_free(c);
   return out;
 }
 
@@ -160,29 +170,28 @@ Point Curve::add(const Point& p1, const Point& p2) const {
   const auto& [x2, y2] = *p2;
   if (x1 == x2) return y1 == y2 ? twice(p1) : std::nullopt;
   const BIGNUM* p = bn(field.p);
-  BN_CTX* c = lib().bn_ctx_new();
+  BN_CTX* c = scratch();
   BIGNUM* d = lib().bn_new();
   BIGNUM* lambda = lib().bn_new();
-  lib().bn_mod_sub(d, bn(x2), bn(x1), p, c);
+  lib().bn_mod_sub_quick(d, bn(x2), bn(x1), p);
   Point out;
   BIGNUM* inv = lib().bn_new();
   if (lib().bn_mod_inverse(inv, d, p, c) != nullptr) {
     BIGNUM* x3 = lib().bn_new();
     BIGNUM* y3 = lib().bn_new();
-    lib().bn_mod_sub(lambda, bn(y2), bn(y1), p, c);
+    lib().bn_mod_sub_quick(lambda, bn(y2), bn(y1), p);
     lib().bn_mod_mul(lambda, lambda, inv, p, c);
     lib().bn_mod_mul(x3, lambda, lambda, p, c);
-    lib().bn_mod_sub(x3, x3, bn(x1), p, c);
-    lib().bn_mod_sub(x3, x3, bn(x2), p, c);
-    lib().bn_mod_sub(y3, bn(x1), x3, p, c);
+    lib().bn_mod_sub_quick(x3, x3, bn(x1), p);
+    lib().bn_mod_sub_quick(x3, x3, bn(x2), p);
+    lib().bn_mod_sub_quick(y3, bn(x1), x3, p);
     lib().bn_mod_mul(y3, lambda, y3, p, c);
-    lib().bn_mod_sub(y3, y3, bn(y1), p, c);
+    lib().bn_mod_sub_quick(y3, y3, bn(y1), p);
     out = std::pair{own(x3), own(y3)};
   }
   lib().bn_free(inv);
   lib().bn_free(lambda);
   lib().bn_free(d);
-  lib().bn_ctx_free(c);
   return out;
 }
 
@@ -192,6 +201,25 @@ Point Curve::mul(const Number& k, const Point& pt) const {
   for (int i = bits - 1; i >= 0; --i) {
     acc = twice(acc);
     if (lib().bn_is_bit_set(bn(k), i)) acc = add(acc, pt);
+  }
+  return acc;
+}
+
+Point Curve::mul_add(const Number& k1, const Point& p1, const Number& k2, const Point& p2) const {
+  const int bits = std::max(lib().bn_num_bits(bn(k1)), lib().bn_num_bits(bn(k2)));
+  const Point both = add(p1, p2);
+  Point acc;
+  for (int i = bits - 1; i >= 0; --i) {
+    acc = twice(acc);
+    const bool a = lib().bn_is_bit_set(bn(k1), i) != 0;
+    const bool b = lib().bn_is_bit_set(bn(k2), i) != 0;
+    if (a && b) {
+      acc = add(acc, both);
+    } else if (a) {
+      acc = add(acc, p1);
+    } else if (b) {
+      acc = add(acc, p2);
+    }
   }
   return acc;
 }

@@ -348,8 +348,7 @@ Verdict ecdsa_p512(View point, View digest, View signature, Notes& notes) {
     c.bn_bn2binpad(u1, b1.data(), 64);
     c.bn_bn2binpad(u2, b2.data(), 64);
     const ec512::Point key{std::pair{*x, *y}};
-    const ec512::Point sum =
-        curve->add(curve->mul(*ec512::big(b1), curve->g), curve->mul(*ec512::big(b2), key));
+    const ec512::Point sum = curve->mul_add(*ec512::big(b1), curve->g, *ec512::big(b2), key);
     verdict = false;
     if (sum) {
       BIGNUM* rx = c.bn_dup(sum->first.impl()->bn);

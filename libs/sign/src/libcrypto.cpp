@@ -30,6 +30,8 @@ std::optional<Library> load() {
   take("BN_CTX_free", lib.bn_ctx_free);
   take("BN_mod_add", lib.bn_mod_add);
   take("BN_mod_sub", lib.bn_mod_sub);
+  take("BN_mod_add_quick", lib.bn_mod_add_quick);
+  take("BN_mod_sub_quick", lib.bn_mod_sub_quick);
   take("BN_mod_mul", lib.bn_mod_mul);
   take("BN_mod_inverse", lib.bn_mod_inverse);
   take("BN_mod_exp", lib.bn_mod_exp);

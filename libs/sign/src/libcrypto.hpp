@@ -33,6 +33,8 @@ struct Library {
   decltype(&::BN_CTX_free) bn_ctx_free;
   decltype(&::BN_mod_add) bn_mod_add;
   decltype(&::BN_mod_sub) bn_mod_sub;
+  decltype(&::BN_mod_add_quick) bn_mod_add_quick;
+  decltype(&::BN_mod_sub_quick) bn_mod_sub_quick;
   decltype(&::BN_mod_mul) bn_mod_mul;
   decltype(&::BN_mod_inverse) bn_mod_inverse;
   decltype(&::BN_mod_exp) bn_mod_exp;

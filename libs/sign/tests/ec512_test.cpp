@@ -74,6 +74,11 @@ TEST(Ec512, GroupLawsAtTheirEdges) {
   EXPECT_EQ(curve->mul(small(3), g), curve->add(g2, g));
   EXPECT_EQ(curve->mul(curve->q, g), std::nullopt);
   EXPECT_EQ(curve->mul(num(sub(wide(curve->q), one())), g), neg_g);
+  // The one-pass sum equals the two products added, also where it meets infinity.
+  const auto k1 = num(sub(wide(curve->q), add(one(), one())));
+  EXPECT_EQ(curve->mul_add(k1, g, small(5), g2), curve->add(curve->mul(k1, g), curve->mul(small(5), g2)));
+  EXPECT_EQ(curve->mul_add(small(1), g, small(1), neg_g), std::nullopt);
+  EXPECT_EQ(curve->mul_add(small(0), g, small(3), g), curve->mul(small(3), g));
 }
 
 TEST(Ec512, NumbersFromBytesAndDigits) {

@@ -57,6 +57,9 @@ struct Curve {
   Point add(const Point& p1, const Point& p2) const;
   Point twice(const Point& p) const;
   Point mul(const Number& k, const Point& p) const;
+  // k1 p1 + k2 p2 in one pass of doublings (Shamir's trick): the sum of the two `mul`s,
+  // at little more than the cost of one.
+  Point mul_add(const Number& k1, const Point& p1, const Number& k2, const Point& p2) const;
 };
 
 }  // namespace folium_sign::ec512
