@@ -265,7 +265,7 @@ EditCtx edit_context(const Session& session, DocId id, const Document& doc,
 bool has_signature(const Document& doc) {
   if (!doc.signatures) return false;
   for (const auto& s : *doc.signatures)
-    if (s.has_signature) return true;
+    if (s.is_signed) return true;
   return false;
 }
 

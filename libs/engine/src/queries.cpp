@@ -304,7 +304,7 @@ std::size_t Document::redaction_marks() const {
 bool Document::is_signed() const {
   if (!signatures) return false;
   return std::any_of(signatures->begin(), signatures->end(),
-                     [](const auto& s) { return s.has_signature; });
+                     [](const auto& s) { return s.is_signed; });
 }
 
 std::expected<std::pair<double, double>, std::string> Document::object_move_offset(

@@ -87,7 +87,7 @@ std::expected<Buffer, EditError> Session::save_full_bytes(DocId id) const {
   if (!doc) return std::unexpected(errors::no_such_document());
   if (doc->signatures)
     for (const auto& s : *doc->signatures)
-      if (s.has_signature) return std::unexpected(errors::signed_needs_incremental());
+      if (s.is_signed) return std::unexpected(errors::signed_needs_incremental());
   if (!doc->editor) return std::unexpected(errors::cannot_edit(doc->edit_error.value_or("")));
   const auto t = now();
   const auto options =

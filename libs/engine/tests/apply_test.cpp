@@ -425,7 +425,7 @@ TEST(Apply, SignedDocumentRefusesRewrites) {
   };
   const DocId id = open_ok(s, simple_pdf());
   s.get_mut(id)->signatures = std::make_shared<const std::vector<folium_sign::pdf::SignatureInfo>>(
-      std::vector<folium_sign::pdf::SignatureInfo>{{"Sig", true}});
+      std::vector<folium_sign::pdf::SignatureInfo>{{.field_name = "Sig", .is_signed = true}});
   auto r = s.apply(id, Edit::ApplyRedactions{});
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().message(),

@@ -174,7 +174,7 @@ TEST(Sign, SignAndMarkSignedClearsUndo) {
   EXPECT_EQ(s.undo(id).error().message(), "nothing to undo");
   EXPECT_EQ(s.redo(id).error().message(), "nothing to redo");
   ASSERT_EQ(doc.signatures->size(), 1u);
-  EXPECT_TRUE(doc.signatures->front().has_signature);
+  EXPECT_TRUE(doc.signatures->front().is_signed);
   EXPECT_EQ(s.save_full_bytes(id).error().kind(), EditError::Kind::SignedNeedsIncremental);
 
   Session unbuilt;

@@ -28,3 +28,26 @@ TEST(SignError, OperationsNotWrittenYetSayWhich) {
 }
 
 }  // namespace
+
+namespace {
+
+using folium_sign::SignError;
+
+TEST(SignError, EachKindShowsItsText) {
+  const auto cos = folium_cos::CosError::syntax("unexpected byte 0x29", 3);
+  const SignError from_cos = cos;
+  const std::vector<std::pair<SignError, std::string>> cases = {
+      {SignError::malformed("truncated DER"), "malformed data: truncated DER"},
+      {SignError::unsupported("digest 1.2.3"), "not supported: digest 1.2.3"},
+      {SignError::wrong_password(), "the password is incorrect"},
+      {SignError::crypto("the key store refused"), "the key store refused"},
+      {SignError::pdf("the document is restricted"), "the document is restricted"},
+      {from_cos, cos.message()},
+  };
+  for (const auto& [error, shown] : cases) EXPECT_EQ(error.message(), shown);
+  EXPECT_EQ(from_cos.kind, SignError::Kind::Cos);
+  EXPECT_EQ(from_cos.cos, cos);
+  EXPECT_NE(SignError::crypto("x"), SignError::pdf("x"));
+}
+
+}  // namespace

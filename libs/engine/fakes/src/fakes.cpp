@@ -186,7 +186,7 @@ std::vector<folium_sign::pdf::SignatureInfo> list_signatures(const Store& store,
   for (const auto& f : form_fields(store)) {
     auto d = store.dict(f);
     if (!d || d->name("FT") != std::optional<std::string_view>("Sig")) continue;
-    out.push_back({text_of(store, d->get("T")), d->contains("V")});
+    out.push_back({.field_name = text_of(store, d->get("T")), .is_signed = d->contains("V")});
   }
   return out;
 }

@@ -123,7 +123,7 @@ bool signed_form(const folium_engine::Store& store) {
 bool is_signed(const folium_engine::Document& doc) {
   if (doc.signatures)
     for (const auto& s : *doc.signatures)
-      if (s.has_signature) return true;
+      if (s.is_signed) return true;
   return doc.editor && signed_form(doc.editor->store);
 }
 

@@ -144,7 +144,7 @@ std::optional<std::uint64_t> tab_count(std::uint8_t tab,
       return info.attachments.size();
     case RightPanel::Signatures:
       if (!signatures) return 0;
-      return std::ranges::count_if(*signatures, [](const auto& s) { return s.has_signature; });
+      return std::ranges::count_if(*signatures, [](const auto& s) { return s.is_signed; });
     case RightPanel::Compare:
       return differences;
     default:

@@ -414,9 +414,9 @@ TEST(Settings, TrustedCertificates) {
 
   app->restore(R"({"trusted":[]})");
   EXPECT_TRUE(!app->session.trusted || app->session.trusted->certificates.empty());
-  auto none = folium_sign::x509::load_certificates({'x'});
+  auto none = folium_sign::x509::load_certificates(std::vector<std::uint8_t>{'x'});
   ASSERT_FALSE(none);
-  EXPECT_EQ(none.error(), "no certificate found (expected DER or PEM)");
+  EXPECT_EQ(none.error().message(), "malformed data: no certificate found (expected DER or PEM)");
 }
 
 TEST(Settings, Base64) {

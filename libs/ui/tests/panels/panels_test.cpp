@@ -272,7 +272,9 @@ TEST(Inspector, HeaderCountsAndClose) {
   // a comparison of this document exists.
   using folium_sign::pdf::SignatureInfo;
   const auto signatures = std::make_shared<const std::vector<SignatureInfo>>(
-      std::vector<SignatureInfo>{{"a", true}, {"b", false}, {"c", true}});
+      std::vector<SignatureInfo>{{.field_name = "a", .is_signed = true},
+                                 {.field_name = "b", .is_signed = false},
+                                 {.field_name = "c", .is_signed = true}});
   EXPECT_EQ(tab_count(RightPanel::Signatures, info, signatures, std::nullopt), 2u);
   EXPECT_EQ(tab_count(RightPanel::Signatures, info, nullptr, std::nullopt), 0u);
   EXPECT_EQ(tab_count(RightPanel::Compare, info, nullptr, 4), 4u);

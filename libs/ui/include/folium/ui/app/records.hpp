@@ -219,12 +219,3 @@ std::vector<folium_engine::actions::Action> decode(const nlohmann::json& array);
 }  // namespace actions_ui
 
 }  // namespace folium_ui
-
-namespace folium_sign::x509 {
-// "-----BEGIN CERTIFICATE-----", Base64 in lines of 64, "-----END CERTIFICATE-----".
-std::string to_pem(const Certificate& certificate);
-// Every certificate of DER bytes or a PEM text (which may hold several); the error
-// "no certificate found (expected DER or PEM)" when there is none.
-std::expected<std::vector<Certificate>, std::string> load_certificates(
-    const std::vector<std::uint8_t>& bytes);
-}  // namespace folium_sign::x509

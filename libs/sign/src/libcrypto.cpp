@@ -1,0 +1,78 @@
+#include "libcrypto.hpp"
+
+#include <optional>
+
+#include "folium/platform/loaded_library.hpp"
+
+namespace folium_sign::detail::libcrypto {
+namespace {
+
+std::optional<Library> load() {
+  void* handle = folium_platform::loaded_library::open("libcrypto.so.3");
+  if (handle == nullptr) return std::nullopt;
+  Library lib{};
+  bool all = true;
+  const auto take = [&](const char* name, auto& slot) {
+    all = all && folium_platform::loaded_library::take(handle, name, slot);
+  };
+  take("EVP_get_digestbyname", lib.digest_by_name);
+  take("EVP_MD_CTX_new", lib.md_ctx_new);
+  take("EVP_MD_CTX_free", lib.md_ctx_free);
+  take("EVP_DigestInit_ex", lib.digest_init);
+  take("EVP_DigestUpdate", lib.digest_update);
+  take("EVP_DigestFinal_ex", lib.digest_final);
+  take("BN_new", lib.bn_new);
+  take("BN_free", lib.bn_free);
+  take("BN_dup", lib.bn_dup);
+  take("BN_bin2bn", lib.bn_bin2bn);
+  take("BN_bn2binpad", lib.bn_bn2binpad);
+  take("BN_CTX_new", lib.bn_ctx_new);
+  take("BN_CTX_free", lib.bn_ctx_free);
+  take("BN_mod_add", lib.bn_mod_add);
+  take("BN_mod_sub", lib.bn_mod_sub);
+  take("BN_mod_add_quick", lib.bn_mod_add_quick);
+  take("BN_mod_sub_quick", lib.bn_mod_sub_quick);
+  take("BN_mod_mul", lib.bn_mod_mul);
+  take("BN_mod_inverse", lib.bn_mod_inverse);
+  take("BN_mod_exp", lib.bn_mod_exp);
+  take("BN_nnmod", lib.bn_nnmod);
+  take("BN_mul", lib.bn_mul);
+  take("BN_sub", lib.bn_sub);
+  take("BN_cmp", lib.bn_cmp);
+  take("BN_is_zero", lib.bn_is_zero);
+  take("BN_num_bits", lib.bn_num_bits);
+  take("BN_is_bit_set", lib.bn_is_bit_set);
+  take("BN_mod_sqrt", lib.bn_mod_sqrt);
+  take("EC_GROUP_new_by_curve_name", lib.ec_group_new);
+  take("EC_GROUP_free", lib.ec_group_free);
+  take("EC_GROUP_get0_order", lib.ec_group_order);
+  take("EC_POINT_new", lib.ec_point_new);
+  take("EC_POINT_free", lib.ec_point_free);
+  take("EC_POINT_oct2point", lib.ec_point_decode);
+  take("EC_KEY_new", lib.ec_key_new);
+  take("EC_KEY_free", lib.ec_key_free);
+  take("EC_KEY_set_group", lib.ec_key_set_group);
+  take("EC_KEY_set_public_key", lib.ec_key_set_public);
+  take("ECDSA_SIG_new", lib.ecdsa_sig_new);
+  take("ECDSA_SIG_free", lib.ecdsa_sig_free);
+  take("ECDSA_SIG_set0", lib.ecdsa_sig_set0);
+  take("ECDSA_do_verify", lib.ecdsa_verify);
+  take("EVP_PKEY_new_raw_public_key", lib.pkey_new_raw_public);
+  take("EVP_PKEY_free", lib.pkey_free);
+  take("EVP_DigestVerifyInit", lib.digest_verify_init);
+  take("EVP_DigestVerify", lib.digest_verify);
+  if (!all) return std::nullopt;
+  return lib;
+}
+
+}  // namespace
+
+const Library* library() { return folium_platform::loaded_library::once<load>(); }
+
+std::expected<const Library*, SignError> need() {
+  if (const Library* lib = library()) return lib;
+  return std::unexpected(
+      SignError::crypto("the system's libcrypto (libcrypto.so.3) could not be loaded"));
+}
+
+}  // namespace folium_sign::detail::libcrypto
