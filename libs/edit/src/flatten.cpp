@@ -8,6 +8,7 @@
 #include <string>
 
 #include "fill.hpp"
+#include "store.hpp"
 #include "folium/annot/appearance.hpp"
 #include "folium/annot/edit.hpp"
 #include "folium/annot/upkeep.hpp"
@@ -91,19 +92,7 @@ std::vector<Object> annots_of(const Document& doc, const Dict& page) {
   return {};
 }
 
-std::expected<void, EditError> store_dict(Document& doc, ObjRef ref, Dict dict) {
-  Object current = *doc.get(ref.num);
-  if (current.as_dict()) {
-    doc.set(ref.num, ref.gen, Object(std::move(dict)));
-    return {};
-  }
-  if (auto* s = current.as_stream_mut()) {
-    s->dict = std::move(dict);
-    doc.set(ref.num, ref.gen, std::move(current));
-    return {};
-  }
-  return std::unexpected(EditError::of_cos(CosError::not_dictionary(ref)));
-}
+using detail::store_dict;
 
 // The drawing of one annotation's appearance onto its rectangle, or nothing.
 std::optional<std::string> placement(const Document& doc, const Dict& annot, ObjRef stream,

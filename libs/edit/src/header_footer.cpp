@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "fill.hpp"
+#include "store.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/edit/marks.hpp"
 #include "folium/fonts/win_ansi.hpp"
@@ -21,20 +22,7 @@ namespace {
 constexpr std::string_view kBates = "Bates Number";
 constexpr std::uint64_t kLastNumber = std::numeric_limits<std::uint32_t>::max();
 
-std::vector<std::string> lines_of(std::string_view text) {
-  std::vector<std::string> out;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t end = text.find('\n', at);
-    const bool last = end == std::string_view::npos;
-    if (last) end = text.size();
-    std::string_view line = text.substr(at, end - at);
-    if (!last && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-    out.emplace_back(line);
-    at = last ? text.size() : end + 1;
-  }
-  return out;
-}
+using detail::lines_of;
 
 // An optional "+" followed by decimal digits, within 64 bits; nothing for anything else.
 std::optional<std::uint64_t> unsigned_field(std::string_view field) {

@@ -10,6 +10,7 @@
 #include <numbers>
 
 #include "fill.hpp"
+#include "store.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/fonts/win_ansi.hpp"
 #include "folium/model/pages.hpp"
@@ -29,22 +30,7 @@ std::expected<void, EditError> check_pages(const folium_model::PageList& list,
   return {};
 }
 
-// The lines of a text: split at line feeds, a carriage return before one dropped, no line
-// after a final line feed.
-std::vector<std::string> lines_of(std::string_view text) {
-  std::vector<std::string> out;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t end = text.find('\n', at);
-    const bool last = end == std::string_view::npos;
-    if (last) end = text.size();
-    std::string_view line = text.substr(at, end - at);
-    if (!last && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-    out.emplace_back(line);
-    at = last ? text.size() : end + 1;
-  }
-  return out;
-}
+using detail::lines_of;
 
 std::optional<char32_t> first_undrawable_line(std::string_view text) {
   for (const auto& line : lines_of(text))

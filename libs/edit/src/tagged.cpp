@@ -10,6 +10,7 @@
 #include <charconv>
 
 #include "fill.hpp"
+#include "store.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/fonts/win_ansi.hpp"
 
@@ -42,17 +43,7 @@ Dict resolved_dict(const Document& doc, const Object* value) {
 
 // Stores `dict` as the page's dictionary (a stream page keeps its data).
 std::expected<void, EditError> store_page(Document& doc, ObjRef page, Dict dict) {
-  Object current = *doc.get(page.num);
-  if (current.as_dict()) {
-    doc.set(page.num, page.gen, Object(std::move(dict)));
-    return {};
-  }
-  if (Stream* s = current.as_stream_mut()) {
-    s->dict = std::move(dict);
-    doc.set(page.num, page.gen, std::move(current));
-    return {};
-  }
-  return std::unexpected(EditError::of_cos(CosError::not_dictionary(page)));
+  return detail::store_dict(doc, page, std::move(dict));
 }
 
 std::expected<Dict, EditError> page_dict(const Document& doc, ObjRef page) {
