@@ -310,12 +310,7 @@ std::vector<std::uint8_t> docx(std::span<const Page> pages, std::string_view tit
       "</Types>");
   archive.add("[Content_Types].xml", part, true);
 
-  part = kDeclaration;
-  put(part, "<Relationships xmlns=\"", kPackageRelationships,
-      "\"><Relationship Id=\"rId1\" Type=\"", rel("officeDocument"),
-      "\" Target=\"word/document.xml\"/><Relationship Id=\"rId2\" Type=\"", kRelCoreProperties,
-      "\" Target=\"docProps/core.xml\"/></Relationships>");
-  archive.add("_rels/.rels", part, true);
+  archive.add("_rels/.rels", package_rels("word/document.xml"), true);
 
   archive.add("docProps/core.xml", core_xml(esc(title)), true);
 

@@ -61,4 +61,19 @@ inline std::string core_xml(std::string_view escaped_title) {
   return s;
 }
 
+// The package's own relationships: its main part and the core properties.
+inline std::string package_rels(std::string_view main_part) {
+  std::string s(kDeclaration);
+  s += "<Relationships xmlns=\"";
+  s += kPackageRelationships;
+  s += "\"><Relationship Id=\"rId1\" Type=\"";
+  s += rel("officeDocument");
+  s += "\" Target=\"";
+  s += main_part;
+  s += "\"/><Relationship Id=\"rId2\" Type=\"";
+  s += kRelCoreProperties;
+  s += "\" Target=\"docProps/core.xml\"/></Relationships>";
+  return s;
+}
+
 }  // namespace folium_export::ooxml
