@@ -9,6 +9,7 @@
 #include "folium/annot/edit.hpp"
 #include "folium/annot/upkeep.hpp"
 #include "folium/cos/utf8.hpp"
+#include "dict_access.hpp"
 #include "plain_number.hpp"
 
 namespace folium_measure {
@@ -21,17 +22,8 @@ MeasureError bad(std::string_view sentence) { return MeasureError::invalid(std::
 
 bool in_range(double v) { return std::isfinite(v) && std::abs(v) <= 1e9; }
 
-const Object* first(const Dict& d, std::string_view key) {
-  for (const auto& [k, v] : d)
-    if (k == key) return &v;
-  return nullptr;
-}
-
-std::optional<Dict> dict_of(const Object& o) {
-  if (const auto* d = o.as_dict()) return *d;
-  if (const auto* s = o.as_stream()) return s->dict;
-  return std::nullopt;
-}
+using detail::dict_of;
+using detail::first;
 
 std::string_view intent(MeasureKind kind) {
   switch (kind) {

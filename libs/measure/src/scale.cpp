@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "folium/cos/utf8.hpp"
+#include "dict_access.hpp"
 #include "plain_number.hpp"
 
 namespace folium_measure {
@@ -53,17 +54,8 @@ bool good_ratio(std::string_view ratio) {
   return !std::ranges::any_of(code_points(ratio), is_control);
 }
 
-const Object* first(const Dict& d, std::string_view key) {
-  for (const auto& [k, v] : d)
-    if (k == key) return &v;
-  return nullptr;
-}
-
-std::optional<Dict> dict_of(const Object& o) {
-  if (const auto* d = o.as_dict()) return *d;
-  if (const auto* s = o.as_stream()) return s->dict;
-  return std::nullopt;
-}
+using detail::dict_of;
+using detail::first;
 
 std::optional<double> number(const Object& o) {
   if (o.kind() == Object::Kind::Integer || o.kind() == Object::Kind::Real) return o.as_f64();
