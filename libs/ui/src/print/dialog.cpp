@@ -591,7 +591,7 @@ float body(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
 
   // The choices of this frame make the sheets the preview shows.
   Frame frame = frame_of(d, sizes, labels);
-  const PageImages images = preview_images(app, *tab, frame, d.preview_sheet);
+  const PageImages images = preview_images(app, *tab, frame, d.preview_sheet, 1.0f);
   std::uint64_t sheet = d.preview_sheet;
   const float right_bottom =
       preview_column(ui, x + kColumnWidth + kColumnGap, col.y, d, frame, tokens, images, sheet);

@@ -186,6 +186,9 @@ bool save_print_pdf(FoliumApp& app, std::string_view document_name, std::vector<
 
 void poll_print(FoliumApp& app) {
   PrintTasks& tasks = app.printing->tasks;
+  // The preview's page images live only while the dialog shows them.
+  if (!app.dialog || app.dialog->kind != Dialog::Print)
+    for (auto& tab : app.tabs) tab->view.print_images.clear();
   if (tasks.printer_list) {
     std::optional<std::vector<loom_print::Printer>> list;
     const auto polled = tasks.printer_list->try_receive(list);

@@ -4,9 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 
 namespace folium_ui::print_ui {
 
@@ -66,53 +67,40 @@ std::vector<PreviewRequest> preview_requests(const Frame& frame, std::uint64_t s
   return out;
 }
 
-std::vector<void*> PreviewCache::keep(const std::vector<PreviewRequest>& wanted) {
-  std::vector<void*> gone;
-  for (auto it = images.begin(); it != images.end();) {
-    const bool still = std::any_of(wanted.begin(), wanted.end(), [&](const PreviewRequest& r) {
-      return r.page == it->first && r.key == it->second.key;
-    });
-    if (still) {
-      ++it;
-    } else {
-      if (it->second.texture) gone.push_back(it->second.texture);
-      it = images.erase(it);
-    }
+std::vector<PreviewRequest> keep_wanted(std::map<std::uint64_t, canvas::PageTex>& images,
+                                        const std::vector<PreviewRequest>& wanted) {
+  std::erase_if(images, [&](const auto& held) {
+    return std::none_of(wanted.begin(), wanted.end(),
+                        [&](const PreviewRequest& r) { return r.page == held.first; });
+  });
+  std::vector<PreviewRequest> missing;
+  for (const auto& r : wanted)
+    if (const auto it = images.find(r.page); it == images.end() || it->second.key != r.key)
+      missing.push_back(r);
+  return missing;
+}
+
+PageImages preview_images(FoliumApp& app, std::size_t tab, const Frame& frame, std::uint64_t sheet,
+                          float pixels_per_point) {
+  if (tab >= app.tabs.size()) return {};
+  canvas::DocView& view = app.tabs[tab]->view;
+  const auto wanted = preview_requests(frame, sheet, pixels_per_point, app.max_texture_side);
+  for (const auto& r : keep_wanted(view.print_images, wanted)) {
+    if (view.render_errors.contains(r.page)) continue;
+    folium_render::raster::RenderRequest request;
+    request.page = static_cast<std::size_t>(r.page);
+    request.kind = folium_render::raster::RequestKind::Raster;
+    request.scale = r.scale;
+    request.generation = r.key;
+    view.requests.push_back(request);
   }
-  return gone;
-}
-
-std::optional<void*> PreviewCache::arrive(const std::vector<PreviewRequest>& wanted,
-                                          std::uint64_t page, std::uint64_t key, void* texture) {
-  const bool still = std::any_of(wanted.begin(), wanted.end(),
-                                 [&](const PreviewRequest& r) { return r.page == page && r.key == key; });
-  if (!still) return texture;
-  std::optional<void*> replaced;
-  if (auto it = images.find(page); it != images.end() && it->second.texture) replaced = it->second.texture;
-  images[page] = {texture, key};
-  return replaced;
-}
-
-std::optional<void*> PreviewCache::texture(std::uint64_t page) const {
-  const auto it = images.find(page);
-  if (it == images.end() || it->second.texture == nullptr) return std::nullopt;
-  return it->second.texture;
-}
-
-std::vector<void*> PreviewCache::clear() {
-  std::vector<void*> gone;
-  for (auto& [page, image] : images)
-    if (image.texture) gone.push_back(image.texture);
-  images.clear();
-  return gone;
-}
-
-PageImages preview_images(FoliumApp& app, std::size_t tab, const Frame& frame, std::uint64_t sheet) {
-  (void)app;
-  (void)tab;
-  (void)frame;
-  (void)sheet;
-  return {};
+  return [&view](std::uint64_t page) -> std::optional<void*> {
+    if (const auto it = view.print_images.find(page); it != view.print_images.end() && it->second.texture)
+      return it->second.texture;
+    if (const auto it = view.thumbs.find(page); it != view.thumbs.end() && it->second.texture)
+      return it->second.texture;
+    return std::nullopt;
+  };
 }
 
 }  // namespace folium_ui::print_ui

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "folium/print/layout.hpp"
+#include "folium/ui/canvas/view.hpp"
 #include "folium/ui/print/dialog.hpp"
 
 namespace folium_ui::print_ui {
@@ -39,27 +40,15 @@ std::uint64_t preview_key(float scale);
 std::vector<PreviewRequest> preview_requests(const Frame& frame, std::uint64_t sheet,
                                              float pixels_per_point, std::uint32_t max_texture);
 
-// A tab's preview images: a texture per (page, key), kept while wanted.
-struct PreviewCache {
-  struct Image {
-    void* texture = nullptr;
-    std::uint64_t key = 0;
-  };
-  std::map<std::uint64_t, Image> images;  // by page
+// The tab's preview images: those `wanted` names stay, every other one is let go.
+// Gives the requests still to render (the wanted images not held at their key).
+std::vector<PreviewRequest> keep_wanted(std::map<std::uint64_t, canvas::PageTex>& images,
+                                        const std::vector<PreviewRequest>& wanted);
 
-  // Keeps the images `wanted` names (a page's image at another key is let go) and gives
-  // the textures let go, for the caller to free.
-  std::vector<void*> keep(const std::vector<PreviewRequest>& wanted);
-  // A rendered image arrives: kept when still wanted (its texture is the cache's), else
-  // handed back to be freed.
-  std::optional<void*> arrive(const std::vector<PreviewRequest>& wanted, std::uint64_t page,
-                              std::uint64_t key, void* texture);
-  std::optional<void*> texture(std::uint64_t page) const;
-  // Every texture, for the caller to free; the cache is empty after.
-  std::vector<void*> clear();
-};
-
-// The preview's page images for the open dialog on tab `tab` (placeholders until they come).
-PageImages preview_images(FoliumApp& app, std::size_t tab, const Frame& frame, std::uint64_t sheet);
+// The preview's page images for the open dialog on tab `tab`: asks the tab's renderer for
+// what is missing and gives each page's image, else its thumbnail, else nothing (the page
+// is drawn as a placeholder until its image comes).
+PageImages preview_images(FoliumApp& app, std::size_t tab, const Frame& frame, std::uint64_t sheet,
+                          float pixels_per_point);
 
 }  // namespace folium_ui::print_ui
