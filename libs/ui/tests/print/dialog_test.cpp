@@ -12,6 +12,7 @@
 #include "folium/ui/print/dialog.hpp"
 #include "folium/ui/print/draft.hpp"
 #include "folium/ui/print/flow.hpp"
+#include "folium/ui/app/printing.hpp"
 
 namespace {
 
@@ -195,6 +196,45 @@ TEST(PrintDialogPreview, TheSheetRowStepsWithinTheSheets) {
   landscape.width = 792;
   landscape.height = 612;
   EXPECT_FLOAT_EQ(pu::sheet_scale(landscape) * 792, 296);
+}
+
+TEST(PrintDialogPrinter, TheDriverOptionsArriveForTheChosenPrinterOnly) {
+  using Box = folium_ui::Mailbox<pu::DriverOptions>;
+  PrintScreen s;
+  s.open_print();
+  s.draft().printers = {{"A", true, {}}, {"B", false, {}}};
+  s.draft().printer = "A";
+  s.draft().driver_settings = {{"Quality", "High"}};
+  auto& tasks = s.app->printing->tasks;
+
+  // An answer for a printer no longer chosen changes nothing.
+  auto stale = std::make_shared<Box>();
+  stale->send(pu::DriverOptions(std::vector<loom_print::PrinterOption>{}));
+  tasks.options = pu::OptionsRequest{"B", stale};
+  pu::poll_print(*s.app);
+  EXPECT_FALSE(tasks.options);
+  EXPECT_FALSE(s.draft().show_properties);
+
+  auto none = std::make_shared<Box>();
+  none->send(pu::DriverOptions(std::vector<loom_print::PrinterOption>{}));
+  tasks.options = pu::OptionsRequest{"A", none};
+  pu::poll_print(*s.app);
+  s.settle();
+  EXPECT_TRUE(s.shows("Printer properties"));
+  EXPECT_TRUE(s.shows("This printer offers no settings of its own."));
+  EXPECT_TRUE(s.draft().driver_settings.empty()) << "values read for no printer are not kept";
+  s.click(Role::Button, "Done");
+  EXPECT_FALSE(s.draft().show_properties);
+
+  auto refused = std::make_shared<Box>();
+  refused->send(pu::DriverOptions(std::unexpected(std::string("no such printer"))));
+  tasks.options = pu::OptionsRequest{"A", refused};
+  pu::poll_print(*s.app);
+  s.settle();
+  EXPECT_TRUE(s.shows("Couldn't open the printer's preferences: no such printer"));
+  s.click(Role::Button, "Printer:");
+  s.click(Role::MenuItem, "B");
+  EXPECT_FALSE(s.draft().preferences_error) << "another printer clears the message";
 }
 
 }  // namespace
