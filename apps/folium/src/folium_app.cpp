@@ -17,6 +17,7 @@
 #include "folium/ui/control/frames.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/look/fonts.hpp"
+#include "folium/ui/print/draft.hpp"
 #include "folium/ui/look/ui_scale_window.hpp"
 #include "motion_source.hpp"
 #include "open_address.hpp"
@@ -164,6 +165,7 @@ AppCreator probed_folium_creator(StartupState& state, AppProbe probe) {
     in.create_images = state.launch.create_images;
     in.motion_source = motion::source();
     in.update_source = [] { return updates::latest_release(); };
+    in.printer_source = folium_ui::print_ui::system_printers();
     if (state.server) {
       loom_ui::gui::Context* gui = &creation.gui;
       in.instance_inbox =

@@ -32,19 +32,6 @@
 
 namespace folium_ui {
 
-namespace frame {
-
-std::optional<std::string> choose_printer(const std::vector<Printer>& printers,
-                                          std::optional<std::string> chosen, bool chosen_by_user) {
-  if (chosen_by_user) return chosen;
-  for (const auto& p : printers)
-    if (p.is_default) return p.name;
-  if (!printers.empty()) return printers.front().name;
-  return std::nullopt;
-}
-
-}  // namespace frame
-
 namespace {
 
 // Runs one item of the frame; a fault inside it is reported and the frame goes on.
@@ -157,11 +144,8 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
   // 16. The update check's result.
   updates::poll(update_check);
 
-  // 17. The printer list.
-  printing->take_printer_list();
-
-  // 18. Finished print tasks, in order.
-  printing->report_finished_tasks(*this);
+  // 17 and 18. The printer list, then the finished print jobs in order.
+  print_ui::poll_print(*this);
 
   // 19. The keyboard; commands queued in an earlier frame are taken first.
   std::vector<QueuedCommand> queued = std::exchange(queued_commands, {});

@@ -25,6 +25,7 @@
 #include "folium/ui/dialogs/properties.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/icons.hpp"
+#include "folium/ui/print/flow.hpp"
 #include "look/gui_names.hpp"
 
 namespace folium_ui::dialogs {
@@ -79,10 +80,7 @@ Services& services(FoliumApp& app) {
     };
   }
   if (!s.print_now) {
-    s.print_now = [&app] {
-      not_built_yet(app, "print_now");
-      return false;
-    };
+    s.print_now = [&app] { return print_ui::print_now(app); };
   }
   if (!s.resolve_close) {
     s.resolve_close = [&app](Context& ctx, SaveChoice choice) {

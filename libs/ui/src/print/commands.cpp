@@ -1,13 +1,12 @@
-// The printing command, not built yet.
-
-#include <string_view>
+// The printing command: the Print dialog for the active document.
 
 #include "folium/ui/app/command_registry.hpp"
+#include "folium/ui/print/flow.hpp"
 
 namespace folium_ui {
 
 void register_print_commands(CommandRegistry& r) {
-  for (std::string_view id : {"print.dialog"}) r.not_built(id);
+  r.add("print.dialog", [](FoliumApp& app, canvas::DocView*) { print_ui::open_print(app); });
 }
 
 }  // namespace folium_ui

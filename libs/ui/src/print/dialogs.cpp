@@ -1,9 +1,15 @@
-// The Print dialog: its body is not built yet, the stand-in is drawn at the dialog's width.
+// The Print dialog: its body and its draft, kept for the whole run (each opening sets
+// again what it names).
 
 #include "folium/ui/dialogs/registry.hpp"
+#include "folium/ui/print/dialog.hpp"
+#include "folium/ui/print/draft.hpp"
 
 namespace folium_ui::dialogs {
 
-void register_print_dialogs(DialogRegistry& r) { r.add(Dialog::Print, {stand_in_body, 820}); }
+void register_print_dialogs(DialogRegistry& r) {
+  r.add(Dialog::Print, {print_ui::body, 820});
+  r.add_draft(Dialog::Print, draft_of<print_ui::PrintDraft>());
+}
 
 }  // namespace folium_ui::dialogs

@@ -161,7 +161,9 @@ TEST(Execute, FileAndViewActions) {
   EXPECT_TRUE(app->execute("create.blank"));
   EXPECT_EQ(app->tabs.size(), tabs + 1);
   EXPECT_TRUE(app->execute("print.dialog"));
-  EXPECT_EQ(app->notification, "`print.dialog` is not built yet");
+  EXPECT_EQ(app->dialog, folium_ui::Dialog{folium_ui::Dialog::Print});
+  EXPECT_NE(app->notification, "`print.dialog` is not built yet");
+  app->dialog.reset();
 
   // "view.theme" flips between light and dark, never to following the system.
   app->prefs.theme = folium_ui::Theme::System;

@@ -24,6 +24,7 @@
 #include "folium/ui/updates/updates.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/app/printing.hpp"
+#include "folium/ui/print/flow.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "loom/ui/gui/harness.hpp"
@@ -72,12 +73,11 @@ TEST(FrameRules, InterfaceFactor) {
 }
 
 TEST(FrameRules, ChosenPrinter) {
-  const std::vector<folium_ui::Printer> list{{"A", false}, {"B", true}, {"C", true}};
-  using folium_ui::frame::choose_printer;
-  EXPECT_EQ(choose_printer(list, std::nullopt, false), "B");
-  EXPECT_EQ(choose_printer({{"A", false}}, "Z", false), "A");
-  EXPECT_EQ(choose_printer({}, "Z", false), std::nullopt);
-  EXPECT_EQ(choose_printer(list, "Z", true), "Z");
+  const std::vector<loom_print::Printer> list{{"A", false, {}}, {"B", true, {}}, {"C", true, {}}};
+  using folium_ui::print_ui::default_printer;
+  EXPECT_EQ(default_printer(list), "B");
+  EXPECT_EQ(default_printer({{"A", false, {}}}), "A");
+  EXPECT_EQ(default_printer({}), std::nullopt);
 }
 
 TEST_F(Frames, TheZoomFactorReachesTheInterfaceSize) {
@@ -122,34 +122,36 @@ TEST_F(Frames, FinishedPrintTasksReportAndRunningOnesStay) {
       done->send(*row.result);
     else
       done->close_sender();
-    a->printing->tasks = {{"Lab", running}, {"Office", done}};
+    a->printing->tasks.jobs = {{"Lab", running}, {"Office", done}};
     h.frame(now += 0.02, [&](loom_ui::gui::Ui& ui) { a->logic(ui.ctx()); });
     EXPECT_EQ(a->notification, row.notice);
-    ASSERT_EQ(a->printing->tasks.size(), 1u);
-    EXPECT_EQ(a->printing->tasks[0].printer, "Lab");
+    ASSERT_EQ(a->printing->tasks.jobs.size(), 1u);
+    EXPECT_EQ(a->printing->tasks.jobs[0].printer, "Lab");
   }
 }
 
 TEST_F(Frames, APrinterListReplacesTheStoredOneAndAGoneWorkerKeepsIt) {
-  app->printing->printers = {{"Old", true}};
-  app->printing->loading = true;
-  app->printing->request = std::make_shared<folium_ui::Mailbox<std::vector<folium_ui::Printer>>>();
+  auto& draft = folium_ui::print_ui::draft_of(*app);
+  auto& request = app->printing->tasks.printer_list;
+  draft.printers = {{"Old", true, {}}};
+  draft.printers_loading = true;
+  request = std::make_shared<folium_ui::print_ui::PrinterList>();
   logic();
-  EXPECT_TRUE(app->printing->request);
-  app->printing->request->send({{"A", false}, {"B", true}});
+  EXPECT_TRUE(request);
+  request->send({{"A", false, {}}, {"B", true, {}}});
   logic();
-  EXPECT_FALSE(app->printing->request);
-  EXPECT_FALSE(app->printing->loading);
-  EXPECT_EQ(app->printing->chosen, "B");
-  EXPECT_EQ(app->printing->printers.size(), 2u);
+  EXPECT_FALSE(request);
+  EXPECT_FALSE(draft.printers_loading);
+  EXPECT_EQ(draft.printer, "B");
+  EXPECT_EQ(draft.printers.size(), 2u);
 
-  app->printing->request = std::make_shared<folium_ui::Mailbox<std::vector<folium_ui::Printer>>>();
-  app->printing->request->close_sender();
-  app->printing->chosen = "Mine";
-  app->printing->chosen_by_user = true;
+  request = std::make_shared<folium_ui::print_ui::PrinterList>();
+  request->close_sender();
+  draft.printer = "Mine";
+  draft.printer_chosen = true;
   logic();
-  EXPECT_EQ(app->printing->printers.size(), 2u);
-  EXPECT_EQ(app->printing->chosen, "Mine");
+  EXPECT_EQ(draft.printers.size(), 2u);
+  EXPECT_EQ(draft.printer, "Mine");
 }
 
 TEST_F(Frames, ExportProgressShowsOnlyForSeveralItemsThenTheFinalMessage) {

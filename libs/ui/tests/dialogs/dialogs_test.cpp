@@ -24,6 +24,7 @@
 #include "folium/ui/dialogs/page_boxes.hpp"
 #include "folium/ui/dialogs/protect.hpp"
 #include "folium/ui/dialogs/registry.hpp"
+#include "folium/ui/print/draft.hpp"
 #include "folium/ui/forms/duplicate_field.hpp"
 #include "folium/ui/pages/number_pages.hpp"
 #include "folium/ui/redaction/drafts.hpp"
@@ -405,6 +406,7 @@ TEST(DialogRegistry, EveryDraftIsFreshOfItsTypeOnOpeningAndAnotherTypeIsRefused)
               std::optional<std::size_t>(3));
   starts_over(store, Dialog::RemoveHidden, &dialogs::HiddenScan::entries,
               std::vector<dialogs::HiddenEntry>(2));
+  starts_over(store, Dialog::Print, &folium_ui::print_ui::PrintDraft::copies, std::uint32_t{7});
 }
 
 TEST(Host, PropertiesDraftsFollowTheActiveDocumentAndGoWithTheDialog) {

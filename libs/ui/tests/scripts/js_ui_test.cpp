@@ -274,13 +274,14 @@ TEST(HandleJs, PrintingAndSavingOnlyForRunsTheUserStarted) {
     RunBy by;
     std::vector<std::string> lines;
     std::optional<std::string> notification;
+    bool opens_print = false;
   };
   const Case cases[] = {
       {request::Print{}, RunBy::Document,
        {"Error: a script may only print when a button is clicked; ignored"}, std::nullopt},
       {request::Save{}, RunBy::Document,
        {"Error: a script may only save when a button is clicked; ignored"}, std::nullopt},
-      {request::Print{}, RunBy::User, {}, std::string(kPrintRefusal)},
+      {request::Print{}, RunBy::User, {}, std::nullopt, true},
       {request::Beep{}, RunBy::Document, {}, std::nullopt},
       {request::Focus{"a"}, RunBy::User, {}, std::nullopt},
       {request::Reset{{"a"}}, RunBy::User, {}, std::nullopt},
@@ -292,7 +293,10 @@ TEST(HandleJs, PrintingAndSavingOnlyForRunsTheUserStarted) {
     r.app->scripts->handle(id, JsOutput{{}, {}, {c.request}, {}}, c.by);
     EXPECT_EQ(r.output(), c.lines);
     EXPECT_EQ(r.app->notification, c.notification);
-    EXPECT_FALSE(r.app->dialog.has_value());
+    EXPECT_EQ(r.app->dialog.has_value(), c.opens_print);
+    if (c.opens_print) {
+      EXPECT_EQ(r.app->dialog, folium_ui::Dialog{folium_ui::Dialog::Print});
+    }
     EXPECT_FALSE(r.app->file_dialogs->pickers.busy->load());
   }
 }
@@ -363,7 +367,8 @@ TEST(RunButtonScript, ItsPrintReachesThePrintDialogAndARefusalNamesTheField) {
   Rig r;
   const auto id = r.open(form_pdf(false));
   r.app->scripts->run_button(id, "a", "print();");
-  EXPECT_EQ(r.app->notification, std::optional<std::string>(kPrintRefusal));
+  EXPECT_EQ(r.app->dialog, folium_ui::Dialog{folium_ui::Dialog::Print});
+  EXPECT_NE(r.app->notification, std::optional<std::string>(kPrintRefusal));
   r.app->scripts->run_button(id, "a", "throw new Error('no');");
   EXPECT_EQ(r.output().back(), "Error: Error: no");
   r.app->session.javascript_off = true;

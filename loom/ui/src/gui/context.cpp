@@ -670,6 +670,16 @@ void Painter::image_quad(void* texture, const std::array<Vec2, 4>& corners, Colo
   list_->PopClipRect();
 }
 
+void Painter::image_quad(void* texture, const std::array<Vec2, 4>& corners,
+                         const std::array<Vec2, 4>& uv, Color tint) {
+  if (list_ == nullptr || texture == nullptr) return;
+  list_->PushClipRect({clip_.x0, clip_.y0}, {clip_.x1, clip_.y1}, true);
+  list_->AddImageQuad(reinterpret_cast<ImTextureID>(texture), im(corners[0]), im(corners[1]),
+                      im(corners[2]), im(corners[3]), im(uv[0]), im(uv[1]), im(uv[2]), im(uv[3]),
+                      to_straight(tint));
+  list_->PopClipRect();
+}
+
 void Painter::polyline(std::span<const Vec2> points, Color c, float thickness, bool closed) {
   if (points.size() < 2) return;
   std::vector<ImVec2> at;

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "folium/ui/print/draft.hpp"
 #include "folium/ui/updates/updates.hpp"
 
 namespace loom_ui::gui {
@@ -55,7 +56,7 @@ struct CreateInput {
   // Host hooks.
   std::function<std::optional<bool>()> motion_source;
   updates::Source update_source;
-  std::function<std::vector<std::string>()> printer_source;
+  std::shared_ptr<const print_ui::PrinterSource> printer_source;
   // The single-instance reader, when this process serves later starts.
   std::function<std::vector<std::vector<std::string>>()> instance_inbox;
   // Commands the creator applies before it hands the state out (tests replace them).

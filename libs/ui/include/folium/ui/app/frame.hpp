@@ -1,6 +1,6 @@
 #pragma once
 // What the per-frame logic takes in between two frames: commands queued for the next
-// frame, the one-value hand-overs from worker threads (printer list, print tasks), the
+// frame, the one-value hand-overs from worker threads (printer list, print jobs), the
 // export progress slot, the pending close, the pointer tool that Space borrows, and the
 // small rules of the frame that are worth testing on their own.
 
@@ -77,12 +77,6 @@ class Mailbox {
   bool closed_ = false;
 };
 
-struct Printer {
-  std::string name;
-  bool is_default = false;
-  friend bool operator==(const Printer&, const Printer&) = default;
-};
-
 // A print task's one result: the printer's message, or an error text.
 using PrintResult = std::expected<std::string, std::string>;
 struct PrintTask {
@@ -105,16 +99,6 @@ struct ExportSlot {
 // The close waiting for the save-before-close answers, and the answers.
 using closing::CloseChoice;
 using closing::PendingClose;
-
-namespace frame {
-
-
-// The printer chosen once a list arrives: the chosen one when the user chose, else the
-// first system default, else the first printer, else none.
-std::optional<std::string> choose_printer(const std::vector<Printer>& printers,
-                                          std::optional<std::string> chosen, bool chosen_by_user);
-
-}  // namespace frame
 
 namespace keys {
 

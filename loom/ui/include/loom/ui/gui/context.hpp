@@ -84,6 +84,9 @@ class Painter {
   // The whole texture over a quadrilateral: its top-left, top-right, bottom-right and
   // bottom-left corners go to `corners` in that order.
   void image_quad(void* texture, const std::array<Vec2, 4>& corners, Color tint);
+  // Part of the texture over a quadrilateral: corner i shows the texture at `uv[i]`.
+  void image_quad(void* texture, const std::array<Vec2, 4>& corners, const std::array<Vec2, 4>& uv,
+                  Color tint);
   // An open (or closed) line through `points`; nothing for fewer than two.
   void polyline(std::span<const Vec2> points, Color c, float thickness, bool closed = false);
   // Text in `font` at `size` points; wrapped at `wrap_width` points when that is positive.

@@ -1,0 +1,257 @@
+// Printing from the application: the dialog's opening, the print-ready PDF sent to a
+// printer or saved, and the frame's poll of the workers' answers.
+
+#include "folium/ui/print/flow.hpp"
+
+#include <exception>
+#include <span>
+#include <thread>
+#include <utility>
+
+#include "folium/engine/session.hpp"
+#include "folium/print/spool.hpp"
+#include "folium/ui/app.hpp"
+#include "folium/ui/app/printing.hpp"
+#include "folium/ui/app/app_types.hpp"
+#include "folium/ui/app/tab.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/dialogs/drafts.hpp"
+#include "folium/ui/documents/atomic_write.hpp"
+#include "folium/ui/documents/file_dialogs.hpp"
+#include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/updates/updates.hpp"
+
+namespace folium_ui::print_ui {
+
+namespace {
+
+constexpr std::string_view kStopped = "the print job stopped unexpectedly";
+
+// Closes a mailbox when its worker ends, however it ends, so the frame never waits for
+// an answer that cannot come.
+template <class T>
+struct Closer {
+  std::shared_ptr<Mailbox<T>> box;
+  explicit Closer(std::shared_ptr<Mailbox<T>> b) : box(std::move(b)) {}
+  Closer(const Closer&) = delete;
+  Closer& operator=(const Closer&) = delete;
+  ~Closer() {
+    if (box) box->close_sender();
+  }
+};
+
+void wake(const std::shared_ptr<updates::Waker>& waker) {
+  if (waker) waker->wake();
+}
+
+}  // namespace
+
+PrintDraft& draft_of(FoliumApp& app) {
+  if (PrintDraft* held = dialogs::draft<PrintDraft>(app, Dialog::Print)) return *held;
+  return *dialogs::fresh_draft<PrintDraft>(app, Dialog::Print);
+}
+
+void list_printers_in_background(std::shared_ptr<const PrinterSource> source,
+                                 std::shared_ptr<PrinterList> to,
+                                 std::shared_ptr<updates::Waker> waker) {
+  {
+    Closer<std::vector<loom_print::Printer>> closer(to);
+    try {
+      if (source && *source) to->send((*source)());
+    } catch (...) {
+      // A failed listing sends nothing: the list stays as it was.
+    }
+  }
+  wake(waker);
+}
+
+void send_to_printer(std::shared_ptr<Mailbox<PrintResult>> to, std::vector<std::uint8_t> pdf,
+                     loom_print::Job job, std::shared_ptr<updates::Waker> waker) {
+  {
+    Closer<PrintResult> closer(to);
+    try {
+      auto sent = folium_print::spool::submit(pdf, std::move(job));
+      if (sent)
+        to->send(PrintResult(std::move(*sent)));
+      else
+        to->send(PrintResult(std::unexpected(sent.error().said(
+            [](std::string_view english) { return std::string(i18n::t(english)); }))));
+    } catch (...) {
+      // No answer: the poll reports the job as stopped.
+    }
+  }
+  wake(waker);
+}
+
+void request_driver_options(FoliumApp& app, const std::string& printer) {
+  auto box = std::make_shared<Mailbox<DriverOptions>>();
+  std::thread(
+      [box, printer, waker = app.update_check.waker] {
+        {
+          Closer<DriverOptions> closer(box);
+          try {
+            auto options = folium_print::spool::open_printer_preferences(printer);
+            if (options)
+              box->send(DriverOptions(std::move(*options)));
+            else
+              box->send(DriverOptions(std::unexpected(options.error().message())));
+          } catch (...) {
+          }
+        }
+        wake(waker);
+      })
+      .detach();
+  app.printing->tasks.options = OptionsRequest{printer, std::move(box)};
+}
+
+void open_print(FoliumApp& app) {
+  const auto tab = app.active_document();
+  if (!tab) return;
+  const canvas::DocView& view = app.tabs[*tab]->view;
+  PrintTasks& tasks = app.printing->tasks;
+  PrintDraft& kept = draft_of(app);
+
+  Opening opening;
+  if (app.printing->source) {
+    if (!tasks.printer_list) {
+      auto box = std::make_shared<PrinterList>();
+      std::thread(list_printers_in_background, app.printing->source, box, app.update_check.waker)
+          .detach();
+      tasks.printer_list = std::move(box);
+    }
+    opening.printers = kept.printers;
+    opening.printers_loading = true;
+  }
+  // Without a hook there is no spooler to ask: the frame never waits on one.
+
+  std::optional<std::pair<double, double>> size;
+  if (const auto* doc = app.session.get(view.doc); doc && !doc->info.pages.empty()) {
+    const auto& pages = doc->info.pages;
+    const auto& page = pages[view.page < pages.size() ? view.page : 0];
+    size = std::pair<double, double>{page.size[0], page.size[1]};
+  }
+  opening.paper = paper_for(size);
+  opening.current_page = view.page;
+  opening.selected_pages = view.selected_pages;
+  opening.units = app.prefs.units;
+  kept = reopened(kept, std::move(opening));
+  app.dialog = Dialog{Dialog::Print};
+}
+
+bool print_now(FoliumApp& app) {
+  if (!app.commit_form_typing()) return false;
+  const auto tab = app.active_document();
+  if (!tab) return false;
+  const folium_engine::DocId id = app.tabs[*tab]->view.doc;
+  const folium_engine::Document* doc = app.session.get(id);
+  if (doc == nullptr) return false;
+  std::vector<std::string> labels;
+  labels.reserve(doc->info.pages.size());
+  for (const auto& p : doc->info.pages) labels.push_back(p.label);
+  const PrintDraft& draft = draft_of(app);
+  auto settings = draft.settings(labels.size(), labels);
+  if (!settings) {
+    app.notify_tr(settings.error());
+    return false;
+  }
+  auto pdf = app.session.print_pdf(id, *settings);
+  if (!pdf) {
+    app.notify_error(std::move(pdf.error()));
+    return false;
+  }
+  const std::string name = doc->name;
+  if (!draft.printer) return save_print_pdf(app, name, std::move(*pdf));
+
+  auto box = std::make_shared<Mailbox<PrintResult>>();
+  std::thread(send_to_printer, box, std::move(*pdf), draft.job(name), app.update_check.waker)
+      .detach();
+  app.notify_fmt("Sending to {printer}\u2026", {{"printer", *draft.printer}});
+  app.printing->tasks.jobs.push_back({*draft.printer, std::move(box)});
+  return true;
+}
+
+bool save_print_pdf(FoliumApp& app, std::string_view document_name, std::vector<std::uint8_t> pdf) {
+  FileDialogRequest request;
+  request.filters = {{"PDF", {"pdf"}}};
+  request.file_name = print_file_name(document_name);
+  return app.file_dialogs->ask_one(
+      pickers::AskKind::SaveFile, request, std::nullopt,
+      [bytes = std::move(pdf)](FoliumApp& app, std::string path) {
+        if (auto written = editing::write_atomically(path, bytes); !written)
+          app.notify_fmt("Could not save: {e}", {{"e", written.error().text}});
+        else
+          app.notify_fmt("Saved the print-ready PDF to {path}", {{"path", path}});
+      });
+}
+
+void poll_print(FoliumApp& app) {
+  PrintTasks& tasks = app.printing->tasks;
+  // The preview's page images live only while the dialog shows them.
+  if (!app.dialog || app.dialog->kind != Dialog::Print)
+    for (auto& tab : app.tabs) tab->view.print_images.clear();
+  if (tasks.printer_list) {
+    std::optional<std::vector<loom_print::Printer>> list;
+    const auto polled = tasks.printer_list->try_receive(list);
+    if (polled != PrinterList::Poll::Empty) {
+      tasks.printer_list.reset();
+      PrintDraft& d = draft_of(app);
+      std::vector<loom_print::Printer> got =
+          polled == PrinterList::Poll::Ready ? std::move(*list) : d.printers;
+      if (!d.printer_chosen) d.printer = default_printer(got);
+      d.printers = std::move(got);
+      d.printers_loading = false;
+    }
+  }
+
+  if (tasks.options && tasks.options->answer) {
+    std::optional<DriverOptions> got;
+    const auto polled = tasks.options->answer->try_receive(got);
+    if (polled != Mailbox<DriverOptions>::Poll::Empty) {
+      PrintDraft& d = draft_of(app);
+      const std::string printer = std::move(tasks.options->printer);
+      tasks.options.reset();
+      // An answer for a printer no longer chosen is dropped.
+      if (d.printer == printer && got) {
+        if (*got) {
+          // The values chosen for another printer's options never reach this one.
+          if (!d.driver_options || d.driver_options->first != printer) d.driver_settings.clear();
+          d.driver_options = std::pair{printer, std::move(**got)};
+          d.show_properties = true;
+          d.preferences_error.reset();
+        } else {
+          d.preferences_error = std::move(got->error());
+        }
+      }
+    }
+  }
+
+  if (tasks.jobs.empty()) return;
+  std::vector<std::pair<std::string, PrintResult>> finished;
+  std::vector<PrintTask> running;
+  for (auto& task : tasks.jobs) {
+    std::optional<PrintResult> result;
+    switch (task.channel ? task.channel->try_receive(result) : Mailbox<PrintResult>::Poll::Closed) {
+      case Mailbox<PrintResult>::Poll::Ready:
+        finished.emplace_back(std::move(task.printer), std::move(*result));
+        break;
+      case Mailbox<PrintResult>::Poll::Closed:
+        finished.emplace_back(std::move(task.printer),
+                              std::unexpected(std::string(kStopped)));
+        break;
+      case Mailbox<PrintResult>::Poll::Empty:
+        running.push_back(std::move(task));
+        break;
+    }
+  }
+  tasks.jobs = std::move(running);
+  for (auto& [printer, result] : finished) {
+    if (!result)
+      app.notify_error(std::move(result.error()));
+    else if (result->empty())
+      app.notify_fmt("Sent to {printer}", {{"printer", printer}});
+    else
+      app.notify_fmt("Sent to {printer}: {msg}", {{"printer", printer}, {"msg", *result}});
+  }
+}
+
+}  // namespace folium_ui::print_ui
