@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "folium/annot/annot.hpp"
+#include "folium/cos/bytes.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/platform/memory.hpp"
@@ -24,30 +25,22 @@
 
 namespace {
 
-// The file's bytes, or nothing; at most 1 GiB, as the program reads no larger document.
-std::optional<std::vector<std::uint8_t>> read_all(const char* path) {
+// The file's bytes, read as the window reads a document (a large file straight into mapped
+// storage), or nothing; at most 1 GiB, as the program reads no larger document.
+std::optional<folium_cos::bytes::Buffer> read_all(const char* path) {
   const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   struct stat st {};
-  std::optional<std::vector<std::uint8_t>> out;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= (1LL << 30)) {
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-      const ssize_t n = ::read(fd, bytes.data() + at, bytes.size() - at);
-      if (n <= 0) break;
-      at += static_cast<std::size_t>(n);
-    }
-    if (at == bytes.size()) out = std::move(bytes);
-  }
+  std::optional<folium_cos::bytes::Buffer> out;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+    if (auto read = folium_cos::bytes::read_file(fd, std::uint64_t{1} << 30)) out = std::move(*read);
   ::close(fd);
   return out;
 }
 
-int pages(const char* path, std::vector<std::uint8_t> bytes) {
+int pages(const char* path, folium_cos::bytes::Buffer bytes) {
   folium_engine::Session session;
-  auto id = session.open(path, std::string(path), folium_cos::bytes::make_buffer(std::move(bytes)),
-                         std::nullopt);
+  auto id = session.open(path, std::string(path), std::move(bytes), std::nullopt);
   if (!id) {
     std::fprintf(stderr, "quire_probe: %s\n", id.error().message().c_str());
     return 1;
@@ -56,10 +49,9 @@ int pages(const char* path, std::vector<std::uint8_t> bytes) {
   return 0;
 }
 
-int comment(const char* path, std::vector<std::uint8_t> bytes, const char* out) {
+int comment(const char* path, folium_cos::bytes::Buffer bytes, const char* out) {
   folium_engine::Session session;
-  auto id = session.open(path, std::string(path), folium_cos::bytes::make_buffer(std::move(bytes)),
-                         std::nullopt);
+  auto id = session.open(path, std::string(path), std::move(bytes), std::nullopt);
   if (!id) {
     std::fprintf(stderr, "quire_probe: %s\n", id.error().message().c_str());
     return 1;
@@ -94,9 +86,8 @@ int comment(const char* path, std::vector<std::uint8_t> bytes, const char* out) 
   return 0;
 }
 
-int text(std::vector<std::uint8_t> bytes) {
-  folium_render::raster::PageRenderer renderer(folium_cos::bytes::make_buffer(std::move(bytes)),
-                                               {});
+int text(folium_cos::bytes::Buffer bytes) {
+  folium_render::raster::PageRenderer renderer(std::move(bytes), {});
   folium_render::raster::RenderRequest request;
   request.kind = folium_render::raster::RequestKind::Text;
   std::string out;

@@ -1,6 +1,8 @@
 #include "folium/cos/bytes.hpp"
 
 #include <sys/mman.h>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -261,6 +263,102 @@ Buffer shareable(Buffer buffer) {
       Storage::map_segments({Storage::Segment{std::move(file), 0, buffer->size()}}, buffer->size());
   if (!made) return buffer;
   return made;
+}
+
+namespace {
+
+// The most one read or copy asks for: below what the system moves in one call.
+constexpr std::size_t READ_STEP = std::size_t{1} << 30;
+
+// How many bytes to ask for next so that reading one past `limit` is seen.
+std::size_t next_step(std::uint64_t total, std::uint64_t limit, std::size_t step) {
+  const std::uint64_t room = limit - total;  // total never passes limit here
+  return room >= step ? step : static_cast<std::size_t>(room + 1);
+}
+
+// A small file's bytes, read onto the heap.
+std::expected<Buffer, FileReadError> read_to_heap(int fd, std::uint64_t limit,
+                                                  std::size_t expected_size) {
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(expected_size, limit)));
+  std::uint8_t chunk[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk, next_step(bytes.size(), limit, sizeof chunk));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(FileReadError{false, errno});
+    }
+    if (n == 0) break;
+    if (bytes.size() + static_cast<std::size_t>(n) > limit)
+      return std::unexpected(FileReadError{true, 0});
+    bytes.insert(bytes.end(), chunk, chunk + n);
+  }
+  return make_buffer(std::move(bytes));
+}
+
+// Copies the rest of `fd` to the end of the memory file; the count copied. The system
+// copies from the file's cache into the memory file's pages itself (full pages are never
+// cleared first); where it cannot, the bytes go through a buffer a step at a time.
+std::expected<std::uint64_t, FileReadError> copy_into(int fd, const MemoryFile& file,
+                                                      std::uint64_t limit) {
+  std::uint64_t total = 0;
+  bool direct = true;
+  std::unique_ptr<std::uint8_t[]> buffer;
+  constexpr std::size_t BUFFER_STEP = std::size_t{1} << 20;
+  for (;;) {
+    ssize_t n = 0;
+    if (direct) {
+      n = ::sendfile(file.fd, fd, nullptr, next_step(total, limit, READ_STEP));
+      if (n < 0 && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+        direct = false;
+        continue;
+      }
+    } else {
+      if (!buffer) buffer.reset(new std::uint8_t[BUFFER_STEP]);
+      n = ::read(fd, buffer.get(), next_step(total, limit, BUFFER_STEP));
+      if (n > 0 && !write_at(file, static_cast<std::size_t>(total),
+                             {buffer.get(), static_cast<std::size_t>(n)}))
+        return std::unexpected(FileReadError{false, errno != 0 ? errno : EIO});
+    }
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(FileReadError{false, errno});
+    }
+    if (n == 0) return total;
+    total += static_cast<std::uint64_t>(n);
+    if (total > limit) return std::unexpected(FileReadError{true, 0});
+  }
+}
+
+}  // namespace
+
+std::expected<Buffer, FileReadError> read_file(int fd, std::uint64_t limit) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return std::unexpected(FileReadError{false, errno});
+  const std::uint64_t claimed = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+  if (claimed > limit) return std::unexpected(FileReadError{true, 0});
+  if (claimed < SHARE_MIN) return read_to_heap(fd, limit, static_cast<std::size_t>(claimed));
+  const int memory = ::memfd_create("folium-bytes", MFD_CLOEXEC);
+  if (memory < 0) return read_to_heap(fd, limit, static_cast<std::size_t>(claimed));
+  const auto file = std::make_shared<const MemoryFile>(memory);
+  auto copied = copy_into(fd, *file, limit);
+  if (!copied) return std::unexpected(copied.error());
+  const auto size = static_cast<std::size_t>(*copied);
+  // Whole pages, as every memory file is: a mapping's last page then ends inside the file.
+  if (::ftruncate(memory, static_cast<off_t>(round_up(std::max<std::size_t>(size, 1), page_size()))) !=
+      0)
+    return std::unexpected(FileReadError{false, errno});
+  if (auto made = Storage::map_segments({Storage::Segment{file, 0, size}}, size)) return made;
+  // No address space for a mapping: the copy is read back onto the heap.
+  std::vector<std::uint8_t> bytes(size);
+  std::size_t at = 0;
+  while (at < size) {
+    const ssize_t n = ::pread(memory, bytes.data() + at, size - at, static_cast<off_t>(at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return std::unexpected(FileReadError{false, n < 0 ? errno : EIO});
+    at += static_cast<std::size_t>(n);
+  }
+  return make_buffer(std::move(bytes));
 }
 
 std::shared_ptr<Storage> Storage::map_segments(std::vector<Storage::Segment> segments,

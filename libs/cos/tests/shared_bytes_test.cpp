@@ -7,8 +7,11 @@
 
 #include <folium/testing/pdf_writer.hpp>
 
+#include <fcntl.h>
+#include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,7 @@ using folium_cos::bytes::append;
 using folium_cos::bytes::Buffer;
 using folium_cos::bytes::make_buffer;
 using folium_cos::bytes::SHARE_MIN;
+using folium_cos::bytes::read_file;
 using folium_cos::bytes::shareable;
 
 std::vector<std::uint8_t> pattern(std::size_t n, std::uint8_t seed) {
@@ -160,6 +164,96 @@ TEST(SharedBytes, IncrementalUpdatesOfALargeFileShareItsBytesAndPassQpdf) {
     ASSERT_TRUE(info_dict);
     EXPECT_EQ(*info_dict->get("Title"), folium_cos::object::Object(folium_cos::object::PdfString{
                                             "round " + std::to_string(round), false}));
+  }
+}
+
+// A file on disk holding `bytes`, removed with it.
+struct TempFile {
+  std::string path;
+  explicit TempFile(const std::vector<std::uint8_t>& bytes) {
+    std::string name = ::testing::TempDir() + "folium-read-XXXXXX";
+    const int fd = ::mkstemp(name.data());
+    EXPECT_GE(fd, 0);
+    path = name;
+    EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(fd);
+  }
+  ~TempFile() { std::remove(path.c_str()); }
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+};
+
+std::expected<Buffer, folium_cos::bytes::FileReadError> read_path(const std::string& path,
+                                                                  std::uint64_t limit) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  EXPECT_GE(fd, 0);
+  auto read = read_file(fd, limit);
+  ::close(fd);
+  return read;
+}
+
+TEST(SharedBytes, ReadingAFileGivesItsBytesInMappedStorageWhenLarge) {
+  const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  for (const std::size_t n : {std::size_t{0}, std::size_t{10}, SHARE_MIN - 1, SHARE_MIN,
+                              SHARE_MIN + page + 1, 3 * SHARE_MIN + 123}) {
+    SCOPED_TRACE(n);
+    const auto bytes = pattern(n, 3);
+    TempFile file(bytes);
+    auto read = read_path(file.path, std::uint64_t{1} << 32);
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(**read == bytes);
+    EXPECT_EQ((*read)->mapped(), n >= SHARE_MIN);
+    // A large file read this way is extended without copying it.
+    Buffer extended = append(*read, pattern(100, 9));
+    EXPECT_EQ(extended->mapped(), n >= SHARE_MIN);
+    EXPECT_TRUE(*extended == joined(bytes, pattern(100, 9)));
+  }
+}
+
+TEST(SharedBytes, ReadingAFileRefusesMoreThanTheLimit) {
+  struct Case {
+    std::size_t size;
+    std::uint64_t limit;
+    bool fits;
+  };
+  for (const Case c : {Case{10, 10, true}, Case{11, 10, false}, Case{SHARE_MIN + 5, SHARE_MIN + 5, true},
+                       Case{SHARE_MIN + 5, SHARE_MIN + 4, false}, Case{SHARE_MIN + 5, SHARE_MIN, false}}) {
+    SCOPED_TRACE(testing::Message() << c.size << " bytes, limit " << c.limit);
+    TempFile file(pattern(c.size, 5));
+    auto read = read_path(file.path, c.limit);
+    EXPECT_EQ(read.has_value(), c.fits);
+    if (!read) EXPECT_TRUE(read.error().too_large);
+  }
+}
+
+TEST(SharedBytes, AFileChangedOnDiskAfterItWasReadLeavesItsBytesAlone) {
+  // Written in place, cut short, and replaced: each must leave the bytes read before as
+  // they were, and readable (a mapping of the file itself would show the writes, or fault
+  // on the pages past the cut).
+  enum class Change { Overwrite, Truncate, Replace };
+  for (const Change change : {Change::Overwrite, Change::Truncate, Change::Replace}) {
+    for (const std::size_t n : {std::size_t{4000}, 2 * SHARE_MIN + 77}) {
+      SCOPED_TRACE(testing::Message() << "change " << static_cast<int>(change) << " size " << n);
+      const auto bytes = pattern(n, 11);
+      TempFile file(bytes);
+      auto read = read_path(file.path, std::uint64_t{1} << 32);
+      ASSERT_TRUE(read);
+      const int fd = ::open(file.path.c_str(), O_WRONLY | O_CLOEXEC);
+      ASSERT_GE(fd, 0);
+      const auto other = pattern(n, 200);
+      switch (change) {
+        case Change::Overwrite:
+          ASSERT_EQ(::pwrite(fd, other.data(), other.size(), 0), static_cast<ssize_t>(n));
+          break;
+        case Change::Truncate: ASSERT_EQ(::ftruncate(fd, 0), 0); break;
+        case Change::Replace:
+          ASSERT_EQ(::ftruncate(fd, 0), 0);
+          ASSERT_EQ(::pwrite(fd, other.data(), n / 2, 0), static_cast<ssize_t>(n / 2));
+          break;
+      }
+      ::close(fd);
+      EXPECT_TRUE(**read == bytes);
+    }
   }
 }
 

@@ -60,13 +60,13 @@ void file_watch::watch_files(FoliumApp& app) {
     if (tab && doc != nullptr && doc->path) {
       const std::string path = *doc->path;
       const auto stamp = file_watch::Stamp::at(path);
-      auto bytes = files::read_regular(path);
+      auto bytes = files::read_document(path);
       if (!bytes) {
         app.notify_fmt("Couldn't read {name}: {e}",
                        {{"name", doc->display_name()}, {"e", bytes.error()}});
       } else {
         if (stamp) app.known_stamps[request->value] = *stamp;
-        app.closing->reload_view(*tab, folium_cos::bytes::make_buffer(std::move(*bytes)));
+        app.closing->reload_view(*tab, std::move(*bytes));
       }
     }
   }

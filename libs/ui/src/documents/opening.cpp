@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <span>
 #include <variant>
 
 #include "ascii_text.hpp"
@@ -201,6 +202,23 @@ std::expected<std::vector<std::uint8_t>, std::string> read_regular(const std::st
   return std::move(*read);
 }
 
+std::expected<folium_cos::bytes::Buffer, std::string> read_document(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::unexpected(std::string(std::strerror(errno)));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return std::unexpected(std::string(std::strerror(errno)));
+  if (!S_ISREG(st.st_mode)) return std::unexpected(std::string("not a regular file"));
+  auto read = folium_cos::bytes::read_file(fd, kReadLimit);
+  if (!read)
+    return std::unexpected(read.error().too_large ? std::string("the file is too large")
+                                                  : std::string(std::strerror(read.error().error)));
+  return std::move(*read);
+}
+
 std::pair<std::string, std::expected<std::vector<std::uint8_t>, std::string>> read_named(
     const std::string& path) {
   return {display_name(path, "file.pdf"), read_regular(path)};
@@ -251,7 +269,7 @@ std::string file_stem_from_user(std::string_view text) {
 namespace {
 
 // Image and text files open as the PDFs the creation library makes of them.
-SourceKind kind_of_source(std::string_view name, const std::vector<std::uint8_t>& bytes) {
+SourceKind kind_of_source(std::string_view name, std::span<const std::uint8_t> bytes) {
   const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   const auto kind = folium_create::source_kind(name, view);
   if (!kind) return SourceKind::Unrecognised;
@@ -281,13 +299,13 @@ void Opener::open_path(const std::string& path) {
   const std::string name = files::display_name(path, path);
   const std::optional<file_watch::Stamp> stamp = file_watch::Stamp::at(path);
   const std::size_t tabs_before = app.tabs.size();
-  auto bytes = files::read_regular(path);
+  auto bytes = files::read_document(path);
   if (!bytes) {
     app.notify_fmt(i18n::t("Couldn't read {name}: {e}"), {{"name", name}, {"e", bytes.error()}});
     return;
   }
   app.document_requested = true;
-  auto opened = open_bytes_with_focus(name, path, std::move(*bytes), true);
+  auto opened = open_buffer_with_focus(name, path, std::move(*bytes), true);
   if (!opened) {
     app.notify_fmt(i18n::t("Couldn't open {name}: {e}"), {{"name", name}, {"e", opened.error()}});
     return;
@@ -300,9 +318,16 @@ std::expected<void, std::string> Opener::open_bytes_with_focus(std::string name,
                                                                std::optional<std::string> path,
                                                                std::vector<std::uint8_t> bytes,
                                                                bool focus) {
-  const SourceKind kind =
-      app.seams.source_kind ? app.seams.source_kind(name, bytes) : kind_of_source(name, bytes);
-  auto buffer = folium_cos::bytes::make_buffer(std::move(bytes));
+  return open_buffer_with_focus(std::move(name), std::move(path),
+                                folium_cos::bytes::make_buffer(std::move(bytes)), focus);
+}
+
+std::expected<void, std::string> Opener::open_buffer_with_focus(std::string name,
+                                                                std::optional<std::string> path,
+                                                                folium_cos::bytes::Buffer buffer,
+                                                                bool focus) {
+  const SourceKind kind = app.seams.source_kind ? app.seams.source_kind(name, buffer->to_vec())
+                                                : kind_of_source(name, buffer->span());
   if (kind == SourceKind::Image || kind == SourceKind::Text) {
     const auto dot = name.rfind('.');
     std::string pdf_name = (dot == std::string::npos ? name : name.substr(0, dot)) + ".pdf";

@@ -411,6 +411,26 @@ TEST_F(Opening, WithoutFocusTheTabModeAndPanelStay) {
   EXPECT_EQ(app->mode, folium_ui::Mode::Edit);
 }
 
+TEST_F(Opening, ALargeFileIsReadIntoMappedBytesThatItsChangesOnDiskLeaveAlone) {
+  const std::string content(std::size_t{3} << 20, ' ');
+  const std::string pdf = folium_testing::write_pdf(
+      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>",
+       "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+           "\nendstream"});
+  const std::string path = write("large.pdf", pdf);
+  app->opener->open_path(path);
+  ASSERT_EQ(app->tabs.size(), 1u);
+  const auto* doc = app->session.get(app->tabs.back()->view.doc);
+  ASSERT_TRUE(doc);
+  EXPECT_TRUE(doc->bytes->mapped());
+  EXPECT_TRUE(*doc->bytes == bytes_of(pdf));
+  // Another program cuts the file short and writes a different one in its place.
+  folium_testing::write_file(path, folium_testing::blank_pdf(3));
+  EXPECT_TRUE(*doc->bytes == bytes_of(pdf));
+  EXPECT_EQ(doc->info.pages.size(), 1u);
+}
+
 TEST(FileStem, WhatTheUserTypedBecomesASafeStem) {
   const std::pair<std::string, std::string> rows[] = {
       {"  con.txt  ", "_con.txt"},

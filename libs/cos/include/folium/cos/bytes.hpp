@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -14,6 +15,12 @@ namespace folium_cos::bytes {
 
 class Storage;
 struct MemoryFile;
+
+// Why `read_file` gave no buffer: more than its limit, or the system's error number.
+struct FileReadError {
+  bool too_large = false;
+  int error = 0;
+};
 
 // An immutable byte buffer shared by reference count (the count is atomic: copies may
 // be made and dropped on any thread). A document's file bytes are held this way.
@@ -60,6 +67,7 @@ class Storage {
  private:
   friend Buffer append(const Buffer& head, std::span<const std::uint8_t> tail);
   friend Buffer shareable(Buffer buffer);
+  friend std::expected<Buffer, FileReadError> read_file(int fd, std::uint64_t limit);
   Storage() = default;
   // A storage showing `segments` one after another (`size` bytes), or null when mapping fails.
   static std::shared_ptr<Storage> map_segments(std::vector<Segment> segments, std::size_t size);
@@ -90,6 +98,13 @@ Buffer shareable(Buffer buffer);
 
 // Buffers at least this large are shared by `append` and moved by `shareable`.
 inline constexpr std::size_t SHARE_MIN = std::size_t{1} << 20;
+
+// The bytes of the open file `fd` from its current position to its end. A file of at least
+// SHARE_MIN bytes goes straight into mapped storage, copied there by the system without a
+// pass through a buffer of ours; a smaller one onto the heap. Either way the bytes are a copy:
+// the file written, truncated or replaced later never changes them. More than `limit` bytes
+// (the file may grow while it is read) fail as too large.
+std::expected<Buffer, FileReadError> read_file(int fd, std::uint64_t limit);
 
 // The bytes of `buf` from `start` up to `end` (exclusive). A range that does not fit
 // its buffer (start > end, end past the buffer, no buffer) reads as empty; reading never

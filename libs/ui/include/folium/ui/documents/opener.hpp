@@ -36,6 +36,11 @@ class Opener {
                                                          std::optional<std::string> path,
                                                          std::vector<std::uint8_t> bytes,
                                                          bool focus);
+  // The same for bytes already in a buffer (a file read into mapped storage).
+  std::expected<void, std::string> open_buffer_with_focus(std::string name,
+                                                          std::optional<std::string> path,
+                                                          folium_cos::bytes::Buffer bytes,
+                                                          bool focus);
   // Opens PDF bytes into a new tab; a password request sets the prompt and succeeds.
   std::expected<void, std::string> try_open(std::string name, std::optional<std::string> path,
                                             folium_cos::bytes::Buffer bytes,
