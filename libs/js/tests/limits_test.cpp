@@ -33,6 +33,18 @@ int script_threads() {
   return count;
 }
 
+// The count once a joined worker has left the task list: the kernel wakes the joiner when
+// the thread clears its id, a moment before the task itself is gone, so a busy machine can
+// still list it right after the join.
+int script_threads_after_join() {
+  int count = script_threads();
+  for (int tries = 0; count > 0 && tries < 2000; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    count = script_threads();
+  }
+  return count;
+}
+
 double seconds_of(const std::function<void()>& f) {
   const auto start = std::chrono::steady_clock::now();
   f();
@@ -67,7 +79,7 @@ TEST(RunLimits, LoopsStopWithinTheBudgetKeepingEarlierChanges) {
     EXPECT_EQ(out.fields[0].values, std::vector<std::string>{"before"});
     EXPECT_TRUE(out.messages.empty());
     EXPECT_TRUE(out.requests.empty()) << "a finally block ran after the stop";
-    EXPECT_EQ(script_threads(), 0);
+    EXPECT_EQ(script_threads_after_join(), 0);
   }
 }
 
@@ -86,7 +98,7 @@ TEST(RunLimits, RecursionGivesItsOwnText) {
   EXPECT_EQ(run_script("function f() { return f() + 1 } f()").error,
             "RuntimeLimitError: reached the maximum number of recursive calls on this execution");
   EXPECT_EQ(run_script("function f(n) { return n ? f(n - 1) + 1 : 0 } f(200)").result, "200");
-  EXPECT_EQ(script_threads(), 0);
+  EXPECT_EQ(script_threads_after_join(), 0);
 }
 
 TEST(RunLimits, TheHeapIsCapped) {
@@ -184,7 +196,7 @@ TEST(RunFailures, AFaultOnTheWorkerDiscardsEverything) {
   EXPECT_EQ(out.value, "12");
   EXPECT_EQ(out.change, "3");
   EXPECT_TRUE(out.messages.empty());
-  EXPECT_EQ(script_threads(), 0);
+  EXPECT_EQ(script_threads_after_join(), 0);
 }
 
 TEST(RunThreads, EightRunsAtOnceGetTheirOwnOutcomes) {
@@ -212,7 +224,7 @@ TEST(RunThreads, EightRunsAtOnceGetTheirOwnOutcomes) {
     ASSERT_EQ(outcomes[i].fields.size(), 1u);
     EXPECT_EQ(outcomes[i].fields[0].values, std::vector<std::string>{std::to_string(i * 2)});
   }
-  EXPECT_EQ(script_threads(), 0);
+  EXPECT_EQ(script_threads_after_join(), 0);
 }
 
 }  // namespace

@@ -384,7 +384,7 @@ TEST(DialogRegistry, EveryDraftIsFreshOfItsTypeOnOpeningAndAnotherTypeIsRefused)
     store.drop(kind);
     EXPECT_EQ(store.held(kind), nullptr);
   }
-  EXPECT_EQ(registered, 13u) << "each with its case below";
+  EXPECT_EQ(registered, 14u) << "each with its case below";
 
   using folium_ui::create_ui::ImageImport;
   starts_over(store, Dialog::Protect, &folium_ui::protect::ProtectDraft::password,
