@@ -21,7 +21,6 @@ import re
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
 import quire_window as qw  # noqa: E402
@@ -106,7 +105,6 @@ def marks_dialog(q, window, out_dir):
         return
     check(wait_until("the title shows", 10, lambda: widget(q, "Label", "Add Watermark")),
           "the dialog is titled \"Add Watermark\"")
-    time.sleep(0.3)
     q.screenshot(os.path.join(out_dir, "marks-dialog.png"))
     x = qw.focused(window)
     qw.xdotool("key", "--window", x, "Escape")

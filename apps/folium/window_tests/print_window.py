@@ -19,7 +19,6 @@ and pdftotext finds "Page 3" in. Screenshots go to OUT_DIR. Exits 0 when every c
 import os
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
 import quire_window as qw  # noqa: E402
@@ -40,6 +39,12 @@ def notice(q):
     return q.call("ui.state").get("notice") or ""
 
 
+def preview_drawn(q):
+    """The preview's count of drawn pages on the shown sheet, as "drawn/placed"."""
+    w = widget(q, "Group", "Preview")
+    return w.get("value") if w else None
+
+
 def dialog_open(q):
     return wait_until("the Print dialog opens", 20, lambda: q.call("ui.state")["dialog"] == "Print")
 
@@ -56,7 +61,8 @@ def to_spooler(q, window, out_dir, probe, output):
     qw.click_widget(q, window, "Tab", "Multiple")
     check(wait_until("two sheets", 10, lambda: widget(q, "Label", "Sheet 1 of 2")),
           "\"Multiple\" lays four pages on two sheets (\"Sheet 1 of 2\")")
-    time.sleep(1.0)
+    check(wait_until("the preview's pages", 30, lambda: preview_drawn(q) == "2/2"),
+          f"the preview draws both pages of the sheet ({preview_drawn(q)})")
     q.screenshot(os.path.join(out_dir, "print-dialog.png"))
     qw.click_widget(q, window, "Button", "Print")
     check(wait_until("the dialog closes", 10, lambda: q.call("ui.state")["dialog"] is None),
@@ -83,7 +89,8 @@ def to_file(q, window, out_dir, picker, target):
     check(wait_until("Save as PDF", 10,
                      lambda: (w := widget(q, "Button", "Printer:")) and w.get("value") == "Save as PDF"),
           "without a print server the destination is \"Save as PDF\"")
-    time.sleep(1.0)
+    check(wait_until("the preview's page", 30, lambda: preview_drawn(q) == "1/1"),
+          f"the preview draws the sheet's page ({preview_drawn(q)})")
     q.screenshot(os.path.join(out_dir, "print-save.png"))
     qw.click_widget(q, window, "Button", "Save as PDF")
     check(wait_until("the file is written", 30, lambda: os.path.exists(target)),

@@ -389,7 +389,17 @@ float preview_column(Ui& ui, float x, float y, const PrintDraft& draft, const Fr
   auto& ctx = ui.ctx();
   const Rect area{x, y, x + kPreviewWidth, y + kPreviewHeight};
   Ui preview = ui.child("print-preview", area);
-  (void)preview.interact("area", area, loom_ui::gui::Role::Group, s(t("Preview")), {false, false, false});
+  // The registry reads how many of the sheet's pages are drawn from their images, so a
+  // script can tell a finished preview from its placeholders.
+  std::size_t drawn = 0;
+  std::size_t placed = 0;
+  if (frame.settings && sheet < frame.sheets.size())
+    for (const auto& pl : frame.sheets[sheet].placements) {
+      ++placed;
+      if (images && images(pl.page)) ++drawn;
+    }
+  (void)preview.interact("area", area, loom_ui::gui::Role::Group, s(t("Preview")), {false, false, false},
+                         {}, std::to_string(drawn) + "/" + std::to_string(placed));
   auto painter = preview.painter();
   painter.rect_filled(area, tokens.sunken, 6);
   if (!frame.settings) {
