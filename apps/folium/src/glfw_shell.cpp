@@ -572,12 +572,24 @@ void run_frame(FrameLoop& loop, double now) {
   present_frame(loop, frame, now, fw, fh);
 }
 
+// The shortest time between the starts of two frames: the display's refresh period. A
+// display that paces the swap (a GPU's vertical blank) already spaces frames so; a software
+// rasteriser on a display without one (Xvfb, a remote X server) would otherwise draw an
+// animation or a scroll as fast as the processors allow, frames nobody can see.
+double frame_period() {
+  GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+  const GLFWvidmode* mode = monitor ? glfwGetVideoMode(monitor) : nullptr;
+  const int rate = mode && mode->refreshRate > 0 ? mode->refreshRate : 60;
+  return 1.0 / std::clamp(rate, 30, 240);
+}
+
 // Input a frame could not take (a quick click spans two frames) is served by the next
-// frame at once, not whenever the window system sends something again.
-void wait_for_events(gui::Context& ctx, double next_save) {
-  double until = ctx.needs_frame(glfwGetTime())
-                     ? 0
-                     : std::min(ctx.repaint_deadline(), next_save) - glfwGetTime();
+// frame as soon as the frame period allows, not whenever the window system sends
+// something again. `earliest` is when the next frame may start.
+void wait_for_events(gui::Context& ctx, double next_save, double earliest) {
+  const double now = glfwGetTime();
+  double until = ctx.needs_frame(now) ? earliest - now
+                                      : std::min(ctx.repaint_deadline(), next_save) - now;
   if (until > 0) {
     glfwWaitEventsTimeout(std::min(until, 3600.0));
   } else {
@@ -699,6 +711,8 @@ std::expected<void, ShellError> run_window(const NativeOptions& options, Startup
                  .shot_after = screenshot_after(),
                  .shot_path = shot_path};
 
+  const double period = frame_period();
+  double next_frame = 0;
   while (!glfwWindowShouldClose(window)) {
     follow_move(window, ws);
     // A termination signal asks as the close button does, in a frame of its own.
@@ -709,14 +723,17 @@ std::expected<void, ShellError> run_window(const NativeOptions& options, Startup
       loop.shoot_next = true;
       ctx.request_repaint();
     }
-    if (ctx.needs_frame(now)) run_frame(loop, now);
+    if (now >= next_frame && ctx.needs_frame(now)) {
+      run_frame(loop, now);
+      next_frame = now + period;
+    }
     if (now >= next_save) {
       save();
       next_save = now + app->auto_save_interval();
     }
     // The application closed the window in this frame: no waiting for the next one.
     if (glfwWindowShouldClose(window)) break;
-    wait_for_events(ctx, next_save);
+    wait_for_events(ctx, next_save, next_frame);
   }
 
   save();
