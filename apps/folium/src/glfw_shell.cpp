@@ -1,4 +1,5 @@
 #include "glfw_shell.hpp"
+#include "hidden_draws.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -454,6 +455,7 @@ struct FrameLoop {
   gui::Context& ctx;
   App& app;
   Renderer& renderer;
+  const OpaqueTextures& opaque;
   Cursors& cursors;
   std::atomic<bool>& close_requested;
   std::atomic<bool>& shot_again;
@@ -531,6 +533,10 @@ void present_frame(FrameLoop& loop, const Frame& frame, double now, int fw, int 
   const bool shot_due = loop.shot && (now - loop.opened >= loop.shot_after || loop.shoot_next);
   bool capture_now = shot_due || !frame.screenshot_requests.empty();
   std::optional<gui::Image> captured;
+  if (data != nullptr) {
+    const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    drop_hidden_triangles(*data, {atlas.TexID, atlas.TexUvWhitePixel}, &loop.opaque);
+  }
   loop.renderer.render(data, loop.app.clear_color(), fw, fh, capture_now ? &captured : nullptr);
   if (captured)
     for (auto number : frame.screenshot_requests) loop.shots_taken.emplace_back(number, *captured);
@@ -630,10 +636,12 @@ std::expected<void, ShellError> run_window(const NativeOptions& options, Startup
   auto made = make_renderer(window, options);
   if (!made) return std::unexpected(made.error());
   std::unique_ptr<Renderer> renderer = std::move(*made);
+  // Outlives the toolkit's context, which frees its textures through it.
+  OpaqueTextures opaque(*renderer);
 
   auto waker = std::make_shared<Waker>();
   gui::Context ctx(imgui);
-  ctx.textures().set_backend(renderer.get());
+  ctx.textures().set_backend(&opaque);
   ctx.set_waker([waker] { waker->wake(); });
   if (auto dark = motion::system_prefers_dark())
     ctx.set_system_theme(*dark ? gui::Theme::Dark : gui::Theme::Light);
@@ -703,6 +711,7 @@ std::expected<void, ShellError> run_window(const NativeOptions& options, Startup
                  .ctx = ctx,
                  .app = *app,
                  .renderer = *renderer,
+                 .opaque = opaque,
                  .cursors = cursors,
                  .close_requested = close_requested,
                  .shot_again = shot_again,

@@ -1,0 +1,51 @@
+#pragma once
+// Drops from a frame's draw lists the triangles that opaque rectangles drawn after them
+// cover completely. The toolkit paints a window background, a panel background, the
+// document area, a page's shadow, its paper and its picture one over the other; a GPU
+// shrugs that off, but a software rasteriser shades every layer of every pixel, and a
+// scrolled frame then costs several times what it shows.
+
+#include <imgui.h>
+
+#include <cstdint>
+#include <unordered_set>
+
+#include "loom/ui/gui/textures.hpp"
+
+namespace folium {
+
+// The textures whose every pixel is opaque, noted as they are uploaded: a rectangle drawn
+// with one of them in an opaque colour hides what lies below it.
+class OpaqueTextures final : public loom_ui::gui::TextureBackend {
+ public:
+  explicit OpaqueTextures(loom_ui::gui::TextureBackend& backend) : backend_(backend) {}
+  void* upload(const loom_ui::gui::Image& image) override;
+  void free(void* handle) override;
+  loom_ui::gui::DrawCallback premultiplied_blend() const override {
+    return backend_.premultiplied_blend();
+  }
+  bool opaque(ImTextureID id) const;
+
+ private:
+  loom_ui::gui::TextureBackend& backend_;
+  std::unordered_set<void*> opaque_;
+};
+
+// What a frame's solid fills are drawn with: the font atlas and the texel of it that is
+// plain white.
+struct SolidFill {
+  ImTextureID atlas = 0;
+  ImVec2 white_uv{0, 0};
+};
+
+// Removes the hidden triangles of `data` in place (index buffers, command ranges and the
+// total index count); gives how many triangles went. A triangle goes only when its extent
+// within its clip rectangle lies inside an axis-aligned quad drawn later whose four
+// colours are opaque and which is a solid fill or an opaque texture, within that quad's
+// clip rectangle shrunk by two pixels (the scissor is whole pixels). Callbacks stop the
+// search, except the two blend switches, under both of which an opaque colour replaces
+// what is below it.
+std::size_t drop_hidden_triangles(ImDrawData& data, const SolidFill& solid,
+                                  const OpaqueTextures* textures);
+
+}  // namespace folium

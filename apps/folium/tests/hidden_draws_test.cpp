@@ -1,0 +1,288 @@
+// Dropping hidden triangles must never change a pixel: each scene is drawn by a small
+// reference rasteriser (pixel centres, the top-left rule, whole-pixel scissors as the
+// Vulkan renderer cuts them, straight alpha blending) before and after the pass.
+
+#include "hidden_draws.hpp"
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <array>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace folium {
+namespace {
+
+constexpr int kWidth = 96;
+constexpr int kHeight = 72;
+const ImVec2 kWhite{0.25f, 0.25f};
+const auto kAtlas = reinterpret_cast<ImTextureID>(std::uintptr_t{0x100});
+const auto kPicture = reinterpret_cast<ImTextureID>(std::uintptr_t{0x200});  // opaque
+const auto kGlass = reinterpret_cast<ImTextureID>(std::uintptr_t{0x300});    // see-through
+
+using Pixels = std::vector<std::array<float, 4>>;
+
+// What the stand-in textures give: the atlas is white at the white texel and half
+// transparent elsewhere (glyph edges); the picture is opaque and varies with u, v.
+std::array<float, 4> sample(ImTextureID tex, ImVec2 uv) {
+  if (tex == kAtlas)
+    return uv.x == kWhite.x && uv.y == kWhite.y ? std::array{1.0f, 1.0f, 1.0f, 1.0f}
+                                                : std::array{1.0f, 1.0f, 1.0f, 0.5f};
+  if (tex == kPicture) return {uv.x, uv.y, 0.5f, 1.0f};
+  return {0.2f, 0.4f, 0.6f, 0.4f};
+}
+
+float orient(ImVec2 a, ImVec2 b, ImVec2 p) {
+  return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+}
+
+// The top-left rule for an edge a → b of a triangle wound so that inside is positive.
+bool top_left(ImVec2 a, ImVec2 b) { return (a.y == b.y && b.x < a.x) || b.y < a.y; }
+
+void draw(const ImDrawData& data, Pixels& px) {
+  for (int n = 0; n < data.CmdListsCount; ++n) {
+    const ImDrawList& list = *data.CmdLists[n];
+    for (const ImDrawCmd& cmd : list.CmdBuffer) {
+      if (cmd.UserCallback != nullptr) continue;
+      const float cx0 = std::max(cmd.ClipRect.x, 0.0f), cy0 = std::max(cmd.ClipRect.y, 0.0f);
+      const float cx1 = std::min(cmd.ClipRect.z, float(kWidth));
+      const float cy1 = std::min(cmd.ClipRect.w, float(kHeight));
+      if (cx1 <= cx0 || cy1 <= cy0) continue;
+      const int sx0 = int(cx0), sy0 = int(cy0);
+      const int sx1 = sx0 + int(cx1 - cx0), sy1 = sy0 + int(cy1 - cy0);
+      for (unsigned e = 0; e + 2 < cmd.ElemCount; e += 3) {
+        ImDrawVert v[3];
+        for (int i = 0; i < 3; ++i)
+          v[i] = list.VtxBuffer[list.IdxBuffer[cmd.IdxOffset + e + i] + cmd.VtxOffset];
+        if (orient(v[0].pos, v[1].pos, v[2].pos) < 0) std::swap(v[1], v[2]);
+        const float area = orient(v[0].pos, v[1].pos, v[2].pos);
+        if (area <= 0) continue;
+        for (int y = sy0; y < sy1; ++y)
+          for (int x = sx0; x < sx1; ++x) {
+            const ImVec2 p{x + 0.5f, y + 0.5f};
+            float w[3];
+            bool in = true;
+            for (int i = 0; i < 3 && in; ++i) {
+              const ImVec2 a = v[(i + 1) % 3].pos, b = v[(i + 2) % 3].pos;
+              w[i] = orient(a, b, p);
+              in = w[i] > 0 || (w[i] == 0 && top_left(a, b));
+            }
+            if (!in) continue;
+            ImVec2 uv{0, 0};
+            float col[4] = {0, 0, 0, 0};
+            for (int i = 0; i < 3; ++i) {
+              const float k = w[i] / area;
+              uv.x += k * v[i].uv.x;
+              uv.y += k * v[i].uv.y;
+              const ImVec4 c = ImGui::ColorConvertU32ToFloat4(v[i].col);
+              col[0] += k * c.x;
+              col[1] += k * c.y;
+              col[2] += k * c.z;
+              col[3] += k * c.w;
+            }
+            // The solid texel is hit exactly only by a quad whose corners all carry it.
+            const bool same_uv = v[0].uv.x == v[1].uv.x && v[0].uv.x == v[2].uv.x &&
+                                 v[0].uv.y == v[1].uv.y && v[0].uv.y == v[2].uv.y;
+            const auto t = sample(cmd.GetTexID(), same_uv ? v[0].uv : uv);
+            // Corners of one colour give that colour (a renderer's interpolation of equal
+            // values cannot stray past the framebuffer's eight bits).
+            if (v[0].col == v[1].col && v[0].col == v[2].col) {
+              const ImVec4 c = ImGui::ColorConvertU32ToFloat4(v[0].col);
+              col[0] = c.x, col[1] = c.y, col[2] = c.z, col[3] = c.w;
+            }
+            const float a = col[3] * t[3];
+            auto& dst = px[std::size_t(y) * kWidth + std::size_t(x)];
+            const auto eight_bits = [](float value) { return std::round(value * 255.0f) / 255.0f; };
+            for (int c = 0; c < 3; ++c) dst[c] = eight_bits(col[c] * t[c] * a + dst[c] * (1 - a));
+            dst[3] = eight_bits(a + dst[3] * (1 - a));
+          }
+      }
+    }
+  }
+}
+
+// One frame of draw lists made through the toolkit's own drawing calls.
+struct Scene {
+  ImDrawListSharedData shared;
+  std::vector<std::unique_ptr<ImDrawList>> lists;
+  std::vector<ImDrawList*> pointers;
+  ImDrawData data;
+
+  Scene() {
+    shared.TexUvWhitePixel = kWhite;
+    shared.ClipRectFullscreen = {0, 0, float(kWidth), float(kHeight)};
+    shared.InitialFlags = ImDrawListFlags_AntiAliasedLines | ImDrawListFlags_AntiAliasedFill;
+    shared.SetCircleTessellationMaxError(0.3f);
+  }
+  ImDrawList& list() {
+    lists.push_back(std::make_unique<ImDrawList>(&shared));
+    ImDrawList& l = *lists.back();
+    l._ResetForNewFrame();
+    l.PushClipRectFullScreen();
+    l.PushTextureID(kAtlas);
+    return l;
+  }
+  ImDrawData& finish() {
+    data.Valid = true;
+    data.TotalIdxCount = data.TotalVtxCount = 0;
+    pointers.clear();
+    for (auto& l : lists) {
+      l->PopTextureID();
+      l->PopClipRect();
+      pointers.push_back(l.get());
+      data.TotalIdxCount += l->IdxBuffer.Size;
+      data.TotalVtxCount += l->VtxBuffer.Size;
+    }
+    data.CmdLists = pointers.data();
+    data.CmdListsCount = int(pointers.size());
+    data.DisplayPos = {0, 0};
+    data.DisplaySize = {float(kWidth), float(kHeight)};
+    data.FramebufferScale = {1, 1};
+    return data;
+  }
+};
+
+Pixels drawn(const ImDrawData& data) {
+  Pixels px(std::size_t(kWidth) * kHeight, {0, 0, 0, 0});
+  draw(data, px);
+  return px;
+}
+
+class FakeTextures final : public loom_ui::gui::TextureBackend {
+ public:
+  void* upload(const loom_ui::gui::Image&) override { return reinterpret_cast<void*>(next_ += 0x100); }
+  void free(void*) override {}
+
+ private:
+  std::uintptr_t next_ = 0x100;  // the first upload is the picture at 0x200
+};
+
+const SolidFill kSolid{kAtlas, kWhite};
+
+int indices(const ImDrawData& data) {
+  int total = 0;
+  for (int n = 0; n < data.CmdListsCount; ++n) total += data.CmdLists[n]->IdxBuffer.Size;
+  return total;
+}
+
+TEST(HiddenDraws, OpaqueTexturesAreTheFullyOpaqueUploads) {
+  FakeTextures backend;
+  OpaqueTextures textures(backend);
+  loom_ui::gui::Image opaque{1, 2, {1, 2, 3, 255, 4, 5, 6, 255}};
+  loom_ui::gui::Image clear{1, 2, {1, 2, 3, 255, 4, 5, 6, 254}};
+  void* a = textures.upload(opaque);
+  void* b = textures.upload(clear);
+  EXPECT_TRUE(textures.opaque(reinterpret_cast<ImTextureID>(a)));
+  EXPECT_FALSE(textures.opaque(reinterpret_cast<ImTextureID>(b)));
+  textures.free(a);
+  EXPECT_FALSE(textures.opaque(reinterpret_cast<ImTextureID>(a)));
+}
+
+// The window as it is drawn under the pages: backgrounds over backgrounds, a page's shadow,
+// its paper and its picture, a rounded panel, text-like glyph quads, a see-through tint.
+TEST(HiddenDraws, ALayeredWindowLosesItsHiddenLayersAndNotAPixel) {
+  FakeTextures backend;
+  OpaqueTextures textures(backend);
+  (void)textures.upload({1, 1, {9, 9, 9, 255}});  // kPicture
+  (void)textures.upload({1, 1, {9, 9, 9, 9}});    // kGlass
+  Scene f;
+  ImDrawList& l = f.list();
+  l.AddRectFilled({0, 0}, {96, 72}, IM_COL32(235, 233, 233, 255));  // window
+  l.AddRectFilled({0, 10}, {90, 72}, IM_COL32(243, 241, 241, 255));  // body
+  l.PushClipRect({20, 10}, {90, 70}, false);
+  l.AddRectFilled({20, 10}, {90, 70}, IM_COL32(255, 255, 255, 255));  // document area
+  l.AddRectFilled({20, 10}, {90, 70}, IM_COL32(243, 241, 241, 255));
+  l.AddImage(kGlass, {28, 4}, {86, 80}, {0, 0}, {1, 1}, IM_COL32(0, 0, 0, 34));  // shadow
+  l.AddRectFilled({30, 6}, {84, 76}, IM_COL32(255, 255, 255, 255));             // paper
+  l.AddImage(kPicture, {30, 6}, {84, 76}, {0, 0}, {1, 1});                      // picture
+  l.AddImage(kAtlas, {40, 20}, {44, 26}, {0.5f, 0.5f}, {0.6f, 0.6f});          // a glyph
+  l.PopClipRect();
+  l.AddRectFilled({2, 12}, {18, 60}, IM_COL32(255, 255, 255, 255), 4.0f);  // rounded panel
+  l.AddRectFilled({0, 0}, {96, 8}, IM_COL32(20, 20, 200, 128));          // see-through bar
+  ImDrawData& data = f.finish();
+  const Pixels before = drawn(data);
+  const int was = indices(data);
+  const std::size_t gone = drop_hidden_triangles(data, kSolid, &textures);
+  EXPECT_GT(gone, 0u);
+  EXPECT_LT(indices(data), was);
+  EXPECT_EQ(data.TotalIdxCount, indices(data));
+  EXPECT_EQ(drawn(data), before);
+}
+
+// Random scenes, with clips that fall between pixels, where nothing is known in advance.
+TEST(HiddenDraws, RandomScenesDrawTheSamePixels) {
+  FakeTextures backend;
+  OpaqueTextures textures(backend);
+  (void)textures.upload({1, 1, {9, 9, 9, 255}});
+  (void)textures.upload({1, 1, {9, 9, 9, 9}});
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> at(-8.0f, 104.0f);
+  std::uniform_int_distribution<int> pick(0, 9);
+  std::size_t total_gone = 0;
+  for (int scene = 0; scene < 300; ++scene) {
+    Scene f;
+    const int lists = 1 + pick(rng) % 3;
+    for (int n = 0; n < lists; ++n) {
+      ImDrawList& l = f.list();
+      const int items = 3 + pick(rng);
+      for (int i = 0; i < items; ++i) {
+        const bool clipped = pick(rng) < 3;
+        if (clipped) {
+          const float x = at(rng) * 0.8f, y = at(rng) * 0.6f;
+          // Whole or half points: the scissor's cut to whole pixels matters.
+          const float half = pick(rng) < 5 ? 0.5f : 0.0f;
+          l.PushClipRect({std::round(x) + half, std::round(y)},
+                         {std::round(x) + 30 + half, std::round(y) + 25 - half}, pick(rng) < 5);
+        }
+        float x0 = std::round(at(rng)), y0 = std::round(at(rng) * 0.75f);
+        float x1 = x0 + 4 + std::round(at(rng) * 0.6f), y1 = y0 + 4 + std::round(at(rng) * 0.5f);
+        if (pick(rng) < 3) {
+          x0 += 0.5f;
+          y1 -= 0.25f;
+        }
+        const int alpha = pick(rng) < 7 ? 255 : 90;
+        const ImU32 col = IM_COL32(pick(rng) * 25, pick(rng) * 25, pick(rng) * 25, alpha);
+        switch (pick(rng) % 5) {
+          case 0:
+          case 1:
+            l.AddRectFilled({x0, y0}, {x1, y1}, col);
+            break;
+          case 2:
+            l.AddImage(pick(rng) < 6 ? kPicture : kGlass, {x0, y0}, {x1, y1}, {0, 0}, {1, 1}, col);
+            break;
+          case 3:
+            l.AddRectFilled({x0, y0}, {x1, y1}, col, 3.0f);
+            break;
+          default:
+            l.AddTriangleFilled({x0, y0}, {x1, y0 + 2}, {x0 + 3, y1}, col);
+            break;
+        }
+        if (clipped) l.PopClipRect();
+      }
+    }
+    ImDrawData& data = f.finish();
+    const Pixels before = drawn(data);
+    total_gone += drop_hidden_triangles(data, kSolid, &textures);
+    ASSERT_EQ(data.TotalIdxCount, indices(data)) << "scene " << scene;
+    ASSERT_EQ(drawn(data), before) << "scene " << scene;
+  }
+  EXPECT_GT(total_gone, 100u);
+}
+
+// A callback the pass does not know may draw anything: what comes before it stays.
+TEST(HiddenDraws, AnUnknownCallbackKeepsEverythingBeforeIt) {
+  Scene f;
+  ImDrawList& l = f.list();
+  l.AddRectFilled({0, 0}, {96, 72}, IM_COL32(10, 10, 10, 255));
+  l.AddCallback([](const ImDrawList*, const ImDrawCmd*) {}, nullptr);
+  l.AddRectFilled({0, 0}, {96, 72}, IM_COL32(200, 10, 10, 255));
+  ImDrawData& data = f.finish();
+  EXPECT_EQ(drop_hidden_triangles(data, kSolid, nullptr), 0u);
+}
+
+}  // namespace
+}  // namespace folium
