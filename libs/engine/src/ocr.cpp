@@ -18,9 +18,12 @@ using folium_render::raster::RenderConfig;
 using folium_render::raster::RenderRequest;
 using folium_render::raster::RequestKind;
 
+// Never destroyed: the engine stays loaded to the end of the process, and unloading it at
+// exit would come after the engine library's own caches are gone (its dictionaries would
+// be handed back to a cache that no longer exists).
 detail::EngineSlot& process_engine() {
-  static detail::EngineSlot slot;
-  return slot;
+  static auto* slot = new detail::EngineSlot;
+  return *slot;
 }
 
 bool blank(std::string_view text) {
