@@ -68,8 +68,9 @@ std::expected<std::vector<ocr::OcrPage>, std::string> Session::recognize_text(
   auto job = ocr_job(id, pages, options);
   if (!job) return std::unexpected("no such document");
   const Document* doc = get(id);
+  // A document open for viewing only gives the reason, as the session's other edits do.
   if (!doc->editor)
-    return std::unexpected(doc->edit_error.value_or("the document cannot be changed"));
+    return std::unexpected(EditError::cannot_edit(doc->edit_error.value_or("")).message());
   auto results = features.recognize_text(*job);
   if (!results) return std::unexpected(results.error());
   if (auto applied = apply_ocr(id, *results); !applied) return std::unexpected(applied.error().message());

@@ -378,6 +378,15 @@ TEST(OcrApply, OneUndoStepForEveryPage) {
 
   ocr::FileResult file{*pages, *saved};
   EXPECT_EQ(file.words(), 2u);
+
+  // Open for viewing only: the reason, and no page is looked at.
+  s.get_mut(id)->editor.reset();
+  s.get_mut(id)->edit_error = "the file could not be read";
+  engine.sizes.clear();
+  auto viewing = s.recognize_text(id, {}, {"en", 300, false});
+  ASSERT_FALSE(viewing);
+  EXPECT_EQ(viewing.error(), "this document can't be edited: the file could not be read");
+  EXPECT_TRUE(engine.sizes.empty());
 }
 
 }  // namespace
