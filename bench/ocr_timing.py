@@ -61,7 +61,8 @@ def a4_page(scratch):
     with open(pdf, "w", encoding="latin-1") as f:
         f.write(out)
     png = os.path.join(scratch, "page.png")
-    subprocess.run(["mutool", "draw", "-q", "-r", "300", "-o", png, pdf], check=True)
+    subprocess.run(["mutool", "draw", "-q", "-r", "300", "-o", png, pdf], check=True,
+                   stderr=subprocess.DEVNULL)
     return png
 
 
