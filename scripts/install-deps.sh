@@ -56,6 +56,13 @@ PACKAGES=(
   zenity
   # the check of the installed launcher entry
   desktop-file-utils
+  # text recognition (Tesseract's C API, its English and Portuguese data, and its command
+  # as the tests' outside judge)
+  libtesseract-dev
+  tesseract-ocr
+  tesseract-ocr-eng
+  tesseract-ocr-por
+  tesseract-ocr-osd
 )
 
 # npm fetches the icon drawings; machines that carry their own Node.js keep it.

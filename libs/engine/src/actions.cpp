@@ -172,21 +172,10 @@ std::expected<std::optional<DocId>, EditError> apply_step(Session& session, DocI
   const std::string title(s.title());
   switch (s.kind) {
     case Kind::RecognizeText: {
-      auto store = store_of(session, doc);
-      if (!store) return std::unexpected(store.error());
-      auto pages = session.features.recognize_text(**store, {}, RecognizeOptions{});
-      if (!pages) return std::unexpected(EditError(EditError::Message{pages.error().message()}));
-      // The words of every page go in as one undo step.
-      Edit::Batch batch{"Recognize text", {}};
+      auto pages = session.recognize_text(doc, {}, RecognizeOptions{"en", 300, true});
+      if (!pages) return std::unexpected(EditError(EditError::Message{pages.error()}));
       std::size_t words = 0;
-      for (auto& page : *pages) {
-        if (page.words.empty()) continue;
-        words += page.words.size();
-        batch.edits.emplace_back(Edit::RecognizeText{page.page, std::move(page.words)});
-      }
-      if (!batch.edits.empty())
-        if (auto applied = session.apply(doc, Edit(std::move(batch))); !applied)
-          return std::unexpected(applied.error());
+      for (const auto& page : *pages) words += page.words.size();
       notes.push_back(title + ": " + std::to_string(words) + " words");
       return std::nullopt;
     }

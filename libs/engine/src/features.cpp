@@ -156,9 +156,11 @@ Features Features::defaults() {
                     const folium_sign::pdf::SignOptions& options) {
     return folium_sign::pdf::sign_inner(store, signer, options);
   };
-  f.recognize_text = [](const Store& store, const std::vector<std::size_t>& pages,
-                        const RecognizeOptions& options) {
-    return folium_ocr::recognize(store, pages, options);
+  f.recognize_text = [](const ocr::OcrJob& job)
+      -> std::expected<std::vector<ocr::OcrPage>, std::string> {
+    auto engine = ocr::engine();
+    if (!engine) return std::unexpected(engine.error());
+    return ocr::recognize_pages(job, **engine);
   };
   f.optimized_bytes = [](const Store& store, const OptimizeSettings& settings) {
     return folium_optimize::optimized_bytes(store, settings);

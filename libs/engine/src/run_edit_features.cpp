@@ -11,6 +11,7 @@
 #include "edit_entries.hpp"
 #include "forms_entries.hpp"
 #include "measure_entries.hpp"
+#include "ocr_entries.hpp"
 #include "organize_entries.hpp"
 #include "xfdf_entries.hpp"
 
@@ -93,6 +94,7 @@ EditFeatures EditFeatures::defaults() {
   install_measure(f);
   install_xfdf(f);
   install_edit(f);
+  install_ocr(f);
   return f;
 }
 

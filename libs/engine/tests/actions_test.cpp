@@ -177,10 +177,15 @@ TEST(ApplyStep, OperationStepsReturnTheirErrorsWithoutALine) {
   const DocId id = open_ok(s, simple_pdf(2));
   std::vector<std::string> notes;
 
-  // The libraries not built yet refuse through the seam.
+  // An engine that cannot be loaded ends the step with its message; an operation not
+  // built yet refuses through the seam.
+  s.features.recognize_text = [](const ocr::OcrJob&)
+      -> std::expected<std::vector<ocr::OcrPage>, std::string> {
+    return std::unexpected(folium_ocr::OcrError::not_installed().message());
+  };
   auto ocr = actions::apply_step(s, id, {Kind::RecognizeText, ""}, notes);
   ASSERT_FALSE(ocr.has_value());
-  EXPECT_EQ(ocr.error().message(), "text recognition is not built yet");
+  EXPECT_EQ(ocr.error().message(), folium_ocr::OcrError::not_installed().message());
   auto small = actions::apply_step(s, id, {Kind::ReduceFileSize, ""}, notes);
   ASSERT_FALSE(small.has_value());
   EXPECT_NE(s.get(id), nullptr);  // a failed optimisation leaves the document open
@@ -188,14 +193,14 @@ TEST(ApplyStep, OperationStepsReturnTheirErrorsWithoutALine) {
 
   // With entries in place: the counts are summed and written plainly, and the words and
   // fields found go in as one undo step each.
-  s.features.recognize_text = [](const Store&, const std::vector<std::size_t>& pages,
-                                 const RecognizeOptions& o)
-      -> std::expected<std::vector<folium_ocr::OcrPage>, folium_ocr::OcrError> {
-    EXPECT_TRUE(pages.empty());
-    EXPECT_EQ(o, (RecognizeOptions{"en", 300, true}));
-    return std::vector<folium_ocr::OcrPage>{
-        {0, std::vector<folium_ocr::PlacedWord>(1200, {"word", {72, 700, 100, 712}})},
-        {1, std::vector<folium_ocr::PlacedWord>(34, {"word", {72, 700, 100, 712}})}};
+  s.features.recognize_text = [](const ocr::OcrJob& job)
+      -> std::expected<std::vector<ocr::OcrPage>, std::string> {
+    EXPECT_EQ(job.selected, (std::vector<std::size_t>{0, 1}));
+    EXPECT_EQ(job.options, (RecognizeOptions{"en", 300, true}));
+    const folium_ocr::PlacedWord word{"word", {72, 700}, {28, 0}, {0, 12}};
+    return std::vector<ocr::OcrPage>{
+        {std::vector<folium_ocr::PlacedWord>(1200, word), std::nullopt, 0, 0},
+        {std::vector<folium_ocr::PlacedWord>(34, word), std::nullopt, 1, 0}};
   };
   std::vector<std::pair<std::size_t, std::size_t>> layers;  // page, words
   s.features.edits.op<Edit::RecognizeText>() =

@@ -11,7 +11,6 @@
 #include "folium/a11y/error.hpp"
 #include "folium/edit/error.hpp"
 #include "folium/export/error.hpp"
-#include "folium/ocr/error.hpp"
 #include "folium/optimize/error.hpp"
 #include "folium/preflight/error.hpp"
 #include "folium/redact/error.hpp"
@@ -24,7 +23,6 @@ namespace {
 using folium_a11y::A11yError;
 using folium_edit::EditError;
 using folium_export::ExportError;
-using folium_ocr::OcrError;
 using folium_optimize::OptimizeError;
 using folium_preflight::PreflightError;
 using folium_redact::RedactError;
@@ -71,10 +69,6 @@ TEST(FeatureError, EachLibraryKindWithItsMessage) {
           "PDF/A verification is not built yet"),
       row(ExportError::not_built("exporting to Word"), ExportError::Kind::NotBuilt,
           "exporting to Word is not built yet"),
-      row(OcrError::not_built("text recognition"), OcrError::Kind::NotBuilt,
-          "text recognition is not built yet"),
-      row(OcrError::not_built("reading the models"), OcrError::Kind::NotBuilt,
-          "reading the models is not built yet"),
       row(PrintError::not_built("listing printers"), PrintError::Kind::NotBuilt,
           "listing printers is not built yet"),
   };

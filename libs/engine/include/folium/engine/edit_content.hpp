@@ -18,7 +18,7 @@
 #include "folium/edit/marks.hpp"
 #include "folium/edit/objects.hpp"
 #include "folium/edit/text.hpp"
-#include "folium/ocr/ocr.hpp"
+#include "folium/ocr/text_layer.hpp"
 
 namespace folium_edit {
 enum class MarkKind : std::uint8_t;  // header and footer, watermark, background

@@ -28,7 +28,7 @@
 #include "folium/edit/added.hpp"
 #include "folium/forms/detect.hpp"
 #include "folium/forms/values.hpp"
-#include "folium/ocr/ocr.hpp"
+#include "folium/engine/ocr.hpp"
 #include "folium/optimize/optimize.hpp"
 #include "folium/sign/error.hpp"
 #include "folium/sign/pdf.hpp"
@@ -137,10 +137,10 @@ struct Features {
       blank;
 
   // ---- Operations on a whole document ----
-  // Recognises the text of the pages (empty: all); gives the words placed on each page
-  // handled. The caller applies them as the document's invisible text layer.
-  std::function<std::expected<std::vector<folium_ocr::OcrPage>, folium_ocr::OcrError>(
-      const Store&, const std::vector<std::size_t>& pages, const RecognizeOptions&)>
+  // Recognises the selected pages of a job with the process-wide engine; gives the
+  // engine's message when it cannot be loaded. The caller applies the words as the
+  // document's invisible text layer.
+  std::function<std::expected<std::vector<ocr::OcrPage>, std::string>(const ocr::OcrJob&)>
       recognize_text;
   // The bytes of an optimised copy of the document; the store is not changed.
   std::function<std::expected<Buffer, folium_optimize::OptimizeError>(const Store&,

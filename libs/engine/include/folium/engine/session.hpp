@@ -240,6 +240,20 @@ class Session {
   std::expected<std::vector<std::string>, EditError> auto_detect_fields(
       DocId id, const std::vector<std::size_t>& pages);
 
+  // ---- Text recognition ----
+  // What recognising pages `pages` (from 0; empty: every page; indexes past the last
+  // page dropped) needs, copied out so that it can run on another thread; nothing for an
+  // unknown document.
+  std::optional<ocr::OcrJob> ocr_job(DocId id, const std::vector<std::size_t>& pages,
+                                     const ocr::OcrOptions& options) const;
+  // Recognises the pages and applies their words as one undo step; gives every page's
+  // result (those with notes too), or the error's message.
+  std::expected<std::vector<ocr::OcrPage>, std::string> recognize_text(
+      DocId id, const std::vector<std::size_t>& pages, const ocr::OcrOptions& options);
+  // Adds the pages' words as invisible text in one undo step "Recognize text" (nothing
+  // when no page has words); gives the number of words.
+  std::expected<std::size_t, EditError> apply_ocr(DocId id, const std::vector<ocr::OcrPage>& pages);
+
   // ---- Date formats and languages ----
   // The local date of the day from the clock hook or the system clock.
   dates::Day today() const;

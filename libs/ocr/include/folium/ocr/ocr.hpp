@@ -1,27 +1,31 @@
 #pragma once
-// Recognising the text of a document's pages: the settings of a recognition, and the
-// words it places on each page it handles.
+// The text-recognition engine: where its two model files are, loading them, and reading
+// the lines of words of a pixel buffer with each word's box in image pixels.
 
-#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <expected>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "folium/cos/document.hpp"
 #include "folium/ocr/error.hpp"
 
 namespace folium_ocr {
 
-// One recognised word with its placement (user space).
-struct PlacedWord {
-  std::string text;
-  std::array<double, 4> rect{};
-  friend bool operator==(const PlacedWord&, const PlacedWord&) = default;
-};
+// The characters the engine may give, in the order its output classes stand for them:
+// space, digits, ASCII punctuation, the euro sign, capitals, small letters.
+inline constexpr std::string_view ALPHABET =
+    " 0123456789!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~\xE2\x82\xAC"
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 
-// How the pages are read: the language, the rendering resolution, and whether pages
-// that already hold text are left alone.
+// How a recognition is read: the document's language (it travels with the job; the
+// alphabet is fixed), the highest rendering resolution, and whether pages that already
+// hold text are left alone.
 struct OcrOptions {
   std::string language = "en";
   float dpi = 300;
@@ -29,18 +33,78 @@ struct OcrOptions {
   friend bool operator==(const OcrOptions&, const OcrOptions&) = default;
 };
 
-// The words recognised on one page (0-based), in recognition order.
-struct OcrPage {
-  std::size_t page = 0;
-  std::vector<PlacedWord> words;
-  friend bool operator==(const OcrPage&, const OcrPage&) = default;
+// Left, top, right, bottom in pixels of the recognised image, y growing downwards.
+struct PixelRect {
+  float x0 = 0;
+  float y0 = 0;
+  float x1 = 0;
+  float y1 = 0;
+  friend bool operator==(const PixelRect&, const PixelRect&) = default;
 };
 
-// Recognises the text of the pages (empty: every page); gives one result per page
-// handled, in page order. Not built yet: refuses with "text recognition is not built
-// yet".
-std::expected<std::vector<OcrPage>, OcrError> recognize(const folium_cos::document::Document& store,
-                                                        const std::vector<std::size_t>& pages,
-                                                        const OcrOptions& options);
+struct Word {
+  std::string text;  // as recognised, not trimmed
+  PixelRect rect;
+  friend bool operator==(const Word&, const Word&) = default;
+};
+
+// A text line; never without words.
+struct Line {
+  std::vector<Word> words;
+  friend bool operator==(const Line&, const Line&) = default;
+};
+
+// The two model files, always from one folder.
+struct Models {
+  std::filesystem::path detection;
+  std::filesystem::path recognition;
+
+  // FOLIUM_MODELS when set and not empty, the executable's folders, the build's folder.
+  static std::vector<std::filesystem::path> search_dirs();
+  // "models", "../Resources/models" and "../share/folium/models" beside `exe_dir`.
+  static std::vector<std::filesystem::path> dirs_beside_exe(const std::filesystem::path& exe_dir);
+  // Both files in `dir` as regular files (links followed), else nothing.
+  static std::optional<Models> in_dir(const std::filesystem::path& dir);
+  static std::optional<Models> find();
+
+  friend bool operator==(const Models&, const Models&) = default;
+};
+
+// One recognised character with its box, as the engine gives it.
+struct Symbol {
+  std::string text;
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+};
+
+// The engine's lines cut into words at spaces: runs of spaces give no empty words, words
+// of white space only are dropped, and so are lines left without words.
+std::vector<Line> lines_of(const std::vector<std::vector<Symbol>>& symbols);
+
+// The loaded engine. Made once, then only read: `recognize` may run on several threads
+// at once through one shared handle.
+class Ocr {
+ public:
+  static std::expected<std::shared_ptr<const Ocr>, OcrError> find();
+  static std::expected<std::shared_ptr<const Ocr>, OcrError> load(const Models& models);
+
+  // The lines of an image given as rows from the top, `pixels.size() / (width * height)`
+  // bytes per pixel (RGBA, RGB or grey).
+  std::expected<std::vector<Line>, OcrError> recognize(std::span<const std::uint8_t> pixels,
+                                                       std::uint32_t width,
+                                                       std::uint32_t height) const;
+
+  ~Ocr();
+  Ocr(const Ocr&) = delete;
+  Ocr& operator=(const Ocr&) = delete;
+
+  struct Pool;
+
+ private:
+  explicit Ocr(std::unique_ptr<Pool> pool);
+  std::unique_ptr<Pool> pool_;
+};
 
 }  // namespace folium_ocr

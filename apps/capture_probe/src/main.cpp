@@ -1,0 +1,128 @@
+// A developer probe over the session's text recognition, driven as the program drives it.
+//
+//   quire_capture_probe ocr-image PICTURE
+//     reads the PNG or JPEG file PICTURE and prints one line per recognised word: the line
+//     number (from 1), the text and the word's box x0, y0, x1, y1 in pixels, tab-separated.
+//
+//   quire_capture_probe ocr-pdf IN OUT [DPI] [--include-text-pages]
+//     opens IN, recognises every page at DPI (300 when not given), leaving pages that
+//     already hold text alone unless --include-text-pages is given, adds the words as one
+//     undo step and writes the saved document to OUT. Prints "page N words W skipped S"
+//     per page (from 1), with " note …" when the page has one, then "total W".
+//
+// On failure it writes the message to standard error and exits with 1 (2 for a wrong
+// command line).
+
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "folium/cos/bytes.hpp"
+#include "folium/engine/ocr.hpp"
+#include "folium/engine/session.hpp"
+#include "page_images_codecs.hpp"
+
+namespace {
+
+// The most bytes a decoded picture may take.
+constexpr std::size_t DECODE_LIMIT = std::size_t{1} << 30;
+
+int usage() {
+  std::cerr << "usage: quire_capture_probe ocr-image PICTURE\n"
+               "       quire_capture_probe ocr-pdf IN OUT [DPI] [--include-text-pages]\n";
+  return 2;
+}
+
+int fail(const std::string& message) {
+  std::cerr << message << "\n";
+  return 1;
+}
+
+std::optional<std::vector<std::uint8_t>> read_all(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string number(float value) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%g", static_cast<double>(value));
+  return buffer;
+}
+
+int ocr_image(const std::string& path) {
+  auto bytes = read_all(path);
+  if (!bytes) return fail("cannot read " + path);
+  static constexpr std::uint8_t PNG[] = {0x89, 'P', 'N', 'G'};
+  const bool png = bytes->size() >= 4 && std::equal(PNG, PNG + 4, bytes->begin());
+  auto raster = png ? folium_engine::codecs::decode_png(*bytes, DECODE_LIMIT)
+                    : folium_engine::codecs::decode_jpeg(*bytes, DECODE_LIMIT);
+  if (!raster) return fail(raster.error());
+  auto engine = folium_engine::ocr::engine();
+  if (!engine) return fail(engine.error());
+  auto lines = (*engine)->recognize(raster->samples, raster->width, raster->height);
+  if (!lines) return fail(lines.error().message());
+  std::string out;
+  for (std::size_t i = 0; i < lines->size(); ++i)
+    for (const auto& word : (*lines)[i].words)
+      out += std::to_string(i + 1) + "\t" + word.text + "\t" + number(word.rect.x0) + "\t" +
+             number(word.rect.y0) + "\t" + number(word.rect.x1) + "\t" + number(word.rect.y1) + "\n";
+  std::cout << out;
+  return 0;
+}
+
+int ocr_pdf(const std::vector<std::string_view>& args) {
+  if (args.size() < 2 || args.size() > 4) return usage();
+  const std::string in(args[0]);
+  const std::string out_path(args[1]);
+  float dpi = 300;
+  bool include_text_pages = false;
+  for (std::size_t i = 2; i < args.size(); ++i) {
+    if (args[i] == "--include-text-pages") {
+      include_text_pages = true;
+      continue;
+    }
+    const auto parsed = std::from_chars(args[i].data(), args[i].data() + args[i].size(), dpi);
+    if (parsed.ec != std::errc{} || parsed.ptr != args[i].data() + args[i].size()) return usage();
+  }
+  auto bytes = read_all(in);
+  if (!bytes) return fail("cannot read " + in);
+  folium_engine::Session session;
+  auto id = session.open(in, in, folium_cos::bytes::make_buffer(std::move(*bytes)), std::nullopt);
+  if (!id) return fail(id.error().message());
+  auto pages = session.recognize_text(*id, {}, {"en", dpi, !include_text_pages});
+  if (!pages) return fail(pages.error());
+  auto saved = session.save_bytes(*id);
+  if (!saved) return fail(saved.error().message());
+  std::ofstream out(out_path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>((*saved)->data()),
+            static_cast<std::streamsize>((*saved)->size()));
+  out.close();
+  if (!out) return fail("cannot write " + out_path);
+  std::size_t total = 0;
+  for (const auto& page : *pages) {
+    total += page.words.size();
+    std::cout << "page " << page.page + 1 << " words " << page.words.size() << " skipped "
+              << page.skipped;
+    if (page.note) std::cout << " note " << *page.note;
+    std::cout << "\n";
+  }
+  std::cout << "total " << total << "\n";
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  if (args.empty()) return usage();
+  if (args[0] == "ocr-image" && args.size() == 2) return ocr_image(std::string(args[1]));
+  if (args[0] == "ocr-pdf") return ocr_pdf({args.begin() + 1, args.end()});
+  return usage();
+}

@@ -1,0 +1,103 @@
+#!/usr/bin/env python3
+"""Times the capture probe's recognition of a 300-dpi A4 page beside tesseract's own command.
+
+    bench/ocr_timing.py PROBE MODELS [--runs N] [--pin CPUS]
+
+PROBE is the release build's quire_capture_probe, MODELS the folder holding its two model
+files (the build's models folder). The page is a text page drawn by mutool at 300 dpi. Each
+run starts our process and tesseract's in turn (A B A B ...) on the same picture, with the
+same language data and the same alphabet, RUNS times after one warm-up pair, and prints the
+medians of wall time, processor time and peak resident memory of each side and the median of
+the paired wall ratios (ours / tesseract's). --pin runs both sides on those processors.
+"""
+
+import argparse
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from whole_process import run_once  # noqa: E402
+
+# The characters the engine may give: space, digits, ASCII punctuation, the euro sign,
+# capitals, small letters.
+ALPHABET = (" 0123456789!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~\u20ac"
+            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")
+
+LINES = [
+    "Invoice number 2291 issued on 14 March 2026 to Harbour Supplies Ltd.",
+    "The total amount of 1,250.00 euros is due within thirty days of this date.",
+    "Please quote the invoice number with every payment you make to us.",
+    "Questions about this invoice go to accounts at the address given above.",
+]
+
+
+def a4_page(scratch):
+    """A text page of A4 (forty lines) drawn at 300 dpi: the PNG's path."""
+    content = "BT /F1 12 Tf 56 780 Td 18 TL"
+    for i in range(40):
+        content += " (%s) '" % LINES[i % len(LINES)]
+    content += " ET"
+    objects = [
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
+        "/Resources << /Font << /F1 5 0 R >> >> >>",
+        "<< /Length %d >>\nstream\n%s\nendstream" % (len(content), content),
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+    ]
+    out = "%PDF-1.7\n"
+    offsets = []
+    for i, body in enumerate(objects):
+        offsets.append(len(out))
+        out += "%d 0 obj\n%s\nendobj\n" % (i + 1, body)
+    xref = len(out)
+    out += "xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+    out += "".join("%010d 00000 n \n" % o for o in offsets)
+    out += "trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
+    pdf = os.path.join(scratch, "page.pdf")
+    with open(pdf, "w", encoding="latin-1") as f:
+        f.write(out)
+    png = os.path.join(scratch, "page.png")
+    subprocess.run(["mutool", "draw", "-q", "-r", "300", "-o", png, pdf], check=True,
+                   stderr=subprocess.DEVNULL)
+    return png
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("probe")
+    parser.add_argument("models")
+    parser.add_argument("--runs", type=int, default=11)
+    parser.add_argument("--pin", default="")
+    args = parser.parse_args()
+    cpus = {int(c) for c in args.pin.split(",") if c}
+    with tempfile.TemporaryDirectory(prefix="quire-bench-") as scratch:
+        png = a4_page(scratch)
+        ours = [args.probe, "ocr-image", png]
+        peer = ["tesseract", png, "-", "--tessdata-dir", args.models, "-l",
+                "text-recognition+text-detection", "--oem", "1", "--psm", "3",
+                "-c", "tessedit_char_whitelist=" + ALPHABET]
+        run_once(ours, cpus)
+        run_once(peer, cpus)
+        a, b = [], []
+        for _ in range(args.runs):
+            a.append(run_once(ours, cpus))
+            b.append(run_once(peer, cpus))
+
+        def med(side, i):
+            return statistics.median(r[i] for r in side)
+
+        ratio = statistics.median(x[0] / y[0] for x, y in zip(a, b))
+        print("| what | ours wall / cpu / peak | tesseract wall / cpu / peak | ratio (wall, paired) |")
+        print("|---|---|---|---|")
+        print("| ocr-image A4 300 dpi | %.0f ms / %.0f ms / %.1f MiB | %.0f ms / %.0f ms / %.1f MiB | %.2f× |" % (
+            med(a, 0) * 1e3, med(a, 1) * 1e3, med(a, 2) / 1024,
+            med(b, 0) * 1e3, med(b, 1) * 1e3, med(b, 2) / 1024, ratio))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,393 @@
+// Text recognition in the session: the coverage rule, the engine slot, the recognition
+// scale, the job copied out of the session, the pages recognised from it (with a stand-in
+// engine) and the words applied as one undo step. The capture probe's tests judge a real
+// scan with outside tools.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "folium/engine/ocr.hpp"
+#include "folium/render/raster/renderer.hpp"
+#include "folium/testing/word_agreement.hpp"
+#include "helpers.hpp"
+#include "ocr_slot.hpp"
+
+namespace folium_engine::test {
+namespace {
+
+using folium_ocr::Line;
+using folium_ocr::OcrError;
+using folium_ocr::Word;
+using ocr::Box;
+using ocr::OcrJob;
+using ocr::OcrPage;
+using ocr::Scan;
+
+constexpr float OCR_NAN = std::numeric_limits<float>::quiet_NaN();
+constexpr float OCR_INF = std::numeric_limits<float>::infinity();
+
+// A page of the given content (Helvetica as /F1) and its extra page entries.
+std::string ocr_page_object(const std::string& content_ref, const std::string& extra = "") {
+  return "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " + content_ref +
+         " /Resources << /Font << /F1 3 0 R >> >> " + extra + ">>";
+}
+
+// A document whose pages draw the given contents, one page each.
+std::string ocr_pages_pdf(const std::vector<std::string>& contents,
+                      const std::vector<std::string>& extras = {}) {
+  std::vector<std::string> objects;
+  std::string kids;
+  const int n = static_cast<int>(contents.size());
+  for (int i = 0; i < n; ++i) kids += std::to_string(4 + 2 * i) + " 0 R ";
+  objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
+  objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(n) + " >>");
+  objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+  for (int i = 0; i < n; ++i) {
+    objects.push_back(ocr_page_object(std::to_string(5 + 2 * i) + " 0 R",
+                                  i < static_cast<int>(extras.size()) ? extras[i] : ""));
+    objects.push_back("<< /Length " + std::to_string(contents[i].size()) + " >>\nstream\n" +
+                      contents[i] + "\nendstream");
+  }
+  return folium_testing::write_pdf(objects, 1);
+}
+
+Session ocr_session() {
+  Session s;
+  s.features.processors = [] { return 2u; };
+  return s;
+}
+
+// A stand-in engine that records the images it is given and answers `lines`.
+struct OcrFakeEngine {
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> sizes;
+  std::function<std::expected<std::vector<Line>, OcrError>(std::size_t call)> answer;
+  ocr::Recognizer recognizer() {
+    return [this](std::span<const std::uint8_t> pixels, std::uint32_t w, std::uint32_t h)
+               -> std::expected<std::vector<Line>, OcrError> {
+      EXPECT_EQ(pixels.size(), std::size_t{w} * h * 4);
+      sizes.emplace_back(w, h);
+      if (!answer) return std::vector<Line>{};
+      return answer(sizes.size() - 1);
+    };
+  }
+};
+
+TEST(OcrCovered, Rows) {
+  struct Case {
+    Box rect;
+    std::vector<Box> rects;
+    float expected;
+  };
+  const std::vector<Case> cases = {
+      {{0, 0, 0, 10}, {{0, 0, 10, 10}}, 0},                       // no width
+      {{0, 0, 10, 10}, {}, 0},                                    // nothing over it
+      {{2, 2, 4, 4}, {{0, 0, 10, 10}}, 1},                        // inside one
+      {{0, 0, 10, 10}, {{0, 0, 5, 10}}, 0.5},                     // half
+      {{0, 0, 10, 10}, {{0, 0, 5, 10}, {0, 0, 5, 10}}, 1},        // the same half twice: capped
+      {{0, 0, 10, 10}, {{0, 0, 2, 10}, {8, 0, 10, 10}}, 0.4},     // two strips
+      {{0, 0, 10, 10}, {{OCR_NAN, 0, 5, 10}}, 0.5},                   // a missing edge is the rect's
+      {{0, 0, 10, 10}, {{-OCR_INF, -OCR_INF, OCR_INF, OCR_INF}}, 1},              // clipped to the rect
+      {{0, 0, OCR_INF, 10}, {{0, 0, 5, 10}}, 0},                      // an area that is not finite
+      {{OCR_NAN, 0, 10, 10}, {{0, 0, 5, 10}}, 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_FLOAT_EQ(ocr::covered(c.rect, c.rects), c.expected) << c.rect[0] << " " << c.rect[2];
+}
+
+TEST(OcrEngineSlot, AFailureIsNotKept) {
+  if (!folium_ocr::Models::find()) GTEST_SKIP() << "the text recognition models are not installed";
+  folium_testing::TempDir tmp;
+  ocr::detail::EngineSlot slot;
+  int searches = 0;
+  const auto find = [&]() -> std::expected<ocr::detail::EngineSlot::Handle, OcrError> {
+    ++searches;
+    auto models = folium_ocr::Models::in_dir(tmp.path());
+    if (!models) return std::unexpected(OcrError::not_installed());
+    return folium_ocr::Ocr::load(*models);
+  };
+  auto missing = slot.get(find);
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(), OcrError::not_installed().message());
+  // The models are installed while the program runs: the next call finds them.
+  const auto real = *folium_ocr::Models::find();
+  std::filesystem::create_symlink(real.detection, tmp / "text-detection.traineddata");
+  std::filesystem::create_symlink(real.recognition, tmp / "text-recognition.traineddata");
+  auto loaded = slot.get(find);
+  ASSERT_TRUE(loaded) << loaded.error();
+  auto again = slot.get(find);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->get(), loaded->get());
+  EXPECT_EQ(searches, 2);
+}
+
+TEST(OcrScale, Rows) {
+  struct Case {
+    float dpi;
+    Scan scan;
+    float scale;
+  };
+  const std::vector<Case> cases = {
+      {300, {true, 300.0F / 72}, 300.0F / 72}, {600, {true, 300.0F / 72}, 300.0F / 72},
+      {300, {true, 150.0F / 72}, 150.0F / 72}, {300, {true, 50.0F / 72}, 1},
+      {300, {}, 300.0F / 72},                  {20, {}, 1},
+      {1000, {}, 600.0F / 72},                 {300, {false, 0.5F}, 300.0F / 72},
+      {OCR_NAN, {}, 1},
+  };
+  for (const auto& c : cases)
+    EXPECT_FLOAT_EQ(ocr::recognition_scale(c.dpi, c.scan), c.scale) << c.dpi;
+}
+
+TEST(OcrJob, PagesAndPictures) {
+  Session s = ocr_session();
+  // Object 10 is a picture of 1250 × 1650 pixels, object 11 one of a single pixel row.
+  std::string pdf;
+  {
+    std::vector<std::string> objects;
+    std::string kids = "4 0 R 6 0 R 8 0 R ";
+    objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
+    objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count 3 >>");
+    objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    for (int i = 0; i < 3; ++i) {
+      objects.push_back(ocr_page_object(std::to_string(5 + 2 * i) + " 0 R"));
+      objects.push_back("<< /Length 3 >>\nstream\nq Q\nendstream");
+    }
+    objects.push_back("<< /Type /XObject /Subtype /Image /Width 1250 /Height 1650 "
+                      "/ColorSpace /DeviceGray /BitsPerComponent 8 /Length 0 >>\nstream\n\nendstream");
+    objects.push_back("<< /Type /XObject /Subtype /Image /Width 3000 /Height 1 "
+                      "/ColorSpace /DeviceGray /BitsPerComponent 8 /Length 0 >>\nstream\n\nendstream");
+    pdf = folium_testing::write_pdf(objects, 1);
+  }
+  const DocId id = open_ok(s, pdf);
+  std::vector<std::size_t> listed;
+  s.features.edits.page_images = [&](const Store&, std::size_t page)
+      -> std::expected<std::vector<PageImage>, std::string> {
+    listed.push_back(page);
+    if (page == 2) return std::unexpected("unreadable");
+    std::vector<PageImage> out;
+    // 1250 px over 300 pt: 4.1667 px/pt (the height gives only 2.08).
+    out.push_back({{0, 0, 300, 792}, folium_cos::object::ObjRef{10, 0}, true, false});
+    if (page == 1) {
+      // The sharper drawing wins: 5 px/pt; a picture one pixel high does not count.
+      out.push_back({{0, 0, 250, 330}, folium_cos::object::ObjRef{10, 0}, true, false});
+      out.push_back({{0, 0, 1, 1}, folium_cos::object::ObjRef{11, 0}, true, false});
+    }
+    return out;
+  };
+
+  EXPECT_FALSE(s.ocr_job(DocId{9999}, {}, {}));
+  auto all = s.ocr_job(id, {}, {"pt", 150, false});
+  ASSERT_TRUE(all);
+  EXPECT_EQ(all->selected, (std::vector<std::size_t>{0, 1, 2}));
+  EXPECT_EQ(all->pages.size(), 3u);
+  EXPECT_EQ(all->options, (ocr::OcrOptions{"pt", 150, false}));
+  EXPECT_EQ(all->bytes, s.get(id)->bytes);
+  ASSERT_EQ(all->scans.size(), 3u);
+  EXPECT_TRUE(all->scans[0].has_images);
+  EXPECT_NEAR(all->scans[0].resolution, 1250.0 / 300, 1e-4);
+  EXPECT_NEAR(all->scans[1].resolution, 5, 1e-4);
+  EXPECT_FALSE(all->scans[2].has_images);  // listing failed
+
+  listed.clear();
+  auto some = s.ocr_job(id, {2, 7, 0, 2}, {});
+  ASSERT_TRUE(some);
+  EXPECT_EQ(some->selected, (std::vector<std::size_t>{2, 0, 2}));
+  EXPECT_FALSE(some->scans[1].has_images);  // not selected: not looked at
+  EXPECT_EQ(std::count(listed.begin(), listed.end(), 1), 0);
+  auto none = s.ocr_job(id, {3, 9}, {});
+  ASSERT_TRUE(none);
+  EXPECT_TRUE(none->selected.empty());
+}
+
+TEST(OcrPages, RenderedAtTheScaleOfTheirPictures) {
+  Session s = ocr_session();
+  const DocId id = open_ok(s, ocr_pages_pdf({"q Q"}));
+  auto job = *s.ocr_job(id, {}, {"en", 300, true});
+  struct Case {
+    float dpi;
+    Scan scan;
+    std::uint32_t width;
+  };
+  const std::vector<Case> cases = {
+      {300, {true, 300.0F / 72}, 2550}, {600, {true, 300.0F / 72}, 2550},
+      {300, {true, 150.0F / 72}, 1275}, {300, {true, 50.0F / 72}, 612},
+      {300, {}, 2550},                  {20, {}, 612},
+  };
+  for (const auto& c : cases) {
+    job.options.dpi = c.dpi;
+    job.scans[0] = c.scan;
+    OcrFakeEngine engine;
+    const auto pages = ocr::recognize_pages(job, engine.recognizer());
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_FALSE(pages[0].note) << *pages[0].note;
+    ASSERT_EQ(engine.sizes.size(), 1u);
+    EXPECT_NEAR(engine.sizes[0].first, c.width, 1) << c.dpi << " " << c.scan.resolution;
+  }
+}
+
+// The union of the boxes of a page's text, in view-space points.
+Box ocr_text_union(const Buffer& bytes, std::size_t page) {
+  folium_render::raster::PageRenderer renderer(bytes, {});
+  folium_render::raster::RenderRequest request;
+  request.page = page;
+  request.kind = folium_render::raster::RequestKind::Text;
+  auto rendered = renderer.render(request);
+  Box box{OCR_INF, OCR_INF, -OCR_INF, -OCR_INF};
+  if (!rendered.text) return box;
+  for (const auto& g : rendered.text->glyphs()) {
+    box = {std::min(box[0], g.rect.x0), std::min(box[1], g.rect.y0), std::max(box[2], g.rect.x1),
+           std::max(box[3], g.rect.y1)};
+  }
+  return box;
+}
+
+TEST(OcrPages, PagesWithTextAndCoveredWords) {
+  Session s = ocr_session();
+  const DocId id = open_ok(s, ocr_pages_pdf({"BT /F1 24 Tf 72 700 Td (Hello) Tj ET",
+                                         "BT /F1 24 Tf 72 700 Td (   ) Tj ET", "q Q"}));
+  const Box hello = ocr_text_union(s.get(id)->bytes, 0);
+  ASSERT_LT(hello[0], hello[2]);
+  const float k = 300.0F / 72;
+  auto pixels = [&](Box b) {
+    return folium_ocr::PixelRect{b[0] * k, b[1] * k, b[2] * k, b[3] * k};
+  };
+  const float mid = (hello[1] + hello[3]) / 2;
+  OcrFakeEngine engine;
+  engine.answer = [&](std::size_t) {
+    return std::vector<Line>{{{Word{"Hello", pixels(hello)},  // under the page's text
+                               Word{"third", pixels({hello[0], mid, hello[2], hello[3] + (hello[3] - mid) * 2})},
+                               Word{"away", pixels({300, 400, 380, 420})}}}};
+  };
+
+  // Skipping pages with text: only the first page has any (spaces count as none).
+  auto job = *s.ocr_job(id, {}, {"en", 300, true});
+  auto pages = ocr::recognize_pages(job, engine.recognizer());
+  ASSERT_EQ(pages.size(), 3u);
+  EXPECT_EQ(pages[0].note, "the page already contains text");
+  EXPECT_TRUE(pages[0].words.empty());
+  EXPECT_EQ(pages[0].skipped, 0u);
+  EXPECT_EQ(engine.sizes.size(), 2u);
+  for (std::size_t p : {1, 2}) {
+    EXPECT_FALSE(pages[p].note);
+    EXPECT_EQ(pages[p].words.size(), 3u);
+    EXPECT_EQ(pages[p].page, p);
+  }
+
+  // Without skipping: the words at least half under the page's text are left out.
+  job.options.skip_pages_with_text = false;
+  engine.sizes.clear();
+  pages = ocr::recognize_pages(job, engine.recognizer());
+  EXPECT_EQ(pages[0].skipped, 1u);
+  std::vector<std::string> kept;
+  for (const auto& w : pages[0].words) kept.push_back(w.text);
+  EXPECT_EQ(kept, (std::vector<std::string>{"third", "away"}));
+
+  // The kept word's box in user space: origin bottom-left, along to the right, up upwards.
+  const auto& away = pages[0].words[1];
+  EXPECT_NEAR(away.origin.x, 300, 0.01);
+  EXPECT_NEAR(away.origin.y, 792 - 420, 0.01);
+  EXPECT_NEAR(away.along.x, 80, 0.01);
+  EXPECT_NEAR(away.along.y, 0, 0.01);
+  EXPECT_NEAR(away.up.x, 0, 0.01);
+  EXPECT_NEAR(away.up.y, 20, 0.01);
+}
+
+TEST(OcrPages, RotatedPagesTurnTheirWords) {
+  Session s = ocr_session();
+  const DocId id = open_ok(s, ocr_pages_pdf({"q Q"}, {"/Rotate 90"}));
+  auto job = *s.ocr_job(id, {}, {"en", 72, true});
+  OcrFakeEngine engine;
+  engine.answer = [](std::size_t) {
+    return std::vector<Line>{{{Word{"up", {100, 200, 180, 220}}}}};
+  };
+  const auto pages = ocr::recognize_pages(job, engine.recognizer());
+  ASSERT_EQ(pages.size(), 1u);
+  ASSERT_EQ(engine.sizes.size(), 1u);
+  EXPECT_EQ(engine.sizes[0].first, 792u);  // the page as shown, turned
+  ASSERT_EQ(pages[0].words.size(), 1u);
+  const auto& w = pages[0].words[0];
+  EXPECT_NEAR(w.along.x, 0, 0.01);
+  EXPECT_NEAR(w.along.y, 80, 0.01);
+  EXPECT_NEAR(w.up.x, -20, 0.01);
+  EXPECT_NEAR(w.up.y, 0, 0.01);
+  const std::string layer = folium_ocr::text_layer(pages[0].words);
+  EXPECT_NE(layer.find("\n0 "), std::string::npos) << layer;
+}
+
+// The pdftotext words of a document's bytes.
+std::vector<std::string> ocr_pdftotext_words(const std::string& bytes) {
+  folium_testing::TempDir dir;
+  folium_testing::write_file(dir / "in.pdf", bytes);
+  auto r = folium_testing::run_tool({"pdftotext", "-q", (dir / "in.pdf").string(), "-"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  return folium_testing::words_of(r.out);
+}
+
+TEST(OcrApply, OneUndoStepForEveryPage) {
+  FOLIUM_REQUIRE_TOOL("pdftotext");
+  Session s = ocr_session();
+  const DocId id = open_ok(s, ocr_pages_pdf({"q Q", "q Q", "q Q"}));
+  OcrFakeEngine engine;
+  engine.answer = [](std::size_t call) -> std::expected<std::vector<Line>, OcrError> {
+    if (call == 1) return std::unexpected(OcrError::failed("the engine could not read the image"));
+    return std::vector<Line>{{{Word{call == 0 ? "Alpha" : "Omega", {300, 300, 700, 400}}}}};
+  };
+  s.features.recognize_text = [&](const OcrJob& job)
+      -> std::expected<std::vector<OcrPage>, std::string> {
+    return ocr::recognize_pages(job, engine.recognizer());
+  };
+  const std::size_t undo_before = s.get(id)->editor->undo.size();
+  auto pages = s.recognize_text(id, {}, {"en", 300, true});
+  ASSERT_TRUE(pages) << pages.error();
+  ASSERT_EQ(pages->size(), 3u);
+  EXPECT_EQ((*pages)[1].note, "text recognition failed: the engine could not read the image");
+  EXPECT_EQ(s.get(id)->editor->undo.size(), undo_before + 1);
+  EXPECT_EQ(s.get(id)->editor->undo.back().label.text(), "Recognize text");
+
+  auto saved = s.save_bytes(id);
+  ASSERT_TRUE(saved);
+  const std::string text = text_of(*saved);
+  EXPECT_EQ(qpdf_check(text), "");
+  EXPECT_EQ(ocr_pdftotext_words(text), (std::vector<std::string>{"Alpha", "Omega"}));
+
+  // Undoing the one step takes both layers away.
+  ASSERT_TRUE(s.undo(id));
+  auto undone = s.save_bytes(id);
+  ASSERT_TRUE(undone);
+  EXPECT_TRUE(ocr_pdftotext_words(text_of(*undone)).empty());
+
+  // Nothing to add: nothing applied.
+  const std::size_t undo_now = s.get(id)->editor->undo.size();
+  auto nothing = s.apply_ocr(id, {OcrPage{{}, "the page already contains text", 0, 0}});
+  ASSERT_TRUE(nothing);
+  EXPECT_EQ(*nothing, 0u);
+  auto out_of_range = s.recognize_text(id, {5, 9}, {"en", 300, true});
+  ASSERT_TRUE(out_of_range);
+  EXPECT_TRUE(out_of_range->empty());
+  EXPECT_EQ(s.get(id)->editor->undo.size(), undo_now);
+
+  // A page the document does not have fails the edit, and the document stays as it was.
+  const folium_ocr::PlacedWord word{"x", {0, 0}, {10, 0}, {0, 10}};
+  EXPECT_FALSE(s.apply_ocr(id, {OcrPage{{word}, std::nullopt, 7, 0}}));
+  EXPECT_EQ(s.get(id)->editor->undo.size(), undo_now);
+
+  auto unknown = s.recognize_text(DocId{9999}, {}, {});
+  ASSERT_FALSE(unknown);
+  EXPECT_EQ(unknown.error(), "no such document");
+
+  ocr::FileResult file{*pages, *saved};
+  EXPECT_EQ(file.words(), 2u);
+
+  // Open for viewing only: the reason, and no page is looked at.
+  s.get_mut(id)->editor.reset();
+  s.get_mut(id)->edit_error = "the file could not be read";
+  engine.sizes.clear();
+  auto viewing = s.recognize_text(id, {}, {"en", 300, false});
+  ASSERT_FALSE(viewing);
+  EXPECT_EQ(viewing.error(), "this document can't be edited: the file could not be read");
+  EXPECT_TRUE(engine.sizes.empty());
+}
+
+}  // namespace
+}  // namespace folium_engine::test

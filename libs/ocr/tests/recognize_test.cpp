@@ -1,0 +1,203 @@
+// The engine: its messages, loading, the pixel buffers it takes, the words it cuts from
+// the engine's lines, and recognition through one shared engine on several threads.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "folium/cos/bytes.hpp"
+#include "folium/ocr/ocr.hpp"
+#include "folium/render/raster/renderer.hpp"
+#include "folium/testing/pdf_writer.hpp"
+#include "folium/testing/tools.hpp"
+
+namespace {
+
+using folium_ocr::Line;
+using folium_ocr::Models;
+using folium_ocr::Ocr;
+using folium_ocr::OcrError;
+using folium_ocr::Symbol;
+using folium_ocr::Word;
+
+std::shared_ptr<const Ocr> test_engine() {
+  static const auto engine = [] {
+    std::shared_ptr<const Ocr> out;
+    if (auto models = Models::in_dir(FOLIUM_TEST_MODELS_DIR))
+      if (auto loaded = Ocr::load(*models)) out = *loaded;
+    return out;
+  }();
+  return engine;
+}
+
+#define NEED_ENGINE(engine)                                                                   \
+  const auto engine = test_engine();                                                          \
+  if (!engine) GTEST_SKIP() << "the text recognition models are not in " FOLIUM_TEST_MODELS_DIR \
+                               " (install tesseract-ocr-eng and tesseract-ocr-por)"
+
+// A Letter page of Helvetica lines, drawn at 300 dpi as RGBA.
+struct Picture {
+  std::vector<std::uint8_t> rgba;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
+Picture page_picture(const std::vector<std::string>& lines) {
+  std::string content = "BT /F1 24 Tf 72 700 Td 30 TL";
+  for (const auto& line : lines) content += " (" + line + ") '";
+  content += " ET";
+  const std::string pdf = folium_testing::write_pdf(
+      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+       "/Resources << /Font << /F1 5 0 R >> >> >>",
+       "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"});
+  folium_render::raster::PageRenderer renderer(
+      folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(pdf.begin(), pdf.end())), {});
+  folium_render::raster::RenderRequest request;
+  request.scale = 300.0F / 72.0F;
+  auto rendered = renderer.render(request);
+  EXPECT_FALSE(rendered.error) << rendered.error.value_or("");
+  const auto bytes = rendered.pixels.bytes();
+  return {{bytes.begin(), bytes.end()}, rendered.width, rendered.height};
+}
+
+std::vector<std::string> texts(const std::vector<Line>& lines) {
+  std::vector<std::string> out;
+  for (const auto& line : lines)
+    for (const auto& word : line.words) out.push_back(word.text);
+  return out;
+}
+
+TEST(OcrError, Messages) {
+  const std::vector<std::pair<OcrError, std::string>> cases = {
+      {OcrError::not_installed(),
+       "the text recognition models are not installed (reinstall Folium, or set FOLIUM_MODELS to "
+       "the folder that holds them)"},
+      {OcrError::load("/m/a.traineddata", "broken"), "loading /m/a.traineddata: broken"},
+      {OcrError::failed("no"), "text recognition failed: no"},
+      {OcrError::empty_image(), "the image is empty"},
+  };
+  for (const auto& [error, text] : cases) EXPECT_EQ(error.message(), text);
+}
+
+TEST(Alphabet, NinetySixCharacters) {
+  EXPECT_EQ(folium_ocr::ALPHABET.size(), 98u);
+  EXPECT_EQ(folium_ocr::ALPHABET.substr(0, 12), " 0123456789!");
+  EXPECT_EQ(folium_ocr::ALPHABET.substr(43, 4), "\xE2\x82\xAC" "A");
+  EXPECT_EQ(folium_ocr::ALPHABET.substr(72), "abcdefghijklmnopqrstuvwxyz");
+}
+
+TEST(Ocr, LoadRefusesFilesThatAreNotModels) {
+  folium_testing::TempDir tmp;
+  folium_testing::write_file(tmp / "text-detection.traineddata", "not a model");
+  folium_testing::write_file(tmp / "text-recognition.traineddata", "");
+  const auto models = Models::in_dir(tmp.path());
+  ASSERT_TRUE(models);
+  auto loaded = Ocr::load(*models);
+  ASSERT_FALSE(loaded);
+  EXPECT_EQ(loaded.error().kind, OcrError::Kind::Load);
+  EXPECT_EQ(loaded.error().what, models->detection.string());
+
+  // A good detection model and a broken recognition model: the second path is named.
+  if (auto real = Models::in_dir(FOLIUM_TEST_MODELS_DIR)) {
+    auto half = Ocr::load({real->detection, models->recognition});
+    ASSERT_FALSE(half);
+    EXPECT_EQ(half.error().what, models->recognition.string());
+  }
+}
+
+TEST(Ocr, LinesCutAtSpaces) {
+  auto s = [](std::string text, int x) { return Symbol{std::move(text), x, 10, x + 8, 20 + x}; };
+  struct Case {
+    std::vector<std::vector<Symbol>> symbols;
+    std::vector<Line> lines;
+  };
+  const std::vector<Case> cases = {
+      {{{s("a", 0), s(" ", 8), s(" ", 16), s("b", 24)}},
+       {{{Word{"a", {0, 10, 8, 20}}, Word{"b", {24, 10, 32, 44}}}}}},
+      {{{s(" ", 0), s(" ", 8)}}, {}},
+      {{{}}, {}},
+      // A word's box holds all its characters; a word of white space only is dropped.
+      {{{s("h", 0), s("i", 8), s(" ", 16), s("\xC2\xA0", 24)}, {s("x", 40)}},
+       {{{Word{"hi", {0, 10, 16, 28}}}}, {{Word{"x", {40, 10, 48, 60}}}}}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(folium_ocr::lines_of(c.symbols), c.lines);
+}
+
+TEST(Ocr, PixelBuffers) {
+  NEED_ENGINE(engine);
+  struct Case {
+    std::size_t bytes;
+    std::uint32_t width;
+    std::uint32_t height;
+    std::optional<std::string> error;
+  };
+  const std::string channels = "text recognition failed: channel count is not 1, 3 or 4";
+  const std::string multiple =
+      "text recognition failed: data length is not a multiple of `width * height`";
+  const std::vector<Case> cases = {
+      {16, 2, 2, std::nullopt},  // RGBA, recognised as RGB
+      {12, 2, 2, std::nullopt},  // RGB
+      {4, 2, 2, std::nullopt},   // grey
+      {8, 2, 2, channels},
+      {10, 2, 2, multiple},
+      {0, 2, 2, "the image is empty"},
+      {16, 0, 2, "the image is empty"},
+      {16, 2, 0, "the image is empty"},
+      {10, 0, 0, "the image is empty"},
+      {20, 1, 1, channels},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::uint8_t> pixels(c.bytes, 255);
+    auto read = engine->recognize(pixels, c.width, c.height);
+    if (c.error) {
+      ASSERT_FALSE(read) << c.bytes;
+      EXPECT_EQ(read.error().message(), *c.error) << c.bytes;
+    } else {
+      ASSERT_TRUE(read) << c.bytes << ": " << read.error().message();
+      EXPECT_TRUE(read->empty());
+    }
+  }
+}
+
+TEST(Ocr, ReadsAPage) {
+  NEED_ENGINE(engine);
+  const Picture picture = page_picture({"Quick brown foxes", "jump over 42 lazy dogs"});
+  auto read = engine->recognize(picture.rgba, picture.width, picture.height);
+  ASSERT_TRUE(read) << read.error().message();
+  EXPECT_EQ(texts(*read),
+            (std::vector<std::string>{"Quick", "brown", "foxes", "jump", "over", "42", "lazy", "dogs"}));
+  ASSERT_EQ(read->size(), 2u);
+  // "Quick" starts one inch in and stands on the first baseline, 670 pt up.
+  const Word& first = read->front().words.front();
+  EXPECT_NEAR(first.rect.x0, 300, 12);
+  EXPECT_NEAR(first.rect.y1, (792 - 670) * 300.0 / 72, 12);
+  for (const auto& line : *read)
+    for (const auto& word : line.words) {
+      EXPECT_LT(word.rect.x0, word.rect.x1);
+      EXPECT_LT(word.rect.y0, word.rect.y1);
+    }
+}
+
+TEST(Ocr, ThreadsShareOneEngine) {
+  NEED_ENGINE(engine);
+  const Picture a = page_picture({"Recognition on two threads", "gives the same words"});
+  const Picture b = page_picture({"as one after another", "Numbers 2026 and 7"});
+  const auto alone_a = engine->recognize(a.rgba, a.width, a.height);
+  const auto alone_b = engine->recognize(b.rgba, b.width, b.height);
+  ASSERT_TRUE(alone_a && alone_b);
+  std::expected<std::vector<Line>, OcrError> together_a, together_b;
+  std::thread first([&] { together_a = engine->recognize(a.rgba, a.width, a.height); });
+  std::thread second([&] { together_b = engine->recognize(b.rgba, b.width, b.height); });
+  first.join();
+  second.join();
+  EXPECT_EQ(together_a, alone_a);
+  EXPECT_EQ(together_b, alone_b);
+  EXPECT_FALSE(alone_a->empty());
+}
+
+}  // namespace
