@@ -7,7 +7,7 @@ measure_window.py QUIRE OUT_DIR
 `quire --control cf --language en plan.pdf`, where plan.pdf's page strokes a line from
 (100, 500) to (400, 500). "measure.distance" run over the control channel chooses the tool
 (ui.state's quick_tool reads measure-distance) and opens the measuring panel; two clicks of
-the real pointer a few points off the line's ends snap onto them and add the measurement;
+the real pointer a point or so off the line's ends snap onto them and add the measurement;
 the panel lists it ("Page 1: 4.17 in "). The panel's Perimeter button, pressed through the
 widget registry, chooses that tool and shows itself selected; "Calibrate from two points"
 chooses calibration and none of the three is selected then. Ctrl+S writes plan.pdf.
@@ -16,7 +16,8 @@ the notification reads "Saved measurements.". qpdf --check passes; qpdf --json f
 annotation with /IT /LineDimension, its /L on the line's ends and /Measure with /Subtype /RL;
 mutool draw -F txt shows "4.17 in"; python's csv reads the export back: the header and one
 row for page 1 with the value 4.17 and the unit "in". Screenshots: measure-drawing.png,
-measure-placed.png and measure-panel.png in OUT_DIR. Exits 0 when every check holds, 77 when
+measure-rubber.png (the rubber line, the snap ring and the live reading), measure-placed.png
+and measure-panel.png in OUT_DIR. Exits 0 when every check holds, 77 when
 xdotool, qpdf or mutool is missing.
 """
 
@@ -69,17 +70,23 @@ def measure(q, window, out_dir, picker):
     page = qw.drawn_page(q)
     q.screenshot(os.path.join(out_dir, "measure-drawing.png"))
     sx, sy = page_mapper(page)
-    # A few points off each end: snapping puts the points on the line's ends.
-    qw.press_at(x, sx(102), sy(503))
-    qw.press_at(x, sx(397), sy(498))
+    # A little off each end: snapping puts the points on the line's ends.
+    qw.press_at(x, sx(101), sy(501))
+    check(wait_until("the first point is placed", 10,
+                     lambda: "Click the first point to begin." not in qw.labels(q)),
+          "the first click starts the reading")
+    # The rubber line follows the pointer; near the other end the snap ring shows.
+    subprocess.run(["xdotool", "mousemove", "--window", x, str(sx(399)), str(sy(499))],
+                   capture_output=True, timeout=30)
+    time.sleep(1.0)
+    q.screenshot(os.path.join(out_dir, "measure-rubber.png"))
+    check("4.17 in" in qw.labels(q), "the live reading shows 4.17 in at the other end")
+    qw.press_at(x, sx(399), sy(499))
     check(wait_until("the measurement is added", 20, lambda: state(q)["documents"][0]["dirty"]),
           "two clicks add the measurement")
     listed = wait_until("the panel lists it", 10, lambda: widget(q, "Button", "Page 1: 4.17 in "))
     check(listed is not None, "the panel lists \"Page 1: 4.17 in \"")
     check("Saved measurements: 1" in qw.labels(q), "the panel counts one saved measurement")
-    # The pointer over the page shows the crosshair and the snap ring once it is near an end.
-    xdotool_move = ["xdotool", "mousemove", "--window", x, str(sx(101)), str(sy(499))]
-    subprocess.run(xdotool_move, capture_output=True, timeout=30)
     time.sleep(1.0)
     q.screenshot(os.path.join(out_dir, "measure-placed.png"))
     qw.ctrl_s(q, x, window.path("plan.pdf"))
@@ -101,8 +108,8 @@ def measure(q, window, out_dir, picker):
     check(ran == {"ran": "measure.export"}, f"measure.export runs: {ran}")
     check(wait_until("the export is written", 30, lambda: os.path.exists(window.path("measurements.csv"))),
           "the export writes measurements.csv")
-    check(wait_until("the export is told", 10, lambda: state(q).get("notification") == "Saved measurements."),
-          f"the notification says the measurements are saved ({state(q).get('notification')!r})")
+    check(wait_until("the export is told", 10, lambda: state(q).get("notice") == "Saved measurements."),
+          f"the notification says the measurements are saved ({state(q).get('notice')!r})")
     check("measurements.csv" in picker.asked(), f"the picker proposes measurements.csv: {picker.asked()!r}")
 
 
