@@ -33,12 +33,12 @@ namespace gui = loom_ui::gui;
 
 // A letter page with a stroked line from (100, 500) to (400, 500), and a Line annotation
 // that says it is a distance measurement but carries no scale.
-std::string drawing_pdf(bool unsupported) {
+std::string drawing_pdf(bool unsupported, int rotate = 0) {
   const std::string content = "2 w 100 500 m 400 500 l S";
   std::vector<std::string> objects = {
       "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
       std::string("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R") +
-          (unsupported ? " /Annots [5 0 R]" : "") + " >>",
+          (unsupported ? " /Annots [5 0 R]" : "") + " /Rotate " + std::to_string(rotate) + " >>",
       "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"};
   if (unsupported)
     objects.push_back(
@@ -54,10 +54,10 @@ struct App {
   std::unique_ptr<FoliumApp> app = FoliumApp::create();
   double now = 0;
 
-  explicit App(bool open = true, bool unsupported = false) {
+  explicit App(bool open = true, bool unsupported = false, int rotate = 0) {
     app->prefs.language = "en";
     if (!open) return;
-    const std::string pdf = drawing_pdf(unsupported);
+    const std::string pdf = drawing_pdf(unsupported, rotate);
     EXPECT_TRUE(
         app->opener->open_bytes_with_focus("a.pdf", std::nullopt, {pdf.begin(), pdf.end()}, true));
   }
@@ -82,7 +82,8 @@ struct App {
     h.ctx().registry().queue({n->id, ActionKind::Click, {}});
     frames(2);
   }
-  // The screen point of a user-space point of the first page (it shows unrotated).
+  // The screen point of a user-space point of the first page, shown upright (its own turn
+  // and the view's add up to a whole one).
   gui::Vec2 screen(double x, double y) {
     for (const auto& [page, r] : doc_view().page_rects)
       if (page == 0)
@@ -263,22 +264,66 @@ TEST(MeasurePanel, ButtonsPrefillAndTheEmptyState) {
   }
 }
 
+TEST(MeasurePanel, ApplyScaleSetsTheViewportAndARefusalIsTold) {
+  App a;
+  ASSERT_TRUE(a.app->execute("measure.scale"));
+  a.frames();
+  const folium_measure::Scale fallback = default_scale(units::Unit::Inches);
+  a.view().real_distance = 2;
+  a.view().unit = "ft";
+  a.view().decimals = 1;
+  a.press(Role::Button, "Apply scale");
+  a.frames();
+  auto scale = a.doc().measurement_scale_or(0, {300, 400}, fallback);
+  ASSERT_TRUE(scale) << scale.error();
+  EXPECT_EQ(scale->unit, "ft");
+  EXPECT_EQ(scale->precision, 1);
+  EXPECT_NEAR(scale->x_factor * scale->distance_factor, 2.0 / 72, 1e-12);
+  // The next page visit fills the fields from the scale now in force.
+  a.view().scale_page.reset();
+  a.frames();
+  EXPECT_NEAR(a.view().real_distance, 2, 1e-9);
+  EXPECT_EQ(a.view().unit, "ft");
+  // A viewport of no width is refused by the document and nothing changes.
+  const auto generation = a.doc().generation;
+  a.view().entire_page = false;
+  a.frames();
+  ASSERT_TRUE(a.find(Role::Label, "Viewport rectangle in page points (x, y, width, height)"));
+  a.view().viewport_width = 0;
+  a.press(Role::Button, "Apply scale");
+  a.frames();
+  EXPECT_EQ(a.doc().generation, generation);
+  ASSERT_TRUE(a.app->notification);
+  EXPECT_NE(a.app->notification->find("viewport needs a positive rectangle"), std::string::npos)
+      << *a.app->notification;
+}
+
 TEST(MeasureOnPage, DistanceSnapsToTheLineAndIsSaved) {
+  // A page turned by a quarter in a view turned by three quarters shows upright, and the
+  // points still land exactly on the line's ends in user space.
+  for (const auto& [page_turn, view_turn] : {std::pair{0, 0}, std::pair{90, 270}}) {
+    App turned(true, false, page_turn);
+    turned.doc_view().view_rotation = static_cast<std::uint16_t>(view_turn);
+    turned.frames();
+    turned.measure_with("measure.distance");
+    turned.click(turned.screen(102, 503));
+    ASSERT_EQ(turned.view().points.size(), 1u) << page_turn;
+    EXPECT_EQ(turned.view().points[0], (folium_measure::Point{100, 500})) << page_turn;
+    turned.click(turned.screen(397, 498));
+    turned.frames();
+    const auto listed = turned.doc().measurements();
+    ASSERT_TRUE(listed);
+    ASSERT_EQ(listed->measurements.size(), 1u) << page_turn;
+    EXPECT_EQ(listed->measurements[0].points,
+              (std::vector<folium_measure::Point>{{100, 500}, {400, 500}}));
+    EXPECT_EQ(listed->measurements[0].reading.value_text, "4.17 in");
+  }
   App a;
   a.frames();
   a.measure_with("measure.distance");
-  // Two clicks a few points off the line's ends land on them.
   a.click(a.screen(102, 503));
-  ASSERT_EQ(a.view().points.size(), 1u);
-  EXPECT_EQ(a.view().points[0], (folium_measure::Point{100, 500}));
   a.click(a.screen(397, 498));
   a.frames();
-  const auto listed = a.doc().measurements();
-  ASSERT_TRUE(listed);
-  ASSERT_EQ(listed->measurements.size(), 1u);
-  const auto& m = listed->measurements[0];
-  EXPECT_EQ(m.points, (std::vector<folium_measure::Point>{{100, 500}, {400, 500}}));
-  EXPECT_EQ(m.reading.value_text, "4.17 in");
   // The panel lists it and picking it shows its reading with the select tool.
   a.press(Role::Button, "Page 1: 4.17 in ");
   EXPECT_FALSE(active_tool(*a.app));
@@ -321,6 +366,16 @@ TEST(MeasureOnPage, KeysFinishRemoveAndCancel) {
   a.click(a.screen(200, 600));
   a.key(gui::Key::Backspace);
   EXPECT_EQ(a.view().points.size(), 2u);
+  // Keys typed into the panel's Label field are the field's.
+  const auto field = a.find(Role::TextField, "Label");
+  ASSERT_TRUE(field);
+  a.h.ctx().registry().queue({field->id, ActionKind::Focus, {}});
+  a.frames(2);
+  a.key(gui::Key::Backspace);
+  a.key(gui::Key::Enter);
+  EXPECT_EQ(a.view().points.size(), 2u);
+  a.h.ctx().surrender_focus();
+  a.frames(2);
   a.key(gui::Key::Escape);
   EXPECT_TRUE(a.view().points.empty());
   // Shift holds the second point to a 45-degree step from the first.
