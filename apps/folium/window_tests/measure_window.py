@@ -68,8 +68,12 @@ def measure(q, window, out_dir, picker):
     check(wait_until("the panel shows", 10, lambda: "Click the first point to begin." in qw.labels(q)),
           "the measuring panel shows its empty reading")
     page = qw.drawn_page(q)
-    q.screenshot(os.path.join(out_dir, "measure-drawing.png"))
     sx, sy = page_mapper(page)
+    # Before the first click the snap ring already shows where the point would land.
+    subprocess.run(["xdotool", "mousemove", "--window", x, str(sx(101)), str(sy(501))],
+                   capture_output=True, timeout=30)
+    time.sleep(1.0)
+    q.screenshot(os.path.join(out_dir, "measure-drawing.png"))
     # A little off each end: snapping puts the points on the line's ends.
     qw.press_at(x, sx(101), sy(501))
     check(wait_until("the first point is placed", 10,

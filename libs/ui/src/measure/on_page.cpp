@@ -218,28 +218,31 @@ bool page_step(loom_ui::gui::Ui& ui, const canvas::RouteInput& in, const canvas:
     if (keys_free && !view.points.empty() && ctx.consume_key(gui::Key::Backspace))
       view.points.pop_back();
   }
-  if (view.page != page || view.points.empty()) return over;
-
-  // The preview: the placed points and, while the pointer is on the page, the point it
-  // would place.
-  std::vector<Point> drawn = view.points;
-  if (over && apart(view.points.back(), candidate) > kSamePoint) drawn.push_back(candidate);
-  if (view.scale) {
-    if (auto r = folium_measure::reading(tool->kind(), drawn, *view.scale))
-      view.reading = std::move(*r);
-    else
-      view.message = r.error().message();
-  }
   auto painter = ui.painter();
-  std::vector<gui::Vec2> screen;
-  screen.reserve(drawn.size());
-  for (const Point& p : drawn) screen.push_back(map.screen_of(p));
-  for (std::size_t i = 0; i + 1 < screen.size(); ++i) painter.line(screen[i], screen[i + 1], kBlue, 1.5f);
-  if (tool->value == Tool::Area && screen.size() > 2)
-    painter.line(screen.front(), screen.back(), kBlue, 1.5f);
-  for (const gui::Vec2& s : screen) painter.circle_filled(s, 3, kBlue);
+  const bool drawing = view.page == page && !view.points.empty();
+  if (drawing) {
+    // The preview: the placed points and, while the pointer is on the page, the point it
+    // would place.
+    std::vector<Point> drawn = view.points;
+    if (over && apart(view.points.back(), candidate) > kSamePoint) drawn.push_back(candidate);
+    if (view.scale) {
+      if (auto r = folium_measure::reading(tool->kind(), drawn, *view.scale))
+        view.reading = std::move(*r);
+      else
+        view.message = r.error().message();
+    }
+    std::vector<gui::Vec2> screen;
+    screen.reserve(drawn.size());
+    for (const Point& p : drawn) screen.push_back(map.screen_of(p));
+    for (std::size_t i = 0; i + 1 < screen.size(); ++i)
+      painter.line(screen[i], screen[i + 1], kBlue, 1.5f);
+    if (tool->value == Tool::Area && screen.size() > 2)
+      painter.line(screen.front(), screen.back(), kBlue, 1.5f);
+    for (const gui::Vec2& s : screen) painter.circle_filled(s, 3, kBlue);
+  }
   if (over) {
     const gui::Vec2 at = map.screen_of(candidate);
+    // The ring shows where a click would land, the first point's too.
     if (snapped) {
       painter.circle_stroke(at, 6, kGreen, 1);
       const theme::FontId font = theme::proportional(11);
@@ -247,7 +250,7 @@ bool page_step(loom_ui::gui::Ui& ui, const canvas::RouteInput& in, const canvas:
       const float h = theme::text_size(ctx, font, label).y;
       theme::paint_text(ui, {at.x + 10, at.y - 10 - h}, font, kBlue, label);
     }
-    if (view.reading)
+    if (drawing && view.reading)
       theme::paint_text(ui, {at.x + 12, at.y + 12}, theme::semibold(12), kBlue,
                         view.reading->value_text);
   }
