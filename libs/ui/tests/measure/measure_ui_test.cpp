@@ -33,8 +33,8 @@ namespace gui = loom_ui::gui;
 
 // A letter page with a stroked line from (100, 500) to (400, 500), and a Line annotation
 // that says it is a distance measurement but carries no scale.
-std::string drawing_pdf(bool unsupported, int rotate = 0) {
-  const std::string content = "2 w 100 500 m 400 500 l S";
+std::string drawing_pdf(bool unsupported, int rotate = 0,
+                        const std::string& content = "2 w 100 500 m 400 500 l S") {
   std::vector<std::string> objects = {
       "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
       std::string("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R") +
@@ -54,10 +54,11 @@ struct App {
   std::unique_ptr<FoliumApp> app = FoliumApp::create();
   double now = 0;
 
-  explicit App(bool open = true, bool unsupported = false, int rotate = 0) {
+  explicit App(bool open = true, bool unsupported = false, int rotate = 0,
+               const std::string& content = "2 w 100 500 m 400 500 l S") {
     app->prefs.language = "en";
     if (!open) return;
-    const std::string pdf = drawing_pdf(unsupported, rotate);
+    const std::string pdf = drawing_pdf(unsupported, rotate, content);
     EXPECT_TRUE(
         app->opener->open_bytes_with_focus("a.pdf", std::nullopt, {pdf.begin(), pdf.end()}, true));
   }
@@ -331,6 +332,34 @@ TEST(MeasureOnPage, DistanceSnapsToTheLineAndIsSaved) {
   EXPECT_TRUE(a.find(Role::Label, "X: 4.167   Y: 0.000"));
   EXPECT_TRUE(a.find(Role::Label, "Angle: 0.00\u00b0"));
   EXPECT_EQ(a.doc_view().selected_comment, (std::pair<std::uint64_t, std::uint64_t>{0, 0}));
+}
+
+TEST(MeasureOnPage, AnOverfullDrawingIsToldAndStillSnapsToWhatWasKept) {
+  std::string content;
+  for (int i = 0; i < 20001; ++i) content += "100 " + std::to_string(100 + i % 600) + " m 400 500 l S ";
+  App a(true, false, 0, content);
+  a.frames();
+  a.measure_with("measure.distance");
+  // Away from the crossing the cut-short drawing is told; at the crossing of the ends
+  // of every line, the limited intersection search.
+  a.move(a.screen(101, 101));
+  EXPECT_EQ(a.view().message,
+            "This drawing exceeds the snapping limit; only the first paths are used.");
+  ASSERT_TRUE(a.view().snap_cache);
+  const auto* kept = std::get_if<folium_measure::snap::Geometry>(&a.view().snap_cache->geometry);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_TRUE(kept->truncated);
+  a.move(a.screen(401, 501));
+  EXPECT_EQ(a.view().message,
+            "This area has too many overlapping paths; intersection snapping is limited.");
+  a.click(a.screen(401, 501));
+  ASSERT_EQ(a.view().points.size(), 1u);
+  EXPECT_NEAR(a.view().points[0][0], 400, 1e-6);
+  EXPECT_NEAR(a.view().points[0][1], 500, 1e-6);
+  // The geometry is built once for the page and its generation, not every frame.
+  const auto* before = kept;
+  a.move(a.screen(300, 600));
+  EXPECT_EQ(std::get_if<folium_measure::snap::Geometry>(&a.view().snap_cache->geometry), before);
 }
 
 TEST(MeasureOnPage, AreaClosesWithinSixPointsOfTheFirst) {
