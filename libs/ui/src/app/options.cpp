@@ -23,6 +23,7 @@
 #include "folium/ui/canvas/stamps.hpp"
 #include "folium/ui/comments/tools.hpp"
 #include "folium/ui/look/ui_scale.hpp"
+#include "folium/ui/measure/measure_ui.hpp"
 
 namespace folium_ui {
 
@@ -255,7 +256,22 @@ Result set_mode(FoliumApp& app, std::string_view value) {
   return {};
 }
 
+// A measuring tool named "measure-distance" (every leading "measure-" taken off), chosen
+// as its command would; false for a value that names none.
+bool choose_measuring(FoliumApp& app, std::string_view value) {
+  if (!value.starts_with("measure-")) return false;
+  std::string_view rest = value;
+  while (rest.starts_with("measure-")) rest.remove_prefix(8);
+  const auto tool = measure_ui::Tool::from_name(rest);
+  if (!tool) return false;
+  measure_ui::command(app, "measure." + std::string(tool->name()));
+  // A tool chosen before any document is open waits for the first one.
+  if (!app.active_document()) measure_ui::choose(app, *tool);
+  return true;
+}
+
 Result set_tool(FoliumApp& app, std::string_view value) {
+  if (choose_measuring(app, value)) return {};
   const auto* group = folium_engine::catalog::group(value);
   if (group == nullptr) return fail("unknown tool " + std::string(value));
   modes::select_tool(app, group->id);
@@ -341,8 +357,12 @@ Result set_quick(FoliumApp& app, std::string_view value) {
       return fail("unknown tool " + std::string(value));
     return {};
   }
-  // The measuring and Fill & Sign tools come with their screens.
-  for (std::string_view prefix : {"measure-", "fill-"})
+  if (value.starts_with("measure-")) {
+    if (!choose_measuring(app, value)) return fail("unknown tool " + std::string(value));
+    return {};
+  }
+  // The Fill & Sign tools come with their screen.
+  for (std::string_view prefix : {"fill-"})
     if (value.starts_with(prefix)) return fail(unbuilt_reason("quick"));
   const auto tool = comments::tool_from_option(value);
   if (!tool) return fail(tool.error());

@@ -700,6 +700,9 @@ void AreaFrame::fill_surface_input() {
       surface.route.tool.index < app.stamps->custom.size())
     surface.route.custom_stamp = app.stamps->custom[surface.route.tool.index];
   surface.route.comments_hidden = doc->render.hide_comments;
+  surface.route.document = doc;
+  surface.route.queries = &app.session.queries;
+  surface.route.units = app.prefs.units;
   surface.route.image_at =
       [&app = app, doc = doc](std::size_t page, double x, double y)
       -> std::optional<std::pair<std::size_t, std::array<double, 4>>> {

@@ -14,6 +14,7 @@
 #include "folium/ui/comments/layer.hpp"
 #include "folium/ui/forms/forms_ui.hpp"
 #include "folium/ui/forms/prepare.hpp"
+#include "folium/ui/measure/measure_ui.hpp"
 
 namespace folium_ui::canvas {
 
@@ -103,7 +104,8 @@ QuickTool quick_tool_of(const FoliumApp& app) {
   // the stamps in the stamp palette.
   if (app.pointer.tool == PointerTool::Other &&
       (app.quick_tool.is(K::FillSign) || app.quick_tool.is(K::Field) ||
-       app.quick_tool.is(K::Stamp) || app.quick_tool.is(K::CustomStamp)))
+       app.quick_tool.is(K::Stamp) || app.quick_tool.is(K::CustomStamp) ||
+       app.quick_tool.is(K::Measure)))
     return app.quick_tool;
   switch (app.active_page_tool) {
     case PageTool::None:
@@ -218,6 +220,7 @@ UseFlags route_page(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& 
   // 1-3: the placing tools and the camera corners come here as their tools land, then the
   // crop rectangle; 4: the form step (Prepare-a-form, or form filling with Select).
   if (!used.form) used.area = stamps::place(ui, in, turn, view);
+  if (!used.form && !used.area) used.area = measure_ui::page_step(ui, in, turn, view);
   if (!used.form && !used.area) used.area = crop::crop_page(ui, in, turn, view);
   if (!used.area && !used.form && in.fields != nullptr)
     used.form = forms_ui::field_step(ui, in, turn, cx, view, *in.fields);

@@ -19,6 +19,7 @@
 #include "folium/ui/look/icons.hpp"
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/look/widgets_wrapped.hpp"
+#include "folium/ui/measure/measure_ui.hpp"
 #include "folium/ui/panels/panels.hpp"
 
 namespace folium_ui::panels {
@@ -413,6 +414,13 @@ void tool_detail(FoliumApp& app, Ui& ui, const Tokens& tokens, const catalog::To
     col.space(6);
     scrolled(ui, "stamp-palette", col.y, ui.rect().y1,
              [&](Ui& inner, float top) { return stamp_palette(app, inner, top, tokens); });
+    return;
+  }
+
+  if (group.id == "measure") {
+    col.space(4);
+    Ui region = ui.child("measure", {col.x0(), col.y, ui.rect().x1, ui.rect().y1});
+    measure_ui::panel(app, region);
     return;
   }
 

@@ -28,6 +28,7 @@
 #include "folium/ui/dialogs/page_selection.hpp"
 #include "folium/ui/forms/focus.hpp"
 #include "folium/ui/forms/prepare.hpp"
+#include "folium/ui/measure/measure_ui.hpp"
 
 namespace folium_ui::canvas {
 
@@ -173,6 +174,8 @@ struct DocView {
   std::optional<std::vector<Quad>> replace_quads;
   // The comment tools' gesture and requests on the pages.
   comments::CommentView comments;
+  // The measurement being placed on the pages and what the measuring panel keeps.
+  measure_ui::MeasureView measure;
   // What code running while the window is drawn leaves for the frame's queue step: one
   // edit (a newer one replaces one still waiting), the page whose newest comment is
   // selected once it succeeds, and one action.

@@ -21,11 +21,17 @@
 #include "folium/ui/comments/geometry.hpp"
 #include "folium/ui/comments/stamps_ui.hpp"
 #include "folium/ui/forms/prepare.hpp"
+#include "folium/ui/look/display_prefs.hpp"
 #include "loom/ui/gui/context.hpp"
 
 namespace folium_ui {
 class FoliumApp;
 }
+
+namespace folium_engine {
+struct Document;
+struct QueryFeatures;
+}  // namespace folium_engine
 
 namespace folium_ui::canvas {
 
@@ -111,6 +117,11 @@ struct RouteInput {
   std::function<std::optional<std::pair<std::size_t, std::array<double, 4>>>(
       std::size_t page, double x, double y)>
       image_at;
+  // What measuring reads: the document itself with the session's queries, and the unit
+  // of a page without a scale of its own.
+  const folium_engine::Document* document = nullptr;
+  const folium_engine::QueryFeatures* queries = nullptr;
+  units::Unit units = units::Unit::Inches;
 };
 
 // One painted page's turn.

@@ -1,0 +1,119 @@
+#pragma once
+// The measuring tools on the screen: the measuring tool chosen, the per-tab state the
+// measuring panel and the page share, the step that turns the points placed on a page
+// into an edit, the "measure." commands and the export of a document's measurements.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "folium/engine/edit.hpp"
+#include "folium/measure/measure.hpp"
+#include "folium/measure/scale.hpp"
+#include "folium/measure/snap.hpp"
+#include "folium/ui/look/display_prefs.hpp"
+#include "loom/ui/gui/context.hpp"
+
+namespace folium_engine {
+struct Document;
+}  // namespace folium_engine
+
+namespace folium_ui {
+class FoliumApp;
+}  // namespace folium_ui
+
+namespace folium_ui::canvas {
+struct DocView;
+struct PageTurn;
+struct RouteInput;
+}  // namespace folium_ui::canvas
+
+namespace folium_ui::measure_ui {
+
+// The measuring tool; the byte values are the ones the application keeps.
+struct Tool {
+  enum Value : std::uint8_t { Distance = 0, Perimeter = 1, Area = 2, Calibrate = 3 };
+  Value value = Distance;
+  // "distance", "perimeter", "area" or "calibrate", matched exactly.
+  static std::optional<Tool> from_name(std::string_view name);
+  std::string_view name() const;
+  // What the points read as while they are drawn: calibration measures a distance.
+  folium_measure::MeasureKind kind() const;
+  friend bool operator==(const Tool&, const Tool&) = default;
+};
+
+// The scale of a page without one, after the units preference.
+folium_measure::Scale default_scale(units::Unit unit);
+
+// One tab's measuring: the points being placed and what the panel shows and caches.
+struct MeasureView {
+  std::optional<std::size_t> page;
+  // The page whose drawing-scale fields were last filled in.
+  std::optional<std::size_t> scale_page;
+  std::vector<folium_measure::Point> points;  // user space
+  std::string unit = "in";
+  std::string viewport_name = "Drawing scale";
+  std::string label;
+  std::optional<folium_measure::Reading> reading;
+  std::optional<folium_measure::Scale> scale;
+  std::optional<std::string> message;
+  std::uint64_t listing_generation = 0;
+  std::optional<std::variant<folium_measure::Listing, std::string>> listing;
+  // The snapping geometry of one page at one document generation, or why it failed.
+  struct SnapCache {
+    std::size_t page = 0;
+    std::uint64_t generation = 0;
+    std::variant<folium_measure::snap::Geometry, std::string> geometry;
+  };
+  std::optional<SnapCache> snap_cache;
+  double sensitivity = 6.0;  // screen points, 1 to 20
+  double page_distance = 72.0;
+  double real_distance = 1.0;
+  double viewport_x = 0.0;
+  double viewport_y = 0.0;
+  double viewport_width = 100.0;
+  double viewport_height = 100.0;
+  folium_measure::snap::SnapOptions snap_options;
+  bool snap = true;
+  bool entire_page = true;
+  std::optional<Tool> points_tool;
+  std::uint8_t decimals = 2;
+
+  // Drops the points being placed with their page, reading and scale; the rest stays.
+  void cancel();
+};
+
+// Ends the measurement drawn with `tool` on `page`: calibration measures the drawn pair
+// into `page_distance`; the other tools queue the measurement in `slot` (replacing what
+// waits there) once enough points are placed, or say how many are needed.
+void finish(MeasureView& view, std::optional<folium_engine::Edit>& slot,
+            const folium_engine::Document& doc, std::size_t page, Tool tool,
+            const std::string& author);
+
+// The measuring tool the application has chosen, none when another tool is active.
+std::optional<Tool> active_tool(const FoliumApp& app);
+// Chooses the measuring tool `tool` for the pages.
+void choose(FoliumApp& app, Tool tool);
+
+// The measuring tool's turn on one painted page: places, snaps, finishes and previews
+// the points of the tab's measurement; true while the pointer is over the page.
+bool page_step(loom_ui::gui::Ui& ui, const canvas::RouteInput& in, const canvas::PageTurn& turn,
+               canvas::DocView& view);
+
+// The commands whose ids begin with "measure.", and "measure.calibrate".
+void command(FoliumApp& app, std::string_view id);
+// The active document's measurements to a CSV file the user picks.
+void export_csv(FoliumApp& app);
+
+// The measuring panel in a scrolled region of `ui`, and its body from the top of `ui`.
+void panel(FoliumApp& app, loom_ui::gui::Ui& ui);
+// Draws the body and gives the y below it.
+float panel_body(FoliumApp& app, loom_ui::gui::Ui& ui, float top);
+
+}  // namespace folium_ui::measure_ui
