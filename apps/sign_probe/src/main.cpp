@@ -153,7 +153,8 @@ int newid(const std::vector<std::string>& args) {
                        .count();
   const auto subject = x509::Name::build(name, "", "", "", "");
   std::vector<std::uint8_t> seconds(8);
-  for (int i = 0; i < 8; ++i) seconds[7 - i] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(now) >> (8 * i));
+  for (int i = 0; i < 8; ++i)
+    seconds[7 - i] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(now) >> (8 * i));
   const std::vector<std::uint8_t> name_bytes(name.begin(), name.end());
   auto serial = keys::digest(keys::DigestAlg::Sha256, {name_bytes, seconds});
   if (!serial) return fail(serial.error().message());
@@ -161,12 +162,13 @@ int newid(const std::vector<std::string>& args) {
   auto cert = x509::Certificate::self_signed(subject, *key, folium_sign::der::Time::from_unix(now),
                                              5, *serial);
   if (!cert) return fail(cert.error().message());
-  folium_sign::pkcs12::DigitalId id{*key, *cert, {},
-                                    std::string(folium_cos::utf8::trim_white_space(name))};
+  folium_sign::pkcs12::DigitalId id{
+      *key, *cert, {}, std::string(folium_cos::utf8::trim_white_space(name))};
   auto bytes = folium_sign::pkcs12::write(id, password);
   if (!bytes) return fail(bytes.error().message());
   std::ofstream file(out, std::ios::binary);
-  file.write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
+  file.write(reinterpret_cast<const char*>(bytes->data()),
+             static_cast<std::streamsize>(bytes->size()));
   if (!file) return fail("cannot write " + out);
   return 0;
 }
@@ -175,8 +177,10 @@ int store() {
   auto listing = folium_sign::windows::list();
   if (!listing) return fail(listing.error().message());
   for (const auto& id : listing->ids)
-    std::cout << folium_sign::windows::reference(id.certificate) << " " << id.name.value_or("") << "\n";
-  for (const auto& u : listing->unusable) std::cout << "unusable " << u.name << ": " << u.reason << "\n";
+    std::cout << folium_sign::windows::reference(id.certificate) << " " << id.name.value_or("")
+              << "\n";
+  for (const auto& u : listing->unusable)
+    std::cout << "unusable " << u.name << ": " << u.reason << "\n";
   return 0;
 }
 

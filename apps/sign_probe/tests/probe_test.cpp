@@ -112,7 +112,8 @@ TEST(SignProbe, NewIdsOpenAndTheStoreSigns) {
   const std::vector<std::string> no_db = {"HOME=" + path("nobody")};
   auto missing = run_tool({SIGN_PROBE_EXE, "store"}, {}, no_db);
   EXPECT_EQ(missing.exit_code, 1);
-  EXPECT_EQ(missing.err.rfind("the Windows Current User Personal store couldn't be opened: ", 0), 0u)
+  EXPECT_EQ(missing.err.rfind("the Windows Current User Personal store couldn't be opened: ", 0),
+            0u)
       << missing.err;
 
   if (!folium_testing::have_tool("certutil") || !folium_testing::have_tool("pk12util"))
@@ -121,7 +122,8 @@ TEST(SignProbe, NewIdsOpenAndTheStoreSigns) {
   const std::string db = "sql:" + path("home/.pki/nssdb");
   std::filesystem::create_directories(dir / "home/.pki/nssdb");
   ASSERT_EQ(run_tool({"certutil", "-N", "-d", db, "--empty-password"}).exit_code, 0);
-  auto imported = run_tool({"pk12util", "-i", path("p256.p12"), "-d", db, "-W", "secret1", "-K", ""});
+  auto imported =
+      run_tool({"pk12util", "-i", path("p256.p12"), "-d", db, "-W", "secret1", "-K", ""});
   ASSERT_EQ(imported.exit_code, 0) << imported.out << imported.err;
   const std::vector<std::string> home = {"HOME=" + path("home")};
   auto listed = run_tool({SIGN_PROBE_EXE, "store"}, {}, home);

@@ -651,8 +651,8 @@ namespace {
 
 using Lib = detail::libcrypto::Library;
 
-#define TRY_ASSIGN(name, expr)                               \
-  auto name = (expr);                                        \
+#define TRY_ASSIGN(name, expr) \
+  auto name = (expr);          \
   if (!name) return std::unexpected(std::move(name).error())
 
 // Our own look at an RSA key before libcrypto's: the sizes the program signs with.
@@ -677,10 +677,10 @@ std::expected<Bytes, SignError> public_point(const Lib& c, int nid, View scalar)
   EC_POINT* p = c.ec_point_new(group);
   BIGNUM* d = number(c, scalar);
   Bytes out(1 + 2 * scalar.size());
-  bool ok = p != nullptr && d != nullptr &&
-            c.ec_point_mul(group, p, d, nullptr, nullptr, nullptr) == 1 &&
-            c.ec_point_encode(group, p, POINT_CONVERSION_UNCOMPRESSED, out.data(), out.size(),
-                              nullptr) == out.size();
+  bool ok =
+      p != nullptr && d != nullptr && c.ec_point_mul(group, p, d, nullptr, nullptr, nullptr) == 1 &&
+      c.ec_point_encode(group, p, POINT_CONVERSION_UNCOMPRESSED, out.data(), out.size(), nullptr) ==
+          out.size();
   c.bn_clear_free(d);
   c.ec_point_free(p);
   c.ec_group_free(group);
@@ -795,7 +795,8 @@ std::expected<Bytes, SignError> ecdsa_sign(const Lib& c, const CurveRow& row, Vi
   BIGNUM* s = c.bn_new();
   BIGNUM* t = c.bn_new();
   EC_POINT* point = group != nullptr ? c.ec_point_new(group) : nullptr;
-  std::expected<Bytes, SignError> result = std::unexpected(SignError::crypto("ECDSA signing failed"));
+  std::expected<Bytes, SignError> result =
+      std::unexpected(SignError::crypto("ECDSA signing failed"));
   const auto release = [&] {
     c.ec_point_free(point);
     c.bn_free(e);
@@ -921,7 +922,8 @@ std::expected<PrivateKey, SignError> PrivateKey::generate_rsa(std::uint64_t bits
   unsigned char* encoded = nullptr;
   const int n = info != nullptr ? c.i2d_pkcs8(info, &encoded) : -1;
   if (info != nullptr) c.pkcs8_free(info);
-  if (n <= 0 || encoded == nullptr) return std::unexpected(SignError::crypto("RSA key encoding failed"));
+  if (n <= 0 || encoded == nullptr)
+    return std::unexpected(SignError::crypto("RSA key encoding failed"));
   SecretBytes bytes(encoded, encoded + n);
   c.cleanse(encoded, static_cast<std::size_t>(n));
   c.crypto_free(encoded, __FILE__, __LINE__);
@@ -967,8 +969,7 @@ PrivateKey PrivateKey::external(std::shared_ptr<const ExternalKey> key, PublicKe
 
 std::expected<Bytes, SignError> PrivateKey::sign(DigestAlg alg, View message) const {
   if (alg != DigestAlg::Sha256 && alg != DigestAlg::Sha384 && alg != DigestAlg::Sha512)
-    return std::unexpected(
-        SignError::unsupported(std::string(name(alg)) + " for new signatures"));
+    return std::unexpected(SignError::unsupported(std::string(name(alg)) + " for new signatures"));
   if (const auto* ext = std::get_if<External>(&inner)) return ext->key->sign(alg, message);
   auto lib = detail::libcrypto::need();
   if (!lib) return std::unexpected(lib.error());

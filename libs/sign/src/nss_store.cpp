@@ -148,9 +148,15 @@ std::expected<std::vector<Item>, std::uint32_t> items() {
           if (len > 0) info.bits = static_cast<std::uint32_t>(len / 2) * 8;
           break;
         }
-        case dsaKey: info.group = "DSA"; break;
-        case dhKey: info.group = "DH"; break;
-        default: info.group = "other"; break;
+        case dsaKey:
+          info.group = "DSA";
+          break;
+        case dhKey:
+          info.group = "DH";
+          break;
+        default:
+          info.group = "other";
+          break;
       }
       item.key = info;
       n.destroy_key(key);

@@ -17,8 +17,8 @@ namespace {
 
 using detail::libcrypto::Library;
 
-#define TRY_ASSIGN(name, expr)                               \
-  auto name = (expr);                                        \
+#define TRY_ASSIGN(name, expr) \
+  auto name = (expr);          \
   if (!name) return std::unexpected(std::move(name).error())
 
 SignError fault(std::string_view piece) {
@@ -45,11 +45,16 @@ bool password_digest(DigestAlg d) {
 
 const char* openssl_digest(DigestAlg d) {
   switch (d) {
-    case DigestAlg::Sha1: return "SHA1";
-    case DigestAlg::Sha224: return "SHA224";
-    case DigestAlg::Sha384: return "SHA384";
-    case DigestAlg::Sha512: return "SHA512";
-    default: return "SHA256";
+    case DigestAlg::Sha1:
+      return "SHA1";
+    case DigestAlg::Sha224:
+      return "SHA224";
+    case DigestAlg::Sha384:
+      return "SHA384";
+    case DigestAlg::Sha512:
+      return "SHA512";
+    default:
+      return "SHA256";
   }
 }
 
@@ -98,7 +103,8 @@ std::expected<SecretBytes, SignError> run_cipher(const Library& c, Cipher which,
   if (which == Cipher::Rc2Cbc) {
     libctx = detail::libcrypto::legacy_context();
     if (libctx == nullptr)
-      return std::unexpected(SignError::crypto("libcrypto's legacy provider (RC2) is not available"));
+      return std::unexpected(
+          SignError::crypto("libcrypto's legacy provider (RC2) is not available"));
   }
   CipherCtx h{c, c.cipher_ctx_new(), c.cipher_fetch(libctx, row.name, nullptr)};
   const auto failed = SignError::crypto(std::string(row.name) + " failed");
@@ -135,22 +141,25 @@ std::expected<Bytes, SignError> unarmoured(View file) {
   if (body[0] == 0x30) return Bytes(file.begin() + static_cast<std::ptrdiff_t>(start), file.end());
   const std::string_view text(reinterpret_cast<const char*>(body.data()), body.size());
   if (text.size() >= 10 && text.starts_with("-----BEGIN")) {
-    if (!folium_cos::utf8::valid_utf8(text)) return std::unexpected(fault("PEM file is not valid text"));
+    if (!folium_cos::utf8::valid_utf8(text))
+      return std::unexpected(fault("PEM file is not valid text"));
     const std::size_t begin = text.find("-----BEGIN ");
-    if (begin == std::string_view::npos) return std::unexpected(fault("PEM file has no BEGIN marker"));
+    if (begin == std::string_view::npos)
+      return std::unexpected(fault("PEM file has no BEGIN marker"));
     const std::size_t line = text.find('\n', begin);
     const std::size_t body_start = line == std::string_view::npos ? text.size() : line + 1;
     const std::size_t stop = text.find("-----END ");
     if (stop == std::string_view::npos || stop < body_start)
       return std::unexpected(fault("PEM file has no END marker"));
     const std::string_view inner = text.substr(body_start, stop - body_start);
-    if (std::ranges::all_of(inner, [](char ch) { return ascii_space(static_cast<std::uint8_t>(ch)); }))
+    if (std::ranges::all_of(inner,
+                            [](char ch) { return ascii_space(static_cast<std::uint8_t>(ch)); }))
       return std::unexpected(fault("PEM file has an empty body"));
     return decode_base64(inner);
   }
   const bool base64 = std::ranges::all_of(body, [](std::uint8_t b) {
-    return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') ||
-           b == '+' || b == '/' || b == '=' || ascii_space(b);
+    return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '+' ||
+           b == '/' || b == '=' || ascii_space(b);
   });
   if (base64) return decode_base64(text);
   return Bytes(file.begin() + static_cast<std::ptrdiff_t>(start), file.end());
@@ -260,8 +269,9 @@ std::expected<Bytes, SignError> decode_base64(std::string_view text) {
     }
   }
   if (acc != 0)
-    return bad("Invalid last symbol " + std::to_string(static_cast<unsigned char>(s[data_len - 1])) +
-               ", offset " + std::to_string(data_len - 1) + ".");
+    return bad("Invalid last symbol " +
+               std::to_string(static_cast<unsigned char>(s[data_len - 1])) + ", offset " +
+               std::to_string(data_len - 1) + ".");
   return out;
 }
 
@@ -342,8 +352,8 @@ std::expected<SecretBytes, SignError> pbkdf2(DigestAlg prf, View password, View 
 std::expected<SecretBytes, SignError> decrypt(Cipher cipher, unsigned rc2_bits, View key, View iv,
                                               View data) {
   const CipherRow& row = kCiphers[static_cast<std::size_t>(cipher)];
-  if ((cipher != Cipher::Rc2Cbc && key.size() != row.key) || iv.size() != row.iv ||
-      data.empty() || data.size() % row.block != 0 || key.empty())
+  if ((cipher != Cipher::Rc2Cbc && key.size() != row.key) || iv.size() != row.iv || data.empty() ||
+      data.size() % row.block != 0 || key.empty())
     return std::unexpected(SignError::wrong_password());
   auto lib = detail::libcrypto::need();
   if (!lib) return std::unexpected(lib.error());
@@ -442,8 +452,8 @@ std::expected<SecretBytes, SignError> pbe_decrypt(const der::Tlv& algorithm,
   if (scheme->size() < 2) return std::unexpected(fault("IV"));
   TRY_ASSIGN(iv, (*scheme)[1].join("IV"));
   const View utf8(reinterpret_cast<const std::uint8_t*>(password.data()), password.size());
-  TRY_ASSIGN(key, pbkdf2(prf, utf8, *salt, *count,
-                         kCiphers[static_cast<std::size_t>(found->cipher)].key));
+  TRY_ASSIGN(
+      key, pbkdf2(prf, utf8, *salt, *count, kCiphers[static_cast<std::size_t>(found->cipher)].key));
   return decrypt(found->cipher, 0, *key, *iv, ciphertext);
 }
 
@@ -544,7 +554,8 @@ std::expected<DigitalId, SignError> open(View file, std::string_view password) {
   std::vector<Candidate> candidates;
   for (const Bag& b : found) {
     if (b.kind != Bag::Kind::Cert) continue;
-    if (auto parsed = x509::Certificate::parse(b.data)) candidates.push_back({std::move(*parsed), &b});
+    if (auto parsed = x509::Certificate::parse(b.data))
+      candidates.push_back({std::move(*parsed), &b});
   }
   std::optional<std::size_t> chosen;
   if (key_bag->local_key_id) {
@@ -557,7 +568,8 @@ std::expected<DigitalId, SignError> open(View file, std::string_view password) {
     if (candidates[i].certificate.public_key == key->public_key) chosen = i;
   if (!chosen) return std::unexpected(fault("no certificate for the private key"));
   DigitalId id;
-  id.name = key_bag->friendly_name ? key_bag->friendly_name : candidates[*chosen].bag->friendly_name;
+  id.name =
+      key_bag->friendly_name ? key_bag->friendly_name : candidates[*chosen].bag->friendly_name;
   id.key = std::move(*key);
   for (std::size_t i = 0; i < candidates.size(); ++i)
     if (i != *chosen) id.chain.push_back(std::move(candidates[i].certificate));
@@ -595,12 +607,13 @@ std::expected<Bytes, SignError> encrypt_piece(std::string_view password, View pl
   padded.insert(padded.end(), pad, static_cast<std::uint8_t>(pad));
   TRY_ASSIGN(ciphertext, run_cipher(**lib, Cipher::Aes256Cbc, 0, *key, *iv, padded, true));
   const std::uint8_t count[] = {0x08, 0x00};
-  return der::seq({der::seq({der::oid(kPbes2),
-                             der::seq({der::seq({der::oid(kPbkdf2),
-                                                 der::seq({der::tlv(0x04, *salt), der::uint(count),
-                                                           der::algorithm(kHmacSha256, der::null())})}),
-                                       der::seq({der::oid(kAes256Cbc), der::tlv(0x04, *iv)})})}),
-                   der::tlv(0x04, *ciphertext)});
+  return der::seq(
+      {der::seq({der::oid(kPbes2),
+                 der::seq({der::seq({der::oid(kPbkdf2),
+                                     der::seq({der::tlv(0x04, *salt), der::uint(count),
+                                               der::algorithm(kHmacSha256, der::null())})}),
+                           der::seq({der::oid(kAes256Cbc), der::tlv(0x04, *iv)})})}),
+       der::tlv(0x04, *ciphertext)});
 }
 
 Bytes bmp_string(std::string_view text) {
@@ -622,9 +635,8 @@ std::expected<Bytes, SignError> write(const DigitalId& id, std::string_view pass
   const Bytes attribute_set = der::set_of(attributes);
   const auto cert_bag = [&](const x509::Certificate& cert, bool with_attributes) {
     std::vector<Bytes> parts = {
-        der::oid(kCertBag),
-        der::tlv(0xa0, der::seq({der::oid(kX509Certificate),
-                                 der::tlv(0xa0, der::tlv(0x04, cert.der))}))};
+        der::oid(kCertBag), der::tlv(0xa0, der::seq({der::oid(kX509Certificate),
+                                                     der::tlv(0xa0, der::tlv(0x04, cert.der))}))};
     if (with_attributes) parts.push_back(attribute_set);
     return der::seq(parts);
   };
@@ -635,12 +647,14 @@ std::expected<Bytes, SignError> write(const DigitalId& id, std::string_view pass
   TRY_ASSIGN(pair_parts, pair->children());
   const Bytes first_info = der::seq(
       {der::oid(kEncryptedData),
-       der::tlv(0xa0, der::seq({der::uint(std::vector<std::uint8_t>{}),
-                                der::seq({der::oid(kData),
-                                          Bytes((*pair_parts)[0].raw.begin(), (*pair_parts)[0].raw.end()),
-                                          der::tlv(0x80, (*pair_parts)[1].contents)})}))});
+       der::tlv(0xa0,
+                der::seq({der::uint(std::vector<std::uint8_t>{}),
+                          der::seq({der::oid(kData),
+                                    Bytes((*pair_parts)[0].raw.begin(), (*pair_parts)[0].raw.end()),
+                                    der::tlv(0x80, (*pair_parts)[1].contents)})}))});
   TRY_ASSIGN(key_pair, encrypt_piece(password, id.key.pkcs8));
-  const Bytes key_bag = der::seq({der::oid(kShroudedKeyBag), der::tlv(0xa0, *key_pair), attribute_set});
+  const Bytes key_bag =
+      der::seq({der::oid(kShroudedKeyBag), der::tlv(0xa0, *key_pair), attribute_set});
   const Bytes second_info =
       der::seq({der::oid(kData), der::tlv(0xa0, der::tlv(0x04, der::seq({key_bag})))});
   const Bytes auth_safe = der::seq({first_info, second_info});
@@ -650,9 +664,9 @@ std::expected<Bytes, SignError> write(const DigitalId& id, std::string_view pass
   TRY_ASSIGN(mac, hmac(DigestAlg::Sha256, *mac_key, auth_safe));
   const std::uint8_t count[] = {0x08, 0x00};
   const std::uint8_t version[] = {0x03};
-  const Bytes mac_data = der::seq({der::seq({der::algorithm(keys::digest_oid(DigestAlg::Sha256)),
-                                             der::tlv(0x04, *mac)}),
-                                   der::tlv(0x04, *mac_salt), der::uint(count)});
+  const Bytes mac_data = der::seq(
+      {der::seq({der::algorithm(keys::digest_oid(DigestAlg::Sha256)), der::tlv(0x04, *mac)}),
+       der::tlv(0x04, *mac_salt), der::uint(count)});
   return der::seq({der::uint(version),
                    der::seq({der::oid(kData), der::tlv(0xa0, der::tlv(0x04, auth_safe))}),
                    mac_data});

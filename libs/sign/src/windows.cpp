@@ -46,9 +46,9 @@ std::string article(std::string_view group) {
 std::expected<Entries, SignError> entries() {
   auto items = detail::store::items();
   if (!items)
-    return std::unexpected(SignError::crypto(
-        "the Windows Current User Personal store couldn't be opened: " +
-        describe(StoreError::of(items.error()))));
+    return std::unexpected(
+        SignError::crypto("the Windows Current User Personal store couldn't be opened: " +
+                          describe(StoreError::of(items.error()))));
   Entries out;
   for (auto& item : *items) {
     Unusable bad;
@@ -99,7 +99,8 @@ std::expected<Entries, SignError> entries() {
       }
       const std::string want = rsa ? "RSA" : "ECDSA";
       if (info.group != want) {
-        bad.reason = "its certificate holds " + article(want) + " key but the store's private key is " +
+        bad.reason = "its certificate holds " + article(want) +
+                     " key but the store's private key is " +
                      (info.group == "ECDH" ? std::string("a Ecdh") : article(info.group)) + " key";
         out.unusable.push_back(std::move(bad));
         continue;
@@ -142,21 +143,37 @@ std::string describe(const StoreError& error) {
     case 0x8009000D:
     case 0x80090011:
     case 0x80090016:
-      sentence = "the key is missing from its key store (deleted, or imported under another Windows account)";
+      sentence =
+          "the key is missing from its key store (deleted, or imported under another Windows "
+          "account)";
       break;
-    case 0x80090010: sentence = "access to the key was denied"; break;
+    case 0x80090010:
+      sentence = "access to the key was denied";
+      break;
     case 0x80090013:
     case 0x80090014:
     case 0x8009001E:
-      sentence = "its key provider isn't available to CNG (a legacy CryptoAPI-only provider, or its driver isn't installed)";
+      sentence =
+          "its key provider isn't available to CNG (a legacy CryptoAPI-only provider, or its "
+          "driver isn't installed)";
       break;
     case 0x80090022:
-    case 0x8009002E: sentence = "the key needs a prompt to open"; break;
-    case 0x80090029: sentence = "its key provider doesn't support the operation"; break;
+    case 0x8009002E:
+      sentence = "the key needs a prompt to open";
+      break;
+    case 0x80090029:
+      sentence = "its key provider doesn't support the operation";
+      break;
     case 0x80090030:
-    case 0x80090035: sentence = "the smart card or token isn't available"; break;
-    case 0x80090036: sentence = "the request was cancelled"; break;
-    case 0x8009200B: sentence = "the certificate has no private key"; break;
+    case 0x80090035:
+      sentence = "the smart card or token isn't available";
+      break;
+    case 0x80090036:
+      sentence = "the request was cancelled";
+      break;
+    case 0x8009200B:
+      sentence = "the certificate has no private key";
+      break;
     default:
       if ((c & 0xFFFF0000u) == 0x80100000u) sentence = "the smart card isn't available";
       break;
@@ -193,7 +210,8 @@ std::expected<pkcs12::DigitalId, SignError> find(std::string_view text) {
     }
     return std::move(e.id);
   }
-  return std::unexpected(SignError::crypto("no Windows certificate store identity " + std::string(text)));
+  return std::unexpected(
+      SignError::crypto("no Windows certificate store identity " + std::string(text)));
 }
 
 WindowsKey::WindowsKey(keys::PublicKey key, keys::Bytes certificate_der)
@@ -206,7 +224,8 @@ std::expected<keys::Bytes, SignError> WindowsKey::sign(keys::DigestAlg digest,
   if (!hash) return std::unexpected(hash.error());
   const auto didnt_sign = [](const StoreError& e) {
     return SignError::crypto(
-        "the Windows certificate store didn't sign (key use may have been cancelled): " + describe(e));
+        "the Windows certificate store didn't sign (key use may have been cancelled): " +
+        describe(e));
   };
   if (hash->size() != 32 && hash->size() != 48 && hash->size() != 64)
     return std::unexpected(didnt_sign({StoreError::Kind::InvalidHashLength, 0}));

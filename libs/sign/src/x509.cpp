@@ -498,16 +498,15 @@ Chain build_chain_noted(const Certificate& signer, const std::vector<Certificate
   return chain;
 }
 
-Name Name::build(std::string_view common_name, std::string_view unit,
-                 std::string_view organization, std::string_view email,
-                 std::string_view country) {
+Name Name::build(std::string_view common_name, std::string_view unit, std::string_view organization,
+                 std::string_view email, std::string_view country) {
   Name name;
   std::vector<der::Encoded> rdns;
   const auto add = [&](std::string_view oid, std::uint8_t string_tag, std::string value) {
     rdns.push_back(der::set_of({der::seq(
-        {der::oid(oid), der::tlv(string_tag, der::Bytes(reinterpret_cast<const std::uint8_t*>(
-                                                            value.data()),
-                                                        value.size()))})}));
+        {der::oid(oid),
+         der::tlv(string_tag, der::Bytes(reinterpret_cast<const std::uint8_t*>(value.data()),
+                                         value.size()))})}));
     name.attributes.emplace_back(std::string(oid), std::move(value));
   };
   std::string c(folium_cos::utf8::trim_white_space(country));
@@ -545,13 +544,13 @@ std::expected<Certificate, SignError> Certificate::self_signed(const Name& subje
   if (!key_id) return std::unexpected(key_id.error());
   const std::uint8_t usage[] = {0x03, 0x02, 0x06, 0xC0};
   const std::uint8_t critical[] = {0x01, 0x01, 0xFF};
-  const Bytes extensions = der::seq(
-      {der::seq({der::oid("2.5.29.15"), Bytes(std::begin(critical), std::end(critical)),
-                 der::tlv(0x04, usage)}),
-       der::seq({der::oid("2.5.29.14"), der::tlv(0x04, der::tlv(0x04, *key_id))}),
-       der::seq({der::oid("2.5.29.37"),
-                 der::tlv(0x04, der::seq({der::oid("1.3.6.1.5.5.7.3.4"),
-                                          der::oid("1.2.840.113583.1.1.5")}))})});
+  const Bytes extensions =
+      der::seq({der::seq({der::oid("2.5.29.15"), Bytes(std::begin(critical), std::end(critical)),
+                          der::tlv(0x04, usage)}),
+                der::seq({der::oid("2.5.29.14"), der::tlv(0x04, der::tlv(0x04, *key_id))}),
+                der::seq({der::oid("2.5.29.37"),
+                          der::tlv(0x04, der::seq({der::oid("1.3.6.1.5.5.7.3.4"),
+                                                   der::oid("1.2.840.113583.1.1.5")}))})});
   const std::uint8_t v3[] = {0x02};
   const Bytes tbs = der::seq({der::tlv(0xa0, der::uint(v3)), der::uint(serial), algorithm,
                               subject.der, der::seq({start.encode(), end.encode()}), subject.der,

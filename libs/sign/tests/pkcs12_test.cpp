@@ -19,10 +19,10 @@ namespace der = folium_sign::der;
 namespace keys = folium_sign::keys;
 namespace pkcs12 = folium_sign::pkcs12;
 namespace x509 = folium_sign::x509;
-using keys::Bytes;
 using folium_testing::read_file;
 using folium_testing::run_tool;
 using folium_testing::write_file;
+using keys::Bytes;
 
 Bytes bytes(std::string_view s) { return Bytes(s.begin(), s.end()); }
 std::string text(const Bytes& b) { return std::string(b.begin(), b.end()); }
@@ -36,7 +36,8 @@ Bytes ber(der::Bytes in) {
   if (tlv->tag == 0x04) {
     out = {0x24, 0x80};
     for (std::size_t i = 0; i < tlv->contents.size(); i += 7) {
-      auto seg = der::tlv(0x04, tlv->contents.subspan(i, std::min<std::size_t>(7, tlv->contents.size() - i)));
+      auto seg = der::tlv(
+          0x04, tlv->contents.subspan(i, std::min<std::size_t>(7, tlv->contents.size() - i)));
       out.insert(out.end(), seg.begin(), seg.end());
     }
   } else if ((tlv->tag & 0x20) != 0) {
@@ -82,8 +83,9 @@ class Files : public ::testing::Test {
          "-out", path("ca.pem"), "-subj", "/CN=Test CA", "-days", "30"});
     run({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", path("alice.key"),
          "-out", path("alice.pem"), "-subj", "/CN=Alice", "-days", "30"});
-    run({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes",
-         "-keyout", path("bob.key"), "-out", path("bob.pem"), "-subj", "/CN=Bob", "-days", "30"});
+    run({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256",
+         "-nodes", "-keyout", path("bob.key"), "-out", path("bob.pem"), "-subj", "/CN=Bob", "-days",
+         "30"});
     const std::vector<std::pair<std::string, std::vector<std::string>>> variants = {
         {"default", {}},
         {"legacy", {"-legacy"}},
@@ -94,9 +96,10 @@ class Files : public ::testing::Test {
         {"clear", {"-keypbe", "NONE", "-certpbe", "NONE", "-nomac"}},
     };
     for (const auto& [name, options] : variants) {
-      std::vector<std::string> argv = {"openssl", "pkcs12", "-export", "-in", path("alice.pem"),
-                                       "-inkey", path("alice.key"), "-certfile", path("ca.pem"),
-                                       "-passout", "pass:s3cret", "-out", path(name + ".p12")};
+      std::vector<std::string> argv = {
+          "openssl",          "pkcs12",    "-export",      "-in",      path("alice.pem"), "-inkey",
+          path("alice.key"),  "-certfile", path("ca.pem"), "-passout", "pass:s3cret",     "-out",
+          path(name + ".p12")};
       argv.insert(argv.end(), options.begin(), options.end());
       run(argv);
     }
@@ -132,17 +135,18 @@ Bytes key_id(const Bytes& id) {
   return der::seq({der::oid("1.2.840.113549.1.9.21"), der::set_of({der::tlv(0x04, id)})});
 }
 Bytes cert_bag(const x509::Certificate& c, std::vector<Bytes> attributes = {}) {
-  return safe_bag("1.2.840.113549.1.12.10.1.3",
-                  der::seq({der::oid("1.2.840.113549.1.9.22.1"), der::tlv(0xa0, der::tlv(0x04, c.der))}),
-                  std::move(attributes));
+  return safe_bag(
+      "1.2.840.113549.1.12.10.1.3",
+      der::seq({der::oid("1.2.840.113549.1.9.22.1"), der::tlv(0xa0, der::tlv(0x04, c.der))}),
+      std::move(attributes));
 }
 // A PFX without a MAC holding one clear SafeContents of these bags.
 Bytes pfx(const std::vector<Bytes>& bag_list) {
   const Bytes safe = der::seq(bag_list);
-  const Bytes auth = der::seq({der::seq({der::oid("1.2.840.113549.1.7.1"),
-                                         der::tlv(0xa0, der::tlv(0x04, safe))})});
-  return der::seq({der::uint(Bytes{3}),
-                   der::seq({der::oid("1.2.840.113549.1.7.1"), der::tlv(0xa0, der::tlv(0x04, auth))})});
+  const Bytes auth = der::seq(
+      {der::seq({der::oid("1.2.840.113549.1.7.1"), der::tlv(0xa0, der::tlv(0x04, safe))})});
+  return der::seq({der::uint(Bytes{3}), der::seq({der::oid("1.2.840.113549.1.7.1"),
+                                                  der::tlv(0xa0, der::tlv(0x04, auth))})});
 }
 
 TEST_F(Files, OpensslExportsOpenInEveryForm) {
@@ -156,12 +160,13 @@ TEST_F(Files, OpensslExportsOpenInEveryForm) {
   for (const char* v : {"default", "legacy", "nomac", "keypbe-none", "descert", "named", "clear"})
     cases.push_back({v, file(std::string(v) + ".p12"), std::nullopt});
   cases[5].label = "Alice's ID";
-  cases.push_back({"PEM with CRLF",
-                   bytes("-----BEGIN PKCS12-----\r\n" + base64(der_file, "\r\n") +
-                         "-----END PKCS12-----\r\n"),
-                   std::nullopt});
+  cases.push_back(
+      {"PEM with CRLF",
+       bytes("-----BEGIN PKCS12-----\r\n" + base64(der_file, "\r\n") + "-----END PKCS12-----\r\n"),
+       std::nullopt});
   cases.push_back({"bare Base64 with CRLF", bytes(base64(der_file, "\r\n")), std::nullopt});
-  cases.push_back({"bare Base64 in one line", bytes(" " + base64(der_file, "") + "\n"), std::nullopt});
+  cases.push_back(
+      {"bare Base64 in one line", bytes(" " + base64(der_file, "") + "\n"), std::nullopt});
   cases.push_back({"BER", ber(der_file), std::nullopt});
   const x509::Certificate alice = cert("alice");
   const x509::Certificate ca = cert("ca");
@@ -188,8 +193,9 @@ TEST_F(Files, RefusalsWordForWord) {
   const Bytes id = {1, 2, 3, 4};
 
   // A shrouded key whose PBES2 key derivation uses HMAC-SHA224.
-  auto sha224 = run_tool({"openssl", "pkcs8", "-topk8", "-in", path("bob.key"), "-v2", "aes-256-cbc",
-                          "-v2prf", "hmacWithSHA224", "-passout", "pass:s3cret", "-outform", "DER"});
+  auto sha224 =
+      run_tool({"openssl", "pkcs8", "-topk8", "-in", path("bob.key"), "-v2", "aes-256-cbc",
+                "-v2prf", "hmacWithSHA224", "-passout", "pass:s3cret", "-outform", "DER"});
   ASSERT_EQ(sha224.exit_code, 0) << sha224.err;
 
   // The default file with its MAC iteration count replaced.
@@ -198,12 +204,28 @@ TEST_F(Files, RefusalsWordForWord) {
     auto parts = *top->children();
     auto mac = *parts[2].children();
     Bytes magnitude;
-    for (int shift = 56; shift >= 0; shift -= 8) magnitude.push_back(static_cast<std::uint8_t>(count >> shift));
-    const Bytes new_mac = der::seq({Bytes(mac[0].raw.begin(), mac[0].raw.end()),
-                                    Bytes(mac[1].raw.begin(), mac[1].raw.end()), der::uint(magnitude)});
+    for (int shift = 56; shift >= 0; shift -= 8)
+      magnitude.push_back(static_cast<std::uint8_t>(count >> shift));
+    const Bytes new_mac =
+        der::seq({Bytes(mac[0].raw.begin(), mac[0].raw.end()),
+                  Bytes(mac[1].raw.begin(), mac[1].raw.end()), der::uint(magnitude)});
     return der::seq({Bytes(parts[0].raw.begin(), parts[0].raw.end()),
                      Bytes(parts[1].raw.begin(), parts[1].raw.end()), new_mac});
   };
+
+  // Shrouded keys whose derivations ask for 20,000,000 iterations, under both schemes.
+  const Bytes huge = {0x01, 0x31, 0x2D, 0x00};
+  const Bytes sixteen(16, 7);
+  const Bytes pbes2_huge = der::seq(
+      {der::seq(
+           {der::oid("1.2.840.113549.1.5.13"),
+            der::seq({der::seq({der::oid("1.2.840.113549.1.5.12"),
+                                der::seq({der::tlv(0x04, sixteen), der::uint(huge)})}),
+                      der::seq({der::oid("2.16.840.1.101.3.4.1.42"), der::tlv(0x04, sixteen)})})}),
+       der::tlv(0x04, sixteen)});
+  const Bytes pbe_huge = der::seq({der::seq({der::oid("1.2.840.113549.1.12.1.3"),
+                                             der::seq({der::tlv(0x04, sixteen), der::uint(huge)})}),
+                                   der::tlv(0x04, sixteen)});
 
   struct Case {
     std::string name;
@@ -229,17 +251,29 @@ TEST_F(Files, RefusalsWordForWord) {
        "malformed data: PKCS #12: no certificate for the private key"},
       {"MAC count above the bound", with_mac_count(10'000'001), "s3cret",
        "malformed data: PKCS #12: iteration count 10000001 is too large"},
+      {"PBKDF2 count above the bound",
+       pfx({cert_bag(bob), safe_bag("1.2.840.113549.1.12.10.1.2", pbes2_huge)}), "s3cret",
+       "malformed data: PKCS #12: iteration count 20000000 is too large"},
+      {"PKCS #12 PBE count above the bound",
+       pfx({cert_bag(bob), safe_bag("1.2.840.113549.1.12.10.1.2", pbe_huge)}), "s3cret",
+       "malformed data: PKCS #12: iteration count 20000000 is too large"},
       {"MAC count above 32 bits", with_mac_count(1ull << 32), "s3cret",
        "malformed data: PKCS #12: iteration count 4294967296 is too large"},
-      {"trailing bytes", [&] { Bytes b = der_file; b.push_back(0x42); return b; }(), "s3cret",
-       "malformed data: PKCS #12: not a PKCS #12 file: trailing bytes after DER element"},
+      {"trailing bytes",
+       [&] {
+         Bytes b = der_file;
+         b.push_back(0x42);
+         return b;
+       }(),
+       "s3cret", "malformed data: PKCS #12: not a PKCS #12 file: trailing bytes after DER element"},
       {"truncated", Bytes(der_file.begin(), der_file.begin() + 100), "s3cret",
        "malformed data: PKCS #12: not a PKCS #12 file: DER element runs past the end"},
       {"PEM without END", bytes("-----BEGIN PKCS12-----\nMIIB\n"), "",
        "malformed data: PKCS #12: PEM file has no END marker"},
       {"PEM with an empty body", bytes("-----BEGIN PKCS12-----\n \n-----END PKCS12-----\n"), "",
        "malformed data: PKCS #12: PEM file has an empty body"},
-      {"Base64 without padding", bytes("MIIBAA"), "", "malformed data: PKCS #12: base64: Invalid padding"},
+      {"Base64 without padding", bytes("MIIBAA"), "",
+       "malformed data: PKCS #12: base64: Invalid padding"},
       {"Base64 with a stray symbol", bytes("-----BEGIN X-----\nMII*\n-----END X-----"), "",
        "malformed data: PKCS #12: base64: Invalid symbol 42, offset 3."},
       {"Base64 with trailing bits", bytes("MIIB/z=="), "",

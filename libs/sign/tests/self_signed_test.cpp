@@ -16,8 +16,8 @@ namespace {
 namespace der = folium_sign::der;
 namespace keys = folium_sign::keys;
 namespace x509 = folium_sign::x509;
-using keys::Bytes;
 using folium_testing::run_tool;
+using keys::Bytes;
 
 std::string hex(der::Bytes b) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -51,14 +51,16 @@ TEST(NewNames, BuiltFromTheTypedFields) {
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(std::string(k.fields[0]) + "/" + std::string(k.fields[4]));
-    const auto name = x509::Name::build(k.fields[0], k.fields[1], k.fields[2], k.fields[3], k.fields[4]);
+    const auto name =
+        x509::Name::build(k.fields[0], k.fields[1], k.fields[2], k.fields[3], k.fields[4]);
     EXPECT_EQ(name.attributes, k.attributes);
     // Read back, the DER says the same.
     auto parsed = x509::Name::parse(*der::Tlv::only(name.der, false));
     ASSERT_TRUE(parsed);
     EXPECT_EQ(parsed->attributes, k.attributes);
   }
-  EXPECT_EQ(hex(x509::Name::build(" Doc ", "", "", "", "").der), "300E310C300A06035504030C03446F63");
+  EXPECT_EQ(hex(x509::Name::build(" Doc ", "", "", "", "").der),
+            "300E310C300A06035504030C03446F63");
   EXPECT_EQ(hex(x509::Name::build("", "", "", "", "").der), "3000");
   EXPECT_EQ(hex(x509::Name::build("", "", "", "", "br").der), "300D310B3009060355040613024252");
 }
@@ -66,10 +68,10 @@ TEST(NewNames, BuiltFromTheTypedFields) {
 TEST(SelfSignedCertificates, ReadByOpensslAsSigningOnly) {
   FOLIUM_REQUIRE_TOOL("openssl");
   folium_testing::TempDir dir;
-  auto p384 = run_tool({"openssl", "pkcs8", "-topk8", "-nocrypt", "-outform", "DER"},
-                       run_tool({"openssl", "genpkey", "-algorithm", "EC", "-pkeyopt",
-                                 "ec_paramgen_curve:P-384"})
-                           .out);
+  auto p384 = run_tool(
+      {"openssl", "pkcs8", "-topk8", "-nocrypt", "-outform", "DER"},
+      run_tool({"openssl", "genpkey", "-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:P-384"})
+          .out);
   ASSERT_EQ(p384.exit_code, 0);
   auto rsa = keys::PrivateKey::generate_rsa(2048);
   auto p256 = keys::PrivateKey::generate_p256();
@@ -98,12 +100,14 @@ TEST(SelfSignedCertificates, ReadByOpensslAsSigningOnly) {
     EXPECT_EQ(cert->public_key, k.key.public_key);
     const auto pem = x509::to_pem(*cert);
     folium_testing::write_file(dir / "cert.pem", pem);
-    auto shown = run_tool({"openssl", "x509", "-in", (dir / "cert.pem").string(), "-noout", "-text"});
+    auto shown =
+        run_tool({"openssl", "x509", "-in", (dir / "cert.pem").string(), "-noout", "-text"});
     ASSERT_EQ(shown.exit_code, 0) << shown.err;
     const std::string& t = shown.out;
     EXPECT_NE(t.find("Version: 3 (0x2)"), std::string::npos);
-    EXPECT_NE(t.find("X509v3 Key Usage: critical\n                Digital Signature, Non Repudiation\n"),
-              std::string::npos)
+    EXPECT_NE(
+        t.find("X509v3 Key Usage: critical\n                Digital Signature, Non Repudiation\n"),
+        std::string::npos)
         << t;
     EXPECT_NE(t.find("E-mail Protection, 1.2.840.113583.1.1.5"), std::string::npos) << t;
     EXPECT_NE(t.find("X509v3 Subject Key Identifier"), std::string::npos);
@@ -113,7 +117,8 @@ TEST(SelfSignedCertificates, ReadByOpensslAsSigningOnly) {
                      "ana@example.com"),
               std::string::npos)
         << t;
-    auto end = run_tool({"openssl", "x509", "-in", (dir / "cert.pem").string(), "-noout", "-enddate"});
+    auto end =
+        run_tool({"openssl", "x509", "-in", (dir / "cert.pem").string(), "-noout", "-enddate"});
     EXPECT_EQ(end.out, "notAfter=Mar 15 14:30:00 2031 GMT\n");
     // The signature holds by openssl's own check.
     auto verified = run_tool({"openssl", "verify", "-partial_chain", "-CAfile",

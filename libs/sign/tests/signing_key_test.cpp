@@ -16,10 +16,10 @@ namespace {
 
 namespace der = folium_sign::der;
 namespace keys = folium_sign::keys;
+using folium_testing::run_tool;
 using keys::Bytes;
 using keys::DigestAlg;
 using keys::PrivateKey;
-using folium_testing::run_tool;
 
 Bytes unhex(std::string_view hex) {
   Bytes out;
@@ -70,7 +70,8 @@ constexpr std::string_view kP384 = "1.3.132.0.34";
 constexpr std::string_view kP256Scalar =
     "C9AFA9D845BA75166B5C215767B1D6934E50C3DB36E89B127B8A622B120F6721";
 constexpr std::string_view kP384Scalar =
-    "6B9D3DAD2E1B8C1C05B19875B6659F4DE23C3B667BF297BA9AA47740787137D896D5724E4C70A825F872C9EA60D2EDF5";
+    "6B9D3DAD2E1B8C1C05B19875B6659F4DE23C3B667BF297BA9AA47740787137D896D5724E4C70A825F872C9EA60D2ED"
+    "F5";
 
 TEST(SigningKeys, DeterministicEcdsaGivesThePublishedVectors) {
   struct Case {
@@ -89,11 +90,15 @@ TEST(SigningKeys, DeterministicEcdsaGivesThePublishedVectors) {
        "F1ABB023518351CD71D881567B1EA663ED3EFCF6C5132B354F28D3B0B7D38367",
        "019F4113742A2B14BD25926B49C649155F267E60D3814B4C0CC84250E46F0083"},
       {kP384, kP384Scalar, DigestAlg::Sha384, "sample",
-       "94EDBB92A5ECB8AAD4736E56C691916B3F88140666CE9FA73D64C4EA95AD133C81A648152E44ACF96E36DD1E80FABE46",
-       "99EF4AEB15F178CEA1FE40DB2603138F130E740A19624526203B6351D0A3A94FA329C145786E679E7B82C71A38628AC8"},
+       "94EDBB92A5ECB8AAD4736E56C691916B3F88140666CE9FA73D64C4EA95AD133C81A648152E44ACF96E36DD1E80F"
+       "ABE46",
+       "99EF4AEB15F178CEA1FE40DB2603138F130E740A19624526203B6351D0A3A94FA329C145786E679E7B82C71A386"
+       "28AC8"},
       {kP384, kP384Scalar, DigestAlg::Sha384, "test",
-       "8203B63D3C853E8D77227FB377BCF7B7B772E97892A80F36AB775D509D7A5FEB0542A7F0812998DA8F1DD3CA3CF023DB",
-       "DDD0760448D42D8A43AF45AF836FCE4DE8BE06B485E9B61B827C2F13173923E06A739F040649A667BF3B828246BAA5A5"},
+       "8203B63D3C853E8D77227FB377BCF7B7B772E97892A80F36AB775D509D7A5FEB0542A7F0812998DA8F1DD3CA3CF"
+       "023DB",
+       "DDD0760448D42D8A43AF45AF836FCE4DE8BE06B485E9B61B827C2F13173923E06A739F040649A667BF3B828246B"
+       "AA5A5"},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(std::string(k.curve) + " " + std::string(k.message));
@@ -141,7 +146,8 @@ TEST(SigningKeys, LoadingRefusesWhatCannotSign) {
       {"two children", der::seq({der::uint(Bytes{}), der::seq({der::oid("1.2.840.10045.2.1")})}),
        "malformed data: PrivateKeyInfo"},
       {"no algorithm",
-       der::seq({der::uint(Bytes{}), der::seq(std::vector<der::Encoded>{}), der::tlv(0x04, Bytes{})}),
+       der::seq(
+           {der::uint(Bytes{}), der::seq(std::vector<der::Encoded>{}), der::tlv(0x04, Bytes{})}),
        "malformed data: key algorithm"},
       {"key not an OCTET STRING",
        der::seq({der::uint(Bytes{}), der::seq({der::oid("1.2.840.10045.2.1")}), der::null()}),
@@ -211,10 +217,10 @@ TEST(SigningKeys, OutsideKeysLoadOrAreRefusedWithTheirReason) {
 TEST(SigningKeys, OurSignaturesVerifyWithOpenssl) {
   FOLIUM_REQUIRE_TOOL("openssl");
   folium_testing::TempDir dir;
-  auto p384 = run_tool({"openssl", "pkcs8", "-topk8", "-nocrypt", "-outform", "DER"},
-                       run_tool({"openssl", "genpkey", "-algorithm", "EC", "-pkeyopt",
-                                 "ec_paramgen_curve:P-384"})
-                           .out);
+  auto p384 = run_tool(
+      {"openssl", "pkcs8", "-topk8", "-nocrypt", "-outform", "DER"},
+      run_tool({"openssl", "genpkey", "-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:P-384"})
+          .out);
   ASSERT_EQ(p384.exit_code, 0);
   std::vector<std::pair<std::string, PrivateKey>> made;
   auto rsa = PrivateKey::generate_rsa(2048);
@@ -241,15 +247,17 @@ TEST(SigningKeys, OurSignaturesVerifyWithOpenssl) {
   const struct {
     DigestAlg alg;
     const char* flag;
-  } digests[] = {{DigestAlg::Sha256, "-sha256"}, {DigestAlg::Sha384, "-sha384"},
+  } digests[] = {{DigestAlg::Sha256, "-sha256"},
+                 {DigestAlg::Sha384, "-sha384"},
                  {DigestAlg::Sha512, "-sha512"}};
   for (const auto& [name, key] : made) {
     const Bytes spki = key.public_key.spki();
     folium_testing::write_file(dir / (name + ".spki"), std::string(spki.begin(), spki.end()));
-    ASSERT_EQ(run_tool({"openssl", "pkey", "-pubin", "-inform", "DER", "-in",
-                        (dir / (name + ".spki")).string(), "-out", (dir / (name + ".pub")).string()})
-                  .exit_code,
-              0);
+    ASSERT_EQ(
+        run_tool({"openssl", "pkey", "-pubin", "-inform", "DER", "-in",
+                  (dir / (name + ".spki")).string(), "-out", (dir / (name + ".pub")).string()})
+            .exit_code,
+        0);
     for (const auto& d : digests) {
       SCOPED_TRACE(name + " " + d.flag);
       auto signature = key.sign(d.alg, message);

@@ -63,9 +63,12 @@ TEST(SystemStore, ListsFindsAndSignsFromARealDatabase) {
       {"Dave", {"-newkey", "rsa:2048"}},
   };
   for (const auto& [name, key] : people) {
-    std::vector<std::string> argv = {"openssl", "req", "-x509", "-nodes", "-keyout",
-                                     path(name + ".key"), "-out", path(name + ".pem"), "-subj",
-                                     "/CN=" + name, "-days", "30"};
+    std::vector<std::string> argv = {"openssl", "req",
+                                     "-x509",   "-nodes",
+                                     "-keyout", path(name + ".key"),
+                                     "-out",    path(name + ".pem"),
+                                     "-subj",   "/CN=" + name,
+                                     "-days",   "30"};
     argv.insert(argv.end(), key.begin(), key.end());
     run(argv);
     if (name == "Dave") {
@@ -78,7 +81,8 @@ TEST(SystemStore, ListsFindsAndSignsFromARealDatabase) {
     run({"pk12util", "-i", path(name + ".p12"), "-d", db, "-W", "pw", "-K", ""});
   }
   const auto cert = [&](const std::string& name) {
-    return x509::load_certificates(folium_testing::bytes_of(folium_testing::read_file(path(name + ".pem"))))
+    return x509::load_certificates(
+               folium_testing::bytes_of(folium_testing::read_file(path(name + ".pem"))))
         ->front();
   };
 
@@ -98,7 +102,8 @@ TEST(SystemStore, ListsFindsAndSignsFromARealDatabase) {
       EXPECT_TRUE(u.no_private_key);
     } else {
       EXPECT_EQ(u.name, "Carol");
-      EXPECT_EQ(u.reason, "its ECDSA P-521 key can't sign through Folium yet (RSA, P-256 and P-384 only)");
+      EXPECT_EQ(u.reason,
+                "its ECDSA P-521 key can't sign through Folium yet (RSA, P-256 and P-384 only)");
       EXPECT_FALSE(u.no_private_key);
     }
   }
@@ -117,7 +122,8 @@ TEST(SystemStore, ListsFindsAndSignsFromARealDatabase) {
   EXPECT_EQ(by_name->certificate.der, cert("Bob").der);
   std::string upper = ref;
   for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  EXPECT_EQ(windows::find(upper).error().message(), "no Windows certificate store identity " + upper);
+  EXPECT_EQ(windows::find(upper).error().message(),
+            "no Windows certificate store identity " + upper);
   const std::string dave = windows::reference(cert("Dave"));
   EXPECT_EQ(windows::find(dave).error().message(), "no Windows certificate store identity " + dave);
 
@@ -164,7 +170,8 @@ TEST(SystemStore, DescribedFailures) {
        "(Windows error 0x80090016)"},
       {E::of(0x80090010), "access to the key was denied (Windows error 0x80090010)"},
       {E::of(0x8009002E), "the key needs a prompt to open (Windows error 0x8009002E)"},
-      {E::of(0x80090029), "its key provider doesn't support the operation (Windows error 0x80090029)"},
+      {E::of(0x80090029),
+       "its key provider doesn't support the operation (Windows error 0x80090029)"},
       {E::of(0x80090030), "the smart card or token isn't available (Windows error 0x80090030)"},
       {E::of(0x80090036), "the request was cancelled (Windows error 0x80090036)"},
       {E::of(0x8009200B), "the certificate has no private key (Windows error 0x8009200B)"},

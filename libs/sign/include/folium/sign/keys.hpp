@@ -153,7 +153,8 @@ class SecretBytes : public std::vector<std::uint8_t> {
  public:
   using std::vector<std::uint8_t>::vector;
   SecretBytes() = default;
-  explicit SecretBytes(std::vector<std::uint8_t> bytes) : std::vector<std::uint8_t>(std::move(bytes)) {}
+  explicit SecretBytes(std::vector<std::uint8_t> bytes)
+      : std::vector<std::uint8_t>(std::move(bytes)) {}
   SecretBytes(const SecretBytes&) = default;
   SecretBytes(SecretBytes&&) noexcept = default;
   SecretBytes& operator=(const SecretBytes& other) {

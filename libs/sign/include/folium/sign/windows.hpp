@@ -54,7 +54,8 @@ std::string reference(const x509::Certificate& certificate);
 class WindowsKey : public keys::ExternalKey {
  public:
   WindowsKey(keys::PublicKey public_key, keys::Bytes certificate_der);
-  std::expected<keys::Bytes, SignError> sign(keys::DigestAlg digest, keys::View message) const override;
+  std::expected<keys::Bytes, SignError> sign(keys::DigestAlg digest,
+                                             keys::View message) const override;
 
   keys::PublicKey public_key;
   std::shared_ptr<const keys::Bytes> context;  // the certificate the store knows the key by
