@@ -24,6 +24,8 @@ PACKAGES=(
   # printing through the CUPS spooler, and the private spooler with its PDF queue that the
   # print tests start
   libcups2-dev cups-daemon cups-client printer-driver-cups-pdf
+  # the system store of signing identities, and its tools that the store tests fill it with
+  libnss3 libnss3-dev libnss3-tools
   # the JavaScript engine that runs document scripts
   libmozjs-102-dev
   # built-in font faces and the font files the font tests use

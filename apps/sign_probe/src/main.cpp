@@ -3,11 +3,16 @@
 //
 //   quire_sign_probe cert FILE
 //   quire_sign_probe verify CERT MESSAGE SIGNATURE SCHEME DIGEST
+//   quire_sign_probe p12 FILE PASSWORD
+//   quire_sign_probe newid OUT PASSWORD NAME rsa2048|rsa3072|rsa4096|p256
+//   quire_sign_probe store
+//   quire_sign_probe store-sign REFERENCE FILE
 //
 // SCHEME is pkcs1, pss (any salt length, MGF1 with DIGEST), ecdsa or ed25519; DIGEST a digest
 // name such as sha256 or SHA-512/256 (ignored by ed25519, which signs the message).
 
 #include <cctype>
+#include <chrono>
 #include <expected>
 #include <cstdio>
 #include <fstream>
@@ -17,7 +22,10 @@
 #include <string>
 #include <vector>
 
+#include "folium/cos/utf8.hpp"
 #include "folium/sign/keys.hpp"
+#include "folium/sign/pkcs12.hpp"
+#include "folium/sign/windows.hpp"
 #include "folium/sign/x509.hpp"
 
 namespace {
@@ -105,6 +113,88 @@ int verify(const std::vector<std::string>& args) {
   return 0;
 }
 
+std::string hex(const std::vector<std::uint8_t>& bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  for (auto b : bytes) {
+    out += kDigits[b >> 4];
+    out += kDigits[b & 15];
+  }
+  return out;
+}
+
+int p12(const std::string& path, const std::string& password) {
+  auto bytes = read_bytes(path);
+  if (!bytes) return fail("cannot read " + path);
+  auto id = folium_sign::pkcs12::open(*bytes, password);
+  if (!id) return fail(id.error().message());
+  std::cout << id->certificate.subject.display_name() << "\n"
+            << id->key.public_key.describe() << "\n"
+            << id->chain.size() << "\n"
+            << id->name.value_or("") << "\n";
+  return 0;
+}
+
+// A new self-signed digital ID, made as the digital-ID dialog makes one.
+int newid(const std::vector<std::string>& args) {
+  const std::string& out = args[0];
+  const std::string& password = args[1];
+  const std::string& name = args[2];
+  const std::string& kind = args[3];
+  std::expected<keys::PrivateKey, folium_sign::SignError> key =
+      kind == "p256"      ? keys::PrivateKey::generate_p256()
+      : kind == "rsa3072" ? keys::PrivateKey::generate_rsa(3072)
+      : kind == "rsa4096" ? keys::PrivateKey::generate_rsa(4096)
+      : kind == "rsa2048" ? keys::PrivateKey::generate_rsa(2048)
+                          : std::unexpected(folium_sign::SignError::unsupported(kind + " keys"));
+  if (!key) return fail(key.error().message());
+  const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                       std::chrono::system_clock::now().time_since_epoch())
+                       .count();
+  const auto subject = x509::Name::build(name, "", "", "", "");
+  std::vector<std::uint8_t> seconds(8);
+  for (int i = 0; i < 8; ++i)
+    seconds[7 - i] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(now) >> (8 * i));
+  const std::vector<std::uint8_t> name_bytes(name.begin(), name.end());
+  auto serial = keys::digest(keys::DigestAlg::Sha256, {name_bytes, seconds});
+  if (!serial) return fail(serial.error().message());
+  serial->resize(8);
+  auto cert = x509::Certificate::self_signed(subject, *key, folium_sign::der::Time::from_unix(now),
+                                             5, *serial);
+  if (!cert) return fail(cert.error().message());
+  folium_sign::pkcs12::DigitalId id{
+      *key, *cert, {}, std::string(folium_cos::utf8::trim_white_space(name))};
+  auto bytes = folium_sign::pkcs12::write(id, password);
+  if (!bytes) return fail(bytes.error().message());
+  std::ofstream file(out, std::ios::binary);
+  file.write(reinterpret_cast<const char*>(bytes->data()),
+             static_cast<std::streamsize>(bytes->size()));
+  if (!file) return fail("cannot write " + out);
+  return 0;
+}
+
+int store() {
+  auto listing = folium_sign::windows::list();
+  if (!listing) return fail(listing.error().message());
+  for (const auto& id : listing->ids)
+    std::cout << folium_sign::windows::reference(id.certificate) << " " << id.name.value_or("")
+              << "\n";
+  for (const auto& u : listing->unusable)
+    std::cout << "unusable " << u.name << ": " << u.reason << "\n";
+  return 0;
+}
+
+int store_sign(const std::string& reference, const std::string& path) {
+  auto bytes = read_bytes(path);
+  if (!bytes) return fail("cannot read " + path);
+  auto id = folium_sign::windows::find(reference);
+  if (!id) return fail(id.error().message());
+  auto signature = id->key.sign(keys::DigestAlg::Sha256, *bytes);
+  if (!signature) return fail(signature.error().message());
+  std::cout << hex(*signature) << "\n";
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -112,7 +202,16 @@ int main(int argc, char** argv) {
   if (args.size() == 2 && args[0] == "cert") return cert(args[1]);
   if (args.size() == 6 && args[0] == "verify")
     return verify(std::vector<std::string>(args.begin() + 1, args.end()));
+  if (args.size() == 3 && args[0] == "p12") return p12(args[1], args[2]);
+  if (args.size() == 5 && args[0] == "newid")
+    return newid(std::vector<std::string>(args.begin() + 1, args.end()));
+  if (args.size() == 1 && args[0] == "store") return store();
+  if (args.size() == 3 && args[0] == "store-sign") return store_sign(args[1], args[2]);
   return fail(
       "usage: quire_sign_probe cert FILE\n"
-      "       quire_sign_probe verify CERT MESSAGE SIGNATURE SCHEME DIGEST");
+      "       quire_sign_probe verify CERT MESSAGE SIGNATURE SCHEME DIGEST\n"
+      "       quire_sign_probe p12 FILE PASSWORD\n"
+      "       quire_sign_probe newid OUT PASSWORD NAME rsa2048|rsa3072|rsa4096|p256\n"
+      "       quire_sign_probe store\n"
+      "       quire_sign_probe store-sign REFERENCE FILE");
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 namespace {
 
 using folium_testing::run_tool;
+using Bytes = std::vector<unsigned char>;
 
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> out;
@@ -67,6 +69,87 @@ TEST(SignProbe, CertAndVerifyAnswerAsOpensslDoes) {
   EXPECT_NE(missing.err.find("cannot read"), std::string::npos);
   auto usage = run_tool({SIGN_PROBE_EXE, "verify", cert});
   EXPECT_EQ(usage.exit_code, 1);
+}
+
+Bytes unhex(const std::string& hex) {
+  Bytes out;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+    out.push_back(static_cast<unsigned char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  return out;
+}
+
+TEST(SignProbe, NewIdsOpenAndTheStoreSigns) {
+  FOLIUM_REQUIRE_TOOL("openssl");
+  folium_testing::TempDir dir;
+  const auto path = [&](const std::string& f) { return (dir / f).string(); };
+
+  // New identities, read back by openssl and by the probe.
+  struct Kind {
+    std::string kind;
+    std::string key;
+  };
+  for (const Kind& k : {Kind{"p256", "ECDSA P-256"}, Kind{"rsa2048", "RSA 2048-bit"}}) {
+    SCOPED_TRACE(k.kind);
+    const std::string file = path(k.kind + ".p12");
+    auto made = run_tool({SIGN_PROBE_EXE, "newid", file, "secret1", "  Ana Example ", k.kind});
+    ASSERT_EQ(made.exit_code, 0) << made.err;
+    EXPECT_EQ(run_tool({"openssl", "pkcs12", "-in", file, "-nodes", "-passin", "pass:secret1",
+                        "-out", path("out.pem")})
+                  .exit_code,
+              0);
+    auto opened = run_tool({SIGN_PROBE_EXE, "p12", file, "secret1"});
+    ASSERT_EQ(opened.exit_code, 0) << opened.err;
+    EXPECT_EQ(lines(opened.out),
+              (std::vector<std::string>{"Ana Example", k.key, "0", "Ana Example"}));
+  }
+  auto wrong = run_tool({SIGN_PROBE_EXE, "p12", path("p256.p12"), "secret2"});
+  EXPECT_EQ(wrong.exit_code, 1);
+  EXPECT_EQ(wrong.err, "the password is incorrect\n");
+  auto unknown = run_tool({SIGN_PROBE_EXE, "newid", path("x.p12"), "secret1", "X", "rsa1024"});
+  EXPECT_EQ(unknown.exit_code, 1);
+
+  // Without a database the store says so.
+  const std::vector<std::string> no_db = {"HOME=" + path("nobody")};
+  auto missing = run_tool({SIGN_PROBE_EXE, "store"}, {}, no_db);
+  EXPECT_EQ(missing.exit_code, 1);
+  EXPECT_EQ(missing.err.rfind("the Windows Current User Personal store couldn't be opened: ", 0),
+            0u)
+      << missing.err;
+
+  if (!folium_testing::have_tool("certutil") || !folium_testing::have_tool("pk12util"))
+    GTEST_SKIP() << "certutil and pk12util are not installed";
+  // Our file imported into a private NSS database, then signing through the store.
+  const std::string db = "sql:" + path("home/.pki/nssdb");
+  std::filesystem::create_directories(dir / "home/.pki/nssdb");
+  ASSERT_EQ(run_tool({"certutil", "-N", "-d", db, "--empty-password"}).exit_code, 0);
+  auto imported =
+      run_tool({"pk12util", "-i", path("p256.p12"), "-d", db, "-W", "secret1", "-K", ""});
+  ASSERT_EQ(imported.exit_code, 0) << imported.out << imported.err;
+  const std::vector<std::string> home = {"HOME=" + path("home")};
+  auto listed = run_tool({SIGN_PROBE_EXE, "store"}, {}, home);
+  ASSERT_EQ(listed.exit_code, 0) << listed.err;
+  const auto entries = lines(listed.out);
+  ASSERT_EQ(entries.size(), 1u) << listed.out;
+  EXPECT_EQ(entries[0].substr(72), " Ana Example");
+  const std::string reference = entries[0].substr(0, 72);
+  EXPECT_EQ(reference.substr(0, 8), "windows:");
+
+  folium_testing::write_file(path("doc"), "a document to sign");
+  auto signed_hex = run_tool({SIGN_PROBE_EXE, "store-sign", reference, path("doc")}, {}, home);
+  ASSERT_EQ(signed_hex.exit_code, 0) << signed_hex.err;
+  const Bytes signature = unhex(lines(signed_hex.out).at(0));
+  folium_testing::write_file(path("sig"), std::string(signature.begin(), signature.end()));
+  ASSERT_EQ(run_tool({"openssl", "pkcs12", "-in", path("p256.p12"), "-nokeys", "-passin",
+                      "pass:secret1", "-out", path("cert.pem")})
+                .exit_code,
+            0);
+  ASSERT_EQ(run_tool({"openssl", "x509", "-in", path("cert.pem"), "-pubkey", "-noout", "-out",
+                      path("pub.pem")})
+                .exit_code,
+            0);
+  auto verified = run_tool({"openssl", "dgst", "-sha256", "-verify", path("pub.pem"), "-signature",
+                            path("sig"), path("doc")});
+  EXPECT_EQ(verified.exit_code, 0) << verified.out << verified.err;
 }
 
 }  // namespace

@@ -640,3 +640,372 @@ std::expected<Bytes, SignError> PublicKey::store_signature_der(View raw) const {
 }
 
 }  // namespace folium_sign::keys
+
+// ---- Private keys and signing ----
+
+namespace folium_sign::keys {
+
+void wipe(std::span<std::uint8_t> bytes) { detail::libcrypto::wipe(bytes); }
+
+namespace {
+
+using Lib = detail::libcrypto::Library;
+
+#define TRY_ASSIGN(name, expr) \
+  auto name = (expr);          \
+  if (!name) return std::unexpected(std::move(name).error())
+
+// Our own look at an RSA key before libcrypto's: the sizes the program signs with.
+std::optional<std::string_view> rsa_size_problem(View modulus) {
+  modulus = strip(modulus);
+  std::size_t bits = modulus.size() * 8;
+  if (!modulus.empty())
+    for (std::uint8_t b = modulus[0]; (b & 0x80) == 0 && bits > 0; b <<= 1) --bits;
+  if (bits < 2048) return "TooSmall";
+  if (bits > 8192) return "TooLarge";
+  return std::nullopt;
+}
+
+std::shared_ptr<evp_pkey_st> shared_pkey(const Lib& c, EVP_PKEY* key) {
+  return {key, [free = c.pkey_free](EVP_PKEY* k) { free(k); }};
+}
+
+// The point d·G of a curve, uncompressed.
+std::expected<Bytes, SignError> public_point(const Lib& c, int nid, View scalar) {
+  EC_GROUP* group = c.ec_group_new(nid);
+  if (group == nullptr) return std::unexpected(SignError::crypto("libcrypto has no such curve"));
+  EC_POINT* p = c.ec_point_new(group);
+  BIGNUM* d = number(c, scalar);
+  Bytes out(1 + 2 * scalar.size());
+  bool ok =
+      p != nullptr && d != nullptr && c.ec_point_mul(group, p, d, nullptr, nullptr, nullptr) == 1 &&
+      c.ec_point_encode(group, p, POINT_CONVERSION_UNCOMPRESSED, out.data(), out.size(), nullptr) ==
+          out.size();
+  c.bn_clear_free(d);
+  c.ec_point_free(p);
+  c.ec_group_free(group);
+  if (!ok) return std::unexpected(SignError::crypto("EC point multiplication failed"));
+  return out;
+}
+
+std::expected<PrivateKey, SignError> rsa_from(const Lib& c, View pkcs8, const der::Tlv& octets) {
+  TRY_ASSIGN(inner_key, der::Tlv::only(octets.contents, false));
+  TRY_ASSIGN(parts, inner_key->children());
+  if (parts->size() < 3) return std::unexpected(malformed("RSAPrivateKey"));
+  PublicKey::Rsa pub{sign_byte_dropped((*parts)[1].contents),
+                     sign_byte_dropped((*parts)[2].contents)};
+  const auto refuse = [](std::string_view reason) {
+    return std::unexpected(SignError::malformed("RSA private key: " + std::string(reason)));
+  };
+  if (auto problem = rsa_size_problem(pub.n)) return refuse(*problem);
+  const unsigned char* p = pkcs8.data();
+  EVP_PKEY* key = c.d2i_auto_private_key(nullptr, &p, static_cast<long>(pkcs8.size()));
+  if (key == nullptr) {
+    const unsigned char* q = inner_key->raw.data();
+    key = c.d2i_private_key(EVP_PKEY_RSA, nullptr, &q, static_cast<long>(inner_key->raw.size()));
+  }
+  if (key == nullptr) return refuse("InvalidEncoding");
+  auto pair = shared_pkey(c, key);
+  if (c.pkey_base_id(key) != EVP_PKEY_RSA) return refuse("WrongAlgorithm");
+  PrivateKey out;
+  out.inner = PrivateKey::Rsa{std::move(pair)};
+  out.public_key.value = std::move(pub);
+  return out;
+}
+
+std::expected<PrivateKey, SignError> ec_from(const Lib& c, const std::vector<der::Tlv>& algorithm,
+                                             const der::Tlv& octets) {
+  TRY_ASSIGN(inner_key, der::Tlv::only(octets.contents, false));
+  TRY_ASSIGN(parts, inner_key->children());
+  if (parts->size() < 2) return std::unexpected(malformed("ECPrivateKey"));
+  TRY_ASSIGN(scalar_element, (*parts)[1].expect(0x04, "EC private key"));
+  std::optional<std::string> curve;
+  if (algorithm.size() >= 2) {
+    TRY_ASSIGN(named, algorithm[1].oid());
+    curve = *named;
+  } else {
+    for (std::size_t i = 2; i < parts->size() && !curve; ++i) {
+      if ((*parts)[i].tag != 0xa0) continue;
+      auto named = der::Tlv::only((*parts)[i].contents, false);
+      if (named && named->tag == 0x06)
+        if (auto text = named->oid()) curve = *text;
+      break;
+    }
+    if (!curve) return std::unexpected(malformed("EC curve"));
+  }
+  std::size_t which = 0;
+  if (*curve == kCurves[0].oid) {
+    which = 0;
+  } else if (*curve == kCurves[1].oid) {
+    which = 1;
+  } else {
+    return std::unexpected(SignError::unsupported("elliptic curve " + *curve));
+  }
+  const CurveRow& row = kCurves[which];
+  const auto bad_key = malformed(std::string(row.name) + " key");
+  View given = scalar_element->contents;
+  if (given.size() > row.size || given.size() < 24) return std::unexpected(bad_key);
+  SecretBytes scalar(row.size - given.size(), 0);
+  scalar.insert(scalar.end(), given.begin(), given.end());
+  EC_GROUP* group = c.ec_group_new(row.nid);
+  if (group == nullptr) return std::unexpected(SignError::crypto("libcrypto has no such curve"));
+  BIGNUM* d = number(c, scalar);
+  const bool in = d != nullptr && !c.bn_is_zero(d) && c.bn_cmp(d, c.ec_group_order(group)) < 0;
+  c.bn_clear_free(d);
+  c.ec_group_free(group);
+  if (!in) return std::unexpected(bad_key);
+  TRY_ASSIGN(point, public_point(c, row.nid, scalar));
+  PrivateKey out;
+  out.public_key = ec_key(which, std::move(*point));
+  if (which == 0) {
+    out.inner = PrivateKey::P256{std::move(scalar)};
+  } else {
+    out.inner = PrivateKey::P384{std::move(scalar)};
+  }
+  return out;
+}
+
+std::expected<Bytes, SignError> hmac_of(const Lib& c, const char* md_name, View key,
+                                        std::initializer_list<View> parts) {
+  const EVP_MD* md = c.digest_by_name(md_name);
+  SecretBytes data;
+  for (View p : parts) data.insert(data.end(), p.begin(), p.end());
+  Bytes out(EVP_MAX_MD_SIZE);
+  unsigned int n = 0;
+  if (md == nullptr || c.hmac(md, key.data(), static_cast<int>(key.size()), data.data(),
+                              data.size(), out.data(), &n) == nullptr)
+    return std::unexpected(SignError::crypto("HMAC failed"));
+  out.resize(n);
+  return out;
+}
+
+// ECDSA with the nonce of RFC 6979, its HMAC over the curve's own hash.
+std::expected<Bytes, SignError> ecdsa_sign(const Lib& c, const CurveRow& row, View scalar,
+                                           View hash) {
+  const std::size_t len = row.size;
+  const char* hmac_md = len == 32 ? "SHA256" : "SHA384";
+  // bits2int: the leftmost bits of the hash, as many as the order has.
+  View e_bytes = hash.size() > len ? hash.first(len) : hash;
+  EC_GROUP* group = c.ec_group_new(row.nid);
+  BN_CTX* ctx = c.bn_ctx_new();
+  BIGNUM* e = number(c, e_bytes);
+  BIGNUM* d = number(c, scalar);
+  BIGNUM* k = c.bn_new();
+  BIGNUM* r = c.bn_new();
+  BIGNUM* s = c.bn_new();
+  BIGNUM* t = c.bn_new();
+  EC_POINT* point = group != nullptr ? c.ec_point_new(group) : nullptr;
+  std::expected<Bytes, SignError> result =
+      std::unexpected(SignError::crypto("ECDSA signing failed"));
+  const auto release = [&] {
+    c.ec_point_free(point);
+    c.bn_free(e);
+    c.bn_clear_free(d);
+    c.bn_clear_free(k);
+    c.bn_free(r);
+    c.bn_clear_free(s);
+    c.bn_clear_free(t);
+    c.bn_ctx_free(ctx);
+    c.ec_group_free(group);
+  };
+  if (group == nullptr || ctx == nullptr || e == nullptr || d == nullptr || k == nullptr ||
+      r == nullptr || s == nullptr || t == nullptr || point == nullptr) {
+    release();
+    return result;
+  }
+  const BIGNUM* q = c.ec_group_order(group);
+  // bits2octets of the hash: its integer reduced modulo q, as len bytes.
+  SecretBytes h1(len);
+  c.bn_nnmod(t, e, q, ctx);
+  c.bn_bn2binpad(t, h1.data(), static_cast<int>(len));
+  SecretBytes v(len, 0x01);
+  SecretBytes key(len, 0x00);
+  const std::uint8_t zero = 0x00;
+  const std::uint8_t one = 0x01;
+  bool ok = true;
+  const auto step = [&](View with) {
+    auto next = hmac_of(c, hmac_md, key, {v, with});
+    if (!next) return ok = false;
+    key = SecretBytes(std::move(*next));
+    auto nv = hmac_of(c, hmac_md, key, {v});
+    if (!nv) return ok = false;
+    v = SecretBytes(std::move(*nv));
+    return true;
+  };
+  SecretBytes seed(scalar.begin(), scalar.end());
+  seed.insert(seed.end(), h1.begin(), h1.end());
+  SecretBytes with0{zero};
+  with0.insert(with0.end(), seed.begin(), seed.end());
+  SecretBytes with1{one};
+  with1.insert(with1.end(), seed.begin(), seed.end());
+  step(with0);
+  step(with1);
+  Bytes encoded(1 + 2 * len);
+  for (int round = 0; ok && round < 64; ++round) {
+    auto nv = hmac_of(c, hmac_md, key, {v});
+    if (!nv) break;
+    v = SecretBytes(std::move(*nv));  // the hash has the order's length: one block is T
+    c.bn_clear_free(k);
+    k = number(c, v);
+    bool done = false;
+    if (k != nullptr && !c.bn_is_zero(k) && c.bn_cmp(k, q) < 0 &&
+        c.ec_point_mul(group, point, k, nullptr, nullptr, ctx) == 1 &&
+        c.ec_point_encode(group, point, POINT_CONVERSION_UNCOMPRESSED, encoded.data(),
+                          encoded.size(), ctx) == encoded.size()) {
+      BIGNUM* x = number(c, View(encoded).subspan(1, len));
+      // s = k⁻¹ (e + r d) mod q
+      if (x != nullptr && c.bn_nnmod(r, x, q, ctx) == 1 && !c.bn_is_zero(r) &&
+          c.bn_mod_mul(t, r, d, q, ctx) == 1 && c.bn_mod_add(t, t, e, q, ctx) == 1 &&
+          c.bn_mod_inverse(s, k, q, ctx) != nullptr && c.bn_mod_mul(s, s, t, q, ctx) == 1 &&
+          !c.bn_is_zero(s)) {
+        Bytes rb(len);
+        Bytes sb(len);
+        c.bn_bn2binpad(r, rb.data(), static_cast<int>(len));
+        c.bn_bn2binpad(s, sb.data(), static_cast<int>(len));
+        result = der::seq({der::uint(rb), der::uint(sb)});
+        done = true;
+      }
+      c.bn_free(x);
+    }
+    if (done) break;
+    if (k == nullptr) break;
+    step(View(&zero, 1));
+  }
+  release();
+  return result;
+}
+
+}  // namespace
+
+std::expected<PrivateKey, SignError> PrivateKey::from_pkcs8(View der) {
+  auto lib = detail::libcrypto::need();
+  if (!lib) return std::unexpected(lib.error());
+  const auto& c = **lib;
+  TRY_ASSIGN(top, der::Tlv::read(der, false));
+  if (!top->second.empty()) return std::unexpected(malformed("trailing bytes after DER element"));
+  TRY_ASSIGN(info, top->first.children());
+  if (info->size() < 3) return std::unexpected(malformed("PrivateKeyInfo"));
+  TRY_ASSIGN(algorithm, (*info)[1].children());
+  if (algorithm->empty()) return std::unexpected(malformed("key algorithm"));
+  TRY_ASSIGN(oid, algorithm->front().oid());
+  TRY_ASSIGN(octets, (*info)[2].expect(0x04, "private key"));
+  std::expected<PrivateKey, SignError> key = std::unexpected(SignError{});
+  if (*oid == kRsaEncryption) {
+    key = rsa_from(c, der, *octets);
+  } else if (*oid == kEcPublicKey) {
+    key = ec_from(c, *algorithm, *octets);
+  } else {
+    return std::unexpected(SignError::unsupported("private key algorithm " + *oid));
+  }
+  if (key) key->pkcs8 = SecretBytes(der.begin(), der.end());
+  return key;
+}
+
+std::expected<PrivateKey, SignError> PrivateKey::generate_rsa(std::uint64_t bits) {
+  if (bits != 2048 && bits != 3072 && bits != 4096)
+    return std::unexpected(SignError::unsupported(std::to_string(bits) + "-bit RSA keys"));
+  auto lib = detail::libcrypto::need();
+  if (!lib) return std::unexpected(lib.error());
+  const auto& c = **lib;
+  EVP_PKEY_CTX* ctx = c.pkey_ctx_new_id(EVP_PKEY_RSA, nullptr);
+  EVP_PKEY* key = nullptr;
+  const bool made = ctx != nullptr && c.pkey_keygen_init(ctx) == 1 &&
+                    c.pkey_set_rsa_bits(ctx, static_cast<int>(bits)) == 1 &&
+                    c.pkey_keygen(ctx, &key) == 1;
+  if (ctx != nullptr) c.pkey_ctx_free(ctx);
+  if (!made || key == nullptr) {
+    c.pkey_free(key);
+    return std::unexpected(SignError::crypto("RSA key generation failed"));
+  }
+  auto pair = shared_pkey(c, key);
+  PKCS8_PRIV_KEY_INFO* info = c.pkey_to_pkcs8(key);
+  unsigned char* encoded = nullptr;
+  const int n = info != nullptr ? c.i2d_pkcs8(info, &encoded) : -1;
+  if (info != nullptr) c.pkcs8_free(info);
+  if (n <= 0 || encoded == nullptr)
+    return std::unexpected(SignError::crypto("RSA key encoding failed"));
+  SecretBytes bytes(encoded, encoded + n);
+  c.cleanse(encoded, static_cast<std::size_t>(n));
+  c.crypto_free(encoded, __FILE__, __LINE__);
+  return from_pkcs8(bytes);
+}
+
+std::expected<PrivateKey, SignError> PrivateKey::generate_p256() {
+  auto lib = detail::libcrypto::need();
+  if (!lib) return std::unexpected(lib.error());
+  const auto& c = **lib;
+  const CurveRow& row = kCurves[0];
+  EC_GROUP* group = c.ec_group_new(row.nid);
+  if (group == nullptr) return std::unexpected(SignError::crypto("libcrypto has no such curve"));
+  SecretBytes scalar(32);
+  bool valid = false;
+  while (!valid) {
+    if (c.rand_bytes(scalar.data(), 32) != 1) {
+      char text[256] = {};
+      c.err_string(c.err_get(), text, sizeof text);
+      c.ec_group_free(group);
+      return std::unexpected(SignError::crypto(std::string("no randomness: ") + text));
+    }
+    BIGNUM* d = number(c, scalar);
+    valid = d != nullptr && !c.bn_is_zero(d) && c.bn_cmp(d, c.ec_group_order(group)) < 0;
+    c.bn_clear_free(d);
+  }
+  c.ec_group_free(group);
+  TRY_ASSIGN(point, public_point(c, row.nid, scalar));
+  SecretBytes ec_private(der::seq({der::uint(std::vector<std::uint8_t>{1}), der::tlv(0x04, scalar),
+                                   der::tlv(0xa1, der::bit_string(*point))}));
+  SecretBytes info(der::seq({der::uint(std::vector<std::uint8_t>{}),
+                             der::seq({der::oid(kEcPublicKey), der::oid(row.oid)}),
+                             der::tlv(0x04, ec_private)}));
+  return from_pkcs8(info);
+}
+
+PrivateKey PrivateKey::external(std::shared_ptr<const ExternalKey> key, PublicKey public_key) {
+  PrivateKey out;
+  out.inner = External{std::move(key)};
+  out.public_key = std::move(public_key);
+  return out;
+}
+
+std::expected<Bytes, SignError> PrivateKey::sign(DigestAlg alg, View message) const {
+  if (alg != DigestAlg::Sha256 && alg != DigestAlg::Sha384 && alg != DigestAlg::Sha512)
+    return std::unexpected(SignError::unsupported(std::string(name(alg)) + " for new signatures"));
+  if (const auto* ext = std::get_if<External>(&inner)) return ext->key->sign(alg, message);
+  auto lib = detail::libcrypto::need();
+  if (!lib) return std::unexpected(lib.error());
+  const auto& c = **lib;
+  if (const auto* rsa = std::get_if<Rsa>(&inner)) {
+    const auto failed = SignError::crypto("RSA signing failed");
+    const EVP_MD* md = c.digest_by_name(row(alg).openssl);
+    std::unique_ptr<EVP_MD_CTX, decltype(c.md_ctx_free)> ctx(c.md_ctx_new(), c.md_ctx_free);
+    std::size_t size = 0;
+    if (md == nullptr || !ctx ||
+        c.digest_sign_init(ctx.get(), nullptr, md, nullptr, rsa->pair.get()) != 1 ||
+        c.digest_sign(ctx.get(), nullptr, &size, message.data(), message.size()) != 1)
+      return std::unexpected(failed);
+    Bytes out(size);
+    if (c.digest_sign(ctx.get(), out.data(), &size, message.data(), message.size()) != 1)
+      return std::unexpected(failed);
+    out.resize(size);
+    return out;
+  }
+  const bool p256 = std::holds_alternative<P256>(inner);
+  const SecretBytes& scalar = p256 ? std::get<P256>(inner).scalar : std::get<P384>(inner).scalar;
+  TRY_ASSIGN(hash, digest(alg, {message}));
+  return ecdsa_sign(c, kCurves[p256 ? 0 : 1], scalar, *hash);
+}
+
+Bytes PrivateKey::signature_algorithm(DigestAlg alg) const {
+  const bool rsa = std::holds_alternative<PublicKey::Rsa>(public_key.value);
+  for (const auto& r : kSignatureRows) {
+    if (r.digest != alg) continue;
+    if (rsa && r.scheme == K::RsaPkcs1) return der::algorithm(r.oid, der::null());
+    if (!rsa && r.scheme == K::Ecdsa) return der::algorithm(r.oid);
+  }
+  // No ECDSA identifier names the SHA-512/t digests; `sign` refuses them before any use.
+  return der::algorithm("1.2.840.10045.4.3.2");
+}
+
+#undef TRY_ASSIGN
+
+}  // namespace folium_sign::keys

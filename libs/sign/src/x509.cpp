@@ -4,6 +4,7 @@
 #include "folium/sign/x509.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <cstdio>
 
@@ -418,6 +419,17 @@ std::optional<pdf::Detail> Certificate::signing_problem() const {
   return std::nullopt;
 }
 
+namespace {
+std::atomic<std::uint64_t> chain_checks{0};
+// A signature check made while linking, counted.
+bool counted_signed_by(const Certificate& subject, const Certificate& issuer) {
+  chain_checks.fetch_add(1, std::memory_order_relaxed);
+  return subject.signed_by(issuer);
+}
+}  // namespace
+
+std::uint64_t chain_verifications() { return chain_checks.load(std::memory_order_relaxed); }
+
 Chain build_chain_noted(const Certificate& signer, const std::vector<Certificate>& pool,
                         const std::optional<der::Time>& time) {
   constexpr std::size_t kMaxChain = 10;
@@ -441,11 +453,11 @@ Chain build_chain_noted(const Certificate& signer, const std::vector<Certificate
       if (std::ranges::any_of(chain.certificates,
                               [&](const Certificate* c) { return *c == candidate; }))
         continue;
-      if (!current.signed_by(candidate)) continue;
+      if (!counted_signed_by(current, candidate)) continue;
       bool ca = false;
       if (candidate.version < 2 && !candidate.extensions.basic_constraints) {
         if (candidate.issuer.der == candidate.subject.der) {
-          if (!self_signed[i]) self_signed[i] = candidate.signed_by(candidate);
+          if (!self_signed[i]) self_signed[i] = counted_signed_by(candidate, candidate);
           ca = *self_signed[i];
         }
       } else {
@@ -484,6 +496,69 @@ Chain build_chain_noted(const Certificate& signer, const std::vector<Certificate
     chain.certificates.push_back(accepted);
   }
   return chain;
+}
+
+Name Name::build(std::string_view common_name, std::string_view unit, std::string_view organization,
+                 std::string_view email, std::string_view country) {
+  Name name;
+  std::vector<der::Encoded> rdns;
+  const auto add = [&](std::string_view oid, std::uint8_t string_tag, std::string value) {
+    rdns.push_back(der::set_of({der::seq(
+        {der::oid(oid),
+         der::tlv(string_tag, der::Bytes(reinterpret_cast<const std::uint8_t*>(value.data()),
+                                         value.size()))})}));
+    name.attributes.emplace_back(std::string(oid), std::move(value));
+  };
+  std::string c(folium_cos::utf8::trim_white_space(country));
+  for (char& ch : c)
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  if (c.size() == 2) add("2.5.4.6", 0x13, c);
+  const std::pair<std::string_view, std::string_view> utf8_fields[] = {
+      {"2.5.4.10", organization}, {"2.5.4.11", unit}, {"2.5.4.3", common_name}};
+  for (const auto& [oid, value] : utf8_fields) {
+    const std::string_view trimmed = folium_cos::utf8::trim_white_space(value);
+    if (!trimmed.empty()) add(oid, 0x0c, std::string(trimmed));
+  }
+  const std::string_view mail = folium_cos::utf8::trim_white_space(email);
+  if (!mail.empty()) add("1.2.840.113549.1.9.1", 0x16, std::string(mail));
+  name.der = der::seq(rdns);
+  return name;
+}
+
+std::expected<Certificate, SignError> Certificate::self_signed(const Name& subject,
+                                                               const keys::PrivateKey& key,
+                                                               const der::Time& start,
+                                                               std::uint32_t years,
+                                                               der::Bytes serial) {
+  const keys::DigestAlg digest = std::holds_alternative<keys::PublicKey::P384>(key.public_key.value)
+                                     ? keys::DigestAlg::Sha384
+                                     : keys::DigestAlg::Sha256;
+  const Bytes algorithm = key.signature_algorithm(digest);
+  const Bytes spki = key.public_key.spki();
+  der::Time end = start;
+  end.year += years;
+  // February 29 of a common year does not exist: the last day of that February does.
+  const bool leap = (end.year % 4 == 0 && end.year % 100 != 0) || end.year % 400 == 0;
+  if (end.month == 2 && end.day == 29 && !leap) end.day = 28;
+  auto key_id = keys::digest(keys::DigestAlg::Sha1, {der::Bytes(spki)});
+  if (!key_id) return std::unexpected(key_id.error());
+  const std::uint8_t usage[] = {0x03, 0x02, 0x06, 0xC0};
+  const std::uint8_t critical[] = {0x01, 0x01, 0xFF};
+  const Bytes extensions =
+      der::seq({der::seq({der::oid("2.5.29.15"), Bytes(std::begin(critical), std::end(critical)),
+                          der::tlv(0x04, usage)}),
+                der::seq({der::oid("2.5.29.14"), der::tlv(0x04, der::tlv(0x04, *key_id))}),
+                der::seq({der::oid("2.5.29.37"),
+                          der::tlv(0x04, der::seq({der::oid("1.3.6.1.5.5.7.3.4"),
+                                                   der::oid("1.2.840.113583.1.1.5")}))})});
+  const std::uint8_t v3[] = {0x02};
+  const Bytes tbs = der::seq({der::tlv(0xa0, der::uint(v3)), der::uint(serial), algorithm,
+                              subject.der, der::seq({start.encode(), end.encode()}), subject.der,
+                              spki, der::tlv(0xa3, extensions)});
+  auto signature = key.sign(digest, tbs);
+  if (!signature) return std::unexpected(signature.error());
+  const Bytes certificate = der::seq({tbs, algorithm, der::bit_string(*signature)});
+  return parse(certificate);
 }
 
 }  // namespace folium_sign::x509

@@ -199,6 +199,26 @@ TEST(Chains, CrossSignedPairsStayWithinTen) {
   EXPECT_EQ(chain.note, std::nullopt);
 }
 
+TEST(Chains, ALargePoolCostsOneCheckPerCandidateAndLink) {
+  FOLIUM_REQUIRE_TOOL("openssl");
+  Issued c;
+  ASSERT_TRUE(c.issue("root", "", std::string(kCa)));
+  ASSERT_TRUE(c.issue("inter", "root", std::string(kCa)));
+  ASSERT_TRUE(c.issue("signer", "inter", std::string(kLeaf)));
+  // Decoys naming the signer's issuer but holding another key: each must be tried and refused.
+  ASSERT_TRUE(c.issue("decoy", "root", std::string(kCa), "other", "inter"));
+  std::vector<x509::Certificate> pool(998, c["decoy"]);
+  pool.push_back(c["inter"]);
+  pool.push_back(c["root"]);
+  ASSERT_EQ(pool.size(), 1000u);
+  const std::uint64_t before = x509::chain_verifications();
+  const auto chain = x509::build_chain_noted(c["signer"], pool, std::nullopt);
+  const std::uint64_t checks = x509::chain_verifications() - before;
+  EXPECT_EQ(names(chain), (std::vector<std::string>{"signer", "inter", "root"}));
+  EXPECT_LE(checks, pool.size() * (chain.certificates.size() - 1));
+  EXPECT_GE(checks, 999u);  // every decoy and the real issuer were asked
+}
+
 TEST(Certificates, ValidityAndSigningProblems) {
   x509::Certificate cert;
   cert.not_before = {2024, 1, 1, 0, 0, 0};

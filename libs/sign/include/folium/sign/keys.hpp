@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <expected>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -143,6 +144,82 @@ struct PublicKey {
 // An ECDSA signature value, DER or raw, as r then s of `size` bytes each; absent when it
 // cannot be read.
 std::optional<Bytes> ecdsa_rs(View signature, std::size_t size, Notes& notes);
+
+// Overwrites bytes that held a secret.
+void wipe(std::span<std::uint8_t> bytes);
+
+// Bytes of a secret, overwritten with zeros before their memory is given back.
+class SecretBytes : public std::vector<std::uint8_t> {
+ public:
+  using std::vector<std::uint8_t>::vector;
+  SecretBytes() = default;
+  explicit SecretBytes(std::vector<std::uint8_t> bytes)
+      : std::vector<std::uint8_t>(std::move(bytes)) {}
+  SecretBytes(const SecretBytes&) = default;
+  SecretBytes(SecretBytes&&) noexcept = default;
+  SecretBytes& operator=(const SecretBytes& other) {
+    if (this != &other) {
+      wipe(*this);
+      std::vector<std::uint8_t>::operator=(other);
+    }
+    return *this;
+  }
+  SecretBytes& operator=(SecretBytes&& other) noexcept {
+    if (this != &other) {
+      wipe(*this);
+      std::vector<std::uint8_t>::operator=(std::move(other));
+    }
+    return *this;
+  }
+  ~SecretBytes() { wipe(*this); }
+};
+
+// A private key held outside the program (a key store's), which signs on request.
+class ExternalKey {
+ public:
+  virtual ~ExternalKey() = default;
+  // The signature as a CMS SignerInfo carries it: PKCS #1 v1.5 for RSA, DER for ECDSA.
+  virtual std::expected<Bytes, SignError> sign(DigestAlg digest, View message) const = 0;
+};
+
+}  // namespace folium_sign::keys
+
+struct evp_pkey_st;
+
+namespace folium_sign::keys {
+
+// The private half of a digital ID: the one place where the library makes signatures.
+struct PrivateKey {
+  struct Rsa {
+    std::shared_ptr<evp_pkey_st> pair;  // libcrypto's key, shared by copies
+  };
+  struct P256 {
+    SecretBytes scalar;  // 32 bytes
+  };
+  struct P384 {
+    SecretBytes scalar;  // 48 bytes
+  };
+  struct External {
+    std::shared_ptr<const ExternalKey> key;
+  };
+  using Inner = std::variant<Rsa, P256, P384, External>;
+
+  Inner inner;
+  PublicKey public_key;
+  SecretBytes pkcs8;  // the PrivateKeyInfo it was made from, as given; empty for an external key
+
+  static std::expected<PrivateKey, SignError> from_pkcs8(View der);
+  // 2048, 3072 or 4096 bits.
+  static std::expected<PrivateKey, SignError> generate_rsa(std::uint64_t bits);
+  static std::expected<PrivateKey, SignError> generate_p256();
+  static PrivateKey external(std::shared_ptr<const ExternalKey> key, PublicKey public_key);
+
+  // A signature of the message (not of a digest: the key digests it) as CMS carries it.
+  // ECDSA nonces are deterministic, so the same input always gives the same signature.
+  std::expected<Bytes, SignError> sign(DigestAlg digest, View message) const;
+  // The AlgorithmIdentifier of the signatures `sign` makes with this digest.
+  Bytes signature_algorithm(DigestAlg digest) const;
+};
 
 }  // namespace folium_sign::keys
 

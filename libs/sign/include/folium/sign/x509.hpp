@@ -7,6 +7,7 @@
 #include <expected>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -25,6 +26,11 @@ struct Name {
   Bytes der;
 
   static std::expected<Name, SignError> parse(const der::Tlv& element);
+  // The subject of a new digital ID from what the user typed: C, O, OU, CN and E in this
+  // order, each its own RDN; blank fields, and a country that is not two letters, left out.
+  static Name build(std::string_view common_name, std::string_view unit,
+                    std::string_view organization, std::string_view email,
+                    std::string_view country);
   // e.g. "C=BR, O=Example Ltd, CN=Test Signer".
   std::string display() const;
   // The first CN, else the first O, else `display`.
@@ -71,6 +77,12 @@ struct Certificate {
   std::vector<std::string> unknown_critical;  // critical extensions not understood
 
   static std::expected<Certificate, SignError> parse(der::Bytes der);
+  // A v3 certificate of a new digital ID, for signing documents only (no CA), valid from
+  // `start` for `years`; `serial` is a big-endian magnitude.
+  static std::expected<Certificate, SignError> self_signed(const Name& subject,
+                                                           const keys::PrivateKey& key,
+                                                           const der::Time& start,
+                                                           std::uint32_t years, der::Bytes serial);
   // e.g. "008F12".
   std::string serial_hex() const;
   std::string display_name() const { return subject.display_name(); }
@@ -97,6 +109,10 @@ struct Chain {
 // ones), checking each issuer at `time` when one is given. Trust is not decided here.
 Chain build_chain_noted(const Certificate& signer, const std::vector<Certificate>& pool,
                         const std::optional<der::Time>& time);
+
+// How many signature checks chain building has made in this process: a large pool must cost
+// at most one check per candidate and link.
+std::uint64_t chain_verifications();
 
 // The subject of a certificate without parsing the rest; absent on any failure.
 std::optional<Name> subject_of(der::Bytes der);
