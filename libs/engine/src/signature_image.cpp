@@ -365,6 +365,14 @@ std::expected<SignatureImage, SignatureImageError> SignatureImage::from_bytes(
   return from_rgba(rgba_of(*decoded), decoded->width, decoded->height);
 }
 
+std::expected<SignatureImage, SignatureImageError> SignatureImage::from_pixels(
+    std::vector<std::uint8_t> rgba, std::uint32_t width, std::uint32_t height) {
+  if (width == 0 || height == 0 || width > MAX_KEPT_SIDE || height > MAX_KEPT_SIDE ||
+      std::uint64_t{width} * height > MAX_KEPT_PIXELS)
+    return std::unexpected(SignatureImageError::too_large());
+  return from_rgba(std::move(rgba), width, height);
+}
+
 std::expected<SignatureImage, SignatureImageError> SignatureImage::read(std::FILE* file) {
   if (!file) return std::unexpected(SignatureImageError::read(std::strerror(EBADF)));
   std::vector<std::uint8_t> bytes(MAX_INPUT_BYTES + 1);

@@ -127,26 +127,63 @@ std::vector<std::uint8_t> luminance(std::span<const std::uint8_t> rgb) {
 
 namespace {
 
-// `scaled` over pixels held elsewhere, so that the photo is read in place.
+// `scaled` over pixels held elsewhere, so that the photo is read in place: the resampler
+// reads the frame through the photo's row stride, and only a crop kept at its size is copied.
 Rgb scaled_view(std::span<const std::uint8_t> pixels, std::uint32_t width, std::uint32_t height,
                 PhotoRect frame, std::uint32_t max_side) {
   if (width == 0 || height == 0 || pixels.size() != std::size_t{width} * height * 3) return {};
   const PhotoRect f = frame.clamped(width, height);
+  const std::size_t stride = std::size_t{width} * 3;
+  const std::uint8_t* first = pixels.data() + std::size_t{f.y} * stride + std::size_t{f.x} * 3;
+  const std::uint32_t longer = std::max(f.width, f.height);
+  if (max_side < longer) {
+    const double k = static_cast<double>(max_side) / longer;
+    const auto w = static_cast<std::uint32_t>(std::max(1.0, std::round(f.width * k)));
+    const auto h = static_cast<std::uint32_t>(std::max(1.0, std::round(f.height * k)));
+    if (auto resized = resize::triangle_strided(first, f.width, f.height, stride, 3, w, h))
+      return Rgb{w, h, std::move(*resized)};
+  }
   Rgb crop;
   crop.width = f.width;
   crop.height = f.height;
   crop.pixels.resize(std::size_t{f.width} * f.height * 3);
   for (std::uint32_t row = 0; row < f.height; ++row)
-    std::memcpy(&crop.pixels[std::size_t{row} * f.width * 3],
-                &pixels[((std::size_t{f.y} + row) * width + f.x) * 3], std::size_t{f.width} * 3);
-  const std::uint32_t longer = std::max(f.width, f.height);
-  if (max_side >= longer) return crop;
-  const double k = static_cast<double>(max_side) / longer;
-  const auto w = static_cast<std::uint32_t>(std::max(1.0, std::round(f.width * k)));
-  const auto h = static_cast<std::uint32_t>(std::max(1.0, std::round(f.height * k)));
-  auto resized = resize::triangle(crop.pixels, crop.width, crop.height, 3, w, h);
-  if (!resized) return crop;
-  return Rgb{w, h, std::move(*resized)};
+    std::memcpy(&crop.pixels[std::size_t{row} * f.width * 3], first + row * stride,
+                std::size_t{f.width} * 3);
+  return crop;
+}
+
+// The running extremum of one line, with the scratch lines given (at least n + 2r long).
+template <bool Maximum>
+void extremum_line_of(const std::uint8_t* src, std::uint8_t* dst, std::size_t n,
+                      std::size_t radius, std::uint8_t* p, std::uint8_t* from_start,
+                      std::uint8_t* to_end) {
+  const auto op = [](std::uint8_t a, std::uint8_t b) { return Maximum ? std::max(a, b) : std::min(a, b); };
+  // A radius past the line's length sees the whole line either way.
+  const std::size_t r = std::min(radius, n);
+  const std::size_t block = 2 * r + 1;
+  const std::size_t padded = n + 2 * r;
+  std::fill_n(p, r, src[0]);
+  std::copy_n(src, n, p + r);
+  std::fill_n(p + r + n, r, src[n - 1]);
+  for (std::size_t start = 0; start < padded; start += block) {
+    const std::size_t end = std::min(start + block, padded);
+    from_start[start] = p[start];
+    for (std::size_t k = start + 1; k < end; ++k) from_start[k] = op(from_start[k - 1], p[k]);
+    to_end[end - 1] = p[end - 1];
+    for (std::size_t k = end - 1; k > start; --k) to_end[k - 1] = op(to_end[k], p[k - 1]);
+  }
+  // The window k = i .. i + 2r crosses at most one block boundary.
+  for (std::size_t i = 0; i < n; ++i) dst[i] = op(to_end[i], from_start[i + 2 * r]);
+}
+
+void extremum_line(const std::uint8_t* src, std::uint8_t* dst, std::size_t n, std::size_t radius,
+                   bool maximum, std::uint8_t* p, std::uint8_t* from_start, std::uint8_t* to_end) {
+  if (n == 0) return;
+  if (maximum)
+    extremum_line_of<true>(src, dst, n, radius, p, from_start, to_end);
+  else
+    extremum_line_of<false>(src, dst, n, radius, p, from_start, to_end);
 }
 
 }  // namespace
@@ -159,7 +196,7 @@ void box_blur(std::span<float> values, std::size_t width, std::size_t height, st
   if (radius == 0 || width == 0 || height == 0 || values.size() / width != height ||
       values.size() % width != 0)
     return;
-  std::vector<float> line(std::max(width, height));
+  std::vector<float> line(width);
   // One line of n samples `stride` apart replaced by its running mean.
   const auto blur = [&](float* first, std::size_t n, std::size_t stride) {
     const std::size_t r = std::min(radius, n);
@@ -180,42 +217,89 @@ void box_blur(std::span<float> values, std::size_t width, std::size_t height, st
     }
   };
   for (std::size_t y = 0; y < height; ++y) blur(values.data() + y * width, width, 1);
-  for (std::size_t x = 0; x < width; ++x) blur(values.data() + x, height, width);
+  // Down the columns the running sums are kept for a whole row at once, so that memory
+  // is read in order; the rows leaving the window are read from a copy.
+  const std::size_t r = std::min(radius, height);
+  const std::vector<float> rows(values.begin(), values.end());
+  std::vector<float> sum(width, 0.0f);
+  std::size_t count = 0;
+  for (std::size_t j = 0; j <= r && j < height; ++j, ++count)
+    for (std::size_t x = 0; x < width; ++x) sum[x] += rows[j * width + x];
+  for (std::size_t i = 0; i < height; ++i) {
+    float* out = values.data() + i * width;
+    const float n = static_cast<float>(count);
+    for (std::size_t x = 0; x < width; ++x) out[x] = sum[x] / n;
+    if (i + r + 1 < height) {
+      const float* in = &rows[(i + r + 1) * width];
+      for (std::size_t x = 0; x < width; ++x) sum[x] += in[x];
+      ++count;
+    }
+    if (i >= r) {
+      const float* gone = &rows[(i - r) * width];
+      for (std::size_t x = 0; x < width; ++x) sum[x] -= gone[x];
+      --count;
+    }
+  }
 }
 
 void sliding_extremum(std::span<const std::uint8_t> src, std::span<std::uint8_t> dst,
                       std::size_t radius, bool maximum) {
   const std::size_t n = std::min(src.size(), dst.size());
   if (n == 0) return;
-  // A radius past the line's length sees the whole line either way.
-  const std::size_t r = std::min(radius, n);
-  const std::size_t block = 2 * r + 1;
-  const std::size_t padded = n + 2 * r;
-  std::vector<std::uint8_t> p(padded), from_start(padded), to_end(padded);
-  for (std::size_t k = 0; k < padded; ++k)
-    p[k] = src[k < r ? 0 : std::min(k - r, n - 1)];
-  for (std::size_t k = 0; k < padded; ++k)
-    from_start[k] = k % block == 0 ? p[k] : pick(from_start[k - 1], p[k], maximum);
-  for (std::size_t k = padded; k-- > 0;)
-    to_end[k] = (k + 1) % block == 0 || k + 1 == padded ? p[k] : pick(to_end[k + 1], p[k], maximum);
-  // The window k = i .. i + 2r crosses at most one block boundary.
-  for (std::size_t i = 0; i < n; ++i) dst[i] = pick(to_end[i], from_start[i + 2 * r], maximum);
+  const std::size_t padded = n + 2 * std::min(radius, n);
+  std::vector<std::uint8_t> scratch(3 * padded);
+  extremum_line(src.data(), dst.data(), n, radius, maximum, scratch.data(),
+                scratch.data() + padded, scratch.data() + 2 * padded);
 }
 
 void square_filter(std::span<std::uint8_t> grid, std::size_t width, std::size_t height,
                    std::size_t radius, bool maximum) {
   if (width == 0 || height == 0 || grid.size() / width != height || grid.size() % width != 0)
     return;
-  std::vector<std::uint8_t> in(std::max(width, height)), out(in.size());
-  for (std::size_t y = 0; y < height; ++y) {
-    const auto row = grid.subspan(y * width, width);
-    std::copy(row.begin(), row.end(), in.begin());
-    sliding_extremum(std::span(in).first(width), row, radius, maximum);
+  {
+    const std::size_t padded = width + 2 * std::min(radius, width);
+    std::vector<std::uint8_t> line(width), scratch(3 * padded);
+    for (std::size_t y = 0; y < height; ++y) {
+      std::uint8_t* row = grid.data() + y * width;
+      std::copy_n(row, width, line.data());
+      extremum_line(line.data(), row, width, radius, maximum, scratch.data(),
+                    scratch.data() + padded, scratch.data() + 2 * padded);
+    }
   }
-  for (std::size_t x = 0; x < width; ++x) {
-    for (std::size_t y = 0; y < height; ++y) in[y] = grid[y * width + x];
-    sliding_extremum(std::span(in).first(height), std::span(out).first(height), radius, maximum);
-    for (std::size_t y = 0; y < height; ++y) grid[y * width + x] = out[y];
+  // Down the columns the same block scheme runs over whole rows at once, so that every
+  // step reads memory in order.
+  const std::size_t r = std::min(radius, height);
+  const std::size_t block = 2 * r + 1;
+  const std::size_t padded = height + 2 * r;
+  const auto source = [&](std::size_t k) {
+    return grid.data() + (k < r ? 0 : std::min(k - r, height - 1)) * width;
+  };
+  std::vector<std::uint8_t> from_start(padded * width), to_end(padded * width);
+  for (std::size_t k = 0; k < padded; ++k) {
+    std::uint8_t* out = &from_start[k * width];
+    const std::uint8_t* in = source(k);
+    if (k % block == 0) {
+      std::copy_n(in, width, out);
+    } else {
+      const std::uint8_t* prev = out - width;
+      for (std::size_t x = 0; x < width; ++x) out[x] = pick(prev[x], in[x], maximum);
+    }
+  }
+  for (std::size_t k = padded; k-- > 0;) {
+    std::uint8_t* out = &to_end[k * width];
+    const std::uint8_t* in = source(k);
+    if ((k + 1) % block == 0 || k + 1 == padded) {
+      std::copy_n(in, width, out);
+    } else {
+      const std::uint8_t* next = out + width;
+      for (std::size_t x = 0; x < width; ++x) out[x] = pick(next[x], in[x], maximum);
+    }
+  }
+  for (std::size_t y = 0; y < height; ++y) {
+    const std::uint8_t* a = &to_end[y * width];
+    const std::uint8_t* b = &from_start[(y + 2 * r) * width];
+    std::uint8_t* out = grid.data() + y * width;
+    for (std::size_t x = 0; x < width; ++x) out[x] = pick(a[x], b[x], maximum);
   }
 }
 
@@ -537,10 +621,13 @@ std::expected<SignatureImage, ScanError> SignaturePhoto::scan(PhotoRect frame,
     rw = tw;
     rh = th;
   }
-  auto png = signature_image::encode_rgba_png(rgba, rw, rh);
-  if (!png) return std::unexpected(ScanError::decode(std::move(png.error())));
-  auto image = SignatureImage::from_bytes(*png);
-  if (!image) return std::unexpected(ScanError::image(std::move(image.error())));
+  // Encoded once: decoding that PNG again would give back these very pixels.
+  auto image = SignatureImage::from_pixels(std::move(rgba), rw, rh);
+  if (!image) {
+    if (image.error().kind() == SignatureImageError::Kind::Decode)
+      return std::unexpected(ScanError::decode(image.error().detail()));
+    return std::unexpected(ScanError::image(std::move(image.error())));
+  }
   return std::move(*image);
 }
 

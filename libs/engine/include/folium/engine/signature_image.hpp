@@ -84,6 +84,10 @@ struct SignatureImage {
 
   static std::expected<SignatureImage, SignatureImageError> from_bytes(
       std::span<const std::uint8_t> bytes);
+  // A picture of 8-bit RGBA pixels within the kept limits, its PNG encoded once: the
+  // same picture as `from_bytes` of that PNG, without decoding it again.
+  static std::expected<SignatureImage, SignatureImageError> from_pixels(
+      std::vector<std::uint8_t> rgba, std::uint32_t width, std::uint32_t height);
   // Reads at most one byte more than the input limit from `file`, which it closes.
   static std::expected<SignatureImage, SignatureImageError> read(std::FILE* file);
 
