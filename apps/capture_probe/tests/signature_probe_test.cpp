@@ -209,6 +209,11 @@ TEST(CaptureProbe, PlacedPictureIsAStampDrawnAtThePoint) {
   EXPECT_EQ(preview.out, "rotation 0 opacity 1 image 300 100\n");
   EXPECT_EQ(run_tool({"qpdf", "--check", (dir / "preview.pdf").string()}).exit_code, 0);
   EXPECT_TRUE(annotations(dir / "preview.pdf").empty());
+  // The page under the dragged picture is drawn without it.
+  const auto under = run_tool({"mutool", "draw", "-q", "-r", "72", "-c", "rgb", "-F", "pam", "-o",
+                               (dir / "preview.pam").string(), (dir / "preview.pdf").string(), "1"});
+  ASSERT_EQ(under.exit_code, 0) << under.err;
+  EXPECT_GT(read_pam(folium_testing::read_file(dir / "preview.pam")).at(170, 792 - 200)[0], 240);
 
   const auto initials = run_tool({CAPTURE_PROBE_EXE, "place", (dir / "page.pdf").string(), "1", "100",
                                   "200", (dir / "sig.png").string(), (dir / "initials.pdf").string(),
