@@ -15,7 +15,7 @@
 #include "folium/testing/tools.hpp"
 #include "page_images_codecs.hpp"
 
-namespace folium_engine::test {
+namespace folium_engine::test::signature_pictures {
 namespace {
 
 using signature_image::SignatureImage;
@@ -314,4 +314,4 @@ TEST(SignatureImage, EditPlacesOneStamp) {
 }
 
 }  // namespace
-}  // namespace folium_engine::test
+}  // namespace folium_engine::test::signature_pictures

@@ -12,7 +12,7 @@
 #include "helpers.hpp"
 #include "page_images_codecs.hpp"
 
-namespace folium_engine::test {
+namespace folium_engine::test::signature_previews {
 namespace {
 
 std::string jpeg_text(std::uint32_t w, std::uint32_t h) {
@@ -126,4 +126,4 @@ TEST(SignaturePreview, DamagedPictures) {
 }
 
 }  // namespace
-}  // namespace folium_engine::test
+}  // namespace folium_engine::test::signature_previews

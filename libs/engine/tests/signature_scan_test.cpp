@@ -11,7 +11,7 @@
 
 #include "folium/engine/signature_scan.hpp"
 
-namespace folium_engine::test {
+namespace folium_engine::test::signature_photos {
 namespace {
 
 using namespace signature_scan;
@@ -350,4 +350,4 @@ TEST(SignatureScanScan, PhotoBytesAndThumbnail) {
 }
 
 }  // namespace
-}  // namespace folium_engine::test
+}  // namespace folium_engine::test::signature_photos

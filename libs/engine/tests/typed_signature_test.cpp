@@ -12,7 +12,7 @@
 #include "folium/engine/typed_signature.hpp"
 #include "folium/fonts/script.hpp"
 
-namespace folium_engine::test {
+namespace folium_engine::test::typed_signatures {
 namespace {
 
 using folium_annot::shapes::TypedSignature;
@@ -132,4 +132,4 @@ TEST(TypedSignature, FittedHeightAndGraphic) {
 }
 
 }  // namespace
-}  // namespace folium_engine::test
+}  // namespace folium_engine::test::typed_signatures
