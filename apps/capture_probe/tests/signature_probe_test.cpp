@@ -108,16 +108,22 @@ std::string one_page_pdf(int rotate = 0) {
            " >>"});
 }
 
-// The dictionaries of the file's annotations, by qpdf.
+// The dictionaries of the annotations the file's pages list, by qpdf.
 std::vector<nlohmann::json> annotations(const std::filesystem::path& pdf) {
   const auto shown = run_tool({"qpdf", "--json", "--json-key=qpdf", pdf.string()});
   std::vector<nlohmann::json> out;
   const auto json = nlohmann::json::parse(shown.out, nullptr, false);
   if (json.is_discarded()) return out;
-  for (const auto& [key, object] : json["qpdf"][1].items()) {
+  const auto& objects = json["qpdf"][1];
+  for (const auto& [key, object] : objects.items()) {
     if (!object.contains("value")) continue;
-    const auto& value = object["value"];
-    if (value.is_object() && value.value("/Type", "") == "/Annot") out.push_back(value);
+    const auto& page = object["value"];
+    if (!page.is_object() || page.value("/Type", "") != "/Page" || !page.contains("/Annots"))
+      continue;
+    for (const auto& ref : page["/Annots"]) {
+      const std::string name = "obj:" + ref.get<std::string>();
+      if (objects.contains(name)) out.push_back(objects[name]["value"]);
+    }
   }
   return out;
 }
@@ -225,7 +231,7 @@ TEST(CaptureProbe, PlacedPictureIsAStampDrawnAtThePoint) {
   EXPECT_NEAR(small[3] - small[1], 24, 1e-6);
 }
 
-TEST(CaptureProbe, TypedNameIsAnInkMarkStartingAtThePoint) {
+TEST(CaptureProbe, TypedNameIsAMarkStartingAtThePoint) {
   FOLIUM_REQUIRE_TOOL("qpdf");
   folium_testing::TempDir dir;
   for (const int rotate : {0, 90}) {
@@ -248,8 +254,9 @@ TEST(CaptureProbe, TypedNameIsAnInkMarkStartingAtThePoint) {
     EXPECT_EQ(run_tool({"qpdf", "--check", (dir / "typed.pdf").string()}).exit_code, 0);
     const auto annots = annotations(dir / "typed.pdf");
     ASSERT_EQ(annots.size(), 1u);
-    EXPECT_EQ(annots[0].value("/Subtype", ""), "/Ink");
-    EXPECT_TRUE(annots[0].contains("/FLTypedSignature"));
+    // The annotation layer marks the typed signature by its name and keeps its strokes.
+    EXPECT_EQ(annots[0].value("/Name", ""), "/FLTypedSignature");
+    EXPECT_TRUE(annots[0].contains("/FLOutline"));
     const auto& r = annots[0]["/Rect"];
     ASSERT_EQ(r.size(), 4u);
     EXPECT_NEAR(r[0].get<double>(), rect[0], 0.01);
