@@ -255,6 +255,22 @@ TEST(SignatureScanDetect, ATallSignatureIsTurned) {
   EXPECT_EQ(turned.width(), 700u);
   EXPECT_EQ(turned.height(), 500u);
 
+  // A straight 3-pixel stroke on flat paper: its strong pixels reach one pixel around it,
+  // and the frame adds the join radius (21 here) on every side, so a 50-pixel stroke is
+  // framed exactly twice as tall as wide and kept, and one pixel more is turned.
+  for (const int length : {50, 51}) {
+    Rgb flat{500, 700, Bytes(500 * 700 * 3, 240)};
+    for (int y = 300; y < 300 + length; ++y)
+      for (int x = 250; x < 253; ++x) dot(flat, x, y, 0, BLUE);
+    SignaturePhoto photo = photo_of(flat);
+    const auto framed = photo.detect();
+    ASSERT_TRUE(framed);
+    EXPECT_EQ(framed->width, 47u);
+    EXPECT_EQ(framed->height, static_cast<std::uint32_t>(length) + 44);
+    photo.auto_frame();
+    EXPECT_EQ(photo.width(), length == 50 ? 500u : 700u) << length;
+  }
+
   Rgb wide = paper(600, 400);
   word(wide, 100, 150, 200, 40);
   SignaturePhoto kept = photo_of(wide);
