@@ -1,4 +1,5 @@
-// A developer probe over the session's text recognition, driven as the program drives it.
+// A developer probe over the session's capture services (text recognition, signature photos
+// and pictures, typed signatures), driven as the program drives them. Pages are numbered from 1.
 //
 //   quire_capture_probe ocr-image PICTURE
 //     reads the PNG or JPEG file PICTURE and prints one line per recognised word: the line
@@ -10,8 +11,29 @@
 //     undo step and writes the saved document to OUT. Prints "page N words W skipped S"
 //     per page (from 1), with " note …" when the page has one, then "total W".
 //
+//   quire_capture_probe signature-photo PHOTO OUT [SENSITIVITY]
+//     reads the photo as the signature pad does, frames it as it first does and scans the
+//     frame at 2400 pixels with the ink sensitivity (50 when not given); writes the
+//     picture's PNG to OUT and prints "frame X Y W H" and "image W H".
+//
+//   quire_capture_probe signature-image FILE OUT
+//     imports a signature picture as the signature pad does (its white paper made
+//     transparent), writes its PNG to OUT and prints "image W H".
+//
+//   quire_capture_probe place PDF PAGE X Y PICTURE OUT [--initials]
+//     places the picture, imported as above, as a signature (or initials) with its left
+//     edge's middle at the user-space point, saves to OUT and prints "x0 y0 x1 y1".
+//
+//   quire_capture_probe typed PDF PAGE X Y TEXT OUT [--initials]
+//     places TEXT as a typed signature (or initials) at the point, fitted as Fill & Sign
+//     fits it, saves to OUT and prints the rectangle.
+//
+//   quire_capture_probe preview PDF PAGE INDEX OUT
+//     the drag preview of the annotation at INDEX of the page's /Annots: writes its
+//     document to OUT and prints "rotation R opacity O image W H", or prints "nothing".
+//
 // On failure it writes the message to standard error and exits with 1 (2 for a wrong
-// command line).
+// command line of the recognition commands).
 
 #include <charconv>
 #include <cstdio>
@@ -27,6 +49,7 @@
 #include "folium/engine/ocr.hpp"
 #include "folium/engine/session.hpp"
 #include "page_images_codecs.hpp"
+#include "signature_commands.hpp"
 
 namespace {
 
@@ -35,7 +58,8 @@ constexpr std::size_t DECODE_LIMIT = std::size_t{1} << 30;
 
 int usage() {
   std::cerr << "usage: quire_capture_probe ocr-image PICTURE\n"
-               "       quire_capture_probe ocr-pdf IN OUT [DPI] [--include-text-pages]\n";
+               "       quire_capture_probe ocr-pdf IN OUT [DPI] [--include-text-pages]\n"
+               "       quire_capture_probe signature-photo|signature-image|place|typed|preview ...\n";
   return 2;
 }
 
@@ -122,6 +146,12 @@ int ocr_pdf(const std::vector<std::string_view>& args) {
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   if (args.empty()) return usage();
+  const capture_probe::Args rest(argv + 2, argv + argc);
+  if (args[0] == "signature-photo") return capture_probe::signature_photo(rest);
+  if (args[0] == "signature-image") return capture_probe::signature_image(rest);
+  if (args[0] == "place") return capture_probe::place(rest);
+  if (args[0] == "typed") return capture_probe::typed(rest);
+  if (args[0] == "preview") return capture_probe::preview(rest);
   if (args[0] == "ocr-image" && args.size() == 2) return ocr_image(std::string(args[1]));
   if (args[0] == "ocr-pdf") return ocr_pdf({args.begin() + 1, args.end()});
   return usage();

@@ -41,6 +41,9 @@
 namespace folium_engine {
 
 struct Edit;
+namespace signature_image {
+struct ImageSignaturePreview;
+}
 
 // The open and permissions passwords that belong to a store's bytes.
 struct Keys {
@@ -229,6 +232,10 @@ struct Document {
   // The page's text lines and paragraphs; empty without an editor or when reading fails.
   std::vector<folium_edit::text::TextLine> text_lines(std::size_t page) const;
   std::vector<folium_edit::text::TextBlock> text_blocks(std::size_t page) const;
+  // The page without the picture signature at `index` of its /Annots, with the picture, for
+  // dragging it; nothing for any other annotation, else why there is no preview.
+  std::expected<std::optional<signature_image::ImageSignaturePreview>, std::string>
+  image_signature_preview(std::size_t page, std::size_t index) const;
 
   std::string name;
   std::optional<std::string> path;

@@ -1,0 +1,219 @@
+// The probe's signature commands: photos and pictures read and written as files, placed
+// through the session and saved.
+
+#include "signature_commands.hpp"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <sstream>
+
+#include "folium/engine/session.hpp"
+#include "folium/engine/signature_image.hpp"
+#include "folium/engine/signature_preview.hpp"
+#include "folium/engine/signature_scan.hpp"
+#include "folium/engine/typed_signature.hpp"
+
+namespace capture_probe {
+namespace {
+
+using folium_engine::signature_image::SignatureImage;
+using folium_engine::signature_scan::ScanError;
+using folium_engine::signature_scan::SignaturePhoto;
+
+int fail(const std::string& message) {
+  std::cerr << message << "\n";
+  return 1;
+}
+
+bool write_bytes(const std::string& path, const std::uint8_t* data, std::size_t size) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  return static_cast<bool>(out);
+}
+
+std::optional<double> number(const std::string& text) {
+  double v = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return v;
+}
+
+std::optional<std::size_t> count(const std::string& text) {
+  std::size_t v = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return v;
+}
+
+// A picture imported as the signature pad imports it.
+std::expected<SignatureImage, std::string> import_picture(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file)
+    return std::unexpected(
+        folium_engine::signature_image::SignatureImageError::read(std::strerror(errno)).message());
+  auto read = SignatureImage::read(file);
+  if (!read) return std::unexpected(read.error().message());
+  auto cleared = read->remove_white_background(245, 35);
+  if (!cleared) return std::unexpected(cleared.error().message());
+  return std::move(*cleared);
+}
+
+struct Opened {
+  folium_engine::Session session;
+  folium_engine::DocId id;
+};
+
+std::expected<std::unique_ptr<Opened>, std::string> open(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::unexpected("cannot read " + path);
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
+  auto opened = std::make_unique<Opened>();
+  auto id = opened->session.open(std::filesystem::path(path).filename().string(), path,
+                                 folium_cos::bytes::make_buffer(std::move(bytes)), std::nullopt);
+  if (!id) return std::unexpected(id.error().message());
+  opened->id = *id;
+  return opened;
+}
+
+// The page index (from a page number from 1) of an open document.
+std::expected<std::size_t, std::string> page_of(const Opened& opened, const std::string& text) {
+  const auto page = count(text);
+  const auto* doc = opened.session.get(opened.id);
+  if (!page || *page == 0 || !doc || *page > doc->info.pages.size())
+    return std::unexpected("no page " + text);
+  return *page - 1;
+}
+
+std::string rect_text(const std::array<double, 4>& r) {
+  std::ostringstream out;
+  out << r[0] << " " << r[1] << " " << r[2] << " " << r[3];
+  return out.str();
+}
+
+int apply_and_save(Opened& opened, folium_engine::Edit edit, const std::string& out_path) {
+  if (auto applied = opened.session.apply(opened.id, std::move(edit)); !applied)
+    return fail(applied.error().message());
+  auto saved = opened.session.save_bytes(opened.id);
+  if (!saved) return fail(saved.error().message());
+  if (!write_bytes(out_path, (*saved)->data(), (*saved)->size())) return fail("cannot write " + out_path);
+  return 0;
+}
+
+}  // namespace
+
+int signature_photo(const Args& args) {
+  if (args.size() < 2 || args.size() > 3)
+    return fail("usage: signature-photo PHOTO OUT [SENSITIVITY]");
+  std::uint8_t sensitivity = 50;
+  if (args.size() == 3) {
+    const auto s = count(args[2]);
+    if (!s || *s > 255) return fail("the sensitivity is 0 to 100");
+    sensitivity = static_cast<std::uint8_t>(*s);
+  }
+  std::FILE* file = std::fopen(args[0].c_str(), "rb");
+  if (!file) return fail(ScanError::read(std::strerror(errno)).message());
+  std::vector<std::uint8_t> bytes(folium_engine::signature_image::MAX_INPUT_BYTES + 1);
+  const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed) return fail(ScanError::read(std::strerror(EIO)).message());
+  bytes.resize(got);
+  auto photo = SignaturePhoto::from_bytes(bytes);
+  if (!photo) return fail(photo.error().message());
+  const auto frame = photo->auto_frame();
+  auto image = photo->scan(frame, sensitivity, 2400);
+  if (!image) return fail(image.error().message());
+  if (!write_bytes(args[1], image->png->data(), image->png->size()))
+    return fail("cannot write " + args[1]);
+  std::cout << "frame " << frame.x << " " << frame.y << " " << frame.width << " " << frame.height
+            << "\nimage " << image->width << " " << image->height << "\n";
+  return 0;
+}
+
+int signature_image(const Args& args) {
+  if (args.size() != 2) return fail("usage: signature-image FILE OUT");
+  auto image = import_picture(args[0]);
+  if (!image) return fail(image.error());
+  if (!write_bytes(args[1], image->png->data(), image->png->size()))
+    return fail("cannot write " + args[1]);
+  std::cout << "image " << image->width << " " << image->height << "\n";
+  return 0;
+}
+
+int place(const Args& args) {
+  if (args.size() < 6 || args.size() > 7 || (args.size() == 7 && args[6] != "--initials"))
+    return fail("usage: place PDF PAGE X Y PICTURE OUT [--initials]");
+  const bool initials = args.size() == 7;
+  auto opened = open(args[0]);
+  if (!opened) return fail(opened.error());
+  const auto page = page_of(**opened, args[1]);
+  if (!page) return fail(page.error());
+  const auto x = number(args[2]), y = number(args[3]);
+  if (!x || !y) return fail("the point is two numbers");
+  auto picture = import_picture(args[4]);
+  if (!picture) return fail(picture.error());
+  const auto& info = (*opened)->session.get((*opened)->id)->info.pages[*page];
+  auto edit = picture->edit(*page, info, *x, *y, initials, "");
+  if (!edit) return fail("the point is not finite");
+  const auto rect = *picture->rect(info, *x, *y, initials);
+  if (const int failed = apply_and_save(**opened, std::move(*edit), args[5])) return failed;
+  std::cout << rect_text(rect) << "\n";
+  return 0;
+}
+
+int typed(const Args& args) {
+  if (args.size() < 6 || args.size() > 7 || (args.size() == 7 && args[6] != "--initials"))
+    return fail("usage: typed PDF PAGE X Y TEXT OUT [--initials]");
+  const bool initials = args.size() == 7;
+  auto opened = open(args[0]);
+  if (!opened) return fail(opened.error());
+  const auto page = page_of(**opened, args[1]);
+  if (!page) return fail(page.error());
+  const auto x = number(args[2]), y = number(args[3]);
+  if (!x || !y) return fail("the point is two numbers");
+  const auto& info = (*opened)->session.get((*opened)->id)->info.pages[*page];
+  const double height = folium_engine::typed_signature_height(args[4], initials);
+  auto shape = folium_engine::typed_signature_shape(*x, *y, args[4], height, info.rotation);
+  if (!shape) return fail("nothing to draw for that text");
+  shape->page = static_cast<std::uint32_t>(*page);
+  const auto rect = shape->shape.get<folium_annot::shapes::TypedSignature>()->rect;
+  if (const int failed =
+          apply_and_save(**opened, folium_engine::Edit::AddAnnotation{std::move(*shape)}, args[5]))
+    return failed;
+  std::cout << rect_text(rect) << "\n";
+  return 0;
+}
+
+int preview(const Args& args) {
+  if (args.size() != 4) return fail("usage: preview PDF PAGE INDEX OUT");
+  auto opened = open(args[0]);
+  if (!opened) return fail(opened.error());
+  const auto page = page_of(**opened, args[1]);
+  if (!page) return fail(page.error());
+  const auto index = count(args[2]);
+  if (!index) return fail("the index is a number from 0");
+  const auto* doc = (*opened)->session.get((*opened)->id);
+  auto got = doc->image_signature_preview(*page, *index);
+  if (!got) return fail(got.error());
+  if (!*got) {
+    std::cout << "nothing\n";
+    return 0;
+  }
+  const auto& p = **got;
+  if (!write_bytes(args[3], p.document->data(), p.document->size()))
+    return fail("cannot write " + args[3]);
+  std::cout << "rotation " << p.rotation << " opacity " << p.opacity << " image " << p.image.width
+            << " " << p.image.height << "\n";
+  return 0;
+}
+
+}  // namespace capture_probe

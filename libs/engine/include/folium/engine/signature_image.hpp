@@ -1,0 +1,109 @@
+#pragma once
+// Picture signatures and initials: a small PNG or JPEG checked against fixed limits, kept
+// as 8-bit RGBA both encoded and decoded, with its white paper made transparent on request,
+// its place on a page and the edit that puts it there.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "folium/cos/bytes.hpp"
+#include "folium/engine/edit.hpp"
+#include "folium/render/inspect/page_info.hpp"
+
+namespace folium_engine::signature_image {
+
+// Shared, read-only bytes: copies of a picture and the edits made from it hold one buffer.
+using Pixels = folium_cos::bytes::Buffer;
+
+// The limits, all inclusive.
+inline constexpr std::size_t MAX_INPUT_BYTES = 4194304;
+inline constexpr std::uint32_t MAX_DECODE_SIDE = 8192;
+inline constexpr std::size_t MAX_DECODE_MEMORY = 134217728;
+inline constexpr std::uint64_t MAX_DECODED_PIXELS = 33554432;
+inline constexpr std::uint64_t MAX_KEPT_PIXELS = 4194304;
+inline constexpr std::uint32_t MAX_KEPT_SIDE = 4096;
+inline constexpr std::size_t MAX_PNG_BYTES = 4194304;
+
+class SignatureImageError {
+ public:
+  enum class Kind : std::uint8_t { Unsupported, TooLarge, TooLargeToPreview, Read, Decode };
+
+  static SignatureImageError unsupported() { return {Kind::Unsupported, {}}; }
+  static SignatureImageError too_large() { return {Kind::TooLarge, {}}; }
+  static SignatureImageError too_large_to_preview() { return {Kind::TooLargeToPreview, {}}; }
+  static SignatureImageError read(std::string error) { return {Kind::Read, std::move(error)}; }
+  static SignatureImageError decode(std::string error) { return {Kind::Decode, std::move(error)}; }
+
+  Kind kind() const { return kind_; }
+  // The system's or the codecs' own text for Read and Decode; empty otherwise.
+  const std::string& detail() const { return detail_; }
+  // The English text to translate, with "{error}" standing for `detail`.
+  const char* text() const;
+  // The English message with the detail filled in.
+  std::string message() const;
+  friend bool operator==(const SignatureImageError&, const SignatureImageError&) = default;
+
+ private:
+  SignatureImageError(Kind kind, std::string detail) : kind_(kind), detail_(std::move(detail)) {}
+  Kind kind_;
+  std::string detail_;
+};
+
+// A decoded picture in the file's own layout: `channels` 8-bit samples a pixel (1 grey,
+// 2 grey and alpha, 3 RGB, 4 RGBA), rows top to bottom.
+struct Decoded {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  int channels = 4;
+  std::vector<std::uint8_t> samples;
+};
+
+// The shared decoder of pictures and photos: the format by its first bytes, the decoder
+// limits, the pixel count checked before the pixels are decoded, the EXIF orientation
+// applied, and pictures above the kept limits reduced by area averaging.
+std::expected<Decoded, SignatureImageError> decode_source(std::span<const std::uint8_t> bytes);
+
+// 8-bit RGBA pixels (straight alpha) as a PNG with fast compression; the codec's text on
+// failure.
+std::expected<std::vector<std::uint8_t>, std::string> encode_rgba_png(
+    std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height);
+
+struct SignatureImage {
+  Pixels png;
+  Pixels rgba;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+
+  static std::expected<SignatureImage, SignatureImageError> from_bytes(
+      std::span<const std::uint8_t> bytes);
+  // A picture of 8-bit RGBA pixels within the kept limits, its PNG encoded once: the
+  // same picture as `from_bytes` of that PNG, without decoding it again.
+  static std::expected<SignatureImage, SignatureImageError> from_pixels(
+      std::vector<std::uint8_t> rgba, std::uint32_t width, std::uint32_t height);
+  // Reads at most one byte more than the input limit from `file`, which it closes.
+  static std::expected<SignatureImage, SignatureImageError> read(std::FILE* file);
+
+  // A copy whose pixels fade out from `softness` levels below `white_level` (by their
+  // darkest channel) to fully transparent at it.
+  std::expected<SignatureImage, SignatureImageError> remove_white_background(
+      std::uint8_t white_level, std::uint8_t softness) const;
+
+  // Where the picture goes with its left edge's middle at (x, y) as the page is shown:
+  // fitted into 150 x 32 points (150 x 24 for initials). Nothing for a point that is not
+  // finite.
+  std::optional<std::array<double, 4>> rect(const folium_render::inspect::PageInfo& page, double x,
+                                            double y, bool initials) const;
+  // The batch that adds the picture there as a stamp.
+  std::optional<Edit> edit(std::size_t page_index, const folium_render::inspect::PageInfo& page,
+                           double x, double y, bool initials, const std::string& author) const;
+};
+
+}  // namespace folium_engine::signature_image
