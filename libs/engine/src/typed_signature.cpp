@@ -88,12 +88,12 @@ double typed_signature_height(std::string_view text, bool initials) {
   return std::min(bound, std::max(box.height, 0.1) * 150 / std::max(box.width, 0.01));
 }
 
-std::optional<foreign::Graphic> typed_signature_graphic(std::string_view text) {
+std::optional<folium_sign::graphic::Graphic> typed_signature_graphic(std::string_view text) {
   auto outline = folium_fonts::script::script_outline(text);
   if (std::none_of(outline.polylines.begin(), outline.polylines.end(),
                    [](const auto& line) { return line.size() > 2; }))
     return std::nullopt;
-  return foreign::Graphic(foreign::TypedGraphic{std::move(outline)});
+  return folium_sign::graphic::Graphic(folium_sign::graphic::Outline{std::move(outline.polylines)});
 }
 
 }  // namespace folium_engine

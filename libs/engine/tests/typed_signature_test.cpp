@@ -123,12 +123,11 @@ TEST(TypedSignature, FittedHeightAndGraphic) {
 
   const auto graphic = typed_signature_graphic("Ann");
   ASSERT_TRUE(graphic);
-  const auto* typed = std::get_if<foreign::TypedGraphic>(&*graphic);
+  const auto* typed = std::get_if<folium_sign::graphic::Outline>(&*graphic);
   ASSERT_NE(typed, nullptr);
   EXPECT_EQ(graphic->index(), 1u);
   const auto outline = folium_fonts::script::script_outline("Ann");
-  EXPECT_EQ(typed->outline.polylines, outline.polylines);  // as it is, not fitted
-  EXPECT_EQ(typed->outline.advance, outline.advance);
+  EXPECT_EQ(typed->outlines, outline.polylines);  // as it is, not fitted
 }
 
 }  // namespace

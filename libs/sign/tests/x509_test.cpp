@@ -108,7 +108,11 @@ TEST(Certificates, ReadAsOpensslReadsThem) {
     auto judged = run_tool({"openssl", "x509", "-in", pem, "-noout", "-serial", "-subject",
                             "-issuer", "-fingerprint", "-sha256", "-nameopt", "sep_comma_plus_space"});
     ASSERT_EQ(judged.exit_code, 0) << judged.err;
-    EXPECT_EQ(cert.serial_hex(), after(judged.out, "serial="));
+    // Our text keeps every contents octet, so a serial whose first byte has its top bit set
+    // begins with the sign octet 00, which openssl leaves out.
+    std::string serial = cert.serial_hex();
+    if (serial.size() > 2 && serial.starts_with("00") && serial[2] >= '8') serial.erase(0, 2);
+    EXPECT_EQ(serial, after(judged.out, "serial="));
     EXPECT_EQ(cert.subject.display(), ours(after(judged.out, "subject=")));
     EXPECT_EQ(cert.issuer.display(), ours(after(judged.out, "issuer=")));
     std::string fingerprint = after(judged.out, "sha256 Fingerprint=");

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "folium/annot/annot.hpp"
-#include "folium/engine/foreign.hpp"
+#include "folium/sign/graphic.hpp"
 
 namespace folium_engine {
 
@@ -22,6 +22,6 @@ std::optional<folium_annot::NewAnnotation> typed_signature_shape(double x, doubl
 double typed_signature_height(std::string_view text, bool initials);
 
 // The typed graphic of a visible signature; nothing when no contour has three points.
-std::optional<foreign::Graphic> typed_signature_graphic(std::string_view text);
+std::optional<folium_sign::graphic::Graphic> typed_signature_graphic(std::string_view text);
 
 }  // namespace folium_engine
