@@ -26,7 +26,7 @@ std::string utf8(char32_t c) {
 }
 
 // The machine's Japanese face as the only face, for the tests that draw glyphs.
-class WithFace : public ::testing::Test {
+class TextType3Faces : public ::testing::Test {
  protected:
   void SetUp() override {
     face_ = text::system_japanese_face();
@@ -118,7 +118,7 @@ TEST(TextType3, RunsFollowTheFonts) {
   EXPECT_EQ(text::type3_encode(f, ""), std::vector<text::Type3Run>{});
 }
 
-TEST_F(WithFace, FontsOf240Glyphs) {
+TEST_F(TextType3Faces, FontsOf240Glyphs) {
   std::string chars;
   for (char32_t c = 0x4E00; c < 0x4E00 + 241; ++c) chars += utf8(c);
   auto doc = text_fixture::page({""});
@@ -153,7 +153,7 @@ TEST_F(WithFace, FontsOf240Glyphs) {
   EXPECT_EQ(descriptor->integer("Flags"), 4);
 }
 
-TEST_F(WithFace, NamesAndCodeUnits) {
+TEST_F(TextType3Faces, NamesAndCodeUnits) {
   auto doc = text_fixture::page({""});
   Dict fonts = text_fixture::fonts(doc);
   fonts.set("FLJp", Object(std::int64_t{0}));
@@ -173,7 +173,7 @@ TEST_F(WithFace, NamesAndCodeUnits) {
   EXPECT_EQ(made->names, std::vector<std::string>{"FLJp41"});
 }
 
-TEST_F(WithFace, MissingGlyphRefusesBeforeAdding) {
+TEST_F(TextType3Faces, MissingGlyphRefusesBeforeAdding) {
   auto doc = text_fixture::page({""});
   Dict fonts = text_fixture::fonts(doc);
   const auto objects = doc.object_numbers().size();
