@@ -9,6 +9,7 @@
 #include <set>
 #include <unordered_set>
 
+#include "folium/fonts/cmap_select.hpp"
 #include "folium/fonts/sfnt.hpp"
 #include "folium/fonts/win_ansi.hpp"
 
@@ -89,6 +90,44 @@ std::string free_name(const Dict& fonts) {
   return name;
 }
 
+// A character the face maps to a glyph that draws nothing, such as a space: the outline
+// reader counts it as missing, yet it has its advance and is shown as an empty glyph.
+std::optional<GlyphOutline> blank_glyph(const LoomFont& face, char32_t c) {
+  if (!face.data) return std::nullopt;
+  const folium_fonts::sfnt::Bytes bytes(face.data->data(), face.data->size());
+  if (!folium_fonts::sfnt::is_single_font(bytes)) return std::nullopt;
+  auto font = folium_fonts::sfnt::Font::open(bytes);
+  if (!font) return std::nullopt;
+  const auto sub = folium_fonts::cmap_select::preferred(font->table(folium_fonts::sfnt::tag("cmap")));
+  const std::uint32_t glyph = sub ? folium_fonts::cmap_select::map(*sub, c) : 0;
+  if (glyph == 0) return std::nullopt;
+  const unsigned upem = font->units_per_em() == 0 ? 1 : font->units_per_em();
+  const double advance = static_cast<double>(font->advance(glyph)) / upem;
+  if (!std::isfinite(advance) || advance <= 0 || advance > 2.0) return std::nullopt;
+  struct Counter final : folium_fonts::sfnt::Pen {
+    bool drew = false;
+    void move_to(float, float) override { drew = true; }
+    void line_to(float, float) override { drew = true; }
+    void quad_to(float, float, float, float) override { drew = true; }
+    void curve_to(float, float, float, float, float, float) override { drew = true; }
+    void close() override {}
+  } counter;
+  font->draw(glyph, counter);
+  if (counter.drew) return std::nullopt;
+  GlyphOutline out;
+  out.advance = advance;
+  out.bounds = {0, 0, advance, 0};
+  return out;
+}
+
+std::expected<GlyphOutline, GlyphError> outline_of(const LoomFont& face, char32_t c) {
+  auto outline = folium_fonts::script::japanese_glyph_from(face, c);
+  if (!outline && outline.error() == GlyphError::GlyphMissing) {
+    if (auto blank = blank_glyph(face, c)) return *blank;
+  }
+  return outline;
+}
+
 }  // namespace
 
 bool needs_type3(std::string_view text) {
@@ -140,7 +179,7 @@ std::pair<std::string, double> type3_procedure(const GlyphOutline& outline, char
 }
 
 std::expected<std::pair<std::string, double>, EditError> type3_path(const LoomFont& face, char32_t c) {
-  const auto outline = folium_fonts::script::japanese_glyph_from(face, c);
+  const auto outline = outline_of(face, c);
   if (!outline) {
     switch (outline.error()) {
       case GlyphError::FaceUnavailable:
@@ -175,7 +214,7 @@ std::expected<Type3Fallback, EditError> type3_font(Document& doc, Dict& fonts, s
   if (faces.size() > 1) {
     for (const LoomFont& f : faces) {
       const bool covers = std::ranges::all_of(
-          chars, [&](char32_t c) { return folium_fonts::script::japanese_glyph_from(f, c).has_value(); });
+          chars, [&](char32_t c) { return outline_of(f, c).has_value(); });
       if (covers) {
         face = &f;
         break;

@@ -173,11 +173,25 @@ TEST_F(TextType3Faces, NamesAndCodeUnits) {
   EXPECT_EQ(made->names, std::vector<std::string>{"FLJp41"});
 }
 
-TEST_F(TextType3Faces, MissingGlyphRefusesBeforeAdding) {
+TEST_F(TextType3Faces, BlankAndMissingGlyphs) {
+  // A space between Japanese words is a glyph that draws nothing, shown with its advance.
+  {
+    auto doc = text_fixture::page({""});
+    Dict fonts = text_fixture::fonts(doc);
+    const auto made = text::type3_font(doc, fonts, "\xE3\x81\x82 \xE3\x81\x84");
+    ASSERT_TRUE(made) << made.error().message();
+    ASSERT_EQ(made->advances.size(), 3u);
+    EXPECT_EQ(made->advances[1].first, U' ');
+    EXPECT_GT(made->advances[1].second, 0);
+    const auto procs = fonts.get("FLJp")->as_dict()->get("CharProcs")->as_dict();
+    const std::string space = stream_text(doc, *procs->get("g02"));
+    EXPECT_TRUE(space.ends_with(" 0 0 0 0 0 d1\nf\n")) << space;
+  }
+
   auto doc = text_fixture::page({""});
   Dict fonts = text_fixture::fonts(doc);
   const auto objects = doc.object_numbers().size();
-  // A private-use character no Japanese face draws.
+  // A private-use character no Japanese face draws: nothing is added.
   const auto made = text::type3_font(doc, fonts, "\xE3\x81\x82" + utf8(0xF0000));
   ASSERT_FALSE(made);
   EXPECT_EQ(made.error().message(), "the Noto Sans CJK JP fallback font has no glyph for U+F0000");
