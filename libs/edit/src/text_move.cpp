@@ -12,6 +12,7 @@
 #include "folium/edit/text.hpp"
 #include "folium/edit/text_edit.hpp"
 #include "folium/edit/text_splice.hpp"
+#include "text_detail.hpp"
 
 namespace folium_edit::text {
 
@@ -99,11 +100,11 @@ Op real_array_tj(double v) { return Op::create("TJ", {Object(Array{Object(v)})})
 std::expected<void, EditError> translate_blocks(Document& doc, std::size_t page, std::span<const std::size_t> blocks,
                                                 double dx, double dy) {
   if (blocks.empty()) return {};
-  auto found = page_dict(doc, page);
-  if (!found) return std::unexpected(found.error());
-  const auto streams = content_streams(doc, found->dict);
-  const auto lines = text_lines(doc, page);
+  detail::PageContent content;
+  const auto lines = detail::text_lines_of(doc, page, content);
   if (!lines) return std::unexpected(lines.error());
+  const folium_model::Page* found = &content.page;
+  const auto& streams = content.streams;
   const auto paragraphs = regions::group_layout(*lines, true);
 
   std::set<std::size_t> selected;
@@ -120,11 +121,8 @@ std::expected<void, EditError> translate_blocks(Document& doc, std::size_t page,
   const Dict resources = entries(doc, resources_value);
   const Dict fonts = entries(doc, resources.get("Font"));
 
-  std::vector<std::span<const std::uint8_t>> bytes;
-  bytes.reserve(streams.size());
-  for (const auto& s : streams) bytes.emplace_back(s.second);
-  const auto pieces = folium_content::Pieces::join(std::span<const std::span<const std::uint8_t>>(bytes));
-  const auto parsed = pieces.parse();
+  const auto& pieces = content.pieces;
+  const auto& parsed = content.parsed;
   std::vector<Shown> runs;
   FontCache cache;
   Carry carry;

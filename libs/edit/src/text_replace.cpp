@@ -13,6 +13,7 @@
 #include "folium/edit/text_type3.hpp"
 #include "folium/fonts/sfnt.hpp"
 #include "folium/fonts/win_ansi.hpp"
+#include "text_detail.hpp"
 
 namespace folium_edit::text {
 
@@ -44,15 +45,15 @@ std::expected<std::optional<std::string>, EditError> replace_line(Document& doc,
   for (char& c : normalised)
     if (c == '\n' || c == '\r') c = ' ';
 
-  const auto lines = text_lines(doc, page);
+  detail::PageContent content;
+  const auto lines = detail::text_lines_of(doc, page, content);
   if (!lines) return std::unexpected(lines.error());
   if (line_index >= lines->size())
     return std::unexpected(EditError::refused("page " + std::to_string(page + 1) + " has no line " +
                                               std::to_string(line_index + 1)));
   const TextLine line = (*lines)[line_index];
 
-  auto found = page_dict(doc, page);
-  if (!found) return std::unexpected(found.error());
+  const folium_model::Page* found = &content.page;
   // Resources the page inherits are copied too: written back on the page they must still
   // hold everything the page draws with.
   const Object* resources_value = found->dict.get("Resources");
@@ -60,12 +61,9 @@ std::expected<std::optional<std::string>, EditError> replace_line(Document& doc,
   Dict resources = entries(doc, resources_value);
   Dict fonts = entries(doc, resources.get("Font"));
 
-  const auto streams = content_streams(doc, found->dict);
-  std::vector<std::span<const std::uint8_t>> bytes;
-  bytes.reserve(streams.size());
-  for (const auto& s : streams) bytes.emplace_back(s.second);
-  const auto pieces = folium_content::Pieces::join(std::span<const std::span<const std::uint8_t>>(bytes));
-  const auto parsed = pieces.parse();
+  const auto& streams = content.streams;
+  const auto& pieces = content.pieces;
+  const auto& parsed = content.parsed;
   if (line.ops.empty() || line.ops.front() >= parsed.ops.size())
     return std::unexpected(EditError::refused("the page's content changed"));
   const std::size_t anchor = line.ops.front();
