@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "folium/cos/utf8.hpp"
 #include "folium/edit/bidi.hpp"
 #include "folium/edit/indic.hpp"
 #include "folium/edit/text.hpp"
@@ -69,8 +70,21 @@ std::expected<std::optional<std::string>, EditError> replace_line(Document& doc,
   const std::size_t anchor = line.ops.front();
   const Op& anchor_op = parsed.ops[anchor];
 
+  // A resource name that is not UTF-8 reaches the line only in its readable form; the Tf in
+  // force holds its bytes, which the font is found by and set back with.
+  std::string font = line.font;
+  if (!fonts.contains(font)) {
+    for (std::size_t i = anchor; i-- > 0;) {
+      if (parsed.ops[i].operator_ != "Tf") continue;
+      if (!parsed.ops[i].operands.empty()) {
+        const auto name = parsed.ops[i].operands[0].as_name();
+        if (name && folium_cos::utf8::lossy_utf8(*name) == line.font) font = std::string(*name);
+      }
+      break;
+    }
+  }
   std::optional<Metrics> metrics;
-  if (const Object* entry = fonts.get(line.font)) {
+  if (const Object* entry = fonts.get(font)) {
     if (auto dict = doc.dict(*entry)) metrics = Metrics::from_dict(doc, *dict);
   }
   const bool indic_text = (metrics && metrics->legacy_indic) || line.indic;
@@ -108,7 +122,7 @@ std::expected<std::optional<std::string>, EditError> replace_line(Document& doc,
       std::erase(name, '-');
       ops.push_back(tf(name, size));
       ops.push_back(tj(std::move(encoded)));
-      ops.push_back(tf(line.font, size));
+      ops.push_back(tf(font, size));
       fonts.set(name, Object(folium_fonts::standard_font(base)));
       label = base;
     } else {
@@ -122,7 +136,7 @@ std::expected<std::optional<std::string>, EditError> replace_line(Document& doc,
         ops.push_back(tf(font, size));
         ops.push_back(tj(std::move(codes)));
       }
-      ops.push_back(tf(line.font, size));
+      ops.push_back(tf(font, size));
       label = fallback->family + " Type3";
     }
   }

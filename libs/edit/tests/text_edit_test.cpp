@@ -34,7 +34,7 @@ Dict page_object(const Document& doc) { return text::page_dict(doc, 0)->dict; }
 
 // A page whose /F1 is a subset that shows only H, e, l and o, named `base`, its resources
 // in object 4 so that a test can see the old object stay as it was.
-Document subset_page(const std::string& base, const std::string& content) {
+Document subset_page(const std::string& base, const std::string& content, const std::string& resource = "F1") {
   std::string widths;
   for (int code = 72; code <= 111; ++code)
     widths += (code == 72 || code == 101 || code == 108 || code == 111) ? "600 " : "0 ";
@@ -42,7 +42,7 @@ Document subset_page(const std::string& base, const std::string& content) {
       "<< /Type /Catalog /Pages 2 0 R >>",
       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources 4 0 R /Contents 6 0 R >>",
-      "<< /Font << /F1 5 0 R >> /ProcSet [/PDF /Text] >>",
+      "<< /Font << /" + resource + " 5 0 R >> /ProcSet [/PDF /Text] >>",
       "<< /Type /Font /Subtype /TrueType /BaseFont /" + base +
           " /FirstChar 72 /LastChar 111 /Encoding /WinAnsiEncoding /Widths [" + widths + "] >>",
       text_fixture::stream("", content),
@@ -118,6 +118,16 @@ TEST(TextReplace, StandardFontStandsIn) {
     ASSERT_TRUE(lines);
     EXPECT_EQ(text_fixture::texts(*lines), std::vector<std::string>{"Hi"}) << c.base;
   }
+}
+
+TEST(TextReplace, AFontNameThatIsNotUtf8IsSetBackAsItWas) {
+  auto doc = subset_page("ABCDEF+Helvetica", "BT /F#FF 12 Tf 72 700 Td (Hello) Tj ET", "F#FF");
+  const auto done = text::replace_line(doc, 0, 0, "Hi");
+  ASSERT_TRUE(done) << done.error().message();
+  EXPECT_EQ(content_of(doc), "BT /F#FF 12 Tf 72 700 Td /FLEdHelvetica 12 Tf\n(Hi) Tj\n/F#FF 12 Tf\n ET");
+  const auto lines = text::text_lines(doc, 0);
+  ASSERT_TRUE(lines);
+  EXPECT_EQ(text_fixture::texts(*lines), std::vector<std::string>{"Hi"});
 }
 
 TEST(TextReplace, RefusalsLeaveThePage) {
