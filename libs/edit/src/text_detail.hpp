@@ -2,8 +2,11 @@
 // How runs become lines, shared by the editing line builder and the reading walk.
 
 #include <cstddef>
+#include <vector>
 
+#include "folium/content/content.hpp"
 #include "folium/edit/text.hpp"
+#include "folium/model/pages.hpp"
 
 namespace folium_edit::text::detail {
 
@@ -14,5 +17,17 @@ TextLine line_of(const Shown& run, std::size_t stream);
 bool continues(const TextLine& line, const Shown& prev, const Shown& run, bool split_invisible);
 // Appends the run to the line, with a space where the gap asks for one.
 void join(TextLine& line, const Shown& prev, const Shown& run);
+
+// What reading a page's lines took from it, kept for a rewrite that follows at once so
+// that the content is parsed only once.
+struct PageContent {
+  folium_model::Page page;
+  std::vector<ContentStream> streams;
+  folium_content::Pieces pieces;
+  folium_content::Parsed parsed;
+};
+// `text_lines`, leaving the page, its content streams and their parse in `content`.
+std::expected<std::vector<TextLine>, EditError> text_lines_of(const Document& doc, std::size_t page,
+                                                              PageContent& content);
 
 }  // namespace folium_edit::text::detail

@@ -231,20 +231,30 @@ void join(TextLine& line, const Shown& prev, const Shown& run) {
 }  // namespace detail
 
 std::expected<std::vector<TextLine>, EditError> text_lines(const Document& doc, std::size_t page) {
+  detail::PageContent content;
+  return detail::text_lines_of(doc, page, content);
+}
+
+std::expected<std::vector<TextLine>, EditError> detail::text_lines_of(const Document& doc, std::size_t page,
+                                                                      PageContent& content) {
   auto found = page_dict(doc, page);
   if (!found) return std::unexpected(found.error());
-  const Dict& dict = found->dict;
+  content.page = std::move(*found);
+  const Dict& dict = content.page.dict;
   const Dict resources = dict_entry(doc, dict, "Resources");
   const Dict fonts = dict_entry(doc, resources, "Font");
   FontCache cache;
   Carry carry;
 
-  const auto streams = content_streams(doc, dict);
+  content.streams = content_streams(doc, dict);
+  const auto& streams = content.streams;
   std::vector<std::span<const std::uint8_t>> bytes;
   bytes.reserve(streams.size());
   for (const auto& s : streams) bytes.emplace_back(s.second);
-  const auto pieces = folium_content::Pieces::join(std::span<const std::span<const std::uint8_t>>(bytes));
-  const auto parsed = pieces.parse();
+  content.pieces = folium_content::Pieces::join(std::span<const std::span<const std::uint8_t>>(bytes));
+  const auto& pieces = content.pieces;
+  content.parsed = pieces.parse();
+  const auto& parsed = content.parsed;
 
   std::vector<Shown> runs;
   interpret(runs, doc, parsed.ops, fonts, cache, carry, nullptr, true);

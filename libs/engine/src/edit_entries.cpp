@@ -1,5 +1,5 @@
-// The page-mark, added-item and flattening edits carried out by the page-editing library.
-// Its error reaches the session whole, as the editing error.
+// The page-mark, added-item, flattening and text-line edits carried out by the page-editing
+// library. Its error reaches the session whole, as the editing error.
 
 #include "edit_entries.hpp"
 
@@ -10,6 +10,7 @@
 #include "folium/edit/added.hpp"
 #include "folium/edit/flatten.hpp"
 #include "folium/edit/marks.hpp"
+#include "folium/edit/text_edit.hpp"
 #include "folium/model/pages.hpp"
 
 namespace folium_engine {
@@ -101,6 +102,14 @@ void install_edit(EditFeatures& f) {
         e.comments ? folium_edit::flatten::COMMENTS : folium_edit::flatten::NO_COMMENTS;
     auto drawn = folium_edit::flatten::flatten_which(store, every_page(store), which, e.fields);
     if (!drawn) return std::unexpected(editing(std::move(drawn.error())));
+    return {};
+  };
+  f.op<Edit::ReplaceLine>() = [](Store& store, const Edit& edit, EditCtx&,
+                                 const std::optional<Meta>&) -> EditResult {
+    const auto& e = *edit.get_if<Edit::ReplaceLine>();
+    // The name of a font that had to stand in is not shown: the page shows the change.
+    auto done = folium_edit::text::replace_line(store, e.page, e.line, e.text);
+    if (!done) return std::unexpected(editing(std::move(done.error())));
     return {};
   };
   f.op<Edit::FlattenFillSign>() = [](Store& store, const Edit&, EditCtx&,

@@ -1,6 +1,7 @@
 #pragma once
 // The seam entries that the page-editing library fills: page marks (watermarks,
-// backgrounds, headers and footers), the added items it lists, and flattening.
+// backgrounds, headers and footers), the added items it lists, flattening, and replacing a
+// text line.
 
 #include "folium/engine/run_edit_features.hpp"
 

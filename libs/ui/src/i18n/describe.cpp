@@ -51,6 +51,18 @@ std::string number(std::size_t n) { return std::to_string(n); }
        "two as the same password)"),
 };
 
+// The page-editing library's refusals of a text-line edit that are finished sentences; the
+// session passes them on whole, and the catalogues translate them.
+[[maybe_unused]] constexpr std::array kTextEditRefusals{
+    en("the page's content changed"),
+    en("the source font's space advance is invalid"),
+    en("Hebrew points (niqqud) can't be written into a PDF yet; type the text without them"),
+    en("this text needs Folium's Hebrew fallback font (Noto Sans Hebrew), which this build doesn't "
+       "include (to build it in, set LOOM_FONTS_DIR to a loom-fonts checkout that has it)"),
+    en("this text needs Folium's Japanese fallback font, which this build doesn't include "
+       "(official releases do; to build it in, set LOOM_FONTS_DIR to a loom-fonts checkout)"),
+};
+
 // The errors of the feature libraries whose operations are not all written yet: an
 // operation not built yet is named in the template, any other kind is a finished sentence.
 template <class E>

@@ -171,6 +171,12 @@ std::vector<Case> cases() {
       of("accessibility refused", EditError(Err::Accessibility{folium_a11y::A11yError::refused(kHeld)})),
       of("editing not built", EditError(Err::Editing{folium_edit::EditError::not_built("Rotate pages")})),
       of("editing refused", EditError(Err::Editing{folium_edit::EditError::refused(kHeld)})),
+      of("line edit on changed content",
+         EditError(Err::Editing{folium_edit::EditError::refused("the page's content changed")})),
+      of("line edit without a Japanese face",
+         EditError(Err::Editing{folium_edit::EditError::refused(
+             "this text needs Folium's Japanese fallback font, which this build doesn't include (official "
+             "releases do; to build it in, set LOOM_FONTS_DIR to a loom-fonts checkout)")})),
       of("write failed", EditError(Err::WriteFailed{"disk full"})),
       of("reopen failed", EditError(Err::ReopenFailed{"the saved file can't be opened"})),
       of("source", EditError(Err::Source{"a.png: the file has no image"})),

@@ -200,10 +200,10 @@ struct BlockStyle {
 
 // Type3 fonts made for characters no document font can show.
 struct Type3Fallback {
-  std::vector<std::string> fonts;
-  std::vector<std::pair<char32_t, double>> glyphs;
-  std::span<const std::uint8_t> face;
+  std::vector<std::string> names;  // their /Font resource names, in the order they were made
   std::map<char32_t, std::pair<std::uint32_t, std::uint8_t>> codes;  // font index, byte code
+  std::vector<std::pair<char32_t, double>> advances;                 // em fractions, glyph order
+  std::string family;                                                // of the face drawn from
 };
 
 // ---- The interpreter ----

@@ -1,0 +1,161 @@
+// Replacing the text of one line inside the page's content.
+
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "folium/cos/utf8.hpp"
+#include "folium/edit/bidi.hpp"
+#include "folium/edit/indic.hpp"
+#include "folium/edit/text.hpp"
+#include "folium/edit/text_edit.hpp"
+#include "folium/edit/text_source.hpp"
+#include "folium/edit/text_splice.hpp"
+#include "folium/edit/text_type3.hpp"
+#include "folium/fonts/sfnt.hpp"
+#include "folium/fonts/win_ansi.hpp"
+#include "text_detail.hpp"
+
+namespace folium_edit::text {
+
+namespace {
+
+using folium_cos::object::PdfString;
+
+// The entries of the dictionary (or stream dictionary) `value` stands for; none otherwise.
+Dict entries(const Document& doc, const Object* value) {
+  if (!value) return {};
+  auto d = doc.dict(*value);
+  return d ? std::move(*d) : Dict{};
+}
+
+Op tf(const std::string& name, double size) { return Op::create("Tf", {Object::name(name), op_number(size)}); }
+Op tj(std::string bytes) { return Op::create("Tj", {Object(PdfString{std::move(bytes)})}); }
+
+Object operand_or_zero(const Op& op, std::size_t i) {
+  return i < op.operands.size() ? op.operands[i] : Object(std::int64_t{0});
+}
+
+std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+}  // namespace
+
+std::expected<std::optional<std::string>, EditError> replace_line(Document& doc, std::size_t page,
+                                                                  std::size_t line_index, std::string_view text) {
+  std::string normalised(text);
+  for (char& c : normalised)
+    if (c == '\n' || c == '\r') c = ' ';
+
+  detail::PageContent content;
+  const auto lines = detail::text_lines_of(doc, page, content);
+  if (!lines) return std::unexpected(lines.error());
+  if (line_index >= lines->size())
+    return std::unexpected(EditError::refused("page " + std::to_string(page + 1) + " has no line " +
+                                              std::to_string(line_index + 1)));
+  const TextLine line = (*lines)[line_index];
+
+  const folium_model::Page* found = &content.page;
+  // Resources the page inherits are copied too: written back on the page they must still
+  // hold everything the page draws with.
+  const Object* resources_value = found->dict.get("Resources");
+  if (!resources_value && found->inherited) resources_value = found->inherited->get("Resources");
+  Dict resources = entries(doc, resources_value);
+  Dict fonts = entries(doc, resources.get("Font"));
+
+  const auto& streams = content.streams;
+  const auto& pieces = content.pieces;
+  const auto& parsed = content.parsed;
+  if (line.ops.empty() || line.ops.front() >= parsed.ops.size())
+    return std::unexpected(EditError::refused("the page's content changed"));
+  const std::size_t anchor = line.ops.front();
+  const Op& anchor_op = parsed.ops[anchor];
+
+  // A resource name that is not UTF-8 reaches the line only in its readable form; the Tf in
+  // force holds its bytes, which the font is found by and set back with.
+  std::string font = line.font;
+  if (!fonts.contains(font)) {
+    for (std::size_t i = anchor; i-- > 0;) {
+      if (parsed.ops[i].operator_ != "Tf") continue;
+      if (!parsed.ops[i].operands.empty()) {
+        const auto name = parsed.ops[i].operands[0].as_name();
+        if (name && folium_cos::utf8::lossy_utf8(*name) == line.font) font = std::string(*name);
+      }
+      break;
+    }
+  }
+  std::optional<Metrics> metrics;
+  if (const Object* entry = fonts.get(font)) {
+    if (auto dict = doc.dict(*entry)) metrics = Metrics::from_dict(doc, *dict);
+  }
+  const bool indic_text = (metrics && metrics->legacy_indic) || line.indic;
+  const std::string source_visual = bidi::to_visual(indic_text ? indic::to_visual(normalised) : normalised);
+  const bool own_font = metrics && source_encodes(*metrics, source_visual);
+
+  std::vector<Op> ops;
+  // The replaced operator also moved to the next line (and set the spacing): so must its stand-in.
+  if (anchor_op.operator_ == "\"") {
+    ops.push_back(Op::create("Tw", {operand_or_zero(anchor_op, 0)}));
+    ops.push_back(Op::create("Tc", {operand_or_zero(anchor_op, 1)}));
+  }
+  if (anchor_op.operator_ == "\"" || anchor_op.operator_ == "'") ops.push_back(Op::create("T*", {}));
+
+  std::optional<std::string> label;
+  if (own_font) {
+    const double space = source_space(doc, fonts, *metrics);
+    const double size = line.state.font ? line.state.font->second : line.size;
+    auto shown = source_show(*metrics, source_visual, size, space, line.state.char_spacing, line.state.word_spacing);
+    if (!shown) return std::unexpected(std::move(shown.error()));
+    for (Op& op : *shown) ops.push_back(std::move(op));
+  } else {
+    const std::string visual = bidi::to_visual(normalised);
+    const double size = font_size_before(parsed.ops, anchor).value_or(line.size);
+    if (!needs_type3(normalised)) {
+      std::string encoded = folium_fonts::win_ansi(visual);
+      const auto chars = folium_fonts::sfnt::chars(visual);
+      for (std::size_t i = 0; i < chars.size() && i < encoded.size(); ++i) {
+        if (chars[i] != '?' && encoded[i] == '?')
+          return std::unexpected(EditError::refused(quoted(normalised) + " has characters neither " +
+                                                    line.base_font + " nor Helvetica can show"));
+      }
+      const std::string base = base_font(source_family(line.base_font), line.bold, line.italic);
+      std::string name = "FLEd" + base;
+      std::erase(name, '-');
+      ops.push_back(tf(name, size));
+      ops.push_back(tj(std::move(encoded)));
+      ops.push_back(tf(font, size));
+      fonts.set(name, Object(folium_fonts::standard_font(base)));
+      label = base;
+    } else {
+      auto fallback = type3_font(doc, fonts, normalised);
+      if (!fallback) return std::unexpected(std::move(fallback.error()));
+      auto runs = type3_encode(*fallback, visual);
+      if (!runs)
+        return std::unexpected(
+            EditError::refused(quoted(normalised) + " can't be shown by the " + fallback->family + " fallback"));
+      for (auto& [font, codes] : *runs) {
+        ops.push_back(tf(font, size));
+        ops.push_back(tj(std::move(codes)));
+      }
+      ops.push_back(tf(font, size));
+      label = fallback->family + " Type3";
+    }
+  }
+
+  const Box boxes[] = {line.bbox};
+  const auto coincident = coincident_ops(*lines, boxes);
+  std::set<std::size_t> remove(coincident.begin(), coincident.end());
+  remove.insert(line.ops.begin(), line.ops.end());
+  const auto rewritten = splice(pieces, parsed.ops, LineSplice{anchor, std::move(ops), std::move(remove)});
+  Object contents = rewritten_contents(doc, streams, rewritten);
+
+  PageUpdate update{std::move(contents), std::nullopt};
+  if (label) {
+    resources.set("Font", Object(std::move(fonts)));
+    update.resources = std::move(resources);
+  }
+  auto stored = update_dict(doc, found->reference, std::move(update));
+  if (!stored) return std::unexpected(std::move(stored.error()));
+  return label;
+}
+
+}  // namespace folium_edit::text
