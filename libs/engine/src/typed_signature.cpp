@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "folium/fonts/script.hpp"
+
 namespace folium_engine {
 namespace {
 
