@@ -56,6 +56,8 @@ PACKAGES=(
   zenity
   # the check of the installed launcher entry
   desktop-file-utils
+  # the window test reads a copied picture back from the clipboard
+  xclip
 )
 
 # npm fetches the icon drawings; machines that carry their own Node.js keep it.

@@ -9,7 +9,8 @@
 #include "helpers.hpp"
 
 namespace folium_engine::test {
-namespace {
+// Named, not anonymous: the tests are compiled in batches.
+namespace images_session {
 
 // A 200 × 200 page drawing a 2 × 1 image (red, blue) at 20 20 100 50, a quarter-turned copy,
 // and a form.
@@ -129,4 +130,5 @@ TEST(ImagesSession, FilesPixelsAndRefusals) {
   }
 }
 
-}  // namespace
+}  // namespace images_session
+}  // namespace folium_engine::test

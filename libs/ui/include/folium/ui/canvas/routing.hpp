@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "folium/engine/run_edit_features.hpp"
 #include "folium/forms/forms.hpp"
 #include "folium/render/inspect/doc_info.hpp"
 #include "folium/render/inspect/page_info.hpp"
@@ -111,6 +112,10 @@ struct RouteInput {
   std::function<std::optional<std::pair<std::size_t, std::array<double, 4>>>(
       std::size_t page, double x, double y)>
       image_at;
+  // The pictures a page draws, and the document state they belong to (the page layer keeps
+  // them until the state moves on).
+  std::function<std::vector<folium_engine::PageImage>(std::size_t page)> page_images;
+  std::uint64_t revision = 0;
 };
 
 // One painted page's turn.
