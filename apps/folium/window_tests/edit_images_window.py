@@ -3,8 +3,8 @@
 
 edit_images_window.py QUIRE OUT_DIR
 
-Starts quire on pictures.pdf: one page drawing a red picture (100, 550)-(250, 650) and a blue
-one (100, 250)-(250, 350). The command "edit.edit_text" chooses the tool "edit-text"; a click
+Starts quire on pictures.pdf: one page drawing a red picture (100, 600)-(250, 700) and a blue
+one (350, 600)-(500, 700), both in the part of the page the window shows. The command "edit.edit_text" chooses the tool "edit-text"; a click
 on the red picture selects it (screenshot images-selected.png); a drag moves it 100 px to the
 right and makes one edit; a click on the blue picture and Delete remove it (screenshot
 images-changed.png). A right click on the red picture opens its menu (screenshot
@@ -32,7 +32,7 @@ def pictures_pdf():
         return qw.stream(hex_rgb * 4 + b">", b"/Type /XObject /Subtype /Image /Width 2 /Height 2 "
                          b"/ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /ASCIIHexDecode ")
     return qw.one_page_pdf(
-        qw.stream(b"q 150 0 0 100 100 550 cm /Im0 Do Q\nq 150 0 0 100 100 250 cm /Im1 Do Q"),
+        qw.stream(b"q 150 0 0 100 100 600 cm /Im0 Do Q\nq 150 0 0 100 350 600 cm /Im1 Do Q"),
         picture(b"FF0000"), picture(b"0000FF"),
         page=b"/Contents 4 0 R /Resources << /XObject << /Im0 5 0 R /Im1 6 0 R >> >>")
 
@@ -75,14 +75,14 @@ def edit_pictures(q, window, out_dir):
     check(state["quick_tool"] == "edit-text", f"\"edit.edit_text\" chooses Edit text & images ({state['quick_tool']})")
     sx, sy = qw.page_mapper(page)
     x = qw.focused(window)
-    red = (sx(175), sy(600))
+    red = (sx(175), sy(650))
     qw.press_at(x, *red)
     q.screenshot(os.path.join(out_dir, "images-selected.png"))
     drag(x, red, (red[0] + 100, red[1]))
     check(wait_until("the move is applied", 20, lambda: undo_steps(q) == 1), "the drag moves the red picture")
     x0, _, x1, _ = page["rect"]
     moved["dx"] = 100 * 612 / (x1 - x0)
-    qw.press_at(x, sx(175), sy(300))
+    qw.press_at(x, sx(425), sy(650))
     qw.xdotool("key", "--window", x, "Delete")
     check(wait_until("the delete is applied", 20, lambda: undo_steps(q) == 2), "Delete removes the blue picture")
     time.sleep(1.0)
@@ -117,12 +117,12 @@ def saved(q, window, _out_dir):
         if not check(drawn.returncode == 0, f"mutool draws pictures.pdf: {drawn.stderr}"):
             return
         dx = int(moved.get("dx", 0))
-        check(pixel(pnm, 175 + dx, 792 - 600) == (255, 0, 0),
-              f"the red picture is at its new place ({pixel(pnm, 175 + dx, 792 - 600)})")
-        check(pixel(pnm, 110, 792 - 600) == (255, 255, 255),
-              f"nothing is left where it was ({pixel(pnm, 110, 792 - 600)})")
-        check(pixel(pnm, 175, 792 - 300) == (255, 255, 255),
-              f"the blue picture is gone ({pixel(pnm, 175, 792 - 300)})")
+        check(pixel(pnm, 175 + dx, 792 - 650) == (255, 0, 0),
+              f"the red picture is at its new place ({pixel(pnm, 175 + dx, 792 - 650)})")
+        check(pixel(pnm, 110, 792 - 650) == (255, 255, 255),
+              f"nothing is left where it was ({pixel(pnm, 110, 792 - 650)})")
+        check(pixel(pnm, 480, 792 - 650) == (255, 255, 255),
+              f"the blue picture is gone ({pixel(pnm, 480, 792 - 650)})")
 
 
 def main():
