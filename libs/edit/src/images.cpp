@@ -137,14 +137,30 @@ int winding(const Path& path, double x, double y) {
   return wn;
 }
 
-bool is_path_or_matrix(std::string_view op) {
-  return op == "m" || op == "l" || op == "c" || op == "v" || op == "y" || op == "re" ||
-         op == "cm";
-}
+// The operators the tracker follows, told apart once per operation.
+enum class Kind : std::uint8_t { Other, M, L, C, V, Y, H, Re, W, WStar, End, Save, Restore, Cm };
 
-bool ends_path(std::string_view op) {
-  return op == "f" || op == "F" || op == "f*" || op == "B" || op == "B*" || op == "b" ||
-         op == "b*" || op == "S" || op == "s" || op == "n";
+Kind kind_of(std::string_view op) {
+  if (op.size() == 1) {
+    switch (op[0]) {
+      case 'm': return Kind::M;
+      case 'l': return Kind::L;
+      case 'c': return Kind::C;
+      case 'v': return Kind::V;
+      case 'y': return Kind::Y;
+      case 'h': return Kind::H;
+      case 'W': return Kind::W;
+      case 'q': return Kind::Save;
+      case 'Q': return Kind::Restore;
+      case 'f': case 'F': case 'B': case 'b': case 'S': case 's': case 'n': return Kind::End;
+      default: return Kind::Other;
+    }
+  }
+  if (op == "re") return Kind::Re;
+  if (op == "cm") return Kind::Cm;
+  if (op == "W*") return Kind::WStar;
+  if (op == "f*" || op == "B*" || op == "b*") return Kind::End;
+  return Kind::Other;
 }
 
 // A dictionary value resolved; a stream's dictionary is not taken.
@@ -300,8 +316,10 @@ ImageState::ImageState(std::vector<ClipPath> clip_paths, const Matrix& ctm, cons
 }
 
 std::expected<void, EditError> ImageState::apply(const Op& op) {
-  const std::string_view name = op.operator_;
-  if (is_path_or_matrix(name)) {
+  const Kind kind = kind_of(op.operator_);
+  const bool coordinates = kind == Kind::M || kind == Kind::L || kind == Kind::C ||
+                           kind == Kind::V || kind == Kind::Y || kind == Kind::Re || kind == Kind::Cm;
+  if (coordinates) {
     for (const Object& o : op.operands) {
       if (o.kind() != Object::Kind::Integer && o.kind() != Object::Kind::Real) continue;
       const double v = *o.as_f64();
@@ -315,58 +333,74 @@ std::expected<void, EditError> ImageState::apply(const Op& op) {
 
   const Matrix& m = current_.ctm;
   using K = PathElement::Kind;
-  if (name == "m" || name == "l") {
-    if (const auto n = op.nums<2>())
-      path_.push_back({name == "m" ? K::Move : K::Line, {map(m, (*n)[0], (*n)[1])}});
-  } else if (name == "c") {
-    if (const auto n = op.nums<6>())
-      path_.push_back({K::Cubic,
-                       {map(m, (*n)[0], (*n)[1]), map(m, (*n)[2], (*n)[3]), map(m, (*n)[4], (*n)[5])}});
-  } else if (name == "v") {
-    if (const auto n = op.nums<4>(); n && !path_.empty()) {
-      if (const auto current = end_point(path_.back()))
-        path_.push_back({K::Cubic, {*current, map(m, (*n)[0], (*n)[1]), map(m, (*n)[2], (*n)[3])}});
-    }
-  } else if (name == "y") {
-    if (const auto n = op.nums<4>()) {
-      const Point end = map(m, (*n)[2], (*n)[3]);
-      path_.push_back({K::Cubic, {map(m, (*n)[0], (*n)[1]), end, end}});
-    }
-  } else if (name == "h") {
-    path_.push_back({K::Close, {}});
-  } else if (name == "re") {
-    if (const auto n = op.nums<4>()) {
-      const auto [x, y, w, h] = *n;
-      path_.push_back({K::Move, {map(m, x, y)}});
-      path_.push_back({K::Line, {map(m, x + w, y)}});
-      path_.push_back({K::Line, {map(m, x + w, y + h)}});
-      path_.push_back({K::Line, {map(m, x, y + h)}});
+  switch (kind) {
+    case Kind::M:
+    case Kind::L:
+      if (const auto n = op.nums<2>())
+        path_.push_back({kind == Kind::M ? K::Move : K::Line, {map(m, (*n)[0], (*n)[1])}});
+      break;
+    case Kind::C:
+      if (const auto n = op.nums<6>())
+        path_.push_back({K::Cubic,
+                         {map(m, (*n)[0], (*n)[1]), map(m, (*n)[2], (*n)[3]), map(m, (*n)[4], (*n)[5])}});
+      break;
+    case Kind::V:
+      if (const auto n = op.nums<4>(); n && !path_.empty()) {
+        if (const auto current = end_point(path_.back()))
+          path_.push_back({K::Cubic, {*current, map(m, (*n)[0], (*n)[1]), map(m, (*n)[2], (*n)[3])}});
+      }
+      break;
+    case Kind::Y:
+      if (const auto n = op.nums<4>()) {
+        const Point end = map(m, (*n)[2], (*n)[3]);
+        path_.push_back({K::Cubic, {map(m, (*n)[0], (*n)[1]), end, end}});
+      }
+      break;
+    case Kind::H:
       path_.push_back({K::Close, {}});
-    }
-  } else if (name == "W") {
-    pending_ = Pending::NonZero;
-  } else if (name == "W*") {
-    pending_ = Pending::EvenOdd;
-  } else if (ends_path(name)) {
-    if (pending_ != Pending::None) {
-      const auto box = path_box(path_);
-      const auto cut = box ? intersection(current_.clip, *box) : std::nullopt;
-      current_.clip = cut.value_or(Rect{});
-      current_.clip_paths.push_back(
-          {std::make_shared<const Path>(std::move(path_)), pending_ == Pending::EvenOdd});
-      pending_ = Pending::None;
-    }
-    path_.clear();
-  } else if (name == "q") {
-    saved_.push_back(current_);
-  } else if (name == "Q") {
-    if (!saved_.empty()) {
-      current_ = std::move(saved_.back());
-      saved_.pop_back();
-    }
-  } else if (name == "cm") {
-    if (const auto n = op.nums<6>())
-      current_.ctm = Matrix{(*n)[0], (*n)[1], (*n)[2], (*n)[3], (*n)[4], (*n)[5]}.then(current_.ctm);
+      break;
+    case Kind::Re:
+      if (const auto n = op.nums<4>()) {
+        const auto [x, y, w, h] = *n;
+        path_.push_back({K::Move, {map(m, x, y)}});
+        path_.push_back({K::Line, {map(m, x + w, y)}});
+        path_.push_back({K::Line, {map(m, x + w, y + h)}});
+        path_.push_back({K::Line, {map(m, x, y + h)}});
+        path_.push_back({K::Close, {}});
+      }
+      break;
+    case Kind::W:
+      pending_ = Pending::NonZero;
+      break;
+    case Kind::WStar:
+      pending_ = Pending::EvenOdd;
+      break;
+    case Kind::End:
+      if (pending_ != Pending::None) {
+        const auto box = path_box(path_);
+        const auto cut = box ? intersection(current_.clip, *box) : std::nullopt;
+        current_.clip = cut.value_or(Rect{});
+        current_.clip_paths.push_back(
+            {std::make_shared<const Path>(std::move(path_)), pending_ == Pending::EvenOdd});
+        pending_ = Pending::None;
+      }
+      path_.clear();
+      break;
+    case Kind::Save:
+      saved_.push_back(current_);
+      break;
+    case Kind::Restore:
+      if (!saved_.empty()) {
+        current_ = std::move(saved_.back());
+        saved_.pop_back();
+      }
+      break;
+    case Kind::Cm:
+      if (const auto n = op.nums<6>())
+        current_.ctm = Matrix{(*n)[0], (*n)[1], (*n)[2], (*n)[3], (*n)[4], (*n)[5]}.then(current_.ctm);
+      break;
+    case Kind::Other:
+      break;
   }
   return {};
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -99,8 +100,10 @@ bool checked_add(std::size_t a, std::size_t b, std::size_t& out) {
   return true;
 }
 
+// `own`: the picture's stream parsed alone.
 std::expected<void, EditError> transform_image(Document& doc, const folium_model::Page& page,
                                                const std::vector<text::ContentStream>& streams,
+                                               const folium_content::Parsed& own,
                                                const PageImage& picture, const Matrix& m) {
   std::size_t start = 0;
   for (std::size_t i = 0; i < picture.stream && i < streams.size(); ++i) {
@@ -108,7 +111,6 @@ std::expected<void, EditError> transform_image(Document& doc, const folium_model
       return std::unexpected(message("the image content is too large"));
   }
   if (picture.stream >= streams.size()) return std::unexpected(message("the image stream is missing"));
-  const auto own = folium_content::parse(std::span<const std::uint8_t>(streams[picture.stream].second));
   if (picture.op >= own.ops.size()) return std::unexpected(message("the image operation is missing"));
   std::size_t target_offset = 0;
   if (!checked_add(start, own.ops[picture.op].range.start, target_offset))
@@ -116,8 +118,10 @@ std::expected<void, EditError> transform_image(Document& doc, const folium_model
 
   const auto all = bytes_of(streams);
   const Pieces pieces = Pieces::join(all);
-  const auto parsed = pieces.parse();
-  const auto& ops = parsed.ops;
+  // One stream joined is that stream and a newline: its own parse serves, with the same ranges.
+  std::optional<folium_content::Parsed> joined_parse;
+  if (streams.size() != 1) joined_parse = pieces.parse();
+  const auto& ops = joined_parse ? joined_parse->ops : own.ops;
   const auto found = std::lower_bound(ops.begin(), ops.end(), target_offset,
                                       [](const Op& o, std::size_t at) { return o.range.start < at; });
   if (found == ops.end() || found->range.start != target_offset || found->operator_ != "Do")
@@ -253,7 +257,7 @@ std::expected<void, EditError> change_image(Document& doc, std::size_t page, std
   if (picture.op >= parsed.ops.size()) return std::unexpected(message("the image operation is missing"));
 
   if (const auto* t = std::get_if<ImageChange::Transform>(&change.value))
-    return transform_image(doc, *found, streams, picture, t->matrix);
+    return transform_image(doc, *found, streams, parsed, picture, t->matrix);
 
   std::optional<Dict> resources;
   if (const auto* r = std::get_if<ImageChange::Replace>(&change.value)) {
