@@ -65,6 +65,8 @@ PACKAGES=(
   tesseract-ocr-eng
   tesseract-ocr-por
   tesseract-ocr-osd
+  # the window test reads a copied picture back from the clipboard
+  xclip
 )
 
 # npm fetches the icon drawings; machines that carry their own Node.js keep it.

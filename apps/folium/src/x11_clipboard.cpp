@@ -1,5 +1,6 @@
 // The clipboard's picture over X11: the selection CLIPBOARD converted to "image/png" onto a
-// hidden window's property, read at once or, for a large picture, piece by piece (INCR).
+// hidden window's property, read at once or, for a large picture, piece by piece (INCR);
+// and holding the selection with a picture of our own.
 
 #include "x11_clipboard.hpp"
 
@@ -10,8 +11,11 @@
 
 #include <atomic>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <system_error>
+#include <thread>
 
 extern "C" {
 Display* glfwGetX11Display(void);
@@ -114,6 +118,105 @@ std::optional<std::vector<std::uint8_t>> x11_clipboard_png(std::chrono::millisec
     }
   }
   XDestroyWindow(d, window);
+  return out;
+}
+
+namespace {
+
+// Answers the requests for the clipboard until another owner takes it, then lets go of the
+// window and the connection.
+void serve_selection(Display* d, Window window, Atom type, std::vector<std::uint8_t> bytes) {
+  const Atom targets = XInternAtom(d, "TARGETS", False);
+  for (;;) {
+    XEvent event{};
+    XNextEvent(d, &event);
+    if (event.type == SelectionClear) break;
+    if (event.type != SelectionRequest) continue;
+    const XSelectionRequestEvent& request = event.xselectionrequest;
+    XSelectionEvent reply{};
+    reply.type = SelectionNotify;
+    reply.display = request.display;
+    reply.requestor = request.requestor;
+    reply.selection = request.selection;
+    reply.target = request.target;
+    reply.time = request.time;
+    reply.property = None;
+    // Old clients name no property: the target's name stands for it.
+    const Atom property = request.property == None ? request.target : request.property;
+    if (request.target == targets) {
+      Atom offered[] = {targets, type};
+      XChangeProperty(d, request.requestor, property, XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<unsigned char*>(offered), 2);
+      reply.property = property;
+    } else if (request.target == type) {
+      XChangeProperty(d, request.requestor, property, type, 8, PropModeReplace, bytes.data(),
+                      static_cast<int>(bytes.size()));
+      reply.property = property;
+    }
+    XSendEvent(d, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
+    XFlush(d);
+  }
+  XDestroyWindow(d, window);
+  XCloseDisplay(d);
+}
+
+}  // namespace
+
+std::expected<void, std::string> x11_offer_clipboard(std::vector<std::uint8_t> bytes,
+                                                     const std::string& media_type) {
+  const char* name = std::getenv("DISPLAY");
+  if (name == nullptr || *name == '\0')
+    return std::unexpected(std::string(
+        "there is no X display to hold the clipboard (a Wayland session without XWayland)"));
+  Display* d = XOpenDisplay(nullptr);
+  if (d == nullptr) return std::unexpected("the X display " + std::string(name) + " can't be reached");
+  // One property change carries the whole picture; beyond the server's request size the
+  // picture is refused rather than cut.
+  long request_words = XExtendedMaxRequestSize(d);
+  if (request_words == 0) request_words = XMaxRequestSize(d);
+  const std::size_t most = static_cast<std::size_t>(request_words) * 4 - 4096;
+  if (bytes.size() > most || bytes.size() > static_cast<std::size_t>(INT_MAX)) {
+    XCloseDisplay(d);
+    return std::unexpected(std::string("the image is too large for the clipboard"));
+  }
+  const Atom clipboard = XInternAtom(d, "CLIPBOARD", False);
+  const Atom type = XInternAtom(d, media_type.c_str(), False);
+  const Window window = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+  XSetSelectionOwner(d, clipboard, window, CurrentTime);
+  if (XGetSelectionOwner(d, clipboard) != window) {
+    XDestroyWindow(d, window);
+    XCloseDisplay(d);
+    return std::unexpected(std::string("the clipboard could not be taken"));
+  }
+  XFlush(d);
+  try {
+    std::thread(serve_selection, d, window, type, std::move(bytes)).detach();
+  } catch (const std::system_error&) {
+    XDestroyWindow(d, window);
+    XCloseDisplay(d);
+    return std::unexpected(std::string("the clipboard could not be served"));
+  }
+  return {};
+}
+
+std::optional<std::vector<std::uint8_t>> encode_clipboard_png(std::uint32_t width,
+                                                              std::uint32_t height,
+                                                              std::span<const std::uint8_t> rgba) {
+  if (width == 0 || height == 0 || rgba.size() != std::size_t{width} * height * 4)
+    return std::nullopt;
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = width;
+  image.height = height;
+  image.format = PNG_FORMAT_RGBA;
+  png_alloc_size_t size = 0;
+  if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr))
+    return std::nullopt;
+  std::vector<std::uint8_t> out(size);
+  if (!png_image_write_to_memory(&image, out.data(), &size, 0, rgba.data(), 0, nullptr))
+    return std::nullopt;
+  out.resize(size);
   return out;
 }
 

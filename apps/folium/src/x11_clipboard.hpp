@@ -1,11 +1,14 @@
 #pragma once
-// Reading a picture from the X11 clipboard. GLFW reads the clipboard as text only, so a
+// Pictures on the X11 clipboard. GLFW reads and writes the clipboard as text only, so a
 // picture copied in another program is asked for here, as "image/png", over a connection
-// of our own.
+// of our own; and a picture copied here is held by a window of our own on a connection of
+// its own, served from a thread until another program takes the clipboard.
 
 #include <chrono>
 #include <cstdint>
+#include <expected>
 #include <optional>
+#include <string>
 #include <span>
 #include <vector>
 
@@ -25,6 +28,17 @@ std::optional<std::vector<std::uint8_t>> x11_clipboard_png(std::chrono::millisec
 // window still holds it there is no picture to ask for, and asking would wait on our own
 // window, which answers only between frames.
 void remember_own_clipboard_owner();
+
+// Takes the clipboard and offers `bytes` as `media_type` to whoever asks until another
+// owner takes it; the reason when there is no X display or the clipboard can't be taken.
+// Nothing waits on the thread that serves it.
+std::expected<void, std::string> x11_offer_clipboard(std::vector<std::uint8_t> bytes,
+                                                     const std::string& media_type);
+
+// 8-bit RGBA pixels as PNG bytes; nothing when they can't be encoded.
+std::optional<std::vector<std::uint8_t>> encode_clipboard_png(std::uint32_t width,
+                                                              std::uint32_t height,
+                                                              std::span<const std::uint8_t> rgba);
 
 // PNG bytes as 8-bit RGBA; nothing for bytes that are not a PNG, an empty picture or one
 // above the pixel limit.

@@ -9,6 +9,7 @@
 
 #include "folium/edit/added.hpp"
 #include "folium/edit/flatten.hpp"
+#include "folium/edit/images.hpp"
 #include "folium/edit/marks.hpp"
 #include "folium/edit/text_edit.hpp"
 #include "folium/model/pages.hpp"
@@ -57,6 +58,28 @@ folium_edit::Background background_of(const Edit::SetBackground& e,
   return b;
 }
 
+PageImage listed_image(folium_edit::images::PageImage record) {
+  PageImage p;
+  if (record.visible) p.bbox = {record.visible->x0, record.visible->y0, record.visible->x1, record.visible->y1};
+  p.visible = record.visible.has_value();
+  p.placement = {record.bounds.x0, record.bounds.y0, record.bounds.x1, record.bounds.y1};
+  p.object = record.object;
+  p.in_form = record.form;
+  p.record = std::make_shared<const folium_edit::images::PageImage>(std::move(record));
+  return p;
+}
+
+folium_edit::images::ImageChange library_change(const ImageChange& change) {
+  namespace images = folium_edit::images;
+  if (const auto* place = std::get_if<ImageChange::Place>(&change.value)) {
+    const auto& m = place->matrix;
+    return {images::ImageChange::Transform{images::Matrix{m[0], m[1], m[2], m[3], m[4], m[5]}}};
+  }
+  if (const auto* replace = std::get_if<ImageChange::Replace>(&change.value))
+    return {images::ImageChange::Replace{replace->picture.ref}};
+  return {images::ImageChange::Delete{}};
+}
+
 EditResult done_or(std::expected<void, folium_edit::EditError> done) {
   if (!done) return std::unexpected(editing(std::move(done.error())));
   return {};
@@ -65,6 +88,21 @@ EditResult done_or(std::expected<void, folium_edit::EditError> done) {
 }  // namespace
 
 void install_edit(EditFeatures& f) {
+  f.page_images = [](const Store& store,
+                     std::size_t page) -> std::expected<std::vector<PageImage>, std::string> {
+    auto listed = folium_edit::images::page_images(store, page);
+    if (!listed) return std::unexpected(listed.error().message());
+    std::vector<PageImage> out;
+    out.reserve(listed->size());
+    for (auto& record : *listed) out.push_back(listed_image(std::move(record)));
+    return out;
+  };
+  f.change_image = [](Store& store, std::size_t page, std::size_t index,
+                      const ImageChange& change) -> std::expected<void, std::string> {
+    auto done = folium_edit::images::change_image(store, page, index, library_change(change));
+    if (!done) return std::unexpected(done.error().message());
+    return {};
+  };
   f.add_mark = [](Store& store, const Edit& edit,
                   const std::optional<PlacedXObject>& made) -> std::expected<void, std::string> {
     std::expected<void, folium_edit::EditError> done;

@@ -130,8 +130,7 @@ std::optional<std::size_t> page_image_at(const Document& doc, const Features& fe
   if (!listed) return std::nullopt;
   for (std::size_t i = listed->size(); i-- > 0;) {
     const PageImage& image = (*listed)[i];
-    const Rect& box = image.bbox;
-    if (x < box[0] || x > box[2] || y < box[1] || y > box[3]) continue;
+    if (!image.covers(x, y)) continue;
     if (!image.object) continue;
     if (image.in_form && !copy_image::picture_in_form(doc.editor->store, *image.object)) continue;
     return i;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "folium/cos/utf8.hpp"
+#include "folium/edit/images.hpp"
 #include "folium/crypt/encryption_setup.hpp"
 #include "folium/engine/page_images.hpp"
 #include "folium/engine/sources.hpp"
@@ -158,12 +159,9 @@ Matrix placement(const Rect& from, const Rect& to) {
 }
 
 Matrix turn_about_centre(const Rect& box, std::int32_t quarter_turns) {
-  const int q = ((quarter_turns % 4) + 4) % 4;
-  static constexpr int COS[4] = {1, 0, -1, 0};
-  static constexpr int SIN[4] = {0, 1, 0, -1};
-  const double c = COS[q], s = SIN[q];
-  const double cx = (box[0] + box[2]) / 2, cy = (box[1] + box[3]) / 2;
-  return {c, s, -s, c, cx - (c * cx - s * cy), cy - (s * cx + c * cy)};
+  const auto m = folium_edit::images::turn_about_centre({box[0], box[1], box[2], box[3]},
+                                                        quarter_turns, false, false);
+  return {m.a, m.b, m.c, m.d, m.e, m.f};
 }
 
 Matrix flip(const Rect& box, bool horizontal) {
@@ -180,16 +178,21 @@ std::expected<void, EditError> edit_image(Store& store, const Edit::EditImage& e
     return std::unexpected(editing("page " + std::to_string(e.page + 1) + " has no image " +
                                    std::to_string(e.image + 1)));
   const PageImage& image = (*images)[e.image];
+  // Moves scale the whole placed box; turns and mirrors go about the visible part's centre.
+  const Rect& turned = image.visible ? image.bbox : image.placed_box();
   ImageChange change;
   if (const auto* move = std::get_if<ImageEdit::Move>(&e.change.value)) {
-    change.value = ImageChange::Place{placement(image.bbox, move->rect)};
+    change.value = ImageChange::Place{placement(image.placed_box(), move->rect)};
   } else if (const auto* rotate = std::get_if<ImageEdit::Rotate>(&e.change.value)) {
-    change.value = ImageChange::Place{turn_about_centre(image.bbox, rotate->quarter_turns)};
+    change.value = ImageChange::Place{turn_about_centre(turned, rotate->quarter_turns)};
   } else if (const auto* mirror = std::get_if<ImageEdit::Flip>(&e.change.value)) {
-    change.value = ImageChange::Place{flip(image.bbox, mirror->horizontal)};
+    change.value = ImageChange::Place{flip(turned, mirror->horizontal)};
   } else if (const auto* replace = std::get_if<ImageEdit::Replace>(&e.change.value)) {
+    // Refused before the picture is embedded, so that nothing is added for nothing.
     if (image.in_form)
-      return std::unexpected(editing("grouped Form artwork cannot be replaced with a bitmap"));
+      return std::unexpected(editing(
+          "grouped Form artwork can be moved, resized, rotated, flipped or deleted; replacing it "
+          "with a bitmap is not supported"));
     auto picture = embed_image(store, replace->name, replace->bytes, features);
     if (!picture) return std::unexpected(EditError::Create{picture.error()});
     change.value = ImageChange::Replace{*picture};

@@ -36,9 +36,6 @@ EditFeatures EditFeatures::defaults() {
             const std::optional<folium_annot::Meta>&) -> std::expected<void, std::string> {
       return std::unexpected(not_built(edit.label().text()));
     };
-  f.page_images = [](const Store&, std::size_t) {
-    return refuse<std::vector<PageImage>>("Listing page images");
-  };
   f.image_file = [](const Store& store, folium_cos::object::ObjRef ref) {
     return folium_create::extract::image_file(store, ref);
   };
@@ -48,9 +45,6 @@ EditFeatures EditFeatures::defaults() {
     auto made = folium_create::image_xobject(store, name, view);
     if (!made) return std::unexpected(made.error().message());
     return PlacedXObject{made->ref, made->width, made->height, true};
-  };
-  f.change_image = [](Store&, std::size_t, std::size_t, const ImageChange&) {
-    return refuse<void>("Changing images");
   };
   f.add_picture = [](Store&, std::size_t, const Rect&, const PlacedXObject&) {
     return refuse<void>("Adding pictures");

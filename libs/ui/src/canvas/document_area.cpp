@@ -714,6 +714,10 @@ void AreaFrame::fill_surface_input() {
     const auto& b = images[*index].bbox;
     return std::pair{*index, std::array<double, 4>{b[0], b[1], b[2], b[3]}};
   };
+  surface.route.page_images = [&app = app, doc = doc](std::size_t page) {
+    return folium_engine::page_images(*doc, app.session.features, page);
+  };
+  surface.route.revision = doc->editor ? doc->editor->state + 1 : 0;
 }
 
 // The pages with their tools on the scroll area, then the panning mark over them.
@@ -732,7 +736,12 @@ bool AreaFrame::act_after_surface() {
   if (shown.response.secondary_clicked)
     for (const auto& placed : view.page_rects)
       if (placed.second.contains(ctx.mouse())) menu_opened = true;
+  // A picture's own menu, opened on it this frame, stands in for the page's.
+  if (view.images.menu && view.images.menu->opened == ctx.frame_number()) menu_opened = false;
   page_context_menu(app, view, *doc, menu_opened, tool_perms.may_annotate, tool_perms.may_modify);
+  edit_text_ui::image_menu(app, view, *doc, tool_perms.may_modify);
+  if (const auto request = std::exchange(view.images.request, std::nullopt))
+    edit_text_ui::carry_out_request(app, view, *request);
   // What the page's menu asked of a comment: its properties, or its look as the default.
   if (const auto p = std::exchange(view.comments.props_request, std::nullopt))
     app.comment_props->open(p->first, p->second);

@@ -11,6 +11,7 @@
 #include "folium/ui/canvas/marks.hpp"
 #include "folium/ui/canvas/stamps.hpp"
 #include "folium/ui/canvas/text.hpp"
+#include "folium/ui/edit_text/images.hpp"
 #include "folium/ui/comments/layer.hpp"
 #include "folium/ui/forms/forms_ui.hpp"
 #include "folium/ui/forms/prepare.hpp"
@@ -229,6 +230,9 @@ UseFlags route_page(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& 
   // 6: object selection, added content, text blocks and images, links; 7: the comment
   // layer, which runs only when none of those used the pointer; 8: the signature image
   // preview.
+  // The pictures of "Edit text & images" come after its text blocks.
+  if (!used.before_comments())
+    used.editing = edit_text_ui::image_layer(ui, in, turn, view, used.editing);
   if (!used.before_comments()) used.comments = comments::comment_layer(ui, in, turn, cx, view);
   {
     const auto& input = ui.ctx().frame_input();

@@ -1,9 +1,10 @@
 // The commands that change a document's content: adding, updating and removing its headers
-// and footers (Bates numbers among them), watermarks and backgrounds. Editing text, images
-// and links is not built yet.
+// and footers (Bates numbers among them), watermarks and backgrounds, and the tool that
+// edits the pictures on the pages. Editing text lines and links is not built yet.
 
 #include "folium/ui/app.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/canvas/quick_bar.hpp"
 #include "folium/ui/app/command_registry.hpp"
 #include "folium/ui/dialogs/marks.hpp"
 
@@ -34,7 +35,12 @@ void register_content_commands(CommandRegistry& r) {
     r.add(m.id, [kind = m.kind, update = m.update](FoliumApp& a, canvas::DocView*) {
       marks_ui::open(a, kind, update);
     });
-  for (std::string_view id : {"edit.text", "edit.edit_text", "edit.link", "edit.links_from_urls",
+  // Only chooses the page tool: the pictures are selected and changed on the page.
+  r.add("edit.edit_text", [](FoliumApp& a, canvas::DocView*) {
+    canvas::choose_select(a);
+    a.active_page_tool = PageTool::EditText;
+  });
+  for (std::string_view id : {"edit.text", "edit.link", "edit.links_from_urls",
                               "edit.remove_links", "edit.image"})
     r.not_built(id);
 }

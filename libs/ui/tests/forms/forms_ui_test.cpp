@@ -9,6 +9,8 @@
 #include "canvas/surface_fixture.hpp"
 #include "folium/ui/canvas/document_area.hpp"
 #include "folium/testing/pdf_writer.hpp"
+#include "folium/engine/document.hpp"
+#include "folium/engine/session.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/forms/forms_ui.hpp"
 #include "folium/ui/i18n/edit_label.hpp"

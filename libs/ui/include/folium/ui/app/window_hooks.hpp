@@ -2,6 +2,8 @@
 // What the window shell installs in the application state: its commands to the window
 // and the system. Each is empty outside the program (tests set the ones they watch).
 
+#include <cstdint>
+#include <expected>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,6 +22,14 @@ struct WindowHooks {
   // Copies text to the clipboard, and the text on the clipboard now.
   std::function<void(const std::string&)> copy_text;
   std::function<std::string()> paste_text;
+  // Puts a picture on the clipboard: 8-bit RGBA pixels row by row, or a file's bytes with
+  // its media type; the clipboard's reason when it can't.
+  std::function<std::expected<void, std::string>(std::uint32_t width, std::uint32_t height,
+                                                 std::vector<std::uint8_t> rgba)>
+      copy_image;
+  std::function<std::expected<void, std::string>(std::vector<std::uint8_t> bytes,
+                                                 std::string media_type)>
+      copy_image_file;
   // The file lists later launches handed to this instance since the last frame.
   std::function<std::vector<std::vector<std::string>>()> instance_inbox;
 };

@@ -26,6 +26,7 @@
 #include "folium/ui/canvas/selection.hpp"
 #include "folium/ui/canvas/view.hpp"
 #include "folium/ui/dialogs/page_selection.hpp"
+#include "folium/ui/edit_text/images.hpp"
 #include "folium/ui/forms/focus.hpp"
 #include "folium/ui/forms/prepare.hpp"
 #include "folium/ui/measure/measure_ui.hpp"
@@ -86,6 +87,9 @@ struct DocView {
   double last_press_time = -1e9;
   std::optional<Vec2> last_press_pos;
   std::optional<PickedImage> picked_image;
+  // The pictures of "Edit text & images": each page's list, the selection, its menu and
+  // the request the menu left.
+  edit_text_ui::ImagesView images;
   // Filled while the pages are drawn; emptied at the start of every frame so that only
   // this frame's pages are asked for.
   std::vector<std::uint64_t> drawn_pages;

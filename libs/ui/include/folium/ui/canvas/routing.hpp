@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "folium/engine/run_edit_features.hpp"
 #include "folium/forms/forms.hpp"
 #include "folium/render/inspect/doc_info.hpp"
 #include "folium/render/inspect/page_info.hpp"
@@ -122,6 +123,10 @@ struct RouteInput {
   const folium_engine::Document* document = nullptr;
   const folium_engine::QueryFeatures* queries = nullptr;
   units::Unit units = units::Unit::Inches;
+  // The pictures a page draws, and the document state they belong to (the page layer keeps
+  // them until the state moves on).
+  std::function<std::vector<folium_engine::PageImage>(std::size_t page)> page_images;
+  std::uint64_t revision = 0;
 };
 
 // One painted page's turn.

@@ -1,0 +1,134 @@
+#!/usr/bin/env python3
+"""The pictures of a page changed with "Edit text & images" in the real window.
+
+edit_images_window.py QUIRE OUT_DIR
+
+Starts quire on pictures.pdf: one page drawing a red picture (100, 600)-(250, 700) and a blue
+one (350, 600)-(500, 700), both in the part of the page the window shows. The command "edit.edit_text" chooses the tool "edit-text"; a click
+on the red picture selects it (screenshot images-selected.png); a drag moves it 100 px to the
+right and makes one edit; a click on the blue picture and Delete remove it (screenshot
+images-changed.png). A right click on the red picture opens its menu (screenshot
+images-menu.png), whose "Copy Image" puts the picture on the clipboard: the notice tells its
+size and `xclip -selection clipboard -t image/png -o` reads a 2 × 2 PNG back. Ctrl+S writes
+pictures.pdf, which qpdf checks; mutool draws the red picture at its new place, nothing where
+it was and no blue. Exits 0 when every check holds, 77 when xdotool, qpdf, mutool or xclip
+is missing.
+"""
+
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
+import quire_window as qw  # noqa: E402
+from quire_window import check, wait_until  # noqa: E402
+
+
+def pictures_pdf():
+    def picture(hex_rgb):
+        return qw.stream(hex_rgb * 4 + b">", b"/Type /XObject /Subtype /Image /Width 2 /Height 2 "
+                         b"/ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /ASCIIHexDecode ")
+    return qw.one_page_pdf(
+        qw.stream(b"q 150 0 0 100 100 600 cm /Im0 Do Q\nq 150 0 0 100 350 600 cm /Im1 Do Q"),
+        picture(b"FF0000"), picture(b"0000FF"),
+        page=b"/Contents 4 0 R /Resources << /XObject << /Im0 5 0 R /Im1 6 0 R >> >>")
+
+
+def pixel(pnm, x, y):
+    with open(pnm, "rb") as f:
+        data = f.read()
+    header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+(\d+)\s", data)
+    width = int(header.group(1))
+    at = header.end() + 3 * (y * width + x)
+    return tuple(data[at:at + 3])
+
+
+def undo_steps(q):
+    return q.call("ui.state", {"memory": True})["memory"]["undo_steps"]
+
+
+def drag(x_win, start, end):
+    qw.xdotool("mousemove", "--window", x_win, str(start[0]), str(start[1]))
+    time.sleep(0.2)
+    qw.xdotool("mousedown", "1")
+    for i in range(1, 11):
+        qw.xdotool("mousemove", "--window", x_win, str(start[0] + (end[0] - start[0]) * i // 10),
+                   str(start[1] + (end[1] - start[1]) * i // 10))
+        time.sleep(0.05)
+    time.sleep(0.3)
+    qw.xdotool("mouseup", "1")
+
+
+moved = {}
+
+
+def edit_pictures(q, window, out_dir):
+    page = qw.drawn_page(q)
+    if not page:
+        return
+    ran = q.call("ui.command", {"id": "edit.edit_text"})
+    check(ran == {"ran": "edit.edit_text"}, f"edit.edit_text runs: {ran}")
+    state = q.call("ui.state")
+    check(state["quick_tool"] == "edit-text", f"\"edit.edit_text\" chooses Edit text & images ({state['quick_tool']})")
+    sx, sy = qw.page_mapper(page)
+    x = qw.focused(window)
+    red = (sx(175), sy(650))
+    qw.press_at(x, *red)
+    q.screenshot(os.path.join(out_dir, "images-selected.png"))
+    drag(x, red, (red[0] + 100, red[1]))
+    check(wait_until("the move is applied", 20, lambda: undo_steps(q) == 1), "the drag moves the red picture")
+    x0, _, x1, _ = page["rect"]
+    moved["dx"] = 100 * 612 / (x1 - x0)
+    qw.press_at(x, sx(425), sy(650))
+    qw.xdotool("key", "--window", x, "Delete")
+    check(wait_until("the delete is applied", 20, lambda: undo_steps(q) == 2), "Delete removes the blue picture")
+    time.sleep(1.0)
+    q.screenshot(os.path.join(out_dir, "images-changed.png"))
+    # The menu of the moved picture, and its copy on the clipboard.
+    qw.press_at(x, red[0] + 100, red[1], button="3")
+    check(wait_until("the picture menu opens", 10, lambda: qw.widget(q, "MenuItem", "Copy Image")),
+          "a right click on the picture opens its menu")
+    q.screenshot(os.path.join(out_dir, "images-menu.png"))
+    if qw.click_widget(q, window, "MenuItem", "Copy Image"):
+        check(wait_until("the copy is told", 10, lambda: q.call("ui.state")["notice"] ==
+                         "The image has been copied (2 \u00d7 2 pixels)"),
+              f"Copy Image tells the size ({q.call('ui.state')['notice']})")
+        read = subprocess.run(["xclip", "-selection", "clipboard", "-t", "image/png", "-o"],
+                              capture_output=True, timeout=30)
+        check(read.returncode == 0 and read.stdout[:8] == b"\x89PNG\r\n\x1a\n",
+              f"xclip reads a PNG from the clipboard ({read.returncode}, {read.stderr[:200]})")
+        if read.stdout[:8] == b"\x89PNG\r\n\x1a\n":
+            check(qw.png_size(read.stdout) == (2, 2), f"the copied picture is 2 x 2 ({qw.png_size(read.stdout)})")
+
+
+def saved(q, window, _out_dir):
+    pdf = window.path("pictures.pdf")
+    x = qw.focused(window)
+    if not qw.ctrl_s(q, x, pdf):
+        return
+    qw.qpdf_checked(pdf)
+    with tempfile.TemporaryDirectory() as folder:
+        pnm = os.path.join(folder, "page.pnm")
+        drawn = subprocess.run(["mutool", "draw", "-q", "-r", "72", "-c", "rgb", "-o", pnm, pdf, "1"],
+                               capture_output=True, text=True, timeout=60)
+        if not check(drawn.returncode == 0, f"mutool draws pictures.pdf: {drawn.stderr}"):
+            return
+        dx = int(moved.get("dx", 0))
+        check(pixel(pnm, 175 + dx, 792 - 650) == (255, 0, 0),
+              f"the red picture is at its new place ({pixel(pnm, 175 + dx, 792 - 650)})")
+        check(pixel(pnm, 110, 792 - 650) == (255, 255, 255),
+              f"nothing is left where it was ({pixel(pnm, 110, 792 - 650)})")
+        check(pixel(pnm, 480, 792 - 650) == (255, 255, 255),
+              f"the blue picture is gone ({pixel(pnm, 480, 792 - 650)})")
+
+
+def main():
+    return qw.one_document("pictures.pdf", pictures_pdf(), edit_pictures, saved,
+                           tools=("xdotool", "qpdf", "mutool", "xclip"))
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,166 @@
+// The context menu of a picture selected with "Edit text & images", and what its entries
+// ask of the document area: turning, mirroring and deleting go to the tab's queued edit;
+// replacing, saving and copying leave a request carried out after the pages are drawn.
+
+#include <algorithm>
+#include <utility>
+
+#include "folium/engine/page_images.hpp"
+#include "folium/ui/app.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/comments/context_menu.hpp"
+#include "folium/ui/documents/closing.hpp"
+#include "folium/ui/documents/saving.hpp"
+#include "folium/ui/edit_text/images.hpp"
+#include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/look/theme.hpp"
+#include "folium/ui/look/widgets.hpp"
+
+namespace folium_ui::edit_text_ui {
+namespace {
+
+constexpr float kInset = 4;
+
+using folium_engine::Edit;
+using folium_engine::ImageEdit;
+
+std::string media_type(std::string_view extension) {
+  if (extension == "jpg" || extension == "jpeg") return "image/jpeg";
+  if (extension == "tif" || extension == "tiff") return "image/tiff";
+  return "image/" + std::string(extension);
+}
+
+}  // namespace
+
+std::function<void(FoliumApp&, std::uint64_t page, std::size_t index)>& replace_image_hook() {
+  static std::function<void(FoliumApp&, std::uint64_t, std::size_t)> hook;
+  return hook;
+}
+
+std::string saved_image_name(std::uint64_t page, std::size_t index, const std::string& extension) {
+  return "Image page " + std::to_string(page + 1) + " #" + std::to_string(index + 1) + "." +
+         extension;
+}
+
+void image_menu(FoliumApp& app, canvas::DocView& view, const folium_engine::Document& doc,
+                bool may_modify) {
+  auto& menu = view.images.menu;
+  if (!menu) return;
+  auto& ctx = *app.ctx;
+  if (view.inactive || !may_modify) {
+    menu.reset();
+    return;
+  }
+  const auto images = folium_engine::page_images(doc, app.session.features, menu->page);
+  if (menu->index >= images.size()) {
+    menu.reset();
+    return;
+  }
+  // A form drawn like a picture can be turned, mirrored and deleted, not replaced or saved.
+  const bool bitmap = !images[menu->index].in_form;
+  const Rect all = ctx.content_rect();
+  const float w = comments::kMenuWidth + 2 * kInset;
+  const float h = (menu->height > 0 ? menu->height : comments::kMenuRow * 9) + 2 * kInset;
+  const float x = std::max(all.x0, std::min(menu->at.x, all.x1 - w));
+  const float y = std::max(all.y0, std::min(menu->at.y, all.y1 - h));
+  const Rect frame{x, y, x + w, y + h};
+  loom_ui::gui::Ui layer = widgets::popup_layer(ctx, theme::Tokens::get(ctx), "image-context-menu", frame);
+  (void)layer.interact("image-menu-frame", frame, loom_ui::gui::Role::Group, "", {false, false, false});
+  loom_ui::gui::Ui rows = layer.child(view.doc.value, {frame.x0 + kInset, frame.y0 + kInset,
+                                                       frame.x1 - kInset, frame.y1 - kInset});
+  const std::uint64_t page = menu->page;
+  const std::size_t index = menu->index;
+  float at = rows.rect().y0;
+  bool close = false;
+  const auto edit = [&](ImageEdit change) {
+    view.queued_edit = Edit{Edit::EditImage{static_cast<std::size_t>(page), index, std::move(change)}};
+    close = true;
+  };
+  const auto request = [&](ImageRequest::Kind kind) {
+    view.images.request = ImageRequest{kind, page, index};
+    close = true;
+  };
+  using comments::menu_parts::row;
+  if (row(rows, at, 1, i18n::t("Rotate Clockwise"), true).clicked) edit(ImageEdit::Rotate{1});
+  if (row(rows, at, 2, i18n::t("Rotate Counterclockwise"), true).clicked) edit(ImageEdit::Rotate{3});
+  if (row(rows, at, 3, i18n::t("Flip Horizontal"), true).clicked) edit(ImageEdit::Flip{true});
+  if (row(rows, at, 4, i18n::t("Flip Vertical"), true).clicked) edit(ImageEdit::Flip{false});
+  if (row(rows, at, 5, i18n::t("Replace Image\u2026"), bitmap).clicked)
+    request(ImageRequest::Kind::Replace);
+  if (row(rows, at, 6, i18n::t("Save Image As\u2026"), bitmap).clicked)
+    request(ImageRequest::Kind::SaveAs);
+  if (row(rows, at, 7, i18n::t("Copy Image"), true).clicked) request(ImageRequest::Kind::Copy);
+  if (row(rows, at, 8, i18n::t("Copy Image in Original Format"), true).clicked)
+    request(ImageRequest::Kind::CopyFile);
+  if (row(rows, at, 9, i18n::t("Delete"), true).clicked) {
+    view.images.pick.reset();
+    edit(ImageEdit::Delete{});
+  }
+  menu->height = at - rows.rect().y0;
+  close = close || ctx.consume_key(loom_ui::gui::Key::Escape);
+  if (ctx.frame_number() != menu->opened)
+    for (auto [button, down] : ctx.frame_input().button_changes)
+      if (down && !frame.contains(ctx.mouse())) close = true;
+  if (close) menu.reset();
+}
+
+void carry_out_request(FoliumApp& app, canvas::DocView& view, const ImageRequest& request) {
+  using Kind = ImageRequest::Kind;
+  if (request.kind == Kind::Replace) {
+    if (const auto& hook = replace_image_hook()) hook(app, request.page, request.index);
+    return;
+  }
+  const folium_engine::Document* doc = app.session.get(view.doc);
+  if (doc == nullptr || !app.may_copy(view.doc)) return;
+  const auto& features = app.session.features;
+  const std::size_t page = request.page;
+  if (request.index >= folium_engine::page_images(*doc, features, page).size()) return;
+  if (request.kind == Kind::SaveAs) {
+    auto file = folium_engine::page_image_file(*doc, features, page, request.index);
+    if (!file) {
+      app.notify_fmt("Couldn't save the image: {e}", {{"e", file.error()}});
+      return;
+    }
+    const std::string name = saved_image_name(request.page, request.index, file->extension);
+    std::vector<closing::OutFile> out;
+    out.push_back({name, folium_cos::bytes::make_buffer(std::move(file->bytes))});
+    saving::write_files(app, std::move(out), std::string(i18n::t("Save image")));
+    return;
+  }
+  if (request.kind == Kind::Copy) {
+    auto pixels = folium_engine::page_image_rgba(*doc, features, page, request.index);
+    if (!pixels) {
+      app.notify_fmt("Couldn't copy the image: {e}", {{"e", pixels.error()}});
+      return;
+    }
+    const std::uint32_t w = pixels->width, h = pixels->height;
+    auto copied = app.shell.copy_image
+                      ? app.shell.copy_image(w, h, std::move(pixels->pixels))
+                      : std::expected<void, std::string>(std::unexpected(
+                            std::string(i18n::t("pictures can't be put on the clipboard here"))));
+    if (!copied) {
+      app.notify_fmt("Couldn't copy the image: {e}", {{"e", copied.error()}});
+      return;
+    }
+    app.notify_fmt("The image has been copied ({w} \u00d7 {h} pixels)",
+                   {{"w", std::to_string(w)}, {"h", std::to_string(h)}});
+    return;
+  }
+  auto file = folium_engine::page_image_copy_file(*doc, features, page, request.index);
+  if (!file) {
+    app.notify_fmt("Couldn't copy the image: {e}", {{"e", file.error()}});
+    return;
+  }
+  const std::string extension = file->extension;
+  auto copied = app.shell.copy_image_file
+                    ? app.shell.copy_image_file(std::move(file->bytes), media_type(extension))
+                    : std::expected<void, std::string>(std::unexpected(
+                          std::string(i18n::t("pictures can't be put on the clipboard here"))));
+  if (!copied) {
+    app.notify_fmt("Couldn't copy the image: {e}", {{"e", copied.error()}});
+    return;
+  }
+  app.notify_fmt("The image has been copied as a {ext} file", {{"ext", extension}});
+}
+
+}  // namespace folium_ui::edit_text_ui
