@@ -1,10 +1,13 @@
 // The commands that change a document's content: adding, updating and removing its headers
-// and footers (Bates numbers among them), watermarks and backgrounds. Editing text, images
-// and links is not built yet.
+// and footers (Bates numbers among them), watermarks and backgrounds, and adding text boxes
+// and pictures. Editing page text and links is not built yet.
 
 #include "folium/ui/app.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/app/command_registry.hpp"
+#include "folium/ui/app/modes.hpp"
+#include "folium/ui/canvas/quick_bar.hpp"
+#include "folium/ui/content/content_ui.hpp"
 #include "folium/ui/dialogs/marks.hpp"
 
 namespace folium_ui {
@@ -34,8 +37,15 @@ void register_content_commands(CommandRegistry& r) {
     r.add(m.id, [kind = m.kind, update = m.update](FoliumApp& a, canvas::DocView*) {
       marks_ui::open(a, kind, update);
     });
-  for (std::string_view id : {"edit.text", "edit.edit_text", "edit.link", "edit.links_from_urls",
-                              "edit.remove_links", "edit.image"})
+  // Adding text only chooses the page tool: each click on a page starts a box.
+  r.add("edit.text", [](FoliumApp& a, canvas::DocView*) {
+    canvas::choose_select(a);
+    a.active_page_tool = PageTool::AddText;
+    modes::select_tool(a, "edit");
+  });
+  r.add("edit.image", [](FoliumApp& a, canvas::DocView*) { content_ui::add_image_dialog(a); });
+  for (std::string_view id :
+       {"edit.edit_text", "edit.link", "edit.links_from_urls", "edit.remove_links"})
     r.not_built(id);
 }
 
