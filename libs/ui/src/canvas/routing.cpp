@@ -12,6 +12,7 @@
 #include "folium/ui/canvas/stamps.hpp"
 #include "folium/ui/canvas/text.hpp"
 #include "folium/ui/comments/layer.hpp"
+#include "folium/ui/content/on_page.hpp"
 #include "folium/ui/forms/forms_ui.hpp"
 #include "folium/ui/forms/prepare.hpp"
 
@@ -226,6 +227,7 @@ UseFlags route_page(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& 
   // 6: object selection, added content, text blocks and images, links; 7: the comment
   // layer, which runs only when none of those used the pointer; 8: the signature image
   // preview.
+  if (!used.before_comments()) used.editing = content_ui::page_step(ui, in, turn, view);
   if (!used.before_comments()) used.comments = comments::comment_layer(ui, in, turn, cx, view);
   {
     const auto& input = ui.ctx().frame_input();
@@ -235,6 +237,7 @@ UseFlags route_page(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& 
     if (in.fields != nullptr && in.pages != nullptr && !in.preparing)
       forms_ui::field_overlays(ui, turn, *in.pages, view, *in.fields);
     if (preparing) prepare::paint_overlay(ui, *preparing, view.prepare);
+    content_ui::page_overlays(ui, in, turn, view, pointer);
   }
   // 9: the text layer takes what no earlier step used.
   text_layer(ui, in, turn, cx, used, view);

@@ -18,11 +18,15 @@
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/comments/swatches.hpp"
 #include "folium/ui/content/content_panels.hpp"
+#include "folium/ui/content/on_page.hpp"
 #include "folium/ui/dialogs/logo.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fields.hpp"
 #include "folium/ui/look/icons.hpp"
 #include "folium/ui/look/widgets.hpp"
+#include "folium/ui/look/widgets_wrapped.hpp"
+#include "canvas/pointer.hpp"
+#include "loom/ui/gui/cursor_images.hpp"
 
 namespace folium_ui::content_ui {
 
@@ -86,6 +90,8 @@ void ContentView::revalidate(const std::vector<Added>& items) {
     select_next.reset();
   }
   if (selected && selected->index >= count(selected->page)) selected.reset();
+  if (drag && drag->item.index >= count(drag->item.page)) drag.reset();
+  if (draft && draft->editing && draft->index >= count(draft->page)) draft.reset();
 }
 
 std::vector<std::pair<std::uint32_t, const Added*>> on_page(const std::vector<Added>& items,
@@ -476,6 +482,291 @@ void edit_sections(FoliumApp& app, panels::Column& col, const theme::Tokens& tok
     if (auto changed = format_panel(col, tokens, view.content.format)) view.content.format = *changed;
   }
   separator(col, tokens);
+}
+
+}  // namespace folium_ui::content_ui
+
+// ---- On the page ----
+
+namespace folium_ui::content_ui {
+
+namespace {
+
+using canvas::known_point;
+using canvas::on_rect;
+using gui::Rect;
+using gui::Vec2;
+
+constexpr gui::Color kFrame{20, 115, 230, 255};
+constexpr gui::Color kHover{20, 115, 230, 120};
+constexpr gui::Color kPreview{20, 115, 230, 40};
+constexpr gui::Color kWhite{255, 255, 255, 255};
+constexpr gui::Color kWarning{190, 30, 30, 255};
+constexpr std::size_t kMaxDraftBytes = 64 * 1024;
+
+// Points of the page's space per screen unit around `at`.
+double points_per_unit(const canvas::PageXform& xf, const folium_render::inspect::PageInfo& info,
+                       Vec2 at) {
+  const auto a = canvas::screen_to_user(xf, info, at);
+  const auto b = canvas::screen_to_user(xf, info, {at.x + 1, at.y});
+  const double d = std::hypot(b.first - a.first, b.second - a.second);
+  return std::isfinite(d) && d > 0 ? d : 1;
+}
+
+bool acts(const canvas::RouteInput& in) {
+  using K = canvas::QuickTool::Kind;
+  return in.added != nullptr && in.pages != nullptr &&
+         (in.tool.is(K::AddText) || (in.tool.is(K::Select) && !in.preparing));
+}
+
+Rect screen_rect(const canvas::PageTurn& turn, const std::vector<folium_render::inspect::PageInfo>& pages,
+                 const std::array<double, 4>& r) {
+  const auto o = ordered(r);
+  return turn.xform.user_rect(pages, turn.page,
+                              {static_cast<float>(o[0]), static_cast<float>(o[1]),
+                               static_cast<float>(o[2]), static_cast<float>(o[3])});
+}
+
+// A retyping draft of a text item.
+TextDraft retype(ItemRef ref, const TextContent& text) {
+  TextDraft d;
+  d.editing = true;
+  d.index = ref.index;
+  d.text = text.text;
+  d.format = text;
+  d.format.text.clear();
+  d.format.rect = {};
+  d.page = ref.page;
+  d.rect = ordered(text.rect);
+  d.focus = true;
+  return d;
+}
+
+}  // namespace
+
+bool page_step(gui::Ui& ui, const canvas::RouteInput& in, const canvas::PageTurn& turn,
+               canvas::DocView& view) {
+  if (!acts(in) || turn.page >= in.pages->size()) return false;
+  ContentView& cv = view.content;
+  const std::vector<Added>& items = *in.added;
+  auto& ctx = ui.ctx();
+  const auto& input = ctx.frame_input();
+  const auto& r = *turn.response;
+  const auto& info = (*in.pages)[turn.page];
+  const std::uint64_t page = turn.page;
+  const Vec2 pointer = input.mouse;
+  const bool pointer_ok = input.mouse_known && known_point(pointer);
+  const bool modify = in.permissions.may_modify;
+  const bool add_tool = in.tool.is(canvas::QuickTool::Kind::AddText);
+
+  // A drag under way follows the pointer until the button comes up, then moves the item.
+  if (cv.drag && cv.drag->item.page == page) {
+    if (pointer_ok) cv.drag->to = canvas::screen_to_user(turn.xform, info, pointer);
+    if (!r.drag_stopped && input.buttons[0]) return true;
+    const ItemDrag d = *std::exchange(cv.drag, std::nullopt);
+    const auto moved = dragged(d.rect, d.handle, d.to.first - d.from.first,
+                               d.to.second - d.from.second, d.picture);
+    const auto listed = on_page(items, page);
+    if (modify && moved != ordered(d.rect) && d.item.index < listed.size()) {
+      const auto changed = folium_edit::added::with_rect(listed[d.item.index].second->content,
+                                                         moved[0], moved[1], moved[2], moved[3]);
+      view.queued_edit = E::Edit(E::Edit::UpdateContent{
+          {static_cast<std::size_t>(page), d.item.index}, changed});
+    }
+    return true;
+  }
+  if (!pointer_ok || !on_rect(turn.xform.rect, pointer)) return false;
+  const double unit = points_per_unit(turn.xform, info, pointer);
+  const auto at = canvas::screen_to_user(turn.xform, info, pointer);
+  const auto listed = on_page(items, page);
+  const auto selected_here = [&]() -> std::optional<ItemRef> {
+    if (cv.selected && cv.selected->page == page && cv.selected->index < listed.size())
+      return cv.selected;
+    return std::nullopt;
+  }();
+  const auto corner = [&](std::pair<double, double> p) -> std::optional<Handle> {
+    if (!selected_here || !modify) return std::nullopt;
+    return corner_at(listed[selected_here->index].second->rect, p.first, p.second,
+                     kHandleReach * unit);
+  };
+  const auto under = hit(items, page, at.first, at.second, kHitSlack * unit);
+
+  if (r.drag_started && modify) {
+    const Vec2 start = ctx.drag() ? ctx.drag()->origin : pointer;
+    if (known_point(start) && on_rect(turn.xform.rect, start)) {
+      const auto from = canvas::screen_to_user(turn.xform, info, start);
+      std::optional<ItemDrag> d;
+      if (const auto h = corner(from)) {
+        d = ItemDrag{*selected_here, *h, {}, false, from, at};
+      } else if (const auto i = hit(items, page, from.first, from.second, kHitSlack * unit)) {
+        d = ItemDrag{ItemRef{page, *i}, Handle{}, {}, false, from, at};
+      }
+      if (d) {
+        const Added& item = *listed[d->item.index].second;
+        d->rect = ordered(item.rect);
+        d->picture = item.picture;
+        cv.selected = d->item;
+        cv.drag = d;
+        return true;
+      }
+    }
+  }
+  // The cursor tells what a press would do.
+  if (const auto h = corner(at))
+    gui::set_shape(ctx, h->left == h->bottom ? gui::Shape::ResizeNesw : gui::Shape::ResizeNwse);
+  else if (under && modify)
+    gui::set_shape(ctx, gui::Shape::Move);
+  else if (add_tool && modify)
+    gui::set_shape(ctx, gui::Shape::Text);
+
+  if (r.double_clicked && under) {
+    const Added& item = *listed[*under].second;
+    if (const auto* text = std::get_if<TextContent>(&item.content.form); text && modify) {
+      cv.selected = ItemRef{page, *under};
+      cv.draft = retype(ItemRef{page, *under}, *text);
+    }
+    return true;
+  }
+  if (!r.clicked) return under.has_value() || (add_tool && modify);
+  // A click elsewhere finishes the box being typed, unless it holds what cannot be drawn.
+  if (cv.draft) {
+    if (cv.hold_blocked()) return true;
+    if (auto edit = finish(cv, *std::exchange(cv.draft, std::nullopt), items))
+      view.queued_edit = std::move(*edit);
+  }
+  if (under) {
+    cv.selected = ItemRef{page, *under};
+    return true;
+  }
+  cv.selected.reset();
+  if (!add_tool || !modify) return false;
+  cv.draft = draft_at(page, at.first, at.second, cv.format);
+  return true;
+}
+
+void page_overlays(gui::Ui& ui, const canvas::RouteInput& in, const canvas::PageTurn& turn,
+                   const canvas::DocView& view, std::optional<Vec2> pointer) {
+  if (!acts(in) || turn.page >= in.pages->size()) return;
+  const ContentView& cv = view.content;
+  const auto listed = on_page(*in.added, turn.page);
+  auto painter = ui.painter();
+  const auto& info = (*in.pages)[turn.page];
+  // The item under the pointer, unless it is the selected one.
+  if (pointer && !cv.drag && known_point(*pointer) && on_rect(turn.xform.rect, *pointer)) {
+    const auto at = canvas::screen_to_user(turn.xform, info, *pointer);
+    const double unit = points_per_unit(turn.xform, info, *pointer);
+    if (const auto i = hit(*in.added, turn.page, at.first, at.second, kHitSlack * unit))
+      if (!(cv.selected && *cv.selected == ItemRef{turn.page, *i}))
+        painter.rect_stroke(screen_rect(turn, *in.pages, listed[*i].second->rect), kHover, 1);
+  }
+  if (cv.drag && cv.drag->item.page == turn.page) {
+    const ItemDrag& d = *cv.drag;
+    const auto moved = dragged(d.rect, d.handle, d.to.first - d.from.first,
+                               d.to.second - d.from.second, d.picture);
+    const Rect box = screen_rect(turn, *in.pages, moved);
+    painter.rect_filled(box, kPreview);
+    painter.rect_stroke(box, kFrame, 1);
+  }
+  if (!cv.selected || cv.selected->page != turn.page || cv.selected->index >= listed.size())
+    return;
+  if (cv.draft && cv.draft->editing && cv.draft->page == turn.page) return;
+  const Rect box = screen_rect(turn, *in.pages, listed[cv.selected->index].second->rect);
+  painter.rect_stroke(box, kFrame, 1.5f);
+  if (!in.permissions.may_modify) return;
+  const float h = static_cast<float>(kHandleReach) / 2 + 1;
+  for (const Vec2 c : {Vec2{box.x0, box.y0}, Vec2{box.x1, box.y0}, Vec2{box.x0, box.y1},
+                       Vec2{box.x1, box.y1}}) {
+    const Rect square{c.x - h, c.y - h, c.x + h, c.y + h};
+    painter.rect_filled(square, kWhite);
+    painter.rect_stroke(square, kFrame, 1);
+  }
+}
+
+void show_editor(gui::Context& ctx, canvas::DocView& view,
+                 const std::vector<folium_render::inspect::PageInfo>& pages,
+                 const std::vector<Added>& items) {
+  ContentView& cv = view.content;
+  if (!cv.draft) return;
+  TextDraft& draft = *cv.draft;
+  const auto found = std::find_if(view.page_xforms.begin(), view.page_xforms.end(),
+                                  [&](const auto& entry) { return entry.first == draft.page; });
+  // Scrolled out of view: it stays open but is not drawn.
+  if (found == view.page_xforms.end() || draft.page >= pages.size()) return;
+  canvas::PageTurn turn;
+  turn.page = static_cast<std::size_t>(draft.page);
+  turn.xform = found->second;
+  const Rect page_box = screen_rect(turn, pages, draft.rect);
+  const theme::Tokens t = theme::Tokens::get(ctx);
+  const theme::FontId font{"proportional", 13};
+  const float line_h = theme::text_size(ctx, font, "Ag").y;
+  const std::string hint(i18n::t("Type text"));
+  const float width = std::max(page_box.width(), 160.0f);
+  const auto lines = widgets::word_lines(ctx, draft.text.empty() ? std::string_view(hint) : draft.text,
+                                         font, width - 12);
+  const float text_h = std::max<float>(1, static_cast<float>(lines.size())) * line_h + 8;
+  const Rect box{page_box.x0, page_box.y0, page_box.x0 + width, page_box.y0 + text_h};
+  const std::string name = "added-text-editor#" + std::to_string(view.doc.value);
+  gui::Ui area = ctx.layer_ui(name.c_str(), {box.x0 - 4, box.y0 - 4, box.x1 + 70, box.y1 + 48});
+  gui::WidgetFlags flags;
+  flags.focusable = true;
+  gui::Ui cell = area.child("added-text", box);
+  const gui::Response r = cell.interact("field", box, gui::Role::TextField, hint, {true, false, true},
+                                        flags, draft.text);
+  if (draft.focus) {
+    ctx.request_focus(r.id);
+    draft.focus = false;
+  }
+  if (r.value_set) draft.text = r.value_set->substr(0, kMaxDraftBytes);
+  bool discard = false;
+  if (r.has_focus) {
+    for (int n = ctx.count_and_consume(gui::Key::Backspace); n > 0; --n)
+      if (!draft.text.empty()) {
+        std::size_t cut = draft.text.size() - 1;
+        while (cut > 0 && (static_cast<unsigned char>(draft.text[cut]) & 0xC0) == 0x80) --cut;
+        draft.text.resize(cut);
+      }
+    for (char32_t c : ctx.frame_input().text) {
+      if (c < 0x20 || c == 0x7F || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) continue;
+      if (draft.text.size() + 4 > kMaxDraftBytes) break;
+      folium_cos::utf8::append_utf8(draft.text, c);
+    }
+    for (int n = ctx.count_and_consume(gui::Key::Enter) + ctx.count_and_consume(gui::Key::KeypadEnter);
+         n > 0 && draft.text.size() < kMaxDraftBytes; --n)
+      draft.text.push_back('\n');
+  }
+  if (ctx.consume_key(gui::Key::Escape)) discard = true;
+  auto painter = cell.painter();
+  painter.rect_filled(box, t.field, 2);
+  painter.rect_stroke(box, r.has_focus ? t.focus : kFrame, r.has_focus ? 2.0f : 1.0f, 2);
+  float y = box.y0 + 4;
+  for (const auto& line : lines) {
+    theme::paint_text(cell, {box.x0 + 6, y}, font, draft.text.empty() ? t.text_faint : t.text, line);
+    y += line_h;
+  }
+  // Done, then Discard, beside the box's top right corner.
+  const bool done =
+      icons::button(area, {box.x1 + 4, box.y0}, "check", 26, false, i18n::t("Done adding text"))
+          .clicked;
+  if (icons::button(area, {box.x1 + 34, box.y0}, "x", 26, false,
+                    i18n::t("Discard this text (Esc)"))
+          .clicked)
+    discard = true;
+  // What cannot be drawn keeps the box open and says why under it.
+  const auto blocked = undrawable(draft, cv.undrawable_cache);
+  if (blocked)
+    theme::paint_text(area, {box.x0, box.y1 + 4}, theme::proportional(12), kWarning,
+                      undrawable_message(*blocked));
+  if (discard) {
+    cv.draft.reset();
+    ctx.surrender_focus();
+    return;
+  }
+  if (!done) return;
+  if (cv.hold_blocked()) return;
+  TextDraft finished = std::move(*cv.draft);
+  cv.draft.reset();
+  ctx.surrender_focus();
+  if (auto edit = finish(cv, std::move(finished), items)) view.queued_edit = std::move(*edit);
 }
 
 }  // namespace folium_ui::content_ui

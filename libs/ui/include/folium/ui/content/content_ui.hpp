@@ -59,9 +59,28 @@ struct UndrawableCache {
 // The format of every new text box while the program runs: Helvetica 12, black, left.
 TextContent default_format();
 
+// Which edges a drag moves: the whole box, or one corner (left or right, bottom or top).
+struct Handle {
+  bool whole = true;
+  bool left = false;
+  bool bottom = false;
+  friend bool operator==(const Handle&, const Handle&) = default;
+};
+
+// An item being moved or resized on the page: its box when the drag began, where the drag
+// began and where the pointer is now, in the page's space.
+struct ItemDrag {
+  ItemRef item;
+  Handle handle;
+  std::array<double, 4> rect{};
+  bool picture = false;
+  std::pair<double, double> from{}, to{};
+};
+
 // The per-view state of the added-content tools.
 struct ContentView {
   std::optional<ItemRef> selected;
+  std::optional<ItemDrag> drag;
   // Adopted as `selected` at the next frame once the item exists.
   std::optional<ItemRef> select_next;
   std::optional<TextDraft> draft;
@@ -72,7 +91,8 @@ struct ContentView {
   // True when the draft holds a character nothing can draw: the box stays open and asks
   // for the keyboard again.
   bool hold_blocked();
-  // Adopts `select_next` and drops a selection past the page's items.
+  // Adopts `select_next` and drops a selection, a drag or a retyped draft whose item is
+  // past the page's items.
   void revalidate(const std::vector<Added>& items);
 };
 
@@ -112,14 +132,6 @@ std::array<double, 4> crop_percent(const Added& picture);
 // Corner handles reach this many screen units; item boxes are hit with this much slack.
 inline constexpr double kHandleReach = 6;
 inline constexpr double kHitSlack = 2;
-
-// Which edges a drag moves: the whole box, or one corner (left or right, bottom or top).
-struct Handle {
-  bool whole = true;
-  bool left = false;
-  bool bottom = false;
-  friend bool operator==(const Handle&, const Handle&) = default;
-};
 
 // The topmost item of the page whose box, widened by the slack (in points), holds the
 // point; items later in the list lie on top.
