@@ -11,7 +11,9 @@ and 200 down with the real pointer (one more undo step), and Ctrl+S writes the f
 checks it and shows one item (FLMark /Added, FLAdded text) whose box starts near x 200, and
 pdftotext reads "Hello there" in the lower part of the page. Screenshots: OUT_DIR/added-text.png
 (typing), added-text-done.png and added-text-moved.png. Exits 0 when every check holds, 77
-without qpdf, pdftotext or xdotool.
+without qpdf, pdftotext or xdotool. Then a double click on the box opens its text again, Escape
+discards that, and Delete removes the selected item as one more undo step; saved again, the
+page no longer shows the text.
 """
 
 import json
@@ -117,6 +119,30 @@ def run(q, window, out_dir):
         lower = subprocess.run(["pdftotext", "-y", "250", "-H", "150", "-x", "0", "-W", "612",
                                 path, "-"], capture_output=True, text=True)
         check("Hello there" in lower.stdout, f"the text sits lower on the page: {lower.stdout!r}")
+
+    # A double click retypes the box; Escape discards the retyping; Delete removes the item.
+    page = qw.first_page(q) or page
+    sx, sy = qw.page_mapper(page)
+    qw.xdotool("mousemove", "--window", x_win, str(sx(300)), str(sy(493)))
+    time.sleep(0.3)
+    qw.xdotool("click", "--window", x_win, "--repeat", "2", "--delay", "80", "1")
+    check(wait_until("the box is retyped", 10,
+                     lambda: (w := qw.widget(q, "TextField", "Type text")) and w.get("value") == "Hello there"),
+          "a double click opens the box's text for retyping")
+    steps = undo_steps(q)
+    qw.xdotool("key", "--window", x_win, "Escape")
+    check(wait_until("the retyping is discarded", 10, lambda: qw.widget(q, "TextField", "Type text") is None),
+          "Escape discards the retyping")
+    check(undo_steps(q) == steps, "discarding changes nothing")
+    time.sleep(0.3)
+    qw.xdotool("key", "--window", x_win, "Delete")
+    check(wait_until("the item is deleted", 10, lambda: undo_steps(q) > steps and in_front(q).get("dirty")),
+          "Delete removes the selected item as one undo step")
+    if qw.ctrl_s(q, x_win, path):
+        qw.qpdf_checked(path)
+        text = subprocess.run(["pdftotext", path, "-"], capture_output=True, text=True)
+        check(text.returncode == 0 and "Hello there" not in text.stdout,
+              f"the saved page no longer shows the text: {text.stdout!r}")
     q.call("ui.quit")
 
 
