@@ -7,6 +7,7 @@
 #include "folium/create/extract.hpp"
 #include "folium/create/images.hpp"
 
+#include "added_entries.hpp"
 #include "annot_entries.hpp"
 #include "edit_entries.hpp"
 #include "forms_entries.hpp"
@@ -46,12 +47,6 @@ EditFeatures EditFeatures::defaults() {
     if (!made) return std::unexpected(made.error().message());
     return PlacedXObject{made->ref, made->width, made->height, true};
   };
-  f.add_picture = [](Store&, std::size_t, const Rect&, const PlacedXObject&) {
-    return refuse<void>("Adding pictures");
-  };
-  f.update_picture = [](Store&, const AddedItem&, const PlacedXObject&) {
-    return refuse<void>("Replacing pictures");
-  };
   f.xfa_icon_button = [](const Store&, const std::string&) { return false; };
   f.write_xfa_picture = [](Store&, const std::string&, const Buffer&, const std::string&,
                            EditCtx&) {
@@ -89,6 +84,7 @@ EditFeatures EditFeatures::defaults() {
   install_xfdf(f);
   install_edit(f);
   install_ocr(f);
+  install_added(f);
   return f;
 }
 

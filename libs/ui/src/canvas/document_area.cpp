@@ -39,6 +39,7 @@
 #include "folium/ui/canvas/render.hpp"
 #include "folium/ui/canvas/tiles.hpp"
 #include "folium/ui/chrome/view.hpp"
+#include "folium/ui/content/on_page.hpp"
 #include "folium/ui/forms/forms_ui.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fonts.hpp"
@@ -685,6 +686,9 @@ void AreaFrame::fill_surface_input() {
   // The page surface routes over the list the document shares; it stays whole for the frame.
   fields = doc->fields;
   surface.route.fields = fields ? fields.get() : &no_fields();
+  // The added items' selection and drag follow the list the last edit left.
+  view.content.revalidate(doc->added);
+  surface.route.added = &doc->added;
   // The selection follows the fields the last edit left; leaving the mode drops the primary.
   if (surface.route.preparing)
     prepare::reconcile(view.prepare, *surface.route.fields);
@@ -830,6 +834,7 @@ bool AreaFrame::request_and_overlay() {
   if (render_step(view, std::move(step))) ctx.request_repaint_after(0.28);
   // The comment composer over the pages; a press is over once no button is held.
   comments::show_composer(ctx, view, doc->info.pages, app.comment_prefs);
+  content_ui::show_editor(ctx, view, doc->info.pages, doc->added);
   const auto& input = ctx.frame_input();
   if (!input.buttons[0] && !input.buttons[1] && !input.buttons[2])
     view.comments.cancelled = false;

@@ -58,6 +58,16 @@ bool may_annotate(const FoliumApp& app, const DocView& view) {
   return permissions_from(doc->editor.has_value(), bits).annotate;
 }
 
+// Whether the tab's document lets its pages' content be changed.
+bool may_modify(const FoliumApp& app, const DocView& view) {
+  const folium_engine::Document* doc = app.session.get(view.doc);
+  if (doc == nullptr) return false;
+  std::optional<std::uint32_t> bits;
+  if (const auto security = doc->security_summary(); security && !security->full_access)
+    bits = security->permissions;
+  return permissions_from(doc->editor.has_value(), bits).modify;
+}
+
 }  // namespace
 
 void shortcuts(FoliumApp& app, Context& ctx, std::size_t tab) {
@@ -113,6 +123,18 @@ void shortcuts(FoliumApp& app, Context& ctx, std::size_t tab) {
 
   // Preparing a form, Escape and Delete act on the selected fields first.
   if (app.is_preparing()) prepare::keys(ctx, view);
+  // A selected added item: Delete or Backspace removes it, Escape cancels its drag, then
+  // clears the selection.
+  if (view.content.selected && !view.content.draft) {
+    if (may_modify(app, view) && (take(ctx, {Key::Delete}, 0) || take(ctx, {Key::Backspace}, 0))) {
+      const auto item = *std::exchange(view.content.selected, {});
+      view.content.drag.reset();
+      view.queued_edit = folium_engine::Edit{folium_engine::Edit::DeleteContent{
+          {static_cast<std::size_t>(item.page), item.index}}};
+    } else if (ctx.consume_key(Key::Escape)) {
+      if (!std::exchange(view.content.drag, std::nullopt)) view.content.selected.reset();
+    }
+  }
   // The comment keys: Escape cancels a drag first; Delete or Backspace removes the
   // selected comment where the document may be annotated.
   if (view.comments.gesture && ctx.consume_key(Key::Escape)) {

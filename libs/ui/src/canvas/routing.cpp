@@ -13,6 +13,7 @@
 #include "folium/ui/canvas/text.hpp"
 #include "folium/ui/edit_text/images.hpp"
 #include "folium/ui/comments/layer.hpp"
+#include "folium/ui/content/on_page.hpp"
 #include "folium/ui/forms/forms_ui.hpp"
 #include "folium/ui/forms/prepare.hpp"
 #include "folium/ui/measure/measure_ui.hpp"
@@ -230,6 +231,7 @@ UseFlags route_page(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& 
   // 6: object selection, added content, text blocks and images, links; 7: the comment
   // layer, which runs only when none of those used the pointer; 8: the signature image
   // preview.
+  if (!used.before_comments()) used.editing = content_ui::page_step(ui, in, turn, view);
   // The pictures of "Edit text & images" come after its text blocks.
   if (!used.before_comments())
     used.editing = edit_text_ui::image_layer(ui, in, turn, view, used.editing);
@@ -242,6 +244,7 @@ UseFlags route_page(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& 
     if (in.fields != nullptr && in.pages != nullptr && !in.preparing)
       forms_ui::field_overlays(ui, turn, *in.pages, view, *in.fields);
     if (preparing) prepare::paint_overlay(ui, *preparing, view.prepare);
+    content_ui::page_overlays(ui, in, turn, view, pointer);
   }
   // 9: the text layer takes what no earlier step used.
   text_layer(ui, in, turn, cx, used, view);

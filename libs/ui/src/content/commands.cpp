@@ -1,11 +1,14 @@
 // The commands that change a document's content: adding, updating and removing its headers
-// and footers (Bates numbers among them), watermarks and backgrounds, and the tool that
-// edits the pictures on the pages. Editing text lines and links is not built yet.
+// and footers (Bates numbers among them), watermarks and backgrounds, adding text boxes and
+// pictures, and the tool that edits the pictures on the pages. Editing text lines and links
+// is not built yet.
 
 #include "folium/ui/app.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
-#include "folium/ui/canvas/quick_bar.hpp"
 #include "folium/ui/app/command_registry.hpp"
+#include "folium/ui/app/modes.hpp"
+#include "folium/ui/canvas/quick_bar.hpp"
+#include "folium/ui/content/content_ui.hpp"
 #include "folium/ui/dialogs/marks.hpp"
 
 namespace folium_ui {
@@ -40,8 +43,14 @@ void register_content_commands(CommandRegistry& r) {
     canvas::choose_select(a);
     a.active_page_tool = PageTool::EditText;
   });
-  for (std::string_view id : {"edit.text", "edit.link", "edit.links_from_urls",
-                              "edit.remove_links", "edit.image"})
+  // Adding text only chooses the page tool: each click on a page starts a box.
+  r.add("edit.text", [](FoliumApp& a, canvas::DocView*) {
+    canvas::choose_select(a);
+    a.active_page_tool = PageTool::AddText;
+    modes::select_tool(a, "edit");
+  });
+  r.add("edit.image", [](FoliumApp& a, canvas::DocView*) { content_ui::add_image_dialog(a); });
+  for (std::string_view id : {"edit.link", "edit.links_from_urls", "edit.remove_links"})
     r.not_built(id);
 }
 

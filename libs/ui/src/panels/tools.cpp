@@ -10,6 +10,7 @@
 #include "folium/ui/app/tab.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/content/content_panels.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/panels/docking.hpp"
 #include "folium/ui/dialogs/logo.hpp"
@@ -436,6 +437,9 @@ void tool_detail(FoliumApp& app, Ui& ui, const Tokens& tokens, const catalog::To
     }
     col.y += 30 + 6;
   }
+
+  // What is being edited on the page comes before the group's tools.
+  if (group.id == "edit") content_ui::edit_sections(app, col, tokens);
 
   std::optional<std::string> pending;
   const bool redact = group.id == "redact";

@@ -19,6 +19,7 @@ namespace properties_draft_tests {
 
 using folium_engine::Edit;
 using namespace folium_organize::view;
+using folium_organize::view::InitialView;
 using folium_ui::Dialog;
 using loom_ui::gui::ActionKind;
 using loom_ui::gui::Role;

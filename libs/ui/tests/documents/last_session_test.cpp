@@ -23,6 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using folium_ui::FoliumApp;
+namespace last_session = folium_ui::last_session;
 using nlohmann::json;
 
 struct LastSession : ::testing::Test {

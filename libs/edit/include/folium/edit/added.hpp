@@ -109,4 +109,59 @@ std::vector<double> nums(const folium_cos::document::Document& store,
 std::optional<Content> parse(const folium_cos::document::Document& store,
                              const folium_cos::object::Dict& properties);
 
+// A copy of the item with its box replaced and every other setting kept.
+Content with_rect(const Content& content, double x0, double y0, double x1, double y1);
+
+// ---- Laying out the text of a box ----
+
+// One line of a text box, top line first, in logical order; `right_to_left` is shared by
+// every line of one paragraph.
+struct WrappedLine {
+  std::string text;
+  bool right_to_left = false;
+  friend bool operator==(const WrappedLine&, const WrappedLine&) = default;
+};
+
+// The lines of the box: paragraphs at line feeds, words at spaces, broken where the next
+// word would pass the box width (never less than one em). A word wider than the box stands
+// alone. Never empty.
+std::vector<WrappedLine> wrapped(const TextContent& content);
+// The same lines without their direction.
+std::vector<std::string> lines(const TextContent& content);
+// The width of `text` in the box's standard font, family, size and weight.
+double standard_width(const TextContent& content, std::string_view text);
+// The first character of the text that neither the standard fonts nor the shaping faces
+// can draw.
+std::optional<char32_t> first_undrawable(const TextContent& content);
+// The refusal of Thai text: 0 no Thai face, 1 a character without a glyph, anything else
+// glyphs too complex.
+EditError thai_error(std::uint8_t kind, std::string_view text);
+// The refusal of Arabic text by the same kinds.
+EditError arabic_error(std::uint8_t kind, std::string_view text);
+
+// ---- Writing, adding, changing and deleting items ----
+
+// Checks the item, draws it and stores its stream: in place of `replace` when given, else
+// as a new stream on top of page `page` (zero-based). Gives the stream's reference.
+std::expected<folium_cos::object::ObjRef, EditError> write(
+    folium_cos::document::Document& doc, std::size_t page, const Content& content,
+    std::optional<folium_cos::object::ObjRef> replace);
+
+// Adds the item on top of the page; gives its index among the page's items.
+std::expected<std::size_t, EditError> add_content(folium_cos::document::Document& doc,
+                                                  std::size_t page, const Content& content);
+// Replaces the item-th item of the page, keeping its stream object and its place.
+std::expected<void, EditError> update_content(folium_cos::document::Document& doc,
+                                              std::size_t page, std::size_t item,
+                                              const Content& content);
+// Takes the item-th item off its page, with the fonts that only it used.
+std::expected<void, EditError> delete_content(folium_cos::document::Document& doc,
+                                              std::size_t page, std::size_t item);
+// The shaped-text font resources (FLAr names) the item's stream draws with, in order.
+std::vector<std::string> own_fonts(const folium_cos::document::Document& doc,
+                                   std::uint32_t stream_number);
+// Removes the names from the dictionary's /Font, which is stored back as a direct copy.
+void drop_fonts(const folium_cos::document::Document& doc, folium_cos::object::Dict& resources,
+                const std::vector<std::string>& names);
+
 }  // namespace folium_edit::added

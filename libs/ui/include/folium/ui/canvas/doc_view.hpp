@@ -25,6 +25,7 @@
 #include "folium/ui/canvas/navigate.hpp"
 #include "folium/ui/canvas/selection.hpp"
 #include "folium/ui/canvas/view.hpp"
+#include "folium/ui/content/content_ui.hpp"
 #include "folium/ui/dialogs/page_selection.hpp"
 #include "folium/ui/edit_text/images.hpp"
 #include "folium/ui/forms/focus.hpp"
@@ -180,6 +181,8 @@ struct DocView {
   comments::CommentView comments;
   // The measurement being placed on the pages and what the measuring panel keeps.
   measure_ui::MeasureView measure;
+  // The added-content tools: the selected item and the text box being typed.
+  content_ui::ContentView content;
   // What code running while the window is drawn leaves for the frame's queue step: one
   // edit (a newer one replaces one still waiting), the page whose newest comment is
   // selected once it succeeds, and one action.

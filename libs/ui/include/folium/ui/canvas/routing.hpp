@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "folium/edit/added.hpp"
 #include "folium/engine/run_edit_features.hpp"
 #include "folium/forms/forms.hpp"
 #include "folium/render/inspect/doc_info.hpp"
@@ -106,6 +107,9 @@ struct RouteInput {
   const std::vector<folium_render::inspect::Annotation>* annotations = nullptr;
   // The document's form fields, which a click with Select fills.
   const std::vector<folium_forms::Field>* fields = nullptr;
+  // The text boxes and pictures this program added, which Select and the add-text tool
+  // pick, move and resize.
+  const std::vector<folium_edit::added::Added>* added = nullptr;
   bool dialog_open = false;
   bool comment_gesture = false;
   // What a placed stamp carries: the comment author, the dynamic stamps' by-line, and the

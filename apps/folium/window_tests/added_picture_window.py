@@ -1,0 +1,150 @@
+#!/usr/bin/env python3
+"""Adding a picture to a page and changing it from the tools panel in the real window, run over
+the control channel as a script would.
+
+added_picture_window.py QUIRE OUT_DIR
+
+Starts `quire --control cf --language en page.pdf` with a stand-in zenity answering the file
+question with a 200 × 100 picture (left half red, right half blue). "edit.image" asks
+"Choose an image" with the Images filter, puts the picture centred on the page, selects it and
+shows the Edit image section in the tools panel ("Rotate clockwise", the crop fields);
+"Rotate clockwise" turns it and 10 typed into the left crop field trims it; file.save writes it; qpdf checks the file and shows the item
+(FLMark /Added, FLAdded with /Rotate 270) and MuPDF draws the turned picture: red at the top
+of its box, blue at the bottom. Screenshots: OUT_DIR/added-picture.png and
+added-picture-turned.png. Exits 0 when every check holds, 77 without qpdf or mutool.
+"""
+
+import json
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
+import quire_window as qw  # noqa: E402
+from quire_window import check, wait_until  # noqa: E402
+
+
+def picture_bmp(width=200, height=100):
+    """A 24-bit BMP at 72 dpi: its left half red, its right half blue."""
+    row = (width * 3 + 3) // 4 * 4
+    pixels = b""
+    for _ in range(height):
+        line = b"".join(b"\x00\x00\xff" if x < width // 2 else b"\xff\x00\x00" for x in range(width))
+        pixels += line + b"\x00" * (row - width * 3)
+    header = struct.pack("<2sIHHI", b"BM", 54 + len(pixels), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
+    return header + info + pixels
+
+
+def in_front(q):
+    return next((d for d in q.call("ui.state")["documents"] if d.get("active")), {})
+
+
+def drawn_page(q):
+    """The active view once its page images are drawn and none is waiting."""
+    active = q.call("ui.state").get("active") or {}
+    memory = active.get("raster_memory", {})
+    return memory.get("page_count", 0) + memory.get("tile_count", 0) > 0 and \
+        memory.get("pending_requests", 1) == 0
+
+
+def undo_steps(q):
+    return q.call("ui.state", {"memory": True})["memory"]["undo_steps"]
+
+
+def stream_dicts(path):
+    """The dictionaries of the streams of `path`, as `qpdf --json=2` shows them."""
+    shown = qw.qpdf("--json=2", "--json-key=qpdf", path)
+    check(shown.returncode == 0, f"qpdf --json reads {path}: {shown.stderr}")
+    objects = json.loads(shown.stdout)["qpdf"][1] if shown.stdout else {}
+    return [o["stream"]["dict"] for o in objects.values() if isinstance(o.get("stream"), dict)]
+
+
+def shown(q, label):
+    return q.call("ui.inspect", {"query": label})["widgets"]
+
+
+def run(q, window, out_dir, picker, picture):
+    if not qw.wait_documents(q, "page.pdf is open"):
+        q.call("ui.quit")
+        return
+    wait_until("the blank page is drawn", 90, lambda: drawn_page(q))
+    picker.answer(picture)
+    q.call("ui.command", {"id": "edit.image"})
+    check(wait_until("the picture is added", 30, lambda: in_front(q).get("dirty")),
+          "edit.image adds the picture")
+    asked = picker.asked()
+    check("--title=Choose an image" in asked and "*.png" in asked and "*.jpx" in asked,
+          f"the question: {asked!r}")
+    check(wait_until("the Edit image section shows", 20, lambda: shown(q, "Rotate clockwise")),
+          "the tools panel shows \"Rotate clockwise\" for the new picture")
+    check(shown(q, "L") and shown(q, "T"), "the crop fields show")
+    wait_until("the page is drawn", 90, lambda: drawn_page(q))
+    q.screenshot(os.path.join(out_dir, "added-picture.png"))
+
+    steps = undo_steps(q)
+    q.call("ui.click", {"label": "Rotate clockwise"})
+    check(wait_until("the picture turns", 20, lambda: undo_steps(q) > steps),
+          "\"Rotate clockwise\" is one more undo step")
+    wait_until("the page is drawn again", 90, lambda: drawn_page(q))
+    # 10 % typed into the left crop field trims the picture's left edge: once turned, its top.
+    steps = undo_steps(q)
+    q.call("ui.focus", {"label": "L"})
+    q.call("ui.type", {"text": "10"})
+    q.call("ui.key", {"key": "Enter"})
+    check(wait_until("the crop is applied", 20, lambda: undo_steps(q) > steps),
+          "a typed crop is one more undo step")
+    wait_until("the page is drawn again", 90, lambda: drawn_page(q))
+    q.screenshot(os.path.join(out_dir, "added-picture-turned.png"))
+    path = window.path("page.pdf")
+    mtime = os.stat(path).st_mtime_ns
+    q.call("ui.command", {"id": "file.save"})
+    if check(wait_until("page.pdf is saved", 30, lambda: os.stat(path).st_mtime_ns != mtime
+                        and not in_front(q).get("dirty")), "file.save writes page.pdf"):
+        qw.qpdf_checked(path)
+        items = [d for d in stream_dicts(path) if d.get("/FLMark") == "/Added"]
+        check(len(items) == 1, f"one added item: {items!r}")
+        props = items[0].get("/FLAdded", {}) if items else {}
+        check(props.get("/Kind") == "/Image" and props.get("/Rotate") == 270,
+              f"the item is a picture turned clockwise: {props!r}")
+        check(props.get("/Crop") == [0.1, 0, 0, 0], f"the left tenth is cropped: {props!r}")
+        # The picture, 200 × 100 centred on the 612 × 792 page, turned in place: a 100 × 200
+        # box from (256, 296) to (356, 496); red at its top, blue at its bottom.
+        out = os.path.join(window.work, "page.ppm")
+        drawn = subprocess.run(["mutool", "draw", "-q", "-r", "72", "-c", "rgb", "-o", out, path, "1"],
+                               capture_output=True)
+        if check(drawn.returncode == 0, f"mutool draws the page: {drawn.stderr!r}"):
+            data = open(out, "rb").read()
+            pixels = data[len(data) - 612 * 792 * 3:]
+
+            def at(x, y_up):
+                i = ((791 - y_up) * 612 + x) * 3
+                return tuple(pixels[i:i + 3])
+            check(at(306, 450) == (255, 0, 0), f"red at the top of the box: {at(306, 450)}")
+            check(at(306, 340) == (0, 0, 255), f"blue at the bottom of the box: {at(306, 340)}")
+    q.call("ui.quit")
+
+
+def main():
+    quire, out_dir = qw.arguments()
+    if qw.missing("qpdf", "mutool"):
+        return 77
+    work = tempfile.mkdtemp(prefix="quire-added-picture-")
+    programs = os.path.join(work, "programs")
+    os.makedirs(programs)
+    picker = qw.Picker(work)
+    picker.program(programs)
+    page = qw.one_page_pdf()
+    picture = os.path.join(work, "picture.bmp")
+    with open(picture, "wb") as f:
+        f.write(picture_bmp())
+    window = qw.session(quire, {"page.pdf": page},
+                        lambda client, w: run(client, w, out_dir, picker, picture),
+                        folder=work, programs=programs)
+    return qw.outcome(window.work)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,68 @@
+// Added text boxes and pictures, carried out by the page-editing library. Its error
+// reaches the session whole, as the editing error.
+
+#include "added_entries.hpp"
+
+#include <optional>
+#include <string>
+
+#include "folium/edit/added.hpp"
+
+namespace folium_engine {
+namespace {
+
+using folium_annot::Meta;
+namespace added = folium_edit::added;
+
+EditResult done_or(std::expected<void, folium_edit::EditError> done) {
+  if (!done) return std::unexpected(EditError::Editing{std::move(done.error())});
+  return {};
+}
+
+std::expected<void, std::string> sentence_of(std::expected<void, folium_edit::EditError> done) {
+  if (!done) return std::unexpected(done.error().message());
+  return {};
+}
+
+}  // namespace
+
+void install_added(EditFeatures& f) {
+  f.op<Edit::AddText>() = [](Store& store, const Edit& edit, EditCtx&,
+                             const std::optional<Meta>&) -> EditResult {
+    const auto& e = *edit.get_if<Edit::AddText>();
+    auto index = added::add_content(store, e.page, added::Content{e.content});
+    if (!index) return std::unexpected(EditError::Editing{std::move(index.error())});
+    return {};
+  };
+  f.op<Edit::UpdateContent>() = [](Store& store, const Edit& edit, EditCtx&,
+                                   const std::optional<Meta>&) -> EditResult {
+    const auto& e = *edit.get_if<Edit::UpdateContent>();
+    return done_or(added::update_content(store, e.item.page, e.item.number, e.content));
+  };
+  f.op<Edit::DeleteContent>() = [](Store& store, const Edit& edit, EditCtx&,
+                                   const std::optional<Meta>&) -> EditResult {
+    const auto& e = *edit.get_if<Edit::DeleteContent>();
+    return done_or(added::delete_content(store, e.item.page, e.item.number));
+  };
+  f.add_picture = [](Store& store, std::size_t page, const Rect& rect,
+                     const PlacedXObject& picture) -> std::expected<void, std::string> {
+    added::PictureContent content;
+    content.rect = rect;
+    content.image = picture.ref;
+    auto index = added::add_content(store, page, added::Content{content});
+    if (!index) return std::unexpected(index.error().message());
+    return {};
+  };
+  // The item keeps its box, crop, turns and flips; only the picture changes.
+  f.update_picture = [](Store& store, const AddedItem& item,
+                        const PlacedXObject& picture) -> std::expected<void, std::string> {
+    auto found = added::find(store, item.page, item.number);
+    if (!found) return std::unexpected(found.error().message());
+    auto* content = std::get_if<added::PictureContent>(&found->content.form);
+    if (!content) return std::unexpected("that item is not an image");
+    content->image = picture.ref;
+    return sentence_of(added::update_content(store, item.page, item.number, found->content));
+  };
+}
+
+}  // namespace folium_engine

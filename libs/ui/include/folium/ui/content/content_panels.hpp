@@ -1,0 +1,27 @@
+#pragma once
+// The tools panel's sections for added text boxes and pictures: the Format text panel,
+// the Edit image section of a selected picture and the Add text help.
+
+#include <optional>
+
+#include "folium/edit/added.hpp"
+#include "folium/ui/look/theme.hpp"
+#include "folium/ui/panels/panels.hpp"
+
+namespace folium_ui {
+class FoliumApp;
+}  // namespace folium_ui
+
+namespace folium_ui::content_ui {
+
+// Family, size, bold, italic, alignment and colour of `current`, from the column's `y`;
+// the edited copy when any of them changed.
+std::optional<folium_edit::added::TextContent> format_panel(
+    panels::Column& col, const theme::Tokens& tokens,
+    const folium_edit::added::TextContent& current);
+
+// The edit group's sections for the active tab: the picture or text box it has selected,
+// else (with the add-text tool) the help and the format of new boxes.
+void edit_sections(FoliumApp& app, panels::Column& col, const theme::Tokens& tokens);
+
+}  // namespace folium_ui::content_ui

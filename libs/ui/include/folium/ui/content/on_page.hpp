@@ -1,0 +1,36 @@
+#pragma once
+// Added text boxes and pictures on the pages of the document view: the pointer step of the
+// page routing (opening boxes, selecting, moving and resizing items, retyping text), the
+// overlays of the items, and the on-page editor of the box being typed.
+
+#include <optional>
+#include <vector>
+
+#include "folium/render/inspect/page_info.hpp"
+#include "folium/ui/canvas/routing.hpp"
+#include "loom/ui/gui/context.hpp"
+
+namespace folium_ui::canvas {
+struct DocView;
+}  // namespace folium_ui::canvas
+
+namespace folium_ui::content_ui {
+
+// The routing step of one page with Select or the add-text tool; true when it used the
+// pointer. Edits go to the view's queue.
+bool page_step(loom_ui::gui::Ui& ui, const canvas::RouteInput& in, const canvas::PageTurn& turn,
+               canvas::DocView& view);
+
+// The frame and corner handles of the selected item, the box a drag would leave, and a
+// thin frame round the item under the pointer.
+void page_overlays(loom_ui::gui::Ui& ui, const canvas::RouteInput& in,
+                   const canvas::PageTurn& turn, const canvas::DocView& view,
+                   std::optional<loom_ui::gui::Vec2> pointer);
+
+// The box being typed, over its page: the "added-text" area, Done and Discard. Finishing
+// queues the edit; Escape discards the box.
+void show_editor(loom_ui::gui::Context& ctx, canvas::DocView& view,
+                 const std::vector<folium_render::inspect::PageInfo>& pages,
+                 const std::vector<folium_edit::added::Added>& items);
+
+}  // namespace folium_ui::content_ui
