@@ -299,6 +299,15 @@ void replace_image_dialog(FoliumApp& app, ItemRef item) {
              });
 }
 
+void replace_page_image_dialog(FoliumApp& app, std::uint64_t page, std::size_t index) {
+  pick_image(app, "Replace image", active_doc(app),
+             [page, index](FoliumApp& app, std::string name, folium_cos::bytes::Buffer bytes) {
+               (void)app.apply_edit(E::Edit(E::Edit::EditImage{
+                   static_cast<std::size_t>(page), index,
+                   folium_engine::ImageEdit::Replace{std::move(name), std::move(bytes)}}));
+             });
+}
+
 void choose_field_image(FoliumApp& app, std::string field) {
   pick_image(app, "Select Icon", active_doc(app),
              [field = std::move(field)](FoliumApp& app, std::string,

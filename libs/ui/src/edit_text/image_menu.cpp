@@ -9,6 +9,7 @@
 #include "folium/ui/app.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/comments/context_menu.hpp"
+#include "folium/ui/content/content_ui.hpp"
 #include "folium/ui/documents/closing.hpp"
 #include "folium/ui/documents/saving.hpp"
 #include "folium/ui/edit_text/images.hpp"
@@ -31,11 +32,6 @@ std::string media_type(std::string_view extension) {
 }
 
 }  // namespace
-
-std::function<void(FoliumApp&, std::uint64_t page, std::size_t index)>& replace_image_hook() {
-  static std::function<void(FoliumApp&, std::uint64_t, std::size_t)> hook;
-  return hook;
-}
 
 std::string saved_image_name(std::uint64_t page, std::size_t index, const std::string& extension) {
   return "Image page " + std::to_string(page + 1) + " #" + std::to_string(index + 1) + "." +
@@ -107,7 +103,7 @@ void image_menu(FoliumApp& app, canvas::DocView& view, const folium_engine::Docu
 void carry_out_request(FoliumApp& app, canvas::DocView& view, const ImageRequest& request) {
   using Kind = ImageRequest::Kind;
   if (request.kind == Kind::Replace) {
-    if (const auto& hook = replace_image_hook()) hook(app, request.page, request.index);
+    content_ui::replace_page_image_dialog(app, request.page, request.index);
     return;
   }
   const folium_engine::Document* doc = app.session.get(view.doc);

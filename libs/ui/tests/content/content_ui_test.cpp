@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "folium/engine/page_images.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
@@ -295,6 +296,43 @@ TEST_F(PictureDialogs, StaleAnswersAndLargeFilesChangeNothing) {
   app->file_dialogs->take_file_dialog_results();
   EXPECT_EQ(doc().added.size(), 1u);
   EXPECT_EQ(app->notification, "Couldn't read " + big.string() + ": the file is larger than 64 MiB");
+}
+
+// "Replace Image…" of a picture the page itself draws: the chosen file takes its place.
+TEST_F(PictureDialogs, APagePictureIsReplacedWhereItStands) {
+  const std::string pixels("\xff\x00\x00", 3);
+  const std::string content = "q 100 0 0 50 20 20 cm /Im0 Do Q";
+  folium_testing::write_file(
+      dir / "picture.pdf",
+      folium_testing::write_pdf({
+          "<< /Type /Catalog /Pages 2 0 R >>",
+          "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << /XObject << /Im0 4 "
+          "0 R >> >> /Contents 5 0 R >>",
+          "<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceRGB "
+          "/BitsPerComponent 8 /Length 3 >>\nstream\n" + pixels + "\nendstream",
+          "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+              "\nendstream",
+      }));
+  app->opener->open_path((dir / "picture.pdf").string());
+  ASSERT_EQ(app->tabs.size(), 2u);
+  const E::Document& shown = *app->session.get(app->tabs[1]->view.doc);
+  const auto before = E::page_images(shown, app->session.features, 0);
+  ASSERT_EQ(before.size(), 1u);
+
+  answer = {file("small.bmp", bmp(10, 10))};
+  cu::replace_page_image_dialog(*app, 0, 0);
+  ASSERT_FALSE(asked.empty());
+  EXPECT_EQ(asked.back().title, folium_ui::i18n::t("Replace image"));
+  app->file_dialogs->take_file_dialog_results();
+  const E::Document& after_doc = *app->session.get(app->tabs[1]->view.doc);
+  const auto after = E::page_images(after_doc, app->session.features, 0);
+  ASSERT_EQ(after.size(), 1u);
+  ASSERT_TRUE(after[0].object && before[0].object);
+  EXPECT_NE(after[0].object->num, before[0].object->num);
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(after[0].bbox[i], before[0].bbox[i], 1e-6) << i;
+  ASSERT_TRUE(after_doc.editor && !after_doc.editor->undo.empty());
+  EXPECT_EQ(after_doc.editor->undo.back().label.text(), "Replace image");
 }
 
 }  // namespace

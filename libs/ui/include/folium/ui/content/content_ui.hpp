@@ -169,6 +169,9 @@ void add_image_dialog(FoliumApp& app);
 void add_image(FoliumApp& app, std::string name, folium_cos::bytes::Buffer bytes);
 // Shows another picture in an added picture item, keeping its box, crop, turns and flips.
 void replace_image_dialog(FoliumApp& app, ItemRef item);
+// "Replace Image…" of a picture the page draws (`index` among the page's pictures): the
+// chosen file replaces it where it stands.
+void replace_page_image_dialog(FoliumApp& app, std::uint64_t page, std::size_t index);
 // The picture of a button field.
 void choose_field_image(FoliumApp& app, std::string field);
 

@@ -120,10 +120,6 @@ void image_menu(FoliumApp& app, canvas::DocView& view, const folium_engine::Docu
 // Carries out the request the menu left.
 void carry_out_request(FoliumApp& app, canvas::DocView& view, const ImageRequest& request);
 
-// What "Replace Image…" calls with the page and the picture; nothing happens while it is
-// empty (the dialog that asks for the new picture installs it).
-std::function<void(FoliumApp&, std::uint64_t page, std::size_t index)>& replace_image_hook();
-
 // The proposed name of a saved picture: "Image page 3 #2.jpg".
 std::string saved_image_name(std::uint64_t page, std::size_t index, const std::string& extension);
 
