@@ -8,6 +8,7 @@
 
 #include "folium/cos/utf8.hpp"
 #include "folium/model/pages.hpp"
+#include "store.hpp"
 
 namespace folium_edit::added {
 
@@ -18,11 +19,7 @@ using folium_cos::object::Object;
 
 namespace {
 
-const Dict* dict_of(const Object& o) {
-  if (const Dict* d = o.as_dict()) return d;
-  if (const auto* s = o.as_stream()) return &s->dict;
-  return nullptr;
-}
+using detail::dict_of;
 
 double number_or(const Object* value, double fallback) {
   if (!value) return fallback;

@@ -28,16 +28,9 @@ using folium_content::Matrix;
 
 namespace {
 
-const Dict* dict_of(const Object& o) {
-  if (const Dict* d = o.as_dict()) return d;
-  if (const auto* s = o.as_stream()) return &s->dict;
-  return nullptr;
-}
+using detail::dict_of;
+using detail::resolved_dict;
 
-Dict resolved_dict(const Document& doc, const Object* value) {
-  if (!value) return {};
-  return doc.dict(*value).value_or(Dict{});
-}
 
 std::vector<char32_t> code_points(std::string_view text) {
   std::vector<char32_t> out;

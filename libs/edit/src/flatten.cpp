@@ -28,11 +28,7 @@ using folium_cos::object::ObjRef;
 
 namespace {
 
-const Dict* dict_of(const Object& o) {
-  if (const Dict* d = o.as_dict()) return d;
-  if (const auto* s = o.as_stream()) return &s->dict;
-  return nullptr;
-}
+using detail::dict_of;
 
 std::string_view subtype(const Dict& annot) { return annot.name("Subtype").value_or(""); }
 

@@ -28,18 +28,9 @@ namespace {
 
 constexpr std::string_view kWrap = "Wrap";
 
-// The dictionary of an object (a stream's dictionary for a stream), or nullptr.
-const Dict* dict_of(const Object& o) {
-  if (const Dict* d = o.as_dict()) return d;
-  if (const Stream* s = o.as_stream()) return &s->dict;
-  return nullptr;
-}
+using detail::dict_of;
+using detail::resolved_dict;
 
-// A copy of the dictionary the value resolves to, or an empty one.
-Dict resolved_dict(const Document& doc, const Object* value) {
-  if (!value) return {};
-  return doc.dict(*value).value_or(Dict{});
-}
 
 // Stores `dict` as the page's dictionary (a stream page keeps its data).
 std::expected<void, EditError> store_page(Document& doc, ObjRef page, Dict dict) {
