@@ -1,5 +1,6 @@
 // The web writer: one self-contained HTML5 file, pictures embedded as data URLs.
 
+#include "folium/platform/base64.hpp"
 #include "folium/export/export.hpp"
 #include "numbers.hpp"
 #include "page_items.hpp"
@@ -10,27 +11,6 @@ using detail::put;
 
 namespace {
 
-std::string base64(std::span<const std::uint8_t> data) {
-  static constexpr char kAlphabet[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  out.reserve((data.size() + 2) / 3 * 4);
-  std::size_t i = 0;
-  for (; i + 3 <= data.size(); i += 3) {
-    const std::uint32_t v =
-        (std::uint32_t{data[i]} << 16) | (std::uint32_t{data[i + 1]} << 8) | data[i + 2];
-    for (int k = 3; k >= 0; --k) out += kAlphabet[(v >> (6 * k)) & 63];
-  }
-  if (const auto left = data.size() - i; left > 0) {
-    std::uint32_t v = std::uint32_t{data[i]} << 16;
-    if (left == 2) v |= std::uint32_t{data[i + 1]} << 8;
-    out += kAlphabet[(v >> 18) & 63];
-    out += kAlphabet[(v >> 12) & 63];
-    out += left == 2 ? kAlphabet[(v >> 6) & 63] : '=';
-    out += '=';
-  }
-  return out;
-}
 
 std::string colour_attribute(const std::array<double, 3>& color) {
   const auto rgb = hex(color);
@@ -95,7 +75,7 @@ std::vector<std::uint8_t> html(std::span<const Page> pages, std::string_view tit
       } else if (const auto* picture = std::get_if<Item::Image>(&item.value)) {
         const Image& image = *picture->image;
         put(out, "<p><img alt=\"\" src=\"data:", image.ext == "jpg" ? "image/jpeg" : "image/png",
-            ";base64,", base64(image.data), "\"></p>\n");
+            ";base64,", folium_platform::base64::encode(image.data), "\"></p>\n");
       } else {
         put(out, "<hr>\n");
       }

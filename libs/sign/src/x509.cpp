@@ -1,6 +1,7 @@
 // Certificates: strict DER outside, lenient inside the extensions, so that unusual
 // extensions never cost a certificate.
 
+#include "folium/platform/base64.hpp"
 #include "folium/sign/x509.hpp"
 
 #include <algorithm>
@@ -66,21 +67,6 @@ std::expected<Bytes, SignError> base64(std::string_view text) {
   return out;
 }
 
-std::string base64(der::Bytes bytes) {
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
-  for (std::size_t i = 0; i < bytes.size(); i += 3) {
-    const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
-    std::uint32_t v = std::uint32_t{bytes[i]} << 16;
-    if (n > 1) v |= std::uint32_t{bytes[i + 1]} << 8;
-    if (n > 2) v |= bytes[i + 2];
-    out += kAlphabet[(v >> 18) & 63];
-    out += kAlphabet[(v >> 12) & 63];
-    out += n > 1 ? kAlphabet[(v >> 6) & 63] : '=';
-    out += n > 2 ? kAlphabet[v & 63] : '=';
-  }
-  return out;
-}
 
 // The URIs (tag 0x86) among GeneralNames, up to the first that cannot be read.
 void uris_of(der::Bytes names, std::vector<std::string>& out) {
@@ -361,7 +347,7 @@ std::expected<std::vector<Certificate>, SignError> load_certificates(der::Bytes 
 }
 
 std::string to_pem(const Certificate& certificate) {
-  const std::string body = base64(der::Bytes(certificate.der));
+  const std::string body = folium_platform::base64::encode(certificate.der);
   std::string out = "-----BEGIN CERTIFICATE-----\n";
   for (std::size_t i = 0; i < body.size(); i += 64) {
     out += body.substr(i, 64);
