@@ -36,8 +36,6 @@ Object operand_or_zero(const Op& op, std::size_t i) {
   return i < op.operands.size() ? op.operands[i] : Object(std::int64_t{0});
 }
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
-
 }  // namespace
 
 std::expected<std::optional<std::string>, EditError> replace_line(Document& doc, std::size_t page,
@@ -50,8 +48,9 @@ std::expected<std::optional<std::string>, EditError> replace_line(Document& doc,
   const auto lines = detail::text_lines_of(doc, page, content);
   if (!lines) return std::unexpected(lines.error());
   if (line_index >= lines->size())
-    return std::unexpected(EditError::refused("page " + std::to_string(page + 1) + " has no line " +
-                                              std::to_string(line_index + 1)));
+    return std::unexpected(EditError::refused(
+        "page {page} has no line {line}",
+        {{"page", std::to_string(page + 1)}, {"line", std::to_string(line_index + 1)}}));
   const TextLine line = (*lines)[line_index];
 
   const folium_model::Page* found = &content.page;
@@ -114,8 +113,9 @@ std::expected<std::optional<std::string>, EditError> replace_line(Document& doc,
       const auto chars = folium_fonts::sfnt::chars(visual);
       for (std::size_t i = 0; i < chars.size() && i < encoded.size(); ++i) {
         if (chars[i] != '?' && encoded[i] == '?')
-          return std::unexpected(EditError::refused(quoted(normalised) + " has characters neither " +
-                                                    line.base_font + " nor Helvetica can show"));
+          return std::unexpected(
+              EditError::refused("\"{text}\" has characters neither {font} nor Helvetica can show",
+                                 {{"text", normalised}, {"font", line.base_font}}));
       }
       const std::string base = base_font(source_family(line.base_font), line.bold, line.italic);
       std::string name = "FLEd" + base;
@@ -131,7 +131,8 @@ std::expected<std::optional<std::string>, EditError> replace_line(Document& doc,
       auto runs = type3_encode(*fallback, visual);
       if (!runs)
         return std::unexpected(
-            EditError::refused(quoted(normalised) + " can't be shown by the " + fallback->family + " fallback"));
+            EditError::refused("\"{text}\" can't be shown by the {family} fallback",
+                               {{"text", normalised}, {"family", fallback->family}}));
       for (auto& [font, codes] : *runs) {
         ops.push_back(tf(font, size));
         ops.push_back(tj(std::move(codes)));

@@ -186,12 +186,14 @@ std::expected<std::pair<std::string, double>, EditError> type3_path(const LoomFo
         return std::unexpected(no_japanese_font());
       case GlyphError::TooComplex:
         return std::unexpected(
-            EditError::refused("the " + face.family + " fallback glyph " + code_point(c) + " is too complex"));
+            EditError::refused("the {family} fallback glyph {character} is too complex",
+                               {{"family", face.family}, {"character", code_point(c)}}));
       case GlyphError::GlyphMissing:
         break;
     }
     return std::unexpected(
-        EditError::refused("the " + face.family + " fallback font has no glyph for " + code_point(c)));
+        EditError::refused("the {family} fallback font has no glyph for {character}",
+                           {{"family", face.family}, {"character", code_point(c)}}));
   }
   return type3_procedure(*outline, c);
 }

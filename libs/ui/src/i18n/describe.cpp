@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "folium/ui/i18n/translate.hpp"
 
@@ -63,6 +64,17 @@ std::string number(std::size_t n) { return std::to_string(n); }
        "(official releases do; to build it in, set LOOM_FONTS_DIR to a loom-fonts checkout)"),
 };
 
+// The page-editing library's refusals that quote values (a page and line number, the user's
+// text, a font's name, a character), listed so that the catalogues hold their templates: the
+// library keeps each template with its values, and they are filled here.
+[[maybe_unused]] constexpr std::array kTextEditTemplates{
+    en("page {page} has no line {line}"),
+    en("\"{text}\" has characters neither {font} nor Helvetica can show"),
+    en("\"{text}\" can't be shown by the {family} fallback"),
+    en("the {family} fallback glyph {character} is too complex"),
+    en("the {family} fallback font has no glyph for {character}"),
+};
+
 // The errors of the feature libraries whose operations are not all written yet: an
 // operation not built yet is named in the template, any other kind is a finished sentence.
 template <class E>
@@ -70,6 +82,22 @@ std::string feature(const E& error) {
   if (error.kind == E::Kind::NotBuilt)
     return fmt(t("{what} is not built yet"), {{"what", action_label(error.operation)}});
   return whole(error.message());
+}
+
+// The page-editing library's error: a refusal with its template is said through it, a
+// missing page and an object-layer failure by their own kinds.
+std::string editing(const folium_edit::EditError& error) {
+  using K = folium_edit::EditError::Kind;
+  if (error.kind == K::Refused && !error.pattern.empty()) {
+    std::vector<Arg> args;
+    args.reserve(error.values.size());
+    for (const auto& [name, value] : error.values) args.emplace_back(name, value);
+    return fmt(t(error.pattern), args);
+  }
+  if (error.kind == K::NoPage)
+    return fmt(t("page {page} does not exist"), {{"page", number(error.page + 1)}});
+  if (error.kind == K::Cos) return describe(error.cos);
+  return feature(error);
 }
 
 std::string measure(const folium_measure::MeasureError& error) {
@@ -387,7 +415,7 @@ std::string describe(const folium_engine::EditError& error) {
     case K::Data:
       return describe(std::get<E::Data>(v).error);
     case K::Editing:
-      return feature(std::get<E::Editing>(v).error);
+      return editing(std::get<E::Editing>(v).error);
     case K::Create:
       return describe(std::get<E::Create>(v).error);
     case K::WriteFailed:

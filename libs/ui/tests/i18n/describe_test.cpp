@@ -7,11 +7,14 @@
 
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -51,6 +54,12 @@ Case of(std::string what, const E& error, std::string kept = {}) {
   Case c{std::move(what), error.message(), [error] { return describe(error); }, std::move(kept)};
   if constexpr (std::is_same_v<E, EditError>) c.session_kind = static_cast<std::size_t>(error.kind());
   return c;
+}
+
+// A text-line edit's refusal that quotes values, as the editing library makes it.
+folium_edit::EditError line_refusal(
+    std::string_view english, std::initializer_list<std::pair<std::string_view, std::string_view>> values) {
+  return folium_edit::EditError::refused(english, values);
 }
 
 // A sentence the catalogues hold, for the kinds that carry only a finished sentence: it is
@@ -177,6 +186,23 @@ std::vector<Case> cases() {
          EditError(Err::Editing{folium_edit::EditError::refused(
              "this text needs Folium's Japanese fallback font, which this build doesn't include (official "
              "releases do; to build it in, set LOOM_FONTS_DIR to a loom-fonts checkout)")})),
+      of("line edit past the last line", EditError(Err::Editing{line_refusal(
+                                             "page {page} has no line {line}",
+                                             {{"page", "1"}, {"line", "4"}})})),
+      of("line edit beyond a standard font",
+         EditError(Err::Editing{line_refusal("\"{text}\" has characters neither {font} nor Helvetica can show",
+                                             {{"text", "Ω"}, {"font", "Times-Roman"}})})),
+      of("line edit beyond a fallback",
+         EditError(Err::Editing{line_refusal("\"{text}\" can't be shown by the {family} fallback",
+                                             {{"text", "Ω"}, {"family", "Noto Sans CJK JP"}})})),
+      of("line edit with a complex glyph",
+         EditError(Err::Editing{line_refusal("the {family} fallback glyph {character} is too complex",
+                                             {{"family", "Noto Sans CJK JP"}, {"character", "U+9F98"}})})),
+      of("line edit without a glyph",
+         EditError(Err::Editing{line_refusal("the {family} fallback font has no glyph for {character}",
+                                             {{"family", "Noto Sans CJK JP"}, {"character", "U+F0000"}})})),
+      of("editing no page", EditError(Err::Editing{folium_edit::EditError::no_page(2)})),
+      of("editing cos", EditError(Err::Editing{folium_edit::EditError::of_cos(CosError::missing_object(4))})),
       of("write failed", EditError(Err::WriteFailed{"disk full"})),
       of("reopen failed", EditError(Err::ReopenFailed{"the saved file can't be opened"})),
       of("source", EditError(Err::Source{"a.png: the file has no image"})),
@@ -270,6 +296,20 @@ TEST(Describe, ArgumentsKeepTheirValuesInTheTranslation) {
   EXPECT_NE(field.find("\"Total\""), std::string::npos) << field;
   // A sentence the catalogues do not hold stays as it is.
   EXPECT_EQ(describe(EditError(Err::Message{"an unknown sentence"})), "an unknown sentence");
+}
+
+TEST(Describe, ALineEditRefusalIsFilledInTheUsersLanguage) {
+  LanguageScope scope("pt-br");
+  EXPECT_EQ(describe(EditError(Err::Editing{
+                line_refusal("page {page} has no line {line}", {{"page", "1"}, {"line", "4"}})})),
+            "a página 1 não tem a linha 4");
+  // The user's own text is filled in as typed, braces and all.
+  EXPECT_EQ(describe(EditError(Err::Editing{line_refusal(
+                "\"{text}\" can't be shown by the {family} fallback",
+                {{"text", "olá {page}"}, {"family", "Noto Sans CJK JP"}})})),
+            "\"olá {page}\" não pode ser mostrado pela fonte substituta Noto Sans CJK JP");
+  EXPECT_EQ(describe(EditError(Err::Editing{folium_edit::EditError::no_page(2)})),
+            "a página 3 não existe");
 }
 
 }  // namespace describe_test

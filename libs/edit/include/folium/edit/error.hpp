@@ -1,12 +1,17 @@
 #pragma once
 // The one error of the page-editing library: an operation not built yet ("removing page marks is
 // not built yet"), a refusal shown as it is, an object-layer failure shown by its own message,
-// or a page index past the end of the document.
+// or a page index past the end of the document. A refusal that quotes values (a page number,
+// the user's text, a font's name) also keeps its English template and the values, so that the
+// screens can say it in the user's language with the same values.
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "folium/cos/error.hpp"
 
@@ -16,7 +21,7 @@ namespace folium_edit {
 struct EditError {
   enum class Kind : std::uint8_t {
     NotBuilt,           // `operation`: an operation whose code is not written yet
-    Refused,            // `text`: a refusal, shown as it is
+    Refused,            // `text`: a refusal, shown as it is (and `pattern`, `values` when it quotes values)
     Message = Refused,  // the same: a ready sentence
     Cos,                // `cos`: the object layer's failure
     NoPage,             // `page`: a zero-based page index past the end
@@ -27,6 +32,10 @@ struct EditError {
   std::string text;
   folium_cos::CosError cos;
   std::size_t page = 0;
+  // A refusal's English template, each "{name}" of which the value of that name fills;
+  // empty for a refusal that is a finished sentence.
+  std::string pattern;
+  std::vector<std::pair<std::string, std::string>> values;
 
   static EditError not_built(std::string operation) {
     EditError e;
@@ -37,6 +46,16 @@ struct EditError {
     EditError e;
     e.kind = Kind::Refused;
     e.text = std::move(sentence);
+    return e;
+  }
+  // A refusal quoting values: `text` is the template filled with them, as `fill` does it.
+  static EditError refused(std::string_view english,
+                           std::initializer_list<std::pair<std::string_view, std::string_view>> named) {
+    EditError e;
+    e.kind = Kind::Refused;
+    e.pattern = std::string(english);
+    for (const auto& [name, value] : named) e.values.emplace_back(name, value);
+    e.text = fill(e.pattern, e.values);
     return e;
   }
   static EditError of_cos(folium_cos::CosError error) {
@@ -66,6 +85,36 @@ struct EditError {
         return "page " + std::to_string(page + 1) + " does not exist";
     }
     return text;
+  }
+
+  // Fills each "{name}" of `pattern` with the first value of that name; a hole with no value
+  // stays as written, and a filled-in value is never scanned for holes itself.
+  static std::string fill(std::string_view english,
+                          const std::vector<std::pair<std::string, std::string>>& named) {
+    std::string out;
+    std::size_t at = 0;
+    while (at < english.size()) {
+      const std::size_t open = english.find('{', at);
+      const std::size_t close = open == std::string_view::npos ? open : english.find('}', open);
+      if (close == std::string_view::npos) break;
+      out.append(english.substr(at, open - at));
+      const std::string_view name = english.substr(open + 1, close - open - 1);
+      const std::string* value = nullptr;
+      for (const auto& [key, said] : named)
+        if (key == name) {
+          value = &said;
+          break;
+        }
+      if (value) {
+        out += *value;
+        at = close + 1;
+      } else {
+        out += '{';
+        at = open + 1;
+      }
+    }
+    out.append(english.substr(at));
+    return out;
   }
 
   friend bool operator==(const EditError&, const EditError&) = default;
