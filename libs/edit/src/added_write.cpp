@@ -11,6 +11,7 @@
 #include "folium/cos/utf8.hpp"
 #include "folium/edit/added.hpp"
 #include "folium/edit/tagged.hpp"
+#include "folium/fonts/shaping.hpp"
 #include "folium/fonts/win_ansi.hpp"
 #include "folium/model/pages.hpp"
 
@@ -76,11 +77,13 @@ std::expected<void, EditError> validate(const Content& content) {
   if (std::fabs(text.rect[2] - text.rect[0]) < 1)
     return std::unexpected(EditError::refused("the text box is too narrow"));
   const auto chars = code_points(text.text);
-  if (std::ranges::any_of(chars, is_thai)) return std::unexpected(thai_error(0, text.text));
+  const bool thai = std::ranges::any_of(chars, is_thai);
+  if (thai && folium_fonts::shaping::face::get(folium_fonts::shaping::ShapedScript::Thai) == nullptr)
+    return std::unexpected(thai_error(0, text.text));
   std::optional<char32_t> bad;
-  if (std::ranges::any_of(chars, is_arabic_letter)) {
+  if (thai || std::ranges::any_of(chars, is_arabic_letter)) {
     for (const char32_t c : chars)
-      if (c != U'\n' && c != U'\t' && !is_arabic_letter(c) && !folium_fonts::win_ansi_byte(c)) {
+      if (c != U'\n' && c != U'\t' && !is_arabic_letter(c) && !is_thai(c) && !folium_fonts::win_ansi_byte(c)) {
         bad = c;
         break;
       }
@@ -214,7 +217,7 @@ std::expected<ObjRef, EditError> write(Document& doc, std::size_t page_index,
     std::erase(name, '-');
     item_fonts.set(name, Object(standard_font_dict(*text, base)));
     const auto chars = code_points(text->text);
-    if (std::ranges::any_of(chars, is_arabic_range)) {
+    if (std::ranges::any_of(chars, is_arabic_range) || std::ranges::any_of(chars, is_thai)) {
       std::vector<LaidLine> laid;
       for (auto& line : wrapped(*text)) {
         auto layout = shaped_layout(*text, line.text, line.right_to_left);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "folium/edit/added.hpp"
+#include "folium/fonts/loom.hpp"
 #include "folium/fonts/win_ansi.hpp"
 
 namespace {
@@ -83,7 +84,9 @@ TEST(AddedLayout, FirstUndrawableCharacter) {
     std::string text;
     std::optional<char32_t> found;
   };
-  // No shaping face is built in, so Thai and Arabic letters cannot be drawn.
+  // An empty face table stands in for a machine without shaping faces, so Thai and Arabic
+  // letters cannot be drawn.
+  folium_fonts::loom::install_faces_for_testing({});
   const std::vector<Case> cases = {
       {"plain Western text", "Caf\u00e9 \u20ac5\tok\nnext", std::nullopt},
       {"Greek", "a \u0394 b", U'\u0394'},

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "folium/edit/added.hpp"
+#include "folium/fonts/loom.hpp"
 #include "marks_fixtures.hpp"
 
 namespace {
@@ -142,6 +143,8 @@ TEST(AddedWrite, CornersInEitherOrderDrawTheSame) {
 }
 
 TEST(AddedWrite, RefusalsLeaveTheDocumentUnchanged) {
+  // An empty face table stands in for a machine without the Thai and Arabic faces.
+  folium_fonts::loom::install_faces_for_testing({});
   struct Case {
     const char* name;
     Content content;

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "folium/edit/added.hpp"
+#include "folium/fonts/loom.hpp"
 #include "helpers.hpp"
 
 namespace folium_engine::test {
@@ -129,6 +132,44 @@ TEST(AddedSession, RefusalsArriveWholeAndChangeNothing) {
     ASSERT_FALSE(done) << c.message;
     EXPECT_EQ(done.error().message(), c.message);
     EXPECT_EQ(text_of(*s.save_bytes(id)), before) << c.message;
+  }
+}
+
+// A build with no faces of its own draws Arabic and Thai text boxes with the machine's
+// Debian faces, and outside readers read the words back.
+TEST(AddedSession, ArabicAndThaiBoxesUseTheMachinesFaces) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  FOLIUM_REQUIRE_TOOL("pdftotext");
+  if (folium_fonts::loom::table_generation() != 0) GTEST_SKIP() << "a face table was installed in this run";
+  struct Case {
+    const char* file;
+    std::string text;
+    // pdftotext gives the glyphs of an Arabic word in the order they are drawn, right to left.
+    std::vector<std::string> read;
+  };
+  const std::vector<Case> cases = {
+      {"/usr/share/fonts/truetype/noto/NotoNaskhArabic-Regular.ttf",
+       "\u0633\u0644\u0627\u0645 \u0639\u0644\u064a\u0643\u0645",
+       {"\u0645\u0627\u0644\u0633", "\u0645\u0643\u064a\u0644\u0639"}},
+      {"/usr/share/fonts/truetype/noto/NotoSansThai-Regular.ttf", "\u0e2a\u0e27\u0e31\u0e2a\u0e14\u0e35",
+       {"\u0e2a\u0e27\u0e31\u0e2a\u0e14\u0e35"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    if (!std::filesystem::exists(c.file)) GTEST_SKIP() << c.file << " is not installed (fonts-noto-core)";
+    Session s;
+    const DocId id = open_ok(s, page_600_by_800());
+    TextContent box = hello();
+    box.text = c.text;
+    const auto added = s.apply(id, Edit::AddText{0, box});
+    ASSERT_TRUE(added) << added.error().message();
+    const std::string saved = text_of(*s.save_bytes(id));
+    EXPECT_EQ(qpdf_check(saved), "");
+    const folium_testing::TempDir dir;
+    folium_testing::write_file(dir / "box.pdf", saved);
+    const auto read = folium_testing::run_tool({"pdftotext", (dir / "box.pdf").string(), "-"});
+    ASSERT_EQ(read.exit_code, 0) << read.err;
+    for (const auto& word : c.read) EXPECT_NE(read.out.find(word), std::string::npos) << read.out;
   }
 }
 

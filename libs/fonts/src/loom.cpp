@@ -4,6 +4,8 @@
 #include <atomic>
 #include <mutex>
 
+#include "folium/fonts/machine_faces.hpp"
+
 namespace folium_fonts::loom {
 
 namespace {
@@ -51,11 +53,20 @@ std::vector<LoomFont> faces_for(std::string_view script) {
   return out;
 }
 
-std::vector<LoomFont> document_faces() { return faces_for("Jpan"); }
+std::vector<LoomFont> document_faces_for(std::string_view script) {
+  std::vector<LoomFont> out = faces_for(script);
+  // A table a test installed stands alone, even an empty one, so that tests choose their faces.
+  if (out.empty() && faces().empty() && table_generation() == 0) {
+    if (auto face = machine::face(script)) out.push_back(std::move(*face));
+  }
+  return out;
+}
+
+std::vector<LoomFont> document_faces() { return document_faces_for("Jpan"); }
 std::optional<LoomFont> document_japanese_font() { return first(document_faces()); }
 std::vector<LoomFont> document_japanese_fonts_for_style() { return document_faces(); }
-std::optional<LoomFont> document_arabic_font() { return first(faces_for("Arab")); }
-std::optional<LoomFont> document_thai_font() { return first(faces_for("Thai")); }
+std::optional<LoomFont> document_arabic_font() { return first(document_faces_for("Arab")); }
+std::optional<LoomFont> document_thai_font() { return first(document_faces_for("Thai")); }
 std::optional<LoomFont> document_hebrew_font() { return first(faces_for("Hebr")); }
 
 std::vector<LoomFont> ui_cjk_fonts() {

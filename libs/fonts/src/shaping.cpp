@@ -82,7 +82,7 @@ const ShapingFace* get(ShapedScript script) {
 }  // namespace face
 
 std::optional<loom::LoomFont> font(ShapedScript script) {
-  auto list = loom::faces_for(script == ShapedScript::Arabic ? "Arab" : "Thai");
+  auto list = loom::document_faces_for(script == ShapedScript::Arabic ? "Arab" : "Thai");
   if (list.empty()) return std::nullopt;
   return list.front();
 }

@@ -230,4 +230,60 @@ TEST_F(NotoFaces, ThreadsShareOneFace) {
   EXPECT_EQ(shaping::shape_thai("\u0E01").error(), GlyphError::FaceUnavailable);
 }
 
+// With an empty built-in table and none installed, documents take the machine's Debian
+// faces; the interface never does, and an installed table stands alone.
+TEST(MachineFaces, ServeDocumentsUntilATableIsInstalled) {
+  if (!loom::faces().empty() || loom::table_generation() != 0)
+    GTEST_SKIP() << "the build or this run has a face table of its own";
+  struct Case {
+    const char* script;
+    const char* file;
+    const char* family;
+    std::optional<LoomFont> (*document)();
+    std::vector<LoomFont> (*ui)();
+  };
+  const std::vector<Case> cases = {
+      {"Arab", "/usr/share/fonts/truetype/noto/NotoNaskhArabic-Regular.ttf", "Noto Naskh Arabic",
+       loom::document_arabic_font, loom::ui_arabic_fonts},
+      {"Thai", font_files::NOTO_THAI, "Noto Sans Thai", loom::document_thai_font, loom::ui_thai_fonts},
+      {"Jpan", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", "Noto Sans CJK JP",
+       loom::document_japanese_font, loom::ui_japanese_fonts},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    if (!std::filesystem::exists(c.file)) GTEST_SKIP() << c.file << " is not installed";
+    const auto face = c.document();
+    ASSERT_TRUE(face);
+    EXPECT_EQ(face->name(), std::string(c.family) + " Regular");
+    EXPECT_EQ(face->scripts, std::vector<std::string>{c.script});
+    // Read once: every lookup shares the same bytes, a font file of its own.
+    ASSERT_TRUE(face->data);
+    EXPECT_EQ(c.document()->data, face->data);
+    EXPECT_EQ(loom::document_faces_for(c.script).size(), 1u);
+    EXPECT_TRUE(folium_fonts::sfnt::is_single_font(*face->data));
+    EXPECT_TRUE(folium_fonts::sfnt::Font::open(*face->data));
+    EXPECT_TRUE(c.ui().empty());
+  }
+  EXPECT_EQ(loom::document_faces().size(), 1u);
+  EXPECT_TRUE(loom::ui_cjk_fonts().empty());
+  EXPECT_FALSE(loom::document_hebrew_font());
+  const auto arabic = shaping::shape_arabic("\u0633\u0644\u0627\u0645", true);
+  ASSERT_TRUE(arabic);
+  EXPECT_FALSE(arabic->empty());
+  EXPECT_EQ(shaping::font(ShapedScript::Arabic)->family, "Noto Naskh Arabic");
+  EXPECT_TRUE(shaping::thai_has(U'\u0E01'));
+  EXPECT_EQ(shaping::font(ShapedScript::Thai)->family, "Noto Sans Thai");
+
+  if (!std::filesystem::exists(font_files::NOTO_ARABIC)) GTEST_SKIP() << font_files::NOTO_ARABIC << " is not installed";
+  loom::install_faces_for_testing({face_from(font_files::NOTO_ARABIC, "Noto Sans Arabic", "Arab")});
+  ASSERT_TRUE(loom::document_arabic_font());
+  EXPECT_EQ(loom::document_arabic_font()->family, "Noto Sans Arabic");
+  EXPECT_EQ(shaping::font(ShapedScript::Arabic)->family, "Noto Sans Arabic");
+  EXPECT_FALSE(loom::document_thai_font());
+  EXPECT_EQ(shaping::shape_thai("\u0E01").error(), GlyphError::FaceUnavailable);
+  EXPECT_TRUE(loom::document_faces().empty());
+  loom::install_faces_for_testing({});
+  EXPECT_FALSE(loom::document_arabic_font());
+}
+
 }  // namespace

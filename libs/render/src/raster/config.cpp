@@ -33,7 +33,9 @@ FontResolver japanese_fallback(FontResolver inner) {
         return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
       });
       if (mincho_like(name, query.serif)) {
-        const auto faces = folium_fonts::loom::document_faces();
+        // The build's own faces only: the inner resolver already asks the machine's fonts,
+        // and may find a Mincho-like face where the machine's document face is a Gothic.
+        const auto faces = folium_fonts::loom::faces_for("Jpan");
         if (!faces.empty() && faces.front().data) {
           return FontAnswer{faces.front().data, 0};
         }

@@ -1,7 +1,8 @@
 #pragma once
 // The table of font faces compiled into the program from the maker's font library, with
 // lookups by script for documents and for the user interface. A build without the
-// library has an empty table: every lookup answers none or an empty list.
+// library has an empty table: the interface lookups answer none or an empty list, and
+// the document lookups for Arabic, Thai and Japanese take the machine's own faces.
 
 #include <cstdint>
 #include <memory>
@@ -35,6 +36,9 @@ const std::vector<LoomFont>& faces();
 /// The faces that serve Japanese: "Regular" faces first, then the others, table order
 /// within each group, each once.
 [[nodiscard]] std::vector<LoomFont> document_faces();
+/// The faces serving `script` in documents: those of `faces_for`; while the table is the
+/// build's own and empty, the machine's face for the script (folium_fonts::machine).
+[[nodiscard]] std::vector<LoomFont> document_faces_for(std::string_view script);
 /// The first face of `document_faces`, or none.
 std::optional<LoomFont> document_japanese_font();
 /// The same list as `document_faces`.
