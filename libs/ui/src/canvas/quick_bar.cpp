@@ -239,18 +239,25 @@ void quick_bar(FoliumApp& app, const theme::Tokens& tokens, Rect area) {
 
   Vec2 at{origin.x + kQuickMargin, origin.y + kQuickMargin};
   const auto next = [&](float h) { at.y += h + kSpacing; };
-  if (icons::button(bar, at, "mouse-pointer-2", kButton, app.quick_tool.kind == Kind::Select,
-                    i18n::t("Select (V)"))
+  // A page tool of its own command (adding text, editing text and pictures, …) rides on the
+  // Select pointer: while one is active neither button shows as selected, and either ends it.
+  const bool own_tool = app.active_page_tool != PageTool::None &&
+                        app.active_page_tool != PageTool::Select &&
+                        app.active_page_tool != PageTool::Hand;
+  if (icons::button(bar, at, "mouse-pointer-2", kButton,
+                    app.quick_tool.kind == Kind::Select && !own_tool, i18n::t("Select (V)"))
           .clicked) {
     app.quick_tool = QuickTool::select();
     app.pointer.tool = PointerTool::Select;
+    app.active_page_tool = PageTool::None;
   }
   next(kButton);
-  if (icons::button(bar, at, "hand", kButton, app.quick_tool.kind == Kind::Hand,
+  if (icons::button(bar, at, "hand", kButton, app.quick_tool.kind == Kind::Hand && !own_tool,
                     i18n::t("Hand (H)"))
           .clicked) {
     app.quick_tool = QuickTool::hand();
     app.pointer.tool = PointerTool::Hand;
+    app.active_page_tool = PageTool::None;
   }
   next(kButton);
   std::optional<std::string> run;

@@ -80,6 +80,15 @@ TEST_F(QuickBar, SelectedButtonsFollowTheTool) {
   EXPECT_FALSE(h.ctx().registry().find(Role::Slider, "Font size:"));
   for (const char* label : {"Add a sticky note", "Highlight", "Draw", "Fill & Sign"})
     EXPECT_TRUE(button(label)) << label;
+  // A page tool set by its own command rides on Select: no button shows as selected, and
+  // Select ends it.
+  app->quick_tool = QuickTool::select();
+  app->active_page_tool = folium_ui::PageTool::AddText;
+  frame();
+  EXPECT_TRUE(selected().empty());
+  click("Select (V)");
+  EXPECT_EQ(app->active_page_tool, folium_ui::PageTool::None);
+  EXPECT_EQ(selected(), (std::vector<std::string>{"Select (V)"}));
 }
 
 // The bar sits 14 points in from the area's top-left corner on a soft shadow dropped 4
