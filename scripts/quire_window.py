@@ -351,6 +351,24 @@ def focused(window):
     return x
 
 
+def frames(q, count=2):
+    """Returns once the window has drawn `count` more frames: the channel answers a request in
+    the frame that takes it, after the window system's pending input, so real input sent before
+    this call has reached the window when it returns."""
+    for _ in range(count):
+        q.call("ui.state")
+
+
+def rendered(q, what="the pages are drawn again"):
+    """Returns once the pages on screen have no image left to draw (after an edit the view
+    asks for new images in the frames that follow), a failed check `what` after 30 s."""
+    frames(q)
+    done = wait_until(what, 30, lambda: (a := q.call("ui.state")["active"]) and a["pages_on_screen"]
+                      and a["raster_memory"]["pending_requests"] == 0)
+    frames(q)
+    return check(bool(done), what)
+
+
 def drawn_page(q):
     """The first page on screen, a moment after it shows so that its image is drawn (None and
     a failed check when no page shows within 30 s)."""

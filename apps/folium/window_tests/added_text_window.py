@@ -21,7 +21,6 @@ import os
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
 import quire_window as qw  # noqa: E402
@@ -80,7 +79,7 @@ def run(q, window, out_dir):
           "\"Done adding text\" adds the box as one undo step")
     check(wait_until("the editor closes", 10, lambda: qw.widget(q, "TextField", "Type text") is None),
           "the editor closes")
-    time.sleep(1.0)
+    qw.rendered(q)
     q.screenshot(os.path.join(out_dir, "added-text-done.png"))
 
     # The box, 200 points wide from x 100 with its top at y 700, is dragged by its middle.
@@ -90,17 +89,17 @@ def run(q, window, out_dir):
     end = (sx(250), sy(495))
     steps = undo_steps(q)
     qw.xdotool("mousemove", "--window", x_win, str(start[0]), str(start[1]))
-    time.sleep(0.3)
+    qw.frames(q)
     qw.xdotool("mousedown", "1")
     for i in range(1, 11):
         qw.xdotool("mousemove", "--window", x_win, str(start[0] + (end[0] - start[0]) * i // 10),
                    str(start[1] + (end[1] - start[1]) * i // 10))
-        time.sleep(0.05)
-    time.sleep(0.4)
+        qw.frames(q, 1)
+    qw.frames(q)
     qw.xdotool("mouseup", "1")
     check(wait_until("the box moves", 20, lambda: undo_steps(q) > steps),
           "dragging the box is one more undo step")
-    time.sleep(1.0)
+    qw.rendered(q)
     q.screenshot(os.path.join(out_dir, "added-text-moved.png"))
 
     path = window.path("page.pdf")
@@ -124,7 +123,7 @@ def run(q, window, out_dir):
     page = qw.first_page(q) or page
     sx, sy = qw.page_mapper(page)
     qw.xdotool("mousemove", "--window", x_win, str(sx(300)), str(sy(493)))
-    time.sleep(0.3)
+    qw.frames(q)
     qw.xdotool("click", "--window", x_win, "--repeat", "2", "--delay", "80", "1")
     check(wait_until("the box is retyped", 10,
                      lambda: (w := qw.widget(q, "TextField", "Type text")) and w.get("value") == "Hello there"),
@@ -134,7 +133,7 @@ def run(q, window, out_dir):
     check(wait_until("the retyping is discarded", 10, lambda: qw.widget(q, "TextField", "Type text") is None),
           "Escape discards the retyping")
     check(undo_steps(q) == steps, "discarding changes nothing")
-    time.sleep(0.3)
+    qw.frames(q)
     qw.xdotool("key", "--window", x_win, "Delete")
     check(wait_until("the item is deleted", 10, lambda: undo_steps(q) > steps and in_front(q).get("dirty")),
           "Delete removes the selected item as one undo step")

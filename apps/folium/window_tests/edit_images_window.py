@@ -20,7 +20,6 @@ import re
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
 import quire_window as qw  # noqa: E402
@@ -50,15 +49,15 @@ def undo_steps(q):
     return q.call("ui.state", {"memory": True})["memory"]["undo_steps"]
 
 
-def drag(x_win, start, end):
+def drag(q, x_win, start, end):
     qw.xdotool("mousemove", "--window", x_win, str(start[0]), str(start[1]))
-    time.sleep(0.2)
+    qw.frames(q)
     qw.xdotool("mousedown", "1")
     for i in range(1, 11):
         qw.xdotool("mousemove", "--window", x_win, str(start[0] + (end[0] - start[0]) * i // 10),
                    str(start[1] + (end[1] - start[1]) * i // 10))
-        time.sleep(0.05)
-    time.sleep(0.3)
+        qw.frames(q, 1)
+    qw.frames(q)
     qw.xdotool("mouseup", "1")
 
 
@@ -78,14 +77,14 @@ def edit_pictures(q, window, out_dir):
     red = (sx(175), sy(650))
     qw.press_at(x, *red)
     q.screenshot(os.path.join(out_dir, "images-selected.png"))
-    drag(x, red, (red[0] + 100, red[1]))
+    drag(q, x, red, (red[0] + 100, red[1]))
     check(wait_until("the move is applied", 20, lambda: undo_steps(q) == 1), "the drag moves the red picture")
     x0, _, x1, _ = page["rect"]
     moved["dx"] = 100 * 612 / (x1 - x0)
     qw.press_at(x, sx(425), sy(650))
     qw.xdotool("key", "--window", x, "Delete")
     check(wait_until("the delete is applied", 20, lambda: undo_steps(q) == 2), "Delete removes the blue picture")
-    time.sleep(1.0)
+    qw.rendered(q)
     q.screenshot(os.path.join(out_dir, "images-changed.png"))
     # The menu of the moved picture, and its copy on the clipboard.
     qw.press_at(x, red[0] + 100, red[1], button="3")

@@ -26,7 +26,6 @@ import io
 import os
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
 import quire_window as qw  # noqa: E402
@@ -72,7 +71,7 @@ def measure(q, window, out_dir, picker):
     # Before the first click the snap ring already shows where the point would land.
     subprocess.run(["xdotool", "mousemove", "--window", x, str(sx(101)), str(sy(501))],
                    capture_output=True, timeout=30)
-    time.sleep(1.0)
+    qw.frames(q)
     q.screenshot(os.path.join(out_dir, "measure-drawing.png"))
     # A little off each end: snapping puts the points on the line's ends.
     qw.press_at(x, sx(101), sy(501))
@@ -82,7 +81,7 @@ def measure(q, window, out_dir, picker):
     # The rubber line follows the pointer; near the other end the snap ring shows.
     subprocess.run(["xdotool", "mousemove", "--window", x, str(sx(399)), str(sy(499))],
                    capture_output=True, timeout=30)
-    time.sleep(1.0)
+    qw.frames(q)
     q.screenshot(os.path.join(out_dir, "measure-rubber.png"))
     check("4.17 in" in qw.labels(q), "the live reading shows 4.17 in at the other end")
     qw.press_at(x, sx(399), sy(499))
@@ -91,7 +90,7 @@ def measure(q, window, out_dir, picker):
     listed = wait_until("the panel lists it", 10, lambda: widget(q, "Button", "Page 1: 4.17 in "))
     check(listed is not None, "the panel lists \"Page 1: 4.17 in \"")
     check("Saved measurements: 1" in qw.labels(q), "the panel counts one saved measurement")
-    time.sleep(1.0)
+    qw.rendered(q)
     q.screenshot(os.path.join(out_dir, "measure-placed.png"))
     qw.ctrl_s(q, x, window.path("plan.pdf"))
 
@@ -104,7 +103,7 @@ def measure(q, window, out_dir, picker):
     check(wait_until("no tool button shows selected", 10,
                      lambda: not any(selected(q, b) for b in ("Distance", "Perimeter", "Area"))),
           "with calibration none of the three tool buttons is selected")
-    time.sleep(0.5)
+    qw.frames(q)
     q.screenshot(os.path.join(out_dir, "measure-panel.png"))
 
     picker.answer(window.path("measurements.csv"))
