@@ -3,6 +3,7 @@
 // all. XFA values and layout and the form's opening scripts are written as incremental
 // updates and read back before the pages, fields and signatures are built.
 
+#include <future>
 #include <variant>
 
 #include "folium/cos/utf8.hpp"
@@ -54,6 +55,19 @@ std::string field_count_sentence(std::size_t count, const std::vector<std::strin
          " were taken from this form's XFA data (filled in by another viewer): " + list + more;
 }
 
+// What the open reads from every page of the store besides the summary: the form fields,
+// the marks and added items, the links.
+struct PageReads {
+  folium_forms::Fields fields;
+  folium_edit::added::Markers markers;
+  std::vector<folium_annot::links::LinkItem> links;
+};
+
+PageReads read_pages(const Features& features, const Store& store) {
+  return PageReads{features.fields_with_adopted(store), features.scan_markers(store),
+                   features.links(store)};
+}
+
 }  // namespace
 
 std::expected<DocId, OpenError> Session::open(std::string name, std::optional<std::string> path,
@@ -93,6 +107,22 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
       store = std::move(**opened);
     }
   }
+
+  // Those readers need only the store, so they run beside the summary, on a copy that shares
+  // its caches; a large document's pages are then read by two threads instead of one. A
+  // failure there only means they are read again below, on this thread.
+  std::future<std::optional<PageReads>> early_reads;
+  if (store)
+    early_reads = std::async(std::launch::async,
+                             [&features = features, copy = store->clone()]() -> std::optional<PageReads> {
+                               try {
+                                 return read_pages(features, copy);
+                               } catch (...) {
+                                 return std::nullopt;
+                               }
+                             });
+  // A commit below replaces the store those readers read.
+  bool store_replaced = false;
 
   // 2. The inspector decides whether the file opens. It, and every reader after it, is
   // handed the password in the form that authenticated.
@@ -136,6 +166,7 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
 
   // Writes a working store over the current bytes and reads the result back.
   auto commit = [&](const Store& work) -> std::expected<Current, std::string> {
+    store_replaced = true;
     auto written = folium_cos::writer::write_incremental_buffer(work, options);
     if (!written) return std::unexpected(written.error().message());
     Buffer fresh = std::move(*written);
@@ -292,9 +323,19 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
 
   // 12. Fields, page marks, added content and links.
   if (editor) {
-    auto adopted = features.fields_with_adopted(editor->store);
+    std::optional<PageReads> reads;
+    if (early_reads.valid()) reads = early_reads.get();
+    if (!reads || store_replaced) reads = read_pages(features, editor->store);
+    folium_forms::Fields& adopted = reads->fields;
     // A form whose script buttons cannot be marked keeps their AcroForm actions.
+    const std::size_t modified = editor->store.modified_objects().size();
     (void)folium_xfa::mark_script_buttons(editor->store, adopted.list);
+    if (editor->store.modified_objects().size() != modified) {
+      // The buttons' annotations changed: the links and marks are read from them as they are.
+      auto markers = features.scan_markers(editor->store);
+      reads->markers = std::move(markers);
+      reads->links = features.links(editor->store);
+    }
     if (adopted.adopted == 1) {
       editor->store.note_repair(
           "the form's /Fields list omits 1 field; it was read from the page annotations");
@@ -304,10 +345,9 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
     }
     doc.fields =
         std::make_shared<const std::vector<folium_forms::Field>>(std::move(adopted.list));
-    auto markers = features.scan_markers(editor->store);
-    doc.marks = std::move(markers.marks);
-    doc.added = std::move(markers.added);
-    doc.links = features.links(editor->store);
+    doc.marks = std::move(reads->markers.marks);
+    doc.added = std::move(reads->markers.added);
+    doc.links = std::move(reads->links);
   } else {
     doc.fields = std::make_shared<const std::vector<folium_forms::Field>>();
   }
