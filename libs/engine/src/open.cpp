@@ -68,6 +68,15 @@ PageReads read_pages(const Features& features, const Store& store) {
                    features.links(store)};
 }
 
+// The page reads with the bytes the pages are drawn from (the file's own, with the missing
+// appearances), made from a copy of the store before the open has its editor: the
+// appearances drawn for them go to that editor.
+struct EarlyReads {
+  PageReads pages;
+  Buffer shown;
+  folium_annot::AppearanceCache appearances;
+};
+
 }  // namespace
 
 std::expected<DocId, OpenError> Session::open(std::string name, std::optional<std::string> path,
@@ -111,16 +120,21 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
   // Those readers need only the store, so they run beside the summary, on a copy that shares
   // its caches; a large document's pages are then read by two threads instead of one. A
   // failure there only means they are read again below, on this thread.
-  std::future<std::optional<PageReads>> early_reads;
+  std::future<std::optional<EarlyReads>> early_reads;
   if (store)
-    early_reads = std::async(std::launch::async,
-                             [&features = features, copy = store->clone()]() -> std::optional<PageReads> {
-                               try {
-                                 return read_pages(features, copy);
-                               } catch (...) {
-                                 return std::nullopt;
-                               }
-                             });
+    early_reads = std::async(
+        std::launch::async,
+        [&features = features, copy = store->clone(), bytes]() -> std::optional<EarlyReads> {
+          try {
+            Editor drawn;
+            drawn.store = copy.clone();
+            Buffer shown = display_bytes(&drawn, bytes, features, false);
+            return EarlyReads{read_pages(features, copy), std::move(shown),
+                              std::move(drawn.appearances)};
+          } catch (...) {
+            return std::nullopt;
+          }
+        });
   // A commit below replaces the store those readers read.
   bool store_replaced = false;
 
@@ -316,16 +330,25 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
   if (editor) render.refused = rewrite_when_refused(display_password);
   std::optional<Buffer> readable;
   if (drawn_from_rewrite && editor) readable = rewritten_bytes(editor->store);
-  Buffer shown = display_bytes(editor ? &*editor : nullptr, readable ? *readable : cur.bytes,
-                               features, readable.has_value());
+  std::optional<EarlyReads> early;
+  if (early_reads.valid()) early = early_reads.get();
+  if (store_replaced) early.reset();
+  Buffer shown;
+  if (early && editor && !readable) {
+    shown = std::move(early->shown);
+    editor->appearances = std::move(early->appearances);
+  } else {
+    shown = display_bytes(editor ? &*editor : nullptr, readable ? *readable : cur.bytes, features,
+                          readable.has_value());
+  }
   const std::size_t workers = render_workers(features.processors ? features.processors() : 0);
   Document doc(folium_render::raster::RenderPool::with_mode(shown, workers, render, false));
 
   // 12. Fields, page marks, added content and links.
   if (editor) {
     std::optional<PageReads> reads;
-    if (early_reads.valid()) reads = early_reads.get();
-    if (!reads || store_replaced) reads = read_pages(features, editor->store);
+    if (early) reads = std::move(early->pages);
+    else reads = read_pages(features, editor->store);
     folium_forms::Fields& adopted = reads->fields;
     // A form whose script buttons cannot be marked keeps their AcroForm actions.
     const std::size_t modified = editor->store.modified_objects().size();
