@@ -2,6 +2,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -198,7 +199,7 @@ class TreeObjects {
 
   // The kept object `num`, or null.
   SharedObject kept(std::uint32_t num) {
-    const std::lock_guard lock(mutex_);
+    const std::shared_lock lock(mutex_);
     auto it = objects_.find(num);
     return it == objects_.end() ? nullptr : it->second;
   }
@@ -208,7 +209,7 @@ class TreeObjects {
   SharedObject get(const Document& doc, std::uint32_t num, bool& failed) {
     if (doc.is_edited(num)) return doc.get(num);
     {
-      const std::lock_guard lock(mutex_);
+      const std::shared_lock lock(mutex_);
       if (auto it = objects_.find(num); it != objects_.end()) return it->second;
     }
     auto loaded = doc.try_get(num);
@@ -221,7 +222,7 @@ class TreeObjects {
     if ((*loaded)->as_stream()) return *loaded;
     const std::uint64_t cost =
         OBJECT_OVERHEAD + folium_cos::document::owned_bytes(**loaded, doc.source());
-    const std::lock_guard lock(mutex_);
+    const std::unique_lock lock(mutex_);
     if (objects_.size() < MAX_OBJECTS && bytes_ + cost <= MAX_BYTES) {
       if (objects_.emplace(num, *loaded).second) bytes_ += cost;
     }
@@ -233,7 +234,7 @@ class TreeObjects {
   std::shared_ptr<const PageList> pages(const Document& doc, ObjRef root) {
     std::vector<std::shared_ptr<const Walk>> walks;
     {
-      const std::lock_guard lock(mutex_);
+      const std::shared_lock lock(mutex_);
       walks = walks_;
     }
     std::shared_ptr<const Walk> base;
@@ -407,7 +408,7 @@ class TreeObjects {
   // walk larger than half the budget is not remembered.
   void remember(const std::shared_ptr<const Walk>& walk) {
     if (walk->cost > MAX_WALK_BYTES / 2) return;
-    const std::lock_guard lock(mutex_);
+    const std::unique_lock lock(mutex_);
     std::erase(walks_, walk);
     walks_.insert(walks_.begin(), walk);
     std::uint64_t total = 0;
@@ -422,7 +423,8 @@ class TreeObjects {
   const void* security_;
   std::uint64_t header_offset_;
   std::uint64_t decode_limit_;
-  std::mutex mutex_;
+  // Shared by the readers of a document's pages, which run on several threads at once.
+  std::shared_mutex mutex_;
   std::unordered_map<std::uint32_t, SharedObject> objects_;
   std::uint64_t bytes_ = 0;
   std::vector<std::shared_ptr<const Walk>> walks_;  // newest first
