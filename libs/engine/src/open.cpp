@@ -172,8 +172,7 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
     if (store && store->security) recovered = store->security->recovered_user_password();
     if (!recovered) return std::unexpected(OpenError::wrong_password());
     display_password = password_text(*recovered);
-    inspected =
-        features.inspect(bytes, display_password, store ? &*store : nullptr, &later_fonts);
+    inspected = features.inspect(bytes, display_password, store ? &*store : nullptr, &later_fonts);
     if (!inspected) return std::unexpected(inspected.error());
   }
   Current cur{bytes, std::move(*inspected), std::move(store)};
@@ -186,8 +185,7 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
     Buffer fresh = std::move(*written);
     std::optional<Buffer> readable;
     if (drawn_from_rewrite) readable = rewritten_bytes(work);
-    auto info =
-        features.inspect(readable ? *readable : fresh, display_password, nullptr, nullptr);
+    auto info = features.inspect(readable ? *readable : fresh, display_password, nullptr, nullptr);
     if (!info) return std::unexpected(info.error().message());
     auto reopened = features.open_store(fresh, password, folium_cos::document::FULL_DECODE_LIMIT);
     if (!reopened) return std::unexpected(reopened.error().message());
@@ -283,7 +281,7 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
         auto committed = commit(work);
         if (!committed) {
           opening_output.errors.push_back("The form's scripts could not be applied: " +
-                                            committed.error());
+                                          committed.error());
         } else {
           cur = std::move(*committed);
           later_fonts = nullptr;
@@ -347,8 +345,10 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
   // 12. Fields, page marks, added content and links.
   if (editor) {
     std::optional<PageReads> reads;
-    if (early) reads = std::move(early->pages);
-    else reads = read_pages(features, editor->store);
+    if (early)
+      reads = std::move(early->pages);
+    else
+      reads = read_pages(features, editor->store);
     folium_forms::Fields& adopted = reads->fields;
     // A form whose script buttons cannot be marked keeps their AcroForm actions.
     const std::size_t modified = editor->store.modified_objects().size();
@@ -366,8 +366,7 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
       editor->store.note_repair("the form's /Fields list omits " + std::to_string(adopted.adopted) +
                                 " fields; they were read from the page annotations");
     }
-    doc.fields =
-        std::make_shared<const std::vector<folium_forms::Field>>(std::move(adopted.list));
+    doc.fields = std::make_shared<const std::vector<folium_forms::Field>>(std::move(adopted.list));
     doc.marks = std::move(reads->markers.marks);
     doc.added = std::move(reads->markers.added);
     doc.links = std::move(reads->links);

@@ -29,18 +29,22 @@ bool inner_node(const Dict& node) {
   return type == "Pages" || (node.contains("Kids") && type != "Page");
 }
 
-// A page from its node's dictionary and the values its ancestors set.
-Page make_page(ObjRef ref, const Dict& node, std::shared_ptr<const Dict> inherited, ObjRef parent,
-               std::size_t slot) {
+// A page from its node's dictionary (held by `object`) and the values its ancestors set.
+Page make_page(ObjRef ref, const SharedObject& object, const Dict& node,
+               std::shared_ptr<const Dict> inherited, ObjRef parent, std::size_t slot) {
   Page page;
   page.reference = ref;
-  page.dict = node;
   page.parent = parent;
   page.slot = slot;
+  std::optional<Dict> filled;
   for (auto key : INHERITABLE) {
-    if (page.dict.contains(key)) continue;
-    if (const Object* v = inherited->get(key)) page.dict.set(key, *v);
+    if (node.contains(key)) continue;
+    if (const Object* v = inherited->get(key)) {
+      if (!filled) filled = node;
+      filled->set(key, *v);
+    }
   }
+  page.dict = filled ? PageDict(std::move(*filled)) : PageDict(object, node);
   page.inherited = std::move(inherited);
   return page;
 }
@@ -110,8 +114,8 @@ struct Walk {
   // Per page, the values its ancestors set (shared between siblings).
   std::vector<std::shared_ptr<const Dict>> inherited;
   std::shared_ptr<const PageList> pages;
-  std::uint64_t cost = 0;    // estimated bytes the walk holds
-  bool direct_kids = false;  // a /Kids array held a dictionary
+  std::uint64_t cost = 0;        // estimated bytes the walk holds
+  bool direct_kids = false;      // a /Kids array held a dictionary
   bool childless_inner = false;  // a /Type /Pages node had no /Kids
 
   void sort_reads() {
@@ -366,7 +370,8 @@ class TreeObjects {
 
       walk->reads[node_read].page = static_cast<std::uint32_t>(list.size());
       walk->cost += page_cost(*node_obj, doc);
-      list.push_back(std::make_shared<const Page>(make_page(ref, *node, inherited, parent, slot)));
+      list.push_back(
+          std::make_shared<const Page>(make_page(ref, node_obj, *node, inherited, parent, slot)));
       walk->inherited.push_back(std::move(inherited));
     }
     return done();
@@ -394,13 +399,13 @@ class TreeObjects {
       walk->cost += page_cost(*obj, doc);
       const Page& was = *list[at];
       list[at] = std::make_shared<const Page>(
-          make_page(was.reference, *node, walk->inherited[at], was.parent, was.slot));
+          make_page(was.reference, obj, *node, walk->inherited[at], was.parent, was.slot));
     }
     walk->list_edited();
     walk->direct_kids = base.direct_kids;
     walk->childless_inner = base.childless_inner;
-    walk->pages = std::make_shared<const PageList>(std::move(list), walk->direct_kids,
-                                                   walk->childless_inner);
+    walk->pages =
+        std::make_shared<const PageList>(std::move(list), walk->direct_kids, walk->childless_inner);
     return walk;
   }
 

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "folium/content/matrix.hpp"
@@ -33,11 +34,55 @@ struct Size {
   friend bool operator==(const Size&, const Size&) = default;
 };
 
-// One page: its object and a copy of its dictionary in which Resources, MediaBox,
-// CropBox and Rotate that the page lacks are filled in from its nearest ancestor.
+// A page's dictionary as a walk lists it: the page object's own dictionary, shared with the
+// object the walk read, or, when an ancestor sets Resources, MediaBox, CropBox or Rotate that
+// the page lacks, a copy with those filled in. Reads like a `const Dict&`; a large document's
+// pages then hold no second copy of every page object.
+class PageDict {
+ public:
+  PageDict() : PageDict(Dict{}) {}
+  // A dictionary of its own.
+  PageDict(Dict own)  // NOLINT(google-explicit-constructor): reads as the Dict it holds
+      : holder_(std::make_shared<const Dict>(std::move(own))),
+        dict_(static_cast<const Dict*>(holder_.get())) {}
+  // `dict`, which `holder` keeps alive.
+  PageDict(std::shared_ptr<const void> holder, const Dict& dict)
+      : holder_(std::move(holder)), dict_(&dict) {}
+
+  operator const Dict&() const { return *dict_; }  // NOLINT(google-explicit-constructor)
+  const Dict& value() const { return *dict_; }
+
+  const Object* get(std::string_view key) const { return dict_->get(key); }
+  bool contains(std::string_view key) const { return dict_->contains(key); }
+  std::optional<std::int64_t> integer(std::string_view key) const { return dict_->integer(key); }
+  std::optional<std::string_view> name(std::string_view key) const { return dict_->name(key); }
+  std::optional<ObjRef> reference(std::string_view key) const { return dict_->reference(key); }
+  const std::vector<Dict::Pair>& iter() const { return dict_->iter(); }
+  std::vector<Dict::Pair>::const_iterator begin() const { return dict_->begin(); }
+  std::vector<Dict::Pair>::const_iterator end() const { return dict_->end(); }
+  std::size_t size() const { return dict_->size(); }
+  bool empty() const { return dict_->empty(); }
+
+  // Sets `key` in a dictionary of its own; a shared one is left as it is.
+  void set(std::string_view key, Object value) {
+    Dict own = *dict_;
+    own.set(key, std::move(value));
+    *this = PageDict(std::move(own));
+  }
+
+  friend bool operator==(const PageDict& a, const PageDict& b) { return *a.dict_ == *b.dict_; }
+  friend bool operator==(const PageDict& a, const Dict& b) { return *a.dict_ == b; }
+
+ private:
+  std::shared_ptr<const void> holder_;
+  const Dict* dict_;
+};
+
+// One page: its object and its dictionary in which Resources, MediaBox, CropBox and Rotate
+// that the page lacks are filled in from its nearest ancestor.
 struct Page {
   ObjRef reference;
-  Dict dict;
+  PageDict dict;
   // Where the tree lists it: the inner node whose /Kids holds the reference, and the
   // index there. An object listed at several places gives a page for each place.
   ObjRef parent;
