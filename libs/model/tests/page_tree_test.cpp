@@ -97,6 +97,34 @@ TEST(PageTree, InheritanceAndNodeKinds) {
   }
 }
 
+// A page that sets every inheritable entry itself, or whose ancestors set none it lacks, is
+// listed with the dictionary of the object read: a document of many such pages holds each
+// page object once. A page that inherits gets a filled copy, and its object is left alone.
+TEST(PageTree, PagesShareTheirObjectUnlessTheyInherit) {
+  const auto f = from_objects({
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /Rotate 90 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /Rotate 0 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 20 20] >>",
+  });
+  const auto list = folium_model::page_list(f.doc);
+  ASSERT_EQ(list->size(), 2u);
+  const auto own = folium_model::tree_object(f.doc, 3);
+  const auto inheriting = folium_model::tree_object(f.doc, 4);
+  ASSERT_TRUE(own->as_dict() && inheriting->as_dict());
+  EXPECT_EQ(&(*list)[0].dict.value(), own->as_dict());
+  EXPECT_EQ((*list)[0].dict.integer("Rotate"), 0);
+  EXPECT_NE(&(*list)[1].dict.value(), inheriting->as_dict());
+  EXPECT_EQ((*list)[1].dict.integer("Rotate"), 90);
+  EXPECT_FALSE(inheriting->as_dict()->contains("Rotate"));
+  // Setting an entry on a listed page's copy changes neither the list nor the object.
+  folium_model::Page changed = (*list)[0];
+  changed.dict.set("Rotate", 180);
+  EXPECT_EQ(changed.dict.integer("Rotate"), 180);
+  EXPECT_EQ((*list)[0].dict.integer("Rotate"), 0);
+  EXPECT_EQ(own->as_dict()->integer("Rotate"), 0);
+}
+
 TEST(PageTree, CyclesAndSharedKids) {
   FOLIUM_REQUIRE_TOOL("qpdf");
   folium_testing::TempDir dir;
