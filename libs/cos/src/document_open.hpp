@@ -31,8 +31,8 @@ struct Opener {
   // One reading of the file. With `ignored` given, the trailer's /Encrypt is left out and
   // the dictionary it names is handed back there.
   static std::expected<Document, CosError> read_file(
-      const bytes::Buffer& bytes, const std::optional<std::string>& password,
-      std::uint64_t limit, std::optional<folium_crypt::EncryptDict>* ignored);
+      const bytes::Buffer& bytes, const std::optional<std::string>& password, std::uint64_t limit,
+      std::optional<folium_crypt::EncryptDict>* ignored);
 
   std::span<const std::uint8_t> data() const { return std::span<const std::uint8_t>(*doc.source_); }
 
@@ -49,7 +49,7 @@ struct Opener {
   // Gives `unnumbered_root` its object number and points the trailer at it.
   void number_root();
 
-  void set_xref(XrefMap map) { doc.xref_ = std::make_shared<const XrefMap>(std::move(map)); }
+  void set_xref(const XrefMap& map) { doc.xref_ = std::make_shared<const XrefIndex>(map); }
   void set_revisions(std::vector<Revision> revs) {
     doc.revisions_ = std::make_shared<const std::vector<Revision>>(std::move(revs));
   }

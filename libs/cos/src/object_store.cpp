@@ -217,7 +217,7 @@ std::uint64_t owned_bytes(const Object& obj, const bytes::Buffer& source, std::s
 Document::Document()
     : source_(bytes::make_buffer({})),
       identity_(std::make_shared<const int>(0)),
-      xref_(std::make_shared<const XrefMap>()),
+      xref_(std::make_shared<const XrefIndex>()),
       revisions_(std::make_shared<const std::vector<Revision>>()),
       repairs_(std::make_shared<const std::vector<std::string>>()),
       object_cache_(std::make_shared<detail::ObjectCache>()),

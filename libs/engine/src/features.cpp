@@ -36,7 +36,7 @@ folium_render::structure::LazyStructure::Kept objects_read_by(const Store& opene
   auto tree = folium_model::kept_tree_objects(store);
   if (!tree) return nullptr;
   struct Seen {
-    const folium_cos::document::XrefMap* xref = nullptr;  // the view's, last compared
+    const folium_cos::document::XrefIndex* xref = nullptr;  // the view's, last compared
     bool same_xref = false;
     std::vector<std::int64_t> entries;  // by number, when the tables are the same
     std::uint64_t limit = 0;  // the view's decoding limit the streams were judged by

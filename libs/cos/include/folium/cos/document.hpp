@@ -5,6 +5,7 @@
 // shared read-only handles; copies made with `clone` share bytes, index, handlers and
 // caches and may load on other threads.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -59,6 +60,39 @@ struct XrefEntry {
 };
 
 using XrefMap = std::map<std::uint32_t, XrefEntry>;
+
+// The cross-reference index of an open document: the entries of an `XrefMap`, made once when
+// the file is read and never changed, in one array ordered by number. A large file's index
+// then takes a half of what the tree took and is searched without chasing nodes.
+class XrefIndex {
+ public:
+  using value_type = std::pair<std::uint32_t, XrefEntry>;
+  using const_iterator = std::vector<value_type>::const_iterator;
+  using const_reverse_iterator = std::vector<value_type>::const_reverse_iterator;
+
+  XrefIndex() = default;
+  explicit XrefIndex(const XrefMap& map) : entries_(map.begin(), map.end()) {}
+
+  const_iterator begin() const { return entries_.begin(); }
+  const_iterator end() const { return entries_.end(); }
+  const_reverse_iterator rbegin() const { return entries_.rbegin(); }
+  const_reverse_iterator rend() const { return entries_.rend(); }
+  std::size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  // The entry of `num`, or `end()`.
+  const_iterator find(std::uint32_t num) const {
+    const auto at =
+        std::lower_bound(entries_.begin(), entries_.end(), num,
+                         [](const value_type& e, std::uint32_t n) { return e.first < n; });
+    return at != entries_.end() && at->first == num ? at : entries_.end();
+  }
+  std::size_t count(std::uint32_t num) const { return find(num) == end() ? 0 : 1; }
+
+  friend bool operator==(const XrefIndex&, const XrefIndex&) = default;
+
+ private:
+  std::vector<value_type> entries_;
+};
 
 // One cross-reference section read from the file: its offset as named by startxref or
 // /Prev (never adjusted for a late header) and whether it was a stream.
@@ -326,7 +360,7 @@ class Document {
 
   // ---- Record ----
   const bytes::Buffer& source() const { return source_; }
-  const XrefMap& xref() const { return *xref_; }
+  const XrefIndex& xref() const { return *xref_; }
   const std::vector<Revision>& revisions() const { return *revisions_; }
   const std::vector<std::string>& repairs() const { return *repairs_; }
 
@@ -362,7 +396,7 @@ class Document {
 
   bytes::Buffer source_;
   std::shared_ptr<const void> identity_;
-  std::shared_ptr<const XrefMap> xref_;
+  std::shared_ptr<const XrefIndex> xref_;
   std::shared_ptr<const std::vector<Revision>> revisions_;
   std::shared_ptr<const std::vector<std::string>> repairs_;
   std::shared_ptr<detail::ObjectCache> object_cache_;
