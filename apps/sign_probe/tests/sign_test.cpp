@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "folium/sign/cms.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "tsa.hpp"
@@ -182,7 +183,9 @@ TEST(ProbeSigning, FieldsAnnotsAndRefusals) {
   }
 }
 
-// An HTTP authority on 127.0.0.1: each POST answered with openssl's reply to its body.
+// An HTTP authority on 127.0.0.1: a POST to /tsa is answered with openssl's reply to its body;
+// /hop redirects to /tsa, /loop to itself, /away to the same port under another host name,
+// and /big answers 5 MiB.
 class HttpTsa {
  public:
   explicit HttpTsa(const signing_tests::OpensslTsa& tsa) : tsa_(tsa) {
@@ -202,7 +205,9 @@ class HttpTsa {
     if (thread_.joinable()) thread_.join();
     ::close(fd_);
   }
-  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/tsa"; }
+  std::string url(const std::string& path = "/tsa") const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
   bool ok() const { return port_ != 0; }
 
  private:
@@ -228,13 +233,31 @@ class HttpTsa {
       }
       const auto head = request.find("\r\n\r\n");
       const std::string body = head == std::string::npos ? "" : request.substr(head + 4);
-      const auto reply = tsa_.reply(signing_tests::bytes_of(body));
-      const std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: application/timestamp-reply\r\n"
-                                 "Content-Length: " + std::to_string(reply.size()) +
-                                 "\r\nConnection: close\r\n\r\n" + signing_tests::text_of(reply);
+      const auto space = request.find(' ');
+      const std::string path = request.substr(space + 1, request.find(' ', space + 1) - space - 1);
+      const auto redirect = [](const std::string& to) {
+        return "HTTP/1.1 302 Found\r\nLocation: " + to +
+               "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+      };
+      const auto ok = [](const std::string& payload) {
+        return "HTTP/1.1 200 OK\r\nContent-Type: application/timestamp-reply\r\nContent-Length: " +
+               std::to_string(payload.size()) + "\r\nConnection: close\r\n\r\n" + payload;
+      };
+      std::string answer;
+      if (path == "/hop") {
+        answer = redirect("/tsa");
+      } else if (path == "/loop") {
+        answer = redirect("/loop");
+      } else if (path == "/away") {
+        answer = redirect("http://localhost:" + std::to_string(port_) + "/tsa");
+      } else if (path == "/big") {
+        answer = ok(std::string(5 << 20, '0'));
+      } else {
+        answer = ok(signing_tests::text_of(tsa_.reply(signing_tests::bytes_of(body))));
+      }
       std::size_t sent = 0;
       while (sent < answer.size()) {
-        const auto n = ::write(c, answer.data() + sent, answer.size() - sent);
+        const auto n = ::send(c, answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL);
         if (n <= 0) break;
         sent += static_cast<std::size_t>(n);
       }
@@ -271,10 +294,36 @@ TEST(ProbeSigning, TimestampedThroughALocalAuthority) {
         << said.out;
   }
   // The token's own check by openssl, against the authority's certificate.
-  folium_testing::write_file(p.dir / "cms.der", signing_tests::text_of(s->cms));
-  auto token = run_tool({"openssl", "cms", "-cmsout", "-print", "-inform", "DER", "-in",
-                         p.path("cms.der")});
-  EXPECT_NE(token.out.find("id-smime-aa-timeStampToken"), std::string::npos);
+  auto sd = folium_sign::cms::SignedData::parse(s->cms);
+  ASSERT_TRUE(sd) << sd.error().message();
+  ASSERT_TRUE(sd->signer.timestamp_token);
+  folium_testing::write_file(p.dir / "token.der", signing_tests::text_of(*sd->signer.timestamp_token));
+  const auto imprint = folium_sign::keys::digest(folium_sign::keys::DigestAlg::Sha256, {sd->signer.signature});
+  auto verified = run_tool({"openssl", "ts", "-verify", "-in", p.path("token.der"), "-token_in",
+                            "-digest", signing_tests::hex(*imprint), "-CAfile",
+                            tsa.certificate().string(), "-untrusted", tsa.certificate().string()});
+  EXPECT_EQ(verified.exit_code, 0) << verified.out << verified.err;
+  EXPECT_NE((verified.out + verified.err).find("Verification: OK"), std::string::npos);
+
+  // A redirect within the authority's own address is followed; others, a fourth one and an
+  // answer over the limit end the signing.
+  auto hopped = p.sign(folium_testing::blank_pdf(), p.path("hopped.pdf"), {"--tsa", server.url("/hop")});
+  EXPECT_EQ(hopped.exit_code, 0) << hopped.err;
+  struct Refused {
+    std::string path;
+    std::string message;
+  };
+  const std::string unreachable = "the timestamp authority couldn't be reached: ";
+  for (const Refused& r :
+       {Refused{"/loop", unreachable + "Number of redirects hit maximum amount"},
+        Refused{"/away", unreachable + "it redirected to another address"},
+        Refused{"/big", "malformed data: RFC 3161: response is empty or exceeds the 4 MiB limit"}}) {
+    SCOPED_TRACE(r.path);
+    auto run = p.sign(folium_testing::blank_pdf(), p.path("refused.pdf"), {"--tsa", server.url(r.path)});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, r.message + "\n");
+    EXPECT_FALSE(std::filesystem::exists(p.path("refused.pdf")));
+  }
 
   // An authority that refuses the digest fails the signing with its status.
   signing_tests::OpensslTsa strict("sha1");

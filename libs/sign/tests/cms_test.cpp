@@ -303,6 +303,26 @@ TEST(CmsRead, LenientReadingsAndTheirNotes) {
   // Without signed attributes and without a content digest nothing verifies.
   EXPECT_EQ(as_der->verify_signature(c.public_key, {}), keys::Verdict(false));
 
+  // A signer named by its subject key identifier is found through the extension.
+  ASSERT_TRUE(c.extensions.subject_key_id);
+  auto by_key = cms::SignedData::parse(content_info(fields_with(
+      c, {der::set_of({der::seq({der::uint(Bytes{3}), der::tlv(0x80, *c.extensions.subject_key_id),
+                                 der::algorithm(sha256),
+                                 der::algorithm("1.2.840.10045.4.3.2"), der::tlv(0x04, Bytes{1})})})})));
+  ASSERT_TRUE(by_key) << by_key.error().message();
+  EXPECT_EQ(by_key->signer_certificate(), &by_key->certificates.at(0));
+
+  // Ed25519 signs the attributes themselves; without them there is nothing to check.
+  auto ed = cms::SignedData::parse(content_info(fields_with(
+      c, {der::set_of({der::seq({der::uint(Bytes{1}),
+                                 der::seq({der::Encoded(c.issuer.der.begin(), c.issuer.der.end()),
+                                           der::uint(c.serial)}),
+                                 der::algorithm(sha256), der::algorithm("1.3.101.112"),
+                                 der::tlv(0x04, Bytes(64, 1))})})})));
+  ASSERT_TRUE(ed) << ed.error().message();
+  EXPECT_EQ(ed->verify_signature(c.public_key, {}).error().message(),
+            "not supported: Ed25519 signature without signed attributes");
+
   struct Bad {
     der::Encoded input;
     std::string message;

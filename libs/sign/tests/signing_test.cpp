@@ -94,9 +94,14 @@ TEST(Signing, TimestampedSignatureVerifies) {
     const std::string said = pdfsig(dir, file);
     EXPECT_NE(said.find("Signature Validation: Signature is Valid."), std::string::npos) << said;
   }
-  if (folium_testing::have_tool("mutool")) {
-    auto drawn = run_tool({"mutool", "draw", "-F", "txt", "-o", "-", (dir / "signed.pdf").string()});
-    EXPECT_NE(drawn.out.find("Stamped Signer"), std::string::npos) << drawn.out << drawn.err;
+  // The appearance as mutool draws the page, read back by pdftotext.
+  if (folium_testing::have_tool("mutool") && folium_testing::have_tool("pdftotext")) {
+    auto drawn = run_tool({"mutool", "draw", "-F", "pdf", "-o", (dir / "drawn.pdf").string(),
+                           (dir / "signed.pdf").string()});
+    ASSERT_EQ(drawn.exit_code, 0) << drawn.err;
+    auto text = run_tool({"pdftotext", (dir / "drawn.pdf").string(), "-"});
+    EXPECT_NE(text.out.find("Stamped Signer"), std::string::npos) << text.out << text.err;
+    EXPECT_NE(text.out.find("Digitally signed by"), std::string::npos);
   }
 }
 
