@@ -149,6 +149,17 @@ TEST(Signing, FailuresReturnNoBytes) {
     EXPECT_EQ(r.error().message(), c.message);
     EXPECT_TRUE(doc.modified_objects().empty());
   }
+  // The writer's own refusal: a document read with a lowered decoding limit is not saved.
+  auto limited = Document::open_with_stream_limit(
+      folium_cos::bytes::make_buffer(bytes_of(folium_testing::blank_pdf())), std::nullopt, 1000);
+  ASSERT_TRUE(limited);
+  pdf::SignOptions o;
+  o.date = "D:20240315143000Z";
+  auto r = pdf::sign(*limited, *id, o);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().kind, SignError::Kind::Cos);
+  EXPECT_EQ(r.error().message(),
+            "this document was opened read-only with a decode limit and cannot be saved");
 }
 
 TEST(Signing, PlaceholdersFoundAgain) {
