@@ -8,7 +8,8 @@ DIR gets, from one generator and qpdf (Debian's package):
   p5000_objstm.pdf   the same through `qpdf --object-streams=generate`
   p5000_classic.pdf  the same through `qpdf --object-streams=disable` (classic xref table)
   p50000_raw.pdf, p50000_objstm.pdf, p50000_classic.pdf   the same three with 50,000 pages
-  text200.pdf        200 pages of text in two columns of 60 lines (uncompressed)
+  text100.pdf        100 pages of text in two columns of 60 lines (uncompressed)
+  text200.pdf        the same with 200 pages
   text1000.pdf       the same with 1,000 pages
 and, with --scanned (about 1 GB of disk):
   scanned.pdf        1,000 pages, each one full-page grey image of 1 MB (2,480 x 420 samples,
@@ -142,6 +143,7 @@ def main():
         for mode, kind in (("generate", "objstm"), ("disable", "classic")):
             subprocess.run(["qpdf", "--object-streams=" + mode, raw,
                             os.path.join(folder, "p%d_%s.pdf" % (pages, kind))], check=True)
+    write_pdf(os.path.join(folder, "text100.pdf"), 100, two_columns)
     write_pdf(os.path.join(folder, "text200.pdf"), 200, two_columns)
     write_pdf(os.path.join(folder, "text1000.pdf"), 1000, two_columns)
     if scanned:

@@ -7,6 +7,14 @@
 //   quire_sign_probe newid OUT PASSWORD NAME rsa2048|rsa3072|rsa4096|p256
 //   quire_sign_probe store
 //   quire_sign_probe store-sign REFERENCE FILE
+//   quire_sign_probe sign IN OUT P12 PASSWORD [--page N --rect X1,Y1,X2,Y2] [--field NAME]
+//                    [--certify LEVEL] [--reason TEXT] [--location TEXT] [--tsa URL]
+//   quire_sign_probe save IN OUT
+//
+// `sign` opens IN as the program does and signs it through the session (with --tsa through
+// the signing library and the HTTP time-stamp transport), on page N (from 1) in the given
+// rectangle or invisibly; `save` changes the document's title and saves it incrementally,
+// the work a signing is measured against.
 //
 // SCHEME is pkcs1, pss (any salt length, MGF1 with DIGEST), ecdsa or ed25519; DIGEST a digest
 // name such as sha256 or SHA-512/256 (ignored by ed25519, which signs the message).
@@ -17,12 +25,16 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <filesystem>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "folium/cos/utf8.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/sign/pdf.hpp"
 #include "folium/sign/keys.hpp"
 #include "folium/sign/pkcs12.hpp"
 #include "folium/sign/windows.hpp"
@@ -195,6 +207,136 @@ int store_sign(const std::string& reference, const std::string& path) {
   return 0;
 }
 
+// Written beside the target first, so that a failed write leaves the target as it was.
+int write_out(const std::string& out, std::span<const std::uint8_t> bytes) {
+  const std::string temporary = out + ".part";
+  {
+    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    if (!file) {
+      std::remove(temporary.c_str());
+      return fail("cannot write " + out);
+    }
+  }
+  std::error_code error;
+  std::filesystem::rename(temporary, out, error);
+  if (error) {
+    std::remove(temporary.c_str());
+    return fail("cannot write " + out + ": " + error.message());
+  }
+  return 0;
+}
+
+struct Opened {
+  folium_engine::Session session;
+  folium_engine::DocId id;
+};
+
+std::expected<std::unique_ptr<Opened>, std::string> open_document(const std::string& path) {
+  auto bytes = read_bytes(path);
+  if (!bytes) return std::unexpected("cannot read " + path);
+  auto opened = std::make_unique<Opened>();
+  auto id = opened->session.open(std::filesystem::path(path).filename().string(), path,
+                                 folium_cos::bytes::make_buffer(std::move(*bytes)), std::nullopt);
+  if (!id) return std::unexpected(id.error().message());
+  opened->id = *id;
+  return opened;
+}
+
+std::optional<std::array<double, 4>> rect_of(const std::string& text) {
+  std::array<double, 4> out{};
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    const auto comma = text.find(',', at);
+    if ((comma == std::string::npos) != (i == 3)) return std::nullopt;
+    try {
+      std::size_t used = 0;
+      const std::string part = text.substr(at, comma == std::string::npos ? comma : comma - at);
+      out[i] = std::stod(part, &used);
+      if (used != part.size()) return std::nullopt;
+    } catch (...) {
+      return std::nullopt;
+    }
+    at = comma + 1;
+  }
+  return out;
+}
+
+std::optional<unsigned long> number_of(const std::string& text) {
+  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
+  return std::stoul(text);
+}
+
+int sign(const std::vector<std::string>& args) {
+  if (args.size() < 4) return fail("usage: quire_sign_probe sign IN OUT P12 PASSWORD [options]");
+  folium_sign::pdf::SignOptions options;
+  std::optional<std::string> tsa;
+  for (std::size_t i = 4; i < args.size(); i += 2) {
+    if (i + 1 >= args.size()) return fail(args[i] + " needs a value");
+    const std::string& key = args[i];
+    const std::string& value = args[i + 1];
+    if (key == "--page") {
+      const auto n = number_of(value);
+      if (!n || *n == 0) return fail("--page takes a page number from 1");
+      options.page = *n - 1;
+    } else if (key == "--rect") {
+      options.rect = rect_of(value);
+      if (!options.rect) return fail("--rect takes X1,Y1,X2,Y2");
+    } else if (key == "--field") {
+      options.field = value;
+    } else if (key == "--certify") {
+      const auto n = number_of(value);
+      if (!n || *n > 255) return fail("--certify takes a level from 0 to 255");
+      options.certify = true;
+      options.certify_level = static_cast<std::uint8_t>(*n);
+    } else if (key == "--reason") {
+      options.reason = value;
+    } else if (key == "--location") {
+      options.location = value;
+    } else if (key == "--tsa") {
+      tsa = value;
+    } else {
+      return fail("unknown option " + key);
+    }
+  }
+  auto p12_bytes = read_bytes(args[2]);
+  if (!p12_bytes) return fail("cannot read " + args[2]);
+  auto id = folium_sign::pkcs12::open(*p12_bytes, args[3]);
+  if (!id) return fail(id.error().message());
+  auto opened = open_document(args[0]);
+  if (!opened) return fail(opened.error());
+  auto& session = (*opened)->session;
+  const folium_engine::DocId doc = (*opened)->id;
+  if (!tsa) {
+    auto signed_bytes = session.sign(doc, *id, options);
+    if (!signed_bytes) return fail(signed_bytes.error().message());
+    return write_out(args[1], (*signed_bytes)->span());
+  }
+  const auto* document = session.get(doc);
+  if (!document || !document->editor) return fail("the document can't be edited");
+  options.date = session.signing_date();
+  const folium_sign::pdf::HttpTimestampTransport transport(*tsa);
+  auto signed_bytes =
+      folium_sign::pdf::sign_inner(document->editor->store, *id, options, &transport);
+  if (!signed_bytes) return fail(signed_bytes.error().message());
+  return write_out(args[1], *signed_bytes);
+}
+
+int save(const std::string& in, const std::string& out) {
+  auto opened = open_document(in);
+  if (!opened) return fail(opened.error());
+  auto& session = (*opened)->session;
+  if (auto r = session.apply((*opened)->id,
+                             folium_engine::Edit::SetInfo{"Title", "Saved by the probe"});
+      !r)
+    return fail(r.error().message());
+  auto saved = session.save_bytes((*opened)->id);
+  if (!saved) return fail(saved.error().message());
+  return write_out(out, (*saved)->span());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -207,11 +349,17 @@ int main(int argc, char** argv) {
     return newid(std::vector<std::string>(args.begin() + 1, args.end()));
   if (args.size() == 1 && args[0] == "store") return store();
   if (args.size() == 3 && args[0] == "store-sign") return store_sign(args[1], args[2]);
+  if (args.size() >= 5 && args[0] == "sign")
+    return sign(std::vector<std::string>(args.begin() + 1, args.end()));
+  if (args.size() == 3 && args[0] == "save") return save(args[1], args[2]);
   return fail(
       "usage: quire_sign_probe cert FILE\n"
       "       quire_sign_probe verify CERT MESSAGE SIGNATURE SCHEME DIGEST\n"
       "       quire_sign_probe p12 FILE PASSWORD\n"
       "       quire_sign_probe newid OUT PASSWORD NAME rsa2048|rsa3072|rsa4096|p256\n"
       "       quire_sign_probe store\n"
-      "       quire_sign_probe store-sign REFERENCE FILE");
+      "       quire_sign_probe store-sign REFERENCE FILE\n"
+      "       quire_sign_probe sign IN OUT P12 PASSWORD [--page N --rect X1,Y1,X2,Y2] [--field NAME]\n"
+      "                        [--certify LEVEL] [--reason TEXT] [--location TEXT] [--tsa URL]\n"
+      "       quire_sign_probe save IN OUT");
 }

@@ -152,9 +152,10 @@ Features Features::defaults() {
     return folium_sign::pdf::list_signatures(store, bytes, trust, digests)
         .value_or(std::vector<folium_sign::pdf::SignatureInfo>{});
   };
-  f.sign_inner = [](const Store& store, const folium_sign::pdf::Signer& signer,
+  // The session's signatures carry no time-stamp: it reaches no authority itself.
+  f.sign_inner = [](const Store& store, const folium_sign::pkcs12::DigitalId& id,
                     const folium_sign::pdf::SignOptions& options) {
-    return folium_sign::pdf::sign_inner(store, signer, options);
+    return folium_sign::pdf::sign_inner(store, id, options, nullptr);
   };
   f.recognize_text = [](const ocr::OcrJob& job)
       -> std::expected<std::vector<ocr::OcrPage>, std::string> {

@@ -148,12 +148,13 @@ std::expected<void, EditError> Session::mark_signed(DocId id, Buffer saved,
   return {};
 }
 
-std::expected<Buffer, EditError> Session::sign(DocId id, const folium_sign::pdf::Signer& signer,
+std::expected<Buffer, EditError> Session::sign(DocId id,
+                                               const folium_sign::pkcs12::DigitalId& signer,
                                                folium_sign::pdf::SignOptions options) const {
   const Document* doc = get(id);
   if (!doc) return std::unexpected(errors::no_such_document());
   if (!doc->editor) return std::unexpected(errors::cannot_edit(doc->edit_error.value_or("")));
-  if (!options.date) options.date = signing_date();
+  if (options.date.empty()) options.date = signing_date();
   auto signed_bytes = features.sign_inner(doc->editor->store, signer, options);
   if (!signed_bytes) return std::unexpected(EditError(signed_bytes.error()));
   return folium_cos::bytes::make_buffer(std::move(*signed_bytes));

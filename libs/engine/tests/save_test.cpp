@@ -163,7 +163,9 @@ TEST(Sign, SignAndMarkSignedClearsUndo) {
   doc.editor->redo.push_back(
       UndoItem{Label::of("Rotate page"), doc.editor->store.clone(), {}, Scope::Full});
 
-  auto signed_bytes = s.sign(id, folium_sign::pdf::Signer{"Sig1"}, {});
+  folium_sign::pkcs12::DigitalId signer;
+  signer.name = "Sig1";
+  auto signed_bytes = s.sign(id, signer, {});
   ASSERT_TRUE(signed_bytes.has_value()) << signed_bytes.error().message();
   const std::string out = text_of(*signed_bytes);
   EXPECT_NE(out.find("D:19700101000000Z"), std::string::npos);  // the signing date
@@ -177,9 +179,24 @@ TEST(Sign, SignAndMarkSignedClearsUndo) {
   EXPECT_TRUE(doc.signatures->front().is_signed);
   EXPECT_EQ(s.save_full_bytes(id).error().kind(), EditError::Kind::SignedNeedsIncremental);
 
-  Session unbuilt;
-  const DocId other = open_ok(unbuilt, simple_pdf());
-  EXPECT_EQ(unbuilt.sign(other, {}, {}).error().message(), "signing is not built yet");
+  // The session's own features sign through the signing library: one incremental update
+  // after the file's bytes, dated by the session's clock.
+  Session real;
+  real.clock = [] { return std::int64_t{0}; };
+  const DocId other = open_ok(real, simple_pdf());
+  auto key = folium_sign::keys::PrivateKey::generate_p256();
+  ASSERT_TRUE(key.has_value());
+  auto cert = folium_sign::x509::Certificate::self_signed(
+      folium_sign::x509::Name::build("Session Signer", "", "", "", ""), *key,
+      folium_sign::der::Time::from_unix(0), 5, std::vector<std::uint8_t>{1});
+  ASSERT_TRUE(cert.has_value()) << cert.error().message();
+  auto really_signed = real.sign(other, folium_sign::pkcs12::DigitalId{*key, *cert, {}, {}}, {});
+  ASSERT_TRUE(really_signed.has_value()) << really_signed.error().message();
+  const std::string file = text_of(*really_signed);
+  EXPECT_EQ(file.rfind(simple_pdf(), 0), 0u);
+  EXPECT_NE(file.find("/SubFilter /ETSI.CAdES.detached"), std::string::npos);
+  EXPECT_NE(file.find("/M (D:19700101000000Z)"), std::string::npos);
+  EXPECT_EQ(qpdf_check(file), "");
 }
 
 TEST(Dates, SigningDateAndModificationDate) {

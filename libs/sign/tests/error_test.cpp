@@ -18,13 +18,14 @@ TEST(SignError, OperationsNotWrittenYetSayWhich) {
   pdf::DigestCache digests;
   const std::vector<std::pair<SignError, std::string>> cases = {
       {pdf::list_signatures(store, {}, {}, digests).error(), "listing signatures"},
-      {pdf::sign_inner(store, {"Ana"}, {}).error(), "signing"},
   };
   for (const auto& [error, operation] : cases) {
     EXPECT_EQ(error, SignError::not_built(operation));
     EXPECT_EQ(error.message(), operation + " is not built yet");
   }
   EXPECT_TRUE(digests.digests.empty());
+  // Signing is built: a document without a catalog is refused as such.
+  EXPECT_EQ(pdf::sign(store, {}, {}).error(), SignError::pdf("the document has no catalog"));
 }
 
 }  // namespace

@@ -211,11 +211,11 @@ std::expected<Store, folium_create::CreateError> blank(double width, double heig
 }
 
 std::expected<std::vector<std::uint8_t>, folium_sign::SignError> sign_inner(
-    const Store& store, const folium_sign::pdf::Signer& signer,
+    const Store& store, const folium_sign::pkcs12::DigitalId& id,
     const folium_sign::pdf::SignOptions& options) {
   Store copy = store.clone();
-  add_signature_field(copy, signer.name.empty() ? "Signature1" : signer.name, true);
-  if (options.date) set_info(copy, "SigningDate", *options.date);
+  add_signature_field(copy, options.new_field_name.value_or(id.name.value_or("Signature1")), true);
+  if (!options.date.empty()) set_info(copy, "SigningDate", options.date);
   auto written = folium_cos::writer::write_incremental(copy, Session::write_options(std::nullopt));
   if (!written) return std::unexpected(folium_sign::SignError::refused(written.error().message()));
   return std::move(*written);

@@ -128,7 +128,7 @@ struct Features {
                                                              folium_sign::pdf::DigestCache&)>
       list_signatures;
   std::function<std::expected<std::vector<std::uint8_t>, folium_sign::SignError>(
-      const Store&, const folium_sign::pdf::Signer&, const folium_sign::pdf::SignOptions&)>
+      const Store&, const folium_sign::pkcs12::DigitalId&, const folium_sign::pdf::SignOptions&)>
       sign_inner;
 
   // ---- Creation ----

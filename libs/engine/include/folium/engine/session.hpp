@@ -295,7 +295,9 @@ class Session {
   // The document's working copy is its file again: unmodified, a new generation, its
   // summaries read again (on a failure the pages are drawn from a fresh render pool).
   std::expected<void, EditError> refresh_as_saved(Document& doc) const;
-  std::expected<Buffer, EditError> sign(DocId id, const folium_sign::pdf::Signer& signer,
+  // The bytes of the document signed with `id` as one incremental update (the session's
+  // signing date when `options.date` is empty); `mark_signed` adopts them once written.
+  std::expected<Buffer, EditError> sign(DocId id, const folium_sign::pkcs12::DigitalId& signer,
                                         folium_sign::pdf::SignOptions options) const;
   std::string signing_date() const;
   std::expected<Buffer, EditError> write_new(const Store& store) const;

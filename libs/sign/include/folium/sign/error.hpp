@@ -2,7 +2,7 @@
 // The one error of the signing library. Six kinds say what went wrong (data that cannot be
 // read, something recognised but not supported, a wrong password, a failure of the
 // cryptographic layer, of the signing operation, or of the object layer); a seventh names an
-// operation whose code is still being written ("signing is not built yet").
+// operation whose code is still being written ("listing signatures is not built yet").
 
 #include <cstdint>
 #include <string>

@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -20,7 +21,9 @@
 #include "folium/sign/der.hpp"
 #include "folium/sign/detail.hpp"
 #include "folium/sign/error.hpp"
+#include "folium/sign/graphic.hpp"
 #include "folium/sign/keys.hpp"
+#include "folium/sign/pkcs12.hpp"
 #include "folium/sign/x509.hpp"
 
 namespace folium_sign::pdf {
@@ -76,16 +79,119 @@ struct SignatureInfo {
   std::uint8_t verdict = Unknown;
 };
 
-// Who signs: the identity and key of the signing library.
-struct Signer {
-  std::string name;
+// The five label texts of a visible signature.
+struct AppearanceLabels {
+  std::string signed_by = "Digitally signed by";
+  std::string subject = "DN: ";
+  std::string reason = "Reason: ";
+  std::string location = "Location: ";
+  std::string date = "Date: ";
+
+  static AppearanceLabels defaults() { return {}; }
+  friend bool operator==(const AppearanceLabels&, const AppearanceLabels&) = default;
 };
 
-// How a signature is made.
+// What one signing asks for.
 struct SignOptions {
-  std::optional<std::string> date;  // filled with the signing date when absent
+  std::optional<std::array<double, 4>> rect;  // a new field's widget (x1, y1, x2, y2); none: invisible
+  std::string date;                           // a PDF date: /M, the new ModDate and the date line
+  AppearanceLabels labels;
+  std::optional<std::string> field;           // full name of an unsigned field to sign
+  std::optional<std::string> new_field_name;  // /T of a new field; none: "Signature{n}"
   std::optional<std::string> reason;
+  std::optional<std::string> location;
+  std::optional<std::string> contact_info;
+  std::optional<graphic::Graphic> graphic;
+  std::size_t page = 0;  // the page a new field goes on, from 0
+  bool certify = false;
+  std::uint8_t certify_level = 0;
+  bool show_name = true;
+  bool show_date = true;
+  bool show_reason = true;
+  bool show_location = true;
+  bool show_subject = false;
+  bool show_labels = true;
 };
+
+// ---- Signature fields and PDF values ----
+
+// One signature field of the field tree.
+struct Field {
+  std::string name;  // full name, partial names joined with "."
+  folium_cos::object::Dict dict;
+  std::vector<std::pair<std::optional<folium_cos::object::ObjRef>, folium_cos::object::Dict>> widgets;
+  std::optional<folium_cos::object::ObjRef> reference;
+
+  // The signature dictionary the field's own /V names, resolved.
+  static std::optional<folium_cos::object::Dict> signature(const folium_cos::object::Dict& field,
+                                                           const folium_cos::document::Document& doc);
+  // /V holds something other than null or a dictionary.
+  static bool has_foreign_value(const folium_cos::object::Dict& field,
+                                const folium_cos::document::Document& doc);
+};
+
+// Every signature field in field-tree order; none without a usable tree.
+std::vector<Field> sig_fields(const folium_cos::document::Document& doc);
+// Two decimals, trailing zeros and point removed: "1.5", "3", "-0".
+std::string fmt(double value);
+std::optional<std::vector<double>> nums(const folium_cos::document::Document& doc,
+                                        const folium_cos::object::Dict& dict, std::string_view key);
+std::vector<folium_cos::object::ObjRef> refs(const folium_cos::document::Document& doc,
+                                     const folium_cos::object::Object* value);
+// A string or name value as trimmed text; nothing when empty or of another kind.
+std::optional<std::string> text(const folium_cos::document::Document& doc,
+                                const folium_cos::object::Dict& dict, std::string_view key);
+std::optional<std::vector<std::uint8_t>> unhex(std::string_view hex);
+std::optional<folium_cos::object::Dict> acroform(const folium_cos::document::Document& doc);
+// "signature" when an AcroForm change only adds signature fields, else "form fill".
+std::string_view acroform_kind(const folium_cos::document::Document& newer,
+                               const folium_cos::document::Document& older,
+                               const folium_cos::object::Dict& newer_acroform,
+                               const std::optional<folium_cos::object::Dict>& older_acroform);
+// "signature", "form fill" or "comments" for a set of added annotations.
+std::string_view added_annots(const folium_cos::document::Document& doc,
+                              const std::vector<folium_cos::object::ObjRef>& annots);
+// "2024.03.15 14:30:00 +01'00'" for "D:20240315143000+01'00'".
+std::string display_date(std::string_view date);
+
+// ---- Signing ----
+
+// The normal appearance of a signature widget of `rect`; an image graphic adds its objects
+// to `doc`.
+std::expected<folium_cos::object::Stream, SignError> appearance(
+    folium_cos::document::Document& doc, const std::array<double, 4>& rect,
+    std::string_view signer_name, const x509::Certificate& certificate, const SignOptions& options);
+
+// Carries one RFC 3161 request to an authority and brings its answer back.
+class TimestampTransport {
+ public:
+  virtual ~TimestampTransport() = default;
+  virtual std::expected<std::vector<std::uint8_t>, SignError> send(
+      std::span<const std::uint8_t> request) const = 0;
+};
+
+// The transport over HTTP or HTTPS to the authority at a user-given address: one POST, at
+// most three redirects within the same scheme and host, 30 seconds, an answer of at most
+// the response limit plus one byte (so that a larger one is refused, not held).
+class HttpTimestampTransport : public TimestampTransport {
+ public:
+  explicit HttpTimestampTransport(std::string url) : url_(std::move(url)) {}
+  std::expected<std::vector<std::uint8_t>, SignError> send(
+      std::span<const std::uint8_t> request) const override;
+
+ private:
+  std::string url_;
+};
+
+// Where the placeholders of a written signature are: the ByteRange text, and the Contents
+// string from its "<" to just after its ">".
+struct Placeholders {
+  std::size_t byte_range = 0;
+  std::size_t start = 0;
+  std::size_t end = 0;
+};
+std::expected<Placeholders, SignError> locate(std::span<const std::uint8_t> written,
+                                              std::size_t contents_length);
 
 // The signature fields of the document with what each signature is worth, read from
 // `bytes` (the file the store was opened from) against the trusted certificates. Not
@@ -94,9 +200,13 @@ std::expected<std::vector<SignatureInfo>, SignError> list_signatures(
     const folium_cos::document::Document& store, const folium_cos::bytes::Buffer& bytes,
     const TrustStore& trust, DigestCache& digests);
 
-// The bytes of the document signed as one incremental update. Not built yet: refuses
-// with "signing is not built yet".
+// The bytes of the document signed (or certified) as one incremental update; the document
+// itself is not changed. `sign` asks for no time-stamp.
 std::expected<std::vector<std::uint8_t>, SignError> sign_inner(
-    const folium_cos::document::Document& store, const Signer& signer, const SignOptions& options);
+    const folium_cos::document::Document& store, const pkcs12::DigitalId& id,
+    const SignOptions& options, const TimestampTransport* timestamps);
+std::expected<std::vector<std::uint8_t>, SignError> sign(const folium_cos::document::Document& store,
+                                                         const pkcs12::DigitalId& id,
+                                                         const SignOptions& options);
 
 }  // namespace folium_sign::pdf

@@ -40,7 +40,7 @@ std::expected<Store, folium_create::CreateError> blank(double width, double heig
                                                        std::uint32_t count);
 // Adds a signature field with /V as an incremental update of the store.
 std::expected<std::vector<std::uint8_t>, folium_sign::SignError> sign_inner(
-    const Store& store, const folium_sign::pdf::Signer& signer,
+    const Store& store, const folium_sign::pkcs12::DigitalId& id,
     const folium_sign::pdf::SignOptions& options);
 
 // The defaults with every fake above installed.
