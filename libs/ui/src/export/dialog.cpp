@@ -130,7 +130,15 @@ void page_range(Ui& ui, dialogs::Column& col, float value_x, pageboxes::PageRang
   const bool from_changed =
       widgets::number_field(a, Rect{x, col.y, x + 70, col.y + kRow - 4}, t("From"), from, 1, most, "")
           .changed;
-  const float tx = x + 70 + 24;
+  float tx = x + 70 + 8;
+  {
+    const theme::Tokens tokens = theme::Tokens::get(ui.ctx());
+    Ui cell = ui.child("export-to-label", ui.rect());
+    tx = widgets::wrapped_text(cell, {tx, col.y + 6}, t("to"), dialogs::body_font(ui.ctx()),
+                               tokens.text_muted, false)
+             .rect.x1 +
+         8;
+  }
   Ui b = ui.child("export-to", ui.rect());
   const bool to_changed =
       widgets::number_field(b, Rect{tx, col.y, tx + 70, col.y + kRow - 4}, t("to"), to, 1, most, "")
