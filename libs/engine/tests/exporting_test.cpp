@@ -125,6 +125,30 @@ TEST(Exporting, PageImagesAreDrawnAtTheResolutionUsed) {
   EXPECT_EQ(std::string(tiff->begin(), tiff->begin() + 4), std::string("II*\0", 4));
 }
 
+// The files as `file` sees them from outside: the colour type, byte order and size.
+TEST(Exporting, PageImageFilesAreWhatTheyClaim) {
+  FOLIUM_REQUIRE_TOOL("file");
+  Exporter exporter = Exporter::from_source(source_of(two_pages()));
+  folium_testing::TempDir dir;
+  struct Case {
+    std::uint8_t format;
+    std::vector<std::string> says;
+  };
+  for (const Case& c : std::vector<Case>{
+           {0, {"PNG image data", "306 x 396", "8-bit/color RGBA"}},
+           {1, {"JPEG image data", "306x396"}},
+           {2, {"TIFF image data, little-endian"}},
+       }) {
+    const auto bytes = exporter.image(0, 36, c.format, 90);
+    ASSERT_TRUE(bytes) << bytes.error();
+    const auto path = dir / ("page." + std::to_string(c.format));
+    folium_testing::write_file(path, std::string(bytes->begin(), bytes->end()));
+    const auto run = folium_testing::run_tool({"file", "-b", path.string()});
+    for (const auto& part : c.says)
+      EXPECT_NE(run.out.find(part), std::string::npos) << run.out;
+  }
+}
+
 TEST(Exporting, JpegQualityIsKeptBetweenOneAndAHundred) {
   const auto rgba = pixels(64, {200, 30, 90, 255});
   EXPECT_EQ(exporting::encode_jpeg(8, 8, rgba, 0).value(), exporting::encode_jpeg(8, 8, rgba, 1).value());

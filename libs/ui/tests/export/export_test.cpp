@@ -401,7 +401,10 @@ TEST(ExportJob, TheConfirmedDialogStartsTheJobInTheChosenFolder) {
   rig.click(Role::Button, "Export");
   rig.take();
   EXPECT_EQ(names_in(out.path()), (std::vector<std::string>{"Doc_page_1.png", "Doc_page_2.png"}));
-  rig.settle();  // the frame shows the last message and forgets the slot
+  // The frame shows the job's last message and forgets its slot.
+  rig.app->printing->show_export_progress(*rig.app, rig.h.ctx());
+  EXPECT_EQ(rig.note(), "Exported 2 images to " + out.path().string());
+  EXPECT_FALSE(rig.app->printing->export_progress);
 }
 
 TEST(ExportJob, ADocumentThatMayNotBeCopiedIsNotExported) {
