@@ -1,9 +1,11 @@
-// quire_export_probe: a page model given as JSON written through one of the writers.
+// quire_export_probe: a page model given as JSON written through one of the writers, or a
+// PDF file opened in a session and exported as an office file.
 //   write FORMAT MODEL.json OUT   FORMAT docx, pptx, rtf or html
+//   office FILE.pdf FORMAT OUT    FORMAT docx, pptx, html or rtf
 // The model: {"title": …, "pages": [{"width", "height", "blocks": [{"text", "x0", "y0", "x1",
 // "y1", "size", "color": [r, g, b], "angle", "bold", "italic"}], "images": [{"data_base64",
 // "ext", "x0", "y0", "x1", "y1", "width", "height", "angle"}]}]}. A model that does not read
-// is reported on stderr with exit status 1; a wrong command line gives the usage and 2.
+// is reported on stderr with exit status 1; a wrong command line gives the usage and 2. A PDF that does not open is reported the same way.
 
 #include <cstdio>
 #include <expected>
@@ -13,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "folium/cos/bytes.hpp"
+#include "folium/engine/session.hpp"
 #include "folium/export/export.hpp"
 
 namespace {
@@ -169,13 +173,61 @@ Read<Model> read_model(const std::string& bytes) {
 }
 
 int usage() {
-  std::fputs("usage: quire_export_probe write docx|pptx|rtf|html MODEL.json OUT\n", stderr);
+  std::fputs(
+      "usage: quire_export_probe write docx|pptx|rtf|html MODEL.json OUT\n"
+      "       quire_export_probe office FILE.pdf docx|pptx|html|rtf OUT\n",
+      stderr);
   return 2;
+}
+
+bool write_out(const char* path, const std::vector<std::uint8_t>& out) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+  file.close();
+  if (!file) {
+    std::fprintf(stderr, "quire_export_probe: cannot write %s\n", path);
+    return false;
+  }
+  return true;
+}
+
+// The office export of a PDF file, as the window's export commands make it.
+int office(const char* pdf, std::string_view format, const char* out_path) {
+  std::uint8_t index = 0;
+  if (format == "pptx") index = 1;
+  if (format == "html") index = 2;
+  if (format == "rtf") index = 3;
+  std::ifstream in(pdf, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "quire_export_probe: cannot read %s\n", pdf);
+    return 1;
+  }
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
+  const std::string path(pdf);
+  const std::string name = path.substr(path.find_last_of('/') + 1);
+  folium_engine::Session session;
+  auto id = session.open(name, path, folium_cos::bytes::make_buffer(std::move(bytes)), std::nullopt);
+  if (!id) {
+    std::fprintf(stderr, "quire_export_probe: %s\n", id.error().message().c_str());
+    return 1;
+  }
+  const auto exported = session.get(*id)->export_office(index);
+  if (!exported) {
+    std::fprintf(stderr, "quire_export_probe: %s\n", exported.error().c_str());
+    return 1;
+  }
+  return write_out(out_path, *exported) ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 5 && std::string_view(argv[1]) == "office") {
+    const std::string_view format = argv[3];
+    if (format != "docx" && format != "pptx" && format != "rtf" && format != "html") return usage();
+    return office(argv[2], format, argv[4]);
+  }
   if (argc != 5 || std::string_view(argv[1]) != "write") return usage();
   const std::string_view format = argv[2];
   if (format != "docx" && format != "pptx" && format != "rtf" && format != "html") return usage();
@@ -195,12 +247,5 @@ int main(int argc, char** argv) {
   if (format == "pptx") out = folium_export::pptx::pptx(model->pages, model->title);
   if (format == "rtf") out = folium_export::rtf(model->pages);
   if (format == "html") out = folium_export::html(model->pages, model->title);
-  std::ofstream file(argv[4], std::ios::binary | std::ios::trunc);
-  file.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
-  file.close();
-  if (!file) {
-    std::fprintf(stderr, "quire_export_probe: cannot write %s\n", argv[4]);
-    return 1;
-  }
-  return 0;
+  return write_out(argv[4], out) ? 0 : 1;
 }

@@ -18,6 +18,7 @@
 #include "folium/ui/dialogs/marks.hpp"
 #include "folium/ui/dialogs/protect.hpp"
 #include "folium/ui/dialogs/registry.hpp"
+#include "folium/ui/export/export_ui.hpp"
 #include "folium/ui/i18n/translate.hpp"
 
 namespace folium_ui::dialogs {
@@ -81,7 +82,8 @@ void apply_outcome(FoliumApp& app, DialogOutcome& o, std::optional<Dialog> at_st
   }
   if (o.apply_field_properties) app.field_drafts->apply();                  // 14
   if (o.apply_comment_properties) app.comment_props->apply();              // 15
-  if (o.export_ && was(at_start, Dialog::Export)) not_built_yet(app, "export");  // 16
+  if (o.export_ && was(at_start, Dialog::Export))                          // 16
+    export_ui::start_export(app, static_cast<Dialog::ExportPage>(at_start->page));
   if (o.apply_marks && was(at_start, Dialog::Marks) && app.active_document())
     marks_ui::apply(app);                                                   // 17
   if (o.apply_page_boxes && app.active_document()) apply_page_boxes(app);  // 18

@@ -38,9 +38,16 @@
 #include "folium/render/raster/config.hpp"
 #include "folium/render/raster/render_pool.hpp"
 
+namespace folium_export {
+struct Page;
+}
+
 namespace folium_engine {
 
 struct Edit;
+namespace exporting {
+struct ExportSource;
+}
 namespace signature_image {
 struct ImageSignaturePreview;
 }
@@ -236,6 +243,13 @@ struct Document {
   // dragging it; nothing for any other annotation, else why there is no preview.
   std::expected<std::optional<signature_image::ImageSignaturePreview>, std::string>
   image_signature_preview(std::size_t page, std::size_t index) const;
+  // ---- Exporting (export_session.cpp) ----
+  // What an export worker takes along: page sizes, render settings and the shared bytes.
+  exporting::ExportSource export_source() const;
+  // The office writers' model of every page; empty without an editor.
+  std::vector<folium_export::Page> export_pages() const;
+  // The document as DOCX (0), PPTX (1), HTML (2) or RTF (3); any other format is DOCX.
+  std::expected<std::vector<std::uint8_t>, std::string> export_office(std::uint8_t format) const;
 
   std::string name;
   std::optional<std::string> path;

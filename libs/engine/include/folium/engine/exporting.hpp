@@ -1,0 +1,107 @@
+#pragma once
+// Turning an open document into files of other kinds off the user interface's thread: the
+// self-contained source a worker takes along (page sizes, render settings, the shared
+// bytes), the exporter it makes of it that draws and reads one page at a time, the image
+// encoders, and the embedded pictures of chosen pages with the names they are written under.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "folium/cos/bytes.hpp"
+#include "folium/create/extract.hpp"
+#include "folium/render/raster/config.hpp"
+#include "folium/render/raster/renderer.hpp"
+
+namespace folium_engine::exporting {
+
+// What a worker needs to draw, read and extract the pages without the open document.
+struct ExportSource {
+  // Per page its displayed width and height in points, in page order.
+  std::vector<std::array<float, 2>> page_sizes;
+  folium_render::raster::RenderConfig render;
+  // The bytes the pages are drawn from, shared with the document.
+  folium_cos::bytes::Buffer bytes;
+  std::size_t page_count = 0;
+};
+
+// The range a requested resolution is kept in, and the page-image limits of the renderer.
+inline constexpr double MIN_DPI = 18;
+inline constexpr double MAX_DPI = 1200;
+inline constexpr double MAX_SIDE_PIXELS = 8192;
+inline constexpr double MAX_PAGE_PIXELS = 64'000'000;
+// The most decoded bytes one stream may give while pictures are extracted.
+inline constexpr std::uint64_t EXTRACT_STREAM_LIMIT = 1073741824;
+
+// The requested resolution kept between MIN_DPI and MAX_DPI (a NaN becomes MIN_DPI).
+double kept_dpi(double dpi);
+// The resolution a page of this displayed size is drawn at when `dpi` is asked for.
+double dpi_for_size(double width, double height, double dpi);
+
+// Page images: PNG, JPEG or TIFF by the format index (any value above 1 is TIFF).
+enum class ImageFormat : std::uint8_t { Png = 0, Jpeg = 1, Tiff = 2 };
+
+// Draws and reads the pages of one source; owned by one thread.
+class Exporter {
+ public:
+  static Exporter from_source(ExportSource source);
+
+  // The page's text in reading order, or why there is none.
+  std::expected<std::string, std::string> text(std::size_t page);
+  // The pages' texts, each without trailing white space and ended by a line feed, a form
+  // feed before every page but the first; the first failing page ends it.
+  std::expected<std::string, std::string> text_of(const std::vector<std::size_t>& pages);
+  // The page drawn at `dpi` (kept within the limits) and encoded as `format`.
+  std::expected<std::vector<std::uint8_t>, std::string> image(std::size_t page, double dpi,
+                                                              std::uint8_t format,
+                                                              std::uint8_t quality);
+  // The resolution the page is actually drawn at; the kept resolution past the last page.
+  double dpi_used(std::size_t page, double dpi) const;
+  std::size_t page_count() const { return page_count_; }
+
+ private:
+  Exporter(std::vector<std::array<float, 2>> sizes, folium_render::raster::PageRenderer renderer,
+           std::size_t count)
+      : sizes_(std::move(sizes)), renderer_(std::move(renderer)), page_count_(count) {}
+  std::vector<std::array<float, 2>> sizes_;
+  folium_render::raster::PageRenderer renderer_;
+  std::size_t page_count_ = 0;
+};
+
+// Encoders of premultiplied 8-bit RGBA pixels, row by row.
+// PNG: straight alpha, 8-bit RGBA (colour type 6).
+std::expected<std::vector<std::uint8_t>, std::string> encode_png(std::uint32_t width,
+                                                                 std::uint32_t height,
+                                                                 std::span<const std::uint8_t> rgba);
+// JPEG: laid over white; quality 0 is 1 and above 100 is 100.
+std::expected<std::vector<std::uint8_t>, std::string> encode_jpeg(
+    std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> rgba,
+    std::uint8_t quality);
+// TIFF: laid over white, uncompressed 8-bit RGB, little-endian, resolution 1/1 with no unit.
+std::expected<std::vector<std::uint8_t>, std::string> encode_tiff(std::uint32_t width,
+                                                                  std::uint32_t height,
+                                                                  std::span<const std::uint8_t> rgba);
+
+// The pictures of chosen pages that can be written out, and how many were left out.
+struct ExtractedImages {
+  std::vector<folium_create::extract::ExtractedImage> images;
+  std::size_t left_out = 0;
+  // What went wrong with the first picture left out, naming its page.
+  std::optional<std::string> first_left_out;
+};
+// Every picture of the pages once whose sides are at least 1 pixel and whose smaller side
+// is at least `min_side`; fails only when the document cannot be read.
+std::expected<ExtractedImages, std::string> extract_images(const ExportSource& source,
+                                                           const std::vector<std::size_t>& pages,
+                                                           std::uint32_t min_side);
+// "{base}_Page_{page}_Image_{number:04}.{extension}", the page counted from 1.
+std::string image_file_name(std::string_view base, std::size_t number,
+                            const folium_create::extract::ExtractedImage& image);
+
+}  // namespace folium_engine::exporting

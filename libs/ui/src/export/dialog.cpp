@@ -1,0 +1,244 @@
+// The Export dialog of the three kinds (page images, page text, embedded pictures): its
+// option rows, the pages and the Export button that starts the job once a folder is
+// chosen.
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dialogs/parts.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/ui/app.hpp"
+#include "folium/ui/app/printing.hpp"
+#include "folium/ui/app/tab.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/comments/quick_controls.hpp"
+#include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/dialogs/registry.hpp"
+#include "folium/ui/export/export_ui.hpp"
+#include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/look/fields.hpp"
+#include "folium/ui/look/fonts.hpp"
+#include "folium/ui/look/theme.hpp"
+#include "folium/ui/look/widgets.hpp"
+#include "folium/ui/look/widgets_wrapped.hpp"
+#include "look/gui_names.hpp"
+
+namespace folium_ui::export_ui {
+
+namespace {
+
+using i18n::fmt;
+using i18n::t;
+
+constexpr const char* kFormatNames[] = {"PNG", "JPEG", "TIFF"};
+constexpr float kRow = 30;
+constexpr float kComboWidth = 200;
+
+// The shortest decimal form of a number: 150, not 150.0.
+std::string shortest(double value) {
+  char buf[32];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+  return ec == std::errc{} ? std::string(buf, end) : std::string("?");
+}
+
+}  // namespace
+
+std::string resolution_label(double dpi) {
+  return fmt(t("{dpi} pixels/inch"), {{"dpi", shortest(dpi)}});
+}
+
+std::string smallest_label(std::uint32_t pixels) {
+  if (pixels == 0) return std::string(t("No limit"));
+  return i18n::trn(i18n::current(), pixels, "{n} pixel", "{n} pixels");
+}
+
+void resolution_choices(Ui& ui, Vec2 at, double& dpi) {
+  std::vector<widgets::ComboItem> items;
+  for (const double value : kResolutions) items.push_back({resolution_label(value), dpi == value});
+  (void)widgets::combo(ui, at, kComboWidth, t("Resolution"), resolution_label(dpi), items,
+                       [&](std::size_t i) {
+                         dpi = kResolutions[i];
+                         return true;
+                       });
+}
+
+void format_buttons(Ui& ui, Vec2 at, std::uint8_t& format, std::uint8_t& quality) {
+  float x = at.x;
+  for (std::uint8_t f = 0; f < 3; ++f) {
+    const auto r = widgets::selectable(ui, {x, at.y}, kFormatNames[f], format == f);
+    if (r.clicked && format != f) {
+      if (f == 1) quality = kFirstJpegQuality;
+      format = f;
+    }
+    x = r.rect.x1 + 6;
+  }
+}
+
+void smallest_choices(Ui& ui, Vec2 at, std::uint32_t& pixels) {
+  std::vector<widgets::ComboItem> items;
+  for (const std::uint32_t value : kSmallestSides) items.push_back({smallest_label(value), pixels == value});
+  (void)widgets::combo(ui, at, kComboWidth, t("Exclude images smaller than"), smallest_label(pixels),
+                       items, [&](std::size_t i) {
+                         pixels = kSmallestSides[i];
+                         return true;
+                       });
+}
+
+bool export_button(Ui& ui, Vec2 at, bool enabled) {
+  const std::string_view label = t("Export");
+  const float w = widgets::pill_size(theme::text_size(ui.ctx(), theme::medium(12.5f), label).x).x;
+  Ui cell = ui.child("export-button", Rect{at.x, at.y, at.x + w, at.y + kRow});
+  cell.set_enabled(enabled);
+  return widgets::pill_button(cell, {at.x, at.y + 1}, label, true).clicked && enabled;
+}
+
+namespace {
+
+// Which pages: all, the current one, or a span of page numbers.
+void page_range(Ui& ui, dialogs::Column& col, float value_x, pageboxes::PageRange& range,
+                std::size_t current, std::size_t count) {
+  using Scope = pageboxes::PageRange::Scope;
+  Scope scope = range.scope;
+  Ui all = ui.child("export-all", ui.rect());
+  if (widgets::radio_value(all, {value_x, col.y + 6}, scope, Scope::All, t("All")).changed)
+    range.scope = Scope::All;
+  col.space(kRow);
+  Ui here = ui.child("export-current", ui.rect());
+  const std::string current_text = fmt(t("Current page ({n})"), {{"n", std::to_string(current + 1)}});
+  if (widgets::radio_value(here, {value_x, col.y + 6}, scope, Scope::Current, current_text).changed)
+    range.scope = Scope::Current;
+  col.space(kRow);
+  // The span's numbers show 1 and the page count until a span is chosen.
+  const int most = static_cast<int>(std::clamp<std::size_t>(count, 1, 1'000'000));
+  const bool span = range.scope == Scope::Span;
+  int from = span ? static_cast<int>(std::clamp<std::uint64_t>(range.from, 1, most)) : 1;
+  int to = span ? static_cast<int>(std::clamp<std::uint64_t>(range.to, 1, most)) : most;
+  const auto spanned = [&] {
+    range.scope = Scope::Span;
+    range.from = static_cast<std::uint64_t>(std::min(from, to));
+    range.to = static_cast<std::uint64_t>(std::max(from, to));
+  };
+  Ui choice = ui.child("export-span", ui.rect());
+  const auto from_choice =
+      widgets::radio_value(choice, {value_x, col.y + 6}, scope, Scope::Span, t("From"));
+  if (from_choice.changed) spanned();
+  const float x = std::max(from_choice.rect.x1, value_x + 60) + 12;
+  Ui a = ui.child("export-from", ui.rect());
+  const bool from_changed =
+      widgets::number_field(a, Rect{x, col.y, x + 70, col.y + kRow - 4}, t("From"), from, 1, most, "")
+          .changed;
+  float tx = x + 70 + 8;
+  {
+    const theme::Tokens tokens = theme::Tokens::get(ui.ctx());
+    Ui cell = ui.child("export-to-label", ui.rect());
+    tx = widgets::wrapped_text(cell, {tx, col.y + 6}, t("to"), dialogs::body_font(ui.ctx()),
+                               tokens.text_muted, false)
+             .rect.x1 +
+         8;
+  }
+  Ui b = ui.child("export-to", ui.rect());
+  const bool to_changed =
+      widgets::number_field(b, Rect{tx, col.y, tx + 70, col.y + kRow - 4}, t("to"), to, 1, most, "")
+          .changed;
+  if (from_changed || to_changed) spanned();
+  col.space(kRow);
+}
+
+std::string_view title_of(Dialog::ExportPage kind) {
+  switch (kind) {
+    case Dialog::Text: return t("Export to Text");
+    case Dialog::AllImages: return t("Export All Images");
+    default: return t("Export to Image");
+  }
+}
+
+// The body, top to bottom: the title, the rows of the kind and its note, the pages, then
+// Export (only while the pages hold one) and Cancel.
+float draw_export(Ui& ui, FoliumApp& app, dialogs::DialogOutcome& outcome) {
+  auto& ctx = ui.ctx();
+  const theme::Tokens tokens = theme::Tokens::get(ctx);
+  const theme::FontId font = dialogs::body_font(ctx);
+  const auto kind = static_cast<Dialog::ExportPage>(outcome.dialog.page);
+  ExportOptions& options = app.printing->export_options;
+  const auto tab = app.active_document();
+  const folium_engine::Document* doc =
+      tab && *tab < app.tabs.size() ? app.session.get(app.tabs[*tab]->view.doc) : nullptr;
+  const std::size_t count = doc != nullptr ? doc->info.pages.size() : 0;
+  const std::size_t current = tab && *tab < app.tabs.size() ? app.tabs[*tab]->view.page : 0;
+
+  dialogs::Column col{ui, ui.rect().y0};
+  col.text(title_of(kind), theme::semibold(18), tokens.text);
+  col.space(8);
+  const float value_x = col.x() + 200;
+  const auto label = [&](std::string_view text) {
+    Ui cell = ui.child(widgets::Salt("export-label", text).c_str(), ui.rect());
+    (void)widgets::wrapped_text(cell, {col.x(), col.y + 6}, text, font, tokens.text_muted, false);
+  };
+  if (kind == Dialog::Image) {
+    label(t("Resolution"));
+    resolution_choices(ui, {value_x, col.y}, options.dpi);
+    col.space(kRow + 6);
+    label(t("Format"));
+    format_buttons(ui, {value_x, col.y}, options.format, options.quality);
+    col.space(kRow + 6);
+    if (options.format == 1) {
+      label(t("Quality"));
+      double quality = std::clamp<double>(options.quality, 10, 100);
+      Ui cell = ui.child("export-quality", ui.rect());
+      (void)comments::slider(cell, Rect{value_x, col.y, value_x + 240, col.y + kRow - 4},
+                             t("Quality"), quality, 10, 100, 1, 0, "");
+      options.quality = static_cast<std::uint8_t>(std::clamp(quality, 10.0, 100.0));
+      col.space(kRow + 6);
+    }
+    col.text(fmt(t("One {f} file per page, named after the document."),
+                 {{"f", kFormatNames[std::min<std::uint8_t>(options.format, 2)]}}),
+             dialogs::small_font(ctx), tokens.text_faint);
+  } else if (kind == Dialog::AllImages) {
+    label(t("Exclude images smaller than"));
+    smallest_choices(ui, {value_x, col.y}, options.min_pixels);
+    col.space(kRow + 6);
+    col.text(t("Each image once, named after the document and page. JPEG images are saved "
+               "unchanged; others as PNG."),
+             dialogs::small_font(ctx), tokens.text_faint);
+  } else {
+    col.text(t("Plain text in reading order; pages are separated by form feeds."),
+             dialogs::small_font(ctx), tokens.text_faint);
+  }
+  col.space(6);
+  col.text(t("Pages"), theme::semibold(12.5f), tokens.text);
+  col.space(4);
+  page_range(ui, col, col.x(), options.pages, current, count);
+  col.space(12);
+
+  const bool any = !options.pages.pages(current, count).empty();
+  const theme::FontId button_font = theme::medium(12.5f);
+  const float export_w =
+      widgets::pill_size(theme::text_size(ctx, button_font, t("Export")).x).x;
+  const float cancel_w =
+      widgets::pill_size(theme::text_size(ctx, button_font, t("Cancel")).x).x;
+  const float export_x = ui.rect().x1 - export_w;
+  const bool confirm = export_button(ui, {export_x, col.y}, any);
+  bool cancel = false;
+  {
+    const float cancel_x = export_x - 8 - cancel_w;
+    Ui cell = ui.child("export-cancel", Rect{cancel_x, col.y, cancel_x + cancel_w, col.y + kRow});
+    cancel = widgets::pill_button(cell, {cancel_x, col.y + 1}, t("Cancel"), false).clicked;
+  }
+  col.space(kRow);
+  outcome.export_ = confirm;
+  outcome.close = confirm || cancel;
+  return col.y - ui.rect().y0;
+}
+
+}  // namespace
+
+}  // namespace folium_ui::export_ui
+
+namespace folium_ui::dialogs {
+
+void register_export_dialogs(DialogRegistry& r) { r.add(Dialog::Export, {export_ui::draw_export, 520}); }
+
+}  // namespace folium_ui::dialogs
