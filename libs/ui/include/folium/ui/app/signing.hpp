@@ -2,6 +2,7 @@
 // The signing state, kept with the settings that name it: the saved signature and
 // initials, the signing graphic, the digital ids and the certificates' names.
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,9 @@ struct Signing {
   sign_ui::SignGraphic graphic = sign_ui::GraphicName{};
   std::vector<sign_ui::DigitalIdEntry> digital_ids;
   std::vector<std::string> certificate_names;
+  // The previews of the saved signature and initials, and the pad's typed or picture one.
+  std::array<fill_sign::PreviewCache, 2> previews;
+  fill_sign::PreviewCache pad_preview;
 };
 
 }  // namespace folium_ui
