@@ -11,7 +11,8 @@ bar's Fill & Sign menu show the entry "Use signature". "sign.fill.initials.chang
 the settings file (0600 in a private folder) holds "signature_text" "Ada Lovelace" and
 "initials" as {"Drawn": …}. A second start shows both entries again, and
 "sign.fill.signature.remove" turns the signature's into "Add signature". Screenshots
-fill-sign-pad.png, fill-sign-draw.png and fill-sign-entries.png go to OUT_DIR. Exits 0 when
+fill-sign-pad.png, fill-sign-draw.png, fill-sign-entries.png and fill-sign-restarted.png go to
+OUT_DIR. Exits 0 when
 every check holds.
 """
 
@@ -107,7 +108,8 @@ def draw_initials(q, window, out_dir):
     q.call("ui.click", {"id": draw["id"]})
     check(wait_until("the Draw tab shows", 10, lambda: pad_widget(q, "Group", "Draw")),
           "the Draw tab shows its drawing box")
-    box = pad_widget(q, "Group", "Draw")
+    # The pad glides to its new height; the box is drawn on once it stands still.
+    box = qw.settled(q, "Group", "Draw")
     apply = pad_widget(q, "Button", "Apply")
     check(apply is not None and not apply["enabled"], "Apply waits for a stroke")
     x0, y0, x1, y1 = box["rect"]
@@ -131,6 +133,8 @@ def restarted(q, window, out_dir):
     check(wait_until("the entries show", 20,
                      lambda: all_widgets(q, "Use signature", "Button") and all_widgets(q, "Use initials", "Button")),
           "after a restart both saved entries are back")
+    qw.frames(q)
+    q.screenshot(os.path.join(out_dir, "fill-sign-restarted.png"))
     q.call("ui.command", {"id": "sign.fill.signature.remove"})
     check(wait_until("the entry turns back", 10, lambda: all_widgets(q, "Add signature", "Button")),
           "\"sign.fill.signature.remove\" turns the entry into \"Add signature\"")
