@@ -8,6 +8,9 @@
 #include "dialogs/parts.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/signing.hpp"
+#include "folium/ui/app/tab.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/canvas/quick_bar.hpp"
 #include "folium/ui/canvas/quick_tool.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
@@ -334,14 +337,37 @@ PadOutcome signature_pad(Ui& ui, const theme::Tokens& tokens, SigDraft& draft,
 }
 
 void open_pad(FoliumApp& app, bool initials, bool change) {
-  SigDraft* draft = dialogs::fresh_draft<SigDraft>(app, Dialog::Signature);
-  if (draft == nullptr) return;
   const auto& saved = initials ? app.signing->initials : app.signing->signature;
   if (change && saved)
-    *draft = SigDraft::from_saved(*saved, initials);
+    app.signing->sig_draft = SigDraft::from_saved(*saved, initials);
   else
-    *draft = SigDraft::make(initials, app.comment_prefs.author);
+    app.signing->sig_draft = SigDraft::make(initials, app.comment_prefs.author);
   app.dialog = Dialog{Dialog::Signature};
+}
+
+void take(FoliumApp& app, std::uint32_t page, PageInputResult result) {
+  if (auto* apply = std::get_if<ApplyEdit>(&result)) {
+    (void)app.apply_edit(std::move(apply->edit));
+  } else if (auto* placed = std::get_if<PlacedEdit>(&result)) {
+    const auto tab = app.active_document();
+    if (!tab || !app.apply_edit(std::move(placed->edit))) return;
+    // A picture is added as a batch, which selects nothing by itself: the newest mark on
+    // the page is the one just placed.
+    canvas::DocView& view = app.tabs[*tab]->view;
+    if (const auto* doc = app.session.get(view.doc)) {
+      std::optional<std::uint64_t> newest;
+      for (const auto& a : doc->info.annotations)
+        if (a.page == page && !a.in_reply_to && (!newest || a.index > *newest)) newest = a.index;
+      if (newest) view.selected_comment = std::pair<std::uint64_t, std::uint64_t>{page, *newest};
+    }
+    canvas::choose_select(app);
+  } else if (std::holds_alternative<NeedSignature>(result)) {
+    open_pad(app, false, false);
+  } else if (std::holds_alternative<NeedInitials>(result)) {
+    open_pad(app, true, false);
+  } else if (auto* message = std::get_if<Message>(&result)) {
+    app.notify_error(std::move(message->text));
+  }
 }
 
 }  // namespace folium_ui::fill_sign
@@ -351,11 +377,7 @@ namespace folium_ui::dialogs {
 namespace {
 
 float signature_body(loom_ui::gui::Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
-  fill_sign::SigDraft* draft = dialogs::draft<fill_sign::SigDraft>(app, Dialog::Signature);
-  if (draft == nullptr) {
-    outcome.close = true;
-    return 0;
-  }
+  fill_sign::SigDraft* draft = &app.signing->sig_draft;
   const theme::Tokens tokens = theme::Tokens::get(ui.ctx());
   const fill_sign::PadOutcome pad =
       fill_sign::signature_pad(ui, tokens, *draft, app.signing->pad_preview);
@@ -379,7 +401,6 @@ float signature_body(loom_ui::gui::Ui& ui, FoliumApp& app, DialogOutcome& outcom
 
 void register_fill_sign_dialogs(DialogRegistry& r) {
   r.add(Dialog::Signature, {signature_body, kDialogWidth, nullptr, nullptr});
-  r.add_draft(Dialog::Signature, draft_of<fill_sign::SigDraft>());
 }
 
 }  // namespace folium_ui::dialogs

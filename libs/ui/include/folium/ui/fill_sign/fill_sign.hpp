@@ -89,6 +89,10 @@ struct PageInput {
 };
 // The click's result; a Text click replaces `box` (keeping the old one's text as a mark).
 PageInputResult page_input(const PageInput& in, std::optional<TypeBox>& box);
+// What the page surface does with a result on the active document's page `page`: applies
+// an edit (a placed signature is then selected and the tool goes back to Select), opens the
+// pad for what is missing, or shows the message.
+void take(FoliumApp& app, std::uint32_t page, PageInputResult result);
 
 // ---- The signature pad ----
 
