@@ -16,7 +16,7 @@ namespace folium_ui::fill_sign {
 
 namespace {
 
-constexpr std::array<std::string_view, 8> kCommands{
+constexpr std::array<std::string_view, 8> kFillCommands{
     "sign.fill.text", "sign.fill.check",     "sign.fill.cross",   "sign.fill.dot",
     "sign.fill.line", "sign.fill.date",      "sign.fill.signature", "sign.fill.initials"};
 
@@ -25,9 +25,9 @@ constexpr double kPadPoints = 150;
 // The most points a drawn signature's appearance takes, as the signing graphic's limit.
 constexpr std::size_t kMaxDrawnPoints = 300000;
 
-bool blank(std::string_view text) { return ascii::trim(text).empty(); }
+bool is_blank_typing(std::string_view text) { return ascii::trim(text).empty(); }
 
-folium_engine::Edit symbol(std::uint32_t page, folium_annot::MarkKind kind,
+folium_engine::Edit symbol_mark(std::uint32_t page, folium_annot::MarkKind kind,
                            std::array<double, 2> p, double half_w, double half_h,
                            const std::string& author) {
   folium_annot::shapes::FillSignMark mark;
@@ -38,11 +38,11 @@ folium_engine::Edit symbol(std::uint32_t page, folium_annot::MarkKind kind,
 
 }  // namespace
 
-std::string_view command_of(FillTool tool) { return kCommands[static_cast<std::size_t>(tool)]; }
+std::string_view command_of(FillTool tool) { return kFillCommands[static_cast<std::size_t>(tool)]; }
 
 std::optional<FillTool> from_command(std::string_view command) {
-  for (std::size_t i = 0; i < kCommands.size(); ++i)
-    if (kCommands[i] == command) return static_cast<FillTool>(i);
+  for (std::size_t i = 0; i < kFillCommands.size(); ++i)
+    if (kFillCommands[i] == command) return static_cast<FillTool>(i);
   return std::nullopt;
 }
 
@@ -71,7 +71,7 @@ folium_engine::Edit typed(std::uint32_t page, std::array<double, 2> at, std::str
 }
 
 std::optional<folium_engine::Edit> commit(const TypeBox& box, const std::string& author) {
-  if (blank(box.text)) return std::nullopt;
+  if (is_blank_typing(box.text)) return std::nullopt;
   return typed(box.page, box.at, std::string(ascii::trim(box.text)), box.size, author);
 }
 
@@ -145,13 +145,13 @@ PageInputResult page_input(const PageInput& in, std::optional<TypeBox>& box) {
       return NoAction{};
     }
     case FillTool::Check:
-      return ApplyEdit{symbol(in.page, MarkKind::Check, in.point, 6, 6, in.author)};
+      return ApplyEdit{symbol_mark(in.page, MarkKind::Check, in.point, 6, 6, in.author)};
     case FillTool::Cross:
-      return ApplyEdit{symbol(in.page, MarkKind::Cross, in.point, 6, 6, in.author)};
+      return ApplyEdit{symbol_mark(in.page, MarkKind::Cross, in.point, 6, 6, in.author)};
     case FillTool::Dot:
-      return ApplyEdit{symbol(in.page, MarkKind::Dot, in.point, 6, 6, in.author)};
+      return ApplyEdit{symbol_mark(in.page, MarkKind::Dot, in.point, 6, 6, in.author)};
     case FillTool::Line:
-      return ApplyEdit{symbol(in.page, MarkKind::Line, in.point, 18, 2, in.author)};
+      return ApplyEdit{symbol_mark(in.page, MarkKind::Line, in.point, 18, 2, in.author)};
     case FillTool::Date:
       if (!in.today) return Message{in.today.error()};
       return ApplyEdit{typed(in.page, {x, y + 0.3 * in.text_size}, *in.today, in.text_size, in.author)};

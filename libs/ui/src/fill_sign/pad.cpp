@@ -35,7 +35,7 @@ using loom_ui::gui::Vec2;
 
 constexpr std::uint32_t kPreviewW = 920;
 constexpr std::uint32_t kPreviewH = 300;
-constexpr theme::Color kInk{0, 0, 0, 255};
+constexpr theme::Color kPadInk{0, 0, 0, 255};
 
 std::size_t scalars(std::string_view text) {
   std::size_t n = 0;
@@ -48,23 +48,23 @@ std::string what_of(const SigDraft& draft) {
   return std::string(i18n::t(draft.initials ? i18n::en("initials") : i18n::en("signature")));
 }
 
-void white_box(Ui& ui, Rect r, const theme::Tokens& tokens) {
+void pad_white_box(Ui& ui, Rect r, const theme::Tokens& tokens) {
   ui.painter().rect_filled(r, theme::kWhite, 6);
   ui.painter().rect_stroke(r, tokens.border, 1, 6);
 }
 
-float instruction(Ui& ui, float y, std::string_view text, const theme::Tokens& tokens) {
+float pad_instruction(Ui& ui, float y, std::string_view text, const theme::Tokens& tokens) {
   Ui line = ui.child("instruction", {ui.rect().x0, y, ui.rect().x0 + kPadWidth, ui.rect().y1});
   const auto r = widgets::wrapped_text(line, {ui.rect().x0, y}, text, theme::proportional(13),
                                        tokens.text_muted, false);
   return r.rect.y1 + 6;
 }
 
-float type_body(Ui& ui, float y, const theme::Tokens& tokens, SigDraft& draft,
+float type_tab_body(Ui& ui, float y, const theme::Tokens& tokens, SigDraft& draft,
                 PreviewCache& preview) {
   const std::string what = what_of(draft);
   const std::string said = i18n::fmt(i18n::t("Type your {what}."), {{"what", what}});
-  y = instruction(ui, y, said, tokens);
+  y = pad_instruction(ui, y, said, tokens);
   const Rect field{ui.rect().x0, y, ui.rect().x0 + kPadWidth, y + 30};
   // Longer than the typed limit, so that one more character shows Apply disabled.
   (void)widgets::text_field(ui, field, said, draft.text, 4 * kMaxTyped);
@@ -73,7 +73,7 @@ float type_body(Ui& ui, float y, const theme::Tokens& tokens, SigDraft& draft,
                       i18n::t(draft.initials ? i18n::en("Initials") : i18n::en("Your name")));
   y = field.y1 + 6;
   const Rect box{ui.rect().x0, y, ui.rect().x0 + kPadWidth, y + 150};
-  white_box(ui, box, tokens);
+  pad_white_box(ui, box, tokens);
   const SavedSig key = Typed{draft.text};
   auto& textures = ui.ctx().textures();
   void* tex = nullptr;
@@ -93,43 +93,48 @@ float type_body(Ui& ui, float y, const theme::Tokens& tokens, SigDraft& draft,
   return box.y1;
 }
 
-float draw_body(Ui& ui, float y, const theme::Tokens& tokens, SigDraft& draft) {
-  y = instruction(ui, y, i18n::fmt(i18n::t("Draw your {what} below."), {{"what", what_of(draft)}}),
+float draw_tab_body(Ui& ui, float y, const theme::Tokens& tokens, SigDraft& draft) {
+  y = pad_instruction(ui, y, i18n::fmt(i18n::t("Draw your {what} below."), {{"what", what_of(draft)}}),
                   tokens);
   const Rect box{ui.rect().x0, y, ui.rect().x0 + kPadWidth, y + kPadHeight};
-  white_box(ui, box, tokens);
+  pad_white_box(ui, box, tokens);
   ui.painter().line({box.x0 + 24, box.y1 - 34}, {box.x1 - 24, box.y1 - 34}, tokens.border, 1);
   // A press on the box is what starts a stroke, so it senses clicks as well as drags.
   const auto r = ui.interact("draw-box", box, Role::Group, std::string(i18n::t("Draw")),
                              {true, true, false});
-  if (r.drag_started) draft.strokes.emplace_back();
-  const Vec2 m = ui.ctx().mouse();
-  if ((r.drag_started || r.dragged) && !draft.strokes.empty() && std::isfinite(m.x) &&
-      std::isfinite(m.y)) {
+  const auto add = [&](Vec2 m) {
+    if (draft.strokes.empty() || !std::isfinite(m.x) || !std::isfinite(m.y)) return;
     const float px = std::clamp(m.x, box.x0, box.x1), py = std::clamp(m.y, box.y0, box.y1);
     const float x = (px - box.x0) / box.width(), yy = (box.y1 - py) / box.width();
     auto& last = draft.strokes.back();
     if (last.empty() || std::abs(x - last.back()[0]) + std::abs(yy - last.back()[1]) > 0.002f)
       last.push_back({x, yy});
+  };
+  if (r.drag_started) {
+    draft.strokes.emplace_back();
+    // The drag is known only once the pointer has moved a little: the stroke starts where
+    // it was pressed.
+    if (const auto drag = ui.ctx().drag()) add(drag->origin);
   }
+  if (r.drag_started || r.dragged) add(ui.ctx().mouse());
   std::vector<Vec2> line;
   for (const auto& stroke : draft.strokes) {
     line.clear();
     for (const auto& p : stroke) line.push_back({box.x0 + p[0] * box.width(), box.y1 - p[1] * box.width()});
-    ui.painter().polyline(line, kInk, 2);
+    ui.painter().polyline(line, kPadInk, 2);
   }
   return box.y1;
 }
 
-float image_body(Ui& ui, float y, const theme::Tokens& tokens, SigDraft& draft,
+float image_tab_body(Ui& ui, float y, const theme::Tokens& tokens, SigDraft& draft,
                  PreviewCache& preview, PadOutcome& out) {
-  y = instruction(ui, y, i18n::t("Choose a PNG or JPEG image (up to 4 MiB). Transparency is preserved."),
+  y = pad_instruction(ui, y, i18n::t("Choose a PNG or JPEG image (up to 4 MiB). Transparency is preserved."),
                   tokens);
   if (widgets::ghost_button_sized(ui, {ui.rect().x0, y}, "folder", i18n::t("Browse\u2026"), 30).clicked)
     out.browse = true;
   y += 30 + 6;
   const Rect box{ui.rect().x0, y, ui.rect().x0 + kPadWidth, y + 150};
-  white_box(ui, box, tokens);
+  pad_white_box(ui, box, tokens);
   if (draft.image)
     if (void* tex = image_texture(ui, *draft.image, preview)) {
       const Rect in{box.x0 + 8, box.y0 + 8, box.x1 - 8, box.y1 - 8};
@@ -141,8 +146,8 @@ float image_body(Ui& ui, float y, const theme::Tokens& tokens, SigDraft& draft,
   return box.y1;
 }
 
-float scan_body(Ui& ui, float y, const theme::Tokens& tokens) {
-  y = instruction(ui, y,
+float scan_tab_body(Ui& ui, float y, const theme::Tokens& tokens) {
+  y = pad_instruction(ui, y,
                   i18n::t("Sign a sheet of white paper and take a photo of it in bright, even light "
                           "(use the flash). Choose the photo or drop it here: Folium finds the "
                           "signature and removes the paper."),
@@ -317,16 +322,16 @@ PadOutcome signature_pad(Ui& ui, const theme::Tokens& tokens, SigDraft& draft,
   y += 28 + 6;
   switch (draft.tab()) {
     case SigDraft::Tab::Type:
-      y = type_body(ui, y, tokens, draft, preview);
+      y = type_tab_body(ui, y, tokens, draft, preview);
       break;
     case SigDraft::Tab::Draw:
-      y = draw_body(ui, y, tokens, draft);
+      y = draw_tab_body(ui, y, tokens, draft);
       break;
     case SigDraft::Tab::Image:
-      y = image_body(ui, y, tokens, draft, preview, out);
+      y = image_tab_body(ui, y, tokens, draft, preview, out);
       break;
     case SigDraft::Tab::Scan:
-      y = scan_body(ui, y, tokens);
+      y = scan_tab_body(ui, y, tokens);
       break;
   }
   const auto [apply, cancel] = pad_buttons(ui, y, draft);

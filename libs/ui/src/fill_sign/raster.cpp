@@ -13,7 +13,7 @@ namespace folium_ui::fill_sign {
 namespace {
 
 // Halves away from zero, limited to 0 … width; NaN gives 0.
-std::uint32_t column(double x, std::uint32_t width) {
+std::uint32_t scan_column(double x, std::uint32_t width) {
   if (std::isnan(x)) return 0;
   const double r = std::round(x);
   if (r <= 0) return 0;
@@ -75,7 +75,7 @@ std::vector<std::uint8_t> script_preview(std::string_view text, std::uint32_t wi
     std::stable_sort(crossings.begin(), crossings.end(), less_total);
     std::uint8_t* row = out.data() + static_cast<std::size_t>(r) * width * 4;
     for (std::size_t i = 0; i + 1 < crossings.size(); i += 2) {
-      const std::uint32_t start = column(crossings[i], width), end = column(crossings[i + 1], width);
+      const std::uint32_t start = scan_column(crossings[i], width), end = scan_column(crossings[i + 1], width);
       for (std::uint32_t x = start; x < end; ++x) row[x * 4 + 3] = 255;
     }
   }

@@ -31,7 +31,7 @@ constexpr std::uint32_t kTypedH = 104;
 
 // The texture held under the cache's name, uploaded from `pixels` when the cache holds
 // another value or the registry let it go.
-void* cached(Ui& ui, PreviewCache& cache, const SavedSig& value, std::string_view name,
+void* cached_preview(Ui& ui, PreviewCache& cache, const SavedSig& value, std::string_view name,
              int width, int height, const std::function<std::vector<std::uint8_t>()>& pixels) {
   auto& textures = ui.ctx().textures();
   if (cache && cache->value == value && cache->name == name && cache->width == width &&
@@ -49,7 +49,7 @@ void* cached(Ui& ui, PreviewCache& cache, const SavedSig& value, std::string_vie
   return handle;
 }
 
-Rect fitted(Rect r, float w, float h) {
+Rect fitted_rect(Rect r, float w, float h) {
   const float s = std::min(r.width() / std::max(w, 1e-6f), r.height() / std::max(h, 1e-6f));
   const float cx = (r.x0 + r.x1) / 2, cy = (r.y0 + r.y1) / 2;
   return {cx - w * s / 2, cy - h * s / 2, cx + w * s / 2, cy + h * s / 2};
@@ -63,7 +63,7 @@ void* image_texture(Ui& ui, const folium_engine::signature_image::SignatureImage
   const auto w = static_cast<int>(std::min<std::uint32_t>(image.width, 1u << 30));
   const auto h = static_cast<int>(std::min<std::uint32_t>(image.height, 1u << 30));
   if (image.rgba->size() != static_cast<std::size_t>(w) * h * 4) return nullptr;
-  return cached(ui, cache, SavedSig(Image{image}), name, w, h, [&] {
+  return cached_preview(ui, cache, SavedSig(Image{image}), name, w, h, [&] {
     return std::vector<std::uint8_t>(image.rgba->data(), image.rgba->data() + image.rgba->size());
   });
 }
@@ -96,14 +96,14 @@ void paint_saved(Ui& ui, Rect rect, const SavedSig& saved, PreviewCache& cache,
     return;
   }
   if (const auto* t = std::get_if<Typed>(&saved)) {
-    void* tex = cached(ui, cache, saved, texture_name, kTypedW, kTypedH,
+    void* tex = cached_preview(ui, cache, saved, texture_name, kTypedW, kTypedH,
                        [&] { return script_preview(t->text, kTypedW, kTypedH); });
-    if (tex != nullptr) painter.image(tex, fitted(rect, kTypedW, kTypedH));
+    if (tex != nullptr) painter.image(tex, fitted_rect(rect, kTypedW, kTypedH));
     return;
   }
   const auto& image = std::get<Image>(saved).image;
   if (void* tex = image_texture(ui, image, cache, texture_name))
-    painter.image(tex, fitted(rect, static_cast<float>(image.width), static_cast<float>(image.height)));
+    painter.image(tex, fitted_rect(rect, static_cast<float>(image.width), static_cast<float>(image.height)));
 }
 
 std::optional<folium_sign::graphic::Graphic> graphic(const SavedSig& saved) {

@@ -28,7 +28,7 @@ using folium_ui::fill_sign::SavedSig;
 using folium_ui::fill_sign::SigDraft;
 namespace fsg = folium_ui::fill_sign;
 
-std::vector<std::uint8_t> one_page() {
+std::vector<std::uint8_t> fill_sign_page() {
   const std::string s = folium_testing::write_pdf({
       "<< /Type /Catalog /Pages 2 0 R >>",
       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
@@ -43,7 +43,7 @@ struct FillSignApp : ::testing::Test {
   void SetUp() override {
     folium_ui::i18n::set_current(folium_ui::i18n::Lang::english());
     app->comment_prefs.author = "Ada Lovelace";
-    ASSERT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt, one_page(), true));
+    ASSERT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt, fill_sign_page(), true));
   }
   folium_ui::canvas::DocView& view() { return app->tabs[*app->active_tab]->view; }
   const folium_engine::Document& doc() { return *app->session.get(view().doc); }
