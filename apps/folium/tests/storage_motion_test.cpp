@@ -6,6 +6,8 @@
 
 #include "folium/testing/log_capture.hpp"
 #include "folium/testing/tools.hpp"
+#include "folium/ui/app.hpp"
+#include "folium/ui/app/signing.hpp"
 #include "motion_source.hpp"
 #include "storage.hpp"
 
@@ -42,6 +44,27 @@ TEST(Storage, SavesACompactPrivateObjectAndReadsItBack) {
   again.load();
   EXPECT_EQ(again.get("imgui"), "[Window]\nPos=1,2\n");
   EXPECT_EQ(again.get("folium"), "{\"a\":1}");
+}
+
+// The saved signature is personal data: a picture of it goes into the same private file.
+TEST(Storage, ASavedSignaturePictureStaysInThePrivateFile) {
+  folium_testing::TempDir dir;
+  const fs::path file = dir.path() / "Quire" / "data" / "storage.json";
+  auto app = folium_ui::FoliumApp::create();
+  auto picture =
+      folium_engine::signature_image::SignatureImage::from_pixels({0, 0, 0, 255, 9, 9, 9, 0}, 2, 1);
+  ASSERT_TRUE(picture);
+  app->signing->signature = folium_ui::fill_sign::Image{*picture};
+  Storage s(file);
+  s.set(std::string(folium_ui::FoliumApp::kStorageKey), app->persist());
+  ASSERT_TRUE(s.save());
+  EXPECT_EQ(mode_of(file), 0600u);
+  EXPECT_EQ(mode_of(file.parent_path()), 0700u);
+  Storage again(file);
+  again.load();
+  auto back = folium_ui::FoliumApp::create();
+  back->restore(*again.get(std::string(folium_ui::FoliumApp::kStorageKey)));
+  EXPECT_EQ(back->signing->signature, app->signing->signature);
 }
 
 TEST(Storage, UnusableFilesReadAsEmptyAndAFailedSaveKeepsTheOldFile) {

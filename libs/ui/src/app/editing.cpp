@@ -14,6 +14,7 @@
 #include "folium/annot/annot.hpp"
 #include "folium/ui/scripts/script_console.hpp"
 #include "folium/ui/canvas/quick_bar.hpp"
+#include "folium/ui/fill_sign/fill_sign.hpp"
 #include "folium/ui/forms/forms_ui.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/edit_label.hpp"
@@ -254,6 +255,20 @@ bool FoliumApp::commit_typing_in(folium_engine::DocId id) {
                                [id](const canvas::DocView& v) { return v.doc == id; });
   if (it == views_of(tabs).end()) return true;
   const auto tab = static_cast<std::size_t>(it - views_of(tabs).begin());
+  // A Fill & Sign text being typed goes in first, as its own mark.
+  if (auto& box = tabs[tab]->view.type_box) {
+    if (auto edit = fill_sign::commit(*box, comment_prefs.author)) {
+      const folium_engine::Label label = edit->label();
+      auto applied = session.apply(id, std::move(*edit));
+      if (!applied) {
+        notify_fmt(i18n::t("{label} failed: {e}"),
+                   {{"label", i18n::edit_label(label)}, {"e", i18n::describe(applied.error())}});
+        return false;
+      }
+      if (const auto* now = session.get(id)) tabs[tab]->view.document_changed(now->info);
+    }
+    box.reset();
+  }
   if (active_document() == tab) return commit_form_typing();
   const folium_engine::Document* doc = session.get(id);
   if (!it->forms.focus || doc == nullptr || !doc->fields) return true;
@@ -288,6 +303,7 @@ bool FoliumApp::has_unsaved_work(std::size_t tab) const {
   const auto* doc = session.get(tabs[tab]->view.doc);
   if (doc == nullptr) return false;
   if (doc->modified) return true;
+  if (tabs[tab]->view.type_box) return true;
   const auto& focus = tabs[tab]->view.forms.focus;
   return focus && doc->fields && forms_ui::draft_edit(*focus, *doc->fields).has_value();
 }

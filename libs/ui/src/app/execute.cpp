@@ -130,9 +130,10 @@ bool FoliumApp::execute_unguarded(std::string_view id) {
     if (pages.empty()) pages.push_back(tabs[*tab]->view.page);
   }
 
-  // Starting a comment or Fill & Sign tool only chooses it; placing marks is the page's.
-  if (canvas::start_quick_tool(*this, spec->id)) return true;
+  // Starting a comment or Fill & Sign tool chooses it; placing marks is the page's. A tool
+  // command with an action of its own (opening the signature pad) runs that too.
   const CommandRegistry& registry = command_registry();
+  if (canvas::start_quick_tool(*this, spec->id) && !registry.has_action(spec->id)) return true;
   if (registry.is_not_built(spec->id)) {
     notify_fmt("`{id}` is not built yet", {{"id", std::string(spec->id)}});
     return true;

@@ -231,35 +231,71 @@ std::optional<std::vector<Stroke>> strokes_from_json(const nlohmann::json& value
   return out;
 }
 
+bool operator==(const Image& a, const Image& b) {
+  const auto same = [](const folium_cos::bytes::Buffer& x, const folium_cos::bytes::Buffer& y) {
+    if (x == y) return true;
+    if (!x || !y) return false;
+    return std::equal(x->data(), x->data() + x->size(), y->data(), y->data() + y->size());
+  };
+  return a.image.width == b.image.width && a.image.height == b.image.height &&
+         same(a.image.png, b.image.png) && same(a.image.rgba, b.image.rgba);
+}
+
+nlohmann::json image_data(const folium_engine::signature_image::SignatureImage& image) {
+  if (!image.png) return "";
+  return folium_platform::base64::encode(std::span(image.png->data(), image.png->size()));
+}
+
+std::expected<folium_engine::signature_image::SignatureImage, std::string> read_image_data(
+    const nlohmann::json& value) {
+  if (!value.is_string()) return std::unexpected("invalid type: expected a Base64 string");
+  const std::string& text = value.get_ref<const std::string&>();
+  // Checked before any decoding, so an oversized setting costs nothing more.
+  if (text.size() > kMaxImageData) return std::unexpected("signature image exceeds 4 MiB");
+  auto bytes = base64::decode(text);
+  // Only the canonical text of its bytes: no stray bits after the last character.
+  if (!bytes || base64::encode(*bytes) != text) return std::unexpected("invalid Base64");
+  auto image = folium_engine::signature_image::SignatureImage::from_bytes(*bytes);
+  if (!image) return std::unexpected(image.error().message());
+  return std::move(*image);
+}
+
 nlohmann::json to_json(const SavedSig& sig) {
   nlohmann::json out = nlohmann::json::object();
   if (const auto* d = std::get_if<Drawn>(&sig)) out["Drawn"] = strokes_to_json(d->strokes);
   if (const auto* t = std::get_if<Typed>(&sig)) out["Typed"] = t->text;
-  if (const auto* i = std::get_if<Image>(&sig))
-    out["Image"] = i->bytes ? base64::encode(*i->bytes) : "";
+  if (const auto* i = std::get_if<Image>(&sig)) out["Image"] = image_data(i->image);
   return out;
 }
 
-std::optional<SavedSig> saved_sig_from_json(const nlohmann::json& value) {
-  if (!value.is_object() || value.size() != 1) return std::nullopt;
+std::expected<SavedSig, std::string> read_saved_sig(const nlohmann::json& value) {
+  if (value.is_string())
+    return std::unexpected("invalid type: unit variant, expected a variant with a value");
+  if (!value.is_object() || value.size() != 1)
+    return std::unexpected("invalid value: a map, expected a map with a single key");
   const std::string& name = value.begin().key();
   const nlohmann::json& inner = value.begin().value();
   if (name == "Drawn") {
     auto strokes = strokes_from_json(inner);
-    if (!strokes) return std::nullopt;
+    if (!strokes) return std::unexpected("invalid type: expected strokes of [x, y] points");
     return SavedSig(Drawn{std::move(*strokes)});
   }
   if (name == "Typed") {
-    if (!inner.is_string()) return std::nullopt;
+    if (!inner.is_string()) return std::unexpected("invalid type: expected a string");
     return SavedSig(Typed{inner.get<std::string>()});
   }
   if (name == "Image") {
-    if (!inner.is_string()) return std::nullopt;
-    auto bytes = base64::decode(inner.get_ref<const std::string&>());
-    if (!bytes) return std::nullopt;
-    return SavedSig(Image{std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes))});
+    auto image = read_image_data(inner);
+    if (!image) return std::unexpected(image.error());
+    return SavedSig(Image{std::move(*image)});
   }
-  return std::nullopt;
+  return std::unexpected("unknown variant `" + name + "`, expected one of `Drawn`, `Typed`, `Image`");
+}
+
+std::optional<SavedSig> saved_sig_from_json(const nlohmann::json& value) {
+  auto sig = read_saved_sig(value);
+  if (!sig) return std::nullopt;
+  return std::move(*sig);
 }
 
 }  // namespace fill_sign
@@ -270,7 +306,7 @@ nlohmann::json to_json(const SignGraphic& graphic) {
   if (std::holds_alternative<GraphicName>(graphic)) return "Name";
   if (std::holds_alternative<GraphicFillSign>(graphic)) return "FillSign";
   const auto& image = std::get<fill_sign::Image>(graphic);
-  return nlohmann::json{{"Image", image.bytes ? base64::encode(*image.bytes) : ""}};
+  return nlohmann::json{{"Image", fill_sign::image_data(image.image)}};
 }
 
 std::optional<SignGraphic> sign_graphic_from_json(const nlohmann::json& value) {
@@ -287,11 +323,10 @@ std::optional<SignGraphic> sign_graphic_from_json(const nlohmann::json& value) {
   if (name == "Name" && (inner == nullptr || inner->is_null())) return SignGraphic(GraphicName{});
   if (name == "FillSign" && (inner == nullptr || inner->is_null()))
     return SignGraphic(GraphicFillSign{});
-  if (name == "Image" && inner != nullptr && inner->is_string()) {
-    auto bytes = base64::decode(inner->get_ref<const std::string&>());
-    if (!bytes) return std::nullopt;
-    return SignGraphic(
-        fill_sign::Image{std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes))});
+  if (name == "Image" && inner != nullptr) {
+    auto image = fill_sign::read_image_data(*inner);
+    if (!image) return std::nullopt;
+    return SignGraphic(fill_sign::Image{std::move(*image)});
   }
   return std::nullopt;
 }

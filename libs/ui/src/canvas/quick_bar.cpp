@@ -12,6 +12,8 @@
 #include "folium/ui/app/tab.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/app/records.hpp"
+#include "folium/ui/app/signing.hpp"
+#include "folium/ui/fill_sign/fill_sign.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/app/number_text.hpp"
 #include "folium/ui/canvas/floating.hpp"
@@ -86,35 +88,44 @@ bool menu_row(Ui& ui, const theme::Tokens& tokens, Vec2 at, std::string_view ico
 }
 
 // Draws an open menu beside its button; gives the command chosen.
-std::optional<std::string_view> draw_menu(Context& ctx, const theme::Tokens& tokens, Menu& menu,
-                                          int button, const QuickTool& tool) {
+std::optional<std::string> draw_menu(Context& ctx, const theme::Tokens& tokens, Menu& menu,
+                                     int button, const QuickTool& tool, FoliumApp* app = nullptr) {
   if (!menu.open) return std::nullopt;
   std::size_t rows = 0;
   if (button < 3)
     rows = group_tools(static_cast<std::uint8_t>(button)).size();
   else
     rows = 6;
-  const Rect frame{menu.at.x1 + 6, menu.at.y0, menu.at.x1 + 6 + kRowW + 8,
-                   menu.at.y0 + kQuickRowH * static_cast<float>(rows) + 8};
+  // The Fill & Sign menu ends with the saved signature's and initials' entries.
+  const bool entries = button == 3 && app != nullptr;
+  float extra = 0;
+  if (entries)
+    extra = 6 + (app->signing->signature ? 56.0f : 34.0f) + (app->signing->initials ? 56.0f : 34.0f);
+  const float width = entries ? 248 : kRowW;
+  const Rect frame{menu.at.x1 + 6, menu.at.y0, menu.at.x1 + 6 + width + 8,
+                   menu.at.y0 + kQuickRowH * static_cast<float>(rows) + 8 + extra};
   Ui layer = widgets::popup_layer(ctx, tokens, "quick-bar-menu", frame);
   (void)layer.interact("quick-menu-frame", frame, Role::Group, "", {false, false, false});
-  std::optional<std::string_view> chosen;
+  std::optional<std::string> chosen;
   Vec2 at{frame.x0 + 4, frame.y0 + 4};
   if (button < 3) {
     for (CommentTool t : group_tools(static_cast<std::uint8_t>(button))) {
       const ToolInfo& info = tool_info(t);
       const bool current = tool.kind == Kind::Comment && tool.comment == t;
-      if (menu_row(layer, tokens, at, info.icon, info.label, current)) chosen = info.command;
+      if (menu_row(layer, tokens, at, info.icon, info.label, current)) chosen = std::string(info.command);
       at.y += kQuickRowH;
     }
   } else {
-    // The signature and initials entries come with the signing screens.
     for (FillTool t : {FillTool::Text, FillTool::Cross, FillTool::Check, FillTool::Dot,
                        FillTool::Line, FillTool::Date}) {
       const ToolInfo& info = tool_info(t);
       const bool current = tool.kind == Kind::FillSign && tool.fill == t;
-      if (menu_row(layer, tokens, at, info.icon, info.label, current)) chosen = info.command;
+      if (menu_row(layer, tokens, at, info.icon, info.label, current)) chosen = std::string(info.command);
       at.y += kQuickRowH;
+    }
+    if (entries) {
+      Ui region = layer.child("signature-entries", {at.x, at.y + 6, at.x + width, frame.y1 - 4});
+      if (auto picked = fill_sign::signature_entries(region, at.y + 6, *app, tokens)) chosen = std::move(picked);
     }
   }
   if (chosen) menu.open = false;
@@ -274,7 +285,7 @@ void quick_bar(FoliumApp& app, const theme::Tokens& tokens, Rect area) {
       run = std::string(info.command);
     else if (r.clicked || r.secondary_clicked)
       toggle(ctx, menu, r.rect);
-    if (auto chosen = draw_menu(ctx, tokens, menu, g, tool)) run = std::string(*chosen);
+    if (auto chosen = draw_menu(ctx, tokens, menu, g, tool)) run = std::move(*chosen);
     next(kButton);
   }
   {
@@ -287,7 +298,7 @@ void quick_bar(FoliumApp& app, const theme::Tokens& tokens, Rect area) {
       run = "sign.fill.text";
     else if (r.clicked || r.secondary_clicked)
       toggle(ctx, menu, r.rect);
-    if (auto chosen = draw_menu(ctx, tokens, menu, 3, tool)) run = std::string(*chosen);
+    if (auto chosen = draw_menu(ctx, tokens, menu, 3, tool, &app)) run = std::move(*chosen);
     next(kButton);
   }
   if (sizes) {

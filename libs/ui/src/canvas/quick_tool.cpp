@@ -63,9 +63,7 @@ std::optional<CommentTool> comment_tool_of(std::string_view command) {
 }
 
 std::optional<FillTool> fill_tool_of(std::string_view command) {
-  for (std::size_t i = 0; i < kFill.size(); ++i)
-    if (kFill[i].command == command) return static_cast<FillTool>(i);
-  return std::nullopt;
+  return fill_sign::from_command(command);
 }
 
 std::span<const CommentTool> group_tools(std::uint8_t group) {

@@ -53,6 +53,7 @@ const DialogRegistry& dialog_registry() {
     register_print_dialogs(r);
     register_redaction_dialogs(r);
     register_export_dialogs(r);
+    register_fill_sign_dialogs(r);
     return r;
   }();
   return registry;

@@ -17,6 +17,7 @@
 #include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fonts.hpp"
+#include "folium/ui/fill_sign/fill_sign.hpp"
 #include "folium/ui/look/icons.hpp"
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/look/widgets_wrapped.hpp"
@@ -442,6 +443,14 @@ void tool_detail(FoliumApp& app, Ui& ui, const Tokens& tokens, const catalog::To
   if (group.id == "edit") content_ui::edit_sections(app, col, tokens);
 
   std::optional<std::string> pending;
+  // The saved signature and initials come before the Fill & Sign tools.
+  if (group.id == "fill_sign") {
+    Ui entries = ui.child("signature-entries", {col.x0(), col.y, col.x0() + col.width(), ui.rect().y1});
+    float bottom = col.y;
+    if (auto chosen = fill_sign::signature_entries(entries, col.y, app, tokens, &bottom))
+      pending = std::move(*chosen);
+    col.y = bottom + 6;
+  }
   const bool redact = group.id == "redact";
   const float list_bottom =
       redact ? col.y + std::max(ui.rect().y1 - col.y - 52, 80.0f) : ui.rect().y1;

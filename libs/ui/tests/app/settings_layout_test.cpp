@@ -125,8 +125,8 @@ std::unique_ptr<FoliumApp> typed_signature_state() {
 }
 std::unique_ptr<FoliumApp> image_signature_state() {
   auto app = changed_state();
-  const auto png = std::make_shared<const std::vector<std::uint8_t>>(
-      std::vector<std::uint8_t>{0x89, 'P', 'N', 'G', 1, 2, 250});
+  const auto png =
+      *folium_engine::signature_image::SignatureImage::from_pixels({1, 2, 250, 255}, 1, 1);
   app->signing->signature = folium_ui::fill_sign::Image{png};
   app->signing->graphic = folium_ui::fill_sign::Image{png};
   return app;

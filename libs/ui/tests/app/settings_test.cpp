@@ -82,8 +82,9 @@ TEST(Settings, FloatsAreWidenedAndRoundTrip) {
   app->prefs.reopen_last_session = true;
   app->signing->signature = folium_ui::fill_sign::Typed{"  Ana  "};
   app->signing->initials = folium_ui::fill_sign::Drawn{{{{0.5f, 1.25f}, {2, 3}}}};
-  app->signing->graphic = folium_ui::fill_sign::Image{
-      std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{1, 2, 3, 250})};
+  const auto picture =
+      *folium_engine::signature_image::SignatureImage::from_pixels({1, 2, 3, 250}, 1, 1);
+  app->signing->graphic = folium_ui::fill_sign::Image{picture};
   app->recent = {{"a.pdf", "/x/a.pdf", 3, 1200}};
   app->pinned->state.folders = {"/home/ana"};
   app->action_wizard->actions = {{"Prep",
@@ -111,7 +112,7 @@ TEST(Settings, FloatsAreWidenedAndRoundTrip) {
   ASSERT_EQ(j["digital_ids"].size(), 2u);
   EXPECT_FALSE(j["digital_ids"][0].contains("unusable"));
   EXPECT_EQ(j["digital_ids"][1]["unusable"], "expired");
-  EXPECT_EQ(j["sign_graphic"], json({{"Image", "AQID+g=="}}));
+  EXPECT_EQ(j["sign_graphic"], json({{"Image", folium_ui::fill_sign::image_data(picture)}}));
   EXPECT_EQ(j["custom_stamps"][0]["data"], "JVBERg==");
 
   auto back = restored(text);
@@ -351,11 +352,16 @@ TEST(Settings, RestoreOfCommentSigningStampActionKeys) {
   EXPECT_TRUE(std::holds_alternative<Drawn>(*drawn->signing->signature));
   auto bad_point = restored(R"({"signature":[[[1,1e300]]]})");
   EXPECT_FALSE(bad_point->signing->signature);
-  auto image = restored(
-      R"({"signature_image":{"Image":"AQI="},"initials":{"Typed":"AB"},"sign_graphic":"FillSign"})");
+  const auto picture =
+      *folium_engine::signature_image::SignatureImage::from_pixels({1, 2, 3, 250}, 1, 1);
+  const std::string data = folium_ui::fill_sign::image_data(picture).get<std::string>();
+  auto image = restored(R"({"signature_image":{"Image":")" + data +
+                        R"("},"initials":{"Typed":"AB"},"sign_graphic":"FillSign"})");
   ASSERT_TRUE(image->signing->signature);
-  EXPECT_EQ(*std::get<folium_ui::fill_sign::Image>(*image->signing->signature).bytes,
-            (std::vector<std::uint8_t>{1, 2}));
+  EXPECT_EQ(std::get<folium_ui::fill_sign::Image>(*image->signing->signature).image.rgba->size(),
+            4u);
+  // Bytes that are no picture are not kept.
+  EXPECT_FALSE(restored(R"({"signature_image":{"Image":"AQI="}})")->signing->signature);
   EXPECT_EQ(image->signing->initials, folium_ui::fill_sign::SavedSig(Typed{"AB"}));
   EXPECT_TRUE(std::holds_alternative<folium_ui::sign_ui::GraphicFillSign>(image->signing->graphic));
 

@@ -1,12 +1,15 @@
 #pragma once
 // The signing state, kept with the settings that name it: the saved signature and
-// initials, the signing graphic, the digital ids and the certificates' names.
+// initials with the pad that makes them, the signing graphic, the digital ids and the
+// certificates' names.
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "folium/ui/app/records.hpp"
+#include "folium/ui/fill_sign/fill_sign.hpp"
 
 namespace folium_ui {
 
@@ -16,6 +19,11 @@ struct Signing {
   sign_ui::SignGraphic graphic = sign_ui::GraphicName{};
   std::vector<sign_ui::DigitalIdEntry> digital_ids;
   std::vector<std::string> certificate_names;
+  // The signature pad's draft, the previews of the saved signature and initials, and the
+  // pad's typed or picture one.
+  fill_sign::SigDraft sig_draft;
+  std::array<fill_sign::PreviewCache, 2> previews;
+  fill_sign::PreviewCache pad_preview;
 };
 
 }  // namespace folium_ui

@@ -28,6 +28,7 @@
 #include "folium/ui/content/content_ui.hpp"
 #include "folium/ui/dialogs/page_selection.hpp"
 #include "folium/ui/edit_text/images.hpp"
+#include "folium/ui/fill_sign/tool.hpp"
 #include "folium/ui/forms/focus.hpp"
 #include "folium/ui/forms/prepare.hpp"
 #include "folium/ui/measure/measure_ui.hpp"
@@ -189,6 +190,8 @@ struct DocView {
   std::optional<folium_engine::Edit> queued_edit;
   std::optional<std::uint64_t> select_new_comment;
   std::optional<editing::PendingAction> pending_action;
+  // The Fill & Sign text being typed on a page, at most one.
+  std::optional<fill_sign::TypeBox> type_box;
   WheelPaging wheel;
   // Render requests and caches.
   std::vector<folium_render::raster::RenderRequest> requests;

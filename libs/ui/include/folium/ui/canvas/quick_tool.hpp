@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "folium/ui/fill_sign/tool.hpp"
+
 namespace folium_ui::canvas {
 
 enum class CommentTool : std::uint8_t {
@@ -34,7 +36,7 @@ enum class CommentTool : std::uint8_t {
   Eraser
 };
 
-enum class FillTool : std::uint8_t { Text, Check, Cross, Dot, Line, Date, Signature, Initials };
+using FillTool = fill_sign::FillTool;
 
 struct ToolInfo {
   std::string_view icon;

@@ -1,0 +1,160 @@
+#pragma once
+// Fill & Sign: the marks a click of each tool makes as one annotation edit, the text box
+// being typed, the signature pad that makes the saved signature and initials, their
+// previews and the entries that place, change and remove them.
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "folium/annot/annot.hpp"
+#include "folium/engine/edit.hpp"
+#include "folium/render/inspect/page_info.hpp"
+#include "folium/sign/graphic.hpp"
+#include "folium/ui/app/records.hpp"
+#include "folium/ui/fill_sign/tool.hpp"
+#include "loom/ui/gui/types.hpp"
+
+namespace loom_ui::gui {
+class Ui;
+}  // namespace loom_ui::gui
+
+namespace folium_ui {
+class FoliumApp;
+}  // namespace folium_ui
+
+namespace folium_ui::theme {
+struct Tokens;
+}  // namespace folium_ui::theme
+
+namespace folium_ui::fill_sign {
+
+using folium_render::inspect::PageInfo;
+
+// ---- Marks ----
+
+// The add-annotation edit of one mark: black, opaque, no fill; text and typed signatures
+// unstroked, symbols and drawings 1.5 wide.
+folium_engine::Edit new_mark(std::uint32_t page, folium_annot::Shape shape, std::string contents,
+                             std::string author);
+// A typewriter text of `size` anchored at `at`, its box measured for the text as given.
+folium_engine::Edit typed(std::uint32_t page, std::array<double, 2> at, std::string text,
+                          double size, std::string author);
+// The box's edit when its text is not blank, with the text trimmed.
+std::optional<folium_engine::Edit> commit(const TypeBox& box, const std::string& author);
+// A drawing in pad-width units (y up) placed 150 points per unit, its left edge at `at` and
+// centred on it vertically, turned with the page. NaN points are left out; nothing for a
+// drawing without points.
+std::optional<folium_engine::Edit> signature_at(std::uint32_t page, std::array<double, 2> at,
+                                                const std::vector<Stroke>& strokes,
+                                                int rotation, const std::string& author);
+// A saved item placed at `at`; nothing when it cannot be drawn there.
+std::optional<folium_engine::Edit> place(std::uint32_t page, const PageInfo& geometry,
+                                         std::array<double, 2> at, const SavedSig& saved,
+                                         bool initials, const std::string& author);
+
+// What one frame of a tool over a page asks of the page surface.
+struct NoAction {};
+struct ApplyEdit {
+  folium_engine::Edit edit;
+};
+// Apply, then select the new mark and return to the default tool.
+struct PlacedEdit {
+  folium_engine::Edit edit;
+};
+struct NeedSignature {};
+struct NeedInitials {};
+struct Message {
+  std::string text;
+};
+using PageInputResult =
+    std::variant<NoAction, ApplyEdit, PlacedEdit, NeedSignature, NeedInitials, Message>;
+
+struct PageInput {
+  FillTool tool = FillTool::Text;
+  std::uint32_t page = 0;
+  PageInfo geometry;
+  std::array<double, 2> point{};  // the pointer in page user space
+  bool clicked = false;           // a primary click on the page this frame
+  double text_size = 10;
+  const std::optional<SavedSig>* signature = nullptr;
+  const std::optional<SavedSig>* initials = nullptr;
+  std::expected<std::string, std::string> today = std::unexpected(std::string());
+  std::string author;
+};
+// The click's result; a Text click replaces `box` (keeping the old one's text as a mark).
+PageInputResult page_input(const PageInput& in, std::optional<TypeBox>& box);
+// What the page surface does with a result on the active document's page `page`: applies
+// an edit (a placed signature is then selected and the tool goes back to Select), opens the
+// pad for what is missing, or shows the message.
+void take(FoliumApp& app, std::uint32_t page, PageInputResult result);
+
+// ---- The signature pad ----
+
+struct SigDraft {
+  std::vector<Stroke> strokes;
+  std::string text;
+  std::optional<folium_engine::signature_image::SignatureImage> image;
+  bool draw_tab = false;
+  bool image_tab = false;
+  bool scan_tab = false;
+  bool initials = false;
+  bool editing = false;
+
+  enum class Tab : std::uint8_t { Type, Draw, Image, Scan };
+  // The signature's name trimmed, or the initials of its words as typed.
+  static SigDraft make(bool initials, std::string_view name);
+  static SigDraft from_saved(const SavedSig& saved, bool initials);
+  Tab tab() const;
+  // Whether Apply is enabled.
+  bool ready() const;
+  std::optional<SavedSig> saved() const;
+};
+
+struct PadOutcome {
+  bool apply = false;
+  bool cancel = false;
+  bool browse = false;
+  float bottom = 0;  // where the pad's drawing ended
+};
+
+// The pad's drawing box, in the stroke units' denominator.
+inline constexpr float kPadWidth = 460;
+inline constexpr float kPadHeight = 150;
+inline constexpr std::size_t kMaxTyped = 256;
+
+// One frame of the pad in `ui`; `preview` caches the typed and picture previews.
+PadOutcome signature_pad(loom_ui::gui::Ui& ui, const theme::Tokens& tokens, SigDraft& draft,
+                         PreviewCache& preview);
+// Clear, Cancel and Apply; gives (apply, cancel).
+std::pair<bool, bool> pad_buttons(loom_ui::gui::Ui& ui, float y, SigDraft& draft);
+
+// ---- Saved items ----
+
+// 8-bit RGBA premultiplied, every pixel transparent or opaque black: the text in the
+// script face centred into width × height with even-odd filling.
+std::vector<std::uint8_t> script_preview(std::string_view text, std::uint32_t width,
+                                         std::uint32_t height);
+// The picture's texture, made once while the cache holds the same picture.
+void* image_texture(loom_ui::gui::Ui& ui, const folium_engine::signature_image::SignatureImage& image,
+                    PreviewCache& cache, std::string_view name = "signature-image");
+// The saved item fitted into `rect`, centred, proportions kept.
+void paint_saved(loom_ui::gui::Ui& ui, loom_ui::gui::Rect rect, const SavedSig& saved,
+                 PreviewCache& cache, std::string_view texture_name);
+// The signing library's graphic: strokes, outline or picture; none for a typed text
+// without a drawable contour.
+std::optional<folium_sign::graphic::Graphic> graphic(const SavedSig& saved);
+// The two entries, signature first; the command chosen this frame.
+std::optional<std::string> signature_entries(loom_ui::gui::Ui& ui, float y, FoliumApp& app,
+                                             const theme::Tokens& tokens, float* bottom = nullptr);
+
+// The pad opened for the signature or the initials: from the saved item when `change`
+// and one is saved, else fresh from the author's name.
+void open_pad(FoliumApp& app, bool initials, bool change);
+
+}  // namespace folium_ui::fill_sign

@@ -1,0 +1,30 @@
+#pragma once
+// The Fill & Sign tools in the order the rest of the program numbers them, the command
+// that chooses each, and the text box a Text click opens.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace folium_ui::fill_sign {
+
+enum class FillTool : std::uint8_t { Text, Check, Cross, Dot, Line, Date, Signature, Initials };
+
+// The command of each tool ("sign.fill.text" … "sign.fill.initials").
+std::string_view command_of(FillTool tool);
+// The tool of exactly one of those commands; none for any other id.
+std::optional<FillTool> from_command(std::string_view command);
+
+// The text being typed on a page: `at` is its anchor (the click raised by 0.3 × size).
+struct TypeBox {
+  std::string text;
+  std::uint32_t page = 0;
+  std::array<double, 2> at{};
+  double size = 10;
+  bool focus = true;
+  friend bool operator==(const TypeBox&, const TypeBox&) = default;
+};
+
+}  // namespace folium_ui::fill_sign
