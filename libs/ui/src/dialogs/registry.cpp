@@ -52,6 +52,7 @@ const DialogRegistry& dialog_registry() {
     register_action_dialogs(r);
     register_print_dialogs(r);
     register_redaction_dialogs(r);
+    register_ocr_dialogs(r);
     return r;
   }();
   return registry;

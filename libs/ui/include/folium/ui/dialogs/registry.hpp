@@ -79,5 +79,6 @@ void register_script_dialogs(DialogRegistry& registry);
 void register_action_dialogs(DialogRegistry& registry);
 void register_print_dialogs(DialogRegistry& registry);
 void register_redaction_dialogs(DialogRegistry& registry);
+void register_ocr_dialogs(DialogRegistry& registry);
 
 }  // namespace folium_ui::dialogs
