@@ -84,8 +84,10 @@ float pages_rows(Ui& ui, OcrChoices& c, std::size_t n, float x, float y) {
   const int hi = static_cast<int>(std::min<std::size_t>(n, 1u << 30));
   Ui fields = ui.child("range", ui.rect());
   fields.set_enabled(c.pages == PageChoice::Range);
+  // The fields and "to" centred on the radio's row.
+  const float row_h = from.rect.y1 - from.rect.y0;
   float fx = from.rect.x1 + 8;
-  float fy = y;
+  float fy = y + std::max(0.0f, (row_h - 24) / 2);
   const auto field = [&](std::string_view label, std::size_t& value) {
     if (fx + 80 > ui.rect().x1) {
       fx = x + 24;
@@ -98,7 +100,8 @@ float pages_rows(Ui& ui, OcrChoices& c, std::size_t n, float x, float y) {
   };
   field(t("From"), c.from);
   const theme::Tokens tokens = theme::Tokens::get(ui.ctx());
-  const auto to_label = widgets::wrapped_text(ui, {fx, fy + 4}, t("to"),
+  const float line = theme::text_size(ui.ctx(), dialogs::body_font(ui.ctx()), "Ag").y;
+  const auto to_label = widgets::wrapped_text(ui, {fx, fy + (24 - line) / 2}, t("to"),
                                               dialogs::body_font(ui.ctx()), tokens.text, false);
   fx = to_label.rect.x1 + 8;
   field(t("to"), c.to);

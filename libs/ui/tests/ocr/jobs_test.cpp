@@ -358,7 +358,7 @@ TEST(OcrInTheApp, OneDocumentJobAtATimeWhileAFilesJobMayStart) {
   EXPECT_FALSE(std::filesystem::exists(dir / "b.pdf"));
 }
 
-TEST(OcrInTheApp, AClosedDocumentGetsNothingAndARefusedJobStillEnds) {
+TEST(OcrInTheApp, AClosedDocumentABrokenRecordAndARefusedJobEndWithoutApplying) {
   {
     OcrApp a;
     a.hold = true;
@@ -381,6 +381,22 @@ TEST(OcrInTheApp, AClosedDocumentGetsNothingAndARefusedJobStillEnds) {
     a.app->ocr->start();
     EXPECT_FALSE(a.app->ocr->progress);
     EXPECT_EQ(a.note(), "no thread could start");
+  }
+  {
+    // A record its job could not finish writing is dropped without a word.
+    OcrApp a;
+    a.hold = true;
+    a.open(blank_pages(1));
+    a.app->ocr->start();
+    a.app->notification.reset();
+    {
+      std::lock_guard lock(a.app->ocr->progress->mutex);
+      a.app->ocr->progress->broken = true;
+    }
+    a.app->ocr->poll();
+    EXPECT_FALSE(a.app->ocr->progress);
+    EXPECT_FALSE(a.app->notification);
+    a.release();  // the job, run late, stores nothing
   }
 }
 
