@@ -20,9 +20,10 @@ and mutool draws the page as it drew the scan. One edit.undo takes the text laye
 again: saved, pdftotext finds no word. Then "ocr.recognize_batch" is given scan.pdf and
 scan2.pdf, and the folder out/ (asked for as "Choose a folder for the searchable files"):
 the summary reads "Recognized … in 2 files" and pdftotext reads the words of each copy in
-out/. Screenshots in OUT_DIR: ocr-dialog-en.png, ocr-done-en.png, ocr-dialog-pt-br.png,
-ocr-done-pt-br.png. The window without models cannot be had here (the build's folder always
-holds them); the dialog's tests draw that face. Exits 0 when every check holds, 77 when
+out/. Screenshots in OUT_DIR: ocr-dialog-LANG.png, ocr-progress-LANG.png (the notice band
+with its Cancel while the page is read) and ocr-done-LANG.png. The window without models
+cannot be had here (the build's folder always holds them): the dialogs screenshot of
+libs/ui draws that face. Exits 0 when every check holds, 77 when
 mutool, tesseract, pdftotext, qpdf or xdotool is missing.
 """
 
@@ -153,6 +154,8 @@ def recognise(q, window, out_dir, lang, scans, picker):
     def finished():
         s = state(q)
         if s.get("progress"):
+            if not seen:
+                q.screenshot(os.path.join(out_dir, f"ocr-progress-{lang}.png"))
             seen.append(s["progress"]["label"])
         return s.get("notice") if s.get("notice") and done.match(s["notice"]) else None
 

@@ -179,7 +179,6 @@ void TextRecognition::poll() {
       app.notify_tr("Text recognition stopped before it finished.");
     } else {
       std::string text = progress_text(i18n::en("Recognizing text… file {d} of {t}"), done, total);
-      if (app.notification != text) app.notify_error(text);
       shown = ProgressText{
           std::move(text),
           static_cast<float>(done) / static_cast<float>(std::max<std::size_t>(total, 1)), false};
@@ -239,14 +238,14 @@ void TextRecognition::poll() {
       app.notify_tr("Text recognition stopped before it finished.");
     } else {
       std::string text = progress_text(i18n::en("Recognizing text… page {d} of {t}"), done, total);
-      if (app.notification != text) app.notify_error(text);
       shown = ProgressText{
           std::move(text),
           static_cast<float>(done) / static_cast<float>(std::max<std::size_t>(total, 1)), false};
       if (app.ctx) app.ctx->request_repaint_after(0.2);
     }
   }
-  // The progress notice follows the jobs: it is theirs while one runs, and goes with them.
+  // The progress notice tells the running job (the document's when both run) and goes with
+  // it; the toast is left to what the jobs end with, so the text is not shown twice.
   if (shown) {
     app.progress_text = shown;
     shown_ = shown->text;

@@ -336,16 +336,16 @@ TEST(OcrInTheApp, OneDocumentJobAtATimeWhileAFilesJobMayStart) {
   a.open(blank_pages(3));
   a.app->ocr->start();
   ASSERT_TRUE(a.app->ocr->progress);
-  EXPECT_EQ(a.note(), "Recognizing text\u2026 page 1 of 3");
   ASSERT_TRUE(a.app->progress_text);
   EXPECT_EQ(a.app->progress_text->text, "Recognizing text\u2026 page 1 of 3");
+  EXPECT_FALSE(a.app->notification);  // told once, by the progress notice
   a.app->ocr->start();
   EXPECT_EQ(a.note(), "Text recognition is already running");
   TempDir dir;
   a.app->ocr->ocr_files_into({file("a.pdf", blank_pages(1))}, dir.path(), {});
   EXPECT_TRUE(a.app->ocr->files_progress);
-  // Both run: the document's progress is told after the files'.
-  EXPECT_EQ(a.note(), "Recognizing text\u2026 page 1 of 3");
+  // Both run: the progress notice tells the document's.
+  EXPECT_EQ(a.app->progress_text->text, "Recognizing text\u2026 page 1 of 3");
   a.app->ocr->ocr_files_into({file("b.pdf", blank_pages(1))}, dir.path(), {});
   EXPECT_EQ(a.note(), "Text recognition is already running");
   a.release();
@@ -356,6 +356,21 @@ TEST(OcrInTheApp, OneDocumentJobAtATimeWhileAFilesJobMayStart) {
   EXPECT_EQ(a.note(), "Recognized 6 words on 3 pages");
   EXPECT_TRUE(std::filesystem::exists(dir / "a.pdf"));
   EXPECT_FALSE(std::filesystem::exists(dir / "b.pdf"));
+}
+
+TEST(OcrInTheApp, TheFilesJobsProgressCountsFilesFromOneUntilItsSummary) {
+  OcrApp a;
+  a.hold = true;
+  TempDir dir;
+  a.app->ocr->ocr_files_into({file("a.pdf", blank_pages(1)), file("b.pdf", blank_pages(1))},
+                             dir.path(), {});
+  ASSERT_TRUE(a.app->progress_text);
+  EXPECT_EQ(a.app->progress_text->text, "Recognizing text\u2026 file 1 of 2");
+  a.release();
+  a.app->ocr->poll();
+  EXPECT_EQ(a.note(), "Recognized 4 words in 2 files");
+  EXPECT_FALSE(a.app->progress_text);
+  EXPECT_FALSE(a.app->ocr->files_progress);
 }
 
 TEST(OcrInTheApp, AClosedDocumentABrokenRecordAndARefusedJobEndWithoutApplying) {
