@@ -398,6 +398,23 @@ TEST(OcrInTheApp, AClosedDocumentABrokenRecordAndARefusedJobEndWithoutApplying) 
     EXPECT_EQ(a.note(), "no thread could start");
   }
   {
+    // A page added while the job ran: the words would land on other pages.
+    OcrApp a;
+    a.hold = true;
+    a.open(blank_pages(1));
+    a.app->ocr->start();
+    const auto id = a.app->tabs[0]->view.doc;
+    ASSERT_TRUE(a.app->session.apply(
+        id, folium_engine::Edit{folium_engine::Edit::InsertBlankPage{0, 612, 792}}));
+    const auto generation = a.document().generation;
+    a.app->notification.reset();
+    a.release();
+    a.app->ocr->poll();
+    EXPECT_FALSE(a.app->ocr->progress);
+    EXPECT_FALSE(a.app->notification);
+    EXPECT_EQ(a.document().generation, generation);
+  }
+  {
     // A record its job could not finish writing is dropped without a word.
     OcrApp a;
     a.hold = true;
