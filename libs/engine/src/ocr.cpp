@@ -155,4 +155,25 @@ std::vector<OcrPage> recognize_pages(const OcrJob& job, const Recognizer& recogn
   return out;
 }
 
+std::vector<OcrPage> recognize_pages_while(const OcrJob& job, const Recognizer& recognize,
+                                           const GoOn& go_on) {
+  std::vector<std::size_t> pages;
+  for (const std::size_t p : job.selected)
+    if (p < job.pages.size()) pages.push_back(p);
+  const std::size_t n = pages.size();
+  std::vector<OcrPage> out;
+  if (n > 0 && go_on(0, n)) {
+    // One renderer for every page of the job, made only once a page is to be read.
+    RenderConfig config;
+    if (job.password) config.password = std::make_shared<const std::string>(*job.password);
+    PageRenderer renderer(job.bytes, std::move(config));
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i > 0 && !go_on(i, n)) break;
+      out.push_back(one_page(job, pages[i], renderer, recognize));
+    }
+  }
+  (void)go_on(n, n);
+  return out;
+}
+
 }  // namespace folium_engine::ocr

@@ -293,6 +293,35 @@ TEST(OcrPages, PagesWithTextAndCoveredWords) {
   EXPECT_NEAR(away.up.y, 20, 0.01);
 }
 
+TEST(OcrPages, RecognisingWhileAskedStopsBeforeAPageAndReportsTheEnd) {
+  Session s = ocr_session();
+  const DocId id = open_ok(s, ocr_pages_pdf({"q Q", "q Q", "q Q"}));
+  const auto job = *s.ocr_job(id, {}, {"en", 72, true});
+  struct Case {
+    std::size_t stop_at;  // the first (done, total) answered with no
+    std::size_t pages;
+    std::vector<std::pair<std::size_t, std::size_t>> asked;
+  };
+  using P = std::pair<std::size_t, std::size_t>;
+  const std::vector<Case> cases = {
+      {99, 3, {P{0, 3}, P{1, 3}, P{2, 3}, P{3, 3}}},
+      {2, 2, {P{0, 3}, P{1, 3}, P{2, 3}, P{3, 3}}},
+      {0, 0, {P{0, 3}, P{3, 3}}},
+  };
+  for (const auto& c : cases) {
+    OcrFakeEngine engine;
+    std::vector<P> asked;
+    const auto pages = ocr::recognize_pages_while(job, engine.recognizer(),
+                                                  [&](std::size_t done, std::size_t total) {
+                                                    asked.emplace_back(done, total);
+                                                    return done < c.stop_at || done == total;
+                                                  });
+    EXPECT_EQ(pages.size(), c.pages) << c.stop_at;
+    EXPECT_EQ(engine.sizes.size(), c.pages) << c.stop_at;
+    EXPECT_EQ(asked, c.asked) << c.stop_at;
+  }
+}
+
 TEST(OcrPages, RotatedPagesTurnTheirWords) {
   Session s = ocr_session();
   const DocId id = open_ok(s, ocr_pages_pdf({"q Q"}, {"/Rotate 90"}));

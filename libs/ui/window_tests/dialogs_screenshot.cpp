@@ -1,5 +1,6 @@
 // Draws the dialog host's prompts and dialogs in a real OpenGL window (the save prompt,
-// the link prompt, two stacked password prompts, Recovery, About and the shortcuts),
+// the link prompt, two stacked password prompts, Recovery, About, the shortcuts, Revert and
+// Recognize Text with and without its models),
 // writes a PNG of each next to the build and checks a few pixels. Run under a virtual
 // display.
 #include <functional>
@@ -19,6 +20,7 @@
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/dialogs/modal.hpp"
 #include "folium/ui/look/fonts.hpp"
+#include "folium/ui/ocr/recognition.hpp"
 #include "gl_rig.hpp"
 
 namespace {
@@ -117,6 +119,17 @@ int main(int argc, char** argv) {
     (void)draw("shortcuts");
     app->dialog = folium_ui::Dialog{folium_ui::Dialog::Revert};
     (void)draw("revert");
+    // Recognize Text with its models, and without them: the line shows and the primary
+    // button is no accent pill then.
+    app->dialog = folium_ui::Dialog{folium_ui::Dialog::RecognizeText};
+    app->ocr->available = [] { return true; };
+    auto models = draw("recognize-text");
+    check(accent_right(models, frame_of("dialog")) > 200,
+          "Recognize text is the accent pill at the right");
+    app->ocr->available = [] { return false; };
+    auto no_models = draw("recognize-text-no-models");
+    check(accent_right(no_models, frame_of("dialog")) == 0,
+          "without models Recognize text is no accent pill");
     app->dialog.reset();
     ctx.textures().clear();
   }

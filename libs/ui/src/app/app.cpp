@@ -18,6 +18,7 @@
 #include "folium/ui/fiscal/viewer.hpp"
 #include "folium/ui/forms/field_drafts.hpp"
 #include "folium/ui/home/pinned.hpp"
+#include "folium/ui/ocr/recognition.hpp"
 #include "folium/ui/scripts/script_console.hpp"
 #include "folium/ui/look/line_edit.hpp"
 
@@ -136,6 +137,7 @@ FoliumApp::FoliumApp()
       combine(std::make_unique<CombineWorkspace>(*this)),
       field_drafts(std::make_unique<FieldDrafts>(*this)),
       revealer(std::make_unique<Revealer>(*this)),
+      ocr(std::make_unique<TextRecognition>(*this)),
       known_stamps(held_->known_stamps),
       password_prompt(held_->password_prompt),
       dialog_host(held_->dialog_host),

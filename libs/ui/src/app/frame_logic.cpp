@@ -18,6 +18,7 @@
 #include "folium/ui/documents/closing.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/actions/action_wizard.hpp"
+#include "folium/ui/ocr/recognition.hpp"
 #include "folium/ui/scripts/script_console.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/app/printing.hpp"
@@ -162,7 +163,7 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
   printing->show_export_progress(*this, c);
 
   // 23. Background jobs.
-  contained(*this, [&] { poll_ocr(); });
+  contained(*this, [&] { ocr->poll(); });
   contained(*this, [&] { poll_optimize(); });
   contained(*this, [&] { action_wizard->poll(); });
   contained(*this, [&] { revealer->poll_reveal(); });

@@ -24,6 +24,7 @@
 #include "folium/ui/chrome/chrome.hpp"
 #include "folium/ui/comments/quick_controls.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/ocr/recognition.hpp"
 #include "loom/ui/gui/context.hpp"
 
 namespace folium_ui {
@@ -151,6 +152,16 @@ void FoliumApp::handle_keys(loom_ui::gui::Context& c) {
   if (const auto tab = active_document(); tab && tabs[*tab]->view.autoscrolling) {
     if (c.consume_key_logical(loom_ui::gui::Key::Escape, 0)) {
       tabs[*tab]->view.autoscrolling = false;
+      return;
+    }
+  }
+
+  // 1b. Escape on the tab whose text is being recognised stops the recognition after the
+  // page it is on.
+  if (const auto tab = active_document();
+      tab && !palette_open && !chrome::main_menu_open(c) && ocr->running_on(tabs[*tab]->view.doc)) {
+    if (c.consume_key_logical(loom_ui::gui::Key::Escape, 0)) {
+      ocr->cancel();
       return;
     }
   }

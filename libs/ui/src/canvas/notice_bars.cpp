@@ -13,6 +13,7 @@
 #include "folium/ui/app/records.hpp"
 #include "folium/ui/documents/closing.hpp"
 #include "folium/ui/documents/file_watch.hpp"
+#include "folium/ui/ocr/recognition.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/i18n/languages.hpp"
@@ -223,6 +224,8 @@ NoticeOutcome notice_bar(Ui& region, const theme::Tokens& tokens, const NoticeBa
     pills.push_back({tr("Reload"), false, kReload});
   } else if (band.kind == NoticeBand::Kind::Signature) {
     pills.push_back({tr("Signature panel"), false, kReload + 1});
+  } else if (band.cancel_job) {
+    pills.push_back({tr("Cancel"), false, kReload + 2});
   } else {
     if (band.highlight_toggle)
       pills.push_back({tr(view.highlight_fields ? i18n::en("Hide field highlights")
@@ -292,7 +295,9 @@ NoticeOutcome notice_bar(Ui& region, const theme::Tokens& tokens, const NoticeBa
     return std::find(clicked.begin(), clicked.end(), w) != clicked.end();
   };
   using K = NoticeAction::Kind;
-  if (has(kReload)) {
+  if (has(kReload + 2)) {
+    out.action = NoticeAction{K::CancelJob};
+  } else if (has(kReload)) {
     out.action = NoticeAction{K::Reload};
   } else if (has(kReload + 1)) {
     out.action = NoticeAction{K::SignaturePanel};
@@ -312,6 +317,15 @@ NoticeOutcome notice_bar(Ui& region, const theme::Tokens& tokens, const NoticeBa
 }
 
 float notices(FoliumApp& app, DocView& view, const folium_engine::Document& doc, Ui& region) {
+  if (auto running = app.ocr->running_on(view.doc)) {
+    NoticeBand job;
+    job.icon = "scan-text";
+    job.sentence = std::move(*running);
+    job.cancel_job = true;
+    const NoticeOutcome out = notice_bar(region, theme::Tokens::get(region.ctx()), job, view);
+    if (out.action && out.action->kind == NoticeAction::Kind::CancelJob) app.ocr->cancel();
+    return out.height;
+  }
   const auto band = choose_band(notice_facts(doc, view));
   if (!band) return 0;
   const auto tokens = theme::Tokens::get(region.ctx());
@@ -340,6 +354,8 @@ float notices(FoliumApp& app, DocView& view, const folium_engine::Document& doc,
     case K::Unlock:
       app.passwords->unlock_prompt =
           closing::UnlockPrompt{doc.name, {}, std::nullopt, view.doc, std::nullopt};
+      break;
+    case K::CancelJob:
       break;
   }
   return out.height;

@@ -13,6 +13,7 @@
 #include "folium/ui/comments/comment_props.hpp"
 #include "folium/ui/comments/custom_stamps.hpp"
 #include "folium/ui/forms/field_drafts.hpp"
+#include "folium/ui/ocr/recognition.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/dialogs/marks.hpp"
@@ -128,7 +129,7 @@ void apply_outcome(FoliumApp& app, DialogOutcome& o, std::optional<Dialog> at_st
       (!app.dialog || app.dialog->kind != Dialog::CreateImages)) {
     drop_draft(app, Dialog::CreateImages);
   }
-  if (o.recognize_text) not_built_yet(app, "start_ocr");   // 27
+  if (o.recognize_text) app.ocr->start();                  // 27
   if (o.compare) not_built_yet(app, "run_compare");        // 28
   if (o.check_accessibility) s.run_accessibility_check();  // 29
 }

@@ -54,6 +54,7 @@ const DialogRegistry& dialog_registry() {
     register_redaction_dialogs(r);
     register_export_dialogs(r);
     register_fill_sign_dialogs(r);
+    register_ocr_dialogs(r);
     return r;
   }();
   return registry;

@@ -74,11 +74,17 @@ using Recognizer = std::function<std::expected<std::vector<folium_ocr::Line>, fo
     std::span<const std::uint8_t> pixels, std::uint32_t width, std::uint32_t height)>;
 // Called after each page, for a caller that reports progress.
 using PageDone = std::function<void(const OcrPage&)>;
+// Asked before each page with the number of pages begun so far and the number selected,
+// and once more with both the same at the end; false stops before the page.
+using GoOn = std::function<bool(std::size_t done, std::size_t total)>;
 
 // One result per selected page in order; runs on any thread.
 std::vector<OcrPage> recognize_pages(const OcrJob& job, const folium_ocr::Ocr& engine,
                                      const PageDone& done = {});
 std::vector<OcrPage> recognize_pages(const OcrJob& job, const Recognizer& recognize,
                                      const PageDone& done = {});
+// The same, stopping when `go_on` says no: the pages finished before that.
+std::vector<OcrPage> recognize_pages_while(const OcrJob& job, const Recognizer& recognize,
+                                           const GoOn& go_on);
 
 }  // namespace folium_engine::ocr

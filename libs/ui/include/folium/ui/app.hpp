@@ -146,7 +146,6 @@ class FoliumApp {
   void redo();
   // One step of the active document's history, told in the notification.
   void history_step(bool undo_step);
-  void poll_ocr();
   void poll_optimize();
   // Files dropped on a page grid in an earlier frame, and on the window in this one.
   void complete_grid_drop();
@@ -189,6 +188,7 @@ class FoliumApp {
   std::unique_ptr<CombineWorkspace> combine;    // combine/workspace.hpp
   std::unique_ptr<FieldDrafts> field_drafts;    // forms/field_drafts.hpp
   std::unique_ptr<Revealer> revealer;           // documents/revealer.hpp
+  std::unique_ptr<TextRecognition> ocr;         // ocr/recognition.hpp
 
   // ---- What the window shell installs, and the seams tests fill ----
   WindowHooks shell;

@@ -118,6 +118,7 @@ class Passwords;
 class PinnedFolders;
 class RecoveryService;
 class Revealer;
+class TextRecognition;
 struct PrintingState;
 struct Signing;
 struct Tab;

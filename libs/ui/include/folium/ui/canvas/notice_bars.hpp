@@ -87,6 +87,7 @@ struct NoticeBand {
   bool security = false;
   bool unlock = false;
   bool details = false;
+  bool cancel_job = false;  // the band of a job that runs on the document
 };
 std::optional<NoticeBand> choose_band(const NoticeFacts& facts);
 
@@ -98,7 +99,8 @@ struct NoticeAction {
     SignaturePanel,
     Details,
     JsConsole,
-    Unlock
+    Unlock,
+    CancelJob
   };
   Kind kind = Kind::Reload;
   bool flag = false;  // SetHighlight's new value
@@ -114,7 +116,8 @@ struct NoticeOutcome {
 NoticeOutcome notice_bar(loom_ui::gui::Ui& region, const theme::Tokens& tokens,
                          const NoticeBand& band, DocView& view);
 
-// The bands of the tab and then the action carried out.
+// The bands of the tab and then the action carried out; while text is recognised on the
+// document, its progress with Cancel stands in for them.
 float notices(FoliumApp& app, DocView& view, const folium_engine::Document& doc,
               loom_ui::gui::Ui& region);
 

@@ -81,5 +81,6 @@ void register_print_dialogs(DialogRegistry& registry);
 void register_redaction_dialogs(DialogRegistry& registry);
 void register_export_dialogs(DialogRegistry& registry);
 void register_fill_sign_dialogs(DialogRegistry& registry);
+void register_ocr_dialogs(DialogRegistry& registry);
 
 }  // namespace folium_ui::dialogs

@@ -1,0 +1,65 @@
+#pragma once
+// Text recognition as the application keeps it: the dialog's choices for the run, the
+// document job and the files job under way, and the operations that start them, take
+// their progress once a frame and apply the recognised text (ocr/recognition.cpp). The
+// application owns one.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "folium/engine/doc_id.hpp"
+#include "folium/engine/jobs.hpp"
+#include "folium/ui/ocr/ocr_ui.hpp"
+
+namespace folium_ui {
+
+class FoliumApp;
+
+class TextRecognition {
+ public:
+  explicit TextRecognition(FoliumApp& app) : app(app) {}
+  TextRecognition(const TextRecognition&) = delete;
+  TextRecognition& operator=(const TextRecognition&) = delete;
+
+  // "Recognize text" in the dialog: recognises the chosen pages of the active document
+  // on a "folium-ocr" job.
+  void start();
+  // Asks for the PDF files to make searchable, then for their folder.
+  void pick_files();
+  // The picked files, read; one that can't be read stops the request.
+  void use_paths(const std::vector<std::string>& paths);
+  // Asks for the folder of the searchable copies of `files`, then starts the files job.
+  void ocr_files(std::vector<actions_ui::InputFile> files);
+  // Starts the "folium-ocr-files" job over `files` into `folder`.
+  void ocr_files_into(std::vector<actions_ui::InputFile> files, std::filesystem::path folder,
+                      ocr_ui::OcrOptions options);
+  // Once per frame: the jobs' progress, their ends, and the document's recognised text.
+  void poll();
+  // Asks the document job to stop after the page it is on.
+  void cancel();
+  // The progress text of the document job while it runs on `doc`.
+  std::optional<std::string> running_on(folium_engine::DocId doc) const;
+
+  ocr_ui::OcrChoices choices;
+  // The document job: its progress and the document it reads; present while it runs.
+  std::shared_ptr<ocr_ui::SharedOcr> progress;
+  folium_engine::DocId doc;
+  // The files job's progress; present while it runs.
+  std::shared_ptr<actions_ui::SharedRun> files_progress;
+  // Where the jobs get their recogniser; the shared engine unless a test puts a stand-in.
+  ocr_ui::RecognizerSource recognizer = ocr_ui::shared_engine();
+  // Whether the model files are there, asked every frame the dialog is drawn.
+  std::function<bool()> available = folium_engine::ocr::available;
+
+ private:
+  FoliumApp& app;
+  folium_engine::jobs::Result<bool> job_;
+  folium_engine::jobs::Result<bool> files_job_;
+  std::size_t pages_at_start_ = 0;
+  std::optional<std::string> shown_;  // the progress text last shown
+};
+
+}  // namespace folium_ui

@@ -1,0 +1,258 @@
+// Text recognition in the application: starting the document job and the files job on
+// the jobs service, asking for the files and their folder, and taking the jobs' progress
+// and results once a frame, where the recognised text goes into the document as one undo
+// step.
+
+#include "folium/ui/ocr/recognition.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <utility>
+
+#include "folium/engine/session.hpp"
+#include "folium/ui/app.hpp"
+#include "folium/ui/app/records.hpp"
+#include "folium/ui/app/tab.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/documents/file_dialogs.hpp"
+#include "folium/ui/documents/opening.hpp"
+#include "folium/ui/i18n/describe.hpp"
+#include "folium/ui/i18n/translate.hpp"
+#include "loom/ui/gui/context.hpp"
+
+namespace folium_ui {
+
+namespace {
+
+constexpr std::string_view kRunning = i18n::en("Text recognition is already running");
+
+std::string name_of(const std::string& path) {
+  const std::filesystem::path p(path);
+  return p.has_filename() ? files::valid_utf8(p.filename().string()) : std::string();
+}
+
+std::string progress_text(std::string_view english, std::size_t done, std::size_t total) {
+  const std::size_t t = std::max<std::size_t>(total, 1);
+  const std::size_t d = std::min(done + 1, t);
+  return i18n::fmt(i18n::t(english), {{"d", std::to_string(d)}, {"t", std::to_string(t)}});
+}
+
+}  // namespace
+
+void TextRecognition::start() {
+  const auto tab = app.active_document();
+  if (!tab) return;
+  if (progress) {
+    app.notify_tr(kRunning);
+    return;
+  }
+  const canvas::DocView& view = app.tabs[*tab]->view;
+  const folium_engine::Document* document = app.session.get(view.doc);
+  if (document == nullptr) return;
+  if (!document->editor) {
+    app.notify_error(document->edit_error
+                         ? *document->edit_error
+                         : i18n::describe(folium_engine::EditError::cannot_edit("")));
+    return;
+  }
+  ocr_ui::clamp_range(choices, document->info.pages.size());
+  const auto pages = ocr_ui::pages_of(choices, static_cast<std::size_t>(view.page));
+  auto job = app.session.ocr_job(view.doc, pages, ocr_ui::options_of(choices));
+  if (!job) return;
+  auto shared = std::make_shared<ocr_ui::SharedOcr>();
+  shared->progress.total = job->selected.size();
+  pages_at_start_ = document->info.pages.size();
+  auto started = app.jobs.submit("folium-ocr", [job = std::move(*job), shared, source = recognizer](
+                                                   const folium_engine::jobs::Token& stop) {
+    ocr_ui::run_document_job(job, *shared, source, stop);
+    return true;
+  });
+  progress = shared;
+  doc = view.doc;
+  if (started) {
+    job_ = std::move(*started);
+  } else {
+    std::lock_guard lock(shared->mutex);
+    shared->progress.result = std::unexpected(std::move(started.error()));
+  }
+  poll();
+}
+
+void TextRecognition::pick_files() {
+  app.file_dialogs->pick_files(pickers::PickPurpose::RecognizeText, true);
+}
+
+void TextRecognition::use_paths(const std::vector<std::string>& paths) {
+  if (paths.empty()) return;
+  std::vector<actions_ui::InputFile> files;
+  for (const auto& path : paths) {
+    auto bytes = files::read_regular(path);
+    if (!bytes) {
+      app.notify_fmt("Couldn't read {name}: {e}", {{"name", name_of(path)}, {"e", bytes.error()}});
+      return;
+    }
+    files.push_back({name_of(path), std::move(*bytes)});
+  }
+  ocr_files(std::move(files));
+}
+
+void TextRecognition::ocr_files(std::vector<actions_ui::InputFile> files) {
+  if (files_progress) {
+    app.notify_tr(kRunning);
+    return;
+  }
+  FileDialogRequest request;
+  request.title = std::string(i18n::t("Choose a folder for the searchable files"));
+  (void)app.file_dialogs->ask_one(pickers::AskKind::PickFolder, request, std::nullopt,
+                                  [files = std::move(files), options = ocr_ui::options_of(choices)](
+                                      FoliumApp& app, std::string folder) mutable {
+                                    app.ocr->ocr_files_into(std::move(files), folder,
+                                                            std::move(options));
+                                  });
+}
+
+void TextRecognition::ocr_files_into(std::vector<actions_ui::InputFile> files,
+                                     std::filesystem::path folder, ocr_ui::OcrOptions options) {
+  if (files_progress) {
+    app.notify_tr(kRunning);
+    return;
+  }
+  auto run = std::make_shared<actions_ui::SharedRun>();
+  run->progress.total = files.size();
+  ocr_ui::FilesInput input{
+      std::move(files),    std::move(options), std::move(folder), i18n::current(), run,
+      app.session.features};
+  auto started =
+      app.jobs.submit("folium-ocr-files", [input = std::move(input), source = recognizer](
+                                              const folium_engine::jobs::Token& stop) mutable {
+        ocr_ui::run_files_job(std::move(input), source, stop);
+        return true;
+      });
+  files_progress = run;
+  if (started) {
+    files_job_ = std::move(*started);
+  } else {
+    std::lock_guard lock(run->mutex);
+    run->progress.message = std::move(started.error());
+  }
+  poll();
+}
+
+void TextRecognition::cancel() {
+  if (!progress) return;
+  std::lock_guard lock(progress->mutex);
+  progress->progress.cancel = true;
+}
+
+std::optional<std::string> TextRecognition::running_on(folium_engine::DocId on) const {
+  if (!progress || on != doc) return std::nullopt;
+  std::lock_guard lock(progress->mutex);
+  if (progress->broken || progress->progress.result) return std::nullopt;
+  return progress_text(i18n::en("Recognizing text… page {d} of {t}"), progress->progress.done,
+                       progress->progress.total);
+}
+
+void TextRecognition::poll() {
+  std::optional<ProgressText> shown;
+  // The files job first.
+  if (files_progress) {
+    // Read before the record: a job that ended left its summary there first.
+    const bool ended = files_job_.ended();
+    std::optional<std::string> message;
+    std::size_t done = 0;
+    std::size_t total = 0;
+    bool broken = false;
+    {
+      std::lock_guard lock(files_progress->mutex);
+      broken = files_progress->broken;
+      message = std::exchange(files_progress->progress.message, std::nullopt);
+      done = files_progress->progress.done;
+      total = files_progress->progress.total;
+    }
+    if (broken) {
+      files_progress.reset();
+    } else if (message) {
+      files_progress.reset();
+      app.notify_error(std::move(*message));
+    } else if (ended && files_job_.valid()) {
+      files_progress.reset();
+      app.notify_tr("Text recognition stopped before it finished.");
+    } else {
+      std::string text = progress_text(i18n::en("Recognizing text… file {d} of {t}"), done, total);
+      shown = ProgressText{
+          std::move(text),
+          static_cast<float>(done) / static_cast<float>(std::max<std::size_t>(total, 1)), false};
+      if (app.ctx) app.ctx->request_repaint_after(0.2);
+    }
+  }
+  // Then the document job.
+  if (progress) {
+    const bool ended = job_.ended();
+    std::optional<std::expected<std::vector<ocr_ui::OcrPage>, std::string>> result;
+    std::size_t done = 0;
+    std::size_t total = 0;
+    bool broken = false;
+    {
+      std::lock_guard lock(progress->mutex);
+      broken = progress->broken;
+      result = std::exchange(progress->progress.result, std::nullopt);
+      done = progress->progress.done;
+      total = progress->progress.total;
+    }
+    if (broken) {
+      progress.reset();
+    } else if (result) {
+      progress.reset();
+      if (!*result) {
+        app.notify_error(std::move(result->error()));
+      } else {
+        const folium_engine::Document* document = app.session.get(doc);
+        // A document closed since, or whose pages were added or taken away, gets nothing:
+        // the words would land on other pages.
+        if (document != nullptr && document->info.pages.size() == pages_at_start_) {
+          std::size_t recognised = 0;
+          std::size_t had_text = 0;
+          for (const auto& page : **result) {
+            if (page.note && page.words.empty() && *page.note == "the page already contains text")
+              ++had_text;
+            else
+              ++recognised;
+          }
+          auto words = app.session.apply_ocr(doc, **result);
+          if (!words) {
+            app.notify_error(words.error());
+          } else {
+            if (const auto* now = app.session.get(doc)) {
+              for (auto& tab : app.tabs) {
+                if (tab->view.doc != doc) continue;
+                tab->view.document_changed(now->info);
+                tab->view.page_count = now->info.pages.size();
+              }
+            }
+            app.notify_error(ocr_ui::document_summary(*words, recognised, had_text));
+          }
+        }
+      }
+    } else if (ended && job_.valid()) {
+      progress.reset();
+      app.notify_tr("Text recognition stopped before it finished.");
+    } else {
+      std::string text = progress_text(i18n::en("Recognizing text… page {d} of {t}"), done, total);
+      shown = ProgressText{
+          std::move(text),
+          static_cast<float>(done) / static_cast<float>(std::max<std::size_t>(total, 1)), false};
+      if (app.ctx) app.ctx->request_repaint_after(0.2);
+    }
+  }
+  // The progress notice tells the running job (the document's when both run) and goes with
+  // it; the toast is left to what the jobs end with, so the text is not shown twice.
+  if (shown) {
+    app.progress_text = shown;
+    shown_ = shown->text;
+  } else if (shown_) {
+    if (app.progress_text && app.progress_text->text == *shown_) app.progress_text.reset();
+    shown_.reset();
+  }
+}
+
+}  // namespace folium_ui
