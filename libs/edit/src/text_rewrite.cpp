@@ -288,6 +288,8 @@ std::expected<std::optional<std::string>, EditError> rewrite_block_with_limit(
   std::vector<Segment> underline;
   double previous_offset = 0;
   double last_tw = state.word_spacing;
+  // The font in force, which a line's runs may have changed for the next line.
+  std::string current = resource;
   const std::size_t n = broken.size();
   for (std::size_t i = 0; i < n; ++i) {
     const std::string& line = broken[i];
@@ -316,7 +318,6 @@ std::expected<std::optional<std::string>, EditError> rewrite_block_with_limit(
     } else {
       const auto runs = encoder(visual);
       if (!runs) return std::unexpected(EditError::refused("\"{line}\" can't be shown", {{"line", line}}));
-      std::string current = resource;
       for (const auto& [name, bytes] : *runs) {
         if (name != current) {
           ops.push_back(Op::create("Tf", {Object::name(name), op_number(size)}));

@@ -14,6 +14,7 @@
 #include "folium/edit/text.hpp"
 #include "folium/edit/text_paragraph.hpp"
 #include "folium/edit/text_source.hpp"
+#include "folium/edit/text_type3.hpp"
 #include "folium/fonts/metrics.hpp"
 #include "folium/testing/cos_documents.hpp"
 #include "text_fixture.hpp"
@@ -331,6 +332,20 @@ TEST(ParagraphRewrite, FontsThatStandIn) {
     ASSERT_TRUE(done) << done.error().message();
     EXPECT_EQ(*done, std::nullopt);
     EXPECT_EQ(base_font_of(doc, "FLEdTimesBold"), std::optional<std::string>("Times-Bold"));
+  }
+  if (!text::japanese_faces().empty()) {
+    // Text beyond WinAnsi is drawn in Type3 fonts made for it.
+    auto doc = subset();
+    const auto done = text::rewrite_block(doc, 0, 0, std::string("\u3042\u3044 \u3046"), {});
+    ASSERT_TRUE(done) << done.error().message();
+    ASSERT_TRUE(*done);
+    EXPECT_TRUE((*done)->ends_with(" Type3")) << **done;
+    const std::string list = listing(doc);
+    EXPECT_NE(list.find("/FLJp 12 Tf\n"), std::string::npos) << list;
+    const auto lines = text::text_lines(doc, 0);
+    ASSERT_TRUE(lines);
+    ASSERT_EQ(lines->size(), 1u);
+    EXPECT_EQ((*lines)[0].text, "\u3042\u3044 \u3046");
   }
   {
     // A bold heading rewritten after a regular paragraph takes a name of its own.
