@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "folium/edit/text_paragraph.hpp"
+#include "text_detail.hpp"
 
 namespace folium_edit::text {
 
@@ -34,10 +35,14 @@ Box unite(const Box& a, const Box& b) {
 std::expected<TextEditLayout, EditError> text_edit_layout(const Document& doc, std::size_t page,
                                                           std::size_t block, std::string_view text,
                                                           const BlockStyle& style) {
-  const auto blocks = text_blocks(doc, page);
-  if (!blocks) return std::unexpected(blocks.error());
-  if (block >= blocks->size()) return std::unexpected(EditError::refused("text block does not exist"));
-  const TextBlock& edited = (*blocks)[block];
+  // The page is read once for its paragraphs, its lines and the rewrite of the copy, which
+  // holds the same objects until the rewrite changes them.
+  detail::PageContent content;
+  const auto lines = detail::text_lines_of(doc, page, content);
+  if (!lines) return std::unexpected(lines.error());
+  const auto blocks = regions::group_layout(*lines, true);
+  if (block >= blocks.size()) return std::unexpected(EditError::refused("text block does not exist"));
+  const TextBlock& edited = blocks[block];
   TextEditLayout out;
   out.before = edited.bbox;
   if (text == edited.text && style == BlockStyle{}) {
@@ -45,8 +50,6 @@ std::expected<TextEditLayout, EditError> text_edit_layout(const Document& doc, s
     return out;
   }
 
-  const auto lines = text_lines(doc, page);
-  if (!lines) return std::unexpected(lines.error());
   std::map<LineKey, std::size_t> kept;
   std::vector<bool> in_block(lines->size(), false);
   for (const std::size_t l : edited.lines)
@@ -55,7 +58,7 @@ std::expected<TextEditLayout, EditError> text_edit_layout(const Document& doc, s
     if (!in_block[l]) ++kept[key_of((*lines)[l])];
 
   Document copy = doc.clone();
-  auto rewritten = rewrite_block_with_limit(copy, page, block, std::string(text), style);
+  auto rewritten = detail::rewrite_read(copy, page, block, std::string(text), style, *lines, content);
   if (!rewritten) return std::unexpected(std::move(rewritten.error()));
   const auto after = text_lines(copy, page);
   if (!after) return std::unexpected(after.error());

@@ -94,11 +94,16 @@ std::vector<Object> matrix_operands(const Matrix& m) {
 std::expected<std::optional<std::string>, EditError> rewrite_block_with_limit(
     Document& doc, std::size_t page, std::size_t block_index, const std::optional<std::string>& replacement,
     const BlockStyle& style) {
-  // ---- The paragraph ----
   detail::PageContent content;
-  const auto found_lines = detail::text_lines_of(doc, page, content);
-  if (!found_lines) return std::unexpected(found_lines.error());
-  const std::vector<TextLine>& lines = *found_lines;
+  const auto lines = detail::text_lines_of(doc, page, content);
+  if (!lines) return std::unexpected(lines.error());
+  return detail::rewrite_read(doc, page, block_index, replacement, style, *lines, content);
+}
+
+std::expected<std::optional<std::string>, EditError> detail::rewrite_read(
+    Document& doc, std::size_t page, std::size_t block_index, const std::optional<std::string>& replacement,
+    const BlockStyle& style, const std::vector<TextLine>& lines, const PageContent& content) {
+  // ---- The paragraph ----
   const auto blocks = regions::group_layout(lines, true);
   if (block_index >= blocks.size())
     return std::unexpected(EditError::refused(

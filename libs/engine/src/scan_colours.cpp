@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <compare>
 #include <limits>
 #include <vector>
 
@@ -114,28 +115,42 @@ std::optional<Colours> sample(const folium_cos::document::Document& store,
   const auto pixels = rendered.pixels.bytes();
   const std::size_t rw = rendered.width == 0 ? 1 : rendered.width;
   const float m = std::clamp((max_y - min_y) * 0.1F, 0.5F, 2.0F);
-  std::vector<Color> inside;
-  std::vector<Color> outside;
+  // Each sample as its luminance and its pixel's number. Ordered by both, the samples
+  // fall as a stable sort by luminance puts them, so the median and the darkest eighth are
+  // found by selection alone, without sorting millions of pixels.
+  using Sample = std::pair<double, std::size_t>;
+  std::vector<Sample> inside;
+  std::vector<Sample> outside;
+  const auto colour_at = [&](std::size_t j) {
+    return Color{pixels[j * 4] / 255.0, pixels[j * 4 + 1] / 255.0, pixels[j * 4 + 2] / 255.0};
+  };
   for (std::size_t j = 0; j * 4 + 3 < pixels.size(); ++j) {
     const float cx = (static_cast<float>(j % rw) + static_cast<float>(left) + 0.5F) / s;
     const float cy = (static_cast<float>(j / rw) + static_cast<float>(top) + 0.5F) / s;
-    const Color c{pixels[j * 4] / 255.0, pixels[j * 4 + 1] / 255.0, pixels[j * 4 + 2] / 255.0};
-    if (cx >= min_x && cx <= max_x && cy >= min_y && cy <= max_y)
-      inside.push_back(c);
-    else if (cx < min_x - m || cx > max_x + m || cy < min_y - m || cy > max_y + m)
-      outside.push_back(c);
+    const bool in = cx >= min_x && cx <= max_x && cy >= min_y && cy <= max_y;
+    const bool out = cx < min_x - m || cx > max_x + m || cy < min_y - m || cy > max_y + m;
+    if (!in && !out) continue;
+    (in ? inside : outside).emplace_back(luminance(colour_at(j)), j);
   }
-  const auto by_luminance = [](const Color& a, const Color& b) {
-    return std::strong_order(luminance(a), luminance(b)) < 0;
+  const auto before = [](const Sample& a, const Sample& b) {
+    const auto by_luminance = std::strong_order(a.first, b.first);
+    return by_luminance != 0 ? by_luminance < 0 : a.second < b.second;
   };
-  std::ranges::stable_sort(inside, by_luminance);
-  std::ranges::stable_sort(outside, by_luminance);
-  const Color paper = outside.empty() ? Color{1, 1, 1} : outside[outside.size() / 2];
+  Color paper{1, 1, 1};
+  if (!outside.empty()) {
+    const auto median = outside.begin() + static_cast<std::ptrdiff_t>(outside.size() / 2);
+    std::ranges::nth_element(outside, median, before);
+    paper = colour_at(median->second);
+  }
   Color ink{0, 0, 0};
   if (!inside.empty()) {
     const std::size_t darkest = (inside.size() + 7) / 8;
-    for (std::size_t i = 0; i < darkest; ++i)
-      for (std::size_t k = 0; k < 3; ++k) ink[k] += inside[i][k];
+    const auto last = inside.begin() + static_cast<std::ptrdiff_t>(darkest);
+    if (last != inside.end()) std::ranges::nth_element(inside, last, before);
+    for (auto it = inside.begin(); it != last; ++it) {
+      const Color c = colour_at(it->second);
+      for (std::size_t k = 0; k < 3; ++k) ink[k] += c[k];
+    }
     for (double& v : ink) v /= static_cast<double>(darkest);
   }
   if (luminance(paper) - luminance(ink) < 0.25) ink = {0, 0, 0};
