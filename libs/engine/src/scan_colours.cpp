@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <compare>
 #include <limits>
+#include <span>
 #include <vector>
 
 #include "folium/cos/writer.hpp"
@@ -29,6 +29,53 @@ std::uint32_t pixel_edge(float view, float s, float page_pixels) {
   if (down >= static_cast<float>(std::numeric_limits<std::uint32_t>::max()))
     return std::numeric_limits<std::uint32_t>::max();
   return static_cast<std::uint32_t>(down);
+}
+
+// Visits the first `count` samples in the order a stable sort by luminance gives them,
+// without sorting: `each` calls its argument with every sample's pixel number in ascending
+// order. A histogram of the integer luminance 299 R + 587 G + 114 B finds the value the
+// count ends in (luminances of different values differ far more than rounding can move
+// them); the samples below it are visited in pixel order, then those of that value in the
+// order of their computed luminance, stably, so the last one visited is the one at
+// position count - 1. Only when samples of that value differ in computed luminance are they
+// kept and sorted.
+template <class Each, class Luminance, class Visit>
+void first_by_luminance(std::span<const std::uint8_t> pixels, const Each& each, std::size_t count,
+                        const Luminance& luminance_at, const Visit& visit) {
+  const auto key = [&](std::uint32_t j) {
+    return 299U * pixels[j * 4U] + 587U * pixels[j * 4U + 1] + 114U * pixels[j * 4U + 2];
+  };
+  std::vector<std::uint32_t> histogram(255 * 1000 + 1, 0);
+  each([&](std::uint32_t j) { ++histogram[key(j)]; });
+  std::size_t below = 0;
+  std::uint32_t boundary = 0;
+  while (below + histogram[boundary] < count) below += histogram[boundary++];
+  const std::size_t need = count - below;
+  std::vector<std::uint32_t> tied;
+  tied.reserve(need);
+  std::optional<double> tied_luminance;
+  bool all_equal = true;
+  each([&](std::uint32_t j) {
+    const std::uint32_t k = key(j);
+    if (k < boundary) {
+      visit(j);
+    } else if (k == boundary) {
+      const double l = luminance_at(j);
+      if (!tied_luminance) tied_luminance = l;
+      all_equal = all_equal && l == *tied_luminance;
+      if (tied.size() < need) tied.push_back(j);
+    }
+  });
+  if (!all_equal) {
+    std::vector<std::pair<double, std::uint32_t>> ordered;
+    each([&](std::uint32_t j) {
+      if (key(j) == boundary) ordered.emplace_back(luminance_at(j), j);
+    });
+    std::ranges::stable_sort(ordered, [](const auto& a, const auto& b) { return a.first < b.first; });
+    tied.clear();
+    for (std::size_t i = 0; i < need; ++i) tied.push_back(ordered[i].second);
+  }
+  for (const std::uint32_t j : tied) visit(j);
 }
 
 }  // namespace
@@ -114,43 +161,62 @@ std::optional<Colours> sample(const folium_cos::document::Document& store,
 
   const auto pixels = rendered.pixels.bytes();
   const std::size_t rw = rendered.width == 0 ? 1 : rendered.width;
+  const std::size_t rows = pixels.size() / 4 / rw;
   const float m = std::clamp((max_y - min_y) * 0.1F, 0.5F, 2.0F);
-  // Each sample as its luminance and its pixel's number. Ordered by both, the samples
-  // fall as a stable sort by luminance puts them, so the median and the darkest eighth are
-  // found by selection alone, without sorting millions of pixels.
-  using Sample = std::pair<double, std::size_t>;
-  std::vector<Sample> inside;
-  std::vector<Sample> outside;
-  const auto colour_at = [&](std::size_t j) {
-    return Color{pixels[j * 4] / 255.0, pixels[j * 4 + 1] / 255.0, pixels[j * 4 + 2] / 255.0};
+  // Whether a pixel centre lies inside the rectangle or clearly outside it depends on its
+  // column and on its row separately, so both are worked out once per column and per row.
+  const auto place = [&](std::size_t n, std::uint32_t from, float lo, float hi, std::vector<char>& in,
+                         std::vector<char>& out) {
+    in.resize(n);
+    out.resize(n);
+    for (std::size_t k = 0; k < n; ++k) {
+      const float c = (static_cast<float>(k) + static_cast<float>(from) + 0.5F) / s;
+      in[k] = c >= lo && c <= hi;
+      out[k] = c < lo - m || c > hi + m;
+    }
   };
-  for (std::size_t j = 0; j * 4 + 3 < pixels.size(); ++j) {
-    const float cx = (static_cast<float>(j % rw) + static_cast<float>(left) + 0.5F) / s;
-    const float cy = (static_cast<float>(j / rw) + static_cast<float>(top) + 0.5F) / s;
-    const bool in = cx >= min_x && cx <= max_x && cy >= min_y && cy <= max_y;
-    const bool out = cx < min_x - m || cx > max_x + m || cy < min_y - m || cy > max_y + m;
-    if (!in && !out) continue;
-    (in ? inside : outside).emplace_back(luminance(colour_at(j)), j);
-  }
-  const auto before = [](const Sample& a, const Sample& b) {
-    const auto by_luminance = std::strong_order(a.first, b.first);
-    return by_luminance != 0 ? by_luminance < 0 : a.second < b.second;
+  std::vector<char> in_x, out_x, in_y, out_y;
+  place(rw, left, min_x, max_x, in_x, out_x);
+  place(rows, top, min_y, max_y, in_y, out_y);
+  std::array<std::array<double, 256>, 3> weighted{};
+  constexpr std::array<double, 3> kWeights{0.299, 0.587, 0.114};
+  for (std::size_t k = 0; k < 3; ++k)
+    for (std::size_t v = 0; v < 256; ++v) weighted[k][v] = kWeights[k] * (static_cast<double>(v) / 255.0);
+  const auto colour_at = [&](std::uint32_t j) {
+    return Color{pixels[j * 4U] / 255.0, pixels[j * 4U + 1] / 255.0, pixels[j * 4U + 2] / 255.0};
   };
+  // As `luminance` of `colour_at`, term by term.
+  const auto luminance_at = [&](std::uint32_t j) {
+    return weighted[0][pixels[j * 4U]] + weighted[1][pixels[j * 4U + 1]] + weighted[2][pixels[j * 4U + 2]];
+  };
+  const auto samples = [&](bool want_inside) {
+    return [&, want_inside](const auto& f) {
+      for (std::size_t y = 0; y < rows; ++y)
+        for (std::size_t x = 0; x < rw; ++x) {
+          const bool in = in_x[x] && in_y[y];
+          if (want_inside ? in : !in && (out_x[x] || out_y[y])) f(static_cast<std::uint32_t>(y * rw + x));
+        }
+    };
+  };
+  const auto inside = samples(true);
+  const auto outside = samples(false);
+  std::size_t inside_count = 0;
+  std::size_t outside_count = 0;
+  inside([&](std::uint32_t) { ++inside_count; });
+  outside([&](std::uint32_t) { ++outside_count; });
   Color paper{1, 1, 1};
-  if (!outside.empty()) {
-    const auto median = outside.begin() + static_cast<std::ptrdiff_t>(outside.size() / 2);
-    std::ranges::nth_element(outside, median, before);
-    paper = colour_at(median->second);
+  if (outside_count > 0) {
+    std::uint32_t median = 0;
+    first_by_luminance(pixels, outside, outside_count / 2 + 1, luminance_at, [&](std::uint32_t j) { median = j; });
+    paper = colour_at(median);
   }
   Color ink{0, 0, 0};
-  if (!inside.empty()) {
-    const std::size_t darkest = (inside.size() + 7) / 8;
-    const auto last = inside.begin() + static_cast<std::ptrdiff_t>(darkest);
-    if (last != inside.end()) std::ranges::nth_element(inside, last, before);
-    for (auto it = inside.begin(); it != last; ++it) {
-      const Color c = colour_at(it->second);
+  if (inside_count > 0) {
+    const std::size_t darkest = (inside_count + 7) / 8;
+    first_by_luminance(pixels, inside, darkest, luminance_at, [&](std::uint32_t j) {
+      const Color c = colour_at(j);
       for (std::size_t k = 0; k < 3; ++k) ink[k] += c[k];
-    }
+    });
     for (double& v : ink) v /= static_cast<double>(darkest);
   }
   if (luminance(paper) - luminance(ink) < 0.25) ink = {0, 0, 0};
