@@ -14,7 +14,19 @@
 //                                        as the program applies and saves it
 //   clear IN OUT PAGE BLOCK              paragraph BLOCK (from 1) taken off for the preview
 //   move IN OUT PAGE DX DY BLOCK...      paragraphs moved by (DX, DY) points
+//   rewrite IN OUT PAGE BLOCK TEXT [STYLE]  paragraph BLOCK (from 1) re-flowed with TEXT,
+//                                        through the session as the program applies it
+// and the layout the editor shows for such a rewrite, as a JSON record of `bounds` (null
+// when no line is left), `before` and `overflows`:
+//   layout FILE PAGE BLOCK TEXT [STYLE]
+// STYLE is a JSON object of the paragraph's formatting: size, color [r, g, b], line_spacing,
+// char_spacing, horizontal_scale, offset [dx, dy], width, extra [r, g, b], font,
+// standard_font {"bold", "family" (0 Helvetica, 1 Times, 2 Courier), "italic"}, bold,
+// underline, align (0 left, 1 centre, 2 right, 3 justified) and ranges, a list of objects
+// with start, end, size, color, char_spacing, horizontal_scale, font, standard_font and
+// underline.
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <expected>
@@ -36,6 +48,7 @@
 #include "folium/edit/text.hpp"
 #include "folium/edit/text_clear.hpp"
 #include "folium/edit/text_edit.hpp"
+#include "folium/edit/text_paragraph.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/platform/memory.hpp"
 
@@ -223,6 +236,150 @@ int store_edit(std::string_view what, char** argv, int argc) {
   return print_label(std::nullopt);
 }
 
+// ---- Paragraph styles as JSON ----
+
+std::optional<text::Rgb> rgb_of(const json& v) {
+  if (!v.is_array() || v.size() != 3) return std::nullopt;
+  text::Rgb out{};
+  for (std::size_t i = 0; i < 3; ++i) {
+    if (!v[i].is_number()) return std::nullopt;
+    out[i] = v[i].get<double>();
+  }
+  return out;
+}
+
+// Reads `key` of `o` into `out` when present; false when it is there but of the wrong kind.
+bool number_of(const json& o, const char* key, std::optional<double>& out) {
+  if (!o.contains(key)) return true;
+  if (!o[key].is_number()) return false;
+  out = o[key].get<double>();
+  return true;
+}
+bool flag_of(const json& o, const char* key, std::optional<bool>& out) {
+  if (!o.contains(key)) return true;
+  if (!o[key].is_boolean()) return false;
+  out = o[key].get<bool>();
+  return true;
+}
+bool colour_of(const json& o, const char* key, std::optional<text::Rgb>& out) {
+  if (!o.contains(key)) return true;
+  out = rgb_of(o[key]);
+  return out.has_value();
+}
+bool text_of(const json& o, const char* key, std::optional<std::string>& out) {
+  if (!o.contains(key)) return true;
+  if (!o[key].is_string()) return false;
+  out = o[key].get<std::string>();
+  return true;
+}
+bool standard_of(const json& o, std::optional<text::StandardFont>& out) {
+  if (!o.contains("standard_font")) return true;
+  const json& f = o["standard_font"];
+  if (!f.is_object()) return false;
+  const bool bold = f.value("bold", false);
+  const bool italic = f.value("italic", false);
+  const int family = f.value("family", 0);
+  if (family < 0 || family > 2) return false;
+  out = text::StandardFont{bold, static_cast<std::uint8_t>(family), italic};
+  return true;
+}
+
+std::optional<text::BlockStyle> style_of(std::string_view written) {
+  text::BlockStyle style;
+  const json o = json::parse(written, nullptr, false);
+  if (!o.is_object()) return std::nullopt;
+  bool ok = number_of(o, "size", style.size) && colour_of(o, "color", style.color) &&
+            number_of(o, "line_spacing", style.line_spacing) && number_of(o, "char_spacing", style.char_spacing) &&
+            number_of(o, "horizontal_scale", style.horizontal_scale) && number_of(o, "width", style.width) &&
+            colour_of(o, "extra", style.extra) && text_of(o, "font", style.font) && standard_of(o, style.standard_font) &&
+            flag_of(o, "bold", style.bold) && flag_of(o, "underline", style.underline);
+  if (!ok) return std::nullopt;
+  if (o.contains("offset")) {
+    const json& v = o["offset"];
+    if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) return std::nullopt;
+    style.offset = std::array<double, 2>{v[0].get<double>(), v[1].get<double>()};
+  }
+  if (o.contains("align")) {
+    if (!o["align"].is_number_unsigned() || o["align"].get<unsigned>() > 255) return std::nullopt;
+    style.align = static_cast<std::uint8_t>(o["align"].get<unsigned>());
+  }
+  if (o.contains("ranges")) {
+    if (!o["ranges"].is_array()) return std::nullopt;
+    for (const json& r : o["ranges"]) {
+      if (!r.is_object() || !r.contains("start") || !r.contains("end") || !r["start"].is_number_unsigned() ||
+          !r["end"].is_number_unsigned())
+        return std::nullopt;
+      text::RangeStyle range;
+      range.start = r["start"].get<std::size_t>();
+      range.end = r["end"].get<std::size_t>();
+      if (!(number_of(r, "size", range.size) && colour_of(r, "color", range.color) &&
+            number_of(r, "char_spacing", range.char_spacing) &&
+            number_of(r, "horizontal_scale", range.horizontal_scale) && text_of(r, "font", range.font) &&
+            standard_of(r, range.standard_font) && flag_of(r, "underline", range.underline)))
+        return std::nullopt;
+      style.ranges.push_back(std::move(range));
+    }
+  }
+  return style;
+}
+
+// rewrite: through the session as the program applies and saves it; the stand-in font's
+// name comes from the same rewrite on a copy.
+int rewrite(char** argv, int argc) {
+  const auto page = counted(argv[4]);
+  const auto block = counted(argv[5]);
+  if (!page || !block) return refuse("PAGE and BLOCK must be numbers from 1");
+  text::BlockStyle style;
+  if (argc == 8) {
+    auto read = style_of(argv[7]);
+    if (!read) return refuse("STYLE must be a JSON object of paragraph formatting");
+    style = std::move(*read);
+  }
+  auto bytes = read_bytes(argv[2]);
+  if (!bytes) return refuse(std::string("can't read ") + argv[2]);
+  const auto buffer = folium_cos::bytes::make_buffer(std::move(*bytes));
+  auto copy = folium_cos::document::Document::open(buffer);
+  if (!copy) return refuse(copy.error().message());
+  auto label = text::rewrite_block(*copy, *page - 1, *block - 1, std::string(argv[6]), style);
+  if (!label) return refuse(label.error().message());
+
+  folium_engine::Session session;
+  auto id = session.open(argv[2], argv[2], buffer, std::nullopt);
+  if (!id) return refuse(id.error().message());
+  auto applied =
+      session.apply(*id, folium_engine::Edit::RewriteBlock{*page - 1, *block - 1, std::string(argv[6]), style});
+  if (!applied) return refuse(applied.error().message());
+  auto saved = session.save_bytes(*id);
+  if (!saved) return refuse(saved.error().message());
+  if (!write_bytes(argv[3], **saved)) return refuse(std::string("can't write ") + argv[3]);
+  return print_label(*label);
+}
+
+// layout: the session's answer for the open document.
+int layout(char** argv, int argc) {
+  const auto page = counted(argv[3]);
+  const auto block = counted(argv[4]);
+  if (!page || !block) return refuse("PAGE and BLOCK must be numbers from 1");
+  text::BlockStyle style;
+  if (argc == 7) {
+    auto read = style_of(argv[6]);
+    if (!read) return refuse("STYLE must be a JSON object of paragraph formatting");
+    style = std::move(*read);
+  }
+  auto bytes = read_bytes(argv[2]);
+  if (!bytes) return refuse(std::string("can't read ") + argv[2]);
+  folium_engine::Session session;
+  auto id = session.open(argv[2], argv[2], folium_cos::bytes::make_buffer(std::move(*bytes)), std::nullopt);
+  if (!id) return refuse(id.error().message());
+  const auto found = session.get(*id)->text_edit_layout(*page - 1, *block - 1, argv[5], style);
+  if (!found) return refuse(found.error());
+  const json out{{"bounds", found->bounds ? box(*found->bounds) : json(nullptr)},
+                 {"before", box(found->before)},
+                 {"overflows", found->overflows}};
+  std::string printed = out.dump() + "\n";
+  return std::fwrite(printed.data(), 1, printed.size(), stdout) == printed.size() && std::fflush(stdout) == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -234,6 +391,14 @@ int main(int argc, char** argv) {
       const auto line = counted(argv[5]);
       if (!page || !line) return refuse("PAGE and LINE must be numbers from 1");
       return replace_line(argv[2], argv[3], *page, *line, argv[6]);
+    }
+    if (what == "rewrite" && (argc == 7 || argc == 8)) {
+      folium_platform::keep_working_memory();
+      return rewrite(argv, argc);
+    }
+    if (what == "layout" && (argc == 6 || argc == 7)) {
+      folium_platform::keep_working_memory();
+      return layout(argv, argc);
     }
     if ((what == "clear" && argc == 6) || (what == "move" && argc >= 8)) {
       folium_platform::keep_working_memory();
@@ -273,7 +438,8 @@ int main(int argc, char** argv) {
   std::fputs(
       "usage: quire_text_probe bidi logical|visual TEXT | indic logical|visual TEXT | "
       "lines|blocks|reading FILE PAGE | replace-line IN OUT PAGE LINE TEXT | clear IN OUT PAGE BLOCK | "
-      "move IN OUT PAGE DX DY BLOCK...\n",
+      "move IN OUT PAGE DX DY BLOCK... | rewrite IN OUT PAGE BLOCK TEXT [STYLE] | "
+      "layout FILE PAGE BLOCK TEXT [STYLE]\n",
       stderr);
   return 2;
 }

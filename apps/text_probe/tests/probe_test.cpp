@@ -98,4 +98,43 @@ TEST(TextProbe, PageTextAsRecords) {
   EXPECT_EQ(folium_testing::run_tool({TEXT_PROBE_EXE, "lines", (dir.path() / "none.pdf").string(), "1"}).exit_code, 1);
 }
 
+TEST(TextProbe, ParagraphRewriteAndLayout) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  FOLIUM_REQUIRE_TOOL("pdftotext");
+  folium_testing::TempDir dir;
+  const auto in = (dir.path() / "page.pdf").string();
+  const auto out = (dir.path() / "out.pdf").string();
+  folium_testing::write_file(in, page_pdf());
+
+  const auto layout = folium_testing::run_tool({TEXT_PROBE_EXE, "layout", in, "1", "2", "first line of the body, longer"});
+  ASSERT_EQ(layout.exit_code, 0) << layout.err;
+  const auto l = nlohmann::json::parse(layout.out);
+  ASSERT_EQ(l["bounds"].size(), 4u);
+  ASSERT_EQ(l["before"].size(), 4u);
+  EXPECT_GE(l["bounds"][2].get<double>(), l["before"][2].get<double>());
+  EXPECT_EQ(l["overflows"], true);
+  const auto same = nlohmann::json::parse(
+      folium_testing::run_tool({TEXT_PROBE_EXE, "layout", in, "1", "2", "first line of\nthe body"}).out);
+  EXPECT_EQ(same["bounds"], same["before"]);
+  EXPECT_EQ(same["overflows"], false);
+
+  // One paragraph of two lines in a standard font: the line feed becomes a space.
+  const auto rewritten = folium_testing::run_tool(
+      {TEXT_PROBE_EXE, "rewrite", in, out, "1", "2", "a new\nbody",
+       R"({"standard_font": {"bold": true, "family": 1}, "color": [1, 0, 0], "offset": [0, -20]})"});
+  ASSERT_EQ(rewritten.exit_code, 0) << rewritten.err;
+  EXPECT_EQ(rewritten.out, "\n");
+  EXPECT_EQ(folium_testing::run_tool({"qpdf", "--check", out}).exit_code, 0);
+  const auto words = folium_testing::run_tool({"pdftotext", out, "-"});
+  EXPECT_NE(words.out.find("a new body"), std::string::npos) << words.out;
+  EXPECT_EQ(words.out.find("the body"), std::string::npos) << words.out;
+
+  const auto styled = folium_testing::run_tool({TEXT_PROBE_EXE, "rewrite", in, out, "1", "2", "two\nlines"});
+  EXPECT_EQ(styled.exit_code, 1);
+  EXPECT_NE(styled.err.find("the styled paragraph rewrite is not built yet"), std::string::npos) << styled.err;
+  const auto bad_style = folium_testing::run_tool({TEXT_PROBE_EXE, "rewrite", in, out, "1", "2", "x", "[1]"});
+  EXPECT_EQ(bad_style.exit_code, 1);
+  EXPECT_NE(bad_style.err.find("STYLE must be"), std::string::npos);
+}
+
 }  // namespace

@@ -2,6 +2,9 @@
 // How runs become lines, shared by the editing line builder and the reading walk.
 
 #include <cstddef>
+#include <expected>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "folium/content/content.hpp"
@@ -29,5 +32,14 @@ struct PageContent {
 // `text_lines`, leaving the page, its content streams and their parse in `content`.
 std::expected<std::vector<TextLine>, EditError> text_lines_of(const Document& doc, std::size_t page,
                                                               PageContent& content);
+
+// `rewrite_block_with_limit` over the page's lines and content as `text_lines_of` read them
+// from `doc` (or from the document `doc` is an unchanged copy of).
+std::expected<std::optional<std::string>, EditError> rewrite_read(Document& doc, std::size_t page,
+                                                                  std::size_t block,
+                                                                  const std::optional<std::string>& text,
+                                                                  const BlockStyle& style,
+                                                                  const std::vector<TextLine>& lines,
+                                                                  const PageContent& content);
 
 }  // namespace folium_edit::text::detail

@@ -194,15 +194,17 @@ bool needs_rewrite(const Store& store) {
 
 enum class Prepared { Run, NothingToDo };
 
-// A text block rewritten without a colour keeps the colours sampled from the page.
+// An invisible paragraph over a scan is rewritten visible: over a cover in the scan's paper
+// colour, in its ink unless the user chose a colour. A cover the user chose is kept as it is.
 Prepared prepare_type(Edit::RewriteBlock& rewrite, const Store& store, const EditCtx& ctx,
                       const Features& features) {
-  if (rewrite.style.color || rewrite.page >= ctx.page_count) return Prepared::Run;
+  if (rewrite.style.extra || rewrite.page >= ctx.page_count) return Prepared::Run;
   auto sampled = guard(
       [&] { return features.edits.sample_block_colours(store, rewrite.page, rewrite.block); });
   if (sampled && *sampled) {
-    rewrite.style.color = (*sampled)->first;
-    if (!rewrite.style.extra) rewrite.style.extra = (*sampled)->second;
+    const auto& [paper, ink] = **sampled;
+    rewrite.style.extra = paper;
+    if (!rewrite.style.color) rewrite.style.color = ink;
   }
   return Prepared::Run;
 }

@@ -1,5 +1,5 @@
-// The page-mark, added-item, flattening and text-line edits carried out by the page-editing
-// library. Its error reaches the session whole, as the editing error.
+// The page-mark, added-item, flattening, text-line and paragraph edits carried out by the
+// page-editing library. Its error reaches the session whole, as the editing error.
 
 #include "edit_entries.hpp"
 
@@ -12,6 +12,8 @@
 #include "folium/edit/images.hpp"
 #include "folium/edit/marks.hpp"
 #include "folium/edit/text_edit.hpp"
+#include "folium/edit/text_paragraph.hpp"
+#include "folium/engine/scan_colours.hpp"
 #include "folium/model/pages.hpp"
 
 namespace folium_engine {
@@ -149,6 +151,17 @@ void install_edit(EditFeatures& f) {
     auto done = folium_edit::text::replace_line(store, e.page, e.line, e.text);
     if (!done) return std::unexpected(editing(std::move(done.error())));
     return {};
+  };
+  f.op<Edit::RewriteBlock>() = [](Store& store, const Edit& edit, EditCtx&,
+                                  const std::optional<Meta>&) -> EditResult {
+    const auto& e = *edit.get_if<Edit::RewriteBlock>();
+    // As with a line, the font that had to stand in shows on the page itself.
+    auto done = folium_edit::text::rewrite_block(store, e.page, e.block, e.text, e.style);
+    if (!done) return std::unexpected(editing(std::move(done.error())));
+    return {};
+  };
+  f.sample_block_colours = [](const Store& store, std::size_t page, std::size_t block) {
+    return scan_colours::sample_block(store, page, block);
   };
   f.op<Edit::FlattenFillSign>() = [](Store& store, const Edit&, EditCtx&,
                                      const std::optional<Meta>&) -> EditResult {

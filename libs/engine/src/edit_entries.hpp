@@ -1,7 +1,7 @@
 #pragma once
 // The seam entries that the page-editing library fills: page marks (watermarks,
-// backgrounds, headers and footers), the added items it lists, flattening, and replacing a
-// text line.
+// backgrounds, headers and footers), the added items it lists, flattening, replacing a
+// text line, and rewriting a paragraph with the colours sampled under it.
 
 #include "folium/engine/run_edit_features.hpp"
 

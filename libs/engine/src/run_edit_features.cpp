@@ -59,9 +59,6 @@ EditFeatures EditFeatures::defaults() {
   f.mark_decorative = [](Store&, folium_cos::object::ObjRef) {
     return refuse<void>("Marking decorative content");
   };
-  f.sample_block_colours = [](const Store&, std::size_t, std::size_t) {
-    return std::optional<std::pair<Color, Color>>{};
-  };
   f.has_xfa_packets = [](const Store&) { return false; };
   f.is_xfa_data = [](const std::string&) { return false; };
   f.import_xfa_data = [](Store&, const std::string&, EditCtx&) {

@@ -1,10 +1,14 @@
 // The session's text queries: a page's lines and paragraphs, the paragraphs cached per page
-// and document version.
+// and document version, and what the on-page editor shows while a paragraph is typed: its
+// layout and the page without its old text.
 
 #include <mutex>
 #include <utility>
 
+#include "folium/cos/writer.hpp"
+#include "folium/edit/text_clear.hpp"
 #include "folium/engine/document.hpp"
+#include "folium/engine/session.hpp"
 
 namespace folium_engine {
 
@@ -64,5 +68,44 @@ std::vector<folium_edit::text::TextBlock> Document::text_blocks(std::size_t page
   auto blocks = editor->text_blocks(page);
   return blocks ? **blocks : std::vector<folium_edit::text::TextBlock>{};
 }
+
+namespace {
+
+std::string unreadable() { return "the document can't be read"; }
+
+}  // namespace
+
+std::expected<folium_edit::text::TextEditLayout, std::string> Document::text_edit_layout(
+    std::size_t page, std::size_t block, std::string_view text,
+    const folium_edit::text::BlockStyle& style) const {
+  if (!editor) return std::unexpected(unreadable());
+  auto layout = folium_edit::text::text_edit_layout(editor->store, page, block, text, style);
+  if (!layout) return std::unexpected(layout.error().message());
+  return std::move(*layout);
+}
+
+std::expected<text_preview::TextEditPreview, std::string> Document::text_edit_preview(
+    std::size_t page, std::size_t block) const {
+  if (!editor) return std::unexpected(unreadable());
+  auto copy = editor->store.clone();
+  if (auto cleared = folium_edit::text::clear_block(copy, page, block); !cleared)
+    return std::unexpected(cleared.error().message());
+  // No modification date: the preview is no new state of the file.
+  auto written = folium_cos::writer::write_incremental_buffer(copy, Session::write_options(std::nullopt));
+  if (!written) return std::unexpected(written.error().message());
+  text_preview::TextEditPreview out;
+  out.page = page;
+  out.document = std::move(*written);
+  out.render = render;
+  return out;
+}
+
+namespace text_preview {
+
+folium_render::raster::RenderPool TextEditPreview::renderer() const {
+  return folium_render::raster::RenderPool::with_mode(document, 1, render, false);
+}
+
+}  // namespace text_preview
 
 }  // namespace folium_engine

@@ -62,6 +62,20 @@ std::string number(std::size_t n) { return std::to_string(n); }
        "include (to build it in, set LOOM_FONTS_DIR to a loom-fonts checkout that has it)"),
     en("this text needs Folium's Japanese fallback font, which this build doesn't include "
        "(official releases do; to build it in, set LOOM_FONTS_DIR to a loom-fonts checkout)"),
+    en("the paragraph has no source runs"),
+    en("formatting part of right-to-left (Hebrew) text, or choosing a document font for it, isn't "
+       "supported yet"),
+    en("the paragraph has no font"),
+    en("the paragraph can't be moved that far"),
+    en("the paragraph's width must be a number"),
+    en("the paragraph's formatting must use finite numbers"),
+    en("the paragraph is drawn in a space it can't be moved in"),
+    en("text block does not exist"),
+};
+
+// The parts of page editing not built yet, named in "{what} is not built yet".
+[[maybe_unused]] constexpr std::array kTextEditNotBuilt{
+    en("the styled paragraph rewrite"),
 };
 
 // The page-editing library's refusals that quote values (a page and line number, the user's
@@ -73,6 +87,9 @@ std::string number(std::size_t n) { return std::to_string(n); }
     en("\"{text}\" can't be shown by the {family} fallback"),
     en("the {family} fallback glyph {character} is too complex"),
     en("the {family} fallback font has no glyph for {character}"),
+    en("page {page} has no paragraph {paragraph}"),
+    en("\"{text}\" has characters neither {font} nor {base} can show"),
+    en("\"{line}\" can't be shown"),
 };
 
 // The errors of the feature libraries whose operations are not all written yet: an

@@ -13,6 +13,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "folium/annot/edit.hpp"
@@ -28,9 +29,11 @@
 #include "folium/engine/queries.hpp"
 #include "folium/compare/compare.hpp"
 #include "folium/engine/scope.hpp"
+#include "folium/engine/text_preview.hpp"
 #include "folium/edit/added.hpp"
 #include "folium/edit/marks.hpp"
 #include "folium/edit/text.hpp"
+#include "folium/edit/text_paragraph.hpp"
 #include "folium/forms/values.hpp"
 #include "folium/sign/pdf.hpp"
 #include "folium/xfa/xfa.hpp"
@@ -239,6 +242,14 @@ struct Document {
   // The page's text lines and paragraphs; empty without an editor or when reading fails.
   std::vector<folium_edit::text::TextLine> text_lines(std::size_t page) const;
   std::vector<folium_edit::text::TextBlock> text_blocks(std::size_t page) const;
+  // Where paragraph `block` of `page` would be drawn with `text` and `style`, without
+  // changing the document; why not, as a sentence.
+  std::expected<folium_edit::text::TextEditLayout, std::string> text_edit_layout(
+      std::size_t page, std::size_t block, std::string_view text,
+      const folium_edit::text::BlockStyle& style) const;
+  // The page without paragraph `block`'s text, for drawing under the text being typed.
+  std::expected<text_preview::TextEditPreview, std::string> text_edit_preview(std::size_t page,
+                                                                              std::size_t block) const;
   // The page without the picture signature at `index` of its /Annots, with the picture, for
   // dragging it; nothing for any other annotation, else why there is no preview.
   std::expected<std::optional<signature_image::ImageSignaturePreview>, std::string>

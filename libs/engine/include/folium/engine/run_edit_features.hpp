@@ -230,7 +230,7 @@ struct EditFeatures {
 
   // ---- Fill & Sign, text blocks ----
   std::function<bool(const Store&)> has_visible_fill_sign;
-  // The sampled text and background colour of an editable text block, when there is one.
+  // The paper and ink colours sampled under an invisible text block, when there are any.
   std::function<std::optional<std::pair<Color, Color>>(const Store&, std::size_t page,
                                                        std::size_t block)>
       sample_block_colours;

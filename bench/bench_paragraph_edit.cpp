@@ -1,0 +1,157 @@
+// Rewriting a paragraph of the dense page (120 lines of 14 words in Courier, one paragraph)
+// with a text of 2,000 characters: the whole edit as the session applies it (33 ms); the
+// editor's layout, asked for on every keystroke (16 ms); the preview of the page without the
+// paragraph (20 ms); and the scan colours sampled under a 1000 × 500 paragraph (100 ms).
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+#include <string>
+#include <vector>
+
+#include "folium/cos/document.hpp"
+#include "folium/edit/text_paragraph.hpp"
+#include "folium/engine/document.hpp"
+#include "folium/engine/scan_colours.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/platform/memory.hpp"
+#include "dense_page.hpp"
+
+namespace {
+
+using folium_cos::document::Document;
+
+const bool memory_policy = (folium_platform::keep_working_memory(), true);
+
+folium_cos::bytes::Buffer bytes_of(const std::string& pdf) {
+  return folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(pdf.begin(), pdf.end()));
+}
+
+std::string two_thousand() {
+  std::string text;
+  for (std::size_t i = 0; text.size() < 2000; ++i) {
+    if (!text.empty()) text += ' ';
+    text += bench_pages::kWords[i % bench_pages::kWords.size()];
+  }
+  text.resize(2000);
+  return text;
+}
+
+const std::string kText = two_thousand();
+
+void BM_RewriteBlockSession(benchmark::State& state) {
+  folium_engine::Session session;
+  const auto id = session.open("dense.pdf", std::nullopt, bytes_of(bench_pages::dense_pdf()), std::nullopt);
+  if (!id) {
+    state.SkipWithError("the dense page did not open");
+    return;
+  }
+  for (auto _ : state) {
+    auto done = session.apply(*id, folium_engine::Edit::RewriteBlock{0, 0, kText, {}});
+    if (!done) {
+      state.SkipWithError(done.error().message().c_str());
+      return;
+    }
+    state.PauseTiming();
+    (void)session.undo(*id);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_RewriteBlockSession)->Unit(benchmark::kMillisecond);
+
+void BM_TextEditLayout(benchmark::State& state) {
+  folium_engine::Session session;
+  const auto id = session.open("dense.pdf", std::nullopt, bytes_of(bench_pages::dense_pdf()), std::nullopt);
+  if (!id) {
+    state.SkipWithError("the dense page did not open");
+    return;
+  }
+  const folium_engine::Document& doc = *session.get(*id);
+  for (auto _ : state) {
+    auto layout = doc.text_edit_layout(0, 0, kText, {});
+    if (!layout) {
+      state.SkipWithError(layout.error().c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(layout);
+  }
+}
+BENCHMARK(BM_TextEditLayout)->Unit(benchmark::kMillisecond);
+
+void BM_TextEditPreview(benchmark::State& state) {
+  folium_engine::Session session;
+  const auto id = session.open("dense.pdf", std::nullopt, bytes_of(bench_pages::dense_pdf()), std::nullopt);
+  if (!id) {
+    state.SkipWithError("the dense page did not open");
+    return;
+  }
+  const folium_engine::Document& doc = *session.get(*id);
+  for (auto _ : state) {
+    auto preview = doc.text_edit_preview(0, 0);
+    if (!preview) {
+      state.SkipWithError(preview.error().c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(preview);
+  }
+}
+BENCHMARK(BM_TextEditPreview)->Unit(benchmark::kMillisecond);
+
+// A page of 1100 × 700 points with one invisible paragraph of 1000 × 500 over a grey shape.
+std::string wide_scan() {
+  std::string content = "q 0.3 g 50 100 1000 500 re f Q BT 3 Tr /F1 500 Tf 1 0 0 0.8 50 120 Tm (WWW) Tj ET";
+  const std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [4 0 R] /Count 1 >>",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Courier /Encoding /WinAnsiEncoding >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 1100 700] /Resources << /Font << /F1 3 0 R >> >> "
+      "/Contents 5 0 R >>",
+      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"};
+  std::string out = "%PDF-1.7\n";
+  std::vector<std::size_t> offsets;
+  for (std::size_t n = 0; n < objects.size(); ++n) {
+    offsets.push_back(out.size());
+    out += std::to_string(n + 1) + " 0 obj\n" + objects[n] + "\nendobj\n";
+  }
+  const std::size_t xref = out.size();
+  out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (std::size_t off : offsets) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
+    out += line;
+  }
+  out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+         std::to_string(xref) + "\n%%EOF\n";
+  return out;
+}
+
+void BM_ScanColours(benchmark::State& state) {
+  const auto doc = Document::open(bytes_of(wide_scan()));
+  if (!doc) {
+    state.SkipWithError("the scan did not open");
+    return;
+  }
+  const auto blocks = folium_edit::text::text_blocks(*doc, 0);
+  if (!blocks || blocks->empty()) {
+    state.SkipWithError("the scan has no paragraph");
+    return;
+  }
+  folium_edit::text::TextBlock block = blocks->front();
+  block.bbox = {50, 100, 1050, 600};
+  block.invisible = true;
+  const auto info =
+      folium_render::inspect::PageInfo::make("1", {0, 0, 1100, 700}, {0, 0, 1100, 700}, 0, 1);
+  for (auto _ : state) {
+    auto colours = folium_engine::scan_colours::sample(*doc, info, 0, block);
+    if (!colours) {
+      state.SkipWithError("nothing was sampled");
+      return;
+    }
+    benchmark::DoNotOptimize(colours);
+  }
+}
+BENCHMARK(BM_ScanColours)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,402 @@
+// Rewriting one paragraph of a page in one font: the old text operators go, and the new text,
+// re-flowed within the paragraph's width, is drawn as a text object of its own where the old
+// one began, with the state the following operators expect put back after it.
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "folium/cos/utf8.hpp"
+#include "folium/edit/bidi.hpp"
+#include "folium/edit/indic.hpp"
+#include "folium/edit/text.hpp"
+#include "folium/edit/text_clear.hpp"
+#include "folium/edit/text_paragraph.hpp"
+#include "folium/edit/text_source.hpp"
+#include "folium/edit/text_splice.hpp"
+#include "folium/edit/text_type3.hpp"
+#include "folium/fonts/win_ansi.hpp"
+#include "text_detail.hpp"
+
+namespace folium_edit::text {
+
+namespace {
+
+using folium_cos::object::PdfString;
+
+Dict entries(const Document& doc, const Object* value) {
+  if (!value) return {};
+  auto d = doc.dict(*value);
+  return d ? std::move(*d) : Dict{};
+}
+
+bool hebrew(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const char32_t c = folium_cos::utf8::next_char(text, i);
+    if ((c >= 0x0590 && c <= 0x05FF) || (c >= 0xFB1D && c <= 0xFB4F)) return true;
+  }
+  return false;
+}
+
+bool shows_text(const Op& op) {
+  const auto& o = op.operator_;
+  return o == "Tj" || o == "TJ" || o == "'" || o == "\"";
+}
+
+EditError width_not_a_number() { return EditError::refused("the paragraph's width must be a number"); }
+EditError not_finite() { return EditError::refused("the paragraph's formatting must use finite numbers"); }
+
+// The style's numbers that reach the page; any of them not finite refuses the rewrite, so
+// that nothing the writer derives from them can be infinite or NaN.
+bool finite_style(const BlockStyle& style) {
+  const auto ok = [](const std::optional<double>& v) { return !v || std::isfinite(*v); };
+  const auto ok_rgb = [](const std::optional<Rgb>& c) {
+    return !c || std::ranges::all_of(*c, [](double v) { return std::isfinite(v); });
+  };
+  return ok(style.size) && ok(style.line_spacing) && ok(style.char_spacing) && ok(style.horizontal_scale) &&
+         ok_rgb(style.color);
+}
+
+// The stroking form of a fill colour operator.
+Op stroking(const Op& fill) {
+  const auto& o = fill.operator_;
+  const std::string_view to = o == "rg" ? "RG" : o == "g" ? "G" : o == "k" ? "K" : o == "cs" ? "CS" : o == "sc" ? "SC" : "SCN";
+  return Op::create(to, fill.operands);
+}
+
+// The resource the standard font goes under: `wanted`, or, when the page already holds a
+// different font there, the first of wanted1, wanted2, ... that is free or holds the same
+// base font, so that text an earlier rewrite drew keeps its look.
+std::string standard_resource(const Document& doc, const Dict& fonts, const std::string& wanted,
+                              const std::string& base) {
+  for (std::size_t n = 0;; ++n) {
+    std::string name = n == 0 ? wanted : wanted + std::to_string(n);
+    const Object* held = fonts.get(name);
+    if (!held) return name;
+    const auto dict = doc.dict(*held);
+    if (dict && dict->name("BaseFont") == std::optional<std::string_view>(base)) return name;
+  }
+}
+
+Matrix linear_part(const Matrix& m) { return Matrix{m.a, m.b, m.c, m.d, 0, 0}; }
+
+Object matrix_operand(double v) { return op_number(v); }
+
+std::vector<Object> matrix_operands(const Matrix& m) {
+  return {matrix_operand(m.a), matrix_operand(m.b), matrix_operand(m.c),
+          matrix_operand(m.d), matrix_operand(m.e), matrix_operand(m.f)};
+}
+
+}  // namespace
+
+std::expected<std::optional<std::string>, EditError> rewrite_block_with_limit(
+    Document& doc, std::size_t page, std::size_t block_index, const std::optional<std::string>& replacement,
+    const BlockStyle& style) {
+  detail::PageContent content;
+  const auto lines = detail::text_lines_of(doc, page, content);
+  if (!lines) return std::unexpected(lines.error());
+  return detail::rewrite_read(doc, page, block_index, replacement, style, *lines, content);
+}
+
+std::expected<std::optional<std::string>, EditError> detail::rewrite_read(
+    Document& doc, std::size_t page, std::size_t block_index, const std::optional<std::string>& replacement,
+    const BlockStyle& style, const std::vector<TextLine>& lines, const PageContent& content) {
+  // ---- The paragraph ----
+  const auto blocks = regions::group_layout(lines, true);
+  if (block_index >= blocks.size())
+    return std::unexpected(EditError::refused(
+        "page {page} has no paragraph {paragraph}",
+        {{"page", std::to_string(page + 1)}, {"paragraph", std::to_string(block_index + 1)}}));
+  const TextBlock& block = blocks[block_index];
+  if (block.lines.empty() || std::ranges::any_of(block.lines, [&](std::size_t l) { return l >= lines.size(); }))
+    return std::unexpected(EditError::refused("the paragraph has no source runs"));
+
+  const folium_model::Page& page_found = content.page;
+  const Object* resources_value = page_found.dict.get("Resources");
+  if (!resources_value && page_found.inherited) resources_value = page_found.inherited->get("Resources");
+  Dict resources = entries(doc, resources_value);
+  Dict fonts = entries(doc, resources.get("Font"));
+  const bool whole_fonts =
+      std::ranges::any_of(fonts, [](const auto& entry) { return std::string_view(entry.first).starts_with("FLFull"); });
+
+  // ---- Plain or styled ----
+  const std::string& checked = replacement ? *replacement : block.flow_text;
+  bool plain = false;
+  if (hebrew(checked)) {
+    if (!style.ranges.empty() || style.font)
+      return std::unexpected(EditError::refused(
+          "formatting part of right-to-left (Hebrew) text, or choosing a document font for it, isn't supported yet"));
+    plain = true;
+  }
+  if (std::ranges::any_of(block.lines, [&](std::size_t l) { return lines[l].indic; })) plain = true;
+  if (!plain) {
+    bool styled = !style.ranges.empty() || style.font.has_value();
+    if (!styled) {
+      const bool needs_styling =
+          whole_fonts || (replacement && complex_text(block.base_font, *replacement)) ||
+          std::ranges::any_of(block.rows, [](const auto& row) { return row.size() >= 2; }) ||
+          mixed_style(block, lines);
+      styled = needs_styling && !style.standard_font && !style.bold;
+    }
+    if (styled) return std::unexpected(EditError::not_built("the styled paragraph rewrite"));
+  }
+
+  if (!finite_style(style)) return std::unexpected(not_finite());
+
+  // ---- The text, its size and state ----
+  const std::string text = single_spaced(checked);
+  const TextLine& ref = lines[block.lines.front()];
+  if (!ref.state.font) return std::unexpected(EditError::refused("the paragraph has no font"));
+  const double scale = ref.scale >= 1e-6 ? ref.scale : 1e-6;
+  const double size = style.size ? std::max(*style.size / scale, 0.1) : ref.state.font->second;
+  TextState state = ref.state;
+  if (style.char_spacing) state.char_spacing = *style.char_spacing / scale;
+  if (style.horizontal_scale) state.horizontal_scale = std::clamp(*style.horizontal_scale / 100.0, 0.1, 10.0);
+
+  std::optional<Metrics> metrics;
+  if (const Object* entry = fonts.get(ref.state.font->first)) {
+    if (auto dict = doc.dict(*entry)) metrics = Metrics::from_dict(doc, *dict);
+  }
+  const bool indic_visual = ref.indic || (metrics && metrics->legacy_indic);
+  const std::string tested = indic_visual ? indic::to_visual(text) : text;
+  const bool source = !style.standard_font && !style.bold && metrics && source_encodes(*metrics, tested);
+  const double space = metrics ? source_space(doc, fonts, *metrics) : 0.33;
+  const Family family = style.standard_font ? static_cast<Family>(std::min<std::uint8_t>(std::get<1>(*style.standard_font), 2))
+                                            : source_family(block.base_font);
+  const bool bold = style.bold ? *style.bold : style.standard_font ? std::get<0>(*style.standard_font) : block.bold;
+  const bool italic = style.standard_font ? std::get<2>(*style.standard_font) : block.italic;
+
+  // ---- Move, width limit, alignment ----
+  const auto [dx, dy] = style.offset.value_or(std::array<double, 2>{0, 0});
+  if (!std::isfinite(dx) || !std::isfinite(dy))
+    return std::unexpected(EditError::refused("the paragraph can't be moved that far"));
+  const bool rtl = bidi::rtl_base(text);
+  const double em = size * scale;
+  const double x0 = block.bbox[0];
+  const double x1 = block.bbox[2];
+  const auto crop = page_found.crop(doc);
+  const bool one_line = block.lines.size() == 1;
+  const bool growing = rtl && !style.width && one_line;
+  const double own_width = std::isnan(em) ? x1 - x0 : std::max(x1 - x0, em);
+  double limit = 0;
+  if (growing) {
+    limit = std::max(own_width, x1 + dx - (crop.x0 + 36));
+  } else if (style.width) {
+    // A width the clamp cannot honour (one em wider than the most) is no width at all.
+    if (!std::isfinite(*style.width) || !(em <= 14400)) return std::unexpected(width_not_a_number());
+    limit = std::clamp(*style.width, em, 14400.0);
+  } else if (one_line) {
+    limit = std::max(own_width, (crop.x1 - 36) - (x0 + dx));
+  } else {
+    limit = own_width;
+  }
+  if (!std::isfinite(limit)) return std::unexpected(width_not_a_number());
+  const std::uint8_t align = style.align ? *style.align : rtl ? ALIGN_RIGHT : ALIGN_NONE;
+  const double anchor_width = growing ? std::max(x1 - x0, 0.0) : limit;
+  const bool moved = dx != 0 || dy != 0;
+  double tx = 0;
+  double ty = 0;
+  if (moved) {
+    const auto inverse = linear_part(ref.ctm).invert();
+    if (!inverse)
+      return std::unexpected(EditError::refused("the paragraph is drawn in a space it can't be moved in"));
+    tx = dx * inverse->a + dy * inverse->c;
+    ty = dx * inverse->b + dy * inverse->d;
+  }
+
+  // ---- The font ----
+  std::optional<Type3Fallback> fallback;
+  if (!source && needs_type3(text)) {
+    auto made = type3_font(doc, fonts, text);
+    if (!made) return std::unexpected(std::move(made.error()));
+    fallback = std::move(*made);
+  }
+  ParagraphFont font;
+  if (source) {
+    font.kind = ParagraphFont::Kind::Source;
+    font.metrics = &*metrics;
+  } else if (fallback) {
+    font.kind = ParagraphFont::Kind::Type3;
+    font.fallback = &*fallback;
+  } else {
+    font.kind = ParagraphFont::Kind::Standard;
+    font.family = family;
+    font.bold = bold;
+  }
+  const LineParams params{size, space, state.char_spacing, state.word_spacing, state.horizontal_scale, scale};
+  const auto measure = [&](std::string_view line) { return line_width(font, params, line); };
+  const auto broken = wrap(text, limit + 0.5, measure);
+
+  std::string resource;
+  std::optional<std::string> note;
+  LineEncoder encoder;
+  if (source) {
+    resource = ref.state.font->first;
+  } else if (!fallback) {
+    const std::string base = base_font(family, bold, italic);
+    if (!win_ansi_shows(text))
+      return std::unexpected(EditError::refused("\"{text}\" has characters neither {font} nor {base} can show",
+                                                {{"text", text}, {"font", block.base_font}, {"base", base}}));
+    std::string wanted = "FLEdHelv";
+    if (style.standard_font) {
+      wanted = "FLEd" + base;
+      std::erase(wanted, '-');
+    } else {
+      note = base;
+    }
+    resource = standard_resource(doc, fonts, wanted, base);
+    fonts.set(resource, Object(folium_fonts::standard_font(base)));
+    encoder = standard_encoder(resource);
+  } else {
+    if (fallback->names.empty()) return std::unexpected(no_japanese_font());
+    resource = fallback->names.front();
+    note = fallback->family + " Type3";
+    encoder = type3_encoder(*fallback);
+  }
+
+  // ---- Leading ----
+  double leading = 0;
+  if (style.line_spacing) {
+    leading = std::clamp(*style.line_spacing, 0.5, 5.0) * size;
+  } else if (one_line) {
+    leading = state.leading > 0 ? state.leading : 1.2 * size;
+  } else {
+    leading = (ref.baseline - lines[block.lines[1]].baseline) / scale * size / ref.state.font->second;
+  }
+  // A font size of 0 in the source (an infinite leading), say.
+  if (!std::isfinite(leading) || !std::isfinite(size) || !std::isfinite(em)) return std::unexpected(not_finite());
+
+  // ---- The operators ----
+  std::vector<Op> ops;
+  ops.push_back(Op::create("q", {}));
+  auto reveal = reveal_ops(block, lines, lines.size(), style, ref.ctm);
+  if (!reveal) return std::unexpected(std::move(reveal.error()));
+  for (Op& op : *reveal) ops.push_back(std::move(op));
+  if (moved)
+    ops.push_back(Op::create("cm", {op_number(1), op_number(0), op_number(0), op_number(1), op_number(tx), op_number(ty)}));
+  ops.push_back(Op::create("BT", {}));
+  TextState drawn = state;
+  drawn.font = std::pair{resource, size};
+  if (style.color) {
+    const Rgb& c = *style.color;
+    drawn.fill_ops = {Op::create("rg", {op_number(c[0]), op_number(c[1]), op_number(c[2])})};
+  }
+  for (Op& op : drawn.ops()) ops.push_back(std::move(op));
+  ops.push_back(Op::create("Tm", matrix_operands(ref.text_matrix)));
+
+  const bool can_justify = align == ALIGN_JUSTIFY && (!source || !metrics->composite);
+  struct Segment {
+    double from = 0, to = 0, y = 0;
+  };
+  std::vector<Segment> underline;
+  double previous_offset = 0;
+  double last_tw = state.word_spacing;
+  // The font in force, which a line's runs may have changed for the next line.
+  std::string current = resource;
+  const std::size_t n = broken.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::string& line = broken[i];
+    const double w = measure(line);
+    const auto spaces = static_cast<double>(std::ranges::count(line, ' '));
+    const double tw = can_justify && spaces > 0 && i + 1 < n
+                          ? std::max(limit - w, 0.0) / scale / state.horizontal_scale / spaces
+                          : 0.0;
+    const double offset =
+        tw > 0 ? 0.0 : line_offset(align, limit, w, scale, rtl, growing ? std::optional(anchor_width) : std::nullopt);
+    if (!std::isfinite(w) || !std::isfinite(tw) || !std::isfinite(offset)) return std::unexpected(not_finite());
+    if (i > 0 || offset != 0)
+      ops.push_back(Op::create("Td", {op_number(offset - previous_offset), op_number(i > 0 ? -leading : 0.0)}));
+    previous_offset = offset;
+    const double word_spacing = tw > 0 ? tw : state.word_spacing;
+    if (word_spacing != last_tw) {
+      ops.push_back(Op::create("Tw", {op_number(word_spacing)}));
+      last_tw = word_spacing;
+    }
+    const std::string visual = bidi::to_visual(line);
+    if (source) {
+      const std::string shown = metrics->legacy_indic || ref.indic ? indic::to_visual(visual) : visual;
+      auto drawn_line = source_show(*metrics, shown, size, space, state.char_spacing, word_spacing);
+      if (!drawn_line) return std::unexpected(std::move(drawn_line.error()));
+      for (Op& op : *drawn_line) ops.push_back(std::move(op));
+    } else {
+      const auto runs = encoder(visual);
+      if (!runs) return std::unexpected(EditError::refused("\"{line}\" can't be shown", {{"line", line}}));
+      for (const auto& [name, bytes] : *runs) {
+        if (name != current) {
+          ops.push_back(Op::create("Tf", {Object::name(name), op_number(size)}));
+          current = name;
+        }
+        ops.push_back(Op::create("Tj", {Object(PdfString{bytes})}));
+      }
+    }
+    underline.push_back({offset, offset + w / scale + tw * spaces * state.horizontal_scale,
+                         -0.12 * size - static_cast<double>(i) * leading});
+  }
+  ops.push_back(Op::create("ET", {}));
+  if (style.underline.value_or(false)) {
+    ops.push_back(Op::create("q", {}));
+    ops.push_back(Op::create("cm", matrix_operands(ref.text_matrix)));
+    for (const Op& fill : drawn.fill_ops) ops.push_back(stroking(fill));
+    ops.push_back(Op::create("w", {op_number(0.06 * size)}));
+    for (const Segment& s : underline) {
+      ops.push_back(Op::create("m", {op_number(s.from), op_number(s.y)}));
+      ops.push_back(Op::create("l", {op_number(s.to), op_number(s.y)}));
+    }
+    ops.push_back(Op::create("S", {}));
+    ops.push_back(Op::create("Q", {}));
+  }
+  ops.push_back(Op::create("Q", {}));
+
+  // ---- Into the page ----
+  std::vector<Box> boxes;
+  std::set<std::size_t> remove;
+  for (const std::size_t l : block.lines) {
+    boxes.push_back(lines[l].bbox);
+    remove.insert(lines[l].ops.begin(), lines[l].ops.end());
+  }
+  for (const std::size_t op : coincident_ops(lines, boxes)) remove.insert(op);
+
+  const auto& parsed = content.parsed;
+  const std::size_t anchor = ref.ops.empty() ? ref.bt_op : ref.ops.front();
+  if (anchor >= parsed.ops.size() || ref.bt_op > anchor)
+    return std::unexpected(EditError::refused("the page's content changed"));
+  bool inside = false;
+  for (std::size_t k = ref.bt_op; k < anchor && !inside; ++k)
+    inside = shows_text(parsed.ops[k]) && !remove.contains(k);
+  ParagraphSplice splice_at;
+  if (inside) {
+    splice_at.anchor = anchor;
+    splice_at.ops.push_back(Op::create("ET", {}));
+    for (Op& op : ops) splice_at.ops.push_back(std::move(op));
+    for (Op& op : restore_ops(ref.state)) splice_at.ops.push_back(std::move(op));
+    splice_at.ops.push_back(Op::create("BT", {}));
+    splice_at.ops.push_back(Op::create("Tm", matrix_operands(ref.line_matrix)));
+  } else {
+    splice_at.anchor = ref.bt_op;
+    splice_at.ops = std::move(ops);
+    for (Op& op : restore_ops(ref.bt_state)) splice_at.ops.push_back(std::move(op));
+  }
+  splice_at.remove = std::move(remove);
+
+  const auto rewritten = splice(content.pieces, parsed.ops, std::move(splice_at));
+  Object contents = rewritten_contents(doc, content.streams, rewritten);
+  PageUpdate update{std::move(contents), std::nullopt};
+  if (!source) {
+    resources.set("Font", Object(std::move(fonts)));
+    update.resources = std::move(resources);
+  }
+  auto stored = update_dict(doc, page_found.reference, std::move(update));
+  if (!stored) return std::unexpected(std::move(stored.error()));
+  return note;
+}
+
+std::expected<std::optional<std::string>, EditError> rewrite_block(Document& doc, std::size_t page,
+                                                                   std::size_t block,
+                                                                   const std::optional<std::string>& text,
+                                                                   const BlockStyle& style) {
+  return rewrite_block_with_limit(doc, page, block, text, style);
+}
+
+}  // namespace folium_edit::text
