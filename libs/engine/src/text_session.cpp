@@ -65,4 +65,10 @@ std::vector<folium_edit::text::TextBlock> Document::text_blocks(std::size_t page
   return blocks ? **blocks : std::vector<folium_edit::text::TextBlock>{};
 }
 
+std::vector<folium_edit::text::TextEditorFont> Document::text_editor_fonts(std::size_t page) const {
+  if (!editor) return {};
+  auto fonts = folium_edit::text::text_editor_fonts(editor->store, page);
+  return fonts ? std::move(*fonts) : std::vector<folium_edit::text::TextEditorFont>{};
+}
+
 }  // namespace folium_engine

@@ -31,6 +31,7 @@
 #include "folium/edit/added.hpp"
 #include "folium/edit/marks.hpp"
 #include "folium/edit/text.hpp"
+#include "folium/edit/text_fonts.hpp"
 #include "folium/forms/values.hpp"
 #include "folium/sign/pdf.hpp"
 #include "folium/xfa/xfa.hpp"
@@ -232,6 +233,8 @@ struct Document {
   // The page's text lines and paragraphs; empty without an editor or when reading fails.
   std::vector<folium_edit::text::TextLine> text_lines(std::size_t page) const;
   std::vector<folium_edit::text::TextBlock> text_blocks(std::size_t page) const;
+  // The fonts the page offers the text editor's preview; empty without an editor or on failure.
+  std::vector<folium_edit::text::TextEditorFont> text_editor_fonts(std::size_t page) const;
   // The page without the picture signature at `index` of its /Annots, with the picture, for
   // dragging it; nothing for any other annotation, else why there is no preview.
   std::expected<std::optional<signature_image::ImageSignaturePreview>, std::string>
