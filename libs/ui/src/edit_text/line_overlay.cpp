@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <tuple>
 #include <utility>
 
 #include "folium/engine/session.hpp"
@@ -55,6 +56,12 @@ bool ctrl_enter_pressed(gui::Context& ctx) {
   }
   return found;
 }
+
+// The document fonts the chooser offers, and the (document, state, page) they were read for.
+struct FontChoices {
+  std::optional<std::tuple<std::uint64_t, std::uint64_t, std::size_t>> key;
+  std::vector<std::pair<std::string, std::string>> fonts;
+};
 
 // The caret's frame-to-frame memory: whether the box had the keyboard last frame.
 struct BoxMemory {
@@ -279,10 +286,18 @@ bool editor_sections(FoliumApp& app, panels::Column& col, const theme::Tokens& t
   if (doc == nullptr) return false;
   LineEditor copy = view.line_editor->clone();
   bool changed = false;
-  // The font chooser: the source's own fonts, or one of the document's fonts for all.
+  // The font chooser: the source's own fonts, or one of the document's fonts for all. The
+  // page's fonts are read again only when the document or the page changed.
+  auto& listed = col.ui.ctx().memory<FontChoices>(gui::derive_id(col.ui.id(), "document-fonts"));
+  const std::uint64_t revision = doc->editor ? doc->editor->state + 1 : 0;
+  if (!listed.key || *listed.key != std::tuple{view.doc.value, revision, copy.page}) {
+    listed.key = std::tuple{view.doc.value, revision, copy.page};
+    listed.fonts.clear();
+    for (const auto& f : doc->text_editor_fonts(copy.page))
+      if (!f.resource.starts_with("FLApproved")) listed.fonts.emplace_back(f.resource, f.display_name);
+  }
   std::vector<std::pair<std::string, std::string>> choices{{"", std::string(i18n::t("Keep source fonts"))}};
-  for (const auto& f : doc->text_editor_fonts(copy.page))
-    if (!f.resource.starts_with("FLApproved")) choices.emplace_back(f.resource, f.display_name);
+  for (const auto& f : listed.fonts) choices.push_back(f);
   std::vector<widgets::ComboItem> items;
   std::string closed = choices.front().second;
   for (const auto& [key, label] : choices) {

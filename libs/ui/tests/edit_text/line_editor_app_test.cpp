@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <filesystem>
+
 #include "folium/engine/session.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
@@ -23,6 +26,32 @@ using folium_engine::Edit;
 using folium_ui::FoliumApp;
 using namespace folium_ui::edit_text_ui;
 using Store = folium_cos::document::Document;
+
+// The page drawn by mutool at 72 dpi as grey pixels (width, height, bytes); empty on failure.
+struct Grey {
+  int width = 0, height = 0;
+  std::string pixels;
+};
+Grey draw_page(const std::filesystem::path& pdf, const folium_testing::TempDir& dir) {
+  const auto out = dir / (pdf.stem().string() + ".pgm");
+  const auto r = folium_testing::run_tool(
+      {"mutool", "draw", "-q", "-r", "72", "-c", "gray", "-F", "pnm", "-o", out.string(), pdf.string(), "1"});
+  if (r.exit_code != 0) return {};
+  const std::string bytes = folium_testing::read_file(out);
+  Grey g;
+  std::size_t at = 0;
+  std::string fields[4];
+  for (auto& f : fields) {
+    while (at < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[at]))) ++at;
+    while (at < bytes.size() && !std::isspace(static_cast<unsigned char>(bytes[at]))) f += bytes[at++];
+  }
+  if (fields[0] != "P5") return {};
+  g.width = std::stoi(fields[1]);
+  g.height = std::stoi(fields[2]);
+  g.pixels = bytes.substr(at + 1);
+  if (g.pixels.size() != static_cast<std::size_t>(g.width) * static_cast<std::size_t>(g.height)) return {};
+  return g;
+}
 
 // One page with one Helvetica line "Hello world" at (72, 700), 12 points.
 std::vector<std::uint8_t> hello_document() {
@@ -112,6 +141,7 @@ TEST_F(LineEditorApp, APanelChangeAppliesAtOnceAndBecomesTheBaseline) {
 
 TEST_F(LineEditorApp, AnAppliedEditIsReadInPlaceByOutsideTools) {
   open_editor_on_first_block();
+  const TextBlock block = view().line_editor->source->first;
   std::optional<LineEditor>& editor = view().line_editor;
   OverlayInput in;
   in.page_right = 700;
@@ -152,6 +182,28 @@ TEST_F(LineEditorApp, AnAppliedEditIsReadInPlaceByOutsideTools) {
   EXPECT_NE(text.out.find("Hello world again"), std::string::npos) << text.out;
   const auto check = folium_testing::run_tool({"qpdf", "--check", (dir / "out.pdf").string()});
   EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
+  // Drawn by mutool, the page changes only where the block stood and where it stands now.
+  if (!folium_testing::have_tool("mutool")) GTEST_SKIP() << "mutool is not installed";
+  const auto original = hello_document();
+  folium_testing::write_file(dir / "in.pdf",
+                             std::string_view(reinterpret_cast<const char*>(original.data()), original.size()));
+  const Grey before = draw_page(dir / "in.pdf", dir);
+  const Grey after = draw_page(dir / "out.pdf", dir);
+  ASSERT_TRUE(before.width > 0 && before.width == after.width && before.height == after.height);
+  auto box = block.bbox;
+  const auto now_blocks = doc().text_blocks(0);
+  ASSERT_FALSE(now_blocks.empty());
+  for (int k = 0; k < 2; ++k) box[k] = std::min(box[k], now_blocks[0].bbox[k]);
+  for (int k = 2; k < 4; ++k) box[k] = std::max(box[k], now_blocks[0].bbox[k]);
+  std::size_t outside = 0;
+  for (int y = 0; y < before.height; ++y)
+    for (int x = 0; x < before.width; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(before.width) + static_cast<std::size_t>(x);
+      const double ux = x + 0.5, uy = 792 - (y + 0.5);
+      const bool inside = ux >= box[0] - 2 && ux <= box[2] + 2 && uy >= box[1] - 2 && uy <= box[3] + 2;
+      if (!inside && before.pixels[i] != after.pixels[i]) ++outside;
+    }
+  EXPECT_EQ(outside, 0U);
 }
 
 }  // namespace line_editor_app_test
