@@ -50,7 +50,7 @@ LineEditor forty_lines() {
 void BM_LineEditorLayout(benchmark::State& state) {
   const LineEditor editor = forty_lines();
   double first = 0, slowest = 0, total = 0;
-  std::size_t frames = 0;
+  std::size_t frames = 0, rows = 0, glyphs = 0;
   for (auto _ : state) {
     state.PauseTiming();
     loom_ui::gui::Harness h({1200, 1100});
@@ -69,8 +69,11 @@ void BM_LineEditorLayout(benchmark::State& state) {
     for (int f = 0; f < 20; ++f) {
       h.frame(now += 0.016, [&](loom_ui::gui::Ui&) {
         const double t0 = thread_seconds();
-        benchmark::DoNotOptimize(editor_galley(h.ctx(), editor, editor.text, 1.5f, 702));
+        const auto galley = editor_galley(h.ctx(), editor, editor.text, 1.5f, 702);
         const double took = thread_seconds() - t0;
+        rows = galley->rows.size();
+        glyphs = 0;
+        for (const auto& row : galley->rows) glyphs += row.glyphs.size();
         if (f == 0) {
           first = std::max(first, took);
         } else {
@@ -81,6 +84,8 @@ void BM_LineEditorLayout(benchmark::State& state) {
       });
     }
   }
+  state.counters["rows"] = static_cast<double>(rows);
+  state.counters["glyphs"] = static_cast<double>(glyphs);
   state.counters["first_layout_ms"] = first * 1e3;
   state.counters["slowest_cached_frame_ms"] = slowest * 1e3;
   state.counters["mean_cached_frame_ms"] = frames ? total / static_cast<double>(frames) * 1e3 : 0;
