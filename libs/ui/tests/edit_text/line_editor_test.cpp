@@ -319,6 +319,24 @@ TEST(EditorGalley, RowsStandOnTheSourceBaselines) {
   });
 }
 
+TEST(EditorGalley, ACentredBlockKeepsItsRowsCentred) {
+  Harness h;
+  folium_ui::testing::settle(h, 0, [](folium_ui::Ui&) {});
+  // Rows whose left edges differ by 25 points about one middle read as centred.
+  LineEditor centred = editor_on({line_at(702, 100, 200, "wide row"), line_at(688, 125, 175, "mid")});
+  LineEditor left = editor_on({line_at(702, 100, 200, "wide row"), line_at(688, 100, 150, "mid")});
+  folium_ui::testing::frame(h, 1, [&](folium_ui::Ui&) {
+    EXPECT_TRUE(editor_job(h.ctx(), centred, centred.text, 1, 300).centred);
+    EXPECT_FALSE(editor_job(h.ctx(), left, left.text, 1, 300).centred);
+    const auto g = editor_galley(h.ctx(), centred, "wide row\nmid", 1, 300);
+    ASSERT_EQ(g->rows.size(), 2U);
+    for (const auto& row : g->rows) EXPECT_NEAR(row.rect.x0 + row.rect.width() / 2, 150, 1e-3);
+    // Left-aligned rows start where their source rows do.
+    const auto l = editor_galley(h.ctx(), left, "wide row\nmid", 1, 300);
+    EXPECT_NEAR(l->rows[1].rect.x0, 0, 1e-3);
+  });
+}
+
 // Shows the overlay each frame and closes the editor on its action.
 struct Overlay {
   std::optional<LineEditor> editor;
