@@ -108,4 +108,10 @@ folium_render::raster::RenderPool TextEditPreview::renderer() const {
 
 }  // namespace text_preview
 
+std::vector<folium_edit::text::TextEditorFont> Document::text_editor_fonts(std::size_t page) const {
+  if (!editor) return {};
+  auto fonts = folium_edit::text::text_editor_fonts(editor->store, page);
+  return fonts ? std::move(*fonts) : std::vector<folium_edit::text::TextEditorFont>{};
+}
+
 }  // namespace folium_engine

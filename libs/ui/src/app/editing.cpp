@@ -304,6 +304,9 @@ bool FoliumApp::has_unsaved_work(std::size_t tab) const {
   if (doc == nullptr) return false;
   if (doc->modified) return true;
   if (tabs[tab]->view.type_box) return true;
+  // Typed text not yet applied is work; a style change alone is not.
+  if (const auto& editor = tabs[tab]->view.line_editor; editor && editor->text != editor->applied_text)
+    return true;
   const auto& focus = tabs[tab]->view.forms.focus;
   return focus && doc->fields && forms_ui::draft_edit(*focus, *doc->fields).has_value();
 }

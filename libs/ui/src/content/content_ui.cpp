@@ -20,6 +20,7 @@
 #include "folium/ui/content/content_panels.hpp"
 #include "folium/ui/content/on_page.hpp"
 #include "folium/ui/dialogs/logo.hpp"
+#include "folium/ui/edit_text/line_editor.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fields.hpp"
 #include "folium/ui/look/icons.hpp"
@@ -450,6 +451,10 @@ std::optional<TextContent> format_panel(panels::Column& col, const theme::Tokens
 }
 
 void edit_sections(FoliumApp& app, panels::Column& col, const theme::Tokens& tokens) {
+  if (edit_text_ui::editor_sections(app, col, tokens)) {
+    separator(col, tokens);
+    return;
+  }
   const auto tab = app.active_document();
   if (tab) {
     canvas::DocView& view = app.tabs[*tab]->view;

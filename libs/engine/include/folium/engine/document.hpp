@@ -34,6 +34,7 @@
 #include "folium/edit/marks.hpp"
 #include "folium/edit/text.hpp"
 #include "folium/edit/text_paragraph.hpp"
+#include "folium/edit/text_fonts.hpp"
 #include "folium/forms/values.hpp"
 #include "folium/sign/pdf.hpp"
 #include "folium/xfa/xfa.hpp"
@@ -250,6 +251,8 @@ struct Document {
   // The page without paragraph `block`'s text, for drawing under the text being typed.
   std::expected<text_preview::TextEditPreview, std::string> text_edit_preview(std::size_t page,
                                                                               std::size_t block) const;
+  // The fonts the page offers the text editor's preview; empty without an editor or on failure.
+  std::vector<folium_edit::text::TextEditorFont> text_editor_fonts(std::size_t page) const;
   // The page without the picture signature at `index` of its /Annots, with the picture, for
   // dragging it; nothing for any other annotation, else why there is no preview.
   std::expected<std::optional<signature_image::ImageSignaturePreview>, std::string>

@@ -29,6 +29,7 @@
 #include "folium/ui/dialogs/page_selection.hpp"
 #include "folium/ui/edit_text/images.hpp"
 #include "folium/ui/fill_sign/tool.hpp"
+#include "folium/ui/edit_text/line_editor.hpp"
 #include "folium/ui/forms/focus.hpp"
 #include "folium/ui/forms/prepare.hpp"
 #include "folium/ui/measure/measure_ui.hpp"
@@ -92,6 +93,8 @@ struct DocView {
   // The pictures of "Edit text & images": each page's list, the selection, its menu and
   // the request the menu left.
   edit_text_ui::ImagesView images;
+  // The text block being retyped in place, when one is open.
+  std::optional<edit_text_ui::LineEditor> line_editor;
   // Filled while the pages are drawn; emptied at the start of every frame so that only
   // this frame's pages are asked for.
   std::vector<std::uint64_t> drawn_pages;

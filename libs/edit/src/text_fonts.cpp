@@ -1,0 +1,67 @@
+// The page's fonts offered to the text editor.
+
+#include "folium/edit/text_fonts.hpp"
+
+#include <algorithm>
+#include <string_view>
+#include <utility>
+
+#include "folium/cos/utf8.hpp"
+#include "folium/edit/text.hpp"
+#include "folium/fonts/embedded_sfnt.hpp"
+#include "folium/fonts/embedding.hpp"
+#include "folium/fonts/metrics.hpp"
+
+namespace folium_edit::text {
+
+namespace {
+
+Dict dict_at(const Document& doc, const Dict& dict, std::string_view key) {
+  const Object* value = dict.get(key);
+  if (value == nullptr) return {};
+  auto d = doc.dict(*value);
+  return d ? std::move(*d) : Dict{};
+}
+
+std::string without_subset_tag(std::string_view name) {
+  const auto plus = name.rfind('+');
+  return std::string(plus == std::string_view::npos ? name : name.substr(plus + 1));
+}
+
+}  // namespace
+
+std::expected<std::vector<TextEditorFont>, EditError> text_editor_fonts(const Document& doc,
+                                                                       std::size_t page) {
+  auto found = page_dict(doc, page);
+  if (!found) return std::unexpected(found.error());
+  const Dict resources = dict_at(doc, found->dict, "Resources");
+  const Dict fonts = dict_at(doc, resources, "Font");
+  std::vector<TextEditorFont> out;
+  std::size_t budget = EDITOR_FONT_BUDGET;
+  std::size_t examined = 0;
+  for (const auto& [name, value] : fonts) {
+    if (examined++ >= EDITOR_FONT_ENTRIES) break;
+    const auto font = doc.dict(value);
+    if (!font) continue;
+    auto program = folium_fonts::pdf::embedded_sfnt(doc, *font);
+    if (!program || program->size() > budget) continue;
+    budget -= program->size();
+    const auto metrics = folium_fonts::pdf::Metrics::from_dict(doc, *font);
+    out.push_back({folium_cos::utf8::lossy_utf8(name), without_subset_tag(metrics.base_font),
+                   std::move(*program)});
+  }
+  const std::size_t page_fonts = out.size();
+  for (std::size_t i = 0; i < page_fonts; ++i) {
+    const std::string display = out[i].display_name;
+    for (const auto& face : folium_fonts::embedding::matching_faces(display)) {
+      if (!face.data || face.data->size() > budget) continue;
+      std::string resource = "FLApproved" + face.family + " " + face.style;
+      if (std::ranges::any_of(out, [&](const auto& f) { return f.resource == resource; })) continue;
+      budget -= face.data->size();
+      out.push_back({std::move(resource), display, *face.data});
+    }
+  }
+  return out;
+}
+
+}  // namespace folium_edit::text
