@@ -17,6 +17,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <type_traits>
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -292,34 +293,55 @@ bool too_large(std::uint64_t width, std::uint64_t height) {
 
 // ---- TIFF ----
 
-struct TiffSource {
-  std::string_view bytes;
+// A TIFF file in memory for libtiff's client input and output: `Bytes` is a view of the file
+// being read or the vector of the file being written.
+template <class Bytes>
+struct TiffMemory {
+  Bytes bytes;
   toff_t at = 0;
   std::string error;
 };
+using TiffSource = TiffMemory<std::string_view>;
+using TiffSink = TiffMemory<std::vector<std::uint8_t>>;
 
+template <class File>
 tmsize_t tiff_read(thandle_t h, void* out, tmsize_t n) {
-  auto* s = static_cast<TiffSource*>(h);
+  auto* s = static_cast<File*>(h);
   if (n <= 0 || s->at >= s->bytes.size()) return 0;
   const auto count = std::min<std::uint64_t>(static_cast<std::uint64_t>(n), s->bytes.size() - s->at);
   std::memcpy(out, s->bytes.data() + s->at, count);
   s->at += count;
   return static_cast<tmsize_t>(count);
 }
-tmsize_t tiff_write(thandle_t, void*, tmsize_t) { return 0; }
+tmsize_t tiff_no_write(thandle_t, void*, tmsize_t) { return 0; }
+tmsize_t tiff_write(thandle_t h, void* data, tmsize_t n) {
+  auto* s = static_cast<TiffSink*>(h);
+  if (n <= 0) return 0;
+  const auto count = static_cast<std::uint64_t>(n);
+  if (s->at > std::numeric_limits<std::size_t>::max() - count) return 0;
+  if (s->at + count > s->bytes.size()) s->bytes.resize(static_cast<std::size_t>(s->at + count));
+  std::memcpy(s->bytes.data() + s->at, data, count);
+  s->at += count;
+  return n;
+}
+template <class File>
 toff_t tiff_seek(thandle_t h, toff_t off, int whence) {
-  auto* s = static_cast<TiffSource*>(h);
-  toff_t base = whence == SEEK_CUR ? s->at : whence == SEEK_END ? s->bytes.size() : 0;
+  auto* s = static_cast<File*>(h);
+  const toff_t base = whence == SEEK_CUR ? s->at : whence == SEEK_END ? s->bytes.size() : 0;
   if (off > std::numeric_limits<toff_t>::max() - base) return static_cast<toff_t>(-1);
   s->at = base + off;
   return s->at;
 }
 int tiff_close(thandle_t) { return 0; }
-toff_t tiff_size(thandle_t h) { return static_cast<TiffSource*>(h)->bytes.size(); }
+template <class File>
+toff_t tiff_size(thandle_t h) {
+  return static_cast<File*>(h)->bytes.size();
+}
 int tiff_map(thandle_t, void**, toff_t*) { return 0; }
 void tiff_unmap(thandle_t, void*, toff_t) {}
+template <class File>
 int tiff_error(TIFF*, void* user, const char*, const char* format, va_list args) {
-  auto* s = static_cast<TiffSource*>(user);
+  auto* s = static_cast<File*>(user);
   if (s->error.empty()) {
     char buf[512];
     std::vsnprintf(buf, sizeof buf, format, args);
@@ -328,6 +350,18 @@ int tiff_error(TIFF*, void* user, const char*, const char* format, va_list args)
   return 1;
 }
 int tiff_warning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+// Opens `file` with `mode` ("rm" to read, "wl" to write), its messages kept in the file.
+template <class File>
+TIFF* open_tiff(const libtiff::Library& lib, const char* name, const char* mode, File& file,
+                TIFFOpenOptions* options) {
+  lib.open_options_set_error_handler(options, tiff_error<File>, &file);
+  lib.open_options_set_warning_handler(options, tiff_warning, &file);
+  constexpr bool writing = std::is_same_v<File, TiffSink>;
+  return lib.client_open(name, mode, &file, tiff_read<File>, writing ? tiff_write : tiff_no_write,
+                         tiff_seek<File>, tiff_close, tiff_size<File>, tiff_map, tiff_unmap,
+                         options);
+}
 
 struct TiffCloser {
   decltype(&::TIFFClose) close;
@@ -430,12 +464,8 @@ std::expected<std::vector<Embedded>, std::string> decode_tiff(std::string_view b
       lib.open_options_alloc(), lib.open_options_free);
   if (!options) return std::unexpected(std::string("not enough memory for this image"));
   lib.open_options_set_max_single_mem_alloc(options.get(), kTiffIntermediate);
-  lib.open_options_set_error_handler(options.get(), tiff_error, &source);
-  lib.open_options_set_warning_handler(options.get(), tiff_warning, &source);
-  std::unique_ptr<TIFF, TiffCloser> t(
-      lib.client_open("image", "rm", &source, tiff_read, tiff_write, tiff_seek, tiff_close,
-                      tiff_size, tiff_map, tiff_unmap, options.get()),
-      TiffCloser{lib.close});
+  std::unique_ptr<TIFF, TiffCloser> t(open_tiff(lib, "image", "rm", source, options.get()),
+                                      TiffCloser{lib.close});
   const auto failed = [&](const char* fallback) {
     return std::unexpected(source.error.empty() ? std::string(fallback) : source.error);
   };
@@ -545,6 +575,44 @@ std::expected<std::vector<Embedded>, std::string> decode_tiff(std::string_view b
   return out;
 }
 
+std::expected<std::vector<std::uint8_t>, std::string> encode_tiff(std::vector<std::uint8_t> rgb,
+                                                                  std::uint32_t width,
+                                                                  std::uint32_t height) {
+  if (width == 0 || height == 0 || rgb.size() / 3 / width < height)
+    return std::unexpected(std::string("the image has fewer pixels than its size"));
+  const libtiff::Library* found = libtiff::library();
+  if (found == nullptr) return std::unexpected(std::string("TIFF files cannot be written here"));
+  const libtiff::Library& lib = *found;
+  TiffSink sink;
+  std::unique_ptr<TIFFOpenOptions, decltype(&TIFFOpenOptionsFree)> options(
+      lib.open_options_alloc(), lib.open_options_free);
+  if (!options) return std::unexpected(std::string("not enough memory for this image"));
+  // "l": little-endian byte order.
+  TIFF* tiff = open_tiff(lib, "page", "wl", sink, options.get());
+  const auto failed = [&](const char* fallback) {
+    return std::unexpected(sink.error.empty() ? std::string(fallback) : sink.error);
+  };
+  if (tiff == nullptr) return failed("the TIFF file could not be started");
+  bool ok = lib.set_field(tiff, TIFFTAG_IMAGEWIDTH, width) == 1 &&
+            lib.set_field(tiff, TIFFTAG_IMAGELENGTH, height) == 1 &&
+            lib.set_field(tiff, TIFFTAG_BITSPERSAMPLE, 8) == 1 &&
+            lib.set_field(tiff, TIFFTAG_SAMPLESPERPIXEL, 3) == 1 &&
+            lib.set_field(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB) == 1 &&
+            lib.set_field(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) == 1 &&
+            lib.set_field(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE) == 1 &&
+            lib.set_field(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT) == 1 &&
+            // The file does not record a resolution.
+            lib.set_field(tiff, TIFFTAG_XRESOLUTION, 1.0) == 1 &&
+            lib.set_field(tiff, TIFFTAG_YRESOLUTION, 1.0) == 1 &&
+            lib.set_field(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_NONE) == 1;
+  const std::size_t stride = std::size_t{width} * 3;
+  for (std::uint32_t row = 0; ok && row < height; ++row)
+    ok = lib.write_scanline(tiff, rgb.data() + row * stride, row, 0) == 1;
+  lib.close(tiff);  // writes the directory
+  if (!ok || !sink.error.empty()) return failed("the TIFF file could not be written");
+  return std::move(sink.bytes);
+}
+
 }  // namespace folium_create::codecs
 
 namespace folium_create {
@@ -639,6 +707,12 @@ std::expected<RgbaPixels, std::string> decode_gif(std::string_view bytes, std::u
       if (!read(row)) return std::unexpected(gif_message(gif->Error));
   }
   return out;
+}
+
+std::expected<std::vector<std::uint8_t>, std::string> tiff_from_rgb(std::vector<std::uint8_t> rgb,
+                                                                    std::uint32_t width,
+                                                                    std::uint32_t height) {
+  return codecs::encode_tiff(std::move(rgb), width, height);
 }
 
 }  // namespace folium_create

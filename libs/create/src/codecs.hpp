@@ -19,6 +19,10 @@ Dict smask_dict(std::uint32_t width, std::uint32_t height);
 
 std::expected<Embedded, std::string> decode_png(std::string_view bytes);
 std::expected<std::vector<Embedded>, std::string> decode_tiff(std::string_view bytes);
+// 8-bit RGB rows as an uncompressed TIFF file (`tiff_from_rgb`).
+std::expected<std::vector<std::uint8_t>, std::string> encode_tiff(std::vector<std::uint8_t> rgb,
+                                                                  std::uint32_t width,
+                                                                  std::uint32_t height);
 // A BMP as RGBA; sides above 100,000 pixels and images above 2 GiB are refused before
 // anything is allocated.
 std::expected<Rgba, std::string> decode_bmp(std::string_view bytes);
@@ -34,7 +38,8 @@ std::optional<Samples> decode_jpeg(std::string_view bytes, bool gray);
 // An 8-bit RGB (channels 3) or RGBA (channels 4) PNG.
 std::expected<std::vector<std::uint8_t>, std::string> encode_png(const std::uint8_t* pixels,
                                                                  std::uint32_t width,
-                                                                 std::uint32_t height, int channels);
+                                                                 std::uint32_t height,
+                                                                 int channels);
 
 // An 8-bit gray plane resized with the triangle filter.
 std::optional<std::vector<std::uint8_t>> resize_gray(const std::uint8_t* plane, std::uint32_t width,

@@ -27,7 +27,9 @@ std::optional<Library> load() {
       take(handle, "TIFFIsTiled", lib.is_tiled) &&
       take(handle, "TIFFScanlineSize", lib.scanline_size) &&
       take(handle, "TIFFReadScanline", lib.read_scanline) &&
-      take(handle, "TIFFReadDirectory", lib.read_directory);
+      take(handle, "TIFFReadDirectory", lib.read_directory) &&
+      take(handle, "TIFFSetField", lib.set_field) &&
+      take(handle, "TIFFWriteScanline", lib.write_scanline);
   if (!all) return std::nullopt;
   return lib;
 }

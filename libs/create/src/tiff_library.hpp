@@ -7,7 +7,7 @@
 
 namespace folium_create::libtiff {
 
-// The functions the TIFF reader calls, taken from the loaded library.
+// The functions the TIFF reader and writer call, taken from the loaded library.
 struct Library {
   decltype(&::TIFFOpenOptionsAlloc) open_options_alloc;
   decltype(&::TIFFOpenOptionsFree) open_options_free;
@@ -22,6 +22,8 @@ struct Library {
   decltype(&::TIFFScanlineSize) scanline_size;
   decltype(&::TIFFReadScanline) read_scanline;
   decltype(&::TIFFReadDirectory) read_directory;
+  decltype(&::TIFFSetField) set_field;
+  decltype(&::TIFFWriteScanline) write_scanline;
 };
 
 // The library, loaded once for the process (thread-safe); null when the system's libtiff

@@ -75,6 +75,12 @@ std::expected<RgbaPixels, std::string> decode_gif(std::string_view bytes,
 std::expected<std::vector<std::uint8_t>, std::string> png_from_rgba(
     const std::vector<std::uint8_t>& rgba, std::uint32_t width, std::uint32_t height);
 
+// 8-bit RGB pixels, rows top to bottom, as an uncompressed little-endian TIFF file without a
+// resolution, through the system's libtiff; "TIFF files cannot be written here" without it.
+std::expected<std::vector<std::uint8_t>, std::string> tiff_from_rgb(std::vector<std::uint8_t> rgb,
+                                                                    std::uint32_t width,
+                                                                    std::uint32_t height);
+
 // Equal profiles share one ICC stream within one document.
 using IccCache = std::vector<std::pair<std::vector<std::uint8_t>, ObjRef>>;
 
