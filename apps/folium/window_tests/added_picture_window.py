@@ -10,7 +10,8 @@ question with a 200 × 100 picture (left half red, right half blue). "edit.image
 shows the Edit image section in the tools panel ("Rotate clockwise", the crop fields);
 "Rotate clockwise" turns it and 10 typed into the left crop field trims it; file.save writes it; qpdf checks the file and shows the item
 (FLMark /Added, FLAdded with /Rotate 270) and MuPDF draws the turned picture: red at the top
-of its box, blue at the bottom. Screenshots: OUT_DIR/added-picture.png and
+of its box, blue at the bottom. Then a drag of its top right corner grows it about its
+bottom left corner in proportion, and the file saved again holds the larger box. Screenshots: OUT_DIR/added-picture.png and
 added-picture-turned.png. Exits 0 when every check holds, 77 without qpdf or mutool.
 """
 
@@ -124,7 +125,45 @@ def run(q, window, out_dir, picker, picture):
                 return tuple(pixels[i:i + 3])
             check(at(306, 450) == (255, 0, 0), f"red at the top of the box: {at(306, 450)}")
             check(at(306, 340) == (0, 0, 255), f"blue at the bottom of the box: {at(306, 340)}")
+        resize_by_corner(q, path, props.get("/Rect"))
     q.call("ui.quit")
+
+
+def resize_by_corner(q, path, rect):
+    """Drags the selected picture's top right corner 50 points to the right: the picture grows
+    about its bottom left corner, keeping its proportions, as one more undo step."""
+    if not check(isinstance(rect, list) and len(rect) == 4, f"the item has a box: {rect!r}"):
+        return
+    x0, y0, x1, y1 = min(rect[0], rect[2]), min(rect[1], rect[3]), max(rect[0], rect[2]), max(rect[1], rect[3])
+    active = wait_until("the page is on screen", 30,
+                        lambda: (q.call("ui.state").get("active") or {}).get("pages_on_screen"))
+    if not active:
+        return
+    sx0, sy0, sx1, sy1 = active[0]["rect"]
+    sx, sy = (sx1 - sx0) / 612, (sy1 - sy0) / 792
+
+    def screen(x, y):
+        return [sx0 + x * sx, sy0 + (792 - y) * sy]
+    steps = undo_steps(q)
+    q.call("ui.drag", {"from": screen(x1, y1), "to": screen(x1 + 50, y1), "steps": 8})
+    if not check(wait_until("the corner drag resizes the picture", 20, lambda: undo_steps(q) > steps),
+                 "a corner drag is one more undo step"):
+        return
+    mtime = os.stat(path).st_mtime_ns
+    q.call("ui.command", {"id": "file.save"})
+    if not check(wait_until("page.pdf is saved again", 30, lambda: os.stat(path).st_mtime_ns != mtime
+                            and not in_front(q).get("dirty")), "file.save writes the resized picture"):
+        return
+    qw.qpdf_checked(path)
+    items = [d for d in stream_dicts(path) if d.get("/FLMark") == "/Added"]
+    grown = items[0].get("/FLAdded", {}).get("/Rect") if len(items) == 1 else None
+    if not check(isinstance(grown, list) and len(grown) == 4, f"the resized item has a box: {grown!r}"):
+        return
+    g0, h0, g1, h1 = min(grown[0], grown[2]), min(grown[1], grown[3]), max(grown[0], grown[2]), max(grown[1], grown[3])
+    scale = (x1 - x0 + 50) / (x1 - x0)
+    check(abs(g0 - x0) < 0.5 and abs(h0 - y0) < 0.5, f"the bottom left corner stays: {rect} -> {grown}")
+    check(abs((g1 - g0) / (x1 - x0) - scale) < 0.02 and abs((h1 - h0) / (y1 - y0) - scale) < 0.02,
+          f"both sides grow by {scale:.3f}: {rect} -> {grown}")
 
 
 def main():
