@@ -14,6 +14,7 @@ private folder, the control channel connected, checks counted, small PDFs and PN
 A check that fails is printed and counted; the script's exit status says whether any did.
 """
 
+import atexit
 import json
 import os
 import shutil
@@ -487,6 +488,10 @@ def session(quire, documents, body, args=(), folder=None, beside=None, private_t
     the Window;
     its folder stays for the checks that follow (see `outcome`)."""
     work = folder or tempfile.mkdtemp(prefix="quire-window-")
+    if folder is None:
+        # A folder of its own goes when the script ends with every check held, as `outcome`
+        # removes it, also for the scripts that end otherwise.
+        atexit.register(remove_when_passed, work)
     os.makedirs(work, mode=0o700, exist_ok=True)
     os.chmod(work, 0o700)
     os.makedirs(os.path.join(work, "docs"), mode=0o700, exist_ok=True)
@@ -592,12 +597,18 @@ def token_stays_private(window):
                 check(token.encode() not in f.read(), f"{path} does not hold the token")
 
 
+def remove_when_passed(work):
+    """Removes `work` unless a check failed (the folder is then kept to look at)."""
+    if not failures:
+        shutil.rmtree(work, ignore_errors=True)
+
+
 def outcome(work):
     """The script's exit status: 1 when a check failed (the folder is kept to look at),
     else 0 and the folder removed."""
     if failures:
         return 1
-    shutil.rmtree(work, ignore_errors=True)
+    remove_when_passed(work)
     return 0
 
 
