@@ -624,7 +624,8 @@ def from_palette(q, window, command):
     check(wait_until("the palette lists the command", 10,
                      lambda: q.call("ui.inspect", {"query": command})["widgets"]),
           f"the palette lists \"{command}\"")
-    time.sleep(0.5)
+    # The listed entry drawn as the highlighted one before the key reaches the window.
+    frames(q)
     xdotool("key", "--window", window, "Return")
 
 
