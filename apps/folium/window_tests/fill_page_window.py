@@ -8,7 +8,8 @@ quick_tool reads fill-text); a click of the real pointer on the page at (100, 70
 text box "Type text" with the keyboard in it; "Hello Fill" is typed and a click at (100, 500)
 ends it, placing the text. "sign.fill.check" and a click at (300, 600) place a check mark,
 "sign.fill.date" and a click at (300, 400) today's date. Ctrl+S writes the file. qpdf --check
-passes; qpdf --json lists a FreeText holding "Hello Fill" and a Square, all with FLFillSign;
+passes; qpdf --json lists two FreeText marks (the text "Hello Fill" and the date) and the Stamp
+FLCheck with its appearance, all with FLFillSign;
 pdftotext reads "Hello Fill" and the date; mutool draw shows the check mark's dark strokes
 around (300, 600). Screenshots fill-page-typing.png and fill-page-placed.png go to OUT_DIR.
 Exits 0 when every check holds, 77 when xdotool, qpdf, pdftotext or mutool is missing.
@@ -88,9 +89,11 @@ def judge(saved, out_dir):
     texts = [a for a in marks if a.get("/Subtype") == "/FreeText"]
     check(any(TEXT in str(a.get("/Contents", "")) for a in texts),
           f"a FreeText holds {TEXT!r}: {[a.get('/Contents') for a in texts]}")
-    squares = [a for a in marks if a.get("/Subtype") == "/Square"]
-    rect = squares[0].get("/Rect") if squares else None
-    check(rect is not None, f"a Square holds the check mark: {[a.get('/Subtype') for a in found]}")
+    checks = [a for a in marks if a.get("/Subtype") == "/Stamp" and a.get("/Name") == "/FLCheck"]
+    rect = checks[0].get("/Rect") if checks else None
+    check(rect is not None and "/AP" in checks[0],
+          f"a Stamp named FLCheck with its appearance holds the check mark: "
+          f"{[(a.get('/Subtype'), a.get('/Name')) for a in found]}")
     if rect:
         cx, cy = (rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2
         check(abs(cx - 300) < 4 and abs(cy - 600) < 4 and abs(rect[2] - rect[0] - 12) < 0.5,
