@@ -7,7 +7,8 @@ Starts quire on an empty box.pdf (612 x 792). "sign.fill.text" chooses the text 
 quick_tool reads fill-text); a click of the real pointer on the page at (100, 700) opens the
 text box "Type text" with the keyboard in it; "Hello Fill" is typed and a click at (100, 500)
 ends it, placing the text. "sign.fill.check" and a click at (300, 600) place a check mark,
-"sign.fill.date" and a click at (300, 400) today's date. Ctrl+S writes the file. qpdf --check
+"sign.fill.date" and a click at (300, 400) today's date; a text box opened at (450, 680), typed
+into and closed with Escape leaves nothing. Ctrl+S writes the file. qpdf --check
 passes; qpdf --json lists two FreeText marks (the text "Hello Fill" and the date) and the Stamp
 FLCheck with its appearance, all with FLFillSign;
 pdftotext reads "Hello Fill" and the date; mutool draw shows the check mark's dark strokes
@@ -26,6 +27,7 @@ import quire_window as qw  # noqa: E402
 from quire_window import check, first_page, page_mapper, wait_until, widget  # noqa: E402
 
 TEXT = "Hello Fill"
+DROPPED = "Dropped words"
 
 
 def tool_is(q, name):
@@ -64,6 +66,17 @@ def place_marks(q, window, out_dir):
         qw.press_at(x, sx(300), sy(600))
     if choose(q, "sign.fill.date", "fill-date"):
         qw.press_at(x, sx(300), sy(400))
+    # Escape in a box drops what it holds, though the box then loses the keyboard.
+    if choose(q, "sign.fill.text", "fill-text"):
+        qw.press_at(x, sx(450), sy(680))
+        if check(wait_until("a box opens", 10, lambda: (w := widget(q, "TextField", "Type text")) and w.get("focused")),
+                 "a second box opens"):
+            q.call("ui.type", {"text": DROPPED})
+            wait_until("the text is typed", 10,
+                       lambda: (w := widget(q, "TextField", "Type text")) and w.get("value") == DROPPED)
+            qw.xdotool("key", "--window", x, "Escape")
+            check(wait_until("the box closes", 10, lambda: widget(q, "TextField", "Type text") is None),
+                  "Escape closes the box")
     qw.rendered(q)
     q.screenshot(os.path.join(out_dir, "fill-page-placed.png"))
     qw.ctrl_s(q, x, window.path("box.pdf"))
@@ -100,6 +113,8 @@ def judge(saved, out_dir):
               f"the check mark is 12 points wide around the click ({rect})")
     shown = subprocess.run(["pdftotext", "-layout", saved, "-"], capture_output=True, text=True, timeout=60)
     check(TEXT in shown.stdout, f"pdftotext reads the typed text: {shown.stdout!r}")
+    check(DROPPED not in shown.stdout and len(texts) == 2,
+          f"the text Escape dropped is nowhere: {[a.get('/Contents') for a in texts]}")
     years = {str(datetime.date.today().year), str(datetime.date.today().year % 100)}
     check(any(y in shown.stdout for y in years), f"pdftotext reads today's date: {shown.stdout!r}")
     png = os.path.join(out_dir, "fill-page-drawn.png")
