@@ -6,7 +6,8 @@ fill_page_window.py QUIRE OUT_DIR
 Starts quire on an empty box.pdf (612 x 792). "sign.fill.text" chooses the text tool (ui.state's
 quick_tool reads fill-text); a click of the real pointer on the page at (100, 700) opens the
 text box "Type text" with the keyboard in it; "Hello Fill" is typed and a click at (100, 500)
-ends it, placing the text. "sign.fill.check" and a click at (300, 600) place a check mark,
+ends it, placing the text. "Checkmark" picked with the pointer from the quick bar's Fill & Sign
+menu and a click at (300, 600) place a check mark,
 "sign.fill.date" and a click at (300, 400) today's date; a text box opened at (450, 680), typed
 into and closed with Escape leaves nothing. Ctrl+S writes the file. qpdf --check
 passes; qpdf --json lists two FreeText marks (the text "Hello Fill" and the date) and the Stamp
@@ -40,6 +41,19 @@ def choose(q, command, name):
     return check(tool_is(q, name), f"{command} chooses {name}")
 
 
+def from_quick_bar(q, window, label, name):
+    """The tool `label` picked with the real pointer from the quick bar's Fill & Sign menu."""
+    fill = widget(q, "Button", "Fill & Sign")
+    if not check(fill is not None, "the quick bar's Fill & Sign button is listed"):
+        return False
+    qw.click_at(window, fill)
+    row = wait_until(f"the menu lists {label}", 10, lambda: widget(q, "Button", label))
+    if not check(row, f"the quick bar's Fill & Sign menu lists {label}"):
+        return False
+    qw.click_at(window, row)
+    return check(tool_is(q, name), f"{label} in the quick bar's menu chooses {name}")
+
+
 def place_marks(q, window, out_dir):
     x = qw.focused(window)
     if not qw.drawn_page(q):
@@ -62,7 +76,7 @@ def place_marks(q, window, out_dir):
     qw.press_at(x, sx(100), sy(500))
     check(wait_until("the text is placed", 20, lambda: q.call("ui.state")["documents"][0]["dirty"]),
           "a click elsewhere places the typed text")
-    if choose(q, "sign.fill.check", "fill-check"):
+    if from_quick_bar(q, window, "Checkmark", "fill-check"):
         qw.press_at(x, sx(300), sy(600))
     if choose(q, "sign.fill.date", "fill-date"):
         qw.press_at(x, sx(300), sy(400))
