@@ -550,7 +550,11 @@ void present_frame(FrameLoop& loop, const Frame& frame, double now, int fw, int 
   note_presented(frame.page_shown);
   if (loop.shot) ctx.request_repaint_after(std::max(0.0, loop.opened + loop.shot_after - now));
   if (gui::shown_shape(ctx) != loop.shown_cursor) {
+    const bool was_hidden = loop.shown_cursor == gui::Shape::Hidden;
     loop.shown_cursor = gui::shown_shape(ctx);
+    const bool hidden = loop.shown_cursor == gui::Shape::Hidden;
+    if (hidden != was_hidden)
+      glfwSetInputMode(loop.window, GLFW_CURSOR, hidden ? GLFW_CURSOR_HIDDEN : GLFW_CURSOR_NORMAL);
     glfwSetCursor(loop.window, cursor_for(loop.shown_cursor, loop.cursors.shapes));
   }
 }

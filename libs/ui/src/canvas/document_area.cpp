@@ -40,6 +40,8 @@
 #include "folium/ui/canvas/tiles.hpp"
 #include "folium/ui/chrome/view.hpp"
 #include "folium/ui/content/on_page.hpp"
+#include "folium/ui/fill_sign/on_page.hpp"
+#include "folium/ui/app/signing.hpp"
 #include "folium/ui/forms/forms_ui.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fonts.hpp"
@@ -700,6 +702,13 @@ void AreaFrame::fill_surface_input() {
   surface.route.author = app.comment_prefs.author;
   if (surface.route.tool.is(QuickTool::Kind::Stamp))
     surface.route.stamp_by_line = app.session.stamp_by_line(app.comment_prefs.author);
+  if (surface.route.tool.is(QuickTool::Kind::FillSign)) {
+    surface.route.fill_signature = &app.signing->signature;
+    surface.route.fill_initials = &app.signing->initials;
+    surface.route.fill_text_size = app.prefs.fill_text_size;
+    if (surface.route.tool.fill == fill_sign::FillTool::Date)
+      surface.route.fill_today = app.session.today_text_for_pdf(std::nullopt, std::nullopt);
+  }
   if (surface.route.tool.is(QuickTool::Kind::CustomStamp) &&
       surface.route.tool.index < app.stamps->custom.size())
     surface.route.custom_stamp = app.stamps->custom[surface.route.tool.index];
@@ -761,6 +770,8 @@ bool AreaFrame::act_after_surface() {
   }
   // Each click of a stamp tool places one stamp, whatever "Keep tool selected" says.
   if (std::exchange(tool_state(ctx, view).stamp_placed, false)) choose_select(app);
+  // The Fill & Sign clicks' marks, in the order they were made.
+  fill_sign::take_waiting(app, ctx, view);
   // A click of the Attach tool asks for the file to attach there.
   if (const auto a = std::exchange(view.comments.attach_request, std::nullopt))
     comments::attach_file_comment(app, a->first, {a->second[0], a->second[1]});
@@ -835,6 +846,7 @@ bool AreaFrame::request_and_overlay() {
   // The comment composer over the pages; a press is over once no button is held.
   comments::show_composer(ctx, view, doc->info.pages, app.comment_prefs);
   content_ui::show_editor(ctx, view, doc->info.pages, doc->added);
+  fill_sign::text_box(ctx, app, view, doc->info.pages);
   const auto& input = ctx.frame_input();
   if (!input.buttons[0] && !input.buttons[1] && !input.buttons[2])
     view.comments.cancelled = false;

@@ -12,6 +12,7 @@
 #include "folium/ui/canvas/stamps.hpp"
 #include "folium/ui/canvas/text.hpp"
 #include "folium/ui/edit_text/images.hpp"
+#include "folium/ui/fill_sign/on_page.hpp"
 #include "folium/ui/comments/layer.hpp"
 #include "folium/ui/content/on_page.hpp"
 #include "folium/ui/forms/forms_ui.hpp"
@@ -222,6 +223,7 @@ UseFlags route_page(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& 
   // 1-3: the placing tools and the camera corners come here as their tools land, then the
   // crop rectangle; 4: the form step (Prepare-a-form, or form filling with Select).
   if (!used.form) used.area = stamps::place(ui, in, turn, view);
+  if (!used.form && !used.area) used.area = fill_sign::page_step(ui, in, turn, cx, view);
   if (!used.form && !used.area) used.area = measure_ui::page_step(ui, in, turn, view);
   if (!used.form && !used.area) used.area = crop::crop_page(ui, in, turn, view);
   if (!used.area && !used.form && in.fields != nullptr)

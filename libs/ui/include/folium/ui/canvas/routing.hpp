@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <expected>
 #include <functional>
 #include <optional>
 #include <string>
@@ -131,6 +132,12 @@ struct RouteInput {
   // them until the state moves on).
   std::function<std::vector<folium_engine::PageImage>(std::size_t page)> page_images;
   std::uint64_t revision = 0;
+  // What the Fill & Sign tools place: the saved signature and initials, the text size and
+  // today's date as a PDF mark writes it (or why it cannot be written).
+  const std::optional<fill_sign::SavedSig>* fill_signature = nullptr;
+  const std::optional<fill_sign::SavedSig>* fill_initials = nullptr;
+  double fill_text_size = 10;
+  std::expected<std::string, std::string> fill_today = std::unexpected(std::string());
 };
 
 // One painted page's turn.

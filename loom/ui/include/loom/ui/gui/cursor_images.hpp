@@ -26,8 +26,9 @@ enum class Shape : std::uint8_t {
   Grabbing,
   ResizeNwse,  // top-left to bottom-right
   ResizeNesw,  // top-right to bottom-left
+  Hidden,      // no pointer at all: something drawn under it stands in for it
 };
-inline constexpr int kShapeCount = static_cast<int>(Shape::ResizeNesw) + 1;
+inline constexpr int kShapeCount = static_cast<int>(Shape::Hidden) + 1;
 
 // Asks for `shape` this frame. Like `Context::set_cursor` the last request of the frame
 // wins: a later `set_cursor` to another shape replaces it.
