@@ -40,6 +40,7 @@
 #include "folium/ui/canvas/tiles.hpp"
 #include "folium/ui/chrome/view.hpp"
 #include "folium/ui/content/on_page.hpp"
+#include "folium/ui/edit_text/text_blocks.hpp"
 #include "folium/ui/forms/forms_ui.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fonts.hpp"
@@ -835,6 +836,7 @@ bool AreaFrame::request_and_overlay() {
   // The comment composer over the pages; a press is over once no button is held.
   comments::show_composer(ctx, view, doc->info.pages, app.comment_prefs);
   content_ui::show_editor(ctx, view, doc->info.pages, doc->added);
+  edit_text_ui::show_line_editor(ctx, view, doc->info.pages, area);
   const auto& input = ctx.frame_input();
   if (!input.buttons[0] && !input.buttons[1] && !input.buttons[2])
     view.comments.cancelled = false;
