@@ -270,4 +270,51 @@ TEST_F(Blocks, AClickOpensTheEditor) {
   }
 }
 
+TEST_F(Blocks, TheHostAppliesWhenTheFocusLeavesForThePagesOnly) {
+  const Rect one = box(0);
+  click({(one.x0 + one.x1) / 2, (one.y0 + one.y1) / 2});
+  ASSERT_TRUE(view.line_editor);
+  const Rect pages_area{0, 0, 1000, 800};
+  const auto host = [&] {
+    folium_ui::testing::frame(h, 0, [&](loom_ui::gui::Ui&) {
+      show_line_editor(h.ctx(), view, doc().info.pages, pages_area);
+    });
+  };
+  for (int i = 0; i < 3; ++i) host();
+  ASSERT_TRUE(h.ctx().registry().find(folium_ui::Role::TextField, "Edit text"));
+  // Placed over its block at the page's scale.
+  EXPECT_NEAR(view.line_editor->screen_box.x0, one.x0 + 2, 1e-3);
+  loom_ui::gui::InputEvent ev;
+  ev.kind = loom_ui::gui::InputEvent::Kind::Text;
+  ev.codepoint = U'!';
+  h.ctx().input().push(ev);
+  host();
+  ASSERT_TRUE(view.line_editor);
+  const std::string typed = view.line_editor->text;
+  EXPECT_NE(typed, blocks[0].text);
+  // A press on the panels beside the pages keeps the editor open.
+  const auto press_and_leave = [&](Vec2 at) {
+    h.move(at);
+    h.press();
+    h.ctx().surrender_focus();
+    host();
+    h.release();
+    host();
+  };
+  press_and_leave({1100, 900});
+  ASSERT_TRUE(view.line_editor);
+  EXPECT_FALSE(view.queued_edit);
+  // Back in the editor, a press elsewhere on the pages applies it as one edit.
+  view.line_editor->focus_pending = true;
+  for (int i = 0; i < 3; ++i) host();
+  ASSERT_TRUE(h.ctx().focused());
+  press_and_leave({900, 700});
+  EXPECT_FALSE(view.line_editor);
+  ASSERT_TRUE(view.queued_edit);
+  const auto* rewrite = view.queued_edit->get_if<Edit::RewriteBlock>();
+  ASSERT_TRUE(rewrite);
+  EXPECT_EQ(rewrite->text, typed);
+  EXPECT_EQ(rewrite->block, 0U);
+}
+
 }  // namespace edit_text_blocks_test
