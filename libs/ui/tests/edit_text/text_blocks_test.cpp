@@ -45,7 +45,7 @@ std::vector<std::uint8_t> two_blocks() {
 }
 
 // The page shown at `scale` px per point with its top left at (100, 100), under the tool.
-struct Blocks : ::testing::Test {
+struct EditTextBlocks : ::testing::Test {
   Harness h{{1200, 1000}};
   std::unique_ptr<FoliumApp> app = FoliumApp::create();
   Placement placement;
@@ -119,7 +119,7 @@ struct Blocks : ::testing::Test {
   }
 };
 
-TEST_F(Blocks, OutlinedOnlyWhereTheDocumentMayChange) {
+TEST_F(EditTextBlocks, OutlinedOnlyWhereTheDocumentMayChange) {
   h.move({20, 20});  // off the page
   run();
   EXPECT_TRUE(painted().has(kBlue35));
@@ -173,7 +173,7 @@ TEST(BlockGeometry, DragsAndHandles) {
     EXPECT_EQ(edges_allowed(static_cast<std::uint16_t>(rotation)), allowed) << rotation;
 }
 
-TEST_F(Blocks, WidthDragStopsAtTheNarrowestBox) {
+TEST_F(EditTextBlocks, WidthDragStopsAtTheNarrowestBox) {
   const Rect b = box(0);
   const float mid = (b.y0 + b.y1) / 2;
   drag({b.x1, mid}, {b.x0 - 200, mid});
@@ -198,7 +198,7 @@ TEST_F(Blocks, WidthDragStopsAtTheNarrowestBox) {
   EXPECT_NEAR(move->offset[1], -40, 1e-3);
 }
 
-TEST_F(Blocks, DragsThatMakeNoEdit) {
+TEST_F(EditTextBlocks, DragsThatMakeNoEdit) {
   const Rect b = box(0);
   const Vec2 mid{(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2};
   // Dragged away and released where it started.
@@ -222,7 +222,7 @@ TEST_F(Blocks, DragsThatMakeNoEdit) {
   EXPECT_FALSE(view.queued_edit);
 }
 
-TEST_F(Blocks, OnATurnedPageTheEdgesOnlyMove) {
+TEST_F(EditTextBlocks, OnATurnedPageTheEdgesOnlyMove) {
   view.view_rotation = 90;
   // The turned page: 792 wide and 612 tall on screen.
   placement.rects = {{100, 100, 100 + 792, 100 + 612}};
@@ -239,7 +239,7 @@ TEST_F(Blocks, OnATurnedPageTheEdgesOnlyMove) {
   EXPECT_TRUE(view.queued_edit->get_if<Edit::MoveObjects>());
 }
 
-TEST_F(Blocks, AClickOpensTheEditor) {
+TEST_F(EditTextBlocks, AClickOpensTheEditor) {
   // A one-line block reaches 6 px short of the page's right edge.
   const Rect one = box(0);
   EXPECT_NEAR(one.x0, 100 + blocks[0].bbox[0] - 2, 1e-3);
@@ -270,7 +270,7 @@ TEST_F(Blocks, AClickOpensTheEditor) {
   }
 }
 
-TEST_F(Blocks, TheHostAppliesWhenTheFocusLeavesForThePagesOnly) {
+TEST_F(EditTextBlocks, TheHostAppliesWhenTheFocusLeavesForThePagesOnly) {
   const Rect one = box(0);
   click({(one.x0 + one.x1) / 2, (one.y0 + one.y1) / 2});
   ASSERT_TRUE(view.line_editor);
