@@ -42,6 +42,7 @@
 #include "folium/ui/content/on_page.hpp"
 #include "folium/ui/fill_sign/on_page.hpp"
 #include "folium/ui/app/signing.hpp"
+#include "folium/ui/edit_text/text_blocks.hpp"
 #include "folium/ui/forms/forms_ui.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fonts.hpp"
@@ -847,6 +848,7 @@ bool AreaFrame::request_and_overlay() {
   comments::show_composer(ctx, view, doc->info.pages, app.comment_prefs);
   content_ui::show_editor(ctx, view, doc->info.pages, doc->added);
   fill_sign::text_box(ctx, app, view, doc->info.pages);
+  edit_text_ui::show_line_editor(ctx, view, doc->info.pages, area);
   const auto& input = ctx.frame_input();
   if (!input.buttons[0] && !input.buttons[1] && !input.buttons[2])
     view.comments.cancelled = false;

@@ -13,6 +13,7 @@
 #include "folium/ui/canvas/text.hpp"
 #include "folium/ui/edit_text/images.hpp"
 #include "folium/ui/fill_sign/on_page.hpp"
+#include "folium/ui/edit_text/text_blocks.hpp"
 #include "folium/ui/comments/layer.hpp"
 #include "folium/ui/content/on_page.hpp"
 #include "folium/ui/forms/forms_ui.hpp"
@@ -234,9 +235,14 @@ UseFlags route_page(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& 
   // layer, which runs only when none of those used the pointer; 8: the signature image
   // preview.
   if (!used.before_comments()) used.editing = content_ui::page_step(ui, in, turn, view);
-  // The pictures of "Edit text & images" come after its text blocks.
+  // The pictures of "Edit text & images" come after its text blocks; a grip on the selected
+  // picture wins over the text under it.
+  bool text_used = false;
   if (!used.before_comments())
-    used.editing = edit_text_ui::image_layer(ui, in, turn, view, used.editing);
+    text_used = edit_text_ui::text_block_layer(
+        ui, in, turn, view, edit_text_ui::image_grip(ui, in, turn, view));
+  if (!used.before_comments())
+    used.editing = edit_text_ui::image_layer(ui, in, turn, view, text_used) || text_used;
   if (!used.before_comments()) used.comments = comments::comment_layer(ui, in, turn, cx, view);
   {
     const auto& input = ui.ctx().frame_input();

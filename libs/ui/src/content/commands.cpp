@@ -1,7 +1,7 @@
 // The commands that change a document's content: adding, updating and removing its headers
 // and footers (Bates numbers among them), watermarks and backgrounds, adding text boxes and
-// pictures, and the tool that edits the pictures on the pages. Editing text lines and links
-// is not built yet.
+// pictures, and the tool that edits the text and pictures on the pages. Editing links is not
+// built yet.
 
 #include "folium/ui/app.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
@@ -38,10 +38,11 @@ void register_content_commands(CommandRegistry& r) {
     r.add(m.id, [kind = m.kind, update = m.update](FoliumApp& a, canvas::DocView*) {
       marks_ui::open(a, kind, update);
     });
-  // Only chooses the page tool: the pictures are selected and changed on the page.
+  // Only chooses the page tool: the text blocks and pictures are changed on the page.
   r.add("edit.edit_text", [](FoliumApp& a, canvas::DocView*) {
     canvas::choose_select(a);
     a.active_page_tool = PageTool::EditText;
+    modes::select_tool(a, "edit");
   });
   // Adding text only chooses the page tool: each click on a page starts a box.
   r.add("edit.text", [](FoliumApp& a, canvas::DocView*) {

@@ -30,6 +30,7 @@
 #include "folium/ui/edit_text/images.hpp"
 #include "folium/ui/fill_sign/tool.hpp"
 #include "folium/ui/edit_text/line_editor.hpp"
+#include "folium/ui/edit_text/text_blocks.hpp"
 #include "folium/ui/forms/focus.hpp"
 #include "folium/ui/forms/prepare.hpp"
 #include "folium/ui/measure/measure_ui.hpp"
@@ -95,6 +96,8 @@ struct DocView {
   edit_text_ui::ImagesView images;
   // The text block being retyped in place, when one is open.
   std::optional<edit_text_ui::LineEditor> line_editor;
+  // The text blocks of "Edit text & images": each page's list and the block being dragged.
+  edit_text_ui::BlocksView text_blocks;
   // Filled while the pages are drawn; emptied at the start of every frame so that only
   // this frame's pages are asked for.
   std::vector<std::uint64_t> drawn_pages;

@@ -1,0 +1,142 @@
+#!/usr/bin/env python3
+"""A line of page text retyped with "Edit text & images" in the real window.
+
+edit_text_window.py QUIRE OUT_DIR
+
+Starts quire on lines.pdf: one page with two Helvetica lines, "Quarterly figures are
+final" at (72, 700) and "Second line stays" at (72, 600), 24 points. The command
+"edit.edit_text" chooses the tool "edit-text" and outlines both blocks (screenshot
+text-blocks.png); a click on the first line opens the editor over it with the Text format
+section's "Keep source fonts" (screenshots text-editor.png and text-format.png). Ctrl+A and
+new text typed, Ctrl+Enter applies one edit; Ctrl+S writes lines.pdf: pdftotext reads the
+new line and not the old, the second line is untouched, qpdf checks it, and mutool draws the
+same pixels as before outside the edited line's box. Ctrl+Z and Ctrl+S again bring the old
+text back. Exits 0 when every check holds, 77 when xdotool, qpdf, mutool or pdftotext is
+missing.
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
+import quire_window as qw  # noqa: E402
+from quire_window import check, wait_until  # noqa: E402
+
+OLD = "Quarterly figures are final"
+NEW = "Figures revised"
+KEPT = "Second line stays"
+
+
+def lines_pdf():
+    return qw.one_page_pdf(
+        qw.stream(b"BT /F1 24 Tf 72 700 Td (%s) Tj ET\nBT /F1 24 Tf 72 600 Td (%s) Tj ET"
+                  % (OLD.encode(), KEPT.encode())),
+        b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+        page=b"/Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >>")
+
+
+def undo_steps(q):
+    return q.call("ui.state", {"memory": True})["memory"]["undo_steps"]
+
+
+def grey(pdf, folder, name):
+    """The page drawn by mutool at 72 dpi: (width, height, bytes), or None."""
+    out = os.path.join(folder, name + ".pgm")
+    drawn = subprocess.run(["mutool", "draw", "-q", "-r", "72", "-c", "gray", "-o", out, pdf, "1"],
+                           capture_output=True, text=True, timeout=60)
+    if drawn.returncode != 0:
+        return None
+    with open(out, "rb") as f:
+        data = f.read()
+    header = re.match(rb"P5\s+(\d+)\s+(\d+)\s+(\d+)\s", data)
+    return int(header.group(1)), int(header.group(2)), data[header.end():]
+
+
+def text_of(pdf):
+    return subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True, text=True,
+                          timeout=60).stdout
+
+
+original = {}
+
+
+def edit_line(q, window, out_dir):
+    page = qw.drawn_page(q)
+    if not page:
+        return
+    shutil.copy(window.path("lines.pdf"), window.path("original.pdf"))
+    ran = q.call("ui.command", {"id": "edit.edit_text"})
+    check(ran == {"ran": "edit.edit_text"}, f"edit.edit_text runs: {ran}")
+    state = q.call("ui.state")
+    check(state["quick_tool"] == "edit-text", f"\"edit.edit_text\" chooses Edit text & images ({state['quick_tool']})")
+    sx, sy = qw.page_mapper(page)
+    x = qw.focused(window)
+    qw.xdotool("mousemove", "--window", x, str(sx(150)), str(sy(608)))
+    qw.frames(q)
+    q.screenshot(os.path.join(out_dir, "text-blocks.png"))
+    qw.press_at(x, sx(150), sy(708))
+    check(wait_until("the editor opens", 10, lambda: qw.widget(q, "TextField", "Edit text")),
+          "a click on the first line opens the line editor")
+    check(wait_until("the font chooser shows", 10,
+                     lambda: (w := qw.widget(q, "Button", "Document font")) and w.get("value") == "Keep source fonts"),
+          "the Text format section offers \"Keep source fonts\"")
+    q.screenshot(os.path.join(out_dir, "text-editor.png"))
+    q.screenshot(os.path.join(out_dir, "text-format.png"))
+    check(wait_until("the editor has the keyboard", 10,
+                     lambda: (w := qw.widget(q, "TextField", "Edit text")) and w.get("focused")),
+          "the editor takes the keyboard")
+    qw.xdotool("key", "--window", x, "--delay", "50", "ctrl+a")
+    qw.frames(q)
+    q.call("ui.type", {"text": NEW})
+    check(wait_until("the text is typed", 10,
+                     lambda: (w := qw.widget(q, "TextField", "Edit text")) and w.get("value") == NEW),
+          "the new text is in the editor")
+    qw.xdotool("key", "--window", x, "--delay", "50", "ctrl+Return")
+    check(wait_until("the edit is applied", 30, lambda: undo_steps(q) == 1), "Ctrl+Enter applies one edit")
+    check(wait_until("the editor closes", 10, lambda: not qw.widget(q, "TextField", "Edit text")),
+          "the editor closes after applying")
+    qw.rendered(q)
+    q.screenshot(os.path.join(out_dir, "text-applied.png"))
+
+
+def saved(q, window, _out_dir):
+    pdf = window.path("lines.pdf")
+    x = qw.focused(window)
+    if not qw.ctrl_s(q, x, pdf):
+        return
+    qw.qpdf_checked(pdf)
+    text = text_of(pdf)
+    check(NEW in text, f"pdftotext reads the new line ({text!r})")
+    check(OLD not in text, f"the old line is gone ({text!r})")
+    check(KEPT in text, f"the second line is untouched ({text!r})")
+    with tempfile.TemporaryDirectory() as folder:
+        before = grey(window.path("original.pdf"), folder, "before")
+        after = grey(pdf, folder, "after")
+        if check(before and after and before[:2] == after[:2], "mutool draws both versions alike in size"):
+            w, h = before[:2]
+            # The edited line's box, in pixels at 72 dpi (y down), with a margin.
+            x0, x1, y0, y1 = 72 - 4, 72 + 24 * 14 + 4, 792 - 700 - 24, 792 - 700 + 10
+            outside = sum(1 for yy in range(h) for xx in range(w)
+                          if not (x0 <= xx <= x1 and y0 <= yy <= y1)
+                          and before[2][yy * w + xx] != after[2][yy * w + xx])
+            check(outside == 0, f"the page is unchanged outside the edited line ({outside} pixels differ)")
+    q.call("ui.key", {"key": "Z", "modifiers": ["ctrl"]})
+    check(wait_until("the edit is undone", 20, lambda: q.call("ui.state")["notice"] == "Undid Edit text"),
+          f"Ctrl+Z undoes the edit ({q.call('ui.state')['notice']}, {undo_steps(q)} steps)")
+    if qw.ctrl_s(q, x, pdf, "Ctrl+S writes the undone file"):
+        text = text_of(pdf)
+        check(OLD in text and NEW not in text, f"undo brings the old text back ({text!r})")
+    os.remove(window.path("original.pdf"))
+
+
+def main():
+    return qw.one_document("lines.pdf", lines_pdf(), edit_line, saved,
+                           tools=("xdotool", "qpdf", "mutool", "pdftotext"))
+
+
+if __name__ == "__main__":
+    sys.exit(main())
