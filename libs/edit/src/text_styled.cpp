@@ -380,8 +380,11 @@ std::expected<std::optional<std::string>, EditError> rewrite_styled_block(
 
   // ---- A font for every character ----
   std::optional<std::string> note;
+  std::size_t standard_at = 0;  // the item a standard font last stood in for
   std::map<std::string, std::string> face_cache;
-  std::map<std::pair<std::string, char32_t>, std::string> type3_cache;
+  std::set<std::pair<std::string, char32_t>> type3_keys;
+  std::string type3_text;
+  std::vector<std::size_t> type3_items;
   std::vector<Item> items;
   const auto encodes = [&](const Metrics* m, std::string_view bytes) { return m && source_encodes(*m, bytes); };
   for (const Piece& piece : pieces) {
@@ -428,26 +431,20 @@ std::expected<std::optional<std::string>, EditError> rewrite_styled_block(
           }
         }
         if (item.font.empty() && needs_type3(item.bytes)) {
+          // Fallback glyphs are made together once every character is known, in one set of
+          // Type3 fonts, so that a long text does not build a font per character.
           const std::string_view base = ls.base_font;
-          const std::string after_plus(base.substr(base.find_last_of('+') == std::string_view::npos ? 0 : base.find_last_of('+') + 1));
-          const auto cache_key = std::pair{after_plus, c};
-          if (auto hit = type3_cache.find(cache_key); hit != type3_cache.end()) {
-            item.font = hit->second;
-          } else {
-            if (type3_cache.size() >= TYPE3_GLYPHS)
+          const auto plus = base.find_last_of('+');
+          const auto cache_key = std::pair{std::string(plus == std::string_view::npos ? base : base.substr(plus + 1)), c};
+          if (!type3_keys.contains(cache_key)) {
+            if (type3_keys.size() >= TYPE3_GLYPHS)
               return std::unexpected(refused("the replacement has too many fallback glyphs"));
-            auto made = type3_font(doc, fonts, item.bytes);
-            if (!made) return std::unexpected(std::move(made.error()));
-            const auto code = made->codes.find(c);
-            if (made->names.empty() || code == made->codes.end() || code->second.first >= made->names.size())
-              return std::unexpected(no_japanese_font());
-            const std::string name = made->names[code->second.first];
-            metrics.erase(name);
-            if (!load(name)) return std::unexpected(refused("the fallback font could not be loaded"));
-            type3_cache[cache_key] = name;
-            item.font = name;
-            note = made->family;
+            type3_keys.insert(cache_key);
+            type3_text += item.bytes;
           }
+          type3_items.push_back(items.size());
+          items.push_back(std::move(item));
+          continue;
         }
         if (item.font.empty()) {
           const std::string base = base_font(source_family(ls.base_font), ls.bold, ls.italic);
@@ -457,10 +454,30 @@ std::expected<std::optional<std::string>, EditError> rewrite_styled_block(
           load(name);
           item.font = name;
           note = base;
+          standard_at = items.size();
         }
       }
       items.push_back(std::move(item));
     }
+  }
+
+  if (!type3_items.empty()) {
+    auto made = type3_font(doc, fonts, type3_text);
+    if (!made) return std::unexpected(std::move(made.error()));
+    if (made->names.empty()) return std::unexpected(no_japanese_font());
+    for (const std::size_t k : type3_items) {
+      const auto code = made->codes.find(items[k].c);
+      if (code == made->codes.end() || code->second.first >= made->names.size())
+        return std::unexpected(no_japanese_font());
+      const std::string& name = made->names[code->second.first];
+      if (!metrics_of(name)) {
+        metrics.erase(name);
+        if (!load(name)) return std::unexpected(refused("the fallback font could not be loaded"));
+      }
+      items[k].font = name;
+    }
+    // The note names the face of the fallback unless a standard font stood in after it.
+    if (!note || standard_at < type3_items.back()) note = made->family;
   }
 
   // ---- Measuring ----
@@ -637,6 +654,7 @@ std::expected<std::optional<std::string>, EditError> rewrite_styled_block(
   const double ctm_length = std::max(std::hypot(first.ctm.c, first.ctm.d), 1e-6);
 
   double y = first.baseline;
+  bool coloured = false;
   for (std::size_t r = 0; r < rows.size(); ++r) {
     const bool source_row = r < block.rows.size() && !block.rows[r].empty() && block.rows[r].front() < lines.size();
     const TextLine& templ = source_row ? lines[block.rows[r].front()] : first;
@@ -671,6 +689,10 @@ std::expected<std::optional<std::string>, EditError> rewrite_styled_block(
       const std::optional<Rgb> colour = range && range->color ? range->color : style.color;
       if (colour)
         state.fill_ops = {Op::create("rg", {op_number((*colour)[0]), op_number((*colour)[1]), op_number((*colour)[2])})};
+      // The fill colour outlives ET: a run drawn in the default black after a coloured one
+      // says so.
+      if (state.fill_ops.empty() && coloured) state.fill_ops = {Op::create("g", {op_number(0)})};
+      coloured = coloured || !state.fill_ops.empty();
 
       Matrix tm = ls.text_matrix.then(ls.ctm).then(*inverse_ctm);
       const double mx = x - ls.start;

@@ -14,7 +14,10 @@
 #include "folium/edit/text.hpp"
 #include "folium/edit/text_paragraph.hpp"
 #include "folium/edit/text_styled.hpp"
+#include "folium/edit/text_type3.hpp"
+#include "folium/cos/utf8.hpp"
 #include "folium/fonts/embedding.hpp"
+#include "folium/fonts/loom.hpp"
 #include "folium/fonts/metrics.hpp"
 #include "folium/fonts/script.hpp"
 #include "folium/testing/cos_documents.hpp"
@@ -278,6 +281,36 @@ TEST(StyledRewrite, FontsAreChosenPerCharacter) {
     EXPECT_EQ(drawn[0].font, "F4");
     EXPECT_EQ(drawn[1].font, "FLEdHelvetica");
     EXPECT_EQ(drawn[1].shown, "B");
+  }
+}
+
+TEST(StyledRewrite, TypeThreeFallbacksStopAt240Glyphs) {
+  const auto face = text::system_japanese_face();
+  if (!face) GTEST_SKIP() << "Noto Sans CJK JP (fonts-noto-cjk) is not installed";
+  folium_fonts::loom::install_faces_for_testing({*face});
+  struct Restore {
+    ~Restore() { folium_fonts::loom::install_faces_for_testing({}); }
+  } restore;
+  const auto ideographs = [](std::size_t n) {
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i) folium_cos::utf8::append_utf8(out, static_cast<char32_t>(0x4E00 + i));
+    return out;
+  };
+  text::BlockStyle style;
+  style.ranges = {range(0, 3)};
+  {
+    auto doc = text_fixture::page({"BT /F2 12 Tf 72 700 Td (Hello) Tj ET"});
+    const auto done = text::rewrite_block(doc, 0, 0, ideographs(240), style);
+    ASSERT_TRUE(done) << done.error().message();
+    EXPECT_TRUE(*done);
+  }
+  {
+    auto doc = text_fixture::page({"BT /F2 12 Tf 72 700 Td (Hello) Tj ET"});
+    const std::string before = content_of(doc);
+    const auto done = text::rewrite_block(doc, 0, 0, ideographs(241), style);
+    ASSERT_FALSE(done);
+    EXPECT_EQ(done.error().message(), "the replacement has too many fallback glyphs");
+    EXPECT_EQ(content_of(doc), before);
   }
 }
 
