@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -135,6 +136,41 @@ TEST(TextProbe, ParagraphRewriteAndLayout) {
   const auto bad_style = folium_testing::run_tool({TEXT_PROBE_EXE, "rewrite", in, out, "1", "2", "x", "[1]"});
   EXPECT_EQ(bad_style.exit_code, 1);
   EXPECT_NE(bad_style.err.find("STYLE must be"), std::string::npos);
+}
+
+// Fonts: a font file loaded into the page through the session, then offered by `fonts`, and
+// the installed scan of one folder.
+TEST(TextProbe, FontsLoadedListedAndFound) {
+  const std::filesystem::path face = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  if (!std::filesystem::exists(face)) GTEST_SKIP() << "DejaVu Sans is not installed";
+  folium_testing::TempDir dir;
+  const auto in = dir.path() / "page.pdf";
+  const auto out = dir.path() / "loaded.pdf";
+  folium_testing::write_file(in, page_pdf());
+  const auto loaded = folium_testing::run_tool({TEXT_PROBE_EXE, "load-font", in.string(), out.string(), "1", face.string()});
+  ASSERT_EQ(loaded.exit_code, 0) << loaded.err;
+  EXPECT_FALSE(loaded.out.empty());
+  const auto listed = folium_testing::run_tool({TEXT_PROBE_EXE, "fonts", out.string(), "1"});
+  ASSERT_EQ(listed.exit_code, 0) << listed.err;
+  const auto fonts = nlohmann::json::parse(listed.out);
+  ASSERT_FALSE(fonts.empty());
+  EXPECT_EQ(fonts[0]["display_name"], "DejaVuSans");
+  EXPECT_EQ(fonts[0]["resource"].get<std::string>() + "\n", loaded.out);
+
+  const auto big = dir.path() / "big.ttf";
+  folium_testing::write_file(big, std::string(16777217, '\0'));
+  const auto refused = folium_testing::run_tool({TEXT_PROBE_EXE, "load-font", in.string(), out.string(), "1", big.string()});
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_NE(refused.err.find("the font file is larger than 16 MiB"), std::string::npos) << refused.err;
+
+  std::filesystem::create_directories(dir.path() / "fonts");
+  std::filesystem::copy_file(face, dir.path() / "fonts" / "DejaVuSans.ttf");
+  const auto found = folium_testing::run_tool({TEXT_PROBE_EXE, "installed", (dir.path() / "fonts").string()});
+  ASSERT_EQ(found.exit_code, 0) << found.err;
+  const auto files = nlohmann::json::parse(found.out);
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0]["postscript_name"], "DejaVuSans");
+  EXPECT_EQ(files[0]["family"], "DejaVu Sans");
 }
 
 }  // namespace
