@@ -130,9 +130,20 @@ TEST(TextProbe, ParagraphRewriteAndLayout) {
   EXPECT_NE(words.out.find("a new body"), std::string::npos) << words.out;
   EXPECT_EQ(words.out.find("the body"), std::string::npos) << words.out;
 
-  const auto styled = folium_testing::run_tool({TEXT_PROBE_EXE, "rewrite", in, out, "1", "2", "two\nlines"});
-  EXPECT_EQ(styled.exit_code, 1);
-  EXPECT_NE(styled.err.find("the styled paragraph rewrite is not built yet"), std::string::npos) << styled.err;
+  // A line feed and a range take the styled rewrite: two rows, the range in bold Times.
+  const auto styled = folium_testing::run_tool(
+      {TEXT_PROBE_EXE, "rewrite", in, out, "1", "2", "two\nlines",
+       R"({"ranges": [{"start": 0, "end": 3, "standard_font": {"bold": true, "family": 1}}]})"});
+  ASSERT_EQ(styled.exit_code, 0) << styled.err;
+  EXPECT_EQ(folium_testing::run_tool({"qpdf", "--check", out}).exit_code, 0);
+  const auto rows = folium_testing::run_tool({"pdftotext", out, "-"});
+  EXPECT_NE(rows.out.find("two"), std::string::npos) << rows.out;
+  EXPECT_NE(rows.out.find("lines"), std::string::npos) << rows.out;
+  EXPECT_EQ(rows.out.find("the body"), std::string::npos) << rows.out;
+  const auto bad_range = folium_testing::run_tool(
+      {TEXT_PROBE_EXE, "rewrite", in, out, "1", "2", "two", R"({"ranges": [{"start": 0, "end": 9}]})"});
+  EXPECT_EQ(bad_range.exit_code, 1);
+  EXPECT_NE(bad_range.err.find("text style ranges must be disjoint"), std::string::npos) << bad_range.err;
   const auto bad_style = folium_testing::run_tool({TEXT_PROBE_EXE, "rewrite", in, out, "1", "2", "x", "[1]"});
   EXPECT_EQ(bad_style.exit_code, 1);
   EXPECT_NE(bad_style.err.find("STYLE must be"), std::string::npos);

@@ -68,20 +68,8 @@ std::string no_hyphens(std::string s) {
   return s;
 }
 
-std::string utf8_of(char32_t c) {
-  std::string out;
-  folium_cos::utf8::append_utf8(out, c);
-  return out;
-}
-
 std::vector<Object> matrix_operands(const Matrix& m) {
   return {op_number(m.a), op_number(m.b), op_number(m.c), op_number(m.d), op_number(m.e), op_number(m.f)};
-}
-
-Op stroking(const Op& fill) {
-  const auto& o = fill.operator_;
-  const std::string_view to = o == "rg" ? "RG" : o == "g" ? "G" : o == "k" ? "K" : o == "cs" ? "CS" : o == "sc" ? "SC" : "SCN";
-  return Op::create(to, fill.operands);
 }
 
 // A code point as at least four upper-case hexadecimal digits.
@@ -201,31 +189,57 @@ bool rows_centred(std::span<const TextLine> lines, std::span<const std::vector<s
 
 // ---- Shaping with the document's own font ----
 
-std::expected<std::optional<ShapedSource>, EditError> shape_source(const Document& doc, const Dict& fonts,
-                                                                   std::string_view font, std::string_view text) {
+namespace {
+
+// What one rewrite has read of its fonts for shaping: face keys and embedded programs by
+// resource name, so that every word measured does not decode the program again.
+struct ShapeCache {
+  std::map<std::string, std::string> keys;
+  std::map<std::string, std::optional<std::vector<std::uint8_t>>> programs;
+};
+
+std::expected<std::optional<ShapedSource>, EditError> shape_with(const Document& doc, const Dict& fonts,
+                                                                 std::string_view font, std::string_view text,
+                                                                 ShapeCache& cache) {
   if (!shaping::required(text)) return std::nullopt;
   const Object* own = fonts.get(font);
   const auto own_dict = own ? doc.dict(*own) : std::nullopt;
   if (!own_dict) return std::unexpected(refused("the shaped text has no font resource"));
-  const std::string key = embedding::face_key(Metrics::from_dict(doc, *own_dict).base_font);
+  const auto key_of = [&](const std::string& name, const Dict& dict) -> const std::string& {
+    auto it = cache.keys.find(name);
+    if (it == cache.keys.end())
+      it = cache.keys.emplace(name, embedding::face_key(Metrics::from_dict(doc, dict).base_font)).first;
+    return it->second;
+  };
+  const std::string key = key_of(std::string(font), *own_dict);
   std::vector<std::pair<std::string, Dict>> candidates{{std::string(font), *own_dict}};
   for (const auto& [name, value] : fonts) {
     if (std::string_view(name) == font) continue;
     auto dict = doc.dict(value);
-    if (!dict || embedding::face_key(Metrics::from_dict(doc, *dict).base_font) != key) continue;
+    if (!dict || key_of(std::string(name), *dict) != key) continue;
     candidates.emplace_back(std::string(name), std::move(*dict));
   }
   for (const auto& [name, dict] : candidates) {
     // Only the fonts library's checked reading of the program reaches the shaper: a
     // malformed program is no candidate.
-    auto program = folium_fonts::pdf::embedded_sfnt(doc, dict);
+    auto it = cache.programs.find(name);
+    if (it == cache.programs.end()) it = cache.programs.emplace(name, folium_fonts::pdf::embedded_sfnt(doc, dict)).first;
+    const auto& program = it->second;
     if (!program || !embedding::covers(*program, text)) continue;
     auto shaped = shaping::shape(*program, text);
     if (!shaped) continue;
-    return ShapedSource{std::move(*program), std::move(*shaped), std::string(font)};
+    return ShapedSource{*program, std::move(*shaped), std::string(font)};
   }
   return std::unexpected(
       refused("complex text needs the complete source TrueType/OpenType face; load that font before editing"));
+}
+
+}  // namespace
+
+std::expected<std::optional<ShapedSource>, EditError> shape_source(const Document& doc, const Dict& fonts,
+                                                                   std::string_view font, std::string_view text) {
+  ShapeCache cache;
+  return shape_with(doc, fonts, font, text, cache);
 }
 
 // ---- The rewrite ----
@@ -481,6 +495,7 @@ std::expected<std::optional<std::string>, EditError> rewrite_styled_block(
   }
 
   // ---- Measuring ----
+  ShapeCache shape_cache;
   const TextLine& first = lines[block.lines.front()];
   std::map<std::size_t, double> correction;
   const auto range_at = [&](std::size_t s) -> const RangeStyle* {
@@ -518,7 +533,7 @@ std::expected<std::optional<std::string>, EditError> rewrite_styled_block(
       const Item& head = items[row[run.first]];
       const TextLine& ls = styles[head.style];
       const CharParams p = char_params(ls, range_at(head.style), style);
-      auto shaped = shape_source(doc, fonts, head.font, run.text);
+      auto shaped = shape_with(doc, fonts, head.font, run.text, shape_cache);
       if (!shaped) return std::unexpected(std::move(shaped.error()));
       if (*shaped) {
         total += shaped_width(p, std::get<1>(**shaped).advance, run.text, ls.scale);
@@ -587,7 +602,7 @@ std::expected<std::optional<std::string>, EditError> rewrite_styled_block(
                                           rows[r].begin() + static_cast<std::ptrdiff_t>(run.first + run.count));
       auto w = measure(part);
       if (!w) return std::unexpected(std::move(w.error()));
-      auto shaped = shape_source(doc, fonts, items[part.front()].font, run.text);
+      auto shaped = shape_with(doc, fonts, items[part.front()].font, run.text, shape_cache);
       if (!shaped) return std::unexpected(std::move(shaped.error()));
       row_runs[r].push_back({std::move(run), *w, std::move(*shaped), {}});
     }
