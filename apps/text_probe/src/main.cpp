@@ -16,9 +16,15 @@
 //   move IN OUT PAGE DX DY BLOCK...      paragraphs moved by (DX, DY) points
 //   rewrite IN OUT PAGE BLOCK TEXT [STYLE]  paragraph BLOCK (from 1) re-flowed with TEXT,
 //                                        through the session as the program applies it
+//   load-font IN OUT PAGE FONTFILE       the font file (at most 16 MiB) embedded into the
+//                                        page, through the session; prints its resource name
 // and the layout the editor shows for such a rewrite, as a JSON record of `bounds` (null
 // when no line is left), `before` and `overflows`:
 //   layout FILE PAGE BLOCK TEXT [STYLE]
+// and fonts, as JSON arrays:
+//   fonts FILE PAGE     the page's fonts the editor previews text in: resource, display_name, size
+//   installed DIR...    the font files under the folders a user may embed: path, family,
+//                       postscript_name
 // STYLE is a JSON object of the paragraph's formatting: size, color [r, g, b], line_spacing,
 // char_spacing, horizontal_scale, offset [dx, dy], width, extra [r, g, b], font,
 // standard_font {"bold", "family" (0 Helvetica, 1 Times, 2 Courier), "italic"}, bold,
@@ -30,6 +36,8 @@
 #include <charconv>
 #include <cmath>
 #include <expected>
+#include <filesystem>
+#include <algorithm>
 #include <span>
 #include <cstdio>
 #include <fstream>
@@ -48,8 +56,10 @@
 #include "folium/edit/text.hpp"
 #include "folium/edit/text_clear.hpp"
 #include "folium/edit/text_edit.hpp"
+#include "folium/edit/text_fonts.hpp"
 #include "folium/edit/text_paragraph.hpp"
 #include "folium/engine/session.hpp"
+#include "folium/engine/text_fonts.hpp"
 #include "folium/platform/memory.hpp"
 
 namespace {
@@ -380,6 +390,63 @@ int layout(char** argv, int argc) {
   return std::fwrite(printed.data(), 1, printed.size(), stdout) == printed.size() && std::fflush(stdout) == 0 ? 0 : 1;
 }
 
+// fonts: the page's fonts with their programs' sizes.
+int page_fonts(const char* file, std::string_view page_arg) {
+  const auto page = counted(page_arg);
+  if (!page) return refuse("PAGE must be a number from 1");
+  auto bytes = read_bytes(file);
+  if (!bytes) return refuse(std::string("can't read ") + file);
+  auto doc = folium_cos::document::Document::open(folium_cos::bytes::make_buffer(std::move(*bytes)));
+  if (!doc) return refuse(doc.error().message());
+  const auto fonts = text::text_editor_fonts(*doc, *page - 1);
+  if (!fonts) return refuse(fonts.error().message());
+  json out = json::array();
+  for (const auto& f : *fonts)
+    out.push_back(json{{"resource", f.resource}, {"display_name", f.display_name}, {"size", f.data.size()}});
+  const std::string printed = out.dump() + "\n";
+  return std::fwrite(printed.data(), 1, printed.size(), stdout) == printed.size() && std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+// installed: the bounded scan of the folders.
+int installed(char** argv, int argc) {
+  std::vector<std::filesystem::path> folders;
+  for (int i = 2; i < argc; ++i) folders.emplace_back(argv[i]);
+  json out = json::array();
+  for (const auto& f : folium_engine::text_fonts::discover(folders))
+    out.push_back(json{{"path", f.path.string()}, {"family", f.family}, {"postscript_name", f.postscript_name}});
+  const std::string printed = out.dump() + "\n";
+  return std::fwrite(printed.data(), 1, printed.size(), stdout) == printed.size() && std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+// load-font: the font file read as the program reads a picked file (one byte past the
+// limit at most, so that a larger file is refused unread), then applied through the session.
+int load_font(char** argv) {
+  const auto page = counted(argv[4]);
+  if (!page) return refuse("PAGE must be a number from 1");
+  std::ifstream font_in(argv[5], std::ios::binary);
+  if (!font_in) return refuse(std::string("can't read ") + argv[5]);
+  std::vector<std::uint8_t> font(text::FONT_FILE_LIMIT + 1);
+  font_in.read(reinterpret_cast<char*>(font.data()), static_cast<std::streamsize>(font.size()));
+  font.resize(static_cast<std::size_t>(std::max<std::streamsize>(font_in.gcount(), 0)));
+  auto bytes = read_bytes(argv[2]);
+  if (!bytes) return refuse(std::string("can't read ") + argv[2]);
+  const auto buffer = folium_cos::bytes::make_buffer(std::move(*bytes));
+  auto copy = folium_cos::document::Document::open(buffer);
+  if (!copy) return refuse(copy.error().message());
+  auto name = text::register_text_font(*copy, *page - 1, font);
+  if (!name) return refuse(name.error().message());
+  folium_engine::Session session;
+  auto id = session.open(argv[2], argv[2], buffer, std::nullopt);
+  if (!id) return refuse(id.error().message());
+  auto applied = session.apply(*id, folium_engine::Edit::LoadDocumentFont{
+                                        *page - 1, folium_cos::bytes::make_buffer(std::move(font))});
+  if (!applied) return refuse(applied.error().message());
+  auto saved = session.save_bytes(*id);
+  if (!saved) return refuse(saved.error().message());
+  if (!write_bytes(argv[3], **saved)) return refuse(std::string("can't write ") + argv[3]);
+  return print_label(*name);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -396,6 +463,12 @@ int main(int argc, char** argv) {
       folium_platform::keep_working_memory();
       return rewrite(argv, argc);
     }
+    if (what == "load-font" && argc == 6) {
+      folium_platform::keep_working_memory();
+      return load_font(argv);
+    }
+    if (what == "installed") return installed(argv, argc);
+    if (what == "fonts" && argc == 4) return page_fonts(argv[2], argv[3]);
     if (what == "layout" && (argc == 6 || argc == 7)) {
       folium_platform::keep_working_memory();
       return layout(argv, argc);
@@ -439,7 +512,8 @@ int main(int argc, char** argv) {
       "usage: quire_text_probe bidi logical|visual TEXT | indic logical|visual TEXT | "
       "lines|blocks|reading FILE PAGE | replace-line IN OUT PAGE LINE TEXT | clear IN OUT PAGE BLOCK | "
       "move IN OUT PAGE DX DY BLOCK... | rewrite IN OUT PAGE BLOCK TEXT [STYLE] | "
-      "layout FILE PAGE BLOCK TEXT [STYLE]\n",
+      "layout FILE PAGE BLOCK TEXT [STYLE] | load-font IN OUT PAGE FONTFILE | fonts FILE PAGE | "
+      "installed DIR...\n",
       stderr);
   return 2;
 }

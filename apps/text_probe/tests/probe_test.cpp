@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -129,12 +130,58 @@ TEST(TextProbe, ParagraphRewriteAndLayout) {
   EXPECT_NE(words.out.find("a new body"), std::string::npos) << words.out;
   EXPECT_EQ(words.out.find("the body"), std::string::npos) << words.out;
 
-  const auto styled = folium_testing::run_tool({TEXT_PROBE_EXE, "rewrite", in, out, "1", "2", "two\nlines"});
-  EXPECT_EQ(styled.exit_code, 1);
-  EXPECT_NE(styled.err.find("the styled paragraph rewrite is not built yet"), std::string::npos) << styled.err;
+  // A line feed and a range take the styled rewrite: two rows, the range in bold Times.
+  const auto styled = folium_testing::run_tool(
+      {TEXT_PROBE_EXE, "rewrite", in, out, "1", "2", "two\nlines",
+       R"({"ranges": [{"start": 0, "end": 3, "standard_font": {"bold": true, "family": 1}}]})"});
+  ASSERT_EQ(styled.exit_code, 0) << styled.err;
+  EXPECT_EQ(folium_testing::run_tool({"qpdf", "--check", out}).exit_code, 0);
+  const auto rows = folium_testing::run_tool({"pdftotext", out, "-"});
+  EXPECT_NE(rows.out.find("two"), std::string::npos) << rows.out;
+  EXPECT_NE(rows.out.find("lines"), std::string::npos) << rows.out;
+  EXPECT_EQ(rows.out.find("the body"), std::string::npos) << rows.out;
+  const auto bad_range = folium_testing::run_tool(
+      {TEXT_PROBE_EXE, "rewrite", in, out, "1", "2", "two", R"({"ranges": [{"start": 0, "end": 9}]})"});
+  EXPECT_EQ(bad_range.exit_code, 1);
+  EXPECT_NE(bad_range.err.find("text style ranges must be disjoint"), std::string::npos) << bad_range.err;
   const auto bad_style = folium_testing::run_tool({TEXT_PROBE_EXE, "rewrite", in, out, "1", "2", "x", "[1]"});
   EXPECT_EQ(bad_style.exit_code, 1);
   EXPECT_NE(bad_style.err.find("STYLE must be"), std::string::npos);
+}
+
+// Fonts: a font file loaded into the page through the session, then offered by `fonts`, and
+// the installed scan of one folder.
+TEST(TextProbe, FontsLoadedListedAndFound) {
+  const std::filesystem::path face = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  if (!std::filesystem::exists(face)) GTEST_SKIP() << "DejaVu Sans is not installed";
+  folium_testing::TempDir dir;
+  const auto in = dir.path() / "page.pdf";
+  const auto out = dir.path() / "loaded.pdf";
+  folium_testing::write_file(in, page_pdf());
+  const auto loaded = folium_testing::run_tool({TEXT_PROBE_EXE, "load-font", in.string(), out.string(), "1", face.string()});
+  ASSERT_EQ(loaded.exit_code, 0) << loaded.err;
+  EXPECT_FALSE(loaded.out.empty());
+  const auto listed = folium_testing::run_tool({TEXT_PROBE_EXE, "fonts", out.string(), "1"});
+  ASSERT_EQ(listed.exit_code, 0) << listed.err;
+  const auto fonts = nlohmann::json::parse(listed.out);
+  ASSERT_FALSE(fonts.empty());
+  EXPECT_EQ(fonts[0]["display_name"], "DejaVuSans");
+  EXPECT_EQ(fonts[0]["resource"].get<std::string>() + "\n", loaded.out);
+
+  const auto big = dir.path() / "big.ttf";
+  folium_testing::write_file(big, std::string(16777217, '\0'));
+  const auto refused = folium_testing::run_tool({TEXT_PROBE_EXE, "load-font", in.string(), out.string(), "1", big.string()});
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_NE(refused.err.find("the font file is larger than 16 MiB"), std::string::npos) << refused.err;
+
+  std::filesystem::create_directories(dir.path() / "fonts");
+  std::filesystem::copy_file(face, dir.path() / "fonts" / "DejaVuSans.ttf");
+  const auto found = folium_testing::run_tool({TEXT_PROBE_EXE, "installed", (dir.path() / "fonts").string()});
+  ASSERT_EQ(found.exit_code, 0) << found.err;
+  const auto files = nlohmann::json::parse(found.out);
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0]["postscript_name"], "DejaVuSans");
+  EXPECT_EQ(files[0]["family"], "DejaVu Sans");
 }
 
 }  // namespace

@@ -64,4 +64,30 @@ std::expected<std::vector<TextEditorFont>, EditError> text_editor_fonts(const Do
   return out;
 }
 
+std::expected<std::string, EditError> register_text_font(Document& doc, std::size_t page,
+                                                         std::span<const std::uint8_t> font) {
+  namespace embedding = folium_fonts::embedding;
+  // Checked before anything reads the program, so that a huge file is never parsed.
+  if (font.size() > FONT_FILE_LIMIT) return std::unexpected(EditError::refused("the font file is larger than 16 MiB"));
+  if (auto valid = embedding::validate_document_input(font); !valid)
+    return std::unexpected(EditError::refused(std::string(embedding::message(valid.error()))));
+  const auto names = embedding::names(font);
+  if (!names) return std::unexpected(EditError::refused(std::string(embedding::message(names.error()))));
+  auto found = page_dict(doc, page);
+  if (!found) return std::unexpected(std::move(found.error()));
+  const Object* value = found->dict.get("Resources");
+  if (!value && found->inherited) value = found->inherited->get("Resources");
+  Dict resources;
+  if (value)
+    if (auto d = doc.dict(*value)) resources = std::move(*d);
+  Dict fonts = dict_at(doc, resources, "Font");
+  auto name = embedding::embed(doc, fonts, font, names->second);
+  if (!name) return std::unexpected(EditError::refused(std::string(embedding::message(name.error()))));
+  resources.set("Font", Object(std::move(fonts)));
+  const auto ref = found->reference;
+  auto stored = doc.update_dict(ref.num, ref.gen, [&](Dict& d) { d.set("Resources", Object(std::move(resources))); });
+  if (!stored) return std::unexpected(EditError::of_cos(std::move(stored.error())));
+  return *name;
+}
+
 }  // namespace folium_edit::text

@@ -16,6 +16,7 @@
 #include "folium/edit/text_paragraph.hpp"
 #include "folium/edit/text_source.hpp"
 #include "folium/edit/text_splice.hpp"
+#include "folium/edit/text_styled.hpp"
 #include "folium/edit/text_type3.hpp"
 #include "folium/fonts/win_ansi.hpp"
 #include "text_detail.hpp"
@@ -140,7 +141,7 @@ std::expected<std::optional<std::string>, EditError> detail::rewrite_read(
           mixed_style(block, lines);
       styled = needs_styling && !style.standard_font && !style.bold;
     }
-    if (styled) return std::unexpected(EditError::not_built("the styled paragraph rewrite"));
+    if (styled) return regions::rewrite_styled_block(doc, page, block, lines, replacement, style);
   }
 
   if (!finite_style(style)) return std::unexpected(not_finite());

@@ -214,9 +214,10 @@ TEST(ParagraphRewrite, RefusalsLeaveThePage) {
     std::string message;
   } cases[] = {
       {"past the last paragraph", kThree, 3, "x", {}, "page 1 has no paragraph 4"},
-      {"a line feed takes the styled rewrite", kThree, 0, "one\ntwo", line_feed,
-       "the styled paragraph rewrite is not built yet"},
-      {"ranges take the styled rewrite", kThree, 0, "x", ranged, "the styled paragraph rewrite is not built yet"},
+      // The styled rewrite takes these: a line feed is written as rows, an empty range refused.
+      {"a line feed takes the styled rewrite", kThree, 0, "one\ntwo", line_feed, ""},
+      {"ranges take the styled rewrite", kThree, 0, "x", ranged,
+       "text style ranges must be disjoint UTF-8 boundaries with finite formatting (at most 1024 ranges)"},
       {"Hebrew with ranges", "BT /F3 12 Tf 300 700 Td (ABC) Tj ET", 0, "\u05D0\u05D1", ranged,
        "formatting part of right-to-left (Hebrew) text, or choosing a document font for it, isn't supported yet"},
       {"one em wider than the widest", kThree, 0, "x", huge, "the paragraph's width must be a number"},

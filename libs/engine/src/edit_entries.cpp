@@ -5,6 +5,7 @@
 
 #include <numeric>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "folium/edit/added.hpp"
@@ -12,6 +13,7 @@
 #include "folium/edit/images.hpp"
 #include "folium/edit/marks.hpp"
 #include "folium/edit/text_edit.hpp"
+#include "folium/edit/text_fonts.hpp"
 #include "folium/edit/text_paragraph.hpp"
 #include "folium/engine/scan_colours.hpp"
 #include "folium/model/pages.hpp"
@@ -157,6 +159,16 @@ void install_edit(EditFeatures& f) {
     const auto& e = *edit.get_if<Edit::RewriteBlock>();
     // As with a line, the font that had to stand in shows on the page itself.
     auto done = folium_edit::text::rewrite_block(store, e.page, e.block, e.text, e.style);
+    if (!done) return std::unexpected(editing(std::move(done.error())));
+    return {};
+  };
+  f.op<Edit::LoadDocumentFont>() = [](Store& store, const Edit& edit, EditCtx&,
+                                      const std::optional<Meta>&) -> EditResult {
+    const auto& e = *edit.get_if<Edit::LoadDocumentFont>();
+    // No bytes are an empty file, which the font checks refuse.
+    const std::span<const std::uint8_t> font =
+        e.font ? std::span<const std::uint8_t>(e.font->data(), e.font->size()) : std::span<const std::uint8_t>();
+    auto done = folium_edit::text::register_text_font(store, e.page, font);
     if (!done) return std::unexpected(editing(std::move(done.error())));
     return {};
   };

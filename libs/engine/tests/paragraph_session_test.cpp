@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -69,9 +72,17 @@ TEST(ParagraphSession, RewritingIsOneUndoableEdit) {
   const auto refused = s.apply(id, Edit::RewriteBlock{0, 5, "x", {}});
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().message(), "page 1 has no paragraph 6");
+  // A line feed takes the styled rewrite, which writes the two rows as one more edit.
   const auto styled = s.apply(id, Edit::RewriteBlock{0, 0, "two\nlines", {}});
-  ASSERT_FALSE(styled);
-  EXPECT_EQ(styled.error().message(), "the styled paragraph rewrite is not built yet");
+  ASSERT_TRUE(styled) << styled.error().message();
+  const auto texts = block_texts(s, id);
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "First words"), 0);
+  EXPECT_NE(std::find_if(texts.begin(), texts.end(),
+                         [](const std::string& t) { return t.find("two") != std::string::npos; }),
+            texts.end());
+  EXPECT_EQ(qpdf_check(text_of(*s.save_bytes(id))), "");
+  ASSERT_TRUE(s.undo(id));
+  EXPECT_EQ(block_texts(s, id), (std::vector<std::string>{"First words", "Changed words"}));
 }
 
 TEST(ParagraphSession, LayoutAndPreviewRefusals) {
@@ -269,6 +280,50 @@ TEST(ScanColours, AnInvisibleParagraphIsRewrittenInTheScansColours) {
     }
   EXPECT_GT(white, 100u);
   EXPECT_NEAR(darkest, 102, 6);
+}
+
+// A font file loaded into a page through the session: embedded (as pdffonts reads it), one
+// undoable edit, and files too large or cut short refused before anything is parsed.
+TEST(ParagraphSession, LoadingADocumentFont) {
+  FOLIUM_REQUIRE_TOOL("pdffonts");
+  const std::filesystem::path dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  if (!std::filesystem::exists(dejavu)) GTEST_SKIP() << "DejaVu Sans is not installed";
+  const std::string face = folium_testing::read_file(dejavu);
+  Session s;
+  const DocId id = open_ok(s, page_pdf(kTwo));
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::string message;
+  } refusals[] = {
+      {"one byte over 16 MiB", std::string(16777217, '\0'), "the font file is larger than 16 MiB"},
+      {"a TrueType file cut short", face.substr(0, face.size() / 3), ""},
+  };
+  for (const auto& r : refusals) {
+    const auto refused = s.apply(id, Edit::LoadDocumentFont{0, buffer_of(r.bytes)});
+    ASSERT_FALSE(refused) << r.what;
+    if (!r.message.empty()) {
+      EXPECT_EQ(refused.error().message(), r.message) << r.what;
+    }
+  }
+  EXPECT_EQ(revisions(text_of(*s.save_bytes(id))), 1);
+
+  ASSERT_TRUE(s.apply(id, Edit::LoadDocumentFont{0, buffer_of(face)}));
+  const std::string saved = text_of(*s.save_bytes(id));
+  EXPECT_EQ(qpdf_check(saved), "");
+  const folium_testing::TempDir dir;
+  folium_testing::write_file(dir / "loaded.pdf", saved);
+  const auto listed = folium_testing::run_tool({"pdffonts", (dir / "loaded.pdf").string()});
+  ASSERT_EQ(listed.exit_code, 0) << listed.err;
+  bool embedded = false;
+  std::istringstream rows(listed.out);
+  for (std::string row; std::getline(rows, row);)
+    if (row.find("DejaVuSans") != std::string::npos) embedded = row.find(" yes ") != std::string::npos;
+  EXPECT_TRUE(embedded) << listed.out;
+
+  const auto undone = s.undo(id);
+  ASSERT_TRUE(undone);
+  EXPECT_EQ(undone->text(), "Load document font");
 }
 
 }  // namespace

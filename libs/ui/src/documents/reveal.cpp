@@ -17,6 +17,7 @@
 #include "folium/ui/documents/revealer.hpp"
 #include <mutex>
 #include "folium/engine/jobs.hpp"
+#include "folium/engine/text_fonts.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/updates/updates.hpp"
 
@@ -144,8 +145,13 @@ std::mutex& discover_mutex() {
   static std::mutex m;
   return m;
 }
+// The engine's bounded scan, until something else is installed.
 Discover& discover_slot() {
-  static Discover d;
+  static Discover d = [](const std::vector<fs::path>& folders) {
+    std::vector<FontFile> out;
+    for (auto& f : folium_engine::text_fonts::discover(folders)) out.push_back({std::move(f.path), std::move(f.family)});
+    return out;
+  };
   return d;
 }
 }  // namespace

@@ -71,6 +71,22 @@ std::string number(std::size_t n) { return std::to_string(n); }
     en("the paragraph's formatting must use finite numbers"),
     en("the paragraph is drawn in a space it can't be moved in"),
     en("text block does not exist"),
+    en("the replacement text is too large"),
+    en("text style ranges must be disjoint UTF-8 boundaries with finite formatting (at most 1024 ranges)"),
+    en("the paragraph's position and width must be finite"),
+    en("the full source font could not be loaded"),
+    en("the replacement has too many fallback glyphs"),
+    en("the fallback font could not be loaded"),
+    en("the shaped text has no font resource"),
+    en("complex text needs the complete source TrueType/OpenType face; load that font before editing"),
+    en("contextual/bidi text across font or style boundaries needs a uniform full-face row; mixed "
+       "contextual runs are not yet supported"),
+    en("the paragraph is drawn in a space it cannot be edited in"),
+    en("the paragraph font is missing"),
+    en("the paragraph has a singular transform"),
+    en("shaped font is missing"),
+    en("shaped glyph limit"),
+    en("the font file is larger than 16 MiB"),
 };
 
 // The parts of page editing not built yet, named in "{what} is not built yet".
@@ -90,6 +106,7 @@ std::string number(std::size_t n) { return std::to_string(n); }
     en("page {page} has no paragraph {paragraph}"),
     en("\"{text}\" has characters neither {font} nor {base} can show"),
     en("\"{line}\" can't be shown"),
+    en("the selected font resource {font} cannot show U+{code}"),
 };
 
 // The errors of the feature libraries whose operations are not all written yet: an

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -30,5 +31,14 @@ struct TextEditorFont {
 // that match them; fails only when the page does not exist.
 std::expected<std::vector<TextEditorFont>, EditError> text_editor_fonts(
     const folium_cos::document::Document& doc, std::size_t page);
+
+// The largest font file a user may load into a page.
+inline constexpr std::size_t FONT_FILE_LIMIT = 16777216;
+
+// Embeds the font file `font` into page `page` under its PostScript name and gives the
+// resource name it got. The page's resources become a direct dictionary. A file larger than
+// FONT_FILE_LIMIT, or one the checks for user-chosen fonts refuse, changes nothing.
+std::expected<std::string, EditError> register_text_font(folium_cos::document::Document& doc, std::size_t page,
+                                                         std::span<const std::uint8_t> font);
 
 }  // namespace folium_edit::text

@@ -53,8 +53,7 @@ struct FontFile {
 // ${XDG_DATA_HOME:-~/.local/share}/fonts and ~/.fonts.
 std::vector<std::filesystem::path> installed_directories();
 
-// How the folders are scanned; the text-format panel's scanner replaces it (until then
-// it finds nothing).
+// How the folders are scanned: the engine's bounded scan unless another is installed.
 using Discover = std::function<std::vector<FontFile>(const std::vector<std::filesystem::path>&)>;
 void set_discover(Discover discover);
 
