@@ -1081,17 +1081,60 @@ std::expected<std::vector<SignatureInfo>, SignError> list_signatures(
       if (auto r = v->as_ref()) field_signatures.insert(*r);
     out.push_back(field_record(cx, field, pages));
   }
-  // Document time-stamps that no field names. Their dictionaries are found in the file's text
-  // or inside object streams; a file with neither holds none, and is not read object by object.
-  const auto all = bytes->span();
-  if (!contains(all, "RFC3161") && !contains(all, "ObjStm")) return out;
-  for (const std::uint32_t num : store.object_numbers()) {
-    const ObjRef ref{num, store.generation(num)};
-    if (field_signatures.contains(ref)) continue;
+  // Document time-stamps that no field names: those found once among the objects this load
+  // has not changed, and the changed objects read again on every call.
+  constexpr std::size_t kCandidateLimit = 4096;
+  const auto modified = store.modified_objects();
+  const std::set<std::uint32_t> changed(modified.begin(), modified.end());
+  const auto is_stamp = [&](std::uint32_t num) -> std::optional<ObjRef> {
     auto object = store.try_get(num);
+    if (!object) return std::nullopt;
+    const Dict* d = dict_in(**object);
+    if (!d || !is_doc_timestamp(*d) || !d->contains("ByteRange")) return std::nullopt;
+    return ObjRef{num, store.generation(num)};
+  };
+  std::vector<ObjRef> found;
+  std::optional<std::vector<ObjRef>> unchanged;
+  {
+    std::lock_guard lock(digests.candidates_mutex);
+    if (digests.candidates && digests.candidates->key == store.source_identity() &&
+        changed.size() <= kCandidateLimit)
+      unchanged = digests.candidates->unchanged;
+  }
+  if (unchanged) {
+    for (const ObjRef& r : *unchanged)
+      if (!changed.contains(r.num)) found.push_back(r);
+    for (const std::uint32_t num : modified)
+      if (auto r = is_stamp(num)) found.push_back(*r);
+  } else {
+    ++digests.full_scans;
+    // The dictionaries stand in the file's text or inside object streams; a file with neither
+    // holds none, and is not read object by object.
+    const auto all = bytes->span();
+    std::vector<ObjRef> base;
+    if (contains(all, "RFC3161") || contains(all, "ObjStm")) {
+      for (const std::uint32_t num : store.object_numbers()) {
+        auto r = is_stamp(num);
+        if (!r) continue;
+        found.push_back(*r);
+        if (!changed.contains(num)) base.push_back(*r);
+      }
+    } else {
+      for (const std::uint32_t num : modified)
+        if (auto r = is_stamp(num)) found.push_back(*r);
+    }
+    if (changed.size() <= kCandidateLimit && base.size() <= kCandidateLimit) {
+      std::lock_guard lock(digests.candidates_mutex);
+      digests.candidates = DigestCache::TimestampCandidates{store.source_identity(), std::move(base)};
+    }
+  }
+  std::ranges::sort(found);
+  for (const ObjRef& ref : found) {
+    if (field_signatures.contains(ref)) continue;
+    auto object = store.try_get(ref.num);
     if (!object) continue;
     const Dict* d = dict_in(**object);
-    if (!d || !is_doc_timestamp(*d) || !d->contains("ByteRange")) continue;
+    if (!d) continue;
     SignatureInfo record;
     record.field_name = "DocumentTimestamp";
     record.subfilter = "ETSI.RFC3161";

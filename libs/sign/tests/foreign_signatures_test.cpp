@@ -31,14 +31,16 @@ struct Placeholder {
   std::size_t start = 0;  // the "<" of Contents
   std::size_t end = 0;    // just after its ">"
 
-  static Placeholder make(const std::string& entries, const std::string& catalog_extra = "") {
+  static Placeholder make(const std::string& entries, const std::string& catalog_extra = "",
+                          bool named = true) {
     Placeholder p;
     p.file = folium_testing::write_pdf(
         {"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] /SigFlags 3 >>" +
              catalog_extra + " >>",
          "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R] >>",
-         "<< /T (Sig1) /FT /Sig /V 5 0 R /Subtype /Widget /F 132 /Rect [0 0 0 0] /P 3 0 R >>",
+         std::string("<< /T (Sig1) /FT /Sig") + (named ? " /V 5 0 R" : "") +
+             " /Subtype /Widget /F 132 /Rect [0 0 0 0] /P 3 0 R >>",
          "<< " + entries + " /ByteRange [0 AAAAAAAAAA BBBBBBBBBB CCCCCCCCCC] /Contents <" +
              std::string(16384, '0') + "> >>"});
     p.start = p.file.find("/Contents <") + 10;
@@ -308,6 +310,28 @@ TEST(ForeignSignatures, DocumentTimestampsValidate) {
     EXPECT_TRUE(has(said, c.said)) << joined(said);
     EXPECT_TRUE(records[0].trusted_time);
   }
+  // A time-stamp no field names is found after the fields, and found again after an edit
+  // without reading every object.
+  const auto orphan = Placeholder::make("/Type /DocTimeStamp /SubFilter /ETSI.RFC3161", "", false);
+  f.write("tbs.bin", orphan.signed_bytes());
+  ASSERT_TRUE(ok(run_tool({"openssl", "ts", "-query", "-data", f.path("tbs.bin"), "-sha256",
+                           "-cert", "-no_nonce", "-out", f.path("q.tsq")})));
+  const auto orphan_token = tsa.reply(bytes_of(f.read("q.tsq")), true);
+  const auto buffer = folium_cos::bytes::make_buffer(bytes_of(orphan.with(text_of(orphan_token))));
+  auto doc = Document::open(buffer);
+  ASSERT_TRUE(doc);
+  pdf::DigestCache cache;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    auto records = pdf::list_signatures(*doc, buffer, {*certs}, cache, now());
+    ASSERT_TRUE(records);
+    ASSERT_EQ(records->size(), 2u);
+    EXPECT_FALSE((*records)[0].is_signed);
+    EXPECT_EQ((*records)[1].field_name, "DocumentTimestamp");
+    EXPECT_EQ((*records)[1].verdict, pdf::SignatureInfo::Valid) << joined(sentences((*records)[1]));
+    doc->set(2, 0, *doc->get(2));
+  }
+  EXPECT_EQ(cache.full_scans, 1u);
 }
 
 TEST(ForeignSignatures, RevocationAnswersComeFromTheDocument) {

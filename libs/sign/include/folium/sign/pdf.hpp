@@ -67,6 +67,16 @@ class DigestCache {
   std::uint64_t digests_computed() const { return digests_computed_; }
   std::uint64_t revisions_opened() const { return revisions_opened_; }
 
+  // The document time-stamps among the objects a load of the file did not change since, so
+  // that listing again after an edit reads only the changed objects.
+  struct TimestampCandidates {
+    folium_cos::document::SourceIdentity key;  // the load they were found in
+    std::vector<folium_cos::object::ObjRef> unchanged;
+  };
+  std::mutex candidates_mutex;
+  std::optional<TimestampCandidates> candidates;
+  std::atomic<std::uint64_t> full_scans{0};
+
  private:
   struct DigestEntry {
     std::vector<std::uint8_t> digest;
