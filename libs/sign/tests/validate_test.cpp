@@ -100,13 +100,16 @@ struct Signed {
   std::string file;
 };
 
-std::optional<Signed> signed_blank(const std::string& extra = "") {
+std::optional<Signed> signed_blank(const std::string& extra = "",
+                                   std::optional<std::uint8_t> certify = std::nullopt) {
   auto id = make_id(KeyKind::P256, "Listed Signer");
   if (!id) return std::nullopt;
   auto doc = Document::open(folium_cos::bytes::make_buffer(bytes_of(folium_testing::blank_pdf(1, extra))));
   if (!doc) return std::nullopt;
   pdf::SignOptions o;
   o.date = "D:20240315143000Z";
+  o.certify = certify.has_value();
+  o.certify_level = certify.value_or(0);
   auto bytes = pdf::sign(*doc, *id, o);
   if (!bytes) return std::nullopt;
   return Signed{*id, text_of(*bytes)};
@@ -231,6 +234,54 @@ TEST(Validation, LaterUpdatesAreClassified) {
                                         ? pdf::SignatureInfo::Valid
                                         : pdf::SignatureInfo::Invalid);
   }
+}
+
+TEST(Validation, CertificationLevelsLimitComments) {
+  struct Case {
+    std::uint8_t level;
+    pdf::Modification::Kind kind;
+  };
+  const std::vector<Case> cases = {{1, pdf::Modification::Kind::NotPermitted},
+                                   {2, pdf::Modification::Kind::NotPermitted},
+                                   {3, pdf::Modification::Kind::Permitted}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int{c.level});
+    const auto made = signed_blank("", c.level);
+    ASSERT_TRUE(made);
+    auto doc = Document::open(folium_cos::bytes::make_buffer(bytes_of(made->file)));
+    ASSERT_TRUE(doc);
+    const int next = static_cast<int>(doc->object_numbers().back()) + 1;
+    std::string annots;
+    for (const auto& r : pdf::refs(*doc, doc->get(3)->as_dict()->get("Annots")))
+      annots += std::to_string(r.num) + " " + std::to_string(r.gen) + " R ";
+    const std::string file = with_update(
+        made->file,
+        {{3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [" + annots +
+                 std::to_string(next) + " 0 R] >>"},
+         {next, "<< /Type /Annot /Subtype /Text /Rect [10 10 30 30] /Contents (hi) >>"}});
+    const auto l = list(file, {made->id.certificate});
+    ASSERT_EQ(l.records.size(), 1u);
+    EXPECT_TRUE(l.records[0].certified);
+    EXPECT_EQ(l.records[0].docmdp_level, c.level);
+    EXPECT_EQ(l.records[0].changes.kind, c.kind) << joined(l);
+    EXPECT_EQ(l.records[0].changes.classes, std::vector<std::string_view>{"comments"}) << joined(l);
+  }
+}
+
+TEST(Validation, HostileSecurityStoresEndTheWalk) {
+  std::string refs;
+  for (int i = 0; i < 200'000; ++i) refs += "5 0 R ";
+  const std::string file = folium_testing::write_pdf(
+      {"<< /Type /Catalog /Pages 2 0 R /DSS 4 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>", "<< /Certs [" + refs + "] >>",
+       "<< /Length 1 >>\nstream\nA\nendstream"});
+  auto doc = Document::open(folium_cos::bytes::make_buffer(bytes_of(file)));
+  ASSERT_TRUE(doc);
+  const auto walked = pdf::dss_walk(*doc);
+  EXPECT_EQ(walked.size(), 99'999u);  // the DSS, then the streams; the direct array is no object
+  EXPECT_EQ(walked.front().second, pdf::DssRole::Dss);
+  EXPECT_EQ(pdf::check_dss_revocation(*doc, "Certs").size(), 200'000u);
+  EXPECT_TRUE(pdf::check_dss_revocation(*doc, "CRLs").empty());
 }
 
 TEST(Validation, DigestsAreComputedOncePerSignedVersion) {
