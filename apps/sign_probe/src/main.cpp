@@ -10,15 +10,19 @@
 //   quire_sign_probe sign IN OUT P12 PASSWORD [--page N --rect X1,Y1,X2,Y2] [--field NAME]
 //                    [--certify LEVEL] [--reason TEXT] [--location TEXT] [--tsa URL]
 //   quire_sign_probe save IN OUT
+//   quire_sign_probe list FILE [--trust CERT]...
 //
 // `sign` opens IN as the program does and signs it through the session (with --tsa through
 // the signing library and the HTTP time-stamp transport), on page N (from 1) in the given
 // rectangle or invisibly; `save` changes the document's title and saves it incrementally,
-// the work a signing is measured against.
+// the work a signing is measured against; `list` opens FILE as the program does, trusts the
+// given certificates and prints each signature field's name, a tab and its verdict ("valid",
+// "unknown", "invalid" or "unsigned"), then each detail on its own line after two spaces.
 //
 // SCHEME is pkcs1, pss (any salt length, MGF1 with DIGEST), ecdsa or ed25519; DIGEST a digest
 // name such as sha256 or SHA-512/256 (ignored by ed25519, which signs the message).
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <expected>
@@ -337,6 +341,32 @@ int save(const std::string& in, const std::string& out) {
   return write_out(out, (*saved)->span());
 }
 
+int list(const std::vector<std::string>& args) {
+  std::vector<x509::Certificate> trusted;
+  for (std::size_t i = 1; i < args.size(); i += 2) {
+    if (args[i] != "--trust" || i + 1 >= args.size()) return fail("usage: list FILE [--trust CERT]...");
+    auto c = certificate(args[i + 1]);
+    if (!c) return fail(c.error());
+    trusted.push_back(std::move(*c));
+  }
+  auto opened = open_document(args[0]);
+  if (!opened) return fail(opened.error());
+  auto& session = (*opened)->session;
+  session.set_trusted_certificates(std::move(trusted));
+  const auto* document = session.get((*opened)->id);
+  if (!document || !document->signatures) return fail("the document has no signature list");
+  static constexpr const char* kVerdicts[] = {"valid", "unknown", "invalid"};
+  for (const auto& record : *document->signatures) {
+    std::cout << record.field_name << "\t"
+              << (record.is_signed ? kVerdicts[std::min<std::uint8_t>(record.verdict, 2)]
+                                   : "unsigned")
+              << "\n";
+    for (const auto& detail : record.details)
+      std::cout << "  " << detail.said(folium_sign::pdf::in_english) << "\n";
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -352,6 +382,8 @@ int main(int argc, char** argv) {
   if (args.size() >= 5 && args[0] == "sign")
     return sign(std::vector<std::string>(args.begin() + 1, args.end()));
   if (args.size() == 3 && args[0] == "save") return save(args[1], args[2]);
+  if (args.size() >= 2 && args[0] == "list")
+    return list(std::vector<std::string>(args.begin() + 1, args.end()));
   return fail(
       "usage: quire_sign_probe cert FILE\n"
       "       quire_sign_probe verify CERT MESSAGE SIGNATURE SCHEME DIGEST\n"
@@ -361,5 +393,6 @@ int main(int argc, char** argv) {
       "       quire_sign_probe store-sign REFERENCE FILE\n"
       "       quire_sign_probe sign IN OUT P12 PASSWORD [--page N --rect X1,Y1,X2,Y2] [--field NAME]\n"
       "                        [--certify LEVEL] [--reason TEXT] [--location TEXT] [--tsa URL]\n"
-      "       quire_sign_probe save IN OUT");
+      "       quire_sign_probe save IN OUT\n"
+      "       quire_sign_probe list FILE [--trust CERT]...");
 }

@@ -341,3 +341,48 @@ TEST(ProbeSigning, TimestampedThroughALocalAuthority) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ProbeSigning, ListsWhatTheSignaturesAreWorth) {
+  FOLIUM_REQUIRE_TOOL("openssl");
+  Probe p;
+  ASSERT_TRUE(p.ok);
+  ASSERT_EQ(p.sign(folium_testing::blank_pdf(), p.path("signed.pdf")).exit_code, 0);
+  auto pem = run_tool({"openssl", "pkcs12", "-in", p.p12, "-nokeys", "-clcerts", "-passin",
+                       "pass:secret1"});
+  folium_testing::write_file(p.dir / "id.pem", pem.out);
+  struct Case {
+    std::string what;
+    std::vector<std::string> trust;
+    std::string first_line;
+    std::string detail;
+  };
+  const std::vector<Case> cases = {
+      {"trusted", {"--trust", p.path("id.pem")}, "Signature1\tvalid",
+       "  The signer's identity is valid.\n"},
+      {"untrusted", {}, "Signature1\tunknown",
+       "  This document has not been modified since this signature was applied.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> argv = {SIGN_PROBE_EXE, "list", p.path("signed.pdf")};
+    argv.insert(argv.end(), c.trust.begin(), c.trust.end());
+    const auto r = run_tool(argv);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')), c.first_line) << r.out;
+    EXPECT_NE(r.out.find(c.detail), std::string::npos) << r.out;
+  }
+  // A field not signed yet is listed as such.
+  const std::string unsigned_form = folium_testing::write_pdf(
+      {"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] >> >>",
+       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R] >>",
+       "<< /T (Empty) /FT /Sig /Subtype /Widget /Rect [0 0 0 0] /P 3 0 R >>"});
+  folium_testing::write_file(p.dir / "form.pdf", unsigned_form);
+  const auto r = run_tool({SIGN_PROBE_EXE, "list", p.path("form.pdf")});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "Empty\tunsigned\n");
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 
 #include "folium/engine/features.hpp"
 
+#include <chrono>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -145,11 +146,15 @@ Features Features::defaults() {
     run.error = folium_xfa::XfaError::not_built("running XFA scripts").message();
     return run;
   };
-  // A document whose signatures cannot be listed shows none.
+  // Every signature and document time-stamp with its verdict; a signature that names no
+  // time of its own is judged now.
   f.list_signatures = [](const Store& store, const Buffer& bytes,
                          const folium_sign::pdf::TrustStore& trust,
                          folium_sign::pdf::DigestCache& digests) {
-    return folium_sign::pdf::list_signatures(store, bytes, trust, digests)
+    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+    return folium_sign::pdf::list_signatures(store, bytes, trust, digests, now)
         .value_or(std::vector<folium_sign::pdf::SignatureInfo>{});
   };
   // The session's signatures carry no time-stamp: it reaches no authority itself.

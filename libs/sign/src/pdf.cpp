@@ -1,6 +1,6 @@
 // Signing a document as one incremental update with its appearance, the readers of
 // signature fields and PDF values the signing and listing share, and the sentences of a
-// signature's details. Listing signatures is not written yet.
+// signature's details.
 
 #include "folium/sign/pdf.hpp"
 
@@ -17,17 +17,6 @@
 #include "folium/fonts/win_ansi.hpp"
 #include "folium/sign/cms.hpp"
 #include "folium/sign/timestamp.hpp"
-
-namespace folium_sign::pdf {
-
-std::expected<std::vector<SignatureInfo>, SignError> list_signatures(
-    const folium_cos::document::Document&, const folium_cos::bytes::Buffer&, const TrustStore&,
-    DigestCache&) {
-  return std::unexpected(SignError::not_built("listing signatures"));
-}
-
-
-}  // namespace folium_sign::pdf
 
 namespace folium_sign::pdf {
 namespace {

@@ -16,14 +16,14 @@ TEST(SignError, OperationsNotWrittenYetSayWhich) {
   namespace pdf = folium_sign::pdf;
   folium_cos::document::Document store;
   pdf::DigestCache digests;
-  const std::vector<std::pair<SignError, std::string>> cases = {
-      {pdf::list_signatures(store, {}, {}, digests).error(), "listing signatures"},
-  };
-  for (const auto& [error, operation] : cases) {
-    EXPECT_EQ(error, SignError::not_built(operation));
-    EXPECT_EQ(error.message(), operation + " is not built yet");
-  }
-  EXPECT_TRUE(digests.digests.empty());
+  // The refusal of an operation still being written names it.
+  const SignError refusal = SignError::not_built("listing signatures");
+  EXPECT_EQ(refusal.message(), "listing signatures is not built yet");
+  // Listing is built: a document without bytes or fields lists nothing and digests nothing.
+  const auto listed = pdf::list_signatures(store, {}, {}, digests);
+  ASSERT_TRUE(listed);
+  EXPECT_TRUE(listed->empty());
+  EXPECT_EQ(digests.digests_computed(), 0u);
   // Signing is built: a document without a catalog is refused as such.
   EXPECT_EQ(pdf::sign(store, {}, {}).error(), SignError::pdf("the document has no catalog"));
 }

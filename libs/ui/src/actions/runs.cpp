@@ -29,10 +29,6 @@ using folium_engine::actions::Kind;
 using folium_engine::DocId;
 
 constexpr std::uint32_t kMaxCounter = 10000;
-// How deep and how many form fields the signature test walks: a form is the file's own
-// data, so its tree is bounded.
-constexpr int kFieldDepth = 32;
-constexpr std::size_t kFieldLimit = 100000;
 
 editing::IoError os_error(int code) { return editing::IoError{code, std::strerror(code)}; }
 
@@ -78,53 +74,12 @@ std::expected<std::pair<std::filesystem::path, std::uint32_t>, editing::IoError>
   return std::unexpected(editing::IoError{EEXIST, "entity already exists"});
 }
 
-// Whether the form holds a signature field whose value is a signature dictionary with
-// /ByteRange, which a full rewrite would break.
-bool signed_form(const folium_engine::Store& store) {
-  using folium_cos::object::Object;
-  const auto root = store.root();
-  if (!root) return false;
-  const auto catalog_obj = store.get(root->num);
-  if (!catalog_obj) return false;
-  const auto catalog = store.dict(*catalog_obj);
-  if (!catalog || !catalog->get("AcroForm")) return false;
-  const auto form = store.dict(*catalog->get("AcroForm"));
-  if (!form || !form->get("Fields")) return false;
-  struct Item {
-    folium_cos::document::SharedObject field;
-    bool sig;  // /FT /Sig, inherited
-    int depth;
-  };
-  std::vector<Item> stack;
-  const auto push_all = [&](const Object& list, bool sig, int depth) {
-    const auto held = store.resolve(list);
-    if (const auto* arr = held->as_array())
-      for (const auto& e : *arr) stack.push_back({store.resolve(e), sig, depth});
-  };
-  push_all(*form->get("Fields"), false, 0);
-  std::size_t seen = 0;
-  while (!stack.empty() && seen++ < kFieldLimit) {
-    Item item = std::move(stack.back());
-    stack.pop_back();
-    const auto* d = item.field ? item.field->as_dict() : nullptr;
-    if (!d) continue;
-    bool sig = item.sig;
-    if (const auto ft = d->get("FT")) sig = ft->as_name() == std::optional<std::string_view>("Sig");
-    if (sig && d->get("V")) {
-      const auto value = store.dict(*d->get("V"));
-      if (value && value->get("ByteRange")) return true;
-    }
-    if (const auto* kids = d->get("Kids"); kids && item.depth < kFieldDepth)
-      push_all(*kids, sig, item.depth + 1);
-  }
-  return false;
-}
-
+// Whether the document holds a signature, which a full rewrite would break.
 bool is_signed(const folium_engine::Document& doc) {
   if (doc.signatures)
     for (const auto& s : *doc.signatures)
       if (s.is_signed) return true;
-  return doc.editor && signed_form(doc.editor->store);
+  return false;
 }
 
 // Whether the line a step wrote says that it did not do its work: an edit that failed,

@@ -3,15 +3,18 @@
 // user trusts, and what the listing says of each signature field.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <expected>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -41,10 +44,57 @@ struct TrustStore {
   std::vector<x509::Certificate> certificates;
 };
 
-// Digests of signed byte ranges; shared with the threads that validate signatures.
-struct DigestCache {
-  std::mutex mutex;
-  std::map<std::pair<std::uint64_t, std::uint64_t>, std::vector<std::uint8_t>> digests;
+// The 32-byte key of a byte string: SHA-256 of 64 windows of 1024 bytes spread evenly over
+// it, then its length as 8 bytes big-endian. Reads at most 64 KiB whatever the size.
+std::array<std::uint8_t, 32> fingerprint(std::span<const std::uint8_t> bytes);
+
+// The expensive results of listing a document's signatures again: digests of signed byte
+// ranges and the signed versions opened. Each open document owns one, shared with the
+// threads that validate its signatures; each cache has its own lock. Equal fingerprints only
+// point at a candidate: an entry made from another buffer counts after its covered bytes
+// compare equal, so that a same-length change outside the fingerprint's windows is seen.
+class DigestCache {
+ public:
+  // The digest of [0, b) followed by [c, e); `e` must not exceed the bytes.
+  std::expected<std::vector<std::uint8_t>, SignError> digest(keys::DigestAlg alg,
+                                                             const folium_cos::bytes::Buffer& bytes,
+                                                             std::uint64_t b, std::uint64_t c,
+                                                             std::uint64_t e);
+  // The document opened from the first `length` bytes; nothing when they do not open.
+  std::optional<folium_cos::document::Document> revision(const folium_cos::bytes::Buffer& bytes,
+                                                         std::uint64_t length);
+  // How many digests and openings were computed rather than found.
+  std::uint64_t digests_computed() const { return digests_computed_; }
+  std::uint64_t revisions_opened() const { return revisions_opened_; }
+
+  // The document time-stamps among the objects a load of the file did not change since, so
+  // that listing again after an edit reads only the changed objects.
+  struct TimestampCandidates {
+    folium_cos::document::SourceIdentity key;  // the load they were found in
+    std::vector<folium_cos::object::ObjRef> unchanged;
+  };
+  std::mutex candidates_mutex;
+  std::optional<TimestampCandidates> candidates;
+  std::atomic<std::uint64_t> full_scans{0};
+
+ private:
+  struct DigestEntry {
+    std::vector<std::uint8_t> digest;
+    std::weak_ptr<const folium_cos::bytes::Storage> source;
+  };
+  struct RevisionEntry {
+    folium_cos::document::Document document;
+    std::weak_ptr<const folium_cos::bytes::Storage> source;
+  };
+  using DigestKey = std::tuple<std::uint64_t, std::uint64_t, std::uint64_t, keys::DigestAlg,
+                               std::array<std::uint8_t, 32>>;
+  using RevisionKey = std::pair<std::uint64_t, std::array<std::uint8_t, 32>>;
+  std::mutex digest_mutex_;
+  std::map<DigestKey, DigestEntry> digests_;
+  std::mutex revision_mutex_;
+  std::map<RevisionKey, RevisionEntry> revisions_;
+  std::atomic<std::uint64_t> digests_computed_{0};
+  std::atomic<std::uint64_t> revisions_opened_{0};
 };
 
 // One entry of a document's signature list.
@@ -193,12 +243,30 @@ struct Placeholders {
 std::expected<Placeholders, SignError> locate(std::span<const std::uint8_t> written,
                                               std::size_t contents_length);
 
-// The signature fields of the document with what each signature is worth, read from
-// `bytes` (the file the store was opened from) against the trusted certificates. Not
-// built yet: refuses with "listing signatures is not built yet".
+// The signature fields of the document, then the document time-stamps no field names, with
+// what each signature is worth, read from `bytes` (the file the store was opened from) against
+// the trusted certificates. A signature that names no time of its own is judged at `now_secs`
+// (seconds since 1970). Problems are details and verdicts of the records, never an error.
 std::expected<std::vector<SignatureInfo>, SignError> list_signatures(
     const folium_cos::document::Document& store, const folium_cos::bytes::Buffer& bytes,
-    const TrustStore& trust, DigestCache& digests);
+    const TrustStore& trust, DigestCache& digests, std::optional<std::int64_t> now_secs = {});
+
+// ---- Validation parts ----
+
+// The role of an object reached from the Document Security Store.
+enum class DssRole : std::uint8_t { Dss = 0, Array = 1, Item = 2, Vri = 3, VriEntry = 4 };
+// The decoded streams of the DSS's `key` array ("CRLs" or "OCSPs").
+std::vector<std::vector<std::uint8_t>> check_dss_revocation(const folium_cos::document::Document& doc,
+                                                            std::string_view key);
+// Every indirect object of the DSS with its role, at most 100,000 taken.
+std::vector<std::pair<folium_cos::object::ObjRef, DssRole>> dss_walk(
+    const folium_cos::document::Document& doc);
+// What the updates after the signed revision did, permitted or not (never unchanged).
+Modification classify_changes(const folium_cos::document::Document& current,
+                              const std::optional<folium_cos::document::Document>& signed_revision,
+                              bool certified, std::uint8_t level);
+// A signature dictionary holding an RFC 3161 token over the document.
+bool is_doc_timestamp(const folium_cos::object::Dict& dict);
 
 // The bytes of the document signed (or certified) as one incremental update; the document
 // itself is not changed. `sign` asks for no time-stamp.

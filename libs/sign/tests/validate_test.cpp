@@ -1,0 +1,328 @@
+// Listing and validating the signatures of a document: files signed by the program and by
+// openssl, altered, extended by later updates, and judged against the trusted certificates,
+// with pdfsig as the outside judge of integrity.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "folium/cos/document.hpp"
+#include "folium/cos/writer.hpp"
+#include "folium/sign/pdf.hpp"
+#include "folium/testing/pdf_writer.hpp"
+#include "identities.hpp"
+
+namespace {
+
+using namespace signing_tests;
+namespace pdf = folium_sign::pdf;
+using folium_cos::document::Document;
+using folium_testing::run_tool;
+
+constexpr std::string_view kUnchanged =
+    "This document has not been modified since this signature was applied.";
+constexpr std::string_view kIdentityValid = "The signer's identity is valid.";
+constexpr std::string_view kIdentityUnknown =
+    "The signer's identity is unknown because it has not been included in your list of trusted "
+    "certificates and none of its parent certificates are trusted certificates.";
+constexpr std::string_view kAltered =
+    "The document has been altered or corrupted since the signature was applied.";
+
+struct Listed {
+  std::vector<pdf::SignatureInfo> records;
+  std::vector<std::string> sentences;  // of the first record
+};
+
+Listed list(const folium_cos::bytes::Buffer& buffer, const std::vector<x509::Certificate>& trusted,
+            pdf::DigestCache& cache) {
+  Listed out;
+  auto doc = Document::open(buffer);
+  EXPECT_TRUE(doc) << doc.error().message();
+  if (!doc) return out;
+  auto records = pdf::list_signatures(*doc, buffer, {trusted}, cache, 1'720'000'000);
+  EXPECT_TRUE(records);
+  if (!records) return out;
+  out.records = std::move(*records);
+  if (!out.records.empty())
+    for (const auto& d : out.records.front().details) out.sentences.push_back(d.said(pdf::in_english));
+  return out;
+}
+
+Listed list(const std::string& file, const std::vector<x509::Certificate>& trusted) {
+  pdf::DigestCache cache;
+  return list(folium_cos::bytes::make_buffer(bytes_of(file)), trusted, cache);
+}
+
+bool says(const Listed& l, std::string_view sentence) {
+  return std::ranges::find(l.sentences, sentence) != l.sentences.end();
+}
+
+std::string joined(const Listed& l) {
+  std::string out;
+  for (const auto& s : l.sentences) out += s + "\n";
+  return out;
+}
+
+// The file with one more incremental update that writes `objects` (number, body).
+std::string with_update(const std::string& file, const std::vector<std::pair<int, std::string>>& objects) {
+  const auto sx = file.rfind("startxref");
+  const std::string prev = std::to_string(std::stoull(file.substr(sx + 9)));
+  const auto size_at = file.rfind("/Size ");
+  int size = std::stoi(file.substr(size_at + 6));
+  const auto root_at = file.rfind("/Root ");
+  const std::string root = file.substr(root_at + 6, file.find('R', root_at + 6) - root_at - 5);
+  std::string out = file;
+  if (out.back() != '\n') out += "\n";
+  std::vector<std::pair<int, std::size_t>> offsets;
+  for (const auto& [num, body] : objects) {
+    offsets.emplace_back(num, out.size());
+    out += std::to_string(num) + " 0 obj\n" + body + "\nendobj\n";
+    size = std::max(size, num + 1);
+  }
+  const std::size_t xref = out.size();
+  out += "xref\n";
+  char line[32];
+  for (const auto& [num, offset] : offsets) {
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+    out += std::to_string(num) + " 1\n" + line;
+  }
+  out += "trailer\n<< /Size " + std::to_string(size) + " /Root " + root + " /Prev " + prev +
+         " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  return out;
+}
+
+struct Signed {
+  folium_sign::pkcs12::DigitalId id;
+  std::string file;
+};
+
+std::optional<Signed> signed_blank(const std::string& extra = "",
+                                   std::optional<std::uint8_t> certify = std::nullopt) {
+  auto id = make_id(KeyKind::P256, "Listed Signer");
+  if (!id) return std::nullopt;
+  auto doc = Document::open(folium_cos::bytes::make_buffer(bytes_of(folium_testing::blank_pdf(1, extra))));
+  if (!doc) return std::nullopt;
+  pdf::SignOptions o;
+  o.date = "D:20240315143000Z";
+  o.certify = certify.has_value();
+  o.certify_level = certify.value_or(0);
+  auto bytes = pdf::sign(*doc, *id, o);
+  if (!bytes) return std::nullopt;
+  return Signed{*id, text_of(*bytes)};
+}
+
+std::string pdfsig_says(const std::string& file) {
+  folium_testing::TempDir dir;
+  folium_testing::write_file(dir / "s.pdf", file);
+  auto r = run_tool({"pdfsig", (dir / "s.pdf").string()});
+  return r.out + r.err;
+}
+
+// The ByteRange of the last signature rewritten to `numbers`, padded to the same length.
+std::string with_range(std::string file, const std::string& numbers) {
+  const auto at = file.rfind("/ByteRange [");
+  const auto end = file.find(']', at);
+  std::string replacement = "/ByteRange [" + numbers;
+  replacement.resize(end - at, ' ');
+  file.replace(at, end - at, replacement);
+  return file;
+}
+
+TEST(Validation, SignedFilesAreJudgedByIntegrityAndTrust) {
+  const auto made = signed_blank();
+  ASSERT_TRUE(made);
+  const auto& cert = made->id.certificate;
+  std::string flipped = made->file;
+  flipped[40] = flipped[40] == 'A' ? 'B' : 'A';
+  struct Case {
+    std::string what;
+    std::string file;
+    bool trusted;
+    std::uint8_t verdict;
+    std::vector<std::string_view> sentences;
+    std::optional<bool> pdfsig_intact;  // what pdfsig must say of integrity
+  };
+  const std::vector<Case> cases = {
+      {"trusted", made->file, true, pdf::SignatureInfo::Valid, {kUnchanged, kIdentityValid}, true},
+      {"untrusted", made->file, false, pdf::SignatureInfo::Unknown, {kUnchanged, kIdentityUnknown},
+       true},
+      {"a byte flipped inside the signed range", flipped, true, pdf::SignatureInfo::Invalid,
+       {kAltered}, false},
+      {"a trailing line feed", made->file + "\n", true, pdf::SignatureInfo::Valid,
+       {kUnchanged, kIdentityValid}, std::nullopt},
+      {"a gap of one byte", with_range(made->file, "0 100 101 10"), true,
+       pdf::SignatureInfo::Invalid, {"The signature's byte range does not match the file."},
+       std::nullopt},
+      {"a range of 2^64 - 1", with_range(made->file, "0 100 18446744073709551615 2"), true,
+       pdf::SignatureInfo::Invalid, {"The signature's byte range does not match the file."},
+       std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto l = list(c.file, c.trusted ? std::vector{cert} : std::vector<x509::Certificate>{});
+    ASSERT_EQ(l.records.size(), 1u);
+    EXPECT_TRUE(l.records[0].is_signed);
+    EXPECT_EQ(l.records[0].verdict, c.verdict) << joined(l);
+    for (const auto s : c.sentences) EXPECT_TRUE(says(l, s)) << s << "\n" << joined(l);
+    if (c.pdfsig_intact && folium_testing::have_tool("pdfsig")) {
+      const std::string said = pdfsig_says(c.file);
+      EXPECT_EQ(said.find("Signature Validation: Signature is Valid.") != std::string::npos,
+                *c.pdfsig_intact)
+          << said;
+    }
+  }
+  // A signature names its signer and the time it claims.
+  const auto l = list(made->file, {cert});
+  EXPECT_EQ(l.records[0].signer_name, "Listed Signer");
+  EXPECT_EQ(l.records[0].algorithm, "ECDSA P-256 with SHA-256");
+  ASSERT_TRUE(l.records[0].claimed_time);
+  EXPECT_EQ(l.records[0].claimed_time->year, 2024u);
+}
+
+TEST(Validation, LaterUpdatesAreClassified) {
+  const auto made = signed_blank();
+  ASSERT_TRUE(made);
+  const auto& cert = made->id.certificate;
+  auto doc = Document::open(folium_cos::bytes::make_buffer(bytes_of(made->file)));
+  ASSERT_TRUE(doc);
+  const int next = static_cast<int>(doc->object_numbers().back()) + 1;
+  std::string annots;
+  for (const auto& r : pdf::refs(*doc, doc->get(3)->as_dict()->get("Annots")))
+    annots += std::to_string(r.num) + " " + std::to_string(r.gen) + " R ";
+  const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [" +
+                           annots + std::to_string(next) + " 0 R] >>";
+  const std::string note = "<< /Type /Annot /Subtype /Text /Rect [10 10 30 30] /Contents (hi) >>";
+  const auto* catalog = doc->get(1)->as_dict();
+  ASSERT_TRUE(catalog);
+  auto dss_catalog = *catalog;
+  dss_catalog.set("DSS", folium_cos::object::Object(folium_cos::object::ObjRef{
+                             static_cast<std::uint32_t>(next), 0}));
+  folium_cos::writer::Out written;
+  folium_cos::writer::serialize(folium_cos::object::Object(dss_catalog), written);
+  const std::string with_dss(written.begin(), written.end());
+  struct Case {
+    std::string what;
+    std::string file;
+    pdf::Modification::Kind kind;
+    std::vector<std::string_view> classes;
+  };
+  const std::vector<Case> cases = {
+      {"a comment added to a direct Annots",
+       with_update(made->file, {{3, page}, {next, note}}), pdf::Modification::Kind::Permitted,
+       {"comments"}},
+      {"a DSS added",
+       with_update(made->file, {{1, with_dss}, {next, "<< /Certs [" + std::to_string(next + 1) +
+                                                       " 0 R] >>"},
+                                {next + 1, "<< /Length 1 >>\nstream\nA\nendstream"}}),
+       pdf::Modification::Kind::Permitted, {"metadata", "document security store"}},
+      {"a changed page", with_update(made->file, {{3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [" + annots + "] >>"}}),
+       pdf::Modification::Kind::NotPermitted, {"page content"}},
+      {"only a new cross-reference section", with_update(made->file, {}),
+       pdf::Modification::Kind::Permitted, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto l = list(c.file, {cert});
+    ASSERT_EQ(l.records.size(), 1u);
+    EXPECT_EQ(l.records[0].changes.kind, c.kind) << joined(l);
+    EXPECT_EQ(l.records[0].changes.classes, c.classes) << joined(l);
+    EXPECT_EQ(l.records[0].verdict, c.kind == pdf::Modification::Kind::Permitted
+                                        ? pdf::SignatureInfo::Valid
+                                        : pdf::SignatureInfo::Invalid);
+  }
+}
+
+TEST(Validation, CertificationLevelsLimitComments) {
+  struct Case {
+    std::uint8_t level;
+    pdf::Modification::Kind kind;
+  };
+  const std::vector<Case> cases = {{1, pdf::Modification::Kind::NotPermitted},
+                                   {2, pdf::Modification::Kind::NotPermitted},
+                                   {3, pdf::Modification::Kind::Permitted}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int{c.level});
+    const auto made = signed_blank("", c.level);
+    ASSERT_TRUE(made);
+    auto doc = Document::open(folium_cos::bytes::make_buffer(bytes_of(made->file)));
+    ASSERT_TRUE(doc);
+    const int next = static_cast<int>(doc->object_numbers().back()) + 1;
+    std::string annots;
+    for (const auto& r : pdf::refs(*doc, doc->get(3)->as_dict()->get("Annots")))
+      annots += std::to_string(r.num) + " " + std::to_string(r.gen) + " R ";
+    const std::string file = with_update(
+        made->file,
+        {{3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [" + annots +
+                 std::to_string(next) + " 0 R] >>"},
+         {next, "<< /Type /Annot /Subtype /Text /Rect [10 10 30 30] /Contents (hi) >>"}});
+    const auto l = list(file, {made->id.certificate});
+    ASSERT_EQ(l.records.size(), 1u);
+    EXPECT_TRUE(l.records[0].certified);
+    EXPECT_EQ(l.records[0].docmdp_level, c.level);
+    EXPECT_EQ(l.records[0].changes.kind, c.kind) << joined(l);
+    EXPECT_EQ(l.records[0].changes.classes, std::vector<std::string_view>{"comments"}) << joined(l);
+  }
+}
+
+TEST(Validation, HostileSecurityStoresEndTheWalk) {
+  std::string refs;
+  for (int i = 0; i < 200'000; ++i) refs += "5 0 R ";
+  const std::string file = folium_testing::write_pdf(
+      {"<< /Type /Catalog /Pages 2 0 R /DSS 4 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>", "<< /Certs [" + refs + "] >>",
+       "<< /Length 1 >>\nstream\nA\nendstream"});
+  auto doc = Document::open(folium_cos::bytes::make_buffer(bytes_of(file)));
+  ASSERT_TRUE(doc);
+  const auto walked = pdf::dss_walk(*doc);
+  EXPECT_EQ(walked.size(), 99'999u);  // the DSS, then the streams; the direct array is no object
+  EXPECT_EQ(walked.front().second, pdf::DssRole::Dss);
+  EXPECT_EQ(pdf::check_dss_revocation(*doc, "Certs").size(), 200'000u);
+  EXPECT_TRUE(pdf::check_dss_revocation(*doc, "CRLs").empty());
+}
+
+TEST(Validation, DigestsAreComputedOncePerSignedVersion) {
+  const auto made = signed_blank();
+  ASSERT_TRUE(made);
+  pdf::DigestCache cache;
+  const auto file = folium_cos::bytes::make_buffer(bytes_of(made->file));
+  list(file, {made->id.certificate}, cache);
+  const auto first = cache.digests_computed();
+  EXPECT_GE(first, 1u);
+  list(file, {made->id.certificate}, cache);
+  EXPECT_EQ(cache.digests_computed(), first);
+  // The same bytes read again are compared, not digested.
+  list(folium_cos::bytes::make_buffer(bytes_of(made->file)), {made->id.certificate}, cache);
+  EXPECT_EQ(cache.digests_computed(), first);
+  // An appended update keeps the signed version's digests.
+  const auto extended = list(folium_cos::bytes::make_buffer(bytes_of(with_update(made->file, {}))),
+                             {made->id.certificate}, cache);
+  EXPECT_EQ(cache.digests_computed(), first);
+  EXPECT_EQ(extended.records.at(0).verdict, pdf::SignatureInfo::Valid);
+}
+
+TEST(Validation, EqualFingerprintsStillCompareTheBytes) {
+  // Two buffers of one length that differ in a byte no fingerprint window reads.
+  std::vector<std::uint8_t> a(200'000, 'x');
+  auto b = a;
+  b[2000] = 'y';
+  ASSERT_EQ(pdf::fingerprint(a), pdf::fingerprint(b));
+  pdf::DigestCache cache;
+  const auto first = folium_cos::bytes::make_buffer(a);
+  const auto second = folium_cos::bytes::make_buffer(b);
+  const auto da = cache.digest(keys::DigestAlg::Sha256, first, 100, 200, a.size());
+  const auto db = cache.digest(keys::DigestAlg::Sha256, second, 100, 200, b.size());
+  ASSERT_TRUE(da && db);
+  EXPECT_NE(*da, *db);
+  EXPECT_EQ(cache.digests_computed(), 2u);
+  // The same bytes in another buffer are found.
+  const auto again = cache.digest(keys::DigestAlg::Sha256, folium_cos::bytes::make_buffer(b), 100,
+                                  200, b.size());
+  EXPECT_EQ(again, db);
+  EXPECT_EQ(cache.digests_computed(), 2u);
+}
+
+}  // namespace
