@@ -200,4 +200,39 @@ std::vector<Op> restore_ops(const TextState& state) {
   return out;
 }
 
+std::vector<folium_cos::object::Object> matrix_operands(const Matrix& m) {
+  return {op_number(m.a), op_number(m.b), op_number(m.c), op_number(m.d), op_number(m.e), op_number(m.f)};
+}
+
+std::expected<ParagraphSplice, EditError> paragraph_splice(std::span<const Op> parsed,
+                                                           const TextLine& first,
+                                                           std::vector<Op> ops,
+                                                           std::set<std::size_t> remove) {
+  const std::size_t anchor = first.ops.empty() ? first.bt_op : first.ops.front();
+  if (anchor >= parsed.size() || first.bt_op > anchor)
+    return std::unexpected(EditError::refused("the page's content changed"));
+  const auto shows_text = [](const Op& op) {
+    const auto& o = op.operator_;
+    return o == "Tj" || o == "TJ" || o == "'" || o == "\"";
+  };
+  bool inside = false;
+  for (std::size_t k = first.bt_op; k < anchor && !inside; ++k)
+    inside = shows_text(parsed[k]) && !remove.contains(k);
+  ParagraphSplice splice_at;
+  if (inside) {
+    splice_at.anchor = anchor;
+    splice_at.ops.push_back(Op::create("ET", {}));
+    for (Op& op : ops) splice_at.ops.push_back(std::move(op));
+    for (Op& op : restore_ops(first.state)) splice_at.ops.push_back(std::move(op));
+    splice_at.ops.push_back(Op::create("BT", {}));
+    splice_at.ops.push_back(Op::create("Tm", matrix_operands(first.line_matrix)));
+  } else {
+    splice_at.anchor = first.bt_op;
+    splice_at.ops = std::move(ops);
+    for (Op& op : restore_ops(first.bt_state)) splice_at.ops.push_back(std::move(op));
+  }
+  splice_at.remove = std::move(remove);
+  return splice_at;
+}
+
 }  // namespace folium_edit::text

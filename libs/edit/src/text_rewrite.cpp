@@ -41,11 +41,6 @@ bool hebrew(std::string_view text) {
   return false;
 }
 
-bool shows_text(const Op& op) {
-  const auto& o = op.operator_;
-  return o == "Tj" || o == "TJ" || o == "'" || o == "\"";
-}
-
 EditError width_not_a_number() { return EditError::refused("the paragraph's width must be a number"); }
 EditError not_finite() { return EditError::refused("the paragraph's formatting must use finite numbers"); }
 
@@ -82,13 +77,6 @@ std::string standard_resource(const Document& doc, const Dict& fonts, const std:
 }
 
 Matrix linear_part(const Matrix& m) { return Matrix{m.a, m.b, m.c, m.d, 0, 0}; }
-
-Object matrix_operand(double v) { return op_number(v); }
-
-std::vector<Object> matrix_operands(const Matrix& m) {
-  return {matrix_operand(m.a), matrix_operand(m.b), matrix_operand(m.c),
-          matrix_operand(m.d), matrix_operand(m.e), matrix_operand(m.f)};
-}
 
 }  // namespace
 
@@ -360,28 +348,10 @@ std::expected<std::optional<std::string>, EditError> detail::rewrite_read(
   for (const std::size_t op : coincident_ops(lines, boxes)) remove.insert(op);
 
   const auto& parsed = content.parsed;
-  const std::size_t anchor = ref.ops.empty() ? ref.bt_op : ref.ops.front();
-  if (anchor >= parsed.ops.size() || ref.bt_op > anchor)
-    return std::unexpected(EditError::refused("the page's content changed"));
-  bool inside = false;
-  for (std::size_t k = ref.bt_op; k < anchor && !inside; ++k)
-    inside = shows_text(parsed.ops[k]) && !remove.contains(k);
-  ParagraphSplice splice_at;
-  if (inside) {
-    splice_at.anchor = anchor;
-    splice_at.ops.push_back(Op::create("ET", {}));
-    for (Op& op : ops) splice_at.ops.push_back(std::move(op));
-    for (Op& op : restore_ops(ref.state)) splice_at.ops.push_back(std::move(op));
-    splice_at.ops.push_back(Op::create("BT", {}));
-    splice_at.ops.push_back(Op::create("Tm", matrix_operands(ref.line_matrix)));
-  } else {
-    splice_at.anchor = ref.bt_op;
-    splice_at.ops = std::move(ops);
-    for (Op& op : restore_ops(ref.bt_state)) splice_at.ops.push_back(std::move(op));
-  }
-  splice_at.remove = std::move(remove);
+  auto splice_at = paragraph_splice(parsed.ops, ref, std::move(ops), std::move(remove));
+  if (!splice_at) return std::unexpected(splice_at.error());
 
-  const auto rewritten = splice(content.pieces, parsed.ops, std::move(splice_at));
+  const auto rewritten = splice(content.pieces, parsed.ops, std::move(*splice_at));
   Object contents = rewritten_contents(doc, content.streams, rewritten);
   PageUpdate update{std::move(contents), std::nullopt};
   if (!source) {

@@ -40,11 +40,6 @@ Dict entries(const Document& doc, const Object* value) {
   return d ? std::move(*d) : Dict{};
 }
 
-bool shows_text(const Op& op) {
-  const auto& o = op.operator_;
-  return o == "Tj" || o == "TJ" || o == "'" || o == "\"";
-}
-
 bool boundary(std::string_view text, std::size_t at) {
   return at == text.size() || (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80);
 }
@@ -66,10 +61,6 @@ bool range_ok(const RangeStyle& r, std::string_view text) {
 std::string no_hyphens(std::string s) {
   std::erase(s, '-');
   return s;
-}
-
-std::vector<Object> matrix_operands(const Matrix& m) {
-  return {op_number(m.a), op_number(m.b), op_number(m.c), op_number(m.d), op_number(m.e), op_number(m.f)};
 }
 
 // A code point as at least four upper-case hexadecimal digits.
@@ -795,27 +786,9 @@ std::expected<std::optional<std::string>, EditError> rewrite_styled_block(
     remove.insert(lines[l].ops.begin(), lines[l].ops.end());
   }
   for (const std::size_t op : coincident_ops(lines, boxes)) remove.insert(op);
-  const std::size_t anchor = first.ops.empty() ? first.bt_op : first.ops.front();
-  if (anchor >= parsed.ops.size() || first.bt_op > anchor)
-    return std::unexpected(refused("the page's content changed"));
-  bool inside = false;
-  for (std::size_t k = first.bt_op; k < anchor && !inside; ++k)
-    inside = shows_text(parsed.ops[k]) && !remove.contains(k);
-  ParagraphSplice splice_at;
-  if (inside) {
-    splice_at.anchor = anchor;
-    splice_at.ops.push_back(Op::create("ET", {}));
-    for (Op& op : ops) splice_at.ops.push_back(std::move(op));
-    for (Op& op : restore_ops(first.state)) splice_at.ops.push_back(std::move(op));
-    splice_at.ops.push_back(Op::create("BT", {}));
-    splice_at.ops.push_back(Op::create("Tm", matrix_operands(first.line_matrix)));
-  } else {
-    splice_at.anchor = first.bt_op;
-    splice_at.ops = std::move(ops);
-    for (Op& op : restore_ops(first.bt_state)) splice_at.ops.push_back(std::move(op));
-  }
-  splice_at.remove = std::move(remove);
-  const auto rewritten = splice(joined, parsed.ops, std::move(splice_at));
+  auto splice_at = paragraph_splice(parsed.ops, first, std::move(ops), std::move(remove));
+  if (!splice_at) return std::unexpected(splice_at.error());
+  const auto rewritten = splice(joined, parsed.ops, std::move(*splice_at));
   Object contents = rewritten_contents(doc, streams, rewritten);
   resources.set("Font", Object(std::move(fonts)));
   auto stored = update_dict(doc, page_found.reference, PageUpdate{std::move(contents), std::move(resources)});

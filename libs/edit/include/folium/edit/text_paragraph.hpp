@@ -10,6 +10,7 @@
 #include <expected>
 #include <functional>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,6 +22,7 @@
 #include "folium/edit/error.hpp"
 #include "folium/edit/text.hpp"
 #include "folium/edit/text_source.hpp"
+#include "folium/edit/text_splice.hpp"
 #include "folium/fonts/metrics.hpp"
 
 namespace folium_edit::text {
@@ -97,6 +99,18 @@ bool complex_text(std::string_view base_font, std::string_view text);
 bool mixed_style(const TextBlock& block, std::span<const TextLine> lines);
 // The operators that give back the text state in force before a paragraph.
 std::vector<Op> restore_ops(const TextState& state);
+// The six numbers of `m` as operands (`op_number` each).
+std::vector<folium_cos::object::Object> matrix_operands(const Matrix& m);
+
+// Where a rewritten paragraph goes in its page: its operators `ops` in place of the operators
+// `remove` of the page's `parsed` ones, `first` being its first line. When that line's text
+// object shows other text before it, the object is closed before `ops` and opened again after
+// them in the state and at the place the line had; else `ops` take the place of the object's
+// start. Refused when the page's operators no longer hold the line.
+std::expected<ParagraphSplice, EditError> paragraph_splice(std::span<const Op> parsed,
+                                                           const TextLine& first,
+                                                           std::vector<Op> ops,
+                                                           std::set<std::size_t> remove);
 
 // ---- The writer ----
 
