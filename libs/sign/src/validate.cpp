@@ -1074,9 +1074,12 @@ std::expected<std::vector<SignatureInfo>, SignError> list_signatures(
   std::vector<SignatureInfo> out;
   if (!bytes) return out;
   const Context cx{store, bytes, trust, digests, now_secs};
-  const auto pages = page_map(store);
+  // The page of each widget is looked up only when there is a signature field: a large
+  // document without one is not read page by page for nothing.
+  const auto fields = sig_fields(store);
+  const auto pages = fields.empty() ? std::map<ObjRef, std::size_t>{} : page_map(store);
   std::set<ObjRef> field_signatures;
-  for (const Field& field : sig_fields(store)) {
+  for (const Field& field : fields) {
     if (const Object* v = field.dict.get("V"))
       if (auto r = v->as_ref()) field_signatures.insert(*r);
     out.push_back(field_record(cx, field, pages));
@@ -1112,8 +1115,26 @@ std::expected<std::vector<SignatureInfo>, SignError> list_signatures(
     // holds none, and is not read object by object.
     const auto all = bytes->span();
     std::vector<ObjRef> base;
-    if (contains(all, "RFC3161") || contains(all, "ObjStm")) {
+    const bool in_text = contains(all, "RFC3161");
+    if (in_text || contains(all, "ObjStm")) {
+      // An object stream whose decoded bytes do not name the sub-filter holds no time-stamp,
+      // and neither does an object of the file's text when the file does not: only the
+      // members of the streams that do are parsed, each stream decoded once.
+      std::map<std::uint32_t, bool> stream_names_it;
+      const auto may_hold = [&](std::uint32_t num) {
+        if (changed.contains(num)) return true;
+        const auto entry = store.xref_entry(num);
+        if (!entry || entry->kind != folium_cos::document::XrefEntry::Kind::Compressed)
+          return in_text;
+        auto [at, fresh] = stream_names_it.try_emplace(entry->stream, true);
+        if (fresh) {
+          const auto stream = store.objstm(entry->stream);
+          at->second = !stream || contains((*stream)->data->span(), "RFC3161");
+        }
+        return at->second;
+      };
       for (const std::uint32_t num : store.object_numbers()) {
+        if (!may_hold(num)) continue;
         auto r = is_stamp(num);
         if (!r) continue;
         found.push_back(*r);

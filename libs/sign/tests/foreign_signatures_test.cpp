@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "folium/cos/document.hpp"
+#include "folium/cos/writer.hpp"
 #include "folium/sign/pdf.hpp"
 #include "folium/sign/revocation.hpp"
 #include "folium/testing/pdf_writer.hpp"
@@ -332,6 +333,30 @@ TEST(ForeignSignatures, DocumentTimestampsValidate) {
     doc->set(2, 0, *doc->get(2));
   }
   EXPECT_EQ(cache.full_scans, 1u);
+
+  // Packed into an object stream (by a full rewrite, which keeps what the catalog reaches),
+  // a time-stamp no field names is found in the stream's decoded bytes: listed, and no
+  // longer valid since its bytes moved.
+  auto loose = Document::open(folium_cos::bytes::make_buffer(bytes_of(folium_testing::write_pdf(
+      {"<< /Type /Catalog /Pages 2 0 R /Stamp 4 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
+       "<< /Type /DocTimeStamp /SubFilter /ETSI.RFC3161 /ByteRange [0 10 20 10] /Contents <00> >>"}))));
+  ASSERT_TRUE(loose);
+  const auto packed_bytes = folium_cos::writer::write_full(*loose, {});
+  ASSERT_TRUE(packed_bytes);
+  const auto packed = folium_cos::bytes::make_buffer(*packed_bytes);
+  auto opened = Document::open(packed);
+  ASSERT_TRUE(opened);
+  const auto root = opened->dict(*opened->get(opened->root()->num));
+  const auto stamp = root->reference("Stamp");
+  ASSERT_TRUE(stamp);
+  ASSERT_EQ(opened->xref_entry(stamp->num)->kind, folium_cos::document::XrefEntry::Kind::Compressed);
+  pdf::DigestCache fresh;
+  auto records = pdf::list_signatures(*opened, packed, {*certs}, fresh, now());
+  ASSERT_TRUE(records);
+  ASSERT_EQ(records->size(), 1u);
+  EXPECT_EQ((*records)[0].field_name, "DocumentTimestamp");
+  EXPECT_NE((*records)[0].verdict, pdf::SignatureInfo::Valid);
 }
 
 TEST(ForeignSignatures, RevocationAnswersComeFromTheDocument) {
