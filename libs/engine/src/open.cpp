@@ -3,7 +3,9 @@
 // all. XFA values and layout and the form's opening scripts are written as incremental
 // updates and read back before the pages, fields and signatures are built.
 
+#include <algorithm>
 #include <future>
+#include <map>
 #include <variant>
 
 #include "folium/cos/utf8.hpp"
@@ -75,7 +77,20 @@ struct EarlyReads {
   PageReads pages;
   Buffer shown;
   folium_annot::AppearanceCache appearances;
+  // The signatures of the store as it was copied, with the edit slots they were read over:
+  // taken only while the open's store still holds exactly those.
+  SharedSignatures signatures;
+  std::map<std::uint32_t, folium_cos::document::Slot> read_over;
 };
+
+// Whether two stores' edits are the very same objects.
+bool same_edits(const std::map<std::uint32_t, folium_cos::document::Slot>& a,
+                const std::map<std::uint32_t, folium_cos::document::Slot>& b) {
+  return std::ranges::equal(a, b, [](const auto& x, const auto& y) {
+    return x.first == y.first && x.second.kind == y.second.kind && x.second.gen == y.second.gen &&
+           x.second.object == y.second.object;
+  });
+}
 
 }  // namespace
 
@@ -120,17 +135,22 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
   // Those readers need only the store, so they run beside the summary, on a copy that shares
   // its caches; a large document's pages are then read by two threads instead of one. A
   // failure there only means they are read again below, on this thread.
+  // The signatures too: checking them reads every signed byte range.
+  auto digests = std::make_shared<folium_sign::pdf::DigestCache>();
   std::future<std::optional<EarlyReads>> early_reads;
   if (store)
     early_reads = std::async(
         std::launch::async,
-        [&features = features, copy = store->clone(), bytes]() -> std::optional<EarlyReads> {
+        [&features = features, copy = store->clone(), bytes, trust = trusted,
+         digests]() -> std::optional<EarlyReads> {
           try {
             Editor drawn;
             drawn.store = copy.clone();
             Buffer shown = display_bytes(&drawn, bytes, features, false);
-            return EarlyReads{read_pages(features, copy), std::move(shown),
-                              std::move(drawn.appearances)};
+            EarlyReads out{read_pages(features, copy), std::move(shown),
+                           std::move(drawn.appearances), nullptr, copy.slots};
+            out.signatures = signatures_of(copy, bytes, *trust, *digests, features);
+            return out;
           } catch (...) {
             return std::nullopt;
           }
@@ -375,10 +395,13 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
   }
 
   // 13. Signatures.
-  doc.digests = std::make_shared<folium_sign::pdf::DigestCache>();
-  doc.signatures = editor
-                       ? signatures_of(editor->store, cur.bytes, *trusted, *doc.digests, features)
-                       : std::make_shared<const std::vector<folium_sign::pdf::SignatureInfo>>();
+  doc.digests = digests;
+  if (!editor)
+    doc.signatures = std::make_shared<const std::vector<folium_sign::pdf::SignatureInfo>>();
+  else if (early && early->signatures && same_edits(early->read_over, editor->store.slots))
+    doc.signatures = std::move(early->signatures);
+  else
+    doc.signatures = signatures_of(editor->store, cur.bytes, *trusted, *doc.digests, features);
 
   // 14. The document, under a new identifier.
   last_id += 1;
