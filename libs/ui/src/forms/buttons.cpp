@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/content/content_ui.hpp"
 #include "folium/ui/documents/document_links.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
@@ -126,7 +127,7 @@ void run_button(FoliumApp& app, canvas::DocView& view) {
                                   "data. Save the document to keep your entries."),
                          {{"name", name}, {"url", a.target}});
         } else if constexpr (std::is_same_v<T, ButtonAction::ImportIcon>) {
-          not_built(app, i18n::en("Choosing a button's picture"));
+          content_ui::choose_field_image(app, name);
         } else {
           app.scripts->run_button(view.doc, name, a.script);
         }

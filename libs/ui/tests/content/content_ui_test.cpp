@@ -17,6 +17,8 @@
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/documents/pickers.hpp"
+#include "folium/ui/forms/forms_ui.hpp"
+#include "folium/ui/i18n/edit_label.hpp"
 #include "folium/ui/i18n/translate.hpp"
 
 namespace {
@@ -271,6 +273,42 @@ TEST_F(PictureDialogs, APictureIsPlacedCentredAndSelected) {
   EXPECT_NE(std::get<PictureContent>(doc().added[0].content.form).image, first_image);
   EXPECT_NEAR(doc().added[0].rect[0], 60, 1e-9);
   EXPECT_EQ(asked.back().title, folium_ui::i18n::t("Replace image"));
+}
+
+// A push button whose action imports an icon asks for a picture and makes it the button's
+// picture, as one undo step named after the field.
+TEST_F(PictureDialogs, AButtonsImportIconActionSetsItsPicture) {
+  const std::string form = folium_testing::write_pdf({
+      "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] >> >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /Annots [4 0 R] >>",
+      "<< /Type /Annot /Subtype /Widget /FT /Btn /Ff 65536 /T (logo) /Rect [100 600 200 650] "
+      "/P 3 0 R /F 4 /A << /S /JavaScript /JS (event.target.buttonImportIcon\\(\\);) >> >>",
+  });
+  app->opener->open_path(file("form.pdf", form));
+  ASSERT_EQ(app->tabs.size(), 2u);
+  auto& view = app->tabs.back()->view;
+  const auto* opened = app->session.get(view.doc);
+  ASSERT_NE(opened, nullptr);
+  const std::size_t steps = opened->editor->undo.size();
+  answer = {file("icon.bmp", bmp(20, 10))};
+  view.forms.pending_button =
+      std::pair{std::string("logo"),
+                folium_forms::af::ButtonAction{folium_forms::af::ButtonAction::ImportIcon{}}};
+  folium_ui::forms_ui::run_button(*app, view);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].title, folium_ui::i18n::t("Select Icon"));
+  app->file_dialogs->take_file_dialog_results();
+  const auto* after = app->session.get(view.doc);
+  ASSERT_EQ(after->editor->undo.size(), steps + 1);
+  EXPECT_EQ(folium_ui::i18n::edit_label(after->editor->undo.back().label), "Set the image of logo");
+  // The widget's appearance characteristics now name an image.
+  const auto widget = after->editor->store.get(4);
+  const auto* mk = widget->as_dict()->get("MK");
+  ASSERT_NE(mk, nullptr);
+  const auto mk_dict = after->editor->store.dict(*mk);
+  ASSERT_TRUE(mk_dict);
+  EXPECT_TRUE(mk_dict->contains("I"));
 }
 
 TEST_F(PictureDialogs, StaleAnswersAndLargeFilesChangeNothing) {
