@@ -16,6 +16,7 @@
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
+#include "folium/ui/forms/forms_ui.hpp"
 #include "folium/ui/panels/panels.hpp"
 #include "folium/ui/sign/panel.hpp"
 #include "ui_harness.hpp"
@@ -243,6 +244,16 @@ struct Window {
     settle();
     return true;
   }
+  // The last one drawn of several with the label: the one on the topmost layer.
+  bool click_last(Role role, std::string_view label) {
+    std::optional<WidgetNode> last;
+    for (const auto& n : h.ctx().registry().last_frame())
+      if (n.role == role && n.label == label) last = n;
+    if (!last) return false;
+    h.ctx().registry().queue({last->id, ActionKind::Click, {}});
+    settle();
+    return true;
+  }
   const SignatureInfo& first() {
     return app->session.get(app->tabs[*app->active_tab]->view.doc)->signatures->at(0);
   }
@@ -315,6 +326,30 @@ TEST(SignaturesTab, TrustIsConfirmedAndSignedVersionsOpenAsTabs) {
   EXPECT_TRUE(w.find(Role::Label, "This certificate is in your list of trusted certificates."));
   ASSERT_TRUE(w.click(Role::Button, "OK"));
   EXPECT_FALSE(w.app->dialog);
+
+  // The viewer asks before trusting too; its answer re-validates at once.
+  w.app->session.set_trusted_certificates({});
+  EXPECT_EQ(w.first().verdict, SignatureInfo::Unknown);
+  show_certificates(*w.app, {*cert});
+  w.app->signing->signatures.viewer->tab = 2;
+  w.settle();
+  ASSERT_TRUE(w.click(Role::Button, "Add to Trusted Certificates"));
+  ASSERT_TRUE(w.app->signing->signatures.trust_asked);
+  EXPECT_EQ(w.first().verdict, SignatureInfo::Unknown);
+  ASSERT_TRUE(w.click_last(Role::Button, "Trust"));
+  EXPECT_FALSE(w.app->signing->signatures.trust_asked);
+  EXPECT_EQ(w.first().verdict, SignatureInfo::Valid);
+  EXPECT_TRUE(w.find(Role::Label, "This certificate is in your list of trusted certificates."));
+  EXPECT_EQ(w.app->dialog, Dialog{Dialog::CertificateViewer});
+
+  // A click on the signed field on the page shows its row, expanded.
+  w.app->signing->signatures.expanded.clear();
+  w.app->docking_right = RightPanel::Pages;
+  auto& view = w.app->tabs[0]->view;
+  view.forms.sign_request = w.first().field_name;
+  forms_ui::sign_request(*w.app, view);
+  EXPECT_EQ(w.app->docking_right, RightPanel::Signatures);
+  EXPECT_EQ(w.app->signing->signatures.expanded, std::vector<std::string>{w.first().field_name});
 }
 
 }  // namespace signatures_tab_test
