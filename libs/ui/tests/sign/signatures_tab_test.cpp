@@ -183,6 +183,12 @@ TEST(SignaturesTab, RowsExpandToTheirDetailsAndLinks) {
   ASSERT_TRUE(tab.action);
   ASSERT_TRUE(std::holds_alternative<PanelAction::GoToPage>(tab.action->value));
   EXPECT_EQ(std::get<PanelAction::GoToPage>(tab.action->value).page, 0u);
+  // Another document's field of the same name shows expanded too: the rows are kept by name.
+  auto other = entry("Approval", true, 4, SignatureInfo::Invalid);
+  const auto second = std::make_shared<const std::vector<SignatureInfo>>(std::vector{other});
+  tab.draw(second, expanded);
+  EXPECT_TRUE(tab.find(Role::Label, "Signature is INVALID:"));
+  tab.draw(list, expanded);
   // Without a certificate the actions row holds the signed version alone.
   EXPECT_TRUE(tab.find(Role::Button, "View signed version"));
   EXPECT_FALSE(tab.find(Role::Button, "Show certificate\xE2\x80\xA6"));
