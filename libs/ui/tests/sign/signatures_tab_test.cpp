@@ -19,6 +19,7 @@
 #include "folium/ui/forms/forms_ui.hpp"
 #include "folium/ui/panels/panels.hpp"
 #include "folium/ui/sign/panel.hpp"
+#include "i18n_test_support.hpp"
 #include "ui_harness.hpp"
 
 namespace folium_ui::sign_ui {
@@ -204,6 +205,26 @@ TEST(SignaturesTab, RowsExpandToTheirDetailsAndLinks) {
   tab.click(*sign, list, expanded);
   ASSERT_TRUE(std::holds_alternative<PanelAction::Sign>(tab.action->value));
   EXPECT_EQ(std::get<PanelAction::Sign>(tab.action->value).field, "Blank");
+}
+
+TEST(SignaturesTab, DetailsAreSaidInTheLanguageOfTheWindow) {
+  i18n_test::LanguageScope german("de");
+  auto e = entry("Approval", true, 1, SignatureInfo::Valid);
+  e.signer_name = "Ada";
+  e.details = {pdf::Detail::of("The document has been modified since this signature was applied, "
+                               "but the changes are permitted ({}).",
+                               pdf::Detail::List{{"form fill", "comments"}}),
+               pdf::Detail::plain("The signer's identity is valid.")};
+  const auto list = std::make_shared<const std::vector<SignatureInfo>>(std::vector{e});
+  std::vector<std::string> expanded{"Approval"};
+  Tab tab;
+  tab.draw(list, expanded);
+  EXPECT_TRUE(tab.find(Role::Button, "Rev. 1: Signiert von Ada"));
+  EXPECT_TRUE(tab.find(Role::Label, "Die Signatur ist gültig:"));
+  EXPECT_TRUE(tab.find(Role::Label,
+                       "\xE2\x80\xA2 Das Dokument wurde seit dem Anbringen dieser Signatur geändert, die "
+                       "Änderungen sind jedoch zulässig (Formularausfüllung, Kommentare)."));
+  EXPECT_TRUE(tab.find(Role::Label, "\xE2\x80\xA2 Die Identität des Unterzeichners ist gültig."));
 }
 
 // A one-page document signed here by `id`.
