@@ -121,15 +121,39 @@ struct Authority {
     ok(run_tool({"openssl", "crl", "-in", p("crl.pem"), "-outform", "DER", "-out", p("crl.der")}));
     return f.read("crl.der");
   }
-  // The answer about the signer, signed by `signer` (the CA or the delegate).
-  std::string ocsp(const std::string& signer, const std::string& key, int days = 3650) const {
+  // The answer about `subject` (the revoked signer unless told), signed by `signer` (the CA
+  // or the delegate).
+  std::string ocsp(const std::string& signer, const std::string& key, int days = 3650,
+                   const std::string& subject = "s.pem") const {
     const auto p = [&](const std::string& n) { return f.path(n); };
-    ok(run_tool({"openssl", "ocsp", "-issuer", p("ca.pem"), "-cert", p("s.pem"), "-no_nonce",
+    ok(run_tool({"openssl", "ocsp", "-issuer", p("ca.pem"), "-cert", p(subject), "-no_nonce",
                  "-reqout", p("q.der")}));
     ok(run_tool({"openssl", "ocsp", "-index", p("index.txt"), "-rsigner", p(signer), "-rkey",
                  p(key), "-CA", p("ca.pem"), "-reqin", p("q.der"), "-respout", p("o.der"),
                  "-ndays", std::to_string(days)}));
     return f.read("o.der");
+  }
+  // Enters `name` in the CA's database as valid, so that its responder answers Good.
+  void mark_valid(const std::string& name) const {
+    const auto p = [&](const std::string& n) { return f.path(n); };
+    ok(run_tool({"openssl", "ca", "-config", p("ca.cnf"), "-keyfile", p("ca.key"), "-cert",
+                 p("ca.pem"), "-valid", p(name)}));
+  }
+  // When the signer was revoked, as the CA's database wrote it (its third column, a UTC
+  // time YYMMDDHHMMSSZ), in the details' form.
+  std::string revoked_at() const {
+    const std::string index = f.read("index.txt");
+    std::vector<std::string> columns;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= index.size(); ++i)
+      if (i == index.size() || index[i] == '\t' || index[i] == '\n') {
+        columns.push_back(index.substr(start, i - start));
+        start = i + 1;
+      }
+    if (columns.size() < 3 || columns[2].size() < 12) return {};
+    const std::string& t = columns[2];
+    return "20" + t.substr(0, 2) + "." + t.substr(2, 2) + "." + t.substr(4, 2) + " " +
+           t.substr(6, 2) + ":" + t.substr(8, 2) + ":" + t.substr(10, 2) + " UTC";
   }
 };
 
@@ -375,9 +399,21 @@ TEST(ForeignSignatures, RevocationAnswersComeFromTheDocument) {
   ASSERT_TRUE(parsed_crl) << parsed_crl.error().message();
   EXPECT_EQ(parsed_crl->check(signer, issuer, at).status, revocation::Status::Revoked);
   EXPECT_EQ(parsed_crl->check(issuer, issuer, at).status, revocation::Status::Good);
+  // openssl writes serial 0x9A as 00 9A; the same number without its sign byte still pairs.
+  ASSERT_EQ(signer.serial, (x509::Bytes{0x00, 0x9A}));
+  auto unsigned_serial = signer;
+  unsigned_serial.serial = {0x9A};
+  EXPECT_EQ(parsed_crl->check(unsigned_serial, issuer, at).status, revocation::Status::Revoked);
   auto ocsp = revocation::OcspResponse::parse(bytes_of(by_ca));
   ASSERT_TRUE(ocsp) << ocsp.error().message();
   EXPECT_EQ(ocsp->check(signer, issuer, at).status, revocation::Status::Revoked);
+  EXPECT_EQ(ocsp->check(unsigned_serial, issuer, at).status, revocation::Status::Revoked);
+  // The CA's answer about a certificate it issued and never revoked.
+  const auto delegate = cert_of(f, "r.pem");
+  ca.mark_valid("r.pem");
+  auto good = revocation::OcspResponse::parse(bytes_of(ca.ocsp("ca.pem", "ca.key", 3650, "r.pem")));
+  ASSERT_TRUE(good) << good.error().message();
+  EXPECT_EQ(good->check(delegate, issuer, at).status, revocation::Status::Good);
   // Before its thisUpdate the answer says nothing.
   ASSERT_FALSE(ocsp->responses.empty());
   const auto before = der::Time::from_unix(ocsp->responses[0].this_update.unix_seconds() - 1);
@@ -433,6 +469,12 @@ TEST(ForeignSignatures, RevocationAnswersComeFromTheDocument) {
     EXPECT_EQ(records[0].verdict, c.verdict) << joined(said);
     EXPECT_TRUE(has_prefix(said, c.prefix)) << joined(said);
   }
+  // The revoked signer's sentence in full, with the time the CA's database holds.
+  const std::string when = ca.revoked_at();
+  ASSERT_FALSE(when.empty());
+  const auto said = sentences(list(with_dss(file, "CRLs", crl), {issuer}).at(0));
+  const std::string whole = "The signer's certificate has been revoked (CRL, " + when + ").";
+  EXPECT_NE(std::ranges::find(said, whole), said.end()) << whole << "\n" << joined(said);
 }
 
 }  // namespace

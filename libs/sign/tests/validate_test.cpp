@@ -100,11 +100,11 @@ struct Signed {
   std::string file;
 };
 
-std::optional<Signed> signed_blank(const std::string& extra = "",
-                                   std::optional<std::uint8_t> certify = std::nullopt) {
+std::optional<Signed> signed_file(const std::string& file,
+                                  std::optional<std::uint8_t> certify = std::nullopt) {
   auto id = make_id(KeyKind::P256, "Listed Signer");
   if (!id) return std::nullopt;
-  auto doc = Document::open(folium_cos::bytes::make_buffer(bytes_of(folium_testing::blank_pdf(1, extra))));
+  auto doc = Document::open(folium_cos::bytes::make_buffer(bytes_of(file)));
   if (!doc) return std::nullopt;
   pdf::SignOptions o;
   o.date = "D:20240315143000Z";
@@ -113,6 +113,29 @@ std::optional<Signed> signed_blank(const std::string& extra = "",
   auto bytes = pdf::sign(*doc, *id, o);
   if (!bytes) return std::nullopt;
   return Signed{*id, text_of(*bytes)};
+}
+
+std::optional<Signed> signed_blank(const std::string& extra = "",
+                                   std::optional<std::uint8_t> certify = std::nullopt) {
+  return signed_file(folium_testing::blank_pdf(1, extra), certify);
+}
+
+// A page whose /Annots is the indirect array 5 and a text field 4 that is its own widget.
+constexpr std::string_view kTextField =
+    "<< /FT /Tx /T (name) /Subtype /Widget /Rect [50 700 250 720] /P 3 0 R >>";
+std::string with_text_field() {
+  return folium_testing::write_pdf(
+      {"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] >> >>",
+       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots 5 0 R >>",
+       std::string(kTextField), "[4 0 R]"});
+}
+
+// The signed file's text field 4 filled with a value, as one update.
+std::string filled(const std::string& file) {
+  std::string field(kTextField);
+  field.insert(field.size() - 2, "/V (Ada) ");
+  return with_update(file, {{4, field}});
 }
 
 std::string pdfsig_says(const std::string& file) {
@@ -209,6 +232,7 @@ TEST(Validation, LaterUpdatesAreClassified) {
     std::string file;
     pdf::Modification::Kind kind;
     std::vector<std::string_view> classes;
+    const x509::Certificate* signer = nullptr;  // none: the blank's
   };
   const std::vector<Case> cases = {
       {"a comment added to a direct Annots",
@@ -224,9 +248,30 @@ TEST(Validation, LaterUpdatesAreClassified) {
       {"only a new cross-reference section", with_update(made->file, {}),
        pdf::Modification::Kind::Permitted, {}},
   };
-  for (const auto& c : cases) {
+  std::vector<Case> all = cases;
+  // A field given its value, and a comment added through an indirect Annots array: the
+  // array is an object of its own that no class of change accounts for.
+  const auto with_field = signed_file(with_text_field());
+  ASSERT_TRUE(with_field);
+  auto field_doc = Document::open(folium_cos::bytes::make_buffer(bytes_of(with_field->file)));
+  ASSERT_TRUE(field_doc);
+  const int field_next = static_cast<int>(field_doc->object_numbers().back()) + 1;
+  std::string array = "[";
+  for (const auto& r : pdf::refs(*field_doc, field_doc->get(3)->as_dict()->get("Annots")))
+    array += std::to_string(r.num) + " " + std::to_string(r.gen) + " R ";
+  array += std::to_string(field_next) + " 0 R]";
+  const auto annots_object = field_doc->get(3)->as_dict()->get("Annots")->as_ref();
+  ASSERT_TRUE(annots_object) << "the signing kept the page's Annots indirect";
+  all.push_back({"a filled field", filled(with_field->file), pdf::Modification::Kind::Permitted,
+                 {"form fill"}, &with_field->id.certificate});
+  all.push_back({"a comment added to an indirect Annots",
+                 with_update(with_field->file,
+                             {{static_cast<int>(annots_object->num), array}, {field_next, note}}),
+                 pdf::Modification::Kind::NotPermitted, {"other changes"},
+                 &with_field->id.certificate});
+  for (const auto& c : all) {
     SCOPED_TRACE(c.what);
-    const auto l = list(c.file, {cert});
+    const auto l = list(c.file, {c.signer ? *c.signer : cert});
     ASSERT_EQ(l.records.size(), 1u);
     EXPECT_EQ(l.records[0].changes.kind, c.kind) << joined(l);
     EXPECT_EQ(l.records[0].changes.classes, c.classes) << joined(l);
@@ -265,6 +310,18 @@ TEST(Validation, CertificationLevelsLimitComments) {
     EXPECT_EQ(l.records[0].docmdp_level, c.level);
     EXPECT_EQ(l.records[0].changes.kind, c.kind) << joined(l);
     EXPECT_EQ(l.records[0].changes.classes, std::vector<std::string_view>{"comments"}) << joined(l);
+  }
+  // Filling in a field is what the second and third levels allow, never the first.
+  for (const std::uint8_t level : {1, 2, 3}) {
+    SCOPED_TRACE(int{level});
+    const auto made = signed_file(with_text_field(), level);
+    ASSERT_TRUE(made);
+    const auto l = list(filled(made->file), {made->id.certificate});
+    ASSERT_EQ(l.records.size(), 1u);
+    EXPECT_EQ(l.records[0].changes.kind, level == 1 ? pdf::Modification::Kind::NotPermitted
+                                                    : pdf::Modification::Kind::Permitted)
+        << joined(l);
+    EXPECT_EQ(l.records[0].changes.classes, std::vector<std::string_view>{"form fill"}) << joined(l);
   }
 }
 

@@ -22,6 +22,8 @@
 #include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/dialogs/modal.hpp"
+#include "folium/ui/app/signing.hpp"
+#include "folium/ui/sign/panel.hpp"
 #include "folium/ui/dialogs/properties.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/icons.hpp"
@@ -138,6 +140,7 @@ std::vector<std::string_view> pending_layers(const FoliumApp& app) {
   if (app.dialog_host.link_request) layers.push_back("link_prompt");
   if (app.update_check.show_updates) layers.push_back("updates");
   if (app.dialog) layers.push_back("dialog");
+  if (app.signing->signatures.trust_asked) layers.push_back("trust_prompt");
   if (app.passwords->unlock_prompt) layers.push_back("unlock");
   return layers;
 }
@@ -234,6 +237,8 @@ void dialogs(FoliumApp& app, Context& ctx) {
   }
   // 6. Without a dialog the Properties draft goes.
   if (!app.dialog) drop_draft(app, Dialog::Properties);
+  // 7. Whether a certificate is to be trusted, above the dialog that asked.
+  sign_ui::trust_prompt(app, ctx);
 }
 
 void show(FoliumApp& app, Context& ctx) {

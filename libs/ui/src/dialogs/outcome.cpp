@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "dialogs/parts.hpp"
+#include "folium/ui/sign/panel.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/comments/comment_summary.hpp"
 #include "folium/ui/pages/page_operations.hpp"
@@ -120,7 +121,7 @@ void apply_outcome(FoliumApp& app, DialogOutcome& o, std::optional<Dialog> at_st
     }
   }
   if (o.command) (void)app.execute(*o.command);
-  if (o.open_revision) not_built_yet(app, "open_revision");
+  if (o.open_revision) sign_ui::open_revision(app, *o.open_revision);
   if (o.apply_alt_text) s.apply_alt_text();  // 24
   if (o.create_stamp) app.stamps->create_custom();  // 25
   // 26. The image import goes with its dialog.

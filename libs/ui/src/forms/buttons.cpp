@@ -15,6 +15,8 @@
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/forms/forms_ui.hpp"
 #include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/app/signing.hpp"
+#include "folium/ui/sign/panel.hpp"
 
 namespace folium_ui::forms_ui {
 
@@ -136,8 +138,21 @@ void run_button(FoliumApp& app, canvas::DocView& view) {
 }
 
 void sign_request(FoliumApp& app, canvas::DocView& view) {
-  if (!std::exchange(view.forms.sign_request, std::nullopt)) return;
-  not_built(app, i18n::en("Signing a signature field"));
+  const auto name = std::exchange(view.forms.sign_request, std::nullopt);
+  if (!name) return;
+  // A signed field shows what its signature is worth; an empty one is to be signed.
+  const auto* doc = app.session.get(view.doc);
+  const bool is_signed = doc && doc->signatures &&
+                         std::ranges::any_of(*doc->signatures, [&](const auto& s) {
+                           return s.is_signed && s.field_name == *name;
+                         });
+  if (!is_signed) {
+    sign_ui::sign_field(app, *name);
+    return;
+  }
+  app.choose_right_panel(RightPanel::Signatures);
+  auto& expanded = app.signing->signatures.expanded;
+  if (std::ranges::find(expanded, *name) == expanded.end()) expanded.push_back(*name);
 }
 
 }  // namespace folium_ui::forms_ui

@@ -20,6 +20,8 @@
 #include "folium/ui/look/icons.hpp"
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/panels/panels.hpp"
+#include "folium/ui/app/signing.hpp"
+#include "folium/ui/sign/panel.hpp"
 
 namespace folium_ui::panels {
 namespace gui = loom_ui::gui;
@@ -171,6 +173,8 @@ struct InspectorFrame {
   Outcome out;
   // The field whose properties the Fields tab asked for.
   std::optional<prepare::WidgetKey> field_props;
+  // What the Signatures tab asked for.
+  std::optional<sign_ui::PanelAction> signature_action;
 
   // The header row: title, count and selection from the left, the tab's controls from
   // the right edge.
@@ -336,6 +340,10 @@ void InspectorFrame::body(Column& col, const std::string& folded,
                          view.prepare, out.nav, out.edit);
   } else if (tab == RightPanel::Search) {
     search_body(body, tokens, info, view);
+  } else if (tab == RightPanel::Signatures) {
+    static const folium_engine::SharedSignatures kNone;
+    signature_action =
+        sign_ui::panel(body, tokens, doc ? doc->signatures : kNone, app.signing->signatures.expanded);
   }
   if (listed) {
     if (listed->edit) out.edit = std::move(listed->edit);
@@ -399,6 +407,7 @@ void right_panel(FoliumApp& app, Ui& ui) {
   }
   apply_outcome(app, std::move(f.out));
   if (f.field_props) app.field_drafts->open(f.field_props->name, f.field_props->widget);
+  if (f.signature_action) sign_ui::carry_out(app, std::move(*f.signature_action));
 }
 
 void apply_outcome(FoliumApp& app, Outcome out) {

@@ -1,7 +1,8 @@
-// The signing commands: the Signatures panel and the Fill & Sign marks. Digital
-// signatures, certifying and validating are not built yet.
+// The signing commands: the Signatures panel, validating again and the Fill & Sign marks.
+// Digital signatures and certifying are not built yet.
 
 #include "folium/ui/app.hpp"
+#include "folium/engine/session.hpp"
 #include "folium/ui/app/signing.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/app/command_registry.hpp"
@@ -13,9 +14,15 @@ namespace folium_ui {
 void register_sign_commands(CommandRegistry& r) {
   r.add("sign.panel",
         [](FoliumApp& a, canvas::DocView*) { a.choose_right_panel(RightPanel::Signatures); });
-  for (std::string_view id :
-       {"sign.digital", "sign.certify", "sign.certify_invisible", "sign.validate"})
+  for (std::string_view id : {"sign.digital", "sign.certify", "sign.certify_invisible"})
     r.not_built(id);
+  // Every open document's signatures validated again against the trusted certificates.
+  r.add("sign.validate", [](FoliumApp& a, canvas::DocView*) {
+    std::vector<folium_sign::x509::Certificate> trusted;
+    if (a.session.trusted) trusted = a.session.trusted->certificates;
+    a.session.set_trusted_certificates(std::move(trusted));
+    a.choose_right_panel(RightPanel::Signatures);
+  });
   // Each Fill & Sign command chooses its tool; without a saved signature or initials the
   // pad comes up to make one.
   for (std::string_view id :

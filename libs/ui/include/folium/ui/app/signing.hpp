@@ -10,6 +10,7 @@
 
 #include "folium/ui/app/records.hpp"
 #include "folium/ui/fill_sign/fill_sign.hpp"
+#include "folium/ui/sign/panel.hpp"
 
 namespace folium_ui {
 
@@ -24,6 +25,8 @@ struct Signing {
   fill_sign::SigDraft sig_draft;
   std::array<fill_sign::PreviewCache, 2> previews;
   fill_sign::PreviewCache pad_preview;
+  // The Signatures tab's expanded rows, the certificate viewer and the trust question.
+  sign_ui::SignaturesState signatures;
 };
 
 }  // namespace folium_ui

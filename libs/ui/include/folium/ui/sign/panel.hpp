@@ -1,0 +1,104 @@
+#pragma once
+// The Signatures tab: every signature field of the active document with what validating it
+// said, signed ones first, each row expandable to its details and the actions on it. The
+// panel changes nothing but the expanded rows; a click comes back as a `PanelAction` that
+// the inspector carries out once the tab is drawn.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "folium/engine/document.hpp"
+#include "folium/sign/pdf.hpp"
+#include "folium/ui/look/theme.hpp"
+#include "folium/ui/sign/cert_viewer.hpp"
+
+namespace folium_ui {
+class FoliumApp;
+namespace panels {
+struct Column;
+}  // namespace panels
+}  // namespace folium_ui
+
+namespace folium_ui::sign_ui {
+
+using folium_sign::pdf::SignatureInfo;
+using folium_sign::x509::Certificate;
+
+struct PanelAction {
+  struct ValidateAll {};
+  struct GoToPage {
+    std::uint64_t page = 0;
+  };
+  struct Trust {
+    Certificate certificate;
+  };
+  struct ViewSigned {
+    std::uint64_t length = 0;
+  };
+  struct Sign {
+    std::string field;
+  };
+  struct Export {
+    Certificate certificate;
+  };
+  struct ShowCertificates {
+    std::vector<Certificate> certificates;
+  };
+  std::variant<ValidateAll, GoToPage, Trust, ViewSigned, Sign, Export, ShowCertificates> value;
+};
+
+// What the window keeps of the tab and the viewer while it runs (never saved).
+struct SignaturesState {
+  // The expanded rows by field name, shared by every tab.
+  std::vector<std::string> expanded;
+  std::optional<CertViewer> viewer;
+  // The certificate waiting for the user to confirm that it is to be trusted.
+  std::optional<Certificate> trust_asked;
+};
+
+// The entries in the order they are listed: signed ones by revision, then the unsigned,
+// equal keys in the document's order.
+std::vector<const SignatureInfo*> listed_order(const std::vector<SignatureInfo>& list);
+// The row's title, translated.
+std::string entry_title(const SignatureInfo& entry);
+// A click on a row's chevron or title: every copy of the name leaves, or one is added.
+void toggle_expanded(std::vector<std::string>& expanded, std::string_view field);
+// The action buttons the details offer a signed entry, in order (English labels).
+std::vector<std::string_view> signed_actions(const SignatureInfo& entry);
+// What "Show certificate…" hands the viewer: the signer, then every chain certificate
+// whose DER differs from the signer's, in chain order.
+std::vector<Certificate> viewer_list(const SignatureInfo& entry);
+// "report (signed version).pdf" for "report.pdf": every trailing ".pdf" dropped.
+std::string signed_version_name(std::string_view name);
+
+// Draws the tab into the column; the frame's last click.
+std::optional<PanelAction> panel(panels::Column& col, const theme::Tokens& tokens,
+                                 const folium_engine::SharedSignatures& list,
+                                 std::vector<std::string>& expanded);
+
+// ---- What the actions do (sign/actions.cpp) ----
+// Carries out the tab's action on the active document.
+void carry_out(FoliumApp& app, PanelAction action);
+// Adds the certificate to the trusted ones unless one with the same DER is there, and
+// validates every open document again.
+void trust_certificate(FoliumApp& app, const Certificate& certificate);
+// Asks the user first: the confirmation shows the subject and its SHA-256 fingerprint.
+void ask_trust(FoliumApp& app, Certificate certificate);
+// The confirmation while one is asked; draws on its own modal layer.
+void trust_prompt(FoliumApp& app, loom_ui::gui::Context& ctx);
+// Opens the first `length` bytes of the active document as a new tab.
+void view_signed_version(FoliumApp& app, std::uint64_t length);
+// Opens revision `n` (from 1) of the active document as a new tab.
+void open_revision(FoliumApp& app, std::uint32_t n);
+// The PEM text of the certificate as one file, written where the user says.
+void export_certificate(FoliumApp& app, const Certificate& certificate);
+// Opens the viewer over `certificates`, the first selected.
+void show_certificates(FoliumApp& app, std::vector<Certificate> certificates);
+// Starts signing the named field of the active document.
+void sign_field(FoliumApp& app, const std::string& field);
+
+}  // namespace folium_ui::sign_ui
