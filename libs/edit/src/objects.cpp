@@ -204,12 +204,15 @@ struct ReadPage {
   std::vector<Op> ops;
 };
 
-std::expected<ReadPage, EditError> read_page(const Document& doc, std::size_t page) {
+// Only added items need the joined content, so a page without them is not parsed again.
+std::expected<ReadPage, EditError> read_page(const Document& doc, std::size_t page, bool joined) {
   auto list = checked_streams(doc, page);
   if (!list) return std::unexpected(list.error());
   ReadPage read;
-  read.joined = joined_of(*list);
-  read.ops = read.joined.parse().ops;
+  if (joined) {
+    read.joined = joined_of(*list);
+    read.ops = read.joined.parse().ops;
+  }
   read.list = std::move(*list);
   return read;
 }
@@ -273,7 +276,7 @@ std::expected<PlacedItems, EditError> added_geometry(const Document& doc, std::s
   auto items = scan_page(doc, page);
   if (!items) return std::unexpected(items.error());
   if (items->empty()) return PlacedItems{};
-  auto read = read_page(doc, page);
+  auto read = read_page(doc, page, true);
   if (!read) return std::unexpected(read.error());
   auto geometry = geometry_of(doc, read->list, read->joined, read->ops, *items);
   if (!geometry) return std::unexpected(geometry.error());
@@ -282,10 +285,10 @@ std::expected<PlacedItems, EditError> added_geometry(const Document& doc, std::s
 
 std::expected<std::vector<EditableObject>, EditError> editable_objects(const Document& doc,
                                                                        std::size_t page) {
-  auto read = read_page(doc, page);
-  if (!read) return std::unexpected(read.error());
   auto items = scan_page(doc, page);
   if (!items) return std::unexpected(items.error());
+  auto read = read_page(doc, page, !items->empty());
+  if (!read) return std::unexpected(read.error());
   if (items->size() > MAX_OBJECTS)
     return std::unexpected(message("this page has too many objects to select together"));
   std::vector<AddedGeometry> geometry;
@@ -356,7 +359,7 @@ std::expected<void, EditError> translate_added(Document& doc, std::size_t page,
   if (items.empty()) return {};
   auto found = text::page_dict(doc, page);
   if (!found) return std::unexpected(found.error());
-  auto read = read_page(doc, page);
+  auto read = read_page(doc, page, true);
   if (!read) return std::unexpected(read.error());
   auto on_page = scan_page(doc, page);
   if (!on_page) return std::unexpected(on_page.error());
