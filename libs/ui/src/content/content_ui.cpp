@@ -460,7 +460,6 @@ void edit_sections(FoliumApp& app, panels::Column& col, const theme::Tokens& tok
     const object_ui::ObjectSelection& objects = app.tabs[*tab]->view.objects;
     for (const auto& line : object_ui::hint_lines(objects))
       (void)panels::label(col, line, theme::proportional(12), tokens.text_muted);
-    if (objects.notice) (void)panels::label(col, *objects.notice, theme::proportional(12), tokens.text);
     separator(col, tokens);
   }
   if (tab) {

@@ -200,6 +200,11 @@ TEST_F(ObjectTool, MarqueeThenMoveQueuesOneEdit) {
   EXPECT_FALSE(view.queued_edit);
   EXPECT_EQ(hint_lines(view.objects).front(), "3 objects selected");
 
+  // Over the selection the pointer is an open hand.
+  h.move(at(350, 425));
+  run();
+  EXPECT_EQ(loom_ui::gui::shown_shape(h.ctx()), loom_ui::gui::Shape::OpenHand);
+
   // 3 px is no move; 3.1 px is.
   drag(at(350, 425), at(353, 425));
   EXPECT_FALSE(view.queued_edit);
@@ -250,9 +255,21 @@ TEST_F(ObjectTool, ModifiedClicksToggleAndLeaveSingleEditing) {
   click(at(80, 604), kShift);
   ASSERT_EQ(view.objects.selected.size(), 1U);
   EXPECT_EQ(hint_lines(view.objects).front(), "1 object selected");
-  // A plain press on empty space ends the selection and starts a plain marquee.
-  click(at(20, 780), 0);
+  // A plain press on empty space ends the selection and starts a plain marquee, drawn with
+  // the crosshair.
+  h.move(at(20, 780));
+  run();
+  press(0);
+  run();
+  h.move(at(60, 700));
+  run();
   EXPECT_TRUE(view.objects.selected.empty());
+  ASSERT_TRUE(view.objects.drag);
+  EXPECT_TRUE(view.objects.drag->box);
+  EXPECT_EQ(loom_ui::gui::shown_shape(h.ctx()), loom_ui::gui::Shape::Crosshair);
+  h.release();
+  run();
+  EXPECT_FALSE(view.objects.active);
 }
 
 TEST_F(ObjectTool, PendingTypingHoldsModifiedPressesBack) {
@@ -263,6 +280,34 @@ TEST_F(ObjectTool, PendingTypingHoldsModifiedPressesBack) {
             std::optional<std::string>(
                 "Finish or discard the text being edited before selecting several objects."));
   EXPECT_TRUE(view.content.draft);
+}
+
+TEST_F(ObjectTool, UnappliedLineEditsKeepTheEditorOpen) {
+  // A plain click opens the line editor on the paragraph; typing leaves a change.
+  click(at(80, 604), 0);
+  ASSERT_TRUE(view.line_editor);
+  view.line_editor->text += "!";
+  click(at(300, 425), kShift);
+  EXPECT_TRUE(view.objects.selected.empty());
+  EXPECT_TRUE(view.line_editor);
+  EXPECT_TRUE(view.objects.notice);
+  // Without changes the same click leaves the editor for a selection of both.
+  view.line_editor->text = view.line_editor->applied_text;
+  view.objects.notice.reset();
+  click(at(300, 425), kShift);
+  EXPECT_FALSE(view.line_editor);
+  ASSERT_EQ(view.objects.selected.size(), 2U);
+  EXPECT_EQ(view.objects.selected[0].kind, 1);
+  EXPECT_EQ(view.objects.selected[1].kind, 2);
+  EXPECT_FALSE(view.objects.notice);
+}
+
+TEST_F(ObjectTool, NoticesAreToldOnce) {
+  auto& tab_view = app->tabs[*app->active_tab]->view;
+  tab_view.objects.notice = "Select at most 1000 objects at a time.";
+  (void)app->process_pending_edits();
+  EXPECT_EQ(app->notification, std::optional<std::string>("Select at most 1000 objects at a time."));
+  EXPECT_FALSE(tab_view.objects.notice);
 }
 
 TEST_F(ObjectTool, UnlistablePageRefusesModifiedPresses) {
