@@ -243,6 +243,55 @@ TEST_F(ObjectTool, MarqueeThenMoveQueuesOneEdit) {
   EXPECT_TRUE(view.objects.selected.empty());
 }
 
+TEST_F(ObjectTool, FramesAroundTheSelectionAndTheGroup) {
+  constexpr loom_ui::gui::Color kHoverBlue{14, 81, 161, 179};
+  constexpr loom_ui::gui::Color kSelectionBlue{20, 115, 230, 255};
+  const auto painted = [&] {
+    folium_ui::testing::Painted shown;
+    folium_ui::testing::frame(h, 0, [&](loom_ui::gui::Ui& ui) {
+      shown = folium_ui::testing::painted_by(ui, [&] { (void)page_surface(ui, in, view); });
+    });
+    return shown;
+  };
+  drag(at(20, 780), at(450, 50));
+  ASSERT_EQ(view.objects.selected.size(), 3U);
+  h.move(at(580, 30));
+  run();
+  auto shown = painted();
+  ASSERT_TRUE(shown.has(kHoverBlue));
+  // The group frame lies 4 px outside the union of the three frames, its 1 px stroke outside.
+  const Rect group = shown.bounds_of(kHoverBlue);
+  // The picture reaches furthest right, to x = 400 on the page (500 on the screen).
+  EXPECT_NEAR(group.x1, 500 + 5, 1.5);
+  EXPECT_TRUE(shown.has(kSelectionBlue));
+  // One object has its frame but no group frame.
+  view.objects.selected.resize(1);
+  EXPECT_FALSE(painted().has(kHoverBlue));
+  EXPECT_TRUE(painted().has(kSelectionBlue));
+}
+
+TEST_F(ObjectTool, MovesThatCannotBeMade) {
+  ObjectSelection sel;
+  sel.active = true;
+  sel.page = 0;
+  sel.selected = {object(2, 0, {300, 400, 400, 450})};
+  PageXform xform;
+  xform.rect = {100, 100, 712, 892};
+  // Another edit waiting: nothing, not even a notice.
+  sel.drag = ObjectDrag{{0, 0}, {10, 0}, false, false};
+  EXPECT_FALSE(release_move(sel, doc(), xform, {10, 0}, true));
+  EXPECT_FALSE(sel.notice);
+  EXPECT_FALSE(sel.drag);
+  // A page that is gone cannot take the offset.
+  sel.page = 5;
+  sel.drag = ObjectDrag{{0, 0}, {10, 0}, false, false};
+  EXPECT_FALSE(release_move(sel, doc(), xform, {10, 0}, false));
+  EXPECT_EQ(sel.notice, std::optional<std::string>(
+                            "These objects could not be moved. Select them again and try a smaller move."));
+  EXPECT_FALSE(sel.moved);
+  EXPECT_EQ(sel.selected.size(), 1U);
+}
+
 TEST_F(ObjectTool, ModifiedClicksToggleAndLeaveSingleEditing) {
   view.images.pick = folium_ui::edit_text_ui::ImagePick{0, 0};
   // Shift-click on the paragraph while the picture is selected: both are selected.
