@@ -270,6 +270,16 @@ TEST_F(ObjectTool, FramesAroundTheSelectionAndTheGroup) {
   EXPECT_TRUE(painted().has(kSelectionBlue));
 }
 
+TEST_F(ObjectTool, DoubleClickInsideGoesBackToOneObject) {
+  drag(at(20, 780), at(450, 50));
+  ASSERT_EQ(view.objects.selected.size(), 3U);
+  click(at(80, 604), 0);
+  click(at(80, 604), 0);
+  EXPECT_FALSE(view.objects.active);
+  EXPECT_FALSE(view.queued_edit);
+  EXPECT_TRUE(view.line_editor);
+}
+
 TEST_F(ObjectTool, MovesThatCannotBeMade) {
   ObjectSelection sel;
   sel.active = true;
