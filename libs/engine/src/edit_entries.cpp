@@ -12,6 +12,7 @@
 #include "folium/edit/flatten.hpp"
 #include "folium/edit/images.hpp"
 #include "folium/edit/marks.hpp"
+#include "folium/edit/objects.hpp"
 #include "folium/edit/text_edit.hpp"
 #include "folium/edit/text_fonts.hpp"
 #include "folium/edit/text_paragraph.hpp"
@@ -161,6 +162,12 @@ void install_edit(EditFeatures& f) {
     auto done = folium_edit::text::rewrite_block(store, e.page, e.block, e.text, e.style);
     if (!done) return std::unexpected(editing(std::move(done.error())));
     return {};
+  };
+  f.op<Edit::MoveObjects>() = [](Store& store, const Edit& edit, EditCtx&,
+                                 const std::optional<Meta>&) -> EditResult {
+    const auto& e = *edit.get_if<Edit::MoveObjects>();
+    return done_or(
+        folium_edit::objects::move_objects(store, e.page, e.objects, e.offset[0], e.offset[1]));
   };
   f.op<Edit::LoadDocumentFont>() = [](Store& store, const Edit& edit, EditCtx&,
                                       const std::optional<Meta>&) -> EditResult {

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "folium/create/create.hpp"
+#include "folium/edit/objects.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/forms/scripting.hpp"
@@ -105,14 +106,14 @@ QueryFeatures QueryFeatures::defaults() {
     if (!scale) return std::unexpected(scale.error().message());
     return std::move(*scale);
   };
-  // The editing queries answer as for a document that can't be read.
-  const auto unreadable = [] { return std::unexpected(std::string(UNREADABLE)); };
   f.comment_props = [](S store, std::size_t page, std::size_t index) {
     return folium_annot::props(store, page, index);
   };
-  f.editable_objects = [=](S, std::size_t)
+  f.editable_objects = [](S store, std::size_t page)
       -> std::expected<std::vector<folium_edit::objects::EditableObject>, std::string> {
-    return unreadable();
+    auto listed = folium_edit::objects::editable_objects(store, page);
+    if (!listed) return std::unexpected(listed.error().message());
+    return std::move(*listed);
   };
   f.field_look = [](S store, const folium_forms::Field& field) {
     return std::optional(folium_forms::author::look(store, field));

@@ -2,6 +2,7 @@
 // one pending action), applied at the frame's two queue steps; and undo and redo.
 
 #include <algorithm>
+#include <utility>
 
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/tab.hpp"
@@ -104,6 +105,9 @@ bool FoliumApp::process_pending_edits() {
   const bool applied = apply_queued_edit(*tab);
   if (!applied) queued_commands.clear();
   if (*tab >= tabs.size()) return applied;
+  // What the object selection had to say this frame is told like any other notice.
+  if (auto said = std::exchange(tabs[*tab]->view.objects.notice, std::nullopt))
+    notify_error(std::move(*said));
   std::optional<PendingAction> action = std::exchange(tabs[*tab]->view.pending_action, {});
   if (!action) return applied;
 

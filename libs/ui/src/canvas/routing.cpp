@@ -234,6 +234,9 @@ UseFlags route_page(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& 
   // 6: object selection, added content, text blocks and images, links; 7: the comment
   // layer, which runs only when none of those used the pointer; 8: the signature image
   // preview.
+  // A picture's grip wins over a group gesture; a group gesture over single objects.
+  if (!used.before_comments() && !edit_text_ui::image_grip(ui, in, turn, view))
+    used.editing = object_ui::page_step(ui, in, turn, view);
   if (!used.before_comments()) used.editing = content_ui::page_step(ui, in, turn, view);
   // The pictures of "Edit text & images" come after its text blocks; a grip on the selected
   // picture wins over the text under it.
@@ -253,6 +256,7 @@ UseFlags route_page(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& 
       forms_ui::field_overlays(ui, turn, *in.pages, view, *in.fields);
     if (preparing) prepare::paint_overlay(ui, *preparing, view.prepare);
     content_ui::page_overlays(ui, in, turn, view, pointer);
+    object_ui::page_overlay(ui, in, turn, view);
   }
   // 9: the text layer takes what no earlier step used.
   text_layer(ui, in, turn, cx, used, view);

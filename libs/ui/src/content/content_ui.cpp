@@ -456,6 +456,12 @@ void edit_sections(FoliumApp& app, panels::Column& col, const theme::Tokens& tok
     return;
   }
   const auto tab = app.active_document();
+  if (tab && app.active_page_tool == PageTool::EditText) {
+    const object_ui::ObjectSelection& objects = app.tabs[*tab]->view.objects;
+    for (const auto& line : object_ui::hint_lines(objects))
+      (void)panels::label(col, line, theme::proportional(12), tokens.text_muted);
+    separator(col, tokens);
+  }
   if (tab) {
     canvas::DocView& view = app.tabs[*tab]->view;
     const auto* doc = app.session.get(view.doc);

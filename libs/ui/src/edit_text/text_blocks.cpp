@@ -204,6 +204,8 @@ void show_line_editor(gui::Context& ctx, canvas::DocView& view,
   for (const auto& [button, down] : input.button_changes)
     if (button == 0 && down) pressed = true;
   in.pressed_outside = pressed && !(input.mouse_known && canvas::on_rect(pages_area, input.mouse));
+  // A Shift-click held back for the unapplied text neither applies it nor takes the keyboard.
+  in.switching = view.objects.switching;
   const OverlayAction action = line_overlay(ctx, editor, in);
   close_editor(view.line_editor, action, view.queued_edit);
 }

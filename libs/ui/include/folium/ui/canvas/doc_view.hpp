@@ -30,6 +30,7 @@
 #include "folium/ui/edit_text/images.hpp"
 #include "folium/ui/fill_sign/tool.hpp"
 #include "folium/ui/edit_text/line_editor.hpp"
+#include "folium/ui/edit_text/objects.hpp"
 #include "folium/ui/edit_text/text_blocks.hpp"
 #include "folium/ui/forms/focus.hpp"
 #include "folium/ui/forms/prepare.hpp"
@@ -98,6 +99,8 @@ struct DocView {
   std::optional<edit_text_ui::LineEditor> line_editor;
   // The text blocks of "Edit text & images": each page's list and the block being dragged.
   edit_text_ui::BlocksView text_blocks;
+  // Page objects of one page selected together under "Edit text & images".
+  object_ui::ObjectSelection objects;
   // Filled while the pages are drawn; emptied at the start of every frame so that only
   // this frame's pages are asked for.
   std::vector<std::uint64_t> drawn_pages;
