@@ -14,6 +14,8 @@
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/forms/forms_ui.hpp"
 #include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/sign/sign_ui.hpp"
+#include "folium/ui/app/right_panel.hpp"
 
 namespace folium_ui::forms_ui {
 
@@ -135,8 +137,17 @@ void run_button(FoliumApp& app, canvas::DocView& view) {
 }
 
 void sign_request(FoliumApp& app, canvas::DocView& view) {
-  if (!std::exchange(view.forms.sign_request, std::nullopt)) return;
-  not_built(app, i18n::en("Signing a signature field"));
+  auto name = std::exchange(view.forms.sign_request, std::nullopt);
+  if (!name) return;
+  // A signed field is looked at in the Signatures tab; an unsigned one is signed.
+  if (const auto* doc = app.session.get(view.doc); doc != nullptr && doc->signatures)
+    for (const auto& info : *doc->signatures)
+      if (info.field_name == *name && info.is_signed) {
+        app.choose_right_panel(RightPanel::Signatures);
+        return;
+      }
+  sign_ui::start_signing(app, static_cast<std::uint32_t>(view.page), std::nullopt, std::move(*name),
+                         std::nullopt);
 }
 
 }  // namespace folium_ui::forms_ui

@@ -10,6 +10,7 @@
 
 #include "folium/ui/app/records.hpp"
 #include "folium/ui/fill_sign/fill_sign.hpp"
+#include "folium/ui/sign/sign_ui.hpp"
 
 namespace folium_ui {
 
@@ -24,6 +25,10 @@ struct Signing {
   fill_sign::SigDraft sig_draft;
   std::array<fill_sign::PreviewCache, 2> previews;
   fill_sign::PreviewCache pad_preview;
+  // The digital ID dialog's state, present while it is open.
+  std::optional<sign_ui::SignDraft> sign_draft;
+  // The system's certificate store can be listed (the desktop start-up finds out).
+  bool windows_store = false;
 };
 
 }  // namespace folium_ui

@@ -1,0 +1,469 @@
+// The digital IDs and their dialog without a window: list entries made from certificates,
+// new ID files that never replace anything, the choose and configure steps driven through
+// the registry, IDs imported and created (the created file judged by openssl), the sign
+// options step, and what Sign hands to the save dialog.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <deque>
+
+#include "dialogs/dialog_screen.hpp"
+#include "folium/sign/der.hpp"
+#include "folium/sign/keys.hpp"
+#include "folium/sign/pkcs12.hpp"
+#include "folium/sign/x509.hpp"
+#include "folium/testing/pdf_writer.hpp"
+#include "folium/testing/tools.hpp"
+#include "folium/ui/app/signing.hpp"
+#include "folium/ui/documents/file_dialogs.hpp"
+#include "folium/ui/sign/sign_ui.hpp"
+
+namespace digital_id_tests {
+
+using folium_sign::der::Time;
+using folium_sign::keys::PrivateKey;
+using folium_sign::x509::Certificate;
+using folium_sign::x509::Name;
+using folium_ui::Dialog;
+using folium_ui::sign_ui::DigitalIdEntry;
+using folium_ui::sign_ui::SignDraft;
+using folium_ui::sign_ui::SignStep;
+using loom_ui::gui::ActionKind;
+using loom_ui::gui::Role;
+namespace sign_ui = folium_ui::sign_ui;
+
+// 2026-01-05 00:00:00 UTC.
+constexpr std::int64_t kStart = 1767571200;
+
+Certificate certificate(const Name& subject, std::int64_t start = kStart) {
+  auto key = PrivateKey::generate_p256();
+  EXPECT_TRUE(key.has_value());
+  const std::uint8_t serial[] = {1};
+  auto cert = Certificate::self_signed(subject, *key, Time::from_unix(start), 5, serial);
+  EXPECT_TRUE(cert.has_value());
+  return *cert;
+}
+
+// A PKCS #12 file of a fresh P-256 identity named `name`.
+void write_id_file(const std::filesystem::path& path, std::string_view name, std::string_view password) {
+  auto key = PrivateKey::generate_p256();
+  ASSERT_TRUE(key.has_value());
+  const std::uint8_t serial[] = {7};
+  auto cert = Certificate::self_signed(Name::build(name, "", "", "", ""), *key, Time::from_unix(kStart),
+                                       5, serial);
+  ASSERT_TRUE(cert.has_value());
+  folium_sign::pkcs12::DigitalId id{std::move(*key), *cert, {}, std::string(name)};
+  auto bytes = folium_sign::pkcs12::write(id, password);
+  ASSERT_TRUE(bytes.has_value());
+  folium_testing::write_file(path, std::string(bytes->begin(), bytes->end()));
+}
+
+// The user's data folder pointed at a scratch folder for one test.
+struct DataHome {
+  folium_testing::TempDir dir;
+  std::optional<std::string> old;
+  DataHome() {
+    if (const char* v = std::getenv("XDG_DATA_HOME")) old = v;
+    ::setenv("XDG_DATA_HOME", dir.path().c_str(), 1);
+  }
+  ~DataHome() {
+    if (old)
+      ::setenv("XDG_DATA_HOME", old->c_str(), 1);
+    else
+      ::unsetenv("XDG_DATA_HOME");
+  }
+};
+
+// ---- Entries and files ----
+
+TEST(DigitalIdEntries, NamesComeFromTheSubjectAndIssuer) {
+  struct Case {
+    Name subject;
+    std::string name, email;
+  };
+  const Case cases[] = {
+      {Name::build("Ana Lima", "Sales", "Example Ltd", "ana@example.com", "br"), "Ana Lima",
+       "ana@example.com"},
+      {Name::build("", "", "Example Ltd", "", ""), "Example Ltd", ""},
+      {Name::build("", "Sales", "", "", ""), "OU=Sales", ""},
+  };
+  for (const Case& c : cases) {
+    const DigitalIdEntry e = sign_ui::entry_for("/ids/a.p12", certificate(c.subject));
+    EXPECT_EQ(e.path, "/ids/a.p12");
+    EXPECT_EQ(e.name, c.name);
+    EXPECT_EQ(e.email, c.email);
+    // Self-signed: the issuer is the subject, by its common name or else whole.
+    EXPECT_EQ(e.issuer, c.subject.common_name().value_or(c.subject.display()));
+    EXPECT_EQ(e.expires, "2031.01.05");
+    EXPECT_FALSE(e.unusable);
+  }
+}
+
+TEST(DigitalIdEntries, TheSamePathIsRefreshedInPlace) {
+  auto app = folium_ui::FoliumApp::create();
+  EXPECT_EQ(sign_ui::add_digital_id(*app, "a.p12", certificate(Name::build("A", "", "", "", ""))), 0u);
+  EXPECT_EQ(sign_ui::add_digital_id(*app, "b.p12", certificate(Name::build("B", "", "", "", ""))), 1u);
+  EXPECT_EQ(sign_ui::add_digital_id(*app, "a.p12", certificate(Name::build("A2", "", "", "", ""))), 0u);
+  // Paths are compared as typed.
+  EXPECT_EQ(sign_ui::add_digital_id(*app, "./a.p12", certificate(Name::build("A3", "", "", "", ""))), 2u);
+  const auto& ids = app->signing->digital_ids;
+  ASSERT_EQ(ids.size(), 3u);
+  EXPECT_EQ(ids[0].name, "A2");
+  EXPECT_EQ(ids[1].name, "B");
+}
+
+TEST(DigitalIdEntries, TextsOfStemsBytesAndKeyUsage) {
+  const std::pair<std::string_view, std::string_view> stems[] = {
+      {"Sales/Work", "Sales_Work"},
+      {"  Ana Lima-2  ", "Ana Lima-2"},
+      {"Jo\u00e3o.Silva", "Jo\u00e3o_Silva"},
+      {"\u6771\u4eac\u0661\u0662", "\u6771\u4eac\u0661\u0662"},
+      {"a:b*c?", "a_b_c_"},
+  };
+  for (const auto& [name, stem] : stems) EXPECT_EQ(sign_ui::file_stem(name), stem) << name;
+  const std::uint8_t bytes[] = {0x0A, 0xFF};
+  EXPECT_EQ(sign_ui::hex(bytes), "0A FF");
+  EXPECT_EQ(sign_ui::hex({}), "");
+  const std::pair<std::uint16_t, std::string_view> usages[] = {
+      {0, "None"},
+      {0b11, "Digital Signature, Non-Repudiation"},
+      {1u << 8, "Decipher Only"},
+      {1u << 9, "None"},  // above the nine named bits
+  };
+  for (const auto& [bits, text] : usages) EXPECT_EQ(sign_ui::key_usage(bits), text) << bits;
+  EXPECT_EQ(sign_ui::id_dir_for(std::filesystem::path("/data/Folium/Recovery")),
+            std::filesystem::path("/data/Folium/Digital IDs"));
+  EXPECT_FALSE(sign_ui::id_dir_for(std::nullopt));
+  EXPECT_FALSE(sign_ui::id_dir_for(std::filesystem::path("Recovery")));
+}
+
+TEST(DigitalIdFiles, NewFilesNeverReplaceAnything) {
+  folium_testing::TempDir dir;
+  const std::uint8_t bytes[] = {1, 2, 3};
+  auto first = sign_ui::save_new_id_file(dir.path(), "Sales", bytes);
+  auto second = sign_ui::save_new_id_file(dir.path(), "Sales", bytes);
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->filename(), "Sales.p12");
+  EXPECT_EQ(second->filename(), "Sales 2.p12");
+  EXPECT_EQ(folium_testing::read_file(*first), std::string("\x01\x02\x03"));
+  struct stat st{};
+  ASSERT_EQ(::stat(first->c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  // A folder in the way is passed over too.
+  folium_testing::TempDir other;
+  std::filesystem::create_directory(other / "Sales.p12");
+  auto past = sign_ui::save_new_id_file(other.path(), "Sales", bytes);
+  ASSERT_TRUE(past);
+  EXPECT_EQ(past->filename(), "Sales 2.p12");
+  // Every name taken: nothing is written.
+  folium_testing::TempDir full;
+  folium_testing::write_file(full / "Sales.p12", "old");
+  for (int n = 2; n <= 10000; ++n) folium_testing::write_file(full / ("Sales " + std::to_string(n) + ".p12"), "");
+  auto none = sign_ui::save_new_id_file(full.path(), "Sales", bytes);
+  ASSERT_FALSE(none);
+  EXPECT_EQ(none.error().text, "no free file name for the digital ID");
+  EXPECT_EQ(folium_testing::read_file(full / "Sales.p12"), "old");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(full.path()), {}), 10000);
+}
+
+// ---- The dialog ----
+
+struct SignScreen : folium_ui::testing::DialogScreen {
+  std::deque<folium_ui::pickers::DialogAnswer> answers;
+  std::vector<folium_ui::pickers::DialogRequest> asked;
+
+  SignScreen() {
+    app->file_dialogs->pickers.show = [this](folium_ui::pickers::AskKind,
+                                             const folium_ui::pickers::DialogRequest& r) {
+      asked.push_back(r);
+      if (answers.empty()) return folium_ui::pickers::DialogAnswer{};
+      auto a = answers.front();
+      answers.pop_front();
+      return a;
+    };
+    app->file_dialogs->pickers.start = [](std::function<void()> body) -> std::expected<void, std::string> {
+      body();
+      return {};
+    };
+  }
+  SignDraft& d() { return *sign_ui::draft(*app); }
+  void set(std::string_view field, std::string value) {
+    act(Role::TextField, field, ActionKind::SetValue, std::move(value));
+  }
+  std::string error() { return d().error.value_or(""); }
+};
+
+TEST(DigitalIdDialog, OpensOnTheStepItsListCallsFor) {
+  struct Case {
+    std::vector<DigitalIdEntry> ids;
+    std::string_view title;
+    bool back, continue_enabled;
+    std::optional<std::size_t> chosen;
+  };
+  const DigitalIdEntry usable{"a.p12", "Ana", "Ana", "", "2031.01.05", std::nullopt};
+  const DigitalIdEntry unusable{"card.p12", "Card", "", "", "", "the smart card isn't available"};
+  const Case cases[] = {
+      {{}, "Configure a Digital ID for Signing", false, false, std::nullopt},
+      {{unusable, unusable}, "Sign with a Digital ID", false, false, std::nullopt},
+      {{unusable, usable}, "Sign with a Digital ID", false, true, 1},
+  };
+  for (const Case& c : cases) {
+    SignScreen s;
+    s.app->signing->digital_ids = c.ids;
+    sign_ui::start_signing(*s.app, 0, std::nullopt, std::nullopt, std::nullopt);
+    s.settle();
+    EXPECT_TRUE(s.shows(c.title)) << c.title;
+    EXPECT_EQ(s.has(Role::Button, "Back"), c.back);
+    EXPECT_EQ(s.d().chosen, c.chosen);
+    if (!c.ids.empty()) {
+      EXPECT_EQ(!s.node(Role::Button, "Continue").flags.disabled, c.continue_enabled);
+      // Rows of IDs that cannot sign take no clicks.
+      s.click(Role::CheckBox, "Card");
+      EXPECT_EQ(s.d().chosen, c.chosen);
+      EXPECT_TRUE(s.shows("the smart card isn't available"));
+    }
+  }
+}
+
+TEST(DigitalIdDialog, TheFormRefusesWhatCannotMakeAnId) {
+  struct Case {
+    std::string name, password, confirm;
+    std::string_view error;
+  };
+  const Case cases[] = {
+      {"   ", "secret1", "secret1", "Enter a name."},
+      {"Ana", "12345", "different", "The password must have at least 6 characters."},
+      {"Ana", "123456", "123457", "The passwords do not match."},
+  };
+  for (const Case& c : cases) {
+    SignScreen s;
+    sign_ui::start_signing(*s.app, 0, std::nullopt, std::nullopt, std::nullopt);
+    s.settle();
+    s.set("Name", c.name);
+    s.set("Password", c.password);
+    s.set("Confirm Password", c.confirm);
+    s.click(Role::Button, "Save");
+    EXPECT_EQ(s.error(), c.error) << c.name;
+    EXPECT_TRUE(s.shows(c.error));
+    EXPECT_EQ(s.d().new_id.name, c.name);
+    EXPECT_TRUE(s.app->signing->digital_ids.empty());
+  }
+  // Six characters of two bytes each are six characters.
+  DataHome home;
+  sign_ui::NewIdDraft form;
+  form.name = "Ana";
+  form.password = form.confirm = "\u00e9\u00e9\u00e9\u00e9\u00e9";
+  auto app = folium_ui::FoliumApp::create();
+  EXPECT_EQ(sign_ui::create_digital_id(*app, form).error(), "The password must have at least 6 characters.");
+  form.password = form.confirm = "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9";
+  EXPECT_TRUE(sign_ui::create_digital_id(*app, form).has_value());
+}
+
+TEST(DigitalIdDialog, AnIdFileIsImportedWithItsPassword) {
+  folium_testing::TempDir dir;
+  const auto file = (dir / "ana.p12").string();
+  write_id_file(file, "Ana Lima", "right-one");
+  struct Case {
+    std::string path, password;
+    std::string error;
+  };
+  const Case cases[] = {
+      {file, "wrong-one", "The password is incorrect."},
+      {"", "right-one", ": No such file or directory"},
+      {(dir / "missing.p12").string(), "x", (dir / "missing.p12").string() + ": No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SignScreen s;
+    sign_ui::start_signing(*s.app, 0, std::nullopt, std::nullopt, std::nullopt);
+    s.settle();
+    s.click(Role::CheckBox, "Use a Digital ID from a file");
+    s.set("File (.p12, .pfx)", c.path);
+    s.set("Password", c.password);
+    s.click(Role::Button, "Continue");
+    EXPECT_EQ(s.error(), c.error);
+    EXPECT_EQ(s.d().new_id.file, c.path);
+    EXPECT_EQ(s.d().step, SignStep::Configure);
+  }
+  SignScreen s;
+  sign_ui::start_signing(*s.app, 0, std::nullopt, std::nullopt, std::nullopt);
+  s.settle();
+  s.click(Role::CheckBox, "Use a Digital ID from a file");
+  s.set("File (.p12, .pfx)", file);
+  s.set("Password", "right-one");
+  s.click(Role::Button, "Continue");
+  ASSERT_EQ(s.app->signing->digital_ids.size(), 1u);
+  EXPECT_EQ(s.app->signing->digital_ids[0].path, file);
+  EXPECT_EQ(s.d().step, SignStep::Choose);
+  EXPECT_EQ(s.d().chosen, 0u);
+  // The form starts over, its password gone.
+  EXPECT_TRUE(s.d().new_id.create);
+  EXPECT_TRUE(s.d().new_id.file_password.empty());
+  EXPECT_TRUE(s.has(Role::CheckBox, "Ana Lima"));
+}
+
+TEST(DigitalIdDialog, ANewIdIsSavedOpensWithItsPasswordAndNeverReachesTheSettings) {
+  FOLIUM_REQUIRE_TOOL("openssl");
+  DataHome home;
+  SignScreen s;
+  sign_ui::start_signing(*s.app, 0, std::nullopt, std::nullopt, std::nullopt);
+  s.settle();
+  s.set("Name", "  Sales/Work  ");
+  s.set("Organization Name", "Example Ltd");
+  s.set("Country/Region", "us");
+  s.set("Password", "pa55word-xyz");
+  s.set("Confirm Password", "pa55word-xyz");
+  s.click(Role::Button, "Save");
+  ASSERT_EQ(s.error(), "");
+  ASSERT_EQ(s.app->signing->digital_ids.size(), 1u);
+  const DigitalIdEntry e = s.app->signing->digital_ids[0];
+  const auto folder = home.dir.path() / "Folium" / "Digital IDs";
+  EXPECT_EQ(e.path, (folder / "Sales_Work.p12").string());
+  EXPECT_EQ(e.name, "Sales/Work");
+  struct stat st{};
+  ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  ASSERT_EQ(::stat(e.path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  // Five years on from the session's clock.
+  const Time now = Time::from_unix(s.app->session.now_secs());
+  char expires[16];
+  std::snprintf(expires, sizeof expires, "%04u.%02u.%02u", now.year + 5, now.month, now.day);
+  EXPECT_EQ(e.expires, expires);
+  s.settle();
+  EXPECT_TRUE(s.shows("Issued by: Sales/Work, Expires: " + std::string(expires)));
+  // openssl opens it with the typed password and reads the country upper-cased.
+  const auto info = folium_testing::run_tool({"openssl", "pkcs12", "-in", e.path, "-nokeys", "-passin",
+                                              "pass:pa55word-xyz"});
+  EXPECT_EQ(info.exit_code, 0) << info.err;
+  EXPECT_NE(info.out.find("C = US"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("O = Example Ltd"), std::string::npos) << info.out;
+  // The typed passwords went with the form, and the settings hold only the path and names.
+  EXPECT_TRUE(s.d().new_id.password.empty());
+  EXPECT_TRUE(s.d().new_id.confirm.empty());
+  const std::string settings = s.app->persist();
+  EXPECT_EQ(settings.find("pa55word-xyz"), std::string::npos);
+  EXPECT_NE(settings.find("Sales_Work.p12"), std::string::npos);
+  // A second ID of the same name gets a file of its own.
+  s.click(Role::Button, "Configure New Digital ID");
+  s.set("Name", "Sales/Work");
+  s.set("Password", "pa55word-xyz");
+  s.set("Confirm Password", "pa55word-xyz");
+  s.click(Role::Button, "Save");
+  ASSERT_EQ(s.app->signing->digital_ids.size(), 2u);
+  EXPECT_EQ(s.app->signing->digital_ids[1].path, (folder / "Sales_Work 2.p12").string());
+}
+
+// ---- Sign options and the hand-off ----
+
+std::string one_page_pdf() {
+  return folium_testing::write_pdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                                    "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"});
+}
+
+struct OptionsScreen : SignScreen {
+  folium_testing::TempDir dir;
+  std::string id_file = (dir / "ana.p12").string();
+  OptionsScreen(std::optional<std::array<double, 4>> placement, std::optional<std::uint8_t> certify,
+                const std::string& name = "Contract.pdf") {
+    write_id_file(id_file, "Ana Lima", "right-one");
+    open(one_page_pdf(), name);
+    app->signing->digital_ids.push_back(
+        {id_file, "Ana Lima", "Ana Lima", "", "2031.01.05", std::nullopt});
+    sign_ui::start_signing(*app, 0, placement, std::nullopt, certify);
+    d().step = SignStep::Options;
+    settle();
+  }
+};
+
+TEST(SignOptions, TheStepShowsWhatTheSignatureWillBe) {
+  OptionsScreen invisible(std::nullopt, 2);
+  EXPECT_TRUE(invisible.shows("Certify as \"Ana Lima\""));
+  EXPECT_TRUE(invisible.shows("The signature will be invisible."));
+  EXPECT_FALSE(invisible.has(Role::CheckBox, "Labels"));
+  EXPECT_EQ(invisible.node(Role::Button, "Permitted actions after certifying").value,
+            "Form fill-in and digital signatures");
+  EXPECT_TRUE(invisible.has(Role::Button, "Sign"));
+
+  OptionsScreen visible(std::array<double, 4>{100, 100, 300, 160}, std::nullopt);
+  EXPECT_TRUE(visible.shows("Sign as \"Ana Lima\""));
+  EXPECT_FALSE(visible.has(Role::Button, "Permitted actions after certifying"));
+  for (const char* toggle : {"Name", "Date", "Reason", "Location", "Distinguished name", "Labels"})
+    EXPECT_TRUE(visible.has(Role::CheckBox, toggle)) << toggle;
+  // Without a saved signature or a picture only the name can be chosen.
+  EXPECT_TRUE(visible.node(Role::CheckBox, "Fill & Sign signature").flags.disabled);
+  EXPECT_TRUE(visible.node(Role::CheckBox, "Image").flags.disabled);
+  visible.click(Role::CheckBox, "Reason");
+  EXPECT_TRUE(visible.d().show_reason);
+  visible.click(Role::Button, "Back");
+  EXPECT_EQ(visible.d().step, SignStep::Choose);
+}
+
+TEST(SignOptions, SignChecksTheChoicesBeforeAskingWhereToSave) {
+  struct Case {
+    std::optional<std::array<double, 4>> placement;
+    bool fill_sign;  // the FillSign graphic with a blank typed signature saved
+    std::string password;
+    std::string error;  // empty: the save dialog was asked
+  };
+  const std::array<double, 4> area{100, 100, 300, 160};
+  const Case cases[] = {
+      {std::nullopt, false, "wrong", "The password is incorrect."},
+      {area, true, "right-one", "The saved signature has nothing to draw."},
+      // Invisible: no graphic is used whatever was chosen.
+      {std::nullopt, true, "right-one", ""},
+      {area, false, "right-one", ""},
+  };
+  for (const Case& c : cases) {
+    OptionsScreen s(c.placement, std::nullopt);
+    if (c.fill_sign) {
+      s.app->signing->signature = folium_ui::fill_sign::SavedSig(folium_ui::fill_sign::Typed{"   "});
+      s.d().graphic = folium_ui::sign_ui::GraphicFillSign{};
+    }
+    s.set("Reason", "   ");
+    s.set("Digital ID password", c.password);
+    s.click(Role::Button, "Sign");
+    if (c.error.empty()) {
+      EXPECT_FALSE(sign_ui::draft(*s.app));
+      EXPECT_FALSE(s.app->dialog);
+      ASSERT_EQ(s.asked.size(), 1u);
+      EXPECT_EQ(s.asked[0].file_name, "Contract_signed.pdf");
+      ASSERT_EQ(s.asked[0].filters.size(), 1u);
+      EXPECT_EQ(s.asked[0].filters[0].first, "PDF");
+    } else {
+      EXPECT_EQ(s.error(), c.error);
+      EXPECT_EQ(s.d().password, c.password);
+      EXPECT_TRUE(s.asked.empty());
+    }
+  }
+}
+
+TEST(SignOptions, SignedCopiesAreNamedAfterTheDocument) {
+  const std::pair<std::string_view, std::string_view> names[] = {
+      {"Contract.pdf", "Contract_signed.pdf"}, {"A.PDF", "A_signed.pdf"},
+      {"x.PDF.pdf", "x_signed.pdf"},          {"x.pdf.PDF", "x.pdf_signed.pdf"},
+      {"scan.pdf.pdf", "scan_signed.pdf"},    {"Report.Pdf", "Report.Pdf_signed.pdf"},
+      {"", "_signed.pdf"},
+  };
+  for (const auto& [name, out] : names) EXPECT_EQ(sign_ui::signed_name(name), out) << name;
+}
+
+TEST(SignOptions, StartingAgainDropsWhatWasTypedAndClosingWipesIt) {
+  OptionsScreen s(std::nullopt, std::nullopt);
+  s.set("Reason", "Approval");
+  s.set("Digital ID password", "right-one");
+  sign_ui::start_signing(*s.app, 0, std::nullopt, std::nullopt, std::nullopt);
+  EXPECT_TRUE(s.d().reason.empty());
+  EXPECT_TRUE(s.d().password.empty());
+  s.d().step = SignStep::Options;
+  s.settle();
+  s.set("Digital ID password", "right-one");
+  s.click(Role::Button, "Cancel");
+  EXPECT_FALSE(s.app->dialog);
+  EXPECT_FALSE(sign_ui::draft(*s.app));
+}
+
+}  // namespace digital_id_tests
