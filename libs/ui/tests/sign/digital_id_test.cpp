@@ -11,6 +11,8 @@
 #include <deque>
 
 #include "dialogs/dialog_screen.hpp"
+#include "folium/engine/edit.hpp"
+#include "folium/engine/signature_image.hpp"
 #include "folium/sign/der.hpp"
 #include "folium/sign/keys.hpp"
 #include "folium/sign/pkcs12.hpp"
@@ -464,6 +466,106 @@ TEST(SignOptions, StartingAgainDropsWhatWasTypedAndClosingWipesIt) {
   s.click(Role::Button, "Cancel");
   EXPECT_FALSE(s.app->dialog);
   EXPECT_FALSE(sign_ui::draft(*s.app));
+}
+
+// ---- The signed copy ----
+
+TEST(SigningFlow, TheSignedCopyIsWrittenAdoptedAndJudgedValid) {
+  FOLIUM_REQUIRE_TOOL("pdfsig");
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  struct Case {
+    std::optional<std::array<double, 4>> placement;
+    std::optional<std::uint8_t> certify;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {std::nullopt, 2, "   "},
+      {std::array<double, 4>{100, 100, 300, 160}, std::nullopt, "Approval"},
+  };
+  for (const Case& c : cases) {
+    OptionsScreen s(c.placement, c.certify);
+    const std::string out = (s.dir / "Contract_signed.pdf").string();
+    s.answers.push_back({folium_ui::pickers::DialogAnswer::State::Paths, {out}});
+    s.set("Reason", c.reason);
+    s.set("Digital ID password", "right-one");
+    s.click(Role::Button, "Sign");
+    ASSERT_FALSE(s.app->dialog);
+    s.app->file_dialogs->take_file_dialog_results();
+    EXPECT_EQ(s.app->notification.value_or(""), "Signed and saved to " + out);
+    EXPECT_EQ(s.app->docking_right, folium_ui::RightPanel(folium_ui::RightPanel::Signatures));
+    const auto& doc = s.doc();
+    EXPECT_EQ(doc.name, "Contract_signed.pdf");
+    ASSERT_TRUE(doc.editor);
+    EXPECT_TRUE(doc.editor->undo.empty());
+    EXPECT_TRUE(doc.editor->redo.empty());
+    const auto sig = folium_testing::run_tool({"pdfsig", out});
+    EXPECT_NE(sig.out.find("Signature is Valid."), std::string::npos) << sig.out << sig.err;
+    EXPECT_NE(sig.out.find("Ana Lima"), std::string::npos) << sig.out;
+    const auto check = folium_testing::run_tool({"qpdf", "--check", out});
+    EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
+    const std::string bytes = folium_testing::read_file(out);
+    EXPECT_EQ(bytes.find("/DocMDP") != std::string::npos, c.certify.has_value());
+    EXPECT_EQ(bytes.find("/P 2") != std::string::npos, c.certify.has_value());
+    if (c.placement && folium_testing::have_tool("mutool")) {
+      const auto text = folium_testing::run_tool({"mutool", "draw", "-q", "-F", "txt", "-o", "-", out, "1"});
+      EXPECT_NE(text.out.find("Digitally signed by"), std::string::npos) << text.out << text.err;
+      EXPECT_NE(text.out.find("Ana Lima"), std::string::npos) << text.out;
+    }
+    // A reason of spaces is left out.
+    EXPECT_EQ(bytes.find("/Reason") != std::string::npos, std::string_view(c.reason) == "Approval");
+    // The graphic used becomes the one the next signing starts with.
+    EXPECT_TRUE(std::holds_alternative<folium_ui::sign_ui::GraphicName>(s.app->signing->graphic));
+  }
+}
+
+TEST(SigningFlow, ACancelledOrOvertakenSaveDialogWritesNothing) {
+  OptionsScreen cancelled(std::nullopt, std::nullopt);
+  cancelled.set("Digital ID password", "right-one");
+  cancelled.click(Role::Button, "Sign");
+  cancelled.app->file_dialogs->take_file_dialog_results();
+  EXPECT_FALSE(cancelled.app->notification);
+  EXPECT_EQ(cancelled.doc().name, "Contract.pdf");
+
+  // The document edited while the dialog was open: its answer is waiting when the edit
+  // lands.
+  OptionsScreen edited(std::nullopt, std::nullopt);
+  const std::string out = (edited.dir / "out.pdf").string();
+  edited.set("Digital ID password", "right-one");
+  edited.answers.push_back({folium_ui::pickers::DialogAnswer::State::Paths, {out}});
+  edited.click(Role::Button, "Sign");
+  EXPECT_TRUE(edited.app->apply_edit(folium_engine::Edit{folium_engine::Edit::RotatePages{{0}, 90}}));
+  edited.app->file_dialogs->take_file_dialog_results();
+  EXPECT_EQ(edited.app->notification.value_or(""),
+            "The document changed while you were choosing a file, so nothing was changed.");
+  EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+TEST(SigningFlow, APictureBecomesTheGraphicWithoutItsWhiteBackground) {
+  OptionsScreen s(std::array<double, 4>{100, 100, 300, 160}, std::nullopt);
+  // A white picture with one dark pixel.
+  std::vector<std::uint8_t> rgba(4 * 4 * 4, 255);
+  rgba[0] = rgba[1] = rgba[2] = 0;
+  auto png = folium_engine::signature_image::encode_rgba_png(rgba, 4, 4);
+  ASSERT_TRUE(png);
+  const auto file = s.dir / "sig.png";
+  folium_testing::write_file(file, std::string(png->begin(), png->end()));
+  folium_testing::write_file(s.dir / "not.png", "GIF89a");
+  sign_ui::use_sign_graphic_image(*s.app, (s.dir / "not.png").string());
+  EXPECT_EQ(s.app->notification.value_or(""), "Couldn't import the signature image: Choose a PNG or JPEG image.");
+  EXPECT_FALSE(s.d().image);
+  sign_ui::use_sign_graphic_image(*s.app, file.string());
+  ASSERT_TRUE(s.d().image);
+  const auto* image = std::get_if<folium_ui::fill_sign::Image>(&s.d().graphic);
+  ASSERT_TRUE(image);
+  EXPECT_EQ((*image->image.rgba)[3], 255);    // the dark pixel stays
+  EXPECT_EQ((*image->image.rgba)[4 + 3], 0);  // the white ones go
+  s.settle();
+  EXPECT_FALSE(s.node(Role::CheckBox, "Image").flags.disabled);
+  // Switching to the name and back keeps the picture.
+  s.click(Role::CheckBox, "Signer's name");
+  EXPECT_TRUE(std::holds_alternative<folium_ui::sign_ui::GraphicName>(s.d().graphic));
+  s.click(Role::CheckBox, "Image");
+  EXPECT_TRUE(std::holds_alternative<folium_ui::fill_sign::Image>(s.d().graphic));
 }
 
 }  // namespace digital_id_tests
