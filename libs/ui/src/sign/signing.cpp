@@ -104,7 +104,7 @@ void start_signing(FoliumApp& app, std::uint32_t page, std::optional<std::array<
   std::erase_if(ids, [](const DigitalIdEntry& e) {
     return e.path.starts_with("windows:") || e.path.starts_with("keychain:");
   });
-  if (app.signing->windows_store) {
+  if (app.prefs.windows_store_ids) {
     if (auto listed = folium_sign::windows::list(); !listed) {
       app.notify_fmt(t("The Windows store's digital IDs couldn't be listed: {e}"),
                      {{"e", listed.error().message()}});

@@ -12,6 +12,8 @@
 
 #include "dialogs/dialog_screen.hpp"
 #include "folium/engine/edit.hpp"
+#include "folium/platform/loaded_library.hpp"
+#include "folium/ui/app/create.hpp"
 #include "folium/engine/signature_image.hpp"
 #include "folium/sign/der.hpp"
 #include "folium/sign/keys.hpp"
@@ -169,6 +171,23 @@ TEST(DigitalIdFiles, NewFilesNeverReplaceAnything) {
   EXPECT_EQ(none.error().text, "no free file name for the digital ID");
   EXPECT_EQ(folium_testing::read_file(full / "Sales.p12"), "old");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(full.path()), {}), 10000);
+}
+
+TEST(DigitalIdStore, OfferedOnlyWhereTheUsersDatabaseIs) {
+  if (folium_platform::loaded_library::open("libnss3.so") == nullptr) GTEST_SKIP() << "no libnss3";
+  folium_testing::TempDir home;
+  const std::optional<std::string> old =
+      std::getenv("HOME") ? std::optional<std::string>(std::getenv("HOME")) : std::nullopt;
+  ::setenv("HOME", home.path().c_str(), 1);
+  const bool without = folium_ui::nss_store_present();
+  std::filesystem::create_directories(home / ".pki" / "nssdb");
+  const bool empty_folder = folium_ui::nss_store_present();
+  folium_testing::write_file(home / ".pki" / "nssdb" / "cert9.db", "");
+  const bool with = folium_ui::nss_store_present();
+  if (old) ::setenv("HOME", old->c_str(), 1);
+  EXPECT_FALSE(without);
+  EXPECT_FALSE(empty_folder);
+  EXPECT_TRUE(with);
 }
 
 // ---- The dialog ----

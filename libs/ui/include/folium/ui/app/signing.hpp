@@ -27,8 +27,6 @@ struct Signing {
   fill_sign::PreviewCache pad_preview;
   // The digital ID dialog's state, present while it is open.
   std::optional<sign_ui::SignDraft> sign_draft;
-  // The system's certificate store can be listed (the desktop start-up finds out).
-  bool windows_store = false;
 };
 
 }  // namespace folium_ui
