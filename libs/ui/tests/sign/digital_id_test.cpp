@@ -14,6 +14,7 @@
 #include "folium/engine/edit.hpp"
 #include "folium/platform/loaded_library.hpp"
 #include "folium/ui/app/create.hpp"
+#include "folium/ui/forms/forms_ui.hpp"
 #include "folium/engine/signature_image.hpp"
 #include "folium/sign/der.hpp"
 #include "folium/sign/keys.hpp"
@@ -585,6 +586,47 @@ TEST(SigningFlow, APictureBecomesTheGraphicWithoutItsWhiteBackground) {
   EXPECT_TRUE(std::holds_alternative<folium_ui::sign_ui::GraphicName>(s.d().graphic));
   s.click(Role::CheckBox, "Image");
   EXPECT_TRUE(std::holds_alternative<folium_ui::fill_sign::Image>(s.d().graphic));
+}
+
+// ---- Where signing starts ----
+
+TEST(SigningStarts, CommandsToolAndFieldClickReachTheDialog) {
+  struct Case {
+    const char* command;
+    folium_ui::PageTool tool;  // None: the dialog opens at once
+    std::optional<std::uint8_t> certify;
+  };
+  const Case cases[] = {
+      {"sign.digital", folium_ui::PageTool::Sign, std::nullopt},
+      {"sign.certify", folium_ui::PageTool::Certify, std::nullopt},
+      {"sign.certify_invisible", folium_ui::PageTool::None, 2},
+  };
+  for (const Case& c : cases) {
+    SignScreen s;
+    s.open(one_page_pdf());
+    s.command(c.command);
+    EXPECT_EQ(s.app->active_page_tool, c.tool) << c.command;
+    if (c.tool != folium_ui::PageTool::None) {
+      EXPECT_EQ(s.app->notification.value_or(""), "Drag to draw the area where the signature should appear.");
+      EXPECT_FALSE(sign_ui::draft(*s.app));
+    } else {
+      ASSERT_TRUE(sign_ui::draft(*s.app)) << c.command;
+      EXPECT_EQ(s.app->dialog, Dialog{Dialog::Sign});
+      EXPECT_EQ(s.d().certify, c.certify);
+      EXPECT_FALSE(s.d().placement);
+      EXPECT_FALSE(s.d().field);
+    }
+  }
+  // A click on an unsigned signature field signs that field.
+  SignScreen s;
+  s.open(one_page_pdf());
+  auto& view = s.app->tabs[0]->view;
+  view.forms.sign_request = "Approval";
+  folium_ui::forms_ui::sign_request(*s.app, view);
+  ASSERT_TRUE(sign_ui::draft(*s.app));
+  EXPECT_EQ(s.d().field, "Approval");
+  EXPECT_FALSE(s.d().certify);
+  EXPECT_FALSE(view.forms.sign_request);
 }
 
 }  // namespace digital_id_tests
