@@ -629,4 +629,127 @@ TEST(SigningStarts, CommandsToolAndFieldClickReachTheDialog) {
   EXPECT_FALSE(view.forms.sign_request);
 }
 
+// ---- Keys and file questions ----
+
+TEST(SignOptions, EnterInThePasswordFieldSignsAsTheButtonDoes) {
+  struct Case {
+    const char* password;
+    bool asked;
+  };
+  const Case cases[] = {{"wrong", false}, {"right-one", true}};
+  for (const Case& c : cases) {
+    OptionsScreen s(std::nullopt, std::nullopt);
+    s.type_into("Digital ID password", c.password);
+    s.h.key(loom_ui::gui::Key::Enter);
+    s.draw();
+    s.draw();
+    EXPECT_EQ(s.asked.size(), c.asked ? 1u : 0u) << c.password;
+    EXPECT_EQ(sign_ui::draft(*s.app) == nullptr, c.asked);
+    if (!c.asked) {
+      EXPECT_EQ(s.error(), "The password is incorrect.");
+    }
+  }
+}
+
+TEST(DigitalIdDialog, BrowseFillsThePathUnlessTheDialogChanged) {
+  struct Case {
+    bool reopened;  // the dialog closed and opened again before the answer came
+    std::string file;
+  };
+  const Case cases[] = {{false, "/ids/picked.pfx"}, {true, ""}};
+  for (const Case& c : cases) {
+    SignScreen s;
+    sign_ui::start_signing(*s.app, 0, std::nullopt, std::nullopt, std::nullopt);
+    s.settle();
+    s.click(Role::CheckBox, "Use a Digital ID from a file");
+    s.answers.push_back({folium_ui::pickers::DialogAnswer::State::Paths, {"/ids/picked.pfx"}});
+    s.click(Role::Button, "Browse\u2026");
+    ASSERT_EQ(s.asked.size(), 1u);
+    ASSERT_EQ(s.asked[0].filters.size(), 1u);
+    EXPECT_EQ(s.asked[0].filters[0].first, "Digital ID");
+    EXPECT_EQ(s.asked[0].filters[0].second, (std::vector<std::string>{"p12", "pfx"}));
+    if (c.reopened) {
+      s.app->dialog.reset();
+      s.settle();
+      sign_ui::start_signing(*s.app, 0, std::nullopt, std::nullopt, std::nullopt);
+      // The frame logic counts the dialog gone and back.
+      s.app->dialog_generation += 2;
+      s.settle();
+      s.d().new_id.create = false;
+    }
+    s.app->file_dialogs->take_file_dialog_results();
+    EXPECT_EQ(s.d().new_id.file, c.file);
+  }
+}
+
+TEST(SignOptions, AChosenPictureIsTakenUnlessTheDialogChanged) {
+  for (const bool reopened : {false, true}) {
+    OptionsScreen s(std::array<double, 4>{100, 100, 300, 160}, std::nullopt);
+    std::vector<std::uint8_t> rgba(4 * 4 * 4, 0);
+    rgba[3] = 255;
+    auto png = folium_engine::signature_image::encode_rgba_png(rgba, 4, 4);
+    ASSERT_TRUE(png);
+    const auto file = (s.dir / "sig.png").string();
+    folium_testing::write_file(file, std::string(png->begin(), png->end()));
+    s.answers.push_back({folium_ui::pickers::DialogAnswer::State::Paths, {file}});
+    s.click(Role::Button, "Choose image\u2026");
+    ASSERT_EQ(s.asked.size(), 1u);
+    EXPECT_EQ(s.asked[0].filters[0].second, (std::vector<std::string>{"png", "jpg", "jpeg"}));
+    if (reopened) {
+      // Closed and opened again: the old question's answer has no dialog to go to.
+      s.app->dialog.reset();
+      s.settle();
+      sign_ui::start_signing(*s.app, 0, std::array<double, 4>{100, 100, 300, 160}, std::nullopt,
+                             std::nullopt);
+      // The frame logic counts the dialog gone and back.
+      s.app->dialog_generation += 2;
+      s.settle();
+    }
+    s.app->file_dialogs->take_file_dialog_results();
+    EXPECT_EQ(s.d().image.has_value(), !reopened);
+    EXPECT_EQ(std::holds_alternative<folium_ui::fill_sign::Image>(s.d().graphic), !reopened);
+  }
+}
+
+// ---- Store IDs ----
+
+TEST(SignOptions, StoreIdsAreNamedAsSuchAndNeedNoPassword) {
+  struct Case {
+    DigitalIdEntry entry;
+    std::string second_line;  // on the choose step
+    std::string_view note;    // on the options step
+    std::string error;        // of Sign
+  };
+  const Case cases[] = {
+      {{"keychain:abc", "Ana", "CA", "ana@example.com", "2031.01.05", std::nullopt},
+       "Keychain  \u00b7  ana@example.com  \u00b7  Issued by: CA, Expires: 2031.01.05",
+       "The key is in the macOS Keychain, which may ask to allow Folium to use it.",
+       "keychain:abc: Keychain identities are only available on macOS"},
+      {{"windows:", "Bea", "CA", "", "2031.01.05", std::nullopt},
+       "Windows store  \u00b7  Issued by: CA, Expires: 2031.01.05",
+       "The key is in the Windows certificate store, which may ask to allow Folium to use it.", ""},
+  };
+  for (const Case& c : cases) {
+    SignScreen s;
+    s.open(one_page_pdf());
+    // Listed as the signing flow lists the store's identities, after its refresh.
+    s.app->signing->digital_ids = {c.entry};
+    s.app->signing->sign_draft.emplace();
+    s.d().chosen = 0;
+    s.app->dialog = Dialog{Dialog::Sign};
+    s.settle();
+    EXPECT_TRUE(s.shows(c.second_line)) << c.second_line;
+    s.click(Role::Button, "Continue");
+    EXPECT_TRUE(s.shows(c.note));
+    EXPECT_FALSE(s.has(Role::TextField, "Digital ID password"));
+    s.click(Role::Button, "Sign");
+    if (!c.error.empty()) {
+      EXPECT_EQ(s.error(), c.error);
+    } else {
+      // Whatever the store says, it is said in the dialog.
+      EXPECT_FALSE(s.error().empty());
+    }
+  }
+}
+
 }  // namespace digital_id_tests
