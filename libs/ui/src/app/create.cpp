@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "folium/platform/loaded_library.hpp"
 #include "folium/platform/log.hpp"
 #include "folium/ui/app/printing.hpp"
 #include "folium/ui/control/channel.hpp"
@@ -24,6 +25,15 @@ namespace folium_ui {
 
 namespace {
 constexpr const char* kTarget = "folium";
+}
+
+bool nss_store_present() {
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || *home == 0) return false;
+  std::error_code ec;
+  if (!std::filesystem::exists(std::filesystem::path(home) / ".pki" / "nssdb" / "cert9.db", ec))
+    return false;
+  return folium_platform::loaded_library::open("libnss3.so") != nullptr;
 }
 
 control::Control& FoliumApp::attach_control(loom_ui::gui::Context& gui) {
@@ -63,7 +73,9 @@ std::expected<std::unique_ptr<FoliumApp>, std::string> create_app(CreateInput in
     app->update_check.update_source =
         std::make_shared<const updates::Source>(std::move(input.update_source));
   app->printing->source = std::move(input.printer_source);
-  app->prefs.windows_store_ids = true;
+  // The system's store of signing identities is offered where it can be opened: the NSS
+  // library and the user's database are there.
+  app->prefs.windows_store_ids = nss_store_present();
   if (input.instance_inbox) app->shell.instance_inbox = std::move(input.instance_inbox);
 
   if (input.control_path) {

@@ -24,6 +24,7 @@
 #include "folium/ui/comments/tools.hpp"
 #include "folium/ui/look/ui_scale.hpp"
 #include "folium/ui/measure/measure_ui.hpp"
+#include "folium/ui/sign/sign_ui.hpp"
 
 namespace folium_ui {
 
@@ -319,7 +320,13 @@ Result set_dialog(FoliumApp& app, std::string_view value) {
     app.dialog.reset();
     return {};
   }
-  if (value == "sign" || value == "certify") return fail(unbuilt_reason("dialog"));
+  if (value == "sign" || value == "certify") {
+    const auto tab = app.active_document();
+    const auto page = tab ? static_cast<std::uint32_t>(app.tabs[*tab]->view.page) : 0;
+    sign_ui::start_signing(app, page, std::nullopt, std::nullopt,
+                           value == "certify" ? std::optional<std::uint8_t>(2) : std::nullopt);
+    return {};
+  }
   if (value == "number-pages") {
     (void)app.execute("page.number");
     app.dialog = Dialog{Dialog::NumberPages};

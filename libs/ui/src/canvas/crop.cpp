@@ -88,4 +88,41 @@ bool crop_page(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& turn,
   return true;
 }
 
+bool sign_area_page(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& turn, DocView& view) {
+  if (!in.tool.is(QuickTool::Kind::SignArea) || in.pages == nullptr || turn.page >= in.pages->size())
+    return false;
+  auto& ctx = ui.ctx();
+  ToolState& state = tool_state(ctx, view);
+  const auto& input = ctx.frame_input();
+  const auto& r = *turn.response;
+  const Rect page_rect = turn.xform.rect;
+  const Vec2 pointer = input.mouse;
+  const bool pointer_ok = input.mouse_known && known_point(pointer);
+  const bool over = pointer_ok && on_rect(page_rect, pointer);
+  if (over) loom_ui::gui::set_shape(ctx, loom_ui::gui::Shape::Crosshair);
+  if (state.sign_drag && state.sign_drag->first == turn.page) {
+    const Vec2 start = state.sign_drag->second;
+    if (!r.drag_stopped && input.buttons[0]) {
+      if (pointer_ok) ui.painter().rect_stroke(between(start, clamped(pointer, page_rect)), kOutline, 1);
+      return true;
+    }
+    state.sign_drag.reset();
+    const Rect sel = between(start, clamped(pointer_ok ? pointer : start, page_rect));
+    if (sel.width() < kSmallest || sel.height() < kSmallest) return true;
+    const auto a = to_user(turn.xform, *in.pages, turn.page, {sel.x0, sel.y0});
+    const auto b = to_user(turn.xform, *in.pages, turn.page, {sel.x1, sel.y1});
+    state.sign_area_request = ToolState::SignArea{
+        turn.page,
+        {std::min(a.first, b.first), std::min(a.second, b.second), std::max(a.first, b.first),
+         std::max(a.second, b.second)},
+        in.tool.certify};
+    return true;
+  }
+  if (!r.drag_started) return over;
+  const Vec2 start = ctx.drag() ? ctx.drag()->origin : pointer;
+  if (!known_point(start) || !on_rect(page_rect, start)) return false;
+  state.sign_drag = std::pair{static_cast<std::uint64_t>(turn.page), start};
+  return true;
+}
+
 }  // namespace folium_ui::canvas::crop

@@ -48,6 +48,7 @@
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/icons.hpp"
 #include "folium/ui/look/widgets_wrapped.hpp"
+#include "folium/ui/sign/sign_ui.hpp"
 #include "loom/ui/gui/cursor_images.hpp"
 #include "loom/ui/gui/shadow.hpp"
 
@@ -782,6 +783,12 @@ bool AreaFrame::act_after_surface() {
   if (shown.follow_link) follow_link_target(app, view, *shown.follow_link, remote_link);
   // A signature field clicked, then a pressed button's refusal or action.
   forms_ui::sign_request(app, view);
+  // A signature area drawn on a page is signed (or certified) there.
+  if (const auto area = std::exchange(tool_state(ctx, view).sign_area_request, std::nullopt)) {
+    choose_select(app);
+    sign_ui::start_signing(app, static_cast<std::uint32_t>(area->page), area->rect, std::nullopt,
+                           area->certify ? std::optional<std::uint8_t>(2) : std::nullopt);
+  }
   forms_ui::run_button(app, view);
   // Marked areas become a highlight with the Highlight tool, redaction marks otherwise;
   // a refusal (a feature not built, a locked document) is shown as an error.

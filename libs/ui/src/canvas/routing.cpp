@@ -227,6 +227,7 @@ UseFlags route_page(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& 
   if (!used.form && !used.area) used.area = fill_sign::page_step(ui, in, turn, cx, view);
   if (!used.form && !used.area) used.area = measure_ui::page_step(ui, in, turn, view);
   if (!used.form && !used.area) used.area = crop::crop_page(ui, in, turn, view);
+  if (!used.form && !used.area) used.area = crop::sign_area_page(ui, in, turn, view);
   if (!used.area && !used.form && in.fields != nullptr)
     used.form = forms_ui::field_step(ui, in, turn, cx, view, *in.fields);
   // 5: the area drag where the page has no text under the pointer.

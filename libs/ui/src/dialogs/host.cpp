@@ -28,6 +28,7 @@
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/icons.hpp"
 #include "folium/ui/print/flow.hpp"
+#include "folium/ui/sign/sign_ui.hpp"
 #include "look/gui_names.hpp"
 
 namespace folium_ui::dialogs {
@@ -239,6 +240,8 @@ void dialogs(FoliumApp& app, Context& ctx) {
   if (!app.dialog) drop_draft(app, Dialog::Properties);
   // 7. Whether a certificate is to be trusted, above the dialog that asked.
   sign_ui::trust_prompt(app, ctx);
+  // What was typed into the digital ID dialog, its passwords above all, goes with it.
+  if (!app.dialog || app.dialog->kind != Dialog::Sign) sign_ui::drop_draft(app);
 }
 
 void show(FoliumApp& app, Context& ctx) {

@@ -56,6 +56,7 @@ const DialogRegistry& dialog_registry() {
     register_fill_sign_dialogs(r);
     register_ocr_dialogs(r);
     register_signature_viewer_dialogs(r);
+    register_digital_id_dialogs(r);
     return r;
   }();
   return registry;

@@ -17,6 +17,8 @@
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/app/signing.hpp"
 #include "folium/ui/sign/panel.hpp"
+#include "folium/ui/sign/sign_ui.hpp"
+#include "folium/ui/app/right_panel.hpp"
 
 namespace folium_ui::forms_ui {
 
@@ -138,7 +140,7 @@ void run_button(FoliumApp& app, canvas::DocView& view) {
 }
 
 void sign_request(FoliumApp& app, canvas::DocView& view) {
-  const auto name = std::exchange(view.forms.sign_request, std::nullopt);
+  auto name = std::exchange(view.forms.sign_request, std::nullopt);
   if (!name) return;
   // A signed field shows what its signature is worth; an empty one is to be signed.
   const auto* doc = app.session.get(view.doc);
@@ -147,7 +149,8 @@ void sign_request(FoliumApp& app, canvas::DocView& view) {
                            return s.is_signed && s.field_name == *name;
                          });
   if (!is_signed) {
-    sign_ui::sign_field(app, *name);
+    sign_ui::start_signing(app, static_cast<std::uint32_t>(view.page), std::nullopt,
+                           std::move(*name), std::nullopt);
     return;
   }
   app.choose_right_panel(RightPanel::Signatures);

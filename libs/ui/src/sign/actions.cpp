@@ -19,6 +19,7 @@
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/sign/panel.hpp"
+#include "folium/ui/sign/sign_ui.hpp"
 
 namespace folium_ui::sign_ui {
 
@@ -130,11 +131,10 @@ void show_certificates(FoliumApp& app, std::vector<Certificate> certificates) {
 }
 
 void sign_field(FoliumApp& app, const std::string& field) {
-  // Signing from the window is started by the signing flow once it can; until then the
-  // request is told as the field's own button tells it.
-  (void)field;
-  app.notify_fmt(i18n::en("{what} is not built yet"),
-                 {{"what", i18n::t(i18n::en("Signing a signature field"))}});
+  std::uint32_t page = 0;
+  if (const auto tab = app.active_document())
+    page = static_cast<std::uint32_t>(app.tabs[*tab]->view.page);
+  start_signing(app, page, std::nullopt, field, std::nullopt);
 }
 
 void carry_out(FoliumApp& app, PanelAction action) {

@@ -30,11 +30,6 @@ using gui::Ui;
 
 namespace {
 
-constexpr std::array<std::string_view, 9> kUsages{
-    i18n::en("Digital Signature"), i18n::en("Non-Repudiation"),  i18n::en("Key Encipherment"),
-    i18n::en("Data Encipherment"), i18n::en("Key Agreement"),    i18n::en("Certificate Signing"),
-    i18n::en("CRL Signing"),       i18n::en("Encipher Only"),    i18n::en("Decipher Only")};
-
 std::string digest_hex(folium_sign::keys::DigestAlg alg, const Certificate& c) {
   const auto d = folium_sign::keys::digest(alg, {std::span<const std::uint8_t>(c.der)});
   return d ? hex(*d) : std::string();
@@ -71,27 +66,6 @@ float grid(Ui& ui, float top, const std::vector<CertRow>& rows, const theme::Tok
 }
 
 }  // namespace
-
-std::string hex(std::span<const std::uint8_t> bytes) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string out;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (i > 0) out += ' ';
-    out += kDigits[bytes[i] >> 4];
-    out += kDigits[bytes[i] & 15];
-  }
-  return out;
-}
-
-std::string key_usage(std::uint16_t bits) {
-  std::string out;
-  for (std::size_t i = 0; i < kUsages.size(); ++i) {
-    if ((bits & (1u << i)) == 0) continue;
-    if (!out.empty()) out += ", ";
-    out += i18n::t(kUsages[i]);
-  }
-  return out.empty() ? std::string(i18n::t("None")) : out;
-}
 
 std::string cert_date(const folium_sign::der::Time& t) {
   char text[48];

@@ -1,5 +1,5 @@
-// The signing commands: the Signatures panel, validating again and the Fill & Sign marks.
-// Digital signatures and certifying are not built yet.
+// The signing commands: the Signatures panel, signing and certifying with a digital ID,
+// validating again and the Fill & Sign marks.
 
 #include "folium/ui/app.hpp"
 #include "folium/engine/session.hpp"
@@ -8,14 +8,28 @@
 #include "folium/ui/app/command_registry.hpp"
 #include "folium/ui/canvas/quick_bar.hpp"
 #include "folium/ui/fill_sign/fill_sign.hpp"
+#include "folium/ui/sign/sign_ui.hpp"
 
 namespace folium_ui {
 
 void register_sign_commands(CommandRegistry& r) {
   r.add("sign.panel",
         [](FoliumApp& a, canvas::DocView*) { a.choose_right_panel(RightPanel::Signatures); });
-  for (std::string_view id : {"sign.digital", "sign.certify", "sign.certify_invisible"})
-    r.not_built(id);
+  // A visible signature starts with its area drawn on a page; an invisible one at once.
+  r.add("sign.digital", [](FoliumApp& a, canvas::DocView*) {
+    canvas::choose_select(a);
+    a.active_page_tool = PageTool::Sign;
+    a.notify_tr("Drag to draw the area where the signature should appear.");
+  });
+  r.add("sign.certify", [](FoliumApp& a, canvas::DocView*) {
+    canvas::choose_select(a);
+    a.active_page_tool = PageTool::Certify;
+    a.notify_tr("Drag to draw the area where the signature should appear.");
+  });
+  r.add("sign.certify_invisible", [](FoliumApp& a, canvas::DocView* v) {
+    sign_ui::start_signing(a, v ? static_cast<std::uint32_t>(v->page) : 0, std::nullopt,
+                           std::nullopt, std::uint8_t{2});
+  });
   // Every open document's signatures validated again against the trusted certificates.
   r.add("sign.validate", [](FoliumApp& a, canvas::DocView*) {
     std::vector<folium_sign::x509::Certificate> trusted;

@@ -270,7 +270,8 @@ TEST(Creator, StoredSettingsAndDefaults) {
   EXPECT_EQ((*fresh)->prefs.language, "pt-br");
   EXPECT_EQ((*fresh)->prefs.units, folium_ui::units::Unit::system());
   EXPECT_TRUE((*fresh)->docking_left_open);
-  EXPECT_TRUE((*fresh)->prefs.windows_store_ids);
+  // The store is offered where it can be opened.
+  EXPECT_EQ((*fresh)->prefs.windows_store_ids, folium_ui::nss_store_present());
 
   auto in = input_with({{"stampwell", R"({"theme":"Dark","reopen_last_session":true})"}});
   auto created = in.created;

@@ -643,6 +643,39 @@ TEST(Crop, ADocumentThatMayNotChangePagesShowsNotAllowedAndCropsNothing) {
   EXPECT_FALSE(tool_state(h.ctx(), view).crop_drag);
 }
 
+// ---- The signature area ----
+
+TEST(SignArea, ADraggedRectangleWaitsInUserSpaceWithTheCertifyChoice) {
+  struct Case {
+    bool certify;
+    Vec2 from, to;
+    std::optional<std::array<double, 4>> area;
+  };
+  const Case cases[] = {
+      {false, {150, 150}, {153, 350}, std::nullopt},  // too thin
+      {false, {150, 150}, {250, 200}, std::array<double, 4>{50, 200, 150, 250}},
+      {true, {300, 300}, {450, 500}, std::array<double, 4>{200, 0, 300, 100}},  // stops at the edge
+  };
+  for (const Case& c : cases) {
+    Harness h;
+    Surface s({{100, 100, 400, 400}});
+    s.pages[0].size = {300, 300};
+    s.pages[0].visible_box = {0, 0, 300, 300};
+    s.in.route.tool.kind = QuickTool::Kind::SignArea;
+    s.in.route.tool.certify = c.certify;
+    DocView view;
+    drag(h, s, view, c.from, c.to);
+    auto& state = tool_state(h.ctx(), view);
+    EXPECT_FALSE(state.sign_drag);
+    EXPECT_FALSE(view.queued_edit);
+    ASSERT_EQ(state.sign_area_request.has_value(), c.area.has_value());
+    if (!c.area) continue;
+    EXPECT_EQ(state.sign_area_request->page, 0u);
+    EXPECT_EQ(state.sign_area_request->certify, c.certify);
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(state.sign_area_request->rect[i], (*c.area)[i], 1e-3) << i;
+  }
+}
+
 TEST(Crop, ToUserOnAnEmptyPageStaysFinite) {
   std::vector<PageInfo> pages(1);
   pages[0].size = {0, 0};

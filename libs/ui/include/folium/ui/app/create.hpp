@@ -67,4 +67,8 @@ struct CreateInput {
 // that could not be set up).
 std::expected<std::unique_ptr<FoliumApp>, std::string> create_app(CreateInput input);
 
+// Whether the system's store of signing identities can be opened: the NSS library loads
+// and the user's database ($HOME/.pki/nssdb) is there.
+bool nss_store_present();
+
 }  // namespace folium_ui

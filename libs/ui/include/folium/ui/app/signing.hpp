@@ -11,6 +11,7 @@
 #include "folium/ui/app/records.hpp"
 #include "folium/ui/fill_sign/fill_sign.hpp"
 #include "folium/ui/sign/panel.hpp"
+#include "folium/ui/sign/sign_ui.hpp"
 
 namespace folium_ui {
 
@@ -27,6 +28,8 @@ struct Signing {
   fill_sign::PreviewCache pad_preview;
   // The Signatures tab's expanded rows, the certificate viewer and the trust question.
   sign_ui::SignaturesState signatures;
+  // The digital ID dialog's state, present while it is open.
+  std::optional<sign_ui::SignDraft> sign_draft;
 };
 
 }  // namespace folium_ui

@@ -26,4 +26,8 @@ std::pair<double, double> to_user(const PageXform& xf,
 // `ToolState::page_boxes_wanted`.
 bool crop_page(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& turn, DocView& view);
 
+// The signature-area tool's turn on one page, drawn as the crop selection is: a rectangle
+// of at least 4 × 4 points becomes `ToolState::sign_area_request` in user space.
+bool sign_area_page(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& turn, DocView& view);
+
 }  // namespace folium_ui::canvas::crop

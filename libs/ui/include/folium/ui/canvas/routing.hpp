@@ -81,6 +81,15 @@ struct ToolState {
   // crop tool, which asks the document area for the page-boxes dialog.
   std::optional<std::pair<std::uint64_t, Vec2>> crop_drag;
   bool page_boxes_wanted = false;
+  // The signature area's drag (page, press point on the screen), and the area it drew
+  // (page, user-space rectangle, certifying) waiting for the document area to sign.
+  std::optional<std::pair<std::uint64_t, Vec2>> sign_drag;
+  struct SignArea {
+    std::uint64_t page = 0;
+    std::array<double, 4> rect{};
+    bool certify = false;
+  };
+  std::optional<SignArea> sign_area_request;
   // What preparing a form asked of the document area this frame.
   prepare::PageFlags prepare_flags;
   // A stamp was placed this frame: the document area hands the pointer back to Select.

@@ -83,5 +83,6 @@ void register_export_dialogs(DialogRegistry& registry);
 void register_fill_sign_dialogs(DialogRegistry& registry);
 void register_ocr_dialogs(DialogRegistry& registry);
 void register_signature_viewer_dialogs(DialogRegistry& registry);
+void register_digital_id_dialogs(DialogRegistry& registry);
 
 }  // namespace folium_ui::dialogs

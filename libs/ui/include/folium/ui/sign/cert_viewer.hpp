@@ -14,6 +14,7 @@
 
 #include "folium/sign/x509.hpp"
 #include "folium/ui/look/theme.hpp"
+#include "folium/ui/sign/sign_ui.hpp"
 #include "loom/ui/gui/context.hpp"
 
 namespace folium_ui::sign_ui {
@@ -36,11 +37,6 @@ struct CertAction {
   std::variant<Trust, Export> value;
 };
 
-// Upper-case hexadecimal pairs separated by single spaces ("0A FF").
-std::string hex(std::span<const std::uint8_t> bytes);
-// The names of key-usage bits 0 to 8 that are set, translated and joined with ", ";
-// "None" when none is.
-std::string key_usage(std::uint16_t bits);
 // "2024.03.05 14:07:09 UTC".
 std::string cert_date(const folium_sign::der::Time& time);
 

@@ -1,0 +1,166 @@
+#pragma once
+// Signing from the window: the digital IDs the user signs with (their list entries, the
+// folder and names of new ID files, the texts the certificate screens share), the digital
+// ID dialog's state and steps, and the road from a request to sign to the signed copy on
+// disk.
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+#include "folium/sign/pkcs12.hpp"
+#include "folium/sign/x509.hpp"
+#include "folium/ui/app/records.hpp"
+
+namespace loom_ui::gui {
+class Ui;
+}  // namespace loom_ui::gui
+
+namespace folium_ui {
+class FoliumApp;
+namespace theme {
+struct Tokens;
+}  // namespace theme
+}  // namespace folium_ui
+
+namespace folium_ui::sign_ui {
+
+// ---- Digital ID entries and files ----
+
+// The list entry of an ID at `path` holding `certificate`: the subject's display name, the
+// issuer's common name (else the whole issuer), the subject's e-mail and the expiry date as
+// 2030.05.17; never unusable.
+DigitalIdEntry entry_for(std::string path, const folium_sign::x509::Certificate& certificate);
+// Adds the entry for `path`, or refreshes the one whose path is the same text in place;
+// gives its position in the list.
+std::size_t add_digital_id(FoliumApp& app, std::string path,
+                           const folium_sign::x509::Certificate& certificate);
+// "Digital IDs" beside the crash-recovery folder; none without that folder or its parent.
+// Nothing is created.
+std::optional<std::filesystem::path> id_dir();
+// The same for a given recovery folder.
+std::optional<std::filesystem::path> id_dir_for(const std::optional<std::filesystem::path>& recovery);
+// A file name's stem made of an ID's name: trimmed, every character that is not a letter,
+// a digit, a space or "-" made "_".
+std::string file_stem(std::string_view name);
+
+struct FileError {
+  std::error_code code;
+  std::string text;
+};
+// Writes a new ID file "<stem>.p12" (else "<stem> 2.p12" ... "<stem> 10000.p12") in `folder`,
+// created only where nothing is, readable by its owner alone; nothing is ever replaced and
+// a file that could not be written whole is removed.
+std::expected<std::filesystem::path, FileError> save_new_id_file(const std::filesystem::path& folder,
+                                                                 std::string_view stem,
+                                                                 std::span<const std::uint8_t> bytes);
+// The certificate store's identity named by a "windows:" reference, or why not.
+std::expected<folium_sign::pkcs12::DigitalId, std::string> windows_id(std::string_view reference);
+// `text` without white space (Unicode's) at either end.
+std::string trim_text(std::string_view text);
+// "0A FF": upper-case pairs joined with single spaces.
+std::string hex(std::span<const std::uint8_t> bytes);
+// The names of the set key-usage bits 0 to 8, translated, joined with ", "; "None" when none.
+std::string key_usage(std::uint16_t bits);
+
+// ---- The digital ID dialog ----
+
+enum class SignStep : std::uint8_t { Choose = 0, Configure = 1, Options = 2 };
+
+// The labels are shown as they are in every language.
+inline constexpr std::array<std::pair<std::string_view, std::string_view>, 4> KEY_ALGORITHMS{{
+    {"2048-bit RSA", "rsa2048"},
+    {"3072-bit RSA", "rsa3072"},
+    {"4096-bit RSA", "rsa4096"},
+    {"256-bit ECDSA (P-256)", "p256"},
+}};
+
+// The configure step's form. Its passwords are wiped from memory whenever it is reset or
+// goes away.
+struct NewIdDraft {
+  std::string name, unit, organization, email, country;
+  std::string password, confirm;
+  std::string file, file_password;
+  std::size_t key = 0;
+  bool create = true;
+
+  NewIdDraft() = default;
+  NewIdDraft(const NewIdDraft&) = default;
+  NewIdDraft& operator=(const NewIdDraft&) = default;
+  ~NewIdDraft();
+  // Every field at its default, the passwords wiped first.
+  void reset();
+};
+
+// The certify levels, 1 to 3, as the permitted changes they stand for.
+std::string_view certify_label(std::uint8_t level);
+
+// The dialog's state, present while the dialog is open.
+struct SignDraft {
+  std::optional<std::array<double, 4>> placement;
+  std::optional<std::size_t> chosen;
+  SignGraphic graphic = GraphicName{};
+  std::string password, reason, location;
+  NewIdDraft new_id;
+  std::optional<std::string> field;
+  std::optional<std::string> error;
+  std::uint32_t page = 0;
+  std::optional<fill_sign::Image> image;
+  std::optional<std::uint8_t> certify;
+  bool show_name = true, show_date = true, show_reason = false, show_location = false,
+       show_dn = false, show_labels = true;
+  SignStep step = SignStep::Choose;
+
+  SignDraft() = default;
+  SignDraft(const SignDraft&) = default;
+  SignDraft& operator=(const SignDraft&) = default;
+  ~SignDraft();
+};
+
+// Draws the open step; true when the dialog is to close. `bottom` gets the y below it.
+bool dialog(loom_ui::gui::Ui& ui, FoliumApp& app, const theme::Tokens& tokens,
+            float* bottom = nullptr);
+// The choose and configure steps, and the sign options step; each gives whether to close.
+bool choose(loom_ui::gui::Ui& ui, FoliumApp& app, const theme::Tokens& tokens, float& y);
+bool configure(loom_ui::gui::Ui& ui, FoliumApp& app, const theme::Tokens& tokens, float& y);
+bool sign_as(loom_ui::gui::Ui& ui, FoliumApp& app, const theme::Tokens& tokens, float& y);
+// A step's heading at `y`; gives the y below it.
+float title(loom_ui::gui::Ui& ui, float y, std::string_view text);
+// The message translated in red at `y` when there is one; gives the y below it.
+float error(loom_ui::gui::Ui& ui, float y, const std::optional<std::string>& message);
+
+// The application's open draft; none while the dialog is closed.
+SignDraft* draft(FoliumApp& app);
+// Drops the draft (wiping what was typed).
+void drop_draft(FoliumApp& app);
+
+// A new self-signed ID made of the form and saved in the ID folder; its list position.
+std::expected<std::size_t, std::string> create_digital_id(FoliumApp& app, const NewIdDraft& form);
+// The ID file the form names, opened with its password and listed; its list position.
+std::expected<std::size_t, std::string> import_digital_id(FoliumApp& app, const NewIdDraft& form);
+
+// ---- The signing flow ----
+
+// Refreshes the store's IDs and opens the dialog for signing (or certifying at `certify`)
+// the field `field`, or a new field on `page` at `placement` (none: invisible).
+void start_signing(FoliumApp& app, std::uint32_t page,
+                   std::optional<std::array<double, 4>> placement,
+                   std::optional<std::string> field, std::optional<std::uint8_t> certify);
+// Opens the chosen ID, builds the signing options and asks where to save the signed copy;
+// an empty error means the cause was already told.
+std::expected<void, std::string> finish_signing(FoliumApp& app);
+// The proposed name of the signed copy of a document named `name`.
+std::string signed_name(std::string_view name);
+// Asks for a PNG or JPEG picture for the visible signature.
+void pick_sign_graphic_image(FoliumApp& app);
+// What the picture's answer does: read, its white background removed, made the graphic.
+void use_sign_graphic_image(FoliumApp& app, const std::string& path);
+
+}  // namespace folium_ui::sign_ui
