@@ -24,6 +24,7 @@ struct Signing {
   fill_sign::SigDraft sig_draft;
   std::array<fill_sign::PreviewCache, 2> previews;
   fill_sign::PreviewCache pad_preview;
+  fill_sign::PhotoTexture photo_texture;
 };
 
 }  // namespace folium_ui
