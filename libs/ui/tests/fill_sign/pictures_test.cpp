@@ -20,6 +20,8 @@
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/fill_sign/fill_sign.hpp"
 #include "folium/ui/i18n/languages.hpp"
+#include "folium/ui/look/theme.hpp"
+#include "../ui_harness.hpp"
 
 namespace {
 
@@ -373,6 +375,77 @@ TEST_F(PadPictures, DroppedFilesGoToTheImageAndScanTabs) {
   app->dropped_files.push_back(dropped(blank_page()));
   app->take_dropped_files();
   EXPECT_EQ(app->tabs.size(), tabs_before + 1);
+}
+
+// The Scan tab drawn with a photo: the turn buttons, the ink slider and Clear, pressed
+// through the registry; scans run here since no thread is given.
+TEST(ScanTab, TurnsSensitivityAndClearWorkOnThePhoto) {
+  const Starter starter(&refuse_thread);
+  loom_ui::gui::Harness h{{800, 900}};
+  SigDraft draft;
+  draft.scan_tab = true;
+  fsg::PreviewCache preview;
+  fsg::PhotoTexture photo;
+  double now = 0;
+  const auto frame = [&] {
+    now += 0.05;
+    folium_ui::testing::frame(h, now, [&](loom_ui::gui::Ui& root) {
+      loom_ui::gui::Ui ui = root.child("pad", {20, 20, 540, 880});
+      (void)fsg::signature_pad(ui, folium_ui::theme::Tokens::light_set(), draft, preview, &photo);
+    });
+  };
+  const auto node = [&](loom_ui::gui::Role role, std::string_view label) -> const loom_ui::gui::WidgetNode* {
+    for (const auto& n : h.ctx().registry().last_frame())
+      if (n.role == role && n.label == label) return &n;
+    return nullptr;
+  };
+  const auto press = [&](loom_ui::gui::Role role, std::string_view label) {
+    const auto* n = node(role, label);
+    ASSERT_NE(n, nullptr) << label;
+    h.ctx().registry().queue({n->id, loom_ui::gui::ActionKind::Click, {}});
+    frame();
+  };
+  using loom_ui::gui::Role;
+  frame();
+  frame();
+  EXPECT_NE(node(Role::Button, "Choose photo…"), nullptr);
+  EXPECT_EQ(node(Role::Button, "Rotate clockwise"), nullptr);  // nothing to turn yet
+  EXPECT_EQ(node(Role::Slider, "Ink sensitivity"), nullptr);
+
+  Rgb rgb = flat(300, 200);
+  for (int x = 60; x < 240; ++x)
+    for (int y = 95; y < 105; ++y) std::fill_n(&rgb.pixels[(static_cast<std::size_t>(y) * 300 + x) * 3], 3, 0);
+  draft.scan = ScanDraft::make(*SignaturePhoto::from_rgb(std::move(rgb)), {40, 80, 220, 40});
+  draft.scan->rescan_in_background(draft.image, true, nullptr);
+  frame();
+  frame();
+  ASSERT_TRUE(draft.image);
+  EXPECT_TRUE(draft.ready());
+  EXPECT_FALSE(node(Role::Button, "Apply")->flags.disabled);
+  EXPECT_EQ(photo.version, draft.scan->version);  // the thumbnail is made once per version
+
+  const std::uint64_t version = draft.scan->version;
+  press(Role::Button, "Rotate clockwise");
+  EXPECT_EQ(draft.scan->photo.width(), 200u);
+  EXPECT_EQ(draft.scan->frame, (PhotoRect{80, 40, 40, 220}));
+  EXPECT_GT(draft.scan->version, version);
+  EXPECT_TRUE(draft.scan->result_current);  // scanned again at once, here
+  press(Role::Button, "Rotate counterclockwise");
+  EXPECT_EQ(draft.scan->frame, (PhotoRect{40, 80, 220, 40}));
+
+  // A sensitivity typed into the slider asks for a final scan of it.
+  const auto* slider = node(Role::Slider, "Ink sensitivity");
+  ASSERT_NE(slider, nullptr);
+  h.ctx().registry().queue({slider->id, loom_ui::gui::ActionKind::SetValue, std::string("80")});
+  frame();
+  EXPECT_EQ(draft.scan->sensitivity, 80);
+  EXPECT_TRUE(draft.scan->result_current);
+
+  press(Role::Button, "Clear");
+  EXPECT_FALSE(draft.scan);
+  EXPECT_FALSE(draft.image);
+  frame();
+  EXPECT_TRUE(node(Role::Button, "Apply")->flags.disabled);
 }
 
 // Run by the thread sanitizer too: the worker holds only the photo and its sending end, so
