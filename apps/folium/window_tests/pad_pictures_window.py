@@ -9,7 +9,8 @@ pad; on its Image tab "Browse…" asks for an "Image" (png, jpg, jpeg) and is an
 of black ink on white; Apply is enabled and closes the pad, and a click of the real pointer on
 the page places the signature, and Ctrl+S writes it. Then the stamp is dragged with the real
 pointer and screenshots are taken while the button is held: the picture follows the pointer
-(dark pixels near the pointer, none left at the old place); the move is saved too. qpdf --json
+(dark pixels near the pointer, none left at the old place); the move is saved too, and a drag
+of the stamp's top right corner to the right grows it in proportion. qpdf --json
 shows a Stamp whose appearance draws an image with an /SMask (the white made transparent) and
 mutool draw shows the ink at the stamp's place, the picture's paper see-through. Last, the pad's Scan tab asks for a
 "Photo" and is answered with a JPEG photo of a signature on paper: the pad proposes a frame and
@@ -166,6 +167,38 @@ def place_and_drag(q, window, out_dir, moved):
     if check(moved["done"], "releasing the pointer moves the stamp"):
         qw.rendered(q)
         qw.ctrl_s(q, x, window.path("box.pdf"))
+        resize_by_corner(q, window, x, sx, sy)
+
+
+def stamp_rect(path):
+    stamps = [a for a in qw.qpdf_annotations(path) if a.get("/Subtype") == "/Stamp"]
+    if len(stamps) != 1 or not isinstance(stamps[0].get("/Rect"), list):
+        return None
+    r = stamps[0]["/Rect"]
+    return min(r[0], r[2]), min(r[1], r[3]), max(r[0], r[2]), max(r[1], r[3])
+
+
+def resize_by_corner(q, window, x, sx, sy):
+    """The top right corner dragged 60 points to the right: the picture keeps its proportions."""
+    path = window.path("box.pdf")
+    before = stamp_rect(path)
+    if not check(before is not None, "the saved file has the stamp"):
+        return
+    steps = q.call("ui.state", {"memory": True})["memory"]["undo_steps"]
+    corner = [sx(before[2]), sy(before[3])]
+    q.call("ui.drag", {"from": corner, "to": [corner[0] + 60 * (sx(100) - sx(0)) / 100, corner[1]], "steps": 8})
+    if not check(wait_until("the corner drag resizes the stamp", 20,
+                            lambda: q.call("ui.state", {"memory": True})["memory"]["undo_steps"] > steps),
+                 "a corner drag resizes the stamp"):
+        return
+    qw.rendered(q)
+    qw.ctrl_s(q, x, path)
+    after = stamp_rect(path)
+    if check(after is not None, "the resized stamp is saved"):
+        was = (before[2] - before[0]) / (before[3] - before[1])
+        now = (after[2] - after[0]) / (after[3] - after[1])
+        check(after[2] - after[0] > before[2] - before[0] + 20 and abs(now - was) < 0.03 * was,
+              f"the corner resize keeps the picture's proportions: {before} -> {after}")
 
 
 def scan_tab(q, out_dir, picker, jpeg):
