@@ -448,6 +448,84 @@ TEST(ScanTab, TurnsSensitivityAndClearWorkOnThePhoto) {
   EXPECT_TRUE(node(Role::Button, "Apply")->flags.disabled);
 }
 
+// A frame dragged over the photo asks for quick scans while it moves and one final scan on
+// release; Apply waits for that one.
+TEST(ScanTab, DraggingTheFrameScansQuicklyThenFinally) {
+  const Starter starter(&hold_thread);
+  loom_ui::gui::Harness h{{800, 900}};
+  SigDraft draft;
+  draft.scan_tab = true;
+  fsg::PreviewCache preview;
+  fsg::PhotoTexture photo;
+  double now = 0;
+  const auto frame = [&] {
+    now += 0.05;
+    folium_ui::testing::frame(h, now, [&](loom_ui::gui::Ui& root) {
+      loom_ui::gui::Ui ui = root.child("pad", {20, 20, 540, 880});
+      (void)fsg::signature_pad(ui, folium_ui::theme::Tokens::light_set(), draft, preview, &photo);
+    });
+  };
+  const auto node = [&](loom_ui::gui::Role role, std::string_view label) -> const loom_ui::gui::WidgetNode* {
+    for (const auto& n : h.ctx().registry().last_frame())
+      if (n.role == role && n.label == label) return &n;
+    return nullptr;
+  };
+  const auto finish_scans = [&] {
+    while (!held().empty()) {
+      run_held();
+      frame();
+    }
+    frame();
+  };
+  using loom_ui::gui::Role;
+  Rgb rgb = flat(300, 200);
+  for (int x = 60; x < 240; ++x)
+    for (int y = 95; y < 105; ++y) std::fill_n(&rgb.pixels[(static_cast<std::size_t>(y) * 300 + x) * 3], 3, 0);
+  draft.scan = ScanDraft::make(*SignaturePhoto::from_rgb(std::move(rgb)), {40, 80, 220, 40});
+  draft.scan->rescan_in_background(draft.image, true, nullptr);
+  frame();
+  finish_scans();
+  ASSERT_TRUE(draft.ready());
+  const auto* area = node(Role::Group, "Photo");
+  ASSERT_NE(area, nullptr);
+  // The photo fitted into the area inset 8, centred.
+  const float iw = area->bounds.x1 - area->bounds.x0 - 16, ih = area->bounds.y1 - area->bounds.y0 - 16;
+  const float s = std::min(iw / 300, ih / 200);
+  const loom_ui::gui::Vec2 p0{(area->bounds.x0 + area->bounds.x1 - 300 * s) / 2,
+                              (area->bounds.y0 + area->bounds.y1 - 200 * s) / 2};
+  const loom_ui::gui::Vec2 grab{p0.x + 150 * s, p0.y + 100 * s};  // the frame's middle
+  h.move(grab);
+  frame();
+  h.press();
+  frame();
+  for (float dx : {10.0f, 20.0f, 30.0f}) {
+    h.move({grab.x + dx, grab.y});
+    frame();
+    EXPECT_EQ(draft.scan->drag, fsg::FrameDragMode::Move);
+    EXPECT_FALSE(draft.ready());
+    EXPECT_TRUE(node(Role::Button, "Apply")->flags.disabled);
+  }
+  // Quick scans only while it moves: one running, the newest waiting.
+  ASSERT_TRUE(draft.scan->worker);
+  EXPECT_FALSE(draft.scan->worker->request.final);
+  ASSERT_TRUE(draft.scan->queued);
+  EXPECT_FALSE(draft.scan->queued->final);
+  h.release();
+  frame();
+  EXPECT_EQ(draft.scan->drag, fsg::FrameDragMode::None);
+  ASSERT_TRUE(draft.scan->queued);
+  EXPECT_TRUE(draft.scan->queued->final);
+  const PhotoRect moved = draft.scan->frame;
+  EXPECT_EQ(moved.x, static_cast<std::uint32_t>(std::lround(40 + 30 / s)));
+  EXPECT_EQ(moved.y, 80u);
+  EXPECT_EQ(moved.width, 220u);
+  EXPECT_EQ(moved.height, 40u);
+  finish_scans();
+  EXPECT_TRUE(draft.scan->result_current);
+  EXPECT_TRUE(draft.ready());
+  EXPECT_FALSE(node(Role::Button, "Apply")->flags.disabled);
+}
+
 // Run by the thread sanitizer too: the worker holds only the photo and its sending end, so
 // dropping the draft while it scans leaves nothing for it to write into.
 TEST(SignatureScanThread, ADraftDroppedMidScanLeavesTheWorkerNothingToTouch) {
