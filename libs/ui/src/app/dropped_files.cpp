@@ -1,6 +1,6 @@
 // Files dropped on the window: each opens as a document, fiscal XML files in the XML
-// viewer. (The signature dialog, the page grid and the combine workspace take drops of
-// their own once they exist.)
+// viewer; the signature pad's Image and Scan tabs take the first one as a picture or a
+// photo, and the combine workspace adds them to its list.
 
 #include <filesystem>
 
@@ -10,6 +10,7 @@
 #include "folium/ui/app/frame.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/fiscal/viewer.hpp"
+#include "folium/ui/fill_sign/fill_sign.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/i18n/translate.hpp"
 
@@ -38,6 +39,7 @@ std::expected<std::vector<std::uint8_t>, std::string> DroppedFile::read() const 
 
 void FoliumApp::take_dropped_files() {
   std::vector<DroppedFile> files = std::exchange(dropped_files, {});
+  if (!files.empty() && fill_sign::take_dropped_picture(*this, files.front())) return;
   // On the combine workspace the files join its list: a folder with its subfolders.
   if (combine->showing()) {
     for (const DroppedFile& file : files) {

@@ -8,6 +8,7 @@
 #include "folium/ui/app/frame.hpp"
 #include "folium/ui/canvas/crop.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/canvas/drag_preview.hpp"
 #include "folium/ui/canvas/marks.hpp"
 #include "folium/ui/canvas/stamps.hpp"
 #include "folium/ui/canvas/text.hpp"
@@ -248,6 +249,7 @@ UseFlags route_page(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& 
   if (!used.before_comments())
     used.editing = edit_text_ui::image_layer(ui, in, turn, view, text_used) || text_used;
   if (!used.before_comments()) used.comments = comments::comment_layer(ui, in, turn, cx, view);
+  drag_preview::page_step(ui, in, turn, cx, view);
   {
     const auto& input = ui.ctx().frame_input();
     std::optional<Vec2> pointer;

@@ -245,6 +245,13 @@ bool select_input(loom_ui::gui::Ui& ui, const canvas::PageTurn& turn, const Page
           g.aspect = s.width() / s.height();
         }
       }
+      // A picture signature keeps its picture's proportions.
+      const auto& drag = view.signature_drag;
+      if (!g.keep_aspect && drag.ratio_known && drag.key && drag.key->page == cx.page &&
+          drag.key->index == selected->index && std::isfinite(drag.ratio) && drag.ratio > 0) {
+        g.keep_aspect = true;
+        g.aspect = drag.ratio;
+      }
       view.comments.gesture = Gesture{g};
       used = true;
     } else if (const Annotation* a = cx.hit(*pp.origin); a && !markup_subtype(a->subtype)) {

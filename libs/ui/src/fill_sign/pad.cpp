@@ -22,6 +22,7 @@
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/look/widgets_wrapped.hpp"
+#include "folium/ui/updates/updates.hpp"
 #include "loom/ui/gui/context.hpp"
 
 namespace folium_ui::fill_sign {
@@ -146,24 +147,6 @@ float image_tab_body(Ui& ui, float y, const theme::Tokens& tokens, SigDraft& dra
   return box.y1;
 }
 
-float scan_tab_body(Ui& ui, float y, const theme::Tokens& tokens) {
-  y = pad_instruction(ui, y,
-                  i18n::t("Sign a sheet of white paper and take a photo of it in bright, even light "
-                          "(use the flash). Choose the photo or drop it here: Folium finds the "
-                          "signature and removes the paper."),
-                  tokens);
-  const Rect area{ui.rect().x0, y, ui.rect().x0 + kPadWidth, y + 230};
-  ui.painter().rect_filled(area, tokens.sunken, 6);
-  ui.painter().rect_stroke(area, tokens.border, 1, 6);
-  ui.interact("photo", area, Role::Group, std::string(i18n::t("Photo")), {true, true, false});
-  const theme::FontId font = theme::proportional(13);
-  const std::string none(i18n::t("No photo chosen"));
-  const Vec2 size = theme::text_size(ui.ctx(), font, none);
-  theme::paint_text(ui, {(area.x0 + area.x1 - size.x) / 2, (area.y0 + area.y1 - size.y) / 2}, font,
-                    tokens.text_muted, none);
-  return area.y1;
-}
-
 }  // namespace
 
 SigDraft SigDraft::make(bool initials, std::string_view name) {
@@ -219,8 +202,7 @@ SigDraft::Tab SigDraft::tab() const {
 bool SigDraft::ready() const {
   switch (tab()) {
     case Tab::Scan:
-      // The photo scan is not part of this pad yet: nothing it makes is final.
-      return false;
+      return scan && scan->settled() && image.has_value();
     case Tab::Image:
       return image.has_value();
     case Tab::Draw:
@@ -256,6 +238,7 @@ std::pair<bool, bool> pad_buttons(Ui& ui, float y, SigDraft& draft) {
     draft.strokes.clear();
     draft.text.clear();
     draft.image.reset();
+    if (draft.tab() == SigDraft::Tab::Scan) draft.scan.reset();
   }
   const std::string apply_text(i18n::t("Apply")), cancel_text(i18n::t("Cancel"));
   const theme::FontId font = theme::medium(13);
@@ -273,7 +256,8 @@ std::pair<bool, bool> pad_buttons(Ui& ui, float y, SigDraft& draft) {
 }
 
 PadOutcome signature_pad(Ui& ui, const theme::Tokens& tokens, SigDraft& draft,
-                         PreviewCache& preview) {
+                         PreviewCache& preview, PhotoTexture* photo,
+                         const std::shared_ptr<updates::Waker>& waker) {
   PadOutcome out;
   float y = ui.rect().y0;
   const std::string what = what_of(draft);
@@ -312,8 +296,10 @@ PadOutcome signature_pad(Ui& ui, const theme::Tokens& tokens, SigDraft& draft,
           draft.scan_tab = false;
           break;
         case SigDraft::Tab::Scan:
+          if (draft.scan_tab) break;
           draft.scan_tab = true;
           draft.image_tab = false;
+          if (draft.scan) draft.scan->rescan_in_background(draft.image, true, waker);
           break;
       }
     }
@@ -331,7 +317,7 @@ PadOutcome signature_pad(Ui& ui, const theme::Tokens& tokens, SigDraft& draft,
       y = image_tab_body(ui, y, tokens, draft, preview, out);
       break;
     case SigDraft::Tab::Scan:
-      y = scan_tab_body(ui, y, tokens);
+      y = scan_tab(ui, y, tokens, draft, preview, photo, waker, out);
       break;
   }
   const auto [apply, cancel] = pad_buttons(ui, y, draft);
@@ -385,8 +371,9 @@ float signature_body(loom_ui::gui::Ui& ui, FoliumApp& app, DialogOutcome& outcom
   fill_sign::SigDraft* draft = &app.signing->sig_draft;
   const theme::Tokens tokens = theme::Tokens::get(ui.ctx());
   const fill_sign::PadOutcome pad =
-      fill_sign::signature_pad(ui, tokens, *draft, app.signing->pad_preview);
-  if (pad.browse) not_built_yet(app, "signature_image");
+      fill_sign::signature_pad(ui, tokens, *draft, app.signing->pad_preview,
+                               &app.signing->photo_texture, app.update_check.waker);
+  if (pad.browse) fill_sign::pick_signature_image(app);
   if (pad.apply) {
     fill_sign::SigDraft done = std::move(*draft);
     *draft = fill_sign::SigDraft{};

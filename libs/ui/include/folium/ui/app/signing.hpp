@@ -30,6 +30,7 @@ struct Signing {
   sign_ui::SignaturesState signatures;
   // The digital ID dialog's state, present while it is open.
   std::optional<sign_ui::SignDraft> sign_draft;
+  fill_sign::PhotoTexture photo_texture;
 };
 
 }  // namespace folium_ui

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@
 #include "folium/render/inspect/page_info.hpp"
 #include "folium/sign/graphic.hpp"
 #include "folium/ui/app/records.hpp"
+#include "folium/ui/fill_sign/scan.hpp"
 #include "folium/ui/fill_sign/tool.hpp"
 #include "loom/ui/gui/types.hpp"
 
@@ -26,7 +28,12 @@ class Ui;
 
 namespace folium_ui {
 class FoliumApp;
+struct DroppedFile;
 }  // namespace folium_ui
+
+namespace folium_ui::updates {
+class Waker;
+}  // namespace folium_ui::updates
 
 namespace folium_ui::theme {
 struct Tokens;
@@ -100,6 +107,8 @@ struct SigDraft {
   std::vector<Stroke> strokes;
   std::string text;
   std::optional<folium_engine::signature_image::SignatureImage> image;
+  // The photo of the Scan tab; none until one is chosen.
+  std::optional<ScanDraft> scan;
   bool draw_tab = false;
   bool image_tab = false;
   bool scan_tab = false;
@@ -128,9 +137,40 @@ inline constexpr float kPadWidth = 460;
 inline constexpr float kPadHeight = 150;
 inline constexpr std::size_t kMaxTyped = 256;
 
-// One frame of the pad in `ui`; `preview` caches the typed and picture previews.
+// The photo's thumbnail texture and the photo version it shows.
+struct PhotoTexture {
+  std::uint64_t version = 0;
+  int width = 0;
+  int height = 0;
+};
+
+// One frame of the pad in `ui`; `preview` caches the typed and picture previews, `photo`
+// the Scan tab's thumbnail (none: the photo is not shown), `waker` wakes the window when a
+// scan finishes.
 PadOutcome signature_pad(loom_ui::gui::Ui& ui, const theme::Tokens& tokens, SigDraft& draft,
-                         PreviewCache& preview);
+                         PreviewCache& preview, PhotoTexture* photo = nullptr,
+                         const std::shared_ptr<updates::Waker>& waker = nullptr);
+// The Scan tab's body from `y` down; where it ended.
+float scan_tab(loom_ui::gui::Ui& ui, float y, const theme::Tokens& tokens, SigDraft& draft,
+               PreviewCache& preview, PhotoTexture* photo,
+               const std::shared_ptr<updates::Waker>& waker, PadOutcome& out);
+
+// ---- Pictures and photos ----
+
+// A picture or photo file is read only up to this size.
+inline constexpr std::size_t kMaxPictureInput = folium_engine::signature_image::MAX_INPUT_BYTES;
+// The file dialog for the pad: a photo on the Scan tab, a picture otherwise. Its answer is
+// used only by the pad that asked, on the same tab, for the same item.
+void pick_signature_image(FoliumApp& app);
+// The picture, its white made transparent, becomes the draft's; an error is a notice.
+void use_signature_image(FoliumApp& app,
+                         std::expected<folium_engine::signature_image::SignatureImage, std::string> image);
+// The photo, with its first frame and a final scan started, becomes the draft's.
+void use_signature_photo(FoliumApp& app,
+                         std::expected<folium_engine::signature_scan::SignaturePhoto, std::string> photo);
+// A file dropped while the pad shows its Image or Scan tab; false when the pad does not
+// take it.
+bool take_dropped_picture(FoliumApp& app, const DroppedFile& file);
 // Clear, Cancel and Apply; gives (apply, cancel).
 std::pair<bool, bool> pad_buttons(loom_ui::gui::Ui& ui, float y, SigDraft& draft);
 

@@ -1,0 +1,126 @@
+#pragma once
+// A photo of a signature on paper in the signature pad: the frame over the ink, the ink
+// sensitivity, and the scans that lift the ink off the paper. Scans run on a thread of
+// their own that holds only the shared photo and the sending end of a one-value channel;
+// the UI thread looks for the result once a frame and never waits for it.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "folium/engine/signature_image.hpp"
+#include "folium/engine/signature_scan.hpp"
+
+namespace folium_ui::updates {
+class Waker;
+}  // namespace folium_ui::updates
+
+namespace folium_ui::fill_sign {
+
+using folium_engine::signature_image::SignatureImage;
+using folium_engine::signature_scan::PhotoRect;
+using folium_engine::signature_scan::ScanError;
+using folium_engine::signature_scan::SignaturePhoto;
+
+// The working sizes of a final scan and of a quick one while something is dragged.
+inline constexpr std::uint32_t kFinalScanSize = 2400;
+inline constexpr std::uint32_t kPreviewScanSize = 900;
+
+struct ScanRequest {
+  PhotoRect frame;
+  std::uint8_t sensitivity = 50;
+  bool final = false;
+  std::uint32_t size() const { return final ? kFinalScanSize : kPreviewScanSize; }
+  friend bool operator==(const ScanRequest&, const ScanRequest&) = default;
+};
+
+// What a scan gives: the picture, why there is none, or (UI side only) the text of a
+// worker that ended without delivering.
+using ScanResult = std::variant<SignatureImage, ScanError, std::string>;
+
+// One value from one sender to one receiver. Either end may go first: a value sent to a
+// receiver that is gone stays with the sender's share and is freed with it.
+class ScanChannel {
+ public:
+  enum class Poll : std::uint8_t { Empty, Ready, Closed };
+  void send(ScanResult value);
+  void close_sender();
+  Poll try_receive(std::optional<ScanResult>& out);
+
+ private:
+  std::mutex lock_;
+  std::optional<ScanResult> value_;
+  bool closed_ = false;
+};
+
+// The sending end the worker thread owns: dropping it without sending closes the channel,
+// so the receiver learns that no value will come.
+class ScanSender {
+ public:
+  explicit ScanSender(std::shared_ptr<ScanChannel> channel) : channel_(std::move(channel)) {}
+  ScanSender(ScanSender&& other) noexcept = default;
+  ScanSender& operator=(ScanSender&&) = delete;
+  ScanSender(const ScanSender&) = delete;
+  ~ScanSender();
+  void send(ScanResult value);
+
+ private:
+  std::shared_ptr<ScanChannel> channel_;
+};
+
+struct ScanWorker {
+  ScanRequest request;
+  std::shared_ptr<ScanChannel> results;
+};
+
+enum class FrameDragMode : std::uint8_t { None, Move, Resize };
+
+struct ScanDraft {
+  std::optional<ScanWorker> worker;
+  std::optional<ScanRequest> queued;
+  std::optional<std::string> message;
+  SignaturePhoto photo;  // copies share the pixels
+  PhotoRect frame;
+  std::uint64_t version = 0;
+  FrameDragMode drag = FrameDragMode::None;
+  std::array<float, 2> drag_point{};  // the grab offset of a move, the fixed corner of a resize
+  bool result_current = false;
+  std::uint8_t sensitivity = 50;
+  // The ink slider was being dragged in the last frame.
+  bool slider_held = false;
+
+  // A draft of `photo` with its frame and a fresh version; nothing scanned yet.
+  static ScanDraft make(SignaturePhoto photo, PhotoRect frame);
+
+  // Asks for a scan of the present frame and sensitivity: started now, or queued behind
+  // the running one (replacing what waited there), or run here when no thread starts.
+  void rescan_in_background(std::optional<SignatureImage>& picture, bool final,
+                            const std::shared_ptr<updates::Waker>& waker);
+  // Takes in the running worker's result, if it has one, and starts what was queued.
+  void poll(std::optional<SignatureImage>& picture, const std::shared_ptr<updates::Waker>& waker);
+  // Starts a worker for `request`; false when no thread could be started.
+  bool start(const ScanRequest& request, const std::shared_ptr<updates::Waker>& waker);
+  static ScanResult run(const SignaturePhoto& photo, const ScanRequest& request);
+  void apply(std::optional<SignatureImage>& picture, const ScanRequest& ran, ScanResult result);
+  // Whether the present settings' final result is what the pad shows and nothing more is
+  // on its way.
+  bool settled() const {
+    return !worker && !queued && drag == FrameDragMode::None && result_current;
+  }
+};
+
+// One process-wide counter: every new or turned photo takes the next value.
+std::uint64_t next_photo_version();
+
+// How the worker thread is started; tests put in one that refuses or that holds the scan.
+// It returns false when it could not start `body`.
+using ThreadStarter = bool (*)(std::function<void()> body);
+void set_thread_starter(ThreadStarter starter);
+
+}  // namespace folium_ui::fill_sign
