@@ -30,6 +30,7 @@
 #include "folium/ui/edit_text/images.hpp"
 #include "folium/ui/fill_sign/tool.hpp"
 #include "folium/ui/edit_text/line_editor.hpp"
+#include "folium/ui/edit_text/text_background.hpp"
 #include "folium/ui/edit_text/text_blocks.hpp"
 #include "folium/ui/forms/focus.hpp"
 #include "folium/ui/forms/prepare.hpp"
@@ -96,6 +97,8 @@ struct DocView {
   edit_text_ui::ImagesView images;
   // The text block being retyped in place, when one is open.
   std::optional<edit_text_ui::LineEditor> line_editor;
+  // The page under the open line editor without its paragraph, and the text's bounds.
+  edit_text_ui::TextBackground text_background;
   // The text blocks of "Edit text & images": each page's list and the block being dragged.
   edit_text_ui::BlocksView text_blocks;
   // Filled while the pages are drawn; emptied at the start of every frame so that only
