@@ -29,8 +29,9 @@ folium_cos::document::Document document(const std::string& base = "ABCDEF+Inter-
       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F2 6 0 R "
       "/F1 4 0 R >> >> >>",
-      "<< /Type /Font /Subtype /TrueType /BaseFont /" + base + " /FirstChar 32 /LastChar 126 "
-      "/FontDescriptor 5 0 R /Encoding /WinAnsiEncoding >>",
+      "<< /Type /Font /Subtype /TrueType /BaseFont /" + base +
+          " /FirstChar 32 /LastChar 126 "
+          "/FontDescriptor 5 0 R /Encoding /WinAnsiEncoding >>",
       "<< /Type /FontDescriptor /FontName /" + base + " /Flags 32 /FontFile2 7 0 R >>",
       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
       font_stream(),

@@ -201,9 +201,10 @@ bool Session::refresh_fonts(DocId id) {
   if (doc == nullptr || !settle_fonts(*doc)) return false;
   if (doc->fonts_generation == doc->generation) return true;
   doc->fonts_generation = doc->generation;
-  doc->later_fonts = LaterFonts(
-      [inspect = features.inspect, bytes = readable_bytes(*doc, doc->bytes), password = doc->password,
-       had = doc->info.fonts](const std::stop_token& stop) -> std::optional<LaterFonts::Fonts> {
+  doc->later_fonts =
+      LaterFonts([inspect = features.inspect, bytes = readable_bytes(*doc, doc->bytes),
+                  password = doc->password, had = doc->info.fonts](
+                     const std::stop_token& stop) -> std::optional<LaterFonts::Fonts> {
         if (stop.stop_requested() || !inspect) return had;
         auto info = inspect(bytes, password, nullptr, nullptr);
         if (!info) return had;

@@ -337,7 +337,8 @@ TEST(ParagraphSession, TheFontListIsReadAgainAfterAChange) {
     while (!s.refresh_fonts(id)) std::this_thread::yield();
     return s.get(id)->info.fonts;
   };
-  const auto named = [](const std::vector<folium_render::inspect::FontInfo>& fonts, std::string_view name) {
+  const auto named = [](const std::vector<folium_render::inspect::FontInfo>& fonts,
+                        std::string_view name) {
     return std::ranges::any_of(fonts, [&](const auto& f) { return f.name == name; });
   };
   const auto before = settled();

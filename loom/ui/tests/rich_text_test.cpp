@@ -151,7 +151,9 @@ TEST(RichText, ShapedSectionsTakeTheFaceAdvancesKerningAndClusters) {
 
   // A letter and its combining accent are one cluster: no caret between them, a hit on
   // the letter's right half gives the place after both.
-  const std::string accented = "e\xcc\x81" "x";  // e, U+0301, x
+  const std::string accented =
+      "e\xcc\x81"
+      "x";  // e, U+0301, x
   const auto e = shaped(accented);
   ASSERT_EQ(e->rows[0].glyphs.size(), 3U);
   EXPECT_FLOAT_EQ(e->caret_rect(1).x0, e->caret_rect(0).x0);

@@ -580,7 +580,8 @@ void AreaFrame::follow_text_background() {
   const std::uint64_t revision = d->editor ? d->editor->state + 1 : 0;
   edit_text_ui::follow_editor(
       view.text_background, ctx, view.line_editor, revision,
-      [d](std::size_t page, std::size_t block) -> std::shared_ptr<folium_render::raster::RenderPool> {
+      [d](std::size_t page,
+          std::size_t block) -> std::shared_ptr<folium_render::raster::RenderPool> {
         auto preview = d->text_edit_preview(page, block);
         if (!preview) return nullptr;
         return std::make_shared<folium_render::raster::RenderPool>(preview->renderer());
@@ -588,10 +589,11 @@ void AreaFrame::follow_text_background() {
   if (!view.line_editor) return;
   const std::size_t page = view.line_editor->page;
   const std::size_t block = view.line_editor->block;
-  edit_text_ui::follow_layout(view.text_background, *view.line_editor,
-                              [d, page, block](const std::string& text, const folium_edit::text::BlockStyle& style) {
-                                return d->text_edit_layout(page, block, text, style);
-                              });
+  edit_text_ui::follow_layout(
+      view.text_background, *view.line_editor,
+      [d, page, block](const std::string& text, const folium_edit::text::BlockStyle& style) {
+        return d->text_edit_layout(page, block, text, style);
+      });
   if (page < pages->size())
     edit_text_ui::follow_image(view.text_background, ctx, (*pages)[page].size, view.render_scale,
                                app.max_texture_side);

@@ -209,8 +209,9 @@ EditorJob editor_job(gui::Context& ctx, const LineEditor& editor, const std::str
     s.start = span.start;
     s.end = span.end;
     const auto registered = editor.source_fonts.find(line->font);
-    use_family(ctx, s, !face_changed && registered != editor.source_fonts.end() ? registered->second
-                                                                                : generic_family(look));
+    use_family(ctx, s,
+               !face_changed && registered != editor.source_fonts.end() ? registered->second
+                                                                        : generic_family(look));
     s.size = clamp_size(look.font_size * scale);
     s.letter_spacing = static_cast<float>(editor.char_spacing * scale);
     if (!face_changed) {

@@ -335,15 +335,20 @@ bool editor_sections(FoliumApp& app, panels::Column& col, const theme::Tokens& t
     installed = slot->fonts;
   }
   std::vector<widgets::ComboItem> found;
-  if (!installed) found.push_back({std::string(i18n::t("Finding document fonts…")), false});
+  if (!installed)
+    found.push_back({std::string(i18n::t("Finding document fonts…")), false});
   else if (installed->empty())
-    found.push_back({std::string(i18n::t("No openly licensed document fonts found. Load a font file.")), false});
+    found.push_back(
+        {std::string(i18n::t("No openly licensed document fonts found. Load a font file.")),
+         false});
   else
     for (const auto& f : *installed) found.push_back({f.family, false});
   std::optional<std::string> listed_path;
-  (void)widgets::combo(col.ui, {col.x0(), col.y}, std::min(col.width(), 220.0f), i18n::t("Installed fonts…"),
-                       i18n::t("Installed fonts…"), found, [&](std::size_t i) {
-                         if (installed && i < installed->size()) listed_path = (*installed)[i].path.string();
+  (void)widgets::combo(col.ui, {col.x0(), col.y}, std::min(col.width(), 220.0f),
+                       i18n::t("Installed fonts…"), i18n::t("Installed fonts…"), found,
+                       [&](std::size_t i) {
+                         if (installed && i < installed->size())
+                           listed_path = (*installed)[i].path.string();
                          return true;
                        });
   col.y += 30;
@@ -372,8 +377,10 @@ bool editor_sections(FoliumApp& app, panels::Column& col, const theme::Tokens& t
   view.line_editor = std::move(copy);
   if (listed_path) {
     std::vector<std::string> paths{std::move(*listed_path)};
-    if (app.seams.use_paths) app.seams.use_paths(for_page, std::move(paths));
-    else app.file_dialogs->use_picked_paths(for_page, std::move(paths));
+    if (app.seams.use_paths)
+      app.seams.use_paths(for_page, std::move(paths));
+    else
+      app.file_dialogs->use_picked_paths(for_page, std::move(paths));
   }
   return true;
 }
@@ -383,12 +390,15 @@ void load_font_file(FoliumApp& app, std::size_t page, const std::string& path) {
   const E::Label label = E::Edit(E::Edit::LoadDocumentFont{}).label();
   auto read = files::read_bounded(path, kFontFileLimit);
   if (!read) {
-    const std::string why = read.error().too_large ? std::string(i18n::t("the font file is larger than 16 MiB"))
-                                                   : read.error().text;
-    app.notify_fmt(i18n::t("{label} failed: {e}"), {{"label", i18n::edit_label(label)}, {"e", why}});
+    const std::string why = read.error().too_large
+                                ? std::string(i18n::t("the font file is larger than 16 MiB"))
+                                : read.error().text;
+    app.notify_fmt(i18n::t("{label} failed: {e}"),
+                   {{"label", i18n::edit_label(label)}, {"e", why}});
     return;
   }
-  (void)app.apply_edit(E::Edit::LoadDocumentFont{page, folium_cos::bytes::make_buffer(std::move(*read))});
+  (void)app.apply_edit(
+      E::Edit::LoadDocumentFont{page, folium_cos::bytes::make_buffer(std::move(*read))});
 }
 
 }  // namespace folium_ui::edit_text_ui

@@ -58,7 +58,8 @@ void follow_editor(TextBackground& bg, gui::Context& ctx, const std::optional<Li
 
 void follow_layout(TextBackground& bg, const LineEditor& editor, const LayoutText& layout) {
   folium_edit::text::BlockStyle style = editor.style();
-  if (bg.layout_input && bg.layout_input->first == editor.text && bg.layout_input->second == style) return;
+  if (bg.layout_input && bg.layout_input->first == editor.text && bg.layout_input->second == style)
+    return;
   bg.layout_rect.reset();
   if (layout) {
     if (auto laid = layout(editor.text, style)) bg.layout_rect = laid->bounds;
@@ -66,20 +67,23 @@ void follow_layout(TextBackground& bg, const LineEditor& editor, const LayoutTex
   bg.layout_input = std::pair{editor.text, std::move(style)};
 }
 
-void follow_image(TextBackground& bg, gui::Context& ctx, std::array<float, 2> page_size, double render_scale,
-                  std::uint32_t max_texture_side) {
+void follow_image(TextBackground& bg, gui::Context& ctx, std::array<float, 2> page_size,
+                  double render_scale, std::uint32_t max_texture_side) {
   // A texture no frame asked for is gone: draw it again.
-  if (bg.texture &&
-      !ctx.textures().get(texture_name(), bg.texture->width, bg.texture->height)) {
+  if (bg.texture && !ctx.textures().get(texture_name(), bg.texture->width, bg.texture->height)) {
     bg.texture.reset();
     bg.shown_key.reset();
     bg.requested_key.reset();
   }
   if (!bg.active || !bg.preview_pool) return;
-  const double longest = std::max({static_cast<double>(page_size[0]), static_cast<double>(page_size[1]), 1.0});
-  const double cap = std::min(static_cast<double>(max_texture_side), static_cast<double>(kBackgroundSide)) / longest;
+  const double longest =
+      std::max({static_cast<double>(page_size[0]), static_cast<double>(page_size[1]), 1.0});
+  const double cap =
+      std::min(static_cast<double>(max_texture_side), static_cast<double>(kBackgroundSide)) /
+      longest;
   const double scale = std::fmin(render_scale, cap);  // a NaN on one side takes the other
   const std::uint64_t key = background_key(scale);
+  if (key == 0) return;  // no scale yet (the view has not laid its pages out)
   if (bg.requested_key != key) {
     folium_render::raster::RenderRequest request;
     request.page = bg.edit_page;
@@ -111,7 +115,8 @@ void follow_image(TextBackground& bg, gui::Context& ctx, std::array<float, 2> pa
   if (bg.shown_key != key) ctx.request_repaint_after(0.016);
 }
 
-void* background_for(const TextBackground& bg, const std::optional<LineEditor>& editor, std::size_t page) {
+void* background_for(const TextBackground& bg, const std::optional<LineEditor>& editor,
+                     std::size_t page) {
   if (!editor || !bg.active || !bg.texture || editor->page != page || bg.edit_page != page ||
       bg.edit_block != editor->block)
     return nullptr;

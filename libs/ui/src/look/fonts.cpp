@@ -174,8 +174,8 @@ void InterfaceFonts::set_definitions(FontDefinitions definitions) {
   changed_ = true;
 }
 
-const std::vector<std::shared_ptr<const loom_ui::gui::rich::ShapeFace>>& InterfaceFonts::shaping_faces(
-    const std::string& family) {
+const std::vector<std::shared_ptr<const loom_ui::gui::rich::ShapeFace>>&
+InterfaceFonts::shaping_faces(const std::string& family) {
   if (auto it = shaping_.find(family); it != shaping_.end()) return it->second;
   auto& faces = shaping_[family];
   const auto names = definitions_.families.find(family);

@@ -241,7 +241,8 @@ TEST_F(LineEditorApp, ALoadedFontJoinsTheOpenEditorsFonts) {
   app->ctx = &h.ctx();
   open_editor_on_first_block();
   EXPECT_TRUE(view().line_editor->source_fonts.empty());
-  const auto font = folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(dejavu.begin(), dejavu.end()));
+  const auto font =
+      folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(dejavu.begin(), dejavu.end()));
   ASSERT_TRUE(app->apply_edit(Edit::LoadDocumentFont{0, font}));
   ASSERT_TRUE(view().line_editor);
   const auto& fonts = view().line_editor->source_fonts;
@@ -298,7 +299,8 @@ TEST_F(LineEditorApp, FontFilesComeFromTheInstalledListOrTheDialog) {
   reg.queue({listed->id, loom_ui::gui::ActionKind::Click, {}});
   panel();
   ASSERT_EQ(used.size(), 1U);
-  EXPECT_EQ(used[0].first, (folium_ui::pickers::PickFor{folium_ui::pickers::PickPurpose::DocumentFont, 0}));
+  EXPECT_EQ(used[0].first,
+            (folium_ui::pickers::PickFor{folium_ui::pickers::PickPurpose::DocumentFont, 0}));
   EXPECT_EQ(used[0].second, std::vector<std::string>{kDejaVu});
   ASSERT_TRUE(view().line_editor);
 
@@ -306,11 +308,14 @@ TEST_F(LineEditorApp, FontFilesComeFromTheInstalledListOrTheDialog) {
   // into the page and the editor takes it among its fonts.
   app->seams.use_paths = nullptr;
   std::optional<folium_ui::FileDialogRequest> asked;
-  app->file_dialogs->pickers.show = [&](folium_ui::pickers::AskKind, const folium_ui::FileDialogRequest& r) {
+  app->file_dialogs->pickers.show = [&](folium_ui::pickers::AskKind,
+                                        const folium_ui::FileDialogRequest& r) {
     asked = r;
-    return folium_ui::pickers::DialogAnswer{folium_ui::pickers::DialogAnswer::State::Paths, {kDejaVu}};
+    return folium_ui::pickers::DialogAnswer{folium_ui::pickers::DialogAnswer::State::Paths,
+                                            {kDejaVu}};
   };
-  app->file_dialogs->pickers.start = [](std::function<void()> body) -> std::expected<void, std::string> {
+  app->file_dialogs->pickers.start =
+      [](std::function<void()> body) -> std::expected<void, std::string> {
     body();
     return {};
   };
@@ -319,7 +324,8 @@ TEST_F(LineEditorApp, FontFilesComeFromTheInstalledListOrTheDialog) {
   reg.queue({load->id, loom_ui::gui::ActionKind::Click, {}});
   panel();
   ASSERT_TRUE(asked);
-  EXPECT_EQ(asked->filters, (decltype(asked->filters){{"TrueType / OpenType font", {"ttf", "otf"}}}));
+  EXPECT_EQ(asked->filters,
+            (decltype(asked->filters){{"TrueType / OpenType font", {"ttf", "otf"}}}));
   EXPECT_FALSE(asked->multiple);
   app->file_dialogs->take_file_dialog_results();
   ASSERT_TRUE(view().line_editor);
@@ -330,9 +336,11 @@ TEST_F(LineEditorApp, FontFilesComeFromTheInstalledListOrTheDialog) {
   const folium_testing::TempDir dir;
   const auto big = dir / "big.ttf";
   folium_testing::write_file(big, std::string((16U << 20) + 1, '\0'));
-  app->file_dialogs->use_picked_paths({folium_ui::pickers::PickPurpose::DocumentFont, 0}, {big.string()});
-  EXPECT_EQ(app->notification,
-            std::optional<std::string>("Load document font failed: the font file is larger than 16 MiB"));
+  app->file_dialogs->use_picked_paths({folium_ui::pickers::PickPurpose::DocumentFont, 0},
+                                      {big.string()});
+  EXPECT_EQ(
+      app->notification,
+      std::optional<std::string>("Load document font failed: the font file is larger than 16 MiB"));
   EXPECT_EQ(doc().text_editor_fonts(0).size(), 1U);
   EXPECT_TRUE(view().line_editor);
 }

@@ -322,7 +322,8 @@ TEST(EditorGalley, RowsStandOnTheSourceBaselines) {
 
 TEST(EditorGalley, TheSourceFaceShapesTheEditedText) {
   Harness h;
-  const std::string dejavu = folium_testing::read_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+  const std::string dejavu =
+      folium_testing::read_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
   if (dejavu.empty()) GTEST_SKIP() << "no DejaVu Sans";
   const SourceFontMap map = install_source_fonts(
       h.ctx(), {{"F1", "DejaVuSans", std::vector<std::uint8_t>(dejavu.begin(), dejavu.end())}});

@@ -110,16 +110,22 @@ TEST(TextBackground, OneRenderPerKeyWithinTheCap) {
   };
   follow_editor(bg, h.ctx(), editor, 1, inline_pool);
   // A page 4000 points wide is drawn at most 2048 / 4000 pixels a point, or less when the
-  // renderer takes less; a scale that is not a number takes the cap.
+  // renderer takes less; a scale that is not a number takes the cap; a view with no scale
+  // yet asks for nothing.
   const struct {
     double scale;
     std::uint32_t max_side;
-    std::uint64_t key;
-  } caps[] = {{10, 8192, 512}, {10, 1024, 256}, {0.25, 8192, 250},
-              {std::numeric_limits<double>::quiet_NaN(), 8192, 512}};
+    std::optional<std::uint64_t> key;
+  } caps[] = {{10, 8192, 512},
+              {10, 1024, 256},
+              {0.25, 8192, 250},
+              {std::numeric_limits<double>::quiet_NaN(), 8192, 512},
+              {0, 8192, std::nullopt}};
   for (const auto& c : caps) {
     bg.requested_key.reset();
-    h.frame(0, [&](loom_ui::gui::Ui& ui) { follow_image(bg, ui.ctx(), {4000, 1000}, c.scale, c.max_side); });
+    h.frame(0, [&](loom_ui::gui::Ui& ui) {
+      follow_image(bg, ui.ctx(), {4000, 1000}, c.scale, c.max_side);
+    });
     EXPECT_EQ(bg.requested_key, c.key) << c.scale;
   }
   // At the real page size the render arrives and shows; the next frames ask for nothing new.
@@ -152,9 +158,12 @@ TEST(TextBackground, TheOldPictureStaysUntilTheNewOneAndAnErrorGivesUp) {
     return std::make_shared<RenderPool>(one_page(), 1, folium_render::raster::RenderConfig{});
   });
   int f = 0;
-  const auto until_shown = [&](double scale, std::uint64_t key, std::optional<std::uint64_t> before) {
+  const auto until_shown = [&](double scale, std::uint64_t key,
+                               std::optional<std::uint64_t> before) {
     for (;;) {
-      h.frame(f++, [&](loom_ui::gui::Ui& ui) { follow_image(bg, ui.ctx(), {200, 100}, scale, 8192); });
+      h.frame(f++, [&](loom_ui::gui::Ui& ui) {
+        follow_image(bg, ui.ctx(), {200, 100}, scale, 8192);
+      });
       if (bg.shown_key == key) return;
       ASSERT_TRUE(bg.preview_pool) << "the render failed";
       ASSERT_EQ(bg.shown_key, before);

@@ -135,11 +135,13 @@ void finish_row(const LayoutJob& job, Row& row, float top) {
 
 std::shared_ptr<const ShapeFace> ShapeFace::make(std::span<const std::uint8_t> bytes,
                                                  std::shared_ptr<const void> owner, int index) {
-  if (bytes.empty() || bytes.size() > std::numeric_limits<unsigned>::max() || index < 0) return nullptr;
+  if (bytes.empty() || bytes.size() > std::numeric_limits<unsigned>::max() || index < 0)
+    return nullptr;
   std::shared_ptr<ShapeFace> f(new ShapeFace());
   f->owner_ = std::move(owner);
-  f->blob_ = hb_blob_create(reinterpret_cast<const char*>(bytes.data()), static_cast<unsigned>(bytes.size()),
-                            HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+  f->blob_ = hb_blob_create(reinterpret_cast<const char*>(bytes.data()),
+                            static_cast<unsigned>(bytes.size()), HB_MEMORY_MODE_READONLY, nullptr,
+                            nullptr);
   f->face_ = hb_face_create(f->blob_, static_cast<unsigned>(index));
   if (hb_face_get_glyph_count(f->face_) == 0) return nullptr;
   f->font_ = hb_font_create(f->face_);
@@ -255,7 +257,8 @@ std::shared_ptr<const Galley> layout(const LayoutJob& job) {
       std::vector<Glyph> carried;
       std::size_t cut = cluster.front().byte;
       if (last_space != std::string::npos && last_space + 1 < row.glyphs.size()) {
-        carried.assign(row.glyphs.begin() + static_cast<std::ptrdiff_t>(last_space + 1), row.glyphs.end());
+        carried.assign(row.glyphs.begin() + static_cast<std::ptrdiff_t>(last_space + 1),
+                       row.glyphs.end());
         row.glyphs.resize(last_space + 1);
         cut = carried.front().byte;
       }
@@ -329,8 +332,8 @@ std::shared_ptr<const Galley> layout(const LayoutJob& job) {
     }
     i = run_end;
     hb_buffer_clear_contents(buffer);
-    hb_buffer_add_utf8(buffer, text.data(), static_cast<int>(text.size()), static_cast<unsigned>(at),
-                       static_cast<int>(run_end - at));
+    hb_buffer_add_utf8(buffer, text.data(), static_cast<int>(text.size()),
+                       static_cast<unsigned>(at), static_cast<int>(run_end - at));
     hb_buffer_guess_segment_properties(buffer);
     // Spaced-out letters are not joined into ligatures (what browsers do too).
     static const hb_feature_t kNoLigatures[] = {{HB_TAG('l', 'i', 'g', 'a'), 0, 0, ~0u},
@@ -369,7 +372,8 @@ std::shared_ptr<const Galley> layout(const LayoutJob& job) {
       }
       if (chars.empty()) continue;
       float width = 0;
-      for (std::size_t g = cl.first; g < cl.last; ++g) width += static_cast<float>(pos[g].x_advance) * unit;
+      for (std::size_t g = cl.first; g < cl.last; ++g)
+        width += static_cast<float>(pos[g].x_advance) * unit;
       std::size_t stops = 0;
       for (const Char& ch : chars)
         if (!is_mark(ch.c)) ++stops;
@@ -382,7 +386,8 @@ std::shared_ptr<const Galley> layout(const LayoutJob& job) {
       bool drawable = shaped <= chars.size() && s->font != nullptr;
       for (std::size_t j = 0; drawable && j < shaped; ++j) {
         const std::uint32_t gid = info[cl.first + j].codepoint;
-        shown[j] = j < chars.size() && face->glyph(chars[j].c) == gid ? chars[j].c : face->character(gid);
+        shown[j] =
+            j < chars.size() && face->glyph(chars[j].c) == gid ? chars[j].c : face->character(gid);
         drawable = gid == 0 || (shown[j] != 0 && has_glyph(*s->font, shown[j]));
         if (gid == 0) shown[j] = j < chars.size() ? chars[j].c : 0;
       }
@@ -394,7 +399,8 @@ std::shared_ptr<const Galley> layout(const LayoutJob& job) {
         const bool mark = is_mark(chars[j].c) && j > 0;
         const std::size_t at_stop = mark ? stop - 1 : stop;
         if (!mark) ++stop;
-        Glyph g{chars[j].c, chars[j].byte, share * static_cast<float>(at_stop), 0, mark ? 0 : share, k};
+        Glyph g{chars[j].c, chars[j].byte,    share * static_cast<float>(at_stop),
+                0,          mark ? 0 : share, k};
         if (drawable) {
           g.c = j < shaped ? shown[j] : 0;
           if (j < shaped) {
@@ -478,11 +484,13 @@ void paint(const Painter& painter, Vec2 origin, const Galley& galley) {
       const float baseline = origin.y + row.rect.y0 + g.baseline;
       const ImU32 colour = to_straight(s->color);
       // Italic asked of an upright face: the letter leans about 11 degrees from its baseline.
-      const bool slant = s->italic && (s->faces.empty() || !s->faces.front() || !s->faces.front()->italic());
+      const bool slant =
+          s->italic && (s->faces.empty() || !s->faces.front() || !s->faces.front()->italic());
       if (g.c != ' ' && g.c != 0) {
         const int first = list->VtxBuffer.Size;
         const float y = baseline - g.rise;
-        const_cast<Font*>(s->font)->RenderChar(list, s->size, {origin.x + g.x + g.dx, y - ascent}, colour,
+        const_cast<Font*>(s->font)->RenderChar(list, s->size, {origin.x + g.x + g.dx, y - ascent},
+                                               colour,
                                                static_cast<ImWchar>(g.c > 0xFFFF ? 0xFFFD : g.c));
         if (slant)
           for (int v = first; v < list->VtxBuffer.Size; ++v)

@@ -54,8 +54,8 @@ struct TextBackground {
 
 // The pool over the preview of (page, block) with that paragraph cleared; null when no
 // preview can be made.
-using PreviewPool =
-    std::function<std::shared_ptr<folium_render::raster::RenderPool>(std::size_t page, std::size_t block)>;
+using PreviewPool = std::function<std::shared_ptr<folium_render::raster::RenderPool>(
+    std::size_t page, std::size_t block)>;
 // The bounds of the text laid out in the block with the style, or the layout's error.
 using LayoutText = std::function<std::expected<folium_edit::text::TextEditLayout, std::string>(
     const std::string& text, const folium_edit::text::BlockStyle& style)>;
@@ -63,8 +63,9 @@ using LayoutText = std::function<std::expected<folium_edit::text::TextEditLayout
 // Follows the view's editor: an editor opened, moved to another page or block, a new
 // revision or a closed editor reset the background (its pool and texture go with it); a
 // reset under an open editor makes the preview's pool.
-void follow_editor(TextBackground& bg, loom_ui::gui::Context& ctx, const std::optional<LineEditor>& editor,
-                   std::uint64_t revision, const PreviewPool& preview);
+void follow_editor(TextBackground& bg, loom_ui::gui::Context& ctx,
+                   const std::optional<LineEditor>& editor, std::uint64_t revision,
+                   const PreviewPool& preview);
 // Lays the editor's text out again only when its text or style changed since the last time.
 void follow_layout(TextBackground& bg, const LineEditor& editor, const LayoutText& layout);
 // Asks the pool once per key for the page at the view's render scale (at most 2048 pixels
@@ -74,6 +75,7 @@ void follow_layout(TextBackground& bg, const LineEditor& editor, const LayoutTex
 void follow_image(TextBackground& bg, loom_ui::gui::Context& ctx, std::array<float, 2> page_size,
                   double render_scale, std::uint32_t max_texture_side);
 // The background's texture when it is shown for `page` under the open editor.
-void* background_for(const TextBackground& bg, const std::optional<LineEditor>& editor, std::size_t page);
+void* background_for(const TextBackground& bg, const std::optional<LineEditor>& editor,
+                     std::size_t page);
 
 }  // namespace folium_ui::edit_text_ui
