@@ -7,7 +7,8 @@ Starts quire on lines.pdf: one page with two Helvetica lines, "Quarterly figures
 final" at (72, 700) and "Second line stays" at (72, 600), 24 points. The command
 "edit.edit_text" chooses the tool "edit-text" and outlines both blocks (screenshot
 text-blocks.png); a click on the first line opens the editor over it with the Text format
-section's "Keep source fonts" (screenshots text-editor.png and text-format.png). Ctrl+A and
+section's "Keep source fonts", "Load font…" and the installed fonts (screenshots
+text-editor.png and text-format.png). Ctrl+A and
 new text typed, Ctrl+Enter applies one edit; Ctrl+S writes lines.pdf: pdftotext reads the
 new line and not the old, the second line is untouched, qpdf checks it, and mutool draws the
 same pixels as before outside the edited line's box. Ctrl+Z and Ctrl+S again bring the old
@@ -84,6 +85,8 @@ def edit_line(q, window, out_dir):
     check(wait_until("the font chooser shows", 10,
                      lambda: (w := qw.widget(q, "Button", "Document font")) and w.get("value") == "Keep source fonts"),
           "the Text format section offers \"Keep source fonts\"")
+    check(qw.widget(q, "Button", "Load font…") and qw.widget(q, "Button", "Installed fonts…"),
+          "the Text format section offers \"Load font…\" and the installed fonts")
     q.screenshot(os.path.join(out_dir, "text-editor.png"))
     q.screenshot(os.path.join(out_dir, "text-format.png"))
     check(wait_until("the editor has the keyboard", 10,

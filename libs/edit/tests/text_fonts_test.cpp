@@ -22,16 +22,17 @@ std::string font_stream() {
          " >>\nstream\n" + data + "\nendstream";
 }
 
-// /F1 a TrueType subset embedding the program, /F2 standard Helvetica with none.
-folium_cos::document::Document document() {
+// /F1 a TrueType subset embedding the program under `base`, /F2 standard Helvetica with none.
+folium_cos::document::Document document(const std::string& base = "ABCDEF+Inter-Regular") {
   return folium_testing::open_objects({
       "<< /Type /Catalog /Pages 2 0 R >>",
       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F2 6 0 R "
       "/F1 4 0 R >> >> >>",
-      "<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+Inter-Regular /FirstChar 32 /LastChar 126 "
-      "/FontDescriptor 5 0 R /Encoding /WinAnsiEncoding >>",
-      "<< /Type /FontDescriptor /FontName /ABCDEF+Inter-Regular /Flags 32 /FontFile2 7 0 R >>",
+      "<< /Type /Font /Subtype /TrueType /BaseFont /" + base +
+          " /FirstChar 32 /LastChar 126 "
+          "/FontDescriptor 5 0 R /Encoding /WinAnsiEncoding >>",
+      "<< /Type /FontDescriptor /FontName /" + base + " /Flags 32 /FontFile2 7 0 R >>",
       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
       font_stream(),
   });
@@ -50,6 +51,25 @@ TEST(TextEditorFonts, EmbeddedProgramsByResourceAndFaceName) {
   for (std::size_t i = 1; i < fonts->size(); ++i)
     EXPECT_TRUE((*fonts)[i].resource.starts_with("FLApproved")) << (*fonts)[i].resource;
   EXPECT_FALSE(folium_edit::text::text_editor_fonts(doc, 1));
+}
+
+// The name the editor shows is the font's own, without a subset tag.
+TEST(TextEditorFonts, TheSubsetTagIsLeftOutOfTheName) {
+  const struct {
+    const char* base;
+    const char* shown;
+  } rows[] = {
+      {"ABCDEF+Foo-Bold", "Foo-Bold"},
+      {"Foo-Bold", "Foo-Bold"},
+      {"QWERTY+Inter-Regular", "Inter-Regular"},
+  };
+  for (const auto& r : rows) {
+    const auto fonts = folium_edit::text::text_editor_fonts(document(r.base), 0);
+    ASSERT_TRUE(fonts) << r.base;
+    ASSERT_FALSE(fonts->empty()) << r.base;
+    EXPECT_EQ(fonts->front().resource, "F1") << r.base;
+    EXPECT_EQ(fonts->front().display_name, r.shown) << r.base;
+  }
 }
 
 // A font file embedded into a page whose resources are an indirect object: they become a

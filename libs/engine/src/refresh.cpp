@@ -196,6 +196,23 @@ Buffer readable_bytes(const Document& doc, const Buffer& bytes) {
 
 }  // namespace
 
+bool Session::refresh_fonts(DocId id) {
+  Document* doc = get_mut(id);
+  if (doc == nullptr || !settle_fonts(*doc)) return false;
+  if (doc->fonts_generation == doc->generation) return true;
+  doc->fonts_generation = doc->generation;
+  doc->later_fonts =
+      LaterFonts([inspect = features.inspect, bytes = readable_bytes(*doc, doc->bytes),
+                  password = doc->password, had = doc->info.fonts](
+                     const std::stop_token& stop) -> std::optional<LaterFonts::Fonts> {
+        if (stop.stop_requested() || !inspect) return had;
+        auto info = inspect(bytes, password, nullptr, nullptr);
+        if (!info) return had;
+        return std::move(info->fonts);
+      });
+  return false;
+}
+
 void Session::use_layer_choices(Document& doc) const {
   std::vector<folium_render::raster::LayerChoice> choices;
   for (const auto& layer : doc.info.layers)

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "folium/engine/document.hpp"
@@ -324,6 +325,42 @@ TEST(ParagraphSession, LoadingADocumentFont) {
   const auto undone = s.undo(id);
   ASSERT_TRUE(undone);
   EXPECT_EQ(undone->text(), "Load document font");
+}
+
+// The summary's font list follows a rewrite that brings in a font: read again from the
+// current bytes on its own thread, taken in once it is there; a reading that fails keeps
+// the list.
+TEST(ParagraphSession, TheFontListIsReadAgainAfterAChange) {
+  Session s;
+  const DocId id = open_ok(s, page_pdf(kTwo));
+  const auto settled = [&] {
+    while (!s.refresh_fonts(id)) std::this_thread::yield();
+    return s.get(id)->info.fonts;
+  };
+  const auto named = [](const std::vector<folium_render::inspect::FontInfo>& fonts,
+                        std::string_view name) {
+    return std::ranges::any_of(fonts, [&](const auto& f) { return f.name == name; });
+  };
+  const auto before = settled();
+  EXPECT_TRUE(named(before, "Helvetica"));
+  EXPECT_FALSE(named(before, "Times-Bold"));
+  EXPECT_TRUE(s.refresh_fonts(id));  // nothing changed: nothing to read
+
+  folium_edit::text::BlockStyle bold_times;
+  bold_times.standard_font = folium_edit::text::StandardFont{true, 1, false};
+  ASSERT_TRUE(s.apply(id, Edit::RewriteBlock{0, 1, "Second words", bold_times}));
+  const auto after = settled();
+  EXPECT_TRUE(named(after, "Times-Bold"));
+  EXPECT_TRUE(named(after, "Helvetica"));
+
+  s.features.inspect = [](const Buffer&, const std::optional<std::string>&, const Store*,
+                          folium_render::inspect::FontsReading*)
+      -> std::expected<folium_render::inspect::DocInfo, folium_render::OpenError> {
+    return std::unexpected(folium_render::OpenError::unreadable("unreadable"));
+  };
+  ASSERT_TRUE(s.apply(id, Edit::RewriteBlock{0, 0, "First word", {}}));
+  EXPECT_EQ(settled(), after);
+  EXPECT_FALSE(s.refresh_fonts(DocId(id.value + 100)));
 }
 
 }  // namespace

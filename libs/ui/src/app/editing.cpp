@@ -186,6 +186,12 @@ bool FoliumApp::apply_edit(folium_engine::Edit edit, Refusal refusal) {
 
   drag_preview::after_edit(view.signature_drag, edit, doc->generation);
 
+  // A font loaded into the page the line editor is on becomes one of the editor's families.
+  if (const auto* loaded = edit.get_if<folium_engine::Edit::LoadDocumentFont>();
+      loaded && ctx != nullptr && view.line_editor && view.line_editor->page == loaded->page)
+    view.line_editor->source_fonts =
+        edit_text_ui::install_source_fonts(*ctx, *doc, view.line_editor->page);
+
   // Repaint.
   if (const auto page = single_page(edit)) {
     view.page_changed(*page);

@@ -363,7 +363,13 @@ void paint_page(loom_ui::gui::Ui& ui, loom_ui::gui::Painter& painter, const Surf
                       text);
   }
   if (too_big && on_screen) paint_tiles(painter, ctx, in, view, p, xf, w, h, out.wanted);
-  // Hook: the text-editing background is painted here.
+  // The page under the line editor without its paragraph, in place of the page image.
+  if (void* background = edit_text_ui::background_for(view.text_background, view.line_editor, p)) {
+    const auto blend = ctx.textures().premultiplied_blend();
+    if (blend != nullptr) painter.callback(blend);
+    xf.paint_image(painter, background, {0, 0, 1, 1});
+    if (blend != nullptr) painter.reset_render_state();
+  }
   finish_page();
 }
 
@@ -518,6 +524,7 @@ struct AreaFrame {
 
   bool begin();
   void route_input();
+  void follow_text_background();
   void draw_surface(loom_ui::gui::Ui& scroll_ui);
   bool act_after_surface();
   void draw_scroll_bars(loom_ui::gui::Ui& scroll_ui);
@@ -565,6 +572,32 @@ bool AreaFrame::begin() {
     return false;
   }
   return true;
+}
+
+// The line editor's background and text bounds, before the pages are drawn: reset with
+// the editor, its block or the revision; the preview's image at the view's scale.
+void AreaFrame::follow_text_background() {
+  const folium_engine::Document* d = doc;
+  const std::uint64_t revision = d->editor ? d->editor->state + 1 : 0;
+  edit_text_ui::follow_editor(
+      view.text_background, ctx, view.line_editor, revision,
+      [d](std::size_t page,
+          std::size_t block) -> std::shared_ptr<folium_render::raster::RenderPool> {
+        auto preview = d->text_edit_preview(page, block);
+        if (!preview) return nullptr;
+        return std::make_shared<folium_render::raster::RenderPool>(preview->renderer());
+      });
+  if (!view.line_editor) return;
+  const std::size_t page = view.line_editor->page;
+  const std::size_t block = view.line_editor->block;
+  edit_text_ui::follow_layout(
+      view.text_background, *view.line_editor,
+      [d, page, block](const std::string& text, const folium_edit::text::BlockStyle& style) {
+        return d->text_edit_layout(page, block, text, style);
+      });
+  if (page < pages->size())
+    edit_text_ui::follow_image(view.text_background, ctx, (*pages)[page].size, view.render_scale,
+                               app.max_texture_side);
 }
 
 // Fit, gesture zoom, middle-button panning, the wheel and the keys: where the pages are
@@ -880,6 +913,7 @@ void document_area(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region) {
   AreaFrame frame(app, tab, region);
   if (!frame.begin()) return;
   frame.route_input();
+  frame.follow_text_background();
   // The page scroll area, registered for tests with its offsets and content size.
   auto scroll_ui = region.child(std::hash<std::uint64_t>{}(frame.view.doc.value), frame.area);
   (void)scroll_ui.interact("page-scroll", frame.area, loom_ui::gui::Role::Group, "Pages",

@@ -103,9 +103,7 @@ Services& services(FoliumApp& app) {
   stub(s.apply_alt_text, app, "apply_alt_text");
   stub(s.run_accessibility_check, app, "run_accessibility_check");
   if (!s.refresh_fonts) {
-    s.refresh_fonts = [&app](folium_engine::DocId id) {
-      if (auto* doc = app.session.get_mut(id)) (void)app.session.settle_fonts(*doc);
-    };
+    s.refresh_fonts = [&app](folium_engine::DocId id) { (void)app.session.refresh_fonts(id); };
   }
   return s;
 }

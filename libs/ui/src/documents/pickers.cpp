@@ -19,6 +19,7 @@
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/documents/convert_folder.hpp"
 #include "folium/ui/documents/opening.hpp"
+#include "folium/ui/edit_text/line_editor.hpp"
 #include "folium/ui/ocr/recognition.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/updates/updates.hpp"
@@ -142,8 +143,9 @@ bool FileDialogs::accept_request(pickers::PickTarget target, AskKind kind,
 }
 
 // Picked files for converting into a folder, combining into one PDF, adding to the
-// combine workspace, making searchable copies, or inserting into and replacing pages of
-// the active document; the other purposes are not taken here.
+// combine workspace, making searchable copies, inserting into and replacing pages of
+// the active document, or loading a font into its page; the other purposes are not taken
+// here.
 void FileDialogs::use_picked_paths(pickers::PickFor purpose, std::vector<std::string> paths) {
   using pickers::PickPurpose;
   if (purpose.purpose == PickPurpose::Combine) {
@@ -154,6 +156,8 @@ void FileDialogs::use_picked_paths(pickers::PickFor purpose, std::vector<std::st
     create_ui::create_pdf_from_files(app, paths);
   } else if (purpose.purpose == PickPurpose::RecognizeText) {
     app.ocr->use_paths(paths);
+  } else if (purpose.purpose == PickPurpose::DocumentFont) {
+    if (!paths.empty()) edit_text_ui::load_font_file(app, purpose.page, paths.front());
   } else if (purpose.purpose == PickPurpose::InsertPages ||
              purpose.purpose == PickPurpose::ReplacePages) {
     // Every file is read before any is used: one that can't be read stops the request.

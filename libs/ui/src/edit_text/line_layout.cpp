@@ -26,8 +26,12 @@ namespace {
 // The size the editor's fonts are asked for; sections scale them to their own size.
 constexpr float kJobFontSize = 24;
 
-const gui::Font* family_font(gui::Context& ctx, const std::string& family) {
-  return theme::interface_fonts(ctx).font({family, kJobFontSize});
+// The family's atlas font draws the section; its files shape it, so the letters take the
+// advances and kerning of the fonts themselves (the page's own, for a source family).
+void use_family(gui::Context& ctx, rich::Section& s, const std::string& family) {
+  auto& fonts = theme::interface_fonts(ctx);
+  s.font = fonts.font({family, kJobFontSize});
+  s.faces = fonts.shaping_faces(family);
 }
 
 // The interface family standing in for a standard family and weight.
@@ -174,7 +178,7 @@ EditorJob editor_job(gui::Context& ctx, const LineEditor& editor, const std::str
     rich::Section s;
     s.start = 0;
     s.end = text.size();
-    s.font = family_font(ctx, generic_family(f));
+    use_family(ctx, s, generic_family(f));
     s.size = editor.display_size;
     s.color = opaque(f.color);
     s.italic = f.italic;
@@ -205,16 +209,17 @@ EditorJob editor_job(gui::Context& ctx, const LineEditor& editor, const std::str
     s.start = span.start;
     s.end = span.end;
     const auto registered = editor.source_fonts.find(line->font);
-    s.font = family_font(ctx, !face_changed && registered != editor.source_fonts.end()
-                                  ? registered->second
-                                  : generic_family(look));
+    use_family(ctx, s,
+               !face_changed && registered != editor.source_fonts.end() ? registered->second
+                                                                        : generic_family(look));
     s.size = clamp_size(look.font_size * scale);
     s.letter_spacing = static_cast<float>(editor.char_spacing * scale);
     if (!face_changed) {
       // Spread the interface font's letters so that the line is as wide as the page draws it.
       float w = 0;
-      for (const auto& g : rich::cached_layout(ctx, {line->text, {{0, line->text.size(), s.font, s.size}}})->rows)
-        w = std::max(w, g.rect.x1);
+      rich::LayoutJob alone{line->text, {{0, line->text.size(), s.font, s.size}}};
+      alone.sections.front().faces = s.faces;
+      for (const auto& g : rich::cached_layout(ctx, alone)->rows) w = std::max(w, g.rect.x1);
       const double gaps = std::max<double>(static_cast<double>(char_count(line->text)) - 1, 1);
       const double fitted = (look.font_size * (line->bbox[2] - line->bbox[0]) /
                                  std::max(line->size, 0.01) * scale - w) / gaps;

@@ -13,7 +13,12 @@
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/content/content_panels.hpp"
+#include "folium/ui/documents/file_dialogs.hpp"
+#include "folium/ui/documents/opening.hpp"
+#include "folium/ui/documents/pick_request.hpp"
+#include "folium/ui/documents/reveal.hpp"
 #include "folium/ui/edit_text/line_editor.hpp"
+#include "folium/ui/i18n/edit_label.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fields.hpp"
 #include "folium/ui/look/fonts.hpp"
@@ -314,6 +319,39 @@ bool editor_sections(FoliumApp& app, panels::Column& col, const theme::Tokens& t
                          return true;
                        });
   col.y += 30;
+  // A font file for this page, picked or one of the installed fonts: it comes back through
+  // `use_paths` and is loaded into the page once the editor's copy is written back.
+  const pickers::PickFor for_page{pickers::PickPurpose::DocumentFont, copy.page};
+  if (widgets::pill_button(col.ui, {col.x0(), col.y}, i18n::t("Load font…"), false).clicked) {
+    pickers::DialogRequest request;
+    request.filters = {{"TrueType / OpenType font", {"ttf", "otf"}}};
+    app.file_dialogs->pick(for_page, request, false);
+  }
+  col.y += 34;
+  std::optional<std::vector<text_fonts::FontFile>> installed;
+  {
+    const auto slot = files::installed_font_files(&col.ui.ctx());
+    std::lock_guard lock(slot->mutex);
+    installed = slot->fonts;
+  }
+  std::vector<widgets::ComboItem> found;
+  if (!installed)
+    found.push_back({std::string(i18n::t("Finding document fonts…")), false});
+  else if (installed->empty())
+    found.push_back(
+        {std::string(i18n::t("No openly licensed document fonts found. Load a font file.")),
+         false});
+  else
+    for (const auto& f : *installed) found.push_back({f.family, false});
+  std::optional<std::string> listed_path;
+  (void)widgets::combo(col.ui, {col.x0(), col.y}, std::min(col.width(), 220.0f),
+                       i18n::t("Installed fonts…"), i18n::t("Installed fonts…"), found,
+                       [&](std::size_t i) {
+                         if (installed && i < installed->size())
+                           listed_path = (*installed)[i].path.string();
+                         return true;
+                       });
+  col.y += 30;
   if (auto format = content_ui::format_panel(col, tokens, copy.format)) {
     copy.format = *format;
     changed = true;
@@ -337,7 +375,30 @@ bool editor_sections(FoliumApp& app, panels::Column& col, const theme::Tokens& t
     }
   }
   view.line_editor = std::move(copy);
+  if (listed_path) {
+    std::vector<std::string> paths{std::move(*listed_path)};
+    if (app.seams.use_paths)
+      app.seams.use_paths(for_page, std::move(paths));
+    else
+      app.file_dialogs->use_picked_paths(for_page, std::move(paths));
+  }
   return true;
+}
+
+void load_font_file(FoliumApp& app, std::size_t page, const std::string& path) {
+  constexpr std::uint64_t kFontFileLimit = 16ull << 20;
+  const E::Label label = E::Edit(E::Edit::LoadDocumentFont{}).label();
+  auto read = files::read_bounded(path, kFontFileLimit);
+  if (!read) {
+    const std::string why = read.error().too_large
+                                ? std::string(i18n::t("the font file is larger than 16 MiB"))
+                                : read.error().text;
+    app.notify_fmt(i18n::t("{label} failed: {e}"),
+                   {{"label", i18n::edit_label(label)}, {"e", why}});
+    return;
+  }
+  (void)app.apply_edit(
+      E::Edit::LoadDocumentFont{page, folium_cos::bytes::make_buffer(std::move(*read))});
 }
 
 }  // namespace folium_ui::edit_text_ui

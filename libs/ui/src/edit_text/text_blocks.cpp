@@ -197,6 +197,14 @@ void show_line_editor(gui::Context& ctx, canvas::DocView& view,
   OverlayInput in;
   in.scale = place_editor(editor, found->second, pages);
   in.page_right = std::min(found->second.rect.x1, pages_area.x1);
+  // The page shows through once its picture without the paragraph is painted; the outline
+  // takes in the bounds the edited text gets on the page.
+  in.transparent = background_for(view.text_background, view.line_editor, editor.page) != nullptr;
+  if (const auto& laid = view.text_background.layout_rect; laid && view.text_background.active)
+    in.background =
+        found->second.user_rect(pages, editor.page,
+                                {static_cast<float>((*laid)[0]), static_cast<float>((*laid)[1]),
+                                 static_cast<float>((*laid)[2]), static_cast<float>((*laid)[3])});
   const auto& input = ctx.frame_input();
   // A press outside the pages (a panel, the tool bar) keeps the editor open: its controls
   // restyle it.

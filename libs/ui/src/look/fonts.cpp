@@ -169,8 +169,25 @@ FontId italic(float size) { return {"italic", size}; }
 
 void InterfaceFonts::set_definitions(FontDefinitions definitions) {
   definitions_ = std::move(definitions);
+  shaping_.clear();
   tried_.clear();
   changed_ = true;
+}
+
+const std::vector<std::shared_ptr<const loom_ui::gui::rich::ShapeFace>>&
+InterfaceFonts::shaping_faces(const std::string& family) {
+  if (auto it = shaping_.find(family); it != shaping_.end()) return it->second;
+  auto& faces = shaping_[family];
+  const auto names = definitions_.families.find(family);
+  if (names == definitions_.families.end()) return faces;
+  for (const std::string& name : names->second) {
+    const auto source = definitions_.font_data.find(name);
+    if (source == definitions_.font_data.end()) continue;
+    if (auto face = loom_ui::gui::rich::ShapeFace::make(source->second.bytes, source->second.owner,
+                                                        source->second.index))
+      faces.push_back(std::move(face));
+  }
+  return faces;
 }
 
 void InterfaceFonts::set_gamma(float gamma) { gamma_ = gamma; }

@@ -6,6 +6,8 @@
 
 #include <cctype>
 #include <filesystem>
+#include <future>
+#include <thread>
 
 #include "folium/engine/session.hpp"
 #include "folium/testing/pdf_writer.hpp"
@@ -14,9 +16,13 @@
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/content/content_panels.hpp"
+#include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
+#include "folium/ui/documents/pickers.hpp"
+#include "folium/ui/documents/reveal.hpp"
 #include "folium/ui/edit_text/line_editor.hpp"
 #include "folium/ui/i18n/languages.hpp"
+#include "folium/ui/look/fonts.hpp"
 #include "folium/ui/panels/panels.hpp"
 #include "ui_harness.hpp"
 
@@ -67,12 +73,33 @@ std::vector<std::uint8_t> hello_document() {
   return {s.begin(), s.end()};
 }
 
+constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// The installed-font scan of this process finds DejaVu Sans once the gate opens, so that
+// a test sees the list both before and after it is in.
+std::promise<void>& scan_gate() {
+  static std::promise<void> gate;
+  return gate;
+}
+void start_gated_scan() {
+  static const bool started = [] {
+    folium_ui::text_fonts::set_discover([done = scan_gate().get_future().share()](const auto&) {
+      done.wait();
+      return std::vector<folium_ui::text_fonts::FontFile>{{kDejaVu, "DejaVu Sans"}};
+    });
+    (void)folium_ui::files::installed_font_files(nullptr);
+    return true;
+  }();
+  (void)started;
+}
+
 struct LineEditorApp : ::testing::Test {
   folium_ui::testing::Harness h;
   std::unique_ptr<FoliumApp> app = FoliumApp::create();
   double now = 1;
 
   void SetUp() override {
+    start_gated_scan();
     app->prefs.language = "en";
     folium_ui::i18n::set_current(folium_ui::i18n::Lang::english());
     ASSERT_TRUE(app->opener->open_bytes_with_focus("hello.pdf", std::nullopt, hello_document(), true));
@@ -204,6 +231,118 @@ TEST_F(LineEditorApp, AnAppliedEditIsReadInPlaceByOutsideTools) {
       if (!inside && before.pixels[i] != after.pixels[i]) ++outside;
     }
   EXPECT_EQ(outside, 0U);
+}
+
+// A font loaded into the editor's page joins the editor's fonts at once (the page's
+// Helvetica has no program, so before it the editor draws with the interface font).
+TEST_F(LineEditorApp, ALoadedFontJoinsTheOpenEditorsFonts) {
+  const std::string dejavu = folium_testing::read_file(kDejaVu);
+  if (dejavu.empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
+  app->ctx = &h.ctx();
+  open_editor_on_first_block();
+  EXPECT_TRUE(view().line_editor->source_fonts.empty());
+  const auto font =
+      folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(dejavu.begin(), dejavu.end()));
+  ASSERT_TRUE(app->apply_edit(Edit::LoadDocumentFont{0, font}));
+  ASSERT_TRUE(view().line_editor);
+  const auto& fonts = view().line_editor->source_fonts;
+  ASSERT_EQ(fonts.size(), 1U);
+  const auto& families = folium_ui::theme::interface_fonts(h.ctx()).definitions().families;
+  EXPECT_TRUE(families.contains(fonts.begin()->second));
+  // The listed font is the one loaded.
+  const auto listed = doc().text_editor_fonts(0);
+  ASSERT_EQ(listed.size(), 1U);
+  EXPECT_EQ(listed[0].resource, fonts.begin()->first);
+}
+
+// "Edit text & images" names what to click.
+TEST_F(LineEditorApp, TheEditTextCommandSaysWhatToClick) {
+  EXPECT_TRUE(app->execute("edit.edit_text"));
+  EXPECT_EQ(app->active_page_tool, folium_ui::PageTool::EditText);
+  EXPECT_EQ(app->notification, std::optional<std::string>("Click text or an image to edit it"));
+}
+
+// The section's font files: one of the installed fonts (offered once the scan is in), one
+// picked through "Load font…" (TrueType or OpenType, for the editor's page), and a file
+// over 16 MiB refused before it is read whole, with the editor left open.
+TEST_F(LineEditorApp, FontFilesComeFromTheInstalledListOrTheDialog) {
+  if (!std::filesystem::exists(kDejaVu)) GTEST_SKIP() << "DejaVu Sans is not installed";
+  app->ctx = &h.ctx();
+  std::vector<std::pair<folium_ui::pickers::PickFor, std::vector<std::string>>> used;
+  app->seams.use_paths = [&](folium_ui::pickers::PickFor p, std::vector<std::string> paths) {
+    used.emplace_back(p, std::move(paths));
+  };
+  open_editor_on_first_block();
+  panel();
+  panel();
+  auto& reg = h.ctx().registry();
+  const auto open_list = [&] {
+    const auto combo = reg.find(folium_ui::Role::Button, "Installed fonts…");
+    ASSERT_TRUE(combo);
+    EXPECT_EQ(combo->value, "Installed fonts…");
+    reg.queue({combo->id, loom_ui::gui::ActionKind::Click, {}});
+    panel();
+    panel();
+  };
+  open_list();
+  EXPECT_TRUE(reg.find(folium_ui::Role::MenuItem, "Finding document fonts…"));
+  scan_gate().set_value();
+  const auto slot = folium_ui::files::installed_font_files(nullptr);
+  for (bool in = false; !in; std::this_thread::yield()) {
+    std::lock_guard lock(slot->mutex);
+    in = slot->fonts.has_value();
+  }
+  panel();
+  const auto listed = reg.find(folium_ui::Role::MenuItem, "DejaVu Sans");
+  ASSERT_TRUE(listed);
+  EXPECT_FALSE(reg.find(folium_ui::Role::MenuItem, "Finding document fonts…"));
+  reg.queue({listed->id, loom_ui::gui::ActionKind::Click, {}});
+  panel();
+  ASSERT_EQ(used.size(), 1U);
+  EXPECT_EQ(used[0].first,
+            (folium_ui::pickers::PickFor{folium_ui::pickers::PickPurpose::DocumentFont, 0}));
+  EXPECT_EQ(used[0].second, std::vector<std::string>{kDejaVu});
+  ASSERT_TRUE(view().line_editor);
+
+  // "Load font…" asks for one TrueType or OpenType file; the file it gives is loaded
+  // into the page and the editor takes it among its fonts.
+  app->seams.use_paths = nullptr;
+  std::optional<folium_ui::FileDialogRequest> asked;
+  app->file_dialogs->pickers.show = [&](folium_ui::pickers::AskKind,
+                                        const folium_ui::FileDialogRequest& r) {
+    asked = r;
+    return folium_ui::pickers::DialogAnswer{folium_ui::pickers::DialogAnswer::State::Paths,
+                                            {kDejaVu}};
+  };
+  app->file_dialogs->pickers.start =
+      [](std::function<void()> body) -> std::expected<void, std::string> {
+    body();
+    return {};
+  };
+  const auto load = reg.find(folium_ui::Role::Button, "Load font…");
+  ASSERT_TRUE(load);
+  reg.queue({load->id, loom_ui::gui::ActionKind::Click, {}});
+  panel();
+  ASSERT_TRUE(asked);
+  EXPECT_EQ(asked->filters,
+            (decltype(asked->filters){{"TrueType / OpenType font", {"ttf", "otf"}}}));
+  EXPECT_FALSE(asked->multiple);
+  app->file_dialogs->take_file_dialog_results();
+  ASSERT_TRUE(view().line_editor);
+  EXPECT_EQ(view().line_editor->source_fonts.size(), 1U);
+  ASSERT_EQ(doc().text_editor_fonts(0).size(), 1U);
+
+  // One byte over 16 MiB: refused with the edit's message, nothing loaded, still editing.
+  const folium_testing::TempDir dir;
+  const auto big = dir / "big.ttf";
+  folium_testing::write_file(big, std::string((16U << 20) + 1, '\0'));
+  app->file_dialogs->use_picked_paths({folium_ui::pickers::PickPurpose::DocumentFont, 0},
+                                      {big.string()});
+  EXPECT_EQ(
+      app->notification,
+      std::optional<std::string>("Load document font failed: the font file is larger than 16 MiB"));
+  EXPECT_EQ(doc().text_editor_fonts(0).size(), 1U);
+  EXPECT_TRUE(view().line_editor);
 }
 
 }  // namespace line_editor_app_test

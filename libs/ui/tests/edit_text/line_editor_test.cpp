@@ -10,6 +10,7 @@
 #include "../ui_harness.hpp"
 #include "folium/edit/text_source.hpp"
 #include "folium/fonts/script.hpp"
+#include "folium/testing/tools.hpp"
 #include "folium/ui/edit_text/line_editor.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/panels/panels.hpp"
@@ -316,6 +317,35 @@ TEST(EditorGalley, RowsStandOnTheSourceBaselines) {
     big.format.font_size = 20;
     const auto grown = editor_galley(h.ctx(), big, "abcd", 1, 100);
     EXPECT_NEAR(grown->rows[0].rect.height(), 24, 1e-3);
+  });
+}
+
+TEST(EditorGalley, TheSourceFaceShapesTheEditedText) {
+  Harness h;
+  const std::string dejavu =
+      folium_testing::read_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+  if (dejavu.empty()) GTEST_SKIP() << "no DejaVu Sans";
+  const SourceFontMap map = install_source_fonts(
+      h.ctx(), {{"F1", "DejaVuSans", std::vector<std::uint8_t>(dejavu.begin(), dejavu.end())}});
+  ASSERT_EQ(map.at("F1"), "pdf-source-0");
+  auto& fonts = folium_ui::theme::interface_fonts(h.ctx());
+  folium_ui::testing::settle(h, 0, [&](folium_ui::Ui&) { (void)fonts.font({"pdf-source-0", 24}); });
+  TextLine line = line_at(702, 100, 127, "AVAH");
+  line.base_font = "DejaVuSans";
+  LineEditor e = editor_on({line});
+  e.source_fonts = map;
+  folium_ui::testing::frame(h, 1, [&](folium_ui::Ui&) {
+    const EditorJob job = editor_job(h.ctx(), e, e.text, 2, 300);
+    ASSERT_FALSE(job.job.sections.empty());
+    ASSERT_FALSE(job.job.sections[0].faces.empty());
+    EXPECT_EQ(job.job.sections[0].faces.front(), fonts.shaping_faces("pdf-source-0").front());
+    // The page's kerning stands between A and V (131 of 2048 units at 20 px), not between
+    // A and H; the interface atlas alone would space both As alike.
+    const auto g = editor_galley(h.ctx(), e, e.text, 2, 300);
+    const auto& glyphs = g->rows.at(0).glyphs;
+    ASSERT_EQ(glyphs.size(), 4U);
+    EXPECT_NEAR((glyphs[3].x - glyphs[2].x) - (glyphs[1].x - glyphs[0].x), 131.0 * 20 / 2048, 0.05);
+    EXPECT_FLOAT_EQ(g->caret_rect(1).x0, glyphs[1].x);
   });
 }
 

@@ -2,6 +2,7 @@
 
 #include "loom/ui/gui/rich_text.hpp"
 
+#include <hb.h>
 #include <imgui.h>
 
 #include <algorithm>
@@ -87,12 +88,20 @@ std::uint64_t job_hash(const LayoutJob& job) {
     h = mix_value(h, std::bit_cast<std::uint32_t>(s.color));
     h = mix_value(h, s.letter_spacing);
     h = mix_value(h, static_cast<std::uint8_t>(s.italic | (s.underline << 1)));
+    for (const auto& f : s.faces) h = mix_value(h, reinterpret_cast<std::uintptr_t>(f.get()));
   }
   h = mix_value(h, job.wrap_width);
   h = mix_value(h, job.max_rows);
   h = mix(h, job.overflow.data(), job.overflow.size());
   h = mix_value(h, static_cast<std::uint8_t>(static_cast<std::uint8_t>(job.align) | (job.break_on_newline << 4)));
   return h;
+}
+
+// Where the row's last character ends (a mark ends with its base).
+float end_x(const Row& row) {
+  float x = row.glyphs.empty() ? 0 : row.glyphs.front().x;
+  for (const Glyph& g : row.glyphs) x = std::max(x, g.x + g.advance);
+  return x;
 }
 
 // Sets the row's height, its glyphs' baseline and its width from its glyphs.
@@ -112,7 +121,7 @@ void finish_row(const LayoutJob& job, Row& row, float top) {
     g.x -= x0;
     g.baseline = m.ascent;
   }
-  const float width = row.glyphs.empty() ? 0 : row.glyphs.back().x + row.glyphs.back().advance;
+  const float width = row.glyphs.empty() ? 0 : end_x(row);
   float shift = 0;
   if (std::isfinite(job.wrap_width) && job.align != Align::Left) {
     const float room = job.wrap_width - width;
@@ -123,6 +132,49 @@ void finish_row(const LayoutJob& job, Row& row, float top) {
 }
 
 }  // namespace
+
+std::shared_ptr<const ShapeFace> ShapeFace::make(std::span<const std::uint8_t> bytes,
+                                                 std::shared_ptr<const void> owner, int index) {
+  if (bytes.empty() || bytes.size() > std::numeric_limits<unsigned>::max() || index < 0)
+    return nullptr;
+  std::shared_ptr<ShapeFace> f(new ShapeFace());
+  f->owner_ = std::move(owner);
+  f->blob_ = hb_blob_create(reinterpret_cast<const char*>(bytes.data()),
+                            static_cast<unsigned>(bytes.size()), HB_MEMORY_MODE_READONLY, nullptr,
+                            nullptr);
+  f->face_ = hb_face_create(f->blob_, static_cast<unsigned>(index));
+  if (hb_face_get_glyph_count(f->face_) == 0) return nullptr;
+  f->font_ = hb_font_create(f->face_);
+  const unsigned upem = std::max(hb_face_get_upem(f->face_), 1u);
+  hb_font_set_scale(f->font_, static_cast<int>(upem), static_cast<int>(upem));
+  f->upem_ = static_cast<float>(upem);
+  f->italic_ = hb_style_get_value(f->font_, HB_STYLE_TAG_ITALIC) > 0.5f ||
+               hb_style_get_value(f->font_, HB_STYLE_TAG_SLANT_ANGLE) != 0;
+  return f;
+}
+
+ShapeFace::~ShapeFace() {
+  hb_font_destroy(font_);
+  hb_face_destroy(face_);
+  hb_blob_destroy(blob_);
+}
+
+std::uint32_t ShapeFace::glyph(char32_t c) const {
+  hb_codepoint_t g = 0;
+  return hb_font_get_nominal_glyph(font_, c, &g) ? g : 0;
+}
+
+char32_t ShapeFace::character(std::uint32_t glyph) const {
+  std::call_once(mapped_, [this] {
+    hb_set_t* set = hb_set_create();
+    hb_face_collect_unicodes(face_, set);
+    for (hb_codepoint_t c = HB_SET_VALUE_INVALID; hb_set_next(set, &c);)
+      if (const std::uint32_t g = this->glyph(c); g != 0) characters_.try_emplace(g, c);
+    hb_set_destroy(set);
+  });
+  const auto it = characters_.find(glyph);
+  return it == characters_.end() ? 0 : it->second;
+}
 
 float advance(const Font* font, float size, char32_t c) {
   if (font == nullptr || font->FontSize <= 0) return size * 0.5f;
@@ -163,7 +215,7 @@ Rect Galley::caret_rect(std::size_t byte) const {
       break;
     }
   }
-  if (!placed && !row->glyphs.empty()) x = row->glyphs.back().x + row->glyphs.back().advance;
+  if (!placed && !row->glyphs.empty()) x = end_x(*row);
   return {x, row->rect.y0, x + 1, row->rect.y1};
 }
 
@@ -197,42 +249,173 @@ std::shared_ptr<const Galley> layout(const LayoutJob& job) {
     x = 0;
     last_space = std::string::npos;
   };
+  // Appends one cluster (its characters placed from 0) and the spacing after it, first
+  // breaking the row after its last space when a word follows it, else before the cluster.
+  const auto place = [&](std::vector<Glyph>& cluster, float width, float spacing) {
+    if (cluster.empty()) return;
+    if (x + width > job.wrap_width && !row.glyphs.empty()) {
+      std::vector<Glyph> carried;
+      std::size_t cut = cluster.front().byte;
+      if (last_space != std::string::npos && last_space + 1 < row.glyphs.size()) {
+        carried.assign(row.glyphs.begin() + static_cast<std::ptrdiff_t>(last_space + 1),
+                       row.glyphs.end());
+        row.glyphs.resize(last_space + 1);
+        cut = carried.front().byte;
+      }
+      const float moved = x - (carried.empty() ? x : carried.front().x);
+      const float from = carried.empty() ? 0 : carried.front().x;
+      end_row(cut, false, cut);
+      for (Glyph& g : carried) {
+        g.x -= from;
+        row.glyphs.push_back(g);
+      }
+      x = moved;
+    }
+    if (cluster.front().c == ' ') last_space = row.glyphs.size();
+    for (Glyph& g : cluster) {
+      g.x += x;
+      row.glyphs.push_back(g);
+    }
+    x += width + spacing;
+  };
   const std::string& text = job.text;
+  hb_buffer_t* buffer = hb_buffer_create();
+  hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
+  const auto is_mark = [&](char32_t c) {
+    const auto cat = hb_unicode_general_category(unicode, c);
+    return cat == HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK ||
+           cat == HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK ||
+           cat == HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK || c == 0x200C || c == 0x200D ||
+           (c >= 0xFE00 && c <= 0xFE0F);
+  };
+  // A character the layout draws (line feeds, tabs and other controls are handled apart).
+  const auto drawn = [&](char32_t c) { return c >= 0x20 && c != 0x7F; };
   for (std::size_t i = 0; i < text.size();) {
     const auto [decoded, length] = decode(text, i);
     char32_t c = decoded;
     const std::size_t at = i;
-    i += length;
     if (c == '\n' && job.break_on_newline) {
+      i += length;
       end_row(at, true, i);
       continue;
     }
     if (c == '\t') c = ' ';
-    if (c < 0x20 || c == 0x7F) continue;
+    if (c < 0x20 || c == 0x7F) {
+      i += length;
+      continue;
+    }
     const std::size_t k = section_at(job, at);
     const Section* s = section_ptr(job, k);
     const float size = s ? s->size : 13.0f;
-    const float adv = advance(s ? s->font : nullptr, size, c);
-    if (x + adv > job.wrap_width && !row.glyphs.empty()) {
-      // Break after the row's last space when a word follows it, else before this glyph.
-      std::vector<Glyph> carried;
-      std::size_t cut = at;
-      if (last_space != std::string::npos && last_space + 1 < row.glyphs.size()) {
-        carried.assign(row.glyphs.begin() + static_cast<std::ptrdiff_t>(last_space + 1), row.glyphs.end());
-        row.glyphs.resize(last_space + 1);
-        cut = carried.front().byte;
-      }
-      end_row(cut, false, cut);
-      for (Glyph& g : carried) {
-        g.x = x;
-        x += g.advance + (section_ptr(job, g.section) ? job.sections[g.section].letter_spacing : 0);
-        row.glyphs.push_back(g);
-      }
+    const float spacing = s ? s->letter_spacing : 0;
+    // The face of the run: the first of the section's faces that has the character.
+    const ShapeFace* face = nullptr;
+    if (s != nullptr && decoded != '\t')
+      for (const auto& f : s->faces)
+        if (f && f->glyph(c) != 0) {
+          face = f.get();
+          break;
+        }
+    if (face == nullptr) {
+      i += length;
+      std::vector<Glyph> one{{c, at, 0, 0, advance(s ? s->font : nullptr, size, c), k}};
+      place(one, one.front().advance, spacing);
+      continue;
     }
-    if (c == ' ') last_space = row.glyphs.size();
-    row.glyphs.push_back({c, at, x, 0, adv, k});
-    x += adv + (s ? s->letter_spacing : 0);
+    // The run goes on while the section and the face stay, a mark staying with its base.
+    std::size_t run_end = i + length;
+    while (run_end < text.size()) {
+      const auto [next, next_length] = decode(text, run_end);
+      if (!drawn(next) || next == '\t' || section_at(job, run_end) != k) break;
+      if (face->glyph(next) == 0 && !(is_mark(next) || next == 0xFFFD)) break;
+      run_end += next_length;
+    }
+    i = run_end;
+    hb_buffer_clear_contents(buffer);
+    hb_buffer_add_utf8(buffer, text.data(), static_cast<int>(text.size()),
+                       static_cast<unsigned>(at), static_cast<int>(run_end - at));
+    hb_buffer_guess_segment_properties(buffer);
+    // Spaced-out letters are not joined into ligatures (what browsers do too).
+    static const hb_feature_t kNoLigatures[] = {{HB_TAG('l', 'i', 'g', 'a'), 0, 0, ~0u},
+                                                {HB_TAG('c', 'l', 'i', 'g'), 0, 0, ~0u}};
+    hb_shape(face->font(), buffer, spacing != 0 ? kNoLigatures : nullptr, spacing != 0 ? 2 : 0);
+    unsigned count = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, nullptr);
+    const float unit = size / face->units_per_em();
+    // Clusters in the text's order (a right-to-left run comes out reversed).
+    struct Cluster {
+      std::size_t first = 0, last = 0;  // glyph indices, last exclusive
+      std::size_t byte = 0;
+    };
+    std::vector<Cluster> clusters;
+    for (unsigned g = 0; g < count;) {
+      unsigned h = g;
+      while (h < count && info[h].cluster == info[g].cluster) ++h;
+      clusters.push_back({g, h, info[g].cluster});
+      g = h;
+    }
+    if (HB_DIRECTION_IS_BACKWARD(hb_buffer_get_direction(buffer))) std::ranges::reverse(clusters);
+    std::ranges::stable_sort(clusters, {}, &Cluster::byte);
+    for (std::size_t n = 0; n < clusters.size(); ++n) {
+      const Cluster& cl = clusters[n];
+      const std::size_t cluster_end = n + 1 < clusters.size() ? clusters[n + 1].byte : run_end;
+      struct Char {
+        char32_t c;
+        std::size_t byte;
+      };
+      std::vector<Char> chars;
+      for (std::size_t b = cl.byte; b < cluster_end;) {
+        const auto [cc, cl_length] = decode(text, b);
+        chars.push_back({cc, b});
+        b += cl_length;
+      }
+      if (chars.empty()) continue;
+      float width = 0;
+      for (std::size_t g = cl.first; g < cl.last; ++g)
+        width += static_cast<float>(pos[g].x_advance) * unit;
+      std::size_t stops = 0;
+      for (const Char& ch : chars)
+        if (!is_mark(ch.c)) ++stops;
+      stops = std::max<std::size_t>(stops, 1);
+      // Each shaped glyph drawn where it was shaped, as the character the map gives it
+      // (a kerned letter, a placed mark, a composed letter, a ligature) when the atlas has
+      // that character; else the text's characters at their carets.
+      const std::size_t shaped = cl.last - cl.first;
+      std::vector<char32_t> shown(shaped, 0);
+      bool drawable = shaped <= chars.size() && s->font != nullptr;
+      for (std::size_t j = 0; drawable && j < shaped; ++j) {
+        const std::uint32_t gid = info[cl.first + j].codepoint;
+        shown[j] =
+            j < chars.size() && face->glyph(chars[j].c) == gid ? chars[j].c : face->character(gid);
+        drawable = gid == 0 || (shown[j] != 0 && has_glyph(*s->font, shown[j]));
+        if (gid == 0) shown[j] = j < chars.size() ? chars[j].c : 0;
+      }
+      const float share = width / static_cast<float>(stops);
+      std::vector<Glyph> cluster;
+      std::size_t stop = 0;
+      float pen = 0;
+      for (std::size_t j = 0; j < chars.size(); ++j) {
+        const bool mark = is_mark(chars[j].c) && j > 0;
+        const std::size_t at_stop = mark ? stop - 1 : stop;
+        if (!mark) ++stop;
+        Glyph g{chars[j].c, chars[j].byte,    share * static_cast<float>(at_stop),
+                0,          mark ? 0 : share, k};
+        if (drawable) {
+          g.c = j < shaped ? shown[j] : 0;
+          if (j < shaped) {
+            const hb_glyph_position_t& p = pos[cl.first + j];
+            g.dx = pen + static_cast<float>(p.x_offset) * unit - g.x;
+            g.rise = static_cast<float>(p.y_offset) * unit;
+            pen += static_cast<float>(p.x_advance) * unit;
+          }
+        }
+        cluster.push_back(g);
+      }
+      place(cluster, width, spacing);
+    }
   }
+  hb_buffer_destroy(buffer);
   row.end = text.size();
   rows.push_back(std::move(row));
   if (job.max_rows > 0 && rows.size() > job.max_rows) {
@@ -241,7 +424,7 @@ std::shared_ptr<const Galley> layout(const LayoutJob& job) {
     Row& last = rows.back();
     const std::size_t k = last.glyphs.empty() ? section_at(job, last.start) : last.glyphs.back().section;
     const Section* s = section_ptr(job, k);
-    float ox = last.glyphs.empty() ? 0 : last.glyphs.back().x + last.glyphs.back().advance;
+    float ox = end_x(last);
     for (std::size_t j = 0; j < job.overflow.size();) {
       const auto [c, length] = decode(job.overflow, j);
       j += length;
@@ -300,9 +483,19 @@ void paint(const Painter& painter, Vec2 origin, const Galley& galley) {
       const float ascent = s->font->FontSize > 0 ? s->font->Ascent * s->size / s->font->FontSize : 0;
       const float baseline = origin.y + row.rect.y0 + g.baseline;
       const ImU32 colour = to_straight(s->color);
-      if (g.c != ' ')
-        const_cast<Font*>(s->font)->RenderChar(list, s->size, {origin.x + g.x, baseline - ascent}, colour,
+      // Italic asked of an upright face: the letter leans about 11 degrees from its baseline.
+      const bool slant =
+          s->italic && (s->faces.empty() || !s->faces.front() || !s->faces.front()->italic());
+      if (g.c != ' ' && g.c != 0) {
+        const int first = list->VtxBuffer.Size;
+        const float y = baseline - g.rise;
+        const_cast<Font*>(s->font)->RenderChar(list, s->size, {origin.x + g.x + g.dx, y - ascent},
+                                               colour,
                                                static_cast<ImWchar>(g.c > 0xFFFF ? 0xFFFD : g.c));
+        if (slant)
+          for (int v = first; v < list->VtxBuffer.Size; ++v)
+            list->VtxBuffer[v].pos.x += (y - list->VtxBuffer[v].pos.y) * 0.2f;
+      }
       if (s->underline) {
         const float y = baseline + std::max(1.0f, s->size * 0.08f);
         list->AddLine({origin.x + g.x, y}, {origin.x + g.x + g.advance, y}, colour,

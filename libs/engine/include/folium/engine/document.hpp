@@ -272,6 +272,9 @@ struct Document {
   folium_render::inspect::DocInfo info;
   // Pending while `info.fonts` is still being read (`Session::settle_fonts` takes it in).
   LaterFonts later_fonts;
+  // The generation `info.fonts` (or the list being read) was read at
+  // (`Session::refresh_fonts` reads it again after a change).
+  std::uint64_t fonts_generation = 0;
   folium_render::raster::RenderPool pool;
   std::optional<std::string> password;
   std::optional<std::string> edit_error;

@@ -140,6 +140,11 @@ class Session {
   // Takes the summary's font list, read after the open, into `info.fonts` once it has
   // arrived; never waits. True when the list is in.
   bool settle_fonts(Document& doc) const;
+  // Brings the summary's font list up to the document's last change, never waiting: a list
+  // still being read is taken once it is in, and one read before the last change is read
+  // again from the current bytes on a thread of its own. True when the list is current;
+  // an unknown document gives false, and a reading that fails keeps the list it had.
+  bool refresh_fonts(DocId id);
   // The summary's font list, waiting for it when it is still being read: for work off the
   // user interface's thread.
   const std::vector<folium_render::inspect::FontInfo>& fonts(Document& doc) const;

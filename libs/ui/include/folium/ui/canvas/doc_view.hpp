@@ -31,6 +31,7 @@
 #include "folium/ui/fill_sign/tool.hpp"
 #include "folium/ui/edit_text/line_editor.hpp"
 #include "folium/ui/edit_text/objects.hpp"
+#include "folium/ui/edit_text/text_background.hpp"
 #include "folium/ui/edit_text/text_blocks.hpp"
 #include "folium/ui/forms/focus.hpp"
 #include "folium/ui/forms/prepare.hpp"
@@ -97,6 +98,8 @@ struct DocView {
   edit_text_ui::ImagesView images;
   // The text block being retyped in place, when one is open.
   std::optional<edit_text_ui::LineEditor> line_editor;
+  // The page under the open line editor without its paragraph, and the text's bounds.
+  edit_text_ui::TextBackground text_background;
   // The text blocks of "Edit text & images": each page's list and the block being dragged.
   edit_text_ui::BlocksView text_blocks;
   // Page objects of one page selected together under "Edit text & images".

@@ -15,6 +15,7 @@
 
 #include "folium/ui/look/theme.hpp"
 #include "loom/ui/gui/fonts.hpp"
+#include "loom/ui/gui/rich_text.hpp"
 
 namespace folium_ui::theme {
 
@@ -75,6 +76,10 @@ class InterfaceFonts {
   bool prepare(loom_ui::gui::FontAtlas& atlas, float pixels_per_point);
   float pixels_per_point() const { return ppp_; }
   const FontDefinitions& definitions() const { return definitions_; }
+  // The files of a family in its order, for shaping; the same faces until the
+  // definitions change, none for an unknown family.
+  const std::vector<std::shared_ptr<const loom_ui::gui::rich::ShapeFace>>& shaping_faces(
+      const std::string& family);
   // The script kind the application installed last (-1 before), and the language whose
   // catalogue's characters were asked for last.
   int installed_kind = -1;
@@ -90,6 +95,7 @@ class InterfaceFonts {
   std::set<char32_t> tried_;
   std::uint32_t blocks_ = 0;  // the script blocks asked for so far, a bit each
   std::map<FontId, loom_ui::gui::Font*> fonts_;
+  std::map<std::string, std::vector<std::shared_ptr<const loom_ui::gui::rich::ShapeFace>>> shaping_;
   std::vector<std::uint16_t> ranges_;
   float gamma_ = 1;
   float built_gamma_ = -1;

@@ -1,7 +1,9 @@
 #pragma once
 // Rich text laid out in sections: byte ranges of one text, each with its own font, size,
 // colour, letter spacing and underline, broken into rows at line feeds and at a wrap
-// width. The laid-out galley keeps every glyph's place and byte offset, so the program
+// width. A section that names the font files behind its font is shaped by HarfBuzz (the
+// files' own advances, kerning, ligatures and mark positions); the atlas font draws the
+// letters. The laid-out galley keeps every glyph's place and byte offset, so the program
 // may move its rows and find carets and selections by byte. Galleys come from a cache in
 // the context keyed by the whole job, kept while a frame asks for them.
 
@@ -11,6 +13,8 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,7 +22,43 @@
 #include "loom/ui/gui/fonts.hpp"
 #include "loom/ui/gui/types.hpp"
 
+struct hb_blob_t;
+struct hb_face_t;
+struct hb_font_t;
+
 namespace loom_ui::gui::rich {
+
+// One face of a font file as HarfBuzz shapes it. The bytes are borrowed: `owner` keeps
+// them alive as long as the face.
+class ShapeFace {
+ public:
+  static std::shared_ptr<const ShapeFace> make(std::span<const std::uint8_t> bytes,
+                                               std::shared_ptr<const void> owner, int index = 0);
+  ~ShapeFace();
+  ShapeFace(const ShapeFace&) = delete;
+  ShapeFace& operator=(const ShapeFace&) = delete;
+
+  // The glyph the face's character map gives `c`, 0 when it has none.
+  std::uint32_t glyph(char32_t c) const;
+  // A character the character map gives `glyph` (the lowest), 0 when none: a composed
+  // letter or a ligature drawn by the atlas as that character.
+  char32_t character(std::uint32_t glyph) const;
+  // Whether the face is an italic or oblique design (its style bits).
+  bool italic() const { return italic_; }
+  float units_per_em() const { return upem_; }
+  hb_font_t* font() const { return font_; }
+
+ private:
+  ShapeFace() = default;
+  std::shared_ptr<const void> owner_;
+  hb_blob_t* blob_ = nullptr;
+  hb_face_t* face_ = nullptr;
+  hb_font_t* font_ = nullptr;
+  float upem_ = 1000;
+  bool italic_ = false;
+  mutable std::once_flag mapped_;
+  mutable std::map<std::uint32_t, char32_t> characters_;
+};
 
 struct Section {
   std::size_t start = 0;  // byte range of the job's text
@@ -29,6 +69,10 @@ struct Section {
   bool italic = false;
   float letter_spacing = 0;  // added after every character but a row's last
   bool underline = false;
+  // The files behind `font` in the order its glyphs come from them; a character none of
+  // them has, or a section without any, is placed by the atlas font's advances. Italic
+  // over a face that is not italic is drawn slanted.
+  std::vector<std::shared_ptr<const ShapeFace>> faces;
   friend bool operator==(const Section&, const Section&) = default;
 };
 
@@ -45,8 +89,12 @@ struct LayoutJob {
   friend bool operator==(const LayoutJob&, const LayoutJob&) = default;
 };
 
-// One glyph: its character, where it starts in the text, its left edge from the galley's
-// left, its baseline from its row's top, its advance, and the section that styles it.
+// One character of the text: what is drawn for it, where it starts in the text, its
+// caret's place from the galley's left, its baseline from its row's top, its advance, and
+// the section that styles it. Shaped glyphs are drawn `dx` right of the caret and `rise`
+// above the baseline (a kerned pair, a placed mark) as the character the face maps to them
+// (a ligature, a composed letter; 0 for the characters after the first it covers). The
+// characters of a ligature share its advance evenly and a mark takes its base's caret.
 struct Glyph {
   char32_t c = 0;
   std::size_t byte = 0;
@@ -54,6 +102,8 @@ struct Glyph {
   float baseline = 0;
   float advance = 0;
   std::size_t section = 0;
+  float dx = 0;
+  float rise = 0;
 };
 
 // One row: its rectangle in galley space, its glyphs, the text bytes it covers, and
