@@ -25,13 +25,20 @@ bool font_name(const fs::path& path) {
   return ext == ".ttf" || ext == ".otf";
 }
 
-// At most `limit` bytes of the file.
+// At most `limit` bytes of the file, read in pieces: a buffer of the whole limit, filled
+// for every file of a font folder, cost the scan seconds of clearing memory it never used.
 std::vector<std::uint8_t> read_at_most(const fs::path& path, std::size_t limit) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return {};
-  std::vector<std::uint8_t> out(limit);
-  in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(limit));
-  out.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  constexpr std::size_t kPiece = 256 * 1024;
+  std::vector<std::uint8_t> out;
+  while (out.size() < limit && in) {
+    const std::size_t at = out.size();
+    const std::size_t want = std::min(kPiece, limit - at);
+    out.resize(at + want);
+    in.read(reinterpret_cast<char*>(out.data() + at), static_cast<std::streamsize>(want));
+    out.resize(at + static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  }
   return out;
 }
 
