@@ -24,6 +24,7 @@
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/look/widgets_wrapped.hpp"
 #include "folium/ui/sign/sign_ui.hpp"
+#include "sign/layout.hpp"
 #include "loom/ui/gui/context.hpp"
 
 namespace folium_ui::sign_ui {
@@ -36,13 +37,10 @@ using loom_ui::gui::Role;
 using loom_ui::gui::Ui;
 
 constexpr theme::Color kErrorRed{215, 55, 63, 255};
-constexpr float kLabelColumn = 150;
+using layout::kLabelColumn;
 constexpr float kRow = 30;
 
-float label(Ui& ui, float x, float y, std::string_view text, theme::Color color,
-            const theme::FontId& font = theme::proportional(13)) {
-  return widgets::wrapped_text(ui, {x, y}, text, font, color, false).rect.y1;
-}
+using layout::label;
 
 // A label in the first column and its field's rectangle in the second.
 Rect grid_cell(Ui& ui, float y, std::string_view text, float width, const theme::Tokens& tokens) {

@@ -12,6 +12,7 @@
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/look/widgets_wrapped.hpp"
 #include "folium/ui/sign/sign_ui.hpp"
+#include "sign/layout.hpp"
 #include "loom/ui/gui/context.hpp"
 
 namespace folium_ui::sign_ui {
@@ -24,12 +25,9 @@ using loom_ui::gui::Role;
 using loom_ui::gui::Ui;
 using loom_ui::gui::Vec2;
 
-constexpr float kLabelColumn = 150;
+using layout::kLabelColumn;
 
-float label(Ui& ui, float x, float y, std::string_view text, theme::Color color,
-            const theme::FontId& font = theme::proportional(13)) {
-  return widgets::wrapped_text(ui, {x, y}, text, font, color, false).rect.y1;
-}
+using layout::label;
 
 // What the sketch shows beside its text: the saved signature or the picture.
 std::optional<fill_sign::SavedSig> sketch_graphic(const FoliumApp& app, const SignDraft& d) {
