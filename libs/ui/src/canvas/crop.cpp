@@ -1,6 +1,9 @@
 #include "folium/ui/canvas/crop.hpp"
 
 #include <algorithm>
+#include <array>
+#include <optional>
+#include <utility>
 
 #include "canvas/pointer.hpp"
 #include "folium/engine/edit.hpp"
@@ -32,6 +35,32 @@ void paint_selection(loom_ui::gui::Painter painter, const Rect& page, const Rect
   painter.rect_stroke(sel, kOutline, 1);
 }
 
+// Where the pointer is over one page of a rectangle tool.
+struct PagePointer {
+  Rect page_rect;
+  Vec2 pointer;
+  bool pointer_ok = false;
+  bool over = false;
+};
+
+PagePointer page_pointer(const loom_ui::gui::FrameInput& input, const PageTurn& turn) {
+  PagePointer p{turn.xform.rect, input.mouse};
+  p.pointer_ok = input.mouse_known && known_point(p.pointer);
+  p.over = p.pointer_ok && on_rect(p.page_rect, p.pointer);
+  return p;
+}
+
+// A page box (x0, y0, x1, y1, ordered) in user space.
+using UserBox = std::array<double, 4>;
+
+// Follows a rectangle dragged on `turn`'s page, its start kept in `drag`: while the button
+// is held `paint` shows it; once released, `done` gets its user-space box when it is at
+// least kSmallest on each side. True when the page's pointer was used.
+template <class Paint>
+bool rectangle_drag(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& turn,
+                    std::optional<std::pair<std::uint64_t, Vec2>>& drag, const PagePointer& at,
+                    Paint&& paint, std::optional<UserBox>& done);
+
 }  // namespace
 
 std::pair<double, double> to_user(const PageXform& xf,
@@ -40,17 +69,46 @@ std::pair<double, double> to_user(const PageXform& xf,
   return screen_to_user(xf, pages[page], point);
 }
 
+namespace {
+
+template <class Paint>
+bool rectangle_drag(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& turn,
+                    std::optional<std::pair<std::uint64_t, Vec2>>& drag, const PagePointer& at,
+                    Paint&& paint, std::optional<UserBox>& done) {
+  auto& ctx = ui.ctx();
+  const auto& r = *turn.response;
+  if (drag && drag->first == turn.page) {
+    const Vec2 start = drag->second;
+    if (!r.drag_stopped && ctx.frame_input().buttons[0]) {
+      if (at.pointer_ok) paint(between(start, clamped(at.pointer, at.page_rect)));
+      return true;
+    }
+    drag.reset();
+    const Rect sel = between(start, clamped(at.pointer_ok ? at.pointer : start, at.page_rect));
+    if (sel.width() < kSmallest || sel.height() < kSmallest) return true;
+    const auto a = to_user(turn.xform, *in.pages, turn.page, {sel.x0, sel.y0});
+    const auto b = to_user(turn.xform, *in.pages, turn.page, {sel.x1, sel.y1});
+    done = UserBox{std::min(a.first, b.first), std::min(a.second, b.second),
+                   std::max(a.first, b.first), std::max(a.second, b.second)};
+    return true;
+  }
+  if (!r.drag_started) return at.over;
+  const Vec2 start = ctx.drag() ? ctx.drag()->origin : at.pointer;
+  if (!known_point(start) || !on_rect(at.page_rect, start)) return false;
+  drag = std::pair{static_cast<std::uint64_t>(turn.page), start};
+  return true;
+}
+
+}  // namespace
+
 bool crop_page(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& turn, DocView& view) {
   if (!in.tool.is(QuickTool::Kind::Crop) || in.pages == nullptr || turn.page >= in.pages->size())
     return false;
   auto& ctx = ui.ctx();
   ToolState& state = tool_state(ctx, view);
-  const auto& input = ctx.frame_input();
   const auto& r = *turn.response;
-  const Rect page_rect = turn.xform.rect;
-  const Vec2 pointer = input.mouse;
-  const bool pointer_ok = input.mouse_known && known_point(pointer);
-  const bool over = pointer_ok && on_rect(page_rect, pointer);
+  const PagePointer at = page_pointer(ctx.frame_input(), turn);
+  const bool over = at.over;
   if (!in.permissions.may_change_pages) {
     if (over) loom_ui::gui::set_shape(ctx, loom_ui::gui::Shape::NotAllowed);
     return over;
@@ -61,31 +119,18 @@ bool crop_page(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& turn,
     state.page_boxes_wanted = true;
     return true;
   }
-  if (state.crop_drag && state.crop_drag->first == turn.page) {
-    const Vec2 start = state.crop_drag->second;
-    if (!r.drag_stopped && input.buttons[0]) {
-      if (pointer_ok)
-        paint_selection(ui.painter(), page_rect, between(start, clamped(pointer, page_rect)));
-      return true;
-    }
-    state.crop_drag.reset();
-    const Rect sel = between(start, clamped(pointer_ok ? pointer : start, page_rect));
-    if (sel.width() < kSmallest || sel.height() < kSmallest) return true;
-    const auto a = to_user(turn.xform, *in.pages, turn.page, {sel.x0, sel.y0});
-    const auto b = to_user(turn.xform, *in.pages, turn.page, {sel.x1, sel.y1});
+  std::optional<UserBox> box;
+  const bool used = rectangle_drag(
+      ui, in, turn, state.crop_drag, at,
+      [&](const Rect& sel) { paint_selection(ui.painter(), at.page_rect, sel); }, box);
+  if (box) {
     using Edit = folium_engine::Edit;
     view.queued_edit = Edit{Edit::SetPageBox{
         {turn.page},
         Edit::BoxKind::CropBox,
-        {folium_engine::Rect{std::min(a.first, b.first), std::min(a.second, b.second),
-                             std::max(a.first, b.first), std::max(a.second, b.second)}}}};
-    return true;
+        {folium_engine::Rect{(*box)[0], (*box)[1], (*box)[2], (*box)[3]}}}};
   }
-  if (!r.drag_started) return over;
-  const Vec2 start = ctx.drag() ? ctx.drag()->origin : pointer;
-  if (!known_point(start) || !on_rect(page_rect, start)) return false;
-  state.crop_drag = std::pair{static_cast<std::uint64_t>(turn.page), start};
-  return true;
+  return used;
 }
 
 bool sign_area_page(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& turn, DocView& view) {
@@ -93,36 +138,14 @@ bool sign_area_page(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& 
     return false;
   auto& ctx = ui.ctx();
   ToolState& state = tool_state(ctx, view);
-  const auto& input = ctx.frame_input();
-  const auto& r = *turn.response;
-  const Rect page_rect = turn.xform.rect;
-  const Vec2 pointer = input.mouse;
-  const bool pointer_ok = input.mouse_known && known_point(pointer);
-  const bool over = pointer_ok && on_rect(page_rect, pointer);
-  if (over) loom_ui::gui::set_shape(ctx, loom_ui::gui::Shape::Crosshair);
-  if (state.sign_drag && state.sign_drag->first == turn.page) {
-    const Vec2 start = state.sign_drag->second;
-    if (!r.drag_stopped && input.buttons[0]) {
-      if (pointer_ok) ui.painter().rect_stroke(between(start, clamped(pointer, page_rect)), kOutline, 1);
-      return true;
-    }
-    state.sign_drag.reset();
-    const Rect sel = between(start, clamped(pointer_ok ? pointer : start, page_rect));
-    if (sel.width() < kSmallest || sel.height() < kSmallest) return true;
-    const auto a = to_user(turn.xform, *in.pages, turn.page, {sel.x0, sel.y0});
-    const auto b = to_user(turn.xform, *in.pages, turn.page, {sel.x1, sel.y1});
-    state.sign_area_request = ToolState::SignArea{
-        turn.page,
-        {std::min(a.first, b.first), std::min(a.second, b.second), std::max(a.first, b.first),
-         std::max(a.second, b.second)},
-        in.tool.certify};
-    return true;
-  }
-  if (!r.drag_started) return over;
-  const Vec2 start = ctx.drag() ? ctx.drag()->origin : pointer;
-  if (!known_point(start) || !on_rect(page_rect, start)) return false;
-  state.sign_drag = std::pair{static_cast<std::uint64_t>(turn.page), start};
-  return true;
+  const PagePointer at = page_pointer(ctx.frame_input(), turn);
+  if (at.over) loom_ui::gui::set_shape(ctx, loom_ui::gui::Shape::Crosshair);
+  std::optional<UserBox> box;
+  const bool used = rectangle_drag(
+      ui, in, turn, state.sign_drag, at,
+      [&](const Rect& sel) { ui.painter().rect_stroke(sel, kOutline, 1); }, box);
+  if (box) state.sign_area_request = ToolState::SignArea{turn.page, *box, in.tool.certify};
+  return used;
 }
 
 }  // namespace folium_ui::canvas::crop

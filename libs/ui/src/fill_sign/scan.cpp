@@ -31,26 +31,6 @@ std::atomic<ThreadStarter> thread_starter{&start_detached};
 
 }  // namespace
 
-void ScanChannel::send(ScanResult value) {
-  std::lock_guard lock(lock_);
-  value_ = std::move(value);
-}
-
-void ScanChannel::close_sender() {
-  std::lock_guard lock(lock_);
-  closed_ = true;
-}
-
-ScanChannel::Poll ScanChannel::try_receive(std::optional<ScanResult>& out) {
-  std::lock_guard lock(lock_);
-  if (value_) {
-    out = std::move(value_);
-    value_.reset();
-    return Poll::Ready;
-  }
-  return closed_ ? Poll::Closed : Poll::Empty;
-}
-
 ScanSender::~ScanSender() {
   if (channel_) channel_->close_sender();
 }

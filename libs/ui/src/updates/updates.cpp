@@ -28,26 +28,6 @@ constexpr std::string_view kStopped = "the update check stopped unexpectedly";
 
 std::string_view release_page() { return FOLIUM_RELEASE_PAGE; }
 
-void Channel::send(CheckResult result) {
-  std::lock_guard lock(lock_);
-  if (!value_) value_ = std::move(result);
-}
-
-void Channel::close_sender() {
-  std::lock_guard lock(lock_);
-  closed_ = true;
-}
-
-Channel::Poll Channel::try_receive(std::optional<CheckResult>& out) {
-  std::lock_guard lock(lock_);
-  if (value_) {
-    out = std::move(value_);
-    value_.reset();
-    return Poll::Ready;
-  }
-  return closed_ ? Poll::Closed : Poll::Empty;
-}
-
 void Waker::wake() {
   std::lock_guard lock(lock_);
   if (wake_) wake_();

@@ -16,6 +16,7 @@
 
 #include "folium/engine/signature_image.hpp"
 #include "folium/engine/signature_scan.hpp"
+#include "folium/ui/app/one_value.hpp"
 
 namespace folium_ui::updates {
 class Waker;
@@ -44,20 +45,8 @@ struct ScanRequest {
 // worker that ended without delivering.
 using ScanResult = std::variant<SignatureImage, ScanError, std::string>;
 
-// One value from one sender to one receiver. Either end may go first: a value sent to a
-// receiver that is gone stays with the sender's share and is freed with it.
-class ScanChannel {
- public:
-  enum class Poll : std::uint8_t { Empty, Ready, Closed };
-  void send(ScanResult value);
-  void close_sender();
-  Poll try_receive(std::optional<ScanResult>& out);
-
- private:
-  std::mutex lock_;
-  std::optional<ScanResult> value_;
-  bool closed_ = false;
-};
+// One value from the scan's worker to the pad.
+using ScanChannel = OneValueChannel<ScanResult>;
 
 // The sending end the worker thread owns: dropping it without sending closes the channel,
 // so the receiver learns that no value will come.

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <variant>
 
+#include "folium/ui/app/one_value.hpp"
 #include "folium/engine/jobs.hpp"
 #include "loom/ui/gui/context.hpp"
 
@@ -34,19 +35,7 @@ using CheckResult = std::expected<Release, std::string>;
 using Source = std::function<CheckResult()>;
 
 // The one-result hand-over between the worker and the frame logic.
-class Channel {
- public:
-  enum class Poll { Empty, Ready, Closed };
-  void send(CheckResult result);
-  // Marks the sending side gone; a receiver that finds no result then reports it.
-  void close_sender();
-  Poll try_receive(std::optional<CheckResult>& out);
-
- private:
-  std::mutex lock_;
-  std::optional<CheckResult> value_;
-  bool closed_ = false;
-};
+using Channel = OneValueChannel<CheckResult>;
 
 // A wake-up that another thread may call; inert once `shutdown` ran, so a worker that
 // outlives the window never reaches a destroyed context.
