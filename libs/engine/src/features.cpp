@@ -105,7 +105,7 @@ Features Features::defaults() {
                  const Store* store, folium_render::inspect::FontsReading* later) {
     if (!store || store->source() != bytes)
       return folium_render::inspect::inspect(bytes, password, nullptr, later);
-    return folium_render::inspect::inspect(bytes, password, objects_read_by(*store), later);
+    return folium_render::inspect::inspect(bytes, password, objects_read_by(*store), later, store);
   };
   f.reinspect_pages = [](const Buffer& bytes, const std::optional<std::string>& password,
                          const folium_render::inspect::DocInfo& previous,

@@ -378,12 +378,27 @@ std::optional<DocInfo> over_object_layer(const folium_cos::bytes::Buffer& bytes,
 // are those the rasteriser's reader would list (detail::plain_pages), so that reader's
 // open, which parses every page object, waits for the first page drawn. Nothing for any
 // other file, or when the structure cannot be read this way.
+// Whether `opened` reads `bytes` as a fresh open of them would: the same bytes, no repairs,
+// no edits and no encryption (a plain file's summary refuses encryption anyway).
+bool reads_as_fresh(const folium_cos::document::Document& opened,
+                    const folium_cos::bytes::Buffer& bytes) {
+  return opened.source() == bytes && opened.repairs().empty() && opened.slots.empty() &&
+         !opened.security && !opened.trailer.get("Encrypt");
+}
+
 std::optional<DocInfo> without_reader(const folium_cos::bytes::Buffer& bytes,
                                       const std::optional<std::string>& password,
-                                      structure::LazyStructure::Kept kept, FontsReading* later) {
+                                      structure::LazyStructure::Kept kept, FontsReading* later,
+                                      const folium_cos::document::Document* opened) {
   try {
-    auto doc =
-        folium_cos::document::Document::open_with_stream_limit(bytes, password, STREAM_LIMIT);
+    std::optional<folium_cos::document::Document> doc;
+    if (opened && reads_as_fresh(*opened, bytes)) {
+      doc = opened->clone();
+      doc->decode_limit = STREAM_LIMIT;
+    } else if (auto fresh = folium_cos::document::Document::open_with_stream_limit(bytes, password,
+                                                                                STREAM_LIMIT)) {
+      doc = std::move(*fresh);
+    }
     if (!doc) return std::nullopt;
     auto plain = detail::plain_pages(*bytes, *doc, kept);
     if (!plain) return std::nullopt;
@@ -446,10 +461,12 @@ std::expected<DocInfo, OpenError> inspect(const folium_cos::bytes::Buffer& bytes
 std::expected<DocInfo, OpenError> inspect(const folium_cos::bytes::Buffer& bytes,
                                           const std::optional<std::string>& password,
                                           structure::LazyStructure::Kept kept,
-                                          FontsReading* later) {
+                                          FontsReading* later,
+                                          const folium_cos::document::Document* opened) {
   if (later) *later = nullptr;
   if (bytes)
-    if (auto plain = without_reader(bytes, password, kept, later)) return std::move(*plain);
+    if (auto plain = without_reader(bytes, password, kept, later, opened))
+      return std::move(*plain);
   if (later) *later = nullptr;
   auto reader = open_guarded(bytes, password);
   if (!reader) return std::unexpected(reader.error());

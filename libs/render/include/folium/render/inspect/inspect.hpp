@@ -42,11 +42,14 @@ using FontsReading =
 // The same, leaving the font list of a plain file for later: with `later`, such a file's
 // summary comes back with no fonts and `later` is set to the reading that gives them (the
 // list reads every page's resources, which an open need not wait for). Every other file's
-// summary is whole, and `later` is left empty.
+// summary is whole, and `later` is left empty. `opened`, when given, is the caller's own
+// open of the same bytes: a plain file's summary then reads through a copy of it (sharing
+// its tables and loaded objects) instead of reading the file's tables a second time.
 std::expected<DocInfo, OpenError> inspect(const folium_cos::bytes::Buffer& bytes,
                                           const std::optional<std::string>& password,
                                           structure::LazyStructure::Kept kept,
-                                          FontsReading* later);
+                                          FontsReading* later,
+                                          const folium_cos::document::Document* opened = nullptr);
 
 // A page whose geometry entries changed: its index and its object.
 struct ChangedPage {
