@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "folium/engine/doc_id.hpp"
+#include "folium/ui/app/mailbox.hpp"
 #include "folium/ui/app/pointer_tool.hpp"
 #include "folium/ui/documents/closing.hpp"
 #include "loom/ui/gui/keys.hpp"
@@ -45,36 +46,6 @@ struct DroppedFile {
   std::string display_name() const;
   // The bytes: from `bytes` when there is such a function, else read from the path.
   std::expected<std::vector<std::uint8_t>, std::string> read() const;
-};
-
-// One value handed from a worker thread to the frame; the frame never waits for it.
-template <class T>
-class Mailbox {
- public:
-  enum class Poll { Empty, Ready, Closed };
-  void send(T value) {
-    std::lock_guard lock(lock_);
-    value_ = std::move(value);
-  }
-  // The worker is gone; a frame that then finds no value reports it.
-  void close_sender() {
-    std::lock_guard lock(lock_);
-    closed_ = true;
-  }
-  Poll try_receive(std::optional<T>& out) {
-    std::lock_guard lock(lock_);
-    if (value_) {
-      out = std::move(value_);
-      value_.reset();
-      return Poll::Ready;
-    }
-    return closed_ ? Poll::Closed : Poll::Empty;
-  }
-
- private:
-  std::mutex lock_;
-  std::optional<T> value_;
-  bool closed_ = false;
 };
 
 // A print task's one result: the printer's message, or an error text.

@@ -16,7 +16,7 @@
 
 #include "folium/engine/signature_image.hpp"
 #include "folium/engine/signature_scan.hpp"
-#include "folium/ui/app/one_value.hpp"
+#include "folium/ui/app/mailbox.hpp"
 
 namespace folium_ui::updates {
 class Waker;
@@ -46,7 +46,7 @@ struct ScanRequest {
 using ScanResult = std::variant<SignatureImage, ScanError, std::string>;
 
 // One value from the scan's worker to the pad.
-using ScanChannel = OneValueChannel<ScanResult>;
+using ScanChannel = Mailbox<ScanResult>;
 
 // The sending end the worker thread owns: dropping it without sending closes the channel,
 // so the receiver learns that no value will come.

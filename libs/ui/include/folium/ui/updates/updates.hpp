@@ -14,7 +14,7 @@
 #include <string_view>
 #include <variant>
 
-#include "folium/ui/app/one_value.hpp"
+#include "folium/ui/app/mailbox.hpp"
 #include "folium/engine/jobs.hpp"
 #include "loom/ui/gui/context.hpp"
 
@@ -35,7 +35,7 @@ using CheckResult = std::expected<Release, std::string>;
 using Source = std::function<CheckResult()>;
 
 // The one-result hand-over between the worker and the frame logic.
-using Channel = OneValueChannel<CheckResult>;
+using Channel = Mailbox<CheckResult>;
 
 // A wake-up that another thread may call; inert once `shutdown` ran, so a worker that
 // outlives the window never reaches a destroyed context.

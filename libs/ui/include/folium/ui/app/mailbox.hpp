@@ -1,10 +1,9 @@
 #pragma once
-// One value handed from one worker thread to the frame logic. Either end may go first: a
-// value sent to a receiver that is gone stays in the shared channel and is freed with it,
-// and a sender that goes without sending closes the channel, so the receiver learns that
-// nothing will come.
+// One value handed from a worker thread to the frame logic; the frame never waits for it.
+// Either end may go first: a value sent to a receiver that is gone stays in the shared
+// mailbox and is freed with it, and a sender that goes without sending closes it, so the
+// receiver learns that nothing will come.
 
-#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -12,16 +11,14 @@
 namespace folium_ui {
 
 template <class T>
-class OneValueChannel {
+class Mailbox {
  public:
-  enum class Poll : std::uint8_t { Empty, Ready, Closed };
-
-  // The first value sent is the one received; later ones are dropped.
+  enum class Poll { Empty, Ready, Closed };
   void send(T value) {
     std::lock_guard lock(lock_);
-    if (!value_) value_ = std::move(value);
+    value_ = std::move(value);
   }
-  // Marks the sending side gone; a receiver that finds no value then reports it.
+  // The worker is gone; a frame that then finds no value reports it.
   void close_sender() {
     std::lock_guard lock(lock_);
     closed_ = true;
