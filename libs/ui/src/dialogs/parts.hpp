@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/dialogs/page_boxes.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "loom/ui/gui/context.hpp"
@@ -67,6 +68,17 @@ struct Column {
   // first sets `confirmed`, either closes the dialog. Gives the height the column used.
   float confirm_or_cancel(DialogOutcome& outcome, bool& confirmed, Button confirm);
 };
+
+// The rows that choose which pages a dialog acts on: "All", "Current page ({n})" and a
+// "From … to …" span, at `value_x`, each row `step` below the last, the number fields
+// `field_height` tall; widget ids start with `prefix`. The column is left on the span's row.
+struct PageRangeRows {
+  std::string_view prefix;
+  float step = 30;
+  float field_height = 26;
+};
+void page_range_rows(loom_ui::gui::Ui& ui, Column& col, float value_x, pageboxes::PageRange& range,
+                     std::size_t current, std::size_t count, const PageRangeRows& look);
 
 // A vertical scroll area from `top` as high as its content, at most `max_height`; `draw`
 // paints the content from its top edge (the scrolled y) and returns the content's height.

@@ -97,56 +97,6 @@ bool export_button(Ui& ui, Vec2 at, bool enabled) {
 
 namespace {
 
-// Which pages: all, the current one, or a span of page numbers.
-void page_range(Ui& ui, dialogs::Column& col, float value_x, pageboxes::PageRange& range,
-                std::size_t current, std::size_t count) {
-  using Scope = pageboxes::PageRange::Scope;
-  Scope scope = range.scope;
-  Ui all = ui.child("export-all", ui.rect());
-  if (widgets::radio_value(all, {value_x, col.y + 6}, scope, Scope::All, t("All")).changed)
-    range.scope = Scope::All;
-  col.space(kRow);
-  Ui here = ui.child("export-current", ui.rect());
-  const std::string current_text = fmt(t("Current page ({n})"), {{"n", std::to_string(current + 1)}});
-  if (widgets::radio_value(here, {value_x, col.y + 6}, scope, Scope::Current, current_text).changed)
-    range.scope = Scope::Current;
-  col.space(kRow);
-  // The span's numbers show 1 and the page count until a span is chosen.
-  const int most = static_cast<int>(std::clamp<std::size_t>(count, 1, 1'000'000));
-  const bool span = range.scope == Scope::Span;
-  int from = span ? static_cast<int>(std::clamp<std::uint64_t>(range.from, 1, most)) : 1;
-  int to = span ? static_cast<int>(std::clamp<std::uint64_t>(range.to, 1, most)) : most;
-  const auto spanned = [&] {
-    range.scope = Scope::Span;
-    range.from = static_cast<std::uint64_t>(std::min(from, to));
-    range.to = static_cast<std::uint64_t>(std::max(from, to));
-  };
-  Ui choice = ui.child("export-span", ui.rect());
-  const auto from_choice =
-      widgets::radio_value(choice, {value_x, col.y + 6}, scope, Scope::Span, t("From"));
-  if (from_choice.changed) spanned();
-  const float x = std::max(from_choice.rect.x1, value_x + 60) + 12;
-  Ui a = ui.child("export-from", ui.rect());
-  const bool from_changed =
-      widgets::number_field(a, Rect{x, col.y, x + 70, col.y + kRow - 4}, t("From"), from, 1, most, "")
-          .changed;
-  float tx = x + 70 + 8;
-  {
-    const theme::Tokens tokens = theme::Tokens::get(ui.ctx());
-    Ui cell = ui.child("export-to-label", ui.rect());
-    tx = widgets::wrapped_text(cell, {tx, col.y + 6}, t("to"), dialogs::body_font(ui.ctx()),
-                               tokens.text_muted, false)
-             .rect.x1 +
-         8;
-  }
-  Ui b = ui.child("export-to", ui.rect());
-  const bool to_changed =
-      widgets::number_field(b, Rect{tx, col.y, tx + 70, col.y + kRow - 4}, t("to"), to, 1, most, "")
-          .changed;
-  if (from_changed || to_changed) spanned();
-  col.space(kRow);
-}
-
 std::string_view title_of(Dialog::ExportPage kind) {
   switch (kind) {
     case Dialog::Text: return t("Export to Text");
@@ -210,7 +160,9 @@ float draw_export(Ui& ui, FoliumApp& app, dialogs::DialogOutcome& outcome) {
   col.space(6);
   col.text(t("Pages"), theme::semibold(12.5f), tokens.text);
   col.space(4);
-  page_range(ui, col, col.x(), options.pages, current, count);
+  dialogs::page_range_rows(ui, col, col.x(), options.pages, current, count,
+                           {"export", kRow, kRow - 4});
+  col.space(kRow);
   col.space(12);
 
   const bool any = !options.pages.pages(current, count).empty();
