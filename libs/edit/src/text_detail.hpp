@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <expected>
 #include <optional>
+#include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,26 @@
 #include "folium/model/pages.hpp"
 
 namespace folium_edit::text::detail {
+
+// The entries of the dictionary (or stream dictionary) `value` stands for; none otherwise.
+inline Dict entries(const Document& doc, const Object* value) {
+  if (!value) return {};
+  auto d = doc.dict(*value);
+  return d ? std::move(*d) : Dict{};
+}
+
+// What a rewrite of paragraph `block` takes out of the page: the operations that draw its
+// lines, and those of every line drawn over one of them.
+inline std::set<std::size_t> paragraph_ops(std::span<const TextLine> lines, const TextBlock& block) {
+  std::vector<Box> boxes;
+  std::set<std::size_t> remove;
+  for (const std::size_t l : block.lines) {
+    boxes.push_back(lines[l].bbox);
+    remove.insert(lines[l].ops.begin(), lines[l].ops.end());
+  }
+  for (const std::size_t op : coincident_ops(lines, boxes)) remove.insert(op);
+  return remove;
+}
 
 // A new line from its first run.
 TextLine line_of(const Shown& run, std::size_t stream);

@@ -27,11 +27,7 @@ constexpr std::size_t ENCODING_CHAIN = 8;
 
 EditError refused(const char* text) { return EditError::refused(text); }
 
-Dict entries(const Document& doc, const Object* value) {
-  if (!value) return {};
-  auto d = doc.dict(*value);
-  return d ? std::move(*d) : Dict{};
-}
+using detail::entries;
 
 bool number(const Object& o) { return o.kind() == Kind::Integer || o.kind() == Kind::Real; }
 

@@ -22,12 +22,7 @@ namespace {
 
 using folium_cos::object::PdfString;
 
-// The entries of the dictionary (or stream dictionary) `value` stands for; none otherwise.
-Dict entries(const Document& doc, const Object* value) {
-  if (!value) return {};
-  auto d = doc.dict(*value);
-  return d ? std::move(*d) : Dict{};
-}
+using detail::entries;
 
 Op tf(const std::string& name, double size) { return Op::create("Tf", {Object::name(name), op_number(size)}); }
 Op tj(std::string bytes) { return Op::create("Tj", {Object(PdfString{std::move(bytes)})}); }

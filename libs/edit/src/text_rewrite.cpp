@@ -27,11 +27,7 @@ namespace {
 
 using folium_cos::object::PdfString;
 
-Dict entries(const Document& doc, const Object* value) {
-  if (!value) return {};
-  auto d = doc.dict(*value);
-  return d ? std::move(*d) : Dict{};
-}
+using detail::entries;
 
 bool hebrew(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
@@ -339,13 +335,7 @@ std::expected<std::optional<std::string>, EditError> detail::rewrite_read(
   ops.push_back(Op::create("Q", {}));
 
   // ---- Into the page ----
-  std::vector<Box> boxes;
-  std::set<std::size_t> remove;
-  for (const std::size_t l : block.lines) {
-    boxes.push_back(lines[l].bbox);
-    remove.insert(lines[l].ops.begin(), lines[l].ops.end());
-  }
-  for (const std::size_t op : coincident_ops(lines, boxes)) remove.insert(op);
+  std::set<std::size_t> remove = detail::paragraph_ops(lines, block);
 
   const auto& parsed = content.parsed;
   auto splice_at = paragraph_splice(parsed.ops, ref, std::move(ops), std::move(remove));

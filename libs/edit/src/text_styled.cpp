@@ -23,6 +23,7 @@
 #include "folium/fonts/embedded_sfnt.hpp"
 #include "folium/fonts/embedding.hpp"
 #include "folium/fonts/win_ansi.hpp"
+#include "text_detail.hpp"
 
 namespace folium_edit::text::regions {
 
@@ -34,11 +35,7 @@ namespace embedding = folium_fonts::embedding;
 
 EditError refused(std::string_view message) { return EditError::refused(std::string(message)); }
 
-Dict entries(const Document& doc, const Object* value) {
-  if (!value) return {};
-  auto d = doc.dict(*value);
-  return d ? std::move(*d) : Dict{};
-}
+using detail::entries;
 
 bool boundary(std::string_view text, std::size_t at) {
   return at == text.size() || (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80);
@@ -779,13 +776,7 @@ std::expected<std::optional<std::string>, EditError> rewrite_styled_block(
   const auto joined = folium_content::Pieces::join(std::span<const std::span<const std::uint8_t>>(bytes));
   const auto parsed = joined.parse();
 
-  std::vector<Box> boxes;
-  std::set<std::size_t> remove;
-  for (const std::size_t l : block.lines) {
-    boxes.push_back(lines[l].bbox);
-    remove.insert(lines[l].ops.begin(), lines[l].ops.end());
-  }
-  for (const std::size_t op : coincident_ops(lines, boxes)) remove.insert(op);
+  std::set<std::size_t> remove = detail::paragraph_ops(lines, block);
   auto splice_at = paragraph_splice(parsed.ops, first, std::move(ops), std::move(remove));
   if (!splice_at) return std::unexpected(splice_at.error());
   const auto rewritten = splice(joined, parsed.ops, std::move(*splice_at));
