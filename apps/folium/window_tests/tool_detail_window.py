@@ -7,7 +7,8 @@ First run, in English: `quire --control cf --language en --tool export box.pdf`.
 panel shows "Export a PDF" with its section and rows in catalogue order, each with its badge
 (Ready, M10); a click of the real pointer on "Spreadsheet (.xlsx)", a tool still planned,
 runs its command, which answers "`export.xlsx` ships in milestone M10". Back leads to the
-All tools list, where "Edit a PDF" opens the group's page with its milestone note. "Prepare
+All tools list, where "Protect a PDF" opens the group's page with its milestone note and "Edit
+a PDF" (built) its page without one. "Prepare
 a form" shows the Preview switch: a click turns it into "Edit fields". "Redact a PDF" on a
 file without marks shows "Redact all" and "Clear all" disabled, and a click on "Redact text
 and images" arms the redaction tool (ui.state's quick_tool reads redact).
@@ -56,14 +57,14 @@ def english(q, window, out_dir):
                      lambda: q.call("ui.state").get("notice") == "`export.xlsx` ships in milestone M10"),
           "a planned tool's row says when it ships")
 
-    note = "Coming in milestone M7. Items marked Ready work today."
-    for group, expect in (("Edit a PDF", "Rotate pages"), ("Prepare a form", "Field list"),
-                          ("Redact a PDF", "Redact text and images")):
+    note = "Coming in milestone M8. Items marked Ready work today."
+    for group, expect in (("Protect a PDF", "Protect with password"), ("Edit a PDF", "Rotate pages"),
+                          ("Prepare a form", "Field list"), ("Redact a PDF", "Redact text and images")):
         if not click(q, window, "Back to all tools") or not shown(q, "Button", group):
             return
         if not click(q, window, group) or not check(shown(q, "Button", expect), f"{group} lists {expect!r}"):
             return
-        check((note in qw.labels(q)) == (group == "Edit a PDF"), f"only a planned group has the note ({group})")
+        check((note in qw.labels(q)) == (group == "Protect a PDF"), f"only a planned group has the note ({group})")
         if group == "Prepare a form":
             if click(q, window, "Preview"):
                 check(shown(q, "Button", "Edit fields"), "the preview switch turns into Edit fields")

@@ -294,7 +294,7 @@ constinit const std::array<ToolGroup, 23> TOOL_GROUPS = {{
      std::nullopt, 0xE86F3A},
     {ToolStatus::available(), "fill_sign", "Fill & Sign", "pen-line", kFillSignSections,
      std::nullopt, 0xE64E8E},
-    {ToolStatus::planned("M7"), "edit", "Edit a PDF", "file-pen-line", kEditSections, std::nullopt,
+    {ToolStatus::available(), "edit", "Edit a PDF", "file-pen-line", kEditSections, std::nullopt,
      0x8F3BD6},
     {ToolStatus::available(), "create", "Create a PDF", "file-plus-2", kCreateSections,
      std::nullopt, 0x3E3EE0},

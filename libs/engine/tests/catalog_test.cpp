@@ -41,7 +41,7 @@ T	Signature	sign.fill.signature	signature	Available
 T	Initials	sign.fill.initials	signature	Available
 T	Change signature	sign.fill.signature.change	signature	Available
 T	Change initials	sign.fill.initials.change	signature	Available
-G	edit	Edit a PDF	file-pen-line	Planned M7	0x8F3BD6	-
+G	edit	Edit a PDF	file-pen-line	Available	0x8F3BD6	-
 S	Modify page
 T	Rotate pages	page.rotate	rotate-cw	Available
 T	Insert pages	page.insert	file-plus-2	Available

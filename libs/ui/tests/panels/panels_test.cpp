@@ -101,14 +101,15 @@ TEST(ToolsPanel, ListViewMoreAndGroupChoice) {
   EXPECT_EQ(labels[labels.size() - 2], "AI assistant");
   EXPECT_EQ(labels.back(), "View less");
   EXPECT_TRUE(s.find(Role::Label, "Optional"));
-  EXPECT_FALSE(s.find(Role::Label, "Planned · M7"));
+  EXPECT_FALSE(s.find(Role::Label, "Planned · M8"));
 
   // Hovering a planned group shows its milestone.
-  auto edit = s.find(Role::Button, "Edit a PDF");
-  ASSERT_TRUE(edit);
-  s.h.move({(edit->bounds.x0 + edit->bounds.x1) / 2, (edit->bounds.y0 + edit->bounds.y1) / 2});
+  auto protect = s.find(Role::Button, "Protect a PDF");
+  ASSERT_TRUE(protect);
+  s.h.move({(protect->bounds.x0 + protect->bounds.x1) / 2,
+            (protect->bounds.y0 + protect->bounds.y1) / 2});
   s.settle(draw);
-  EXPECT_TRUE(s.find(Role::Label, "Planned · M7"));
+  EXPECT_TRUE(s.find(Role::Label, "Planned · M8"));
 
   // "Organize pages" turns the page grid on; another group turns it off.
   app->docking_left_open = false;
@@ -137,11 +138,11 @@ TEST(ToolsPanel, ListViewMoreAndGroupChoice) {
 }
 
 TEST(ToolsPanel, TooltipsAndCutTitles) {
-  const auto* edit = folium_engine::catalog::group("edit");
-  ASSERT_TRUE(edit);
-  EXPECT_EQ(group_tooltip(*edit, false),
-            "Planned for milestone M7 — open to see what it will include");
-  EXPECT_TRUE(group_tooltip(*edit, true).starts_with("Edit a PDF — Planned for milestone"));
+  const auto* protect = folium_engine::catalog::group("protect");
+  ASSERT_TRUE(protect);
+  EXPECT_EQ(group_tooltip(*protect, false),
+            "Planned for milestone M8 — open to see what it will include");
+  EXPECT_TRUE(group_tooltip(*protect, true).starts_with("Protect a PDF — Planned for milestone"));
   EXPECT_EQ(group_tooltip(*folium_engine::catalog::group("ai"), false),
             "Optional: needs an AI provider you configure");
   Screen s;
@@ -164,7 +165,7 @@ TEST(ToolsPanel, GroupPageRowsBadgesNoteAndCommands) {
     app->left_panel.value = LeftPanel::Tool{std::string(group)};
     s.settle(draw);
   };
-  const std::string note = "Coming in milestone M7. Items marked Ready work today.";
+  const std::string note = "Coming in milestone M8. Items marked Ready work today.";
 
   show("export");
   EXPECT_FALSE(s.find(Role::Label, note));
@@ -180,8 +181,12 @@ TEST(ToolsPanel, GroupPageRowsBadgesNoteAndCommands) {
   s.frame(draw);
   EXPECT_EQ(app->notification, "`export.xlsx` ships in milestone M10");
 
-  show("edit");
+  show("protect");
   EXPECT_TRUE(s.find(Role::Label, note));
+  EXPECT_TRUE(s.find(Role::Button, "Protect with password"));
+  // Editing is built: its page lists its tools without a milestone note.
+  show("edit");
+  EXPECT_FALSE(s.find(Role::Label, "Coming in milestone M7. Items marked Ready work today."));
   EXPECT_TRUE(s.find(Role::Button, "Rotate pages"));
   show("ai");
   EXPECT_FALSE(s.find(Role::Label, note));
@@ -236,7 +241,7 @@ TEST(ToolsPanel, BadgesNotesAndMarkCounts) {
   EXPECT_EQ(tool_badge(catalog::ToolStatus::planned("M10")), "M10");
   EXPECT_EQ(tool_badge(catalog::ToolStatus::optional()), "AI");
   for (const auto& [group, note] : std::vector<std::pair<std::string_view, std::string>>{
-           {"edit", "Coming in milestone M7. Items marked Ready work today."},
+           {"edit", ""},
            {"protect", "Coming in milestone M8. Items marked Ready work today."},
            {"export", ""},
            {"ai", ""}}) {
