@@ -13,7 +13,7 @@ a form" shows the Preview switch: a click turns it into "Edit fields". "Redact a
 file without marks shows "Redact all" and "Clear all" disabled, and a click on "Redact text
 and images" arms the redaction tool (ui.state's quick_tool reads redact).
 
-Second run, in Brazilian Portuguese (the default language): `--tool edit` shows the group's
+Second run, in Brazilian Portuguese (the default language): `--tool protect` shows the group's
 page with its translated note and rows.
 
 Screenshots in OUT_DIR: tool-detail-export.png, tool-detail-form.png,
@@ -23,7 +23,6 @@ xdotool is missing.
 
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
 import quire_window as qw  # noqa: E402
@@ -81,10 +80,10 @@ def english(q, window, out_dir):
 
 
 def portuguese(q, window, out_dir):
-    check(shown(q, "Button", "Girar páginas"), "--tool edit opens the page in Portuguese")
-    check("Chega no marco M7. Os itens marcados como Pronto já funcionam." in qw.labels(q),
+    check(shown(q, "Button", "Proteger com senha"), "--tool protect opens the page in Portuguese")
+    check("Chega no marco M8. Os itens marcados como Pronto já funcionam." in qw.labels(q),
           "the milestone note is translated")
-    time.sleep(0.5)
+    qw.frames(q)
     q.screenshot(os.path.join(out_dir, "tool-detail-pt-br.png"))
 
 
@@ -96,7 +95,7 @@ def main():
     qw.session(quire, box, qw.when_open("box.pdf", lambda q, w: english(q, w, out_dir)),
                args=("--tool", "export"))
     qw.session(quire, box, qw.when_open("box.pdf", lambda q, w: portuguese(q, w, out_dir)),
-               args=("--language", "pt-br", "--tool", "edit"))
+               args=("--language", "pt-br", "--tool", "protect"))
     print("failures:", len(qw.failures))
     return 1 if qw.failures else 0
 

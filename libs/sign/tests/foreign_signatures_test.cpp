@@ -413,7 +413,10 @@ TEST(ForeignSignatures, RevocationAnswersComeFromTheDocument) {
   ca.mark_valid("r.pem");
   auto good = revocation::OcspResponse::parse(bytes_of(ca.ocsp("ca.pem", "ca.key", 3650, "r.pem")));
   ASSERT_TRUE(good) << good.error().message();
-  EXPECT_EQ(good->check(delegate, issuer, at).status, revocation::Status::Good);
+  // Checked at a time after the answer was made: its thisUpdate is when openssl wrote it,
+  // which a loaded machine can put seconds after `at`.
+  const auto after_good = der::Time::from_unix(now());
+  EXPECT_EQ(good->check(delegate, issuer, after_good).status, revocation::Status::Good);
   // Before its thisUpdate the answer says nothing.
   ASSERT_FALSE(ocsp->responses.empty());
   const auto before = der::Time::from_unix(ocsp->responses[0].this_update.unix_seconds() - 1);
