@@ -96,24 +96,52 @@ bool same_edits(const std::map<std::uint32_t, folium_cos::document::Slot>& a,
 
 std::expected<DocId, OpenError> Session::open(std::string name, std::optional<std::string> path,
                                               Buffer bytes, std::optional<std::string> password) {
-  auto result = guard([&] {
-    return open_unguarded(std::move(name), std::move(path), std::move(bytes), std::move(password));
-  });
-  if (!result)
-    return std::unexpected(
-        OpenError::unreadable("reading it failed unexpectedly (" + result.error() + ")"));
-  return *result;
+  return adopt(prepare_open(std::move(name), std::move(path), std::move(password))
+                   .run(std::move(bytes)));
 }
 
 std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
                                                         std::optional<std::string> path,
                                                         Buffer bytes,
                                                         std::optional<std::string> password) {
+  return adopt(prepare_open(std::move(name), std::move(path), std::move(password))
+                   .read(std::move(bytes)));
+}
+
+PreparedOpen Session::prepare_open(std::string name, std::optional<std::string> path,
+                                   std::optional<std::string> password) const {
+  PreparedOpen out;
+  out.features = features;
+  out.trusted = trusted;
+  out.javascript_off = javascript_off;
+  out.started = now();
+  out.name = std::move(name);
+  out.path = std::move(path);
+  out.password = std::move(password);
+  return out;
+}
+
+std::expected<DocId, OpenError> Session::adopt(std::expected<Document, OpenError> opened) {
+  if (!opened) return std::unexpected(std::move(opened.error()));
+  last_id += 1;
+  opened->id = DocId(last_id);
+  documents_.push_back(std::make_unique<Document>(std::move(*opened)));
+  return documents_.back()->id;
+}
+
+std::expected<Document, OpenError> PreparedOpen::run(Buffer bytes) const {
+  auto result = guard([&] { return read(std::move(bytes)); });
+  if (!result)
+    return std::unexpected(
+        OpenError::unreadable("reading it failed unexpectedly (" + result.error() + ")"));
+  return std::move(*result);
+}
+
+std::expected<Document, OpenError> PreparedOpen::read(Buffer bytes) const {
   // A large file's bytes go into mapped storage, so that every edit's bytes share them.
   bytes = folium_cos::bytes::shareable(std::move(bytes));
-  const std::optional<std::int64_t> started = now();
-  const auto options =
-      write_options(started ? std::optional(folium_cos::writer::pdf_date(*started)) : std::nullopt);
+  const auto options = Session::write_options(
+      started ? std::optional(folium_cos::writer::pdf_date(*started)) : std::nullopt);
 
   // 1. The object layer; its failure only makes the document read-only.
   std::optional<Store> store;
@@ -403,10 +431,9 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
   else
     doc.signatures = signatures_of(editor->store, cur.bytes, *trusted, *doc.digests, features);
 
-  // 14. The document, under a new identifier.
-  last_id += 1;
-  doc.name = std::move(name);
-  doc.path = std::move(path);
+  // 14. The document; the session that adopts it gives it its identifier.
+  doc.name = name;
+  doc.path = path;
   doc.bytes = cur.bytes;
   doc.display_bytes = shown;
   doc.drawn_from_rewrite = readable.has_value();
@@ -419,9 +446,7 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
   doc.summarised = std::move(summarised);
   doc.render = std::move(render);
   doc.xfa_report = std::move(xfa_report);
-  doc.id = DocId(last_id);
-  documents_.push_back(std::make_unique<Document>(std::move(doc)));
-  Document& added = *documents_.back();
+  Document& added = doc;
 
   // 15 and 16. Scripts state and warnings.
   if (!ran_too_long) added.template_ = kept_template;
@@ -433,7 +458,7 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
         "this document (reopen it to run them again)");
   }
   note_warnings(added.warnings, kept_warnings);
-  return added.id;
+  return doc;
 }
 
 bool Session::settle_fonts(Document& doc) const {

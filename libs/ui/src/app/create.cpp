@@ -141,11 +141,18 @@ std::expected<std::unique_ptr<FoliumApp>, std::string> create_app(CreateInput in
     for (const auto& path : input.paths) {
       if (app->seams.open_path)
         app->seams.open_path(path);
+      else if (input.open_later)
+        app->opener->open_path_later(path);
       else
         app->opener->open_path(path);
     }
   }
 
+  // The options apply to the documents of the start, so they wait for their opens.
+  if (!app->opener->opening().empty()) {
+    app->opener->options_after_open = std::move(input.options);
+    return app;
+  }
   for (const auto& [name, value] : input.options) {
     if (auto done = options::set_option(*app, name, value); !done)
       log::warn(kTarget, "--" + name + " " + value + ": " + done.error());
