@@ -138,13 +138,12 @@ std::expected<std::unique_ptr<FoliumApp>, std::string> create_app(CreateInput in
       app->notify_error(std::move(*message));
   } else {
     last_session::reopen_last_files(*app, input.paths);
+    app->opener->open_on_jobs = input.open_later;
     for (const auto& path : input.paths) {
       if (app->seams.open_path)
         app->seams.open_path(path);
-      else if (input.open_later)
-        app->opener->open_path_later(path);
       else
-        app->opener->open_path(path);
+        app->opener->open_path_later(path);
     }
   }
 

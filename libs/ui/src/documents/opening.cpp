@@ -317,7 +317,8 @@ Opener::~Opener() = default;
 void Opener::open_path_later(const std::string& path) {
   if (std::ranges::any_of(later_, [&](const auto& l) { return l->path == path; })) return;
   // A file a tab shows already, fiscal XML and the kind seams of tests keep their own ways.
-  if (tab_of_file(path) || is_xml_path(path) || app.seams.source_kind || app.seams.convert_to_pdf) {
+  if (!open_on_jobs || tab_of_file(path) || is_xml_path(path) || app.seams.source_kind ||
+      app.seams.convert_to_pdf) {
     open_path(path);
     return;
   }

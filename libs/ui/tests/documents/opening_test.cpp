@@ -468,31 +468,37 @@ TEST_F(Opening, FilesOpenedOnJobsComeInOrderOnceTheirJobsHaveRun) {
     held.push_back(std::move(task));
     return {};
   });
+  // Without the switch the file opens at once.
+  app->opener->open_path_later(write("now.pdf", folium_testing::blank_pdf(1)));
+  ASSERT_EQ(app->tabs.size(), 1u);
+  EXPECT_TRUE(held.empty());
+  EXPECT_TRUE(app->opener->opening().empty());
+
+  app->opener->open_on_jobs = true;
   const std::string pdf = write("long.pdf", folium_testing::blank_pdf(3));
   const std::string gone = (dir / "gone.pdf").string();
   const std::string text = write("notes.txt", "A line of notes.\n");
   for (const auto& path : {pdf, gone, text, pdf}) app->opener->open_path_later(path);
   ASSERT_EQ(held.size(), 3u);  // the same file is asked for once
-  EXPECT_TRUE(app->document_requested);
   EXPECT_EQ(app->opener->opening(),
             (std::vector<std::string>{"long.pdf", "gone.pdf", "notes.txt"}));
   app->opener->take_opened();
-  EXPECT_TRUE(app->tabs.empty());
+  EXPECT_EQ(app->tabs.size(), 1u);
 
   // The second file's job ending first changes nothing until the first one's has.
   held[1]();
   app->opener->take_opened();
-  EXPECT_TRUE(app->tabs.empty());
+  EXPECT_EQ(app->tabs.size(), 1u);
   EXPECT_FALSE(app->notification);
   held[0]();
   app->opener->take_opened();
-  ASSERT_EQ(app->tabs.size(), 1u);
-  const auto* doc = app->session.get(app->tabs[0]->view.doc);
+  ASSERT_EQ(app->tabs.size(), 2u);
+  const auto* doc = app->session.get(app->tabs[1]->view.doc);
   ASSERT_NE(doc, nullptr);
   EXPECT_EQ(doc->name, "long.pdf");
   EXPECT_EQ(doc->path, std::optional<std::string>(pdf));
   EXPECT_EQ(doc->info.pages.size(), 3u);
-  EXPECT_EQ(app->active_tab, std::optional<std::size_t>(0));
+  EXPECT_EQ(app->active_tab, std::optional<std::size_t>(1));
   EXPECT_EQ(app->recent.front().path, pdf);
   EXPECT_EQ(app->known_stamps.at(doc->id.value), *folium_ui::file_watch::Stamp::at(pdf));
   EXPECT_EQ(app->notification, "Couldn't read gone.pdf: " + std::string(std::strerror(ENOENT)));
@@ -502,14 +508,14 @@ TEST_F(Opening, FilesOpenedOnJobsComeInOrderOnceTheirJobsHaveRun) {
   held[2]();
   app->opener->take_opened();
   EXPECT_TRUE(app->opener->opening().empty());
-  ASSERT_EQ(app->tabs.size(), 2u);
-  EXPECT_EQ(app->session.get(app->tabs[1]->view.doc)->name, "notes.pdf");
+  ASSERT_EQ(app->tabs.size(), 3u);
+  EXPECT_EQ(app->session.get(app->tabs[2]->view.doc)->name, "notes.pdf");
 
   // A file a tab shows already is switched to at once.
-  app->active_tab = 1;
+  app->active_tab = 2;
   app->opener->open_path_later(pdf);
   EXPECT_EQ(held.size(), 3u);
-  EXPECT_EQ(app->active_tab, std::optional<std::size_t>(0));
+  EXPECT_EQ(app->active_tab, std::optional<std::size_t>(1));
 }
 
 // The command line's files opened on jobs: the state comes back before they are open, and

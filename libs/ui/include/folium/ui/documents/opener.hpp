@@ -33,9 +33,11 @@ class Opener {
   // Opens a file from disk; failures become the notification. A file a tab already shows
   // (by its path, or the same file under another name) activates that tab instead.
   void open_path(const std::string& path);
-  // The same with the file read and opened on a job: the window goes on drawing, showing
-  // the file as opening, and its tab comes in the frame after the open ends.
+  // The same with the file read and opened on a job when `open_on_jobs` is set: the window
+  // goes on drawing, showing the file as opening, and its tab comes in the frame after the
+  // open ends. Without it the file opens at once, as `open_path` opens it.
   void open_path_later(const std::string& path);
+  bool open_on_jobs = false;
   // The names of the files being opened that way, in the order they were asked for.
   std::vector<std::string> opening() const;
   // Takes in the opens that have ended, once a frame; never waits for one. The command
