@@ -70,13 +70,9 @@ PageReads read_pages(const Features& features, const Store& store) {
                    features.links(store)};
 }
 
-// The page reads with the bytes the pages are drawn from (the file's own, with the missing
-// appearances), made from a copy of the store before the open has its editor: the
-// appearances drawn for them go to that editor.
+// The page reads, made from a copy of the store before the open has its editor.
 struct EarlyReads {
   PageReads pages;
-  Buffer shown;
-  folium_annot::AppearanceCache appearances;
   // The signatures of the store as it was copied, with the edit slots they were read over:
   // taken only while the open's store still holds exactly those.
   SharedSignatures signatures;
@@ -162,7 +158,8 @@ std::expected<Document, OpenError> PreparedOpen::read(Buffer bytes) const {
 
   // Those readers need only the store, so they run beside the summary, on a copy that shares
   // its caches; a large document's pages are then read by two threads instead of one. A
-  // failure there only means they are read again below, on this thread.
+  // failure there only means they are read again below, on this thread. The display bytes
+  // follow the summary on this thread.
   // The signatures too: checking them reads every signed byte range.
   auto digests = std::make_shared<folium_sign::pdf::DigestCache>();
   std::future<std::optional<EarlyReads>> early_reads;
@@ -172,11 +169,7 @@ std::expected<Document, OpenError> PreparedOpen::read(Buffer bytes) const {
         [&features = features, copy = store->clone(), bytes, trust = trusted,
          digests]() -> std::optional<EarlyReads> {
           try {
-            Editor drawn;
-            drawn.store = copy.clone();
-            Buffer shown = display_bytes(&drawn, bytes, features, false);
-            EarlyReads out{read_pages(features, copy), std::move(shown),
-                           std::move(drawn.appearances), nullptr, copy.slots};
+            EarlyReads out{read_pages(features, copy), nullptr, copy.slots};
             out.signatures = signatures_of(copy, bytes, *trust, *digests, features);
             return out;
           } catch (...) {
@@ -377,16 +370,12 @@ std::expected<Document, OpenError> PreparedOpen::read(Buffer bytes) const {
   std::optional<Buffer> readable;
   if (drawn_from_rewrite && editor) readable = rewritten_bytes(editor->store);
   std::optional<EarlyReads> early;
+  // The display bytes are made here, after the summary, while the other thread is still on
+  // its page readers: of the two it has the longer part.
+  Buffer shown = display_bytes(editor ? &*editor : nullptr, readable ? *readable : cur.bytes,
+                               features, readable.has_value());
   if (early_reads.valid()) early = early_reads.get();
   if (store_replaced) early.reset();
-  Buffer shown;
-  if (early && editor && !readable) {
-    shown = std::move(early->shown);
-    editor->appearances = std::move(early->appearances);
-  } else {
-    shown = display_bytes(editor ? &*editor : nullptr, readable ? *readable : cur.bytes, features,
-                          readable.has_value());
-  }
   const std::size_t workers = render_workers(features.processors ? features.processors() : 0);
   Document doc(folium_render::raster::RenderPool::with_mode(shown, workers, render, false));
 
