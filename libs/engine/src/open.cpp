@@ -70,13 +70,9 @@ PageReads read_pages(const Features& features, const Store& store) {
                    features.links(store)};
 }
 
-// The page reads with the bytes the pages are drawn from (the file's own, with the missing
-// appearances), made from a copy of the store before the open has its editor: the
-// appearances drawn for them go to that editor.
+// The page reads, made from a copy of the store before the open has its editor.
 struct EarlyReads {
   PageReads pages;
-  Buffer shown;
-  folium_annot::AppearanceCache appearances;
   // The signatures of the store as it was copied, with the edit slots they were read over:
   // taken only while the open's store still holds exactly those.
   SharedSignatures signatures;
@@ -96,24 +92,52 @@ bool same_edits(const std::map<std::uint32_t, folium_cos::document::Slot>& a,
 
 std::expected<DocId, OpenError> Session::open(std::string name, std::optional<std::string> path,
                                               Buffer bytes, std::optional<std::string> password) {
-  auto result = guard([&] {
-    return open_unguarded(std::move(name), std::move(path), std::move(bytes), std::move(password));
-  });
-  if (!result)
-    return std::unexpected(
-        OpenError::unreadable("reading it failed unexpectedly (" + result.error() + ")"));
-  return *result;
+  return adopt(prepare_open(std::move(name), std::move(path), std::move(password))
+                   .run(std::move(bytes)));
 }
 
 std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
                                                         std::optional<std::string> path,
                                                         Buffer bytes,
                                                         std::optional<std::string> password) {
+  return adopt(prepare_open(std::move(name), std::move(path), std::move(password))
+                   .read(std::move(bytes)));
+}
+
+PreparedOpen Session::prepare_open(std::string name, std::optional<std::string> path,
+                                   std::optional<std::string> password) const {
+  PreparedOpen out;
+  out.features = features;
+  out.trusted = trusted;
+  out.javascript_off = javascript_off;
+  out.started = now();
+  out.name = std::move(name);
+  out.path = std::move(path);
+  out.password = std::move(password);
+  return out;
+}
+
+std::expected<DocId, OpenError> Session::adopt(std::expected<Document, OpenError> opened) {
+  if (!opened) return std::unexpected(std::move(opened.error()));
+  last_id += 1;
+  opened->id = DocId(last_id);
+  documents_.push_back(std::make_unique<Document>(std::move(*opened)));
+  return documents_.back()->id;
+}
+
+std::expected<Document, OpenError> PreparedOpen::run(Buffer bytes) const {
+  auto result = guard([&] { return read(std::move(bytes)); });
+  if (!result)
+    return std::unexpected(
+        OpenError::unreadable("reading it failed unexpectedly (" + result.error() + ")"));
+  return std::move(*result);
+}
+
+std::expected<Document, OpenError> PreparedOpen::read(Buffer bytes) const {
   // A large file's bytes go into mapped storage, so that every edit's bytes share them.
   bytes = folium_cos::bytes::shareable(std::move(bytes));
-  const std::optional<std::int64_t> started = now();
-  const auto options =
-      write_options(started ? std::optional(folium_cos::writer::pdf_date(*started)) : std::nullopt);
+  const auto options = Session::write_options(
+      started ? std::optional(folium_cos::writer::pdf_date(*started)) : std::nullopt);
 
   // 1. The object layer; its failure only makes the document read-only.
   std::optional<Store> store;
@@ -134,7 +158,8 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
 
   // Those readers need only the store, so they run beside the summary, on a copy that shares
   // its caches; a large document's pages are then read by two threads instead of one. A
-  // failure there only means they are read again below, on this thread.
+  // failure there only means they are read again below, on this thread. The display bytes
+  // follow the summary on this thread.
   // The signatures too: checking them reads every signed byte range.
   auto digests = std::make_shared<folium_sign::pdf::DigestCache>();
   std::future<std::optional<EarlyReads>> early_reads;
@@ -144,11 +169,7 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
         [&features = features, copy = store->clone(), bytes, trust = trusted,
          digests]() -> std::optional<EarlyReads> {
           try {
-            Editor drawn;
-            drawn.store = copy.clone();
-            Buffer shown = display_bytes(&drawn, bytes, features, false);
-            EarlyReads out{read_pages(features, copy), std::move(shown),
-                           std::move(drawn.appearances), nullptr, copy.slots};
+            EarlyReads out{read_pages(features, copy), nullptr, copy.slots};
             out.signatures = signatures_of(copy, bytes, *trust, *digests, features);
             return out;
           } catch (...) {
@@ -349,16 +370,12 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
   std::optional<Buffer> readable;
   if (drawn_from_rewrite && editor) readable = rewritten_bytes(editor->store);
   std::optional<EarlyReads> early;
+  // The display bytes are made here, after the summary, while the other thread is still on
+  // its page readers: of the two it has the longer part.
+  Buffer shown = display_bytes(editor ? &*editor : nullptr, readable ? *readable : cur.bytes,
+                               features, readable.has_value());
   if (early_reads.valid()) early = early_reads.get();
   if (store_replaced) early.reset();
-  Buffer shown;
-  if (early && editor && !readable) {
-    shown = std::move(early->shown);
-    editor->appearances = std::move(early->appearances);
-  } else {
-    shown = display_bytes(editor ? &*editor : nullptr, readable ? *readable : cur.bytes, features,
-                          readable.has_value());
-  }
   const std::size_t workers = render_workers(features.processors ? features.processors() : 0);
   Document doc(folium_render::raster::RenderPool::with_mode(shown, workers, render, false));
 
@@ -403,10 +420,9 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
   else
     doc.signatures = signatures_of(editor->store, cur.bytes, *trusted, *doc.digests, features);
 
-  // 14. The document, under a new identifier.
-  last_id += 1;
-  doc.name = std::move(name);
-  doc.path = std::move(path);
+  // 14. The document; the session that adopts it gives it its identifier.
+  doc.name = name;
+  doc.path = path;
   doc.bytes = cur.bytes;
   doc.display_bytes = shown;
   doc.drawn_from_rewrite = readable.has_value();
@@ -419,9 +435,7 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
   doc.summarised = std::move(summarised);
   doc.render = std::move(render);
   doc.xfa_report = std::move(xfa_report);
-  doc.id = DocId(last_id);
-  documents_.push_back(std::make_unique<Document>(std::move(doc)));
-  Document& added = *documents_.back();
+  Document& added = doc;
 
   // 15 and 16. Scripts state and warnings.
   if (!ran_too_long) added.template_ = kept_template;
@@ -433,7 +447,7 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
         "this document (reopen it to run them again)");
   }
   note_warnings(added.warnings, kept_warnings);
-  return added.id;
+  return doc;
 }
 
 bool Session::settle_fonts(Document& doc) const {

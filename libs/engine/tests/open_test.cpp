@@ -56,6 +56,37 @@ TEST(Open, UnreadableBytesAddNothing) {
   EXPECT_EQ(s.last_id, 0u);
 }
 
+// The open in two halves: made ready with the session's settings of that moment, read on
+// another thread without the session, then taken in under the next identifier; it gives what
+// the one-call open gives, and an error passes through without using an identifier.
+TEST(Open, APreparedOpenRunsOnAnotherThreadAndIsTakenIn) {
+  Session s = fake_session();
+  const std::string pdf = simple_pdf(3);
+  const DocId first = open_ok(s, pdf, "first.pdf");
+  PreparedOpen prepared = s.prepare_open("three.pdf", "/docs/three.pdf", std::nullopt);
+  // Settings changed after it was made do not reach it.
+  s.features.inspect = nullptr;
+  std::optional<std::expected<Document, OpenError>> read;
+  std::thread([&] { read.emplace(prepared.run(buffer_of(pdf))); }).join();
+  ASSERT_TRUE(read && read->has_value());
+  EXPECT_TRUE(s.get(DocId(2)) == nullptr);
+  auto id = s.adopt(std::move(*read));
+  ASSERT_TRUE(id.has_value());
+  EXPECT_EQ(id->value, first.value + 1);
+  const Document* doc = s.get(*id);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->name, "three.pdf");
+  EXPECT_EQ(doc->path, std::optional<std::string>("/docs/three.pdf"));
+  EXPECT_EQ(doc->info, s.get(first)->info);
+  EXPECT_TRUE(doc->editor.has_value());
+
+  auto junk = s.adopt(prepared.run(buffer_of("this is not a PDF at all")));
+  ASSERT_FALSE(junk.has_value());
+  EXPECT_EQ(junk.error().kind, OpenError::Kind::Unreadable);
+  EXPECT_EQ(s.last_id, id->value);
+  EXPECT_EQ(std::ranges::distance(s.documents()), 2);
+}
+
 TEST(Open, Passwords) {
   FOLIUM_REQUIRE_TOOL("qpdf");
   folium_testing::TempDir dir;

@@ -138,14 +138,20 @@ std::expected<std::unique_ptr<FoliumApp>, std::string> create_app(CreateInput in
       app->notify_error(std::move(*message));
   } else {
     last_session::reopen_last_files(*app, input.paths);
+    app->opener->open_on_jobs = input.open_later;
     for (const auto& path : input.paths) {
       if (app->seams.open_path)
         app->seams.open_path(path);
       else
-        app->opener->open_path(path);
+        app->opener->open_path_later(path);
     }
   }
 
+  // The options apply to the documents of the start, so they wait for their opens.
+  if (!app->opener->opening().empty()) {
+    app->opener->options_after_open = std::move(input.options);
+    return app;
+  }
   for (const auto& [name, value] : input.options) {
     if (auto done = options::set_option(*app, name, value); !done)
       log::warn(kTarget, "--" + name + " " + value + ": " + done.error());

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/tab.hpp"
@@ -23,7 +24,11 @@
 #include "folium/ui/chrome/palette.hpp"
 #include "folium/ui/panels/panels.hpp"
 #include "loom/ui/gui/imgui_windows.hpp"
+#include "folium/ui/documents/opener.hpp"
+#include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/theme.hpp"
+#include "folium/ui/look/widgets_wrapped.hpp"
 #include "loom/ui/gui/context.hpp"
 #include "look/gui_names.hpp"
 
@@ -50,6 +55,20 @@ Ui region(Ui& root, const char* name, Rect r, std::optional<Color> fill,
   if (fill) painter.rect_filled(r, *fill);
   if (border) painter.rect_filled(border->second, border->first);
   return root.child(name, r);
+}
+
+// While the files of the start (or of File > Open) are read on jobs and no document is
+// shown yet, the central area says which, in place of the home screen.
+void opening_notice(Ui& ui, const std::vector<std::string>& names, const theme::Tokens& tokens) {
+  const auto font = theme::proportional(15);
+  const Rect r = ui.rect();
+  float y = r.y0 + std::max(0.0f, (r.y1 - r.y0) / 2 - 12 * static_cast<float>(names.size()));
+  for (const auto& name : names) {
+    const std::string line = i18n::fmt(i18n::t("Opening {name}\u2026"), {{"name", name}});
+    const float w = widgets::text_width(ui.ctx(), line, font);
+    const float x = std::max(r.x0 + 12, r.x0 + (r.x1 - r.x0 - w) / 2);
+    y = widgets::wrapped_text(ui, {x, y}, line, font, tokens.text_muted, true).rect.y1 + 6;
+  }
 }
 
 }  // namespace
@@ -121,14 +140,17 @@ void FoliumApp::draw_regions(loom_ui::gui::Context& c, loom_ui::gui::Ui& root) {
   // 6. The central area: in Read mode the document, the combine workspace or home;
   // otherwise the dock workspace.
   auto central = region(root, "Central area", rest, tokens.sunken);
-  const bool home_shown = !document && !combine->showing();
+  const std::vector<std::string> opening = document ? std::vector<std::string>() : opener->opening();
+  const bool home_shown = !document && !combine->showing() && opening.empty();
   if (mode != Mode::Read) {
     docking::Bodies bodies;
-    bodies.document = [this, &tokens, document, home_shown](Ui& body) {
+    bodies.document = [this, &tokens, document, home_shown, &opening](Ui& body) {
       body.painter().rect_filled(body.rect(), tokens.sunken);
       if (document) canvas::document_area(*this, *document, body);
       if (combine->showing()) combine_ui::page(*this, body);
       if (home_shown) home::show(body, *this);
+      if (!document && !combine->showing() && !opening.empty())
+        opening_notice(body, opening, tokens);
     };
     bodies.tools = [this, &tokens](Ui& body) { panels::left_panel(*this, body, tokens); };
     bodies.inspector = [this](Ui& body) { panels::right_panel(*this, body); };
@@ -139,6 +161,8 @@ void FoliumApp::draw_regions(loom_ui::gui::Context& c, loom_ui::gui::Ui& root) {
     combine_ui::page(*this, central);
   } else if (home_shown) {
     home::show(central, *this);
+  } else if (!opening.empty()) {
+    opening_notice(central, opening, tokens);
   }
 
   // What the panels and pages asked for while drawn is applied in this same frame.

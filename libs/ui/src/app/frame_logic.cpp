@@ -108,13 +108,16 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
   complete_grid_drop();
   take_dropped_files();
 
-  // 10. Paths handed over by later starts.
+  // 10. Paths handed over by later starts, and the files whose opens on jobs have ended;
+  // while any is still opening the loop keeps drawing to take it in.
   if (shell.instance_inbox) {
     for (const auto& batch : shell.instance_inbox())
       for (const auto& path : batch)
         contained(*this,
                   [&] { seams.open_path ? seams.open_path(path) : opener->open_path(path); });
   }
+  contained(*this, [&] { opener->take_opened(); });
+  if (!opener->opening().empty()) c.request_repaint_after(0.25);
 
   // 11. Effects of the active document's scripts.
   if (const auto tab = active_document()) {

@@ -17,6 +17,7 @@
 #include "folium/ui/control/channel.hpp"
 #include "folium/ui/app/records.hpp"
 #include "folium/ui/control/input.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "loom/ui/gui/window_metrics.hpp"
 
 namespace folium_ui::control {
@@ -289,8 +290,10 @@ void frame_step(FoliumApp& app, loom_ui::gui::Context& ctx) {
   }
   frames.pending = std::move(still);
 
+  // While files are being opened on jobs the requests wait for them, so that a script sees
+  // the window as it is once they are open (as when they opened before the first frame).
   std::deque<ControlRequest> arrived;
-  {
+  if (app.opener->opening().empty()) {
     std::lock_guard lock(frames.shared->lock);
     arrived.swap(frames.shared->requests);
   }

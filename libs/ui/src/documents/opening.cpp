@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <mutex>
 #include <span>
 #include <variant>
 
@@ -21,10 +22,13 @@
 #include "folium/cos/utf8.hpp"
 #include "folium/create/create.hpp"
 #include "folium/create/images.hpp"
+#include "folium/engine/jobs.hpp"
 #include "folium/engine/sources.hpp"
+#include "folium/platform/log.hpp"
 #include "folium/organize/combine.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/modes.hpp"
+#include "folium/ui/app/options.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include <tuple>
@@ -41,6 +45,7 @@
 #include "folium/ui/documents/convert_folder.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/i18n/describe.hpp"
+#include "folium/ui/updates/updates.hpp"
 
 namespace folium_ui {
 
@@ -283,6 +288,139 @@ SourceKind kind_of_source(std::string_view name, std::span<const std::uint8_t> b
 
 }  // namespace
 
+Opener::Opener(FoliumApp& app) : app(app) {}
+
+// One file being read and opened on a job: what the tab needs once it is done.
+struct Opener::Later {
+  // What the job hands back: the bytes (or why they could not be read) and, for a PDF, the
+  // document they opened as; other kinds are converted on the window's thread as before.
+  struct Read {
+    std::expected<folium_cos::bytes::Buffer, std::string> bytes;
+    std::optional<std::expected<folium_engine::Document, folium_render::OpenError>> opened;
+  };
+  // What the job and the window share: the job leaves its outcome here and wakes the window
+  // with the waker the last frame left, so that no frame waits and none is missed.
+  struct Slot {
+    std::mutex mutex;
+    std::optional<Read> read;
+    std::shared_ptr<updates::Waker> waker;
+  };
+  std::string name;
+  std::string path;
+  std::optional<file_watch::Stamp> stamp;
+  std::shared_ptr<Slot> slot = std::make_shared<Slot>();
+  folium_engine::jobs::Result<bool> job;
+};
+
+Opener::~Opener() = default;
+
+void Opener::open_path_later(const std::string& path) {
+  if (std::ranges::any_of(later_, [&](const auto& l) { return l->path == path; })) return;
+  // A file a tab shows already, fiscal XML and the kind seams of tests keep their own ways.
+  if (!open_on_jobs || tab_of_file(path) || is_xml_path(path) || app.seams.source_kind ||
+      app.seams.convert_to_pdf) {
+    open_path(path);
+    return;
+  }
+  auto later = std::make_unique<Later>();
+  later->name = files::display_name(path, path);
+  later->path = path;
+  later->stamp = file_watch::Stamp::at(path);
+  later->slot->waker = app.update_check.waker;
+  auto submitted = app.jobs.submit(
+      "open " + later->name,
+      [path, name = later->name, slot = later->slot,
+       prepared = app.session.prepare_open(later->name, path, std::nullopt)](
+          const folium_engine::jobs::Token&) {
+        std::optional<Later::Read> out;
+        try {
+          out.emplace(Later::Read{files::read_document(path), std::nullopt});
+          const SourceKind kind =
+              out->bytes ? kind_of_source(name, (*out->bytes)->span()) : SourceKind::Pdf;
+          if (out->bytes && kind != SourceKind::Image && kind != SourceKind::Text)
+            out->opened = prepared.run(*out->bytes);
+        } catch (...) {
+          // Out of memory on the way: the tab is not made, and the window says so.
+          out.reset();
+        }
+        std::shared_ptr<updates::Waker> waker;
+        {
+          std::lock_guard lock(slot->mutex);
+          slot->read = out ? std::move(out) : std::optional<Later::Read>(Later::Read{
+                                                  std::unexpected(std::string()), std::nullopt});
+          waker = slot->waker;
+        }
+        if (waker) waker->wake();
+        return true;
+      });
+  if (!submitted) {
+    open_path(path);
+    return;
+  }
+  app.document_requested = true;
+  later->job = std::move(*submitted);
+  later_.push_back(std::move(later));
+}
+
+std::vector<std::string> Opener::opening() const {
+  std::vector<std::string> out;
+  for (const auto& later : later_) out.push_back(later->name);
+  return out;
+}
+
+void Opener::take_opened() {
+  // In the order asked, so that the tabs come in the order of the command line.
+  while (!later_.empty()) {
+    std::optional<Later::Read> read;
+    {
+      Later::Slot& slot = *later_.front()->slot;
+      std::lock_guard lock(slot.mutex);
+      read = std::exchange(slot.read, std::nullopt);
+      // A job that ends after this look wakes the window for the next.
+      if (!read) slot.waker = app.update_check.waker;
+    }
+    // A job dropped unrun (the service stopping) leaves nothing to wait for.
+    if (!read && !later_.front()->job.failed()) break;
+    std::unique_ptr<Later> done = std::move(later_.front());
+    later_.erase(later_.begin());
+    const std::string& name = done->name;
+    if (!read || (!read->bytes && read->bytes.error().empty())) {
+      app.notify_fmt(i18n::t("Couldn't open {name}: {e}"),
+                     {{"name", name},
+                      {"e", i18n::describe(folium_render::OpenError::unreadable(
+                                "reading it failed unexpectedly"))}});
+      continue;
+    }
+    if (!read->bytes) {
+      app.notify_fmt(i18n::t("Couldn't read {name}: {e}"), {{"name", name}, {"e", read->bytes.error()}});
+      continue;
+    }
+    // The same file opened meanwhile by another way keeps its one tab.
+    if (const auto open = tab_of_file(done->path)) {
+      app.active_tab = *open;
+      continue;
+    }
+    const std::size_t tabs_before = app.tabs.size();
+    std::expected<void, std::string> shown;
+    if (read->opened)
+      shown = show_opened(name, done->path, *read->bytes, true,
+                          app.session.adopt(std::move(*read->opened)));
+    else
+      shown = open_buffer_with_focus(name, done->path, std::move(*read->bytes), true);
+    if (!shown) {
+      app.notify_fmt(i18n::t("Couldn't open {name}: {e}"), {{"name", name}, {"e", shown.error()}});
+      continue;
+    }
+    if (app.tabs.size() > tabs_before && done->stamp)
+      app.known_stamps[app.tabs.back()->view.doc.value] = *done->stamp;
+  }
+  if (later_.empty() && !options_after_open.empty()) {
+    for (const auto& [option, value] : std::exchange(options_after_open, {}))
+      if (auto done = options::set_option(app, option, value); !done)
+        folium_platform::log::warn("folium", "--" + option + " " + value + ": " + done.error());
+  }
+}
+
 void Opener::open_path(const std::string& path) {
   // A second tab on one file would let two edits of it race to the same save.
   if (const auto open = tab_of_file(path)) {
@@ -350,8 +488,14 @@ std::expected<void, std::string> Opener::open_buffer_with_focus(std::string name
 std::expected<void, std::string> Opener::try_open(std::string name, std::optional<std::string> path,
                                                   folium_cos::bytes::Buffer bytes,
                                                   std::optional<std::string> password, bool focus) {
+  auto opened = app.session.open(name, path, bytes, std::move(password));
+  return show_opened(std::move(name), std::move(path), std::move(bytes), focus, std::move(opened));
+}
+
+std::expected<void, std::string> Opener::show_opened(
+    std::string name, std::optional<std::string> path, folium_cos::bytes::Buffer bytes, bool focus,
+    std::expected<folium_engine::DocId, folium_render::OpenError> opened) {
   using Kind = folium_render::OpenError::Kind;
-  auto opened = app.session.open(name, path, bytes, password);
   if (!opened) {
     const auto& error = opened.error();
     if (error.kind == Kind::PasswordRequired || error.kind == Kind::WrongPassword) {
@@ -479,7 +623,7 @@ std::optional<std::size_t> Opener::tab_of_file(const std::string& path) const {
   return std::nullopt;
 }
 
-void Opener::open_recent(const std::string& path) { open_path(path); }
+void Opener::open_recent(const std::string& path) { open_path_later(path); }
 
 std::expected<void, std::string> Opener::open_created_bytes(
     std::string name, std::expected<folium_cos::bytes::Buffer, std::string> bytes) {

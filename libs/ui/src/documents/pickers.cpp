@@ -191,7 +191,7 @@ void FileDialogs::pick(std::optional<pickers::PickFor> purpose, const FileDialog
   pickers::Continuation then;
   if (!purpose) {
     then = [](FoliumApp& app, std::vector<std::string> paths) {
-      for (const auto& path : paths) app.opener->open_path(path);
+      for (const auto& path : paths) app.opener->open_path_later(path);
     };
   } else {
     then = [for_what = *purpose](FoliumApp& app, std::vector<std::string> paths) {

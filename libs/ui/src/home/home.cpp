@@ -148,7 +148,7 @@ float recent(Ui& ui, float y, FoliumApp& app, const theme::Tokens& tk) {
         shown = true;
       }
     }
-    if (!shown) app.opener->open_path(*asked.open);
+    if (!shown) app.opener->open_path_later(*asked.open);
   }
   if (asked.remove)
     std::erase_if(app.recent, [&](const RecentFile& f) { return f.path == *asked.remove; });

@@ -5,9 +5,16 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <expected>
+#include <functional>
+
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/create.hpp"
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
@@ -452,3 +459,90 @@ TEST(FileStem, WhatTheUserTypedBecomesASafeStem) {
 }
 
 }  // namespace
+
+// Files opened on jobs come in, in the order asked, in the first look after their jobs ran,
+// whatever order the jobs ended in; until then the window shows their names and no tab.
+TEST_F(Opening, FilesOpenedOnJobsComeInOrderOnceTheirJobsHaveRun) {
+  std::vector<std::function<void()>> held;
+  app->jobs.set_starter([&](std::function<void()> task) -> std::expected<void, std::string> {
+    held.push_back(std::move(task));
+    return {};
+  });
+  // Without the switch the file opens at once.
+  app->opener->open_path_later(write("now.pdf", folium_testing::blank_pdf(1)));
+  ASSERT_EQ(app->tabs.size(), 1u);
+  EXPECT_TRUE(held.empty());
+  EXPECT_TRUE(app->opener->opening().empty());
+
+  app->opener->open_on_jobs = true;
+  const std::string pdf = write("long.pdf", folium_testing::blank_pdf(3));
+  const std::string gone = (dir / "gone.pdf").string();
+  const std::string text = write("notes.txt", "A line of notes.\n");
+  for (const auto& path : {pdf, gone, text, pdf}) app->opener->open_path_later(path);
+  ASSERT_EQ(held.size(), 3u);  // the same file is asked for once
+  EXPECT_EQ(app->opener->opening(),
+            (std::vector<std::string>{"long.pdf", "gone.pdf", "notes.txt"}));
+  app->opener->take_opened();
+  EXPECT_EQ(app->tabs.size(), 1u);
+
+  // The second file's job ending first changes nothing until the first one's has.
+  held[1]();
+  app->opener->take_opened();
+  EXPECT_EQ(app->tabs.size(), 1u);
+  EXPECT_FALSE(app->notification);
+  held[0]();
+  app->opener->take_opened();
+  ASSERT_EQ(app->tabs.size(), 2u);
+  const auto* doc = app->session.get(app->tabs[1]->view.doc);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->name, "long.pdf");
+  EXPECT_EQ(doc->path, std::optional<std::string>(pdf));
+  EXPECT_EQ(doc->info.pages.size(), 3u);
+  EXPECT_EQ(app->active_tab, std::optional<std::size_t>(1));
+  EXPECT_EQ(app->recent.front().path, pdf);
+  EXPECT_EQ(app->known_stamps.at(doc->id.value), *folium_ui::file_watch::Stamp::at(pdf));
+  EXPECT_EQ(app->notification, "Couldn't read gone.pdf: " + std::string(std::strerror(ENOENT)));
+  EXPECT_EQ(app->opener->opening(), std::vector<std::string>{"notes.txt"});
+
+  // A text file is converted once its bytes are in, as an open of the path converts it.
+  held[2]();
+  app->opener->take_opened();
+  EXPECT_TRUE(app->opener->opening().empty());
+  ASSERT_EQ(app->tabs.size(), 3u);
+  EXPECT_EQ(app->session.get(app->tabs[2]->view.doc)->name, "notes.pdf");
+
+  // A file a tab shows already is switched to at once.
+  app->active_tab = 2;
+  app->opener->open_path_later(pdf);
+  EXPECT_EQ(held.size(), 3u);
+  EXPECT_EQ(app->active_tab, std::optional<std::size_t>(1));
+}
+
+// The command line's files opened on jobs: the state comes back before they are open, and
+// the options wait for them.
+TEST_F(Opening, TheStartsFilesOpenOnJobsAndTheOptionsWaitForThem) {
+  std::vector<std::function<void()>> held;
+  folium_ui::CreateInput in;
+  in.created = std::make_shared<std::atomic<bool>>(false);
+  in.paths = {write("a.pdf", folium_testing::blank_pdf(3))};
+  in.options = {{"zoom", "150"}, {"page", "2"}};
+  in.open_later = true;
+  in.prepare = [&](FoliumApp& a) {
+    a.jobs.set_starter([&](std::function<void()> task) -> std::expected<void, std::string> {
+      held.push_back(std::move(task));
+      return {};
+    });
+  };
+  auto started = folium_ui::create_app(std::move(in));
+  ASSERT_TRUE(started);
+  FoliumApp& a = **started;
+  EXPECT_TRUE(a.tabs.empty());
+  EXPECT_EQ(a.opener->opening(), std::vector<std::string>{"a.pdf"});
+  ASSERT_EQ(held.size(), 1u);
+  held[0]();
+  a.opener->take_opened();
+  ASSERT_EQ(a.tabs.size(), 1u);
+  EXPECT_EQ(a.tabs[0]->view.zoom, 1.5f);
+  EXPECT_EQ(a.tabs[0]->view.page, 1u);
+  EXPECT_TRUE(a.opener->options_after_open.empty());
+}

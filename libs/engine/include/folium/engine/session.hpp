@@ -109,6 +109,31 @@ struct LayerStateChange {
   folium_render::structure::ObjId layer;
 };
 
+class Session;
+
+// An open made ready on the session's thread to run on any other: it holds the session's
+// settings as they were when it was made (the feature operations, the trust store, the
+// scripts switch, the time of the open) and the file's name, so that running it touches no
+// session. `Session::adopt` then takes the document in under a new identifier.
+class PreparedOpen {
+ public:
+  // The document the file's `bytes` open as, not yet in any session; a fault becomes the
+  // open's error.
+  std::expected<Document, folium_render::OpenError> run(Buffer bytes) const;
+
+ private:
+  friend class Session;
+  // `run` without its guard.
+  std::expected<Document, folium_render::OpenError> read(Buffer bytes) const;
+  Features features;
+  SharedTrust trusted;
+  bool javascript_off = false;
+  std::optional<std::int64_t> started;
+  std::string name;
+  std::optional<std::string> path;
+  std::optional<std::string> password;
+};
+
 class Session {
  public:
   Session();
@@ -213,6 +238,13 @@ class Session {
   std::expected<DocId, folium_render::OpenError> open_unguarded(
       std::string name, std::optional<std::string> path, Buffer bytes,
       std::optional<std::string> password);
+  // `open` in two halves, so that the reading runs off this thread: the open made ready
+  // with the session's settings now, and the document it gave taken in (an error passes
+  // through).
+  PreparedOpen prepare_open(std::string name, std::optional<std::string> path,
+                            std::optional<std::string> password) const;
+  std::expected<DocId, folium_render::OpenError> adopt(
+      std::expected<Document, folium_render::OpenError> opened);
 
   // ---- Edits ----
   // Checks, runs and keeps one edit as an undo step; the document is unchanged on error.

@@ -53,6 +53,10 @@ struct CreateInput {
   std::optional<std::string> control_path;
   std::shared_ptr<std::atomic<bool>> created;
   bool create_images = false;
+  // The files are read and opened on jobs, the window drawing meanwhile, and the options
+  // wait for them (so are the files of File > Open and the recent list later); without it
+  // they are open when the state is handed out.
+  bool open_later = false;
   // Host hooks.
   std::function<std::optional<bool>()> motion_source;
   updates::Source update_source;

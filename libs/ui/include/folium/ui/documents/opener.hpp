@@ -7,12 +7,16 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "folium/cos/bytes.hpp"
+#include "folium/engine/doc_id.hpp"
+#include "folium/render/inspect/open_error.hpp"
 #include "folium/ui/dialogs/create_images.hpp"
 
 namespace folium_ui {
@@ -21,13 +25,25 @@ class FoliumApp;
 
 class Opener {
  public:
-  explicit Opener(FoliumApp& app) : app(app) {}
+  explicit Opener(FoliumApp& app);
+  ~Opener();
   Opener(const Opener&) = delete;
   Opener& operator=(const Opener&) = delete;
 
   // Opens a file from disk; failures become the notification. A file a tab already shows
   // (by its path, or the same file under another name) activates that tab instead.
   void open_path(const std::string& path);
+  // The same with the file read and opened on a job when `open_on_jobs` is set: the window
+  // goes on drawing, showing the file as opening, and its tab comes in the frame after the
+  // open ends. Without it the file opens at once, as `open_path` opens it.
+  void open_path_later(const std::string& path);
+  bool open_on_jobs = false;
+  // The names of the files being opened that way, in the order they were asked for.
+  std::vector<std::string> opening() const;
+  // Takes in the opens that have ended, once a frame; never waits for one. The command
+  // line's options held for the files of the start are applied once none is left.
+  void take_opened();
+  std::vector<std::pair<std::string, std::string>> options_after_open;
   // The tab showing the file at `path`, if any.
   std::optional<std::size_t> tab_of_file(const std::string& path) const;
   // Opens bytes already read: PDF (or anything unrecognised) as it is, images and text
@@ -45,6 +61,10 @@ class Opener {
   std::expected<void, std::string> try_open(std::string name, std::optional<std::string> path,
                                             folium_cos::bytes::Buffer bytes,
                                             std::optional<std::string> password, bool focus);
+  // What `try_open` does once the session has opened the bytes (or failed to).
+  std::expected<void, std::string> show_opened(
+      std::string name, std::optional<std::string> path, folium_cos::bytes::Buffer bytes,
+      bool focus, std::expected<folium_engine::DocId, folium_render::OpenError> opened);
   // Switches to the tab showing this path, else opens it.
   void open_recent(const std::string& path);
   // Opens converted or made bytes as a new, focused, unsaved tab without a path.
@@ -70,6 +90,9 @@ class Opener {
 
  private:
   FoliumApp& app;
+  // One open running on a job (documents/opening.cpp).
+  struct Later;
+  std::vector<std::unique_ptr<Later>> later_;
 };
 
 }  // namespace folium_ui
