@@ -6,6 +6,7 @@
 
 #include "loom/ui/gui/gl_textures.hpp"
 #include "renderer.hpp"
+#include "renderer_choice.hpp"
 
 namespace folium {
 
@@ -41,7 +42,14 @@ class GlRenderer final : public Renderer {
 
   void present() override { glfwSwapBuffers(window_); }
 
-  RendererFacts facts() const override { return {}; }
+  // The OpenGL back end names no adapter; only a software rasteriser is told, since its
+  // textures are in this process's memory.
+  RendererFacts facts() const override {
+    RendererFacts f;
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (name != nullptr && gl_device_type(name) == DeviceType::Cpu) f.device_type = "Cpu";
+    return f;
+  }
 
   // Page images come premultiplied; the draw list resets the blend after them.
   loom_ui::gui::DrawCallback premultiplied_blend() const override {

@@ -159,6 +159,12 @@ std::vector<DisplayDevice> enumerate_display_devices(const fs::path& drm_root) {
   return devices;
 }
 
+DeviceType gl_device_type(std::string_view renderer) {
+  const bool software = renderer.starts_with("llvmpipe") || renderer.starts_with("softpipe") ||
+                        renderer.find("Software Rasterizer") != std::string_view::npos;
+  return software ? DeviceType::Cpu : DeviceType::Other;
+}
+
 std::string_view device_type_name(DeviceType type) {
   switch (type) {
     case DeviceType::Other:

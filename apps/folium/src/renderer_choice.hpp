@@ -56,6 +56,11 @@ std::vector<DisplayDevice> enumerate_display_devices(
 enum class DeviceType { Other, IntegratedGpu, DiscreteGpu, VirtualGpu, Cpu };
 std::string_view device_type_name(DeviceType type);
 
+// The device an OpenGL renderer string names (GL_RENDERER): Cpu for Mesa's software
+// rasterisers ("llvmpipe (LLVM 15.0.6, 256 bits)", "softpipe", "Software Rasterizer"),
+// Other for anything else.
+DeviceType gl_device_type(std::string_view renderer);
+
 // One adapter the GPU API offers.
 struct Adapter {
   std::string name;

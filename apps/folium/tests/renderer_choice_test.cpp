@@ -31,6 +31,20 @@ TEST(RendererChoice, ValuesAreTrimmedAndLowercased) {
     EXPECT_EQ(renderer_choice(r.value), r.want) << (r.value ? r.value : "(unset)");
 }
 
+TEST(GlDeviceType, MesaSoftwareRasterisersAreTheProcessor) {
+  struct Row {
+    const char* renderer;
+    DeviceType type;
+  };
+  for (const Row& r :
+       {Row{"llvmpipe (LLVM 15.0.6, 256 bits)", DeviceType::Cpu}, Row{"softpipe", DeviceType::Cpu},
+        Row{"Mesa X11 Software Rasterizer", DeviceType::Cpu},
+        Row{"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", DeviceType::Other},
+        Row{"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49)", DeviceType::Other},
+        Row{"", DeviceType::Other}})
+    EXPECT_EQ(gl_device_type(r.renderer), r.type) << r.renderer;
+}
+
 TEST(PciIds, ReadsTheNumberAfterThePrefix) {
   struct Row {
     const char* id;

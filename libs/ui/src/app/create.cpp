@@ -122,6 +122,9 @@ std::expected<std::unique_ptr<FoliumApp>, std::string> create_app(CreateInput in
   } else {
     log::info(kTarget, "renderer: the OpenGL back end draws");
   }
+  // A software renderer's textures are in this process's memory: the views keep fewer.
+  if (input.gui != nullptr && input.renderer.device_type == "Cpu")
+    input.gui->textures().set_in_process_memory(true);
   if (input.portable_problem) {
     const std::string folder = input.portable_problem->folder.string();
     app->notify_fmt(

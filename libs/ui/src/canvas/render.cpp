@@ -194,7 +194,8 @@ void DocView::need_thumbnail(std::uint64_t p, bool on_screen) {
 }
 
 std::vector<RenderRequest> DocView::prepare_render_queue(
-    const std::vector<folium_render::inspect::PageInfo>& pages, float pixels_per_point) {
+    const std::vector<folium_render::inspect::PageInfo>& pages, float pixels_per_point,
+    RasterBudget budget) {
   std::vector<RenderRequest> taken = std::move(requests);
   requests.clear();
   std::vector<RenderRequest> out;
@@ -223,7 +224,7 @@ std::vector<RenderRequest> DocView::prepare_render_queue(
     if (r.tile) {
       const TileKey tk{r.page, r.generation, r.tile->x, r.tile->y};
       const std::uint64_t t = add_sat(b_tiles, image_bytes(r.tile->width, r.tile->height));
-      if ((vis || t <= kTileBudget) && !a_tiles.contains(tk)) {
+      if ((vis || t <= budget.tile_bytes) && !a_tiles.contains(tk)) {
         a_tiles.insert(tk);
         a_keys.insert(r.generation);
         b_tiles = t;
@@ -235,7 +236,7 @@ std::vector<RenderRequest> DocView::prepare_render_queue(
     const auto [w, h] = size_of(r.page);
     const auto [pw, ph] = pixel_size(w, h, r.scale);
     const std::uint64_t total = add_sat(b_pages, image_bytes(pw, ph));
-    if (!vis && (total > kPageBudget || a_pages.size() >= kPageLimit)) continue;
+    if (!vis && (total > budget.page_bytes || a_pages.size() >= budget.page_limit)) continue;
     if (a_pages.contains(r.page)) continue;
     a_pages.insert(r.page);
     b_pages = total;
@@ -252,7 +253,7 @@ std::vector<RenderRequest> DocView::prepare_render_queue(
     });
     for (std::uint64_t p : rest) {
       const std::uint64_t bytes = textures[p].bytes();
-      if (a_pages.size() <= kPageLimit - 1 && add_sat(b_pages, bytes) <= kPageBudget) {
+      if (a_pages.size() + 1 <= budget.page_limit && add_sat(b_pages, bytes) <= budget.page_bytes) {
         a_pages.insert(p);
         b_pages = add_sat(b_pages, bytes);
       }
@@ -401,6 +402,7 @@ std::uint64_t receive_result(DocView& view, loom_ui::gui::Context& ctx, Rendered
   if (result.elapsed_ms >= 500) view.slow_pages.insert(page);
   if (result.pixels.size() != static_cast<std::size_t>(result.width) * result.height) return 0;
   const std::uint64_t b = image_bytes(result.width, result.height);
+  const RasterBudget budget = raster_budget(ctx.textures().in_process_memory());
   // A texture the renderer cannot take is dropped before anything held gives way to it.
   if (result.width > max_texture_side || result.height > max_texture_side) {
     folium_platform::log::warn(
@@ -425,7 +427,7 @@ std::uint64_t receive_result(DocView& view, loom_ui::gui::Context& ctx, Rendered
     const TileKey tk{page, key, t.x, t.y};
     view.tiles.erase(tk);
     const std::uint64_t held = tile_bytes(view.tiles);
-    const std::uint64_t room = held > kTileBudget ? 0 : kTileBudget - held;
+    const std::uint64_t room = held > budget.tile_bytes ? 0 : budget.tile_bytes - held;
     if (!view.visible.contains(page) && room < b) return 0;
     auto tex = upload(ctx,
                       "tile-" + view.doc.debug() + "-" + std::to_string(page) + "-" +
@@ -440,7 +442,7 @@ std::uint64_t receive_result(DocView& view, loom_ui::gui::Context& ctx, Rendered
   auto& map = thumb ? view.thumbs : view.textures;
   map.erase(page);
   const bool fits =
-      make_room(map, b, thumb ? kThumbBudget : kPageBudget, view, /*spare_visible=*/!thumb);
+      make_room(map, b, thumb ? kThumbBudget : budget.page_bytes, view, /*spare_visible=*/!thumb);
   const bool page_visible = !thumb && view.visible.contains(page);
   if (!fits && !page_visible) return 0;
   auto tex = upload(ctx, texture_name(view, thumb ? "thumb" : "page", page), result, key,
@@ -609,7 +611,9 @@ class TabRender final : public RenderView {
   std::vector<RenderRequest> prepare_render_queue(float pixels_per_point) override {
     const folium_engine::Document* doc = app_.session.get(view_.doc);
     static const std::vector<folium_render::inspect::PageInfo> kNone;
-    return view_.prepare_render_queue(doc ? doc->info.pages : kNone, pixels_per_point);
+    return view_.prepare_render_queue(
+        doc ? doc->info.pages : kNone, pixels_per_point,
+        raster_budget(app_.ctx != nullptr && app_.ctx->textures().in_process_memory()));
   }
   void receive(loom_ui::gui::Context& ctx, RenderPort& pool) override {
     canvas::receive(view_, ctx, pool, app_.max_texture_side);

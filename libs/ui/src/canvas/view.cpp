@@ -30,6 +30,11 @@ bool proper(const Rect& r) { return r.x0 <= r.x1 && r.y0 <= r.y1; }
 
 // ---- Numbers ----
 
+RasterBudget raster_budget(bool in_process) {
+  if (!in_process) return {};
+  return {kSoftwarePageBudget, kPageLimit, kSoftwareTileBudget};
+}
+
 std::uint64_t quantise(float scale) {
   const double v = std::round(static_cast<double>(scale) * 65536.0);
   if (!(v > 0)) return 0;

@@ -335,6 +335,27 @@ TEST(Creator, NoticesDocumentsAndOptions) {
             "graphics driver may help.");
 }
 
+// Only a software renderer's textures are in the process's memory; the page views then
+// keep their smaller budget.
+TEST(Creator, ASoftwareRendererHoldsItsTexturesInTheProcess) {
+  struct Case {
+    folium_ui::RendererInfo renderer;
+    bool in_process;
+  };
+  for (const Case& c : {Case{{true, "llvmpipe", "Cpu", "Vulkan", 8192}, true},
+                        Case{{true, "Radeon", "DiscreteGpu", "Vulkan", 16384}, false},
+                        Case{{false, "", "", "", 0}, false}}) {
+    SCOPED_TRACE(c.renderer.adapter_name);
+    loom_ui::gui::Harness h;
+    auto in = input_with({});
+    in.gui = &h.ctx();
+    in.renderer = c.renderer;
+    auto app = folium_ui::create_app(std::move(in));
+    ASSERT_TRUE(app);
+    EXPECT_EQ(h.ctx().textures().in_process_memory(), c.in_process);
+  }
+}
+
 TEST(Creator, ControlFile) {
   capture().clear();
   folium_testing::TempDir dir;

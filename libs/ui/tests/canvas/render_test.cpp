@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <deque>
+#include <map>
+#include <string>
 
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/tab.hpp"
@@ -61,6 +63,12 @@ struct Port final : folium_ui::RenderPort {
     return r;
   }
 };
+
+std::uint64_t map_total(const std::map<std::uint64_t, PageTex>& map) {
+  std::uint64_t total = 0;
+  for (const auto& [page, tex] : map) total += tex.bytes();
+  return total;
+}
 
 std::size_t count_kind(const std::vector<RenderRequest>& list, bool text) {
   return static_cast<std::size_t>(std::count_if(list.begin(), list.end(), [text](const auto& r) {
@@ -252,6 +260,69 @@ TEST(RenderResults, BudgetsRefusalsErrorsAndStaleResults) {
   // A failed page is not asked for again as a thumbnail.
   view.need_thumbnail(1, true);
   EXPECT_TRUE(view.prepare_render_queue(sized_pages(10), 1).empty());
+}
+
+// Drawing in software the textures are in the process's own memory: the same wants and
+// results keep fewer page images and tiles, the nearest to the current page, while the
+// visible pages are still all admitted.
+TEST(RenderBudget, TexturesInProcessMemoryKeepTheNearestPagesWithinTheSmallerBudget) {
+  EXPECT_EQ(raster_budget(false), (RasterBudget{kPageBudget, kPageLimit, kTileBudget}));
+  const RasterBudget soft = raster_budget(true);
+  EXPECT_EQ(soft, (RasterBudget{kSoftwarePageBudget, kPageLimit, kSoftwareTileBudget}));
+  EXPECT_LT(soft.page_bytes, kPageBudget);
+  EXPECT_LT(soft.tile_bytes, kTileBudget);
+  const auto pages = sized_pages(40);
+  const std::uint64_t each = image_bytes(1224, 1584);  // a US Letter page at scale 2, 7.8 MB
+  struct Case {
+    bool in_process;
+    std::size_t admitted;  // of ten off-screen wants
+    std::size_t kept;      // of eight held images, none wanted
+    bool far_page_evicted;
+    std::size_t tiles;  // of ten off-screen tile wants of 1024 × 1024
+  };
+  for (const Case c : {Case{false, 10, 8, false, 10}, Case{true, 4, 4, true, 8}}) {
+    SCOPED_TRACE(c.in_process ? "in process" : "on a graphics processor");
+    const RasterBudget budget = raster_budget(c.in_process);
+    DocView view = render_view(40);
+    view.page = 20;
+    for (std::size_t p = 20; p < 30; ++p) view.requests.push_back(whole(p, 2.0f));
+    EXPECT_EQ(view.prepare_render_queue(pages, 1, budget).size(), c.admitted);
+    // The visible pages come in beyond any budget.
+    view.visible = {30, 31, 32, 33, 34};
+    for (std::size_t p = 30; p < 35; ++p) view.requests.push_back(whole(p, 2.0f));
+    EXPECT_EQ(view.prepare_render_queue(pages, 1, budget).size(), 5u);
+    view.visible.clear();
+    // Held images nobody asks for: the nearest to the current page stay.
+    for (std::uint64_t p = 12; p < 20; ++p)
+      view.textures[p] = PageTex{"p" + std::to_string(p), 1224, 1584, nullptr, 1};
+    (void)view.prepare_render_queue(pages, 1, budget);
+    EXPECT_EQ(view.textures.size(), c.kept);
+    EXPECT_TRUE(view.textures.contains(19));
+    EXPECT_LE(map_total(view.textures), budget.page_bytes);
+    // Tiles off screen.
+    for (std::uint32_t x = 0; x < 10; ++x) {
+      RenderRequest t = whole(21, 2.0f);
+      t.tile = Tile{x * 1024, 0, 1024, 1024};
+      view.requests.push_back(t);
+    }
+    EXPECT_EQ(view.prepare_render_queue(pages, 1, budget).size(), c.tiles);
+    // A result off screen makes room by evicting the farthest image.
+    loom_ui::gui::Harness h;
+    view.textures.clear();
+    for (std::uint64_t p = 17; p < 21; ++p)
+      view.textures[p] = PageTex{"p" + std::to_string(p), 1224, 1584, nullptr, 1};
+    const auto next = whole(21, 2.0f);
+    view.queue = {next};
+    Port port;
+    port.results.push_back(result_for(next, 1224, 1584));
+    h.frame(0, [&](loom_ui::gui::Ui& ui) {
+      ui.ctx().textures().set_in_process_memory(c.in_process);
+      receive(view, ui.ctx(), port, 8192, kNoTimeMark);
+    });
+    EXPECT_TRUE(view.textures.contains(21));
+    EXPECT_EQ(!view.textures.contains(17), c.far_page_evicted);
+    EXPECT_LE(map_total(view.textures), c.in_process ? budget.page_bytes : 5 * each);
+  }
 }
 
 TEST(RenderCaches, PageChangeKeepsCurrentTilesStaleAndTextLayersAreTrimmed) {

@@ -535,6 +535,10 @@ bool ImGui_ImplOpenGL3_CreateFontsTexture()
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
 #endif
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    // The texture holds the 32-bit copy of the atlas now; the atlas keeps its 8-bit
+    // coverage and makes the copy again for a later upload.
+    IM_FREE(io.Fonts->TexPixelsRGBA32);
+    io.Fonts->TexPixelsRGBA32 = NULL;
 
     // Store our identifier
     io.Fonts->SetTexID((ImTextureID)(intptr_t)bd->FontTexture);

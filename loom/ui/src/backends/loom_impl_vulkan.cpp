@@ -668,6 +668,10 @@ bool Loom_ImplVulkan_CreateFontsTexture(VkCommandBuffer command_buffer)
         err = vkFlushMappedMemoryRanges(v->Device, 1, range);
         check_vk_result(err);
         vkUnmapMemory(v->Device, bd->UploadBufferMemory);
+        // The 32-bit copy of the atlas is in the upload buffer now; the atlas keeps its
+        // 8-bit coverage and makes the copy again for a later upload.
+        IM_FREE(io.Fonts->TexPixelsRGBA32);
+        io.Fonts->TexPixelsRGBA32 = NULL;
     }
 
     // Copy to Image:

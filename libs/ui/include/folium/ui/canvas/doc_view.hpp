@@ -241,7 +241,8 @@ struct DocView {
   void zoom_to_rect(Rect marquee);
   // Render requests and caches.
   std::vector<folium_render::raster::RenderRequest> prepare_render_queue(
-      const std::vector<folium_render::inspect::PageInfo>& pages, float pixels_per_point);
+      const std::vector<folium_render::inspect::PageInfo>& pages, float pixels_per_point,
+      RasterBudget budget = {});
   void need_thumbnail(std::uint64_t page, bool on_screen);
   void page_changed(std::uint64_t page);
   void invalidate_content();

@@ -44,6 +44,24 @@ inline constexpr std::uint64_t kPageBudget = 134'217'728;
 inline constexpr std::uint64_t kTileBudget = 134'217'728;
 inline constexpr std::uint64_t kThumbBudget = 25'165'824;
 inline constexpr std::size_t kPageLimit = 24;
+// Drawing in software, a texture lives in the process's own memory, beside everything
+// else it holds: measured in the real window paging a 1,000-page file, 24 page images
+// of a 1280 × 1024 window held 113 MiB, about what a whole viewer takes. These budgets
+// keep the pages within the near band around the view (those Page Down shows next) and
+// a few more at a size that fills the window.
+inline constexpr std::uint64_t kSoftwarePageBudget = 33'554'432;
+inline constexpr std::uint64_t kSoftwareTileBudget = 33'554'432;
+
+// The limits of the whole-page images and the tiles a tab keeps (visible pages exempt).
+struct RasterBudget {
+  std::uint64_t page_bytes = kPageBudget;
+  std::size_t page_limit = kPageLimit;
+  std::uint64_t tile_bytes = kTileBudget;
+  friend bool operator==(const RasterBudget&, const RasterBudget&) = default;
+};
+// The budget for a renderer that keeps its textures in a graphics processor's memory, or
+// in the process's own (`in_process`).
+RasterBudget raster_budget(bool in_process);
 
 // round(s × 65536), halves away from zero; NaN and negatives give 0, too large the maximum.
 std::uint64_t quantise(float scale);

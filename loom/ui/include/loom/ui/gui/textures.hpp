@@ -48,6 +48,11 @@ using Decoder =
 class Textures {
  public:
   void set_backend(TextureBackend* backend) { backend_ = backend; }
+  // Whether the renderer keeps the textures' pixels in this process's memory (it draws in
+  // software) rather than in a graphics processor's: the holders of large images then
+  // hold fewer of them.
+  void set_in_process_memory(bool in_process) { in_process_ = in_process; }
+  bool in_process_memory() const { return in_process_; }
   // A decoder for addresses that begin with `prefix` (the longest prefix wins).
   void add_decoder(std::string prefix, Decoder decoder);
 
@@ -78,6 +83,7 @@ class Textures {
   };
   using Key = std::pair<std::string, std::pair<int, int>>;
   TextureBackend* backend_ = nullptr;
+  bool in_process_ = false;
   std::map<std::string, Decoder> decoders_;
   std::map<Key, Entry> live_;
   std::vector<void*> retired_;
