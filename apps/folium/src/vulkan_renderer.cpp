@@ -2,9 +2,11 @@
 #include <loom_impl_vulkan.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "app_logger.hpp"
 #include "folium/platform/log.hpp"
@@ -111,6 +113,10 @@ class VulkanRenderer final : public Renderer {
 
   ~VulkanRenderer() override {
     if (device_) vkDeviceWaitIdle(device_);
+    completed_ = submitted_;
+    for (auto& copy : copies_) destroy_staging(copy.buffer, copy.memory);
+    copies_.clear();
+    reap();
     for (auto& [set, tex] : textures_) destroy_texture(set, tex);
     textures_.clear();
     if (backend_ready_) Loom_ImplVulkan_Shutdown();
@@ -248,6 +254,8 @@ class VulkanRenderer final : public Renderer {
     if (w <= 0 || h <= 0) return;
     if (rebuild_ || wd_.Width != w || wd_.Height != h) {
       vkDeviceWaitIdle(device_);
+      completed_ = submitted_;
+      reap();
       Loom_ImplVulkan_SetMinImageCount(kMinImageCount);
       Loom_ImplVulkanH_CreateOrResizeWindow(instance_, physical_, device_, &wd_, family_, nullptr,
                                             w, h, kMinImageCount);
@@ -266,12 +274,17 @@ class VulkanRenderer final : public Renderer {
     }
     Loom_ImplVulkanH_Frame* fd = &wd_.Frames[wd_.FrameIndex];
     vkWaitForFences(device_, 1, &fd->Fence, VK_TRUE, UINT64_MAX);
+    // A signalled fence also means every batch submitted before its own has finished.
+    if (wd_.FrameIndex < frame_serial_.size())
+      completed_ = std::max(completed_, frame_serial_[wd_.FrameIndex]);
+    reap();
     vkResetFences(device_, 1, &fd->Fence);
     vkResetCommandPool(device_, fd->CommandPool, 0);
     VkCommandBufferBeginInfo bi{};
     bi.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO;
     bi.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
     vkBeginCommandBuffer(fd->CommandBuffer, &bi);
+    record_copies(fd->CommandBuffer);
     VkRenderPassBeginInfo rp{};
     rp.sType = VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO;
     rp.renderPass = wd_.RenderPass;
@@ -296,9 +309,13 @@ class VulkanRenderer final : public Renderer {
     si.signalSemaphoreCount = 1;
     si.pSignalSemaphores = &done;
     check_result(vkQueueSubmit(queue_, 1, &si, fd->Fence));
+    ++submitted_;
+    if (frame_serial_.size() <= wd_.FrameIndex) frame_serial_.resize(wd_.FrameIndex + 1, 0);
+    frame_serial_[wd_.FrameIndex] = submitted_;
     rendered_ = true;
     if (reading) {
       vkWaitForFences(device_, 1, &fd->Fence, VK_TRUE, UINT64_MAX);
+      completed_ = std::max(completed_, submitted_);
       *capture = read_capture();
     }
   }
@@ -368,31 +385,17 @@ class VulkanRenderer final : public Renderer {
       vci.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
       ok = vkCreateImageView(device_, &vci, nullptr, &tex.view) == VK_SUCCESS;
     }
-    if (ok) {
-      one_shot([&](VkCommandBuffer cb) {
-        barrier(cb, tex.image, VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 0,
-                VK_ACCESS_TRANSFER_WRITE_BIT, VK_PIPELINE_STAGE_HOST_BIT,
-                VK_PIPELINE_STAGE_TRANSFER_BIT);
-        VkBufferImageCopy region{};
-        region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
-        region.imageExtent = ici.extent;
-        vkCmdCopyBufferToImage(cb, staging, tex.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1,
-                               &region);
-        barrier(cb, tex.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
-                VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, VK_ACCESS_TRANSFER_WRITE_BIT,
-                VK_ACCESS_SHADER_READ_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT,
-                VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT);
-      });
-    }
-    vkDestroyBuffer(device_, staging, nullptr);
-    vkFreeMemory(device_, staging_memory, nullptr);
     VkDescriptorSet set =
         ok ? Loom_ImplVulkan_AddTexture(tex.view, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL)
            : VK_NULL_HANDLE;
     if (set == VK_NULL_HANDLE) {
+      destroy_staging(staging, staging_memory);
       destroy_texture(VK_NULL_HANDLE, tex);
       return nullptr;
     }
+    // The copy goes into the next frame's own commands, ahead of its drawing, instead of a
+    // submission of its own that would wait for the frame still being drawn.
+    copies_.push_back({tex.image, staging, staging_memory, ici.extent});
     textures_[set] = tex;
     return reinterpret_cast<void*>(set);
   }
@@ -401,10 +404,18 @@ class VulkanRenderer final : public Renderer {
     auto set = reinterpret_cast<VkDescriptorSet>(handle);
     auto it = textures_.find(set);
     if (it == textures_.end()) return;
-    // A frame in flight may still sample it.
-    vkDeviceWaitIdle(device_);
-    destroy_texture(set, it->second);
+    const Texture tex = it->second;
     textures_.erase(it);
+    // A copy never submitted goes with its texture; one submitted, like the drawing that
+    // sampled the texture, may still be running: the texture waits for the last batch
+    // submitted so far, and is destroyed once a frame's fence says that batch has ended.
+    std::erase_if(copies_, [&](const PendingCopy& copy) {
+      if (copy.image != tex.image) return false;
+      destroy_staging(copy.buffer, copy.memory);
+      return true;
+    });
+    retired_.push_back({set, tex, VK_NULL_HANDLE, VK_NULL_HANDLE, submitted_});
+    reap();
   }
 
  private:
@@ -413,6 +424,58 @@ class VulkanRenderer final : public Renderer {
     VkDeviceMemory memory = VK_NULL_HANDLE;
     VkImageView view = VK_NULL_HANDLE;
   };
+
+  // A picture's pixels on their way to its image, copied by the next frame.
+  struct PendingCopy {
+    VkImage image = VK_NULL_HANDLE;
+    VkBuffer buffer = VK_NULL_HANDLE;
+    VkDeviceMemory memory = VK_NULL_HANDLE;
+    VkExtent3D extent{};
+  };
+  // What waits for the batch numbered `after` to finish: a freed texture, or the staging
+  // buffer of a copy.
+  struct Retired {
+    VkDescriptorSet set = VK_NULL_HANDLE;
+    Texture tex;
+    VkBuffer buffer = VK_NULL_HANDLE;
+    VkDeviceMemory memory = VK_NULL_HANDLE;
+    std::uint64_t after = 0;
+  };
+
+  void record_copies(VkCommandBuffer cb) {
+    for (const auto& copy : copies_) {
+      barrier(cb, copy.image, VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 0,
+              VK_ACCESS_TRANSFER_WRITE_BIT, VK_PIPELINE_STAGE_HOST_BIT,
+              VK_PIPELINE_STAGE_TRANSFER_BIT);
+      VkBufferImageCopy region{};
+      region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+      region.imageExtent = copy.extent;
+      vkCmdCopyBufferToImage(cb, copy.buffer, copy.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
+                             1, &region);
+      barrier(cb, copy.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
+              VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, VK_ACCESS_TRANSFER_WRITE_BIT,
+              VK_ACCESS_SHADER_READ_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT,
+              VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT);
+      // The staging buffer lives until the batch these commands go in has ended.
+      retired_.push_back({VK_NULL_HANDLE, {}, copy.buffer, copy.memory, submitted_ + 1});
+    }
+    copies_.clear();
+  }
+
+  // Destroys what no batch still running can use.
+  void reap() {
+    std::erase_if(retired_, [&](const Retired& r) {
+      if (r.after > completed_) return false;
+      if (r.set != VK_NULL_HANDLE || r.tex.image != VK_NULL_HANDLE) destroy_texture(r.set, r.tex);
+      destroy_staging(r.buffer, r.memory);
+      return true;
+    });
+  }
+
+  void destroy_staging(VkBuffer buffer, VkDeviceMemory memory) {
+    if (buffer) vkDestroyBuffer(device_, buffer, nullptr);
+    if (memory) vkFreeMemory(device_, memory, nullptr);
+  }
 
   void destroy_texture(VkDescriptorSet set, const Texture& tex) {
     if (set != VK_NULL_HANDLE) Loom_ImplVulkan_RemoveTexture(set);
@@ -569,6 +632,14 @@ class VulkanRenderer final : public Renderer {
   RendererFacts facts_;
   std::uint32_t image_limit_ = 0;
   std::map<VkDescriptorSet, Texture> textures_;
+  std::vector<PendingCopy> copies_;
+  std::vector<Retired> retired_;
+  // Batches of frame commands submitted, and how many of them are known to have ended.
+  std::uint64_t submitted_ = 0;
+  std::uint64_t completed_ = 0;
+  // The batch each frame slot submitted last, so that waiting on its fence tells how far
+  // the device has come.
+  std::vector<std::uint64_t> frame_serial_;
 };
 
 }  // namespace
