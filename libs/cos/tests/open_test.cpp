@@ -217,6 +217,43 @@ TEST(DocumentOpen, ChainMergesNewestFirst) {
   EXPECT_EQ((std::vector<std::uint32_t>{1, 2, 6}), d->object_numbers());
 }
 
+// The index of a chain: each number's entry from the newest section that lists it (a free
+// one included), and within one section the first row of a number, whatever the order of its
+// subsections.
+TEST(DocumentOpen, ChainIndexTakesEachNumbersNewestEntry) {
+  const std::string base = classic_pdf({{1, 0, "<< /Type /Catalog /Pages 2 0 R >>"},
+                                        {2, 0, "<< /Type /Pages /Kids [] /Count 0 >>"},
+                                        {3, 0, "(three)"},
+                                        {4, 0, "(four)"}},
+                                       "/Root 1 0 R");
+  const auto section = [](std::string& out, const std::string& rows, std::uint64_t prev) {
+    const std::size_t at = out.size();
+    out += "xref\n" + rows + "trailer\n<< /Size 10 /Root 1 0 R /Prev " + std::to_string(prev) +
+           " >>\nstartxref\n" + std::to_string(at) + "\n%%EOF\n";
+    return static_cast<std::uint64_t>(at);
+  };
+  std::string f = base;
+  const std::uint64_t middle = section(
+      f, "8 2\n0000000300 00000 n \n0000000400 00000 n \n4 1\n0000000000 00002 f \n",
+      startxref_of(base));
+  section(f,
+          "9 1\n0000000100 00003 n \n3 1\n0000000000 00001 f \n9 1\n0000000200 00000 n \n"
+          "4 1\n0000000500 00002 n \n",
+          middle);
+  auto d = open_text(f);
+  ASSERT_TRUE(d.has_value()) << d.error().message();
+  auto first = open_text(base);
+  ASSERT_TRUE(first.has_value());
+  std::vector<XrefIndex::value_type> expected(first->xref().begin(), first->xref().end());
+  ASSERT_EQ(expected.size(), 5u);  // 0 to 4
+  expected[3].second = XrefEntry::free(1);
+  expected[4].second = XrefEntry::in_use(2, 500);
+  expected.emplace_back(8, XrefEntry::in_use(0, 300));
+  expected.emplace_back(9, XrefEntry::in_use(3, 100));
+  EXPECT_EQ(std::vector<XrefIndex::value_type>(d->xref().begin(), d->xref().end()), expected);
+  EXPECT_EQ(d->revisions().size(), 3u);
+}
+
 TEST(DocumentOpen, PrevThatIsNotAnOffsetEndsTheChainQuietly) {
   for (std::string prev : {"-1", "12.5", "/Name"}) {
     std::string f = classic_pdf(skeleton(), "/Root 1 0 R /Prev " + prev);
