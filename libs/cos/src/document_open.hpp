@@ -25,6 +25,8 @@ std::expected<std::pair<Dict, bool>, CosError> read_section_rows(std::span<const
                                                                  std::uint64_t decode_limit,
                                                                  std::uint64_t offset,
                                                                  XrefRows& rows);
+// Sorts `rows` by number, keeping of each number the row that came first.
+void order_rows(XrefRows& rows);
 // Adds to `newer` the rows of `older` whose numbers it lacks; with `older_fills_free`, a
 // number free in `newer` takes the row of `older` too (a hybrid file's stream completing its
 // table).

@@ -42,6 +42,16 @@ std::expected<void, CosError> Opener::read_chain(std::uint64_t startxref,
   std::vector<Revision> revs;
   XrefRows index;
   XrefRows section;
+  // Rows of older sections not yet in the index, newest first. They are merged once they
+  // come to an eighth of the index, and at the end: a long chain of small updates over a
+  // large table then costs no pass over the whole index for each of them.
+  XrefRows pending;
+  const auto merge_pending = [&] {
+    if (pending.empty()) return;
+    order_rows(pending);
+    merge_older_rows(index, pending, false);
+    pending.clear();
+  };
   std::optional<Dict> newest;
   std::uint64_t offset = startxref;
   // Whether some section was found only relative to the header. The newest one alone does
@@ -93,7 +103,8 @@ std::expected<void, CosError> Opener::read_chain(std::uint64_t startxref,
     if (index.empty()) {
       index.swap(section);
     } else {
-      merge_older_rows(index, section, false);
+      pending.insert(pending.end(), section.begin(), section.end());
+      if (pending.size() * 8 >= index.size()) merge_pending();
     }
     if (!newest) newest = section_trailer;
     auto prev = offset_value(section_trailer.get("Prev"));
@@ -106,6 +117,9 @@ std::expected<void, CosError> Opener::read_chain(std::uint64_t startxref,
   Dict trailer = newest ? *newest : Dict();
   strip_section_keys(trailer);
   doc.trailer = std::move(trailer);
+  merge_pending();
+  // The rows grew by doubling; the index keeps them for as long as the document is open.
+  index.shrink_to_fit();
   set_xref(std::move(index));
   return {};
 }

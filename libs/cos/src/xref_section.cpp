@@ -220,13 +220,16 @@ std::expected<std::pair<Dict, bool>, CosError> read_section_rows(std::span<const
   auto read = read_any(input, decode_limit, offset, RowSink{rows});
   // The rows come in the order the section lists them, ascending in nearly every file; the
   // first row of a number wins, as it does when the section is read into a map.
-  if (!std::is_sorted(rows.begin(), rows.end(), by_number)) {
+  order_rows(rows);
+  return read;
+}
+
+void order_rows(XrefRows& rows) {
+  if (!std::is_sorted(rows.begin(), rows.end(), by_number))
     std::stable_sort(rows.begin(), rows.end(), by_number);
-  }
   rows.erase(std::unique(rows.begin(), rows.end(),
                          [](const XrefRow& a, const XrefRow& b) { return a.first == b.first; }),
              rows.end());
-  return read;
 }
 
 void merge_older_rows(XrefRows& newer, const XrefRows& older, bool older_fills_free) {
