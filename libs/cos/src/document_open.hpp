@@ -2,14 +2,35 @@
 // The steps of opening a document, shared by the reading of the section chain and the
 // rebuild from object headers.
 
+#include <cstdint>
+#include <expected>
 #include <optional>
+#include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <folium/crypt/security_handler.hpp>
 
 #include "folium/cos/document.hpp"
 
 namespace folium_cos::document {
+
+// A section's entries as rows ascending by number, each number once.
+using XrefRow = XrefIndex::value_type;
+using XrefRows = std::vector<XrefRow>;
+
+// `Document::read_section` into rows: the same entries, the same trailer and errors.
+std::expected<std::pair<Dict, bool>, CosError> read_section_rows(std::span<const std::uint8_t> input,
+                                                                 std::uint64_t decode_limit,
+                                                                 std::uint64_t offset,
+                                                                 XrefRows& rows);
+// Sorts `rows` by number, keeping of each number the row that came first.
+void order_rows(XrefRows& rows);
+// Adds to `newer` the rows of `older` whose numbers it lacks; with `older_fills_free`, a
+// number free in `newer` takes the row of `older` too (a hybrid file's stream completing its
+// table).
+void merge_older_rows(XrefRows& newer, const XrefRows& older, bool older_fills_free);
 
 struct Opener {
   Document& doc;
@@ -50,6 +71,7 @@ struct Opener {
   void number_root();
 
   void set_xref(const XrefMap& map) { doc.xref_ = std::make_shared<const XrefIndex>(map); }
+  void set_xref(XrefRows rows) { doc.xref_ = std::make_shared<const XrefIndex>(std::move(rows)); }
   void set_revisions(std::vector<Revision> revs) {
     doc.revisions_ = std::make_shared<const std::vector<Revision>>(std::move(revs));
   }

@@ -40,7 +40,18 @@ std::expected<void, CosError> Opener::read_chain(std::uint64_t startxref,
   auto input = data();
   std::set<std::uint64_t> seen;
   std::vector<Revision> revs;
-  XrefMap index;
+  XrefRows index;
+  XrefRows section;
+  // Rows of older sections not yet in the index, newest first. They are merged once they
+  // come to an eighth of the index, and at the end: a long chain of small updates over a
+  // large table then costs no pass over the whole index for each of them.
+  XrefRows pending;
+  const auto merge_pending = [&] {
+    if (pending.empty()) return;
+    order_rows(pending);
+    merge_older_rows(index, pending, false);
+    pending.clear();
+  };
   std::optional<Dict> newest;
   std::uint64_t offset = startxref;
   // Whether some section was found only relative to the header. The newest one alone does
@@ -54,8 +65,7 @@ std::expected<void, CosError> Opener::read_chain(std::uint64_t startxref,
                       "; stopped");
       break;
     }
-    XrefMap section;
-    auto read = Document::read_section(input, doc.decode_limit, offset, section);
+    auto read = read_section_rows(input, doc.decode_limit, offset, section);
     if (!read) {
       if (doc.header_offset == 0) {
         if (revs.empty()) {
@@ -68,9 +78,8 @@ std::expected<void, CosError> Opener::read_chain(std::uint64_t startxref,
       }
       doc.note_repair("xref at " + std::to_string(offset) + " unreadable (" +
                       read.error().message() + "); retrying relative to the header");
-      section.clear();
-      read = Document::read_section(input, doc.decode_limit,
-                                    detail::add_capped(offset, doc.header_offset), section);
+      read = read_section_rows(input, doc.decode_limit,
+                               detail::add_capped(offset, doc.header_offset), section);
       if (!read) {
         cause = read.error();
         return {};
@@ -81,27 +90,21 @@ std::expected<void, CosError> Opener::read_chain(std::uint64_t startxref,
     const Dict& section_trailer = read->first;
 
     if (auto hybrid = offset_value(section_trailer.get("XRefStm"))) {
-      XrefMap extra;
-      auto h = Document::read_section(input, doc.decode_limit, *hybrid, extra);
+      XrefRows extra;
+      auto h = read_section_rows(input, doc.decode_limit, *hybrid, extra);
       if (!h) {
         doc.note_repair("hybrid /XRefStm at " + std::to_string(*hybrid) +
                         " unreadable: " + h.error().message());
       } else {
-        for (const auto& [num, entry] : extra) {
-          auto it = section.find(num);
-          if (it == section.end())
-            section.emplace(num, entry);
-          else if (it->second.kind == XrefEntry::Kind::Free)
-            it->second = entry;
-        }
+        merge_older_rows(section, extra, true);
       }
     }
     // Newer sections come first, so an entry already present wins, free ones included.
-    // merge moves only the numbers the index lacks, node by node, without copying.
     if (index.empty()) {
       index.swap(section);
     } else {
-      index.merge(section);
+      pending.insert(pending.end(), section.begin(), section.end());
+      if (pending.size() * 8 >= index.size()) merge_pending();
     }
     if (!newest) newest = section_trailer;
     auto prev = offset_value(section_trailer.get("Prev"));
@@ -114,6 +117,9 @@ std::expected<void, CosError> Opener::read_chain(std::uint64_t startxref,
   Dict trailer = newest ? *newest : Dict();
   strip_section_keys(trailer);
   doc.trailer = std::move(trailer);
+  merge_pending();
+  // The rows grew by doubling; the index keeps them for as long as the document is open.
+  index.shrink_to_fit();
   set_xref(std::move(index));
   return {};
 }

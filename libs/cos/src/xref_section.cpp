@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "document_open.hpp"
 #include "folium/cos/document.hpp"
 #include "folium/cos/parser.hpp"
 
@@ -43,7 +44,21 @@ std::uint16_t parse_generation(std::string_view t) {
   return static_cast<std::uint16_t>(std::min<std::uint64_t>(v, 0xFFFF));
 }
 
-std::expected<std::pair<Dict, bool>, CosError> read_table(parser::Lexer& lx, XrefMap& entries) {
+// Where a section's entries go. An entry of a number already given is dropped either way:
+// within a section the first one read counts.
+struct MapSink {
+  XrefMap& entries;
+  // Numbers of a subsection ascend, so each new entry usually belongs at the end; the
+  // hint keeps that insertion from walking the tree.
+  void add(std::uint32_t num, const XrefEntry& e) { entries.emplace_hint(entries.end(), num, e); }
+};
+struct RowSink {
+  XrefRows& rows;
+  void add(std::uint32_t num, const XrefEntry& e) { rows.emplace_back(num, e); }
+};
+
+template <class Sink>
+std::expected<std::pair<Dict, bool>, CosError> read_table(parser::Lexer& lx, Sink entries) {
   for (;;) {
     if (lx.eat_keyword("trailer")) {
       auto obj = lx.object();
@@ -72,13 +87,10 @@ std::expected<std::pair<Dict, bool>, CosError> read_table(parser::Lexer& lx, Xre
       auto offset = parse_offset(off_tok);
       std::uint16_t gen = parse_generation(gen_tok);
       std::uint32_t num = static_cast<std::uint32_t>(start + i);
-      // Numbers of a subsection ascend, so each new entry usually belongs at the end;
-      // the hint keeps that insertion from walking the tree. An entry already present
-      // (from a newer section) is kept either way.
       if (kind == "n" && offset) {
-        if (*offset != 0) entries.emplace_hint(entries.end(), num, XrefEntry::in_use(gen, *offset));
+        if (*offset != 0) entries.add(num, XrefEntry::in_use(gen, *offset));
       } else if (kind == "f") {
-        entries.emplace_hint(entries.end(), num, XrefEntry::free(gen));
+        entries.add(num, XrefEntry::free(gen));
       } else {
         return std::unexpected(CosError::syntax("bad xref entry", lx.pos));
       }
@@ -92,9 +104,10 @@ std::optional<std::int64_t> int_of(const Object& o) {
   return o.as_int();
 }
 
+template <class Sink>
 std::expected<std::pair<Dict, bool>, CosError> read_stream(std::span<const std::uint8_t> input,
                                                            std::uint64_t limit,
-                                                           std::uint64_t offset, XrefMap& entries) {
+                                                           std::uint64_t offset, Sink entries) {
   auto parsed = parser::parse_indirect_in(input, bytes::Buffer(), offset,
                                           parser::LengthResolver(parser::no_lengths));
   if (!parsed) return std::unexpected(parsed.error());
@@ -162,21 +175,16 @@ std::expected<std::pair<Dict, bool>, CosError> read_stream(std::span<const std::
       std::uint64_t f3 = field(p + widths[0] + widths[1], widths[2], 0);
       std::uint32_t num = static_cast<std::uint32_t>(first + k);
       if (type_v == 0) {
-        entries.emplace_hint(
-            entries.end(), num,
-            XrefEntry::free(static_cast<std::uint16_t>(std::min<std::uint64_t>(f3, 0xFFFF))));
+        entries.add(num, XrefEntry::free(
+                             static_cast<std::uint16_t>(std::min<std::uint64_t>(f3, 0xFFFF))));
       } else if (type_v == 1) {
         if (f2 != 0)
-          entries.emplace_hint(
-              entries.end(), num,
-              XrefEntry::in_use(static_cast<std::uint16_t>(std::min<std::uint64_t>(f3, 0xFFFF)),
-                                f2));
+          entries.add(num, XrefEntry::in_use(
+                               static_cast<std::uint16_t>(std::min<std::uint64_t>(f3, 0xFFFF)), f2));
       } else if (type_v == 2) {
-        entries.emplace_hint(
-            entries.end(), num,
-            XrefEntry::compressed(
-                static_cast<std::uint32_t>(std::min<std::uint64_t>(f2, 0xFFFFFFFFull)),
-                static_cast<std::uint32_t>(std::min<std::uint64_t>(f3, 0xFFFFFFFFull))));
+        entries.add(num, XrefEntry::compressed(
+                             static_cast<std::uint32_t>(std::min<std::uint64_t>(f2, 0xFFFFFFFFull)),
+                             static_cast<std::uint32_t>(std::min<std::uint64_t>(f3, 0xFFFFFFFFull))));
       }
     }
     if (r >= rows) break;
@@ -184,15 +192,68 @@ std::expected<std::pair<Dict, bool>, CosError> read_stream(std::span<const std::
   return std::pair{s->dict, true};
 }
 
+template <class Sink>
+std::expected<std::pair<Dict, bool>, CosError> read_any(std::span<const std::uint8_t> input,
+                                                        std::uint64_t decode_limit,
+                                                        std::uint64_t offset, Sink entries) {
+  std::size_t start = static_cast<std::size_t>(std::min<std::uint64_t>(offset, input.size()));
+  parser::Lexer lx(input, start);
+  if (lx.eat_keyword("xref")) return read_table(lx, entries);
+  return read_stream(input, decode_limit, offset, entries);
+}
+
+bool by_number(const XrefRow& a, const XrefRow& b) { return a.first < b.first; }
+
 }  // namespace
 
 std::expected<std::pair<Dict, bool>, CosError> Document::read_section(
     std::span<const std::uint8_t> input, std::uint64_t decode_limit, std::uint64_t offset,
     XrefMap& entries) {
-  std::size_t start = static_cast<std::size_t>(std::min<std::uint64_t>(offset, input.size()));
-  parser::Lexer lx(input, start);
-  if (lx.eat_keyword("xref")) return read_table(lx, entries);
-  return read_stream(input, decode_limit, offset, entries);
+  return read_any(input, decode_limit, offset, MapSink{entries});
+}
+
+std::expected<std::pair<Dict, bool>, CosError> read_section_rows(std::span<const std::uint8_t> input,
+                                                                 std::uint64_t decode_limit,
+                                                                 std::uint64_t offset,
+                                                                 XrefRows& rows) {
+  rows.clear();
+  auto read = read_any(input, decode_limit, offset, RowSink{rows});
+  // The rows come in the order the section lists them, ascending in nearly every file; the
+  // first row of a number wins, as it does when the section is read into a map.
+  order_rows(rows);
+  return read;
+}
+
+void order_rows(XrefRows& rows) {
+  if (!std::is_sorted(rows.begin(), rows.end(), by_number))
+    std::stable_sort(rows.begin(), rows.end(), by_number);
+  rows.erase(std::unique(rows.begin(), rows.end(),
+                         [](const XrefRow& a, const XrefRow& b) { return a.first == b.first; }),
+             rows.end());
+}
+
+void merge_older_rows(XrefRows& newer, const XrefRows& older, bool older_fills_free) {
+  if (older.empty()) return;
+  if (newer.empty()) {
+    newer = older;
+    return;
+  }
+  XrefRows out;
+  out.reserve(newer.size() + older.size());
+  auto a = newer.begin();
+  auto b = older.begin();
+  while (a != newer.end() || b != older.end()) {
+    if (b == older.end() || (a != newer.end() && a->first < b->first)) {
+      out.push_back(*a++);
+    } else if (a == newer.end() || b->first < a->first) {
+      out.push_back(*b++);
+    } else {
+      out.push_back(older_fills_free && a->second.kind == XrefEntry::Kind::Free ? *b : *a);
+      ++a;
+      ++b;
+    }
+  }
+  newer = std::move(out);
 }
 
 }  // namespace folium_cos::document

@@ -217,6 +217,98 @@ TEST(DocumentOpen, ChainMergesNewestFirst) {
   EXPECT_EQ((std::vector<std::uint32_t>{1, 2, 6}), d->object_numbers());
 }
 
+// The index of a chain: each number's entry from the newest section that lists it (a free
+// one included), and within one section the first row of a number, whatever the order of its
+// subsections.
+TEST(DocumentOpen, ChainIndexTakesEachNumbersNewestEntry) {
+  const std::string base = classic_pdf({{1, 0, "<< /Type /Catalog /Pages 2 0 R >>"},
+                                        {2, 0, "<< /Type /Pages /Kids [] /Count 0 >>"},
+                                        {3, 0, "(three)"},
+                                        {4, 0, "(four)"}},
+                                       "/Root 1 0 R");
+  const auto section = [](std::string& out, const std::string& rows, std::uint64_t prev) {
+    const std::size_t at = out.size();
+    out += "xref\n" + rows + "trailer\n<< /Size 10 /Root 1 0 R /Prev " + std::to_string(prev) +
+           " >>\nstartxref\n" + std::to_string(at) + "\n%%EOF\n";
+    return static_cast<std::uint64_t>(at);
+  };
+  std::string f = base;
+  const std::uint64_t middle = section(
+      f, "8 2\n0000000300 00000 n \n0000000400 00000 n \n4 1\n0000000000 00002 f \n",
+      startxref_of(base));
+  section(f,
+          "9 1\n0000000100 00003 n \n3 1\n0000000000 00001 f \n9 1\n0000000200 00000 n \n"
+          "4 1\n0000000500 00002 n \n",
+          middle);
+  auto d = open_text(f);
+  ASSERT_TRUE(d.has_value()) << d.error().message();
+  auto first = open_text(base);
+  ASSERT_TRUE(first.has_value());
+  std::vector<XrefIndex::value_type> expected(first->xref().begin(), first->xref().end());
+  ASSERT_EQ(expected.size(), 5u);  // 0 to 4
+  expected[3].second = XrefEntry::free(1);
+  expected[4].second = XrefEntry::in_use(2, 500);
+  expected.emplace_back(8, XrefEntry::in_use(0, 300));
+  expected.emplace_back(9, XrefEntry::in_use(3, 100));
+  EXPECT_EQ(std::vector<XrefIndex::value_type>(d->xref().begin(), d->xref().end()), expected);
+  EXPECT_EQ(d->revisions().size(), 3u);
+
+  // Small older updates below a larger newest section: the newer of two updates that list a
+  // number still wins over the older one.
+  std::string g = base;
+  const std::uint64_t u1 = section(
+      g, "20 2\n0000001000 00000 n \n0000001100 00000 n \n", startxref_of(base));
+  const std::uint64_t u2 =
+      section(g, "21 2\n0000000000 00005 f \n0000001200 00000 n \n", u1);
+  std::string forty = "100 40\n";
+  for (int i = 0; i < 40; ++i) forty += pad10(2000 + i) + " 00000 n \n";
+  section(g, forty, u2);
+  auto e = open_text(g);
+  ASSERT_TRUE(e.has_value()) << e.error().message();
+  std::vector<XrefIndex::value_type> chained(first->xref().begin(), first->xref().end());
+  chained.emplace_back(20, XrefEntry::in_use(0, 1000));
+  chained.emplace_back(21, XrefEntry::free(5));
+  chained.emplace_back(22, XrefEntry::in_use(0, 1200));
+  for (std::uint32_t i = 0; i < 40; ++i)
+    chained.emplace_back(100 + i, XrefEntry::in_use(0, 2000 + i));
+  EXPECT_EQ(std::vector<XrefIndex::value_type>(e->xref().begin(), e->xref().end()), chained);
+  EXPECT_EQ(e->revisions().size(), 4u);
+}
+
+// Many small updates below a large newest table, as a file edited and saved again and again
+// may have: every update's numbers reach the index, and a number in the newest table keeps
+// the newest entry.
+TEST(DocumentOpen, LongChainOfSmallUpdatesBelowALargeTable) {
+  const std::string base = sound();
+  auto first = open_text(base);
+  ASSERT_TRUE(first.has_value());
+  std::string f = base;
+  std::uint64_t prev = startxref_of(base);
+  constexpr std::uint32_t UPDATES = 2000, LARGE = 20000, FROM = 100;
+  for (std::uint32_t i = 0; i < UPDATES; ++i) {
+    const std::size_t at = f.size();
+    // Each update lists a number of its own and one the newest table lists too.
+    f += "xref\n" + std::to_string(FROM + LARGE + i) + " 1\n" + pad10(1000 + i) + " 00000 n \n" +
+         std::to_string(FROM + i) + " 1\n" + pad10(5000 + i) + " 00000 n \n";
+    f += "trailer\n<< /Size 3 /Root 1 0 R /Prev " + std::to_string(prev) + " >>\n";
+    prev = at;
+  }
+  const std::size_t at = f.size();
+  f += "xref\n" + std::to_string(FROM) + " " + std::to_string(LARGE) + "\n";
+  for (std::uint32_t i = 0; i < LARGE; ++i) f += pad10(9000 + i) + " 00000 n \n";
+  f += "trailer\n<< /Size 3 /Root 1 0 R /Prev " + std::to_string(prev) + " >>\nstartxref\n" +
+       std::to_string(at) + "\n%%EOF\n";
+  auto d = open_text(f);
+  ASSERT_TRUE(d.has_value()) << d.error().message();
+  std::vector<XrefIndex::value_type> expected(first->xref().begin(), first->xref().end());
+  for (std::uint32_t i = 0; i < LARGE; ++i)
+    expected.emplace_back(FROM + i, XrefEntry::in_use(0, 9000 + i));
+  for (std::uint32_t i = 0; i < UPDATES; ++i)
+    expected.emplace_back(FROM + LARGE + i, XrefEntry::in_use(0, 1000 + i));
+  EXPECT_EQ(std::vector<XrefIndex::value_type>(d->xref().begin(), d->xref().end()), expected);
+  EXPECT_EQ(d->revisions().size(), UPDATES + 2);
+}
+
 TEST(DocumentOpen, PrevThatIsNotAnOffsetEndsTheChainQuietly) {
   for (std::string prev : {"-1", "12.5", "/Name"}) {
     std::string f = classic_pdf(skeleton(), "/Root 1 0 R /Prev " + prev);

@@ -130,6 +130,51 @@ TEST(ObjectValues, EqualityTable) {
   for (const auto& c : cases) EXPECT_EQ(c.a == c.b, c.equal) << c.what;
 }
 
+// Strings and streams are held out of line: copies (made or assigned, over any kind) must
+// still be deep, with only stream data shared, and a moved-from value must stay readable.
+TEST(ObjectValues, StringAndStreamCopiesAreDeepAndShareOnlyStreamData) {
+  const Object stream = Stream::from_raw(dict_of({{"N", 1}}), {1, 2, 3});
+  const Object text = PdfString{"long enough to live outside the string itself", true};
+  for (const Object* original : {&stream, &text}) {
+    Object made = *original;
+    Object assigned = Object(PdfString{"other"});
+    assigned = *original;
+    Object over_same_kind = original->kind() == Object::Kind::Stream
+                                ? Object(Stream::from_raw(Dict{}, {9}))
+                                : Object(PdfString{"x"});
+    over_same_kind = *original;
+    for (Object* copy : {&made, &assigned, &over_same_kind}) {
+      ASSERT_EQ(*copy, *original);
+      if (Stream* s = copy->as_stream_mut()) {
+        EXPECT_EQ(s->data.buf, original->as_stream()->data.buf);
+        s->dict.set("N", Object(2));
+        EXPECT_EQ(original->as_stream()->dict.integer("N"), 1);
+      } else {
+        copy->as_string_mut()->bytes += "!";
+        copy->as_string_mut()->hex = false;
+        EXPECT_EQ(original->as_string()->bytes, "long enough to live outside the string itself");
+        EXPECT_TRUE(original->as_string()->hex);
+      }
+      EXPECT_NE(*copy, *original);
+    }
+    Object from = *original;
+    const Object to = std::move(from);
+    EXPECT_EQ(to, *original);
+    ASSERT_EQ(from.kind(), original->kind());  // NOLINT(bugprone-use-after-move): on purpose
+    if (from.as_stream()) {
+      EXPECT_TRUE(from.as_stream()->dict.empty());
+      EXPECT_EQ(from.as_stream()->data.size(), 0u);
+      from.as_stream_mut()->dict.set("A", Object(1));
+      EXPECT_EQ(from.as_stream()->dict.integer("A"), 1);
+    } else {
+      EXPECT_TRUE(from.as_string()->bytes.empty());
+      from.as_string_mut()->bytes = "again";
+      EXPECT_EQ(from.as_string()->bytes, "again");
+    }
+  }
+  EXPECT_NE(Object(Stream{}), Object(PdfString{}));
+}
+
 TEST(ObjectValues, ObjRefOrdersByNumberThenGeneration) {
   std::vector<ObjRef> refs = {{2, 0}, {1, 5}, {1, 0}};
   std::sort(refs.begin(), refs.end());

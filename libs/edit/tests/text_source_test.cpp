@@ -33,7 +33,7 @@ std::vector<std::string> shape(const std::vector<Op>& ops) {
   for (const auto& op : ops) {
     std::string s = op.operator_;
     const Object& o = op.operands.at(0);
-    if (const auto* str = std::get_if<folium_cos::object::PdfString>(&o.value)) s += " " + str->bytes;
+    if (const auto* str = o.as_string()) s += " " + str->bytes;
     if (const auto* arr = o.as_array()) {
       const Object& n = arr->at(0);
       s += n.kind() == Object::Kind::Integer ? " int " : " real ";

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "folium/model/pages.hpp"
 
@@ -177,6 +178,44 @@ std::optional<std::vector<std::uint32_t>> differing_reads(const Walk& walk, cons
   return out;
 }
 
+// Objects by number. The readers of a document's pages ask for them in page order, and page
+// objects are mostly numbered in that order: a table indexed by number answers those asks in
+// step through memory, where a hash map chased a node for each. A number far past those kept
+// goes to the map, so the table stays within a few slots per kept object.
+class KeptObjects {
+ public:
+  std::size_t size() const { return count_; }
+  // The object `num`, or null.
+  SharedObject find(std::uint32_t num) const {
+    if (num < dense_.size() && dense_[num]) return dense_[num];
+    if (sparse_.empty()) return nullptr;
+    auto it = sparse_.find(num);
+    return it == sparse_.end() ? nullptr : it->second;
+  }
+  // Keeps `object` as `num` unless one is kept already; false then. A number the table
+  // grew over after it went to the map stays there.
+  bool insert(std::uint32_t num, SharedObject object) {
+    if (find(num)) return false;
+    const std::size_t bound = SLOTS_PER_OBJECT * (count_ + 1) + MIN_SLOTS;
+    if (num >= dense_.size() && num < bound)
+      dense_.resize(std::max<std::size_t>(num + std::size_t{1},
+                                          std::min(dense_.size() * 2, bound)));
+    if (num < dense_.size())
+      dense_[num] = std::move(object);
+    else
+      sparse_.emplace(num, std::move(object));
+    ++count_;
+    return true;
+  }
+
+ private:
+  static constexpr std::size_t SLOTS_PER_OBJECT = 4;
+  static constexpr std::size_t MIN_SLOTS = 4096;
+  std::vector<SharedObject> dense_;
+  std::unordered_map<std::uint32_t, SharedObject> sparse_;
+  std::size_t count_ = 0;
+};
+
 // The page-tree objects read from one source's file, kept beside the document's own
 // object cache, and the last walks of the source's stores. That cache is emptied whenever
 // it passes its object budget, so a walk of a tree with more nodes than the budget would
@@ -204,8 +243,7 @@ class TreeObjects {
   // The kept object `num`, or null.
   SharedObject kept(std::uint32_t num) {
     const std::shared_lock lock(mutex_);
-    auto it = objects_.find(num);
-    return it == objects_.end() ? nullptr : it->second;
+    return objects_.find(num);
   }
 
   // Object `num` of `doc`: from its edit slot, from here, or read and kept. A failed read
@@ -214,7 +252,7 @@ class TreeObjects {
     if (doc.is_edited(num)) return doc.get(num);
     {
       const std::shared_lock lock(mutex_);
-      if (auto it = objects_.find(num); it != objects_.end()) return it->second;
+      if (SharedObject found = objects_.find(num)) return found;
     }
     auto loaded = doc.try_get(num);
     if (!loaded) {
@@ -228,7 +266,7 @@ class TreeObjects {
         OBJECT_OVERHEAD + folium_cos::document::owned_bytes(**loaded, doc.source());
     const std::unique_lock lock(mutex_);
     if (objects_.size() < MAX_OBJECTS && bytes_ + cost <= MAX_BYTES) {
-      if (objects_.emplace(num, *loaded).second) bytes_ += cost;
+      if (objects_.insert(num, *loaded)) bytes_ += cost;
     }
     return *loaded;
   }
@@ -430,7 +468,7 @@ class TreeObjects {
   std::uint64_t decode_limit_;
   // Shared by the readers of a document's pages, which run on several threads at once.
   std::shared_mutex mutex_;
-  std::unordered_map<std::uint32_t, SharedObject> objects_;
+  KeptObjects objects_;
   std::uint64_t bytes_ = 0;
   std::vector<std::shared_ptr<const Walk>> walks_;  // newest first
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -123,6 +124,48 @@ TEST(PageTree, PagesShareTheirObjectUnlessTheyInherit) {
   EXPECT_EQ(changed.dict.integer("Rotate"), 180);
   EXPECT_EQ((*list)[0].dict.integer("Rotate"), 0);
   EXPECT_EQ(own->as_dict()->integer("Rotate"), 0);
+}
+
+// Page objects numbered far apart, and out of order: every walk lists them in tree order,
+// and each is kept once for the readers of the tree, whatever its number.
+TEST(PageTree, PagesNumberedFarApartAreListedAndKept) {
+  const std::vector<std::uint32_t> kids = {4000000, 3, 4100, 3000000000u, 5};
+  std::string pdf = "%PDF-1.7\n";
+  std::vector<std::pair<std::uint32_t, std::size_t>> at;
+  const auto put = [&](std::uint32_t num, const std::string& body) {
+    at.emplace_back(num, pdf.size());
+    pdf += std::to_string(num) + " 0 obj\n" + body + "\nendobj\n";
+  };
+  std::string listed;
+  for (std::uint32_t k : kids) listed += std::to_string(k) + " 0 R ";
+  put(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  put(2, "<< /Type /Pages /Kids [" + listed + "] /Count 5 >>");
+  for (std::uint32_t k : kids) put(k, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 1 1] >>");
+  const std::size_t xref = pdf.size();
+  pdf += "xref\n0 1\n0000000000 65535 f \n";
+  for (const auto& [num, offset] : at) {
+    char row[32];
+    std::snprintf(row, sizeof row, "%010zu 00000 n \n", offset);
+    pdf += std::to_string(num) + " 1\n" + row;
+  }
+  pdf += "trailer\n<< /Size 3000000001 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) +
+         "\n%%EOF\n";
+  auto doc = Document::open(folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(pdf.begin(), pdf.end())));
+  ASSERT_TRUE(doc) << doc.error().message();
+  EXPECT_TRUE(doc->repairs().empty());
+
+  const auto list = folium_model::page_list(*doc);
+  ASSERT_EQ(list->size(), kids.size());
+  for (std::size_t i = 0; i < kids.size(); ++i) {
+    EXPECT_EQ((*list)[i].reference.num, kids[i]);
+    const auto kept = folium_model::kept_tree_object(*doc, kids[i]);
+    ASSERT_TRUE(kept) << kids[i];
+    EXPECT_EQ(kept->as_dict(), &(*list)[i].dict.value()) << kids[i];
+  }
+  EXPECT_FALSE(folium_model::kept_tree_object(*doc, 4));
+  EXPECT_FALSE(folium_model::kept_tree_object(*doc, 3999999));
+  const Document copy = *doc;
+  EXPECT_EQ(folium_model::page_list(copy), list);
 }
 
 TEST(PageTree, CyclesAndSharedKids) {

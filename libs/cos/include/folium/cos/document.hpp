@@ -72,6 +72,8 @@ class XrefIndex {
 
   XrefIndex() = default;
   explicit XrefIndex(const XrefMap& map) : entries_(map.begin(), map.end()) {}
+  // Entries already ascending by number, each number once.
+  explicit XrefIndex(std::vector<value_type> sorted) : entries_(std::move(sorted)) {}
 
   const_iterator begin() const { return entries_.begin(); }
   const_iterator end() const { return entries_.end(); }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <expected>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -139,13 +140,51 @@ struct Stream {
   friend bool operator==(const Stream&, const Stream&) = default;
 };
 
+// A value of `T` held out of line. Streams and strings are few beside the numbers, names,
+// references, arrays and dictionaries of a document, and they are the largest kinds: held
+// inline they made every object, and with it every array element and dictionary entry, as
+// large as a stream. Copies are deep; an empty box (moved from) reads as a default `T`.
+template <class T>
+class Boxed {
+ public:
+  Boxed() = default;
+  explicit Boxed(T v) : held_(std::make_unique<T>(std::move(v))) {}
+  Boxed(const Boxed& other) : held_(other.held_ ? std::make_unique<T>(*other.held_) : nullptr) {}
+  Boxed(Boxed&&) noexcept = default;
+  Boxed& operator=(const Boxed& other) {
+    if (this == &other) return *this;
+    if (held_ && other.held_)
+      *held_ = *other.held_;
+    else
+      held_ = other.held_ ? std::make_unique<T>(*other.held_) : nullptr;
+    return *this;
+  }
+  Boxed& operator=(Boxed&&) noexcept = default;
+
+  const T& get() const { return held_ ? *held_ : empty(); }
+  T& get_mut() {
+    if (!held_) held_ = std::make_unique<T>();
+    return *held_;
+  }
+
+  friend bool operator==(const Boxed& a, const Boxed& b) { return a.get() == b.get(); }
+
+ private:
+  static const T& empty() {
+    static const T value{};
+    return value;
+  }
+  std::unique_ptr<T> held_;
+};
+
 // One PDF object value. The variant alternatives, in this order:
 // 0 Null, 1 Boolean, 2 Integer, 3 Real, 4 String, 5 Name, 6 Array, 7 Dictionary,
-// 8 Stream, 9 Reference. Copies are deep, except stream data which is shared.
+// 8 Stream, 9 Reference; a String's and a Stream's fields are held in a `Boxed`.
+// Copies are deep, except stream data which is shared.
 class Object {
  public:
-  using Value =
-      std::variant<Null, bool, std::int64_t, double, PdfString, Name, Array, Dict, Stream, ObjRef>;
+  using Value = std::variant<Null, bool, std::int64_t, double, Boxed<PdfString>, Name, Array, Dict,
+                             Boxed<Stream>, ObjRef>;
   enum class Kind : std::uint8_t {
     Null,
     Boolean,
@@ -172,11 +211,11 @@ class Object {
   template <std::floating_point T>
   Object(T v) : value(static_cast<double>(v)) {}  // NOLINT
   Object(Null v) : value(v) {}                    // NOLINT
-  Object(PdfString v) : value(std::move(v)) {}    // NOLINT
+  Object(PdfString v) : value(Boxed<PdfString>(std::move(v))) {}  // NOLINT
   Object(Name v) : value(std::move(v)) {}         // NOLINT
   Object(Array v) : value(std::move(v)) {}        // NOLINT
   Object(Dict v) : value(std::move(v)) {}         // NOLINT
-  Object(Stream v) : value(std::move(v)) {}       // NOLINT
+  Object(Stream v) : value(Boxed<Stream>(std::move(v))) {}  // NOLINT
   Object(ObjRef v) : value(v) {}                  // NOLINT
 
   template <std::integral T>
@@ -205,17 +244,33 @@ class Object {
   std::optional<bool> as_bool() const;
 
   // Pointers to the payload of the matching variant, else nullptr.
-  const PdfString* as_string() const { return std::get_if<PdfString>(&value); }
+  const PdfString* as_string() const { return unboxed<PdfString>(); }
   const Array* as_array() const { return std::get_if<Array>(&value); }
   const Dict* as_dict() const { return std::get_if<Dict>(&value); }
-  const Stream* as_stream() const { return std::get_if<Stream>(&value); }
-  PdfString* as_string_mut() { return std::get_if<PdfString>(&value); }
+  const Stream* as_stream() const { return unboxed<Stream>(); }
+  PdfString* as_string_mut() { return unboxed_mut<PdfString>(); }
   Array* as_array_mut() { return std::get_if<Array>(&value); }
   Dict* as_dict_mut() { return std::get_if<Dict>(&value); }
-  Stream* as_stream_mut() { return std::get_if<Stream>(&value); }
+  Stream* as_stream_mut() { return unboxed_mut<Stream>(); }
 
   // Different variants are never equal; Reals compare as doubles (NaN equals nothing).
   friend bool operator==(const Object& a, const Object& b) { return a.value == b.value; }
+
+ private:
+  template <class T>
+  const T* unboxed() const {
+    const auto* box = std::get_if<Boxed<T>>(&value);
+    return box ? &box->get() : nullptr;
+  }
+  template <class T>
+  T* unboxed_mut() {
+    auto* box = std::get_if<Boxed<T>>(&value);
+    return box ? &box->get_mut() : nullptr;
+  }
 };
+
+// Every array element and dictionary entry is one of these: a page's dictionary, its box and
+// its resources are mostly objects, so their size is most of a parsed page's memory.
+static_assert(sizeof(Object) <= 40, "an object value stays within 40 bytes");
 
 }  // namespace folium_cos::object
