@@ -10,6 +10,7 @@ installed on the same display (evince, zathura, mupdf-x11), run under a display 
     --big FILE    also the first page and the peak memory on FILE
     --only NAME   measure only the named programs (quire, evince, zathura, mupdf)
     --skip PART   leave out start, paging, tabs (the big file runs only with --big)
+    --renderer R  start Quire with FOLIUM_RENDERER=R (gl, vulkan) instead of its own choice
 
 It writes two files of its own in a temporary folder (14 and 1,000 US Letter pages of text,
 each page with a red block the screen grabs look for) and measures for each program:
@@ -252,11 +253,16 @@ def installed(name):
     return argv is not None and shutil.which(argv[0]) is not None
 
 
+RENDERER = None
+
+
 def start(name, quire, document, work, control=False):
     env = quire_window.private_env(work)
     if name == "quire":
-        # The renderer the program picks for itself, as a user gets it.
+        # The renderer the program picks for itself, as a user gets it, unless asked.
         env.pop("FOLIUM_RENDERER", None)
+        if RENDERER:
+            env["FOLIUM_RENDERER"] = RENDERER
         env["FOLIUM_LOG"] = "warn,folium=trace"
         argv = [quire, "--language", "en"]
         if control:
@@ -493,7 +499,10 @@ def main():
     parser.add_argument("--big")
     parser.add_argument("--only", nargs="+")
     parser.add_argument("--skip", nargs="+", default=[])
+    parser.add_argument("--renderer")
     args = parser.parse_args()
+    global RENDERER
+    RENDERER = args.renderer
     quire = os.path.abspath(args.quire)
     names = ["quire"] + [n for n in ("evince", "zathura", "mupdf") if installed(n)]
     if args.only:

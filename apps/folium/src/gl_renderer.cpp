@@ -4,6 +4,12 @@
 #define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
 #include "loom/ui/gui/gl_textures.hpp"
 #include "renderer.hpp"
 #include "renderer_choice.hpp"
@@ -12,10 +18,15 @@ namespace folium {
 
 namespace {
 
+// The marks around a scrolled layer draw nothing; the frame comparison reads them. Their
+// bodies differ so that no linker folds them into one address.
+std::uint64_t g_marks_seen[2] = {0, 0};
+void content_begins(const ImDrawList*, const ImDrawCmd*) { ++g_marks_seen[0]; }
+void content_ends(const ImDrawList*, const ImDrawCmd*) { ++g_marks_seen[1]; }
+
 class GlRenderer final : public Renderer {
  public:
   explicit GlRenderer(GLFWwindow* window) : window_(window) {}
-  ~GlRenderer() override { ImGui_ImplOpenGL3_Shutdown(); }
 
   bool init() { return ImGui_ImplOpenGL3_Init("#version 330 core"); }
 
@@ -29,15 +40,26 @@ class GlRenderer final : public Renderer {
     if (!started_) return;
     ImGui_ImplOpenGL3_DestroyFontsTexture();
     ImGui_ImplOpenGL3_CreateFontsTexture();
+    kept_valid_ = false;
   }
 
-  void render(ImDrawData* data, std::array<float, 4> clear, int w, int h,
+  void render(ImDrawData* data, std::array<float, 4> clear, int w, int h, const Repaint& repaint,
               std::optional<loom_ui::gui::Image>* capture) override {
-    glViewport(0, 0, w, h);
-    glClearColor(clear[0], clear[1], clear[2], clear[3]);
-    glClear(GL_COLOR_BUFFER_BIT);
-    ImGui_ImplOpenGL3_RenderDrawData(data);
+    if (!repaint.keep || !draw_kept(data, clear, w, h, repaint)) {
+      kept_valid_ = false;
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      glViewport(0, 0, w, h);
+      glClearColor(clear[0], clear[1], clear[2], clear[3]);
+      glClear(GL_COLOR_BUFFER_BIT);
+      ImGui_ImplOpenGL3_RenderDrawData(data);
+    }
     if (capture != nullptr && w > 0 && h > 0) *capture = loom_ui::gui::gl::read_back(w, h);
+  }
+
+  bool keeps_frame() const override { return true; }
+
+  loom_ui::gui::ContentMarks content_marks() const override {
+    return {content_begins, content_ends};
   }
 
   void present() override { glfwSwapBuffers(window_); }
@@ -63,10 +85,191 @@ class GlRenderer final : public Renderer {
   }
   void free(void* handle) override { loom_ui::gui::gl::free_texture(handle); }
 
+  ~GlRenderer() override;
+
  private:
+  // A colour texture and the framebuffer drawing into it.
+  struct Target {
+    GLuint texture = 0;
+    GLuint framebuffer = 0;
+  };
+
+  static bool make_target(Target& t, int w, int h) {
+    glGenTextures(1, &t.texture);
+    glBindTexture(GL_TEXTURE_2D, t.texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenFramebuffers(1, &t.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.texture, 0);
+    const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return ok;
+  }
+
+  static void drop_target(Target& t) {
+    if (t.framebuffer != 0) glDeleteFramebuffers(1, &t.framebuffer);
+    if (t.texture != 0) glDeleteTextures(1, &t.texture);
+    t = {};
+  }
+
+  // The kept frame and the one it moves through, `w` × `h` each.
+  bool targets_for(int w, int h) {
+    if (w == width_ && h == height_ && kept_.framebuffer != 0) return true;
+    drop_target(kept_);
+    drop_target(moving_);
+    width_ = height_ = 0;
+    kept_valid_ = false;
+    if (!make_target(kept_, w, h) || !make_target(moving_, w, h)) {
+      drop_target(kept_);
+      drop_target(moving_);
+      return false;
+    }
+    width_ = w;
+    height_ = h;
+    return true;
+  }
+
+  // A box of rows counted from the top as OpenGL's rows, counted from the bottom.
+  int gl_y(int top_y1) const { return height_ - top_y1; }
+
+  // The clip rectangle whose scissor, as the toolkit's backend cuts it, is `box`: none when
+  // the points cannot say those pixels exactly.
+  static std::optional<ImVec4> clip_for(const PixelBox& box, ImVec2 off, ImVec2 scale) {
+    const auto point = [](int pixel, float o, float s) -> std::optional<float> {
+      const float want = static_cast<float>(pixel);
+      float v = want / s + o;
+      for (int step = 0; step < 8; ++step) {
+        if ((v - o) * s == want) return v;
+        v = std::nextafter(v, (v - o) * s < want ? INFINITY : -INFINITY);
+      }
+      return std::nullopt;
+    };
+    auto x0 = point(box.x0, off.x, scale.x), x1 = point(box.x1, off.x, scale.x);
+    auto y0 = point(box.y0, off.y, scale.y), y1 = point(box.y1, off.y, scale.y);
+    if (!x0 || !x1 || !y0 || !y1) return std::nullopt;
+    return ImVec4{*x0, *y0, *x1, *y1};
+  }
+
+  // The backend's scissor of a clip rectangle, in rows from the top.
+  static PixelBox scissor_of(const ImVec4& clip, ImVec2 off, ImVec2 scale, int fb_h) {
+    const ImVec2 lo{(clip.x - off.x) * scale.x, (clip.y - off.y) * scale.y};
+    const ImVec2 hi{(clip.z - off.x) * scale.x, (clip.w - off.y) * scale.y};
+    if (hi.x <= lo.x || hi.y <= lo.y) return {};
+    const int x = static_cast<int>(lo.x), width = static_cast<int>(hi.x - lo.x);
+    const int y = static_cast<int>(static_cast<float>(fb_h) - hi.y);
+    const int height = static_cast<int>(hi.y - lo.y);
+    return {x, fb_h - y - height, x + width, fb_h - y};
+  }
+
+  // Draws the frame into the kept target, whole or the boxes of `repaint` after moving the
+  // scrolled pixels, then copies it to the window's back buffer. False when there is no
+  // kept target (the frame is then drawn straight to the window).
+  bool draw_kept(ImDrawData* data, std::array<float, 4> clear, int w, int h,
+                 const Repaint& repaint) {
+    if (data == nullptr || w <= 0 || h <= 0) return false;
+    const int dw = static_cast<int>(data->DisplaySize.x * data->FramebufferScale.x);
+    const int dh = static_cast<int>(data->DisplaySize.y * data->FramebufferScale.y);
+    if (dw != w || dh != h || !targets_for(w, h)) return false;
+    glBindFramebuffer(GL_FRAMEBUFFER, kept_.framebuffer);
+    glViewport(0, 0, w, h);
+    glClearColor(clear[0], clear[1], clear[2], clear[3]);
+    bool whole = repaint.whole || !kept_valid_ || !draw_boxes(data, repaint);
+
+    if (whole) {
+      glDisable(GL_SCISSOR_TEST);
+      glClear(GL_COLOR_BUFFER_BIT);
+      ImGui_ImplOpenGL3_RenderDrawData(data);
+    }
+    kept_valid_ = true;
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, kept_.framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return true;
+  }
+
+  // The boxes of `repaint` over the kept frame; false (with nothing drawn) when a clip
+  // rectangle cannot be cut to a box exactly.
+  bool draw_boxes(ImDrawData* data, const Repaint& repaint) {
+    const ImVec2 off = data->DisplayPos, scale = data->FramebufferScale;
+    // Every command's clip for every box, worked out before anything is drawn.
+    std::vector<ImVec4> original;
+    for (int n = 0; n < data->CmdListsCount; ++n)
+      for (const ImDrawCmd& cmd : data->CmdLists[n]->CmdBuffer) original.push_back(cmd.ClipRect);
+    std::vector<std::vector<ImVec4>> clips;
+    for (const PixelBox& box : repaint.boxes) {
+      std::vector<ImVec4>& cut = clips.emplace_back();
+      for (const ImVec4& clip : original) {
+        const PixelBox s = scissor_of(clip, off, scale, height_);
+        const PixelBox part{std::max(s.x0, box.x0), std::max(s.y0, box.y0), std::min(s.x1, box.x1),
+                            std::min(s.y1, box.y1)};
+        if (part.empty()) {
+          cut.push_back({clip.x, clip.y, clip.x, clip.y});
+          continue;
+        }
+        auto exact = clip_for(part, off, scale);
+        if (!exact || !(scissor_of(*exact, off, scale, height_) == part)) return false;
+        cut.push_back(*exact);
+      }
+    }
+    if (repaint.shift) move_rows(*repaint.shift);
+
+    glEnable(GL_SCISSOR_TEST);
+    for (std::size_t b = 0; b < repaint.boxes.size(); ++b) {
+      const PixelBox& box = repaint.boxes[b];
+      glScissor(box.x0, gl_y(box.y1), box.x1 - box.x0, box.y1 - box.y0);
+      glClear(GL_COLOR_BUFFER_BIT);
+      std::size_t i = 0;
+      for (int n = 0; n < data->CmdListsCount; ++n)
+        for (ImDrawCmd& cmd : data->CmdLists[n]->CmdBuffer) cmd.ClipRect = clips[b][i++];
+      ImGui_ImplOpenGL3_RenderDrawData(data);
+      glEnable(GL_SCISSOR_TEST);
+      glBindFramebuffer(GL_FRAMEBUFFER, kept_.framebuffer);
+    }
+    std::size_t i = 0;
+    for (int n = 0; n < data->CmdListsCount; ++n)
+      for (ImDrawCmd& cmd : data->CmdLists[n]->CmdBuffer) cmd.ClipRect = original[i++];
+    return true;
+  }
+
+  // The kept pixels of the shifted area move by its rows, through the other target (a
+  // framebuffer's copy onto itself is undefined where the two overlap).
+  void move_rows(const PixelShift& shift) {
+    const PixelBox& a = shift.area;
+    const int dy = shift.dy;
+    const PixelBox from =
+        dy > 0 ? PixelBox{a.x0, a.y0, a.x1, a.y1 - dy} : PixelBox{a.x0, a.y0 - dy, a.x1, a.y1};
+    if (from.empty()) return;
+    const PixelBox to{from.x0, from.y0 + dy, from.x1, from.y1 + dy};
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, kept_.framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, moving_.framebuffer);
+    glBlitFramebuffer(from.x0, gl_y(from.y1), from.x1, gl_y(from.y0), from.x0, gl_y(from.y1),
+                      from.x1, gl_y(from.y0), GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, moving_.framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, kept_.framebuffer);
+    glBlitFramebuffer(from.x0, gl_y(from.y1), from.x1, gl_y(from.y0), to.x0, gl_y(to.y1), to.x1,
+                      gl_y(to.y0), GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, kept_.framebuffer);
+  }
+
   GLFWwindow* window_;
   bool started_ = false;
+  Target kept_;
+  Target moving_;
+  int width_ = 0, height_ = 0;
+  bool kept_valid_ = false;
 };
+
+GlRenderer::~GlRenderer() {
+  drop_target(kept_);
+  drop_target(moving_);
+  ImGui_ImplOpenGL3_Shutdown();
+}
 
 }  // namespace
 

@@ -467,6 +467,10 @@ struct FrameLoop {
   bool shoot_next = false;
   std::vector<std::pair<std::uint64_t, gui::Image>> shots_taken;
   gui::Shape shown_cursor = gui::Shape::Arrow;
+  // What each frame changed since the last, for a renderer that keeps its last frame.
+  // Test hook: FOLIUM_TEST_WHOLE_FRAMES=1 draws every frame whole, straight to the window.
+  FrameDamage damage;
+  bool whole_frames = std::getenv("FOLIUM_TEST_WHOLE_FRAMES") != nullptr;
 };
 
 // Before the toolkit's frame: fonts, the pixels per point and the held-back wheel input.
@@ -537,7 +541,16 @@ void present_frame(FrameLoop& loop, const Frame& frame, double now, int fw, int 
     const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
     drop_hidden_triangles(*data, {atlas.TexID, atlas.TexUvWhitePixel}, &loop.opaque);
   }
-  loop.renderer.render(data, loop.app.clear_color(), fw, fh, capture_now ? &captured : nullptr);
+  const auto clear = loop.app.clear_color();
+  Repaint repaint;
+  repaint.keep = !loop.whole_frames;
+  if (data != nullptr && loop.renderer.keeps_frame() && !loop.whole_frames) {
+    const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    repaint = loop.damage.compare(*data, clear, loop.opaque.uploads(),
+                                  {loop.opaque.premultiplied_blend(), loop.opaque.content_marks(),
+                                   atlas.TexID, atlas.TexUvWhitePixel});
+  }
+  loop.renderer.render(data, clear, fw, fh, repaint, capture_now ? &captured : nullptr);
   if (captured)
     for (auto number : frame.screenshot_requests) loop.shots_taken.emplace_back(number, *captured);
   if (!loop.shots_taken.empty()) ctx.request_repaint();

@@ -9,6 +9,7 @@ namespace folium {
 void* OpaqueTextures::upload(const loom_ui::gui::Image& image) {
   void* handle = backend_.upload(image);
   if (handle == nullptr) return handle;
+  uploads_.uploaded(handle);
   bool all_opaque = !image.rgba.empty();
   for (std::size_t i = 3; all_opaque && i < image.rgba.size(); i += 4)
     all_opaque = image.rgba[i] == 255;
@@ -23,6 +24,7 @@ void* OpaqueTextures::upload(const loom_ui::gui::Image& image) {
 
 void OpaqueTextures::free(void* handle) {
   opaque_.erase(handle);
+  uploads_.freed(handle);
   backend_.free(handle);
 }
 
@@ -191,6 +193,8 @@ std::size_t drop_hidden_triangles(ImDrawData& data, const SolidFill& solid,
   std::size_t dropped = 0;
   const loom_ui::gui::DrawCallback premultiplied =
       textures != nullptr ? textures->premultiplied_blend() : nullptr;
+  const loom_ui::gui::ContentMarks marks =
+      textures != nullptr ? textures->content_marks() : loom_ui::gui::ContentMarks{};
   bool stopped = false;
   std::vector<char> keep;
   for (int n = data.CmdListsCount - 1; n >= 0 && !stopped; --n) {
@@ -205,7 +209,9 @@ std::size_t drop_hidden_triangles(ImDrawData& data, const SolidFill& solid,
         // Both blends a callback here may switch to let an opaque colour replace what is
         // below it; anything else ends the search.
         if (cmd.UserCallback == ImDrawCallback_ResetRenderState ||
-            (premultiplied != nullptr && cmd.UserCallback == premultiplied))
+            (premultiplied != nullptr && cmd.UserCallback == premultiplied) ||
+            (marks.begin != nullptr && cmd.UserCallback == marks.begin) ||
+            (marks.end != nullptr && cmd.UserCallback == marks.end))
           continue;
         stopped = true;
         break;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <unordered_set>
 
+#include "frame_damage.hpp"
 #include "loom/ui/gui/textures.hpp"
 
 namespace folium {
@@ -24,11 +25,14 @@ class OpaqueTextures final : public loom_ui::gui::TextureBackend {
   loom_ui::gui::DrawCallback premultiplied_blend() const override {
     return backend_.premultiplied_blend();
   }
+  loom_ui::gui::ContentMarks content_marks() const override { return backend_.content_marks(); }
   bool opaque(ImTextureID id) const;
+  const UploadNumbers& uploads() const { return uploads_; }
 
  private:
   loom_ui::gui::TextureBackend& backend_;
   std::unordered_set<void*> opaque_;
+  UploadNumbers uploads_;
 };
 
 // What a frame's solid fills are drawn with: the font atlas and the texel of it that is
@@ -44,7 +48,7 @@ struct SolidFill {
 // colours are opaque and which is a solid fill or an opaque texture, within that quad's
 // clip rectangle shrunk by two pixels (the scissor is whole pixels). Callbacks stop the
 // search, except the two blend switches, under both of which an opaque colour replaces
-// what is below it.
+// what is below it, and the content marks, which draw nothing.
 std::size_t drop_hidden_triangles(ImDrawData& data, const SolidFill& solid,
                                   const OpaqueTextures* textures);
 

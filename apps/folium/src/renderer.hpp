@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "app.hpp"
+#include "frame_damage.hpp"
 #include "loom/ui/gui/textures.hpp"
 #include "renderer_choice.hpp"
 
@@ -21,9 +22,12 @@ class Renderer : public loom_ui::gui::TextureBackend {
  public:
   // Before the toolkit's frame (lazily builds the backend's objects).
   virtual void new_frame() = 0;
-  // Clears to `clear` (premultiplied) and draws; `capture` reads the frame back.
+  // Clears to `clear` (premultiplied) and draws; `capture` reads the frame back. A renderer
+  // that keeps its last frame draws only what `repaint` names over it.
   virtual void render(ImDrawData* data, std::array<float, 4> clear, int fb_width, int fb_height,
-                      std::optional<loom_ui::gui::Image>* capture) = 0;
+                      const Repaint& repaint, std::optional<loom_ui::gui::Image>* capture) = 0;
+  // Whether it keeps its last frame (the frames are then compared to say what to draw).
+  virtual bool keeps_frame() const { return false; }
   virtual void present() = 0;
   virtual RendererFacts facts() const = 0;
   // Uploads the font atlas again after it was rebuilt (outside a frame).

@@ -249,7 +249,7 @@ class VulkanRenderer final : public Renderer {
     if (backend_ready_) upload_fonts();
   }
 
-  void render(ImDrawData* data, std::array<float, 4> clear, int w, int h,
+  void render(ImDrawData* data, std::array<float, 4> clear, int w, int h, const Repaint&,
               std::optional<loom_ui::gui::Image>* capture) override {
     if (w <= 0 || h <= 0) return;
     if (rebuild_ || wd_.Width != w || wd_.Height != h) {

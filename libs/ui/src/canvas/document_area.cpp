@@ -409,6 +409,11 @@ SurfaceOutput page_surface(loom_ui::gui::Ui& surface_ui, const SurfaceInput& in,
   if (in.route.input_blocked) ui.set_enabled(false);
   loom_ui::gui::Painter painter = ui.painter();
   auto& ctx = ui.ctx();
+  // What the surface paints moves with the scroll: a renderer that keeps its last frame
+  // moves those pixels and paints only what came into view.
+  const loom_ui::gui::ContentMarks marks = ctx.textures().content_marks();
+  if (marks.begin != nullptr)
+    painter.callback(marks.begin, loom_ui::gui::pack_content_origin(in.origin.x, in.origin.y));
   // The surface response: one click-and-drag region over the whole content.
   {
     const Vec2 at{in.origin.x, in.origin.y + in.layout_top};
@@ -456,6 +461,7 @@ SurfaceOutput page_surface(loom_ui::gui::Ui& surface_ui, const SurfaceInput& in,
     paint_page(ui, painter, in, view, out, p, r, xf, on_screen, outline);
   }
   follow_current_page(view, seen, in.page_box_focused);
+  if (marks.end != nullptr) painter.callback(marks.end);
   // Hook: the surface's context menu is attached here with the page-surface look.
   return out;
 }

@@ -714,6 +714,13 @@ Painter Painter::current_window() {
 }
 
 void Painter::callback(DrawCallback callback) { list_->AddCallback(callback, nullptr); }
+// Within the painter's clip, so that the callback's command tells the renderer where the
+// painter draws.
+void Painter::callback(DrawCallback callback, void* data) {
+  list_->PushClipRect({clip_.x0, clip_.y0}, {clip_.x1, clip_.y1}, true);
+  list_->AddCallback(callback, data);
+  list_->PopClipRect();
+}
 
 void Painter::reset_render_state() { list_->AddCallback(ImDrawCallback_ResetRenderState, nullptr); }
 

@@ -107,6 +107,7 @@ class Painter {
   static Painter current_window();
   // A renderer callback at this point of the layer, and the renderer's state set back.
   void callback(DrawCallback callback);
+  void callback(DrawCallback callback, void* data);
   void reset_render_state();
   // Channels: what is painted into a later channel shows above an earlier one once merged,
   // whatever the order it was painted in.

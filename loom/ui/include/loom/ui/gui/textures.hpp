@@ -4,7 +4,9 @@
 // after that frame. Decoders are pluggable (by address prefix); the upload goes
 // through the renderer's backend.
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -20,6 +22,31 @@ namespace loom_ui::gui {
 
 // A draw-list callback of the renderer (Dear ImGui's ImDrawCallback).
 using DrawCallback = void (*)(const ImDrawList*, const ImDrawCmd*);
+
+// Two callbacks around what a layer draws that moves with its content (a scrolled
+// document): the first carries the content's origin, so that a renderer that keeps its
+// last frame can move those pixels instead of drawing them again. None where the renderer
+// keeps no frame.
+struct ContentMarks {
+  DrawCallback begin = nullptr;
+  DrawCallback end = nullptr;
+};
+
+// The begin mark's data: the content's origin in points, both numbers' bits.
+inline void* pack_content_origin(float x, float y) {
+  const std::uint64_t bits = (std::uint64_t{std::bit_cast<std::uint32_t>(x)} << 32) |
+                             std::bit_cast<std::uint32_t>(y);
+  void* data = nullptr;
+  static_assert(sizeof(data) == sizeof(bits));
+  std::memcpy(&data, &bits, sizeof bits);
+  return data;
+}
+inline std::pair<float, float> content_origin(const void* data) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &data, sizeof bits);
+  return {std::bit_cast<float>(static_cast<std::uint32_t>(bits >> 32)),
+          std::bit_cast<float>(static_cast<std::uint32_t>(bits))};
+}
 
 // 8-bit RGBA pixels, straight alpha, rows top to bottom.
 struct Image {
@@ -38,6 +65,7 @@ class TextureBackend {
   // A callback that switches blending to premultiplied colours until the draw list resets
   // the renderer's state; none when the renderer has no such switch.
   virtual DrawCallback premultiplied_blend() const { return nullptr; }
+  virtual ContentMarks content_marks() const { return {}; }
 };
 
 // Decodes the bytes behind an address into an image of the wanted pixel size; none when
@@ -74,6 +102,9 @@ class Textures {
   std::size_t size() const { return live_.size(); }
   DrawCallback premultiplied_blend() const {
     return backend_ != nullptr ? backend_->premultiplied_blend() : nullptr;
+  }
+  ContentMarks content_marks() const {
+    return backend_ != nullptr ? backend_->content_marks() : ContentMarks{};
   }
 
  private:

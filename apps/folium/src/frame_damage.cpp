@@ -1,0 +1,442 @@
+#include "frame_damage.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+namespace folium {
+
+std::uint64_t UploadNumbers::of(ImTextureID id) const {
+  auto it = numbers_.find(reinterpret_cast<void*>(id));
+  return it == numbers_.end() ? 0 : it->second;
+}
+
+namespace {
+
+std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
+  h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+  h ^= h >> 31;
+  h *= 0xbf58476d1ce4e5b9ull;
+  return h ^ (h >> 27);
+}
+
+std::uint64_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }
+
+std::uint64_t bits(float a, float b) { return (bits(a) << 32) | bits(b); }
+
+PixelBox meet(const PixelBox& a, const PixelBox& b) {
+  return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+
+// The pixels a command may draw: the union of the scissors both renderers cut from its
+// clip rectangle (OpenGL's measured from the bottom, Vulkan's clamped to the framebuffer),
+// and whether they are the same.
+struct Scissor {
+  PixelBox any;
+  bool exact = false;
+};
+
+Scissor scissor_of(const ImDrawCmd& cmd, ImVec2 off, ImVec2 scale, int w, int h) {
+  const float x0 = (cmd.ClipRect.x - off.x) * scale.x, y0 = (cmd.ClipRect.y - off.y) * scale.y;
+  const float x1 = (cmd.ClipRect.z - off.x) * scale.x, y1 = (cmd.ClipRect.w - off.y) * scale.y;
+  if (!(x1 > x0) || !(y1 > y0)) return {};
+  const float fh = static_cast<float>(h);
+  const int gx = static_cast<int>(x0), gw = static_cast<int>(x1 - x0);
+  const int gy = static_cast<int>(fh - y1), gh = static_cast<int>(y1 - y0);
+  const PixelBox gl{gx, h - gy - gh, gx + gw, h - gy};
+  const float vx0 = std::max(x0, 0.0f), vy0 = std::max(y0, 0.0f);
+  const float vx1 = std::min(x1, static_cast<float>(w)), vy1 = std::min(y1, fh);
+  PixelBox vk{};
+  if (vx1 > vx0 && vy1 > vy0) {
+    vk = {static_cast<int>(vx0), static_cast<int>(vy0),
+          static_cast<int>(vx0) + static_cast<int>(vx1 - vx0),
+          static_cast<int>(vy0) + static_cast<int>(vy1 - vy0)};
+  }
+  const PixelBox frame{0, 0, w, h};
+  const PixelBox g = meet(gl, frame);
+  if (vk.empty()) return {g, g.empty()};
+  if (g.empty()) return {vk, false};
+  return {
+      {std::min(g.x0, vk.x0), std::min(g.y0, vk.y0), std::max(g.x1, vk.x1), std::max(g.y1, vk.y1)},
+      g == vk};
+}
+
+int floor_div(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+// A rectangle the toolkit writes as four vertices of its own in two triangles, filled in
+// one opaque colour from the atlas's white texel: what lies below it does not show.
+bool opaque_fill_at(const ImDrawList& list, const ImDrawCmd& cmd, unsigned at, unsigned end,
+                    ImTextureID atlas, ImVec2 white, ImVec2 off, ImVec2 scale, PixelBox& box_out,
+                    std::uint32_t& colour) {
+  const auto& idx = list.IdxBuffer;
+  if (at + 6 > end || cmd.GetTexID() != atlas) return false;
+  const ImDrawIdx v = idx[static_cast<int>(at)];
+  if (idx[static_cast<int>(at + 1)] != v + 1 || idx[static_cast<int>(at + 2)] != v + 2 ||
+      idx[static_cast<int>(at + 3)] != v || idx[static_cast<int>(at + 4)] != v + 2 ||
+      idx[static_cast<int>(at + 5)] != v + 3)
+    return false;
+  const std::size_t first = static_cast<std::size_t>(v) + cmd.VtxOffset;
+  if (first + 3 >= static_cast<std::size_t>(list.VtxBuffer.Size)) return false;
+  const ImDrawVert* c = &list.VtxBuffer[static_cast<int>(first)];
+  for (int i = 0; i < 4; ++i)
+    if (c[i].col != c[0].col || c[i].uv.x != white.x || c[i].uv.y != white.y) return false;
+  if ((c[0].col & IM_COL32_A_MASK) != IM_COL32_A_MASK) return false;
+  const bool across = c[1].pos.y == c[0].pos.y && c[1].pos.x == c[2].pos.x &&
+                      c[3].pos.x == c[0].pos.x && c[3].pos.y == c[2].pos.y;
+  const bool down = c[1].pos.x == c[0].pos.x && c[1].pos.y == c[2].pos.y &&
+                    c[3].pos.y == c[0].pos.y && c[3].pos.x == c[2].pos.x;
+  if (!across && !down) return false;
+  // The pixels whose centres lie inside (or on the top-left edges of) the rectangle.
+  const auto first_centre = [](float v) { return static_cast<int>(std::ceil(v - 0.5f)); };
+  const float x0 = (std::min(c[0].pos.x, c[2].pos.x) - off.x) * scale.x;
+  const float x1 = (std::max(c[0].pos.x, c[2].pos.x) - off.x) * scale.x;
+  const float y0 = (std::min(c[0].pos.y, c[2].pos.y) - off.y) * scale.y;
+  const float y1 = (std::max(c[0].pos.y, c[2].pos.y) - off.y) * scale.y;
+  box_out = {first_centre(x0), first_centre(y0), first_centre(x1), first_centre(y1)};
+  colour = c[0].col;
+  return true;
+}
+
+struct Grid {
+  int tiles_x, tiles_y;
+  // The tiles a pixel box overlaps (clamped to the grid).
+  void each(const PixelBox& b, auto&& f) const {
+    if (b.empty()) return;
+    const int tx0 = std::max(0, b.x0 / FrameDamage::kTile);
+    const int ty0 = std::max(0, b.y0 / FrameDamage::kTile);
+    const int tx1 = std::min(tiles_x - 1, (b.x1 - 1) / FrameDamage::kTile);
+    const int ty1 = std::min(tiles_y - 1, (b.y1 - 1) / FrameDamage::kTile);
+    for (int ty = ty0; ty <= ty1; ++ty)
+      for (int tx = tx0; tx <= tx1; ++tx) f(ty * tiles_x + tx, tx, ty);
+  }
+  PixelBox box(int tx, int ty, int w, int h) const {
+    return {tx * FrameDamage::kTile, ty * FrameDamage::kTile,
+            std::min(w, (tx + 1) * FrameDamage::kTile), std::min(h, (ty + 1) * FrameDamage::kTile)};
+  }
+};
+
+// More boxes than this are drawn as the one box around them.
+constexpr std::size_t kMaxBoxes = 24;
+
+}  // namespace
+
+Repaint FrameDamage::compare(const ImDrawData& data, std::array<float, 4> clear,
+                             const UploadNumbers& uploads, const FrameCallbacks& callbacks) {
+  const ImVec2 off = data.DisplayPos, scale = data.FramebufferScale;
+  Seen now;
+  now.width = static_cast<int>(data.DisplaySize.x * scale.x);
+  now.height = static_cast<int>(data.DisplaySize.y * scale.y);
+  now.clear = clear;
+  if (now.width <= 0 || now.height <= 0 || !(scale.x > 0) || !(scale.y > 0)) {
+    last_.reset();
+    return {};
+  }
+  now.tiles_x = (now.width + kTile - 1) / kTile;
+  now.tiles_y = (now.height + kTile - 1) / kTile;
+  const Grid grid{now.tiles_x, now.tiles_y};
+  const std::size_t tiles = static_cast<std::size_t>(now.tiles_x) * now.tiles_y;
+  now.tile_hash.assign(tiles, 0);
+  now.after_touched.assign(tiles, 0);
+  now.base_known.assign(tiles, 1);
+  now.base_colour.assign(tiles, 0);
+  const ImTextureID atlas_id = callbacks.atlas;
+  const ImVec2 white = callbacks.white_uv;
+
+  // The scrolled area: the first begin mark and the end mark after it in the same list.
+  bool untracked = false;
+  int mark_list = -1, mark_begin = -1, mark_end = -1;
+  ImVec2 origin{0, 0};
+  for (int n = 0; n < data.CmdListsCount && !untracked; ++n) {
+    const ImDrawList& list = *data.CmdLists[n];
+    for (int k = 0; k < list.CmdBuffer.Size; ++k) {
+      const ImDrawCmd& cmd = list.CmdBuffer[k];
+      const auto cb = cmd.UserCallback;
+      if (cb == nullptr || cb == ImDrawCallback_ResetRenderState ||
+          (callbacks.premultiplied != nullptr && cb == callbacks.premultiplied))
+        continue;
+      if (callbacks.marks.begin != nullptr && cb == callbacks.marks.begin) {
+        if (mark_list < 0) {
+          mark_list = n;
+          mark_begin = k;
+          const auto [ox, oy] = loom_ui::gui::content_origin(cmd.UserCallbackData);
+          origin = {ox, oy};
+          const Scissor s = scissor_of(cmd, off, scale, now.width, now.height);
+          now.area = s.any;
+          if (!s.exact || s.any.empty()) untracked = true;
+        }
+        continue;
+      }
+      if (callbacks.marks.end != nullptr && cb == callbacks.marks.end) {
+        if (n == mark_list && mark_end < 0) mark_end = k;
+        continue;
+      }
+      untracked = true;
+      break;
+    }
+  }
+  now.has_area = mark_list >= 0 && mark_end > mark_begin;
+  const float origin_x = (origin.x - off.x) * scale.x, origin_y = (origin.y - off.y) * scale.y;
+  if (now.has_area) {
+    now.whole_pixels = origin_x == std::round(origin_x) && origin_y == std::round(origin_y) &&
+                       std::abs(origin_y) < 1e7f;
+    now.offset_y = now.whole_pixels ? static_cast<int>(origin_y) : 0;
+    now.origin_x = origin_x;
+  }
+
+  const ImVec2 content_off{origin.x, origin.y};
+  int blend = 0;
+  for (int n = 0; n < data.CmdListsCount && !untracked; ++n) {
+    const ImDrawList& list = *data.CmdLists[n];
+    const auto& idx = list.IdxBuffer;
+    const auto& vtx = list.VtxBuffer;
+    for (int k = 0; k < list.CmdBuffer.Size; ++k) {
+      const ImDrawCmd& cmd = list.CmdBuffer[k];
+      // 0 below the scrolled area, 1 in it, 2 over it.
+      const int phase = !now.has_area                                         ? 0
+                        : n < mark_list || (n == mark_list && k < mark_begin) ? 0
+                        : n == mark_list && k < mark_end                      ? 1
+                                                                              : 2;
+      if (cmd.UserCallback != nullptr) {
+        if (cmd.UserCallback == ImDrawCallback_ResetRenderState) blend = 0;
+        if (callbacks.premultiplied != nullptr && cmd.UserCallback == callbacks.premultiplied)
+          blend = 1;
+        continue;
+      }
+      const Scissor s = scissor_of(cmd, off, scale, now.width, now.height);
+      if (s.any.empty()) continue;
+      const bool own_clip = phase == 1 && s.any == now.area;
+      if (phase == 1 && !(meet(s.any, now.area) == s.any)) {
+        untracked = true;
+        break;
+      }
+      const std::uint64_t texture =
+          uploads.of(cmd.GetTexID()) ^ (cmd.GetTexID() == atlas_id ? 0x5a5a5a5aull << 32 : 0);
+      std::uint64_t head =
+          mix(mix(texture, static_cast<std::uint64_t>(blend)), static_cast<std::uint64_t>(phase));
+      if (phase == 1) {
+        if (!own_clip)
+          head =
+              mix(mix(head, bits(cmd.ClipRect.x - content_off.x, cmd.ClipRect.y - content_off.y)),
+                  bits(cmd.ClipRect.z - content_off.x, cmd.ClipRect.w - content_off.y));
+      } else {
+        head = mix(mix(head, bits(cmd.ClipRect.x, cmd.ClipRect.y)),
+                   bits(cmd.ClipRect.z, cmd.ClipRect.w));
+      }
+      const unsigned first = cmd.IdxOffset;
+      const unsigned end = std::min<unsigned>(first + cmd.ElemCount - cmd.ElemCount % 3,
+                                              static_cast<unsigned>(idx.Size));
+      for (unsigned at = first; at + 3 <= end; at += 3) {
+        const ImDrawVert* v[3];
+        bool bad = false;
+        for (int i = 0; i < 3; ++i) {
+          const std::size_t vi =
+              static_cast<std::size_t>(idx[static_cast<int>(at + i)]) + cmd.VtxOffset;
+          if (vi >= static_cast<std::size_t>(vtx.Size)) {
+            bad = true;
+            break;
+          }
+          v[i] = &vtx[static_cast<int>(vi)];
+        }
+        if (bad) continue;
+        const float px0 = (std::min({v[0]->pos.x, v[1]->pos.x, v[2]->pos.x}) - off.x) * scale.x;
+        const float px1 = (std::max({v[0]->pos.x, v[1]->pos.x, v[2]->pos.x}) - off.x) * scale.x;
+        const float py0 = (std::min({v[0]->pos.y, v[1]->pos.y, v[2]->pos.y}) - off.y) * scale.y;
+        const float py1 = (std::max({v[0]->pos.y, v[1]->pos.y, v[2]->pos.y}) - off.y) * scale.y;
+        if (!std::isfinite(px0) || !std::isfinite(px1) || !std::isfinite(py0) ||
+            !std::isfinite(py1))
+          continue;
+        const auto clamp_int = [](float f) { return static_cast<int>(std::clamp(f, -1e8f, 1e8f)); };
+        const PixelBox extent =
+            meet({clamp_int(std::floor(px0)) - 1, clamp_int(std::floor(py0)) - 1,
+                  clamp_int(std::ceil(px1)) + 1, clamp_int(std::ceil(py1)) + 1},
+                 s.any);
+        if (extent.empty()) continue;
+        std::uint64_t h = head;
+        const ImVec2 shift = phase == 1 ? content_off : ImVec2{0, 0};
+        for (int i = 0; i < 3; ++i) {
+          h = mix(h, bits(v[i]->pos.x - shift.x, v[i]->pos.y - shift.y));
+          h = mix(h, bits(v[i]->uv.x, v[i]->uv.y));
+          h = mix(h, v[i]->col);
+        }
+        if (phase == 1) {
+          // Content bands, counted from the content's origin in pixels.
+          const int c0 = now.whole_pixels ? extent.y0 - now.offset_y : extent.y0;
+          const int c1 = now.whole_pixels ? extent.y1 - now.offset_y : extent.y1;
+          for (int b = floor_div(c0, kTile); b <= floor_div(c1 - 1, kTile); ++b) {
+            auto& band = now.bands[b];
+            band = mix(band, h);
+          }
+          continue;
+        }
+        grid.each(extent, [&](int t, int, int) {
+          now.tile_hash[static_cast<std::size_t>(t)] =
+              mix(now.tile_hash[static_cast<std::size_t>(t)], h);
+          if (phase == 2) now.after_touched[static_cast<std::size_t>(t)] = 1;
+        });
+        if (phase != 0 || !now.has_area) continue;
+        // Below the scrolled area: which tiles show one colour there.
+        PixelBox fill;
+        std::uint32_t colour = 0;
+        if (opaque_fill_at(list, cmd, at, end, atlas_id, white, off, scale, fill, colour)) {
+          // Both triangles of the rectangle at once.
+          const PixelBox covered = meet(fill, s.any);
+          const PixelBox quad_extent =
+              meet({covered.x0 - 1, covered.y0 - 1, covered.x1 + 1, covered.y1 + 1}, s.any);
+          grid.each(meet(quad_extent, now.area), [&](int t, int tx, int ty) {
+            const PixelBox need = meet(grid.box(tx, ty, now.width, now.height), now.area);
+            const auto tt = static_cast<std::size_t>(t);
+            if (s.exact && meet(need, covered) == need) {
+              now.base_known[tt] = 1;
+              now.base_colour[tt] = colour;
+            } else {
+              now.base_known[tt] = 0;
+            }
+          });
+          // The second triangle's hash still goes into the tiles.
+          const unsigned second = at + 3;
+          std::uint64_t h2 = head;
+          for (int i = 0; i < 3; ++i) {
+            const ImDrawVert& w = vtx[static_cast<int>(
+                static_cast<std::size_t>(idx[static_cast<int>(second + i)]) + cmd.VtxOffset)];
+            h2 = mix(h2, bits(w.pos.x, w.pos.y));
+            h2 = mix(h2, bits(w.uv.x, w.uv.y));
+            h2 = mix(h2, w.col);
+          }
+          grid.each(quad_extent, [&](int t, int, int) {
+            now.tile_hash[static_cast<std::size_t>(t)] =
+                mix(now.tile_hash[static_cast<std::size_t>(t)], h2);
+          });
+          at += 3;
+          continue;
+        }
+        grid.each(meet(extent, now.area),
+                  [&](int t, int, int) { now.base_known[static_cast<std::size_t>(t)] = 0; });
+      }
+    }
+  }
+
+  Repaint out;
+  if (untracked || !last_ || last_->width != now.width || last_->height != now.height ||
+      last_->clear != now.clear) {
+    last_ = std::move(now);
+    return out;
+  }
+  const Seen& was = *last_;
+  out.whole = false;
+  std::vector<char> dirty(tiles, 0);
+  for (std::size_t t = 0; t < tiles; ++t) dirty[t] = now.tile_hash[t] != was.tile_hash[t];
+  std::vector<PixelBox> boxes;
+  const bool same_area = now.has_area && was.has_area && now.area == was.area;
+  if ((now.has_area || was.has_area) && !same_area) {
+    if (now.has_area) boxes.push_back(now.area);
+    if (was.has_area) boxes.push_back(was.area);
+  }
+  if (same_area) {
+    const PixelBox& area = now.area;
+    // Content that moved sideways, by part of a pixel or too far to keep anything is drawn
+    // again in the whole area.
+    bool comparable = now.whole_pixels && was.whole_pixels && now.origin_x == was.origin_x;
+    const int dy = comparable ? now.offset_y - was.offset_y : 0;
+    if (comparable && std::abs(dy) >= area.y1 - area.y0) comparable = false;
+    if (!comparable) {
+      boxes.push_back(area);
+    } else {
+      if (dy != 0) {
+        out.shift = PixelShift{area, dy};
+        boxes.push_back(dy > 0 ? PixelBox{area.x0, area.y0, area.x1, area.y0 + dy}
+                               : PixelBox{area.x0, area.y1 + dy, area.x1, area.y1});
+        // Moved pixels hold only what the area drew over one colour below it: where
+        // something lay over them, or below them in more than one colour, now or before,
+        // they are drawn again.
+        grid.each(area, [&](int t, int tx, int ty) {
+          const auto tt = static_cast<std::size_t>(t);
+          if (now.after_touched[tt] || !now.base_known[tt]) {
+            dirty[tt] = 1;
+            return;
+          }
+          const PixelBox here = meet(grid.box(tx, ty, now.width, now.height), area);
+          const PixelBox source = meet({here.x0, here.y0 - dy, here.x1, here.y1 - dy}, area);
+          bool same = true;
+          grid.each(source, [&](int s, int, int) {
+            const auto ss = static_cast<std::size_t>(s);
+            if (was.after_touched[ss] || !was.base_known[ss] ||
+                was.base_colour[ss] != now.base_colour[tt])
+              same = false;
+          });
+          if (!same) dirty[tt] = 1;
+        });
+      }
+      // Content bands that changed, where they are now, and where the content that was
+      // there before has gone.
+      const auto band_box = [&](int b, int offset) {
+        return meet({area.x0, b * kTile + offset, area.x1, (b + 1) * kTile + offset}, area);
+      };
+      const int first_band = floor_div(area.y0 - now.offset_y, kTile);
+      const int last_band = floor_div(area.y1 - 1 - now.offset_y, kTile);
+      for (int b = first_band; b <= last_band; ++b) {
+        auto a = now.bands.find(b);
+        auto w = was.bands.find(b);
+        const bool same = (a == now.bands.end() && w == was.bands.end()) ||
+                          (a != now.bands.end() && w != was.bands.end() && a->second == w->second);
+        if (!same) boxes.push_back(band_box(b, now.offset_y));
+      }
+    }
+  }
+  // Dirty tiles as boxes: runs along each row, joined with the run above of the same span.
+  std::vector<PixelBox> runs;
+  for (int ty = 0; ty < now.tiles_y; ++ty) {
+    for (int tx = 0; tx < now.tiles_x;) {
+      if (!dirty[static_cast<std::size_t>(ty * now.tiles_x + tx)]) {
+        ++tx;
+        continue;
+      }
+      int end = tx;
+      while (end < now.tiles_x && dirty[static_cast<std::size_t>(ty * now.tiles_x + end)]) ++end;
+      PixelBox run = grid.box(tx, ty, now.width, now.height);
+      run.x1 = grid.box(end - 1, ty, now.width, now.height).x1;
+      auto above = std::find_if(runs.begin(), runs.end(), [&](const PixelBox& r) {
+        return r.x0 == run.x0 && r.x1 == run.x1 && r.y1 == run.y0;
+      });
+      if (above != runs.end())
+        above->y1 = run.y1;
+      else
+        runs.push_back(run);
+      tx = end;
+    }
+  }
+  boxes.insert(boxes.end(), runs.begin(), runs.end());
+  const PixelBox frame{0, 0, now.width, now.height};
+  for (PixelBox& b : boxes) b = meet(b, frame);
+  std::erase_if(boxes, [](const PixelBox& b) { return b.empty(); });
+  // Each box is one more pass over the frame's draw lists: boxes of one span that overlap
+  // or touch become one.
+  for (bool joined = true; joined;) {
+    joined = false;
+    for (std::size_t i = 0; i < boxes.size() && !joined; ++i)
+      for (std::size_t j = i + 1; j < boxes.size() && !joined; ++j) {
+        PixelBox& a = boxes[i];
+        const PixelBox& b = boxes[j];
+        const bool stacked = a.x0 == b.x0 && a.x1 == b.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
+        const bool side = a.y0 == b.y0 && a.y1 == b.y1 && a.x0 <= b.x1 && b.x0 <= a.x1;
+        const bool inside = b.x0 >= a.x0 && b.x1 <= a.x1 && b.y0 >= a.y0 && b.y1 <= a.y1;
+        if (stacked || side || inside) {
+          a = {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1),
+               std::max(a.y1, b.y1)};
+          boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(j));
+          joined = true;
+        }
+      }
+  }
+  if (boxes.size() > kMaxBoxes) {
+    PixelBox all = boxes.front();
+    for (const PixelBox& b : boxes)
+      all = {std::min(all.x0, b.x0), std::min(all.y0, b.y0), std::max(all.x1, b.x1),
+             std::max(all.y1, b.y1)};
+    boxes = {all};
+  }
+  out.boxes = std::move(boxes);
+  last_ = std::move(now);
+  return out;
+}
+
+}  // namespace folium

@@ -1,0 +1,100 @@
+#pragma once
+// What of a kept picture of the last frame a new frame must draw again. A software
+// rasteriser shades every pixel of every frame it is given; most frames change a few
+// pixels, and a scroll moves the document area's pixels without changing them. The
+// renderer keeps the last frame, moves the scrolled area's pixels by the scroll and draws
+// only what this comparison names.
+//
+// Every frame is compared with the one before it, tile by tile (screen tiles for what is
+// fixed on the screen, content bands for what moves with the scroll), by a hash of what
+// each draws: vertices, colours, texture coordinates, the texture's upload, the blend and
+// the scissor. The scrolled area is the part of a draw list between the two content marks
+// (whose data is the content's origin); it may move by whole pixels up or down.
+
+#include <imgui.h>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "loom/ui/gui/textures.hpp"
+
+namespace folium {
+
+// Pixels of the framebuffer, rows from the top; x1 and y1 are past the end.
+struct PixelBox {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool empty() const { return x1 <= x0 || y1 <= y0; }
+  friend bool operator==(const PixelBox&, const PixelBox&) = default;
+};
+
+// Before drawing: the kept pixels of `area` move down by `dy` (up when negative); pixels
+// whose source lies outside the area are among the boxes drawn again.
+struct PixelShift {
+  PixelBox area;
+  int dy = 0;
+};
+
+struct Repaint {
+  bool whole = true;
+  bool keep = true;  // false: draw straight to the window and keep nothing
+  std::optional<PixelShift> shift;
+  std::vector<PixelBox> boxes;  // drawn again after the shift: cleared, then drawn
+};
+
+// Each texture upload gets a number of its own, so that a handle the renderer hands out
+// again after a free never passes for the picture it had before.
+class UploadNumbers {
+ public:
+  void uploaded(void* handle) { numbers_[handle] = ++last_; }
+  void freed(void* handle) { numbers_.erase(handle); }
+  std::uint64_t of(ImTextureID id) const;
+
+ private:
+  std::unordered_map<void*, std::uint64_t> numbers_;
+  std::uint64_t last_ = 0;
+};
+
+// What the comparison knows of a frame's callbacks.
+// and of its solid fills: the font atlas and its plain white texel.
+struct FrameCallbacks {
+  loom_ui::gui::DrawCallback premultiplied = nullptr;
+  loom_ui::gui::ContentMarks marks;
+  ImTextureID atlas{};
+  ImVec2 white_uv{0, 0};
+};
+
+class FrameDamage {
+ public:
+  static constexpr int kTile = 32;
+
+  // What to draw of `data` over the kept picture of the last frame compared. The first
+  // frame, a new size or clear colour, a callback other than the blend switches and the
+  // marks, and a frame after forget() are drawn whole.
+  Repaint compare(const ImDrawData& data, std::array<float, 4> clear, const UploadNumbers& uploads,
+                  const FrameCallbacks& callbacks);
+  // The kept picture is gone or stale (fonts uploaded again, a frame not drawn).
+  void forget() { last_.reset(); }
+
+ private:
+  struct Seen {
+    int width = 0, height = 0;
+    int tiles_x = 0, tiles_y = 0;
+    std::array<float, 4> clear{};
+    std::vector<std::uint64_t> tile_hash;  // what is fixed on the screen, per tile
+    std::vector<char> after_touched;       // drawn over the scrolled area, per tile
+    std::vector<char> base_known;          // below the scrolled area: one colour, per tile
+    std::vector<std::uint32_t> base_colour;
+    bool has_area = false;
+    PixelBox area;
+    int offset_y = 0;  // screen row = content row + offset_y
+    float origin_x = 0;
+    bool whole_pixels = false;
+    std::unordered_map<int, std::uint64_t> bands;  // content bands of kTile rows
+  };
+  std::optional<Seen> last_;
+};
+
+}  // namespace folium

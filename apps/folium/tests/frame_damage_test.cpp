@@ -1,0 +1,332 @@
+// Drawing only what the comparison names over the kept last frame (after moving the
+// scrolled pixels) must give the pixels of the new frame drawn whole. Each scene is drawn
+// by a small reference rasteriser (pixel centres, the top-left rule, whole-pixel scissors,
+// straight alpha at eight bits).
+
+#include "frame_damage.hpp"
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <array>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+// A namespace of its own: the unity build puts this file beside the hidden-draws tests.
+namespace folium::frame_damage_tests {
+
+constexpr int kWidth = 96;
+constexpr int kHeight = 80;
+const ImVec2 kWhite{0.25f, 0.25f};
+const auto kPicture = reinterpret_cast<ImTextureID>(std::uintptr_t{0x200});
+constexpr std::array<float, 4> kClear{0.1f, 0.2f, 0.3f, 1.0f};
+
+void begin_mark(const ImDrawList*, const ImDrawCmd*) {}
+void end_mark(const ImDrawList*, const ImDrawCmd*) {}
+void other_callback(const ImDrawList*, const ImDrawCmd*) {}
+
+const FrameCallbacks kCallbacks{nullptr, {begin_mark, end_mark}, ImTextureID{}, kWhite};
+
+using Pixels = std::vector<std::array<float, 4>>;
+
+float orient(ImVec2 a, ImVec2 b, ImVec2 p) {
+  return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+}
+bool top_left(ImVec2 a, ImVec2 b) { return (a.y == b.y && b.x < a.x) || b.y < a.y; }
+
+Pixels cleared() { return Pixels(std::size_t(kWidth) * kHeight, kClear); }
+
+// Draws `data` into `px` within `only` (the whole frame by default).
+void draw(const ImDrawData& data, Pixels& px, PixelBox only = {0, 0, kWidth, kHeight}) {
+  for (int n = 0; n < data.CmdListsCount; ++n) {
+    const ImDrawList& list = *data.CmdLists[n];
+    for (const ImDrawCmd& cmd : list.CmdBuffer) {
+      if (cmd.UserCallback != nullptr) continue;
+      const int sx0 = std::max({int(cmd.ClipRect.x), 0, only.x0});
+      const int sy0 = std::max({int(cmd.ClipRect.y), 0, only.y0});
+      const int sx1 = std::min({int(cmd.ClipRect.z), kWidth, only.x1});
+      const int sy1 = std::min({int(cmd.ClipRect.w), kHeight, only.y1});
+      for (unsigned e = 0; e + 2 < cmd.ElemCount; e += 3) {
+        ImDrawVert v[3];
+        for (int i = 0; i < 3; ++i)
+          v[i] = list.VtxBuffer[list.IdxBuffer[cmd.IdxOffset + e + i] + cmd.VtxOffset];
+        if (orient(v[0].pos, v[1].pos, v[2].pos) < 0) std::swap(v[1], v[2]);
+        const float area = orient(v[0].pos, v[1].pos, v[2].pos);
+        if (area <= 0) continue;
+        for (int y = sy0; y < sy1; ++y)
+          for (int x = sx0; x < sx1; ++x) {
+            const ImVec2 p{x + 0.5f, y + 0.5f};
+            float w[3];
+            bool in = true;
+            for (int i = 0; i < 3 && in; ++i) {
+              const ImVec2 a = v[(i + 1) % 3].pos, b = v[(i + 2) % 3].pos;
+              w[i] = orient(a, b, p);
+              in = w[i] > 0 || (w[i] == 0 && top_left(a, b));
+            }
+            if (!in) continue;
+            ImVec4 c = ImGui::ColorConvertU32ToFloat4(v[0].col);
+            if (cmd.GetTexID() == kPicture) {
+              // A picture that varies across the frame's pixels, by its coordinates.
+              float u = 0, t = 0;
+              for (int i = 0; i < 3; ++i) {
+                u += w[i] / area * v[i].uv.x;
+                t += w[i] / area * v[i].uv.y;
+              }
+              c = {std::round(u * 16) / 16, std::round(t * 16) / 16, 0.5f, c.w};
+            }
+            auto& dst = px[std::size_t(y) * kWidth + std::size_t(x)];
+            const auto eight = [](float value) { return std::round(value * 255.0f) / 255.0f; };
+            for (int k = 0; k < 3; ++k) dst[k] = eight((&c.x)[k] * c.w + dst[k] * (1 - c.w));
+            dst[3] = eight(c.w + dst[3] * (1 - c.w));
+          }
+      }
+    }
+  }
+}
+
+// The kept pixels after `repaint` with the new frame `data`.
+Pixels repainted(const Pixels& kept, const Repaint& repaint, const ImDrawData& data) {
+  if (repaint.whole) {
+    Pixels px = cleared();
+    draw(data, px);
+    return px;
+  }
+  Pixels px = kept;
+  if (repaint.shift) {
+    const PixelBox& a = repaint.shift->area;
+    for (int y = a.y0; y < a.y1; ++y) {
+      const int from = y - repaint.shift->dy;
+      if (from < a.y0 || from >= a.y1) continue;
+      for (int x = a.x0; x < a.x1; ++x)
+        px[std::size_t(y) * kWidth + std::size_t(x)] =
+            kept[std::size_t(from) * kWidth + std::size_t(x)];
+    }
+  }
+  for (const PixelBox& b : repaint.boxes) {
+    for (int y = b.y0; y < b.y1; ++y)
+      for (int x = b.x0; x < b.x1; ++x) px[std::size_t(y) * kWidth + std::size_t(x)] = kClear;
+    draw(data, px, b);
+  }
+  return px;
+}
+
+struct Rect {
+  float x0, y0, x1, y1;
+  ImU32 col;
+  bool picture = false;
+};
+
+// One frame: fills below the scrolled area, the area's content at its origin, fills over
+// it, and a second list over everything.
+struct Frame {
+  std::vector<Rect> below;
+  ImVec4 area{8, 6, 80, 70};
+  ImVec2 origin{0, 0};
+  std::vector<Rect> content;  // in content coordinates
+  std::vector<Rect> over;
+  std::vector<Rect> popup;
+  bool marks = true;
+  bool stray_callback = false;
+};
+
+struct Scene {
+  ImDrawListSharedData shared;
+  std::unique_ptr<ImDrawList> main, top;
+  std::vector<ImDrawList*> pointers;
+  ImDrawData data;
+
+  explicit Scene(const Frame& f) {
+    shared.TexUvWhitePixel = kWhite;
+    shared.ClipRectFullscreen = {0, 0, float(kWidth), float(kHeight)};
+    main = std::make_unique<ImDrawList>(&shared);
+    top = std::make_unique<ImDrawList>(&shared);
+    for (ImDrawList* l : {main.get(), top.get()}) {
+      l->_ResetForNewFrame();
+      l->PushClipRectFullScreen();
+      l->PushTextureID(ImTextureID{});
+    }
+    const auto fill = [](ImDrawList& l, const Rect& r, ImVec2 at) {
+      if (r.picture) {
+        l.AddImage(kPicture, {r.x0 + at.x, r.y0 + at.y}, {r.x1 + at.x, r.y1 + at.y}, {0, 0}, {1, 1},
+                   r.col);
+      } else {
+        l.AddRectFilled({r.x0 + at.x, r.y0 + at.y}, {r.x1 + at.x, r.y1 + at.y}, r.col);
+      }
+    };
+    for (const Rect& r : f.below) fill(*main, r, {0, 0});
+    main->PushClipRect({f.area.x, f.area.y}, {f.area.z, f.area.w}, true);
+    if (f.marks) {
+      main->AddCallback(begin_mark, loom_ui::gui::pack_content_origin(f.origin.x, f.origin.y));
+    }
+    for (const Rect& r : f.content) fill(*main, r, f.origin);
+    if (f.marks) main->AddCallback(end_mark, nullptr);
+    main->PopClipRect();
+    if (f.stray_callback) main->AddCallback(other_callback, nullptr);
+    for (const Rect& r : f.over) fill(*main, r, {0, 0});
+    for (const Rect& r : f.popup) fill(*top, r, {0, 0});
+    pointers = {main.get(), top.get()};
+    data.Valid = true;
+    data.CmdLists = pointers.data();
+    data.CmdListsCount = 2;
+    data.DisplayPos = {0, 0};
+    data.DisplaySize = {float(kWidth), float(kHeight)};
+    data.FramebufferScale = {1, 1};
+  }
+};
+
+Pixels whole(const Frame& f) {
+  Scene s(f);
+  Pixels px = cleared();
+  draw(s.data, px);
+  return px;
+}
+
+// Compares `b` with `a` after `a` was kept, and checks the repainted pixels.
+Repaint check_pair(const Frame& a, const Frame& b, const UploadNumbers& uploads = {}) {
+  FrameDamage damage;
+  Scene sa(a);
+  (void)damage.compare(sa.data, kClear, uploads, kCallbacks);
+  const Pixels kept = whole(a);
+  Scene sb(b);
+  const Repaint r = damage.compare(sb.data, kClear, uploads, kCallbacks);
+  EXPECT_EQ(repainted(kept, r, sb.data), whole(b));
+  return r;
+}
+
+Frame page_scene() {
+  Frame f;
+  f.below = {{0, 0, float(kWidth), float(kHeight), IM_COL32(200, 200, 210, 255)}};
+  f.content = {{10, 4, 60, 50, IM_COL32(255, 255, 255, 255)},
+               {14, 10, 40, 30, IM_COL32(255, 255, 255, 255), true},
+               {20, 60, 70, 120, IM_COL32(255, 255, 255, 255)},
+               {24, 70, 50, 80, IM_COL32(200, 20, 20, 128)}};
+  f.over = {{76, 10, 80, 20, IM_COL32(90, 90, 90, 255)}};
+  return f;
+}
+
+TEST(FrameDamage, TheSameFrameDrawsNothingAgain) {
+  const Frame f = page_scene();
+  const Repaint r = check_pair(f, f);
+  EXPECT_FALSE(r.whole);
+  EXPECT_FALSE(r.shift);
+  EXPECT_TRUE(r.boxes.empty());
+}
+
+TEST(FrameDamage, AScrollMovesTheAreaAndDrawsWhatCameIntoView) {
+  Frame a = page_scene();
+  Frame b = a;
+  b.origin.y = -7;                                          // the content moved up by seven pixels
+  b.over[0] = {76, 12, 80, 22, IM_COL32(90, 90, 90, 255)};  // the scroll bar followed
+  const Repaint r = check_pair(a, b);
+  ASSERT_FALSE(r.whole);
+  ASSERT_TRUE(r.shift);
+  EXPECT_EQ(r.shift->dy, -7);
+  EXPECT_EQ(r.shift->area, (PixelBox{8, 6, 80, 70}));
+  // Far less than the area is drawn again.
+  long drawn = 0;
+  for (const PixelBox& b : r.boxes) drawn += long(b.x1 - b.x0) * (b.y1 - b.y0);
+  EXPECT_LT(drawn, 72 * 64 / 2);
+}
+
+TEST(FrameDamage, FramesThatCannotBeComparedAreDrawnWholeOrInTheWholeArea) {
+  struct Case {
+    const char* what;
+    void (*change)(Frame&);
+    bool whole;
+    bool area_again;
+  };
+  const Case cases[] = {
+      {"an unknown callback", [](Frame& f) { f.stray_callback = true; }, true, false},
+      {"part of a pixel of scroll", [](Frame& f) { f.origin.y = -2.5f; }, false, true},
+      {"a sideways scroll", [](Frame& f) { f.origin.x = 3; }, false, true},
+      {"a scroll past the area", [](Frame& f) { f.origin.y = -64; }, false, true},
+      {"the area moved",
+       [](Frame& f) {
+         f.area = {8, 8, 80, 70};
+       },
+       false, true},
+      {"no marks", [](Frame& f) { f.marks = false; }, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Frame a = page_scene();
+    Frame b = a;
+    c.change(b);
+    const Repaint r = check_pair(a, b);
+    EXPECT_EQ(r.whole, c.whole);
+    if (c.area_again) {
+      const bool covered = std::any_of(r.boxes.begin(), r.boxes.end(), [](const PixelBox& x) {
+        return x.x0 <= 8 && x.y0 <= 8 && x.x1 >= 80 && x.y1 >= 70;
+      });
+      EXPECT_TRUE(covered);
+    }
+  }
+}
+
+TEST(FrameDamage, APictureUploadedAgainUnderTheSameHandleIsDrawnAgain) {
+  UploadNumbers uploads;
+  uploads.uploaded(reinterpret_cast<void*>(kPicture));
+  FrameDamage damage;
+  const Frame f = page_scene();
+  Scene a(f);
+  (void)damage.compare(a.data, kClear, uploads, kCallbacks);
+  uploads.freed(reinterpret_cast<void*>(kPicture));
+  uploads.uploaded(reinterpret_cast<void*>(kPicture));
+  Scene b(f);
+  const Repaint r = damage.compare(b.data, kClear, uploads, kCallbacks);
+  ASSERT_FALSE(r.whole);
+  // The picture's rows (content 10..30 at origin 0) are among the boxes.
+  const bool covered = std::any_of(r.boxes.begin(), r.boxes.end(), [](const PixelBox& x) {
+    return x.x0 <= 14 && x.y0 <= 10 && x.x1 >= 40 && x.y1 >= 30;
+  });
+  EXPECT_TRUE(covered);
+}
+
+// Random scenes: content scrolled by whole pixels with fills, pictures and see-through
+// fills, changes to some of it, bars over the area and a popup list; each repainted
+// frame equals the frame drawn whole, frame after frame.
+TEST(FrameDamage, RandomScrollsRepaintTheSamePixelsAsWholeFrames) {
+  std::mt19937 rng(105);
+  const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  const auto colour = [&](bool opaque) {
+    return IM_COL32(pick(0, 255), pick(0, 255), pick(0, 255), opaque ? 255 : pick(40, 220));
+  };
+  const auto rect = [&](int w, int h, bool opaque) {
+    const int x0 = pick(-10, w), y0 = pick(-10, h);
+    return Rect{float(x0),      float(y0),      float(x0 + pick(1, 50)), float(y0 + pick(1, 40)),
+                colour(opaque), pick(0, 4) == 0};
+  };
+  int shifted = 0;
+  for (int scene = 0; scene < 120; ++scene) {
+    Frame f;
+    f.below = {{0, 0, float(kWidth), float(kHeight), colour(true)}};
+    if (pick(0, 2) == 0) f.below.push_back(rect(kWidth, kHeight, pick(0, 1) == 0));
+    f.area = {float(pick(0, 10)), float(pick(0, 10)), float(pick(70, 96)), float(pick(60, 80))};
+    for (int i = 0; i < pick(1, 8); ++i) f.content.push_back(rect(90, 200, pick(0, 2) != 0));
+    if (pick(0, 1) == 0) f.over.push_back(rect(kWidth, kHeight, pick(0, 1) == 0));
+    if (pick(0, 3) == 0) f.popup.push_back(rect(kWidth, kHeight, true));
+    FrameDamage damage;
+    Pixels kept = cleared();
+    for (int step = 0; step < 6; ++step) {
+      Frame next = f;
+      next.origin.y = f.origin.y - static_cast<float>(pick(-12, 12));
+      if (pick(0, 3) == 0 && !next.content.empty())
+        next.content[std::size_t(pick(0, int(next.content.size()) - 1))].col = colour(true);
+      if (pick(0, 3) == 0) next.over = {rect(kWidth, kHeight, pick(0, 1) == 0)};
+      if (pick(0, 5) == 0) next.popup = {};
+      Scene s(next);
+      const Repaint r = damage.compare(s.data, kClear, {}, kCallbacks);
+      if (r.shift) ++shifted;
+      kept = repainted(kept, r, s.data);
+      ASSERT_EQ(kept, whole(next)) << "scene " << scene << " step " << step;
+      f = next;
+    }
+  }
+  // Most steps moved kept pixels rather than drawing the area again.
+  EXPECT_GT(shifted, 300);
+}
+
+}  // namespace folium::frame_damage_tests
