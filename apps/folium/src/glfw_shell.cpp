@@ -778,7 +778,11 @@ class GlfwShell final : public WindowShell {
  public:
   explicit GlfwShell(CreatorFactory factory) : factory_(std::move(factory)) {}
   std::expected<void, ShellError> run(StartupState state) override {
-    return run_with_fallback(renderer_choice(std::getenv("FOLIUM_RENDERER")), std::move(state),
+    const RendererChoice choice =
+        starting_renderer(renderer_choice(std::getenv("FOLIUM_RENDERER")),
+                          !enumerate_display_devices().empty(),
+                          std::getenv("MESA_VK_DEVICE_SELECT") != nullptr);
+    return run_with_fallback(choice, std::move(state),
                              [this](const NativeOptions& options, StartupState s) {
                                return run_window(options, std::move(s), factory_);
                              });

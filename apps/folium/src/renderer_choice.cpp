@@ -65,6 +65,14 @@ RendererChoice renderer_choice(const char* value) {
   return RendererChoice::Automatic;
 }
 
+RendererChoice starting_renderer(RendererChoice choice, bool any_display_device,
+                                 bool device_select_set) {
+  if (choice != RendererChoice::Automatic || any_display_device || device_select_set)
+    return choice;
+  log::info(kLogTarget, "no display adapter is listed: drawing with OpenGL");
+  return RendererChoice::OpenGl;
+}
+
 std::optional<std::uint32_t> pci_ids(std::string_view identifier, std::string_view prefix) {
   std::size_t start = 0;
   while (start <= identifier.size()) {

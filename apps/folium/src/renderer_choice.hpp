@@ -21,6 +21,15 @@ enum class RendererChoice { Gpu, OpenGl, Automatic };
 // "vulkan" is the GPU renderer, "gl" and "opengl" OpenGL, anything else automatic.
 RendererChoice renderer_choice(const char* value);
 
+// The renderer an automatic choice starts with. On a machine whose kernel lists no display
+// adapter at all the GPU renderer could only draw on a software device; there, OpenGL's
+// software rasteriser draws a scroll for about half the processor time (it keeps the last
+// frame and draws again only what changed), so it is taken at once. A MESA_VK_DEVICE_SELECT
+// in the environment names a Vulkan device and keeps the GPU renderer; an explicit choice
+// stays as it is.
+RendererChoice starting_renderer(RendererChoice choice, bool any_display_device,
+                                 bool device_select_set);
+
 // The number after `prefix` ("VEN_" or "DEV_") in a display-device identifier such as
 // "PCI\VEN_8086&DEV_9A49&SUBSYS_...": the first piece (cut at "\" and "&") longer than
 // the prefix that starts with it (ASCII case ignored) and continues with a hexadecimal

@@ -232,6 +232,25 @@ TEST(NativeOptions, WindowFactsIconAndStorage) {
   EXPECT_FALSE(bad);
 }
 
+TEST(RendererChoice, WithoutAnyDisplayAdapterAnAutomaticChoiceStartsWithOpenGl) {
+  struct Row {
+    RendererChoice choice;
+    bool any_display_device;
+    bool device_select_set;
+    RendererChoice want;
+  };
+  const Row rows[] = {
+      {RendererChoice::Automatic, false, false, RendererChoice::OpenGl},
+      {RendererChoice::Automatic, true, false, RendererChoice::Automatic},
+      {RendererChoice::Automatic, false, true, RendererChoice::Automatic},
+      {RendererChoice::Gpu, false, false, RendererChoice::Gpu},
+      {RendererChoice::OpenGl, true, false, RendererChoice::OpenGl},
+  };
+  for (const auto& r : rows)
+    EXPECT_EQ(starting_renderer(r.choice, r.any_display_device, r.device_select_set), r.want)
+        << static_cast<int>(r.choice) << r.any_display_device << r.device_select_set;
+}
+
 TEST(Fallback, OnlyAnAutomaticGpuFailureBeforeTheAppRunsAgainWithOpenGl) {
   struct Row {
     RendererChoice choice;
