@@ -424,26 +424,43 @@ TEST_F(Window, CtrlLShowsTheDocumentFullScreenAndEscapeLeavesIt) {
   EXPECT_EQ(wait_exit(), 0) << err();
 }
 
+// Whether the kernel lists a display adapter (a DRM card), as the automatic renderer
+// choice asks before it tries the GPU renderer.
+bool any_display_card() {
+  std::error_code ec;
+  for (fs::directory_iterator it("/sys/class/drm", ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.starts_with("card") && name.find('-') == std::string::npos) return true;
+  }
+  return false;
+}
+
 TEST_F(Window, WithoutAVulkanDriverTheChoiceDecidesTheFallback) {
   struct Row {
     std::optional<std::string> renderer;
     bool window;
     std::size_t fallback_records;
+    // A Vulkan device named in the environment keeps the GPU renderer in the automatic
+    // choice on any machine, so that its fallback is tried everywhere.
+    bool vulkan_named = true;
   };
   const Row rows[] = {
       {std::nullopt, true, 1},
       {"vulkan", false, 0},
       {" GL ", true, 0},
       {"dx12", true, 1},
+      // Without it, a machine without display adapters starts with OpenGL at once.
+      {std::nullopt, true, any_display_card() ? 1u : 0u, false},
   };
   for (const auto& row : rows) {
     fs::remove(shot());
     fs::remove(storage());
     std::vector<std::string> env = {"VK_ICD_FILENAMES=/nonexistent",
                                     "VK_DRIVER_FILES=/nonexistent"};
+    if (row.vulkan_named) env.push_back("MESA_VK_DEVICE_SELECT=1234:5678");
     if (row.renderer) env.push_back("FOLIUM_RENDERER=" + *row.renderer);
     start(env);
-    std::string label = row.renderer.value_or("(unset)");
+    std::string label = row.renderer.value_or("(unset)") + (row.vulkan_named ? "" : " alone");
     if (row.window) {
       ASSERT_TRUE(wait_for_file(shot())) << label << err();
       EXPECT_TRUE(light(pixel(10, 10))) << label;
@@ -458,6 +475,9 @@ TEST_F(Window, WithoutAVulkanDriverTheChoiceDecidesTheFallback) {
     }
     std::string e = err();
     EXPECT_EQ(count(e, "ERROR"), row.fallback_records) << label << e;
+    if (!row.vulkan_named && row.fallback_records == 0)
+      EXPECT_NE(e.find("no display adapter is listed: drawing with OpenGL"), std::string::npos)
+          << label << e;
     if (row.fallback_records == 1) {
       auto line = e.substr(e.find("ERROR"));
       line = line.substr(0, line.find('\n'));
