@@ -4,6 +4,7 @@
 // straight alpha at eight bits).
 
 #include "frame_damage.hpp"
+#include "reference_triangles.hpp"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -32,10 +33,6 @@ const FrameCallbacks kCallbacks{nullptr, {begin_mark, end_mark}, ImTextureID{}, 
 
 using Pixels = std::vector<std::array<float, 4>>;
 
-float orient(ImVec2 a, ImVec2 b, ImVec2 p) {
-  return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
-}
-bool top_left(ImVec2 a, ImVec2 b) { return (a.y == b.y && b.x < a.x) || b.y < a.y; }
 
 Pixels cleared() { return Pixels(std::size_t(kWidth) * kHeight, kClear); }
 
@@ -50,23 +47,8 @@ void draw(const ImDrawData& data, Pixels& px, PixelBox only = {0, 0, kWidth, kHe
       const int sx1 = std::min({int(cmd.ClipRect.z), kWidth, only.x1});
       const int sy1 = std::min({int(cmd.ClipRect.w), kHeight, only.y1});
       for (unsigned e = 0; e + 2 < cmd.ElemCount; e += 3) {
-        ImDrawVert v[3];
-        for (int i = 0; i < 3; ++i)
-          v[i] = list.VtxBuffer[list.IdxBuffer[cmd.IdxOffset + e + i] + cmd.VtxOffset];
-        if (orient(v[0].pos, v[1].pos, v[2].pos) < 0) std::swap(v[1], v[2]);
-        const float area = orient(v[0].pos, v[1].pos, v[2].pos);
-        if (area <= 0) continue;
-        for (int y = sy0; y < sy1; ++y)
-          for (int x = sx0; x < sx1; ++x) {
-            const ImVec2 p{x + 0.5f, y + 0.5f};
-            float w[3];
-            bool in = true;
-            for (int i = 0; i < 3 && in; ++i) {
-              const ImVec2 a = v[(i + 1) % 3].pos, b = v[(i + 2) % 3].pos;
-              w[i] = orient(a, b, p);
-              in = w[i] > 0 || (w[i] == 0 && top_left(a, b));
-            }
-            if (!in) continue;
+        reference::cover(list, cmd, e, sx0, sy0, sx1, sy1, [&](int x, int y, const ImDrawVert* v,
+                                                               const float* w, float area) {
             ImVec4 c = ImGui::ColorConvertU32ToFloat4(v[0].col);
             if (cmd.GetTexID() == kPicture) {
               // A picture that varies across the frame's pixels, by its coordinates.
@@ -81,7 +63,7 @@ void draw(const ImDrawData& data, Pixels& px, PixelBox only = {0, 0, kWidth, kHe
             const auto eight = [](float value) { return std::round(value * 255.0f) / 255.0f; };
             for (int k = 0; k < 3; ++k) dst[k] = eight((&c.x)[k] * c.w + dst[k] * (1 - c.w));
             dst[3] = eight(c.w + dst[3] * (1 - c.w));
-          }
+        });
       }
     }
   }

@@ -3,6 +3,7 @@
 // Vulkan renderer cuts them, straight alpha blending) before and after the pass.
 
 #include "hidden_draws.hpp"
+#include "reference_triangles.hpp"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -36,12 +37,6 @@ std::array<float, 4> sample(ImTextureID tex, ImVec2 uv) {
   return {0.2f, 0.4f, 0.6f, 0.4f};
 }
 
-float orient(ImVec2 a, ImVec2 b, ImVec2 p) {
-  return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
-}
-
-// The top-left rule for an edge a → b of a triangle wound so that inside is positive.
-bool top_left(ImVec2 a, ImVec2 b) { return (a.y == b.y && b.x < a.x) || b.y < a.y; }
 
 void draw(const ImDrawData& data, Pixels& px) {
   for (int n = 0; n < data.CmdListsCount; ++n) {
@@ -55,23 +50,8 @@ void draw(const ImDrawData& data, Pixels& px) {
       const int sx0 = int(cx0), sy0 = int(cy0);
       const int sx1 = sx0 + int(cx1 - cx0), sy1 = sy0 + int(cy1 - cy0);
       for (unsigned e = 0; e + 2 < cmd.ElemCount; e += 3) {
-        ImDrawVert v[3];
-        for (int i = 0; i < 3; ++i)
-          v[i] = list.VtxBuffer[list.IdxBuffer[cmd.IdxOffset + e + i] + cmd.VtxOffset];
-        if (orient(v[0].pos, v[1].pos, v[2].pos) < 0) std::swap(v[1], v[2]);
-        const float area = orient(v[0].pos, v[1].pos, v[2].pos);
-        if (area <= 0) continue;
-        for (int y = sy0; y < sy1; ++y)
-          for (int x = sx0; x < sx1; ++x) {
-            const ImVec2 p{x + 0.5f, y + 0.5f};
-            float w[3];
-            bool in = true;
-            for (int i = 0; i < 3 && in; ++i) {
-              const ImVec2 a = v[(i + 1) % 3].pos, b = v[(i + 2) % 3].pos;
-              w[i] = orient(a, b, p);
-              in = w[i] > 0 || (w[i] == 0 && top_left(a, b));
-            }
-            if (!in) continue;
+        reference::cover(list, cmd, e, sx0, sy0, sx1, sy1, [&](int x, int y, const ImDrawVert* v,
+                                                               const float* w, float area) {
             ImVec2 uv{0, 0};
             float col[4] = {0, 0, 0, 0};
             for (int i = 0; i < 3; ++i) {
@@ -99,7 +79,7 @@ void draw(const ImDrawData& data, Pixels& px) {
             const auto eight_bits = [](float value) { return std::round(value * 255.0f) / 255.0f; };
             for (int c = 0; c < 3; ++c) dst[c] = eight_bits(col[c] * t[c] * a + dst[c] * (1 - a));
             dst[3] = eight_bits(a + dst[3] * (1 - a));
-          }
+        });
       }
     }
   }
