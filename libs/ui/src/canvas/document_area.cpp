@@ -889,6 +889,7 @@ bool AreaFrame::request_and_overlay() {
   step.page_count = doc->info.pages.size();
   step.hand_tool = surface.route.tool.is(QuickTool::Kind::Hand);
   step.scroll_offset = view.scroll;
+  step.tile_bytes = raster_budget(ctx.textures().in_process_memory()).tile_bytes;
   if (render_step(view, std::move(step))) ctx.request_repaint_after(0.28);
   // The comment composer over the pages; a press is over once no button is held.
   comments::show_composer(ctx, view, doc->info.pages, app.comment_prefs);

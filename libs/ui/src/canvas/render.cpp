@@ -88,7 +88,7 @@ bool update_render_scale(DocView& view, float pixels_per_point, double now) {
 }
 
 void retain_tiles(DocView& view, const std::vector<RasterWant>& wanted, float scale,
-                  std::uint64_t key) {
+                  std::uint64_t key, std::uint64_t tile_bytes) {
   std::set<std::uint64_t> tiled;
   for (const auto& w : wanted)
     if (w.tile) tiled.insert(w.page);
@@ -98,16 +98,31 @@ void retain_tiles(DocView& view, const std::vector<RasterWant>& wanted, float sc
     return !(k.key == key || tiled.contains(k.page));
   });
   std::vector<std::pair<float, TileKey>> others;
+  std::uint64_t current = 0;
+  std::uint64_t stand_ins = 0;
   for (const auto& [k, tex] : view.tiles) {
-    if (k.key == key) continue;
+    if (k.key == key) {
+      current = add_sat(current, tex.bytes());
+      continue;
+    }
+    stand_ins = add_sat(stand_ins, tex.bytes());
     const float d = std::fabs(std::log((static_cast<float>(k.key) * 0x1p-16f) / scale));
     others.emplace_back(d, k);
   }
-  if (others.size() <= 64) return;
+  const std::uint64_t room = current >= tile_bytes ? 0 : tile_bytes - current;
+  if (others.size() <= 64 && stand_ins <= room) return;
   std::stable_sort(others.begin(), others.end(), [](const auto& a, const auto& b) {
     return std::strong_order(a.first, b.first) < 0;
   });
-  for (std::size_t i = 64; i < others.size(); ++i) view.tiles.erase(others[i].second);
+  std::uint64_t kept = 0;
+  for (std::size_t i = 0; i < others.size(); ++i) {
+    const std::uint64_t bytes = view.tiles.at(others[i].second).bytes();
+    if (i < 64 && add_sat(kept, bytes) <= room) {
+      kept += bytes;
+      continue;
+    }
+    view.tiles.erase(others[i].second);
+  }
 }
 
 bool render_step(DocView& view, RenderStepInput in) {
@@ -131,7 +146,7 @@ bool render_step(DocView& view, RenderStepInput in) {
                      };
                      return key(a) < key(b);
                    });
-  retain_tiles(view, in.wanted, s, k);
+  retain_tiles(view, in.wanted, s, k, in.tile_bytes);
   std::vector<RenderRequest> out;
   const bool settling = in.now < view.zoom_settle_until || in.now < view.scroll_settle_until;
   for (const auto& w : in.wanted) {

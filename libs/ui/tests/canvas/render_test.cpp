@@ -176,6 +176,32 @@ TEST(RenderStep, TilesNearTheCurrentPageStayAndSlowPagesWaitWhileTheViewMoves) {
   EXPECT_TRUE(view.tiles.contains({5, view.scale_key, 0, 0}));
   EXPECT_TRUE(view.tiles.contains({7, quantise(1.0f), 0, 0}));
 
+  // Stand-ins of other zooms fit in what this zoom's tiles leave of the tile budget, the
+  // nearest zooms first: 1 MiB tiles, a 3 MiB budget and one tile of this zoom keep two.
+  struct Row {
+    std::uint64_t budget;
+    std::vector<float> kept;
+  };
+  const Row rows[] = {
+      {3u << 20, {1.5f, 3.0f}},
+      {1u << 20, {}},
+      {kTileBudget, {1.5f, 3.0f, 0.5f}},
+  };
+  for (const auto& r : rows) {
+    DocView zoomed = render_view(10);
+    zoomed.page = 5;
+    zoomed.scale_key = quantise(2.0f);
+    zoomed.tiles[{5, zoomed.scale_key, 0, 0}] = PageTex{"now", 512, 512, nullptr, zoomed.scale_key};
+    for (float scale : {0.5f, 1.5f, 3.0f})
+      zoomed.tiles[{5, quantise(scale), 0, 0}] = PageTex{"old", 512, 512, nullptr, quantise(scale)};
+    retain_tiles(zoomed, {{5, zoomed.scale_key, 2.0f, Tile{0, 0, 512, 512}}}, 2.0f,
+                 zoomed.scale_key, r.budget);
+    EXPECT_TRUE(zoomed.tiles.contains({5, zoomed.scale_key, 0, 0})) << r.budget;
+    EXPECT_EQ(zoomed.tiles.size(), r.kept.size() + 1) << r.budget;
+    for (float scale : r.kept)
+      EXPECT_TRUE(zoomed.tiles.contains({5, quantise(scale), 0, 0})) << r.budget << " " << scale;
+  }
+
   // A slow page that shows an image is not rendered again until the zoom settles.
   DocView slow = render_view(3);
   slow.slow_pages = {0};

@@ -37,14 +37,19 @@ struct RenderStepInput {
   std::uint64_t page_count = 0;
   bool hand_tool = false;
   Vec2 scroll_offset;
+  // The tile budget of the renderer in use: tiles of other zooms kept as stand-ins fit in
+  // what this zoom's tiles leave of it.
+  std::uint64_t tile_bytes = kTileBudget;
 };
 // Orders the page surface's wants, keeps the tile images rule T allows, filters
 // expensive pages while the view moves, adds page text, and stores the requests.
 // Returns true when a repaint must follow (the view moved).
 bool render_step(DocView& view, RenderStepInput in);
-// Rule T: the tile images kept after this frame's wants.
+// Rule T: the tile images kept after this frame's wants. Tiles of other zooms stay as
+// stand-ins, the nearest zooms first, at most 64 and within what this zoom's tiles leave of
+// `tile_bytes`.
 void retain_tiles(DocView& view, const std::vector<RasterWant>& wanted, float scale,
-                  std::uint64_t key);
+                  std::uint64_t key, std::uint64_t tile_bytes = kTileBudget);
 
 // Applies one finished result; gives the bytes of what it stored.
 std::uint64_t receive_result(DocView& view, loom_ui::gui::Context& ctx,
