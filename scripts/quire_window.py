@@ -17,6 +17,7 @@ A check that fails is printed and counted; the script's exit status says whether
 import atexit
 import json
 import os
+import re
 import shutil
 import signal
 import struct
@@ -383,6 +384,36 @@ def first_page(q):
     """The first page on screen as ui.state reports it, or None."""
     pages = q.call("ui.state")["active"]["pages_on_screen"]
     return pages[0] if pages else None
+
+
+def undo_steps(q):
+    """The undo steps the active document holds, from the program's own accounting."""
+    return q.call("ui.state", {"memory": True})["memory"]["undo_steps"]
+
+
+def pnm_pixel(pnm, x, y):
+    """The RGB of the pixel (x, y) of a binary PNM file of RGB samples (as mutool draws)."""
+    with open(pnm, "rb") as f:
+        data = f.read()
+    header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+(\d+)\s", data)
+    width = int(header.group(1))
+    at = header.end() + 3 * (y * width + x)
+    return tuple(data[at:at + 3])
+
+
+def drag(q, x_win, start, end):
+    """The left button pressed at `start` (window pixels), moved to `end` in ten steps, a frame
+    each, and let go, as a hand drags."""
+    xdotool("mousemove", "--window", x_win, str(start[0]), str(start[1]))
+    frames(q)
+    xdotool("mousedown", "1")
+    for i in range(1, 11):
+        xdotool("mousemove", "--window", x_win, str(start[0] + (end[0] - start[0]) * i // 10),
+                str(start[1] + (end[1] - start[1]) * i // 10))
+        frames(q, 1)
+    frames(q)
+    xdotool("mouseup", "1")
+    frames(q)
 
 
 def page_mapper(page):

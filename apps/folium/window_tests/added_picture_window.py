@@ -51,8 +51,6 @@ def drawn_page(q):
         memory.get("pending_requests", 1) == 0
 
 
-def undo_steps(q):
-    return q.call("ui.state", {"memory": True})["memory"]["undo_steps"]
 
 
 def stream_dicts(path):
@@ -85,17 +83,17 @@ def run(q, window, out_dir, picker, picture):
     wait_until("the page is drawn", 90, lambda: drawn_page(q))
     q.screenshot(os.path.join(out_dir, "added-picture.png"))
 
-    steps = undo_steps(q)
+    steps = qw.undo_steps(q)
     q.call("ui.click", {"label": "Rotate clockwise"})
-    check(wait_until("the picture turns", 20, lambda: undo_steps(q) > steps),
+    check(wait_until("the picture turns", 20, lambda: qw.undo_steps(q) > steps),
           "\"Rotate clockwise\" is one more undo step")
     wait_until("the page is drawn again", 90, lambda: drawn_page(q))
     # 10 % typed into the left crop field trims the picture's left edge: once turned, its top.
-    steps = undo_steps(q)
+    steps = qw.undo_steps(q)
     q.call("ui.focus", {"label": "L"})
     q.call("ui.type", {"text": "10"})
     q.call("ui.key", {"key": "Enter"})
-    check(wait_until("the crop is applied", 20, lambda: undo_steps(q) > steps),
+    check(wait_until("the crop is applied", 20, lambda: qw.undo_steps(q) > steps),
           "a typed crop is one more undo step")
     wait_until("the page is drawn again", 90, lambda: drawn_page(q))
     q.screenshot(os.path.join(out_dir, "added-picture-turned.png"))
@@ -144,9 +142,9 @@ def resize_by_corner(q, path, rect):
 
     def screen(x, y):
         return [sx0 + x * sx, sy0 + (792 - y) * sy]
-    steps = undo_steps(q)
+    steps = qw.undo_steps(q)
     q.call("ui.drag", {"from": screen(x1, y1), "to": screen(x1 + 50, y1), "steps": 8})
-    if not check(wait_until("the corner drag resizes the picture", 20, lambda: undo_steps(q) > steps),
+    if not check(wait_until("the corner drag resizes the picture", 20, lambda: qw.undo_steps(q) > steps),
                  "a corner drag is one more undo step"):
         return
     mtime = os.stat(path).st_mtime_ns

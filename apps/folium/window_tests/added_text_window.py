@@ -31,8 +31,6 @@ def in_front(q):
     return next((d for d in q.call("ui.state")["documents"] if d.get("active")), {})
 
 
-def undo_steps(q):
-    return q.call("ui.state", {"memory": True})["memory"]["undo_steps"]
 
 
 def added_items(path):
@@ -73,9 +71,9 @@ def run(q, window, out_dir):
                      lambda: (w := qw.widget(q, "TextField", "Type text")) and w.get("value") == "Hello there"),
           "the typed text is in the box")
     q.screenshot(os.path.join(out_dir, "added-text.png"))
-    steps = undo_steps(q)
+    steps = qw.undo_steps(q)
     qw.click_widget(q, window, "Button", "Done adding text")
-    check(wait_until("the box is added", 20, lambda: undo_steps(q) > steps and in_front(q).get("dirty")),
+    check(wait_until("the box is added", 20, lambda: qw.undo_steps(q) > steps and in_front(q).get("dirty")),
           "\"Done adding text\" adds the box as one undo step")
     check(wait_until("the editor closes", 10, lambda: qw.widget(q, "TextField", "Type text") is None),
           "the editor closes")
@@ -87,17 +85,9 @@ def run(q, window, out_dir):
     sx, sy = qw.page_mapper(page)
     start = (sx(150), sy(695))
     end = (sx(250), sy(495))
-    steps = undo_steps(q)
-    qw.xdotool("mousemove", "--window", x_win, str(start[0]), str(start[1]))
-    qw.frames(q)
-    qw.xdotool("mousedown", "1")
-    for i in range(1, 11):
-        qw.xdotool("mousemove", "--window", x_win, str(start[0] + (end[0] - start[0]) * i // 10),
-                   str(start[1] + (end[1] - start[1]) * i // 10))
-        qw.frames(q, 1)
-    qw.frames(q)
-    qw.xdotool("mouseup", "1")
-    check(wait_until("the box moves", 20, lambda: undo_steps(q) > steps),
+    steps = qw.undo_steps(q)
+    qw.drag(q, x_win, start, end)
+    check(wait_until("the box moves", 20, lambda: qw.undo_steps(q) > steps),
           "dragging the box is one more undo step")
     qw.rendered(q)
     q.screenshot(os.path.join(out_dir, "added-text-moved.png"))
@@ -128,14 +118,14 @@ def run(q, window, out_dir):
     check(wait_until("the box is retyped", 10,
                      lambda: (w := qw.widget(q, "TextField", "Type text")) and w.get("value") == "Hello there"),
           "a double click opens the box's text for retyping")
-    steps = undo_steps(q)
+    steps = qw.undo_steps(q)
     qw.xdotool("key", "--window", x_win, "Escape")
     check(wait_until("the retyping is discarded", 10, lambda: qw.widget(q, "TextField", "Type text") is None),
           "Escape discards the retyping")
-    check(undo_steps(q) == steps, "discarding changes nothing")
+    check(qw.undo_steps(q) == steps, "discarding changes nothing")
     qw.frames(q)
     qw.xdotool("key", "--window", x_win, "Delete")
-    check(wait_until("the item is deleted", 10, lambda: undo_steps(q) > steps and in_front(q).get("dirty")),
+    check(wait_until("the item is deleted", 10, lambda: qw.undo_steps(q) > steps and in_front(q).get("dirty")),
           "Delete removes the selected item as one undo step")
     if qw.ctrl_s(q, x_win, path):
         qw.qpdf_checked(path)

@@ -16,7 +16,6 @@ is missing.
 """
 
 import os
-import re
 import subprocess
 import sys
 import tempfile
@@ -36,29 +35,10 @@ def pictures_pdf():
         page=b"/Contents 4 0 R /Resources << /XObject << /Im0 5 0 R /Im1 6 0 R >> >>")
 
 
-def pixel(pnm, x, y):
-    with open(pnm, "rb") as f:
-        data = f.read()
-    header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+(\d+)\s", data)
-    width = int(header.group(1))
-    at = header.end() + 3 * (y * width + x)
-    return tuple(data[at:at + 3])
 
 
-def undo_steps(q):
-    return q.call("ui.state", {"memory": True})["memory"]["undo_steps"]
 
 
-def drag(q, x_win, start, end):
-    qw.xdotool("mousemove", "--window", x_win, str(start[0]), str(start[1]))
-    qw.frames(q)
-    qw.xdotool("mousedown", "1")
-    for i in range(1, 11):
-        qw.xdotool("mousemove", "--window", x_win, str(start[0] + (end[0] - start[0]) * i // 10),
-                   str(start[1] + (end[1] - start[1]) * i // 10))
-        qw.frames(q, 1)
-    qw.frames(q)
-    qw.xdotool("mouseup", "1")
 
 
 moved = {}
@@ -77,13 +57,13 @@ def edit_pictures(q, window, out_dir):
     red = (sx(175), sy(650))
     qw.press_at(x, *red)
     q.screenshot(os.path.join(out_dir, "images-selected.png"))
-    drag(q, x, red, (red[0] + 100, red[1]))
-    check(wait_until("the move is applied", 20, lambda: undo_steps(q) == 1), "the drag moves the red picture")
+    qw.drag(q, x, red, (red[0] + 100, red[1]))
+    check(wait_until("the move is applied", 20, lambda: qw.undo_steps(q) == 1), "the drag moves the red picture")
     x0, _, x1, _ = page["rect"]
     moved["dx"] = 100 * 612 / (x1 - x0)
     qw.press_at(x, sx(425), sy(650))
     qw.xdotool("key", "--window", x, "Delete")
-    check(wait_until("the delete is applied", 20, lambda: undo_steps(q) == 2), "Delete removes the blue picture")
+    check(wait_until("the delete is applied", 20, lambda: qw.undo_steps(q) == 2), "Delete removes the blue picture")
     qw.rendered(q)
     q.screenshot(os.path.join(out_dir, "images-changed.png"))
     # The menu of the moved picture, and its copy on the clipboard.
@@ -116,12 +96,12 @@ def saved(q, window, _out_dir):
         if not check(drawn.returncode == 0, f"mutool draws pictures.pdf: {drawn.stderr}"):
             return
         dx = int(moved.get("dx", 0))
-        check(pixel(pnm, 175 + dx, 792 - 650) == (255, 0, 0),
-              f"the red picture is at its new place ({pixel(pnm, 175 + dx, 792 - 650)})")
-        check(pixel(pnm, 110, 792 - 650) == (255, 255, 255),
-              f"nothing is left where it was ({pixel(pnm, 110, 792 - 650)})")
-        check(pixel(pnm, 480, 792 - 650) == (255, 255, 255),
-              f"the blue picture is gone ({pixel(pnm, 480, 792 - 650)})")
+        check(qw.pnm_pixel(pnm, 175 + dx, 792 - 650) == (255, 0, 0),
+              f"the red picture is at its new place ({qw.pnm_pixel(pnm, 175 + dx, 792 - 650)})")
+        check(qw.pnm_pixel(pnm, 110, 792 - 650) == (255, 255, 255),
+              f"nothing is left where it was ({qw.pnm_pixel(pnm, 110, 792 - 650)})")
+        check(qw.pnm_pixel(pnm, 480, 792 - 650) == (255, 255, 255),
+              f"the blue picture is gone ({qw.pnm_pixel(pnm, 480, 792 - 650)})")
 
 
 def main():

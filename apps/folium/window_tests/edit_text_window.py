@@ -40,8 +40,6 @@ def lines_pdf():
         page=b"/Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >>")
 
 
-def undo_steps(q):
-    return q.call("ui.state", {"memory": True})["memory"]["undo_steps"]
 
 
 def grey(pdf, folder, name):
@@ -99,7 +97,7 @@ def edit_line(q, window, out_dir):
                      lambda: (w := qw.widget(q, "TextField", "Edit text")) and w.get("value") == NEW),
           "the new text is in the editor")
     qw.xdotool("key", "--window", x, "--delay", "50", "ctrl+Return")
-    check(wait_until("the edit is applied", 30, lambda: undo_steps(q) == 1), "Ctrl+Enter applies one edit")
+    check(wait_until("the edit is applied", 30, lambda: qw.undo_steps(q) == 1), "Ctrl+Enter applies one edit")
     check(wait_until("the editor closes", 10, lambda: not qw.widget(q, "TextField", "Edit text")),
           "the editor closes after applying")
     qw.rendered(q)
@@ -129,7 +127,7 @@ def saved(q, window, _out_dir):
             check(outside == 0, f"the page is unchanged outside the edited line ({outside} pixels differ)")
     q.call("ui.key", {"key": "Z", "modifiers": ["ctrl"]})
     check(wait_until("the edit is undone", 20, lambda: q.call("ui.state")["notice"] == "Undid Edit text"),
-          f"Ctrl+Z undoes the edit ({q.call('ui.state')['notice']}, {undo_steps(q)} steps)")
+          f"Ctrl+Z undoes the edit ({q.call('ui.state')['notice']}, {qw.undo_steps(q)} steps)")
     if qw.ctrl_s(q, x, pdf, "Ctrl+S writes the undone file"):
         text = text_of(pdf)
         check(OLD in text and NEW not in text, f"undo brings the old text back ({text!r})")

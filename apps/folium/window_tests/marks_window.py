@@ -17,7 +17,6 @@ when xdotool, qpdf or mutool is missing.
 
 import json
 import os
-import re
 import subprocess
 import sys
 import tempfile
@@ -44,15 +43,6 @@ def marked_pdf():
     ])
 
 
-def pixel(pnm, x, y):
-    """The RGB of the pixel (x, y) of a binary PNM file of RGB samples."""
-    with open(pnm, "rb") as f:
-        data = f.read()
-    header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+(\d+)\s", data)
-    width = int(header.group(1))
-    body = data[header.end():]
-    at = 3 * (y * width + x)
-    return tuple(body[at:at + 3])
 
 
 def flatten_and_save(q, window, out_dir):
@@ -91,10 +81,10 @@ def flatten_and_save(q, window, out_dir):
         drawn = subprocess.run(["mutool", "draw", "-q", "-r", "72", "-c", "rgb", "-o", png, pdf, "1"],
                                capture_output=True, text=True, timeout=60)
         if check(drawn.returncode == 0, f"mutool draws marked.pdf: {drawn.stderr}"):
-            check(pixel(png, 350, 792 - 250) == (255, 0, 0), "the flattened square is red on the page")
-            grey = pixel(png, 450, 792 - 650)
+            check(qw.pnm_pixel(png, 350, 792 - 250) == (255, 0, 0), "the flattened square is red on the page")
+            grey = qw.pnm_pixel(png, 450, 792 - 650)
             check(grey == (255, 255, 255), f"the watermark's grey is gone: {grey}")
-            check(pixel(png, 175, 792 - 175) == (0, 0, 0), "the page's own box stays")
+            check(qw.pnm_pixel(png, 175, 792 - 175) == (0, 0, 0), "the page's own box stays")
 
 
 def marks_dialog(q, window, out_dir):

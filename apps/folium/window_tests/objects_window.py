@@ -45,30 +45,10 @@ def objects_pdf():
              b"/Resources << /Font << /F1 8 0 R >> /XObject << /Im0 9 0 R >> >>")
 
 
-def pixel(pnm, x, y):
-    with open(pnm, "rb") as f:
-        data = f.read()
-    header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+(\d+)\s", data)
-    width = int(header.group(1))
-    at = header.end() + 3 * (y * width + x)
-    return tuple(data[at:at + 3])
 
 
-def undo_steps(q):
-    return q.call("ui.state", {"memory": True})["memory"]["undo_steps"]
 
 
-def drag(q, x_win, start, end):
-    qw.xdotool("mousemove", "--window", x_win, str(start[0]), str(start[1]))
-    qw.frames(q)
-    qw.xdotool("mousedown", "1")
-    for i in range(1, 11):
-        qw.xdotool("mousemove", "--window", x_win, str(start[0] + (end[0] - start[0]) * i // 10),
-                   str(start[1] + (end[1] - start[1]) * i // 10))
-        qw.frames(q, 1)
-    qw.frames(q)
-    qw.xdotool("mouseup", "1")
-    qw.frames(q)
 
 
 moved = {}
@@ -82,12 +62,12 @@ def move_group(q, window, out_dir):
     check(ran == {"ran": "edit.edit_text"}, f"edit.edit_text runs: {ran}")
     sx, sy = qw.page_mapper(page)
     x = qw.focused(window)
-    drag(q, x, (sx(30), sy(770)), (sx(530), sy(585)))
+    qw.drag(q, x, (sx(30), sy(770)), (sx(530), sy(585)))
     check(wait_until("the count shows", 10, lambda: qw.widget(q, "Label", "3 objects selected")),
           "the marquee selects the paragraph, the picture and the added box")
     q.screenshot(os.path.join(out_dir, "objects-selected.png"))
-    drag(q, x, (sx(300), sy(680)), (sx(300) + 100, sy(680)))
-    check(wait_until("the move is applied", 20, lambda: undo_steps(q) == 1), "the drag moves the group in one edit")
+    qw.drag(q, x, (sx(300), sy(680)), (sx(300) + 100, sy(680)))
+    check(wait_until("the move is applied", 20, lambda: qw.undo_steps(q) == 1), "the drag moves the group in one edit")
     x0, _, x1, _ = page["rect"]
     moved["dx"] = 100 * 612 / (x1 - x0)
     qw.rendered(q)
@@ -122,7 +102,7 @@ def saved(q, window, _out_dir):
                                ("the box at its new place", (490 + d, 792 - 625), (0, 0, 255)),
                                ("nothing where the box began", (405, 792 - 625), (255, 255, 255)),
                                ("the green square where it was", (75, 792 - 525), (0, 204, 0))):
-            got = pixel(pnm, *at)
+            got = qw.pnm_pixel(pnm, *at)
             check(all(abs(a - b) <= 2 for a, b in zip(got, want)), f"{what} ({got})")
 
 
