@@ -151,7 +151,7 @@ std::expected<std::unique_ptr<FoliumApp>, std::string> create_app(CreateInput in
   }
 
   // The options apply to the documents of the start, so they wait for their opens.
-  if (!app->opener->opening().empty()) {
+  if (app->opener->any_opening()) {
     app->opener->options_after_open = std::move(input.options);
     return app;
   }

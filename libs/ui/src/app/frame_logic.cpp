@@ -117,7 +117,7 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
                   [&] { seams.open_path ? seams.open_path(path) : opener->open_path(path); });
   }
   contained(*this, [&] { opener->take_opened(); });
-  if (!opener->opening().empty()) c.request_repaint_after(0.25);
+  if (opener->any_opening()) c.request_repaint_after(0.25);
 
   // 11. Effects of the active document's scripts.
   if (const auto tab = active_document()) {

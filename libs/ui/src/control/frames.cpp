@@ -293,7 +293,7 @@ void frame_step(FoliumApp& app, loom_ui::gui::Context& ctx) {
   // While files are being opened on jobs the requests wait for them, so that a script sees
   // the window as it is once they are open (as when they opened before the first frame).
   std::deque<ControlRequest> arrived;
-  if (app.opener->opening().empty()) {
+  if (!app.opener->any_opening()) {
     std::lock_guard lock(frames.shared->lock);
     arrived.swap(frames.shared->requests);
   }

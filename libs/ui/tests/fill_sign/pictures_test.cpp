@@ -377,28 +377,48 @@ TEST_F(PadPictures, DroppedFilesGoToTheImageAndScanTabs) {
   EXPECT_EQ(app->tabs.size(), tabs_before + 1);
 }
 
-// The Scan tab drawn with a photo: the turn buttons, the ink slider and Clear, pressed
-// through the registry; scans run here since no thread is given.
-TEST(ScanTab, TurnsSensitivityAndClearWorkOnThePhoto) {
-  const Starter starter(&refuse_thread);
+// The Scan tab of a signature pad drawn alone, frame by frame.
+struct ScanPad {
   loom_ui::gui::Harness h{{800, 900}};
   SigDraft draft;
-  draft.scan_tab = true;
   fsg::PreviewCache preview;
   fsg::PhotoTexture photo;
   double now = 0;
-  const auto frame = [&] {
+
+  ScanPad() { draft.scan_tab = true; }
+  void frame() {
     now += 0.05;
     folium_ui::testing::frame(h, now, [&](loom_ui::gui::Ui& root) {
       loom_ui::gui::Ui ui = root.child("pad", {20, 20, 540, 880});
       (void)fsg::signature_pad(ui, folium_ui::theme::Tokens::light_set(), draft, preview, &photo);
     });
-  };
-  const auto node = [&](loom_ui::gui::Role role, std::string_view label) -> const loom_ui::gui::WidgetNode* {
+  }
+  const loom_ui::gui::WidgetNode* node(loom_ui::gui::Role role, std::string_view label) {
     for (const auto& n : h.ctx().registry().last_frame())
       if (n.role == role && n.label == label) return &n;
     return nullptr;
-  };
+  }
+  // A 300 x 200 photo with a dark stroke, framed and scanning.
+  void take_photo() {
+    Rgb rgb = flat(300, 200);
+    for (int x = 60; x < 240; ++x)
+      for (int y = 95; y < 105; ++y)
+        std::fill_n(&rgb.pixels[(static_cast<std::size_t>(y) * 300 + x) * 3], 3, 0);
+    draft.scan = ScanDraft::make(*SignaturePhoto::from_rgb(std::move(rgb)), {40, 80, 220, 40});
+    draft.scan->rescan_in_background(draft.image, true, nullptr);
+  }
+};
+
+// The Scan tab drawn with a photo: the turn buttons, the ink slider and Clear, pressed
+// through the registry; scans run here since no thread is given.
+TEST(ScanTab, TurnsSensitivityAndClearWorkOnThePhoto) {
+  const Starter starter(&refuse_thread);
+  ScanPad pad;
+  auto& h = pad.h;
+  auto& draft = pad.draft;
+  auto& photo = pad.photo;
+  const auto frame = [&] { pad.frame(); };
+  const auto node = [&](loom_ui::gui::Role role, std::string_view label) { return pad.node(role, label); };
   const auto press = [&](loom_ui::gui::Role role, std::string_view label) {
     const auto* n = node(role, label);
     ASSERT_NE(n, nullptr) << label;
@@ -412,11 +432,7 @@ TEST(ScanTab, TurnsSensitivityAndClearWorkOnThePhoto) {
   EXPECT_EQ(node(Role::Button, "Rotate clockwise"), nullptr);  // nothing to turn yet
   EXPECT_EQ(node(Role::Slider, "Ink sensitivity"), nullptr);
 
-  Rgb rgb = flat(300, 200);
-  for (int x = 60; x < 240; ++x)
-    for (int y = 95; y < 105; ++y) std::fill_n(&rgb.pixels[(static_cast<std::size_t>(y) * 300 + x) * 3], 3, 0);
-  draft.scan = ScanDraft::make(*SignaturePhoto::from_rgb(std::move(rgb)), {40, 80, 220, 40});
-  draft.scan->rescan_in_background(draft.image, true, nullptr);
+  pad.take_photo();
   frame();
   frame();
   ASSERT_TRUE(draft.image);
@@ -452,24 +468,11 @@ TEST(ScanTab, TurnsSensitivityAndClearWorkOnThePhoto) {
 // release; Apply waits for that one.
 TEST(ScanTab, DraggingTheFrameScansQuicklyThenFinally) {
   const Starter starter(&hold_thread);
-  loom_ui::gui::Harness h{{800, 900}};
-  SigDraft draft;
-  draft.scan_tab = true;
-  fsg::PreviewCache preview;
-  fsg::PhotoTexture photo;
-  double now = 0;
-  const auto frame = [&] {
-    now += 0.05;
-    folium_ui::testing::frame(h, now, [&](loom_ui::gui::Ui& root) {
-      loom_ui::gui::Ui ui = root.child("pad", {20, 20, 540, 880});
-      (void)fsg::signature_pad(ui, folium_ui::theme::Tokens::light_set(), draft, preview, &photo);
-    });
-  };
-  const auto node = [&](loom_ui::gui::Role role, std::string_view label) -> const loom_ui::gui::WidgetNode* {
-    for (const auto& n : h.ctx().registry().last_frame())
-      if (n.role == role && n.label == label) return &n;
-    return nullptr;
-  };
+  ScanPad pad;
+  auto& h = pad.h;
+  auto& draft = pad.draft;
+  const auto frame = [&] { pad.frame(); };
+  const auto node = [&](loom_ui::gui::Role role, std::string_view label) { return pad.node(role, label); };
   const auto finish_scans = [&] {
     while (!held().empty()) {
       run_held();
@@ -478,11 +481,7 @@ TEST(ScanTab, DraggingTheFrameScansQuicklyThenFinally) {
     frame();
   };
   using loom_ui::gui::Role;
-  Rgb rgb = flat(300, 200);
-  for (int x = 60; x < 240; ++x)
-    for (int y = 95; y < 105; ++y) std::fill_n(&rgb.pixels[(static_cast<std::size_t>(y) * 300 + x) * 3], 3, 0);
-  draft.scan = ScanDraft::make(*SignaturePhoto::from_rgb(std::move(rgb)), {40, 80, 220, 40});
-  draft.scan->rescan_in_background(draft.image, true, nullptr);
+  pad.take_photo();
   frame();
   finish_scans();
   ASSERT_TRUE(draft.ready());

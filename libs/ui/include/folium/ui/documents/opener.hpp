@@ -40,6 +40,7 @@ class Opener {
   bool open_on_jobs = false;
   // The names of the files being opened that way, in the order they were asked for.
   std::vector<std::string> opening() const;
+  bool any_opening() const { return !later_.empty(); }
   // Takes in the opens that have ended, once a frame; never waits for one. The command
   // line's options held for the files of the start are applied once none is left.
   void take_opened();
