@@ -569,6 +569,21 @@ TEST_F(Opening, AFileOpenedOnAJobComesInBeforeItsPageReadsAndWhatNeedsThemWaits)
   EXPECT_TRUE(app->process_pending_edits());
   EXPECT_FALSE(view.queued_edit.has_value());
   EXPECT_GT(doc->generation, 0u);
+
+  // Closing does not wait for them.
+  app->opener->open_path_later(write("closed.pdf", folium_testing::blank_pdf(2)));
+  ASSERT_EQ(held.size(), 2u);
+  held[1]();
+  app->opener->take_opened();
+  ASSERT_EQ(app->tabs.size(), 2u);
+  const folium_engine::DocId closed = app->tabs[1]->view.doc;
+  ASSERT_TRUE(app->session.get(closed)->later_reads.pending());
+  app->run_queued({{"file.close", closed}});
+  EXPECT_EQ(app->tabs.size(), 1u);
+  EXPECT_EQ(app->session.get(closed), nullptr);
+  // Only the command held for the first document is still queued.
+  ASSERT_EQ(app->queued_commands.size(), 1u);
+  EXPECT_EQ(app->queued_commands.front().target, std::optional(app->tabs[0]->view.doc));
 }
 
 // The command line's files opened on jobs: the state comes back before they are open, and
