@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <expected>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,20 +40,32 @@ std::optional<folium_cos::bytes::Buffer> read_all(const char* path) {
   return out;
 }
 
+// The open the window makes: it returns once the first page can be drawn, and the page
+// reads (fields, marks, links, signatures) follow on a thread of their own.
+std::expected<folium_engine::DocId, folium_render::OpenError> open_as_the_window(
+    folium_engine::Session& session, const char* path, folium_cos::bytes::Buffer bytes) {
+  folium_engine::PreparedOpen prepared = session.prepare_open(path, std::string(path), std::nullopt);
+  prepared.reads_later = true;
+  return session.adopt(prepared.run(std::move(bytes)));
+}
+
 int pages(const char* path, folium_cos::bytes::Buffer bytes) {
   folium_engine::Session session;
-  auto id = session.open(path, std::string(path), std::move(bytes), std::nullopt);
+  auto id = open_as_the_window(session, path, std::move(bytes));
   if (!id) {
     std::fprintf(stderr, "quire_probe: %s\n", id.error().message().c_str());
     return 1;
   }
   std::printf("%zu\n", session.get(*id)->info.pages.size());
-  return 0;
+  // The page reads still being made end with the process, as they end with a window closed
+  // at once; nothing is left to tear down that they might still be using.
+  std::fflush(stdout);
+  std::_Exit(0);
 }
 
 int comment(const char* path, folium_cos::bytes::Buffer bytes, const char* out) {
   folium_engine::Session session;
-  auto id = session.open(path, std::string(path), std::move(bytes), std::nullopt);
+  auto id = open_as_the_window(session, path, std::move(bytes));
   if (!id) {
     std::fprintf(stderr, "quire_probe: %s\n", id.error().message().c_str());
     return 1;

@@ -407,6 +407,7 @@ std::expected<void, EditError> Session::apply(DocId id, Edit edit) {
   Document* found = get_mut(id);
   if (!found) return std::unexpected(EditError::no_such_document());
   Document& doc = *found;
+  await_reads(doc);
   doc.text_notices.clear();
   EditCtx ctx = edit_context(*this, id, doc, seconds, day);
   const bool is_signed = has_signature(doc);

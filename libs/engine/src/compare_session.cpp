@@ -205,6 +205,9 @@ std::vector<FoundUrl> Session::find_urls(DocId id) const {
   std::vector<FoundUrl> out;
   const Document* doc = get(id);
   if (!doc) return out;
+  // The addresses are those no link covers yet: the links are waited for. Every document is
+  // the session's own, held without const.
+  await_reads(const_cast<Document&>(*doc));
   PageRenderer renderer = renderer_for(*doc);
   for (std::size_t p = 0; p < doc->info.pages.size(); ++p) {
     const auto text = page_text(renderer, p);

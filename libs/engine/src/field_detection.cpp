@@ -40,7 +40,11 @@ std::vector<std::pair<std::size_t, folium_forms::detect::Candidate>> propose_fie
 std::vector<std::pair<std::size_t, folium_forms::detect::Candidate>> Session::detect_fields(
     DocId id, const std::vector<std::size_t>& pages) const {
   const Document* doc = get(id);
-  if (!doc || !doc->editor) return {};
+  if (!doc) return {};
+  // The proposals avoid the names of the document's fields: they are waited for. Every
+  // document is the session's own, held without const.
+  await_reads(const_cast<Document&>(*doc));
+  if (!doc->editor) return {};
   const std::size_t count = doc->info.pages.size();
   std::vector<std::size_t> chosen;
   if (pages.empty()) {

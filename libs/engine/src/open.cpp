@@ -4,8 +4,9 @@
 // updates and read back before the pages, fields and signatures are built.
 
 #include <algorithm>
-#include <future>
 #include <map>
+#include <stop_token>
+#include <utility>
 #include <variant>
 
 #include "folium/cos/utf8.hpp"
@@ -57,27 +58,61 @@ std::string field_count_sentence(std::size_t count, const std::vector<std::strin
          " were taken from this form's XFA data (filled in by another viewer): " + list + more;
 }
 
-// What the open reads from every page of the store besides the summary: the form fields,
-// the marks and added items, the links.
-struct PageReads {
-  folium_forms::Fields fields;
-  folium_edit::added::Markers markers;
-  std::vector<folium_annot::links::LinkItem> links;
-};
-
-PageReads read_pages(const Features& features, const Store& store) {
-  return PageReads{features.fields_with_adopted(store), features.scan_markers(store),
-                   features.links(store)};
+// The page reads of `store`, made from a copy of the store before the open has its editor.
+// `stop` is looked at before each reader: a stopped reading gives nothing.
+std::optional<PageReads> read_pages(const Features& features, const Store& store,
+                                    const Buffer& bytes, const folium_sign::pdf::TrustStore& trust,
+                                    folium_sign::pdf::DigestCache& digests,
+                                    const std::stop_token& stop) {
+  PageReads out;
+  if (stop.stop_requested()) return std::nullopt;
+  folium_forms::Fields fields = features.fields_with_adopted(store);
+  out.adopted = fields.adopted;
+  out.fields = std::make_shared<const std::vector<folium_forms::Field>>(std::move(fields.list));
+  if (stop.stop_requested()) return std::nullopt;
+  folium_edit::added::Markers markers = features.scan_markers(store);
+  out.marks = std::move(markers.marks);
+  out.added = std::move(markers.added);
+  if (stop.stop_requested()) return std::nullopt;
+  out.links = features.links(store);
+  // The signatures too: checking them reads every signed byte range.
+  if (stop.stop_requested()) return std::nullopt;
+  out.signatures = signatures_of(store, bytes, trust, digests, features);
+  return out;
 }
 
-// The page reads, made from a copy of the store before the open has its editor.
-struct EarlyReads {
-  PageReads pages;
-  // The signatures of the store as it was copied, with the edit slots they were read over:
-  // taken only while the open's store still holds exactly those.
-  SharedSignatures signatures;
-  std::map<std::uint32_t, folium_cos::document::Slot> read_over;
-};
+// The note the repair log keeps of fields only the page annotations list.
+void note_adopted(Store& store, std::size_t adopted) {
+  if (adopted == 1) {
+    store.note_repair("the form's /Fields list omits 1 field; it was read from the page annotations");
+  } else if (adopted > 1) {
+    store.note_repair("the form's /Fields list omits " + std::to_string(adopted) +
+                      " fields; they were read from the page annotations");
+  }
+}
+
+void take_reads(Document& doc, PageReads reads) {
+  doc.fields = std::move(reads.fields);
+  doc.marks = std::move(reads.marks);
+  doc.added = std::move(reads.added);
+  doc.links = std::move(reads.links);
+  doc.signatures = std::move(reads.signatures);
+  if (doc.editor) note_adopted(doc.editor->store, reads.adopted);
+}
+
+// A reading that failed after the open leaves the document as an open whose page readers
+// failed would have: not editable, with no fields and no signatures.
+void take_failed_reads(Document& doc) {
+  doc.fields = std::make_shared<const std::vector<folium_forms::Field>>();
+  doc.signatures = std::make_shared<const std::vector<folium_sign::pdf::SignatureInfo>>();
+  doc.marks.clear();
+  doc.added.clear();
+  doc.links.clear();
+  if (doc.editor) {
+    doc.editor.reset();
+    doc.edit_error = "the document structure could not be read for editing";
+  }
+}
 
 // Whether two stores' edits are the very same objects.
 bool same_edits(const std::map<std::uint32_t, folium_cos::document::Slot>& a,
@@ -157,25 +192,29 @@ std::expected<Document, OpenError> PreparedOpen::read(Buffer bytes) const {
   }
 
   // Those readers need only the store, so they run beside the summary, on a copy that shares
-  // its caches; a large document's pages are then read by two threads instead of one. A
-  // failure there only means they are read again below, on this thread. The display bytes
-  // follow the summary on this thread.
-  // The signatures too: checking them reads every signed byte range.
+  // its caches; a large document's pages are then read by two threads instead of one. An
+  // open asked to leave them for later hands the reading over to the document unless a step
+  // below changes the store they read; else it waits for them, and a failure there only means
+  // they are read again below, on this thread. The display bytes follow the summary on this
+  // thread.
   auto digests = std::make_shared<folium_sign::pdf::DigestCache>();
-  std::future<std::optional<EarlyReads>> early_reads;
-  if (store)
-    early_reads = std::async(
-        std::launch::async,
-        [&features = features, copy = store->clone(), bytes, trust = trusted,
-         digests]() -> std::optional<EarlyReads> {
-          try {
-            EarlyReads out{read_pages(features, copy), nullptr, copy.slots};
-            out.signatures = signatures_of(copy, bytes, *trust, *digests, features);
-            return out;
-          } catch (...) {
-            return std::nullopt;
-          }
-        });
+  LaterReads early_reads;
+  std::map<std::uint32_t, folium_cos::document::Slot> read_over;
+  if (store) {
+    read_over = store->slots;
+    early_reads = LaterReads([features = features, copy = store->clone(), bytes,
+                              trust = trusted, digests](const std::stop_token& stop) {
+      return read_pages(features, copy, bytes, *trust, *digests, stop);
+    });
+  }
+  // An open that ends before the reads are handed over or taken waits for them, as it waits
+  // for everything else it started.
+  struct Joined {
+    LaterReads& reads;
+    ~Joined() {
+      if (reads.pending()) (void)reads.wait();
+    }
+  } joined{early_reads};
   // A commit below replaces the store those readers read.
   bool store_replaced = false;
 
@@ -369,56 +408,59 @@ std::expected<Document, OpenError> PreparedOpen::read(Buffer bytes) const {
   if (editor) render.refused = rewrite_when_refused(display_password);
   std::optional<Buffer> readable;
   if (drawn_from_rewrite && editor) readable = rewritten_bytes(editor->store);
-  std::optional<EarlyReads> early;
   // The display bytes are made here, after the summary, while the other thread is still on
   // its page readers: of the two it has the longer part.
   Buffer shown = display_bytes(editor ? &*editor : nullptr, readable ? *readable : cur.bytes,
                                features, readable.has_value());
-  if (early_reads.valid()) early = early_reads.get();
-  if (store_replaced) early.reset();
+  // The reads are left for later only over the very store the open ends with, and for a
+  // document without XFA (whose script buttons are marked from the fields here).
+  const bool later = reads_later && editor && !store_replaced && !xfa_report &&
+                     !cur.info.xfa && !readable && early_reads.pending() &&
+                     same_edits(read_over, editor->store.slots);
+  std::optional<PageReads> early;
+  if (!later) {
+    if (early_reads.pending()) early = early_reads.wait();
+    if (store_replaced) early.reset();
+  }
   const std::size_t workers = render_workers(features.processors ? features.processors() : 0);
   Document doc(folium_render::raster::RenderPool::with_mode(shown, workers, render, false));
 
-  // 12. Fields, page marks, added content and links.
-  if (editor) {
-    std::optional<PageReads> reads;
-    if (early)
-      reads = std::move(early->pages);
-    else
-      reads = read_pages(features, editor->store);
-    folium_forms::Fields& adopted = reads->fields;
+  // 12 and 13. Fields, page marks, added content, links and signatures.
+  doc.digests = digests;
+  if (later) {
+    doc.later_reads = std::move(early_reads);
+  } else if (editor) {
+    std::optional<std::map<std::uint32_t, folium_cos::document::Slot>> signed_over;
+    if (early) signed_over = read_over;
+    PageReads reads;
+    if (early) {
+      reads = std::move(*early);
+    } else {
+      std::stop_source never;
+      auto again = read_pages(features, editor->store, cur.bytes, *trusted, *doc.digests,
+                              never.get_token());
+      reads = std::move(*again);
+      signed_over = editor->store.slots;
+    }
     // A form whose script buttons cannot be marked keeps their AcroForm actions.
     const std::size_t modified = editor->store.modified_objects().size();
-    (void)folium_xfa::mark_script_buttons(editor->store, adopted.list);
+    (void)folium_xfa::mark_script_buttons(editor->store, *reads.fields);
     if (editor->store.modified_objects().size() != modified) {
       // The buttons' annotations changed: the links and marks are read from them as they are.
       auto markers = features.scan_markers(editor->store);
-      reads->markers = std::move(markers);
-      reads->links = features.links(editor->store);
+      reads.marks = std::move(markers.marks);
+      reads.added = std::move(markers.added);
+      reads.links = features.links(editor->store);
     }
-    if (adopted.adopted == 1) {
-      editor->store.note_repair(
-          "the form's /Fields list omits 1 field; it was read from the page annotations");
-    } else if (adopted.adopted > 1) {
-      editor->store.note_repair("the form's /Fields list omits " + std::to_string(adopted.adopted) +
-                                " fields; they were read from the page annotations");
-    }
-    doc.fields = std::make_shared<const std::vector<folium_forms::Field>>(std::move(adopted.list));
-    doc.marks = std::move(reads->markers.marks);
-    doc.added = std::move(reads->markers.added);
-    doc.links = std::move(reads->links);
+    // The signatures are kept only while the store still holds the edits they were read over.
+    if (!signed_over || !same_edits(*signed_over, editor->store.slots))
+      reads.signatures = signatures_of(editor->store, cur.bytes, *trusted, *doc.digests, features);
+    note_adopted(editor->store, std::exchange(reads.adopted, 0));
+    take_reads(doc, std::move(reads));
   } else {
     doc.fields = std::make_shared<const std::vector<folium_forms::Field>>();
-  }
-
-  // 13. Signatures.
-  doc.digests = digests;
-  if (!editor)
     doc.signatures = std::make_shared<const std::vector<folium_sign::pdf::SignatureInfo>>();
-  else if (early && early->signatures && same_edits(early->read_over, editor->store.slots))
-    doc.signatures = std::move(early->signatures);
-  else
-    doc.signatures = signatures_of(editor->store, cur.bytes, *trusted, *doc.digests, features);
+  }
 
   // 14. The document; the session that adopts it gives it its identifier.
   doc.name = name;
@@ -448,6 +490,31 @@ std::expected<Document, OpenError> PreparedOpen::read(Buffer bytes) const {
   }
   note_warnings(added.warnings, kept_warnings);
   return doc;
+}
+
+bool Session::settle_reads(Document& doc) const {
+  if (!doc.later_reads.pending()) return true;
+  std::optional<PageReads> reads;
+  if (!doc.later_reads.try_take(reads)) return false;
+  if (reads)
+    take_reads(doc, std::move(*reads));
+  else
+    take_failed_reads(doc);
+  return true;
+}
+
+void Session::await_reads(Document& doc) const {
+  if (!doc.later_reads.pending()) return;
+  if (auto reads = doc.later_reads.wait())
+    take_reads(doc, std::move(*reads));
+  else
+    take_failed_reads(doc);
+}
+
+bool Session::any_reads_pending() const {
+  for (const Document& doc : documents())
+    if (doc.later_reads.pending()) return true;
+  return false;
 }
 
 bool Session::settle_fonts(Document& doc) const {

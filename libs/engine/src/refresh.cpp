@@ -224,6 +224,7 @@ void Session::use_layer_choices(Document& doc) const {
 }
 
 std::expected<void, EditError> Session::refresh(Document& doc) const {
+  await_reads(doc);
   if (!doc.editor) return {};
   Editor& editor = *doc.editor;
   editor.appearances.clear();
@@ -281,6 +282,7 @@ std::expected<void, EditError> Session::refresh(Document& doc) const {
 }
 
 std::expected<void, EditError> Session::refresh_scoped(Document& doc, Scope scope) const {
+  await_reads(doc);
   if (scope == Scope::Full) return refresh(doc);
   const bool store_encrypted = doc.editor && doc.editor->store.output_handler() != nullptr;
   if (store_encrypted != doc.info.encrypted) return refresh(doc);
@@ -326,6 +328,7 @@ std::expected<void, EditError> Session::refresh_scoped(Document& doc, Scope scop
 
 std::expected<void, EditError> Session::refresh_content(Document& doc,
                                                         std::optional<Rescan> rescan) const {
+  await_reads(doc);
   if (!doc.editor) return {};
   Editor& editor = *doc.editor;
   drop_workers(doc);
@@ -438,6 +441,8 @@ void Session::set_trusted_certificates(std::vector<folium_sign::x509::Certificat
   store->certificates = std::move(certificates);
   trusted = store;
   for (Document& doc : documents()) {
+    // Reads still being made check the signatures against the old certificates.
+    await_reads(doc);
     doc.trust = trusted;
     if (doc.editor)
       doc.signatures =

@@ -35,6 +35,7 @@ std::string revision_name(std::string name, std::size_t revision) {
 std::expected<void, EditError> Session::unlock(DocId id, const std::string& password) {
   Document* doc = get_mut(id);
   if (!doc) return std::unexpected(errors::no_such_document());
+  await_reads(*doc);
   if (!doc->editor) return std::unexpected(errors::cannot_edit(doc->edit_error.value_or("")));
   Editor& editor = *doc->editor;
   if (!restricted(editor.store)) return {};
@@ -111,6 +112,7 @@ std::expected<void, folium_render::OpenError> Session::reload(DocId id, Buffer b
 std::expected<void, EditError> Session::revert(DocId id) {
   Document* doc = get_mut(id);
   if (!doc) return std::unexpected(errors::no_such_document());
+  await_reads(*doc);
   if (!doc->editor) return std::unexpected(errors::cannot_edit(doc->edit_error.value_or("")));
   Editor& editor = *doc->editor;
   const Buffer source = editor.store.source();

@@ -44,8 +44,9 @@ std::expected<folium_js::Outcome, EditError> Session::run_javascript(
   if (javascript_off)
     return std::unexpected(
         EditError(EditError::Message{"JavaScript is turned off (Preferences \u25b8 JavaScript)"}));
-  const Document* doc = get(id);
+  Document* doc = get_mut(id);
   if (!doc) return std::unexpected(EditError::no_such_document());
+  await_reads(*doc);
   if (!doc->editor) return std::unexpected(EditError::cannot_edit(doc->edit_error.value_or("")));
   // 4. Everything below reads a copy.
   const Store copy = doc->editor->store.clone();

@@ -85,6 +85,9 @@ std::expected<Buffer, EditError> Session::save_bytes(DocId id) const {
 std::expected<Buffer, EditError> Session::save_full_bytes(DocId id) const {
   const Document* doc = get(id);
   if (!doc) return std::unexpected(errors::no_such_document());
+  // Whether the file is signed decides: the signatures are waited for. Every document is the
+  // session's own, held without const.
+  await_reads(const_cast<Document&>(*doc));
   if (doc->signatures)
     for (const auto& s : *doc->signatures)
       if (s.is_signed) return std::unexpected(errors::signed_needs_incremental());
@@ -102,6 +105,7 @@ std::expected<void, EditError> Session::mark_saved(DocId id, Buffer saved,
                                                    std::optional<std::string> new_path) {
   Document* doc = get_mut(id);
   if (!doc) return std::unexpected(errors::no_such_document());
+  await_reads(*doc);
   if (doc->editor) {
     // The owner password opens with full access; a file with only an open password
     // needs that one, or the saved bytes could never be read back.
@@ -122,6 +126,7 @@ std::expected<void, EditError> Session::mark_saved(DocId id, Buffer saved,
 }
 
 std::expected<void, EditError> Session::refresh_as_saved(Document& doc) const {
+  await_reads(doc);
   doc.modified = false;
   if (doc.editor) {
     doc.editor->new_state();

@@ -15,6 +15,7 @@ static std::expected<Label, EditError> step_history(Session& session, DocId id,
   Document* found = session.get_mut(id);
   if (!found) return std::unexpected(EditError::no_such_document());
   Document& doc = *found;
+  session.await_reads(doc);
   doc.text_notices.clear();
   const EditError empty = direction == Direction::Undo ? EditError(EditError::NothingToUndo{})
                                                        : EditError(EditError::NothingToRedo{});

@@ -2,6 +2,7 @@
 // application state here, in a fixed order, without ever waiting on another thread.
 
 #include <cmath>
+#include <cstddef>
 #include <exception>
 #include <utility>
 
@@ -118,6 +119,14 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
   }
   contained(*this, [&] { opener->take_opened(); });
   if (opener->any_opening()) c.request_repaint_after(0.25);
+  // The page reads an open left for later come in as they arrive; until then the loop keeps
+  // drawing to take them in.
+  bool reading = false;
+  contained(*this, [&] {
+    for (folium_engine::Document& doc : session.documents())
+      if (!session.settle_reads(doc)) reading = true;
+  });
+  if (reading) c.request_repaint_after(0.02);
 
   // 11. Effects of the active document's scripts.
   if (const auto tab = active_document()) {
@@ -176,11 +185,23 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
 }
 
 void FoliumApp::run_queued(std::vector<QueuedCommand> queued) {
-  for (const auto& command : queued) {
+  for (std::size_t i = 0; i < queued.size(); ++i) {
+    const auto& command = queued[i];
     const auto active = active_document();
     const bool fits =
         command.target ? active && tabs[*active]->view.doc == *command.target : !active;
-    if (fits) (void)execute(command.id);
+    if (!fits) continue;
+    // A command for a document whose page reads are still being made waits for them in the
+    // queue, so that the window never waits for them; the ones after it keep their order.
+    // Closing does not wait: it stops the reads.
+    const bool closes = command.id == "file.close" || command.id == "file.close_all";
+    if (const auto* doc = command.target ? session.get(*command.target) : nullptr;
+        doc && doc->later_reads.pending() && !closes) {
+      queued_commands.insert(queued_commands.begin(), queued.begin() + static_cast<std::ptrdiff_t>(i),
+                             queued.end());
+      return;
+    }
+    (void)execute(command.id);
   }
 }
 

@@ -102,6 +102,10 @@ bool FoliumApp::apply_queued_edit(std::size_t tab) {
 bool FoliumApp::process_pending_edits() {
   const auto tab = active_document();
   if (!tab) return true;
+  // An edit or action left for a document whose page reads are still being made waits for
+  // them where it is, so that the window never waits for them.
+  if (const auto* doc = session.get(tabs[*tab]->view.doc); doc && doc->later_reads.pending())
+    return true;
   const bool applied = apply_queued_edit(*tab);
   if (!applied) queued_commands.clear();
   if (*tab >= tabs.size()) return applied;

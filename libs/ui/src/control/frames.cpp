@@ -290,10 +290,11 @@ void frame_step(FoliumApp& app, loom_ui::gui::Context& ctx) {
   }
   frames.pending = std::move(still);
 
-  // While files are being opened on jobs the requests wait for them, so that a script sees
-  // the window as it is once they are open (as when they opened before the first frame).
+  // While files are being opened on jobs, or their page reads are still being made, the
+  // requests wait for them, so that a script sees the window as it is once they are open (as
+  // when they opened before the first frame).
   std::deque<ControlRequest> arrived;
-  if (!app.opener->any_opening()) {
+  if (!app.opener->any_opening() && !app.session.any_reads_pending()) {
     std::lock_guard lock(frames.shared->lock);
     arrived.swap(frames.shared->requests);
   }

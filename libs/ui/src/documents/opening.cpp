@@ -327,10 +327,13 @@ void Opener::open_path_later(const std::string& path) {
   later->path = path;
   later->stamp = file_watch::Stamp::at(path);
   later->slot->waker = app.update_check.waker;
+  // The job's open returns once the first page can be drawn; the page reads follow on a
+  // thread of their own and the frame loop takes them in.
+  folium_engine::PreparedOpen prepared = app.session.prepare_open(later->name, path, std::nullopt);
+  prepared.reads_later = true;
   auto submitted = app.jobs.submit(
       "open " + later->name,
-      [path, name = later->name, slot = later->slot,
-       prepared = app.session.prepare_open(later->name, path, std::nullopt)](
+      [path, name = later->name, slot = later->slot, prepared = std::move(prepared)](
           const folium_engine::jobs::Token&) {
         std::optional<Later::Read> out;
         try {

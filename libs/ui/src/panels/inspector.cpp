@@ -333,6 +333,13 @@ void InspectorFrame::body(Column& col, const std::string& folded,
     attachments_body(body, tokens, info, out.attachment);
   } else if (tab == RightPanel::Layers) {
     layers_body(body, tokens, info, out.layer);
+  } else if (doc && doc->later_reads.pending() &&
+             (tab == RightPanel::Fields || tab == RightPanel::Signatures)) {
+    // The fields and signatures are read after the first page is shown; the frame loop takes
+    // them in as they arrive.
+    empty(body, tokens, tab == RightPanel::Fields ? "text-cursor-input" : "signature",
+          tab == RightPanel::Fields ? i18n::en("Reading the form fields\u2026")
+                                    : i18n::en("Reading the signatures\u2026"));
   } else if (tab == RightPanel::Fields) {
     static const prepare::Fields kNoFields;
     const auto& form = doc && doc->fields ? *doc->fields : kNoFields;

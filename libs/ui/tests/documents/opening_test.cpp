@@ -10,12 +10,16 @@
 #include <cstring>
 #include <expected>
 #include <functional>
+#include <future>
+#include <memory>
+#include <thread>
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/create.hpp"
 #include "folium/ui/app/tab.hpp"
+#include "folium/ui/app/frame.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/engine/session.hpp"
@@ -516,6 +520,70 @@ TEST_F(Opening, FilesOpenedOnJobsComeInOrderOnceTheirJobsHaveRun) {
   app->opener->open_path_later(pdf);
   EXPECT_EQ(held.size(), 3u);
   EXPECT_EQ(app->active_tab, std::optional<std::size_t>(1));
+}
+
+// A file opened on a job comes in before its page reads (fields, links, signatures): the
+// edits and commands left for it wait for them where they are, and the frame takes them in.
+TEST_F(Opening, AFileOpenedOnAJobComesInBeforeItsPageReadsAndWhatNeedsThemWaits) {
+  std::vector<std::function<void()>> held;
+  app->jobs.set_starter([&](std::function<void()> task) -> std::expected<void, std::string> {
+    held.push_back(std::move(task));
+    return {};
+  });
+  // The links are held until the test lets them go.
+  auto gate = std::make_shared<std::promise<void>>();
+  std::shared_future<void> opened = gate->get_future().share();
+  auto links = app->session.features.links;
+  app->session.features.links = [links, opened](const folium_engine::Store& store) {
+    opened.wait();
+    return links(store);
+  };
+  app->opener->open_on_jobs = true;
+  app->opener->open_path_later(write("read.pdf", folium_testing::blank_pdf(3)));
+  ASSERT_EQ(held.size(), 1u);
+  held[0]();
+  app->opener->take_opened();
+  ASSERT_EQ(app->tabs.size(), 1u);
+  auto& view = app->tabs[0]->view;
+  folium_engine::Document* doc = app->session.get_mut(view.doc);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->info.pages.size(), 3u);
+  EXPECT_TRUE(doc->later_reads.pending());
+  EXPECT_TRUE(app->session.any_reads_pending());
+
+  // An edit and a command left for the document wait, untouched.
+  view.queued_edit = folium_engine::Edit::RotatePages{{0}, 90};
+  EXPECT_TRUE(app->process_pending_edits());
+  EXPECT_TRUE(view.queued_edit.has_value());
+  EXPECT_EQ(doc->generation, 0u);
+  app->run_queued({{"page.rotate", view.doc}});
+  EXPECT_EQ(app->queued_commands,
+            (std::vector<folium_ui::QueuedCommand>{{"page.rotate", view.doc}}));
+  EXPECT_EQ(doc->generation, 0u);
+
+  // Once the reads are in, the edit goes in.
+  gate->set_value();
+  while (!app->session.settle_reads(*doc)) std::this_thread::yield();
+  EXPECT_FALSE(app->session.any_reads_pending());
+  ASSERT_TRUE(doc->fields && doc->signatures);
+  EXPECT_TRUE(app->process_pending_edits());
+  EXPECT_FALSE(view.queued_edit.has_value());
+  EXPECT_GT(doc->generation, 0u);
+
+  // Closing does not wait for them.
+  app->opener->open_path_later(write("closed.pdf", folium_testing::blank_pdf(2)));
+  ASSERT_EQ(held.size(), 2u);
+  held[1]();
+  app->opener->take_opened();
+  ASSERT_EQ(app->tabs.size(), 2u);
+  const folium_engine::DocId closed = app->tabs[1]->view.doc;
+  ASSERT_TRUE(app->session.get(closed)->later_reads.pending());
+  app->run_queued({{"file.close", closed}});
+  EXPECT_EQ(app->tabs.size(), 1u);
+  EXPECT_EQ(app->session.get(closed), nullptr);
+  // Only the command held for the first document is still queued.
+  ASSERT_EQ(app->queued_commands.size(), 1u);
+  EXPECT_EQ(app->queued_commands.front().target, std::optional(app->tabs[0]->view.doc));
 }
 
 // The command line's files opened on jobs: the state comes back before they are open, and

@@ -5,11 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <expected>
+#include <functional>
+#include <future>
+#include <memory>
+#include <thread>
 
 #include "folium/cos/document.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/sign/pdf.hpp"
 #include "folium/testing/pdf_writer.hpp"
+#include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/signing.hpp"
 #include "folium/ui/app/tab.hpp"
@@ -377,6 +383,62 @@ TEST(SignaturesTab, TrustIsConfirmedAndSignedVersionsOpenAsTabs) {
   forms_ui::sign_request(*w.app, view);
   EXPECT_EQ(w.app->docking_right, RightPanel::Signatures);
   EXPECT_EQ(w.app->signing->signatures.expanded, std::vector<std::string>{w.first().field_name});
+}
+
+// A signed file opened on a job shows its page first: the signature and field lists say they
+// are being read until the reads come in, then show what was read.
+TEST(SignaturesTab, TheListsSayTheyAreBeingReadUntilTheReadsComeIn) {
+  auto key = folium_sign::keys::PrivateKey::generate_p256();
+  ASSERT_TRUE(key);
+  auto cert = x509::Certificate::self_signed(x509::Name::build("Tab Signer", "", "Example", "", "BR"),
+                                             *key, folium_sign::der::Time::from_unix(1700000000), 5,
+                                             std::vector<std::uint8_t>{0x05});
+  ASSERT_TRUE(cert);
+  const folium_sign::pkcs12::DigitalId id{*key, *cert, {}, std::string("Tab Signer")};
+  folium_testing::TempDir dir;
+  const auto bytes = signed_document(id);
+  folium_testing::write_file(dir / "report.pdf", std::string(bytes.begin(), bytes.end()));
+  Window w;
+  std::vector<std::function<void()>> held;
+  w.app->jobs.set_starter([&](std::function<void()> task) -> std::expected<void, std::string> {
+    held.push_back(std::move(task));
+    return {};
+  });
+  // The signatures are held until the test lets them go.
+  auto gate = std::make_shared<std::promise<void>>();
+  std::shared_future<void> opened = gate->get_future().share();
+  auto listed = w.app->session.features.list_signatures;
+  w.app->session.features.list_signatures =
+      [listed, opened](const folium_engine::Store& store, const folium_engine::Buffer& b,
+                       const pdf::TrustStore& trust, pdf::DigestCache& digests) {
+        opened.wait();
+        return listed(store, b, trust, digests);
+      };
+  w.app->opener->open_on_jobs = true;
+  w.app->opener->open_path_later((dir / "report.pdf").string());
+  ASSERT_EQ(held.size(), 1u);
+  held[0]();
+  w.app->opener->take_opened();
+  ASSERT_EQ(w.app->tabs.size(), 1u);
+  folium_engine::Document& doc = *w.app->session.get_mut(w.app->tabs[0]->view.doc);
+  ASSERT_TRUE(doc.later_reads.pending());
+
+  const std::pair<RightPanel, const char*> reading[] = {
+      {RightPanel::Signatures, "Reading the signatures\u2026"},
+      {RightPanel::Fields, "Reading the form fields\u2026"}};
+  for (const auto& [tab, sentence] : reading) {
+    w.app->docking_right = tab;
+    w.settle();
+    EXPECT_TRUE(w.find(Role::Label, sentence)) << sentence;
+  }
+  EXPECT_FALSE(w.find(Role::Button, "Rev. 2: Signed by Tab Signer"));
+
+  gate->set_value();
+  while (!w.app->session.settle_reads(doc)) std::this_thread::yield();
+  w.app->docking_right = RightPanel::Signatures;
+  w.settle();
+  EXPECT_FALSE(w.find(Role::Label, "Reading the signatures\u2026"));
+  EXPECT_TRUE(w.find(Role::Button, "Rev. 2: Signed by Tab Signer"));
 }
 
 }  // namespace signatures_tab_test

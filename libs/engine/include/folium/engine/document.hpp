@@ -172,6 +172,53 @@ class LaterFonts {
   std::shared_ptr<State> state_;
 };
 
+// What the open reads from every page of its store besides the summary: the form fields
+// (and how many of them only the page annotations list), the page marks and added items, the
+// links and the signatures.
+struct PageReads {
+  SharedFields fields;
+  std::size_t adopted = 0;
+  std::vector<folium_edit::MarkKind> marks;
+  std::vector<folium_edit::added::Added> added;
+  std::vector<folium_annot::links::LinkItem> links;
+  SharedSignatures signatures;
+};
+
+// The page reads of a document while a thread of its own makes them after the open: the
+// first page is drawn before they are in. Like the later font list, the reading owns what it
+// reads and is asked to stop when this goes, so that closing a document never waits for it;
+// the reading looks at the request before each of its readers.
+class LaterReads {
+ public:
+  using Reading = std::function<std::optional<PageReads>(const std::stop_token&)>;
+
+  LaterReads() = default;
+  // Starts `reading` on a thread of its own; reads in place when no thread can start.
+  explicit LaterReads(Reading reading);
+  LaterReads(LaterReads&& other) noexcept : state_(std::move(other.state_)) {}
+  LaterReads& operator=(LaterReads&& other) noexcept;
+  LaterReads(const LaterReads&) = delete;
+  LaterReads& operator=(const LaterReads&) = delete;
+  ~LaterReads() { stop(); }
+
+  // Whether the reads are still to be taken in.
+  bool pending() const { return state_ != nullptr; }
+  // Whether the reading has ended, and then its reads in `out` (nothing when it failed or
+  // was stopped); never waits. Handed out once.
+  bool try_take(std::optional<PageReads>& out);
+  // The reads, waiting for them (nothing when the reading failed): for work that cannot go
+  // on without them.
+  std::optional<PageReads> wait();
+  // Asks the reading to stop and forgets it.
+  void cancel();
+
+  struct State;
+
+ private:
+  void stop();
+  std::shared_ptr<State> state_;
+};
+
 // One open document. Built only by opening; the session changes it in place.
 struct Document {
   explicit Document(folium_render::raster::RenderPool render_pool) : pool(std::move(render_pool)) {}
@@ -272,6 +319,9 @@ struct Document {
   folium_render::inspect::DocInfo info;
   // Pending while `info.fonts` is still being read (`Session::settle_fonts` takes it in).
   LaterFonts later_fonts;
+  // Pending while the fields, marks, added items, links and signatures are still being read
+  // (`Session::settle_reads` takes them in; until then `fields` and `signatures` are null).
+  LaterReads later_reads;
   // The generation `info.fonts` (or the list being read) was read at
   // (`Session::refresh_fonts` reads it again after a change).
   std::uint64_t fonts_generation = 0;

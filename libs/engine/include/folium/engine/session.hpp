@@ -120,6 +120,11 @@ class PreparedOpen {
   // The document the file's `bytes` open as, not yet in any session; a fault becomes the
   // open's error.
   std::expected<Document, folium_render::OpenError> run(Buffer bytes) const;
+  // Leaves the document's page reads (fields, marks, added items, links, signatures) to a
+  // thread of their own once the first page can be drawn, so that the open returns before
+  // them; `Session::settle_reads` takes them in. An open whose steps change the store (XFA,
+  // opening scripts) or that draws from a rewrite reads them before it returns all the same.
+  bool reads_later = false;
 
  private:
   friend class Session;
@@ -170,6 +175,14 @@ class Session {
   // again from the current bytes on a thread of its own. True when the list is current;
   // an unknown document gives false, and a reading that fails keeps the list it had.
   bool refresh_fonts(DocId id);
+  // Takes the document's page reads in once they have arrived; never waits. True when they
+  // are in (or were never left for later).
+  bool settle_reads(Document& doc) const;
+  // The same, waiting for them: what reads or changes the fields, marks, added items, links
+  // or signatures calls it first, so that it works from the whole document.
+  void await_reads(Document& doc) const;
+  // Whether any open document's page reads are still being made.
+  bool any_reads_pending() const;
   // The summary's font list, waiting for it when it is still being read: for work off the
   // user interface's thread.
   const std::vector<folium_render::inspect::FontInfo>& fonts(Document& doc) const;

@@ -1,0 +1,307 @@
+// The page reads (fields, marks, added items, links, signatures) an open leaves for later: the
+// open returns before them, what they give is what the open would have read itself, what
+// needs them waits for them, and a document that goes away stops them.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <memory>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "helpers.hpp"
+
+namespace folium_engine::test {
+namespace {
+
+using folium_render::OpenError;
+
+// The open the window makes: the first page drawable when it returns, the page reads after.
+std::expected<DocId, OpenError> open_later(Session& s, const std::string& name, Buffer bytes) {
+  PreparedOpen prepared = s.prepare_open(name, "/tmp/" + name, std::nullopt);
+  prepared.reads_later = true;
+  return s.adopt(prepared.run(std::move(bytes)));
+}
+
+// `pages` pages sharing one content stream, each with a link to the next page.
+std::string linked_pages_for_reads(int pages) {
+  std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>", ""};
+  const std::string content = "BT /F1 12 Tf 72 720 Td (Page) Tj ET";
+  objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+                    "\nendstream");
+  std::string kids;
+  for (int i = 0; i < pages; ++i) {
+    const int page = 4 + 2 * i;
+    const int next = i + 1 < pages ? page + 2 : 4;
+    kids += std::to_string(page) + " 0 R ";
+    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 3 0 R "
+                      "/Annots [" + std::to_string(page + 1) + " 0 R] >>");
+    objects.push_back("<< /Type /Annot /Subtype /Link /Rect [72 72 144 96] /Dest [" +
+                      std::to_string(next) + " 0 R /Fit] >>");
+  }
+  objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
+  return folium_testing::write_pdf(objects, 1);
+}
+
+// The reads two documents hold, compared field by field.
+void expect_same_reads(const Document& whole, const Document& later) {
+  ASSERT_TRUE(whole.fields && later.fields);
+  EXPECT_EQ(*whole.fields, *later.fields);
+  EXPECT_EQ(whole.marks, later.marks);
+  EXPECT_EQ(whole.added, later.added);
+  EXPECT_EQ(whole.links, later.links);
+  ASSERT_TRUE(whole.signatures && later.signatures);
+  ASSERT_EQ(whole.signatures->size(), later.signatures->size());
+  for (std::size_t i = 0; i < whole.signatures->size(); ++i) {
+    const auto& a = (*whole.signatures)[i];
+    const auto& b = (*later.signatures)[i];
+    SCOPED_TRACE(a.field_name);
+    EXPECT_EQ(a.field_name, b.field_name);
+    EXPECT_EQ(a.page, b.page);
+    EXPECT_EQ(a.rect, b.rect);
+    EXPECT_EQ(a.is_signed, b.is_signed);
+    EXPECT_EQ(a.certified, b.certified);
+    EXPECT_EQ(a.verdict, b.verdict);
+    EXPECT_EQ(a.signer_name, b.signer_name);
+    EXPECT_EQ(a.revisions, b.revisions);
+    EXPECT_EQ(a.signed_length, b.signed_length);
+    EXPECT_EQ(a.details.size(), b.details.size());
+  }
+  EXPECT_EQ(whole.info, later.info);
+  EXPECT_EQ(whole.editor.has_value(), later.editor.has_value());
+  EXPECT_EQ(whole.edit_error, later.edit_error);
+  EXPECT_EQ(whole.repair_log(), later.repair_log());
+  EXPECT_EQ(whole.warnings, later.warnings);
+}
+
+// Every file of the outside corpus: the reads left for later are those the open makes itself,
+// and so is everything else the document holds once they are in.
+TEST(LaterReads, ReadsLeftForLaterAreTheOpensOwnOverTheCorpus) {
+  const auto dir = folium_testing::corpus_dir();
+  if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "no corpus";
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    if (entry.is_regular_file()) files.push_back(entry.path());
+  std::ranges::sort(files);
+  if (files.empty()) GTEST_SKIP() << "no corpus";
+  std::size_t left = 0;
+  for (const auto& path : files) {
+    SCOPED_TRACE(path.filename().string());
+    const Buffer bytes = buffer_of(folium_testing::read_file(path));
+    Session s;
+    auto whole = s.open("whole.pdf", "/tmp/whole.pdf", bytes, std::nullopt);
+    auto later = open_later(s, "whole.pdf", bytes);
+    ASSERT_EQ(whole.has_value(), later.has_value());
+    if (!whole) {
+      EXPECT_EQ(whole.error().kind, later.error().kind);
+      EXPECT_EQ(whole.error().message(), later.error().message());
+      continue;
+    }
+    Document& a = *s.get_mut(*whole);
+    Document& b = *s.get_mut(*later);
+    EXPECT_FALSE(a.later_reads.pending());
+    // Every editable file without XFA that is drawn from its own bytes leaves them for later.
+    const bool leaves = b.editor && !b.info.xfa && !b.drawn_from_rewrite;
+    EXPECT_EQ(b.later_reads.pending(), leaves);
+    left += leaves ? 1 : 0;
+    s.await_reads(b);
+    EXPECT_FALSE(b.later_reads.pending());
+    (void)s.fonts(a);
+    (void)s.fonts(b);
+    expect_same_reads(a, b);
+  }
+  EXPECT_GT(left, files.size() / 2);
+}
+
+// What the open leaves for later, and what every reader gives without it, on small files the
+// readers have something to say about: links, fields the form's list omits, a failing reader.
+TEST(LaterReads, ReadsLeftForLaterEqualTheOpensOwn) {
+  struct Case {
+    const char* name;
+    std::function<void(Features&)> change;
+    bool editable = true;
+  };
+  const Case cases[] = {
+      {"links", [](Features&) {}},
+      {"fields only the annotations list",
+       [](Features& f) {
+         f.fields_with_adopted = [](const Store&) {
+           folium_forms::Fields a;
+           a.list.resize(2);
+           a.list[0].name = "one";
+           a.list[1].name = "two";
+           a.adopted = 2;
+           return a;
+         };
+       }},
+      {"a reader that fails",
+       [](Features& f) {
+         f.links = [](const Store&) -> std::vector<folium_annot::links::LinkItem> {
+           throw std::runtime_error("no links today");
+         };
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session s;
+    c.change(s.features);
+    const Buffer bytes = buffer_of(linked_pages_for_reads(3));
+    auto later = open_later(s, "later.pdf", bytes);
+    ASSERT_TRUE(later) << later.error().message();
+    Document& b = *s.get_mut(*later);
+    s.await_reads(b);
+    ASSERT_TRUE(b.fields && b.signatures);
+    EXPECT_EQ(b.editor.has_value(), c.editable);
+    if (!c.editable) {
+      // The open itself fails as the reader does; the document opened before it failed stays
+      // readable, not editable.
+      EXPECT_FALSE(s.open("whole.pdf", "/tmp/whole.pdf", bytes, std::nullopt));
+      EXPECT_TRUE(b.fields->empty());
+      EXPECT_TRUE(b.links.empty());
+      EXPECT_TRUE(b.edit_error.has_value());
+      continue;
+    }
+    auto whole = s.open("whole.pdf", "/tmp/whole.pdf", bytes, std::nullopt);
+    ASSERT_TRUE(whole) << whole.error().message();
+    Document& a = *s.get_mut(*whole);
+    (void)s.fonts(a);
+    (void)s.fonts(b);
+    expect_same_reads(a, b);
+    EXPECT_EQ(b.links.size(), 3u);
+  }
+}
+
+// Holds a reader of the page reads until the test lets it go, and says when it was reached.
+struct ReadsGate {
+  std::atomic<bool> was_reached{false};
+  std::promise<void> reached;
+  std::promise<void> open;
+  std::shared_future<void> opened = open.get_future().share();
+};
+
+// A session whose link reader waits at `gate` and whose signature reader counts its calls.
+Session gated_session(const std::shared_ptr<ReadsGate>& gate,
+                      const std::shared_ptr<std::atomic<int>>& signature_reads) {
+  Session s;
+  auto links = s.features.links;
+  s.features.links = [links, gate](const Store& store) {
+    // The refresh after an edit reads the links again, past the gate.
+    if (!gate->was_reached.exchange(true)) gate->reached.set_value();
+    gate->opened.wait();
+    return links(store);
+  };
+  auto signatures = s.features.list_signatures;
+  s.features.list_signatures = [signatures, signature_reads](
+                                   const Store& store, const Buffer& bytes,
+                                   const folium_sign::pdf::TrustStore& trust,
+                                   folium_sign::pdf::DigestCache& digests) {
+    ++*signature_reads;
+    return signatures(store, bytes, trust, digests);
+  };
+  return s;
+}
+
+TEST(LaterReads, ALongDocumentIsDrawnBeforeItsReadsAndAnEditWaitsForThem) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  auto gate = std::make_shared<ReadsGate>();
+  auto signature_reads = std::make_shared<std::atomic<int>>(0);
+  Session s = gated_session(gate, signature_reads);
+  constexpr int PAGES = 50000;
+  auto id = open_later(s, "long.pdf", buffer_of(linked_pages_for_reads(PAGES)));
+  ASSERT_TRUE(id) << id.error().message();
+  Document& doc = *s.get_mut(*id);
+  ASSERT_EQ(doc.info.pages.size(), std::size_t{PAGES});
+  // The open returned with the links still to come: the reads are not in.
+  gate->reached.get_future().wait();
+  EXPECT_TRUE(doc.later_reads.pending());
+  EXPECT_FALSE(doc.fields);
+  EXPECT_FALSE(doc.signatures);
+  EXPECT_TRUE(doc.links.empty());
+  EXPECT_EQ(signature_reads->load(), 0);
+
+  // The first page is drawn while they are read.
+  folium_render::raster::RenderRequest first;
+  first.scale = 0.25F;
+  doc.pool.set_queue({first});
+  std::optional<folium_render::raster::RenderedPage> drawn;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (!drawn && std::chrono::steady_clock::now() < give_up) {
+    drawn = doc.pool.try_recv();
+    if (!drawn) std::this_thread::yield();
+  }
+  ASSERT_TRUE(drawn);
+  EXPECT_FALSE(drawn->error) << *drawn->error;
+  EXPECT_FALSE(drawn->pixels.empty());
+  EXPECT_FALSE(s.settle_reads(doc));
+  EXPECT_TRUE(doc.later_reads.pending());
+
+  // A comment on page 40,000 at once: the edit waits for the reads, then goes in.
+  gate->open.set_value();
+  folium_annot::NewAnnotation box;
+  box.contents = "far down";
+  box.shape = folium_annot::shapes::Rectangle{{100, 100, 200, 200}};
+  box.page = 39999;
+  ASSERT_TRUE(s.apply(*id, Edit::AddAnnotation{box}));
+  EXPECT_FALSE(doc.later_reads.pending());
+  ASSERT_TRUE(doc.fields);
+  ASSERT_TRUE(doc.signatures);
+  EXPECT_EQ(doc.links.size(), std::size_t{PAGES});
+  auto saved = s.save_bytes(*id);
+  ASSERT_TRUE(saved);
+  folium_testing::TempDir dir;
+  const auto file = dir / "long.pdf";
+  folium_testing::write_file(file, text_of(*saved));
+  const auto pages =
+      folium_testing::run_tool({"qpdf", "--json=2", "--json-key=pages", file.string()});
+  ASSERT_EQ(pages.exit_code, 0) << pages.err;
+  const auto listed = nlohmann::json::parse(pages.out)["pages"];
+  ASSERT_EQ(listed.size(), std::size_t{PAGES});
+  const std::string page_ref = listed[39999]["object"];
+  const auto page = folium_testing::run_tool(
+      {"qpdf", "--show-object=" + page_ref.substr(0, page_ref.find(' ')), file.string()});
+  const auto annots = page.out.find("/Annots [ ");
+  ASSERT_NE(annots, std::string::npos) << page.out;
+  // The page's link first, the new comment after it.
+  const std::string rest = page.out.substr(annots + 10);
+  const auto second = rest.find("R ");
+  ASSERT_NE(second, std::string::npos) << page.out;
+  const std::string annot = rest.substr(second + 2, rest.find(' ', second + 2) - second - 2);
+  const auto comment = folium_testing::run_tool({"qpdf", "--show-object=" + annot, file.string()});
+  EXPECT_NE(comment.out.find("/Contents (far down)"), std::string::npos) << comment.out;
+  EXPECT_NE(comment.out.find("/Subtype /Square"), std::string::npos) << comment.out;
+}
+
+TEST(LaterReads, ClosingTheDocumentStopsItsReadsWithoutWaitingForThem) {
+  auto gate = std::make_shared<ReadsGate>();
+  auto signature_reads = std::make_shared<std::atomic<int>>(0);
+  std::weak_ptr<ReadsGate> held = gate;
+  Session s = gated_session(gate, signature_reads);
+  auto id = open_later(s, "closed.pdf", buffer_of(linked_pages_for_reads(20)));
+  ASSERT_TRUE(id) << id.error().message();
+  gate->reached.get_future().wait();
+  ASSERT_TRUE(s.get(*id)->later_reads.pending());
+  // Closing returns while the reading is held inside a reader.
+  s.close(*id);
+  EXPECT_EQ(s.get(*id), nullptr);
+  EXPECT_FALSE(s.any_reads_pending());
+  // Only the reading still holds the gate once the session's readers are gone; it lets it go
+  // when it ends.
+  s.features = Features::defaults();
+  auto opened = std::move(gate->open);
+  gate.reset();
+  opened.set_value();
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!held.expired() && std::chrono::steady_clock::now() < give_up) std::this_thread::yield();
+  ASSERT_TRUE(held.expired());
+  // It ended at the reader it was in: the signatures were never read.
+  EXPECT_EQ(signature_reads->load(), 0);
+}
+
+}  // namespace
+}  // namespace folium_engine::test
