@@ -8,6 +8,7 @@
 #include "folium/engine/catalog.hpp"
 #include "folium/engine/commands.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/frame.hpp"
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
@@ -98,6 +99,21 @@ std::optional<std::size_t> FoliumApp::active_document() const {
 }
 
 bool FoliumApp::execute(std::string_view id) {
+  // A command that may change or read the pages of a document whose page reads are still
+  // being made waits for them in the queue, as the keyboard's do, so that a click in a menu
+  // never makes the window wait for them. Viewing and help run at once; closing stops the
+  // reads instead of waiting.
+  if (const auto tab = active_document()) {
+    const folium_engine::DocId target = tabs[*tab]->view.doc;
+    const CommandSpec* spec = folium_engine::commands::command(id);
+    const bool viewing = id.starts_with("view.") || id.starts_with("help.");
+    const bool closes = id == "file.close" || id == "file.close_all";
+    if (const auto* doc = session.get(target);
+        doc && doc->later_reads.pending() && spec && !viewing && !closes) {
+      queued_commands.push_back({std::string(id), target});
+      return true;
+    }
+  }
   std::string cause;
   try {
     return execute_unguarded(id);

@@ -560,6 +560,14 @@ TEST_F(Opening, AFileOpenedOnAJobComesInBeforeItsPageReadsAndWhatNeedsThemWaits)
   EXPECT_EQ(app->queued_commands,
             (std::vector<folium_ui::QueuedCommand>{{"page.rotate", view.doc}}));
   EXPECT_EQ(doc->generation, 0u);
+  // So does a command clicked in a menu, behind the one queued before it; viewing runs at once.
+  EXPECT_TRUE(app->execute("view.layout.two_up"));
+  EXPECT_NE(view.layout, folium_ui::canvas::PageLayout::Single);
+  EXPECT_TRUE(app->execute("page.rotate_ccw"));
+  EXPECT_EQ(app->queued_commands,
+            (std::vector<folium_ui::QueuedCommand>{{"page.rotate", view.doc},
+                                                   {"page.rotate_ccw", view.doc}}));
+  EXPECT_EQ(doc->generation, 0u);
 
   // Once the reads are in, the edit goes in.
   gate->set_value();
@@ -581,8 +589,8 @@ TEST_F(Opening, AFileOpenedOnAJobComesInBeforeItsPageReadsAndWhatNeedsThemWaits)
   app->run_queued({{"file.close", closed}});
   EXPECT_EQ(app->tabs.size(), 1u);
   EXPECT_EQ(app->session.get(closed), nullptr);
-  // Only the command held for the first document is still queued.
-  ASSERT_EQ(app->queued_commands.size(), 1u);
+  // Only the commands held for the first document are still queued.
+  ASSERT_EQ(app->queued_commands.size(), 2u);
   EXPECT_EQ(app->queued_commands.front().target, std::optional(app->tabs[0]->view.doc));
 }
 
