@@ -63,8 +63,20 @@ class GlRenderer final : public Renderer {
   void render(ImDrawData* data, std::array<float, 4> clear, int w, int h, const Repaint& repaint,
               std::optional<loom_ui::gui::Image>* capture) override {
     shown_.clear();
-    const bool kept = repaint.keep && (copy_present_ ? draw_in_back(data, clear, w, h, repaint)
-                                                     : draw_kept(data, clear, w, h, repaint));
+    // The rasteriser learns the window's size only after a swap, at the next drawing: a
+    // copy from a back buffer of another size than the frame's would be refused by the X
+    // server. A frame of a new size first swaps the back buffer (the last frame, whole)
+    // and has the size read before drawing, and is itself swapped.
+    const bool resized = copy_present_ && (w != frame_w_ || h != frame_h_);
+    if (resized) {
+      if (frame_w_ > 0) glfwSwapBuffers(window_);
+      read_window_size();
+      frame_w_ = w;
+      frame_h_ = h;
+    }
+    const bool kept =
+        repaint.keep && (copy_present_ ? !resized && draw_in_back(data, clear, w, h, repaint)
+                                       : draw_kept(data, clear, w, h, repaint));
     if (!kept) {
       kept_valid_ = false;
       back_kept_ = false;
@@ -89,6 +101,9 @@ class GlRenderer final : public Renderer {
     if (!copy_present_ || !back_kept_) {
       glfwSwapBuffers(window_);
       back_kept_ = false;
+      // Read now, before the next frame reads the window's size, so that a frame of the
+      // same size finds the back buffer of its size.
+      if (copy_present_) read_window_size();
       return;
     }
     for (const PixelBox& b : shown_)
@@ -273,6 +288,17 @@ class GlRenderer final : public Renderer {
     return true;
   }
 
+  // Drawing has the rasteriser read the window's size after a swap; one pixel of the back
+  // buffer, whose pixels a swap left undefined, is cleared for it (the next frame is drawn
+  // whole).
+  static void read_window_size() {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+  }
+
   // With a software rasteriser the back buffer is in this process's memory, which only
   // this renderer draws into: kept there, a frame shows by copying the rectangles that
   // changed to the window, with neither a pass copying a kept target in nor a swap
@@ -434,6 +460,7 @@ class GlRenderer final : public Renderer {
   unsigned long drawable_ = 0;
   CopySubBuffer copy_sub_buffer_ = nullptr;
   bool back_kept_ = false;          // the back buffer holds the last frame drawn
+  int frame_w_ = 0, frame_h_ = 0;   // the last frame's size
   std::vector<PixelBox> shown_;     // what present() copies to the window
 };
 

@@ -10,7 +10,7 @@ swapped to the window, and once as a user gets it, where a frame draws only what
 the one before and the window is sent only what changed. The steps wheel-scroll the real
 pointer over the pages (down, up, down again), at 100 % and at 400 %, with a selection's popup
 open over the first page and with the document's properties dialog open over the pages;
-last the window is hidden and shown again.
+then the window is made smaller and scrolled, and last hidden and shown again.
 After each step, once the view has stopped moving and every page on screen is drawn, it
 reads the frame the program drew (ui.screenshot) and the window's pixels as the X server
 shows them (xwd). Each of these pictures must be the same byte for byte in both runs (so
@@ -147,6 +147,20 @@ def steps(q, x_win, middle):
         settled(q)
     yield "the properties dialog, page 3 under it", under_dialog
 
+    def smaller():
+        # The dialog closed and the window made smaller: the frames that follow are of the
+        # new size.
+        qw.xdotool("key", "--window", x_win, "Escape")
+        settled(q)
+        before = q.call("ui.state")["active"]["viewport"]
+        q.call("ui.resize", {"width": 1100, "height": 760})
+        wait_until("the window is smaller", 30,
+                   lambda: q.call("ui.state")["active"]["viewport"] != before)
+        settled(q)
+        qw.xdotool("mousemove", "--window", x_win, "500", "400")
+        wheel(q, x_win, 3, "5")
+    yield "the dialog closed, the window made smaller, 3 wheel clicks down", smaller
+
     def mapped_again():
         # The X server keeps no pixels of a window that is not shown: mapped again, the
         # window is sent all of its frame, not only what changed.
@@ -193,7 +207,7 @@ def main():
     data = pages_pdf()
     _, whole = run(quire, data, whole=True)
     window, kept = run(quire, data, whole=False, shot=os.path.join(out_dir, "scroll-frames.png"))
-    check(len(whole) == len(kept) and len(kept) == 13, f"every step ran in both: {len(whole)}, {len(kept)}")
+    check(len(whole) == len(kept) and len(kept) == 14, f"every step ran in both: {len(whole)}, {len(kept)}")
     for (what, whole_frame, whole_x), (_, kept_frame, kept_x) in zip(whole, kept):
         check(kept_frame is not None and kept_x is not None, f"{what}: both pictures are read")
         check(whole_frame == kept_frame,
