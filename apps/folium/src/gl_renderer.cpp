@@ -311,8 +311,7 @@ class GlRenderer final : public Renderer {
     if (display_ == nullptr || drawable_ == 0 ||
         !glfwExtensionSupported("GLX_MESA_copy_sub_buffer"))
       return;
-    copy_sub_buffer_ =
-        reinterpret_cast<CopySubBuffer>(glfwGetProcAddress("glXCopySubBufferMESA"));
+    copy_sub_buffer_ = reinterpret_cast<CopySubBuffer>(glfwGetProcAddress("glXCopySubBufferMESA"));
     copy_present_ = copy_sub_buffer_ != nullptr;
   }
 
@@ -350,7 +349,8 @@ class GlRenderer final : public Renderer {
       if (!repaint.shift || !inside(b, repaint.shift->area)) out.push_back(b);
     const PixelBox frame{0, 0, w, h};
     for (PixelBox& b : out)
-      b = {std::max(b.x0, 0), std::max(b.y0, 0), std::min(b.x1, frame.x1), std::min(b.y1, frame.y1)};
+      b = {std::max(b.x0, 0), std::max(b.y0, 0), std::min(b.x1, frame.x1),
+           std::min(b.y1, frame.y1)};
     std::erase_if(out, [](const PixelBox& b) { return b.empty(); });
     constexpr std::size_t kMaxCopies = 4;
     if (out.size() > kMaxCopies) {
@@ -392,7 +392,8 @@ class GlRenderer final : public Renderer {
                                     GL_FRAMEBUFFER_ATTACHMENT_GREEN_SIZE,
                                     GL_FRAMEBUFFER_ATTACHMENT_BLUE_SIZE};
     glBindTexture(GL_TEXTURE_2D, t.texture);
-    for (int i = 0; i < 3; ++i) glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, sizes[i], &target_bits[i]);
+    for (int i = 0; i < 3; ++i)
+      glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, sizes[i], &target_bits[i]);
     glBindTexture(GL_TEXTURE_2D, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     for (int i = 0; i < 3; ++i)
@@ -459,9 +460,9 @@ class GlRenderer final : public Renderer {
   _XDisplay* display_ = nullptr;
   unsigned long drawable_ = 0;
   CopySubBuffer copy_sub_buffer_ = nullptr;
-  bool back_kept_ = false;          // the back buffer holds the last frame drawn
-  int frame_w_ = 0, frame_h_ = 0;   // the last frame's size
-  std::vector<PixelBox> shown_;     // what present() copies to the window
+  bool back_kept_ = false;         // the back buffer holds the last frame drawn
+  int frame_w_ = 0, frame_h_ = 0;  // the last frame's size
+  std::vector<PixelBox> shown_;    // what present() copies to the window
 };
 
 GlRenderer::~GlRenderer() {
