@@ -14,9 +14,22 @@
 #include "renderer.hpp"
 #include "renderer_choice.hpp"
 
+// GLFW's native access, declared as its own native header does, with Xlib's display and
+// drawable by their plain types (Xlib's header defines macros such as None and Bool that
+// the application's own names would meet).
+struct _XDisplay;
+extern "C" {
+_XDisplay* glfwGetX11Display(void);
+unsigned long glfwGetGLXWindow(GLFWwindow* window);
+}
+
 namespace folium {
 
 namespace {
+
+// glXCopySubBufferMESA: copies a rectangle of the back buffer to the window, leaving the
+// back buffer as it was. (0, 0) is the lower-left pixel, as for glReadPixels.
+using CopySubBuffer = void (*)(_XDisplay*, unsigned long, int, int, int, int);
 
 // The marks around a scrolled layer draw nothing; the frame comparison reads them. Their
 // bodies differ so that no linker folds them into one address.
@@ -28,7 +41,11 @@ class GlRenderer final : public Renderer {
  public:
   explicit GlRenderer(GLFWwindow* window) : window_(window) {}
 
-  bool init() { return ImGui_ImplOpenGL3_Init("#version 330 core"); }
+  bool init() {
+    if (!ImGui_ImplOpenGL3_Init("#version 330 core")) return false;
+    find_copy_present();
+    return true;
+  }
 
   void new_frame() override {
     ImGui_ImplOpenGL3_NewFrame();
@@ -45,8 +62,24 @@ class GlRenderer final : public Renderer {
 
   void render(ImDrawData* data, std::array<float, 4> clear, int w, int h, const Repaint& repaint,
               std::optional<loom_ui::gui::Image>* capture) override {
-    if (!repaint.keep || !draw_kept(data, clear, w, h, repaint)) {
+    shown_.clear();
+    // The rasteriser learns the window's size only after a swap, at the next drawing: a
+    // copy from a back buffer of another size than the frame's would be refused by the X
+    // server. A frame of a new size first swaps the back buffer (the last frame, whole)
+    // and has the size read before drawing, and is itself swapped.
+    const bool resized = copy_present_ && (w != frame_w_ || h != frame_h_);
+    if (resized) {
+      if (frame_w_ > 0) glfwSwapBuffers(window_);
+      read_window_size();
+      frame_w_ = w;
+      frame_h_ = h;
+    }
+    const bool kept =
+        repaint.keep && (copy_present_ ? !resized && draw_in_back(data, clear, w, h, repaint)
+                                       : draw_kept(data, clear, w, h, repaint));
+    if (!kept) {
       kept_valid_ = false;
+      back_kept_ = false;
       glBindFramebuffer(GL_FRAMEBUFFER, 0);
       glViewport(0, 0, w, h);
       glClearColor(clear[0], clear[1], clear[2], clear[3]);
@@ -62,7 +95,21 @@ class GlRenderer final : public Renderer {
     return {content_begins, content_ends};
   }
 
-  void present() override { glfwSwapBuffers(window_); }
+  // A frame kept in the back buffer shows by copying what changed to the window; any
+  // other frame by the swap, which leaves the back buffer's pixels undefined.
+  void present() override {
+    if (!copy_present_ || !back_kept_) {
+      glfwSwapBuffers(window_);
+      back_kept_ = false;
+      // Read now, before the next frame reads the window's size, so that a frame of the
+      // same size finds the back buffer of its size.
+      if (copy_present_) read_window_size();
+      return;
+    }
+    for (const PixelBox& b : shown_)
+      copy_sub_buffer_(display_, drawable_, b.x0, height_ - b.y1, b.x1 - b.x0, b.y1 - b.y0);
+    shown_.clear();
+  }
 
   // The OpenGL back end names no adapter; only a software rasteriser is told, since its
   // textures are in this process's memory.
@@ -94,12 +141,12 @@ class GlRenderer final : public Renderer {
     GLuint framebuffer = 0;
   };
 
-  static bool make_target(Target& t, int w, int h) {
+  static bool make_target(Target& t, int w, int h, GLint internal_format = GL_RGBA8) {
     glGenTextures(1, &t.texture);
     glBindTexture(GL_TEXTURE_2D, t.texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, internal_format, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
     glBindTexture(GL_TEXTURE_2D, 0);
     glGenFramebuffers(1, &t.framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
@@ -176,7 +223,7 @@ class GlRenderer final : public Renderer {
     glBindFramebuffer(GL_FRAMEBUFFER, kept_.framebuffer);
     glViewport(0, 0, w, h);
     glClearColor(clear[0], clear[1], clear[2], clear[3]);
-    bool whole = repaint.whole || !kept_valid_ || !draw_boxes(data, repaint);
+    bool whole = repaint.whole || !kept_valid_ || !draw_boxes(data, repaint, kept_.framebuffer);
 
     if (whole) {
       glDisable(GL_SCISSOR_TEST);
@@ -194,7 +241,7 @@ class GlRenderer final : public Renderer {
 
   // The boxes of `repaint` over the kept frame; false (with nothing drawn) when a clip
   // rectangle cannot be cut to a box exactly.
-  bool draw_boxes(ImDrawData* data, const Repaint& repaint) {
+  bool draw_boxes(ImDrawData* data, const Repaint& repaint, GLuint target) {
     const ImVec2 off = data->DisplayPos, scale = data->FramebufferScale;
     // Every command's clip for every box, worked out before anything is drawn.
     std::vector<ImVec4> original;
@@ -216,7 +263,12 @@ class GlRenderer final : public Renderer {
         cut.push_back(*exact);
       }
     }
-    if (repaint.shift) move_rows(*repaint.shift);
+    if (repaint.shift) {
+      if (target == 0)
+        move_back_rows(*repaint.shift);
+      else
+        move_rows(*repaint.shift);
+    }
 
     glEnable(GL_SCISSOR_TEST);
     for (std::size_t b = 0; b < repaint.boxes.size(); ++b) {
@@ -228,12 +280,152 @@ class GlRenderer final : public Renderer {
         for (ImDrawCmd& cmd : data->CmdLists[n]->CmdBuffer) cmd.ClipRect = clips[b][i++];
       ImGui_ImplOpenGL3_RenderDrawData(data);
       glEnable(GL_SCISSOR_TEST);
-      glBindFramebuffer(GL_FRAMEBUFFER, kept_.framebuffer);
+      glBindFramebuffer(GL_FRAMEBUFFER, target);
     }
     std::size_t i = 0;
     for (int n = 0; n < data->CmdListsCount; ++n)
       for (ImDrawCmd& cmd : data->CmdLists[n]->CmdBuffer) cmd.ClipRect = original[i++];
     return true;
+  }
+
+  // Drawing has the rasteriser read the window's size after a swap; one pixel of the back
+  // buffer, whose pixels a swap left undefined, is cleared for it (the next frame is drawn
+  // whole).
+  static void read_window_size() {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+  }
+
+  // With a software rasteriser the back buffer is in this process's memory, which only
+  // this renderer draws into: kept there, a frame shows by copying the rectangles that
+  // changed to the window, with neither a pass copying a kept target in nor a swap
+  // sending every pixel to the X server. A GPU keeps the swap and its pacing.
+  void find_copy_present() {
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (name == nullptr || gl_device_type(name) != DeviceType::Cpu) return;
+    display_ = glfwGetX11Display();
+    drawable_ = glfwGetGLXWindow(window_);
+    if (display_ == nullptr || drawable_ == 0 ||
+        !glfwExtensionSupported("GLX_MESA_copy_sub_buffer"))
+      return;
+    copy_sub_buffer_ = reinterpret_cast<CopySubBuffer>(glfwGetProcAddress("glXCopySubBufferMESA"));
+    copy_present_ = copy_sub_buffer_ != nullptr;
+  }
+
+  // Draws the frame into the back buffer over the last one kept there, whole or the boxes
+  // of `repaint` after moving the scrolled pixels, and notes what present() copies to the
+  // window. False when the frame cannot be drawn so (it is then drawn whole and swapped).
+  bool draw_in_back(ImDrawData* data, std::array<float, 4> clear, int w, int h,
+                    const Repaint& repaint) {
+    if (data == nullptr || w <= 0 || h <= 0) return false;
+    const int dw = static_cast<int>(data->DisplaySize.x * data->FramebufferScale.x);
+    const int dh = static_cast<int>(data->DisplaySize.y * data->FramebufferScale.y);
+    if (dw != w || dh != h || !moving_target_for(w, h)) return false;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, w, h);
+    glClearColor(clear[0], clear[1], clear[2], clear[3]);
+    const bool whole = repaint.whole || !back_kept_ || !draw_boxes(data, repaint, 0);
+    glDisable(GL_SCISSOR_TEST);
+    if (whole) {
+      glClear(GL_COLOR_BUFFER_BIT);
+      ImGui_ImplOpenGL3_RenderDrawData(data);
+      shown_ = {PixelBox{0, 0, w, h}};
+    } else {
+      shown_ = shown_boxes(repaint, w, h);
+    }
+    back_kept_ = true;
+    return true;
+  }
+
+  // What a frame drawn over the kept one changed: the moved area and the boxes drawn, as
+  // at most a few rectangles (each is one copy to the X server).
+  static std::vector<PixelBox> shown_boxes(const Repaint& repaint, int w, int h) {
+    std::vector<PixelBox> out;
+    if (repaint.shift) out.push_back(repaint.shift->area);
+    for (const PixelBox& b : repaint.boxes)
+      if (!repaint.shift || !inside(b, repaint.shift->area)) out.push_back(b);
+    const PixelBox frame{0, 0, w, h};
+    for (PixelBox& b : out)
+      b = {std::max(b.x0, 0), std::max(b.y0, 0), std::min(b.x1, frame.x1),
+           std::min(b.y1, frame.y1)};
+    std::erase_if(out, [](const PixelBox& b) { return b.empty(); });
+    constexpr std::size_t kMaxCopies = 4;
+    if (out.size() > kMaxCopies) {
+      PixelBox all = out.front();
+      for (const PixelBox& b : out)
+        all = {std::min(all.x0, b.x0), std::min(all.y0, b.y0), std::max(all.x1, b.x1),
+               std::max(all.y1, b.y1)};
+      out = {all};
+    }
+    return out;
+  }
+
+  static bool inside(const PixelBox& b, const PixelBox& a) {
+    return b.x0 >= a.x0 && b.x1 <= a.x1 && b.y0 >= a.y0 && b.y1 <= a.y1;
+  }
+
+  bool moving_target_for(int w, int h) {
+    if (w == width_ && h == height_ && moving_.framebuffer != 0) return true;
+    drop_target(kept_);
+    drop_target(moving_);
+    width_ = height_ = 0;
+    back_kept_ = false;
+    if (!make_target(moving_, w, h, GL_RGBA) || !holds_window_pixels(moving_)) {
+      drop_target(moving_);
+      return false;
+    }
+    width_ = w;
+    height_ = h;
+    return true;
+  }
+
+  // Whether `t` keeps every bit of the window's pixels. Its format is left to the driver
+  // (an unsized one), which then takes the window's own, so that the copies between the two
+  // move bytes rather than converting each pixel in a drawing pass.
+  static bool holds_window_pixels(const Target& t) {
+    GLint target_bits[3] = {0, 0, 0}, window_bits[3] = {0, 0, 0};
+    const GLenum sizes[3] = {GL_TEXTURE_RED_SIZE, GL_TEXTURE_GREEN_SIZE, GL_TEXTURE_BLUE_SIZE};
+    const GLenum window_sizes[3] = {GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE,
+                                    GL_FRAMEBUFFER_ATTACHMENT_GREEN_SIZE,
+                                    GL_FRAMEBUFFER_ATTACHMENT_BLUE_SIZE};
+    glBindTexture(GL_TEXTURE_2D, t.texture);
+    for (int i = 0; i < 3; ++i)
+      glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, sizes[i], &target_bits[i]);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    for (int i = 0; i < 3; ++i)
+      glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT, window_sizes[i],
+                                            &window_bits[i]);
+    for (int i = 0; i < 3; ++i)
+      if (window_bits[i] <= 0 || target_bits[i] < window_bits[i]) return false;
+    return true;
+  }
+
+  // The back buffer's pixels of the shifted area move by its rows, through the other
+  // target. The window's rows are stored top first, an off-screen target's bottom first:
+  // each copy turns the rows over, so that both are plain copies of the stored rows (a
+  // copy keeping the rows' order between the two would be drawn as a textured pass). The
+  // moving target holds the rows upside down in between, which nothing reads.
+  void move_back_rows(const PixelShift& shift) {
+    const PixelBox& a = shift.area;
+    const int dy = shift.dy;
+    const PixelBox from =
+        dy > 0 ? PixelBox{a.x0, a.y0, a.x1, a.y1 - dy} : PixelBox{a.x0, a.y0 - dy, a.x1, a.y1};
+    if (from.empty()) return;
+    const PixelBox to{from.x0, from.y0 + dy, from.x1, from.y1 + dy};
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, moving_.framebuffer);
+    glBlitFramebuffer(from.x0, gl_y(from.y1), from.x1, gl_y(from.y0), from.x0, gl_y(from.y0),
+                      from.x1, gl_y(from.y1), GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, moving_.framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(from.x0, gl_y(from.y0), from.x1, gl_y(from.y1), to.x0, gl_y(to.y1), to.x1,
+                      gl_y(to.y0), GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
 
   // The kept pixels of the shifted area move by its rows, through the other target (a
@@ -263,6 +455,14 @@ class GlRenderer final : public Renderer {
   Target moving_;
   int width_ = 0, height_ = 0;
   bool kept_valid_ = false;
+  // Presenting by copies from a back buffer that keeps the last frame.
+  bool copy_present_ = false;
+  _XDisplay* display_ = nullptr;
+  unsigned long drawable_ = 0;
+  CopySubBuffer copy_sub_buffer_ = nullptr;
+  bool back_kept_ = false;         // the back buffer holds the last frame drawn
+  int frame_w_ = 0, frame_h_ = 0;  // the last frame's size
+  std::vector<PixelBox> shown_;    // what present() copies to the window
 };
 
 GlRenderer::~GlRenderer() {

@@ -189,6 +189,9 @@ struct WindowState {
   std::vector<gui::InputEvent> wheel;  // this frame's, until the hook has seen them
   float scale = 1;                     // pixels per point of the frames being drawn
   bool close_asked = false;
+  // The window system lost what the window showed: the next frame shows all of it again,
+  // not only what changed since the last.
+  bool exposed = false;
   // The window's place before full screen, restored when it ends.
   int windowed[4] = {0, 0, 0, 0};
   // A move the shell follows itself (no window manager took it): where the pointer
@@ -289,7 +292,11 @@ void install_callbacks(GLFWwindow* window) {
     s->close_asked = true;
     s->ctx->request_repaint();
   });
-  glfwSetWindowRefreshCallback(window, [](GLFWwindow* w) { state_of(w)->ctx->request_repaint(); });
+  glfwSetWindowRefreshCallback(window, [](GLFWwindow* w) {
+    auto* s = state_of(w);
+    s->exposed = true;
+    s->ctx->request_repaint();
+  });
   glfwSetFramebufferSizeCallback(
       window, [](GLFWwindow* w, int, int) { state_of(w)->ctx->request_repaint(); });
 }
@@ -542,6 +549,7 @@ void present_frame(FrameLoop& loop, const Frame& frame, double now, int fw, int 
     drop_hidden_triangles(*data, {atlas.TexID, atlas.TexUvWhitePixel}, &loop.opaque);
   }
   const auto clear = loop.app.clear_color();
+  if (std::exchange(loop.ws.exposed, false)) loop.damage.forget();
   Repaint repaint;
   repaint.keep = !loop.whole_frames;
   if (data != nullptr && loop.renderer.keeps_frame() && !loop.whole_frames) {
