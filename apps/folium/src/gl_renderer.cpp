@@ -13,6 +13,7 @@
 #include "loom/ui/gui/gl_textures.hpp"
 #include "renderer.hpp"
 #include "renderer_choice.hpp"
+#include "x11_errors.hpp"
 
 // GLFW's native access, declared as its own native header does, with Xlib's display and
 // drawable by their plain types (Xlib's header defines macros such as None and Bool that
@@ -106,9 +107,19 @@ class GlRenderer final : public Renderer {
       if (copy_present_) read_window_size();
       return;
     }
-    for (const PixelBox& b : shown_)
-      copy_sub_buffer_(display_, drawable_, b.x0, height_ - b.y1, b.x1 - b.x0, b.y1 - b.y0);
+    // The window may have changed size since the rasteriser last read it, after the frame's
+    // own check; the server then refuses the copy, and the frame is swapped whole instead,
+    // the next one drawn whole at the size read anew.
+    const bool copied = x11_without_fatal_errors(display_, [&] {
+      for (const PixelBox& b : shown_)
+        copy_sub_buffer_(display_, drawable_, b.x0, height_ - b.y1, b.x1 - b.x0, b.y1 - b.y0);
+    });
     shown_.clear();
+    if (!copied) {
+      glfwSwapBuffers(window_);
+      back_kept_ = false;
+      read_window_size();
+    }
   }
 
   // The OpenGL back end names no adapter; only a software rasteriser is told, since its

@@ -1,0 +1,40 @@
+// The X server's refusals around the presenting copies: the process survives them and the
+// caller learns of them. Needs a display: run under one by its own display test.
+
+#include <gtest/gtest.h>
+#include <X11/Xlib.h>
+
+#include <cstdlib>
+
+#include "x11_errors.hpp"
+
+namespace {
+
+TEST(X11Errors, ARefusedRequestIsReportedAndTheProcessGoesOn) {
+  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) GTEST_SKIP() << "the display does not answer";
+  const Window root = DefaultRootWindow(display);
+  const Window window = XCreateSimpleWindow(display, root, 0, 0, 16, 16, 0, 0, 0);
+  struct Case {
+    const char* what;
+    bool refused;
+  };
+  for (const auto& [what, refused] : {Case{"a window that is there", false},
+                                      Case{"a window that is not", true},
+                                      Case{"the window again", false}}) {
+    SCOPED_TRACE(what);
+    const Window target = refused ? window + 0x10000 : window;
+    EXPECT_EQ(folium::x11_without_fatal_errors(display, [&] { XMapWindow(display, target); }),
+              !refused);
+  }
+  // The handler in place before is back: an error now would reach it.
+  XErrorHandler mine = [](Display*, XErrorEvent*) { return 0; };
+  const XErrorHandler before = XSetErrorHandler(mine);
+  EXPECT_TRUE(folium::x11_without_fatal_errors(display, [] {}));
+  EXPECT_EQ(XSetErrorHandler(before), mine);
+  XDestroyWindow(display, window);
+  XCloseDisplay(display);
+}
+
+}  // namespace
