@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -8,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "folium/cos/syntax.hpp"
 #include "folium/model/pages.hpp"
 
 namespace folium_model {
@@ -29,6 +31,156 @@ bool inner_node(const Dict& node) {
   const auto type = node.name("Type");
   return type == "Pages" || (node.contains("Kids") && type != "Page");
 }
+
+// What a look at a tree node's bytes tells without parsing it: whether those bytes surely
+// parse as a dictionary that is a page (as `inner_node` decides), and how many bytes it
+// takes. Only a plain subset of the syntax is followed: names, numbers, references, true,
+// false, null, arrays and dictionaries, between plain white space. Anything else (a
+// string, a comment, an escape in a key, deep nesting, a defect) gives nothing, and the
+// node is parsed as before: the look never decides differently from the parse.
+class LeafScan {
+ public:
+  explicit LeafScan(std::span<const std::uint8_t> bytes) : in_(bytes) {}
+
+  std::optional<std::size_t> leaf() {
+    skip_white();
+    if (!opens_dict()) return std::nullopt;
+    pos_ += 2;
+    bool kids = false;
+    std::optional<std::string_view> type;
+    if (!dict(0, &kids, &type)) return std::nullopt;
+    if (type == "Pages" || (kids && type != "Page")) return std::nullopt;
+    return pos_;
+  }
+
+ private:
+  static constexpr std::size_t MAX_SCAN_DEPTH = 16;
+  static constexpr std::size_t MAX_DIGITS = 9;
+
+  static bool white(std::uint8_t b) { return folium_cos::syntax::is_white(b); }
+  static bool regular(std::uint8_t b) { return folium_cos::syntax::is_regular(b); }
+  static bool digit(std::uint8_t b) { return folium_cos::syntax::is_digit(b); }
+
+  bool at_end() const { return pos_ >= in_.size(); }
+  // Skips white space; a comment stops the look (false).
+  bool skip_white() {
+    while (pos_ < in_.size() && white(in_[pos_])) ++pos_;
+    return at_end() || in_[pos_] != '%';
+  }
+  bool opens_dict() const {
+    return pos_ + 1 < in_.size() && in_[pos_] == '<' && in_[pos_ + 1] == '<';
+  }
+  bool closes_dict() const {
+    return pos_ + 1 < in_.size() && in_[pos_] == '>' && in_[pos_ + 1] == '>';
+  }
+  std::string_view run() {
+    const std::size_t begin = pos_;
+    while (pos_ < in_.size() && regular(in_[pos_])) ++pos_;
+    return {reinterpret_cast<const char*>(in_.data()) + begin, pos_ - begin};
+  }
+  static bool all_digits(std::string_view t, std::size_t at = 0) {
+    if (t.size() <= at || t.size() - at > MAX_DIGITS) return false;
+    for (std::size_t i = at; i < t.size(); ++i)
+      if (!digit(static_cast<std::uint8_t>(t[i]))) return false;
+    return true;
+  }
+
+  // A number token: plain digits (and the generation and R of a reference after them), or
+  // a negative integer or a decimal with digits on both sides of its point.
+  bool number() {
+    const std::string_view t = run();
+    if (all_digits(t)) {
+      const std::size_t after = pos_;
+      if (!skip_white()) return false;
+      if (!at_end() && digit(in_[pos_])) {
+        const std::string_view gen = run();
+        const bool generation = gen.size() <= 18 && all_digits(gen, 0);
+        if (!generation && gen.size() > MAX_DIGITS) return false;
+        if (!skip_white()) return false;
+        if (generation && !at_end() && in_[pos_] == 'R' &&
+            (pos_ + 1 == in_.size() || !regular(in_[pos_ + 1]))) {
+          ++pos_;
+          return true;
+        }
+      }
+      pos_ = after;
+      return true;
+    }
+    std::string_view body = t;
+    const bool negative = !body.empty() && body.front() == '-';
+    if (negative) body.remove_prefix(1);
+    const auto point = body.find('.');
+    if (point == std::string_view::npos)
+      return negative && all_digits(body) && body.front() != '0';
+    return all_digits(body.substr(0, point)) && all_digits(body.substr(point + 1));
+  }
+
+  bool value(std::size_t depth) {
+    if (depth > MAX_SCAN_DEPTH || !skip_white() || at_end()) return false;
+    const std::uint8_t b = in_[pos_];
+    if (b == '/') {
+      ++pos_;
+      run();
+      return true;
+    }
+    if (b == '-' || digit(b)) return number();
+    if (b == '[') {
+      ++pos_;
+      while (true) {
+        if (!skip_white() || at_end()) return false;
+        if (in_[pos_] == ']') {
+          ++pos_;
+          return true;
+        }
+        if (!value(depth + 1)) return false;
+      }
+    }
+    if (opens_dict()) {
+      pos_ += 2;
+      return dict(depth, nullptr, nullptr);
+    }
+    const std::string_view word = run();
+    return word == "true" || word == "false" || word == "null";
+  }
+
+  // The pairs after "<<" up to and past ">>"; at the top level, whether /Kids is there and
+  // the name /Type gives (the last one wins, as in the parse).
+  bool dict(std::size_t depth, bool* kids, std::optional<std::string_view>* type) {
+    while (true) {
+      if (!skip_white() || at_end()) return false;
+      if (closes_dict()) {
+        pos_ += 2;
+        return true;
+      }
+      if (in_[pos_] != '/') return false;
+      ++pos_;
+      const std::string_view key = run();
+      if (key.find('#') != std::string_view::npos) return false;
+      if (!skip_white()) return false;
+      const bool is_type = kids && key == "Type";
+      if (kids && key == "Kids") *kids = true;
+      if (closes_dict()) {
+        if (is_type) *type = std::nullopt;
+        continue;
+      }
+      const std::size_t begin = pos_;
+      if (!value(depth + 1)) return false;
+      if (is_type) {
+        if (in_[begin] != '/') {
+          *type = std::nullopt;
+        } else {
+          const std::string_view name(reinterpret_cast<const char*>(in_.data()) + begin + 1,
+                                      pos_ - begin - 1);
+          if (name.find('#') != std::string_view::npos) return false;
+          *type = name;
+        }
+      }
+    }
+  }
+
+  std::span<const std::uint8_t> in_;
+  std::size_t pos_ = 0;
+};
 
 // A page from its node's dictionary (held by `object`) and the values its ancestors set.
 Page make_page(ObjRef ref, const SharedObject& object, const Dict& node,
@@ -90,6 +242,28 @@ class PathNodes {
   std::vector<bool> bits_;
   std::unordered_set<ObjRef> others_;
   std::vector<ObjRef> path_;
+};
+
+// A set of object numbers: bits for the numbers a file usually has, a hash set past them.
+class NumberSet {
+ public:
+  void insert(std::uint32_t num) {
+    if (num >= MAX_BITS) {
+      far_.insert(num);
+      return;
+    }
+    if (num >= bits_.size()) bits_.resize(std::max<std::size_t>(num + std::size_t{1}, 2 * bits_.size()));
+    bits_[num] = true;
+  }
+  bool contains(std::uint32_t num) const {
+    if (num >= MAX_BITS) return far_.contains(num);
+    return num < bits_.size() && bits_[num];
+  }
+
+ private:
+  static constexpr std::size_t MAX_BITS = std::size_t{1} << 24;
+  std::vector<bool> bits_;
+  std::unordered_set<std::uint32_t> far_;
 };
 
 // One object a walk read.
@@ -224,14 +398,15 @@ class KeptObjects {
 // bytes, their index, their decryption and the decoding limit stay the same, so these are
 // kept for every copy of a store; objects of edit slots are never kept (the document
 // answers them from its slots).
-class TreeObjects {
+class TreeObjects : public std::enable_shared_from_this<TreeObjects> {
  public:
   explicit TreeObjects(const Document& doc)
       : source_(doc.source_identity()),
         xref_(&doc.xref()),
         security_(doc.security.get()),
         header_offset_(doc.header_offset),
-        decode_limit_(doc.decode_limit) {}
+        decode_limit_(doc.decode_limit),
+        reader_(std::make_shared<const Document>(doc.file_reader())) {}
 
   bool serves(const Document& doc) const {
     return source_ == doc.source_identity() && xref_ == &doc.xref() &&
@@ -240,10 +415,15 @@ class TreeObjects {
   }
   bool alive() const { return source_.alive(); }
 
-  // The kept object `num`, or null.
+  // The kept object `num`, or null. A page a walk listed unread is read now and kept.
   SharedObject kept(std::uint32_t num) {
-    const std::shared_lock lock(mutex_);
-    return objects_.find(num);
+    {
+      const std::shared_lock lock(mutex_);
+      if (SharedObject found = objects_.find(num)) return found;
+      if (!unread_.contains(num)) return nullptr;
+    }
+    bool failed = false;
+    return get(*reader_, num, failed);
   }
 
   // Object `num` of `doc`: from its edit slot, from here, or read and kept. A failed read
@@ -331,7 +511,14 @@ class TreeObjects {
       walk->cost += READ_COST;
       return obj;
     };
+    // The pages listed unread, which `kept` reads for the other readers of the tree.
+    std::vector<std::uint32_t> unread;
+    std::shared_ptr<const Page> last_unread;
     const auto done = [&] {
+      if (!unread.empty()) {
+        const std::unique_lock lock(mutex_);
+        for (std::uint32_t num : unread) unread_.insert(num);
+      }
       walk->sort_reads();
       walk->pages = std::make_shared<const PageList>(std::move(list), walk->direct_kids,
                                                      walk->childless_inner);
@@ -369,6 +556,27 @@ class TreeObjects {
       if (++examined > MAX_NODES) break;
       path.leave(depth);
       if (path.contains(ref)) continue;
+      // A page listed again and again at one node (a hostile kids array) shares one unread
+      // dictionary, as the places of a page read whole share its object.
+      const bool again = last_unread && last_unread->reference == ref &&
+                         last_unread->inherited == inherited;
+      const std::optional<std::size_t> bytes =
+          again ? std::optional<std::size_t>(0) : leaf_bytes(doc, ref.num);
+      if (bytes) {
+        Read r;
+        r.num = ref.num;
+        r.page = static_cast<std::uint32_t>(list.size());
+        walk->reads.push_back(std::move(r));
+        walk->cost += READ_COST + (again ? 0 : 256 + *bytes);
+        Page page = again ? *last_unread : unread_page(ref, inherited);
+        page.parent = parent;
+        page.slot = slot;
+        last_unread = std::make_shared<const Page>(std::move(page));
+        list.push_back(last_unread);
+        if (!again) unread.push_back(ref.num);
+        walk->inherited.push_back(std::move(inherited));
+        continue;
+      }
       const auto node_obj = read(ref.num);
       const std::size_t node_read = walk->reads.size() - 1;
       const Dict* node = dict_of(*node_obj);
@@ -414,6 +622,22 @@ class TreeObjects {
     }
     return done();
   }
+
+  // The length of node `num`'s bytes when they surely make a page: a member of an object
+  // stream that nobody has parsed, neither edited nor kept here.
+  std::optional<std::size_t> leaf_bytes(const Document& doc, std::uint32_t num) {
+    if (doc.is_edited(num)) return std::nullopt;
+    {
+      const std::shared_lock lock(mutex_);
+      if (objects_.find(num)) return std::nullopt;
+    }
+    const auto member = doc.member_bytes(num);
+    if (!member) return std::nullopt;
+    return LeafScan(member->bytes).leaf();
+  }
+
+  // A page whose dictionary is read on first use, from the file's own object `ref.num`.
+  Page unread_page(ObjRef ref, std::shared_ptr<const Dict> inherited);
 
   // `base` with the pages of the reads `patch` read again from `doc`; null when one of
   // them is no longer a page (the tree must be walked again).
@@ -470,8 +694,76 @@ class TreeObjects {
   std::shared_mutex mutex_;
   KeptObjects objects_;
   std::uint64_t bytes_ = 0;
+  // Reads the file's objects for the pages listed unread, whose numbers are here.
+  std::shared_ptr<const Document> reader_;
+  NumberSet unread_;
   std::vector<std::shared_ptr<const Walk>> walks_;  // newest first
 };
+
+// A page's dictionary read on its first use: the page object, read through the kept tree
+// objects while they last (so every reader of the tree shares one parse), else from the
+// file, with what its ancestors set filled in as `make_page` does.
+class UnreadPageDict final : public PageDict::Deferred {
+ public:
+  UnreadPageDict(std::weak_ptr<TreeObjects> trees, std::shared_ptr<const Document> reader,
+                 std::uint32_t num, std::shared_ptr<const Dict> inherited)
+      : trees_(std::move(trees)),
+        reader_(std::move(reader)),
+        inherited_(std::move(inherited)),
+        num_(num) {}
+
+  const Dict& value() const override {
+    if (const Dict* ready = ready_.load(std::memory_order_acquire)) return *ready;
+    std::call_once(once_, [this] { read(); });
+    return *ready_.load(std::memory_order_acquire);
+  }
+  bool ready() const override { return ready_.load(std::memory_order_acquire) != nullptr; }
+
+ private:
+  void read() const {
+    SharedObject object;
+    if (const auto trees = trees_.lock()) object = trees->kept(num_);
+    if (!object) object = reader_->get(num_);
+    const Dict* node = object ? dict_of(*object) : nullptr;
+    std::optional<Dict> filled;
+    if (!node) filled.emplace();
+    for (auto key : INHERITABLE) {
+      if (node && node->contains(key)) continue;
+      if (const Object* v = inherited_->get(key)) {
+        if (!filled) filled = *node;
+        filled->set(key, *v);
+      }
+    }
+    if (filled) {
+      auto own = std::make_shared<const Dict>(std::move(*filled));
+      node = own.get();
+      holder_ = std::move(own);
+    } else {
+      holder_ = std::move(object);
+    }
+    // Read once: the file need not stay for this page any longer.
+    reader_.reset();
+    trees_.reset();
+    ready_.store(node, std::memory_order_release);
+  }
+
+  mutable std::weak_ptr<TreeObjects> trees_;
+  mutable std::shared_ptr<const Document> reader_;
+  std::shared_ptr<const Dict> inherited_;
+  std::uint32_t num_;
+  mutable std::once_flag once_;
+  mutable std::shared_ptr<const void> holder_;
+  mutable std::atomic<const Dict*> ready_{nullptr};
+};
+
+Page TreeObjects::unread_page(ObjRef ref, std::shared_ptr<const Dict> inherited) {
+  Page page;
+  page.reference = ref;
+  page.dict = PageDict(std::make_shared<const UnreadPageDict>(weak_from_this(), reader_,
+                                                              ref.num, inherited));
+  page.inherited = std::move(inherited);
+  return page;
+}
 
 // The kept tree objects and walks of the few sources walked last, newest first. A source
 // whose documents are all gone is dropped at the next look-up.

@@ -291,6 +291,19 @@ class Document {
   std::optional<ObjRef> root() const;
   // The parsed object stream `num`.
   std::expected<SharedObjStm, CosError> objstm(std::uint32_t num) const;
+  // Where object `num` begins inside its object stream's decoded bytes, when the file
+  // stores it in one and neither it nor that stream is edited: the bytes from there to
+  // the stream's end, which `try_get` would parse, with the stream that holds them. For
+  // readers that only look into an object; nothing otherwise or when the stream fails.
+  struct MemberBytes {
+    SharedObjStm stream;
+    std::span<const std::uint8_t> bytes;
+  };
+  std::optional<MemberBytes> member_bytes(std::uint32_t num) const;
+  // A copy that reads the file's own objects: no edits, sharing the bytes, index,
+  // handlers and caches, with an identity of its own, so that holding it to read objects
+  // later keeps no document's identity alive.
+  Document file_reader() const;
   std::optional<XrefEntry> xref_entry(std::uint32_t num) const;
   // The generation of a slot, else of a Free or InUse entry, else 0.
   std::uint16_t generation(std::uint32_t num) const;
