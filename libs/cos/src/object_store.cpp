@@ -395,11 +395,17 @@ std::expected<SharedObject, CosError> Document::load_compressed(std::uint32_t nu
   return std::make_shared<const Object>(std::move(*obj));
 }
 
-std::optional<Document::MemberBytes> Document::member_bytes(std::uint32_t num) const {
+std::optional<Document::ObjectBytes> Document::object_bytes(std::uint32_t num) const {
   if (slots.contains(num)) return std::nullopt;
   const auto entry = xref_->find(num);
-  if (entry == xref_->end() || entry->second.kind != XrefEntry::Kind::Compressed ||
-      slots.contains(entry->second.stream))
+  if (entry == xref_->end()) return std::nullopt;
+  if (entry->second.kind == XrefEntry::Kind::InUse) {
+    std::span<const std::uint8_t> input(*source_);
+    const auto header = parser::indirect_header(input, entry->second.offset);
+    if (!header || header->num != num) return std::nullopt;
+    return ObjectBytes{nullptr, input.subspan(header->body), true};
+  }
+  if (entry->second.kind != XrefEntry::Kind::Compressed || slots.contains(entry->second.stream))
     return std::nullopt;
   auto stm = objstm(entry->second.stream);
   if (!stm) return std::nullopt;
@@ -407,7 +413,7 @@ std::optional<Document::MemberBytes> Document::member_bytes(std::uint32_t num) c
   if (!offset) return std::nullopt;
   std::span<const std::uint8_t> data(*(*stm)->data);
   data = data.subspan(static_cast<std::size_t>(std::min<std::uint64_t>(*offset, data.size())));
-  return MemberBytes{std::move(*stm), data};
+  return ObjectBytes{std::move(*stm), data, false};
 }
 
 Document Document::file_reader() const {

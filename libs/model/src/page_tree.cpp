@@ -42,7 +42,9 @@ class LeafScan {
  public:
   explicit LeafScan(std::span<const std::uint8_t> bytes) : in_(bytes) {}
 
-  std::optional<std::size_t> leaf() {
+  // `in_file`: the bytes follow an object header in the file, where "stream" after the
+  // dictionary would make the object a stream (which the look leaves to the parse).
+  std::optional<std::size_t> leaf(bool in_file) {
     skip_white();
     if (!opens_dict()) return std::nullopt;
     pos_ += 2;
@@ -50,7 +52,9 @@ class LeafScan {
     std::optional<std::string_view> type;
     if (!dict(0, &kids, &type)) return std::nullopt;
     if (type == "Pages" || (kids && type != "Page")) return std::nullopt;
-    return pos_;
+    const std::size_t end = pos_;
+    if (in_file && (!skip_white() || run() == "stream")) return std::nullopt;
+    return end;
   }
 
  private:
@@ -623,17 +627,17 @@ class TreeObjects : public std::enable_shared_from_this<TreeObjects> {
     return done();
   }
 
-  // The length of node `num`'s bytes when they surely make a page: a member of an object
-  // stream that nobody has parsed, neither edited nor kept here.
+  // The length of node `num`'s bytes when they surely make a page: an object of the file
+  // or a member of an object stream, neither edited nor kept here.
   std::optional<std::size_t> leaf_bytes(const Document& doc, std::uint32_t num) {
     if (doc.is_edited(num)) return std::nullopt;
     {
       const std::shared_lock lock(mutex_);
       if (objects_.find(num)) return std::nullopt;
     }
-    const auto member = doc.member_bytes(num);
-    if (!member) return std::nullopt;
-    return LeafScan(member->bytes).leaf();
+    const auto object = doc.object_bytes(num);
+    if (!object) return std::nullopt;
+    return LeafScan(object->bytes).leaf(object->in_file);
   }
 
   // A page whose dictionary is read on first use, from the file's own object `ref.num`.

@@ -130,15 +130,13 @@ Fixture from_members(const std::vector<std::string>& bodies, bool compress = fal
   return f;
 }
 
-// `doc` read whole: a copy in which every member of an object stream is set to what the
-// document reads for it (null where that fails), so that a walk parses every node.
+// `doc` read whole: a copy in which every object is set to what the document reads for it
+// (null where that fails), so that a walk parses every node.
 Document read_whole(const Document& doc) {
   Document whole = doc.clone();
   for (const std::uint32_t num : doc.object_numbers()) {
-    const auto entry = doc.xref_entry(num);
-    if (!entry || entry->kind != folium_cos::document::XrefEntry::Kind::Compressed) continue;
     const auto object = doc.try_get(num);
-    whole.set(num, 0, object && *object ? **object : Object());
+    whole.set(num, doc.generation(num), object && *object ? **object : Object());
   }
   return whole;
 }
@@ -158,10 +156,10 @@ void expect_same_pages(const folium_model::PageList& lazy, const folium_model::P
   }
 }
 
-// A tree whose nodes are members of an object stream lists the pages, places and
-// dictionaries the same file read whole lists, whatever the nodes' bytes hold; a page
-// whose bytes are plain is left unread until its dictionary is first read.
-TEST(PageTree, MembersOfObjectStreamsListAsReadWhole) {
+// A tree whose nodes are objects of the file or members of an object stream lists the
+// pages, places and dictionaries the same file read whole lists, whatever the nodes' bytes
+// hold; a page whose bytes are plain is left unread until its dictionary is first read.
+TEST(PageTree, TreesListAsReadWhole) {
   struct Case {
     std::string name;
     std::vector<std::string> bodies;
@@ -204,30 +202,37 @@ TEST(PageTree, MembersOfObjectStreamsListAsReadWhole) {
       {"unfinished dictionaries",
        two("<< /Type /Page /MediaBox [0 0 612 792 >>", "<< /Type /Page /Parent 2 0 R"), {}, 0},
       {"a number and a name as kids", two("42", "/Page"), {}, 0},
+      {"a stream as a page",
+       two("<< /Type /Page /Length 1 >>\nstream\nx\nendstream", "<< /Type /Page >>"), {3, 4}, 1},
       {"a loop through a member",
        {catalog, root, "<< /Type /Page /Parent 2 0 R >>",
         "<< /Type /Pages /Parent 2 0 R /Kids [2 0 R 5 0 R 3 0 R] >>", "<< /Type /Page >>"},
        {3, 5, 3}, 3},
   };
   for (const auto& c : cases) {
-    const auto members = from_members(c.bodies);
-    const auto listed = folium_model::page_list(members.doc);
-    std::vector<std::uint32_t> listed_numbers;
-    std::size_t unread = 0;
-    for (const auto& page : *listed) {
-      listed_numbers.push_back(page.reference.num);
-      unread += page.dict.is_read() ? 0 : 1;
-    }
-    EXPECT_EQ(listed_numbers, c.expected) << c.name;
-    EXPECT_EQ(unread, c.unread) << c.name;
-    expect_same_pages(*listed, *folium_model::page_list(read_whole(members.doc)), c.name);
-    // Read, a page that inherits nothing is the object the tree's other readers get.
-    for (const auto& page : *listed) {
-      EXPECT_TRUE(page.dict.is_read()) << c.name;
-      if (page.inherited->empty())
-        EXPECT_EQ(&page.dict.value(),
-                  folium_model::tree_object(members.doc, page.reference.num)->as_dict())
-            << c.name;
+    // The plain file repairs what it cannot parse its own way: only its pages' agreement
+    // with the whole read is checked.
+    for (const bool in_stream : {true, false}) {
+      const auto f = in_stream ? from_members(c.bodies) : from_objects(c.bodies);
+      const std::string what = c.name + (in_stream ? " (object stream)" : " (file)");
+      const auto listed = folium_model::page_list(f.doc);
+      std::vector<std::uint32_t> listed_numbers;
+      std::size_t unread = 0;
+      for (const auto& page : *listed) {
+        listed_numbers.push_back(page.reference.num);
+        unread += page.dict.is_read() ? 0 : 1;
+      }
+      if (in_stream) EXPECT_EQ(listed_numbers, c.expected) << what;
+      if (in_stream || listed_numbers == c.expected) EXPECT_EQ(unread, c.unread) << what;
+      expect_same_pages(*listed, *folium_model::page_list(read_whole(f.doc)), what);
+      // Read, a page that inherits nothing is the object the tree's other readers get.
+      for (const auto& page : *listed) {
+        EXPECT_TRUE(page.dict.is_read()) << what;
+        if (!page.inherited->empty()) continue;
+        const auto object = folium_model::tree_object(f.doc, page.reference.num);
+        const auto* stream = object->as_stream();
+        EXPECT_EQ(&page.dict.value(), stream ? &stream->dict : object->as_dict()) << what;
+      }
     }
   }
 }
