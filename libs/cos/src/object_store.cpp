@@ -24,7 +24,7 @@ constexpr std::size_t MAX_NESTED_LOADS = 32;
 constexpr std::size_t CACHE_MAX_OBJECTS = 1024;
 constexpr std::uint64_t CACHE_SMALL_OBJECT = 0x40000;
 constexpr std::uint64_t CACHE_MAX_BYTES = 33554432;
-constexpr std::size_t STREAMS_MAX = 256;
+constexpr std::size_t STREAMS_MAX = 1024;
 constexpr std::uint64_t STREAMS_MAX_BYTES = 33554432;
 constexpr std::int64_t OBJSTM_MAX_MEMBERS = 1000000;
 

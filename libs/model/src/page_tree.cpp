@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -248,28 +249,6 @@ class PathNodes {
   std::vector<ObjRef> path_;
 };
 
-// A set of object numbers: bits for the numbers a file usually has, a hash set past them.
-class NumberSet {
- public:
-  void insert(std::uint32_t num) {
-    if (num >= MAX_BITS) {
-      far_.insert(num);
-      return;
-    }
-    if (num >= bits_.size()) bits_.resize(std::max<std::size_t>(num + std::size_t{1}, 2 * bits_.size()));
-    bits_[num] = true;
-  }
-  bool contains(std::uint32_t num) const {
-    if (num >= MAX_BITS) return far_.contains(num);
-    return num < bits_.size() && bits_[num];
-  }
-
- private:
-  static constexpr std::size_t MAX_BITS = std::size_t{1} << 24;
-  std::vector<bool> bits_;
-  std::unordered_set<std::uint32_t> far_;
-};
-
 // One object a walk read.
 struct Read {
   std::uint32_t num = 0;
@@ -394,6 +373,131 @@ class KeptObjects {
   std::size_t count_ = 0;
 };
 
+// Pages a walk listed unread, in list order, read together on the first use of any of
+// them: each page object read from the file, with what its ancestors set filled in as
+// `make_page` does. The readers of a document's pages go through them side by side on
+// several threads, so a page read alone would have them wait on one another at every page;
+// a run of pages read at once has them meet once a run. Each object is read once, for the
+// pages and for every other reader of the tree that asks for it (`TreeObjects::kept`).
+class UnreadRun {
+ public:
+  static constexpr std::size_t PAGES = 128;
+
+  explicit UnreadRun(std::shared_ptr<const Document> reader) : reader_(std::move(reader)) {}
+  UnreadRun(const UnreadRun&) = delete;
+  UnreadRun& operator=(const UnreadRun&) = delete;
+
+  // While the walk makes the run, before anyone reads it.
+  std::size_t add(std::uint32_t num, std::shared_ptr<const Dict> inherited) {
+    pages_.push_back({num, std::move(inherited), nullptr, nullptr, nullptr});
+    return pages_.size() - 1;
+  }
+  std::size_t size() const { return pages_.size(); }
+
+  const Dict& dict(std::size_t i) const {
+    read();
+    return *pages_[i].dict;
+  }
+  SharedObject object(std::size_t i) const {
+    read();
+    return pages_[i].object;
+  }
+  bool ready() const { return state_.load(std::memory_order_acquire) == READ; }
+
+ private:
+  static constexpr int UNREAD = 0, READING = 1, READ = 2;
+  struct Entry {
+    std::uint32_t num;
+    std::shared_ptr<const Dict> inherited;
+    SharedObject object;
+    std::shared_ptr<const Dict> filled;
+    const Dict* dict;
+  };
+
+  void read() const {
+    int state = state_.load(std::memory_order_acquire);
+    if (state == READ) return;
+    if (state == UNREAD &&
+        state_.compare_exchange_strong(state, READING, std::memory_order_acq_rel)) {
+      for (Entry& e : pages_) read(e);
+      // Read once: the file need not stay for these pages any longer.
+      reader_.reset();
+      state_.store(READ, std::memory_order_release);
+      state_.notify_all();
+      return;
+    }
+    while ((state = state_.load(std::memory_order_acquire)) != READ)
+      state_.wait(state, std::memory_order_acquire);
+  }
+
+  void read(Entry& e) const {
+    e.object = reader_->get(e.num);
+    const Dict* node = dict_of(*e.object);
+    std::optional<Dict> filled;
+    if (!node) filled.emplace();
+    for (auto key : INHERITABLE) {
+      if (node && node->contains(key)) continue;
+      if (const Object* v = e.inherited->get(key)) {
+        if (!filled) filled = *node;
+        filled->set(key, *v);
+      }
+    }
+    if (filled) {
+      e.filled = std::make_shared<const Dict>(std::move(*filled));
+      node = e.filled.get();
+    }
+    e.dict = node;
+  }
+
+  mutable std::shared_ptr<const Document> reader_;
+  mutable std::vector<Entry> pages_;
+  mutable std::atomic<int> state_{UNREAD};
+};
+
+// One page of a run, as its dictionary reads it.
+class UnreadPageDict final : public PageDict::Deferred {
+ public:
+  UnreadPageDict(std::shared_ptr<const UnreadRun> run, std::size_t index)
+      : run_(std::move(run)), index_(index) {}
+  const Dict& value() const override { return run_->dict(index_); }
+  bool ready() const override { return run_->ready(); }
+
+ private:
+  std::shared_ptr<const UnreadRun> run_;
+  std::size_t index_;
+};
+
+// The pages listed unread by number: a table for the numbers a file usually has, a map past
+// them.
+class UnreadPages {
+ public:
+  struct Place {
+    std::shared_ptr<const UnreadRun> run;
+    std::size_t index = 0;
+  };
+  // Keeps `place` as `num` unless one is kept already.
+  void insert(std::uint32_t num, Place place) {
+    if (num >= MAX_DENSE) {
+      far_.emplace(num, std::move(place));
+      return;
+    }
+    if (num >= dense_.size())
+      dense_.resize(std::max<std::size_t>(num + std::size_t{1}, 2 * dense_.size()));
+    if (!dense_[num].run) dense_[num] = std::move(place);
+  }
+  Place find(std::uint32_t num) const {
+    if (num < dense_.size()) return dense_[num];
+    if (num < MAX_DENSE || far_.empty()) return {};
+    const auto it = far_.find(num);
+    return it == far_.end() ? Place{} : it->second;
+  }
+
+ private:
+  static constexpr std::size_t MAX_DENSE = std::size_t{1} << 24;
+  std::vector<Place> dense_;
+  std::unordered_map<std::uint32_t, Place> far_;
+};
+
 // The page-tree objects read from one source's file, kept beside the document's own
 // object cache, and the last walks of the source's stores. That cache is emptied whenever
 // it passes its object budget, so a walk of a tree with more nodes than the budget would
@@ -402,7 +506,7 @@ class KeptObjects {
 // bytes, their index, their decryption and the decoding limit stay the same, so these are
 // kept for every copy of a store; objects of edit slots are never kept (the document
 // answers them from its slots).
-class TreeObjects : public std::enable_shared_from_this<TreeObjects> {
+class TreeObjects {
  public:
   explicit TreeObjects(const Document& doc)
       : source_(doc.source_identity()),
@@ -421,13 +525,13 @@ class TreeObjects : public std::enable_shared_from_this<TreeObjects> {
 
   // The kept object `num`, or null. A page a walk listed unread is read now and kept.
   SharedObject kept(std::uint32_t num) {
+    UnreadPages::Place unread;
     {
       const std::shared_lock lock(mutex_);
       if (SharedObject found = objects_.find(num)) return found;
-      if (!unread_.contains(num)) return nullptr;
+      unread = unread_.find(num);
     }
-    bool failed = false;
-    return get(*reader_, num, failed);
+    return unread.run ? unread.run->object(unread.index) : nullptr;
   }
 
   // Object `num` of `doc`: from its edit slot, from here, or read and kept. A failed read
@@ -516,12 +620,13 @@ class TreeObjects : public std::enable_shared_from_this<TreeObjects> {
       return obj;
     };
     // The pages listed unread, which `kept` reads for the other readers of the tree.
-    std::vector<std::uint32_t> unread;
+    std::vector<std::pair<std::uint32_t, UnreadPages::Place>> unread;
+    std::shared_ptr<UnreadRun> run;
     std::shared_ptr<const Page> last_unread;
     const auto done = [&] {
       if (!unread.empty()) {
         const std::unique_lock lock(mutex_);
-        for (std::uint32_t num : unread) unread_.insert(num);
+        for (auto& [num, page] : unread) unread_.insert(num, std::move(page));
       }
       walk->sort_reads();
       walk->pages = std::make_shared<const PageList>(std::move(list), walk->direct_kids,
@@ -572,12 +677,21 @@ class TreeObjects : public std::enable_shared_from_this<TreeObjects> {
         r.page = static_cast<std::uint32_t>(list.size());
         walk->reads.push_back(std::move(r));
         walk->cost += READ_COST + (again ? 0 : 256 + *bytes);
-        Page page = again ? *last_unread : unread_page(ref, inherited);
+        Page page;
+        if (again) {
+          page = *last_unread;
+        } else {
+          if (!run || run->size() == UnreadRun::PAGES) run = std::make_shared<UnreadRun>(reader_);
+          const std::size_t index = run->add(ref.num, inherited);
+          page.reference = ref;
+          page.dict = PageDict(std::make_shared<const UnreadPageDict>(run, index));
+          page.inherited = inherited;
+          unread.emplace_back(ref.num, UnreadPages::Place{run, index});
+        }
         page.parent = parent;
         page.slot = slot;
         last_unread = std::make_shared<const Page>(std::move(page));
         list.push_back(last_unread);
-        if (!again) unread.push_back(ref.num);
         walk->inherited.push_back(std::move(inherited));
         continue;
       }
@@ -640,9 +754,6 @@ class TreeObjects : public std::enable_shared_from_this<TreeObjects> {
     return LeafScan(object->bytes).leaf(object->in_file);
   }
 
-  // A page whose dictionary is read on first use, from the file's own object `ref.num`.
-  Page unread_page(ObjRef ref, std::shared_ptr<const Dict> inherited);
-
   // `base` with the pages of the reads `patch` read again from `doc`; null when one of
   // them is no longer a page (the tree must be walked again).
   std::shared_ptr<const Walk> patched(const Document& doc, const Walk& base,
@@ -698,76 +809,11 @@ class TreeObjects : public std::enable_shared_from_this<TreeObjects> {
   std::shared_mutex mutex_;
   KeptObjects objects_;
   std::uint64_t bytes_ = 0;
-  // Reads the file's objects for the pages listed unread, whose numbers are here.
+  // Reads the file's objects for the pages listed unread, which are here by number.
   std::shared_ptr<const Document> reader_;
-  NumberSet unread_;
+  UnreadPages unread_;
   std::vector<std::shared_ptr<const Walk>> walks_;  // newest first
 };
-
-// A page's dictionary read on its first use: the page object, read through the kept tree
-// objects while they last (so every reader of the tree shares one parse), else from the
-// file, with what its ancestors set filled in as `make_page` does.
-class UnreadPageDict final : public PageDict::Deferred {
- public:
-  UnreadPageDict(std::weak_ptr<TreeObjects> trees, std::shared_ptr<const Document> reader,
-                 std::uint32_t num, std::shared_ptr<const Dict> inherited)
-      : trees_(std::move(trees)),
-        reader_(std::move(reader)),
-        inherited_(std::move(inherited)),
-        num_(num) {}
-
-  const Dict& value() const override {
-    if (const Dict* ready = ready_.load(std::memory_order_acquire)) return *ready;
-    std::call_once(once_, [this] { read(); });
-    return *ready_.load(std::memory_order_acquire);
-  }
-  bool ready() const override { return ready_.load(std::memory_order_acquire) != nullptr; }
-
- private:
-  void read() const {
-    SharedObject object;
-    if (const auto trees = trees_.lock()) object = trees->kept(num_);
-    if (!object) object = reader_->get(num_);
-    const Dict* node = object ? dict_of(*object) : nullptr;
-    std::optional<Dict> filled;
-    if (!node) filled.emplace();
-    for (auto key : INHERITABLE) {
-      if (node && node->contains(key)) continue;
-      if (const Object* v = inherited_->get(key)) {
-        if (!filled) filled = *node;
-        filled->set(key, *v);
-      }
-    }
-    if (filled) {
-      auto own = std::make_shared<const Dict>(std::move(*filled));
-      node = own.get();
-      holder_ = std::move(own);
-    } else {
-      holder_ = std::move(object);
-    }
-    // Read once: the file need not stay for this page any longer.
-    reader_.reset();
-    trees_.reset();
-    ready_.store(node, std::memory_order_release);
-  }
-
-  mutable std::weak_ptr<TreeObjects> trees_;
-  mutable std::shared_ptr<const Document> reader_;
-  std::shared_ptr<const Dict> inherited_;
-  std::uint32_t num_;
-  mutable std::once_flag once_;
-  mutable std::shared_ptr<const void> holder_;
-  mutable std::atomic<const Dict*> ready_{nullptr};
-};
-
-Page TreeObjects::unread_page(ObjRef ref, std::shared_ptr<const Dict> inherited) {
-  Page page;
-  page.reference = ref;
-  page.dict = PageDict(std::make_shared<const UnreadPageDict>(weak_from_this(), reader_,
-                                                              ref.num, inherited));
-  page.inherited = std::move(inherited);
-  return page;
-}
 
 // The kept tree objects and walks of the few sources walked last, newest first. A source
 // whose documents are all gone is dropped at the next look-up.
