@@ -24,7 +24,7 @@ constexpr std::size_t MAX_NESTED_LOADS = 32;
 constexpr std::size_t CACHE_MAX_OBJECTS = 1024;
 constexpr std::uint64_t CACHE_SMALL_OBJECT = 0x40000;
 constexpr std::uint64_t CACHE_MAX_BYTES = 33554432;
-constexpr std::size_t STREAMS_MAX = 1024;
+constexpr std::size_t STREAMS_MAX = 256;
 constexpr std::uint64_t STREAMS_MAX_BYTES = 33554432;
 constexpr std::int64_t OBJSTM_MAX_MEMBERS = 1000000;
 
@@ -365,27 +365,22 @@ std::expected<SharedObject, CosError> Document::load_from_file(std::uint32_t num
   return std::make_shared<const Object>(std::move(found->object));
 }
 
-namespace {
-
-// Where member `num` begins in `os`: at the index its entry names when that member is
-// `num`, else at its first listing.
-std::optional<std::uint64_t> member_offset(const ObjStm& os, std::uint32_t num,
-                                           const XrefEntry& entry) {
-  if (entry.index < os.entries.size() && os.entries[entry.index].first == num)
-    return os.entries[entry.index].second;
-  for (const auto& [n, off] : os.entries)
-    if (n == num) return off;
-  return std::nullopt;
-}
-
-}  // namespace
-
 std::expected<SharedObject, CosError> Document::load_compressed(std::uint32_t num,
                                                                 const XrefEntry& entry) const {
   auto stm = objstm(entry.stream);
   if (!stm) return std::unexpected(stm.error());
   const ObjStm& os = **stm;
-  const std::optional<std::uint64_t> offset = member_offset(os, num, entry);
+  std::optional<std::uint64_t> offset;
+  if (entry.index < os.entries.size() && os.entries[entry.index].first == num) {
+    offset = os.entries[entry.index].second;
+  } else {
+    for (const auto& [n, off] : os.entries) {
+      if (n == num) {
+        offset = off;
+        break;
+      }
+    }
+  }
   if (!offset) return std::unexpected(CosError::missing_object(num));
   std::span<const std::uint8_t> data(*os.data);
   parser::Lexer lexer(data,
@@ -393,34 +388,6 @@ std::expected<SharedObject, CosError> Document::load_compressed(std::uint32_t nu
   auto obj = lexer.object();
   if (!obj) return std::unexpected(obj.error());
   return std::make_shared<const Object>(std::move(*obj));
-}
-
-std::optional<Document::ObjectBytes> Document::object_bytes(std::uint32_t num) const {
-  if (slots.contains(num)) return std::nullopt;
-  const auto entry = xref_->find(num);
-  if (entry == xref_->end()) return std::nullopt;
-  if (entry->second.kind == XrefEntry::Kind::InUse) {
-    std::span<const std::uint8_t> input(*source_);
-    const auto header = parser::indirect_header(input, entry->second.offset);
-    if (!header || header->num != num) return std::nullopt;
-    return ObjectBytes{nullptr, input.subspan(header->body), true};
-  }
-  if (entry->second.kind != XrefEntry::Kind::Compressed || slots.contains(entry->second.stream))
-    return std::nullopt;
-  auto stm = objstm(entry->second.stream);
-  if (!stm) return std::nullopt;
-  const std::optional<std::uint64_t> offset = member_offset(**stm, num, entry->second);
-  if (!offset) return std::nullopt;
-  std::span<const std::uint8_t> data(*(*stm)->data);
-  data = data.subspan(static_cast<std::size_t>(std::min<std::uint64_t>(*offset, data.size())));
-  return ObjectBytes{std::move(*stm), data, false};
-}
-
-Document Document::file_reader() const {
-  Document out = *this;
-  out.slots.clear();
-  out.identity_ = std::make_shared<const int>(0);
-  return out;
 }
 
 std::expected<SharedObjStm, CosError> Document::objstm(std::uint32_t num) const {

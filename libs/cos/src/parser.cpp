@@ -58,8 +58,10 @@ std::optional<std::size_t> searched_length(std::span<const std::uint8_t> input,
 
 std::optional<std::uint64_t> no_lengths(std::uint32_t, std::uint16_t) { return std::nullopt; }
 
-std::expected<IndirectHeader, CosError> indirect_header(std::span<const std::uint8_t> input,
-                                                        std::uint64_t offset) {
+std::expected<Indirect, CosError> parse_indirect_in(std::span<const std::uint8_t> input,
+                                                    const bytes::Buffer& shared,
+                                                    std::uint64_t offset,
+                                                    const LengthResolver& lengths) {
   const std::size_t start = offset > input.size() ? input.size() : static_cast<std::size_t>(offset);
   Lexer lx(input, start);
   lx.skip_ws();
@@ -68,25 +70,12 @@ std::expected<IndirectHeader, CosError> indirect_header(std::span<const std::uin
   const auto gen = header_number(lx.token());
   if (!num || !gen) return syntax_fail("expected object header", offset);
   if (!lx.eat_keyword("obj")) return syntax_fail("expected 'obj'", lx.pos);
-  IndirectHeader out;
+
+  Indirect out;
   out.num = static_cast<std::uint32_t>(*num > 0xFFFFFFFFULL ? 0xFFFFFFFFULL : *num);
   out.gen = static_cast<std::uint16_t>(*gen > 0xFFFF ? 0xFFFF : *gen);
-  out.body = lx.pos;
-  return out;
-}
 
-std::expected<Indirect, CosError> parse_indirect_in(std::span<const std::uint8_t> input,
-                                                    const bytes::Buffer& shared,
-                                                    std::uint64_t offset,
-                                                    const LengthResolver& lengths) {
-  const auto header = indirect_header(input, offset);
-  if (!header) return std::unexpected(header.error());
-  Indirect out;
-  out.num = header->num;
-  out.gen = header->gen;
-
-  const std::size_t body = header->body;
-  Lexer lx(input, body);
+  const std::size_t body = lx.pos;
   auto obj = lx.object_depth(0);
   if (!obj) {
     lx.pos = body;

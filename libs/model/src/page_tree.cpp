@@ -1,16 +1,13 @@
 #include <algorithm>
-#include <atomic>
 #include <list>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
-#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
-#include "folium/cos/syntax.hpp"
 #include "folium/model/pages.hpp"
 
 namespace folium_model {
@@ -32,160 +29,6 @@ bool inner_node(const Dict& node) {
   const auto type = node.name("Type");
   return type == "Pages" || (node.contains("Kids") && type != "Page");
 }
-
-// What a look at a tree node's bytes tells without parsing it: whether those bytes surely
-// parse as a dictionary that is a page (as `inner_node` decides), and how many bytes it
-// takes. Only a plain subset of the syntax is followed: names, numbers, references, true,
-// false, null, arrays and dictionaries, between plain white space. Anything else (a
-// string, a comment, an escape in a key, deep nesting, a defect) gives nothing, and the
-// node is parsed as before: the look never decides differently from the parse.
-class LeafScan {
- public:
-  explicit LeafScan(std::span<const std::uint8_t> bytes) : in_(bytes) {}
-
-  // `in_file`: the bytes follow an object header in the file, where "stream" after the
-  // dictionary would make the object a stream (which the look leaves to the parse).
-  std::optional<std::size_t> leaf(bool in_file) {
-    skip_white();
-    if (!opens_dict()) return std::nullopt;
-    pos_ += 2;
-    bool kids = false;
-    std::optional<std::string_view> type;
-    if (!dict(0, &kids, &type)) return std::nullopt;
-    if (type == "Pages" || (kids && type != "Page")) return std::nullopt;
-    const std::size_t end = pos_;
-    if (in_file && (!skip_white() || run() == "stream")) return std::nullopt;
-    return end;
-  }
-
- private:
-  static constexpr std::size_t MAX_SCAN_DEPTH = 16;
-  static constexpr std::size_t MAX_DIGITS = 9;
-
-  static bool white(std::uint8_t b) { return folium_cos::syntax::is_white(b); }
-  static bool regular(std::uint8_t b) { return folium_cos::syntax::is_regular(b); }
-  static bool digit(std::uint8_t b) { return folium_cos::syntax::is_digit(b); }
-
-  bool at_end() const { return pos_ >= in_.size(); }
-  // Skips white space; a comment stops the look (false).
-  bool skip_white() {
-    while (pos_ < in_.size() && white(in_[pos_])) ++pos_;
-    return at_end() || in_[pos_] != '%';
-  }
-  bool opens_dict() const {
-    return pos_ + 1 < in_.size() && in_[pos_] == '<' && in_[pos_ + 1] == '<';
-  }
-  bool closes_dict() const {
-    return pos_ + 1 < in_.size() && in_[pos_] == '>' && in_[pos_ + 1] == '>';
-  }
-  std::string_view run() {
-    const std::size_t begin = pos_;
-    while (pos_ < in_.size() && regular(in_[pos_])) ++pos_;
-    return {reinterpret_cast<const char*>(in_.data()) + begin, pos_ - begin};
-  }
-  static bool all_digits(std::string_view t, std::size_t at = 0) {
-    if (t.size() <= at || t.size() - at > MAX_DIGITS) return false;
-    for (std::size_t i = at; i < t.size(); ++i)
-      if (!digit(static_cast<std::uint8_t>(t[i]))) return false;
-    return true;
-  }
-
-  // A number token: plain digits (and the generation and R of a reference after them), or
-  // a negative integer or a decimal with digits on both sides of its point.
-  bool number() {
-    const std::string_view t = run();
-    if (all_digits(t)) {
-      const std::size_t after = pos_;
-      if (!skip_white()) return false;
-      if (!at_end() && digit(in_[pos_])) {
-        const std::string_view gen = run();
-        const bool generation = gen.size() <= 18 && all_digits(gen, 0);
-        if (!generation && gen.size() > MAX_DIGITS) return false;
-        if (!skip_white()) return false;
-        if (generation && !at_end() && in_[pos_] == 'R' &&
-            (pos_ + 1 == in_.size() || !regular(in_[pos_ + 1]))) {
-          ++pos_;
-          return true;
-        }
-      }
-      pos_ = after;
-      return true;
-    }
-    std::string_view body = t;
-    const bool negative = !body.empty() && body.front() == '-';
-    if (negative) body.remove_prefix(1);
-    const auto point = body.find('.');
-    if (point == std::string_view::npos)
-      return negative && all_digits(body) && body.front() != '0';
-    return all_digits(body.substr(0, point)) && all_digits(body.substr(point + 1));
-  }
-
-  bool value(std::size_t depth) {
-    if (depth > MAX_SCAN_DEPTH || !skip_white() || at_end()) return false;
-    const std::uint8_t b = in_[pos_];
-    if (b == '/') {
-      ++pos_;
-      run();
-      return true;
-    }
-    if (b == '-' || digit(b)) return number();
-    if (b == '[') {
-      ++pos_;
-      while (true) {
-        if (!skip_white() || at_end()) return false;
-        if (in_[pos_] == ']') {
-          ++pos_;
-          return true;
-        }
-        if (!value(depth + 1)) return false;
-      }
-    }
-    if (opens_dict()) {
-      pos_ += 2;
-      return dict(depth, nullptr, nullptr);
-    }
-    const std::string_view word = run();
-    return word == "true" || word == "false" || word == "null";
-  }
-
-  // The pairs after "<<" up to and past ">>"; at the top level, whether /Kids is there and
-  // the name /Type gives (the last one wins, as in the parse).
-  bool dict(std::size_t depth, bool* kids, std::optional<std::string_view>* type) {
-    while (true) {
-      if (!skip_white() || at_end()) return false;
-      if (closes_dict()) {
-        pos_ += 2;
-        return true;
-      }
-      if (in_[pos_] != '/') return false;
-      ++pos_;
-      const std::string_view key = run();
-      if (key.find('#') != std::string_view::npos) return false;
-      if (!skip_white()) return false;
-      const bool is_type = kids && key == "Type";
-      if (kids && key == "Kids") *kids = true;
-      if (closes_dict()) {
-        if (is_type) *type = std::nullopt;
-        continue;
-      }
-      const std::size_t begin = pos_;
-      if (!value(depth + 1)) return false;
-      if (is_type) {
-        if (in_[begin] != '/') {
-          *type = std::nullopt;
-        } else {
-          const std::string_view name(reinterpret_cast<const char*>(in_.data()) + begin + 1,
-                                      pos_ - begin - 1);
-          if (name.find('#') != std::string_view::npos) return false;
-          *type = name;
-        }
-      }
-    }
-  }
-
-  std::span<const std::uint8_t> in_;
-  std::size_t pos_ = 0;
-};
 
 // A page from its node's dictionary (held by `object`) and the values its ancestors set.
 Page make_page(ObjRef ref, const SharedObject& object, const Dict& node,
@@ -373,131 +216,6 @@ class KeptObjects {
   std::size_t count_ = 0;
 };
 
-// Pages a walk listed unread, in list order, read together on the first use of any of
-// them: each page object read from the file, with what its ancestors set filled in as
-// `make_page` does. The readers of a document's pages go through them side by side on
-// several threads, so a page read alone would have them wait on one another at every page;
-// a run of pages read at once has them meet once a run. Each object is read once, for the
-// pages and for every other reader of the tree that asks for it (`TreeObjects::kept`).
-class UnreadRun {
- public:
-  static constexpr std::size_t PAGES = 128;
-
-  explicit UnreadRun(std::shared_ptr<const Document> reader) : reader_(std::move(reader)) {}
-  UnreadRun(const UnreadRun&) = delete;
-  UnreadRun& operator=(const UnreadRun&) = delete;
-
-  // While the walk makes the run, before anyone reads it.
-  std::size_t add(std::uint32_t num, std::shared_ptr<const Dict> inherited) {
-    pages_.push_back({num, std::move(inherited), nullptr, nullptr, nullptr});
-    return pages_.size() - 1;
-  }
-  std::size_t size() const { return pages_.size(); }
-
-  const Dict& dict(std::size_t i) const {
-    read();
-    return *pages_[i].dict;
-  }
-  SharedObject object(std::size_t i) const {
-    read();
-    return pages_[i].object;
-  }
-  bool ready() const { return state_.load(std::memory_order_acquire) == READ; }
-
- private:
-  static constexpr int UNREAD = 0, READING = 1, READ = 2;
-  struct Entry {
-    std::uint32_t num;
-    std::shared_ptr<const Dict> inherited;
-    SharedObject object;
-    std::shared_ptr<const Dict> filled;
-    const Dict* dict;
-  };
-
-  void read() const {
-    int state = state_.load(std::memory_order_acquire);
-    if (state == READ) return;
-    if (state == UNREAD &&
-        state_.compare_exchange_strong(state, READING, std::memory_order_acq_rel)) {
-      for (Entry& e : pages_) read(e);
-      // Read once: the file need not stay for these pages any longer.
-      reader_.reset();
-      state_.store(READ, std::memory_order_release);
-      state_.notify_all();
-      return;
-    }
-    while ((state = state_.load(std::memory_order_acquire)) != READ)
-      state_.wait(state, std::memory_order_acquire);
-  }
-
-  void read(Entry& e) const {
-    e.object = reader_->get(e.num);
-    const Dict* node = dict_of(*e.object);
-    std::optional<Dict> filled;
-    if (!node) filled.emplace();
-    for (auto key : INHERITABLE) {
-      if (node && node->contains(key)) continue;
-      if (const Object* v = e.inherited->get(key)) {
-        if (!filled) filled = *node;
-        filled->set(key, *v);
-      }
-    }
-    if (filled) {
-      e.filled = std::make_shared<const Dict>(std::move(*filled));
-      node = e.filled.get();
-    }
-    e.dict = node;
-  }
-
-  mutable std::shared_ptr<const Document> reader_;
-  mutable std::vector<Entry> pages_;
-  mutable std::atomic<int> state_{UNREAD};
-};
-
-// One page of a run, as its dictionary reads it.
-class UnreadPageDict final : public PageDict::Deferred {
- public:
-  UnreadPageDict(std::shared_ptr<const UnreadRun> run, std::size_t index)
-      : run_(std::move(run)), index_(index) {}
-  const Dict& value() const override { return run_->dict(index_); }
-  bool ready() const override { return run_->ready(); }
-
- private:
-  std::shared_ptr<const UnreadRun> run_;
-  std::size_t index_;
-};
-
-// The pages listed unread by number: a table for the numbers a file usually has, a map past
-// them.
-class UnreadPages {
- public:
-  struct Place {
-    std::shared_ptr<const UnreadRun> run;
-    std::size_t index = 0;
-  };
-  // Keeps `place` as `num` unless one is kept already.
-  void insert(std::uint32_t num, Place place) {
-    if (num >= MAX_DENSE) {
-      far_.emplace(num, std::move(place));
-      return;
-    }
-    if (num >= dense_.size())
-      dense_.resize(std::max<std::size_t>(num + std::size_t{1}, 2 * dense_.size()));
-    if (!dense_[num].run) dense_[num] = std::move(place);
-  }
-  Place find(std::uint32_t num) const {
-    if (num < dense_.size()) return dense_[num];
-    if (num < MAX_DENSE || far_.empty()) return {};
-    const auto it = far_.find(num);
-    return it == far_.end() ? Place{} : it->second;
-  }
-
- private:
-  static constexpr std::size_t MAX_DENSE = std::size_t{1} << 24;
-  std::vector<Place> dense_;
-  std::unordered_map<std::uint32_t, Place> far_;
-};
-
 // The page-tree objects read from one source's file, kept beside the document's own
 // object cache, and the last walks of the source's stores. That cache is emptied whenever
 // it passes its object budget, so a walk of a tree with more nodes than the budget would
@@ -513,8 +231,7 @@ class TreeObjects {
         xref_(&doc.xref()),
         security_(doc.security.get()),
         header_offset_(doc.header_offset),
-        decode_limit_(doc.decode_limit),
-        reader_(std::make_shared<const Document>(doc.file_reader())) {}
+        decode_limit_(doc.decode_limit) {}
 
   bool serves(const Document& doc) const {
     return source_ == doc.source_identity() && xref_ == &doc.xref() &&
@@ -523,15 +240,10 @@ class TreeObjects {
   }
   bool alive() const { return source_.alive(); }
 
-  // The kept object `num`, or null. A page a walk listed unread is read now and kept.
+  // The kept object `num`, or null.
   SharedObject kept(std::uint32_t num) {
-    UnreadPages::Place unread;
-    {
-      const std::shared_lock lock(mutex_);
-      if (SharedObject found = objects_.find(num)) return found;
-      unread = unread_.find(num);
-    }
-    return unread.run ? unread.run->object(unread.index) : nullptr;
+    const std::shared_lock lock(mutex_);
+    return objects_.find(num);
   }
 
   // Object `num` of `doc`: from its edit slot, from here, or read and kept. A failed read
@@ -619,15 +331,7 @@ class TreeObjects {
       walk->cost += READ_COST;
       return obj;
     };
-    // The pages listed unread, which `kept` reads for the other readers of the tree.
-    std::vector<std::pair<std::uint32_t, UnreadPages::Place>> unread;
-    std::shared_ptr<UnreadRun> run;
-    std::shared_ptr<const Page> last_unread;
     const auto done = [&] {
-      if (!unread.empty()) {
-        const std::unique_lock lock(mutex_);
-        for (auto& [num, page] : unread) unread_.insert(num, std::move(page));
-      }
       walk->sort_reads();
       walk->pages = std::make_shared<const PageList>(std::move(list), walk->direct_kids,
                                                      walk->childless_inner);
@@ -665,36 +369,6 @@ class TreeObjects {
       if (++examined > MAX_NODES) break;
       path.leave(depth);
       if (path.contains(ref)) continue;
-      // A page listed again and again at one node (a hostile kids array) shares one unread
-      // dictionary, as the places of a page read whole share its object.
-      const bool again = last_unread && last_unread->reference == ref &&
-                         last_unread->inherited == inherited;
-      const std::optional<std::size_t> bytes =
-          again ? std::optional<std::size_t>(0) : leaf_bytes(doc, ref.num);
-      if (bytes) {
-        Read r;
-        r.num = ref.num;
-        r.page = static_cast<std::uint32_t>(list.size());
-        walk->reads.push_back(std::move(r));
-        walk->cost += READ_COST + (again ? 0 : 256 + *bytes);
-        Page page;
-        if (again) {
-          page = *last_unread;
-        } else {
-          if (!run || run->size() == UnreadRun::PAGES) run = std::make_shared<UnreadRun>(reader_);
-          const std::size_t index = run->add(ref.num, inherited);
-          page.reference = ref;
-          page.dict = PageDict(std::make_shared<const UnreadPageDict>(run, index));
-          page.inherited = inherited;
-          unread.emplace_back(ref.num, UnreadPages::Place{run, index});
-        }
-        page.parent = parent;
-        page.slot = slot;
-        last_unread = std::make_shared<const Page>(std::move(page));
-        list.push_back(last_unread);
-        walk->inherited.push_back(std::move(inherited));
-        continue;
-      }
       const auto node_obj = read(ref.num);
       const std::size_t node_read = walk->reads.size() - 1;
       const Dict* node = dict_of(*node_obj);
@@ -739,19 +413,6 @@ class TreeObjects {
       walk->inherited.push_back(std::move(inherited));
     }
     return done();
-  }
-
-  // The length of node `num`'s bytes when they surely make a page: an object of the file
-  // or a member of an object stream, neither edited nor kept here.
-  std::optional<std::size_t> leaf_bytes(const Document& doc, std::uint32_t num) {
-    if (doc.is_edited(num)) return std::nullopt;
-    {
-      const std::shared_lock lock(mutex_);
-      if (objects_.find(num)) return std::nullopt;
-    }
-    const auto object = doc.object_bytes(num);
-    if (!object) return std::nullopt;
-    return LeafScan(object->bytes).leaf(object->in_file);
   }
 
   // `base` with the pages of the reads `patch` read again from `doc`; null when one of
@@ -809,9 +470,6 @@ class TreeObjects {
   std::shared_mutex mutex_;
   KeptObjects objects_;
   std::uint64_t bytes_ = 0;
-  // Reads the file's objects for the pages listed unread, which are here by number.
-  std::shared_ptr<const Document> reader_;
-  UnreadPages unread_;
   std::vector<std::shared_ptr<const Walk>> walks_;  // newest first
 };
 

@@ -291,22 +291,6 @@ class Document {
   std::optional<ObjRef> root() const;
   // The parsed object stream `num`.
   std::expected<SharedObjStm, CosError> objstm(std::uint32_t num) const;
-  // The bytes `try_get` first parses for object `num`, when neither it nor the object
-  // stream holding it is edited: for a member of an object stream, its stream's decoded
-  // bytes from the member's offset (with the stream, which holds them); for an object of
-  // the file, the file's bytes after the "N G obj" header at its offset, when that header
-  // names `num` (`in_file`: an object there is a stream when "stream" follows it). For
-  // readers that only look into an object; nothing otherwise or when the stream fails.
-  struct ObjectBytes {
-    SharedObjStm stream;
-    std::span<const std::uint8_t> bytes;
-    bool in_file = false;
-  };
-  std::optional<ObjectBytes> object_bytes(std::uint32_t num) const;
-  // A copy that reads the file's own objects: no edits, sharing the bytes, index,
-  // handlers and caches, with an identity of its own, so that holding it to read objects
-  // later keeps no document's identity alive.
-  Document file_reader() const;
   std::optional<XrefEntry> xref_entry(std::uint32_t num) const;
   // The generation of a slot, else of a Free or InUse entry, else 0.
   std::uint16_t generation(std::uint32_t num) const;

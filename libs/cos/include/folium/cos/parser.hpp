@@ -75,16 +75,6 @@ struct Indirect {
   object::Object object;
 };
 
-// The "N G obj" header at byte `offset` of `input`: N (capped to 32 bits), G (capped to
-// 16 bits) and where the object after it begins.
-struct IndirectHeader {
-  std::uint32_t num = 0;
-  std::uint16_t gen = 0;
-  std::size_t body = 0;
-};
-std::expected<IndirectHeader, CosError> indirect_header(std::span<const std::uint8_t> input,
-                                                        std::uint64_t offset);
-
 // Reads "N G obj" and the object at byte `offset` of `input` (a whole file). A stream's
 // data is located through /Length (resolved with `lengths` when indirect) and repaired
 // from "endstream" when wrong; its dictionary then carries the true direct /Length. With

@@ -37,19 +37,9 @@ struct Size {
 // A page's dictionary as a walk lists it: the page object's own dictionary, shared with the
 // object the walk read, or, when an ancestor sets Resources, MediaBox, CropBox or Rotate that
 // the page lacks, a copy with those filled in. Reads like a `const Dict&`; a large document's
-// pages then hold no second copy of every page object. A walk that could tell a page from
-// its bytes alone leaves its dictionary unread until the first read of it (on any thread),
-// which then keeps it.
+// pages then hold no second copy of every page object.
 class PageDict {
  public:
-  // Reads a dictionary on first use; made by the page walks.
-  class Deferred {
-   public:
-    virtual ~Deferred() = default;
-    virtual const Dict& value() const = 0;
-    virtual bool ready() const = 0;
-  };
-
   PageDict() : PageDict(Dict{}) {}
   // A dictionary of its own.
   PageDict(Dict own)  // NOLINT(google-explicit-constructor): reads as the Dict it holds
@@ -58,42 +48,32 @@ class PageDict {
   // `dict`, which `holder` keeps alive.
   PageDict(std::shared_ptr<const void> holder, const Dict& dict)
       : holder_(std::move(holder)), dict_(&dict) {}
-  // The dictionary `deferred` reads when first asked.
-  explicit PageDict(std::shared_ptr<const Deferred> deferred)
-      : holder_(std::move(deferred)), dict_(nullptr) {}
 
-  operator const Dict&() const { return value(); }  // NOLINT(google-explicit-constructor)
-  const Dict& value() const {
-    return dict_ ? *dict_ : static_cast<const Deferred*>(holder_.get())->value();
-  }
-  // False while the dictionary waits for its first read.
-  bool is_read() const {
-    return dict_ || static_cast<const Deferred*>(holder_.get())->ready();
-  }
+  operator const Dict&() const { return *dict_; }  // NOLINT(google-explicit-constructor)
+  const Dict& value() const { return *dict_; }
 
-  const Object* get(std::string_view key) const { return value().get(key); }
-  bool contains(std::string_view key) const { return value().contains(key); }
-  std::optional<std::int64_t> integer(std::string_view key) const { return value().integer(key); }
-  std::optional<std::string_view> name(std::string_view key) const { return value().name(key); }
-  std::optional<ObjRef> reference(std::string_view key) const { return value().reference(key); }
-  const std::vector<Dict::Pair>& iter() const { return value().iter(); }
-  std::vector<Dict::Pair>::const_iterator begin() const { return value().begin(); }
-  std::vector<Dict::Pair>::const_iterator end() const { return value().end(); }
-  std::size_t size() const { return value().size(); }
-  bool empty() const { return value().empty(); }
+  const Object* get(std::string_view key) const { return dict_->get(key); }
+  bool contains(std::string_view key) const { return dict_->contains(key); }
+  std::optional<std::int64_t> integer(std::string_view key) const { return dict_->integer(key); }
+  std::optional<std::string_view> name(std::string_view key) const { return dict_->name(key); }
+  std::optional<ObjRef> reference(std::string_view key) const { return dict_->reference(key); }
+  const std::vector<Dict::Pair>& iter() const { return dict_->iter(); }
+  std::vector<Dict::Pair>::const_iterator begin() const { return dict_->begin(); }
+  std::vector<Dict::Pair>::const_iterator end() const { return dict_->end(); }
+  std::size_t size() const { return dict_->size(); }
+  bool empty() const { return dict_->empty(); }
 
   // Sets `key` in a dictionary of its own; a shared one is left as it is.
   void set(std::string_view key, Object value) {
-    Dict own = this->value();
+    Dict own = *dict_;
     own.set(key, std::move(value));
     *this = PageDict(std::move(own));
   }
 
-  friend bool operator==(const PageDict& a, const PageDict& b) { return a.value() == b.value(); }
-  friend bool operator==(const PageDict& a, const Dict& b) { return a.value() == b; }
+  friend bool operator==(const PageDict& a, const PageDict& b) { return *a.dict_ == *b.dict_; }
+  friend bool operator==(const PageDict& a, const Dict& b) { return *a.dict_ == b; }
 
  private:
-  // The deferred reader when `dict_` is null, else what keeps `*dict_` alive.
   std::shared_ptr<const void> holder_;
   const Dict* dict_;
 };
