@@ -7,6 +7,7 @@
 
 #include "../../content/tests/pdf_builder.hpp"
 #include "folium/cos/writer.hpp"
+#include "folium/filters/filters.hpp"
 #include "folium/model/pages.hpp"
 #include "folium/testing/tools.hpp"
 
@@ -65,6 +66,186 @@ const std::vector<std::string> INHERITING_TREE = {
     "<< /ProcSet [/PDF] >>",
     "<< /Length 0 >>\nstream\n\nendstream",
 };
+
+// The objects of `bodies` (1 the catalog) in a file whose objects 2.. that are no streams
+// sit in one object stream, written as given (flate-compressed when `compress`), with a
+// cross-reference stream: the twin of `from_objects` whose tree nodes are members.
+Fixture from_members(const std::vector<std::string>& bodies, bool compress = false) {
+  const std::uint32_t count = static_cast<std::uint32_t>(bodies.size());
+  const std::uint32_t stream_num = count + 1, xref_num = count + 2;
+  std::string pdf = "%PDF-1.7\n";
+  std::vector<std::uint64_t> offsets(count + 3, 0);
+  std::vector<std::uint32_t> index(count + 1, 0);
+  std::string header, members;
+  std::uint32_t listed = 0;
+  for (std::uint32_t num = 1; num <= count; ++num) {
+    const std::string& body = bodies[num - 1];
+    if (num == 1 || body.find("stream") != std::string::npos) {
+      offsets[num] = pdf.size();
+      pdf += std::to_string(num) + " 0 obj\n" + body + "\nendobj\n";
+      continue;
+    }
+    header += std::to_string(num) + " " + std::to_string(members.size()) + " ";
+    members += body + "\n";
+    index[num] = listed++;
+  }
+  std::string data = header + members;
+  std::string filter;
+  if (compress) {
+    const auto z = folium_filters::encode_flate(std::span<const std::uint8_t>(
+        reinterpret_cast<const std::uint8_t*>(data.data()), data.size()));
+    data.assign(z.begin(), z.end());
+    filter = " /Filter /FlateDecode";
+  }
+  offsets[stream_num] = pdf.size();
+  pdf += std::to_string(stream_num) + " 0 obj\n<< /Type /ObjStm /N " + std::to_string(listed) +
+         " /First " + std::to_string(header.size()) + filter + " /Length " +
+         std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream\nendobj\n";
+  offsets[xref_num] = pdf.size();
+  std::string rows;
+  const auto row = [&](int type, std::uint64_t field, std::uint16_t last) {
+    rows.push_back(static_cast<char>(type));
+    for (int shift = 24; shift >= 0; shift -= 8) rows.push_back(static_cast<char>(field >> shift));
+    rows.push_back(static_cast<char>(last >> 8));
+    rows.push_back(static_cast<char>(last));
+  };
+  row(0, 0, 0xFFFF);
+  for (std::uint32_t num = 1; num <= xref_num; ++num) {
+    if (offsets[num] || num >= stream_num)
+      row(1, offsets[num], 0);
+    else
+      row(2, stream_num, static_cast<std::uint16_t>(index[num]));
+  }
+  pdf += std::to_string(xref_num) + " 0 obj\n<< /Type /XRef /Size " +
+         std::to_string(xref_num + 1) + " /W [1 4 2] /Root 1 0 R /Length " +
+         std::to_string(rows.size()) + " >>\nstream\n" + rows + "\nendstream\nendobj\n";
+  pdf += "startxref\n" + std::to_string(offsets[xref_num]) + "\n%%EOF\n";
+  Fixture f{pdf, {}};
+  auto opened = Document::open(
+      folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(pdf.begin(), pdf.end())));
+  EXPECT_TRUE(opened) << (opened ? "" : opened.error().message());
+  if (opened) f.doc = std::move(*opened);
+  return f;
+}
+
+// `doc` read whole: a copy in which every object is set to what the document reads for it
+// (null where that fails), so that a walk parses every node.
+Document read_whole(const Document& doc) {
+  Document whole = doc.clone();
+  for (const std::uint32_t num : doc.object_numbers()) {
+    const auto object = doc.try_get(num);
+    whole.set(num, doc.generation(num), object && *object ? **object : Object());
+  }
+  return whole;
+}
+
+// The pages of `lazy` as `whole` lists them: places, order and dictionaries.
+void expect_same_pages(const folium_model::PageList& lazy, const folium_model::PageList& whole,
+                       const std::string& what) {
+  ASSERT_EQ(lazy.size(), whole.size()) << what;
+  EXPECT_EQ(lazy.has_direct_kids(), whole.has_direct_kids()) << what;
+  EXPECT_EQ(lazy.has_childless_inner(), whole.has_childless_inner()) << what;
+  for (std::size_t i = 0; i < lazy.size(); ++i) {
+    EXPECT_EQ(lazy[i].reference, whole[i].reference) << what << " page " << i;
+    EXPECT_EQ(lazy[i].parent, whole[i].parent) << what << " page " << i;
+    EXPECT_EQ(lazy[i].slot, whole[i].slot) << what << " page " << i;
+    EXPECT_EQ(*lazy[i].inherited, *whole[i].inherited) << what << " page " << i;
+    EXPECT_EQ(lazy[i].dict.value(), whole[i].dict.value()) << what << " page " << i;
+  }
+}
+
+// A tree whose nodes are objects of the file or members of an object stream lists the
+// pages, places and dictionaries the same file read whole (every object set as an edit)
+// lists, whatever the nodes' bytes hold.
+TEST(PageTree, TreesListAsReadWhole) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> bodies;
+    std::vector<std::uint32_t> expected;
+  };
+  const std::string catalog = "<< /Type /Catalog /Pages 2 0 R >>";
+  const std::string root = "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>";
+  const auto two = [&](std::string first, std::string second) {
+    return std::vector<std::string>{catalog, root, std::move(first), std::move(second)};
+  };
+  const Case cases[] = {
+      {"inheritance and node kinds", INHERITING_TREE, {4, 5, 6, 8}},
+      {"plain values of every kind",
+       two("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612.5 -792] /Rotate -90 /B true "
+           "/C false /D null /E [[1 2] << /F 7 0 R >>] /Contents 9 0 R >>",
+           "<</Type/Page/Parent 2 0 R/Annots[5 0 R 6 0 R]/UserUnit 2.0/Empty>>"),
+       {3, 4}},
+      {"a kid without Type and with Kids is an inner node",
+       two("<< /Kids [4 0 R] >>", "<< /Type /Page >>"), {4, 4}},
+      {"a Type written with an escape",
+       two("<< /Type /Pag#65s /Kids [4 0 R] >>", "<< /Type /Page >>"), {4, 4}},
+      {"a key written with an escape",
+       two("<< /#4bids [4 0 R] >>", "<< /Type /Page >>"), {4, 4}},
+      {"Type Page wins over Kids", two("<< /Type /Page /Kids [4 0 R] >>", "<< /Type /Page >>"),
+       {3, 4}},
+      {"a Type that is no name",
+       two("<< /Type 5 /Kids [4 0 R] >>", "<< /Type (Page) >>"), {4, 4}},
+      {"the last Type wins",
+       two("<< /Type /Page /Type /Pages /Kids [4 0 R] >>", "<< /Type /Pages /Type /Page >>"),
+       {4, 4}},
+      {"a Type without a value", two("<< /Kids [4 0 R] /Type >>", "<< /Type >>"), {4, 4}},
+      {"strings, hex strings and comments",
+       two("<< /Type /Page /T (a >> b) >>", "<< /Type /Page % note\n /U <41> >>"), {3, 4}},
+      {"numbers the plain look does not follow",
+       two("<< /Type /Page /A +1 /B .5 /C -0 /D 1.5.2 >>",
+           "<< /Type /Page /A 12345678901 /B 5 0 % c\n R >>"),
+       {3, 4}},
+      {"a broken number", two("<< /Type /Page /A 1e5 >>", "<< /Type /Page /A 1-2 >>"), {3}},
+      {"unfinished dictionaries",
+       two("<< /Type /Page /MediaBox [0 0 612 792 >>", "<< /Type /Page /Parent 2 0 R"), {}},
+      {"a number and a name as kids", two("42", "/Page"), {}},
+      {"a stream as a page",
+       two("<< /Type /Page /Length 1 >>\nstream\nx\nendstream", "<< /Type /Page >>"), {3, 4}},
+      {"a loop through a member",
+       {catalog, root, "<< /Type /Page /Parent 2 0 R >>",
+        "<< /Type /Pages /Parent 2 0 R /Kids [2 0 R 5 0 R 3 0 R] >>", "<< /Type /Page >>"},
+       {3, 5, 3}},
+  };
+  for (const auto& c : cases) {
+    // The plain file repairs what it cannot parse its own way: only its pages' agreement
+    // with the whole read is checked.
+    for (const bool in_stream : {true, false}) {
+      const auto f = in_stream ? from_members(c.bodies) : from_objects(c.bodies);
+      const std::string what = c.name + (in_stream ? " (object stream)" : " (file)");
+      const auto listed = folium_model::page_list(f.doc);
+      std::vector<std::uint32_t> listed_numbers;
+      for (const auto& page : *listed) listed_numbers.push_back(page.reference.num);
+      if (in_stream) EXPECT_EQ(listed_numbers, c.expected) << what;
+      expect_same_pages(*listed, *folium_model::page_list(read_whole(f.doc)), what);
+      // Read, a page that inherits nothing is the object the tree's other readers get.
+      for (const auto& page : *listed) {
+        if (!page.inherited->empty()) continue;
+        const auto object = folium_model::tree_object(f.doc, page.reference.num);
+        const auto* stream = object->as_stream();
+        EXPECT_EQ(&page.dict.value(), stream ? &stream->dict : object->as_dict()) << what;
+      }
+    }
+  }
+}
+
+// A kids array of 1.1 million places, small on disk in a compressed object stream: the
+// walk stops at its limit of places, every place sharing the one page object.
+TEST(PageTree, AHugeKidsArrayStopsAtTheLimitOfPlaces) {
+  std::string kids;
+  kids.reserve(7 << 20);
+  for (int i = 0; i < 1100000; ++i) kids += "3 0 R ";
+  const auto members = from_members({"<< /Type /Catalog /Pages 2 0 R >>",
+                                     "<< /Type /Pages /Kids [" + kids + "] >>",
+                                     "<< /Type /Page /Parent 2 0 R >>"},
+                                    true);
+  EXPECT_LT(members.bytes.size(), std::size_t{1} << 20);
+  const auto list = folium_model::page_list(members.doc);
+  // The root and 999,999 places make the million places examined.
+  ASSERT_EQ(list->size(), 999999u);
+  EXPECT_EQ(&(*list)[0].dict.value(), &(*list)[999998].dict.value());
+  EXPECT_EQ((*list)[999998].reference, (ObjRef{3, 0}));
+  EXPECT_EQ((*list)[999998].slot, 999998u);
+}
 
 TEST(PageTree, InheritanceAndNodeKinds) {
   FOLIUM_REQUIRE_TOOL("qpdf");
