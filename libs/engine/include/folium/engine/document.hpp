@@ -140,36 +140,62 @@ using SharedSignatures = std::shared_ptr<const std::vector<folium_sign::pdf::Sig
 using SharedTrust = std::shared_ptr<const folium_sign::pdf::TrustStore>;
 using SharedDigests = std::shared_ptr<folium_sign::pdf::DigestCache>;
 
-// The font list of a document's summary while a thread of its own reads it after the open
-// (the list reads every page's resources). The reading is asked to stop when this goes,
-// with its document; it owns what it reads, so a thread that is still on its last page
-// touches nothing freed.
-class LaterFonts {
+// A value that a thread of its own makes after the open, handed to its owner without
+// waiting: the first page is drawn before it is in. The making is asked to stop when this
+// goes, with its document; it owns what it reads, so a thread that is still on its last page
+// touches nothing freed, and closing a document never waits for it.
+template <class T>
+class Later {
  public:
-  using Fonts = std::vector<folium_render::inspect::FontInfo>;
-  using Reading = std::function<std::optional<Fonts>(const std::stop_token&)>;
+  using Reading = std::function<std::optional<T>(const std::stop_token&)>;
 
-  LaterFonts() = default;
-  // Starts `reading` on a thread of its own; reads in place when no thread can start.
-  explicit LaterFonts(Reading reading);
-  LaterFonts(LaterFonts&& other) noexcept : state_(std::move(other.state_)) {}
-  LaterFonts& operator=(LaterFonts&& other) noexcept;
-  LaterFonts(const LaterFonts&) = delete;
-  LaterFonts& operator=(const LaterFonts&) = delete;
-  ~LaterFonts() { stop(); }
+  Later() = default;
+  // Starts `reading` on a thread of its own; makes the value in place when no thread can
+  // start.
+  explicit Later(Reading reading);
+  Later(Later&& other) noexcept : state_(std::move(other.state_)) {}
+  Later& operator=(Later&& other) noexcept;
+  Later(const Later&) = delete;
+  Later& operator=(const Later&) = delete;
+  ~Later() { stop(); }
 
-  // Whether the list is still to be taken in.
+  // Whether the value is still to be taken in.
   bool pending() const { return state_ != nullptr; }
-  // The list once it has arrived, else nothing; never waits. It is handed out once.
-  std::optional<Fonts> try_take();
-  // The list, waiting for it: for work off the user interface's thread.
-  Fonts wait();
+  // Whether the making has ended, and then its value in `out` (nothing when it failed or
+  // was stopped); never waits. Handed out once.
+  bool try_take(std::optional<T>& out);
+  // The value, waiting for it (nothing when the making failed): for work that cannot go on
+  // without it.
+  std::optional<T> wait();
+  // Asks the making to stop and forgets it.
+  void cancel();
 
   struct State;
 
  private:
   void stop();
   std::shared_ptr<State> state_;
+};
+
+// The font list of a document's summary while a thread of its own reads it after the open
+// (the list reads every page's resources); a failed or stopped reading lists no fonts.
+class LaterFonts {
+ public:
+  using Fonts = std::vector<folium_render::inspect::FontInfo>;
+  using Reading = Later<Fonts>::Reading;
+
+  LaterFonts() = default;
+  explicit LaterFonts(Reading reading) : later_(std::move(reading)) {}
+
+  // Whether the list is still to be taken in.
+  bool pending() const { return later_.pending(); }
+  // The list once it has arrived, else nothing; never waits. It is handed out once.
+  std::optional<Fonts> try_take();
+  // The list, waiting for it: for work off the user interface's thread.
+  Fonts wait();
+
+ private:
+  Later<Fonts> later_;
 };
 
 // What the open reads from every page of its store besides the summary: the form fields
@@ -184,40 +210,9 @@ struct PageReads {
   SharedSignatures signatures;
 };
 
-// The page reads of a document while a thread of its own makes them after the open: the
-// first page is drawn before they are in. Like the later font list, the reading owns what it
-// reads and is asked to stop when this goes, so that closing a document never waits for it;
-// the reading looks at the request before each of its readers.
-class LaterReads {
- public:
-  using Reading = std::function<std::optional<PageReads>(const std::stop_token&)>;
-
-  LaterReads() = default;
-  // Starts `reading` on a thread of its own; reads in place when no thread can start.
-  explicit LaterReads(Reading reading);
-  LaterReads(LaterReads&& other) noexcept : state_(std::move(other.state_)) {}
-  LaterReads& operator=(LaterReads&& other) noexcept;
-  LaterReads(const LaterReads&) = delete;
-  LaterReads& operator=(const LaterReads&) = delete;
-  ~LaterReads() { stop(); }
-
-  // Whether the reads are still to be taken in.
-  bool pending() const { return state_ != nullptr; }
-  // Whether the reading has ended, and then its reads in `out` (nothing when it failed or
-  // was stopped); never waits. Handed out once.
-  bool try_take(std::optional<PageReads>& out);
-  // The reads, waiting for them (nothing when the reading failed): for work that cannot go
-  // on without them.
-  std::optional<PageReads> wait();
-  // Asks the reading to stop and forgets it.
-  void cancel();
-
-  struct State;
-
- private:
-  void stop();
-  std::shared_ptr<State> state_;
-};
+// The page reads of a document while a thread of its own makes them after the open; the
+// reading looks at the request to stop before each of its readers.
+using LaterReads = Later<PageReads>;
 
 // One open document. Built only by opening; the session changes it in place.
 struct Document {
