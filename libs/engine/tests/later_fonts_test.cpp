@@ -14,6 +14,7 @@
 
 #include "folium/render/inspect/inspect.hpp"
 #include "helpers.hpp"
+#include "qpdf_page.hpp"
 
 namespace folium_engine::test {
 namespace {
@@ -162,17 +163,11 @@ TEST(LaterFonts, ALongDocumentDrawsAndTakesEditsWhileItsFontsAreRead) {
   const auto file = dir / "long.pdf";
   folium_testing::write_file(file, text_of(*saved));
   EXPECT_EQ(qpdf_check(text_of(*saved)), "");
-  const auto pages = folium_testing::run_tool(
-      {"qpdf", "--json=2", "--json-key=pages", file.string()});
-  ASSERT_EQ(pages.exit_code, 0) << pages.err;
-  const auto listed = nlohmann::json::parse(pages.out)["pages"];
-  ASSERT_EQ(listed.size(), std::size_t{PAGES});
-  const std::string page_ref = listed[39999]["object"];
-  const auto page = folium_testing::run_tool(
-      {"qpdf", "--show-object=" + page_ref.substr(0, page_ref.find(' ')), file.string()});
-  const auto annots = page.out.find("/Annots [ ");
-  ASSERT_NE(annots, std::string::npos) << page.out;
-  const std::string annot = page.out.substr(annots + 10, page.out.find(' ', annots + 10) - annots - 10);
+  const QpdfPage page = qpdf_page(file, 39999);
+  ASSERT_EQ(page.problem, "");
+  ASSERT_EQ(page.page_count, std::size_t{PAGES});
+  ASSERT_GE(page.annots.size(), 1u);
+  const std::string& annot = page.annots[0];
   const auto comment = folium_testing::run_tool({"qpdf", "--show-object=" + annot, file.string()});
   EXPECT_NE(comment.out.find("/Contents (far down)"), std::string::npos) << comment.out;
   EXPECT_NE(comment.out.find("/Subtype /Square"), std::string::npos) << comment.out;

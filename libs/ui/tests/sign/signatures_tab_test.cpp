@@ -9,6 +9,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "folium/cos/document.hpp"
@@ -233,6 +234,17 @@ TEST(SignaturesTab, DetailsAreSaidInTheLanguageOfTheWindow) {
   EXPECT_TRUE(tab.find(Role::Label, "\xE2\x80\xA2 Die Identität des Unterzeichners ist gültig."));
 }
 
+// A digital ID of its own, made here, for the documents the tab shows signed.
+std::optional<folium_sign::pkcs12::DigitalId> tab_signer() {
+  auto key = folium_sign::keys::PrivateKey::generate_p256();
+  if (!key) return std::nullopt;
+  auto cert = x509::Certificate::self_signed(x509::Name::build("Tab Signer", "", "Example", "", "BR"),
+                                             *key, folium_sign::der::Time::from_unix(1700000000), 5,
+                                             std::vector<std::uint8_t>{0x05});
+  if (!cert) return std::nullopt;
+  return folium_sign::pkcs12::DigitalId{*key, *cert, {}, std::string("Tab Signer")};
+}
+
 // A one-page document signed here by `id`.
 std::vector<std::uint8_t> signed_document(const folium_sign::pkcs12::DigitalId& id) {
   auto doc = folium_cos::document::Document::open(
@@ -293,15 +305,10 @@ struct Window {
 };
 
 TEST(SignaturesTab, TrustIsConfirmedAndSignedVersionsOpenAsTabs) {
-  auto key = folium_sign::keys::PrivateKey::generate_p256();
-  ASSERT_TRUE(key);
-  auto cert = x509::Certificate::self_signed(x509::Name::build("Tab Signer", "", "Example", "", "BR"),
-                                             *key, folium_sign::der::Time::from_unix(1700000000), 5,
-                                             std::vector<std::uint8_t>{0x05});
-  ASSERT_TRUE(cert);
-  const folium_sign::pkcs12::DigitalId id{*key, *cert, {}, std::string("Tab Signer")};
+  const auto id = tab_signer();
+  ASSERT_TRUE(id);
   Window w;
-  ASSERT_TRUE(w.app->opener->open_bytes_with_focus("report.pdf", std::nullopt, signed_document(id),
+  ASSERT_TRUE(w.app->opener->open_bytes_with_focus("report.pdf", std::nullopt, signed_document(*id),
                                                    true));
   w.app->docking_right = RightPanel::Signatures;
   w.settle();
@@ -322,7 +329,7 @@ TEST(SignaturesTab, TrustIsConfirmedAndSignedVersionsOpenAsTabs) {
   EXPECT_TRUE(w.find(Role::Label, "\xE2\x80\xA2 The signer's identity is valid."));
   EXPECT_FALSE(w.find(Role::Button, "Add to trusted certificates"));
   // Trusting it again keeps one copy; validating again keeps the verdict.
-  trust_certificate(*w.app, *cert);
+  trust_certificate(*w.app, id->certificate);
   EXPECT_EQ(w.app->session.trusted->certificates.size(), 1u);
   w.app->run_command("sign.validate");
   EXPECT_EQ(w.first().verdict, SignatureInfo::Valid);
@@ -363,7 +370,7 @@ TEST(SignaturesTab, TrustIsConfirmedAndSignedVersionsOpenAsTabs) {
   // The viewer asks before trusting too; its answer re-validates at once.
   w.app->session.set_trusted_certificates({});
   EXPECT_EQ(w.first().verdict, SignatureInfo::Unknown);
-  show_certificates(*w.app, {*cert});
+  show_certificates(*w.app, {id->certificate});
   w.app->signing->signatures.viewer->tab = 2;
   w.settle();
   ASSERT_TRUE(w.click(Role::Button, "Add to Trusted Certificates"));
@@ -388,15 +395,10 @@ TEST(SignaturesTab, TrustIsConfirmedAndSignedVersionsOpenAsTabs) {
 // A signed file opened on a job shows its page first: the signature and field lists say they
 // are being read until the reads come in, then show what was read.
 TEST(SignaturesTab, TheListsSayTheyAreBeingReadUntilTheReadsComeIn) {
-  auto key = folium_sign::keys::PrivateKey::generate_p256();
-  ASSERT_TRUE(key);
-  auto cert = x509::Certificate::self_signed(x509::Name::build("Tab Signer", "", "Example", "", "BR"),
-                                             *key, folium_sign::der::Time::from_unix(1700000000), 5,
-                                             std::vector<std::uint8_t>{0x05});
-  ASSERT_TRUE(cert);
-  const folium_sign::pkcs12::DigitalId id{*key, *cert, {}, std::string("Tab Signer")};
+  const auto id = tab_signer();
+  ASSERT_TRUE(id);
   folium_testing::TempDir dir;
-  const auto bytes = signed_document(id);
+  const auto bytes = signed_document(*id);
   folium_testing::write_file(dir / "report.pdf", std::string(bytes.begin(), bytes.end()));
   Window w;
   std::vector<std::function<void()>> held;
