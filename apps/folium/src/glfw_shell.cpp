@@ -26,6 +26,7 @@
 #include "glfw_keys.hpp"
 #include "folium/platform/log.hpp"
 #include "folium/platform/thread_name.hpp"
+#include "folium/ui/documents/start_opens.hpp"
 #include "loom/ui/gui/cursor_images.hpp"
 #include "motion_source.hpp"
 #include "renderer.hpp"
@@ -778,6 +779,19 @@ class GlfwShell final : public WindowShell {
  public:
   explicit GlfwShell(CreatorFactory factory) : factory_(std::move(factory)) {}
   std::expected<void, ShellError> run(StartupState state) override {
+    // The command line's files are read and opened while the window, its renderer and the
+    // toolkit are made, with the session's settings from the stored ones.
+    if (!state.launch.create_images && !state.launch.paths.empty()) {
+      std::optional<std::string> settings;
+      if (state.settings_folder) {
+        Storage storage(*state.settings_folder / kStorageFile);
+        storage.load();
+        settings = storage.get("folium");
+        if (!settings) settings = storage.get("stampwell");
+      }
+      state.start_opens =
+          std::make_shared<folium_ui::StartOpens>(state.launch.paths, std::move(settings));
+    }
     const RendererChoice choice =
         starting_renderer(renderer_choice(std::getenv("FOLIUM_RENDERER")),
                           !enumerate_display_devices().empty(),
