@@ -349,27 +349,22 @@ std::expected<void, std::string> Opener::Later::submit(folium_engine::jobs::Jobs
   return {};
 }
 
-namespace {
-
-// The session settings an open takes, as far as they can be compared: an open begun with
-// other ones is not taken over.
-struct OpenSettings {
-  bool javascript_off = false;
-  std::vector<std::vector<std::uint8_t>> trusted;
-
-  static OpenSettings of(const folium_engine::Session& session) {
-    OpenSettings out;
-    out.javascript_off = session.javascript_off;
-    if (session.trusted)
-      for (const auto& c : session.trusted->certificates) out.trusted.push_back(c.der);
-    return out;
-  }
-  bool operator==(const OpenSettings&) const = default;
-};
-
-}  // namespace
-
 struct StartOpens::Impl {
+  // The session settings an open takes, as far as they can be compared: an open begun with
+  // other ones is not taken over.
+  struct OpenSettings {
+    bool javascript_off = false;
+    std::vector<std::vector<std::uint8_t>> trusted;
+
+    static OpenSettings of(const folium_engine::Session& session) {
+      OpenSettings out;
+      out.javascript_off = session.javascript_off;
+      if (session.trusted)
+        for (const auto& c : session.trusted->certificates) out.trusted.push_back(c.der);
+      return out;
+    }
+    bool operator==(const OpenSettings&) const = default;
+  };
   folium_engine::jobs::Jobs jobs{2};
   OpenSettings settings;
   std::mutex mutex;
@@ -383,7 +378,7 @@ StartOpens::StartOpens(const std::vector<std::string>& paths,
   if (starter) impl_->jobs.set_starter(std::move(starter));
   folium_engine::Session session;
   if (settings_text) settings::restore_session(session, *settings_text);
-  impl_->settings = OpenSettings::of(session);
+  impl_->settings = Impl::OpenSettings::of(session);
   for (const auto& path : paths) {
     if (is_xml_path(path) ||
         std::ranges::any_of(impl_->begun, [&](const auto& l) { return l->path == path; }))
@@ -441,7 +436,7 @@ void Opener::open_path_later(const std::string& path) {
         start.begun.erase(found);
       }
     }
-    if (begun && start.settings == OpenSettings::of(app.session)) {
+    if (begun && start.settings == StartOpens::Impl::OpenSettings::of(app.session)) {
       {
         std::lock_guard lock(begun->slot->mutex);
         begun->slot->waker = app.update_check.waker;

@@ -85,9 +85,16 @@ class InterfaceFonts {
   int installed_kind = -1;
   std::string installed_language;
   std::size_t font_count() const { return fonts_.size(); }
+  // Whether this state, never built, asks for the very atlas `built` was asked for before
+  // it was built: the same definitions, fonts, characters and script blocks.
+  bool asks_as(const InterfaceFonts& built) const;
+  // Takes the state of `built`, whose atlas was swapped into `atlas`, keeping this state's
+  // gamma (applied to the atlas here).
+  void take_built(InterfaceFonts built, loom_ui::gui::FontAtlas& atlas);
 
  private:
   void add_block(int block);
+  void apply_gamma(loom_ui::gui::FontAtlas& atlas) const;
 
   FontDefinitions definitions_;
   std::set<FontId> wanted_;
@@ -109,6 +116,16 @@ InterfaceFonts& interface_fonts(loom_ui::gui::Context& ctx);
 // installed last (the first call always installs), and on a new language asks for the
 // characters of its catalogue (`need_text`); true when it installed definitions.
 bool install_language_fonts(loom_ui::gui::Context& ctx, std::string_view language);
+// Builds, on a thread of its own, the atlas a context's first frame asks for in the
+// interface language `language` (as the preference names it) at `pixels_per_point`, while
+// the window and its renderer are made: the first `prepare_fonts` of a context takes it
+// when it asks for that very atlas and it is ready, and builds its own otherwise. Tests
+// build it `at_once`, on the calling thread.
+void build_first_fonts_ahead(std::string_view language, float pixels_per_point,
+                             bool at_once = false);
+// How many contexts took an atlas built ahead, since the start.
+std::size_t first_fonts_taken();
+
 // Before the context's frame: takes the theme's gamma, rebuilds when needed; true when
 // the font texture must be made again.
 bool prepare_fonts(loom_ui::gui::Context& ctx, float pixels_per_point);
