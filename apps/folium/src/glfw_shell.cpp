@@ -602,6 +602,12 @@ void run_frame(FrameLoop& loop, double now) {
   WindowState& ws = loop.ws;
   gui::Context& ctx = loop.ctx;
   const float ppp = prepare_frame(loop);
+  // The first frame's fonts may still be being built on their own thread: no frame is drawn
+  // without them, and the loop looks again a frame period later.
+  if (!ImGui::GetIO().Fonts->IsBuilt()) {
+    ctx.request_repaint();
+    return;
+  }
   loop.renderer.new_frame();
   int ww = 0, wh = 0, fw = 0, fh = 0;
   glfwGetWindowSize(window, &ww, &wh);

@@ -321,18 +321,20 @@ void InterfaceFonts::apply_gamma(loom_ui::gui::FontAtlas& atlas) const {
 }
 
 bool InterfaceFonts::asks_as(const InterfaceFonts& built) const {
-  const auto same_sources = [](const FontDefinitions& a, const FontDefinitions& b) {
-    return a.families == b.families &&
-           std::ranges::equal(a.font_data, b.font_data, [](const auto& x, const auto& y) {
-             return x.first == y.first && x.second.bytes.data() == y.second.bytes.data() &&
-                    x.second.bytes.size() == y.second.bytes.size() &&
-                    x.second.index == y.second.index && x.second.hinting == y.second.hinting;
-           });
-  };
   return ppp_ == 0 && fonts_.empty() && installed_kind == built.installed_kind &&
          installed_language == built.installed_language && wanted_ == built.wanted_ &&
-         extra_ == built.extra_ && blocks_ == built.blocks_ &&
-         same_sources(definitions_, built.definitions_);
+         extra_ == built.extra_ && blocks_ == built.blocks_;
+}
+
+bool InterfaceFonts::same_sources(const InterfaceFonts& built) const {
+  const auto& a = definitions_;
+  const auto& b = built.definitions_;
+  return a.families == b.families &&
+         std::ranges::equal(a.font_data, b.font_data, [](const auto& x, const auto& y) {
+           return x.first == y.first && x.second.bytes.data() == y.second.bytes.data() &&
+                  x.second.bytes.size() == y.second.bytes.size() &&
+                  x.second.index == y.second.index && x.second.hinting == y.second.hinting;
+         });
 }
 
 void InterfaceFonts::take_built(InterfaceFonts built, loom_ui::gui::FontAtlas& atlas) {
@@ -348,10 +350,12 @@ namespace {
 // The first atlas built ahead: what it was asked for, and once `ready`, the state and atlas
 // it built.
 struct Ahead {
-  std::mutex mutex;
-  bool ready = false;
+  // What it was asked for, set before the build begins.
   float ppp = 0;
   InterfaceFonts asked;
+  // The build's outcome, once `ready`: no atlas when the build failed.
+  std::mutex mutex;
+  bool ready = false;
   InterfaceFonts built;
   loom_ui::gui::OwnAtlas atlas;
 };
@@ -366,45 +370,63 @@ folium_engine::jobs::Jobs& ahead_jobs() {
   return jobs;
 }
 
-// The atlas built ahead for a context that asks for `fonts` at `ppp`, once: a context that
-// asks before it is ready, or for another atlas, builds its own.
-std::shared_ptr<Ahead> take_ahead(const InterfaceFonts& fonts, float ppp) {
-  std::shared_ptr<Ahead> ahead;
-  {
-    std::lock_guard lock(g_ahead_lock);
-    ahead = std::exchange(g_ahead, nullptr);
+// What a context's build does with the atlas built ahead.
+struct AheadTaken {
+  std::shared_ptr<Ahead> ahead;  // built for it: taken, once
+  bool wait = false;             // being built for it: nothing is built meanwhile
+};
+
+// A context that asks for another atlas than the one being built ahead, or that asks
+// after the build failed, builds its own.
+AheadTaken take_ahead(const InterfaceFonts& fonts, float ppp) {
+  std::lock_guard lock(g_ahead_lock);
+  if (!g_ahead) return {};
+  if (g_ahead->ppp != ppp || !fonts.asks_as(g_ahead->asked)) {
+    g_ahead = nullptr;
+    return {};
   }
-  if (!ahead) return nullptr;
-  std::lock_guard lock(ahead->mutex);
-  if (!ahead->ready || ahead->ppp != ppp || !fonts.asks_as(ahead->asked)) return nullptr;
+  {
+    std::lock_guard built(g_ahead->mutex);
+    if (!g_ahead->ready) return {nullptr, true};
+    if (!g_ahead->atlas || !fonts.same_sources(g_ahead->built)) {
+      g_ahead = nullptr;
+      return {};
+    }
+  }
   ++g_taken;
-  return ahead;
+  return {std::exchange(g_ahead, nullptr), false};
 }
 
 }  // namespace
 
-void build_first_fonts_ahead(std::string_view language, float pixels_per_point, bool at_once) {
+void build_first_fonts_ahead(std::string_view language, float pixels_per_point,
+                             folium_engine::jobs::Jobs::Starter starter) {
   const std::string code(i18n::Lang::from_pref(language).code());
   auto ahead = std::make_shared<Ahead>();
   ahead->ppp = pixels_per_point;
-  auto build = [ahead, code, pixels_per_point](const folium_engine::jobs::Token&) {
-    // As `install_language_fonts` installs them on a context's first frame.
-    InterfaceFonts fonts;
-    const int kind = script_kind(code);
-    fonts.set_definitions(installed_font_definitions(kind));
-    fonts.installed_kind = kind;
-    fonts.installed_language = code;
-    if (auto lang = i18n::Lang::from_code(code)) fonts.need_text(lang->info().catalog_text);
-    InterfaceFonts asked = fonts;
-    auto atlas = loom_ui::gui::make_atlas();
-    fonts.prepare(*atlas, pixels_per_point);
+  // As `install_language_fonts` asks on a context's first frame; the definitions, which
+  // read the system's fonts, are made on the build's thread.
+  const int kind = script_kind(code);
+  ahead->asked.installed_kind = kind;
+  ahead->asked.installed_language = code;
+  if (auto lang = i18n::Lang::from_code(code)) ahead->asked.need_text(lang->info().catalog_text);
+  auto build = [ahead, kind, pixels_per_point](const folium_engine::jobs::Token&) {
+    InterfaceFonts fonts = ahead->asked;
+    loom_ui::gui::OwnAtlas atlas;
+    try {
+      fonts.set_definitions(installed_font_definitions(kind));
+      atlas = loom_ui::gui::make_atlas();
+      fonts.prepare(*atlas, pixels_per_point);
+    } catch (...) {
+      // Out of memory on the way: the context builds its own.
+      atlas.reset();
+    }
     // What the build used and let go (the rasteriser's buffers, the glyph index before it
     // was shortened) lies in this thread's own part of the heap, which nothing else here
     // would use again: it goes back to the system.
     folium_platform::give_back_free_memory();
     std::lock_guard lock(ahead->mutex);
-    ahead->asked = std::move(asked);
-    ahead->built = std::move(fonts);
+    if (atlas) ahead->built = std::move(fonts);
     ahead->atlas = std::move(atlas);
     ahead->ready = true;
     return true;
@@ -413,8 +435,8 @@ void build_first_fonts_ahead(std::string_view language, float pixels_per_point, 
     std::lock_guard lock(g_ahead_lock);
     g_ahead = ahead;
   }
-  if (at_once) {
-    build(folium_engine::jobs::Token());
+  if (starter) {
+    (void)starter([build]() mutable { build(folium_engine::jobs::Token()); });
   } else if (!ahead_jobs().submit("first fonts", std::move(build))) {
     std::lock_guard lock(g_ahead_lock);
     g_ahead = nullptr;
@@ -457,7 +479,9 @@ bool prepare_fonts(Context& ctx, float ppp) {
       ctx, [&](loom_ui::gui::FontAtlas& atlas) -> std::optional<loom_ui::gui::FontSetup> {
         if (!(ppp > 0) || !std::isfinite(ppp)) ppp = 1;
         if (!fonts.dirty(ppp)) return std::nullopt;
-        if (auto ahead = take_ahead(fonts, ppp)) {
+        const AheadTaken taken = take_ahead(fonts, ppp);
+        if (taken.wait) return std::nullopt;
+        if (const auto& ahead = taken.ahead) {
           std::lock_guard lock(ahead->mutex);
           loom_ui::gui::swap_atlases(atlas, *ahead->atlas);
           fonts.take_built(std::move(ahead->built), atlas);

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <expected>
+#include <functional>
 #include <optional>
 #include <set>
 #include <span>
@@ -487,11 +489,24 @@ TEST(FirstFonts, AnAtlasBuiltAheadServesOnlyTheFirstBuildThatAsksForIt) {
     apply(own.ctx(), row.dark);
     ASSERT_TRUE(prepare_fonts(own.ctx(), row.ppp));
 
-    build_first_fonts_ahead(row.ahead_language, row.ahead_ppp, true);
+    std::vector<std::function<void()>> held;
+    build_first_fonts_ahead(row.ahead_language, row.ahead_ppp,
+                            [&](std::function<void()> task) -> std::expected<void, std::string> {
+                              held.push_back(std::move(task));
+                              return {};
+                            });
+    ASSERT_EQ(held.size(), 1u);
     const std::size_t taken_before = first_fonts_taken();
     loom_ui::gui::Harness first;
     install_language_fonts(first.ctx(), row.language);
     apply(first.ctx(), row.dark);
+    if (row.taken) {
+      // Asked for while it is being built: nothing is built meanwhile.
+      EXPECT_FALSE(prepare_fonts(first.ctx(), row.ppp));
+      EXPECT_EQ(interface_fonts(first.ctx()).font_count(), 0u);
+      EXPECT_EQ(interface_fonts(first.ctx()).pixels_per_point(), 0.0f);
+    }
+    held[0]();
     ASSERT_TRUE(prepare_fonts(first.ctx(), row.ppp));
     EXPECT_EQ(first_fonts_taken() - taken_before, row.taken ? 1u : 0u);
     EXPECT_EQ(interface_fonts(first.ctx()).font_count(), interface_fonts(own.ctx()).font_count());

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "folium/engine/jobs.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "loom/ui/gui/fonts.hpp"
 #include "loom/ui/gui/rich_text.hpp"
@@ -85,9 +86,11 @@ class InterfaceFonts {
   int installed_kind = -1;
   std::string installed_language;
   std::size_t font_count() const { return fonts_.size(); }
-  // Whether this state, never built, asks for the very atlas `built` was asked for before
-  // it was built: the same definitions, fonts, characters and script blocks.
-  bool asks_as(const InterfaceFonts& built) const;
+  // Whether this state, never built, asks for what `asked` asks for: the same script kind
+  // and language, fonts, characters and script blocks.
+  bool asks_as(const InterfaceFonts& asked) const;
+  // Whether this state's definitions are the ones `built` was built from.
+  bool same_sources(const InterfaceFonts& built) const;
   // Takes the state of `built`, whose atlas was swapped into `atlas`, keeping this state's
   // gamma (applied to the atlas here).
   void take_built(InterfaceFonts built, loom_ui::gui::FontAtlas& atlas);
@@ -118,11 +121,12 @@ InterfaceFonts& interface_fonts(loom_ui::gui::Context& ctx);
 bool install_language_fonts(loom_ui::gui::Context& ctx, std::string_view language);
 // Builds, on a thread of its own, the atlas a context's first frame asks for in the
 // interface language `language` (as the preference names it) at `pixels_per_point`, while
-// the window and its renderer are made: the first `prepare_fonts` of a context takes it
-// when it asks for that very atlas and it is ready, and builds its own otherwise. Tests
-// build it `at_once`, on the calling thread.
+// the window and its renderer are made: the first `prepare_fonts` of a context that asks
+// for that very atlas builds nothing until it is ready (the atlas stays unbuilt, and the
+// window draws no frame without one) and then takes it; a context that asks for another
+// builds its own. Tests hand in a `starter` that runs or holds the build.
 void build_first_fonts_ahead(std::string_view language, float pixels_per_point,
-                             bool at_once = false);
+                             folium_engine::jobs::Jobs::Starter starter = {});
 // How many contexts took an atlas built ahead, since the start.
 std::size_t first_fonts_taken();
 
