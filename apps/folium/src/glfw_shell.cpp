@@ -604,7 +604,7 @@ void run_frame(FrameLoop& loop, double now) {
   const float ppp = prepare_frame(loop);
   // The first frame's fonts may still be being built on their own thread: no frame is drawn
   // without them, and the loop looks again a frame period later.
-  if (!ImGui::GetIO().Fonts->IsBuilt()) {
+  if (folium_ui::theme::first_fonts_awaited()) {
     ctx.request_repaint();
     return;
   }
@@ -678,6 +678,11 @@ std::expected<void, ShellError> run_window(const NativeOptions& options, Startup
     ImGuiContext* c;
     ~DestroyImGui() { ImGui::DestroyContext(c); }
   } destroy_imgui{imgui};
+  // Before the context goes, the fonts' build ahead has ended (it has, but for a window that
+  // failed at once).
+  struct EndFontsAhead {
+    ~EndFontsAhead() { folium_ui::theme::end_first_fonts_ahead(std::chrono::seconds(2)); }
+  } end_fonts_ahead;
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // the toolkit's memory goes to the storage file
   io.BackendPlatformName = "quire_glfw";

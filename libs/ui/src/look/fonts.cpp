@@ -363,6 +363,7 @@ struct Ahead {
 std::mutex g_ahead_lock;
 std::shared_ptr<Ahead> g_ahead;
 std::atomic<std::size_t> g_taken = 0;
+std::atomic<bool> g_awaited = false;
 
 folium_engine::jobs::Jobs& ahead_jobs() {
   // Ended with the process: a build still running then is waited for a moment only.
@@ -380,6 +381,7 @@ struct AheadTaken {
 // after the build failed, builds its own.
 AheadTaken take_ahead(const InterfaceFonts& fonts, float ppp) {
   std::lock_guard lock(g_ahead_lock);
+  g_awaited = false;
   if (!g_ahead) return {};
   if (g_ahead->ppp != ppp || !fonts.asks_as(g_ahead->asked)) {
     g_ahead = nullptr;
@@ -387,7 +389,10 @@ AheadTaken take_ahead(const InterfaceFonts& fonts, float ppp) {
   }
   {
     std::lock_guard built(g_ahead->mutex);
-    if (!g_ahead->ready) return {nullptr, true};
+    if (!g_ahead->ready) {
+      g_awaited = true;
+      return {nullptr, true};
+    }
     if (!g_ahead->atlas || !fonts.same_sources(g_ahead->built)) {
       g_ahead = nullptr;
       return {};
@@ -442,6 +447,14 @@ void build_first_fonts_ahead(std::string_view language, float pixels_per_point,
     g_ahead = nullptr;
   }
 }
+
+void end_first_fonts_ahead(std::chrono::milliseconds deadline) {
+  (void)ahead_jobs().shutdown(deadline);
+  std::lock_guard lock(g_ahead_lock);
+  g_ahead = nullptr;
+}
+
+bool first_fonts_awaited() { return g_awaited.load(); }
 
 std::size_t first_fonts_taken() { return g_taken.load(); }
 

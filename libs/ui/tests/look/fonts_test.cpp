@@ -503,11 +503,13 @@ TEST(FirstFonts, AnAtlasBuiltAheadServesOnlyTheFirstBuildThatAsksForIt) {
     if (row.taken) {
       // Asked for while it is being built: nothing is built meanwhile.
       EXPECT_FALSE(prepare_fonts(first.ctx(), row.ppp));
+      EXPECT_TRUE(first_fonts_awaited());
       EXPECT_EQ(interface_fonts(first.ctx()).font_count(), 0u);
       EXPECT_EQ(interface_fonts(first.ctx()).pixels_per_point(), 0.0f);
     }
     held[0]();
     ASSERT_TRUE(prepare_fonts(first.ctx(), row.ppp));
+    EXPECT_FALSE(first_fonts_awaited());
     EXPECT_EQ(first_fonts_taken() - taken_before, row.taken ? 1u : 0u);
     EXPECT_EQ(interface_fonts(first.ctx()).font_count(), interface_fonts(own.ctx()).font_count());
     EXPECT_EQ(interface_fonts(first.ctx()).pixels_per_point(), row.ppp);

@@ -4,6 +4,7 @@
 // the Dear ImGui atlas that holds one font per (family, size) at the display's pixels
 // per point.
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -127,6 +128,13 @@ bool install_language_fonts(loom_ui::gui::Context& ctx, std::string_view languag
 // builds its own. Tests hand in a `starter` that runs or holds the build.
 void build_first_fonts_ahead(std::string_view language, float pixels_per_point,
                              folium_engine::jobs::Jobs::Starter starter = {});
+// Ends a build ahead still running, waiting at most `deadline`, before the toolkit's context
+// goes: the build's allocations are counted in the current context. No build ahead begins
+// afterwards.
+void end_first_fonts_ahead(std::chrono::milliseconds deadline);
+// Whether the last build a context asked for waits for the atlas being built ahead (the
+// context has no fonts yet).
+bool first_fonts_awaited();
 // How many contexts took an atlas built ahead, since the start.
 std::size_t first_fonts_taken();
 
