@@ -26,6 +26,10 @@
 #include "glfw_keys.hpp"
 #include "folium/platform/log.hpp"
 #include "folium/platform/thread_name.hpp"
+#include "folium/ui/documents/start_opens.hpp"
+#include "folium/ui/i18n/languages.hpp"
+#include "folium/ui/look/fonts.hpp"
+#include <nlohmann/json.hpp>
 #include "loom/ui/gui/cursor_images.hpp"
 #include "motion_source.hpp"
 #include "renderer.hpp"
@@ -360,6 +364,32 @@ void write_screenshot(const fs::path& path, gui::Image image) {
   log::info(kLogTarget, "screenshot: " + path.string());
 }
 
+// The primary monitor's content scale, which the window is sized and drawn at.
+float monitor_scale() {
+  float scale = 1;
+  if (GLFWmonitor* monitor = glfwGetPrimaryMonitor()) {
+    float sx = 1, sy = 1;
+    glfwGetMonitorContentScale(monitor, &sx, &sy);
+    if (std::isfinite(sx) && sx > 0.25f && sx < 8) scale = sx;
+  }
+  return scale;
+}
+
+// The interface language the application will start in, as the preference names it: the
+// command line's, else the stored one (an unknown name is the default language, as there).
+std::string start_language(const StartupState& state) {
+  std::string language;
+  if (state.stored_settings) {
+    const auto root = nlohmann::json::parse(*state.stored_settings, nullptr, false);
+    if (root.is_object())
+      if (const auto it = root.find("language"); it != root.end() && it->is_string())
+        language = it->get<std::string>();
+  }
+  for (const auto& [name, value] : state.launch.options)
+    if (name == "language" && folium_ui::i18n::normalize_pref(value)) language = value;
+  return language == "auto" ? std::string() : language;
+}
+
 // The window, hidden until the application shows it. Sizes are in points: screen
 // coordinates times the content scale (X11 has no framebuffer scale of its own), which
 // `scale` receives.
@@ -381,12 +411,7 @@ std::expected<GLFWwindow*, ShellError> open_window(const NativeOptions& options,
     glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
   }
 
-  scale = 1;
-  if (GLFWmonitor* monitor = glfwGetPrimaryMonitor()) {
-    float sx = 1, sy = 1;
-    glfwGetMonitorContentScale(monitor, &sx, &sy);
-    if (std::isfinite(sx) && sx > 0.25f && sx < 8) scale = sx;
-  }
+  scale = monitor_scale();
   GLFWwindow* window = glfwCreateWindow(static_cast<int>(std::lround(options.width * scale)),
                                         static_cast<int>(std::lround(options.height * scale)),
                                         options.title.c_str(), nullptr, nullptr);
@@ -585,6 +610,12 @@ void run_frame(FrameLoop& loop, double now) {
   WindowState& ws = loop.ws;
   gui::Context& ctx = loop.ctx;
   const float ppp = prepare_frame(loop);
+  // The first frame's fonts may still be being built on their own thread: no frame is drawn
+  // without them, and the loop looks again a frame period later.
+  if (folium_ui::theme::first_fonts_awaited()) {
+    ctx.request_repaint();
+    return;
+  }
   loop.renderer.new_frame();
   int ww = 0, wh = 0, fw = 0, fh = 0;
   glfwGetWindowSize(window, &ww, &wh);
@@ -638,6 +669,8 @@ std::expected<void, ShellError> run_window(const NativeOptions& options, Startup
   struct Terminate {
     ~Terminate() { glfwTerminate(); }
   } terminate;
+  // The fonts of the first frame are built while the window and its renderer are made.
+  folium_ui::theme::build_first_fonts_ahead(start_language(state), monitor_scale());
 
   float scale = 1;
   auto opened_window = open_window(options, scale);
@@ -653,6 +686,11 @@ std::expected<void, ShellError> run_window(const NativeOptions& options, Startup
     ImGuiContext* c;
     ~DestroyImGui() { ImGui::DestroyContext(c); }
   } destroy_imgui{imgui};
+  // Before the context goes, the fonts' build ahead has ended (it has, but for a window that
+  // failed at once).
+  struct EndFontsAhead {
+    ~EndFontsAhead() { folium_ui::theme::end_first_fonts_ahead(std::chrono::seconds(2)); }
+  } end_fonts_ahead;
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // the toolkit's memory goes to the storage file
   io.BackendPlatformName = "quire_glfw";
@@ -786,6 +824,17 @@ class GlfwShell final : public WindowShell {
  public:
   explicit GlfwShell(CreatorFactory factory) : factory_(std::move(factory)) {}
   std::expected<void, ShellError> run(StartupState state) override {
+    // The command line's files are read and opened while the window, its renderer and the
+    // toolkit are made, with the session's settings from the stored ones.
+    if (state.settings_folder) {
+      Storage storage(*state.settings_folder / kStorageFile);
+      storage.load();
+      state.stored_settings = storage.get("folium");
+      if (!state.stored_settings) state.stored_settings = storage.get("stampwell");
+    }
+    if (!state.launch.create_images && !state.launch.paths.empty())
+      state.start_opens =
+          std::make_shared<folium_ui::StartOpens>(state.launch.paths, state.stored_settings);
     const RendererChoice choice =
         starting_renderer(renderer_choice(std::getenv("FOLIUM_RENDERER")),
                           !enumerate_display_devices().empty(),

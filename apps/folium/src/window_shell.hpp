@@ -12,6 +12,10 @@
 #include "launch.hpp"
 #include "single_instance.hpp"
 
+namespace folium_ui {
+class StartOpens;
+}
+
 namespace folium {
 
 // What the start-up hands over when it reaches the window.
@@ -22,6 +26,10 @@ struct StartupState {
   // The settings folder (portable data folder or the user's); may be unknown.
   std::optional<std::filesystem::path> settings_folder;
   const folium_platform::portable::Portable* portable = nullptr;
+  // The files of the command line, begun before the window by the shell that opens it,
+  // and the application's stored settings as that shell read them first.
+  std::shared_ptr<folium_ui::StartOpens> start_opens;
+  std::optional<std::string> stored_settings;
 };
 
 // A window shell failure; `gpu` marks a failure of the GPU renderer.

@@ -18,6 +18,7 @@
 #include "folium/ui/comments/tools.hpp"
 #include "folium/ui/look/icons.hpp"
 #include "folium/ui/documents/opener.hpp"
+#include "folium/ui/documents/start_opens.hpp"
 #include "folium/ui/app/options.hpp"
 #include "folium/ui/documents/last_session.hpp"
 
@@ -133,6 +134,7 @@ std::expected<std::unique_ptr<FoliumApp>, std::string> create_app(CreateInput in
         {{"folder", folder}, {"error", input.portable_problem->error}});
   }
 
+  app->opener->take_start(std::move(input.start_opens));
   if (input.create_images) {
     const Seams& seams = app->seams;
     if (auto message = seams.begin_image_import_paths
@@ -149,6 +151,7 @@ std::expected<std::unique_ptr<FoliumApp>, std::string> create_app(CreateInput in
         app->opener->open_path_later(path);
     }
   }
+  app->opener->end_start();
 
   // The options apply to the documents of the start, so they wait for their opens.
   if (app->opener->any_opening()) {

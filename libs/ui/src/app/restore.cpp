@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "folium/ui/app.hpp"
+#include "folium/engine/session.hpp"
 #include "folium/ui/app/settings.hpp"
 
 namespace folium_ui {
@@ -26,6 +27,16 @@ void FoliumApp::restore(std::string_view text) {
   const settings::Saved saved(root.is_object() ? root : kEmpty, text);
   for (const auto& s : registry.all())
     if (s.read) s.read(*this, saved);
+}
+
+void settings::restore_session(folium_engine::Session& session, std::string_view text) {
+  using nlohmann::json;
+  const json root = json::parse(text.begin(), text.end(), nullptr, false);
+  if (root.is_discarded()) return;
+  static const json kEmpty = json::object();
+  const Saved saved(root.is_object() ? root : kEmpty, text);
+  for (const auto& s : registered().all())
+    if (s.read_session) s.read_session(session, saved);
 }
 
 }  // namespace folium_ui

@@ -31,6 +31,8 @@
 #include "folium/ui/app/options.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
+#include "folium/ui/documents/start_opens.hpp"
+#include "folium/ui/app/settings.hpp"
 #include <tuple>
 #include "folium/engine/edit_error.hpp"
 #include "folium/engine/session.hpp"
@@ -310,31 +312,20 @@ struct Opener::Later {
   std::optional<file_watch::Stamp> stamp;
   std::shared_ptr<Slot> slot = std::make_shared<Slot>();
   folium_engine::jobs::Result<bool> job;
+
+  // Submits the job that reads the file and opens it as `prepared` says.
+  std::expected<void, std::string> submit(folium_engine::jobs::Jobs& jobs,
+                                          folium_engine::PreparedOpen prepared);
 };
 
-Opener::~Opener() = default;
-
-void Opener::open_path_later(const std::string& path) {
-  if (std::ranges::any_of(later_, [&](const auto& l) { return l->path == path; })) return;
-  // A file a tab shows already, fiscal XML and the kind seams of tests keep their own ways.
-  if (!open_on_jobs || tab_of_file(path) || is_xml_path(path) || app.seams.source_kind ||
-      app.seams.convert_to_pdf) {
-    open_path(path);
-    return;
-  }
-  auto later = std::make_unique<Later>();
-  later->name = files::display_name(path, path);
-  later->path = path;
-  later->stamp = file_watch::Stamp::at(path);
-  later->slot->waker = app.update_check.waker;
+std::expected<void, std::string> Opener::Later::submit(folium_engine::jobs::Jobs& jobs,
+                                                       folium_engine::PreparedOpen prepared) {
   // The job's open returns once the first page can be drawn; the page reads follow on a
   // thread of their own and the frame loop takes them in.
-  folium_engine::PreparedOpen prepared = app.session.prepare_open(later->name, path, std::nullopt);
   prepared.reads_later = true;
-  auto submitted = app.jobs.submit(
-      "open " + later->name,
-      [path, name = later->name, slot = later->slot, prepared = std::move(prepared)](
-          const folium_engine::jobs::Token&) {
+  auto submitted = jobs.submit(
+      "open " + name, [path = path, name = name, slot = slot, prepared = std::move(prepared)](
+                          const folium_engine::jobs::Token&) {
         std::optional<Later::Read> out;
         try {
           out.emplace(Later::Read{files::read_document(path), std::nullopt});
@@ -356,12 +347,118 @@ void Opener::open_path_later(const std::string& path) {
         if (waker) waker->wake();
         return true;
       });
-  if (!submitted) {
+  if (!submitted) return std::unexpected(std::move(submitted.error()));
+  job = std::move(*submitted);
+  return {};
+}
+
+struct StartOpens::Impl {
+  // The session settings an open takes, as far as they can be compared: an open begun with
+  // other ones is not taken over.
+  struct OpenSettings {
+    bool javascript_off = false;
+    std::vector<std::vector<std::uint8_t>> trusted;
+
+    static OpenSettings of(const folium_engine::Session& session) {
+      OpenSettings out;
+      out.javascript_off = session.javascript_off;
+      if (session.trusted)
+        for (const auto& c : session.trusted->certificates) out.trusted.push_back(c.der);
+      return out;
+    }
+    bool operator==(const OpenSettings&) const = default;
+  };
+  folium_engine::jobs::Jobs jobs{2};
+  OpenSettings settings;
+  std::mutex mutex;
+  std::vector<std::unique_ptr<Opener::Later>> begun;
+};
+
+StartOpens::StartOpens(const std::vector<std::string>& paths,
+                       std::optional<std::string> settings_text,
+                       folium_engine::jobs::Jobs::Starter starter)
+    : impl_(std::make_unique<Impl>()) {
+  if (starter) impl_->jobs.set_starter(std::move(starter));
+  folium_engine::Session session;
+  if (settings_text) settings::restore_session(session, *settings_text);
+  impl_->settings = Impl::OpenSettings::of(session);
+  for (const auto& path : paths) {
+    if (is_xml_path(path) ||
+        std::ranges::any_of(impl_->begun, [&](const auto& l) { return l->path == path; }))
+      continue;
+    auto later = std::make_unique<Opener::Later>();
+    later->name = files::display_name(path, path);
+    later->path = path;
+    later->stamp = file_watch::Stamp::at(path);
+    // One that cannot start is opened by the opener as any other.
+    if (!later->submit(impl_->jobs, session.prepare_open(later->name, path, std::nullopt))) continue;
+    impl_->begun.push_back(std::move(later));
+  }
+}
+
+StartOpens::~StartOpens() = default;
+
+std::vector<std::string> StartOpens::waiting() const {
+  std::lock_guard lock(impl_->mutex);
+  std::vector<std::string> out;
+  for (const auto& later : impl_->begun) out.push_back(later->path);
+  return out;
+}
+
+Opener::~Opener() = default;
+
+void Opener::take_start(std::shared_ptr<StartOpens> start) {
+  start_ = std::move(start);
+  taking_start_ = start_ != nullptr;
+}
+
+void Opener::end_start() {
+  taking_start_ = false;
+  if (!start_) return;
+  std::lock_guard lock(start_->impl_->mutex);
+  start_->impl_->begun.clear();
+}
+
+void Opener::open_path_later(const std::string& path) {
+  if (std::ranges::any_of(later_, [&](const auto& l) { return l->path == path; })) return;
+  // A file a tab shows already, fiscal XML and the kind seams of tests keep their own ways.
+  if (!open_on_jobs || tab_of_file(path) || is_xml_path(path) || app.seams.source_kind ||
+      app.seams.convert_to_pdf) {
+    open_path(path);
+    return;
+  }
+  if (taking_start_) {
+    StartOpens::Impl& start = *start_->impl_;
+    std::unique_ptr<Later> begun;
+    {
+      std::lock_guard lock(start.mutex);
+      const auto found =
+          std::ranges::find_if(start.begun, [&](const auto& l) { return l->path == path; });
+      if (found != start.begun.end()) {
+        begun = std::move(*found);
+        start.begun.erase(found);
+      }
+    }
+    if (begun && start.settings == StartOpens::Impl::OpenSettings::of(app.session)) {
+      {
+        std::lock_guard lock(begun->slot->mutex);
+        begun->slot->waker = app.update_check.waker;
+      }
+      app.document_requested = true;
+      later_.push_back(std::move(begun));
+      return;
+    }
+  }
+  auto later = std::make_unique<Later>();
+  later->name = files::display_name(path, path);
+  later->path = path;
+  later->stamp = file_watch::Stamp::at(path);
+  later->slot->waker = app.update_check.waker;
+  if (!later->submit(app.jobs, app.session.prepare_open(later->name, path, std::nullopt))) {
     open_path(path);
     return;
   }
   app.document_requested = true;
-  later->job = std::move(*submitted);
   later_.push_back(std::move(later));
 }
 

@@ -2,9 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <atomic>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <utility>
 
+#include "folium/engine/jobs.hpp"
 #include "folium/fonts/script.hpp"
+#include "folium/platform/memory.hpp"
 #include "folium/ui/i18n/bidi.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/look/system_fonts.hpp"
@@ -295,6 +301,14 @@ bool InterfaceFonts::prepare(loom_ui::gui::FontAtlas& atlas, float ppp) {
   }
   if (fonts_.empty()) loom_ui::gui::add_default_font(atlas);
   loom_ui::gui::build_atlas(atlas);
+  apply_gamma(atlas);
+  ppp_ = ppp;
+  built_gamma_ = gamma_;
+  changed_ = false;
+  return true;
+}
+
+void InterfaceFonts::apply_gamma(loom_ui::gui::FontAtlas& atlas) const {
   // Light text: coverage becomes opacity through the theme's gamma.
   if (const auto coverage = loom_ui::gui::atlas_coverage(atlas); gamma_ != 1 && !coverage.empty()) {
     std::uint8_t lut[256];
@@ -304,11 +318,145 @@ bool InterfaceFonts::prepare(loom_ui::gui::FontAtlas& atlas, float ppp) {
     }
     for (std::uint8_t& v : coverage) v = lut[v];
   }
-  ppp_ = ppp;
-  built_gamma_ = gamma_;
-  changed_ = false;
-  return true;
 }
+
+bool InterfaceFonts::asks_as(const InterfaceFonts& built) const {
+  return ppp_ == 0 && fonts_.empty() && installed_kind == built.installed_kind &&
+         installed_language == built.installed_language && wanted_ == built.wanted_ &&
+         extra_ == built.extra_ && blocks_ == built.blocks_;
+}
+
+bool InterfaceFonts::same_sources(const InterfaceFonts& built) const {
+  const auto& a = definitions_;
+  const auto& b = built.definitions_;
+  return a.families == b.families &&
+         std::ranges::equal(a.font_data, b.font_data, [](const auto& x, const auto& y) {
+           return x.first == y.first && x.second.bytes.data() == y.second.bytes.data() &&
+                  x.second.bytes.size() == y.second.bytes.size() &&
+                  x.second.index == y.second.index && x.second.hinting == y.second.hinting;
+         });
+}
+
+void InterfaceFonts::take_built(InterfaceFonts built, loom_ui::gui::FontAtlas& atlas) {
+  const float gamma = gamma_;
+  *this = std::move(built);
+  gamma_ = gamma;
+  apply_gamma(atlas);
+  built_gamma_ = gamma_;
+}
+
+namespace {
+
+// The first atlas built ahead: what it was asked for, and once `ready`, the state and atlas
+// it built.
+struct Ahead {
+  // What it was asked for, set before the build begins.
+  float ppp = 0;
+  InterfaceFonts asked;
+  // The build's outcome, once `ready`: no atlas when the build failed.
+  std::mutex mutex;
+  bool ready = false;
+  InterfaceFonts built;
+  loom_ui::gui::OwnAtlas atlas;
+};
+
+std::mutex g_ahead_lock;
+std::shared_ptr<Ahead> g_ahead;
+std::atomic<std::size_t> g_taken = 0;
+std::atomic<bool> g_awaited = false;
+
+folium_engine::jobs::Jobs& ahead_jobs() {
+  // Ended with the process: a build still running then is waited for a moment only.
+  static folium_engine::jobs::Jobs jobs(1);
+  return jobs;
+}
+
+// What a context's build does with the atlas built ahead.
+struct AheadTaken {
+  std::shared_ptr<Ahead> ahead;  // built for it: taken, once
+  bool wait = false;             // being built for it: nothing is built meanwhile
+};
+
+// A context that asks for another atlas than the one being built ahead, or that asks
+// after the build failed, builds its own.
+AheadTaken take_ahead(const InterfaceFonts& fonts, float ppp) {
+  std::lock_guard lock(g_ahead_lock);
+  g_awaited = false;
+  if (!g_ahead) return {};
+  if (g_ahead->ppp != ppp || !fonts.asks_as(g_ahead->asked)) {
+    g_ahead = nullptr;
+    return {};
+  }
+  {
+    std::lock_guard built(g_ahead->mutex);
+    if (!g_ahead->ready) {
+      g_awaited = true;
+      return {nullptr, true};
+    }
+    if (!g_ahead->atlas || !fonts.same_sources(g_ahead->built)) {
+      g_ahead = nullptr;
+      return {};
+    }
+  }
+  ++g_taken;
+  return {std::exchange(g_ahead, nullptr), false};
+}
+
+}  // namespace
+
+void build_first_fonts_ahead(std::string_view language, float pixels_per_point,
+                             folium_engine::jobs::Jobs::Starter starter) {
+  const std::string code(i18n::Lang::from_pref(language).code());
+  auto ahead = std::make_shared<Ahead>();
+  ahead->ppp = pixels_per_point;
+  // As `install_language_fonts` asks on a context's first frame; the definitions, which
+  // read the system's fonts, are made on the build's thread.
+  const int kind = script_kind(code);
+  ahead->asked.installed_kind = kind;
+  ahead->asked.installed_language = code;
+  if (auto lang = i18n::Lang::from_code(code)) ahead->asked.need_text(lang->info().catalog_text);
+  auto build = [ahead, kind, pixels_per_point](const folium_engine::jobs::Token&) {
+    InterfaceFonts fonts = ahead->asked;
+    loom_ui::gui::OwnAtlas atlas;
+    try {
+      fonts.set_definitions(installed_font_definitions(kind));
+      atlas = loom_ui::gui::make_atlas();
+      fonts.prepare(*atlas, pixels_per_point);
+    } catch (...) {
+      // Out of memory on the way: the context builds its own.
+      atlas.reset();
+    }
+    // What the build used and let go (the rasteriser's buffers, the glyph index before it
+    // was shortened) lies in this thread's own part of the heap, which nothing else here
+    // would use again: it goes back to the system.
+    folium_platform::give_back_free_memory();
+    std::lock_guard lock(ahead->mutex);
+    if (atlas) ahead->built = std::move(fonts);
+    ahead->atlas = std::move(atlas);
+    ahead->ready = true;
+    return true;
+  };
+  {
+    std::lock_guard lock(g_ahead_lock);
+    g_ahead = ahead;
+  }
+  if (starter) {
+    (void)starter([build]() mutable { build(folium_engine::jobs::Token()); });
+  } else if (!ahead_jobs().submit("first fonts", std::move(build))) {
+    std::lock_guard lock(g_ahead_lock);
+    g_ahead = nullptr;
+  }
+}
+
+void end_first_fonts_ahead(std::chrono::milliseconds deadline) {
+  (void)ahead_jobs().shutdown(deadline);
+  std::lock_guard lock(g_ahead_lock);
+  g_ahead = nullptr;
+}
+
+bool first_fonts_awaited() { return g_awaited.load(); }
+
+std::size_t first_fonts_taken() { return g_taken.load(); }
 
 InterfaceFonts& interface_fonts(Context& ctx) {
   auto& slot = ctx.memory<std::shared_ptr<InterfaceFonts>>(kFontsSlot);
@@ -342,7 +490,17 @@ bool prepare_fonts(Context& ctx, float ppp) {
   fonts.set_gamma(style(ctx).visuals.text_gamma);
   return loom_ui::gui::rebuild_atlas(
       ctx, [&](loom_ui::gui::FontAtlas& atlas) -> std::optional<loom_ui::gui::FontSetup> {
-        if (!fonts.prepare(atlas, ppp)) return std::nullopt;
+        if (!(ppp > 0) || !std::isfinite(ppp)) ppp = 1;
+        if (!fonts.dirty(ppp)) return std::nullopt;
+        const AheadTaken taken = take_ahead(fonts, ppp);
+        if (taken.wait) return std::nullopt;
+        if (const auto& ahead = taken.ahead) {
+          std::lock_guard lock(ahead->mutex);
+          loom_ui::gui::swap_atlases(atlas, *ahead->atlas);
+          fonts.take_built(std::move(ahead->built), atlas);
+        } else if (!fonts.prepare(atlas, ppp)) {
+          return std::nullopt;
+        }
         return loom_ui::gui::FontSetup{fonts.font(style(ctx).text_styles.at(TextStyle::Body)),
                                        1.0f / fonts.pixels_per_point()};
       });

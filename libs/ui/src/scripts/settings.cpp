@@ -12,14 +12,16 @@ namespace {
 
 using nlohmann::json;
 
+void read_javascript(folium_engine::Session& session, const Saved& s) {
+  if (auto v = read::boolean(s.member("javascript"))) session.javascript_off = !*v;
+}
+
 constexpr Setting kScriptSettings[] = {
     {.key = "javascript",
      .fresh = "true",
      .write = [](const FoliumApp& a) { return json(!a.session.javascript_off); },
-     .read =
-         [](FoliumApp& a, const Saved& s) {
-           if (auto v = read::boolean(s.member("javascript"))) a.session.javascript_off = !*v;
-         }},
+     .read = [](FoliumApp& a, const Saved& s) { read_javascript(a.session, s); },
+     .read_session = read_javascript},
 };
 
 }  // namespace

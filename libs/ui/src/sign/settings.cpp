@@ -75,7 +75,7 @@ json write_trusted(const FoliumApp& app) {
 }
 
 // An array of texts only; a text that holds no certificate is skipped.
-void read_trusted(FoliumApp& app, const Saved& saved) {
+void read_trusted_into(folium_engine::Session& session, const Saved& saved) {
   const json* t = saved.member("trusted");
   if (t == nullptr || !t->is_array() ||
       !std::ranges::all_of(*t, [](const json& e) { return e.is_string(); }))
@@ -88,8 +88,10 @@ void read_trusted(FoliumApp& app, const Saved& saved) {
     if (!loaded) continue;
     for (auto& c : *loaded) certs.push_back(std::move(c));
   }
-  app.session.set_trusted_certificates(std::move(certs));
+  session.set_trusted_certificates(std::move(certs));
 }
+
+void read_trusted(FoliumApp& app, const Saved& saved) { read_trusted_into(app.session, saved); }
 
 constexpr Setting kSigningSettings[] = {
     {.key = "sign_graphic",
@@ -104,7 +106,11 @@ constexpr Setting kSigningSettings[] = {
                a.signing->graphic = std::move(*graphic);
          }},
     {.key = "digital_ids", .fresh = "[]", .write = write_digital_ids, .read = read_digital_ids},
-    {.key = "trusted", .fresh = "[]", .write = write_trusted, .read = read_trusted},
+    {.key = "trusted",
+     .fresh = "[]",
+     .write = write_trusted,
+     .read = read_trusted,
+     .read_session = read_trusted_into},
 };
 
 }  // namespace

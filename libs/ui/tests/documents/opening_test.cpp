@@ -22,6 +22,7 @@
 #include "folium/ui/app/frame.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
+#include "folium/ui/documents/start_opens.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/app/records.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
@@ -621,4 +622,129 @@ TEST_F(Opening, TheStartsFilesOpenOnJobsAndTheOptionsWaitForThem) {
   EXPECT_EQ(a.tabs[0]->view.zoom, 1.5f);
   EXPECT_EQ(a.tabs[0]->view.page, 1u);
   EXPECT_TRUE(a.opener->options_after_open.empty());
+}
+
+// The command line's files begun before the application exists: the opener takes them in
+// the order asked whatever order their reads end in, a missing file is told as the opener
+// tells it, the options wait for all of them, and nothing is read or opened twice.
+TEST_F(Opening, TheStartsFilesBegunBeforeTheApplicationComeInOrder) {
+  std::vector<std::function<void()>> early;
+  std::vector<std::function<void()>> again;
+  const auto hold = [](std::vector<std::function<void()>>& into) {
+    return [&into](std::function<void()> task) -> std::expected<void, std::string> {
+      into.push_back(std::move(task));
+      return {};
+    };
+  };
+  const std::string first = write("first.pdf", folium_testing::blank_pdf(3));
+  const std::string gone = (dir / "gone.pdf").string();
+  const std::string second = write("second.pdf", folium_testing::blank_pdf(2));
+  const std::vector<std::string> paths{first, gone, second, first};
+  auto start = std::make_shared<folium_ui::StartOpens>(paths, std::nullopt, hold(early));
+  ASSERT_EQ(early.size(), 3u);  // the file named twice is begun once
+  EXPECT_EQ(start->waiting(), (std::vector<std::string>{first, gone, second}));
+
+  folium_ui::CreateInput in;
+  in.created = std::make_shared<std::atomic<bool>>(false);
+  in.paths = paths;
+  in.options = {{"language", "en"}, {"page", "2"}};
+  in.open_later = true;
+  in.start_opens = start;
+  in.prepare = [&](FoliumApp& a) { a.jobs.set_starter(hold(again)); };
+  auto made = folium_ui::create_app(std::move(in));
+  ASSERT_TRUE(made);
+  FoliumApp& a = **made;
+  EXPECT_TRUE(again.empty());
+  EXPECT_TRUE(start->waiting().empty());
+  EXPECT_TRUE(a.tabs.empty());
+  EXPECT_TRUE(a.document_requested);
+  EXPECT_EQ(a.opener->opening(),
+            (std::vector<std::string>{"first.pdf", "gone.pdf", "second.pdf"}));
+
+  // The later files ending first change nothing until the first one has.
+  early[2]();
+  early[1]();
+  a.opener->take_opened();
+  EXPECT_TRUE(a.tabs.empty());
+  EXPECT_FALSE(a.notification);
+  EXPECT_FALSE(a.opener->options_after_open.empty());
+  early[0]();
+  a.opener->take_opened();
+  ASSERT_EQ(a.tabs.size(), 2u);
+  const auto* doc = a.session.get(a.tabs[0]->view.doc);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->path, std::optional<std::string>(first));
+  EXPECT_EQ(doc->info.pages.size(), 3u);
+  EXPECT_EQ(a.known_stamps.at(doc->id.value), *folium_ui::file_watch::Stamp::at(first));
+  EXPECT_EQ(a.session.get(a.tabs[1]->view.doc)->path, std::optional<std::string>(second));
+  EXPECT_EQ(a.notification, "Couldn't read gone.pdf: " + std::string(std::strerror(ENOENT)));
+  EXPECT_EQ(a.recent.front().path, second);
+  EXPECT_TRUE(a.opener->opening().empty());
+  EXPECT_TRUE(a.opener->options_after_open.empty());
+  EXPECT_EQ(a.tabs[*a.active_tab]->view.page, 1u);
+
+  // What was begun serves the start only: the same file asked for again later is read again.
+  a.tabs.clear();
+  a.opener->open_path_later(first);
+  EXPECT_EQ(again.size(), 1u);
+}
+
+// An open begun before the application is taken over only when the application's session
+// reads the same settings from its stored ones; otherwise the file is opened again with the
+// application's.
+TEST_F(Opening, AFileBegunAtTheStartIsTakenOnlyWithTheSessionsOwnSettings) {
+  struct Row {
+    std::optional<std::string> start_settings;
+    std::optional<std::string> app_settings;
+    bool taken;
+  };
+  const Row rows[] = {
+      {std::nullopt, std::nullopt, true},
+      {R"({"javascript":false})", R"({"javascript":false})", true},
+      {R"({"javascript":false})", std::nullopt, false},
+      {std::nullopt, R"({"javascript":false})", false},
+      {R"({"javascript":false,"trusted":[]})", R"({"trusted":[],"javascript":false})", true},
+      {"not settings at all", std::nullopt, true},
+  };
+  const std::string path = write("one.pdf", folium_testing::blank_pdf(1));
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.start_settings.value_or("-") + " / " + row.app_settings.value_or("-"));
+    std::vector<std::function<void()>> early;
+    std::vector<std::function<void()>> again;
+    auto start = std::make_shared<folium_ui::StartOpens>(
+        std::vector<std::string>{path}, row.start_settings,
+        [&](std::function<void()> task) -> std::expected<void, std::string> {
+          early.push_back(std::move(task));
+          return {};
+        });
+    folium_ui::CreateInput in;
+    in.created = std::make_shared<std::atomic<bool>>(false);
+    in.paths = {path};
+    in.open_later = true;
+    in.start_opens = start;
+    if (row.app_settings)
+      in.stored = [text = *row.app_settings](std::string_view key) {
+        return key == "folium" ? std::optional<std::string>(text) : std::nullopt;
+      };
+    in.prepare = [&](FoliumApp& a) {
+      a.jobs.set_starter([&](std::function<void()> task) -> std::expected<void, std::string> {
+        again.push_back(std::move(task));
+        return {};
+      });
+    };
+    auto made = folium_ui::create_app(std::move(in));
+    ASSERT_TRUE(made);
+    FoliumApp& a = **made;
+    ASSERT_EQ(early.size(), 1u);
+    EXPECT_EQ(again.size(), row.taken ? 0u : 1u);
+    early[0]();
+    a.opener->take_opened();
+    EXPECT_EQ(a.tabs.size(), row.taken ? 1u : 0u);
+    if (!row.taken) {
+      again[0]();
+      a.opener->take_opened();
+      EXPECT_EQ(a.tabs.size(), 1u);
+    }
+    EXPECT_TRUE(a.opener->opening().empty());
+  }
 }

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <expected>
+#include <functional>
 #include <optional>
 #include <set>
 #include <span>
@@ -301,6 +303,41 @@ TEST(Atlas, AMissingCharacterMetWhileDrawingRebuildsOnce) {
   EXPECT_FLOAT_EQ(a.fonts.font({"proportional", 13})->FontSize, 26.0f);
 }
 
+// The index of a font's glyphs stops after its glyphs but the fallback: every character
+// draws with the glyph and measures with the advance the whole index gives it, U+FFFD and
+// the characters no font has among them, and the interface's languages still find theirs.
+TEST(Atlas, TheShortIndexDrawsAndMeasuresEveryCharacterAsTheWholeIndex) {
+  for (const int kind : {0, 3}) {
+    SCOPED_TRACE(kind);
+    Atlas a;
+    ImFont* f = a.build(kind, kind == 0 ? "" : "\u3042\u6f22");
+    ASSERT_NE(f, nullptr);
+    ASSERT_NE(f->FallbackGlyph, nullptr);
+    EXPECT_EQ(f->FallbackGlyph->Codepoint, 0xFFFDu);
+    if (kind == 0) EXPECT_LT(f->IndexLookup.Size, 0x3000);
+    EXPECT_TRUE(loom_ui::gui::has_glyph(*f, 0xFFFD));
+    std::vector<const ImFontGlyph*> glyphs;
+    std::vector<float> advances;
+    std::vector<bool> has;
+    for (unsigned c = 0; c <= 0xFFFF; ++c) {
+      glyphs.push_back(f->FindGlyph(static_cast<ImWchar>(c)));
+      advances.push_back(f->GetCharAdvance(static_cast<ImWchar>(c)));
+      has.push_back(loom_ui::gui::has_glyph(*f, c));
+    }
+    const ImVec2 text = f->CalcTextSizeA(13, 1e9f, 0, "A\xef\xbf\xbd\xe2\x82\xac\xf0\x9f\x98\x80z");
+    f->BuildLookupTable();  // the whole index again
+    EXPECT_EQ(f->IndexLookup.Size, 0xFFFE);
+    for (unsigned c = 0; c <= 0xFFFF; ++c) {
+      ASSERT_EQ(glyphs[c], f->FindGlyph(static_cast<ImWchar>(c))) << c;
+      ASSERT_EQ(advances[c], f->GetCharAdvance(static_cast<ImWchar>(c))) << c;
+      ASSERT_EQ(has[c], loom_ui::gui::has_glyph(*f, c)) << c;
+    }
+    const ImVec2 whole = f->CalcTextSizeA(13, 1e9f, 0, "A\xef\xbf\xbd\xe2\x82\xac\xf0\x9f\x98\x80z");
+    EXPECT_EQ(text.x, whole.x);
+    EXPECT_EQ(text.y, whole.y);
+  }
+}
+
 // A start builds Latin, Greek and Cyrillic; a script's block comes in whole with the
 // first of its characters that text needs, so each script costs one rebuild.
 TEST(Atlas, AScriptBlockComesWholeWithItsFirstCharacterAndOnce) {
@@ -405,6 +442,92 @@ TEST(LanguageFonts, InstalledOnAKindChangeWithTheCatalogueCharacters) {
   EXPECT_TRUE(install_language_fonts(ctx, "de"));
   EXPECT_EQ(interface_fonts(ctx).definitions().font_data.at("system-fallback").bytes.data(),
             system_fonts::fallback::OTHER()->bytes->data());
+}
+
+}  // namespace
+}  // namespace folium_ui::theme
+
+namespace folium_ui::theme {
+namespace {
+
+// The coverage of the context's atlas, one byte a pixel, with its size.
+std::vector<std::uint8_t> coverage_of(loom_ui::gui::Context& ctx) {
+  ImGui::SetCurrentContext(ctx.imgui());
+  ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+  const auto pixels = loom_ui::gui::atlas_coverage(atlas);
+  std::vector<std::uint8_t> out(pixels.begin(), pixels.end());
+  out.push_back(static_cast<std::uint8_t>(atlas.TexWidth >> 8));
+  out.push_back(static_cast<std::uint8_t>(atlas.TexHeight >> 8));
+  return out;
+}
+
+// The atlas built ahead is taken only by a context's first build that asks for that very
+// atlas, and what the context then holds is what it would have built itself: the same
+// pixels through the theme's gamma, the same fonts at the same scale.
+TEST(FirstFonts, AnAtlasBuiltAheadServesOnlyTheFirstBuildThatAsksForIt) {
+  struct Row {
+    const char* ahead_language;
+    float ahead_ppp;
+    const char* language;
+    float ppp;
+    bool dark;
+    bool taken;
+  };
+  const Row rows[] = {
+      {"en", 1.0f, "en", 1.0f, false, true},
+      {"en", 1.0f, "en", 1.0f, true, true},
+      {"", 1.5f, "pt-br", 1.5f, false, true},  // the default language, by its two names
+      {"en", 2.0f, "en", 1.0f, false, false},
+      {"ru", 1.0f, "en", 1.0f, false, false},
+      {"zh-hans", 1.0f, "en", 1.0f, false, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.ahead_language) + " " + std::to_string(row.ahead_ppp) + " / " +
+                 row.language + " " + std::to_string(row.ppp));
+    loom_ui::gui::Harness own;
+    install_language_fonts(own.ctx(), row.language);
+    apply(own.ctx(), row.dark);
+    ASSERT_TRUE(prepare_fonts(own.ctx(), row.ppp));
+
+    std::vector<std::function<void()>> held;
+    build_first_fonts_ahead(row.ahead_language, row.ahead_ppp,
+                            [&](std::function<void()> task) -> std::expected<void, std::string> {
+                              held.push_back(std::move(task));
+                              return {};
+                            });
+    ASSERT_EQ(held.size(), 1u);
+    const std::size_t taken_before = first_fonts_taken();
+    loom_ui::gui::Harness first;
+    install_language_fonts(first.ctx(), row.language);
+    apply(first.ctx(), row.dark);
+    if (row.taken) {
+      // Asked for while it is being built: nothing is built meanwhile.
+      EXPECT_FALSE(prepare_fonts(first.ctx(), row.ppp));
+      EXPECT_TRUE(first_fonts_awaited());
+      EXPECT_EQ(interface_fonts(first.ctx()).font_count(), 0u);
+      EXPECT_EQ(interface_fonts(first.ctx()).pixels_per_point(), 0.0f);
+    }
+    held[0]();
+    ASSERT_TRUE(prepare_fonts(first.ctx(), row.ppp));
+    EXPECT_FALSE(first_fonts_awaited());
+    EXPECT_EQ(first_fonts_taken() - taken_before, row.taken ? 1u : 0u);
+    EXPECT_EQ(interface_fonts(first.ctx()).font_count(), interface_fonts(own.ctx()).font_count());
+    EXPECT_EQ(interface_fonts(first.ctx()).pixels_per_point(), row.ppp);
+    EXPECT_TRUE(coverage_of(first.ctx()) == coverage_of(own.ctx()));
+    // Built: nothing is built again for the same frame.
+    EXPECT_FALSE(prepare_fonts(first.ctx(), row.ppp));
+    const ImFont* body = interface_fonts(first.ctx()).font({"proportional", 13});
+    ASSERT_NE(body, nullptr);
+    ImGui::SetCurrentContext(first.ctx().imgui());
+    EXPECT_EQ(body->ContainerAtlas, ImGui::GetIO().Fonts);
+
+    // Once: a second context builds its own.
+    loom_ui::gui::Harness second;
+    install_language_fonts(second.ctx(), row.language);
+    apply(second.ctx(), row.dark);
+    ASSERT_TRUE(prepare_fonts(second.ctx(), row.ppp));
+    EXPECT_EQ(first_fonts_taken() - taken_before, row.taken ? 1u : 0u);
+  }
 }
 
 }  // namespace

@@ -3,13 +3,17 @@
 #include <imgui.h>
 #include <imgui_freetype.h>
 
+#include <algorithm>
 #include <cfloat>
+#include <cstring>
 
 #include "loom/ui/gui/context.hpp"
 
 namespace loom_ui::gui {
 
 bool has_glyph(const Font& font, char32_t c) {
+  // The fallback glyph may stand past the end of the index (see `build_atlas`).
+  if (font.FallbackGlyph != nullptr && font.FallbackGlyph->Codepoint == c) return true;
   return const_cast<Font&>(font).FindGlyphNoFallback(static_cast<ImWchar>(c)) != nullptr;
 }
 
@@ -47,7 +51,58 @@ Font* add_font(FontAtlas& atlas, const FontFace& face, bool merge) {
 
 void add_default_font(FontAtlas& atlas) { atlas.AddFontDefault(); }
 
-void build_atlas(FontAtlas& atlas) { atlas.Build(); }
+namespace {
+
+// Dear ImGui indexes a font's glyphs by code point up to the highest one it holds, two
+// tables of six bytes a code point; the replacement character U+FFFD, kept as the fallback
+// glyph, stretches them to 65,534 entries (393 KB a font) where the other glyphs need a
+// few thousand. The index stops after the other glyphs: a code point past its end is drawn
+// with the fallback glyph, which is U+FFFD's own glyph, so every character draws and
+// measures as before.
+template <class T>
+void shorten(ImVector<T>& index, int size) {
+  ImVector<T> kept;
+  kept.resize(size);
+  std::memcpy(kept.Data, index.Data, sizeof(T) * static_cast<std::size_t>(size));
+  index.swap(kept);
+}
+
+void shorten_index(ImFont& font) {
+  if (font.FallbackGlyph == nullptr) return;
+  const int fallback = static_cast<int>(font.FallbackGlyph->Codepoint);
+  if (fallback + 1 != font.IndexLookup.Size || font.IndexAdvanceX.Size != font.IndexLookup.Size)
+    return;
+  int highest = 0;
+  for (const ImFontGlyph& glyph : font.Glyphs)
+    if (static_cast<int>(glyph.Codepoint) != fallback)
+      highest = std::max(highest, static_cast<int>(glyph.Codepoint));
+  const int size = highest + 1;
+  if (size * 2 > font.IndexLookup.Size) return;
+  shorten(font.IndexLookup, size);
+  shorten(font.IndexAdvanceX, size);
+}
+
+}  // namespace
+
+void build_atlas(FontAtlas& atlas) {
+  atlas.Build();
+  for (ImFont* font : atlas.Fonts) shorten_index(*font);
+}
+
+void AtlasDeleter::operator()(FontAtlas* atlas) const { IM_DELETE(atlas); }
+
+OwnAtlas make_atlas() { return OwnAtlas(IM_NEW(ImFontAtlas)()); }
+
+void swap_atlases(FontAtlas& a, FontAtlas& b) {
+  // The atlas holds its fonts, rectangles and pixels behind pointers; only the fonts point
+  // back at their atlas.
+  alignas(FontAtlas) unsigned char held[sizeof(FontAtlas)];
+  std::memcpy(held, static_cast<void*>(&a), sizeof(FontAtlas));
+  std::memcpy(static_cast<void*>(&a), static_cast<void*>(&b), sizeof(FontAtlas));
+  std::memcpy(static_cast<void*>(&b), held, sizeof(FontAtlas));
+  for (ImFont* f : a.Fonts) f->ContainerAtlas = &a;
+  for (ImFont* f : b.Fonts) f->ContainerAtlas = &b;
+}
 
 std::span<std::uint8_t> atlas_coverage(FontAtlas& atlas) {
   if (atlas.TexPixelsAlpha8 == nullptr) return {};

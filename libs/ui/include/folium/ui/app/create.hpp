@@ -24,6 +24,7 @@ class Context;
 namespace folium_ui {
 
 class FoliumApp;
+class StartOpens;
 
 // The renderer as the creator sees it: the GPU adapter and device, or the OpenGL back
 // end when `gpu` is false.
@@ -57,6 +58,9 @@ struct CreateInput {
   // wait for them (so are the files of File > Open and the recent list later); without it
   // they are open when the state is handed out.
   bool open_later = false;
+  // The files of the start already begun before the window (with `open_later`): their opens
+  // take over what was begun.
+  std::shared_ptr<StartOpens> start_opens;
   // Host hooks.
   std::function<std::optional<bool>()> motion_source;
   updates::Source update_source;

@@ -19,6 +19,10 @@ namespace folium_ui {
 class FoliumApp;
 }
 
+namespace folium_engine {
+class Session;
+}
+
 namespace folium_ui::settings {
 
 // The settings text being read back.
@@ -48,6 +52,10 @@ struct Setting {
   // Read from the text itself rather than the parsed tree (which then leaves it out):
   // its reader must see repeated members.
   bool from_text = false;
+  // For a setting the opening of a document reads (the session's): reads the key into a
+  // session alone, so that the files of the start can be opened before the application
+  // exists; `read` does the same into the application's session.
+  void (*read_session)(folium_engine::Session& session, const Saved& saved) = nullptr;
 };
 
 // Every family's settings, in the order they are read back.
@@ -60,6 +68,10 @@ class Registry {
  private:
   std::vector<Setting> settings_;
 };
+
+// The settings an open reads (those with `read_session`) read back from the settings text
+// into `session`, as `FoliumApp::restore` reads them into the application's.
+void restore_session(folium_engine::Session& session, std::string_view text);
 
 // The registry of the families below, made once.
 const Registry& registered();

@@ -22,6 +22,7 @@
 namespace folium_ui {
 
 class FoliumApp;
+class StartOpens;
 
 class Opener {
  public:
@@ -45,6 +46,12 @@ class Opener {
   // line's options held for the files of the start are applied once none is left.
   void take_opened();
   std::vector<std::pair<std::string, std::string>> options_after_open;
+  // The files of the start, begun before the application existed: from `take_start` to
+  // `end_start`, an open of one of their paths on jobs takes over what was begun (when the
+  // session's settings are still those it was begun with) instead of beginning again;
+  // `end_start` drops what no open took.
+  void take_start(std::shared_ptr<StartOpens> start);
+  void end_start();
   // The tab showing the file at `path`, if any.
   std::optional<std::size_t> tab_of_file(const std::string& path) const;
   // Opens bytes already read: PDF (or anything unrecognised) as it is, images and text
@@ -93,7 +100,11 @@ class Opener {
   FoliumApp& app;
   // One open running on a job (documents/opening.cpp).
   struct Later;
+  friend class StartOpens;
   std::vector<std::unique_ptr<Later>> later_;
+  // Held while the application lives: its threads may still be ending an open no one took.
+  std::shared_ptr<StartOpens> start_;
+  bool taking_start_ = false;
 };
 
 }  // namespace folium_ui

@@ -4,6 +4,7 @@
 // the Dear ImGui atlas that holds one font per (family, size) at the display's pixels
 // per point.
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -13,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "folium/engine/jobs.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "loom/ui/gui/fonts.hpp"
 #include "loom/ui/gui/rich_text.hpp"
@@ -85,9 +87,18 @@ class InterfaceFonts {
   int installed_kind = -1;
   std::string installed_language;
   std::size_t font_count() const { return fonts_.size(); }
+  // Whether this state, never built, asks for what `asked` asks for: the same script kind
+  // and language, fonts, characters and script blocks.
+  bool asks_as(const InterfaceFonts& asked) const;
+  // Whether this state's definitions are the ones `built` was built from.
+  bool same_sources(const InterfaceFonts& built) const;
+  // Takes the state of `built`, whose atlas was swapped into `atlas`, keeping this state's
+  // gamma (applied to the atlas here).
+  void take_built(InterfaceFonts built, loom_ui::gui::FontAtlas& atlas);
 
  private:
   void add_block(int block);
+  void apply_gamma(loom_ui::gui::FontAtlas& atlas) const;
 
   FontDefinitions definitions_;
   std::set<FontId> wanted_;
@@ -109,6 +120,24 @@ InterfaceFonts& interface_fonts(loom_ui::gui::Context& ctx);
 // installed last (the first call always installs), and on a new language asks for the
 // characters of its catalogue (`need_text`); true when it installed definitions.
 bool install_language_fonts(loom_ui::gui::Context& ctx, std::string_view language);
+// Builds, on a thread of its own, the atlas a context's first frame asks for in the
+// interface language `language` (as the preference names it) at `pixels_per_point`, while
+// the window and its renderer are made: the first `prepare_fonts` of a context that asks
+// for that very atlas builds nothing until it is ready (the atlas stays unbuilt, and the
+// window draws no frame without one) and then takes it; a context that asks for another
+// builds its own. Tests hand in a `starter` that runs or holds the build.
+void build_first_fonts_ahead(std::string_view language, float pixels_per_point,
+                             folium_engine::jobs::Jobs::Starter starter = {});
+// Ends a build ahead still running, waiting at most `deadline`, before the toolkit's context
+// goes: the build's allocations are counted in the current context. No build ahead begins
+// afterwards.
+void end_first_fonts_ahead(std::chrono::milliseconds deadline);
+// Whether the last build a context asked for waits for the atlas being built ahead (the
+// context has no fonts yet).
+bool first_fonts_awaited();
+// How many contexts took an atlas built ahead, since the start.
+std::size_t first_fonts_taken();
+
 // Before the context's frame: takes the theme's gamma, rebuilds when needed; true when
 // the font texture must be made again.
 bool prepare_fonts(loom_ui::gui::Context& ctx, float pixels_per_point);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -45,6 +46,14 @@ Font* add_font(FontAtlas& atlas, const FontFace& face, bool merge);
 // Dear ImGui's own small font, for an atlas that would otherwise be empty.
 void add_default_font(FontAtlas& atlas);
 void build_atlas(FontAtlas& atlas);
+// An atlas of its own, outside any context (built on another thread, then swapped in).
+struct AtlasDeleter {
+  void operator()(FontAtlas* atlas) const;
+};
+using OwnAtlas = std::unique_ptr<FontAtlas, AtlasDeleter>;
+OwnAtlas make_atlas();
+// Exchanges what two atlases hold, their fonts with them (the fonts stay where they are).
+void swap_atlases(FontAtlas& a, FontAtlas& b);
 // The built atlas's coverage, one byte a pixel; empty before a build.
 std::span<std::uint8_t> atlas_coverage(FontAtlas& atlas);
 
