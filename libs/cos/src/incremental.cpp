@@ -4,6 +4,9 @@
 #include <folium/crypt/security_handler.hpp>
 
 #include <cmath>
+#include <iterator>
+#include <map>
+#include <vector>
 
 #include "folium/filters/large_buffer.hpp"
 #include "folium/cos/security.hpp"
@@ -15,6 +18,7 @@ namespace folium_cos::writer {
 namespace {
 
 using detail::put;
+using document::XrefEntry;
 
 // The trailer's Size as an unsigned 32-bit number (low 32 bits), when it is a number.
 std::optional<std::uint32_t> size_value(const Dict& trailer) {
@@ -32,6 +36,32 @@ std::optional<std::uint32_t> size_value(const Dict& trailer) {
     return static_cast<std::uint32_t>(low);
   }
   return std::nullopt;
+}
+
+// The longest run of unchanged numbers listed between two changed ones.
+constexpr std::uint32_t kJoinedGap = 64;
+
+// The file's own entries of the numbers in short gaps between those of `listed`, for an
+// update whose subsections are joined; a gap is left when one of its numbers has no entry
+// or an entry the section's kind cannot state (an object stream's member in a table).
+std::map<std::uint32_t, XrefEntry> joining_entries(const document::Document& doc,
+                                                   const EntryMap& listed, bool table) {
+  std::map<std::uint32_t, XrefEntry> out;
+  std::vector<std::pair<std::uint32_t, XrefEntry>> gap;
+  for (auto it = listed.begin(); it != listed.end(); ++it) {
+    const auto next = std::next(it);
+    if (next == listed.end()) break;
+    const std::uint32_t from = it->first + 1, to = next->first;
+    if (to <= from || to - from > kJoinedGap) continue;
+    gap.clear();
+    for (std::uint32_t n = from; n < to; ++n) {
+      const auto e = doc.xref_entry(n);
+      if (!e || (table && e->kind == XrefEntry::Kind::Compressed)) break;
+      gap.emplace_back(n, *e);
+    }
+    if (gap.size() == to - from) out.insert(gap.begin(), gap.end());
+  }
+  return out;
 }
 
 }  // namespace
@@ -85,7 +115,14 @@ std::expected<bytes::Buffer, CosError> write_incremental_buffer(const document::
   std::uint32_t size = copy.next_number;
   if (auto s = size_value(trailer)) size = std::max(size, *s);
 
-  if (!copy.revisions().back().is_stream) {
+  const bool table = !copy.revisions().back().is_stream;
+  std::map<std::uint32_t, XrefEntry> joined;
+  if (options.joined_subsections) joined = joining_entries(copy, entries, table);
+
+  if (table) {
+    for (const auto& [num, e] : joined)
+      entries.emplace(num, e.kind == XrefEntry::Kind::InUse ? TableEntry{e.offset, e.gen, true}
+                                                             : TableEntry{0, e.gen, false});
     trailer.set("Size", static_cast<std::int64_t>(size));
     const std::uint64_t xref_at = base + update.size();
     write_xref_table(update, entries, false);
@@ -100,6 +137,14 @@ std::expected<bytes::Buffer, CosError> write_incremental_buffer(const document::
       } else {
         rows.emplace(num, Row(Row::Free{e.gen}));
       }
+    }
+    for (const auto& [num, e] : joined) {
+      if (e.kind == XrefEntry::Kind::InUse)
+        rows.emplace(num, Row(Row::InUse{e.gen, e.offset}));
+      else if (e.kind == XrefEntry::Kind::Compressed)
+        rows.emplace(num, Row(Row::Compressed{e.stream, e.index}));
+      else
+        rows.emplace(num, Row(Row::Free{e.gen}));
     }
     write_xref_stream(update, base, trailer, std::move(rows), size);
   }

@@ -343,3 +343,85 @@ TEST(Incremental, BytesBeforeTheHeaderKeepTheFilesOffsetFrame) {
 }
 
 }  // namespace
+
+// An update for this program's own drawing lists the unchanged numbers in short gaps too,
+// with the entries the file gives them, so that its section is one subsection instead of
+// one a changed object; a saved update lists only what changed. Both read the same.
+TEST(Incremental, JoinedSubsectionsListTheFilesOwnEntriesInShortGaps) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  // Forty small objects after the skeleton; every fourth one is changed, and one far past
+  // the rest, beyond the longest gap that is joined.
+  std::vector<doc_fixtures::Obj> objs = doc_fixtures::skeleton();
+  for (std::uint32_t n = 4; n < 44; ++n) objs.push_back({n, 0, "<< /N " + std::to_string(n) + " >>"});
+  for (std::uint32_t n = 44; n < 200; ++n) objs.push_back({n, 0, "<< /M " + std::to_string(n) + " >>"});
+  const std::string junk = "Content-Type: application/pdf\r\n\r\n";
+  // The catalog lists them all, so that qpdf keeps them when it writes object streams.
+  std::string all;
+  for (std::uint32_t n = 4; n < 200; ++n) all += std::to_string(n) + " 0 R ";
+  objs[0].body = "<< /Type /Catalog /Pages 2 0 R /All [" + all + "] >>";
+  const std::string table = doc_fixtures::classic_pdf(objs, "/Root 1 0 R /ID [<AA> <BB>]");
+  folium_testing::TempDir dir;
+  folium_testing::write_file(dir / "a.pdf", table);
+  auto generated = folium_testing::run_tool(
+      {"qpdf", "--object-streams=generate", (dir / "a.pdf").string(), (dir / "b.pdf").string()});
+  ASSERT_EQ(generated.exit_code, 0) << generated.err;
+  struct Case {
+    const char* name;
+    std::string original;
+  };
+  const std::vector<Case> cases = {
+      {"classic table", table},
+      {"object streams", folium_testing::read_file(dir / "b.pdf")},
+      {"table counting from the header", junk + table},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Document base = open_text(c.original);
+    std::vector<std::uint32_t> changed;
+    for (std::uint32_t n = 4; n < 44; n += 4) changed.push_back(n);
+    changed.push_back(190);
+    for (bool joined : {false, true}) {
+      SCOPED_TRACE(joined ? "joined" : "as saved");
+      Document doc = base.clone();
+      for (std::uint32_t n : changed)
+        ASSERT_TRUE(doc.update_dict(n, 0, [](Dict& d) { d.set("Changed", true); }));
+      WriteOptions opts = plain_options();
+      opts.joined_subsections = joined;
+      auto out = write_incremental(doc, opts);
+      ASSERT_TRUE(out) << out.error().message();
+      const std::string s = as_text(*out);
+      auto check = qpdf_check(s);
+      EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
+      EXPECT_EQ(check.err, "");
+      // What the new section lists, read on its own.
+      document::XrefMap entries;
+      ASSERT_TRUE(Document::read_section(*out, document::FULL_DECODE_LIMIT,
+                                         doc_fixtures::startxref_of(s) + base.offset_origin,
+                                         entries));
+      for (std::uint32_t n = 4; n < 44; ++n)
+        EXPECT_EQ(entries.contains(n), joined ? n <= 40 : n % 4 == 0) << n;
+      // The far one stands alone either way.
+      EXPECT_TRUE(entries.contains(190));
+      EXPECT_FALSE(entries.contains(100));
+      // Every object reads as it did, changed or not, by this reader and by qpdf.
+      Document again = open_text(s);
+      for (std::uint32_t n = 1; n < 200; ++n) {
+        SCOPED_TRACE(n);
+        auto before = base.get(n);
+        auto after = again.get(n);
+        ASSERT_TRUE(before && after);
+        const bool edited = std::ranges::find(changed, n) != changed.end();
+        if (edited)
+          EXPECT_TRUE(again.dict(*after)->contains("Changed"));
+        else
+          EXPECT_EQ(*after, *before);
+      }
+      folium_testing::write_file(dir / "c.pdf", s);
+      auto shown = folium_testing::run_tool({"qpdf", "--show-object=9", (dir / "c.pdf").string()});
+      EXPECT_EQ(shown.exit_code, 0) << shown.err;
+      folium_testing::write_file(dir / "o.pdf", c.original);
+      EXPECT_EQ(shown.out, folium_testing::run_tool({"qpdf", "--show-object=9",
+                                                      (dir / "o.pdf").string()}).out);
+    }
+  }
+}

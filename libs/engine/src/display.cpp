@@ -112,10 +112,11 @@ Buffer display_bytes(Editor* editor, const Buffer& bytes, const Features& featur
   if (rewritten) return rewritten_bytes(*with).value_or(bytes);
   // The copy carries the store's edits as well as the new appearances, so its update over
   // the bytes the store was read from shows the current bytes plus the appearances.
-  auto written = guard([&] {
-    return folium_cos::writer::write_incremental_buffer(*with,
-                                                        Session::write_options(std::nullopt));
-  });
+  // Only the drawing reads this update: its table is written in a few long subsections.
+  auto options = Session::write_options(std::nullopt);
+  options.joined_subsections = true;
+  auto written =
+      guard([&] { return folium_cos::writer::write_incremental_buffer(*with, options); });
   if (!written || !*written) return bytes;
   return std::move(**written);
 }

@@ -40,6 +40,13 @@ struct WriteOptions {
   std::uint64_t tag = WRITER_TAG;
   // Full rewrite only: pack objects into object streams and close with an xref stream.
   bool object_streams = true;
+  // Incremental only, for a copy that nothing but this program's own drawing reads: the
+  // numbers in short gaps between the ones the update lists are listed too, with the
+  // entries the file gives them, so that its cross-reference section is a few long
+  // subsections instead of one for each scattered object (a reader keeping every subsection
+  // apart takes time growing with the square of their count). Never for a saved file: a
+  // checker of signatures counts every number an update lists as changed.
+  bool joined_subsections = false;
 };
 
 // One row of a cross-reference stream.
