@@ -274,12 +274,7 @@ class GlRenderer final : public Renderer {
         cut.push_back(*exact);
       }
     }
-    if (repaint.shift) {
-      if (target == 0)
-        move_back_rows(*repaint.shift);
-      else
-        move_rows(*repaint.shift);
-    }
+    if (repaint.shift) move_rows(*repaint.shift, target);
 
     glEnable(GL_SCISSOR_TEST);
     for (std::size_t b = 0; b < repaint.boxes.size(); ++b) {
@@ -415,49 +410,33 @@ class GlRenderer final : public Renderer {
     return true;
   }
 
-  // The back buffer's pixels of the shifted area move by its rows, through the other
-  // target. The window's rows are stored top first, an off-screen target's bottom first:
-  // each copy turns the rows over, so that both are plain copies of the stored rows (a
-  // copy keeping the rows' order between the two would be drawn as a textured pass). The
-  // moving target holds the rows upside down in between, which nothing reads.
-  void move_back_rows(const PixelShift& shift) {
+  // The pixels of the shifted area in `target` (the kept frame, or the back buffer for 0)
+  // move by its rows, through the moving target: a framebuffer's copy onto itself is
+  // undefined where the two overlap. The window's rows are stored top first, an off-screen
+  // target's bottom first: between the back buffer and the moving target each copy turns the
+  // rows over, so that both are plain copies of the stored rows (a copy keeping the rows'
+  // order between the two would be drawn as a textured pass); the moving target then holds
+  // the rows upside down, which nothing reads.
+  void move_rows(const PixelShift& shift, GLuint target) {
     const PixelBox& a = shift.area;
     const int dy = shift.dy;
     const PixelBox from =
         dy > 0 ? PixelBox{a.x0, a.y0, a.x1, a.y1 - dy} : PixelBox{a.x0, a.y0 - dy, a.x1, a.y1};
     if (from.empty()) return;
     const PixelBox to{from.x0, from.y0 + dy, from.x1, from.y1 + dy};
+    const bool turned = target == 0;
+    const int held_y0 = turned ? gl_y(from.y0) : gl_y(from.y1);
+    const int held_y1 = turned ? gl_y(from.y1) : gl_y(from.y0);
     glDisable(GL_SCISSOR_TEST);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, target);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, moving_.framebuffer);
-    glBlitFramebuffer(from.x0, gl_y(from.y1), from.x1, gl_y(from.y0), from.x0, gl_y(from.y0),
-                      from.x1, gl_y(from.y1), GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBlitFramebuffer(from.x0, gl_y(from.y1), from.x1, gl_y(from.y0), from.x0, held_y0, from.x1,
+                      held_y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, moving_.framebuffer);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(from.x0, gl_y(from.y0), from.x1, gl_y(from.y1), to.x0, gl_y(to.y1), to.x1,
-                      gl_y(to.y0), GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  }
-
-  // The kept pixels of the shifted area move by its rows, through the other target (a
-  // framebuffer's copy onto itself is undefined where the two overlap).
-  void move_rows(const PixelShift& shift) {
-    const PixelBox& a = shift.area;
-    const int dy = shift.dy;
-    const PixelBox from =
-        dy > 0 ? PixelBox{a.x0, a.y0, a.x1, a.y1 - dy} : PixelBox{a.x0, a.y0 - dy, a.x1, a.y1};
-    if (from.empty()) return;
-    const PixelBox to{from.x0, from.y0 + dy, from.x1, from.y1 + dy};
-    glDisable(GL_SCISSOR_TEST);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, kept_.framebuffer);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, moving_.framebuffer);
-    glBlitFramebuffer(from.x0, gl_y(from.y1), from.x1, gl_y(from.y0), from.x0, gl_y(from.y1),
-                      from.x1, gl_y(from.y0), GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, moving_.framebuffer);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, kept_.framebuffer);
-    glBlitFramebuffer(from.x0, gl_y(from.y1), from.x1, gl_y(from.y0), to.x0, gl_y(to.y1), to.x1,
-                      gl_y(to.y0), GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, kept_.framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
+    glBlitFramebuffer(from.x0, held_y0, from.x1, held_y1, to.x0, gl_y(to.y1), to.x1, gl_y(to.y0),
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
   }
 
   GLFWwindow* window_;
