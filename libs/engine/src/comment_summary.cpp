@@ -215,6 +215,7 @@ std::string comment_summary(std::string_view name, const std::vector<Annotation>
 std::expected<Buffer, EditError> Session::summarize_comments(DocId id, CommentOrder order) const {
   const Document* doc = get(id);
   if (doc == nullptr) return std::unexpected(EditError::no_such_document());
+  await_reads(const_cast<Document&>(*doc));
   const std::string text = comment_summary(doc->name, doc->info.annotations, order);
   auto store = queries.from_text_escaped(
       summary_parts::keep_indentation(text), TextPageSetup{"Summary of Comments on " + doc->name, 612, 792, 11});

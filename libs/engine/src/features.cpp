@@ -107,6 +107,14 @@ Features Features::defaults() {
       return folium_render::inspect::inspect(bytes, password, nullptr, later);
     return folium_render::inspect::inspect(bytes, password, objects_read_by(*store), later, store);
   };
+  f.inspect_leaving_parts = [](const Buffer& bytes, const std::optional<std::string>& password,
+                               const Store* store, folium_render::inspect::FontsReading* later,
+                               folium_render::inspect::PartsReading* parts) {
+    if (!store || store->source() != bytes)
+      return folium_render::inspect::inspect(bytes, password, nullptr, later, parts, nullptr);
+    return folium_render::inspect::inspect(bytes, password, objects_read_by(*store), later, parts,
+                                           store);
+  };
   f.reinspect_pages = [](const Buffer& bytes, const std::optional<std::string>& password,
                          const folium_render::inspect::DocInfo& previous,
                          const std::vector<folium_render::inspect::ChangedPage>& changed) {

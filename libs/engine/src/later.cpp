@@ -98,6 +98,7 @@ std::optional<T> Later<T>::wait() {
 
 template class Later<LaterFonts::Fonts>;
 template class Later<PageReads>;
+template class Later<folium_render::inspect::SummaryParts>;
 
 std::optional<LaterFonts::Fonts> LaterFonts::try_take() {
   std::optional<Fonts> out;

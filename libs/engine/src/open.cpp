@@ -222,10 +222,18 @@ std::expected<Document, OpenError> PreparedOpen::read(Buffer bytes) const {
   // handed the password in the form that authenticated.
   std::optional<std::string> display_password =
       reader_password(store ? &*store : nullptr, password);
-  // A plain file's font list is read after the open returns, on a thread of its own.
+  // A plain file's font list is read after the open returns, on a thread of its own; so are
+  // its comments, links and attachments when the page reads are left for later too.
   folium_render::inspect::FontsReading later_fonts;
-  auto inspected =
-      features.inspect(bytes, display_password, store ? &*store : nullptr, &later_fonts);
+  folium_render::inspect::PartsReading later_parts;
+  const bool parts_later = reads_later && static_cast<bool>(features.inspect_leaving_parts);
+  const auto inspect_own = [&](const Buffer& read) {
+    if (parts_later)
+      return features.inspect_leaving_parts(read, display_password, store ? &*store : nullptr,
+                                            &later_fonts, &later_parts);
+    return features.inspect(read, display_password, store ? &*store : nullptr, &later_fonts);
+  };
+  auto inspected = inspect_own(bytes);
   // A file that the object layer read (repairing it) but the rasteriser refuses is shown
   // from the object layer's repaired bytes: a full rewrite in memory.
   // So is a file that the object layer opened without a password while the rasteriser asks
@@ -241,6 +249,7 @@ std::expected<Document, OpenError> PreparedOpen::read(Buffer bytes) const {
       if (auto again = features.inspect(*rewritten, display_password, nullptr, nullptr)) {
         inspected = std::move(again);
         later_fonts = nullptr;
+        later_parts = nullptr;
         drawn_from_rewrite = true;
       }
     }
@@ -252,7 +261,7 @@ std::expected<Document, OpenError> PreparedOpen::read(Buffer bytes) const {
     if (store && store->security) recovered = store->security->recovered_user_password();
     if (!recovered) return std::unexpected(OpenError::wrong_password());
     display_password = password_text(*recovered);
-    inspected = features.inspect(bytes, display_password, store ? &*store : nullptr, &later_fonts);
+    inspected = inspect_own(bytes);
     if (!inspected) return std::unexpected(inspected.error());
   }
   Current cur{bytes, std::move(*inspected), std::move(store)};
@@ -298,6 +307,7 @@ std::expected<Document, OpenError> PreparedOpen::read(Buffer bytes) const {
           } else {
             cur = std::move(*committed);
             later_fonts = nullptr;
+            later_parts = nullptr;
             xfa_report = std::move(report);
           }
         }
@@ -324,6 +334,7 @@ std::expected<Document, OpenError> PreparedOpen::read(Buffer bytes) const {
         } else {
           cur = std::move(*committed);
           later_fonts = nullptr;
+          later_parts = nullptr;
           cur.info.warnings.push_back(field_count_sentence(names.size(), names));
         }
       }
@@ -365,6 +376,7 @@ std::expected<Document, OpenError> PreparedOpen::read(Buffer bytes) const {
         } else {
           cur = std::move(*committed);
           later_fonts = nullptr;
+          later_parts = nullptr;
           if (!run.changes->empty())
             cur.info.warnings.push_back("This form's scripts changed it on opening (" +
                                         run.changes->describe() + "); saving keeps those changes");
@@ -469,6 +481,8 @@ std::expected<Document, OpenError> PreparedOpen::read(Buffer bytes) const {
   doc.display_bytes = shown;
   doc.drawn_from_rewrite = readable.has_value();
   doc.info = std::move(cur.info);
+  // The parts first: the font list's reading waits for them.
+  if (later_parts) doc.later_parts = LaterParts(std::move(later_parts));
   if (later_fonts) doc.later_fonts = LaterFonts(std::move(later_fonts));
   doc.password = display_password;
   doc.edit_error = std::move(edit_error);
@@ -493,17 +507,27 @@ std::expected<Document, OpenError> PreparedOpen::read(Buffer bytes) const {
 }
 
 bool Session::settle_reads(Document& doc) const {
-  if (!doc.later_reads.pending()) return true;
-  std::optional<PageReads> reads;
-  if (!doc.later_reads.try_take(reads)) return false;
-  if (reads)
-    take_reads(doc, std::move(*reads));
-  else
-    take_failed_reads(doc);
-  return true;
+  if (doc.later_parts.pending()) {
+    std::optional<folium_render::inspect::SummaryParts> parts;
+    if (doc.later_parts.try_take(parts) && parts)
+      folium_render::inspect::take_parts(doc.info, std::move(*parts));
+  }
+  if (doc.later_reads.pending()) {
+    std::optional<PageReads> reads;
+    if (doc.later_reads.try_take(reads)) {
+      if (reads)
+        take_reads(doc, std::move(*reads));
+      else
+        take_failed_reads(doc);
+    }
+  }
+  return !doc.reads_pending();
 }
 
 void Session::await_reads(Document& doc) const {
+  if (doc.later_parts.pending())
+    if (auto parts = doc.later_parts.wait())
+      folium_render::inspect::take_parts(doc.info, std::move(*parts));
   if (!doc.later_reads.pending()) return;
   if (auto reads = doc.later_reads.wait())
     take_reads(doc, std::move(*reads));
@@ -513,7 +537,7 @@ void Session::await_reads(Document& doc) const {
 
 bool Session::any_reads_pending() const {
   for (const Document& doc : documents())
-    if (doc.later_reads.pending()) return true;
+    if (doc.reads_pending()) return true;
   return false;
 }
 

@@ -91,6 +91,7 @@ TEST(LaterReads, ReadsLeftForLaterAreTheOpensOwnOverTheCorpus) {
   std::ranges::sort(files);
   if (files.empty()) GTEST_SKIP() << "no corpus";
   std::size_t left = 0;
+  std::size_t parts_left = 0;
   for (const auto& path : files) {
     SCOPED_TRACE(path.filename().string());
     const Buffer bytes = buffer_of(folium_testing::read_file(path));
@@ -110,6 +111,8 @@ TEST(LaterReads, ReadsLeftForLaterAreTheOpensOwnOverTheCorpus) {
     const bool leaves = b.editor && !b.info.xfa && !b.drawn_from_rewrite;
     EXPECT_EQ(b.later_reads.pending(), leaves);
     left += leaves ? 1 : 0;
+    EXPECT_FALSE(a.later_parts.pending());
+    parts_left += b.later_parts.pending() ? 1 : 0;
     s.await_reads(b);
     EXPECT_FALSE(b.later_reads.pending());
     (void)s.fonts(a);
@@ -117,6 +120,8 @@ TEST(LaterReads, ReadsLeftForLaterAreTheOpensOwnOverTheCorpus) {
     expect_same_reads(a, b);
   }
   EXPECT_GT(left, files.size() / 2);
+  // The plain files leave the summary's comments, links and attachments for later too.
+  EXPECT_GT(parts_left, 0u);
 }
 
 // What the open leaves for later, and what every reader gives without it, on small files the
@@ -293,6 +298,217 @@ TEST(LaterReads, ClosingTheDocumentStopsItsReadsWithoutWaitingForThem) {
   ASSERT_TRUE(held.expired());
   // It ended at the reader it was in: the signatures were never read.
   EXPECT_EQ(signature_reads->load(), 0);
+}
+
+
+// What became of the readings of a summary's comments, links and attachments and of its font
+// list that an open left for later, as a test that holds them sees them.
+struct HeldParts {
+  std::promise<void> open;
+  std::shared_future<void> opened = open.get_future().share();
+  std::promise<void> reached;
+  std::atomic<bool> was_reached{false};
+  std::atomic<int> parts_given{0};
+  std::atomic<int> parts_ended{0};
+  std::atomic<int> fonts_given{0};
+  std::atomic<int> fonts_ended{0};
+};
+
+// A session whose summary's parts, when left for later, wait for `held` to open before they
+// are read, and whose readings say how they ended.
+Session parts_held_at(const std::shared_ptr<HeldParts>& held) {
+  Session s;
+  auto real = s.features.inspect_leaving_parts;
+  s.features.inspect_leaving_parts =
+      [real, held](const Buffer& b, const std::optional<std::string>& pw, const Store* store,
+                   folium_render::inspect::FontsReading* fonts,
+                   folium_render::inspect::PartsReading* parts) {
+        auto info = real(b, pw, store, fonts, parts);
+        if (parts && *parts) {
+          folium_render::inspect::PartsReading wrapped =
+              [read = std::move(*parts), held](const std::stop_token& stop)
+              -> std::optional<folium_render::inspect::SummaryParts> {
+            if (!held->was_reached.exchange(true)) held->reached.set_value();
+            held->opened.wait();
+            auto out = read(stop);
+            if (out) ++held->parts_given;
+            ++held->parts_ended;
+            return out;
+          };
+          *parts = std::move(wrapped);
+        }
+        if (fonts && *fonts) {
+          folium_render::inspect::FontsReading wrapped =
+              [read = std::move(*fonts), held](const std::stop_token& stop)
+              -> std::optional<std::vector<folium_render::inspect::FontInfo>> {
+            auto out = read(stop);
+            if (out) ++held->fonts_given;
+            ++held->fonts_ended;
+            return out;
+          };
+          *fonts = std::move(wrapped);
+        }
+        return info;
+      };
+  return s;
+}
+
+// Files whose comments, links and attachments say something: they are not in the summary the
+// open returns, and once in they are what the whole open reads.
+TEST(LaterReads, TheSummarysPartsLeftForLaterAreTheOpensOwn) {
+  const auto stream = [](const std::string& dict, const std::string& data) {
+    return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
+           "\nendstream";
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::string> objects;
+    std::size_t comments = 0;
+    std::size_t links = 0;
+    std::vector<std::string> attachments;
+    bool javascript = false;
+  };
+  const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] ";
+  const Case cases[] = {
+      {"nothing to say",
+       {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        page + ">>"}},
+      {"comments on two pages, a reply and one above another",
+       {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+        page + "/Annots [5 0 R 6 0 R] >>", page + "/Annots [7 0 R] >>",
+        "<< /Type /Annot /Subtype /Text /Rect [10 10 30 30] /Contents (low) /NM (a) >>",
+        "<< /Type /Annot /Subtype /Square /Rect [10 500 90 600] /Contents (high) /T (Ann) >>",
+        "<< /Type /Annot /Subtype /Text /Rect [10 10 30 30] /IRT 5 0 R /Contents (re) >>"},
+       3},
+      {"links, one running a script",
+       {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        page + "/Annots [4 0 R 5 0 R] >>",
+        "<< /Type /Annot /Subtype /Link /Rect [0 0 50 50] /Dest [3 0 R /Fit] >>",
+        "<< /Type /Annot /Subtype /Link /Rect [60 0 90 50] /A << /S /JavaScript /JS (1) >> >>"},
+       0, 2, {}, true},
+      {"a file on the page before the named ones",
+       {"<< /Type /Catalog /Pages 2 0 R /Names << /EmbeddedFiles << /Names [(z) 5 0 R (a) 7 0 R] "
+        ">> >> >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", page + "/Annots [4 0 R] >>",
+        "<< /Type /Annot /Subtype /FileAttachment /Rect [10 10 30 30] /FS 8 0 R >>",
+        "<< /Type /Filespec /F (zed.txt) /EF << /F 6 0 R >> >>",
+        stream("/Type /EmbeddedFile", "zed"), "<< /Type /Filespec /F (ay.txt) >>",
+        "<< /Type /Filespec /F (on-page.doc) >>"},
+       1, 0, {"on-page.doc", "zed.txt", "ay.txt"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto held = std::make_shared<HeldParts>();
+    Session s = parts_held_at(held);
+    const Buffer bytes = buffer_of(folium_testing::write_pdf(c.objects, 1));
+    auto later = open_later(s, "later.pdf", bytes);
+    ASSERT_TRUE(later) << later.error().message();
+    Document& b = *s.get_mut(*later);
+    ASSERT_TRUE(b.later_parts.pending());
+    EXPECT_TRUE(b.info.annotations.empty());
+    EXPECT_TRUE(b.info.links.empty());
+    EXPECT_TRUE(b.info.attachments.empty());
+    EXPECT_FALSE(s.settle_reads(b));
+    held->open.set_value();
+    s.await_reads(b);
+    EXPECT_FALSE(b.reads_pending());
+    EXPECT_EQ(held->parts_given.load(), 1);
+
+    auto whole = s.open("whole.pdf", "/tmp/whole.pdf", bytes, std::nullopt);
+    ASSERT_TRUE(whole) << whole.error().message();
+    Document& a = *s.get_mut(*whole);
+    EXPECT_FALSE(a.later_parts.pending());
+    (void)s.fonts(a);
+    (void)s.fonts(b);
+    expect_same_reads(a, b);
+    EXPECT_EQ(b.info.annotations.size(), c.comments);
+    EXPECT_EQ(b.info.links.size(), c.links);
+    std::vector<std::string> names;
+    for (const auto& f : b.info.attachments) names.push_back(f.name);
+    EXPECT_EQ(names, c.attachments);
+    EXPECT_EQ(b.info.javascript, c.javascript);
+  }
+}
+
+// 50,000 pages with a link each: the first page is drawn while the summary's parts are still
+// held, and a comment added at once on page 40,000 waits for them, is listed with them and is
+// saved where qpdf finds it.
+TEST(LaterReads, ALongDocumentIsDrawnBeforeItsSummarysPartsAndAnEditWaitsForThem) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  auto held = std::make_shared<HeldParts>();
+  Session s = parts_held_at(held);
+  constexpr int PAGES = 50000;
+  auto id = open_later(s, "long.pdf", buffer_of(linked_pages_for_reads(PAGES)));
+  ASSERT_TRUE(id) << id.error().message();
+  Document& doc = *s.get_mut(*id);
+  ASSERT_EQ(doc.info.pages.size(), std::size_t{PAGES});
+  held->reached.get_future().wait();
+  EXPECT_TRUE(doc.later_parts.pending());
+  EXPECT_TRUE(doc.info.links.empty());
+
+  folium_render::raster::RenderRequest first;
+  first.scale = 0.25F;
+  doc.pool.set_queue({first});
+  std::optional<folium_render::raster::RenderedPage> drawn;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (!drawn && std::chrono::steady_clock::now() < give_up) {
+    drawn = doc.pool.try_recv();
+    if (!drawn) std::this_thread::yield();
+  }
+  ASSERT_TRUE(drawn);
+  EXPECT_FALSE(drawn->error) << *drawn->error;
+  EXPECT_FALSE(drawn->pixels.empty());
+  EXPECT_FALSE(s.settle_reads(doc));
+  EXPECT_TRUE(doc.later_parts.pending());
+  EXPECT_EQ(held->parts_ended.load(), 0);
+
+  held->open.set_value();
+  folium_annot::NewAnnotation box;
+  box.contents = "far down";
+  box.shape = folium_annot::shapes::Rectangle{{100, 100, 200, 200}};
+  box.page = 39999;
+  ASSERT_TRUE(s.apply(*id, Edit::AddAnnotation{box}));
+  EXPECT_FALSE(doc.reads_pending());
+  EXPECT_EQ(held->parts_given.load(), 1);
+  EXPECT_EQ(doc.info.links.size(), std::size_t{PAGES});
+  ASSERT_EQ(doc.info.annotations.size(), 1u);
+  EXPECT_EQ(doc.info.annotations[0].page, 39999u);
+  EXPECT_EQ(doc.info.annotations[0].contents, std::optional<std::string>("far down"));
+  auto saved = s.save_bytes(*id);
+  ASSERT_TRUE(saved);
+  folium_testing::TempDir dir;
+  const auto file = dir / "long.pdf";
+  folium_testing::write_file(file, text_of(*saved));
+  const QpdfPage page = qpdf_page(file, 39999);
+  ASSERT_EQ(page.problem, "");
+  ASSERT_EQ(page.page_count, std::size_t{PAGES});
+  ASSERT_GE(page.annots.size(), 2u);
+  const auto comment =
+      folium_testing::run_tool({"qpdf", "--show-object=" + page.annots[1], file.string()});
+  EXPECT_NE(comment.out.find("/Contents (far down)"), std::string::npos) << comment.out;
+}
+
+// A document closed while its summary's parts are held: closing does not wait, and once let
+// go the reading stops at once, giving nothing, and so does the font list's after it.
+TEST(LaterReads, ClosingTheDocumentStopsItsSummarysPartsBeforeTheyAreRead) {
+  auto held = std::make_shared<HeldParts>();
+  Session s = parts_held_at(held);
+  auto id = open_later(s, "closed.pdf", buffer_of(linked_pages_for_reads(2000)));
+  ASSERT_TRUE(id) << id.error().message();
+  held->reached.get_future().wait();
+  ASSERT_TRUE(s.get(*id)->later_parts.pending());
+  s.close(*id);
+  EXPECT_EQ(s.get(*id), nullptr);
+  EXPECT_FALSE(s.any_reads_pending());
+  held->open.set_value();
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while ((held->parts_ended.load() == 0 || held->fonts_ended.load() == 0) &&
+         std::chrono::steady_clock::now() < give_up)
+    std::this_thread::yield();
+  EXPECT_EQ(held->parts_ended.load(), 1);
+  EXPECT_EQ(held->parts_given.load(), 0);
+  EXPECT_EQ(held->fonts_ended.load(), 1);
+  EXPECT_EQ(held->fonts_given.load(), 0);
 }
 
 }  // namespace

@@ -233,8 +233,13 @@ void sort_by_page_and_top(std::vector<Annotation>& records) {
 }  // namespace
 
 void Inspector::annotations(DocInfo& info) const {
+  (void)annotations(info, std::stop_token());
+}
+
+bool Inspector::annotations(DocInfo& info, const std::stop_token& stop) const {
   // Pages in page order; within a page the /Annots order holds.
   for (std::size_t page = 0; page < page_ids_.size(); ++page) {
+    if (stop.stop_requested()) return false;
     auto annots_entry = source().get_entry(page_ids_[page], "Annots");
     if (!annots_entry) continue;
     const Object* annots = *annots_entry;
@@ -272,6 +277,7 @@ void Inspector::annotations(DocInfo& info) const {
     }
   }
   sort_by_page_and_top(info.annotations);
+  return true;
 }
 
 }  // namespace folium_render::inspect

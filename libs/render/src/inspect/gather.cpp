@@ -47,12 +47,19 @@ void read_xfa(const Inspector& in, const Dict& catalog, DocInfo& info) {
   info.xfa = needs_rendering || info.fields.empty();
 }
 
-void read_embedded_files(const Inspector& in, const Dict& catalog, DocInfo& info) {
+const Dict* names_of(const Inspector& in, const Dict& catalog) {
   const Object* names = catalog.get("Names");
-  if (!names) return;
-  const Dict* d = in.dict(*names);
+  return names ? in.dict(*names) : nullptr;
+}
+
+void read_document_scripts(const Inspector& in, const Dict& catalog, DocInfo& info) {
+  const Dict* d = names_of(in, catalog);
+  if (d && d->contains("JavaScript")) info.javascript = true;
+}
+
+void read_embedded_files(const Inspector& in, const Dict& catalog, DocInfo& info) {
+  const Dict* d = names_of(in, catalog);
   if (!d) return;
-  if (d->contains("JavaScript")) info.javascript = true;
   const Object* files = d->get("EmbeddedFiles");
   if (!files) return;
   const Dict* root = in.dict(*files);
@@ -71,6 +78,26 @@ void Inspector::fill(DocInfo& info) const {
 }
 
 void Inspector::fill_but_fonts(DocInfo& info) const {
+  fill_first(info);
+  auto catalog = source().catalog();
+  if (!catalog) return;
+  // The comments come before the fields in the whole reading; no section reads another.
+  annotations(info);
+  read_embedded_files(*this, **catalog, info);
+}
+
+std::optional<SummaryParts> Inspector::parts(const std::stop_token& stop) const {
+  DocInfo info;
+  auto catalog = source().catalog();
+  if (catalog) {
+    if (!annotations(info, stop)) return std::nullopt;
+    read_embedded_files(*this, **catalog, info);
+  }
+  return SummaryParts{std::move(info.annotations), std::move(info.links),
+                      std::move(info.attachments), info.javascript};
+}
+
+void Inspector::fill_first(DocInfo& info) const {
   info.encrypted = source().encrypted();
   read_info(*this, info);
   auto catalog = source().catalog();
@@ -79,14 +106,13 @@ void Inspector::fill_but_fonts(DocInfo& info) const {
   info.tagged = marked(*this, cat);
   read_page_labels(*this, cat, info);
   read_outline(*this, cat, info);
-  annotations(info);
   read_fields(*this, cat, info);
   for (const Field& f : info.fields) {
     if (f.has_actions) info.javascript = true;
   }
   read_xfa(*this, cat, info);
   read_layers(*this, cat, info);
-  read_embedded_files(*this, cat, info);
+  read_document_scripts(*this, cat, info);
 }
 
 }  // namespace folium_render::inspect

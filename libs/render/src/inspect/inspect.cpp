@@ -7,9 +7,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <mutex>
+#include <stop_token>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
@@ -309,10 +312,44 @@ std::vector<structure::ObjId> tree_pages(const structure::Structure& view,
 // The structure over a document of our object layer, or nothing when the view cannot
 // serve: an object would not convert, or it sees another page count. `tree`, when given, is
 // the page tree as the view's walk would read it.
-// The view a summary was read over and its inspector, kept for the font list read later.
+// Opened once the parts of a summary left for later have been read (or will never be), so
+// that the font list's reading, on a thread of its own, does not read the view beside them.
+class Gate {
+ public:
+  void open() {
+    {
+      std::lock_guard lock(mutex_);
+      open_ = true;
+    }
+    opened_.notify_all();
+  }
+  // False when `stop` was requested first.
+  bool wait(const std::stop_token& stop) {
+    std::unique_lock lock(mutex_);
+    return opened_.wait(lock, stop, [&] { return open_; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable_any opened_;
+  bool open_ = false;
+};
+
+// Opens its gate when the last copy of the parts' reading goes, run or not.
+struct GateOpener {
+  std::shared_ptr<Gate> gate;
+  explicit GateOpener(std::shared_ptr<Gate> g) : gate(std::move(g)) {}
+  GateOpener(const GateOpener&) = delete;
+  GateOpener& operator=(const GateOpener&) = delete;
+  ~GateOpener() { gate->open(); }
+};
+
+// The view a summary was read over and its inspector, kept for the parts read later.
 struct HeldView {
   std::unique_ptr<structure::LazyStructure> view;
   Inspector in;
+  // Set while parts of the summary are still to be read over the view.
+  std::shared_ptr<Gate> parts_read;
 };
 
 // The font list read over the view the rest of the summary was read over, which a thread of
@@ -323,6 +360,7 @@ FontsReading fonts_later(const folium_cos::bytes::Buffer& bytes,
                          std::shared_ptr<HeldView> held) {
   return [bytes, password, held = std::move(held)](
              const std::stop_token& stop) -> std::optional<std::vector<FontInfo>> {
+    if (held->parts_read && !held->parts_read->wait(stop)) return std::nullopt;
     try {
       DocInfo info;
       if (!held->in.fonts(info, stop)) return std::nullopt;
@@ -336,26 +374,62 @@ FontsReading fonts_later(const folium_cos::bytes::Buffer& bytes,
   };
 }
 
+// The comments, links and attachments read over the view the rest of the summary was read
+// over, after it. A file some object of whose parts would not convert is inspected in full
+// for them, as the summary's reading would then have been.
+PartsReading parts_later(const folium_cos::bytes::Buffer& bytes,
+                         const std::optional<std::string>& password,
+                         std::shared_ptr<HeldView> held) {
+  auto opener = std::make_shared<GateOpener>(held->parts_read);
+  return [bytes, password, held = std::move(held), opener = std::move(opener)](
+             const std::stop_token& stop) -> std::optional<SummaryParts> {
+    std::optional<SummaryParts> read;
+    bool stopped = false;
+    try {
+      read = held->in.parts(stop);
+      stopped = !read;
+      if (held->view->conversion_failed()) read.reset();
+    } catch (...) {
+      read.reset();
+    }
+    opener->gate->open();
+    if (read) return read;
+    if (stopped || stop.stop_requested()) return std::nullopt;
+    auto whole = inspect(bytes, password);
+    if (!whole) return SummaryParts{};
+    return SummaryParts{std::move(whole->annotations), std::move(whole->links),
+                        std::move(whole->attachments), whole->javascript};
+  };
+}
+
 std::optional<DocInfo> summary_over(folium_cos::document::Document doc, const DocInfo& base,
                                     structure::LazyStructure::Kept kept,
                                     const detail::PageTree* tree = nullptr,
                                     const folium_cos::bytes::Buffer* bytes = nullptr,
                                     const std::optional<std::string>* password = nullptr,
-                                    FontsReading* later = nullptr) {
+                                    FontsReading* later = nullptr,
+                                    PartsReading* parts = nullptr) {
   auto view = structure::LazyStructure::create(std::move(doc), std::move(kept));
   if (!view) return std::nullopt;
   Inspector in = tree ? Inspector(**view, tree_pages(**view, *tree)) : Inspector(**view);
   if (in.page_count() != base.pages.size()) return std::nullopt;
   DocInfo info = fresh_summary(base);
-  if (later) {
+  // The parts are left only with the fonts: both are read over the view kept here.
+  if (!later) parts = nullptr;
+  if (parts) {
+    in.fill_first(info);
+  } else if (later) {
     in.fill_but_fonts(info);
   } else {
     in.fill(info);
   }
   if ((*view)->conversion_failed()) return std::nullopt;
-  if (later)
-    *later = fonts_later(*bytes, *password,
-                         std::make_shared<HeldView>(HeldView{std::move(*view), std::move(in)}));
+  if (later) {
+    auto held = std::make_shared<HeldView>(
+        HeldView{std::move(*view), std::move(in), parts ? std::make_shared<Gate>() : nullptr});
+    if (parts) *parts = parts_later(*bytes, *password, held);
+    *later = fonts_later(*bytes, *password, std::move(held));
+  }
   return info;
 }
 
@@ -389,6 +463,7 @@ bool reads_as_fresh(const folium_cos::document::Document& opened,
 std::optional<DocInfo> without_reader(const folium_cos::bytes::Buffer& bytes,
                                       const std::optional<std::string>& password,
                                       structure::LazyStructure::Kept kept, FontsReading* later,
+                                      PartsReading* parts,
                                       const folium_cos::document::Document* opened) {
   try {
     std::optional<folium_cos::document::Document> doc;
@@ -407,7 +482,8 @@ std::optional<DocInfo> without_reader(const folium_cos::bytes::Buffer& bytes,
     base.pages = std::move(plain->pages);
     base.file_size = bytes->size();
     auto filled = summary_over(std::move(*doc), base, std::move(kept),
-                               plain->tree ? &*plain->tree : nullptr, &bytes, &password, later);
+                               plain->tree ? &*plain->tree : nullptr, &bytes, &password, later,
+                               parts);
     if (!filled) return std::nullopt;
     filled->version = base.version;
     filled->file_size = base.file_size;
@@ -463,11 +539,21 @@ std::expected<DocInfo, OpenError> inspect(const folium_cos::bytes::Buffer& bytes
                                           structure::LazyStructure::Kept kept,
                                           FontsReading* later,
                                           const folium_cos::document::Document* opened) {
+  return inspect(bytes, password, std::move(kept), later, nullptr, opened);
+}
+
+std::expected<DocInfo, OpenError> inspect(const folium_cos::bytes::Buffer& bytes,
+                                          const std::optional<std::string>& password,
+                                          structure::LazyStructure::Kept kept,
+                                          FontsReading* later, PartsReading* parts,
+                                          const folium_cos::document::Document* opened) {
   if (later) *later = nullptr;
+  if (parts) *parts = nullptr;
   if (bytes)
-    if (auto plain = without_reader(bytes, password, kept, later, opened))
+    if (auto plain = without_reader(bytes, password, kept, later, parts, opened))
       return std::move(*plain);
   if (later) *later = nullptr;
+  if (parts) *parts = nullptr;
   auto reader = open_guarded(bytes, password);
   if (!reader) return std::unexpected(reader.error());
 

@@ -196,7 +196,7 @@ void FoliumApp::run_queued(std::vector<QueuedCommand> queued) {
     // Closing does not wait: it stops the reads.
     const bool closes = command.id == "file.close" || command.id == "file.close_all";
     if (const auto* doc = command.target ? session.get(*command.target) : nullptr;
-        doc && doc->later_reads.pending() && !closes) {
+        doc && doc->reads_pending() && !closes) {
       queued_commands.insert(queued_commands.begin(), queued.begin() + static_cast<std::ptrdiff_t>(i),
                              queued.end());
       return;

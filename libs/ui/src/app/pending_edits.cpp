@@ -104,7 +104,7 @@ bool FoliumApp::process_pending_edits() {
   if (!tab) return true;
   // An edit or action left for a document whose page reads are still being made waits for
   // them where it is, so that the window never waits for them.
-  if (const auto* doc = session.get(tabs[*tab]->view.doc); doc && doc->later_reads.pending())
+  if (const auto* doc = session.get(tabs[*tab]->view.doc); doc && doc->reads_pending())
     return true;
   const bool applied = apply_queued_edit(*tab);
   if (!applied) queued_commands.clear();

@@ -319,7 +319,14 @@ void InspectorFrame::body(Column& col, const std::string& folded,
   body.y -= std::max(scroll, 0.0f);
   const float top = body.y;
   std::optional<comments_panel::ListOutcome> listed;
-  if (tab == RightPanel::Comments) {
+  if (doc && doc->later_parts.pending() &&
+      (tab == RightPanel::Comments || tab == RightPanel::Attachments)) {
+    // The comments and attachments are read after the first page is shown; the frame loop
+    // takes them in as they arrive.
+    empty(body, tokens, tab == RightPanel::Comments ? "message-square-text" : "paperclip",
+          tab == RightPanel::Comments ? i18n::en("Reading the comments\u2026")
+                                      : i18n::en("Reading the attachments\u2026"));
+  } else if (tab == RightPanel::Comments) {
     listed = comments_panel::show(body.ui, body.y, tokens, info, doc ? doc->generation : 0, view,
                                   app.comment_prefs, comments_editable(doc),
                                   comments_panel::Scroll{&scroll, area.height()});

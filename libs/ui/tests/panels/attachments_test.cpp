@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <expected>
 #include <filesystem>
+#include <functional>
+#include <future>
+#include <memory>
+#include <thread>
 
 #include "folium/cos/object.hpp"
 #include "folium/testing/pdf_writer.hpp"
@@ -173,6 +178,73 @@ TEST(AttachmentsTab, RowsListEveryFileWithItsButtons) {
   EXPECT_EQ(s.all(Role::Button, "Save attachment\xE2\x80\xA6").size(), 5u);
   EXPECT_EQ(s.all(Role::Button, "Open in a new tab").size(), 1u);
   EXPECT_EQ(s.all(Role::Label, "5").size(), 1u);  // the header's count
+}
+
+// A file opened on a job shows its page first: the Comments and Attachments tabs say they are
+// being read until the summary's comments and attachments come in, then list them.
+TEST(AttachmentsTab, TheTabsSayTheyAreBeingReadUntilTheCommentsAndAttachmentsComeIn) {
+  folium_testing::TempDir dir;
+  const auto bytes = attachments_pdf();
+  folium_testing::write_file(dir / "files.pdf", std::string(bytes.begin(), bytes.end()));
+  auto app = FoliumApp::create();
+  std::vector<std::function<void()>> held;
+  app->jobs.set_starter([&](std::function<void()> task) -> std::expected<void, std::string> {
+    held.push_back(std::move(task));
+    return {};
+  });
+  // The comments and attachments are held until the test lets them go.
+  auto gate = std::make_shared<std::promise<void>>();
+  std::shared_future<void> opened = gate->get_future().share();
+  auto real = app->session.features.inspect_leaving_parts;
+  app->session.features.inspect_leaving_parts =
+      [real, opened](const folium_engine::Buffer& b, const std::optional<std::string>& pw,
+                     const folium_engine::Store* store, folium_render::inspect::FontsReading* fonts,
+                     folium_render::inspect::PartsReading* parts) {
+        auto info = real(b, pw, store, fonts, parts);
+        if (parts && *parts) {
+          folium_render::inspect::PartsReading wrapped =
+              [read = std::move(*parts), opened](const std::stop_token& stop) {
+                opened.wait();
+                return read(stop);
+              };
+          *parts = std::move(wrapped);
+        }
+        return info;
+      };
+  app->opener->open_on_jobs = true;
+  app->opener->open_path_later((dir / "files.pdf").string());
+  ASSERT_EQ(held.size(), 1u);
+  held[0]();
+  app->opener->take_opened();
+  ASSERT_EQ(app->tabs.size(), 1u);
+  folium_engine::Document& doc = *app->session.get_mut(app->tabs[0]->view.doc);
+  ASSERT_TRUE(doc.later_parts.pending());
+
+  Screen s;
+  const std::pair<RightPanel, const char*> reading[] = {
+      {RightPanel::Attachments, "Reading the attachments\u2026"},
+      {RightPanel::Comments, "Reading the comments\u2026"}};
+  for (const auto& [tab, sentence] : reading) {
+    app->docking_right = tab;
+    s.settle(*app);
+    EXPECT_EQ(s.all(Role::Label, sentence).size(), 1u) << sentence;
+    EXPECT_TRUE(s.all(Role::Label, "notes.txt").empty());
+    EXPECT_TRUE(s.all(Role::Label, "No comments yet.").empty());
+  }
+
+  gate->set_value();
+  while (!app->session.settle_reads(doc)) std::this_thread::yield();
+  ASSERT_EQ(listed(*app).size(), 5u);
+  for (const auto& [tab, sentence] : reading) {
+    app->docking_right = tab;
+    s.settle(*app);
+    EXPECT_TRUE(s.all(Role::Label, sentence).empty()) << sentence;
+  }
+  EXPECT_EQ(doc.info.annotations.size(), 1u);
+  app->docking_right = RightPanel::Attachments;
+  s.settle(*app);
+  EXPECT_EQ(s.all(Role::Label, "notes.txt").size(), 2u);
+  EXPECT_EQ(s.all(Role::Label, "on page i").size(), 1u);
 }
 
 TEST(AttachmentActions, SavingWritesTheChosenFilesExactBytes) {

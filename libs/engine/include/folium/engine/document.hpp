@@ -214,6 +214,10 @@ struct PageReads {
 // reading looks at the request to stop before each of its readers.
 using LaterReads = Later<PageReads>;
 
+// The comments, links and attachments of a document's summary while a thread of its own reads
+// them after the open (they read every page's annotations).
+using LaterParts = Later<folium_render::inspect::SummaryParts>;
+
 // One open document. Built only by opening; the session changes it in place.
 struct Document {
   explicit Document(folium_render::raster::RenderPool render_pool) : pool(std::move(render_pool)) {}
@@ -317,6 +321,12 @@ struct Document {
   // Pending while the fields, marks, added items, links and signatures are still being read
   // (`Session::settle_reads` takes them in; until then `fields` and `signatures` are null).
   LaterReads later_reads;
+  // Pending while `info.annotations`, `info.links` and `info.attachments` are still being read
+  // (`Session::settle_reads` takes them in with the page reads).
+  LaterParts later_parts;
+  // Whether the page reads or the summary's parts are still to be taken in: what reads or
+  // changes the document waits for both.
+  bool reads_pending() const { return later_reads.pending() || later_parts.pending(); }
   // The generation `info.fonts` (or the list being read) was read at
   // (`Session::refresh_fonts` reads it again after a change).
   std::uint64_t fonts_generation = 0;

@@ -71,6 +71,12 @@ struct Features {
       const Buffer&, const std::optional<std::string>&, const Store*,
       folium_render::inspect::FontsReading*)>
       inspect;
+  // The same, also leaving a plain file's comments, links and attachments to the reading it
+  // sets, for an open that leaves its page reads for later.
+  std::function<std::expected<folium_render::inspect::DocInfo, folium_render::OpenError>(
+      const Buffer&, const std::optional<std::string>&, const Store*,
+      folium_render::inspect::FontsReading*, folium_render::inspect::PartsReading*)>
+      inspect_leaving_parts;
   // The summary of bytes that differ from those of a known summary only in the
   // geometry of some pages; nothing when it cannot be made that way.
   std::function<std::optional<folium_render::inspect::DocInfo>(

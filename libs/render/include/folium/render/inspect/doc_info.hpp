@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -150,5 +151,24 @@ struct DocInfo {
   std::vector<std::string> warnings;
   friend bool operator==(const DocInfo&, const DocInfo&) = default;
 };
+
+// The parts of a summary that no page drawn needs and that an open may leave for later: the
+// comments, the links, the attachments (those of file-attachment annotations first, then the
+// named ones) and whether a link runs a script.
+struct SummaryParts {
+  std::vector<Annotation> annotations;
+  std::vector<Link> links;
+  std::vector<Attachment> attachments;
+  bool javascript = false;
+  friend bool operator==(const SummaryParts&, const SummaryParts&) = default;
+};
+
+// Puts `parts` into `info`, a summary read without them, as the whole reading would have.
+inline void take_parts(DocInfo& info, SummaryParts parts) {
+  info.annotations = std::move(parts.annotations);
+  info.links = std::move(parts.links);
+  info.attachments = std::move(parts.attachments);
+  info.javascript = info.javascript || parts.javascript;
+}
 
 }  // namespace folium_render::inspect

@@ -51,6 +51,22 @@ std::expected<DocInfo, OpenError> inspect(const folium_cos::bytes::Buffer& bytes
                                           FontsReading* later,
                                           const folium_cos::document::Document* opened = nullptr);
 
+// The comments, links and attachments of a plain file's summary, read apart from the rest of
+// it: the parts the whole reading gives, or nothing once `stop` is requested. Like the font
+// list's reading it owns what it reads and may run on any one thread; the font list's reading
+// of the same summary then waits for it (the two read one view of the file).
+using PartsReading = std::function<std::optional<SummaryParts>(const std::stop_token& stop)>;
+
+// The same, also leaving a plain file's comments, links and attachments for later when
+// `parts` is given: the summary then comes back without them and `parts` is set to the
+// reading that gives them (`take_parts` puts them in). Every other file's summary holds
+// them, and `parts` is left empty.
+std::expected<DocInfo, OpenError> inspect(const folium_cos::bytes::Buffer& bytes,
+                                          const std::optional<std::string>& password,
+                                          structure::LazyStructure::Kept kept,
+                                          FontsReading* later, PartsReading* parts,
+                                          const folium_cos::document::Document* opened);
+
 // A page whose geometry entries changed: its index and its object.
 struct ChangedPage {
   std::size_t index = 0;

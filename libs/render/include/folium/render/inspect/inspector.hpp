@@ -114,9 +114,16 @@ class Inspector {
   void fill(DocInfo& info) const;
   // All of `fill` but the fonts, which `fonts` adds (in any order: no section reads another).
   void fill_but_fonts(DocInfo& info) const;
+  // All of `fill_but_fonts` but the parts `parts` reads: the comments, links and attachments.
+  void fill_first(DocInfo& info) const;
+  // The comments, links and attachments of `fill`, page by page until `stop` is requested
+  // (then nothing).
+  std::optional<SummaryParts> parts(const std::stop_token& stop) const;
   // The comments (sorted by page, then top edge downwards), the links and the files of
   // file-attachment annotations of every page.
   void annotations(DocInfo& info) const;
+  // The same, page by page until `stop` is requested; false when it was.
+  bool annotations(DocInfo& info, const std::stop_token& stop) const;
   // The fonts the pages use, one entry per name, type and embedding, sorted by name.
   void fonts(DocInfo& info) const;
   // The same, page by page until `stop` is requested; false when it was.
