@@ -168,7 +168,7 @@ bool FontText::can_encode(std::string_view text) const {
   if (!simple) return true;
   std::string t(text);
   std::replace(t.begin(), t.end(), '\t', ' ');
-  return simple->metrics.encode(t).has_value();
+  return simple->metrics->encode(t).has_value();
 }
 
 std::optional<std::string> color_array(const Document& doc, const Dict* mk, std::string_view key) {
@@ -268,8 +268,9 @@ std::vector<std::string> lines_of(std::string_view text) {
   return out;
 }
 
-Chosen choose_font(const Document& doc, const Field& field, const Da& da, const std::string& text) {
-  if (const auto held = acroform_in_place(doc); const Dict* form = held.dict) {
+Chosen choose_font(const Document& doc, const Field& field, const Da& da, const std::string& text,
+                   FontMetricsCache* cache) {
+  if (const auto held = cache ? cache->form(doc) : acroform_in_place(doc); const Dict* form = held.dict) {
     std::shared_ptr<const Object> dr;
     if (const auto* e = form->get("DR")) dr = doc.resolve(*e);
     const Dict* drd = dr ? dict_ptr(*dr) : nullptr;
@@ -289,7 +290,10 @@ Chosen choose_font(const Document& doc, const Field& field, const Da& da, const 
           const auto base = font->name("BaseFont");
           if (base != std::optional<std::string_view>("Symbol") &&
               base != std::optional<std::string_view>("ZapfDingbats"))
-            ft = FontText{FontText::Simple{folium_fonts::pdf::Metrics::from_dict(doc, *font)}};
+            ft = FontText{FontText::Simple{
+                cache ? cache->metrics(doc, *entry, font_obj, *font)
+                      : std::make_shared<const folium_fonts::pdf::Metrics>(
+                            folium_fonts::pdf::Metrics::from_dict(doc, *font))}};
         } else if (subtype == std::optional<std::string_view>("Type0")) {
           if (auto enc = font->name("Encoding"))
             if (auto cmap = folium_fonts::UnicodeCMap::from_name(*enc))
@@ -331,7 +335,7 @@ class Writer {
     } else if (const auto* s = std::get_if<FontText::Simple>(&font_.kind)) {
       std::string t = text;
       std::replace(t.begin(), t.end(), '\t', ' ');
-      bytes = s->metrics.encode(t).value_or("");
+      bytes = s->metrics->encode(t).value_or("");
     } else {
       bytes = std::get<FontText::Unicode>(font_.kind).cmap.encode(text);
     }
@@ -349,7 +353,7 @@ class Writer {
       } else if (const auto* s = std::get_if<FontText::Simple>(&font_.kind)) {
         std::string one;
         folium_cos::utf8::append_utf8(one, c == '\t' ? U' ' : c);
-        if (!s->metrics.encode(one)) return c;
+        if (!s->metrics->encode(one)) return c;
       } else if (std::get<FontText::Unicode>(font_.kind).cmap.kind ==
                      folium_fonts::UnicodeCMap::Kind::Ucs2 &&
                  c > 0xFFFF) {
@@ -364,11 +368,52 @@ class Writer {
 
 }  // namespace
 
+std::shared_ptr<const folium_fonts::pdf::Metrics> FontMetricsCache::metrics(
+    const Document& doc, const Object& entry, const folium_cos::document::SharedObject& object,
+    const Dict& font) {
+  const auto ref = entry.as_ref();
+  if (ref)
+    if (auto it = by_number_.find(ref->num); it != by_number_.end() && it->second.object == object)
+      return it->second.metrics;
+  ++reads_;
+  auto read = std::make_shared<const folium_fonts::pdf::Metrics>(
+      folium_fonts::pdf::Metrics::from_dict(doc, font));
+  if (ref) by_number_[ref->num] = Held{object, read};
+  return read;
+}
+
+FontMetricsCache::Edited FontMetricsCache::edited(const Document& doc, std::uint32_t num) {
+  const auto it = doc.slots.find(num);
+  if (it == doc.slots.end()) return {};
+  return {true, it->second.object.get()};
+}
+
+FormDict FontMetricsCache::form(const Document& doc) {
+  const auto root = doc.root();
+  if (form_ && form_doc_ == &doc && root && !form_read_.empty() &&
+      form_read_.front().first == root->num &&
+      std::ranges::all_of(form_read_, [&](const auto& r) { return edited(doc, r.first) == r.second; }))
+    return *form_;
+  ++form_reads_;
+  form_ = acroform_in_place(doc);
+  form_doc_ = &doc;
+  form_read_.clear();
+  if (root) {
+    form_read_.emplace_back(root->num, edited(doc, root->num));
+    const auto cat = doc.get(root->num);
+    if (const Dict* d = dict_ptr(*cat))
+      if (const auto* af = d->get("AcroForm"))
+        if (const auto ref = af->as_ref()) form_read_.emplace_back(ref->num, edited(doc, ref->num));
+  }
+  return *form_;
+}
+
 std::pair<Stream, std::optional<char32_t>> field_appearance_drawn(const Document& doc,
                                                                   const Field& field,
                                                                   const Widget& widget,
                                                                   const std::vector<std::string>& values,
-                                                                  bool formatted) {
+                                                                  bool formatted,
+                                                                  FontMetricsCache* kept) {
   std::vector<std::string> shown = values;
   if (formatted && (field.kind == FieldKind::Text || field.kind == FieldKind::Combo) &&
       values.size() == 1 && !field.actions.format.is_none())
@@ -401,7 +446,7 @@ std::pair<Stream, std::optional<char32_t>> field_appearance_drawn(const Document
   if (field.kind != FieldKind::Combo && (field.flags & FF_PASSWORD))
     text = std::string(detail::char_count(text), '*');
 
-  Chosen font = choose_font(doc, field, da, text);
+  Chosen font = choose_font(doc, field, da, text, kept);
   auto [frame_ops, b] = frame(doc, wd, W, H);
   const double p = b + 2;
   std::int64_t q = field.quadding;

@@ -122,8 +122,10 @@ std::expected<void, FormError> redraw(Document& doc, const Field& field,
     formatted = false;
   }
   bool undrawn = false;
+  appearance::FontMetricsCache fonts;
   for (const auto& widget : field.widgets) {
-    auto [stream, missing] = appearance::field_appearance_drawn(doc, field, widget, texts, formatted);
+    auto [stream, missing] =
+        appearance::field_appearance_drawn(doc, field, widget, texts, formatted, &fonts);
     const ObjRef added = doc.add(Object(std::move(stream)));
     Dict entries;
     entries.set("N", added);
@@ -153,6 +155,7 @@ std::optional<Document> with_missing_widget_appearances(const Document& doc) {
     return !apd || !apd->contains("N");
   };
   std::optional<Document> copy;
+  appearance::FontMetricsCache fonts;
   for (const auto& field : fields(doc)) {
     // Check boxes and radio buttons show their state without a stream of their own.
     if (field.kind != FieldKind::Text && field.kind != FieldKind::Combo &&
@@ -162,7 +165,7 @@ std::optional<Document> with_missing_widget_appearances(const Document& doc) {
       if (!lacks_appearance(widget)) continue;
       if (!copy) copy = doc.clone();
       auto [stream, missing] =
-          appearance::field_appearance_drawn(*copy, field, widget, field.value, true);
+          appearance::field_appearance_drawn(*copy, field, widget, field.value, true, &fonts);
       const ObjRef added = copy->add(Object(std::move(stream)));
       Dict entries;
       entries.set("N", added);

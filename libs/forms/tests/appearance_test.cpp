@@ -182,6 +182,99 @@ TEST(Appearance, FieldFontsFallBackToHelvetica) {
   EXPECT_EQ(fonts->get("Helv")->as_dict()->name("BaseFont"), std::optional<std::string_view>("Helvetica"));
 }
 
+// Widgets drawn with the fonts kept between them come out as drawn each on its own, whatever
+// the font (widths, an encoding of its own, a direct dictionary, a composite font, none), and
+// each font object is read once; a font edited between widgets is read again.
+TEST(Appearance, FontsKeptBetweenWidgetsDrawTheSame) {
+  struct Case {
+    const char* font;
+    const char* value;
+  };
+  const std::vector<Case> cases = {
+      {"F1", "Abc"},          {"F1", "\u00E9t\u00E9"}, {"F2", "A\u20AC"}, {"F2", "\u4E2D"},
+      {"F3", "plain"},        {"F4", "direct"},        {"F4", "again"},     {"F5", "\u4E2D\u6587"},
+      {"Helv", "Helvetica"},  {"F9", "missing font"},  {"F1", ""},
+  };
+  std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [] /DR << /Font << /F1 5 0 R /F2 6 0 R "
+      "/F3 7 0 R /F4 << /Type /Font /Subtype /Type1 /BaseFont /Courier >> /F5 8 0 R >> >> >> >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", "", "<< >>",
+      "<< /Type /Font /Subtype /TrueType /BaseFont /Arial /FirstChar 32 /LastChar 126 "
+      "/Widths 9 0 R /Encoding /WinAnsiEncoding >>",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /Encoding << /Type /Encoding "
+      "/Differences [65 /Euro /A] >> >>",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+      "<< /Type /Font /Subtype /Type0 /BaseFont /HeiseiMin-W3 /Encoding /UniJIS-UCS2-H "
+      "/DescendantFonts [] >>",
+      ""};
+  std::string widths = "[";
+  for (int i = 0; i < 95; ++i) widths += std::to_string(400 + i) + " ";
+  objects[8] = widths + "]";
+  std::string annots = "[";
+  std::string kids;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const std::string num = std::to_string(10 + i);
+    annots += num + " 0 R ";
+    objects.push_back("<< /T (f" + std::to_string(i) + ") /FT /Tx /Subtype /Widget /DA (/" +
+                      cases[i].font + " 9 Tf 0 g) /Q 1 /Rect [0 0 120 20] >>");
+  }
+  annots += "]";
+  objects[0].replace(objects[0].find("/Fields []"), 10, "/Fields " + annots);
+  objects[2] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots " + annots + " >>";
+  auto doc = open_pdf(folium_testing::write_pdf(objects));
+  const auto list = folium_forms::fields(doc);
+  ASSERT_EQ(list.size(), cases.size());
+
+  ap::FontMetricsCache kept;
+  const auto same_as_alone = [&](const folium_cos::document::Document& d) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      const std::vector<std::string> values = {cases[i].value};
+      const auto alone = ap::field_appearance_drawn(d, list[i], list[i].widgets[0], values, true);
+      const auto shared =
+          ap::field_appearance_drawn(d, list[i], list[i].widgets[0], values, true, &kept);
+      EXPECT_EQ(content(shared.first), content(alone.first)) << i;
+      EXPECT_EQ(shared.first.dict, alone.first.dict) << i;
+      EXPECT_EQ(shared.second, alone.second) << i;
+    }
+  };
+  same_as_alone(doc);
+  // F1, F2 and F3 by reference once each, the direct F4 at each of its two widgets.
+  EXPECT_EQ(kept.reads(), 5u);
+  same_as_alone(doc);
+  EXPECT_EQ(kept.reads(), 7u);
+
+  const auto before = content(
+      ap::field_appearance_drawn(doc, list[2], list[2].widgets[0], {cases[2].value}, true, &kept)
+          .first);
+  ASSERT_TRUE(doc.update_dict(6, 0, [](Dict& font) {
+                   Dict encoding;
+                   encoding.set("Differences", Array{Object(66), Object::name("A")});
+                   font.set("Encoding", std::move(encoding));
+                 }).has_value());
+  const std::size_t reads = kept.reads();
+  same_as_alone(doc);
+  EXPECT_EQ(kept.reads(), reads + 1 + 2);
+  EXPECT_NE(content(ap::field_appearance_drawn(doc, list[2], list[2].widgets[0],
+                                               {cases[2].value}, true, &kept)
+                        .first),
+            before);
+
+  // The form's dictionary is read once while the catalog stays as it is; once the catalog
+  // names another font under F1, it is read again and the widgets take that font.
+  EXPECT_EQ(kept.form_reads(), 1u);
+  ASSERT_TRUE(doc.update_dict(1, 0, [](Dict& catalog) {
+                   auto* form = catalog.get_mut("AcroForm")->as_dict_mut();
+                   auto* fonts = form->get_mut("DR")->as_dict_mut()->get_mut("Font")->as_dict_mut();
+                   fonts->set("F1", ObjRef{7, 0});
+                 }).has_value());
+  same_as_alone(doc);
+  EXPECT_EQ(kept.form_reads(), 2u);
+  const auto moved =
+      ap::field_appearance_drawn(doc, list[0], list[0].widgets[0], {cases[0].value}, true, &kept);
+  const auto* resources = moved.first.dict.get("Resources")->as_dict()->get("Font")->as_dict();
+  EXPECT_EQ(*resources->get("F1"), Object(ObjRef{7, 0}));
+}
+
 // A check box 12 x 20 turned by /MK /R 90 is laid out 20 x 12 and turned back by its matrix;
 // an old /D keeps only the states that still exist.
 TEST(Appearance, CheckBoxStatesAndTheirMerge) {
