@@ -16,6 +16,9 @@ and, with --scanned (about 1 GB of disk):
                      stored without compression, as a scanner's raw output may be)
   dense.pdf          one page of 120 lines of 14 words, each word a text object of its own
                      (about 10,000 operators), for the text model's timings
+  form50000.pdf      50,000 pages of one line each with a text field on every page, its
+                     value set and no appearance (the viewer draws the appearances), in the
+                     form's Helvetica
 """
 
 import os
@@ -98,6 +101,32 @@ def write_pdf(path, pages, content, font=FONT):
     write_objects(path, objects)
 
 
+def write_form(path, pages):
+    """A catalog (1) with a form listing one text field a page, a flat page tree (2), the
+    form's font (3), then a page, its content and its field's widget each."""
+    objects = {3: FONT}
+    kids, fields = [], []
+    for i in range(pages):
+        page_num, content_num, widget_num = 4 + 3 * i, 5 + 3 * i, 6 + 3 * i
+        kids.append(b"%d 0 R" % page_num)
+        fields.append(b"%d 0 R" % widget_num)
+        objects[page_num] = (
+            b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
+            b"/Resources << /Font << /F1 3 0 R >> >> /Contents %d 0 R /Annots [%d 0 R] >>"
+            % (content_num, widget_num)
+        )
+        data = one_line(i + 1)
+        objects[content_num] = b"<< /Length %d >>\nstream\n%s\nendstream" % (len(data), data)
+        objects[widget_num] = (
+            b"<< /Type /Annot /Subtype /Widget /FT /Tx /T (f%d) /V (value %d) "
+            b"/DA (/Helv 10 Tf 0 g) /Rect [72 600 300 620] /P %d 0 R >>" % (i, i, page_num)
+        )
+    objects[1] = (b"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [%s] "
+                  b"/DR << /Font << /Helv 3 0 R >> >> >> >>" % b" ".join(fields))
+    objects[2] = b"<< /Type /Pages /Kids [%s] /Count %d >>" % (b" ".join(kids), pages)
+    write_objects(path, objects)
+
+
 def write_scanned(path, pages):
     """Pages of one grey image each, its samples a ramp that no two rows share."""
     width, height = 2480, 420
@@ -149,6 +178,7 @@ def main():
     if scanned:
         write_scanned(os.path.join(folder, "scanned.pdf"), 1000)
     write_pdf(os.path.join(folder, "dense.pdf"), 1, dense, COURIER)
+    write_form(os.path.join(folder, "form50000.pdf"), 50000)
 
 
 if __name__ == "__main__":
