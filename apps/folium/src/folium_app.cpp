@@ -8,6 +8,8 @@
 
 #include "app.hpp"
 #include "folium/platform/log.hpp"
+#include "folium/platform/memory.hpp"
+#include "folium/engine/jobs.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/app/create.hpp"
@@ -65,6 +67,7 @@ class FoliumAppShell final : public App {
     for (const auto& view : views_of(app_->tabs))
       for (const std::uint64_t page : view.visible)
         if (view.textures.contains(page)) frame.page_shown = true;
+    if (frame.page_shown && !start_given_back_) give_back_start_memory();
     app_->shell.set_window_title = nullptr;
     app_->closing->close_window = nullptr;
     app_->shell.set_full_screen = nullptr;
@@ -111,6 +114,19 @@ class FoliumAppShell final : public App {
   static constexpr loom_ui::gui::Key kSpace = loom_ui::gui::Key::Space;
   // The pointer was pressed while Space was held (the hand tool was used).
   bool space_pointer_ = false;
+  bool start_given_back_ = false;
+
+  // What the start used and let go (the fonts' build, the open's working memory, the first
+  // page's image on its way to the renderer) lies between blocks still in use, where the
+  // heap keeps it: once the first page is drawn it goes back to the system. It walks the
+  // whole heap, so a job's thread does it, as after a close.
+  void give_back_start_memory() {
+    start_given_back_ = true;
+    (void)app_->jobs.submit("folium-give-back", [](const folium_engine::jobs::Token&) {
+      folium_platform::give_back_free_memory();
+      return true;
+    });
+  }
 
   // The window's commands of this frame, collected for the shell to carry out.
   void install_frame_commands(Frame& frame) {

@@ -709,9 +709,10 @@ std::expected<void, ShellError> run_window(const NativeOptions& options, Startup
   if (auto dark = motion::system_prefers_dark())
     ctx.set_system_theme(*dark ? gui::Theme::Dark : gui::Theme::Light);
 
-  std::optional<Storage> storage;
-  if (options.persistence_path) {
-    storage.emplace(*options.persistence_path);
+  // Read once at the start (`GlfwShell::run`); a window run on its own reads it here.
+  std::shared_ptr<Storage> storage = state.storage;
+  if (!storage && options.persistence_path) {
+    storage = std::make_shared<Storage>(*options.persistence_path);
     storage->load();
   }
 
@@ -721,7 +722,7 @@ std::expected<void, ShellError> run_window(const NativeOptions& options, Startup
   glfwSetWindowUserPointer(window, &ws);
   install_callbacks(window);
 
-  CreationContext creation{ctx, storage ? &*storage : nullptr, renderer->facts(), [window] {
+  CreationContext creation{ctx, storage.get(), renderer->facts(), [window] {
                              glfwShowWindow(window);
                              glfwFocusWindow(window);
                            }};
@@ -827,10 +828,10 @@ class GlfwShell final : public WindowShell {
     // The command line's files are read and opened while the window, its renderer and the
     // toolkit are made, with the session's settings from the stored ones.
     if (state.settings_folder) {
-      Storage storage(*state.settings_folder / kStorageFile);
-      storage.load();
-      state.stored_settings = storage.get("folium");
-      if (!state.stored_settings) state.stored_settings = storage.get("stampwell");
+      state.storage = std::make_shared<Storage>(*state.settings_folder / kStorageFile);
+      state.storage->load();
+      state.stored_settings = state.storage->get("folium");
+      if (!state.stored_settings) state.stored_settings = state.storage->get("stampwell");
     }
     if (!state.launch.create_images && !state.launch.paths.empty())
       state.start_opens =

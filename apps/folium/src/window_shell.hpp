@@ -18,6 +18,8 @@ class StartOpens;
 
 namespace folium {
 
+class Storage;
+
 // What the start-up hands over when it reaches the window.
 struct StartupState {
   Launch launch;
@@ -30,6 +32,9 @@ struct StartupState {
   // and the application's stored settings as that shell read them first.
   std::shared_ptr<folium_ui::StartOpens> start_opens;
   std::optional<std::string> stored_settings;
+  // The storage file as that shell read it, once: the window and the application take
+  // their settings from it rather than reading the file again.
+  std::shared_ptr<Storage> storage;
 };
 
 // A window shell failure; `gpu` marks a failure of the GPU renderer.

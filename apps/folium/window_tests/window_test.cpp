@@ -25,6 +25,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 
@@ -333,6 +335,50 @@ void write_tiny_pdf(const fs::path& path) {
   std::ofstream(path, std::ios::binary) << folium_testing::write_pdf(
       {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"});
+}
+
+// A storage file that cannot be read is reported once, however many parts of the start
+// take their settings from it (the files opened before the window, the first fonts'
+// language, the window, the application), and the run starts with the settings a first
+// start has, which it writes back at close.
+TEST_F(Window, AMalformedStorageFileIsReportedOnceAndTheStartTakesTheDefaults) {
+  write_tiny_pdf(dir_ / "tiny.pdf");
+  const std::vector<std::string> args = {(dir_ / "tiny.pdf").string()};
+  // The application's settings as a run without a storage file writes them.
+  auto settings_written = [&] {
+    const auto root = nlohmann::json::parse(read_all(storage()), nullptr, false);
+    return root.is_object() && root.contains("folium") && root["folium"].is_string()
+               ? root["folium"].get<std::string>()
+               : std::string("(no settings in " + read_all(storage()) + ")");
+  };
+  start({"FOLIUM_RENDERER=gl"}, kQuire, args);
+  ASSERT_TRUE(wait_for_file(shot())) << err();
+  stop(SIGTERM);
+  ASSERT_EQ(wait_exit(), 0) << err();
+  const std::string fresh = settings_written();
+  EXPECT_EQ(count(err(), "storage: "), 0u) << err();
+
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"not JSON", "this is not JSON {"},
+      {"an array", R"(["folium","{\"theme\":\"Dark\"}"])"},
+      {"an object cut short", R"({"folium":"{\"theme\":\"Dark\",\"language\":\"de\"}")"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(storage(), std::ios::trunc) << c.text;
+    fs::remove(shot());
+    start({"FOLIUM_RENDERER=gl"}, kQuire, args);
+    ASSERT_TRUE(wait_for_file(shot())) << err();
+    EXPECT_TRUE(light(pixel(0, 0))) << *pixel(0, 0);
+    stop(SIGTERM);
+    ASSERT_EQ(wait_exit(), 0) << err();
+    EXPECT_EQ(count(err(), "storage: "), 1u) << err();
+    EXPECT_EQ(count(err(), "is not a JSON object; it is ignored"), 1u) << err();
+    EXPECT_EQ(settings_written(), fresh);
+  }
 }
 
 // The title of the first window whose name matches `pattern`, waiting up to 15 s.

@@ -3,7 +3,10 @@
 #include <imgui.h>
 
 #include <cmath>
+#include <optional>
+#include <thread>
 
+#include "loom/ui/gui/fonts.hpp"
 #include "loom/ui/gui/harness.hpp"
 
 namespace loom_ui::gui {
@@ -772,6 +775,41 @@ TEST(Fonts, ARebuildAskedInAFrameRunsOnceBeforeTheNextOutsideTheAtlasLock) {
   h.frame(2.0, nullptr);
   EXPECT_EQ(ran.size(), 1u);
   EXPECT_FALSE(h.ctx().run_font_rebuild());
+}
+
+// An atlas built on a thread of its own beside a context that is current: under
+// `UncountedAllocations` its allocations and frees leave that context's allocation counter
+// alone (the window's thread writes it without a lock); without, they are counted there.
+TEST(Fonts, AnAtlasBuiltApartLeavesTheCurrentContextsCountersAlone) {
+  for (const bool apart : {true, false}) {
+    SCOPED_TRACE(apart ? "apart" : "counted");
+    Harness h;
+    h.frame(0.0, nullptr);
+    ImGui::SetCurrentContext(h.ctx().imgui());
+    const int before = ImGui::GetIO().MetricsActiveAllocations;
+    OwnAtlas atlas;
+    std::thread builder([&] {
+      std::optional<UncountedAllocations> uncounted;
+      if (apart) uncounted.emplace();
+      atlas = make_atlas();
+      add_default_font(*atlas);
+      build_atlas(*atlas);
+      // What the build let go of on the way is counted off as it was counted on.
+      OwnAtlas thrown = make_atlas();
+      add_default_font(*thrown);
+    });
+    builder.join();
+    ASSERT_TRUE(atlas);
+    EXPECT_FALSE(atlas_coverage(*atlas).empty());
+    if (apart)
+      EXPECT_EQ(ImGui::GetIO().MetricsActiveAllocations, before);
+    else
+      EXPECT_GT(ImGui::GetIO().MetricsActiveAllocations, before);
+    std::optional<UncountedAllocations> uncounted;
+    if (apart) uncounted.emplace();
+    atlas.reset();
+    EXPECT_EQ(ImGui::GetIO().MetricsActiveAllocations, before);
+  }
 }
 
 }  // namespace loom_ui::gui

@@ -73,6 +73,25 @@ namespace folium_ui {
 namespace {
 
 constexpr double kToastSeconds = widgets::kToastSeconds;
+
+// While the active document's view shows none of its visible pages' images (the first page
+// of an open, a jump far away), the images that came in since the last frame are taken
+// before anything is drawn, so that this very frame shows them: taken with the frame's
+// render queue after the drawing, they showed a frame later. A pool that renders when
+// asked for results (the tests' inline one) is left to the end of the frame.
+void take_first_images(FoliumApp& app, loom_ui::gui::Context& c) {
+  if (!app.active_tab || *app.active_tab >= app.tabs.size()) return;
+  Tab& tab = *app.tabs[*app.active_tab];
+  const canvas::DocView& view = tab.view;
+  if (view.visible.empty() || tab.render->handed().empty()) return;
+  if (std::ranges::any_of(view.visible,
+                          [&](std::uint64_t page) { return view.textures.contains(page); }))
+    return;
+  RenderPort* pool =
+      app.seams.pool_of ? app.seams.pool_of(tab.render->doc()) : canvas::pool_port(app, tab);
+  if (pool == nullptr || pool->is_inline()) return;
+  tab.render->receive(c, *pool);
+}
 constexpr std::size_t kRecentlyClosed = 10;
 
 bool same_requests(const std::vector<folium_render::raster::RenderRequest>& a,
@@ -271,6 +290,7 @@ void FoliumApp::ui(loom_ui::gui::Context& c) {
     c.request_repaint();
     return;
   }
+  take_first_images(*this, c);
   for (auto& view : views_of(tabs)) view.begin_frame();
   widgets::field_clipboard(c) = widgets::Clipboard{shell.copy_text, shell.paste_text};
   const std::string title = window_title();

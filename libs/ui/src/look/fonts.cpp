@@ -350,6 +350,12 @@ namespace {
 // The first atlas built ahead: what it was asked for, and once `ready`, the state and atlas
 // it built.
 struct Ahead {
+  // The last holder may be the build's thread: what the atlas holds is let go without the
+  // current context's counters, wherever that is.
+  ~Ahead() {
+    loom_ui::gui::UncountedAllocations uncounted;
+    atlas.reset();
+  }
   // What it was asked for, set before the build begins.
   float ppp = 0;
   InterfaceFonts asked;
@@ -416,6 +422,8 @@ void build_first_fonts_ahead(std::string_view language, float pixels_per_point,
   ahead->asked.installed_language = code;
   if (auto lang = i18n::Lang::from_code(code)) ahead->asked.need_text(lang->info().catalog_text);
   auto build = [ahead, kind, pixels_per_point](const folium_engine::jobs::Token&) {
+    // The window's thread counts its own allocations in its context meanwhile.
+    loom_ui::gui::UncountedAllocations uncounted;
     InterfaceFonts fonts = ahead->asked;
     loom_ui::gui::OwnAtlas atlas;
     try {

@@ -2,9 +2,15 @@
 // title, the chrome's sizes and sides, the inspector only in Read mode, full screen.
 
 #include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <deque>
 
 #include "folium/testing/pdf_writer.hpp"
+#include "folium/render/raster/request.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
+#include "folium/ui/canvas/render.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/panels/panels.hpp"
 #include "folium/ui/combine/workspace.hpp"
@@ -126,6 +132,67 @@ TEST_F(Frame, FullScreenShowsOnlyTheDocument) {
   app->active_tab.reset();
   frame();
   EXPECT_TRUE(bounds("Tab strip"));
+}
+
+
+// A page pool that renders on threads of its own: its results wait until a frame takes them.
+struct ThreadedPool final : folium_ui::RenderPort {
+  std::vector<folium_render::raster::RenderRequest> queue;
+  std::deque<folium_render::raster::RenderedPage> results;
+  void set_queue(const std::vector<folium_render::raster::RenderRequest>& r) override { queue = r; }
+  bool try_recv_discard() override { return try_recv().has_value(); }
+  bool is_inline() const override { return false; }
+  std::optional<folium_render::raster::RenderedPage> try_recv() override {
+    if (results.empty()) return std::nullopt;
+    auto r = std::move(results.front());
+    results.pop_front();
+    return r;
+  }
+};
+
+// The page images that came in while the view showed none of its pages' are drawn by the
+// frame that takes them, not the next one; once a page shows, later images come in after
+// the drawing as before.
+TEST_F(Frame, APageImageThatCameInBeforeTheFrameIsDrawnInIt) {
+  ThreadedPool pool;
+  app->seams.pool_of = [&](folium_engine::DocId) -> folium_ui::RenderPort* { return &pool; };
+  ASSERT_TRUE(app->opener->open_bytes_with_focus("Report.pdf", std::nullopt,
+                                                 folium_testing::blank_pdf_bytes(), true));
+  app->mode = folium_ui::Mode::Read;
+  frame();
+  frame();
+  ASSERT_FALSE(pool.queue.empty());
+  const folium_ui::canvas::DocView& view = app->tabs[0]->view;
+  ASSERT_TRUE(view.visible.contains(0));
+  const auto result_for = [](const folium_render::raster::RenderRequest& r) {
+    folium_render::raster::RenderedPage out;
+    out.key = folium_render::raster::work_queue::Key::of(r);
+    out.width = 64;
+    out.height = 64;
+    out.pixels = *folium_render::pixels::Pixels::zeroed(64 * 64);
+    return out;
+  };
+  // Whether this frame's drawing holds the page's image.
+  const auto draws_image = [&](std::uint64_t page) {
+    bool drawn = false;
+    folium_ui::testing::frame(harness, now += 0.05, [&](loom_ui::gui::Ui& ui) {
+      app->logic(harness.ctx());
+      app->ui(harness.ctx());
+      const auto held = view.textures.find(page);
+      if (held == view.textures.end()) return;
+      for (const ImDrawCmd& cmd : ui.painter().draw_list()->CmdBuffer)
+        if (cmd.TextureId == held->second.texture) drawn = true;
+    });
+    return drawn;
+  };
+  const auto first = std::ranges::find_if(pool.queue, [](const auto& r) {
+    return r.page == 0 && r.kind == folium_render::raster::RequestKind::Raster && !r.tile &&
+           (r.generation & folium_ui::canvas::kThumbBit) == 0;
+  });
+  ASSERT_NE(first, pool.queue.end());
+  pool.results.push_back(result_for(*first));
+  EXPECT_TRUE(draws_image(0));
+  EXPECT_TRUE(draws_image(0));
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <map>
 #include <expected>
 #include <functional>
+#include <thread>
+#include <future>
 #include <optional>
 #include <set>
 #include <span>
@@ -527,6 +529,48 @@ TEST(FirstFonts, AnAtlasBuiltAheadServesOnlyTheFirstBuildThatAsksForIt) {
     apply(second.ctx(), row.dark);
     ASSERT_TRUE(prepare_fonts(second.ctx(), row.ppp));
     EXPECT_EQ(first_fonts_taken() - taken_before, row.taken ? 1u : 0u);
+  }
+}
+
+// Built on a thread of its own while the window's context is current, the atlas ahead counts
+// nothing in that context (its counters are written by the window's thread without a lock),
+// neither while it builds nor when the build's thread lets go of an atlas nobody took.
+TEST(FirstFonts, AnAtlasBuiltAheadOnItsOwnThreadLeavesTheContextsCountersAlone) {
+  for (const bool taken : {true, false}) {
+    SCOPED_TRACE(taken ? "taken" : "dropped while it builds");
+    loom_ui::gui::Harness window;
+    std::promise<void> gate;
+    std::thread builder;
+    build_first_fonts_ahead("en", 1.0f,
+                            [&](std::function<void()> task) -> std::expected<void, std::string> {
+                              builder = std::thread([task = std::move(task),
+                                                     open = gate.get_future()]() mutable {
+                                open.wait();
+                                task();
+                                task = nullptr;
+                              });
+                              return {};
+                            });
+    ASSERT_TRUE(builder.joinable());
+    install_language_fonts(window.ctx(), "en");
+    apply(window.ctx(), false);
+    // Dropped: the window asks for another scale and builds its own meanwhile.
+    if (!taken) ASSERT_TRUE(prepare_fonts(window.ctx(), 2.0f));
+    ImGui::SetCurrentContext(window.ctx().imgui());
+    const int before = ImGui::GetIO().MetricsActiveAllocations;
+    gate.set_value();
+    builder.join();
+    EXPECT_EQ(ImGui::GetIO().MetricsActiveAllocations, before);
+    if (taken) {
+      const std::size_t taken_before = first_fonts_taken();
+      ASSERT_TRUE(prepare_fonts(window.ctx(), 1.0f));
+      EXPECT_EQ(first_fonts_taken() - taken_before, 1u);
+      loom_ui::gui::Harness own;
+      install_language_fonts(own.ctx(), "en");
+      apply(own.ctx(), false);
+      ASSERT_TRUE(prepare_fonts(own.ctx(), 1.0f));
+      EXPECT_TRUE(coverage_of(window.ctx()) == coverage_of(own.ctx()));
+    }
   }
 }
 

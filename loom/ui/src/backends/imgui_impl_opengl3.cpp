@@ -126,6 +126,15 @@
 #include "imgui_impl_opengl3_loader.h"
 #endif
 
+// One-channel textures and their swizzle (OpenGL 3.3), which the stripped loader leaves out.
+#define LOOM_GL_UNPACK_ALIGNMENT    0x0CF5
+#define LOOM_GL_RED                 0x1903
+#define LOOM_GL_R8                  0x8229
+#define LOOM_GL_TEXTURE_SWIZZLE_R   0x8E42
+#define LOOM_GL_TEXTURE_SWIZZLE_G   0x8E43
+#define LOOM_GL_TEXTURE_SWIZZLE_B   0x8E44
+#define LOOM_GL_TEXTURE_SWIZZLE_A   0x8E45
+
 // Vertex arrays are not supported on ES2/WebGL1 unless Emscripten which uses an extension
 #ifndef IMGUI_IMPL_OPENGL_ES2
 #define IMGUI_IMPL_OPENGL_USE_VERTEX_ARRAY
@@ -519,11 +528,6 @@ bool ImGui_ImplOpenGL3_CreateFontsTexture()
     ImGuiIO& io = ImGui::GetIO();
     ImGui_ImplOpenGL3_Data* bd = ImGui_ImplOpenGL3_GetBackendData();
 
-    // Build texture atlas
-    unsigned char* pixels;
-    int width, height;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);   // Load as RGBA 32-bit (75% of the memory is wasted, but default font is so small) because it is more likely to be compatible with user's existing shaders. If your ImTextureId represent a higher-level concept than just a GL texture id, consider calling GetTexDataAsAlpha8() instead to save on GPU memory.
-
     // Upload texture to graphics system
     GLint last_texture;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &last_texture);
@@ -534,11 +538,33 @@ bool ImGui_ImplOpenGL3_CreateFontsTexture()
 #ifdef GL_UNPACK_ROW_LENGTH // Not on WebGL/ES
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
 #endif
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-    // The texture holds the 32-bit copy of the atlas now; the atlas keeps its 8-bit
-    // coverage and makes the copy again for a later upload.
-    IM_FREE(io.Fonts->TexPixelsRGBA32);
-    io.Fonts->TexPixelsRGBA32 = NULL;
+    unsigned char* pixels;
+    int width, height;
+    if (bd->GlVersion >= 330)
+    {
+        // The atlas is white with its coverage as alpha: one channel of coverage, read by the
+        // shader as (1, 1, 1, coverage) through the texture's swizzle, samples exactly as the
+        // 32-bit copy did, and the rasteriser keeps a quarter of the bytes.
+        io.Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
+        GLint last_alignment;
+        glGetIntegerv(LOOM_GL_UNPACK_ALIGNMENT, &last_alignment);
+        glPixelStorei(LOOM_GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, LOOM_GL_R8, width, height, 0, LOOM_GL_RED, GL_UNSIGNED_BYTE, pixels);
+        glPixelStorei(LOOM_GL_UNPACK_ALIGNMENT, last_alignment);
+        glTexParameteri(GL_TEXTURE_2D, LOOM_GL_TEXTURE_SWIZZLE_R, GL_ONE);
+        glTexParameteri(GL_TEXTURE_2D, LOOM_GL_TEXTURE_SWIZZLE_G, GL_ONE);
+        glTexParameteri(GL_TEXTURE_2D, LOOM_GL_TEXTURE_SWIZZLE_B, GL_ONE);
+        glTexParameteri(GL_TEXTURE_2D, LOOM_GL_TEXTURE_SWIZZLE_A, LOOM_GL_RED);
+    }
+    else
+    {
+        io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        // The texture holds the 32-bit copy of the atlas now; the atlas keeps its 8-bit
+        // coverage and makes the copy again for a later upload.
+        IM_FREE(io.Fonts->TexPixelsRGBA32);
+        io.Fonts->TexPixelsRGBA32 = NULL;
+    }
 
     // Store our identifier
     io.Fonts->SetTexID((ImTextureID)(intptr_t)bd->FontTexture);

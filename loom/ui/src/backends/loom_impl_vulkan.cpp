@@ -567,10 +567,13 @@ bool Loom_ImplVulkan_CreateFontsTexture(VkCommandBuffer command_buffer)
     if (bd->FontMemory) { vkFreeMemory(v->Device, bd->FontMemory, v->Allocator); bd->FontMemory = VK_NULL_HANDLE; }
     Loom_ImplVulkan_DestroyFontUploadObjects();
 
+    // The atlas is white with its coverage as alpha: one channel of coverage, read by the
+    // shader as (1, 1, 1, coverage) through the view's swizzle, samples exactly as a 32-bit
+    // copy would, at a quarter of the bytes.
     unsigned char* pixels;
     int width, height;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
-    size_t upload_size = width * height * 4 * sizeof(char);
+    io.Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
+    size_t upload_size = width * height * sizeof(char);
 
     VkResult err;
 
@@ -579,7 +582,7 @@ bool Loom_ImplVulkan_CreateFontsTexture(VkCommandBuffer command_buffer)
         VkImageCreateInfo info = {};
         info.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
         info.imageType = VK_IMAGE_TYPE_2D;
-        info.format = VK_FORMAT_R8G8B8A8_UNORM;
+        info.format = VK_FORMAT_R8_UNORM;
         info.extent.width = width;
         info.extent.height = height;
         info.extent.depth = 1;
@@ -610,7 +613,8 @@ bool Loom_ImplVulkan_CreateFontsTexture(VkCommandBuffer command_buffer)
         info.sType = VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO;
         info.image = bd->FontImage;
         info.viewType = VK_IMAGE_VIEW_TYPE_2D;
-        info.format = VK_FORMAT_R8G8B8A8_UNORM;
+        info.format = VK_FORMAT_R8_UNORM;
+        info.components = {VK_COMPONENT_SWIZZLE_ONE, VK_COMPONENT_SWIZZLE_ONE, VK_COMPONENT_SWIZZLE_ONE, VK_COMPONENT_SWIZZLE_R};
         info.subresourceRange.aspectMask = VK_IMAGE_ASPECT_COLOR_BIT;
         info.subresourceRange.levelCount = 1;
         info.subresourceRange.layerCount = 1;
@@ -668,10 +672,6 @@ bool Loom_ImplVulkan_CreateFontsTexture(VkCommandBuffer command_buffer)
         err = vkFlushMappedMemoryRanges(v->Device, 1, range);
         check_vk_result(err);
         vkUnmapMemory(v->Device, bd->UploadBufferMemory);
-        // The 32-bit copy of the atlas is in the upload buffer now; the atlas keeps its
-        // 8-bit coverage and makes the copy again for a later upload.
-        IM_FREE(io.Fonts->TexPixelsRGBA32);
-        io.Fonts->TexPixelsRGBA32 = NULL;
     }
 
     // Copy to Image:

@@ -129,8 +129,8 @@ bool install_language_fonts(loom_ui::gui::Context& ctx, std::string_view languag
 void build_first_fonts_ahead(std::string_view language, float pixels_per_point,
                              folium_engine::jobs::Jobs::Starter starter = {});
 // Ends a build ahead still running, waiting at most `deadline`, before the toolkit's context
-// goes: the build's allocations are counted in the current context. No build ahead begins
-// afterwards.
+// goes. No build ahead begins afterwards. The build's allocations are not counted in any
+// context (`loom_ui::gui::UncountedAllocations`).
 void end_first_fonts_ahead(std::chrono::milliseconds deadline);
 // Whether the last build a context asked for waits for the atlas being built ahead (the
 // context has no fonts yet).

@@ -52,6 +52,21 @@ struct AtlasDeleter {
 };
 using OwnAtlas = std::unique_ptr<FontAtlas, AtlasDeleter>;
 OwnAtlas make_atlas();
+// While one lives on a thread, the toolkit's allocations and frees made on that thread are
+// not counted in the current context: its counters belong to the window's thread, which
+// writes them without a lock, so a thread building an atlas of its own beside it (see
+// `make_atlas`) must leave them alone. The memory comes from the toolkit's allocator as
+// before; a block freed later by the window's thread is counted off there.
+class UncountedAllocations {
+ public:
+  UncountedAllocations();
+  ~UncountedAllocations();
+  UncountedAllocations(const UncountedAllocations&) = delete;
+  UncountedAllocations& operator=(const UncountedAllocations&) = delete;
+
+ private:
+  bool was_;
+};
 // Exchanges what two atlases hold, their fonts with them (the fonts stay where they are).
 void swap_atlases(FontAtlas& a, FontAtlas& b);
 // The built atlas's coverage, one byte a pixel; empty before a build.
