@@ -92,7 +92,14 @@ class FrameDamage {
     int offset_y = 0;  // screen row = content row + offset_y
     float origin_x = 0;
     bool whole_pixels = false;
-    std::unordered_map<int, std::uint64_t> bands;  // content bands of kTile rows
+    // A content band of kTile rows: the hash of what it draws and the columns it draws in,
+    // so that a band that changed (a page's picture arriving) is drawn again only across
+    // what it and the band before it covered, not across the whole area.
+    struct Band {
+      std::uint64_t hash = 0;
+      int x0 = 0, x1 = 0;
+    };
+    std::unordered_map<int, Band> bands;
   };
   std::optional<Seen> last_;
 };
