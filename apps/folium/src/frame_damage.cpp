@@ -139,6 +139,7 @@ Repaint FrameDamage::compare(const ImDrawData& data, std::array<float, 4> clear,
   now.after_touched.assign(tiles, 0);
   now.base_known.assign(tiles, 1);
   now.base_colour.assign(tiles, 0);
+  now.base_filled.assign(tiles, 0);
   const ImTextureID atlas_id = callbacks.atlas;
   const ImVec2 white = callbacks.white_uv;
 
@@ -291,6 +292,7 @@ Repaint FrameDamage::compare(const ImDrawData& data, std::array<float, 4> clear,
             if (s.exact && meet(need, covered) == need) {
               now.base_known[tt] = 1;
               now.base_colour[tt] = colour;
+              now.base_filled[tt] = 1;
             } else {
               now.base_known[tt] = 0;
             }
@@ -452,6 +454,16 @@ Repaint FrameDamage::compare(const ImDrawData& data, std::array<float, 4> clear,
       all = {std::min(all.x0, b.x0), std::min(all.y0, b.y0), std::max(all.x1, b.x1),
              std::max(all.y1, b.y1)};
     boxes = {all};
+  }
+  // A box inside the scrolled area whose every tile there is covered by a fill below the
+  // area: an opaque colour replaces what the box held under either blend.
+  for (const PixelBox& b : boxes) {
+    bool filled = now.has_area && meet(b, now.area) == b;
+    if (filled)
+      grid.each(b, [&](int t, int, int) {
+        if (!now.base_filled[static_cast<std::size_t>(t)]) filled = false;
+      });
+    out.covered.push_back(filled ? 1 : 0);
   }
   out.boxes = std::move(boxes);
   last_ = std::move(now);

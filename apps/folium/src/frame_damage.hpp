@@ -42,6 +42,9 @@ struct Repaint {
   bool keep = true;  // false: draw straight to the window and keep nothing
   std::optional<PixelShift> shift;
   std::vector<PixelBox> boxes;  // drawn again after the shift: cleared, then drawn
+  // Per box: an opaque fill drawn first covers every pixel of it, so that what the box held
+  // does not show and the box needs no clearing.
+  std::vector<char> covered;
 };
 
 // Each texture upload gets a number of its own, so that a handle the renderer hands out
@@ -87,6 +90,7 @@ class FrameDamage {
     std::vector<char> after_touched;       // drawn over the scrolled area, per tile
     std::vector<char> base_known;          // below the scrolled area: one colour, per tile
     std::vector<std::uint32_t> base_colour;
+    std::vector<char> base_filled;  // in the scrolled area: covered by an opaque fill, per tile
     bool has_area = false;
     PixelBox area;
     int offset_y = 0;  // screen row = content row + offset_y

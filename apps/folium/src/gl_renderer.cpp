@@ -280,7 +280,9 @@ class GlRenderer final : public Renderer {
     for (std::size_t b = 0; b < repaint.boxes.size(); ++b) {
       const PixelBox& box = repaint.boxes[b];
       glScissor(box.x0, gl_y(box.y1), box.x1 - box.x0, box.y1 - box.y0);
-      glClear(GL_COLOR_BUFFER_BIT);
+      // A scissored clear is one more pass over the box's pixels; an opaque fill that
+      // covers the box replaces them anyway.
+      if (b >= repaint.covered.size() || !repaint.covered[b]) glClear(GL_COLOR_BUFFER_BIT);
       std::size_t i = 0;
       for (int n = 0; n < data->CmdListsCount; ++n)
         for (ImDrawCmd& cmd : data->CmdLists[n]->CmdBuffer) cmd.ClipRect = clips[b][i++];

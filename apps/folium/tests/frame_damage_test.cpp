@@ -87,9 +87,15 @@ Pixels repainted(const Pixels& kept, const Repaint& repaint, const ImDrawData& d
             kept[std::size_t(from) * kWidth + std::size_t(x)];
     }
   }
-  for (const PixelBox& b : repaint.boxes) {
+  EXPECT_EQ(repaint.covered.size(), repaint.boxes.size());
+  for (std::size_t i = 0; i < repaint.boxes.size(); ++i) {
+    const PixelBox& b = repaint.boxes[i];
+    // A box said to be covered is not cleared: what it held (here a colour no scene draws)
+    // must not show.
+    const bool covered = i < repaint.covered.size() && repaint.covered[i];
+    const std::array<float, 4> under = covered ? std::array<float, 4>{1, 0, 1, 0.5f} : kClear;
     for (int y = b.y0; y < b.y1; ++y)
-      for (int x = b.x0; x < b.x1; ++x) px[std::size_t(y) * kWidth + std::size_t(x)] = kClear;
+      for (int x = b.x0; x < b.x1; ++x) px[std::size_t(y) * kWidth + std::size_t(x)] = under;
     draw(data, px, b);
   }
   return px;
@@ -333,6 +339,46 @@ TEST(FrameDamage, APictureThatArrivesIsDrawnAgainOnlyAcrossItsPage) {
       if (x.x0 <= 32 && x.x1 >= 48) picture_drawn = true;
     }
     EXPECT_TRUE(picture_drawn);
+  }
+}
+
+// The rows that come into view over a fill of one colour below the area need no clearing;
+// where nothing is drawn below the area, or the fill leaves part of a box bare, they do.
+TEST(FrameDamage, ABoxOverAnOpaqueFillIsNotCleared) {
+  struct Case {
+    const char* what;
+    std::vector<Rect> below;
+    bool covered;
+  };
+  const Case cases[] = {
+      {"a fill under the whole frame", {{0, 0, float(kWidth), float(kHeight), IM_COL32(200, 200, 210, 255)}},
+       true},
+      {"a fill under the area alone", {{8, 6, 80, 70, IM_COL32(30, 30, 30, 255)}}, true},
+      {"nothing below the area", {}, false},
+      {"a see-through fill", {{0, 0, float(kWidth), float(kHeight), IM_COL32(200, 200, 210, 128)}},
+       false},
+      {"a fill that leaves the bottom rows bare", {{8, 6, 80, 66, IM_COL32(30, 30, 30, 255)}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Frame a = page_scene();
+    a.below = c.below;
+    a.over.clear();
+    Frame b = a;
+    b.origin.y = -5;
+    const Repaint r = check_pair(a, b);
+    ASSERT_FALSE(r.whole);
+    ASSERT_TRUE(r.shift);
+    // The rows that came into view, 65..70.
+    bool found = false;
+    for (std::size_t i = 0; i < r.boxes.size(); ++i) {
+      const PixelBox& x = r.boxes[i];
+      if (x.y0 <= 65 && x.y1 >= 70 && x.x0 <= 8 && x.x1 >= 80) {
+        found = true;
+        EXPECT_EQ(r.covered[i] != 0, c.covered);
+      }
+    }
+    EXPECT_TRUE(found);
   }
 }
 
