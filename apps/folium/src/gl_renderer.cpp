@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "loom/ui/gui/gl_textures.hpp"
@@ -51,6 +53,7 @@ class GlRenderer final : public Renderer {
   void new_frame() override {
     ImGui_ImplOpenGL3_NewFrame();
     started_ = true;
+    drop_old_spares();
   }
 
   // Before the first frame the backend has no atlas yet and builds it from the new one.
@@ -138,14 +141,75 @@ class GlRenderer final : public Renderer {
     };
   }
 
+  // A software rasteriser allocates each new texture's storage afresh and fills it with
+  // zeros before the pixels are copied in: for a page's picture (about 5 MB) that is most of
+  // the upload, and the new memory is faulted in page by page. While pages scroll by, one
+  // page's picture goes as the next one's comes, of the same size: the last large texture
+  // freed is kept for a moment and filled with the next picture of its size.
   void* upload(const loom_ui::gui::Image& image) override {
-    return loom_ui::gui::gl::upload_texture(image);
+    drop_old_spares();
+    const bool large = image.width * image.height >= kSpareMinPixels;
+    if (large && image.rgba.size() == static_cast<std::size_t>(image.width) * image.height * 4) {
+      auto it = std::find_if(spares_.begin(), spares_.end(), [&](const Spare& s) {
+        return s.width == image.width && s.height == image.height;
+      });
+      if (it != spares_.end()) {
+        void* handle = it->handle;
+        spares_.erase(it);
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(handle)));
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, image.width, image.height, GL_RGBA,
+                        GL_UNSIGNED_BYTE, image.rgba.data());
+        sizes_[handle] = {image.width, image.height};
+        return handle;
+      }
+    }
+    void* handle = loom_ui::gui::gl::upload_texture(image);
+    if (handle != nullptr && large) sizes_[handle] = {image.width, image.height};
+    return handle;
   }
-  void free(void* handle) override { loom_ui::gui::gl::free_texture(handle); }
+  std::optional<double> release_due() const override {
+    if (spares_.empty()) return std::nullopt;
+    return spares_.front().freed + kSpareSeconds;
+  }
+
+  void free(void* handle) override {
+    auto it = sizes_.find(handle);
+    if (it == sizes_.end()) {
+      loom_ui::gui::gl::free_texture(handle);
+      return;
+    }
+    const auto [width, height] = it->second;
+    sizes_.erase(it);
+    if (spares_.size() >= kSpares) {
+      loom_ui::gui::gl::free_texture(spares_.front().handle);
+      spares_.erase(spares_.begin());
+    }
+    spares_.push_back({handle, width, height, glfwGetTime()});
+  }
 
   ~GlRenderer() override;
 
  private:
+  struct Spare {
+    void* handle;
+    int width, height;
+    double freed;  // glfwGetTime() when it was freed
+  };
+  static constexpr std::size_t kSpares = 2;
+  static constexpr int kSpareMinPixels = 256 * 256;
+  static constexpr double kSpareSeconds = 1.0;
+
+  // A spare not taken soon goes: a scroll takes it within a frame or two.
+  void drop_old_spares() {
+    const double now = glfwGetTime();
+    std::erase_if(spares_, [&](const Spare& s) {
+      if (now - s.freed < kSpareSeconds) return false;
+      loom_ui::gui::gl::free_texture(s.handle);
+      return true;
+    });
+  }
+
   // A colour texture and the framebuffer drawing into it.
   struct Target {
     GLuint texture = 0;
@@ -455,9 +519,12 @@ class GlRenderer final : public Renderer {
   bool back_kept_ = false;         // the back buffer holds the last frame drawn
   int frame_w_ = 0, frame_h_ = 0;  // the last frame's size
   std::vector<PixelBox> shown_;    // what present() copies to the window
+  std::unordered_map<void*, std::pair<int, int>> sizes_;  // the large textures handed out
+  std::vector<Spare> spares_;                              // freed, kept to be filled again
 };
 
 GlRenderer::~GlRenderer() {
+  for (const Spare& s : spares_) loom_ui::gui::gl::free_texture(s.handle);
   drop_target(kept_);
   drop_target(moving_);
   ImGui_ImplOpenGL3_Shutdown();

@@ -593,6 +593,10 @@ void present_frame(FrameLoop& loop, const Frame& frame, double now, int fw, int 
     loop.shoot_next = false;
   }
   loop.renderer.present();
+  // What the renderer keeps for the next frames goes in a frame of its own once it is due,
+  // not whenever the window wakes next.
+  if (const auto due = loop.renderer.release_due())
+    ctx.request_repaint_after(std::max(0.0, *due - glfwGetTime()));
   note_presented(frame.page_shown);
   if (loop.shot) ctx.request_repaint_after(std::max(0.0, loop.opened + loop.shot_after - now));
   if (gui::shown_shape(ctx) != loop.shown_cursor) {

@@ -12,7 +12,8 @@ pointer over the pages (down, up, down again), at 100 % and at 400 %, with a sel
 open over the first page and with the document's properties dialog open over the pages;
 then the window is made smaller and scrolled, and last hidden and shown again. At both zooms
 one step clicks the wheel with no pause, so that pages come into view before their pictures
-(at 400 % their tiles, under the floating tool bar) and the pictures arrive while they show.
+(at 400 % their tiles, under the floating tool bar) and the pictures arrive while they show;
+one jumps far enough down the file that the first pages' pictures give way to new ones.
 After each step, once the view has stopped moving and every page on screen is drawn, it
 reads the frame the program drew (ui.screenshot) and the window's pixels as the X server
 shows them (xwd). Each of these pictures must be the same byte for byte in both runs (so
@@ -111,6 +112,12 @@ def steps(q, x_win, middle):
     yield "5 wheel clicks up", lambda: wheel(q, x_win, 5, "4")
     yield "40 wheel clicks down", lambda: wheel(q, x_win, 40, "5")
     yield "25 wheel clicks down at once, the pictures arriving", lambda: wheel(q, x_win, 25, "5", 0)
+
+    def far_page():
+        # Far enough that the pictures of the first pages give way to those of the new ones.
+        q.call("ui.set", {"key": "page", "value": "24"})
+        settled(q)
+    yield "page 24 from the page box, pictures given way to new ones", far_page
 
     def zoom_in():
         q.call("ui.set", {"key": "page", "value": "2"})
@@ -212,7 +219,7 @@ def main():
     data = pages_pdf()
     _, whole = run(quire, data, whole=True)
     window, kept = run(quire, data, whole=False, shot=os.path.join(out_dir, "scroll-frames.png"))
-    check(len(whole) == len(kept) and len(kept) == 16, f"every step ran in both: {len(whole)}, {len(kept)}")
+    check(len(whole) == len(kept) and len(kept) == 17, f"every step ran in both: {len(whole)}, {len(kept)}")
     for (what, whole_frame, whole_x), (_, kept_frame, kept_x) in zip(whole, kept):
         check(kept_frame is not None and kept_x is not None, f"{what}: both pictures are read")
         check(whole_frame == kept_frame,
