@@ -14,6 +14,7 @@
 #include <imgui.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
@@ -45,6 +46,9 @@ struct Repaint {
   // Per box: an opaque fill drawn first covers every pixel of it, so that what the box held
   // does not show and the box needs no clearing.
   std::vector<char> covered;
+  // Per box (when given): the first command drawn in it, counted over all the frame's lists
+  // in order; the commands before it lie under an opaque picture or fill covering the box.
+  std::vector<std::size_t> first_command;
 };
 
 // Each texture upload gets a number of its own, so that a handle the renderer hands out

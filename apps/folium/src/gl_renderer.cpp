@@ -323,9 +323,16 @@ class GlRenderer final : public Renderer {
     for (int n = 0; n < data->CmdListsCount; ++n)
       for (const ImDrawCmd& cmd : data->CmdLists[n]->CmdBuffer) original.push_back(cmd.ClipRect);
     std::vector<std::vector<ImVec4>> clips;
-    for (const PixelBox& box : repaint.boxes) {
+    for (std::size_t b = 0; b < repaint.boxes.size(); ++b) {
+      const PixelBox& box = repaint.boxes[b];
+      // The commands under an opaque picture or fill that covers the box draw nothing there.
+      const std::size_t first = b < repaint.first_command.size() ? repaint.first_command[b] : 0;
       std::vector<ImVec4>& cut = clips.emplace_back();
       for (const ImVec4& clip : original) {
+        if (cut.size() < first) {
+          cut.push_back({clip.x, clip.y, clip.x, clip.y});
+          continue;
+        }
         const PixelBox s = scissor_of(clip, off, scale, height_);
         const PixelBox part{std::max(s.x0, box.x0), std::max(s.y0, box.y0), std::min(s.x1, box.x1),
                             std::min(s.y1, box.y1)};

@@ -582,6 +582,7 @@ void present_frame(FrameLoop& loop, const Frame& frame, double now, int fw, int 
     repaint = loop.damage.compare(*data, clear, loop.opaque.uploads(),
                                   {loop.opaque.premultiplied_blend(), loop.opaque.content_marks(),
                                    atlas.TexID, atlas.TexUvWhitePixel});
+    draw_boxes_from_cover(*data, {atlas.TexID, atlas.TexUvWhitePixel}, &loop.opaque, repaint);
   }
   loop.renderer.render(data, clear, fw, fh, repaint, capture_now ? &captured : nullptr);
   if (captured)
