@@ -354,10 +354,23 @@ class GlRenderer final : public Renderer {
       // A scissored clear is one more pass over the box's pixels; an opaque fill that
       // covers the box replaces them anyway.
       if (b >= repaint.covered.size() || !repaint.covered[b]) glClear(GL_COLOR_BUFFER_BIT);
+      // Only the lists that draw in the box (or switch the blend) go to the backend, which
+      // sends every list's vertices to the rasteriser on each pass.
       std::size_t i = 0;
-      for (int n = 0; n < data->CmdListsCount; ++n)
-        for (ImDrawCmd& cmd : data->CmdLists[n]->CmdBuffer) cmd.ClipRect = clips[b][i++];
-      ImGui_ImplOpenGL3_RenderDrawData(data);
+      in_box_.clear();
+      for (int n = 0; n < data->CmdListsCount; ++n) {
+        bool used = false;
+        for (ImDrawCmd& cmd : data->CmdLists[n]->CmdBuffer) {
+          cmd.ClipRect = clips[b][i++];
+          used = used || cmd.UserCallback != nullptr ||
+                 (cmd.ClipRect.z > cmd.ClipRect.x && cmd.ClipRect.w > cmd.ClipRect.y);
+        }
+        if (used) in_box_.push_back(data->CmdLists[n]);
+      }
+      ImDrawData part = *data;
+      part.CmdLists = in_box_.data();
+      part.CmdListsCount = static_cast<int>(in_box_.size());
+      ImGui_ImplOpenGL3_RenderDrawData(&part);
       glEnable(GL_SCISSOR_TEST);
       glBindFramebuffer(GL_FRAMEBUFFER, target);
     }
@@ -528,6 +541,7 @@ class GlRenderer final : public Renderer {
   std::vector<PixelBox> shown_;    // what present() copies to the window
   std::unordered_map<void*, std::pair<int, int>> sizes_;  // the large textures handed out
   std::vector<Spare> spares_;                              // freed, kept to be filled again
+  std::vector<ImDrawList*> in_box_;                         // a box's pass's lists
 };
 
 GlRenderer::~GlRenderer() {
