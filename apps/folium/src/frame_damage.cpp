@@ -139,6 +139,7 @@ Repaint FrameDamage::compare(const ImDrawData& data, std::array<float, 4> clear,
   now.after_touched.assign(tiles, 0);
   now.base_known.assign(tiles, 1);
   now.base_colour.assign(tiles, 0);
+  now.base_filled.assign(tiles, 0);
   const ImTextureID atlas_id = callbacks.atlas;
   const ImVec2 white = callbacks.white_uv;
 
@@ -263,8 +264,11 @@ Repaint FrameDamage::compare(const ImDrawData& data, std::array<float, 4> clear,
           const int c0 = now.whole_pixels ? extent.y0 - now.offset_y : extent.y0;
           const int c1 = now.whole_pixels ? extent.y1 - now.offset_y : extent.y1;
           for (int b = floor_div(c0, kTile); b <= floor_div(c1 - 1, kTile); ++b) {
-            auto& band = now.bands[b];
-            band = mix(band, h);
+            auto [at_band, first_in_band] = now.bands.try_emplace(b);
+            Seen::Band& band = at_band->second;
+            band.hash = mix(band.hash, h);
+            band.x0 = first_in_band ? extent.x0 : std::min(band.x0, extent.x0);
+            band.x1 = first_in_band ? extent.x1 : std::max(band.x1, extent.x1);
           }
           continue;
         }
@@ -288,6 +292,7 @@ Repaint FrameDamage::compare(const ImDrawData& data, std::array<float, 4> clear,
             if (s.exact && meet(need, covered) == need) {
               now.base_known[tt] = 1;
               now.base_colour[tt] = colour;
+              now.base_filled[tt] = 1;
             } else {
               now.base_known[tt] = 0;
             }
@@ -325,6 +330,9 @@ Repaint FrameDamage::compare(const ImDrawData& data, std::array<float, 4> clear,
   out.whole = false;
   std::vector<char> dirty(tiles, 0);
   for (std::size_t t = 0; t < tiles; ++t) dirty[t] = now.tile_hash[t] != was.tile_hash[t];
+  // Tiles whose moved pixels are wrong: only their part inside the scrolled area is drawn
+  // again (the rest did not move).
+  std::vector<char> moved_dirty(tiles, 0);
   std::vector<PixelBox> boxes;
   const bool same_area = now.has_area && was.has_area && now.area == was.area;
   if ((now.has_area || was.has_area) && !same_area) {
@@ -351,7 +359,7 @@ Repaint FrameDamage::compare(const ImDrawData& data, std::array<float, 4> clear,
         grid.each(area, [&](int t, int tx, int ty) {
           const auto tt = static_cast<std::size_t>(t);
           if (now.after_touched[tt] || !now.base_known[tt]) {
-            dirty[tt] = 1;
+            moved_dirty[tt] = 1;
             return;
           }
           const PixelBox here = meet(grid.box(tx, ty, now.width, now.height), area);
@@ -363,48 +371,61 @@ Repaint FrameDamage::compare(const ImDrawData& data, std::array<float, 4> clear,
                 was.base_colour[ss] != now.base_colour[tt])
               same = false;
           });
-          if (!same) dirty[tt] = 1;
+          if (!same) moved_dirty[tt] = 1;
         });
       }
       // Content bands that changed, where they are now, and where the content that was
-      // there before has gone.
-      const auto band_box = [&](int b, int offset) {
-        return meet({area.x0, b * kTile + offset, area.x1, (b + 1) * kTile + offset}, area);
-      };
+      // there before has gone: across the columns either frame's band drew in (the pixels
+      // beside them show what lies below the content, compared by the tiles).
       const int first_band = floor_div(area.y0 - now.offset_y, kTile);
       const int last_band = floor_div(area.y1 - 1 - now.offset_y, kTile);
       for (int b = first_band; b <= last_band; ++b) {
         auto a = now.bands.find(b);
         auto w = was.bands.find(b);
-        const bool same = (a == now.bands.end() && w == was.bands.end()) ||
-                          (a != now.bands.end() && w != was.bands.end() && a->second == w->second);
-        if (!same) boxes.push_back(band_box(b, now.offset_y));
+        const bool in_now = a != now.bands.end(), in_was = w != was.bands.end();
+        if (!in_now && !in_was) continue;
+        if (in_now && in_was && a->second.hash == w->second.hash) continue;
+        const int x0 = in_now && in_was ? std::min(a->second.x0, w->second.x0)
+                       : in_now         ? a->second.x0
+                                        : w->second.x0;
+        const int x1 = in_now && in_was ? std::max(a->second.x1, w->second.x1)
+                       : in_now         ? a->second.x1
+                                        : w->second.x1;
+        boxes.push_back(
+            meet({x0, b * kTile + now.offset_y, x1, (b + 1) * kTile + now.offset_y}, area));
       }
     }
   }
   // Dirty tiles as boxes: runs along each row, joined with the run above of the same span.
-  std::vector<PixelBox> runs;
-  for (int ty = 0; ty < now.tiles_y; ++ty) {
-    for (int tx = 0; tx < now.tiles_x;) {
-      if (!dirty[static_cast<std::size_t>(ty * now.tiles_x + tx)]) {
-        ++tx;
-        continue;
+  const auto add_runs = [&](const std::vector<char>& marked, const PixelBox& within) {
+    std::vector<PixelBox> runs;
+    for (int ty = 0; ty < now.tiles_y; ++ty) {
+      for (int tx = 0; tx < now.tiles_x;) {
+        if (!marked[static_cast<std::size_t>(ty * now.tiles_x + tx)]) {
+          ++tx;
+          continue;
+        }
+        int end = tx;
+        while (end < now.tiles_x && marked[static_cast<std::size_t>(ty * now.tiles_x + end)])
+          ++end;
+        PixelBox run = grid.box(tx, ty, now.width, now.height);
+        run.x1 = grid.box(end - 1, ty, now.width, now.height).x1;
+        auto above = std::find_if(runs.begin(), runs.end(), [&](const PixelBox& r) {
+          return r.x0 == run.x0 && r.x1 == run.x1 && r.y1 == run.y0;
+        });
+        if (above != runs.end())
+          above->y1 = run.y1;
+        else
+          runs.push_back(run);
+        tx = end;
       }
-      int end = tx;
-      while (end < now.tiles_x && dirty[static_cast<std::size_t>(ty * now.tiles_x + end)]) ++end;
-      PixelBox run = grid.box(tx, ty, now.width, now.height);
-      run.x1 = grid.box(end - 1, ty, now.width, now.height).x1;
-      auto above = std::find_if(runs.begin(), runs.end(), [&](const PixelBox& r) {
-        return r.x0 == run.x0 && r.x1 == run.x1 && r.y1 == run.y0;
-      });
-      if (above != runs.end())
-        above->y1 = run.y1;
-      else
-        runs.push_back(run);
-      tx = end;
     }
-  }
-  boxes.insert(boxes.end(), runs.begin(), runs.end());
+    for (const PixelBox& r : runs) boxes.push_back(meet(r, within));
+  };
+  for (std::size_t t = 0; t < tiles; ++t)
+    if (dirty[t]) moved_dirty[t] = 0;
+  add_runs(dirty, {0, 0, now.width, now.height});
+  if (out.shift) add_runs(moved_dirty, out.shift->area);
   const PixelBox frame{0, 0, now.width, now.height};
   for (PixelBox& b : boxes) b = meet(b, frame);
   std::erase_if(boxes, [](const PixelBox& b) { return b.empty(); });
@@ -433,6 +454,16 @@ Repaint FrameDamage::compare(const ImDrawData& data, std::array<float, 4> clear,
       all = {std::min(all.x0, b.x0), std::min(all.y0, b.y0), std::max(all.x1, b.x1),
              std::max(all.y1, b.y1)};
     boxes = {all};
+  }
+  // A box inside the scrolled area whose every tile there is covered by a fill below the
+  // area: an opaque colour replaces what the box held under either blend.
+  for (const PixelBox& b : boxes) {
+    bool filled = now.has_area && meet(b, now.area) == b;
+    if (filled)
+      grid.each(b, [&](int t, int, int) {
+        if (!now.base_filled[static_cast<std::size_t>(t)]) filled = false;
+      });
+    out.covered.push_back(filled ? 1 : 0);
   }
   out.boxes = std::move(boxes);
   last_ = std::move(now);

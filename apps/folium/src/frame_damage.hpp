@@ -14,6 +14,7 @@
 #include <imgui.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
@@ -42,6 +43,12 @@ struct Repaint {
   bool keep = true;  // false: draw straight to the window and keep nothing
   std::optional<PixelShift> shift;
   std::vector<PixelBox> boxes;  // drawn again after the shift: cleared, then drawn
+  // Per box: an opaque fill drawn first covers every pixel of it, so that what the box held
+  // does not show and the box needs no clearing.
+  std::vector<char> covered;
+  // Per box (when given): the first command drawn in it, counted over all the frame's lists
+  // in order; the commands before it lie under an opaque picture or fill covering the box.
+  std::vector<std::size_t> first_command;
 };
 
 // Each texture upload gets a number of its own, so that a handle the renderer hands out
@@ -87,12 +94,20 @@ class FrameDamage {
     std::vector<char> after_touched;       // drawn over the scrolled area, per tile
     std::vector<char> base_known;          // below the scrolled area: one colour, per tile
     std::vector<std::uint32_t> base_colour;
+    std::vector<char> base_filled;  // in the scrolled area: covered by an opaque fill, per tile
     bool has_area = false;
     PixelBox area;
     int offset_y = 0;  // screen row = content row + offset_y
     float origin_x = 0;
     bool whole_pixels = false;
-    std::unordered_map<int, std::uint64_t> bands;  // content bands of kTile rows
+    // A content band of kTile rows: the hash of what it draws and the columns it draws in,
+    // so that a band that changed (a page's picture arriving) is drawn again only across
+    // what it and the band before it covered, not across the whole area.
+    struct Band {
+      std::uint64_t hash = 0;
+      int x0 = 0, x1 = 0;
+    };
+    std::unordered_map<int, Band> bands;
   };
   std::optional<Seen> last_;
 };

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "loom/ui/gui/gl_textures.hpp"
@@ -51,6 +53,7 @@ class GlRenderer final : public Renderer {
   void new_frame() override {
     ImGui_ImplOpenGL3_NewFrame();
     started_ = true;
+    drop_old_spares();
   }
 
   // Before the first frame the backend has no atlas yet and builds it from the new one.
@@ -138,14 +141,75 @@ class GlRenderer final : public Renderer {
     };
   }
 
+  // A software rasteriser allocates each new texture's storage afresh and fills it with
+  // zeros before the pixels are copied in: for a page's picture (about 5 MB) that is most of
+  // the upload, and the new memory is faulted in page by page. While pages scroll by, one
+  // page's picture goes as the next one's comes, of the same size: the last large texture
+  // freed is kept for a moment and filled with the next picture of its size.
   void* upload(const loom_ui::gui::Image& image) override {
-    return loom_ui::gui::gl::upload_texture(image);
+    drop_old_spares();
+    const bool large = image.width * image.height >= kSpareMinPixels;
+    if (large && image.rgba.size() == static_cast<std::size_t>(image.width) * image.height * 4) {
+      auto it = std::find_if(spares_.begin(), spares_.end(), [&](const Spare& s) {
+        return s.width == image.width && s.height == image.height;
+      });
+      if (it != spares_.end()) {
+        void* handle = it->handle;
+        spares_.erase(it);
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(handle)));
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, image.width, image.height, GL_RGBA,
+                        GL_UNSIGNED_BYTE, image.rgba.data());
+        sizes_[handle] = {image.width, image.height};
+        return handle;
+      }
+    }
+    void* handle = loom_ui::gui::gl::upload_texture(image);
+    if (handle != nullptr && large) sizes_[handle] = {image.width, image.height};
+    return handle;
   }
-  void free(void* handle) override { loom_ui::gui::gl::free_texture(handle); }
+  std::optional<double> release_due() const override {
+    if (spares_.empty()) return std::nullopt;
+    return spares_.front().freed + kSpareSeconds;
+  }
+
+  void free(void* handle) override {
+    auto it = sizes_.find(handle);
+    if (it == sizes_.end()) {
+      loom_ui::gui::gl::free_texture(handle);
+      return;
+    }
+    const auto [width, height] = it->second;
+    sizes_.erase(it);
+    if (spares_.size() >= kSpares) {
+      loom_ui::gui::gl::free_texture(spares_.front().handle);
+      spares_.erase(spares_.begin());
+    }
+    spares_.push_back({handle, width, height, glfwGetTime()});
+  }
 
   ~GlRenderer() override;
 
  private:
+  struct Spare {
+    void* handle;
+    int width, height;
+    double freed;  // glfwGetTime() when it was freed
+  };
+  static constexpr std::size_t kSpares = 2;
+  static constexpr int kSpareMinPixels = 256 * 256;
+  static constexpr double kSpareSeconds = 1.0;
+
+  // A spare not taken soon goes: a scroll takes it within a frame or two.
+  void drop_old_spares() {
+    const double now = glfwGetTime();
+    std::erase_if(spares_, [&](const Spare& s) {
+      if (now - s.freed < kSpareSeconds) return false;
+      loom_ui::gui::gl::free_texture(s.handle);
+      return true;
+    });
+  }
+
   // A colour texture and the framebuffer drawing into it.
   struct Target {
     GLuint texture = 0;
@@ -259,9 +323,16 @@ class GlRenderer final : public Renderer {
     for (int n = 0; n < data->CmdListsCount; ++n)
       for (const ImDrawCmd& cmd : data->CmdLists[n]->CmdBuffer) original.push_back(cmd.ClipRect);
     std::vector<std::vector<ImVec4>> clips;
-    for (const PixelBox& box : repaint.boxes) {
+    for (std::size_t b = 0; b < repaint.boxes.size(); ++b) {
+      const PixelBox& box = repaint.boxes[b];
+      // The commands under an opaque picture or fill that covers the box draw nothing there.
+      const std::size_t first = b < repaint.first_command.size() ? repaint.first_command[b] : 0;
       std::vector<ImVec4>& cut = clips.emplace_back();
       for (const ImVec4& clip : original) {
+        if (cut.size() < first) {
+          cut.push_back({clip.x, clip.y, clip.x, clip.y});
+          continue;
+        }
         const PixelBox s = scissor_of(clip, off, scale, height_);
         const PixelBox part{std::max(s.x0, box.x0), std::max(s.y0, box.y0), std::min(s.x1, box.x1),
                             std::min(s.y1, box.y1)};
@@ -280,11 +351,26 @@ class GlRenderer final : public Renderer {
     for (std::size_t b = 0; b < repaint.boxes.size(); ++b) {
       const PixelBox& box = repaint.boxes[b];
       glScissor(box.x0, gl_y(box.y1), box.x1 - box.x0, box.y1 - box.y0);
-      glClear(GL_COLOR_BUFFER_BIT);
+      // A scissored clear is one more pass over the box's pixels; an opaque fill that
+      // covers the box replaces them anyway.
+      if (b >= repaint.covered.size() || !repaint.covered[b]) glClear(GL_COLOR_BUFFER_BIT);
+      // Only the lists that draw in the box (or switch the blend) go to the backend, which
+      // sends every list's vertices to the rasteriser on each pass.
       std::size_t i = 0;
-      for (int n = 0; n < data->CmdListsCount; ++n)
-        for (ImDrawCmd& cmd : data->CmdLists[n]->CmdBuffer) cmd.ClipRect = clips[b][i++];
-      ImGui_ImplOpenGL3_RenderDrawData(data);
+      in_box_.clear();
+      for (int n = 0; n < data->CmdListsCount; ++n) {
+        bool used = false;
+        for (ImDrawCmd& cmd : data->CmdLists[n]->CmdBuffer) {
+          cmd.ClipRect = clips[b][i++];
+          used = used || cmd.UserCallback != nullptr ||
+                 (cmd.ClipRect.z > cmd.ClipRect.x && cmd.ClipRect.w > cmd.ClipRect.y);
+        }
+        if (used) in_box_.push_back(data->CmdLists[n]);
+      }
+      ImDrawData part = *data;
+      part.CmdLists = in_box_.data();
+      part.CmdListsCount = static_cast<int>(in_box_.size());
+      ImGui_ImplOpenGL3_RenderDrawData(&part);
       glEnable(GL_SCISSOR_TEST);
       glBindFramebuffer(GL_FRAMEBUFFER, target);
     }
@@ -453,9 +539,13 @@ class GlRenderer final : public Renderer {
   bool back_kept_ = false;         // the back buffer holds the last frame drawn
   int frame_w_ = 0, frame_h_ = 0;  // the last frame's size
   std::vector<PixelBox> shown_;    // what present() copies to the window
+  std::unordered_map<void*, std::pair<int, int>> sizes_;  // the large textures handed out
+  std::vector<Spare> spares_;                              // freed, kept to be filled again
+  std::vector<ImDrawList*> in_box_;                         // a box's pass's lists
 };
 
 GlRenderer::~GlRenderer() {
+  for (const Spare& s : spares_) loom_ui::gui::gl::free_texture(s.handle);
   drop_target(kept_);
   drop_target(moving_);
   ImGui_ImplOpenGL3_Shutdown();

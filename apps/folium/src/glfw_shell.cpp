@@ -582,6 +582,7 @@ void present_frame(FrameLoop& loop, const Frame& frame, double now, int fw, int 
     repaint = loop.damage.compare(*data, clear, loop.opaque.uploads(),
                                   {loop.opaque.premultiplied_blend(), loop.opaque.content_marks(),
                                    atlas.TexID, atlas.TexUvWhitePixel});
+    draw_boxes_from_cover(*data, {atlas.TexID, atlas.TexUvWhitePixel}, &loop.opaque, repaint);
   }
   loop.renderer.render(data, clear, fw, fh, repaint, capture_now ? &captured : nullptr);
   if (captured)
@@ -593,6 +594,10 @@ void present_frame(FrameLoop& loop, const Frame& frame, double now, int fw, int 
     loop.shoot_next = false;
   }
   loop.renderer.present();
+  // What the renderer keeps for the next frames goes in a frame of its own once it is due,
+  // not whenever the window wakes next.
+  if (const auto due = loop.renderer.release_due())
+    ctx.request_repaint_after(std::max(0.0, *due - glfwGetTime()));
   note_presented(frame.page_shown);
   if (loop.shot) ctx.request_repaint_after(std::max(0.0, loop.opened + loop.shot_after - now));
   if (gui::shown_shape(ctx) != loop.shown_cursor) {

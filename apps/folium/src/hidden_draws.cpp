@@ -1,6 +1,7 @@
 #include "hidden_draws.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -303,6 +304,99 @@ std::size_t drop_hidden_triangles(ImDrawData& data, const SolidFill& solid,
     out.resize(static_cast<int>(write));
   }
   return dropped;
+}
+
+void draw_boxes_from_cover(const ImDrawData& data, const SolidFill& solid,
+                           const OpaqueTextures* textures, Repaint& repaint, int min_pixels) {
+  if (repaint.whole || repaint.boxes.empty()) return;
+  const Space space{data.DisplayPos, data.FramebufferScale,
+                    data.DisplaySize.x * data.FramebufferScale.x,
+                    data.DisplaySize.y * data.FramebufferScale.y};
+  if (!(space.scale.x > 0) || !(space.scale.y > 0)) return;
+  constexpr std::size_t kMaxBoxes = 12;
+  struct Cover {
+    PixelBox pixels;  // the pixels the rectangle covers whole
+    std::size_t command;
+  };
+  std::vector<Cover> covers;
+  std::size_t command = 0;
+  for (int n = 0; n < data.CmdListsCount; ++n) {
+    const ImDrawList& list = *data.CmdLists[n];
+    const ImVector<ImDrawIdx>& idx = list.IdxBuffer;
+    const ImVector<ImDrawVert>& vtx = list.VtxBuffer;
+    for (int k = 0; k < list.CmdBuffer.Size; ++k, ++command) {
+      const ImDrawCmd& cmd = list.CmdBuffer[k];
+      if (cmd.UserCallback != nullptr) continue;
+      const bool solid_texture = cmd.GetTexID() == solid.atlas;
+      const bool opaque_texture = textures != nullptr && textures->opaque(cmd.GetTexID());
+      if (!solid_texture && !opaque_texture) continue;
+      const Box scissor = scissors_of(cmd, space).both;
+      if (scissor.empty()) continue;
+      const unsigned first = cmd.IdxOffset;
+      const unsigned end = std::min<unsigned>(first + cmd.ElemCount - cmd.ElemCount % 3,
+                                              static_cast<unsigned>(idx.Size));
+      for (unsigned at = first; at + 6 <= end; at += 3) {
+        const auto quad = quad_at(idx, vtx, at, cmd.VtxOffset, space);
+        if (!quad) continue;
+        const ImDrawVert* c = &vtx[quad->first + cmd.VtxOffset];
+        bool opaque = true;
+        for (int i = 0; i < 4 && opaque; ++i) {
+          opaque = opaque_colour(c[i].col) &&
+                   (opaque_texture ||
+                    (c[i].uv.x == solid.white_uv.x && c[i].uv.y == solid.white_uv.y));
+        }
+        at += 3;
+        if (!opaque) continue;
+        // Whole pixels inside both the rectangle and its scissor.
+        const Box b = meet(quad->box, scissor);
+        const PixelBox whole{static_cast<int>(std::ceil(b.x0)), static_cast<int>(std::ceil(b.y0)),
+                             static_cast<int>(std::floor(b.x1)),
+                             static_cast<int>(std::floor(b.y1))};
+        if (whole.empty() ||
+            static_cast<long>(whole.x1 - whole.x0) * (whole.y1 - whole.y0) < min_pixels)
+          continue;
+        covers.push_back({whole, command});
+      }
+    }
+  }
+  if (covers.empty()) return;
+  repaint.covered.resize(repaint.boxes.size(), 0);
+  repaint.first_command.resize(repaint.boxes.size(), 0);
+  const auto area = [](const PixelBox& b) {
+    return b.empty() ? 0L : static_cast<long>(b.x1 - b.x0) * (b.y1 - b.y0);
+  };
+  const std::size_t boxes = repaint.boxes.size();
+  for (std::size_t i = 0; i < boxes && repaint.boxes.size() + 4 <= kMaxBoxes; ++i) {
+    const PixelBox box = repaint.boxes[i];
+    // The last cover drawn that covers half the box or more: what is drawn before it does
+    // not show there.
+    const Cover* chosen = nullptr;
+    PixelBox part{};
+    for (const Cover& c : covers) {
+      const PixelBox p{std::max(box.x0, c.pixels.x0), std::max(box.y0, c.pixels.y0),
+                       std::min(box.x1, c.pixels.x1), std::min(box.y1, c.pixels.y1)};
+      if (area(p) < min_pixels || 2 * area(p) < area(box)) continue;
+      if (chosen == nullptr || c.command >= chosen->command) {
+        chosen = &c;
+        part = p;
+      }
+    }
+    if (chosen == nullptr || chosen->command == 0) continue;
+    const char covered = repaint.covered[i];
+    const PixelBox rest[4] = {{box.x0, box.y0, box.x1, part.y0},
+                              {box.x0, part.y1, box.x1, box.y1},
+                              {box.x0, part.y0, part.x0, part.y1},
+                              {part.x1, part.y0, box.x1, part.y1}};
+    repaint.boxes[i] = part;
+    repaint.covered[i] = 1;
+    repaint.first_command[i] = chosen->command;
+    for (const PixelBox& r : rest) {
+      if (r.empty()) continue;
+      repaint.boxes.push_back(r);
+      repaint.covered.push_back(covered);
+      repaint.first_command.push_back(0);
+    }
+  }
 }
 
 }  // namespace folium

@@ -52,4 +52,15 @@ struct SolidFill {
 std::size_t drop_hidden_triangles(ImDrawData& data, const SolidFill& solid,
                                   const OpaqueTextures* textures);
 
+// Splits the boxes of `repaint` where an opaque rectangle (a page's picture, a fill) covers
+// most of one: the part it covers becomes a box of its own drawn from that rectangle's
+// command on (what is drawn before lies under it) and needing no clearing; the rest of the
+// box stays as it was. A rows' strip that came into view then draws the page's picture
+// alone over most of its width instead of the area's background and the picture. Covers of
+// fewer than `min_pixels` are not worth a box of their own (each box is one more pass over
+// the frame's draw lists).
+void draw_boxes_from_cover(const ImDrawData& data, const SolidFill& solid,
+                           const OpaqueTextures* textures, Repaint& repaint,
+                           int min_pixels = 4096);
+
 }  // namespace folium

@@ -32,6 +32,9 @@ class Renderer : public loom_ui::gui::TextureBackend {
   virtual RendererFacts facts() const = 0;
   // Uploads the font atlas again after it was rebuilt (outside a frame).
   virtual void reload_fonts() = 0;
+  // When (glfwGetTime()) a frame should come to let go of what the renderer keeps for the
+  // frames that follow; none when it keeps nothing that way.
+  virtual std::optional<double> release_due() const { return std::nullopt; }
 };
 
 // For a window created with an OpenGL 3.3 core context.

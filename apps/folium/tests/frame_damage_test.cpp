@@ -87,9 +87,15 @@ Pixels repainted(const Pixels& kept, const Repaint& repaint, const ImDrawData& d
             kept[std::size_t(from) * kWidth + std::size_t(x)];
     }
   }
-  for (const PixelBox& b : repaint.boxes) {
+  EXPECT_EQ(repaint.covered.size(), repaint.boxes.size());
+  for (std::size_t i = 0; i < repaint.boxes.size(); ++i) {
+    const PixelBox& b = repaint.boxes[i];
+    // A box said to be covered is not cleared: what it held (here a colour no scene draws)
+    // must not show.
+    const bool covered = i < repaint.covered.size() && repaint.covered[i];
+    const std::array<float, 4> under = covered ? std::array<float, 4>{1, 0, 1, 0.5f} : kClear;
     for (int y = b.y0; y < b.y1; ++y)
-      for (int x = b.x0; x < b.x1; ++x) px[std::size_t(y) * kWidth + std::size_t(x)] = kClear;
+      for (int x = b.x0; x < b.x1; ++x) px[std::size_t(y) * kWidth + std::size_t(x)] = under;
     draw(data, px, b);
   }
   return px;
@@ -265,6 +271,136 @@ TEST(FrameDamage, APictureUploadedAgainUnderTheSameHandleIsDrawnAgain) {
     return x.x0 <= 14 && x.y0 <= 10 && x.x1 >= 40 && x.y1 >= 30;
   });
   EXPECT_TRUE(covered);
+}
+
+// A page's picture that arrives (drawn where a placeholder was, or uploaded anew under its
+// handle), still or during a scroll: drawn again across the page's columns, not across the
+// whole area, and the pixels are those of the frame drawn whole.
+TEST(FrameDamage, APictureThatArrivesIsDrawnAgainOnlyAcrossItsPage) {
+  // A narrow page in a wide area: the page and its picture lie within columns 30..50.
+  const auto scene = [](bool picture, float origin_y, bool mark = false) {
+    Frame f;
+    f.below = {{0, 0, float(kWidth), float(kHeight), IM_COL32(200, 200, 210, 255)}};
+    f.origin.y = origin_y;
+    f.content = {{30, 2, 50, 90, IM_COL32(255, 255, 255, 255)}};
+    if (picture)
+      f.content.push_back({32, 20, 48, 60, IM_COL32(255, 255, 255, 255), true});
+    else
+      f.content.push_back({38, 36, 42, 40, IM_COL32(90, 90, 90, 255)});  // the placeholder
+    // A mark beside the page, in the picture's rows.
+    if (mark) f.content.push_back({56, 30, 62, 36, IM_COL32(250, 200, 0, 255)});
+    return f;
+  };
+  struct Case {
+    const char* what;
+    bool picture_before;  // else the placeholder
+    bool uploaded_again;
+    float dy;
+    bool mark_before = false;  // a mark beside the page that goes with the placeholder
+  };
+  const Case cases[] = {
+      {"the picture replaces the placeholder", false, false, 0},
+      {"the picture replaces the placeholder during a scroll down", false, false, -7},
+      {"the picture replaces the placeholder during a scroll up", false, false, 6},
+      {"the picture is uploaded again", true, true, 0},
+      {"the picture is uploaded again during a scroll", true, true, -9},
+      {"the picture replaces the placeholder and a mark beside the page goes", false, false, 0,
+       true},
+      {"the picture replaces the placeholder and a mark goes during a scroll", false, false, -5,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    UploadNumbers uploads;
+    uploads.uploaded(reinterpret_cast<void*>(kPicture));
+    FrameDamage damage;
+    const Frame a = scene(c.picture_before, -4, c.mark_before);
+    Scene sa(a);
+    (void)damage.compare(sa.data, kClear, uploads, kCallbacks);
+    if (c.uploaded_again) {
+      uploads.freed(reinterpret_cast<void*>(kPicture));
+      uploads.uploaded(reinterpret_cast<void*>(kPicture));
+    }
+    const Frame b = scene(true, -4 + c.dy);
+    Scene sb(b);
+    const Repaint r = damage.compare(sb.data, kClear, uploads, kCallbacks);
+    ASSERT_FALSE(r.whole);
+    EXPECT_EQ(repainted(whole(a), r, sb.data), whole(b));
+    EXPECT_EQ(r.shift.has_value(), c.dy != 0);
+    // Every box but the rows that came into view lies within the page's columns (and a
+    // pixel round).
+    const int dy = static_cast<int>(c.dy);
+    const int came_y0 = dy < 0 ? 70 + dy : 6, came_y1 = dy < 0 ? 70 : 6 + dy;
+    bool picture_drawn = false;
+    for (const PixelBox& x : r.boxes) {
+      if (x.y0 >= came_y0 && x.y1 <= came_y1) continue;
+      EXPECT_GE(x.x0, 29);
+      EXPECT_LE(x.x1, c.mark_before ? 63 : 51);
+      if (x.x0 <= 32 && x.x1 >= 48) picture_drawn = true;
+    }
+    EXPECT_TRUE(picture_drawn);
+  }
+}
+
+// The rows that come into view over a fill of one colour below the area need no clearing;
+// where nothing is drawn below the area, or the fill leaves part of a box bare, they do.
+TEST(FrameDamage, ABoxOverAnOpaqueFillIsNotCleared) {
+  struct Case {
+    const char* what;
+    std::vector<Rect> below;
+    bool covered;
+  };
+  const Case cases[] = {
+      {"a fill under the whole frame", {{0, 0, float(kWidth), float(kHeight), IM_COL32(200, 200, 210, 255)}},
+       true},
+      {"a fill under the area alone", {{8, 6, 80, 70, IM_COL32(30, 30, 30, 255)}}, true},
+      {"nothing below the area", {}, false},
+      {"a see-through fill", {{0, 0, float(kWidth), float(kHeight), IM_COL32(200, 200, 210, 128)}},
+       false},
+      {"a fill that leaves the bottom rows bare", {{8, 6, 80, 66, IM_COL32(30, 30, 30, 255)}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Frame a = page_scene();
+    a.below = c.below;
+    a.over.clear();
+    Frame b = a;
+    b.origin.y = -5;
+    const Repaint r = check_pair(a, b);
+    ASSERT_FALSE(r.whole);
+    ASSERT_TRUE(r.shift);
+    // The rows that came into view, 65..70.
+    bool found = false;
+    for (std::size_t i = 0; i < r.boxes.size(); ++i) {
+      const PixelBox& x = r.boxes[i];
+      if (x.y0 <= 65 && x.y1 >= 70 && x.x0 <= 8 && x.x1 >= 80) {
+        found = true;
+        EXPECT_EQ(r.covered[i] != 0, c.covered);
+      }
+    }
+    EXPECT_TRUE(found);
+  }
+}
+
+// A bar over the scrolled area's edge (partly outside it) that stays where it is: during a
+// scroll what is drawn again lies inside the area, where pixels moved under the bar.
+TEST(FrameDamage, ABarOverTheAreasEdgeIsDrawnAgainOnlyInsideTheArea) {
+  for (const float dy : {-7.0f, 5.0f, -20.0f}) {
+    SCOPED_TRACE(dy);
+    Frame a = page_scene();
+    a.over = {{3, 2, 20, 40, IM_COL32(60, 60, 60, 255)}, {12, 30, 24, 44, IM_COL32(0, 0, 0, 90)}};
+    Frame b = a;
+    b.origin.y = dy;
+    const Repaint r = check_pair(a, b);
+    ASSERT_FALSE(r.whole);
+    ASSERT_TRUE(r.shift);
+    for (const PixelBox& x : r.boxes) {
+      EXPECT_GE(x.x0, 8);
+      EXPECT_GE(x.y0, 6);
+      EXPECT_LE(x.x1, 80);
+      EXPECT_LE(x.y1, 70);
+    }
+  }
 }
 
 // Random scenes: content scrolled by whole pixels with fills, pictures and see-through

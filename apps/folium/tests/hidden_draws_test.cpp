@@ -38,17 +38,24 @@ std::array<float, 4> sample(ImTextureID tex, ImVec2 uv) {
 }
 
 
-void draw(const ImDrawData& data, Pixels& px) {
+// Draws `data` into `px`, within `only` and from the command `first` on (counted over all
+// lists) when given.
+void draw(const ImDrawData& data, Pixels& px, PixelBox only = {0, 0, kWidth, kHeight},
+          std::size_t first = 0) {
+  std::size_t command = 0;
   for (int n = 0; n < data.CmdListsCount; ++n) {
     const ImDrawList& list = *data.CmdLists[n];
     for (const ImDrawCmd& cmd : list.CmdBuffer) {
+      if (command++ < first) continue;
       if (cmd.UserCallback != nullptr) continue;
       const float cx0 = std::max(cmd.ClipRect.x, 0.0f), cy0 = std::max(cmd.ClipRect.y, 0.0f);
       const float cx1 = std::min(cmd.ClipRect.z, float(kWidth));
       const float cy1 = std::min(cmd.ClipRect.w, float(kHeight));
       if (cx1 <= cx0 || cy1 <= cy0) continue;
-      const int sx0 = int(cx0), sy0 = int(cy0);
-      const int sx1 = sx0 + int(cx1 - cx0), sy1 = sy0 + int(cy1 - cy0);
+      const int sx0 = std::max(int(cx0), only.x0), sy0 = std::max(int(cy0), only.y0);
+      const int sx1 = std::min(int(cx0) + int(cx1 - cx0), only.x1);
+      const int sy1 = std::min(int(cy0) + int(cy1 - cy0), only.y1);
+      if (sx1 <= sx0 || sy1 <= sy0) continue;
       for (unsigned e = 0; e + 2 < cmd.ElemCount; e += 3) {
         reference::cover(list, cmd, e, sx0, sy0, sx1, sy1, [&](int x, int y, const ImDrawVert* v,
                                                                const float* w, float area) {
@@ -251,6 +258,85 @@ TEST(HiddenDraws, RandomScenesDrawTheSamePixels) {
     ASSERT_EQ(drawn(data), before) << "scene " << scene;
   }
   EXPECT_GT(total_gone, 100u);
+}
+
+// Boxes drawn again over the last frame, split where an opaque picture or fill covers most
+// of one: the boxes cover the same pixels as before, and each, drawn from its first command
+// over what it held (uncleared when it is said to be covered), gives the pixels of the frame
+// drawn whole.
+TEST(HiddenDraws, BoxesDrawnFromTheirCoverGiveTheSamePixels) {
+  FakeTextures backend;
+  OpaqueTextures textures(backend);
+  (void)textures.upload({1, 1, {9, 9, 9, 255}});  // kPicture
+  (void)textures.upload({1, 1, {9, 9, 9, 9}});    // kGlass
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> pick(0, 9);
+  const auto coord = [&](int hi) { return std::uniform_int_distribution<int>(-6, hi)(rng); };
+  std::size_t split = 0;
+  for (int scene = 0; scene < 200; ++scene) {
+    Scene f;
+    ImDrawList& l = f.list();
+    l.AddRectFilled({0, 0}, {96, 72}, IM_COL32(200, 200, 210, 255));  // the area's background
+    const int items = 2 + pick(rng);
+    for (int i = 0; i < items; ++i) {
+      const float x0 = float(coord(80)), y0 = float(coord(60));
+      const float x1 = x0 + 8 + float(pick(rng) * 6), y1 = y0 + 8 + float(pick(rng) * 5);
+      const bool clipped = pick(rng) < 3;
+      if (clipped) l.PushClipRect({x0 + 2.5f, y0 + 1}, {x1 + 0.5f, y1 - 2}, true);
+      const int alpha = pick(rng) < 7 ? 255 : 120;
+      const ImU32 col = IM_COL32(pick(rng) * 25, pick(rng) * 25, pick(rng) * 25, alpha);
+      switch (pick(rng) % 4) {
+        case 0:
+          l.AddRectFilled({x0, y0}, {x1, y1}, col);
+          break;
+        case 1:
+          l.AddImage(pick(rng) < 7 ? kPicture : kGlass, {x0 + 0.5f, y0}, {x1, y1 - 0.5f}, {0, 0},
+                     {1, 1}, col);
+          break;
+        case 2:
+          l.AddRectFilled({x0, y0}, {x1, y1}, col, 3.0f);
+          break;
+        default:
+          l.AddTriangleFilled({x0, y0}, {x1, y0 + 2}, {x0 + 3, y1}, col);
+          break;
+      }
+      if (clipped) l.PopClipRect();
+    }
+    ImDrawData& data = f.finish();
+    const Pixels whole = drawn(data);
+    Repaint r;
+    r.whole = false;
+    for (int b = 0; b < 1 + pick(rng) % 3; ++b) {
+      const int x0 = std::max(0, coord(70)), y0 = std::max(0, coord(50));
+      r.boxes.push_back({x0, y0, std::min(kWidth, x0 + 10 + pick(rng) * 8),
+                         std::min(kHeight, y0 + 10 + pick(rng) * 6)});
+      r.covered.push_back(0);
+    }
+    std::vector<char> before(std::size_t(kWidth) * kHeight, 0);
+    for (const PixelBox& b : r.boxes)
+      for (int y = b.y0; y < b.y1; ++y)
+        for (int x = b.x0; x < b.x1; ++x) before[std::size_t(y) * kWidth + x] = 1;
+    const std::size_t boxes = r.boxes.size();
+    draw_boxes_from_cover(data, kSolid, &textures, r, 64);
+    if (r.boxes.size() > boxes) ++split;
+    ASSERT_EQ(r.covered.size(), r.boxes.size());
+    std::vector<char> after(before.size(), 0);
+    Pixels px(whole.size(), {1, 0, 1, 0.5f});  // what the boxes held: no scene draws it
+    for (std::size_t i = 0; i < r.boxes.size(); ++i) {
+      const PixelBox& b = r.boxes[i];
+      const std::size_t first = i < r.first_command.size() ? r.first_command[i] : 0;
+      for (int y = b.y0; y < b.y1; ++y)
+        for (int x = b.x0; x < b.x1; ++x) {
+          after[std::size_t(y) * kWidth + x] = 1;
+          if (!r.covered[i]) px[std::size_t(y) * kWidth + x] = {0, 0, 0, 0};
+        }
+      draw(data, px, b, first);
+    }
+    ASSERT_EQ(after, before) << "scene " << scene;
+    for (std::size_t p = 0; p < px.size(); ++p)
+      if (before[p]) ASSERT_EQ(px[p], whole[p]) << "scene " << scene << " pixel " << p;
+  }
+  EXPECT_GT(split, 20u);
 }
 
 // A callback the pass does not know may draw anything: what comes before it stays.

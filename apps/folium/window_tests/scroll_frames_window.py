@@ -10,7 +10,10 @@ swapped to the window, and once as a user gets it, where a frame draws only what
 the one before and the window is sent only what changed. The steps wheel-scroll the real
 pointer over the pages (down, up, down again), at 100 % and at 400 %, with a selection's popup
 open over the first page and with the document's properties dialog open over the pages;
-then the window is made smaller and scrolled, and last hidden and shown again.
+then the window is made smaller and scrolled, and last hidden and shown again. At both zooms
+one step clicks the wheel with no pause, so that pages come into view before their pictures
+(at 400 % their tiles, under the floating tool bar) and the pictures arrive while they show;
+one jumps far enough down the file that the first pages' pictures give way to new ones.
 After each step, once the view has stopped moving and every page on screen is drawn, it
 reads the frame the program drew (ui.screenshot) and the window's pixels as the X server
 shows them (xwd). Each of these pictures must be the same byte for byte in both runs (so
@@ -92,8 +95,8 @@ def settled(q):
     return done
 
 
-def wheel(q, x_win, clicks, button):
-    qw.xdotool("click", "--window", x_win, "--repeat", str(clicks), "--delay", "40", button)
+def wheel(q, x_win, clicks, button, delay=40):
+    qw.xdotool("click", "--window", x_win, "--repeat", str(clicks), "--delay", str(delay), button)
     qw.frames(q)
     return settled(q)
 
@@ -108,6 +111,13 @@ def steps(q, x_win, middle):
     yield "13 wheel clicks down", lambda: (at_middle(), wheel(q, x_win, 13, "5"))
     yield "5 wheel clicks up", lambda: wheel(q, x_win, 5, "4")
     yield "40 wheel clicks down", lambda: wheel(q, x_win, 40, "5")
+    yield "25 wheel clicks down at once, the pictures arriving", lambda: wheel(q, x_win, 25, "5", 0)
+
+    def far_page():
+        # Far enough that the pictures of the first pages give way to those of the new ones.
+        q.call("ui.set", {"key": "page", "value": "24"})
+        settled(q)
+    yield "page 24 from the page box, pictures given way to new ones", far_page
 
     def zoom_in():
         q.call("ui.set", {"key": "page", "value": "2"})
@@ -116,6 +126,8 @@ def steps(q, x_win, middle):
     yield "400 %", zoom_in
     yield "400 %, 7 wheel clicks down", lambda: wheel(q, x_win, 7, "5")
     yield "400 %, 3 wheel clicks up", lambda: wheel(q, x_win, 3, "4")
+    yield "400 %, 9 wheel clicks down at once, the tiles arriving under the bar", \
+        lambda: wheel(q, x_win, 9, "5", 0)
 
     def selection_popup():
         q.call("ui.set", {"key": "zoom", "value": "100"})
@@ -207,7 +219,7 @@ def main():
     data = pages_pdf()
     _, whole = run(quire, data, whole=True)
     window, kept = run(quire, data, whole=False, shot=os.path.join(out_dir, "scroll-frames.png"))
-    check(len(whole) == len(kept) and len(kept) == 14, f"every step ran in both: {len(whole)}, {len(kept)}")
+    check(len(whole) == len(kept) and len(kept) == 17, f"every step ran in both: {len(whole)}, {len(kept)}")
     for (what, whole_frame, whole_x), (_, kept_frame, kept_x) in zip(whole, kept):
         check(kept_frame is not None and kept_x is not None, f"{what}: both pictures are read")
         check(whole_frame == kept_frame,

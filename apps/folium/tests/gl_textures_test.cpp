@@ -1,0 +1,126 @@
+// The OpenGL renderer's textures: a large picture freed is filled again with the next
+// picture of its size, which then shows its own pixels, not the old ones. Needs a display:
+// run under one by its own display test.
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#define GL_GLEXT_PROTOTYPES
+#include <GL/gl.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+#include "renderer.hpp"
+
+namespace {
+
+// Mesa keeps a few allocations of the window system and the driver to the end of the
+// process: the leak checker leaves out what the window and its context allocate.
+struct DriverAllocations {
+#if defined(__SANITIZE_ADDRESS__)
+  DriverAllocations() { __lsan_disable(); }
+  ~DriverAllocations() { __lsan_enable(); }
+#endif
+};
+
+loom_ui::gui::Image picture(int width, int height, std::uint8_t seed) {
+  loom_ui::gui::Image image{width, height, {}};
+  image.rgba.resize(static_cast<std::size_t>(width) * height * 4);
+  for (std::size_t i = 0; i < image.rgba.size(); ++i)
+    image.rgba[i] = static_cast<std::uint8_t>(i * 7 + seed);
+  return image;
+}
+
+std::vector<std::uint8_t> pixels_of(void* handle, int width, int height) {
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(handle)));
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(width) * height * 4);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+  return out;
+}
+
+TEST(GlTextures, AFreedPictureIsFilledAgainOnlyWithTheNextPictureOfItsSize) {
+  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+  auto setup = std::make_unique<DriverAllocations>();
+  if (!glfwInit()) GTEST_SKIP() << "no window system";
+  glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+  glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_API);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+  glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+  glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+  GLFWwindow* window = glfwCreateWindow(32, 32, "textures", nullptr, nullptr);
+  if (window == nullptr) {
+    glfwTerminate();
+    GTEST_SKIP() << "no OpenGL 3.3 window";
+  }
+  ImGuiContext* imgui = ImGui::CreateContext();
+  {
+    auto made = folium::make_gl_renderer(window);
+    setup.reset();
+    ASSERT_TRUE(made) << made.error().diagnostic;
+    folium::Renderer& renderer = **made;
+    struct Case {
+      const char* what;
+      int width, height;            // the picture freed
+      int next_width, next_height;  // the one uploaded after it
+      bool filled_again;            // the freed texture holds the next picture
+    };
+    const Case cases[] = {
+        {"a page's picture, then the next page's of the same size", 320, 410, 320, 410, true},
+        {"a page's picture, then one of another size", 320, 410, 330, 420, false},
+        {"a page's picture, then one as large but of another shape", 320, 410, 410, 320, false},
+        {"an icon, then another of its size", 24, 24, 24, 24, false},
+    };
+    std::uint8_t seed = 1;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      const auto first = picture(c.width, c.height, seed++);
+      void* freed = renderer.upload(first);
+      ASSERT_NE(freed, nullptr);
+      EXPECT_EQ(pixels_of(freed, c.width, c.height), first.rgba);
+      renderer.free(freed);
+      const auto next = picture(c.next_width, c.next_height, seed++);
+      void* handle = renderer.upload(next);
+      ASSERT_NE(handle, nullptr);
+      if (c.filled_again) EXPECT_EQ(handle, freed);
+      EXPECT_EQ(pixels_of(handle, c.next_width, c.next_height), next.rgba);
+      renderer.free(handle);
+    }
+    // Two pictures freed, then two of their sizes uploaded: each is filled into its own.
+    const auto a = picture(400, 300, 40), b = picture(300, 400, 41);
+    void* ha = renderer.upload(a);
+    void* hb = renderer.upload(b);
+    renderer.free(ha);
+    renderer.free(hb);
+    const auto b2 = picture(300, 400, 42), a2 = picture(400, 300, 43);
+    void* hb2 = renderer.upload(b2);
+    void* ha2 = renderer.upload(a2);
+    EXPECT_EQ(hb2, hb);
+    EXPECT_EQ(ha2, ha);
+    EXPECT_EQ(pixels_of(hb2, 300, 400), b2.rgba);
+    EXPECT_EQ(pixels_of(ha2, 400, 300), a2.rgba);
+    // A picture uploaded while none of its size is free gets a texture of its own.
+    const auto c2 = picture(400, 300, 44);
+    void* hc = renderer.upload(c2);
+    EXPECT_NE(hc, ha2);
+    EXPECT_EQ(pixels_of(ha2, 400, 300), a2.rgba);
+    EXPECT_EQ(pixels_of(hc, 400, 300), c2.rgba);
+    renderer.free(ha2);
+    renderer.free(hb2);
+    renderer.free(hc);
+    setup = std::make_unique<DriverAllocations>();
+  }
+  ImGui::DestroyContext(imgui);
+  glfwDestroyWindow(window);
+  glfwTerminate();
+}
+
+}  // namespace
