@@ -331,7 +331,9 @@ std::optional<Walked> walk_listed(const Reader& reader, const Document& doc, con
             up->num != parent || !loads(ref->num, gen))
           return std::nullopt;
         if (gen != ref->gen) as_structure = false;
-        pages.push_back({ref->num, ref->gen, listed.shared(pages.size()), &dict});
+        // Held by `listed`, which the caller keeps past the page list: no count is taken
+        // on a page that the store's other readers are counting on other threads.
+        pages.push_back({ref->num, ref->gen, nullptr, &dict});
         continue;
       }
     }
