@@ -24,7 +24,7 @@ constexpr std::size_t MAX_NESTED_LOADS = 32;
 constexpr std::size_t CACHE_MAX_OBJECTS = 1024;
 constexpr std::uint64_t CACHE_SMALL_OBJECT = 0x40000;
 constexpr std::uint64_t CACHE_MAX_BYTES = 33554432;
-constexpr std::size_t STREAMS_MAX = 256;
+constexpr std::size_t STREAMS_MAX = 1024;
 constexpr std::uint64_t STREAMS_MAX_BYTES = 33554432;
 constexpr std::int64_t OBJSTM_MAX_MEMBERS = 1000000;
 
@@ -423,9 +423,9 @@ std::expected<SharedObjStm, CosError> Document::objstm(std::uint32_t num) const 
     }
   }
   SharedObjStm shared = out;
-  auto ins = stream_cache_->insert(num, shared);
+  auto ins = stream_cache_->insert_weighed(num, shared, out->budget_size());
   if (!ins) return std::unexpected(ins.error());
-  evict_editor_streams_if_over_budget(num);
+  evict_editor_streams_if_over_budget(num, ins->first, ins->second);
   return shared;
 }
 
@@ -454,13 +454,19 @@ void Document::evict_editor_cache_if_over_budget(std::uint32_t num, const Object
   (void)object_cache_->remove_listed(*listed, num);
 }
 
-void Document::evict_editor_streams_if_over_budget(std::uint32_t num) const {
+void Document::evict_editor_streams_if_over_budget(std::uint32_t num, std::size_t count,
+                                                   std::uint64_t weight) const {
+  // The weight counted is never below the streams' own, so within both budgets nothing need
+  // be listed: a reader going through a large document's streams would otherwise list the
+  // whole cache at each one.
+  if (count <= STREAMS_MAX && weight <= STREAMS_MAX_BYTES) return;
+  const auto weigh = [](const ObjStm& s) { return s.budget_size(); };
+  auto held = stream_cache_->reweigh(weigh);
+  if (!held || (held->first <= STREAMS_MAX && held->second <= STREAMS_MAX_BYTES)) return;
   auto listed = stream_cache_->list();
   if (!listed) return;
-  std::uint64_t sum = 0;
-  for (const auto& [n, h] : *listed) sum = detail::add_capped(sum, h->budget_size());
-  if (listed->size() <= STREAMS_MAX && sum <= STREAMS_MAX_BYTES) return;
   (void)stream_cache_->remove_listed(*listed, num);
+  (void)stream_cache_->reweigh(weigh);
 }
 
 }  // namespace folium_cos::document

@@ -401,14 +401,14 @@ TEST(DocumentEdits, AddAfterTheLastNumberNeverOverwrites) {
 
 TEST(DocumentStore, ObjectStreamBudget) {
   std::vector<Obj> members;
-  for (std::uint32_t n = 10; n < 10 + 300; ++n)
+  for (std::uint32_t n = 10; n < 10 + 1100; ++n)
     members.push_back({n, 0, "(member " + std::to_string(n) + ")"});
   auto d = open_ok(stream_form_pdf(skeleton(), members, 1, "/Root 1 0 R"));
   EXPECT_TRUE(d.repairs().empty());
-  for (std::uint32_t n = 10; n < 10 + 256; ++n)
+  for (std::uint32_t n = 10; n < 10 + 1024; ++n)
     ASSERT_EQ(d.get(n)->as_string()->bytes, "member " + std::to_string(n));
-  EXPECT_EQ(d.cached_object_streams(), 256u);
-  EXPECT_EQ(d.get(266)->as_string()->bytes, "member 266");
+  EXPECT_EQ(d.cached_object_streams(), 1024u);
+  EXPECT_EQ(d.get(1034)->as_string()->bytes, "member 1034");
   EXPECT_EQ(d.cached_object_streams(), 1u);  // all but the stream just read went
 
   // The scan's reader keeps at most 127 streams whenever it returns.

@@ -118,6 +118,7 @@ struct Walk {
   std::uint64_t cost = 0;        // estimated bytes the walk holds
   bool direct_kids = false;      // a /Kids array held a dictionary
   bool childless_inner = false;  // a /Type /Pages node had no /Kids
+  bool stream_nodes = false;     // a node was a stream
 
   void sort_reads() {
     std::sort(reads.begin(), reads.end(),
@@ -334,7 +335,7 @@ class TreeObjects {
     const auto done = [&] {
       walk->sort_reads();
       walk->pages = std::make_shared<const PageList>(std::move(list), walk->direct_kids,
-                                                     walk->childless_inner);
+                                                     walk->childless_inner, walk->stream_nodes);
       return walk;
     };
 
@@ -373,6 +374,7 @@ class TreeObjects {
       const std::size_t node_read = walk->reads.size() - 1;
       const Dict* node = dict_of(*node_obj);
       if (!node) continue;
+      if (node_obj->as_stream()) walk->stream_nodes = true;
 
       if (inner_node(*node)) {
         std::shared_ptr<Dict> changed;
@@ -431,6 +433,7 @@ class TreeObjects {
       const SharedObject obj = get(doc, read.num, failed);
       const Dict* node = dict_of(*obj);
       if (!node || inner_node(*node)) return nullptr;
+      if (obj->as_stream()) walk->stream_nodes = true;
       read.edited = doc.is_edited(read.num);
       read.seen = read.edited ? std::weak_ptr<const Object>(obj) : std::weak_ptr<const Object>();
       const std::uint32_t at = *read.page;
@@ -442,8 +445,9 @@ class TreeObjects {
     walk->list_edited();
     walk->direct_kids = base.direct_kids;
     walk->childless_inner = base.childless_inner;
-    walk->pages =
-        std::make_shared<const PageList>(std::move(list), walk->direct_kids, walk->childless_inner);
+    walk->stream_nodes = walk->stream_nodes || base.stream_nodes;
+    walk->pages = std::make_shared<const PageList>(std::move(list), walk->direct_kids,
+                                                   walk->childless_inner, walk->stream_nodes);
     return walk;
   }
 

@@ -1,7 +1,8 @@
 // Opening documents for the summary: the errors users see, page counts of edited
 // files, the fallback to qpdf and what a failing structure read leaves, readable dates,
 // every corpus file opening without a fault, and the page list of a plain file read from
-// our object layer, judged by the rasteriser's reader.
+// our object layer, judged by the rasteriser's reader and, where the open's own page walk
+// is taken instead, by the page list's own walk.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "folium/cos/document.hpp"
+#include "folium/model/pages.hpp"
 #include "folium/render/inspect/inspect.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
@@ -420,6 +422,154 @@ TEST(PlainPages, LeaveEveryOtherFileToTheReader) {
   spaced.replace(0, 8, "%PDF-1.x");
   EXPECT_FALSE(plain(spaced).has_value());
   EXPECT_FALSE(plain("\n" + folium_testing::write_pdf(one_page)).has_value());
+}
+
+// The page list of `pdf` read two ways over a store opened as the session opens it: by its
+// own walk of the tree, and from the store's page walk handed over (nothing there when the
+// store is edited, as the open then hands none over).
+struct TwoWays {
+  std::optional<in::detail::PlainPages> walked;
+  std::optional<in::detail::PlainPages> listed;
+};
+
+TwoWays two_ways(const folium_cos::bytes::Buffer& bytes) {
+  TwoWays out;
+  auto store = folium_cos::document::Document::open_with_stream_limit(
+      bytes, std::nullopt, folium_cos::document::FULL_DECODE_LIMIT);
+  if (!store) return out;
+  folium_model::number_direct_kids(*store);
+  auto view = store->clone();
+  view.decode_limit = 0x10000000;
+  out.walked = in::detail::plain_pages(*bytes, view, nullptr);
+  if (!store->slots.empty()) {
+    out.listed = out.walked;
+    return out;
+  }
+  out.listed = in::detail::plain_pages(*bytes, view, nullptr, folium_model::page_list(*store).get());
+  return out;
+}
+
+void expect_same_list(const TwoWays& got, const std::string& what) {
+  ASSERT_EQ(got.listed.has_value(), got.walked.has_value()) << what;
+  if (!got.walked) return;
+  EXPECT_EQ(got.listed->version, got.walked->version) << what;
+  EXPECT_EQ(got.listed->pages, got.walked->pages) << what;
+  ASSERT_EQ(got.listed->tree.has_value(), got.walked->tree.has_value()) << what;
+  if (!got.walked->tree) return;
+  EXPECT_EQ(got.listed->tree->inner, got.walked->tree->inner) << what;
+  EXPECT_EQ(got.listed->tree->pages, got.walked->tree->pages) << what;
+}
+
+// Trees where the store's walk and the page list's own walk could part: the list taken from
+// the store is the one the own walk gives, or nothing when the own walk gives nothing.
+TEST(PlainPages, TheStoresWalkGivesTheListTheOwnWalkGives) {
+  const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>";
+  const std::string pages2 = "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>";
+  struct Case {
+    std::string what;
+    std::vector<std::string> objects;
+    // Whether the store's walk is taken: only where it cannot vouch for its list is the
+    // tree walked again.
+    bool taken = false;
+  };
+  // A chain of `depth` inner nodes below the root, with one page at the bottom.
+  const auto chain = [](int depth, const std::string& top_extra) {
+    std::vector<std::string> objects{catalog()};
+    for (int i = 0; i < depth; ++i) {
+      const int num = 2 + i;
+      objects.push_back("<< /Type /Pages /Kids [" + std::to_string(num + 1) + " 0 R] /Count 1" +
+                        (i == 0 ? top_extra : " /Parent " + std::to_string(num - 1) + " 0 R") + " >>");
+    }
+    objects.push_back("<< /Type /Page /Parent " + std::to_string(depth + 1) + " 0 R >>");
+    return objects;
+  };
+  const std::vector<Case> cases = {
+      {"a flat tree", {catalog(), pages2, page, page}, true},
+      {"inherited boxes and a turn, nested",
+       {catalog(), "<< /Type /Pages /Kids [3 0 R 5 0 R] /Count 2 /MediaBox [0 0 500 700] /Rotate 90 >>",
+        "<< /Type /Pages /Parent 2 0 R /Kids [4 0 R] /Count 1 /CropBox [1 2 300 400] >>",
+        "<< /Type /Page /Parent 3 0 R /UserUnit 2 >>",
+        "<< /Type /Page /Parent 2 0 R /Rotate 180 /MediaBox 6 0 R >>", "[0 0 100 200]"},
+       true},
+      {"a page whose /Parent is another node",
+       {catalog(), "<< /Type /Pages /Kids [3 0 R 5 0 R] /Count 2 /MediaBox [0 0 500 700] >>",
+        "<< /Type /Pages /Parent 2 0 R /Kids [4 0 R] /Count 1 /MediaBox [0 0 1 1] >>",
+        "<< /Type /Page /Parent 2 0 R >>", "<< /Type /Page /Parent 2 0 R >>"}},
+      {"a page without /Parent that has its own boxes",
+       {catalog(), pages2, "<< /Type /Page /MediaBox [0 0 5 5] /CropBox [0 0 4 4] /Rotate 0 >>", page}},
+      {"a page without /Parent that inherits",
+       {catalog(), "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 5 5] >>", "<< /Type /Page >>"}},
+      {"an inner node whose /Parent is elsewhere",
+       {catalog(), "<< /Type /Pages /Kids [3 0 R] /Count 1 /Rotate 90 >>",
+        "<< /Type /Pages /Parent 5 0 R /Kids [4 0 R] /Count 1 >>", "<< /Type /Page /Parent 3 0 R >>",
+        "<< /Type /Pages /Rotate 270 >>"}},
+      {"a root with a /Parent", chain(1, " /Parent 9 0 R")},
+      {"ten levels above a page", chain(10, ""), true},
+      {"eleven levels above a page", chain(11, "")},
+      {"pages without /Type",
+       {catalog(), pages2, "<< /Parent 2 0 R >>", "<< /Parent 2 0 R /MediaBox [0 0 3 3] >>"}},
+      {"a page with /Kids",
+       {catalog(), "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", "<< /Type /Page /Parent 2 0 R /Kids [] >>"}},
+      {"an inner node without /Type",
+       {catalog(), "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", "<< /Parent 2 0 R /Kids [4 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 3 0 R >>"}},
+      {"a page listed twice", {catalog(), "<< /Type /Pages /Kids [3 0 R 3 0 R] /Count 2 >>", page}},
+      {"a /Count that lies", {catalog(), "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 3 >>", page, page}},
+      {"a /Count short of the pages", {catalog(), "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 1 >>", page, page}},
+      {"a kid that is no dictionary", {catalog(), "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>", page, "7"}},
+      {"a kid that is missing", {catalog(), "<< /Type /Pages /Kids [3 0 R 9 0 R] /Count 2 >>", page}},
+      {"a page written inside /Kids",
+       {catalog(), "<< /Type /Pages /Kids [3 0 R << /Type /Page >>] /Count 2 >>", page}},
+      {"a stream as a page",
+       {catalog(), "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /Length 1 >>\nstream\nx\nendstream"}},
+      {"a loop", {catalog(), "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                  "<< /Type /Pages /Parent 2 0 R /Kids [2 0 R] /Count 1 >>"}},
+      {"a box of names", {catalog(), "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                          "<< /Type /Page /Parent 2 0 R /MediaBox [/a 0 10 10] >>"}},
+      {"an inherited box by way of a reference to a reference",
+       {catalog(), "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox 4 0 R >>",
+        "<< /Type /Page /Parent 2 0 R >>", "5 0 R", "[0 0 9 9]"}},
+  };
+  for (const auto& c : cases) {
+    const auto pdf = folium_testing::write_pdf(c.objects);
+    const auto got = two_ways(buffer(pdf));
+    expect_same_list(got, c.what);
+    EXPECT_EQ(got.listed && got.listed->from_listed, c.taken) << c.what;
+  }
+}
+
+// Every corpus file's page list is the same whether taken from the store's walk or walked on
+// its own, and the whole inspection over the opened store gives the pages and version a
+// fresh inspection gives.
+TEST(PlainPages, TheStoresWalkGivesTheOwnWalksListOverTheCorpus) {
+  const auto files = folium_testing::corpus_files();
+  if (files.empty()) GTEST_SKIP() << "no corpus";
+  std::size_t plain_files = 0;
+  std::size_t listed = 0;
+  for (const auto& path : files) {
+    const auto bytes = buffer(folium_testing::read_file(path));
+    const auto got = two_ways(bytes);
+    expect_same_list(got, path.string());
+    if (got.walked) ++plain_files;
+    if (got.listed && got.listed->from_listed) ++listed;
+    auto store = folium_cos::document::Document::open_with_stream_limit(
+        bytes, std::nullopt, folium_cos::document::FULL_DECODE_LIMIT);
+    if (!store) continue;
+    folium_model::number_direct_kids(*store);
+    const auto over_store = in::inspect(bytes, std::nullopt, nullptr, nullptr, &*store);
+    const auto fresh = in::inspect(bytes, std::nullopt);
+    ASSERT_EQ(over_store.has_value(), fresh.has_value()) << path;
+    if (!fresh) {
+      EXPECT_EQ(over_store.error().message(), fresh.error().message()) << path;
+      continue;
+    }
+    EXPECT_EQ(over_store->version, fresh->version) << path;
+    EXPECT_EQ(over_store->pages, fresh->pages) << path;
+  }
+  // Every plain file of the corpus has a tree the store's walk vouches for.
+  EXPECT_GT(plain_files, 0u);
+  EXPECT_EQ(listed, plain_files);
 }
 
 TEST(PlainPages, FilesTheyRefuseStillOpenOrFailAsTheReaderSays) {

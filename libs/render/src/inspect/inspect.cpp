@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "folium/cos/document.hpp"
+#include "folium/model/pages.hpp"
 #include "folium/render/inspect/inspector.hpp"
 #include "folium/render/raster/job.hpp"
 #include "folium/render/structure/qpdf_structure.hpp"
@@ -467,15 +468,18 @@ std::optional<DocInfo> without_reader(const folium_cos::bytes::Buffer& bytes,
                                       const folium_cos::document::Document* opened) {
   try {
     std::optional<folium_cos::document::Document> doc;
+    // The opened store's own page walk, made when it opened, lists the pages once for both.
+    std::shared_ptr<const folium_model::PageList> listed;
     if (opened && reads_as_fresh(*opened, bytes)) {
       doc = opened->clone();
       doc->decode_limit = STREAM_LIMIT;
+      listed = folium_model::page_list(*opened);
     } else if (auto fresh = folium_cos::document::Document::open_with_stream_limit(bytes, password,
                                                                                 STREAM_LIMIT)) {
       doc = std::move(*fresh);
     }
     if (!doc) return std::nullopt;
-    auto plain = detail::plain_pages(*bytes, *doc, kept);
+    auto plain = detail::plain_pages(*bytes, *doc, kept, listed.get());
     if (!plain) return std::nullopt;
     DocInfo base;
     base.version = std::move(plain->version);

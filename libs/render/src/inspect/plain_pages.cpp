@@ -11,8 +11,12 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace folium_render::inspect::detail {
@@ -28,9 +32,10 @@ constexpr std::size_t MAX_TREE_DEPTH = 64;
 // Inherited entries are looked for this many /Parent steps up, no further.
 constexpr std::size_t MAX_PARENT_STEPS = 10;
 
-// An object and what keeps it alive.
+// An object and what keeps it alive (an object of the document, or a page of the object
+// layer's walk).
 struct Held {
-  SharedObject holder;
+  std::shared_ptr<const void> holder;
   const Object* object = nullptr;
 };
 
@@ -55,6 +60,9 @@ class Reader {
     return doc_.generation(ref.num) == ref.gen;
   }
 
+  // Object `num` as the objects already loaded give it, or null.
+  SharedObject kept(std::uint32_t num) const { return kept_ ? kept_(doc_, num) : nullptr; }
+
   SharedObject load(std::uint32_t num) const {
     if (last_ && last_num_ == num) return last_;
     SharedObject o = kept_ ? kept_(doc_, num) : nullptr;
@@ -70,7 +78,7 @@ class Reader {
 
   // `value` (held by `owner`) with one reference followed; nothing for a reference that
   // cannot be loaded or that leads to another reference.
-  std::optional<Held> follow(const SharedObject& owner, const Object& value) const {
+  std::optional<Held> follow(const std::shared_ptr<const void>& owner, const Object& value) const {
     const auto r = value.as_ref();
     if (!r) return Held{owner, &value};
     auto o = load(r->num);
@@ -109,7 +117,7 @@ class SeenNumbers {
 struct Node {
   std::uint32_t num = 0;
   std::uint16_t gen = 0;
-  SharedObject holder;
+  std::shared_ptr<const void> holder;
   const Dict* dict = nullptr;
 };
 
@@ -165,6 +173,9 @@ struct Walked {
   // The inner nodes, when every node is typed and named by its current generation: the
   // structure view's page walk then meets these nodes and lists these pages.
   std::optional<std::vector<structure::ObjId>> inner;
+  // The pages are the object layer's, whose dictionaries hold what their ancestors set:
+  // what the /Parent chain would give is already on each page.
+  bool filled = false;
 };
 
 // The page nodes in one walk, when the tree is consistent as the reader's own walk
@@ -214,6 +225,133 @@ std::optional<Walked> walk(const Reader& reader, const Node& root) {
   }
   if (pages.size() != expected) return std::nullopt;
   Walked out{std::move(pages), std::nullopt};
+  if (as_structure) out.inner = std::move(inner);
+  return out;
+}
+
+// The cross-reference entries of numbers asked mostly in rising order, as the pages of a
+// tree are numbered: a few steps forward from the last one found, else a search.
+class Entries {
+ public:
+  explicit Entries(const folium_cos::document::XrefIndex& xref) : xref_(xref), at_(xref.begin()) {}
+  const folium_cos::document::XrefEntry* find(std::uint32_t num) {
+    std::size_t steps = 0;
+    while (at_ != xref_.end() && at_->first < num && steps++ < MAX_STEPS) ++at_;
+    if (at_ == xref_.end() || at_->first != num) at_ = xref_.find(num);
+    return at_ == xref_.end() ? nullptr : &at_->second;
+  }
+
+ private:
+  static constexpr std::size_t MAX_STEPS = 8;
+  const folium_cos::document::XrefIndex& xref_;
+  folium_cos::document::XrefIndex::const_iterator at_;
+};
+
+// The walk `walk` would make, taken from `listed`, the object layer's own walk of the same
+// unedited tree, whose pages are read already: only the inner nodes are read here, each page
+// is checked where the tree lists it. Nothing whenever the two walks could differ: then
+// `walk` reads the tree itself. They agree when every page stands where the object layer
+// listed it, as a /Type /Page dictionary with no /Kids or /Count, whose /Parent and every
+// inner node's /Parent name the node that lists it (so that the /Parent chain is the path
+// the object layer inherited along, and the root has none), at most MAX_PARENT_STEPS below
+// the root, and when the object's stream, for a page stored in one, decodes within the
+// document's limit, as a load of the page would require.
+std::optional<Walked> walk_listed(const Reader& reader, const Document& doc, const Node& root,
+                                  const folium_model::PageList& listed) {
+  struct Frame {
+    Node node;
+    NodeInfo info;
+    std::size_t next = 0;
+    std::size_t pages_before = 0;
+  };
+  if (!doc.slots.empty() || listed.has_direct_kids() || listed.has_stream_nodes() ||
+      root.dict->get("Parent"))
+    return std::nullopt;
+  auto root_info = node_info(reader, root);
+  if (!root_info || !root_info->intermediate || root_info->count < 0) return std::nullopt;
+  bool as_structure = root_info->typed && reader.current({root.num, root.gen});
+  std::vector<structure::ObjId> inner{{root.num, root.gen}};
+  const auto expected = static_cast<std::uint64_t>(root_info->count);
+  if (listed.size() != expected) return std::nullopt;
+  std::vector<Frame> stack;
+  stack.push_back({root, std::move(*root_info), 0, 0});
+  SeenNumbers seen(reader.number_bound());
+  seen.insert(root.num);
+  Entries entries(doc.xref());
+  // Each object stream met, whether it decodes within the limit. Pages alternate between a
+  // few streams, and a look in the stream cache costs far more than one here.
+  std::unordered_map<std::uint32_t, bool> within;
+  // Whether the page object `num` loads as a load by `reader` would, and its generation as
+  // the structure view names it.
+  const auto loads = [&](std::uint32_t num, std::uint16_t& gen) {
+    const auto* entry = entries.find(num);
+    if (!entry) return false;
+    if (entry->kind != folium_cos::document::XrefEntry::Kind::Compressed) {
+      gen = entry->gen;
+      return true;
+    }
+    gen = 0;
+    auto [at, fresh] = within.try_emplace(entry->stream, false);
+    if (fresh) {
+      // A member the objects already loaded give shows its stream within the limit (they
+      // judge each stream once, for every later reader too); else it is judged here.
+      if (reader.kept(num)) {
+        at->second = true;
+      } else {
+        const auto stm = doc.objstm(entry->stream);
+        at->second = stm && (*stm)->data && (*stm)->data->size() <= doc.decode_limit;
+      }
+    }
+    return at->second;
+  };
+  std::vector<Node> pages;
+  pages.reserve(listed.size());
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    if (top.next == top.info.kids) {
+      if (top.info.count < 0 ||
+          pages.size() - top.pages_before != static_cast<std::uint64_t>(top.info.count))
+        return std::nullopt;
+      stack.pop_back();
+      continue;
+    }
+    const std::size_t at = top.next++;
+    const auto& kids = *top.info.kid_array->object->as_array();
+    const auto ref = kids[at].as_ref();
+    if (!ref) return std::nullopt;
+    const std::uint32_t parent = top.node.num;
+    if (pages.size() < listed.size()) {
+      const folium_model::Page& page = listed[pages.size()];
+      if (page.reference == *ref && page.parent.num == parent && page.slot == at) {
+        if (stack.size() > MAX_PARENT_STEPS || !seen.insert(ref->num)) return std::nullopt;
+        const Dict& dict = page.dict.value();
+        const auto up = dict.reference("Parent");
+        std::uint16_t gen = 0;
+        if (dict.name("Type") != "Page" || dict.get("Kids") || dict.get("Count") || !up ||
+            up->num != parent || !loads(ref->num, gen))
+          return std::nullopt;
+        if (gen != ref->gen) as_structure = false;
+        // Held by `listed`, which the caller keeps past the page list: no count is taken
+        // on a page that the store's other readers are counting on other threads.
+        pages.push_back({ref->num, ref->gen, nullptr, &dict});
+        continue;
+      }
+    }
+    // Not the next page listed: an inner node, or the walks differ.
+    auto kid = node_at(reader, kids[at]);
+    if (!kid || !seen.insert(kid->num)) return std::nullopt;
+    auto info = node_info(reader, *kid);
+    const auto up = kid->dict->reference("Parent");
+    if (!info || !info->intermediate || !info->typed || !up || up->num != parent ||
+        stack.size() >= MAX_PARENT_STEPS)
+      return std::nullopt;
+    if (as_structure && !reader.current({kid->num, kid->gen})) as_structure = false;
+    if (as_structure) inner.push_back({kid->num, kid->gen});
+    const std::size_t before = pages.size();
+    stack.push_back({std::move(*kid), std::move(*info), 0, before});
+  }
+  if (pages.size() != expected) return std::nullopt;
+  Walked out{std::move(pages), std::nullopt, true};
   if (as_structure) out.inner = std::move(inner);
   return out;
 }
@@ -270,9 +408,9 @@ bool box(const Reader& reader, const Held& found, std::array<float, 4>& out) {
   return true;
 }
 
-std::optional<PageInfo> page_info(const Reader& reader, const Node& page, std::size_t index) {
-  Inherited found;
-  if (!inherited(reader, page, found)) return std::nullopt;
+// The page's entry as `found` gives its inheritable entries.
+std::optional<PageInfo> page_info(const Reader& reader, const Node& page, const Inherited& found,
+                                  std::size_t index) {
   // Letter when no node has a /MediaBox; the crop box is the media box when absent.
   std::array<float, 4> media{0, 0, 612, 792};
   if (!box(reader, found.media, media)) return std::nullopt;
@@ -305,7 +443,8 @@ std::optional<int> version_of(std::string_view text) {
 }  // namespace
 
 std::optional<PlainPages> plain_pages(std::span<const std::uint8_t> bytes, const Document& doc,
-                                      const structure::LazyStructure::Kept& kept) {
+                                      const structure::LazyStructure::Kept& kept,
+                                      const folium_model::PageList* listed) {
   // The header: "%PDF-d.d" at the very start, ending the line or followed by a space.
   constexpr std::string_view HEAD = "%PDF-";
   if (bytes.size() < 9 || std::memcmp(bytes.data(), HEAD.data(), HEAD.size()) != 0)
@@ -335,16 +474,28 @@ std::optional<PlainPages> plain_pages(std::span<const std::uint8_t> bytes, const
   if (!pages_entry) return std::nullopt;
   const auto root = node_at(reader, *pages_entry);
   if (!root) return std::nullopt;
-  const auto walked = walk(reader, *root);
+  auto walked = listed ? walk_listed(reader, doc, *root, *listed) : std::nullopt;
+  if (!walked) walked = walk(reader, *root);
   if (!walked || walked->pages.empty()) return std::nullopt;
   const auto* nodes = &walked->pages;
 
   PlainPages out;
+  out.from_listed = walked->filled;
   const int c = std::clamp(*version, 10, 29);
   out.version = std::to_string(c / 10) + "." + std::to_string(c % 10);
   out.pages.reserve(nodes->size());
   for (std::size_t i = 0; i < nodes->size(); ++i) {
-    auto page = page_info(reader, (*nodes)[i], i);
+    const Node& node = (*nodes)[i];
+    Inherited found;
+    if (walked->filled) {
+      for (auto [key, slot] : {std::pair<std::string_view, Held*>{"MediaBox", &found.media},
+                               {"CropBox", &found.crop},
+                               {"Rotate", &found.rotate}})
+        if (const Object* v = node.dict->get(key)) *slot = Held{node.holder, v};
+    } else if (!inherited(reader, node, found)) {
+      return std::nullopt;
+    }
+    auto page = page_info(reader, node, found, i);
     if (!page) return std::nullopt;
     out.pages.push_back(std::move(*page));
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "folium/cos/document.hpp"
+#include "folium/model/pages.hpp"
 #include "folium/render/inspect/page_info.hpp"
 #include "folium/render/structure/structure.hpp"
 
@@ -27,6 +28,8 @@ struct PlainPages {
   std::vector<PageInfo> pages;
   // The tree, when the view's walk would list exactly `pages` from it.
   std::optional<PageTree> tree;
+  // Whether the pages were taken from the object layer's walk handed over (`listed` below).
+  bool from_listed = false;
 };
 
 // The version ("1.7") and pages of `doc`, opened from `bytes`, when the file is plain:
@@ -36,8 +39,13 @@ struct PlainPages {
 // as arrays of numbers, /Rotate as an integer, names, a /Parent chain without cycles).
 // The rasteriser's reader gives exactly this list for such a file. Nothing for any other
 // file: its reader then decides. `kept` gives objects already loaded (as in LazyStructure).
+// `listed`, when given, is the object layer's walk of the same tree (`folium_model::page_list`
+// of an unedited store of the same bytes): where its pages are provably the ones this walk
+// lists, they are taken as they are and only the tree's inner nodes are read; where it
+// cannot vouch for them, the tree is walked here.
 std::optional<PlainPages> plain_pages(std::span<const std::uint8_t> bytes,
                                       const folium_cos::document::Document& doc,
-                                      const structure::LazyStructure::Kept& kept);
+                                      const structure::LazyStructure::Kept& kept,
+                                      const folium_model::PageList* listed = nullptr);
 
 }  // namespace folium_render::inspect::detail

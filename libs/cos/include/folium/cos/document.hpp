@@ -162,6 +162,30 @@ class LockedCache {
   std::expected<std::size_t, CosError> size() {
     return locked([&] { return map_.size(); });
   }
+  // `insert`, counting `weight` into the weight the cache holds; gives the new size and that
+  // weight. The weight is never below what the entries weigh: an entry replaced or removed
+  // stays counted until `reweigh`.
+  std::expected<std::pair<std::size_t, std::uint64_t>, CosError> insert_weighed(
+      std::uint32_t num, Handle h, std::uint64_t weight) {
+    return locked([&] {
+      map_[num] = std::move(h);
+      weight_ = weight_ > UINT64_MAX - weight ? UINT64_MAX : weight_ + weight;
+      return std::pair{map_.size(), weight_};
+    });
+  }
+  // Sets the weight held to what the entries weigh by `weigh`; gives the size and weight.
+  template <class Weigh>
+  std::expected<std::pair<std::size_t, std::uint64_t>, CosError> reweigh(Weigh&& weigh) {
+    return locked([&] {
+      std::uint64_t sum = 0;
+      for (const auto& [n, h] : map_) {
+        const std::uint64_t w = weigh(*h);
+        sum = sum > UINT64_MAX - w ? UINT64_MAX : sum + w;
+      }
+      weight_ = sum;
+      return std::pair{map_.size(), weight_};
+    });
+  }
   std::expected<std::vector<std::pair<std::uint32_t, Handle>>, CosError> list() {
     return locked(
         [&] { return std::vector<std::pair<std::uint32_t, Handle>>(map_.begin(), map_.end()); });
@@ -222,6 +246,7 @@ class LockedCache {
   std::mutex mutex_;
   bool poisoned_ = false;
   std::unordered_map<std::uint32_t, Handle> map_;
+  std::uint64_t weight_ = 0;  // see insert_weighed
 };
 using ObjectCache = LockedCache<Object>;
 using StreamCache = LockedCache<ObjStm>;
@@ -353,7 +378,9 @@ class Document {
   // `count`: the number of cached objects after `obj` went in.
   void evict_editor_cache_if_over_budget(std::uint32_t num, const Object& obj,
                                          std::size_t count) const;
-  void evict_editor_streams_if_over_budget(std::uint32_t num) const;
+  // `count` and `weight` are what the stream cache's `insert_weighed` gave.
+  void evict_editor_streams_if_over_budget(std::uint32_t num, std::size_t count,
+                                           std::uint64_t weight) const;
 
   // How many objects and object streams the shared caches hold now (for budget checks
   // and diagnostics; 0 for a poisoned cache).

@@ -154,8 +154,11 @@ class PageList {
 
   PageList() = default;
   explicit PageList(std::vector<Shared> pages, bool direct_kids = false,
-                    bool childless_inner = false)
-      : pages_(std::move(pages)), direct_kids_(direct_kids), childless_inner_(childless_inner) {}
+                    bool childless_inner = false, bool stream_nodes = false)
+      : pages_(std::move(pages)),
+        direct_kids_(direct_kids),
+        childless_inner_(childless_inner),
+        stream_nodes_(stream_nodes) {}
 
   std::size_t size() const { return pages_.size(); }
   bool empty() const { return pages_.empty(); }
@@ -170,11 +173,16 @@ class PageList {
   bool has_direct_kids() const { return direct_kids_; }
   // True when the walk met a /Type /Pages node without /Kids: it lists no page.
   bool has_childless_inner() const { return childless_inner_; }
+  // True when the walk read a node of the tree (its root, an inner node or a page) that is
+  // a stream and took the stream's dictionary: readers that take only dictionaries refuse
+  // such a tree. A list patched from such a walk keeps it.
+  bool has_stream_nodes() const { return stream_nodes_; }
 
  private:
   std::vector<Shared> pages_;
   bool direct_kids_ = false;
   bool childless_inner_ = false;
+  bool stream_nodes_ = false;
 };
 
 // The pages in page-tree order, one for each place the tree lists a page at, as other
