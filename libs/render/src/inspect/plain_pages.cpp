@@ -167,6 +167,20 @@ std::optional<NodeInfo> node_info(const Reader& reader, const Node& node) {
   return out;
 }
 
+// An inner node being walked: its kids from `next` on are still to come.
+struct WalkFrame {
+  Node node;
+  NodeInfo info;
+  std::size_t next = 0;
+  std::size_t pages_before = 0;
+
+  // Whether the node's /Count is the number of pages listed below it, `pages` being the
+  // walk's count now that its last kid is done.
+  bool counts(std::size_t pages) const {
+    return info.count >= 0 && pages - pages_before == static_cast<std::uint64_t>(info.count);
+  }
+};
+
 // The page nodes of one walk.
 struct Walked {
   std::vector<Node> pages;
@@ -181,28 +195,20 @@ struct Walked {
 // The page nodes in one walk, when the tree is consistent as the reader's own walk
 // requires; nothing otherwise.
 std::optional<Walked> walk(const Reader& reader, const Node& root) {
-  struct Frame {
-    Node node;
-    NodeInfo info;
-    std::size_t next = 0;
-    std::size_t pages_before = 0;
-  };
   auto root_info = node_info(reader, root);
   if (!root_info || !root_info->intermediate || root_info->count < 0) return std::nullopt;
   bool as_structure = root_info->typed && reader.current({root.num, root.gen});
   std::vector<structure::ObjId> inner{{root.num, root.gen}};
   const auto expected = static_cast<std::uint64_t>(root_info->count);
-  std::vector<Frame> stack;
+  std::vector<WalkFrame> stack;
   stack.push_back({root, std::move(*root_info), 0, 0});
   SeenNumbers seen(reader.number_bound());
   seen.insert(root.num);
   std::vector<Node> pages;
   while (!stack.empty()) {
-    Frame& top = stack.back();
+    WalkFrame& top = stack.back();
     if (top.next == top.info.kids) {
-      if (top.info.count < 0 ||
-          pages.size() - top.pages_before != static_cast<std::uint64_t>(top.info.count))
-        return std::nullopt;
+      if (!top.counts(pages.size())) return std::nullopt;
       stack.pop_back();
       continue;
     }
@@ -258,12 +264,6 @@ class Entries {
 // document's limit, as a load of the page would require.
 std::optional<Walked> walk_listed(const Reader& reader, const Document& doc, const Node& root,
                                   const folium_model::PageList& listed) {
-  struct Frame {
-    Node node;
-    NodeInfo info;
-    std::size_t next = 0;
-    std::size_t pages_before = 0;
-  };
   if (!doc.slots.empty() || listed.has_direct_kids() || listed.has_stream_nodes() ||
       root.dict->get("Parent"))
     return std::nullopt;
@@ -273,7 +273,7 @@ std::optional<Walked> walk_listed(const Reader& reader, const Document& doc, con
   std::vector<structure::ObjId> inner{{root.num, root.gen}};
   const auto expected = static_cast<std::uint64_t>(root_info->count);
   if (listed.size() != expected) return std::nullopt;
-  std::vector<Frame> stack;
+  std::vector<WalkFrame> stack;
   stack.push_back({root, std::move(*root_info), 0, 0});
   SeenNumbers seen(reader.number_bound());
   seen.insert(root.num);
@@ -307,11 +307,9 @@ std::optional<Walked> walk_listed(const Reader& reader, const Document& doc, con
   std::vector<Node> pages;
   pages.reserve(listed.size());
   while (!stack.empty()) {
-    Frame& top = stack.back();
+    WalkFrame& top = stack.back();
     if (top.next == top.info.kids) {
-      if (top.info.count < 0 ||
-          pages.size() - top.pages_before != static_cast<std::uint64_t>(top.info.count))
-        return std::nullopt;
+      if (!top.counts(pages.size())) return std::nullopt;
       stack.pop_back();
       continue;
     }
