@@ -14,6 +14,7 @@
 
 #include "folium/render/inspect/inspect.hpp"
 #include "helpers.hpp"
+#include "first_page.hpp"
 #include "qpdf_page.hpp"
 
 namespace folium_engine::test {
@@ -137,15 +138,7 @@ TEST(LaterFonts, ALongDocumentDrawsAndTakesEditsWhileItsFontsAreRead) {
   ASSERT_TRUE(doc.later_fonts.pending());
 
   // The first page is drawn while the summary's fonts are still to come.
-  folium_render::raster::RenderRequest first;
-  first.scale = 0.25F;
-  doc.pool.set_queue({first});
-  std::optional<folium_render::raster::RenderedPage> drawn;
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  while (!drawn && std::chrono::steady_clock::now() < give_up) {
-    drawn = doc.pool.try_recv();
-    if (!drawn) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  const auto drawn = first_page_drawn(doc);
   ASSERT_TRUE(drawn);
   EXPECT_FALSE(drawn->error) << *drawn->error;
   EXPECT_FALSE(drawn->pixels.empty());

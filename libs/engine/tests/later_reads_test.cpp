@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "helpers.hpp"
+#include "first_page.hpp"
 #include "qpdf_page.hpp"
 
 namespace folium_engine::test {
@@ -232,15 +233,7 @@ TEST(LaterReads, ALongDocumentIsDrawnBeforeItsReadsAndAnEditWaitsForThem) {
   EXPECT_EQ(signature_reads->load(), 0);
 
   // The first page is drawn while they are read.
-  folium_render::raster::RenderRequest first;
-  first.scale = 0.25F;
-  doc.pool.set_queue({first});
-  std::optional<folium_render::raster::RenderedPage> drawn;
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  while (!drawn && std::chrono::steady_clock::now() < give_up) {
-    drawn = doc.pool.try_recv();
-    if (!drawn) std::this_thread::yield();
-  }
+  const auto drawn = first_page_drawn(doc);
   ASSERT_TRUE(drawn);
   EXPECT_FALSE(drawn->error) << *drawn->error;
   EXPECT_FALSE(drawn->pixels.empty());
@@ -446,15 +439,7 @@ TEST(LaterReads, ALongDocumentIsDrawnBeforeItsSummarysPartsAndAnEditWaitsForThem
   EXPECT_TRUE(doc.later_parts.pending());
   EXPECT_TRUE(doc.info.links.empty());
 
-  folium_render::raster::RenderRequest first;
-  first.scale = 0.25F;
-  doc.pool.set_queue({first});
-  std::optional<folium_render::raster::RenderedPage> drawn;
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  while (!drawn && std::chrono::steady_clock::now() < give_up) {
-    drawn = doc.pool.try_recv();
-    if (!drawn) std::this_thread::yield();
-  }
+  const auto drawn = first_page_drawn(doc);
   ASSERT_TRUE(drawn);
   EXPECT_FALSE(drawn->error) << *drawn->error;
   EXPECT_FALSE(drawn->pixels.empty());
