@@ -345,7 +345,10 @@ class GlRenderer final : public Renderer {
         cut.push_back(*exact);
       }
     }
-    if (repaint.shift) move_rows(*repaint.shift, target);
+    if (repaint.shift) {
+      if (!moving_target_made()) return false;
+      move_rows(*repaint.shift, target);
+    }
 
     glEnable(GL_SCISSOR_TEST);
     for (std::size_t b = 0; b < repaint.boxes.size(); ++b) {
@@ -459,19 +462,33 @@ class GlRenderer final : public Renderer {
     return b.x0 >= a.x0 && b.x1 <= a.x1 && b.y0 >= a.y0 && b.y1 <= a.y1;
   }
 
+  // Whether rows can move through a target of the window's own pixels at `w` × `h`. The
+  // target itself is made at the first scroll (a window-sized picture the rasteriser would
+  // otherwise hold from the start); its format does not depend on its size, so a target of
+  // one pixel tells now whether it keeps the window's pixels.
   bool moving_target_for(int w, int h) {
-    if (w == width_ && h == height_ && moving_.framebuffer != 0) return true;
+    if (w == width_ && h == height_ && rows_in_window_format_) return true;
     drop_target(kept_);
     drop_target(moving_);
     width_ = height_ = 0;
     back_kept_ = false;
-    if (!make_target(moving_, w, h, GL_RGBA) || !holds_window_pixels(moving_)) {
-      drop_target(moving_);
-      return false;
-    }
+    rows_in_window_format_ = false;
+    Target probe;
+    const bool keeps = make_target(probe, 1, 1, GL_RGBA) && holds_window_pixels(probe);
+    drop_target(probe);
+    if (!keeps) return false;
+    rows_in_window_format_ = true;
     width_ = w;
     height_ = h;
     return true;
+  }
+
+  // The target the scrolled rows move through, made now if the first scroll is this one.
+  bool moving_target_made() {
+    if (moving_.framebuffer != 0) return true;
+    if (make_target(moving_, width_, height_, GL_RGBA)) return true;
+    drop_target(moving_);
+    return false;
   }
 
   // Whether `t` keeps every bit of the window's pixels. Its format is left to the driver
@@ -537,6 +554,7 @@ class GlRenderer final : public Renderer {
   unsigned long drawable_ = 0;
   CopySubBuffer copy_sub_buffer_ = nullptr;
   bool back_kept_ = false;         // the back buffer holds the last frame drawn
+  bool rows_in_window_format_ = false;  // a moving target would keep the window's pixels
   int frame_w_ = 0, frame_h_ = 0;  // the last frame's size
   std::vector<PixelBox> shown_;    // what present() copies to the window
   std::unordered_map<void*, std::pair<int, int>> sizes_;  // the large textures handed out
