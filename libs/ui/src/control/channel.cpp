@@ -7,6 +7,7 @@
 #include <sys/random.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -190,11 +191,15 @@ void serve_connection(int fd, std::string token, std::shared_ptr<FrameShared> fr
 
 // A socket that a stop may shut down from another thread: the shutdown and the close
 // take turns, so a stop never reaches a number the system has given out again.
+// A connection's stop shuts only its reading side: that ends a wait for the next request,
+// while an answer the window has already given (the one to "ui.quit" above all, given just
+// before the program stops) is still written; a write to a peer that does not read ends at
+// the connection's send timeout instead.
 struct GuardedSocket {
-  explicit GuardedSocket(int descriptor) : fd(descriptor) {}
+  explicit GuardedSocket(int descriptor, int how = SHUT_RDWR) : fd(descriptor), how(how) {}
   void shut_down() {
     std::lock_guard lock(mutex);
-    if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
+    if (fd >= 0) ::shutdown(fd, how);
   }
   void close() {
     std::lock_guard lock(mutex);
@@ -203,7 +208,11 @@ struct GuardedSocket {
   }
   std::mutex mutex;
   int fd;
+  int how;
 };
+
+// How long one write to a connection may wait for its peer to read.
+constexpr timeval kSendTimeout{5, 0};
 
 }  // namespace
 
@@ -268,7 +277,8 @@ std::expected<Served, std::string> serve(Control& control, folium_engine::jobs::
           }
           // "folium-control-conn" is longer than the 15 characters a thread name may hold
           // on Linux, so the connections' threads are "folium-ctl-conn".
-          auto peer = std::make_shared<GuardedSocket>(c);
+          (void)::setsockopt(c, SOL_SOCKET, SO_SNDTIMEO, &kSendTimeout, sizeof kSendTimeout);
+          auto peer = std::make_shared<GuardedSocket>(c, SHUT_RD);
           auto serving = spawner.service(
               "folium-ctl-conn",
               [c, peer, token, frames, gate, limits](const folium_engine::jobs::Token&) {
@@ -277,7 +287,7 @@ std::expected<Served, std::string> serve(Control& control, folium_engine::jobs::
                 std::lock_guard lock(gate->lock);
                 --gate->open;
               },
-              // Wakes a read or a write that waits on the peer.
+              // Ends a read that waits on the peer; an answer in hand is still written.
               [peer] { peer->shut_down(); });
           if (!serving) {
             peer->close();

@@ -89,10 +89,15 @@ struct WireServer {
           if (!silent) requests.swap(frames->requests);
         }
         for (auto& r : requests) {
-          if (r.request["method"] == "fail")
+          if (r.request["method"] == "fail") {
             (void)r.reply->send(std::unexpected(std::string("it failed")));
-          else
+          } else if (r.request["method"] == "quit") {
+            // As the window does: the answer, then the services stopped at once.
             (void)r.reply->send(r.request);
+            (void)jobs.shutdown(std::chrono::seconds(5));
+          } else {
+            (void)r.reply->send(r.request);
+          }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
       }
@@ -245,6 +250,20 @@ TEST(ControlWire, TheAppClosingAndTheAppNotAnswering) {
   EXPECT_EQ(c->line(),
             "{\"error\":{\"code\":-32000,\"message\":\"the app has closed\"},\"id\":4,"
             "\"jsonrpc\":\"2.0\"}\n");
+}
+
+// The answer given just before the program stops its services reaches the peer, and the
+// connection then ends; repeated, since the stop and the connection's write race.
+TEST(ControlWire, TheLastAnswerBeforeTheStopIsWrittenAndTheConnectionThenEnds) {
+  for (int round = 0; round < 20; ++round) {
+    WireServer server;
+    auto c = server.client();
+    c->write("{\"id\":2,\"method\":\"quit\"}\n");
+    const std::string answer = c->line();
+    ASSERT_TRUE(answer.starts_with("{\"id\":2,\"jsonrpc\":\"2.0\",\"result\":"))
+        << "round " << round << ": " << answer;
+    EXPECT_EQ(c->line(), "EOF") << "round " << round;
+  }
 }
 
 TEST(ControlWire, LongLinesDeepNestingAndIdlePeersAreRefused) {
