@@ -152,18 +152,14 @@ TEST(LaterFonts, ALongDocumentDrawsAndTakesEditsWhileItsFontsAreRead) {
   ASSERT_TRUE(s.apply(id, Edit::AddAnnotation{box}));
   auto saved = s.save_bytes(id);
   ASSERT_TRUE(saved);
-  folium_testing::TempDir dir;
-  const auto file = dir / "long.pdf";
-  folium_testing::write_file(file, text_of(*saved));
   EXPECT_EQ(qpdf_check(text_of(*saved)), "");
-  const QpdfPage page = qpdf_page(file, 39999);
+  const QpdfComment comment = qpdf_comment(text_of(*saved), 39999, 0);
+  const QpdfPage& page = comment.page;
   ASSERT_EQ(page.problem, "");
   ASSERT_EQ(page.page_count, std::size_t{PAGES});
   ASSERT_GE(page.annots.size(), 1u);
-  const std::string& annot = page.annots[0];
-  const auto comment = folium_testing::run_tool({"qpdf", "--show-object=" + annot, file.string()});
-  EXPECT_NE(comment.out.find("/Contents (far down)"), std::string::npos) << comment.out;
-  EXPECT_NE(comment.out.find("/Subtype /Square"), std::string::npos) << comment.out;
+  EXPECT_NE(comment.object.find("/Contents (far down)"), std::string::npos) << comment.object;
+  EXPECT_NE(comment.object.find("/Subtype /Square"), std::string::npos) << comment.object;
 
   // Closing the tab while the fonts are read stops the reading at its first page.
   auto seen = gate->seen.get_future();

@@ -253,18 +253,14 @@ TEST(LaterReads, ALongDocumentIsDrawnBeforeItsReadsAndAnEditWaitsForThem) {
   EXPECT_EQ(doc.links.size(), std::size_t{PAGES});
   auto saved = s.save_bytes(*id);
   ASSERT_TRUE(saved);
-  folium_testing::TempDir dir;
-  const auto file = dir / "long.pdf";
-  folium_testing::write_file(file, text_of(*saved));
-  const QpdfPage page = qpdf_page(file, 39999);
+  const QpdfComment comment = qpdf_comment(text_of(*saved), 39999, 1);
+  const QpdfPage& page = comment.page;
   ASSERT_EQ(page.problem, "");
   ASSERT_EQ(page.page_count, std::size_t{PAGES});
   // The page's link first, the new comment after it.
   ASSERT_GE(page.annots.size(), 2u);
-  const std::string& annot = page.annots[1];
-  const auto comment = folium_testing::run_tool({"qpdf", "--show-object=" + annot, file.string()});
-  EXPECT_NE(comment.out.find("/Contents (far down)"), std::string::npos) << comment.out;
-  EXPECT_NE(comment.out.find("/Subtype /Square"), std::string::npos) << comment.out;
+  EXPECT_NE(comment.object.find("/Contents (far down)"), std::string::npos) << comment.object;
+  EXPECT_NE(comment.object.find("/Subtype /Square"), std::string::npos) << comment.object;
 }
 
 TEST(LaterReads, ClosingTheDocumentStopsItsReadsWithoutWaitingForThem) {
@@ -461,16 +457,12 @@ TEST(LaterReads, ALongDocumentIsDrawnBeforeItsSummarysPartsAndAnEditWaitsForThem
   EXPECT_EQ(doc.info.annotations[0].contents, std::optional<std::string>("far down"));
   auto saved = s.save_bytes(*id);
   ASSERT_TRUE(saved);
-  folium_testing::TempDir dir;
-  const auto file = dir / "long.pdf";
-  folium_testing::write_file(file, text_of(*saved));
-  const QpdfPage page = qpdf_page(file, 39999);
+  const QpdfComment comment = qpdf_comment(text_of(*saved), 39999, 1);
+  const QpdfPage& page = comment.page;
   ASSERT_EQ(page.problem, "");
   ASSERT_EQ(page.page_count, std::size_t{PAGES});
   ASSERT_GE(page.annots.size(), 2u);
-  const auto comment =
-      folium_testing::run_tool({"qpdf", "--show-object=" + page.annots[1], file.string()});
-  EXPECT_NE(comment.out.find("/Contents (far down)"), std::string::npos) << comment.out;
+  EXPECT_NE(comment.object.find("/Contents (far down)"), std::string::npos) << comment.object;
 }
 
 // A document closed while its summary's parts are held: closing does not wait, and once let

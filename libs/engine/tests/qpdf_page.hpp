@@ -50,4 +50,23 @@ inline QpdfPage qpdf_page(const std::filesystem::path& file, std::size_t index) 
   return out;
 }
 
+// `bytes` saved to a file of their own, page `index` of it as qpdf lists it, and qpdf's text
+// of the page's comment `nth` (from 0; empty when the page has fewer).
+struct QpdfComment {
+  QpdfPage page;
+  std::string object;
+};
+
+inline QpdfComment qpdf_comment(const std::string& bytes, std::size_t index, std::size_t nth) {
+  folium_testing::TempDir dir;
+  const auto file = dir / "saved.pdf";
+  folium_testing::write_file(file, bytes);
+  QpdfComment out{qpdf_page(file, index), {}};
+  if (nth < out.page.annots.size())
+    out.object =
+        folium_testing::run_tool({"qpdf", "--show-object=" + out.page.annots[nth], file.string()})
+            .out;
+  return out;
+}
+
 }  // namespace folium_engine::test
