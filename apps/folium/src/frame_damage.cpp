@@ -24,10 +24,6 @@ std::uint64_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }
 
 std::uint64_t bits(float a, float b) { return (bits(a) << 32) | bits(b); }
 
-PixelBox meet(const PixelBox& a, const PixelBox& b) {
-  return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
-}
-
 // The pixels a command may draw: the union of the scissors both renderers cut from its
 // clip rectangle (OpenGL's measured from the bottom, Vulkan's clamped to the framebuffer),
 // and whether they are the same.
@@ -56,9 +52,7 @@ Scissor scissor_of(const ImDrawCmd& cmd, ImVec2 off, ImVec2 scale, int w, int h)
   const PixelBox g = meet(gl, frame);
   if (vk.empty()) return {g, g.empty()};
   if (g.empty()) return {vk, false};
-  return {
-      {std::min(g.x0, vk.x0), std::min(g.y0, vk.y0), std::max(g.x1, vk.x1), std::max(g.y1, vk.y1)},
-      g == vk};
+  return {join(g, vk), g == vk};
 }
 
 int floor_div(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
@@ -441,20 +435,13 @@ Repaint FrameDamage::compare(const ImDrawData& data, std::array<float, 4> clear,
         const bool side = a.y0 == b.y0 && a.y1 == b.y1 && a.x0 <= b.x1 && b.x0 <= a.x1;
         const bool inside = b.x0 >= a.x0 && b.x1 <= a.x1 && b.y0 >= a.y0 && b.y1 <= a.y1;
         if (stacked || side || inside) {
-          a = {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1),
-               std::max(a.y1, b.y1)};
+          a = join(a, b);
           boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(j));
           joined = true;
         }
       }
   }
-  if (boxes.size() > kMaxBoxes) {
-    PixelBox all = boxes.front();
-    for (const PixelBox& b : boxes)
-      all = {std::min(all.x0, b.x0), std::min(all.y0, b.y0), std::max(all.x1, b.x1),
-             std::max(all.y1, b.y1)};
-    boxes = {all};
-  }
+  join_beyond(boxes, kMaxBoxes);
   // A box inside the scrolled area whose every tile there is covered by a fill below the
   // area: an opaque colour replaces what the box held under either blend.
   for (const PixelBox& b : boxes) {

@@ -13,6 +13,7 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +31,25 @@ struct PixelBox {
   bool empty() const { return x1 <= x0 || y1 <= y0; }
   friend bool operator==(const PixelBox&, const PixelBox&) = default;
 };
+
+// The pixels in both boxes.
+inline PixelBox meet(const PixelBox& a, const PixelBox& b) {
+  return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+
+// The least box holding both.
+inline PixelBox join(const PixelBox& a, const PixelBox& b) {
+  return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+// More than `most` boxes become the one box around them all: each box costs a pass or a
+// copy of its own.
+inline void join_beyond(std::vector<PixelBox>& boxes, std::size_t most) {
+  if (boxes.size() <= most) return;
+  PixelBox all = boxes.front();
+  for (const PixelBox& b : boxes) all = join(all, b);
+  boxes = {all};
+}
 
 // Before drawing: the kept pixels of `area` move down by `dy` (up when negative); pixels
 // whose source lies outside the area are among the boxes drawn again.

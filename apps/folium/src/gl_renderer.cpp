@@ -286,15 +286,19 @@ class GlRenderer final : public Renderer {
     return {x, fb_h - y - height, x + width, fb_h - y};
   }
 
+  // Whether the frame `data` holds is drawn at `w` × `h` pixels, the framebuffer's size.
+  static bool drawn_at(const ImDrawData* data, int w, int h) {
+    if (data == nullptr || w <= 0 || h <= 0) return false;
+    return static_cast<int>(data->DisplaySize.x * data->FramebufferScale.x) == w &&
+           static_cast<int>(data->DisplaySize.y * data->FramebufferScale.y) == h;
+  }
+
   // Draws the frame into the kept target, whole or the boxes of `repaint` after moving the
   // scrolled pixels, then copies it to the window's back buffer. False when there is no
   // kept target (the frame is then drawn straight to the window).
   bool draw_kept(ImDrawData* data, std::array<float, 4> clear, int w, int h,
                  const Repaint& repaint) {
-    if (data == nullptr || w <= 0 || h <= 0) return false;
-    const int dw = static_cast<int>(data->DisplaySize.x * data->FramebufferScale.x);
-    const int dh = static_cast<int>(data->DisplaySize.y * data->FramebufferScale.y);
-    if (dw != w || dh != h || !targets_for(w, h)) return false;
+    if (!drawn_at(data, w, h) || !targets_for(w, h)) return false;
     glBindFramebuffer(GL_FRAMEBUFFER, kept_.framebuffer);
     glViewport(0, 0, w, h);
     glClearColor(clear[0], clear[1], clear[2], clear[3]);
@@ -415,10 +419,7 @@ class GlRenderer final : public Renderer {
   // window. False when the frame cannot be drawn so (it is then drawn whole and swapped).
   bool draw_in_back(ImDrawData* data, std::array<float, 4> clear, int w, int h,
                     const Repaint& repaint) {
-    if (data == nullptr || w <= 0 || h <= 0) return false;
-    const int dw = static_cast<int>(data->DisplaySize.x * data->FramebufferScale.x);
-    const int dh = static_cast<int>(data->DisplaySize.y * data->FramebufferScale.y);
-    if (dw != w || dh != h || !moving_target_for(w, h)) return false;
+    if (!drawn_at(data, w, h) || !moving_target_for(w, h)) return false;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, w, h);
     glClearColor(clear[0], clear[1], clear[2], clear[3]);
@@ -443,18 +444,10 @@ class GlRenderer final : public Renderer {
     for (const PixelBox& b : repaint.boxes)
       if (!repaint.shift || !inside(b, repaint.shift->area)) out.push_back(b);
     const PixelBox frame{0, 0, w, h};
-    for (PixelBox& b : out)
-      b = {std::max(b.x0, 0), std::max(b.y0, 0), std::min(b.x1, frame.x1),
-           std::min(b.y1, frame.y1)};
+    for (PixelBox& b : out) b = meet(b, frame);
     std::erase_if(out, [](const PixelBox& b) { return b.empty(); });
     constexpr std::size_t kMaxCopies = 4;
-    if (out.size() > kMaxCopies) {
-      PixelBox all = out.front();
-      for (const PixelBox& b : out)
-        all = {std::min(all.x0, b.x0), std::min(all.y0, b.y0), std::max(all.x1, b.x1),
-               std::max(all.y1, b.y1)};
-      out = {all};
-    }
+    join_beyond(out, kMaxCopies);
     return out;
   }
 
