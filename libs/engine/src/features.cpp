@@ -4,12 +4,12 @@
 #include "folium/engine/features.hpp"
 
 #include <chrono>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include "folium/create/create.hpp"
 #include "folium/model/pages.hpp"
+#include "folium/platform/processors.hpp"
 #include "folium/render/inspect/inspect.hpp"
 #include "field_proposals.hpp"
 
@@ -120,7 +120,9 @@ Features Features::defaults() {
                          const std::vector<folium_render::inspect::ChangedPage>& changed) {
     return folium_render::inspect::reinspect_pages(bytes, password, previous, changed);
   };
-  f.processors = [] { return std::thread::hardware_concurrency(); };
+  // The processors the process may run on, not the machine's: a window confined to two of
+  // sixteen ran seven render workers that only took turns.
+  f.processors = [] { return folium_platform::usable_processors(); };
   f.scan_markers = [](const Store& store) {
     return folium_edit::added::scan_markers(store).value_or(folium_edit::added::Markers{});
   };

@@ -1,4 +1,5 @@
 #include <pthread.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -6,6 +7,7 @@
 
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 #include "folium/platform/curl.hpp"
 #include "folium/platform/gio.hpp"
@@ -14,6 +16,7 @@
 #include "folium/platform/local_socket.hpp"
 #include "folium/platform/log.hpp"
 #include "folium/platform/portable.hpp"
+#include "folium/platform/processors.hpp"
 #include "folium/platform/thread_name.hpp"
 #include "folium/testing/tools.hpp"
 
@@ -305,6 +308,33 @@ TEST(ThreadName, IsCutToWhatTheSystemKeeps) {
     EXPECT_STREQ(buf, "a-very-long-thr");
   }).join();
   EXPECT_TRUE(is_main_thread());
+}
+
+// Pools are sized by the processors the process may run on: a thread confined to one or
+// two of them counts those, whatever the machine has; the count follows the mask as it is.
+TEST(Processors, CountTheAffinityMaskNotTheMachine) {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  const int all = CPU_COUNT(&allowed);
+  EXPECT_EQ(usable_processors(), static_cast<unsigned>(all));
+  EXPECT_LE(usable_processors(), static_cast<unsigned>(sysconf(_SC_NPROCESSORS_ONLN)));
+  std::vector<int> ids;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+    if (CPU_ISSET(cpu, &allowed)) ids.push_back(cpu);
+  for (int want : {1, 2}) {
+    if (want > all) continue;
+    std::thread([&] {
+      cpu_set_t few;
+      CPU_ZERO(&few);
+      for (int i = 0; i < want; ++i) CPU_SET(ids[static_cast<std::size_t>(i)], &few);
+      ASSERT_EQ(sched_setaffinity(0, sizeof few, &few), 0);
+      EXPECT_EQ(usable_processors(), static_cast<unsigned>(want));
+      // A thread started from here inherits the mask, and counts the same.
+      std::thread([&] { EXPECT_EQ(usable_processors(), static_cast<unsigned>(want)); }).join();
+    }).join();
+  }
+  EXPECT_EQ(usable_processors(), static_cast<unsigned>(all));
 }
 
 TEST(Portable, ResolvesFromTheMarkerBesideTheExecutable) {

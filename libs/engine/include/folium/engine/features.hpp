@@ -83,7 +83,7 @@ struct Features {
       const Buffer&, const std::optional<std::string>&, const folium_render::inspect::DocInfo&,
       const std::vector<folium_render::inspect::ChangedPage>&)>
       reinspect_pages;
-  // The processor count; 0 means unknown.
+  // The count of processors the process may run on; 0 means unknown.
   std::function<unsigned()> processors;
 
   // ---- Added content ----
