@@ -151,6 +151,27 @@ TEST_F(OcrProbe, PictureWordsWithTheirBoxes) {
   EXPECT_NEAR(std::stof(fields_of(printed.front())[2]), 300, 15);
 }
 
+// The engine's library is loaded at the first recognition, not at the start: one that
+// cannot be loaded ends the run with the recognition's error and writes nothing, never a crash.
+TEST_F(OcrProbe, AnEngineLibraryThatCannotBeLoadedIsTheRecognitionsError) {
+  fs::create_directories(dir_ / "lib");
+  folium_testing::write_file(dir_ / "lib" / "libtesseract.so.5", "not a library");
+  const std::vector<std::string> env = {"LD_LIBRARY_PATH=" + (dir_ / "lib").string()};
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"ocr-image", path("page.png")},
+        std::vector<std::string>{"ocr-pdf", path("scan.pdf"), path("out.pdf")}}) {
+    std::vector<std::string> argv{CAPTURE_PROBE_EXE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    auto r = run_tool(argv, {}, env);
+    EXPECT_EQ(r.exit_code, 1) << args[0] << ": " << r.err;
+    EXPECT_NE(r.err.find("the engine's library (libtesseract.so.5) could not be loaded"),
+              std::string::npos)
+        << args[0] << ": " << r.err;
+    EXPECT_TRUE(r.out.empty()) << args[0];
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "out.pdf"));
+}
+
 TEST(OcrProbeCommandLine, RefusesWhatItCannotRead) {
   folium_testing::TempDir dir;
   struct Case {

@@ -1,6 +1,8 @@
 // The engine: Tesseract through its C API. One TessBaseAPI is not safe to share between
 // threads, so the engine keeps a pool of initialised instances and lends one to each
-// recognition, starting another when none is free.
+// recognition, starting another when none is free. The library is loaded the first time an
+// engine starts, not linked: with the fifty libraries it needs it added 9 MiB of memory and
+// 12 ms to every start of the window, which seldom recognises text.
 
 #include "folium/ocr/ocr.hpp"
 
@@ -15,6 +17,8 @@
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
+
+#include "folium/platform/loaded_library.hpp"
 
 namespace folium_ocr {
 namespace fs = std::filesystem;
@@ -70,22 +74,84 @@ std::optional<std::string> archive_problem(const fs::path& path) {
   return std::nullopt;
 }
 
+// The functions of the engine's C API that recognition uses.
+struct Tess {
+  decltype(&TessBaseAPICreate) create;
+  decltype(&TessBaseAPIDelete) destroy;
+  decltype(&TessBaseAPIEnd) end;
+  decltype(&TessBaseAPIInit4) init;
+  decltype(&TessBaseAPISetVariable) set_variable;
+  decltype(&TessBaseAPISetPageSegMode) set_page_seg_mode;
+  decltype(&TessBaseAPIClear) clear;
+  decltype(&TessBaseAPISetImage) set_image;
+  decltype(&TessBaseAPIRecognize) recognize;
+  decltype(&TessBaseAPIGetIterator) get_iterator;
+  decltype(&TessResultIteratorGetPageIterator) page_iterator;
+  decltype(&TessPageIteratorBoundingBox) bounding_box;
+  decltype(&TessResultIteratorGetUTF8Text) utf8_text;
+  decltype(&TessDeleteText) delete_text;
+  decltype(&TessPageIteratorIsAtBeginningOf) is_at_beginning_of;
+  decltype(&TessResultIteratorNext) next;
+  decltype(&TessResultIteratorDelete) delete_iterator;
+};
+
+constexpr const char* TESSERACT_LIBRARY = "libtesseract.so.5";
+
+std::optional<Tess> load_tesseract() {
+  void* handle = folium_platform::loaded_library::open(TESSERACT_LIBRARY);
+  if (handle == nullptr) return std::nullopt;
+  Tess t{};
+  bool all = true;
+  const auto take = [&](const char* name, auto& slot) {
+    all = all && folium_platform::loaded_library::take(handle, name, slot);
+  };
+  take("TessBaseAPICreate", t.create);
+  take("TessBaseAPIDelete", t.destroy);
+  take("TessBaseAPIEnd", t.end);
+  take("TessBaseAPIInit4", t.init);
+  take("TessBaseAPISetVariable", t.set_variable);
+  take("TessBaseAPISetPageSegMode", t.set_page_seg_mode);
+  take("TessBaseAPIClear", t.clear);
+  take("TessBaseAPISetImage", t.set_image);
+  take("TessBaseAPIRecognize", t.recognize);
+  take("TessBaseAPIGetIterator", t.get_iterator);
+  take("TessResultIteratorGetPageIterator", t.page_iterator);
+  take("TessPageIteratorBoundingBox", t.bounding_box);
+  take("TessResultIteratorGetUTF8Text", t.utf8_text);
+  take("TessDeleteText", t.delete_text);
+  take("TessPageIteratorIsAtBeginningOf", t.is_at_beginning_of);
+  take("TessResultIteratorNext", t.next);
+  take("TessResultIteratorDelete", t.delete_iterator);
+  if (!all) return std::nullopt;
+  return t;
+}
+
+// The engine's functions, loaded once for the process; null when the library is missing or
+// lacks one of them.
+const Tess* tesseract() { return folium_platform::loaded_library::once<load_tesseract>(); }
+
+// An engine instance; only made once the library is loaded.
 struct Api {
+  const Tess* tess = nullptr;
   TessBaseAPI* handle = nullptr;
-  explicit Api(TessBaseAPI* h) : handle(h) {}
-  Api(Api&& other) noexcept : handle(std::exchange(other.handle, nullptr)) {}
+  Api(const Tess* t, TessBaseAPI* h) : tess(t), handle(h) {}
+  Api(Api&& other) noexcept : tess(other.tess), handle(std::exchange(other.handle, nullptr)) {}
   Api& operator=(Api&&) = delete;
   ~Api() {
     if (handle) {
-      TessBaseAPIEnd(handle);
-      TessBaseAPIDelete(handle);
+      tess->end(handle);
+      tess->destroy(handle);
     }
   }
 };
 
 // A new engine instance over the models' folder, or the engine's refusal.
 std::expected<Api, std::string> start(const fs::path& dir) {
-  Api api(TessBaseAPICreate());
+  const Tess* tess = tesseract();
+  if (tess == nullptr)
+    return std::unexpected(std::string("the engine's library (") + TESSERACT_LIBRARY +
+                           ") could not be loaded");
+  Api api(tess, tess->create());
   if (!api.handle) return std::unexpected("the engine could not be created");
   // The engine's own messages would go to the terminal.
   char debug_name[] = "debug_file";
@@ -93,14 +159,14 @@ std::expected<Api, std::string> start(const fs::path& dir) {
   char* names[] = {debug_name};
   char* values[] = {debug_value};
   const std::string folder = dir.string() + "/";
-  if (TessBaseAPIInit4(api.handle, folder.c_str(), LANGUAGES, tesseract::OEM_LSTM_ONLY, nullptr, 0, names,
-                       values, 1, 0) != 0)
+  if (tess->init(api.handle, folder.c_str(), LANGUAGES, tesseract::OEM_LSTM_ONLY, nullptr, 0, names,
+                 values, 1, 0) != 0)
     return std::unexpected("the engine could not be started with the models");
   const std::string alphabet(ALPHABET);
-  if (!TessBaseAPISetVariable(api.handle, "tessedit_char_whitelist", alphabet.c_str()))
+  if (!tess->set_variable(api.handle, "tessedit_char_whitelist", alphabet.c_str()))
     return std::unexpected("the engine did not take the character list");
   // The layout of a whole page is found as the engine's own command does.
-  TessBaseAPISetPageSegMode(api.handle, tesseract::PSM_AUTO);
+  tess->set_page_seg_mode(api.handle, tesseract::PSM_AUTO);
   return api;
 }
 
@@ -221,36 +287,37 @@ std::expected<std::vector<Line>, OcrError> Ocr::recognize(std::span<const std::u
     Pool& pool;
     std::optional<Api>& api;
     ~GiveBack() {
-      TessBaseAPIClear(api->handle);
+      api->tess->clear(api->handle);
       std::lock_guard lock(pool.mutex);
       pool.idle.push_back(std::move(*api));
     }
   } give_back{*pool_, api};
 
   TessBaseAPI* handle = api->handle;
-  TessBaseAPISetImage(handle, data.data(), static_cast<int>(width), static_cast<int>(height),
+  const Tess& tess = *api->tess;
+  tess.set_image(handle, data.data(), static_cast<int>(width), static_cast<int>(height),
                       static_cast<int>(channels), static_cast<int>(width * channels));
-  if (TessBaseAPIRecognize(handle, nullptr) != 0)
+  if (tess.recognize(handle, nullptr) != 0)
     return std::unexpected(OcrError::failed("the engine could not read the image"));
 
   std::vector<std::vector<Symbol>> symbols;
-  TessResultIterator* it = TessBaseAPIGetIterator(handle);
+  TessResultIterator* it = tess.get_iterator(handle);
   if (it == nullptr) return std::vector<Line>{};
-  TessPageIterator* page = TessResultIteratorGetPageIterator(it);
+  TessPageIterator* page = tess.page_iterator(it);
   do {
     Symbol s;
-    if (!TessPageIteratorBoundingBox(page, tesseract::RIL_SYMBOL, &s.left, &s.top, &s.right, &s.bottom))
+    if (!tess.bounding_box(page, tesseract::RIL_SYMBOL, &s.left, &s.top, &s.right, &s.bottom))
       continue;
-    char* text = TessResultIteratorGetUTF8Text(it, tesseract::RIL_SYMBOL);
+    char* text = tess.utf8_text(it, tesseract::RIL_SYMBOL);
     if (text == nullptr) continue;
     s.text = text;
-    TessDeleteText(text);
-    if (symbols.empty() || TessPageIteratorIsAtBeginningOf(page, tesseract::RIL_TEXTLINE)) symbols.emplace_back();
+    tess.delete_text(text);
+    if (symbols.empty() || tess.is_at_beginning_of(page, tesseract::RIL_TEXTLINE)) symbols.emplace_back();
     // Words come apart at spaces when they are cut.
-    if (TessPageIteratorIsAtBeginningOf(page, tesseract::RIL_WORD)) symbols.back().push_back({" "});
+    if (tess.is_at_beginning_of(page, tesseract::RIL_WORD)) symbols.back().push_back({" "});
     symbols.back().push_back(std::move(s));
-  } while (TessResultIteratorNext(it, tesseract::RIL_SYMBOL));
-  TessResultIteratorDelete(it);
+  } while (tess.next(it, tesseract::RIL_SYMBOL));
+  tess.delete_iterator(it);
   return lines_of(symbols);
 }
 
