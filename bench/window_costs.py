@@ -11,13 +11,16 @@ installed on the same display (evince, zathura, mupdf-x11), run under a display 
     --only NAME   measure only the named programs (quire, evince, zathura, mupdf)
     --skip PART   leave out start, paging, tabs (the big file runs only with --big)
     --renderer R  start Quire with FOLIUM_RENDERER=R (gl, vulkan) instead of its own choice
+    --settle S    seconds after the first page at which the settled RSS is read (default 10)
 
 It writes two files of its own in a temporary folder (14 and 1,000 US Letter pages of text,
 each page with a red block the screen grabs look for) and measures for each program:
 - start -> first page: from starting the process until a grab of the screen shows the red
   block (for Quire also the time its own log gives);
 - RSS after opening the 14-page file, once the first page is on the screen and a second
-  passed;
+  passed, and again once the process has settled: after a fixed idle wait from the first
+  page (--settle, the same for every program; a peer may load its drawing libraries only
+  seconds after its first page);
 - RSS after each count of Page Down presses on the 1,000-page file (real X key presses;
   for Quire also the page the view reached and its raster accounting);
 - Page Down latency, median and p90 over 30 presses: until the screen stops changing
@@ -307,9 +310,10 @@ def median_p90(values):
     return statistics.median(ordered), ordered[min(len(ordered) - 1, int(0.9 * len(ordered)))]
 
 
-def measure_start(names, quire, small, base, rounds):
-    """Per program: first-page seconds (and Quire's own log figure) and RSS after open."""
-    out = {name: {"first": [], "log": [], "rss": []} for name in names}
+def measure_start(names, quire, small, base, rounds, settle):
+    """Per program: first-page seconds (and Quire's own log figure), RSS a second after the
+    first page and RSS `settle` seconds after it."""
+    out = {name: {"first": [], "log": [], "rss": [], "settled": []} for name in names}
     for _ in range(rounds):
         for name in names:
             work = fresh_folder(base, name)
@@ -318,8 +322,12 @@ def measure_start(names, quire, small, base, rounds):
                 first = program.first_page()
                 if first is not None:
                     out[name]["first"].append(first)
-                    time.sleep(1.0)
+                    shown = program.started + first
+                    time.sleep(max(0.0, shown + 1.0 - time.monotonic()))
                     out[name]["rss"].append(rss_mib(program.pid))
+                    time.sleep(max(0.0, shown + settle - time.monotonic()))
+                    if program.process.poll() is None:
+                        out[name]["settled"].append(rss_mib(program.pid))
                 if name == "quire":
                     logged = quire_log_first_page(work, program.started)
                     if logged is not None:
@@ -500,6 +508,7 @@ def main():
     parser.add_argument("--only", nargs="+")
     parser.add_argument("--skip", nargs="+", default=[])
     parser.add_argument("--renderer")
+    parser.add_argument("--settle", type=float, default=10.0)
     args = parser.parse_args()
     global RENDERER
     RENDERER = args.renderer
@@ -519,7 +528,7 @@ def main():
 
         for label, document in (() if "start" in args.skip else
                                 (("14 pages", small), ("1,000 pages", large))):
-            starts = measure_start(names, quire, document, base, args.rounds)
+            starts = measure_start(names, quire, document, base, args.rounds, max(1.0, args.settle))
             row(f"start -> first page, {label} (screen)", names,
                 {n: statistics.median(s["first"]) if s["first"] else None for n, s in starts.items()},
                 "ms", 1000)
@@ -527,6 +536,9 @@ def main():
                 print(f"  quire's own log: {statistics.median(starts['quire']['log']) * 1000:.0f} ms")
             row(f"RSS after opening, {label}", names,
                 {n: statistics.median(s["rss"]) if s["rss"] else None for n, s in starts.items()}, "MiB")
+            row(f"RSS after opening, {label}, settled ({max(1.0, args.settle):g} s after the first page)",
+                names, {n: statistics.median(s["settled"]) if s["settled"] else None
+                        for n, s in starts.items()}, "MiB")
 
         paging = {} if "paging" in args.skip else \
             {name: measure_paging(name, quire, large, base, args.pages) for name in names}
