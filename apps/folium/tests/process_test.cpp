@@ -14,6 +14,7 @@
 #include <cctype>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -330,6 +331,19 @@ TEST_F(Quire, StartsThatAskForTheirOwnWindowHandNothingOver) {
   }
   std::this_thread::sleep_for(100ms);
   EXPECT_EQ(first->err().find("handed over"), std::string::npos) << first->err();
+}
+
+// The program starts without the text recognition engine's library: it is loaded when text
+// is first recognised, so one that cannot be loaded leaves the start and the version alone.
+TEST_F(Quire, StartsWithoutTheTextRecognitionEnginesLibrary) {
+  fs::create_directories(dir_ / "lib");
+  std::ofstream(dir_ / "lib" / "libtesseract.so.5") << "not a library";
+  const std::string path = "LD_LIBRARY_PATH=" + (dir_ / "lib").string();
+  auto version = run({"--version"}, {path});
+  EXPECT_EQ(version.code, 0) << version.err;
+  EXPECT_EQ(version.out, "Quire 0.7.1\n");
+  auto started = run({}, {path, "FOLIUM_LOG=info"});
+  EXPECT_NE(started.err.find(kWindowLine), std::string::npos) << started.err;
 }
 
 TEST_F(Quire, UnusableOptionTextIsAnError) {
