@@ -296,7 +296,7 @@ std::expected<std::vector<Line>, OcrError> Ocr::recognize(std::span<const std::u
   TessBaseAPI* handle = api->handle;
   const Tess& tess = *api->tess;
   tess.set_image(handle, data.data(), static_cast<int>(width), static_cast<int>(height),
-                      static_cast<int>(channels), static_cast<int>(width * channels));
+                 static_cast<int>(channels), static_cast<int>(width * channels));
   if (tess.recognize(handle, nullptr) != 0)
     return std::unexpected(OcrError::failed("the engine could not read the image"));
 
