@@ -97,7 +97,9 @@ int comment(const char* path, folium_cos::bytes::Buffer bytes, const char* out) 
     return 1;
   }
   std::printf("%zu\n", count);
-  return 0;
+  // The reads the edits did not need end with the process, as in `pages`.
+  std::fflush(stdout);
+  std::_Exit(0);
 }
 
 int text(folium_cos::bytes::Buffer bytes) {

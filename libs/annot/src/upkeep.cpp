@@ -3,6 +3,7 @@
 #include "folium/annot/upkeep.hpp"
 #include "objects.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -10,6 +11,7 @@
 #include "folium/annot/appearance.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/fonts/win_ansi.hpp"
+#include "folium/model/pages.hpp"
 
 namespace folium_annot {
 namespace {
@@ -157,6 +159,57 @@ bool same_document(const Document& now, const Document& then) {
 
 }  // namespace
 
+namespace {
+
+// More edited objects than this and the pages are walked in full.
+constexpr std::size_t MAX_EDITED = 256;
+
+// The places a walk of `doc` must read, sorted, when `walked` was a walk of a document `doc`
+// was edited from: those whose page had an /Annots entry and those of every page `doc` or
+// that document edited. Every other page is an object neither edited, read alike from both,
+// without /Annots. Nothing when `doc` may read an unedited object otherwise (another file,
+// index or decryption) or lists other pages: then every place is read.
+std::optional<std::vector<std::size_t>> places_to_walk(
+    const Document& doc, const std::vector<ObjRef>& pages,
+    const std::optional<AppearanceCache::Walked>& walked) {
+  if (!walked) return std::nullopt;
+  const Document& over = walked->over;
+  if (doc.source() != over.source() || !(doc.source_identity() == over.source_identity()) ||
+      &doc.xref() != &over.xref() || doc.security != over.security ||
+      doc.encrypt_num != over.encrypt_num || doc.decode_limit != over.decode_limit ||
+      doc.header_offset != over.header_offset || doc.offset_origin != over.offset_origin ||
+      walked->pages != pages)
+    return std::nullopt;
+  std::vector<std::uint32_t> edited;
+  auto a = doc.slots.begin();
+  auto b = over.slots.begin();
+  while (a != doc.slots.end() || b != over.slots.end()) {
+    if (b == over.slots.end() || (a != doc.slots.end() && a->first < b->first)) {
+      edited.push_back((a++)->first);
+    } else if (a == doc.slots.end() || b->first < a->first) {
+      edited.push_back((b++)->first);
+    } else {
+      if (a->second.kind != b->second.kind || a->second.gen != b->second.gen ||
+          a->second.object != b->second.object)
+        edited.push_back(a->first);
+      ++a;
+      ++b;
+    }
+    if (edited.size() > MAX_EDITED) return std::nullopt;
+  }
+  std::vector<std::size_t> out = walked->annotated;
+  for (const std::uint32_t num : edited) {
+    auto it = std::lower_bound(walked->numbers.begin(), walked->numbers.end(),
+                               std::pair<std::uint32_t, std::size_t>{num, 0});
+    for (; it != walked->numbers.end() && it->first == num; ++it) out.push_back(it->second);
+  }
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+}  // namespace
+
 std::optional<Document> with_missing_appearances_cached(const Document& doc, AppearanceCache& cache) {
   if (cache.last && same_document(doc, cache.last->shown)) {
     cache.hits += cache.last->streams;
@@ -165,12 +218,31 @@ std::optional<Document> with_missing_appearances_cached(const Document& doc, App
   cache.last.reset();
   const auto pages = page_refs(doc);
   if (!pages) return std::nullopt;
+  const std::optional<std::vector<std::size_t>> only = places_to_walk(doc, *pages, cache.walked);
+  AppearanceCache::Walked next{doc.clone(), *pages, {}, {}, false};
+  if (cache.walked && cache.walked->pages == *pages) {
+    next.numbers = std::move(cache.walked->numbers);
+  } else {
+    next.numbers.reserve(pages->size());
+    for (std::size_t place = 0; place < pages->size(); ++place)
+      next.numbers.emplace_back((*pages)[place].num, place);
+    std::sort(next.numbers.begin(), next.numbers.end());
+  }
+  cache.walked.reset();
   static const Dict no_entries;
   std::optional<Document> copy;
   std::uint64_t streams = 0;
   bool all_kept = true;
-  for (const ObjRef& page : *pages) {
-    for (const Object& entry : annots(doc, page)) {
+  const auto walk = [&](std::size_t place) {
+    const auto page = folium_model::tree_object(doc, (*pages)[place].num);
+    const Dict* page_dict = dict_of(*page);
+    const Object* listed = page_dict ? page_dict->get("Annots") : nullptr;
+    if (!listed) return;
+    next.annotated.push_back(place);
+    const auto resolved = doc.resolve(*listed);
+    const Array* list = resolved->as_array();
+    if (!list) return;
+    for (const Object& entry : *list) {
       const auto ref = entry.as_ref();
       if (!ref) continue;
       // Read in place: the comment's dictionary is copied once, into the display copy.
@@ -178,6 +250,7 @@ std::optional<Document> with_missing_appearances_cached(const Document& doc, App
       const Dict* found = dict_of(*object);
       const Dict& dict = found ? *found : no_entries;
       const auto subtype = dict.name("Subtype");
+      if (subtype && *subtype == "Widget") next.widgets = true;
       if (!subtype || *subtype == "Link" || *subtype == "Popup" || *subtype == "Widget") continue;
       if (has_normal_appearance(doc, dict)) continue;
       std::optional<Stream> stream;
@@ -205,9 +278,25 @@ std::optional<Document> with_missing_appearances_cached(const Document& doc, App
       if (!copy) copy = doc.clone();
       if (apply_appearance(*copy, *ref, dict, std::move(*stream))) ++streams;
     }
+  };
+  if (only) {
+    for (const std::size_t place : *only) walk(place);
+  } else {
+    for (std::size_t place = 0; place < pages->size(); ++place) walk(place);
   }
+  cache.walked = std::move(next);
   if (all_kept) cache.last = AppearanceCache::LastDisplay{doc.clone(), copy, streams};
   return copy;
+}
+
+bool may_hold_fields(const Document& doc, const AppearanceCache& cache) {
+  if (!cache.walked || cache.walked->widgets || !same_document(doc, cache.walked->over))
+    return true;
+  const auto root = doc.root();
+  if (!root) return true;
+  const auto catalog = doc.get(root->num);
+  const Dict* dict = dict_of(*catalog);
+  return !dict || dict->contains("AcroForm");
 }
 
 double border_width_of(const Dict& annot) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <nlohmann/json.hpp>
 
 #include "fixtures.hpp"
@@ -198,6 +200,133 @@ TEST(Display, AnEditAfterACachedDisplayIsDrawnAfresh) {
   // A comment removed from the page is no longer drawn, whatever the cache holds.
   ASSERT_TRUE(doc.update_dict(3, 0, [](Dict& d) { d.set("Annots", Object(Array{})); }));
   EXPECT_EQ(with_missing_appearances_cached(doc, cache), std::nullopt);
+}
+
+// Whether two display copies hold the same objects under the same numbers.
+void expect_same_copy(const std::optional<Document>& a, const std::optional<Document>& b) {
+  ASSERT_EQ(a.has_value(), b.has_value());
+  if (!a) return;
+  ASSERT_EQ(a->slots.size(), b->slots.size());
+  for (auto x = a->slots.begin(), y = b->slots.begin(); x != a->slots.end(); ++x, ++y) {
+    SCOPED_TRACE(x->first);
+    ASSERT_EQ(x->first, y->first);
+    EXPECT_EQ(x->second.gen, y->second.gen);
+    ASSERT_EQ(x->second.object == nullptr, y->second.object == nullptr);
+    if (x->second.object) EXPECT_EQ(*x->second.object, *y->second.object);
+  }
+}
+
+// After a walk of a document, the display of a store edited from it reads only the pages
+// that list annotations and those the edit changed, and gives what a walk of every page of
+// it gives; edits it cannot follow (another page list) walk every page again.
+TEST(Display, AWalkAfterAnEditGivesTheWholeWalksCopy) {
+  // Pages 3 (nothing), 4 (a square without appearance), 5 (a widget), 6 (an /Annots array of
+  // its own, object 9, holding a circle without appearance) and 7 (nothing).
+  const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] ";
+  const Document doc = open_objects(
+      {"<< /Type /Catalog /Pages 2 0 R >>",
+       "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R 7 0 R] /Count 5 >>", page + ">>",
+       page + "/Annots [8 0 R] >>", page + "/Annots [10 0 R] >>", page + "/Annots 9 0 R >>",
+       page + ">>", "<< /Subtype /Square /Rect [0 0 10 10] /C [1 0 0] >>", "[11 0 R]",
+       "<< /Subtype /Widget /Rect [0 0 10 10] /FT /Tx /T (name) >>",
+       "<< /Subtype /Circle /Rect [0 0 20 20] /C [0 0 1] >>"});
+  const auto square = [](double red) {
+    Dict d;
+    d.set("Subtype", Object::name("Square"));
+    d.set("Rect", Object(Array{Object(0.0), Object(0.0), Object(5.0), Object(5.0)}));
+    d.set("C", Object(Array{Object(red), Object(0.0), Object(1.0)}));
+    return Object(std::move(d));
+  };
+  struct Case {
+    const char* name;
+    std::function<void(Document&)> edit;
+    std::vector<std::size_t> annotated;
+  };
+  const Case cases[] = {
+      {"nothing edited", [](Document&) {}, {1, 2, 3}},
+      {"a comment on a page without any",
+       [&](Document& d) {
+         const ObjRef made = d.add(square(1.0));
+         ASSERT_TRUE(d.update_dict(3, 0, [&](Dict& p) { p.set("Annots", Object(Array{Object(made)})); }));
+       },
+       {0, 1, 2, 3}},
+      {"a comment's colour", [](Document& d) {
+         ASSERT_TRUE(d.update_dict(8, 0, [](Dict& a) { a.set("C", Object(Array{Object(0.0)})); }));
+       },
+       {1, 2, 3}},
+      {"a comment taken off its page",
+       [](Document& d) { ASSERT_TRUE(d.update_dict(4, 0, [](Dict& p) { p.remove("Annots"); })); },
+       {2, 3}},
+      {"a comment added to a page's own /Annots array",
+       [&](Document& d) {
+         const ObjRef made = d.add(square(0.0));
+         d.set(9, 0, Object(Array{Object(ObjRef{11, 0}), Object(made)}));
+       },
+       {1, 2, 3}},
+      {"a page dropped from the tree",
+       [](Document& d) {
+         ASSERT_TRUE(d.update_dict(2, 0, [](Dict& n) {
+           n.set("Kids", Object(Array{Object(ObjRef{4, 0}), Object(ObjRef{6, 0})}));
+           n.set("Count", Object(std::int64_t{2}));
+         }));
+       },
+       {0, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppearanceCache cache;
+    (void)with_missing_appearances_cached(doc, cache);
+    ASSERT_TRUE(cache.walked);
+    EXPECT_EQ(cache.walked->annotated, (std::vector<std::size_t>{1, 2, 3}));
+    EXPECT_TRUE(cache.walked->widgets);
+    // The engine clears the streams after a comment edit; the walk stays.
+    cache.clear();
+    ASSERT_TRUE(cache.walked);
+    Document edited = doc.clone();
+    c.edit(edited);
+    AppearanceCache fresh;
+    const auto whole = with_missing_appearances_cached(edited, fresh);
+    const auto followed = with_missing_appearances_cached(edited, cache);
+    expect_same_copy(followed, whole);
+    EXPECT_EQ(cache.builds, fresh.builds);
+    ASSERT_TRUE(cache.walked && fresh.walked);
+    EXPECT_EQ(cache.walked->annotated, c.annotated);
+    EXPECT_EQ(cache.walked->annotated, fresh.walked->annotated);
+    EXPECT_EQ(cache.walked->widgets, fresh.walked->widgets);
+  }
+}
+
+// Fields are looked for unless the walk just made of the very document found no widget and
+// its catalog has no form.
+TEST(Display, FieldsAreLookedForWhereTheWalkCannotRuleThemOut) {
+  const auto catalog = [](const std::string& extra) { return "<< /Type /Catalog /Pages 2 0 R " + extra + ">>"; };
+  const std::string pages = "<< /Type /Pages /Kids [3 0 R] /Count 1 >>";
+  const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [4 0 R] >>";
+  struct Case {
+    const char* name;
+    std::vector<std::string> objects;
+    bool fields;
+  };
+  const Case cases[] = {
+      {"a comment only", {catalog(""), pages, page, "<< /Subtype /Square /Rect [0 0 1 1] >>"}, false},
+      {"a widget the form does not list",
+       {catalog(""), pages, page, "<< /Subtype /Widget /Rect [0 0 1 1] /FT /Tx >>"}, true},
+      {"a form without widgets",
+       {catalog("/AcroForm << /Fields [] >> "), pages, page, "<< /Subtype /Square /Rect [0 0 1 1] >>"},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Document doc = open_objects(c.objects);
+    AppearanceCache cache;
+    EXPECT_TRUE(may_hold_fields(doc, cache));  // nothing walked yet
+    (void)with_missing_appearances_cached(doc, cache);
+    EXPECT_EQ(may_hold_fields(doc, cache), c.fields);
+    // Another document than the one walked may have any.
+    Document edited = doc.clone();
+    (void)edited.add(Dict{});
+    EXPECT_TRUE(may_hold_fields(edited, cache));
+  }
 }
 
 TEST(Display, TheCacheKeepsToItsLimits) {

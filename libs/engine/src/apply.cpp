@@ -247,6 +247,8 @@ struct Applying {
   Store working;
   Label label;
   Scope scope = Scope::Full;
+  // A comment edit made while the page reads and the summary's parts are still being read.
+  bool before_reads = false;
   std::vector<std::string> xfa_warnings;
   std::vector<TextNotice> notices;
 };
@@ -371,7 +373,9 @@ void commit(const Session& session, Applying& a) {
 Done refresh_after(const Session& session, Applying& a) {
   Document& doc = a.doc;
   Editor& editor = a.editor;
+  if (a.before_reads) doc.comments_owed += 1;
   if (const std::optional<EditError> failure = session.refresh_step(doc, a.scope, &a.edit)) {
+    if (a.before_reads) doc.comments_owed -= 1;
     UndoItem back = std::move(editor.undo.back());
     editor.undo.pop_back();
     editor.store = std::move(back.store);
@@ -407,18 +411,33 @@ std::expected<void, EditError> Session::apply(DocId id, Edit edit) {
   Document* found = get_mut(id);
   if (!found) return std::unexpected(EditError::no_such_document());
   Document& doc = *found;
-  await_reads(doc);
+  // A comment edit reads and changes only its own page's objects and the comment list, none
+  // of which the page reads or the summary's parts still being read give it: it goes in at
+  // once, and what they give is read again over its result once they are in. Every other
+  // edit works from the whole document.
+  const bool before_reads = doc.reads_pending() && doc.editor && scope_of(edit) == Scope::Comments;
+  if (!before_reads) await_reads(doc);
   doc.text_notices.clear();
   EditCtx ctx = edit_context(*this, id, doc, seconds, day);
   const bool is_signed = has_signature(doc);
   if (!doc.editor) return std::unexpected(EditError::cannot_edit(doc.edit_error.value_or("")));
   Applying a{doc, *doc.editor, edit, std::move(ctx), is_signed, Store{}, Label::of("")};
+  a.before_reads = before_reads;
 
   auto prepared = prepare(*this, a);
   if (!prepared) return std::unexpected(prepared.error());
   if (*prepared == Prepared::NothingToDo) return {};
   if (auto ran = run(*this, a); !ran) return ran;
   if (auto reacted = react(*this, a); !reacted) return reacted;
+  if (a.before_reads && doc.reads_pending() && needs_rewrite(a.working) &&
+      !needs_rewrite(a.editor.store)) {
+    // Whether the document is signed decides whether it may be rewritten whole: its
+    // signatures are waited for. Reads that fail leave it without an editor.
+    await_reads(doc);
+    if (!doc.editor) return std::unexpected(EditError::cannot_edit(doc.edit_error.value_or("")));
+    a.is_signed = has_signature(doc);
+    a.before_reads = false;
+  }
   if (auto kept = check_signatures(a); !kept) return kept;
   commit(*this, a);
   return refresh_after(*this, a);

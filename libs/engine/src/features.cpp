@@ -129,7 +129,9 @@ Features Features::defaults() {
   f.with_missing_appearances = [](const Store& store,
                                   folium_annot::AppearanceCache& cache) -> std::optional<Store> {
     auto comments = folium_annot::with_missing_appearances_cached(store, cache);
-    // Fields without appearances are drawn from their values, as other viewers draw them.
+    // Fields without appearances are drawn from their values, as other viewers draw them. A
+    // document whose walk just found neither a form nor a widget has no field to draw.
+    if (!folium_annot::may_hold_fields(store, cache)) return comments;
     auto fields = folium_forms::with_missing_widget_appearances(comments ? *comments : store);
     return fields ? std::move(fields) : std::move(comments);
   };

@@ -97,7 +97,15 @@ void take_reads(Document& doc, PageReads reads) {
   doc.added = std::move(reads.added);
   doc.links = std::move(reads.links);
   doc.signatures = std::move(reads.signatures);
-  if (doc.editor) note_adopted(doc.editor->store, reads.adopted);
+  if (!doc.editor) return;
+  note_adopted(doc.editor->store, reads.adopted);
+  // The stores of the comment edits made before the reads came in would have carried the
+  // note from the store they were made from; no step can be undone while the reads are out,
+  // so they are the newest steps.
+  auto& undo = doc.editor->undo;
+  const std::size_t owed = std::min(doc.comments_owed, undo.size());
+  for (std::size_t i = undo.size() - owed; i < undo.size(); ++i)
+    note_adopted(undo[i].store, reads.adopted);
 }
 
 // A reading that failed after the open leaves the document as an open whose page readers
@@ -108,6 +116,8 @@ void take_failed_reads(Document& doc) {
   doc.marks.clear();
   doc.added.clear();
   doc.links.clear();
+  // Comment edits made meanwhile stay in the bytes shown and saved.
+  doc.comments_owed = 0;
   if (doc.editor) {
     doc.editor.reset();
     doc.edit_error = "the document structure could not be read for editing";
@@ -521,18 +531,37 @@ bool Session::settle_reads(Document& doc) const {
         take_failed_reads(doc);
     }
   }
-  return !doc.reads_pending();
+  if (doc.reads_pending()) return false;
+  take_owed_comments(doc);
+  return true;
 }
 
 void Session::await_reads(Document& doc) const {
   if (doc.later_parts.pending())
     if (auto parts = doc.later_parts.wait())
       folium_render::inspect::take_parts(doc.info, std::move(*parts));
-  if (!doc.later_reads.pending()) return;
-  if (auto reads = doc.later_reads.wait())
-    take_reads(doc, std::move(*reads));
-  else
-    take_failed_reads(doc);
+  if (doc.later_reads.pending()) {
+    if (auto reads = doc.later_reads.wait())
+      take_reads(doc, std::move(*reads));
+    else
+      take_failed_reads(doc);
+  }
+  take_owed_comments(doc);
+}
+
+void Session::take_owed_comments(Document& doc) const {
+  if (doc.comments_owed == 0) return;
+  doc.comments_owed = 0;
+  if (!doc.editor) return;
+  // What the refresh after each of those edits would have read over the page reads and the
+  // summary's parts, read over the last of them.
+  Store& store = doc.editor->store;
+  auto adopted = features.fields_with_adopted(store);
+  (void)folium_xfa::mark_script_buttons(store, adopted.list);
+  doc.info.annotations = comment_list(store);
+  doc.fields = std::make_shared<const std::vector<folium_forms::Field>>(std::move(adopted.list));
+  if (doc.signatures && !doc.signatures->empty())
+    doc.signatures = signatures_of(store, doc.bytes, *doc.trust, *doc.digests, features);
 }
 
 bool Session::any_reads_pending() const {

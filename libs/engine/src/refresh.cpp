@@ -282,7 +282,11 @@ std::expected<void, EditError> Session::refresh(Document& doc) const {
 }
 
 std::expected<void, EditError> Session::refresh_scoped(Document& doc, Scope scope) const {
-  await_reads(doc);
+  // After a comment edit made before the page reads and the summary's parts are in, the
+  // lists they give are read again once they are (`take_owed_comments`); the bytes, and what
+  // is drawn from them, follow the edit now.
+  const bool owed = scope == Scope::Comments && doc.comments_owed > 0 && doc.reads_pending();
+  if (!owed) await_reads(doc);
   if (scope == Scope::Full) return refresh(doc);
   const bool store_encrypted = doc.editor && doc.editor->store.output_handler() != nullptr;
   if (store_encrypted != doc.info.encrypted) return refresh(doc);
@@ -312,6 +316,10 @@ std::expected<void, EditError> Session::refresh_scoped(Document& doc, Scope scop
     return {};
   }
 
+  if (owed) {
+    take_bytes(*this, doc, *bytes, readable_bytes(doc, *bytes));
+    return {};
+  }
   auto adopted = features.fields_with_adopted(editor.store);
   (void)folium_xfa::mark_script_buttons(editor.store, adopted.list);
   if (scope == Scope::Fields) {

@@ -214,11 +214,13 @@ Session gated_session(const std::shared_ptr<ReadsGate>& gate,
   return s;
 }
 
-TEST(LaterReads, ALongDocumentIsDrawnBeforeItsReadsAndAnEditWaitsForThem) {
+TEST(LaterReads, ALongDocumentIsDrawnBeforeItsReadsAndACommentGoesInBeforeThem) {
   FOLIUM_REQUIRE_TOOL("qpdf");
   auto gate = std::make_shared<ReadsGate>();
   auto signature_reads = std::make_shared<std::atomic<int>>(0);
   Session s = gated_session(gate, signature_reads);
+  // Saves at one date write the same bytes.
+  s.clock = [] { return std::int64_t{1767225600}; };
   constexpr int PAGES = 50000;
   auto id = open_later(s, "long.pdf", buffer_of(linked_pages_for_reads(PAGES)));
   ASSERT_TRUE(id) << id.error().message();
@@ -240,19 +242,31 @@ TEST(LaterReads, ALongDocumentIsDrawnBeforeItsReadsAndAnEditWaitsForThem) {
   EXPECT_FALSE(s.settle_reads(doc));
   EXPECT_TRUE(doc.later_reads.pending());
 
-  // A comment on page 40,000 at once: the edit waits for the reads, then goes in.
-  gate->open.set_value();
+  // A comment on page 40,000 at once: the edit goes in while the reads are still held, and
+  // its incremental save is written before they end.
   folium_annot::NewAnnotation box;
   box.contents = "far down";
   box.shape = folium_annot::shapes::Rectangle{{100, 100, 200, 200}};
   box.page = 39999;
   ASSERT_TRUE(s.apply(*id, Edit::AddAnnotation{box}));
+  EXPECT_TRUE(doc.later_reads.pending());
+  EXPECT_TRUE(doc.modified);
+  auto saved = s.save_bytes(*id);
+  ASSERT_TRUE(saved);
+  EXPECT_TRUE(doc.later_reads.pending());
+  EXPECT_EQ(signature_reads->load(), 0);
+  gate->open.set_value();
+  s.await_reads(doc);
   EXPECT_FALSE(doc.later_reads.pending());
   ASSERT_TRUE(doc.fields);
   ASSERT_TRUE(doc.signatures);
   EXPECT_EQ(doc.links.size(), std::size_t{PAGES});
-  auto saved = s.save_bytes(*id);
-  ASSERT_TRUE(saved);
+  // Once the reads are in, the summary lists the comment once; saving again writes the same.
+  ASSERT_EQ(doc.info.annotations.size(), 1u);
+  EXPECT_EQ(doc.info.annotations[0].page, 39999u);
+  auto again = s.save_bytes(*id);
+  ASSERT_TRUE(again);
+  EXPECT_TRUE(text_of(*again) == text_of(*saved));
   const QpdfComment comment = qpdf_comment(text_of(*saved), 39999, 1);
   const QpdfPage& page = comment.page;
   ASSERT_EQ(page.problem, "");
@@ -261,6 +275,10 @@ TEST(LaterReads, ALongDocumentIsDrawnBeforeItsReadsAndAnEditWaitsForThem) {
   ASSERT_GE(page.annots.size(), 2u);
   EXPECT_NE(comment.object.find("/Contents (far down)"), std::string::npos) << comment.object;
   EXPECT_NE(comment.object.find("/Subtype /Square"), std::string::npos) << comment.object;
+  // Undo takes it out again.
+  ASSERT_TRUE(s.undo(*id));
+  EXPECT_TRUE(doc.info.annotations.empty());
+  EXPECT_FALSE(doc.modified);
 }
 
 TEST(LaterReads, ClosingTheDocumentStopsItsReadsWithoutWaitingForThem) {
@@ -420,9 +438,9 @@ TEST(LaterReads, TheSummarysPartsLeftForLaterAreTheOpensOwn) {
 }
 
 // 50,000 pages with a link each: the first page is drawn while the summary's parts are still
-// held, and a comment added at once on page 40,000 waits for them, is listed with them and is
-// saved where qpdf finds it.
-TEST(LaterReads, ALongDocumentIsDrawnBeforeItsSummarysPartsAndAnEditWaitsForThem) {
+// held, and a comment added at once on page 40,000 goes in before them, is listed with them
+// and is saved where qpdf finds it.
+TEST(LaterReads, ALongDocumentIsDrawnBeforeItsSummarysPartsAndACommentGoesInBeforeThem) {
   FOLIUM_REQUIRE_TOOL("qpdf");
   auto held = std::make_shared<HeldParts>();
   Session s = parts_held_at(held);
@@ -443,12 +461,15 @@ TEST(LaterReads, ALongDocumentIsDrawnBeforeItsSummarysPartsAndAnEditWaitsForThem
   EXPECT_TRUE(doc.later_parts.pending());
   EXPECT_EQ(held->parts_ended.load(), 0);
 
-  held->open.set_value();
   folium_annot::NewAnnotation box;
   box.contents = "far down";
   box.shape = folium_annot::shapes::Rectangle{{100, 100, 200, 200}};
   box.page = 39999;
   ASSERT_TRUE(s.apply(*id, Edit::AddAnnotation{box}));
+  EXPECT_TRUE(doc.later_parts.pending());
+  EXPECT_EQ(held->parts_ended.load(), 0);
+  held->open.set_value();
+  s.await_reads(doc);
   EXPECT_FALSE(doc.reads_pending());
   EXPECT_EQ(held->parts_given.load(), 1);
   EXPECT_EQ(doc.info.links.size(), std::size_t{PAGES});
@@ -463,6 +484,97 @@ TEST(LaterReads, ALongDocumentIsDrawnBeforeItsSummarysPartsAndAnEditWaitsForThem
   ASSERT_EQ(page.page_count, std::size_t{PAGES});
   ASSERT_GE(page.annots.size(), 2u);
   EXPECT_NE(comment.object.find("/Contents (far down)"), std::string::npos) << comment.object;
+}
+
+// Comment edits made while the page reads and the summary's parts are both held end as the
+// same edits made once they are in: the lists, the summary, the repair notes and the undo
+// steps; and so does undoing them.
+TEST(LaterReads, CommentsMadeBeforeTheReadsEndAsCommentsMadeAfterThem) {
+  struct Case {
+    const char* name;
+    std::function<void(Features&)> change;
+  };
+  const Case cases[] = {
+      {"links on every page", [](Features&) {}},
+      {"fields only the annotations list",
+       [](Features& f) {
+         f.fields_with_adopted = [](const Store&) {
+           folium_forms::Fields a;
+           a.list.resize(2);
+           a.list[0].name = "one";
+           a.list[1].name = "two";
+           a.adopted = 2;
+           return a;
+         };
+       }},
+  };
+  const Buffer bytes = buffer_of(linked_pages_for_reads(3));
+  const auto comment = [](std::uint32_t page, const char* text) {
+    folium_annot::NewAnnotation box;
+    box.contents = text;
+    box.shape = folium_annot::shapes::Rectangle{{100, 100, 200, 200}};
+    box.page = page;
+    return Edit::AddAnnotation{box};
+  };
+  // The annotations' unique names are drawn at random.
+  const auto unnamed = [](Document& doc) {
+    for (auto& a : doc.info.annotations) a.name.reset();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto gate = std::make_shared<ReadsGate>();
+    auto signature_reads = std::make_shared<std::atomic<int>>(0);
+    auto held = std::make_shared<HeldParts>();
+    Session before = parts_held_at(held);
+    const Session gated = gated_session(gate, signature_reads);
+    before.features.links = gated.features.links;
+    before.features.list_signatures = gated.features.list_signatures;
+    Session after;
+    for (Session* s : {&before, &after}) {
+      c.change(s->features);
+      s->clock = [] { return std::int64_t{1767225600}; };
+    }
+    auto b_id = open_later(before, "comments.pdf", bytes);
+    auto a_id = open_later(after, "comments.pdf", bytes);
+    ASSERT_TRUE(b_id && a_id);
+    Document& b = *before.get_mut(*b_id);
+    Document& a = *after.get_mut(*a_id);
+    after.await_reads(a);
+    gate->reached.get_future().wait();
+    held->reached.get_future().wait();
+    for (const auto& [page, text] : {std::pair{0u, "first"}, std::pair{2u, "last"},
+                                     std::pair{0u, "again"}}) {
+      ASSERT_TRUE(after.apply(*a_id, comment(page, text)));
+      ASSERT_TRUE(before.apply(*b_id, comment(page, text)));
+    }
+    // All three went in with the reads still held.
+    EXPECT_TRUE(b.later_reads.pending());
+    EXPECT_TRUE(b.later_parts.pending());
+    EXPECT_EQ(signature_reads->load(), 0);
+    EXPECT_EQ(held->parts_ended.load(), 0);
+    EXPECT_FALSE(before.settle_reads(b));
+    gate->open.set_value();
+    held->open.set_value();
+    before.await_reads(b);
+    EXPECT_EQ(held->parts_given.load(), 1);
+    (void)after.fonts(a);
+    (void)before.fonts(b);
+    unnamed(a);
+    unnamed(b);
+    expect_same_reads(a, b);
+    EXPECT_EQ(b.info.annotations.size(), 3u);
+    ASSERT_TRUE(b.editor && a.editor);
+    ASSERT_EQ(b.editor->undo.size(), a.editor->undo.size());
+    for (int step = 0; step < 3; ++step) {
+      SCOPED_TRACE(step);
+      ASSERT_TRUE(after.undo(*a_id));
+      ASSERT_TRUE(before.undo(*b_id));
+      unnamed(a);
+      unnamed(b);
+      expect_same_reads(a, b);
+    }
+    EXPECT_TRUE(b.info.annotations.empty());
+  }
 }
 
 // A document closed while its summary's parts are held: closing does not wait, and once let

@@ -2,6 +2,7 @@
 // settings that need a new render pool.
 
 #include <algorithm>
+#include <filesystem>
 
 #include "folium/annot/annot.hpp"
 #include "folium/model/pages.hpp"
@@ -335,6 +336,47 @@ TEST(DisplayBytes, AnEditAfterACachedDisplayIsShownAfresh) {
   EXPECT_EQ(fill_shown(display_bytes(&*doc.editor, doc.bytes, plain.features)), "0 1 0 rg");
   EXPECT_EQ(doc.editor->appearances.builds, 2u);
   EXPECT_EQ(doc.editor->appearances.hits, 0u);
+}
+
+// Every editable file of the outside corpus: after a comment on its first and on its last
+// page, the display the document holds (its pages walked again only where the edits could
+// change them) is the one a display made afresh from the whole store gives.
+TEST(DisplayBytes, CommentEditsShowWhatAFreshDisplayShowsOverTheCorpus) {
+  const auto dir = folium_testing::corpus_dir();
+  if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "no corpus";
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    if (entry.is_regular_file()) files.push_back(entry.path());
+  std::ranges::sort(files);
+  std::size_t followed = 0;
+  for (const auto& path : files) {
+    SCOPED_TRACE(path.filename().string());
+    Session s;
+    auto id = s.open("corpus.pdf", "/tmp/corpus.pdf", buffer_of(folium_testing::read_file(path)),
+                     std::nullopt);
+    if (!id) continue;
+    Document& doc = *s.get_mut(*id);
+    if (!doc.editor || doc.info.pages.empty()) continue;
+    bool edited = true;
+    for (const std::size_t page : {std::size_t{0}, doc.info.pages.size() - 1}) {
+      folium_annot::NewAnnotation box;
+      box.contents = "box";
+      box.shape = folium_annot::shapes::Rectangle{{10, 10, 60, 60}};
+      box.page = static_cast<std::uint32_t>(page);
+      edited = edited && s.apply(*id, Edit::AddAnnotation{box}).has_value();
+    }
+    if (!edited) continue;
+    followed += doc.editor->appearances.walked ? 1 : 0;
+    Editor fresh;
+    fresh.store = doc.editor->store.clone();
+    // A file the rasteriser refused is drawn from a full rewrite of the store.
+    const Buffer readable = doc.drawn_from_rewrite
+                                ? rewritten_bytes(doc.editor->store).value_or(doc.bytes)
+                                : doc.bytes;
+    const Buffer shown = display_bytes(&fresh, readable, s.features, doc.drawn_from_rewrite);
+    EXPECT_TRUE(text_of(shown) == text_of(doc.display_bytes));
+  }
+  EXPECT_GT(followed, files.size() / 2);
 }
 
 TEST(CommentList, DatesMadeReadable) {

@@ -8,6 +8,7 @@
 #include <expected>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "folium/annot/annot.hpp"
@@ -37,7 +38,8 @@ class AppearanceCache {
   static constexpr std::uint64_t MAX_BYTES = 67108864;
 
   AppearanceCache();
-  // Drops every entry, the last display and the counts, with a new hash seed.
+  // Drops every entry, the last display and the counts, with a new hash seed. The last walk
+  // of the pages stays: it describes a document, not the streams drawn for it.
   void clear();
 
   std::size_t size() const { return map.size(); }
@@ -65,6 +67,20 @@ class AppearanceCache {
   };
   std::optional<LastDisplay> last;
 
+  // What the last walk of a document's pages found: the document, its pages (their object
+  // numbers sorted with their places, to find a changed page), the places whose page has an
+  // /Annots entry, and whether any annotation listed there is a widget. A store an edit made
+  // from that document reads every object it did not edit as that document does, so only
+  // those places and the pages it edited can list a comment: the next walk reads them alone.
+  struct Walked {
+    Document over;
+    std::vector<ObjRef> pages;
+    std::vector<std::pair<std::uint32_t, std::size_t>> numbers;
+    std::vector<std::size_t> annotated;
+    bool widgets = false;
+  };
+  std::optional<Walked> walked;
+
   // Keeps `stream`, drawn from `source`, for `ref` when it fits in the byte budget
   // (clearing first at the entry cap); whether it was kept.
   bool keep(ObjRef ref, folium_cos::document::SharedObject source, const Stream& stream);
@@ -73,6 +89,11 @@ class AppearanceCache {
 // A copy of `doc` in which every comment lacking a normal appearance has one, or nothing
 // when none lacks one (or the document has no page tree). `doc` is never changed.
 std::optional<Document> with_missing_appearances_cached(const Document& doc, AppearanceCache& cache);
+
+// Whether `doc` may have form fields: false only when the last walk of `cache` was a walk
+// of `doc` that found no widget on any page and its catalog has no /AcroForm, so that no
+// field can be listed from the form or from the pages.
+bool may_hold_fields(const Document& doc, const AppearanceCache& cache);
 
 // The border width restyling starts from: /BS /W only, else 1.
 double border_width_of(const Dict& annot);

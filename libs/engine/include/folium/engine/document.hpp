@@ -327,6 +327,10 @@ struct Document {
   // Whether the page reads or the summary's parts are still to be taken in: what reads or
   // changes the document waits for both.
   bool reads_pending() const { return later_reads.pending() || later_parts.pending(); }
+  // The comment edits made while those were still pending, the newest last on the undo list:
+  // such an edit does not wait for them, and once both are in, the comment list, the fields
+  // and the signatures are read again over the store as it is then.
+  std::size_t comments_owed = 0;
   // The generation `info.fonts` (or the list being read) was read at
   // (`Session::refresh_fonts` reads it again after a change).
   std::uint64_t fonts_generation = 0;

@@ -390,6 +390,9 @@ class Session {
   folium_render::raster::RenderPool working_pool(const Document& doc) const;
 
  private:
+  // Once the page reads and the summary's parts are in, what they give is read again over a
+  // store that comment edits made meanwhile changed.
+  void take_owed_comments(Document& doc) const;
   std::vector<std::unique_ptr<Document>> documents_;
 };
 
