@@ -98,32 +98,26 @@ struct Tess {
 constexpr const char* TESSERACT_LIBRARY = "libtesseract.so.5";
 
 std::optional<Tess> load_tesseract() {
-  void* handle = folium_platform::loaded_library::open(TESSERACT_LIBRARY);
-  if (handle == nullptr) return std::nullopt;
-  Tess t{};
-  bool all = true;
-  const auto take = [&](const char* name, auto& slot) {
-    all = all && folium_platform::loaded_library::take(handle, name, slot);
-  };
-  take("TessBaseAPICreate", t.create);
-  take("TessBaseAPIDelete", t.destroy);
-  take("TessBaseAPIEnd", t.end);
-  take("TessBaseAPIInit4", t.init);
-  take("TessBaseAPISetVariable", t.set_variable);
-  take("TessBaseAPISetPageSegMode", t.set_page_seg_mode);
-  take("TessBaseAPIClear", t.clear);
-  take("TessBaseAPISetImage", t.set_image);
-  take("TessBaseAPIRecognize", t.recognize);
-  take("TessBaseAPIGetIterator", t.get_iterator);
-  take("TessResultIteratorGetPageIterator", t.page_iterator);
-  take("TessPageIteratorBoundingBox", t.bounding_box);
-  take("TessResultIteratorGetUTF8Text", t.utf8_text);
-  take("TessDeleteText", t.delete_text);
-  take("TessPageIteratorIsAtBeginningOf", t.is_at_beginning_of);
-  take("TessResultIteratorNext", t.next);
-  take("TessResultIteratorDelete", t.delete_iterator);
-  if (!all) return std::nullopt;
-  return t;
+  return folium_platform::loaded_library::table<Tess>(
+      TESSERACT_LIBRARY, [](Tess& t, const auto& take) {
+        take("TessBaseAPICreate", t.create);
+        take("TessBaseAPIDelete", t.destroy);
+        take("TessBaseAPIEnd", t.end);
+        take("TessBaseAPIInit4", t.init);
+        take("TessBaseAPISetVariable", t.set_variable);
+        take("TessBaseAPISetPageSegMode", t.set_page_seg_mode);
+        take("TessBaseAPIClear", t.clear);
+        take("TessBaseAPISetImage", t.set_image);
+        take("TessBaseAPIRecognize", t.recognize);
+        take("TessBaseAPIGetIterator", t.get_iterator);
+        take("TessResultIteratorGetPageIterator", t.page_iterator);
+        take("TessPageIteratorBoundingBox", t.bounding_box);
+        take("TessResultIteratorGetUTF8Text", t.utf8_text);
+        take("TessDeleteText", t.delete_text);
+        take("TessPageIteratorIsAtBeginningOf", t.is_at_beginning_of);
+        take("TessResultIteratorNext", t.next);
+        take("TessResultIteratorDelete", t.delete_iterator);
+      });
 }
 
 // The engine's functions, loaded once for the process; null when the library is missing or

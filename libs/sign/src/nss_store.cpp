@@ -36,32 +36,25 @@ struct Nss {
 };
 
 std::optional<Nss> load() {
-  void* handle = folium_platform::loaded_library::open("libnss3.so");
-  if (handle == nullptr) return std::nullopt;
-  Nss lib{};
-  bool all = true;
-  const auto take = [&](const char* name, auto& slot) {
-    all = all && folium_platform::loaded_library::take(handle, name, slot);
-  };
-  take("NSS_InitContext", lib.init_context);
-  take("NSS_ShutdownContext", lib.shutdown_context);
-  take("PK11_ListCerts", lib.list_certs);
-  take("PK11_FindKeyByAnyCert", lib.find_key);
-  take("PK11_NeedLogin", lib.need_login);
-  take("PK11_IsLoggedIn", lib.is_logged_in);
-  take("PK11_IsPresent", lib.is_present);
-  take("PK11_GetPrivateModulusLen", lib.modulus_len);
-  take("PK11_SignatureLen", lib.signature_len);
-  take("PK11_Sign", lib.sign);
-  take("SECKEY_GetPrivateKeyType", lib.key_type);
-  take("SECKEY_DestroyPrivateKey", lib.destroy_key);
-  take("CERT_DestroyCertList", lib.destroy_list);
-  take("CERT_DestroyCertificate", lib.destroy_cert);
-  take("CERT_GetDefaultCertDB", lib.default_db);
-  take("CERT_FindCertByDERCert", lib.find_by_der);
-  take("CERT_GetCertChainFromCert", lib.chain_from_cert);
-  if (!all) return std::nullopt;
-  return lib;
+  return folium_platform::loaded_library::table<Nss>("libnss3.so", [](Nss& lib, const auto& take) {
+    take("NSS_InitContext", lib.init_context);
+    take("NSS_ShutdownContext", lib.shutdown_context);
+    take("PK11_ListCerts", lib.list_certs);
+    take("PK11_FindKeyByAnyCert", lib.find_key);
+    take("PK11_NeedLogin", lib.need_login);
+    take("PK11_IsLoggedIn", lib.is_logged_in);
+    take("PK11_IsPresent", lib.is_present);
+    take("PK11_GetPrivateModulusLen", lib.modulus_len);
+    take("PK11_SignatureLen", lib.signature_len);
+    take("PK11_Sign", lib.sign);
+    take("SECKEY_GetPrivateKeyType", lib.key_type);
+    take("SECKEY_DestroyPrivateKey", lib.destroy_key);
+    take("CERT_DestroyCertList", lib.destroy_list);
+    take("CERT_DestroyCertificate", lib.destroy_cert);
+    take("CERT_GetDefaultCertDB", lib.default_db);
+    take("CERT_FindCertByDERCert", lib.find_by_der);
+    take("CERT_GetCertChainFromCert", lib.chain_from_cert);
+  });
 }
 
 const Nss* nss() { return folium_platform::loaded_library::once<load>(); }

@@ -20,6 +20,20 @@ bool take(void* library, const char* name, F& slot) {
   return slot != nullptr;
 }
 
+// The table of functions `fill` takes from the library with this soname: `fill(table, take)`
+// calls `take(name, slot)` for each function; nothing when the library cannot be loaded or
+// lacks one of them.
+template <class Table, class Fill>
+std::optional<Table> table(const char* soname, Fill&& fill) {
+  void* library = open(soname);
+  if (library == nullptr) return std::nullopt;
+  Table out{};
+  bool all = true;
+  fill(out, [&](const char* name, auto& slot) { all = all && take(library, name, slot); });
+  if (!all) return std::nullopt;
+  return out;
+}
+
 // What `load` gives (an optional table of functions, or a pointer to one), asked for once
 // for the process (thread-safe): the table, or null when `load` gave none, then on every
 // later call too.
