@@ -146,7 +146,7 @@ class GlRenderer final : public Renderer {
   // the upload, and the new memory is faulted in page by page. While pages scroll by, one
   // page's picture goes as the next one's comes, of the same size: the last large texture
   // freed is kept for a moment and filled with the next picture of its size.
-  void* upload(const loom_ui::gui::Image& image) override {
+  void* upload(const loom_ui::gui::ImageView& image) override {
     drop_old_spares();
     const bool large = image.width * image.height >= kSpareMinPixels;
     if (large && image.rgba.size() == static_cast<std::size_t>(image.width) * image.height * 4) {
