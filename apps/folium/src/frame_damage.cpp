@@ -406,8 +406,9 @@ Repaint FrameDamage::compare(const ImDrawData& data, std::array<float, 4> clear,
                     opaque_fan_at(list, cmd, at, end, atlas_id, white, off, scale, inside)) {
               fan_end = at + taken;
               const PixelBox hides = meet(meet(inside, s.any), now.area);
-              if (static_cast<long>(hides.x1 - hides.x0) * (hides.y1 - hides.y0) >=
-                  kLeastOpaqueOver)
+              if (!hides.empty() &&
+                  static_cast<long>(hides.x1 - hides.x0) * (hides.y1 - hides.y0) >=
+                      kLeastOpaqueOver)
                 now.opaque_over.push_back(hides);
             }
           }

@@ -572,6 +572,7 @@ class GlRenderer final : public Renderer {
     if (shift.stay.empty()) return true;
     int w = 0, h = 0;
     for (const PixelBox& b : shift.stay) {
+      if (b.empty()) return false;
       w = std::max(w, b.x1 - b.x0);
       h += b.y1 - b.y0;
     }
