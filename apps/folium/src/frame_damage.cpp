@@ -3,12 +3,30 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <numbers>
+#include <utility>
+#include <vector>
 
 namespace folium {
 
 std::uint64_t UploadNumbers::of(ImTextureID id) const {
   auto it = numbers_.find(reinterpret_cast<void*>(id));
   return it == numbers_.end() ? 0 : it->second;
+}
+
+void cut_out(const PixelBox& box, const PixelBox& hole, std::vector<PixelBox>& out) {
+  const PixelBox h = meet(box, hole);
+  if (box.empty()) return;
+  if (h.empty()) {
+    out.push_back(box);
+    return;
+  }
+  const PixelBox parts[4] = {{box.x0, box.y0, box.x1, h.y0},
+                             {box.x0, h.y1, box.x1, box.y1},
+                             {box.x0, h.y0, h.x0, h.y1},
+                             {h.x1, h.y0, box.x1, h.y1}};
+  for (const PixelBox& part : parts)
+    if (!part.empty()) out.push_back(part);
 }
 
 namespace {
@@ -91,6 +109,109 @@ bool opaque_fill_at(const ImDrawList& list, const ImDrawCmd& cmd, unsigned at, u
   return true;
 }
 
+// A convex polygon filled in one opaque colour from the atlas's white texel, as the toolkit
+// writes one (a rounded rectangle, a plain one): a fan of triangles around its first
+// vertex, each the next point on. Gives the number of indices the fan takes and a box of
+// whole pixels inside it, whose every pixel the fan's triangles alone cover; 0 when the
+// triangles at `at` are no such fan.
+unsigned opaque_fan_at(const ImDrawList& list, const ImDrawCmd& cmd, unsigned at, unsigned end,
+                       ImTextureID atlas, ImVec2 white, ImVec2 off, ImVec2 scale,
+                       PixelBox& inside) {
+  const auto& idx = list.IdxBuffer;
+  const auto& vtx = list.VtxBuffer;
+  if (at + 6 > end || cmd.GetTexID() != atlas) return 0;
+  const ImDrawIdx v = idx[static_cast<int>(at)];
+  std::vector<ImDrawIdx> order{v, idx[static_cast<int>(at + 1)], idx[static_cast<int>(at + 2)]};
+  unsigned next = at + 3;
+  while (next + 3 <= end && idx[static_cast<int>(next)] == v &&
+         idx[static_cast<int>(next + 1)] == order.back()) {
+    order.push_back(idx[static_cast<int>(next + 2)]);
+    next += 3;
+  }
+  std::vector<ImVec2> p;
+  p.reserve(order.size());
+  std::uint32_t colour = 0;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const std::size_t at_vertex = static_cast<std::size_t>(order[i]) + cmd.VtxOffset;
+    if (at_vertex >= static_cast<std::size_t>(vtx.Size)) return 0;
+    const ImDrawVert& w = vtx[static_cast<int>(at_vertex)];
+    if (i == 0) colour = w.col;
+    // The fan ends at the first point of another colour: the see-through fringe around an
+    // anti-aliased fill begins with a triangle that would continue it.
+    if (w.col != colour || w.uv.x != white.x || w.uv.y != white.y) break;
+    const ImVec2 q{(w.pos.x - off.x) * scale.x, (w.pos.y - off.y) * scale.y};
+    if (!std::isfinite(q.x) || !std::isfinite(q.y) || std::abs(q.x) > 1e6f || std::abs(q.y) > 1e6f)
+      return 0;
+    p.push_back(q);
+  }
+  if (p.size() < 4 || (colour & IM_COL32_A_MASK) != IM_COL32_A_MASK) return 0;
+  // Convex, wound one way and around once: then the fan covers the polygon exactly once.
+  const std::size_t n = p.size();
+  double turned = 0;
+  int sign = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const ImVec2 a = p[i], b = p[(i + 1) % n], c = p[(i + 2) % n];
+    const double ux = b.x - a.x, uy = b.y - a.y, wx = c.x - b.x, wy = c.y - b.y;
+    const double cross = ux * wy - uy * wx, dot = ux * wx + uy * wy;
+    if (ux == 0 && uy == 0) return 0;
+    const int s = cross > 0 ? 1 : cross < 0 ? -1 : 0;
+    if (s != 0 && sign != 0 && s != sign) return 0;
+    if (s != 0) sign = s;
+    turned += std::atan2(cross, dot);
+  }
+  if (sign == 0 || std::abs(std::abs(turned) - 2 * std::numbers::pi) > 1e-3) return 0;
+  // The rows a vertical line crosses the polygon in, and the columns a horizontal one.
+  const auto span = [&](float at_v, bool vertical) {
+    float lo = INFINITY, hi = -INFINITY;
+    for (std::size_t i = 0; i < n; ++i) {
+      const ImVec2 a = p[i], b = p[(i + 1) % n];
+      const float a0 = vertical ? a.x : a.y, b0 = vertical ? b.x : b.y;
+      const float a1 = vertical ? a.y : a.x, b1 = vertical ? b.y : b.x;
+      if ((a0 < at_v && b0 < at_v) || (a0 > at_v && b0 > at_v)) continue;
+      const float t = b0 == a0 ? 0 : (at_v - a0) / (b0 - a0);
+      const float cross_at = a1 + t * (b1 - a1);
+      lo = std::min({lo, cross_at, b0 == a0 ? b1 : cross_at});
+      hi = std::max({hi, cross_at, b0 == a0 ? b1 : cross_at});
+    }
+    return std::pair{lo, hi};
+  };
+  float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+  for (const ImVec2& q : p) {
+    x0 = std::min(x0, q.x), y0 = std::min(y0, q.y), x1 = std::max(x1, q.x), y1 = std::max(y1, q.y);
+  }
+  // Boxes whose corners lie on the polygon (so that, it being convex, they lie inside):
+  // wide ones between two columns near its sides, tall ones between two rows near its top
+  // and bottom, at a few depths (a rounded corner's rows are lost nearer the sides); the
+  // largest is taken, less half a pixel all round (the rasteriser's snapping and the edges'
+  // own pixels).
+  constexpr float kMargin = 0.5f;
+  float box[4] = {0, 0, 0, 0};
+  float best = 0;
+  for (const float in : {1.5f, 3.0f, 5.0f, 8.0f, 12.0f}) {
+    if (2 * in >= x1 - x0 || 2 * in >= y1 - y0) break;
+    const auto [l0, l1] = span(x0 + in, true);
+    const auto [r0, r1] = span(x1 - in, true);
+    const auto [t0, t1] = span(y0 + in, false);
+    const auto [b0, b1] = span(y1 - in, false);
+    const float wide[4] = {x0 + in, std::max(l0, r0), x1 - in, std::min(l1, r1)};
+    const float tall[4] = {std::max(t0, b0), y0 + in, std::min(t1, b1), y1 - in};
+    for (const float* b : {wide, tall}) {
+      const float a = b[2] > b[0] && b[3] > b[1] ? (b[2] - b[0]) * (b[3] - b[1]) : 0.0f;
+      if (a > best) {
+        best = a;
+        std::copy(b, b + 4, box);
+      }
+    }
+  }
+  if (best <= 0) return 0;
+  // The pixels whose centres lie in the box less the margin.
+  const auto first = [](float v) { return static_cast<int>(std::ceil(v - 0.5f)); };
+  const auto past = [](float v) { return static_cast<int>(std::floor(v - 0.5f)) + 1; };
+  inside = {first(box[0] + kMargin), first(box[1] + kMargin), past(box[2] - kMargin),
+            past(box[3] - kMargin)};
+  return static_cast<unsigned>(3 * (n - 2));
+}
+
 struct Grid {
   int tiles_x, tiles_y;
   // The tiles a pixel box overlaps (clamped to the grid).
@@ -111,6 +232,10 @@ struct Grid {
 
 // More boxes than this are drawn as the one box around them.
 constexpr std::size_t kMaxBoxes = 24;
+// An opaque fill over the scrolled area smaller than this is not kept apart from the
+// moving pixels (each costs copies of its own).
+constexpr long kLeastOpaqueOver = 16 * 16;
+constexpr std::size_t kMostStaying = 4;
 
 }  // namespace
 
@@ -130,7 +255,6 @@ Repaint FrameDamage::compare(const ImDrawData& data, std::array<float, 4> clear,
   const Grid grid{now.tiles_x, now.tiles_y};
   const std::size_t tiles = static_cast<std::size_t>(now.tiles_x) * now.tiles_y;
   now.tile_hash.assign(tiles, 0);
-  now.after_touched.assign(tiles, 0);
   now.base_known.assign(tiles, 1);
   now.base_colour.assign(tiles, 0);
   now.base_filled.assign(tiles, 0);
@@ -220,6 +344,8 @@ Repaint FrameDamage::compare(const ImDrawData& data, std::array<float, 4> clear,
       const unsigned first = cmd.IdxOffset;
       const unsigned end = std::min<unsigned>(first + cmd.ElemCount - cmd.ElemCount % 3,
                                               static_cast<unsigned>(idx.Size));
+      PixelBox drawn_over{};  // what the command draws over the scrolled area
+      unsigned fan_end = 0;
       for (unsigned at = first; at + 3 <= end; at += 3) {
         const ImDrawVert* v[3];
         bool bad = false;
@@ -269,8 +395,25 @@ Repaint FrameDamage::compare(const ImDrawData& data, std::array<float, 4> clear,
         grid.each(extent, [&](int t, int, int) {
           now.tile_hash[static_cast<std::size_t>(t)] =
               mix(now.tile_hash[static_cast<std::size_t>(t)], h);
-          if (phase == 2) now.after_touched[static_cast<std::size_t>(t)] = 1;
         });
+        if (phase == 2 && now.has_area) {
+          const PixelBox in_area = meet(extent, now.area);
+          if (in_area.empty()) continue;
+          drawn_over = drawn_over.empty() ? in_area : join(drawn_over, in_area);
+          PixelBox inside;
+          if (at >= fan_end && s.exact) {
+            if (const unsigned taken =
+                    opaque_fan_at(list, cmd, at, end, atlas_id, white, off, scale, inside)) {
+              fan_end = at + taken;
+              const PixelBox hides = meet(meet(inside, s.any), now.area);
+              if (!hides.empty() &&
+                  static_cast<long>(hides.x1 - hides.x0) * (hides.y1 - hides.y0) >=
+                      kLeastOpaqueOver)
+                now.opaque_over.push_back(hides);
+            }
+          }
+          continue;
+        }
         if (phase != 0 || !now.has_area) continue;
         // Below the scrolled area: which tiles show one colour there.
         PixelBox fill;
@@ -311,6 +454,7 @@ Repaint FrameDamage::compare(const ImDrawData& data, std::array<float, 4> clear,
         grid.each(meet(extent, now.area),
                   [&](int t, int, int) { now.base_known[static_cast<std::size_t>(t)] = 0; });
       }
+      if (!drawn_over.empty()) now.over.push_back(drawn_over);
     }
   }
 
@@ -328,6 +472,8 @@ Repaint FrameDamage::compare(const ImDrawData& data, std::array<float, 4> clear,
   // again (the rest did not move).
   std::vector<char> moved_dirty(tiles, 0);
   std::vector<PixelBox> boxes;
+  std::vector<PixelBox> content;  // drawn again for the content's sake
+  std::vector<PixelBox> stay;     // opaque over the area, unchanged
   const bool same_area = now.has_area && was.has_area && now.area == was.area;
   if ((now.has_area || was.has_area) && !same_area) {
     if (now.has_area) boxes.push_back(now.area);
@@ -343,16 +489,30 @@ Repaint FrameDamage::compare(const ImDrawData& data, std::array<float, 4> clear,
     if (!comparable) {
       boxes.push_back(area);
     } else {
+      // The insides of opaque fills over the area show the same as in the last frame
+      // wherever the tiles (which compare what is drawn over the area) did not change: the
+      // pixels there stay where they are, and what the content draws below them is not
+      // drawn again. Fills inside others add nothing.
+      for (std::size_t i = 0; i < now.opaque_over.size(); ++i) {
+        const PixelBox& b = now.opaque_over[i];
+        bool within = false;
+        for (std::size_t j = 0; j < now.opaque_over.size() && !within; ++j) {
+          const PixelBox& o = now.opaque_over[j];
+          within = j != i && meet(b, o) == b && (!(b == o) || j < i);
+        }
+        if (!within) stay.push_back(b);
+      }
+      if (stay.size() > kMostStaying) stay.resize(kMostStaying);
       if (dy != 0) {
-        out.shift = PixelShift{area, dy};
-        boxes.push_back(dy > 0 ? PixelBox{area.x0, area.y0, area.x1, area.y0 + dy}
-                               : PixelBox{area.x0, area.y1 + dy, area.x1, area.y1});
+        out.shift = PixelShift{area, dy, stay};
+        content.push_back(dy > 0 ? PixelBox{area.x0, area.y0, area.x1, area.y0 + dy}
+                                 : PixelBox{area.x0, area.y1 + dy, area.x1, area.y1});
         // Moved pixels hold only what the area drew over one colour below it: where
-        // something lay over them, or below them in more than one colour, now or before,
+        // something lies over them, now or before, or below them in more than one colour,
         // they are drawn again.
         grid.each(area, [&](int t, int tx, int ty) {
           const auto tt = static_cast<std::size_t>(t);
-          if (now.after_touched[tt] || !now.base_known[tt]) {
+          if (!now.base_known[tt]) {
             moved_dirty[tt] = 1;
             return;
           }
@@ -361,12 +521,21 @@ Repaint FrameDamage::compare(const ImDrawData& data, std::array<float, 4> clear,
           bool same = true;
           grid.each(source, [&](int s, int, int) {
             const auto ss = static_cast<std::size_t>(s);
-            if (was.after_touched[ss] || !was.base_known[ss] ||
-                was.base_colour[ss] != now.base_colour[tt])
-              same = false;
+            if (!was.base_known[ss] || was.base_colour[ss] != now.base_colour[tt]) same = false;
           });
           if (!same) moved_dirty[tt] = 1;
         });
+        std::vector<PixelBox> under = now.over;
+        for (const PixelBox& b : was.over) {
+          const PixelBox moved = meet({b.x0, b.y0 + dy, b.x1, b.y1 + dy}, area);
+          if (!moved.empty()) under.push_back(moved);
+        }
+        for (const PixelBox& hole : stay) {
+          std::vector<PixelBox> left;
+          for (const PixelBox& b : under) cut_out(b, hole, left);
+          under = std::move(left);
+        }
+        boxes.insert(boxes.end(), under.begin(), under.end());
       }
       // Content bands that changed, where they are now, and where the content that was
       // there before has gone: across the columns either frame's band drew in (the pixels
@@ -385,9 +554,15 @@ Repaint FrameDamage::compare(const ImDrawData& data, std::array<float, 4> clear,
         const int x1 = in_now && in_was ? std::max(a->second.x1, w->second.x1)
                        : in_now         ? a->second.x1
                                         : w->second.x1;
-        boxes.push_back(
+        content.push_back(
             meet({x0, b * kTile + now.offset_y, x1, (b + 1) * kTile + now.offset_y}, area));
       }
+      for (const PixelBox& hole : stay) {
+        std::vector<PixelBox> left;
+        for (const PixelBox& b : content) cut_out(b, hole, left);
+        content = std::move(left);
+      }
+      boxes.insert(boxes.end(), content.begin(), content.end());
     }
   }
   // Dirty tiles as boxes: runs along each row, joined with the run above of the same span.

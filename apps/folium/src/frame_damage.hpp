@@ -52,11 +52,17 @@ inline void join_beyond(std::vector<PixelBox>& boxes, std::size_t most) {
 }
 
 // Before drawing: the kept pixels of `area` move down by `dy` (up when negative); pixels
-// whose source lies outside the area are among the boxes drawn again.
+// whose source lies outside the area are among the boxes drawn again. The pixels of the
+// `stay` boxes (inside the area) keep their place: an opaque bar fixed over the moving
+// pixels shows the same there before and after.
 struct PixelShift {
   PixelBox area;
   int dy = 0;
+  std::vector<PixelBox> stay;
 };
+
+// The parts of `box` outside `hole`: none, `box` itself, or up to four boxes.
+void cut_out(const PixelBox& box, const PixelBox& hole, std::vector<PixelBox>& out);
 
 struct Repaint {
   bool whole = true;
@@ -111,7 +117,10 @@ class FrameDamage {
     int tiles_x = 0, tiles_y = 0;
     std::array<float, 4> clear{};
     std::vector<std::uint64_t> tile_hash;  // what is fixed on the screen, per tile
-    std::vector<char> after_touched;       // drawn over the scrolled area, per tile
+    // What is drawn over the scrolled area, and the opaque fills among it (their insides,
+    // which hide whatever lies below them), in pixels within the area.
+    std::vector<PixelBox> over;
+    std::vector<PixelBox> opaque_over;
     std::vector<char> base_known;          // below the scrolled area: one colour, per tile
     std::vector<std::uint32_t> base_colour;
     std::vector<char> base_filled;  // in the scrolled area: covered by an opaque fill, per tile

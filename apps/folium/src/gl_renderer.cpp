@@ -146,7 +146,7 @@ class GlRenderer final : public Renderer {
   // the upload, and the new memory is faulted in page by page. While pages scroll by, one
   // page's picture goes as the next one's comes, of the same size: the last large texture
   // freed is kept for a moment and filled with the next picture of its size.
-  void* upload(const loom_ui::gui::Image& image) override {
+  void* upload(const loom_ui::gui::ImageView& image) override {
     drop_old_spares();
     const bool large = image.width * image.height >= kSpareMinPixels;
     if (large && image.rgba.size() == static_cast<std::size_t>(image.width) * image.height * 4) {
@@ -350,7 +350,7 @@ class GlRenderer final : public Renderer {
       }
     }
     if (repaint.shift) {
-      if (!moving_target_made()) return false;
+      if (!ready_to_move(*repaint.shift)) return false;
       move_rows(*repaint.shift, target);
     }
 
@@ -507,23 +507,55 @@ class GlRenderer final : public Renderer {
   }
 
   // The pixels of the shifted area in `target` (the kept frame, or the back buffer for 0)
-  // move by its rows, through the moving target: a framebuffer's copy onto itself is
-  // undefined where the two overlap. The window's rows are stored top first, an off-screen
-  // target's bottom first: between the back buffer and the moving target each copy turns the
-  // rows over, so that both are plain copies of the stored rows (a copy keeping the rows'
-  // order between the two would be drawn as a textured pass); the moving target then holds
-  // the rows upside down, which nothing reads.
+  // move by its rows. A framebuffer's copy onto itself is undefined where the two overlap:
+  // the rows move in runs of at most dy rows, each copied onto the rows beside it, starting
+  // from the side they move to, so that each run is read before the next one writes over
+  // it: one copy of the rows. A move of few rows would take many runs, each a copy of its
+  // own; those rows move through the moving target instead. The boxes that stay are held
+  // in a target of their own meanwhile and put back.
   void move_rows(const PixelShift& shift, GLuint target) {
     const PixelBox& a = shift.area;
     const int dy = shift.dy;
     const PixelBox from =
         dy > 0 ? PixelBox{a.x0, a.y0, a.x1, a.y1 - dy} : PixelBox{a.x0, a.y0 - dy, a.x1, a.y1};
     if (from.empty()) return;
+    glDisable(GL_SCISSOR_TEST);
+    hold_staying(shift.stay, target, true);
+    if (in_runs(shift)) {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, target);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
+      const int step = std::abs(dy);
+      for (int done = 0; done < from.y1 - from.y0; done += step) {
+        const int rows = std::min(step, from.y1 - from.y0 - done);
+        // Moving up, the top run first; moving down, the bottom one.
+        const int y0 = dy < 0 ? from.y0 + done : from.y1 - done - rows;
+        const PixelBox run{from.x0, y0, from.x1, y0 + rows};
+        glBlitFramebuffer(run.x0, gl_y(run.y1), run.x1, gl_y(run.y0), run.x0, gl_y(run.y1 + dy),
+                          run.x1, gl_y(run.y0 + dy), GL_COLOR_BUFFER_BIT, GL_NEAREST);
+      }
+    } else {
+      via_moving_target(from, dy, target);
+    }
+    hold_staying(shift.stay, target, false);
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+  }
+
+  static constexpr int kMostRuns = 32;
+  static bool in_runs(const PixelShift& shift) {
+    const int rows = shift.area.y1 - shift.area.y0 - std::abs(shift.dy);
+    return shift.dy != 0 && (rows + std::abs(shift.dy) - 1) / std::abs(shift.dy) <= kMostRuns;
+  }
+
+  // The window's rows are stored top first, an off-screen target's bottom first: between the
+  // back buffer and the moving target each copy turns the rows over, so that both are plain
+  // copies of the stored rows (a copy keeping the rows' order between the two would be drawn
+  // as a textured pass); the moving target then holds the rows upside down, which nothing
+  // reads.
+  void via_moving_target(const PixelBox& from, int dy, GLuint target) {
     const PixelBox to{from.x0, from.y0 + dy, from.x1, from.y1 + dy};
     const bool turned = target == 0;
     const int held_y0 = turned ? gl_y(from.y0) : gl_y(from.y1);
     const int held_y1 = turned ? gl_y(from.y1) : gl_y(from.y0);
-    glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, target);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, moving_.framebuffer);
     glBlitFramebuffer(from.x0, gl_y(from.y1), from.x1, gl_y(from.y0), from.x0, held_y0, from.x1,
@@ -532,13 +564,60 @@ class GlRenderer final : public Renderer {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
     glBlitFramebuffer(from.x0, held_y0, from.x1, held_y1, to.x0, gl_y(to.y1), to.x1, gl_y(to.y0),
                       GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, target);
+  }
+
+  // Whether the targets `shift` moves through can be had (made now when not yet).
+  bool ready_to_move(const PixelShift& shift) {
+    if (!in_runs(shift) && !moving_target_made()) return false;
+    if (shift.stay.empty()) return true;
+    int w = 0, h = 0;
+    for (const PixelBox& b : shift.stay) {
+      if (b.empty()) return false;
+      w = std::max(w, b.x1 - b.x0);
+      h += b.y1 - b.y0;
+    }
+    return staying_target_for(w, h);
+  }
+
+  // Copies the boxes of `target` that stay into the staying target, one above the other
+  // (`out`), or back.
+  void hold_staying(const std::vector<PixelBox>& stay, GLuint target, bool out) {
+    if (stay.empty()) return;
+    const bool turned = target == 0;
+    glBindFramebuffer(out ? GL_READ_FRAMEBUFFER : GL_DRAW_FRAMEBUFFER, target);
+    glBindFramebuffer(out ? GL_DRAW_FRAMEBUFFER : GL_READ_FRAMEBUFFER, staying_.framebuffer);
+    int y = 0;
+    for (const PixelBox& b : stay) {
+      const int bw = b.x1 - b.x0, bh = b.y1 - b.y0;
+      const int s0 = turned ? y + bh : y, s1 = turned ? y : y + bh;
+      if (out)
+        glBlitFramebuffer(b.x0, gl_y(b.y1), b.x1, gl_y(b.y0), 0, s0, bw, s1, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
+      else
+        glBlitFramebuffer(0, s0, bw, s1, b.x0, gl_y(b.y1), b.x1, gl_y(b.y0), GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
+      y += bh;
+    }
+  }
+
+  // The target the boxes that stay are held in, at least `w` × `h`, in the window's format.
+  bool staying_target_for(int w, int h) {
+    if (staying_.framebuffer != 0 && w <= staying_w_ && h <= staying_h_) return true;
+    drop_target(staying_);
+    staying_w_ = std::max(w, staying_w_);
+    staying_h_ = std::max(h, staying_h_);
+    if (make_target(staying_, staying_w_, staying_h_, GL_RGBA)) return true;
+    drop_target(staying_);
+    staying_w_ = staying_h_ = 0;
+    return false;
   }
 
   GLFWwindow* window_;
   bool started_ = false;
   Target kept_;
   Target moving_;
+  Target staying_;  // holds the boxes that stay during a move
+  int staying_w_ = 0, staying_h_ = 0;
   int width_ = 0, height_ = 0;
   bool kept_valid_ = false;
   // Presenting by copies from a back buffer that keeps the last frame.
@@ -559,6 +638,7 @@ GlRenderer::~GlRenderer() {
   for (const Spare& s : spares_) loom_ui::gui::gl::free_texture(s.handle);
   drop_target(kept_);
   drop_target(moving_);
+  drop_target(staying_);
   ImGui_ImplOpenGL3_Shutdown();
 }
 

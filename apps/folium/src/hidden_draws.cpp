@@ -2,18 +2,28 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
 namespace folium {
 
-void* OpaqueTextures::upload(const loom_ui::gui::Image& image) {
+void* OpaqueTextures::upload(const loom_ui::gui::ImageView& image) {
   void* handle = backend_.upload(image);
   if (handle == nullptr) return handle;
   uploads_.uploaded(handle);
+  // A page's picture is millions of pixels: their alphas are read a block at a time, in a
+  // loop the compiler can widen, stopping at the first block with one below 255.
   bool all_opaque = !image.rgba.empty();
-  for (std::size_t i = 3; all_opaque && i < image.rgba.size(); i += 4)
-    all_opaque = image.rgba[i] == 255;
+  const std::uint8_t* px = image.rgba.data();
+  const std::size_t count = image.rgba.size() / 4;
+  constexpr std::size_t kBlock = 256;
+  for (std::size_t at = 0; all_opaque && at < count; at += kBlock) {
+    std::uint8_t alphas = 255;
+    const std::size_t end = std::min(count, at + kBlock);
+    for (std::size_t i = at; i < end; ++i) alphas &= px[i * 4 + 3];
+    all_opaque = alphas == 255;
+  }
   // A handle the renderer hands out again after a free must not keep the old answer.
   if (all_opaque) {
     opaque_.insert(handle);

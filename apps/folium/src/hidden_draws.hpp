@@ -20,7 +20,8 @@ namespace folium {
 class OpaqueTextures final : public loom_ui::gui::TextureBackend {
  public:
   explicit OpaqueTextures(loom_ui::gui::TextureBackend& backend) : backend_(backend) {}
-  void* upload(const loom_ui::gui::Image& image) override;
+  using loom_ui::gui::TextureBackend::upload;
+  void* upload(const loom_ui::gui::ImageView& image) override;
   void free(void* handle) override;
   loom_ui::gui::DrawCallback premultiplied_blend() const override {
     return backend_.premultiplied_blend();

@@ -337,7 +337,7 @@ class VulkanRenderer final : public Renderer {
 
   RendererFacts facts() const override { return facts_; }
 
-  void* upload(const loom_ui::gui::Image& image) override {
+  void* upload(const loom_ui::gui::ImageView& image) override {
     // An image over the device's limit cannot be created; pixels of another size would
     // be copied past their end.
     auto w = static_cast<std::uint32_t>(std::max(image.width, 0));

@@ -86,6 +86,12 @@ Pixels repainted(const Pixels& kept, const Repaint& repaint, const ImDrawData& d
         px[std::size_t(y) * kWidth + std::size_t(x)] =
             kept[std::size_t(from) * kWidth + std::size_t(x)];
     }
+    for (const PixelBox& b : repaint.shift->stay) {
+      EXPECT_EQ(meet(b, a), b);
+      for (int y = b.y0; y < b.y1; ++y)
+        for (int x = b.x0; x < b.x1; ++x)
+          px[std::size_t(y) * kWidth + std::size_t(x)] = kept[std::size_t(y) * kWidth + std::size_t(x)];
+    }
   }
   EXPECT_EQ(repaint.covered.size(), repaint.boxes.size());
   for (std::size_t i = 0; i < repaint.boxes.size(); ++i) {
@@ -105,6 +111,7 @@ struct Rect {
   float x0, y0, x1, y1;
   ImU32 col;
   bool picture = false;
+  float rounding = 0;  // fills only
 };
 
 // One frame: fills below the scrolled area, the area's content at its origin, fills over
@@ -129,6 +136,9 @@ struct Scene {
   explicit Scene(const Frame& f) {
     shared.TexUvWhitePixel = kWhite;
     shared.ClipRectFullscreen = {0, 0, float(kWidth), float(kHeight)};
+    // As the toolkit draws: rounded fills as fans with a see-through fringe.
+    shared.InitialFlags = ImDrawListFlags_AntiAliasedLines | ImDrawListFlags_AntiAliasedFill;
+    shared.SetCircleTessellationMaxError(0.3f);
     main = std::make_unique<ImDrawList>(&shared);
     top = std::make_unique<ImDrawList>(&shared);
     for (ImDrawList* l : {main.get(), top.get()}) {
@@ -141,7 +151,8 @@ struct Scene {
         l.AddImage(kPicture, {r.x0 + at.x, r.y0 + at.y}, {r.x1 + at.x, r.y1 + at.y}, {0, 0}, {1, 1},
                    r.col);
       } else {
-        l.AddRectFilled({r.x0 + at.x, r.y0 + at.y}, {r.x1 + at.x, r.y1 + at.y}, r.col);
+        l.AddRectFilled({r.x0 + at.x, r.y0 + at.y}, {r.x1 + at.x, r.y1 + at.y}, r.col,
+                        r.rounding);
       }
     };
     for (const Rect& r : f.below) fill(*main, r, {0, 0});
@@ -401,6 +412,113 @@ TEST(FrameDamage, ABarOverTheAreasEdgeIsDrawnAgainOnlyInsideTheArea) {
       EXPECT_LE(x.y1, 70);
     }
   }
+}
+
+// A bar fixed over the scrolled area with an opaque inside (a rounded fill, a shadow
+// around it and marks on it): its inside keeps its pixels while the rows under it move,
+// and neither the rows that come into view nor a picture that arrives are drawn again
+// there; a see-through bar or one that changes is drawn again.
+TEST(FrameDamage, AnOpaqueBarOverTheAreaKeepsItsPixelsWhileTheRowsUnderItMove) {
+  const auto scene = [](float origin_y, ImU32 bar, bool picture, ImU32 mark) {
+    Frame f = page_scene();
+    f.origin.y = origin_y;
+    if (!picture) f.content[1].picture = false;
+    f.over = {{10, 8, 50, 54, IM_COL32(0, 0, 0, 40), false, 8},  // the shadow
+              {12, 10, 48, 50, bar, false, 7},
+              {20, 20, 30, 30, mark}};
+    return f;
+  };
+  const ImU32 opaque = IM_COL32(240, 240, 240, 255), mark = IM_COL32(20, 90, 200, 255);
+  struct Case {
+    const char* what;
+    float dy;
+    ImU32 bar_before, bar_after, mark_after;
+    bool picture_arrives;
+    bool stays;  // the bar's inside keeps its pixels and is not drawn
+  };
+  const Case cases[] = {
+      {"a scroll down", -7, opaque, opaque, mark, false, true},
+      {"a scroll up, the rows coming in under the bar", 6, opaque, opaque, mark, false, true},
+      {"a long scroll", -30, opaque, opaque, mark, false, true},
+      {"a picture that arrives under the bar, still", 0, opaque, opaque, mark, true, true},
+      {"a picture that arrives under the bar during a scroll", -5, opaque, opaque, mark, true,
+       true},
+      {"a see-through bar", -7, IM_COL32(240, 240, 240, 200), IM_COL32(240, 240, 240, 200), mark,
+       false, false},
+      {"a mark on the bar that changes", -7, opaque, opaque, IM_COL32(200, 20, 20, 255), false,
+       false},
+      {"a bar that turns opaque", -7, IM_COL32(240, 240, 240, 200), opaque, mark, false, false},
+  };
+  // The bar's inside, less its rounded corners.
+  const PixelBox inside{15, 16, 45, 44};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    UploadNumbers uploads;
+    uploads.uploaded(reinterpret_cast<void*>(kPicture));
+    FrameDamage damage;
+    const Frame a = scene(-4, c.bar_before, !c.picture_arrives, mark);
+    Scene sa(a);
+    (void)damage.compare(sa.data, kClear, uploads, kCallbacks);
+    const Frame b = scene(-4 + c.dy, c.bar_after, true, c.mark_after);
+    Scene sb(b);
+    const Repaint r = damage.compare(sb.data, kClear, uploads, kCallbacks);
+    ASSERT_FALSE(r.whole);
+    EXPECT_EQ(repainted(whole(a), r, sb.data), whole(b));
+    EXPECT_EQ(r.shift.has_value(), c.dy != 0);
+    long drawn_inside = 0;
+    for (const PixelBox& x : r.boxes) {
+      const PixelBox m = meet(x, inside);
+      if (!m.empty()) drawn_inside += long(m.x1 - m.x0) * (m.y1 - m.y0);
+    }
+    const bool stayed =
+        !r.shift || std::any_of(r.shift->stay.begin(), r.shift->stay.end(),
+                                [&](const PixelBox& x) { return meet(x, inside) == inside; });
+    if (c.stays) {
+      EXPECT_EQ(drawn_inside, 0);
+      EXPECT_TRUE(stayed);
+    } else {
+      EXPECT_GT(drawn_inside, 0);
+    }
+  }
+}
+
+// Random scenes with rounded bars over the area, opaque or not, that stay, move or change
+// while the content scrolls under them: each repainted frame equals the frame drawn whole.
+TEST(FrameDamage, RandomScrollsUnderRoundedBarsRepaintTheSamePixelsAsWholeFrames) {
+  std::mt19937 rng(1050);
+  const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  const auto colour = [&](bool opaque) {
+    return IM_COL32(pick(0, 255), pick(0, 255), pick(0, 255), opaque ? 255 : pick(40, 220));
+  };
+  const auto bar = [&] {
+    const int x0 = pick(-10, 80), y0 = pick(-10, 60);
+    return Rect{float(x0), float(y0), float(x0 + pick(8, 50)), float(y0 + pick(8, 60)),
+                colour(pick(0, 3) != 0), false, float(pick(0, 10))};
+  };
+  int stayed = 0;
+  for (int scene = 0; scene < 40; ++scene) {
+    Frame f = page_scene();
+    f.area = {float(pick(0, 10)), float(pick(0, 10)), float(pick(70, 96)), float(pick(60, 80))};
+    f.over = {bar()};
+    if (pick(0, 1) == 0) f.over.push_back(bar());
+    if (pick(0, 2) == 0) f.over.push_back({f.over[0].x0 + 4, f.over[0].y0 + 4, f.over[0].x0 + 9,
+                                           f.over[0].y0 + 9, colour(true)});
+    FrameDamage damage;
+    Pixels kept = cleared();
+    for (int step = 0; step < 6; ++step) {
+      Frame next = f;
+      next.origin.y = f.origin.y - static_cast<float>(pick(-12, 12));
+      if (pick(0, 4) == 0) next.over[0] = bar();
+      if (pick(0, 4) == 0) next.content[0].col = colour(true);
+      Scene s(next);
+      const Repaint r = damage.compare(s.data, kClear, {}, kCallbacks);
+      if (r.shift && !r.shift->stay.empty()) ++stayed;
+      kept = repainted(kept, r, s.data);
+      ASSERT_EQ(kept, whole(next)) << "scene " << scene << " step " << step;
+      f = next;
+    }
+  }
+  EXPECT_GT(stayed, 60);
 }
 
 // Random scenes: content scrolled by whole pixels with fills, pictures and see-through

@@ -12,7 +12,9 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace folium {
@@ -141,7 +143,7 @@ Pixels drawn(const ImDrawData& data) {
 
 class FakeTextures final : public loom_ui::gui::TextureBackend {
  public:
-  void* upload(const loom_ui::gui::Image&) override { return reinterpret_cast<void*>(next_ += 0x100); }
+  void* upload(const loom_ui::gui::ImageView&) override { return reinterpret_cast<void*>(next_ += 0x100); }
   void free(void*) override {}
 
  private:
@@ -167,6 +169,24 @@ TEST(HiddenDraws, OpaqueTexturesAreTheFullyOpaqueUploads) {
   EXPECT_FALSE(textures.opaque(reinterpret_cast<ImTextureID>(b)));
   textures.free(a);
   EXPECT_FALSE(textures.opaque(reinterpret_cast<ImTextureID>(a)));
+}
+
+// A page-sized picture is opaque only when every one of its pixels is, wherever the one
+// see-through pixel lies.
+TEST(HiddenDraws, APagesPictureIsOpaqueOnlyWhenEveryPixelIs) {
+  constexpr int kSide = 301;
+  constexpr std::size_t kPixels = std::size_t(kSide) * kSide;
+  const std::optional<std::size_t> see_through[] = {std::nullopt, 0, 255, 256, kPixels / 2,
+                                                    kPixels - 1};
+  for (const auto& at : see_through) {
+    SCOPED_TRACE(at ? std::to_string(*at) : "none");
+    FakeTextures backend;
+    OpaqueTextures textures(backend);
+    loom_ui::gui::Image picture{kSide, kSide, std::vector<std::uint8_t>(kPixels * 4, 255)};
+    if (at) picture.rgba[*at * 4 + 3] = 128;
+    void* handle = textures.upload(picture);
+    EXPECT_EQ(textures.opaque(reinterpret_cast<ImTextureID>(handle)), !at.has_value());
+  }
 }
 
 // The window as it is drawn under the pages: backgrounds over backgrounds, a page's shadow,

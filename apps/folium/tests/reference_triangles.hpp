@@ -12,6 +12,14 @@ inline float orient(ImVec2 a, ImVec2 b, ImVec2 p) {
   return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
 }
 
+// The same for both triangles that share the edge a – b, exactly: worked out from the edge's
+// ends in one order, whichever way each triangle runs along it, so that a pixel centre on
+// the edge is inside one of them, never neither (a fan's shared edges leave no holes).
+inline float edge(ImVec2 a, ImVec2 b, ImVec2 p) {
+  const bool ordered = a.x < b.x || (a.x == b.x && a.y < b.y);
+  return ordered ? orient(a, b, p) : -orient(b, a, p);
+}
+
 // The top-left rule for an edge a → b of a triangle wound so that inside is positive.
 inline bool top_left(ImVec2 a, ImVec2 b) { return (a.y == b.y && b.x < a.x) || b.y < a.y; }
 
@@ -34,7 +42,7 @@ void cover(const ImDrawList& list, const ImDrawCmd& cmd, unsigned e, int sx0, in
       bool in = true;
       for (int i = 0; i < 3 && in; ++i) {
         const ImVec2 a = v[(i + 1) % 3].pos, b = v[(i + 2) % 3].pos;
-        w[i] = orient(a, b, p);
+        w[i] = edge(a, b, p);
         in = w[i] > 0 || (w[i] == 0 && top_left(a, b));
       }
       if (in) shade(x, y, v, w, area);

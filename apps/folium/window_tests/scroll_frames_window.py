@@ -10,7 +10,9 @@ swapped to the window, and once as a user gets it, where a frame draws only what
 the one before and the window is sent only what changed. The steps wheel-scroll the real
 pointer over the pages (down, up, down again), at 100 % and at 400 %, with a selection's popup
 open over the first page and with the document's properties dialog open over the pages;
-then the window is made smaller and scrolled, and last hidden and shown again. At both zooms
+the Hand tool drags the pages a few pixels a frame; then the window is made smaller and
+scrolled, scrolled again with the find bar open beside the tool bar, and last hidden and
+shown again. At both zooms
 one step clicks the wheel with no pause, so that pages come into view before their pictures
 (at 400 % their tiles, under the floating tool bar) and the pictures arrive while they show;
 one jumps far enough down the file that the first pages' pictures give way to new ones.
@@ -119,6 +121,16 @@ def steps(q, x_win, middle):
         settled(q)
     yield "page 24 from the page box, pictures given way to new ones", far_page
 
+    def hand_drag():
+        # The Hand tool drags the pages up a few pixels a frame (each move too small to be
+        # copied row run by row run), then the Select pointer comes back.
+        qw.xdotool("key", "--window", x_win, "h")
+        qw.frames(q)
+        qw.drag(q, x_win, middle, (middle[0], middle[1] - 120))
+        qw.xdotool("key", "--window", x_win, "v")
+        settled(q)
+    yield "the Hand tool dragging the pages up by a few pixels a frame", hand_drag
+
     def zoom_in():
         q.call("ui.set", {"key": "page", "value": "2"})
         q.call("ui.set", {"key": "zoom", "value": "400"})
@@ -173,6 +185,13 @@ def steps(q, x_win, middle):
         wheel(q, x_win, 3, "5")
     yield "the dialog closed, the window made smaller, 3 wheel clicks down", smaller
 
+    def find_bar():
+        # A second bar over the pages, the find's, while they move under both.
+        check(q.call("ui.command", {"id": "edit.find"}) == {"ran": "edit.find"}, "edit.find runs")
+        settled(q)
+        wheel(q, x_win, 4, "5")
+    yield "the find bar open, 4 wheel clicks down", find_bar
+
     def mapped_again():
         # The X server keeps no pixels of a window that is not shown: mapped again, the
         # window is sent all of its frame, not only what changed.
@@ -219,7 +238,7 @@ def main():
     data = pages_pdf()
     _, whole = run(quire, data, whole=True)
     window, kept = run(quire, data, whole=False, shot=os.path.join(out_dir, "scroll-frames.png"))
-    check(len(whole) == len(kept) and len(kept) == 17, f"every step ran in both: {len(whole)}, {len(kept)}")
+    check(len(whole) == len(kept) and len(kept) == 19, f"every step ran in both: {len(whole)}, {len(kept)}")
     for (what, whole_frame, whole_x), (_, kept_frame, kept_x) in zip(whole, kept):
         check(kept_frame is not None and kept_x is not None, f"{what}: both pictures are read")
         check(whole_frame == kept_frame,

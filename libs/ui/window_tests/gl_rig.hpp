@@ -53,7 +53,7 @@ inline int exit_code() { return failures == 0 ? 0 : 1; }
 
 class GlTextures final : public loom_ui::gui::TextureBackend {
  public:
-  void* upload(const loom_ui::gui::Image& image) override {
+  void* upload(const loom_ui::gui::ImageView& image) override {
     return loom_ui::gui::gl::upload_texture(image);
   }
   void free(void* handle) override { loom_ui::gui::gl::free_texture(handle); }

@@ -677,7 +677,7 @@ TEST(Frame, HoverCursorWindowFocusContentRectAndStableIds) {
 // A renderer that refuses every image, as one does past its size limit.
 class RefusingTextures final : public TextureBackend {
  public:
-  void* upload(const Image&) override {
+  void* upload(const ImageView&) override {
     ++asked;
     return nullptr;
   }

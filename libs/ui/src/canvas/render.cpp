@@ -355,11 +355,10 @@ std::optional<PageTex> upload(loom_ui::gui::Context& ctx, const std::string& nam
                                          " is larger than the renderer takes");
     return std::nullopt;
   }
-  loom_ui::gui::Image image;
-  image.width = static_cast<int>(result.width);
-  image.height = static_cast<int>(result.height);
-  const auto bytes = result.pixels.bytes();
-  image.rgba.assign(bytes.begin(), bytes.end());
+  // The renderer reads the raster's own pixels; they are freed with the result, as soon as
+  // the upload has taken them.
+  const loom_ui::gui::ImageView image(static_cast<int>(result.width),
+                                      static_cast<int>(result.height), result.pixels.bytes());
   ctx.textures().retire(name, image.width, image.height);
   void* handle = ctx.textures().put(name, image);
   if (handle == nullptr) {

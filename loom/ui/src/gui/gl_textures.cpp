@@ -8,7 +8,7 @@
 
 namespace loom_ui::gui::gl {
 
-void* upload_texture(const Image& image) {
+void* upload_texture(const ImageView& image) {
   GLuint tex = 0;
   glGenTextures(1, &tex);
   glBindTexture(GL_TEXTURE_2D, tex);

@@ -5,7 +5,7 @@ namespace loom_ui::gui {
 namespace {
 
 // Width × height × 4 bytes: anything else would make the renderer read past the pixels.
-bool well_formed(const Image& image) {
+bool well_formed(const ImageView& image) {
   return image.width > 0 && image.height > 0 &&
          image.rgba.size() ==
              static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4;
@@ -43,7 +43,7 @@ std::optional<void*> Textures::get(const std::string& address, int width, int he
   return handle;
 }
 
-void* Textures::put(const std::string& address, const Image& image) {
+void* Textures::put(const std::string& address, const ImageView& image) {
   Key key{address, {image.width, image.height}};
   if (auto it = live_.find(key); it != live_.end()) {
     it->second.used = true;

@@ -9,7 +9,7 @@ namespace loom_ui::gui::gl {
 
 // A linearly filtered RGBA texture of `image`, clamped at its edges; its handle is what
 // draw commands carry.
-void* upload_texture(const Image& image);
+void* upload_texture(const ImageView& image);
 void free_texture(void* handle);
 
 // The back buffer's `width` by `height` pixels, rows top to bottom (OpenGL's run bottom to

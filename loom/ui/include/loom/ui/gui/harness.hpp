@@ -12,7 +12,7 @@ namespace loom_ui::gui {
 
 class CountingTextures final : public TextureBackend {
  public:
-  void* upload(const Image&) override {
+  void* upload(const ImageView&) override {
     ++uploaded;
     return reinterpret_cast<void*>(++next_);
   }

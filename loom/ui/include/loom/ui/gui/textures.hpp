@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,12 +56,28 @@ struct Image {
   std::vector<std::uint8_t> rgba;
 };
 
+// An image's size and pixels, as an Image holds them, in memory someone else owns: a
+// picture another part made (a page's raster) goes to the renderer without being copied
+// into an Image first.
+struct ImageView {
+  int width = 0;
+  int height = 0;
+  std::span<const std::uint8_t> rgba;
+  ImageView() = default;
+  ImageView(int w, int h, std::span<const std::uint8_t> pixels)
+      : width(w), height(h), rgba(pixels) {}
+  // NOLINTNEXTLINE(google-explicit-constructor): every Image is one.
+  ImageView(const Image& image) : width(image.width), height(image.height), rgba(image.rgba) {}
+};
+
 // The renderer's side: uploads an image and frees it. The handle is what draw commands
 // carry as their texture id; null when the renderer cannot take the image.
 class TextureBackend {
  public:
   virtual ~TextureBackend() = default;
-  virtual void* upload(const Image& image) = 0;
+  // The pixels are read during the call only.
+  virtual void* upload(const ImageView& image) = 0;
+  void* upload(const Image& image) { return upload(ImageView(image)); }
   virtual void free(void* handle) = 0;
   // A callback that switches blending to premultiplied colours until the draw list resets
   // the renderer's state; none when the renderer has no such switch.
@@ -89,7 +106,7 @@ class Textures {
   std::optional<void*> get(const std::string& address, int width, int height);
   // Adds an image already in hand under (address, size); null when the image is not
   // width × height × 4 bytes or the renderer refused it.
-  void* put(const std::string& address, const Image& image);
+  void* put(const std::string& address, const ImageView& image);
 
   // Takes the texture out of the registry so that the address can be filled anew; the
   // renderer frees it after the frame that may still draw it.
