@@ -21,6 +21,19 @@
 namespace folium_engine::test {
 namespace {
 
+// A form whose field list leaves out two fields that only the pages' annotations list: the
+// open adopts them and notes the repair.
+void fields_only_the_annotations_list(Features& f) {
+  f.fields_with_adopted = [](const Store&) {
+    folium_forms::Fields a;
+    a.list.resize(2);
+    a.list[0].name = "one";
+    a.list[1].name = "two";
+    a.adopted = 2;
+    return a;
+  };
+}
+
 using folium_render::OpenError;
 
 // The open the window makes: the first page drawable when it returns, the page reads after.
@@ -135,17 +148,7 @@ TEST(LaterReads, ReadsLeftForLaterEqualTheOpensOwn) {
   };
   const Case cases[] = {
       {"links", [](Features&) {}},
-      {"fields only the annotations list",
-       [](Features& f) {
-         f.fields_with_adopted = [](const Store&) {
-           folium_forms::Fields a;
-           a.list.resize(2);
-           a.list[0].name = "one";
-           a.list[1].name = "two";
-           a.adopted = 2;
-           return a;
-         };
-       }},
+      {"fields only the annotations list", fields_only_the_annotations_list},
       {"a reader that fails",
        [](Features& f) {
          f.links = [](const Store&) -> std::vector<folium_annot::links::LinkItem> {
@@ -496,17 +499,7 @@ TEST(LaterReads, CommentsMadeBeforeTheReadsEndAsCommentsMadeAfterThem) {
   };
   const Case cases[] = {
       {"links on every page", [](Features&) {}},
-      {"fields only the annotations list",
-       [](Features& f) {
-         f.fields_with_adopted = [](const Store&) {
-           folium_forms::Fields a;
-           a.list.resize(2);
-           a.list[0].name = "one";
-           a.list[1].name = "two";
-           a.adopted = 2;
-           return a;
-         };
-       }},
+      {"fields only the annotations list", fields_only_the_annotations_list},
   };
   const Buffer bytes = buffer_of(linked_pages_for_reads(3));
   const auto comment = [](std::uint32_t page, const char* text) {

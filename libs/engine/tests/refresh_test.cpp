@@ -342,12 +342,8 @@ TEST(DisplayBytes, AnEditAfterACachedDisplayIsShownAfresh) {
 // page, the display the document holds (its pages walked again only where the edits could
 // change them) is the one a display made afresh from the whole store gives.
 TEST(DisplayBytes, CommentEditsShowWhatAFreshDisplayShowsOverTheCorpus) {
-  const auto dir = folium_testing::corpus_dir();
-  if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "no corpus";
-  std::vector<std::filesystem::path> files;
-  for (const auto& entry : std::filesystem::directory_iterator(dir))
-    if (entry.is_regular_file()) files.push_back(entry.path());
-  std::ranges::sort(files);
+  const auto files = folium_testing::corpus_files();
+  if (files.empty()) GTEST_SKIP() << "no corpus";
   std::size_t followed = 0;
   for (const auto& path : files) {
     SCOPED_TRACE(path.filename().string());
