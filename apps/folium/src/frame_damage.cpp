@@ -14,6 +14,9 @@ std::uint64_t UploadNumbers::of(ImTextureID id) const {
   return it == numbers_.end() ? 0 : it->second;
 }
 
+namespace {
+
+// The parts of `box` outside `hole`: none, `box` itself, or up to four boxes.
 void cut_out(const PixelBox& box, const PixelBox& hole, std::vector<PixelBox>& out) {
   const PixelBox h = meet(box, hole);
   if (box.empty()) return;
@@ -29,7 +32,14 @@ void cut_out(const PixelBox& box, const PixelBox& hole, std::vector<PixelBox>& o
     if (!part.empty()) out.push_back(part);
 }
 
-namespace {
+// `boxes` less every one of `holes`.
+void cut_holes(std::vector<PixelBox>& boxes, const std::vector<PixelBox>& holes) {
+  for (const PixelBox& hole : holes) {
+    std::vector<PixelBox> left;
+    for (const PixelBox& b : boxes) cut_out(b, hole, left);
+    boxes = std::move(left);
+  }
+}
 
 std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
   h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
@@ -530,11 +540,7 @@ Repaint FrameDamage::compare(const ImDrawData& data, std::array<float, 4> clear,
           const PixelBox moved = meet({b.x0, b.y0 + dy, b.x1, b.y1 + dy}, area);
           if (!moved.empty()) under.push_back(moved);
         }
-        for (const PixelBox& hole : stay) {
-          std::vector<PixelBox> left;
-          for (const PixelBox& b : under) cut_out(b, hole, left);
-          under = std::move(left);
-        }
+        cut_holes(under, stay);
         boxes.insert(boxes.end(), under.begin(), under.end());
       }
       // Content bands that changed, where they are now, and where the content that was
@@ -557,11 +563,7 @@ Repaint FrameDamage::compare(const ImDrawData& data, std::array<float, 4> clear,
         content.push_back(
             meet({x0, b * kTile + now.offset_y, x1, (b + 1) * kTile + now.offset_y}, area));
       }
-      for (const PixelBox& hole : stay) {
-        std::vector<PixelBox> left;
-        for (const PixelBox& b : content) cut_out(b, hole, left);
-        content = std::move(left);
-      }
+      cut_holes(content, stay);
       boxes.insert(boxes.end(), content.begin(), content.end());
     }
   }

@@ -61,9 +61,6 @@ struct PixelShift {
   std::vector<PixelBox> stay;
 };
 
-// The parts of `box` outside `hole`: none, `box` itself, or up to four boxes.
-void cut_out(const PixelBox& box, const PixelBox& hole, std::vector<PixelBox>& out);
-
 struct Repaint {
   bool whole = true;
   bool keep = true;  // false: draw straight to the window and keep nothing
