@@ -78,6 +78,68 @@ TEST(RasterConfig, SettingsCarryTheConfig) {
   EXPECT_TRUE(w.hide_comments);
 }
 
+// Fonts a page names without embedding them: only those outside the standard 14 are asked
+// of the resolver (the machine's faces); the standard 14 keep the built-in faces, whatever a
+// resolver could answer, and their text reads the same.
+TEST(RasterConfig, OnlyFontsOutsideTheStandardFourteenAreAskedFor) {
+  render_tests::PdfWriter w;
+  const auto simple = [&](const std::string& base, const std::string& extra) {
+    return w.add("<< /Type /Font /Subtype /Type1 /BaseFont /" + base +
+                 " /Encoding /WinAnsiEncoding " + extra + " >>");
+  };
+  // A descriptor without a font file, and widths of 500 for every character.
+  const auto described = [&](const std::string& base) {
+    std::string widths;
+    for (int c = 32; c <= 126; ++c) widths += "500 ";
+    const int descriptor =
+        w.add("<< /Type /FontDescriptor /FontName /" + base +
+              " /Flags 32 /FontBBox [0 -200 1000 800] /ItalicAngle 0 /Ascent 800 /Descent -200 "
+              "/CapHeight 700 /StemV 80 >>");
+    return "/FirstChar 32 /LastChar 126 /Widths [" + widths + "] /FontDescriptor " +
+           std::to_string(descriptor) + " 0 R";
+  };
+  struct Face {
+    std::string base;
+    bool described;
+  };
+  const std::vector<Face> faces = {
+      {"Helvetica", false},   {"Times-Bold", false},          {"Courier-Oblique", false},
+      {"Symbol", false},      {"ZapfDingbats", false},        {"Helvetica-BoldOblique", true},
+      {"Times-Roman", true},  {"NoSuchFontAnywhere", false},  {"OtherMissingFace", true}};
+  std::string fonts;
+  std::string content = "BT 12 TL 40 700 Td ";
+  for (std::size_t i = 0; i < faces.size(); ++i) {
+    const int font = simple(faces[i].base, faces[i].described ? described(faces[i].base) : "");
+    fonts += "/F" + std::to_string(i) + " " + std::to_string(font) + " 0 R ";
+    content += "/F" + std::to_string(i) + " 10 Tf (line" + std::to_string(i) + ") Tj T* ";
+  }
+  content += "ET";
+  const int contents = w.add_stream("", content);
+  const std::string pdf = w.finish_one_page(
+      contents, "/MediaBox [0 0 612 792] /Resources << /Font << " + fonts + ">> >>");
+
+  std::vector<std::string> asked;
+  InterpreterSettings settings = RenderConfig{}.settings();
+  settings.font_resolver = [&](const FontQuery& q) -> std::optional<FontAnswer> {
+    asked.push_back(q.postscript_name);
+    return std::nullopt;
+  };
+  auto document = parse(render_tests::shared_bytes(pdf), nullptr);
+  ASSERT_TRUE(document);
+  const auto text = folium_render::text::extract_page(*document, 0, settings);
+  ASSERT_TRUE(text);
+  std::sort(asked.begin(), asked.end());
+  asked.erase(std::unique(asked.begin(), asked.end()), asked.end());
+  EXPECT_EQ(asked, (std::vector<std::string>{"NoSuchFontAnywhere", "OtherMissingFace"}));
+  // Every line reads as written (the widths of 500 leave gaps around narrow letters, which
+  // read as word breaks).
+  std::string plain = folium_render::text::plain_text(*text);
+  std::erase(plain, ' ');
+  for (std::size_t i = 0; i < faces.size(); ++i) {
+    EXPECT_NE(plain.find("line" + std::to_string(i)), std::string::npos) << faces[i].base;
+  }
+}
+
 // The helpers of the installed-face tests keep to a namespace of their own.
 namespace installed {
 

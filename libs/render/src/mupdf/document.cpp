@@ -3,6 +3,7 @@
 #include <cmath>
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -147,10 +148,24 @@ fz_font* load_cjk_font(fz_context* ctx, const char* name, int ordering, int seri
   return font_from(ctx, name, buffer, index);
 }
 
+// The names of the standard 14 fonts, which the rasteriser draws with its built-in faces.
+bool standard_font(std::string_view name) noexcept {
+  constexpr std::string_view names[] = {
+      "Courier",     "Courier-Bold",  "Courier-Oblique",  "Courier-BoldOblique",
+      "Helvetica",   "Helvetica-Bold", "Helvetica-Oblique", "Helvetica-BoldOblique",
+      "Times-Roman", "Times-Bold",    "Times-Italic",     "Times-BoldItalic",
+      "Symbol",      "ZapfDingbats"};
+  return std::find(std::begin(names), std::end(names), name) != std::end(names);
+}
+
 // A simple font that is neither embedded nor one of the standard 14. Where the resolver
 // has no face of its name the rasteriser's own substitute draws it, with the file's widths.
+// The rasteriser asks here for the standard 14 too, before it takes its built-in face: they
+// are not looked for, so that their look and widths never depend on what is installed, and
+// a document in them alone never pays for reading the machine's font configuration.
 fz_font* load_named_font(fz_context* ctx, const char* name, int /*bold*/, int /*italic*/,
                          int /*needs_exact_metrics*/) {
+  if (name != nullptr && standard_font(name)) return nullptr;
   int index = 0;
   fz_buffer* buffer = resolve_font(ctx, name, "", 0, &index);
   return font_from(ctx, name, buffer, index);
