@@ -133,6 +133,65 @@ TEST(RunMerging, ReversedLineBecomesOneRunInDrawingOrder) {
   EXPECT_EQ(runs[0].extra->ranges.front().first, 2U);
 }
 
+// Pages where nearly every run has no partner: the runs that do pass, however few and
+// wherever they lie among the others, are merged as the plain procedure merges them.
+TEST(RunMerging, RareMergesAmongRunsWithoutPartnersMatchTheRestartingOrder) {
+  // Two columns of lines, 400 units apart, that never merge.
+  const auto columns = [](std::vector<Seg>& runs, int lines) {
+    for (int l = 0; l < lines; ++l) {
+      const float top = 12.0F * static_cast<float>(l);
+      for (const float x : {0.0F, 400.0F}) {
+        runs.push_back(run(runs.size(), Rect{x, top, x + 200, top + 10}, 10));
+      }
+    }
+  };
+  struct Extra {
+    Rect rect;
+    float height;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Extra> extra;
+    std::size_t merges;
+  };
+  const std::vector<Case> cases = {
+      {"none", {}, 0},
+      // Beside the first column's last line, centres 2.9 and 3.1 apart (heights 10).
+      {"just within the smaller height", {{{205, 590.9F, 300, 600.9F}, 10}}, 1},
+      {"just beyond it", {{{205, 591.1F, 300, 601.1F}, 10}}, 0},
+      // Only the smaller of the two may absorb the other: the taller run comes first here.
+      {"taller one first",
+       {{{-300, 298, -205, 312}, 14}, {{-400, 300, -305, 310}, 10}},
+       1},
+      // Two words of the first line, far below and beside the rest in the list order.
+      {"pair at the list's end", {{{900, 0, 950, 10}, 10}, {{955, 0, 990, 10}, 10}}, 1},
+  };
+  for (const Case& c : cases) {
+    std::vector<Seg> runs;
+    columns(runs, 50);
+    for (const Extra& e : c.extra) runs.push_back(run(runs.size(), e.rect, e.height));
+    std::vector<Seg> plain = copy_of(runs);
+    const std::size_t before = runs.size();
+    merge_runs(runs);
+    restart_merge(plain);
+    EXPECT_TRUE(same_runs(runs, plain)) << c.name;
+    EXPECT_EQ(before - runs.size(), c.merges) << c.name;
+  }
+  // Many runs on one line, each too far from the next to merge, and a pair that merges at
+  // the far end: more comparisons than the look for partners allows itself.
+  std::vector<Seg> line;
+  for (std::uint64_t i = 0; i < 600; ++i) {
+    const float x = 30.0F * static_cast<float>(i);
+    line.push_back(run(i, Rect{x, 0, x + 10, 10}, 10));
+  }
+  line.push_back(run(600, Rect{17990, 0, 18000, 10}, 10));
+  std::vector<Seg> plain = copy_of(line);
+  merge_runs(line);
+  restart_merge(plain);
+  EXPECT_TRUE(same_runs(line, plain));
+  EXPECT_EQ(line.size(), 600U);
+}
+
 TEST(RunMerging, TestsOfOnePair) {
   struct Case {
     const char* name;

@@ -223,8 +223,17 @@ bool same_run(const KeptGlyphs& kept, const Seg& q, const Seg& r) {
 // (almost) the same place is a second drawing. Runs are hashed by text and a cell of a fifth of
 // their height; at most 32 candidates are compared per run.
 void drop_repeated_runs(const KeptGlyphs& kept, std::vector<Seg>& runs) {
-  std::size_t multi = 0;
-  for (const Seg& r : runs) multi += r.end - r.start >= 2 ? 1 : 0;
+  // A run repeats an earlier one only when their texts are the same, and so their hashes:
+  // when no two runs share a hash (nearly every page), none is dropped and the hashes are
+  // not registered by place.
+  std::vector<std::uint64_t> hashes;
+  hashes.reserve(runs.size());
+  for (const Seg& r : runs) {
+    if (r.end - r.start >= 2) hashes.push_back(text_hash(kept, r));
+  }
+  std::sort(hashes.begin(), hashes.end());
+  if (std::adjacent_find(hashes.begin(), hashes.end()) == hashes.end()) return;
+  const std::size_t multi = hashes.size();
   std::unordered_map<RunKey, std::uint64_t, RunKeyHash> registered;
   registered.reserve(multi);
   std::vector<std::uint64_t> chain(runs.size(), layout::none);

@@ -181,6 +181,33 @@ bool can_merge(const Seg& s) noexcept {
   return std::isfinite((s.rect.y0 + s.rect.y1) / 2.0F) && std::isfinite(s.height);
 }
 
+// Whether no two of the runs pass the tests in either role, which leaves nothing to merge: on
+// most pages no run has a partner, and the grid and the queue would be built for nothing.
+// Runs are taken by centre; a pair passes only when its centres differ by less than 0.3 of
+// the smaller height, so from each run only the following ones within 0.3 of its own height
+// need a look. Past a budget of looks (many runs on one line) the answer is left to the
+// merging itself.
+bool none_merge(const std::vector<Seg>& runs) {
+  std::vector<std::pair<float, std::uint64_t>> by_centre;
+  by_centre.reserve(runs.size());
+  for (std::uint64_t i = 0; i < runs.size(); ++i) {
+    if (can_merge(runs[i])) by_centre.emplace_back((runs[i].rect.y0 + runs[i].rect.y1) / 2.0F, i);
+  }
+  std::sort(by_centre.begin(), by_centre.end());
+  std::size_t budget = 8 * by_centre.size() + 64;
+  for (std::size_t k = 0; k < by_centre.size(); ++k) {
+    const Seg& a = runs[by_centre[k].second];
+    const float reach = 0.3F * a.height;
+    for (std::size_t j = k + 1; j < by_centre.size(); ++j) {
+      if (!(by_centre[j].first - by_centre[k].first < reach)) break;
+      if (budget-- == 0) return false;
+      const Seg& b = runs[by_centre[j].second];
+      if (runs_merge(a, b) || runs_merge(b, a)) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 void merge_runs(std::vector<Seg>& runs) {
@@ -199,7 +226,7 @@ void merge_runs(std::vector<Seg>& runs) {
     const float w = std::fabs(s.rect.x1 - s.rect.x0);
     if (std::isfinite(w)) widths.push_back(w);
   }
-  if (heights.size() < 2) return;
+  if (heights.size() < 2 || none_merge(runs)) return;
   const auto median = [](std::vector<float>& v) {
     if (v.empty()) return 0.0;
     std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
