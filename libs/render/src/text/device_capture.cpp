@@ -103,20 +103,20 @@ bool start_span(Capture* c, const fz_text_span* span, fz_matrix ctm, bool type3)
 void take_glyph(Capture* c, const fz_text_span* span, int i, double width) noexcept {
   try {
     const fz_text_item& item = span->items[i];
+    // One ASCII character, nearly every glyph, is handed over from here: the device copies
+    // the text it keeps, so it needs no string of its own on the way.
+    if (item.ucs >= 0 && item.ucs < 0x80 && (i + 1 >= span->len || span->items[i + 1].gid >= 0)) {
+      const char one = static_cast<char>(item.ucs);
+      const std::string_view text(&one, 1);
+      c->device->run_glyph(&text, item.x, item.y, width);
+      return;
+    }
     GlyphPaint& paint = *c->paint;
     if (usable(item.ucs)) {
       if (!paint.text) paint.text.emplace();
       std::string& text = *paint.text;
-      // One ASCII character, nearly every glyph, is written in place without a call.
-      if (item.ucs < 0x80 && (i + 1 >= span->len || span->items[i + 1].gid >= 0)) {
-        text.resize_and_overwrite(1, [&item](char* out, std::size_t) {
-          out[0] = static_cast<char>(item.ucs);
-          return std::size_t{1};
-        });
-      } else {
-        text.clear();
-        folium_cos::utf8::append_utf8(text, static_cast<char32_t>(item.ucs));
-      }
+      text.clear();
+      folium_cos::utf8::append_utf8(text, static_cast<char32_t>(item.ucs));
       // Further characters of one glyph follow it as items without a glyph.
       for (int j = i + 1; j < span->len && span->items[j].gid < 0; ++j) {
         if (usable(span->items[j].ucs))

@@ -180,6 +180,13 @@ std::uint64_t text_hash(const KeptGlyphs& kept, const Seg& run) noexcept {
   for (std::uint64_t k = run.start; k < run.end; ++k) {
     const std::string_view t = kept.texts[k];
     std::uint64_t len = t.size();
+    // One byte, nearly every glyph: its length and its byte, without the loop.
+    if (len == 1) {
+      h ^= 1U;
+      h *= prime8;
+      eat(static_cast<unsigned char>(t[0]));
+      continue;
+    }
     if (len < 256) {
       h ^= len;
       h *= prime8;
