@@ -1,5 +1,6 @@
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
+#include <imgui_impl_opengl3_boxes.h>
 
 #define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
@@ -354,36 +355,20 @@ class GlRenderer final : public Renderer {
       move_rows(*repaint.shift, target);
     }
 
-    glEnable(GL_SCISSOR_TEST);
+    // Every list's vertices go to the rasteriser once for all the boxes.
+    std::vector<ImGui_ImplOpenGL3_Box> passes;
+    passes.reserve(repaint.boxes.size());
     for (std::size_t b = 0; b < repaint.boxes.size(); ++b) {
       const PixelBox& box = repaint.boxes[b];
-      glScissor(box.x0, gl_y(box.y1), box.x1 - box.x0, box.y1 - box.y0);
       // A scissored clear is one more pass over the box's pixels; an opaque fill that
       // covers the box replaces them anyway.
-      if (b >= repaint.covered.size() || !repaint.covered[b]) glClear(GL_COLOR_BUFFER_BIT);
-      // Only the lists that draw in the box (or switch the blend) go to the backend, which
-      // sends every list's vertices to the rasteriser on each pass.
-      std::size_t i = 0;
-      in_box_.clear();
-      for (int n = 0; n < data->CmdListsCount; ++n) {
-        bool used = false;
-        for (ImDrawCmd& cmd : data->CmdLists[n]->CmdBuffer) {
-          cmd.ClipRect = clips[b][i++];
-          used = used || cmd.UserCallback != nullptr ||
-                 (cmd.ClipRect.z > cmd.ClipRect.x && cmd.ClipRect.w > cmd.ClipRect.y);
-        }
-        if (used) in_box_.push_back(data->CmdLists[n]);
-      }
-      ImDrawData part = *data;
-      part.CmdLists = in_box_.data();
-      part.CmdListsCount = static_cast<int>(in_box_.size());
-      ImGui_ImplOpenGL3_RenderDrawData(&part);
-      glEnable(GL_SCISSOR_TEST);
-      glBindFramebuffer(GL_FRAMEBUFFER, target);
+      const bool clear = b >= repaint.covered.size() || !repaint.covered[b];
+      passes.push_back({box.x0, gl_y(box.y1), box.x1 - box.x0, box.y1 - box.y0, clear,
+                        clips[b].data()});
     }
-    std::size_t i = 0;
-    for (int n = 0; n < data->CmdListsCount; ++n)
-      for (ImDrawCmd& cmd : data->CmdLists[n]->CmdBuffer) cmd.ClipRect = original[i++];
+    glEnable(GL_SCISSOR_TEST);
+    ImGui_ImplOpenGL3_RenderDrawDataInBoxes(data, passes.data(), static_cast<int>(passes.size()));
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
     return true;
   }
 
@@ -631,7 +616,6 @@ class GlRenderer final : public Renderer {
   std::vector<PixelBox> shown_;    // what present() copies to the window
   std::unordered_map<void*, std::pair<int, int>> sizes_;  // the large textures handed out
   std::vector<Spare> spares_;                              // freed, kept to be filled again
-  std::vector<ImDrawList*> in_box_;                         // a box's pass's lists
 };
 
 GlRenderer::~GlRenderer() {
