@@ -94,6 +94,21 @@ struct Scene {
         l.AddRectFilled({x, y}, {x + 3, y + 2}, colour(i % 256, (i / 3) % 256, 128, 60));
       }
     }
+    // Commands of one texture in a row, the middle one clipped to a corner: in a box away
+    // from the corner the first and the last go to the same scissor, and the middle one
+    // must still draw nothing there.
+    {
+      ImDrawList& l = list();
+      l.PushClipRect({30, 20}, {200, 130});
+      l.AddRectFilled({0, 0}, {kWidth, kHeight}, colour(120, 120, 20, 70));
+      l.PopClipRect();
+      l.PushClipRect({225, 165}, {kWidth, kHeight});
+      l.AddRectFilled({0, 0}, {kWidth, kHeight}, colour(250, 0, 250, 255));
+      l.PopClipRect();
+      l.PushClipRect({20, 25}, {210, 140});
+      l.AddRectFilled({0, 0}, {kWidth, kHeight}, colour(0, 90, 200, 70));
+      l.PopClipRect();
+    }
     // A list that draws in none of the boxes, then one that draws in them after it.
     list().AddRectFilled({200, 4}, {236, 16}, colour(255, 255, 255, 255));
     {
@@ -187,6 +202,7 @@ TEST(GlBoxes, BoxesDrawnOverTheKeptFrameShowTheWholeFramesPixelsInsideAndTheKept
     const Case cases[] = {
         {"one box across clips, the picture and the line", {{50, 15, 130, 75}}, {}},
         {"a strip along the top, as a scroll exposes", {{0, 0, kWidth, 23}}, {}},
+        {"a box inside several commands' clips", {{60, 40, 120, 90}}, {}},
         {"three boxes, one under the opaque background without a clear",
          {{0, 150, 90, kHeight}, {95, 80, 180, 140}, {190, 0, kWidth, 60}},
          {1, 0, 0}},

@@ -461,33 +461,6 @@ struct ImGui_ImplOpenGL3_SavedState
     }
 };
 
-// One command drawn: its clip (already in the frame's coordinates) projected to the framebuffer
-// as the scissor, its texture bound, its triangles drawn from the buffers bound, whose first
-// vertex and index of its list are `vtx_base` and `idx_base`. A clip of no area draws nothing.
-static void ImGui_ImplOpenGL3_DrawCommand(const ImGui_ImplOpenGL3_Data* bd, const ImDrawCmd* pcmd, const ImVec4& clip, ImVec2 clip_off, ImVec2 clip_scale, int fb_height, unsigned int vtx_base, unsigned int idx_base)
-{
-    // Project scissor/clipping rectangles into framebuffer space
-    ImVec2 clip_min((clip.x - clip_off.x) * clip_scale.x, (clip.y - clip_off.y) * clip_scale.y);
-    ImVec2 clip_max((clip.z - clip_off.x) * clip_scale.x, (clip.w - clip_off.y) * clip_scale.y);
-    if (clip_max.x <= clip_min.x || clip_max.y <= clip_min.y)
-        return;
-
-    // Apply scissor/clipping rectangle (Y is inverted in OpenGL)
-    glScissor((int)clip_min.x, (int)(fb_height - clip_max.y), (int)(clip_max.x - clip_min.x), (int)(clip_max.y - clip_min.y));
-
-    // Bind texture, Draw
-    glBindTexture(GL_TEXTURE_2D, (GLuint)(intptr_t)pcmd->GetTexID());
-    const unsigned int idx_offset = idx_base + pcmd->IdxOffset;
-    const unsigned int vtx_offset = vtx_base + pcmd->VtxOffset;
-#ifdef IMGUI_IMPL_OPENGL_MAY_HAVE_VTX_OFFSET
-    if (bd->GlVersion >= 320)
-        glDrawElementsBaseVertex(GL_TRIANGLES, (GLsizei)pcmd->ElemCount, sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, (void*)(intptr_t)(idx_offset * sizeof(ImDrawIdx)), (GLint)vtx_offset);
-    else
-#endif
-    glDrawElements(GL_TRIANGLES, (GLsizei)pcmd->ElemCount, sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, (void*)(intptr_t)(idx_offset * sizeof(ImDrawIdx)));
-    (void)bd; (void)vtx_offset;
-}
-
 // OpenGL3 Render function.
 // Note that this implementation is little overcomplicated because we are saving/setting up/restoring every OpenGL state explicitly.
 // This is in order to be able to run within an OpenGL engine that doesn't do so.
@@ -553,7 +526,23 @@ void    ImGui_ImplOpenGL3_RenderDrawData(ImDrawData* draw_data)
             }
             else
             {
-                ImGui_ImplOpenGL3_DrawCommand(bd, pcmd, pcmd->ClipRect, clip_off, clip_scale, fb_height, 0, 0);
+                // Project scissor/clipping rectangles into framebuffer space
+                ImVec2 clip_min((pcmd->ClipRect.x - clip_off.x) * clip_scale.x, (pcmd->ClipRect.y - clip_off.y) * clip_scale.y);
+                ImVec2 clip_max((pcmd->ClipRect.z - clip_off.x) * clip_scale.x, (pcmd->ClipRect.w - clip_off.y) * clip_scale.y);
+                if (clip_max.x <= clip_min.x || clip_max.y <= clip_min.y)
+                    continue;
+
+                // Apply scissor/clipping rectangle (Y is inverted in OpenGL)
+                glScissor((int)clip_min.x, (int)(fb_height - clip_max.y), (int)(clip_max.x - clip_min.x), (int)(clip_max.y - clip_min.y));
+
+                // Bind texture, Draw
+                glBindTexture(GL_TEXTURE_2D, (GLuint)(intptr_t)pcmd->GetTexID());
+#ifdef IMGUI_IMPL_OPENGL_MAY_HAVE_VTX_OFFSET
+                if (bd->GlVersion >= 320)
+                    glDrawElementsBaseVertex(GL_TRIANGLES, (GLsizei)pcmd->ElemCount, sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, (void*)(intptr_t)(pcmd->IdxOffset * sizeof(ImDrawIdx)), (GLint)pcmd->VtxOffset);
+                else
+#endif
+                glDrawElements(GL_TRIANGLES, (GLsizei)pcmd->ElemCount, sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, (void*)(intptr_t)(pcmd->IdxOffset * sizeof(ImDrawIdx)));
             }
         }
     }
@@ -568,10 +557,14 @@ void    ImGui_ImplOpenGL3_RenderDrawData(ImDrawData* draw_data)
 }
 
 // A frame drawn again in boxes over what the framebuffer holds. Every list that draws in some
-// box has its vertices and indices sent to the rasteriser once, one list after another in the
-// two buffers; each box then clears its pixels (when asked) and draws the commands from those
-// buffers in the frame's order, each with the clip the box gives it. The pixels are those of
-// one whole drawing per box over the same lists.
+// box has its vertices sent to the rasteriser once, one list after another, with its indices
+// made to count from the first vertex of all (32 bits each); each box then clears its pixels
+// (when asked) and draws the commands in the frame's order, each with the clip the box gives
+// it. Inside a small box many commands in a row end up with the same scissor and texture: a
+// software rasteriser pays for every draw call, so commands in a row whose triangles follow
+// one another in the buffer and share the scissor and the texture go as one call. The
+// triangles, their order and the state each is drawn with are those of one whole drawing per
+// box over the same lists, and so are the pixels.
 void    ImGui_ImplOpenGL3_RenderDrawDataInBoxes(ImDrawData* draw_data, const ImGui_ImplOpenGL3_Box* boxes, int box_count)
 {
     int fb_width = (int)(draw_data->DisplaySize.x * draw_data->FramebufferScale.x);
@@ -582,21 +575,29 @@ void    ImGui_ImplOpenGL3_RenderDrawDataInBoxes(ImDrawData* draw_data, const ImG
     ImGui_ImplOpenGL3_Data* bd = ImGui_ImplOpenGL3_GetBackendData();
     const ImVec2 clip_off = draw_data->DisplayPos;
     const ImVec2 clip_scale = draw_data->FramebufferScale;
-    const auto draws_in = [&](const ImVec4& clip) {
-        return (clip.z - clip_off.x) * clip_scale.x > (clip.x - clip_off.x) * clip_scale.x &&
-               (clip.w - clip_off.y) * clip_scale.y > (clip.y - clip_off.y) * clip_scale.y;
+
+    // A command's scissor as ImGui_ImplOpenGL3_RenderDrawData cuts it; false when it draws nothing.
+    struct Scissor { int x, y, w, h; };
+    const auto scissor_of = [&](const ImVec4& clip, Scissor& out) {
+        ImVec2 clip_min((clip.x - clip_off.x) * clip_scale.x, (clip.y - clip_off.y) * clip_scale.y);
+        ImVec2 clip_max((clip.z - clip_off.x) * clip_scale.x, (clip.w - clip_off.y) * clip_scale.y);
+        if (clip_max.x <= clip_min.x || clip_max.y <= clip_min.y)
+            return false;
+        out = {(int)clip_min.x, (int)(fb_height - clip_max.y), (int)(clip_max.x - clip_min.x), (int)(clip_max.y - clip_min.y)};
+        return true;
     };
 
-    // Where each list's vertices and indices start in the buffers; a list no box draws from
-    // (no command drawing in any box, no callback) is not sent.
+    // Where each list's vertices and indices start; a list no box draws from (no command
+    // drawing in any box, no callback) is not sent.
     ImVector<unsigned int> vtx_base, idx_base;
     ImVector<bool> sent;
     vtx_base.resize(draw_data->CmdListsCount);
     idx_base.resize(draw_data->CmdListsCount);
     sent.resize(draw_data->CmdListsCount);
-    GLsizeiptr vtx_total = 0, idx_total = 0;
+    unsigned int vtx_total = 0, idx_total = 0;
     {
         int first = 0;
+        Scissor unused;
         for (int n = 0; n < draw_data->CmdListsCount; n++)
         {
             const ImDrawList* cmd_list = draw_data->CmdLists[n];
@@ -605,16 +606,35 @@ void    ImGui_ImplOpenGL3_RenderDrawDataInBoxes(ImDrawData* draw_data, const ImG
             {
                 if (cmd_list->CmdBuffer[cmd_i].UserCallback != NULL) { used = true; break; }
                 for (int b = 0; b < box_count && !used; b++)
-                    used = draws_in(boxes[b].Clips[first + cmd_i]);
+                    used = scissor_of(boxes[b].Clips[first + cmd_i], unused);
             }
             first += cmd_list->CmdBuffer.Size;
             sent[n] = used;
-            vtx_base[n] = (unsigned int)vtx_total;
-            idx_base[n] = (unsigned int)idx_total;
+            vtx_base[n] = vtx_total;
+            idx_base[n] = idx_total;
             if (!used)
                 continue;
-            vtx_total += cmd_list->VtxBuffer.Size;
-            idx_total += cmd_list->IdxBuffer.Size;
+            vtx_total += (unsigned int)cmd_list->VtxBuffer.Size;
+            idx_total += (unsigned int)cmd_list->IdxBuffer.Size;
+        }
+    }
+    ImVector<unsigned int> indices;
+    indices.resize((int)idx_total);
+    for (int n = 0; n < draw_data->CmdListsCount; n++)
+    {
+        if (!sent[n])
+            continue;
+        const ImDrawList* cmd_list = draw_data->CmdLists[n];
+        for (int cmd_i = 0; cmd_i < cmd_list->CmdBuffer.Size; cmd_i++)
+        {
+            const ImDrawCmd& cmd = cmd_list->CmdBuffer[cmd_i];
+            if (cmd.UserCallback != NULL)
+                continue;
+            const unsigned int base = vtx_base[n] + cmd.VtxOffset;
+            const ImDrawIdx* from = cmd_list->IdxBuffer.Data + cmd.IdxOffset;
+            unsigned int* to = indices.Data + idx_base[n] + cmd.IdxOffset;
+            for (unsigned int k = 0; k < cmd.ElemCount; k++)
+                to[k] = base + from[k];
         }
     }
 
@@ -626,8 +646,8 @@ void    ImGui_ImplOpenGL3_RenderDrawDataInBoxes(ImDrawData* draw_data, const ImG
 #endif
     ImGui_ImplOpenGL3_SetupRenderState(draw_data, fb_width, fb_height, vertex_array_object);
 
-    const GLsizeiptr vtx_bytes = vtx_total * (GLsizeiptr)sizeof(ImDrawVert);
-    const GLsizeiptr idx_bytes = idx_total * (GLsizeiptr)sizeof(ImDrawIdx);
+    const GLsizeiptr vtx_bytes = (GLsizeiptr)vtx_total * (GLsizeiptr)sizeof(ImDrawVert);
+    const GLsizeiptr idx_bytes = (GLsizeiptr)idx_total * (GLsizeiptr)sizeof(unsigned int);
     if (bd->VertexBufferSize < vtx_bytes)
     {
         bd->VertexBufferSize = vtx_bytes;
@@ -644,8 +664,23 @@ void    ImGui_ImplOpenGL3_RenderDrawDataInBoxes(ImDrawData* draw_data, const ImG
             continue;
         const ImDrawList* cmd_list = draw_data->CmdLists[n];
         glBufferSubData(GL_ARRAY_BUFFER, (GLintptr)vtx_base[n] * (GLintptr)sizeof(ImDrawVert), (GLsizeiptr)cmd_list->VtxBuffer.Size * (int)sizeof(ImDrawVert), (const GLvoid*)cmd_list->VtxBuffer.Data);
-        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, (GLintptr)idx_base[n] * (GLintptr)sizeof(ImDrawIdx), (GLsizeiptr)cmd_list->IdxBuffer.Size * (int)sizeof(ImDrawIdx), (const GLvoid*)cmd_list->IdxBuffer.Data);
     }
+    if (idx_bytes > 0)
+        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, idx_bytes, (const GLvoid*)indices.Data);
+
+    // The commands waiting to go as one call: the same scissor and texture, their indices
+    // one after another from `first`.
+    struct Run { Scissor scissor; GLuint texture; unsigned int first, count; };
+    Run run = {};
+    bool waiting = false;
+    const auto send = [&]() {
+        if (!waiting)
+            return;
+        glScissor(run.scissor.x, run.scissor.y, run.scissor.w, run.scissor.h);
+        glBindTexture(GL_TEXTURE_2D, run.texture);
+        glDrawElements(GL_TRIANGLES, (GLsizei)run.count, GL_UNSIGNED_INT, (void*)(intptr_t)((size_t)run.first * sizeof(unsigned int)));
+        waiting = false;
+    };
 
     for (int b = 0; b < box_count; b++)
     {
@@ -668,19 +703,33 @@ void    ImGui_ImplOpenGL3_RenderDrawDataInBoxes(ImDrawData* draw_data, const ImG
                     const ImDrawCmd* pcmd = &cmd_list->CmdBuffer[cmd_i];
                     if (pcmd->UserCallback != NULL)
                     {
+                        send();
                         if (pcmd->UserCallback == ImDrawCallback_ResetRenderState)
                             ImGui_ImplOpenGL3_SetupRenderState(draw_data, fb_width, fb_height, vertex_array_object);
                         else
                             pcmd->UserCallback(cmd_list, pcmd);
+                        continue;
                     }
-                    else
+                    Scissor scissor;
+                    if (!scissor_of(box.Clips[first + cmd_i], scissor) || pcmd->ElemCount == 0)
+                        continue;
+                    const GLuint texture = (GLuint)(intptr_t)pcmd->GetTexID();
+                    const unsigned int at = idx_base[n] + pcmd->IdxOffset;
+                    if (waiting && run.texture == texture && run.first + run.count == at &&
+                        run.scissor.x == scissor.x && run.scissor.y == scissor.y &&
+                        run.scissor.w == scissor.w && run.scissor.h == scissor.h)
                     {
-                        ImGui_ImplOpenGL3_DrawCommand(bd, pcmd, box.Clips[first + cmd_i], clip_off, clip_scale, fb_height, vtx_base[n], idx_base[n]);
+                        run.count += pcmd->ElemCount;
+                        continue;
                     }
+                    send();
+                    run = {scissor, texture, at, pcmd->ElemCount};
+                    waiting = true;
                 }
             }
             first += count;
         }
+        send();
     }
 
 #ifdef IMGUI_IMPL_OPENGL_USE_VERTEX_ARRAY
