@@ -319,6 +319,57 @@ class GlRenderer final : public Renderer {
     return true;
   }
 
+  // A box drawn again: where in the frame's commands its drawing starts, and whether its
+  // pixels are cleared first (a scissored clear is one more pass over them; an opaque fill
+  // that covers the box replaces them anyway).
+  struct Pass {
+    PixelBox box;
+    std::size_t first = 0;
+    bool clear = true;
+  };
+
+  static long area(const PixelBox& b) {
+    return b.empty() ? 0 : static_cast<long>(b.x1 - b.x0) * (b.y1 - b.y0);
+  }
+
+  // The pixels between two boxes drawn again as one, at most.
+  static constexpr long kJoinSlack = 128 * 128;
+
+  // The passes drawing `repaint`'s boxes. A software rasteriser pays for each pass over the
+  // frame's commands (every draw call and texture switch once more) far more than for a few
+  // pixels more in one pass: boxes close together (a bar's ring, a strip cut in three by
+  // what covers it) are drawn as the box holding both. A pixel between them takes again the
+  // value the frame drawn whole gives it, which it already holds. Joined boxes that leave
+  // pixels between them out of both are cleared and drawn from the first command; two that
+  // make up their box together keep the earlier start (the commands after it draw under the
+  // other box's cover, which then replaces them) and skip the clear only when both do.
+  static std::vector<Pass> passes_of(const Repaint& repaint) {
+    std::vector<Pass> passes;
+    for (std::size_t b = 0; b < repaint.boxes.size(); ++b) {
+      const bool covered = b < repaint.covered.size() && repaint.covered[b];
+      passes.push_back({repaint.boxes[b],
+                        b < repaint.first_command.size() ? repaint.first_command[b] : 0,
+                        !covered});
+    }
+    for (bool joined = true; joined;) {
+      joined = false;
+      for (std::size_t i = 0; i < passes.size() && !joined; ++i)
+        for (std::size_t j = i + 1; j < passes.size() && !joined; ++j) {
+          const Pass& a = passes[i];
+          const Pass& b = passes[j];
+          const PixelBox all = join(a.box, b.box);
+          const long between = area(all) - area(a.box) - area(b.box) + area(meet(a.box, b.box));
+          if (between > kJoinSlack) continue;
+          const Pass both = between == 0 ? Pass{all, std::min(a.first, b.first), a.clear || b.clear}
+                                         : Pass{all, 0, true};
+          passes[i] = both;
+          passes.erase(passes.begin() + static_cast<std::ptrdiff_t>(j));
+          joined = true;
+        }
+    }
+    return passes;
+  }
+
   // The boxes of `repaint` over the kept frame; false (with nothing drawn) when a clip
   // rectangle cannot be cut to a box exactly.
   bool draw_boxes(ImDrawData* data, const Repaint& repaint, GLuint target) {
@@ -327,11 +378,12 @@ class GlRenderer final : public Renderer {
     std::vector<ImVec4> original;
     for (int n = 0; n < data->CmdListsCount; ++n)
       for (const ImDrawCmd& cmd : data->CmdLists[n]->CmdBuffer) original.push_back(cmd.ClipRect);
+    const std::vector<Pass> passes = passes_of(repaint);
     std::vector<std::vector<ImVec4>> clips;
-    for (std::size_t b = 0; b < repaint.boxes.size(); ++b) {
-      const PixelBox& box = repaint.boxes[b];
+    for (const Pass& pass : passes) {
+      const PixelBox& box = pass.box;
       // The commands under an opaque picture or fill that covers the box draw nothing there.
-      const std::size_t first = b < repaint.first_command.size() ? repaint.first_command[b] : 0;
+      const std::size_t first = pass.first;
       std::vector<ImVec4>& cut = clips.emplace_back();
       for (const ImVec4& clip : original) {
         if (cut.size() < first) {
@@ -356,18 +408,15 @@ class GlRenderer final : public Renderer {
     }
 
     // Every list's vertices go to the rasteriser once for all the boxes.
-    std::vector<ImGui_ImplOpenGL3_Box> passes;
-    passes.reserve(repaint.boxes.size());
-    for (std::size_t b = 0; b < repaint.boxes.size(); ++b) {
-      const PixelBox& box = repaint.boxes[b];
-      // A scissored clear is one more pass over the box's pixels; an opaque fill that
-      // covers the box replaces them anyway.
-      const bool clear = b >= repaint.covered.size() || !repaint.covered[b];
-      passes.push_back({box.x0, gl_y(box.y1), box.x1 - box.x0, box.y1 - box.y0, clear,
-                        clips[b].data()});
+    std::vector<ImGui_ImplOpenGL3_Box> boxes;
+    boxes.reserve(passes.size());
+    for (std::size_t b = 0; b < passes.size(); ++b) {
+      const PixelBox& box = passes[b].box;
+      boxes.push_back({box.x0, gl_y(box.y1), box.x1 - box.x0, box.y1 - box.y0, passes[b].clear,
+                       clips[b].data()});
     }
     glEnable(GL_SCISSOR_TEST);
-    ImGui_ImplOpenGL3_RenderDrawDataInBoxes(data, passes.data(), static_cast<int>(passes.size()));
+    ImGui_ImplOpenGL3_RenderDrawDataInBoxes(data, boxes.data(), static_cast<int>(boxes.size()));
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     return true;
   }

@@ -1,12 +1,17 @@
 // The OpenGL renderer drawing a frame again in boxes over the one it keeps: inside each box
-// the pixels are those of the frame drawn whole, outside them the kept frame's, whatever the
-// lists hold (lists of more vertices than 16-bit indices reach, lists that draw in no box,
+// the pixels are those of the frame drawn whole; outside them each pixel is the kept frame's
+// or (between boxes drawn as one) the frame's drawn whole, and pixels away from every box
+// are left as they were, whatever the lists hold (lists of more vertices than 16-bit indices reach, lists that draw in no box,
 // pictures with their blend switch, commands clipped across a box's edge). Needs a display:
 // run under one by its own display test.
 
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#define GL_GLEXT_PROTOTYPES
+#include <GL/gl.h>
+
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -31,6 +36,7 @@ struct DriverAllocations {
 };
 
 constexpr int kWidth = 240, kHeight = 180;
+constexpr int kCovered = 170;  // the rows the opaque background covers
 
 loom_ui::gui::Image picture(int width, int height, std::uint8_t seed) {
   loom_ui::gui::Image image{width, height, {}};
@@ -67,8 +73,8 @@ struct Scene {
       l->PushTextureID(atlas);
       return *l;
     };
-    // The background, opaque.
-    list().AddRectFilled({0, 0}, {kWidth, kHeight}, colour(30, 60, 90, 255));
+    // The background, opaque, but for the last rows, where the clear colour shows.
+    list().AddRectFilled({0, 0}, {kWidth, kCovered}, colour(30, 60, 90, 255));
     // Translucent fills under clips that cross the boxes' edges, and a picture drawn with
     // its premultiplied blend, then the blend put back.
     {
@@ -84,6 +90,8 @@ struct Scene {
       l.AddImage(reinterpret_cast<ImTextureID>(picture_texture), {60, 20}, {60 + 64, 20 + 48});
       l.AddCallback(ImDrawCallback_ResetRenderState, nullptr);
       l.AddRectFilled({100, 100}, {220, 160}, colour(90, 20, 220, 100));
+      // Over the edge of the background, into the rows only the clear colour is under.
+      l.AddRectFilled({0, kCovered - 5}, {kWidth, kHeight}, colour(200, 100, 0, 120));
     }
     // More vertices than 16-bit indices reach: the list goes on in commands of their own
     // vertex offset.
@@ -204,16 +212,44 @@ TEST(GlBoxes, BoxesDrawnOverTheKeptFrameShowTheWholeFramesPixelsInsideAndTheKept
         {"a strip along the top, as a scroll exposes", {{0, 0, kWidth, 23}}, {}},
         {"a box inside several commands' clips", {{60, 40, 120, 90}}, {}},
         {"three boxes, one under the opaque background without a clear",
-         {{0, 150, 90, kHeight}, {95, 80, 180, 140}, {190, 0, kWidth, 60}},
+         {{0, 140, 90, kCovered}, {95, 80, 180, 140}, {190, 0, kWidth, 60}},
          {1, 0, 0}},
         {"boxes of one pixel and one row", {{0, 0, 1, 1}, {120, 90, 121, 91}, {3, 170, 237, 171}}, {}},
+        {"a bar's ring around the inside it keeps",
+         {{96, 56, 144, 60}, {96, 120, 144, 124}, {96, 60, 100, 120}, {140, 60, 144, 120}},
+         {1, 1, 1, 1}},
+        {"a strip cut in three, the middle part covered",
+         {{0, 100, 40, 130}, {40, 100, 200, 130}, {200, 100, kWidth, 130}},
+         {0, 1, 0}},
+        {"a covered box over one the clear colour shows in",
+         {{0, kCovered - 10, 120, kCovered}, {0, kCovered, 120, kHeight}},
+         {1, 0}},
     };
+    // A mark in the kept frame away from every case's boxes (and what lies between them),
+    // put straight into the back buffer the renderer keeps (a software rasteriser's): a
+    // frame drawn whole instead of in boxes would lose it.
+    const folium::PixelBox mark{236, 175, kWidth, kHeight};
+    const bool marked = renderer.facts().device_type == "Cpu";
     for (const Case& c : cases) {
       SCOPED_TRACE(c.what);
       // The kept frame first, drawn whole (twice: a frame after a whole one is the first
       // the renderer keeps), then the next frame's boxes over it.
       draw(kept, whole);
       draw(kept, whole);
+      auto before = kept_pixels;
+      if (marked) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(mark.x0, kHeight - mark.y1, mark.x1 - mark.x0, mark.y1 - mark.y0);
+        glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+        for (int y = mark.y0; y < mark.y1; ++y)
+          for (int x = mark.x0; x < mark.x1; ++x) {
+            unsigned char* p = &before.rgba[(static_cast<std::size_t>(y) * kWidth + x) * 4];
+            p[0] = 255, p[1] = 0, p[2] = 255, p[3] = 255;
+          }
+      }
       folium::Repaint boxes;
       boxes.whole = false;
       boxes.boxes = c.boxes;
@@ -222,17 +258,20 @@ TEST(GlBoxes, BoxesDrawnOverTheKeptFrameShowTheWholeFramesPixelsInsideAndTheKept
       ASSERT_EQ(got.width, kWidth);
       ASSERT_EQ(got.height, kHeight);
       int wrong = 0, first_x = -1, first_y = -1;
+      const auto same = [&](const loom_ui::gui::Image& want, std::size_t at) {
+        return std::equal(want.rgba.begin() + static_cast<std::ptrdiff_t>(at),
+                          want.rgba.begin() + static_cast<std::ptrdiff_t>(at + 4),
+                          got.rgba.begin() + static_cast<std::ptrdiff_t>(at));
+      };
       for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) {
           bool in = false;
           for (const auto& b : c.boxes) in = in || inside(b, x, y);
-          const auto& want = in ? next_pixels : kept_pixels;
           const std::size_t at = (static_cast<std::size_t>(y) * kWidth + x) * 4;
-          for (int k = 0; k < 4; ++k)
-            if (got.rgba[at + k] != want.rgba[at + k]) {
-              if (wrong++ == 0) first_x = x, first_y = y;
-              break;
-            }
+          const bool ok = in                    ? same(next_pixels, at)
+                          : inside(mark, x, y) ? same(before, at)
+                                               : same(before, at) || same(next_pixels, at);
+          if (!ok && wrong++ == 0) first_x = x, first_y = y;
         }
       EXPECT_EQ(wrong, 0) << "first at " << first_x << ", " << first_y;
     }
