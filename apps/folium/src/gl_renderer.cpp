@@ -332,17 +332,20 @@ class GlRenderer final : public Renderer {
     return b.empty() ? 0 : static_cast<long>(b.x1 - b.x0) * (b.y1 - b.y0);
   }
 
-  // The pixels between two boxes drawn again as one, at most.
-  static constexpr long kJoinSlack = 128 * 128;
+  // The largest box two boxes are drawn as when their drawings differ: from the first
+  // command on, over pixels between them or under one's cover but not the other's.
+  static constexpr long kJoinedMost = 128 * 128;
 
   // The passes drawing `repaint`'s boxes. A software rasteriser pays for each pass over the
-  // frame's commands (every draw call and texture switch once more) far more than for a few
-  // pixels more in one pass: boxes close together (a bar's ring, a strip cut in three by
-  // what covers it) are drawn as the box holding both. A pixel between them takes again the
-  // value the frame drawn whole gives it, which it already holds. Joined boxes that leave
-  // pixels between them out of both are cleared and drawn from the first command; two that
-  // make up their box together keep the earlier start (the commands after it draw under the
-  // other box's cover, which then replaces them) and skip the clear only when both do.
+  // frame's commands (every draw call and texture switch once more), more than for the
+  // pixels of a small box drawn from the first command: boxes that make up their box
+  // together and are drawn alike (a strip cut where a picture's edge does not change what
+  // covers it), and boxes that fit in a small box together (a bar's ring, the scroll bar's
+  // thumb), are drawn as the box holding both. A pixel between them takes again the value
+  // the frame drawn whole gives it, which it already holds. Boxes that make up their box
+  // keep the earlier start (the commands after it draw under the other box's cover, which
+  // then replaces them) and skip the clear only when both do; any others are cleared and
+  // drawn from the first command.
   static std::vector<Pass> passes_of(const Repaint& repaint) {
     std::vector<Pass> passes;
     for (std::size_t b = 0; b < repaint.boxes.size(); ++b) {
@@ -359,7 +362,8 @@ class GlRenderer final : public Renderer {
           const Pass& b = passes[j];
           const PixelBox all = join(a.box, b.box);
           const long between = area(all) - area(a.box) - area(b.box) + area(meet(a.box, b.box));
-          if (between > kJoinSlack) continue;
+          const bool alike = a.first == b.first && a.clear == b.clear;
+          if (!(between == 0 && alike) && area(all) > kJoinedMost) continue;
           const Pass both = between == 0 ? Pass{all, std::min(a.first, b.first), a.clear || b.clear}
                                          : Pass{all, 0, true};
           passes[i] = both;
