@@ -332,20 +332,17 @@ class GlRenderer final : public Renderer {
     return b.empty() ? 0 : static_cast<long>(b.x1 - b.x0) * (b.y1 - b.y0);
   }
 
-  // The largest box two boxes are drawn as when their drawings differ: from the first
-  // command on, over pixels between them or under one's cover but not the other's.
-  static constexpr long kJoinedMost = 128 * 128;
+  // The largest part of a joined box drawn from an earlier command than on its own.
+  static constexpr long kRedrawnMost = 32 * 32;
 
   // The passes drawing `repaint`'s boxes. A software rasteriser pays for each pass over the
-  // frame's commands (every draw call and texture switch once more), more than for the
-  // pixels of a small box drawn from the first command: boxes that make up their box
-  // together and are drawn alike (a strip cut where a picture's edge does not change what
-  // covers it), and boxes that fit in a small box together (a bar's ring, the scroll bar's
-  // thumb), are drawn as the box holding both. A pixel between them takes again the value
-  // the frame drawn whole gives it, which it already holds. Boxes that make up their box
-  // keep the earlier start (the commands after it draw under the other box's cover, which
-  // then replaces them) and skip the clear only when both do; any others are cleared and
-  // drawn from the first command.
+  // frame's commands (every draw call and texture switch once more), and as much for every
+  // pixel it draws again: two boxes that make up their box together are drawn as that box
+  // when both are drawn alike (the same first command, both cleared or neither), or when
+  // the one drawn from a later command is small (the scroll bar's thumb inside its track);
+  // the joined box starts at the earlier command (the commands after it draw under the other
+  // box's cover, which then replaces them) and skips the clear only when both do. Boxes with
+  // pixels between them are drawn apart: those pixels would be drawn again for nothing.
   static std::vector<Pass> passes_of(const Repaint& repaint) {
     std::vector<Pass> passes;
     for (std::size_t b = 0; b < repaint.boxes.size(); ++b) {
@@ -363,9 +360,11 @@ class GlRenderer final : public Renderer {
           const PixelBox all = join(a.box, b.box);
           const long between = area(all) - area(a.box) - area(b.box) + area(meet(a.box, b.box));
           const bool alike = a.first == b.first && a.clear == b.clear;
-          if (!(between == 0 && alike) && area(all) > kJoinedMost) continue;
-          const Pass both = between == 0 ? Pass{all, std::min(a.first, b.first), a.clear || b.clear}
-                                         : Pass{all, 0, true};
+          const long later = a.first > b.first || (a.first == b.first && !a.clear)
+                                 ? area(a.box)
+                                 : area(b.box);
+          if (between != 0 || (!alike && later > kRedrawnMost)) continue;
+          const Pass both{all, std::min(a.first, b.first), a.clear || b.clear};
           passes[i] = both;
           passes.erase(passes.begin() + static_cast<std::ptrdiff_t>(j));
           joined = true;

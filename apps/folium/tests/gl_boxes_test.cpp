@@ -1,7 +1,7 @@
 // The OpenGL renderer drawing a frame again in boxes over the one it keeps: inside each box
-// the pixels are those of the frame drawn whole; outside them each pixel is the kept frame's
-// or (between boxes drawn as one) the frame's drawn whole, and pixels away from every box
-// are left as they were, whatever the lists hold (lists of more vertices than 16-bit indices reach, lists that draw in no box,
+// the pixels are those of the frame drawn whole, outside them the kept frame's (a mark put
+// into the kept frame stays), whatever the boxes (next to each other, covered or not) and
+// the lists hold (lists of more vertices than 16-bit indices reach, lists that draw in no box,
 // pictures with their blend switch, commands clipped across a box's edge). Needs a display:
 // run under one by its own display test.
 
@@ -218,16 +218,17 @@ TEST(GlBoxes, BoxesDrawnOverTheKeptFrameShowTheWholeFramesPixelsInsideAndTheKept
         {"a bar's ring around the inside it keeps",
          {{96, 56, 144, 60}, {96, 120, 144, 124}, {96, 60, 100, 120}, {140, 60, 144, 120}},
          {1, 1, 1, 1}},
+        {"a strip cut in three", {{0, 100, 40, 130}, {40, 100, 200, 130}, {200, 100, kWidth, 130}}, {}},
         {"a strip cut in three, the middle part covered",
          {{0, 100, 40, 130}, {40, 100, 200, 130}, {200, 100, kWidth, 130}},
          {0, 1, 0}},
-        {"a covered box over one the clear colour shows in",
-         {{0, kCovered - 10, 120, kCovered}, {0, kCovered, 120, kHeight}},
+        {"a small covered box over one the clear colour shows in",
+         {{0, kCovered - 4, 120, kCovered}, {0, kCovered, 120, kHeight}},
          {1, 0}},
     };
-    // A mark in the kept frame away from every case's boxes (and what lies between them),
-    // put straight into the back buffer the renderer keeps (a software rasteriser's): a
-    // frame drawn whole instead of in boxes would lose it.
+    // A mark in the kept frame away from every case's boxes, put straight into the back
+    // buffer the renderer keeps (a software rasteriser's): a frame drawn whole instead of in
+    // boxes would lose it.
     const folium::PixelBox mark{236, 175, kWidth, kHeight};
     const bool marked = renderer.facts().device_type == "Cpu";
     for (const Case& c : cases) {
@@ -268,9 +269,7 @@ TEST(GlBoxes, BoxesDrawnOverTheKeptFrameShowTheWholeFramesPixelsInsideAndTheKept
           bool in = false;
           for (const auto& b : c.boxes) in = in || inside(b, x, y);
           const std::size_t at = (static_cast<std::size_t>(y) * kWidth + x) * 4;
-          const bool ok = in                    ? same(next_pixels, at)
-                          : inside(mark, x, y) ? same(before, at)
-                                               : same(before, at) || same(next_pixels, at);
+          const bool ok = in ? same(next_pixels, at) : same(before, at);
           if (!ok && wrong++ == 0) first_x = x, first_y = y;
         }
       EXPECT_EQ(wrong, 0) << "first at " << first_x << ", " << first_y;
