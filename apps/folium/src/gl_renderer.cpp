@@ -1,5 +1,6 @@
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
+#include <imgui_impl_opengl3_boxes.h>
 
 #define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
@@ -318,6 +319,60 @@ class GlRenderer final : public Renderer {
     return true;
   }
 
+  // A box drawn again: where in the frame's commands its drawing starts, and whether its
+  // pixels are cleared first (a scissored clear is one more pass over them; an opaque fill
+  // that covers the box replaces them anyway).
+  struct Pass {
+    PixelBox box;
+    std::size_t first = 0;
+    bool clear = true;
+  };
+
+  static long area(const PixelBox& b) {
+    return b.empty() ? 0 : static_cast<long>(b.x1 - b.x0) * (b.y1 - b.y0);
+  }
+
+  // The largest part of a joined box drawn from an earlier command than on its own.
+  static constexpr long kRedrawnMost = 32 * 32;
+
+  // The passes drawing `repaint`'s boxes. A software rasteriser pays for each pass over the
+  // frame's commands (every draw call and texture switch once more), and as much for every
+  // pixel it draws again: two boxes that make up their box together are drawn as that box
+  // when both are drawn alike (the same first command, both cleared or neither), or when
+  // the one drawn from a later command is small (the scroll bar's thumb inside its track);
+  // the joined box starts at the earlier command (the commands after it draw under the other
+  // box's cover, which then replaces them) and skips the clear only when both do. Boxes with
+  // pixels between them are drawn apart: those pixels would be drawn again for nothing.
+  static std::vector<Pass> passes_of(const Repaint& repaint) {
+    std::vector<Pass> passes;
+    for (std::size_t b = 0; b < repaint.boxes.size(); ++b) {
+      const bool covered = b < repaint.covered.size() && repaint.covered[b];
+      passes.push_back({repaint.boxes[b],
+                        b < repaint.first_command.size() ? repaint.first_command[b] : 0,
+                        !covered});
+    }
+    for (bool joined = true; joined;) {
+      joined = false;
+      for (std::size_t i = 0; i < passes.size() && !joined; ++i)
+        for (std::size_t j = i + 1; j < passes.size() && !joined; ++j) {
+          const Pass& a = passes[i];
+          const Pass& b = passes[j];
+          const PixelBox all = join(a.box, b.box);
+          const long between = area(all) - area(a.box) - area(b.box) + area(meet(a.box, b.box));
+          const bool alike = a.first == b.first && a.clear == b.clear;
+          const long later = a.first > b.first || (a.first == b.first && !a.clear)
+                                 ? area(a.box)
+                                 : area(b.box);
+          if (between != 0 || (!alike && later > kRedrawnMost)) continue;
+          const Pass both{all, std::min(a.first, b.first), a.clear || b.clear};
+          passes[i] = both;
+          passes.erase(passes.begin() + static_cast<std::ptrdiff_t>(j));
+          joined = true;
+        }
+    }
+    return passes;
+  }
+
   // The boxes of `repaint` over the kept frame; false (with nothing drawn) when a clip
   // rectangle cannot be cut to a box exactly.
   bool draw_boxes(ImDrawData* data, const Repaint& repaint, GLuint target) {
@@ -326,11 +381,12 @@ class GlRenderer final : public Renderer {
     std::vector<ImVec4> original;
     for (int n = 0; n < data->CmdListsCount; ++n)
       for (const ImDrawCmd& cmd : data->CmdLists[n]->CmdBuffer) original.push_back(cmd.ClipRect);
+    const std::vector<Pass> passes = passes_of(repaint);
     std::vector<std::vector<ImVec4>> clips;
-    for (std::size_t b = 0; b < repaint.boxes.size(); ++b) {
-      const PixelBox& box = repaint.boxes[b];
+    for (const Pass& pass : passes) {
+      const PixelBox& box = pass.box;
       // The commands under an opaque picture or fill that covers the box draw nothing there.
-      const std::size_t first = b < repaint.first_command.size() ? repaint.first_command[b] : 0;
+      const std::size_t first = pass.first;
       std::vector<ImVec4>& cut = clips.emplace_back();
       for (const ImVec4& clip : original) {
         if (cut.size() < first) {
@@ -354,36 +410,17 @@ class GlRenderer final : public Renderer {
       move_rows(*repaint.shift, target);
     }
 
-    glEnable(GL_SCISSOR_TEST);
-    for (std::size_t b = 0; b < repaint.boxes.size(); ++b) {
-      const PixelBox& box = repaint.boxes[b];
-      glScissor(box.x0, gl_y(box.y1), box.x1 - box.x0, box.y1 - box.y0);
-      // A scissored clear is one more pass over the box's pixels; an opaque fill that
-      // covers the box replaces them anyway.
-      if (b >= repaint.covered.size() || !repaint.covered[b]) glClear(GL_COLOR_BUFFER_BIT);
-      // Only the lists that draw in the box (or switch the blend) go to the backend, which
-      // sends every list's vertices to the rasteriser on each pass.
-      std::size_t i = 0;
-      in_box_.clear();
-      for (int n = 0; n < data->CmdListsCount; ++n) {
-        bool used = false;
-        for (ImDrawCmd& cmd : data->CmdLists[n]->CmdBuffer) {
-          cmd.ClipRect = clips[b][i++];
-          used = used || cmd.UserCallback != nullptr ||
-                 (cmd.ClipRect.z > cmd.ClipRect.x && cmd.ClipRect.w > cmd.ClipRect.y);
-        }
-        if (used) in_box_.push_back(data->CmdLists[n]);
-      }
-      ImDrawData part = *data;
-      part.CmdLists = in_box_.data();
-      part.CmdListsCount = static_cast<int>(in_box_.size());
-      ImGui_ImplOpenGL3_RenderDrawData(&part);
-      glEnable(GL_SCISSOR_TEST);
-      glBindFramebuffer(GL_FRAMEBUFFER, target);
+    // Every list's vertices go to the rasteriser once for all the boxes.
+    std::vector<ImGui_ImplOpenGL3_Box> boxes;
+    boxes.reserve(passes.size());
+    for (std::size_t b = 0; b < passes.size(); ++b) {
+      const PixelBox& box = passes[b].box;
+      boxes.push_back({box.x0, gl_y(box.y1), box.x1 - box.x0, box.y1 - box.y0, passes[b].clear,
+                       clips[b].data()});
     }
-    std::size_t i = 0;
-    for (int n = 0; n < data->CmdListsCount; ++n)
-      for (ImDrawCmd& cmd : data->CmdLists[n]->CmdBuffer) cmd.ClipRect = original[i++];
+    glEnable(GL_SCISSOR_TEST);
+    ImGui_ImplOpenGL3_RenderDrawDataInBoxes(data, boxes.data(), static_cast<int>(boxes.size()));
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
     return true;
   }
 
@@ -631,7 +668,6 @@ class GlRenderer final : public Renderer {
   std::vector<PixelBox> shown_;    // what present() copies to the window
   std::unordered_map<void*, std::pair<int, int>> sizes_;  // the large textures handed out
   std::vector<Spare> spares_;                              // freed, kept to be filled again
-  std::vector<ImDrawList*> in_box_;                         // a box's pass's lists
 };
 
 GlRenderer::~GlRenderer() {

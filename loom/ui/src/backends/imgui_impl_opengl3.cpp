@@ -89,6 +89,7 @@
 
 #include "imgui.h"
 #include "imgui_impl_opengl3.h"
+#include "imgui_impl_opengl3_boxes.h"
 #include <stdio.h>
 #if defined(_MSC_VER) && _MSC_VER <= 1500 // MSVC 2008 or earlier
 #include <stddef.h>     // intptr_t
@@ -373,6 +374,93 @@ static void ImGui_ImplOpenGL3_SetupRenderState(ImDrawData* draw_data, int fb_wid
     glVertexAttribPointer(bd->AttribLocationVtxColor, 4, GL_UNSIGNED_BYTE, GL_TRUE,  sizeof(ImDrawVert), (GLvoid*)IM_OFFSETOF(ImDrawVert, col));
 }
 
+// The GL state a drawing changes, kept before it and put back after it.
+struct ImGui_ImplOpenGL3_SavedState
+{
+    GLenum last_active_texture;
+    GLuint last_program;
+    GLuint last_texture;
+    GLuint last_sampler;
+    GLuint last_array_buffer;
+    GLuint last_vertex_array_object;
+    GLint last_polygon_mode[2];
+    GLint last_viewport[4];
+    GLint last_scissor_box[4];
+    GLenum last_blend_src_rgb, last_blend_dst_rgb, last_blend_src_alpha, last_blend_dst_alpha;
+    GLenum last_blend_equation_rgb, last_blend_equation_alpha;
+    GLboolean last_enable_blend, last_enable_cull_face, last_enable_depth_test, last_enable_stencil_test, last_enable_scissor_test;
+    GLboolean last_enable_primitive_restart;
+
+    void Save(const ImGui_ImplOpenGL3_Data* bd)
+    {
+        glGetIntegerv(GL_ACTIVE_TEXTURE, (GLint*)&last_active_texture);
+        glActiveTexture(GL_TEXTURE0);
+        glGetIntegerv(GL_CURRENT_PROGRAM, (GLint*)&last_program);
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, (GLint*)&last_texture);
+        last_sampler = 0;
+#ifdef IMGUI_IMPL_OPENGL_MAY_HAVE_BIND_SAMPLER
+        if (bd->GlVersion >= 330) { glGetIntegerv(GL_SAMPLER_BINDING, (GLint*)&last_sampler); }
+#endif
+        glGetIntegerv(GL_ARRAY_BUFFER_BINDING, (GLint*)&last_array_buffer);
+        last_vertex_array_object = 0;
+#ifdef IMGUI_IMPL_OPENGL_USE_VERTEX_ARRAY
+        glGetIntegerv(GL_VERTEX_ARRAY_BINDING, (GLint*)&last_vertex_array_object);
+#endif
+#ifdef IMGUI_IMPL_HAS_POLYGON_MODE
+        glGetIntegerv(GL_POLYGON_MODE, last_polygon_mode);
+#endif
+        glGetIntegerv(GL_VIEWPORT, last_viewport);
+        glGetIntegerv(GL_SCISSOR_BOX, last_scissor_box);
+        glGetIntegerv(GL_BLEND_SRC_RGB, (GLint*)&last_blend_src_rgb);
+        glGetIntegerv(GL_BLEND_DST_RGB, (GLint*)&last_blend_dst_rgb);
+        glGetIntegerv(GL_BLEND_SRC_ALPHA, (GLint*)&last_blend_src_alpha);
+        glGetIntegerv(GL_BLEND_DST_ALPHA, (GLint*)&last_blend_dst_alpha);
+        glGetIntegerv(GL_BLEND_EQUATION_RGB, (GLint*)&last_blend_equation_rgb);
+        glGetIntegerv(GL_BLEND_EQUATION_ALPHA, (GLint*)&last_blend_equation_alpha);
+        last_enable_blend = glIsEnabled(GL_BLEND);
+        last_enable_cull_face = glIsEnabled(GL_CULL_FACE);
+        last_enable_depth_test = glIsEnabled(GL_DEPTH_TEST);
+        last_enable_stencil_test = glIsEnabled(GL_STENCIL_TEST);
+        last_enable_scissor_test = glIsEnabled(GL_SCISSOR_TEST);
+        last_enable_primitive_restart = GL_FALSE;
+#ifdef IMGUI_IMPL_OPENGL_MAY_HAVE_PRIMITIVE_RESTART
+        last_enable_primitive_restart = (bd->GlVersion >= 310) ? glIsEnabled(GL_PRIMITIVE_RESTART) : GL_FALSE;
+#endif
+    }
+
+    void Restore(const ImGui_ImplOpenGL3_Data* bd) const
+    {
+        glUseProgram(last_program);
+        glBindTexture(GL_TEXTURE_2D, last_texture);
+#ifdef IMGUI_IMPL_OPENGL_MAY_HAVE_BIND_SAMPLER
+        if (bd->GlVersion >= 330)
+            glBindSampler(0, last_sampler);
+#endif
+        glActiveTexture(last_active_texture);
+#ifdef IMGUI_IMPL_OPENGL_USE_VERTEX_ARRAY
+        glBindVertexArray(last_vertex_array_object);
+#endif
+        glBindBuffer(GL_ARRAY_BUFFER, last_array_buffer);
+        glBlendEquationSeparate(last_blend_equation_rgb, last_blend_equation_alpha);
+        glBlendFuncSeparate(last_blend_src_rgb, last_blend_dst_rgb, last_blend_src_alpha, last_blend_dst_alpha);
+        if (last_enable_blend) glEnable(GL_BLEND); else glDisable(GL_BLEND);
+        if (last_enable_cull_face) glEnable(GL_CULL_FACE); else glDisable(GL_CULL_FACE);
+        if (last_enable_depth_test) glEnable(GL_DEPTH_TEST); else glDisable(GL_DEPTH_TEST);
+        if (last_enable_stencil_test) glEnable(GL_STENCIL_TEST); else glDisable(GL_STENCIL_TEST);
+        if (last_enable_scissor_test) glEnable(GL_SCISSOR_TEST); else glDisable(GL_SCISSOR_TEST);
+#ifdef IMGUI_IMPL_OPENGL_MAY_HAVE_PRIMITIVE_RESTART
+        if (bd->GlVersion >= 310) { if (last_enable_primitive_restart) glEnable(GL_PRIMITIVE_RESTART); else glDisable(GL_PRIMITIVE_RESTART); }
+#endif
+
+#ifdef IMGUI_IMPL_HAS_POLYGON_MODE
+        glPolygonMode(GL_FRONT_AND_BACK, (GLenum)last_polygon_mode[0]);
+#endif
+        glViewport(last_viewport[0], last_viewport[1], (GLsizei)last_viewport[2], (GLsizei)last_viewport[3]);
+        glScissor(last_scissor_box[0], last_scissor_box[1], (GLsizei)last_scissor_box[2], (GLsizei)last_scissor_box[3]);
+        (void)bd;
+    }
+};
+
 // OpenGL3 Render function.
 // Note that this implementation is little overcomplicated because we are saving/setting up/restoring every OpenGL state explicitly.
 // This is in order to be able to run within an OpenGL engine that doesn't do so.
@@ -387,36 +475,8 @@ void    ImGui_ImplOpenGL3_RenderDrawData(ImDrawData* draw_data)
     ImGui_ImplOpenGL3_Data* bd = ImGui_ImplOpenGL3_GetBackendData();
 
     // Backup GL state
-    GLenum last_active_texture; glGetIntegerv(GL_ACTIVE_TEXTURE, (GLint*)&last_active_texture);
-    glActiveTexture(GL_TEXTURE0);
-    GLuint last_program; glGetIntegerv(GL_CURRENT_PROGRAM, (GLint*)&last_program);
-    GLuint last_texture; glGetIntegerv(GL_TEXTURE_BINDING_2D, (GLint*)&last_texture);
-#ifdef IMGUI_IMPL_OPENGL_MAY_HAVE_BIND_SAMPLER
-    GLuint last_sampler; if (bd->GlVersion >= 330) { glGetIntegerv(GL_SAMPLER_BINDING, (GLint*)&last_sampler); } else { last_sampler = 0; }
-#endif
-    GLuint last_array_buffer; glGetIntegerv(GL_ARRAY_BUFFER_BINDING, (GLint*)&last_array_buffer);
-#ifdef IMGUI_IMPL_OPENGL_USE_VERTEX_ARRAY
-    GLuint last_vertex_array_object; glGetIntegerv(GL_VERTEX_ARRAY_BINDING, (GLint*)&last_vertex_array_object);
-#endif
-#ifdef IMGUI_IMPL_HAS_POLYGON_MODE
-    GLint last_polygon_mode[2]; glGetIntegerv(GL_POLYGON_MODE, last_polygon_mode);
-#endif
-    GLint last_viewport[4]; glGetIntegerv(GL_VIEWPORT, last_viewport);
-    GLint last_scissor_box[4]; glGetIntegerv(GL_SCISSOR_BOX, last_scissor_box);
-    GLenum last_blend_src_rgb; glGetIntegerv(GL_BLEND_SRC_RGB, (GLint*)&last_blend_src_rgb);
-    GLenum last_blend_dst_rgb; glGetIntegerv(GL_BLEND_DST_RGB, (GLint*)&last_blend_dst_rgb);
-    GLenum last_blend_src_alpha; glGetIntegerv(GL_BLEND_SRC_ALPHA, (GLint*)&last_blend_src_alpha);
-    GLenum last_blend_dst_alpha; glGetIntegerv(GL_BLEND_DST_ALPHA, (GLint*)&last_blend_dst_alpha);
-    GLenum last_blend_equation_rgb; glGetIntegerv(GL_BLEND_EQUATION_RGB, (GLint*)&last_blend_equation_rgb);
-    GLenum last_blend_equation_alpha; glGetIntegerv(GL_BLEND_EQUATION_ALPHA, (GLint*)&last_blend_equation_alpha);
-    GLboolean last_enable_blend = glIsEnabled(GL_BLEND);
-    GLboolean last_enable_cull_face = glIsEnabled(GL_CULL_FACE);
-    GLboolean last_enable_depth_test = glIsEnabled(GL_DEPTH_TEST);
-    GLboolean last_enable_stencil_test = glIsEnabled(GL_STENCIL_TEST);
-    GLboolean last_enable_scissor_test = glIsEnabled(GL_SCISSOR_TEST);
-#ifdef IMGUI_IMPL_OPENGL_MAY_HAVE_PRIMITIVE_RESTART
-    GLboolean last_enable_primitive_restart = (bd->GlVersion >= 310) ? glIsEnabled(GL_PRIMITIVE_RESTART) : GL_FALSE;
-#endif
+    ImGui_ImplOpenGL3_SavedState saved;
+    saved.Save(bd);
 
     // Setup desired GL state
     // Recreate the VAO every time (this is to easily allow multiple GL contexts to be rendered to. VAO are not shared among GL contexts)
@@ -493,34 +553,189 @@ void    ImGui_ImplOpenGL3_RenderDrawData(ImDrawData* draw_data)
 #endif
 
     // Restore modified GL state
-    glUseProgram(last_program);
-    glBindTexture(GL_TEXTURE_2D, last_texture);
-#ifdef IMGUI_IMPL_OPENGL_MAY_HAVE_BIND_SAMPLER
-    if (bd->GlVersion >= 330)
-        glBindSampler(0, last_sampler);
-#endif
-    glActiveTexture(last_active_texture);
-#ifdef IMGUI_IMPL_OPENGL_USE_VERTEX_ARRAY
-    glBindVertexArray(last_vertex_array_object);
-#endif
-    glBindBuffer(GL_ARRAY_BUFFER, last_array_buffer);
-    glBlendEquationSeparate(last_blend_equation_rgb, last_blend_equation_alpha);
-    glBlendFuncSeparate(last_blend_src_rgb, last_blend_dst_rgb, last_blend_src_alpha, last_blend_dst_alpha);
-    if (last_enable_blend) glEnable(GL_BLEND); else glDisable(GL_BLEND);
-    if (last_enable_cull_face) glEnable(GL_CULL_FACE); else glDisable(GL_CULL_FACE);
-    if (last_enable_depth_test) glEnable(GL_DEPTH_TEST); else glDisable(GL_DEPTH_TEST);
-    if (last_enable_stencil_test) glEnable(GL_STENCIL_TEST); else glDisable(GL_STENCIL_TEST);
-    if (last_enable_scissor_test) glEnable(GL_SCISSOR_TEST); else glDisable(GL_SCISSOR_TEST);
-#ifdef IMGUI_IMPL_OPENGL_MAY_HAVE_PRIMITIVE_RESTART
-    if (bd->GlVersion >= 310) { if (last_enable_primitive_restart) glEnable(GL_PRIMITIVE_RESTART); else glDisable(GL_PRIMITIVE_RESTART); }
-#endif
+    saved.Restore(bd);
+}
 
-#ifdef IMGUI_IMPL_HAS_POLYGON_MODE
-    glPolygonMode(GL_FRONT_AND_BACK, (GLenum)last_polygon_mode[0]);
+// A frame drawn again in boxes over what the framebuffer holds. Every list that draws in some
+// box has its vertices sent to the rasteriser once, one list after another, with its indices
+// made to count from the first vertex of all (32 bits each); each box then clears its pixels
+// (when asked) and draws the commands in the frame's order, each with the clip the box gives
+// it. Inside a small box many commands in a row end up with the same scissor and texture: a
+// software rasteriser pays for every draw call, so commands in a row whose triangles follow
+// one another in the buffer and share the scissor and the texture go as one call. The
+// triangles, their order and the state each is drawn with are those of one whole drawing per
+// box over the same lists, and so are the pixels.
+void    ImGui_ImplOpenGL3_RenderDrawDataInBoxes(ImDrawData* draw_data, const ImGui_ImplOpenGL3_Box* boxes, int box_count)
+{
+    int fb_width = (int)(draw_data->DisplaySize.x * draw_data->FramebufferScale.x);
+    int fb_height = (int)(draw_data->DisplaySize.y * draw_data->FramebufferScale.y);
+    if (fb_width <= 0 || fb_height <= 0 || box_count <= 0)
+        return;
+
+    ImGui_ImplOpenGL3_Data* bd = ImGui_ImplOpenGL3_GetBackendData();
+    const ImVec2 clip_off = draw_data->DisplayPos;
+    const ImVec2 clip_scale = draw_data->FramebufferScale;
+
+    // A command's scissor as ImGui_ImplOpenGL3_RenderDrawData cuts it; false when it draws nothing.
+    struct Scissor { int x, y, w, h; };
+    const auto scissor_of = [&](const ImVec4& clip, Scissor& out) {
+        ImVec2 clip_min((clip.x - clip_off.x) * clip_scale.x, (clip.y - clip_off.y) * clip_scale.y);
+        ImVec2 clip_max((clip.z - clip_off.x) * clip_scale.x, (clip.w - clip_off.y) * clip_scale.y);
+        if (clip_max.x <= clip_min.x || clip_max.y <= clip_min.y)
+            return false;
+        out = {(int)clip_min.x, (int)(fb_height - clip_max.y), (int)(clip_max.x - clip_min.x), (int)(clip_max.y - clip_min.y)};
+        return true;
+    };
+
+    // Where each list's vertices and indices start; a list no box draws from (no command
+    // drawing in any box, no callback) is not sent.
+    ImVector<unsigned int> vtx_base, idx_base;
+    ImVector<bool> sent;
+    vtx_base.resize(draw_data->CmdListsCount);
+    idx_base.resize(draw_data->CmdListsCount);
+    sent.resize(draw_data->CmdListsCount);
+    unsigned int vtx_total = 0, idx_total = 0;
+    {
+        int first = 0;
+        Scissor unused;
+        for (int n = 0; n < draw_data->CmdListsCount; n++)
+        {
+            const ImDrawList* cmd_list = draw_data->CmdLists[n];
+            bool used = false;
+            for (int cmd_i = 0; cmd_i < cmd_list->CmdBuffer.Size && !used; cmd_i++)
+            {
+                if (cmd_list->CmdBuffer[cmd_i].UserCallback != NULL) { used = true; break; }
+                for (int b = 0; b < box_count && !used; b++)
+                    used = scissor_of(boxes[b].Clips[first + cmd_i], unused);
+            }
+            first += cmd_list->CmdBuffer.Size;
+            sent[n] = used;
+            vtx_base[n] = vtx_total;
+            idx_base[n] = idx_total;
+            if (!used)
+                continue;
+            vtx_total += (unsigned int)cmd_list->VtxBuffer.Size;
+            idx_total += (unsigned int)cmd_list->IdxBuffer.Size;
+        }
+    }
+    ImVector<unsigned int> indices;
+    indices.resize((int)idx_total);
+    for (int n = 0; n < draw_data->CmdListsCount; n++)
+    {
+        if (!sent[n])
+            continue;
+        const ImDrawList* cmd_list = draw_data->CmdLists[n];
+        for (int cmd_i = 0; cmd_i < cmd_list->CmdBuffer.Size; cmd_i++)
+        {
+            const ImDrawCmd& cmd = cmd_list->CmdBuffer[cmd_i];
+            if (cmd.UserCallback != NULL)
+                continue;
+            const unsigned int base = vtx_base[n] + cmd.VtxOffset;
+            const ImDrawIdx* from = cmd_list->IdxBuffer.Data + cmd.IdxOffset;
+            unsigned int* to = indices.Data + idx_base[n] + cmd.IdxOffset;
+            for (unsigned int k = 0; k < cmd.ElemCount; k++)
+                to[k] = base + from[k];
+        }
+    }
+
+    ImGui_ImplOpenGL3_SavedState saved;
+    saved.Save(bd);
+    GLuint vertex_array_object = 0;
+#ifdef IMGUI_IMPL_OPENGL_USE_VERTEX_ARRAY
+    glGenVertexArrays(1, &vertex_array_object);
 #endif
-    glViewport(last_viewport[0], last_viewport[1], (GLsizei)last_viewport[2], (GLsizei)last_viewport[3]);
-    glScissor(last_scissor_box[0], last_scissor_box[1], (GLsizei)last_scissor_box[2], (GLsizei)last_scissor_box[3]);
-    (void)bd; // Not all compilation paths use this
+    ImGui_ImplOpenGL3_SetupRenderState(draw_data, fb_width, fb_height, vertex_array_object);
+
+    const GLsizeiptr vtx_bytes = (GLsizeiptr)vtx_total * (GLsizeiptr)sizeof(ImDrawVert);
+    const GLsizeiptr idx_bytes = (GLsizeiptr)idx_total * (GLsizeiptr)sizeof(unsigned int);
+    if (bd->VertexBufferSize < vtx_bytes)
+    {
+        bd->VertexBufferSize = vtx_bytes;
+        glBufferData(GL_ARRAY_BUFFER, bd->VertexBufferSize, NULL, GL_STREAM_DRAW);
+    }
+    if (bd->IndexBufferSize < idx_bytes)
+    {
+        bd->IndexBufferSize = idx_bytes;
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, bd->IndexBufferSize, NULL, GL_STREAM_DRAW);
+    }
+    for (int n = 0; n < draw_data->CmdListsCount; n++)
+    {
+        if (!sent[n])
+            continue;
+        const ImDrawList* cmd_list = draw_data->CmdLists[n];
+        glBufferSubData(GL_ARRAY_BUFFER, (GLintptr)vtx_base[n] * (GLintptr)sizeof(ImDrawVert), (GLsizeiptr)cmd_list->VtxBuffer.Size * (int)sizeof(ImDrawVert), (const GLvoid*)cmd_list->VtxBuffer.Data);
+    }
+    if (idx_bytes > 0)
+        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, idx_bytes, (const GLvoid*)indices.Data);
+
+    // The commands waiting to go as one call: the same scissor and texture, their indices
+    // one after another from `first`.
+    struct Run { Scissor scissor; GLuint texture; unsigned int first, count; };
+    Run run = {};
+    bool waiting = false;
+    const auto send = [&]() {
+        if (!waiting)
+            return;
+        glScissor(run.scissor.x, run.scissor.y, run.scissor.w, run.scissor.h);
+        glBindTexture(GL_TEXTURE_2D, run.texture);
+        glDrawElements(GL_TRIANGLES, (GLsizei)run.count, GL_UNSIGNED_INT, (void*)(intptr_t)((size_t)run.first * sizeof(unsigned int)));
+        waiting = false;
+    };
+
+    for (int b = 0; b < box_count; b++)
+    {
+        const ImGui_ImplOpenGL3_Box& box = boxes[b];
+        // Each box starts from the state a whole drawing starts from.
+        if (b > 0)
+            ImGui_ImplOpenGL3_SetupRenderState(draw_data, fb_width, fb_height, vertex_array_object);
+        glScissor(box.X, box.Y, box.Width, box.Height);
+        if (box.Clear)
+            glClear(GL_COLOR_BUFFER_BIT);
+        int first = 0;
+        for (int n = 0; n < draw_data->CmdListsCount; n++)
+        {
+            const ImDrawList* cmd_list = draw_data->CmdLists[n];
+            const int count = cmd_list->CmdBuffer.Size;
+            if (sent[n])
+            {
+                for (int cmd_i = 0; cmd_i < count; cmd_i++)
+                {
+                    const ImDrawCmd* pcmd = &cmd_list->CmdBuffer[cmd_i];
+                    if (pcmd->UserCallback != NULL)
+                    {
+                        send();
+                        if (pcmd->UserCallback == ImDrawCallback_ResetRenderState)
+                            ImGui_ImplOpenGL3_SetupRenderState(draw_data, fb_width, fb_height, vertex_array_object);
+                        else
+                            pcmd->UserCallback(cmd_list, pcmd);
+                        continue;
+                    }
+                    Scissor scissor;
+                    if (!scissor_of(box.Clips[first + cmd_i], scissor) || pcmd->ElemCount == 0)
+                        continue;
+                    const GLuint texture = (GLuint)(intptr_t)pcmd->GetTexID();
+                    const unsigned int at = idx_base[n] + pcmd->IdxOffset;
+                    if (waiting && run.texture == texture && run.first + run.count == at &&
+                        run.scissor.x == scissor.x && run.scissor.y == scissor.y &&
+                        run.scissor.w == scissor.w && run.scissor.h == scissor.h)
+                    {
+                        run.count += pcmd->ElemCount;
+                        continue;
+                    }
+                    send();
+                    run = {scissor, texture, at, pcmd->ElemCount};
+                    waiting = true;
+                }
+            }
+            first += count;
+        }
+        send();
+    }
+
+#ifdef IMGUI_IMPL_OPENGL_USE_VERTEX_ARRAY
+    glDeleteVertexArrays(1, &vertex_array_object);
+#endif
+    saved.Restore(bd);
 }
 
 bool ImGui_ImplOpenGL3_CreateFontsTexture()

@@ -1,0 +1,286 @@
+// The OpenGL renderer drawing a frame again in boxes over the one it keeps: inside each box
+// the pixels are those of the frame drawn whole, outside them the kept frame's (a mark put
+// into the kept frame stays), whatever the boxes (next to each other, covered or not) and
+// the lists hold (lists of more vertices than 16-bit indices reach, lists that draw in no box,
+// pictures with their blend switch, commands clipped across a box's edge). Needs a display:
+// run under one by its own display test.
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#define GL_GLEXT_PROTOTYPES
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+#include "renderer.hpp"
+
+namespace folium::gl_boxes_test {
+
+struct DriverAllocations {
+#if defined(__SANITIZE_ADDRESS__)
+  DriverAllocations() { __lsan_disable(); }
+  ~DriverAllocations() { __lsan_enable(); }
+#endif
+};
+
+constexpr int kWidth = 240, kHeight = 180;
+constexpr int kCovered = 170;  // the rows the opaque background covers
+
+loom_ui::gui::Image picture(int width, int height, std::uint8_t seed) {
+  loom_ui::gui::Image image{width, height, {}};
+  image.rgba.resize(static_cast<std::size_t>(width) * height * 4);
+  for (std::size_t i = 0; i < image.rgba.size(); i += 4) {
+    const auto p = static_cast<std::uint8_t>(i / 4 * 13 + seed);
+    // Premultiplied, partly see-through.
+    const std::uint8_t alpha = (i / 4) % 3 == 0 ? 255 : 128;
+    image.rgba[i] = static_cast<std::uint8_t>(p * alpha / 255);
+    image.rgba[i + 1] = static_cast<std::uint8_t>((255 - p) * alpha / 255);
+    image.rgba[i + 2] = static_cast<std::uint8_t>((p * 3) * alpha / 255);
+    image.rgba[i + 3] = alpha;
+  }
+  return image;
+}
+
+// The lists of one frame; `variant` changes every colour, so that two variants differ at
+// every pixel a list draws.
+struct Scene {
+  std::vector<std::unique_ptr<ImDrawList>> lists;
+  std::vector<ImDrawList*> pointers;
+  ImDrawData data;
+
+  Scene(int variant, void* picture_texture, loom_ui::gui::DrawCallback premultiplied) {
+    const auto colour = [&](int r, int g, int b, int a) {
+      return IM_COL32((r + variant * 70) % 256, (g + variant * 40) % 256, (b + variant * 90) % 256,
+                      a);
+    };
+    const ImTextureID atlas = ImGui::GetIO().Fonts->TexID;
+    const auto list = [&]() -> ImDrawList& {
+      auto& l = lists.emplace_back(std::make_unique<ImDrawList>(ImGui::GetDrawListSharedData()));
+      l->_ResetForNewFrame();
+      l->PushClipRectFullScreen();
+      l->PushTextureID(atlas);
+      return *l;
+    };
+    // The background, opaque, but for the last rows, where the clear colour shows.
+    list().AddRectFilled({0, 0}, {kWidth, kCovered}, colour(30, 60, 90, 255));
+    // Translucent fills under clips that cross the boxes' edges, and a picture drawn with
+    // its premultiplied blend, then the blend put back.
+    {
+      ImDrawList& l = list();
+      l.PushClipRect({10, 10}, {150, 120});
+      l.AddRectFilled({0, 0}, {200, 200}, colour(200, 20, 20, 140));
+      l.PopClipRect();
+      l.PushClipRect({40, 30}, {230, 170});
+      l.AddCircleFilled({120, 90}, 60, colour(20, 200, 60, 120), 40);
+      l.AddLine({0, 0}, {kWidth, kHeight}, colour(250, 250, 10, 200), 3.0f);
+      l.PopClipRect();
+      l.AddCallback(premultiplied, nullptr);
+      l.AddImage(reinterpret_cast<ImTextureID>(picture_texture), {60, 20}, {60 + 64, 20 + 48});
+      l.AddCallback(ImDrawCallback_ResetRenderState, nullptr);
+      l.AddRectFilled({100, 100}, {220, 160}, colour(90, 20, 220, 100));
+      // Over the edge of the background, into the rows only the clear colour is under.
+      l.AddRectFilled({0, kCovered - 5}, {kWidth, kHeight}, colour(200, 100, 0, 120));
+    }
+    // More vertices than 16-bit indices reach: the list goes on in commands of their own
+    // vertex offset.
+    {
+      ImDrawList& l = list();
+      for (int i = 0; i < 24000; ++i) {
+        const float x = static_cast<float>((i * 7) % kWidth), y = static_cast<float>((i * 11) % kHeight);
+        l.AddRectFilled({x, y}, {x + 3, y + 2}, colour(i % 256, (i / 3) % 256, 128, 60));
+      }
+    }
+    // Commands of one texture in a row, the middle one clipped to a corner: in a box away
+    // from the corner the first and the last go to the same scissor, and the middle one
+    // must still draw nothing there.
+    {
+      ImDrawList& l = list();
+      l.PushClipRect({30, 20}, {200, 130});
+      l.AddRectFilled({0, 0}, {kWidth, kHeight}, colour(120, 120, 20, 70));
+      l.PopClipRect();
+      l.PushClipRect({225, 165}, {kWidth, kHeight});
+      l.AddRectFilled({0, 0}, {kWidth, kHeight}, colour(250, 0, 250, 255));
+      l.PopClipRect();
+      l.PushClipRect({20, 25}, {210, 140});
+      l.AddRectFilled({0, 0}, {kWidth, kHeight}, colour(0, 90, 200, 70));
+      l.PopClipRect();
+    }
+    // A list that draws in none of the boxes, then one that draws in them after it.
+    list().AddRectFilled({200, 4}, {236, 16}, colour(255, 255, 255, 255));
+    {
+      ImDrawList& l = list();
+      l.PushClipRect({0, 0}, {kWidth, 90});
+      l.AddRectFilled({5, 5}, {235, 175}, colour(10, 240, 240, 90));
+      l.PopClipRect();
+    }
+    for (auto& l : lists) pointers.push_back(l.get());
+    data.Valid = true;
+    data.CmdLists = pointers.data();
+    data.CmdListsCount = static_cast<int>(pointers.size());
+    for (ImDrawList* l : pointers) {
+      data.TotalVtxCount += l->VtxBuffer.Size;
+      data.TotalIdxCount += l->IdxBuffer.Size;
+    }
+    data.DisplayPos = {0, 0};
+    data.DisplaySize = {kWidth, kHeight};
+    data.FramebufferScale = {1, 1};
+  }
+};
+
+bool inside(const folium::PixelBox& b, int x, int y) {
+  return x >= b.x0 && x < b.x1 && y >= b.y0 && y < b.y1;
+}
+
+TEST(GlBoxes, BoxesDrawnOverTheKeptFrameShowTheWholeFramesPixelsInsideAndTheKeptOnesOutside) {
+  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+  auto setup = std::make_unique<DriverAllocations>();
+  if (!glfwInit()) GTEST_SKIP() << "no window system";
+  glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+  glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
+  glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_API);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+  glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+  glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+  GLFWwindow* window = glfwCreateWindow(kWidth, kHeight, "boxes", nullptr, nullptr);
+  if (window == nullptr) {
+    glfwTerminate();
+    GTEST_SKIP() << "no OpenGL 3.3 window";
+  }
+  int fb_w = 0, fb_h = 0;
+  glfwGetFramebufferSize(window, &fb_w, &fb_h);
+  if (fb_w != kWidth || fb_h != kHeight) {
+    glfwDestroyWindow(window);
+    glfwTerminate();
+    GTEST_SKIP() << "the window is not of the size asked";
+  }
+  ImGuiContext* imgui = ImGui::CreateContext();
+  {
+    auto made = folium::make_gl_renderer(window);
+    ASSERT_TRUE(made) << made.error().diagnostic;
+    folium::Renderer& renderer = **made;
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = {kWidth, kHeight};
+    io.Fonts->Build();
+    renderer.new_frame();  // makes the backend's objects and the atlas's texture
+    ImGui::NewFrame();     // the lists' shared data: the full-screen clip, the white texel
+    const auto pic = picture(64, 48, 9);
+    void* texture = renderer.upload(pic);
+    ASSERT_NE(texture, nullptr);
+    const auto blend = renderer.premultiplied_blend();
+
+    Scene kept(0, texture, blend), next(1, texture, blend);
+    ASSERT_GT(next.data.CmdLists[2]->VtxBuffer.Size, 65536);
+    const std::array<float, 4> clear{0.2f, 0.1f, 0.3f, 1.0f};
+    folium::Repaint whole;
+    const auto draw = [&](Scene& s, const folium::Repaint& repaint) {
+      std::optional<loom_ui::gui::Image> shot;
+      renderer.render(&s.data, clear, kWidth, kHeight, repaint, &shot);
+      EXPECT_TRUE(shot.has_value());
+      return shot.value_or(loom_ui::gui::Image{});
+    };
+    // The driver's objects for the drawing (its programs, the back buffer's copies) are
+    // made in the first frames and kept to the end of the process.
+    const auto kept_pixels = draw(kept, whole);
+    const auto next_pixels = draw(next, whole);
+    draw(kept, whole);
+    folium::Repaint one;
+    one.whole = false;
+    one.boxes = {{0, 0, 8, 8}};
+    draw(next, one);
+    setup.reset();
+
+    struct Case {
+      const char* what;
+      std::vector<folium::PixelBox> boxes;
+      std::vector<char> covered;
+    };
+    const Case cases[] = {
+        {"one box across clips, the picture and the line", {{50, 15, 130, 75}}, {}},
+        {"a strip along the top, as a scroll exposes", {{0, 0, kWidth, 23}}, {}},
+        {"a box inside several commands' clips", {{60, 40, 120, 90}}, {}},
+        {"three boxes, one under the opaque background without a clear",
+         {{0, 140, 90, kCovered}, {95, 80, 180, 140}, {190, 0, kWidth, 60}},
+         {1, 0, 0}},
+        {"boxes of one pixel and one row", {{0, 0, 1, 1}, {120, 90, 121, 91}, {3, 170, 237, 171}}, {}},
+        {"a bar's ring around the inside it keeps",
+         {{96, 56, 144, 60}, {96, 120, 144, 124}, {96, 60, 100, 120}, {140, 60, 144, 120}},
+         {1, 1, 1, 1}},
+        {"a strip cut in three", {{0, 100, 40, 130}, {40, 100, 200, 130}, {200, 100, kWidth, 130}}, {}},
+        {"a strip cut in three, the middle part covered",
+         {{0, 100, 40, 130}, {40, 100, 200, 130}, {200, 100, kWidth, 130}},
+         {0, 1, 0}},
+        {"a small covered box over one the clear colour shows in",
+         {{0, kCovered - 4, 120, kCovered}, {0, kCovered, 120, kHeight}},
+         {1, 0}},
+    };
+    // A mark in the kept frame away from every case's boxes, put straight into the back
+    // buffer the renderer keeps (a software rasteriser's): a frame drawn whole instead of in
+    // boxes would lose it.
+    const folium::PixelBox mark{236, 175, kWidth, kHeight};
+    const bool marked = renderer.facts().device_type == "Cpu";
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      // The kept frame first, drawn whole (twice: a frame after a whole one is the first
+      // the renderer keeps), then the next frame's boxes over it.
+      draw(kept, whole);
+      draw(kept, whole);
+      auto before = kept_pixels;
+      if (marked) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(mark.x0, kHeight - mark.y1, mark.x1 - mark.x0, mark.y1 - mark.y0);
+        glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+        for (int y = mark.y0; y < mark.y1; ++y)
+          for (int x = mark.x0; x < mark.x1; ++x) {
+            unsigned char* p = &before.rgba[(static_cast<std::size_t>(y) * kWidth + x) * 4];
+            p[0] = 255, p[1] = 0, p[2] = 255, p[3] = 255;
+          }
+      }
+      folium::Repaint boxes;
+      boxes.whole = false;
+      boxes.boxes = c.boxes;
+      boxes.covered = c.covered;
+      const auto got = draw(next, boxes);
+      ASSERT_EQ(got.width, kWidth);
+      ASSERT_EQ(got.height, kHeight);
+      int wrong = 0, first_x = -1, first_y = -1;
+      const auto same = [&](const loom_ui::gui::Image& want, std::size_t at) {
+        return std::equal(want.rgba.begin() + static_cast<std::ptrdiff_t>(at),
+                          want.rgba.begin() + static_cast<std::ptrdiff_t>(at + 4),
+                          got.rgba.begin() + static_cast<std::ptrdiff_t>(at));
+      };
+      for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+          bool in = false;
+          for (const auto& b : c.boxes) in = in || inside(b, x, y);
+          const std::size_t at = (static_cast<std::size_t>(y) * kWidth + x) * 4;
+          const bool ok = in ? same(next_pixels, at) : same(before, at);
+          if (!ok && wrong++ == 0) first_x = x, first_y = y;
+        }
+      EXPECT_EQ(wrong, 0) << "first at " << first_x << ", " << first_y;
+    }
+    ImGui::EndFrame();
+    renderer.free(texture);
+    setup = std::make_unique<DriverAllocations>();
+  }
+  ImGui::DestroyContext(imgui);
+  glfwDestroyWindow(window);
+  glfwTerminate();
+}
+
+}  // namespace folium::gl_boxes_test
