@@ -840,7 +840,8 @@ class GlfwShell final : public WindowShell {
     }
     if (!state.launch.create_images && !state.launch.paths.empty())
       state.start_opens =
-          std::make_shared<folium_ui::StartOpens>(state.launch.paths, state.stored_settings);
+          std::make_shared<folium_ui::StartOpens>(state.launch.paths, state.stored_settings,
+                                                  folium_engine::jobs::Jobs::Starter(), true);
     const RendererChoice choice =
         starting_renderer(renderer_choice(std::getenv("FOLIUM_RENDERER")),
                           !enumerate_display_devices().empty(),
