@@ -254,7 +254,8 @@ bool InterfaceFonts::prepare(loom_ui::gui::FontAtlas& atlas, float ppp) {
   // their first frame: building the atlas is most of a start's work, and a font first
   // asked for while drawing costs a whole second build.
   if (wanted_.empty()) {
-    for (float size : {11.0f, 11.5f, 12.0f, 12.5f, 13.0f, 13.5f, 14.0f})
+    // 15: the notice of the files still opening, which a start on a long file shows first.
+    for (float size : {11.0f, 11.5f, 12.0f, 12.5f, 13.0f, 13.5f, 14.0f, 15.0f})
       wanted_.insert({kProportional, size});
     for (float size : {11.0f, 12.0f, 12.5f, 13.0f, 13.5f}) wanted_.insert({"medium", size});
     // The home screen's mark, header, section titles, card titles and folder names among them.
