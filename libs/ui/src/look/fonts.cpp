@@ -365,6 +365,8 @@ struct Ahead {
   bool ready = false;
   InterfaceFonts built;
   loom_ui::gui::OwnAtlas atlas;
+  // Called once `ready` is set (`when_first_fonts_ready`).
+  std::function<void()> on_ready;
 };
 
 std::mutex g_ahead_lock;
@@ -439,10 +441,15 @@ void build_first_fonts_ahead(std::string_view language, float pixels_per_point,
     // was shortened) lies in this thread's own part of the heap, which nothing else here
     // would use again: it goes back to the system.
     folium_platform::give_back_free_memory();
-    std::lock_guard lock(ahead->mutex);
-    if (atlas) ahead->built = std::move(fonts);
-    ahead->atlas = std::move(atlas);
-    ahead->ready = true;
+    std::function<void()> on_ready;
+    {
+      std::lock_guard lock(ahead->mutex);
+      if (atlas) ahead->built = std::move(fonts);
+      ahead->atlas = std::move(atlas);
+      ahead->ready = true;
+      on_ready = std::move(ahead->on_ready);
+    }
+    if (on_ready) on_ready();
     return true;
   };
   {
@@ -464,6 +471,21 @@ void end_first_fonts_ahead(std::chrono::milliseconds deadline) {
 }
 
 bool first_fonts_awaited() { return g_awaited.load(); }
+
+void when_first_fonts_ready(std::function<void()> ready) {
+  if (!ready) return;
+  {
+    std::lock_guard lock(g_ahead_lock);
+    if (g_ahead) {
+      std::lock_guard built(g_ahead->mutex);
+      if (!g_ahead->ready) {
+        g_ahead->on_ready = std::move(ready);
+        return;
+      }
+    }
+  }
+  ready();
+}
 
 std::size_t first_fonts_taken() { return g_taken.load(); }
 
