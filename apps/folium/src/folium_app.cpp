@@ -191,6 +191,8 @@ AppCreator probed_folium_creator(StartupState& state, AppProbe probe) {
     in.create_images = state.launch.create_images;
     // The window draws while the files named on the command line are read and opened.
     in.open_later = true;
+    // What those opens leave for later waits for the first page on the screen.
+    in.hold_later_reads = true;
     in.start_opens = state.start_opens;
     in.motion_source = motion::source();
     in.update_source = [] { return updates::latest_release(); };

@@ -708,6 +708,13 @@ std::expected<void, ShellError> run_window(const NativeOptions& options, Startup
   OpaqueTextures opaque(*renderer);
 
   auto waker = std::make_shared<Waker>();
+  // The first fonts coming in end the wait for them at once: the first frame is not held
+  // back until the next frame period.
+  auto fonts_in = std::make_shared<std::atomic<bool>>(false);
+  folium_ui::theme::when_first_fonts_ready([fonts_in, waker] {
+    *fonts_in = true;
+    waker->wake();
+  });
   gui::Context ctx(imgui);
   ctx.textures().set_backend(&opaque);
   ctx.set_waker([waker] { waker->wake(); });
@@ -801,6 +808,7 @@ std::expected<void, ShellError> run_window(const NativeOptions& options, Startup
       loop.shoot_next = true;
       ctx.request_repaint();
     }
+    if (fonts_in->exchange(false)) next_frame = 0;
     if (now >= next_frame && ctx.needs_frame(now)) {
       run_frame(loop, now);
       next_frame = now + period;
@@ -840,7 +848,8 @@ class GlfwShell final : public WindowShell {
     }
     if (!state.launch.create_images && !state.launch.paths.empty())
       state.start_opens =
-          std::make_shared<folium_ui::StartOpens>(state.launch.paths, state.stored_settings);
+          std::make_shared<folium_ui::StartOpens>(state.launch.paths, state.stored_settings,
+                                                  folium_engine::jobs::Jobs::Starter(), true);
     const RendererChoice choice =
         starting_renderer(renderer_choice(std::getenv("FOLIUM_RENDERER")),
                           !enumerate_display_devices().empty(),

@@ -11,6 +11,24 @@
 
 namespace folium_engine {
 
+void LaterStart::release() {
+  {
+    std::lock_guard lock(mutex_);
+    released_ = true;
+  }
+  changed_.notify_all();
+}
+
+bool LaterStart::released() const {
+  std::lock_guard lock(mutex_);
+  return released_;
+}
+
+void LaterStart::await(const std::stop_token& stop) const {
+  std::unique_lock lock(mutex_);
+  (void)changed_.wait_until(lock, stop, deadline_, [this] { return released_; });
+}
+
 template <class T>
 struct Later<T>::State {
   std::mutex mutex;
@@ -18,6 +36,7 @@ struct Later<T>::State {
   std::optional<T> value;
   bool ended = false;
   std::stop_source stop;
+  std::shared_ptr<LaterStart> start;
 };
 
 namespace {
@@ -26,7 +45,9 @@ template <class State, class Reading>
 void make_into(State& state, const Reading& reading) {
   decltype(state.value) value;
   try {
-    value = reading(state.stop.get_token());
+    if (state.start) state.start->await(state.stop.get_token());
+    // A document closed while its reading was held back ends it unread.
+    if (!state.stop.stop_requested()) value = reading(state.stop.get_token());
   } catch (...) {
     // A fault gives nothing rather than leaving the value pending for ever.
     value.reset();
@@ -42,11 +63,14 @@ void make_into(State& state, const Reading& reading) {
 }  // namespace
 
 template <class T>
-Later<T>::Later(Reading reading) : state_(std::make_shared<State>()) {
+Later<T>::Later(Reading reading, std::shared_ptr<LaterStart> start)
+    : state_(std::make_shared<State>()) {
+  state_->start = std::move(start);
   auto shared = std::make_shared<const Reading>(std::move(reading));
   try {
     std::thread([state = state_, shared] { make_into(*state, *shared); }).detach();
   } catch (const std::system_error&) {
+    if (state_->start) state_->start->release();
     make_into(*state_, *shared);
   }
 }
@@ -86,6 +110,7 @@ bool Later<T>::try_take(std::optional<T>& out) {
 template <class T>
 std::optional<T> Later<T>::wait() {
   if (!state_) return std::nullopt;
+  if (state_->start) state_->start->release();
   std::optional<T> out;
   {
     std::unique_lock lock(state_->mutex);

@@ -212,19 +212,27 @@ std::expected<Document, OpenError> PreparedOpen::read(Buffer bytes) const {
   std::map<std::uint32_t, folium_cos::document::Slot> read_over;
   if (store) {
     read_over = store->slots;
-    early_reads = LaterReads([features = features, copy = store->clone(), bytes,
-                              trust = trusted, digests](const std::stop_token& stop) {
-      return read_pages(features, copy, bytes, *trust, *digests, stop);
-    });
+    early_reads = LaterReads(
+        [features = features, copy = store->clone(), bytes, trust = trusted,
+         digests](const std::stop_token& stop) {
+          return read_pages(features, copy, bytes, *trust, *digests, stop);
+        },
+        reads_later ? later_start : nullptr);
   }
   // An open that ends before the reads are handed over or taken waits for them, as it waits
   // for everything else it started.
+  // Reads still held back have not begun: they are stopped unread instead.
   struct Joined {
     LaterReads& reads;
+    const std::shared_ptr<LaterStart>& start;
     ~Joined() {
-      if (reads.pending()) (void)reads.wait();
+      if (!reads.pending()) return;
+      if (start && !start->released())
+        reads.cancel();
+      else
+        (void)reads.wait();
     }
-  } joined{early_reads};
+  } joined{early_reads, later_start};
   // A commit below replaces the store those readers read.
   bool store_replaced = false;
 
@@ -275,6 +283,9 @@ std::expected<Document, OpenError> PreparedOpen::read(Buffer bytes) const {
     if (!inspected) return std::unexpected(inspected.error());
   }
   Current cur{bytes, std::move(*inspected), std::move(store)};
+  // An open whose steps below change the store, or that draws from a rewrite, waits for the
+  // page reads before it returns: they start now, beside those steps.
+  if (later_start && (cur.info.xfa || drawn_from_rewrite)) later_start->release();
 
   // Writes a working store over the current bytes and reads the result back.
   auto commit = [&](const Store& work) -> std::expected<Current, std::string> {
@@ -492,8 +503,9 @@ std::expected<Document, OpenError> PreparedOpen::read(Buffer bytes) const {
   doc.drawn_from_rewrite = readable.has_value();
   doc.info = std::move(cur.info);
   // The parts first: the font list's reading waits for them.
-  if (later_parts) doc.later_parts = LaterParts(std::move(later_parts));
-  if (later_fonts) doc.later_fonts = LaterFonts(std::move(later_fonts));
+  if (later_parts) doc.later_parts = LaterParts(std::move(later_parts), later_start);
+  if (later_fonts) doc.later_fonts = LaterFonts(std::move(later_fonts), later_start);
+  if (later_start && !later_start->released()) doc.later_start = later_start;
   doc.password = display_password;
   doc.edit_error = std::move(edit_error);
   doc.trust = trusted;

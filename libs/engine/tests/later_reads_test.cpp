@@ -593,5 +593,151 @@ TEST(LaterReads, ClosingTheDocumentStopsItsSummarysPartsBeforeTheyAreRead) {
   EXPECT_EQ(held->fonts_given.load(), 0);
 }
 
+
+// Which readers of an open's later work have begun: the page reads (their link reader) and
+// the summary's comments, links and attachments and its font list.
+struct BegunReaders {
+  std::atomic<int> links{0};
+  std::atomic<int> parts{0};
+  std::atomic<int> fonts{0};
+  std::promise<void> first;
+  std::atomic<bool> any{false};
+  std::shared_future<void> begun = first.get_future().share();
+
+  void note(std::atomic<int>& which) {
+    ++which;
+    if (!any.exchange(true)) first.set_value();
+  }
+  int total() const { return links.load() + parts.load() + fonts.load(); }
+};
+
+// A session whose later readers say when they begin.
+Session noting_session(const std::shared_ptr<BegunReaders>& begun) {
+  Session s;
+  auto links = s.features.links;
+  s.features.links = [links, begun](const Store& store) {
+    begun->note(begun->links);
+    return links(store);
+  };
+  auto real = s.features.inspect_leaving_parts;
+  s.features.inspect_leaving_parts =
+      [real, begun](const Buffer& b, const std::optional<std::string>& pw, const Store* store,
+                    folium_render::inspect::FontsReading* fonts,
+                    folium_render::inspect::PartsReading* parts) {
+        auto info = real(b, pw, store, fonts, parts);
+        if (parts && *parts)
+          *parts = [read = std::move(*parts), begun](const std::stop_token& stop) {
+            begun->note(begun->parts);
+            return read(stop);
+          };
+        if (fonts && *fonts)
+          *fonts = [read = std::move(*fonts), begun](const std::stop_token& stop) {
+            begun->note(begun->fonts);
+            return read(stop);
+          };
+        return info;
+      };
+  return s;
+}
+
+// The open the window makes with its later work held back by `start`.
+std::expected<DocId, OpenError> open_held(Session& s, const std::string& name, Buffer bytes,
+                                          std::shared_ptr<LaterStart> start) {
+  PreparedOpen prepared = s.prepare_open(name, "/tmp/" + name, std::nullopt);
+  prepared.reads_later = true;
+  prepared.later_start = std::move(start);
+  return s.adopt(prepared.run(std::move(bytes)));
+}
+
+// Work held back until the first page is on the screen begins only when it is let go: by its
+// release, by something waiting for it, or at its deadline; what it gives then is what the
+// open reads itself.
+TEST(LaterReads, HeldReadsBeginOnlyWhenLetGoAndGiveTheOpensOwn) {
+  using namespace std::chrono_literals;
+  enum class LetGo { Released, WaitedFor, FontsWaitedFor, Deadline };
+  struct Case {
+    const char* name;
+    LetGo how;
+  };
+  const Case cases[] = {
+      {"released", LetGo::Released},
+      {"waited for", LetGo::WaitedFor},
+      {"the font list waited for", LetGo::FontsWaitedFor},
+      {"at the deadline", LetGo::Deadline},
+  };
+  const Buffer bytes = buffer_of(linked_pages_for_reads(3));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto begun = std::make_shared<BegunReaders>();
+    Session s = noting_session(begun);
+    const auto deadline = std::chrono::steady_clock::now() + (c.how == LetGo::Deadline ? 300ms : 1h);
+    auto start = std::make_shared<LaterStart>(deadline);
+    auto id = open_held(s, "held.pdf", bytes, start);
+    ASSERT_TRUE(id) << id.error().message();
+    Document& doc = *s.get_mut(*id);
+    ASSERT_TRUE(doc.later_reads.pending());
+    ASSERT_TRUE(doc.later_parts.pending());
+    ASSERT_TRUE(doc.later_fonts.pending());
+    EXPECT_EQ(doc.later_start, start);
+    if (c.how != LetGo::Deadline) {
+      // Nothing begins meanwhile: no reader, however long the page takes.
+      EXPECT_EQ(begun->begun.wait_for(250ms), std::future_status::timeout);
+      EXPECT_EQ(begun->total(), 0);
+      EXPECT_FALSE(s.settle_reads(doc));
+      EXPECT_FALSE(start->released());
+    }
+    switch (c.how) {
+      case LetGo::Released:
+        start->release();
+        break;
+      case LetGo::WaitedFor:
+        break;
+      case LetGo::FontsWaitedFor:
+        // The font list's reading waits for the summary's parts: waiting for it lets them go.
+        (void)s.fonts(doc);
+        EXPECT_EQ(begun->parts.load(), 1);
+        EXPECT_EQ(begun->fonts.load(), 1);
+        break;
+      case LetGo::Deadline:
+        begun->begun.wait();
+        break;
+    }
+    s.await_reads(doc);
+    EXPECT_FALSE(doc.reads_pending());
+    EXPECT_EQ(begun->links.load(), 1);
+    EXPECT_EQ(begun->parts.load(), 1);
+
+    auto whole = s.open("whole.pdf", "/tmp/whole.pdf", bytes, std::nullopt);
+    ASSERT_TRUE(whole) << whole.error().message();
+    Document& a = *s.get_mut(*whole);
+    (void)s.fonts(a);
+    (void)s.fonts(doc);
+    expect_same_reads(a, doc);
+    EXPECT_EQ(doc.links.size(), 3u);
+  }
+}
+
+// A document closed while its later work is still held back ends that work unread, without
+// waiting for its release.
+TEST(LaterReads, ClosingADocumentWhoseReadsAreHeldEndsThemUnread) {
+  auto begun = std::make_shared<BegunReaders>();
+  Session s = noting_session(begun);
+  auto start = std::make_shared<LaterStart>(std::chrono::steady_clock::now() + std::chrono::hours(1));
+  auto id = open_held(s, "closed.pdf", buffer_of(linked_pages_for_reads(20)), start);
+  ASSERT_TRUE(id) << id.error().message();
+  ASSERT_TRUE(s.get(*id)->later_reads.pending());
+  s.close(*id);
+  EXPECT_FALSE(s.any_reads_pending());
+  // Only the held readings still share the counters once the session's readers are gone;
+  // they let them go when they end, which they do without being released, and unread.
+  s.features = Features::defaults();
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (begun.use_count() > 1 && std::chrono::steady_clock::now() < give_up)
+    std::this_thread::yield();
+  ASSERT_EQ(begun.use_count(), 1);
+  EXPECT_FALSE(start->released());
+  EXPECT_EQ(begun->total(), 0);
+}
+
 }  // namespace
 }  // namespace folium_engine::test

@@ -304,6 +304,8 @@ void FoliumApp::ui(loom_ui::gui::Context& c) {
   root.painter().rect_filled(area, tokens.canvas);
 
   draw_regions(c, root);
+  // A document whose page is on the screen now lets the reads it held back begin.
+  opener->release_later_reads();
 
   show_progress(c);
   widgets::NoticeFields notice{

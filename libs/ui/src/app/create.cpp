@@ -144,6 +144,7 @@ std::expected<std::unique_ptr<FoliumApp>, std::string> create_app(CreateInput in
   } else {
     last_session::reopen_last_files(*app, input.paths);
     app->opener->open_on_jobs = input.open_later;
+    app->opener->hold_later_reads = input.open_later && input.hold_later_reads;
     for (const auto& path : input.paths) {
       if (app->seams.open_path)
         app->seams.open_path(path);

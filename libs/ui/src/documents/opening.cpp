@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -313,16 +314,26 @@ struct Opener::Later {
   std::shared_ptr<Slot> slot = std::make_shared<Slot>();
   folium_engine::jobs::Result<bool> job;
 
-  // Submits the job that reads the file and opens it as `prepared` says.
+  // Submits the job that reads the file and opens it as `prepared` says; with `hold`, what
+  // the open leaves for later waits for the document's first page on the screen.
   std::expected<void, std::string> submit(folium_engine::jobs::Jobs& jobs,
-                                          folium_engine::PreparedOpen prepared);
+                                          folium_engine::PreparedOpen prepared, bool hold);
 };
 
+// The longest the reads an open leaves for later wait for its first page on the screen: a
+// document whose tab is not shown, or whose first page is slow to come, has them all the
+// same.
+constexpr std::chrono::milliseconds kLaterReadsHold{2000};
+
 std::expected<void, std::string> Opener::Later::submit(folium_engine::jobs::Jobs& jobs,
-                                                       folium_engine::PreparedOpen prepared) {
+                                                       folium_engine::PreparedOpen prepared,
+                                                       bool hold) {
   // The job's open returns once the first page can be drawn; the page reads follow on a
   // thread of their own and the frame loop takes them in.
   prepared.reads_later = true;
+  if (hold)
+    prepared.later_start = std::make_shared<folium_engine::LaterStart>(
+        std::chrono::steady_clock::now() + kLaterReadsHold);
   auto submitted = jobs.submit(
       "open " + name, [path = path, name = name, slot = slot, prepared = std::move(prepared)](
                           const folium_engine::jobs::Token&) {
@@ -376,7 +387,7 @@ struct StartOpens::Impl {
 
 StartOpens::StartOpens(const std::vector<std::string>& paths,
                        std::optional<std::string> settings_text,
-                       folium_engine::jobs::Jobs::Starter starter)
+                       folium_engine::jobs::Jobs::Starter starter, bool hold_later_reads)
     : impl_(std::make_unique<Impl>()) {
   if (starter) impl_->jobs.set_starter(std::move(starter));
   folium_engine::Session session;
@@ -391,7 +402,9 @@ StartOpens::StartOpens(const std::vector<std::string>& paths,
     later->path = path;
     later->stamp = file_watch::Stamp::at(path);
     // One that cannot start is opened by the opener as any other.
-    if (!later->submit(impl_->jobs, session.prepare_open(later->name, path, std::nullopt))) continue;
+    if (!later->submit(impl_->jobs, session.prepare_open(later->name, path, std::nullopt),
+                       hold_later_reads))
+      continue;
     impl_->begun.push_back(std::move(later));
   }
 }
@@ -454,12 +467,27 @@ void Opener::open_path_later(const std::string& path) {
   later->path = path;
   later->stamp = file_watch::Stamp::at(path);
   later->slot->waker = app.update_check.waker;
-  if (!later->submit(app.jobs, app.session.prepare_open(later->name, path, std::nullopt))) {
+  if (!later->submit(app.jobs, app.session.prepare_open(later->name, path, std::nullopt),
+                     hold_later_reads)) {
     open_path(path);
     return;
   }
   app.document_requested = true;
   later_.push_back(std::move(later));
+}
+
+void Opener::release_later_reads() {
+  for (const auto& view : views_of(app.tabs)) {
+    folium_engine::Document* doc = app.session.get_mut(view.doc);
+    if (doc == nullptr || !doc->later_start) continue;
+    // A page that could not be drawn waits for nothing either.
+    if (std::ranges::none_of(view.visible, [&](std::uint64_t page) {
+          return view.textures.contains(page) || view.render_errors.contains(page);
+        }))
+      continue;
+    doc->later_start->release();
+    doc->later_start.reset();
+  }
 }
 
 std::vector<std::string> Opener::opening() const {

@@ -254,7 +254,8 @@ bool InterfaceFonts::prepare(loom_ui::gui::FontAtlas& atlas, float ppp) {
   // their first frame: building the atlas is most of a start's work, and a font first
   // asked for while drawing costs a whole second build.
   if (wanted_.empty()) {
-    for (float size : {11.0f, 11.5f, 12.0f, 12.5f, 13.0f, 13.5f, 14.0f})
+    // 15: the notice of the files still opening, which a start on a long file shows first.
+    for (float size : {11.0f, 11.5f, 12.0f, 12.5f, 13.0f, 13.5f, 14.0f, 15.0f})
       wanted_.insert({kProportional, size});
     for (float size : {11.0f, 12.0f, 12.5f, 13.0f, 13.5f}) wanted_.insert({"medium", size});
     // The home screen's mark, header, section titles, card titles and folder names among them.
@@ -364,6 +365,8 @@ struct Ahead {
   bool ready = false;
   InterfaceFonts built;
   loom_ui::gui::OwnAtlas atlas;
+  // Called once `ready` is set (`when_first_fonts_ready`).
+  std::function<void()> on_ready;
 };
 
 std::mutex g_ahead_lock;
@@ -438,10 +441,15 @@ void build_first_fonts_ahead(std::string_view language, float pixels_per_point,
     // was shortened) lies in this thread's own part of the heap, which nothing else here
     // would use again: it goes back to the system.
     folium_platform::give_back_free_memory();
-    std::lock_guard lock(ahead->mutex);
-    if (atlas) ahead->built = std::move(fonts);
-    ahead->atlas = std::move(atlas);
-    ahead->ready = true;
+    std::function<void()> on_ready;
+    {
+      std::lock_guard lock(ahead->mutex);
+      if (atlas) ahead->built = std::move(fonts);
+      ahead->atlas = std::move(atlas);
+      ahead->ready = true;
+      on_ready = std::move(ahead->on_ready);
+    }
+    if (on_ready) on_ready();
     return true;
   };
   {
@@ -463,6 +471,21 @@ void end_first_fonts_ahead(std::chrono::milliseconds deadline) {
 }
 
 bool first_fonts_awaited() { return g_awaited.load(); }
+
+void when_first_fonts_ready(std::function<void()> ready) {
+  if (!ready) return;
+  {
+    std::lock_guard lock(g_ahead_lock);
+    if (g_ahead) {
+      std::lock_guard built(g_ahead->mutex);
+      if (!g_ahead->ready) {
+        g_ahead->on_ready = std::move(ready);
+        return;
+      }
+    }
+  }
+  ready();
+}
 
 std::size_t first_fonts_taken() { return g_taken.load(); }
 

@@ -595,6 +595,79 @@ TEST_F(Opening, AFileOpenedOnAJobComesInBeforeItsPageReadsAndWhatNeedsThemWaits)
   EXPECT_EQ(app->queued_commands.front().target, std::optional(app->tabs[0]->view.doc));
 }
 
+// With the reads held for the first page, a file opened on a job comes in with its page reads
+// and summary's parts not yet begun; they begin once a page of it is on the screen (or could
+// not be drawn), not while its view shows none.
+TEST_F(Opening, ReadsHeldForTheFirstPageBeginOnceOneOfItsPagesIsShown) {
+  using namespace std::chrono_literals;
+  std::vector<std::function<void()>> held;
+  app->jobs.set_starter([&](std::function<void()> task) -> std::expected<void, std::string> {
+    held.push_back(std::move(task));
+    return {};
+  });
+  auto links_read = std::make_shared<std::atomic<int>>(0);
+  auto links = app->session.features.links;
+  app->session.features.links = [links, links_read](const folium_engine::Store& store) {
+    ++*links_read;
+    return links(store);
+  };
+  app->opener->open_on_jobs = true;
+  struct Case {
+    const char* name;
+    bool hold;
+    std::function<void(folium_ui::canvas::DocView&)> show;
+  };
+  const Case cases[] = {
+      {"a page's image", true,
+       [](folium_ui::canvas::DocView& v) { v.textures[1] = folium_ui::canvas::PageTex{}; }},
+      {"a page that could not be drawn", true,
+       [](folium_ui::canvas::DocView& v) { v.render_errors[1] = "broken"; }},
+      {"nothing held", false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    app->opener->hold_later_reads = c.hold;
+    *links_read = 0;
+    const std::size_t job = held.size();
+    app->opener->open_path_later(write(std::string(c.name) + ".pdf", folium_testing::blank_pdf(3)));
+    ASSERT_EQ(held.size(), job + 1);
+    held[job]();
+    app->opener->take_opened();
+    auto& view = app->tabs.back()->view;
+    folium_engine::Document* doc = app->session.get_mut(view.doc);
+    ASSERT_NE(doc, nullptr);
+    if (!c.hold) {
+      EXPECT_EQ(doc->later_start, nullptr);
+      app->session.await_reads(*doc);
+      EXPECT_EQ(links_read->load(), 1);
+      continue;
+    }
+    ASSERT_NE(doc->later_start, nullptr);
+    const auto start = doc->later_start;
+    // Shown nowhere yet, then laid out without a picture: the reads stay held.
+    app->opener->release_later_reads();
+    view.visible = {1};
+    app->opener->release_later_reads();
+    EXPECT_FALSE(start->released());
+    EXPECT_FALSE(app->session.settle_reads(*doc));
+    // What another view shows does not count for this one.
+    if (app->tabs.size() > 1) app->tabs.front()->view.textures[0] = folium_ui::canvas::PageTex{};
+    app->opener->release_later_reads();
+    EXPECT_FALSE(start->released());
+    EXPECT_EQ(links_read->load(), 0);
+    c.show(view);
+    app->opener->release_later_reads();
+    EXPECT_TRUE(start->released());
+    EXPECT_EQ(doc->later_start, nullptr);
+    const auto give_up = std::chrono::steady_clock::now() + 60s;
+    while (!app->session.settle_reads(*doc) && std::chrono::steady_clock::now() < give_up)
+      std::this_thread::yield();
+    EXPECT_FALSE(doc->reads_pending());
+    ASSERT_TRUE(doc->fields && doc->signatures);
+    EXPECT_EQ(links_read->load(), 1);
+  }
+}
+
 // The command line's files opened on jobs: the state comes back before they are open, and
 // the options wait for them.
 TEST_F(Opening, TheStartsFilesOpenOnJobsAndTheOptionsWaitForThem) {

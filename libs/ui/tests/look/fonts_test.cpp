@@ -532,6 +532,44 @@ TEST(FirstFonts, AnAtlasBuiltAheadServesOnlyTheFirstBuildThatAsksForIt) {
   }
 }
 
+// The window is told once the atlas built ahead is ready, so that its first frame follows at
+// once: a call made while it builds comes when the build ends, once; one made after it, or
+// once the window took it, comes at once.
+TEST(FirstFonts, TheWindowIsToldOnceTheAtlasBuiltAheadIsReady) {
+  enum class Asked { WhileItBuilds, AfterItIsReady, AfterItWasTaken };
+  for (const Asked asked : {Asked::WhileItBuilds, Asked::AfterItIsReady, Asked::AfterItWasTaken}) {
+    SCOPED_TRACE(static_cast<int>(asked));
+    std::vector<std::function<void()>> held;
+    build_first_fonts_ahead("en", 1.0f,
+                            [&](std::function<void()> task) -> std::expected<void, std::string> {
+                              held.push_back(std::move(task));
+                              return {};
+                            });
+    ASSERT_EQ(held.size(), 1u);
+    loom_ui::gui::Harness window;
+    install_language_fonts(window.ctx(), "en");
+    apply(window.ctx(), false);
+    const std::size_t taken_before = first_fonts_taken();
+    if (asked != Asked::WhileItBuilds) held[0]();
+    if (asked == Asked::AfterItWasTaken) ASSERT_TRUE(prepare_fonts(window.ctx(), 1.0f));
+    int told = 0;
+    when_first_fonts_ready([&] { ++told; });
+    if (asked == Asked::WhileItBuilds) {
+      EXPECT_EQ(told, 0);
+      // The window's first build waits for it meanwhile.
+      EXPECT_FALSE(prepare_fonts(window.ctx(), 1.0f));
+      EXPECT_TRUE(first_fonts_awaited());
+      EXPECT_EQ(told, 0);
+      held[0]();
+    }
+    EXPECT_EQ(told, 1);
+    // Telling the window takes nothing: the atlas ahead is still the window's to take.
+    if (asked != Asked::AfterItWasTaken) ASSERT_TRUE(prepare_fonts(window.ctx(), 1.0f));
+    EXPECT_EQ(first_fonts_taken() - taken_before, 1u);
+    EXPECT_EQ(told, 1);
+  }
+}
+
 // Built on a thread of its own while the window's context is current, the atlas ahead counts
 // nothing in that context (its counters are written by the window's thread without a lock),
 // neither while it builds nor when the build's thread lets go of an atlas nobody took.

@@ -5,12 +5,16 @@
 #include <imgui.h>
 
 #include <cmath>
+#include <expected>
+#include <filesystem>
+#include <functional>
 #include <limits>
 #include <map>
 #include <set>
 #include <tuple>
 
 #include "folium/testing/pdf_writer.hpp"
+#include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/app/options.hpp"
@@ -405,18 +409,36 @@ TEST(UiScale, GoToPageShowsThePageBoxInAShortRail) {
 }
 
 // Building the font atlas is most of a start's work: the first build already holds the
-// fonts the home screen and a document tab draw with, so none follows until the
-// interface size changes.
+// fonts the home screen, a file still opening and a document tab draw with, so none follows
+// until the interface size changes.
 TEST(StartFonts, TheAtlasIsBuiltOnceAtStartUpAndAgainForANewSize) {
-  for (const bool document : {false, true}) {
+  enum class Shown { Home, Opening, Document };
+  for (const Shown shown : {Shown::Home, Shown::Opening, Shown::Document}) {
+    const char* name = shown == Shown::Home ? "home" : shown == Shown::Opening ? "opening" : "document";
     ScaledWindow w(1.0f);
-    if (document)
+    if (shown == Shown::Document)
       ASSERT_TRUE(
           w.app->opener->open_bytes_with_focus("Report.pdf", std::nullopt, one_page_pdf(), true));
+    // A long file's open still running while the window draws: the window says so.
+    std::vector<std::function<void()>> held;
+    if (shown == Shown::Opening) {
+      w.app->jobs.set_starter([&](std::function<void()> task) -> std::expected<void, std::string> {
+        held.push_back(std::move(task));
+        return {};
+      });
+      w.app->opener->open_on_jobs = true;
+      const auto path = std::filesystem::temp_directory_path() / "quire-start-fonts-long.pdf";
+      const auto bytes = one_page_pdf();
+      folium_testing::write_file(path, std::string(bytes.begin(), bytes.end()));
+      w.app->opener->open_path_later(path.string());
+      std::filesystem::remove(path);
+      ASSERT_EQ(w.app->opener->opening().size(), 1u);
+    }
     for (int i = 0; i < 6; ++i) w.frame();
+    // All that while the open had not run: every frame drew the notice in place of home.
+    if (shown == Shown::Opening) EXPECT_EQ(w.app->opener->opening().size(), 1u);
     const auto& fonts = theme::interface_fonts(w.h.ctx());
-    EXPECT_EQ(w.atlas_builds, 1) << (document ? "document: " : "home: ") << fonts.font_count()
-                                 << " fonts";
+    EXPECT_EQ(w.atlas_builds, 1) << name << ": " << fonts.font_count() << " fonts";
     ASSERT_TRUE(options::set_option(*w.app, "ui-scale", "150%"));
     for (int i = 0; i < 3; ++i) w.frame();
     EXPECT_EQ(w.atlas_builds, 2);

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <expected>
 #include <utility>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -140,6 +142,30 @@ using SharedSignatures = std::shared_ptr<const std::vector<folium_sign::pdf::Sig
 using SharedTrust = std::shared_ptr<const folium_sign::pdf::TrustStore>;
 using SharedDigests = std::shared_ptr<folium_sign::pdf::DigestCache>;
 
+// When the work an open leaves for later may start: at once without one; with one, once it
+// is released (the window releases it when the document's first page is on the screen, so
+// that the page does not share the processors with readers it does not need), once its
+// deadline has passed, or as soon as anything waits for one of the values it holds back.
+// One is shared by the values of one open, and waiting for one releases them all: the font
+// list's reading waits for the summary's parts.
+class LaterStart {
+ public:
+  explicit LaterStart(std::chrono::steady_clock::time_point deadline) : deadline_(deadline) {}
+  LaterStart(const LaterStart&) = delete;
+  LaterStart& operator=(const LaterStart&) = delete;
+
+  void release();
+  bool released() const;
+  // Returns once released, at the deadline or once `stop` is requested.
+  void await(const std::stop_token& stop) const;
+
+ private:
+  mutable std::mutex mutex_;
+  mutable std::condition_variable_any changed_;
+  bool released_ = false;
+  std::chrono::steady_clock::time_point deadline_;
+};
+
 // A value that a thread of its own makes after the open, handed to its owner without
 // waiting: the first page is drawn before it is in. The making is asked to stop when this
 // goes, with its document; it owns what it reads, so a thread that is still on its last page
@@ -150,9 +176,9 @@ class Later {
   using Reading = std::function<std::optional<T>(const std::stop_token&)>;
 
   Later() = default;
-  // Starts `reading` on a thread of its own; makes the value in place when no thread can
-  // start.
-  explicit Later(Reading reading);
+  // Starts `reading` on a thread of its own, once `start` lets it (at once without one);
+  // makes the value in place when no thread can start.
+  explicit Later(Reading reading, std::shared_ptr<LaterStart> start = nullptr);
   Later(Later&& other) noexcept : state_(std::move(other.state_)) {}
   Later& operator=(Later&& other) noexcept;
   Later(const Later&) = delete;
@@ -165,7 +191,7 @@ class Later {
   // was stopped); never waits. Handed out once.
   bool try_take(std::optional<T>& out);
   // The value, waiting for it (nothing when the making failed): for work that cannot go on
-  // without it.
+  // without it. A making still held back starts at once.
   std::optional<T> wait();
   // Asks the making to stop and forgets it.
   void cancel();
@@ -185,7 +211,8 @@ class LaterFonts {
   using Reading = Later<Fonts>::Reading;
 
   LaterFonts() = default;
-  explicit LaterFonts(Reading reading) : later_(std::move(reading)) {}
+  explicit LaterFonts(Reading reading, std::shared_ptr<LaterStart> start = nullptr)
+      : later_(std::move(reading), std::move(start)) {}
 
   // Whether the list is still to be taken in.
   bool pending() const { return later_.pending(); }
@@ -324,6 +351,9 @@ struct Document {
   // Pending while `info.annotations`, `info.links` and `info.attachments` are still being read
   // (`Session::settle_reads` takes them in with the page reads).
   LaterParts later_parts;
+  // What holds those three back until it is released, when anything does (`PreparedOpen::
+  // later_start`).
+  std::shared_ptr<LaterStart> later_start;
   // Whether the page reads or the summary's parts are still to be taken in: what reads or
   // changes the document waits for both.
   bool reads_pending() const { return later_reads.pending() || later_parts.pending(); }

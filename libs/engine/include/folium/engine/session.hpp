@@ -125,6 +125,9 @@ class PreparedOpen {
   // them; `Session::settle_reads` takes them in. An open whose steps change the store (XFA,
   // opening scripts) or that draws from a rewrite reads them before it returns all the same.
   bool reads_later = false;
+  // What holds those reads and the summary's later parts back, when anything does; the
+  // document keeps it (`Document::later_start`) for whoever releases it.
+  std::shared_ptr<LaterStart> later_start;
 
  private:
   friend class Session;

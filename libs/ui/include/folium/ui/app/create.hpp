@@ -58,6 +58,9 @@ struct CreateInput {
   // wait for them (so are the files of File > Open and the recent list later); without it
   // they are open when the state is handed out.
   bool open_later = false;
+  // With `open_later`: what those opens leave for later waits for the document's first page
+  // on the screen (`Opener::hold_later_reads`).
+  bool hold_later_reads = false;
   // The files of the start already begun before the window (with `open_later`): their opens
   // take over what was begun.
   std::shared_ptr<StartOpens> start_opens;

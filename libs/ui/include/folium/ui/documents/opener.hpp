@@ -39,6 +39,13 @@ class Opener {
   // open ends. Without it the file opens at once, as `open_path` opens it.
   void open_path_later(const std::string& path);
   bool open_on_jobs = false;
+  // The page reads and the summary's parts that such an open leaves for later wait until
+  // the document's first page is on the screen (`release_later_reads`), for at most a
+  // couple of seconds, instead of sharing the processors with that page.
+  bool hold_later_reads = false;
+  // Lets the held reads of every document whose view shows one of its pages' images (or why
+  // one could not be drawn) begin; once a frame, after the views are drawn.
+  void release_later_reads();
   // The names of the files being opened that way, in the order they were asked for.
   std::vector<std::string> opening() const;
   bool any_opening() const { return !later_.empty(); }

@@ -21,9 +21,11 @@ class StartOpens {
   // Begins reading and opening each of `paths` on threads of its own, with the session's
   // settings read from `settings_text` (the stored settings; none: the defaults). A path
   // named twice is begun once; fiscal XML files are left to the opener. Tests hand in a
-  // `starter` that holds the jobs.
+  // `starter` that holds the jobs. With `hold_later_reads` what the opens leave for later
+  // waits for their first page on the screen, as the opener's own do
+  // (`Opener::hold_later_reads`).
   StartOpens(const std::vector<std::string>& paths, std::optional<std::string> settings_text,
-             folium_engine::jobs::Jobs::Starter starter = {});
+             folium_engine::jobs::Jobs::Starter starter = {}, bool hold_later_reads = false);
   ~StartOpens();
   StartOpens(const StartOpens&) = delete;
   StartOpens& operator=(const StartOpens&) = delete;

@@ -5,6 +5,7 @@
 // per point.
 
 #include <chrono>
+#include <functional>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -135,6 +136,11 @@ void end_first_fonts_ahead(std::chrono::milliseconds deadline);
 // Whether the last build a context asked for waits for the atlas being built ahead (the
 // context has no fonts yet).
 bool first_fonts_awaited();
+// Calls `ready` once the atlas being built ahead is ready, on the build's thread; at once when
+// it is ready already or none is being built. The window then draws its first frame as soon
+// as the fonts are in, instead of looking again a frame period later. A later call replaces
+// a call still waiting.
+void when_first_fonts_ready(std::function<void()> ready);
 // How many contexts took an atlas built ahead, since the start.
 std::size_t first_fonts_taken();
 
