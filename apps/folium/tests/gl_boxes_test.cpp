@@ -20,20 +20,10 @@
 #include <string>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
+#include "gl_test_window.hpp"
 #include "renderer.hpp"
 
 namespace folium::gl_boxes_test {
-
-struct DriverAllocations {
-#if defined(__SANITIZE_ADDRESS__)
-  DriverAllocations() { __lsan_disable(); }
-  ~DriverAllocations() { __lsan_enable(); }
-#endif
-};
 
 constexpr int kWidth = 240, kHeight = 180;
 constexpr int kCovered = 170;  // the rows the opaque background covers
@@ -145,27 +135,10 @@ bool inside(const folium::PixelBox& b, int x, int y) {
 
 TEST(GlBoxes, BoxesDrawnOverTheKeptFrameShowTheWholeFramesPixelsInsideAndTheKeptOnesOutside) {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
-  auto setup = std::make_unique<DriverAllocations>();
-  if (!glfwInit()) GTEST_SKIP() << "no window system";
-  glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-  glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
-  glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_API);
-  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-  glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-  glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
-  GLFWwindow* window = glfwCreateWindow(kWidth, kHeight, "boxes", nullptr, nullptr);
-  if (window == nullptr) {
-    glfwTerminate();
-    GTEST_SKIP() << "no OpenGL 3.3 window";
-  }
-  int fb_w = 0, fb_h = 0;
-  glfwGetFramebufferSize(window, &fb_w, &fb_h);
-  if (fb_w != kWidth || fb_h != kHeight) {
-    glfwDestroyWindow(window);
-    glfwTerminate();
-    GTEST_SKIP() << "the window is not of the size asked";
-  }
+  auto setup = std::make_unique<gl_test::DriverAllocations>();
+  gl_test::HiddenGlWindow hidden(kWidth, kHeight, "boxes", true);
+  GLFWwindow* window = hidden.get();
+  if (window == nullptr) GTEST_SKIP() << hidden.skip();
   ImGuiContext* imgui = ImGui::CreateContext();
   {
     auto made = folium::make_gl_renderer(window);
@@ -276,11 +249,9 @@ TEST(GlBoxes, BoxesDrawnOverTheKeptFrameShowTheWholeFramesPixelsInsideAndTheKept
     }
     ImGui::EndFrame();
     renderer.free(texture);
-    setup = std::make_unique<DriverAllocations>();
+    setup = std::make_unique<gl_test::DriverAllocations>();
   }
   ImGui::DestroyContext(imgui);
-  glfwDestroyWindow(window);
-  glfwTerminate();
 }
 
 }  // namespace folium::gl_boxes_test

@@ -13,22 +13,10 @@
 #include <memory>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
+#include "gl_test_window.hpp"
 #include "renderer.hpp"
 
 namespace {
-
-// Mesa keeps a few allocations of the window system and the driver to the end of the
-// process: the leak checker leaves out what the window and its context allocate.
-struct DriverAllocations {
-#if defined(__SANITIZE_ADDRESS__)
-  DriverAllocations() { __lsan_disable(); }
-  ~DriverAllocations() { __lsan_enable(); }
-#endif
-};
 
 loom_ui::gui::Image picture(int width, int height, std::uint8_t seed) {
   loom_ui::gui::Image image{width, height, {}};
@@ -48,19 +36,10 @@ std::vector<std::uint8_t> pixels_of(void* handle, int width, int height) {
 
 TEST(GlTextures, AFreedPictureIsFilledAgainOnlyWithTheNextPictureOfItsSize) {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
-  auto setup = std::make_unique<DriverAllocations>();
-  if (!glfwInit()) GTEST_SKIP() << "no window system";
-  glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-  glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_API);
-  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-  glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-  glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
-  GLFWwindow* window = glfwCreateWindow(32, 32, "textures", nullptr, nullptr);
-  if (window == nullptr) {
-    glfwTerminate();
-    GTEST_SKIP() << "no OpenGL 3.3 window";
-  }
+  auto setup = std::make_unique<folium::gl_test::DriverAllocations>();
+  folium::gl_test::HiddenGlWindow hidden(32, 32, "textures", false);
+  GLFWwindow* window = hidden.get();
+  if (window == nullptr) GTEST_SKIP() << hidden.skip();
   ImGuiContext* imgui = ImGui::CreateContext();
   {
     auto made = folium::make_gl_renderer(window);
@@ -116,11 +95,9 @@ TEST(GlTextures, AFreedPictureIsFilledAgainOnlyWithTheNextPictureOfItsSize) {
     renderer.free(ha2);
     renderer.free(hb2);
     renderer.free(hc);
-    setup = std::make_unique<DriverAllocations>();
+    setup = std::make_unique<folium::gl_test::DriverAllocations>();
   }
   ImGui::DestroyContext(imgui);
-  glfwDestroyWindow(window);
-  glfwTerminate();
 }
 
 }  // namespace

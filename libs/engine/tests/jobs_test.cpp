@@ -156,16 +156,21 @@ TEST(JobsThread, AServiceStartsServicesOfItsOwnThatComeAndGo) {
 
 TEST(JobsThread, AJobThatIgnoresItsTokenIsLetGoAtTheDeadlineAndTouchesNothingFreed) {
   auto release = std::make_shared<std::atomic<bool>>(false);
+  auto started = std::make_shared<std::atomic<bool>>(false);
   Result<std::vector<int>> stuck;
   {
     Jobs jobs(1);
-    auto r = jobs.submit("stuck", [release](const Token&) {
+    auto r = jobs.submit("stuck", [release, started](const Token&) {
+      started->store(true);
+      started->notify_all();
       while (!release->load()) std::this_thread::sleep_for(1ms);
       return std::vector<int>(1000, 7);
     });
     ASSERT_TRUE(r);
     stuck = *r;
-    std::this_thread::sleep_for(5ms);
+    // The job must be running, not still queued, when the shutdown begins, or there is no
+    // straggler to let go: a fixed pause did not ensure that on a loaded machine.
+    started->wait(false);
     const auto start = Clock::now();
     EXPECT_FALSE(jobs.shutdown(100ms));
     const auto took = Clock::now() - start;

@@ -301,6 +301,21 @@ void    ImGui_ImplOpenGL3_NewFrame()
         ImGui_ImplOpenGL3_CreateDeviceObjects();
 }
 
+// Grows the bound vertex and index buffers to hold the given sizes (their contents are sent after).
+static void ImGui_ImplOpenGL3_ReserveBuffers(ImGui_ImplOpenGL3_Data* bd, GLsizeiptr vtx_bytes, GLsizeiptr idx_bytes)
+{
+    if (bd->VertexBufferSize < vtx_bytes)
+    {
+        bd->VertexBufferSize = vtx_bytes;
+        glBufferData(GL_ARRAY_BUFFER, bd->VertexBufferSize, NULL, GL_STREAM_DRAW);
+    }
+    if (bd->IndexBufferSize < idx_bytes)
+    {
+        bd->IndexBufferSize = idx_bytes;
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, bd->IndexBufferSize, NULL, GL_STREAM_DRAW);
+    }
+}
+
 static void ImGui_ImplOpenGL3_SetupRenderState(ImDrawData* draw_data, int fb_width, int fb_height, GLuint vertex_array_object)
 {
     ImGui_ImplOpenGL3_Data* bd = ImGui_ImplOpenGL3_GetBackendData();
@@ -499,16 +514,7 @@ void    ImGui_ImplOpenGL3_RenderDrawData(ImDrawData* draw_data)
         // Upload vertex/index buffers
         GLsizeiptr vtx_buffer_size = (GLsizeiptr)cmd_list->VtxBuffer.Size * (int)sizeof(ImDrawVert);
         GLsizeiptr idx_buffer_size = (GLsizeiptr)cmd_list->IdxBuffer.Size * (int)sizeof(ImDrawIdx);
-        if (bd->VertexBufferSize < vtx_buffer_size)
-        {
-            bd->VertexBufferSize = vtx_buffer_size;
-            glBufferData(GL_ARRAY_BUFFER, bd->VertexBufferSize, NULL, GL_STREAM_DRAW);
-        }
-        if (bd->IndexBufferSize < idx_buffer_size)
-        {
-            bd->IndexBufferSize = idx_buffer_size;
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, bd->IndexBufferSize, NULL, GL_STREAM_DRAW);
-        }
+        ImGui_ImplOpenGL3_ReserveBuffers(bd, vtx_buffer_size, idx_buffer_size);
         glBufferSubData(GL_ARRAY_BUFFER, 0, vtx_buffer_size, (const GLvoid*)cmd_list->VtxBuffer.Data);
         glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, idx_buffer_size, (const GLvoid*)cmd_list->IdxBuffer.Data);
 
@@ -648,16 +654,7 @@ void    ImGui_ImplOpenGL3_RenderDrawDataInBoxes(ImDrawData* draw_data, const ImG
 
     const GLsizeiptr vtx_bytes = (GLsizeiptr)vtx_total * (GLsizeiptr)sizeof(ImDrawVert);
     const GLsizeiptr idx_bytes = (GLsizeiptr)idx_total * (GLsizeiptr)sizeof(unsigned int);
-    if (bd->VertexBufferSize < vtx_bytes)
-    {
-        bd->VertexBufferSize = vtx_bytes;
-        glBufferData(GL_ARRAY_BUFFER, bd->VertexBufferSize, NULL, GL_STREAM_DRAW);
-    }
-    if (bd->IndexBufferSize < idx_bytes)
-    {
-        bd->IndexBufferSize = idx_bytes;
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, bd->IndexBufferSize, NULL, GL_STREAM_DRAW);
-    }
+    ImGui_ImplOpenGL3_ReserveBuffers(bd, vtx_bytes, idx_bytes);
     for (int n = 0; n < draw_data->CmdListsCount; n++)
     {
         if (!sent[n])

@@ -1,0 +1,69 @@
+// A hidden window with an OpenGL 3.3 core context for the renderer's tests that draw, and the
+// leak checker's pause around what the window system and the driver allocate.
+
+#pragma once
+
+#include <GLFW/glfw3.h>
+
+#include <string>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace folium::gl_test {
+
+// Mesa keeps a few allocations of the window system and the driver to the end of the
+// process: the leak checker leaves out what the window and its context allocate.
+struct DriverAllocations {
+#if defined(__SANITIZE_ADDRESS__)
+  DriverAllocations() { __lsan_disable(); }
+  ~DriverAllocations() { __lsan_enable(); }
+#endif
+};
+
+// Made or not: where none can be made, `skip` says why (the test skips). With `exact_size`
+// a window whose framebuffer is not of the size asked counts as none, for tests that compare
+// pixels at fixed places. Closes the window and the window system when it goes.
+class HiddenGlWindow {
+ public:
+  HiddenGlWindow(int width, int height, const char* title, bool exact_size) {
+    if (!glfwInit()) {
+      skip_ = "no window system";
+      return;
+    }
+    initialised_ = true;
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+    glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
+    glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_API);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+    window_ = glfwCreateWindow(width, height, title, nullptr, nullptr);
+    if (window_ == nullptr) {
+      skip_ = "no OpenGL 3.3 window";
+      return;
+    }
+    int fb_w = 0, fb_h = 0;
+    glfwGetFramebufferSize(window_, &fb_w, &fb_h);
+    if (exact_size && (fb_w != width || fb_h != height))
+      skip_ = "the window is not of the size asked";
+  }
+  ~HiddenGlWindow() {
+    if (window_ != nullptr) glfwDestroyWindow(window_);
+    if (initialised_) glfwTerminate();
+  }
+  HiddenGlWindow(const HiddenGlWindow&) = delete;
+  HiddenGlWindow& operator=(const HiddenGlWindow&) = delete;
+
+  GLFWwindow* get() const { return skip_.empty() ? window_ : nullptr; }
+  const std::string& skip() const { return skip_; }
+
+ private:
+  bool initialised_ = false;
+  GLFWwindow* window_ = nullptr;
+  std::string skip_;
+};
+
+}  // namespace folium::gl_test
