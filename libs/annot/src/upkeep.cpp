@@ -234,9 +234,8 @@ std::optional<Document> with_missing_appearances_cached(const Document& doc, App
   std::uint64_t streams = 0;
   bool all_kept = true;
   const auto walk = [&](std::size_t place) {
-    const auto page = folium_model::tree_object(doc, (*pages)[place].num);
-    const Dict* page_dict = dict_of(*page);
-    const Object* listed = page_dict ? page_dict->get("Annots") : nullptr;
+    const auto page = folium_model::page_object(doc, (*pages)[place].num);
+    const Object* listed = page.get("Annots");
     if (!listed) return;
     next.annotated.push_back(place);
     const auto resolved = doc.resolve(*listed);

@@ -43,10 +43,9 @@ struct PageMaps {
 PageMaps page_maps(const Document& doc, const std::vector<ObjRef>& pages) {
   PageMaps maps;
   for (std::size_t p = 0; p < pages.size(); ++p) {
-    const auto page = folium_model::tree_object(doc, pages[p].num);
-    const Dict* d = dict_ptr(*page);
-    if (!d) continue;
-    const auto* annots_entry = d->get("Annots");
+    const auto page = folium_model::page_object(doc, pages[p].num);
+    if (!page.has_dict()) continue;
+    const auto* annots_entry = page.get("Annots");
     if (!annots_entry) continue;
     const auto annots = doc.resolve(*annots_entry);
     const auto* arr = annots->as_array();
@@ -506,10 +505,9 @@ Fields fields_with_adopted(const Document& doc) {
   const std::size_t from_tree = reader.out.size();
 
   for (const auto& page_ref : pages) {
-    const auto page = folium_model::tree_object(doc, page_ref.num);
-    const Dict* pd = dict_ptr(*page);
-    if (!pd) continue;
-    const auto* annots_entry = pd->get("Annots");
+    const auto page = folium_model::page_object(doc, page_ref.num);
+    if (!page.has_dict()) continue;
+    const auto* annots_entry = page.get("Annots");
     if (!annots_entry) continue;
     const auto annots = doc.resolve(*annots_entry);
     const auto* arr = annots->as_array();
