@@ -162,10 +162,8 @@ std::expected<std::vector<ObjRef>, AnnotError> page_refs(const Document& doc) {
 }
 
 std::vector<Object> annots(const Document& doc, ObjRef page) {
-  const auto obj = folium_model::tree_object(doc, page.num);
-  const Dict* d = dict_of(*obj);
-  if (!d) return {};
-  const Object* a = d->get("Annots");
+  const auto obj = folium_model::page_object(doc, page.num);
+  const Object* a = obj.get("Annots");
   if (!a) return {};
   const auto resolved = doc.resolve(*a);
   if (const Array* arr = resolved->as_array()) return *arr;

@@ -233,10 +233,20 @@ std::optional<Document> with_missing_appearances_cached(const Document& doc, App
   std::optional<Document> copy;
   std::uint64_t streams = 0;
   bool all_kept = true;
+  // The page list's own dictionaries answer Annots (never inherited) without a look-up of each
+  // page's object, a lock or a count taken per page; read by number should the lists differ.
+  const auto page_list = folium_model::page_list(doc);
+  const bool same_list = page_list->size() == pages->size();
   const auto walk = [&](std::size_t place) {
-    const auto page = folium_model::tree_object(doc, (*pages)[place].num);
-    const Dict* page_dict = dict_of(*page);
-    const Object* listed = page_dict ? page_dict->get("Annots") : nullptr;
+    const ObjRef ref = (*pages)[place];
+    const Object* listed = nullptr;
+    std::optional<folium_model::PageObject> by_number;
+    if (same_list && (*page_list)[place].reference == ref) {
+      listed = (*page_list)[place].dict.get("Annots");
+    } else {
+      by_number = folium_model::page_object(doc, ref.num);
+      listed = by_number->get("Annots");
+    }
     if (!listed) return;
     next.annotated.push_back(place);
     const auto resolved = doc.resolve(*listed);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
@@ -441,6 +442,143 @@ std::expected<Dict, CosError> Lexer::dict_body(std::size_t depth) {
     // Stray bytes where a key belongs are read as an object and dropped.
     const std::size_t before = pos;
     (void)object_depth(depth + 1);
+    if (pos == before) ++pos;
+  }
+}
+
+std::expected<void, CosError> Lexer::skip_depth(std::size_t depth) {
+  skipped_deepest_ = std::max(skipped_deepest_, depth);
+  if (depth > MAX_DEPTH) return fail("nesting too deep", pos);
+  skip_ws();
+  if (pos >= input.size()) return fail("unexpected end of data", pos);
+  const auto done = [](const std::expected<Object, CosError>& read) -> std::expected<void, CosError> {
+    if (!read) return std::unexpected(read.error());
+    return {};
+  };
+  switch (input[pos]) {
+    case '<':
+      if (pos + 1 < input.size() && input[pos + 1] == '<') {
+        pos += 2;
+        return skip_dict_body(depth);
+      }
+      break;
+    case '[':
+      ++pos;
+      return skip_array_body(depth);
+    default:
+      break;
+  }
+  // Strings, names, numbers and keywords are small and allocate little: they are read as
+  // the whole reading reads them, so that both stop at the same byte and fail alike.
+  return done(object_depth(depth));
+}
+
+std::expected<void, CosError> Lexer::skip_array_body(std::size_t depth) {
+  while (true) {
+    skip_ws();
+    if (pos >= input.size()) return fail("unterminated array", input.size());
+    if (input[pos] == ']') {
+      ++pos;
+      return {};
+    }
+    const std::size_t before = pos;
+    auto item = skip_depth(depth + 1);
+    if (item) continue;
+    // As `array_body`: only the nesting limit fails without consuming anything.
+    if (pos != before) return item;
+    ++pos;
+  }
+}
+
+std::expected<void, CosError> Lexer::skip_dict_body(std::size_t depth) {
+  const std::size_t n = input.size();
+  auto at_close = [&] { return pos + 1 < n && input[pos] == '>' && input[pos + 1] == '>'; };
+  while (true) {
+    skip_ws();
+    if (pos >= n) return fail("unterminated dictionary", n);
+    if (at_close()) {
+      pos += 2;
+      return {};
+    }
+    if (input[pos] == '/') {
+      ++pos;
+      (void)name_body();
+      skip_ws();
+      if (at_close()) continue;
+      auto value = skip_depth(depth + 1);
+      if (!value) return value;
+      continue;
+    }
+    const std::size_t before = pos;
+    (void)skip_depth(depth + 1);
+    if (pos == before) ++pos;
+  }
+}
+
+std::expected<Dict, CosError> Lexer::dict_body_only(std::size_t depth,
+                                                    std::span<const std::string_view> wanted,
+                                                    std::vector<std::string>& others,
+                                                    std::size_t& deepest) {
+  const std::size_t n = input.size();
+  // Read into this thread's list and moved out at its exact size, as `dict_body` does.
+  PairList list;
+  std::vector<Dict::Pair>& pairs = *list;
+  const auto slot = [&](std::string key) -> Object& {
+    for (auto& [k, v] : pairs)
+      if (k == key) return v;
+    return pairs.emplace_back(std::move(key), Object()).second;
+  };
+  skipped_deepest_ = depth;
+  deepest = depth;
+  auto at_close = [&] { return pos + 1 < n && input[pos] == '>' && input[pos + 1] == '>'; };
+  const auto is_wanted = [&](std::string_view key) {
+    return std::find(wanted.begin(), wanted.end(), key) != wanted.end();
+  };
+  const auto other = [&](std::string key) {
+    if (std::find(others.begin(), others.end(), key) == others.end())
+      others.push_back(std::move(key));
+  };
+  while (true) {
+    skip_ws();
+    if (pos >= n) return fail("unterminated dictionary", n);
+    if (at_close()) {
+      pos += 2;
+      deepest = skipped_deepest_;
+      Dict out;
+      out.pairs_.reserve(pairs.size());
+      for (auto& p : pairs) out.pairs_.push_back(std::move(p));
+      return out;
+    }
+    if (input[pos] == '/') {
+      ++pos;
+      std::string key = name_body();
+      skip_ws();
+      const bool keep = is_wanted(key);
+      if (at_close()) {
+        // A key without a value before the end reads as null.
+        if (keep)
+          slot(std::move(key)) = Object();
+        else
+          other(std::move(key));
+        continue;
+      }
+      if (keep) {
+        // As in `dict_body`, reading the value never touches this list.
+        Object& target = slot(std::move(key));
+        if (simple_value_into(*this, depth + 1, target)) continue;
+        auto value = object_depth(depth + 1);
+        if (!value) return std::unexpected(std::move(value.error()));
+        target = std::move(*value);
+      } else {
+        auto skipped = skip_depth(depth + 1);
+        if (!skipped) return std::unexpected(std::move(skipped.error()));
+        other(std::move(key));
+      }
+      continue;
+    }
+    // Stray bytes where a key belongs are read over and dropped.
+    const std::size_t before = pos;
+    (void)skip_depth(depth + 1);
     if (pos == before) ++pos;
   }
 }

@@ -429,6 +429,110 @@ std::expected<SharedObjStm, CosError> Document::objstm(std::uint32_t num) const 
   return shared;
 }
 
+std::optional<Skimmed> Document::skim(std::uint32_t num,
+                                      std::span<const std::string_view> wanted) const {
+  if (security || slots.contains(num)) return std::nullopt;
+  auto entry = xref_->find(num);
+  if (entry == xref_->end()) return std::nullopt;
+  auto hit = object_cache_->lookup(num);
+  if (!hit || *hit) return std::nullopt;
+  Skimmed out;
+  std::span<const std::uint8_t> input;
+  std::size_t at = 0;
+  if (entry->second.kind == XrefEntry::Kind::Compressed) {
+    auto stm = objstm(entry->second.stream);
+    if (!stm) return std::nullopt;
+    const ObjStm& os = **stm;
+    // The member as `load_compressed` finds it: at its index, else the first of its number.
+    std::optional<std::uint64_t> offset;
+    const std::size_t index = entry->second.index;
+    if (index < os.entries.size() && os.entries[index].first == num) {
+      offset = os.entries[index].second;
+    } else {
+      for (const auto& [n, off] : os.entries) {
+        if (n == num) {
+          offset = off;
+          break;
+        }
+      }
+    }
+    if (!offset || !os.data) return std::nullopt;
+    input = std::span<const std::uint8_t>(*os.data);
+    at = static_cast<std::size_t>(std::min<std::uint64_t>(*offset, input.size()));
+    out.stream = *stm;
+  } else if (entry->second.kind == XrefEntry::Kind::InUse) {
+    input = std::span<const std::uint8_t>(*source_);
+    if (entry->second.offset >= input.size()) return std::nullopt;
+    at = static_cast<std::size_t>(entry->second.offset);
+    out.file = source_;
+  } else {
+    return std::nullopt;
+  }
+  out.offset = at;
+  parser::Lexer lx(input, at);
+  if (out.file) {
+    // The header must name this number, as the load at the entry's offset requires.
+    lx.skip_ws();
+    const auto n = digits_value(lx.token());
+    lx.skip_ws();
+    const auto g = digits_value(lx.token());
+    if (!n || !g || *n != num || !lx.eat_keyword("obj")) return std::nullopt;
+  }
+  lx.skip_ws();
+  if (input.size() - lx.pos < 2 || input[lx.pos] != '<' || input[lx.pos + 1] != '<')
+    return std::nullopt;
+  lx.pos += 2;
+  thread_local std::vector<std::string> others;
+  others.clear();
+  auto entries = lx.dict_body_only(0, wanted, others, out.deepest);
+  if (!entries) return std::nullopt;
+  for (const auto& key : others) {
+    // A key holding a zero byte is rare enough to leave to the whole reading.
+    if (key.find('\0') != std::string::npos) return std::nullopt;
+    out.others += key;
+    out.others.push_back('\0');
+  }
+  // A stream's data and its length are found only by reading it whole.
+  if (out.file && lx.eat_keyword("stream")) return std::nullopt;
+  out.entries = std::move(*entries);
+  return out;
+}
+
+bool Skimmed::has_other(std::string_view key) const {
+  std::size_t at = 0;
+  while (at < others.size()) {
+    const std::size_t end = others.find('\0', at);
+    if (std::string_view(others).substr(at, end - at) == key) return true;
+    at = end + 1;
+  }
+  return false;
+}
+
+std::vector<std::string_view> Skimmed::other_keys() const {
+  std::vector<std::string_view> out;
+  std::size_t at = 0;
+  while (at < others.size()) {
+    const std::size_t end = others.find('\0', at);
+    out.push_back(std::string_view(others).substr(at, end - at));
+    at = end + 1;
+  }
+  return out;
+}
+
+std::expected<Object, CosError> Skimmed::whole() const {
+  if (stream) {
+    if (!stream->data) return std::unexpected(CosError::syntax("no object stream data", offset));
+    parser::Lexer lexer(std::span<const std::uint8_t>(*stream->data),
+                        static_cast<std::size_t>(offset));
+    return lexer.object();
+  }
+  if (!file) return std::unexpected(CosError::syntax("nothing was read", offset));
+  auto read = parser::parse_indirect_in(std::span<const std::uint8_t>(*file), file, offset,
+                                        parser::LengthResolver(parser::no_lengths));
+  if (!read) return std::unexpected(std::move(read.error()));
+  return std::move(read->object);
+}
+
 std::size_t Document::cached_objects() const { return object_cache_->size().value_or(0); }
 
 std::size_t Document::cached_object_streams() const { return stream_cache_->size().value_or(0); }

@@ -198,6 +198,54 @@ TEST(DocumentStore, ObjectStreams) {
   EXPECT_EQ(not_stream.error().message(), "object 3 is missing");
 }
 
+// A skim reads a plain dictionary for the keys asked, where a load would read it (at its
+// cross-reference entry, or in its object stream), and its whole reading is the object a
+// load gives. Anything a load would read another way is left to the load.
+TEST(DocumentStore, ASkimReadsOnlyWhatALoadReadsTheSameWay) {
+  const std::vector<std::string_view> wanted = {"Type", "Parent"};
+  const std::string page = "<< /Resources << /F << /A 1 >> >> /Type /Page /Parent 2 0 R /Z (z) >>";
+  const auto check = [&](const Document& d, std::uint32_t num, const std::string& what) {
+    auto skim = d.skim(num, wanted);
+    ASSERT_TRUE(skim) << what;
+    EXPECT_EQ(skim->entries.size(), 2u) << what;
+    EXPECT_EQ(skim->entries.name("Type"), "Page") << what;
+    EXPECT_EQ(skim->entries.reference("Parent"), (ObjRef{2, 0})) << what;
+    EXPECT_EQ(skim->other_keys(), (std::vector<std::string_view>{"Resources", "Z"})) << what;
+    EXPECT_TRUE(skim->has_other("Z") && !skim->has_other("Type") && !skim->has_other("")) << what;
+    EXPECT_EQ(skim->deepest, 3u) << what;
+    auto whole = skim->whole();
+    ASSERT_TRUE(whole) << what;
+    EXPECT_EQ(*whole, *d.get(num)) << what;
+    // Read now, it is at hand: a skim has nothing to save.
+    EXPECT_FALSE(d.skim(num, wanted)) << what;
+  };
+
+  auto d = open_ok(classic_pdf(
+      with_skeleton({{4, 0, page}, {5, 0, stream_body("/Type /Page", "x")}, {6, 0, "(text)"}}),
+      "/Root 1 0 R"));
+  check(d, 4, "file object");
+  EXPECT_FALSE(d.skim(5, wanted));   // a stream
+  EXPECT_FALSE(d.skim(6, wanted));   // no dictionary
+  EXPECT_FALSE(d.skim(77, wanted));  // no entry
+  Document edited = open_ok(classic_pdf(with_skeleton({{4, 0, page}}), "/Root 1 0 R"));
+  edited.set(4, 0, Object(Dict{}));
+  EXPECT_FALSE(edited.skim(4, wanted));
+
+  // An entry pointing at another object's header: the load searches, the skim declines.
+  std::string out = "%PDF-1.4\n";
+  auto offs = put_objects(out, with_skeleton({{4, 0, page}, {5, 0, "<< /Type /Page >>"}}));
+  offs[4] = offs[5];
+  const size_t xref_at = out.size();
+  out += classic_table(offs, true) + "trailer\n<< /Size 6 /Root 1 0 R >>\nstartxref\n" +
+         std::to_string(xref_at) + "\n%%EOF\n";
+  auto moved = open_ok(out);
+  EXPECT_FALSE(moved.skim(4, wanted));
+  EXPECT_EQ(moved.get(4)->as_dict()->name("Type"), "Page");
+
+  auto members = open_ok(stream_form_pdf(skeleton(), {{4, 0, page}}, 1, "/Root 1 0 R"));
+  check(members, 4, "object stream member");
+}
+
 TEST(DocumentStore, CacheBudgets) {
   std::vector<Obj> objs;
   for (std::uint32_t n = 4; n < 4 + 1030; ++n)

@@ -1,6 +1,7 @@
 // Direct objects read by the lexer: bytes in, object (or exact message) out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -264,4 +265,64 @@ TEST(Lexer, TokensAndKeywords) {
   EXPECT_FALSE(glued.eat_keyword("stream"));
   Lexer delimited("stream<");
   EXPECT_TRUE(delimited.eat_keyword("stream"));
+}
+
+namespace {
+
+// `input` (a dictionary after its "<<") read whole and read for `wanted` only.
+void expect_skim_reads_as_whole(const std::string& input,
+                                const std::vector<std::string_view>& wanted) {
+  Lexer whole(input);
+  const auto all = whole.dict_body(0);
+  Lexer skim(input);
+  std::vector<std::string> others;
+  std::size_t deepest = 0;
+  const auto some = skim.dict_body_only(0, wanted, others, deepest);
+  ASSERT_EQ(some.has_value(), all.has_value()) << input;
+  if (!all) {
+    EXPECT_EQ(some.error().message(), all.error().message()) << input;
+    return;
+  }
+  EXPECT_EQ(skim.pos, whole.pos) << input;
+  Dict expected;
+  std::vector<std::string> expected_others;
+  for (const auto& [key, value] : *all) {
+    if (std::find(wanted.begin(), wanted.end(), key) != wanted.end())
+      expected.set(key, value);
+    else
+      expected_others.push_back(key);
+  }
+  EXPECT_EQ(*some, expected) << input;
+  EXPECT_EQ(others, expected_others) << input;
+}
+
+}  // namespace
+
+// A dictionary read for a few keys keeps what the whole reading keeps under them, steps
+// over every other value to the same byte, and fails where the whole reading fails,
+// whatever sits in the values it does not build.
+TEST(Lexer, ADictionaryReadForSomeKeysReadsAsTheWhole) {
+  const std::vector<std::string_view> wanted = {"Type", "Parent", "Kids", "MediaBox"};
+  const std::string deep = repeat("[", 200) + repeat("]", 200);
+  const std::string cases[] = {
+      "/Type /Page /Parent 2 0 R >>",
+      // The wanted keys after large values of every kind.
+      "/Resources << /Font << /F1 4 0 R /F2 << /Type /Font /W [1 2 [3 4]] >> >> /X (a>>b) >>"
+      " /Parent 2 0 R >>",
+      "/T (a \\) /Parent 9 0 R (nested) >> ) /Parent 3 0 R /Type /Page >>",
+      "/H <41 42 3e3e> /C [/Parent 7 0 R] % /Kids [9 0 R] >>\n /Kids [5 0 R] >>",
+      "/A 1.5 /B -3 /C true /D null /E 12345678901 /F 5 0 % c\n R /MediaBox [0 0 612 792] >>",
+      // A value nested past the limit is stepped over as the whole reading steps over it.
+      "/Deep " + deep + " /Type /Page >>",
+      "/Deep [" + repeat("<< /A ", 140) + " >>",
+      // Keys written with escapes, repeated, without values; stray tokens.
+      "/#50arent 4 0 R /Type /Page /Type /Pages /Other 1 /Other 2 /Empty >>",
+      "/Type /Page 7 (stray) /Parent 2 0 R /Last >>",
+      // Failures: an unfinished dictionary, a broken number inside a skipped value.
+      "/Type /Page /Resources << /Font 4 0 R",
+      "/Resources [1 2 1e5] /Type /Page >>",
+      "/Resources <4G> /Type /Page >>",
+      "/Resources (unfinished /Type /Page >>",
+  };
+  for (const auto& input : cases) expect_skim_reads_as_whole(input, wanted);
 }

@@ -116,10 +116,9 @@ std::expected<Markers, EditError> scan_markers(const Document& store) {
   const auto pages = folium_model::page_list(store);
   for (std::size_t index = 0; index < pages->size(); ++index) {
     const folium_model::Page& page = (*pages)[index];
-    const auto object = folium_model::tree_object(store, page.reference.num);
-    const Dict* page_dict = dict_of(*object);
-    if (!page_dict) continue;
-    const Object* contents = page_dict->get("Contents");
+    // The list's own dictionary: Contents is never inherited, and a page the walk read for its
+    // entries answers it without a look-up of its object.
+    const Object* contents = page.dict.get("Contents");
     if (!contents) continue;
     std::vector<Object> items;
     if (const Array* a = contents->as_array()) {

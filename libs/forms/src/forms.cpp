@@ -40,13 +40,12 @@ struct PageMaps {
   std::unordered_map<ObjRef, std::size_t> position;  // widget → its place in that /Annots
 };
 
-PageMaps page_maps(const Document& doc, const std::vector<ObjRef>& pages) {
+// Reads each page's Annots through the page list's own dictionaries: a page the walk read for
+// its entries answers without a look-up of its object, a lock or a count taken per page.
+PageMaps page_maps(const Document& doc, const folium_model::PageList& pages) {
   PageMaps maps;
   for (std::size_t p = 0; p < pages.size(); ++p) {
-    const auto page = folium_model::tree_object(doc, pages[p].num);
-    const Dict* d = dict_ptr(*page);
-    if (!d) continue;
-    const auto* annots_entry = d->get("Annots");
+    const auto* annots_entry = pages[p].dict.get("Annots");
     if (!annots_entry) continue;
     const auto annots = doc.resolve(*annots_entry);
     const auto* arr = annots->as_array();
@@ -487,8 +486,11 @@ std::optional<std::string> script(const Document& doc, const Object& action) {
 
 Fields fields_with_adopted(const Document& doc) {
   Fields result;
-  const auto pages = page_refs(doc);
-  const PageMaps maps = page_maps(doc, pages);
+  const auto listed = folium_model::page_list(doc);
+  std::vector<ObjRef> pages;
+  pages.reserve(listed->size());
+  for (const folium_model::Page& page : *listed) pages.push_back(page.reference);
+  const PageMaps maps = page_maps(doc, *listed);
   Reader reader(doc, maps);
   Inherited root;
   const auto held = acroform_in_place(doc);
@@ -505,11 +507,8 @@ Fields fields_with_adopted(const Document& doc) {
   }
   const std::size_t from_tree = reader.out.size();
 
-  for (const auto& page_ref : pages) {
-    const auto page = folium_model::tree_object(doc, page_ref.num);
-    const Dict* pd = dict_ptr(*page);
-    if (!pd) continue;
-    const auto* annots_entry = pd->get("Annots");
+  for (const folium_model::Page& page : *listed) {
+    const auto* annots_entry = page.dict.get("Annots");
     if (!annots_entry) continue;
     const auto annots = doc.resolve(*annots_entry);
     const auto* arr = annots->as_array();

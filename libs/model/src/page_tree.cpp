@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <atomic>
+#include <iterator>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -12,12 +14,67 @@
 
 namespace folium_model {
 
-namespace {
-
 using folium_cos::document::SharedObject;
+
+// One skimmed reading of a page object, shared by every walk that meets the number and by
+// the kept tree objects: the whole object is read from it once, on the first ask.
+struct SkimRead {
+  explicit SkimRead(folium_cos::document::Skimmed r) : read(std::move(r)) {}
+  folium_cos::document::Skimmed read;
+  mutable std::once_flag once;
+  mutable std::atomic<bool> done{false};
+  mutable SharedObject object;
+  // Made on the first need: most pages inherit nothing they lack, or are never read whole.
+  using Copies = std::vector<std::pair<std::shared_ptr<const Dict>, std::unique_ptr<const Dict>>>;
+  mutable std::unique_ptr<Copies> filled_copies;
+
+  // The whole dictionary with the values of `inherited` that it lacks filled in: the whole
+  // one itself when it lacks none. Places below other ancestors get copies of their own.
+  const Dict& filled(const std::shared_ptr<const Dict>& inherited) const;
+
+  const SharedObject& whole() const {
+    std::call_once(once, [this] {
+      auto loaded = read.whole();
+      if (loaded && loaded->as_dict()) {
+        object = std::make_shared<const Object>(std::move(*loaded));
+      } else {
+        // The bytes read as a dictionary when skimmed and read the same again; should that
+        // ever fail, the entries read stand for the page rather than no page at all.
+        object = std::make_shared<const Object>(Object(read.entries));
+      }
+      done.store(true, std::memory_order_release);
+    });
+    return object;
+  }
+  bool has_other(std::string_view key) const { return read.has_other(key); }
+};
+
+namespace {
 
 constexpr std::size_t MAX_NODES = 1000000;
 constexpr std::string_view INHERITABLE[] = {"Resources", "MediaBox", "CropBox", "Rotate"};
+// The inheritable entries the walk skims for; Resources, the other, is read whole.
+constexpr std::string_view BOXES[] = {"MediaBox", "CropBox", "Rotate"};
+
+// Whether the walk reads `key`; asked at every look-up of a skimmed page, so told apart by
+// length first.
+constexpr bool skimmed_key(std::string_view key) {
+  switch (key.size()) {
+    case 4:
+      return key == "Type" || key == "Kids";
+    case 5:
+      return key == "Count";
+    case 6:
+      return key == "Parent" || key == "Rotate" || key == "Annots";
+    case 7:
+      return key == "CropBox";
+    case 8:
+      return key == "MediaBox" || key == "UserUnit" || key == "Contents";
+    default:
+      return false;
+  }
+}
+static_assert(std::ranges::all_of(SKIMMED_KEYS, skimmed_key), "every key the walk reads");
 
 const Dict* dict_of(const Object& obj) {
   if (const Dict* d = obj.as_dict()) return d;
@@ -46,6 +103,18 @@ Page make_page(ObjRef ref, const SharedObject& object, const Dict& node,
     }
   }
   page.dict = filled ? PageDict(std::move(*filled)) : PageDict(object, node);
+  page.inherited = std::move(inherited);
+  return page;
+}
+
+// A page read as `read`, a skim of its object, below ancestors that set `inherited`.
+Page skimmed_page(ObjRef ref, std::shared_ptr<const SkimRead> read,
+                  std::shared_ptr<const Dict> inherited, ObjRef parent, std::size_t slot) {
+  Page page;
+  page.reference = ref;
+  page.parent = parent;
+  page.slot = slot;
+  page.dict = PageDict(std::move(read), inherited);
   page.inherited = std::move(inherited);
   return page;
 }
@@ -183,11 +252,12 @@ std::optional<std::vector<std::uint32_t>> differing_reads(const Walk& walk, cons
 // objects are mostly numbered in that order: a table indexed by number answers those asks in
 // step through memory, where a hash map chased a node for each. A number far past those kept
 // goes to the map, so the table stays within a few slots per kept object.
-class KeptObjects {
+template <class Held>
+class KeptByNumber {
  public:
   std::size_t size() const { return count_; }
   // The object `num`, or null.
-  SharedObject find(std::uint32_t num) const {
+  Held find(std::uint32_t num) const {
     if (num < dense_.size() && dense_[num]) return dense_[num];
     if (sparse_.empty()) return nullptr;
     auto it = sparse_.find(num);
@@ -195,7 +265,7 @@ class KeptObjects {
   }
   // Keeps `object` as `num` unless one is kept already; false then. A number the table
   // grew over after it went to the map stays there.
-  bool insert(std::uint32_t num, SharedObject object) {
+  bool insert(std::uint32_t num, Held object) {
     if (find(num)) return false;
     const std::size_t bound = SLOTS_PER_OBJECT * (count_ + 1) + MIN_SLOTS;
     if (num >= dense_.size() && num < bound)
@@ -212,10 +282,12 @@ class KeptObjects {
  private:
   static constexpr std::size_t SLOTS_PER_OBJECT = 4;
   static constexpr std::size_t MIN_SLOTS = 4096;
-  std::vector<SharedObject> dense_;
-  std::unordered_map<std::uint32_t, SharedObject> sparse_;
+  std::vector<Held> dense_;
+  std::unordered_map<std::uint32_t, Held> sparse_;
   std::size_t count_ = 0;
 };
+using KeptObjects = KeptByNumber<SharedObject>;
+using KeptSkims = KeptByNumber<std::shared_ptr<const SkimRead>>;
 
 // The page-tree objects read from one source's file, kept beside the document's own
 // object cache, and the last walks of the source's stores. That cache is emptied whenever
@@ -235,26 +307,63 @@ class TreeObjects {
         decode_limit_(doc.decode_limit) {}
 
   bool serves(const Document& doc) const {
+    return serves_but_limit(doc) && decode_limit_ == doc.decode_limit;
+  }
+  bool serves_but_limit(const Document& doc) const {
     return source_ == doc.source_identity() && xref_ == &doc.xref() &&
-           security_ == doc.security.get() && header_offset_ == doc.header_offset &&
-           decode_limit_ == doc.decode_limit;
+           security_ == doc.security.get() && header_offset_ == doc.header_offset;
   }
   bool alive() const { return source_.alive(); }
 
-  // The kept object `num`, or null.
+  // The kept object `num`, or null. A page the walks skimmed is read whole here, once.
   SharedObject kept(std::uint32_t num) {
+    std::shared_ptr<const SkimRead> skimmed;
+    {
+      const std::shared_lock lock(mutex_);
+      if (SharedObject found = objects_.find(num)) return found;
+      skimmed = skims_.find(num);
+    }
+    return skimmed ? skimmed->whole() : nullptr;
+  }
+
+  // The skimmed reading of `num` the walks kept, or null.
+  std::shared_ptr<const SkimRead> skimmed(std::uint32_t num) {
     const std::shared_lock lock(mutex_);
-    return objects_.find(num);
+    return skims_.find(num);
+  }
+
+  // A skimmed reading of object `num` of `doc`: a kept one, else one made and kept. Null
+  // when the number is edited, its whole object is kept already, or it cannot be skimmed.
+  std::shared_ptr<const SkimRead> skim(const Document& doc, std::uint32_t num) {
+    if (doc.is_edited(num)) return nullptr;
+    {
+      const std::shared_lock lock(mutex_);
+      if (objects_.find(num)) return nullptr;
+      if (auto found = skims_.find(num)) return found;
+    }
+    auto read = doc.skim(num, SKIMMED_KEYS);
+    if (!read) return nullptr;
+    auto made = std::make_shared<const SkimRead>(std::move(*read));
+    const std::uint64_t cost = skim_cost(*made);
+    const std::unique_lock lock(mutex_);
+    if (auto found = skims_.find(num)) return found;
+    if (skims_.size() < MAX_OBJECTS && bytes_ + cost <= MAX_BYTES) {
+      if (skims_.insert(num, made)) bytes_ += cost;
+    }
+    return made;
   }
 
   // Object `num` of `doc`: from its edit slot, from here, or read and kept. A failed read
   // gives the null object and sets `failed`.
   SharedObject get(const Document& doc, std::uint32_t num, bool& failed) {
     if (doc.is_edited(num)) return doc.get(num);
+    std::shared_ptr<const SkimRead> skimmed;
     {
       const std::shared_lock lock(mutex_);
       if (SharedObject found = objects_.find(num)) return found;
+      skimmed = skims_.find(num);
     }
+    if (skimmed) return skimmed->whole();
     auto loaded = doc.try_get(num);
     if (!loaded) {
       failed = true;
@@ -370,6 +479,19 @@ class TreeObjects {
       if (++examined > MAX_NODES) break;
       path.leave(depth);
       if (path.contains(ref)) continue;
+      // A page is read for the entries the walk needs; an inner node, and an object that
+      // cannot be skimmed, are read whole.
+      if (auto skimmed = skim(doc, ref.num); skimmed && !inner_node(skimmed->read.entries)) {
+        Read r;
+        r.num = ref.num;
+        r.page = static_cast<std::uint32_t>(list.size());
+        walk->reads.push_back(std::move(r));
+        walk->cost += READ_COST + skim_cost(*skimmed);
+        list.push_back(std::make_shared<const Page>(
+            skimmed_page(ref, std::move(skimmed), inherited, parent, slot)));
+        walk->inherited.push_back(std::move(inherited));
+        continue;
+      }
       const auto node_obj = read(ref.num);
       const std::size_t node_read = walk->reads.size() - 1;
       const Dict* node = dict_of(*node_obj);
@@ -465,6 +587,12 @@ class TreeObjects {
     walks_.resize(keep);
   }
 
+  // The estimated bytes a skimmed reading holds before it is read whole.
+  static std::uint64_t skim_cost(const SkimRead& read) {
+    return OBJECT_OVERHEAD + sizeof(Dict::Pair) * read.read.entries.size() +
+           read.read.others.size();
+  }
+
   folium_cos::document::SourceIdentity source_;
   const void* xref_;
   const void* security_;
@@ -473,6 +601,7 @@ class TreeObjects {
   // Shared by the readers of a document's pages, which run on several threads at once.
   std::shared_mutex mutex_;
   KeptObjects objects_;
+  KeptSkims skims_;
   std::uint64_t bytes_ = 0;
   std::vector<std::shared_ptr<const Walk>> walks_;  // newest first
 };
@@ -508,11 +637,54 @@ std::shared_ptr<TreeObjects> tree_objects(const Document& doc) {
 
 }  // namespace
 
-folium_cos::document::SharedObject kept_tree_object(const Document& doc, std::uint32_t num) {
-  if (doc.is_edited(num)) return nullptr;
-  // Readers ask for every page of one document in turn: the kept objects found last on this
-  // thread are asked first, without the list's lock. Any kept objects that serve the
-  // document hold the same objects of its file.
+const Dict& SkimRead::filled(const std::shared_ptr<const Dict>& inherited) const {
+  const Dict& own = *whole()->as_dict();
+  bool lacks = false;
+  for (auto key : INHERITABLE) lacks = lacks || (!own.contains(key) && inherited->get(key));
+  if (!lacks) return own;
+  // Rare enough for one lock shared by every page.
+  static std::mutex mutex;
+  const std::lock_guard lock(mutex);
+  if (!filled_copies) filled_copies = std::make_unique<Copies>();
+  for (const auto& [from, copy] : *filled_copies)
+    if (from == inherited) return *copy;
+  auto copy = std::make_unique<Dict>(own);
+  for (auto key : INHERITABLE)
+    if (!own.contains(key))
+      if (const Object* v = inherited->get(key)) copy->set(key, *v);
+  filled_copies->emplace_back(inherited, std::move(copy));
+  return *filled_copies->back().second;
+}
+
+PageDict::PageDict(std::shared_ptr<const SkimRead> read, std::shared_ptr<const Dict> inherited)
+    : skim_(read.get()), inherited_(std::move(inherited)) {
+  holder_ = std::move(read);
+}
+
+bool PageDict::skimmed() const { return skim_ && !skim_->done.load(std::memory_order_acquire); }
+
+const Object* PageDict::skimmed_get(std::string_view key) const {
+  if (skimmed_key(key)) {
+    if (const Object* own = skim_->read.entries.get(key)) return own;
+    // MediaBox, CropBox and Rotate the page lacks come from its nearest ancestor.
+    return std::find(std::begin(BOXES), std::end(BOXES), key) != std::end(BOXES)
+               ? inherited_->get(key)
+               : nullptr;
+  }
+  if (skim_->has_other(key)) return skim_->filled(inherited_).get(key);
+  // The one inheritable entry not skimmed for: the page lacks it, so an ancestor's stands.
+  if (key == "Resources") return inherited_->get(key);
+  return nullptr;
+}
+
+const Dict& PageDict::skimmed_value() const { return skim_->filled(inherited_); }
+
+namespace {
+
+// The kept tree objects that serve `doc`, or null. Readers ask for every page of one
+// document in turn: the ones found last on this thread are asked first, without the list's
+// lock. Any kept objects that serve the document hold the same objects of its file.
+std::shared_ptr<TreeObjects> serving(const Document& doc) {
   thread_local std::weak_ptr<TreeObjects> last;
   std::shared_ptr<TreeObjects> found = last.lock();
   if (!found || !found->serves(doc)) {
@@ -524,6 +696,14 @@ folium_cos::document::SharedObject kept_tree_object(const Document& doc, std::ui
     }
     last = found;
   }
+  return found;
+}
+
+}  // namespace
+
+folium_cos::document::SharedObject kept_tree_object(const Document& doc, std::uint32_t num) {
+  if (doc.is_edited(num)) return nullptr;
+  const auto found = serving(doc);
   return found ? found->kept(num) : nullptr;
 }
 
@@ -544,6 +724,66 @@ std::function<folium_cos::document::SharedObject(std::uint32_t)> kept_tree_objec
 folium_cos::document::SharedObject tree_object(const Document& doc, std::uint32_t num) {
   if (auto kept = kept_tree_object(doc, num)) return kept;
   return doc.get(num);
+}
+
+PageObject page_object(const Document& doc, std::uint32_t num) {
+  PageObject out;
+  if (!doc.is_edited(num)) {
+    if (const auto found = serving(doc)) {
+      if (auto skimmed = found->skimmed(num)) {
+        out.skimmed_ = std::move(skimmed);
+        return out;
+      }
+    }
+  }
+  out.object_ = tree_object(doc, num);
+  out.dict_ = dict_of(*out.object_);
+  return out;
+}
+
+std::optional<PageObject> skimmed_page_object(const Document& doc, std::uint32_t num) {
+  if (doc.is_edited(num)) return std::nullopt;
+  // A view asks for every page in turn: the kept objects found last on this thread first.
+  thread_local std::weak_ptr<TreeObjects> last;
+  std::shared_ptr<TreeObjects> found = last.lock();
+  if (!found || !found->serves_but_limit(doc)) {
+    found = nullptr;
+    {
+      const std::lock_guard lock(kept_mutex());
+      for (const auto& t : kept_sources())
+        if (t->serves_but_limit(doc)) found = t;
+    }
+    last = found;
+  }
+  if (!found) return std::nullopt;
+  auto skimmed = found->skimmed(num);
+  if (!skimmed) return std::nullopt;
+  const auto& stream = skimmed->read.stream;
+  if (stream && (!stream->data || stream->data->size() > doc.decode_limit)) return std::nullopt;
+  PageObject out;
+  out.skimmed_ = std::move(skimmed);
+  return out;
+}
+
+bool PageObject::answers(std::string_view key) const {
+  return !skimmed_ || skimmed_key(key) || !skimmed_->has_other(key);
+}
+
+const Dict* PageObject::skimmed_entries() const {
+  return skimmed_ ? &skimmed_->read.entries : nullptr;
+}
+
+std::size_t PageObject::skipped_depth() const {
+  return skimmed_ ? skimmed_->read.deepest : 0;
+}
+
+const Object* PageObject::get(std::string_view key) const {
+  if (skimmed_) {
+    if (skimmed_key(key)) return skimmed_->read.entries.get(key);
+    if (skimmed_->has_other(key)) return skimmed_->whole()->as_dict()->get(key);
+    return nullptr;
+  }
+  return dict_ ? dict_->get(key) : nullptr;
 }
 
 std::shared_ptr<const PageList> page_list(const Document& doc) {

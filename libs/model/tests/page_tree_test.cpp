@@ -228,6 +228,94 @@ TEST(PageTree, TreesListAsReadWhole) {
   }
 }
 
+// The walk reads each page object for the few entries it needs and steps over the rest. A
+// page read that way answers every entry as the page read whole does (its own values, the
+// ones it inherits, the ones it lacks), reads itself whole only when asked an entry it
+// stepped over, and then is the very object the tree's other readers get; whatever sits in
+// the values before the entries the walk needs.
+TEST(PageTree, PagesReadForTheWalksEntriesAnswerAsReadWhole) {
+  struct Case {
+    std::string name;
+    std::string page;  // object 3; object 4 is a plain page
+    bool skimmed;      // whether the walk can read it for its entries only
+  };
+  const std::string deep = std::string(120, '[') + std::string(120, ']');
+  const Case cases[] = {
+      {"Parent and Type after large values",
+       "<< /Resources << /Font << /F1 9 0 R /F2 << /Type /Font /Widths [1 2 [3 4]] >> >>"
+       " /X (a >> b /Parent 7 0 R) >> /Group << /S /Transparency >> /Thumb 9 0 R"
+       " /Type /Page /Parent 2 0 R /Annots [9 0 R] /Contents 9 0 R >>",
+       true},
+      {"keys named inside strings, hex strings and comments",
+       "<< /T (x \\) /Type /Pages /Kids [4 0 R]) % /Kids [4 0 R] >>\n /H <3e3e> /Type /Page"
+       " /Parent 2 0 R >>",
+       true},
+      {"boxes, turn and resources inherited", "<< /Type /Page /Parent 2 0 R /Group << /S /T >> >>",
+       true},
+      {"its own values win over inherited ones",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 20] /Rotate 0 /Resources << /P 1 >> >>",
+       true},
+      {"keys with escapes, repeated, without a value",
+       "<< /#54ype /Page /Parent 2 0 R /Rotate 90 /Rotate 180 /Group 1 /Group << /S /T >>"
+       " /Thumb >>",
+       true},
+      {"a value nested deep", "<< /Deep " + deep + " /Type /Page /Parent 2 0 R >>", true},
+      {"a stream", "<< /Type /Page /Parent 2 0 R /Length 1 >>\nstream\nx\nendstream", false},
+  };
+  const std::vector<std::string_view> keys = {
+      "Type",   "Parent", "Kids",      "Count", "MediaBox", "CropBox", "Rotate", "UserUnit",
+      "Annots", "Contents", "Resources", "Group", "Thumb",  "Deep",    "T",      "Nope"};
+  for (const auto& c : cases) {
+    for (const bool in_stream : {true, false}) {
+      // A stream cannot sit in an object stream: it stays a file object there.
+      const std::vector<std::string> bodies = {
+          "<< /Type /Catalog /Pages 2 0 R >>",
+          "<< /Type /Pages /Kids [3 0 R 4 0 R 3 0 R] /Count 3 /MediaBox [0 0 500 700]"
+          " /Rotate 270 /Resources << /Font << /F1 9 0 R >> >> >>",
+          c.page, "<< /Type /Page /Parent 2 0 R /CropBox [1 1 9 9] >>"};
+      const auto f = in_stream ? from_members(bodies) : from_objects(bodies);
+      const std::string what = c.name + (in_stream ? " (object stream)" : " (file)");
+      const auto listed = folium_model::page_list(f.doc);
+      const auto whole = folium_model::page_list(read_whole(f.doc));
+      ASSERT_EQ(listed->size(), 3u) << what;
+      ASSERT_EQ(whole->size(), 3u) << what;
+      const folium_model::Page& page = (*listed)[0];
+      EXPECT_EQ(page.dict.skimmed(), c.skimmed) << what;
+      EXPECT_TRUE((*listed)[1].dict.skimmed()) << what;
+      // The walk's own entries, and those the page lacks, are answered without reading it.
+      const auto same = [&](const Object* a, const Object* b, std::string_view key) {
+        EXPECT_EQ(a != nullptr, b != nullptr) << what << " " << key;
+        if (a && b) EXPECT_EQ(*a, *b) << what << " " << key;
+      };
+      const auto own = folium_model::tree_object(read_whole(f.doc), 3);
+      const Dict* own_dict = own->as_dict() ? own->as_dict() : &own->as_stream()->dict;
+      for (const auto key : keys) {
+        const bool walks = std::find(std::begin(folium_model::SKIMMED_KEYS),
+                                     std::end(folium_model::SKIMMED_KEYS),
+                                     key) != std::end(folium_model::SKIMMED_KEYS);
+        if (!walks && own_dict->contains(key)) continue;
+        same(page.dict.get(key), (*whole)[0].dict.get(key), key);
+        same(folium_model::page_object(f.doc, 3).get(key), own_dict->get(key), key);
+      }
+      EXPECT_EQ(page.dict.skimmed(), c.skimmed) << what << ": read whole for the walk's entries";
+      // Any entry, asked of the page, of the page object or of the tree's readers.
+      for (const auto key : keys) {
+        same(folium_model::page_object(f.doc, 3).get(key), own_dict->get(key), key);
+        same(page.dict.get(key), (*whole)[0].dict.get(key), key);
+      }
+      EXPECT_FALSE(page.dict.skimmed()) << what;
+      expect_same_pages(*listed, *whole, what);
+      // Read whole once: the place listing it again, its later reads and the tree's other
+      // readers share that one object.
+      const auto kept = folium_model::tree_object(f.doc, 3);
+      EXPECT_EQ(*kept, *own) << what;
+      if (!c.skimmed) continue;
+      EXPECT_EQ(&(*listed)[0].dict.value(), &(*listed)[2].dict.value()) << what;
+      EXPECT_EQ(kept, folium_model::tree_object(f.doc, 3)) << what;
+    }
+  }
+}
+
 // A kids array of 1.1 million places, small on disk in a compressed object stream: the
 // walk stops at its limit of places, every place sharing the one page object.
 TEST(PageTree, AHugeKidsArrayStopsAtTheLimitOfPlaces) {
@@ -242,6 +330,9 @@ TEST(PageTree, AHugeKidsArrayStopsAtTheLimitOfPlaces) {
   const auto list = folium_model::page_list(members.doc);
   // The root and 999,999 places make the million places examined.
   ASSERT_EQ(list->size(), 999999u);
+  // Read for the walk's entries only, once for every place.
+  EXPECT_TRUE((*list)[0].dict.skimmed());
+  EXPECT_TRUE((*list)[999998].dict.skimmed());
   EXPECT_EQ(&(*list)[0].dict.value(), &(*list)[999998].dict.value());
   EXPECT_EQ((*list)[999998].reference, (ObjRef{3, 0}));
   EXPECT_EQ((*list)[999998].slot, 999998u);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "folium/model/pages.hpp"
 #include "folium/testing/tools.hpp"
 #include "structure_fixtures.hpp"
 
@@ -125,6 +126,60 @@ TEST(StructureAccess, CatalogMustBeReferencedDictionary) {
     ASSERT_FALSE(cat.has_value()) << c.trailer;
     EXPECT_EQ(cat.error().message(), c.message);
     EXPECT_TRUE((*s)->page_ids().empty());
+  }
+}
+
+// A page the object layer's walk read for its entries answers the view's look-ups of its
+// entries as the page read whole does, and a page nested too deep for the view still fails
+// the view as its conversion does, whichever entry is asked first.
+TEST(StructureAccess, PagesTheWalkSkimmedAnswerEntriesAsReadWhole) {
+  struct Case {
+    std::string name;
+    std::string page;
+  };
+  const Case cases[] = {
+      {"resources and a value nested within the view's limit",
+       "<< /Type /Page /Parent 2 0 R /Resources << /Font << /F1 5 0 R >> >> /Annots [5 0 R]"
+       " /Deep " + std::string(40, '[') + std::string(40, ']') + " >>"},
+      {"a value nested past the view's limit",
+       "<< /Type /Page /Parent 2 0 R /Annots [5 0 R] /Deep " + std::string(110, '[') +
+           std::string(110, ']') + " >>"},
+      {"nothing but the walk's entries", "<< /Type /Page /Parent 2 0 R /Annots 6 0 R >>"},
+  };
+  const std::vector<std::string_view> keys = {"Annots", "Type", "Resources", "Deep", "Nope"};
+  for (const auto& c : cases) {
+    const auto pdf = with_pages({3})
+                         .obj(3, c.page)
+                         .obj(5, "<< /Subtype /Widget /FT /Tx >>")
+                         .obj(6, "[5 0 R]")
+                         .bytes();
+    for (const auto first : keys) {
+      const std::string what = c.name + ", " + std::string(first) + " first";
+      auto store = folium_cos::document::Document::open(buffer(pdf));
+      ASSERT_TRUE(store.has_value());
+      ASSERT_EQ(folium_model::page_list(*store)->size(), 1u);
+      // A view over a copy under another decoding limit, as the summary's is; and one over
+      // the same bytes opened anew, whose pages no walk has read.
+      auto copy = store->clone();
+      copy.decode_limit = 256u << 20;
+      auto skimmed = st::LazyStructure::create(std::move(copy));
+      auto fresh = folium_cos::document::Document::open(buffer(pdf));
+      ASSERT_TRUE(fresh.has_value());
+      auto whole = st::LazyStructure::create(std::move(*fresh));
+      ASSERT_TRUE(skimmed && whole);
+      std::vector<std::string_view> order{first};
+      for (const auto key : keys)
+        if (key != first) order.push_back(key);
+      for (const auto key : order) {
+        const auto a = (*skimmed)->get_entry({3, 0}, key);
+        const auto b = (*whole)->get_entry({3, 0}, key);
+        ASSERT_EQ(a.has_value(), b.has_value()) << what << ": " << key;
+        if (!a) continue;
+        ASSERT_EQ(*a != nullptr, *b != nullptr) << what << ": " << key;
+        if (*a) EXPECT_EQ(**a, **b) << what << ": " << key;
+      }
+      EXPECT_EQ((*skimmed)->conversion_failed(), (*whole)->conversion_failed()) << what;
+    }
   }
 }
 

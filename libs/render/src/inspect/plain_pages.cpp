@@ -119,7 +119,14 @@ struct Node {
   std::uint16_t gen = 0;
   std::shared_ptr<const void> holder;
   const Dict* dict = nullptr;
+  // A page as the object layer's walk listed it (then `dict` is null): read through the
+  // walk's dictionary, which answers the entries read here without the whole page.
+  const folium_model::PageDict* listed = nullptr;
 };
+
+const Object* entry_of(const Node& node, std::string_view key) {
+  return node.listed ? node.listed->get(key) : node.dict->get(key);
+}
 
 std::optional<Node> node_at(const Reader& reader, const Object& entry) {
   const auto r = entry.as_ref();
@@ -322,7 +329,7 @@ std::optional<Walked> walk_listed(const Reader& reader, const Document& doc, con
       const folium_model::Page& page = listed[pages.size()];
       if (page.reference == *ref && page.parent.num == parent && page.slot == at) {
         if (stack.size() > MAX_PARENT_STEPS || !seen.insert(ref->num)) return std::nullopt;
-        const Dict& dict = page.dict.value();
+        const folium_model::PageDict& dict = page.dict;
         const auto up = dict.reference("Parent");
         std::uint16_t gen = 0;
         if (dict.name("Type") != "Page" || dict.get("Kids") || dict.get("Count") || !up ||
@@ -331,7 +338,7 @@ std::optional<Walked> walk_listed(const Reader& reader, const Document& doc, con
         if (gen != ref->gen) as_structure = false;
         // Held by `listed`, which the caller keeps past the page list: no count is taken
         // on a page that the store's other readers are counting on other threads.
-        pages.push_back({ref->num, ref->gen, nullptr, &dict});
+        pages.push_back({ref->num, ref->gen, nullptr, nullptr, &dict});
         continue;
       }
     }
@@ -423,7 +430,7 @@ std::optional<PageInfo> page_info(const Reader& reader, const Node& page, const 
       return std::nullopt;
   }
   float unit = 1.0F;
-  if (const Object* u = page.dict->get("UserUnit")) {
+  if (const Object* u = entry_of(page, "UserUnit")) {
     if (u->kind() != Object::Kind::Integer && u->kind() != Object::Kind::Real) return std::nullopt;
     unit = static_cast<float>(*u->as_f64());
   }
@@ -489,7 +496,7 @@ std::optional<PlainPages> plain_pages(std::span<const std::uint8_t> bytes, const
       for (auto [key, slot] : {std::pair<std::string_view, Held*>{"MediaBox", &found.media},
                                {"CropBox", &found.crop},
                                {"Rotate", &found.rotate}})
-        if (const Object* v = node.dict->get(key)) *slot = Held{node.holder, v};
+        if (const Object* v = entry_of(node, key)) *slot = Held{node.holder, v};
     } else if (!inherited(reader, node, found)) {
       return std::nullopt;
     }

@@ -68,6 +68,15 @@ class SharedConversions {
 
 namespace {
 
+// Whether every entry the page walk read of `page` converts as part of the whole page.
+bool skimmed_entries_convert(const folium_model::PageObject& page) {
+  const auto* entries = page.skimmed_entries();
+  if (!entries) return false;
+  for (const auto& [key, value] : *entries)
+    if (!converts(value, 2)) return false;
+  return true;
+}
+
 // The conversions of the few files viewed last, newest first. A file whose documents are
 // all gone is dropped at the next look-up.
 constexpr std::size_t SHARED_SOURCES = 4;
@@ -175,6 +184,17 @@ std::expected<const Object*, StructError> LazyStructure::get_entry(ObjId id,
   if (!entry || entry->loaded || (shared_ && !document_.is_edited(id.num)))
     return Structure::get_entry(id, key);
   if (!entry->parts) {
+    // A page the page walk skimmed answers the entries it read without being read whole,
+    // once it is sure to convert whole: the values read convert, and those stepped over nest
+    // far less deep than the conversion allows (each level of them at most two of its).
+    if (auto page = folium_model::skimmed_page_object(document_, id.num);
+        page && page->answers(key) && 2 * page->skipped_depth() + 2 < MAX_CONVERT_DEPTH &&
+        skimmed_entries_convert(*page)) {
+      entry->parts = std::make_unique<Parts>();
+      entry->parts->page = std::move(*page);
+    }
+  }
+  if (!entry->parts || (entry->parts->page && !entry->parts->page->answers(key))) {
     folium_cos::document::SharedObject at_hand = kept_ ? kept_(document_, id.num) : nullptr;
     if (!at_hand) {
       auto loaded = document_.try_get(id.num);
@@ -183,12 +203,15 @@ std::expected<const Object*, StructError> LazyStructure::get_entry(ObjId id,
     }
     // A dictionary that would not convert whole fails the view as its conversion would.
     if (!at_hand->as_dict() || !converts(*at_hand, 0)) return Structure::get_entry(id, key);
-    entry->parts = std::make_unique<Parts>();
+    if (!entry->parts) entry->parts = std::make_unique<Parts>();
     entry->parts->source = std::move(at_hand);
+    entry->parts->page.reset();
   }
   for (const Part& part : entry->parts->values)
     if (part.key == key) return part.value.get();
-  const folium_cos::object::Object* value = entry->parts->source->as_dict()->get(key);
+  const folium_cos::object::Object* value = entry->parts->page
+                                                ? entry->parts->page->get(key)
+                                                : entry->parts->source->as_dict()->get(key);
   if (!value) return nullptr;
   // A value of the object sits two levels down, as in the conversion of the whole.
   auto converted = convert(*value, 2);

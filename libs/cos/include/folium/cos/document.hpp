@@ -263,6 +263,27 @@ class LoadGuard {
   LoadGuard& operator=(const LoadGuard&) = delete;
 };
 
+// A dictionary object read for a few of its entries, with what reads it whole later.
+struct Skimmed {
+  Dict entries;  // the pairs under the keys asked for, as the object has them
+  // The keys of its other pairs, once each, each ended by a zero byte: one string, which a
+  // page's few other keys usually fit without an allocation of their own.
+  std::string others;
+  bool has_other(std::string_view key) const;
+  std::vector<std::string_view> other_keys() const;
+  // The deepest nesting met in the values of `others`: 1 for those values themselves, one
+  // more for each array or dictionary around a value inside them; 0 without others.
+  std::size_t deepest = 0;
+  // The whole object, read again from the bytes the skim read: the object a load of the
+  // number gives (a load that goes through the cache or the file reads those bytes the same).
+  std::expected<Object, CosError> whole() const;
+
+  // Where it was read: an object stream's data or the file's bytes, and the offset there.
+  SharedObjStm stream;
+  bytes::Buffer file;
+  std::uint64_t offset = 0;
+};
+
 class ObjectReader;
 class ObjectScan;
 
@@ -316,6 +337,12 @@ class Document {
   std::optional<ObjRef> root() const;
   // The parsed object stream `num`.
   std::expected<SharedObjStm, CosError> objstm(std::uint32_t num) const;
+  // Object `num` read for the entries `wanted` only, when it is a plain dictionary that a
+  // load would read from its cross-reference entry as it stands (in an object stream, or at
+  // its offset with a header naming it) in a document without edits of it or encryption.
+  // Nothing otherwise, and when the cache holds it already: `get` then gives it at once.
+  // The cache is left as it was.
+  std::optional<Skimmed> skim(std::uint32_t num, std::span<const std::string_view> wanted) const;
   std::optional<XrefEntry> xref_entry(std::uint32_t num) const;
   // The generation of a slot, else of a Free or InUse entry, else 0.
   std::uint16_t generation(std::uint32_t num) const;

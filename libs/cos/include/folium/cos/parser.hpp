@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "folium/cos/bytes.hpp"
 #include "folium/cos/error.hpp"
@@ -51,6 +52,16 @@ class Lexer {
   // The pairs of a dictionary after its "<<", up to and including ">>". `depth` is the
   // dictionary's own depth.
   std::expected<object::Dict, CosError> dict_body(std::size_t depth);
+  // `dict_body` keeping only the pairs whose keys `wanted` lists: every other value is
+  // stepped over without being built and its key added to `others` (once each). Consumes
+  // what `dict_body` consumes and fails where it fails; the kept pairs are those the whole
+  // dictionary holds under those keys. `deepest` is set to the deepest nesting met in the
+  // values stepped over (a value of the dictionary itself at `depth` + 1; each array or
+  // dictionary around a value adds one), `depth` when none was.
+  std::expected<object::Dict, CosError> dict_body_only(std::size_t depth,
+                                                       std::span<const std::string_view> wanted,
+                                                       std::vector<std::string>& others,
+                                                       std::size_t& deepest);
   // The bytes of a name after its slash (#xx decoded); never fails.
   std::string name_body();
 
@@ -60,6 +71,11 @@ class Lexer {
   std::expected<object::Object, CosError> array_body(std::size_t depth);
   std::expected<object::Object, CosError> number();
   std::expected<object::Object, CosError> keyword();
+  // The reading of `object_depth`, `array_body` and `dict_body` without building the value.
+  std::expected<void, CosError> skip_depth(std::size_t depth);
+  std::expected<void, CosError> skip_array_body(std::size_t depth);
+  std::expected<void, CosError> skip_dict_body(std::size_t depth);
+  std::size_t skipped_deepest_ = 0;
 };
 
 // Answers an indirect /Length: the length for (object number, generation), or nothing.

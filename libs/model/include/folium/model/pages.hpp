@@ -8,6 +8,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -34,10 +35,23 @@ struct Size {
   friend bool operator==(const Size&, const Size&) = default;
 };
 
+// A page object that the walk read for the entries it needs (`SKIMMED_KEYS`), skimming
+// over the others (resources, content details, thumbnails and the like): the first ask for
+// one of those reads the object whole, once, for every holder of the page and every reader
+// of the kept tree objects.
+struct SkimRead;
+
+// The entries the walk reads from each page object.
+inline constexpr std::string_view SKIMMED_KEYS[] = {"Type",     "Parent",  "Kids",   "Count",
+                                                    "MediaBox", "CropBox", "Rotate", "UserUnit",
+                                                    "Annots",   "Contents"};
+
 // A page's dictionary as a walk lists it: the page object's own dictionary, shared with the
 // object the walk read, or, when an ancestor sets Resources, MediaBox, CropBox or Rotate that
-// the page lacks, a copy with those filled in. Reads like a `const Dict&`; a large document's
-// pages then hold no second copy of every page object.
+// the page lacks, a copy with those filled in; or a skimmed page, which answers the walk's
+// keys from what the walk read and is read whole on the first need of another entry. Reads
+// like a `const Dict&`; a large document's pages then hold no second copy of every page
+// object.
 class PageDict {
  public:
   PageDict() : PageDict(Dict{}) {}
@@ -48,34 +62,55 @@ class PageDict {
   // `dict`, which `holder` keeps alive.
   PageDict(std::shared_ptr<const void> holder, const Dict& dict)
       : holder_(std::move(holder)), dict_(&dict) {}
+  // The skimmed page `read` below ancestors that set `inherited` (never null).
+  PageDict(std::shared_ptr<const SkimRead> read, std::shared_ptr<const Dict> inherited);
 
-  operator const Dict&() const { return *dict_; }  // NOLINT(google-explicit-constructor)
-  const Dict& value() const { return *dict_; }
+  operator const Dict&() const { return value(); }  // NOLINT(google-explicit-constructor)
+  // The whole dictionary (a skimmed page is read whole).
+  const Dict& value() const { return skim_ ? skimmed_value() : *dict_; }
+  // Whether the page is skimmed and not read whole yet.
+  bool skimmed() const;
 
-  const Object* get(std::string_view key) const { return dict_->get(key); }
-  bool contains(std::string_view key) const { return dict_->contains(key); }
-  std::optional<std::int64_t> integer(std::string_view key) const { return dict_->integer(key); }
-  std::optional<std::string_view> name(std::string_view key) const { return dict_->name(key); }
-  std::optional<ObjRef> reference(std::string_view key) const { return dict_->reference(key); }
-  const std::vector<Dict::Pair>& iter() const { return dict_->iter(); }
-  std::vector<Dict::Pair>::const_iterator begin() const { return dict_->begin(); }
-  std::vector<Dict::Pair>::const_iterator end() const { return dict_->end(); }
-  std::size_t size() const { return dict_->size(); }
-  bool empty() const { return dict_->empty(); }
+  const Object* get(std::string_view key) const {
+    return skim_ ? skimmed_get(key) : dict_->get(key);
+  }
+  bool contains(std::string_view key) const { return get(key) != nullptr; }
+  std::optional<std::int64_t> integer(std::string_view key) const {
+    const Object* v = get(key);
+    return v ? v->as_int() : std::nullopt;
+  }
+  std::optional<std::string_view> name(std::string_view key) const {
+    const Object* v = get(key);
+    return v ? v->as_name() : std::nullopt;
+  }
+  std::optional<ObjRef> reference(std::string_view key) const {
+    const Object* v = get(key);
+    return v ? v->as_ref() : std::nullopt;
+  }
+  const std::vector<Dict::Pair>& iter() const { return value().iter(); }
+  std::vector<Dict::Pair>::const_iterator begin() const { return value().begin(); }
+  std::vector<Dict::Pair>::const_iterator end() const { return value().end(); }
+  std::size_t size() const { return value().size(); }
+  bool empty() const { return value().empty(); }
 
   // Sets `key` in a dictionary of its own; a shared one is left as it is.
   void set(std::string_view key, Object value) {
-    Dict own = *dict_;
+    Dict own = this->value();
     own.set(key, std::move(value));
     *this = PageDict(std::move(own));
   }
 
-  friend bool operator==(const PageDict& a, const PageDict& b) { return *a.dict_ == *b.dict_; }
-  friend bool operator==(const PageDict& a, const Dict& b) { return *a.dict_ == b; }
+  friend bool operator==(const PageDict& a, const PageDict& b) { return a.value() == b.value(); }
+  friend bool operator==(const PageDict& a, const Dict& b) { return a.value() == b; }
 
  private:
+  const Object* skimmed_get(std::string_view key) const;
+  const Dict& skimmed_value() const;
+
   std::shared_ptr<const void> holder_;
-  const Dict* dict_;
+  const Dict* dict_ = nullptr;
+  const SkimRead* skim_ = nullptr;
+  std::shared_ptr<const Dict> inherited_;  // a skimmed page's
 };
 
 // One page: its object and its dictionary in which Resources, MediaBox, CropBox and Rotate
@@ -219,6 +254,39 @@ std::vector<ObjRef> page_refs(const Document& doc);
 // copy's when one was made); nothing when there is no such page or its place in the tree
 // cannot be rewritten.
 std::optional<ObjRef> own_page(Document& doc, std::size_t index);
+
+// The entries of page object `num` of `doc` as its own dictionary holds them (nothing
+// inherited), for readers that ask a few entries of every page: a page the walk skimmed
+// answers the walk's keys without being read whole. Reads as `tree_object` otherwise.
+class PageObject {
+ public:
+  // The entry `key`, or null (also when the object is no dictionary).
+  const Object* get(std::string_view key) const;
+  // Whether the object is a dictionary or a stream (whose dictionary `get` reads).
+  bool has_dict() const { return skimmed_ || dict_; }
+  // Whether the walk skimmed the page, and then whether `get(key)` answers without reading
+  // it whole, and the deepest nesting of the values it stepped over
+  // (`folium_cos::document::Skimmed::deepest`).
+  bool skimmed() const { return skimmed_ != nullptr; }
+  bool answers(std::string_view key) const;
+  std::size_t skipped_depth() const;
+  // The entries the walk read of a skimmed page (its own, nothing inherited), else null.
+  const Dict* skimmed_entries() const;
+
+ private:
+  friend PageObject page_object(const Document& doc, std::uint32_t num);
+  friend std::optional<PageObject> skimmed_page_object(const Document& doc, std::uint32_t num);
+  std::shared_ptr<const SkimRead> skimmed_;
+  folium_cos::document::SharedObject object_;
+  const Dict* dict_ = nullptr;
+};
+PageObject page_object(const Document& doc, std::uint32_t num);
+// Page object `num` as the walks of another store of `doc`'s bytes skimmed it, for a reader
+// of a copy of that store under another decoding limit (a structure view): only when `doc`
+// would load the very object (its number unedited, the same cross-reference table and
+// decryption, and for a member of an object stream, a stream that decodes within `doc`'s
+// limit). Nothing otherwise, also when no walk skimmed it.
+std::optional<PageObject> skimmed_page_object(const Document& doc, std::uint32_t num);
 
 // Object `num` of `doc` as page walks of its bytes kept it, or null when none did or the
 // number is edited in `doc`. Readers of the page tree look here before loading it, so that

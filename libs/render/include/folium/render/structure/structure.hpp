@@ -17,6 +17,7 @@
 
 #include "folium/cos/document.hpp"
 #include "folium/cos/object.hpp"
+#include "folium/model/pages.hpp"
 #include "folium/render/structure/error.hpp"
 #include "folium/render/structure/object.hpp"
 
@@ -135,8 +136,11 @@ class LazyStructure final : public Structure {
     std::string key;
     std::unique_ptr<const Object> value;
   };
+  // The values are read from `page`, the page walk's skim of a page object, while it
+  // answers them, else from the whole object `source`.
   struct Parts {
     folium_cos::document::SharedObject source;
+    std::optional<folium_model::PageObject> page;
     std::vector<Part> values;
   };
   struct Entry {
