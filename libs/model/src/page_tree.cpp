@@ -684,15 +684,21 @@ namespace {
 // The kept tree objects that serve `doc`, or null. Readers ask for every page of one
 // document in turn: the ones found last on this thread are asked first, without the list's
 // lock. Any kept objects that serve the document hold the same objects of its file.
+// With `any_limit`, kept objects read under another decoding limit serve too (a view over a
+// copy of the store); each kind remembers its own last find.
+template <bool any_limit = false>
 std::shared_ptr<TreeObjects> serving(const Document& doc) {
+  const auto serves = [&doc](const TreeObjects& t) {
+    return any_limit ? t.serves_but_limit(doc) : t.serves(doc);
+  };
   thread_local std::weak_ptr<TreeObjects> last;
   std::shared_ptr<TreeObjects> found = last.lock();
-  if (!found || !found->serves(doc)) {
+  if (!found || !serves(*found)) {
     found = nullptr;
     {
       const std::lock_guard lock(kept_mutex());
       for (const auto& t : kept_sources())
-        if (t->serves(doc)) found = t;
+        if (serves(*t)) found = t;
     }
     last = found;
   }
@@ -743,18 +749,7 @@ PageObject page_object(const Document& doc, std::uint32_t num) {
 
 std::optional<PageObject> skimmed_page_object(const Document& doc, std::uint32_t num) {
   if (doc.is_edited(num)) return std::nullopt;
-  // A view asks for every page in turn: the kept objects found last on this thread first.
-  thread_local std::weak_ptr<TreeObjects> last;
-  std::shared_ptr<TreeObjects> found = last.lock();
-  if (!found || !found->serves_but_limit(doc)) {
-    found = nullptr;
-    {
-      const std::lock_guard lock(kept_mutex());
-      for (const auto& t : kept_sources())
-        if (t->serves_but_limit(doc)) found = t;
-    }
-    last = found;
-  }
+  const auto found = serving<true>(doc);
   if (!found) return std::nullopt;
   auto skimmed = found->skimmed(num);
   if (!skimmed) return std::nullopt;
