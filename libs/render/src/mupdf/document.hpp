@@ -120,6 +120,9 @@ struct RunOutcome {
   /// A form failed while being drawn and the run stopped: record the page again (the form
   /// is in the control's `faulty_forms` and is left out then).
   bool redo = false;
+  /// With `RunControl::show_text`: the relay met text it does not show itself, the run
+  /// stopped, and nothing it captured counts; run the page again without `show_text`.
+  bool shown_abandoned = false;
 };
 
 /// What the caller asks of one run beyond the interpreter settings.
@@ -138,6 +141,10 @@ struct RunControl {
   /// document; null to look it up here. A page tree of many kids is searched from its root
   /// for every lookup.
   pdf_obj* page_object = nullptr;
+  /// Text capture only (`device` the capture device): the relay shows the text itself, as
+  /// the content processor would, instead of the content processor (see relay.cpp). The
+  /// warnings of such a run are given only when it is not abandoned.
+  bool show_text = false;
 };
 
 /// Runs page `page`'s content and then its annotations through `control.device` with

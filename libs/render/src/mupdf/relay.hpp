@@ -42,6 +42,14 @@ struct RelayState {
   bool redo = false;
   /// A fault caught inside a callback; the run is stopped when it is set.
   std::optional<std::string> fault;
+  /// Text capture with the relay showing the text itself (the capture device), without the
+  /// boxes and text objects the content processor makes for every glyph; null to let the
+  /// content processor show it.
+  fz_device* shown_device = nullptr;
+  /// The relay met text that it does not show as the content processor would (see
+  /// relay.cpp); the run stopped, and the page is to be captured again without
+  /// `shown_device`.
+  bool shown_abandoned = false;
 
   /// Starts a new run (page content or one annotation), keeping a cancellation.
   void restart(fz_cookie* next) noexcept;
@@ -55,8 +63,11 @@ bool image_coded(fz_context* ctx, pdf_obj* stream);
 inline constexpr double max_image_pixels = 268'435'456.0;
 
 /// A relay processor in front of `inner`; drop it with pdf_drop_processor. `state` outlives it.
+/// With `state->shown_device` set, `inner` must be a new run processor made with the same
+/// matrix as the relay's run: the relay mirrors its text state from there.
 /// When drawing (no text device), `inner`'s form handler is wrapped so that an error inside a
 /// form, at any depth, ends that form only and marks the run as truncated.
-pdf_processor* new_relay(fz_context* ctx, pdf_processor* inner, RelayState* state);
+pdf_processor* new_relay(fz_context* ctx, pdf_processor* inner, RelayState* state,
+                         fz_matrix ctm);
 
 }  // namespace folium_render::mupdf

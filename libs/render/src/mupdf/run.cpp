@@ -15,8 +15,14 @@
 namespace folium_render::mupdf {
 namespace {
 
-void warn_truncated(const raster::InterpreterSettings& settings, RelayState& state) noexcept {
+void warn_truncated(const raster::InterpreterSettings& settings, RelayState& state,
+                    std::size_t* held = nullptr) noexcept {
   if (!state.truncated || !settings.warning_sink) return;
+  // A run whose text the relay shows may yet be abandoned: its warnings wait for its end.
+  if (held != nullptr) {
+    ++*held;
+    return;
+  }
   try {
     settings.warning_sink(raster::InterpreterWarning::ContentTruncated);
   } catch (...) {
@@ -67,7 +73,7 @@ void run_stream(fz_context* ctx, pdf_document* doc, fz_device* dev, fz_matrix ct
   fz_try(ctx) {
     if (colorspaces != nullptr) fz_set_default_colorspaces(ctx, dev, colorspaces);
     inner = pdf_new_run_processor(ctx, dev, ctm, "View", nullptr, colorspaces, &cookie);
-    relay = new_relay(ctx, inner, &state);
+    relay = new_relay(ctx, inner, &state, ctm);
     if (form != nullptr) {
       relay->op_Do_form(ctx, relay, "FLAnnot", form, resources);
     } else {
@@ -86,7 +92,7 @@ void run_stream(fz_context* ctx, pdf_document* doc, fz_device* dev, fz_matrix ct
   }
   // A stop of our own (cancel, deadline, operator budget) is reported by its own flag.
   if ((damaged || cookie.errors > 0) && !state.cancelled && !state.deadline_passed && !state.redo &&
-      !state.fault) {
+      !state.fault && !state.shown_abandoned) {
     state.truncated = true;
   }
 }
@@ -147,12 +153,13 @@ void fill_highlight(fz_context* ctx, fz_device* dev, pdf_obj* annot, fz_matrix c
 
 void run_annotations(fz_context* ctx, pdf_document* doc, pdf_obj* page, pdf_obj* resources,
                      fz_default_colorspaces* colorspaces, fz_matrix ctm, const RunControl& control,
-                     RelayState& state) {
+                     RelayState& state, std::size_t* held) {
   const raster::InterpreterSettings& settings = *control.settings;
   pdf_obj* annots = pdf_dict_get(ctx, page, PDF_NAME(Annots));
   const int count = pdf_array_len(ctx, annots);
   for (int i = 0;
-       i < count && !state.cancelled && !state.deadline_passed && !state.redo && !state.fault;
+       i < count && !state.cancelled && !state.deadline_passed && !state.redo && !state.fault &&
+       !state.shown_abandoned;
        ++i) {
     pdf_obj* annot = nullptr;
     pdf_obj* ap = nullptr;
@@ -192,7 +199,7 @@ void run_annotations(fz_context* ctx, pdf_document* doc, pdf_obj* page, pdf_obj*
     if (ap != nullptr && placed) {
       run_stream(ctx, doc, control.device, fz_concat(placement, ctm), resources, nullptr, ap,
                  colorspaces, state);
-      warn_truncated(settings, state);
+      warn_truncated(settings, state, held);
     } else if (highlight && control.text == nullptr) {
       fill_highlight(ctx, control.device, annot, ctm);
     }
@@ -210,6 +217,9 @@ RunOutcome run_page(raster::DocumentHandle& document, std::size_t page, fz_matri
   state.doc = document.doc;
   state.faulty_forms = control.faulty_forms;
   state.redo_budget = control.redo_budget;
+  if (control.show_text && control.text != nullptr) state.shown_device = control.device;
+  std::size_t held_warnings = 0;
+  std::size_t* held = state.shown_device != nullptr ? &held_warnings : nullptr;
   set_thread_settings(control.settings);
   // Setting the layer states loads objects, which may repair the file and so replace the
   // page dictionary the caller found: the caller's is only taken when the states stay.
@@ -255,15 +265,25 @@ RunOutcome run_page(raster::DocumentHandle& document, std::size_t page, fz_matri
     fz_default_colorspaces* colorspaces = page_colorspaces(ctx, document.doc, resources);
     run_stream(ctx, document.doc, control.device, ctm, resources, contents, nullptr, colorspaces,
                state, dropped);
-    warn_truncated(*control.settings, state);
+    warn_truncated(*control.settings, state, held);
     if (control.settings->draw_annotations) {
-      run_annotations(ctx, document.doc, page_obj, resources, colorspaces, ctm, control, state);
+      run_annotations(ctx, document.doc, page_obj, resources, colorspaces, ctm, control, state,
+                      held);
     }
     fz_drop_default_colorspaces(ctx, colorspaces);
   }
   pdf_drop_obj(ctx, kept);
   set_thread_settings(nullptr);
+  if (!state.shown_abandoned && control.settings->warning_sink) {
+    for (std::size_t i = 0; i < held_warnings; ++i) {
+      try {
+        control.settings->warning_sink(raster::InterpreterWarning::ContentTruncated);
+      } catch (...) {
+      }
+    }
+  }
   RunOutcome out;
+  out.shown_abandoned = state.shown_abandoned;
   out.deadline_passed = state.deadline_passed;
   out.fault = std::move(state.fault);
   out.redo = state.redo;

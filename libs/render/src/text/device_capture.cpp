@@ -35,6 +35,10 @@ struct Capture {
   // One paint record reused for every glyph, so that its text keeps its storage instead of
   // a fresh record and string being made per glyph.
   GlyphPaint* paint;
+  // While the relay shows the text itself: text handed over by the rasteriser is not
+  // captured, only noted.
+  bool refuse;
+  bool handed;
 };
 
 void forget_fill(fz_context* ctx, Capture* c) {
@@ -82,7 +86,7 @@ void note_fault(Capture* c) noexcept {
 // Fills in the parts of the paint record that every glyph of `span` shares and begins the
 // device's run with them, so that each glyph only hands over its text, origin and width. False (with the fault noted) when the record
 // could not be made.
-bool start_span(Capture* c, const fz_text_span* span, fz_matrix ctm, bool type3) noexcept {
+bool start_span(Capture* c, fz_matrix trm, bool vertical, fz_matrix ctm, bool type3) noexcept {
   try {
     if (c->paint == nullptr) c->paint = new GlyphPaint;
   } catch (...) {
@@ -91,8 +95,7 @@ bool start_span(Capture* c, const fz_text_span* span, fz_matrix ctm, bool type3)
   }
   GlyphPaint& paint = *c->paint;
   paint.type3 = type3;
-  paint.vertical = span->wmode != 0;
-  const fz_matrix trm = span->trm;
+  paint.vertical = vertical;
   paint.glyph_transform = {
       trm.a / 1000.0, trm.b / 1000.0, trm.c / 1000.0, trm.d / 1000.0, 0.0, 0.0};
   paint.transform = {ctm.a, ctm.b, ctm.c, ctm.d, ctm.e, ctm.f};
@@ -100,12 +103,13 @@ bool start_span(Capture* c, const fz_text_span* span, fz_matrix ctm, bool type3)
   return true;
 }
 
-void take_glyph(Capture* c, const fz_text_span* span, int i, double width) noexcept {
+template <typename Item>
+void take_glyph(Capture* c, const Item* items, int len, int i, double width) noexcept {
   try {
-    const fz_text_item& item = span->items[i];
+    const Item& item = items[i];
     // One ASCII character, nearly every glyph, is handed over from here: the device copies
     // the text it keeps, so it needs no string of its own on the way.
-    if (item.ucs >= 0 && item.ucs < 0x80 && (i + 1 >= span->len || span->items[i + 1].gid >= 0)) {
+    if (item.ucs >= 0 && item.ucs < 0x80 && (i + 1 >= len || items[i + 1].gid >= 0)) {
       const char one = static_cast<char>(item.ucs);
       const std::string_view text(&one, 1);
       c->device->run_glyph(&text, item.x, item.y, width);
@@ -118,9 +122,9 @@ void take_glyph(Capture* c, const fz_text_span* span, int i, double width) noexc
       text.clear();
       folium_cos::utf8::append_utf8(text, static_cast<char32_t>(item.ucs));
       // Further characters of one glyph follow it as items without a glyph.
-      for (int j = i + 1; j < span->len && span->items[j].gid < 0; ++j) {
-        if (usable(span->items[j].ucs))
-          folium_cos::utf8::append_utf8(text, static_cast<char32_t>(span->items[j].ucs));
+      for (int j = i + 1; j < len && items[j].gid < 0; ++j) {
+        if (usable(items[j].ucs))
+          folium_cos::utf8::append_utf8(text, static_cast<char32_t>(items[j].ucs));
       }
     } else {
       paint.text.reset();
@@ -148,6 +152,22 @@ double cached_width(fz_context* ctx, Capture* c, fz_font* font, int gid, int wmo
   return width;
 }
 
+// One run of glyphs sharing a font and a glyph matrix; false once a fault ends capture.
+template <typename Item>
+bool capture_run(fz_context* ctx, Capture* c, fz_font* font, fz_matrix trm, int wmode,
+                 fz_matrix ctm, const Item* items, int len) {
+  const bool type3 = font != nullptr && font->t3procs != nullptr;
+  if (!c->fault->empty() || !start_span(c, trm, wmode != 0, ctm, type3)) return false;
+  for (int i = 0; i < len; ++i) {
+    if (!c->fault->empty()) return false;
+    const Item& item = items[i];
+    if (item.gid < 0) continue;
+    const double width = cached_width(ctx, c, font, item.gid, wmode, type3);
+    take_glyph(c, items, len, i, width);
+  }
+  return true;
+}
+
 void capture(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm) {
   auto* c = reinterpret_cast<Capture*>(dev);
   // Room for every item of the text at once (characters beyond a glyph's first count too, so
@@ -163,21 +183,19 @@ void capture(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm
     return;
   }
   for (const fz_text_span* span = text->head; span != nullptr; span = span->next) {
-    const bool type3 = span->font != nullptr && span->font->t3procs != nullptr;
-    if (!c->fault->empty() || !start_span(c, span, ctm, type3)) return;
-    for (int i = 0; i < span->len; ++i) {
-      if (!c->fault->empty()) return;
-      const fz_text_item& item = span->items[i];
-      if (item.gid < 0) continue;
-      const double width = cached_width(ctx, c, span->font, item.gid, span->wmode, type3);
-      take_glyph(c, span, i, width);
-    }
+    if (!capture_run(ctx, c, span->font, span->trm, static_cast<int>(span->wmode), ctm,
+                     span->items, span->len))
+      return;
   }
 }
 
 void fill_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm, fz_colorspace*,
                const float*, float, fz_color_params) {
   auto* c = reinterpret_cast<Capture*>(dev);
+  if (c->refuse) {
+    c->handed = true;
+    return;
+  }
   forget_fill(ctx, c);
   const TextDevice::Mark mark = c->device->mark();
   capture(ctx, dev, text, ctm);
@@ -189,6 +207,10 @@ void fill_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix c
 void stroke_text(fz_context* ctx, fz_device* dev, const fz_text* text, const fz_stroke_state*,
                  fz_matrix ctm, fz_colorspace*, const float*, float, fz_color_params) {
   auto* c = reinterpret_cast<Capture*>(dev);
+  if (c->refuse) {
+    c->handed = true;
+    return;
+  }
   // Filled and then stroked text gives every glyph twice; keeping each copy next to its
   // original lets the layout fold them like any glyph painted twice in place, which a whole
   // line repeated after itself would not be.
@@ -210,7 +232,12 @@ void stroke_text(fz_context* ctx, fz_device* dev, const fz_text* text, const fz_
 }
 
 void ignore_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm) {
-  forget_fill(ctx, reinterpret_cast<Capture*>(dev));
+  auto* c = reinterpret_cast<Capture*>(dev);
+  if (c->refuse) {
+    c->handed = true;
+    return;
+  }
+  forget_fill(ctx, c);
   capture(ctx, dev, text, ctm);
 }
 
@@ -232,6 +259,8 @@ fz_device* new_capture_device(fz_context* ctx, TextDevice* device, std::string* 
   c->filled_ctm = fz_identity;
   c->filled_mark = {};
   c->paint = nullptr;
+  c->refuse = false;
+  c->handed = false;
   for (WidthSlot& slot : c->widths) slot = {nullptr, 0, 0, 0.0};
   c->super.drop_device = drop_capture;
   c->super.fill_text = fill_text;
@@ -239,5 +268,36 @@ fz_device* new_capture_device(fz_context* ctx, TextDevice* device, std::string* 
   c->super.ignore_text = ignore_text;
   return &c->super;
 }
+
+void ShownText::clear(fz_context* ctx) noexcept {
+  for (const Run& run : runs) fz_drop_font(ctx, run.font);
+  runs.clear();
+  items.clear();
+}
+
+void capture_shown(fz_context* ctx, fz_device* dev, const ShownText& text, fz_matrix ctm) {
+  auto* c = reinterpret_cast<Capture*>(dev);
+  // As a filled or invisible text object arrives: the fill before it is no longer the one a
+  // stroke could repeat.
+  forget_fill(ctx, c);
+  try {
+    c->device->reserve(text.items.size());
+  } catch (...) {
+    note_fault(c);
+    return;
+  }
+  std::size_t begin = 0;
+  for (const ShownText::Run& run : text.runs) {
+    const fz_matrix trm{run.a, run.b, run.c, run.d, 0.0F, 0.0F};
+    if (!capture_run(ctx, c, run.font, trm, 0, ctm, text.items.data() + begin,
+                     static_cast<int>(run.end - begin)))
+      return;
+    begin = run.end;
+  }
+}
+
+void refuse_handed_text(fz_device* dev) noexcept { reinterpret_cast<Capture*>(dev)->refuse = true; }
+
+bool handed_text(fz_device* dev) noexcept { return reinterpret_cast<Capture*>(dev)->handed; }
 
 }  // namespace folium_render::text
