@@ -1,6 +1,8 @@
 #include "mupdf/relay.hpp"
 
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <new>
@@ -90,8 +92,22 @@ struct ShownState {
   bool soft_mask = false;
 };
 
+// What a font gives for one character code: its advance, glyph and characters. A page shows
+// few distinct characters many times; each slot keeps its font, so that a font freed during
+// the run cannot be taken for a new one at the same address.
+struct CharSlot {
+  pdf_font_desc* font = nullptr;
+  int cid = 0;
+  pdf_hmtx h{};
+  int gid = 0;
+  int count = 0;
+  int ucs[PDF_MRANGE_CAP]{};
+};
+constexpr std::size_t CHAR_SLOTS = 256;
+
 struct Shower {
   fz_device* device = nullptr;
+  std::vector<CharSlot> chars;
   // The content processor starts with two copies of its first state, the lower one the
   // parent that a stray Q may restore.
   std::vector<ShownState> stack;
@@ -111,6 +127,7 @@ void abandon(RelayState& s) noexcept {
 void drop_shower(fz_context* ctx, Shower* w) noexcept {
   if (w == nullptr) return;
   for (ShownState& g : w->stack) pdf_drop_font(ctx, g.font);
+  for (CharSlot& slot : w->chars) pdf_drop_font(ctx, slot.font);
   w->text.clear(ctx);
   delete w;
 }
@@ -157,28 +174,43 @@ void show_char(fz_context* ctx, Relay* r, pdf_font_desc* fontdesc, int cid) {
   tsm.d = g.size;
   tsm.e = 0.0F;
   tsm.f = g.rise;
-  const pdf_hmtx h = pdf_lookup_hmtx(ctx, fontdesc, cid);
-  const float w0 = static_cast<float>(h.w) * 0.001F;
+  const std::size_t hash =
+      (reinterpret_cast<std::uintptr_t>(fontdesc) / alignof(std::max_align_t) * 31U +
+       static_cast<unsigned>(cid)) %
+      CHAR_SLOTS;
+  CharSlot& slot = w.chars[hash];
+  if (slot.font != fontdesc || slot.cid != cid) {
+    CharSlot fresh;
+    fresh.font = fontdesc;
+    fresh.cid = cid;
+    fresh.h = pdf_lookup_hmtx(ctx, fontdesc, cid);
+    fresh.gid = pdf_font_cid_to_gid(ctx, fontdesc, cid);
+    if (fontdesc->to_unicode != nullptr)
+      fresh.count =
+          pdf_lookup_cmap_full(fontdesc->to_unicode, static_cast<unsigned>(cid), fresh.ucs);
+    if (fresh.count == 0 && static_cast<std::size_t>(cid) < fontdesc->cid_to_ucs_len) {
+      fresh.ucs[0] = fontdesc->cid_to_ucs[cid];
+      fresh.count = 1;
+    }
+    if (fresh.count == 0 || (fresh.count == 1 && fresh.ucs[0] == 0)) {
+      fresh.ucs[0] = 0xFFFD;
+      fresh.count = 1;
+    }
+    pdf_drop_font(ctx, slot.font);
+    pdf_keep_font(ctx, fontdesc);
+    slot = fresh;
+  }
+  const float w0 = static_cast<float>(slot.h.w) * 0.001F;
   const float char_tx = (w0 * g.size + g.char_space) * g.scale;
   const fz_matrix trm = fz_concat(tsm, w.tos.tm);
-  const int gid = pdf_font_cid_to_gid(ctx, fontdesc, cid);
+  const int gid = slot.gid;
   if (!w.open || g.render != w.mode) {
     paint_shown(ctx, r);
     w.open = true;
     w.mode = w.stack.back().render;
   }
-  int ucs[PDF_MRANGE_CAP];
-  int count = 0;
-  if (fontdesc->to_unicode != nullptr)
-    count = pdf_lookup_cmap_full(fontdesc->to_unicode, static_cast<unsigned>(cid), ucs);
-  if (count == 0 && static_cast<std::size_t>(cid) < fontdesc->cid_to_ucs_len) {
-    ucs[0] = fontdesc->cid_to_ucs[cid];
-    count = 1;
-  }
-  if (count == 0 || (count == 1 && ucs[0] == 0)) {
-    ucs[0] = 0xFFFD;
-    count = 1;
-  }
+  const int* ucs = slot.ucs;
+  const int count = slot.count;
   text::ShownText& t = w.text;
   fz_font* font = fontdesc->font;
   if (t.runs.empty() || t.runs.back().font != font || t.runs.back().a != trm.a ||
@@ -645,6 +677,7 @@ void start_showing(fz_context* ctx, Relay* r, fz_matrix ctm) {
     ShownState first;
     first.ctm = ctm;
     w->stack.reserve(16);
+    w->chars.resize(CHAR_SLOTS);
     w->stack.push_back(first);
     w->stack.push_back(first);
   } catch (...) {
