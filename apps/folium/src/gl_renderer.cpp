@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -55,6 +56,26 @@ class GlRenderer final : public Renderer {
     ImGui_ImplOpenGL3_NewFrame();
     started_ = true;
     drop_old_spares();
+  }
+
+  // A software rasteriser compiles its drawing code for each kind of texture the first time
+  // it draws with one: the program is made and drawn with once with a texture of the
+  // atlas's kind and ones of the pictures' kind (sides of a power of two and not: both are
+  // told apart), so that the first frame does not compile them while it is presented.
+  void warm_up(int w, int h) override {
+    if (started_ || w <= 0 || h <= 0) return;
+    const unsigned char coverage = 0;
+    const GLuint atlas = ImGui_ImplOpenGL3_MakeCoverageTexture(1, 1, &coverage);
+    const std::vector<std::uint8_t> clear(3 * 3 * 4, 0);
+    void* square = loom_ui::gui::gl::upload_texture({2, 2, std::span(clear).first(2 * 2 * 4)});
+    void* other = loom_ui::gui::gl::upload_texture({3, 3, clear});
+    const ImTextureID textures[] = {reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(atlas)),
+                                    square, other};
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    ImGui_ImplOpenGL3_WarmUp(textures, 3, w, h);
+    loom_ui::gui::gl::free_texture(other);
+    loom_ui::gui::gl::free_texture(square);
+    glDeleteTextures(1, &atlas);
   }
 
   // Before the first frame the backend has no atlas yet and builds it from the new one.
