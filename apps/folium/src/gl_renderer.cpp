@@ -69,8 +69,8 @@ class GlRenderer final : public Renderer {
     const std::vector<std::uint8_t> clear(3 * 3 * 4, 0);
     void* square = loom_ui::gui::gl::upload_texture({2, 2, std::span(clear).first(2 * 2 * 4)});
     void* other = loom_ui::gui::gl::upload_texture({3, 3, clear});
-    const ImTextureID textures[] = {reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(atlas)),
-                                    square, other};
+    const ImTextureID textures[] = {
+        reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(atlas)), square, other};
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     ImGui_ImplOpenGL3_WarmUp(textures, 3, w, h);
     loom_ui::gui::gl::free_texture(other);
@@ -93,6 +93,10 @@ class GlRenderer final : public Renderer {
     // copy from a back buffer of another size than the frame's would be refused by the X
     // server. A frame of a new size first swaps the back buffer (the last frame, whole)
     // and has the size read before drawing, and is itself swapped.
+    // The window's first frame has no last frame to swap out: the size read before it draws
+    // is the back buffer's, so that frame is drawn in the back buffer and copied to the
+    // window like any later one, and the next frame draws only what changed over it.
+    const bool first = frame_w_ == 0;
     const bool resized = copy_present_ && (w != frame_w_ || h != frame_h_);
     if (resized) {
       if (frame_w_ > 0) glfwSwapBuffers(window_);
@@ -100,8 +104,9 @@ class GlRenderer final : public Renderer {
       frame_w_ = w;
       frame_h_ = h;
     }
+    const bool in_back = !resized || first;
     const bool kept =
-        repaint.keep && (copy_present_ ? !resized && draw_in_back(data, clear, w, h, repaint)
+        repaint.keep && (copy_present_ ? in_back && draw_in_back(data, clear, w, h, repaint)
                                        : draw_kept(data, clear, w, h, repaint));
     if (!kept) {
       kept_valid_ = false;
