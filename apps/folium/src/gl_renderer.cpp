@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -59,23 +58,30 @@ class GlRenderer final : public Renderer {
   }
 
   // A software rasteriser compiles its drawing code for each kind of texture the first time
-  // it draws with one: the program is made and drawn with once with a texture of the
-  // atlas's kind and ones of the pictures' kind (sides of a power of two and not: both are
-  // told apart), so that the first frame does not compile them while it is presented.
-  void warm_up(int w, int h) override {
-    if (started_ || w <= 0 || h <= 0) return;
-    const unsigned char coverage = 0;
-    const GLuint atlas = ImGui_ImplOpenGL3_MakeCoverageTexture(1, 1, &coverage);
-    const std::vector<std::uint8_t> clear(3 * 3 * 4, 0);
-    void* square = loom_ui::gui::gl::upload_texture({2, 2, std::span(clear).first(2 * 2 * 4)});
-    void* other = loom_ui::gui::gl::upload_texture({3, 3, clear});
-    const ImTextureID textures[] = {
-        reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(atlas)), square, other};
+  // it draws with one: the program is made, then drawn with once with a texture of the
+  // atlas's kind and with ones of the pictures' kind (sides of a power of two and not: both
+  // are told apart), so that the first frame does not compile them while it is presented.
+  // One step a call: fonts that come in meanwhile wait for one step at most.
+  bool warm_up(int w, int h) override {
+    if (started_ || w <= 0 || h <= 0 || warm_steps_ >= 4) return false;
+    const int step = warm_steps_++;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    ImGui_ImplOpenGL3_WarmUp(textures, 3, w, h);
-    loom_ui::gui::gl::free_texture(other);
-    loom_ui::gui::gl::free_texture(square);
-    glDeleteTextures(1, &atlas);
+    if (step == 0) {
+      ImGui_ImplOpenGL3_WarmUp(nullptr, 0, w, h);
+    } else if (step == 1) {
+      const unsigned char coverage = 0;
+      const GLuint atlas = ImGui_ImplOpenGL3_MakeCoverageTexture(1, 1, &coverage);
+      const ImTextureID texture = reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(atlas));
+      ImGui_ImplOpenGL3_WarmUp(&texture, 1, w, h);
+      glDeleteTextures(1, &atlas);
+    } else {
+      const int side = step == 2 ? 2 : 3;
+      const std::vector<std::uint8_t> clear(static_cast<std::size_t>(side) * side * 4, 0);
+      void* texture = loom_ui::gui::gl::upload_texture({side, side, clear});
+      ImGui_ImplOpenGL3_WarmUp(&texture, 1, w, h);
+      loom_ui::gui::gl::free_texture(texture);
+    }
+    return warm_steps_ < 4;
   }
 
   // Before the first frame the backend has no atlas yet and builds it from the new one.
@@ -677,6 +683,7 @@ class GlRenderer final : public Renderer {
 
   GLFWwindow* window_;
   bool started_ = false;
+  int warm_steps_ = 0;  // of warm_up
   Target kept_;
   Target moving_;
   Target staying_;  // holds the boxes that stay during a move

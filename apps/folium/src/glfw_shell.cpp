@@ -623,7 +623,8 @@ bool present_frame(FrameLoop& loop, const Frame& frame, double now, int fw, int 
   return true;
 }
 
-// Answers whether the frame was drawn and shown (the next one then waits a frame period).
+// Answers whether the next frame waits a frame period: not after a frame that was not shown
+// or a part of the renderer's warm-up.
 bool run_frame(FrameLoop& loop, double now) {
   GLFWwindow* window = loop.window;
   WindowState& ws = loop.ws;
@@ -632,13 +633,15 @@ bool run_frame(FrameLoop& loop, double now) {
   // The first frame's fonts may still be being built on their own thread: no frame is drawn
   // without them, and the loop looks again a frame period later.
   if (folium_ui::theme::first_fonts_awaited()) {
-    // Meanwhile the renderer prepares what the first frame would prepare as it draws.
-    if (!std::exchange(loop.warmed, true)) {
+    // Meanwhile the renderer prepares what the first frame would prepare as it draws, a
+    // part at a time, the loop looking at the fonts again between parts.
+    ctx.request_repaint();
+    if (!loop.warmed) {
       int fw = 0, fh = 0;
       glfwGetFramebufferSize(window, &fw, &fh);
-      loop.renderer.warm_up(fw, fh);
+      loop.warmed = !loop.renderer.warm_up(fw, fh);
+      if (!loop.warmed) return false;
     }
-    ctx.request_repaint();
     return true;
   }
   loop.renderer.new_frame();
