@@ -57,6 +57,33 @@ class GlRenderer final : public Renderer {
     drop_old_spares();
   }
 
+  // A software rasteriser compiles its drawing code for each kind of texture the first time
+  // it draws with one: the program is made, then drawn with once with a texture of the
+  // atlas's kind and with ones of the pictures' kind (sides of a power of two and not: both
+  // are told apart), so that the first frame does not compile them while it is presented.
+  // One step a call: fonts that come in meanwhile wait for one step at most.
+  bool warm_up(int w, int h) override {
+    if (started_ || w <= 0 || h <= 0 || warm_steps_ >= 4) return false;
+    const int step = warm_steps_++;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (step == 0) {
+      ImGui_ImplOpenGL3_WarmUp(nullptr, 0, w, h);
+    } else if (step == 1) {
+      const unsigned char coverage = 0;
+      const GLuint atlas = ImGui_ImplOpenGL3_MakeCoverageTexture(1, 1, &coverage);
+      const ImTextureID texture = reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(atlas));
+      ImGui_ImplOpenGL3_WarmUp(&texture, 1, w, h);
+      glDeleteTextures(1, &atlas);
+    } else {
+      const int side = step == 2 ? 2 : 3;
+      const std::vector<std::uint8_t> clear(static_cast<std::size_t>(side) * side * 4, 0);
+      void* texture = loom_ui::gui::gl::upload_texture({side, side, clear});
+      ImGui_ImplOpenGL3_WarmUp(&texture, 1, w, h);
+      loom_ui::gui::gl::free_texture(texture);
+    }
+    return warm_steps_ < 4;
+  }
+
   // Before the first frame the backend has no atlas yet and builds it from the new one.
   void reload_fonts() override {
     if (!started_) return;
@@ -72,6 +99,10 @@ class GlRenderer final : public Renderer {
     // copy from a back buffer of another size than the frame's would be refused by the X
     // server. A frame of a new size first swaps the back buffer (the last frame, whole)
     // and has the size read before drawing, and is itself swapped.
+    // The window's first frame has no last frame to swap out: the size read before it draws
+    // is the back buffer's, so that frame is drawn in the back buffer and copied to the
+    // window like any later one, and the next frame draws only what changed over it.
+    const bool first = frame_w_ == 0;
     const bool resized = copy_present_ && (w != frame_w_ || h != frame_h_);
     if (resized) {
       if (frame_w_ > 0) glfwSwapBuffers(window_);
@@ -79,8 +110,9 @@ class GlRenderer final : public Renderer {
       frame_w_ = w;
       frame_h_ = h;
     }
+    const bool in_back = !resized || first;
     const bool kept =
-        repaint.keep && (copy_present_ ? !resized && draw_in_back(data, clear, w, h, repaint)
+        repaint.keep && (copy_present_ ? in_back && draw_in_back(data, clear, w, h, repaint)
                                        : draw_kept(data, clear, w, h, repaint));
     if (!kept) {
       kept_valid_ = false;
@@ -651,6 +683,7 @@ class GlRenderer final : public Renderer {
 
   GLFWwindow* window_;
   bool started_ = false;
+  int warm_steps_ = 0;  // of warm_up
   Target kept_;
   Target moving_;
   Target staying_;  // holds the boxes that stay during a move

@@ -503,6 +503,10 @@ struct FrameLoop {
   // Test hook: FOLIUM_TEST_WHOLE_FRAMES=1 draws every frame whole, straight to the window.
   FrameDamage damage;
   bool whole_frames = std::getenv("FOLIUM_TEST_WHOLE_FRAMES") != nullptr;
+  // No frame has been drawn yet.
+  bool first_frame = true;
+  // The renderer has been warmed up while the window waited for its fonts.
+  bool warmed = false;
 };
 
 // Before the toolkit's frame: fonts, the pixels per point and the held-back wheel input.
@@ -562,12 +566,20 @@ void apply_window_requests(GLFWwindow* window, WindowState& ws, const Frame& fra
 }
 
 // Ends the toolkit's frame, draws it (reading it back for the screenshots asked for),
-// shows it and sets the pointer's shape.
-void present_frame(FrameLoop& loop, const Frame& frame, double now, int fw, int fh) {
+// shows it and sets the pointer's shape. Answers whether it was shown: the window's first
+// frame, when it draws nothing (the application's first only takes in the fonts), is not,
+// since presenting it would hold back the first frame that shows anything by a whole
+// presentation (the software rasteriser's first one is its slowest) and a frame period.
+bool present_frame(FrameLoop& loop, const Frame& frame, double now, int fw, int fh) {
   auto& ctx = loop.ctx;
   ImDrawData* data = ctx.end_frame();
   const bool shot_due = loop.shot && (now - loop.opened >= loop.shot_after || loop.shoot_next);
   bool capture_now = shot_due || !frame.screenshot_requests.empty();
+  const bool first = std::exchange(loop.first_frame, false);
+  if (first && !capture_now && (data == nullptr || data->TotalVtxCount == 0)) {
+    ctx.request_repaint();
+    return false;
+  }
   std::optional<gui::Image> captured;
   if (data != nullptr) {
     const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
@@ -608,9 +620,12 @@ void present_frame(FrameLoop& loop, const Frame& frame, double now, int fw, int 
       glfwSetInputMode(loop.window, GLFW_CURSOR, hidden ? GLFW_CURSOR_HIDDEN : GLFW_CURSOR_NORMAL);
     glfwSetCursor(loop.window, cursor_for(loop.shown_cursor, loop.cursors.shapes));
   }
+  return true;
 }
 
-void run_frame(FrameLoop& loop, double now) {
+// Answers whether the next frame waits a frame period: not after a frame that was not shown
+// or a part of the renderer's warm-up.
+bool run_frame(FrameLoop& loop, double now) {
   GLFWwindow* window = loop.window;
   WindowState& ws = loop.ws;
   gui::Context& ctx = loop.ctx;
@@ -618,8 +633,16 @@ void run_frame(FrameLoop& loop, double now) {
   // The first frame's fonts may still be being built on their own thread: no frame is drawn
   // without them, and the loop looks again a frame period later.
   if (folium_ui::theme::first_fonts_awaited()) {
+    // Meanwhile the renderer prepares what the first frame would prepare as it draws, a
+    // part at a time, the loop looking at the fonts again between parts.
     ctx.request_repaint();
-    return;
+    if (!loop.warmed) {
+      int fw = 0, fh = 0;
+      glfwGetFramebufferSize(window, &fw, &fh);
+      loop.warmed = !loop.renderer.warm_up(fw, fh);
+      if (!loop.warmed) return false;
+    }
+    return true;
   }
   loop.renderer.new_frame();
   int ww = 0, wh = 0, fw = 0, fh = 0;
@@ -636,7 +659,7 @@ void run_frame(FrameLoop& loop, double now) {
   loop.app.logic(frame);
   loop.app.ui(frame);
   apply_window_requests(window, ws, frame, ppp);
-  present_frame(loop, frame, now, fw, fh);
+  return present_frame(loop, frame, now, fw, fh);
 }
 
 // The shortest time between the starts of two frames: the display's refresh period. A
@@ -809,10 +832,8 @@ std::expected<void, ShellError> run_window(const NativeOptions& options, Startup
       ctx.request_repaint();
     }
     if (fonts_in->exchange(false)) next_frame = 0;
-    if (now >= next_frame && ctx.needs_frame(now)) {
-      run_frame(loop, now);
-      next_frame = now + period;
-    }
+    if (now >= next_frame && ctx.needs_frame(now))
+      next_frame = run_frame(loop, now) ? now + period : 0;
     if (now >= next_save) {
       save();
       next_save = now + app->auto_save_interval();

@@ -32,6 +32,10 @@ class Renderer : public loom_ui::gui::TextureBackend {
   virtual RendererFacts facts() const = 0;
   // Uploads the font atlas again after it was rebuilt (outside a frame).
   virtual void reload_fonts() = 0;
+  // Before the first frame, while the window waits for its fonts: prepares a part of what
+  // the first frame would otherwise prepare as it draws, changing no pixel of the window.
+  // Answers whether parts remain, for the next call.
+  virtual bool warm_up(int /*fb_width*/, int /*fb_height*/) { return false; }
   // When (glfwGetTime()) a frame should come to let go of what the renderer keeps for the
   // frames that follow; none when it keeps nothing that way.
   virtual std::optional<double> release_due() const { return std::nullopt; }

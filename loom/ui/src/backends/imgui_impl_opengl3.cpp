@@ -299,6 +299,8 @@ void    ImGui_ImplOpenGL3_NewFrame()
 
     if (!bd->ShaderHandle)
         ImGui_ImplOpenGL3_CreateDeviceObjects();
+    else if (!bd->FontTexture)
+        ImGui_ImplOpenGL3_CreateFontsTexture();  // the program was made ahead of the atlas
 }
 
 // Grows the bound vertex and index buffers to hold the given sizes (their contents are sent after).
@@ -837,7 +839,8 @@ static bool CheckProgram(GLuint handle, const char* desc)
     return (GLboolean)status == GL_TRUE;
 }
 
-bool    ImGui_ImplOpenGL3_CreateDeviceObjects()
+// The program and the buffers, without the font atlas.
+static bool ImGui_ImplOpenGL3_CreateProgram()
 {
     ImGui_ImplOpenGL3_Data* bd = ImGui_ImplOpenGL3_GetBackendData();
 
@@ -1013,8 +1016,6 @@ bool    ImGui_ImplOpenGL3_CreateDeviceObjects()
     glGenBuffers(1, &bd->VboHandle);
     glGenBuffers(1, &bd->ElementsHandle);
 
-    ImGui_ImplOpenGL3_CreateFontsTexture();
-
     // Restore modified GL state
     glBindTexture(GL_TEXTURE_2D, last_texture);
     glBindBuffer(GL_ARRAY_BUFFER, last_array_buffer);
@@ -1023,6 +1024,71 @@ bool    ImGui_ImplOpenGL3_CreateDeviceObjects()
 #endif
 
     return true;
+}
+
+bool    ImGui_ImplOpenGL3_CreateDeviceObjects()
+{
+    if (!ImGui_ImplOpenGL3_CreateProgram())
+        return false;
+    return ImGui_ImplOpenGL3_CreateFontsTexture();
+}
+
+void    ImGui_ImplOpenGL3_WarmUp(const ImTextureID* textures, int texture_count, int fb_width, int fb_height)
+{
+    ImGui_ImplOpenGL3_Data* bd = ImGui_ImplOpenGL3_GetBackendData();
+    if (bd == NULL || fb_width <= 0 || fb_height <= 0)
+        return;
+    if (!bd->ShaderHandle && !ImGui_ImplOpenGL3_CreateProgram())
+        return;
+    // One pixel's square per texture, with no coverage: blended over the back buffer it
+    // leaves every pixel as it was.
+    ImDrawList list(ImGui::GetDrawListSharedData());
+    list._ResetForNewFrame();
+    list.PushClipRect(ImVec2(0, 0), ImVec2((float)fb_width, (float)fb_height));
+    for (int i = 0; i < texture_count; i++)
+    {
+        list.PushTextureID(textures[i]);
+        list.PrimReserve(6, 4);
+        list.PrimRectUV(ImVec2(0, 0), ImVec2(1, 1), ImVec2(0, 0), ImVec2(1, 1), IM_COL32(0, 0, 0, 0));
+        list.PopTextureID();
+    }
+    list.PopClipRect();
+    ImDrawList* lists[] = { &list };
+    ImDrawData data;
+    data.Valid = true;
+    data.CmdLists = lists;
+    data.CmdListsCount = 1;
+    data.TotalVtxCount = list.VtxBuffer.Size;
+    data.TotalIdxCount = list.IdxBuffer.Size;
+    data.DisplayPos = ImVec2(0, 0);
+    data.DisplaySize = ImVec2((float)fb_width, (float)fb_height);
+    data.FramebufferScale = ImVec2(1, 1);
+    ImGui_ImplOpenGL3_RenderDrawData(&data);
+}
+
+GLuint  ImGui_ImplOpenGL3_MakeCoverageTexture(int width, int height, const unsigned char* coverage)
+{
+    // As the atlas is made (CreateFontsTexture): one channel of coverage read as white.
+    GLint last_texture, last_alignment;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &last_texture);
+    glGetIntegerv(LOOM_GL_UNPACK_ALIGNMENT, &last_alignment);
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+#ifdef GL_UNPACK_ROW_LENGTH
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+#endif
+    glPixelStorei(LOOM_GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, LOOM_GL_R8, width, height, 0, LOOM_GL_RED, GL_UNSIGNED_BYTE, coverage);
+    glTexParameteri(GL_TEXTURE_2D, LOOM_GL_TEXTURE_SWIZZLE_R, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, LOOM_GL_TEXTURE_SWIZZLE_G, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, LOOM_GL_TEXTURE_SWIZZLE_B, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, LOOM_GL_TEXTURE_SWIZZLE_A, LOOM_GL_RED);
+    glPixelStorei(LOOM_GL_UNPACK_ALIGNMENT, last_alignment);
+    glBindTexture(GL_TEXTURE_2D, last_texture);
+    return texture;
 }
 
 void    ImGui_ImplOpenGL3_DestroyDeviceObjects()

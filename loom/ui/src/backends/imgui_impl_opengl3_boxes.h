@@ -18,3 +18,11 @@ struct ImGui_ImplOpenGL3_Box
 // Draws `draw_data` once in each box in turn, sending each list's vertices and indices once.
 // The scissor test must be on; the state is put back as ImGui_ImplOpenGL3_RenderDrawData puts it.
 IMGUI_IMPL_API void ImGui_ImplOpenGL3_RenderDrawDataInBoxes(ImDrawData* draw_data, const ImGui_ImplOpenGL3_Box* boxes, int box_count);
+
+// Makes the program (before the font atlas, which may still be being built) and draws with
+// it once per texture, changing no pixel, so that a software rasteriser compiles what the
+// first frame draws with while the window waits for its fonts. The textures stay the caller's.
+IMGUI_IMPL_API void ImGui_ImplOpenGL3_WarmUp(const ImTextureID* textures, int texture_count, int fb_width, int fb_height);
+// A texture of one channel of coverage read as white, made as the font atlas's texture is;
+// the caller deletes it.
+IMGUI_IMPL_API unsigned int ImGui_ImplOpenGL3_MakeCoverageTexture(int width, int height, const unsigned char* coverage);
