@@ -23,6 +23,7 @@
 #include "folium/ui/look/ui_scale_window.hpp"
 #include "motion_source.hpp"
 #include "open_address.hpp"
+#include "quiet_give_back.hpp"
 #include "updates.hpp"
 #include "x11_clipboard.hpp"
 #include "folium/ui/documents/opener.hpp"
@@ -31,6 +32,27 @@
 namespace folium {
 
 namespace {
+
+// What the views hold, as one number that changes with it: the pages shown and every
+// picture kept (whole pages by page and key, the others by count).
+std::uint64_t view_holdings(const std::vector<std::unique_ptr<folium_ui::Tab>>& tabs) {
+  std::uint64_t h = 14695981039346656037ull;
+  const auto mix = [&h](std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+  for (const auto& view : views_of(tabs)) {
+    mix(view.visible.size());
+    for (const std::uint64_t page : view.visible) mix(page);
+    mix(view.textures.size());
+    for (const auto& [page, texture] : view.textures) {
+      mix(page);
+      mix(texture.key);
+    }
+    mix(view.tiles.size());
+    mix(view.thumbs.size());
+    mix(view.grid_images.size());
+    mix(view.print_images.size());
+  }
+  return h;
+}
 
 class FoliumAppShell final : public App {
  public:
@@ -68,6 +90,12 @@ class FoliumAppShell final : public App {
       for (const std::uint64_t page : view.visible)
         if (view.textures.contains(page)) frame.page_shown = true;
     if (frame.page_shown && !start_given_back_) give_back_start_memory();
+    if (start_given_back_) {
+      const auto now = QuietGiveBack::Clock::now();
+      if (quiet_.note(view_holdings(app_->tabs), now)) give_back_memory();
+      if (const auto due = quiet_.due_in(now))
+        frame.gui.request_repaint_after(std::chrono::duration<double>(*due).count());
+    }
     app_->shell.set_window_title = nullptr;
     app_->closing->close_window = nullptr;
     app_->shell.set_full_screen = nullptr;
@@ -115,6 +143,7 @@ class FoliumAppShell final : public App {
   // The pointer was pressed while Space was held (the hand tool was used).
   bool space_pointer_ = false;
   bool start_given_back_ = false;
+  QuietGiveBack quiet_;
 
   // What the start used and let go (the fonts' build, the open's working memory, the first
   // page's image on its way to the renderer) lies between blocks still in use, where the
@@ -122,6 +151,9 @@ class FoliumAppShell final : public App {
   // whole heap, so a job's thread does it, as after a close.
   void give_back_start_memory() {
     start_given_back_ = true;
+    give_back_memory();
+  }
+  void give_back_memory() {
     (void)app_->jobs.submit("folium-give-back", [](const folium_engine::jobs::Token&) {
       folium_platform::give_back_free_memory();
       return true;

@@ -409,6 +409,12 @@ std::expected<GLFWwindow*, ShellError> open_window(const NativeOptions& options,
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
     glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+    // The interface draws in two dimensions with scissors and blending only: a depth and
+    // stencil buffer (GLFW asks for 24 and 8 bits unless told) would be one more
+    // window-sized buffer that nothing reads, in the process's own memory when the
+    // rasteriser is software.
+    glfwWindowHint(GLFW_DEPTH_BITS, 0);
+    glfwWindowHint(GLFW_STENCIL_BITS, 0);
   }
 
   scale = monitor_scale();

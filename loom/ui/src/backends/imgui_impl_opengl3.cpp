@@ -769,6 +769,11 @@ bool ImGui_ImplOpenGL3_CreateFontsTexture()
         glTexParameteri(GL_TEXTURE_2D, LOOM_GL_TEXTURE_SWIZZLE_G, GL_ONE);
         glTexParameteri(GL_TEXTURE_2D, LOOM_GL_TEXTURE_SWIZZLE_B, GL_ONE);
         glTexParameteri(GL_TEXTURE_2D, LOOM_GL_TEXTURE_SWIZZLE_A, LOOM_GL_RED);
+        // The texture holds the coverage now. Every later upload follows a rebuild of the
+        // atlas, which makes new pixels, so the atlas lets its copy go (with a software
+        // rasteriser the texture is in this process too, and the copy was a second 2 MB).
+        // The atlas stays built: clearing its pixels leaves it ready.
+        io.Fonts->ClearTexData();
     }
     else
     {

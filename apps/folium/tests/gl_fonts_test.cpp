@@ -1,0 +1,77 @@
+// The OpenGL renderer's font texture: once the atlas's coverage is in the texture the atlas
+// lets its own copy go and stays built, and a rebuilt atlas is uploaded whole again. Needs a
+// display: run under one by its own display test.
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#define GL_GLEXT_PROTOTYPES
+#include <GL/gl.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "gl_test_window.hpp"
+#include "renderer.hpp"
+
+namespace {
+
+std::vector<std::uint8_t> coverage_of(const ImFontAtlas& atlas) {
+  if (atlas.TexPixelsAlpha8 == nullptr) return {};
+  return {atlas.TexPixelsAlpha8,
+          atlas.TexPixelsAlpha8 + static_cast<std::size_t>(atlas.TexWidth) * atlas.TexHeight};
+}
+
+// The texture's one channel, as the atlas's coverage is laid out.
+std::vector<std::uint8_t> texture_coverage(ImTextureID id, int width, int height) {
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(id)));
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(width) * height);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_UNSIGNED_BYTE, out.data());
+  return out;
+}
+
+TEST(GlFonts, TheAtlasLetsItsCoverageGoOnceUploadedAndARebuiltAtlasIsUploadedAgain) {
+  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+  auto setup = std::make_unique<folium::gl_test::DriverAllocations>();
+  folium::gl_test::HiddenGlWindow hidden(32, 32, "fonts", false);
+  GLFWwindow* window = hidden.get();
+  if (window == nullptr) GTEST_SKIP() << hidden.skip();
+  ImGuiContext* imgui = ImGui::CreateContext();
+  {
+    auto made = folium::make_gl_renderer(window);
+    setup.reset();
+    ASSERT_TRUE(made) << made.error().diagnostic;
+    folium::Renderer& renderer = **made;
+    ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    // The first upload, at the first frame; then a rebuild at another size, as a change of
+    // the interface's size or language makes, uploaded by the reload.
+    const float sizes[] = {13.0f, 21.0f};
+    for (const float size : sizes) {
+      SCOPED_TRACE(size);
+      atlas.Clear();
+      ImFontConfig config;
+      config.SizePixels = size;
+      atlas.AddFontDefault(&config);
+      ASSERT_TRUE(atlas.Build());
+      const std::vector<std::uint8_t> built = coverage_of(atlas);
+      ASSERT_FALSE(built.empty());
+      if (size == sizes[0]) {
+        renderer.new_frame();
+      } else {
+        renderer.reload_fonts();
+      }
+      EXPECT_EQ(atlas.TexPixelsAlpha8, nullptr);
+      EXPECT_EQ(atlas.TexPixelsRGBA32, nullptr);
+      EXPECT_TRUE(atlas.IsBuilt());
+      ASSERT_NE(atlas.TexID, nullptr);
+      EXPECT_EQ(texture_coverage(atlas.TexID, atlas.TexWidth, atlas.TexHeight), built);
+    }
+    setup = std::make_unique<folium::gl_test::DriverAllocations>();
+  }
+  ImGui::DestroyContext(imgui);
+}
+
+}  // namespace
