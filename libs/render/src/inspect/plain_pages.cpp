@@ -122,11 +122,13 @@ struct Node {
   // A page as the object layer's walk listed it (then `dict` is null): read through the
   // walk's dictionary, which answers the entries read here without the whole page.
   const folium_model::PageDict* listed = nullptr;
+  // Such a page's inheritable entries and /UserUnit, found with the others the walk here
+  // checks, so that each page's entries are looked at once.
+  const Object* media = nullptr;
+  const Object* crop = nullptr;
+  const Object* rotate = nullptr;
+  const Object* user_unit = nullptr;
 };
-
-const Object* entry_of(const Node& node, std::string_view key) {
-  return node.listed ? node.listed->get(key) : node.dict->get(key);
-}
 
 std::optional<Node> node_at(const Reader& reader, const Object& entry) {
   const auto r = entry.as_ref();
@@ -330,15 +332,17 @@ std::optional<Walked> walk_listed(const Reader& reader, const Document& doc, con
       if (page.reference == *ref && page.parent.num == parent && page.slot == at) {
         if (stack.size() > MAX_PARENT_STEPS || !seen.insert(ref->num)) return std::nullopt;
         const folium_model::PageDict& dict = page.dict;
-        const auto up = dict.reference("Parent");
+        const folium_model::PageEntries found = dict.entries();
+        const auto up = found.parent ? found.parent->as_ref() : std::nullopt;
         std::uint16_t gen = 0;
-        if (dict.name("Type") != "Page" || dict.get("Kids") || dict.get("Count") || !up ||
+        if (!found.type || found.type->as_name() != "Page" || found.kids || found.count || !up ||
             up->num != parent || !loads(ref->num, gen))
           return std::nullopt;
         if (gen != ref->gen) as_structure = false;
         // Held by `listed`, which the caller keeps past the page list: no count is taken
         // on a page that the store's other readers are counting on other threads.
-        pages.push_back({ref->num, ref->gen, nullptr, nullptr, &dict});
+        pages.push_back({ref->num, ref->gen, nullptr, nullptr, &dict, found.media_box,
+                         found.crop_box, found.rotate, found.user_unit});
         continue;
       }
     }
@@ -430,7 +434,7 @@ std::optional<PageInfo> page_info(const Reader& reader, const Node& page, const 
       return std::nullopt;
   }
   float unit = 1.0F;
-  if (const Object* u = entry_of(page, "UserUnit")) {
+  if (const Object* u = page.listed ? page.user_unit : page.dict->get("UserUnit")) {
     if (u->kind() != Object::Kind::Integer && u->kind() != Object::Kind::Real) return std::nullopt;
     unit = static_cast<float>(*u->as_f64());
   }
@@ -493,10 +497,9 @@ std::optional<PlainPages> plain_pages(std::span<const std::uint8_t> bytes, const
     const Node& node = (*nodes)[i];
     Inherited found;
     if (walked->filled) {
-      for (auto [key, slot] : {std::pair<std::string_view, Held*>{"MediaBox", &found.media},
-                               {"CropBox", &found.crop},
-                               {"Rotate", &found.rotate}})
-        if (const Object* v = entry_of(node, key)) *slot = Held{node.holder, v};
+      if (node.media) found.media = Held{node.holder, node.media};
+      if (node.crop) found.crop = Held{node.holder, node.crop};
+      if (node.rotate) found.rotate = Held{node.holder, node.rotate};
     } else if (!inherited(reader, node, found)) {
       return std::nullopt;
     }

@@ -167,8 +167,16 @@ LazyStructure::Entry* LazyStructure::entry_of(ObjId id) const {
   } else {
     Entry* begin = entries_.get();
     Entry* end = begin + entry_count_;
-    entry = std::lower_bound(begin, end, id.num,
-                             [](const Entry& e, std::uint32_t n) { return e.num < n; });
+    // Readers of every page ask in page order, and pages are mostly numbered in that order,
+    // a few numbers apart: a few steps on from the last entry found, else a search.
+    constexpr std::size_t MAX_STEPS = 8;
+    Entry* near = recent_[0] && recent_[0]->num < id.num ? recent_[0] + 1 : end;
+    for (std::size_t steps = 0; near != end && near->num < id.num && steps < MAX_STEPS; ++steps)
+      ++near;
+    entry = near != end && near->num >= id.num && (near - 1)->num < id.num
+                ? near
+                : std::lower_bound(begin, end, id.num,
+                                   [](const Entry& e, std::uint32_t n) { return e.num < n; });
     if (entry == end || entry->num != id.num) return nullptr;
     recent_[1] = recent_[0];
     recent_[0] = entry;
