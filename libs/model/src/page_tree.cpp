@@ -203,8 +203,6 @@ struct Walk {
   ObjRef root;
   std::vector<Read> reads;            // ascending by number
   std::vector<std::uint32_t> edited;  // indices of the edited reads
-  // Per page, the values its ancestors set (shared between siblings).
-  std::vector<std::shared_ptr<const Dict>> inherited;
   std::shared_ptr<const PageList> pages;
   std::uint64_t cost = 0;        // estimated bytes the walk holds
   bool direct_kids = false;      // a /Kids array held a dictionary
@@ -491,6 +489,8 @@ class TreeObjects {
     stack.push_back({*tree, std::make_shared<const Dict>(), 0, {}, 0});
     PathNodes path(doc);
     std::size_t examined = 0;
+    const std::uint64_t objects = std::min<std::uint64_t>(
+        doc.xref().size() + doc.slots.size(), MAX_NODES);
 
     while (!stack.empty()) {
       auto [ref, inherited, depth, parent, slot] = std::move(stack.back());
@@ -510,8 +510,7 @@ class TreeObjects {
         walk->reads.push_back(std::move(r));
         walk->cost += READ_COST + skim_cost(*skimmed);
         list.push_back(std::make_shared<const Page>(
-            skimmed_page(ref, std::move(skimmed), inherited, parent, slot)));
-        walk->inherited.push_back(std::move(inherited));
+            skimmed_page(ref, std::move(skimmed), std::move(inherited), parent, slot)));
         continue;
       }
       const auto node_obj = read(ref.num);
@@ -521,6 +520,15 @@ class TreeObjects {
       if (node_obj->as_stream()) walk->stream_nodes = true;
 
       if (inner_node(*node)) {
+        // The root's /Count sizes the lists once instead of growing them page by page; a
+        // count past the objects the file has is no more than a guess, and is not taken.
+        if (depth == 0 && list.empty()) {
+          const auto count = node->integer("Count");
+          if (count && *count > 0 && static_cast<std::uint64_t>(*count) <= objects) {
+            list.reserve(static_cast<std::size_t>(*count));
+            walk->reads.reserve(static_cast<std::size_t>(*count) + walk->reads.size() + 1);
+          }
+        }
         std::shared_ptr<Dict> changed;
         for (auto key : INHERITABLE) {
           if (const Object* v = node->get(key)) {
@@ -554,9 +562,8 @@ class TreeObjects {
 
       walk->reads[node_read].page = static_cast<std::uint32_t>(list.size());
       walk->cost += page_cost(*node_obj, doc);
-      list.push_back(
-          std::make_shared<const Page>(make_page(ref, node_obj, *node, inherited, parent, slot)));
-      walk->inherited.push_back(std::move(inherited));
+      list.push_back(std::make_shared<const Page>(
+          make_page(ref, node_obj, *node, std::move(inherited), parent, slot)));
     }
     return done();
   }
@@ -568,7 +575,6 @@ class TreeObjects {
     auto walk = std::make_shared<Walk>();
     walk->root = base.root;
     walk->reads = base.reads;
-    walk->inherited = base.inherited;
     walk->cost = base.cost;
     std::vector<PageList::Shared> list(base.pages->size());
     for (std::size_t i = 0; i < list.size(); ++i) list[i] = base.pages->shared(i);
@@ -584,7 +590,7 @@ class TreeObjects {
       walk->cost += page_cost(*obj, doc);
       const Page& was = *list[at];
       list[at] = std::make_shared<const Page>(
-          make_page(was.reference, obj, *node, walk->inherited[at], was.parent, was.slot));
+          make_page(was.reference, obj, *node, was.inherited, was.parent, was.slot));
     }
     walk->list_edited();
     walk->direct_kids = base.direct_kids;
