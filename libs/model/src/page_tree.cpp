@@ -21,12 +21,14 @@ using folium_cos::document::SharedObject;
 // the kept tree objects: the whole object is read from it once, on the first ask.
 struct SkimRead {
   explicit SkimRead(folium_cos::document::Skimmed r);
-  folium_cos::document::Skimmed read;
   // Where each of `SKIMMED_KEYS` stands among `read.entries` (`ABSENT` when the page lacks
   // it), found once: the readers after the walk ask each page for several of these keys,
-  // and a scan of the entries' keys for each ask missed the cache on every page.
+  // and a scan of the entries' keys for each ask missed the cache on every page. Placed
+  // before `read`, whose first member holds where the entries are, so that an ask touches
+  // one line of the reading.
   static constexpr std::uint8_t ABSENT = 0xFF;
   std::array<std::uint8_t, std::size(SKIMMED_KEYS)> at{};
+  folium_cos::document::Skimmed read;
   // The entry under the walk's key number `slot`, or null.
   const Object* own(std::size_t slot) const {
     const std::uint8_t i = at[slot];
