@@ -198,6 +198,9 @@ std::expected<const Object*, StructError> LazyStructure::get_entry(ObjId id,
     if (auto page = folium_model::skimmed_page_object(document_, id.num);
         page && page->answers(key) && 2 * page->skipped_depth() + 2 < MAX_CONVERT_DEPTH &&
         skimmed_entries_convert(*page)) {
+      // A page that lacks the entry keeps nothing for it: readers of every page ask most
+      // pages for an entry they lack (their /Annots), and each kept page cost an allocation.
+      if (!page->get(key)) return nullptr;
       entry->parts = std::make_unique<Parts>();
       entry->parts->page = std::move(*page);
     }
