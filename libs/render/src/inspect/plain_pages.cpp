@@ -183,16 +183,18 @@ struct WalkFrame {
   }
 };
 
-// The page nodes of one walk.
 // The inheritable entries the page list reads: each the value on the page or on the
 // nearest /Parent that has it (null when none has it).
 struct Inherited {
   Held media, crop, rotate;
 };
 
+// The page's entry in the page list as `found` gives its inheritable entries, `user_unit`
+// its own /UserUnit; nothing when one is written in a way the reader would judge.
 std::optional<PageInfo> page_info(const Reader& reader, const Inherited& found,
                                   const Object* user_unit, std::size_t index);
 
+// The page nodes of one walk.
 struct Walked {
   std::vector<Node> pages;
   // The inner nodes, when every node is typed and named by its current generation: the
