@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <iterator>
 #include <list>
@@ -19,8 +20,20 @@ using folium_cos::document::SharedObject;
 // One skimmed reading of a page object, shared by every walk that meets the number and by
 // the kept tree objects: the whole object is read from it once, on the first ask.
 struct SkimRead {
-  explicit SkimRead(folium_cos::document::Skimmed r) : read(std::move(r)) {}
+  explicit SkimRead(folium_cos::document::Skimmed r);
+  // Where each of `SKIMMED_KEYS` stands among `read.entries` (`ABSENT` when the page lacks
+  // it), found once: the readers after the walk ask each page for several of these keys,
+  // and a scan of the entries' keys for each ask missed the cache on every page. Placed
+  // before `read`, whose first member holds where the entries are, so that an ask touches
+  // one line of the reading.
+  static constexpr std::uint8_t ABSENT = 0xFF;
+  std::array<std::uint8_t, std::size(SKIMMED_KEYS)> at{};
   folium_cos::document::Skimmed read;
+  // The entry under the walk's key number `slot`, or null.
+  const Object* own(std::size_t slot) const {
+    const std::uint8_t i = at[slot];
+    return i == ABSENT ? nullptr : &read.entries.iter()[i].second;
+  }
   mutable std::once_flag once;
   mutable std::atomic<bool> done{false};
   mutable SharedObject object;
@@ -53,28 +66,39 @@ namespace {
 
 constexpr std::size_t MAX_NODES = 1000000;
 constexpr std::string_view INHERITABLE[] = {"Resources", "MediaBox", "CropBox", "Rotate"};
-// The inheritable entries the walk skims for; Resources, the other, is read whole.
-constexpr std::string_view BOXES[] = {"MediaBox", "CropBox", "Rotate"};
 
-// Whether the walk reads `key`; asked at every look-up of a skimmed page, so told apart by
-// length first.
-constexpr bool skimmed_key(std::string_view key) {
+// The place of `key` in `SKIMMED_KEYS`, or NOT_SKIMMED when the walk does not read it;
+// asked at every look-up of a skimmed page, so told apart by length first.
+constexpr std::size_t NOT_SKIMMED = std::size(SKIMMED_KEYS);
+constexpr std::size_t skimmed_slot(std::string_view key) {
   switch (key.size()) {
     case 4:
-      return key == "Type" || key == "Kids";
+      return key == "Type" ? 0 : key == "Kids" ? 2 : NOT_SKIMMED;
     case 5:
-      return key == "Count";
+      return key == "Count" ? 3 : NOT_SKIMMED;
     case 6:
-      return key == "Parent" || key == "Rotate" || key == "Annots";
+      return key == "Parent" ? 1 : key == "Rotate" ? 6 : key == "Annots" ? 8 : NOT_SKIMMED;
     case 7:
-      return key == "CropBox";
+      return key == "CropBox" ? 5 : NOT_SKIMMED;
     case 8:
-      return key == "MediaBox" || key == "UserUnit" || key == "Contents";
+      return key == "MediaBox" ? 4 : key == "UserUnit" ? 7 : key == "Contents" ? 9 : NOT_SKIMMED;
     default:
-      return false;
+      return NOT_SKIMMED;
   }
 }
-static_assert(std::ranges::all_of(SKIMMED_KEYS, skimmed_key), "every key the walk reads");
+constexpr bool skimmed_key(std::string_view key) { return skimmed_slot(key) != NOT_SKIMMED; }
+constexpr bool slots_match_keys() {
+  for (std::size_t i = 0; i < std::size(SKIMMED_KEYS); ++i)
+    if (skimmed_slot(SKIMMED_KEYS[i]) != i) return false;
+  return true;
+}
+static_assert(slots_match_keys(), "every key the walk reads, at its place");
+// The inheritable entries among them: MediaBox, CropBox and Rotate (Resources, the other,
+// is read whole).
+constexpr bool inherited_slot(std::size_t slot) { return slot >= 4 && slot <= 6; }
+static_assert(SKIMMED_KEYS[4] == "MediaBox" && SKIMMED_KEYS[5] == "CropBox" &&
+                  SKIMMED_KEYS[6] == "Rotate",
+              "the inheritable keys the walk reads");
 
 const Dict* dict_of(const Object& obj) {
   if (const Dict* d = obj.as_dict()) return d;
@@ -181,8 +205,6 @@ struct Walk {
   ObjRef root;
   std::vector<Read> reads;            // ascending by number
   std::vector<std::uint32_t> edited;  // indices of the edited reads
-  // Per page, the values its ancestors set (shared between siblings).
-  std::vector<std::shared_ptr<const Dict>> inherited;
   std::shared_ptr<const PageList> pages;
   std::uint64_t cost = 0;        // estimated bytes the walk holds
   bool direct_kids = false;      // a /Kids array held a dictionary
@@ -469,6 +491,8 @@ class TreeObjects {
     stack.push_back({*tree, std::make_shared<const Dict>(), 0, {}, 0});
     PathNodes path(doc);
     std::size_t examined = 0;
+    const std::uint64_t objects = std::min<std::uint64_t>(
+        doc.xref().size() + doc.slots.size(), MAX_NODES);
 
     while (!stack.empty()) {
       auto [ref, inherited, depth, parent, slot] = std::move(stack.back());
@@ -488,8 +512,7 @@ class TreeObjects {
         walk->reads.push_back(std::move(r));
         walk->cost += READ_COST + skim_cost(*skimmed);
         list.push_back(std::make_shared<const Page>(
-            skimmed_page(ref, std::move(skimmed), inherited, parent, slot)));
-        walk->inherited.push_back(std::move(inherited));
+            skimmed_page(ref, std::move(skimmed), std::move(inherited), parent, slot)));
         continue;
       }
       const auto node_obj = read(ref.num);
@@ -499,6 +522,15 @@ class TreeObjects {
       if (node_obj->as_stream()) walk->stream_nodes = true;
 
       if (inner_node(*node)) {
+        // The root's /Count sizes the lists once instead of growing them page by page; a
+        // count past the objects the file has is no more than a guess, and is not taken.
+        if (depth == 0 && list.empty()) {
+          const auto count = node->integer("Count");
+          if (count && *count > 0 && static_cast<std::uint64_t>(*count) <= objects) {
+            list.reserve(static_cast<std::size_t>(*count));
+            walk->reads.reserve(static_cast<std::size_t>(*count) + walk->reads.size() + 1);
+          }
+        }
         std::shared_ptr<Dict> changed;
         for (auto key : INHERITABLE) {
           if (const Object* v = node->get(key)) {
@@ -532,9 +564,8 @@ class TreeObjects {
 
       walk->reads[node_read].page = static_cast<std::uint32_t>(list.size());
       walk->cost += page_cost(*node_obj, doc);
-      list.push_back(
-          std::make_shared<const Page>(make_page(ref, node_obj, *node, inherited, parent, slot)));
-      walk->inherited.push_back(std::move(inherited));
+      list.push_back(std::make_shared<const Page>(
+          make_page(ref, node_obj, *node, std::move(inherited), parent, slot)));
     }
     return done();
   }
@@ -546,7 +577,6 @@ class TreeObjects {
     auto walk = std::make_shared<Walk>();
     walk->root = base.root;
     walk->reads = base.reads;
-    walk->inherited = base.inherited;
     walk->cost = base.cost;
     std::vector<PageList::Shared> list(base.pages->size());
     for (std::size_t i = 0; i < list.size(); ++i) list[i] = base.pages->shared(i);
@@ -562,7 +592,7 @@ class TreeObjects {
       walk->cost += page_cost(*obj, doc);
       const Page& was = *list[at];
       list[at] = std::make_shared<const Page>(
-          make_page(was.reference, obj, *node, walk->inherited[at], was.parent, was.slot));
+          make_page(was.reference, obj, *node, was.inherited, was.parent, was.slot));
     }
     walk->list_edited();
     walk->direct_kids = base.direct_kids;
@@ -656,6 +686,16 @@ const Dict& SkimRead::filled(const std::shared_ptr<const Dict>& inherited) const
   return *filled_copies->back().second;
 }
 
+SkimRead::SkimRead(folium_cos::document::Skimmed r) : read(std::move(r)) {
+  at.fill(ABSENT);
+  const auto& pairs = read.entries.iter();
+  // The skim holds each key once and only the walk's keys, so every place fits.
+  for (std::size_t i = 0; i < pairs.size() && i < ABSENT; ++i) {
+    const std::size_t slot = skimmed_slot(pairs[i].first);
+    if (slot != NOT_SKIMMED && at[slot] == ABSENT) at[slot] = static_cast<std::uint8_t>(i);
+  }
+}
+
 PageDict::PageDict(std::shared_ptr<const SkimRead> read, std::shared_ptr<const Dict> inherited)
     : skim_(read.get()), inherited_(std::move(inherited)) {
   holder_ = std::move(read);
@@ -664,12 +704,10 @@ PageDict::PageDict(std::shared_ptr<const SkimRead> read, std::shared_ptr<const D
 bool PageDict::skimmed() const { return skim_ && !skim_->done.load(std::memory_order_acquire); }
 
 const Object* PageDict::skimmed_get(std::string_view key) const {
-  if (skimmed_key(key)) {
-    if (const Object* own = skim_->read.entries.get(key)) return own;
+  if (const std::size_t slot = skimmed_slot(key); slot != NOT_SKIMMED) {
+    if (const Object* own = skim_->own(slot)) return own;
     // MediaBox, CropBox and Rotate the page lacks come from its nearest ancestor.
-    return std::find(std::begin(BOXES), std::end(BOXES), key) != std::end(BOXES)
-               ? inherited_->get(key)
-               : nullptr;
+    return inherited_slot(slot) ? inherited_->get(key) : nullptr;
   }
   if (skim_->has_other(key)) return skim_->filled(inherited_).get(key);
   // The one inheritable entry not skimmed for: the page lacks it, so an ancestor's stands.
@@ -678,6 +716,26 @@ const Object* PageDict::skimmed_get(std::string_view key) const {
 }
 
 const Dict& PageDict::skimmed_value() const { return skim_->filled(inherited_); }
+
+PageEntries PageDict::entries() const {
+  PageEntries out;
+  const Object** slots[] = {&out.type,      &out.parent,   &out.kids,   &out.count,
+                            &out.media_box, &out.crop_box, &out.rotate, &out.user_unit};
+  static_assert(std::size(slots) <= std::size(SKIMMED_KEYS));
+  if (skim_) {
+    for (std::size_t i = 0; i < std::size(slots); ++i) {
+      *slots[i] = skim_->own(i);
+      if (!*slots[i] && inherited_slot(i)) *slots[i] = inherited_->get(SKIMMED_KEYS[i]);
+    }
+    return out;
+  }
+  // One pass over the pairs, the first of a key standing as `Dict::get` finds it.
+  for (const auto& [key, value] : dict_->iter()) {
+    const std::size_t slot = skimmed_slot(key);
+    if (slot < std::size(slots) && !*slots[slot]) *slots[slot] = &value;
+  }
+  return out;
+}
 
 namespace {
 
@@ -774,7 +832,7 @@ std::size_t PageObject::skipped_depth() const {
 
 const Object* PageObject::get(std::string_view key) const {
   if (skimmed_) {
-    if (skimmed_key(key)) return skimmed_->read.entries.get(key);
+    if (const std::size_t slot = skimmed_slot(key); slot != NOT_SKIMMED) return skimmed_->own(slot);
     if (skimmed_->has_other(key)) return skimmed_->whole()->as_dict()->get(key);
     return nullptr;
   }

@@ -316,6 +316,82 @@ TEST(PageTree, PagesReadForTheWalksEntriesAnswerAsReadWhole) {
   }
 }
 
+// The entries the page list's readers take of every page at once answer as each asked on
+// its own, and the geometry read from them as from the tree read whole: boxes, turn and user
+// unit own or inherited, broken or by reference, pages skimmed, read whole or filled from
+// their ancestors, in an object stream or as file objects.
+TEST(PageTree, EachPagesEntriesAtOnceAnswerAsAskedOneByOne) {
+  struct Case {
+    std::string name;
+    std::string inherited;  // entries of the tree's root, object 2
+    std::string page;       // the entries of page 3 besides /Type and /Parent
+  };
+  const Case cases[] = {
+      {"own boxes, turn and unit", "",
+       "/MediaBox [0 0 10 20] /CropBox [1 1 5 5] /Rotate 90 /UserUnit 2"},
+      {"everything inherited", "/MediaBox [0 0 300 400] /CropBox [10 10 200 300] /Rotate 180",
+       ""},
+      {"own values win over inherited ones", "/MediaBox [0 0 300 400] /Rotate 270",
+       "/MediaBox [5 5 50 60] /Rotate -90 /Resources << /Font << /F1 9 0 R >> >>"},
+      {"broken boxes, turn and unit", "/CropBox [0 0 /x 1]",
+       "/MediaBox [0 0 /a 10] /CropBox (box) /Rotate /R /UserUnit (u)"},
+      {"turns and units out of range", "", "/Rotate 450.0 /UserUnit 100000"},
+      {"a fractional turn and a small unit", "/Rotate 45", "/Rotate 45.5 /UserUnit 0.5"},
+      {"boxes and turn by reference", "/CropBox 9 0 R", "/MediaBox 9 0 R /Rotate 8 0 R"},
+      {"kids, count and annotations on a page", "",
+       "/Kids [] /Count 0 /Annots [9 0 R] /Contents 9 0 R /Group << /S /Transparency >>"},
+      {"a media box in reversed order", "", "/MediaBox [612 792 0 0] /CropBox [700 0 -5 900]"},
+  };
+  const auto expect_entries = [](const folium_model::PageDict& dict, const std::string& what) {
+    const folium_model::PageEntries found = dict.entries();
+    const std::pair<const Object*, std::string_view> each[] = {
+        {found.type, "Type"},          {found.parent, "Parent"},     {found.kids, "Kids"},
+        {found.count, "Count"},        {found.media_box, "MediaBox"}, {found.crop_box, "CropBox"},
+        {found.rotate, "Rotate"},      {found.user_unit, "UserUnit"}};
+    // The very values `get` gives, not copies of them.
+    for (const auto& [value, key] : each) EXPECT_EQ(value, dict.get(key)) << what << " " << key;
+  };
+  for (const auto& c : cases) {
+    for (const bool in_stream : {true, false}) {
+      for (const bool stream_page : {false, true}) {
+        // A page written as a stream is read whole, and so is one whose object a stream
+        // cannot hold.
+        if (stream_page && in_stream) continue;
+        const std::string page = "<< /Type /Page /Parent 2 0 R " + c.page +
+                                 (stream_page ? " /Length 1 >>\nstream\nx\nendstream" : " >>");
+        std::vector<std::string> bodies = {
+            "<< /Type /Catalog /Pages 2 0 R >>",
+            "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 " + c.inherited + " >>", page,
+            "<< /Type /Page /Parent 2 0 R >>", "<< >>", "<< >>", "<< >>", "270", "[0 0 99 88]"};
+        const auto f = in_stream ? from_members(bodies) : from_objects(bodies);
+        const std::string what = c.name + (in_stream ? " (object stream)" : " (file)") +
+                                 (stream_page ? " (stream)" : "");
+        const auto listed = folium_model::page_list(f.doc);
+        const Document whole_doc = read_whole(f.doc);
+        const auto whole = folium_model::page_list(whole_doc);
+        ASSERT_EQ(listed->size(), 2u) << what;
+        ASSERT_EQ(whole->size(), 2u) << what;
+        for (std::size_t i = 0; i < 2; ++i) {
+          const folium_model::Page& lazy = (*listed)[i];
+          const folium_model::Page& read = (*whole)[i];
+          const std::string at = what + " page " + std::to_string(i);
+          const bool skimmed = lazy.dict.skimmed();
+          expect_entries(lazy.dict, at);
+          expect_entries(read.dict, at + " read whole");
+          EXPECT_EQ(lazy.dict.skimmed(), skimmed) << at << ": the entries read it whole";
+          EXPECT_EQ(lazy.crop(f.doc), read.crop(whole_doc)) << at;
+          EXPECT_EQ(lazy.rotation(f.doc), read.rotation(whole_doc)) << at;
+          EXPECT_EQ(lazy.user_unit(f.doc), read.user_unit(whole_doc)) << at;
+          EXPECT_EQ(lazy.display_size(f.doc), read.display_size(whole_doc)) << at;
+          // Once read whole for another entry, a skimmed page still answers the same.
+          (void)lazy.dict.value();
+          expect_entries(lazy.dict, at + " after a whole read");
+        }
+      }
+    }
+  }
+}
+
 // A kids array of 1.1 million places, small on disk in a compressed object stream: the
 // walk stops at its limit of places, every place sharing the one page object.
 TEST(PageTree, AHugeKidsArrayStopsAtTheLimitOfPlaces) {

@@ -118,15 +118,10 @@ struct Node {
   std::uint32_t num = 0;
   std::uint16_t gen = 0;
   std::shared_ptr<const void> holder;
+  // Null for a page the object layer's walk listed: its entries are read through the walk's
+  // dictionary, which answers them without the whole page, as the page is met.
   const Dict* dict = nullptr;
-  // A page as the object layer's walk listed it (then `dict` is null): read through the
-  // walk's dictionary, which answers the entries read here without the whole page.
-  const folium_model::PageDict* listed = nullptr;
 };
-
-const Object* entry_of(const Node& node, std::string_view key) {
-  return node.listed ? node.listed->get(key) : node.dict->get(key);
-}
 
 std::optional<Node> node_at(const Reader& reader, const Object& entry) {
   const auto r = entry.as_ref();
@@ -188,6 +183,17 @@ struct WalkFrame {
   }
 };
 
+// The inheritable entries the page list reads: each the value on the page or on the
+// nearest /Parent that has it (null when none has it).
+struct Inherited {
+  Held media, crop, rotate;
+};
+
+// The page's entry in the page list as `found` gives its inheritable entries, `user_unit`
+// its own /UserUnit; nothing when one is written in a way the reader would judge.
+std::optional<PageInfo> page_info(const Reader& reader, const Inherited& found,
+                                  const Object* user_unit, std::size_t index);
+
 // The page nodes of one walk.
 struct Walked {
   std::vector<Node> pages;
@@ -197,6 +203,9 @@ struct Walked {
   // The pages are the object layer's, whose dictionaries hold what their ancestors set:
   // what the /Parent chain would give is already on each page.
   bool filled = false;
+  // Then their entries in the page list, read as each page was met (its entries looked at
+  // once), or, when one of them is written in a way the reader would judge, nothing.
+  std::optional<std::vector<PageInfo>> infos;
 };
 
 // The page nodes in one walk, when the tree is consistent as the reader's own walk
@@ -313,6 +322,8 @@ std::optional<Walked> walk_listed(const Reader& reader, const Document& doc, con
   };
   std::vector<Node> pages;
   pages.reserve(listed.size());
+  std::optional<std::vector<PageInfo>> infos(std::in_place);
+  infos->reserve(listed.size());
   while (!stack.empty()) {
     WalkFrame& top = stack.back();
     if (top.next == top.info.kids) {
@@ -330,15 +341,28 @@ std::optional<Walked> walk_listed(const Reader& reader, const Document& doc, con
       if (page.reference == *ref && page.parent.num == parent && page.slot == at) {
         if (stack.size() > MAX_PARENT_STEPS || !seen.insert(ref->num)) return std::nullopt;
         const folium_model::PageDict& dict = page.dict;
-        const auto up = dict.reference("Parent");
+        const folium_model::PageEntries found = dict.entries();
+        const auto up = found.parent ? found.parent->as_ref() : std::nullopt;
         std::uint16_t gen = 0;
-        if (dict.name("Type") != "Page" || dict.get("Kids") || dict.get("Count") || !up ||
+        if (!found.type || found.type->as_name() != "Page" || found.kids || found.count || !up ||
             up->num != parent || !loads(ref->num, gen))
           return std::nullopt;
         if (gen != ref->gen) as_structure = false;
-        // Held by `listed`, which the caller keeps past the page list: no count is taken
-        // on a page that the store's other readers are counting on other threads.
-        pages.push_back({ref->num, ref->gen, nullptr, nullptr, &dict});
+        // Its entries are read here, held by `listed`, which the caller keeps past the page
+        // list: no count is taken on a page that the store's other readers are counting on
+        // other threads, and no page is looked at a second time.
+        pages.push_back({ref->num, ref->gen, nullptr, nullptr});
+        if (infos) {
+          Inherited boxes;
+          if (found.media_box) boxes.media.object = found.media_box;
+          if (found.crop_box) boxes.crop.object = found.crop_box;
+          if (found.rotate) boxes.rotate.object = found.rotate;
+          auto info = page_info(reader, boxes, found.user_unit, pages.size() - 1);
+          if (info)
+            infos->push_back(std::move(*info));
+          else
+            infos.reset();
+        }
         continue;
       }
     }
@@ -356,16 +380,10 @@ std::optional<Walked> walk_listed(const Reader& reader, const Document& doc, con
     stack.push_back({std::move(*kid), std::move(*info), 0, before});
   }
   if (pages.size() != expected) return std::nullopt;
-  Walked out{std::move(pages), std::nullopt, true};
+  Walked out{std::move(pages), std::nullopt, true, std::move(infos)};
   if (as_structure) out.inner = std::move(inner);
   return out;
 }
-
-// The inheritable entries the page list reads: each the value on the page or on the
-// nearest /Parent that has it (null when none has it).
-struct Inherited {
-  Held media, crop, rotate;
-};
 
 // One walk up the /Parent chain for all three entries; false when the chain cannot be
 // followed plainly.
@@ -414,8 +432,8 @@ bool box(const Reader& reader, const Held& found, std::array<float, 4>& out) {
 }
 
 // The page's entry as `found` gives its inheritable entries.
-std::optional<PageInfo> page_info(const Reader& reader, const Node& page, const Inherited& found,
-                                  std::size_t index) {
+std::optional<PageInfo> page_info(const Reader& reader, const Inherited& found,
+                                  const Object* user_unit, std::size_t index) {
   // Letter when no node has a /MediaBox; the crop box is the media box when absent.
   std::array<float, 4> media{0, 0, 612, 792};
   if (!box(reader, found.media, media)) return std::nullopt;
@@ -430,7 +448,7 @@ std::optional<PageInfo> page_info(const Reader& reader, const Node& page, const 
       return std::nullopt;
   }
   float unit = 1.0F;
-  if (const Object* u = entry_of(page, "UserUnit")) {
+  if (const Object* u = user_unit) {
     if (u->kind() != Object::Kind::Integer && u->kind() != Object::Kind::Real) return std::nullopt;
     unit = static_cast<float>(*u->as_f64());
   }
@@ -488,21 +506,19 @@ std::optional<PlainPages> plain_pages(std::span<const std::uint8_t> bytes, const
   out.from_listed = walked->filled;
   const int c = std::clamp(*version, 10, 29);
   out.version = std::to_string(c / 10) + "." + std::to_string(c % 10);
-  out.pages.reserve(nodes->size());
-  for (std::size_t i = 0; i < nodes->size(); ++i) {
-    const Node& node = (*nodes)[i];
-    Inherited found;
-    if (walked->filled) {
-      for (auto [key, slot] : {std::pair<std::string_view, Held*>{"MediaBox", &found.media},
-                               {"CropBox", &found.crop},
-                               {"Rotate", &found.rotate}})
-        if (const Object* v = entry_of(node, key)) *slot = Held{node.holder, v};
-    } else if (!inherited(reader, node, found)) {
-      return std::nullopt;
+  if (walked->filled) {
+    if (!walked->infos) return std::nullopt;
+    out.pages = std::move(*walked->infos);
+  } else {
+    out.pages.reserve(nodes->size());
+    for (std::size_t i = 0; i < nodes->size(); ++i) {
+      const Node& node = (*nodes)[i];
+      Inherited found;
+      if (!inherited(reader, node, found)) return std::nullopt;
+      auto page = page_info(reader, found, node.dict->get("UserUnit"), i);
+      if (!page) return std::nullopt;
+      out.pages.push_back(std::move(*page));
     }
-    auto page = page_info(reader, node, found, i);
-    if (!page) return std::nullopt;
-    out.pages.push_back(std::move(*page));
   }
   // The catalog too must be named by its current generation for the view to reach it.
   if (walked->inner && reader.current(*root_ref)) {

@@ -167,8 +167,16 @@ LazyStructure::Entry* LazyStructure::entry_of(ObjId id) const {
   } else {
     Entry* begin = entries_.get();
     Entry* end = begin + entry_count_;
-    entry = std::lower_bound(begin, end, id.num,
-                             [](const Entry& e, std::uint32_t n) { return e.num < n; });
+    // Readers of every page ask in page order, and pages are mostly numbered in that order,
+    // a few numbers apart: a few steps on from the last entry found, else a search.
+    constexpr std::size_t MAX_STEPS = 8;
+    Entry* near = recent_[0] && recent_[0]->num < id.num ? recent_[0] + 1 : end;
+    for (std::size_t steps = 0; near != end && near->num < id.num && steps < MAX_STEPS; ++steps)
+      ++near;
+    entry = near != end && near->num >= id.num && (near - 1)->num < id.num
+                ? near
+                : std::lower_bound(begin, end, id.num,
+                                   [](const Entry& e, std::uint32_t n) { return e.num < n; });
     if (entry == end || entry->num != id.num) return nullptr;
     recent_[1] = recent_[0];
     recent_[0] = entry;
@@ -190,6 +198,9 @@ std::expected<const Object*, StructError> LazyStructure::get_entry(ObjId id,
     if (auto page = folium_model::skimmed_page_object(document_, id.num);
         page && page->answers(key) && 2 * page->skipped_depth() + 2 < MAX_CONVERT_DEPTH &&
         skimmed_entries_convert(*page)) {
+      // A page that lacks the entry keeps nothing for it: readers of every page ask most
+      // pages for an entry they lack (their /Annots), and each kept page cost an allocation.
+      if (!page->get(key)) return nullptr;
       entry->parts = std::make_unique<Parts>();
       entry->parts->page = std::move(*page);
     }

@@ -46,6 +46,20 @@ inline constexpr std::string_view SKIMMED_KEYS[] = {"Type",     "Parent",  "Kids
                                                     "MediaBox", "CropBox", "Rotate", "UserUnit",
                                                     "Annots",   "Contents"};
 
+// The entries the page list's readers ask of every page, found at once: each is what
+// `PageDict::get` gives under its key (null when absent; MediaBox, CropBox and Rotate that the
+// page lacks come from its nearest ancestor, as there).
+struct PageEntries {
+  const Object* type = nullptr;
+  const Object* parent = nullptr;
+  const Object* kids = nullptr;
+  const Object* count = nullptr;
+  const Object* media_box = nullptr;
+  const Object* crop_box = nullptr;
+  const Object* rotate = nullptr;
+  const Object* user_unit = nullptr;
+};
+
 // A page's dictionary as a walk lists it: the page object's own dictionary, shared with the
 // object the walk read, or, when an ancestor sets Resources, MediaBox, CropBox or Rotate that
 // the page lacks, a copy with those filled in; or a skimmed page, which answers the walk's
@@ -75,6 +89,8 @@ class PageDict {
     return skim_ ? skimmed_get(key) : dict_->get(key);
   }
   bool contains(std::string_view key) const { return get(key) != nullptr; }
+  // `get` of each of `PageEntries`' keys, in one look (a skimmed page is not read whole).
+  PageEntries entries() const;
   std::optional<std::int64_t> integer(std::string_view key) const {
     const Object* v = get(key);
     return v ? v->as_int() : std::nullopt;
