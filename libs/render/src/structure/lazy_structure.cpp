@@ -190,6 +190,9 @@ std::expected<const Object*, StructError> LazyStructure::get_entry(ObjId id,
     if (auto page = folium_model::skimmed_page_object(document_, id.num);
         page && page->answers(key) && 2 * page->skipped_depth() + 2 < MAX_CONVERT_DEPTH &&
         skimmed_entries_convert(*page)) {
+      // A page without the entry says so from the walk's record whenever it is asked:
+      // nothing is kept for it (readers of every page mostly ask for what most pages lack).
+      if (!page->get(key)) return nullptr;
       entry->parts = std::make_unique<Parts>();
       entry->parts->page = std::move(*page);
     }
