@@ -246,6 +246,85 @@ TEST(DocumentStore, ASkimReadsOnlyWhatALoadReadsTheSameWay) {
   check(members, 4, "object stream member");
 }
 
+// An open lets go of the object streams its page walk parsed: what was skimmed from them
+// reads whole as a load reads it, the members of one stream share its data decoded again,
+// the catalog's stream stays, and a stream's size is told as its parse tells it, errors
+// included, under a lower limit and after an edit of its number.
+TEST(DocumentStore, ObjectStreamsLetGoAreReadAgainTheSame) {
+  const std::vector<std::string_view> wanted = {"Type"};
+  // Two members a stream: 6 holds the catalog and the tree, 7 pages 3 and 4, 8 page 5.
+  const std::string file =
+      stream_form_pdf({},
+                      {{1, 0, "<< /Type /Catalog /Pages 2 0 R >>"},
+                       {2, 0, "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>"},
+                       {3, 0, "<< /Type /Page /Parent 2 0 R /Z [1 (two) << /Three 3 >>] >>"},
+                       {4, 0, "<< /Type /Page /Parent 2 0 R /Rotate 90 /Y (y) >>"},
+                       {5, 0, "<< /Type /Page /Parent 2 0 R /X /Name >>"}},
+                      2, "/Root 1 0 R");
+  const Document fresh = open_ok(file);
+  const auto size_of = [&](std::uint32_t n) -> std::uint64_t {
+    auto stm = fresh.objstm(n);
+    return stm && (*stm)->data ? (*stm)->data->size() : 0;
+  };
+  ASSERT_GT(size_of(7), 0u);
+
+  Document d = open_ok(file);
+  std::vector<std::pair<std::uint32_t, Skimmed>> skims;
+  for (const std::uint32_t n : {3u, 4u, 5u}) {
+    auto skim = d.skim(n, wanted);
+    ASSERT_TRUE(skim) << n;
+    skims.emplace_back(n, std::move(*skim));
+  }
+  EXPECT_EQ(d.cached_object_streams(), 3u);
+  d.release_object_streams();
+  EXPECT_EQ(d.cached_object_streams(), 1u);
+  for (const auto& [n, skim] : skims) {
+    auto whole = skim.whole();
+    ASSERT_TRUE(whole) << n;
+    EXPECT_EQ(*whole, *fresh.get(n)) << n;
+  }
+  ASSERT_EQ(skims[0].second.stream, skims[1].second.stream);
+  const auto first = skims[0].second.stream->data();
+  const auto again = skims[1].second.stream->data();
+  ASSERT_TRUE(first && again);
+  EXPECT_EQ(*first, *again);
+  EXPECT_NE(skims[1].second.stream, skims[2].second.stream);
+
+  struct Case {
+    const char* what;
+    std::uint32_t num;
+    std::uint64_t limit;
+    bool edited;
+  };
+  const std::vector<Case> cases = {
+      {"a stream let go", 7, FULL_DECODE_LIMIT, false},
+      {"the catalog's stream, kept", 6, FULL_DECODE_LIMIT, false},
+      {"a limit it just fits", 7, size_of(7), false},
+      {"a limit a byte short", 7, size_of(7) - 1, false},
+      {"its number edited into a dictionary", 7, FULL_DECODE_LIMIT, true},
+      {"a number that is no stream", 3, FULL_DECODE_LIMIT, false},
+      {"a number without an entry", 77, FULL_DECODE_LIMIT, false},
+  };
+  for (const Case& c : cases) {
+    d.release_object_streams();
+    const auto prepare = [&](Document doc) {
+      doc.decode_limit = c.limit;
+      if (c.edited) doc.set(c.num, 0, Object(Dict{}));
+      return doc;
+    };
+    const Document shared = prepare(d.clone());
+    const Document judge = prepare(open_ok(file));
+    const auto told = shared.objstm_size(c.num);
+    const auto parsed = judge.objstm(c.num);
+    ASSERT_EQ(told.has_value(), parsed.has_value()) << c.what;
+    if (told) {
+      EXPECT_EQ(*told, (*parsed)->data->size()) << c.what;
+    } else {
+      EXPECT_EQ(told.error().message(), parsed.error().message()) << c.what;
+    }
+  }
+}
+
 TEST(DocumentStore, CacheBudgets) {
   std::vector<Obj> objs;
   for (std::uint32_t n = 4; n < 4 + 1030; ++n)
