@@ -27,6 +27,8 @@ constexpr std::uint64_t CACHE_MAX_BYTES = 33554432;
 constexpr std::size_t STREAMS_MAX = 1024;
 constexpr std::uint64_t STREAMS_MAX_BYTES = 33554432;
 constexpr std::int64_t OBJSTM_MAX_MEMBERS = 1000000;
+// The object streams skims keep parsed at once (see skim_streams_).
+constexpr std::size_t SKIM_STREAMS_MAX = 8;
 
 // The loading state of this thread: numbers being loaded (innermost last) and the
 // indirect /Length values looked up while the outermost load runs. Documents never
@@ -222,12 +224,14 @@ Document::Document()
       repairs_(std::make_shared<const std::vector<std::string>>()),
       object_cache_(std::make_shared<detail::ObjectCache>()),
       stream_cache_(std::make_shared<detail::StreamCache>()),
+      skim_streams_(std::make_shared<detail::StreamCache>()),
       stream_data_(std::make_shared<detail::StreamDataCache>()),
       header_index_(std::make_shared<detail::HeaderIndex>()) {}
 
 void Document::reset_caches() {
   object_cache_ = std::make_shared<detail::ObjectCache>();
   stream_cache_ = std::make_shared<detail::StreamCache>();
+  skim_streams_ = std::make_shared<detail::StreamCache>();
   stream_data_ = std::make_shared<detail::StreamDataCache>();
 }
 
@@ -414,7 +418,39 @@ std::expected<SharedObjStm, CosError> Document::objstm(std::uint32_t num) const 
   auto hit = stream_cache_->lookup(num);
   if (!hit) return std::unexpected(hit.error());
   if (*hit) return **hit;
+  SharedObjStm shared;
+  auto recent = skim_streams_->lookup(num);
+  if (!recent) return std::unexpected(recent.error());
+  if (*recent) {
+    shared = **recent;
+  } else {
+    auto parsed = parse_objstm(num);
+    if (!parsed) return std::unexpected(parsed.error());
+    shared = std::move(*parsed);
+  }
+  auto ins = stream_cache_->insert_weighed(num, shared, shared->budget_size());
+  if (!ins) return std::unexpected(ins.error());
+  evict_editor_streams_if_over_budget(num, ins->first, ins->second);
+  return shared;
+}
 
+std::expected<SharedObjStm, CosError> Document::skimmed_objstm(std::uint32_t num) const {
+  auto hit = stream_cache_->lookup(num);
+  if (!hit) return std::unexpected(hit.error());
+  if (*hit) return **hit;
+  auto recent = skim_streams_->lookup(num);
+  if (!recent) return std::unexpected(recent.error());
+  if (*recent) return **recent;
+  auto parsed = parse_objstm(num);
+  if (!parsed) return std::unexpected(parsed.error());
+  auto count = skim_streams_->insert(num, *parsed);
+  if (!count) return std::unexpected(count.error());
+  // The streams taken out are let go here, outside the cache's lock.
+  if (*count > SKIM_STREAMS_MAX) (void)skim_streams_->take_all_over(SKIM_STREAMS_MAX, num);
+  return std::move(*parsed);
+}
+
+std::expected<SharedObjStm, CosError> Document::parse_objstm(std::uint32_t num) const {
   auto loaded = try_get(num);
   if (!loaded) return std::unexpected(loaded.error());
   const object::Stream* stream = (*loaded)->as_stream();
@@ -443,13 +479,9 @@ std::expected<SharedObjStm, CosError> Document::objstm(std::uint32_t num) const 
       out->entries.emplace_back(static_cast<std::uint32_t>(number), off);
     }
   }
-  SharedObjStm shared = out;
-  auto ins = stream_cache_->insert_weighed(num, shared, out->budget_size());
-  if (!ins) return std::unexpected(ins.error());
-  evict_editor_streams_if_over_budget(num, ins->first, ins->second);
   if (auto noted = stream_data_->insert(num, out->again); !noted)
     return std::unexpected(noted.error());
-  return shared;
+  return SharedObjStm(std::move(out));
 }
 
 std::expected<std::uint64_t, CosError> Document::objstm_size(std::uint32_t num) const {
@@ -477,6 +509,7 @@ void Document::release_object_streams() const {
         entry && entry->kind == XrefEntry::Kind::Compressed)
       keep = entry->stream;
   (void)stream_cache_->clear_except(keep);
+  (void)skim_streams_->clear_except(std::nullopt);
 }
 
 std::optional<Skimmed> Document::skim(std::uint32_t num,
@@ -490,7 +523,7 @@ std::optional<Skimmed> Document::skim(std::uint32_t num,
   std::span<const std::uint8_t> input;
   std::size_t at = 0;
   if (entry->second.kind == XrefEntry::Kind::Compressed) {
-    auto stm = objstm(entry->second.stream);
+    auto stm = skimmed_objstm(entry->second.stream);
     if (!stm) return std::nullopt;
     const ObjStm& os = **stm;
     // The member as `load_compressed` finds it: at its index, else the first of its number.

@@ -246,10 +246,11 @@ TEST(DocumentStore, ASkimReadsOnlyWhatALoadReadsTheSameWay) {
   check(members, 4, "object stream member");
 }
 
-// An open lets go of the object streams its page walk parsed: what was skimmed from them
-// reads whole as a load reads it, the members of one stream share its data decoded again,
-// the catalog's stream stays, and a stream's size is told as its parse tells it, errors
-// included, under a lower limit and after an edit of its number.
+// Skims keep only the last few object streams they parsed, and an open lets go of the ones
+// its page walk met: what was skimmed from them reads whole as a load reads it, the members
+// of one stream share its data decoded again, the catalog's stream stays, and a stream's
+// size is told as its parse tells it, errors included, under a lower limit and after an edit
+// of its number.
 TEST(DocumentStore, ObjectStreamsLetGoAreReadAgainTheSame) {
   const std::vector<std::string_view> wanted = {"Type"};
   // Two members a stream: 6 holds the catalog and the tree, 7 pages 3 and 4, 8 page 5.
@@ -275,7 +276,10 @@ TEST(DocumentStore, ObjectStreamsLetGoAreReadAgainTheSame) {
     ASSERT_TRUE(skim) << n;
     skims.emplace_back(n, std::move(*skim));
   }
-  EXPECT_EQ(d.cached_object_streams(), 3u);
+  // The skims left the cache with the catalog's stream alone; a load takes its stream in.
+  EXPECT_EQ(d.cached_object_streams(), 1u);
+  ASSERT_TRUE(d.try_get(4).has_value());
+  EXPECT_EQ(d.cached_object_streams(), 2u);
   d.release_object_streams();
   EXPECT_EQ(d.cached_object_streams(), 1u);
   for (const auto& [n, skim] : skims) {

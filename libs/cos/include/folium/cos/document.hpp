@@ -368,7 +368,7 @@ class Document {
   // The size of the decoded data of `objstm(num)`, with the error it gives; without
   // decoding the stream again when it was decoded before and let go.
   std::expected<std::uint64_t, CosError> objstm_size(std::uint32_t num) const;
-  // Lets go of the parsed object streams the shared cache holds but the catalog's, for
+  // Lets go of the parsed object streams the shared caches hold but the catalog's, for
   // after a reading of every page that no later reader repeats: objects skimmed from them
   // read their stream again only when read whole, and a later load parses a stream again.
   void release_object_streams() const;
@@ -483,6 +483,10 @@ class Document {
   std::expected<SharedObject, CosError> load_compressed(std::uint32_t num,
                                                         const XrefEntry& entry) const;
   std::optional<std::uint64_t> resolve_length(std::uint32_t num) const;
+  // Object stream `num` parsed anew, noted in `stream_data_`, in no cache.
+  std::expected<SharedObjStm, CosError> parse_objstm(std::uint32_t num) const;
+  // Object stream `num` for a skim: from either cache, else parsed into `skim_streams_`.
+  std::expected<SharedObjStm, CosError> skimmed_objstm(std::uint32_t num) const;
   void reset_caches();
 
   bytes::Buffer source_;
@@ -492,7 +496,11 @@ class Document {
   std::shared_ptr<const std::vector<std::string>> repairs_;
   std::shared_ptr<detail::ObjectCache> object_cache_;
   std::shared_ptr<detail::StreamCache> stream_cache_;
-  // Every object stream parsed through `stream_cache_`, by number, for its size and data.
+  // The last few object streams skims parsed: a walk of every page reads each stream's
+  // members in a row, or in turn with a few others, and keeping every stream it met until
+  // its end would hold all of them at once. A load takes a stream from here into the cache.
+  std::shared_ptr<detail::StreamCache> skim_streams_;
+  // Every object stream parsed, by number, for its size and data.
   std::shared_ptr<detail::StreamDataCache> stream_data_;
   std::shared_ptr<detail::HeaderIndex> header_index_;
 };
