@@ -27,8 +27,10 @@ constexpr std::uint64_t CACHE_MAX_BYTES = 33554432;
 constexpr std::size_t STREAMS_MAX = 1024;
 constexpr std::uint64_t STREAMS_MAX_BYTES = 33554432;
 constexpr std::int64_t OBJSTM_MAX_MEMBERS = 1000000;
-// The object streams skims keep parsed at once (see skim_streams_).
-constexpr std::size_t SKIM_STREAMS_MAX = 8;
+// The object streams skims keep parsed at once (see skim_streams_): enough for pages that
+// take turns between many streams, a small part of what the shared cache may hold.
+constexpr std::size_t SKIM_STREAMS_MAX = 64;
+constexpr std::uint64_t SKIM_STREAMS_MAX_BYTES = 4194304;
 
 // The loading state of this thread: numbers being loaded (innermost last) and the
 // indirect /Length values looked up while the outermost load runs. Documents never
@@ -443,10 +445,13 @@ std::expected<SharedObjStm, CosError> Document::skimmed_objstm(std::uint32_t num
   if (*recent) return **recent;
   auto parsed = parse_objstm(num);
   if (!parsed) return std::unexpected(parsed.error());
-  auto count = skim_streams_->insert(num, *parsed);
-  if (!count) return std::unexpected(count.error());
-  // The streams taken out are let go here, outside the cache's lock.
-  if (*count > SKIM_STREAMS_MAX) (void)skim_streams_->take_all_over(SKIM_STREAMS_MAX, num);
+  auto held = skim_streams_->insert_weighed(num, *parsed, (*parsed)->budget_size());
+  if (!held) return std::unexpected(held.error());
+  if (held->first > SKIM_STREAMS_MAX || held->second > SKIM_STREAMS_MAX_BYTES) {
+    // The streams taken out are let go here, outside the cache's lock.
+    (void)skim_streams_->take_all_over(0, num);
+    (void)skim_streams_->reweigh([](const ObjStm& s) { return s.budget_size(); });
+  }
   return std::move(*parsed);
 }
 

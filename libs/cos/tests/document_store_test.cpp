@@ -329,6 +329,29 @@ TEST(DocumentStore, ObjectStreamsLetGoAreReadAgainTheSame) {
   }
 }
 
+// Pages that take turns between ten object streams are skimmed with each stream parsed
+// once: the members of one stream share its data however many other streams come between.
+TEST(DocumentStore, SkimsOfPagesTakingTurnsBetweenStreamsParseEachStreamOnce) {
+  constexpr std::uint32_t STREAMS = 10, EACH = 3, FIRST = 4;
+  std::vector<Obj> members;
+  for (std::uint32_t s = 0; s < STREAMS; ++s)
+    for (std::uint32_t k = 0; k < EACH; ++k)
+      members.push_back({FIRST + s + k * STREAMS, 0,
+                         "<< /Type /Page /Parent 2 0 R /K " + std::to_string(s) + " >>"});
+  const Document d = open_ok(stream_form_pdf(skeleton(), members, EACH, "/Root 1 0 R"));
+  std::map<std::uint32_t, SharedObjStmData> first_seen;
+  for (std::uint32_t page = 0; page < STREAMS * EACH; ++page) {
+    const std::vector<std::string_view> wanted = {"K"};
+    auto skim = d.skim(FIRST + page, wanted);
+    ASSERT_TRUE(skim) << page;
+    const auto stream = static_cast<std::uint32_t>(*skim->entries.get("K")->as_int());
+    ASSERT_EQ(stream, page % STREAMS);
+    auto [at, fresh] = first_seen.try_emplace(stream, skim->stream);
+    if (!fresh) EXPECT_EQ(at->second, skim->stream) << page;
+  }
+  EXPECT_EQ(d.cached_object_streams(), 0u);
+}
+
 TEST(DocumentStore, CacheBudgets) {
   std::vector<Obj> objs;
   for (std::uint32_t n = 4; n < 4 + 1030; ++n)
