@@ -27,6 +27,10 @@ constexpr std::uint64_t CACHE_MAX_BYTES = 33554432;
 constexpr std::size_t STREAMS_MAX = 1024;
 constexpr std::uint64_t STREAMS_MAX_BYTES = 33554432;
 constexpr std::int64_t OBJSTM_MAX_MEMBERS = 1000000;
+// The object streams skims keep parsed at once (see skim_streams_): enough for pages that
+// take turns between many streams, a small part of what the shared cache may hold.
+constexpr std::size_t SKIM_STREAMS_MAX = 64;
+constexpr std::uint64_t SKIM_STREAMS_MAX_BYTES = 4194304;
 
 // The loading state of this thread: numbers being loaded (innermost last) and the
 // indirect /Length values looked up while the outermost load runs. Documents never
@@ -222,11 +226,33 @@ Document::Document()
       repairs_(std::make_shared<const std::vector<std::string>>()),
       object_cache_(std::make_shared<detail::ObjectCache>()),
       stream_cache_(std::make_shared<detail::StreamCache>()),
+      skim_streams_(std::make_shared<detail::StreamCache>()),
+      stream_data_(std::make_shared<detail::StreamDataCache>()),
       header_index_(std::make_shared<detail::HeaderIndex>()) {}
 
 void Document::reset_caches() {
   object_cache_ = std::make_shared<detail::ObjectCache>();
   stream_cache_ = std::make_shared<detail::StreamCache>();
+  skim_streams_ = std::make_shared<detail::StreamCache>();
+  stream_data_ = std::make_shared<detail::StreamDataCache>();
+}
+
+ObjStmData::ObjStmData(SharedObject stream, std::uint64_t limit, const bytes::Buffer& decoded)
+    : stream_(std::move(stream)),
+      limit_(limit),
+      size_(decoded ? decoded->size() : 0),
+      handed_(decoded) {}
+
+std::expected<bytes::Buffer, CosError> ObjStmData::data() const {
+  const std::lock_guard lock(mutex_);
+  if (kept_) return kept_;
+  if (auto handed = handed_.lock()) return handed;
+  const object::Stream* stream = stream_ ? stream_->as_stream() : nullptr;
+  if (!stream) return std::unexpected(CosError::syntax("no object stream data", 0));
+  auto decoded = stream->decoded_within(static_cast<std::size_t>(limit_));
+  if (!decoded) return std::unexpected(decoded.error());
+  kept_ = bytes::make_buffer(std::move(*decoded));
+  return kept_;
 }
 
 std::expected<SharedObject, CosError> Document::try_get(std::uint32_t num) const {
@@ -394,7 +420,42 @@ std::expected<SharedObjStm, CosError> Document::objstm(std::uint32_t num) const 
   auto hit = stream_cache_->lookup(num);
   if (!hit) return std::unexpected(hit.error());
   if (*hit) return **hit;
+  SharedObjStm shared;
+  auto recent = skim_streams_->lookup(num);
+  if (!recent) return std::unexpected(recent.error());
+  if (*recent) {
+    shared = **recent;
+  } else {
+    auto parsed = parse_objstm(num);
+    if (!parsed) return std::unexpected(parsed.error());
+    shared = std::move(*parsed);
+  }
+  auto ins = stream_cache_->insert_weighed(num, shared, shared->budget_size());
+  if (!ins) return std::unexpected(ins.error());
+  evict_editor_streams_if_over_budget(num, ins->first, ins->second);
+  return shared;
+}
 
+std::expected<SharedObjStm, CosError> Document::skimmed_objstm(std::uint32_t num) const {
+  auto hit = stream_cache_->lookup(num);
+  if (!hit) return std::unexpected(hit.error());
+  if (*hit) return **hit;
+  auto recent = skim_streams_->lookup(num);
+  if (!recent) return std::unexpected(recent.error());
+  if (*recent) return **recent;
+  auto parsed = parse_objstm(num);
+  if (!parsed) return std::unexpected(parsed.error());
+  auto held = skim_streams_->insert_weighed(num, *parsed, (*parsed)->budget_size());
+  if (!held) return std::unexpected(held.error());
+  if (held->first > SKIM_STREAMS_MAX || held->second > SKIM_STREAMS_MAX_BYTES) {
+    // The streams taken out are let go here, outside the cache's lock.
+    (void)skim_streams_->take_all_over(0, num);
+    (void)skim_streams_->reweigh([](const ObjStm& s) { return s.budget_size(); });
+  }
+  return std::move(*parsed);
+}
+
+std::expected<SharedObjStm, CosError> Document::parse_objstm(std::uint32_t num) const {
   auto loaded = try_get(num);
   if (!loaded) return std::unexpected(loaded.error());
   const object::Stream* stream = (*loaded)->as_stream();
@@ -408,6 +469,7 @@ std::expected<SharedObjStm, CosError> Document::objstm(std::uint32_t num) const 
   auto out = std::make_shared<ObjStm>();
   out->reserved = static_cast<std::uint64_t>(n);
   out->data = bytes::make_buffer(std::move(*decoded));
+  out->again = std::make_shared<const ObjStmData>(*loaded, decode_limit, out->data);
   if (n >= 1) {
     parser::Lexer lexer(std::span<const std::uint8_t>(*out->data), 0);
     while (out->entries.size() < static_cast<std::size_t>(n)) {
@@ -422,11 +484,37 @@ std::expected<SharedObjStm, CosError> Document::objstm(std::uint32_t num) const 
       out->entries.emplace_back(static_cast<std::uint32_t>(number), off);
     }
   }
-  SharedObjStm shared = out;
-  auto ins = stream_cache_->insert_weighed(num, shared, out->budget_size());
-  if (!ins) return std::unexpected(ins.error());
-  evict_editor_streams_if_over_budget(num, ins->first, ins->second);
-  return shared;
+  if (auto noted = stream_data_->insert(num, out->again); !noted)
+    return std::unexpected(noted.error());
+  return SharedObjStm(std::move(out));
+}
+
+std::expected<std::uint64_t, CosError> Document::objstm_size(std::uint32_t num) const {
+  auto hit = stream_cache_->lookup(num);
+  if (!hit) return std::unexpected(hit.error());
+  if (*hit) return (**hit)->data ? (**hit)->data->size() : 0;
+  // A stream parsed before decodes to the same bytes under any limit they fit, unless the
+  // number is edited since.
+  if (!slots.contains(num)) {
+    auto noted = stream_data_->lookup(num);
+    if (!noted) return std::unexpected(noted.error());
+    if (*noted && (**noted)->size() <= decode_limit) return (**noted)->size();
+  }
+  auto stm = objstm(num);
+  if (!stm) return std::unexpected(stm.error());
+  return (*stm)->data ? (*stm)->data->size() : 0;
+}
+
+void Document::release_object_streams() const {
+  // The catalog's stream is kept: nearly every reader asks for the catalog, and a load of it
+  // past the object cache's budget would parse its stream again.
+  std::optional<std::uint32_t> keep;
+  if (const auto catalog = root(); catalog && !slots.contains(catalog->num))
+    if (const auto entry = xref_entry(catalog->num);
+        entry && entry->kind == XrefEntry::Kind::Compressed)
+      keep = entry->stream;
+  (void)stream_cache_->clear_except(keep);
+  (void)skim_streams_->clear_except(std::nullopt);
 }
 
 std::optional<Skimmed> Document::skim(std::uint32_t num,
@@ -440,7 +528,7 @@ std::optional<Skimmed> Document::skim(std::uint32_t num,
   std::span<const std::uint8_t> input;
   std::size_t at = 0;
   if (entry->second.kind == XrefEntry::Kind::Compressed) {
-    auto stm = objstm(entry->second.stream);
+    auto stm = skimmed_objstm(entry->second.stream);
     if (!stm) return std::nullopt;
     const ObjStm& os = **stm;
     // The member as `load_compressed` finds it: at its index, else the first of its number.
@@ -457,9 +545,10 @@ std::optional<Skimmed> Document::skim(std::uint32_t num,
       }
     }
     if (!offset || !os.data) return std::nullopt;
+    if (!os.again) return std::nullopt;
     input = std::span<const std::uint8_t>(*os.data);
     at = static_cast<std::size_t>(std::min<std::uint64_t>(*offset, input.size()));
-    out.stream = *stm;
+    out.stream = os.again;
   } else if (entry->second.kind == XrefEntry::Kind::InUse) {
     input = std::span<const std::uint8_t>(*source_);
     if (entry->second.offset >= input.size()) return std::nullopt;
@@ -521,9 +610,10 @@ std::vector<std::string_view> Skimmed::other_keys() const {
 
 std::expected<Object, CosError> Skimmed::whole() const {
   if (stream) {
-    if (!stream->data) return std::unexpected(CosError::syntax("no object stream data", offset));
-    parser::Lexer lexer(std::span<const std::uint8_t>(*stream->data),
-                        static_cast<std::size_t>(offset));
+    auto data = stream->data();
+    if (!data) return std::unexpected(std::move(data.error()));
+    if (!*data) return std::unexpected(CosError::syntax("no object stream data", offset));
+    parser::Lexer lexer(std::span<const std::uint8_t>(**data), static_cast<std::size_t>(offset));
     return lexer.object();
   }
   if (!file) return std::unexpected(CosError::syntax("nothing was read", offset));

@@ -246,6 +246,112 @@ TEST(DocumentStore, ASkimReadsOnlyWhatALoadReadsTheSameWay) {
   check(members, 4, "object stream member");
 }
 
+// Skims keep only the last few object streams they parsed, and an open lets go of the ones
+// its page walk met: what was skimmed from them reads whole as a load reads it, the members
+// of one stream share its data decoded again, the catalog's stream stays, and a stream's
+// size is told as its parse tells it, errors included, under a lower limit and after an edit
+// of its number.
+TEST(DocumentStore, ObjectStreamsLetGoAreReadAgainTheSame) {
+  const std::vector<std::string_view> wanted = {"Type"};
+  // Two members a stream: 6 holds the catalog and the tree, 7 pages 3 and 4, 8 page 5.
+  const std::string file =
+      stream_form_pdf({},
+                      {{1, 0, "<< /Type /Catalog /Pages 2 0 R >>"},
+                       {2, 0, "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>"},
+                       {3, 0, "<< /Type /Page /Parent 2 0 R /Z [1 (two) << /Three 3 >>] >>"},
+                       {4, 0, "<< /Type /Page /Parent 2 0 R /Rotate 90 /Y (y) >>"},
+                       {5, 0, "<< /Type /Page /Parent 2 0 R /X /Name >>"}},
+                      2, "/Root 1 0 R");
+  const Document fresh = open_ok(file);
+  const auto size_of = [&](std::uint32_t n) -> std::uint64_t {
+    auto stm = fresh.objstm(n);
+    return stm && (*stm)->data ? (*stm)->data->size() : 0;
+  };
+  ASSERT_GT(size_of(7), 0u);
+
+  Document d = open_ok(file);
+  std::vector<std::pair<std::uint32_t, Skimmed>> skims;
+  for (const std::uint32_t n : {3u, 4u, 5u}) {
+    auto skim = d.skim(n, wanted);
+    ASSERT_TRUE(skim) << n;
+    skims.emplace_back(n, std::move(*skim));
+  }
+  // The skims left the cache with the catalog's stream alone; a load takes its stream in.
+  EXPECT_EQ(d.cached_object_streams(), 1u);
+  ASSERT_TRUE(d.try_get(4).has_value());
+  EXPECT_EQ(d.cached_object_streams(), 2u);
+  d.release_object_streams();
+  EXPECT_EQ(d.cached_object_streams(), 1u);
+  for (const auto& [n, skim] : skims) {
+    auto whole = skim.whole();
+    ASSERT_TRUE(whole) << n;
+    EXPECT_EQ(*whole, *fresh.get(n)) << n;
+  }
+  ASSERT_EQ(skims[0].second.stream, skims[1].second.stream);
+  const auto first = skims[0].second.stream->data();
+  const auto again = skims[1].second.stream->data();
+  ASSERT_TRUE(first && again);
+  EXPECT_EQ(*first, *again);
+  EXPECT_NE(skims[1].second.stream, skims[2].second.stream);
+
+  struct Case {
+    const char* what;
+    std::uint32_t num;
+    std::uint64_t limit;
+    bool edited;
+  };
+  const std::vector<Case> cases = {
+      {"a stream let go", 7, FULL_DECODE_LIMIT, false},
+      {"the catalog's stream, kept", 6, FULL_DECODE_LIMIT, false},
+      {"a limit it just fits", 7, size_of(7), false},
+      {"a limit a byte short", 7, size_of(7) - 1, false},
+      {"its number edited into a dictionary", 7, FULL_DECODE_LIMIT, true},
+      {"a number that is no stream", 3, FULL_DECODE_LIMIT, false},
+      {"a number without an entry", 77, FULL_DECODE_LIMIT, false},
+  };
+  for (const Case& c : cases) {
+    d.release_object_streams();
+    const auto prepare = [&](Document doc) {
+      doc.decode_limit = c.limit;
+      if (c.edited) doc.set(c.num, 0, Object(Dict{}));
+      return doc;
+    };
+    const Document shared = prepare(d.clone());
+    const Document judge = prepare(open_ok(file));
+    const auto told = shared.objstm_size(c.num);
+    const auto parsed = judge.objstm(c.num);
+    ASSERT_EQ(told.has_value(), parsed.has_value()) << c.what;
+    if (told) {
+      EXPECT_EQ(*told, (*parsed)->data->size()) << c.what;
+    } else {
+      EXPECT_EQ(told.error().message(), parsed.error().message()) << c.what;
+    }
+  }
+}
+
+// Pages that take turns between ten object streams are skimmed with each stream parsed
+// once: the members of one stream share its data however many other streams come between.
+TEST(DocumentStore, SkimsOfPagesTakingTurnsBetweenStreamsParseEachStreamOnce) {
+  constexpr std::uint32_t STREAMS = 10, EACH = 3, FIRST = 4;
+  std::vector<Obj> members;
+  for (std::uint32_t s = 0; s < STREAMS; ++s)
+    for (std::uint32_t k = 0; k < EACH; ++k)
+      members.push_back({FIRST + s + k * STREAMS, 0,
+                         "<< /Type /Page /Parent 2 0 R /K " + std::to_string(s) + " >>"});
+  const Document d = open_ok(stream_form_pdf(skeleton(), members, EACH, "/Root 1 0 R"));
+  std::map<std::uint32_t, SharedObjStmData> first_seen;
+  for (std::uint32_t page = 0; page < STREAMS * EACH; ++page) {
+    const std::vector<std::string_view> wanted = {"K"};
+    auto skim = d.skim(FIRST + page, wanted);
+    ASSERT_TRUE(skim) << page;
+    const auto stream = static_cast<std::uint32_t>(*skim->entries.get("K")->as_int());
+    ASSERT_EQ(stream, page % STREAMS);
+    auto [at, fresh] = first_seen.try_emplace(stream, skim->stream);
+    if (!fresh) EXPECT_EQ(at->second, skim->stream) << page;
+  }
+  EXPECT_EQ(d.cached_object_streams(), 0u);
+}
+
 TEST(DocumentStore, CacheBudgets) {
   std::vector<Obj> objs;
   for (std::uint32_t n = 4; n < 4 + 1030; ++n)

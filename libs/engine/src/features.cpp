@@ -22,12 +22,14 @@ namespace {
 // stream decodes within the view's own limit. The view asks for every page, so what holds
 // for the whole view is found once: whether its cross-reference table is the store's, and
 // per object stream whether it decodes within the view's limit. When the tables are the
-// same, each number's entry is read from an array made from the table in one pass rather
-// than looked up in it.
-// A number's entry as that array holds it: none, one outside any object stream, or the
-// number of the object stream it is in.
+// same, each number's entry is read from the store's table itself, a few steps on from the
+// one found last (the view asks for the pages mostly in rising order): a copy of the table
+// by number would be one more table of the document's size held for the view's life.
+// A number's entry: none, one outside any object stream, or the number of the object
+// stream it is in.
 constexpr std::int64_t NO_ENTRY = -1;
 constexpr std::int64_t NOT_IN_STREAM = -2;
+constexpr std::size_t STEPS_BEFORE_SEARCH = 8;
 
 // The view may outlive the open that made it (its font list is read later, on a thread of
 // its own), so it answers from a copy of the store: copies share the loaded objects.
@@ -36,10 +38,11 @@ folium_render::structure::LazyStructure::Kept objects_read_by(const Store& opene
   const Store& store = *held;
   auto tree = folium_model::kept_tree_objects(store);
   if (!tree) return nullptr;
+  using Table = folium_cos::document::XrefIndex;
   struct Seen {
-    const folium_cos::document::XrefIndex* xref = nullptr;  // the view's, last compared
+    const Table* xref = nullptr;  // the view's, last compared
     bool same_xref = false;
-    std::vector<std::int64_t> entries;  // by number, when the tables are the same
+    Table::const_iterator at;  // in the store's table, when the tables are the same
     std::uint64_t limit = 0;  // the view's decoding limit the streams were judged by
     std::unordered_map<std::uint32_t, bool> streams;  // object stream: within the limit
   };
@@ -51,25 +54,25 @@ folium_render::structure::LazyStructure::Kept objects_read_by(const Store& opene
     if (view.source() != store.source() ||
         (view.security == nullptr) != (store.security == nullptr))
       return nullptr;
+    const Table& table = store.xref();
     if (seen->xref != &view.xref()) {
       seen->xref = &view.xref();
-      seen->same_xref = view.xref() == store.xref();
-      seen->entries.clear();
-      const auto& table = store.xref();
-      // Only a table without wide gaps between its numbers is spread into an array.
-      if (seen->same_xref && !table.empty() &&
-          table.rbegin()->first < 2 * table.size() + 4096) {
-        seen->entries.assign(std::size_t{table.rbegin()->first} + 1, NO_ENTRY);
-        for (const auto& [n, e] : table)
-          seen->entries[n] = e.kind == Kind::Compressed ? std::int64_t{e.stream} : NOT_IN_STREAM;
-      }
+      seen->same_xref = view.xref() == table;
+      seen->at = table.begin();
     }
     std::int64_t stream = NO_ENTRY;
-    if (!seen->entries.empty()) {
-      if (num < seen->entries.size()) stream = seen->entries[num];
+    if (seen->same_xref) {
+      auto& at = seen->at;
+      for (std::size_t steps = 0;
+           at != table.end() && at->first < num && steps < STEPS_BEFORE_SEARCH; ++steps)
+        ++at;
+      if (at == table.end() || at->first != num) at = table.find(num);
+      if (at != table.end())
+        stream =
+            at->second.kind == Kind::Compressed ? std::int64_t{at->second.stream} : NOT_IN_STREAM;
     } else {
       const auto entry = store.xref_entry(num);
-      if (entry && (seen->same_xref || entry == view.xref_entry(num)))
+      if (entry && entry == view.xref_entry(num))
         stream = entry->kind == Kind::Compressed ? std::int64_t{entry->stream} : NOT_IN_STREAM;
     }
     if (stream == NO_ENTRY) return nullptr;
@@ -81,8 +84,8 @@ folium_render::structure::LazyStructure::Kept objects_read_by(const Store& opene
       const auto number = static_cast<std::uint32_t>(stream);
       auto [at, fresh] = seen->streams.try_emplace(number, false);
       if (fresh) {
-        const auto stm = store.objstm(number);
-        at->second = stm && (*stm)->data && (*stm)->data->size() <= view.decode_limit;
+        const auto size = store.objstm_size(number);
+        at->second = size && *size <= view.decode_limit;
       }
       if (!at->second) return nullptr;
     }
@@ -98,7 +101,13 @@ Features Features::defaults() {
     auto store = Store::open_with_stream_limit(std::move(bytes), password, limit);
     // Pages written directly inside /Kids get object numbers, so that they list, draw and
     // edit like every other page; a save writes them as objects.
-    if (store) folium_model::number_direct_kids(*store);
+    if (store) {
+      folium_model::number_direct_kids(*store);
+      // The walk just read every page from the object streams: what the readers after it ask
+      // of a page it answers from its own record, and the decoded streams (a tenth of a long
+      // document's open) are parsed again only for what is asked again.
+      store->release_object_streams();
+    }
     return store;
   };
   f.inspect = [](const Buffer& bytes, const std::optional<std::string>& password,

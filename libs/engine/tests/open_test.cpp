@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <thread>
 
+#include "folium/annot/annot.hpp"
 #include "folium/cos/security.hpp"
+#include "folium/engine/edit.hpp"
 #include "folium/model/pages.hpp"
 #include "folium/render/inspect/inspect.hpp"
 #include "folium/render/raster/renderer.hpp"
@@ -27,6 +29,88 @@ std::string encrypted_r3(folium_testing::TempDir& dir) {
                                      (dir / "r3.pdf").string()});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   return folium_testing::read_file(dir / "r3.pdf");
+}
+
+// A tree of `count` pages under one node, each with its own line of text, written with the
+// pages numbered up the Kids array or down it.
+std::string numbered_pages(int count, bool descending) {
+  std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>", ""};
+  std::string kids;
+  for (int i = 0; i < count; ++i) {
+    const int page = descending ? 2 + 2 * (count - i) - 1 : 3 + 2 * i;
+    kids += std::to_string(page) + " 0 R ";
+  }
+  objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(count) + " >>";
+  for (int i = 0; i < count; ++i) {
+    const std::string text = "BT /F1 12 Tf 72 700 Td (page " + std::to_string(i) + ") Tj ET";
+    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(300 + i) +
+                      " 400] /Rotate " + std::to_string(i % 4 * 90) + " /Contents " +
+                      std::to_string(objects.size() + 2) + " 0 R >>");
+    objects.push_back("<< /Length " + std::to_string(text.size()) + " >>\nstream\n" + text +
+                      "\nendstream");
+  }
+  return folium_testing::write_pdf(objects);
+}
+
+// The open reads the summary over its store, from the pages the store's walk read and
+// through the store's own cross-reference table, and lets go of the object streams the walk
+// parsed (all but the catalog's). The summary is the one read from the bytes alone, however
+// the pages are numbered and wherever they are stored, and a comment added and saved after
+// it reads back whole.
+TEST(Open, TheSummaryOverTheStoreIsTheOneReadFromTheBytes) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  struct Case {
+    const char* what;
+    bool descending;
+    std::vector<std::string> qpdf;  // how qpdf rewrites the file, when it does
+  };
+  const std::vector<Case> cases = {
+      {"classic, ascending", false, {}},
+      {"classic, descending", true, {}},
+      {"object streams", true, {"--object-streams=generate"}},
+      {"object streams, linearized", false, {"--object-streams=generate", "--linearize"}},
+  };
+  constexpr int PAGES = 250;
+  const auto features = Features::defaults();
+  for (const Case& c : cases) {
+    std::string pdf = numbered_pages(PAGES, c.descending);
+    if (!c.qpdf.empty()) {
+      folium_testing::TempDir dir;
+      folium_testing::write_file(dir / "in.pdf", pdf);
+      std::vector<std::string> argv{"qpdf"};
+      argv.insert(argv.end(), c.qpdf.begin(), c.qpdf.end());
+      argv.push_back((dir / "in.pdf").string());
+      argv.push_back((dir / "out.pdf").string());
+      const auto r = folium_testing::run_tool(argv);
+      ASSERT_EQ(r.exit_code, 0) << c.what << ": " << r.err;
+      pdf = folium_testing::read_file(dir / "out.pdf");
+    }
+    const Buffer bytes = buffer_of(pdf);
+    auto store = features.open_store(bytes, std::nullopt, folium_cos::document::FULL_DECODE_LIMIT);
+    ASSERT_TRUE(store.has_value()) << c.what;
+    EXPECT_LE(store->cached_object_streams(), 1u) << c.what;
+    const auto alone = features.inspect(bytes, std::nullopt, nullptr, nullptr);
+    const auto over = features.inspect(bytes, std::nullopt, &*store, nullptr);
+    ASSERT_TRUE(alone.has_value() && over.has_value()) << c.what;
+    ASSERT_EQ(over->pages.size(), std::size_t{PAGES}) << c.what;
+    EXPECT_EQ(*over, *alone) << c.what;
+    EXPECT_EQ(over->pages[5].visible_box[2], c.descending ? 300.0F + PAGES - 6 : 305.0F) << c.what;
+
+    Session s;
+    s.features.processors = [] { return 2u; };
+    const DocId id = open_ok(s, pdf);
+    folium_annot::NewAnnotation box;
+    box.contents = "box";
+    box.shape = folium_annot::shapes::Rectangle{{100, 100, 200, 200}};
+    box.page = PAGES - 1;
+    ASSERT_TRUE(s.apply(id, Edit::AddAnnotation{box}).has_value()) << c.what;
+    const auto saved = s.save_bytes(id);
+    ASSERT_TRUE(saved.has_value()) << c.what;
+    EXPECT_EQ(qpdf_check(text_of(*saved)), "") << c.what;
+    auto reopened = Store::open(*saved);
+    ASSERT_TRUE(reopened.has_value()) << c.what;
+    EXPECT_EQ(folium_model::page_list(*reopened)->size(), std::size_t{PAGES}) << c.what;
+  }
 }
 
 TEST(Open, PlainFileGivesAnEditableDocument) {

@@ -812,7 +812,7 @@ std::optional<PageObject> skimmed_page_object(const Document& doc, std::uint32_t
   auto skimmed = found->skimmed(num);
   if (!skimmed) return std::nullopt;
   const auto& stream = skimmed->read.stream;
-  if (stream && (!stream->data || stream->data->size() > doc.decode_limit)) return std::nullopt;
+  if (stream && stream->size() > doc.decode_limit) return std::nullopt;
   PageObject out;
   out.skimmed_ = std::move(skimmed);
   return out;

@@ -291,9 +291,11 @@ std::expected<std::vector<PageInfo>, std::string> list_pages(raster::ParsedDocum
   return pages;
 }
 
-DocInfo fresh_summary(const DocInfo& base) {
+// The pages are taken, not copied: a long document's page list is one of the open's larger
+// holdings, and the summary it was read for is not used again.
+DocInfo fresh_summary(DocInfo base) {
   DocInfo out;
-  out.pages = base.pages;
+  out.pages = std::move(base.pages);
   return out;
 }
 
@@ -403,18 +405,17 @@ PartsReading parts_later(const folium_cos::bytes::Buffer& bytes,
   };
 }
 
-std::optional<DocInfo> summary_over(folium_cos::document::Document doc, const DocInfo& base,
+std::optional<DocInfo> summary_over(folium_cos::document::Document doc, DocInfo base,
                                     structure::LazyStructure::Kept kept,
                                     const detail::PageTree* tree = nullptr,
                                     const folium_cos::bytes::Buffer* bytes = nullptr,
                                     const std::optional<std::string>* password = nullptr,
-                                    FontsReading* later = nullptr,
-                                    PartsReading* parts = nullptr) {
+                                    FontsReading* later = nullptr, PartsReading* parts = nullptr) {
   auto view = structure::LazyStructure::create(std::move(doc), std::move(kept));
   if (!view) return std::nullopt;
   Inspector in = tree ? Inspector(**view, tree_pages(**view, *tree)) : Inspector(**view);
   if (in.page_count() != base.pages.size()) return std::nullopt;
-  DocInfo info = fresh_summary(base);
+  DocInfo info = fresh_summary(std::move(base));
   // The parts are left only with the fonts: both are read over the view kept here.
   if (!later) parts = nullptr;
   if (parts) {
@@ -482,15 +483,13 @@ std::optional<DocInfo> without_reader(const folium_cos::bytes::Buffer& bytes,
     auto plain = detail::plain_pages(*bytes, *doc, kept, listed.get());
     if (!plain) return std::nullopt;
     DocInfo base;
-    base.version = std::move(plain->version);
     base.pages = std::move(plain->pages);
-    base.file_size = bytes->size();
-    auto filled = summary_over(std::move(*doc), base, std::move(kept),
-                               plain->tree ? &*plain->tree : nullptr, &bytes, &password, later,
-                               parts);
+    auto filled =
+        summary_over(std::move(*doc), std::move(base), std::move(kept),
+                     plain->tree ? &*plain->tree : nullptr, &bytes, &password, later, parts);
     if (!filled) return std::nullopt;
-    filled->version = base.version;
-    filled->file_size = base.file_size;
+    filled->version = std::move(plain->version);
+    filled->file_size = bytes->size();
     return filled;
   } catch (...) {
     return std::nullopt;

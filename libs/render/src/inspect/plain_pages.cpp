@@ -60,9 +60,6 @@ class Reader {
     return doc_.generation(ref.num) == ref.gen;
   }
 
-  // Object `num` as the objects already loaded give it, or null.
-  SharedObject kept(std::uint32_t num) const { return kept_ ? kept_(doc_, num) : nullptr; }
-
   SharedObject load(std::uint32_t num) const {
     if (last_ && last_num_ == num) return last_;
     SharedObject o = kept_ ? kept_(doc_, num) : nullptr;
@@ -309,14 +306,10 @@ std::optional<Walked> walk_listed(const Reader& reader, const Document& doc, con
     gen = 0;
     auto [at, fresh] = within.try_emplace(entry->stream, false);
     if (fresh) {
-      // A member the objects already loaded give shows its stream within the limit (they
-      // judge each stream once, for every later reader too); else it is judged here.
-      if (reader.kept(num)) {
-        at->second = true;
-      } else {
-        const auto stm = doc.objstm(entry->stream);
-        at->second = stm && (*stm)->data && (*stm)->data->size() <= doc.decode_limit;
-      }
+      // Judged by the stream's size alone: asking the objects already loaded for a member
+      // would read that member whole, and its stream again once the open has let it go.
+      const auto size = doc.objstm_size(entry->stream);
+      at->second = size && *size <= doc.decode_limit;
     }
     return at->second;
   };

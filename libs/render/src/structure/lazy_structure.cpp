@@ -191,21 +191,21 @@ std::expected<const Object*, StructError> LazyStructure::get_entry(ObjId id,
   // missing object, one converted already or shared between views, a reference, a stream.
   if (!entry || entry->loaded || (shared_ && !document_.is_edited(id.num)))
     return Structure::get_entry(id, key);
-  if (!entry->parts) {
+  if (!entry->parts()) {
     // A page the page walk skimmed answers the entries it read without being read whole,
     // once it is sure to convert whole: the values read convert, and those stepped over nest
     // far less deep than the conversion allows (each level of them at most two of its).
     if (auto page = folium_model::skimmed_page_object(document_, id.num);
         page && page->answers(key) && 2 * page->skipped_depth() + 2 < MAX_CONVERT_DEPTH &&
         skimmed_entries_convert(*page)) {
-      // A page that lacks the entry keeps nothing for it: readers of every page ask most
-      // pages for an entry they lack (their /Annots), and each kept page cost an allocation.
+      // A page without the entry says so from the walk's record whenever it is asked:
+      // nothing is kept for it (readers of every page mostly ask for what most pages lack).
       if (!page->get(key)) return nullptr;
-      entry->parts = std::make_unique<Parts>();
-      entry->parts->page = std::move(*page);
+      entry->hold().parts = std::make_unique<Parts>();
+      entry->parts()->page = std::move(*page);
     }
   }
-  if (!entry->parts || (entry->parts->page && !entry->parts->page->answers(key))) {
+  if (!entry->parts() || (entry->parts()->page && !entry->parts()->page->answers(key))) {
     folium_cos::document::SharedObject at_hand = kept_ ? kept_(document_, id.num) : nullptr;
     if (!at_hand) {
       auto loaded = document_.try_get(id.num);
@@ -214,22 +214,21 @@ std::expected<const Object*, StructError> LazyStructure::get_entry(ObjId id,
     }
     // A dictionary that would not convert whole fails the view as its conversion would.
     if (!at_hand->as_dict() || !converts(*at_hand, 0)) return Structure::get_entry(id, key);
-    if (!entry->parts) entry->parts = std::make_unique<Parts>();
-    entry->parts->source = std::move(at_hand);
-    entry->parts->page.reset();
+    if (!entry->parts()) entry->hold().parts = std::make_unique<Parts>();
+    entry->parts()->source = std::move(at_hand);
+    entry->parts()->page.reset();
   }
-  for (const Part& part : entry->parts->values)
+  Parts& parts = *entry->parts();
+  for (const Part& part : parts.values)
     if (part.key == key) return part.value.get();
-  const folium_cos::object::Object* value = entry->parts->page
-                                                ? entry->parts->page->get(key)
-                                                : entry->parts->source->as_dict()->get(key);
+  const folium_cos::object::Object* value =
+      parts.page ? parts.page->get(key) : parts.source->as_dict()->get(key);
   if (!value) return nullptr;
   // A value of the object sits two levels down, as in the conversion of the whole.
   auto converted = convert(*value, 2);
   if (!converted) return Structure::get_entry(id, key);
-  entry->parts->values.push_back(
-      {std::string(key), std::make_unique<const Object>(std::move(*converted))});
-  return entry->parts->values.back().value.get();
+  parts.values.push_back({std::string(key), std::make_unique<const Object>(std::move(*converted))});
+  return parts.values.back().value.get();
 }
 
 std::expected<const Object*, StructError> LazyStructure::lookup(ObjId id) const {
@@ -240,8 +239,8 @@ std::expected<const Object*, StructError> LazyStructure::lookup(ObjId id) const 
   // on the next lookup.
   if (!entry->loaded) {
     const bool from_file = shared_ && !document_.is_edited(id.num);
-    if (from_file) entry->object = shared_->find(id.num);
-    if (!entry->object) {
+    std::shared_ptr<const Object> object = from_file ? shared_->find(id.num) : nullptr;
+    if (!object) {
       folium_cos::document::SharedObject at_hand = kept_ ? kept_(document_, id.num) : nullptr;
       auto loaded = at_hand
                         ? std::expected<folium_cos::document::SharedObject, folium_cos::CosError>(
@@ -250,18 +249,20 @@ std::expected<const Object*, StructError> LazyStructure::lookup(ObjId id) const 
       if (!loaded || !*loaded) {
         conversion_failed_ = true;
       } else if (auto converted = convert(**loaded, 0)) {
-        entry->object = std::make_shared<const Object>(std::move(*converted));
+        object = std::make_shared<const Object>(std::move(*converted));
         // Streams carry their data: keeping one would keep a copy of it.
         if (from_file && !(*loaded)->as_stream())
-          shared_->keep(id.num, **loaded, document_, entry->object);
+          shared_->keep(id.num, **loaded, document_, object);
       } else {
         conversion_failed_ = true;
       }
     }
+    if (object) entry->hold().object = std::move(object);
     entry->loaded = true;
   }
-  if (!entry->object) return std::unexpected(StructError::not_found(id));
-  return entry->object.get();
+  const auto* object = entry->object();
+  if (!object || !*object) return std::unexpected(StructError::not_found(id));
+  return object->get();
 }
 
 }  // namespace folium_render::structure

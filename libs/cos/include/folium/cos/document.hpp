@@ -112,11 +112,37 @@ struct Slot {
   SharedObject object;  // Live only
 };
 
+// The decoded data of one object stream as the members read from it find it again after
+// the stream cache let the stream go: the buffer the cache handed out while anyone still
+// holds it, else the stream decoded again from the object it was loaded as, under the same
+// limit, which gives the same bytes. Data decoded again is kept from then on: a member read
+// whole is usually read with its neighbours.
+class ObjStmData {
+ public:
+  ObjStmData(SharedObject stream, std::uint64_t limit, const bytes::Buffer& decoded);
+  ObjStmData(const ObjStmData&) = delete;
+  ObjStmData& operator=(const ObjStmData&) = delete;
+  // The size of the decoded data.
+  std::uint64_t size() const { return size_; }
+  std::expected<bytes::Buffer, CosError> data() const;
+
+ private:
+  SharedObject stream_;
+  std::uint64_t limit_;
+  std::uint64_t size_;
+  mutable std::mutex mutex_;
+  mutable std::weak_ptr<const bytes::Storage> handed_;
+  mutable bytes::Buffer kept_;
+};
+using SharedObjStmData = std::shared_ptr<const ObjStmData>;
+
 // One parsed object stream: members as (number, offset into `data`, /First included).
 struct ObjStm {
   std::vector<std::pair<std::uint32_t, std::uint64_t>> entries;
   bytes::Buffer data;
   std::uint64_t reserved = 0;  // the /N count, clamped
+  // Where `data` is found again once this parse is let go (null for a parse made elsewhere).
+  SharedObjStmData again;
   // Its weight for the stream-cache budget: 16 bytes per member slot plus the data.
   std::uint64_t budget_size() const;
 };
@@ -250,6 +276,7 @@ class LockedCache {
 };
 using ObjectCache = LockedCache<Object>;
 using StreamCache = LockedCache<ObjStm>;
+using StreamDataCache = LockedCache<ObjStmData>;
 class HeaderIndex;
 }  // namespace detail
 
@@ -279,7 +306,8 @@ struct Skimmed {
   std::expected<Object, CosError> whole() const;
 
   // Where it was read: an object stream's data or the file's bytes, and the offset there.
-  SharedObjStm stream;
+  // The stream's data is not held: a skim needs it only to be read whole.
+  SharedObjStmData stream;
   bytes::Buffer file;
   std::uint64_t offset = 0;
 };
@@ -337,6 +365,13 @@ class Document {
   std::optional<ObjRef> root() const;
   // The parsed object stream `num`.
   std::expected<SharedObjStm, CosError> objstm(std::uint32_t num) const;
+  // The size of the decoded data of `objstm(num)`, with the error it gives; without
+  // decoding the stream again when it was decoded before and let go.
+  std::expected<std::uint64_t, CosError> objstm_size(std::uint32_t num) const;
+  // Lets go of the parsed object streams the shared caches hold but the catalog's, for
+  // after a reading of every page that no later reader repeats: objects skimmed from them
+  // read their stream again only when read whole, and a later load parses a stream again.
+  void release_object_streams() const;
   // Object `num` read for the entries `wanted` only, when it is a plain dictionary that a
   // load would read from its cross-reference entry as it stands (in an object stream, or at
   // its offset with a header naming it) in a document without edits of it or encryption.
@@ -448,6 +483,10 @@ class Document {
   std::expected<SharedObject, CosError> load_compressed(std::uint32_t num,
                                                         const XrefEntry& entry) const;
   std::optional<std::uint64_t> resolve_length(std::uint32_t num) const;
+  // Object stream `num` parsed anew, noted in `stream_data_`, in no cache.
+  std::expected<SharedObjStm, CosError> parse_objstm(std::uint32_t num) const;
+  // Object stream `num` for a skim: from either cache, else parsed into `skim_streams_`.
+  std::expected<SharedObjStm, CosError> skimmed_objstm(std::uint32_t num) const;
   void reset_caches();
 
   bytes::Buffer source_;
@@ -457,6 +496,12 @@ class Document {
   std::shared_ptr<const std::vector<std::string>> repairs_;
   std::shared_ptr<detail::ObjectCache> object_cache_;
   std::shared_ptr<detail::StreamCache> stream_cache_;
+  // The last few object streams skims parsed: a walk of every page reads each stream's
+  // members in a row, or in turn with a few others, and keeping every stream it met until
+  // its end would hold all of them at once. A load takes a stream from here into the cache.
+  std::shared_ptr<detail::StreamCache> skim_streams_;
+  // Every object stream parsed, by number, for its size and data.
+  std::shared_ptr<detail::StreamDataCache> stream_data_;
   std::shared_ptr<detail::HeaderIndex> header_index_;
 };
 

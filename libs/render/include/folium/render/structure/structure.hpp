@@ -143,12 +143,23 @@ class LazyStructure final : public Structure {
     std::optional<folium_model::PageObject> page;
     std::vector<Part> values;
   };
+  // What a number holds once it is looked up, apart from its entry: most numbers of a large
+  // file (content streams, fonts, images) are never looked up by the view.
+  struct Held {
+    std::shared_ptr<const Object> object;
+    std::unique_ptr<Parts> parts;
+  };
   struct Entry {
     std::uint32_t num = 0;
     bool loaded = false;
     std::uint16_t gen = 0;
-    std::shared_ptr<const Object> object;
-    std::unique_ptr<Parts> parts;
+    std::unique_ptr<Held> held;
+    Held& hold() {
+      if (!held) held = std::make_unique<Held>();
+      return *held;
+    }
+    const std::shared_ptr<const Object>* object() const { return held ? &held->object : nullptr; }
+    Parts* parts() const { return held ? held->parts.get() : nullptr; }
   };
   // The entry of `id` (its generation included), or null.
   Entry* entry_of(ObjId id) const;
