@@ -24,15 +24,6 @@ std::vector<std::uint8_t> coverage_of(const ImFontAtlas& atlas) {
           atlas.TexPixelsAlpha8 + static_cast<std::size_t>(atlas.TexWidth) * atlas.TexHeight};
 }
 
-// The texture's one channel, as the atlas's coverage is laid out.
-std::vector<std::uint8_t> texture_coverage(ImTextureID id, int width, int height) {
-  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(id)));
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  std::vector<std::uint8_t> out(static_cast<std::size_t>(width) * height);
-  glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_UNSIGNED_BYTE, out.data());
-  return out;
-}
-
 TEST(GlFonts, TheAtlasLetsItsCoverageGoOnceUploadedAndARebuiltAtlasIsUploadedAgain) {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
   auto setup = std::make_unique<folium::gl_test::DriverAllocations>();
@@ -67,7 +58,8 @@ TEST(GlFonts, TheAtlasLetsItsCoverageGoOnceUploadedAndARebuiltAtlasIsUploadedAga
       EXPECT_EQ(atlas.TexPixelsRGBA32, nullptr);
       EXPECT_TRUE(atlas.IsBuilt());
       ASSERT_NE(atlas.TexID, nullptr);
-      EXPECT_EQ(texture_coverage(atlas.TexID, atlas.TexWidth, atlas.TexHeight), built);
+      EXPECT_EQ(folium::gl_test::texture_bytes(atlas.TexID, atlas.TexWidth, atlas.TexHeight, false),
+                built);
     }
     setup = std::make_unique<folium::gl_test::DriverAllocations>();
   }

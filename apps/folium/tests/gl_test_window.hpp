@@ -5,7 +5,13 @@
 
 #include <GLFW/glfw3.h>
 
+#define GL_GLEXT_PROTOTYPES
+#include <GL/gl.h>
+
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -65,5 +71,16 @@ class HiddenGlWindow {
   GLFWwindow* window_ = nullptr;
   std::string skip_;
 };
+
+// What a texture holds, read back tightly packed: its four channels, or only its first
+// (the font atlas's coverage).
+inline std::vector<std::uint8_t> texture_bytes(const void* handle, int width, int height,
+                                               bool rgba) {
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(handle)));
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(width) * height * (rgba ? 4 : 1));
+  glGetTexImage(GL_TEXTURE_2D, 0, rgba ? GL_RGBA : GL_RED, GL_UNSIGNED_BYTE, out.data());
+  return out;
+}
 
 }  // namespace folium::gl_test

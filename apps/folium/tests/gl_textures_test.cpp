@@ -26,14 +26,6 @@ loom_ui::gui::Image picture(int width, int height, std::uint8_t seed) {
   return image;
 }
 
-std::vector<std::uint8_t> pixels_of(void* handle, int width, int height) {
-  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(handle)));
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  std::vector<std::uint8_t> out(static_cast<std::size_t>(width) * height * 4);
-  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
-  return out;
-}
-
 TEST(GlTextures, AFreedPictureIsFilledAgainOnlyWithTheNextPictureOfItsSize) {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
   auto setup = std::make_unique<folium::gl_test::DriverAllocations>();
@@ -64,13 +56,14 @@ TEST(GlTextures, AFreedPictureIsFilledAgainOnlyWithTheNextPictureOfItsSize) {
       const auto first = picture(c.width, c.height, seed++);
       void* freed = renderer.upload(first);
       ASSERT_NE(freed, nullptr);
-      EXPECT_EQ(pixels_of(freed, c.width, c.height), first.rgba);
+      EXPECT_EQ(folium::gl_test::texture_bytes(freed, c.width, c.height, true), first.rgba);
       renderer.free(freed);
       const auto next = picture(c.next_width, c.next_height, seed++);
       void* handle = renderer.upload(next);
       ASSERT_NE(handle, nullptr);
       if (c.filled_again) EXPECT_EQ(handle, freed);
-      EXPECT_EQ(pixels_of(handle, c.next_width, c.next_height), next.rgba);
+      EXPECT_EQ(folium::gl_test::texture_bytes(handle, c.next_width, c.next_height, true),
+                next.rgba);
       renderer.free(handle);
     }
     // Two pictures freed, then two of their sizes uploaded: each is filled into its own.
@@ -84,14 +77,14 @@ TEST(GlTextures, AFreedPictureIsFilledAgainOnlyWithTheNextPictureOfItsSize) {
     void* ha2 = renderer.upload(a2);
     EXPECT_EQ(hb2, hb);
     EXPECT_EQ(ha2, ha);
-    EXPECT_EQ(pixels_of(hb2, 300, 400), b2.rgba);
-    EXPECT_EQ(pixels_of(ha2, 400, 300), a2.rgba);
+    EXPECT_EQ(folium::gl_test::texture_bytes(hb2, 300, 400, true), b2.rgba);
+    EXPECT_EQ(folium::gl_test::texture_bytes(ha2, 400, 300, true), a2.rgba);
     // A picture uploaded while none of its size is free gets a texture of its own.
     const auto c2 = picture(400, 300, 44);
     void* hc = renderer.upload(c2);
     EXPECT_NE(hc, ha2);
-    EXPECT_EQ(pixels_of(ha2, 400, 300), a2.rgba);
-    EXPECT_EQ(pixels_of(hc, 400, 300), c2.rgba);
+    EXPECT_EQ(folium::gl_test::texture_bytes(ha2, 400, 300, true), a2.rgba);
+    EXPECT_EQ(folium::gl_test::texture_bytes(hc, 400, 300, true), c2.rgba);
     renderer.free(ha2);
     renderer.free(hb2);
     renderer.free(hc);
