@@ -15,6 +15,13 @@
 namespace folium_render::mupdf {
 namespace {
 
+void send_truncated(const raster::InterpreterSettings& settings) noexcept {
+  try {
+    settings.warning_sink(raster::InterpreterWarning::ContentTruncated);
+  } catch (...) {
+  }
+}
+
 void warn_truncated(const raster::InterpreterSettings& settings, RelayState& state,
                     std::size_t* held = nullptr) noexcept {
   if (!state.truncated || !settings.warning_sink) return;
@@ -23,10 +30,7 @@ void warn_truncated(const raster::InterpreterSettings& settings, RelayState& sta
     ++*held;
     return;
   }
-  try {
-    settings.warning_sink(raster::InterpreterWarning::ContentTruncated);
-  } catch (...) {
-  }
+  send_truncated(settings);
 }
 
 // The colour spaces that stand for the device spaces on this page, set up as the rasteriser
@@ -157,9 +161,8 @@ void run_annotations(fz_context* ctx, pdf_document* doc, pdf_obj* page, pdf_obj*
   const raster::InterpreterSettings& settings = *control.settings;
   pdf_obj* annots = pdf_dict_get(ctx, page, PDF_NAME(Annots));
   const int count = pdf_array_len(ctx, annots);
-  for (int i = 0;
-       i < count && !state.cancelled && !state.deadline_passed && !state.redo && !state.fault &&
-       !state.shown_abandoned;
+  for (int i = 0; i < count && !state.cancelled && !state.deadline_passed && !state.redo &&
+                  !state.fault && !state.shown_abandoned;
        ++i) {
     pdf_obj* annot = nullptr;
     pdf_obj* ap = nullptr;
@@ -275,12 +278,7 @@ RunOutcome run_page(raster::DocumentHandle& document, std::size_t page, fz_matri
   pdf_drop_obj(ctx, kept);
   set_thread_settings(nullptr);
   if (!state.shown_abandoned && control.settings->warning_sink) {
-    for (std::size_t i = 0; i < held_warnings; ++i) {
-      try {
-        control.settings->warning_sink(raster::InterpreterWarning::ContentTruncated);
-      } catch (...) {
-      }
-    }
+    for (std::size_t i = 0; i < held_warnings; ++i) send_truncated(*control.settings);
   }
   RunOutcome out;
   out.shown_abandoned = state.shown_abandoned;
