@@ -1,7 +1,13 @@
 # The two commands of the README: `make run` and `make test`. Both install what is
 # missing first, so they work on a fresh Debian 12 machine.
 
-JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# A job per processor, but no more than the memory holds: a file compiled under the
+# sanitizers takes up to about 2 GB (the heaviest batches also share a pool of their own,
+# sized the same way by CMake), and a machine's processor count can be larger than the
+# share of memory it gives each one.
+NPROC := $(shell nproc 2>/dev/null || echo 2)
+MEMORY_JOBS := $(shell awk '/^MemTotal:/ { n = int($$2 / 2097152); print (n < 1 ? 1 : n) }' /proc/meminfo 2>/dev/null)
+JOBS ?= $(shell n=$(NPROC); m=$(or $(MEMORY_JOBS),$(NPROC)); echo $$(( n < m ? n : m )))
 GENERATOR := -G Ninja
 # A shared base dir lets a clone in another folder hit the same compiler cache.
 export CCACHE_BASEDIR := $(CURDIR)

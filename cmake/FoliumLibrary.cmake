@@ -29,6 +29,17 @@ if(FOLIUM_PCH)
   endif()
 endif()
 
+# A batch of the screens' or the session's files takes up to 2.7 GB of memory to compile
+# under the sanitizers; a build running a job per processor ran out of memory with ten of
+# them at once. Those batches go through a pool sized by the machine's memory, while every
+# other file keeps the build's own parallelism.
+cmake_host_system_information(RESULT folium_memory_mib QUERY TOTAL_PHYSICAL_MEMORY)
+math(EXPR folium_heavy_jobs "${folium_memory_mib} / 6144")
+if(folium_heavy_jobs LESS 1)
+  set(folium_heavy_jobs 1)
+endif()
+set_property(GLOBAL APPEND PROPERTY JOB_POOLS folium_heavy=${folium_heavy_jobs})
+
 # A test binary runs once per test suite, so its start-up counts hundreds of times: linked
 # as a position-dependent executable it needs none of the start-up relocations of a large
 # position-independent one (a screens' test binary started in half the time). Only test
@@ -91,13 +102,14 @@ endif()
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
-# folium_library(<target> [UNITY_TESTS] [UNITY_SOURCES] [UNITY_BATCH <files>]
+# folium_library(<target> [UNITY_TESTS] [UNITY_SOURCES] [UNITY_BATCH <files>] [HEAVY]
 #                [DEPS <public deps>...] [PRIVATE_DEPS <deps>...] [TEST_DEPS <deps>...]
 #                [PCH <headers>...] [EXCLUDE <sources under src/>...])
 #
 # UNITY_BATCH overrides FOLIUM_UNITY_TESTS_BATCH for a library whose shared headers cost
 # more than the files themselves (the screens': including the application's header alone
-# takes 11 s of compiling).
+# takes 11 s of compiling). HEAVY compiles the library's and its tests' files through the
+# memory-sized pool above.
 #
 # One library = one static target built from src/*.cpp with its public headers in
 # include/folium/<area>/, and one test binary built from tests/*.cpp. Sources are
@@ -105,7 +117,7 @@ endfunction()
 # another target of the library's directory builds (a module loaded at run time) out of
 # the static library.
 function(folium_library target)
-  cmake_parse_arguments(ARG "UNITY_TESTS;UNITY_SOURCES" "UNITY_BATCH"
+  cmake_parse_arguments(ARG "UNITY_TESTS;UNITY_SOURCES;HEAVY" "UNITY_BATCH"
                         "DEPS;PRIVATE_DEPS;TEST_DEPS;PCH;EXCLUDE" ${ARGN})
   if(NOT ARG_UNITY_BATCH)
     set(ARG_UNITY_BATCH ${FOLIUM_UNITY_TESTS_BATCH})
@@ -122,6 +134,9 @@ function(folium_library target)
     target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS} folium_warnings)
     if(ARG_UNITY_SOURCES)
       folium_batched(${target} ${ARG_UNITY_BATCH})
+    endif()
+    if(ARG_HEAVY)
+      set_target_properties(${target} PROPERTIES JOB_POOL_COMPILE folium_heavy)
     endif()
     if(FOLIUM_PCH AND ARG_PCH)
       target_precompile_headers(${target} PRIVATE ${FOLIUM_PCH_STD} ${ARG_PCH})
@@ -149,6 +164,9 @@ function(folium_library target)
     endif()
     if(ARG_UNITY_TESTS)
       folium_batched(${target}_tests ${ARG_UNITY_BATCH})
+    endif()
+    if(ARG_HEAVY)
+      set_target_properties(${target}_tests PROPERTIES JOB_POOL_COMPILE folium_heavy)
     endif()
     folium_test_suites(${target}_tests TIMEOUT 600)
   endif()
