@@ -1,5 +1,7 @@
 #include "libcrypto.hpp"
 
+#include <dlfcn.h>
+
 #include <optional>
 
 #include "folium/crypt/libcrypto.hpp"
@@ -47,6 +49,14 @@ std::expected<void, CryptError> load_libcrypto() {
     return std::unexpected(
         CryptError::unsupported("the system's libcrypto (libcrypto.so.3) could not be loaded"));
   return {};
+}
+
+void release_thread_state() {
+  void* handle = ::dlopen("libcrypto.so.3", RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+  if (handle == nullptr) return;
+  void (*stop)() = nullptr;
+  if (folium_platform::loaded_library::take(handle, "OPENSSL_thread_stop", stop)) stop();
+  ::dlclose(handle);
 }
 
 }  // namespace folium_crypt

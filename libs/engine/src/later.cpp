@@ -7,6 +7,7 @@
 #include <thread>
 #include <utility>
 
+#include "folium/crypt/libcrypto.hpp"
 #include "folium/engine/document.hpp"
 
 namespace folium_engine {
@@ -52,6 +53,9 @@ void make_into(State& state, const Reading& reading) {
     // A fault gives nothing rather than leaving the value pending for ever.
     value.reset();
   }
+  // Nobody joins this thread: a process may exit while it ends, so what libcrypto keeps for
+  // it (the signatures' digests run here) goes before the value is handed over.
+  folium_crypt::release_thread_state();
   {
     std::lock_guard lock(state.mutex);
     state.value = std::move(value);

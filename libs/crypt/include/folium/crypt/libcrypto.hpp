@@ -14,4 +14,10 @@ namespace folium_crypt {
 // document can then be decrypted or encrypted.
 std::expected<void, CryptError> load_libcrypto();
 
+// Frees what libcrypto keeps for the calling thread (its error queue above all), when the
+// process has loaded it; never loads it. A thread of its own that may still be ending while
+// the process exits calls it as its last work: libcrypto otherwise frees that state only from
+// the thread's exit, which then races the exit's own clean-up.
+void release_thread_state();
+
 }  // namespace folium_crypt
