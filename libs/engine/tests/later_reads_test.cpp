@@ -318,6 +318,10 @@ struct HeldParts {
   std::shared_future<void> opened = open.get_future().share();
   std::promise<void> reached;
   std::atomic<bool> was_reached{false};
+  // The font list's reading, held the same way: a test that closes the document once both
+  // have begun knows each was asked to stop rather than never started.
+  std::promise<void> fonts_reached;
+  std::atomic<bool> fonts_were_reached{false};
   std::atomic<int> parts_given{0};
   std::atomic<int> parts_ended{0};
   std::atomic<int> fonts_given{0};
@@ -351,6 +355,8 @@ Session parts_held_at(const std::shared_ptr<HeldParts>& held) {
           folium_render::inspect::FontsReading wrapped =
               [read = std::move(*fonts), held](const std::stop_token& stop)
               -> std::optional<std::vector<folium_render::inspect::FontInfo>> {
+            if (!held->fonts_were_reached.exchange(true)) held->fonts_reached.set_value();
+            held->opened.wait();
             auto out = read(stop);
             if (out) ++held->fonts_given;
             ++held->fonts_ended;
@@ -570,14 +576,15 @@ TEST(LaterReads, CommentsMadeBeforeTheReadsEndAsCommentsMadeAfterThem) {
   }
 }
 
-// A document closed while its summary's parts are held: closing does not wait, and once let
-// go the reading stops at once, giving nothing, and so does the font list's after it.
+// A document closed while its summary's parts and its font list are held: closing does not
+// wait, and once let go each reading stops at once, giving nothing.
 TEST(LaterReads, ClosingTheDocumentStopsItsSummarysPartsBeforeTheyAreRead) {
   auto held = std::make_shared<HeldParts>();
   Session s = parts_held_at(held);
   auto id = open_later(s, "closed.pdf", buffer_of(linked_pages_for_reads(2000)));
   ASSERT_TRUE(id) << id.error().message();
   held->reached.get_future().wait();
+  held->fonts_reached.get_future().wait();
   ASSERT_TRUE(s.get(*id)->later_parts.pending());
   s.close(*id);
   EXPECT_EQ(s.get(*id), nullptr);
