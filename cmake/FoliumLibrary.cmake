@@ -48,9 +48,18 @@ set_property(GLOBAL APPEND PROPERTY JOB_POOLS folium_heavy=${folium_heavy_jobs})
 # A test binary's own files are compiled without optimisation in the sanitizer and
 # debugging builds: a test spends its time in the libraries it calls, which keep their
 # level, and a batch of the screens' tests compiles in half the time at -O0.
+#
+# Under the sanitizers a test's own files leave out the checks of null and misaligned
+# pointers and of dynamic types: at -O0 they guard nearly every access and call of the
+# assertion macros' code and took a quarter of a batch's compile time, while a null access
+# still stops the test through the address sanitizer. The libraries' own files, which read
+# the hostile files, keep every check.
 function(folium_test_executable target)
   target_link_options(${target} PRIVATE -no-pie)
   target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
+  if(FOLIUM_SANITIZE)
+    target_compile_options(${target} PRIVATE -fno-sanitize=alignment,null,vptr)
+  endif()
 endfunction()
 
 # folium_batched(<target> [<files per batch>])
