@@ -6,9 +6,9 @@
 # sized the same way by CMake), and a machine's processor count can be larger than the
 # share of memory it gives each one.
 NPROC := $(shell nproc 2>/dev/null || echo 2)
-MEMORY_JOBS := $(shell awk '/^MemTotal:/ { n = int($$2 / 2097152); print (n < 1 ? 1 : n) }' /proc/meminfo 2>/dev/null)
-JOBS ?= $(shell n=$(NPROC); m=$(or $(MEMORY_JOBS),$(NPROC)); echo $$(( n < m ? n : m )))
-GENERATOR := -G Ninja
+MEMORY_MIB := $(shell sh scripts/memory-mib)
+JOBS ?= $(shell n=$(NPROC); m=$$(( $(or $(MEMORY_MIB),4096) / 2048 )); [ $$m -ge 1 ] || m=1; echo $$(( n < m ? n : m )))
+GENERATOR := -G Ninja -DFOLIUM_MEMORY_MIB=$(or $(MEMORY_MIB),4096)
 # A shared base dir lets a clone in another folder hit the same compiler cache.
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := true

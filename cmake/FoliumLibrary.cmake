@@ -33,8 +33,15 @@ endif()
 # under the sanitizers; a build running a job per processor ran out of memory with ten of
 # them at once. Those batches go through a pool sized by the machine's memory, while every
 # other file keeps the build's own parallelism.
-cmake_host_system_information(RESULT folium_memory_mib QUERY TOTAL_PHYSICAL_MEMORY)
-math(EXPR folium_heavy_jobs "${folium_memory_mib} / 6144")
+# The Makefile passes the memory a control group leaves the build, which the host's figure
+# does not show.
+set(FOLIUM_MEMORY_MIB "" CACHE STRING "Memory the build may use, in MiB (the machine's when empty)")
+if(FOLIUM_MEMORY_MIB)
+  set(folium_memory_mib ${FOLIUM_MEMORY_MIB})
+else()
+  cmake_host_system_information(RESULT folium_memory_mib QUERY TOTAL_PHYSICAL_MEMORY)
+endif()
+math(EXPR folium_heavy_jobs "${folium_memory_mib} / 5120")
 if(folium_heavy_jobs LESS 1)
   set(folium_heavy_jobs 1)
 endif()
