@@ -114,8 +114,8 @@ int fonts(const char* path, folium_cos::bytes::Buffer bytes) {
   folium_engine::Document& doc = *session.get_mut(*id);
   for (const auto& font : session.fonts(doc))
     std::printf("%s\t%s\t%s\t%s%s\n", font.name.c_str(), font.subtype.c_str(),
-                font.encoding ? font.encoding->c_str() : "-", font.embedded ? "embedded" : "not embedded",
-                font.subset ? ", subset" : "");
+                font.encoding ? font.encoding->c_str() : "-",
+                font.embedded ? "embedded" : "not embedded", font.subset ? ", subset" : "");
   std::fflush(stdout);
   std::_Exit(0);
 }

@@ -88,7 +88,8 @@ std::optional<PageReads> read_pages(const Features& features, const Store& store
 // let go, stayed resident).
 folium_render::inspect::FontsReading giving_back(folium_render::inspect::FontsReading reading) {
   auto held = std::make_shared<folium_render::inspect::FontsReading>(std::move(reading));
-  return [held](const std::stop_token& stop) -> std::optional<std::vector<folium_render::inspect::FontInfo>> {
+  using Fonts = std::vector<folium_render::inspect::FontInfo>;
+  return [held](const std::stop_token& stop) -> std::optional<Fonts> {
     if (!*held) return std::nullopt;
     auto fonts = (*held)(stop);
     *held = nullptr;

@@ -214,7 +214,8 @@ TEST(LaterFonts, TheListReadAfterTheWalkLetItsStreamsGoIsTheWholeReadings) {
     // catalog's is held, as after the open's walk.
     EXPECT_LE(doc.editor->store.cached_object_streams(), 1u) << c.what;
     // Read again over the store as it is now, the list is the same.
-    const auto again = s.features.inspect(buffer_of(pdf), std::nullopt, &doc.editor->store, nullptr);
+    const auto again =
+        s.features.inspect(buffer_of(pdf), std::nullopt, &doc.editor->store, nullptr);
     ASSERT_TRUE(again) << c.what;
     EXPECT_EQ(again->fonts, whole->fonts) << c.what;
   }
