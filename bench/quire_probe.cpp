@@ -5,6 +5,8 @@
 // and to its last page and writes the incremental save to OUT, as a user's two comments and
 // a save do; `text FILE` prints the text of every page as the program reads it. Not a user
 // feature: it exists so that a start, an open and a read are measured as users pay for them.
+// `fonts FILE` opens the file the same way and prints the font list the window's fonts
+// panel shows, once the thread that reads it after the open is done.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -102,6 +104,22 @@ int comment(const char* path, folium_cos::bytes::Buffer bytes, const char* out) 
   std::_Exit(0);
 }
 
+int fonts(const char* path, folium_cos::bytes::Buffer bytes) {
+  folium_engine::Session session;
+  auto id = open_as_the_window(session, path, std::move(bytes));
+  if (!id) {
+    std::fprintf(stderr, "quire_probe: %s\n", id.error().message().c_str());
+    return 1;
+  }
+  folium_engine::Document& doc = *session.get_mut(*id);
+  for (const auto& font : session.fonts(doc))
+    std::printf("%s\t%s\t%s\t%s%s\n", font.name.c_str(), font.subtype.c_str(),
+                font.encoding ? font.encoding->c_str() : "-",
+                font.embedded ? "embedded" : "not embedded", font.subset ? ", subset" : "");
+  std::fflush(stdout);
+  std::_Exit(0);
+}
+
 int text(folium_cos::bytes::Buffer bytes) {
   folium_render::raster::PageRenderer renderer(std::move(bytes), {});
   folium_render::raster::RenderRequest request;
@@ -122,7 +140,7 @@ int text(folium_cos::bytes::Buffer bytes) {
 
 int main(int argc, char** argv) {
   folium_platform::keep_working_memory();
-  constexpr const char* usage = "usage: quire_probe pages|text FILE | comment FILE OUT\n";
+  constexpr const char* usage = "usage: quire_probe pages|fonts|text FILE | comment FILE OUT\n";
   const std::string_view what = argc > 1 ? argv[1] : "";
   if (argc != (what == "comment" ? 4 : 3)) {
     std::fprintf(stderr, "%s", usage);
@@ -135,6 +153,7 @@ int main(int argc, char** argv) {
   }
   if (what == "pages") return pages(argv[2], std::move(*bytes));
   if (what == "comment") return comment(argv[2], std::move(*bytes), argv[3]);
+  if (what == "fonts") return fonts(argv[2], std::move(*bytes));
   if (what == "text") return text(std::move(*bytes));
   std::fprintf(stderr, "%s", usage);
   return 2;

@@ -32,7 +32,12 @@ constexpr std::int64_t NOT_IN_STREAM = -2;
 constexpr std::size_t STEPS_BEFORE_SEARCH = 8;
 
 // The view may outlive the open that made it (its font list is read later, on a thread of
-// its own), so it answers from a copy of the store: copies share the loaded objects.
+// its own), so it answers from a copy of the store: copies share the loaded objects. A page
+// (a leaf) the walk only skimmed is not handed over: the view then loads it through the
+// document's caches, which keep what they hold within their budgets, where reading the
+// walk's record whole would keep the whole page with that record for the document's life
+// (the font list asks every page for its resources: 36 MiB more kept after it at 50,000
+// pages).
 folium_render::structure::LazyStructure::Kept objects_read_by(const Store& opened) {
   auto held = std::make_shared<const Store>(opened.clone());
   const Store& store = *held;
@@ -89,6 +94,9 @@ folium_render::structure::LazyStructure::Kept objects_read_by(const Store& opene
       }
       if (!at->second) return nullptr;
     }
+    // Only a leaf: an inner node read whole is shared by every walk of the tree.
+    if (const auto page = folium_model::skimmed_page_object(store, num); page && !page->get("Kids"))
+      return nullptr;
     return tree(num);
   };
 }

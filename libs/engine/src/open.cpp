@@ -13,6 +13,7 @@
 #include "folium/crypt/security_handler.hpp"
 #include "folium/cos/writer.hpp"
 #include "folium/engine/session.hpp"
+#include "folium/platform/memory.hpp"
 #include "folium/render/inspect/inspector.hpp"
 #include "reader_password.hpp"
 
@@ -79,6 +80,22 @@ std::optional<PageReads> read_pages(const Features& features, const Store& store
   if (stop.stop_requested()) return std::nullopt;
   out.signatures = signatures_of(store, bytes, trust, digests, features);
   return out;
+}
+
+// The font list's reading, letting go of the view it read over once it is done and giving
+// back to the system what that held: it reads every page on a thread of its own, whose heap
+// keeps what is freed between the blocks still in use (a 50,000-page file's pages, read and
+// let go, stayed resident).
+folium_render::inspect::FontsReading giving_back(folium_render::inspect::FontsReading reading) {
+  auto held = std::make_shared<folium_render::inspect::FontsReading>(std::move(reading));
+  using Fonts = std::vector<folium_render::inspect::FontInfo>;
+  return [held](const std::stop_token& stop) -> std::optional<Fonts> {
+    if (!*held) return std::nullopt;
+    auto fonts = (*held)(stop);
+    *held = nullptr;
+    folium_platform::give_back_free_memory();
+    return fonts;
+  };
 }
 
 // The note the repair log keeps of fields only the page annotations list.
@@ -504,7 +521,7 @@ std::expected<Document, OpenError> PreparedOpen::read(Buffer bytes) const {
   doc.info = std::move(cur.info);
   // The parts first: the font list's reading waits for them.
   if (later_parts) doc.later_parts = LaterParts(std::move(later_parts), later_start);
-  if (later_fonts) doc.later_fonts = LaterFonts(std::move(later_fonts), later_start);
+  if (later_fonts) doc.later_fonts = LaterFonts(giving_back(std::move(later_fonts)), later_start);
   if (later_start && !later_start->released()) doc.later_start = later_start;
   doc.password = display_password;
   doc.edit_error = std::move(edit_error);

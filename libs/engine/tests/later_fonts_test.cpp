@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <future>
@@ -102,6 +103,122 @@ TEST(LaterFonts, TheSessionTakesInTheWholeReadingsList) {
   ASSERT_TRUE(s.apply(id, Edit::DeletePages{{2}}));
   EXPECT_FALSE(s.get(id)->later_fonts.pending());
   EXPECT_EQ(s.get(id)->info.fonts, whole->fonts);
+}
+
+// `pages` pages that use their fonts in each way a page can: its own resources, resources
+// by reference, resources inherited from the tree (by reference, with the font list by
+// reference), and a font written into the page; a subset with its file, a composite font
+// whose descriptor is with its descendant, a Type3 font with an encoding of its own.
+std::string pages_with_many_fonts(int pages) {
+  const std::string content = "BT /F1 12 Tf 72 720 Td (Page) Tj ET";
+  std::vector<std::string> objects{
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "",  // the tree, below
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+      "<< /Font << /F2 6 0 R >> >>",
+      "<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+Arial /FontDescriptor 7 0 R >>",
+      "<< /Type /FontDescriptor /FontName /ABCDEF+Arial /FontFile2 8 0 R >>",
+      "<< /Length 4 >>\nstream\nfont\nendstream",
+      "<< /Font 10 0 R >>",
+      "<< /F3 11 0 R /F4 14 0 R >>",
+      "<< /Type /Font /Subtype /Type0 /BaseFont /Mincho /Encoding /Identity-H "
+      "/DescendantFonts [12 0 R] >>",
+      "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Mincho /FontDescriptor 13 0 R >>",
+      "<< /Type /FontDescriptor /FontName /Mincho /FontFile3 8 0 R >>",
+      "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1 1] /FontMatrix [1 0 0 1 0 0] "
+      "/CharProcs << >> /Encoding << /Differences [65 /a] >> >>",
+      "<< /Type /Pages /Parent 2 0 R /Resources 9 0 R /Kids [] /Count 0 >>",  // below
+  };
+  const std::size_t inner = objects.size();  // object 15, the pages inheriting resources
+  std::string kids;
+  std::string inner_kids;
+  int inheriting = 0;
+  for (int i = 0; i < pages; ++i) {
+    const std::string num = std::to_string(objects.size() + 1);
+    std::string page = "<< /Type /Page /MediaBox [0 0 612 792] /Contents 4 0 R ";
+    switch (i % 4) {
+      case 0: page += "/Parent 2 0 R /Resources << /Font << /F1 3 0 R >> >>"; break;
+      case 1: page += "/Parent 2 0 R /Resources 5 0 R"; break;
+      case 2: page += "/Parent 15 0 R"; break;
+      default:
+        page += "/Parent 2 0 R /Resources << /Font << /F1 3 0 R /F9 << /Type /Font /Subtype "
+                "/Type1 /BaseFont /Courier >> >> >>";
+    }
+    objects.push_back(page + " >>");
+    if (i % 4 == 2) {
+      inner_kids += num + " 0 R ";
+      ++inheriting;
+    } else {
+      kids += num + " 0 R ";
+    }
+  }
+  objects[inner - 1] = "<< /Type /Pages /Parent 2 0 R /Resources 9 0 R /Kids [" + inner_kids +
+                       "] /Count " + std::to_string(inheriting) + " >>";
+  objects[1] = "<< /Type /Pages /Kids [" + kids + "15 0 R] /Count " + std::to_string(pages) +
+               " >>";
+  return folium_testing::write_pdf(objects, 1);
+}
+
+TEST(LaterFonts, TheListReadAfterTheWalkLetItsStreamsGoIsTheWholeReadings) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  struct Case {
+    const char* what;
+    std::vector<std::string> qpdf;  // how qpdf rewrites the file, when it does
+  };
+  const std::vector<Case> cases = {
+      {"classic", {}},
+      {"object streams", {"--object-streams=generate"}},
+      {"classic table, rewritten", {"--object-streams=disable"}},
+  };
+  // Enough pages for several object streams, so that the list's reading meets streams the
+  // walk let go.
+  constexpr int PAGES = 400;
+  for (const Case& c : cases) {
+    std::string pdf = pages_with_many_fonts(PAGES);
+    if (!c.qpdf.empty()) {
+      folium_testing::TempDir dir;
+      folium_testing::write_file(dir / "in.pdf", pdf);
+      std::vector<std::string> argv{"qpdf"};
+      argv.insert(argv.end(), c.qpdf.begin(), c.qpdf.end());
+      argv.push_back((dir / "in.pdf").string());
+      argv.push_back((dir / "out.pdf").string());
+      const auto r = folium_testing::run_tool(argv);
+      ASSERT_EQ(r.exit_code, 0) << c.what << ": " << r.err;
+      pdf = folium_testing::read_file(dir / "out.pdf");
+    }
+    // The whole reading over a document of its own, which never lets a stream go.
+    const auto whole = folium_render::inspect::inspect(buffer_of(pdf), std::nullopt);
+    ASSERT_TRUE(whole) << c.what;
+    const Fonts expected = {
+        {"Arial", "TrueType", std::nullopt, true, true},
+        {"Courier", "Type1", std::nullopt, false, false},
+        {"Helvetica", "Type1", "WinAnsiEncoding", false, false},
+        {"Mincho", "Type0", "Identity-H", true, false},
+        {"(unnamed)", "Type3", "Custom", true, false},
+    };
+    Fonts sorted = expected;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const auto& a, const auto& b) { return a.name < b.name; });
+    EXPECT_EQ(whole->fonts, sorted) << c.what;
+
+    Session s;
+    const DocId id = open_ok(s, pdf);
+    Document& doc = *s.get_mut(id);
+    ASSERT_EQ(doc.info.pages.size(), std::size_t{PAGES}) << c.what;
+    ASSERT_TRUE(doc.later_fonts.pending()) << c.what;
+    ASSERT_TRUE(doc.editor) << c.what;
+    s.await_reads(doc);
+    EXPECT_EQ(s.fonts(doc), whole->fonts) << c.what;
+    // What the list decoded again goes again once it is read: of the streams only the
+    // catalog's is held, as after the open's walk.
+    EXPECT_LE(doc.editor->store.cached_object_streams(), 1u) << c.what;
+    // Read again over the store as it is now, the list is the same.
+    const auto again =
+        s.features.inspect(buffer_of(pdf), std::nullopt, &doc.editor->store, nullptr);
+    ASSERT_TRUE(again) << c.what;
+    EXPECT_EQ(again->fonts, whole->fonts) << c.what;
+  }
 }
 
 // A gate that holds every font reading of a session until it opens, and what the reading

@@ -366,7 +366,12 @@ FontsReading fonts_later(const folium_cos::bytes::Buffer& bytes,
     if (held->parts_read && !held->parts_read->wait(stop)) return std::nullopt;
     try {
       DocInfo info;
-      if (!held->in.fonts(info, stop)) return std::nullopt;
+      const bool read = held->in.fonts(info, stop);
+      // The list read every page's resources, decoding again each object stream the open
+      // let go after its walk: they go again, as the open's readers after the walk are done
+      // with them too.
+      held->view->document().release_object_streams();
+      if (!read) return std::nullopt;
       if (!held->view->conversion_failed()) return std::move(info.fonts);
     } catch (...) {
     }
