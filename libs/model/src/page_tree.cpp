@@ -212,8 +212,10 @@ struct Walk {
   bool stream_nodes = false;     // a node was a stream
 
   void sort_reads() {
-    std::sort(reads.begin(), reads.end(),
-              [](const Read& a, const Read& b) { return a.num < b.num; });
+    const auto by_num = [](const Read& a, const Read& b) { return a.num < b.num; };
+    // A tree numbered in page order is read in order already.
+    if (!std::is_sorted(reads.begin(), reads.end(), by_num))
+      std::sort(reads.begin(), reads.end(), by_num);
     list_edited();
   }
   void list_edited() {
