@@ -402,6 +402,19 @@ class TreeObjects {
     }
     auto read = doc.skim(num, SKIMMED_KEYS);
     if (!read) return nullptr;
+    if (read->others.empty() && inner_node(read->entries)) {
+      // An inner node with no entry but the walk's keys was read whole: kept as the object
+      // a load gives (its pairs in their order), it is not read again for its kids.
+      auto whole = std::make_shared<const Object>(Object(std::move(read->entries)));
+      doc.remember_loaded(num, whole);
+      const std::uint64_t cost =
+          OBJECT_OVERHEAD + folium_cos::document::owned_bytes(*whole, doc.source());
+      const std::unique_lock lock(mutex_);
+      if (objects_.size() < MAX_OBJECTS && bytes_ + cost <= MAX_BYTES) {
+        if (objects_.insert(num, whole)) bytes_ += cost;
+      }
+      return nullptr;
+    }
     auto made = std::make_shared<const SkimRead>(std::move(*read), box);
     const std::uint64_t cost = skim_cost(*made);
     const std::unique_lock lock(mutex_);

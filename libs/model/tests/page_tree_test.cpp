@@ -465,6 +465,33 @@ TEST(PageTree, PagesInARowAnswerTheirOwnBoxesExactly) {
   }
 }
 
+// An inner node the walk read for its keys is kept as the object a load of it gives, whether
+// it has other entries or none, repeated keys or an inherited box, and lists the same pages.
+TEST(PageTree, InnerNodesReadForTheWalkAreTheObjectsALoadGives) {
+  const std::string roots[] = {
+      "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+      "<< /Count 2 /Kids [3 0 R 4 0 R] /Type /Pages /MediaBox [0 0 10 10] /Rotate 90 >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 /Kids [4 0 R 3 0 R] /Count 2 >>",
+      "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /Resources << /Font << >> >> >>",
+      "<< /Kids [3 0 R 4 0 R] /Count 2 >>",
+  };
+  for (const auto& root : roots) {
+    const std::vector<std::string> bodies = {"<< /Type /Catalog /Pages 2 0 R >>", root,
+                                             "<< /Type /Page /Parent 2 0 R >>",
+                                             "<< /Type /Page /Parent 2 0 R /Rotate 180 >>"};
+    for (const bool in_stream : {true, false}) {
+      const auto f = in_stream ? from_members(bodies) : from_objects(bodies);
+      const std::string what = root + (in_stream ? " (object stream)" : " (file)");
+      const auto listed = folium_model::page_list(f.doc);
+      const Document whole_doc = read_whole(f.doc);
+      expect_same_pages(*listed, *folium_model::page_list(whole_doc), what);
+      const auto fresh = in_stream ? from_members(bodies) : from_objects(bodies);
+      EXPECT_EQ(*folium_model::tree_object(f.doc, 2), *fresh.doc.get(2)) << what;
+      EXPECT_EQ(*f.doc.get(2), *fresh.doc.get(2)) << what;
+    }
+  }
+}
+
 // A kids array of 1.1 million places, small on disk in a compressed object stream: the
 // walk stops at its limit of places, every place sharing the one page object.
 TEST(PageTree, AHugeKidsArrayStopsAtTheLimitOfPlaces) {
