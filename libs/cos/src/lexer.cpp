@@ -567,10 +567,12 @@ class PlainSkim {
       }
       if (in_[p_] != '/') return false;
       const std::size_t begin = ++p_;
-      const std::size_t end = regular_end(begin);
+      bool escaped = false;
+      std::size_t end = begin;
+      for (; end < n_ && regular_byte(in_[end]); ++end) escaped = escaped || in_[end] == '#';
       std::string_view key = text(begin, end);
       std::string decoded;
-      if (key.find('#') != std::string_view::npos) {
+      if (escaped) {
         lx_.pos = begin;
         decoded = lx_.name_body();
         key = decoded;
@@ -862,16 +864,19 @@ std::expected<Dict, CosError> Lexer::dict_body_only(std::size_t depth,
                                                     std::vector<std::string>& others,
                                                     std::size_t& deepest) {
   const std::size_t n = input.size();
-  // Read into this thread's list and moved out at its exact size, as `dict_body` does.
+  // Read into this thread's list, as `dict_body` reads; the general way below moves the pairs
+  // out at their exact size.
   PairList list;
   std::vector<Dict::Pair>& pairs = *list;
   const std::size_t start = pos;
   const std::size_t others_before = others.size();
   if (PlainSkim(*this, wanted, others, pairs).read(depth, deepest)) {
     skipped_deepest_ = deepest;
+    // The pairs are handed out in the list they were read into (a reader of a few keys keeps
+    // them only until it has taken their values), and the list gets room for the next one.
     Dict out;
-    out.pairs_.reserve(pairs.size());
-    for (auto& p : pairs) out.pairs_.push_back(std::move(p));
+    out.pairs_.swap(pairs);
+    pairs.reserve(out.pairs_.capacity());
     return out;
   }
   pos = start;
