@@ -1,9 +1,12 @@
-// Objects per second read by the lexer over a large dump of mixed objects, and indirect
-// objects with stream data per second through parse_indirect_in.
+// Objects per second read by the lexer over a large dump of mixed objects, indirect objects
+// with stream data per second through parse_indirect_in, and page dictionaries per second read
+// for the page walk's keys.
 #include <benchmark/benchmark.h>
 
 #include <random>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "folium/cos/parser.hpp"
 
@@ -122,5 +125,33 @@ void BM_ParseIndirect(benchmark::State& state) {
 BENCHMARK(BM_ParseIndirect)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// Page dictionaries as a large file's object streams hold them (a box of integers, one of
+// reals on every fourth page, a font dictionary stepped over), read for the page walk's keys.
+void BM_SkimPageDictionaries(benchmark::State& state) {
+  static const std::vector<std::string> pages = [] {
+    std::vector<std::string> out;
+    for (int i = 0; i < 50000; ++i)
+      out.push_back("/Contents " + std::to_string(50000 + i) +
+                    " 0 R /MediaBox [ " + (i % 4 == 0 ? "0 0 595.276 841.89" : "0 0 612 792") +
+                    " ] /Parent 3 0 R /Resources << /Font << /F1 4 0 R >> >> /Type /Page >>");
+    return out;
+  }();
+  const std::string_view wanted[] = {"Type",     "Parent",  "Kids",   "Count",  "MediaBox",
+                                     "CropBox",  "Rotate",  "UserUnit", "Annots", "Contents"};
+  std::vector<std::string> others;
+  for (auto _ : state) {
+    for (const auto& page : pages) {
+      parser::Lexer lx(page);
+      others.clear();
+      std::size_t deepest = 0;
+      auto read = lx.dict_body_only(0, wanted, others, deepest);
+      if (!read) state.SkipWithError(read.error().message().c_str());
+      benchmark::DoNotOptimize(read);
+    }
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * pages.size()));
+}
+BENCHMARK(BM_SkimPageDictionaries)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -262,11 +262,31 @@ std::int64_t plain_digits(std::span<const std::uint8_t> input, std::size_t at, s
   return v;
 }
 
+// `Lexer::skip_ws`, with the run of plain white space (nearly always all there is between
+// two tokens) stepped over here.
+inline void skip_white(Lexer& lx) {
+  const std::size_t n = lx.input.size();
+  std::size_t p = lx.pos;
+  while (p < n && white_byte(lx.input[p])) ++p;
+  lx.pos = p;
+  if (p < n && lx.input[p] == '%') lx.skip_ws();
+}
+
+// `Lexer::eat_keyword("R")`.
+inline bool eat_r(Lexer& lx) {
+  skip_white(lx);
+  const std::size_t n = lx.input.size();
+  if (lx.pos >= n || lx.input[lx.pos] != 'R') return false;
+  if (lx.pos + 1 < n && regular_byte(lx.input[lx.pos + 1])) return false;
+  ++lx.pos;
+  return true;
+}
+
 // A non-negative integer just read, ending at the lexer's position: the object number of
 // "N G R" when a generation and R follow, else the integer itself.
 void unsigned_or_reference(Lexer& lx, std::int64_t v, Object& out) {
   const std::size_t after = lx.pos;
-  lx.skip_ws();
+  skip_white(lx);
   const std::size_t n = lx.input.size();
   if (lx.pos < n && is_digit(lx.input[lx.pos])) {
     // The generation token: the run of regular bytes, which must all be digits.
@@ -278,7 +298,7 @@ void unsigned_or_reference(Lexer& lx, std::int64_t v, Object& out) {
     }
     const std::string_view g(reinterpret_cast<const char*>(lx.input.data()) + begin,
                              lx.pos - begin);
-    if (all_digits && lx.eat_keyword("R") && v <= 0xFFFFFFFFLL) {
+    if (all_digits && eat_r(lx) && v <= 0xFFFFFFFFLL) {
       // A generation too large for 32 bits reads as 0; one that fits is capped.
       const auto big = detail::parse_u64_digits(g);
       std::uint64_t gen = (big && *big <= 0xFFFFFFFFULL) ? *big : 0;
@@ -515,14 +535,353 @@ std::expected<void, CosError> Lexer::skip_dict_body(std::size_t depth) {
   }
 }
 
+namespace {
+
+// The reading of `Lexer::dict_body_only` for the dictionaries a page walk meets: names,
+// numbers, references, arrays of those as the wanted values, and any nesting of names,
+// numbers, references, strings, keywords, arrays and dictionaries as the values stepped
+// over. Each value reads as the general reading reads it (the same helpers, at the same
+// bytes), without the general reading's objects handed through every level, and a key
+// compared in place before it is copied. Anything else (a hex string, a stray token, a
+// wanted dictionary, a number the general reading would judge, the end of the data) is not
+// read here: `read` then gives false, with `pos` wherever it got to, and the caller reads
+// the dictionary again from its start the general way, which also gives its error.
+class PlainSkim {
+ public:
+  PlainSkim(Lexer& lx, std::span<const std::string_view> wanted, std::vector<std::string>& others,
+            std::vector<Dict::Pair>& pairs)
+      : lx_(lx), in_(lx.input.data()), n_(lx.input.size()), p_(lx.pos), wanted_(wanted),
+        others_(others), pairs_(pairs) {}
+
+  // The pairs of the dictionary whose "<<" was read, at `depth`, up to its ">>"; the lexer
+  // is left after it.
+  bool read(std::size_t depth, std::size_t& deepest) {
+    deepest_ = depth;
+    for (;;) {
+      white();
+      if (p_ >= n_) return false;
+      if (at_close()) {
+        lx_.pos = p_ + 2;
+        deepest = deepest_;
+        return true;
+      }
+      if (in_[p_] != '/') return false;
+      const std::size_t begin = ++p_;
+      bool escaped = false;
+      std::size_t end = begin;
+      for (; end < n_ && regular_byte(in_[end]); ++end) escaped = escaped || in_[end] == '#';
+      std::string_view key = text(begin, end);
+      std::string decoded;
+      if (escaped) {
+        lx_.pos = begin;
+        decoded = lx_.name_body();
+        key = decoded;
+      }
+      p_ = end;
+      white();
+      const bool keep = wanted(key);
+      if (at_close()) {
+        // A key without a value before the end reads as null.
+        if (keep)
+          slot(key) = Object();
+        else
+          other(key);
+        continue;
+      }
+      if (keep) {
+        if (!kept_value(depth + 1, slot(key))) return false;
+      } else {
+        if (!skipped_value(depth + 1)) return false;
+        other(key);
+      }
+    }
+  }
+
+ private:
+  std::string_view text(std::size_t begin, std::size_t end) const {
+    return {reinterpret_cast<const char*>(in_) + begin, end - begin};
+  }
+  // `Lexer::skip_ws`: plain white space here, a comment through the lexer.
+  void white() {
+    while (p_ < n_ && white_byte(in_[p_])) ++p_;
+    if (p_ < n_ && in_[p_] == '%') {
+      lx_.pos = p_;
+      lx_.skip_ws();
+      p_ = lx_.pos;
+    }
+  }
+  std::size_t white_end(std::size_t p) {
+    while (p < n_ && white_byte(in_[p])) ++p;
+    return p;
+  }
+  bool at_close() const { return p_ + 1 < n_ && in_[p_] == '>' && in_[p_ + 1] == '>'; }
+  std::size_t regular_end(std::size_t p) const {
+    while (p < n_ && regular_byte(in_[p])) ++p;
+    return p;
+  }
+  bool wanted(std::string_view key) const {
+    for (const std::string_view w : wanted_)
+      if (w.size() == key.size() && (key.empty() || w[0] == key[0]) && w == key) return true;
+    return false;
+  }
+  Object& slot(std::string_view key) {
+    for (auto& [k, v] : pairs_)
+      if (k == key) return v;
+    return pairs_.emplace_back(std::string(key), Object()).second;
+  }
+  void other(std::string_view key) {
+    if (std::find(others_.begin(), others_.end(), key) == others_.end())
+      others_.emplace_back(key);
+  }
+
+  // A name at `p_`, after its slash, as `Lexer::name_body` gives it.
+  void name(Object& out) {
+    const std::size_t begin = p_;
+    const std::size_t end = regular_end(begin);
+    const std::string_view bytes = text(begin, end);
+    if (bytes.find('#') == std::string_view::npos) {
+      out.value.emplace<Name>(Name{std::string(bytes)});
+      p_ = end;
+      return;
+    }
+    lx_.pos = begin;
+    out.value.emplace<Name>(Name{lx_.name_body()});
+    p_ = lx_.pos;
+  }
+
+  // The integer `v` of plain digits ending at `p_`, as `unsigned_or_reference` reads on:
+  // the reference "v G R" when a generation of digits and R follow, else `v`.
+  void integer_or_reference(std::int64_t v, Object& out) {
+    const std::size_t after = p_;
+    std::size_t q = white_end(after);
+    if (q < n_ && in_[q] == '%') {
+      lx_.pos = after;
+      unsigned_or_reference(lx_, v, out);
+      p_ = lx_.pos;
+      return;
+    }
+    if (q < n_ && is_digit(in_[q])) {
+      const std::size_t begin = q;
+      bool all_digits = true;
+      while (q < n_ && regular_byte(in_[q])) {
+        all_digits = all_digits && is_digit(in_[q]);
+        ++q;
+      }
+      const std::size_t end = q;
+      q = white_end(q);
+      if (all_digits && q < n_ && in_[q] == '%') {
+        lx_.pos = after;
+        unsigned_or_reference(lx_, v, out);
+        p_ = lx_.pos;
+        return;
+      }
+      if (all_digits && q < n_ && in_[q] == 'R' && (q + 1 >= n_ || !regular_byte(in_[q + 1])) &&
+          v <= 0xFFFFFFFFLL) {
+        // A generation too large for 32 bits reads as 0; one that fits is capped.
+        std::uint64_t gen = 0;
+        if (end - begin <= 9) {
+          for (std::size_t i = begin; i < end; ++i) gen = gen * 10 + (in_[i] - '0');
+        } else {
+          const auto big = detail::parse_u64_digits(text(begin, end));
+          gen = (big && *big <= 0xFFFFFFFFULL) ? *big : 0;
+        }
+        if (gen > 0xFFFF) gen = 0xFFFF;
+        out.value.emplace<ObjRef>(
+            ObjRef{static_cast<std::uint32_t>(v), static_cast<std::uint16_t>(gen)});
+        p_ = q + 1;
+        return;
+      }
+    }
+    p_ = after;
+    out.value.emplace<std::int64_t>(v);
+  }
+
+  // A number at `p_` as `Lexer::number` reads it: plain digits (and the reference they may
+  // start), a negative integer, or a real of digits with one point and an optional minus
+  // in front. False for any other token.
+  bool number(Object& out) {
+    if (is_digit(in_[p_])) {
+      constexpr std::size_t MAX_PLAIN = 18;
+      std::size_t q = p_;
+      std::int64_t v = 0;
+      while (q < n_ && q - p_ < MAX_PLAIN && is_digit(in_[q])) v = v * 10 + (in_[q++] - '0');
+      if (q >= n_ || !regular_byte(in_[q])) {
+        p_ = q;
+        integer_or_reference(v, out);
+        return true;
+      }
+    }
+    const std::size_t end = regular_end(p_);
+    const std::string_view t = text(p_, end);
+    std::size_t points = 0;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      const char c = t[i];
+      if (c == '.') {
+        ++points;
+      } else if (c == '-') {
+        if (i != 0) return false;
+      } else if (!is_digit(static_cast<std::uint8_t>(c))) {
+        return false;
+      }
+    }
+    if (points > 1 || t.empty()) return false;
+    if (points == 1) {
+      const std::size_t len = detail::float_prefix_len(t);
+      out.value.emplace<double>(len == 0 ? 0.0 : detail::float_value(t.substr(0, len)));
+      p_ = end;
+      return true;
+    }
+    // "-0" and the like read as a number that may start a reference: left to the general way.
+    const auto v = detail::parse_i64(t);
+    if (!v || *v >= 0) return false;
+    out.value.emplace<std::int64_t>(*v);
+    p_ = end;
+    return true;
+  }
+
+  static bool starts_number(std::uint8_t b) { return is_digit(b) || b == '-' || b == '.'; }
+
+  // A wanted value: a name, a number or reference, or an array of those.
+  bool kept_value(std::size_t depth, Object& out) {
+    if (depth > MAX_DEPTH || p_ >= n_) return false;
+    const std::uint8_t b = in_[p_];
+    if (b == '/') {
+      ++p_;
+      name(out);
+      return true;
+    }
+    if (starts_number(b)) return number(out);
+    if (b != '[' || depth + 1 > MAX_DEPTH) return false;
+    ++p_;
+    // As `array_body` makes its arrays.
+    Array items;
+    items.reserve(4);
+    for (;;) {
+      white();
+      if (p_ >= n_) return false;
+      const std::uint8_t e = in_[p_];
+      if (e == ']') {
+        ++p_;
+        out.value.emplace<Array>(std::move(items));
+        return true;
+      }
+      if (e == '/') {
+        ++p_;
+        name(items.emplace_back());
+      } else if (!starts_number(e) || !number(items.emplace_back())) {
+        return false;
+      }
+    }
+  }
+
+  // A value stepped over, to the byte where the general reading ends it.
+  bool skipped_value(std::size_t depth) {
+    deepest_ = std::max(deepest_, depth);
+    if (depth > MAX_DEPTH || p_ >= n_) return false;
+    const std::uint8_t b = in_[p_];
+    switch (b) {
+      case '/':
+        // A name's escapes are regular bytes: it ends with its run of them.
+        p_ = regular_end(p_ + 1);
+        return true;
+      case '[':
+        ++p_;
+        for (;;) {
+          white();
+          if (p_ >= n_) return false;
+          if (in_[p_] == ']') {
+            ++p_;
+            return true;
+          }
+          if (!skipped_value(depth + 1)) return false;
+        }
+      case '<':
+        if (p_ + 1 >= n_ || in_[p_ + 1] != '<') return false;
+        p_ += 2;
+        for (;;) {
+          white();
+          if (p_ >= n_) return false;
+          if (at_close()) {
+            p_ += 2;
+            return true;
+          }
+          if (in_[p_] != '/') return false;
+          p_ = regular_end(p_ + 1);
+          white();
+          if (at_close()) continue;
+          if (!skipped_value(depth + 1)) return false;
+        }
+      case '(':
+        return skipped_string();
+      default:
+        break;
+    }
+    if (starts_number(b)) {
+      Object ignored;
+      return number(ignored);
+    }
+    const std::size_t end = regular_end(p_);
+    const std::string_view t = text(p_, end);
+    if (t != "true" && t != "false" && t != "null") return false;
+    p_ = end;
+    return true;
+  }
+
+  // A literal string at its "(": an escape takes the byte after the backslash, which never
+  // opens or closes a level.
+  bool skipped_string() {
+    std::size_t p = p_ + 1;
+    std::size_t level = 1;
+    while (p < n_) {
+      const std::uint8_t b = in_[p++];
+      if (b == '\\') {
+        if (p >= n_) return false;
+        ++p;
+      } else if (b == '(') {
+        ++level;
+      } else if (b == ')' && --level == 0) {
+        p_ = p;
+        return true;
+      }
+    }
+    return false;
+  }
+
+  Lexer& lx_;
+  const std::uint8_t* in_;
+  std::size_t n_;
+  std::size_t p_;
+  std::span<const std::string_view> wanted_;
+  std::vector<std::string>& others_;
+  std::vector<Dict::Pair>& pairs_;
+  std::size_t deepest_ = 0;
+};
+
+}  // namespace
+
 std::expected<Dict, CosError> Lexer::dict_body_only(std::size_t depth,
                                                     std::span<const std::string_view> wanted,
                                                     std::vector<std::string>& others,
                                                     std::size_t& deepest) {
   const std::size_t n = input.size();
-  // Read into this thread's list and moved out at its exact size, as `dict_body` does.
+  // Read into this thread's list, as `dict_body` reads; the general way below moves the pairs
+  // out at their exact size.
   PairList list;
   std::vector<Dict::Pair>& pairs = *list;
+  const std::size_t start = pos;
+  const std::size_t others_before = others.size();
+  if (PlainSkim(*this, wanted, others, pairs).read(depth, deepest)) {
+    skipped_deepest_ = deepest;
+    // The pairs are handed out in the list they were read into (a reader of a few keys keeps
+    // them only until it has taken their values), and the list gets room for the next one.
+    Dict out;
+    out.pairs_.swap(pairs);
+    pairs.reserve(out.pairs_.capacity());
+    return out;
+  }
+  pos = start;
+  pairs.clear();
+  others.erase(others.begin() + static_cast<std::ptrdiff_t>(others_before), others.end());
   const auto slot = [&](std::string key) -> Object& {
     for (auto& [k, v] : pairs)
       if (k == key) return v;

@@ -5,6 +5,7 @@
 #include <folium/crypt/security_handler.hpp>
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <unordered_map>
 
@@ -12,6 +13,7 @@
 #include "folium/cos/document.hpp"
 #include "folium/cos/parser.hpp"
 #include "folium/cos/security.hpp"
+#include "folium/cos/syntax.hpp"
 
 namespace folium_cos::document {
 
@@ -155,6 +157,60 @@ std::optional<parser::Indirect> salvage_dict_object(std::span<const std::uint8_t
   if (sv.given_up() || sv.lx.eat_keyword("stream")) return std::nullopt;
   return parser::Indirect{num, static_cast<std::uint16_t>(*gv > 0xFFFF ? 0 : *gv),
                           Object(std::move(d))};
+}
+
+// The next number and offset of an object stream's member list when both are plain digits
+// that no reference reading takes (as `Lexer::object` reads two integers there), with the
+// lexer moved past them; false, the lexer where it was, for anything else, which the
+// general reading then reads.
+constexpr std::array<std::uint8_t, 256> member_classes() {
+  std::array<std::uint8_t, 256> out{};
+  for (unsigned b = 0; b < 256; ++b) {
+    const auto byte = static_cast<std::uint8_t>(b);
+    out[b] = syntax::is_white(byte) ? 1 : syntax::is_regular(byte) ? 2 : 0;
+  }
+  return out;
+}
+constexpr std::array<std::uint8_t, 256> MEMBER_CLASSES = member_classes();
+
+bool plain_member(parser::Lexer& lx, std::uint64_t& number, std::uint64_t& offset) {
+  const std::uint8_t* in = lx.input.data();
+  const std::size_t n = lx.input.size();
+  const auto white = [in, n](std::size_t p) {
+    while (p < n && MEMBER_CLASSES[in[p]] == 1) ++p;
+    return p;
+  };
+  const auto regular = [in, n](std::size_t p) { return p < n && MEMBER_CLASSES[in[p]] == 2; };
+  // Up to 18 digits ending at a byte that is not regular, as the lexer's plain integers.
+  const auto digits = [&](std::size_t p, std::uint64_t& v) -> std::size_t {
+    const std::size_t begin = p;
+    v = 0;
+    while (p < n && p - begin < 18 && syntax::is_digit(in[p])) v = v * 10 + (in[p++] - '0');
+    return p == begin || regular(p) ? 0 : p;
+  };
+  // Whether the bytes at `p` would read on as "G R" after an integer (or a comment might).
+  const auto reference_follows = [&](std::size_t p) {
+    p = white(p);
+    if (p < n && in[p] == '%') return true;
+    if (p >= n || !syntax::is_digit(in[p])) return false;
+    while (regular(p)) {
+      if (!syntax::is_digit(in[p])) return false;
+      ++p;
+    }
+    p = white(p);
+    if (p < n && in[p] == '%') return true;
+    return p < n && in[p] == 'R' && !regular(p + 1);
+  };
+  std::size_t p = white(lx.pos);
+  if (p < n && in[p] == '%') return false;
+  const std::size_t a_end = digits(p, number);
+  if (a_end == 0) return false;
+  p = white(a_end);
+  if (p < n && in[p] == '%') return false;
+  const std::size_t b_end = digits(p, offset);
+  if (b_end == 0 || reference_follows(a_end) || reference_follows(b_end)) return false;
+  lx.pos = b_end;
+  return true;
 }
 
 }  // namespace
@@ -472,7 +528,16 @@ std::expected<SharedObjStm, CosError> Document::parse_objstm(std::uint32_t num) 
   out->again = std::make_shared<const ObjStmData>(*loaded, decode_limit, out->data);
   if (n >= 1) {
     parser::Lexer lexer(std::span<const std::uint8_t>(*out->data), 0);
+    out->entries.reserve(static_cast<std::size_t>(std::min<std::int64_t>(n, 4096)));
     while (out->entries.size() < static_cast<std::size_t>(n)) {
+      std::uint64_t plain_number = 0;
+      std::uint64_t plain_rel = 0;
+      if (plain_member(lexer, plain_number, plain_rel)) {
+        std::uint64_t off = static_cast<std::uint64_t>(first);
+        if (plain_rel >= 1) off = detail::add_capped(off, plain_rel);
+        out->entries.emplace_back(static_cast<std::uint32_t>(plain_number), off);
+        continue;
+      }
       auto a = lexer.object();
       if (!a || a->kind() != Object::Kind::Integer) break;
       auto b = lexer.object();

@@ -246,6 +246,96 @@ TEST(DocumentStore, ASkimReadsOnlyWhatALoadReadsTheSameWay) {
   check(members, 4, "object stream member");
 }
 
+// Page objects as file objects and as members of an object stream are skimmed for the page
+// walk's keys as a load reads them: the kept entries are the loaded dictionary's under those
+// keys, the other keys are its others in order, and a broken page is left to the load.
+TEST(DocumentStore, PagesSkimmedFromFilesAndObjectStreamsReadAsLoaded) {
+  const std::vector<std::string_view> wanted = {"Type",     "Parent",  "Kids",   "Count",
+                                                "MediaBox", "CropBox", "Rotate", "UserUnit",
+                                                "Annots",   "Contents"};
+  const std::vector<std::string> pages = {
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 9 0 R >>",
+      "<</Type/Page/Parent 2 0 R/MediaBox[0 0 595.276 841.89]/Resources<</Font<</F1 4 0 R>>>>>>",
+      "<< /MediaBox 7 0 R /CropBox [-5 -5.5 600 800] /Rotate -90 /UserUnit 1.5 /Type /Page >>",
+      "<< /Type % comment\n /Page /Parent 2 % c\n 0 R /Annots [10 0 R 11 0 R] /Z (a\\)) >>",
+      "<< /Type /P#61ge /MediaBox [0 0 1 1] /MediaBox [1 1 2 2] /Q <41> /Kids >>",
+      "<< /Type /Page /Resources << /X << /Im0 5 0 R >> /ProcSet [/PDF /ImageC] >> /Rotate 1e3 >>",
+      "<< /Type /Page /MediaBox [0 0 612 792 >>",
+  };
+  std::vector<Obj> objects, members;
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    objects.push_back({static_cast<std::uint32_t>(10 + i), 0, pages[i]});
+    members.push_back({static_cast<std::uint32_t>(10 + i), 0, pages[i]});
+  }
+  const Document files = open_ok(classic_pdf(with_skeleton(objects), "/Root 1 0 R"));
+  const Document streams = open_ok(stream_form_pdf(skeleton(), members, 3, "/Root 1 0 R"));
+  for (const auto* d : {&files, &streams}) {
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+      const auto num = static_cast<std::uint32_t>(10 + i);
+      const std::string what = pages[i] + (d == &files ? " as a file object" : " in a stream");
+      const Document judge = d->clone();
+      const auto skim = d->skim(num, wanted);
+      if (i + 1 == pages.size()) {
+        // The broken one is left to the load, which salvages what it can of a file object.
+        EXPECT_FALSE(skim) << what;
+        continue;
+      }
+      ASSERT_TRUE(skim) << what;
+      const auto loaded = judge.try_get(num);
+      const Dict* dict = loaded && *loaded ? (*loaded)->as_dict() : nullptr;
+      ASSERT_TRUE(dict) << what;
+      Dict kept;
+      std::vector<std::string_view> others;
+      for (const auto& [key, value] : *dict) {
+        if (std::find(wanted.begin(), wanted.end(), key) != wanted.end())
+          kept.set(key, value);
+        else
+          others.push_back(key);
+      }
+      EXPECT_EQ(skim->entries, kept) << what;
+      EXPECT_EQ(skim->other_keys(), others) << what;
+      const auto whole = skim->whole();
+      ASSERT_TRUE(whole) << what;
+      EXPECT_EQ(*whole, **loaded) << what;
+    }
+  }
+}
+
+// The member list of an object stream reads as its numbers and offsets are read as objects:
+// plain pairs, pairs across comments and odd white space, and the list ending where a pair
+// is no two integers (a reference, a real, the end) or the count is reached.
+TEST(DocumentStore, ObjectStreamMemberListsReadAsObjects) {
+  struct Case {
+    std::string header;
+    int n;
+    std::vector<std::pair<std::uint32_t, std::uint64_t>> members;  // offsets from /First
+  };
+  const Case cases[] = {
+      {"20 0 21 11 22 22 ", 3, {{20, 0}, {21, 11}, {22, 22}}},
+      {"20 0 21 11 22 22 ", 2, {{20, 0}, {21, 11}}},
+      {"20 0\r\n21\f11\t22\n22 ", 3, {{20, 0}, {21, 11}, {22, 22}}},
+      {"20 % the first\n0 21 % next\r11 ", 2, {{20, 0}, {21, 11}}},
+      {"20 0 21 11 R 22 22 ", 3, {{20, 0}}},
+      {"20 0 R 21 11 ", 2, {}},
+      {"20 0 21 % then R\n R ", 2, {}},
+      {"20 0 21 1.5 ", 2, {{20, 0}}},
+      {"20 0 21 +11 -22 0 ", 3, {{20, 0}, {21, 11}, {0, 0}}},
+      {"20 0 21 11x 22 22 ", 3, {{20, 0}}},
+      {"20 0 4294967296 0 R 5 5 ", 3, {{20, 0}, {0, 0}}},
+      {"20 0 21", 2, {{20, 0}}},
+      {"1234567890123456789 0 21 11 ", 2, {{1234567890123456789ULL & 0xFFFFFFFFu, 0}, {21, 11}}},
+  };
+  for (const auto& c : cases) {
+    const auto d = open_ok(classic_pdf(with_skeleton({{8, 0, objstm_file(c.header, c.n)}}),
+                                       "/Root 1 0 R"));
+    const auto stm = d.objstm(8);
+    ASSERT_TRUE(stm.has_value()) << c.header;
+    std::vector<std::pair<std::uint32_t, std::uint64_t>> expected;
+    for (const auto& [num, off] : c.members) expected.emplace_back(num, c.header.size() + off);
+    EXPECT_EQ((*stm)->entries, expected) << c.header;
+  }
+}
+
 // Skims keep only the last few object streams they parsed, and an open lets go of the ones
 // its page walk met: what was skimmed from them reads whole as a load reads it, the members
 // of one stream share its data decoded again, the catalog's stream stays, and a stream's

@@ -326,3 +326,89 @@ TEST(Lexer, ADictionaryReadForSomeKeysReadsAsTheWhole) {
   };
   for (const auto& input : cases) expect_skim_reads_as_whole(input, wanted);
 }
+
+namespace {
+
+// The nesting `skip` reaches in `value` stepped over at `depth`: its own depth for a number,
+// name or empty container, one more for each array or dictionary around what it holds.
+std::size_t stepped_depth(const Object& value, std::size_t depth) {
+  std::size_t out = depth;
+  if (const auto* arr = value.as_array())
+    for (const auto& e : *arr) out = std::max(out, stepped_depth(e, depth + 1));
+  if (const auto* dict = value.as_dict())
+    for (const auto& [k, v] : *dict) out = std::max(out, stepped_depth(v, depth + 1));
+  return out;
+}
+
+}  // namespace
+
+// Page dictionaries as producers write them, read for the page walk's keys: each reads as the
+// whole reading reads it (kept values, kinds included, the keys stepped over, the byte it
+// ends at, the error it fails with) and notes the nesting of what it stepped over.
+TEST(Lexer, APageReadForTheWalksKeysReadsAsTheWhole) {
+  const std::vector<std::string_view> wanted = {"Type",     "Parent",  "Kids",   "Count",
+                                                "MediaBox", "CropBox", "Rotate", "UserUnit",
+                                                "Annots",   "Contents"};
+  struct Case {
+    std::string input;
+    // No stray tokens (a number after a value is one): the nesting follows from the whole.
+    bool depth_known = true;
+  };
+  const Case cases[] = {
+      // Boxes as direct arrays of integers, of reals, mixed, negative, and by reference.
+      {"/Type /Page /Parent 3 0 R /MediaBox [0 0 612 792] /Contents 9 0 R >>"},
+      {"/Type/Page/Parent 3 0 R/MediaBox[0 0 595.276 841.89]/CropBox[.5 -.5 10. -0.25]>>"},
+      {"/MediaBox [-10 -20 612.0 792] /Rotate -90 /UserUnit 2.5 /Type /Page >>"},
+      {"/MediaBox 7 0 R /CropBox [1 2 3 4 5 6] /Rotate 90 /Type /Page >>"},
+      {"/MediaBox [ 1 0 R 2 0 R 3 4 ] /Annots [11 0 R 12 0 R 13 65535 R] /Contents [4 0 R 5 0 R] >>"},
+      // Odd white space (NUL, form feed, CR alone), comments between any two tokens.
+      {std::string("\r/Type\f/Page\0/Parent\t3\n0\rR /MediaBox[\n0 0\f612 792\r] >>", 54)},
+      {"/Type % the kind\n/Page /Parent 3 % number\n 0 % generation\r R /MediaBox [0 % x\n0 612 792] >>"},
+      {"/Parent 3 0 % a comment before R\n R /Count 5 0 % not a reference\n /Kids [] >>", false},
+      // Numbers near their limits; generations too large; numbers that a reference would take.
+      {"/Count 999999999999999999 /Rotate 1234567890123456789012 /Type /Page >>"},
+      {"/Parent 4294967295 0 R /Contents 4294967296 0 R /Annots [5 70000 R 6 99999999999 R] >>", false},
+      {"/Annots 5 0 /Type /Page /Kids [1 2 R 3] /Rotate -0 /UserUnit +2 >>", false},
+      {"/MediaBox [0 0 612 792 /Extra true null] /Rotate 1.5.5 /Type /Page >>"},
+      // Names with escapes, repeated and valueless keys, wanted keys as escapes.
+      {"/Type /P#61ge /#50arent 3 0 R /Type /Pages /MediaBox [0 0 1 1] /MediaBox [2 2 3 3] /Kids >>"},
+      {"/Resources << /Font << /F1 4 0 R /F#202 5 0 R >> /XObject << >> /ProcSet [/PDF /Text] >>"
+       " /Group << /S /Transparency /CS /DeviceRGB /I true /K false >> /Thumb 8 0 R /Type /Page >>"},
+      // Values stepped over of every kind: strings with escapes and parentheses, hex strings,
+      // nested arrays and dictionaries, reals and keywords.
+      {"/StructParents 0 /Tabs /S /Name (a \\) b ( c ) \\\\) /ID <0A1b> /Type /Page"
+       " /PieceInfo << /A << /B [1 [2 [3 << /C (x) >>]]] /D -1.5 /E null >> >> /Parent 2 0 R >>"},
+      {"/Resources << /ExtGState << /G0 << /CA 0.5 /ca .25 /BM /Normal /SMask /None >> >> >>"
+       " /MediaBox [0 0 612 792] >>"},
+      // Stray tokens where keys belong, at the top and inside what is stepped over.
+      {"/Type /Page 7 (stray) /Parent 2 0 R [1] /Last >>", false},
+      {"/Resources << 12 /Font << >> (x) >> /Type /Page >>", false},
+      // Broken: unfinished, broken numbers and strings, in kept and in stepped-over values.
+      {"/Type /Page /MediaBox [0 0 612 792"},
+      {"/Type /Page /Parent 3 0 R"},
+      {"/MediaBox [0 0 6-12 792] >>"},
+      {"/Rotate 9x >>"},
+      {"/Resources << /A 1e5 >> /Type /Page >>"},
+      {"/Resources << /A (unfinished >> /Type /Page >>"},
+      {"/Resources << /A <4G> >> /Type /Page >>"},
+      {"/Resources << /A [1 2 >> /Type /Page >>"},
+      {"/Type /Page /Resources"},
+      {"/Type /Page /Resources /R"},
+  };
+  for (const auto& c : cases) {
+    expect_skim_reads_as_whole(c.input, wanted);
+    if (!c.depth_known) continue;
+    Lexer whole(c.input);
+    const auto all = whole.dict_body(0);
+    if (!all) continue;
+    std::size_t expected = 0;
+    for (const auto& [key, value] : *all)
+      if (std::find(wanted.begin(), wanted.end(), key) == wanted.end())
+        expected = std::max(expected, stepped_depth(value, 1));
+    Lexer skim(c.input);
+    std::vector<std::string> others;
+    std::size_t deepest = 99;
+    ASSERT_TRUE(skim.dict_body_only(0, wanted, others, deepest)) << c.input;
+    EXPECT_EQ(deepest, expected) << c.input;
+  }
+}

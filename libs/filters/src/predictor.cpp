@@ -114,6 +114,18 @@ detail::StageResult png(const Geometry& g, ByteView data, std::string_view name)
     pos += len;
     std::uint8_t* cur = out.data() + start;
     const std::uint8_t* up = have_prev ? out.data() + prev_start : nullptr;
+    // Cross-reference streams are mostly rows of a few bytes each under the Up filter.
+    if (type == 0 || (type == 2 && !up)) {
+      prev_start = start;
+      have_prev = true;
+      continue;
+    }
+    if (type == 2) {
+      for (std::size_t i = 0; i < len; ++i) cur[i] = static_cast<std::uint8_t>(cur[i] + up[i]);
+      prev_start = start;
+      have_prev = true;
+      continue;
+    }
     for (std::size_t i = 0; i < len; ++i) {
       const int a = i >= bpp ? cur[i - bpp] : 0;
       const int b = up ? up[i] : 0;

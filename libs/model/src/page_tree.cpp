@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
+#include <cstring>
 #include <iterator>
 #include <list>
 #include <memory>
@@ -20,19 +22,41 @@ using folium_cos::document::SharedObject;
 // One skimmed reading of a page object, shared by every walk that meets the number and by
 // the kept tree objects: the whole object is read from it once, on the first ask.
 struct SkimRead {
-  explicit SkimRead(folium_cos::document::Skimmed r);
-  // Where each of `SKIMMED_KEYS` stands among `read.entries` (`ABSENT` when the page lacks
-  // it), found once: the readers after the walk ask each page for several of these keys,
-  // and a scan of the entries' keys for each ask missed the cache on every page. Placed
-  // before `read`, whose first member holds where the entries are, so that an ask touches
-  // one line of the reading.
+  // `box` is a media box another page holds: taken instead of a copy when this page's is
+  // the same value, as the pages of most documents have one size.
+  SkimRead(folium_cos::document::Skimmed r, const SharedObject& box);
+  // Where each of `SKIMMED_KEYS` stands among the entries the page has of them, in the
+  // page's order (`ABSENT` when the page lacks it), found once: the readers after the walk
+  // ask each page for several of these keys, and a scan of the entries' keys for each ask
+  // missed the cache on every page.
   static constexpr std::uint8_t ABSENT = 0xFF;
+  static constexpr std::size_t MEDIA_BOX = 4;
   std::array<std::uint8_t, std::size(SKIMMED_KEYS)> at{};
+  std::uint8_t count = 0;
+  // The entries' values in their order, but a media box held in `media_box`: the keys are
+  // told by `at`, and a page holds no copy of them.
+  std::unique_ptr<Object[]> values;
+  // The media box array when it is shared with other pages (null otherwise).
+  SharedObject media_box;
+  // What the skim read; its entries are moved into `values`.
   folium_cos::document::Skimmed read;
   // The entry under the walk's key number `slot`, or null.
   const Object* own(std::size_t slot) const {
     const std::uint8_t i = at[slot];
-    return i == ABSENT ? nullptr : &read.entries.iter()[i].second;
+    if (i == ABSENT) return nullptr;
+    if (!media_box) return &values[i];
+    if (slot == MEDIA_BOX) return media_box.get();
+    return &values[i > at[MEDIA_BOX] ? i - 1 : i];
+  }
+  // Whether the node is an inner node of the tree, as `inner_node` tells from its entries.
+  bool inner() const;
+  // The entries as the skim read them: each key the page has, in its order.
+  Dict entries() const {
+    Dict out;
+    for (std::uint8_t i = 0; i < count; ++i)
+      for (std::size_t slot = 0; slot < at.size(); ++slot)
+        if (at[slot] == i) out.set(SKIMMED_KEYS[slot], *own(slot));
+    return out;
   }
   mutable std::once_flag once;
   mutable std::atomic<bool> done{false};
@@ -53,7 +77,7 @@ struct SkimRead {
       } else {
         // The bytes read as a dictionary when skimmed and read the same again; should that
         // ever fail, the entries read stand for the page rather than no page at all.
-        object = std::make_shared<const Object>(Object(read.entries));
+        object = std::make_shared<const Object>(Object(entries()));
       }
       done.store(true, std::memory_order_release);
     });
@@ -71,17 +95,26 @@ constexpr std::string_view INHERITABLE[] = {"Resources", "MediaBox", "CropBox", 
 // asked at every look-up of a skimmed page, so told apart by length first.
 constexpr std::size_t NOT_SKIMMED = std::size(SKIMMED_KEYS);
 constexpr std::size_t skimmed_slot(std::string_view key) {
+  // The bytes of keys of one length compared at once; a constant evaluation compares them
+  // as text.
+  const auto is = [key]<std::size_t N>(const char (&text)[N]) {
+    if consteval {
+      return key == std::string_view(text, N - 1);
+    } else {
+      return std::memcmp(key.data(), text, N - 1) == 0;
+    }
+  };
   switch (key.size()) {
     case 4:
-      return key == "Type" ? 0 : key == "Kids" ? 2 : NOT_SKIMMED;
+      return is("Type") ? 0 : is("Kids") ? 2 : NOT_SKIMMED;
     case 5:
-      return key == "Count" ? 3 : NOT_SKIMMED;
+      return is("Count") ? 3 : NOT_SKIMMED;
     case 6:
-      return key == "Parent" ? 1 : key == "Rotate" ? 6 : key == "Annots" ? 8 : NOT_SKIMMED;
+      return is("Parent") ? 1 : is("Rotate") ? 6 : is("Annots") ? 8 : NOT_SKIMMED;
     case 7:
-      return key == "CropBox" ? 5 : NOT_SKIMMED;
+      return is("CropBox") ? 5 : NOT_SKIMMED;
     case 8:
-      return key == "MediaBox" ? 4 : key == "UserUnit" ? 7 : key == "Contents" ? 9 : NOT_SKIMMED;
+      return is("MediaBox") ? 4 : is("UserUnit") ? 7 : is("Contents") ? 9 : NOT_SKIMMED;
     default:
       return NOT_SKIMMED;
   }
@@ -212,8 +245,10 @@ struct Walk {
   bool stream_nodes = false;     // a node was a stream
 
   void sort_reads() {
-    std::sort(reads.begin(), reads.end(),
-              [](const Read& a, const Read& b) { return a.num < b.num; });
+    const auto by_num = [](const Read& a, const Read& b) { return a.num < b.num; };
+    // A tree numbered in page order is read in order already.
+    if (!std::is_sorted(reads.begin(), reads.end(), by_num))
+      std::sort(reads.begin(), reads.end(), by_num);
     list_edited();
   }
   void list_edited() {
@@ -358,16 +393,35 @@ class TreeObjects {
   // when the number is edited, its whole object is kept already, or it cannot be skimmed.
   std::shared_ptr<const SkimRead> skim(const Document& doc, std::uint32_t num) {
     if (doc.is_edited(num)) return nullptr;
+    SharedObject box;
     {
       const std::shared_lock lock(mutex_);
       if (objects_.find(num)) return nullptr;
       if (auto found = skims_.find(num)) return found;
+      box = last_box_;
     }
     auto read = doc.skim(num, SKIMMED_KEYS);
     if (!read) return nullptr;
-    auto made = std::make_shared<const SkimRead>(std::move(*read));
+    if (read->others.empty() && inner_node(read->entries)) {
+      // An inner node with no entry but the walk's keys was read whole: kept as the object
+      // a load gives (its pairs in their order), it is not read again for its kids.
+      auto whole = std::make_shared<const Object>(Object(std::move(read->entries)));
+      doc.remember_loaded(num, whole);
+      const std::uint64_t cost =
+          OBJECT_OVERHEAD + folium_cos::document::owned_bytes(*whole, doc.source());
+      const std::unique_lock lock(mutex_);
+      if (objects_.size() < MAX_OBJECTS && bytes_ + cost <= MAX_BYTES) {
+        if (objects_.insert(num, whole)) bytes_ += cost;
+      }
+      return nullptr;
+    }
+    auto made = std::make_shared<const SkimRead>(std::move(*read), box);
     const std::uint64_t cost = skim_cost(*made);
     const std::unique_lock lock(mutex_);
+    if (made->media_box)
+      last_box_ = made->media_box;
+    else if (const Object* own = made->own(SkimRead::MEDIA_BOX); own && own->as_array())
+      last_box_ = SharedObject(made, own);
     if (auto found = skims_.find(num)) return found;
     if (skims_.size() < MAX_OBJECTS && bytes_ + cost <= MAX_BYTES) {
       if (skims_.insert(num, made)) bytes_ += cost;
@@ -505,7 +559,7 @@ class TreeObjects {
       if (path.contains(ref)) continue;
       // A page is read for the entries the walk needs; an inner node, and an object that
       // cannot be skimmed, are read whole.
-      if (auto skimmed = skim(doc, ref.num); skimmed && !inner_node(skimmed->read.entries)) {
+      if (auto skimmed = skim(doc, ref.num); skimmed && !skimmed->inner()) {
         Read r;
         r.num = ref.num;
         r.page = static_cast<std::uint32_t>(list.size());
@@ -619,8 +673,7 @@ class TreeObjects {
 
   // The estimated bytes a skimmed reading holds before it is read whole.
   static std::uint64_t skim_cost(const SkimRead& read) {
-    return OBJECT_OVERHEAD + sizeof(Dict::Pair) * read.read.entries.size() +
-           read.read.others.size();
+    return OBJECT_OVERHEAD + sizeof(Dict::Pair) * read.count + read.read.others.size();
   }
 
   folium_cos::document::SourceIdentity source_;
@@ -632,6 +685,8 @@ class TreeObjects {
   std::shared_mutex mutex_;
   KeptObjects objects_;
   KeptSkims skims_;
+  // The media box of the page skimmed last, for the next page to share.
+  SharedObject last_box_;
   std::uint64_t bytes_ = 0;
   std::vector<std::shared_ptr<const Walk>> walks_;  // newest first
 };
@@ -686,14 +741,58 @@ const Dict& SkimRead::filled(const std::shared_ptr<const Dict>& inherited) const
   return *filled_copies->back().second;
 }
 
-SkimRead::SkimRead(folium_cos::document::Skimmed r) : read(std::move(r)) {
-  at.fill(ABSENT);
-  const auto& pairs = read.entries.iter();
-  // The skim holds each key once and only the walk's keys, so every place fits.
-  for (std::size_t i = 0; i < pairs.size() && i < ABSENT; ++i) {
-    const std::size_t slot = skimmed_slot(pairs[i].first);
-    if (slot != NOT_SKIMMED && at[slot] == ABSENT) at[slot] = static_cast<std::uint8_t>(i);
+namespace {
+
+// Whether `a` and `b` are arrays of the same numbers, element by element of the same kind
+// and, for reals, the same bits (0 and -0 are two values here).
+bool same_plain_array(const Object& a, const Object& b) {
+  const auto* x = a.as_array();
+  const auto* y = b.as_array();
+  if (!x || !y || x->size() != y->size()) return false;
+  for (std::size_t i = 0; i < x->size(); ++i) {
+    const Object& e = (*x)[i];
+    const Object& f = (*y)[i];
+    if (const auto* i = std::get_if<std::int64_t>(&e.value)) {
+      const auto* j = std::get_if<std::int64_t>(&f.value);
+      if (!j || *i != *j) return false;
+    } else if (const auto* r = std::get_if<double>(&e.value)) {
+      const auto* q = std::get_if<double>(&f.value);
+      if (!q || std::bit_cast<std::uint64_t>(*r) != std::bit_cast<std::uint64_t>(*q)) return false;
+    } else {
+      return false;
+    }
   }
+  return true;
+}
+
+}  // namespace
+
+SkimRead::SkimRead(folium_cos::document::Skimmed r, const SharedObject& box) : read(std::move(r)) {
+  at.fill(ABSENT);
+  Dict entries = std::move(read.entries);
+  read.entries = Dict();
+  const auto& pairs = entries.iter();
+  // The skim holds each key once and only the walk's keys, so every place fits.
+  count = static_cast<std::uint8_t>(std::min<std::size_t>(pairs.size(), ABSENT));
+  for (std::uint8_t i = 0; i < count; ++i) {
+    const std::size_t slot = skimmed_slot(pairs[i].first);
+    if (slot != NOT_SKIMMED && at[slot] == ABSENT) at[slot] = i;
+  }
+  if (at[MEDIA_BOX] != ABSENT && box && same_plain_array(pairs[at[MEDIA_BOX]].second, *box))
+    media_box = box;
+  values = std::make_unique<Object[]>(media_box ? count - 1 : count);
+  std::size_t k = 0;
+  for (std::uint8_t i = 0; i < count; ++i) {
+    if (media_box && i == at[MEDIA_BOX]) continue;
+    // `entries` is this function's own: its values are moved out before it goes.
+    values[k++] = std::move(const_cast<Object&>(pairs[i].second));
+  }
+}
+
+bool SkimRead::inner() const {
+  const Object* type_entry = own(0);
+  const auto type = type_entry ? type_entry->as_name() : std::nullopt;
+  return type == "Pages" || (own(2) && type != "Page");
 }
 
 PageDict::PageDict(std::shared_ptr<const SkimRead> read, std::shared_ptr<const Dict> inherited)
@@ -822,8 +921,11 @@ bool PageObject::answers(std::string_view key) const {
   return !skimmed_ || skimmed_key(key) || !skimmed_->has_other(key);
 }
 
-const Dict* PageObject::skimmed_entries() const {
-  return skimmed_ ? &skimmed_->read.entries : nullptr;
+bool PageObject::all_skimmed_entries(bool (*each)(const Object&)) const {
+  if (!skimmed_) return false;
+  for (std::size_t slot = 0; slot < std::size(SKIMMED_KEYS); ++slot)
+    if (const Object* v = skimmed_->own(slot); v && !each(*v)) return false;
+  return true;
 }
 
 std::size_t PageObject::skipped_depth() const {

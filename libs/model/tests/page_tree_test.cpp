@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -388,6 +389,105 @@ TEST(PageTree, EachPagesEntriesAtOnceAnswerAsAskedOneByOne) {
           expect_entries(lazy.dict, at + " after a whole read");
         }
       }
+    }
+  }
+}
+
+namespace {
+
+// Whether `a` and `b` are the same value: the same kinds throughout, reals of the same bits.
+bool exactly(const Object* a, const Object* b) {
+  if (!a || !b) return a == b;
+  if (a->kind() != b->kind()) return false;
+  if (const auto* x = std::get_if<double>(&a->value))
+    return std::bit_cast<std::uint64_t>(*x) == std::bit_cast<std::uint64_t>(std::get<double>(b->value));
+  if (const auto* x = a->as_array()) {
+    const auto* y = b->as_array();
+    if (x->size() != y->size()) return false;
+    for (std::size_t i = 0; i < x->size(); ++i)
+      if (!exactly(&(*x)[i], &(*y)[i])) return false;
+    return true;
+  }
+  return *a == *b;
+}
+
+}  // namespace
+
+// Pages in a row whose media boxes are written alike, or nearly (an integer or a real, 0 or
+// -0, a fifth number, a name, a reference, none), with their other entries before and after
+// the box: each page answers every entry the walk read exactly as the page read whole.
+TEST(PageTree, PagesInARowAnswerTheirOwnBoxesExactly) {
+  const std::string pages[] = {
+      "/MediaBox [0 0 612 792] /Type /Page /Parent 2 0 R",
+      "/Type /Page /Rotate 90 /Parent 2 0 R /MediaBox [0 0 612 792] /CropBox [1 1 5 5]",
+      "/Type /Page /Parent 2 0 R /MediaBox [0 0 612.0 792] /UserUnit 2",
+      "/Type /Page /Parent 2 0 R /MediaBox [-0.0 0 612 792] /Contents 9 0 R",
+      "/Type /Page /Parent 2 0 R /MediaBox [0.0 0 612 792]",
+      "/Annots [9 0 R] /MediaBox [0.0 0 612 792] /Type /Page /Parent 2 0 R /Rotate 180",
+      "/Type /Page /Parent 2 0 R /Rotate 270",
+      "/Type /Page /Parent 2 0 R /MediaBox [0 0 612 792 1]",
+      "/Type /Page /Parent 2 0 R /MediaBox [0 0 612 792]",
+      "/Type /Page /Parent 2 0 R /MediaBox 18 0 R /CropBox [0 0 612 792]",
+      "/CropBox [2 2 3 3] /Type /Page /MediaBox [0 0 612 792] /Parent 2 0 R",
+      "/Type /Page /Parent 2 0 R /MediaBox [/a 0 612 792]",
+      "/Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << >> >>",
+  };
+  const std::size_t count = std::size(pages);
+  ASSERT_EQ(count, 13u);  // pages 4 to 16; 18 is the box by reference
+  std::string kids;
+  for (std::size_t i = 0; i < count; ++i) kids += std::to_string(4 + i) + " 0 R ";
+  std::vector<std::string> bodies = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(count) +
+          " /MediaBox [0 0 100 100] >>",
+      "<< >>"};
+  for (const auto& page : pages) bodies.push_back("<< " + page + " >>");
+  bodies.push_back("<< >>");           // 4 + count
+  bodies.push_back("[0 0 612 792]");  // 5 + count
+  for (const bool in_stream : {true, false}) {
+    const auto f = in_stream ? from_members(bodies) : from_objects(bodies);
+    const auto listed = folium_model::page_list(f.doc);
+    const Document whole_doc = read_whole(f.doc);
+    const auto whole = folium_model::page_list(whole_doc);
+    ASSERT_EQ(listed->size(), count);
+    ASSERT_EQ(whole->size(), count);
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::string what = pages[i] + (in_stream ? " (object stream)" : " (file)");
+      const auto& lazy = (*listed)[i].dict;
+      EXPECT_TRUE(lazy.skimmed()) << what;
+      for (const auto key : folium_model::SKIMMED_KEYS)
+        EXPECT_TRUE(exactly(lazy.get(key), (*whole)[i].dict.get(key))) << what << " " << key;
+      EXPECT_TRUE(exactly(lazy.entries().media_box, (*whole)[i].dict.get("MediaBox"))) << what;
+      const auto own = folium_model::page_object(f.doc, static_cast<std::uint32_t>(4 + i));
+      EXPECT_TRUE(exactly(own.get("MediaBox"), whole_doc.get(4 + i)->as_dict()->get("MediaBox")))
+          << what;
+    }
+  }
+}
+
+// An inner node the walk read for its keys is kept as the object a load of it gives, whether
+// it has other entries or none, repeated keys or an inherited box, and lists the same pages.
+TEST(PageTree, InnerNodesReadForTheWalkAreTheObjectsALoadGives) {
+  const std::string roots[] = {
+      "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+      "<< /Count 2 /Kids [3 0 R 4 0 R] /Type /Pages /MediaBox [0 0 10 10] /Rotate 90 >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 /Kids [4 0 R 3 0 R] /Count 2 >>",
+      "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /Resources << /Font << >> >> >>",
+      "<< /Kids [3 0 R 4 0 R] /Count 2 >>",
+  };
+  for (const auto& root : roots) {
+    const std::vector<std::string> bodies = {"<< /Type /Catalog /Pages 2 0 R >>", root,
+                                             "<< /Type /Page /Parent 2 0 R >>",
+                                             "<< /Type /Page /Parent 2 0 R /Rotate 180 >>"};
+    for (const bool in_stream : {true, false}) {
+      const auto f = in_stream ? from_members(bodies) : from_objects(bodies);
+      const std::string what = root + (in_stream ? " (object stream)" : " (file)");
+      const auto listed = folium_model::page_list(f.doc);
+      const Document whole_doc = read_whole(f.doc);
+      expect_same_pages(*listed, *folium_model::page_list(whole_doc), what);
+      const auto fresh = in_stream ? from_members(bodies) : from_objects(bodies);
+      EXPECT_EQ(*folium_model::tree_object(f.doc, 2), *fresh.doc.get(2)) << what;
+      EXPECT_EQ(*f.doc.get(2), *fresh.doc.get(2)) << what;
     }
   }
 }

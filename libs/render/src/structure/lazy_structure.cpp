@@ -70,11 +70,8 @@ namespace {
 
 // Whether every entry the page walk read of `page` converts as part of the whole page.
 bool skimmed_entries_convert(const folium_model::PageObject& page) {
-  const auto* entries = page.skimmed_entries();
-  if (!entries) return false;
-  for (const auto& [key, value] : *entries)
-    if (!converts(value, 2)) return false;
-  return true;
+  return page.all_skimmed_entries(
+      [](const folium_cos::object::Object& value) { return converts(value, 2); });
 }
 
 // The conversions of the few files viewed last, newest first. A file whose documents are

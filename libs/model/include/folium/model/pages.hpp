@@ -286,8 +286,9 @@ class PageObject {
   bool skimmed() const { return skimmed_ != nullptr; }
   bool answers(std::string_view key) const;
   std::size_t skipped_depth() const;
-  // The entries the walk read of a skimmed page (its own, nothing inherited), else null.
-  const Dict* skimmed_entries() const;
+  // Whether `each` holds for every entry the walk read of a skimmed page (its own, nothing
+  // inherited); false for a page not skimmed.
+  bool all_skimmed_entries(bool (*each)(const Object&)) const;
 
  private:
   friend PageObject page_object(const Document& doc, std::uint32_t num);
