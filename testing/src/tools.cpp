@@ -178,16 +178,24 @@ TempDir::~TempDir() {
   fs::remove_all(path_, ec);
 }
 
-std::string qpdf_encrypt(std::string_view plain, const std::string& user, const std::string& owner,
-                         const std::vector<std::string>& restrictions) {
+std::string qpdf_rewrite(std::string_view pdf, const std::vector<std::string>& options) {
   TempDir dir;
-  write_file(dir / "in.pdf", plain);
-  std::vector<std::string> argv{"qpdf", "--encrypt", user, owner, "256"};
-  argv.insert(argv.end(), restrictions.begin(), restrictions.end());
-  argv.insert(argv.end(), {"--", (dir / "in.pdf").string(), (dir / "out.pdf").string()});
+  write_file(dir / "in.pdf", pdf);
+  std::vector<std::string> argv{"qpdf"};
+  argv.insert(argv.end(), options.begin(), options.end());
+  argv.insert(argv.end(), {(dir / "in.pdf").string(), (dir / "out.pdf").string()});
   const ToolResult r = run_tool(argv);
   EXPECT_EQ(r.exit_code, 0) << r.err;
+  if (r.exit_code != 0) return {};
   return read_file(dir / "out.pdf");
+}
+
+std::string qpdf_encrypt(std::string_view plain, const std::string& user, const std::string& owner,
+                         const std::vector<std::string>& restrictions) {
+  std::vector<std::string> options{"--encrypt", user, owner, "256"};
+  options.insert(options.end(), restrictions.begin(), restrictions.end());
+  options.push_back("--");
+  return qpdf_rewrite(plain, options);
 }
 
 }  // namespace folium_testing

@@ -177,15 +177,8 @@ TEST(LaterFonts, TheListReadAfterTheWalkLetItsStreamsGoIsTheWholeReadings) {
   for (const Case& c : cases) {
     std::string pdf = pages_with_many_fonts(PAGES);
     if (!c.qpdf.empty()) {
-      folium_testing::TempDir dir;
-      folium_testing::write_file(dir / "in.pdf", pdf);
-      std::vector<std::string> argv{"qpdf"};
-      argv.insert(argv.end(), c.qpdf.begin(), c.qpdf.end());
-      argv.push_back((dir / "in.pdf").string());
-      argv.push_back((dir / "out.pdf").string());
-      const auto r = folium_testing::run_tool(argv);
-      ASSERT_EQ(r.exit_code, 0) << c.what << ": " << r.err;
-      pdf = folium_testing::read_file(dir / "out.pdf");
+      pdf = folium_testing::qpdf_rewrite(pdf, c.qpdf);
+      ASSERT_FALSE(pdf.empty()) << c.what;
     }
     // The whole reading over a document of its own, which never lets a stream go.
     const auto whole = folium_render::inspect::inspect(buffer_of(pdf), std::nullopt);

@@ -30,6 +30,10 @@ bool have_tool(std::string_view name);
 ToolResult run_tool(const std::vector<std::string>& argv, std::string_view input = {},
                     const std::vector<std::string>& env = {});
 
+// `pdf` as qpdf writes it with `options` (e.g. "--object-streams=generate"); empty when qpdf
+// fails, which fails the test that asked.
+std::string qpdf_rewrite(std::string_view pdf, const std::vector<std::string>& options);
+
 // `plain` encrypted by qpdf with 256-bit AES: open password `user`, permissions password
 // `owner`, and qpdf's `restrictions` flags ("--extract=n", ...). A failure of qpdf fails
 // the test that asked.
