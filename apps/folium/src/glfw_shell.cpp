@@ -586,6 +586,12 @@ bool present_frame(FrameLoop& loop, const Frame& frame, double now, int fw, int 
     ctx.request_repaint();
     return false;
   }
+  // A frame the application held back (its icons were made after it was laid out) is not
+  // drawn: the next one, at once, has them. A screenshot due now is taken from that one.
+  if (frame.held_back && frame.screenshot_requests.empty()) {
+    ctx.request_repaint();
+    return false;
+  }
   std::optional<gui::Image> captured;
   if (data != nullptr) {
     const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;

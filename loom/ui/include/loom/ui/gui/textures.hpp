@@ -98,8 +98,17 @@ class Textures {
   // hold fewer of them.
   void set_in_process_memory(bool in_process) { in_process_ = in_process; }
   bool in_process_memory() const { return in_process_; }
-  // A decoder for addresses that begin with `prefix` (the longest prefix wins).
-  void add_decoder(std::string prefix, Decoder decoder);
+  // A decoder for addresses that begin with `prefix` (the longest prefix wins). One that
+  // `may_wait` has its images made later while decoding is put off (`put_off_decoding`).
+  void add_decoder(std::string prefix, Decoder decoder, bool may_wait = false);
+
+  // While on, a texture of a decoder that may wait, asked for and not held, is noted and
+  // answered with none instead of being decoded, so that a frame can lay itself out (and
+  // hand out its other work) before it spends the time on those images.
+  void put_off_decoding(bool on) { putting_off_ = on; }
+  // Decodes and uploads what was noted while decoding was put off, each (address, size)
+  // once, as used by this frame; answers how many were noted.
+  std::size_t decode_put_off();
 
   // The texture for (address, size), uploaded on first use; none when no decoder
   // serves the address or decoding fails.
@@ -130,9 +139,17 @@ class Textures {
     bool used = false;
   };
   using Key = std::pair<std::string, std::pair<int, int>>;
+  struct Source {
+    Decoder decode;
+    bool may_wait = false;
+  };
+  const Source* source_of(const std::string& address) const;
+  std::optional<void*> decode_and_upload(const Key& key, const Source& source);
   TextureBackend* backend_ = nullptr;
   bool in_process_ = false;
-  std::map<std::string, Decoder> decoders_;
+  bool putting_off_ = false;
+  std::map<std::string, Source> decoders_;
+  std::vector<Key> put_off_;
   std::map<Key, Entry> live_;
   std::vector<void*> retired_;
   std::vector<void*> retiring_;
