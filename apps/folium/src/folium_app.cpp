@@ -92,7 +92,17 @@ class FoliumAppShell final : public App {
     textures.put_off_decoding(hold.has_value());
     app_->ui(frame.gui);
     textures.put_off_decoding(false);
-    if (hold && textures.decode_put_off() > 0) {
+    // A job's thread makes icons beside this one while the pages render.
+    const auto helper = [this](std::function<void()> work) {
+      return app_->jobs
+          .submit("folium-icons",
+                  [work = std::move(work)](const folium_engine::jobs::Token&) {
+                    work();
+                    return true;
+                  })
+          .has_value();
+    };
+    if (hold && textures.decode_put_off(helper) > 0) {
       held_for_ = *hold;
       frame.held_back = true;
       frame.gui.request_repaint();

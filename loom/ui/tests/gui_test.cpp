@@ -1,3 +1,6 @@
+#include <condition_variable>
+#include <mutex>
+#include <atomic>
 #include <gtest/gtest.h>
 
 #include <imgui.h>
@@ -800,6 +803,90 @@ TEST(Textures, PutOffImagesAreNotedOnceAndMadeWhenDecoded) {
         if (!address.ends_with("bad")) EXPECT_TRUE(textures.get(address, side, side));
     });
     EXPECT_EQ(calls, 0);
+  }
+}
+
+// A helper makes images beside the thread that decodes what was put off: what it made is
+// taken as it is, and an image it is still making is made again rather than waited for.
+TEST(Textures, PutOffImagesAreSharedWithAHelperThatIsNeverWaitedFor) {
+  const auto image = [](int w, int hh) {
+    return Image{w, hh, std::vector<std::uint8_t>(static_cast<std::size_t>(w) * hh * 4, 255)};
+  };
+  const auto note = [](Textures& textures, int count) {
+    textures.put_off_decoding(true);
+    for (int i = 0; i < count; ++i) EXPECT_FALSE(textures.get("wait:" + std::to_string(i), 8, 8));
+    textures.put_off_decoding(false);
+  };
+  {
+    SCOPED_TRACE("a helper that makes them all first");
+    Harness h;
+    auto& textures = h.ctx().textures();
+    std::atomic<int> calls = 0;
+    textures.add_decoder(
+        "wait:", [&](const std::string&, int w, int hh) -> std::optional<Image> {
+          ++calls;
+          return image(w, hh);
+        },
+        true);
+    note(textures, 5);
+    EXPECT_EQ(textures.decode_put_off([](std::function<void()> work) {
+      work();
+      return true;
+    }),
+              5u);
+    EXPECT_EQ(calls.load(), 5);
+    EXPECT_EQ(h.backend().uploaded, 5);
+  }
+  {
+    SCOPED_TRACE("a helper stuck on its first image");
+    Harness h;
+    auto& textures = h.ctx().textures();
+    static thread_local bool on_helper = false;
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool entered = false;
+    bool go = false;
+    bool released = false;
+    std::atomic<int> calls = 0;
+    textures.add_decoder(
+        "wait:",
+        [&](const std::string&, int w, int hh) -> std::optional<Image> {
+          ++calls;
+          if (on_helper) {
+            std::unique_lock lock(mutex);
+            entered = true;
+            wake.notify_all();
+            released = wake.wait_for(lock, std::chrono::seconds(20), [&] { return go; });
+          }
+          return image(w, hh);
+        },
+        true);
+    note(textures, 4);
+    std::thread helper;
+    const std::size_t noted = textures.decode_put_off([&](std::function<void()> work) {
+      helper = std::thread([work = std::move(work)] {
+        on_helper = true;
+        work();
+      });
+      // The helper holds its first image before this thread starts on the rest.
+      std::unique_lock lock(mutex);
+      wake.wait_for(lock, std::chrono::seconds(20), [&] { return entered; });
+      return true;
+    });
+    // Every image is there although the helper has not finished the one it took, which was
+    // made here as well.
+    EXPECT_EQ(noted, 4u);
+    EXPECT_EQ(h.backend().uploaded, 4);
+    EXPECT_EQ(calls.load(), 5);
+    {
+      std::lock_guard lock(mutex);
+      go = true;
+    }
+    wake.notify_all();
+    helper.join();
+    // Had the decode waited for the helper, the helper would have run out of time instead
+    // of being let go.
+    EXPECT_TRUE(released);
   }
 }
 

@@ -1,6 +1,8 @@
 #include "loom/ui/gui/textures.hpp"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 
 namespace loom_ui::gui {
 
@@ -31,8 +33,7 @@ const Textures::Source* Textures::source_of(const std::string& address) const {
   return best;
 }
 
-std::optional<void*> Textures::decode_and_upload(const Key& key, const Source& source) {
-  auto image = source.decode(key.first, key.second.first, key.second.second);
+std::optional<void*> Textures::upload_decoded(const Key& key, const std::optional<Image>& image) {
   if (!image || !well_formed(*image)) return std::nullopt;
   // A texture the renderer could not take (too large, out of memory) is none: a draw
   // command must never carry an empty texture.
@@ -40,6 +41,10 @@ std::optional<void*> Textures::decode_and_upload(const Key& key, const Source& s
   if (handle == nullptr) return std::nullopt;
   live_[key] = {handle, true};
   return handle;
+}
+
+std::optional<void*> Textures::decode_and_upload(const Key& key, const Source& source) {
+  return upload_decoded(key, source.decode(key.first, key.second.first, key.second.second));
 }
 
 std::optional<void*> Textures::get(const std::string& address, int width, int height) {
@@ -59,16 +64,76 @@ std::optional<void*> Textures::get(const std::string& address, int width, int he
   return decode_and_upload(key, *source);
 }
 
-std::size_t Textures::decode_put_off() {
+namespace {
+
+// The images put off, shared by this thread and a helper: each is claimed once from
+// `next`; one the helper claimed counts as made once its `done` is set, and only then is
+// its image read here.
+struct PutOffBatch {
+  struct Item {
+    std::string address;
+    int width = 0;
+    int height = 0;
+    Decoder decode;
+    std::optional<Image> image;
+    std::atomic<bool> done = false;
+  };
+  explicit PutOffBatch(std::size_t n) : items(n) {}
+  std::vector<Item> items;
+  std::atomic<std::size_t> next = 0;
+
+  std::optional<Image> decode(std::size_t i) {
+    const Item& item = items[i];
+    return item.decode(item.address, item.width, item.height);
+  }
+  // The helper's part: claims and decodes items until none is left.
+  void help() {
+    for (std::size_t i = next.fetch_add(1); i < items.size(); i = next.fetch_add(1)) {
+      items[i].image = decode(i);
+      items[i].done.store(true, std::memory_order_release);
+    }
+  }
+};
+
+}  // namespace
+
+std::size_t Textures::decode_put_off(const Helper& helper) {
   std::vector<Key> noted = std::exchange(put_off_, {});
   if (backend_ == nullptr) return noted.size();
-  for (const Key& key : noted) {
+  // Looked up again: a decoder added or replaced since a key was noted serves it.
+  std::vector<std::pair<Key, Decoder>> batch_items;
+  for (Key& key : noted) {
     if (auto it = live_.find(key); it != live_.end()) {
       it->second.used = true;
       continue;
     }
-    // Looked up again: a decoder added or replaced since the key was noted serves it.
-    if (const Source* source = source_of(key.first)) (void)decode_and_upload(key, *source);
+    if (const Source* source = source_of(key.first)) batch_items.emplace_back(key, source->decode);
+  }
+  if (batch_items.empty()) return noted.size();
+  auto batch = std::make_shared<PutOffBatch>(batch_items.size());
+  for (std::size_t i = 0; i < batch_items.size(); ++i) {
+    auto& item = batch->items[i];
+    item.address = batch_items[i].first.first;
+    item.width = batch_items[i].first.second.first;
+    item.height = batch_items[i].first.second.second;
+    item.decode = std::move(batch_items[i].second);
+  }
+  if (helper && batch_items.size() > 1) (void)helper([batch] { batch->help(); });
+  // This thread's part, then the helper's: what it made is taken, what it is still making
+  // is made here again rather than waited for.
+  std::vector<std::optional<Image>> images(batch_items.size());
+  std::vector<bool> here(batch_items.size(), false);
+  for (std::size_t i = batch->next.fetch_add(1); i < images.size(); i = batch->next.fetch_add(1)) {
+    images[i] = batch->decode(i);
+    here[i] = true;
+  }
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    if (!here[i]) {
+      auto& item = batch->items[i];
+      images[i] = item.done.load(std::memory_order_acquire) ? std::move(item.image)
+                                                              : batch->decode(i);
+    }
+    (void)upload_decoded(batch_items[i].first, images[i]);
   }
   return noted.size();
 }
