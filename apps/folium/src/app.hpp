@@ -65,6 +65,9 @@ struct Frame {
   // This frame painted the pixels of a document page (not a placeholder): the shell
   // notes when the first such frame reaches the screen.
   bool page_shown = false;
+  // This frame is not shown: it laid out a document's first pages and handed out their
+  // renders before making its icons, and the next frame, drawn at once, shows both.
+  bool held_back = false;
 };
 
 // The slots in the shell's order: the per-frame logic and drawing, saving, the exit

@@ -10,6 +10,7 @@
 #include "folium/platform/log.hpp"
 #include "folium/platform/memory.hpp"
 #include "folium/engine/jobs.hpp"
+#include "folium/engine/session.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/app/create.hpp"
@@ -83,7 +84,29 @@ class FoliumAppShell final : public App {
   void ui(Frame& frame) override {
     app_->shell.set_window_title = [&frame](const std::string& title) { frame.title = title; };
     install_frame_commands(frame);
+    // The first frame that lays out a document's pages makes its icons only once it has
+    // handed out the renders of the pages it shows: they render meanwhile, and the next
+    // frame, drawn at once, shows the pages with the interface instead of a frame later.
+    const auto hold = holds_for_first_pages(frame);
+    auto& textures = frame.gui.textures();
+    textures.put_off_decoding(hold.has_value());
     app_->ui(frame.gui);
+    textures.put_off_decoding(false);
+    // A job's thread makes icons beside this one while the pages render.
+    const auto helper = [this](std::function<void()> work) {
+      return app_->jobs
+          .submit("folium-icons",
+                  [work = std::move(work)](const folium_engine::jobs::Token&) {
+                    work();
+                    return true;
+                  })
+          .has_value();
+    };
+    if (hold && textures.decode_put_off(helper) > 0) {
+      held_for_ = *hold;
+      frame.held_back = true;
+      frame.gui.request_repaint();
+    }
     // A view's visible pages are those it laid out in this frame; one of them with a
     // page image had that image painted.
     for (const auto& view : views_of(app_->tabs))
@@ -144,6 +167,20 @@ class FoliumAppShell final : public App {
   bool space_pointer_ = false;
   bool start_given_back_ = false;
   QuietGiveBack quiet_;
+  // The document whose first layout last held its frame back: each is held once at most.
+  std::optional<std::uint64_t> held_for_;
+
+  // The document whose pages this frame lays out for the first time, when the frame may be
+  // held back for them: not when it carries screenshots asked for, which it must draw.
+  std::optional<std::uint64_t> holds_for_first_pages(const Frame& frame) const {
+    if (!frame.screenshot_requests.empty()) return std::nullopt;
+    const auto active = app_->active_document();
+    if (!active || *active >= app_->tabs.size()) return std::nullopt;
+    const folium_ui::canvas::DocView& view = app_->tabs[*active]->view;
+    if (view.scrolled_once || app_->session.get(view.doc) == nullptr) return std::nullopt;
+    if (held_for_ == view.doc.value) return std::nullopt;
+    return view.doc.value;
+  }
 
   // What the start used and let go (the fonts' build, the open's working memory, the first
   // page's image on its way to the renderer) lies between blocks still in use, where the

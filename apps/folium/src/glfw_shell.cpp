@@ -586,6 +586,12 @@ bool present_frame(FrameLoop& loop, const Frame& frame, double now, int fw, int 
     ctx.request_repaint();
     return false;
   }
+  // A frame the application held back (its icons were made after it was laid out) is not
+  // drawn: the next one, at once, has them. A screenshot due now is taken from that one.
+  if (frame.held_back && frame.screenshot_requests.empty()) {
+    ctx.request_repaint();
+    return false;
+  }
   std::optional<gui::Image> captured;
   if (data != nullptr) {
     const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
@@ -695,7 +701,7 @@ void wait_for_events(gui::Context& ctx, double next_save, double earliest) {
 
 }  // namespace
 
-std::expected<void, ShellError> run_window(const NativeOptions& options, StartupState state,
+std::expected<void, ShellError> run_window(NativeOptions options, StartupState state,
                                            const CreatorFactory& make_creator) {
   glfwSetErrorCallback(on_glfw_error);
   if (!glfwInit())
@@ -710,6 +716,8 @@ std::expected<void, ShellError> run_window(const NativeOptions& options, Startup
   auto opened_window = open_window(options, scale);
   if (!opened_window) return std::unexpected(opened_window.error());
   GLFWwindow* window = *opened_window;
+  // The window system holds the icon now; its pixels are not kept for the whole run.
+  options.icon.reset();
   struct DestroyWindow {
     GLFWwindow* w;
     ~DestroyWindow() { glfwDestroyWindow(w); }
@@ -882,8 +890,8 @@ class GlfwShell final : public WindowShell {
                           !enumerate_display_devices().empty(),
                           std::getenv("MESA_VK_DEVICE_SELECT") != nullptr);
     return run_with_fallback(choice, std::move(state),
-                             [this](const NativeOptions& options, StartupState s) {
-                               return run_window(options, std::move(s), factory_);
+                             [this](NativeOptions options, StartupState s) {
+                               return run_window(std::move(options), std::move(s), factory_);
                              });
   }
 

@@ -12,7 +12,7 @@
 
 namespace folium {
 
-using RunOnce = std::function<std::expected<void, ShellError>(const NativeOptions&, StartupState)>;
+using RunOnce = std::function<std::expected<void, ShellError>(NativeOptions, StartupState)>;
 
 // Runs `run_once` with the options for `choice`; after a GPU failure of the automatic
 // choice before the application was created, logs one error and runs again with
@@ -27,7 +27,7 @@ using CreatorFactory = std::function<AppCreator(StartupState&)>;
 // application, runs the frame loop until the window closes (or SIGTERM / SIGINT), saves
 // the storage. Test hook: FOLIUM_TEST_SCREENSHOT=<file> writes the first frame drawn
 // half a second after opening as a PNG.
-std::expected<void, ShellError> run_window(const NativeOptions& options, StartupState state,
+std::expected<void, ShellError> run_window(NativeOptions options, StartupState state,
                                            const CreatorFactory& make_creator);
 
 // The shell over `run_window` with the renderer choice; the stand-in application when

@@ -21,7 +21,7 @@ std::expected<void, ShellError> run_with_fallback(RendererChoice choice, Startup
   // call's arguments are evaluated is unspecified, and a moved-from settings folder
   // would put the storage file in the working directory.
   NativeOptions fallback = native_options(false, state.settings_folder);
-  return run_once(fallback, std::move(state));
+  return run_once(std::move(fallback), std::move(state));
 }
 
 }  // namespace folium

@@ -1,3 +1,6 @@
+#include <condition_variable>
+#include <mutex>
+#include <atomic>
 #include <gtest/gtest.h>
 
 #include <imgui.h>
@@ -737,6 +740,176 @@ TEST(Textures, MalformedOrRefusedImagesAreNoneAndSizesAreSeparate) {
   });
   EXPECT_EQ(commands, 0);
   textures.set_backend(&h.backend());
+}
+
+// While decoding is put off, a texture of a decoder that may wait is noted (once per
+// address and size) and answered with none; a held texture and the other decoders answer
+// at once. Decoding what was put off makes each noted texture once, kept by the frame that
+// made it, and a later ask takes it without decoding again.
+TEST(Textures, PutOffImagesAreNotedOnceAndMadeWhenDecoded) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, int>> asked;  // (address, side) while put off
+    std::size_t noted;                                // what decoding them answers
+    int decoded_while_put_off;                        // decoder calls during the asks
+    int made;                                         // textures decoding them uploads
+  };
+  const Case cases[] = {
+      {"one icon", {{"wait:a", 16}}, 1, 0, 1},
+      {"asked twice", {{"wait:a", 16}, {"wait:a", 16}}, 1, 0, 1},
+      {"two sizes", {{"wait:a", 16}, {"wait:a", 20}}, 2, 0, 2},
+      {"an image that cannot wait", {{"now:a", 16}}, 0, 1, 0},
+      {"held already", {{"wait:held", 16}}, 0, 0, 0},
+      {"a failing image", {{"wait:bad", 16}, {"wait:b", 16}}, 2, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Harness h;
+    auto& textures = h.ctx().textures();
+    int calls = 0;
+    const auto decode = [&](const std::string& address, int w, int hh) -> std::optional<Image> {
+      ++calls;
+      if (address.ends_with("bad")) return std::nullopt;
+      return Image{w, hh, std::vector<std::uint8_t>(static_cast<std::size_t>(w) * hh * 4, 255)};
+    };
+    textures.add_decoder("wait:", decode, true);
+    textures.add_decoder("now:", decode);
+    ASSERT_TRUE(textures.get("wait:held", 16, 16));
+    calls = 0;
+    const int uploaded = h.backend().uploaded;
+
+    std::size_t noted = 0;
+    int during = 0;
+    h.frame(0.0, [&](Ui&) {
+      textures.put_off_decoding(true);
+      for (const auto& [address, side] : c.asked) {
+        const auto got = textures.get(address, side, side);
+        EXPECT_EQ(got.has_value(), address.starts_with("now:") || address == "wait:held");
+      }
+      textures.put_off_decoding(false);
+      during = calls;
+      noted = textures.decode_put_off();
+    });
+    EXPECT_EQ(during, c.decoded_while_put_off);
+    EXPECT_EQ(noted, c.noted);
+    EXPECT_EQ(calls - during, static_cast<int>(c.noted));
+    const int made = h.backend().uploaded - uploaded - c.decoded_while_put_off;
+    EXPECT_EQ(made, c.made);
+    // The frame that made them kept them; asked again, they come without a decode.
+    EXPECT_EQ(textures.decode_put_off(), 0u);
+    calls = 0;
+    h.frame(1.0, [&](Ui&) {
+      for (const auto& [address, side] : c.asked)
+        if (!address.ends_with("bad")) EXPECT_TRUE(textures.get(address, side, side));
+    });
+    EXPECT_EQ(calls, 0);
+  }
+}
+
+// A helper makes images beside the thread that decodes what was put off: what it made is
+// taken as it is, and an image it is still making is made again rather than waited for.
+TEST(Textures, PutOffImagesAreSharedWithAHelperThatIsNeverWaitedFor) {
+  const auto image = [](int w, int hh) {
+    return Image{w, hh, std::vector<std::uint8_t>(static_cast<std::size_t>(w) * hh * 4, 255)};
+  };
+  const auto note = [](Textures& textures, int count) {
+    textures.put_off_decoding(true);
+    for (int i = 0; i < count; ++i) EXPECT_FALSE(textures.get("wait:" + std::to_string(i), 8, 8));
+    textures.put_off_decoding(false);
+  };
+  {
+    SCOPED_TRACE("a helper that makes them all first");
+    Harness h;
+    auto& textures = h.ctx().textures();
+    std::atomic<int> calls = 0;
+    textures.add_decoder(
+        "wait:", [&](const std::string&, int w, int hh) -> std::optional<Image> {
+          ++calls;
+          return image(w, hh);
+        },
+        true);
+    note(textures, 5);
+    EXPECT_EQ(textures.decode_put_off([](std::function<void()> work) {
+      work();
+      return true;
+    }),
+              5u);
+    EXPECT_EQ(calls.load(), 5);
+    EXPECT_EQ(h.backend().uploaded, 5);
+  }
+  {
+    SCOPED_TRACE("a helper stuck on its first image");
+    Harness h;
+    auto& textures = h.ctx().textures();
+    static thread_local bool on_helper = false;
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool entered = false;
+    bool go = false;
+    bool released = false;
+    std::atomic<int> calls = 0;
+    textures.add_decoder(
+        "wait:",
+        [&](const std::string&, int w, int hh) -> std::optional<Image> {
+          ++calls;
+          if (on_helper) {
+            std::unique_lock lock(mutex);
+            entered = true;
+            wake.notify_all();
+            released = wake.wait_for(lock, std::chrono::seconds(20), [&] { return go; });
+          }
+          return image(w, hh);
+        },
+        true);
+    note(textures, 4);
+    std::thread helper;
+    const std::size_t noted = textures.decode_put_off([&](std::function<void()> work) {
+      helper = std::thread([work = std::move(work)] {
+        on_helper = true;
+        work();
+      });
+      // The helper holds its first image before this thread starts on the rest.
+      std::unique_lock lock(mutex);
+      wake.wait_for(lock, std::chrono::seconds(20), [&] { return entered; });
+      return true;
+    });
+    // Every image is there although the helper has not finished the one it took, which was
+    // made here as well.
+    EXPECT_EQ(noted, 4u);
+    EXPECT_EQ(h.backend().uploaded, 4);
+    EXPECT_EQ(calls.load(), 5);
+    {
+      std::lock_guard lock(mutex);
+      go = true;
+    }
+    wake.notify_all();
+    helper.join();
+    // Had the decode waited for the helper, the helper would have run out of time instead
+    // of being let go.
+    EXPECT_TRUE(released);
+  }
+}
+
+// Keys noted while decoding was put off are forgotten with the textures.
+TEST(Textures, ClearingForgetsWhatWasPutOff) {
+  Harness h;
+  auto& textures = h.ctx().textures();
+  int calls = 0;
+  textures.add_decoder(
+      "wait:",
+      [&](const std::string&, int w, int hh) -> std::optional<Image> {
+        ++calls;
+        return Image{w, hh, std::vector<std::uint8_t>(static_cast<std::size_t>(w) * hh * 4, 255)};
+      },
+      true);
+  textures.put_off_decoding(true);
+  EXPECT_FALSE(textures.get("wait:a", 8, 8));
+  textures.put_off_decoding(false);
+  textures.clear();
+  EXPECT_EQ(textures.decode_put_off(), 0u);
+  EXPECT_EQ(calls, 0);
+  EXPECT_TRUE(textures.get("wait:a", 8, 8));
+  EXPECT_EQ(calls, 1);
 }
 
 // A font change asked for during a frame waits for the frame to end (Dear ImGui locks

@@ -99,13 +99,17 @@ std::optional<loom_ui::gui::Image> rasterize_svg(std::string_view svg, int width
 }
 
 void install_decoder(loom_ui::gui::Context& ctx) {
-  ctx.textures().add_decoder(std::string(kPrefix), [](const std::string& address, int w, int h) {
-    std::string_view name(address);
-    name.remove_prefix(kPrefix.size());
-    if (name.ends_with(".svg")) name.remove_suffix(4);
-    auto source = white_icons::MAP().source(name);
-    return rasterize_svg(*source.bytes, w, h);
-  });
+  // The icons may wait: a frame that puts them off lays itself out first.
+  ctx.textures().add_decoder(
+      std::string(kPrefix),
+      [](const std::string& address, int w, int h) {
+        std::string_view name(address);
+        name.remove_prefix(kPrefix.size());
+        if (name.ends_with(".svg")) name.remove_suffix(4);
+        auto source = white_icons::MAP().source(name);
+        return rasterize_svg(*source.bytes, w, h);
+      },
+      true);
 }
 
 Rect icon_square(Rect rect, float size, float ppp) {

@@ -98,8 +98,23 @@ class Textures {
   // hold fewer of them.
   void set_in_process_memory(bool in_process) { in_process_ = in_process; }
   bool in_process_memory() const { return in_process_; }
-  // A decoder for addresses that begin with `prefix` (the longest prefix wins).
-  void add_decoder(std::string prefix, Decoder decoder);
+  // A decoder for addresses that begin with `prefix` (the longest prefix wins). One that
+  // `may_wait` has its images made later while decoding is put off (`put_off_decoding`),
+  // then perhaps on another thread as well: it must be safe to call there, also after
+  // `decode_put_off` has returned.
+  void add_decoder(std::string prefix, Decoder decoder, bool may_wait = false);
+
+  // While on, a texture of a decoder that may wait, asked for and not held, is noted and
+  // answered with none instead of being decoded, so that a frame can lay itself out (and
+  // hand out its other work) before it spends the time on those images.
+  void put_off_decoding(bool on) { putting_off_ = on; }
+  // Runs work on another thread; false when it cannot take it.
+  using Helper = std::function<bool(std::function<void()>)>;
+  // Decodes and uploads what was noted while decoding was put off, each (address, size)
+  // once, as used by this frame; answers how many were noted. A `helper` decodes beside
+  // this thread; what it has not finished when this thread runs out of images is decoded
+  // here again, so that this thread never waits for it.
+  std::size_t decode_put_off(const Helper& helper = {});
 
   // The texture for (address, size), uploaded on first use; none when no decoder
   // serves the address or decoding fails.
@@ -130,9 +145,18 @@ class Textures {
     bool used = false;
   };
   using Key = std::pair<std::string, std::pair<int, int>>;
+  struct Source {
+    Decoder decode;
+    bool may_wait = false;
+  };
+  const Source* source_of(const std::string& address) const;
+  std::optional<void*> upload_decoded(const Key& key, const std::optional<Image>& image);
+  std::optional<void*> decode_and_upload(const Key& key, const Source& source);
   TextureBackend* backend_ = nullptr;
   bool in_process_ = false;
-  std::map<std::string, Decoder> decoders_;
+  bool putting_off_ = false;
+  std::map<std::string, Source> decoders_;
+  std::vector<Key> put_off_;
   std::map<Key, Entry> live_;
   std::vector<void*> retired_;
   std::vector<void*> retiring_;
