@@ -8,7 +8,7 @@
 namespace folium_annot::appearance {
 namespace {
 
-std::string shown(std::string_view text) {
+std::string stamp_shown(std::string_view text) {
   return folium_fonts::literal(folium_fonts::win_ansi(text));
 }
 
@@ -57,14 +57,15 @@ Stream stamp(StampKind kind, const Rect& box, const Color& colour,
   const Color label_colour = tag ? Color{1, 1, 1} : colour;
   const double baseline = by_line ? y0 + 0.48 * H : y0 + (H - 0.72 * size) / 2;
   out += "BT\n" + rg(label_colour) + "/HelvB " + n(size) + " Tf\n1 0 0 1 " +
-         n(left + (avail - 1.12 * w) / 2) + " " + n(baseline) + " Tm " + shown(label) + " Tj\n";
+         n(left + (avail - 1.12 * w) / 2) + " " + n(baseline) + " Tm " + stamp_shown(label) +
+         " Tj\n";
   if (by_line) {
     const double b0 = 0.22 * H;
     const double wb0 = folium_fonts::helvetica_width(*by_line, b0);
     const double b = wb0 > maxw ? b0 * maxw / wb0 : b0;
     const double wb = folium_fonts::helvetica_width(*by_line, b);
-    out += "/Helv " + n(b) + " Tf\n1 0 0 1 " + n(left + (avail - wb) / 2) + " " +
-           n(y0 + 0.18 * H) + " Tm " + shown(*by_line) + " Tj\n";
+    out += "/Helv " + n(b) + " Tf\n1 0 0 1 " + n(left + (avail - wb) / 2) + " " + n(y0 + 0.18 * H) +
+           " Tm " + stamp_shown(*by_line) + " Tj\n";
   }
   out += "ET\n";
   Dict fonts;

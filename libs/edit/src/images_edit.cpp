@@ -24,7 +24,7 @@ using folium_cos::object::Dict;
 using folium_cos::object::Object;
 using folium_cos::object::Stream;
 
-EditError message(std::string text) { return EditError::refused(std::move(text)); }
+EditError refusal(std::string text) { return EditError::refused(std::move(text)); }
 
 bool small(const Matrix& m) {
   for (const double v : {m.a, m.b, m.c, m.d, m.e, m.f})
@@ -108,13 +108,15 @@ std::expected<void, EditError> transform_image(Document& doc, const folium_model
   std::size_t start = 0;
   for (std::size_t i = 0; i < picture.stream && i < streams.size(); ++i) {
     if (!checked_add(start, streams[i].second.size(), start) || !checked_add(start, 1, start))
-      return std::unexpected(message("the image content is too large"));
+      return std::unexpected(refusal("the image content is too large"));
   }
-  if (picture.stream >= streams.size()) return std::unexpected(message("the image stream is missing"));
-  if (picture.op >= own.ops.size()) return std::unexpected(message("the image operation is missing"));
+  if (picture.stream >= streams.size())
+    return std::unexpected(refusal("the image stream is missing"));
+  if (picture.op >= own.ops.size())
+    return std::unexpected(refusal("the image operation is missing"));
   std::size_t target_offset = 0;
   if (!checked_add(start, own.ops[picture.op].range.start, target_offset))
-    return std::unexpected(message("the image content is too large"));
+    return std::unexpected(refusal("the image content is too large"));
 
   const auto all = bytes_of(streams);
   const Pieces pieces = Pieces::join(all);
@@ -125,7 +127,7 @@ std::expected<void, EditError> transform_image(Document& doc, const folium_model
   const auto found = std::lower_bound(ops.begin(), ops.end(), target_offset,
                                       [](const Op& o, std::size_t at) { return o.range.start < at; });
   if (found == ops.end() || found->range.start != target_offset || found->operator_ != "Do")
-    return std::unexpected(message("the image operation could not be located"));
+    return std::unexpected(refusal("the image operation could not be located"));
   const std::size_t target = static_cast<std::size_t>(found - ops.begin());
 
   Matrix ctm;
@@ -139,7 +141,8 @@ std::expected<void, EditError> transform_image(Document& doc, const folium_model
     const std::string_view op = ops[i].operator_;
     if (op == "q") {
       if (scopes.size() >= 256)
-        return std::unexpected(message("the image graphics state is too deeply nested to transform"));
+        return std::unexpected(
+            refusal("the image graphics state is too deeply nested to transform"));
       scopes.push_back({ctm, clipped, path_pending, i, false, false});
     } else if (op == "Q") {
       if (scopes.empty()) continue;
@@ -168,7 +171,8 @@ std::expected<void, EditError> transform_image(Document& doc, const folium_model
     } else if (op == "ET") {
       in_text = false;
     } else if (i == target) {
-      if (in_text) return std::unexpected(message("an image inside a text object cannot be transformed"));
+      if (in_text)
+        return std::unexpected(refusal("an image inside a text object cannot be transformed"));
       reached = true;
       clipped_at_target = clipped;
       ctm_at_target = ctm;
@@ -180,14 +184,14 @@ std::expected<void, EditError> transform_image(Document& doc, const folium_model
       clip_pending = path_pending = false;
     }
   }
-  if (!reached) return std::unexpected(message("the image operation is missing"));
+  if (!reached) return std::unexpected(refusal("the image operation is missing"));
 
   const bool wrap_block = clipped_at_target && block;
   const Matrix base = !clipped_at_target ? ctm_at_target : block ? block_base : picture.ctm;
   const auto inverse = base.invert();
-  if (singular(base) || !inverse) return std::unexpected(message("the image has no area"));
+  if (singular(base) || !inverse) return std::unexpected(refusal("the image has no area"));
   const Matrix n = base.then(m).then(*inverse);
-  if (!small(n)) return std::unexpected(message("the image transform is too large"));
+  if (!small(n)) return std::unexpected(refusal("the image transform is too large"));
 
   const std::span<const std::uint8_t> joined(pieces.joined);
   std::vector<folium_content::Edit> edits;
@@ -242,19 +246,21 @@ Matrix turn_about_centre(const Rect& box, std::int64_t turns, bool mirror_x, boo
 std::expected<void, EditError> change_image(Document& doc, std::size_t page, std::size_t image,
                                             const ImageChange& change) {
   if (const auto* t = std::get_if<ImageChange::Transform>(&change.value); t && !small(t->matrix))
-    return std::unexpected(message("the image transform must be finite and no larger than 1e12"));
+    return std::unexpected(refusal("the image transform must be finite and no larger than 1e12"));
   auto listed = page_images(doc, page);
   if (!listed) return std::unexpected(listed.error());
   if (image >= listed->size())
-    return std::unexpected(message("page " + std::to_string(page + 1) + " has no image " +
-                                   std::to_string(image + 1)));
+    return std::unexpected(
+        refusal("page " + std::to_string(page + 1) + " has no image " + std::to_string(image + 1)));
   const PageImage& picture = (*listed)[image];
   auto found = text::page_dict(doc, page);
   if (!found) return std::unexpected(found.error());
   const auto streams = text::content_streams(doc, found->dict);
-  if (picture.stream >= streams.size()) return std::unexpected(message("the image stream is missing"));
+  if (picture.stream >= streams.size())
+    return std::unexpected(refusal("the image stream is missing"));
   auto parsed = folium_content::parse(std::span<const std::uint8_t>(streams[picture.stream].second));
-  if (picture.op >= parsed.ops.size()) return std::unexpected(message("the image operation is missing"));
+  if (picture.op >= parsed.ops.size())
+    return std::unexpected(refusal("the image operation is missing"));
 
   if (const auto* t = std::get_if<ImageChange::Transform>(&change.value))
     return transform_image(doc, *found, streams, parsed, picture, t->matrix);
@@ -262,7 +268,7 @@ std::expected<void, EditError> change_image(Document& doc, std::size_t page, std
   std::optional<Dict> resources;
   if (const auto* r = std::get_if<ImageChange::Replace>(&change.value)) {
     if (picture.form)
-      return std::unexpected(message(
+      return std::unexpected(refusal(
           "grouped Form artwork can be moved, resized, rotated, flipped or deleted; replacing it "
           "with a bitmap is not supported"));
     const std::string name = "FLImg" + std::to_string(r->xobject.num);
@@ -308,15 +314,16 @@ std::expected<void, EditError> translate_images(Document& doc, std::size_t page,
   using Key = std::pair<std::size_t, std::size_t>;
   std::map<Key, ImageMove> moves;
   for (const std::size_t index : selected) {
-    if (index >= listed->size()) return std::unexpected(message("a selected image no longer exists"));
+    if (index >= listed->size())
+      return std::unexpected(refusal("a selected image no longer exists"));
     const PageImage& picture = (*listed)[index];
     const Matrix& c = picture.ctm;
-    if (singular(c)) return std::unexpected(message("a selected image has no area"));
+    if (singular(c)) return std::unexpected(refusal("a selected image has no area"));
     const double d = det(c);
     const double vx = (c.d * dx - c.c * dy) / d, vy = (c.a * dy - c.b * dx) / d;
     if (!std::isfinite(vx) || !std::isfinite(vy) || std::fabs(vx) > MAX_COORDINATE ||
         std::fabs(vy) > MAX_COORDINATE)
-      return std::unexpected(message("the image move is too large"));
+      return std::unexpected(refusal("the image move is too large"));
     moves.try_emplace({picture.stream, picture.op}, ImageMove{{1, 0, 0, 1, vx, vy}, c, dx, dy});
   }
 
@@ -333,7 +340,7 @@ std::expected<void, EditError> translate_images(Document& doc, std::size_t page,
       } else if (ops[i].operator_ == "ET") {
         in_text = false;
       } else if (in_text && moves.contains({s, i})) {
-        return std::unexpected(message("an image inside a text object cannot be moved in a group"));
+        return std::unexpected(refusal("an image inside a text object cannot be moved in a group"));
       }
     }
     std::map<std::size_t, Matrix> clip_moves;
@@ -356,12 +363,13 @@ std::expected<void, EditError> translate_images(Document& doc, std::size_t page,
       }
       const Matrix km{(*k)[0], (*k)[1], (*k)[2], (*k)[3], (*k)[4], (*k)[5]};
       const auto k_inverse = km.invert();
-      if (singular(km) || !k_inverse) return std::unexpected(message("the image move is too large"));
+      if (singular(km) || !k_inverse)
+        return std::unexpected(refusal("the image move is too large"));
       const Matrix p = k_inverse->then(it->second.ctm);
       const auto p_inverse = p.invert();
-      if (singular(p) || !p_inverse) return std::unexpected(message("the image move is too large"));
+      if (singular(p) || !p_inverse) return std::unexpected(refusal("the image move is too large"));
       const Matrix n = p.then(Matrix{1, 0, 0, 1, it->second.dx, it->second.dy}).then(*p_inverse);
-      if (!small(n)) return std::unexpected(message("the image move is too large"));
+      if (!small(n)) return std::unexpected(refusal("the image move is too large"));
       clip_moves[u - 4] = n;
       it = moves.erase(it);
     }
@@ -383,7 +391,7 @@ std::expected<void, EditError> translate_images(Document& doc, std::size_t page,
     }
     if (!edits.empty()) fresh[s] = pieces.splice(edits).front();
   }
-  if (!moves.empty()) return std::unexpected(message("a selected image operation is missing"));
+  if (!moves.empty()) return std::unexpected(refusal("a selected image operation is missing"));
   return set_contents(doc, *found, text::rewritten_contents(doc, streams, fresh), std::nullopt);
 }
 

@@ -26,7 +26,7 @@ LineKey key_of(const TextLine& line) {
   return {line.text, line.font, bits};
 }
 
-Box unite(const Box& a, const Box& b) {
+Box layout_union(const Box& a, const Box& b) {
   return {std::min(a[0], b[0]), std::min(a[1], b[1]), std::max(a[2], b[2]), std::max(a[3], b[3])};
 }
 
@@ -67,7 +67,7 @@ std::expected<TextEditLayout, EditError> text_edit_layout(const Document& doc, s
       --it->second;
       continue;
     }
-    out.bounds = out.bounds ? unite(*out.bounds, line.bbox) : line.bbox;
+    out.bounds = out.bounds ? layout_union(*out.bounds, line.bbox) : line.bbox;
   }
   out.overflows = out.bounds && reaches_past(*out.bounds, out.before);
   return out;

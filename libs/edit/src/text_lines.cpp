@@ -56,7 +56,7 @@ double vertical_scale(const Matrix& tm, const Matrix& ctm) {
 
 bool blank(std::string_view text) { return folium_cos::utf8::trim_white_space(text).empty(); }
 
-Box unite(const Box& line, const Box& run) {
+Box line_union(const Box& line, const Box& run) {
   Box out = line;
   if (!std::isnan(run[0])) out[0] = std::min(out[0], run[0]);
   if (!std::isnan(run[1])) out[1] = std::min(out[1], run[1]);
@@ -220,7 +220,7 @@ void join(TextLine& line, const Shown& prev, const Shown& run) {
     line.text.push_back(' ');
   }
   line.text += run.text;
-  line.bbox = unite(line.bbox, run.bbox);
+  line.bbox = line_union(line.bbox, run.bbox);
   line.ops.push_back(run.op);
   line.ops.insert(line.ops.end(), run.merged_ops.begin(), run.merged_ops.end());
   line.all_mapped = line.all_mapped && run.all_mapped;

@@ -29,11 +29,11 @@ EditError refused(const char* text) { return EditError::refused(text); }
 
 using detail::entries;
 
-bool number(const Object& o) { return o.kind() == Kind::Integer || o.kind() == Kind::Real; }
+bool is_number(const Object& o) { return o.kind() == Kind::Integer || o.kind() == Kind::Real; }
 
 // 0 or 1 from a WMode value; none when it is neither.
 std::optional<bool> mode_value(const Object& o) {
-  if (!number(o)) return std::nullopt;
+  if (!is_number(o)) return std::nullopt;
   const double v = *o.as_f64();
   if (v == 0) return false;
   if (v == 1) return true;
@@ -161,7 +161,8 @@ std::expected<void, EditError> translate_blocks(Document& doc, std::size_t page,
     const Op& shown = parsed.ops[run.op];
     std::vector<Op> show;
     if (shown.operator_ == "\"") {
-      if (shown.operands.size() < 2 || !number(shown.operands[0]) || !number(shown.operands[1]))
+      if (shown.operands.size() < 2 || !is_number(shown.operands[0]) ||
+          !is_number(shown.operands[1]))
         return std::unexpected(refused("a text operation has invalid spacing"));
       show.push_back(Op::create("Tw", {shown.operands[0]}));
       show.push_back(Op::create("Tc", {shown.operands[1]}));

@@ -27,7 +27,7 @@ using detail::entries;
 Op tf(const std::string& name, double size) { return Op::create("Tf", {Object::name(name), op_number(size)}); }
 Op tj(std::string bytes) { return Op::create("Tj", {Object(PdfString{std::move(bytes)})}); }
 
-Object operand_or_zero(const Op& op, std::size_t i) {
+Object anchor_operand_or_zero(const Op& op, std::size_t i) {
   return i < op.operands.size() ? op.operands[i] : Object(std::int64_t{0});
 }
 
@@ -88,8 +88,8 @@ std::expected<std::optional<std::string>, EditError> replace_line(Document& doc,
   std::vector<Op> ops;
   // The replaced operator also moved to the next line (and set the spacing): so must its stand-in.
   if (anchor_op.operator_ == "\"") {
-    ops.push_back(Op::create("Tw", {operand_or_zero(anchor_op, 0)}));
-    ops.push_back(Op::create("Tc", {operand_or_zero(anchor_op, 1)}));
+    ops.push_back(Op::create("Tw", {anchor_operand_or_zero(anchor_op, 0)}));
+    ops.push_back(Op::create("Tc", {anchor_operand_or_zero(anchor_op, 1)}));
   }
   if (anchor_op.operator_ == "\"" || anchor_op.operator_ == "'") ops.push_back(Op::create("T*", {}));
 

@@ -25,7 +25,9 @@ using folium_fonts::loom::LoomFont;
 using folium_fonts::script::GlyphError;
 using folium_fonts::script::GlyphOutline;
 
-bool hebrew(char32_t c) { return (c >= 0x0590 && c <= 0x05FF) || (c >= 0xFB1D && c <= 0xFB4F); }
+bool hebrew_letter(char32_t c) {
+  return (c >= 0x0590 && c <= 0x05FF) || (c >= 0xFB1D && c <= 0xFB4F);
+}
 
 bool hebrew_point(char32_t c) {
   return (c >= 0x0591 && c <= 0x05BD) || c == 0x05BF || c == 0x05C1 || c == 0x05C2 || c == 0x05C4 ||
@@ -200,7 +202,7 @@ std::expected<std::pair<std::string, double>, EditError> type3_path(const LoomFo
 
 std::expected<Type3Fallback, EditError> type3_font(Document& doc, Dict& fonts, std::string_view text) {
   const std::vector<char32_t> chars = distinct(text);
-  if (std::ranges::any_of(chars, hebrew)) {
+  if (std::ranges::any_of(chars, hebrew_letter)) {
     if (std::ranges::any_of(chars, hebrew_point))
       return std::unexpected(EditError::refused(
           "Hebrew points (niqqud) can't be written into a PDF yet; type the text without them"));

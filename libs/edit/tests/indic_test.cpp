@@ -18,7 +18,7 @@ namespace {
 
 namespace indic = folium_edit::indic;
 
-std::string utf8(const std::u32string& chars) {
+std::string indic_utf8(const std::u32string& chars) {
   std::string out;
   for (const char32_t c : chars) {
     if (c < 0x80) {
@@ -95,20 +95,21 @@ std::vector<Case> cases() {
 TEST(IndicOrder, VowelSignsMoveBetweenVisualAndLogicalOrder) {
   for (const auto& c : cases()) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(indic::to_logical(utf8(c.visual)), utf8(c.logical));
+    EXPECT_EQ(indic::to_logical(indic_utf8(c.visual)), indic_utf8(c.logical));
     if (c.round_trips) {
-      EXPECT_EQ(indic::to_visual(indic::to_logical(utf8(c.visual))), utf8(c.visual));
+      EXPECT_EQ(indic::to_visual(indic::to_logical(indic_utf8(c.visual))), indic_utf8(c.visual));
     }
   }
   // Logical text whose sign follows a cluster ending in virama and joiner: the sign goes in
   // front of all three.
-  EXPECT_EQ(indic::to_visual(utf8({kKa, kVirama, kZwj, kI})), utf8({kI, kKa, kVirama, kZwj}));
+  EXPECT_EQ(indic::to_visual(indic_utf8({kKa, kVirama, kZwj, kI})),
+            indic_utf8({kI, kKa, kVirama, kZwj}));
   // A sign with nothing to stand in front of stays; text of other scripts passes unchanged.
-  EXPECT_EQ(indic::to_visual(utf8({kI, kKa})), utf8({kI, kKa}));
+  EXPECT_EQ(indic::to_visual(indic_utf8({kI, kKa})), indic_utf8({kI, kKa}));
   EXPECT_EQ(indic::to_visual("abc \u05D0 \u200D"), "abc \u05D0 \u200D");
   // Bad bytes read as U+FFFD, on either side of the scripts' block.
   EXPECT_EQ(indic::to_logical("a\xFF"), "a\uFFFD");
-  EXPECT_EQ(indic::to_visual("\xE0\xA4" + utf8({kKa, kI})), "\uFFFD" + utf8({kI, kKa}));
+  EXPECT_EQ(indic::to_visual("\xE0\xA4" + indic_utf8({kKa, kI})), "\uFFFD" + indic_utf8({kI, kKa}));
 }
 
 TEST(IndicOrder, ClusterEndStepsOverConsonantsJoinedByVirama) {
@@ -130,7 +131,8 @@ TEST(IndicOrder, ClusterEndStepsOverConsonantsJoinedByVirama) {
       {{kKa}, 5, 5},
   };
   for (const auto& e : ends) {
-    EXPECT_EQ(indic::cluster_end(e.chars.data(), e.chars.size(), e.start), e.end) << utf8(e.chars);
+    EXPECT_EQ(indic::cluster_end(e.chars.data(), e.chars.size(), e.start), e.end)
+        << indic_utf8(e.chars);
   }
 }
 
@@ -208,7 +210,7 @@ TEST(IndicJudge, HarfBuzzDrawsThePreBaseSignWhereToVisualPutsIt) {
       // which draws it on a dotted circle of its own.
       if (c.logical.find(kZwj) != std::u32string::npos) continue;
       SCOPED_TRACE(c.name);
-      const std::u32string visual = chars_of(indic::to_visual(utf8(c.logical)));
+      const std::u32string visual = chars_of(indic::to_visual(indic_utf8(c.logical)));
       // The k-th pre-base sign of the logical text is the k-th of the visual one.
       std::vector<std::size_t> in_visual;
       for (std::size_t i = 0; i < visual.size(); ++i) {

@@ -50,7 +50,8 @@ TEST(MarksJudged, QpdfChecksEveryMarkAndShowsTheTags) {
 }
 
 // The RGB pixels of page 1 drawn by MuPDF at 72 dpi, without its annotations when `plain`.
-std::string drawn(const folium_testing::TempDir& dir, const std::string& pdf, const std::string& out) {
+std::string drawn_to(const folium_testing::TempDir& dir, const std::string& pdf,
+                     const std::string& out) {
   const auto result = folium_testing::run_tool(
       {"mutool", "draw", "-q", "-r", "72", "-c", "rgb", "-o", (dir / out).string(), pdf, "1"});
   EXPECT_EQ(result.exit_code, 0) << result.err;
@@ -79,8 +80,8 @@ TEST(MarksJudged, AFlattenedPageLooksAsItDidWithItsComments) {
   ASSERT_TRUE(drawn_count);
   EXPECT_EQ(*drawn_count, 2u);
   const std::string after = check(dir, "flattened.pdf", marks_fixtures::saved(doc));
-  const std::string with_comments = drawn(dir, before, "before.pnm");
-  const std::string flattened = drawn(dir, after, "after.pnm");
+  const std::string with_comments = drawn_to(dir, before, "before.pnm");
+  const std::string flattened = drawn_to(dir, after, "after.pnm");
   ASSERT_EQ(with_comments.size(), flattened.size());
   std::size_t differing = 0;
   for (std::size_t i = 0; i < flattened.size(); ++i)

@@ -34,7 +34,7 @@ std::string added(const std::string& params) {
 
 // A 612 × 792 page with /F1 Helvetica (4 0 R) and /Im0 a 2 × 2 image (5 0 R); its content
 // streams are objects 6 on, in order, unless `contents` gives /Contents as written.
-Document page(const std::vector<Part>& parts, const std::string& contents_value = "") {
+Document page_with(const std::vector<Part>& parts, const std::string& contents_value = "") {
   std::string value = "[";
   for (std::size_t i = 0; i < parts.size(); ++i) value += std::to_string(6 + i) + " 0 R ";
   value += "]";
@@ -99,7 +99,7 @@ std::string repeated(const std::string& piece, std::size_t n) {
 }
 
 TEST(EditableObjects, AddedItemsThenBlocksThenImages) {
-  const Document doc = page({box_item(), kParagraph, kPicture});
+  const Document doc = page_with({box_item(), kParagraph, kPicture});
   const auto listed = listing(doc);
   ASSERT_EQ(listed.size(), 3u);
   EXPECT_EQ(listed[0].target(), (ObjectTarget{0, 0}));
@@ -119,16 +119,17 @@ TEST(EditableObjects, AddedItemsThenBlocksThenImages) {
 }
 
 TEST(EditableObjects, PagesWithoutContentOrWithOneStream) {
-  EXPECT_TRUE(listing(page({}, "null")).empty());
-  const Document single = page({kPicture}, "6 0 R");
+  EXPECT_TRUE(listing(page_with({}, "null")).empty());
+  const Document single = page_with({kPicture}, "6 0 R");
   ASSERT_EQ(listing(single).size(), 1u);
   EXPECT_EQ(objects::editable_objects(single, 1).error().message(), "page 2 does not exist");
 }
 
 TEST(EditableObjects, HiddenImagesKeepTheirPositions) {
-  const Document doc = page({{"q 0 0 10 10 re W n q 100 0 0 50 300 400 cm /Im0 Do Q Q "
-                              "q 10 0 0 10 50 50 cm /Im0 Do Q",
-                              ""}});
+  const Document doc =
+      page_with({{"q 0 0 10 10 re W n q 100 0 0 50 300 400 cm /Im0 Do Q Q "
+                  "q 10 0 0 10 50 50 cm /Im0 Do Q",
+                  ""}});
   const auto listed = listing(doc);
   ASSERT_EQ(listed.size(), 1u);
   EXPECT_EQ(listed[0].target(), (ObjectTarget{2, 1}));
@@ -146,7 +147,7 @@ TEST(EditableObjects, AddedGeometryFollowsTheMatrices) {
       {{box_item("0 0 50 20", "1 0 0 1 100 200", "/MoveOrigin [1 0 0 1 5 5]")}, {5, 5, 55, 25}},
   };
   for (const auto& c : cases) {
-    const Document doc = page(c.parts);
+    const Document doc = page_with(c.parts);
     auto placed = objects::added_geometry(doc, 0);
     ASSERT_TRUE(placed) << placed.error().message();
     ASSERT_EQ(placed->items.size(), 1u);
@@ -154,7 +155,7 @@ TEST(EditableObjects, AddedGeometryFollowsTheMatrices) {
     EXPECT_EQ(listing(doc).at(0).rect, c.bbox);
   }
   // A page with no added items reads nothing.
-  auto none = objects::added_geometry(page({kPicture}), 0);
+  auto none = objects::added_geometry(page_with({kPicture}), 0);
   ASSERT_TRUE(none);
   EXPECT_TRUE(none->items.empty());
   EXPECT_TRUE(none->joined.joined.empty());
@@ -174,37 +175,36 @@ TEST(EditableObjects, RefusedPages) {
     std::string error;
   };
   const std::vector<Case> cases = {
-      {"10001 entries", page({{"", ""}}, many),
+      {"10001 entries", page_with({{"", ""}}, many),
        "this page has too many content streams to select objects together"},
-      {"10000 entries", page({{"", ""}}, most), "listed"},
-      {"a missing stream", page({}, "[4 0 R]"), "a page content stream is missing"},
-      {"100001 operations", page({{repeated("n ", 50000), ""}, {repeated("n ", 50001), ""}}),
+      {"10000 entries", page_with({{"", ""}}, most), "listed"},
+      {"a missing stream", page_with({}, "[4 0 R]"), "a page content stream is missing"},
+      {"100001 operations", page_with({{repeated("n ", 50000), ""}, {repeated("n ", 50001), ""}}),
        "this page has too many content operations for group selection"},
-      {"100000 operations", page({{repeated("n ", 100000), ""}}), "listed"},
-      {"1025 nested q", page({{repeated("q ", 1000), ""}, {repeated("q ", 25), ""}}),
+      {"100000 operations", page_with({{repeated("n ", 100000), ""}}), "listed"},
+      {"1025 nested q", page_with({{repeated("q ", 1000), ""}, {repeated("q ", 25), ""}}),
        "the page graphics state is nested too deeply"},
-      {"1024 nested q", page({{repeated("q ", 1024) + repeated("Q ", 1030), ""}}), "listed"},
+      {"1024 nested q", page_with({{repeated("q ", 1024) + repeated("Q ", 1030), ""}}), "listed"},
       {"an added stream without its cm",
-       page({{"q BT /F1 12 Tf (Box) Tj ET Q", added(box_params)}}),
+       page_with({{"q BT /F1 12 Tf (Box) Tj ET Q", added(box_params)}}),
        "an added item has an unsupported placement"},
-      {"an added stream opening with cm",
-       page({{"1 0 0 1 0 0 cm q Q", added(box_params)}}),
+      {"an added stream opening with cm", page_with({{"1 0 0 1 0 0 cm q Q", added(box_params)}}),
        "an added item has an unsupported placement"},
-      {"an empty Rect", page({box_item("5 0 5 10")}), "an added item has invalid geometry"},
+      {"an empty Rect", page_with({box_item("5 0 5 10")}), "an added item has invalid geometry"},
       // The marker scan takes a stream whose Rect is not four numbers for no item at all.
-      {"a three-number Rect", page({box_item("0 0 10")}), "listed"},
-      {"a Rect with a string", page({box_item("0 0 (a) 10")}), "listed"},
+      {"a three-number Rect", page_with({box_item("0 0 10")}), "listed"},
+      {"a Rect with a string", page_with({box_item("0 0 (a) 10")}), "listed"},
       {"a Rect that is a dictionary",
-       page({{"q 1 0 0 1 0 0 cm Q", added("/Kind /Text /Text (Box) /Rect << >>")}}), "listed"},
-      {"a cm without numbers", page({box_item("0 0 10 10", "1 0 0 1 0 (x)")}),
+       page_with({{"q 1 0 0 1 0 0 cm Q", added("/Kind /Text /Text (Box) /Rect << >>")}}), "listed"},
+      {"a cm without numbers", page_with({box_item("0 0 10 10", "1 0 0 1 0 (x)")}),
        "an added item has invalid geometry"},
   };
   for (const auto& c : cases) EXPECT_EQ(error_of(c.doc), c.error) << c.name;
 }
 
 TEST(MoveObjects, RequestsRefusedBeforeAnythingMoves) {
-  const Document original = page({box_item(), kParagraph, kPicture,
-                                  box_item("999999900 0 999999990 10")});
+  const Document original =
+      page_with({box_item(), kParagraph, kPicture, box_item("999999900 0 999999990 10")});
   const auto before = listing(original);
   ASSERT_EQ(before.size(), 4u);
   const ObjectTarget box{0, 0}, block = before[2].target(), picture = before[3].target();
@@ -246,7 +246,7 @@ TEST(MoveObjects, AllOrNothing) {
   // The picture sits inside a text object, which a group move refuses: the paragraph and
   // the added box stay where they were.
   const Document original =
-      page({box_item(), kParagraph, {"BT q 100 0 0 50 300 400 cm /Im0 Do Q ET", ""}});
+      page_with({box_item(), kParagraph, {"BT q 100 0 0 50 300 400 cm /Im0 Do Q ET", ""}});
   const auto before = listing(original);
   ASSERT_EQ(before.size(), 3u);
   std::vector<ObjectTarget> all;
@@ -267,7 +267,7 @@ TEST(MoveObjects, AllOrNothing) {
 }
 
 TEST(MoveObjects, GroupOfAllThreeKinds) {
-  Document doc = page({box_item(), kParagraph, kPicture});
+  Document doc = page_with({box_item(), kParagraph, kPicture});
   const auto before = listing(doc);
   std::vector<ObjectTarget> all;
   for (const auto& o : before) all.push_back(o.target());
@@ -284,7 +284,7 @@ TEST(MoveObjects, GroupOfAllThreeKinds) {
 }
 
 TEST(MoveObjects, AddedItemWorkedExample) {
-  Document doc = page({kParagraph, box_item()});
+  Document doc = page_with({kParagraph, box_item()});
   const Object old_item = contents(doc).at(1);
   const Object paragraph = contents(doc).at(0);
   ASSERT_TRUE(objects::move_objects(doc, 0, std::vector<ObjectTarget>{{0, 0}}, 10, -20));
@@ -300,7 +300,7 @@ TEST(MoveObjects, AddedItemWorkedExample) {
 }
 
 TEST(MoveObjects, AddedItemMovesAddUp) {
-  Document twice = page({box_item()});
+  Document twice = page_with({box_item()});
   Document once = twice.clone();
   for (int i = 0; i < 2; ++i)
     ASSERT_TRUE(objects::move_objects(twice, 0, std::vector<ObjectTarget>{{0, 0}}, 10, 0));
@@ -313,7 +313,7 @@ TEST(MoveObjects, AddedItemMovesAddUp) {
 
 TEST(MoveObjects, AddedItemInItsOwnSpace) {
   // Scaled by 2 without MoveOrigin: the Rect moves half as far, the cm the whole way.
-  Document scaled = page({box_item("0 0 50 20", "2 0 0 2 0 0")});
+  Document scaled = page_with({box_item("0 0 50 20", "2 0 0 2 0 0")});
   ASSERT_TRUE(objects::move_objects(scaled, 0, std::vector<ObjectTarget>{{0, 0}}, 10, 0));
   expect_near(added_entry(scaled, 0, "Rect"), {5, 0, 55, 20});
   expect_near(added_entry(scaled, 0, "MoveOrigin"), {2, 0, 0, 2, 0, 0});
@@ -321,7 +321,7 @@ TEST(MoveObjects, AddedItemInItsOwnSpace) {
   EXPECT_EQ(listing(scaled).at(0).rect, (std::array<double, 4>{10, 0, 110, 40}));
 
   // A MoveOrigin that flattens the Rect onto a line is listed but cannot move.
-  Document flat = page({box_item("0 0 50 20", "1 0 0 1 0 0", "/MoveOrigin [1 1 1 1 0 0]")});
+  Document flat = page_with({box_item("0 0 50 20", "1 0 0 1 0 0", "/MoveOrigin [1 1 1 1 0 0]")});
   ASSERT_EQ(listing(flat).size(), 1u);
   auto moved = objects::move_objects(flat, 0, std::vector<ObjectTarget>{{0, 0}}, 10, 0);
   ASSERT_FALSE(moved);
@@ -329,7 +329,7 @@ TEST(MoveObjects, AddedItemInItsOwnSpace) {
 }
 
 TEST(TranslateAdded, StaleIndexAndEmptyList) {
-  Document doc = page({box_item()});
+  Document doc = page_with({box_item()});
   const auto before = contents(doc);
   EXPECT_TRUE(objects::translate_added(doc, 0, {}, 1, 1));
   const std::vector<std::size_t> stale{1};

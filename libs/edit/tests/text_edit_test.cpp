@@ -24,7 +24,7 @@ using folium_cos::document::Document;
 using folium_cos::object::Dict;
 using folium_cos::object::Object;
 
-std::string content_of(const Document& doc) {
+std::string edited_content(const Document& doc) {
   const auto page = text::page_dict(doc, 0);
   std::string out;
   for (const auto& [object, bytes] : text::content_streams(doc, page->dict)) out.append(bytes.begin(), bytes.end());
@@ -75,7 +75,7 @@ TEST(TextReplace, OwnFontChangesOnlyTheShow) {
     const auto done = text::replace_line(doc, 0, c.line, c.text);
     ASSERT_TRUE(done) << c.what << ": " << done.error().message();
     EXPECT_EQ(*done, std::nullopt) << c.what;
-    EXPECT_EQ(content_of(doc), c.want) << c.what;
+    EXPECT_EQ(edited_content(doc), c.want) << c.what;
     EXPECT_EQ(*page_object(doc).get("Resources"), *before.get("Resources")) << c.what;
   }
 }
@@ -96,7 +96,9 @@ TEST(TextReplace, StandardFontStandsIn) {
     const auto done = text::replace_line(doc, 0, 0, "Hi");
     ASSERT_TRUE(done) << c.base << ": " << done.error().message();
     EXPECT_EQ(*done, c.label) << c.base;
-    EXPECT_EQ(content_of(doc), "BT /F1 12 Tf 72 700 Td /" + c.name + " 12 Tf\n(Hi) Tj\n/F1 12 Tf\n ET") << c.base;
+    EXPECT_EQ(edited_content(doc),
+              "BT /F1 12 Tf 72 700 Td /" + c.name + " 12 Tf\n(Hi) Tj\n/F1 12 Tf\n ET")
+        << c.base;
     // The page holds its resources directly now; the shared object is left alone.
     const Dict page = page_object(doc);
     const auto* resources = page.get("Resources")->as_dict();
@@ -125,7 +127,8 @@ TEST(TextReplace, AFontNameThatIsNotUtf8IsSetBackAsItWas) {
   auto doc = subset_page("ABCDEF+Helvetica", "BT /F#FF 12 Tf 72 700 Td (Hello) Tj ET", "F#FF");
   const auto done = text::replace_line(doc, 0, 0, "Hi");
   ASSERT_TRUE(done) << done.error().message();
-  EXPECT_EQ(content_of(doc), "BT /F#FF 12 Tf 72 700 Td /FLEdHelvetica 12 Tf\n(Hi) Tj\n/F#FF 12 Tf\n ET");
+  EXPECT_EQ(edited_content(doc),
+            "BT /F#FF 12 Tf 72 700 Td /FLEdHelvetica 12 Tf\n(Hi) Tj\n/F#FF 12 Tf\n ET");
   const auto lines = text::text_lines(doc, 0);
   ASSERT_TRUE(lines);
   EXPECT_EQ(text_fixture::texts(*lines), std::vector<std::string>{"Hi"});
@@ -180,7 +183,7 @@ TEST(TextReplace, JapaneseTextInType3Fonts) {
   const auto done = text::replace_line(doc, 0, 0, japanese);
   ASSERT_TRUE(done) << done.error().message();
   EXPECT_EQ(*done, "Noto Sans CJK JP Type3");
-  const std::string content = content_of(doc);
+  const std::string content = edited_content(doc);
   EXPECT_EQ(content.substr(0, 36), "BT /F2 12 Tf 72 700 Td /FLJp 12 Tf\n<") << content;
   EXPECT_TRUE(content.ends_with("> Tj\n/F2 12 Tf\n ET")) << content;
   const Dict page = page_object(doc);
@@ -219,10 +222,10 @@ TEST(TextMove, ShowsAreWrappedInRiseAndAdjustments) {
     const std::size_t blocks[] = {(*paragraphs)[0].lines == std::vector<std::size_t>{0} ? 0u : 1u};
     const auto done = text::translate_blocks(doc, 0, blocks, c.dx, c.dy);
     ASSERT_TRUE(done) << c.what << ": " << done.error().message();
-    EXPECT_EQ(content_of(doc), head + c.want + tail) << c.what;
+    EXPECT_EQ(edited_content(doc), head + c.want + tail) << c.what;
     if (std::fabs(c.dy) > 1e6) {
       // Read back, the written numbers are the very values computed.
-      const auto ops = folium_content::parse(content_of(doc)).ops;
+      const auto ops = folium_content::parse(edited_content(doc)).ops;
       EXPECT_EQ(*ops.at(4).operands.at(0).as_f64(), 1e12);
       EXPECT_EQ(*ops.at(5).operands.at(0).as_array()->at(0).as_f64(), 1e-7 * -1000.0 / 10);
       continue;

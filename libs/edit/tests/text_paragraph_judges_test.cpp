@@ -28,7 +28,8 @@ std::string saved(const Document& doc) {
 }
 
 // The page drawn by MuPDF at 72 dpi in grey, one byte per point, rows from the top.
-std::string drawn(const folium_testing::TempDir& dir, const std::string& name, const std::string& pdf) {
+std::string paragraph_drawn(const folium_testing::TempDir& dir, const std::string& name,
+                            const std::string& pdf) {
   folium_testing::write_file(dir / (name + ".pdf"), pdf);
   const auto check = folium_testing::run_tool({"qpdf", "--check", (dir / (name + ".pdf")).string()});
   EXPECT_EQ(check.exit_code, 0) << name << "\n" << check.out << check.err;
@@ -97,7 +98,7 @@ TEST(ParagraphJudged, NewWordsReplaceTheOldAndNothingElseMoves) {
   };
   for (const auto& c : cases) {
     auto doc = text_fixture::page({content});
-    const std::string before = drawn(dir, std::string(c.name) + "-before", saved(doc));
+    const std::string before = paragraph_drawn(dir, std::string(c.name) + "-before", saved(doc));
     const auto old_box = box_of(doc, c.old_flow);
     ASSERT_TRUE(old_box) << c.name;
     const auto blocks = text::text_blocks(doc, 0);
@@ -105,7 +106,7 @@ TEST(ParagraphJudged, NewWordsReplaceTheOldAndNothingElseMoves) {
     while (index < blocks->size() && (*blocks)[index].flow_text != c.old_flow) ++index;
     const auto done = text::rewrite_block(doc, 0, index, c.text, c.style);
     ASSERT_TRUE(done) << c.name << ": " << done.error().message();
-    const std::string after = drawn(dir, c.name, saved(doc));
+    const std::string after = paragraph_drawn(dir, c.name, saved(doc));
     const std::string words = words_of(dir, c.name);
     const std::string first_new = c.text.substr(0, c.text.find(' '));
     EXPECT_NE(words.find(first_new), std::string::npos) << c.name << "\n" << words;
@@ -143,11 +144,11 @@ TEST(ParagraphJudged, ALaterRewriteInAnotherFontKeepsEarlierText) {
   auto paragraph = text::rewrite_block(doc, 0, 1, std::string("A regular paragraph"), {});
   ASSERT_TRUE(paragraph) << paragraph.error().message();
   EXPECT_EQ(*paragraph, std::optional<std::string>("Helvetica"));
-  const std::string first = drawn(dir, "paragraph", saved(doc));
+  const std::string first = paragraph_drawn(dir, "paragraph", saved(doc));
   auto heading = text::rewrite_block(doc, 0, 0, std::string("A bold heading"), {.bold = true});
   ASSERT_TRUE(heading) << heading.error().message();
   EXPECT_EQ(*heading, std::optional<std::string>("Helvetica-Bold"));
-  const std::string second = drawn(dir, "heading", saved(doc));
+  const std::string second = paragraph_drawn(dir, "heading", saved(doc));
   // The paragraph (y 590..620, 58..216 down from the top) is drawn as before.
   for (int y = 165; y <= 210; ++y)
     for (int x = 60; x < 400; ++x)

@@ -27,17 +27,19 @@ using folium_cos::document::Document;
 using folium_cos::object::Dict;
 using folium_cos::object::Object;
 
-std::string content_of(const Document& doc) {
+std::string paragraph_content(const Document& doc) {
   const auto page = text::page_dict(doc, 0);
   std::string out;
   for (const auto& [object, bytes] : text::content_streams(doc, page->dict)) out.append(bytes.begin(), bytes.end());
   return out;
 }
 
-std::vector<Op> ops_of(const Document& doc) { return folium_content::parse(content_of(doc)).ops; }
+std::vector<Op> ops_of(const Document& doc) {
+  return folium_content::parse(paragraph_content(doc)).ops;
+}
 
 // The operators as "operands operator" lines, for looking for a sequence.
-std::string listing(const Document& doc) {
+std::string paragraph_listing(const Document& doc) {
   std::string out;
   for (const Op& op : ops_of(doc)) {
     std::vector<std::uint8_t> bytes;
@@ -233,7 +235,7 @@ TEST(ParagraphRewrite, RefusalsLeaveThePage) {
   };
   for (const auto& c : cases) {
     auto doc = text_fixture::page({c.content});
-    const std::string before = content_of(doc);
+    const std::string before = paragraph_content(doc);
     const auto done = text::rewrite_block(doc, 0, c.block, c.text, c.style);
     if (c.message.empty()) {
       EXPECT_TRUE(done) << c.what;
@@ -244,7 +246,7 @@ TEST(ParagraphRewrite, RefusalsLeaveThePage) {
     }
     ASSERT_FALSE(done) << c.what;
     EXPECT_EQ(done.error().message(), c.message) << c.what;
-    EXPECT_EQ(content_of(doc), before) << c.what;
+    EXPECT_EQ(paragraph_content(doc), before) << c.what;
   }
 }
 
@@ -285,7 +287,7 @@ TEST(ParagraphRewrite, PlainPathOperators) {
     auto doc = text_fixture::page({c.content});
     const auto done = text::rewrite_block(doc, 0, c.block, c.text, c.style);
     ASSERT_TRUE(done) << c.what << ": " << done.error().message();
-    const std::string list = listing(doc);
+    const std::string list = paragraph_listing(doc);
     std::size_t at = 0;
     for (const auto& want : c.present) {
       const std::size_t found = list.find(want, at);
@@ -324,7 +326,7 @@ TEST(ParagraphRewrite, FontsThatStandIn) {
     ASSERT_TRUE(done) << done.error().message();
     EXPECT_EQ(*done, std::optional<std::string>("Helvetica"));
     EXPECT_EQ(base_font_of(doc, "FLEdHelv"), std::optional<std::string>("Helvetica"));
-    EXPECT_NE(listing(doc).find("/FLEdHelv 12 Tf\n"), std::string::npos);
+    EXPECT_NE(paragraph_listing(doc).find("/FLEdHelv 12 Tf\n"), std::string::npos);
   }
   {
     auto doc = subset();
@@ -341,7 +343,7 @@ TEST(ParagraphRewrite, FontsThatStandIn) {
     ASSERT_TRUE(done) << done.error().message();
     ASSERT_TRUE(*done);
     EXPECT_TRUE((*done)->ends_with(" Type3")) << **done;
-    const std::string list = listing(doc);
+    const std::string list = paragraph_listing(doc);
     EXPECT_NE(list.find("/FLJp 12 Tf\n"), std::string::npos) << list;
     const auto lines = text::text_lines(doc, 0);
     ASSERT_TRUE(lines);
@@ -370,7 +372,7 @@ TEST(ParagraphRewrite, KeptTextBeforeItInOneTextObject) {
     if ((*blocks)[i].text == "Edited") edited = i;
   ASSERT_LT(edited, blocks->size());
   ASSERT_TRUE(text::rewrite_block(doc, 0, edited, std::string("Changed"), {}));
-  const std::string list = listing(doc);
+  const std::string list = paragraph_listing(doc);
   const std::size_t kept = list.find("(Kept) Tj\n");
   const std::size_t et = list.find("ET\n", kept);
   const std::size_t changed = list.find("(Changed) Tj\n", et);
@@ -430,7 +432,7 @@ TEST(ParagraphRewrite, JustifiedLinesSpreadTheirWords) {
   ASSERT_TRUE(text::rewrite_block(doc, 0, 0, many, {.align = text::ALIGN_JUSTIFY}));
   const auto tws = tw_operands(doc);
   // One Tw per justified line (they differ), then 0 for the last.
-  ASSERT_GE(tws.size(), 3u) << listing(doc);
+  ASSERT_GE(tws.size(), 3u) << paragraph_listing(doc);
   for (std::size_t i = 0; i + 1 < tws.size(); ++i) EXPECT_GT(tws[i], 0) << i;
   EXPECT_EQ(tws.back(), 0);
   // Each justified line reaches the right edge of the limit.
@@ -447,7 +449,7 @@ TEST(ParagraphLayout, NewLinesAgainstTheOldBox) {
   auto doc = text_fixture::page({kThree});
   const auto blocks = text::text_blocks(doc, 0);
   ASSERT_TRUE(blocks);
-  const std::string before = content_of(doc);
+  const std::string before = paragraph_content(doc);
   {
     const auto same = text::text_edit_layout(doc, 0, 1, (*blocks)[1].text, {});
     ASSERT_TRUE(same) << same.error().message();
@@ -475,7 +477,7 @@ TEST(ParagraphLayout, NewLinesAgainstTheOldBox) {
   const auto missing = text::text_edit_layout(doc, 0, 3, "x", {});
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().message(), "text block does not exist");
-  EXPECT_EQ(content_of(doc), before);
+  EXPECT_EQ(paragraph_content(doc), before);
 }
 
 TEST(ParagraphLayout, ReachingPastTheOldBox) {

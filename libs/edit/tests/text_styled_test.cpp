@@ -33,16 +33,18 @@ using folium_cos::document::Document;
 using folium_cos::object::Dict;
 using folium_cos::object::Object;
 
-const char* const kArabicFace = "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf";
+const char* const kStyledArabicFace = "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf";
 
-std::string content_of(const Document& doc) {
+std::string styled_content(const Document& doc) {
   const auto page = text::page_dict(doc, 0);
   std::string out;
   for (const auto& [object, bytes] : text::content_streams(doc, page->dict)) out.append(bytes.begin(), bytes.end());
   return out;
 }
 
-std::vector<Op> ops_of(const Document& doc) { return folium_content::parse(content_of(doc)).ops; }
+std::vector<Op> styled_ops(const Document& doc) {
+  return folium_content::parse(styled_content(doc)).ops;
+}
 
 // One text object as written: its Tm and the bytes its shows carry.
 struct Drawn {
@@ -54,7 +56,7 @@ struct Drawn {
 std::vector<Drawn> text_objects(const Document& doc) {
   std::vector<Drawn> out;
   bool in = false;
-  for (const Op& op : ops_of(doc)) {
+  for (const Op& op : styled_ops(doc)) {
     if (op.operator_ == "BT") {
       in = true;
       out.push_back({});
@@ -83,7 +85,7 @@ std::vector<Drawn> shown_objects(const Document& doc) {
   return out;
 }
 
-Dict page_fonts(const Document& doc) { return text_fixture::fonts(doc); }
+Dict styled_fonts(const Document& doc) { return text_fixture::fonts(doc); }
 
 struct Paragraph {
   std::vector<text::TextLine> lines;
@@ -118,10 +120,10 @@ text::RangeStyle range(std::size_t start, std::size_t end) {
 // A page whose fonts also hold `copies` embeddings of Noto Sans Arabic, their resource names
 // given back; none when the face is not installed.
 std::optional<std::vector<std::string>> with_arabic(Document& doc, int copies) {
-  if (!std::filesystem::exists(kArabicFace)) return std::nullopt;
-  const std::string bytes = folium_testing::read_file(kArabicFace);
+  if (!std::filesystem::exists(kStyledArabicFace)) return std::nullopt;
+  const std::string bytes = folium_testing::read_file(kStyledArabicFace);
   const std::vector<std::uint8_t> face(bytes.begin(), bytes.end());
-  Dict fonts = page_fonts(doc);
+  Dict fonts = styled_fonts(doc);
   std::vector<std::string> names;
   for (int i = 0; i < copies; ++i) {
     auto name = folium_fonts::embedding::embed(doc, fonts, face, "NotoSansArabic");
@@ -173,7 +175,7 @@ TEST(StyledRewrite, RangesAndSizesAreCheckedAtTheirEdges) {
   };
   for (const auto& c : cases) {
     auto doc = text_fixture::page({"BT /F2 12 Tf 72 700 Td (Hello world) Tj ET"});
-    const std::string before = content_of(doc);
+    const std::string before = styled_content(doc);
     text::BlockStyle style;
     style.ranges = c.ranges;
     const auto done = text::rewrite_block(doc, 0, 0, c.text, style);
@@ -183,7 +185,7 @@ TEST(StyledRewrite, RangesAndSizesAreCheckedAtTheirEdges) {
     }
     ASSERT_FALSE(done) << c.what;
     EXPECT_EQ(done.error().message(), kRangeMessage) << c.what;
-    EXPECT_EQ(content_of(doc), before) << c.what;
+    EXPECT_EQ(styled_content(doc), before) << c.what;
   }
 }
 
@@ -199,7 +201,7 @@ TEST(StyledRewrite, TheSameTextWithNoStyleChangesNothing) {
     const auto done = regions::rewrite_styled_block(doc, 0, block, p.lines, same, {});
     ASSERT_TRUE(done) << same;
     EXPECT_FALSE(*done) << same;
-    EXPECT_EQ(content_of(doc), content) << same;
+    EXPECT_EQ(styled_content(doc), content) << same;
   }
   // 4,000,000 bytes pass the size check (and fail on the empty range after it); one more does not.
   text::BlockStyle bad_range;
@@ -211,7 +213,7 @@ TEST(StyledRewrite, TheSameTextWithNoStyleChangesNothing) {
       regions::rewrite_styled_block(doc, 0, block, p.lines, std::string(4'000'001, 'a'), bad_range);
   ASSERT_FALSE(too_large);
   EXPECT_EQ(too_large.error().message(), "the replacement text is too large");
-  EXPECT_EQ(content_of(doc), content);
+  EXPECT_EQ(styled_content(doc), content);
 }
 
 // ---- Fonts per character ----
@@ -227,7 +229,7 @@ TEST(StyledRewrite, FontsAreChosenPerCharacter) {
     const auto done = text::rewrite_block(doc, 0, 0, "Hello world", style);
     ASSERT_TRUE(done) << done.error().message();
     EXPECT_FALSE(*done);
-    const auto font = doc.dict(*page_fonts(doc).get("FLRangeTimesBold"));
+    const auto font = doc.dict(*styled_fonts(doc).get("FLRangeTimesBold"));
     ASSERT_TRUE(font);
     EXPECT_EQ(font->name("Subtype"), std::optional<std::string_view>("Type1"));
     EXPECT_EQ(font->name("BaseFont"), std::optional<std::string_view>("Times-Bold"));
@@ -242,7 +244,7 @@ TEST(StyledRewrite, FontsAreChosenPerCharacter) {
   // A named document font that cannot show a character refuses it by code point.
   {
     auto doc = text_fixture::page({"BT /F2 12 Tf 72 700 Td (Hello world) Tj ET"});
-    const std::string before = content_of(doc);
+    const std::string before = styled_content(doc);
     text::BlockStyle style;
     auto r = range(0, 2);
     r.font = "F2";
@@ -250,7 +252,7 @@ TEST(StyledRewrite, FontsAreChosenPerCharacter) {
     const auto done = text::rewrite_block(doc, 0, 0, "\xCE\xA9x", style);
     ASSERT_FALSE(done);
     EXPECT_EQ(done.error().message(), "the selected font resource F2 cannot show U+03A9");
-    EXPECT_EQ(content_of(doc), before);
+    EXPECT_EQ(styled_content(doc), before);
   }
   // A character neither the line's font nor anything else shows goes to a standard font,
   // which the note names. F4 is a composite font that maps only "A".
@@ -306,11 +308,11 @@ TEST(StyledRewrite, TypeThreeFallbacksStopAt240Glyphs) {
   }
   {
     auto doc = text_fixture::page({"BT /F2 12 Tf 72 700 Td (Hello) Tj ET"});
-    const std::string before = content_of(doc);
+    const std::string before = styled_content(doc);
     const auto done = text::rewrite_block(doc, 0, 0, ideographs(241), style);
     ASSERT_FALSE(done);
     EXPECT_EQ(done.error().message(), "the replacement has too many fallback glyphs");
-    EXPECT_EQ(content_of(doc), before);
+    EXPECT_EQ(styled_content(doc), before);
   }
 }
 
@@ -327,7 +329,7 @@ TEST(StyledRewrite, AParagraphInsideATextObjectClosesAndReopensIt) {
   style.ranges = {range(0, 3)};
   const auto done = styled(doc, *para, "New", style);
   ASSERT_TRUE(done) << done.error().message();
-  const auto ops = ops_of(doc);
+  const auto ops = styled_ops(doc);
   std::size_t q = 0;
   while (q < ops.size() && ops[q].operator_ != "q") ++q;
   ASSERT_LT(q, ops.size());
@@ -344,7 +346,7 @@ TEST(StyledRewrite, AParagraphInsideATextObjectClosesAndReopensIt) {
   // The kept word is still shown before the new text object.
   const auto drawn = shown_objects(doc);
   ASSERT_GE(drawn.size(), 1U);
-  EXPECT_NE(content_of(doc).find("(Kept) Tj"), std::string::npos);
+  EXPECT_NE(styled_content(doc).find("(Kept) Tj"), std::string::npos);
 }
 
 // ---- Rows, placement and leading ----
@@ -433,7 +435,7 @@ TEST(StyledLayout, JustifyIsWrittenAsLeft) {
     style.width = 200;
     style.ranges = {range(0, 3)};
     ASSERT_TRUE(text::rewrite_block(doc, 0, 0, "one two three four five six seven eight", style));
-    written[i] = content_of(doc);
+    written[i] = styled_content(doc);
   }
   EXPECT_EQ(written[0], written[1]);
 }
@@ -450,7 +452,7 @@ TEST(StyledLayout, ShapedRunsAreWrittenGlyphByGlyph) {
     style.font = (*names)[0];
     const auto done = text::rewrite_block(copy, 0, 0, beh3, style);
     ASSERT_TRUE(done) << done.error().message();
-    const auto ops = ops_of(copy);
+    const auto ops = styled_ops(copy);
     std::size_t bdc = 0;
     while (bdc < ops.size() && ops[bdc].operator_ != "BDC") ++bdc;
     ASSERT_LT(bdc, ops.size());
@@ -468,7 +470,7 @@ TEST(StyledLayout, ShapedRunsAreWrittenGlyphByGlyph) {
   // Arabic across two fonts cannot be shaped as one row.
   {
     Document copy = doc;
-    const std::string before = content_of(copy);
+    const std::string before = styled_content(copy);
     text::BlockStyle style;
     style.font = (*names)[0];
     auto r = range(0, 2);
@@ -479,7 +481,7 @@ TEST(StyledLayout, ShapedRunsAreWrittenGlyphByGlyph) {
     EXPECT_EQ(done.error().message(),
               "contextual/bidi text across font or style boundaries needs a uniform full-face row; mixed "
               "contextual runs are not yet supported");
-    EXPECT_EQ(content_of(copy), before);
+    EXPECT_EQ(styled_content(copy), before);
   }
 }
 
@@ -531,8 +533,8 @@ TEST(StyledShaping, ShapeSourceTriesTheFaceSubsetsInTurn) {
               "complex text needs the complete source TrueType/OpenType face; load that font before editing");
   }
   // The other subset of the same face holds the glyphs.
-  if (std::filesystem::exists(kArabicFace)) {
-    const auto doc = document(folium_testing::read_file(kArabicFace));
+  if (std::filesystem::exists(kStyledArabicFace)) {
+    const auto doc = document(folium_testing::read_file(kStyledArabicFace));
     const auto shaped = regions::shape_source(doc, fonts_of(doc), "F1", arabic);
     ASSERT_TRUE(shaped) << shaped.error().message();
     ASSERT_TRUE(*shaped);

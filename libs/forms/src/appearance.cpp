@@ -11,6 +11,7 @@
 
 #include "folium/cos/utf8.hpp"
 #include "text.hpp"
+#include "object_dict.hpp"
 
 namespace folium_forms {
 namespace {
@@ -18,11 +19,7 @@ namespace {
 using folium_cos::object::Array;
 using folium_cos::object::PdfString;
 
-const Dict* dict_ptr(const Object& obj) {
-  if (const auto* d = obj.as_dict()) return d;
-  if (const auto* s = obj.as_stream()) return &s->dict;
-  return nullptr;
-}
+using detail::dict_ptr;
 
 Dict widget_dict(const Document& doc, ObjRef ref) {
   const auto obj = doc.get(ref.num);

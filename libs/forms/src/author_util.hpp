@@ -6,17 +6,14 @@
 #include <string_view>
 
 #include "folium/forms/forms.hpp"
+#include "object_dict.hpp"
 
 namespace folium_forms::author::detail {
 
 using folium_cos::object::Array;
 using folium_cos::object::PdfString;
 
-inline const Dict* dict_ptr(const Object& obj) {
-  if (const auto* d = obj.as_dict()) return d;
-  if (const auto* s = obj.as_stream()) return &s->dict;
-  return nullptr;
-}
+using folium_forms::detail::dict_ptr;
 
 // The dictionary of object `num` (a stream's dictionary), else an empty one.
 inline Dict object_dict(const Document& doc, std::uint32_t num) {

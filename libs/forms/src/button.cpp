@@ -8,6 +8,7 @@
 #include "folium/cos/utf8.hpp"
 
 #include "folium/forms/forms.hpp"
+#include "object_dict.hpp"
 
 namespace folium_forms {
 namespace {
@@ -19,11 +20,7 @@ using folium_cos::object::Array;
 constexpr std::size_t MAX_LAYER_ITEMS = 1024;
 constexpr std::size_t MAX_NAME_CHAIN = 65;
 
-const Dict* dict_ptr(const Object& obj) {
-  if (const auto* d = obj.as_dict()) return d;
-  if (const auto* s = obj.as_stream()) return &s->dict;
-  return nullptr;
-}
+using detail::dict_ptr;
 
 std::optional<std::string> full_name(const Document& doc, ObjRef start) {
   std::vector<std::string> parts;

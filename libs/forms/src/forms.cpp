@@ -14,6 +14,7 @@
 #include "folium/cos/utf8.hpp"
 #include "folium/model/pages.hpp"
 #include "text.hpp"
+#include "object_dict.hpp"
 
 namespace folium_forms {
 namespace {
@@ -29,11 +30,7 @@ std::optional<Dict> dict_of(const Object& obj) {
   return std::nullopt;
 }
 
-const Dict* dict_ptr(const Object& obj) {
-  if (const auto* d = obj.as_dict()) return d;
-  if (const auto* s = obj.as_stream()) return &s->dict;
-  return nullptr;
-}
+using detail::dict_ptr;
 
 struct PageMaps {
   std::unordered_map<ObjRef, std::size_t> page;      // widget → first page listing it

@@ -8,15 +8,12 @@
 #include "folium/fonts/win_ansi.hpp"
 #include "folium/forms/appearance.hpp"
 #include "folium/forms/values.hpp"
+#include "object_dict.hpp"
 
 namespace folium_forms {
 namespace {
 
-const Dict* dict_ptr(const Object& obj) {
-  if (const auto* d = obj.as_dict()) return d;
-  if (const auto* s = obj.as_stream()) return &s->dict;
-  return nullptr;
-}
+using detail::dict_ptr;
 
 // The XMP of a catalog is decoded within this many bytes.
 constexpr std::size_t METADATA_LIMIT = 0x40000000;

@@ -23,7 +23,8 @@ Dict object_dict(const folium_cos::document::Document& doc, std::uint32_t num) {
   return {};
 }
 
-std::string entry(const folium_cos::document::Document& doc, std::uint32_t num, std::string_view key) {
+std::string shown_entry(const folium_cos::document::Document& doc, std::uint32_t num,
+                        std::string_view key) {
   const Dict d = object_dict(doc, num);
   const auto* v = d.get(key);
   if (!v) return "-";
@@ -114,7 +115,8 @@ TEST(Values, EachKindTakesItsValues) {
                            : std::move(doc);
     auto r = folium_forms::set_value(with_stream, folium_forms::fields(with_stream)[0].name, c.value);
     EXPECT_EQ(r ? std::string() : r.error().message(), c.error) << c.what;
-    for (const auto& [key, want] : c.after) EXPECT_EQ(entry(with_stream, 5, key), want) << c.what << " " << key;
+    for (const auto& [key, want] : c.after)
+      EXPECT_EQ(shown_entry(with_stream, 5, key), want) << c.what << " " << key;
   }
 }
 
@@ -130,14 +132,14 @@ TEST(Values, CheckBoxAndRadioStates) {
        "<< /Parent 8 0 R /Subtype /Widget /Rect [0 0 10 10] /AP << /N << /1 11 0 R /Off 11 0 R >> >> >>",
        "<< /Length 0 >>\nstream\n\nendstream"}));
   ASSERT_TRUE(folium_forms::set_value(doc, "c", FieldValue::text("B")));
-  EXPECT_EQ(entry(doc, 5, "V"), "/A");
-  EXPECT_EQ(entry(doc, 6, "AS"), "/A");
-  EXPECT_EQ(entry(doc, 7, "AS"), "/Off");
+  EXPECT_EQ(shown_entry(doc, 5, "V"), "/A");
+  EXPECT_EQ(shown_entry(doc, 6, "AS"), "/A");
+  EXPECT_EQ(shown_entry(doc, 7, "AS"), "/Off");
 
   ASSERT_TRUE(folium_forms::set_value(doc, "r", FieldValue::text("y")));
-  EXPECT_EQ(entry(doc, 8, "V"), "/1");
-  EXPECT_EQ(entry(doc, 9, "AS"), "/Off");
-  EXPECT_EQ(entry(doc, 10, "AS"), "/1");
+  EXPECT_EQ(shown_entry(doc, 8, "V"), "/1");
+  EXPECT_EQ(shown_entry(doc, 9, "AS"), "/Off");
+  EXPECT_EQ(shown_entry(doc, 10, "AS"), "/1");
   EXPECT_EQ(folium_forms::set_value(doc, "r", FieldValue::radio("")).error().message(),
             "\"r\" has no option \"\" (options: x, y)");
   EXPECT_EQ(folium_forms::set_value(doc, "r", FieldValue::check(true)).error().message(),
@@ -151,7 +153,7 @@ TEST(Values, CheckBoxAndRadioStates) {
   EXPECT_EQ(folium_forms::set_value(locked, "r", FieldValue::check(false)).error().message(),
             "\"r\" must keep one option selected");
   EXPECT_EQ(count(folium_forms::reset(locked, std::nullopt)), 1);
-  EXPECT_EQ(entry(locked, 5, "V"), "/Off");
+  EXPECT_EQ(shown_entry(locked, 5, "V"), "/Off");
 }
 
 TEST(Values, ResetAndRecalculation) {
@@ -167,17 +169,17 @@ TEST(Values, ResetAndRecalculation) {
        "<< /T (total) /FT /Tx /Subtype /Widget /Rect [0 60 100 80] /AA << /C << /JS (" + calc +
            ") >> >> >>"}));
   EXPECT_EQ(count(folium_forms::recalculate(doc)), 1);
-  EXPECT_EQ(entry(doc, 7, "V"), "4");
+  EXPECT_EQ(shown_entry(doc, 7, "V"), "4");
   EXPECT_EQ(count(folium_forms::recalculate(doc)), 0);
 
   // A reset naming an unknown field writes nothing.
   EXPECT_EQ(folium_forms::reset(doc, std::vector<std::string>{"items.a", "nope"}).error().message(),
             "there is no field named \"nope\"");
-  EXPECT_EQ(entry(doc, 5, "V"), "1");
+  EXPECT_EQ(shown_entry(doc, 5, "V"), "1");
   // Resetting items.a to its default recalculates the total.
   EXPECT_EQ(count(folium_forms::reset(doc, std::vector<std::string>{"items.a"})), 1);
-  EXPECT_EQ(entry(doc, 5, "V"), "2");
-  EXPECT_EQ(entry(doc, 7, "V"), "5");
+  EXPECT_EQ(shown_entry(doc, 5, "V"), "2");
+  EXPECT_EQ(shown_entry(doc, 7, "V"), "5");
   EXPECT_EQ(folium_forms::set_value(doc, "nope", FieldValue::text("1")).error().message(),
             "there is no field named \"nope\"");
 }
@@ -216,10 +218,10 @@ TEST(Scripting, EventsRunInTheirOrder) {
   ASSERT_TRUE(folium_forms::set_value_with(doc, "total", FieldValue::text("typed"), rec));
   EXPECT_EQ(rec.seen, (std::vector<std::string>{"Keystroke total typed", "Validate total typed!",
                                                 "Calculate c2 ", "Calculate c1 "}));
-  EXPECT_EQ(entry(doc, 4, "V"), "no");  // written by c2's change
-  EXPECT_EQ(entry(doc, 4, "F"), "6");   // display 1 on /F 4
-  EXPECT_EQ(entry(doc, 4, "Ff"), "1");  // read-only
-  EXPECT_EQ(entry(doc, 6, "V"), "7");
+  EXPECT_EQ(shown_entry(doc, 4, "V"), "no");  // written by c2's change
+  EXPECT_EQ(shown_entry(doc, 4, "F"), "6");   // display 1 on /F 4
+  EXPECT_EQ(shown_entry(doc, 4, "Ff"), "1");  // read-only
+  EXPECT_EQ(shown_entry(doc, 6, "V"), "7");
 
   // A validate script refusing without a message.
   Recorder refuse;

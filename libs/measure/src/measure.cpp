@@ -11,6 +11,7 @@
 #include "folium/cos/utf8.hpp"
 #include "dict_access.hpp"
 #include "plain_number.hpp"
+#include "shared_checks.hpp"
 
 namespace folium_measure {
 namespace {
@@ -18,9 +19,9 @@ namespace {
 using folium_cos::object::ObjRef;
 using folium_cos::object::PdfString;
 
-MeasureError bad(std::string_view sentence) { return MeasureError::invalid(std::string(sentence)); }
-
-bool in_range(double v) { return std::isfinite(v) && std::abs(v) <= 1e9; }
+using detail::bad;
+using detail::in_range;
+using detail::is_space;
 
 using detail::dict_of;
 using detail::first;
@@ -44,12 +45,6 @@ bool crosses(Point a, Point b, Point c, Point d) {
   const double s = ((d[1] - c[1]) * (c[0] - a[0]) - (d[0] - c[0]) * (c[1] - a[1])) / den;
   const double t = ((b[1] - a[1]) * (c[0] - a[0]) - (b[0] - a[0]) * (c[1] - a[1])) / den;
   return s >= 0 && s <= 1 && t >= 0 && t <= 1;
-}
-
-bool is_space(char32_t c) {
-  return (c >= 9 && c <= 13) || c == 32 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-         c == 0x205F || c == 0x3000;
 }
 
 // A spreadsheet would run the cell as a formula.

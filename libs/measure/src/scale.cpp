@@ -11,6 +11,7 @@
 #include "folium/cos/utf8.hpp"
 #include "dict_access.hpp"
 #include "plain_number.hpp"
+#include "shared_checks.hpp"
 
 namespace folium_measure {
 namespace {
@@ -19,19 +20,13 @@ using folium_cos::object::Name;
 using folium_cos::object::PdfString;
 using folium_cos::object::Stream;
 
-MeasureError bad(std::string_view sentence) { return MeasureError::invalid(std::string(sentence)); }
-
-bool in_range(double v) { return std::isfinite(v) && std::abs(v) <= 1e9; }
+using detail::bad;
+using detail::in_range;
+using detail::is_space;
 
 bool good_factor(double f) { return std::isfinite(f) && f >= 1e-12 && f <= 1e12; }
 
 bool is_control(char32_t c) { return c < 32 || (c >= 127 && c <= 159); }
-
-bool is_space(char32_t c) {
-  return (c >= 9 && c <= 13) || c == 32 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-         c == 0x205F || c == 0x3000;
-}
 
 std::vector<char32_t> code_points(std::string_view s) {
   std::vector<char32_t> out;

@@ -13,7 +13,7 @@ using detail::dict_of;
 using folium_cos::object::Array;
 
 // The catalog's reference when it is a dictionary.
-std::expected<ObjRef, OrganizeError> catalog_of(const Document& doc) {
+std::expected<ObjRef, OrganizeError> catalog_ref(const Document& doc) {
   const auto root = doc.root();
   if (!root || !dict_of(*doc.get(root->num))) return std::unexpected(OrganizeError::no_page_tree());
   return *root;
@@ -76,7 +76,7 @@ std::expected<void, OrganizeError> store(Document& doc, ObjRef catalog, std::str
 
 std::expected<void, OrganizeError> register_fields(Document& target, std::span<const ObjRef> roots) {
   if (roots.empty()) return {};
-  auto catalog = catalog_of(target);
+  auto catalog = catalog_ref(target);
   if (!catalog) return std::unexpected(catalog.error());
   Entry form = entry_of(target, *catalog, "AcroForm");
   Array fields = array_of(target, form.dict.get("Fields"));
@@ -103,7 +103,7 @@ std::expected<void, OrganizeError> register_layers(
           }
       }
   }
-  auto catalog = catalog_of(target);
+  auto catalog = catalog_ref(target);
   if (!catalog) return std::unexpected(catalog.error());
   Entry props = entry_of(target, *catalog, "OCProperties");
   Array ocgs = array_of(target, props.dict.get("OCGs"));

@@ -65,7 +65,7 @@ struct Placeholder {
   }
 };
 
-struct Files {
+struct ForeignFiles {
   folium_testing::TempDir dir;
   std::string path(const std::string& name) const { return (dir / name).string(); }
   void write(const std::string& name, const std::string& text) const {
@@ -79,7 +79,7 @@ bool ok(const folium_testing::ToolResult& r) {
   return r.exit_code == 0;
 }
 
-x509::Certificate cert_of(const Files& f, const std::string& name) {
+x509::Certificate cert_of(const ForeignFiles& f, const std::string& name) {
   auto certs = x509::load_certificates(bytes_of(f.read(name)));
   EXPECT_TRUE(certs);
   return certs->front();
@@ -87,7 +87,7 @@ x509::Certificate cert_of(const Files& f, const std::string& name) {
 
 // A CA, a signer it issued, and a CRL and OCSP answers made by `openssl ca` and `openssl ocsp`.
 struct Authority {
-  Files f;
+  ForeignFiles f;
   bool made = false;
 
   Authority() {
@@ -171,7 +171,8 @@ std::string joined(const std::vector<std::string>& list) {
   return out;
 }
 
-std::vector<pdf::SignatureInfo> list(const std::string& file, std::vector<x509::Certificate> trusted) {
+std::vector<pdf::SignatureInfo> list_foreign(const std::string& file,
+                                             std::vector<x509::Certificate> trusted) {
   auto buffer = folium_cos::bytes::make_buffer(bytes_of(file));
   auto doc = Document::open(buffer);
   EXPECT_TRUE(doc) << doc.error().message();
@@ -190,7 +191,8 @@ bool has_prefix(const std::vector<std::string>& list, std::string_view prefix) {
 }
 
 // The file with one incremental update writing `objects` (number, body).
-std::string with_update(const std::string& file, const std::vector<std::pair<int, std::string>>& objects) {
+std::string foreign_update(const std::string& file,
+                           const std::vector<std::pair<int, std::string>>& objects) {
   const auto sx = file.rfind("startxref");
   const std::string prev = std::to_string(std::stoull(file.substr(sx + 9)));
   int size = std::stoi(file.substr(file.rfind("/Size ") + 6));
@@ -215,15 +217,16 @@ std::string with_update(const std::string& file, const std::vector<std::pair<int
 
 // A DSS with one stream in `key`, added to the placeholder's catalog by an update.
 std::string with_dss(const std::string& file, const std::string& key, const std::string& data) {
-  return with_update(
-      file, {{1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] /SigFlags 3 >> "
-                 "/DSS 6 0 R >>"},
-             {6, "<< /" + key + " [7 0 R] >>"},
-             {7, "<< /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
-                     "\nendstream"}});
+  return foreign_update(
+      file,
+      {{1,
+        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] /SigFlags 3 >> "
+        "/DSS 6 0 R >>"},
+       {6, "<< /" + key + " [7 0 R] >>"},
+       {7, "<< /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream"}});
 }
 
-std::string cms_over(const Files& f, const Placeholder& p, const std::string& cert,
+std::string cms_over(const ForeignFiles& f, const Placeholder& p, const std::string& cert,
                      const std::string& key, const std::vector<std::string>& extra = {}) {
   f.write("tbs.bin", p.signed_bytes());
   std::vector<std::string> argv = {"openssl", "cms", "-sign", "-binary", "-outform", "DER",
@@ -236,7 +239,7 @@ std::string cms_over(const Files& f, const Placeholder& p, const std::string& ce
 
 TEST(ForeignSignatures, OpensslSignaturesValidate) {
   FOLIUM_REQUIRE_TOOL("openssl");
-  Files f;
+  ForeignFiles f;
   ASSERT_TRUE(ok(run_tool({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout",
                            f.path("k.pem"), "-out", f.path("c.pem"), "-subj", "/CN=OpenSSL Signer",
                            "-days", "30"})));
@@ -279,7 +282,8 @@ TEST(ForeignSignatures, OpensslSignaturesValidate) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const auto records = list(c.file, c.trusted ? std::vector{cert} : std::vector<x509::Certificate>{});
+    const auto records =
+        list_foreign(c.file, c.trusted ? std::vector{cert} : std::vector<x509::Certificate>{});
     ASSERT_EQ(records.size(), 1u);
     const auto said = sentences(records[0]);
     EXPECT_EQ(records[0].verdict, c.verdict) << joined(said);
@@ -297,7 +301,7 @@ TEST(ForeignSignatures, DocumentTimestampsValidate) {
   FOLIUM_REQUIRE_TOOL("openssl");
   OpensslTsa tsa;
   ASSERT_TRUE(tsa.ok());
-  Files f;
+  ForeignFiles f;
   const auto p = Placeholder::make("/Type /DocTimeStamp /SubFilter /ETSI.RFC3161");
   f.write("tbs.bin", p.signed_bytes());
   ASSERT_TRUE(ok(run_tool({"openssl", "ts", "-query", "-data", f.path("tbs.bin"), "-sha256",
@@ -327,7 +331,8 @@ TEST(ForeignSignatures, DocumentTimestampsValidate) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const auto records = list(c.file, c.trusted ? *certs : std::vector<x509::Certificate>{});
+    const auto records =
+        list_foreign(c.file, c.trusted ? *certs : std::vector<x509::Certificate>{});
     ASSERT_EQ(records.size(), 1u);
     EXPECT_TRUE(records[0].document_timestamp);
     const auto said = sentences(records[0]);
@@ -466,7 +471,7 @@ TEST(ForeignSignatures, RevocationAnswersComeFromTheDocument) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const auto records = list(c.file, {issuer});
+    const auto records = list_foreign(c.file, {issuer});
     ASSERT_EQ(records.size(), 1u);
     const auto said = sentences(records[0]);
     EXPECT_EQ(records[0].verdict, c.verdict) << joined(said);
@@ -475,7 +480,7 @@ TEST(ForeignSignatures, RevocationAnswersComeFromTheDocument) {
   // The revoked signer's sentence in full, with the time the CA's database holds.
   const std::string when = ca.revoked_at();
   ASSERT_FALSE(when.empty());
-  const auto said = sentences(list(with_dss(file, "CRLs", crl), {issuer}).at(0));
+  const auto said = sentences(list_foreign(with_dss(file, "CRLs", crl), {issuer}).at(0));
   const std::string whole = "The signer's certificate has been revoked (CRL, " + when + ").";
   EXPECT_NE(std::ranges::find(said, whole), said.end()) << whole << "\n" << joined(said);
 }

@@ -19,7 +19,7 @@ using keys::DigestAlg;
 using keys::Scheme;
 using Bytes = std::vector<std::uint8_t>;
 
-std::string hex(const Bytes& b) {
+std::string digest_hex(const Bytes& b) {
   std::string out;
   for (auto v : b) {
     char buf[3];
@@ -49,10 +49,10 @@ TEST(Digests, AgreeWithOpensslOverPartsInOnePass) {
     auto ours = keys::digest(alg, {ab, c});
     ASSERT_TRUE(ours) << ours.error().message();
     EXPECT_EQ(ours->size(), keys::digest_length(alg));
-    EXPECT_EQ(hex(*ours), r.out.substr(0, r.out.find(' ')));
+    EXPECT_EQ(digest_hex(*ours), r.out.substr(0, r.out.find(' ')));
     auto empty = keys::digest(alg, {});
     auto judged = folium_testing::run_tool({"openssl", "dgst", flag, "-r"}, "");
-    EXPECT_EQ(hex(*empty), judged.out.substr(0, judged.out.find(' ')));
+    EXPECT_EQ(digest_hex(*empty), judged.out.substr(0, judged.out.find(' ')));
   }
 }
 

@@ -28,7 +28,7 @@ Bytes unhex(std::string_view hex) {
   return out;
 }
 
-std::string hex(keys::View b) {
+std::string key_hex(keys::View b) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string out;
   for (auto v : b) {
@@ -38,7 +38,7 @@ std::string hex(keys::View b) {
   return out;
 }
 
-Bytes bytes(std::string_view s) { return Bytes(s.begin(), s.end()); }
+Bytes key_bytes(std::string_view s) { return Bytes(s.begin(), s.end()); }
 
 // A PKCS #8 EC key: the curve in the algorithm's parameters, in the ECPrivateKey's [0], or
 // in neither.
@@ -60,7 +60,7 @@ std::pair<std::string, std::string> rs(const Bytes& signature, std::size_t size)
     while (v.size() > size && v[0] == 0) v = v.subspan(1);
     Bytes out(size - v.size(), 0);
     out.insert(out.end(), v.begin(), v.end());
-    return hex(out);
+    return key_hex(out);
   };
   return {fixed((*parts)[0].contents), fixed((*parts)[1].contents)};
 }
@@ -104,17 +104,17 @@ TEST(SigningKeys, DeterministicEcdsaGivesThePublishedVectors) {
     SCOPED_TRACE(std::string(k.curve) + " " + std::string(k.message));
     auto key = PrivateKey::from_pkcs8(ec_pkcs8(unhex(k.scalar), k.curve, true, false));
     ASSERT_TRUE(key) << key.error().message();
-    auto signature = key->sign(k.digest, bytes(k.message));
+    auto signature = key->sign(k.digest, key_bytes(k.message));
     ASSERT_TRUE(signature) << signature.error().message();
     const auto [r, s] = rs(*signature, k.scalar.size() / 2);
     EXPECT_EQ(r, k.r);
     EXPECT_EQ(s, k.s);
-    EXPECT_EQ(*key->sign(k.digest, bytes(k.message)), *signature);
+    EXPECT_EQ(*key->sign(k.digest, key_bytes(k.message)), *signature);
   }
   // The public point is the scalar times the base point.
   auto key = PrivateKey::from_pkcs8(ec_pkcs8(unhex(kP256Scalar), kP256, true, false));
   ASSERT_TRUE(key);
-  EXPECT_EQ(hex(std::get<keys::PublicKey::P256>(key->public_key.value).point),
+  EXPECT_EQ(key_hex(std::get<keys::PublicKey::P256>(key->public_key.value).point),
             "0460FED4BA255A9D31C961EB74C6356D68C049B8923B61FA6CE669622E60F29FB6"
             "7903FE1008B8BC99A41AE9E95628BC64F2F1B20C2D7E9F5177A3C294D4462299");
 }
@@ -185,7 +185,7 @@ TEST(SigningKeys, OutsideKeysLoadOrAreRefusedWithTheirReason) {
     EXPECT_EQ(pem.exit_code, 0) << pem.err;
     auto r = run_tool({"openssl", "pkcs8", "-topk8", "-nocrypt", "-outform", "DER"}, pem.out);
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    return bytes(r.out);
+    return key_bytes(r.out);
   };
   struct Case {
     std::vector<std::string> genpkey;
@@ -229,7 +229,7 @@ TEST(SigningKeys, OurSignaturesVerifyWithOpenssl) {
   auto p256 = PrivateKey::generate_p256();
   ASSERT_TRUE(p256) << p256.error().message();
   made.emplace_back("p256", *p256);
-  auto outside = PrivateKey::from_pkcs8(bytes(p384.out));
+  auto outside = PrivateKey::from_pkcs8(key_bytes(p384.out));
   ASSERT_TRUE(outside);
   made.emplace_back("p384", *outside);
 
@@ -242,7 +242,7 @@ TEST(SigningKeys, OurSignaturesVerifyWithOpenssl) {
   ASSERT_TRUE(rsa_again);
   EXPECT_EQ(rsa_again->public_key, rsa->public_key);
 
-  const Bytes message = bytes("the signed attributes of a document\n");
+  const Bytes message = key_bytes("the signed attributes of a document\n");
   folium_testing::write_file(dir / "message", std::string(message.begin(), message.end()));
   const struct {
     DigestAlg alg;
@@ -274,8 +274,8 @@ TEST(SigningKeys, OurSignaturesVerifyWithOpenssl) {
   }
 
   // The identifiers of the signatures made.
-  EXPECT_EQ(hex(rsa->signature_algorithm(DigestAlg::Sha256)), "300D06092A864886F70D01010B0500");
-  EXPECT_EQ(hex(outside->signature_algorithm(DigestAlg::Sha384)), "300A06082A8648CE3D040303");
+  EXPECT_EQ(key_hex(rsa->signature_algorithm(DigestAlg::Sha256)), "300D06092A864886F70D01010B0500");
+  EXPECT_EQ(key_hex(outside->signature_algorithm(DigestAlg::Sha384)), "300A06082A8648CE3D040303");
 }
 
 // A key held elsewhere, counting what it is asked.
@@ -297,14 +297,14 @@ TEST(SigningKeys, OnlyTheSha2DigestsSignWithEveryKind) {
   all.push_back(PrivateKey::external(counting, all[0].public_key));
   for (const auto& key : all) {
     for (const DigestAlg alg : {DigestAlg::Sha1, DigestAlg::Sha512_256, DigestAlg::Sha3_256}) {
-      auto signature = key.sign(alg, bytes("x"));
+      auto signature = key.sign(alg, key_bytes("x"));
       ASSERT_FALSE(signature);
       EXPECT_EQ(signature.error().message(),
                 "not supported: " + std::string(keys::name(alg)) + " for new signatures");
     }
   }
   EXPECT_EQ(counting->calls, 0);
-  EXPECT_EQ(*all[3].sign(DigestAlg::Sha256, bytes("x")), (Bytes{1, 2, 3}));
+  EXPECT_EQ(*all[3].sign(DigestAlg::Sha256, key_bytes("x")), (Bytes{1, 2, 3}));
   EXPECT_EQ(counting->calls, 1);
   EXPECT_TRUE(all[3].pkcs8.empty());
 }

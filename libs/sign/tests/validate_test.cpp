@@ -95,13 +95,13 @@ std::string with_update(const std::string& file, const std::vector<std::pair<int
   return out;
 }
 
-struct Signed {
+struct SignedCopy {
   folium_sign::pkcs12::DigitalId id;
   std::string file;
 };
 
-std::optional<Signed> signed_file(const std::string& file,
-                                  std::optional<std::uint8_t> certify = std::nullopt) {
+std::optional<SignedCopy> signed_file(const std::string& file,
+                                      std::optional<std::uint8_t> certify = std::nullopt) {
   auto id = make_id(KeyKind::P256, "Listed Signer");
   if (!id) return std::nullopt;
   auto doc = Document::open(folium_cos::bytes::make_buffer(bytes_of(file)));
@@ -112,11 +112,11 @@ std::optional<Signed> signed_file(const std::string& file,
   o.certify_level = certify.value_or(0);
   auto bytes = pdf::sign(*doc, *id, o);
   if (!bytes) return std::nullopt;
-  return Signed{*id, text_of(*bytes)};
+  return SignedCopy{*id, text_of(*bytes)};
 }
 
-std::optional<Signed> signed_blank(const std::string& extra = "",
-                                   std::optional<std::uint8_t> certify = std::nullopt) {
+std::optional<SignedCopy> signed_blank(const std::string& extra = "",
+                                       std::optional<std::uint8_t> certify = std::nullopt) {
   return signed_file(folium_testing::blank_pdf(1, extra), certify);
 }
 

@@ -36,7 +36,7 @@ constexpr std::string_view kNonCanonicalNote =
 constexpr std::string_view kRawNote =
     "The ECDSA signature is the raw r and s values instead of a DER sequence; it was read anyway.";
 
-Bytes bytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes verify_bytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 // Keys made by openssl once for all the tests here, with their public halves read.
 class Signed : public ::testing::Test {
@@ -63,7 +63,7 @@ class Signed : public ::testing::Test {
       ASSERT_EQ(run_tool(argv).exit_code, 0) << name;
       auto pub = run_tool({"openssl", "pkey", "-in", key_path(name), "-pubout", "-outform", "DER"});
       ASSERT_EQ(pub.exit_code, 0) << name;
-      spki_[name] = bytes(pub.out);
+      spki_[name] = verify_bytes(pub.out);
     }
     folium_testing::write_file(*dir_ / "message", "a message to sign\n");
   }
@@ -75,7 +75,7 @@ class Signed : public ::testing::Test {
 
   static std::string key_path(const std::string& name) { return (*dir_ / (name + ".pem")).string(); }
   static std::string message_path() { return (*dir_ / "message").string(); }
-  static Bytes message() { return bytes(folium_testing::read_file(*dir_ / "message")); }
+  static Bytes message() { return verify_bytes(folium_testing::read_file(*dir_ / "message")); }
 
   static PublicKey key(const std::string& name) {
     auto tlv = der::Tlv::only(spki_.at(name), false);
@@ -93,7 +93,7 @@ class Signed : public ::testing::Test {
     argv.push_back(path.empty() ? message_path() : path);
     auto r = run_tool(argv);
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    return bytes(r.out);
+    return verify_bytes(r.out);
   }
 
   static Bytes digest(DigestAlg alg, const Bytes& data) { return *keys::digest(alg, {data}); }
@@ -151,7 +151,7 @@ TEST_F(Signed, OutsideSignaturesOfEverySchemeVerifyAndOneFlippedBitFails) {
   auto r = run_tool({"openssl", "pkeyutl", "-sign", "-inkey", key_path("ed25519"), "-rawin", "-in",
                      message_path()});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  const Bytes sig = bytes(r.out);
+  const Bytes sig = verify_bytes(r.out);
   EXPECT_EQ(ed.verify_message(Scheme::ed25519(), message(), sig), true);
   EXPECT_EQ(ed.verify_message(Scheme::ed25519(), flipped(message(), 0), sig), false);
   EXPECT_EQ(ed.verify_message(Scheme::ed25519(), message(), flipped(sig, 40)), false);
@@ -207,7 +207,7 @@ TEST_F(Signed, RsaLenienciesAndKeyChecks) {
     if (sig.size() == 256 && sig[0] == 0) {
       short_sig.assign(sig.begin() + 1, sig.end());
       Notes notes;
-      const Bytes d = digest(DigestAlg::Sha256, bytes(folium_testing::read_file(path)));
+      const Bytes d = digest(DigestAlg::Sha256, verify_bytes(folium_testing::read_file(path)));
       EXPECT_EQ(k.verify_noting(Scheme::rsa_pkcs1(), DigestAlg::Sha256, d, short_sig, notes), true);
       EXPECT_EQ(notes, Notes{kLengthNote});
     }
@@ -222,7 +222,8 @@ TEST_F(Signed, RsaLenienciesAndKeyChecks) {
                      (*dir_ / "info").string()});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   Notes notes;
-  EXPECT_EQ(k.verify_noting(Scheme::rsa_pkcs1(), DigestAlg::Sha256, d, bytes(r.out), notes), true);
+  EXPECT_EQ(k.verify_noting(Scheme::rsa_pkcs1(), DigestAlg::Sha256, d, verify_bytes(r.out), notes),
+            true);
   EXPECT_EQ(notes, Notes{kDigestInfoNote});
 
   // Signature values that cannot be valid.
@@ -278,7 +279,7 @@ TEST_F(Signed, EcdsaForms) {
   auto compressed = run_tool({"openssl", "ec", "-in", key_path("P-256"), "-pubout", "-outform",
                               "DER", "-conv_form", "compressed"});
   ASSERT_EQ(compressed.exit_code, 0);
-  const Bytes compressed_spki = bytes(compressed.out);
+  const Bytes compressed_spki = verify_bytes(compressed.out);
   const auto tlv = der::Tlv::only(compressed_spki, false);
   const PublicKey small = *PublicKey::from_spki(*tlv);
   EXPECT_EQ(std::get<PublicKey::P256>(small.value).point.size(), 33u);

@@ -19,9 +19,9 @@ namespace x509 = folium_sign::x509;
 using Bytes = std::vector<std::uint8_t>;
 using folium_testing::run_tool;
 
-Bytes bytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes cert_bytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
-std::string hex(const Bytes& b) {
+std::string cert_hex(const Bytes& b) {
   std::string out;
   for (auto v : b) {
     char buf[3];
@@ -100,7 +100,7 @@ TEST(Certificates, ReadAsOpensslReadsThem) {
       ASSERT_EQ(made.exit_code, 0) << made.err;
     }
     const std::string text = folium_testing::read_file(pem);
-    auto loaded = x509::load_certificates(bytes(text));
+    auto loaded = x509::load_certificates(cert_bytes(text));
     ASSERT_TRUE(loaded) << loaded.error().message();
     ASSERT_EQ(loaded->size(), 1u);
     const x509::Certificate& cert = loaded->front();
@@ -117,8 +117,9 @@ TEST(Certificates, ReadAsOpensslReadsThem) {
     EXPECT_EQ(cert.issuer.display(), ours(after(judged.out, "issuer=")));
     std::string fingerprint = after(judged.out, "sha256 Fingerprint=");
     std::erase(fingerprint, ':');
-    EXPECT_EQ(hex(*folium_sign::keys::digest(folium_sign::keys::DigestAlg::Sha256, {cert.der})),
-              fingerprint);
+    EXPECT_EQ(
+        cert_hex(*folium_sign::keys::digest(folium_sign::keys::DigestAlg::Sha256, {cert.der})),
+        fingerprint);
     EXPECT_EQ(cert.public_key.describe(), c.description);
     EXPECT_EQ(cert.display_name(), "Test " + c.name);
     EXPECT_EQ(cert.subject.organization(), "Example Ltd");
@@ -128,7 +129,7 @@ TEST(Certificates, ReadAsOpensslReadsThem) {
     EXPECT_EQ(x509::subject_of(cert.der), cert.subject);
     // DER reads the same.
     auto der_out = run_tool({"openssl", "x509", "-in", pem, "-outform", "DER"});
-    auto from_der = x509::load_certificates(bytes(der_out.out));
+    auto from_der = x509::load_certificates(cert_bytes(der_out.out));
     ASSERT_TRUE(from_der);
     EXPECT_EQ(from_der->front(), cert);
 
@@ -205,7 +206,8 @@ Bytes certificate(std::vector<Bytes> tbs_fields, std::vector<Bytes> extra_top = 
 }
 
 TEST(Certificates, StructureRefusalsAndLeniency) {
-  const Bytes name = der::seq({der::set_of({der::seq({der::oid("2.5.4.3"), der::tlv(0x0C, bytes("Ana"))})})});
+  const Bytes name =
+      der::seq({der::set_of({der::seq({der::oid("2.5.4.3"), der::tlv(0x0C, cert_bytes("Ana"))})})});
   const Bytes validity = der::seq({der::Time{2024, 1, 1, 0, 0, 0}.encode(),
                                    der::Time{2030, 1, 1, 0, 0, 0}.encode()});
   const Bytes spki = der::seq({der::algorithm("1.2.840.113549.1.1.1", der::null()),
@@ -261,7 +263,7 @@ TEST(Certificates, StructureRefusalsAndLeniency) {
 
 TEST(Names, ShownInTheirOrder) {
   const auto atv = [](std::string_view oid, std::string_view v) {
-    return der::set_of({der::seq({der::oid(oid), der::tlv(0x13, bytes(std::string(v)))})});
+    return der::set_of({der::seq({der::oid(oid), der::tlv(0x13, cert_bytes(std::string(v)))})});
   };
   const Bytes full = der::seq({atv("2.5.4.6", "BR"), atv("2.5.4.10", "Example Ltd"),
                                atv("2.5.4.11", "Unit"), atv("2.5.4.3", "Test Signer"),
@@ -289,12 +291,13 @@ TEST(Certificates, PemFiles) {
             0);
   const std::string one = folium_testing::read_file(pem);
   const std::string two = "Bag Attributes: none\r\n" + one + "text between\n" + one;
-  auto both = x509::load_certificates(bytes(two));
+  auto both = x509::load_certificates(cert_bytes(two));
   ASSERT_TRUE(both) << both.error().message();
   EXPECT_EQ(both->size(), 2u);
   std::string broken = one;
   broken[40] = '*';
-  EXPECT_EQ(x509::load_certificates(bytes(broken)).error().message(), "malformed data: PEM base64");
+  EXPECT_EQ(x509::load_certificates(cert_bytes(broken)).error().message(),
+            "malformed data: PEM base64");
   EXPECT_EQ(x509::load_certificates({}).error().message(),
             "malformed data: no certificate found (expected DER or PEM)");
 
