@@ -29,6 +29,10 @@ class SecurityHandler;
 struct EncryptionSetup;
 }  // namespace folium_crypt
 
+namespace folium_cos::parser {
+struct WantedValues;
+}  // namespace folium_cos::parser
+
 namespace folium_cos::document {
 
 using object::Dict;
@@ -292,7 +296,15 @@ class LoadGuard {
 
 // A dictionary object read for a few of its entries, with what reads it whole later.
 struct Skimmed {
-  Dict entries;  // the pairs under the keys asked for, as the object has them
+  // The values under the keys asked for, in the object's order: the i-th is the value of
+  // the `keys[i]`-th key asked for. Null when there are none.
+  static constexpr std::size_t MAX_KEYS = 16;
+  std::unique_ptr<Object[]> values;
+  std::uint8_t keys[MAX_KEYS] = {};
+  std::uint8_t count = 0;
+  // The pairs under the keys asked for (`wanted`, as the skim was asked), as the object has
+  // them.
+  Dict entries(std::span<const std::string_view> wanted) const;
   // The keys of its other pairs, once each, each ended by a zero byte: one string, which a
   // page's few other keys usually fit without an allocation of their own.
   std::string others;
@@ -376,8 +388,12 @@ class Document {
   // load would read from its cross-reference entry as it stands (in an object stream, or at
   // its offset with a header naming it) in a document without edits of it or encryption.
   // Nothing otherwise, and when the cache holds it already: `get` then gives it at once.
-  // The cache is left as it was.
+  // The cache is left as it was. At most Skimmed::MAX_KEYS keys may be wanted.
   std::optional<Skimmed> skim(std::uint32_t num, std::span<const std::string_view> wanted) const;
+  // `skim` leaving the values read in `found` for the caller to take (the skim's `values`
+  // stay null; its `keys` and `count` tell them as ever).
+  std::optional<Skimmed> skim_into(std::uint32_t num, std::span<const std::string_view> wanted,
+                                   parser::WantedValues& found) const;
   std::optional<XrefEntry> xref_entry(std::uint32_t num) const;
   // The generation of a slot, else of a Free or InUse entry, else 0.
   std::uint16_t generation(std::uint32_t num) const;
