@@ -87,6 +87,13 @@ class XrefIndex {
   bool empty() const { return entries_.empty(); }
   // The entry of `num`, or `end()`.
   const_iterator find(std::uint32_t num) const {
+    // Most files number their objects without gaps from the first one: the entry of `num`
+    // then stands `num - first` places in, and is found there without a search.
+    if (!entries_.empty() && num >= entries_.front().first) {
+      const std::size_t guess = num - entries_.front().first;
+      if (guess < entries_.size() && entries_[guess].first == num)
+        return entries_.begin() + static_cast<std::ptrdiff_t>(guess);
+    }
     const auto at =
         std::lower_bound(entries_.begin(), entries_.end(), num,
                          [](const value_type& e, std::uint32_t n) { return e.first < n; });
