@@ -650,7 +650,10 @@ std::optional<Skimmed> Document::skim_into(std::uint32_t num,
   lx.pos += 2;
   thread_local std::vector<std::string> others;
   others.clear();
-  if (!lx.dict_body_wanted(0, wanted, others, out.deepest, found)) return std::nullopt;
+  std::size_t deepest = 0;
+  if (!lx.dict_body_wanted(0, wanted, others, deepest, found)) return std::nullopt;
+  // Nesting never passes the lexer's limit.
+  out.deepest = static_cast<std::uint32_t>(deepest);
   for (const auto& key : others) {
     // A key holding a zero byte is rare enough to leave to the whole reading.
     if (key.find('\0') != std::string::npos) return std::nullopt;

@@ -309,6 +309,10 @@ struct Skimmed {
   std::unique_ptr<Object[]> values;
   std::uint8_t keys[MAX_KEYS] = {};
   std::uint8_t count = 0;
+  // The deepest nesting met in the values of `others`: 1 for those values themselves, one
+  // more for each array or dictionary around a value inside them; 0 without others. Held
+  // beside `count` in what would be padding: a large document keeps a skim of every page.
+  std::uint32_t deepest = 0;
   // The pairs under the keys asked for (`wanted`, as the skim was asked), as the object has
   // them.
   Dict entries(std::span<const std::string_view> wanted) const;
@@ -317,9 +321,6 @@ struct Skimmed {
   std::string others;
   bool has_other(std::string_view key) const;
   std::vector<std::string_view> other_keys() const;
-  // The deepest nesting met in the values of `others`: 1 for those values themselves, one
-  // more for each array or dictionary around a value inside them; 0 without others.
-  std::size_t deepest = 0;
   // The whole object, read again from the bytes the skim read: the object a load of the
   // number gives (a load that goes through the cache or the file reads those bytes the same).
   std::expected<Object, CosError> whole() const;
