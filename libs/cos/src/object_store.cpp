@@ -673,7 +673,6 @@ Dict Skimmed::entries(std::span<const std::string_view> wanted) const {
   return out;
 }
 
-
 bool Skimmed::has_other(std::string_view key) const {
   std::size_t at = 0;
   while (at < others.size()) {
