@@ -537,6 +537,15 @@ std::expected<void, CosError> Lexer::skip_dict_body(std::size_t depth) {
 
 namespace {
 
+// The value of the `i`-th key asked for: where it was met before, else the next place (a
+// key repeated keeps its first place and takes its last value, as a dictionary's pairs do).
+Object& wanted_slot(WantedValues& found, std::size_t i) {
+  if (found.at[i] != WantedValues::ABSENT) return found.values[found.at[i]];
+  found.at[i] = static_cast<std::uint8_t>(found.count);
+  found.order[found.count] = static_cast<std::uint8_t>(i);
+  return found.values[found.count++];
+}
+
 // The reading of `Lexer::dict_body_only` for the dictionaries a page walk meets: names,
 // numbers, references, arrays of those as the wanted values, and any nesting of names,
 // numbers, references, strings, keywords, arrays and dictionaries as the values stepped
@@ -549,9 +558,9 @@ namespace {
 class PlainSkim {
  public:
   PlainSkim(Lexer& lx, std::span<const std::string_view> wanted, std::vector<std::string>& others,
-            std::vector<Dict::Pair>& pairs)
+            WantedValues& found)
       : lx_(lx), in_(lx.input.data()), n_(lx.input.size()), p_(lx.pos), wanted_(wanted),
-        others_(others), pairs_(pairs) {}
+        others_(others), found_(found) {}
 
   // The pairs of the dictionary whose "<<" was read, at `depth`, up to its ">>"; the lexer
   // is left after it.
@@ -579,17 +588,17 @@ class PlainSkim {
       }
       p_ = end;
       white();
-      const bool keep = wanted(key);
+      const std::size_t keep = wanted(key);
       if (at_close()) {
         // A key without a value before the end reads as null.
-        if (keep)
-          slot(key) = Object();
+        if (keep != NOT_WANTED)
+          slot(keep) = Object();
         else
           other(key);
         continue;
       }
-      if (keep) {
-        if (!kept_value(depth + 1, slot(key))) return false;
+      if (keep != NOT_WANTED) {
+        if (!kept_value(depth + 1, slot(keep))) return false;
       } else {
         if (!skipped_value(depth + 1)) return false;
         other(key);
@@ -619,16 +628,16 @@ class PlainSkim {
     while (p < n_ && regular_byte(in_[p])) ++p;
     return p;
   }
-  bool wanted(std::string_view key) const {
-    for (const std::string_view w : wanted_)
-      if (w.size() == key.size() && (key.empty() || w[0] == key[0]) && w == key) return true;
-    return false;
+  static constexpr std::size_t NOT_WANTED = SIZE_MAX;
+  // The place of `key` among the keys asked for, or NOT_WANTED.
+  std::size_t wanted(std::string_view key) const {
+    for (std::size_t i = 0; i < wanted_.size(); ++i) {
+      const std::string_view w = wanted_[i];
+      if (w.size() == key.size() && (key.empty() || w[0] == key[0]) && w == key) return i;
+    }
+    return NOT_WANTED;
   }
-  Object& slot(std::string_view key) {
-    for (auto& [k, v] : pairs_)
-      if (k == key) return v;
-    return pairs_.emplace_back(std::string(key), Object()).second;
-  }
+  Object& slot(std::size_t i) { return wanted_slot(found_, i); }
   void other(std::string_view key) {
     if (std::find(others_.begin(), others_.end(), key) == others_.end())
       others_.emplace_back(key);
@@ -853,7 +862,7 @@ class PlainSkim {
   std::size_t p_;
   std::span<const std::string_view> wanted_;
   std::vector<std::string>& others_;
-  std::vector<Dict::Pair>& pairs_;
+  WantedValues& found_;
   std::size_t deepest_ = 0;
 };
 
@@ -863,35 +872,43 @@ std::expected<Dict, CosError> Lexer::dict_body_only(std::size_t depth,
                                                     std::span<const std::string_view> wanted,
                                                     std::vector<std::string>& others,
                                                     std::size_t& deepest) {
+  thread_local WantedValues found;
+  auto read = dict_body_wanted(depth, wanted, others, deepest, found);
+  if (!read) return std::unexpected(std::move(read.error()));
+  Dict out;
+  out.pairs_.reserve(found.count);
+  for (std::size_t i = 0; i < found.count; ++i)
+    out.pairs_.emplace_back(std::string(wanted[found.order[i]]), std::move(found.values[i]));
+  return out;
+}
+
+std::expected<void, CosError> Lexer::dict_body_wanted(std::size_t depth,
+                                                      std::span<const std::string_view> wanted,
+                                                      std::vector<std::string>& others,
+                                                      std::size_t& deepest,
+                                                      WantedValues& found) {
+  if (wanted.size() > WantedValues::MAX_KEYS) return fail("too many keys wanted", pos);
   const std::size_t n = input.size();
-  // Read into this thread's list, as `dict_body` reads; the general way below moves the pairs
-  // out at their exact size.
-  PairList list;
-  std::vector<Dict::Pair>& pairs = *list;
+  const auto clear = [&] {
+    found.count = 0;
+    std::fill(std::begin(found.at), std::end(found.at), WantedValues::ABSENT);
+  };
+  clear();
   const std::size_t start = pos;
   const std::size_t others_before = others.size();
-  if (PlainSkim(*this, wanted, others, pairs).read(depth, deepest)) {
+  if (PlainSkim(*this, wanted, others, found).read(depth, deepest)) {
     skipped_deepest_ = deepest;
-    // The pairs are handed out in the list they were read into (a reader of a few keys keeps
-    // them only until it has taken their values), and the list gets room for the next one.
-    Dict out;
-    out.pairs_.swap(pairs);
-    pairs.reserve(out.pairs_.capacity());
-    return out;
+    return {};
   }
   pos = start;
-  pairs.clear();
+  clear();
   others.erase(others.begin() + static_cast<std::ptrdiff_t>(others_before), others.end());
-  const auto slot = [&](std::string key) -> Object& {
-    for (auto& [k, v] : pairs)
-      if (k == key) return v;
-    return pairs.emplace_back(std::move(key), Object()).second;
-  };
   skipped_deepest_ = depth;
   deepest = depth;
   auto at_close = [&] { return pos + 1 < n && input[pos] == '>' && input[pos + 1] == '>'; };
-  const auto is_wanted = [&](std::string_view key) {
-    return std::find(wanted.begin(), wanted.end(), key) != wanted.end();
+  const auto wanted_at = [&](std::string_view key) {
+    return static_cast<std::size_t>(std::find(wanted.begin(), wanted.end(), key) -
+                                    wanted.begin());
   };
   const auto other = [&](std::string key) {
     if (std::find(others.begin(), others.end(), key) == others.end())
@@ -903,27 +920,24 @@ std::expected<Dict, CosError> Lexer::dict_body_only(std::size_t depth,
     if (at_close()) {
       pos += 2;
       deepest = skipped_deepest_;
-      Dict out;
-      out.pairs_.reserve(pairs.size());
-      for (auto& p : pairs) out.pairs_.push_back(std::move(p));
-      return out;
+      return {};
     }
     if (input[pos] == '/') {
       ++pos;
       std::string key = name_body();
       skip_ws();
-      const bool keep = is_wanted(key);
+      const std::size_t keep = wanted_at(key);
       if (at_close()) {
         // A key without a value before the end reads as null.
-        if (keep)
-          slot(std::move(key)) = Object();
+        if (keep < wanted.size())
+          wanted_slot(found, keep) = Object();
         else
           other(std::move(key));
         continue;
       }
-      if (keep) {
-        // As in `dict_body`, reading the value never touches this list.
-        Object& target = slot(std::move(key));
+      if (keep < wanted.size()) {
+        // As in `dict_body`, reading the value never touches the values found.
+        Object& target = wanted_slot(found, keep);
         if (simple_value_into(*this, depth + 1, target)) continue;
         auto value = object_depth(depth + 1);
         if (!value) return std::unexpected(std::move(value.error()));

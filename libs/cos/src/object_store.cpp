@@ -584,7 +584,19 @@ void Document::release_object_streams() const {
 
 std::optional<Skimmed> Document::skim(std::uint32_t num,
                                       std::span<const std::string_view> wanted) const {
-  if (security || slots.contains(num)) return std::nullopt;
+  thread_local parser::WantedValues found;
+  auto out = skim_into(num, wanted, found);
+  if (out && out->count > 0) {
+    out->values = std::make_unique<Object[]>(out->count);
+    for (std::size_t i = 0; i < out->count; ++i) out->values[i] = std::move(found.values[i]);
+  }
+  return out;
+}
+
+std::optional<Skimmed> Document::skim_into(std::uint32_t num,
+                                           std::span<const std::string_view> wanted,
+                                           parser::WantedValues& found) const {
+  if (security || slots.contains(num) || wanted.size() > Skimmed::MAX_KEYS) return std::nullopt;
   auto entry = xref_->find(num);
   if (entry == xref_->end()) return std::nullopt;
   auto hit = object_cache_->lookup(num);
@@ -638,8 +650,10 @@ std::optional<Skimmed> Document::skim(std::uint32_t num,
   lx.pos += 2;
   thread_local std::vector<std::string> others;
   others.clear();
-  auto entries = lx.dict_body_only(0, wanted, others, out.deepest);
-  if (!entries) return std::nullopt;
+  std::size_t deepest = 0;
+  if (!lx.dict_body_wanted(0, wanted, others, deepest, found)) return std::nullopt;
+  // Nesting never passes the lexer's limit.
+  out.deepest = static_cast<std::uint32_t>(deepest);
   for (const auto& key : others) {
     // A key holding a zero byte is rare enough to leave to the whole reading.
     if (key.find('\0') != std::string::npos) return std::nullopt;
@@ -648,7 +662,14 @@ std::optional<Skimmed> Document::skim(std::uint32_t num,
   }
   // A stream's data and its length are found only by reading it whole.
   if (out.file && lx.eat_keyword("stream")) return std::nullopt;
-  out.entries = std::move(*entries);
+  out.count = static_cast<std::uint8_t>(found.count);
+  std::copy_n(found.order, found.count, out.keys);
+  return out;
+}
+
+Dict Skimmed::entries(std::span<const std::string_view> wanted) const {
+  Dict out;
+  for (std::size_t i = 0; i < count; ++i) out.set(wanted[keys[i]], values[i]);
   return out;
 }
 

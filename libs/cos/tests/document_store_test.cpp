@@ -207,9 +207,9 @@ TEST(DocumentStore, ASkimReadsOnlyWhatALoadReadsTheSameWay) {
   const auto check = [&](const Document& d, std::uint32_t num, const std::string& what) {
     auto skim = d.skim(num, wanted);
     ASSERT_TRUE(skim) << what;
-    EXPECT_EQ(skim->entries.size(), 2u) << what;
-    EXPECT_EQ(skim->entries.name("Type"), "Page") << what;
-    EXPECT_EQ(skim->entries.reference("Parent"), (ObjRef{2, 0})) << what;
+    EXPECT_EQ(skim->entries(wanted).size(), 2u) << what;
+    EXPECT_EQ(skim->entries(wanted).name("Type"), "Page") << what;
+    EXPECT_EQ(skim->entries(wanted).reference("Parent"), (ObjRef{2, 0})) << what;
     EXPECT_EQ(skim->other_keys(), (std::vector<std::string_view>{"Resources", "Z"})) << what;
     EXPECT_TRUE(skim->has_other("Z") && !skim->has_other("Type") && !skim->has_other("")) << what;
     EXPECT_EQ(skim->deepest, 3u) << what;
@@ -292,7 +292,7 @@ TEST(DocumentStore, PagesSkimmedFromFilesAndObjectStreamsReadAsLoaded) {
         else
           others.push_back(key);
       }
-      EXPECT_EQ(skim->entries, kept) << what;
+      EXPECT_EQ(skim->entries(wanted), kept) << what;
       EXPECT_EQ(skim->other_keys(), others) << what;
       const auto whole = skim->whole();
       ASSERT_TRUE(whole) << what;
@@ -434,7 +434,7 @@ TEST(DocumentStore, SkimsOfPagesTakingTurnsBetweenStreamsParseEachStreamOnce) {
     const std::vector<std::string_view> wanted = {"K"};
     auto skim = d.skim(FIRST + page, wanted);
     ASSERT_TRUE(skim) << page;
-    const auto stream = static_cast<std::uint32_t>(*skim->entries.get("K")->as_int());
+    const auto stream = static_cast<std::uint32_t>(*skim->entries(wanted).get("K")->as_int());
     ASSERT_EQ(stream, page % STREAMS);
     auto [at, fresh] = first_seen.try_emplace(stream, skim->stream);
     if (!fresh) EXPECT_EQ(at->second, skim->stream) << page;

@@ -411,4 +411,22 @@ TEST(Lexer, APageReadForTheWalksKeysReadsAsTheWhole) {
     ASSERT_TRUE(skim.dict_body_only(0, wanted, others, deepest)) << c.input;
     EXPECT_EQ(deepest, expected) << c.input;
   }
+  // More keys than a reading keeps places for are refused before anything is read; as many
+  // as it keeps read as ever, the last of them too.
+  std::vector<std::string> names;
+  for (int i = 0; i < 17; ++i) names.push_back("K" + std::to_string(i));
+  const std::string all_of_them = "/K0 1 /K15 /N /K16 2 0 R >>";
+  for (const std::size_t count : {std::size_t{16}, std::size_t{17}}) {
+    const std::vector<std::string_view> many(names.begin(), names.begin() + count);
+    Lexer skim(all_of_them);
+    std::vector<std::string> others;
+    std::size_t deepest = 0;
+    const auto read = skim.dict_body_only(0, many, others, deepest);
+    if (count == 17) {
+      EXPECT_FALSE(read);
+      EXPECT_EQ(skim.pos, 0u);
+      continue;
+    }
+    expect_skim_reads_as_whole(all_of_them, many);
+  }
 }

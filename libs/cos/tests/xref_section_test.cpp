@@ -226,4 +226,44 @@ TEST(XrefStream, TrailerKeysBeyondTheSectionSurviveOpening) {
   EXPECT_EQ(doc->object_numbers(), (std::vector<std::uint32_t>{1, 2, 3, 4}));
 }
 
+// The index of an open document finds each number it holds, and no other, however the
+// numbers run: from 0 or from later, without gaps, with gaps before, between and after the
+// places a number would stand at, and with none at all.
+TEST(XrefIndex, FindsEachNumberItHoldsAndNoOther) {
+  const std::vector<std::vector<std::uint32_t>> cases = {
+      {},
+      {0},
+      {7},
+      {0, 1, 2, 3, 4},
+      {1, 2, 3, 4, 5},
+      {3, 4, 5, 9, 10},
+      {0, 2, 3, 4, 5},
+      {1, 2, 4, 5, 6, 7},
+      {5, 6, 7, 8, 100},
+      {0, 4294967294u, 4294967295u},
+  };
+  for (const auto& numbers : cases) {
+    XrefMap map;
+    for (const std::uint32_t n : numbers) map[n] = XrefEntry::in_use(0, std::uint64_t{n} * 10 + 1);
+    const XrefIndex index(map);
+    std::vector<std::uint32_t> asked = {0, 1, 2, 3, 4294967295u};
+    for (const std::uint32_t n : numbers)
+      for (const std::int64_t d : {-2, -1, 0, 1, 2})
+        if (n + d >= 0 && n + d <= 4294967295LL) asked.push_back(static_cast<std::uint32_t>(n + d));
+    std::string what = "numbers";
+    for (const std::uint32_t n : numbers) what += " " + std::to_string(n);
+    for (const std::uint32_t n : asked) {
+      const auto found = index.find(n);
+      const auto held = map.find(n);
+      if (held == map.end()) {
+        EXPECT_EQ(found, index.end()) << what << ": " << n;
+      } else {
+        ASSERT_NE(found, index.end()) << what << ": " << n;
+        EXPECT_EQ(found->first, n) << what;
+        EXPECT_EQ(found->second, held->second) << what << ": " << n;
+      }
+    }
+  }
+}
+
 }  // namespace

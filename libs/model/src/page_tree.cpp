@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "folium/cos/parser.hpp"
 #include "folium/model/pages.hpp"
 
 namespace folium_model {
@@ -24,7 +25,9 @@ using folium_cos::document::SharedObject;
 struct SkimRead {
   // `box` is a media box another page holds: taken instead of a copy when this page's is
   // the same value, as the pages of most documents have one size.
-  SkimRead(folium_cos::document::Skimmed r, const SharedObject& box);
+  // The values read are taken from `found`.
+  SkimRead(folium_cos::document::Skimmed r, folium_cos::parser::WantedValues& found,
+           const SharedObject& box);
   // Where each of `SKIMMED_KEYS` stands among the entries the page has of them, in the
   // page's order (`ABSENT` when the page lacks it), found once: the readers after the walk
   // ask each page for several of these keys, and a scan of the entries' keys for each ask
@@ -32,28 +35,26 @@ struct SkimRead {
   static constexpr std::uint8_t ABSENT = 0xFF;
   static constexpr std::size_t MEDIA_BOX = 4;
   std::array<std::uint8_t, std::size(SKIMMED_KEYS)> at{};
-  std::uint8_t count = 0;
-  // The entries' values in their order, but a media box held in `media_box`: the keys are
-  // told by `at`, and a page holds no copy of them.
-  std::unique_ptr<Object[]> values;
+  std::uint8_t entry_count = 0;
   // The media box array when it is shared with other pages (null otherwise).
   SharedObject media_box;
-  // What the skim read; its entries are moved into `values`.
+  // What the skim read: its values in their order, but a media box held in `media_box`.
+  // The keys are told by `at`, and a page holds no copy of them.
   folium_cos::document::Skimmed read;
   // The entry under the walk's key number `slot`, or null.
   const Object* own(std::size_t slot) const {
     const std::uint8_t i = at[slot];
     if (i == ABSENT) return nullptr;
-    if (!media_box) return &values[i];
+    if (!media_box) return &read.values[i];
     if (slot == MEDIA_BOX) return media_box.get();
-    return &values[i > at[MEDIA_BOX] ? i - 1 : i];
+    return &read.values[i > at[MEDIA_BOX] ? i - 1 : i];
   }
   // Whether the node is an inner node of the tree, as `inner_node` tells from its entries.
   bool inner() const;
   // The entries as the skim read them: each key the page has, in its order.
   Dict entries() const {
     Dict out;
-    for (std::uint8_t i = 0; i < count; ++i)
+    for (std::uint8_t i = 0; i < entry_count; ++i)
       for (std::size_t slot = 0; slot < at.size(); ++slot)
         if (at[slot] == i) out.set(SKIMMED_KEYS[slot], *own(slot));
     return out;
@@ -142,6 +143,18 @@ const Dict* dict_of(const Object& obj) {
 bool inner_node(const Dict& node) {
   const auto type = node.name("Type");
   return type == "Pages" || (node.contains("Kids") && type != "Page");
+}
+
+// `inner_node` of the entries a skim for `SKIMMED_KEYS` read.
+bool skimmed_inner(const folium_cos::document::Skimmed& read,
+                   const folium_cos::parser::WantedValues& found) {
+  std::optional<std::string_view> type;
+  bool kids = false;
+  for (std::size_t i = 0; i < read.count; ++i) {
+    if (read.keys[i] == skimmed_slot("Type")) type = found.values[i].as_name();
+    if (read.keys[i] == skimmed_slot("Kids")) kids = true;
+  }
+  return type == "Pages" || (kids && type != "Page");
 }
 
 // A page from its node's dictionary (held by `object`) and the values its ancestors set.
@@ -400,12 +413,16 @@ class TreeObjects {
       if (auto found = skims_.find(num)) return found;
       box = last_box_;
     }
-    auto read = doc.skim(num, SKIMMED_KEYS);
+    thread_local folium_cos::parser::WantedValues found;
+    auto read = doc.skim_into(num, SKIMMED_KEYS, found);
     if (!read) return nullptr;
-    if (read->others.empty() && inner_node(read->entries)) {
+    if (read->others.empty() && skimmed_inner(*read, found)) {
       // An inner node with no entry but the walk's keys was read whole: kept as the object
       // a load gives (its pairs in their order), it is not read again for its kids.
-      auto whole = std::make_shared<const Object>(Object(std::move(read->entries)));
+      Dict entries;
+      for (std::size_t i = 0; i < read->count; ++i)
+        entries.set(SKIMMED_KEYS[read->keys[i]], std::move(found.values[i]));
+      auto whole = std::make_shared<const Object>(Object(std::move(entries)));
       doc.remember_loaded(num, whole);
       const std::uint64_t cost =
           OBJECT_OVERHEAD + folium_cos::document::owned_bytes(*whole, doc.source());
@@ -415,7 +432,7 @@ class TreeObjects {
       }
       return nullptr;
     }
-    auto made = std::make_shared<const SkimRead>(std::move(*read), box);
+    auto made = std::make_shared<const SkimRead>(std::move(*read), found, box);
     const std::uint64_t cost = skim_cost(*made);
     const std::unique_lock lock(mutex_);
     if (made->media_box)
@@ -673,7 +690,7 @@ class TreeObjects {
 
   // The estimated bytes a skimmed reading holds before it is read whole.
   static std::uint64_t skim_cost(const SkimRead& read) {
-    return OBJECT_OVERHEAD + sizeof(Dict::Pair) * read.count + read.read.others.size();
+    return OBJECT_OVERHEAD + sizeof(Dict::Pair) * read.entry_count + read.read.others.size();
   }
 
   folium_cos::document::SourceIdentity source_;
@@ -767,26 +784,21 @@ bool same_plain_array(const Object& a, const Object& b) {
 
 }  // namespace
 
-SkimRead::SkimRead(folium_cos::document::Skimmed r, const SharedObject& box) : read(std::move(r)) {
+SkimRead::SkimRead(folium_cos::document::Skimmed r, folium_cos::parser::WantedValues& found,
+                   const SharedObject& box)
+    : read(std::move(r)) {
   at.fill(ABSENT);
-  Dict entries = std::move(read.entries);
-  read.entries = Dict();
-  const auto& pairs = entries.iter();
-  // The skim holds each key once and only the walk's keys, so every place fits.
-  count = static_cast<std::uint8_t>(std::min<std::size_t>(pairs.size(), ABSENT));
-  for (std::uint8_t i = 0; i < count; ++i) {
-    const std::size_t slot = skimmed_slot(pairs[i].first);
-    if (slot != NOT_SKIMMED && at[slot] == ABSENT) at[slot] = i;
-  }
-  if (at[MEDIA_BOX] != ABSENT && box && same_plain_array(pairs[at[MEDIA_BOX]].second, *box))
+  // The skim was asked for `SKIMMED_KEYS`: each key's place there is the walk's key number.
+  entry_count = read.count;
+  for (std::uint8_t i = 0; i < entry_count; ++i) at[read.keys[i]] = i;
+  if (at[MEDIA_BOX] != ABSENT && box && same_plain_array(found.values[at[MEDIA_BOX]], *box))
     media_box = box;
-  values = std::make_unique<Object[]>(media_box ? count - 1 : count);
+  const std::size_t kept = media_box ? entry_count - 1 : entry_count;
+  if (kept == 0) return;
+  read.values = std::make_unique<Object[]>(kept);
   std::size_t k = 0;
-  for (std::uint8_t i = 0; i < count; ++i) {
-    if (media_box && i == at[MEDIA_BOX]) continue;
-    // `entries` is this function's own: its values are moved out before it goes.
-    values[k++] = std::move(const_cast<Object&>(pairs[i].second));
-  }
+  for (std::uint8_t i = 0; i < entry_count; ++i)
+    if (!media_box || i != at[MEDIA_BOX]) read.values[k++] = std::move(found.values[i]);
 }
 
 bool SkimRead::inner() const {

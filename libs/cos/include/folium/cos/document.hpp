@@ -29,6 +29,10 @@ class SecurityHandler;
 struct EncryptionSetup;
 }  // namespace folium_crypt
 
+namespace folium_cos::parser {
+struct WantedValues;
+}  // namespace folium_cos::parser
+
 namespace folium_cos::document {
 
 using object::Dict;
@@ -83,6 +87,13 @@ class XrefIndex {
   bool empty() const { return entries_.empty(); }
   // The entry of `num`, or `end()`.
   const_iterator find(std::uint32_t num) const {
+    // Most files number their objects without gaps from the first one: the entry of `num`
+    // then stands `num - first` places in, and is found there without a search.
+    if (!entries_.empty() && num >= entries_.front().first) {
+      const std::size_t guess = num - entries_.front().first;
+      if (guess < entries_.size() && entries_[guess].first == num)
+        return entries_.begin() + static_cast<std::ptrdiff_t>(guess);
+    }
     const auto at =
         std::lower_bound(entries_.begin(), entries_.end(), num,
                          [](const value_type& e, std::uint32_t n) { return e.first < n; });
@@ -292,15 +303,24 @@ class LoadGuard {
 
 // A dictionary object read for a few of its entries, with what reads it whole later.
 struct Skimmed {
-  Dict entries;  // the pairs under the keys asked for, as the object has them
+  // The values under the keys asked for, in the object's order: the i-th is the value of
+  // the `keys[i]`-th key asked for. Null when there are none.
+  static constexpr std::size_t MAX_KEYS = 16;
+  std::unique_ptr<Object[]> values;
+  std::uint8_t keys[MAX_KEYS] = {};
+  std::uint8_t count = 0;
+  // The deepest nesting met in the values of `others`: 1 for those values themselves, one
+  // more for each array or dictionary around a value inside them; 0 without others. Held
+  // beside `count` in what would be padding: a large document keeps a skim of every page.
+  std::uint32_t deepest = 0;
+  // The pairs under the keys asked for (`wanted`, as the skim was asked), as the object has
+  // them.
+  Dict entries(std::span<const std::string_view> wanted) const;
   // The keys of its other pairs, once each, each ended by a zero byte: one string, which a
   // page's few other keys usually fit without an allocation of their own.
   std::string others;
   bool has_other(std::string_view key) const;
   std::vector<std::string_view> other_keys() const;
-  // The deepest nesting met in the values of `others`: 1 for those values themselves, one
-  // more for each array or dictionary around a value inside them; 0 without others.
-  std::size_t deepest = 0;
   // The whole object, read again from the bytes the skim read: the object a load of the
   // number gives (a load that goes through the cache or the file reads those bytes the same).
   std::expected<Object, CosError> whole() const;
@@ -376,8 +396,12 @@ class Document {
   // load would read from its cross-reference entry as it stands (in an object stream, or at
   // its offset with a header naming it) in a document without edits of it or encryption.
   // Nothing otherwise, and when the cache holds it already: `get` then gives it at once.
-  // The cache is left as it was.
+  // The cache is left as it was. At most Skimmed::MAX_KEYS keys may be wanted.
   std::optional<Skimmed> skim(std::uint32_t num, std::span<const std::string_view> wanted) const;
+  // `skim` leaving the values read in `found` for the caller to take (the skim's `values`
+  // stay null; its `keys` and `count` tell them as ever).
+  std::optional<Skimmed> skim_into(std::uint32_t num, std::span<const std::string_view> wanted,
+                                   parser::WantedValues& found) const;
   std::optional<XrefEntry> xref_entry(std::uint32_t num) const;
   // The generation of a slot, else of a Free or InUse entry, else 0.
   std::uint16_t generation(std::uint32_t num) const;

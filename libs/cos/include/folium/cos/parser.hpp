@@ -22,6 +22,18 @@ namespace folium_cos::parser {
 // Arrays and dictionaries nest at most this deep (the top-level object has depth 0).
 inline constexpr std::size_t MAX_DEPTH = 128;
 
+// The values a reading of a few keys found, in the dictionary's order: the i-th of the keys
+// asked for that the dictionary holds is `wanted[order[i]]`, and its value `values[i]`.
+struct WantedValues {
+  static constexpr std::size_t MAX_KEYS = 16;
+  static constexpr std::uint8_t ABSENT = 0xFF;
+  object::Object values[MAX_KEYS];
+  std::uint8_t order[MAX_KEYS] = {};
+  // Where each key asked for stands among `values`, or ABSENT.
+  std::uint8_t at[MAX_KEYS] = {};
+  std::size_t count = 0;
+};
+
 // Reads objects and keywords from borrowed bytes. `pos` may be read and set between
 // calls. Every reading operation except `token` and `name_body` first skips white space
 // and comments.
@@ -58,10 +70,16 @@ class Lexer {
   // dictionary holds under those keys. `deepest` is set to the deepest nesting met in the
   // values stepped over (a value of the dictionary itself at `depth` + 1; each array or
   // dictionary around a value adds one), `depth` when none was.
+  // At most WantedValues::MAX_KEYS keys may be asked for; more fail without reading.
   std::expected<object::Dict, CosError> dict_body_only(std::size_t depth,
                                                        std::span<const std::string_view> wanted,
                                                        std::vector<std::string>& others,
                                                        std::size_t& deepest);
+  // `dict_body_only` giving the kept values in `found` instead of a dictionary's pairs.
+  std::expected<void, CosError> dict_body_wanted(std::size_t depth,
+                                                 std::span<const std::string_view> wanted,
+                                                 std::vector<std::string>& others,
+                                                 std::size_t& deepest, WantedValues& found);
   // The bytes of a name after its slash (#xx decoded); never fails.
   std::string name_body();
 
