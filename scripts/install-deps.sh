@@ -50,8 +50,9 @@ PACKAGES=(
   libimgui-dev libstb-dev libglfw3-dev libvulkan-dev libgl-dev
   # the desktop's animation and colour-scheme settings (GSettings)
   libglib2.0-dev
-  # the window tests: a virtual display with Mesa's software OpenGL and Vulkan
-  xvfb xauth xdotool x11-utils libgl1-mesa-dri mesa-vulkan-drivers
+  # the window tests: a virtual display with Mesa's software OpenGL and Vulkan, and the
+  # window's own pixels read back from the X server (xwd)
+  xvfb xauth xdotool x11-utils x11-apps libgl1-mesa-dri mesa-vulkan-drivers
   # the control channel's client script and the test that drives the window through it
   python3
   # the file picker where no desktop portal answers
