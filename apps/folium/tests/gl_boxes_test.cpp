@@ -88,7 +88,8 @@ struct Scene {
     {
       ImDrawList& l = list();
       for (int i = 0; i < 24000; ++i) {
-        const float x = static_cast<float>((i * 7) % kWidth), y = static_cast<float>((i * 11) % kHeight);
+        const float x = static_cast<float>((i * 7) % kWidth),
+                    y = static_cast<float>((i * 11) % kHeight);
         l.AddRectFilled({x, y}, {x + 3, y + 2}, colour(i % 256, (i / 3) % 256, 128, 60));
       }
     }
@@ -135,123 +136,119 @@ bool inside(const folium::PixelBox& b, int x, int y) {
 
 TEST(GlBoxes, BoxesDrawnOverTheKeptFrameShowTheWholeFramesPixelsInsideAndTheKeptOnesOutside) {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
-  auto setup = std::make_unique<gl_test::DriverAllocations>();
-  gl_test::HiddenGlWindow hidden(kWidth, kHeight, "boxes", true);
-  GLFWwindow* window = hidden.get();
-  if (window == nullptr) GTEST_SKIP() << hidden.skip();
-  ImGuiContext* imgui = ImGui::CreateContext();
-  {
-    auto made = folium::make_gl_renderer(window);
-    ASSERT_TRUE(made) << made.error().diagnostic;
-    folium::Renderer& renderer = **made;
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = {kWidth, kHeight};
-    io.Fonts->Build();
-    renderer.new_frame();  // makes the backend's objects and the atlas's texture
-    ImGui::NewFrame();     // the lists' shared data: the full-screen clip, the white texel
-    const auto pic = picture(64, 48, 9);
-    void* texture = renderer.upload(pic);
-    ASSERT_NE(texture, nullptr);
-    const auto blend = renderer.premultiplied_blend();
+  gl_test::GlRendererRig rig(kWidth, kHeight, "boxes", true);
+  if (rig.window() == nullptr) GTEST_SKIP() << rig.skip();
+  ASSERT_NE(rig.renderer(), nullptr) << rig.failure();
+  folium::Renderer& renderer = *rig.renderer();
+  ImGuiIO& io = ImGui::GetIO();
+  io.DisplaySize = {kWidth, kHeight};
+  io.Fonts->Build();
+  renderer.new_frame();  // makes the backend's objects and the atlas's texture
+  ImGui::NewFrame();     // the lists' shared data: the full-screen clip, the white texel
+  const auto pic = picture(64, 48, 9);
+  void* texture = renderer.upload(pic);
+  ASSERT_NE(texture, nullptr);
+  const auto blend = renderer.premultiplied_blend();
 
-    Scene kept(0, texture, blend), next(1, texture, blend);
-    ASSERT_GT(next.data.CmdLists[2]->VtxBuffer.Size, 65536);
-    const std::array<float, 4> clear{0.2f, 0.1f, 0.3f, 1.0f};
-    folium::Repaint whole;
-    const auto draw = [&](Scene& s, const folium::Repaint& repaint) {
-      std::optional<loom_ui::gui::Image> shot;
-      renderer.render(&s.data, clear, kWidth, kHeight, repaint, &shot);
-      EXPECT_TRUE(shot.has_value());
-      return shot.value_or(loom_ui::gui::Image{});
-    };
-    // The driver's objects for the drawing (its programs, the back buffer's copies) are
-    // made in the first frames and kept to the end of the process.
-    const auto kept_pixels = draw(kept, whole);
-    const auto next_pixels = draw(next, whole);
+  Scene kept(0, texture, blend), next(1, texture, blend);
+  ASSERT_GT(next.data.CmdLists[2]->VtxBuffer.Size, 65536);
+  const std::array<float, 4> clear{0.2f, 0.1f, 0.3f, 1.0f};
+  folium::Repaint whole;
+  const auto draw = [&](Scene& s, const folium::Repaint& repaint) {
+    std::optional<loom_ui::gui::Image> shot;
+    renderer.render(&s.data, clear, kWidth, kHeight, repaint, &shot);
+    EXPECT_TRUE(shot.has_value());
+    return shot.value_or(loom_ui::gui::Image{});
+  };
+  // The driver's objects for the drawing (its programs, the back buffer's copies) are
+  // made in the first frames and kept to the end of the process.
+  const auto kept_pixels = draw(kept, whole);
+  const auto next_pixels = draw(next, whole);
+  draw(kept, whole);
+  folium::Repaint one;
+  one.whole = false;
+  one.boxes = {{0, 0, 8, 8}};
+  draw(next, one);
+  rig.end_pause();
+
+  struct Case {
+    const char* what;
+    std::vector<folium::PixelBox> boxes;
+    std::vector<char> covered;
+  };
+  const Case cases[] = {
+      {"one box across clips, the picture and the line", {{50, 15, 130, 75}}, {}},
+      {"a strip along the top, as a scroll exposes", {{0, 0, kWidth, 23}}, {}},
+      {"a box inside several commands' clips", {{60, 40, 120, 90}}, {}},
+      {"three boxes, one under the opaque background without a clear",
+       {{0, 140, 90, kCovered}, {95, 80, 180, 140}, {190, 0, kWidth, 60}},
+       {1, 0, 0}},
+      {"boxes of one pixel and one row",
+       {{0, 0, 1, 1}, {120, 90, 121, 91}, {3, 170, 237, 171}},
+       {}},
+      {"a bar's ring around the inside it keeps",
+       {{96, 56, 144, 60}, {96, 120, 144, 124}, {96, 60, 100, 120}, {140, 60, 144, 120}},
+       {1, 1, 1, 1}},
+      {"a strip cut in three",
+       {{0, 100, 40, 130}, {40, 100, 200, 130}, {200, 100, kWidth, 130}},
+       {}},
+      {"a strip cut in three, the middle part covered",
+       {{0, 100, 40, 130}, {40, 100, 200, 130}, {200, 100, kWidth, 130}},
+       {0, 1, 0}},
+      {"a small covered box over one the clear colour shows in",
+       {{0, kCovered - 4, 120, kCovered}, {0, kCovered, 120, kHeight}},
+       {1, 0}},
+  };
+  // A mark in the kept frame away from every case's boxes, put straight into the back
+  // buffer the renderer keeps (a software rasteriser's): a frame drawn whole instead of in
+  // boxes would lose it.
+  const folium::PixelBox mark{236, 175, kWidth, kHeight};
+  const bool marked = renderer.facts().device_type == "Cpu";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The kept frame first, drawn whole (twice: a frame after a whole one is the first
+    // the renderer keeps), then the next frame's boxes over it.
     draw(kept, whole);
-    folium::Repaint one;
-    one.whole = false;
-    one.boxes = {{0, 0, 8, 8}};
-    draw(next, one);
-    setup.reset();
-
-    struct Case {
-      const char* what;
-      std::vector<folium::PixelBox> boxes;
-      std::vector<char> covered;
-    };
-    const Case cases[] = {
-        {"one box across clips, the picture and the line", {{50, 15, 130, 75}}, {}},
-        {"a strip along the top, as a scroll exposes", {{0, 0, kWidth, 23}}, {}},
-        {"a box inside several commands' clips", {{60, 40, 120, 90}}, {}},
-        {"three boxes, one under the opaque background without a clear",
-         {{0, 140, 90, kCovered}, {95, 80, 180, 140}, {190, 0, kWidth, 60}},
-         {1, 0, 0}},
-        {"boxes of one pixel and one row", {{0, 0, 1, 1}, {120, 90, 121, 91}, {3, 170, 237, 171}}, {}},
-        {"a bar's ring around the inside it keeps",
-         {{96, 56, 144, 60}, {96, 120, 144, 124}, {96, 60, 100, 120}, {140, 60, 144, 120}},
-         {1, 1, 1, 1}},
-        {"a strip cut in three", {{0, 100, 40, 130}, {40, 100, 200, 130}, {200, 100, kWidth, 130}}, {}},
-        {"a strip cut in three, the middle part covered",
-         {{0, 100, 40, 130}, {40, 100, 200, 130}, {200, 100, kWidth, 130}},
-         {0, 1, 0}},
-        {"a small covered box over one the clear colour shows in",
-         {{0, kCovered - 4, 120, kCovered}, {0, kCovered, 120, kHeight}},
-         {1, 0}},
-    };
-    // A mark in the kept frame away from every case's boxes, put straight into the back
-    // buffer the renderer keeps (a software rasteriser's): a frame drawn whole instead of in
-    // boxes would lose it.
-    const folium::PixelBox mark{236, 175, kWidth, kHeight};
-    const bool marked = renderer.facts().device_type == "Cpu";
-    for (const Case& c : cases) {
-      SCOPED_TRACE(c.what);
-      // The kept frame first, drawn whole (twice: a frame after a whole one is the first
-      // the renderer keeps), then the next frame's boxes over it.
-      draw(kept, whole);
-      draw(kept, whole);
-      auto before = kept_pixels;
-      if (marked) {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(mark.x0, kHeight - mark.y1, mark.x1 - mark.x0, mark.y1 - mark.y0);
-        glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glDisable(GL_SCISSOR_TEST);
-        for (int y = mark.y0; y < mark.y1; ++y)
-          for (int x = mark.x0; x < mark.x1; ++x) {
-            unsigned char* p = &before.rgba[(static_cast<std::size_t>(y) * kWidth + x) * 4];
-            p[0] = 255, p[1] = 0, p[2] = 255, p[3] = 255;
-          }
-      }
-      folium::Repaint boxes;
-      boxes.whole = false;
-      boxes.boxes = c.boxes;
-      boxes.covered = c.covered;
-      const auto got = draw(next, boxes);
-      ASSERT_EQ(got.width, kWidth);
-      ASSERT_EQ(got.height, kHeight);
-      int wrong = 0, first_x = -1, first_y = -1;
-      const auto same = [&](const loom_ui::gui::Image& want, std::size_t at) {
-        return std::equal(want.rgba.begin() + static_cast<std::ptrdiff_t>(at),
-                          want.rgba.begin() + static_cast<std::ptrdiff_t>(at + 4),
-                          got.rgba.begin() + static_cast<std::ptrdiff_t>(at));
-      };
-      for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-          bool in = false;
-          for (const auto& b : c.boxes) in = in || inside(b, x, y);
-          const std::size_t at = (static_cast<std::size_t>(y) * kWidth + x) * 4;
-          const bool ok = in ? same(next_pixels, at) : same(before, at);
-          if (!ok && wrong++ == 0) first_x = x, first_y = y;
+    draw(kept, whole);
+    auto before = kept_pixels;
+    if (marked) {
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(mark.x0, kHeight - mark.y1, mark.x1 - mark.x0, mark.y1 - mark.y0);
+      glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+      glClear(GL_COLOR_BUFFER_BIT);
+      glDisable(GL_SCISSOR_TEST);
+      for (int y = mark.y0; y < mark.y1; ++y)
+        for (int x = mark.x0; x < mark.x1; ++x) {
+          unsigned char* p = &before.rgba[(static_cast<std::size_t>(y) * kWidth + x) * 4];
+          p[0] = 255, p[1] = 0, p[2] = 255, p[3] = 255;
         }
-      EXPECT_EQ(wrong, 0) << "first at " << first_x << ", " << first_y;
     }
-    ImGui::EndFrame();
-    renderer.free(texture);
-    setup = std::make_unique<gl_test::DriverAllocations>();
+    folium::Repaint boxes;
+    boxes.whole = false;
+    boxes.boxes = c.boxes;
+    boxes.covered = c.covered;
+    const auto got = draw(next, boxes);
+    ASSERT_EQ(got.width, kWidth);
+    ASSERT_EQ(got.height, kHeight);
+    int wrong = 0, first_x = -1, first_y = -1;
+    const auto same = [&](const loom_ui::gui::Image& want, std::size_t at) {
+      return std::equal(want.rgba.begin() + static_cast<std::ptrdiff_t>(at),
+                        want.rgba.begin() + static_cast<std::ptrdiff_t>(at + 4),
+                        got.rgba.begin() + static_cast<std::ptrdiff_t>(at));
+    };
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        bool in = false;
+        for (const auto& b : c.boxes) in = in || inside(b, x, y);
+        const std::size_t at = (static_cast<std::size_t>(y) * kWidth + x) * 4;
+        const bool ok = in ? same(next_pixels, at) : same(before, at);
+        if (!ok && wrong++ == 0) first_x = x, first_y = y;
+      }
+    EXPECT_EQ(wrong, 0) << "first at " << first_x << ", " << first_y;
   }
-  ImGui::DestroyContext(imgui);
+  ImGui::EndFrame();
+  renderer.free(texture);
 }
 
 }  // namespace folium::gl_boxes_test

@@ -26,44 +26,36 @@ std::vector<std::uint8_t> coverage_of(const ImFontAtlas& atlas) {
 
 TEST(GlFonts, TheAtlasLetsItsCoverageGoOnceUploadedAndARebuiltAtlasIsUploadedAgain) {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
-  auto setup = std::make_unique<folium::gl_test::DriverAllocations>();
-  folium::gl_test::HiddenGlWindow hidden(32, 32, "fonts", false);
-  GLFWwindow* window = hidden.get();
-  if (window == nullptr) GTEST_SKIP() << hidden.skip();
-  ImGuiContext* imgui = ImGui::CreateContext();
-  {
-    auto made = folium::make_gl_renderer(window);
-    setup.reset();
-    ASSERT_TRUE(made) << made.error().diagnostic;
-    folium::Renderer& renderer = **made;
-    ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
-    // The first upload, at the first frame; then a rebuild at another size, as a change of
-    // the interface's size or language makes, uploaded by the reload.
-    const float sizes[] = {13.0f, 21.0f};
-    for (const float size : sizes) {
-      SCOPED_TRACE(size);
-      atlas.Clear();
-      ImFontConfig config;
-      config.SizePixels = size;
-      atlas.AddFontDefault(&config);
-      ASSERT_TRUE(atlas.Build());
-      const std::vector<std::uint8_t> built = coverage_of(atlas);
-      ASSERT_FALSE(built.empty());
-      if (size == sizes[0]) {
-        renderer.new_frame();
-      } else {
-        renderer.reload_fonts();
-      }
-      EXPECT_EQ(atlas.TexPixelsAlpha8, nullptr);
-      EXPECT_EQ(atlas.TexPixelsRGBA32, nullptr);
-      EXPECT_TRUE(atlas.IsBuilt());
-      ASSERT_NE(atlas.TexID, nullptr);
-      EXPECT_EQ(folium::gl_test::texture_bytes(atlas.TexID, atlas.TexWidth, atlas.TexHeight, false),
-                built);
+  folium::gl_test::GlRendererRig rig(32, 32, "fonts", false);
+  if (rig.window() == nullptr) GTEST_SKIP() << rig.skip();
+  ASSERT_NE(rig.renderer(), nullptr) << rig.failure();
+  folium::Renderer& renderer = *rig.renderer();
+  rig.end_pause();
+  ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+  // The first upload, at the first frame; then a rebuild at another size, as a change of
+  // the interface's size or language makes, uploaded by the reload.
+  const float sizes[] = {13.0f, 21.0f};
+  for (const float size : sizes) {
+    SCOPED_TRACE(size);
+    atlas.Clear();
+    ImFontConfig config;
+    config.SizePixels = size;
+    atlas.AddFontDefault(&config);
+    ASSERT_TRUE(atlas.Build());
+    const std::vector<std::uint8_t> built = coverage_of(atlas);
+    ASSERT_FALSE(built.empty());
+    if (size == sizes[0]) {
+      renderer.new_frame();
+    } else {
+      renderer.reload_fonts();
     }
-    setup = std::make_unique<folium::gl_test::DriverAllocations>();
+    EXPECT_EQ(atlas.TexPixelsAlpha8, nullptr);
+    EXPECT_EQ(atlas.TexPixelsRGBA32, nullptr);
+    EXPECT_TRUE(atlas.IsBuilt());
+    ASSERT_NE(atlas.TexID, nullptr);
+    EXPECT_EQ(folium::gl_test::texture_bytes(atlas.TexID, atlas.TexWidth, atlas.TexHeight, false),
+              built);
   }
-  ImGui::DestroyContext(imgui);
 }
 
 }  // namespace

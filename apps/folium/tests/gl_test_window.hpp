@@ -1,5 +1,6 @@
-// A hidden window with an OpenGL 3.3 core context for the renderer's tests that draw, and the
-// leak checker's pause around what the window system and the driver allocate.
+// A hidden window with an OpenGL 3.3 core context for the renderer's tests that draw, the
+// leak checker's pause around what the window system and the driver allocate, and the
+// renderer made on such a window.
 
 #pragma once
 
@@ -8,10 +9,15 @@
 #define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
 
+#include <imgui.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "renderer.hpp"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -70,6 +76,46 @@ class HiddenGlWindow {
   bool initialised_ = false;
   GLFWwindow* window_ = nullptr;
   std::string skip_;
+};
+
+// The OpenGL renderer on a hidden window, with a toolkit context of its own. Where no window
+// can be made `skip` says why (the test skips); where the renderer fails `failure` says why
+// and `renderer` is null. The leak checker is paused while the window, the driver and the
+// renderer are made, until `end_pause` (a test whose first frames make the driver's own
+// objects ends it after them), and again while they are let go.
+class GlRendererRig {
+ public:
+  GlRendererRig(int width, int height, const char* title, bool exact_size)
+      : pause_(std::make_unique<DriverAllocations>()), window_(width, height, title, exact_size) {
+    if (window_.get() == nullptr) return;
+    imgui_ = ImGui::CreateContext();
+    auto made = make_gl_renderer(window_.get());
+    if (made)
+      renderer_ = std::move(*made);
+    else
+      failure_ = made.error().diagnostic;
+  }
+  ~GlRendererRig() {
+    if (!pause_) pause_ = std::make_unique<DriverAllocations>();
+    renderer_.reset();
+    if (imgui_ != nullptr) ImGui::DestroyContext(imgui_);
+  }
+  GlRendererRig(const GlRendererRig&) = delete;
+  GlRendererRig& operator=(const GlRendererRig&) = delete;
+
+  const std::string& skip() const { return window_.skip(); }
+  const std::string& failure() const { return failure_; }
+  void end_pause() { pause_.reset(); }
+  GLFWwindow* window() const { return window_.get(); }
+  Renderer* renderer() const { return renderer_.get(); }
+
+ private:
+  // Declared first so that it goes last, after the window.
+  std::unique_ptr<DriverAllocations> pause_;
+  HiddenGlWindow window_;
+  ImGuiContext* imgui_ = nullptr;
+  std::unique_ptr<Renderer> renderer_;
+  std::string failure_;
 };
 
 // What a texture holds, read back tightly packed: its four channels, or only its first
