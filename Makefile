@@ -8,6 +8,12 @@
 NPROC := $(shell nproc 2>/dev/null || echo 2)
 MEMORY_MIB := $(shell sh scripts/memory-mib)
 JOBS ?= $(shell n=$(NPROC); m=$$(( $(or $(MEMORY_MIB),4096) / 2048 )); [ $$m -ge 1 ] || m=1; echo $$(( n < m ? n : m )))
+# A clean build can still have a compiler killed for memory where a machine shares its
+# memory or has less than it reports: a sanitized build on a checking machine once was, with
+# many jobs at once. What is left is then built again with fewer jobs; a file that really
+# does not compile fails there as well.
+RETRY_JOBS ?= $(shell j=$(JOBS); [ $$j -gt 2 ] && echo 2 || echo 1)
+build_tree = cmake --build $(1) -j $(JOBS) || { echo "The build stopped; building what is left $(RETRY_JOBS) job(s) at a time."; cmake --build $(1) -j $(RETRY_JOBS); }
 GENERATOR := -G Ninja -DFOLIUM_MEMORY_MIB=$(or $(MEMORY_MIB),4096)
 # A shared base dir lets a clone in another folder hit the same compiler cache.
 export CCACHE_BASEDIR := $(CURDIR)
@@ -29,7 +35,7 @@ $(RELEASE_DIR)/build.ninja: | deps
 	cmake -S . -B $(RELEASE_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFOLIUM_BUILD_TESTS=OFF
 
 build: deps $(RELEASE_DIR)/build.ninja
-	cmake --build $(RELEASE_DIR) -j $(JOBS)
+	$(call build_tree,$(RELEASE_DIR))
 
 run: build
 	./$(RELEASE_DIR)/apps/folium/quire $(ARGS)
@@ -47,7 +53,7 @@ $(TEST_DIR)/build.ninja: | deps
 	cmake -S . -B $(TEST_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DFOLIUM_SANITIZE=ON
 
 test: deps $(TEST_DIR)/build.ninja
-	cmake --build $(TEST_DIR) -j $(JOBS)
+	$(call build_tree,$(TEST_DIR))
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS)
 
@@ -57,14 +63,14 @@ $(TSAN_DIR)/build.ninja: | deps
 	cmake -S . -B $(TSAN_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DFOLIUM_TSAN=ON
 
 test-tsan: deps $(TSAN_DIR)/build.ninja
-	cmake --build $(TSAN_DIR) -j $(JOBS)
+	$(call build_tree,$(TSAN_DIR))
 	ctest --test-dir $(TSAN_DIR) --output-on-failure -j $(JOBS) -R Thread
 
 $(BENCH_DIR)/build.ninja: | deps
 	cmake -S . -B $(BENCH_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DFOLIUM_BUILD_TESTS=OFF -DFOLIUM_BUILD_BENCH=ON
 
 bench: deps $(BENCH_DIR)/build.ninja
-	cmake --build $(BENCH_DIR) -j $(JOBS)
+	$(call build_tree,$(BENCH_DIR))
 	@for b in $(BENCH_DIR)/bench/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done; true
 
 # The project's own C++ files; the Dear ImGui backends under loom/ui/src/backends are
@@ -77,7 +83,7 @@ format:
 # clang-tidy with the checks in .clang-tidy, over the compile commands of the test build
 # (clang-tidy 14 knows C++23 as c++2b).
 lint: $(TEST_DIR)/build.ninja
-	cmake --build $(TEST_DIR) -j $(JOBS)
+	$(call build_tree,$(TEST_DIR))
 	$(SOURCES) | grep '\.cpp$$' | xargs -P $(JOBS) -n 8 clang-tidy -p $(TEST_DIR) --quiet --extra-arg=-std=c++2b
 
 clean:
