@@ -116,6 +116,31 @@ void BM_InspectAlone(benchmark::State& state) {
   state.SetLabel(kind(state.range(0) != 0));
 }
 
+// The summary as the session's open reads it, over a store opened and walked once: the page
+// list taken from the store's walk, the structure view's fields, and the fonts, comments,
+// links and attachments left for their later readings, as a window's open leaves them.
+void BM_SummaryOverTheOpenedStore(benchmark::State& state) {
+  const Buffer& bytes = file(state.range(0) != 0);
+  auto store = Document::open_with_stream_limit(bytes, std::nullopt,
+                                                folium_cos::document::FULL_DECODE_LIMIT);
+  if (!store) {
+    state.SkipWithError(store.error().message().c_str());
+    return;
+  }
+  folium_model::number_direct_kids(*store);
+  for (auto _ : state) {
+    folium_render::inspect::FontsReading fonts;
+    folium_render::inspect::PartsReading parts;
+    auto info =
+        folium_render::inspect::inspect(bytes, std::nullopt, nullptr, &fonts, &parts, &*store);
+    if (!info || info->pages.size() != PAGES || !fonts || !parts) {
+      state.SkipWithError("the summary was not read over the store");
+      return;
+    }
+  }
+  state.SetLabel(kind(state.range(0) != 0));
+}
+
 // The whole open of the session (store, summary, fields, comments, links, render pool).
 void BM_SessionOpen(benchmark::State& state) {
   const Buffer& bytes = file(state.range(0) != 0);
@@ -132,6 +157,7 @@ void BM_SessionOpen(benchmark::State& state) {
 
 BENCHMARK(BM_StoreOpenAndWalk)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InspectAlone)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SummaryOverTheOpenedStore)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SessionOpen)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace

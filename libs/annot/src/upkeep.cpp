@@ -226,7 +226,9 @@ std::optional<Document> with_missing_appearances_cached(const Document& doc, App
     next.numbers.reserve(pages->size());
     for (std::size_t place = 0; place < pages->size(); ++place)
       next.numbers.emplace_back((*pages)[place].num, place);
-    std::sort(next.numbers.begin(), next.numbers.end());
+    // Most files number their pages in page order: the list is then sorted as made.
+    if (!std::is_sorted(next.numbers.begin(), next.numbers.end()))
+      std::sort(next.numbers.begin(), next.numbers.end());
   }
   cache.walked.reset();
   static const Dict no_entries;

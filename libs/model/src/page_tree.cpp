@@ -935,9 +935,14 @@ bool PageObject::answers(std::string_view key) const {
 
 bool PageObject::all_skimmed_entries(bool (*each)(const Object&)) const {
   if (!skimmed_) return false;
-  for (std::size_t slot = 0; slot < std::size(SKIMMED_KEYS); ++slot)
-    if (const Object* v = skimmed_->own(slot); v && !each(*v)) return false;
-  return true;
+  // Each key the skim read is held once (a key repeated in the page keeps one value), so
+  // its values are the entries, in the page's order, with a shared media box apart: no
+  // look through every key the walk asks for, most of which a page lacks.
+  const SkimRead& read = *skimmed_;
+  const std::size_t own = read.media_box ? read.entry_count - 1u : read.entry_count;
+  for (std::size_t i = 0; i < own; ++i)
+    if (!each(read.read.values[i])) return false;
+  return !read.media_box || each(*read.media_box);
 }
 
 std::size_t PageObject::skipped_depth() const {

@@ -189,4 +189,38 @@ TEST(InspectPages, PageOfReadsReferencesAndIndices) {
   EXPECT_EQ(inspector.page_of(st::Object(1.0f)), std::nullopt);
 }
 
+// A page listed at several places answers the last of them, whatever order the pages are
+// numbered in; a number not listed, or listed under another generation, answers nothing.
+TEST(InspectPages, PageOfAnswersTheLastPlaceAPageIsListedAt) {
+  auto s = lazy(with_pages({3, 4, 5}).bytes());
+  using Id = st::ObjId;
+  const std::vector<std::vector<Id>> lists = {
+      {},
+      {{3, 0}},
+      {{3, 0}, {4, 0}, {5, 0}},
+      {{5, 0}, {4, 0}, {3, 0}},
+      {{3, 0}, {3, 0}, {4, 0}},
+      {{3, 0}, {4, 0}, {4, 0}},
+      {{3, 0}, {4, 0}, {3, 0}},
+      {{4, 0}, {3, 0}, {5, 0}, {3, 0}, {4, 0}},
+      {{3, 1}, {3, 0}, {4, 0}},
+      {{3, 0}, {3, 1}, {3, 0}},
+      {{9, 0}, {7, 2}, {8, 0}, {7, 2}, {3, 0}, {7, 0}},
+  };
+  const std::vector<Id> asked = {{3, 0}, {3, 1}, {4, 0}, {5, 0}, {6, 0}, {7, 0},
+                                 {7, 2}, {8, 0}, {9, 0}, {0, 0}, {10, 0}};
+  for (std::size_t n = 0; n < lists.size(); ++n) {
+    const auto& ids = lists[n];
+    in::Inspector inspector(*s, ids);
+    ASSERT_EQ(inspector.page_ids(), ids) << "list " << n;
+    for (const Id& id : asked) {
+      std::optional<std::size_t> last;
+      for (std::size_t i = 0; i < ids.size(); ++i)
+        if (ids[i] == id) last = i;
+      EXPECT_EQ(inspector.page_of(st::Object(id)), last)
+          << "list " << n << ", object " << id.num << " " << id.gen;
+    }
+  }
+}
+
 }  // namespace

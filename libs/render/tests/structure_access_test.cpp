@@ -131,7 +131,7 @@ TEST(StructureAccess, CatalogMustBeReferencedDictionary) {
 
 // A page the object layer's walk read for its entries answers the view's look-ups of its
 // entries as the page read whole does, and a page nested too deep for the view still fails
-// the view as its conversion does, whichever entry is asked first.
+// the view as its conversion does, whichever entry is asked first and however often.
 TEST(StructureAccess, PagesTheWalkSkimmedAnswerEntriesAsReadWhole) {
   struct Case {
     std::string name;
@@ -145,8 +145,15 @@ TEST(StructureAccess, PagesTheWalkSkimmedAnswerEntriesAsReadWhole) {
        "<< /Type /Page /Parent 2 0 R /Annots [5 0 R] /Deep " + std::string(110, '[') +
            std::string(110, ']') + " >>"},
       {"nothing but the walk's entries", "<< /Type /Page /Parent 2 0 R /Annots 6 0 R >>"},
+      {"an entry of the walk's nested within the view's limit",
+       "<< /Type /Page /Parent 2 0 R /Contents " + std::string(40, '[') + std::string(40, ']') +
+           " >>"},
+      {"an entry of the walk's nested past the view's limit",
+       "<< /Type /Page /Parent 2 0 R /Contents " + std::string(110, '[') + std::string(110, ']') +
+           " >>"},
   };
-  const std::vector<std::string_view> keys = {"Annots", "Type", "Resources", "Deep", "Nope"};
+  const std::vector<std::string_view> keys = {"Annots", "Type", "Resources",
+                                              "Deep",   "Nope", "CropBox"};
   for (const auto& c : cases) {
     const auto pdf = with_pages({3})
                          .obj(3, c.page)
@@ -170,6 +177,8 @@ TEST(StructureAccess, PagesTheWalkSkimmedAnswerEntriesAsReadWhole) {
       std::vector<std::string_view> order{first};
       for (const auto key : keys)
         if (key != first) order.push_back(key);
+      // Each asked twice over: what the view remembers of a page answers as the first asks.
+      for (std::size_t i = 0; i < keys.size(); ++i) order.push_back(order[i]);
       for (const auto key : order) {
         const auto a = (*skimmed)->get_entry({3, 0}, key);
         const auto b = (*whole)->get_entry({3, 0}, key);

@@ -539,6 +539,86 @@ TEST(PlainPages, TheStoresWalkGivesTheListTheOwnWalkGives) {
   }
 }
 
+// Pages in a row that share some of their values and differ in others: each page's entry is
+// its own, with its own label, taken from the store's walk as the own walk and the reader
+// give it; a page whose entry cannot be made leaves the list to the reader wherever it
+// stands.
+TEST(PlainPages, PagesInARowGiveTheirOwnEntries) {
+  const std::string letter = "/MediaBox [0 0 612 792]";
+  // A root at 2 over pages 3, 4, ..., each with its own entries; `root_extra` set on the root.
+  const auto flat = [](const std::vector<std::string>& pages, const std::string& root_extra = "") {
+    std::vector<std::string> objects{catalog()};
+    std::string kids;
+    for (std::size_t i = 0; i < pages.size(); ++i) kids += std::to_string(3 + i) + " 0 R ";
+    objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " +
+                      std::to_string(pages.size()) + " " + root_extra + " >>");
+    for (const auto& entries : pages)
+      objects.push_back("<< /Type /Page /Parent 2 0 R " + entries + " >>");
+    return objects;
+  };
+  const auto twelve = [&](std::size_t at, const std::string& extra) {
+    std::vector<std::string> pages(12, letter);
+    pages[at] += " " + extra;
+    return pages;
+  };
+  // Two inner nodes at 3 and 4 under the root, each over `per_node` pages of one size, each
+  // node with its own entries.
+  const auto two_nodes = [&](const std::string& first, const std::string& second) {
+    constexpr int per_node = 6;
+    std::vector<std::string> objects{catalog()};
+    objects.push_back("<< /Type /Pages /Kids [3 0 R 4 0 R] /Count " + std::to_string(2 * per_node) +
+                      " >>");
+    std::string kids[2];
+    for (int i = 0; i < 2 * per_node; ++i) kids[i / per_node] += std::to_string(5 + i) + " 0 R ";
+    objects.push_back("<< /Type /Pages /Parent 2 0 R /Kids [" + kids[0] + "] /Count " +
+                      std::to_string(per_node) + " " + first + " >>");
+    objects.push_back("<< /Type /Pages /Parent 2 0 R /Kids [" + kids[1] + "] /Count " +
+                      std::to_string(per_node) + " " + second + " >>");
+    for (int i = 0; i < 2 * per_node; ++i)
+      objects.push_back("<< /Type /Page /Parent " + std::to_string(3 + i / per_node) + " 0 R " +
+                        letter + " >>");
+    return objects;
+  };
+  struct Case {
+    std::string what;
+    std::vector<std::string> objects;
+    // Whether the pages have a list of their own; otherwise the reader lists them.
+    bool listed = true;
+  };
+  const std::vector<Case> cases = {
+      {"twelve pages of one size", flat(std::vector<std::string>(12, letter))},
+      {"a hundred and one pages of one size", flat(std::vector<std::string>(101, letter))},
+      {"twelve pages, one turned", flat(twelve(1, "/Rotate 90"))},
+      {"twelve pages, the last turned", flat(twelve(11, "/Rotate 270"))},
+      {"twelve pages, one cropped", flat(twelve(4, "/CropBox [10 10 300 400]"))},
+      {"twelve pages, one with a user unit", flat(twelve(7, "/UserUnit 3"))},
+      {"twelve pages, one of the same size in reals",
+       flat({letter, "/MediaBox [0.0 0 612 792]", letter, letter, letter, letter, letter, letter,
+             letter, letter, letter, letter})},
+      {"pages of two sizes in turn",
+       flat({letter, "/MediaBox [0 0 595 842]", letter, "/MediaBox [0 0 595 842]", letter,
+             "/MediaBox [0 0 595 842]", letter, "/MediaBox [0 0 595 842]", letter, letter})},
+      {"pages without boxes below a root that has one",
+       flat(std::vector<std::string>(11, ""), "/MediaBox [0 0 300 300] /Rotate 180")},
+      {"pages turned and cropped by the nodes above them",
+       two_nodes("/Rotate 90 /CropBox [0 0 200 200]", "/Rotate 180")},
+      {"pages below two nodes, one of which turns them", two_nodes("", "/Rotate 90")},
+      {"a page whose box cannot be read after pages that can",
+       flat({letter, letter, "/MediaBox [/a 0 10 10]", letter, letter}), false},
+      {"a page whose turn cannot be read before pages that can",
+       flat({"/Rotate 90.0", letter, letter}), false},
+  };
+  for (const auto& c : cases) {
+    const auto pdf = folium_testing::write_pdf(c.objects);
+    const auto got = two_ways(buffer(pdf));
+    expect_same_list(got, c.what);
+    ASSERT_EQ(got.listed.has_value(), c.listed) << c.what;
+    if (!c.listed) continue;
+    EXPECT_TRUE(got.listed->from_listed) << c.what;
+    expect_same(got.listed->pages, reader_list(pdf).pages, c.what);
+  }
+}
+
 // Every corpus file's page list is the same whether taken from the store's walk or walked on
 // its own, and the whole inspection over the opened store gives the pages and version a
 // fresh inspection gives.

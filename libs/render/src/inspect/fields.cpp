@@ -131,7 +131,7 @@ void Inspector::field(const Object& node, const Inherited* inherited, std::vecto
     if (!refs.empty()) {
       // Pages in page order, so that the answer never depends on hashing.
       for (std::size_t i = 0; i < page_ids_.size() && !f.page; ++i) {
-        if (page_index_.at(page_ids_[i]) != i) continue;  // a later copy of this page
+        if (last_index_of(page_ids_[i]) != i) continue;  // a later copy of this page
         auto annots_entry = source_->get_entry(page_ids_[i], "Annots");
         if (!annots_entry) continue;
         const Object* annots = *annots_entry;

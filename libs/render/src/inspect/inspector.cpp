@@ -4,7 +4,9 @@
 
 #include "folium/render/inspect/inspector.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "folium/cos/object.hpp"
 #include "text_util.hpp"
@@ -46,7 +48,15 @@ Inspector::Inspector(const structure::Structure& source)
 
 Inspector::Inspector(const structure::Structure& source, std::vector<ObjId> page_ids)
     : source_(&source), page_ids_(std::move(page_ids)) {
-  for (std::size_t i = 0; i < page_ids_.size(); ++i) page_index_[page_ids_[i]] = i;
+  if (!std::is_sorted(page_ids_.begin(), page_ids_.end(), std::less_equal<>())) {
+    page_index_.reserve(page_ids_.size());
+    for (std::size_t i = 0; i < page_ids_.size(); ++i) page_index_.emplace_back(page_ids_[i], i);
+    // By identifier, then place: the last of each run is where the page is listed last.
+    std::sort(page_index_.begin(), page_index_.end());
+    const auto kept = std::unique(page_index_.rbegin(), page_index_.rend(),
+                                  [](const auto& a, const auto& b) { return a.first == b.first; });
+    page_index_.erase(page_index_.begin(), kept.base());
+  }
   auto cat = source.catalog();
   if (!cat) return;
   const Object* names = (*cat)->get("Names");
@@ -101,12 +111,21 @@ std::optional<std::string> Inspector::text(const Dict& d, std::string_view key) 
   return std::string(t);
 }
 
-std::optional<std::size_t> Inspector::page_of(const Object& obj) const {
-  if (const ObjId* ref = obj.as_ref()) {
-    auto it = page_index_.find(*ref);
-    if (it == page_index_.end()) return std::nullopt;
-    return it->second;
+std::optional<std::size_t> Inspector::last_index_of(ObjId id) const {
+  if (page_index_.empty()) {
+    // Ascending, each page once.
+    const auto it = std::lower_bound(page_ids_.begin(), page_ids_.end(), id);
+    if (it == page_ids_.end() || *it != id) return std::nullopt;
+    return static_cast<std::size_t>(it - page_ids_.begin());
   }
+  const auto it = std::lower_bound(page_index_.begin(), page_index_.end(), id,
+                                   [](const auto& entry, ObjId v) { return entry.first < v; });
+  if (it == page_index_.end() || it->first != id) return std::nullopt;
+  return it->second;
+}
+
+std::optional<std::size_t> Inspector::page_of(const Object& obj) const {
+  if (const ObjId* ref = obj.as_ref()) return last_index_of(*ref);
   if (const auto* i = obj.as_int(); i && *i >= 0) {
     if (static_cast<std::uint64_t>(*i) > SIZE_MAX) return std::nullopt;
     return static_cast<std::size_t>(*i);

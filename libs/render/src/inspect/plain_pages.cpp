@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -191,6 +193,57 @@ struct Inherited {
 std::optional<PageInfo> page_info(const Reader& reader, const Inherited& found,
                                   const Object* user_unit, std::size_t index);
 
+// Page `index`'s label in the page list: its number, counted from 1.
+std::string page_number_label(std::size_t index) {
+  char text[24];
+  const auto end = std::to_chars(std::begin(text), std::end(text), index + 1).ptr;
+  return std::string(text, end);
+}
+
+// The labels of pages met in order, each the one before counted on in its digits: writing
+// every number out anew cost more than the rest of a page's entry.
+class PageNumbers {
+ public:
+  const std::string& label(std::size_t index) {
+    if (index != next_) {
+      text_ = page_number_label(index);
+    } else {
+      std::size_t at = text_.size();
+      while (at > 0 && text_[at - 1] == '9') text_[--at] = '0';
+      if (at == 0)
+        text_.insert(text_.begin(), '1');
+      else
+        ++text_[at - 1];
+    }
+    next_ = index + 1;
+    return text_;
+  }
+
+ private:
+  std::string text_ = "0";
+  std::size_t next_ = 0;
+};
+
+// The entries of the page met last whose values are held by the caller's page list, and
+// the page list's entry they gave: pages in a row mostly hold the very same values (one
+// media box shared between them, the same ancestors' entries), which give the same entry
+// but for its label.
+struct LastPageInfo {
+  const Object* media = nullptr;
+  const Object* crop = nullptr;
+  const Object* rotate = nullptr;
+  const Object* user_unit = nullptr;
+  // Whether a page was met. One whose entry could not be made drops the list, which then
+  // asks no more.
+  bool held = false;
+  PageInfo info;
+
+  bool same(const Inherited& found, const Object* unit) const {
+    return held && found.media.object == media && found.crop.object == crop &&
+           found.rotate.object == rotate && unit == user_unit;
+  }
+};
+
 // The page nodes of one walk.
 struct Walked {
   std::vector<Node> pages;
@@ -294,6 +347,8 @@ std::optional<Walked> walk_listed(const Reader& reader, const Document& doc, con
   // Each object stream met, whether it decodes within the limit. Pages alternate between a
   // few streams, and a look in the stream cache costs far more than one here.
   std::unordered_map<std::uint32_t, bool> within;
+  std::uint32_t last_stream = 0;
+  const bool* last_within = nullptr;
   // Whether the page object `num` loads as a load by `reader` would, and its generation as
   // the structure view names it.
   const auto loads = [&](std::uint32_t num, std::uint16_t& gen) {
@@ -304,6 +359,8 @@ std::optional<Walked> walk_listed(const Reader& reader, const Document& doc, con
       return true;
     }
     gen = 0;
+    // Pages in a row mostly lie in the same stream.
+    if (last_within && last_stream == entry->stream) return *last_within;
     auto [at, fresh] = within.try_emplace(entry->stream, false);
     if (fresh) {
       // Judged by the stream's size alone: asking the objects already loaded for a member
@@ -311,12 +368,16 @@ std::optional<Walked> walk_listed(const Reader& reader, const Document& doc, con
       const auto size = doc.objstm_size(entry->stream);
       at->second = size && *size <= doc.decode_limit;
     }
+    last_stream = entry->stream;
+    last_within = &at->second;
     return at->second;
   };
   std::vector<Node> pages;
   pages.reserve(listed.size());
   std::optional<std::vector<PageInfo>> infos(std::in_place);
   infos->reserve(listed.size());
+  LastPageInfo last;
+  PageNumbers numbers;
   while (!stack.empty()) {
     WalkFrame& top = stack.back();
     if (top.next == top.info.kids) {
@@ -350,11 +411,25 @@ std::optional<Walked> walk_listed(const Reader& reader, const Document& doc, con
           if (found.media_box) boxes.media.object = found.media_box;
           if (found.crop_box) boxes.crop.object = found.crop_box;
           if (found.rotate) boxes.rotate.object = found.rotate;
+          // The values are the listed pages', alive until the list is done: the same
+          // addresses are the same values, read the same way.
+          if (last.same(boxes, found.user_unit)) {
+            infos->push_back(PageInfo{numbers.label(pages.size() - 1), last.info.visible_box,
+                                      last.info.size, last.info.rotation});
+            continue;
+          }
           auto info = page_info(reader, boxes, found.user_unit, pages.size() - 1);
-          if (info)
+          last.media = boxes.media.object;
+          last.crop = boxes.crop.object;
+          last.rotate = boxes.rotate.object;
+          last.user_unit = found.user_unit;
+          last.held = true;
+          if (info) {
+            last.info = *info;
             infos->push_back(std::move(*info));
-          else
+          } else {
             infos.reset();
+          }
         }
         continue;
       }
@@ -445,7 +520,7 @@ std::optional<PageInfo> page_info(const Reader& reader, const Inherited& found,
     if (u->kind() != Object::Kind::Integer && u->kind() != Object::Kind::Real) return std::nullopt;
     unit = static_cast<float>(*u->as_f64());
   }
-  return PageInfo::make(std::to_string(index + 1), media, crop, rotate, unit);
+  return PageInfo::make(page_number_label(index), media, crop, rotate, unit);
 }
 
 bool digit(std::uint8_t c) { return c >= '0' && c <= '9'; }

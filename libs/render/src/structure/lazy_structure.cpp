@@ -192,9 +192,12 @@ std::expected<const Object*, StructError> LazyStructure::get_entry(ObjId id,
     // A page the page walk skimmed answers the entries it read without being read whole,
     // once it is sure to convert whole: the values read convert, and those stepped over nest
     // far less deep than the conversion allows (each level of them at most two of its).
+    // The skims of one number are read from the same bytes: once one converts, all do.
     if (auto page = folium_model::skimmed_page_object(document_, id.num);
-        page && page->answers(key) && 2 * page->skipped_depth() + 2 < MAX_CONVERT_DEPTH &&
-        skimmed_entries_convert(*page)) {
+        page && page->answers(key) &&
+        (entry->skim_converts ||
+         (2 * page->skipped_depth() + 2 < MAX_CONVERT_DEPTH && skimmed_entries_convert(*page)))) {
+      entry->skim_converts = true;
       // A page without the entry says so from the walk's record whenever it is asked:
       // nothing is kept for it (readers of every page mostly ask for what most pages lack).
       if (!page->get(key)) return nullptr;

@@ -130,9 +130,16 @@ class Inspector {
   bool fonts(DocInfo& info, const std::stop_token& stop) const;
 
  private:
+  // The index of the last place `page_ids_` lists `id` at, or nothing.
+  std::optional<std::size_t> last_index_of(ObjId id) const;
+
   const structure::Structure* source_;
   std::vector<ObjId> page_ids_;
-  std::unordered_map<ObjId, std::size_t> page_index_;
+  // Each page listed and the last place it is listed at, by identifier, when `page_ids_`
+  // does not ascend; empty when it does, as most files number their pages in page order:
+  // `page_ids_` is then searched itself. A hash map of a long document's pages cost an
+  // allocation per page at every open.
+  std::vector<std::pair<ObjId, std::size_t>> page_index_;
   std::unordered_map<std::string, const Object*> named_dests_;
 };
 

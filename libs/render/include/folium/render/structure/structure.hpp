@@ -152,6 +152,10 @@ class LazyStructure final : public Structure {
   struct Entry {
     std::uint32_t num = 0;
     bool loaded = false;
+    // Set once the page walk's skim of the number was found to convert whole, as the
+    // conversion of the whole object would: a page lacking what a reader asks keeps nothing
+    // else, and every reader of every page would check it again. Held in what was padding.
+    bool skim_converts = false;
     std::uint16_t gen = 0;
     std::unique_ptr<Held> held;
     Held& hold() {
