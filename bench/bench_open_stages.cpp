@@ -9,7 +9,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "folium/cos/document.hpp"
@@ -87,17 +89,24 @@ const Buffer& file(bool streams) {
 
 const char* kind(bool streams) { return streams ? "object streams" : "classic table"; }
 
-// The object layer's open and its first walk of the page tree, as the session opens a store.
+// The object layer's open and its first walk of the page tree, as the session opens a store,
+// or nothing with the benchmark skipped.
+std::optional<Document> store_opened_and_walked(benchmark::State& state, const Buffer& bytes) {
+  auto store = Document::open_with_stream_limit(bytes, std::nullopt,
+                                                folium_cos::document::FULL_DECODE_LIMIT);
+  if (!store) {
+    state.SkipWithError(store.error().message().c_str());
+    return std::nullopt;
+  }
+  folium_model::number_direct_kids(*store);
+  return std::move(*store);
+}
+
 void BM_StoreOpenAndWalk(benchmark::State& state) {
   const Buffer& bytes = file(state.range(0) != 0);
   for (auto _ : state) {
-    auto store = Document::open_with_stream_limit(bytes, std::nullopt,
-                                                  folium_cos::document::FULL_DECODE_LIMIT);
-    if (!store) {
-      state.SkipWithError(store.error().message().c_str());
-      return;
-    }
-    folium_model::number_direct_kids(*store);
+    auto store = store_opened_and_walked(state, bytes);
+    if (!store) return;
     benchmark::DoNotOptimize(folium_model::page_list(*store)->size());
   }
   state.SetLabel(kind(state.range(0) != 0));
@@ -121,13 +130,8 @@ void BM_InspectAlone(benchmark::State& state) {
 // links and attachments left for their later readings, as a window's open leaves them.
 void BM_SummaryOverTheOpenedStore(benchmark::State& state) {
   const Buffer& bytes = file(state.range(0) != 0);
-  auto store = Document::open_with_stream_limit(bytes, std::nullopt,
-                                                folium_cos::document::FULL_DECODE_LIMIT);
-  if (!store) {
-    state.SkipWithError(store.error().message().c_str());
-    return;
-  }
-  folium_model::number_direct_kids(*store);
+  auto store = store_opened_and_walked(state, bytes);
+  if (!store) return;
   for (auto _ : state) {
     folium_render::inspect::FontsReading fonts;
     folium_render::inspect::PartsReading parts;
