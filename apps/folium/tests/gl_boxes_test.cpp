@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "gl_test_window.hpp"
+#include "imgui_impl_opengl3_boxes.h"
 #include "renderer.hpp"
 
 namespace folium::gl_boxes_test {
@@ -50,7 +51,8 @@ struct Scene {
   std::vector<ImDrawList*> pointers;
   ImDrawData data;
 
-  Scene(int variant, void* picture_texture, loom_ui::gui::DrawCallback premultiplied) {
+  Scene(int variant, void* picture_texture, void* icon_texture,
+        loom_ui::gui::DrawCallback premultiplied) {
     const auto colour = [&](int r, int g, int b, int a) {
       return IM_COL32((r + variant * 70) % 256, (g + variant * 40) % 256, (b + variant * 90) % 256,
                       a);
@@ -116,6 +118,23 @@ struct Scene {
       l.AddRectFilled({5, 5}, {235, 175}, colour(10, 240, 240, 90));
       l.PopClipRect();
     }
+    // Pictures of two textures between fills of the atlas's, as icons between a bar's
+    // labels: some apart from what is drawn between them, some under or over it.
+    {
+      ImDrawList& l = list();
+      const auto pic = reinterpret_cast<ImTextureID>(picture_texture);
+      const auto icon = reinterpret_cast<ImTextureID>(icon_texture);
+      l.AddRectFilled({150, 20}, {200, 40}, colour(240, 200, 20, 150));
+      l.AddImage(pic, {150, 45}, {170, 60});
+      l.AddRectFilled({175, 45}, {200, 60}, colour(20, 200, 240, 150));  // apart from it
+      l.AddRectFilled({160, 50}, {180, 70}, colour(200, 40, 120, 130));  // over it
+      l.AddImage(icon, {185, 62}, {200, 74});
+      l.AddImage(pic, {150, 75}, {170, 90});                            // apart from both fills
+      l.AddRectFilled({155, 80}, {190, 95}, colour(90, 220, 90, 140));  // over it
+      l.AddImage(icon, {165, 85}, {185, 100});                          // over that fill
+      l.AddImage(pic, {186, 22}, {198, 34});                            // over the first fill
+      l.AddRectFilled({152, 22}, {160, 30}, colour(250, 250, 250, 200));
+    }
     for (auto& l : lists) pointers.push_back(l.get());
     data.Valid = true;
     data.CmdLists = pointers.data();
@@ -145,12 +164,14 @@ TEST(GlBoxes, BoxesDrawnOverTheKeptFrameShowTheWholeFramesPixelsInsideAndTheKept
   io.Fonts->Build();
   renderer.new_frame();  // makes the backend's objects and the atlas's texture
   ImGui::NewFrame();     // the lists' shared data: the full-screen clip, the white texel
-  const auto pic = picture(64, 48, 9);
+  const auto pic = picture(64, 48, 9), small = picture(16, 12, 71);
   void* texture = renderer.upload(pic);
+  void* icon = renderer.upload(small);
   ASSERT_NE(texture, nullptr);
+  ASSERT_NE(icon, nullptr);
   const auto blend = renderer.premultiplied_blend();
 
-  Scene kept(0, texture, blend), next(1, texture, blend);
+  Scene kept(0, texture, icon, blend), next(1, texture, icon, blend);
   ASSERT_GT(next.data.CmdLists[2]->VtxBuffer.Size, 65536);
   const std::array<float, 4> clear{0.2f, 0.1f, 0.3f, 1.0f};
   folium::Repaint whole;
@@ -195,6 +216,8 @@ TEST(GlBoxes, BoxesDrawnOverTheKeptFrameShowTheWholeFramesPixelsInsideAndTheKept
       {"a strip cut in three, the middle part covered",
        {{0, 100, 40, 130}, {40, 100, 200, 130}, {200, 100, kWidth, 130}},
        {0, 1, 0}},
+      {"the pictures between fills", {{145, 15, 205, 102}}, {}},
+      {"the pictures between fills, cut by a box's edge", {{140, 55, 210, 82}}, {}},
       {"a small covered box over one the clear colour shows in",
        {{0, kCovered - 4, 120, kCovered}, {0, kCovered, 120, kHeight}},
        {1, 0}},
@@ -249,6 +272,146 @@ TEST(GlBoxes, BoxesDrawnOverTheKeptFrameShowTheWholeFramesPixelsInsideAndTheKept
   }
   ImGui::EndFrame();
   renderer.free(texture);
+  renderer.free(icon);
+}
+
+// One list of fills and pictures, each a command of its own: the texture (0 the atlas's, 1
+// and 2 two pictures), its rectangle and clip, or a callback putting the state back.
+struct Command {
+  int texture;
+  ImVec2 a, b;
+  ImVec4 clip{0, 0, kWidth, kHeight};
+  bool reset = false;
+};
+
+struct Commands {
+  std::unique_ptr<ImDrawList> list;
+  ImDrawList* pointer = nullptr;
+  ImDrawData data;
+
+  Commands(const std::vector<Command>& commands, const std::array<void*, 3>& textures) {
+    list = std::make_unique<ImDrawList>(ImGui::GetDrawListSharedData());
+    list->_ResetForNewFrame();
+    list->PushClipRectFullScreen();
+    list->PushTextureID(reinterpret_cast<ImTextureID>(textures[0]));
+    list->AddRectFilled({0, 0}, {kWidth, kHeight}, IM_COL32(40, 50, 60, 255));
+    int n = 0;
+    for (const Command& c : commands) {
+      ++n;
+      if (c.reset) {
+        list->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
+        continue;
+      }
+      list->PushClipRect({c.clip.x, c.clip.y}, {c.clip.z, c.clip.w});
+      const ImU32 colour = IM_COL32((n * 70) % 256, (n * 40 + 90) % 256, (n * 110) % 256, 150);
+      if (c.texture == 0)
+        list->AddRectFilled(c.a, c.b, colour);
+      else
+        list->AddImage(reinterpret_cast<ImTextureID>(textures[c.texture]), c.a, c.b);
+      list->PopClipRect();
+    }
+    pointer = list.get();
+    data.Valid = true;
+    data.CmdLists = &pointer;
+    data.CmdListsCount = 1;
+    data.TotalVtxCount = list->VtxBuffer.Size;
+    data.TotalIdxCount = list->IdxBuffer.Size;
+    data.DisplayPos = {0, 0};
+    data.DisplaySize = {kWidth, kHeight};
+    data.FramebufferScale = {1, 1};
+  }
+};
+
+TEST(GlBoxes, CommandsOfOneTextureGoAsOneCallWhereNothingDrawnBetweenMeetsThem) {
+  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+  gl_test::GlRendererRig rig(kWidth, kHeight, "boxes' calls", true);
+  if (rig.window() == nullptr) GTEST_SKIP() << rig.skip();
+  ASSERT_NE(rig.renderer(), nullptr) << rig.failure();
+  folium::Renderer& renderer = *rig.renderer();
+  ImGuiIO& io = ImGui::GetIO();
+  io.DisplaySize = {kWidth, kHeight};
+  io.Fonts->Build();
+  renderer.new_frame();
+  ImGui::NewFrame();
+  const auto one = picture(20, 20, 5), two = picture(12, 16, 111);
+  void* first = renderer.upload(one);
+  void* second = renderer.upload(two);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  const std::array<void*, 3> textures{reinterpret_cast<void*>(io.Fonts->TexID), first, second};
+  const std::array<float, 4> clear{0.1f, 0.2f, 0.3f, 1.0f};
+  const auto draw = [&](Commands& c, const folium::Repaint& repaint) {
+    std::optional<loom_ui::gui::Image> shot;
+    renderer.render(&c.data, clear, kWidth, kHeight, repaint, &shot);
+    EXPECT_TRUE(shot.has_value());
+    return shot.value_or(loom_ui::gui::Image{});
+  };
+
+  struct Case {
+    const char* what;
+    std::vector<Command> commands;
+    int calls;  // for the background's fill and the commands
+  };
+  const ImVec4 left{0, 0, 120, kHeight};
+  const Case cases[] = {
+      {"pictures between fills, apart from them, as icons between a bar's labels",
+       {{0, {10, 10}, {60, 30}},
+        {1, {70, 10}, {90, 30}},
+        {0, {100, 10}, {150, 30}},
+        {2, {160, 10}, {180, 30}},
+        {0, {190, 10}, {230, 30}},
+        {1, {10, 40}, {30, 60}}},
+       3},
+      {"a fill over the picture before it stays after it",
+       {{0, {10, 10}, {60, 30}}, {1, {20, 15}, {40, 35}}, {0, {30, 20}, {80, 50}}},
+       3},
+      {"a picture over the fill over a picture stays after the fill",
+       {{1, {10, 10}, {40, 40}}, {0, {20, 20}, {60, 60}}, {1, {50, 50}, {80, 80}}},
+       4},
+      {"a picture over the fill after the fill it could join",
+       {{0, {100, 100}, {140, 140}},
+        {1, {10, 10}, {40, 40}},
+        {0, {30, 30}, {60, 60}},
+        {2, {150, 10}, {170, 30}},
+        {1, {50, 50}, {80, 80}}},
+       5},
+      {"fills apart from the picture between them, clipped apart",
+       {{0, {10, 10}, {60, 30}, left}, {1, {70, 10}, {90, 30}}, {0, {130, 10}, {150, 30}}},
+       3},
+      {"a callback between fills apart from the picture",
+       {{0, {10, 10}, {60, 30}},
+        {1, {70, 10}, {90, 30}},
+        {0, {}, {}, {}, true},
+        {0, {100, 10}, {150, 30}}},
+       3},
+  };
+  folium::Repaint whole;
+  folium::Repaint boxes;
+  boxes.whole = false;
+  boxes.boxes = {{0, 0, kWidth, kHeight}};
+  // The driver's objects for these drawings (its programs for each texture and state) are
+  // made in their first frames and kept to the end of the process.
+  for (const Case& c : cases) {
+    Commands commands(c.commands, textures);
+    draw(commands, whole);
+    draw(commands, boxes);
+  }
+  rig.end_pause();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Commands commands(c.commands, textures);
+    const auto want = draw(commands, whole);
+    draw(commands, whole);
+    const auto got = draw(commands, boxes);
+    EXPECT_EQ(ImGui_ImplOpenGL3_BoxesDrawCalls(), c.calls);
+    ASSERT_EQ(got.rgba.size(), want.rgba.size());
+    std::size_t wrong = 0;
+    for (std::size_t i = 0; i < got.rgba.size(); ++i) wrong += got.rgba[i] != want.rgba[i];
+    EXPECT_EQ(wrong, 0u);
+  }
+  ImGui::EndFrame();
+  renderer.free(first);
+  renderer.free(second);
 }
 
 }  // namespace folium::gl_boxes_test

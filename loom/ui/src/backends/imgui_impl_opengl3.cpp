@@ -91,6 +91,9 @@
 #include "imgui_impl_opengl3.h"
 #include "imgui_impl_opengl3_boxes.h"
 #include <stdio.h>
+#include <float.h>      // FLT_MAX
+#include <limits.h>     // INT_MIN, INT_MAX
+#include <math.h>       // floorf, ceilf
 #if defined(_MSC_VER) && _MSC_VER <= 1500 // MSVC 2008 or earlier
 #include <stddef.h>     // intptr_t
 #else
@@ -188,6 +191,7 @@ struct ImGui_ImplOpenGL3_Data
     GLsizeiptr      VertexBufferSize;
     GLsizeiptr      IndexBufferSize;
     bool            HasClipOrigin;
+    int             BoxesDrawCalls;          // the draw calls of the last drawing in boxes
 
     ImGui_ImplOpenGL3_Data() { memset(this, 0, sizeof(*this)); }
 };
@@ -564,6 +568,9 @@ void    ImGui_ImplOpenGL3_RenderDrawData(ImDrawData* draw_data)
     saved.Restore(bd);
 }
 
+template <typename T> static inline T Lesser(T a, T b) { return a < b ? a : b; }
+template <typename T> static inline T Greater(T a, T b) { return a < b ? b : a; }
+
 // A frame drawn again in boxes over what the framebuffer holds. Every list that draws in some
 // box has its vertices sent to the rasteriser once, one list after another, with its indices
 // made to count from the first vertex of all (32 bits each); each box then clears its pixels
@@ -626,23 +633,161 @@ void    ImGui_ImplOpenGL3_RenderDrawDataInBoxes(ImDrawData* draw_data, const ImG
             idx_total += (unsigned int)cmd_list->IdxBuffer.Size;
         }
     }
-    ImVector<unsigned int> indices;
-    indices.resize((int)idx_total);
-    for (int n = 0; n < draw_data->CmdListsCount; n++)
+    // The pixels each command may touch, as a rectangle of framebuffer pixels counted from
+    // the bottom (as the scissor): a pixel is drawn when its centre lies in a triangle, so in
+    // the box of the command's vertices, widened by a pixel on each side for the rasteriser's
+    // rounding. A command whose vertices are not all finite may touch any pixel of its scissor.
+    struct Area { int x0, y0, x1, y1; };
+    ImVector<Area> reach;
     {
-        if (!sent[n])
-            continue;
-        const ImDrawList* cmd_list = draw_data->CmdLists[n];
-        for (int cmd_i = 0; cmd_i < cmd_list->CmdBuffer.Size; cmd_i++)
+        int total = 0;
+        for (int n = 0; n < draw_data->CmdListsCount; n++)
+            total += draw_data->CmdLists[n]->CmdBuffer.Size;
+        reach.resize(total);
+    }
+    {
+        int first = 0;
+        for (int n = 0; n < draw_data->CmdListsCount; n++)
         {
-            const ImDrawCmd& cmd = cmd_list->CmdBuffer[cmd_i];
-            if (cmd.UserCallback != NULL)
+            const ImDrawList* cmd_list = draw_data->CmdLists[n];
+            for (int cmd_i = 0; sent[n] && cmd_i < cmd_list->CmdBuffer.Size; cmd_i++)
+            {
+                const ImDrawCmd& cmd = cmd_list->CmdBuffer[cmd_i];
+                Area& area = reach[first + cmd_i];
+                area = {INT_MIN, INT_MIN, INT_MAX, INT_MAX};
+                if (cmd.UserCallback != NULL || cmd.ElemCount == 0)
+                    continue;
+                float x0 = FLT_MAX, y0 = FLT_MAX, x1 = -FLT_MAX, y1 = -FLT_MAX;
+                const ImDrawIdx* from = cmd_list->IdxBuffer.Data + cmd.IdxOffset;
+                const ImDrawVert* vtx = cmd_list->VtxBuffer.Data + cmd.VtxOffset;
+                for (unsigned int k = 0; k < cmd.ElemCount; k++)
+                {
+                    const ImVec2 pos = vtx[from[k]].pos;
+                    x0 = Lesser(x0, pos.x); x1 = Greater(x1, pos.x);
+                    y0 = Lesser(y0, pos.y); y1 = Greater(y1, pos.y);
+                }
+                const float px0 = (x0 - clip_off.x) * clip_scale.x, px1 = (x1 - clip_off.x) * clip_scale.x;
+                const float py0 = (float)fb_height - (y1 - clip_off.y) * clip_scale.y;
+                const float py1 = (float)fb_height - (y0 - clip_off.y) * clip_scale.y;
+                const float limit = 1.0e8f;
+                if (!(px0 > -limit && px1 < limit && py0 > -limit && py1 < limit && px0 <= px1 && py0 <= py1))
+                    continue;
+                area = {(int)floorf(px0) - 1, (int)floorf(py0) - 1, (int)ceilf(px1) + 1, (int)ceilf(py1) + 1};
+            }
+            first += cmd_list->CmdBuffer.Size;
+        }
+    }
+
+    // What each box draws, in the order it draws it: a software rasteriser pays for every
+    // draw call and most for each change of texture, and inside a box many commands share
+    // a scissor and a texture with one a few commands back (the atlas's fills and text
+    // between pictures and icons, each a texture of its own). A command joins the last call
+    // of its scissor and texture when no pixel it may touch is one that a call after that
+    // one may touch: fragments of different pixels do not blend with each other, so every
+    // pixel sees the same fragments in the same order and ends the same. A callback, which
+    // may change any state, is crossed by none.
+    struct Call { int scissor_x, scissor_y, scissor_w, scissor_h; GLuint texture; int first_part, last_part; Area bounds; unsigned int first, count; const ImDrawList* list; const ImDrawCmd* callback; };
+    // A command a call draws: its list, where its indices start in the list and count from,
+    // how many, the pixels it may touch, and the next part of the same call.
+    struct Part { int list; unsigned int idx_offset, vtx_offset, count; Area area; int next; };
+    ImVector<Call> calls;
+    ImVector<Part> parts;
+    ImVector<int> box_calls;  // where each box's calls start in `calls`
+    box_calls.resize(box_count + 1);
+    const auto meets = [](const Area& a, const Area& b) {
+        return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+    };
+    const int kLookBack = 64;  // calls a command may move back over
+    for (int b = 0; b < box_count; b++)
+    {
+        const ImGui_ImplOpenGL3_Box& box = boxes[b];
+        box_calls[b] = calls.Size;
+        int first = 0;
+        for (int n = 0; n < draw_data->CmdListsCount; n++)
+        {
+            const ImDrawList* cmd_list = draw_data->CmdLists[n];
+            const int count = cmd_list->CmdBuffer.Size;
+            for (int cmd_i = 0; sent[n] && cmd_i < count; cmd_i++)
+            {
+                const ImDrawCmd* pcmd = &cmd_list->CmdBuffer[cmd_i];
+                if (pcmd->UserCallback != NULL)
+                {
+                    Call call = {};
+                    call.list = cmd_list;
+                    call.callback = pcmd;
+                    calls.push_back(call);
+                    continue;
+                }
+                Scissor scissor;
+                if (!scissor_of(box.Clips[first + cmd_i], scissor) || pcmd->ElemCount == 0)
+                    continue;
+                const Area& near = reach[first + cmd_i];
+                const Area area = {Greater(near.x0, scissor.x), Greater(near.y0, scissor.y),
+                                   Lesser(near.x1, scissor.x + scissor.w), Lesser(near.y1, scissor.y + scissor.h)};
+                if (area.x0 >= area.x1 || area.y0 >= area.y1)
+                    continue;  // no pixel of it is inside its scissor
+                const GLuint texture = (GLuint)(intptr_t)pcmd->GetTexID();
+                int joins = -1;
+                for (int c = calls.Size - 1; c >= box_calls[b] && c >= calls.Size - kLookBack; c--)
+                {
+                    const Call& call = calls[c];
+                    if (call.callback != NULL)
+                        break;
+                    if (call.texture == texture && call.scissor_x == scissor.x && call.scissor_y == scissor.y &&
+                        call.scissor_w == scissor.w && call.scissor_h == scissor.h)
+                    {
+                        joins = c;
+                        break;
+                    }
+                    bool met = false;
+                    if (meets(call.bounds, area))
+                        for (int p = call.first_part; p >= 0 && !met; p = parts[p].next)
+                            met = meets(parts[p].area, area);
+                    if (met)
+                        break;
+                }
+                parts.push_back({n, pcmd->IdxOffset, pcmd->VtxOffset, pcmd->ElemCount, area, -1});
+                if (joins >= 0)
+                {
+                    Call& call = calls[joins];
+                    parts[call.last_part].next = parts.Size - 1;
+                    call.last_part = parts.Size - 1;
+                    call.bounds = {Lesser(call.bounds.x0, area.x0), Lesser(call.bounds.y0, area.y0),
+                                   Greater(call.bounds.x1, area.x1), Greater(call.bounds.y1, area.y1)};
+                    continue;
+                }
+                Call call = {scissor.x, scissor.y, scissor.w, scissor.h, texture, parts.Size - 1, parts.Size - 1, area, 0, 0, NULL, NULL};
+                calls.push_back(call);
+            }
+            first += count;
+        }
+    }
+    box_calls[box_count] = calls.Size;
+
+    // The indices in the order the calls draw them, each call's one run of them.
+    ImVector<unsigned int> indices;
+    {
+        unsigned int total = 0;
+        for (const Part& part : parts)
+            total += part.count;
+        indices.resize((int)total);
+    }
+    {
+        unsigned int at = 0;
+        for (Call& call : calls)
+        {
+            if (call.callback != NULL)
                 continue;
-            const unsigned int base = vtx_base[n] + cmd.VtxOffset;
-            const ImDrawIdx* from = cmd_list->IdxBuffer.Data + cmd.IdxOffset;
-            unsigned int* to = indices.Data + idx_base[n] + cmd.IdxOffset;
-            for (unsigned int k = 0; k < cmd.ElemCount; k++)
-                to[k] = base + from[k];
+            call.first = at;
+            for (int p = call.first_part; p >= 0; p = parts[p].next)
+            {
+                const Part& part = parts[p];
+                const unsigned int base = vtx_base[part.list] + part.vtx_offset;
+                const ImDrawIdx* from = draw_data->CmdLists[part.list]->IdxBuffer.Data + part.idx_offset;
+                for (unsigned int k = 0; k < part.count; k++)
+                    indices[(int)(at++)] = base + from[k];
+            }
+            call.count = at - call.first;
         }
     }
 
@@ -655,7 +800,7 @@ void    ImGui_ImplOpenGL3_RenderDrawDataInBoxes(ImDrawData* draw_data, const ImG
     ImGui_ImplOpenGL3_SetupRenderState(draw_data, fb_width, fb_height, vertex_array_object);
 
     const GLsizeiptr vtx_bytes = (GLsizeiptr)vtx_total * (GLsizeiptr)sizeof(ImDrawVert);
-    const GLsizeiptr idx_bytes = (GLsizeiptr)idx_total * (GLsizeiptr)sizeof(unsigned int);
+    const GLsizeiptr idx_bytes = (GLsizeiptr)indices.Size * (GLsizeiptr)sizeof(unsigned int);
     ImGui_ImplOpenGL3_ReserveBuffers(bd, vtx_bytes, idx_bytes);
     for (int n = 0; n < draw_data->CmdListsCount; n++)
     {
@@ -667,20 +812,7 @@ void    ImGui_ImplOpenGL3_RenderDrawDataInBoxes(ImDrawData* draw_data, const ImG
     if (idx_bytes > 0)
         glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, idx_bytes, (const GLvoid*)indices.Data);
 
-    // The commands waiting to go as one call: the same scissor and texture, their indices
-    // one after another from `first`.
-    struct Run { Scissor scissor; GLuint texture; unsigned int first, count; };
-    Run run = {};
-    bool waiting = false;
-    const auto send = [&]() {
-        if (!waiting)
-            return;
-        glScissor(run.scissor.x, run.scissor.y, run.scissor.w, run.scissor.h);
-        glBindTexture(GL_TEXTURE_2D, run.texture);
-        glDrawElements(GL_TRIANGLES, (GLsizei)run.count, GL_UNSIGNED_INT, (void*)(intptr_t)((size_t)run.first * sizeof(unsigned int)));
-        waiting = false;
-    };
-
+    int draw_calls = 0;
     for (int b = 0; b < box_count; b++)
     {
         const ImGui_ImplOpenGL3_Box& box = boxes[b];
@@ -690,51 +822,35 @@ void    ImGui_ImplOpenGL3_RenderDrawDataInBoxes(ImDrawData* draw_data, const ImG
         glScissor(box.X, box.Y, box.Width, box.Height);
         if (box.Clear)
             glClear(GL_COLOR_BUFFER_BIT);
-        int first = 0;
-        for (int n = 0; n < draw_data->CmdListsCount; n++)
+        for (int c = box_calls[b]; c < box_calls[b + 1]; c++)
         {
-            const ImDrawList* cmd_list = draw_data->CmdLists[n];
-            const int count = cmd_list->CmdBuffer.Size;
-            if (sent[n])
+            const Call& call = calls[c];
+            if (call.callback != NULL)
             {
-                for (int cmd_i = 0; cmd_i < count; cmd_i++)
-                {
-                    const ImDrawCmd* pcmd = &cmd_list->CmdBuffer[cmd_i];
-                    if (pcmd->UserCallback != NULL)
-                    {
-                        send();
-                        if (pcmd->UserCallback == ImDrawCallback_ResetRenderState)
-                            ImGui_ImplOpenGL3_SetupRenderState(draw_data, fb_width, fb_height, vertex_array_object);
-                        else
-                            pcmd->UserCallback(cmd_list, pcmd);
-                        continue;
-                    }
-                    Scissor scissor;
-                    if (!scissor_of(box.Clips[first + cmd_i], scissor) || pcmd->ElemCount == 0)
-                        continue;
-                    const GLuint texture = (GLuint)(intptr_t)pcmd->GetTexID();
-                    const unsigned int at = idx_base[n] + pcmd->IdxOffset;
-                    if (waiting && run.texture == texture && run.first + run.count == at &&
-                        run.scissor.x == scissor.x && run.scissor.y == scissor.y &&
-                        run.scissor.w == scissor.w && run.scissor.h == scissor.h)
-                    {
-                        run.count += pcmd->ElemCount;
-                        continue;
-                    }
-                    send();
-                    run = {scissor, texture, at, pcmd->ElemCount};
-                    waiting = true;
-                }
+                if (call.callback->UserCallback == ImDrawCallback_ResetRenderState)
+                    ImGui_ImplOpenGL3_SetupRenderState(draw_data, fb_width, fb_height, vertex_array_object);
+                else
+                    call.callback->UserCallback(call.list, call.callback);
+                continue;
             }
-            first += count;
+            glScissor(call.scissor_x, call.scissor_y, call.scissor_w, call.scissor_h);
+            glBindTexture(GL_TEXTURE_2D, call.texture);
+            glDrawElements(GL_TRIANGLES, (GLsizei)call.count, GL_UNSIGNED_INT, (void*)(intptr_t)((size_t)call.first * sizeof(unsigned int)));
+            draw_calls++;
         }
-        send();
     }
+    bd->BoxesDrawCalls = draw_calls;
 
 #ifdef IMGUI_IMPL_OPENGL_USE_VERTEX_ARRAY
     glDeleteVertexArrays(1, &vertex_array_object);
 #endif
     saved.Restore(bd);
+}
+
+int ImGui_ImplOpenGL3_BoxesDrawCalls()
+{
+    const ImGui_ImplOpenGL3_Data* bd = ImGui_ImplOpenGL3_GetBackendData();
+    return bd != NULL ? bd->BoxesDrawCalls : 0;
 }
 
 bool ImGui_ImplOpenGL3_CreateFontsTexture()

@@ -18,6 +18,8 @@ struct ImGui_ImplOpenGL3_Box
 // Draws `draw_data` once in each box in turn, sending each list's vertices and indices once.
 // The scissor test must be on; the state is put back as ImGui_ImplOpenGL3_RenderDrawData puts it.
 IMGUI_IMPL_API void ImGui_ImplOpenGL3_RenderDrawDataInBoxes(ImDrawData* draw_data, const ImGui_ImplOpenGL3_Box* boxes, int box_count);
+// The draw calls the last ImGui_ImplOpenGL3_RenderDrawDataInBoxes made, for all its boxes.
+IMGUI_IMPL_API int ImGui_ImplOpenGL3_BoxesDrawCalls();
 
 // Makes the program (before the font atlas, which may still be being built) and draws with
 // it once per texture, changing no pixel, so that a software rasteriser compiles what the
