@@ -44,6 +44,40 @@ loom_ui::gui::Image picture(int width, int height, std::uint8_t seed) {
   return image;
 }
 
+// The draw data of a frame of the test's size made of `lists`.
+void frame_of(ImDrawData& data, std::vector<ImDrawList*>& lists) {
+  data.Valid = true;
+  data.CmdLists = lists.data();
+  data.CmdListsCount = static_cast<int>(lists.size());
+  for (ImDrawList* l : lists) {
+    data.TotalVtxCount += l->VtxBuffer.Size;
+    data.TotalIdxCount += l->IdxBuffer.Size;
+  }
+  data.DisplayPos = {0, 0};
+  data.DisplaySize = {kWidth, kHeight};
+  data.FramebufferScale = {1, 1};
+}
+
+// The renderer's first frame, which makes the backend's objects and the atlas's texture,
+// and the toolkit's frame that gives the lists their shared data (the full-screen clip, the
+// white texel).
+void begin_frames(folium::Renderer& renderer) {
+  ImGuiIO& io = ImGui::GetIO();
+  io.DisplaySize = {kWidth, kHeight};
+  io.Fonts->Build();
+  renderer.new_frame();
+  ImGui::NewFrame();
+}
+
+// The pixels of `data` drawn as `repaint` says.
+loom_ui::gui::Image drawn(folium::Renderer& renderer, ImDrawData& data,
+                          const std::array<float, 4>& clear, const folium::Repaint& repaint) {
+  std::optional<loom_ui::gui::Image> shot;
+  renderer.render(&data, clear, kWidth, kHeight, repaint, &shot);
+  EXPECT_TRUE(shot.has_value());
+  return shot.value_or(loom_ui::gui::Image{});
+}
+
 // The lists of one frame; `variant` changes every colour, so that two variants differ at
 // every pixel a list draws.
 struct Scene {
@@ -136,16 +170,7 @@ struct Scene {
       l.AddRectFilled({152, 22}, {160, 30}, colour(250, 250, 250, 200));
     }
     for (auto& l : lists) pointers.push_back(l.get());
-    data.Valid = true;
-    data.CmdLists = pointers.data();
-    data.CmdListsCount = static_cast<int>(pointers.size());
-    for (ImDrawList* l : pointers) {
-      data.TotalVtxCount += l->VtxBuffer.Size;
-      data.TotalIdxCount += l->IdxBuffer.Size;
-    }
-    data.DisplayPos = {0, 0};
-    data.DisplaySize = {kWidth, kHeight};
-    data.FramebufferScale = {1, 1};
+    frame_of(data, pointers);
   }
 };
 
@@ -159,11 +184,7 @@ TEST(GlBoxes, BoxesDrawnOverTheKeptFrameShowTheWholeFramesPixelsInsideAndTheKept
   if (rig.window() == nullptr) GTEST_SKIP() << rig.skip();
   ASSERT_NE(rig.renderer(), nullptr) << rig.failure();
   folium::Renderer& renderer = *rig.renderer();
-  ImGuiIO& io = ImGui::GetIO();
-  io.DisplaySize = {kWidth, kHeight};
-  io.Fonts->Build();
-  renderer.new_frame();  // makes the backend's objects and the atlas's texture
-  ImGui::NewFrame();     // the lists' shared data: the full-screen clip, the white texel
+  begin_frames(renderer);
   const auto pic = picture(64, 48, 9), small = picture(16, 12, 71);
   void* texture = renderer.upload(pic);
   void* icon = renderer.upload(small);
@@ -176,10 +197,7 @@ TEST(GlBoxes, BoxesDrawnOverTheKeptFrameShowTheWholeFramesPixelsInsideAndTheKept
   const std::array<float, 4> clear{0.2f, 0.1f, 0.3f, 1.0f};
   folium::Repaint whole;
   const auto draw = [&](Scene& s, const folium::Repaint& repaint) {
-    std::optional<loom_ui::gui::Image> shot;
-    renderer.render(&s.data, clear, kWidth, kHeight, repaint, &shot);
-    EXPECT_TRUE(shot.has_value());
-    return shot.value_or(loom_ui::gui::Image{});
+    return drawn(renderer, s.data, clear, repaint);
   };
   // The driver's objects for the drawing (its programs, the back buffer's copies) are
   // made in the first frames and kept to the end of the process.
@@ -286,7 +304,7 @@ struct Command {
 
 struct Commands {
   std::unique_ptr<ImDrawList> list;
-  ImDrawList* pointer = nullptr;
+  std::vector<ImDrawList*> pointers;
   ImDrawData data;
 
   Commands(const std::vector<Command>& commands, const std::array<void*, 3>& textures) {
@@ -310,15 +328,8 @@ struct Commands {
         list->AddImage(reinterpret_cast<ImTextureID>(textures[c.texture]), c.a, c.b);
       list->PopClipRect();
     }
-    pointer = list.get();
-    data.Valid = true;
-    data.CmdLists = &pointer;
-    data.CmdListsCount = 1;
-    data.TotalVtxCount = list->VtxBuffer.Size;
-    data.TotalIdxCount = list->IdxBuffer.Size;
-    data.DisplayPos = {0, 0};
-    data.DisplaySize = {kWidth, kHeight};
-    data.FramebufferScale = {1, 1};
+    pointers = {list.get()};
+    frame_of(data, pointers);
   }
 };
 
@@ -328,11 +339,8 @@ TEST(GlBoxes, CommandsOfOneTextureGoAsOneCallWhereNothingDrawnBetweenMeetsThem) 
   if (rig.window() == nullptr) GTEST_SKIP() << rig.skip();
   ASSERT_NE(rig.renderer(), nullptr) << rig.failure();
   folium::Renderer& renderer = *rig.renderer();
+  begin_frames(renderer);
   ImGuiIO& io = ImGui::GetIO();
-  io.DisplaySize = {kWidth, kHeight};
-  io.Fonts->Build();
-  renderer.new_frame();
-  ImGui::NewFrame();
   const auto one = picture(20, 20, 5), two = picture(12, 16, 111);
   void* first = renderer.upload(one);
   void* second = renderer.upload(two);
@@ -341,10 +349,7 @@ TEST(GlBoxes, CommandsOfOneTextureGoAsOneCallWhereNothingDrawnBetweenMeetsThem) 
   const std::array<void*, 3> textures{reinterpret_cast<void*>(io.Fonts->TexID), first, second};
   const std::array<float, 4> clear{0.1f, 0.2f, 0.3f, 1.0f};
   const auto draw = [&](Commands& c, const folium::Repaint& repaint) {
-    std::optional<loom_ui::gui::Image> shot;
-    renderer.render(&c.data, clear, kWidth, kHeight, repaint, &shot);
-    EXPECT_TRUE(shot.has_value());
-    return shot.value_or(loom_ui::gui::Image{});
+    return drawn(renderer, c.data, clear, repaint);
   };
 
   struct Case {
