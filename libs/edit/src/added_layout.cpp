@@ -14,15 +14,15 @@
 
 namespace folium_edit::added {
 
-namespace {
-
-std::vector<char32_t> code_points(std::string_view text) {
+std::vector<char32_t> code_points_of(std::string_view text) {
   std::vector<char32_t> out;
   std::size_t i = 0;
   bool ok = true;
   while (i < text.size()) out.push_back(folium_cos::utf8::next_utf8(text, i, ok));
   return out;
 }
+
+namespace {
 
 struct ParagraphFlags {
   bool arabic = false;
@@ -33,7 +33,7 @@ struct ParagraphFlags {
 // The first strong direction decides the paragraph's direction; isolates are passed over.
 bool first_strong_right_to_left(std::string_view text) {
   int depth = 0;
-  for (const char32_t c : code_points(text)) {
+  for (const char32_t c : code_points_of(text)) {
     const auto cls = u_charDirection(static_cast<UChar32>(c));
     switch (cls) {
       case U_LEFT_TO_RIGHT_ISOLATE:
@@ -68,7 +68,7 @@ double text_width(const TextContent& content, std::string_view s, const Paragrap
 void wrap_paragraph(const TextContent& content, std::string_view paragraph, double width,
                     std::vector<WrappedLine>& out) {
   ParagraphFlags flags;
-  for (const char32_t c : code_points(paragraph)) {
+  for (const char32_t c : code_points_of(paragraph)) {
     flags.arabic = flags.arabic || is_arabic_range(c);
     flags.thai = flags.thai || is_thai(c);
   }
@@ -93,7 +93,7 @@ void wrap_paragraph(const TextContent& content, std::string_view paragraph, doub
             unit(cluster.text, cluster.advance * content.font_size);
         } else {
           const std::string& text = std::get<PlainPiece>(piece).text;
-          for (const char32_t c : code_points(text)) {
+          for (const char32_t c : code_points_of(text)) {
             std::string one;
             folium_cos::utf8::append_utf8(one, c);
             unit(one, standard_width(content, one));
@@ -157,7 +157,7 @@ double standard_width(const TextContent& content, std::string_view text) {
       w = folium_fonts::helvetica_width(text, content.font_size) * 0.9;
       break;
     case 2:
-      w = static_cast<double>(code_points(text).size()) * 0.6 * content.font_size;
+      w = static_cast<double>(code_points_of(text).size()) * 0.6 * content.font_size;
       break;
     default:
       w = folium_fonts::helvetica_width(text, content.font_size);
@@ -194,7 +194,7 @@ std::vector<std::string> lines(const TextContent& content) {
 }
 
 std::optional<char32_t> first_undrawable(const TextContent& content) {
-  const auto chars = code_points(content.text);
+  const auto chars = code_points_of(content.text);
   if (std::ranges::any_of(chars, is_thai)) {
     for (const char32_t c : chars)
       if (is_thai(c) && !folium_fonts::shaping::thai_has(c)) return c;

@@ -103,9 +103,9 @@ std::string utf16_hex(std::string_view text) {
   return out;
 }
 
-double clamp01(double v) { return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0; }
-
 }  // namespace
+
+double unit_clamped(double v) { return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0; }
 
 std::expected<Laid, EditError> shaped_layout(const TextContent& content, std::string_view line,
                                              bool right_to_left) {
@@ -345,8 +345,8 @@ std::expected<void, EditError> draw_laid_shaped(Document& doc, const TextContent
   }
 
   data += detail::fill("BT {} {} {} rg\n",
-                       {n(clamp01(content.color[0])), n(clamp01(content.color[1])),
-                        n(clamp01(content.color[2]))});
+                       {n(unit_clamped(content.color[0])), n(unit_clamped(content.color[1])),
+                        n(unit_clamped(content.color[2]))});
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const LaidLine& line = lines[i];
     data += "/Span <</ActualText <FEFF" + utf16_hex(line.text) + ">>> BDC\n";

@@ -19,6 +19,11 @@ bool is_arabic_range(char32_t c);
 bool is_bidi_control(char32_t c);
 bool is_arabic_letter(char32_t c);
 
+// The code points of a box's text, a malformed byte read as the UTF-8 reader reads it.
+std::vector<char32_t> code_points_of(std::string_view text);
+// A colour channel within 0..1, 0 where it is not finite.
+double unit_clamped(double v);
+
 // Text for the standard font; in a right-to-left run already reversed, brackets mirrored.
 struct PlainPiece {
   std::string text;

@@ -32,22 +32,12 @@ namespace {
 using detail::dict_of;
 using detail::resolved_dict;
 
-std::vector<char32_t> written_code_points(std::string_view text) {
-  std::vector<char32_t> out;
-  std::size_t i = 0;
-  bool ok = true;
-  while (i < text.size()) out.push_back(folium_cos::utf8::next_utf8(text, i, ok));
-  return out;
-}
-
 bool blank(std::string_view text) {
-  return std::ranges::all_of(written_code_points(text), [](char32_t c) {
+  return std::ranges::all_of(code_points_of(text), [](char32_t c) {
     return c == U' ' || c == U'\t' || c == U'\n' || c == U'\r' || c == U'\f' || c == U'\v' ||
            c == 0xA0 || c == 0x3000 || (c >= 0x2000 && c <= 0x200A);
   });
 }
-
-double unit_clamped(double v) { return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0; }
 
 std::string rgb_of(const std::array<double, 3>& c) {
   return n(unit_clamped(c[0])) + " " + n(unit_clamped(c[1])) + " " + n(unit_clamped(c[2]));
@@ -75,7 +65,7 @@ std::expected<void, EditError> validate(const Content& content) {
     return std::unexpected(EditError::refused("the font size must be between 1 and 500 points"));
   if (std::fabs(text.rect[2] - text.rect[0]) < 1)
     return std::unexpected(EditError::refused("the text box is too narrow"));
-  const auto chars = written_code_points(text.text);
+  const auto chars = code_points_of(text.text);
   const bool thai = std::ranges::any_of(chars, is_thai);
   if (thai && folium_fonts::shaping::face::get(folium_fonts::shaping::ShapedScript::Thai) == nullptr)
     return std::unexpected(thai_error(0, text.text));
@@ -215,7 +205,7 @@ std::expected<ObjRef, EditError> write(Document& doc, std::size_t page_index,
     std::string name = "FL" + std::string("F") + base;
     std::erase(name, '-');
     item_fonts.set(name, Object(standard_font_dict(*text, base)));
-    const auto chars = written_code_points(text->text);
+    const auto chars = code_points_of(text->text);
     if (std::ranges::any_of(chars, is_arabic_range) || std::ranges::any_of(chars, is_thai)) {
       std::vector<LaidLine> laid;
       for (auto& line : wrapped(*text)) {

@@ -10,6 +10,7 @@
 
 #include "folium/edit/text_source.hpp"
 #include "folium/edit/text_splice.hpp"
+#include "text_detail.hpp"
 
 namespace folium_edit::text {
 
@@ -22,10 +23,6 @@ Dict entry_dict(const Document& doc, const Dict& dict, std::string_view key) {
   if (!value) return {};
   auto d = doc.dict(*value);
   return d ? std::move(*d) : Dict{};
-}
-
-Object operand_or_zero(const Op& op, std::size_t i) {
-  return i < op.operands.size() ? op.operands[i] : Object(std::int64_t{0});
 }
 
 }  // namespace
@@ -73,8 +70,8 @@ std::expected<void, EditError> clear_block(Document& doc, std::size_t page, std:
     const Op& shown = parsed.ops[run.op];
     std::vector<Op> ops;
     if (shown.operator_ == "\"") {
-      ops.push_back(Op::create("Tw", {operand_or_zero(shown, 0)}));
-      ops.push_back(Op::create("Tc", {operand_or_zero(shown, 1)}));
+      ops.push_back(Op::create("Tw", {detail::operand_or_zero(shown, 0)}));
+      ops.push_back(Op::create("Tc", {detail::operand_or_zero(shown, 1)}));
     }
     if (shown.operator_ == "\"" || shown.operator_ == "'") ops.push_back(Op::create("T*", {}));
     ops.push_back(Op::create("TJ", {Object(Array{op_number(adj)})}));

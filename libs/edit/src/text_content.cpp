@@ -9,6 +9,7 @@
 
 #include "folium/cos/utf8.hpp"
 #include "folium/edit/text.hpp"
+#include "text_detail.hpp"
 
 namespace folium_edit::text {
 
@@ -159,10 +160,6 @@ bool right_to_left(std::string_view text) {
     }
   }
   return false;
-}
-
-Box unite(const Box& a, const Box& b) {
-  return {std::min(a[0], b[0]), std::min(a[1], b[1]), std::max(a[2], b[2]), std::max(a[3], b[3])};
 }
 
 struct Marked {
@@ -508,7 +505,7 @@ class Interpreter {
     for (std::size_t i = marked.runs + 1; i < out_.size(); ++i) {
       first.merged_ops.push_back(out_[i].op);
       first.merged_ops.insert(first.merged_ops.end(), out_[i].merged_ops.begin(), out_[i].merged_ops.end());
-      first.bbox = unite(first.bbox, out_[i].bbox);
+      first.bbox = detail::united(first.bbox, out_[i].bbox);
     }
     first.merged_ops.push_back(marked.op);
     first.merged_ops.push_back(index);

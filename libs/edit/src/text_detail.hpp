@@ -1,7 +1,9 @@
 #pragma once
 // How runs become lines, shared by the editing line builder and the reading walk.
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <optional>
 #include <set>
@@ -14,6 +16,16 @@
 #include "folium/model/pages.hpp"
 
 namespace folium_edit::text::detail {
+
+// The smallest box holding both.
+inline Box united(const Box& a, const Box& b) {
+  return {std::min(a[0], b[0]), std::min(a[1], b[1]), std::max(a[2], b[2]), std::max(a[3], b[3])};
+}
+
+// Operand `i` of `op`, or 0 where the operation has fewer.
+inline Object operand_or_zero(const Op& op, std::size_t i) {
+  return i < op.operands.size() ? op.operands[i] : Object(std::int64_t{0});
+}
 
 // The entries of the dictionary (or stream dictionary) `value` stands for; none otherwise.
 inline Dict entries(const Document& doc, const Object* value) {

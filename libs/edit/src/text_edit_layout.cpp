@@ -26,10 +26,6 @@ LineKey key_of(const TextLine& line) {
   return {line.text, line.font, bits};
 }
 
-Box layout_union(const Box& a, const Box& b) {
-  return {std::min(a[0], b[0]), std::min(a[1], b[1]), std::max(a[2], b[2]), std::max(a[3], b[3])};
-}
-
 }  // namespace
 
 std::expected<TextEditLayout, EditError> text_edit_layout(const Document& doc, std::size_t page,
@@ -67,7 +63,7 @@ std::expected<TextEditLayout, EditError> text_edit_layout(const Document& doc, s
       --it->second;
       continue;
     }
-    out.bounds = out.bounds ? layout_union(*out.bounds, line.bbox) : line.bbox;
+    out.bounds = out.bounds ? detail::united(*out.bounds, line.bbox) : line.bbox;
   }
   out.overflows = out.bounds && reaches_past(*out.bounds, out.before);
   return out;

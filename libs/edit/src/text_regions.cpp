@@ -6,6 +6,7 @@
 
 #include "folium/cos/utf8.hpp"
 #include "folium/edit/text.hpp"
+#include "text_detail.hpp"
 
 namespace folium_edit::text::regions {
 
@@ -71,10 +72,6 @@ std::string_view trim_row(std::string_view s) {
   return s;
 }
 
-Box unite(const Box& a, const Box& b) {
-  return {std::min(a[0], b[0]), std::min(a[1], b[1]), std::max(a[2], b[2]), std::max(a[3], b[3])};
-}
-
 }  // namespace
 
 bool same_plane(const TextLine& a, const TextLine& b) {
@@ -121,7 +118,7 @@ std::vector<TextBlock> group_layout(std::span<const TextLine> lines, bool mixed)
 
   const auto row_box = [&](const std::vector<std::size_t>& row) {
     Box b = lines[row.front()].bbox;
-    for (std::size_t i : row) b = unite(b, lines[i].bbox);
+    for (std::size_t i : row) b = detail::united(b, lines[i].bbox);
     return b;
   };
 
@@ -154,7 +151,7 @@ std::vector<TextBlock> group_layout(std::span<const TextLine> lines, bool mixed)
       }
     }
     block.flow_text += trimmed;
-    block.bbox = unite(block.bbox, row_box(row));
+    block.bbox = detail::united(block.bbox, row_box(row));
     block.rows.push_back(row);
   };
 

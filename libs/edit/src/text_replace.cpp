@@ -27,10 +27,6 @@ using detail::entries;
 Op tf(const std::string& name, double size) { return Op::create("Tf", {Object::name(name), op_number(size)}); }
 Op tj(std::string bytes) { return Op::create("Tj", {Object(PdfString{std::move(bytes)})}); }
 
-Object anchor_operand_or_zero(const Op& op, std::size_t i) {
-  return i < op.operands.size() ? op.operands[i] : Object(std::int64_t{0});
-}
-
 }  // namespace
 
 std::expected<std::optional<std::string>, EditError> replace_line(Document& doc, std::size_t page,
@@ -88,8 +84,8 @@ std::expected<std::optional<std::string>, EditError> replace_line(Document& doc,
   std::vector<Op> ops;
   // The replaced operator also moved to the next line (and set the spacing): so must its stand-in.
   if (anchor_op.operator_ == "\"") {
-    ops.push_back(Op::create("Tw", {anchor_operand_or_zero(anchor_op, 0)}));
-    ops.push_back(Op::create("Tc", {anchor_operand_or_zero(anchor_op, 1)}));
+    ops.push_back(Op::create("Tw", {detail::operand_or_zero(anchor_op, 0)}));
+    ops.push_back(Op::create("Tc", {detail::operand_or_zero(anchor_op, 1)}));
   }
   if (anchor_op.operator_ == "\"" || anchor_op.operator_ == "'") ops.push_back(Op::create("T*", {}));
 
