@@ -4,6 +4,7 @@
 #include "folium/forms/actions.hpp"
 
 #include "folium/cos/utf8.hpp"
+#include "object_dict.hpp"
 
 namespace folium_forms::actions {
 namespace {
@@ -13,11 +14,7 @@ using folium_cos::object::PdfString;
 
 constexpr std::string_view AA_KEYS[] = {"U", "D", "E", "X", "Fo", "Bl"};
 
-const Dict* dict_ptr(const Object& obj) {
-  if (const auto* d = obj.as_dict()) return d;
-  if (const auto* s = obj.as_stream()) return &s->dict;
-  return nullptr;
-}
+using folium_forms::detail::dict_ptr;
 
 const Field* find(const std::vector<Field>& list, const std::string& name) {
   for (const auto& f : list)
