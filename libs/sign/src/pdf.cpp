@@ -12,6 +12,7 @@
 #include "folium/annot/annot.hpp"
 #include "folium/annot/appearance.hpp"
 #include "folium/cos/utf8.hpp"
+#include "dict_in.hpp"
 #include "folium/cos/writer.hpp"
 #include "folium/crypt/security_handler.hpp"
 #include "folium/fonts/win_ansi.hpp"
@@ -81,12 +82,7 @@ using folium_cos::object::ObjRef;
 using folium_cos::object::PdfString;
 using folium_cos::object::Stream;
 
-// The dictionary of a dictionary or a stream.
-const Dict* dict_in(const Object& o) {
-  if (const auto* d = o.as_dict()) return d;
-  if (const auto* s = o.as_stream()) return &s->dict;
-  return nullptr;
-}
+using detail::dict_in;
 
 // The catalog's dictionary, when the trailer names it through a reference.
 std::optional<Dict> catalog_of(const Document& doc) {
