@@ -337,7 +337,7 @@ std::expected<Buffer, FileReadError> read_file(int fd, std::uint64_t limit) {
   if (::fstat(fd, &st) != 0) return std::unexpected(FileReadError{false, errno});
   const std::uint64_t claimed = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
   if (claimed > limit) return std::unexpected(FileReadError{true, 0});
-  if (claimed < SHARE_MIN) return read_to_heap(fd, limit, static_cast<std::size_t>(claimed));
+  if (claimed < MAP_FILE_MIN) return read_to_heap(fd, limit, static_cast<std::size_t>(claimed));
   const int memory = ::memfd_create("folium-bytes", MFD_CLOEXEC);
   if (memory < 0) return read_to_heap(fd, limit, static_cast<std::size_t>(claimed));
   const auto file = std::make_shared<const MemoryFile>(memory);

@@ -118,8 +118,10 @@ std::expected<void, CosError> Opener::read_chain(std::uint64_t startxref,
   strip_section_keys(trailer);
   doc.trailer = std::move(trailer);
   merge_pending();
-  // The rows grew by doubling; the index keeps them for as long as the document is open.
-  index.shrink_to_fit();
+  // The index keeps its rows for as long as the document is open: rows that grew by doubling
+  // give their spare room back, but a block sized to its section is not copied again for the
+  // few rows (free ones without a next generation, duplicates) that did not arrive.
+  if (index.capacity() - index.size() > index.size() / 8) index.shrink_to_fit();
   set_xref(std::move(index));
   return {};
 }

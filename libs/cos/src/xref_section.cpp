@@ -51,10 +51,14 @@ struct MapSink {
   // Numbers of a subsection ascend, so each new entry usually belongs at the end; the
   // hint keeps that insertion from walking the tree.
   void add(std::uint32_t num, const XrefEntry& e) { entries.emplace_hint(entries.end(), num, e); }
+  void expect(std::size_t) {}
 };
 struct RowSink {
   XrefRows& rows;
   void add(std::uint32_t num, const XrefEntry& e) { rows.emplace_back(num, e); }
+  // A stream's row count is known before its rows are read: the rows then fill one block
+  // instead of growing through doubling copies, each on fresh pages.
+  void expect(std::size_t count) { rows.reserve(rows.size() + count); }
 };
 
 template <class Sink>
@@ -160,6 +164,7 @@ std::expected<std::pair<Dict, bool>, CosError> read_stream(std::span<const std::
                                                 " of " + std::to_string(needed) + " rows",
                                             offset));
 
+  entries.expect(static_cast<std::size_t>(std::min<std::uint64_t>(needed, rows)));
   auto field = [&](const std::uint8_t* p, std::uint64_t width, std::uint64_t dflt) {
     if (width == 0) return dflt;
     std::uint64_t v = 0;

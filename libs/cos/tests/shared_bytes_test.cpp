@@ -24,6 +24,7 @@ namespace {
 using folium_cos::bytes::append;
 using folium_cos::bytes::Buffer;
 using folium_cos::bytes::make_buffer;
+using folium_cos::bytes::MAP_FILE_MIN;
 using folium_cos::bytes::SHARE_MIN;
 using folium_cos::bytes::read_file;
 using folium_cos::bytes::shareable;
@@ -194,16 +195,17 @@ std::expected<Buffer, folium_cos::bytes::FileReadError> read_path(const std::str
 
 TEST(SharedBytes, ReadingAFileGivesItsBytesInMappedStorageWhenLarge) {
   const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-  for (const std::size_t n : {std::size_t{0}, std::size_t{10}, SHARE_MIN - 1, SHARE_MIN,
-                              SHARE_MIN + page + 1, 3 * SHARE_MIN + 123}) {
+  for (const std::size_t n : {std::size_t{0}, std::size_t{10}, MAP_FILE_MIN - 1, MAP_FILE_MIN,
+                              SHARE_MIN - 1, SHARE_MIN, SHARE_MIN + page + 1, 3 * SHARE_MIN + 123}) {
     SCOPED_TRACE(n);
     const auto bytes = pattern(n, 3);
     TempFile file(bytes);
     auto read = read_path(file.path, std::uint64_t{1} << 32);
     ASSERT_TRUE(read);
     EXPECT_TRUE(**read == bytes);
-    EXPECT_EQ((*read)->mapped(), n >= SHARE_MIN);
-    // A large file read this way is extended without copying it.
+    EXPECT_EQ((*read)->mapped(), n >= MAP_FILE_MIN);
+    // A large file read this way is extended without copying it; a smaller one's bytes are
+    // copied by the append, mapped or not.
     Buffer extended = append(*read, pattern(100, 9));
     EXPECT_EQ(extended->mapped(), n >= SHARE_MIN);
     EXPECT_TRUE(*extended == joined(bytes, pattern(100, 9)));

@@ -99,9 +99,14 @@ Buffer shareable(Buffer buffer);
 // Buffers at least this large are shared by `append` and moved by `shareable`.
 inline constexpr std::size_t SHARE_MIN = std::size_t{1} << 20;
 
+// Files at least this large are read into mapped storage by `read_file`: the system copies
+// them without a pass through a buffer of ours and maps their pages many at a time, where a
+// copy onto the heap takes a fault for every page it fills. Below it a memory file's set-up
+// costs more than the faults it saves.
+inline constexpr std::size_t MAP_FILE_MIN = std::size_t{256} << 10;
+
 // The bytes of the open file `fd` from its current position to its end. A file of at least
-// SHARE_MIN bytes goes straight into mapped storage, copied there by the system without a
-// pass through a buffer of ours; a smaller one onto the heap. Either way the bytes are a copy:
+// MAP_FILE_MIN bytes goes straight into mapped storage; a smaller one onto the heap. Either way the bytes are a copy:
 // the file written, truncated or replaced later never changes them. More than `limit` bytes
 // (the file may grow while it is read) fail as too large.
 std::expected<Buffer, FileReadError> read_file(int fd, std::uint64_t limit);
