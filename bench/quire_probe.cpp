@@ -12,9 +12,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <expected>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,11 +45,16 @@ std::optional<folium_cos::bytes::Buffer> read_all(const char* path) {
 }
 
 // The open the window makes: it returns once the first page can be drawn, and the page
-// reads (fields, marks, links, signatures) follow on a thread of their own.
+// reads (fields, marks, links, signatures) and the summary's parts follow on threads of their
+// own. The window holds those back until the first page is on the screen (or for at most 2 s,
+// or until something waits for one of them), so that they do not share the processors with
+// the first page: the probe holds them the same way.
 std::expected<folium_engine::DocId, folium_render::OpenError> open_as_the_window(
     folium_engine::Session& session, const char* path, folium_cos::bytes::Buffer bytes) {
   folium_engine::PreparedOpen prepared = session.prepare_open(path, std::string(path), std::nullopt);
   prepared.reads_later = true;
+  prepared.later_start =
+      std::make_shared<folium_engine::LaterStart>(std::chrono::steady_clock::now() + std::chrono::seconds(2));
   return session.adopt(prepared.run(std::move(bytes)));
 }
 
