@@ -1,11 +1,14 @@
 // Values made after the open on a thread of their own, handed to the document's owner
 // without waiting; a document closed before they are made asks them to stop.
 
+#include <algorithm>
 #include <condition_variable>
+#include <iterator>
 #include <mutex>
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "folium/crypt/libcrypto.hpp"
 #include "folium/engine/document.hpp"
@@ -13,11 +16,72 @@
 namespace folium_engine {
 
 void LaterStart::release() {
+  std::vector<Held> go;
   {
     std::lock_guard lock(mutex_);
     released_ = true;
+    go.swap(held_);
   }
   changed_.notify_all();
+  for (Held& h : go) h.go(!h.stop.stop_requested());
+}
+
+void LaterStart::hold(Held held) {
+  bool now = false;
+  bool watch_it = false;
+  std::shared_ptr<LaterStart> self = weak_from_this().lock();
+  {
+    std::lock_guard lock(mutex_);
+    // Without an owner to keep it alive no thread can watch the deadline: the work then
+    // starts its thread at once, and that thread waits for the release itself.
+    now = released_ || !self;
+    if (!now) {
+      held_.push_back(std::move(held));
+      watch_it = !watching_;
+      watching_ = true;
+    }
+  }
+  if (now) {
+    held.go(!held.stop.stop_requested());
+    return;
+  }
+  if (!watch_it) return;
+  try {
+    std::thread([self = std::move(self)] { self->watch(); }).detach();
+  } catch (const std::system_error&) {
+    // No thread to wait for the deadline: the work is let go now rather than never.
+    {
+      std::lock_guard lock(mutex_);
+      watching_ = false;
+    }
+    release();
+  }
+}
+
+void LaterStart::drop_stopped() {
+  std::vector<Held> dropped;
+  {
+    std::lock_guard lock(mutex_);
+    const auto kept = std::stable_partition(held_.begin(), held_.end(), [](const Held& h) {
+      return !h.stop.stop_requested();
+    });
+    dropped.assign(std::make_move_iterator(kept), std::make_move_iterator(held_.end()));
+    held_.erase(kept, held_.end());
+  }
+  if (dropped.empty()) return;
+  changed_.notify_all();
+  for (Held& h : dropped) h.go(false);
+}
+
+void LaterStart::watch() {
+  std::unique_lock lock(mutex_);
+  (void)changed_.wait_until(lock, deadline_, [this] { return released_ || held_.empty(); });
+  watching_ = false;
+  // Past the deadline with work still held: it is let go. Released, or nothing left to let go
+  // (all of it dropped), the watch just ends.
+  const bool due = !released_ && !held_.empty();
+  lock.unlock();
+  if (due) release();
 }
 
 bool LaterStart::released() const {
@@ -64,6 +128,27 @@ void make_into(State& state, const Reading& reading) {
   state.arrived.notify_all();
 }
 
+// Ends `state` unmade: its making was stopped before it began.
+template <class State>
+void end_unmade(State& state) {
+  {
+    std::lock_guard lock(state.mutex);
+    state.value.reset();
+    state.ended = true;
+  }
+  state.arrived.notify_all();
+}
+
+template <class State, class Reading>
+void start_making(const std::shared_ptr<State>& state, const std::shared_ptr<const Reading>& reading) {
+  try {
+    std::thread([state, reading] { make_into(*state, *reading); }).detach();
+  } catch (const std::system_error&) {
+    if (state->start) state->start->release();
+    make_into(*state, *reading);
+  }
+}
+
 }  // namespace
 
 template <class T>
@@ -71,12 +156,19 @@ Later<T>::Later(Reading reading, std::shared_ptr<LaterStart> start)
     : state_(std::make_shared<State>()) {
   state_->start = std::move(start);
   auto shared = std::make_shared<const Reading>(std::move(reading));
-  try {
-    std::thread([state = state_, shared] { make_into(*state, *shared); }).detach();
-  } catch (const std::system_error&) {
-    if (state_->start) state_->start->release();
-    make_into(*state_, *shared);
+  if (!state_->start) {
+    start_making(state_, shared);
+    return;
   }
+  // Held until the start lets it go. The held work keeps the state only while it waits: once
+  // it runs or is dropped, the start no longer holds the reading (nor what it captured).
+  state_->start->hold(LaterStart::Held{
+      state_->stop.get_token(), [state = state_, shared](bool run) {
+        if (run)
+          start_making(state, shared);
+        else
+          end_unmade(*state);
+      }});
 }
 
 template <class T>
@@ -90,7 +182,10 @@ Later<T>& Later<T>::operator=(Later&& other) noexcept {
 
 template <class T>
 void Later<T>::stop() {
-  if (state_) state_->stop.request_stop();
+  if (!state_) return;
+  state_->stop.request_stop();
+  // A making still held lets go of its reading now, not at its release or deadline.
+  if (state_->start) state_->start->drop_stopped();
 }
 
 template <class T>

@@ -746,5 +746,58 @@ TEST(LaterReads, ClosingADocumentWhoseReadsAreHeldEndsThemUnread) {
   EXPECT_EQ(begun->total(), 0);
 }
 
+// The threads of this process, as the system lists them.
+std::size_t thread_count() {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+  return n;
+}
+
+// Values held back by one start wait without a thread each (one thread watches the deadline
+// for them all); a value stopped while held lets go of its reading at once, on the thread
+// that stops it, and ends unmade, while the others are made once released.
+TEST(LaterReads, HeldValuesWaitWithoutAThreadEachAndAStoppedOneEndsUnread) {
+  using Fonts = LaterFonts::Fonts;
+  auto start = std::make_shared<LaterStart>(std::chrono::steady_clock::now() + std::chrono::hours(1));
+  auto ran = std::make_shared<std::atomic<int>>(0);
+  auto held_by_b = std::make_shared<int>(0);
+  const auto reading = [ran](const std::stop_token&) -> std::optional<Fonts> {
+    ++*ran;
+    Fonts one(1);
+    one[0].name = "Held";
+    return one;
+  };
+  // Threads that other tests left may still be ending: the count can only fall meanwhile.
+  const std::size_t before = thread_count();
+  Later<Fonts> a(reading, start);
+  Later<Fonts> b([ran, held_by_b](const std::stop_token&) -> std::optional<Fonts> {
+    ++*ran;
+    return Fonts();
+  }, start);
+  Later<Fonts> c(reading, start);
+  EXPECT_LE(thread_count(), before + 1);
+  EXPECT_EQ(held_by_b.use_count(), 2);
+
+  b.cancel();
+  EXPECT_EQ(held_by_b.use_count(), 1);
+  EXPECT_FALSE(start->released());
+
+  start->release();
+  for (Later<Fonts>* later : {&a, &c}) {
+    const auto fonts = later->wait();
+    ASSERT_TRUE(fonts);
+    ASSERT_EQ(fonts->size(), 1u);
+    EXPECT_EQ((*fonts)[0].name, "Held");
+  }
+  EXPECT_EQ(ran->load(), 2);
+
+  // A value held by a start already released is made at once.
+  Later<Fonts> d(reading, start);
+  std::optional<Fonts> late;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!d.try_take(late) && std::chrono::steady_clock::now() < give_up) std::this_thread::yield();
+  EXPECT_TRUE(late);
+}
+
 }  // namespace
 }  // namespace folium_engine::test

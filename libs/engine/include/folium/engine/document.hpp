@@ -147,8 +147,11 @@ using SharedDigests = std::shared_ptr<folium_sign::pdf::DigestCache>;
 // that the page does not share the processors with readers it does not need), once its
 // deadline has passed, or as soon as anything waits for one of the values it holds back.
 // One is shared by the values of one open, and waiting for one releases them all: the font
-// list's reading waits for the summary's parts.
-class LaterStart {
+// list's reading waits for the summary's parts. The values held back take no thread each
+// while they wait: one thread watches the deadline for all of them, and each value's thread
+// starts when they are let go (a thread made and ended costs the open more than its reading
+// of a small document).
+class LaterStart : public std::enable_shared_from_this<LaterStart> {
  public:
   explicit LaterStart(std::chrono::steady_clock::time_point deadline) : deadline_(deadline) {}
   LaterStart(const LaterStart&) = delete;
@@ -159,10 +162,25 @@ class LaterStart {
   // Returns once released, at the deadline or once `stop` is requested.
   void await(const std::stop_token& stop) const;
 
+  // Work held back: `go(true)` once released or at the deadline (at once when that has
+  // passed); `go(false)` instead, on the thread that asks, once `stop` is requested and
+  // `drop_stopped` runs.
+  struct Held {
+    std::stop_token stop;
+    std::function<void(bool)> go;
+  };
+  void hold(Held held);
+  // Ends the held work whose stop was requested, so that what it holds goes at once.
+  void drop_stopped();
+
  private:
+  void watch();
+
   mutable std::mutex mutex_;
   mutable std::condition_variable_any changed_;
   bool released_ = false;
+  bool watching_ = false;
+  std::vector<Held> held_;
   std::chrono::steady_clock::time_point deadline_;
 };
 
