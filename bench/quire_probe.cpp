@@ -53,8 +53,8 @@ std::expected<folium_engine::DocId, folium_render::OpenError> open_as_the_window
     folium_engine::Session& session, const char* path, folium_cos::bytes::Buffer bytes) {
   folium_engine::PreparedOpen prepared = session.prepare_open(path, std::string(path), std::nullopt);
   prepared.reads_later = true;
-  prepared.later_start =
-      std::make_shared<folium_engine::LaterStart>(std::chrono::steady_clock::now() + std::chrono::seconds(2));
+  prepared.later_start = std::make_shared<folium_engine::LaterStart>(
+      std::chrono::steady_clock::now() + std::chrono::seconds(2));
   return session.adopt(prepared.run(std::move(bytes)));
 }
 

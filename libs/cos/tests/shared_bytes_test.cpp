@@ -25,8 +25,8 @@ using folium_cos::bytes::append;
 using folium_cos::bytes::Buffer;
 using folium_cos::bytes::make_buffer;
 using folium_cos::bytes::MAP_FILE_MIN;
-using folium_cos::bytes::SHARE_MIN;
 using folium_cos::bytes::read_file;
+using folium_cos::bytes::SHARE_MIN;
 using folium_cos::bytes::shareable;
 
 std::vector<std::uint8_t> pattern(std::size_t n, std::uint8_t seed) {
@@ -195,8 +195,9 @@ std::expected<Buffer, folium_cos::bytes::FileReadError> read_path(const std::str
 
 TEST(SharedBytes, ReadingAFileGivesItsBytesInMappedStorageWhenLarge) {
   const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-  for (const std::size_t n : {std::size_t{0}, std::size_t{10}, MAP_FILE_MIN - 1, MAP_FILE_MIN,
-                              SHARE_MIN - 1, SHARE_MIN, SHARE_MIN + page + 1, 3 * SHARE_MIN + 123}) {
+  for (const std::size_t n :
+       {std::size_t{0}, std::size_t{10}, MAP_FILE_MIN - 1, MAP_FILE_MIN, SHARE_MIN - 1, SHARE_MIN,
+        SHARE_MIN + page + 1, 3 * SHARE_MIN + 123}) {
     SCOPED_TRACE(n);
     const auto bytes = pattern(n, 3);
     TempFile file(bytes);

@@ -62,9 +62,8 @@ void LaterStart::drop_stopped() {
   std::vector<Held> dropped;
   {
     std::lock_guard lock(mutex_);
-    const auto kept = std::stable_partition(held_.begin(), held_.end(), [](const Held& h) {
-      return !h.stop.stop_requested();
-    });
+    const auto kept = std::stable_partition(held_.begin(), held_.end(),
+                                            [](const Held& h) { return !h.stop.stop_requested(); });
     dropped.assign(std::make_move_iterator(kept), std::make_move_iterator(held_.end()));
     held_.erase(kept, held_.end());
   }
@@ -140,7 +139,8 @@ void end_unmade(State& state) {
 }
 
 template <class State, class Reading>
-void start_making(const std::shared_ptr<State>& state, const std::shared_ptr<const Reading>& reading) {
+void start_making(const std::shared_ptr<State>& state,
+                  const std::shared_ptr<const Reading>& reading) {
   try {
     std::thread([state, reading] { make_into(*state, *reading); }).detach();
   } catch (const std::system_error&) {
@@ -162,13 +162,13 @@ Later<T>::Later(Reading reading, std::shared_ptr<LaterStart> start)
   }
   // Held until the start lets it go. The held work keeps the state only while it waits: once
   // it runs or is dropped, the start no longer holds the reading (nor what it captured).
-  state_->start->hold(LaterStart::Held{
-      state_->stop.get_token(), [state = state_, shared](bool run) {
-        if (run)
-          start_making(state, shared);
-        else
-          end_unmade(*state);
-      }});
+  state_->start->hold(
+      LaterStart::Held{state_->stop.get_token(), [state = state_, shared](bool run) {
+                         if (run)
+                           start_making(state, shared);
+                         else
+                           end_unmade(*state);
+                       }});
 }
 
 template <class T>

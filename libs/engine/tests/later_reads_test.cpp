@@ -749,7 +749,8 @@ TEST(LaterReads, ClosingADocumentWhoseReadsAreHeldEndsThemUnread) {
 // The threads of this process, as the system lists them.
 std::size_t thread_count() {
   std::size_t n = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+    ++n;
   return n;
 }
 
@@ -758,7 +759,8 @@ std::size_t thread_count() {
 // that stops it, and ends unmade, while the others are made once released.
 TEST(LaterReads, HeldValuesWaitWithoutAThreadEachAndAStoppedOneEndsUnread) {
   using Fonts = LaterFonts::Fonts;
-  auto start = std::make_shared<LaterStart>(std::chrono::steady_clock::now() + std::chrono::hours(1));
+  auto start =
+      std::make_shared<LaterStart>(std::chrono::steady_clock::now() + std::chrono::hours(1));
   auto ran = std::make_shared<std::atomic<int>>(0);
   auto held_by_b = std::make_shared<int>(0);
   const auto reading = [ran](const std::stop_token&) -> std::optional<Fonts> {
@@ -770,10 +772,12 @@ TEST(LaterReads, HeldValuesWaitWithoutAThreadEachAndAStoppedOneEndsUnread) {
   // Threads that other tests left may still be ending: the count can only fall meanwhile.
   const std::size_t before = thread_count();
   Later<Fonts> a(reading, start);
-  Later<Fonts> b([ran, held_by_b](const std::stop_token&) -> std::optional<Fonts> {
-    ++*ran;
-    return Fonts();
-  }, start);
+  Later<Fonts> b(
+      [ran, held_by_b](const std::stop_token&) -> std::optional<Fonts> {
+        ++*ran;
+        return Fonts();
+      },
+      start);
   Later<Fonts> c(reading, start);
   EXPECT_LE(thread_count(), before + 1);
   EXPECT_EQ(held_by_b.use_count(), 2);

@@ -106,9 +106,9 @@ inline constexpr std::size_t SHARE_MIN = std::size_t{1} << 20;
 inline constexpr std::size_t MAP_FILE_MIN = std::size_t{256} << 10;
 
 // The bytes of the open file `fd` from its current position to its end. A file of at least
-// MAP_FILE_MIN bytes goes straight into mapped storage; a smaller one onto the heap. Either way the bytes are a copy:
-// the file written, truncated or replaced later never changes them. More than `limit` bytes
-// (the file may grow while it is read) fail as too large.
+// MAP_FILE_MIN bytes goes straight into mapped storage; a smaller one onto the heap. Either way the
+// bytes are a copy: the file written, truncated or replaced later never changes them. More than
+// `limit` bytes (the file may grow while it is read) fail as too large.
 std::expected<Buffer, FileReadError> read_file(int fd, std::uint64_t limit);
 
 // The bytes of `buf` from `start` up to `end` (exclusive). A range that does not fit
