@@ -105,6 +105,17 @@ struct Later<T>::State {
 
 namespace {
 
+// Hands `value` (nothing for a making that failed or never began) to whoever waits.
+template <class State>
+void hand_over(State& state, decltype(State::value) value) {
+  {
+    std::lock_guard lock(state.mutex);
+    state.value = std::move(value);
+    state.ended = true;
+  }
+  state.arrived.notify_all();
+}
+
 template <class State, class Reading>
 void make_into(State& state, const Reading& reading) {
   decltype(state.value) value;
@@ -119,23 +130,7 @@ void make_into(State& state, const Reading& reading) {
   // Nobody joins this thread: a process may exit while it ends, so what libcrypto keeps for
   // it (the signatures' digests run here) goes before the value is handed over.
   folium_crypt::release_thread_state();
-  {
-    std::lock_guard lock(state.mutex);
-    state.value = std::move(value);
-    state.ended = true;
-  }
-  state.arrived.notify_all();
-}
-
-// Ends `state` unmade: its making was stopped before it began.
-template <class State>
-void end_unmade(State& state) {
-  {
-    std::lock_guard lock(state.mutex);
-    state.value.reset();
-    state.ended = true;
-  }
-  state.arrived.notify_all();
+  hand_over(state, std::move(value));
 }
 
 template <class State, class Reading>
@@ -164,10 +159,11 @@ Later<T>::Later(Reading reading, std::shared_ptr<LaterStart> start)
   // it runs or is dropped, the start no longer holds the reading (nor what it captured).
   state_->start->hold(
       LaterStart::Held{state_->stop.get_token(), [state = state_, shared](bool run) {
+                         // Stopped before it began: it ends unmade.
                          if (run)
                            start_making(state, shared);
                          else
-                           end_unmade(*state);
+                           hand_over(*state, std::nullopt);
                        }});
 }
 
