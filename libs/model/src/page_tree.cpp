@@ -15,9 +15,13 @@
 
 #include "folium/cos/parser.hpp"
 #include "folium/model/pages.hpp"
+#include "record_arena.hpp"
 
 namespace folium_model {
 
+using detail::ArenaAllocator;
+using detail::ArenaArray;
+using detail::RecordArena;
 using folium_cos::document::SharedObject;
 
 // One skimmed reading of a page object, shared by every walk that meets the number and by
@@ -25,9 +29,9 @@ using folium_cos::document::SharedObject;
 struct SkimRead {
   // `box` is a media box another page holds: taken instead of a copy when this page's is
   // the same value, as the pages of most documents have one size.
-  // The values read are taken from `found`.
+  // The values read are taken from `found`, into `arena` when there is one.
   SkimRead(folium_cos::document::Skimmed r, folium_cos::parser::WantedValues& found,
-           const SharedObject& box);
+           const SharedObject& box, RecordArena* arena);
   // Where each of `SKIMMED_KEYS` stands among the entries the page has of them, in the
   // page's order (`ABSENT` when the page lacks it), found once: the readers after the walk
   // ask each page for several of these keys, and a scan of the entries' keys for each ask
@@ -38,16 +42,18 @@ struct SkimRead {
   std::uint8_t entry_count = 0;
   // The media box array when it is shared with other pages (null otherwise).
   SharedObject media_box;
-  // What the skim read: its values in their order, but a media box held in `media_box`.
-  // The keys are told by `at`, and a page holds no copy of them.
+  // What the skim read (but its values).
   folium_cos::document::Skimmed read;
+  // Its values in their order, but a media box held in `media_box`. The keys are told by
+  // `at`, and a page holds no copy of them.
+  ArenaArray<Object> values;
   // The entry under the walk's key number `slot`, or null.
   const Object* own(std::size_t slot) const {
     const std::uint8_t i = at[slot];
     if (i == ABSENT) return nullptr;
-    if (!media_box) return &read.values[i];
+    if (!media_box) return &values[i];
     if (slot == MEDIA_BOX) return media_box.get();
-    return &read.values[i > at[MEDIA_BOX] ? i - 1 : i];
+    return &values[i > at[MEDIA_BOX] ? i - 1 : i];
   }
   // Whether the node is an inner node of the tree, as `inner_node` tells from its entries.
   bool inner() const;
@@ -402,9 +408,10 @@ class TreeObjects {
     return skims_.find(num);
   }
 
-  // A skimmed reading of object `num` of `doc`: a kept one, else one made and kept. Null
-  // when the number is edited, its whole object is kept already, or it cannot be skimmed.
-  std::shared_ptr<const SkimRead> skim(const Document& doc, std::uint32_t num) {
+  // A skimmed reading of object `num` of `doc`: a kept one, else one made (in `arena`) and
+  // kept. Null when the number is edited, its whole object is kept already, or it cannot be
+  // skimmed.
+  std::shared_ptr<const SkimRead> skim(const Document& doc, std::uint32_t num, RecordArena& arena) {
     if (doc.is_edited(num)) return nullptr;
     SharedObject box;
     {
@@ -432,7 +439,8 @@ class TreeObjects {
       }
       return nullptr;
     }
-    auto made = std::make_shared<const SkimRead>(std::move(*read), found, box);
+    auto made = std::allocate_shared<const SkimRead>(ArenaAllocator<SkimRead>(arena),
+                                                     std::move(*read), found, box, &arena);
     const std::uint64_t cost = skim_cost(*made);
     const std::unique_lock lock(mutex_);
     if (made->media_box)
@@ -518,9 +526,13 @@ class TreeObjects {
   static constexpr std::size_t MAX_WALKS = 8;
   static constexpr std::uint64_t MAX_WALK_BYTES = std::uint64_t{64} << 20;
   static constexpr std::uint64_t READ_COST = sizeof(Read) + 2 * sizeof(PageList::Shared);
+  // About what a skimmed page's records take in a walk's arena.
+  static constexpr std::size_t PAGE_RECORD_BYTES = 448;
 
   // A new walk of the whole tree.
   std::shared_ptr<const Walk> walked(const Document& doc, ObjRef root, bool& failed) {
+    // The records of the walk's pages; each block outlives the walk while a record holds it.
+    RecordArena arena;
     auto walk = std::make_shared<Walk>();
     walk->root = root;
     std::vector<PageList::Shared> list;
@@ -576,13 +588,14 @@ class TreeObjects {
       if (path.contains(ref)) continue;
       // A page is read for the entries the walk needs; an inner node, and an object that
       // cannot be skimmed, are read whole.
-      if (auto skimmed = skim(doc, ref.num); skimmed && !skimmed->inner()) {
+      if (auto skimmed = skim(doc, ref.num, arena); skimmed && !skimmed->inner()) {
         Read r;
         r.num = ref.num;
         r.page = static_cast<std::uint32_t>(list.size());
         walk->reads.push_back(std::move(r));
         walk->cost += READ_COST + skim_cost(*skimmed);
-        list.push_back(std::make_shared<const Page>(
+        list.push_back(std::allocate_shared<const Page>(
+            ArenaAllocator<Page>(arena),
             skimmed_page(ref, std::move(skimmed), std::move(inherited), parent, slot)));
         continue;
       }
@@ -599,6 +612,7 @@ class TreeObjects {
           const auto count = node->integer("Count");
           if (count && *count > 0 && static_cast<std::uint64_t>(*count) <= objects) {
             list.reserve(static_cast<std::size_t>(*count));
+            arena.expect(static_cast<std::size_t>(*count) * PAGE_RECORD_BYTES);
             walk->reads.reserve(static_cast<std::size_t>(*count) + walk->reads.size() + 1);
           }
         }
@@ -635,7 +649,8 @@ class TreeObjects {
 
       walk->reads[node_read].page = static_cast<std::uint32_t>(list.size());
       walk->cost += page_cost(*node_obj, doc);
-      list.push_back(std::make_shared<const Page>(
+      list.push_back(std::allocate_shared<const Page>(
+          ArenaAllocator<Page>(arena),
           make_page(ref, node_obj, *node, std::move(inherited), parent, slot)));
     }
     return done();
@@ -785,7 +800,7 @@ bool same_plain_array(const Object& a, const Object& b) {
 }  // namespace
 
 SkimRead::SkimRead(folium_cos::document::Skimmed r, folium_cos::parser::WantedValues& found,
-                   const SharedObject& box)
+                   const SharedObject& box, RecordArena* arena)
     : read(std::move(r)) {
   at.fill(ABSENT);
   // The skim was asked for `SKIMMED_KEYS`: each key's place there is the walk's key number.
@@ -795,10 +810,10 @@ SkimRead::SkimRead(folium_cos::document::Skimmed r, folium_cos::parser::WantedVa
     media_box = box;
   const std::size_t kept = media_box ? entry_count - 1 : entry_count;
   if (kept == 0) return;
-  read.values = std::make_unique<Object[]>(kept);
+  values = ArenaArray<Object>(kept, arena);
   std::size_t k = 0;
   for (std::uint8_t i = 0; i < entry_count; ++i)
-    if (!media_box || i != at[MEDIA_BOX]) read.values[k++] = std::move(found.values[i]);
+    if (!media_box || i != at[MEDIA_BOX]) values[k++] = std::move(found.values[i]);
 }
 
 bool SkimRead::inner() const {
@@ -941,7 +956,7 @@ bool PageObject::all_skimmed_entries(bool (*each)(const Object&)) const {
   const SkimRead& read = *skimmed_;
   const std::size_t own = read.media_box ? read.entry_count - 1u : read.entry_count;
   for (std::size_t i = 0; i < own; ++i)
-    if (!each(read.read.values[i])) return false;
+    if (!each(read.values[i])) return false;
   return !read.media_box || each(*read.media_box);
 }
 
