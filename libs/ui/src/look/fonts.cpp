@@ -26,18 +26,21 @@ constexpr const char* kMonospace = "monospace";
 constexpr loom_ui::gui::Id kFontsSlot = 0x70b3'7e4f'a11c'0003ULL;
 
 // Ranges every font of a family is asked for from the first build on: the letters and
-// punctuation of the interface languages written in Latin, Greek or Cyrillic. The first
-// font of a family that has a glyph supplies it.
+// punctuation of the interface languages written in Latin. The first font of a family that
+// has a glyph supplies it. Greek and Cyrillic are blocks of their own: the first build of a
+// start in a language written in one holds it (its catalogue asks for it), and in any other
+// it comes with the first text that needs it. Built for every start they were two fifths
+// of the first atlas's glyphs, and building that atlas is the longest part of a start.
 constexpr std::uint16_t kFirstRanges[] = {
     0x0020, 0x017F,  // Latin, Latin-1, Latin extended-A
-    0x0370, 0x04FF,  // Greek, Cyrillic
     0x2000, 0x206F,  // punctuation
     0xFFFD, 0xFFFD,
 };
 
-// The signs the interface's own texts draw from blocks outside those ranges (arrows,
-// minus, triangles, check mark): in the first build too, without their whole blocks.
-constexpr char16_t kInterfaceSigns[] = {u'\u2190', u'\u2192', u'\u2212',
+// The signs the interface's own texts draw from blocks outside those ranges (the credits'
+// delta, arrows, minus, triangles, check mark): in the first build too, without their
+// whole blocks.
+constexpr char16_t kInterfaceSigns[] = {u'\u0394', u'\u2190', u'\u2192', u'\u2212',
                                         u'\u25B2', u'\u25BC', u'\u2713'};
 
 // Blocks added whole once the interface language or text met while drawing needs one of
@@ -49,6 +52,8 @@ struct Block {
 constexpr Block kBlocks[] = {
     {{{0x0180, 0x024F}}},                                      // Latin extended-B
     {{{0x0300, 0x036F}}},                                      // combining marks
+    {{{0x0370, 0x03FF}}},                                      // Greek
+    {{{0x0400, 0x04FF}}},                                      // Cyrillic
     {{{0x0500, 0x052F}}},                                      // Cyrillic supplement
     {{{0x0590, 0x05FF}}},                                      // Hebrew
     {{{0x0600, 0x06FF}, {0xFB50, 0xFDFF}, {0xFE70, 0xFEFF}}},  // Arabic, presentation forms

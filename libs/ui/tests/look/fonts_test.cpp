@@ -340,18 +340,20 @@ TEST(Atlas, TheShortIndexDrawsAndMeasuresEveryCharacterAsTheWholeIndex) {
   }
 }
 
-// A start builds Latin, Greek and Cyrillic; a script's block comes in whole with the
-// first of its characters that text needs, so each script costs one rebuild.
+// A start builds Latin; a script's block comes in whole with the first of its characters
+// that text needs, so each script costs one rebuild.
 TEST(Atlas, AScriptBlockComesWholeWithItsFirstCharacterAndOnce) {
   Atlas a;
   ImFont* f = a.build(0, "");
   ASSERT_NE(f, nullptr);
-  EXPECT_EQ(missing(f, "Ação Привет Γειά — “…” ← −"), std::vector<char32_t>{});
+  EXPECT_EQ(missing(f, "Ação Çà ß Łódź — “…” ← −"), std::vector<char32_t>{});
   struct Row {
     const char* noted;  // one character met while drawing
     const char* block;  // others of its block, none of them noted
   };
   const Row rows[] = {
+      {"П", "ривет Ђ Ӿ"},
+      {"Γ", "ειά ώ ϗ"},
       {"ع", "العربية ﺍﻟﻌ"},
       {"ש", "שלום"},
       {"क", "नमस्ते"},
@@ -412,6 +414,32 @@ TEST(SystemFontsVariable, ZeroLeavesOnlyTheBuiltInFontsOneAndEmptySearch) {
   expect_definitions_with("0", false);
   expect_definitions_with("1", true);
   expect_definitions_with("", true);
+}
+
+// A start in a language written in Greek or Cyrillic holds its letters from the first
+// build, before anything drew them: its catalogue asks for its script's block.
+TEST(LanguageFonts, TheFirstBuildOfAGreekOrCyrillicLanguageHoldsItsLetters) {
+  for (const char* code : {"ru", "uk", "bg", "kk", "el"}) {
+    SCOPED_TRACE(code);
+    loom_ui::gui::Harness h;
+    auto& ctx = h.ctx();
+    install_language_fonts(ctx, code);
+    prepare_fonts(ctx, 1.0f);
+    ImFont* f = interface_fonts(ctx).font({"proportional", 13});
+    ASSERT_NE(f, nullptr);
+    auto lang = i18n::Lang::from_code(code);
+    ASSERT_TRUE(lang);
+    // The letters of its own name and of its catalogue's texts.
+    std::string letters(lang->info().native_name);
+    const std::string_view text = lang->info().catalog_text;
+    for (std::size_t i = 0; i + 1 < text.size() && letters.size() < 4000; ++i) {
+      const auto c = static_cast<unsigned char>(text[i]);
+      if (c == 0xCE || c == 0xCF || c == 0xD0 || c == 0xD1 || c == 0xD2 || c == 0xD3)
+        letters.append(text.substr(i, 2));
+    }
+    EXPECT_GT(letters.size(), 100u);
+    EXPECT_EQ(missing(f, letters), std::vector<char32_t>{});
+  }
 }
 
 TEST(LanguageFonts, InstalledOnAKindChangeWithTheCatalogueCharacters) {

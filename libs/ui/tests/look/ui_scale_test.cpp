@@ -469,11 +469,12 @@ TEST(StartFonts, TheFirstBuildHoldsTheLanguagesScriptAndNoOther) {
     const char* present;
   };
   const Row rows[] = {
-      {"en", "Ação Привет Γειά"}, {"pt-br", "Ação Привет Γειά"}, {"ar", "العربية"},
-      {"te", "తెలుగు"},            {"ja", "ひらがな カタカナ"},
+      {"en", "Ação Çà Łódź"}, {"pt-br", "Ação Çà Łódź"}, {"ru", "Привет"},
+      {"el", "Γειά"},         {"ar", "العربية"},          {"te", "తెలుగు"},
+      {"ja", "ひらがな カタカナ"},
   };
   const std::pair<const char*, const char*> scripts[] = {
-      {"ar", "ع"}, {"he", "ש"}, {"hi", "क"}, {"te", "క"}, {"ja", "あ"}};
+      {"ru", "П"}, {"el", "Γ"}, {"ar", "ع"}, {"he", "ש"}, {"hi", "क"}, {"te", "క"}, {"ja", "あ"}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.language);
     ScaledWindow w(1.0f);
