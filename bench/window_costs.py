@@ -126,8 +126,82 @@ def thread_seconds(pid):
     return out
 
 
+class _ScreenReader:
+    """Reads the root window's pixels over one X connection kept open (libX11 through
+    ctypes): a grab then costs a few milliseconds where starting `xwd` cost 20 to 50, and
+    most of that while the program measured was still busy, which made a program that goes
+    on working after its first page look later than one that goes idle."""
+
+    def __init__(self):
+        import ctypes
+        import ctypes.util
+        self.ctypes = ctypes
+        name = ctypes.util.find_library("X11")
+        self.x11 = ctypes.CDLL(name) if name else None
+        self.display = None
+        if self.x11 is None:
+            return
+
+        class Funcs(ctypes.Structure):
+            _fields_ = [(n, ctypes.c_void_p) for n in
+                        ("create_image", "destroy_image", "get_pixel", "put_pixel", "sub_image",
+                         "add_pixel")]
+
+        class XImage(ctypes.Structure):
+            _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int),
+                        ("xoffset", ctypes.c_int), ("format", ctypes.c_int),
+                        ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                        ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int),
+                        ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
+                        ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int),
+                        ("red_mask", ctypes.c_ulong), ("green_mask", ctypes.c_ulong),
+                        ("blue_mask", ctypes.c_ulong), ("obdata", ctypes.c_void_p),
+                        ("f", Funcs)]
+
+        x = self.x11
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XDefaultRootWindow.restype = ctypes.c_ulong
+        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_void_p]
+        x.XGetImage.restype = ctypes.POINTER(XImage)
+        x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        self.destroy_type = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p)
+        self.display = x.XOpenDisplay(None)
+        if self.display:
+            self.root = x.XDefaultRootWindow(self.display)
+            # XWindowAttributes begins with x, y, width and height; the rest is room.
+            attributes = (ctypes.c_int * 64)()
+            x.XGetWindowAttributes(self.display, self.root, attributes)
+            self.width, self.height = attributes[2], attributes[3]
+
+    def grab(self):
+        ctypes = self.ctypes
+        all_planes, z_pixmap = 0xFFFFFFFF, 2
+        image = self.x11.XGetImage(self.display, self.root, 0, 0, self.width, self.height,
+                                   all_planes, z_pixmap)
+        if not image:
+            return None
+        im = image.contents
+        shot = None
+        if im.bits_per_pixel == 32:
+            shot = (im.width, im.height, im.bytes_per_line,
+                    ctypes.string_at(im.data, im.bytes_per_line * im.height))
+        self.destroy_type(im.f.destroy_image)(ctypes.cast(image, ctypes.c_void_p))
+        return shot
+
+
+_READER = None
+
+
 def grab():
     """The screen's pixels as (width, height, bytes per line, BGRX bytes), or None."""
+    global _READER
+    if _READER is None:
+        _READER = _ScreenReader()
+    if _READER.display:
+        return _READER.grab()
     out = subprocess.run(["xwd", "-root", "-silent"], capture_output=True).stdout
     if len(out) < 100:
         return None
@@ -137,6 +211,11 @@ def grab():
     return width, height, bytes_per_line, out[start:start + bytes_per_line * height]
 
 
+# Per byte value: 1 where a channel passes the pages' red test, else 0.
+_RED_HIGH = bytes(1 if v > 180 else 0 for v in range(256))
+_OTHER_LOW = bytes(1 if v < 80 else 0 for v in range(256))
+
+
 def red_pixels(shot, step=4):
     """How many of a grid of the screen's pixels are the pages' red."""
     if shot is None:
@@ -144,12 +223,13 @@ def red_pixels(shot, step=4):
     width, height, stride, data = shot
     count = 0
     for y in range(0, height, step):
-        row = data[y * stride:(y + 1) * stride]
-        # BGRX: blue, green, red.
-        blues, greens, reds = row[0::4 * step], row[1::4 * step], row[2::4 * step]
-        for b, g, r in zip(blues, greens, reds):
-            if r > 180 and g < 80 and b < 80:
-                count += 1
+        row = data[y * stride:y * stride + width * 4]
+        # BGRX: blue, green, red. Each channel's test as 0/1 bytes, the three combined as
+        # numbers with a bit a pixel.
+        blues = int.from_bytes(row[0::4 * step].translate(_OTHER_LOW), "big")
+        greens = int.from_bytes(row[1::4 * step].translate(_OTHER_LOW), "big")
+        reds = int.from_bytes(row[2::4 * step].translate(_RED_HIGH), "big")
+        count += bin(blues & greens & reds).count("1")
     return count
 
 
