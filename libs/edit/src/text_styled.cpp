@@ -232,121 +232,176 @@ std::expected<std::optional<ShapedSource>, EditError> shape_source(const Documen
 
 // ---- The rewrite ----
 
-std::expected<std::optional<std::string>, EditError> rewrite_styled_block(
-    Document& doc, std::size_t page, const TextBlock& block, std::span<const TextLine> lines,
-    const std::optional<std::string>& replacement, const BlockStyle& style) {
-  // ---- Entry checks ----
-  if (block.lines.empty() || block.lines.front() >= lines.size() ||
-      std::ranges::any_of(block.lines, [&](std::size_t l) { return l >= lines.size(); }))
-    return std::unexpected(refused("the paragraph has no source runs"));
-  const std::string text = !replacement || *replacement == block.flow_text ? block.text : *replacement;
-  if (text.size() > MAX_EDITED_TEXT) return std::unexpected(refused("the replacement text is too large"));
-  if (text == block.text && style == BlockStyle{}) return std::nullopt;
+namespace {
+
+using Step = std::expected<void, EditError>;
+
+// A stretch of the new text drawn in one line style: a source line, or a copy of one that a
+// range or the paragraph's formatting restyles.
+struct Piece {
+  std::size_t start = 0, end = 0, style = 0;
+};
+
+// A run of one wrapped row with its width, its shaping and the font embedded for it.
+struct RowRun {
+  Run run;
+  double width = 0;
+  std::optional<ShapedSource> shaped;
+  std::string embedded;
+};
+
+// One paragraph on its way to its new text: what each stage of the rewrite hands on to the
+// next.
+struct StyledRewrite {
+  Document& doc;
+  std::size_t page;
+  const TextBlock& block;
+  std::span<const TextLine> lines;
+  const BlockStyle& style;
+  std::string text;
+
+  std::vector<const RangeStyle*> ranges;
+  // The source lines, then one restyled copy for each piece that needs one.
+  std::vector<TextLine> styles;
+  std::map<std::size_t, const RangeStyle*> range_of;
+  std::map<std::size_t, bool> underline_of;
+  std::vector<Piece> pieces;
+
+  folium_model::Page page_found;
+  Dict resources;
+  Dict fonts;
+  std::map<std::string, Metrics> metrics;
+  double dx = 0, dy = 0;
+  double wrap_width = 0;
+
+  // The standard font or fallback face that stood in for characters no font could show.
+  std::optional<std::string> note;
+  std::vector<Item> items;
+
+  ShapeCache shape_cache;
+  std::map<std::size_t, double> correction;
+  std::map<std::string, double> spaces;
+  std::vector<std::vector<std::size_t>> rows;
+  std::vector<std::vector<RowRun>> row_runs;
+
+  std::uint8_t align = ALIGN_LEFT;
+  double leading = 0;
+  double factor = 0;
+  bool keep_baselines = false;
+  std::vector<Op> ops;
+
+  const TextLine& first() const { return lines[block.lines.front()]; }
 
   // ---- Ranges ----
-  std::vector<const RangeStyle*> ranges;
-  for (const RangeStyle& r : style.ranges) ranges.push_back(&r);
-  std::ranges::stable_sort(ranges, {}, [](const RangeStyle* r) { return r->start; });
-  {
+  Step sort_ranges() {
+    for (const RangeStyle& r : style.ranges) ranges.push_back(&r);
+    std::ranges::stable_sort(ranges, {}, [](const RangeStyle* r) { return r->start; });
     bool ok = ranges.size() <= MAX_RANGES;
     for (std::size_t i = 0; ok && i < ranges.size(); ++i)
       ok = range_ok(*ranges[i], text) && (i == 0 || ranges[i]->start >= ranges[i - 1]->end);
     if (!ok)
       return std::unexpected(refused(
           "text style ranges must be disjoint UTF-8 boundaries with finite formatting (at most 1024 ranges)"));
+    return {};
   }
 
   // ---- Line styles and pieces ----
-  std::vector<TextLine> styles(lines.begin(), lines.end());
-  std::map<std::size_t, const RangeStyle*> range_of;
-  std::map<std::size_t, bool> underline_of;
-  struct Piece {
-    std::size_t start = 0, end = 0, style = 0;
-  };
-  std::vector<Piece> pieces;
-  for (const Span& span : block.edited_spans(text)) {
-    if (span.line >= lines.size()) return std::unexpected(refused("the paragraph has no source runs"));
-    std::vector<std::size_t> cuts{span.start, span.end};
-    for (const RangeStyle* r : ranges) {
-      if (r->start >= span.start && r->start < span.end) cuts.push_back(r->start);
-      if (r->end >= span.start && r->end < span.end) cuts.push_back(r->end);
+  Step cut_pieces() {
+    styles.assign(lines.begin(), lines.end());
+    for (const Span& span : block.edited_spans(text)) {
+      if (span.line >= lines.size()) return std::unexpected(refused("the paragraph has no source runs"));
+      std::vector<std::size_t> cuts{span.start, span.end};
+      for (const RangeStyle* r : ranges) {
+        if (r->start >= span.start && r->start < span.end) cuts.push_back(r->start);
+        if (r->end >= span.start && r->end < span.end) cuts.push_back(r->end);
+      }
+      std::ranges::sort(cuts);
+      cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+      for (std::size_t k = 0; k + 1 < cuts.size(); ++k) cut_piece(span, cuts[k], cuts[k + 1]);
     }
-    std::ranges::sort(cuts);
-    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
-    for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
-      const std::size_t from = cuts[k];
-      const std::size_t to = cuts[k + 1];
-      const RangeStyle* range = nullptr;
-      for (const RangeStyle* r : ranges)
-        if (r->start <= from && from < r->end) {
-          range = r;
-          break;
-        }
-      if (!range && !style.standard_font && !style.bold) {
-        pieces.push_back({from, to, span.line});
-        continue;
+    return {};
+  }
+
+  void cut_piece(const Span& span, std::size_t from, std::size_t to) {
+    const RangeStyle* range = nullptr;
+    for (const RangeStyle* r : ranges)
+      if (r->start <= from && from < r->end) {
+        range = r;
+        break;
       }
-      TextLine copy = lines[span.line];
-      const std::optional<StandardFont> standard = range && range->standard_font ? range->standard_font
-                                                                                   : style.standard_font;
-      std::optional<std::tuple<Family, bool, bool>> chosen;
-      if (standard)
-        chosen = std::tuple{static_cast<Family>(std::min<std::uint8_t>(std::get<1>(*standard), 2)),
-                            std::get<0>(*standard), std::get<2>(*standard)};
-      else if (style.bold)
-        chosen = std::tuple{source_family(copy.base_font), *style.bold, copy.italic};
-      if (chosen) {
-        const auto [family, bold, italic] = *chosen;
-        const std::string base = base_font(family, bold, italic);
-        copy.font = "FLRange" + no_hyphens(base);
-        copy.base_font = base;
-        copy.bold = bold;
-        copy.italic = italic;
-      }
-      if (range) {
-        if (range->font) copy.font = *range->font;
-        if (range->size) copy.size = *range->size;
-        if (range->color) {
-          const Rgb& c = *range->color;
-          copy.state.fill_ops = {Op::create("rg", {op_number(c[0]), op_number(c[1]), op_number(c[2])})};
-          copy.color = c;
-        }
-        if (range->char_spacing) copy.state.char_spacing = *range->char_spacing / std::max(copy.scale, 1e-6);
-        if (range->horizontal_scale)
-          copy.state.horizontal_scale = std::clamp(*range->horizontal_scale / 100.0, 0.1, 10.0);
-      }
-      styles.push_back(std::move(copy));
-      const std::size_t index = styles.size() - 1;
-      if (range) {
-        range_of[index] = range;
-        if (range->underline) underline_of[index] = *range->underline;
-      }
-      pieces.push_back({from, to, index});
+    if (!range && !style.standard_font && !style.bold) {
+      pieces.push_back({from, to, span.line});
+      return;
     }
+    styles.push_back(restyled(lines[span.line], range));
+    const std::size_t index = styles.size() - 1;
+    if (range) {
+      range_of[index] = range;
+      if (range->underline) underline_of[index] = *range->underline;
+    }
+    pieces.push_back({from, to, index});
+  }
+
+  // A source line in the standard font, boldness and formatting that a range or the
+  // paragraph asks for.
+  TextLine restyled(TextLine copy, const RangeStyle* range) const {
+    const std::optional<StandardFont> standard = range && range->standard_font ? range->standard_font
+                                                                                 : style.standard_font;
+    std::optional<std::tuple<Family, bool, bool>> chosen;
+    if (standard)
+      chosen = std::tuple{static_cast<Family>(std::min<std::uint8_t>(std::get<1>(*standard), 2)),
+                          std::get<0>(*standard), std::get<2>(*standard)};
+    else if (style.bold)
+      chosen = std::tuple{source_family(copy.base_font), *style.bold, copy.italic};
+    if (chosen) {
+      const auto [family, bold, italic] = *chosen;
+      const std::string base = base_font(family, bold, italic);
+      copy.font = "FLRange" + no_hyphens(base);
+      copy.base_font = base;
+      copy.bold = bold;
+      copy.italic = italic;
+    }
+    if (range) {
+      if (range->font) copy.font = *range->font;
+      if (range->size) copy.size = *range->size;
+      if (range->color) {
+        const Rgb& c = *range->color;
+        copy.state.fill_ops = {Op::create("rg", {op_number(c[0]), op_number(c[1]), op_number(c[2])})};
+        copy.color = c;
+      }
+      if (range->char_spacing) copy.state.char_spacing = *range->char_spacing / std::max(copy.scale, 1e-6);
+      if (range->horizontal_scale)
+        copy.state.horizontal_scale = std::clamp(*range->horizontal_scale / 100.0, 0.1, 10.0);
+    }
+    return copy;
   }
 
   // ---- Font resources ----
-  auto found = page_dict(doc, page);
-  if (!found) return std::unexpected(std::move(found.error()));
-  const folium_model::Page& page_found = *found;
-  const Object* resources_value = page_found.dict.get("Resources");
-  if (!resources_value && page_found.inherited) resources_value = page_found.inherited->get("Resources");
-  Dict resources = entries(doc, resources_value);
-  Dict fonts = entries(doc, resources.get("Font"));
-  for (std::size_t i = lines.size(); i < styles.size(); ++i)
-    if (styles[i].font.starts_with("FLRange")) fonts.set(styles[i].font, Object(folium_fonts::standard_font(styles[i].base_font)));
+  Step read_fonts() {
+    auto found = page_dict(doc, page);
+    if (!found) return std::unexpected(std::move(found.error()));
+    page_found = std::move(*found);
+    const Object* resources_value = page_found.dict.get("Resources");
+    if (!resources_value && page_found.inherited) resources_value = page_found.inherited->get("Resources");
+    resources = entries(doc, resources_value);
+    fonts = entries(doc, resources.get("Font"));
+    for (std::size_t i = lines.size(); i < styles.size(); ++i)
+      if (styles[i].font.starts_with("FLRange"))
+        fonts.set(styles[i].font, Object(folium_fonts::standard_font(styles[i].base_font)));
+    return {};
+  }
 
   // ---- Metrics ----
-  std::map<std::string, Metrics> metrics;
-  const auto load = [&](const std::string& name) -> const Metrics* {
+  const Metrics* load(const std::string& name) {
     if (auto it = metrics.find(name); it != metrics.end()) return &it->second;
     const Object* entry = fonts.get(name);
     if (!entry) return nullptr;
     const auto dict = doc.dict(*entry);
     if (!dict) return nullptr;
     return &metrics.emplace(name, Metrics::from_dict(doc, *dict)).first->second;
-  };
-  {
+  }
+
+  void read_metrics() {
     std::size_t visited = 0;
     for (const auto& [name, value] : fonts) {
       if (visited++ == MAX_METRIC_FONTS) break;
@@ -355,119 +410,142 @@ std::expected<std::optional<std::string>, EditError> rewrite_styled_block(
     }
     for (const std::size_t l : block.lines) load(lines[l].font);
   }
-  const auto metrics_of = [&](const std::string& name) -> const Metrics* {
+
+  const Metrics* metrics_of(const std::string& name) const {
     const auto it = metrics.find(name);
     return it == metrics.end() ? nullptr : &it->second;
-  };
+  }
 
-  // ---- Paragraph checks ----
-  {
+  // ---- Paragraph checks and width ----
+  Step check_paragraph() const {
     const auto ok = [](const std::optional<double>& v) { return !v || std::isfinite(*v); };
     if (!ok(style.size) || !ok(style.line_spacing) || !ok(style.char_spacing) || !ok(style.horizontal_scale) ||
         !ok(style.width) || (style.color && !finite_rgb(*style.color)))
       return std::unexpected(refused("the paragraph's formatting must use finite numbers"));
     if (style.offset && (!std::isfinite((*style.offset)[0]) || !std::isfinite((*style.offset)[1])))
       return std::unexpected(refused("the paragraph's position and width must be finite"));
+    return {};
   }
-  const auto [dx, dy] = style.offset.value_or(std::array<double, 2>{0, 0});
 
-  // ---- Width ----
-  double available = block.bbox[2] - block.bbox[0];
-  if (block.invisible) {
-    const double grown = (page_found.crop(doc).x1 - 36) - (block.bbox[0] + dx);
-    available = std::isnan(available) ? grown : std::max(available, grown);
+  void choose_width() {
+    const auto offset = style.offset.value_or(std::array<double, 2>{0, 0});
+    dx = offset[0];
+    dy = offset[1];
+    double available = block.bbox[2] - block.bbox[0];
+    if (block.invisible) {
+      const double grown = (page_found.crop(doc).x1 - 36) - (block.bbox[0] + dx);
+      available = std::isnan(available) ? grown : std::max(available, grown);
+    }
+    wrap_width = style.width.value_or(available);
+    wrap_width = std::isnan(wrap_width) ? 1.0 : std::clamp(wrap_width, 1.0, 14400.0);
   }
-  double wrap_width = style.width.value_or(available);
-  wrap_width = std::isnan(wrap_width) ? 1.0 : std::clamp(wrap_width, 1.0, 14400.0);
 
   // ---- A font for every character ----
-  std::optional<std::string> note;
-  std::size_t standard_at = 0;  // the item a standard font last stood in for
-  std::map<std::string, std::string> face_cache;
-  std::set<std::pair<std::string, char32_t>> type3_keys;
-  std::string type3_text;
-  std::vector<std::size_t> type3_items;
-  std::vector<Item> items;
-  const auto encodes = [&](const Metrics* m, std::string_view bytes) { return m && source_encodes(*m, bytes); };
-  for (const Piece& piece : pieces) {
-    const TextLine& ls = styles[piece.style];
-    const auto range = range_of.find(piece.style);
-    const std::optional<std::string> named =
-        range != range_of.end() && range->second->font ? range->second->font : style.font;
-    for (std::size_t i = piece.start; i < piece.end;) {
-      const std::size_t from = i;
-      const char32_t c = folium_cos::utf8::next_char(text, i);
-      Item item{text.substr(from, i - from), c, piece.style, {}};
-      if (c == U'\n') {
-        item.font = ls.font;
-      } else if (named) {
-        if (!encodes(load(*named), item.bytes))
-          return std::unexpected(EditError::refused(
-              "the selected font resource {font} cannot show U+{code}",
-              {{"font", *named}, {"code", hex4(c)}}));
-        item.font = *named;
-      } else if (encodes(load(ls.font), item.bytes)) {
-        item.font = ls.font;
-      } else {
-        const std::string key = embedding::face_key(ls.base_font);
-        for (const auto& [name, m] : metrics)
-          if (embedding::face_key(m.base_font) == key && source_encodes(m, item.bytes)) {
-            item.font = name;
-            break;
-          }
-        if (item.font.empty()) {
-          for (const auto& face : embedding::matching_faces(ls.base_font)) {
-            if (!face.data || !embedding::covers(*face.data, item.bytes)) continue;
-            const std::string cache_key = face.family + " " + face.style;
-            if (auto hit = face_cache.find(cache_key); hit != face_cache.end()) {
-              item.font = hit->second;
-              break;
-            }
-            auto embedded = embedding::embed(doc, fonts, *face.data, face.name());
-            if (!embedded) return std::unexpected(refused(embedding::message(embedded.error())));
-            metrics.erase(*embedded);
-            if (!load(*embedded)) return std::unexpected(refused("the full source font could not be loaded"));
-            face_cache[cache_key] = *embedded;
-            item.font = *embedded;
-            break;
-          }
-        }
-        if (item.font.empty() && needs_type3(item.bytes)) {
-          // Fallback glyphs are made together once every character is known, in one set of
-          // Type3 fonts, so that a long text does not build a font per character.
-          const std::string_view base = ls.base_font;
-          const auto plus = base.find_last_of('+');
-          const auto cache_key = std::pair{std::string(plus == std::string_view::npos ? base : base.substr(plus + 1)), c};
-          if (!type3_keys.contains(cache_key)) {
-            if (type3_keys.size() >= TYPE3_GLYPHS)
-              return std::unexpected(refused("the replacement has too many fallback glyphs"));
-            type3_keys.insert(cache_key);
-            type3_text += item.bytes;
-          }
-          type3_items.push_back(items.size());
-          items.push_back(std::move(item));
+  // What the character stage keeps between characters.
+  struct Fallbacks {
+    std::size_t standard_at = 0;  // the item a standard font last stood in for
+    std::map<std::string, std::string> face_cache;
+    std::set<std::pair<std::string, char32_t>> type3_keys;
+    std::string type3_text;
+    std::vector<std::size_t> type3_items;
+  };
+
+  bool encodes(const Metrics* m, std::string_view bytes) const { return m && source_encodes(*m, bytes); }
+
+  Step choose_fonts() {
+    Fallbacks fallbacks;
+    for (const Piece& piece : pieces) {
+      const TextLine& ls = styles[piece.style];
+      const auto range = range_of.find(piece.style);
+      const std::optional<std::string> named =
+          range != range_of.end() && range->second->font ? range->second->font : style.font;
+      for (std::size_t i = piece.start; i < piece.end;) {
+        const std::size_t from = i;
+        const char32_t c = folium_cos::utf8::next_char(text, i);
+        Item item{text.substr(from, i - from), c, piece.style, {}};
+        if (c == U'\n') {
+          item.font = ls.font;
+        } else if (named) {
+          if (!encodes(load(*named), item.bytes))
+            return std::unexpected(EditError::refused(
+                "the selected font resource {font} cannot show U+{code}",
+                {{"font", *named}, {"code", hex4(c)}}));
+          item.font = *named;
+        } else if (encodes(load(ls.font), item.bytes)) {
+          item.font = ls.font;
+        } else if (auto held = stand_in(ls, item, fallbacks); !held) {
+          return std::unexpected(std::move(held.error()));
+        } else if (*held) {
           continue;
         }
-        if (item.font.empty()) {
-          const std::string base = base_font(source_family(ls.base_font), ls.bold, ls.italic);
-          const std::string name = "FLEd" + no_hyphens(base);
-          fonts.set(name, Object(folium_fonts::standard_font(base)));
-          metrics.erase(name);
-          load(name);
-          item.font = name;
-          note = base;
-          standard_at = items.size();
-        }
+        items.push_back(std::move(item));
       }
-      items.push_back(std::move(item));
     }
+    return make_type3(fallbacks);
   }
 
-  if (!type3_items.empty()) {
-    auto made = type3_font(doc, fonts, type3_text);
+  // A font for a character its line's font cannot show: another font of the same face, a
+  // matching face of the system, a Type3 fallback glyph (true: the item is held for it), or
+  // a standard font.
+  std::expected<bool, EditError> stand_in(const TextLine& ls, Item& item, Fallbacks& fallbacks) {
+    const std::string key = embedding::face_key(ls.base_font);
+    for (const auto& [name, m] : metrics)
+      if (embedding::face_key(m.base_font) == key && source_encodes(m, item.bytes)) {
+        item.font = name;
+        break;
+      }
+    if (item.font.empty()) {
+      for (const auto& face : embedding::matching_faces(ls.base_font)) {
+        if (!face.data || !embedding::covers(*face.data, item.bytes)) continue;
+        const std::string cache_key = face.family + " " + face.style;
+        if (auto hit = fallbacks.face_cache.find(cache_key); hit != fallbacks.face_cache.end()) {
+          item.font = hit->second;
+          break;
+        }
+        auto embedded = embedding::embed(doc, fonts, *face.data, face.name());
+        if (!embedded) return std::unexpected(refused(embedding::message(embedded.error())));
+        metrics.erase(*embedded);
+        if (!load(*embedded)) return std::unexpected(refused("the full source font could not be loaded"));
+        fallbacks.face_cache[cache_key] = *embedded;
+        item.font = *embedded;
+        break;
+      }
+    }
+    if (item.font.empty() && needs_type3(item.bytes)) {
+      // Fallback glyphs are made together once every character is known, in one set of
+      // Type3 fonts, so that a long text does not build a font per character.
+      const std::string_view base = ls.base_font;
+      const auto plus = base.find_last_of('+');
+      const auto cache_key = std::pair{std::string(plus == std::string_view::npos ? base : base.substr(plus + 1)), item.c};
+      if (!fallbacks.type3_keys.contains(cache_key)) {
+        if (fallbacks.type3_keys.size() >= TYPE3_GLYPHS)
+          return std::unexpected(refused("the replacement has too many fallback glyphs"));
+        fallbacks.type3_keys.insert(cache_key);
+        fallbacks.type3_text += item.bytes;
+      }
+      fallbacks.type3_items.push_back(items.size());
+      items.push_back(std::move(item));
+      return true;
+    }
+    if (item.font.empty()) {
+      const std::string base = base_font(source_family(ls.base_font), ls.bold, ls.italic);
+      const std::string name = "FLEd" + no_hyphens(base);
+      fonts.set(name, Object(folium_fonts::standard_font(base)));
+      metrics.erase(name);
+      load(name);
+      item.font = name;
+      note = base;
+      fallbacks.standard_at = items.size();
+    }
+    return false;
+  }
+
+  Step make_type3(const Fallbacks& fallbacks) {
+    if (fallbacks.type3_items.empty()) return {};
+    auto made = type3_font(doc, fonts, fallbacks.type3_text);
     if (!made) return std::unexpected(std::move(made.error()));
     if (made->names.empty()) return std::unexpected(no_japanese_font());
-    for (const std::size_t k : type3_items) {
+    for (const std::size_t k : fallbacks.type3_items) {
       const auto code = made->codes.find(items[k].c);
       if (code == made->codes.end() || code->second.first >= made->names.size())
         return std::unexpected(no_japanese_font());
@@ -479,18 +557,17 @@ std::expected<std::optional<std::string>, EditError> rewrite_styled_block(
       items[k].font = name;
     }
     // The note names the face of the fallback unless a standard font stood in after it.
-    if (!note || standard_at < type3_items.back()) note = made->family;
+    if (!note || fallbacks.standard_at < fallbacks.type3_items.back()) note = made->family;
+    return {};
   }
 
   // ---- Measuring ----
-  ShapeCache shape_cache;
-  const TextLine& first = lines[block.lines.front()];
-  std::map<std::size_t, double> correction;
-  const auto range_at = [&](std::size_t s) -> const RangeStyle* {
+  const RangeStyle* range_at(std::size_t s) const {
     const auto it = range_of.find(s);
     return it == range_of.end() ? nullptr : it->second;
-  };
-  const auto ratio = [&](std::size_t s) -> double {
+  }
+
+  double ratio(std::size_t s) {
     if (auto it = correction.find(s); it != correction.end()) return it->second;
     double r = 1;
     const TextLine& ls = styles[s];
@@ -505,17 +582,18 @@ std::expected<std::optional<std::string>, EditError> rewrite_styled_block(
     }
     correction[s] = r;
     return r;
-  };
-  std::map<std::string, double> spaces;
-  const auto space_of = [&](const std::string& font) {
+  }
+
+  double space_of(const std::string& font) {
     if (auto it = spaces.find(font); it != spaces.end()) return it->second;
     const Metrics* m = metrics_of(font);
     const double s = m ? source_space(doc, fonts, *m) : 0.33;
     spaces[font] = s;
     return s;
-  };
+  }
+
   // The width of consecutive items, run by run, shaping the runs that need it.
-  const auto measure = [&](const std::vector<std::size_t>& row) -> std::expected<double, EditError> {
+  std::expected<double, EditError> measure(const std::vector<std::size_t>& row) {
     double total = 0;
     for (const Run& run : runs_of(items, row)) {
       const Item& head = items[row[run.first]];
@@ -530,11 +608,10 @@ std::expected<std::optional<std::string>, EditError> rewrite_styled_block(
       }
     }
     return total;
-  };
+  }
 
   // ---- Word wrap ----
-  std::vector<std::vector<std::size_t>> rows;
-  {
+  Step wrap() {
     std::vector<std::size_t> row;
     double width = 0;
     std::size_t i = 0;
@@ -565,226 +642,292 @@ std::expected<std::optional<std::string>, EditError> rewrite_styled_block(
       width += *w;
     }
     if (!row.empty()) rows.push_back(std::move(row));
+    return {};
   }
 
   // ---- Contextual rows, runs, shaped fonts ----
-  struct RowRun {
-    Run run;
-    double width = 0;
-    std::optional<ShapedSource> shaped;
-    std::string embedded;
-  };
-  std::vector<std::vector<RowRun>> row_runs(rows.size());
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    std::string row_text;
-    for (const std::size_t k : rows[r]) row_text += items[k].bytes;
-    if (shaping::required(row_text)) {
-      const Item& head = items[rows[r].front()];
-      if (std::ranges::any_of(rows[r], [&](std::size_t k) { return items[k].style != head.style || items[k].font != head.font; }))
-        return std::unexpected(refused(
-            "contextual/bidi text across font or style boundaries needs a uniform full-face row; mixed contextual "
-            "runs are not yet supported"));
+  Step split_runs() {
+    row_runs.resize(rows.size());
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      std::string row_text;
+      for (const std::size_t k : rows[r]) row_text += items[k].bytes;
+      if (shaping::required(row_text)) {
+        const Item& head = items[rows[r].front()];
+        if (std::ranges::any_of(rows[r], [&](std::size_t k) { return items[k].style != head.style || items[k].font != head.font; }))
+          return std::unexpected(refused(
+              "contextual/bidi text across font or style boundaries needs a uniform full-face row; mixed contextual "
+              "runs are not yet supported"));
+      }
+      for (Run& run : runs_of(items, rows[r])) {
+        const std::vector<std::size_t> part(rows[r].begin() + static_cast<std::ptrdiff_t>(run.first),
+                                            rows[r].begin() + static_cast<std::ptrdiff_t>(run.first + run.count));
+        auto w = measure(part);
+        if (!w) return std::unexpected(std::move(w.error()));
+        auto shaped = shape_with(doc, fonts, items[part.front()].font, run.text, shape_cache);
+        if (!shaped) return std::unexpected(std::move(shaped.error()));
+        row_runs[r].push_back({std::move(run), *w, std::move(*shaped), {}});
+      }
     }
-    for (Run& run : runs_of(items, rows[r])) {
-      const std::vector<std::size_t> part(rows[r].begin() + static_cast<std::ptrdiff_t>(run.first),
-                                          rows[r].begin() + static_cast<std::ptrdiff_t>(run.first + run.count));
-      auto w = measure(part);
-      if (!w) return std::unexpected(std::move(w.error()));
-      auto shaped = shape_with(doc, fonts, items[part.front()].font, run.text, shape_cache);
-      if (!shaped) return std::unexpected(std::move(shaped.error()));
-      row_runs[r].push_back({std::move(run), *w, std::move(*shaped), {}});
-    }
+    return {};
   }
-  for (auto& runs : row_runs)
-    for (RowRun& rr : runs) {
-      if (!rr.shaped) continue;
-      const auto& [face, shaped, face_name] = *rr.shaped;
-      if (shaped.glyphs.size() > MAX_SHAPED_GLYPHS) return std::unexpected(refused("shaped glyph limit"));
-      std::vector<embedding::Pair> pairs;
-      pairs.reserve(shaped.glyphs.size());
-      for (const auto& g : shaped.glyphs) pairs.push_back({g.text, g.glyph});
-      auto embedded = embedding::embed_mapping(doc, fonts, face, face_name, pairs);
-      if (!embedded) return std::unexpected(refused(embedding::message(embedded.error())));
-      metrics.erase(*embedded);
-      load(*embedded);
-      rr.embedded = *embedded;
-    }
+
+  Step embed_shaped() {
+    for (auto& runs : row_runs)
+      for (RowRun& rr : runs) {
+        if (!rr.shaped) continue;
+        const auto& [face, shaped, face_name] = *rr.shaped;
+        if (shaped.glyphs.size() > MAX_SHAPED_GLYPHS) return std::unexpected(refused("shaped glyph limit"));
+        std::vector<embedding::Pair> pairs;
+        pairs.reserve(shaped.glyphs.size());
+        for (const auto& g : shaped.glyphs) pairs.push_back({g.text, g.glyph});
+        auto embedded = embedding::embed_mapping(doc, fonts, face, face_name, pairs);
+        if (!embedded) return std::unexpected(refused(embedding::message(embedded.error())));
+        metrics.erase(*embedded);
+        load(*embedded);
+        rr.embedded = *embedded;
+      }
+    return {};
+  }
 
   // ---- Alignment and leading ----
-  std::uint8_t align = ALIGN_LEFT;
-  if (style.align) {
-    align = *style.align;
-  } else if (block.rows.size() > 1) {
-    double least = 0, most = 0;
-    bool any = false;
-    for (const auto& row : block.rows)
-      if (const auto box = union_box(lines, row)) {
-        least = any ? std::min(least, (*box)[0]) : (*box)[0];
-        most = any ? std::max(most, (*box)[0]) : (*box)[0];
-        any = true;
-      }
-    const double centre = (block.bbox[0] + block.bbox[2]) / 2;
-    if (any && most - least > first.size / 2 && rows_centred(lines, block.rows, centre, first)) align = ALIGN_CENTRE;
-  }
-  double leading = 1.5 * first.size;
-  for (std::size_t r = block.rows.size(); r >= 2; --r) {
-    const auto& upper = block.rows[r - 2];
-    const auto& lower = block.rows[r - 1];
-    if (upper.empty() || lower.empty() || upper.front() >= lines.size() || lower.front() >= lines.size()) continue;
-    const double a = lines[upper.front()].baseline;
-    const double b = lines[lower.front()].baseline;
-    if (a != b) {
-      leading = std::abs(a - b);
-      break;
+  void align_rows() {
+    if (style.align) {
+      align = *style.align;
+    } else if (block.rows.size() > 1) {
+      double least = 0, most = 0;
+      bool any = false;
+      for (const auto& row : block.rows)
+        if (const auto box = union_box(lines, row)) {
+          least = any ? std::min(least, (*box)[0]) : (*box)[0];
+          most = any ? std::max(most, (*box)[0]) : (*box)[0];
+          any = true;
+        }
+      const double centre = (block.bbox[0] + block.bbox[2]) / 2;
+      if (any && most - least > first().size / 2 && rows_centred(lines, block.rows, centre, first()))
+        align = ALIGN_CENTRE;
     }
+    leading = 1.5 * first().size;
+    for (std::size_t r = block.rows.size(); r >= 2; --r) {
+      const auto& upper = block.rows[r - 2];
+      const auto& lower = block.rows[r - 1];
+      if (upper.empty() || lower.empty() || upper.front() >= lines.size() || lower.front() >= lines.size()) continue;
+      const double a = lines[upper.front()].baseline;
+      const double b = lines[lower.front()].baseline;
+      if (a != b) {
+        leading = std::abs(a - b);
+        break;
+      }
+    }
+    factor = std::clamp(style.line_spacing.value_or(1.5), 0.5, 5.0);
+    keep_baselines = !style.size && !style.line_spacing;
   }
-  const double factor = std::clamp(style.line_spacing.value_or(1.5), 0.5, 5.0);
-  const bool keep_baselines = !style.size && !style.line_spacing;
 
   // ---- Operators ----
-  std::vector<Op> ops;
-  ops.push_back(Op::create("q", {}));
-  auto reveal = reveal_ops(block, lines, lines.size(), style, first.ctm);
-  if (!reveal) return std::unexpected(std::move(reveal.error()));
-  for (Op& op : *reveal) ops.push_back(std::move(op));
-  const auto inverse_linear = Matrix{first.ctm.a, first.ctm.b, first.ctm.c, first.ctm.d, 0, 0}.invert();
-  if (!inverse_linear) return std::unexpected(refused("the paragraph is drawn in a space it cannot be edited in"));
-  const Matrix& il = *inverse_linear;
-  ops.push_back(Op::create("cm", {op_number(1), op_number(0), op_number(0), op_number(1),
-                                  op_number(dx * il.a + dy * il.c), op_number(dx * il.b + dy * il.d)}));
-  const auto inverse_ctm = first.ctm.invert();
-  if (!inverse_ctm) return std::unexpected(refused("the paragraph has a singular transform"));
-  const double ctm_length = std::max(std::hypot(first.ctm.c, first.ctm.d), 1e-6);
+  // Where the rows are drawn: the inverses of the first line's transform, and its length
+  // across the baseline for the underline's width.
+  struct Space {
+    Matrix il;
+    Matrix inverse_ctm;
+    double ctm_length = 0;
+  };
 
-  double y = first.baseline;
-  bool coloured = false;
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    const bool source_row = r < block.rows.size() && !block.rows[r].empty() && block.rows[r].front() < lines.size();
-    const TextLine& templ = source_row ? lines[block.rows[r].front()] : first;
-    if (keep_baselines && source_row) y = templ.baseline;
-    double box_left = block.bbox[0];
-    double box_width = wrap_width;
-    if (!style.align && !style.width) {
-      const auto box = source_row ? union_box(lines, block.rows[r]) : std::nullopt;
-      const Box b = box ? *box : block.bbox;
-      box_left = b[0];
-      box_width = b[2] - b[0];
-    }
-    double row_width = 0;
-    for (const RowRun& rr : row_runs[r]) row_width += rr.width;
-    const double free = box_width - row_width;
-    double x = box_left + (align == ALIGN_RIGHT ? free : align == ALIGN_CENTRE ? free / 2 : 0.0);
+  Step write_ops() {
+    const TextLine& first = this->first();
+    ops.push_back(Op::create("q", {}));
+    auto reveal = reveal_ops(block, lines, lines.size(), style, first.ctm);
+    if (!reveal) return std::unexpected(std::move(reveal.error()));
+    for (Op& op : *reveal) ops.push_back(std::move(op));
+    const auto inverse_linear = Matrix{first.ctm.a, first.ctm.b, first.ctm.c, first.ctm.d, 0, 0}.invert();
+    if (!inverse_linear) return std::unexpected(refused("the paragraph is drawn in a space it cannot be edited in"));
+    const Matrix& il = *inverse_linear;
+    ops.push_back(Op::create("cm", {op_number(1), op_number(0), op_number(0), op_number(1),
+                                    op_number(dx * il.a + dy * il.c), op_number(dx * il.b + dy * il.d)}));
+    const auto inverse_ctm = first.ctm.invert();
+    if (!inverse_ctm) return std::unexpected(refused("the paragraph has a singular transform"));
+    const Space space{il, *inverse_ctm, std::max(std::hypot(first.ctm.c, first.ctm.d), 1e-6)};
 
-    for (const RowRun& rr : row_runs[r]) {
-      const Item& head = items[rows[r][rr.run.first]];
-      const TextLine& ls = styles[head.style];
-      const RangeStyle* range = range_at(head.style);
-      const Metrics* m = metrics_of(head.font);
-      if (!m) return std::unexpected(refused("the paragraph font is missing"));
-      const CharParams p = char_params(ls, range, style);
-      TextState state = ls.state;
-      state.font = std::pair{head.font, p.size};
-      const bool spacing_set = (range && range->char_spacing) || style.char_spacing;
-      const bool scale_set = (range && range->horizontal_scale) || style.horizontal_scale;
-      if (spacing_set) state.char_spacing = p.char_spacing;
-      if (scale_set) state.horizontal_scale = p.horizontal_scale;
-      if (!rr.shaped) state.horizontal_scale *= ratio(head.style);
-      const std::optional<Rgb> colour = range && range->color ? range->color : style.color;
-      if (colour)
-        state.fill_ops = {Op::create("rg", {op_number((*colour)[0]), op_number((*colour)[1]), op_number((*colour)[2])})};
-      // The fill colour outlives ET: a run drawn in the default black after a coloured one
-      // says so.
-      if (state.fill_ops.empty() && coloured) state.fill_ops = {Op::create("g", {op_number(0)})};
-      coloured = coloured || !state.fill_ops.empty();
-
-      Matrix tm = ls.text_matrix.then(ls.ctm).then(*inverse_ctm);
-      const double mx = x - ls.start;
-      const double my = y - ls.baseline;
-      tm.e += mx * il.a + my * il.c;
-      tm.f += mx * il.b + my * il.d;
-
-      double run_width = rr.width;
-      if (!rr.shaped) {
-        ops.push_back(Op::create("BT", {}));
-        for (Op& op : state.ops()) ops.push_back(std::move(op));
-        ops.push_back(Op::create("Tm", matrix_operands(tm)));
-        auto shown = source_show(*m, rr.run.text, p.size, space_of(head.font), state.char_spacing, state.word_spacing);
-        if (!shown) return std::unexpected(std::move(shown.error()));
-        for (Op& op : *shown) ops.push_back(std::move(op));
-        ops.push_back(Op::create("ET", {}));
-      } else {
-        if (rr.embedded.empty() || !fonts.get(rr.embedded)) return std::unexpected(refused("shaped font is missing"));
-        const auto& shaped = std::get<1>(*rr.shaped);
-        Dict marked;
-        marked.set("ActualText", Object(PdfString::text(rr.run.text)));
-        ops.push_back(Op::create("BDC", {Object::name("Span"), Object(std::move(marked))}));
-        TextState glyph_state = state;
-        glyph_state.font = std::pair{rr.embedded, p.size};
-        double spacing = 0;
-        for (std::size_t g = 0; g < shaped.glyphs.size(); ++g) {
-          if (g >= MAX_SHAPED_GLYPHS) return std::unexpected(refused("shaped glyph limit"));
-          const auto& glyph = shaped.glyphs[g];
-          const double gx = (glyph.x * p.size + spacing) * state.horizontal_scale;
-          const double gy = glyph.y * p.size;
-          Matrix at = tm;
-          at.e += gx * tm.a + gy * tm.c;
-          at.f += gx * tm.b + gy * tm.d;
-          ops.push_back(Op::create("BT", {}));
-          for (Op& op : glyph_state.ops()) ops.push_back(std::move(op));
-          ops.push_back(Op::create("Tm", matrix_operands(at)));
-          const std::size_t code = g + 1;
-          ops.push_back(Op::create(
-              "Tj", {Object(PdfString{std::string{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)}})}));
-          ops.push_back(Op::create("ET", {}));
-          spacing += state.char_spacing * static_cast<double>(count_chars(glyph.text)) +
-                     state.word_spacing * static_cast<double>(count_spaces(glyph.text));
-        }
-        ops.push_back(Op::create("EMC", {}));
-        run_width = (spacing + p.size * shaped.advance) * state.horizontal_scale * ls.scale;
+    double y = first.baseline;
+    bool coloured = false;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      const bool source_row = r < block.rows.size() && !block.rows[r].empty() && block.rows[r].front() < lines.size();
+      const TextLine& templ = source_row ? lines[block.rows[r].front()] : first;
+      if (keep_baselines && source_row) y = templ.baseline;
+      double box_left = block.bbox[0];
+      double box_width = wrap_width;
+      if (!style.align && !style.width) {
+        const auto box = source_row ? union_box(lines, block.rows[r]) : std::nullopt;
+        const Box b = box ? *box : block.bbox;
+        box_left = b[0];
+        box_width = b[2] - b[0];
       }
-
-      const auto under = underline_of.find(head.style);
-      if (under != underline_of.end() ? under->second : style.underline.value_or(false)) {
-        const double size = p.size * ls.scale;
-        if (colour)
-          ops.push_back(Op::create("RG", {op_number((*colour)[0]), op_number((*colour)[1]), op_number((*colour)[2])}));
-        else
-          ops.push_back(Op::create("RG", {op_number(ls.color[0]), op_number(ls.color[1]), op_number(ls.color[2])}));
-        ops.push_back(Op::create("w", {op_number(0.06 * size / ctm_length)}));
-        const double uy = y - 0.12 * size;
-        const auto map = [&](double px, double py) {
-          const Matrix& v = *inverse_ctm;
-          return std::pair{px * v.a + py * v.c + v.e, px * v.b + py * v.d + v.f};
-        };
-        const auto [ax, ay] = map(x, uy);
-        const auto [bx, by] = map(x + run_width, uy);
-        ops.push_back(Op::create("m", {op_number(ax), op_number(ay)}));
-        ops.push_back(Op::create("l", {op_number(bx), op_number(by)}));
-        ops.push_back(Op::create("S", {}));
+      double row_width = 0;
+      for (const RowRun& rr : row_runs[r]) row_width += rr.width;
+      const double free = box_width - row_width;
+      double x = box_left + (align == ALIGN_RIGHT ? free : align == ALIGN_CENTRE ? free / 2 : 0.0);
+      for (const RowRun& rr : row_runs[r]) {
+        auto drawn = write_run(space, rows[r], rr, x, y, coloured);
+        if (!drawn) return std::unexpected(std::move(drawn.error()));
+        x += *drawn;
       }
-      x += run_width;
+      y -= keep_baselines ? leading : style.size.value_or(templ.size) * factor;
     }
-    y -= keep_baselines ? leading : style.size.value_or(templ.size) * factor;
+    ops.push_back(Op::create("Q", {}));
+    return {};
   }
-  ops.push_back(Op::create("Q", {}));
+
+  // One run of a row at (x, y), in its text state and colour; its width as drawn.
+  std::expected<double, EditError> write_run(const Space& space, const std::vector<std::size_t>& row,
+                                             const RowRun& rr, double x, double y, bool& coloured) {
+    const Item& head = items[row[rr.run.first]];
+    const TextLine& ls = styles[head.style];
+    const RangeStyle* range = range_at(head.style);
+    const Metrics* m = metrics_of(head.font);
+    if (!m) return std::unexpected(refused("the paragraph font is missing"));
+    const CharParams p = char_params(ls, range, style);
+    TextState state = ls.state;
+    state.font = std::pair{head.font, p.size};
+    const bool spacing_set = (range && range->char_spacing) || style.char_spacing;
+    const bool scale_set = (range && range->horizontal_scale) || style.horizontal_scale;
+    if (spacing_set) state.char_spacing = p.char_spacing;
+    if (scale_set) state.horizontal_scale = p.horizontal_scale;
+    if (!rr.shaped) state.horizontal_scale *= ratio(head.style);
+    const std::optional<Rgb> colour = range && range->color ? range->color : style.color;
+    if (colour)
+      state.fill_ops = {Op::create("rg", {op_number((*colour)[0]), op_number((*colour)[1]), op_number((*colour)[2])})};
+    // The fill colour outlives ET: a run drawn in the default black after a coloured one
+    // says so.
+    if (state.fill_ops.empty() && coloured) state.fill_ops = {Op::create("g", {op_number(0)})};
+    coloured = coloured || !state.fill_ops.empty();
+
+    const Matrix& il = space.il;
+    Matrix tm = ls.text_matrix.then(ls.ctm).then(space.inverse_ctm);
+    const double mx = x - ls.start;
+    const double my = y - ls.baseline;
+    tm.e += mx * il.a + my * il.c;
+    tm.f += mx * il.b + my * il.d;
+
+    double run_width = rr.width;
+    if (!rr.shaped) {
+      ops.push_back(Op::create("BT", {}));
+      for (Op& op : state.ops()) ops.push_back(std::move(op));
+      ops.push_back(Op::create("Tm", matrix_operands(tm)));
+      auto shown = source_show(*m, rr.run.text, p.size, space_of(head.font), state.char_spacing, state.word_spacing);
+      if (!shown) return std::unexpected(std::move(shown.error()));
+      for (Op& op : *shown) ops.push_back(std::move(op));
+      ops.push_back(Op::create("ET", {}));
+    } else {
+      auto shaped_width = write_glyphs(rr, state, p, tm, ls);
+      if (!shaped_width) return std::unexpected(std::move(shaped_width.error()));
+      run_width = *shaped_width;
+    }
+
+    const auto under = underline_of.find(head.style);
+    if (under != underline_of.end() ? under->second : style.underline.value_or(false))
+      underline(space, colour, ls, p, x, y, run_width);
+    return run_width;
+  }
+
+  // A shaped run, glyph by glyph in its embedded font, marked with its text; its width.
+  std::expected<double, EditError> write_glyphs(const RowRun& rr, const TextState& state, const CharParams& p,
+                                                const Matrix& tm, const TextLine& ls) {
+    if (rr.embedded.empty() || !fonts.get(rr.embedded)) return std::unexpected(refused("shaped font is missing"));
+    const auto& shaped = std::get<1>(*rr.shaped);
+    Dict marked;
+    marked.set("ActualText", Object(PdfString::text(rr.run.text)));
+    ops.push_back(Op::create("BDC", {Object::name("Span"), Object(std::move(marked))}));
+    TextState glyph_state = state;
+    glyph_state.font = std::pair{rr.embedded, p.size};
+    double spacing = 0;
+    for (std::size_t g = 0; g < shaped.glyphs.size(); ++g) {
+      if (g >= MAX_SHAPED_GLYPHS) return std::unexpected(refused("shaped glyph limit"));
+      const auto& glyph = shaped.glyphs[g];
+      const double gx = (glyph.x * p.size + spacing) * state.horizontal_scale;
+      const double gy = glyph.y * p.size;
+      Matrix at = tm;
+      at.e += gx * tm.a + gy * tm.c;
+      at.f += gx * tm.b + gy * tm.d;
+      ops.push_back(Op::create("BT", {}));
+      for (Op& op : glyph_state.ops()) ops.push_back(std::move(op));
+      ops.push_back(Op::create("Tm", matrix_operands(at)));
+      const std::size_t code = g + 1;
+      ops.push_back(Op::create(
+          "Tj", {Object(PdfString{std::string{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)}})}));
+      ops.push_back(Op::create("ET", {}));
+      spacing += state.char_spacing * static_cast<double>(count_chars(glyph.text)) +
+                 state.word_spacing * static_cast<double>(count_spaces(glyph.text));
+    }
+    ops.push_back(Op::create("EMC", {}));
+    return (spacing + p.size * shaped.advance) * state.horizontal_scale * ls.scale;
+  }
+
+  void underline(const Space& space, const std::optional<Rgb>& colour, const TextLine& ls, const CharParams& p,
+                 double x, double y, double run_width) {
+    const double size = p.size * ls.scale;
+    if (colour)
+      ops.push_back(Op::create("RG", {op_number((*colour)[0]), op_number((*colour)[1]), op_number((*colour)[2])}));
+    else
+      ops.push_back(Op::create("RG", {op_number(ls.color[0]), op_number(ls.color[1]), op_number(ls.color[2])}));
+    ops.push_back(Op::create("w", {op_number(0.06 * size / space.ctm_length)}));
+    const double uy = y - 0.12 * size;
+    const auto map = [&](double px, double py) {
+      const Matrix& v = space.inverse_ctm;
+      return std::pair{px * v.a + py * v.c + v.e, px * v.b + py * v.d + v.f};
+    };
+    const auto [ax, ay] = map(x, uy);
+    const auto [bx, by] = map(x + run_width, uy);
+    ops.push_back(Op::create("m", {op_number(ax), op_number(ay)}));
+    ops.push_back(Op::create("l", {op_number(bx), op_number(by)}));
+    ops.push_back(Op::create("S", {}));
+  }
 
   // ---- Into the page ----
-  const auto streams = content_streams(doc, page_found.dict);
-  std::vector<std::span<const std::uint8_t>> bytes;
-  bytes.reserve(streams.size());
-  for (const auto& s : streams) bytes.emplace_back(s.second);
-  const auto joined = folium_content::Pieces::join(std::span<const std::span<const std::uint8_t>>(bytes));
-  const auto parsed = joined.parse();
+  Step into_page() {
+    const auto streams = content_streams(doc, page_found.dict);
+    std::vector<std::span<const std::uint8_t>> bytes;
+    bytes.reserve(streams.size());
+    for (const auto& s : streams) bytes.emplace_back(s.second);
+    const auto joined = folium_content::Pieces::join(std::span<const std::span<const std::uint8_t>>(bytes));
+    const auto parsed = joined.parse();
 
-  std::set<std::size_t> remove = detail::paragraph_ops(lines, block);
-  auto splice_at = paragraph_splice(parsed.ops, first, std::move(ops), std::move(remove));
-  if (!splice_at) return std::unexpected(splice_at.error());
-  const auto rewritten = splice(joined, parsed.ops, std::move(*splice_at));
-  Object contents = rewritten_contents(doc, streams, rewritten);
-  resources.set("Font", Object(std::move(fonts)));
-  auto stored = update_dict(doc, page_found.reference, PageUpdate{std::move(contents), std::move(resources)});
-  if (!stored) return std::unexpected(std::move(stored.error()));
-  return note;
+    std::set<std::size_t> remove = detail::paragraph_ops(lines, block);
+    auto splice_at = paragraph_splice(parsed.ops, first(), std::move(ops), std::move(remove));
+    if (!splice_at) return std::unexpected(splice_at.error());
+    const auto rewritten = splice(joined, parsed.ops, std::move(*splice_at));
+    Object contents = rewritten_contents(doc, streams, rewritten);
+    resources.set("Font", Object(std::move(fonts)));
+    auto stored = update_dict(doc, page_found.reference, PageUpdate{std::move(contents), std::move(resources)});
+    if (!stored) return std::unexpected(std::move(stored.error()));
+    return {};
+  }
+};
+
+}  // namespace
+
+std::expected<std::optional<std::string>, EditError> rewrite_styled_block(
+    Document& doc, std::size_t page, const TextBlock& block, std::span<const TextLine> lines,
+    const std::optional<std::string>& replacement, const BlockStyle& style) {
+  if (block.lines.empty() || block.lines.front() >= lines.size() ||
+      std::ranges::any_of(block.lines, [&](std::size_t l) { return l >= lines.size(); }))
+    return std::unexpected(refused("the paragraph has no source runs"));
+  const std::string text = !replacement || *replacement == block.flow_text ? block.text : *replacement;
+  if (text.size() > MAX_EDITED_TEXT) return std::unexpected(refused("the replacement text is too large"));
+  if (text == block.text && style == BlockStyle{}) return std::nullopt;
+
+  StyledRewrite r{doc, page, block, lines, style, text};
+  if (auto done = r.sort_ranges(); !done) return std::unexpected(std::move(done.error()));
+  if (auto done = r.cut_pieces(); !done) return std::unexpected(std::move(done.error()));
+  if (auto done = r.read_fonts(); !done) return std::unexpected(std::move(done.error()));
+  r.read_metrics();
+  if (auto done = r.check_paragraph(); !done) return std::unexpected(std::move(done.error()));
+  r.choose_width();
+  if (auto done = r.choose_fonts(); !done) return std::unexpected(std::move(done.error()));
+  if (auto done = r.wrap(); !done) return std::unexpected(std::move(done.error()));
+  if (auto done = r.split_runs(); !done) return std::unexpected(std::move(done.error()));
+  if (auto done = r.embed_shaped(); !done) return std::unexpected(std::move(done.error()));
+  r.align_rows();
+  if (auto done = r.write_ops(); !done) return std::unexpected(std::move(done.error()));
+  if (auto done = r.into_page(); !done) return std::unexpected(std::move(done.error()));
+  return std::move(r.note);
 }
 
 }  // namespace folium_edit::text::regions
