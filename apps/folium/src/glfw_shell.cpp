@@ -1,5 +1,4 @@
 #include "glfw_shell.hpp"
-#include "hidden_draws.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -31,6 +30,7 @@
 #include "folium/ui/look/fonts.hpp"
 #include <nlohmann/json.hpp>
 #include "loom/ui/gui/cursor_images.hpp"
+#include "loom/ui/gui/hidden_draws.hpp"
 #include "motion_source.hpp"
 #include "renderer.hpp"
 #include "waker.hpp"
@@ -493,7 +493,7 @@ struct FrameLoop {
   gui::Context& ctx;
   App& app;
   Renderer& renderer;
-  const OpaqueTextures& opaque;
+  const gui::OpaqueTextures& opaque;
   Cursors& cursors;
   std::atomic<bool>& close_requested;
   std::atomic<bool>& shot_again;
@@ -507,7 +507,7 @@ struct FrameLoop {
   gui::Shape shown_cursor = gui::Shape::Arrow;
   // What each frame changed since the last, for a renderer that keeps its last frame.
   // Test hook: FOLIUM_TEST_WHOLE_FRAMES=1 draws every frame whole, straight to the window.
-  FrameDamage damage;
+  gui::FrameDamage damage;
   bool whole_frames = std::getenv("FOLIUM_TEST_WHOLE_FRAMES") != nullptr;
   // No frame has been drawn yet.
   bool first_frame = true;
@@ -595,7 +595,7 @@ bool present_frame(FrameLoop& loop, const Frame& frame, double now, int fw, int 
   std::optional<gui::Image> captured;
   if (data != nullptr) {
     const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
-    drop_hidden_triangles(*data, {atlas.TexID, atlas.TexUvWhitePixel}, &loop.opaque);
+    gui::drop_hidden_triangles(*data, {atlas.TexID, atlas.TexUvWhitePixel}, &loop.opaque);
   }
   const auto clear = loop.app.clear_color();
   if (std::exchange(loop.ws.exposed, false)) loop.damage.forget();
@@ -606,7 +606,7 @@ bool present_frame(FrameLoop& loop, const Frame& frame, double now, int fw, int 
     repaint = loop.damage.compare(*data, clear, loop.opaque.uploads(),
                                   {loop.opaque.premultiplied_blend(), loop.opaque.content_marks(),
                                    atlas.TexID, atlas.TexUvWhitePixel});
-    draw_boxes_from_cover(*data, {atlas.TexID, atlas.TexUvWhitePixel}, &loop.opaque, repaint);
+    gui::draw_boxes_from_cover(*data, {atlas.TexID, atlas.TexUvWhitePixel}, &loop.opaque, repaint);
   }
   loop.renderer.render(data, clear, fw, fh, repaint, capture_now ? &captured : nullptr);
   if (captured)
@@ -742,7 +742,7 @@ std::expected<void, ShellError> run_window(NativeOptions options, StartupState s
   if (!made) return std::unexpected(made.error());
   std::unique_ptr<Renderer> renderer = std::move(*made);
   // Outlives the toolkit's context, which frees its textures through it.
-  OpaqueTextures opaque(*renderer);
+  gui::OpaqueTextures opaque(*renderer);
 
   auto waker = std::make_shared<Waker>();
   // The first fonts coming in end the wait for them at once: the first frame is not held

@@ -10,13 +10,21 @@
 #include <optional>
 
 #include "app.hpp"
-#include "frame_damage.hpp"
+#include "loom/ui/gui/frame_damage.hpp"
 #include "loom/ui/gui/textures.hpp"
 #include "renderer_choice.hpp"
 
 struct ImDrawData;
 
 namespace folium {
+
+// The renderers draw what the toolkit's comparison of frames names.
+using loom_ui::gui::join;
+using loom_ui::gui::join_beyond;
+using loom_ui::gui::meet;
+using loom_ui::gui::PixelBox;
+using loom_ui::gui::PixelShift;
+using loom_ui::gui::Repaint;
 
 class Renderer : public loom_ui::gui::TextureBackend {
  public:

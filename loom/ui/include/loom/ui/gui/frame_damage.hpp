@@ -23,7 +23,7 @@
 
 #include "loom/ui/gui/textures.hpp"
 
-namespace folium {
+namespace loom_ui::gui {
 
 // Pixels of the framebuffer, rows from the top; x1 and y1 are past the end.
 struct PixelBox {
@@ -138,4 +138,4 @@ class FrameDamage {
   std::optional<Seen> last_;
 };
 
-}  // namespace folium
+}  // namespace loom_ui::gui

@@ -3,7 +3,7 @@
 // by a small reference rasteriser (pixel centres, the top-left rule, whole-pixel scissors,
 // straight alpha at eight bits).
 
-#include "frame_damage.hpp"
+#include "loom/ui/gui/frame_damage.hpp"
 #include "reference_triangles.hpp"
 
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@
 #include <vector>
 
 // A namespace of its own: the unity build puts this file beside the hidden-draws tests.
-namespace folium::frame_damage_tests {
+namespace loom_ui::gui::frame_damage_tests {
 
 constexpr int kWidth = 96;
 constexpr int kHeight = 80;
@@ -565,4 +565,4 @@ TEST(FrameDamage, RandomScrollsRepaintTheSamePixelsAsWholeFrames) {
   EXPECT_GT(shifted, 300);
 }
 
-}  // namespace folium::frame_damage_tests
+}  // namespace loom_ui::gui::frame_damage_tests

@@ -6,7 +6,7 @@
 
 #include <utility>
 
-namespace folium::reference {
+namespace loom_ui::gui::reference {
 
 inline float orient(ImVec2 a, ImVec2 b, ImVec2 p) {
   return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
@@ -49,4 +49,4 @@ void cover(const ImDrawList& list, const ImDrawCmd& cmd, unsigned e, int sx0, in
     }
 }
 
-}  // namespace folium::reference
+}  // namespace loom_ui::gui::reference

@@ -1,4 +1,4 @@
-#include "hidden_draws.hpp"
+#include "loom/ui/gui/hidden_draws.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-namespace folium {
+namespace loom_ui::gui {
 
 void* OpaqueTextures::upload(const loom_ui::gui::ImageView& image) {
   void* handle = backend_.upload(image);
@@ -409,4 +409,4 @@ void draw_boxes_from_cover(const ImDrawData& data, const SolidFill& solid,
   }
 }
 
-}  // namespace folium
+}  // namespace loom_ui::gui

@@ -1,4 +1,4 @@
-#include "frame_damage.hpp"
+#include "loom/ui/gui/frame_damage.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace folium {
+namespace loom_ui::gui {
 
 std::uint64_t UploadNumbers::of(ImTextureID id) const {
   auto it = numbers_.find(reinterpret_cast<void*>(id));
@@ -634,4 +634,4 @@ Repaint FrameDamage::compare(const ImDrawData& data, std::array<float, 4> clear,
   return out;
 }
 
-}  // namespace folium
+}  // namespace loom_ui::gui

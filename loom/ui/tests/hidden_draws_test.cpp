@@ -2,7 +2,7 @@
 // reference rasteriser (pixel centres, the top-left rule, whole-pixel scissors as the
 // Vulkan renderer cuts them, straight alpha blending) before and after the pass.
 
-#include "hidden_draws.hpp"
+#include "loom/ui/gui/hidden_draws.hpp"
 #include "reference_triangles.hpp"
 
 #include <gtest/gtest.h>
@@ -17,7 +17,8 @@
 #include <string>
 #include <vector>
 
-namespace folium {
+// A namespace of its own: the unity build puts this file beside the toolkit's other tests.
+namespace loom_ui::gui::hidden_draws_tests {
 namespace {
 
 constexpr int kWidth = 96;
@@ -371,4 +372,4 @@ TEST(HiddenDraws, AnUnknownCallbackKeepsEverythingBeforeIt) {
 }
 
 }  // namespace
-}  // namespace folium
+}  // namespace loom_ui::gui::hidden_draws_tests

@@ -10,10 +10,10 @@
 #include <cstdint>
 #include <unordered_set>
 
-#include "frame_damage.hpp"
+#include "loom/ui/gui/frame_damage.hpp"
 #include "loom/ui/gui/textures.hpp"
 
-namespace folium {
+namespace loom_ui::gui {
 
 // The textures whose every pixel is opaque, noted as they are uploaded: a rectangle drawn
 // with one of them in an opaque colour hides what lies below it.
@@ -64,4 +64,4 @@ void draw_boxes_from_cover(const ImDrawData& data, const SolidFill& solid,
                            const OpaqueTextures* textures, Repaint& repaint,
                            int min_pixels = 4096);
 
-}  // namespace folium
+}  // namespace loom_ui::gui
