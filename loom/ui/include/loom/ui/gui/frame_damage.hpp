@@ -136,6 +136,8 @@ class FrameDamage {
     std::unordered_map<int, Band> bands;
   };
   std::optional<Seen> last_;
+  // One comparison on its way, stage by stage (frame_damage.cpp).
+  struct Compare;
 };
 
 }  // namespace loom_ui::gui
