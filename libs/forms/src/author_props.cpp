@@ -278,31 +278,61 @@ std::expected<void, FormError> patch_widget_look(Document& doc, ObjRef widget, c
   return {};
 }
 
-std::expected<std::string, FormError> set_props(Document& doc, const std::string& name,
-                                                const FieldProps& props) {
-  using Failed = std::unexpected<FormError>;
-  // 1, 2. Checks of the record itself.
-  if (props.font_size && (!std::isfinite(*props.font_size) || *props.font_size < 0))
-    return Failed(invalid("font size must be a finite, non-negative number"));
-  if (props.look_patch) {
-    const auto& p = *props.look_patch;
-    if (props.look) return Failed(invalid("give an appearance patch or a complete look, not both"));
-    const bool colours = (!p.border || !*p.border || good_colour(**p.border)) &&
-                         (!p.fill || !*p.fill || good_colour(**p.fill)) &&
-                         (!p.text_colour || good_colour(*p.text_colour));
-    if (!colours) return Failed(invalid("appearance colours must be finite RGB values between 0 and 1"));
-    if (p.border_width && !(std::isfinite(*p.border_width) && *p.border_width >= 0 && *p.border_width <= 12))
-      return Failed(invalid("border width must be between 0 and 12 points"));
-  }
-  // 3. The field.
-  const auto list = fields_with_adopted(doc).list;
-  const Field* found = find_field(list, name);
-  if (!found) return Failed(FormError::no_field(name));
-  const Field field = *found;
-  const auto no_widget = [&](std::size_t i) { return invalid(name + " has no widget " + std::to_string(i + 1)); };
-  // 4. Rotation: a quarter turn turns the rectangle about its centre.
+namespace {
+
+using Step = std::expected<void, FormError>;
+using Failed = std::unexpected<FormError>;
+
+// One field's properties on their way into its dictionaries: every check first, reading what
+// the writes after them need, so that a refused edit writes nothing.
+struct SettingProps {
+  Document& doc;
+  const std::string& name;
+  const FieldProps& props;
+
+  std::vector<Field> list;
+  Field field;
+  // The widget's rectangle after a quarter turn about its centre.
   std::optional<Rect> turned;
-  if (props.rotation) {
+  bool lock_only = false;
+  std::uint32_t flags = 0;
+  std::optional<std::string> renamed;
+  std::string full;
+  double size = 0;
+  LookPatch patch;
+  std::string da;
+
+  FormError no_widget(std::size_t i) const { return invalid(name + " has no widget " + std::to_string(i + 1)); }
+
+  // 1, 2. Checks of the record itself.
+  Step check_record() const {
+    if (props.font_size && (!std::isfinite(*props.font_size) || *props.font_size < 0))
+      return Failed(invalid("font size must be a finite, non-negative number"));
+    if (props.look_patch) {
+      const auto& p = *props.look_patch;
+      if (props.look) return Failed(invalid("give an appearance patch or a complete look, not both"));
+      const bool colours = (!p.border || !*p.border || good_colour(**p.border)) &&
+                           (!p.fill || !*p.fill || good_colour(**p.fill)) &&
+                           (!p.text_colour || good_colour(*p.text_colour));
+      if (!colours) return Failed(invalid("appearance colours must be finite RGB values between 0 and 1"));
+      if (p.border_width && !(std::isfinite(*p.border_width) && *p.border_width >= 0 && *p.border_width <= 12))
+        return Failed(invalid("border width must be between 0 and 12 points"));
+    }
+    return {};
+  }
+
+  // 3. The field.
+  Step find() {
+    list = fields_with_adopted(doc).list;
+    const Field* found = find_field(list, name);
+    if (!found) return Failed(FormError::no_field(name));
+    field = *found;
+    return {};
+  }
+
+  // 4. Rotation: a quarter turn turns the rectangle about its centre.
+  Step check_rotation() {
+    if (!props.rotation) return {};
     const auto [i, d] = *props.rotation;
     if (d != 0 && d != 90 && d != 180 && d != 270)
       return Failed(invalid("rotation must be 0, 90, 180 or 270 degrees"));
@@ -319,41 +349,33 @@ std::expected<std::string, FormError> set_props(Document& doc, const std::string
       if (!finite || !usable(next)) return Failed(invalid("the field is too small"));
       turned = next;
     }
+    return {};
   }
+
   // 5. A locked field takes only an unlock, or a record that only locks.
-  FieldProps only_lock;
-  only_lock.locked = props.locked;
-  const bool lock_only = props == only_lock;
-  const bool locked =
-      std::any_of(field.widgets.begin(), field.widgets.end(), [](const Widget& w) { return w.locked; });
-  if (locked && props.locked != std::optional<bool>(false) && !lock_only)
-    return Failed(FormError::locked(name));
+  Step check_lock() {
+    FieldProps only_lock;
+    only_lock.locked = props.locked;
+    lock_only = props == only_lock;
+    const bool locked =
+        std::any_of(field.widgets.begin(), field.widgets.end(), [](const Widget& w) { return w.locked; });
+    if (locked && props.locked != std::optional<bool>(false) && !lock_only)
+      return Failed(FormError::locked(name));
+    return {};
+  }
+
   // The checks of later steps that need nothing written first, made now so that a refused
   // edit writes nothing.
-  std::uint32_t flags = field.flags;
-  const auto flag = [&](std::uint32_t mask, bool on) { flags = on ? (flags | mask) : (flags & ~mask); };
-  if (props.read_only) flag(FF_READ_ONLY, *props.read_only);
-  if (props.required) flag(FF_REQUIRED, *props.required);
-  if (props.multiline && field.kind == FieldKind::Text) flag(FF_MULTILINE, *props.multiline);
-  for (const auto& [mask, on] : props.flag_changes) flag(mask, on);
-  std::optional<std::string> renamed;
-  std::string full = name;
-  if (props.name) {
-    const std::string trimmed(folium_forms::detail::trim(*props.name));
-    if (trimmed != field.name) {
-      if (trimmed.empty() || trimmed.find('.') != std::string::npos)
-        return Failed(invalid("field names can't be empty or contain a period"));
-      const auto dot = field.name.rfind('.');
-      full = (dot == std::string::npos ? std::string() : field.name.substr(0, dot + 1)) + trimmed;
-      // Compared with the full names, so that a kid cannot take a sibling's name either.
-      for (const auto& f : list)
-        if (f.name == trimmed || (f.name == full && f.object != field.object))
-          return Failed(invalid("a field named " + quoted_name(f.name == trimmed ? trimmed : full) +
-                                " already exists"));
-      renamed = trimmed;
-    }
-  }
-  if (!lock_only) {
+  Step check_later_steps() {
+    flags = field.flags;
+    const auto flag = [&](std::uint32_t mask, bool on) { flags = on ? (flags | mask) : (flags & ~mask); };
+    if (props.read_only) flag(FF_READ_ONLY, *props.read_only);
+    if (props.required) flag(FF_REQUIRED, *props.required);
+    if (props.multiline && field.kind == FieldKind::Text) flag(FF_MULTILINE, *props.multiline);
+    for (const auto& [mask, on] : props.flag_changes) flag(mask, on);
+    full = name;
+    if (auto named = check_name(); !named) return named;
+    if (lock_only) return {};
     if (field.kind == FieldKind::Text && (flags & FF_COMB)) {
       const std::optional<std::uint64_t> limit =
           props.max_len ? (*props.max_len ? std::optional<std::uint64_t>(**props.max_len) : std::nullopt)
@@ -374,9 +396,29 @@ std::expected<std::string, FormError> set_props(Document& doc, const std::string
       if (props.rect->first >= field.widgets.size()) return Failed(no_widget(props.rect->first));
       if (!usable(normalised(props.rect->second))) return Failed(invalid("the field is too small"));
     }
+    return {};
   }
+
+  Step check_name() {
+    if (!props.name) return {};
+    const std::string trimmed(folium_forms::detail::trim(*props.name));
+    if (trimmed == field.name) return {};
+    if (trimmed.empty() || trimmed.find('.') != std::string::npos)
+      return Failed(invalid("field names can't be empty or contain a period"));
+    const auto dot = field.name.rfind('.');
+    full = (dot == std::string::npos ? std::string() : field.name.substr(0, dot + 1)) + trimmed;
+    // Compared with the full names, so that a kid cannot take a sibling's name either.
+    for (const auto& f : list)
+      if (f.name == trimmed || (f.name == full && f.object != field.object))
+        return Failed(invalid("a field named " + quoted_name(f.name == trimmed ? trimmed : full) +
+                              " already exists"));
+    renamed = trimmed;
+    return {};
+  }
+
   // 6. Lock.
-  if (props.locked) {
+  Step write_lock() {
+    if (!props.locked) return {};
     for (const auto& w : field.widgets) {
       auto set = written(doc.update_dict(w.object.num, w.object.gen, [&](Dict& d) {
         std::int64_t f = 0;
@@ -387,73 +429,88 @@ std::expected<std::string, FormError> set_props(Document& doc, const std::string
       }));
       if (!set) return Failed(set.error());
     }
-    if (lock_only) return name;
+    return {};
   }
-  // 7. Field actions.
-  if (props.field_actions)
-    if (auto set = actions::set_field_actions(doc, name, *props.field_actions); !set) return Failed(set.error());
-  // 8. Rename.
-  if (renamed) {
-    auto set = written(doc.update_dict(field.object.num, field.object.gen,
-                                       [&](Dict& d) { d.set("T", Object(PdfString::text(*renamed))); }));
-    if (!set) return Failed(set.error());
+
+  // 7, 8. Field actions, and the new name.
+  Step write_actions_and_name() {
+    if (props.field_actions)
+      if (auto set = actions::set_field_actions(doc, name, *props.field_actions); !set) return Failed(set.error());
+    if (renamed) {
+      auto set = written(doc.update_dict(field.object.num, field.object.gen,
+                                         [&](Dict& d) { d.set("T", Object(PdfString::text(*renamed))); }));
+      if (!set) return Failed(set.error());
+    }
+    return {};
   }
+
   // 9. The default appearance.
-  const double size = props.font_size ? *props.font_size : appearance::parse_da(field.da).size;
-  const LookPatch patch = props.look_patch.value_or(LookPatch{});
-  const std::string da = props.look ? da_string(static_cast<std::size_t>(props.look->font), size,
-                                                props.look->text_colour)
-                                    : patch_da(field.da, props.font_size.has_value(), size, patch);
-  if (props.look || patch.font)
-    if (auto form = ensure_form(doc); !form) return Failed(form.error());
+  Step default_appearance() {
+    size = props.font_size ? *props.font_size : appearance::parse_da(field.da).size;
+    patch = props.look_patch.value_or(LookPatch{});
+    da = props.look ? da_string(static_cast<std::size_t>(props.look->font), size, props.look->text_colour)
+                    : patch_da(field.da, props.font_size.has_value(), size, patch);
+    if (props.look || patch.font)
+      if (auto form = ensure_form(doc); !form) return Failed(form.error());
+    return {};
+  }
+
   // 13. The field dictionary.
-  const bool choice = field.kind == FieldKind::Combo || field.kind == FieldKind::List;
-  auto field_written = written(doc.update_dict(field.object.num, field.object.gen, [&](Dict& d) {
-    d.set("Ff", static_cast<std::int64_t>(flags));
-    if (props.tooltip) {
-      if (props.tooltip->empty()) d.remove("TU");
-      else d.set("TU", Object(PdfString::text(*props.tooltip)));
-    }
-    if (props.max_len) {
-      if (*props.max_len) d.set("MaxLen", **props.max_len);
-      else d.remove("MaxLen");
-    }
-    if (props.options) {
-      Array opt;
-      for (const auto& o : *props.options) opt.push_back(Object(PdfString::text(o)));
-      d.set("Opt", std::move(opt));
-    }
-    if ((flags & FF_SORT) && choice) {
-      std::vector<std::pair<std::string, std::string>> pairs;
-      if (props.options)
-        for (const auto& o : *props.options) pairs.emplace_back(o, o);
-      else
-        pairs = field.options;
-      std::vector<std::pair<std::string, std::pair<std::string, std::string>>> keyed;
-      for (auto& p : pairs) keyed.emplace_back(folium_forms::detail::lower(p.second), std::move(p));
-      std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-      Array opt;
-      for (const auto& [key, p] : keyed) {
-        const auto a = PdfString::text(p.first);
-        const auto b = PdfString::text(p.second);
-        if (a == b) opt.push_back(Object(a));
-        else opt.push_back(Array{Object(a), Object(b)});
+  Step write_field() {
+    const bool choice = field.kind == FieldKind::Combo || field.kind == FieldKind::List;
+    auto field_written = written(doc.update_dict(field.object.num, field.object.gen, [&](Dict& d) {
+      d.set("Ff", static_cast<std::int64_t>(flags));
+      if (props.tooltip) {
+        if (props.tooltip->empty()) d.remove("TU");
+        else d.set("TU", Object(PdfString::text(*props.tooltip)));
       }
-      d.set("Opt", std::move(opt));
+      if (props.max_len) {
+        if (*props.max_len) d.set("MaxLen", **props.max_len);
+        else d.remove("MaxLen");
+      }
+      if (props.options) {
+        Array opt;
+        for (const auto& o : *props.options) opt.push_back(Object(PdfString::text(o)));
+        d.set("Opt", std::move(opt));
+      }
+      if ((flags & FF_SORT) && choice) d.set("Opt", sorted_options());
+      if (props.align) d.set("Q", *props.align);
+      if (props.default_value) {
+        if (!*props.default_value) d.remove("DV");
+        else if (field.kind == FieldKind::CheckBox || field.kind == FieldKind::Radio)
+          d.set("DV", Object::name(name_bytes(**props.default_value)));
+        else
+          d.set("DV", Object(PdfString::text(**props.default_value)));
+      }
+      if (props.font_size || props.look || patch.font || patch.text_colour) d.set("DA", bytes_string(da));
+    }));
+    if (!field_written) return Failed(field_written.error());
+    return {};
+  }
+
+  // A sorted list's options in the order of their shown text, ignoring case.
+  Array sorted_options() const {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    if (props.options)
+      for (const auto& o : *props.options) pairs.emplace_back(o, o);
+    else
+      pairs = field.options;
+    std::vector<std::pair<std::string, std::pair<std::string, std::string>>> keyed;
+    for (auto& p : pairs) keyed.emplace_back(folium_forms::detail::lower(p.second), std::move(p));
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    Array opt;
+    for (const auto& [key, p] : keyed) {
+      const auto a = PdfString::text(p.first);
+      const auto b = PdfString::text(p.second);
+      if (a == b) opt.push_back(Object(a));
+      else opt.push_back(Array{Object(a), Object(b)});
     }
-    if (props.align) d.set("Q", *props.align);
-    if (props.default_value) {
-      if (!*props.default_value) d.remove("DV");
-      else if (field.kind == FieldKind::CheckBox || field.kind == FieldKind::Radio)
-        d.set("DV", Object::name(name_bytes(**props.default_value)));
-      else
-        d.set("DV", Object(PdfString::text(**props.default_value)));
-    }
-    if (props.font_size || props.look || patch.font || patch.text_colour) d.set("DA", bytes_string(da));
-  }));
-  if (!field_written) return Failed(field_written.error());
+    return opt;
+  }
+
   // 14. Widget looks from the patch (or a new size alone).
-  if (props.look_patch || (!props.look && props.font_size)) {
+  Step patch_widgets() {
+    if (!(props.look_patch || (!props.look && props.font_size))) return {};
     for (const auto& w : field.widgets) {
       if (auto done = patch_widget_look(doc, w.object, patch); !done) return Failed(done.error());
       if (!(patch.font || patch.text_colour || props.font_size)) continue;
@@ -463,9 +520,12 @@ std::expected<std::string, FormError> set_props(Document& doc, const std::string
       auto set = written(doc.update_dict(w.object.num, w.object.gen, [&](Dict& d) { d.set("DA", bytes_string(next)); }));
       if (!set) return Failed(set.error());
     }
+    return {};
   }
+
   // 15. A complete look.
-  if (props.look) {
+  Step write_look() {
+    if (!props.look) return {};
     const Look& l = *props.look;
     for (const auto& w : field.widgets) {
       auto done = change_mk(doc, w.object, false, [&](Dict& mk) {
@@ -482,24 +542,30 @@ std::expected<std::string, FormError> set_props(Document& doc, const std::string
       auto set = written(doc.update_dict(w.object.num, w.object.gen, [&](Dict& d) { d.set("BS", std::move(bs)); }));
       if (!set) return Failed(set.error());
     }
+    return {};
   }
-  // 16. Check style.
-  if (props.check_style)
-    for (const auto& w : field.widgets) {
-      auto done = change_mk(doc, w.object, false, [&](Dict& mk) {
-        mk.set("CA", Object(PdfString::text(std::string(1, style_character(*props.check_style)))));
-      });
-      if (!done) return Failed(done.error());
+
+  // 16, 17. Check style and rectangle.
+  Step write_check_style_and_rect() {
+    if (props.check_style)
+      for (const auto& w : field.widgets) {
+        auto done = change_mk(doc, w.object, false, [&](Dict& mk) {
+          mk.set("CA", Object(PdfString::text(std::string(1, style_character(*props.check_style)))));
+        });
+        if (!done) return Failed(done.error());
+      }
+    if (props.rect) {
+      const Widget& w = field.widgets[props.rect->first];
+      const Rect r = normalised(props.rect->second);
+      auto set = written(doc.update_dict(w.object.num, w.object.gen, [&](Dict& d) { d.set("Rect", rect_object(r)); }));
+      if (!set) return Failed(set.error());
     }
-  // 17. Rectangle.
-  if (props.rect) {
-    const Widget& w = field.widgets[props.rect->first];
-    const Rect r = normalised(props.rect->second);
-    auto set = written(doc.update_dict(w.object.num, w.object.gen, [&](Dict& d) { d.set("Rect", rect_object(r)); }));
-    if (!set) return Failed(set.error());
+    return {};
   }
+
   // 18. Scripts.
-  if (props.format || props.validate || props.calculate) {
+  Step write_scripts() {
+    if (!(props.format || props.validate || props.calculate)) return {};
     const Dict fd = object_dict(doc, field.object.num);
     Dict aa = resolved_dict(doc, fd.get("AA"));
     if (props.format) {
@@ -517,33 +583,46 @@ std::expected<std::string, FormError> set_props(Document& doc, const std::string
     if (props.calculate) {
       aa.remove("C");
       if (const auto js = af::calculate_js(*props.calculate)) aa.set("C", js_action(*js));
-      auto form = ensure_form(doc);
-      if (!form) return Failed(form.error());
-      const Dict form_dict = object_dict(doc, form->num);
-      Array order = resolved_array(doc, form_dict.get("CO")).value_or(Array{});
-      std::erase_if(order, [&](const Object& item) { return is_ref_to(item, field.object); });
-      if (!props.calculate->is_none()) order.push_back(field.object);
-      auto set = written(doc.update_dict(form->num, form->gen, [&](Dict& d) {
-        if (order.empty()) d.remove("CO");
-        else d.set("CO", std::move(order));
-      }));
-      if (!set) return Failed(set.error());
+      if (auto ordered = write_calculation_order(); !ordered) return ordered;
     }
     auto set = written(doc.update_dict(field.object.num, field.object.gen, [&](Dict& d) {
       if (aa.empty()) d.remove("AA");
       else d.set("AA", std::move(aa));
     }));
     if (!set) return Failed(set.error());
+    return {};
   }
+
+  // The form's calculation order: the field last, or out of it when it calculates nothing.
+  Step write_calculation_order() {
+    auto form = ensure_form(doc);
+    if (!form) return Failed(form.error());
+    const Dict form_dict = object_dict(doc, form->num);
+    Array order = resolved_array(doc, form_dict.get("CO")).value_or(Array{});
+    std::erase_if(order, [&](const Object& item) { return is_ref_to(item, field.object); });
+    if (!props.calculate->is_none()) order.push_back(field.object);
+    auto set = written(doc.update_dict(form->num, form->gen, [&](Dict& d) {
+      if (order.empty()) d.remove("CO");
+      else d.set("CO", std::move(order));
+    }));
+    if (!set) return Failed(set.error());
+    return {};
+  }
+
   // 19. A complete look, second pass: the widgets' own /DA.
-  if (props.look)
+  Step write_widgets_da() {
+    if (!props.look) return {};
     for (const auto& w : field.widgets) {
       if (w.object == field.object || !object_dict(doc, w.object.num).contains("DA")) continue;
       auto set = written(doc.update_dict(w.object.num, w.object.gen, [&](Dict& d) { d.set("DA", bytes_string(da)); }));
       if (!set) return Failed(set.error());
     }
+    return {};
+  }
+
   // 20. Rotation.
-  if (props.rotation) {
+  Step write_rotation() {
+    if (!props.rotation) return {};
     const auto [i, d] = *props.rotation;
     const Widget& w = field.widgets[i];
     if (turned) {
@@ -555,14 +634,45 @@ std::expected<std::string, FormError> set_props(Document& doc, const std::string
       else mk.set("R", d);
     });
     if (!done) return Failed(done.error());
+    return {};
   }
-  // 21, 22.
-  if (auto redrawn = redraw_field(doc, full); !redrawn) return Failed(redrawn.error());
-  if (props.calculate) {
-    scripting::NoScripts none;
-    if (auto again = recalculate_with(doc, none); !again) return Failed(again.error());
+
+  // 21, 22. The field redrawn and, when its calculation changed, the form recalculated.
+  Step redraw() {
+    if (auto redrawn = redraw_field(doc, full); !redrawn) return Failed(redrawn.error());
+    if (props.calculate) {
+      scripting::NoScripts none;
+      if (auto again = recalculate_with(doc, none); !again) return Failed(again.error());
+    }
+    return {};
   }
-  return full;
+};
+
+}  // namespace
+
+std::expected<std::string, FormError> set_props(Document& doc, const std::string& name,
+                                                const FieldProps& props) {
+  SettingProps s{doc, name, props};
+  // The checks.
+  if (auto done = s.check_record(); !done) return Failed(done.error());
+  if (auto done = s.find(); !done) return Failed(done.error());
+  if (auto done = s.check_rotation(); !done) return Failed(done.error());
+  if (auto done = s.check_lock(); !done) return Failed(done.error());
+  if (auto done = s.check_later_steps(); !done) return Failed(done.error());
+  // The writes.
+  if (auto done = s.write_lock(); !done) return Failed(done.error());
+  if (props.locked && s.lock_only) return name;
+  if (auto done = s.write_actions_and_name(); !done) return Failed(done.error());
+  if (auto done = s.default_appearance(); !done) return Failed(done.error());
+  if (auto done = s.write_field(); !done) return Failed(done.error());
+  if (auto done = s.patch_widgets(); !done) return Failed(done.error());
+  if (auto done = s.write_look(); !done) return Failed(done.error());
+  if (auto done = s.write_check_style_and_rect(); !done) return Failed(done.error());
+  if (auto done = s.write_scripts(); !done) return Failed(done.error());
+  if (auto done = s.write_widgets_da(); !done) return Failed(done.error());
+  if (auto done = s.write_rotation(); !done) return Failed(done.error());
+  if (auto done = s.redraw(); !done) return Failed(done.error());
+  return s.full;
 }
 
 }  // namespace folium_forms::author
