@@ -16,7 +16,6 @@
 #include "folium/redact/error.hpp"
 #include "folium/sign/error.hpp"
 #include "folium/xfa/error.hpp"
-#include "loom/print/error.hpp"
 
 namespace {
 
@@ -28,7 +27,6 @@ using folium_preflight::PreflightError;
 using folium_redact::RedactError;
 using folium_sign::SignError;
 using folium_xfa::XfaError;
-using PrintError = loom_print::Error;
 
 // One row of the table, whatever library's error it holds.
 struct Case {
@@ -69,8 +67,6 @@ TEST(FeatureError, EachLibraryKindWithItsMessage) {
           "PDF/A verification is not built yet"),
       row(ExportError::not_built("exporting to Word"), ExportError::Kind::NotBuilt,
           "exporting to Word is not built yet"),
-      row(PrintError::not_built("listing printers"), PrintError::Kind::NotBuilt,
-          "listing printers is not built yet"),
   };
   for (const auto& c : cases) {
     EXPECT_TRUE(c.kind_matches) << c.expected;
@@ -89,6 +85,5 @@ TEST(FeatureError, EqualOnlyInKindAndWords) {
 static_assert(!std::is_same_v<SignError, OptimizeError>);
 static_assert(!std::is_same_v<EditError, XfaError>);
 static_assert(!std::is_same_v<RedactError, A11yError>);
-static_assert(!std::is_same_v<ExportError, PrintError>);
 
 }  // namespace

@@ -157,8 +157,8 @@ Media media_of(http_t* http, cups_dest_t* dest, cups_dinfo_t* info) {
 std::expected<Dest, Error> destination(http_t* http, const std::string& name) {
   cups_dest_t* dest = lib().cupsGetNamedDest(http, name.empty() ? nullptr : name.c_str(), nullptr);
   if (dest) return Dest(dest);
-  if (name.empty()) return std::unexpected(Error::refused("there is no default printer"));
-  return std::unexpected(Error::refused("the printer is not available: " + name));
+  if (name.empty()) return std::unexpected(Error(Error::Kind::NoDefaultPrinter));
+  return std::unexpected(Error(Error::Kind::PrinterUnavailable, name));
 }
 
 // The text of a value of an attribute: keywords and names as they are, enumerations and
@@ -205,20 +205,19 @@ std::vector<Printer> printers() {
 
 std::expected<std::string, Error> submit(const Job& job, std::span<const std::uint8_t> pdf) {
   if (!loaded())
-    return std::unexpected(
-        Error::refused(std::string("the print spooler is not available: ") + NO_LIBRARY));
+    return std::unexpected(Error(Error::Kind::NoSpooler, NO_LIBRARY));
   auto http = connect();
   if (!http)
-    return std::unexpected(Error::refused("the print spooler is not available: " + http.error()));
+    return std::unexpected(Error(Error::Kind::NoSpooler, http.error()));
   auto dest = destination(http->get(), job.printer);
   if (!dest) {
     if (lib().cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE)
-      return std::unexpected(Error::refused("the print spooler is not available: " + cups_text()));
+      return std::unexpected(Error(Error::Kind::NoSpooler, cups_text()));
     return std::unexpected(dest.error());
   }
   const auto refused = [] {
     const std::string text = lib().cupsLastError() > IPP_STATUS_OK_CONFLICTING ? cups_text() : "";
-    return Error::refused(text.empty() ? "the print job was refused" : text);
+    return text.empty() ? Error(Error::Kind::JobRefused) : Error(Error::Kind::SpoolerSaid, text);
   };
   Info info(lib().cupsCopyDestInfo(http->get(), dest->get()));
   if (!info) return std::unexpected(refused());
@@ -257,9 +256,9 @@ std::expected<std::string, Error> submit(const Job& job, std::span<const std::ui
 
 std::expected<std::vector<PrinterOption>, Error> open_printer_preferences(std::string_view name) {
   if (name.empty() || name.find('"') != std::string_view::npos)
-    return std::unexpected(Error::refused("not a printer name"));
+    return std::unexpected(Error(Error::Kind::NotAPrinterName));
   const auto failed = [](const std::string& why) {
-    return Error::refused("the printer's preferences could not be opened: " + why);
+    return Error(Error::Kind::NoPreferences, why);
   };
   if (!loaded()) return std::unexpected(failed(NO_LIBRARY));
   auto http = connect();

@@ -58,8 +58,7 @@ std::expected<void, Error> check_sheets(std::span<const SheetSize> sheets, const
                                         Scaling scaling) {
   for (const SheetSize& sheet : sheets)
     if (!side_ok(sheet.first) || !side_ok(sheet.second))
-      return std::unexpected(
-          Error::refused("the PDF sheet dimensions are invalid or exceed 128 inches"));
+      return std::unexpected(Error(Error::Kind::BadSheetSize));
   if (media.sizes.empty()) return {};
   for (const SheetSize& sheet : sheets) {
     const bool matched = std::any_of(media.sizes.begin(), media.sizes.end(),
@@ -67,11 +66,9 @@ std::expected<void, Error> check_sheets(std::span<const SheetSize> sheets, const
     if (matched) continue;
     if (scaling == Scaling::ShrinkToFit) {
       if (!media.default_size)
-        return std::unexpected(
-            Error::refused("the printer has no default paper for shrink-to-fit"));
+        return std::unexpected(Error(Error::Kind::NoShrinkPaper));
     } else if (!media.custom) {
-      return std::unexpected(Error::refused(
-          "the printer cannot use the PDF sheet size; select matching paper and try again"));
+      return std::unexpected(Error(Error::Kind::NoMatchingPaper));
     }
   }
   return {};
