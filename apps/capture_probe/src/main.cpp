@@ -46,9 +46,9 @@
 #include <vector>
 
 #include "folium/cos/bytes.hpp"
+#include "folium/engine/image_codecs.hpp"
 #include "folium/engine/ocr.hpp"
 #include "folium/engine/session.hpp"
-#include "page_images_codecs.hpp"
 #include "signature_commands.hpp"
 
 namespace {

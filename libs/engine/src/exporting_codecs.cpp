@@ -7,7 +7,7 @@
 
 #include "folium/create/images.hpp"
 #include "folium/engine/exporting.hpp"
-#include "page_images_codecs.hpp"
+#include "folium/engine/image_codecs.hpp"
 
 namespace folium_engine::exporting {
 

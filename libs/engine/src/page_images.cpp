@@ -7,8 +7,8 @@
 #include <limits>
 
 #include "folium/crypt/security_handler.hpp"
+#include "folium/engine/image_codecs.hpp"
 #include "folium/engine/permissions.hpp"
-#include "page_images_codecs.hpp"
 
 namespace folium_engine {
 namespace {

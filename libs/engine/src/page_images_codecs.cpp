@@ -1,7 +1,7 @@
 // JPEG, PNG and GIF decoding and JPEG encoding with allocation limits, and a bounded reader
 // of the JPEG segments that carry the EXIF orientation, the JFIF density and the size.
 
-#include "page_images_codecs.hpp"
+#include "folium/engine/image_codecs.hpp"
 
 #include "folium/create/images.hpp"
 

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <utility>
 
-#include "page_images_codecs.hpp"
+#include "folium/engine/image_codecs.hpp"
 #include "signature_resize.hpp"
 
 namespace folium_engine::signature_image {

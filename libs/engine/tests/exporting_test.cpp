@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "folium/engine/exporting.hpp"
+#include "folium/engine/image_codecs.hpp"
 #include "folium/export/model.hpp"
 #include "helpers.hpp"
-#include "page_images_codecs.hpp"
 
 namespace folium_engine::test {
 namespace {

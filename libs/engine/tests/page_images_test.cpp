@@ -8,9 +8,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "folium/engine/image_codecs.hpp"
 #include "folium/engine/page_images.hpp"
 #include "helpers.hpp"
-#include "page_images_codecs.hpp"
 
 namespace folium_engine::test {
 namespace {

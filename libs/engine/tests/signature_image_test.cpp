@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "folium/engine/image_codecs.hpp"
 #include "folium/engine/signature_image.hpp"
 #include "folium/testing/tools.hpp"
-#include "page_images_codecs.hpp"
 
 namespace folium_engine::test::signature_pictures {
 namespace {

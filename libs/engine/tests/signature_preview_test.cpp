@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "folium/engine/document.hpp"
+#include "folium/engine/image_codecs.hpp"
 #include "folium/engine/signature_preview.hpp"
 #include "helpers.hpp"
-#include "page_images_codecs.hpp"
 
 namespace folium_engine::test::signature_previews {
 namespace {
