@@ -24,7 +24,7 @@ TEST_DIR := build/test
 TSAN_DIR := build/tsan
 BENCH_DIR := build/bench
 
-.PHONY: all deps build run install test test-asan test-tsan bench format lint clean
+.PHONY: all deps build run install test test-asan test-tsan bench format lint clean check-structure
 
 all: build
 
@@ -58,6 +58,12 @@ test: deps $(TEST_DIR)/build.ninja
 	  ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS)
 
 test-asan: test
+
+# The layering rules over the sources alone, without a build; `make test` runs them too,
+# as tests of its own.
+check-structure:
+	python3 scripts/check-structure
+	python3 scripts/check-structure-test
 
 $(TSAN_DIR)/build.ninja: | deps
 	cmake -S . -B $(TSAN_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DFOLIUM_TSAN=ON
