@@ -195,17 +195,77 @@ std::expected<Document, OpenError> PreparedOpen::run(Buffer bytes) const {
   return std::move(*result);
 }
 
-std::expected<Document, OpenError> PreparedOpen::read(Buffer bytes) const {
-  // A large file's bytes go into mapped storage, so that every edit's bytes share them.
-  bytes = folium_cos::bytes::shareable(std::move(bytes));
-  const auto options = Session::write_options(
-      started ? std::optional(folium_cos::writer::pdf_date(*started)) : std::nullopt);
+namespace {
 
-  // 1. The object layer; its failure only makes the document read-only.
+// What one open hands on from each of its stages to the next. The members are declared in
+// the order the stages make them, so that they go in the reverse order, as the open's own
+// values would: the reads started beside the summary are waited for (`joined`) before the
+// store they were copied from goes.
+struct Opening {
+  const Features& features;
+  const SharedTrust& trusted;
+  const std::optional<std::string>& password;
+  const std::shared_ptr<LaterStart>& later_start;
+  const bool reads_later;
+  const bool javascript_off;
+  Buffer bytes;
+  folium_cos::writer::WriteOptions options;
+
+  // 1. The object layer.
   std::optional<Store> store;
   std::optional<std::string> store_error;
   bool store_fault = false;
-  {
+
+  // The page reads started beside the summary.
+  std::shared_ptr<folium_sign::pdf::DigestCache> digests =
+      std::make_shared<folium_sign::pdf::DigestCache>();
+  LaterReads early_reads;
+  std::map<std::uint32_t, folium_cos::document::Slot> read_over;
+  // An open that ends before the reads are handed over or taken waits for them, as it waits
+  // for everything else it started.
+  // Reads still held back have not begun: they are stopped unread instead.
+  struct Joined {
+    LaterReads& reads;
+    const std::shared_ptr<LaterStart>& start;
+    ~Joined() {
+      if (!reads.pending()) return;
+      if (start && !start->released())
+        reads.cancel();
+      else
+        (void)reads.wait();
+    }
+  } joined{early_reads, later_start};
+  // A commit below replaces the store those readers read.
+  bool store_replaced = false;
+
+  // 2 and 3. The summary.
+  std::optional<std::string> display_password;
+  folium_render::inspect::FontsReading later_fonts;
+  folium_render::inspect::PartsReading later_parts;
+  bool drawn_from_rewrite = false;
+  Current cur;
+
+  // 4 to 6. XFA and the form's scripts.
+  std::optional<folium_xfa::Report> xfa_report;
+  std::shared_ptr<const folium_xfa::model::Template> kept_template;
+  js::JsOutput opening_output;
+  bool ran_too_long = false;
+
+  // 7 to 9. What the document keeps.
+  std::vector<std::string> kept_warnings;
+  folium_render::raster::RenderConfig render;
+  std::optional<Editor> editor;
+  std::optional<Store> summarised;
+  std::optional<std::string> edit_error;
+
+  // 10 and 11. What is shown.
+  std::optional<Buffer> readable;
+  Buffer shown;
+  bool later = false;
+  std::optional<PageReads> early;
+
+  // 1. The object layer; its failure only makes the document read-only.
+  void open_store() {
     auto opened = guard([&] {
       return features.open_store(bytes, password, folium_cos::document::FULL_DECODE_LIMIT);
     });
@@ -224,181 +284,174 @@ std::expected<Document, OpenError> PreparedOpen::read(Buffer bytes) const {
   // below changes the store they read; else it waits for them, and a failure there only means
   // they are read again below, on this thread. The display bytes follow the summary on this
   // thread.
-  auto digests = std::make_shared<folium_sign::pdf::DigestCache>();
-  LaterReads early_reads;
-  std::map<std::uint32_t, folium_cos::document::Slot> read_over;
-  if (store) {
+  void start_reads() {
+    if (!store) return;
     read_over = store->slots;
     early_reads = LaterReads(
-        [features = features, copy = store->clone(), bytes, trust = trusted,
-         digests](const std::stop_token& stop) {
+        [features = features, copy = store->clone(), bytes = bytes, trust = trusted,
+         digests = digests](const std::stop_token& stop) {
           return read_pages(features, copy, bytes, *trust, *digests, stop);
         },
         reads_later ? later_start : nullptr);
   }
-  // An open that ends before the reads are handed over or taken waits for them, as it waits
-  // for everything else it started.
-  // Reads still held back have not begun: they are stopped unread instead.
-  struct Joined {
-    LaterReads& reads;
-    const std::shared_ptr<LaterStart>& start;
-    ~Joined() {
-      if (!reads.pending()) return;
-      if (start && !start->released())
-        reads.cancel();
-      else
-        (void)reads.wait();
-    }
-  } joined{early_reads, later_start};
-  // A commit below replaces the store those readers read.
-  bool store_replaced = false;
 
-  // 2. The inspector decides whether the file opens. It, and every reader after it, is
-  // handed the password in the form that authenticated.
-  std::optional<std::string> display_password =
-      reader_password(store ? &*store : nullptr, password);
-  // A plain file's font list is read after the open returns, on a thread of its own; so are
-  // its comments, links and attachments when the page reads are left for later too.
-  folium_render::inspect::FontsReading later_fonts;
-  folium_render::inspect::PartsReading later_parts;
-  const bool parts_later = reads_later && static_cast<bool>(features.inspect_leaving_parts);
-  const auto inspect_own = [&](const Buffer& read) {
+  // The inspector's summary of `read`, leaving the font list (and, when the page reads are
+  // left for later, the comments, links and attachments) to be read after the open returns.
+  std::expected<DocInfo, OpenError> inspect_own(const Buffer& read) {
+    const bool parts_later = reads_later && static_cast<bool>(features.inspect_leaving_parts);
     if (parts_later)
       return features.inspect_leaving_parts(read, display_password, store ? &*store : nullptr,
                                             &later_fonts, &later_parts);
     return features.inspect(read, display_password, store ? &*store : nullptr, &later_fonts);
-  };
-  auto inspected = inspect_own(bytes);
-  // A file that the object layer read (repairing it) but the rasteriser refuses is shown
-  // from the object layer's repaired bytes: a full rewrite in memory.
-  // So is a file that the object layer opened without a password while the rasteriser asks
-  // for one: the object layer found the key under a key length the dictionary misstates, or
-  // found the encryption dictionary foreign to the file's plain objects. Its rewrite states
-  // the key length it uses, or is written unencrypted.
-  bool drawn_from_rewrite = false;
-  if (!inspected && store &&
-      ((inspected.error().kind != OpenError::Kind::WrongPassword &&
-        inspected.error().kind != OpenError::Kind::PasswordRequired) ||
-       (inspected.error().kind == OpenError::Kind::PasswordRequired && !password))) {
-    if (auto rewritten = rewritten_bytes(*store)) {
-      if (auto again = features.inspect(*rewritten, display_password, nullptr, nullptr)) {
-        inspected = std::move(again);
-        later_fonts = nullptr;
-        later_parts = nullptr;
-        drawn_from_rewrite = true;
+  }
+
+  // 2. The inspector decides whether the file opens. It, and every reader after it, is
+  // handed the password in the form that authenticated.
+  std::expected<void, OpenError> inspect() {
+    display_password = reader_password(store ? &*store : nullptr, password);
+    // A plain file's font list is read after the open returns, on a thread of its own; so are
+    // its comments, links and attachments when the page reads are left for later too.
+    auto inspected = inspect_own(bytes);
+    // A file that the object layer read (repairing it) but the rasteriser refuses is shown
+    // from the object layer's repaired bytes: a full rewrite in memory.
+    // So is a file that the object layer opened without a password while the rasteriser asks
+    // for one: the object layer found the key under a key length the dictionary misstates, or
+    // found the encryption dictionary foreign to the file's plain objects. Its rewrite states
+    // the key length it uses, or is written unencrypted.
+    if (!inspected && store &&
+        ((inspected.error().kind != OpenError::Kind::WrongPassword &&
+          inspected.error().kind != OpenError::Kind::PasswordRequired) ||
+         (inspected.error().kind == OpenError::Kind::PasswordRequired && !password))) {
+      if (auto rewritten = rewritten_bytes(*store)) {
+        if (auto again = features.inspect(*rewritten, display_password, nullptr, nullptr)) {
+          inspected = std::move(again);
+          later_fonts = nullptr;
+          later_parts = nullptr;
+          drawn_from_rewrite = true;
+        }
       }
     }
+    if (!inspected) {
+      if (inspected.error().kind != OpenError::Kind::WrongPassword)
+        return std::unexpected(inspected.error());
+      std::optional<std::vector<std::uint8_t>> recovered;
+      if (store && store->security) recovered = store->security->recovered_user_password();
+      if (!recovered) return std::unexpected(OpenError::wrong_password());
+      display_password = password_text(*recovered);
+      inspected = inspect_own(bytes);
+      if (!inspected) return std::unexpected(inspected.error());
+    }
+    cur = Current{bytes, std::move(*inspected), std::move(store)};
+    // An open whose steps below change the store, or that draws from a rewrite, waits for the
+    // page reads before it returns: they start now, beside those steps.
+    if (later_start && (cur.info.xfa || drawn_from_rewrite)) later_start->release();
+    return {};
   }
-  if (!inspected) {
-    if (inspected.error().kind != OpenError::Kind::WrongPassword)
-      return std::unexpected(inspected.error());
-    std::optional<std::vector<std::uint8_t>> recovered;
-    if (store && store->security) recovered = store->security->recovered_user_password();
-    if (!recovered) return std::unexpected(OpenError::wrong_password());
-    display_password = password_text(*recovered);
-    inspected = inspect_own(bytes);
-    if (!inspected) return std::unexpected(inspected.error());
-  }
-  Current cur{bytes, std::move(*inspected), std::move(store)};
-  // An open whose steps below change the store, or that draws from a rewrite, waits for the
-  // page reads before it returns: they start now, beside those steps.
-  if (later_start && (cur.info.xfa || drawn_from_rewrite)) later_start->release();
 
   // Writes a working store over the current bytes and reads the result back.
-  auto commit = [&](const Store& work) -> std::expected<Current, std::string> {
+  std::expected<Current, std::string> commit(const Store& work) {
     store_replaced = true;
     auto written = folium_cos::writer::write_incremental_buffer(work, options);
     if (!written) return std::unexpected(written.error().message());
     Buffer fresh = std::move(*written);
-    std::optional<Buffer> readable;
-    if (drawn_from_rewrite) readable = rewritten_bytes(work);
-    auto info = features.inspect(readable ? *readable : fresh, display_password, nullptr, nullptr);
+    std::optional<Buffer> fresh_readable;
+    if (drawn_from_rewrite) fresh_readable = rewritten_bytes(work);
+    auto info = features.inspect(fresh_readable ? *fresh_readable : fresh, display_password, nullptr,
+                                 nullptr);
     if (!info) return std::unexpected(info.error().message());
     auto reopened = features.open_store(fresh, password, folium_cos::document::FULL_DECODE_LIMIT);
     if (!reopened) return std::unexpected(reopened.error().message());
     return Current{fresh, std::move(*info), std::move(*reopened)};
-  };
+  }
+
+  // A commit's result becomes the current state; the summary's later parts were read over
+  // the bytes it replaces.
+  void take(Current committed) {
+    cur = std::move(committed);
+    later_fonts = nullptr;
+    later_parts = nullptr;
+  }
 
   // 4. XFA: lay a dynamic form out, or take the values of its data.
-  std::optional<folium_xfa::Report> xfa_report;
-  if (cur.info.xfa && cur.store) {
+  void xfa() {
+    if (!cur.info.xfa || !cur.store) return;
     const bool needs_layout = *cur.info.xfa;
-    if (needs_layout && !features.existing_layout(*cur.store)) {
-      std::optional<std::string> failure;
-      Store work = cur.store->clone();
-      auto laid = guard([&] { return features.render_into(work); });
-      if (!laid) {
-        failure = "laying it out failed unexpectedly (" + laid.error() + ")";
-      } else if (!*laid) {
-        failure = laid->error().message();
-      } else {
-        folium_xfa::Report report = std::move(**laid);
-        auto redrawn = features.xfa_redraw(work);
-        if (!redrawn) {
-          failure = redrawn.error().message();
-        } else {
-          for (auto& w : undrawn_field_warnings(work, features))
-            report.warnings.push_back(std::move(w));
-          auto committed = commit(work);
-          if (!committed) {
-            failure = committed.error();
-          } else {
-            cur = std::move(*committed);
-            later_fonts = nullptr;
-            later_parts = nullptr;
-            xfa_report = std::move(report);
-          }
-        }
-      }
-      if (failure)
-        cur.info.warnings.push_back("This dynamic XFA form could not be laid out: " + *failure);
+    if (needs_layout && !features.existing_layout(*cur.store))
+      lay_out();
+    else
+      take_values();
+  }
+
+  void lay_out() {
+    std::optional<std::string> failure;
+    Store work = cur.store->clone();
+    auto laid = guard([&] { return features.render_into(work); });
+    if (!laid) {
+      failure = "laying it out failed unexpectedly (" + laid.error() + ")";
+    } else if (!*laid) {
+      failure = laid->error().message();
     } else {
-      xfa_report = features.existing_layout(*cur.store);
-      std::optional<Store> work;
-      auto taken = guard([&] {
-        work = cur.store->clone();
-        return features.xfa_values_from_datasets(*work);
-      });
-      std::optional<std::string> failure;
-      if (!taken) {
-        failure = "reading its data failed unexpectedly (" + taken.error() + ")";
-      } else if (!*taken) {
-        failure = taken->error().message();
-      } else if (!(*taken)->empty()) {
-        const std::vector<std::string>& names = **taken;
-        auto committed = commit(*work);
+      folium_xfa::Report report = std::move(**laid);
+      auto redrawn = features.xfa_redraw(work);
+      if (!redrawn) {
+        failure = redrawn.error().message();
+      } else {
+        for (auto& w : undrawn_field_warnings(work, features))
+          report.warnings.push_back(std::move(w));
+        auto committed = commit(work);
         if (!committed) {
           failure = committed.error();
         } else {
-          cur = std::move(*committed);
-          later_fonts = nullptr;
-          later_parts = nullptr;
-          cur.info.warnings.push_back(field_count_sentence(names.size(), names));
+          take(std::move(*committed));
+          xfa_report = std::move(report);
         }
       }
-      if (failure)
-        cur.info.warnings.push_back("The values in this form's XFA data could not be applied: " +
-                                    *failure);
     }
+    if (failure)
+      cur.info.warnings.push_back("This dynamic XFA form could not be laid out: " + *failure);
+  }
+
+  void take_values() {
+    xfa_report = features.existing_layout(*cur.store);
+    std::optional<Store> work;
+    auto taken = guard([&] {
+      work = cur.store->clone();
+      return features.xfa_values_from_datasets(*work);
+    });
+    std::optional<std::string> failure;
+    if (!taken) {
+      failure = "reading its data failed unexpectedly (" + taken.error() + ")";
+    } else if (!*taken) {
+      failure = taken->error().message();
+    } else if (!(*taken)->empty()) {
+      const std::vector<std::string>& names = **taken;
+      auto committed = commit(*work);
+      if (!committed) {
+        failure = committed.error();
+      } else {
+        take(std::move(*committed));
+        cur.info.warnings.push_back(field_count_sentence(names.size(), names));
+      }
+    }
+    if (failure)
+      cur.info.warnings.push_back("The values in this form's XFA data could not be applied: " +
+                                  *failure);
   }
 
   // 5. The script template, kept only when it holds a script.
-  std::shared_ptr<const folium_xfa::model::Template> kept_template;
-  if (xfa_report && cur.store) {
+  void keep_template() {
+    if (!xfa_report || !cur.store) return;
     auto t = features.template_of(*cur.store);
-    if (t) {
-      bool scripted = t->node_scripts;
-      for (const auto& s : t->top_level_scripts)
-        if (!blank_text(s)) scripted = true;
-      if (scripted)
-        kept_template = std::make_shared<const folium_xfa::model::Template>(std::move(*t));
-    }
+    if (!t) return;
+    bool scripted = t->node_scripts;
+    for (const auto& s : t->top_level_scripts)
+      if (!blank_text(s)) scripted = true;
+    if (scripted) kept_template = std::make_shared<const folium_xfa::model::Template>(std::move(*t));
   }
 
   // 6. The form's opening scripts.
-  js::JsOutput opening_output;
-  bool ran_too_long = false;
-  if (cur.store && xfa_report && kept_template && !javascript_off) {
+  void run_opening_scripts() {
+    if (!cur.store || !xfa_report || !kept_template || javascript_off) return;
     auto ran = guard([&] {
       Store work = cur.store->clone();
       xfa::ScriptRun run = features.run_opening_scripts(work, *kept_template, OPENING_SCRIPT_BUDGET,
@@ -412,9 +465,7 @@ std::expected<Document, OpenError> PreparedOpen::read(Buffer bytes) const {
           opening_output.errors.push_back("The form's scripts could not be applied: " +
                                           committed.error());
         } else {
-          cur = std::move(*committed);
-          later_fonts = nullptr;
-          later_parts = nullptr;
+          take(std::move(*committed));
           if (!run.changes->empty())
             cur.info.warnings.push_back("This form's scripts changed it on opening (" +
                                         run.changes->describe() + "); saving keeps those changes");
@@ -427,59 +478,60 @@ std::expected<Document, OpenError> PreparedOpen::read(Buffer bytes) const {
           ")");
   }
 
-  // 7. Warnings kept with the document.
-  std::vector<std::string> kept_warnings;
-  if (cur.info.xfa) kept_warnings = cur.info.warnings;
+  // 7 to 9. The warnings kept with the document, the render configuration and the editor.
+  void make_editor() {
+    if (cur.info.xfa) kept_warnings = cur.info.warnings;
 
-  // 8. Render configuration.
-  folium_render::raster::RenderConfig render;
-  if (display_password) render.password = std::make_shared<const std::string>(*display_password);
-  render.layers = std::make_shared<const std::vector<folium_render::raster::LayerChoice>>();
+    if (display_password) render.password = std::make_shared<const std::string>(*display_password);
+    render.layers = std::make_shared<const std::vector<folium_render::raster::LayerChoice>>();
 
-  // 9. The editor.
-  std::optional<Editor> editor;
-  std::optional<Store> summarised;
-  std::optional<std::string> edit_error;
-  if (cur.store) {
-    editor.emplace();
-    editor->store = std::move(*cur.store);
-    editor->keys = Keys{display_password, password};
-    // The summary was read from the bytes of this store, before the steps below change it.
-    summarised = editor->store.clone();
-  } else if (store_fault) {
-    edit_error = "the document structure could not be read for editing";
-  } else {
-    edit_error = store_error.value_or(std::string());
+    if (cur.store) {
+      editor.emplace();
+      editor->store = std::move(*cur.store);
+      editor->keys = Keys{display_password, password};
+      // The summary was read from the bytes of this store, before the steps below change it.
+      summarised = editor->store.clone();
+    } else if (store_fault) {
+      edit_error = "the document structure could not be read for editing";
+    } else {
+      edit_error = store_error.value_or(std::string());
+    }
   }
 
   // 10 and 11. Display bytes and the render pool.
-  // A plain file is listed without the rasteriser, so its refusal, if any, comes at the
-  // first page drawn: the pages are then drawn from the object layer's full rewrite.
-  if (editor) render.refused = rewrite_when_refused(display_password);
-  std::optional<Buffer> readable;
-  if (drawn_from_rewrite && editor) readable = rewritten_bytes(editor->store);
-  // The display bytes are made here, after the summary, while the other thread is still on
-  // its page readers: of the two it has the longer part.
-  Buffer shown = display_bytes(editor ? &*editor : nullptr, readable ? *readable : cur.bytes,
-                               features, readable.has_value());
-  // The reads are left for later only over the very store the open ends with, and for a
-  // document without XFA (whose script buttons are marked from the fields here).
-  const bool later = reads_later && editor && !store_replaced && !xfa_report &&
-                     !cur.info.xfa && !readable && early_reads.pending() &&
-                     same_edits(read_over, editor->store.slots);
-  std::optional<PageReads> early;
-  if (!later) {
-    if (early_reads.pending()) early = early_reads.wait();
-    if (store_replaced) early.reset();
+  Document make_shown() {
+    // A plain file is listed without the rasteriser, so its refusal, if any, comes at the
+    // first page drawn: the pages are then drawn from the object layer's full rewrite.
+    if (editor) render.refused = rewrite_when_refused(display_password);
+    if (drawn_from_rewrite && editor) readable = rewritten_bytes(editor->store);
+    // The display bytes are made here, after the summary, while the other thread is still on
+    // its page readers: of the two it has the longer part.
+    shown = display_bytes(editor ? &*editor : nullptr, readable ? *readable : cur.bytes, features,
+                          readable.has_value());
+    // The reads are left for later only over the very store the open ends with, and for a
+    // document without XFA (whose script buttons are marked from the fields here).
+    later = reads_later && editor && !store_replaced && !xfa_report && !cur.info.xfa && !readable &&
+            early_reads.pending() && same_edits(read_over, editor->store.slots);
+    if (!later) {
+      if (early_reads.pending()) early = early_reads.wait();
+      if (store_replaced) early.reset();
+    }
+    const std::size_t workers = render_workers(features.processors ? features.processors() : 0);
+    return Document(folium_render::raster::RenderPool::with_mode(shown, workers, render, false));
   }
-  const std::size_t workers = render_workers(features.processors ? features.processors() : 0);
-  Document doc(folium_render::raster::RenderPool::with_mode(shown, workers, render, false));
 
   // 12 and 13. Fields, page marks, added content, links and signatures.
-  doc.digests = digests;
-  if (later) {
-    doc.later_reads = std::move(early_reads);
-  } else if (editor) {
+  void page_reads(Document& doc) {
+    doc.digests = digests;
+    if (later) {
+      doc.later_reads = std::move(early_reads);
+      return;
+    }
+    if (!editor) {
+      doc.fields = std::make_shared<const std::vector<folium_forms::Field>>();
+      doc.signatures = std::make_shared<const std::vector<folium_sign::pdf::SignatureInfo>>();
+      return;
+    }
     std::optional<std::map<std::uint32_t, folium_cos::document::Slot>> signed_over;
     if (early) signed_over = read_over;
     PageReads reads;
@@ -507,41 +559,67 @@ std::expected<Document, OpenError> PreparedOpen::read(Buffer bytes) const {
       reads.signatures = signatures_of(editor->store, cur.bytes, *trusted, *doc.digests, features);
     note_adopted(editor->store, std::exchange(reads.adopted, 0));
     take_reads(doc, std::move(reads));
-  } else {
-    doc.fields = std::make_shared<const std::vector<folium_forms::Field>>();
-    doc.signatures = std::make_shared<const std::vector<folium_sign::pdf::SignatureInfo>>();
   }
 
   // 14. The document; the session that adopts it gives it its identifier.
-  doc.name = name;
-  doc.path = path;
-  doc.bytes = cur.bytes;
-  doc.display_bytes = shown;
-  doc.drawn_from_rewrite = readable.has_value();
-  doc.info = std::move(cur.info);
-  // The parts first: the font list's reading waits for them.
-  if (later_parts) doc.later_parts = LaterParts(std::move(later_parts), later_start);
-  if (later_fonts) doc.later_fonts = LaterFonts(giving_back(std::move(later_fonts)), later_start);
-  if (later_start && !later_start->released()) doc.later_start = later_start;
-  doc.password = display_password;
-  doc.edit_error = std::move(edit_error);
-  doc.trust = trusted;
-  doc.editor = std::move(editor);
-  doc.summarised = std::move(summarised);
-  doc.render = std::move(render);
-  doc.xfa_report = std::move(xfa_report);
-  Document& added = doc;
+  void fill(Document& doc, const std::string& name, const std::optional<std::string>& path) {
+    doc.name = name;
+    doc.path = path;
+    doc.bytes = cur.bytes;
+    doc.display_bytes = shown;
+    doc.drawn_from_rewrite = readable.has_value();
+    doc.info = std::move(cur.info);
+    // The parts first: the font list's reading waits for them.
+    if (later_parts) doc.later_parts = LaterParts(std::move(later_parts), later_start);
+    if (later_fonts) doc.later_fonts = LaterFonts(giving_back(std::move(later_fonts)), later_start);
+    if (later_start && !later_start->released()) doc.later_start = later_start;
+    doc.password = display_password;
+    doc.edit_error = std::move(edit_error);
+    doc.trust = trusted;
+    doc.editor = std::move(editor);
+    doc.summarised = std::move(summarised);
+    doc.render = std::move(render);
+    doc.xfa_report = std::move(xfa_report);
+  }
 
   // 15 and 16. Scripts state and warnings.
-  if (!ran_too_long) added.template_ = kept_template;
-  added.script_output.append(opening_output);
-  if (ran_too_long) {
-    added.scripts_off = true;
-    added.script_output.errors.push_back(
-        "A script of this form ran too long and was abandoned; the form's scripts are off for "
-        "this document (reopen it to run them again)");
+  void scripts_state(Document& doc) {
+    if (!ran_too_long) doc.template_ = kept_template;
+    doc.script_output.append(opening_output);
+    if (ran_too_long) {
+      doc.scripts_off = true;
+      doc.script_output.errors.push_back(
+          "A script of this form ran too long and was abandoned; the form's scripts are off for "
+          "this document (reopen it to run them again)");
+    }
+    note_warnings(doc.warnings, kept_warnings);
   }
-  note_warnings(added.warnings, kept_warnings);
+};
+
+}  // namespace
+
+std::expected<Document, OpenError> PreparedOpen::read(Buffer bytes) const {
+  // A large file's bytes go into mapped storage, so that every edit's bytes share them.
+  Opening o{features,
+            trusted,
+            password,
+            later_start,
+            reads_later,
+            javascript_off,
+            folium_cos::bytes::shareable(std::move(bytes)),
+            Session::write_options(started ? std::optional(folium_cos::writer::pdf_date(*started))
+                                           : std::nullopt)};
+  o.open_store();
+  o.start_reads();
+  if (auto inspected = o.inspect(); !inspected) return std::unexpected(inspected.error());
+  o.xfa();
+  o.keep_template();
+  o.run_opening_scripts();
+  o.make_editor();
+  Document doc = o.make_shown();
+  o.page_reads(doc);
+  o.fill(doc, name, path);
+  o.scripts_state(doc);
   return doc;
 }
 
