@@ -85,38 +85,104 @@ std::expected<std::optional<std::string>, EditError> rewrite_block_with_limit(
   return detail::rewrite_read(doc, page, block_index, replacement, style, *lines, content);
 }
 
-std::expected<std::optional<std::string>, EditError> detail::rewrite_read(
-    Document& doc, std::size_t page, std::size_t block_index, const std::optional<std::string>& replacement,
-    const BlockStyle& style, const std::vector<TextLine>& lines, const PageContent& content) {
-  // ---- The paragraph ----
-  const auto blocks = regions::group_layout(lines, true);
-  if (block_index >= blocks.size())
-    return std::unexpected(EditError::refused(
-        "page {page} has no paragraph {paragraph}",
-        {{"page", std::to_string(page + 1)}, {"paragraph", std::to_string(block_index + 1)}}));
-  const TextBlock& block = blocks[block_index];
-  if (block.lines.empty() || std::ranges::any_of(block.lines, [&](std::size_t l) { return l >= lines.size(); }))
-    return std::unexpected(EditError::refused("the paragraph has no source runs"));
+namespace {
 
-  const folium_model::Page& page_found = content.page;
-  const Object* resources_value = page_found.dict.get("Resources");
-  if (!resources_value && page_found.inherited) resources_value = page_found.inherited->get("Resources");
-  Dict resources = entries(doc, resources_value);
-  Dict fonts = entries(doc, resources.get("Font"));
-  const bool whole_fonts =
-      std::ranges::any_of(fonts, [](const auto& entry) { return std::string_view(entry.first).starts_with("FLFull"); });
+using Step = std::expected<void, EditError>;
+using Rewritten = std::expected<std::optional<std::string>, EditError>;
+
+// One paragraph rewritten in one font: what each stage hands on to the next.
+struct PlainRewrite {
+  Document& doc;
+  std::size_t page;
+  const std::optional<std::string>& replacement;
+  const BlockStyle& style;
+  const std::vector<TextLine>& lines;
+  const detail::PageContent& content;
+
+  std::vector<TextBlock> blocks;
+  const TextBlock* block_ = nullptr;
+  Dict resources;
+  Dict fonts;
+  bool whole_fonts = false;
+
+  // The text, its size and state.
+  std::string text;
+  const TextLine* ref_ = nullptr;
+  double scale = 0;
+  double size = 0;
+  TextState state;
+  std::optional<Metrics> metrics;
+  bool source = false;
+  double space = 0;
+  Family family{};
+  bool bold = false;
+  bool italic = false;
+
+  // Move, width limit, alignment.
+  bool rtl = false;
+  double em = 0;
+  bool one_line = false;
+  bool growing = false;
+  double limit = 0;
+  std::uint8_t align = ALIGN_NONE;
+  double anchor_width = 0;
+  bool moved = false;
+  double tx = 0;
+  double ty = 0;
+
+  // The font.
+  std::optional<Type3Fallback> fallback;
+  ParagraphFont font;
+  LineParams params;
+  std::vector<std::string> broken;
+  std::string resource;
+  std::optional<std::string> note;
+  LineEncoder encoder;
+
+  double leading = 0;
+  std::vector<Op> ops;
+
+  const TextBlock& block() const { return *block_; }
+  const TextLine& ref() const { return *ref_; }
+  double measure(std::string_view line) const { return line_width(font, params, line); }
+
+  // ---- The paragraph ----
+  Step find_block(std::size_t block_index) {
+    blocks = regions::group_layout(lines, true);
+    if (block_index >= blocks.size())
+      return std::unexpected(EditError::refused(
+          "page {page} has no paragraph {paragraph}",
+          {{"page", std::to_string(page + 1)}, {"paragraph", std::to_string(block_index + 1)}}));
+    block_ = &blocks[block_index];
+    const TextBlock& block = *block_;
+    if (block.lines.empty() || std::ranges::any_of(block.lines, [&](std::size_t l) { return l >= lines.size(); }))
+      return std::unexpected(EditError::refused("the paragraph has no source runs"));
+
+    const folium_model::Page& page_found = content.page;
+    const Object* resources_value = page_found.dict.get("Resources");
+    if (!resources_value && page_found.inherited) resources_value = page_found.inherited->get("Resources");
+    resources = entries(doc, resources_value);
+    fonts = entries(doc, resources.get("Font"));
+    whole_fonts =
+        std::ranges::any_of(fonts, [](const auto& entry) { return std::string_view(entry.first).starts_with("FLFull"); });
+    return {};
+  }
 
   // ---- Plain or styled ----
-  const std::string& checked = replacement ? *replacement : block.flow_text;
-  bool plain = false;
-  if (hebrew(checked)) {
-    if (!style.ranges.empty() || style.font)
-      return std::unexpected(EditError::refused(
-          "formatting part of right-to-left (Hebrew) text, or choosing a document font for it, isn't supported yet"));
-    plain = true;
-  }
-  if (std::ranges::any_of(block.lines, [&](std::size_t l) { return lines[l].indic; })) plain = true;
-  if (!plain) {
+  // The styled rewrite's result when the paragraph needs one (or a refusal); nothing when
+  // it is rewritten here.
+  std::optional<Rewritten> styled_instead() const {
+    const TextBlock& block = this->block();
+    const std::string& checked = replacement ? *replacement : block.flow_text;
+    bool plain = false;
+    if (hebrew(checked)) {
+      if (!style.ranges.empty() || style.font)
+        return Rewritten(std::unexpected(EditError::refused(
+            "formatting part of right-to-left (Hebrew) text, or choosing a document font for it, isn't supported yet")));
+      plain = true;
+    }
+    if (std::ranges::any_of(block.lines, [&](std::size_t l) { return lines[l].indic; })) plain = true;
+    if (plain) return std::nullopt;
     bool styled = !style.ranges.empty() || style.font.has_value();
     if (!styled) {
       const bool needs_styling =
@@ -126,162 +192,193 @@ std::expected<std::optional<std::string>, EditError> detail::rewrite_read(
       styled = needs_styling && !style.standard_font && !style.bold;
     }
     if (styled) return regions::rewrite_styled_block(doc, page, block, lines, replacement, style);
+    return std::nullopt;
   }
-
-  if (!finite_style(style)) return std::unexpected(not_finite());
 
   // ---- The text, its size and state ----
-  const std::string text = single_spaced(checked);
-  const TextLine& ref = lines[block.lines.front()];
-  if (!ref.state.font) return std::unexpected(EditError::refused("the paragraph has no font"));
-  const double scale = ref.scale >= 1e-6 ? ref.scale : 1e-6;
-  const double size = style.size ? std::max(*style.size / scale, 0.1) : ref.state.font->second;
-  TextState state = ref.state;
-  if (style.char_spacing) state.char_spacing = *style.char_spacing / scale;
-  if (style.horizontal_scale) state.horizontal_scale = std::clamp(*style.horizontal_scale / 100.0, 0.1, 10.0);
+  Step read_state() {
+    const TextBlock& block = this->block();
+    text = single_spaced(replacement ? *replacement : block.flow_text);
+    ref_ = &lines[block.lines.front()];
+    const TextLine& ref = *ref_;
+    if (!ref.state.font) return std::unexpected(EditError::refused("the paragraph has no font"));
+    scale = ref.scale >= 1e-6 ? ref.scale : 1e-6;
+    size = style.size ? std::max(*style.size / scale, 0.1) : ref.state.font->second;
+    state = ref.state;
+    if (style.char_spacing) state.char_spacing = *style.char_spacing / scale;
+    if (style.horizontal_scale) state.horizontal_scale = std::clamp(*style.horizontal_scale / 100.0, 0.1, 10.0);
 
-  std::optional<Metrics> metrics;
-  if (const Object* entry = fonts.get(ref.state.font->first)) {
-    if (auto dict = doc.dict(*entry)) metrics = Metrics::from_dict(doc, *dict);
+    if (const Object* entry = fonts.get(ref.state.font->first)) {
+      if (auto dict = doc.dict(*entry)) metrics = Metrics::from_dict(doc, *dict);
+    }
+    const bool indic_visual = ref.indic || (metrics && metrics->legacy_indic);
+    const std::string tested = indic_visual ? indic::to_visual(text) : text;
+    source = !style.standard_font && !style.bold && metrics && source_encodes(*metrics, tested);
+    space = metrics ? source_space(doc, fonts, *metrics) : 0.33;
+    family = style.standard_font ? static_cast<Family>(std::min<std::uint8_t>(std::get<1>(*style.standard_font), 2))
+                                 : source_family(block.base_font);
+    bold = style.bold ? *style.bold : style.standard_font ? std::get<0>(*style.standard_font) : block.bold;
+    italic = style.standard_font ? std::get<2>(*style.standard_font) : block.italic;
+    return {};
   }
-  const bool indic_visual = ref.indic || (metrics && metrics->legacy_indic);
-  const std::string tested = indic_visual ? indic::to_visual(text) : text;
-  const bool source = !style.standard_font && !style.bold && metrics && source_encodes(*metrics, tested);
-  const double space = metrics ? source_space(doc, fonts, *metrics) : 0.33;
-  const Family family = style.standard_font ? static_cast<Family>(std::min<std::uint8_t>(std::get<1>(*style.standard_font), 2))
-                                            : source_family(block.base_font);
-  const bool bold = style.bold ? *style.bold : style.standard_font ? std::get<0>(*style.standard_font) : block.bold;
-  const bool italic = style.standard_font ? std::get<2>(*style.standard_font) : block.italic;
 
   // ---- Move, width limit, alignment ----
-  const auto [dx, dy] = style.offset.value_or(std::array<double, 2>{0, 0});
-  if (!std::isfinite(dx) || !std::isfinite(dy))
-    return std::unexpected(EditError::refused("the paragraph can't be moved that far"));
-  const bool rtl = bidi::rtl_base(text);
-  const double em = size * scale;
-  const double x0 = block.bbox[0];
-  const double x1 = block.bbox[2];
-  const auto crop = page_found.crop(doc);
-  const bool one_line = block.lines.size() == 1;
-  const bool growing = rtl && !style.width && one_line;
-  const double own_width = std::isnan(em) ? x1 - x0 : std::max(x1 - x0, em);
-  double limit = 0;
-  if (growing) {
-    limit = std::max(own_width, x1 + dx - (crop.x0 + 36));
-  } else if (style.width) {
-    // A width the clamp cannot honour (one em wider than the most) is no width at all.
-    if (!std::isfinite(*style.width) || !(em <= 14400)) return std::unexpected(width_not_a_number());
-    limit = std::clamp(*style.width, em, 14400.0);
-  } else if (one_line) {
-    limit = std::max(own_width, (crop.x1 - 36) - (x0 + dx));
-  } else {
-    limit = own_width;
-  }
-  if (!std::isfinite(limit)) return std::unexpected(width_not_a_number());
-  const std::uint8_t align = style.align ? *style.align : rtl ? ALIGN_RIGHT : ALIGN_NONE;
-  const double anchor_width = growing ? std::max(x1 - x0, 0.0) : limit;
-  const bool moved = dx != 0 || dy != 0;
-  double tx = 0;
-  double ty = 0;
-  if (moved) {
-    const auto inverse = linear_part(ref.ctm).invert();
-    if (!inverse)
-      return std::unexpected(EditError::refused("the paragraph is drawn in a space it can't be moved in"));
-    tx = dx * inverse->a + dy * inverse->c;
-    ty = dx * inverse->b + dy * inverse->d;
+  Step place() {
+    const TextBlock& block = this->block();
+    const auto [dx, dy] = style.offset.value_or(std::array<double, 2>{0, 0});
+    if (!std::isfinite(dx) || !std::isfinite(dy))
+      return std::unexpected(EditError::refused("the paragraph can't be moved that far"));
+    rtl = bidi::rtl_base(text);
+    em = size * scale;
+    const double x0 = block.bbox[0];
+    const double x1 = block.bbox[2];
+    const auto crop = content.page.crop(doc);
+    one_line = block.lines.size() == 1;
+    growing = rtl && !style.width && one_line;
+    const double own_width = std::isnan(em) ? x1 - x0 : std::max(x1 - x0, em);
+    if (growing) {
+      limit = std::max(own_width, x1 + dx - (crop.x0 + 36));
+    } else if (style.width) {
+      // A width the clamp cannot honour (one em wider than the most) is no width at all.
+      if (!std::isfinite(*style.width) || !(em <= 14400)) return std::unexpected(width_not_a_number());
+      limit = std::clamp(*style.width, em, 14400.0);
+    } else if (one_line) {
+      limit = std::max(own_width, (crop.x1 - 36) - (x0 + dx));
+    } else {
+      limit = own_width;
+    }
+    if (!std::isfinite(limit)) return std::unexpected(width_not_a_number());
+    align = style.align ? *style.align : rtl ? ALIGN_RIGHT : ALIGN_NONE;
+    anchor_width = growing ? std::max(x1 - x0, 0.0) : limit;
+    moved = dx != 0 || dy != 0;
+    if (moved) {
+      const auto inverse = linear_part(ref().ctm).invert();
+      if (!inverse)
+        return std::unexpected(EditError::refused("the paragraph is drawn in a space it can't be moved in"));
+      tx = dx * inverse->a + dy * inverse->c;
+      ty = dx * inverse->b + dy * inverse->d;
+    }
+    return {};
   }
 
   // ---- The font ----
-  std::optional<Type3Fallback> fallback;
-  if (!source && needs_type3(text)) {
-    auto made = type3_font(doc, fonts, text);
-    if (!made) return std::unexpected(std::move(made.error()));
-    fallback = std::move(*made);
-  }
-  ParagraphFont font;
-  if (source) {
-    font.kind = ParagraphFont::Kind::Source;
-    font.metrics = &*metrics;
-  } else if (fallback) {
-    font.kind = ParagraphFont::Kind::Type3;
-    font.fallback = &*fallback;
-  } else {
-    font.kind = ParagraphFont::Kind::Standard;
-    font.family = family;
-    font.bold = bold;
-  }
-  const LineParams params{size, space, state.char_spacing, state.word_spacing, state.horizontal_scale, scale};
-  const auto measure = [&](std::string_view line) { return line_width(font, params, line); };
-  const auto broken = wrap(text, limit + 0.5, measure);
-
-  std::string resource;
-  std::optional<std::string> note;
-  LineEncoder encoder;
-  if (source) {
-    resource = ref.state.font->first;
-  } else if (!fallback) {
-    const std::string base = base_font(family, bold, italic);
-    if (!win_ansi_shows(text))
-      return std::unexpected(EditError::refused("\"{text}\" has characters neither {font} nor {base} can show",
-                                                {{"text", text}, {"font", block.base_font}, {"base", base}}));
-    std::string wanted = "FLEdHelv";
-    if (style.standard_font) {
-      wanted = "FLEd" + base;
-      std::erase(wanted, '-');
-    } else {
-      note = base;
+  Step choose_font() {
+    if (!source && needs_type3(text)) {
+      auto made = type3_font(doc, fonts, text);
+      if (!made) return std::unexpected(std::move(made.error()));
+      fallback = std::move(*made);
     }
-    resource = standard_resource(doc, fonts, wanted, base);
-    fonts.set(resource, Object(folium_fonts::standard_font(base)));
-    encoder = standard_encoder(resource);
-  } else {
-    if (fallback->names.empty()) return std::unexpected(no_japanese_font());
-    resource = fallback->names.front();
-    note = fallback->family + " Type3";
-    encoder = type3_encoder(*fallback);
+    if (source) {
+      font.kind = ParagraphFont::Kind::Source;
+      font.metrics = &*metrics;
+    } else if (fallback) {
+      font.kind = ParagraphFont::Kind::Type3;
+      font.fallback = &*fallback;
+    } else {
+      font.kind = ParagraphFont::Kind::Standard;
+      font.family = family;
+      font.bold = bold;
+    }
+    params = LineParams{size, space, state.char_spacing, state.word_spacing, state.horizontal_scale, scale};
+    broken = wrap(text, limit + 0.5, [&](std::string_view line) { return measure(line); });
+
+    if (source) {
+      resource = ref().state.font->first;
+    } else if (!fallback) {
+      const std::string base = base_font(family, bold, italic);
+      if (!win_ansi_shows(text))
+        return std::unexpected(EditError::refused("\"{text}\" has characters neither {font} nor {base} can show",
+                                                  {{"text", text}, {"font", block().base_font}, {"base", base}}));
+      std::string wanted = "FLEdHelv";
+      if (style.standard_font) {
+        wanted = "FLEd" + base;
+        std::erase(wanted, '-');
+      } else {
+        note = base;
+      }
+      resource = standard_resource(doc, fonts, wanted, base);
+      fonts.set(resource, Object(folium_fonts::standard_font(base)));
+      encoder = standard_encoder(resource);
+    } else {
+      if (fallback->names.empty()) return std::unexpected(no_japanese_font());
+      resource = fallback->names.front();
+      note = fallback->family + " Type3";
+      encoder = type3_encoder(*fallback);
+    }
+    return {};
   }
 
   // ---- Leading ----
-  double leading = 0;
-  if (style.line_spacing) {
-    leading = std::clamp(*style.line_spacing, 0.5, 5.0) * size;
-  } else if (one_line) {
-    leading = state.leading > 0 ? state.leading : 1.2 * size;
-  } else {
-    leading = (ref.baseline - lines[block.lines[1]].baseline) / scale * size / ref.state.font->second;
+  Step choose_leading() {
+    const TextLine& ref = this->ref();
+    if (style.line_spacing) {
+      leading = std::clamp(*style.line_spacing, 0.5, 5.0) * size;
+    } else if (one_line) {
+      leading = state.leading > 0 ? state.leading : 1.2 * size;
+    } else {
+      leading = (ref.baseline - lines[block().lines[1]].baseline) / scale * size / ref.state.font->second;
+    }
+    // A font size of 0 in the source (an infinite leading), say.
+    if (!std::isfinite(leading) || !std::isfinite(size) || !std::isfinite(em)) return std::unexpected(not_finite());
+    return {};
   }
-  // A font size of 0 in the source (an infinite leading), say.
-  if (!std::isfinite(leading) || !std::isfinite(size) || !std::isfinite(em)) return std::unexpected(not_finite());
 
   // ---- The operators ----
-  std::vector<Op> ops;
-  ops.push_back(Op::create("q", {}));
-  auto reveal = reveal_ops(block, lines, lines.size(), style, ref.ctm);
-  if (!reveal) return std::unexpected(std::move(reveal.error()));
-  for (Op& op : *reveal) ops.push_back(std::move(op));
-  if (moved)
-    ops.push_back(Op::create("cm", {op_number(1), op_number(0), op_number(0), op_number(1), op_number(tx), op_number(ty)}));
-  ops.push_back(Op::create("BT", {}));
-  TextState drawn = state;
-  drawn.font = std::pair{resource, size};
-  if (style.color) {
-    const Rgb& c = *style.color;
-    drawn.fill_ops = {Op::create("rg", {op_number(c[0]), op_number(c[1]), op_number(c[2])})};
-  }
-  for (Op& op : drawn.ops()) ops.push_back(std::move(op));
-  ops.push_back(Op::create("Tm", matrix_operands(ref.text_matrix)));
-
-  const bool can_justify = align == ALIGN_JUSTIFY && (!source || !metrics->composite);
   struct Segment {
     double from = 0, to = 0, y = 0;
   };
-  std::vector<Segment> underline;
-  double previous_offset = 0;
-  double last_tw = state.word_spacing;
-  // The font in force, which a line's runs may have changed for the next line.
-  std::string current = resource;
-  const std::size_t n = broken.size();
-  for (std::size_t i = 0; i < n; ++i) {
+
+  // What the lines hand on to the next: the offset and word spacing in force, and the font,
+  // which a line's runs may have changed.
+  struct Lines {
+    std::vector<Segment> underline;
+    double previous_offset = 0;
+    double last_tw = 0;
+    std::string current;
+  };
+
+  Step write_ops() {
+    const TextLine& ref = this->ref();
+    ops.push_back(Op::create("q", {}));
+    auto reveal = reveal_ops(block(), lines, lines.size(), style, ref.ctm);
+    if (!reveal) return std::unexpected(std::move(reveal.error()));
+    for (Op& op : *reveal) ops.push_back(std::move(op));
+    if (moved)
+      ops.push_back(Op::create("cm", {op_number(1), op_number(0), op_number(0), op_number(1), op_number(tx), op_number(ty)}));
+    ops.push_back(Op::create("BT", {}));
+    TextState drawn = state;
+    drawn.font = std::pair{resource, size};
+    if (style.color) {
+      const Rgb& c = *style.color;
+      drawn.fill_ops = {Op::create("rg", {op_number(c[0]), op_number(c[1]), op_number(c[2])})};
+    }
+    for (Op& op : drawn.ops()) ops.push_back(std::move(op));
+    ops.push_back(Op::create("Tm", matrix_operands(ref.text_matrix)));
+
+    Lines at{{}, 0, state.word_spacing, resource};
+    for (std::size_t i = 0; i < broken.size(); ++i)
+      if (auto done = write_line(i, at); !done) return done;
+    ops.push_back(Op::create("ET", {}));
+    if (style.underline.value_or(false)) {
+      ops.push_back(Op::create("q", {}));
+      ops.push_back(Op::create("cm", matrix_operands(ref.text_matrix)));
+      for (const Op& fill : drawn.fill_ops) ops.push_back(stroking(fill));
+      ops.push_back(Op::create("w", {op_number(0.06 * size)}));
+      for (const Segment& s : at.underline) {
+        ops.push_back(Op::create("m", {op_number(s.from), op_number(s.y)}));
+        ops.push_back(Op::create("l", {op_number(s.to), op_number(s.y)}));
+      }
+      ops.push_back(Op::create("S", {}));
+      ops.push_back(Op::create("Q", {}));
+    }
+    ops.push_back(Op::create("Q", {}));
+    return {};
+  }
+
+  // Line `i` of the wrapped text: moved to its place, justified or aligned, and shown.
+  Step write_line(std::size_t i, Lines& at) {
+    const std::size_t n = broken.size();
+    const bool can_justify = align == ALIGN_JUSTIFY && (!source || !metrics->composite);
     const std::string& line = broken[i];
     const double w = measure(line);
     const auto spaces = static_cast<double>(std::ranges::count(line, ' '));
@@ -292,16 +389,16 @@ std::expected<std::optional<std::string>, EditError> detail::rewrite_read(
         tw > 0 ? 0.0 : line_offset(align, limit, w, scale, rtl, growing ? std::optional(anchor_width) : std::nullopt);
     if (!std::isfinite(w) || !std::isfinite(tw) || !std::isfinite(offset)) return std::unexpected(not_finite());
     if (i > 0 || offset != 0)
-      ops.push_back(Op::create("Td", {op_number(offset - previous_offset), op_number(i > 0 ? -leading : 0.0)}));
-    previous_offset = offset;
+      ops.push_back(Op::create("Td", {op_number(offset - at.previous_offset), op_number(i > 0 ? -leading : 0.0)}));
+    at.previous_offset = offset;
     const double word_spacing = tw > 0 ? tw : state.word_spacing;
-    if (word_spacing != last_tw) {
+    if (word_spacing != at.last_tw) {
       ops.push_back(Op::create("Tw", {op_number(word_spacing)}));
-      last_tw = word_spacing;
+      at.last_tw = word_spacing;
     }
     const std::string visual = bidi::to_visual(line);
     if (source) {
-      const std::string shown = metrics->legacy_indic || ref.indic ? indic::to_visual(visual) : visual;
+      const std::string shown = metrics->legacy_indic || ref().indic ? indic::to_visual(visual) : visual;
       auto drawn_line = source_show(*metrics, shown, size, space, state.char_spacing, word_spacing);
       if (!drawn_line) return std::unexpected(std::move(drawn_line.error()));
       for (Op& op : *drawn_line) ops.push_back(std::move(op));
@@ -309,48 +406,55 @@ std::expected<std::optional<std::string>, EditError> detail::rewrite_read(
       const auto runs = encoder(visual);
       if (!runs) return std::unexpected(EditError::refused("\"{line}\" can't be shown", {{"line", line}}));
       for (const auto& [name, bytes] : *runs) {
-        if (name != current) {
+        if (name != at.current) {
           ops.push_back(Op::create("Tf", {Object::name(name), op_number(size)}));
-          current = name;
+          at.current = name;
         }
         ops.push_back(Op::create("Tj", {Object(PdfString{bytes})}));
       }
     }
-    underline.push_back({offset, offset + w / scale + tw * spaces * state.horizontal_scale,
-                         -0.12 * size - static_cast<double>(i) * leading});
+    at.underline.push_back({offset, offset + w / scale + tw * spaces * state.horizontal_scale,
+                            -0.12 * size - static_cast<double>(i) * leading});
+    return {};
   }
-  ops.push_back(Op::create("ET", {}));
-  if (style.underline.value_or(false)) {
-    ops.push_back(Op::create("q", {}));
-    ops.push_back(Op::create("cm", matrix_operands(ref.text_matrix)));
-    for (const Op& fill : drawn.fill_ops) ops.push_back(stroking(fill));
-    ops.push_back(Op::create("w", {op_number(0.06 * size)}));
-    for (const Segment& s : underline) {
-      ops.push_back(Op::create("m", {op_number(s.from), op_number(s.y)}));
-      ops.push_back(Op::create("l", {op_number(s.to), op_number(s.y)}));
-    }
-    ops.push_back(Op::create("S", {}));
-    ops.push_back(Op::create("Q", {}));
-  }
-  ops.push_back(Op::create("Q", {}));
 
   // ---- Into the page ----
-  std::set<std::size_t> remove = detail::paragraph_ops(lines, block);
+  Step into_page() {
+    std::set<std::size_t> remove = detail::paragraph_ops(lines, block());
 
-  const auto& parsed = content.parsed;
-  auto splice_at = paragraph_splice(parsed.ops, ref, std::move(ops), std::move(remove));
-  if (!splice_at) return std::unexpected(splice_at.error());
+    const auto& parsed = content.parsed;
+    auto splice_at = paragraph_splice(parsed.ops, ref(), std::move(ops), std::move(remove));
+    if (!splice_at) return std::unexpected(splice_at.error());
 
-  const auto rewritten = splice(content.pieces, parsed.ops, std::move(*splice_at));
-  Object contents = rewritten_contents(doc, content.streams, rewritten);
-  PageUpdate update{std::move(contents), std::nullopt};
-  if (!source) {
-    resources.set("Font", Object(std::move(fonts)));
-    update.resources = std::move(resources);
+    const auto rewritten = splice(content.pieces, parsed.ops, std::move(*splice_at));
+    Object contents = rewritten_contents(doc, content.streams, rewritten);
+    PageUpdate update{std::move(contents), std::nullopt};
+    if (!source) {
+      resources.set("Font", Object(std::move(fonts)));
+      update.resources = std::move(resources);
+    }
+    auto stored = update_dict(doc, content.page.reference, std::move(update));
+    if (!stored) return std::unexpected(std::move(stored.error()));
+    return {};
   }
-  auto stored = update_dict(doc, page_found.reference, std::move(update));
-  if (!stored) return std::unexpected(std::move(stored.error()));
-  return note;
+};
+
+}  // namespace
+
+std::expected<std::optional<std::string>, EditError> detail::rewrite_read(
+    Document& doc, std::size_t page, std::size_t block_index, const std::optional<std::string>& replacement,
+    const BlockStyle& style, const std::vector<TextLine>& lines, const PageContent& content) {
+  PlainRewrite r{doc, page, replacement, style, lines, content};
+  if (auto done = r.find_block(block_index); !done) return std::unexpected(std::move(done.error()));
+  if (auto styled = r.styled_instead()) return std::move(*styled);
+  if (!finite_style(style)) return std::unexpected(not_finite());
+  if (auto done = r.read_state(); !done) return std::unexpected(std::move(done.error()));
+  if (auto done = r.place(); !done) return std::unexpected(std::move(done.error()));
+  if (auto done = r.choose_font(); !done) return std::unexpected(std::move(done.error()));
+  if (auto done = r.choose_leading(); !done) return std::unexpected(std::move(done.error()));
+  if (auto done = r.write_ops(); !done) return std::unexpected(std::move(done.error()));
+  if (auto done = r.into_page(); !done) return std::unexpected(std::move(done.error()));
+  return std::move(r.note);
 }
 
 std::expected<std::optional<std::string>, EditError> rewrite_block(Document& doc, std::size_t page,
