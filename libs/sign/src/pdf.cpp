@@ -713,75 +713,88 @@ std::expected<Placeholders, SignError> locate(std::span<const std::uint8_t> writ
   return Placeholders{p, q + start, q + start + placeholder.size()};
 }
 
-std::expected<std::vector<std::uint8_t>, SignError> sign_inner(const Document& store,
-                                                               const pkcs12::DigitalId& id,
-                                                               const SignOptions& options,
-                                                               const TimestampTransport* timestamps) {
-  if (store.security_changed)
-    return std::unexpected(
-        SignError::pdf("save the document's new security settings before signing it"));
-  if (auto refusal = refused_by_permissions(store, options)) return std::unexpected(*refusal);
-  Document doc = store.clone();
-  const Object* root_entry = doc.trailer.get("Root");
-  if (!root_entry || !root_entry->as_ref())
-    return std::unexpected(SignError::pdf("the document has no catalog"));
-  const ObjRef root = *root_entry->as_ref();
+namespace {
 
-  std::size_t length = id.certificate.der.size() + 8192;
-  for (const auto& c : id.chain) length += c.der.size();
-  if (timestamps) length += 16384;
-  const keys::DigestAlg alg = std::holds_alternative<keys::PublicKey::P384>(id.key.public_key.value)
-                                  ? keys::DigestAlg::Sha384
-                                  : keys::DigestAlg::Sha256;
-  const std::string signer_name = id.certificate.subject.display_name();
+using Step = std::expected<void, SignError>;
+using Signed = std::expected<std::vector<std::uint8_t>, SignError>;
 
-  Dict sig;
-  sig.set("Type", Object::name("Sig"));
-  sig.set("Filter", Object::name("Adobe.PPKLite"));
-  sig.set("SubFilter", Object::name("ETSI.CAdES.detached"));
-  sig.set("ByteRange", Array{Object(0), Object(1111111111), Object(2222222222), Object(3333333333)});
-  sig.set("Contents", Object(PdfString{std::string(length, '\0'), true}));
-  sig.set("M", Object(PdfString{options.date, false}));
-  sig.set("Name", text_string(signer_name));
-  if (has_text(options.reason)) sig.set("Reason", text_string(*options.reason));
-  if (has_text(options.location)) sig.set("Location", text_string(*options.location));
-  if (has_text(options.contact_info)) sig.set("ContactInfo", text_string(*options.contact_info));
-  Dict app;
-  app.set("Name", Object::name("Folium"));
-  Dict build;
-  build.set("App", std::move(app));
-  sig.set("Prop_Build", std::move(build));
-  if (options.certify) {
-    Dict params;
-    params.set("Type", Object::name("TransformParams"));
-    params.set("P", options.certify_level == 0 ? 1 : std::min<int>(options.certify_level, 3));
-    params.set("V", Object::name("1.2"));
-    Dict reference;
-    reference.set("Type", Object::name("SigRef"));
-    reference.set("TransformMethod", Object::name("DocMDP"));
-    reference.set("TransformParams", std::move(params));
-    sig.set("Reference", Array{Object(std::move(reference))});
+// One signature on its way into a copy of the document: what each stage hands on.
+struct Signing {
+  Document doc;
+  const pkcs12::DigitalId& id;
+  const SignOptions& options;
+  const TimestampTransport* timestamps;
+  ObjRef root{};
+  // The bytes kept for the signature's Contents.
+  std::size_t length = 0;
+  keys::DigestAlg alg = keys::DigestAlg::Sha256;
+  std::string signer_name;
+  ObjRef s{};  // the signature dictionary
+  ObjRef widget{};
+  std::array<double, 4> box{0, 0, 0, 0};
+
+  Step find_root() {
+    const Object* root_entry = doc.trailer.get("Root");
+    if (!root_entry || !root_entry->as_ref())
+      return std::unexpected(SignError::pdf("the document has no catalog"));
+    root = *root_entry->as_ref();
+    return {};
   }
-  const ObjRef s = doc.add(std::move(sig));
 
-  if (options.certify) {
+  // The signature dictionary, with room for the signature and the byte range to come.
+  void add_signature() {
+    length = id.certificate.der.size() + 8192;
+    for (const auto& c : id.chain) length += c.der.size();
+    if (timestamps) length += 16384;
+    alg = std::holds_alternative<keys::PublicKey::P384>(id.key.public_key.value) ? keys::DigestAlg::Sha384
+                                                                                 : keys::DigestAlg::Sha256;
+    signer_name = id.certificate.subject.display_name();
+
+    Dict sig;
+    sig.set("Type", Object::name("Sig"));
+    sig.set("Filter", Object::name("Adobe.PPKLite"));
+    sig.set("SubFilter", Object::name("ETSI.CAdES.detached"));
+    sig.set("ByteRange", Array{Object(0), Object(1111111111), Object(2222222222), Object(3333333333)});
+    sig.set("Contents", Object(PdfString{std::string(length, '\0'), true}));
+    sig.set("M", Object(PdfString{options.date, false}));
+    sig.set("Name", text_string(signer_name));
+    if (has_text(options.reason)) sig.set("Reason", text_string(*options.reason));
+    if (has_text(options.location)) sig.set("Location", text_string(*options.location));
+    if (has_text(options.contact_info)) sig.set("ContactInfo", text_string(*options.contact_info));
+    Dict app;
+    app.set("Name", Object::name("Folium"));
+    Dict build;
+    build.set("App", std::move(app));
+    sig.set("Prop_Build", std::move(build));
+    if (options.certify) {
+      Dict params;
+      params.set("Type", Object::name("TransformParams"));
+      params.set("P", options.certify_level == 0 ? 1 : std::min<int>(options.certify_level, 3));
+      params.set("V", Object::name("1.2"));
+      Dict reference;
+      reference.set("Type", Object::name("SigRef"));
+      reference.set("TransformMethod", Object::name("DocMDP"));
+      reference.set("TransformParams", std::move(params));
+      sig.set("Reference", Array{Object(std::move(reference))});
+    }
+    s = doc.add(std::move(sig));
+  }
+
+  Step certify() {
+    if (!options.certify) return {};
     auto certified = doc.update_dict(root.num, root.gen, [&](Dict& catalog) {
       Dict perms;
       perms.set("DocMDP", s);
       catalog.set("Perms", std::move(perms));
     });
     if (!certified) return std::unexpected(SignError(certified.error()));
+    return {};
   }
 
-  auto pages = folium_annot::page_refs(doc);
-  if (!pages) return std::unexpected(SignError::pdf(pages.error().message()));
-
-  ObjRef widget{};
-  std::array<double, 4> box{0, 0, 0, 0};
-  if (!options.field) {
-    if (options.page >= pages->size())
-      return std::unexpected(
-          SignError::pdf("page " + std::to_string(options.page + 1) + " does not exist"));
+  // A new signature field on the chosen page, listed in its annotations and in the form.
+  Step new_field(const std::vector<ObjRef>& pages) {
+    if (options.page >= pages.size())
+      return std::unexpected(SignError::pdf("page " + std::to_string(options.page + 1) + " does not exist"));
     std::set<std::string> taken;
     for (const auto& f : sig_fields(doc)) taken.insert(f.name);
     std::string name;
@@ -793,7 +806,7 @@ std::expected<std::vector<std::uint8_t>, SignError> sign_inner(const Document& s
         if (!taken.contains(name)) break;
       }
     }
-    const ObjRef page = (*pages)[options.page];
+    const ObjRef page = pages[options.page];
     if (options.rect) box = *options.rect;
     Dict field;
     field.set("Type", Object::name("Annot"));
@@ -805,7 +818,11 @@ std::expected<std::vector<std::uint8_t>, SignError> sign_inner(const Document& s
     field.set("P", page);
     field.set("F", 132);
     widget = doc.add(std::move(field));
+    if (auto listed = list_on_page(page); !listed) return listed;
+    return list_in_form();
+  }
 
+  Step list_on_page(const ObjRef& page) {
     const auto page_object = doc.get(page.num);
     const Dict page_dict = dict_in(*page_object) ? *dict_in(*page_object) : Dict{};
     const Object* annots = page_dict.get("Annots");
@@ -824,7 +841,10 @@ std::expected<std::vector<std::uint8_t>, SignError> sign_inner(const Document& s
       auto placed = doc.update_dict(page.num, page.gen, [&](Dict& d) { d.set("Annots", *direct); });
       if (!placed) return std::unexpected(SignError(placed.error()));
     }
+    return {};
+  }
 
+  Step list_in_form() {
     const auto catalog_object = doc.get(root.num);
     const Dict catalog = dict_in(*catalog_object) ? *dict_in(*catalog_object) : Dict{};
     const Object* form_entry = catalog.get("AcroForm");
@@ -848,11 +868,14 @@ std::expected<std::vector<std::uint8_t>, SignError> sign_inner(const Document& s
     if (form_ref) {
       doc.set(form_ref->num, form_ref->gen, Object(std::move(form)));
     } else {
-      auto placed =
-          doc.update_dict(root.num, root.gen, [&](Dict& d) { d.set("AcroForm", std::move(form)); });
+      auto placed = doc.update_dict(root.num, root.gen, [&](Dict& d) { d.set("AcroForm", std::move(form)); });
       if (!placed) return std::unexpected(SignError(placed.error()));
     }
-  } else {
+    return {};
+  }
+
+  // The named empty signature field takes the signature.
+  Step existing_field() {
     const auto all = sig_fields(doc);
     const auto found = std::ranges::find_if(all, [&](const Field& f) { return f.name == *options.field; });
     if (found == all.end())
@@ -860,12 +883,9 @@ std::expected<std::vector<std::uint8_t>, SignError> sign_inner(const Document& s
     if (Field::signature(found->dict, doc))
       return std::unexpected(SignError::pdf("the field " + quote(*options.field) + " is already signed"));
     if (Field::has_foreign_value(found->dict, doc))
-      return std::unexpected(
-          SignError::pdf("the value of the field " + quote(*options.field) + " is not a signature"));
-    if (!found->reference)
-      return std::unexpected(SignError::pdf("the field is not an indirect object"));
-    auto valued = doc.update_dict(found->reference->num, found->reference->gen,
-                                  [&](Dict& d) { d.set("V", s); });
+      return std::unexpected(SignError::pdf("the value of the field " + quote(*options.field) + " is not a signature"));
+    if (!found->reference) return std::unexpected(SignError::pdf("the field is not an indirect object"));
+    auto valued = doc.update_dict(found->reference->num, found->reference->gen, [&](Dict& d) { d.set("V", s); });
     if (!valued) return std::unexpected(SignError(valued.error()));
     if (found->widgets.empty()) return std::unexpected(SignError::pdf("the field has no widget"));
     const auto& [widget_ref, widget_dict] = found->widgets.front();
@@ -882,47 +902,68 @@ std::expected<std::vector<std::uint8_t>, SignError> sign_inner(const Document& s
     const auto catalog_object = doc.get(root.num);
     if (const Dict* catalog = dict_in(*catalog_object)) {
       if (const Object* form = catalog->get("AcroForm"); form && form->as_ref()) {
-        auto set = doc.update_dict(form->as_ref()->num, form->as_ref()->gen,
-                                   [](Dict& d) { d.set("SigFlags", 3); });
+        auto set = doc.update_dict(form->as_ref()->num, form->as_ref()->gen, [](Dict& d) { d.set("SigFlags", 3); });
         if (!set) return std::unexpected(SignError(set.error()));
       }
     }
+    return {};
   }
 
-  auto drawn = appearance(doc, box, signer_name, id.certificate, options);
-  if (!drawn) return std::unexpected(drawn.error());
-  const ObjRef a = doc.add(Object(std::move(*drawn)));
-  auto shown = doc.update_dict(widget.num, widget.gen, [&](Dict& d) {
-    Dict ap;
-    ap.set("N", a);
-    d.set("AP", std::move(ap));
-  });
-  if (!shown) return std::unexpected(SignError(shown.error()));
+  Step draw() {
+    auto drawn = appearance(doc, box, signer_name, id.certificate, options);
+    if (!drawn) return std::unexpected(drawn.error());
+    const ObjRef a = doc.add(Object(std::move(*drawn)));
+    auto shown = doc.update_dict(widget.num, widget.gen, [&](Dict& d) {
+      Dict ap;
+      ap.set("N", a);
+      d.set("AP", std::move(ap));
+    });
+    if (!shown) return std::unexpected(SignError(shown.error()));
+    return {};
+  }
 
-  folium_cos::writer::WriteOptions write;
-  if (!options.date.empty()) write.mod_date = options.date;
-  write.tag = kStampTag;
-  write.object_streams = false;
-  auto written = folium_cos::writer::write_incremental(doc, write);
-  if (!written) return std::unexpected(SignError(written.error()));
-  std::vector<std::uint8_t>& bytes = *written;
+  // The update written with its byte range in place, and the signature over the bytes
+  // around the Contents put into them.
+  Signed write_signed() {
+    folium_cos::writer::WriteOptions write;
+    if (!options.date.empty()) write.mod_date = options.date;
+    write.tag = kStampTag;
+    write.object_streams = false;
+    auto written = folium_cos::writer::write_incremental(doc, write);
+    if (!written) return std::unexpected(SignError(written.error()));
+    std::vector<std::uint8_t>& bytes = *written;
 
-  auto at = locate(bytes, length);
-  if (!at) return std::unexpected(at.error());
-  const std::string range = "0 " + std::to_string(at->start) + " " + std::to_string(at->end) + " " +
-                            std::to_string(bytes.size() - at->end);
-  if (range.size() > kByteRangePlaceholder.size())
-    return std::unexpected(SignError::pdf("the document is too large to sign"));
-  std::string padded = range;
-  padded.resize(kByteRangePlaceholder.size(), ' ');
-  std::ranges::copy(padded, bytes.begin() + static_cast<std::ptrdiff_t>(at->byte_range));
+    auto at = locate(bytes, length);
+    if (!at) return std::unexpected(at.error());
+    const std::string range = "0 " + std::to_string(at->start) + " " + std::to_string(at->end) + " " +
+                              std::to_string(bytes.size() - at->end);
+    if (range.size() > kByteRangePlaceholder.size())
+      return std::unexpected(SignError::pdf("the document is too large to sign"));
+    std::string padded = range;
+    padded.resize(kByteRangePlaceholder.size(), ' ');
+    std::ranges::copy(padded, bytes.begin() + static_cast<std::ptrdiff_t>(at->byte_range));
 
-  const std::span<const std::uint8_t> all(bytes);
-  auto digest = keys::digest(alg, {all.subspan(0, at->start), all.subspan(at->end)});
-  if (!digest) return std::unexpected(digest.error());
-  auto signature = cms::build(id.key, id.certificate, id.chain, alg, *digest);
-  if (!signature) return std::unexpected(signature.error());
-  if (timestamps) {
+    auto signature = signature_over(bytes, *at);
+    if (!signature) return std::unexpected(signature.error());
+    if (signature->size() > length)
+      return std::unexpected(SignError::pdf("the signature does not fit its placeholder"));
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::size_t out = at->start + 1;
+    for (const std::uint8_t b : *signature) {
+      bytes[out++] = static_cast<std::uint8_t>(kHex[b >> 4]);
+      bytes[out++] = static_cast<std::uint8_t>(kHex[b & 15]);
+    }
+    return std::move(bytes);
+  }
+
+  // The CMS signature of the signed bytes, with a time-stamp token when there is a service.
+  Signed signature_over(const std::vector<std::uint8_t>& bytes, const Placeholders& at) const {
+    const std::span<const std::uint8_t> all(bytes);
+    auto digest = keys::digest(alg, {all.subspan(0, at.start), all.subspan(at.end)});
+    if (!digest) return std::unexpected(digest.error());
+    auto signature = cms::build(id.key, id.certificate, id.chain, alg, *digest);
+    if (!signature) return std::unexpected(signature.error());
+    if (!timestamps) return signature;
     auto parsed = cms::SignedData::parse(*signature);
     if (!parsed) return std::unexpected(parsed.error());
     auto imprint = keys::digest(keys::DigestAlg::Sha256, {parsed->signer.signature});
@@ -937,17 +978,30 @@ std::expected<std::vector<std::uint8_t>, SignError> sign_inner(const Document& s
     if (!token) return std::unexpected(token.error());
     auto stamped = cms::attach_timestamp_token(*signature, token->der);
     if (!stamped) return std::unexpected(stamped.error());
-    signature = std::move(stamped);
+    return stamped;
   }
-  if (signature->size() > length)
-    return std::unexpected(SignError::pdf("the signature does not fit its placeholder"));
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::size_t out = at->start + 1;
-  for (const std::uint8_t b : *signature) {
-    bytes[out++] = static_cast<std::uint8_t>(kHex[b >> 4]);
-    bytes[out++] = static_cast<std::uint8_t>(kHex[b & 15]);
-  }
-  return std::move(bytes);
+};
+
+}  // namespace
+
+std::expected<std::vector<std::uint8_t>, SignError> sign_inner(const Document& store,
+                                                               const pkcs12::DigitalId& id,
+                                                               const SignOptions& options,
+                                                               const TimestampTransport* timestamps) {
+  if (store.security_changed)
+    return std::unexpected(
+        SignError::pdf("save the document's new security settings before signing it"));
+  if (auto refusal = refused_by_permissions(store, options)) return std::unexpected(*refusal);
+  Signing signing{store.clone(), id, options, timestamps};
+  if (auto done = signing.find_root(); !done) return std::unexpected(done.error());
+  signing.add_signature();
+  if (auto done = signing.certify(); !done) return std::unexpected(done.error());
+  auto pages = folium_annot::page_refs(signing.doc);
+  if (!pages) return std::unexpected(SignError::pdf(pages.error().message()));
+  if (auto done = options.field ? signing.existing_field() : signing.new_field(*pages); !done)
+    return std::unexpected(done.error());
+  if (auto done = signing.draw(); !done) return std::unexpected(done.error());
+  return signing.write_signed();
 }
 
 std::expected<std::vector<std::uint8_t>, SignError> sign(const Document& store,
