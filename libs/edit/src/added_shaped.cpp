@@ -194,117 +194,139 @@ std::expected<Laid, EditError> shaped_layout(const TextContent& content, std::st
   return out;
 }
 
-std::expected<void, EditError> draw_laid_shaped(Document& doc, const TextContent& content,
-                                                const std::vector<LaidLine>& lines,
-                                                const Dict& page_fonts, Dict& item_fonts,
-                                                std::string& data) {
-  using folium_fonts::script::GlyphOutline;
-  const double left = std::min(content.rect[0], content.rect[2]);
-  const double right = std::max(content.rect[0], content.rect[2]);
-  const double top = std::max(content.rect[1], content.rect[3]);
-  const double box_width = right - left;
-  std::string standard(base_font(static_cast<Family>(std::min<std::uint8_t>(content.family, 2)),
-                                 content.bold, content.italic));
-  std::erase(standard, '-');
-  standard = "FLF" + standard;
+namespace {
+
+using folium_fonts::script::GlyphOutline;
+
+// One group of up to kGroup clusters as the glyphs of a Type3 font are made: the glyph
+// procedures, their names and widths, their text for ToUnicode and the font's box.
+struct GlyphGroup {
+  Dict procs;
+  Array differences{Object(std::int64_t{1})};
+  Array widths;
+  std::vector<std::string> unicode_lines;
+  double fllx = 0, flly = 0, furx = 0, fury = 0;
+  bool all_arabic = true, all_thai = true;
+};
+
+// Shaped lines on their way into an item's content: the distinct clusters, their outlines,
+// the Type3 fonts made for them and the text drawn with those.
+struct ShapedDrawing {
+  Document& doc;
+  const TextContent& content;
+  const std::vector<LaidLine>& lines;
+  const Dict& page_fonts;
+  Dict& item_fonts;
+  std::string& data;
 
   // The distinct clusters in order of first appearance.
   std::vector<const ShapedCluster*> distinct;
-  const auto number_of = [&](const ShapedCluster& c) -> std::size_t {
+  std::map<std::pair<int, std::uint32_t>, GlyphOutline> outlines;
+  std::vector<std::string> font_names;
+  std::vector<std::string> chosen;
+
+  std::size_t number_of(const ShapedCluster& c) const {
     for (std::size_t i = 0; i < distinct.size(); ++i)
       if (same_cluster(*distinct[i], c)) return i;
     return distinct.size();
-  };
-  for (const LaidLine& line : lines)
-    for (const Piece& piece : line.pieces)
-      if (const auto* s = std::get_if<ShapedPiece>(&piece))
-        for (const auto& cluster : s->clusters)
-          if (number_of(cluster) == distinct.size()) distinct.push_back(&cluster);
+  }
+
+  void collect_clusters() {
+    for (const LaidLine& line : lines)
+      for (const Piece& piece : line.pieces)
+        if (const auto* s = std::get_if<ShapedPiece>(&piece))
+          for (const auto& cluster : s->clusters)
+            if (number_of(cluster) == distinct.size()) distinct.push_back(&cluster);
+  }
 
   // Every outline first, so that a failure leaves the document as it was.
-  std::map<std::pair<int, std::uint32_t>, GlyphOutline> outlines;
-  for (const ShapedCluster* cluster : distinct)
-    for (const auto& glyph : cluster->glyphs) {
-      const std::pair key{static_cast<int>(cluster->script), glyph.id};
-      if (outlines.contains(key)) continue;
-      auto outline = folium_fonts::script::shaped_glyph(cluster->script, glyph.id);
-      if (!outline) {
-        const auto kind = static_cast<std::uint8_t>(outline.error());
-        return std::unexpected(cluster->script == ShapedScript::Thai
-                                   ? thai_error(kind, cluster->text)
-                                   : arabic_error(kind, cluster->text));
+  std::expected<void, EditError> read_outlines() {
+    for (const ShapedCluster* cluster : distinct)
+      for (const auto& glyph : cluster->glyphs) {
+        const std::pair key{static_cast<int>(cluster->script), glyph.id};
+        if (outlines.contains(key)) continue;
+        auto outline = folium_fonts::script::shaped_glyph(cluster->script, glyph.id);
+        if (!outline) {
+          const auto kind = static_cast<std::uint8_t>(outline.error());
+          return std::unexpected(cluster->script == ShapedScript::Thai
+                                     ? thai_error(kind, cluster->text)
+                                     : arabic_error(kind, cluster->text));
+        }
+        outlines.emplace(key, std::move(*outline));
       }
-      outlines.emplace(key, std::move(*outline));
-    }
+    return {};
+  }
 
-  std::vector<std::string> font_names;
-  std::vector<std::string> chosen;
-  for (std::size_t first = 0; first < distinct.size(); first += kGroup) {
-    const std::size_t count = std::min(kGroup, distinct.size() - first);
-    Dict procs;
-    Array differences{Object(std::int64_t{1})};
-    Array widths;
-    std::vector<std::string> unicode_lines;
-    double fllx = 0, flly = 0, furx = 0, fury = 0;
-    bool all_arabic = true, all_thai = true;
-    for (std::size_t k = 0; k < count; ++k) {
-      const ShapedCluster& cluster = *distinct[first + k];
-      all_arabic = all_arabic && cluster.script == ShapedScript::Arabic;
-      all_thai = all_thai && cluster.script == ShapedScript::Thai;
-      const std::uint32_t code = static_cast<std::uint32_t>(k + 1);
-      std::string path;
-      bool boxed = false;
-      double lx = 0, ly = 0, ux = 0, uy = 0;
-      for (const auto& glyph : cluster.glyphs) {
-        const GlyphOutline& o = outlines.at({static_cast<int>(cluster.script), glyph.id});
-        if (o.polylines.empty()) continue;
-        for (const auto& contour : o.polylines) {
-          for (std::size_t p = 0; p < contour.size(); ++p)
-            path += detail::fill("{} {} {}\n", {n((contour[p].first + glyph.x) * 1000),
-                                                n((contour[p].second + glyph.y) * 1000),
-                                                p == 0 ? "m" : "l"});
-          path += "h\n";
-        }
-        const double gx0 = o.bounds[0] + glyph.x, gy0 = o.bounds[1] + glyph.y;
-        const double gx1 = o.bounds[2] + glyph.x, gy1 = o.bounds[3] + glyph.y;
-        if (!boxed) {
-          lx = gx0, ly = gy0, ux = gx1, uy = gy1;
-          boxed = true;
-        } else {
-          lx = std::min(lx, gx0), ly = std::min(ly, gy0);
-          ux = std::max(ux, gx1), uy = std::max(uy, gy1);
-        }
-      }
-      if (boxed) {
-        lx = std::floor(lx * 1000), ly = std::floor(ly * 1000);
-        ux = std::ceil(ux * 1000), uy = std::ceil(uy * 1000);
-      }
-      fllx = std::min(fllx, lx), flly = std::min(flly, ly);
-      furx = std::max(furx, ux), fury = std::max(fury, uy);
-      std::string proc = detail::fill("{} 0 {} {} {} {} d1\n",
-                                      {n(cluster.advance * 1000), n(lx), n(ly), n(ux), n(uy)});
-      proc += path;
-      if (!path.empty()) proc += "f\n";
-      const std::string glyph_name = "g" + detail::hex(code, 2);
-      procs.set(glyph_name, Object(doc.add(Object(Stream::flate(Dict{}, proc)))));
-      differences.push_back(Object::name(glyph_name));
-      widths.emplace_back(std::round(cluster.advance * 1000));
-      if (!cluster.text.empty())
-        unicode_lines.push_back("<" + detail::hex(code, 2) + "> <" + utf16_hex(cluster.text) +
-                                ">\n");
+  void make_fonts() {
+    for (std::size_t first = 0; first < distinct.size(); first += kGroup) {
+      const std::size_t count = std::min(kGroup, distinct.size() - first);
+      GlyphGroup group;
+      for (std::size_t k = 0; k < count; ++k) add_glyph(group, k, *distinct[first + k]);
+      name_font(add_font(group, count));
     }
+  }
+
+  // Cluster `k` of a group as the glyph of code k + 1: its outlines filled, its box and
+  // advance in thousandths of the size.
+  void add_glyph(GlyphGroup& group, std::size_t k, const ShapedCluster& cluster) {
+    group.all_arabic = group.all_arabic && cluster.script == ShapedScript::Arabic;
+    group.all_thai = group.all_thai && cluster.script == ShapedScript::Thai;
+    const std::uint32_t code = static_cast<std::uint32_t>(k + 1);
+    std::string path;
+    bool boxed = false;
+    double lx = 0, ly = 0, ux = 0, uy = 0;
+    for (const auto& glyph : cluster.glyphs) {
+      const GlyphOutline& o = outlines.at({static_cast<int>(cluster.script), glyph.id});
+      if (o.polylines.empty()) continue;
+      for (const auto& contour : o.polylines) {
+        for (std::size_t p = 0; p < contour.size(); ++p)
+          path += detail::fill("{} {} {}\n", {n((contour[p].first + glyph.x) * 1000),
+                                              n((contour[p].second + glyph.y) * 1000),
+                                              p == 0 ? "m" : "l"});
+        path += "h\n";
+      }
+      const double gx0 = o.bounds[0] + glyph.x, gy0 = o.bounds[1] + glyph.y;
+      const double gx1 = o.bounds[2] + glyph.x, gy1 = o.bounds[3] + glyph.y;
+      if (!boxed) {
+        lx = gx0, ly = gy0, ux = gx1, uy = gy1;
+        boxed = true;
+      } else {
+        lx = std::min(lx, gx0), ly = std::min(ly, gy0);
+        ux = std::max(ux, gx1), uy = std::max(uy, gy1);
+      }
+    }
+    if (boxed) {
+      lx = std::floor(lx * 1000), ly = std::floor(ly * 1000);
+      ux = std::ceil(ux * 1000), uy = std::ceil(uy * 1000);
+    }
+    group.fllx = std::min(group.fllx, lx), group.flly = std::min(group.flly, ly);
+    group.furx = std::max(group.furx, ux), group.fury = std::max(group.fury, uy);
+    std::string proc = detail::fill("{} 0 {} {} {} {} d1\n",
+                                    {n(cluster.advance * 1000), n(lx), n(ly), n(ux), n(uy)});
+    proc += path;
+    if (!path.empty()) proc += "f\n";
+    const std::string glyph_name = "g" + detail::hex(code, 2);
+    group.procs.set(glyph_name, Object(doc.add(Object(Stream::flate(Dict{}, proc)))));
+    group.differences.push_back(Object::name(glyph_name));
+    group.widths.emplace_back(std::round(cluster.advance * 1000));
+    if (!cluster.text.empty())
+      group.unicode_lines.push_back("<" + detail::hex(code, 2) + "> <" + utf16_hex(cluster.text) + ">\n");
+  }
+
+  // The group's Type3 font with its descriptor and ToUnicode map.
+  ObjRef add_font(GlyphGroup& group, std::size_t count) {
     std::string cmap =
         "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n/CMapType 2 def\n"
         "1 begincodespacerange\n<01> <FF>\nendcodespacerange\n";
-    for (std::size_t b = 0; b < unicode_lines.size(); b += kBlock) {
-      const std::size_t m = std::min(kBlock, unicode_lines.size() - b);
+    for (std::size_t b = 0; b < group.unicode_lines.size(); b += kBlock) {
+      const std::size_t m = std::min(kBlock, group.unicode_lines.size() - b);
       std::string joined;
-      for (std::size_t j = 0; j < m; ++j) joined += unicode_lines[b + j];
+      for (std::size_t j = 0; j < m; ++j) joined += group.unicode_lines[b + j];
       cmap += detail::fill("{} beginbfchar\n{}endbfchar\n", {std::to_string(m), joined});
     }
     cmap += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
     const ObjRef to_unicode = doc.add(Object(Stream::flate(Dict{}, cmap)));
-    const std::string family = all_arabic ? "Arabic" : all_thai ? "Thai" : "Folium Shaped Text";
+    const std::string family = group.all_arabic ? "Arabic" : group.all_thai ? "Thai" : "Folium Shaped Text";
     std::string font_name = family;
     std::erase(font_name, ' ');
     Dict descriptor;
@@ -318,20 +340,24 @@ std::expected<void, EditError> draw_laid_shaped(Document& doc, const TextContent
     font.set("Type", Object::name("Font"));
     font.set("Subtype", Object::name("Type3"));
     font.set("FontDescriptor", Object(descriptor_ref));
-    font.set("FontBBox", Object(Array{Object(fllx), Object(flly), Object(furx), Object(fury)}));
+    font.set("FontBBox", Object(Array{Object(group.fllx), Object(group.flly), Object(group.furx), Object(group.fury)}));
     font.set("FontMatrix", Object(Array{Object(0.001), Object(std::int64_t{0}),
                                         Object(std::int64_t{0}), Object(0.001),
                                         Object(std::int64_t{0}), Object(std::int64_t{0})}));
     font.set("FirstChar", Object(std::int64_t{1}));
     font.set("LastChar", Object(static_cast<std::int64_t>(count)));
-    font.set("Widths", Object(std::move(widths)));
+    font.set("Widths", Object(std::move(group.widths)));
     Dict encoding;
     encoding.set("Type", Object::name("Encoding"));
-    encoding.set("Differences", Object(std::move(differences)));
+    encoding.set("Differences", Object(std::move(group.differences)));
     font.set("Encoding", Object(std::move(encoding)));
-    font.set("CharProcs", Object(std::move(procs)));
+    font.set("CharProcs", Object(std::move(group.procs)));
     font.set("ToUnicode", Object(to_unicode));
-    const ObjRef font_ref = doc.add(Object(std::move(font)));
+    return doc.add(Object(std::move(font)));
+  }
+
+  // The font under a resource name neither the page nor the item holds yet.
+  void name_font(const ObjRef& font_ref) {
     const auto taken = [&](const std::string& name) {
       return page_fonts.contains(name) || item_fonts.contains(name) ||
              std::ranges::find(chosen, name) != chosen.end();
@@ -344,10 +370,25 @@ std::expected<void, EditError> draw_laid_shaped(Document& doc, const TextContent
     font_names.push_back(name);
   }
 
-  data += detail::fill("BT {} {} {} rg\n",
-                       {n(unit_clamped(content.color[0])), n(unit_clamped(content.color[1])),
-                        n(unit_clamped(content.color[2]))});
-  for (std::size_t i = 0; i < lines.size(); ++i) {
+  void write_text() {
+    data += detail::fill("BT {} {} {} rg\n",
+                         {n(unit_clamped(content.color[0])), n(unit_clamped(content.color[1])),
+                          n(unit_clamped(content.color[2]))});
+    std::string standard(base_font(static_cast<Family>(std::min<std::uint8_t>(content.family, 2)),
+                                   content.bold, content.italic));
+    std::erase(standard, '-');
+    standard = "FLF" + standard;
+    for (std::size_t i = 0; i < lines.size(); ++i) write_line(i, standard);
+    data += "ET\n";
+  }
+
+  // Line `i`, aligned in the item's box, its plain pieces in the standard font and its
+  // clusters in theirs.
+  void write_line(std::size_t i, const std::string& standard) {
+    const double left = std::min(content.rect[0], content.rect[2]);
+    const double right = std::max(content.rect[0], content.rect[2]);
+    const double top = std::max(content.rect[1], content.rect[3]);
+    const double box_width = right - left;
     const LaidLine& line = lines[i];
     data += "/Span <</ActualText <FEFF" + utf16_hex(line.text) + ">>> BDC\n";
     const double y = top - (1.2 * static_cast<double>(i) + 0.95) * content.font_size;
@@ -396,7 +437,19 @@ std::expected<void, EditError> draw_laid_shaped(Document& doc, const TextContent
     }
     data += "EMC\n";
   }
-  data += "ET\n";
+};
+
+}  // namespace
+
+std::expected<void, EditError> draw_laid_shaped(Document& doc, const TextContent& content,
+                                                const std::vector<LaidLine>& lines,
+                                                const Dict& page_fonts, Dict& item_fonts,
+                                                std::string& data) {
+  ShapedDrawing drawing{doc, content, lines, page_fonts, item_fonts, data};
+  drawing.collect_clusters();
+  if (auto read = drawing.read_outlines(); !read) return read;
+  drawing.make_fonts();
+  drawing.write_text();
   return {};
 }
 
