@@ -245,6 +245,211 @@ void text_entries(Dict& d, const NewAnnotation& req, double size, double w) {
   rich_text(d);
 }
 
+using Step = std::expected<void, AnnotError>;
+
+// The entries each kind of shape adds to the annotation's dictionary beside the common ones.
+struct ShapeEntries {
+  Document& doc;
+  Dict& d;
+  const NewAnnotation& req;
+  const Meta& meta;
+  const Planned& planned;
+  double w;
+
+  Step operator()(const shapes::Note& s) const {
+    d.set("C", Object(rgb(req.color)));
+    d.set("Name", Object::name(s.icon.name()));
+    d.set("F", Object(28));
+    d.set("Open", Object(false));
+    return {};
+  }
+  Step operator()(const shapes::TextMarkup& s) const {
+    d.set("C", Object(rgb(req.color)));
+    d.set("QuadPoints", Object(quad_array(s.quads)));
+    return {};
+  }
+  Step operator()(const shapes::Rectangle&) const { return boxed(); }
+  Step operator()(const shapes::Oval&) const { return boxed(); }
+  Step boxed() const {
+    d.set("C", Object(rgb(req.color)));
+    if (req.fill) d.set("IC", Object(rgb(*req.fill)));
+    d.set("BS", Object(border_style(w)));
+    return {};
+  }
+  Step operator()(const shapes::Line& s) const {
+    d.set("C", Object(rgb(req.color)));
+    const std::array<double, 4> l{s.from[0], s.from[1], s.to[0], s.to[1]};
+    d.set("L", Object(num_array(l)));
+    if (s.start != LineEnding::None || s.end != LineEnding::None)
+      d.set("LE", Object(ending_pair(s.start, s.end)));
+    d.set("BS", Object(border_style(w)));
+    return {};
+  }
+  Step operator()(const shapes::Ink& s) const { return inked(s.strokes, true); }
+  Step operator()(const shapes::DrawnSignature& s) const { return inked(s.strokes, false); }
+  template <class Strokes>
+  Step inked(const Strokes& strokes, bool ink) const {
+    d.set("C", Object(rgb(req.color)));
+    Array list;
+    for (const auto& stroke : strokes)
+      if (!stroke.empty()) list.emplace_back(points_array(stroke));
+    d.set("InkList", Object(std::move(list)));
+    d.set("BS", Object(border_style(w)));
+    if (!ink) d.set("FLFillSign", Object(true));
+    return {};
+  }
+  Step operator()(const shapes::TextBox& s) const {
+    text_entries(d, req, s.font_size, w);
+    return {};
+  }
+  Step operator()(const shapes::Typewriter& s) const {
+    d.set("IT", Object::name("FreeTextTypeWriter"));
+    text_entries(d, req, s.font_size, w);
+    d.set("FLFillSign", Object(true));
+    return {};
+  }
+  Step operator()(const shapes::Callout& s) const {
+    const Rect b = detail::normalised(s.rect);
+    Point a{};
+    if (s.knee[0] < b[0]) a = {b[0], (b[1] + b[3]) / 2};
+    else if (s.knee[0] > b[2]) a = {b[2], (b[1] + b[3]) / 2};
+    else a = {(b[0] + b[2]) / 2, s.knee[1] > b[3] ? b[3] : b[1]};
+    d.set("IT", Object::name("FreeTextCallout"));
+    const std::array<double, 6> cl{s.tip[0], s.tip[1], s.knee[0], s.knee[1], a[0], a[1]};
+    d.set("CL", Object(num_array(cl)));
+    d.set("LE", Object::name(s.ending.name()));
+    const Rect& r = planned.rect;
+    const std::array<double, 4> rd{b[0] - r[0], b[1] - r[1], r[2] - b[2], r[3] - b[3]};
+    d.set("RD", Object(num_array(rd)));
+    text_entries(d, req, s.font_size, w);
+    return {};
+  }
+  Step operator()(const shapes::FillSignMark& s) const {
+    d.set("C", Object(rgb(req.color)));
+    d.set("Name", Object::name(name_of(s.kind)));
+    d.set("BS", Object(border_style(w)));
+    d.set("FLFillSign", Object(true));
+    return {};
+  }
+  Step operator()(const shapes::Stamp& s) const {
+    d.set("C", Object(rgb(req.color)));
+    d.set("Name", Object::name(s.kind.name()));
+    d.set("FLStamp", Object(true));
+    if (s.by_line) d.set("FLByLine", Object(PdfString::text(*s.by_line)));
+    return {};
+  }
+  Step operator()(const shapes::TypedSignature& s) const {
+    d.set("C", Object(rgb(req.color)));
+    d.set("Name", Object::name("FLTypedSignature"));
+    Array outline;
+    for (const auto& polygon : s.outline)
+      if (polygon.size() >= 3) outline.emplace_back(points_array(polygon));
+    d.set("FLOutline", Object(std::move(outline)));
+    d.set("FLFillSign", Object(true));
+    return {};
+  }
+  Step operator()(const shapes::Picture& s) const {
+    d.set("Name", Object::name("FLCustom" + alnum_only(s.name)));
+    d.set("FLPicture", Object(s.picture));
+    d.set("FLPictureImage", Object(s.is_image));
+    d.set("FLPictureSize", Object(num_array(s.size)));
+    const bool signature = s.is_image && (s.name == "Signature" || s.name == "Initials");
+    if (signature) {
+      int rotation = 0;
+      const auto model = folium_model::pages(doc);
+      if (req.page < model.size()) rotation = model[req.page].rotation(doc);
+      if (rotation != 0) d.set("FLPictureRotate", Object(rotation));
+      d.set("FLFillSign", Object(true));
+    }
+    return {};
+  }
+  Step operator()(const shapes::Redaction& s) const {
+    d.set("C", Object(rgb(req.color)));
+    d.set("IC", Object(rgb(req.fill.value_or(Color{0, 0, 0}))));
+    d.set("QuadPoints", Object(quad_array(s.quads)));
+    if (!s.overlay_text.empty()) {
+      d.set("OverlayText", Object(PdfString::text(s.overlay_text)));
+      const Array c = rgb(s.text_color);
+      const double size = std::isfinite(s.font_size) && s.font_size > 0 ? std::min(s.font_size, 400.0) : 0;
+      d.set("DA", Object(PdfString::text(n(*c[0].as_f64()) + " " + n(*c[1].as_f64()) + " " +
+                                         n(*c[2].as_f64()) + " rg /" +
+                                         std::string(resource_of(s.font)) + " " + n(size) + " Tf")));
+      d.set("Q", Object(std::min<int>(s.alignment, 2)));
+      if (s.repeat) d.set("Repeat", Object(true));
+    }
+    return {};
+  }
+  Step operator()(const shapes::Polygon& s) const {
+    d.set("C", Object(rgb(req.color)));
+    if (req.fill) d.set("IC", Object(rgb(*req.fill)));
+    d.set("Vertices", Object(points_array(s.points)));
+    if (s.cloud) {
+      d.set("IT", Object::name("PolygonCloud"));
+      Dict be;
+      be.set("S", Object::name("C"));
+      be.set("I", Object(1));
+      d.set("BE", Object(std::move(be)));
+    }
+    d.set("BS", Object(border_style(w)));
+    return {};
+  }
+  Step operator()(const shapes::PolyLine& s) const {
+    d.set("C", Object(rgb(req.color)));
+    d.set("Vertices", Object(points_array(s.points)));
+    if (s.start != LineEnding::None || s.end != LineEnding::None)
+      d.set("LE", Object(ending_pair(s.start, s.end)));
+    d.set("BS", Object(border_style(w)));
+    return {};
+  }
+  Step operator()(const shapes::Caret&) const {
+    d.set("C", Object(rgb(req.color)));
+    d.set("Sy", Object::name("None"));
+    return {};
+  }
+  // The file goes into the document as an embedded file stream under its own name.
+  Step operator()(const shapes::FileAttachment& s) const {
+    const std::string name = trimmed(s.name);
+    if (name.empty()) return std::unexpected(AnnotError::invalid("the attached file needs a name"));
+    d.set("C", Object(rgb(req.color)));
+    d.set("Name", Object::name(name_of(s.icon)));
+    d.set("F", Object(28));
+    Dict file;
+    file.set("Type", Object::name("EmbeddedFile"));
+    Dict params;
+    params.set("Size", Object(static_cast<std::int64_t>(s.bytes().size())));
+    if (meta.date) params.set("ModDate", Object(PdfString{*meta.date}));
+    file.set("Params", Object(std::move(params)));
+    const ObjRef stream = doc.add(Object(Stream::flate(std::move(file), s.bytes())));
+    Dict spec;
+    spec.set("Type", Object::name("Filespec"));
+    spec.set("F", Object(PdfString::text(name)));
+    spec.set("UF", Object(PdfString::text(name)));
+    Dict ef;
+    ef.set("F", Object(stream));
+    ef.set("UF", Object(stream));
+    spec.set("EF", Object(std::move(ef)));
+    d.set("FS", Object(doc.add(Object(std::move(spec)))));
+    if (req.contents.empty()) d.set("Contents", Object(PdfString::text(name)));
+    return {};
+  }
+};
+
+// A note's popup, closed, beside the note and linked from it.
+std::expected<ObjRef, AnnotError> add_popup(Document& doc, const ObjRef& made, const Rect& r) {
+  Dict popup;
+  popup.set("Type", Object::name("Annot"));
+  popup.set("Subtype", Object::name("Popup"));
+  const std::array<double, 4> pr{r[2] + 10, r[3] - 120, r[2] + 210, r[3]};
+  popup.set("Rect", Object(num_array(pr)));
+  popup.set("Parent", Object(made));
+  popup.set("Open", Object(false));
+  popup.set("F", Object(28));
+  const ObjRef pop = doc.add(Object(std::move(popup)));
+  auto linked = doc.update_dict(made.num, made.gen, [&](Dict& note) { note.set("Popup", Object(pop)); });
+  if (!linked) return std::unexpected(AnnotError::cos_error(linked.error()));
+  return pop;
+}
+
 }  // namespace
 
 std::expected<std::size_t, AnnotError> add_annotation(Document& doc, const NewAnnotation& req,
@@ -269,147 +474,8 @@ std::expected<std::size_t, AnnotError> add_annotation(Document& doc, const NewAn
   if (opacity < 1) d.set("CA", Object(opacity));
 
   const auto& shape = req.shape.value;
-  if (const auto* s = std::get_if<shapes::Note>(&shape)) {
-    d.set("C", Object(rgb(req.color)));
-    d.set("Name", Object::name(s->icon.name()));
-    d.set("F", Object(28));
-    d.set("Open", Object(false));
-  } else if (const auto* s = std::get_if<shapes::TextMarkup>(&shape)) {
-    d.set("C", Object(rgb(req.color)));
-    d.set("QuadPoints", Object(quad_array(s->quads)));
-  } else if (std::holds_alternative<shapes::Rectangle>(shape) ||
-             std::holds_alternative<shapes::Oval>(shape)) {
-    d.set("C", Object(rgb(req.color)));
-    if (req.fill) d.set("IC", Object(rgb(*req.fill)));
-    d.set("BS", Object(border_style(w)));
-  } else if (const auto* s = std::get_if<shapes::Line>(&shape)) {
-    d.set("C", Object(rgb(req.color)));
-    const std::array<double, 4> l{s->from[0], s->from[1], s->to[0], s->to[1]};
-    d.set("L", Object(num_array(l)));
-    if (s->start != LineEnding::None || s->end != LineEnding::None)
-      d.set("LE", Object(ending_pair(s->start, s->end)));
-    d.set("BS", Object(border_style(w)));
-  } else if (std::holds_alternative<shapes::Ink>(shape) ||
-             std::holds_alternative<shapes::DrawnSignature>(shape)) {
-    const auto* ink = std::get_if<shapes::Ink>(&shape);
-    const auto& strokes = ink ? ink->strokes : std::get<shapes::DrawnSignature>(shape).strokes;
-    d.set("C", Object(rgb(req.color)));
-    Array list;
-    for (const auto& stroke : strokes)
-      if (!stroke.empty()) list.emplace_back(points_array(stroke));
-    d.set("InkList", Object(std::move(list)));
-    d.set("BS", Object(border_style(w)));
-    if (!ink) d.set("FLFillSign", Object(true));
-  } else if (const auto* s = std::get_if<shapes::TextBox>(&shape)) {
-    text_entries(d, req, s->font_size, w);
-  } else if (const auto* s = std::get_if<shapes::Typewriter>(&shape)) {
-    d.set("IT", Object::name("FreeTextTypeWriter"));
-    text_entries(d, req, s->font_size, w);
-    d.set("FLFillSign", Object(true));
-  } else if (const auto* s = std::get_if<shapes::Callout>(&shape)) {
-    const Rect b = detail::normalised(s->rect);
-    Point a{};
-    if (s->knee[0] < b[0]) a = {b[0], (b[1] + b[3]) / 2};
-    else if (s->knee[0] > b[2]) a = {b[2], (b[1] + b[3]) / 2};
-    else a = {(b[0] + b[2]) / 2, s->knee[1] > b[3] ? b[3] : b[1]};
-    d.set("IT", Object::name("FreeTextCallout"));
-    const std::array<double, 6> cl{s->tip[0], s->tip[1], s->knee[0], s->knee[1], a[0], a[1]};
-    d.set("CL", Object(num_array(cl)));
-    d.set("LE", Object::name(s->ending.name()));
-    const Rect& r = planned->rect;
-    const std::array<double, 4> rd{b[0] - r[0], b[1] - r[1], r[2] - b[2], r[3] - b[3]};
-    d.set("RD", Object(num_array(rd)));
-    text_entries(d, req, s->font_size, w);
-  } else if (const auto* s = std::get_if<shapes::FillSignMark>(&shape)) {
-    d.set("C", Object(rgb(req.color)));
-    d.set("Name", Object::name(name_of(s->kind)));
-    d.set("BS", Object(border_style(w)));
-    d.set("FLFillSign", Object(true));
-  } else if (const auto* s = std::get_if<shapes::Stamp>(&shape)) {
-    d.set("C", Object(rgb(req.color)));
-    d.set("Name", Object::name(s->kind.name()));
-    d.set("FLStamp", Object(true));
-    if (s->by_line) d.set("FLByLine", Object(PdfString::text(*s->by_line)));
-  } else if (const auto* s = std::get_if<shapes::TypedSignature>(&shape)) {
-    d.set("C", Object(rgb(req.color)));
-    d.set("Name", Object::name("FLTypedSignature"));
-    Array outline;
-    for (const auto& polygon : s->outline)
-      if (polygon.size() >= 3) outline.emplace_back(points_array(polygon));
-    d.set("FLOutline", Object(std::move(outline)));
-    d.set("FLFillSign", Object(true));
-  } else if (const auto* s = std::get_if<shapes::Picture>(&shape)) {
-    d.set("Name", Object::name("FLCustom" + alnum_only(s->name)));
-    d.set("FLPicture", Object(s->picture));
-    d.set("FLPictureImage", Object(s->is_image));
-    d.set("FLPictureSize", Object(num_array(s->size)));
-    const bool signature = s->is_image && (s->name == "Signature" || s->name == "Initials");
-    if (signature) {
-      int rotation = 0;
-      const auto model = folium_model::pages(doc);
-      if (req.page < model.size()) rotation = model[req.page].rotation(doc);
-      if (rotation != 0) d.set("FLPictureRotate", Object(rotation));
-      d.set("FLFillSign", Object(true));
-    }
-  } else if (const auto* s = std::get_if<shapes::Redaction>(&shape)) {
-    d.set("C", Object(rgb(req.color)));
-    d.set("IC", Object(rgb(req.fill.value_or(Color{0, 0, 0}))));
-    d.set("QuadPoints", Object(quad_array(s->quads)));
-    if (!s->overlay_text.empty()) {
-      d.set("OverlayText", Object(PdfString::text(s->overlay_text)));
-      const Array c = rgb(s->text_color);
-      const double size = std::isfinite(s->font_size) && s->font_size > 0 ? std::min(s->font_size, 400.0) : 0;
-      d.set("DA", Object(PdfString::text(n(*c[0].as_f64()) + " " + n(*c[1].as_f64()) + " " +
-                                         n(*c[2].as_f64()) + " rg /" +
-                                         std::string(resource_of(s->font)) + " " + n(size) + " Tf")));
-      d.set("Q", Object(std::min<int>(s->alignment, 2)));
-      if (s->repeat) d.set("Repeat", Object(true));
-    }
-  } else if (const auto* s = std::get_if<shapes::Polygon>(&shape)) {
-    d.set("C", Object(rgb(req.color)));
-    if (req.fill) d.set("IC", Object(rgb(*req.fill)));
-    d.set("Vertices", Object(points_array(s->points)));
-    if (s->cloud) {
-      d.set("IT", Object::name("PolygonCloud"));
-      Dict be;
-      be.set("S", Object::name("C"));
-      be.set("I", Object(1));
-      d.set("BE", Object(std::move(be)));
-    }
-    d.set("BS", Object(border_style(w)));
-  } else if (const auto* s = std::get_if<shapes::PolyLine>(&shape)) {
-    d.set("C", Object(rgb(req.color)));
-    d.set("Vertices", Object(points_array(s->points)));
-    if (s->start != LineEnding::None || s->end != LineEnding::None)
-      d.set("LE", Object(ending_pair(s->start, s->end)));
-    d.set("BS", Object(border_style(w)));
-  } else if (std::holds_alternative<shapes::Caret>(shape)) {
-    d.set("C", Object(rgb(req.color)));
-    d.set("Sy", Object::name("None"));
-  } else if (const auto* s = std::get_if<shapes::FileAttachment>(&shape)) {
-    const std::string name = trimmed(s->name);
-    if (name.empty()) return std::unexpected(AnnotError::invalid("the attached file needs a name"));
-    d.set("C", Object(rgb(req.color)));
-    d.set("Name", Object::name(name_of(s->icon)));
-    d.set("F", Object(28));
-    Dict file;
-    file.set("Type", Object::name("EmbeddedFile"));
-    Dict params;
-    params.set("Size", Object(static_cast<std::int64_t>(s->bytes().size())));
-    if (meta.date) params.set("ModDate", Object(PdfString{*meta.date}));
-    file.set("Params", Object(std::move(params)));
-    const ObjRef stream = doc.add(Object(Stream::flate(std::move(file), s->bytes())));
-    Dict spec;
-    spec.set("Type", Object::name("Filespec"));
-    spec.set("F", Object(PdfString::text(name)));
-    spec.set("UF", Object(PdfString::text(name)));
-    Dict ef;
-    ef.set("F", Object(stream));
-    ef.set("UF", Object(stream));
-    spec.set("EF", Object(std::move(ef)));
-    d.set("FS", Object(doc.add(Object(std::move(spec)))));
-    if (req.contents.empty()) d.set("Contents", Object(PdfString::text(name)));
-  }
+  if (auto entered = std::visit(ShapeEntries{doc, d, req, meta, *planned, w}, shape); !entered)
+    return std::unexpected(entered.error());
 
   if (planned->subtype == "Redact") {
     if (const auto u = appearance::undrawable_text(d))
@@ -422,19 +488,9 @@ std::expected<std::size_t, AnnotError> add_annotation(Document& doc, const NewAn
   const std::size_t at = list.size();
   list.emplace_back(made);
   if (std::holds_alternative<shapes::Note>(shape)) {
-    const Rect& r = planned->rect;
-    Dict popup;
-    popup.set("Type", Object::name("Annot"));
-    popup.set("Subtype", Object::name("Popup"));
-    const std::array<double, 4> pr{r[2] + 10, r[3] - 120, r[2] + 210, r[3]};
-    popup.set("Rect", Object(num_array(pr)));
-    popup.set("Parent", Object(made));
-    popup.set("Open", Object(false));
-    popup.set("F", Object(28));
-    const ObjRef pop = doc.add(Object(std::move(popup)));
-    auto linked = doc.update_dict(made.num, made.gen, [&](Dict& note) { note.set("Popup", Object(pop)); });
-    if (!linked) return std::unexpected(AnnotError::cos_error(linked.error()));
-    list.emplace_back(pop);
+    auto pop = add_popup(doc, made, planned->rect);
+    if (!pop) return std::unexpected(pop.error());
+    list.emplace_back(*pop);
   }
   if (auto stored = set_annots(doc, page, std::move(list)); !stored)
     return std::unexpected(stored.error());
