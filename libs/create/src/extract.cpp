@@ -252,11 +252,34 @@ std::expected<std::vector<std::uint8_t>, std::string> png(std::uint32_t width, s
   return codecs::encode_png(rgba.data(), width, height, 4);
 }
 
-std::expected<ExportedFile, std::string> image(const Document& doc, const Stream& stream) {
-  const Dict& d = stream.dict;
-  const auto fl = filters(d);
+namespace {
+
+using Exported = std::expected<ExportedFile, std::string>;
+
+// One image on its way to a file: what each stage hands on. A stage that gives a result
+// ends the export with it (a JPEG kept as stored, or why the image cannot be exported).
+struct Exporting {
+  const Document& doc;
+  const Stream& stream;
+  const Dict& d;
+
   bool plain_jpeg = false;
-  if (!fl.empty()) {
+  std::uint32_t w = 0, h = 0;
+  bool stencil = false;
+  std::optional<std::vector<std::uint8_t>> alpha;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> key;  // the colour key mask's ranges
+  folium_cos::document::SharedObject smask_keep, mask_keep;
+  Space sp{Kind::Gray};
+  std::vector<std::uint8_t> samples;
+  int bits = 8;
+  bool invert = false;
+  std::size_t n = 0;
+  std::uint64_t pixels = 0;
+  std::vector<std::uint8_t> rgb;
+
+  std::optional<Exported> check_filters() {
+    const auto fl = filters(d);
+    if (fl.empty()) return std::nullopt;
     const auto& last = fl.back();
     if (is_dct(last)) {
       if (fl.size() != 1) return std::unexpected(std::string("JPEG images inside other filters can't be exported yet"));
@@ -268,22 +291,24 @@ std::expected<ExportedFile, std::string> image(const Document& doc, const Stream
     } else if (last == "CCITTFaxDecode" || last == "CCF") {
       return std::unexpected(std::string("CCITT fax images can't be exported yet"));
     }
+    return std::nullopt;
   }
-  std::uint32_t w = 0, h = 0;
-  if (!pixel_count(d, w, h)) {
-    if (plain_jpeg) return stored_jpeg(stream);
-    const auto width = direct_int(d, "Width").value_or(0), height = direct_int(d, "Height").value_or(0);
-    if (width < 1 || height < 1) return std::unexpected(std::string("the image has no size"));
-    return std::unexpected(std::to_string(width) + " \u00d7 " + std::to_string(height) + " is too large to export");
-  }
-  bool stencil = false;
-  if (const Object* im = entry(d, "ImageMask")) stencil = doc.resolve(*im)->as_bool() == true;
-  if (stencil && plain_jpeg) return stored_jpeg(stream);
 
-  std::optional<std::vector<std::uint8_t>> alpha;
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> key;
-  folium_cos::document::SharedObject smask_keep, mask_keep;
-  if (!stencil) {
+  std::optional<Exported> check_size() {
+    if (!pixel_count(d, w, h)) {
+      if (plain_jpeg) return stored_jpeg(stream);
+      const auto width = direct_int(d, "Width").value_or(0), height = direct_int(d, "Height").value_or(0);
+      if (width < 1 || height < 1) return std::unexpected(std::string("the image has no size"));
+      return std::unexpected(std::to_string(width) + " \u00d7 " + std::to_string(height) + " is too large to export");
+    }
+    if (const Object* im = entry(d, "ImageMask")) stencil = doc.resolve(*im)->as_bool() == true;
+    if (stencil && plain_jpeg) return stored_jpeg(stream);
+    return std::nullopt;
+  }
+
+  // The soft mask or the stencil mask as the alpha, and the colour key's ranges.
+  void read_masks() {
+    if (stencil) return;
     if (auto smask = stream_ref(doc, d, "SMask", smask_keep)) alpha = gray_plane(doc, *smask, w, h);
     if (!alpha) {
       if (auto mask = stream_ref(doc, d, "Mask", mask_keep)) {
@@ -308,39 +333,43 @@ std::expected<ExportedFile, std::string> image(const Document& doc, const Stream
       }
     }
   }
-  if (plain_jpeg && !alpha && key.empty()) return stored_jpeg(stream);
 
-  Space sp{Kind::Gray};
-  if (!stencil) {
-    auto read = space(doc, entry(d, "ColorSpace"));
-    if (!read) return std::unexpected(read.error());
-    sp = std::move(*read);
+  // The colour space and the samples, decoded from the JPEG or unpacked from the data.
+  std::optional<Exported> read_samples() {
+    if (!stencil) {
+      auto read = space(doc, entry(d, "ColorSpace"));
+      if (!read) return std::unexpected(read.error());
+      sp = std::move(*read);
+    }
+    invert = stencil;
+    if (plain_jpeg) {
+      if (sp.kind == Kind::Indexed) return stored_jpeg(stream);
+      const auto raw = stored(stream);
+      auto decoded = codecs::decode_jpeg(std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size()),
+                                         sp.kind == Kind::Gray);
+      if (!decoded || decoded->width != w || decoded->height != h) return stored_jpeg(stream);
+      if (sp.kind != Kind::Gray) sp.kind = Kind::Rgb;
+      samples = std::move(decoded->data);
+    } else {
+      auto data = stream.decoded_within(MAX_STREAM);
+      if (!data) return std::unexpected(data.error().message());
+      std::string error;
+      bits = bits_of(d, stencil, &error);
+      if (bits == 0) return std::unexpected(error);
+      auto unpacked = unpack(*data, w, h, sp.components(), bits);
+      if (!unpacked) return std::unexpected(std::string("the image data is shorter than its size says"));
+      samples = std::move(*unpacked);
+      if (inverted_decode(doc, d)) invert = !invert;
+    }
+    n = sp.components();
+    pixels = std::uint64_t{w} * h;
+    return std::nullopt;
   }
-  std::vector<std::uint8_t> samples;
-  int bits = 8;
-  bool invert = stencil;
-  if (plain_jpeg) {
-    if (sp.kind == Kind::Indexed) return stored_jpeg(stream);
-    const auto raw = stored(stream);
-    auto decoded = codecs::decode_jpeg(std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size()),
-                                       sp.kind == Kind::Gray);
-    if (!decoded || decoded->width != w || decoded->height != h) return stored_jpeg(stream);
-    if (sp.kind != Kind::Gray) sp.kind = Kind::Rgb;
-    samples = std::move(decoded->data);
-  } else {
-    auto data = stream.decoded_within(MAX_STREAM);
-    if (!data) return std::unexpected(data.error().message());
-    std::string error;
-    bits = bits_of(d, stencil, &error);
-    if (bits == 0) return std::unexpected(error);
-    auto unpacked = unpack(*data, w, h, sp.components(), bits);
-    if (!unpacked) return std::unexpected(std::string("the image data is shorter than its size says"));
-    samples = std::move(*unpacked);
-    if (inverted_decode(doc, d)) invert = !invert;
-  }
-  const std::size_t n = sp.components();
-  const std::uint64_t pixels = std::uint64_t{w} * h;
-  if (!alpha && !key.empty() && key.size() == n) {
+
+  // A colour key mask as the alpha: the pixels whose every component lies in its range are
+  // transparent.
+  void key_alpha() {
+    if (alpha || key.empty() || key.size() != n) return;
     alpha.emplace(pixels, 255);
     for (std::uint64_t p = 0; p < pixels; ++p) {
       bool inside = true;
@@ -356,77 +385,94 @@ std::expected<ExportedFile, std::string> image(const Document& doc, const Stream
       if (inside) (*alpha)[p] = 0;
     }
   }
-  if (plain_jpeg && !alpha) return stored_jpeg(stream);
 
-  std::vector<std::uint8_t> rgb(pixels * 3);
-  const auto value = [&](std::uint8_t s) {
-    const std::uint8_t v = scaled(s, bits);
-    return invert ? static_cast<std::uint8_t>(255 - v) : v;
-  };
-  for (std::uint64_t p = 0; p < pixels; ++p) {
-    std::uint8_t* out = rgb.data() + p * 3;
-    const std::uint8_t* s = samples.data() + p * n;
-    switch (sp.kind) {
-      case Kind::Gray:
-        out[0] = out[1] = out[2] = value(s[0]);
-        break;
-      case Kind::Rgb:
-        for (int c = 0; c < 3; ++c) out[c] = value(s[c]);
-        break;
-      case Kind::Cmyk: {
-        int v[4];
-        for (int c = 0; c < 4; ++c) {
-          const int x = scaled(s[c], bits);
-          v[c] = invert ? x : 255 - x;
+  void to_rgb() {
+    rgb.assign(pixels * 3, 0);
+    const auto value = [&](std::uint8_t s) {
+      const std::uint8_t v = scaled(s, bits);
+      return invert ? static_cast<std::uint8_t>(255 - v) : v;
+    };
+    for (std::uint64_t p = 0; p < pixels; ++p) {
+      std::uint8_t* out = rgb.data() + p * 3;
+      const std::uint8_t* s = samples.data() + p * n;
+      switch (sp.kind) {
+        case Kind::Gray:
+          out[0] = out[1] = out[2] = value(s[0]);
+          break;
+        case Kind::Rgb:
+          for (int c = 0; c < 3; ++c) out[c] = value(s[c]);
+          break;
+        case Kind::Cmyk: {
+          int v[4];
+          for (int c = 0; c < 4; ++c) {
+            const int x = scaled(s[c], bits);
+            v[c] = invert ? x : 255 - x;
+          }
+          cmyk_to_rgb(v[0], v[1], v[2], v[3], out);
+          break;
         }
-        cmyk_to_rgb(v[0], v[1], v[2], v[3], out);
-        break;
-      }
-      case Kind::Indexed: {
-        const std::size_t bn = sp.base == Kind::Rgb ? 3 : sp.base == Kind::Cmyk ? 4 : 1;
-        const std::size_t at = std::size_t{s[0]} * bn;
-        std::uint8_t e[4] = {0, 0, 0, 0};
-        if (at + bn <= sp.lookup.size())
-          for (std::size_t c = 0; c < bn; ++c) e[c] = sp.lookup[at + c];
-        if (sp.base == Kind::Gray) out[0] = out[1] = out[2] = e[0];
-        else if (sp.base == Kind::Rgb) std::copy(e, e + 3, out);
-        else cmyk_to_rgb(255 - e[0], 255 - e[1], 255 - e[2], 255 - e[3], out);
-        break;
+        case Kind::Indexed: {
+          const std::size_t bn = sp.base == Kind::Rgb ? 3 : sp.base == Kind::Cmyk ? 4 : 1;
+          const std::size_t at = std::size_t{s[0]} * bn;
+          std::uint8_t e[4] = {0, 0, 0, 0};
+          if (at + bn <= sp.lookup.size())
+            for (std::size_t c = 0; c < bn; ++c) e[c] = sp.lookup[at + c];
+          if (sp.base == Kind::Gray) out[0] = out[1] = out[2] = e[0];
+          else if (sp.base == Kind::Rgb) std::copy(e, e + 3, out);
+          else cmyk_to_rgb(255 - e[0], 255 - e[1], 255 - e[2], 255 - e[3], out);
+          break;
+        }
       }
     }
   }
+
   // Matte: the colours were pre-multiplied against the soft mask's matte colour.
-  if (alpha && smask_keep) {
-    if (const Stream* sm = smask_keep->as_stream()) {
-      if (const Object* m = entry(sm->dict, "Matte")) {
-        const auto resolved = doc.resolve(*m);
-        std::vector<int> matte;
-        if (const Array* a = resolved->as_array()) {
-          for (const auto& item : *a) {
-            const auto v = number(*doc.resolve(item));
-            if (!v) {
-              matte.clear();
-              break;
-            }
-            matte.push_back(static_cast<int>(std::lround(std::clamp(*v, 0.0, 1.0) * 255)));
-          }
+  void unmatte() {
+    if (!alpha || !smask_keep) return;
+    const Stream* sm = smask_keep->as_stream();
+    if (!sm) return;
+    const Object* m = entry(sm->dict, "Matte");
+    if (!m) return;
+    const auto resolved = doc.resolve(*m);
+    std::vector<int> matte;
+    if (const Array* a = resolved->as_array()) {
+      for (const auto& item : *a) {
+        const auto v = number(*doc.resolve(item));
+        if (!v) {
+          matte.clear();
+          break;
         }
-        if (sp.kind == Kind::Gray && matte.size() == 1) matte = {matte[0], matte[0], matte[0]};
-        const bool fits = (sp.kind == Kind::Gray || sp.kind == Kind::Rgb) && matte.size() == 3;
-        if (fits) {
-          for (std::uint64_t p = 0; p < pixels; ++p) {
-            const int a = (*alpha)[p];
-            if (a == 0) continue;
-            for (int c = 0; c < 3; ++c) {
-              const int v = (rgb[p * 3 + c] - matte[c]) * 255 / a + matte[c];
-              rgb[p * 3 + c] = static_cast<std::uint8_t>(std::clamp(v, 0, 255));
-            }
-          }
-        }
+        matte.push_back(static_cast<int>(std::lround(std::clamp(*v, 0.0, 1.0) * 255)));
+      }
+    }
+    if (sp.kind == Kind::Gray && matte.size() == 1) matte = {matte[0], matte[0], matte[0]};
+    const bool fits = (sp.kind == Kind::Gray || sp.kind == Kind::Rgb) && matte.size() == 3;
+    if (!fits) return;
+    for (std::uint64_t p = 0; p < pixels; ++p) {
+      const int a = (*alpha)[p];
+      if (a == 0) continue;
+      for (int c = 0; c < 3; ++c) {
+        const int v = (rgb[p * 3 + c] - matte[c]) * 255 / a + matte[c];
+        rgb[p * 3 + c] = static_cast<std::uint8_t>(std::clamp(v, 0, 255));
       }
     }
   }
-  auto encoded = png(w, h, rgb, alpha ? &*alpha : nullptr);
+};
+
+}  // namespace
+
+std::expected<ExportedFile, std::string> image(const Document& doc, const Stream& stream) {
+  Exporting x{doc, stream, stream.dict};
+  if (auto done = x.check_filters()) return std::move(*done);
+  if (auto done = x.check_size()) return std::move(*done);
+  x.read_masks();
+  if (x.plain_jpeg && !x.alpha && x.key.empty()) return stored_jpeg(stream);
+  if (auto done = x.read_samples()) return std::move(*done);
+  x.key_alpha();
+  if (x.plain_jpeg && !x.alpha) return stored_jpeg(stream);
+  x.to_rgb();
+  x.unmatte();
+  auto encoded = png(x.w, x.h, x.rgb, x.alpha ? &*x.alpha : nullptr);
   if (!encoded) return std::unexpected(encoded.error());
   return ExportedFile{"png", std::move(*encoded)};
 }
