@@ -192,13 +192,13 @@ std::expected<void, CosError> ObjectStreamBatch::flush(const document::Document&
   return {};
 }
 
-std::expected<std::vector<std::uint8_t>, CosError> write_full(const document::Document& doc,
-                                                              const WriteOptions& options) {
-  if (doc.decode_limit < document::FULL_DECODE_LIMIT) return std::unexpected(CosError::read_only());
-  // Without the key of a file that encrypts only its embedded files, those stay as stored.
-  // A rewrite renumbers objects, and RC4 and AES-128 keys are made from the object number:
-  // the embedded files would no longer decrypt, so the password is needed first. AES-256
-  // keys are not, and such files are rewritten with their embedded files as they are.
+namespace {
+
+// Without the key of a file that encrypts only its embedded files, those stay as stored.
+// A rewrite renumbers objects, and RC4 and AES-128 keys are made from the object number:
+// the embedded files would no longer decrypt, so the password is needed first. AES-256
+// keys are not, and such files are rewritten with their embedded files as they are.
+std::expected<void, CosError> rewrite_keys_held(const document::Document& doc) {
   if (doc.security && !doc.security->has_key() && doc.output_handler() == doc.security) {
     const folium_crypt::EncryptDict& d = doc.security->encrypt_dict();
     bool numbered = d.version < 4;
@@ -210,54 +210,71 @@ std::expected<std::vector<std::uint8_t>, CosError> write_full(const document::Do
     // New encryption, or none, would have to decrypt the embedded files first.
     return std::unexpected(CosError::password_required());
   }
+  return {};
+}
 
-  document::ObjectReader reader = doc.object_reader();
+// One full rewrite on its way: the objects reached from the trailer, numbered afresh in
+// the order a breadth-first walk meets them, then written with their rows.
+struct FullRewrite {
+  const WriteOptions& options;
+  document::ObjectReader reader;
   document::Document& rdoc = reader.document();
-  stamp_mod_date(rdoc, options);
-  empty_tree_for_no_pages(reader, rdoc);
-  // The new trailer keeps only references to Root and Info: a direct information
-  // dictionary becomes an object of its own so that Title, Author and the rest survive.
-  if (const Object* info = rdoc.trailer.get("Info"); info && info->as_dict()) {
-    ObjRef moved = rdoc.add(*info->as_dict());
-    rdoc.trailer.set("Info", moved);
-  }
-  const Dict t0 = rdoc.trailer;
-  const document::SharedHandler handler = rdoc.output_handler();
-  const auto enc_num = detail::encrypt_num_in_force(rdoc);
 
-  // Breadth-first numbering.
+  Dict t0;  // the trailer as the rewrite starts
+  document::SharedHandler handler;
+  std::optional<std::uint32_t> enc_num;
+
   Renumbering visited;
-  std::unordered_set<ObjRef> nulls;
   std::vector<Visited> list;
-  std::deque<ObjRef> queue;
-  for (const char* key : {"Root", "Info", "Encrypt"}) {
-    if (const Object* v = t0.get(key); v && v->as_ref()) queue.push_back(*v->as_ref());
-  }
-  while (!queue.empty()) {
-    ObjRef r = queue.front();
-    queue.pop_front();
-    if (visited.contains(r) || nulls.contains(r)) continue;
-    document::SharedObject obj = reader.get(r.num);
-    if (!obj || obj->is_null()) {
-      nulls.insert(r);
-      continue;
-    }
-    if (list.size() >= LAST_NUMBER) return std::unexpected(too_many());
-    list.push_back(Visited{r.num, r.gen, obj->kind() == Object::Kind::Stream});
-    visited.emplace(r, static_cast<std::uint32_t>(list.size()));
-    collect_refs(*obj, [&](ObjRef c) { queue.push_back(c); });
-  }
-  nulls.clear();
-
   Out out;
-  put(out, "%PDF-" + header_version(rdoc.version, options.object_streams) + "\n");
-  put(out, "%\xE2\xE3\xCF\xD3\n");
-
   // Objects of the encryption set are read as the file holds them (the reading handler
   // would otherwise "decrypt" bytes that were never encrypted) and written in the clear.
   std::unordered_set<ObjRef> enc_set;
   std::optional<document::ObjectReader> raw_reader;
-  if (t0.get("Encrypt") && t0.get("Encrypt")->as_ref()) {
+  RowMap rows;
+  std::vector<std::uint32_t> packed;  // new numbers set aside for object streams
+  std::uint32_t next = 0;
+
+  void prepare() {
+    stamp_mod_date(rdoc, options);
+    empty_tree_for_no_pages(reader, rdoc);
+    // The new trailer keeps only references to Root and Info: a direct information
+    // dictionary becomes an object of its own so that Title, Author and the rest survive.
+    if (const Object* info = rdoc.trailer.get("Info"); info && info->as_dict()) {
+      ObjRef moved = rdoc.add(*info->as_dict());
+      rdoc.trailer.set("Info", moved);
+    }
+    t0 = rdoc.trailer;
+    handler = rdoc.output_handler();
+    enc_num = detail::encrypt_num_in_force(rdoc);
+  }
+
+  // Breadth-first numbering.
+  std::expected<void, CosError> number() {
+    std::unordered_set<ObjRef> nulls;
+    std::deque<ObjRef> queue;
+    for (const char* key : {"Root", "Info", "Encrypt"}) {
+      if (const Object* v = t0.get(key); v && v->as_ref()) queue.push_back(*v->as_ref());
+    }
+    while (!queue.empty()) {
+      ObjRef r = queue.front();
+      queue.pop_front();
+      if (visited.contains(r) || nulls.contains(r)) continue;
+      document::SharedObject obj = reader.get(r.num);
+      if (!obj || obj->is_null()) {
+        nulls.insert(r);
+        continue;
+      }
+      if (list.size() >= LAST_NUMBER) return std::unexpected(too_many());
+      list.push_back(Visited{r.num, r.gen, obj->kind() == Object::Kind::Stream});
+      visited.emplace(r, static_cast<std::uint32_t>(list.size()));
+      collect_refs(*obj, [&](ObjRef c) { queue.push_back(c); });
+    }
+    return {};
+  }
+
+  void read_encryption_set() {
+    if (!(t0.get("Encrypt") && t0.get("Encrypt")->as_ref())) return;
     enc_set = detail::encryption_set(t0, [&](std::uint32_t n) { return reader.get(n); });
     if (rdoc.security) {
       document::Document raw = rdoc.clone();
@@ -265,94 +282,121 @@ std::expected<std::vector<std::uint8_t>, CosError> write_full(const document::Do
       raw_reader.emplace(raw);
     }
   }
-  auto load_plain = [&](const Visited& v) -> std::expected<document::SharedObject, CosError> {
+
+  std::expected<document::SharedObject, CosError> load_plain(const Visited& v) {
     bool from_file = raw_reader && !rdoc.is_edited(v.num) && (!enc_num || *enc_num != v.num);
     if (from_file) {
       auto e = rdoc.xref_entry(v.num);
       from_file = e && e->kind == document::XrefEntry::Kind::InUse;
     }
     return reread(from_file ? *raw_reader : reader, v.num, v.gen, v.was_stream);
-  };
-
-  std::optional<ObjRef> catalog;
-  if (handler) {
-    if (const Object* root = t0.get("Root"); root && root->as_ref()) catalog = *root->as_ref();
   }
 
-  RowMap rows;
-  std::vector<std::uint32_t> packed;  // new numbers set aside for object streams
-  for (std::uint32_t i = 0; i < list.size(); ++i) {
-    const Visited& v = list[i];
-    const std::uint32_t k = i + 1;
-    const ObjRef ref{v.num, v.gen};
-    const bool in_enc_set = enc_set.contains(ref);
-    const bool own =
-        !options.object_streams || v.was_stream || in_enc_set || (catalog && *catalog == ref);
-    if (!own) {
-      packed.push_back(k);
-      continue;
+  // The objects written as objects of their own; the rest are set aside for object streams.
+  std::expected<void, CosError> write_own() {
+    std::optional<ObjRef> catalog;
+    if (handler) {
+      if (const Object* root = t0.get("Root"); root && root->as_ref()) catalog = *root->as_ref();
     }
-    auto loaded = in_enc_set ? load_plain(v) : reread(reader, v.num, v.gen, v.was_stream);
-    if (!loaded) return std::unexpected(loaded.error());
-    Object obj = renumber(**loaded, visited);
-    rows.insert_or_assign(k, Row(Row::InUse{0, out.size()}));
-    if (handler && !in_enc_set && (!enc_num || *enc_num != v.num))
-      obj = security::walk(obj, *handler, k, 0, false);
-    write_indirect(k, 0, obj, out);
+    for (std::uint32_t i = 0; i < list.size(); ++i) {
+      const Visited& v = list[i];
+      const std::uint32_t k = i + 1;
+      const ObjRef ref{v.num, v.gen};
+      const bool in_enc_set = enc_set.contains(ref);
+      const bool own =
+          !options.object_streams || v.was_stream || in_enc_set || (catalog && *catalog == ref);
+      if (!own) {
+        packed.push_back(k);
+        continue;
+      }
+      auto loaded = in_enc_set ? load_plain(v) : reread(reader, v.num, v.gen, v.was_stream);
+      if (!loaded) return std::unexpected(loaded.error());
+      Object obj = renumber(**loaded, visited);
+      rows.insert_or_assign(k, Row(Row::InUse{0, out.size()}));
+      if (handler && !in_enc_set && (!enc_num || *enc_num != v.num))
+        obj = security::walk(obj, *handler, k, 0, false);
+      write_indirect(k, 0, obj, out);
+    }
+    return {};
   }
 
-  std::uint32_t next = static_cast<std::uint32_t>(list.size()) + 1;
-  ObjectStreamBatch batch;
-  Out scratch;
-  for (std::uint32_t k : packed) {
-    const Visited& v = list[k - 1];
-    auto loaded = reread(reader, v.num, v.gen, false);
-    if (!loaded) return std::unexpected(loaded.error());
-    scratch.clear();
-    serialize(renumber(**loaded, visited), scratch);
-    if (batch.count > 0 && batch.body.size() + scratch.size() > BATCH_BYTES - 1) {
-      if (auto f = batch.flush(rdoc, next, rows, out); !f) return std::unexpected(f.error());
+  std::expected<void, CosError> write_packed() {
+    next = static_cast<std::uint32_t>(list.size()) + 1;
+    ObjectStreamBatch batch;
+    Out scratch;
+    for (std::uint32_t k : packed) {
+      const Visited& v = list[k - 1];
+      auto loaded = reread(reader, v.num, v.gen, false);
+      if (!loaded) return std::unexpected(loaded.error());
+      scratch.clear();
+      serialize(renumber(**loaded, visited), scratch);
+      if (batch.count > 0 && batch.body.size() + scratch.size() > BATCH_BYTES - 1) {
+        if (auto f = batch.flush(rdoc, next, rows, out); !f) return std::unexpected(f.error());
+      }
+      put_num(batch.header, k);
+      batch.header.push_back(' ');
+      put_num(batch.header, batch.body.size());
+      batch.header.push_back(' ');
+      batch.body.insert(batch.body.end(), scratch.begin(), scratch.end());
+      batch.body.push_back('\n');
+      rows.insert_or_assign(k, Row(Row::Compressed{next, batch.count}));
+      ++batch.count;
+      if (batch.count == BATCH_OBJECTS || batch.body.size() >= BATCH_BYTES) {
+        if (auto f = batch.flush(rdoc, next, rows, out); !f) return std::unexpected(f.error());
+      }
     }
-    put_num(batch.header, k);
-    batch.header.push_back(' ');
-    put_num(batch.header, batch.body.size());
-    batch.header.push_back(' ');
-    batch.body.insert(batch.body.end(), scratch.begin(), scratch.end());
-    batch.body.push_back('\n');
-    rows.insert_or_assign(k, Row(Row::Compressed{next, batch.count}));
-    ++batch.count;
-    if (batch.count == BATCH_OBJECTS || batch.body.size() >= BATCH_BYTES) {
-      if (auto f = batch.flush(rdoc, next, rows, out); !f) return std::unexpected(f.error());
-    }
+    if (auto f = batch.flush(rdoc, next, rows, out); !f) return std::unexpected(f.error());
+    return {};
   }
-  if (auto f = batch.flush(rdoc, next, rows, out); !f) return std::unexpected(f.error());
 
-  Dict trailer;
-  for (const char* key : {"Root", "Info", "Encrypt"}) {
-    const Object* v = t0.get(key);
-    if (!v) continue;
-    if (auto r = v->as_ref()) {
-      if (auto it = visited.find(*r); it != visited.end()) trailer.set(key, ObjRef{it->second, 0});
-    } else if (std::string_view(key) == "Encrypt" && v->as_dict()) {
-      trailer.set(key, *v);
+  // The new trailer and the cross-reference table or stream.
+  void finish() {
+    Dict trailer;
+    for (const char* key : {"Root", "Info", "Encrypt"}) {
+      const Object* v = t0.get(key);
+      if (!v) continue;
+      if (auto r = v->as_ref()) {
+        if (auto it = visited.find(*r); it != visited.end()) trailer.set(key, ObjRef{it->second, 0});
+      } else if (std::string_view(key) == "Encrypt" && v->as_dict()) {
+        trailer.set(key, *v);
+      }
+    }
+    if (const Object* id = t0.get("ID")) trailer.set("ID", *id);
+    if (!handler) ensure_id(trailer, options.tag, *rdoc.source());
+
+    if (!options.object_streams) {
+      trailer.set("Size", static_cast<std::int64_t>(next));
+      const std::uint64_t xref_at = out.size();
+      EntryMap entries;
+      for (const auto& [n, row] : rows) entries[n] = TableEntry{row.field2(), 0, true};
+      write_xref_table(out, entries, true);
+      put(out, "trailer\n");
+      write_dict(trailer, out);
+      put(out, "\nstartxref\n" + std::to_string(xref_at) + "\n%%EOF\n");
+    } else {
+      write_xref_stream(out, 0, trailer, std::move(rows), next);
     }
   }
-  if (const Object* id = t0.get("ID")) trailer.set("ID", *id);
-  if (!handler) ensure_id(trailer, options.tag, *rdoc.source());
+};
 
-  if (!options.object_streams) {
-    trailer.set("Size", static_cast<std::int64_t>(next));
-    const std::uint64_t xref_at = out.size();
-    EntryMap entries;
-    for (const auto& [n, row] : rows) entries[n] = TableEntry{row.field2(), 0, true};
-    write_xref_table(out, entries, true);
-    put(out, "trailer\n");
-    write_dict(trailer, out);
-    put(out, "\nstartxref\n" + std::to_string(xref_at) + "\n%%EOF\n");
-  } else {
-    write_xref_stream(out, 0, trailer, std::move(rows), next);
-  }
-  return out;
+}  // namespace
+
+std::expected<std::vector<std::uint8_t>, CosError> write_full(const document::Document& doc,
+                                                              const WriteOptions& options) {
+  if (doc.decode_limit < document::FULL_DECODE_LIMIT) return std::unexpected(CosError::read_only());
+  if (auto keys = rewrite_keys_held(doc); !keys) return std::unexpected(keys.error());
+
+  FullRewrite w{options, doc.object_reader()};
+  w.prepare();
+  if (auto numbered = w.number(); !numbered) return std::unexpected(numbered.error());
+
+  put(w.out, "%PDF-" + header_version(w.rdoc.version, options.object_streams) + "\n");
+  put(w.out, "%\xE2\xE3\xCF\xD3\n");
+  w.read_encryption_set();
+  if (auto written = w.write_own(); !written) return std::unexpected(written.error());
+  if (auto written = w.write_packed(); !written) return std::unexpected(written.error());
+  w.finish();
+  return std::move(w.out);
 }
 
 }  // namespace folium_cos::writer
