@@ -245,10 +245,11 @@ void text_entries(Dict& d, const NewAnnotation& req, double size, double w) {
   rich_text(d);
 }
 
-using Step = std::expected<void, AnnotError>;
 
 // The entries each kind of shape adds to the annotation's dictionary beside the common ones.
 struct ShapeEntries {
+  using Step = std::expected<void, AnnotError>;
+
   Document& doc;
   Dict& d;
   const NewAnnotation& req;

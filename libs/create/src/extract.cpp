@@ -254,11 +254,12 @@ std::expected<std::vector<std::uint8_t>, std::string> png(std::uint32_t width, s
 
 namespace {
 
-using Exported = std::expected<ExportedFile, std::string>;
 
 // One image on its way to a file: what each stage hands on. A stage that gives a result
 // ends the export with it (a JPEG kept as stored, or why the image cannot be exported).
 struct Exporting {
+  using Exported = std::expected<ExportedFile, std::string>;
+
   const Document& doc;
   const Stream& stream;
   const Dict& d;

@@ -87,11 +87,12 @@ std::expected<std::optional<std::string>, EditError> rewrite_block_with_limit(
 
 namespace {
 
-using Step = std::expected<void, EditError>;
-using Rewritten = std::expected<std::optional<std::string>, EditError>;
 
 // One paragraph rewritten in one font: what each stage hands on to the next.
 struct PlainRewrite {
+  using Step = std::expected<void, EditError>;
+  using Rewritten = std::expected<std::optional<std::string>, EditError>;
+
   Document& doc;
   std::size_t page;
   const std::optional<std::string>& replacement;

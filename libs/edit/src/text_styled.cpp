@@ -234,7 +234,6 @@ std::expected<std::optional<ShapedSource>, EditError> shape_source(const Documen
 
 namespace {
 
-using Step = std::expected<void, EditError>;
 
 // A stretch of the new text drawn in one line style: a source line, or a copy of one that a
 // range or the paragraph's formatting restyles.
@@ -253,6 +252,8 @@ struct RowRun {
 // One paragraph on its way to its new text: what each stage of the rewrite hands on to the
 // next.
 struct StyledRewrite {
+  using Step = std::expected<void, EditError>;
+
   Document& doc;
   std::size_t page;
   const TextBlock& block;

@@ -95,11 +95,12 @@ std::expected<std::string, EmbedError> embed(Document& doc, Dict& fonts, FontByt
 
 namespace {
 
-using Step = std::expected<void, EmbedError>;
 
 // One font program on its way into the document as a Type0 font: every check first, then
 // the objects.
 struct Embedding {
+  using Step = std::expected<void, EmbedError>;
+
   Document& doc;
   Dict& fonts;
   FontBytes font;

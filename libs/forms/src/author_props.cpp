@@ -280,12 +280,13 @@ std::expected<void, FormError> patch_widget_look(Document& doc, ObjRef widget, c
 
 namespace {
 
-using Step = std::expected<void, FormError>;
-using Failed = std::unexpected<FormError>;
 
 // One field's properties on their way into its dictionaries: every check first, reading what
 // the writes after them need, so that a refused edit writes nothing.
 struct SettingProps {
+  using Step = std::expected<void, FormError>;
+  using Failed = std::unexpected<FormError>;
+
   Document& doc;
   const std::string& name;
   const FieldProps& props;
@@ -654,24 +655,24 @@ std::expected<std::string, FormError> set_props(Document& doc, const std::string
                                                 const FieldProps& props) {
   SettingProps s{doc, name, props};
   // The checks.
-  if (auto done = s.check_record(); !done) return Failed(done.error());
-  if (auto done = s.find(); !done) return Failed(done.error());
-  if (auto done = s.check_rotation(); !done) return Failed(done.error());
-  if (auto done = s.check_lock(); !done) return Failed(done.error());
-  if (auto done = s.check_later_steps(); !done) return Failed(done.error());
+  if (auto done = s.check_record(); !done) return std::unexpected(done.error());
+  if (auto done = s.find(); !done) return std::unexpected(done.error());
+  if (auto done = s.check_rotation(); !done) return std::unexpected(done.error());
+  if (auto done = s.check_lock(); !done) return std::unexpected(done.error());
+  if (auto done = s.check_later_steps(); !done) return std::unexpected(done.error());
   // The writes.
-  if (auto done = s.write_lock(); !done) return Failed(done.error());
+  if (auto done = s.write_lock(); !done) return std::unexpected(done.error());
   if (props.locked && s.lock_only) return name;
-  if (auto done = s.write_actions_and_name(); !done) return Failed(done.error());
-  if (auto done = s.default_appearance(); !done) return Failed(done.error());
-  if (auto done = s.write_field(); !done) return Failed(done.error());
-  if (auto done = s.patch_widgets(); !done) return Failed(done.error());
-  if (auto done = s.write_look(); !done) return Failed(done.error());
-  if (auto done = s.write_check_style_and_rect(); !done) return Failed(done.error());
-  if (auto done = s.write_scripts(); !done) return Failed(done.error());
-  if (auto done = s.write_widgets_da(); !done) return Failed(done.error());
-  if (auto done = s.write_rotation(); !done) return Failed(done.error());
-  if (auto done = s.redraw(); !done) return Failed(done.error());
+  if (auto done = s.write_actions_and_name(); !done) return std::unexpected(done.error());
+  if (auto done = s.default_appearance(); !done) return std::unexpected(done.error());
+  if (auto done = s.write_field(); !done) return std::unexpected(done.error());
+  if (auto done = s.patch_widgets(); !done) return std::unexpected(done.error());
+  if (auto done = s.write_look(); !done) return std::unexpected(done.error());
+  if (auto done = s.write_check_style_and_rect(); !done) return std::unexpected(done.error());
+  if (auto done = s.write_scripts(); !done) return std::unexpected(done.error());
+  if (auto done = s.write_widgets_da(); !done) return std::unexpected(done.error());
+  if (auto done = s.write_rotation(); !done) return std::unexpected(done.error());
+  if (auto done = s.redraw(); !done) return std::unexpected(done.error());
   return s.full;
 }
 

@@ -715,11 +715,12 @@ std::expected<Placeholders, SignError> locate(std::span<const std::uint8_t> writ
 
 namespace {
 
-using Step = std::expected<void, SignError>;
-using Signed = std::expected<std::vector<std::uint8_t>, SignError>;
 
 // One signature on its way into a copy of the document: what each stage hands on.
 struct Signing {
+  using Step = std::expected<void, SignError>;
+  using Signed = std::expected<std::vector<std::uint8_t>, SignError>;
+
   Document doc;
   const pkcs12::DigitalId& id;
   const SignOptions& options;
