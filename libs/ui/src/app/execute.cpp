@@ -16,7 +16,6 @@
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/app/command_registry.hpp"
-#include "folium/ui/canvas/quick_bar.hpp"
 #include "folium/ui/chrome/menus.hpp"
 #include "folium/ui/i18n/translate.hpp"
 
@@ -146,10 +145,7 @@ bool FoliumApp::execute_unguarded(std::string_view id) {
     if (pages.empty()) pages.push_back(tabs[*tab]->view.page);
   }
 
-  // Starting a comment or Fill & Sign tool chooses it; placing marks is the page's. A tool
-  // command with an action of its own (opening the signature pad) runs that too.
   const CommandRegistry& registry = command_registry();
-  if (canvas::start_quick_tool(*this, spec->id) && !registry.has_action(spec->id)) return true;
   if (registry.is_not_built(spec->id)) {
     notify_fmt("`{id}` is not built yet", {{"id", std::string(spec->id)}});
     return true;

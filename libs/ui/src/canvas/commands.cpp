@@ -1,9 +1,11 @@
-// The document view's commands: the page layout and fit, find, and the page tools of
-// selection, snapshot and marquee zoom.
+// The document view's commands: the page layout and fit, find, the page tools of
+// selection, snapshot and marquee zoom, and the quick bar's commenting tools.
 
 #include "folium/ui/app.hpp"
 #include "folium/ui/canvas/fit_visible.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/canvas/quick_bar.hpp"
+#include "folium/ui/canvas/quick_tool.hpp"
 #include "folium/ui/app/command_registry.hpp"
 
 namespace folium_ui {
@@ -15,6 +17,12 @@ void scroll_view_to_its_page(canvas::DocView& view) { view.scroll_target = view.
 }  // namespace
 
 void register_canvas_commands(CommandRegistry& r) {
+  // Each commenting tool of the quick bar's table is chosen by its command; placing the
+  // comment is then the page's.
+  for (auto t = std::uint8_t{0}; t <= static_cast<std::uint8_t>(canvas::CommentTool::Eraser); ++t) {
+    const std::string_view id = canvas::tool_info(static_cast<canvas::CommentTool>(t)).command;
+    r.add(id, [id](FoliumApp& a, canvas::DocView*) { (void)canvas::start_quick_tool(a, id); });
+  }
   r.add("view.layout.single", [](FoliumApp&, canvas::DocView* v) {
     if (!v || v->layout != canvas::PageLayout::TwoUp) return;
     v->layout = canvas::PageLayout::Single;

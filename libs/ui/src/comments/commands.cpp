@@ -1,5 +1,5 @@
 // The comment commands: the comments list, stamps, the summary, hiding, flattening and
-// the comments' data files. The commenting tools themselves start from the quick bar.
+// the comments' data files. The commenting tools are the quick bar's (canvas/commands.cpp).
 
 #include "folium/ui/app.hpp"
 #include "folium/ui/documents/form_data.hpp"
@@ -28,12 +28,6 @@ void register_comment_commands(CommandRegistry& r) {
   r.add("comment.flatten", [](FoliumApp& a, canvas::DocView*) {
     (void)a.apply_edit(folium_engine::Edit{folium_engine::Edit::Flatten{true, false}});
   });
-  for (std::string_view id :
-       {"comment.note", "comment.freetext", "comment.highlight", "comment.underline",
-        "comment.strikeout", "comment.squiggly", "comment.ink", "comment.line", "comment.arrow",
-        "comment.square", "comment.circle", "comment.polygon", "comment.polyline", "comment.cloud",
-        "comment.callout", "comment.caret", "comment.replace", "comment.attach", "comment.eraser"})
-    r.not_built(id);
 }
 
 }  // namespace folium_ui

@@ -20,6 +20,7 @@
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/documents/pickers.hpp"
 #include "folium/ui/app/command_registry.hpp"
+#include "folium/ui/canvas/quick_tool.hpp"
 
 namespace {
 
@@ -76,6 +77,36 @@ TEST(CommandRegistry, ASecondRegistrationOfAnIdIsCaughtAndTheFirstStays) {
   EXPECT_EQ(ran, 1);
   EXPECT_FALSE(registry.has_action("a.unknown"));
   EXPECT_FALSE(registry.is_not_built("a.unknown"));
+}
+
+// Every tool of the quick bar is chosen by its command's own action, so none is registered
+// as not built; running one chooses it as pressing its button does.
+TEST(CommandRegistry, EveryQuickBarToolIsChosenByItsOwnAction) {
+  using folium_ui::canvas::CommentTool;
+  using folium_ui::canvas::FillTool;
+  const folium_ui::CommandRegistry& registry = folium_ui::command_registry();
+  for (auto t = std::uint8_t{0}; t <= static_cast<std::uint8_t>(CommentTool::Eraser); ++t) {
+    const auto id = folium_ui::canvas::tool_info(static_cast<CommentTool>(t)).command;
+    EXPECT_TRUE(registry.has_action(id)) << id;
+  }
+  for (auto t = std::uint8_t{0}; t <= static_cast<std::uint8_t>(FillTool::Initials); ++t) {
+    const auto id = folium_ui::canvas::tool_info(static_cast<FillTool>(t)).command;
+    EXPECT_TRUE(registry.has_action(id)) << id;
+  }
+  auto app = with_document();
+  for (const auto& [id, tool] : {std::pair{"comment.square", CommentTool::Square},
+                                 std::pair{"comment.highlight", CommentTool::Highlight},
+                                 std::pair{"comment.eraser", CommentTool::Eraser}}) {
+    SCOPED_TRACE(id);
+    app->notification.reset();
+    EXPECT_TRUE(app->execute(id));
+    EXPECT_EQ(app->quick_tool, folium_ui::canvas::QuickTool::of(tool));
+    EXPECT_EQ(app->comment_tool, std::string(id).substr(8));
+    EXPECT_EQ(app->notification, std::nullopt);
+  }
+  EXPECT_TRUE(app->execute("sign.fill.check"));
+  EXPECT_EQ(app->quick_tool, folium_ui::canvas::QuickTool::of(FillTool::Check));
+  EXPECT_EQ(app->comment_tool, std::nullopt);
 }
 
 TEST(Execute, OnTheHomeTabOnlyTheAlwaysCommandsRun) {
