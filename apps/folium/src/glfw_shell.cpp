@@ -699,6 +699,49 @@ void wait_for_events(gui::Context& ctx, double next_save, double earliest) {
   }
 }
 
+// The stored settings and the toolkit's memory, written now.
+void save_state(Storage* storage, App& app) {
+  if (!storage) return;
+  app.save(*storage);
+  if (app.persist_toolkit_memory()) {
+    std::size_t size = 0;
+    const char* ini = ImGui::SaveIniSettingsToMemory(&size);
+    storage->set("imgui", std::string(ini, size));
+  }
+  if (auto saved = storage->save(); !saved) log::warn(kLogTarget, saved.error());
+}
+
+// Frames until the window closes: each when the toolkit needs one and the frame period
+// allows, the settings saved every auto-save interval, and the events waited for between.
+void run_frames(FrameLoop& loop, std::atomic<bool>& fonts_in, Storage* storage) {
+  GLFWwindow* window = loop.window;
+  gui::Context& ctx = loop.ctx;
+  double next_save = loop.opened + loop.app.auto_save_interval();
+  const double period = frame_period();
+  double next_frame = 0;
+  while (!glfwWindowShouldClose(window)) {
+    follow_move(window, loop.ws);
+    // A termination signal asks as the close button does, in a frame of its own.
+    if (loop.close_requested) ctx.request_repaint();
+    double now = glfwGetTime();
+    if (loop.shot_path && loop.shot_again.exchange(false)) {
+      loop.shot = loop.shot_path;
+      loop.shoot_next = true;
+      ctx.request_repaint();
+    }
+    if (fonts_in.exchange(false)) next_frame = 0;
+    if (now >= next_frame && ctx.needs_frame(now))
+      next_frame = run_frame(loop, now) ? now + period : 0;
+    if (now >= next_save) {
+      save_state(storage, loop.app);
+      next_save = now + loop.app.auto_save_interval();
+    }
+    // The application closed the window in this frame: no waiting for the next one.
+    if (glfwWindowShouldClose(window)) break;
+    wait_for_events(ctx, next_save, next_frame);
+  }
+}
+
 }  // namespace
 
 std::expected<void, ShellError> run_window(NativeOptions options, StartupState state,
@@ -800,17 +843,6 @@ std::expected<void, ShellError> run_window(NativeOptions options, StartupState s
 
   Cursors cursors;
 
-  auto save = [&] {
-    if (!storage) return;
-    app->save(*storage);
-    if (app->persist_toolkit_memory()) {
-      std::size_t size = 0;
-      const char* ini = ImGui::SaveIniSettingsToMemory(&size);
-      storage->set("imgui", std::string(ini, size));
-    }
-    if (auto saved = storage->save(); !saved) log::warn(kLogTarget, saved.error());
-  };
-
   std::atomic<bool> close_requested = false;
   std::atomic<bool> shot_again = false;
   const auto shot_path = screenshot_path();
@@ -818,7 +850,6 @@ std::expected<void, ShellError> run_window(NativeOptions options, StartupState s
 
   glfwShowWindow(window);
   double opened = glfwGetTime();
-  double next_save = opened + app->auto_save_interval();
   FrameLoop loop{.window = window,
                  .ws = ws,
                  .ctx = ctx,
@@ -833,31 +864,9 @@ std::expected<void, ShellError> run_window(NativeOptions options, StartupState s
                  .shot_after = screenshot_after(),
                  .shot_path = shot_path};
 
-  const double period = frame_period();
-  double next_frame = 0;
-  while (!glfwWindowShouldClose(window)) {
-    follow_move(window, ws);
-    // A termination signal asks as the close button does, in a frame of its own.
-    if (close_requested) ctx.request_repaint();
-    double now = glfwGetTime();
-    if (loop.shot_path && shot_again.exchange(false)) {
-      loop.shot = loop.shot_path;
-      loop.shoot_next = true;
-      ctx.request_repaint();
-    }
-    if (fonts_in->exchange(false)) next_frame = 0;
-    if (now >= next_frame && ctx.needs_frame(now))
-      next_frame = run_frame(loop, now) ? now + period : 0;
-    if (now >= next_save) {
-      save();
-      next_save = now + app->auto_save_interval();
-    }
-    // The application closed the window in this frame: no waiting for the next one.
-    if (glfwWindowShouldClose(window)) break;
-    wait_for_events(ctx, next_save, next_frame);
-  }
+  run_frames(loop, *fonts_in, storage.get());
 
-  save();
+  save_state(storage.get(), *app);
   app->on_exit();
   ws.app = nullptr;
   app.reset();
