@@ -156,6 +156,239 @@ void measurement_list(Column& col, const folium_measure::Listing& listing, Reque
   col.y = area.y1 + kGap;
 }
 
+// The three tools, each shown selected while it is the pages' tool.
+void tool_buttons(Column& col, Ui& ui, const std::optional<Tool>& active, Requests& requests) {
+  float x = col.x0();
+  float h = 0;
+  for (const auto& [tool, text] : {std::pair{Tool{Tool::Distance}, i18n::t("Distance")},
+                                  std::pair{Tool{Tool::Perimeter}, i18n::t("Perimeter")},
+                                  std::pair{Tool{Tool::Area}, i18n::t("Area")}}) {
+    const auto r = widgets::selectable(ui, {x, col.y}, text, active == tool);
+    if (r.clicked) requests.tool = tool;
+    x = r.rect.x1 + 4;
+    h = std::max(h, r.rect.height());
+  }
+  col.y += h + kGap;
+}
+
+// The panel of one open document as it is drawn, section by section; what its controls ask
+// for is gathered in `requests`.
+struct PanelBody {
+  FoliumApp& app;
+  Ui& ui;
+  Column& col;
+  const theme::Tokens& tokens;
+  canvas::DocView& dv;
+  MeasureView& view;
+  Requests& requests;
+  const folium_engine::Document& doc;
+  const folium_engine::QueryFeatures& queries;
+
+  // The saved measurements listed again after an edit, and the scale's fields filled from
+  // the page shown when it changes.
+  void refresh() {
+    if (!view.listing || view.listing_generation != doc.generation) {
+      view.listing_generation = doc.generation;
+      if (!doc.editor) {
+        view.listing = std::string("the document can't be read");
+      } else if (auto listed = doc.measurements(queries)) {
+        view.listing = std::move(*listed);
+      } else {
+        view.listing = std::move(listed.error());
+      }
+    }
+    const std::size_t page = static_cast<std::size_t>(dv.page);
+    if (view.scale_page != page) {
+      view.scale_page = page;
+      prefill(view, doc, page, app.prefs.units, queries);
+    }
+  }
+
+  // The hints, the reading of the measurement and its label.
+  void reading() {
+    auto& ctx = ui.ctx();
+    text_label(col, i18n::t("Click vertices. Enter or double-click finishes a perimeter or area. "
+                            "Click the first point to close an area."),
+               tokens.text_muted, theme::proportional(12));
+    text_label(col, i18n::t("Shift constrains to 45 degrees. Backspace removes a vertex. Escape cancels."),
+               tokens.text_muted, theme::proportional(12));
+    separator(col, tokens);
+    text_label(col, i18n::t("Measurement information"), tokens.text, theme::semibold(13));
+    if (!view.reading) {
+      text_label(col, i18n::t("Click the first point to begin."), tokens.text_muted);
+    } else {
+      const auto& r = *view.reading;
+      text_label(col, r.value_text, tokens.text, theme::semibold(16));
+      text_label(col, "X: " + fixed(r.delta[0], 3) + "   Y: " + fixed(r.delta[1], 3), tokens.text);
+      text_label(col, std::string(i18n::t("Angle")) + ": " + fixed(r.angle, 2) + "\u00b0", tokens.text);
+      if (view.scale) text_label(col, view.scale->ratio, tokens.text_muted);
+    }
+    const std::string_view word = i18n::t("Label");
+    const float w = theme::text_size(ctx, theme::proportional(13), word).x;
+    widgets::row_text(ui, col.x0(), col.y + kFieldHeight / 2, word, theme::proportional(13), tokens.text, w);
+    (void)widgets::text_field(ui, {col.x0() + w + kGap, col.y, col.x0() + w + kGap + 130, col.y + kFieldHeight},
+                              word, view.label, 128);
+    col.y += kFieldHeight + kGap;
+  }
+
+  void snapping() {
+    auto& ctx = ui.ctx();
+    check(col, col.x0(), view.snap, i18n::t("Snap to drawing"));
+    col.y += kFieldHeight;
+    if (!view.snap) return;
+    const float half = col.x0() + col.width() / 2;
+    check(col, col.x0(), view.snap_options.endpoints, i18n::t("Endpoints"));
+    check(col, half, view.snap_options.midpoints, i18n::t("Midpoints"));
+    col.y += kFieldHeight;
+    check(col, col.x0(), view.snap_options.intersections, i18n::t("Intersections"));
+    check(col, half, view.snap_options.paths, i18n::t("Paths"));
+    col.y += kFieldHeight;
+    const std::string_view word = i18n::t("Sensitivity");
+    const float w = theme::text_size(ctx, theme::proportional(13), word).x;
+    widgets::row_text(ui, col.x0(), col.y + kFieldHeight / 2, word, theme::proportional(13), tokens.text, w);
+    (void)widgets::drag_value(ui, {col.x0() + w + kGap, col.y, col.x0() + w + kGap + 90, col.y + kFieldHeight},
+                              word, view.sensitivity, 1, 20, 0.1, 1, "");
+    col.y += kFieldHeight + kGap;
+  }
+
+  // The drawing scale: page and real distance, unit and decimals, and calibration.
+  void drawing_scale() {
+    auto& ctx = ui.ctx();
+    text_label(col, i18n::t("Drawing scale"), tokens.text, theme::semibold(13));
+    {
+      const theme::FontId font = theme::proportional(13);
+      float x = col.x0();
+      widgets::row_text(ui, x, col.y + kFieldHeight / 2, "pt", font, tokens.text, 20);
+      x += 20;
+      (void)widgets::drag_value(ui, {x, col.y, x + 90, col.y + kFieldHeight}, i18n::t("Page distance"),
+                                view.page_distance, 1e-6, 1e9, 0.1, 3, "");
+      x += 90 + kGap;
+      widgets::row_text(ui, x, col.y + kFieldHeight / 2, "=", font, tokens.text, 12);
+      x += 12 + kGap;
+      (void)widgets::drag_value(ui, {x, col.y, x + 90, col.y + kFieldHeight}, i18n::t("Real distance"),
+                                view.real_distance, 1e-6, 1e12, 0.01, 3, "");
+      col.y += kFieldHeight + kGap;
+    }
+    {
+      const theme::FontId font = theme::proportional(13);
+      const std::string_view word = i18n::t("Unit");
+      float x = col.x0();
+      const float w = theme::text_size(ctx, font, word).x;
+      widgets::row_text(ui, x, col.y + kFieldHeight / 2, word, font, tokens.text, w);
+      x += w + kGap;
+      (void)widgets::text_field(ui, {x, col.y, x + 64, col.y + kFieldHeight}, word, view.unit, 12);
+      x += 64 + 2 * kGap;
+      const std::string decimals_word = std::string(i18n::t("Decimals")) + " ";
+      const float dw = theme::text_size(ctx, font, decimals_word).x;
+      widgets::row_text(ui, x, col.y + kFieldHeight / 2, decimals_word, font, tokens.text, dw);
+      x += dw;
+      int decimals = view.decimals;
+      (void)widgets::number_field(ui, {x, col.y, x + 56, col.y + kFieldHeight}, i18n::t("Decimals"),
+                                  decimals, 0, 6, "");
+      view.decimals = static_cast<std::uint8_t>(std::clamp(decimals, 0, 6));
+      col.y += kFieldHeight + kGap;
+    }
+    if (widgets::pill_button(ui, {col.x0(), col.y}, i18n::t("Calibrate from two points"), false).clicked)
+      requests.tool = Tool{Tool::Calibrate};
+    col.y += widgets::pill_size(0).y + kGap;
+  }
+
+  // Where the scale applies: the entire page or a viewport, its name, and the button that
+  // applies it.
+  void viewport() {
+    auto& ctx = ui.ctx();
+    check(col, col.x0(), view.entire_page, i18n::t("Entire page"));
+    col.y += kFieldHeight;
+    if (!view.entire_page) {
+      text_label(col, i18n::t("Viewport rectangle in page points (x, y, width, height)"), tokens.text_muted,
+                 theme::proportional(12));
+      const std::pair<std::string_view, double*> fields[] = {
+          {i18n::t("X"), &view.viewport_x},
+          {i18n::t("Y"), &view.viewport_y},
+          {i18n::t("Width"), &view.viewport_width},
+          {i18n::t("Height"), &view.viewport_height}};
+      const theme::FontId font = theme::proportional(13);
+      for (const auto& [word, value] : fields) {
+        const std::string prefix = std::string(word) + ": ";
+        const float w = std::max(theme::text_size(ctx, font, prefix).x, 60.0f);
+        widgets::row_text(ui, col.x0(), col.y + kFieldHeight / 2, prefix, font, tokens.text, w);
+        (void)widgets::drag_value(ui, {col.x0() + w, col.y, col.x0() + w + 100, col.y + kFieldHeight}, word,
+                                  *value, 0, 1e9, 1, 2, "");
+        col.y += kFieldHeight + 2;
+      }
+      col.y += kGap;
+    }
+    {
+      const std::string_view word = i18n::t("Viewport");
+      const float w = theme::text_size(ctx, theme::proportional(13), word).x;
+      widgets::row_text(ui, col.x0(), col.y + kFieldHeight / 2, word, theme::proportional(13), tokens.text, w);
+      (void)widgets::text_field(ui, {col.x0() + w + kGap, col.y, col.x0() + w + kGap + 130, col.y + kFieldHeight},
+                                word, view.viewport_name, 128);
+      col.y += kFieldHeight + kGap;
+    }
+    std::optional<std::uint32_t> bits;
+    if (const auto security = doc.security_summary(); security && !security->full_access)
+      bits = security->permissions;
+    Ui row = ui.child("apply-scale", {col.x0(), col.y, col.x0() + col.width(), col.y + 30});
+    row.set_enabled(canvas::permissions_from(doc.editor.has_value(), bits).annotate);
+    if (widgets::pill_button(row, {col.x0(), col.y}, i18n::t("Apply scale"), true).clicked && row.enabled())
+      requests.apply_scale = true;
+    col.y += widgets::pill_size(0).y + kGap;
+  }
+
+  // The saved measurements, those that cannot be read, and their export.
+  void saved() {
+    if (const auto* error = std::get_if<std::string>(&*view.listing)) {
+      text_label(col, *error, kRed);
+    } else {
+      const auto& listing = std::get<folium_measure::Listing>(*view.listing);
+      text_label(col, std::string(i18n::t("Saved measurements")) + ": " +
+                          std::to_string(listing.measurements.size()),
+                 tokens.text);
+      if (!listing.unsupported.empty()) {
+        const std::string text = std::string(i18n::t("Unsupported measurements")) + ": " +
+                                 std::to_string(listing.unsupported.size());
+        const float y0 = col.y;
+        text_label(col, text, kAmber);
+        const std::string page_word(i18n::t("Page"));
+        std::string tip;
+        for (const auto& u : listing.unsupported) {
+          if (!tip.empty()) tip += "\n";
+          tip += page_word + " " + std::to_string(u.page_index + 1) + ": " + u.message;
+        }
+        const auto hover = ui.interact("unsupported-measurements", {col.x0(), y0, col.x0() + col.width(), col.y},
+                                       gui::Role::Label, text, gui::Sense{false, false, false});
+        widgets::hover_text(ui, hover, tip);
+      }
+      measurement_list(col, listing, requests);
+    }
+    if (widgets::pill_button(ui, {col.x0(), col.y}, i18n::t("Export measurements as CSV"), false).clicked)
+      requests.export_csv = true;
+    col.y += widgets::pill_size(0).y + kGap;
+  }
+
+  // What the controls asked for, in a fixed order, now that the panel is drawn.
+  void carry_out() {
+    if (requests.apply_scale) apply_scale(view, dv, doc, queries);
+    if (requests.picked) {
+      const auto* listing = std::get_if<folium_measure::Listing>(&*view.listing);
+      if (listing != nullptr && *requests.picked < listing->measurements.size()) {
+        const auto& m = listing->measurements[*requests.picked];
+        dv.go_to_page(m.page_index);
+        dv.selected_comment = std::pair<std::uint64_t, std::uint64_t>{m.page_index, m.annot_index};
+        view.reading = m.reading;
+        view.scale = m.scale;
+        canvas::choose_select(app);
+      }
+    }
+    if (requests.tool) {
+      view.cancel();
+      choose(app, *requests.tool);
+    }
+    if (requests.export_csv) export_csv(app);
+  }
+};
+
 }  // namespace
 
 float panel_body(FoliumApp& app, gui::Ui& ui, float top) {
@@ -172,209 +405,22 @@ float panel_body(FoliumApp& app, gui::Ui& ui, float top) {
   MeasureView& view = dv.measure;
   Requests requests;
   const auto active = active_tool(app);
-
-  // The three tools, each shown selected while it is the pages' tool.
-  {
-    float x = col.x0();
-    float h = 0;
-    for (const auto& [tool, text] : {std::pair{Tool{Tool::Distance}, i18n::t("Distance")},
-                                    std::pair{Tool{Tool::Perimeter}, i18n::t("Perimeter")},
-                                    std::pair{Tool{Tool::Area}, i18n::t("Area")}}) {
-      const auto r = widgets::selectable(ui, {x, col.y}, text, active == tool);
-      if (r.clicked) requests.tool = tool;
-      x = r.rect.x1 + 4;
-      h = std::max(h, r.rect.height());
-    }
-    col.y += h + kGap;
-  }
+  tool_buttons(col, ui, active, requests);
   const folium_engine::Document* doc = app.session.get(dv.doc);
   if (doc == nullptr) return col.y;
-  const auto& queries = app.session.queries;
 
-  if (!view.listing || view.listing_generation != doc->generation) {
-    view.listing_generation = doc->generation;
-    if (!doc->editor) {
-      view.listing = std::string("the document can't be read");
-    } else if (auto listed = doc->measurements(queries)) {
-      view.listing = std::move(*listed);
-    } else {
-      view.listing = std::move(listed.error());
-    }
-  }
-  const std::size_t page = static_cast<std::size_t>(dv.page);
-  if (view.scale_page != page) {
-    view.scale_page = page;
-    prefill(view, *doc, page, app.prefs.units, queries);
-  }
-
-  text_label(col, i18n::t("Click vertices. Enter or double-click finishes a perimeter or area. "
-                          "Click the first point to close an area."),
-             tokens.text_muted, theme::proportional(12));
-  text_label(col, i18n::t("Shift constrains to 45 degrees. Backspace removes a vertex. Escape cancels."),
-             tokens.text_muted, theme::proportional(12));
+  PanelBody body{app, ui, col, tokens, dv, view, requests, *doc, app.session.queries};
+  body.refresh();
+  body.reading();
   separator(col, tokens);
-  text_label(col, i18n::t("Measurement information"), tokens.text, theme::semibold(13));
-  if (!view.reading) {
-    text_label(col, i18n::t("Click the first point to begin."), tokens.text_muted);
-  } else {
-    const auto& r = *view.reading;
-    text_label(col, r.value_text, tokens.text, theme::semibold(16));
-    text_label(col, "X: " + fixed(r.delta[0], 3) + "   Y: " + fixed(r.delta[1], 3), tokens.text);
-    text_label(col, std::string(i18n::t("Angle")) + ": " + fixed(r.angle, 2) + "\u00b0", tokens.text);
-    if (view.scale) text_label(col, view.scale->ratio, tokens.text_muted);
-  }
-  {
-    const std::string_view word = i18n::t("Label");
-    const float w = theme::text_size(ctx, theme::proportional(13), word).x;
-    widgets::row_text(ui, col.x0(), col.y + kFieldHeight / 2, word, theme::proportional(13), tokens.text, w);
-    (void)widgets::text_field(ui, {col.x0() + w + kGap, col.y, col.x0() + w + kGap + 130, col.y + kFieldHeight},
-                              word, view.label, 128);
-    col.y += kFieldHeight + kGap;
-  }
+  body.snapping();
   separator(col, tokens);
-
-  check(col, col.x0(), view.snap, i18n::t("Snap to drawing"));
-  col.y += kFieldHeight;
-  if (view.snap) {
-    const float half = col.x0() + col.width() / 2;
-    check(col, col.x0(), view.snap_options.endpoints, i18n::t("Endpoints"));
-    check(col, half, view.snap_options.midpoints, i18n::t("Midpoints"));
-    col.y += kFieldHeight;
-    check(col, col.x0(), view.snap_options.intersections, i18n::t("Intersections"));
-    check(col, half, view.snap_options.paths, i18n::t("Paths"));
-    col.y += kFieldHeight;
-    const std::string_view word = i18n::t("Sensitivity");
-    const float w = theme::text_size(ctx, theme::proportional(13), word).x;
-    widgets::row_text(ui, col.x0(), col.y + kFieldHeight / 2, word, theme::proportional(13), tokens.text, w);
-    (void)widgets::drag_value(ui, {col.x0() + w + kGap, col.y, col.x0() + w + kGap + 90, col.y + kFieldHeight},
-                              word, view.sensitivity, 1, 20, 0.1, 1, "");
-    col.y += kFieldHeight + kGap;
-  }
-  separator(col, tokens);
-  text_label(col, i18n::t("Drawing scale"), tokens.text, theme::semibold(13));
-  {
-    const theme::FontId font = theme::proportional(13);
-    float x = col.x0();
-    widgets::row_text(ui, x, col.y + kFieldHeight / 2, "pt", font, tokens.text, 20);
-    x += 20;
-    (void)widgets::drag_value(ui, {x, col.y, x + 90, col.y + kFieldHeight}, i18n::t("Page distance"),
-                              view.page_distance, 1e-6, 1e9, 0.1, 3, "");
-    x += 90 + kGap;
-    widgets::row_text(ui, x, col.y + kFieldHeight / 2, "=", font, tokens.text, 12);
-    x += 12 + kGap;
-    (void)widgets::drag_value(ui, {x, col.y, x + 90, col.y + kFieldHeight}, i18n::t("Real distance"),
-                              view.real_distance, 1e-6, 1e12, 0.01, 3, "");
-    col.y += kFieldHeight + kGap;
-  }
-  {
-    const theme::FontId font = theme::proportional(13);
-    const std::string_view word = i18n::t("Unit");
-    float x = col.x0();
-    const float w = theme::text_size(ctx, font, word).x;
-    widgets::row_text(ui, x, col.y + kFieldHeight / 2, word, font, tokens.text, w);
-    x += w + kGap;
-    (void)widgets::text_field(ui, {x, col.y, x + 64, col.y + kFieldHeight}, word, view.unit, 12);
-    x += 64 + 2 * kGap;
-    const std::string decimals_word = std::string(i18n::t("Decimals")) + " ";
-    const float dw = theme::text_size(ctx, font, decimals_word).x;
-    widgets::row_text(ui, x, col.y + kFieldHeight / 2, decimals_word, font, tokens.text, dw);
-    x += dw;
-    int decimals = view.decimals;
-    (void)widgets::number_field(ui, {x, col.y, x + 56, col.y + kFieldHeight}, i18n::t("Decimals"),
-                                decimals, 0, 6, "");
-    view.decimals = static_cast<std::uint8_t>(std::clamp(decimals, 0, 6));
-    col.y += kFieldHeight + kGap;
-  }
-  if (widgets::pill_button(ui, {col.x0(), col.y}, i18n::t("Calibrate from two points"), false).clicked)
-    requests.tool = Tool{Tool::Calibrate};
-  col.y += widgets::pill_size(0).y + kGap;
-  check(col, col.x0(), view.entire_page, i18n::t("Entire page"));
-  col.y += kFieldHeight;
-  if (!view.entire_page) {
-    text_label(col, i18n::t("Viewport rectangle in page points (x, y, width, height)"), tokens.text_muted,
-               theme::proportional(12));
-    const std::pair<std::string_view, double*> fields[] = {
-        {i18n::t("X"), &view.viewport_x},
-        {i18n::t("Y"), &view.viewport_y},
-        {i18n::t("Width"), &view.viewport_width},
-        {i18n::t("Height"), &view.viewport_height}};
-    const theme::FontId font = theme::proportional(13);
-    for (const auto& [word, value] : fields) {
-      const std::string prefix = std::string(word) + ": ";
-      const float w = std::max(theme::text_size(ctx, font, prefix).x, 60.0f);
-      widgets::row_text(ui, col.x0(), col.y + kFieldHeight / 2, prefix, font, tokens.text, w);
-      (void)widgets::drag_value(ui, {col.x0() + w, col.y, col.x0() + w + 100, col.y + kFieldHeight}, word,
-                                *value, 0, 1e9, 1, 2, "");
-      col.y += kFieldHeight + 2;
-    }
-    col.y += kGap;
-  }
-  {
-    const std::string_view word = i18n::t("Viewport");
-    const float w = theme::text_size(ctx, theme::proportional(13), word).x;
-    widgets::row_text(ui, col.x0(), col.y + kFieldHeight / 2, word, theme::proportional(13), tokens.text, w);
-    (void)widgets::text_field(ui, {col.x0() + w + kGap, col.y, col.x0() + w + kGap + 130, col.y + kFieldHeight},
-                              word, view.viewport_name, 128);
-    col.y += kFieldHeight + kGap;
-  }
-  {
-    std::optional<std::uint32_t> bits;
-    if (const auto security = doc->security_summary(); security && !security->full_access)
-      bits = security->permissions;
-    Ui row = ui.child("apply-scale", {col.x0(), col.y, col.x0() + col.width(), col.y + 30});
-    row.set_enabled(canvas::permissions_from(doc->editor.has_value(), bits).annotate);
-    if (widgets::pill_button(row, {col.x0(), col.y}, i18n::t("Apply scale"), true).clicked && row.enabled())
-      requests.apply_scale = true;
-    col.y += widgets::pill_size(0).y + kGap;
-  }
+  body.drawing_scale();
+  body.viewport();
   if (view.message) text_label(col, *view.message, kRed);
   separator(col, tokens);
-  if (const auto* error = std::get_if<std::string>(&*view.listing)) {
-    text_label(col, *error, kRed);
-  } else {
-    const auto& listing = std::get<folium_measure::Listing>(*view.listing);
-    text_label(col, std::string(i18n::t("Saved measurements")) + ": " +
-                        std::to_string(listing.measurements.size()),
-               tokens.text);
-    if (!listing.unsupported.empty()) {
-      const std::string text = std::string(i18n::t("Unsupported measurements")) + ": " +
-                               std::to_string(listing.unsupported.size());
-      const float y0 = col.y;
-      text_label(col, text, kAmber);
-      const std::string page_word(i18n::t("Page"));
-      std::string tip;
-      for (const auto& u : listing.unsupported) {
-        if (!tip.empty()) tip += "\n";
-        tip += page_word + " " + std::to_string(u.page_index + 1) + ": " + u.message;
-      }
-      const auto hover = ui.interact("unsupported-measurements", {col.x0(), y0, col.x0() + col.width(), col.y},
-                                     gui::Role::Label, text, gui::Sense{false, false, false});
-      widgets::hover_text(ui, hover, tip);
-    }
-    measurement_list(col, listing, requests);
-  }
-  if (widgets::pill_button(ui, {col.x0(), col.y}, i18n::t("Export measurements as CSV"), false).clicked)
-    requests.export_csv = true;
-  col.y += widgets::pill_size(0).y + kGap;
-
-  // What the controls asked for, in a fixed order, now that the panel is drawn.
-  if (requests.apply_scale) apply_scale(view, dv, *doc, queries);
-  if (requests.picked) {
-    const auto* listing = std::get_if<folium_measure::Listing>(&*view.listing);
-    if (listing != nullptr && *requests.picked < listing->measurements.size()) {
-      const auto& m = listing->measurements[*requests.picked];
-      dv.go_to_page(m.page_index);
-      dv.selected_comment = std::pair<std::uint64_t, std::uint64_t>{m.page_index, m.annot_index};
-      view.reading = m.reading;
-      view.scale = m.scale;
-      canvas::choose_select(app);
-    }
-  }
-  if (requests.tool) {
-    view.cancel();
-    choose(app, *requests.tool);
-  }
-  if (requests.export_csv) export_csv(app);
+  body.saved();
+  body.carry_out();
   return col.y;
 }
 
