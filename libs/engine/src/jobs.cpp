@@ -1,5 +1,7 @@
 #include "folium/engine/jobs.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -16,6 +18,33 @@ bool sleep_for(const Token& token, std::chrono::milliseconds d) {
   std::condition_variable_any cv;
   std::unique_lock lock(m);
   return !cv.wait_for(lock, token, d, [&] { return token.stop_requested(); });
+}
+
+namespace {
+
+std::optional<float> held_fraction(std::optional<float> f) {
+  if (!f || std::isnan(*f)) return std::nullopt;
+  return std::clamp(*f, 0.0f, 1.0f);
+}
+
+}  // namespace
+
+void Reporter::report(Progress progress) {
+  progress.fraction = held_fraction(progress.fraction);
+  std::lock_guard lock(slot_->mutex);
+  slot_->last = std::move(progress);
+}
+
+void Reporter::fraction(float done) {
+  std::lock_guard lock(slot_->mutex);
+  if (!slot_->last) slot_->last.emplace();
+  slot_->last->fraction = held_fraction(done);
+}
+
+void Reporter::stage(std::string name) {
+  std::lock_guard lock(slot_->mutex);
+  if (!slot_->last) slot_->last.emplace();
+  slot_->last->stage = std::move(name);
 }
 
 struct Spawner::Shared {

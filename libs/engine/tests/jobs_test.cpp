@@ -7,6 +7,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
 #include <stdexcept>
 #include <thread>
 
@@ -206,6 +210,111 @@ TEST(JobsThread, AStarterRunsTheTasksInsteadOfTheWorkers) {
   auto refused = jobs.submit("refused", [](const Token&) { return 0; });
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), "no threads");
+}
+
+// A job that reports: the owner reads the last report without waiting, while the job
+// runs and after it ended; fractions are held to 0..1, and a stage and a fraction given
+// apart make one report. The job goes on only when the test lets it, so each read sees
+// exactly what was reported before it.
+TEST(JobsThread, AJobReportsItsProgressAndTheOwnerReadsTheLastReport) {
+  using folium_engine::jobs::Progress;
+  using folium_engine::jobs::Reporter;
+  Jobs jobs(1);
+  struct Steps {
+    std::mutex mutex;
+    std::condition_variable_any changed;
+    int allowed = -1;
+    int reached = -1;
+  };
+  auto steps = std::make_shared<Steps>();
+  // Step `n` says the job got there, then waits until the test allows it to go on.
+  auto step = [steps](const Token& token, int n) {
+    std::unique_lock lock(steps->mutex);
+    steps->reached = n;
+    steps->changed.notify_all();
+    (void)steps->changed.wait(lock, token, [&] { return steps->allowed >= n; });
+  };
+  // Lets step `n` go on and waits until the job is held at the next one.
+  auto allow_and_wait = [steps](int n) {
+    std::unique_lock lock(steps->mutex);
+    steps->allowed = n;
+    steps->changed.notify_all();
+    steps->changed.wait(lock, [&] { return steps->reached >= n + 1; });
+  };
+  auto r = jobs.submit("reports", [step](const Token& token, Reporter& report) {
+    step(token, 0);
+    report.stage("reading");
+    step(token, 1);
+    report.fraction(0.25f);
+    step(token, 2);
+    report.report({1.5f, "writing"});
+    step(token, 3);
+    report.fraction(std::nanf(""));
+    step(token, 4);
+    return std::string("done");
+  });
+  ASSERT_TRUE(r);
+  {
+    std::unique_lock lock(steps->mutex);
+    steps->changed.wait(lock, [&] { return steps->reached >= 0; });
+  }
+  EXPECT_EQ(r->progress(), std::nullopt);
+  const std::vector<Progress> seen = {
+      {std::nullopt, "reading"}, {0.25f, "reading"}, {1.0f, "writing"}, {std::nullopt, "writing"}};
+  for (int i = 0; i < 4; ++i) {
+    allow_and_wait(i);
+    EXPECT_EQ(r->progress(), seen[static_cast<std::size_t>(i)]) << "after step " << i;
+  }
+  {
+    std::lock_guard lock(steps->mutex);
+    steps->allowed = 4;
+    steps->changed.notify_all();
+  }
+  EXPECT_EQ(drain(*r), std::string("done"));
+  // The last report stays readable once the value is taken.
+  EXPECT_EQ(r->progress(), seen.back());
+}
+
+// A reporting job cancelled while it works ends with what it made so far; at a shutdown a
+// running one stops within the deadline and one still queued never runs nor reports.
+TEST(JobsThread, AReportingJobStopsOnCancelAndAtShutdown) {
+  using folium_engine::jobs::Reporter;
+  auto jobs = std::make_unique<Jobs>(1);
+  auto pages = jobs->submit("pages", [](const Token& token, Reporter& report) {
+    int done = 0;
+    for (; done < 1000000 && !token.stop_requested(); ++done) {
+      report.fraction(static_cast<float>(done) / 1000000.0f);
+      (void)jobs::sleep_for(token, 1ms);
+    }
+    return done;
+  });
+  ASSERT_TRUE(pages);
+  while (!pages->progress()) std::this_thread::sleep_for(1ms);
+  pages->cancel();
+  const auto stopped_at = drain(*pages);
+  ASSERT_TRUE(stopped_at);
+  EXPECT_LT(*stopped_at, 1000000);
+  ASSERT_TRUE(pages->progress() && pages->progress()->fraction);
+  EXPECT_LT(*pages->progress()->fraction, 1.0f);
+
+  auto forever = jobs->submit("forever", [](const Token& token, Reporter& report) {
+    report.stage("waiting");
+    while (jobs::sleep_for(token, 5ms)) {
+    }
+    return 1;
+  });
+  auto queued = jobs->submit("queued", [](const Token&, Reporter& report) {
+    report.stage("never");
+    return 2;
+  });
+  ASSERT_TRUE(forever && queued);
+  while (!forever->progress()) std::this_thread::sleep_for(1ms);
+  const auto start = Clock::now();
+  EXPECT_TRUE(jobs->shutdown(2s));
+  EXPECT_LT(Clock::now() - start, 2s);
+  EXPECT_EQ(drain(*forever), 1);
+  EXPECT_TRUE(queued->ended() && queued->failed());
+  EXPECT_EQ(queued->progress(), std::nullopt);
 }
 
 }  // namespace

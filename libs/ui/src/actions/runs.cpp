@@ -165,6 +165,12 @@ std::expected<std::filesystem::path, editing::IoError> write_beside(
   }
 }
 
+RunPoll take_poll(SharedRun& run) {
+  std::lock_guard lock(run.mutex);
+  return RunPoll{run.broken, std::exchange(run.progress.message, std::nullopt), run.progress.done,
+                 run.progress.total};
+}
+
 void run_worker(RunInput input, const folium_engine::jobs::Token& stop) {
   i18n::set_current(input.lang);
   std::size_t done = 0;
@@ -297,17 +303,7 @@ void ActionWizard::run_into(folium_engine::actions::Action action,
 
 void ActionWizard::poll() {
   if (!run) return;
-  std::optional<std::string> message;
-  std::size_t done = 0;
-  std::size_t total = 0;
-  bool broken = false;
-  {
-    std::lock_guard lock(run->mutex);
-    broken = run->broken;
-    message = std::exchange(run->progress.message, std::nullopt);
-    done = run->progress.done;
-    total = run->progress.total;
-  }
+  auto [broken, message, done, total] = actions_ui::take_poll(*run);
   if (broken && !message) {
     run.reset();
     app.notify_tr("The action stopped before it finished.");

@@ -158,17 +158,7 @@ void TextRecognition::poll() {
   if (files_progress) {
     // Read before the record: a job that ended left its summary there first.
     const bool ended = files_job_.ended();
-    std::optional<std::string> message;
-    std::size_t done = 0;
-    std::size_t total = 0;
-    bool broken = false;
-    {
-      std::lock_guard lock(files_progress->mutex);
-      broken = files_progress->broken;
-      message = std::exchange(files_progress->progress.message, std::nullopt);
-      done = files_progress->progress.done;
-      total = files_progress->progress.total;
-    }
+    auto [broken, message, done, total] = actions_ui::take_poll(*files_progress);
     if (broken) {
       files_progress.reset();
     } else if (message) {

@@ -2,7 +2,8 @@
 
 // The jobs service for long work: a bounded number of workers take submitted jobs in
 // order, each job hands its value to a typed result slot that the owner drains once a
-// frame without waiting, and each job gets a stop token its body checks. Long-lived
+// frame without waiting, and each job gets a stop token its body checks and, when it
+// asks for one, a reporter whose last report the owner reads with the result. Long-lived
 // listeners run as service jobs on a thread of their own that the service also owns.
 // `shutdown` asks every job to stop, joins the threads that end within the deadline and
 // lets go of the others; everything a thread touches is shared, so one that outlives the
@@ -29,7 +30,21 @@ using Token = std::stop_token;
 // Sleeps for `d` or until `token` is stopped; false when it was stopped.
 bool sleep_for(const Token& token, std::chrono::milliseconds d);
 
+// How far a job has come: the share of its work done (0 to 1) and the stage it is at (an
+// English name its owner translates), either or both. Each report replaces the last one.
+struct Progress {
+  std::optional<float> fraction;
+  std::string stage;
+  bool operator==(const Progress&) const = default;
+};
+
 namespace detail {
+
+// The last report of a job, shared by its reporter and its result.
+struct ProgressSlot {
+  mutable std::mutex mutex;
+  std::optional<Progress> last;
+};
 
 // The state a job's result slot and its body share.
 template <class T>
@@ -39,6 +54,35 @@ struct SlotState {
   bool ended = false;   // the body returned or threw, or never ran
   bool failed = false;  // the body threw, or the job never ran
   std::stop_source stop;
+  std::shared_ptr<ProgressSlot> progress = std::make_shared<ProgressSlot>();
+};
+
+}  // namespace detail
+
+// The job's end of its progress: cheap to call often (a lock and a copy, never a wait); a
+// fraction outside 0 to 1 is held to it, and one that is not a number is dropped.
+class Reporter {
+ public:
+  explicit Reporter(std::shared_ptr<detail::ProgressSlot> slot) : slot_(std::move(slot)) {}
+  void report(Progress progress);
+  // Changes the fraction and keeps the stage, or the other way round.
+  void fraction(float done);
+  void stage(std::string name);
+
+ private:
+  std::shared_ptr<detail::ProgressSlot> slot_;
+};
+
+namespace detail {
+
+// What a job's body gives back: bodies take the token, or the token and a reporter.
+template <class F, bool = std::is_invocable_v<F&, const Token&, Reporter&>>
+struct JobValue {
+  using type = std::invoke_result_t<F&, const Token&, Reporter&>;
+};
+template <class F>
+struct JobValue<F, false> {
+  using type = std::invoke_result_t<F&, const Token&>;
 };
 
 }  // namespace detail
@@ -67,6 +111,12 @@ class Result {
     if (!state_) return false;
     std::lock_guard lock(state_->mutex);
     return state_->failed;
+  }
+  // The job's last report, read without waiting; nothing before its first one.
+  std::optional<Progress> progress() const {
+    if (!state_) return std::nullopt;
+    std::lock_guard lock(state_->progress->mutex);
+    return state_->progress->last;
   }
   // Asks the job's body to stop; it sees it through its token.
   void cancel() {
@@ -130,24 +180,37 @@ class Jobs {
   Jobs(const Jobs&) = delete;
   Jobs& operator=(const Jobs&) = delete;
 
-  // Queues `body(token)`; its return value lands in the result. An error when the
-  // service has shut down or no thread could start.
+  // Queues `body(token)`, or `body(token, reporter)`; its return value lands in the
+  // result, its reports in the result's progress. `ended` runs on the job's thread once
+  // the value or the fault is in the result (an owner's wake: a frame it wakes finds the
+  // value). An error when the service has shut down or no thread could start.
   template <class F>
-  auto submit(std::string name, F body)
-      -> std::expected<Result<std::invoke_result_t<F&, const Token&>>, std::string> {
-    using T = std::invoke_result_t<F&, const Token&>;
+  auto submit(std::string name, F body, std::function<void()> ended = {})
+      -> std::expected<Result<typename detail::JobValue<F>::type>, std::string> {
+    using T = typename detail::JobValue<F>::type;
     static_assert(!std::is_void_v<T>, "a job hands back a value");
     auto state = std::make_shared<detail::SlotState<T>>();
-    Task task = [state, body = std::move(body)]() mutable {
+    Task task = [state, body = std::move(body), ended = std::move(ended)]() mutable {
       std::optional<T> value;
       try {
-        value.emplace(body(state->stop.get_token()));
+        if constexpr (std::is_invocable_v<F&, const Token&, Reporter&>) {
+          Reporter reporter(state->progress);
+          value.emplace(body(state->stop.get_token(), reporter));
+        } else {
+          value.emplace(body(state->stop.get_token()));
+        }
       } catch (...) {
       }
-      std::lock_guard lock(state->mutex);
-      state->failed = !value;
-      state->value = std::move(value);
-      state->ended = true;
+      {
+        std::lock_guard lock(state->mutex);
+        state->failed = !value;
+        state->value = std::move(value);
+        state->ended = true;
+      }
+      try {
+        if (ended) ended();
+      } catch (...) {
+      }
     };
     auto cancel = [state] { state->stop.request_stop(); };
     auto dropped = [state] {

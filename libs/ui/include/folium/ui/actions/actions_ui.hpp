@@ -60,6 +60,16 @@ struct SharedRun {
   bool broken = false;
 };
 
+// What a frame's poll takes of a shared run without waiting: whether its worker broke, the
+// final report (taken, so that one poll sees it) and how far the run has come.
+struct RunPoll {
+  bool broken = false;
+  std::optional<std::string> message;
+  std::size_t done = 0;
+  std::size_t total = 0;
+};
+RunPoll take_poll(SharedRun& run);
+
 // One input file of a run: its name (no folder) and its whole bytes.
 struct InputFile {
   std::string name;
