@@ -1,11 +1,11 @@
 // Printing from the application: the dialog's opening, the print-ready PDF sent to a
-// printer or saved, and the frame's poll of the workers' answers.
+// printer or saved, and the frame's poll of the jobs' answers.
 
 #include "folium/ui/print/flow.hpp"
 
-#include <exception>
+#include <functional>
 #include <span>
-#include <thread>
+#include <stdexcept>
 #include <utility>
 
 #include "folium/engine/session.hpp"
@@ -27,21 +27,23 @@ namespace {
 
 constexpr std::string_view kStopped = "the print job stopped unexpectedly";
 
-// Closes a mailbox when its worker ends, however it ends, so the frame never waits for
-// an answer that cannot come.
-template <class T>
-struct Closer {
-  std::shared_ptr<Mailbox<T>> box;
-  explicit Closer(std::shared_ptr<Mailbox<T>> b) : box(std::move(b)) {}
-  Closer(const Closer&) = delete;
-  Closer& operator=(const Closer&) = delete;
-  ~Closer() {
-    if (box) box->close_sender();
-  }
-};
+// Wakes the frame once a job's answer is in its result, so the frame never waits for it
+// and never misses it.
+std::function<void()> waking(const std::shared_ptr<updates::Waker>& waker) {
+  if (!waker) return {};
+  return [waker] { waker->wake(); };
+}
 
-void wake(const std::shared_ptr<updates::Waker>& waker) {
-  if (waker) waker->wake();
+// What a frame sees of a job without waiting: its value once (Ready), that it ended
+// without one (Ended), or that it is still running (Running).
+enum class Seen { Running, Ready, Ended };
+template <class T>
+Seen look(folium_engine::jobs::Result<T>& job, std::optional<T>& out) {
+  // Read before the value: a job that ended left its value first.
+  const bool ended = job.ended();
+  out = job.try_take();
+  if (out) return Seen::Ready;
+  return ended ? Seen::Ended : Seen::Running;
 }
 
 }  // namespace
@@ -51,57 +53,30 @@ PrintDraft& draft_of(FoliumApp& app) {
   return *dialogs::fresh_draft<PrintDraft>(app, Dialog::Print);
 }
 
-void list_printers_in_background(std::shared_ptr<const PrinterSource> source,
-                                 std::shared_ptr<PrinterList> to,
-                                 std::shared_ptr<updates::Waker> waker) {
-  {
-    Closer<std::vector<loom_print::Printer>> closer(to);
-    try {
-      if (source && *source) to->send((*source)());
-    } catch (...) {
-      // A failed listing sends nothing: the list stays as it was.
-    }
-  }
-  wake(waker);
+std::vector<loom_print::Printer> list_printers(const PrinterSource& source) {
+  if (!source) throw std::runtime_error("no printer source");
+  return source();
 }
 
-void send_to_printer(std::shared_ptr<Mailbox<PrintResult>> to, std::vector<std::uint8_t> pdf,
-                     loom_print::Job job, std::shared_ptr<updates::Waker> waker) {
-  {
-    Closer<PrintResult> closer(to);
-    try {
-      auto sent = folium_print::spool::submit(pdf, std::move(job));
-      if (sent)
-        to->send(PrintResult(std::move(*sent)));
-      else
-        to->send(PrintResult(std::unexpected(sent.error().said(
-            [](std::string_view english) { return std::string(i18n::t(english)); }))));
-    } catch (...) {
-      // No answer: the poll reports the job as stopped.
-    }
-  }
-  wake(waker);
+PrintResult send_to_printer(const std::vector<std::uint8_t>& pdf, loom_print::Job job) {
+  auto sent = folium_print::spool::submit(pdf, std::move(job));
+  if (sent) return PrintResult(std::move(*sent));
+  return PrintResult(std::unexpected(
+      sent.error().said([](std::string_view english) { return std::string(i18n::t(english)); })));
 }
 
 void request_driver_options(FoliumApp& app, const std::string& printer) {
-  auto box = std::make_shared<Mailbox<DriverOptions>>();
-  std::thread(
-      [box, printer, waker = app.update_check.waker] {
-        {
-          Closer<DriverOptions> closer(box);
-          try {
-            auto options = folium_print::spool::open_printer_preferences(printer);
-            if (options)
-              box->send(DriverOptions(std::move(*options)));
-            else
-              box->send(DriverOptions(std::unexpected(options.error().message())));
-          } catch (...) {
-          }
-        }
-        wake(waker);
-      })
-      .detach();
-  app.printing->tasks.options = OptionsRequest{printer, std::move(box)};
+  auto job = app.jobs.submit(
+      "print-options",
+      [printer](const folium_engine::jobs::Token&) {
+        auto options = folium_print::spool::open_printer_preferences(printer);
+        if (!options) return DriverOptions(std::unexpected(options.error().message()));
+        return DriverOptions(std::move(*options));
+      },
+      waking(app.update_check.waker));
+  // A service that cannot take the job leaves the panel closed, as a reading that failed.
+  app.printing->tasks.options =
+      OptionsRequest{printer, job ? std::move(*job) : folium_engine::jobs::Result<DriverOptions>()};
 }
 
 void open_print(FoliumApp& app) {
@@ -113,14 +88,18 @@ void open_print(FoliumApp& app) {
 
   Opening opening;
   if (app.printing->source) {
-    if (!tasks.printer_list) {
-      auto box = std::make_shared<PrinterList>();
-      std::thread(list_printers_in_background, app.printing->source, box, app.update_check.waker)
-          .detach();
-      tasks.printer_list = std::move(box);
+    if (!tasks.printer_list.valid()) {
+      auto job = app.jobs.submit(
+          "print-printers",
+          [source = app.printing->source](const folium_engine::jobs::Token&) {
+            return list_printers(*source);
+          },
+          waking(app.update_check.waker));
+      // No job: the list stays as it was, as after a listing that failed.
+      if (job) tasks.printer_list = std::move(*job);
     }
     opening.printers = kept.printers;
-    opening.printers_loading = true;
+    opening.printers_loading = tasks.printer_list.valid();
   }
   // Without a hook there is no spooler to ask: the frame never waits on one.
 
@@ -162,11 +141,16 @@ bool print_now(FoliumApp& app) {
   const std::string name = doc->name;
   if (!draft.printer) return save_print_pdf(app, name, std::move(*pdf));
 
-  auto box = std::make_shared<Mailbox<PrintResult>>();
-  std::thread(send_to_printer, box, std::move(*pdf), draft.job(name), app.update_check.waker)
-      .detach();
+  auto job = app.jobs.submit(
+      "print-send",
+      [pdf = std::move(*pdf), job = draft.job(name)](const folium_engine::jobs::Token&) mutable {
+        return send_to_printer(pdf, std::move(job));
+      },
+      waking(app.update_check.waker));
   app.notify_fmt("Sending to {printer}\u2026", {{"printer", *draft.printer}});
-  app.printing->tasks.jobs.push_back({*draft.printer, std::move(box)});
+  // A job the service refused is reported by the next poll like one that stopped.
+  app.printing->tasks.jobs.push_back(
+      {*draft.printer, job ? std::move(*job) : folium_engine::jobs::Result<PrintResult>()});
   return true;
 }
 
@@ -189,24 +173,24 @@ void poll_print(FoliumApp& app) {
   // The preview's page images live only while the dialog shows them.
   if (!app.dialog || app.dialog->kind != Dialog::Print)
     for (auto& tab : app.tabs) tab->view.print_images.clear();
-  if (tasks.printer_list) {
+  if (tasks.printer_list.valid()) {
     std::optional<std::vector<loom_print::Printer>> list;
-    const auto polled = tasks.printer_list->try_receive(list);
-    if (polled != PrinterList::Poll::Empty) {
-      tasks.printer_list.reset();
+    const Seen seen = look(tasks.printer_list, list);
+    if (seen != Seen::Running) {
+      tasks.printer_list = {};
       PrintDraft& d = draft_of(app);
-      std::vector<loom_print::Printer> got =
-          polled == PrinterList::Poll::Ready ? std::move(*list) : d.printers;
+      std::vector<loom_print::Printer> got = seen == Seen::Ready ? std::move(*list) : d.printers;
       if (!d.printer_chosen) d.printer = default_printer(got);
       d.printers = std::move(got);
       d.printers_loading = false;
     }
   }
 
-  if (tasks.options && tasks.options->answer) {
+  if (tasks.options) {
     std::optional<DriverOptions> got;
-    const auto polled = tasks.options->answer->try_receive(got);
-    if (polled != Mailbox<DriverOptions>::Poll::Empty) {
+    const Seen seen =
+        tasks.options->answer.valid() ? look(tasks.options->answer, got) : Seen::Ended;
+    if (seen != Seen::Running) {
       PrintDraft& d = draft_of(app);
       const std::string printer = std::move(tasks.options->printer);
       tasks.options.reset();
@@ -230,15 +214,14 @@ void poll_print(FoliumApp& app) {
   std::vector<PrintTask> running;
   for (auto& task : tasks.jobs) {
     std::optional<PrintResult> result;
-    switch (task.channel ? task.channel->try_receive(result) : Mailbox<PrintResult>::Poll::Closed) {
-      case Mailbox<PrintResult>::Poll::Ready:
+    switch (task.job.valid() ? look(task.job, result) : Seen::Ended) {
+      case Seen::Ready:
         finished.emplace_back(std::move(task.printer), std::move(*result));
         break;
-      case Mailbox<PrintResult>::Poll::Closed:
-        finished.emplace_back(std::move(task.printer),
-                              std::unexpected(std::string(kStopped)));
+      case Seen::Ended:
+        finished.emplace_back(std::move(task.printer), std::unexpected(std::string(kStopped)));
         break;
-      case Mailbox<PrintResult>::Poll::Empty:
+      case Seen::Running:
         running.push_back(std::move(task));
         break;
     }

@@ -27,6 +27,7 @@
 #include "folium/ui/print/flow.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/look/fonts.hpp"
+#include "../held_jobs.hpp"
 #include "loom/ui/gui/harness.hpp"
 
 namespace {
@@ -102,9 +103,8 @@ TEST_F(Frames, AnUpdateCheckWhoseWorkerDiedFinishesWithItsSentence) {
 }
 
 TEST_F(Frames, FinishedPrintTasksReportAndRunningOnesStay) {
-  using Box = folium_ui::Mailbox<folium_ui::PrintResult>;
   struct Row {
-    std::optional<folium_ui::PrintResult> result;  // none: the worker is gone
+    std::optional<folium_ui::PrintResult> result;  // none: the job broke
     std::string notice;
   };
   const Row rows[] = {
@@ -116,13 +116,11 @@ TEST_F(Frames, FinishedPrintTasksReportAndRunningOnesStay) {
   for (const auto& row : rows) {
     auto a = FoliumApp::create();
     a->prefs.language = "en";
-    auto done = std::make_shared<Box>();
-    auto running = std::make_shared<Box>();
-    if (row.result)
-      done->send(*row.result);
-    else
-      done->close_sender();
-    a->printing->tasks.jobs = {{"Lab", running}, {"Office", done}};
+    folium_ui::testing::HeldJobs held(a->jobs);
+    auto running = held.running<folium_ui::PrintResult>();
+    auto done = row.result ? held.ended_with(*row.result)
+                           : held.ended_without<folium_ui::PrintResult>();
+    a->printing->tasks.jobs = {{"Lab", std::move(running)}, {"Office", std::move(done)}};
     h.frame(now += 0.02, [&](loom_ui::gui::Ui& ui) { a->logic(ui.ctx()); });
     EXPECT_EQ(a->notification, row.notice);
     ASSERT_EQ(a->printing->tasks.jobs.size(), 1u);
@@ -131,22 +129,25 @@ TEST_F(Frames, FinishedPrintTasksReportAndRunningOnesStay) {
 }
 
 TEST_F(Frames, APrinterListReplacesTheStoredOneAndAGoneWorkerKeepsIt) {
+  using Printers = std::vector<loom_print::Printer>;
+  folium_ui::testing::HeldJobs held(app->jobs);
   auto& draft = folium_ui::print_ui::draft_of(*app);
   auto& request = app->printing->tasks.printer_list;
   draft.printers = {{"Old", true, {}}};
   draft.printers_loading = true;
-  request = std::make_shared<folium_ui::print_ui::PrinterList>();
+  request = *app->jobs.submit("printers", [](const folium_engine::jobs::Token&) {
+    return Printers{{"A", false, {}}, {"B", true, {}}};
+  });
   logic();
-  EXPECT_TRUE(request);
-  request->send({{"A", false, {}}, {"B", true, {}}});
+  EXPECT_TRUE(request.valid());
+  held.run_all();
   logic();
-  EXPECT_FALSE(request);
+  EXPECT_FALSE(request.valid());
   EXPECT_FALSE(draft.printers_loading);
   EXPECT_EQ(draft.printer, "B");
   EXPECT_EQ(draft.printers.size(), 2u);
 
-  request = std::make_shared<folium_ui::print_ui::PrinterList>();
-  request->close_sender();
+  request = held.ended_without<Printers>();
   draft.printer = "Mine";
   draft.printer_chosen = true;
   logic();

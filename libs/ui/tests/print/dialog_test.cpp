@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../dialogs/dialog_screen.hpp"
+#include "../held_jobs.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/print/dialog.hpp"
 #include "folium/ui/print/draft.hpp"
@@ -199,8 +202,8 @@ TEST(PrintDialogPreview, TheSheetRowStepsWithinTheSheets) {
 }
 
 TEST(PrintDialogPrinter, TheDriverOptionsArriveForTheChosenPrinterOnly) {
-  using Box = folium_ui::Mailbox<pu::DriverOptions>;
   PrintScreen s;
+  folium_ui::testing::HeldJobs held(s.app->jobs);
   s.open_print();
   s.draft().printers = {{"A", true, {}}, {"B", false, {}}};
   s.draft().printer = "A";
@@ -208,16 +211,14 @@ TEST(PrintDialogPrinter, TheDriverOptionsArriveForTheChosenPrinterOnly) {
   auto& tasks = s.app->printing->tasks;
 
   // An answer for a printer no longer chosen changes nothing.
-  auto stale = std::make_shared<Box>();
-  stale->send(pu::DriverOptions(std::vector<loom_print::PrinterOption>{}));
-  tasks.options = pu::OptionsRequest{"B", stale};
+  tasks.options = pu::OptionsRequest{
+      "B", held.ended_with(pu::DriverOptions(std::vector<loom_print::PrinterOption>{}))};
   pu::poll_print(*s.app);
   EXPECT_FALSE(tasks.options);
   EXPECT_FALSE(s.draft().show_properties);
 
-  auto none = std::make_shared<Box>();
-  none->send(pu::DriverOptions(std::vector<loom_print::PrinterOption>{}));
-  tasks.options = pu::OptionsRequest{"A", none};
+  tasks.options = pu::OptionsRequest{
+      "A", held.ended_with(pu::DriverOptions(std::vector<loom_print::PrinterOption>{}))};
   pu::poll_print(*s.app);
   s.settle();
   EXPECT_TRUE(s.shows("Printer properties"));
@@ -226,15 +227,46 @@ TEST(PrintDialogPrinter, TheDriverOptionsArriveForTheChosenPrinterOnly) {
   s.click(Role::Button, "Done");
   EXPECT_FALSE(s.draft().show_properties);
 
-  auto refused = std::make_shared<Box>();
-  refused->send(pu::DriverOptions(std::unexpected(std::string("no such printer"))));
-  tasks.options = pu::OptionsRequest{"A", refused};
+  tasks.options = pu::OptionsRequest{
+      "A", held.ended_with(pu::DriverOptions(std::unexpected(std::string("no such printer"))))};
   pu::poll_print(*s.app);
   s.settle();
   EXPECT_TRUE(s.shows("Couldn't open the printer's preferences: no such printer"));
   s.click(Role::Button, "Printer:");
   s.click(Role::MenuItem, "B");
   EXPECT_FALSE(s.draft().preferences_error) << "another printer clears the message";
+}
+
+// The printer listing runs as a job of the application's service: the dialog shows it
+// loading and the frame does not wait for the spooler; a later frame takes the list in.
+// Once the service has shut down (the window closing) no listing starts and the dialog
+// does not show one as coming.
+TEST(PrintDialogPrinterThread, TheListingIsAJobAFrameTakesInAndNoneStartsAfterShutdown) {
+  PrintScreen s;
+  auto gate = std::make_shared<std::promise<void>>();
+  std::shared_future<void> opened = gate->get_future().share();
+  s.app->printing->source = std::make_shared<const pu::PrinterSource>([opened] {
+    opened.wait();
+    return std::vector<loom_print::Printer>{{"Lab", true, {}}};
+  });
+  s.open_print();
+  EXPECT_TRUE(s.draft().printers_loading);
+  ASSERT_TRUE(s.app->printing->tasks.printer_list.valid());
+  pu::poll_print(*s.app);
+  EXPECT_TRUE(s.draft().printers_loading) << "the frame does not wait for the spooler";
+  gate->set_value();
+  while (!s.app->printing->tasks.printer_list.ended()) std::this_thread::yield();
+  pu::poll_print(*s.app);
+  EXPECT_FALSE(s.app->printing->tasks.printer_list.valid());
+  EXPECT_FALSE(s.draft().printers_loading);
+  EXPECT_EQ(s.draft().printer, "Lab");
+
+  s.app->dialog.reset();
+  EXPECT_TRUE(s.app->stop_jobs());
+  s.open_print();
+  EXPECT_FALSE(s.app->printing->tasks.printer_list.valid());
+  EXPECT_FALSE(s.draft().printers_loading);
+  EXPECT_EQ(s.draft().printers.size(), 1u);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
 // What the per-frame logic takes in between two frames: commands queued for the next
-// frame, the one-value hand-overs from worker threads (printer list, print jobs), the
+// frame, the print jobs under way, the
 // export progress slot, the pending close, the pointer tool that Space borrows, and the
 // small rules of the frame that are worth testing on their own.
 
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "folium/engine/doc_id.hpp"
+#include "folium/engine/jobs.hpp"
 #include "folium/ui/app/mailbox.hpp"
 #include "folium/ui/app/pointer_tool.hpp"
 #include "folium/ui/documents/closing.hpp"
@@ -52,7 +53,7 @@ struct DroppedFile {
 using PrintResult = std::expected<std::string, std::string>;
 struct PrintTask {
   std::string printer;
-  std::shared_ptr<Mailbox<PrintResult>> channel;
+  folium_engine::jobs::Result<PrintResult> job;
 };
 
 // The progress of a running export, shared with its worker under `lock`.

@@ -1,9 +1,9 @@
 #pragma once
 // Printing from the application: opening the Print dialog with a fresh draft, turning the
-// confirmed dialog into a print-ready PDF that goes to a printer on a worker thread or to
-// a file, and the frame's poll that takes the printer list and the jobs' answers without
-// waiting. The workers answer through single-use mailboxes and are never joined; an
-// answer nobody takes any more is dropped with its mailbox.
+// confirmed dialog into a print-ready PDF that goes to a printer on a job or to a file, and
+// the frame's poll that takes the printer list and the jobs' answers without waiting. The
+// jobs run on the application's jobs service, which stops and joins them at exit; an
+// answer nobody takes any more goes with its result.
 
 #include <cstdint>
 #include <expected>
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "folium/engine/jobs.hpp"
 #include "folium/ui/app/frame.hpp"
 #include "folium/ui/print/draft.hpp"
 
@@ -25,19 +26,20 @@ class Waker;
 
 namespace folium_ui::print_ui {
 
-using PrinterList = Mailbox<std::vector<loom_print::Printer>>;
+// The printers a job lists; a listing that fails ends the job without a value.
+using PrinterList = folium_engine::jobs::Result<std::vector<loom_print::Printer>>;
 
 // The driver options of one printer, or why they could not be read.
 using DriverOptions = std::expected<std::vector<loom_print::PrinterOption>, std::string>;
 struct OptionsRequest {
   std::string printer;
-  std::shared_ptr<Mailbox<DriverOptions>> answer;
+  folium_engine::jobs::Result<DriverOptions> answer;
 };
 
 // The printer listing under way, the jobs sent and not yet reported, and the driver
 // options being read for the properties panel.
 struct PrintTasks {
-  std::shared_ptr<PrinterList> printer_list;
+  PrinterList printer_list;
   std::vector<PrintTask> jobs;
   std::optional<OptionsRequest> options;
 };
@@ -54,12 +56,10 @@ void poll_print(FoliumApp& app);
 // Reads the driver options of `printer` on a worker; the panel opens when they arrive.
 void request_driver_options(FoliumApp& app, const std::string& printer);
 
-// The workers' bodies (each runs on a thread of its own and always answers or closes).
-void list_printers_in_background(std::shared_ptr<const PrinterSource> source,
-                                 std::shared_ptr<PrinterList> to,
-                                 std::shared_ptr<updates::Waker> waker);
-void send_to_printer(std::shared_ptr<Mailbox<PrintResult>> to, std::vector<std::uint8_t> pdf,
-                     loom_print::Job job, std::shared_ptr<updates::Waker> waker);
+// The jobs' bodies: the printers `source` lists (a listing that throws gives none), and
+// what the spooler answers when `pdf` goes to the printer as `job`.
+std::vector<loom_print::Printer> list_printers(const PrinterSource& source);
+PrintResult send_to_printer(const std::vector<std::uint8_t>& pdf, loom_print::Job job);
 
 // The application's Print draft (made with the application, kept for the whole run).
 PrintDraft& draft_of(FoliumApp& app);
