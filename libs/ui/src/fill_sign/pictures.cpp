@@ -109,6 +109,7 @@ void use_signature_photo(FoliumApp& app, std::expected<SignaturePhoto, std::stri
   const PhotoRect frame = photo->auto_frame();
   SigDraft& draft = app.signing->sig_draft;
   ScanDraft scan = ScanDraft::make(std::move(*photo), frame);
+  scan.jobs = &app.jobs;
   scan.rescan_in_background(draft.image, true, app.update_check.waker);
   draft.scan = std::move(scan);
   app.notification.reset();

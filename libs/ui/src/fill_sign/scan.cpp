@@ -1,11 +1,8 @@
-// The photo scans of the signature pad: the one-value channel, the worker thread, the
-// single queued request and how a finished result lands in the draft.
+// The photo scans of the signature pad: the scan's job, the single queued request and how
+// a finished result lands in the draft.
 
 #include "folium/ui/fill_sign/scan.hpp"
 
-#include <thread>
-
-#include "folium/platform/thread_name.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/updates/updates.hpp"
 
@@ -15,35 +12,9 @@ namespace {
 
 std::atomic<std::uint64_t> photo_versions{1};
 
-bool start_detached(std::function<void()> body) {
-  try {
-    std::thread([body = std::move(body)] {
-      folium_platform::set_thread_name("signature-scan");
-      body();
-    }).detach();
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
-
-std::atomic<ThreadStarter> thread_starter{&start_detached};
-
 }  // namespace
 
-ScanSender::~ScanSender() {
-  if (channel_) channel_->close_sender();
-}
-
-void ScanSender::send(ScanResult value) {
-  if (channel_) channel_->send(std::move(value));
-}
-
 std::uint64_t next_photo_version() { return photo_versions.fetch_add(1); }
-
-void set_thread_starter(ThreadStarter starter) {
-  thread_starter.store(starter != nullptr ? starter : &start_detached);
-}
 
 ScanDraft ScanDraft::make(SignaturePhoto photo, PhotoRect frame) {
   ScanDraft d;
@@ -69,17 +40,17 @@ void ScanDraft::rescan_in_background(std::optional<SignatureImage>& picture, boo
 }
 
 bool ScanDraft::start(const ScanRequest& request, const std::shared_ptr<updates::Waker>& waker) {
-  auto channel = std::make_shared<ScanChannel>();
-  // The thread's whole share: the photo (its pixels are shared, never written), a copy of
-  // the request, the sending end and the waker, which is inert once the window is gone.
-  auto sender = std::make_shared<ScanSender>(channel);
-  std::function<void()> body = [photo = photo, request, sender, waker]() mutable {
-    sender->send(run(photo, request));
-    sender.reset();
-    if (waker) waker->wake();
-  };
-  if (!thread_starter.load()(std::move(body))) return false;
-  worker = ScanWorker{request, std::move(channel)};
+  if (jobs == nullptr) return false;
+  // The job's whole share: the photo (its pixels are shared, never written), a copy of the
+  // request and the waker, which is inert once the window is gone.
+  auto job = jobs->submit(
+      "signature-scan",
+      [photo = photo, request](const folium_engine::jobs::Token&) { return run(photo, request); },
+      [waker] {
+        if (waker) waker->wake();
+      });
+  if (!job) return false;
+  worker = ScanWorker{request, std::move(*job)};
   return true;
 }
 
@@ -92,16 +63,11 @@ ScanResult ScanDraft::run(const SignaturePhoto& photo, const ScanRequest& reques
 void ScanDraft::poll(std::optional<SignatureImage>& picture,
                      const std::shared_ptr<updates::Waker>& waker) {
   if (!worker) return;
-  std::optional<ScanResult> got;
-  switch (worker->results->try_receive(got)) {
-    case ScanChannel::Poll::Empty:
-      return;
-    case ScanChannel::Poll::Closed:
-      got = ScanResult(std::string(i18n::t("the scan stopped unexpectedly")));
-      break;
-    case ScanChannel::Poll::Ready:
-      break;
-  }
+  // Read before the value: a job that ended left its value first.
+  const bool ended = worker->result.ended();
+  std::optional<ScanResult> got = worker->result.try_take();
+  if (!got && !ended) return;
+  if (!got) got = ScanResult(std::string(i18n::t("the scan stopped unexpectedly")));
   const ScanRequest ran = worker->request;
   worker.reset();
   const std::optional<ScanRequest> next = std::exchange(queued, std::nullopt);

@@ -21,6 +21,7 @@
 #include "folium/ui/fill_sign/fill_sign.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/look/theme.hpp"
+#include "../held_jobs.hpp"
 #include "../ui_harness.hpp"
 
 namespace {
@@ -37,27 +38,39 @@ namespace fsg = folium_ui::fill_sign;
 namespace si = folium_engine::signature_image;
 using Bytes = std::vector<std::uint8_t>;
 
-// Worker bodies kept instead of run, so that a test decides when a scan finishes.
-std::deque<std::function<void()>>& held() {
-  static std::deque<std::function<void()>> bodies;
-  return bodies;
+// Scan jobs kept instead of run, so that a test decides when a scan finishes.
+std::deque<folium_engine::jobs::Jobs::Task>& held() {
+  static std::deque<folium_engine::jobs::Jobs::Task> tasks;
+  return tasks;
 }
-bool hold_thread(std::function<void()> body) {
-  held().push_back(std::move(body));
-  return true;
+std::expected<void, std::string> hold_thread(folium_engine::jobs::Jobs::Task task) {
+  held().push_back(std::move(task));
+  return {};
 }
-bool refuse_thread(std::function<void()>) { return false; }
+std::expected<void, std::string> refuse_thread(folium_engine::jobs::Jobs::Task) {
+  return std::unexpected(std::string("no threads"));
+}
 void run_held() {
-  auto body = std::move(held().front());
+  auto task = std::move(held().front());
   held().pop_front();
-  body();
+  task();
+}
+
+// The jobs service the scans of a test run on, started as the test says.
+folium_engine::jobs::Jobs& scan_jobs() {
+  static folium_engine::jobs::Jobs jobs(1);
+  return jobs;
 }
 
 struct Starter {
-  explicit Starter(fsg::ThreadStarter s) { fsg::set_thread_starter(s); }
+  using Start = std::expected<void, std::string> (*)(folium_engine::jobs::Jobs::Task);
+  folium_engine::jobs::Jobs& jobs;
+  explicit Starter(Start s, folium_engine::jobs::Jobs& on = scan_jobs()) : jobs(on) {
+    jobs.set_starter(s);
+  }
   ~Starter() {
     held().clear();
-    fsg::set_thread_starter(nullptr);
+    jobs.set_starter(nullptr);
   }
 };
 
@@ -123,7 +136,7 @@ struct PadPictures : ::testing::Test {
 };
 
 TEST_F(PadPictures, PicturesAreReadWithinTheBoundAndLoseTheirWhite) {
-  const Starter starter(&refuse_thread);
+  const Starter starter(&refuse_thread, app->jobs);
   const folium_testing::TempDir dir;
   const Bytes small = ink_png(40, 20);
   const auto padded = [&](std::size_t size) {
@@ -177,7 +190,7 @@ TEST_F(PadPictures, PicturesAreReadWithinTheBoundAndLoseTheirWhite) {
 }
 
 TEST_F(PadPictures, APickedFileIsUsedOnlyByThePadThatAskedForIt) {
-  const Starter starter(&refuse_thread);
+  const Starter starter(&refuse_thread, app->jobs);
   const folium_testing::TempDir dir;
   const Bytes png = ink_png(40, 20);
   folium_testing::write_file(dir / "ink.png", std::string(png.begin(), png.end()));
@@ -204,7 +217,7 @@ TEST_F(PadPictures, APickedFileIsUsedOnlyByThePadThatAskedForIt) {
 }
 
 TEST_F(PadPictures, APhotoStartsWithItsFrameAndAFinalScan) {
-  const Starter starter(&hold_thread);
+  const Starter starter(&hold_thread, app->jobs);
   const struct {
     const char* what;
     SignaturePhoto photo;
@@ -240,7 +253,7 @@ TEST_F(PadPictures, APhotoStartsWithItsFrameAndAFinalScan) {
 }
 
 TEST_F(PadPictures, ScansQueueOneRequestAndOnlyAFinalMatchingResultCounts) {
-  const Starter starter(&hold_thread);
+  const Starter starter(&hold_thread, app->jobs);
   Rgb rgb = flat(600, 400);
   for (int y = 180; y < 220; ++y)
     for (int x = 100; x < 400; x += 2) std::fill_n(&rgb.pixels[(static_cast<std::size_t>(y) * 600 + x) * 3], 3, 0);
@@ -322,7 +335,7 @@ TEST_F(PadPictures, ScansQueueOneRequestAndOnlyAFinalMatchingResultCounts) {
 
 TEST_F(PadPictures, WithoutAThreadScansRunHereAndAVanishedWorkerIsReported) {
   {
-    const Starter starter(&refuse_thread);
+    const Starter starter(&refuse_thread, app->jobs);
     draft().scan_tab = true;
     fsg::use_signature_photo(*app, *SignaturePhoto::from_rgb(flat(300, 200)));
     ASSERT_TRUE(draft().scan);
@@ -332,17 +345,21 @@ TEST_F(PadPictures, WithoutAThreadScansRunHereAndAVanishedWorkerIsReported) {
     EXPECT_FALSE(draft().image);  // blank paper: nothing found
     ASSERT_TRUE(draft().scan->message);
   }
-  const Starter starter(&hold_thread);
+  const Starter starter(&hold_thread, app->jobs);
   draft().scan->rescan_in_background(draft().image, true, nullptr);
   ASSERT_EQ(held().size(), 1u);
-  held().clear();  // the worker ends without sending
+  held().clear();
+  // The scan's job ends without a value (its body failed).
+  folium_engine::jobs::Jobs broken;
+  folium_ui::testing::HeldJobs failing(broken);
+  draft().scan->worker->result = failing.ended_without<fsg::ScanResult>();
   draft().scan->poll(draft().image, nullptr);
   EXPECT_FALSE(draft().scan->worker);
   EXPECT_EQ(draft().scan->message, "the scan stopped unexpectedly");
 }
 
 TEST_F(PadPictures, DroppedFilesGoToTheImageAndScanTabs) {
-  const Starter starter(&refuse_thread);
+  const Starter starter(&refuse_thread, app->jobs);
   const Bytes png = ink_png(40, 20);
   const auto dropped = [&](Bytes bytes) {
     folium_ui::DroppedFile f;
@@ -405,6 +422,7 @@ struct ScanPad {
       for (int y = 95; y < 105; ++y)
         std::fill_n(&rgb.pixels[(static_cast<std::size_t>(y) * 300 + x) * 3], 3, 0);
     draft.scan = ScanDraft::make(*SignaturePhoto::from_rgb(std::move(rgb)), {40, 80, 220, 40});
+    draft.scan->jobs = &scan_jobs();
     draft.scan->rescan_in_background(draft.image, true, nullptr);
   }
 };
@@ -525,20 +543,21 @@ TEST(ScanTab, DraggingTheFrameScansQuicklyThenFinally) {
   EXPECT_FALSE(node(Role::Button, "Apply")->flags.disabled);
 }
 
-// Run by the thread sanitizer too: the worker holds only the photo and its sending end, so
-// dropping the draft while it scans leaves nothing for it to write into.
+// Run by the thread sanitizer too: the job holds only the photo and its request, so
+// dropping the draft while it scans leaves nothing for it to write into, and a shutdown
+// waits for the scans within its deadline.
 TEST(SignatureScanThread, ADraftDroppedMidScanLeavesTheWorkerNothingToTouch) {
-  std::vector<std::weak_ptr<fsg::ScanChannel>> channels;
+  folium_engine::jobs::Jobs jobs(2);
   for (int i = 0; i < 4; ++i) {
     std::optional<si::SignatureImage> picture;
     ScanDraft scan = ScanDraft::make(*SignaturePhoto::from_rgb(flat(800, 600)), {0, 0, 800, 600});
+    scan.jobs = &jobs;
     scan.rescan_in_background(picture, true, nullptr);
     ASSERT_TRUE(scan.worker);
-    channels.push_back(scan.worker->results);
   }
-  // Every worker finishes on its own and lets its channel go.
-  for (const auto& c : channels)
-    while (!c.expired()) std::this_thread::yield();
+  // Every scan finishes on its own; the service ends with all of them.
+  EXPECT_TRUE(jobs.shutdown(std::chrono::seconds(30)));
+  EXPECT_EQ(jobs.threads_running(), 0u);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #pragma once
 // A photo of a signature on paper in the signature pad: the frame over the ink, the ink
-// sensitivity, and the scans that lift the ink off the paper. Scans run on a thread of
-// their own that holds only the shared photo and the sending end of a one-value channel;
-// the UI thread looks for the result once a frame and never waits for it.
+// sensitivity, and the scans that lift the ink off the paper. Scans run as jobs of the
+// application's jobs service that hold only the shared photo and the request; the UI
+// thread looks for the result once a frame and never waits for it.
 
 #include <array>
 #include <atomic>
@@ -14,9 +14,9 @@
 #include <string>
 #include <variant>
 
+#include "folium/engine/jobs.hpp"
 #include "folium/engine/signature_image.hpp"
 #include "folium/engine/signature_scan.hpp"
-#include "folium/ui/app/mailbox.hpp"
 
 namespace folium_ui::updates {
 class Waker;
@@ -45,32 +45,16 @@ struct ScanRequest {
 // worker that ended without delivering.
 using ScanResult = std::variant<SignatureImage, ScanError, std::string>;
 
-// One value from the scan's worker to the pad.
-using ScanChannel = Mailbox<ScanResult>;
-
-// The sending end the worker thread owns: dropping it without sending closes the channel,
-// so the receiver learns that no value will come.
-class ScanSender {
- public:
-  explicit ScanSender(std::shared_ptr<ScanChannel> channel) : channel_(std::move(channel)) {}
-  ScanSender(ScanSender&& other) noexcept = default;
-  ScanSender& operator=(ScanSender&&) = delete;
-  ScanSender(const ScanSender&) = delete;
-  ~ScanSender();
-  void send(ScanResult value);
-
- private:
-  std::shared_ptr<ScanChannel> channel_;
-};
-
 struct ScanWorker {
   ScanRequest request;
-  std::shared_ptr<ScanChannel> results;
+  folium_engine::jobs::Result<ScanResult> result;
 };
 
 enum class FrameDragMode : std::uint8_t { None, Move, Resize };
 
 struct ScanDraft {
+  // Where the scans run; none runs them here.
+  folium_engine::jobs::Jobs* jobs = nullptr;
   std::optional<ScanWorker> worker;
   std::optional<ScanRequest> queued;
   std::optional<std::string> message;
@@ -88,12 +72,12 @@ struct ScanDraft {
   static ScanDraft make(SignaturePhoto photo, PhotoRect frame);
 
   // Asks for a scan of the present frame and sensitivity: started now, or queued behind
-  // the running one (replacing what waited there), or run here when no thread starts.
+  // the running one (replacing what waited there), or run here when no job starts.
   void rescan_in_background(std::optional<SignatureImage>& picture, bool final,
                             const std::shared_ptr<updates::Waker>& waker);
   // Takes in the running worker's result, if it has one, and starts what was queued.
   void poll(std::optional<SignatureImage>& picture, const std::shared_ptr<updates::Waker>& waker);
-  // Starts a worker for `request`; false when no thread could be started.
+  // Starts a job for `request`; false when none could be started.
   bool start(const ScanRequest& request, const std::shared_ptr<updates::Waker>& waker);
   static ScanResult run(const SignaturePhoto& photo, const ScanRequest& request);
   void apply(std::optional<SignatureImage>& picture, const ScanRequest& ran, ScanResult result);
@@ -106,10 +90,5 @@ struct ScanDraft {
 
 // One process-wide counter: every new or turned photo takes the next value.
 std::uint64_t next_photo_version();
-
-// How the worker thread is started; tests put in one that refuses or that holds the scan.
-// It returns false when it could not start `body`.
-using ThreadStarter = bool (*)(std::function<void()> body);
-void set_thread_starter(ThreadStarter starter);
 
 }  // namespace folium_ui::fill_sign
