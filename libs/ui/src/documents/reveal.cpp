@@ -9,10 +9,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
-#include <thread>
 
 #include "folium/platform/gio.hpp"
-#include "folium/platform/thread_name.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/documents/revealer.hpp"
 #include <mutex>
@@ -183,31 +181,41 @@ std::atomic<std::size_t> scans{0};
 
 std::size_t font_scans_started() { return scans.load(); }
 
-std::shared_ptr<FontSlot> installed_font_files(loom_ui::gui::Context* ctx) {
+std::shared_ptr<FontSlot> installed_font_files(folium_engine::jobs::Jobs& jobs,
+                                               loom_ui::gui::Context* ctx) {
   static std::mutex once;
   static std::shared_ptr<FontSlot> slot;
+  static folium_engine::jobs::Result<bool> scan;
   std::lock_guard lock(once);
-  if (slot) return slot;
-  slot = std::make_shared<FontSlot>();
+  if (!slot) slot = std::make_shared<FontSlot>();
+  {
+    std::lock_guard l(slot->mutex);
+    if (slot->fonts) return slot;
+  }
+  // Submitted and not dropped unrun: the list is on its way.
+  if (scan.valid() && !(scan.ended() && scan.failed())) return slot;
   std::shared_ptr<updates::Waker> waker = ctx ? updates::context_waker(*ctx) : nullptr;
   text_fonts::Discover discover;
   {
     std::lock_guard d(text_fonts::discover_mutex());
     discover = text_fonts::discover_slot();
   }
-  try {
-    std::thread([shared = slot, waker, discover = std::move(discover)] {
-      folium_platform::set_thread_name("document-font-discovery");
-      std::vector<text_fonts::FontFile> found;
-      if (discover) found = discover(text_fonts::installed_directories());
-      {
+  auto submitted = jobs.submit(
+      "document-font-discovery",
+      [shared = slot, discover = std::move(discover)](const folium_engine::jobs::Token&) {
+        std::vector<text_fonts::FontFile> found;
+        if (discover) found = discover(text_fonts::installed_directories());
         std::lock_guard l(shared->mutex);
         shared->fonts = std::move(found);
-      }
-      if (waker) waker->wake();
-    }).detach();
+        return true;
+      },
+      [waker] {
+        if (waker) waker->wake();
+      });
+  if (submitted) {
+    scan = std::move(*submitted);
     ++scans;
-  } catch (const std::system_error&) {
+  } else {
     std::lock_guard l(slot->mutex);
     slot->fonts.emplace();  // never a panel that waits for ever
   }

@@ -330,7 +330,7 @@ bool editor_sections(FoliumApp& app, panels::Column& col, const theme::Tokens& t
   col.y += 34;
   std::optional<std::vector<text_fonts::FontFile>> installed;
   {
-    const auto slot = files::installed_font_files(&col.ui.ctx());
+    const auto slot = files::installed_font_files(app.jobs, &col.ui.ctx());
     std::lock_guard lock(slot->mutex);
     installed = slot->fonts;
   }

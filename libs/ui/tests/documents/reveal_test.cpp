@@ -71,8 +71,9 @@ TEST(InstalledFonts, OneScanPerProcessFillsTheSlot) {
     for (const auto& f : folders) out.push_back({f / "x.ttf", "X"});
     return out;
   });
-  const auto first = folium_ui::files::installed_font_files(nullptr);
-  const auto second = folium_ui::files::installed_font_files(nullptr);
+  folium_engine::jobs::Jobs jobs(1);
+  const auto first = folium_ui::files::installed_font_files(jobs, nullptr);
+  const auto second = folium_ui::files::installed_font_files(jobs, nullptr);
   EXPECT_EQ(first, second);
   EXPECT_EQ(folium_ui::files::font_scans_started(), 1u);
   std::optional<std::vector<folium_ui::text_fonts::FontFile>> fonts;

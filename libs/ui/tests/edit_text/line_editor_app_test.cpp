@@ -12,6 +12,7 @@
 #include "folium/engine/session.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
+#include "folium/engine/jobs.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
@@ -77,6 +78,11 @@ constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
 
 // The installed-font scan of this process finds DejaVu Sans once the gate opens, so that
 // a test sees the list both before and after it is in.
+// The service the gated scan runs on: the process's one scan outlives every test's window.
+folium_engine::jobs::Jobs& scan_jobs() {
+  static folium_engine::jobs::Jobs jobs(1);
+  return jobs;
+}
 std::promise<void>& scan_gate() {
   static std::promise<void> gate;
   return gate;
@@ -87,7 +93,7 @@ void start_gated_scan() {
       done.wait();
       return std::vector<folium_ui::text_fonts::FontFile>{{kDejaVu, "DejaVu Sans"}};
     });
-    (void)folium_ui::files::installed_font_files(nullptr);
+    (void)folium_ui::files::installed_font_files(scan_jobs(), nullptr);
     return true;
   }();
   (void)started;
@@ -287,7 +293,7 @@ TEST_F(LineEditorApp, FontFilesComeFromTheInstalledListOrTheDialog) {
   open_list();
   EXPECT_TRUE(reg.find(folium_ui::Role::MenuItem, "Finding document fonts…"));
   scan_gate().set_value();
-  const auto slot = folium_ui::files::installed_font_files(nullptr);
+  const auto slot = folium_ui::files::installed_font_files(scan_jobs(), nullptr);
   for (bool in = false; !in; std::this_thread::yield()) {
     std::lock_guard lock(slot->mutex);
     in = slot->fonts.has_value();

@@ -1,6 +1,6 @@
 #pragma once
 // Two small file services: showing a tab's file selected in the file manager, and the
-// list of installed font files, found once per process on a background thread.
+// list of installed font files, found once per process on a job.
 
 #include <cstddef>
 #include <expected>
@@ -16,6 +16,10 @@
 
 namespace loom_ui::gui {
 class Context;
+}
+
+namespace folium_engine::jobs {
+class Jobs;
 }
 
 namespace folium_ui {
@@ -67,10 +71,13 @@ struct FontSlot {
   std::optional<std::vector<text_fonts::FontFile>> fonts;
 };
 
-// The slot; the first call starts the "document-font-discovery" thread, which asks the
-// context for a frame when the list is in.
-std::shared_ptr<FontSlot> installed_font_files(loom_ui::gui::Context* ctx);
-// How many scans this process started (one at most).
+// The slot; the first call submits the "document-font-discovery" job to `jobs`, which asks
+// the context for a frame when the list is in. A scan that never ran (its service shut
+// down first) is submitted again by the next call; without a service to take it the list
+// is empty rather than never coming.
+std::shared_ptr<FontSlot> installed_font_files(folium_engine::jobs::Jobs& jobs,
+                                               loom_ui::gui::Context* ctx);
+// How many scans this process submitted (one, unless a service shut down before it ran).
 std::size_t font_scans_started();
 
 }  // namespace files
