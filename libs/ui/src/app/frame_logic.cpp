@@ -179,6 +179,7 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
   contained(*this, [&] { poll_optimize(); });
   contained(*this, [&] { action_wizard->poll(); });
   contained(*this, [&] { revealer->poll_reveal(); });
+  contained(*this, [&] { sign_ui::poll_signing(*this); });
 
   // 24. File-dialog results.
   contained(*this, [&] { file_dialogs->take_file_dialog_results(); });

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 
+#include "folium/engine/jobs.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/engine/signature_image.hpp"
 #include "folium/sign/windows.hpp"
@@ -24,6 +25,7 @@
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/sign/sign_ui.hpp"
+#include "loom/ui/gui/context.hpp"
 
 namespace folium_ui::sign_ui {
 
@@ -69,31 +71,97 @@ std::expected<folium_sign::pkcs12::DigitalId, std::string> open_id(const Digital
   return std::move(*id);
 }
 
+}  // namespace
+
+// What the signing job hands back: the signed bytes, written to the chosen file, or why
+// there are none (the signing's error, the write's, or a fault's text).
+struct SignedCopy {
+  std::optional<folium_engine::Buffer> bytes;
+  std::optional<folium_engine::EditError> error;
+  std::optional<std::string> write_error;
+  std::optional<std::string> fault;
+};
+
+// A signing under way on a job, with what the frame needs once it ends.
+struct SigningRun {
+  folium_engine::DocId doc;
+  // The document's change generation when it was signed: a document changed since is not
+  // swapped for the signed copy, which holds it as it was then.
+  std::uint64_t generation = 0;
+  std::string path;
+  SignGraphic graphic;
+  folium_engine::jobs::Result<SignedCopy> job;
+};
+
+namespace {
+
+// Signs on a job (the digests, the key's work and the write do not hold the frame); the
+// frame adopts the signed copy once it is on disk.
 void run_job(FoliumApp& app, const std::string& path, const SignJob& job) {
+  if (!app.commit_typing_in(job.doc)) return;
+  const folium_engine::Document* doc = app.session.get(job.doc);
+  if (doc == nullptr)
+    return app.notify_error(i18n::describe(folium_engine::EditError::no_such_document()));
+  if (!doc->editor)
+    return app.notify_error(
+        i18n::describe(folium_engine::EditError::cannot_edit(doc->edit_error.value_or(""))));
+  folium_sign::pdf::SignOptions options = job.options;
+  if (options.date.empty()) options.date = app.session.signing_date();
+  // The job owns a copy of the store (copies share the loaded objects and never change
+  // them), so the document may be edited, saved or closed while it signs.
+  auto submitted = app.jobs.submit(
+      "folium-sign",
+      [store = doc->editor->store, sign = app.session.features.sign_inner, id = job.id,
+       options = std::move(options), path](const folium_engine::jobs::Token&) {
+        SignedCopy out;
+        try {
+          auto signed_bytes = sign(store, id, options);
+          if (!signed_bytes) {
+            out.error = folium_engine::EditError(signed_bytes.error());
+            return out;
+          }
+          out.bytes = folium_cos::bytes::make_buffer(std::move(*signed_bytes));
+          if (auto written = editing::write_atomically(path, **out.bytes); !written)
+            out.write_error = written.error().text;
+        } catch (const std::exception& e) {
+          out = SignedCopy{};
+          out.fault = *e.what() != '\0' ? e.what() : "unknown error";
+        }
+        return out;
+      });
+  if (!submitted)
+    return app.notify_fmt("That didn't work: an internal error stopped it ({m}).",
+                          {{"m", submitted.error()}});
+  app.signing->running = std::make_shared<SigningRun>(
+      SigningRun{job.doc, doc->generation, path, job.graphic, std::move(*submitted)});
+  // Frames keep coming while it signs, so that one of them takes the copy in.
+  if (app.ctx) app.ctx->request_repaint_after(0.1);
+}
+
+// The frame's part once the signed copy is written: it becomes the document.
+void adopt(FoliumApp& app, const SigningRun& run, const folium_engine::Buffer& bytes) {
   const auto fail = [&](std::string text) {
     if (!text.empty()) app.notify_error(std::move(text));
   };
-  if (!app.commit_typing_in(job.doc)) return;
-  auto bytes = app.session.sign(job.doc, job.id, job.options);
-  if (!bytes) return fail(i18n::describe(bytes.error()));
-  if (auto written = editing::write_atomically(path, **bytes); !written)
-    return fail("Could not save: " + written.error().text);
-  // Our own write is not a change from outside.
-  struct stat st{};
-  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-    file_watch::known_now(app.known_stamps, job.doc, path);
-  if (auto adopted = app.session.mark_signed(job.doc, *bytes, path); !adopted)
-    return fail(i18n::describe(adopted.error()));
-  app.signing->graphic = job.graphic;
-  if (const auto* doc = app.session.get(job.doc))
-    for (auto& tab : app.tabs)
-      if (tab->view.doc == job.doc) {
-        tab->view.document_changed(doc->info);
-        tab->view.invalidate_content();
-        break;
-      }
-  app.choose_right_panel(RightPanel::Signatures);
-  app.notify_fmt(t("Signed and saved to {path}"), {{"path", path}});
+  const folium_engine::Document* now = app.session.get(run.doc);
+  if (now != nullptr && now->generation == run.generation) {
+    // Our own write is not a change from outside.
+    struct stat st{};
+    if (::stat(run.path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+      file_watch::known_now(app.known_stamps, run.doc, run.path);
+    if (auto adopted = app.session.mark_signed(run.doc, bytes, run.path); !adopted)
+      return fail(i18n::describe(adopted.error()));
+    if (const auto* doc = app.session.get(run.doc))
+      for (auto& tab : app.tabs)
+        if (tab->view.doc == run.doc) {
+          tab->view.document_changed(doc->info);
+          tab->view.invalidate_content();
+          break;
+        }
+    app.choose_right_panel(RightPanel::Signatures);
+  }
+  app.signing->graphic = run.graphic;
+  app.notify_fmt(t("Signed and saved to {path}"), {{"path", run.path}});
 }
 
 }  // namespace
@@ -204,6 +272,28 @@ std::expected<void, std::string> finish_signing(FoliumApp& app) {
       [job](FoliumApp& a, std::string path) { run_job(a, path, *job); });
   if (!asked) return std::unexpected(std::string());
   return {};
+}
+
+bool signing_running(const FoliumApp& app) { return app.signing->running != nullptr; }
+
+void poll_signing(FoliumApp& app) {
+  const std::shared_ptr<SigningRun> run = app.signing->running;
+  if (!run) return;
+  // Read before the value: a job that ended left its value first.
+  const bool ended = run->job.ended();
+  std::optional<SignedCopy> copy = run->job.try_take();
+  if (!copy && !ended) {
+    if (app.ctx) app.ctx->request_repaint_after(0.1);
+    return;
+  }
+  app.signing->running.reset();
+  if (!copy || copy->fault)
+    return app.notify_fmt("That didn't work: an internal error stopped it ({m}).",
+                          {{"m", copy ? *copy->fault : std::string("unknown error")}});
+  if (copy->error) return app.notify_error(i18n::describe(*copy->error));
+  if (copy->write_error) return app.notify_error("Could not save: " + *copy->write_error);
+  if (!copy->bytes) return;
+  adopt(app, *run, *copy->bytes);
 }
 
 void pick_sign_graphic_image(FoliumApp& app) {

@@ -11,6 +11,7 @@
 #include <deque>
 
 #include "dialogs/dialog_screen.hpp"
+#include "held_jobs.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/platform/loaded_library.hpp"
 #include "folium/ui/app/create.hpp"
@@ -508,9 +509,17 @@ TEST(SigningFlow, TheSignedCopyIsWrittenAdoptedAndJudgedValid) {
     s.answers.push_back({folium_ui::pickers::DialogAnswer::State::Paths, {out}});
     s.set("Reason", c.reason);
     s.set("Digital ID password", "right-one");
+    folium_ui::testing::HeldJobs held(s.app->jobs);
     s.click(Role::Button, "Sign");
     ASSERT_FALSE(s.app->dialog);
     s.app->file_dialogs->take_file_dialog_results();
+    // The signing runs on a job: the frame that answered the dialog did not wait for it.
+    ASSERT_TRUE(sign_ui::signing_running(*s.app));
+    EXPECT_EQ(held.held(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(out));
+    held.run_all();
+    sign_ui::poll_signing(*s.app);
+    EXPECT_FALSE(sign_ui::signing_running(*s.app));
     EXPECT_EQ(s.app->notification.value_or(""), "Signed and saved to " + out);
     EXPECT_EQ(s.app->docking_right, folium_ui::RightPanel(folium_ui::RightPanel::Signatures));
     const auto& doc = s.doc();
@@ -535,6 +544,46 @@ TEST(SigningFlow, TheSignedCopyIsWrittenAdoptedAndJudgedValid) {
     EXPECT_EQ(bytes.find("/Reason") != std::string::npos, std::string_view(c.reason) == "Approval");
     // The graphic used becomes the one the next signing starts with.
     EXPECT_TRUE(std::holds_alternative<folium_ui::sign_ui::GraphicName>(s.app->signing->graphic));
+  }
+}
+
+// The signing runs on a job and lands in a later frame: a document edited meanwhile keeps
+// its edit (the signed copy holds it as it was and is only written), and a service that
+// takes no job (the window closing) writes nothing and says so.
+TEST(SigningFlow, TheSigningJobLandsInALaterFrameWithoutUndoingWhatCameMeanwhile) {
+  {
+    OptionsScreen s(std::nullopt, std::nullopt);
+    folium_ui::testing::HeldJobs held(s.app->jobs);
+    const std::string out = (s.dir / "Contract_signed.pdf").string();
+    s.answers.push_back({folium_ui::pickers::DialogAnswer::State::Paths, {out}});
+    s.set("Digital ID password", "right-one");
+    s.click(Role::Button, "Sign");
+    s.app->file_dialogs->take_file_dialog_results();
+    ASSERT_TRUE(sign_ui::signing_running(*s.app));
+    EXPECT_TRUE(s.app->apply_edit(folium_engine::Edit{folium_engine::Edit::RotatePages{{0}, 90}}));
+    held.run_all();
+    sign_ui::poll_signing(*s.app);
+    EXPECT_EQ(s.app->notification.value_or(""), "Signed and saved to " + out);
+    EXPECT_TRUE(std::filesystem::exists(out));
+    EXPECT_EQ(s.doc().name, "Contract.pdf");
+    ASSERT_TRUE(s.doc().editor);
+    EXPECT_EQ(s.doc().editor->undo.size(), 1u) << "the rotation stays, undoable";
+  }
+  {
+    OptionsScreen s(std::nullopt, std::nullopt);
+    s.app->jobs.set_starter([](folium_engine::jobs::Jobs::Task) -> std::expected<void, std::string> {
+      return std::unexpected(std::string("no threads"));
+    });
+    const std::string out = (s.dir / "Contract_signed.pdf").string();
+    s.answers.push_back({folium_ui::pickers::DialogAnswer::State::Paths, {out}});
+    s.set("Digital ID password", "right-one");
+    s.click(Role::Button, "Sign");
+    s.app->file_dialogs->take_file_dialog_results();
+    EXPECT_FALSE(sign_ui::signing_running(*s.app));
+    EXPECT_EQ(s.app->notification.value_or(""),
+              "That didn't work: an internal error stopped it (no threads).");
+    EXPECT_FALSE(std::filesystem::exists(out));
+    EXPECT_EQ(s.doc().name, "Contract.pdf");
   }
 }
 

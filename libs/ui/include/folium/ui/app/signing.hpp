@@ -4,6 +4,7 @@
 // certificates' names.
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,10 @@
 #include "folium/ui/sign/sign_ui.hpp"
 
 namespace folium_ui {
+
+namespace sign_ui {
+struct SigningRun;
+}  // namespace sign_ui
 
 struct Signing {
   std::optional<fill_sign::SavedSig> signature;
@@ -31,6 +36,8 @@ struct Signing {
   // The digital ID dialog's state, present while it is open.
   std::optional<sign_ui::SignDraft> sign_draft;
   fill_sign::PhotoTexture photo_texture;
+  // The signing job under way, if any.
+  std::shared_ptr<sign_ui::SigningRun> running;
 };
 
 }  // namespace folium_ui

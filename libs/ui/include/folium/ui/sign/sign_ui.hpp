@@ -153,9 +153,13 @@ std::expected<std::size_t, std::string> import_digital_id(FoliumApp& app, const 
 void start_signing(FoliumApp& app, std::uint32_t page,
                    std::optional<std::array<double, 4>> placement,
                    std::optional<std::string> field, std::optional<std::uint8_t> certify);
-// Opens the chosen ID, builds the signing options and asks where to save the signed copy;
-// an empty error means the cause was already told.
+// Opens the chosen ID, builds the signing options and asks where to save the signed copy,
+// which a job signs and writes; an empty error means the cause was already told.
 std::expected<void, std::string> finish_signing(FoliumApp& app);
+// The frame's stage: once the signing job has written the signed copy, the document
+// becomes it (unless it changed meanwhile) and the notice says where it went.
+void poll_signing(FoliumApp& app);
+bool signing_running(const FoliumApp& app);
 // The proposed name of the signed copy of a document named `name`.
 std::string signed_name(std::string_view name);
 // Asks for a PNG or JPEG picture for the visible signature.
