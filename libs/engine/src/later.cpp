@@ -1,19 +1,33 @@
 // Values made after the open on a thread of their own, handed to the document's owner
-// without waiting; a document closed before they are made asks them to stop.
+// without waiting; a document closed before they are made asks them to stop. The threads
+// (each making, and the watch of a start's deadline) are service jobs of one jobs service
+// that the held values own: each runs on a thread of its own, as a making may wait for
+// another's value and so must never queue behind it, and the service stops and joins them
+// within its deadline when the process ends.
 
 #include <algorithm>
 #include <condition_variable>
 #include <iterator>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "folium/crypt/libcrypto.hpp"
 #include "folium/engine/document.hpp"
+#include "folium/engine/jobs.hpp"
 
 namespace folium_engine {
+
+namespace {
+
+// The held values' service; made with the first value held back, ended with the process
+// (its destructor stops what is still running and waits a short deadline for it).
+jobs::Jobs& held_values() {
+  static jobs::Jobs service(1);
+  return service;
+}
+
+}  // namespace
 
 void LaterStart::release() {
   std::vector<Held> go;
@@ -46,9 +60,23 @@ void LaterStart::hold(Held held) {
     return;
   }
   if (!watch_it) return;
-  try {
-    std::thread([self = std::move(self)] { self->watch(); }).detach();
-  } catch (const std::system_error&) {
+  std::weak_ptr<LaterStart> weak = self;
+  auto watching = held_values().service(
+      "later-deadline", [self = std::move(self)](const jobs::Token&) { self->watch(); },
+      // The service stopping (the process ends): what is still held ends unmade, which
+      // also ends the watch.
+      [weak] {
+        auto start = weak.lock();
+        if (!start) return;
+        std::vector<Held> dropped;
+        {
+          std::lock_guard lock(start->mutex_);
+          dropped.swap(start->held_);
+        }
+        start->changed_.notify_all();
+        for (Held& h : dropped) h.go(false);
+      });
+  if (!watching) {
     // No thread to wait for the deadline: the work is let go now rather than never.
     {
       std::lock_guard lock(mutex_);
@@ -127,8 +155,9 @@ void make_into(State& state, const Reading& reading) {
     // A fault gives nothing rather than leaving the value pending for ever.
     value.reset();
   }
-  // Nobody joins this thread: a process may exit while it ends, so what libcrypto keeps for
-  // it (the signatures' digests run here) goes before the value is handed over.
+  // A thread still running when the service's deadline passes is let go, and the process
+  // may exit while it ends, so what libcrypto keeps for it (the signatures' digests run
+  // here) goes before the value is handed over.
   folium_crypt::release_thread_state();
   hand_over(state, std::move(value));
 }
@@ -136,12 +165,16 @@ void make_into(State& state, const Reading& reading) {
 template <class State, class Reading>
 void start_making(const std::shared_ptr<State>& state,
                   const std::shared_ptr<const Reading>& reading) {
-  try {
-    std::thread([state, reading] { make_into(*state, *reading); }).detach();
-  } catch (const std::system_error&) {
-    if (state->start) state->start->release();
-    make_into(*state, *reading);
-  }
+  auto making = held_values().service(
+      "later-value", [state, reading](const jobs::Token&) { make_into(*state, *reading); },
+      // The service stopping asks the making to stop, as closing its document does.
+      [state] { state->stop.request_stop(); });
+  if (making) return;
+  // The process is ending: the value is not made.
+  if (held_values().shut_down()) return hand_over(*state, decltype(state->value)());
+  // No thread: the value is made here.
+  if (state->start) state->start->release();
+  make_into(*state, *reading);
 }
 
 }  // namespace
