@@ -587,6 +587,26 @@ TEST(SigningFlow, TheSigningJobLandsInALaterFrameWithoutUndoingWhatCameMeanwhile
   }
 }
 
+// Quitting while a signing runs on the application's own workers: the service ends within
+// its deadline, leaves no thread behind, and the frame that looks afterwards ends the run
+// either way (signed and adopted when the job had begun, nothing written when it had not).
+TEST(SigningFlowThread, QuittingWhileSigningEndsWithinTheDeadline) {
+  OptionsScreen s(std::nullopt, std::nullopt);
+  const std::string out = (s.dir / "Contract_signed.pdf").string();
+  s.answers.push_back({folium_ui::pickers::DialogAnswer::State::Paths, {out}});
+  s.set("Digital ID password", "right-one");
+  s.click(Role::Button, "Sign");
+  s.app->file_dialogs->take_file_dialog_results();
+  ASSERT_TRUE(sign_ui::signing_running(*s.app));
+  EXPECT_TRUE(s.app->stop_jobs());
+  EXPECT_EQ(s.app->jobs.threads_running(), 0u);
+  sign_ui::poll_signing(*s.app);
+  EXPECT_FALSE(sign_ui::signing_running(*s.app));
+  const bool signed_copy = std::filesystem::exists(out);
+  EXPECT_EQ(s.app->notification.value_or("") == "Signed and saved to " + out, signed_copy);
+  EXPECT_EQ(s.doc().name, signed_copy ? "Contract_signed.pdf" : "Contract.pdf");
+}
+
 TEST(SigningFlow, ACancelledOrOvertakenSaveDialogWritesNothing) {
   OptionsScreen cancelled(std::nullopt, std::nullopt);
   cancelled.set("Digital ID password", "right-one");
