@@ -17,6 +17,8 @@
 #include "folium/engine/sources.hpp"
 #include "folium/forms/values.hpp"
 #include "folium/model/pages.hpp"
+#include "folium/xfdf/xfdf.hpp"
+#include "run_families.hpp"
 
 namespace folium_engine {
 namespace {
@@ -69,13 +71,18 @@ EditError annot(std::string text) {
 // An edit type whose work is all its feature operation's: the operation gets the
 // annotations' fresh name and date when the type stamps them.
 template <class T>
-std::expected<void, EditError> run(Store& store, const Edit& edit, const T&, EditCtx& ctx,
+std::expected<void, EditError> run(Store& store, const Edit& edit, const T& e, EditCtx& ctx,
                                    const Features& features) {
-  std::optional<folium_annot::Meta> meta;
-  if constexpr (T::traits.stamps) meta = ctx.meta();
-  const EditOp& op = features.edits.op<T>();
-  if (!op) return std::unexpected(wrap(T::traits.errors, "this change is not built yet"));
-  return op(store, edit, ctx, meta);
+  // A type whose family source calls its library directly goes there.
+  if constexpr (requires { run(store, e, ctx); }) {
+    return run(store, e, ctx);
+  } else {
+    std::optional<folium_annot::Meta> meta;
+    if constexpr (T::traits.stamps) meta = ctx.meta();
+    const EditOp& op = features.edits.op<T>();
+    if (!op) return std::unexpected(wrap(T::traits.errors, "this change is not built yet"));
+    return op(store, edit, ctx, meta);
+  }
 }
 
 std::expected<void, EditError> replace_pages(Store& store, const Edit::ReplacePages& e,
@@ -457,8 +464,12 @@ std::expected<std::string, std::string> xfa_data_text(std::string_view bytes) {
 std::expected<void, EditError> import_data(Store& store, const Edit::ImportData& e, EditCtx& ctx,
                                            const Features& features) {
   const auto xfdf = [&]() -> std::expected<void, EditError> {
-    auto done = features.edits.xfdf_import(store, e.data);
-    if (!done) return std::unexpected(EditError::Data{done.error()});
+    // The import changes the edit's working copy; a failure leaves the session to drop it.
+    const std::string_view data =
+        e.data ? std::string_view(reinterpret_cast<const char*>(e.data->data()), e.data->size())
+               : std::string_view();
+    auto done = folium_xfdf::import(store, data);
+    if (!done) return std::unexpected(EditError::Data{std::move(done.error())});
     // The import's own recalculation runs no scripts: the scripted totals follow the
     // imported values here, so that none keeps a value computed from the old ones.
     if (ctx.js)
@@ -589,21 +600,6 @@ Result run(Store& s, const Edit&, const Edit::Batch& e, EditCtx& c, const Featur
   return {};
 }
 
-// The pages of this document an edit names: its page, its pages, or the page of the
-// annotation it adds.
-template <class T>
-std::vector<std::size_t> named_pages(const T& e) {
-  std::vector<std::size_t> out;
-  if constexpr (requires { e.page; })
-    if constexpr (std::is_same_v<decltype(T::page), std::size_t>) out.push_back(e.page);
-  if constexpr (requires { e.pages; })
-    if constexpr (std::is_same_v<decltype(T::pages), Pages>)
-      out.insert(out.end(), e.pages.begin(), e.pages.end());
-  if constexpr (requires { e.annotation.page; }) out.push_back(e.annotation.page);
-  if constexpr (requires { e.measurement.page_index; }) out.push_back(e.measurement.page_index);
-  return out;
-}
-
 }  // namespace
 
 EditError family_error(ErrorFamily family, std::string text) {
@@ -620,7 +616,7 @@ std::expected<void, EditError> run_edit(Store& store, const Edit& edit, EditCtx&
     // A page whose object the tree lists at more than one place gets an object of its own
     // first, so that the change stays on the page the user chose; a page that is not
     // there is left to the edit to refuse.
-    for (const std::size_t page : named_pages(e)) (void)folium_model::own_page(store, page);
+    for (const std::size_t page : named_pages_of_type(e)) (void)folium_model::own_page(store, page);
     return run(store, edit, e, ctx, features);
   });
 }

@@ -11,10 +11,7 @@
 #include "annot_entries.hpp"
 #include "edit_entries.hpp"
 #include "forms_entries.hpp"
-#include "measure_entries.hpp"
-#include "ocr_entries.hpp"
 #include "organize_entries.hpp"
-#include "xfdf_entries.hpp"
 
 namespace folium_engine {
 namespace {
@@ -77,10 +74,7 @@ EditFeatures EditFeatures::defaults() {
   install_organize(f);
   install_forms(f);
   install_annot(f);
-  install_measure(f);
-  install_xfdf(f);
   install_edit(f);
-  install_ocr(f);
   install_added(f);
   return f;
 }

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "folium/edit/tagged.hpp"
 #include "folium/engine/actions.hpp"
+#include "folium/model/pages.hpp"
 #include "helpers.hpp"
 
 namespace folium_engine::test {
@@ -202,14 +204,24 @@ TEST(ApplyStep, OperationStepsReturnTheirErrorsWithoutALine) {
         {std::vector<folium_ocr::PlacedWord>(1200, word), std::nullopt, 0, 0},
         {std::vector<folium_ocr::PlacedWord>(34, word), std::nullopt, 1, 0}};
   };
-  std::vector<std::pair<std::size_t, std::size_t>> layers;  // page, words
-  s.features.edits.op<Edit::RecognizeText>() =
-      [&layers](Store& store, const Edit& e, EditCtx&,
-                const auto&) -> std::expected<void, std::string> {
-    const auto& r = *e.get_if<Edit::RecognizeText>();
-    layers.emplace_back(r.page, r.words.size());
-    fakes::set_info(store, "Keywords", "recognised");
-    return {};
+  // The words go on their pages as the invisible text layer of the editing library.
+  const auto layers = [&s, id] {
+    std::vector<std::pair<std::size_t, std::size_t>> out;  // page, words
+    Store& store = s.get_mut(id)->editor->store;
+    const auto pages = folium_model::page_list(store);
+    for (std::size_t page = 0; page < pages->size(); ++page)
+      for (const auto& item : folium_edit::contents(store, (*pages)[page].reference.num)) {
+        if (folium_edit::stream_tag(store, item) != std::optional<std::string>("OCR")) continue;
+        const auto held = store.resolve(item);
+        const auto data = held->as_stream()->decoded();
+        const std::string ops(data->begin(), data->end());
+        std::size_t words = 0;
+        for (auto at = ops.find("(word) Tj"); at != std::string::npos;
+             at = ops.find("(word) Tj", at + 1))
+          ++words;
+        out.emplace_back(page, words);
+      }
+    return out;
   };
   s.features.detect_fields = [](const Store&, const std::vector<DetectPage>& pages,
                                 const std::vector<folium_forms::Field>&) {
@@ -220,7 +232,7 @@ TEST(ApplyStep, OperationStepsReturnTheirErrorsWithoutALine) {
   };
   const std::size_t undo_before = s.get(id)->editor->undo.size();
   ASSERT_TRUE(actions::apply_step(s, id, {Kind::RecognizeText, ""}, notes));
-  EXPECT_EQ(layers, (std::vector<std::pair<std::size_t, std::size_t>>{{0, 1200}, {1, 34}}));
+  EXPECT_EQ(layers(), (std::vector<std::pair<std::size_t, std::size_t>>{{0, 1200}, {1, 34}}));
   ASSERT_TRUE(actions::apply_step(s, id, {Kind::DetectFormFields, ""}, notes));
   EXPECT_EQ(notes, (std::vector<std::string>{"Recognize text: 1234 words", "Detect form fields: 2"}));
   EXPECT_EQ(s.get(id)->editor->undo.size(), undo_before + 2);

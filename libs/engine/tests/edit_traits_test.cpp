@@ -165,4 +165,26 @@ TEST(EditTraits, RoutingDoesNotDependOnTheVariantsOrder) {
   every_family(std::make_index_sequence<std::tuple_size_v<edits::Families>>{});
 }
 
+// The pages an edit names come from its type: its page, its pages, or the page of the
+// annotation or measurement it adds; a document-wide edit names none.
+TEST(EditTraits, EachEditNamesItsPagesThroughItsType) {
+  folium_annot::NewAnnotation note;
+  note.page = 4;
+  folium_measure::NewMeasurement measured;
+  measured.page_index = 2;
+  const std::vector<std::pair<Edit, Pages>> cases = {
+      {E::RotatePages{{1, 3}, 90}, {1, 3}},
+      {E::DeletePages{{0}}, {0}},
+      {E::AddAnnotation{note}, {4}},
+      {E::AddMeasurement{measured}, {2}},
+      {E::DeleteAnnotation{.page = 5}, {5}},
+      {E::SetInfo{"Title", "x"}, {}},
+      {E::InsertBlankPage{}, {}},
+      {E::RemoveSecurity{}, {}},
+  };
+  for (const auto& [edit, pages] : cases)
+    EXPECT_EQ(edit.visit([](const auto& e) { return named_pages_of_type(e); }), pages)
+        << edit.label().text();
+}
+
 }  // namespace edit_traits_test

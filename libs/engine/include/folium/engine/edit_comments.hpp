@@ -26,6 +26,7 @@ struct AddMeasurement {
                                      .need = Need::Comments,
                                      .stamps = true};
   folium_measure::NewMeasurement measurement;
+  static Pages named_pages(const AddMeasurement& e) { return {e.measurement.page_index}; }
   friend bool operator==(const AddMeasurement&, const AddMeasurement&) = default;
 };
 struct SetMeasurementScale {
@@ -35,6 +36,7 @@ struct SetMeasurementScale {
   Rect viewport{};
   std::string viewport_name;
   folium_measure::Scale scale;
+  static Pages named_pages(const SetMeasurementScale& e) { return {e.page}; }
   friend bool operator==(const SetMeasurementScale&, const SetMeasurementScale&) = default;
 };
 struct AddAnnotation {
@@ -45,6 +47,7 @@ struct AddAnnotation {
   // A file attachment changes the attachments list too: it refreshes everything.
   static Scope scope(const AddAnnotation& e);
   folium_annot::NewAnnotation annotation;
+  static Pages named_pages(const AddAnnotation& e) { return {e.annotation.page}; }
   friend bool operator==(const AddAnnotation&, const AddAnnotation&) = default;
 };
 struct AddStamp {
@@ -55,6 +58,7 @@ struct AddStamp {
   MarkFile picture;
   std::string name;    // the comment text and the source of the stamp name
   std::string author;  // recorded only when not empty
+  static Pages named_pages(const AddStamp& e) { return {e.page}; }
   friend bool operator==(const AddStamp&, const AddStamp&) = default;
 };
 struct DeleteAnnotation {
@@ -62,6 +66,7 @@ struct DeleteAnnotation {
       .scope = Scope::Comments, .errors = ErrorFamily::Annot, .need = Need::Comments};
   std::size_t page = 0;
   std::size_t index = 0;
+  static Pages named_pages(const DeleteAnnotation& e) { return {e.page}; }
   friend bool operator==(const DeleteAnnotation&, const DeleteAnnotation&) = default;
 };
 struct SetContents {
@@ -72,6 +77,7 @@ struct SetContents {
   std::size_t page = 0;
   std::size_t index = 0;
   std::string text;
+  static Pages named_pages(const SetContents& e) { return {e.page}; }
   friend bool operator==(const SetContents&, const SetContents&) = default;
 };
 struct Reply {
@@ -83,6 +89,7 @@ struct Reply {
   std::size_t index = 0;  // of the comment replied to
   std::string text;
   std::string author;
+  static Pages named_pages(const Reply& e) { return {e.page}; }
   friend bool operator==(const Reply&, const Reply&) = default;
 };
 struct SetReviewState {
@@ -94,6 +101,7 @@ struct SetReviewState {
   std::size_t index = 0;
   folium_annot::ReviewState status = folium_annot::ReviewState::None;
   std::string author;
+  static Pages named_pages(const SetReviewState& e) { return {e.page}; }
   friend bool operator==(const SetReviewState&, const SetReviewState&) = default;
 };
 struct EraseInk {
@@ -105,6 +113,7 @@ struct EraseInk {
   std::size_t index = 0;
   std::vector<Point> path;
   double size = 1.0;
+  static Pages named_pages(const EraseInk& e) { return {e.page}; }
   friend bool operator==(const EraseInk&, const EraseInk&) = default;
 };
 struct AddTextReplacement {
@@ -118,6 +127,7 @@ struct AddTextReplacement {
   std::string author;
   folium_annot::AnnotStyle strike_style;
   folium_annot::AnnotStyle insert_style;
+  static Pages named_pages(const AddTextReplacement& e) { return {e.page}; }
   friend bool operator==(const AddTextReplacement&, const AddTextReplacement&) = default;
 };
 struct SetMarked {
@@ -129,6 +139,7 @@ struct SetMarked {
   std::size_t index = 0;
   bool marked = true;
   std::string author;  // recorded in the checkmark's text, "unknown" when empty
+  static Pages named_pages(const SetMarked& e) { return {e.page}; }
   friend bool operator==(const SetMarked&, const SetMarked&) = default;
 };
 struct SetLocked {
@@ -137,6 +148,7 @@ struct SetLocked {
   std::size_t page = 0;
   std::size_t index = 0;
   bool locked = true;
+  static Pages named_pages(const SetLocked& e) { return {e.page}; }
   friend bool operator==(const SetLocked&, const SetLocked&) = default;
 };
 struct MoveAnnotation {
@@ -147,6 +159,7 @@ struct MoveAnnotation {
   std::size_t page = 0;
   std::size_t index = 0;
   Point offset{};
+  static Pages named_pages(const MoveAnnotation& e) { return {e.page}; }
   friend bool operator==(const MoveAnnotation&, const MoveAnnotation&) = default;
 };
 struct ResizeAnnotation {
@@ -157,6 +170,7 @@ struct ResizeAnnotation {
   std::size_t page = 0;
   std::size_t index = 0;
   Rect rect{};
+  static Pages named_pages(const ResizeAnnotation& e) { return {e.page}; }
   friend bool operator==(const ResizeAnnotation&, const ResizeAnnotation&) = default;
 };
 struct SetAnnotationStyle {
@@ -170,6 +184,7 @@ struct SetAnnotationStyle {
   std::optional<double> width;
   std::optional<double> opacity;
   std::optional<std::vector<folium_annot::LineEnding>> endings;
+  static Pages named_pages(const SetAnnotationStyle& e) { return {e.page}; }
   friend bool operator==(const SetAnnotationStyle&, const SetAnnotationStyle&) = default;
 };
 struct SetAnnotationFill {
@@ -180,6 +195,7 @@ struct SetAnnotationFill {
   std::size_t page = 0;
   std::size_t index = 0;
   std::optional<Color> fill;  // absent removes the fill
+  static Pages named_pages(const SetAnnotationFill& e) { return {e.page}; }
   friend bool operator==(const SetAnnotationFill&, const SetAnnotationFill&) = default;
 };
 struct SetAnnotationInfo {
@@ -192,6 +208,7 @@ struct SetAnnotationInfo {
   std::optional<std::string> author;
   std::optional<std::string> subject;
   std::optional<folium_annot::NoteIcon> icon;
+  static Pages named_pages(const SetAnnotationInfo& e) { return {e.page}; }
   friend bool operator==(const SetAnnotationInfo&, const SetAnnotationInfo&) = default;
 };
 struct AddLink {
@@ -201,6 +218,7 @@ struct AddLink {
   Rect rect{};
   folium_annot::links::LinkAction action;
   folium_annot::links::LinkStyle border;
+  static Pages named_pages(const AddLink& e) { return {e.page}; }
   friend bool operator==(const AddLink&, const AddLink&) = default;
 };
 struct SetLink {
@@ -211,6 +229,7 @@ struct SetLink {
   std::optional<Rect> rect;
   std::optional<folium_annot::links::LinkAction> action;
   std::optional<folium_annot::links::LinkStyle> border;
+  static Pages named_pages(const SetLink& e) { return {e.page}; }
   friend bool operator==(const SetLink&, const SetLink&) = default;
 };
 struct DeleteLink {
@@ -218,6 +237,7 @@ struct DeleteLink {
       .scope = Scope::Full, .errors = ErrorFamily::Annot, .need = Need::Modify};
   std::size_t page = 0;
   std::size_t index = 0;
+  static Pages named_pages(const DeleteLink& e) { return {e.page}; }
   friend bool operator==(const DeleteLink&, const DeleteLink&) = default;
 };
 struct RemoveAllLinks {

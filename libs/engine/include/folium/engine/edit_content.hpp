@@ -31,6 +31,7 @@ struct RecognizeText {
       .scope = Scope::Full, .errors = ErrorFamily::Editing, .need = Need::Modify};
   std::size_t page = 0;
   std::vector<folium_ocr::PlacedWord> words;
+  static Pages named_pages(const RecognizeText& e) { return {e.page}; }
   friend bool operator==(const RecognizeText&, const RecognizeText&) = default;
 };
 struct ReplaceLine {
@@ -39,6 +40,7 @@ struct ReplaceLine {
   std::size_t page = 0;
   std::size_t line = 0;
   std::string text;
+  static Pages named_pages(const ReplaceLine& e) { return {e.page}; }
   friend bool operator==(const ReplaceLine&, const ReplaceLine&) = default;
 };
 struct EditImage {
@@ -47,6 +49,7 @@ struct EditImage {
   std::size_t page = 0;
   std::size_t image = 0;
   ImageEdit change;
+  static Pages named_pages(const EditImage& e) { return {e.page}; }
   friend bool operator==(const EditImage&, const EditImage&) = default;
 };
 struct MoveObjects {
@@ -57,6 +60,7 @@ struct MoveObjects {
   std::size_t page = 0;
   std::vector<folium_edit::objects::ObjectTarget> objects;
   Point offset{};
+  static Pages named_pages(const MoveObjects& e) { return {e.page}; }
   friend bool operator==(const MoveObjects&, const MoveObjects&) = default;
 };
 struct RewriteBlock {
@@ -66,6 +70,7 @@ struct RewriteBlock {
   std::size_t block = 0;
   std::string text;
   folium_edit::text::BlockStyle style;
+  static Pages named_pages(const RewriteBlock& e) { return {e.page}; }
   friend bool operator==(const RewriteBlock&, const RewriteBlock&) = default;
 };
 struct LoadDocumentFont {
@@ -73,6 +78,7 @@ struct LoadDocumentFont {
       .scope = Scope::Full, .errors = ErrorFamily::Editing, .need = Need::Modify};
   std::size_t page = 0;
   SharedBytes font;
+  static Pages named_pages(const LoadDocumentFont& e) { return {e.page}; }
   friend bool operator==(const LoadDocumentFont&, const LoadDocumentFont&) = default;
 };
 struct SetHeaderFooter {
@@ -83,6 +89,7 @@ struct SetHeaderFooter {
   Pages pages;
   folium_edit::HeaderFooter settings;
   bool update = false;  // set: the ones on those pages are removed first
+  static Pages named_pages(const SetHeaderFooter& e) { return e.pages; }
   friend bool operator==(const SetHeaderFooter&, const SetHeaderFooter&) = default;
 };
 struct SetWatermark {
@@ -95,6 +102,7 @@ struct SetWatermark {
   std::optional<MarkFile> picture;
   folium_edit::WatermarkStyle style;
   bool update = false;
+  static Pages named_pages(const SetWatermark& e) { return e.pages; }
   friend bool operator==(const SetWatermark&, const SetWatermark&) = default;
 };
 struct SetBackground {
@@ -106,6 +114,7 @@ struct SetBackground {
   std::optional<MarkFile> picture;
   folium_edit::BackgroundStyle style;
   bool update = false;
+  static Pages named_pages(const SetBackground& e) { return e.pages; }
   friend bool operator==(const SetBackground&, const SetBackground&) = default;
 };
 struct RemoveMarks {
@@ -123,6 +132,7 @@ struct AddText {
                                      .rescan = Rescan::Added};
   std::size_t page = 0;
   folium_edit::added::TextContent content;
+  static Pages named_pages(const AddText& e) { return {e.page}; }
   friend bool operator==(const AddText&, const AddText&) = default;
 };
 struct AddImage {
@@ -134,6 +144,7 @@ struct AddImage {
   std::optional<Rect> rect;  // absent: placed from the page and the picture
   std::string name;
   SharedBytes picture;
+  static Pages named_pages(const AddImage& e) { return {e.page}; }
   friend bool operator==(const AddImage&, const AddImage&) = default;
 };
 struct UpdateContent {

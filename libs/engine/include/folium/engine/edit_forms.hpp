@@ -40,6 +40,7 @@ struct AddField {
   Rect rect{};
   folium_forms::author::NewField field;
   std::optional<std::string> name;  // absent: the forms layer chooses
+  static Pages named_pages(const AddField& e) { return {e.page}; }
   friend bool operator==(const AddField&, const AddField&) = default;
 };
 struct SetFieldProps {
@@ -61,6 +62,7 @@ struct DuplicateField {
       .scope = Scope::Full, .errors = ErrorFamily::Form, .need = Need::Modify};
   std::string name;
   Pages pages;
+  static Pages named_pages(const DuplicateField& e) { return e.pages; }
   friend bool operator==(const DuplicateField&, const DuplicateField&) = default;
 };
 struct DeleteField {
@@ -74,6 +76,7 @@ struct SetTabOrder {
       .scope = Scope::Full, .errors = ErrorFamily::Form, .need = Need::Modify};
   Pages pages;
   folium_forms::TabOrder order = folium_forms::TabOrder::Rows;  // Unset removes the order
+  static Pages named_pages(const SetTabOrder& e) { return e.pages; }
   friend bool operator==(const SetTabOrder&, const SetTabOrder&) = default;
 };
 struct MoveInTabOrder {

@@ -23,12 +23,14 @@ struct RotatePages {
       .scope = Scope::Full, .errors = ErrorFamily::Organize, .need = Need::Pages};
   Pages pages;
   std::int64_t degrees = 90;  // a multiple of 90
+  static Pages named_pages(const RotatePages& e) { return e.pages; }
   friend bool operator==(const RotatePages&, const RotatePages&) = default;
 };
 struct DeletePages {
   static constexpr EditTraits traits{
       .scope = Scope::Full, .errors = ErrorFamily::Organize, .need = Need::Pages};
   Pages pages;
+  static Pages named_pages(const DeletePages& e) { return e.pages; }
   friend bool operator==(const DeletePages&, const DeletePages&) = default;
 };
 struct MovePages {
@@ -36,6 +38,7 @@ struct MovePages {
       .scope = Scope::Full, .errors = ErrorFamily::Organize, .need = Need::Pages};
   Pages pages;
   std::size_t to = 0;
+  static Pages named_pages(const MovePages& e) { return e.pages; }
   friend bool operator==(const MovePages&, const MovePages&) = default;
 };
 struct InsertBlankPage {
@@ -50,6 +53,7 @@ struct DuplicatePages {
   static constexpr EditTraits traits{
       .scope = Scope::Full, .errors = ErrorFamily::Organize, .need = Need::Pages};
   Pages pages;
+  static Pages named_pages(const DuplicatePages& e) { return e.pages; }
   friend bool operator==(const DuplicatePages&, const DuplicatePages&) = default;
 };
 struct ReplacePages {
@@ -59,6 +63,7 @@ struct ReplacePages {
   std::string source_name;
   SharedBytes source;
   Pages source_pages;
+  static Pages named_pages(const ReplacePages& e) { return e.pages; }
   friend bool operator==(const ReplacePages&, const ReplacePages&) = default;
 };
 enum class BoxKind : std::uint8_t { MediaBox, CropBox, BleedBox, TrimBox, ArtBox };
@@ -80,6 +85,7 @@ struct SetPageBox {
   Pages pages;
   BoxKind box = BoxKind::CropBox;
   BoxSetting setting;
+  static Pages named_pages(const SetPageBox& e) { return e.pages; }
   friend bool operator==(const SetPageBox&, const SetPageBox&) = default;
 };
 struct SetInfo {
@@ -106,6 +112,7 @@ struct AddBookmark {
   std::string title;
   std::size_t index = 0;  // among the parent's children, clamped
   std::size_t page = 0;
+  static Pages named_pages(const AddBookmark& e) { return {e.page}; }
   friend bool operator==(const AddBookmark&, const AddBookmark&) = default;
 };
 struct RenameBookmark {
@@ -134,6 +141,7 @@ struct SetBookmarkPage {
       .scope = Scope::Full, .errors = ErrorFamily::Outline, .need = Need::Pages};
   OutlinePath path;
   std::size_t page = 0;
+  static Pages named_pages(const SetBookmarkPage& e) { return {e.page}; }
   friend bool operator==(const SetBookmarkPage&, const SetBookmarkPage&) = default;
 };
 // Builds the outline from the document's headings.

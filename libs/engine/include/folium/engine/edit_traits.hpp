@@ -2,11 +2,13 @@
 // What the session must know of each kind of edit, said once beside the edit's type: how
 // much of the document a refresh recomputes after it, which feature's error its failures
 // are filed under, which permission a protected document must grant, whether it stamps the
-// annotations it touches with a fresh identity, whether the form's scripts react to it and
-// which marker scans its content refresh runs. The session derives all of its routing
+// annotations it touches with a fresh identity, whether the form's scripts react to it,
+// which marker scans its content refresh runs and which pages it names. The session derives all of its routing
 // from these values, never from where a type stands among the edit's variants.
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "folium/engine/scope.hpp"
 
@@ -64,6 +66,17 @@ Rescan rescan_of_type(const T& edit) {
     return T::rescan(edit);
   else
     return T::traits.rescan;
+}
+
+// The pages of the document an edit of type T names (its page, its pages, the page of the
+// annotation or measurement it adds): its type's own answer, else none. The session gives
+// each of these pages an object of its own before the edit runs.
+template <class T>
+std::vector<std::size_t> named_pages_of_type(const T& edit) {
+  if constexpr (requires { T::named_pages(edit); })
+    return T::named_pages(edit);
+  else
+    return {};
 }
 
 // Everything the session knows of one edit of type T, its contents' answers included.

@@ -237,8 +237,6 @@ struct EditFeatures {
 
   // ---- Form data and XFA ----
   std::function<bool(const Store&)> has_xfa_packets;
-  std::function<std::expected<void, folium_xfdf::DataError>(Store&, const Buffer& data)>
-      xfdf_import;
   std::function<bool(const std::string& text)> is_xfa_data;
   // Imports XFA data into the datasets; gives the number of data nodes imported.
   std::function<std::expected<std::size_t, std::string>(Store&, const std::string& text, EditCtx&)>
