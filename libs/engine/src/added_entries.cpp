@@ -11,13 +11,7 @@
 namespace folium_engine {
 namespace {
 
-using folium_annot::Meta;
 namespace added = folium_edit::added;
-
-EditResult done_or(std::expected<void, folium_edit::EditError> done) {
-  if (!done) return std::unexpected(EditError::Editing{std::move(done.error())});
-  return {};
-}
 
 std::expected<void, std::string> sentence_of(std::expected<void, folium_edit::EditError> done) {
   if (!done) return std::unexpected(done.error().message());
@@ -28,21 +22,11 @@ std::expected<void, std::string> sentence_of(std::expected<void, folium_edit::Ed
 
 void install_added(EditFeatures& f) {
   f.op<Edit::AddText>() = [](Store& store, const Edit& edit, EditCtx&,
-                             const std::optional<Meta>&) -> EditResult {
+                             const std::optional<folium_annot::Meta>&) -> EditResult {
     const auto& e = *edit.get_if<Edit::AddText>();
     auto index = added::add_content(store, e.page, added::Content{e.content});
     if (!index) return std::unexpected(EditError::Editing{std::move(index.error())});
     return {};
-  };
-  f.op<Edit::UpdateContent>() = [](Store& store, const Edit& edit, EditCtx&,
-                                   const std::optional<Meta>&) -> EditResult {
-    const auto& e = *edit.get_if<Edit::UpdateContent>();
-    return done_or(added::update_content(store, e.item.page, e.item.number, e.content));
-  };
-  f.op<Edit::DeleteContent>() = [](Store& store, const Edit& edit, EditCtx&,
-                                   const std::optional<Meta>&) -> EditResult {
-    const auto& e = *edit.get_if<Edit::DeleteContent>();
-    return done_or(added::delete_content(store, e.item.page, e.item.number));
   };
   f.add_picture = [](Store& store, std::size_t page, const Rect& rect,
                      const PlacedXObject& picture) -> std::expected<void, std::string> {

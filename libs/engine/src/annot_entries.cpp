@@ -63,48 +63,11 @@ void install_annot(EditFeatures& f) {
   entry<Edit::SetContents>(f, [](Store& s, const Edit::SetContents& e, const M& m) {
     return annot::set_contents(s, e.page, e.index, e.text, m);
   });
-  entry<Edit::Reply>(f, [](Store& s, const Edit::Reply& e, const M& m) {
-    return ignoring_value(annot::reply(s, e.page, e.index, e.text, e.author, m));
-  });
-  entry<Edit::SetReviewState>(f, [](Store& s, const Edit::SetReviewState& e, const M& m) {
-    return ignoring_value(annot::set_review_state(s, e.page, e.index, e.status, e.author, m));
-  });
-  entry<Edit::EraseInk>(f, [](Store& s, const Edit::EraseInk& e, const M& m) {
-    return ignoring_value(annot::erase_ink(s, e.page, e.index, e.path, e.size, m));
-  });
-  entry<Edit::AddTextReplacement>(f, [](Store& s, const Edit::AddTextReplacement& e, const M& m) {
-    return ignoring_value(annot::add_text_replacement(s, e.page, e.quads, e.text, e.author,
-                                                      e.strike_style, e.insert_style, m));
-  });
-  entry<Edit::SetMarked>(f, [](Store& s, const Edit::SetMarked& e, const M& m) {
-    return ignoring_value(annot::set_marked(s, e.page, e.index, e.marked, e.author, m));
-  });
-  entry<Edit::SetLocked>(f, [](Store& s, const Edit::SetLocked& e, const M&) {
-    return annot::set_locked(s, e.page, e.index, e.locked);
-  });
   entry<Edit::MoveAnnotation>(f, [](Store& s, const Edit::MoveAnnotation& e, const M& m) {
     return annot::move_annotation(s, e.page, e.index, e.offset, m);
   });
   entry<Edit::ResizeAnnotation>(f, [](Store& s, const Edit::ResizeAnnotation& e, const M& m) {
     return annot::set_rect(s, e.page, e.index, e.rect, m);
-  });
-  entry<Edit::SetAnnotationStyle>(f, [](Store& s, const Edit::SetAnnotationStyle& e, const M& m) {
-    return annot::set_style(s, e.page, e.index, e.stroke, e.opacity, e.width, e.endings, m);
-  });
-  entry<Edit::SetAnnotationFill>(f, [](Store& s, const Edit::SetAnnotationFill& e, const M& m) {
-    return annot::set_fill(s, e.page, e.index, e.fill, m);
-  });
-  entry<Edit::SetAnnotationInfo>(f, [](Store& s, const Edit::SetAnnotationInfo& e, const M& m) {
-    return annot::set_info(s, e.page, e.index, e.author, e.subject, e.icon, m);
-  });
-  entry<Edit::AddLink>(f, [](Store& s, const Edit::AddLink& e, const M&) {
-    return ignoring_value(annot::links::add(s, e.page, e.rect, e.action, e.border));
-  });
-  entry<Edit::SetLink>(f, [](Store& s, const Edit::SetLink& e, const M&) {
-    return annot::links::set(s, e.page, e.index, e.rect, e.action, e.border);
-  });
-  entry<Edit::DeleteLink>(f, [](Store& s, const Edit::DeleteLink& e, const M&) {
-    return annot::links::remove(s, e.page, e.index);
   });
 
   f.remove_all_links = [](Store& s, const std::optional<Pages>& pages) {

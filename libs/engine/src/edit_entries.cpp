@@ -147,14 +147,6 @@ void install_edit(EditFeatures& f) {
     if (!drawn) return std::unexpected(editing(std::move(drawn.error())));
     return {};
   };
-  f.op<Edit::ReplaceLine>() = [](Store& store, const Edit& edit, EditCtx&,
-                                 const std::optional<Meta>&) -> EditResult {
-    const auto& e = *edit.get_if<Edit::ReplaceLine>();
-    // The name of a font that had to stand in is not shown: the page shows the change.
-    auto done = folium_edit::text::replace_line(store, e.page, e.line, e.text);
-    if (!done) return std::unexpected(editing(std::move(done.error())));
-    return {};
-  };
   f.op<Edit::RewriteBlock>() = [](Store& store, const Edit& edit, EditCtx&,
                                   const std::optional<Meta>&) -> EditResult {
     const auto& e = *edit.get_if<Edit::RewriteBlock>();
@@ -169,25 +161,8 @@ void install_edit(EditFeatures& f) {
     return done_or(
         folium_edit::objects::move_objects(store, e.page, e.objects, e.offset[0], e.offset[1]));
   };
-  f.op<Edit::LoadDocumentFont>() = [](Store& store, const Edit& edit, EditCtx&,
-                                      const std::optional<Meta>&) -> EditResult {
-    const auto& e = *edit.get_if<Edit::LoadDocumentFont>();
-    // No bytes are an empty file, which the font checks refuse.
-    const std::span<const std::uint8_t> font =
-        e.font ? std::span<const std::uint8_t>(e.font->data(), e.font->size()) : std::span<const std::uint8_t>();
-    auto done = folium_edit::text::register_text_font(store, e.page, font);
-    if (!done) return std::unexpected(editing(std::move(done.error())));
-    return {};
-  };
   f.sample_block_colours = [](const Store& store, std::size_t page, std::size_t block) {
     return scan_colours::sample_block(store, page, block);
-  };
-  f.op<Edit::FlattenFillSign>() = [](Store& store, const Edit&, EditCtx&,
-                                     const std::optional<Meta>&) -> EditResult {
-    auto drawn = folium_edit::flatten::flatten_which(store, every_page(store),
-                                                     folium_edit::flatten::FILL_SIGN, false);
-    if (!drawn) return std::unexpected(editing(std::move(drawn.error())));
-    return {};
   };
 }
 

@@ -16,13 +16,6 @@ namespace {
 using folium_forms::FormError;
 using Done = std::expected<void, FormError>;
 
-// Drops the value of an operation that gives one.
-template <class T>
-Done done(std::expected<T, FormError> result) {
-  if (!result) return std::unexpected(result.error());
-  return {};
-}
-
 template <class T, class Run>
 void entry(EditFeatures& features, Run run) {
   features.op<T>() =
@@ -48,31 +41,11 @@ void install_forms(EditFeatures& f) {
     if (!written) return std::unexpected(written.error());
     return {};
   });
-  entry<Edit::RunScript>(f, [](Store& s, const Edit::RunScript& e, folium_forms::Scripts& js) {
-    return folium_forms::scripting::apply_script_changes(s, e.changes, js);
-  });
   namespace author = folium_forms::author;
-  entry<Edit::AddField>(f, [](Store& s, const Edit::AddField& e, folium_forms::Scripts&) {
-    return done(author::add_field(s, e.page, e.rect, e.field, e.name));
-  });
-  entry<Edit::SetFieldProps>(f, [](Store& s, const Edit::SetFieldProps& e, folium_forms::Scripts&) {
-    return done(author::set_props(s, e.name, e.props));
-  });
-  entry<Edit::DeleteField>(f, [](Store& s, const Edit::DeleteField& e, folium_forms::Scripts&) {
-    return author::delete_field(s, e.name);
-  });
   entry<Edit::SetTabOrder>(f, [](Store& s, const Edit::SetTabOrder& e, folium_forms::Scripts&) -> Done {
     if (std::to_underlying(e.order) > std::to_underlying(folium_forms::TabOrder::Unset))
       return std::unexpected(author::invalid("unknown tab order"));
     return folium_forms::set_tab_order(s, e.pages, e.order);
-  });
-  entry<Edit::MoveInTabOrder>(f, [](Store& s, const Edit::MoveInTabOrder& e, folium_forms::Scripts&) {
-    return folium_forms::move_in_tab_order(s, e.name, e.earlier);
-  });
-  entry<Edit::SetFieldScript>(f, [](Store& s, const Edit::SetFieldScript& e, folium_forms::Scripts& js) -> Done {
-    if (auto set = folium_forms::scripting::set_field_script(s, e.name, e.kind, e.script); !set)
-      return set;
-    return done(folium_forms::recalculate_with(s, js));
   });
   entry<Edit::SetDocumentScript>(f, [](Store& s, const Edit::SetDocumentScript& e, folium_forms::Scripts&) {
     return folium_forms::scripting::set_document_script(s, e.name, e.script);

@@ -62,23 +62,8 @@ void install_organize(EditFeatures& f) {
   organize_entry<Edit::InsertBlankPage>(f, [](Store& s, const Edit::InsertBlankPage& e) {
     return ignoring_value(org::insert_blank_page(s, e.at, e.width, e.height));
   });
-  organize_entry<Edit::DuplicatePages>(f, [](Store& s, const Edit::DuplicatePages& e) {
-    return org::duplicate_pages(s, e.pages);
-  });
   organize_entry<Edit::AddBookmark>(f, [](Store& s, const Edit::AddBookmark& e) {
     return ignoring_value(org::outline::add_bookmark(s, e.parent, e.index, e.title, e.page));
-  });
-  organize_entry<Edit::RenameBookmark>(f, [](Store& s, const Edit::RenameBookmark& e) {
-    return org::outline::rename_bookmark(s, e.path, e.title);
-  });
-  organize_entry<Edit::DeleteBookmark>(f, [](Store& s, const Edit::DeleteBookmark& e) {
-    return org::outline::delete_bookmark(s, e.path);
-  });
-  organize_entry<Edit::MoveBookmark>(f, [](Store& s, const Edit::MoveBookmark& e) {
-    return ignoring_value(org::outline::move_bookmark(s, e.path, e.new_parent, e.index));
-  });
-  organize_entry<Edit::SetBookmarkPage>(f, [](Store& s, const Edit::SetBookmarkPage& e) {
-    return org::outline::set_bookmark_page(s, e.path, e.page);
   });
   organize_entry<Edit::SetPageBox>(f, [](Store& s, const Edit::SetPageBox& e) {
     return org::boxes::set_page_box(s, e.pages, static_cast<org::boxes::BoxKind>(e.box),
@@ -86,9 +71,6 @@ void install_organize(EditFeatures& f) {
   });
   organize_entry<Edit::SetInfo>(
       f, [](Store& s, const Edit::SetInfo& e) { return org::set_info(s, e.key, e.value); });
-  organize_entry<Edit::NumberPages>(f, [](Store& s, const Edit::NumberPages& e) {
-    return org::labels::number_pages(s, e.first, e.last, e.style, e.prefix, e.start);
-  });
   organize_entry<Edit::SetInitialView>(f, [](Store& s, const Edit::SetInitialView& e) {
     return org::view::set_initial_view(s, e.view);
   });
