@@ -3,8 +3,9 @@
 // much of the document a refresh recomputes after it, which feature's error its failures
 // are filed under, which permission a protected document must grant, whether it stamps the
 // annotations it touches with a fresh identity, whether the form's scripts react to it,
-// which marker scans its content refresh runs and which pages it names. The session derives all of its routing
-// from these values, never from where a type stands among the edit's variants.
+// which marker scans its content refresh runs and which pages it names. The session derives
+// all of its routing from these values, never from where a type stands among the edit's
+// variants.
 
 #include <cstddef>
 #include <cstdint>

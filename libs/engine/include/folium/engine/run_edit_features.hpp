@@ -1,9 +1,11 @@
 #pragma once
-// The operations of feature libraries that carrying out an edit calls. Until a library
-// lands, its entries refuse with "{operation} is not built yet"; tests install fakes.
-// Most edit types go through one entry each in `ops` (`op<T>()`); the types the
-// session does part of the work for (placing stamps and pictures, checking image
-// indices, choosing how a data file is read) have entries of their own.
+// The operations of feature libraries that carrying out an edit still calls through an
+// entry. Until a library lands, its entries refuse with "{operation} is not built yet";
+// tests install fakes. An edit type whose family source calls its library directly (the
+// `run` functions beside `run_edit`) has no entry and ignores its slot in `ops`; the others
+// go through one entry each in `ops` (`op<T>()`), and the types the session does part of
+// the work for (placing stamps and pictures, checking image indices, choosing how a data
+// file is read) have entries of their own.
 
 #include <array>
 #include <chrono>
