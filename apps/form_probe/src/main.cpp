@@ -178,8 +178,10 @@ int export_values(const std::string& in, const std::string& out) {
   const auto dot = name.rfind('.');
   std::optional<folium_xfdf::Format> format;
   if (dot != std::string::npos && dot != 0) format = folium_xfdf::from_extension(name.substr(dot + 1));
-  auto bytes = (*opened)->session.export_data((*opened)->id, format.value_or(folium_xfdf::Format::Xfdf),
-                                              false, true);
+  auto snapshot = (*opened)->session.snapshot((*opened)->id);
+  if (!snapshot) return fail(snapshot.error().message());
+  auto bytes = folium_engine::export_data(*snapshot, format.value_or(folium_xfdf::Format::Xfdf),
+                                          false, true);
   if (!bytes) return fail(bytes.error().message());
   return write_out(out, std::string_view(reinterpret_cast<const char*>((*bytes)->data()), (*bytes)->size()));
 }

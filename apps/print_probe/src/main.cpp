@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "folium/engine/print.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/model/pages.hpp"
 #include "folium/print/impose.hpp"
@@ -199,7 +200,9 @@ std::expected<std::vector<std::uint8_t>, std::string> print_ready(const std::str
                                                   folium_print::PageSubset::All, false);
   if (!chosen) return std::unexpected(chosen.error().message());
   settings.pages = std::move(*chosen);
-  auto out = session.print_pdf(*id, settings);
+  auto snapshot = session.snapshot(*id);
+  if (!snapshot) return std::unexpected(snapshot.error().message());
+  auto out = folium_engine::print_pdf(*snapshot, settings);
   if (!out) return std::unexpected(out.error().message());
   return std::move(*out);
 }

@@ -1,8 +1,10 @@
-// The print copy of an open document: unsaved edits printed, the bytes read again without
-// an editor, protection that forbids printing, and a document that is not open.
+// The print copy of a document's snapshot: unsaved edits printed, the bytes read again
+// without an editor, protection that forbids printing, a document that is not open, and a
+// snapshot that keeps the moment it was taken.
 
 #include <gtest/gtest.h>
 
+#include "folium/engine/print.hpp"
 #include "folium/model/pages.hpp"
 #include "helpers.hpp"
 
@@ -14,6 +16,14 @@ folium_print::Settings one_up(std::vector<std::uint64_t> pages) {
   s.pages = std::move(pages);
   s.paper = {612, 792};
   return s;
+}
+
+// The print copy of a document from a snapshot taken now.
+std::expected<std::vector<std::uint8_t>, EditError> printed(
+    const Session& s, DocId id, const folium_print::Settings& settings) {
+  auto doc = s.snapshot(id);
+  if (!doc) return std::unexpected(doc.error());
+  return print_pdf(*doc, settings);
 }
 
 // The sheets of a print-ready file, as (width, height).
@@ -33,7 +43,7 @@ TEST(PrintPdf, PrintsTheEditedStateAndTheBytesWithoutAnEditor) {
   Session s;
   const DocId id = open_ok(s, simple_pdf(2));
   ASSERT_TRUE(s.apply(id, Edit::RotatePages{{1}, 90}));
-  auto edited = s.print_pdf(id, one_up({0, 1}));
+  auto edited = printed(s, id, one_up({0, 1}));
   ASSERT_TRUE(edited) << edited.error().message();
   // The turned page is landscape now and takes a landscape sheet.
   EXPECT_EQ(sheets(*edited), (std::vector<std::pair<double, double>>{{612, 792}, {792, 612}}));
@@ -45,7 +55,7 @@ TEST(PrintPdf, PrintsTheEditedStateAndTheBytesWithoutAnEditor) {
        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 500 300] >>"});
   s.get_mut(id)->editor.reset();
   s.get_mut(id)->bytes = buffer_of(wide);
-  auto reread = s.print_pdf(id, one_up({0}));
+  auto reread = printed(s, id, one_up({0}));
   ASSERT_TRUE(reread) << reread.error().message();
   EXPECT_EQ(sheets(*reread), (std::vector<std::pair<double, double>>{{792, 612}}));
 }
@@ -76,16 +86,38 @@ TEST(PrintPdf, Refusals) {
   };
   for (const auto& r : rows) {
     if (r.drop_editor) s.get_mut(r.id)->editor.reset();
-    auto out = s.print_pdf(r.id, r.settings);
+    auto out = printed(s, r.id, r.settings);
     EXPECT_EQ(out ? std::string() : out.error().message(), r.message);
   }
   // A document whose bytes can no longer be read.
   s.get_mut(plain)->editor.reset();
   s.get_mut(plain)->bytes = buffer_of("not a pdf");
-  auto broken = s.print_pdf(plain, one_up({0}));
+  auto broken = printed(s, plain, one_up({0}));
   ASSERT_FALSE(broken);
   EXPECT_TRUE(broken.error().message().starts_with("the edited document could not be written: "))
       << broken.error().message();
+}
+
+// A snapshot is the document as it stood: edits made after it do not reach what it prints,
+// and it changes nothing in the session.
+TEST(PrintPdf, ASnapshotKeepsItsMoment) {
+  Session s;
+  const DocId id = open_ok(s, simple_pdf(1), "moment.pdf");
+  auto before = s.snapshot(id);
+  ASSERT_TRUE(before);
+  EXPECT_EQ(before->id, id);
+  EXPECT_EQ(before->name, "moment.pdf");
+  ASSERT_TRUE(before->summary);
+  EXPECT_EQ(before->summary->pages.size(), 1u);
+  ASSERT_TRUE(s.apply(id, Edit::RotatePages{{0}, 90}));
+  auto old = print_pdf(*before, one_up({0}));
+  ASSERT_TRUE(old) << old.error().message();
+  EXPECT_EQ(sheets(*old), (std::vector<std::pair<double, double>>{{612, 792}}));
+  auto now = printed(s, id, one_up({0}));
+  ASSERT_TRUE(now) << now.error().message();
+  EXPECT_EQ(sheets(*now), (std::vector<std::pair<double, double>>{{792, 612}}));
+  EXPECT_EQ(s.get(id)->editor->undo.size(), 1u);
+  EXPECT_EQ(s.snapshot(DocId(424242)).error().message(), "no such document");
 }
 
 }  // namespace

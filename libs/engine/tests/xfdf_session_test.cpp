@@ -11,6 +11,14 @@ namespace {
 
 using folium_xfdf::Format;
 
+// A document's form data exported from a snapshot taken now.
+std::expected<Buffer, EditError> exported(const Session& s, DocId id, Format format,
+                                          bool with_comments, bool with_fields) {
+  auto doc = s.snapshot(id);
+  if (!doc) return std::unexpected(doc.error());
+  return export_data(*doc, format, with_comments, with_fields);
+}
+
 std::string small_form(const std::string& name_value = "") {
   return folium_testing::write_pdf(
       {"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 5 0 R] >> >>",
@@ -28,21 +36,21 @@ TEST(XfdfSession, ExportsEachFormatAndRefusesXdpOfAnAcroForm) {
       {Format::Text, "Name\tAgree\nAnn\tOff\n"},
   };
   for (const auto& [format, want] : cases) {
-    auto bytes = s.export_data(id, format, true, true);
+    auto bytes = exported(s, id, format, true, true);
     ASSERT_TRUE(bytes) << bytes.error().message();
     EXPECT_EQ(text_of(*bytes), want);
   }
-  auto xfdf = s.export_data(id, Format::Xfdf, false, true);
+  auto xfdf = exported(s, id, Format::Xfdf, false, true);
   ASSERT_TRUE(xfdf);
   EXPECT_NE(text_of(*xfdf).find("<f href=\"form.pdf\"/>"), std::string::npos);
-  auto fdf = s.export_data(id, Format::Fdf, false, true);
+  auto fdf = exported(s, id, Format::Fdf, false, true);
   ASSERT_TRUE(fdf);
   EXPECT_NE(text_of(*fdf).find("/F (form.pdf)"), std::string::npos);
-  EXPECT_NE(text_of(*s.export_data(id, Format::Xml, false, false)).find("<Name>Ann</Name>"),
+  EXPECT_NE(text_of(*exported(s, id, Format::Xml, false, false)).find("<Name>Ann</Name>"),
             std::string::npos);
-  EXPECT_EQ(s.export_data(id, Format::Xdp, false, true).error().message(),
+  EXPECT_EQ(exported(s, id, Format::Xdp, false, true).error().message(),
             "XDP holds XFA form data; this document is not an XFA form (use .xml, .csv or .txt)");
-  EXPECT_EQ(s.export_data(DocId{id.value + 99}, Format::Csv, false, true).error().message(),
+  EXPECT_EQ(exported(s, DocId{id.value + 99}, Format::Csv, false, true).error().message(),
             "no such document");
 }
 
@@ -51,12 +59,12 @@ TEST(XfdfSession, ImportIsOneUndoableEdit) {
   const DocId id = open_ok(s, small_form());
   const std::string data = "Name,Agree\nBo,Yes\n";
   ASSERT_TRUE(s.apply(id, Edit::ImportData{"data.csv", buffer_of(data)}));
-  EXPECT_EQ(text_of(*s.export_data(id, Format::Csv, false, true)), "Name,Agree\nBo,Yes\n");
+  EXPECT_EQ(text_of(*exported(s, id, Format::Csv, false, true)), "Name,Agree\nBo,Yes\n");
   auto nothing = s.apply(id, Edit::ImportData{"other.csv", buffer_of("Nobody\nx\n")});
   ASSERT_FALSE(nothing);
   EXPECT_EQ(nothing.error().message(), "nothing in the file matches this document");
   ASSERT_TRUE(s.undo(id));
-  EXPECT_EQ(text_of(*s.export_data(id, Format::Csv, false, true)), "Name,Agree\n,Off\n");
+  EXPECT_EQ(text_of(*exported(s, id, Format::Csv, false, true)), "Name,Agree\n,Off\n");
 }
 
 // A, B, Total (the standard sum) and Total2 (a script's sum), with the totals of A = 5 and
@@ -103,13 +111,13 @@ TEST(XfdfSession, CalculatedFieldsFollowEveryResetAndImport) {
     const DocId id = open_ok(s, totals_form(), "totals.pdf");
     auto applied = s.apply(id, c.edit);
     ASSERT_TRUE(applied) << applied.error().message();
-    EXPECT_EQ(text_of(*s.export_data(id, Format::Csv, false, true)),
+    EXPECT_EQ(text_of(*exported(s, id, Format::Csv, false, true)),
               std::string("A,B,Total,Total2\n") + c.values + "\n");
     // The saved file holds the same totals.
     auto saved = s.save_bytes(id);
     ASSERT_TRUE(saved);
     const DocId again = open_ok(s, text_of(*saved), "saved.pdf");
-    EXPECT_EQ(text_of(*s.export_data(again, Format::Csv, false, true)),
+    EXPECT_EQ(text_of(*exported(s, again, Format::Csv, false, true)),
               std::string("A,B,Total,Total2\n") + c.values + "\n");
   }
 }

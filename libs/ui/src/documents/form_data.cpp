@@ -78,7 +78,12 @@ void form_data::export_data_dialog(FoliumApp& app, bool comments, bool fields) {
       pickers::AskKind::SaveFile, request, std::nullopt,
       [id, comments, fields](FoliumApp& app, std::string path) {
         if (!app.commit_typing_in(id)) return;
-        auto bytes = app.session.export_data(id, form_data::format_of(path), comments, fields);
+        auto snapshot = app.session.snapshot(id);
+        if (!snapshot) {
+          app.notify_error(i18n::describe(snapshot.error()));
+          return;
+        }
+        auto bytes = folium_engine::export_data(*snapshot, form_data::format_of(path), comments, fields);
         if (!bytes) {
           app.notify_error(i18n::describe(bytes.error()));
           return;

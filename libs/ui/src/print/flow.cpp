@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "folium/engine/print.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/print/spool.hpp"
 #include "folium/ui/app.hpp"
@@ -133,7 +134,12 @@ bool print_now(FoliumApp& app) {
     app.notify_tr(settings.error());
     return false;
   }
-  auto pdf = app.session.print_pdf(id, *settings);
+  auto snapshot = app.session.snapshot(id);
+  if (!snapshot) {
+    app.notify_error(std::move(snapshot.error()));
+    return false;
+  }
+  auto pdf = folium_engine::print_pdf(*snapshot, *settings);
   if (!pdf) {
     app.notify_error(std::move(pdf.error()));
     return false;

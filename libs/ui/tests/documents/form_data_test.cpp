@@ -9,6 +9,7 @@
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
+#include "folium/engine/data_files.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/documents/pickers.hpp"
@@ -111,7 +112,10 @@ TEST_F(FormData, ImportBringsValuesAndNotesAsOneEdit) {
   EXPECT_EQ(asked[0].second.filters[0].second,
             (std::vector<std::string>{"xfdf", "fdf", "xml", "xdp", "csv", "txt"}));
   const auto id = app->tabs[0]->view.doc;
-  auto exported = app->session.export_data(id, Format::Xfdf, true, false);
+  const auto export_now = [&] {
+    return folium_engine::export_data(*app->session.snapshot(id), Format::Xfdf, true, false);
+  };
+  auto exported = export_now();
   ASSERT_TRUE(exported);
   EXPECT_NE(std::string((*exported)->begin(), (*exported)->end()).find("<contents>from file</contents>"),
             std::string::npos);
@@ -122,7 +126,7 @@ TEST_F(FormData, ImportBringsValuesAndNotesAsOneEdit) {
                              "</contents></text></annots></xfdf>");
   run("form.import_data", {path("second.xfdf")});
   ASSERT_EQ(asked.size(), 2u) << notice();
-  exported = app->session.export_data(id, Format::Xfdf, true, false);
+  exported = export_now();
   ASSERT_TRUE(exported);
   EXPECT_NE(std::string((*exported)->begin(), (*exported)->end()).find("<contents>second</contents>"),
             std::string::npos);

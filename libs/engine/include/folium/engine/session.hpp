@@ -29,13 +29,12 @@
 #include "folium/engine/queries.hpp"
 #include "folium/compare/compare.hpp"
 #include "folium/engine/scope.hpp"
+#include "folium/engine/snapshot.hpp"
 #include "folium/forms/detect.hpp"
 #include "folium/render/inspect/open_error.hpp"
 #include "folium/render/reading/reading_colors.hpp"
 #include "folium/render/structure/object.hpp"
 #include "folium/organize/combine.hpp"
-#include "folium/print/layout.hpp"
-#include "folium/xfdf/format.hpp"
 
 namespace folium_engine {
 
@@ -169,6 +168,9 @@ class Session {
   }
   const Document* get(DocId id) const;
   Document* get_mut(DocId id);
+  // A shared, read-only view of the document as it stands, for the features that only read
+  // it (printing, exporting its form data); "no such document" for an unknown id.
+  std::expected<Snapshot, EditError> snapshot(DocId id) const;
   void close(DocId id);
   // Takes the summary's font list, read after the open, into `info.fonts` once it has
   // arrived; never waits. True when the list is in.
@@ -214,12 +216,6 @@ class Session {
       const std::vector<folium_create::ImageFile>& files) const;
   std::expected<Buffer, EditError> create_from_images_with_resolution(
       const std::vector<folium_create::ImageFile>& files, std::optional<double> dpi) const;
-
-  // ---- Printing ----
-  // The print-ready PDF of document `id` laid out as `settings` ask: its edited state when
-  // it has an editor, else its bytes read again. The open document is not changed.
-  std::expected<std::vector<std::uint8_t>, EditError> print_pdf(
-      DocId id, const folium_print::Settings& settings) const;
 
   // ---- Combining, splitting and extracting (new files; no open document changes) ----
   // Combines the sources in order; sources with the same key (`keys[k]` for source k)
@@ -354,10 +350,6 @@ class Session {
                                         folium_sign::pdf::SignOptions options) const;
   std::string signing_date() const;
   std::expected<Buffer, EditError> write_new(const Store& store) const;
-  // The form data of a document as a file of `format`: XFDF and FDF carry its comments
-  // and its field values as asked; the document is not changed.
-  std::expected<Buffer, EditError> export_data(DocId id, folium_xfdf::Format format,
-                                               bool with_comments, bool with_fields) const;
 
   // ---- Re-reading, comparing versions, finding addresses ----
   // The feature operations the comparison report and the address search use.

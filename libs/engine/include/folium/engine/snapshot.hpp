@@ -1,0 +1,36 @@
+#pragma once
+// A shared, read-only view of one open document at one moment: what the features that only
+// read a document (printing, signing, export, comparison, the comment summary, recognition)
+// take instead of the session. Copying a snapshot shares everything it holds; later edits
+// of the document never reach it, and it never changes the document: what a feature makes
+// of it comes back through `Session::apply` or the signed-save step.
+
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "folium/cos/bytes.hpp"
+#include "folium/cos/document.hpp"
+#include "folium/cos/error.hpp"
+#include "folium/engine/doc_id.hpp"
+#include "folium/render/inspect/doc_info.hpp"
+
+namespace folium_engine {
+
+struct Snapshot {
+  DocId id;
+  std::string name;
+  // A copy of the working copy as it stood, with its unsaved changes; null for a document
+  // that cannot be edited, whose bytes are then what the features read.
+  std::shared_ptr<const folium_cos::document::Document> store;
+  folium_cos::bytes::Buffer bytes;  // the document's current file bytes
+  std::shared_ptr<const folium_render::inspect::DocInfo> summary;
+  std::optional<std::string> password;  // the one the document was opened with
+
+  // A store of its own to read or lay out: a copy of `store`, else the bytes read again
+  // with the password.
+  std::expected<folium_cos::document::Document, folium_cos::CosError> read() const;
+};
+
+}  // namespace folium_engine
