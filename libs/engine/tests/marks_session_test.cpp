@@ -53,6 +53,9 @@ TEST(MarksSession, MarksAreAddedListedAndRemoved) {
 
 TEST(MarksSession, ARefusedEditLeavesTheFileAsItWas) {
   Session s;
+  // A fixed clock: each save stamps its modification date, and two saves a second apart
+  // would differ in it alone.
+  s.clock = [] { return std::int64_t{1777939200}; };
   const DocId id = open_ok(s, three_pages());
   ASSERT_TRUE(s.apply(id, footer({0})));
   const std::string before = text_of(*s.save_bytes(id));
