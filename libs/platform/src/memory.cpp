@@ -10,6 +10,14 @@ void keep_working_memory() noexcept {
   mallopt(M_TRIM_THRESHOLD, 32 * 1024 * 1024);
 }
 
-void give_back_free_memory() noexcept { malloc_trim(0); }
+void give_back_free_memory() noexcept {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  // A sanitizer serves every allocation itself, so the C library's heap holds nothing to
+  // give back; its first use would set that heap up, and two threads doing so at once
+  // fault inside the C library.
+#else
+  malloc_trim(0);
+#endif
+}
 
 }  // namespace folium_platform
