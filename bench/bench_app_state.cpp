@@ -17,7 +17,7 @@ std::unique_ptr<folium_ui::FoliumApp> with_big_stamp() {
   auto app = folium_ui::FoliumApp::create();
   std::vector<std::uint8_t> bytes(4 * 1024 * 1024);
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 31);
-  app->stamps->custom.push_back(
+  custom_stamps_of(*app).add_custom(
       {"Mine", "Big", "big.pdf", 0,
        folium_cos::bytes::make_buffer(std::move(bytes))});
   return app;
@@ -40,9 +40,9 @@ void BM_Restore(benchmark::State& state) {
   auto app = folium_ui::FoliumApp::create();
   for (auto _ : state) {
     app->restore(text);
-    benchmark::DoNotOptimize(app->stamps->custom);
+    benchmark::DoNotOptimize(custom_stamps_of(*app).custom());
   }
-  state.counters["stamps"] = static_cast<double>(app->stamps->custom.size());
+  state.counters["stamps"] = static_cast<double>(custom_stamps_of(*app).custom().size());
 }
 BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond);
 

@@ -20,7 +20,7 @@ void BM_ReadCustomStamps(benchmark::State& state) {
   std::vector<std::uint8_t> bytes(stamps_ui::kMaxStampBytes);
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 131 + 7);
   for (int i = 0; i < 8; ++i)
-    app->stamps->custom.push_back({"Bench", "stamp " + std::to_string(i), "s.png", 0,
+    custom_stamps_of(*app).add_custom({"Bench", "stamp " + std::to_string(i), "s.png", 0,
                                   folium_cos::bytes::make_buffer(bytes)});
   const std::string text = app->persist();
   for (auto _ : state) {
@@ -37,12 +37,12 @@ void BM_RestoreWithCustomStamps(benchmark::State& state) {
   auto app = folium_ui::FoliumApp::create();
   std::vector<std::uint8_t> bytes(stamps_ui::kMaxStampBytes, 0x5a);
   for (int i = 0; i < 8; ++i)
-    app->stamps->custom.push_back({"Bench", "stamp", "s.png", 0, folium_cos::bytes::make_buffer(bytes)});
+    custom_stamps_of(*app).add_custom({"Bench", "stamp", "s.png", 0, folium_cos::bytes::make_buffer(bytes)});
   const std::string text = app->persist();
   auto back = folium_ui::FoliumApp::create();
   for (auto _ : state) {
     back->restore(text);
-    if (back->stamps->custom.size() != 8) state.SkipWithError("not every stamp was read");
+    if (custom_stamps_of(*back).custom().size() != 8) state.SkipWithError("not every stamp was read");
   }
 }
 BENCHMARK(BM_RestoreWithCustomStamps)->Unit(benchmark::kMillisecond);
@@ -51,9 +51,9 @@ void BM_StampPaletteFrame(benchmark::State& state) {
   loom_ui::gui::Harness h({320, 2000});
   auto app = folium_ui::FoliumApp::create();
   for (int i = 0; i < 3; ++i)
-    app->stamps->custom.push_back({i == 2 ? "Legal" : "Mine", "stamp " + std::to_string(i), "s.png",
+    custom_stamps_of(*app).add_custom({i == 2 ? "Legal" : "Mine", "stamp " + std::to_string(i), "s.png",
                                   0, folium_cos::bytes::make_buffer({1, 2, 3})});
-  app->stamps->arm(folium_annot::StampKind::SignHere);
+  custom_stamps_of(*app).arm(folium_annot::StampKind::SignHere);
   folium_ui::icons::install_decoder(h.ctx());
   const auto draw = [&](loom_ui::gui::Ui& ui) {
     (void)folium_ui::panels::stamp_palette(*app, ui, 0, folium_ui::theme::Tokens::get(ui.ctx()));

@@ -9,6 +9,8 @@
 #include "folium/ui/comments/comment_props.hpp"
 #include "folium/ui/comments/comment_summary.hpp"
 #include "folium/ui/comments/custom_stamps.hpp"
+#include "folium/ui/comments/family.hpp"
+#include "app/app_services.hpp"
 #include "folium/ui/documents/closing_flow.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
@@ -137,19 +139,37 @@ struct FoliumApp::Held {
   std::vector<docking::Panel> pending_reveals;
   docking::Workspace workspace = docking::Workspace::defaults();
   panels::InspectorState inspector;
+  // The services over the application, and the comments family built from them: last, so
+  // released first, before the state the services reach.
+  AppServices services;
+  CommentCommands comment_commands{services.all()};
+  CommentProps comment_props{services.all(), comment_prefs};
+  CommentSummary summary{services.all()};
+  CustomStamps stamps{services.all()};
+
+  explicit Held(FoliumApp& app) : services(app) {}
 };
+
+services::Services& FoliumApp::services() { return held_->services.all(); }
+services::Services& services_of(FoliumApp& app) { return app.services(); }
+CommentCommands& comment_commands_of(FoliumApp& app) { return app.held_->comment_commands; }
+CommentProps& comment_props_of(FoliumApp& app) { return app.held_->comment_props; }
+CommentSummary& comment_summary_of(FoliumApp& app) { return app.held_->summary; }
+CustomStamps& custom_stamps_of(FoliumApp& app) { return app.held_->stamps; }
+const CustomStamps& custom_stamps_of(const FoliumApp& app) { return app.held_->stamps; }
+comments::CommentPrefs& comment_prefs_of(FoliumApp& app) { return app.comment_prefs; }
+const comments::CommentPrefs& comment_prefs_of(const FoliumApp& app) { return app.comment_prefs; }
+bool& comments_panel_closed_of(FoliumApp& app) { return app.comments_panel_closed; }
+bool comments_panel_closed_of(const FoliumApp& app) { return app.comments_panel_closed; }
 
 
 FoliumApp::FoliumApp()
-    : held_(std::make_unique<Held>()),
+    : held_(std::make_unique<Held>(*this)),
       jobs(held_->jobs),
       opener(std::make_unique<Opener>(*this)),
       scripts(std::make_unique<ScriptConsole>(*this)),
       action_wizard(std::make_unique<ActionWizard>(*this)),
       file_dialogs(std::make_unique<FileDialogs>(*this)),
-      comment_props(std::make_unique<CommentProps>(*this)),
-      summary(std::make_unique<CommentSummary>(*this)),
-      stamps(std::make_unique<CustomStamps>(*this)),
       closing(std::make_unique<ClosingFlow>(*this)),
       passwords(std::make_unique<Passwords>(*this)),
       dropped_files(held_->dropped_files),

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "folium/ui/comments/family.hpp"
 #include "folium/engine/catalog.hpp"
 #include "ascii_text.hpp"
 #include "folium/ui/app.hpp"
@@ -348,15 +349,15 @@ Result set_quick(FoliumApp& app, std::string_view value) {
   if (value.starts_with("custom-stamp-")) {
     const auto n = number_text::parse_u64(value.substr(13));
     if (!n) return fail("bad stamp " + std::string(value));
-    if (*n >= app.stamps->custom.size())
-      return fail("there are " + std::to_string(app.stamps->custom.size()) + " custom stamps");
-    app.stamps->arm_custom(static_cast<std::size_t>(*n));
+    if (*n >= custom_stamps_of(app).custom().size())
+      return fail("there are " + std::to_string(custom_stamps_of(app).custom().size()) + " custom stamps");
+    custom_stamps_of(app).arm_custom(static_cast<std::size_t>(*n));
     return {};
   }
   if (value.starts_with("stamp-")) {
     const auto kind = canvas::stamps::kind_named(value.substr(6));
     if (!kind) return fail("unknown stamp " + std::string(value));
-    app.stamps->arm(*kind);
+    custom_stamps_of(app).arm(*kind);
     return {};
   }
   if (value.starts_with("field-")) {

@@ -751,8 +751,8 @@ void AreaFrame::fill_surface_input() {
       surface.route.fill_today = app.session.today_text_for_pdf(std::nullopt, std::nullopt);
   }
   if (surface.route.tool.is(QuickTool::Kind::CustomStamp) &&
-      surface.route.tool.index < app.stamps->custom.size())
-    surface.route.custom_stamp = app.stamps->custom[surface.route.tool.index];
+      surface.route.tool.index < custom_stamps_of(app).custom().size())
+    surface.route.custom_stamp = custom_stamps_of(app).custom()[surface.route.tool.index];
   surface.route.comments_hidden = doc->render.hide_comments;
   surface.route.document = doc;
   surface.route.queries = &app.session.queries;
@@ -798,9 +798,9 @@ bool AreaFrame::act_after_surface() {
     edit_text_ui::carry_out_request(app, view, *request);
   // What the page's menu asked of a comment: its properties, or its look as the default.
   if (const auto p = std::exchange(view.comments.props_request, std::nullopt))
-    app.comment_props->open(p->first, p->second);
+    comment_props_of(app).open(p->first, p->second);
   if (const auto p = std::exchange(view.comments.default_request, std::nullopt))
-    app.comment_props->make_default(p->first, p->second);
+    comment_props_of(app).make_default(p->first, p->second);
   // A double click on a widget asks for its field's properties; a placed field hands the
   // pointer back to Select unless the tool is kept.
   {

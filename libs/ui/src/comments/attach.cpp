@@ -3,10 +3,8 @@
 
 #include <filesystem>
 
-#include "folium/ui/app.hpp"
-#include "folium/ui/app/tab.hpp"
 #include "folium/ui/comments/attach.hpp"
-#include "folium/ui/documents/file_dialogs.hpp"
+#include "folium/ui/comments/family.hpp"
 #include "folium/ui/app/records.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/annot/annot.hpp"
@@ -21,43 +19,54 @@ namespace {
 // The largest file attached: the bytes stay in memory with the document (shown as 256 MB).
 constexpr std::uint64_t kMaxAttachBytes = std::uint64_t{256} << 20;
 
+// Applies the edit adding the attachment comment through the documents service.
+bool add_attachment(services::Documents& documents, const comments::CommentPrefs& prefs,
+                    std::size_t page, std::pair<double, double> at, std::string name,
+                    folium_cos::bytes::Buffer bytes) {
+  folium_annot::Shape::FileAttachment shape;
+  shape.at = {at.first, at.second};
+  shape.name = std::move(name);
+  shape.data = std::move(bytes);
+  folium_engine::Edit edit =
+      comments::new_comment(page, prefs, canvas::CommentTool::Attach, std::move(shape), {});
+  if (const auto active = documents.active())
+    if (canvas::DocView* view = documents.view(*active)) view->comments.just_created = true;
+  return documents.apply(std::move(edit));
+}
+
 }  // namespace
 
 void comments::attach_file_comment(FoliumApp& app, std::size_t page, std::pair<double, double> at) {
-  FileDialogRequest request;
+  services::Services& services = services_of(app);
+  const comments::CommentPrefs& prefs = comment_prefs_of(app);
+  pickers::DialogRequest request;
   request.title = i18n::t("Attach a file");
-  std::optional<folium_engine::DocId> target;
-  if (const auto tab = app.active_document()) target = app.tabs[*tab]->view.doc;
-  (void)app.file_dialogs->ask_and_read(
+  const std::optional<folium_engine::DocId> target = services.documents.active();
+  (void)services.dialogs.ask_and_read(
       request, target, kMaxAttachBytes,
-      [page, at](FoliumApp& app, std::string path,
-                 std::expected<std::vector<std::uint8_t>, files::ReadFailure> bytes) {
+      [&services, &prefs, page, at](
+          std::string path, std::expected<std::vector<std::uint8_t>, files::ReadFailure> bytes) {
         const std::string name =
             files::valid_utf8(std::filesystem::path(path).filename().string());
         if (!bytes) {
           if (bytes.error().too_large)
-            app.notify_fmt("{name} is too large to attach (at most 256 MB)", {{"name", name}});
+            services.notices.notify("{name} is too large to attach (at most 256 MB)",
+                                    {{"name", name}});
           else
-            app.notify_fmt("Couldn't read {name}: {e}",
-                           {{"name", files::valid_utf8(path)}, {"e", bytes.error().text}});
+            services.notices.notify("Couldn't read {name}: {e}",
+                                    {{"name", files::valid_utf8(path)}, {"e", bytes.error().text}});
           return;
         }
-        (void)comments::add_attachment_comment(app, page, at, name,
-                                               folium_cos::bytes::make_buffer(std::move(*bytes)));
+        (void)add_attachment(services.documents, prefs, page, at, name,
+                             folium_cos::bytes::make_buffer(std::move(*bytes)));
       });
 }
 
 bool comments::add_attachment_comment(FoliumApp& app, std::size_t page,
                                       std::pair<double, double> at, std::string name,
                                       folium_cos::bytes::Buffer bytes) {
-  folium_annot::Shape::FileAttachment shape;
-  shape.at = {at.first, at.second};
-  shape.name = std::move(name);
-  shape.data = std::move(bytes);
-  folium_engine::Edit edit = comments::new_comment(
-      page, app.comment_prefs, canvas::CommentTool::Attach, std::move(shape), {});
-  if (const auto tab = app.active_document()) app.tabs[*tab]->view.comments.just_created = true;
-  return app.apply_edit(std::move(edit));
+  return add_attachment(services_of(app).documents, comment_prefs_of(app), page, at,
+                        std::move(name), std::move(bytes));
 }
 
 }  // namespace folium_ui

@@ -1,33 +1,59 @@
-// The comment commands: the comments list, stamps, the summary, hiding, flattening and
-// the comments' data files. The commenting tools are the quick bar's (canvas/commands.cpp).
+// The comment commands: the comments list, stamps, the summary, hiding and flattening;
+// each id beside its action. The commenting tools are the quick bar's (canvas/commands.cpp).
 
-#include "folium/ui/app.hpp"
-#include "folium/ui/documents/form_data.hpp"
-#include "folium/ui/app/modes.hpp"
+#include <array>
+
+#include "folium/engine/edit.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/app/command_registry.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/comments/family.hpp"
 
 namespace folium_ui {
 
+std::span<const CommentCommands::Entry> CommentCommands::entries() {
+  static constexpr std::array<Entry, 5> kTable{{
+      {"comment.list", &CommentCommands::show_list},
+      {"comment.stamp", &CommentCommands::stamp_tool},
+      {"comment.summarize", &CommentCommands::summarize},
+      {"comment.hide_all", &CommentCommands::hide_all},
+      {"comment.flatten", &CommentCommands::flatten},
+  }};
+  return kTable;
+}
+
+bool CommentCommands::run(std::string_view id, canvas::DocView* view) {
+  for (const Entry& entry : entries()) {
+    if (entry.id != id) continue;
+    (this->*entry.action)(view);
+    return true;
+  }
+  return false;
+}
+
+void CommentCommands::show_list(canvas::DocView*) { workspace_.show_panel(RightPanel::Comments); }
+
+void CommentCommands::stamp_tool(canvas::DocView*) { workspace_.select_tool("stamp"); }
+
+void CommentCommands::summarize(canvas::DocView*) { dialogs_.open(Dialog::SummarizeComments); }
+
+void CommentCommands::hide_all(canvas::DocView* view) {
+  if (!view) return;
+  const folium_engine::Document* doc = documents_.document(view->doc);
+  const bool hide = doc == nullptr || !doc->render.hide_comments;
+  if (documents_.set_hide_comments(view->doc, hide)) view->invalidate_content();
+}
+
+void CommentCommands::flatten(canvas::DocView*) {
+  (void)documents_.apply(folium_engine::Edit{folium_engine::Edit::Flatten{true, false}});
+}
+
 void register_comment_commands(CommandRegistry& r) {
-  r.add("comment.list",
-        [](FoliumApp& a, canvas::DocView*) { a.choose_right_panel(RightPanel::Comments); });
-  r.add("comment.stamp", [](FoliumApp& a, canvas::DocView*) { modes::select_tool(a, "stamp"); });
-  r.add("comment.summarize",
-        [](FoliumApp& a, canvas::DocView*) { a.dialog = Dialog{Dialog::SummarizeComments}; });
-  r.add("comment.hide_all", [](FoliumApp& a, canvas::DocView* v) {
-    if (!v) return;
-    const folium_engine::Document* doc = a.session.get(v->doc);
-    const bool hide = doc == nullptr || !doc->render.hide_comments;
-    if (a.session.set_hide_comments(v->doc, hide)) v->invalidate_content();
-  });
-  r.add("comment.export",
-        [](FoliumApp& a, canvas::DocView*) { form_data::export_data_dialog(a, true, false); });
-  r.add("comment.import", [](FoliumApp& a, canvas::DocView*) { form_data::import_data_dialog(a); });
-  r.add("comment.flatten", [](FoliumApp& a, canvas::DocView*) {
-    (void)a.apply_edit(folium_engine::Edit{folium_engine::Edit::Flatten{true, false}});
-  });
+  for (const CommentCommands::Entry& entry : CommentCommands::entries()) {
+    r.add(entry.id, [action = entry.action](FoliumApp& app, canvas::DocView* view) {
+      (comment_commands_of(app).*action)(view);
+    });
+  }
 }
 
 }  // namespace folium_ui

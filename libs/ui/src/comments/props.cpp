@@ -10,14 +10,12 @@
 
 #include "dialogs/parts.hpp"
 #include "folium/render/inspect/inspect.hpp"
-#include "folium/ui/app.hpp"
-#include "folium/ui/app/tab.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/app/records.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/annot/annot.hpp"
 #include "folium/ui/comments/comment_props.hpp"
+#include "folium/ui/comments/family.hpp"
 #include "folium/ui/comments/panel.hpp"
 #include "folium/ui/comments/quick_controls.hpp"
 #include "folium/ui/comments/swatches.hpp"
@@ -329,17 +327,43 @@ void history(Ui& ui, float& y, const std::vector<HistoryEntry>& entries,
 }  // namespace
 
 float body(Ui& ui, FoliumApp& app, dialogs::DialogOutcome& outcome) {
+  return comment_props_of(app).body(ui, outcome);
+}
+
+}  // namespace folium_ui::comment_props
+
+namespace folium_ui {
+
+namespace {
+
+// The object the page's annotation list names at `index`; none for an inline dictionary
+// or a place that holds nothing.
+std::optional<folium_cos::object::ObjRef> comment_object(const folium_cos::document::Document& store,
+                                                 std::size_t page, std::size_t index) {
+  const auto pages = folium_annot::page_refs(store);
+  if (!pages || page >= pages->size()) return std::nullopt;
+  const auto list = folium_annot::annots(store, (*pages)[page]);
+  if (index >= list.size()) return std::nullopt;
+  return list[index].as_ref();
+}
+
+}  // namespace
+
+float CommentProps::body(loom_ui::gui::Ui& ui, dialogs::DialogOutcome& outcome) {
+  using namespace comment_props;
+  using i18n::fmt;
+  using i18n::t;
   auto& ctx = ui.ctx();
   const theme::Tokens tokens = theme::Tokens::get(ctx);
   Column col{ui, ui.rect().y0};
-  if (!app.comment_props->draft) {
+  if (!draft_) {
     outcome.close = true;
     return 0;
   }
-  PropsDraft& d = *app.comment_props->draft;
+  PropsDraft& d = *draft_;
   std::vector<HistoryEntry> entries;
-  if (const auto tab = app.active_document()) {
-    if (const auto* doc = app.session.get(app.tabs[*tab]->view.doc))
+  if (const auto active = documents_.active()) {
+    if (const auto* doc = documents_.document(*active))
       entries = review_history(doc->info.annotations, d.page, d.index);
   }
   const std::string kind(t(comments_panel::subtype_label(d.edited.subtype)));
@@ -381,59 +405,40 @@ float body(Ui& ui, FoliumApp& app, dialogs::DialogOutcome& outcome) {
   return col.confirm_or_cancel(outcome, outcome.apply_comment_properties, {t("OK"), true});
 }
 
-}  // namespace folium_ui::comment_props
-
-namespace folium_ui {
-
-namespace {
-
-// The object the page's annotation list names at `index`; none for an inline dictionary
-// or a place that holds nothing.
-std::optional<folium_cos::object::ObjRef> comment_object(const folium_cos::document::Document& store,
-                                                 std::size_t page, std::size_t index) {
-  const auto pages = folium_annot::page_refs(store);
-  if (!pages || page >= pages->size()) return std::nullopt;
-  const auto list = folium_annot::annots(store, (*pages)[page]);
-  if (index >= list.size()) return std::nullopt;
-  return list[index].as_ref();
-}
-
-}  // namespace
-
 void CommentProps::open(std::size_t page, std::size_t index) {
-  const auto tab = app.active_document();
-  if (!tab) return;
-  const folium_engine::Document* doc = app.session.get(app.tabs[*tab]->view.doc);
+  const auto active = documents_.active();
+  if (!active) return;
+  const folium_engine::Document* doc = documents_.document(*active);
   if (doc == nullptr || !doc->editor) return;
-  const auto props = doc->comment_props(page, index, app.session.queries);
+  const auto props = doc->comment_props(page, index, documents_.session().queries);
   if (!props) return;
-  draft = comment_props::draft_of(*props, page, index,
-                                        comment_object(doc->editor->store, page, index));
-  draft->doc = doc->id;
-  app.dialog = Dialog{Dialog::CommentProps};
+  draft_ = comment_props::draft_of(*props, page, index,
+                                   comment_object(doc->editor->store, page, index));
+  draft_->doc = doc->id;
+  dialogs_.open(Dialog::CommentProps);
 }
 
 void CommentProps::apply() {
-  if (!this->draft) return;
-  const comment_props::PropsDraft draft = std::move(*this->draft);
-  this->draft.reset();
-  const auto tab = app.active_document();
-  if (!tab || app.tabs[*tab]->view.doc != draft.doc) return;
-  const folium_engine::Document* doc = app.session.get(draft.doc);
+  if (!draft_) return;
+  const comment_props::PropsDraft draft = std::move(*draft_);
+  draft_.reset();
+  const auto active = documents_.active();
+  if (!active || *active != draft.doc) return;
+  const folium_engine::Document* doc = documents_.document(draft.doc);
   if (doc == nullptr || !doc->editor) return;
   // An undo, a reload or a deletion may have put another comment at that place: the
   // changes are for the one the dialog showed, or for none.
-  const auto now = doc->comment_props(draft.page, draft.index, app.session.queries);
+  const auto now = doc->comment_props(draft.page, draft.index, documents_.session().queries);
   if (!now || now->subtype != draft.initial.subtype) return;
   if (comment_object(doc->editor->store, draft.page, draft.index) != draft.object) return;
   if (!draft.object && *now != draft.initial) return;
-  if (auto edit = comment_props::confirmation(draft)) (void)app.apply_edit(std::move(*edit));
+  if (auto edit = comment_props::confirmation(draft)) (void)documents_.apply(std::move(*edit));
 }
 
 void CommentProps::make_default(std::size_t page, std::size_t index) {
-  const auto tab = app.active_document();
-  if (!tab) return;
-  const folium_engine::Document* doc = app.session.get(app.tabs[*tab]->view.doc);
+  const auto active = documents_.active();
+  if (!active) return;
+  const folium_engine::Document* doc = documents_.document(*active);
   if (doc == nullptr) return;
   const auto& list = doc->info.annotations;
   const auto own = std::find_if(list.begin(), list.end(), [&](const auto& a) {
@@ -442,11 +447,11 @@ void CommentProps::make_default(std::size_t page, std::size_t index) {
   if (own == list.end()) return;
   const auto tool = comments::tool_for(*own);
   if (!tool || !doc->editor) return;
-  const auto props = doc->comment_props(page, index, app.session.queries);
+  const auto props = doc->comment_props(page, index, documents_.session().queries);
   if (!props) return;
-  comment_props::copy_look(app.comment_prefs, *tool, *props);
-  app.notify_fmt("New {tool} comments will look like this one",
-             {{"tool", i18n::in_sentence(i18n::t(comments::label(*tool)))}});
+  comment_props::copy_look(prefs_, *tool, *props);
+  notices_.notify("New {tool} comments will look like this one",
+                  {{"tool", i18n::in_sentence(i18n::t(comments::label(*tool)))}});
 }
 
 }  // namespace folium_ui

@@ -8,7 +8,7 @@
 
 #include "ascii_text.hpp"
 #include "folium/ui/comments/custom_stamps.hpp"
-#include "folium/ui/app.hpp"
+#include "folium/ui/comments/family.hpp"
 #include "folium/ui/app/records.hpp"
 #include "folium/ui/app/settings.hpp"
 
@@ -36,13 +36,13 @@ std::string first_chars(std::string_view s, std::size_t limit) {
 void read_author(FoliumApp& app, const Saved& saved) {
   if (auto s = read::string(saved.member("author"))) {
     const std::string_view t = ascii::trim(*s);
-    if (!t.empty()) app.comment_prefs.author = first_chars(t, 200);
+    if (!t.empty()) comment_prefs_of(app).author = first_chars(t, 200);
   }
 }
 
 json write_comment_styles(const FoliumApp& app) {
   json styles = json::array();
-  for (const auto& s : app.comment_prefs.styles) {
+  for (const auto& s : comment_prefs_of(app).styles) {
     styles.push_back(json{{"tool", s.tool},
                           {"color", style_rgb(s.color)},
                           {"opacity", s.opacity},
@@ -59,7 +59,7 @@ void read_comment_styles(FoliumApp& app, const Saved& saved) {
   for (const auto& e : *styles) {
     auto tool = read::string(read::member(e, "tool"));
     if (!tool || std::ranges::find(comments::kToolIds, *tool) == comments::kToolIds.end()) continue;
-    comments::ToolStyle* style = app.comment_prefs.style(*tool);
+    comments::ToolStyle* style = comment_prefs_of(app).style(*tool);
     if (style == nullptr) continue;
     if (const json* c = read::member(e, "color"))
       if (auto rgb = rgb_triple(*c)) style->color = *rgb;
@@ -81,22 +81,22 @@ void read_comment_styles(FoliumApp& app, const Saved& saved) {
 
 json write_custom_stamps(const FoliumApp& app) {
   json stamps = json::array();
-  for (const auto& s : app.stamps->custom) stamps.push_back(stamps_ui::to_json(s));
+  for (const auto& s : custom_stamps_of(app).custom()) stamps.push_back(stamps_ui::to_json(s));
   return stamps;
 }
 
 constexpr Setting kCommentSettings[] = {
     {.key = "comments_panel_closed",
      .fresh = "false",
-     .write = [](const FoliumApp& a) { return json(a.comments_panel_closed); },
+     .write = [](const FoliumApp& a) { return json(comments_panel_closed_of(a)); },
      .read =
          [](FoliumApp& a, const Saved& s) {
            if (auto v = read::boolean(s.member("comments_panel_closed")))
-             a.comments_panel_closed = *v;
+             comments_panel_closed_of(a) = *v;
          }},
     {.key = "author",
      .fresh = "",
-     .write = [](const FoliumApp& a) { return json(a.comment_prefs.author); },
+     .write = [](const FoliumApp& a) { return json(comment_prefs_of(a).author); },
      .read = read_author},
     {.key = "comment_styles",
      .fresh = "",
@@ -107,7 +107,10 @@ constexpr Setting kCommentSettings[] = {
     {.key = "custom_stamps",
      .fresh = "[]",
      .write = write_custom_stamps,
-     .read = [](FoliumApp& a, const Saved& s) { a.stamps->custom = stamps_ui::decode(s.text()); },
+     .read =
+         [](FoliumApp& a, const Saved& s) {
+           custom_stamps_of(a).set_custom(stamps_ui::decode(s.text()));
+         },
      .from_text = true},
 };
 

@@ -7,11 +7,9 @@
 #include <filesystem>
 
 #include "dialogs/parts.hpp"
-#include "folium/ui/app.hpp"
-#include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/comments/custom_stamps.hpp"
-#include "folium/ui/canvas/quick_bar.hpp"
+#include "folium/ui/comments/family.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/dialogs/logo.hpp"
 #include "folium/ui/documents/opening.hpp"
@@ -34,14 +32,29 @@ namespace {
 constexpr float kButtonHeight = 28;
 constexpr std::size_t kFieldChars = 200;
 
-bool armed(const FoliumApp& app, std::size_t index) {
-  return app.pointer.tool == PointerTool::Other &&
-         app.quick_tool.is(canvas::QuickTool::Kind::CustomStamp) && app.quick_tool.index == index;
-}
-
 }  // namespace
 
 float palette_section(FoliumApp& app, Ui& ui, float top, theme::Color heading_colour) {
+  return custom_stamps_of(app).palette_section(ui, top, heading_colour);
+}
+
+float create_body(Ui& ui, FoliumApp& app, dialogs::DialogOutcome& outcome) {
+  return custom_stamps_of(app).create_body(ui, outcome);
+}
+
+}  // namespace stamps_ui
+
+bool CustomStamps::armed(std::size_t index) const {
+  const canvas::QuickTool* tool = workspace_.armed();
+  return tool != nullptr && tool->is(canvas::QuickTool::Kind::CustomStamp) &&
+         tool->index == index;
+}
+
+float CustomStamps::palette_section(loom_ui::gui::Ui& ui, float top, theme::Color heading_colour) {
+  using namespace stamps_ui;
+  namespace gui = loom_ui::gui;
+  using gui::Rect;
+  using gui::Ui;
   auto& ctx = ui.ctx();
   const theme::Tokens tokens = theme::Tokens::get(ctx);
   const float x0 = ui.rect().x0;
@@ -50,7 +63,7 @@ float palette_section(FoliumApp& app, Ui& ui, float top, theme::Color heading_co
   std::optional<std::size_t> deletion;
   const theme::FontId heading_font = theme::proportional(12);
   const theme::FontId name_font = theme::proportional(13);
-  for (const std::string& category : categories(app.stamps->custom)) {
+  for (const std::string& category : categories(custom_)) {
     const float line = theme::text_size(ctx, heading_font, "Ag").y;
     {
       Ui heading = ui.child(widgets::Salt("stamp-category", category).c_str(), ui.rect());
@@ -60,11 +73,11 @@ float palette_section(FoliumApp& app, Ui& ui, float top, theme::Color heading_co
                        gui::Sense{false, false, false});
     }
     y += line + 4;
-    for (std::size_t k = 0; k < app.stamps->custom.size(); ++k) {
-      const CustomStamp& stamp = app.stamps->custom[k];
+    for (std::size_t k = 0; k < custom_.size(); ++k) {
+      const CustomStamp& stamp = custom_[k];
       if (stamp.category != category) continue;
       const Rect row{x0, y, x0 + width, y + kButtonHeight};
-      const bool selected = armed(app, k);
+      const bool selected = armed(k);
       gui::WidgetFlags flags;
       flags.selected = selected;
       flags.toggled = selected;
@@ -76,7 +89,7 @@ float palette_section(FoliumApp& app, Ui& ui, float top, theme::Color heading_co
       widgets::row_text(cell, row.x0 + 8, (row.y0 + row.y1) / 2, stamp.name, name_font,
                         selected ? tokens.accent_text : tokens.text, row.width() - 16);
       if (r.hovered) ctx.set_cursor(gui::Cursor::PointingHand);
-      if (r.clicked) app.stamps->arm_custom(k);
+      if (r.clicked) arm_custom(k);
       // The button's menu, opened by a secondary click.
       bool& open = ctx.memory<bool>(gui::derive_id(r.id, "menu"));
       gui::Vec2& at = ctx.memory<gui::Vec2>(gui::derive_id(r.id, "menu-at"));
@@ -94,22 +107,26 @@ float palette_section(FoliumApp& app, Ui& ui, float top, theme::Color heading_co
     }
   }
   if (deletion) {
-    app.stamps->custom.erase(app.stamps->custom.begin() + static_cast<std::ptrdiff_t>(*deletion));
-    canvas::choose_select(app);
+    custom_.erase(custom_.begin() + static_cast<std::ptrdiff_t>(*deletion));
+    workspace_.choose_select();
   }
   y += 4;
   const auto create = widgets::pill_button(ui, {x0, y}, i18n::t("Create custom stamp…"), false);
   widgets::hover_text(ui, create, i18n::t("From a PDF page or an image"));
-  if (create.clicked) app.stamps->pick_file();
+  if (create.clicked) pick_file();
   return create.rect.y1;
 }
 
-float create_body(Ui& ui, FoliumApp& app, dialogs::DialogOutcome& outcome) {
+float CustomStamps::create_body(loom_ui::gui::Ui& ui, dialogs::DialogOutcome& outcome) {
+  using namespace stamps_ui;
+  namespace gui = loom_ui::gui;
+  using gui::Rect;
+  using gui::Ui;
   using i18n::t;
   auto& ctx = ui.ctx();
   const theme::Tokens tokens = theme::Tokens::get(ctx);
-  StampDraft& draft = app.stamps->draft;
-  const std::vector<std::string> known = categories(app.stamps->custom);
+  StampDraft& draft = draft_;
+  const std::vector<std::string> known = categories(custom_);
   dialogs::Column col{ui, ui.rect().y0};
   col.title(t("Create Custom Stamp"));
   col.text(i18n::fmt(t("From {file}"), {{"file", draft.file}}), dialogs::body_font(ctx),
@@ -161,8 +178,6 @@ float create_body(Ui& ui, FoliumApp& app, dialogs::DialogOutcome& outcome) {
   return col.confirm_or_cancel(outcome, outcome.create_stamp, {t("OK"), true, 8, ready});
 }
 
-}  // namespace stamps_ui
-
 // ---- The application's part ----
 
 namespace {
@@ -173,72 +188,71 @@ constexpr std::string_view kNoRoom =
 }  // namespace
 
 void CustomStamps::arm(folium_annot::StampKind kind) {
-  canvas::choose_select(app);
-  app.quick_tool.kind = canvas::QuickTool::Kind::Stamp;
-  app.quick_tool.sub = std::string(kind.name());
-  app.pointer.tool = PointerTool::Other;
+  canvas::QuickTool tool;
+  tool.kind = canvas::QuickTool::Kind::Stamp;
+  tool.sub = std::string(kind.name());
+  workspace_.arm(tool);
 }
 
 void CustomStamps::arm_custom(std::size_t index) {
-  canvas::choose_select(app);
-  app.quick_tool.kind = canvas::QuickTool::Kind::CustomStamp;
-  app.quick_tool.index = static_cast<std::uint32_t>(index);
-  app.pointer.tool = PointerTool::Other;
+  canvas::QuickTool tool;
+  tool.kind = canvas::QuickTool::Kind::CustomStamp;
+  tool.index = static_cast<std::uint32_t>(index);
+  workspace_.arm(tool);
 }
 
 void CustomStamps::pick_file() {
-  FileDialogRequest request;
+  pickers::DialogRequest request;
   request.title = i18n::t("Select a file for the stamp");
   request.filters = {{std::string(i18n::t("PDF or image")),
                       {"pdf", "png", "jpg", "jpeg", "tif", "tiff", "gif", "bmp", "jp2", "j2k",
                        "jpx"}}};
-  (void)app.file_dialogs->ask_and_read(
+  (void)dialogs_.ask_and_read(
       request, std::nullopt, stamps_ui::kMaxStampBytes,
-      [](FoliumApp& app, std::string path,
-         std::expected<std::vector<std::uint8_t>, files::ReadFailure> bytes) {
+      [this](std::string path, std::expected<std::vector<std::uint8_t>, files::ReadFailure> bytes) {
         std::string file = files::valid_utf8(std::filesystem::path(path).filename().string());
         if (!bytes) {
           if (bytes.error().too_large)
-            app.notify_fmt("{file} is too large for a stamp (at most {n} MB)",
-                           {{"file", file}, {"n", "4"}});
+            notices_.notify("{file} is too large for a stamp (at most {n} MB)",
+                            {{"file", file}, {"n", "4"}});
           else
-            app.notify_fmt("Couldn't read {name}: {e}",
-                           {{"name", files::valid_utf8(path)}, {"e", bytes.error().text}});
+            notices_.notify("Couldn't read {name}: {e}",
+                            {{"name", files::valid_utf8(path)}, {"e", bytes.error().text}});
           return;
         }
-        app.stamps->start_custom(std::move(file), std::move(*bytes));
+        start_custom(std::move(file), std::move(*bytes));
       });
 }
 
 void CustomStamps::start_custom(std::string file, std::vector<std::uint8_t> bytes) {
   if (bytes.size() > stamps_ui::kMaxStampBytes) {
-    app.notify_fmt("{file} is too large for a stamp (at most {n} MB)", {{"file", file}, {"n", "4"}});
+    notices_.notify("{file} is too large for a stamp (at most {n} MB)", {{"file", file}, {"n", "4"}});
     return;
   }
-  if (stamps_ui::stored_bytes(custom) + bytes.size() > stamps_ui::kMaxAllStampBytes) {
-    app.notify_tr(kNoRoom);
+  if (stamps_ui::stored_bytes(custom_) + bytes.size() > stamps_ui::kMaxAllStampBytes) {
+    notices_.notify(kNoRoom);
     return;
   }
   stamps_ui::StampDraft draft;
   draft.name = stamps_ui::proposed_name(file);
-  draft.category = custom.empty() ? std::string("My stamps") : custom.back().category;
+  draft.category = custom_.empty() ? std::string("My stamps") : custom_.back().category;
   draft.file = std::move(file);
   draft.data = folium_cos::bytes::make_buffer(std::move(bytes));
-  this->draft = std::move(draft);
-  app.dialog = Dialog{Dialog::CreateStamp};
+  draft_ = std::move(draft);
+  dialogs_.open(Dialog::CreateStamp);
 }
 
 void CustomStamps::create_custom() {
-  stamps_ui::StampDraft draft = std::exchange(this->draft, stamps_ui::StampDraft{});
-  if (stamps_ui::stored_bytes(custom) + (draft.data ? draft.data->size() : 0) >
+  stamps_ui::StampDraft draft = std::exchange(draft_, stamps_ui::StampDraft{});
+  if (stamps_ui::stored_bytes(custom_) + (draft.data ? draft.data->size() : 0) >
       stamps_ui::kMaxAllStampBytes) {
-    app.notify_tr(kNoRoom);
+    notices_.notify(kNoRoom);
     return;
   }
-  custom.push_back(stamps_ui::CustomStamp{stamps_ui::trimmed(draft.category),
+  custom_.push_back(stamps_ui::CustomStamp{stamps_ui::trimmed(draft.category),
                                                  stamps_ui::trimmed(draft.name), draft.file, 0,
                                                  std::move(draft.data)});
-  arm_custom(custom.size() - 1);
+  arm_custom(custom_.size() - 1);
 }
 
 }  // namespace folium_ui

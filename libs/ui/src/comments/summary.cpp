@@ -9,12 +9,9 @@
 
 #include "dialogs/parts.hpp"
 #include "folium/engine/comment_summary.hpp"
-#include "folium/ui/app.hpp"
-#include "folium/ui/app/tab.hpp"
 #include "folium/ui/comments/comment_summary.hpp"
-#include "folium/ui/documents/opener.hpp"
+#include "folium/ui/comments/family.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -49,6 +46,15 @@ std::string tab_name(std::string_view document_name) {
 }
 
 float body(Ui& ui, FoliumApp& app, dialogs::DialogOutcome& outcome) {
+  return comment_summary_of(app).body(ui, outcome);
+}
+
+}  // namespace folium_ui::comment_summary
+
+namespace folium_ui {
+
+float CommentSummary::body(loom_ui::gui::Ui& ui, dialogs::DialogOutcome& outcome) {
+  using namespace comment_summary;
   using i18n::t;
   auto& ctx = ui.ctx();
   const theme::Tokens tokens = theme::Tokens::get(ctx);
@@ -73,14 +79,14 @@ float body(Ui& ui, FoliumApp& app, dialogs::DialogOutcome& outcome) {
     std::vector<widgets::ComboItem> items;
     float width = 120;
     for (std::size_t i = 0; i < kOrders.size(); ++i) {
-      items.push_back({std::string(t(kOrders[i])), i == app.summary->summary_order});
+      items.push_back({std::string(t(kOrders[i])), i == order_});
       width = std::max(width, widgets::combo_width(ctx, items.back().label));
     }
     Ui cell = ui.child("summary-sort", ui.rect());
     (void)widgets::combo(cell, {shown.rect.x1 + 12, col.y}, width, t("Sort comments by:"),
-                         std::string(t(order_name(app.summary->summary_order))), items,
+                         std::string(t(order_name(order_))), items,
                          [&](std::size_t i) {
-                           app.summary->summary_order = static_cast<std::uint8_t>(i);
+                           order_ = static_cast<std::uint8_t>(i);
                            return true;
                          });
     col.y += kRow;
@@ -90,21 +96,16 @@ float body(Ui& ui, FoliumApp& app, dialogs::DialogOutcome& outcome) {
                                {t("Create PDF Comment Summary"), true});
 }
 
-}  // namespace folium_ui::comment_summary
-
-namespace folium_ui {
-
 void CommentSummary::summarize_comments() {
-  const auto tab = app.active_document();
-  if (!tab) return;
-  const folium_engine::DocId id = app.tabs[*tab]->view.doc;
-  const folium_engine::Document* doc = app.session.get(id);
-  auto made = app.session.summarize_comments(id, folium_engine::CommentOrder{summary_order});
+  const auto id = documents_.active();
+  if (!id) return;
+  const folium_engine::Document* doc = documents_.document(*id);
+  auto made = documents_.session().summarize_comments(*id, folium_engine::CommentOrder{order_});
   if (!made) {
-    app.notify_fmt("Couldn't summarize comments: {e}", {{"e", i18n::describe(made.error())}});
+    notices_.notify("Couldn't summarize comments: {e}", {{"e", i18n::describe(made.error())}});
     return;
   }
-  app.opener->open_created(
+  documents_.open_created(
       comment_summary::tab_name(doc != nullptr ? std::string_view(doc->name) : ""),
       std::move(*made), i18n::en("Created a comment summary"));
 }

@@ -60,7 +60,7 @@ void apply_outcome(FoliumApp& app, DialogOutcome& o, std::optional<Dialog> at_st
   // 3. A print that does not start keeps its dialog open.
   if (o.print_now && !s.print_now()) o.close = false;
   if (o.revert) s.revert_active();                                         // 4
-  if (o.summarize_comments) app.summary->summarize_comments();             // 5
+  if (o.summarize_comments) comment_summary_of(app).summarize_comments();             // 5
   if (o.optimize) not_built_yet(app, "optimize_with_draft");               // 6
   if (o.duplicate_edit) (void)s.apply_edit(std::move(*o.duplicate_edit));  // 7
   if (o.extract) s.extract_selection();                                    // 8
@@ -83,7 +83,7 @@ void apply_outcome(FoliumApp& app, DialogOutcome& o, std::optional<Dialog> at_st
     }
   }
   if (o.apply_field_properties) app.field_drafts->apply();                  // 14
-  if (o.apply_comment_properties) app.comment_props->apply();              // 15
+  if (o.apply_comment_properties) comment_props_of(app).apply();              // 15
   if (o.export_ && was(at_start, Dialog::Export))                          // 16
     export_ui::start_export(app, static_cast<Dialog::ExportPage>(at_start->page));
   if (o.apply_marks && was(at_start, Dialog::Marks) && app.active_document())
@@ -123,7 +123,7 @@ void apply_outcome(FoliumApp& app, DialogOutcome& o, std::optional<Dialog> at_st
   if (o.command) (void)app.execute(*o.command);
   if (o.open_revision) sign_ui::open_revision(app, *o.open_revision);
   if (o.apply_alt_text) s.apply_alt_text();  // 24
-  if (o.create_stamp) app.stamps->create_custom();  // 25
+  if (o.create_stamp) custom_stamps_of(app).create_custom();  // 25
   // 26. The image import goes with its dialog.
   if (o.create_images) create_from_import(app);
   if (was(at_start, Dialog::CreateImages) &&

@@ -5,6 +5,7 @@
 #include "folium/ui/documents/saving.hpp"
 #include "folium/ui/documents/closing_flow.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
+#include "folium/ui/documents/form_data.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/app/records.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
@@ -13,6 +14,10 @@
 namespace folium_ui {
 
 void register_document_commands(CommandRegistry& r) {
+  // The comments' data files go through the form data exchange, as the fields' do.
+  r.add("comment.export",
+        [](FoliumApp& a, canvas::DocView*) { form_data::export_data_dialog(a, true, false); });
+  r.add("comment.import", [](FoliumApp& a, canvas::DocView*) { form_data::import_data_dialog(a); });
   r.add("file.open", [](FoliumApp& a, canvas::DocView*) { a.open_dialog(); });
   r.add("file.open_recent", [](FoliumApp& a, canvas::DocView*) {
     if (a.recent.empty()) return a.notify_tr("No recent files");

@@ -365,9 +365,9 @@ void InspectorFrame::body(Column& col, const std::string& folded,
     if (listed->copy && app.shell.copy_text) app.shell.copy_text(*listed->copy);
     // The card menu's properties and make-default requests, taken so none outlives its frame.
     if (const auto p = std::exchange(view.comments.props_request, std::nullopt))
-      app.comment_props->open(p->first, p->second);
+      comment_props_of(app).open(p->first, p->second);
     if (const auto p = std::exchange(view.comments.default_request, std::nullopt))
-      app.comment_props->make_default(p->first, p->second);
+      comment_props_of(app).make_default(p->first, p->second);
   }
   scroll += std::exchange(pages.autoscroll, 0.0f);
   scroll = std::clamp(scroll, 0.0f, std::max(body.y - top - area.height(), 0.0f));

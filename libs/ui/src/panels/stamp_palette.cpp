@@ -149,7 +149,7 @@ float stamp_palette(FoliumApp& app, Ui& ui, float top, const Tokens& tokens) {
                      row.y0 + 5 + p + kBoxHeight};
       preview(cell, kind, box);
       if (response.hovered) ctx.set_cursor(gui::Cursor::PointingHand);
-      if (response.clicked) app.stamps->arm(kind);
+      if (response.clicked) custom_stamps_of(app).arm(kind);
       y = row.y1;
     }
   }

@@ -77,8 +77,8 @@ std::unique_ptr<FoliumApp> changed_state() {
   ink->fill = folium_ui::comments::Rgb{0, 0.5, 1};
   app->comment_prefs.style("comment.square")->fill = folium_ui::comments::Rgb{1, 1, 1};
   app->comments_panel_closed = true;
-  app->stamps->custom = {
-      {"Mine", "Ok", "ok.pdf", 1, folium_cos::bytes::make_buffer({'%', 'P', 'D', 'F'})}};
+  custom_stamps_of(*app).set_custom({
+      {"Mine", "Ok", "ok.pdf", 1, folium_cos::bytes::make_buffer({'%', 'P', 'D', 'F'})}});
   (void)folium_engine::dates::set_date_format(app->session.date_pattern, "dd.mm.yyyy");
   (void)folium_engine::dates::set_date_language(app->session.date_language, std::string_view("de"));
   app->view_defaults.two_up = true;
@@ -179,7 +179,7 @@ void expect_same_settings(const FoliumApp& a, const FoliumApp& b) {
   EXPECT_EQ(a.signing->initials, b.signing->initials);
   EXPECT_EQ(a.comments_panel_closed, b.comments_panel_closed);
   EXPECT_EQ(a.comment_prefs, b.comment_prefs);
-  EXPECT_EQ(a.stamps->custom, b.stamps->custom);
+  EXPECT_EQ(custom_stamps_of(a).custom(), custom_stamps_of(b).custom());
   EXPECT_EQ(a.signing->graphic, b.signing->graphic);
   EXPECT_EQ(a.signing->digital_ids, b.signing->digital_ids);
   EXPECT_EQ(a.action_wizard->actions, b.action_wizard->actions);

@@ -91,8 +91,8 @@ TEST(Settings, FloatsAreWidenedAndRoundTrip) {
                    "d",
                    {*folium_engine::actions::Step::from_id("add_footer", "p. 1"),
                     *folium_engine::actions::Step::from_id("sanitize", "ignored")}}};
-  app->stamps->custom = {{"Mine", "Ok", "ok.pdf", 1,
-                         folium_cos::bytes::make_buffer({'%', 'P', 'D', 'F'})}};
+  custom_stamps_of(*app).set_custom({{"Mine", "Ok", "ok.pdf", 1,
+                         folium_cos::bytes::make_buffer({'%', 'P', 'D', 'F'})}});
   app->signing->digital_ids = {{"/ids/a.p12", "A", "CA", "a@x", "2030-01-01", std::nullopt},
                       {"windows:abc", "W", "CA", "w@x", "2030", std::nullopt},
                       {"keychain:abc", "K", "CA", "k@x", "2030", "expired"},
@@ -383,9 +383,9 @@ TEST(Settings, RestoreOfCommentSigningStampActionKeys) {
                    json::array({"c", "two", "2.pdf", 4, "AQI="}),
                    {{"category", "c"}, {"name", "bad"}, {"file", "b.pdf"}, {"data", "***"}}});
   auto st = restored(json{{"custom_stamps", stamps}}.dump());
-  ASSERT_EQ(st->stamps->custom.size(), 2u);
-  EXPECT_EQ(st->stamps->custom[0].name, "one");
-  EXPECT_EQ(st->stamps->custom[1].page, 4u);
+  ASSERT_EQ(custom_stamps_of(*st).custom().size(), 2u);
+  EXPECT_EQ(custom_stamps_of(*st).custom()[0].name, "one");
+  EXPECT_EQ(custom_stamps_of(*st).custom()[1].page, 4u);
 
   auto acts = restored(
       R"({"actions":[{"name":"","steps":[["nope",""],["set_title","T"],["sanitize",3]]},{"name":"no steps"},{"steps":[]}]})");

@@ -221,3 +221,199 @@ TEST(CommentApp, ARightClickOpensThePageMenuWhoseEntriesAct) {
 }
 
 }  // namespace
+
+// ---- The comments family built from fake services, with no window and no application:
+// its commands, the custom stamps' making and the dialogs' openings reach only the
+// services they were given, and every command it declares is the one the table runs. ----
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "folium/engine/commands.hpp"
+#include "folium/engine/edit.hpp"
+#include "folium/engine/edit_error.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/ui/app/command_registry.hpp"
+#include "folium/ui/app/preferences.hpp"
+#include "folium/ui/app/records.hpp"
+#include "folium/ui/app/services.hpp"
+#include "folium/ui/canvas/quick_tool.hpp"
+#include "folium/ui/comments/comment_props.hpp"
+#include "folium/ui/comments/comment_summary.hpp"
+#include "folium/ui/comments/custom_stamps.hpp"
+#include "folium/ui/comments/family.hpp"
+#include "folium/ui/documents/opening.hpp"
+#include "folium/ui/documents/pick_request.hpp"
+
+namespace comment_family_tests {
+
+using namespace folium_ui;
+
+// Every service the family may ask for, each recording what it was asked; no document is
+// open unless a test says so.
+struct FakeServices final : services::Documents,
+                            services::Notices,
+                            services::Jobs,
+                            services::Dialogs,
+                            services::Prefs,
+                            services::Workspace {
+  // Documents
+  std::optional<folium_engine::DocId> active() const override { return std::nullopt; }
+  canvas::DocView* view(folium_engine::DocId) override { return nullptr; }
+  const folium_engine::Document* document(folium_engine::DocId) const override { return nullptr; }
+  const folium_engine::Session& session() const override { return session_; }
+  bool apply(folium_engine::Edit edit, Refusal) override {
+    applied.push_back(std::move(edit));
+    return true;
+  }
+  bool set_hide_comments(folium_engine::DocId, bool) override { return false; }
+  void open_created(std::string name, folium_cos::bytes::Buffer, std::string_view) override {
+    created.push_back(std::move(name));
+  }
+  // Notices
+  void notify(std::string_view english) override { notices.emplace_back(english); }
+  void notify(std::string_view english, std::initializer_list<i18n::Arg>) override {
+    notices.emplace_back(english);
+  }
+  void notify_error(folium_engine::EditError) override { notices.emplace_back("error"); }
+  // Jobs: the family starts none.
+  folium_engine::jobs::Jobs& jobs() override { throw std::logic_error("no jobs here"); }
+  // Dialogs
+  void open(Dialog::Kind kind) override { dialog = kind; }
+  void close() override { dialog.reset(); }
+  bool is_open(Dialog::Kind kind) const override { return dialog == kind; }
+  bool ask_and_read(const pickers::DialogRequest& request, std::optional<folium_engine::DocId>,
+                    std::uint64_t limit, ReadThen then) override {
+    asked.push_back({request.title, limit});
+    answer = std::move(then);
+    return true;
+  }
+  // Prefs
+  const Preferences& preferences() const override { return prefs; }
+  // Workspace
+  void show_panel(RightPanel panel) override { panels.push_back(panel); }
+  void select_tool(std::string_view group) override { tools.emplace_back(group); }
+  void arm(const canvas::QuickTool& tool) override { armed_tool = tool; }
+  const canvas::QuickTool* armed() const override { return armed_tool ? &*armed_tool : nullptr; }
+  void choose_select() override { armed_tool.reset(); }
+
+  services::Services all() { return {*this, *this, *this, *this, *this, *this}; }
+
+  folium_engine::Session session_;
+  Preferences prefs;
+  std::vector<folium_engine::Edit> applied;
+  std::vector<std::string> created;
+  std::vector<std::string> notices;
+  std::optional<Dialog::Kind> dialog;
+  struct Asked {
+    std::string title;
+    std::uint64_t limit = 0;
+  };
+  std::vector<Asked> asked;
+  ReadThen answer;
+  std::vector<RightPanel> panels;
+  std::vector<std::string> tools;
+  std::optional<canvas::QuickTool> armed_tool;
+};
+
+TEST(CommentFamily, CommandsRunOnFakeServicesAlone) {
+  FakeServices fake;
+  services::Services services = fake.all();
+  CommentCommands commands(services);
+
+  EXPECT_TRUE(commands.run("comment.summarize", nullptr));
+  EXPECT_EQ(fake.dialog, Dialog::SummarizeComments);
+
+  EXPECT_TRUE(commands.run("comment.list", nullptr));
+  ASSERT_EQ(fake.panels.size(), 1u);
+  EXPECT_EQ(fake.panels[0], RightPanel::Comments);
+
+  EXPECT_TRUE(commands.run("comment.stamp", nullptr));
+  EXPECT_EQ(fake.tools, std::vector<std::string>{"stamp"});
+
+  // Flattening is one edit of the comments only, through the documents service.
+  EXPECT_TRUE(commands.run("comment.flatten", nullptr));
+  ASSERT_EQ(fake.applied.size(), 1u);
+  const auto* flatten = fake.applied[0].get_if<folium_engine::Edit::Flatten>();
+  ASSERT_NE(flatten, nullptr);
+  EXPECT_TRUE(flatten->comments);
+  EXPECT_FALSE(flatten->fields);
+
+  // Hiding needs a view; without one nothing is asked.
+  EXPECT_TRUE(commands.run("comment.hide_all", nullptr));
+  EXPECT_EQ(fake.applied.size(), 1u);
+
+  // Ids of other families, and the tools the quick bar starts, are not this object's.
+  for (std::string_view id : {"comment.note", "comment.export", "page.rotate", ""})
+    EXPECT_FALSE(commands.run(id, nullptr)) << id;
+}
+
+// Every command the family declares is a table id, and the registry runs it as an action
+// (not the "not built" stand-in).
+TEST(CommentFamily, DeclaredCommandsAreTableIdsWithActions) {
+  const CommandRegistry& registry = command_registry();
+  ASSERT_FALSE(CommentCommands::entries().empty());
+  for (const auto& entry : CommentCommands::entries()) {
+    EXPECT_NE(folium_engine::commands::command(entry.id), nullptr) << entry.id;
+    EXPECT_TRUE(registry.has_action(entry.id)) << entry.id;
+  }
+}
+
+TEST(CommentFamily, CustomStampsAreMadeFromAPickedFileThroughTheServices) {
+  FakeServices fake;
+  services::Services services = fake.all();
+  CustomStamps stamps(services);
+
+  stamps.pick_file();
+  ASSERT_EQ(fake.asked.size(), 1u);
+  EXPECT_EQ(fake.asked[0].limit, stamps_ui::kMaxStampBytes);
+  ASSERT_TRUE(fake.answer);
+
+  // A file that could not be read is told and opens nothing.
+  fake.answer("/scans/bad.png", std::unexpected(files::ReadFailure{false, "gone"}));
+  EXPECT_EQ(fake.notices, std::vector<std::string>{"Couldn't read {name}: {e}"});
+  EXPECT_FALSE(fake.dialog);
+
+  // A read file fills the draft and opens Create Custom Stamp; OK arms the new stamp.
+  fake.answer("/scans/seal.final.png", std::vector<std::uint8_t>{1, 2, 3});
+  EXPECT_EQ(fake.dialog, Dialog::CreateStamp);
+  EXPECT_EQ(stamps.draft().name, "seal.final");
+  EXPECT_EQ(stamps.draft().category, "My stamps");
+  EXPECT_EQ(stamps.draft().file, "seal.final.png");
+  stamps.create_custom();
+  ASSERT_EQ(stamps.custom().size(), 1u);
+  EXPECT_EQ(stamps.custom()[0].name, "seal.final");
+  ASSERT_TRUE(fake.armed_tool);
+  EXPECT_TRUE(fake.armed_tool->is(canvas::QuickTool::Kind::CustomStamp));
+  EXPECT_EQ(fake.armed_tool->index, 0u);
+
+  // A standard stamp arms by its name.
+  const folium_annot::StampKind sign_here = folium_annot::StampKind::SignHere;
+  stamps.arm(sign_here);
+  ASSERT_TRUE(fake.armed_tool);
+  EXPECT_TRUE(fake.armed_tool->is(canvas::QuickTool::Kind::Stamp));
+  EXPECT_EQ(fake.armed_tool->sub, sign_here.name());
+}
+
+// Without an active document the properties dialog and the summary do nothing at all.
+TEST(CommentFamily, PropertiesAndSummaryNeedAnActiveDocument) {
+  FakeServices fake;
+  services::Services services = fake.all();
+  comments::CommentPrefs prefs = comments::CommentPrefs::make_default();
+  CommentProps props(services, prefs);
+  CommentSummary summary(services);
+
+  props.open(0, 0);
+  props.make_default(0, 0);
+  props.apply();
+  summary.summarize_comments();
+  EXPECT_FALSE(props.draft());
+  EXPECT_FALSE(fake.dialog);
+  EXPECT_TRUE(fake.applied.empty());
+  EXPECT_TRUE(fake.created.empty());
+  EXPECT_TRUE(fake.notices.empty());
+}
+
+}  // namespace comment_family_tests

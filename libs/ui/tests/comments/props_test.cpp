@@ -248,7 +248,7 @@ struct Rig : folium_ui::testing::DialogScreen {
     return false;
   }
   void open(std::size_t index) {
-    app->comment_props->open(0, index);
+    comment_props_of(*app).open(0, index);
     settle();
   }
   std::size_t undo_steps() const { return doc().editor->undo.size(); }
@@ -361,7 +361,7 @@ TEST(CommentPropsDialog, OkIsOneUndoStepThatOneUndoTakesBack) {
   rig.click(Role::CheckBox, "Locked");
   rig.click(Role::Button, "OK");
   EXPECT_FALSE(rig.app->dialog);
-  EXPECT_FALSE(rig.app->comment_props->draft);
+  EXPECT_FALSE(comment_props_of(*rig.app).draft());
   ASSERT_EQ(rig.undo_steps(), steps + 1);
   EXPECT_EQ(rig.doc().editor->undo.back().label.text(), "Change comment properties");
   const auto props = rig.doc().comment_props(0, 5);
@@ -403,11 +403,11 @@ TEST(CommentPropsDialog, CancelChangesNothingAndKeepsTheDraft) {
   rig.click(Role::Button, "Blue");
   rig.click(Role::Button, "Cancel");
   EXPECT_FALSE(rig.app->dialog);
-  EXPECT_TRUE(rig.app->comment_props->draft);
+  EXPECT_TRUE(comment_props_of(*rig.app).draft());
   EXPECT_EQ(rig.doc().comment_props(0, 5)->color, (folium_annot::Color{0, 0, 1}));
   // Opened again, the draft starts over from the comment.
   rig.open(5);
-  EXPECT_EQ(rig.app->comment_props->draft->edited.color, (folium_annot::Color{0, 0, 1}));
+  EXPECT_EQ(comment_props_of(*rig.app).draft()->edited.color, (folium_annot::Color{0, 0, 1}));
 }
 
 TEST(CommentPropsDialog, ACommentGoneBeforeOkLeavesTheOneNowInItsPlace) {
@@ -452,9 +452,9 @@ TEST(CommentPropsDialog, TheDialogClosesWithoutADraft) {
   rig.settle();
   EXPECT_FALSE(rig.app->dialog);
   // A place without a comment opens nothing.
-  rig.app->comment_props->open(0, 40);
+  comment_props_of(*rig.app).open(0, 40);
   EXPECT_FALSE(rig.app->dialog);
-  EXPECT_FALSE(rig.app->comment_props->draft);
+  EXPECT_FALSE(comment_props_of(*rig.app).draft());
 }
 
 // ---- Make Current Properties Default ----
@@ -466,17 +466,17 @@ TEST(CommentPropsDefault, TheLookBecomesTheToolsStyleWithItsMessage) {
   const auto style = [&](CommentTool tool) { return folium_ui::comments::style_for(prefs, tool); };
   // A stamp maps to no tool: nothing, not even a message.
   const auto prefs_before = prefs;
-  rig.app->comment_props->make_default(0, 7);
+  comment_props_of(*rig.app).make_default(0, 7);
   EXPECT_EQ(prefs, prefs_before);
   EXPECT_FALSE(rig.app->notification);
   // A reply is not a comment of its own.
-  rig.app->comment_props->make_default(0, 2);
+  comment_props_of(*rig.app).make_default(0, 2);
   EXPECT_FALSE(rig.app->notification);
   // The rectangle: its colour, opacity, width and fill.
   folium_ui::comments::ToolStyle* square = prefs.style("comment.square");
   ASSERT_NE(square, nullptr);
   square->fill.reset();
-  rig.app->comment_props->make_default(0, 5);
+  comment_props_of(*rig.app).make_default(0, 5);
   EXPECT_EQ(style(CommentTool::Square).color, (folium_ui::comments::Rgb{0, 0, 1}));
   EXPECT_EQ(style(CommentTool::Square).fill, (folium_ui::comments::Rgb{1, 0, 0}));
   EXPECT_EQ(rig.app->notification, "New rectangle comments will look like this one");
@@ -490,13 +490,13 @@ TEST(CommentPropsDefault, TheLookBecomesTheToolsStyleWithItsMessage) {
   }
   // A rectangle without fill clears the tool's fill.
   ASSERT_TRUE(rig.app->session.apply(rig.doc().id, Edit::SetAnnotationFill{0, 5, std::nullopt}));
-  rig.app->comment_props->make_default(0, 5);
+  comment_props_of(*rig.app).make_default(0, 5);
   EXPECT_FALSE(style(CommentTool::Square).fill);
   // The line: its width as it is, and the message with the tool's own label.
-  rig.app->comment_props->make_default(0, 0);
+  comment_props_of(*rig.app).make_default(0, 0);
   EXPECT_EQ(style(CommentTool::Line).width, 20);
   EXPECT_EQ(rig.app->notification, "New line comments will look like this one");
-  rig.app->comment_props->make_default(0, 1);
+  comment_props_of(*rig.app).make_default(0, 1);
   EXPECT_EQ(rig.app->notification, "New add a sticky note comments will look like this one");
   EXPECT_EQ(style(CommentTool::Note).color, (folium_ui::comments::Rgb{1, 1, 0}));
 }
@@ -510,7 +510,7 @@ TEST(CommentPropsDefault, AFreehandDrawingNamesTheDrawTool) {
   const auto& list = rig.doc().info.annotations;
   const auto it = std::find_if(list.begin(), list.end(), [](const auto& a) { return a.subtype == "Ink"; });
   ASSERT_NE(it, list.end());
-  rig.app->comment_props->make_default(it->page, it->index);
+  comment_props_of(*rig.app).make_default(it->page, it->index);
   EXPECT_EQ(rig.app->notification, "New draw comments will look like this one");
 }
 

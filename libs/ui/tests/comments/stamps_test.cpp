@@ -178,14 +178,14 @@ TEST(StampSettings, ValuesThatAreNotListsAndTheTotalLimit) {
 
   // Written and read back by the application's settings.
   auto app = FoliumApp::create();
-  app->stamps->custom = {made_stamp("Legal", "Seal", 5), made_stamp("", "Blank", 0)};
+  custom_stamps_of(*app).set_custom({made_stamp("Legal", "Seal", 5), made_stamp("", "Blank", 0)});
   const std::string text = app->persist();
   EXPECT_EQ(json::parse(text)["custom_stamps"][0],
             json({{"category", "Legal"}, {"name", "Seal"}, {"file", "f.pdf"}, {"page", 0},
                   {"data", "BwcHBwc="}}));
   auto back = FoliumApp::create();
   back->restore(text);
-  EXPECT_EQ(back->stamps->custom, app->stamps->custom);
+  EXPECT_EQ(custom_stamps_of(*back).custom(), custom_stamps_of(*app).custom());
 }
 
 // ---- Placing a stamp ----
@@ -295,7 +295,7 @@ TEST(StampPlacing, ASecondClickReplacesTheWaitingEditAndCustomStampsShareTheirBy
 
 TEST(StampPlacing, QuickValuesArmStamps) {
   auto app = FoliumApp::create();
-  app->stamps->custom = {made_stamp("c", "a"), made_stamp("c", "b")};
+  custom_stamps_of(*app).set_custom({made_stamp("c", "a"), made_stamp("c", "b")});
   struct Case {
     std::string value;
     std::optional<std::string> error;
@@ -461,8 +461,8 @@ TEST(StampPalette, CustomSectionHeadingsAndDeleting) {
   EXPECT_EQ(c.all(Role::Button).size(), 1u);
   ASSERT_EQ(c.all(Role::Button, "Create custom stamp\xE2\x80\xA6").size(), 1u);
 
-  c.app->stamps->custom = {made_stamp("Zeta", "z1"), made_stamp("alpha", "a1"), made_stamp("Zeta", "z2"),
-                          made_stamp("", "none"), made_stamp("Zeta ", "spaced")};
+  custom_stamps_of(*c.app).set_custom({made_stamp("Zeta", "z1"), made_stamp("alpha", "a1"), made_stamp("Zeta", "z2"),
+                          made_stamp("", "none"), made_stamp("Zeta ", "spaced")});
   c.frame();
   EXPECT_EQ(c.all(Role::Label, "Zeta").size(), 1u);
   const float none = c.y_of(Role::Button, "none"), zeta = c.y_of(Role::Label, "Zeta"),
@@ -479,7 +479,7 @@ TEST(StampPalette, CustomSectionHeadingsAndDeleting) {
   EXPECT_EQ(c.all(Role::Button, "z1")[0].bounds.height(), 28);
 
   // Two stamps of one name: only the armed index shows selected.
-  c.app->stamps->custom = {made_stamp("c", "one"), made_stamp("c", "two"), made_stamp("c", "two")};
+  custom_stamps_of(*c.app).set_custom({made_stamp("c", "one"), made_stamp("c", "two"), made_stamp("c", "two")});
   c.frame();
   c.press_on(c.all(Role::Button, "two").back(), 0);
   EXPECT_EQ(c.tool(), "custom-stamp-2");
@@ -491,8 +491,8 @@ TEST(StampPalette, CustomSectionHeadingsAndDeleting) {
   const auto del = c.all(Role::MenuItem, "Delete stamp");
   ASSERT_EQ(del.size(), 1u);
   c.press_on(del[0], 0);
-  ASSERT_EQ(c.app->stamps->custom.size(), 2u);
-  EXPECT_EQ(c.app->stamps->custom[0].name, "two");
+  ASSERT_EQ(custom_stamps_of(*c.app).custom().size(), 2u);
+  EXPECT_EQ(custom_stamps_of(*c.app).custom()[0].name, "two");
   EXPECT_EQ(c.tool(), "select");
   EXPECT_TRUE(c.all(Role::MenuItem, "Delete stamp").empty());
 }
@@ -510,36 +510,36 @@ TEST(CustomStamps, MakingAStampFromAPickedFile) {
   EXPECT_EQ(a.asked[0].second.filters[0].second.size(), 11u);
   ASSERT_TRUE(a.app->dialog);
   EXPECT_EQ(a.app->dialog->kind, folium_ui::Dialog::CreateStamp);
-  EXPECT_EQ(a.app->stamps->draft.category, "My stamps");
-  EXPECT_EQ(a.app->stamps->draft.name, "scan");
+  EXPECT_EQ(custom_stamps_of(*a.app).draft().category, "My stamps");
+  EXPECT_EQ(custom_stamps_of(*a.app).draft().name, "scan");
   EXPECT_TRUE(a.one(Role::Label, "From scan.jpeg"));
   auto ok = a.one(Role::Button, "OK");
   ASSERT_TRUE(ok);
   EXPECT_FALSE(ok->flags.disabled);
   // A blank name keeps OK disabled; padded texts are stored trimmed.
-  a.app->stamps->draft.name = "   ";
+  custom_stamps_of(*a.app).draft().name = "   ";
   a.frame();
   EXPECT_TRUE(a.one(Role::Button, "OK")->flags.disabled);
-  a.app->stamps->draft.name = " scan ";
-  a.app->stamps->draft.category = "  Legal ";
+  custom_stamps_of(*a.app).draft().name = " scan ";
+  custom_stamps_of(*a.app).draft().category = "  Legal ";
   a.frame();
   a.click(*a.one(Role::Button, "OK"));
   EXPECT_FALSE(a.app->dialog);
-  ASSERT_EQ(a.app->stamps->custom.size(), 1u);
-  EXPECT_EQ(a.app->stamps->custom[0].category, "Legal");
-  EXPECT_EQ(a.app->stamps->custom[0].name, "scan");
-  EXPECT_EQ(a.app->stamps->custom[0].file, "scan.jpeg");
-  EXPECT_EQ(a.app->stamps->custom[0].page, 0u);
-  EXPECT_EQ(a.app->stamps->custom[0].size(), 10u);
+  ASSERT_EQ(custom_stamps_of(*a.app).custom().size(), 1u);
+  EXPECT_EQ(custom_stamps_of(*a.app).custom()[0].category, "Legal");
+  EXPECT_EQ(custom_stamps_of(*a.app).custom()[0].name, "scan");
+  EXPECT_EQ(custom_stamps_of(*a.app).custom()[0].file, "scan.jpeg");
+  EXPECT_EQ(custom_stamps_of(*a.app).custom()[0].page, 0u);
+  EXPECT_EQ(custom_stamps_of(*a.app).custom()[0].size(), 10u);
   EXPECT_EQ(a.tool(), "custom-stamp-0");
 
   // The next proposal takes the last stamp's category; Cancel adds nothing.
-  a.app->stamps->start_custom("contract.final.pdf", {1});
-  EXPECT_EQ(a.app->stamps->draft.category, "Legal");
-  EXPECT_EQ(a.app->stamps->draft.name, "contract.final");
+  custom_stamps_of(*a.app).start_custom("contract.final.pdf", {1});
+  EXPECT_EQ(custom_stamps_of(*a.app).draft().category, "Legal");
+  EXPECT_EQ(custom_stamps_of(*a.app).draft().name, "contract.final");
   a.frame();
   a.click(*a.one(Role::Button, "Cancel"));
-  EXPECT_EQ(a.app->stamps->custom.size(), 1u);
+  EXPECT_EQ(custom_stamps_of(*a.app).custom().size(), 1u);
   EXPECT_EQ(a.tool(), "custom-stamp-0");
 
   // One click on the page places it once; the stamp is no longer armed.
@@ -556,17 +556,17 @@ TEST(CustomStamps, MakingAStampFromAPickedFile) {
 
 TEST(CustomStamps, SizeLimits) {
   auto app = FoliumApp::create();
-  app->stamps->start_custom("exact.png", std::vector<std::uint8_t>(stamps_ui::kMaxStampBytes));
+  custom_stamps_of(*app).start_custom("exact.png", std::vector<std::uint8_t>(stamps_ui::kMaxStampBytes));
   ASSERT_TRUE(app->dialog);
   app->dialog.reset();
-  app->stamps->draft = {};
-  app->stamps->start_custom("big.pdf", std::vector<std::uint8_t>(stamps_ui::kMaxStampBytes + 1));
+  custom_stamps_of(*app).draft() = {};
+  custom_stamps_of(*app).start_custom("big.pdf", std::vector<std::uint8_t>(stamps_ui::kMaxStampBytes + 1));
   EXPECT_FALSE(app->dialog);
   EXPECT_EQ(app->notification, "big.pdf is too large for a stamp (at most 4 MB)");
-  EXPECT_TRUE(app->stamps->draft.file.empty());
+  EXPECT_TRUE(custom_stamps_of(*app).draft().file.empty());
   // Eight stamps of 4 MiB fill the room for all of them.
-  for (int i = 0; i < 8; ++i) app->stamps->custom.push_back(made_stamp("c", "s", stamps_ui::kMaxStampBytes));
-  app->stamps->start_custom("one.png", {1});
+  for (int i = 0; i < 8; ++i) custom_stamps_of(*app).add_custom(made_stamp("c", "s", stamps_ui::kMaxStampBytes));
+  custom_stamps_of(*app).start_custom("one.png", {1});
   EXPECT_FALSE(app->dialog);
   EXPECT_EQ(app->notification,
             "There is no room for another custom stamp (at most 32 MB in all); delete one first");
@@ -580,10 +580,10 @@ TEST(CustomStamps, SizeLimits) {
   folium_testing::write_file(dir / "huge.pdf", std::string(stamps_ui::kMaxStampBytes + 1, 'x'));
   answers = {scripted_pickers::paths({(dir / "huge.pdf").string()}),
              scripted_pickers::paths({(dir / "missing.pdf").string()})};
-  picking->stamps->pick_file();
+  custom_stamps_of(*picking).pick_file();
   picking->file_dialogs->take_file_dialog_results();
   EXPECT_EQ(picking->notification, "huge.pdf is too large for a stamp (at most 4 MB)");
-  picking->stamps->pick_file();
+  custom_stamps_of(*picking).pick_file();
   picking->file_dialogs->take_file_dialog_results();
   ASSERT_TRUE(picking->notification);
   EXPECT_TRUE(picking->notification->starts_with("Couldn't read " + (dir / "missing.pdf").string() + ": "))

@@ -111,7 +111,7 @@ TEST(CommentSummaryDialog, OffersPageFirstAndKeepsTheChosenKey) {
     EXPECT_TRUE(rig.find(Role::MenuItem, key)) << key;
   rig.click(Role::MenuItem, "Author");
   EXPECT_EQ(rig.find(Role::Button, "Sort comments by:")->value, "Author");
-  EXPECT_EQ(rig.app->summary->summary_order, 1);
+  EXPECT_EQ(comment_summary_of(*rig.app).summary_order(), 1);
   // Cancel makes nothing and forgets nothing.
   rig.click(Role::Button, "Cancel");
   EXPECT_FALSE(rig.app->dialog);
@@ -150,13 +150,13 @@ TEST(CommentSummaryDialog, ADocumentWithoutCommentsStillOpensATab) {
 TEST(CommentSummaryDialog, AVanishedDocumentIsReported) {
   Rig rig;
   rig.app->session.close(rig.app->tabs[0]->view.doc);
-  rig.app->summary->summarize_comments();
+  comment_summary_of(*rig.app).summarize_comments();
   EXPECT_EQ(rig.app->tabs.size(), 1u);
   EXPECT_EQ(rig.app->notification, "Couldn't summarize comments: no such document");
   // Without a document tab nothing happens.
   rig.app->notification.reset();
   rig.app->active_tab.reset();
-  rig.app->summary->summarize_comments();
+  comment_summary_of(*rig.app).summarize_comments();
   EXPECT_FALSE(rig.app->notification);
 }
 

@@ -180,15 +180,15 @@ class FoliumApp {
   std::unique_ptr<ScriptConsole> scripts;       // scripts/script_console.hpp
   std::unique_ptr<ActionWizard> action_wizard;  // actions/action_wizard.hpp
   std::unique_ptr<FileDialogs> file_dialogs;    // documents/file_dialogs.hpp
-  std::unique_ptr<CommentProps> comment_props;  // comments/comment_props.hpp
-  std::unique_ptr<CommentSummary> summary;      // comments/comment_summary.hpp
-  std::unique_ptr<CustomStamps> stamps;         // comments/custom_stamps.hpp
   std::unique_ptr<ClosingFlow> closing;         // documents/closing_flow.hpp
   std::unique_ptr<Passwords> passwords;         // documents/passwords.hpp
   std::unique_ptr<CombineWorkspace> combine;    // combine/workspace.hpp
   std::unique_ptr<FieldDrafts> field_drafts;    // forms/field_drafts.hpp
   std::unique_ptr<Revealer> revealer;           // documents/revealer.hpp
   std::unique_ptr<TextRecognition> ocr;         // ocr/recognition.hpp
+
+  // The narrow services the families are built from (app/services.hpp), over this state.
+  services::Services& services();
 
   // ---- What the window shell installs, and the seams tests fill ----
   WindowHooks shell;
@@ -289,6 +289,13 @@ class FoliumApp {
   panels::InspectorState& inspector;
 
  private:
+  // The comments family's objects live in the held record (comments/family.hpp).
+  friend CommentCommands& comment_commands_of(FoliumApp& app);
+  friend CommentProps& comment_props_of(FoliumApp& app);
+  friend CommentSummary& comment_summary_of(FoliumApp& app);
+  friend CustomStamps& custom_stamps_of(FoliumApp& app);
+  friend const CustomStamps& custom_stamps_of(const FoliumApp& app);
+
   std::string last_window_title_;
   std::optional<Dialog> dialog_seen_;  // the dialog of the last frame
   bool logic_ran_ = false;

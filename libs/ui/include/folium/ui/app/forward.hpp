@@ -106,9 +106,13 @@ struct State;
 class ActionWizard;
 class ClosingFlow;
 class CombineWorkspace;
+class CommentCommands;
 class CommentSummary;
 class CommentProps;
 class CustomStamps;
+namespace services {
+struct Services;
+}  // namespace services
 class FieldDrafts;
 class ScriptConsole;
 class FiscalViewer;

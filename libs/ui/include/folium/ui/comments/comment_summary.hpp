@@ -1,28 +1,40 @@
 #pragma once
-// The comment summary as the application makes it: the sort key the Summarize Options
-// dialog chose and the run that opens the summary as a new tab (comments/summary.cpp). The
-// application owns one.
+// The comment summary: the sort key the Summarize Options dialog chose and the run that
+// opens the summary as a new tab (comments/summary.cpp). Built from the documents and the
+// notice services; the application owns one.
 
 #include <cstdint>
 
-namespace folium_ui {
+#include "folium/ui/app/services.hpp"
 
-class FoliumApp;
+namespace folium_ui::dialogs {
+struct DialogOutcome;
+}  // namespace folium_ui::dialogs
+
+namespace folium_ui {
 
 class CommentSummary {
  public:
-  explicit CommentSummary(FoliumApp& app) : app(app) {}
+  explicit CommentSummary(services::Services& services)
+      : documents_(services.documents), notices_(services.notices) {}
   CommentSummary(const CommentSummary&) = delete;
   CommentSummary& operator=(const CommentSummary&) = delete;
 
+  // The Summarize Options dialog's body: the sort key and Create.
+  float body(loom_ui::gui::Ui& ui, dialogs::DialogOutcome& outcome);
   // The Summarize Options dialog's confirmation: the active document's comments as a new,
   // unsaved tab; a failure becomes the notification.
   void summarize_comments();
   // The summary's sort key (0 page, 1 author, 2 date, 3 type), kept for the run only.
-  std::uint8_t summary_order = 0;
+  std::uint8_t summary_order() const { return order_; }
 
  private:
-  FoliumApp& app;
+  services::Documents& documents_;
+  services::Notices& notices_;
+  std::uint8_t order_ = 0;
 };
+
+// The application's one (the composition root defines it).
+CommentSummary& comment_summary_of(FoliumApp& app);
 
 }  // namespace folium_ui

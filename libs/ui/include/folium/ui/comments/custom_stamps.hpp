@@ -1,23 +1,25 @@
 #pragma once
-// Stamps as the application keeps them: the user's own stamps, the Create Custom Stamp
-// draft and its note, with the operations that arm a stamp as the page tool and make a new
-// one from a file (comments/stamps_ui.cpp). The application owns one.
+// Stamps: the user's own stamps and the Create Custom Stamp draft, with the operations that
+// arm a stamp as the page tool and make a new one from a file, the palette's section of
+// them and the dialog's body (comments/stamps_ui.cpp). Built from the notice, the dialog
+// and the workspace services; the application owns one.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "folium/annot/annot.hpp"
+#include "folium/ui/app/services.hpp"
 #include "folium/ui/comments/stamps_ui.hpp"
 
 namespace folium_ui {
 
-class FoliumApp;
-
 class CustomStamps {
  public:
-  explicit CustomStamps(FoliumApp& app) : app(app) {}
+  explicit CustomStamps(services::Services& services)
+      : notices_(services.notices), dialogs_(services.dialogs), workspace_(services.workspace) {}
   CustomStamps(const CustomStamps&) = delete;
   CustomStamps& operator=(const CustomStamps&) = delete;
 
@@ -31,13 +33,33 @@ class CustomStamps {
   // OK in the Create Custom Stamp dialog: the draft becomes the last stamp, armed.
   void create_custom();
 
-  stamps_ui::StampDraft draft;
-  std::string note;
-  // The user's own stamps, in palette order (an index is a stamp's only name).
-  std::vector<stamps_ui::CustomStamp> custom;
+  // The palette's section of the custom stamps (see stamps_ui::palette_section).
+  float palette_section(loom_ui::gui::Ui& ui, float top, theme::Color heading_colour);
+  // The Create Custom Stamp dialog's body, editing the draft.
+  float create_body(loom_ui::gui::Ui& ui, dialogs::DialogOutcome& outcome);
+
+  // The draft the Create Custom Stamp dialog edits.
+  stamps_ui::StampDraft& draft() { return draft_; }
+  const stamps_ui::StampDraft& draft() const { return draft_; }
+  // The user's own stamps, in palette order (an index is a stamp's only name); replaced
+  // whole when the settings are read back.
+  const std::vector<stamps_ui::CustomStamp>& custom() const { return custom_; }
+  void set_custom(std::vector<stamps_ui::CustomStamp> stamps) { custom_ = std::move(stamps); }
+  // Adds a stamp at the end as it is, without the checks of `create_custom`.
+  void add_custom(stamps_ui::CustomStamp stamp) { custom_.push_back(std::move(stamp)); }
 
  private:
-  FoliumApp& app;
+  bool armed(std::size_t index) const;
+
+  services::Notices& notices_;
+  services::Dialogs& dialogs_;
+  services::Workspace& workspace_;
+  stamps_ui::StampDraft draft_;
+  std::vector<stamps_ui::CustomStamp> custom_;
 };
+
+// The application's one (the composition root defines it).
+CustomStamps& custom_stamps_of(FoliumApp& app);
+const CustomStamps& custom_stamps_of(const FoliumApp& app);
 
 }  // namespace folium_ui

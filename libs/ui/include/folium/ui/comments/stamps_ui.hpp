@@ -80,7 +80,7 @@ std::string trimmed(std::string_view text);
 // the button that starts making a new one. Returns the y below it.
 float palette_section(FoliumApp& app, loom_ui::gui::Ui& ui, float top, theme::Color heading_colour);
 
-// The Create Custom Stamp dialog's body, editing `app.stamps->draft`; OK sets the outcome's
+// The Create Custom Stamp dialog's body, editing the application's stamp draft; OK sets the outcome's
 // `create_stamp`, OK and Cancel its `close`. Returns the height it used.
 float create_body(loom_ui::gui::Ui& ui, FoliumApp& app, dialogs::DialogOutcome& outcome);
 

@@ -1,0 +1,141 @@
+#pragma once
+// The few narrow services a screen family is built from, instead of the whole application:
+// the documents and their tabs, the notice, the jobs service, the modal dialog and the file
+// dialogs, the read-only preferences and the workspace's panels and tools. Each is a small
+// interface; the application implements them over its own state (app/services.cpp) and a
+// test implements the few calls it needs, without a window or an application. The words
+// the services speak in (a file-dialog request, a page tool) come with this header.
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "folium/cos/bytes.hpp"
+#include "folium/engine/doc_id.hpp"
+#include "folium/ui/app/forward.hpp"
+#include "folium/ui/app/state_names.hpp"
+#include "folium/ui/canvas/quick_tool.hpp"
+#include "folium/ui/documents/pick_request.hpp"
+#include "folium/ui/i18n/translate.hpp"
+
+namespace folium_ui {
+class FoliumApp;
+struct Preferences;
+namespace files {
+struct ReadFailure;
+}  // namespace files
+}  // namespace folium_ui
+
+namespace folium_ui::services {
+
+// The open documents, addressed by id, and the one road by which a screen changes one.
+class Documents {
+ public:
+  // How a refused edit is told: "<edit> failed: <reason>", or the reason alone where the
+  // screen's own action already names the edit.
+  enum class Refusal : std::uint8_t { Labelled, ReasonOnly };
+
+  virtual ~Documents() = default;
+  // The document of the active tab; none on the home tab.
+  virtual std::optional<folium_engine::DocId> active() const = 0;
+  // The view of the tab showing `id`; null when no tab shows it.
+  virtual canvas::DocView* view(folium_engine::DocId id) = 0;
+  // The document as it stands now, read-only; null for an id the session no longer holds.
+  // Read it again after every edit: an edit may replace it.
+  virtual const folium_engine::Document* document(folium_engine::DocId id) const = 0;
+  // The session, read-only: its queries and its read-only features.
+  virtual const folium_engine::Session& session() const = 0;
+  // Applies `edit` to the active document and brings its view up to date (repaint,
+  // selection, tool); a refusal becomes the notice. True when the edit applied.
+  virtual bool apply(folium_engine::Edit edit, Refusal refusal = Refusal::Labelled) = 0;
+  // Shows or hides the comments of `id`'s pages (a view setting, not an edit).
+  virtual bool set_hide_comments(folium_engine::DocId id, bool hide) = 0;
+  // Opens a document made in memory as a new, unsaved tab and tells `message` (English).
+  virtual void open_created(std::string name, folium_cos::bytes::Buffer bytes,
+                            std::string_view message) = 0;
+};
+
+// The one notice of the window: each call replaces the message shown.
+class Notices {
+ public:
+  virtual ~Notices() = default;
+  // `english` translated.
+  virtual void notify(std::string_view english) = 0;
+  // `english` translated with its {name} slots filled.
+  virtual void notify(std::string_view english, std::initializer_list<i18n::Arg> args) = 0;
+  virtual void notify_error(folium_engine::EditError error) = 0;
+};
+
+// The jobs service every long piece of work runs on.
+class Jobs {
+ public:
+  virtual ~Jobs() = default;
+  virtual folium_engine::jobs::Jobs& jobs() = 0;
+};
+
+// The one modal dialog, by kind, and the native file dialogs.
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+  virtual void open(Dialog::Kind kind) = 0;
+  // Closes the open dialog, whatever it is.
+  virtual void close() = 0;
+  virtual bool is_open(Dialog::Kind kind) const = 0;
+  // Asks for one existing file and reads at most `limit` bytes of it off the UI thread;
+  // `then` runs in a later frame with the path and the bytes or why they couldn't be read,
+  // and not at all when nothing was picked. False when the dialog was refused (the notice
+  // says why).
+  using ReadThen = std::function<void(
+      std::string path, std::expected<std::vector<std::uint8_t>, files::ReadFailure> bytes)>;
+  virtual bool ask_and_read(const pickers::DialogRequest& request,
+                            std::optional<folium_engine::DocId> target, std::uint64_t limit,
+                            ReadThen then) = 0;
+};
+
+// The user's preferences, read-only.
+class Prefs {
+ public:
+  virtual ~Prefs() = default;
+  virtual const Preferences& preferences() const = 0;
+};
+
+// The workspace around the documents: the inspector's pages and the page tool.
+class Workspace {
+ public:
+  virtual ~Workspace() = default;
+  // Shows the inspector on `panel`.
+  virtual void show_panel(RightPanel panel) = 0;
+  // Chooses a tool group's page tool ("stamp", …), as the tool's command does.
+  virtual void select_tool(std::string_view group) = 0;
+  // Makes `tool` the page tool, as a pick in the quick bar's palette does.
+  virtual void arm(const canvas::QuickTool& tool) = 0;
+  // The page tool while a quick-bar tool is armed; null otherwise.
+  virtual const canvas::QuickTool* armed() const = 0;
+  // Back to the selection tool.
+  virtual void choose_select() = 0;
+};
+
+// The services one family is built from; a family keeps the references it needs.
+struct Services {
+  Documents& documents;
+  Notices& notices;
+  Jobs& jobs;
+  Dialogs& dialogs;
+  const Prefs& prefs;
+  Workspace& workspace;
+};
+
+}  // namespace folium_ui::services
+
+namespace folium_ui {
+
+// The application's services, for the registrations (commands, dialogs, settings) that are
+// made once for every application and reach it by the application they are handed.
+services::Services& services_of(FoliumApp& app);
+
+}  // namespace folium_ui

@@ -1,0 +1,59 @@
+#pragma once
+// The comments family: its commands, beside their actions, and what it shares with the
+// page's tools. The tables made once for every application (commands, dialogs, settings)
+// reach this family's objects through the application they are handed, by the functions
+// below and beside each object's class; nothing else here sees the application.
+
+#include <span>
+#include <string_view>
+
+#include "folium/ui/app/services.hpp"
+
+namespace folium_ui {
+
+class CommandRegistry;
+
+// The comment commands: the comments list, stamps, the summary, hiding and flattening.
+// The commenting tools themselves start from the quick bar.
+class CommentCommands {
+ public:
+  explicit CommentCommands(services::Services& services)
+      : documents_(services.documents),
+        dialogs_(services.dialogs),
+        workspace_(services.workspace) {}
+  CommentCommands(const CommentCommands&) = delete;
+  CommentCommands& operator=(const CommentCommands&) = delete;
+
+  // Runs the family's command `id` with the active tab's view (none on the home tab);
+  // false for an id this family has no action for.
+  bool run(std::string_view id, canvas::DocView* view);
+
+  struct Entry {
+    std::string_view id;
+    void (CommentCommands::*action)(canvas::DocView* view);
+  };
+  // The family's commands with an action, in the table's order.
+  static std::span<const Entry> entries();
+
+ private:
+  void show_list(canvas::DocView* view);
+  void stamp_tool(canvas::DocView* view);
+  void summarize(canvas::DocView* view);
+  void hide_all(canvas::DocView* view);
+  void flatten(canvas::DocView* view);
+
+  services::Documents& documents_;
+  services::Dialogs& dialogs_;
+  services::Workspace& workspace_;
+};
+
+// The comments family's objects in the application (the composition root defines these).
+CommentCommands& comment_commands_of(FoliumApp& app);
+// The comment tools' author and styles, which the page's tools read too.
+comments::CommentPrefs& comment_prefs_of(FoliumApp& app);
+const comments::CommentPrefs& comment_prefs_of(const FoliumApp& app);
+// Whether the user closed the comments panel (the panels read it too).
+bool& comments_panel_closed_of(FoliumApp& app);
+bool comments_panel_closed_of(const FoliumApp& app);
+
+}  // namespace folium_ui

@@ -1,0 +1,60 @@
+#pragma once
+// The application's implementation of the narrow services (app/services.cpp): each call
+// reaches the application's own state; the families built from them never see it.
+
+#include "folium/ui/app/services.hpp"
+
+namespace folium_ui {
+
+class AppServices final : public services::Documents,
+                          public services::Notices,
+                          public services::Jobs,
+                          public services::Dialogs,
+                          public services::Prefs,
+                          public services::Workspace {
+ public:
+  // Keeps `app` only: nothing is called before the application is built.
+  explicit AppServices(FoliumApp& app)
+      : app_(app), all_{*this, *this, *this, *this, *this, *this} {}
+  AppServices(const AppServices&) = delete;
+  AppServices& operator=(const AppServices&) = delete;
+
+  services::Services& all() { return all_; }
+
+  // Documents
+  std::optional<folium_engine::DocId> active() const override;
+  canvas::DocView* view(folium_engine::DocId id) override;
+  const folium_engine::Document* document(folium_engine::DocId id) const override;
+  const folium_engine::Session& session() const override;
+  bool apply(folium_engine::Edit edit, Refusal refusal) override;
+  bool set_hide_comments(folium_engine::DocId id, bool hide) override;
+  void open_created(std::string name, folium_cos::bytes::Buffer bytes,
+                    std::string_view message) override;
+  // Notices
+  void notify(std::string_view english) override;
+  void notify(std::string_view english, std::initializer_list<i18n::Arg> args) override;
+  void notify_error(folium_engine::EditError error) override;
+  // Jobs
+  folium_engine::jobs::Jobs& jobs() override;
+  // Dialogs
+  void open(Dialog::Kind kind) override;
+  void close() override;
+  bool is_open(Dialog::Kind kind) const override;
+  bool ask_and_read(const pickers::DialogRequest& request,
+                    std::optional<folium_engine::DocId> target, std::uint64_t limit,
+                    ReadThen then) override;
+  // Prefs
+  const Preferences& preferences() const override;
+  // Workspace
+  void show_panel(RightPanel panel) override;
+  void select_tool(std::string_view group) override;
+  void arm(const canvas::QuickTool& tool) override;
+  const canvas::QuickTool* armed() const override;
+  void choose_select() override;
+
+ private:
+  FoliumApp& app_;
+  services::Services all_;
+};
+
+}  // namespace folium_ui

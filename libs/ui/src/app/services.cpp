@@ -1,0 +1,102 @@
+// The narrow services over the application's own state: what a family asks of the
+// documents, the notice, the jobs, the dialogs, the preferences and the workspace.
+
+#include "app/app_services.hpp"
+
+#include <utility>
+
+#include "folium/engine/edit.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/ui/app.hpp"
+#include "folium/ui/app/modes.hpp"
+#include "folium/ui/app/tab.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/canvas/quick_bar.hpp"
+#include "folium/ui/documents/file_dialogs.hpp"
+#include "folium/ui/documents/opener.hpp"
+
+namespace folium_ui {
+
+std::optional<folium_engine::DocId> AppServices::active() const {
+  const auto tab = app_.active_document();
+  if (!tab) return std::nullopt;
+  return app_.tabs[*tab]->view.doc;
+}
+
+canvas::DocView* AppServices::view(folium_engine::DocId id) {
+  for (canvas::DocView& view : TabViews(app_.tabs))
+    if (view.doc == id) return &view;
+  return nullptr;
+}
+
+const folium_engine::Document* AppServices::document(folium_engine::DocId id) const {
+  return std::as_const(app_.session).get(id);
+}
+
+const folium_engine::Session& AppServices::session() const { return app_.session; }
+
+bool AppServices::apply(folium_engine::Edit edit, Refusal refusal) {
+  return app_.apply_edit(std::move(edit), refusal == Refusal::ReasonOnly
+                                              ? FoliumApp::Refusal::ReasonOnly
+                                              : FoliumApp::Refusal::Labelled);
+}
+
+bool AppServices::set_hide_comments(folium_engine::DocId id, bool hide) {
+  return app_.session.set_hide_comments(id, hide);
+}
+
+void AppServices::open_created(std::string name, folium_cos::bytes::Buffer bytes,
+                               std::string_view message) {
+  app_.opener->open_created(std::move(name), std::move(bytes), message);
+}
+
+void AppServices::notify(std::string_view english) { app_.notify_tr(english); }
+
+void AppServices::notify(std::string_view english, std::initializer_list<i18n::Arg> args) {
+  app_.notify_fmt(english, args);
+}
+
+void AppServices::notify_error(folium_engine::EditError error) {
+  app_.notify_error(std::move(error));
+}
+
+folium_engine::jobs::Jobs& AppServices::jobs() { return app_.jobs; }
+
+void AppServices::open(Dialog::Kind kind) { app_.dialog = Dialog{kind}; }
+
+void AppServices::close() { app_.dialog.reset(); }
+
+bool AppServices::is_open(Dialog::Kind kind) const {
+  return app_.dialog && app_.dialog->kind == kind;
+}
+
+bool AppServices::ask_and_read(const pickers::DialogRequest& request,
+                               std::optional<folium_engine::DocId> target, std::uint64_t limit,
+                               ReadThen then) {
+  return app_.file_dialogs->ask_and_read(
+      request, target, limit,
+      [then = std::move(then)](FoliumApp&, std::string path,
+                               std::expected<std::vector<std::uint8_t>, files::ReadFailure> bytes) {
+        then(std::move(path), std::move(bytes));
+      });
+}
+
+const Preferences& AppServices::preferences() const { return app_.prefs; }
+
+void AppServices::show_panel(RightPanel panel) { app_.choose_right_panel(panel); }
+
+void AppServices::select_tool(std::string_view group) { modes::select_tool(app_, group); }
+
+void AppServices::arm(const canvas::QuickTool& tool) {
+  canvas::choose_select(app_);
+  app_.quick_tool = tool;
+  app_.pointer.tool = PointerTool::Other;
+}
+
+const canvas::QuickTool* AppServices::armed() const {
+  return app_.pointer.tool == PointerTool::Other ? &app_.quick_tool : nullptr;
+}
+
+void AppServices::choose_select() { canvas::choose_select(app_); }
+
+}  // namespace folium_ui
