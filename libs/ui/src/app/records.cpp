@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include <nlohmann/json.hpp>
+
 namespace folium_ui {
 
 namespace {

@@ -9,6 +9,8 @@
 #include <set>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "folium/platform/base64.hpp"
 #include "folium/ui/comments/stamps_ui.hpp"
 

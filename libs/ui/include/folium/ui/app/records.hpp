@@ -17,7 +17,7 @@
 #include <variant>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "folium/engine/actions.hpp"
 #include "folium/engine/signature_image.hpp"
