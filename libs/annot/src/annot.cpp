@@ -61,8 +61,6 @@ std::string_view one_of_four(const std::array<std::string_view, 4>& names, Enum 
   return names[static_cast<std::size_t>(value) & 3U];
 }
 
-using detail::dict_of;
-
 }  // namespace
 
 std::optional<LineEnding> LineEnding::parse(std::string_view name) {
@@ -153,7 +151,7 @@ std::expected<std::vector<ObjRef>, AnnotError> page_refs(const Document& doc) {
   const auto root_ref = root ? root->as_ref() : std::nullopt;
   if (!root_ref) return std::unexpected(AnnotError::no_page_tree());
   const auto catalog = doc.get(root_ref->num);
-  const Dict* cat = dict_of(*catalog);
+  const Dict* cat = catalog->dict_view();
   if (!cat) return std::unexpected(AnnotError::no_page_tree());
   const auto pages_ref = cat->reference("Pages");
   if (!pages_ref) return std::unexpected(AnnotError::no_page_tree());
@@ -172,7 +170,7 @@ std::vector<Object> annots(const Document& doc, ObjRef page) {
 
 std::expected<void, AnnotError> set_annots(Document& doc, ObjRef page, std::vector<Object> list) {
   const auto obj = doc.get(page.num);
-  if (const Dict* d = dict_of(*obj)) {
+  if (const Dict* d = obj->dict_view()) {
     if (const auto r = d->reference("Annots")) {
       if (doc.get(r->num)->as_array()) {
         doc.set(r->num, r->gen, Object(std::move(list)));
@@ -205,20 +203,20 @@ std::expected<std::pair<ObjRef, ObjRef>, AnnotError> annot_ref(Document& doc, st
     return std::pair{page_ref, ObjRef{made.num, 0}};
   }
   if (const auto r = list[index].as_ref()) {
-    if (dict_of(*doc.get(r->num))) return std::pair{page_ref, *r};
+    if (doc.get(r->num)->dict_view()) return std::pair{page_ref, *r};
   }
   return std::unexpected(AnnotError::no_such_comment(page, index));
 }
 
 Dict annot_dict(const Document& doc, ObjRef ref) {
   const auto obj = doc.get(ref.num);
-  if (const Dict* d = dict_of(*obj)) return *d;
+  if (const Dict* d = obj->dict_view()) return *d;
   return {};
 }
 
 std::uint64_t flags(const Document& doc, ObjRef ref) {
   const auto obj = doc.get(ref.num);
-  const Dict* d = dict_of(*obj);
+  const Dict* d = obj->dict_view();
   if (!d) return 0;
   const Object* f = d->get("F");
   if (!f) return 0;

@@ -15,7 +15,6 @@ namespace {
 
 using folium_cos::object::PdfString;
 
-using detail::dict_of;
 using detail::is_number;
 
 
@@ -154,7 +153,7 @@ std::optional<Stream> poly(Frame& f) {
   if (f.colour) f.content += rg_stroke(*f.colour) + n(f.w) + " w 1 J 1 j\n" + dash(f.annot);
   if (polygon && f.cloudy) {
     double intensity = 1;
-    if (const Dict* be = dict_of(*f.annot.get("BE")))
+    if (const Dict* be = f.annot.get("BE")->dict_view())
       if (const Object* i = be->get("I"); i && is_number(*i)) intensity = *i->as_f64();
     const double r = std::min(2.0, std::max(0.5, intensity)) * (1.5 * std::max(f.w, 0.0) + 6);
     f.content += cloud_path(points, r);
@@ -482,7 +481,8 @@ std::optional<Stream> build(const Dict& annot) {
   f.W = f.x1 - f.x0;
   f.H = f.y1 - f.y0;
   if (const Object* be = annot.get("BE")) {
-    if (const Dict* d = dict_of(*be)) f.cloudy = d->name("S") == std::optional<std::string_view>("C");
+    if (const Dict* d = be->dict_view())
+      f.cloudy = d->name("S") == std::optional<std::string_view>("C");
   }
   if (f.cloudy && f.subtype != "Polygon") return std::nullopt;
   if (const Object* ca = annot.get("CA"); ca && is_number(*ca)) {

@@ -47,7 +47,7 @@ inline AnnotError locked_error() { return AnnotError::locked(); }
 // "not a dictionary" error.
 inline std::expected<Dict, AnnotError> dict_for_change(const Document& doc, ObjRef ref) {
   const auto obj = doc.get(ref.num);
-  if (const Dict* d = dict_of(*obj)) return *d;
+  if (const Dict* d = obj->dict_view()) return *d;
   return std::unexpected(AnnotError::cos_error(folium_cos::CosError::not_dictionary(ref)));
 }
 

@@ -30,7 +30,7 @@ std::expected<std::optional<Dict>, AnnotError> entry_at(const Document& doc, std
   auto found = detail::annots_at(doc, page, index);
   if (!found) return std::unexpected(found.error());
   const auto obj = doc.resolve(found->list[index]);
-  if (const Dict* d = detail::dict_of(*obj)) return std::optional<Dict>(*d);
+  if (const Dict* d = obj->dict_view()) return std::optional<Dict>(*d);
   return std::optional<Dict>{};
 }
 
@@ -62,7 +62,7 @@ bool has_visible_fill_sign(const Document& doc) {
   for (const ObjRef page : *pages) {
     for (const Object& entry : annots(doc, page)) {
       const auto obj = doc.resolve(entry);
-      const Dict* d = detail::dict_of(*obj);
+      const Dict* d = obj->dict_view();
       if (!d) continue;
       std::int64_t f = 0;
       if (const Object* fo = d->get("F")) f = whole(*doc.resolve(*fo)).value_or(0);
@@ -117,7 +117,7 @@ std::expected<void, AnnotError> orient_image_stamp(Document& doc, std::size_t pa
     return std::unexpected(AnnotError::invalid("only an image stamp can be oriented"));
   const Object* ap = d.get("AP");
   const auto resolved = ap ? doc.resolve(*ap) : nullptr;
-  const Dict* apd = resolved ? detail::dict_of(*resolved) : nullptr;
+  const Dict* apd = resolved ? resolved->dict_view() : nullptr;
   const Object* normal = apd ? apd->get("N") : nullptr;
   const auto normal_ref = normal ? normal->as_ref() : std::nullopt;
   if (!normal_ref) return std::unexpected(AnnotError::invalid("the stamp has no normal appearance"));

@@ -13,7 +13,6 @@
 namespace folium_annot::links {
 namespace {
 
-using detail::dict_of;
 using folium_cos::object::PdfString;
 
 std::vector<double> nums(const Document& doc, const Object* o) {
@@ -56,7 +55,7 @@ LinkAction read_action(const std::vector<ObjRef>& pages, const Document& doc, co
   const Object* a = d.get("A");
   if (!a) return LinkAction::Other{"no action"};
   const auto resolved = doc.resolve(*a);
-  const Dict* ad = dict_of(*resolved);
+  const Dict* ad = resolved->dict_view();
   if (!ad) return LinkAction::Other{"no action"};
   for (const auto& [key, value] : *ad) {
     if (key != "S") continue;
@@ -85,7 +84,7 @@ LinkStyle read_style(const Document& doc, const Dict& d) {
   std::optional<std::string> letter;
   const Object* bs = d.get("BS");
   const auto bsv = bs ? doc.resolve(*bs) : nullptr;
-  if (const Dict* b = bsv ? dict_of(*bsv) : nullptr) {
+  if (const Dict* b = bsv ? bsv->dict_view() : nullptr) {
     if (const Object* w = b->get("W"); w && detail::is_number(*w)) width = *w->as_f64();
     if (const auto s = b->name("S")) letter = std::string(*s);
   } else {
@@ -153,7 +152,7 @@ std::expected<void, AnnotError> write_action(Dict& d, const Document& doc, const
 }
 
 bool is_link(const Object& o) {
-  const Dict* d = dict_of(o);
+  const Dict* d = o.dict_view();
   return d && d->name("Subtype") == std::optional<std::string_view>("Link");
 }
 

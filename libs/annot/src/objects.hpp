@@ -7,13 +7,6 @@
 
 namespace folium_annot::detail {
 
-// The dictionary of a dictionary or of a stream; nothing for any other value.
-inline const Dict* dict_of(const Object& obj) {
-  if (const auto* d = obj.as_dict()) return d;
-  if (const auto* s = obj.as_stream()) return &s->dict;
-  return nullptr;
-}
-
 // A page and its /Annots entries, looked up for the entry at `index`: the page-tree error,
 // "no such page" or "no such comment" when one of them is missing.
 struct PageAnnots {
@@ -49,7 +42,7 @@ void for_each_annot(const Document& doc, Visit&& visit) {
     const auto list = annots(doc, (*pages)[p]);
     for (std::size_t i = 0; i < list.size(); ++i) {
       const auto obj = doc.resolve(list[i]);
-      if (const Dict* d = dict_of(*obj)) visit(AnnotVisit{*pages, p, i, list[i], *d});
+      if (const Dict* d = obj->dict_view()) visit(AnnotVisit{*pages, p, i, list[i], *d});
     }
   }
 }

@@ -192,7 +192,7 @@ std::expected<void, AnnotError> move_annotation(Document& doc, std::size_t page,
   detail::store_dict(doc, *ref, std::move(*d));
   if (popup) {
     const auto obj = doc.get(popup->num);
-    if (const Dict* pd = detail::dict_of(*obj)) {
+    if (const Dict* pd = obj->dict_view()) {
       Dict copy = *pd;
       shift(copy, "Rect", offset, 4);
       detail::store_dict(doc, *popup, std::move(copy));

@@ -15,7 +15,6 @@ namespace {
 
 using folium_cos::object::Name;
 
-using detail::dict_of;
 using detail::is_number;
 
 
@@ -83,7 +82,7 @@ std::expected<std::optional<Color>, InvalidColor> color(const Dict& dict, std::s
 
 double border_width(const Dict& annot) {
   if (const Object* bs = annot.get("BS")) {
-    if (const Dict* d = dict_of(*bs)) {
+    if (const Dict* d = bs->dict_view()) {
       if (const Object* w = d->get("W"); w && is_number(*w)) {
         const double v = *w->as_f64();
         return std::isnan(v) || v < 0 ? 0.0 : v;
@@ -99,7 +98,7 @@ double border_width(const Dict& annot) {
 
 std::string dash(const Dict& annot) {
   const Object* bs = annot.get("BS");
-  const Dict* d = bs ? dict_of(*bs) : nullptr;
+  const Dict* d = bs ? bs->dict_view() : nullptr;
   if (!d || d->name("S") != std::optional<std::string_view>("D")) return {};
   std::vector<double> pattern{3};
   if (const auto given = nums(*d, "D"); given && !given->empty() &&

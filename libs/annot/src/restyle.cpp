@@ -177,7 +177,7 @@ std::optional<Props> props(const Document& doc, std::size_t page, std::size_t in
   const auto found = detail::annots_at(doc, page, index);
   if (!found) return std::nullopt;
   const auto obj = doc.resolve(found->list[index]);
-  const Dict* d = detail::dict_of(*obj);
+  const Dict* d = obj->dict_view();
   if (!d) return std::nullopt;
   const auto sub = d->name("Subtype");
   if (!sub) return std::nullopt;

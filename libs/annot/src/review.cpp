@@ -71,7 +71,7 @@ std::expected<std::size_t, AnnotError> answer(Document& doc, std::size_t page, s
 
 bool is_locked_object(const Document& doc, const Object& entry) {
   const auto obj = doc.resolve(entry);
-  const Dict* d = detail::dict_of(*obj);
+  const Dict* d = obj->dict_view();
   if (!d) return false;
   const Object* f = d->get("F");
   if (!f) return false;
@@ -143,7 +143,7 @@ std::expected<void, AnnotError> delete_annotation(Document& doc, std::size_t pag
     const auto r = entry.as_ref();
     if (!r) continue;
     const auto obj = doc.get(r->num);
-    const Dict* d = detail::dict_of(*obj);
+    const Dict* d = obj->dict_view();
     if (!d) continue;
     if (const auto irt = d->reference("IRT")) hanging[*irt].push_back(*r);
     if (const auto parent = d->reference("Parent")) hanging[*parent].push_back(*r);
@@ -157,7 +157,7 @@ std::expected<void, AnnotError> delete_annotation(Document& doc, std::size_t pag
     if (const auto it = hanging.find(member); it != hanging.end())
       for (const ObjRef r : it->second) join(r);
     const auto obj = doc.get(member.num);
-    if (const Dict* d = detail::dict_of(*obj))
+    if (const Dict* d = obj->dict_view())
       if (const auto p = d->reference("Popup")) join(*p);
   }
   std::vector<Object> kept;

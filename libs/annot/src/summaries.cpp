@@ -97,7 +97,7 @@ std::vector<Summary> summaries(const Document& doc) {
     }
     if (const Object* irt = d->get("IRT")) {
       const auto target = doc.resolve(*irt);
-      if (const Dict* t = detail::dict_of(*target)) s.in_reply_to = text_value(doc, *t, "NM");
+      if (const Dict* t = target->dict_view()) s.in_reply_to = text_value(doc, *t, "NM");
     }
     s.author = text_value(doc, *d, "T");
     if (auto c = text_value(doc, *d, "Contents")) s.contents = line_feeds(*c);

@@ -16,14 +16,12 @@
 namespace folium_annot {
 namespace {
 
-using detail::dict_of;
-
 // Whether the first /AP, resolved, is a dictionary with an /N entry.
 bool has_normal_appearance(const Document& doc, const Dict& annot) {
   const Object* ap = annot.get("AP");
   if (!ap) return false;
   const auto resolved = doc.resolve(*ap);
-  const Dict* d = dict_of(*resolved);
+  const Dict* d = resolved->dict_view();
   return d && d->contains("N");
 }
 
@@ -69,7 +67,7 @@ std::optional<Stream> build_appearance(const Document& doc, const Dict& annot) {
   if (image && image->as_bool() == std::optional<bool>(true)) {
     if (const Object* ap = annot.get("AP")) {
       const auto resolved = doc.resolve(*ap);
-      if (const Dict* d = dict_of(*resolved)) {
+      if (const Dict* d = resolved->dict_view()) {
         if (const Object* normal = d->get("N")) {
           const auto old = doc.resolve(*normal);
           if (const auto* s = old->as_stream()) {
@@ -89,7 +87,7 @@ std::expected<void, AnnotError> apply_appearance(Document& doc, ObjRef ref, cons
   Dict ap;
   if (const Object* old = annot.get("AP")) {
     const auto resolved = doc.resolve(*old);
-    if (const Dict* d = dict_of(*resolved)) ap = *d;
+    if (const Dict* d = resolved->dict_view()) ap = *d;
   }
   ap.remove("D");
   ap.remove("R");
@@ -259,7 +257,7 @@ std::optional<Document> with_missing_appearances_cached(const Document& doc, App
       if (!ref) continue;
       // Read in place: the comment's dictionary is copied once, into the display copy.
       const auto object = doc.get(ref->num);
-      const Dict* found = dict_of(*object);
+      const Dict* found = object->dict_view();
       const Dict& dict = found ? *found : no_entries;
       const auto subtype = dict.name("Subtype");
       if (subtype && *subtype == "Widget") next.widgets = true;
@@ -307,13 +305,13 @@ bool may_hold_fields(const Document& doc, const AppearanceCache& cache) {
   const auto root = doc.root();
   if (!root) return true;
   const auto catalog = doc.get(root->num);
-  const Dict* dict = dict_of(*catalog);
+  const Dict* dict = catalog->dict_view();
   return !dict || dict->contains("AcroForm");
 }
 
 double border_width_of(const Dict& annot) {
   const Object* bs = annot.get("BS");
-  const Dict* d = bs ? dict_of(*bs) : nullptr;
+  const Dict* d = bs ? bs->dict_view() : nullptr;
   if (!d) return 1;
   const Object* w = d->get("W");
   if (!w || !(w->kind() == Object::Kind::Integer || w->kind() == Object::Kind::Real)) return 1;

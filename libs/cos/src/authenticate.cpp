@@ -25,12 +25,6 @@ std::optional<std::int64_t> int_value(const Object& o) {
   return std::nullopt;
 }
 
-std::optional<Dict> dict_of(const Object& o) {
-  if (auto* d = o.as_dict()) return *d;
-  if (auto* s = o.as_stream()) return s->dict;
-  return std::nullopt;
-}
-
 }  // namespace
 
 std::optional<ReadEncrypt> read_encrypt_dict(const Document& doc, const Object& encrypt) {
@@ -39,8 +33,7 @@ std::optional<ReadEncrypt> read_encrypt_dict(const Document& doc, const Object& 
   if (auto* d = encrypt.as_dict()) {
     enc = *d;
   } else if (auto r = encrypt.as_ref()) {
-    SharedObject loaded = doc.get(r->num);
-    enc = dict_of(*loaded);
+    enc = doc.dict(encrypt);
     if (enc) enc_num = r->num;
   }
   if (!enc) return std::nullopt;
@@ -64,9 +57,9 @@ std::optional<ReadEncrypt> read_encrypt_dict(const Document& doc, const Object& 
   folium_crypt::EncryptDict ed;
   std::optional<std::int64_t> stdcf_length;
   if (SharedObject cf = resolved("CF")) {
-    if (auto cfd = dict_of(*cf)) {
+    if (const Dict* cfd = cf->dict_view()) {
       for (const auto& [name, value] : *cfd) {
-        auto filter = dict_of(*doc.resolve(value));
+        auto filter = doc.dict(value);
         if (!filter) continue;
         auto cfm = direct_name(*filter, "CFM");
         folium_crypt::Method m = folium_crypt::Method::Identity;

@@ -75,8 +75,7 @@ TreeSurvey survey_tree(document::ObjectReader& reader, const Object* pages) {
   while (!stack.empty()) {
     const document::SharedObject node_obj = std::move(stack.back());
     stack.pop_back();
-    const Dict* node = node_obj ? node_obj->as_dict() : nullptr;
-    if (!node && node_obj && node_obj->as_stream()) node = &node_obj->as_stream()->dict;
+    const Dict* node = node_obj ? node_obj->dict_view() : nullptr;
     if (!node) {
       out.broken = true;
       continue;

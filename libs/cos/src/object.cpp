@@ -43,6 +43,18 @@ std::optional<bool> Object::as_bool() const {
   return std::nullopt;
 }
 
+const Dict* Object::dict_view() const {
+  if (const Dict* d = as_dict()) return d;
+  if (const Stream* s = as_stream()) return &s->dict;
+  return nullptr;
+}
+
+Dict* Object::dict_view_mut() {
+  if (Dict* d = as_dict_mut()) return d;
+  if (Stream* s = as_stream_mut()) return &s->dict;
+  return nullptr;
+}
+
 namespace {
 
 // `key == wanted`, with the keys of one length told apart by their first byte before the
@@ -57,6 +69,12 @@ bool same_key(const std::string& key, std::string_view wanted) {
 const Object* Dict::get(std::string_view key) const {
   for (const auto& [k, v] : pairs_)
     if (same_key(k, key)) return &v;
+  return nullptr;
+}
+
+const Object* Dict::first_of(std::initializer_list<std::string_view> keys) const {
+  for (const std::string_view key : keys)
+    if (const Object* v = get(key)) return v;
   return nullptr;
 }
 

@@ -361,9 +361,8 @@ SharedObject Document::resolve(const Object& obj) const {
 }
 
 std::optional<Dict> Document::dict(const Object& obj) const {
-  SharedObject o = resolve(obj);
-  if (auto* d = o->as_dict()) return *d;
-  if (auto* s = o->as_stream()) return s->dict;
+  const SharedObject o = resolve(obj);
+  if (const Dict* d = o->dict_view()) return *d;
   return std::nullopt;
 }
 

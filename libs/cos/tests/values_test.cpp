@@ -106,6 +106,35 @@ TEST(ObjectValues, DictLookupIsExactBytes) {
   EXPECT_EQ(d.integer("missing"), std::nullopt);
 }
 
+TEST(ObjectValues, FirstOfTakesTheFirstKeyPresentInTheCallersOrder) {
+  const Dict d =
+      dict_of({{"F", PdfString{"old.txt"}}, {"UF", PdfString{"new.txt"}}, {"N", Object()}});
+  EXPECT_EQ(d.first_of({"UF", "F"}), d.get("UF"));
+  EXPECT_EQ(d.first_of({"F", "UF"}), d.get("F"));
+  EXPECT_EQ(d.first_of({"Missing", "F"}), d.get("F"));
+  EXPECT_EQ(d.first_of({"N", "F"}), d.get("N")) << "a null value is present";
+  EXPECT_EQ(d.first_of({"Missing", "Other"}), nullptr);
+  EXPECT_EQ(d.first_of({}), nullptr);
+}
+
+TEST(ObjectValues, DictViewIsTheDictionaryOfADictionaryOrStreamOnly) {
+  Object dict(dict_of({{"Type", Object::name("Page")}}));
+  Object stream(Stream::from_raw(dict_of({{"Length", 3}}), {'a', 'b', 'c'}));
+  EXPECT_EQ(dict.dict_view(), dict.as_dict());
+  EXPECT_EQ(stream.dict_view(), &stream.as_stream()->dict);
+  for (const Object& other : {Object(), Object(1), Object::name("Page"), Object(ObjRef{1, 0}),
+                              Object(PdfString{"d"}), Object(Array{Object(dict)})}) {
+    EXPECT_EQ(other.dict_view(), nullptr);
+    EXPECT_EQ(Object(other).dict_view_mut(), nullptr);
+  }
+  // A change through the view lands in the stream, which keeps its data.
+  stream.dict_view_mut()->set("Filter", Object::name("FlateDecode"));
+  EXPECT_EQ(stream.as_stream()->dict.name("Filter"), "FlateDecode");
+  EXPECT_EQ(stream.as_stream()->data.size(), 3u);
+  dict.dict_view_mut()->set("Rotate", 90);
+  EXPECT_EQ(dict.as_dict()->integer("Rotate"), 90);
+}
+
 TEST(ObjectValues, EqualityTable) {
   auto stream_over = [](std::vector<std::uint8_t> b) { return Stream::from_raw(Dict{}, b); };
   struct Case {

@@ -19,8 +19,6 @@ using folium_cos::object::Object;
 
 namespace {
 
-using detail::dict_of;
-
 double number_or(const Object* value, double fallback) {
   if (!value) return fallback;
   return value->as_f64().value_or(fallback);
@@ -135,7 +133,7 @@ std::expected<Markers, EditError> scan_markers(const Document& store) {
     std::size_t number = 0;
     for (const Object& item : items) {
       const auto resolved = store.resolve(item);
-      const Dict* d = dict_of(*resolved);
+      const Dict* d = resolved->dict_view();
       if (!d) continue;
       const auto tag = d->name("FLMark");
       if (!tag) continue;

@@ -64,8 +64,7 @@ std::expected<void, EditError> delete_content(Document& doc, std::size_t page, s
     drop_fonts(doc, *resources, owned);
   }
   const auto object = doc.get(record.reference.num);
-  const Dict* current = object->as_dict();
-  if (!current && object->as_stream()) current = &object->as_stream()->dict;
+  const Dict* current = object->dict_view();
   if (!current)
     return std::unexpected(EditError::of_cos(CosError::not_dictionary(record.reference)));
   Dict updated = *current;

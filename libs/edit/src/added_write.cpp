@@ -29,7 +29,6 @@ using folium_content::Matrix;
 
 namespace {
 
-using detail::dict_of;
 using detail::resolved_dict;
 
 bool blank(std::string_view text) {
@@ -248,7 +247,7 @@ std::expected<ObjRef, EditError> write(Document& doc, std::size_t page_index,
   merge("Font", item_fonts);
   merge("XObject", item_xobjects);
   const auto page_object = doc.get(page.reference.num);
-  const Dict* page_dict = dict_of(*page_object);
+  const Dict* page_dict = page_object->dict_view();
   if (!page_dict)
     return std::unexpected(EditError::of_cos(CosError::not_dictionary(page.reference)));
   Dict updated = *page_dict;

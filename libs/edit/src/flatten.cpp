@@ -28,8 +28,6 @@ using folium_cos::object::ObjRef;
 
 namespace {
 
-using detail::dict_of;
-
 std::string_view subtype(const Dict& annot) { return annot.name("Subtype").value_or(""); }
 
 bool visible(const Document& doc, const Dict& annot) {
@@ -98,7 +96,7 @@ std::optional<std::string> placement(const Document& doc, const Dict& annot, Obj
   const double rx0 = std::min((*rect)[0], (*rect)[2]), rx1 = std::max((*rect)[0], (*rect)[2]);
   const double ry0 = std::min((*rect)[1], (*rect)[3]), ry1 = std::max((*rect)[1], (*rect)[3]);
   const auto form = doc.get(stream.num);
-  const Dict* fd = dict_of(*form);
+  const Dict* fd = form->dict_view();
   if (!fd) return std::nullopt;
   const auto bbox = nums(doc, fd->get("BBox"));
   if (!bbox || bbox->size() != 4) return std::nullopt;
@@ -119,7 +117,7 @@ std::expected<void, EditError> prune_form(Document& doc, const std::set<ObjRef>&
   const auto root = doc.root();
   if (!root) return {};
   const auto catalog_object = doc.get(root->num);
-  const Dict* catalog = dict_of(*catalog_object);
+  const Dict* catalog = catalog_object->dict_view();
   if (!catalog) return std::unexpected(EditError::of_cos(CosError::not_dictionary(*root)));
   const Object* acro = catalog->get("AcroForm");
   if (!acro) return {};
@@ -149,7 +147,7 @@ std::optional<ObjRef> appearance(const Document& doc, const Dict& annot) {
   const Object* ap = annot.get("AP");
   if (!ap) return std::nullopt;
   const auto ap_object = doc.resolve(*ap);
-  const Dict* ap_dict = dict_of(*ap_object);
+  const Dict* ap_dict = ap_object->dict_view();
   if (!ap_dict) return std::nullopt;
   const Object* normal = ap_dict->get("N");
   if (!normal) return std::nullopt;
@@ -197,7 +195,7 @@ bool keep(Document& doc, ObjRef field, const std::set<ObjRef>& removed, std::siz
   if (depth >= 65) return true;
   if (removed.contains(field)) return false;
   const auto object = doc.get(field.num);
-  const Dict* d = dict_of(*object);
+  const Dict* d = object->dict_view();
   if (!d) return true;
   const Object* kids_value = d->get("Kids");
   if (!kids_value) return true;
@@ -231,7 +229,7 @@ std::expected<std::size_t, EditError> flatten_which(Document& doc,
   for (const std::size_t p : pages) {
     for (const Object& element : annots_of(doc, (*list)[p].dict)) {
       const auto resolved = doc.resolve(element);
-      const Dict* annot = dict_of(*resolved);
+      const Dict* annot = resolved->dict_view();
       if (!annot || !selected(doc, *annot, which, fields) || !visible(doc, *annot)) continue;
       const bool widget = subtype(*annot) == "Widget";
       if (auto c = folium_fonts::undrawn_mark(*annot))
@@ -257,7 +255,7 @@ std::expected<std::size_t, EditError> flatten_which(Document& doc,
       const auto ref = element.as_ref();
       if (!ref) continue;
       const auto resolved = doc.resolve(element);
-      const Dict* annot = dict_of(*resolved);
+      const Dict* annot = resolved->dict_view();
       if (!annot || subtype(*annot) == "Widget" || !selected(doc, *annot, which, fields) ||
           !visible(doc, *annot) || appearance(doc, *annot))
         continue;
@@ -271,7 +269,7 @@ std::expected<std::size_t, EditError> flatten_which(Document& doc,
     std::set<std::size_t> removed_at;
     for (std::size_t i = 0; i < annots.size(); ++i) {
       const auto resolved = doc.resolve(annots[i]);
-      const Dict* annot = dict_of(*resolved);
+      const Dict* annot = resolved->dict_view();
       if (!annot || !selected(doc, *annot, which, fields) || !visible(doc, *annot)) continue;
       if (const auto stream = appearance(doc, *annot)) {
         std::string name;
@@ -298,7 +296,7 @@ std::expected<std::size_t, EditError> flatten_which(Document& doc,
       const auto ref = element.as_ref();
       if (!ref || removed.contains(*ref)) continue;
       const auto resolved = doc.resolve(element);
-      const Dict* annot = dict_of(*resolved);
+      const Dict* annot = resolved->dict_view();
       if (!annot) continue;
       const auto parent = annot->reference("Parent");
       const auto irt = annot->reference("IRT");
@@ -317,7 +315,7 @@ std::expected<std::size_t, EditError> flatten_which(Document& doc,
       for (const auto& [name, stream] : names) xobjects.set(name, Object(stream));
       resources.set("XObject", Object(std::move(xobjects)));
       const auto object = doc.get(page.reference.num);
-      const Dict* own = dict_of(*object);
+      const Dict* own = object->dict_view();
       if (!own) return std::unexpected(EditError::of_cos(CosError::not_dictionary(page.reference)));
       Dict changed = *own;
       changed.set("Resources", Object(std::move(resources)));
@@ -330,7 +328,7 @@ std::expected<std::size_t, EditError> flatten_which(Document& doc,
     const auto now = folium_model::page_list(doc);
     const ObjRef reference = p < now->size() ? (*now)[p].reference : page.reference;
     const auto object = doc.get(reference.num);
-    const Dict* own = dict_of(*object);
+    const Dict* own = object->dict_view();
     if (!own) return std::unexpected(EditError::of_cos(CosError::not_dictionary(reference)));
     const Object* annots_entry = own->get("Annots");
     if (annots_entry && annots_entry->as_ref() &&

@@ -214,8 +214,7 @@ std::expected<void, EditError> transform_image(Document& doc, const folium_model
 Dict own_dict(const Document& doc, const Object* value) {
   if (!value) return {};
   const auto target = doc.resolve(*value);
-  if (const Dict* d = target->as_dict()) return *d;
-  if (const Stream* s = target->as_stream()) return s->dict;
+  if (const Dict* d = target->dict_view()) return *d;
   return {};
 }
 

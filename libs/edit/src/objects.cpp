@@ -95,8 +95,7 @@ std::expected<Dict, EditError> params_of(const Document& doc, const Object& entr
   const Object* value = dict ? dict->get("FLAdded") : nullptr;
   if (!value) return std::unexpected(message("an added item has no parameters"));
   const auto resolved = doc.resolve(*value);
-  if (const auto* d = resolved->as_dict()) return *d;
-  if (const auto* s = resolved->as_stream()) return s->dict;
+  if (const auto* d = resolved->dict_view()) return *d;
   return std::unexpected(message("an added item has no parameters"));
 }
 

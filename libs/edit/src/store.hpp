@@ -12,13 +12,6 @@
 
 namespace folium_edit::detail {
 
-// The dictionary of an object (a stream's dictionary for a stream), or nullptr.
-inline const folium_cos::object::Dict* dict_of(const folium_cos::object::Object& o) {
-  if (const auto* d = o.as_dict()) return d;
-  if (const auto* s = o.as_stream()) return &s->dict;
-  return nullptr;
-}
-
 // A copy of the dictionary the value resolves to, or an empty one.
 inline folium_cos::object::Dict resolved_dict(const folium_cos::document::Document& doc,
                                               const folium_cos::object::Object* value) {

@@ -28,7 +28,6 @@ namespace {
 
 constexpr std::string_view kWrap = "Wrap";
 
-using detail::dict_of;
 using detail::resolved_dict;
 
 
@@ -38,7 +37,8 @@ std::expected<void, EditError> store_page(Document& doc, ObjRef page, Dict dict)
 }
 
 std::expected<Dict, EditError> page_dict(const Document& doc, ObjRef page) {
-  if (const Dict* d = dict_of(*doc.get(page.num))) return *d;
+  const auto object = doc.get(page.num);
+  if (const Dict* d = object->dict_view()) return *d;
   return std::unexpected(EditError::of_cos(CosError::not_dictionary(page)));
 }
 
@@ -63,7 +63,7 @@ std::string_view mark_name(MarkKind kind) {
 
 std::vector<Object> contents(Document& doc, std::uint32_t page_number) {
   const auto page = doc.get(page_number);
-  const Dict* d = dict_of(*page);
+  const Dict* d = page->dict_view();
   if (!d) return {};
   const Object* c = d->get("Contents");
   if (!c) return {};
@@ -78,7 +78,7 @@ std::vector<Object> contents(Document& doc, std::uint32_t page_number) {
 
 std::optional<std::string> stream_tag(const Document& doc, const Object& item) {
   const auto target = doc.resolve(item);
-  const Dict* d = dict_of(*target);
+  const Dict* d = target->dict_view();
   if (!d) return std::nullopt;
   const auto tag = d->name("FLMark");
   if (!tag) return std::nullopt;

@@ -167,8 +167,7 @@ bool maps_give_indic(const Unicode& u) {
 std::optional<Dict> dict(const detail::Resolver& doc, const Object* value) {
   if (!value) return std::nullopt;
   const auto r = doc.resolve(*value);
-  if (const auto* d = r->as_dict()) return *d;
-  if (const auto* s = r->as_stream()) return s->dict;
+  if (const auto* d = r->dict_view()) return *d;
   return std::nullopt;
 }
 

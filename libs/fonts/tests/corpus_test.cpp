@@ -23,8 +23,7 @@ TEST(FontCorpus, EveryFontReadsAndRoundTrips) {
         folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(data.begin(), data.end())));
     if (!doc) continue;
     for (const auto& item : doc->scan_objects()) {
-      const auto* dict = item.object->as_dict();
-      if (!dict && item.object->as_stream()) dict = &item.object->as_stream()->dict;
+      const auto* dict = item.object->dict_view();
       if (!dict) continue;
       const auto* type = dict->get("Type");
       if (!type || type->as_name() != "Font") continue;

@@ -20,9 +20,7 @@ namespace emb = folium_fonts::embedding;
 const Dict& dict_of(const Document& doc, const Object& ref) {
   static thread_local std::vector<folium_cos::document::SharedObject> keep;
   keep.push_back(doc.resolve(ref));
-  const Object& o = *keep.back();
-  if (const auto* s = o.as_stream()) return s->dict;
-  return *o.as_dict();
+  return *keep.back()->dict_view();
 }
 
 std::string stream_text(const Document& doc, const Object& ref) {

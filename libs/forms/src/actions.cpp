@@ -4,7 +4,6 @@
 #include "folium/forms/actions.hpp"
 
 #include "folium/cos/utf8.hpp"
-#include "object_dict.hpp"
 
 namespace folium_forms::actions {
 namespace {
@@ -13,8 +12,6 @@ using folium_cos::object::Array;
 using folium_cos::object::PdfString;
 
 constexpr std::string_view AA_KEYS[] = {"U", "D", "E", "X", "Fo", "Bl"};
-
-using folium_forms::detail::dict_ptr;
 
 const Field* find(const std::vector<Field>& list, const std::string& name) {
   for (const auto& f : list)
@@ -25,7 +22,7 @@ const Field* find(const std::vector<Field>& list, const std::string& name) {
 std::optional<FieldAction> read(const Document& doc, const Object& action,
                                 const std::vector<ObjRef>& pages) {
   const auto a = doc.resolve(action);
-  const Dict* d = dict_ptr(*a);
+  const Dict* d = a->dict_view();
   if (!d) return std::nullopt;
   const auto s = d->name("S");
   if (!s) return std::nullopt;
@@ -60,7 +57,7 @@ std::optional<FieldAction> read(const Document& doc, const Object& action,
     std::string url;
     if (const auto f = entry("F")) {
       if (const auto* str = f->as_string()) url = str->to_text();
-      else if (const Dict* spec = dict_ptr(*f))
+      else if (const Dict* spec = f->dict_view())
         if (const auto* inner = spec->get("F"))
           if (const auto* str2 = inner->as_string()) url = str2->to_text();
     }
@@ -157,7 +154,7 @@ std::expected<ActionList, FormError> field_actions(const Document& doc, const st
   if (field->widgets.empty()) return out;
   const auto w = doc.get(field->widgets[0].object.num);
   Dict wd;
-  if (const Dict* d = dict_ptr(*w)) wd = *d;
+  if (const Dict* d = w->dict_view()) wd = *d;
   Dict aa;
   if (const auto* e = wd.get("AA"))
     if (const auto resolved = doc.resolve(*e); const auto* d = resolved->as_dict()) aa = *d;
@@ -181,7 +178,7 @@ std::expected<void, FormError> set_field_actions(Document& doc, const std::strin
     const auto w = doc.get(widget.object.num);
     Dict aa;
     std::optional<Object> a;
-    if (const Dict* wd = dict_ptr(*w)) {
+    if (const Dict* wd = w->dict_view()) {
       if (const auto* e = wd->get("AA"))
         if (const auto resolved = doc.resolve(*e); const auto* d = resolved->as_dict()) aa = *d;
       if (const auto* e = wd->get("A")) a = *e;

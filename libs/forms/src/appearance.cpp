@@ -11,7 +11,6 @@
 
 #include "folium/cos/utf8.hpp"
 #include "text.hpp"
-#include "object_dict.hpp"
 
 namespace folium_forms {
 namespace {
@@ -19,11 +18,9 @@ namespace {
 using folium_cos::object::Array;
 using folium_cos::object::PdfString;
 
-using detail::dict_ptr;
-
 Dict widget_dict(const Document& doc, ObjRef ref) {
   const auto obj = doc.get(ref.num);
-  if (const Dict* d = dict_ptr(*obj)) return *d;
+  if (const Dict* d = obj->dict_view()) return *d;
   return {};
 }
 
@@ -62,7 +59,7 @@ CheckStyle of_widget(const Document& doc, const Dict& widget, FieldKind kind) {
   const auto* mk = widget.get("MK");
   if (!mk) return fallback;
   const auto mk_obj = doc.resolve(*mk);
-  const Dict* d = dict_ptr(*mk_obj);
+  const Dict* d = mk_obj->dict_view();
   if (!d) return fallback;
   const auto* ca = d->get("CA");
   if (!ca) return fallback;
@@ -202,7 +199,7 @@ std::pair<std::string, double> frame(const Document& doc, const Dict& widget, do
   const Dict* mk = nullptr;
   if (const auto* e = widget.get("MK")) {
     mk_obj = doc.resolve(*e);
-    mk = dict_ptr(*mk_obj);
+    mk = mk_obj->dict_view();
   }
   std::string out;
   if (auto bg = color_array(doc, mk, "BG")) out += fill("{}\n0 0 {} {} re f\n", {*bg, n(w), n(h)});
@@ -211,7 +208,7 @@ std::pair<std::string, double> frame(const Document& doc, const Dict& widget, do
   const Dict* bs = nullptr;
   if (const auto* e = widget.get("BS")) {
     bs_obj = doc.resolve(*e);
-    bs = dict_ptr(*bs_obj);
+    bs = bs_obj->dict_view();
     if (bs)
       if (const auto* width = bs->get("W"))
         if (auto v = doc.resolve(*width)->as_f64()) bw = std::max(*v, 0.0);
@@ -270,15 +267,15 @@ Chosen choose_font(const Document& doc, const Field& field, const Da& da, const 
   if (const auto held = cache ? cache->form(doc) : acroform_in_place(doc); const Dict* form = held.dict) {
     std::shared_ptr<const Object> dr;
     if (const auto* e = form->get("DR")) dr = doc.resolve(*e);
-    const Dict* drd = dr ? dict_ptr(*dr) : nullptr;
+    const Dict* drd = dr ? dr->dict_view() : nullptr;
     std::shared_ptr<const Object> fonts;
     if (drd)
       if (const auto* e = drd->get("Font")) fonts = doc.resolve(*e);
-    const Dict* fd = fonts ? dict_ptr(*fonts) : nullptr;
+    const Dict* fd = fonts ? fonts->dict_view() : nullptr;
     const Object* entry = fd ? fd->get(da.font) : nullptr;
     if (entry) {
       const auto font_obj = doc.resolve(*entry);
-      if (const Dict* font = dict_ptr(*font_obj)) {
+      if (const Dict* font = font_obj->dict_view()) {
         std::optional<FontText> ft;
         const auto subtype = font->name("Subtype");
         if (subtype == std::optional<std::string_view>("TrueType") ||
@@ -398,7 +395,7 @@ FormDict FontMetricsCache::form(const Document& doc) {
   if (root) {
     form_read_.emplace_back(root->num, edited(doc, root->num));
     const auto cat = doc.get(root->num);
-    if (const Dict* d = dict_ptr(*cat))
+    if (const Dict* d = cat->dict_view())
       if (const auto* af = d->get("AcroForm"))
         if (const auto ref = af->as_ref()) form_read_.emplace_back(ref->num, edited(doc, ref->num));
   }

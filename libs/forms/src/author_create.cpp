@@ -158,15 +158,15 @@ std::expected<ObjRef, FormError> ensure_form(Document& doc) {
   const auto root = doc.root();
   if (!root) return std::unexpected(FormError::no_form());
   const auto catalog = doc.get(root->num);
-  const Dict* cat = dict_ptr(*catalog);
+  const Dict* cat = catalog->dict_view();
   const Object* entry = cat ? cat->get("AcroForm") : nullptr;
   std::optional<ObjRef> form;
   if (entry)
-    if (const auto ref = entry->as_ref(); ref && dict_ptr(*doc.get(ref->num))) form = *ref;
+    if (const auto ref = entry->as_ref(); ref && doc.get(ref->num)->dict_view()) form = *ref;
   if (!form) {
     Dict moved;
     if (entry && !entry->as_ref())
-      if (const Dict* direct = dict_ptr(*entry)) moved = *direct;
+      if (const Dict* direct = entry->dict_view()) moved = *direct;
     const ObjRef made = doc.add(Object(std::move(moved)));
     auto set = doc.update_dict(root->num, root->gen, [&](Dict& c) { c.set("AcroForm", made); });
     if (!set) return std::unexpected(FormError(set.error()));
@@ -202,7 +202,7 @@ std::expected<ObjRef, FormError> ensure_form(Document& doc) {
 std::expected<void, FormError> add_to_fields(Document& doc, ObjRef form, std::uint32_t field) {
   Object obj = *doc.get(form.num);
   Dict d;
-  if (const Dict* fd = dict_ptr(obj)) d = *fd;
+  if (const Dict* fd = obj.dict_view()) d = *fd;
   Array list = resolved_array(doc, d.get("Fields")).value_or(Array{});
   list.push_back(ObjRef{field, 0});
   d.set("Fields", std::move(list));

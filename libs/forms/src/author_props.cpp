@@ -237,7 +237,8 @@ std::string patch_da(std::string_view da, bool size_given, double size, const Lo
 
 std::expected<void, FormError> patch_widget_look(Document& doc, ObjRef widget, const LookPatch& patch) {
   if (!patch.border && !patch.fill && !patch.border_width && !patch.border_style) return {};
-  if (!dict_ptr(*doc.get(widget.num))) return std::unexpected(invalid("the widget is not a dictionary"));
+  if (!doc.get(widget.num)->dict_view())
+    return std::unexpected(invalid("the widget is not a dictionary"));
   // An indirect /MK or /BS is changed where it lives.
   const auto change = [&](std::string_view key,
                           const std::function<void(Dict&)>& edit) -> std::expected<void, FormError> {

@@ -77,13 +77,13 @@ std::expected<void, FormError> delete_field(Document& doc, const std::string& na
   const Dict fd = object_dict(doc, field->object.num);
   if (const auto parent = fd.reference("Parent")) {
     // A parent that is no dictionary holds no kids to leave.
-    if (!dict_ptr(*doc.get(parent->num))) return {};
+    if (!doc.get(parent->num)->dict_view()) return {};
     return drop_from(doc, *parent, "Kids", field->object);
   }
   const auto root = doc.root();
   if (!root) return std::unexpected(FormError::no_form());
   const auto catalog = doc.get(root->num);
-  const Dict* cat = dict_ptr(*catalog);
+  const Dict* cat = catalog->dict_view();
   const Object* form = cat ? cat->get("AcroForm") : nullptr;
   if (!form) return {};
   if (const auto* direct = form->as_dict()) {
@@ -95,7 +95,7 @@ std::expected<void, FormError> delete_field(Document& doc, const std::string& na
     if (!set) return std::unexpected(FormError(set.error()));
     return {};
   }
-  if (const auto ref = form->as_ref(); ref && dict_ptr(*doc.get(ref->num)))
+  if (const auto ref = form->as_ref(); ref && doc.get(ref->num)->dict_view())
     return drop_from(doc, *ref, "Fields", field->object);
   return {};
 }

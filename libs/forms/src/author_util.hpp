@@ -6,19 +6,16 @@
 #include <string_view>
 
 #include "folium/forms/forms.hpp"
-#include "object_dict.hpp"
 
 namespace folium_forms::author::detail {
 
 using folium_cos::object::Array;
 using folium_cos::object::PdfString;
 
-using folium_forms::detail::dict_ptr;
-
 // The dictionary of object `num` (a stream's dictionary), else an empty one.
 inline Dict object_dict(const Document& doc, std::uint32_t num) {
   const auto obj = doc.get(num);
-  if (const Dict* d = dict_ptr(*obj)) return *d;
+  if (const Dict* d = obj->dict_view()) return *d;
   return {};
 }
 
@@ -26,7 +23,7 @@ inline Dict object_dict(const Document& doc, std::uint32_t num) {
 inline Dict resolved_dict(const Document& doc, const Object* entry) {
   if (!entry) return {};
   const auto obj = doc.resolve(*entry);
-  if (const Dict* d = dict_ptr(*obj)) return *d;
+  if (const Dict* d = obj->dict_view()) return *d;
   return {};
 }
 

@@ -8,7 +8,6 @@
 #include "folium/cos/utf8.hpp"
 
 #include "folium/forms/forms.hpp"
-#include "object_dict.hpp"
 
 namespace folium_forms {
 namespace {
@@ -20,15 +19,13 @@ using folium_cos::object::Array;
 constexpr std::size_t MAX_LAYER_ITEMS = 1024;
 constexpr std::size_t MAX_NAME_CHAIN = 65;
 
-using detail::dict_ptr;
-
 std::optional<std::string> full_name(const Document& doc, ObjRef start) {
   std::vector<std::string> parts;
   std::unordered_set<ObjRef> seen;
   std::optional<ObjRef> current = start;
   while (current && seen.size() < MAX_NAME_CHAIN && seen.insert(*current).second) {
     const auto obj = doc.get(current->num);
-    const Dict* d = dict_ptr(*obj);
+    const Dict* d = obj->dict_view();
     if (!d) break;
     if (const auto* t = d->get("T"))
       if (auto text = text_of(*doc.resolve(*t))) parts.push_back(std::move(*text));
@@ -53,7 +50,7 @@ std::optional<Object> action_in(const Document& doc, const Dict& d) {
   if (const auto* a = d.get("A")) return *a;
   if (const auto* aa = d.get("AA")) {
     const auto aa_obj = doc.resolve(*aa);
-    if (const Dict* aad = dict_ptr(*aa_obj))
+    if (const Dict* aad = aa_obj->dict_view())
       if (const auto* u = aad->get("U")) return *u;
   }
   return std::nullopt;
@@ -69,11 +66,11 @@ std::optional<af::ButtonAction> button_action(const Document& doc, const Dict& f
   auto found = action_in(doc, field);
   for (std::size_t i = 0; !found && i < widgets.size(); ++i) {
     const auto w = doc.get(widgets[i].num);
-    if (const Dict* wd = dict_ptr(*w)) found = action_in(doc, *wd);
+    if (const Dict* wd = w->dict_view()) found = action_in(doc, *wd);
   }
   if (!found) return std::nullopt;
   const auto action = doc.resolve(*found);
-  const Dict* d = dict_ptr(*action);
+  const Dict* d = action->dict_view();
   if (!d) return std::nullopt;
   const auto s = d->name("S");
   if (!s || s->size() < 3 || s->size() > 11) return std::nullopt;
@@ -118,7 +115,7 @@ std::optional<af::ButtonAction> button_action(const Document& doc, const Dict& f
       for (const auto& item : *arr) {
         if (auto r = item.as_ref()) {
           const auto target = doc.get(r->num);
-          if (const Dict* td = dict_ptr(*target))
+          if (const Dict* td = target->dict_view())
             if (const auto* t = td->get("T"))
               if (auto text = text_of(*doc.resolve(*t))) reset.fields.push_back(std::move(*text));
         } else if (auto text = text_of(item)) {
@@ -139,7 +136,7 @@ std::optional<af::ButtonAction> button_action(const Document& doc, const Dict& f
     if (const auto f = entry("F")) {
       if (auto t = text_of(*f)) {
         submit.target = std::move(*t);
-      } else if (const Dict* spec = dict_ptr(*f)) {
+      } else if (const Dict* spec = f->dict_view()) {
         if (const auto* inner = spec->get("F"))
           if (auto t2 = text_of(*inner)) submit.target = std::move(*t2);
       }

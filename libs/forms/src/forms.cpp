@@ -14,7 +14,6 @@
 #include "folium/cos/utf8.hpp"
 #include "folium/model/pages.hpp"
 #include "text.hpp"
-#include "object_dict.hpp"
 
 namespace folium_forms {
 namespace {
@@ -23,14 +22,6 @@ using namespace folium_cos::object;
 
 // The ancestors a widget's /Parent chain may have before adoption gives up.
 constexpr std::size_t MAX_CHAIN = 64;
-
-std::optional<Dict> dict_of(const Object& obj) {
-  if (const auto* d = obj.as_dict()) return *d;
-  if (const auto* s = obj.as_stream()) return s->dict;
-  return std::nullopt;
-}
-
-using detail::dict_ptr;
 
 struct PageMaps {
   std::unordered_map<ObjRef, std::size_t> page;      // widget → first page listing it
@@ -97,12 +88,12 @@ std::optional<std::string> on_state_of(const Document& doc, const Dict& widget) 
   const auto* ap = widget.get("AP");
   if (!ap) return std::nullopt;
   const auto ap_obj = doc.resolve(*ap);
-  const Dict* apd = dict_ptr(*ap_obj);
+  const Dict* apd = ap_obj->dict_view();
   if (!apd) return std::nullopt;
   const auto* n = apd->get("N");
   if (!n) return std::nullopt;
   const auto n_obj = doc.resolve(*n);
-  const Dict* nd = dict_ptr(*n_obj);
+  const Dict* nd = n_obj->dict_view();
   if (!nd) return std::nullopt;
   for (const auto& [key, value] : *nd) {
     std::string t = name_text(key);
@@ -123,7 +114,7 @@ class Reader {
     if (depth > MAX_TREE_DEPTH) return;
     if (!visited.insert(node).second) return;
     const auto obj = doc_.get(node.num);
-    const Dict* d = dict_ptr(*obj);
+    const Dict* d = obj->dict_view();
     if (!d) return;
 
     Inherited here = parent;
@@ -156,7 +147,7 @@ class Reader {
     std::vector<ObjRef> named;
     for (const auto& kid : kids) {
       const auto kid_obj = doc_.get(kid.num);
-      const Dict* kd = dict_ptr(*kid_obj);
+      const Dict* kd = kid_obj->dict_view();
       if (kd && kd->contains("T")) named.push_back(kid);
     }
     if (!named.empty()) {
@@ -175,11 +166,11 @@ class Reader {
 
     // Additional actions: the field's own, else those of its only widget.
     std::optional<Dict> aa;
-    if (const auto* a = d.get("AA")) aa = dict_of(*doc_.resolve(*a));
+    if (const auto* a = d.get("AA")) aa = doc_.dict(*a);
     if (!aa && widgets.size() == 1) {
       const auto w = doc_.get(widgets[0].num);
-      if (const Dict* wd = dict_ptr(*w))
-        if (const auto* a = wd->get("AA")) aa = dict_of(*doc_.resolve(*a));
+      if (const Dict* wd = w->dict_view())
+        if (const auto* a = wd->get("AA")) aa = doc_.dict(*a);
     }
     if (!kind) return false;
 
@@ -190,7 +181,7 @@ class Reader {
     if (aa) field.actions = actions_of(*aa);
     for (const auto& ref : widgets) {
       const auto w = doc_.get(ref.num);
-      const Dict* wd = dict_ptr(*w);
+      const Dict* wd = w->dict_view();
       if (!wd) continue;
       Widget widget;
       widget.rect = rect_of(doc_, *wd);
@@ -315,7 +306,7 @@ void rank_tabs(const Document& doc, const std::vector<ObjRef>& pages, const Page
     if (c.empty()) continue;
     char order = 'S';
     const auto page = folium_model::tree_object(doc, pages[p].num);
-    if (const Dict* d = dict_ptr(*page))
+    if (const Dict* d = page->dict_view())
       if (auto tabs = d->name("Tabs"); tabs && tabs->size() == 1) order = (*tabs)[0];
     std::vector<Candidate> seq;
     const auto group = [&](int along, int across, bool descending_along, int size_lo, int size_hi) {
@@ -418,16 +409,16 @@ FormDict acroform_in_place(const Document& doc) {
   const auto root = doc.root();
   if (!root) return {};
   auto cat = doc.get(root->num);
-  const Dict* d = dict_ptr(*cat);
+  const Dict* d = cat->dict_view();
   if (!d) return {};
   const auto* af = d->get("AcroForm");
   if (!af) return {};
   if (!af->as_ref()) {
-    const Dict* inline_form = dict_ptr(*af);
+    const Dict* inline_form = af->dict_view();
     return inline_form ? FormDict{std::move(cat), inline_form} : FormDict{};
   }
   auto resolved = doc.resolve(*af);
-  const Dict* form = dict_ptr(*resolved);
+  const Dict* form = resolved->dict_view();
   return form ? FormDict{std::move(resolved), form} : FormDict{};
 }
 
@@ -467,7 +458,7 @@ std::vector<std::string> values_of(const Document& doc, const Object* value) {
 
 std::optional<std::string> script(const Document& doc, const Object& action) {
   const auto a = doc.resolve(action);
-  const Dict* d = dict_ptr(*a);
+  const Dict* d = a->dict_view();
   if (!d) return std::nullopt;
   const auto* js = d->get("JS");
   if (!js) return std::nullopt;
@@ -514,7 +505,7 @@ Fields fields_with_adopted(const Document& doc) {
       const auto r = item.as_ref();
       if (!r || reader.visited.contains(*r)) continue;
       const auto w = doc.get(r->num);
-      const Dict* wd = dict_ptr(*w);
+      const Dict* wd = w->dict_view();
       if (!wd || wd->name("Subtype") != std::optional<std::string_view>("Widget")) continue;
       if (!wd->contains("FT") && !wd->contains("T") && !wd->contains("Parent")) continue;
       std::unordered_set<ObjRef> chain{*r};
@@ -522,7 +513,7 @@ Fields fields_with_adopted(const Document& doc) {
       bool skip = false;
       while (true) {
         const auto cur = doc.get(current.num);
-        const Dict* cd = dict_ptr(*cur);
+        const Dict* cd = cur->dict_view();
         if (!cd) break;
         const auto parent = cd->reference("Parent");
         if (!parent) break;
@@ -637,7 +628,7 @@ std::int32_t mk_rotation(const Document& doc, const Dict& widget) {
   const auto* mk = widget.get("MK");
   if (!mk) return 0;
   const auto mk_obj = doc.resolve(*mk);
-  const Dict* d = dict_ptr(*mk_obj);
+  const Dict* d = mk_obj->dict_view();
   if (!d) return 0;
   const auto* r = d->get("R");
   if (!r) return 0;

@@ -81,7 +81,7 @@ std::expected<void, FormError> apply_changes(Document& doc, const std::vector<Fi
     if (change.display)
       for (const auto& w : field->widgets) {
         const auto obj = doc.get(w.object.num);
-        const Dict* d = obj->as_dict() ? obj->as_dict() : obj->as_stream() ? &obj->as_stream()->dict : nullptr;
+        const Dict* d = obj->dict_view();
         if (!d) return std::unexpected(FormError(folium_cos::CosError::not_dictionary(w.object)));
         std::int64_t old = 0;
         if (const auto* f = d->get("F")) old = integer_of(*f).value_or(0);

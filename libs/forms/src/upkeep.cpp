@@ -8,12 +8,9 @@
 #include "folium/fonts/win_ansi.hpp"
 #include "folium/forms/appearance.hpp"
 #include "folium/forms/values.hpp"
-#include "object_dict.hpp"
 
 namespace folium_forms {
 namespace {
-
-using detail::dict_ptr;
 
 // The XMP of a catalog is decoded within this many bytes.
 constexpr std::size_t METADATA_LIMIT = 0x40000000;
@@ -23,10 +20,10 @@ constexpr std::size_t METADATA_LIMIT = 0x40000000;
 Dict merged_appearance(const Document& doc, ObjRef widget, const Dict& entries) {
   Dict base;
   const auto w = doc.get(widget.num);
-  if (const Dict* wd = dict_ptr(*w))
+  if (const Dict* wd = w->dict_view())
     if (const auto* ap = wd->get("AP")) {
       const auto ap_obj = doc.resolve(*ap);
-      if (const Dict* apd = dict_ptr(*ap_obj)) base = *apd;
+      if (const Dict* apd = ap_obj->dict_view()) base = *apd;
     }
   std::optional<std::vector<std::string>> states;
   if (const auto* nn = entries.get("N")) {
@@ -69,7 +66,7 @@ bool declares_pdfa(const Document& doc) {
   const auto root = doc.root();
   if (!root) return false;
   const auto cat = doc.get(root->num);
-  const Dict* d = dict_ptr(*cat);
+  const Dict* d = cat->dict_view();
   if (!d) return false;
   const auto* m = d->get("Metadata");
   if (!m) return false;
@@ -87,7 +84,7 @@ std::expected<void, FormError> ask_viewers_to_redraw(Document& doc) {
   const auto root = doc.root();
   if (!root) return {};
   const auto cat = doc.get(root->num);
-  const Dict* d = dict_ptr(*cat);
+  const Dict* d = cat->dict_view();
   if (!d) return {};
   const auto* af = d->get("AcroForm");
   if (!af) return {};
@@ -143,12 +140,12 @@ std::optional<Document> with_missing_widget_appearances(const Document& doc) {
   const auto lacks_appearance = [&](const Widget& widget) {
     const auto obj = doc.try_get(widget.object.num);
     if (!obj) return false;
-    const Dict* d = dict_ptr(**obj);
+    const Dict* d = (*obj)->dict_view();
     if (!d) return false;
     const auto* ap = d->get("AP");
     if (!ap) return true;
     const auto resolved = doc.resolve(*ap);
-    const Dict* apd = dict_ptr(*resolved);
+    const Dict* apd = resolved->dict_view();
     return !apd || !apd->contains("N");
   };
   std::optional<Document> copy;
@@ -180,7 +177,7 @@ std::vector<UndrawnField> undrawn_fields(const Document& doc) {
     for (const auto& widget : field.widgets) {
       const auto obj = doc.try_get(widget.object.num);
       if (!obj) continue;
-      const Dict* d = dict_ptr(**obj);
+      const Dict* d = (*obj)->dict_view();
       if (!d) continue;
       const auto* mark = d->get(folium_fonts::UNDRAWN_KEY);
       const auto* s = mark ? mark->as_string() : nullptr;

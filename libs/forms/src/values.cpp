@@ -228,8 +228,7 @@ std::expected<void, FormError> set_states(Document& doc, const Field& field,
     std::optional<Dict> drawn;
     std::optional<std::string> own = w.on_state;
     const auto current = doc.get(w.object.num);
-    const Dict* cd = current->as_dict() ? current->as_dict()
-                                        : current->as_stream() ? &current->as_stream()->dict : nullptr;
+    const Dict* cd = current->dict_view();
     if (cd && !cd->contains("AP")) {
       // A widget drawn here gets the state it is drawn with as its own, so that it shows
       // the value just written rather than staying off.

@@ -56,7 +56,7 @@ inline std::string written(const folium_cos::object::Object& o) {
 inline std::string entry(const folium_cos::document::Document& doc, std::uint32_t num,
                          std::string_view key) {
   const auto obj = doc.get(num);
-  const auto* d = obj->as_dict() ? obj->as_dict() : (obj->as_stream() ? &obj->as_stream()->dict : nullptr);
+  const auto* d = obj->dict_view();
   if (!d) return "";
   const auto* v = d->get(key);
   return v ? written(*v) : "";

@@ -18,8 +18,7 @@ using forms_fixture::open_pdf;
 
 Dict object_dict(const folium_cos::document::Document& doc, std::uint32_t num) {
   const auto o = doc.get(num);
-  if (const auto* d = o->as_dict()) return *d;
-  if (const auto* s = o->as_stream()) return s->dict;
+  if (const auto* d = o->dict_view()) return *d;
   return {};
 }
 

@@ -9,7 +9,6 @@
 #include "folium/annot/edit.hpp"
 #include "folium/annot/upkeep.hpp"
 #include "folium/cos/utf8.hpp"
-#include "dict_access.hpp"
 #include "plain_number.hpp"
 #include "shared_checks.hpp"
 
@@ -22,9 +21,6 @@ using folium_cos::object::PdfString;
 using detail::bad;
 using detail::in_range;
 using detail::is_space;
-
-using detail::dict_of;
-using detail::first;
 
 std::string_view intent(MeasureKind kind) {
   switch (kind) {
@@ -157,14 +153,14 @@ std::expected<std::pair<ObjRef, Dict>, MeasureError> annot(const Document& doc, 
                                                            std::size_t index) {
   auto p = page(doc, page_index);
   if (!p) return std::unexpected(std::move(p.error()));
-  const Object* entry = first(p->dict, "Annots");
+  const Object* entry = p->dict.get("Annots");
   if (!entry) return std::unexpected(bad("page has no annotations"));
   const auto annots = doc.resolve(*entry);
   const Array* list = annots->as_array();
   if (!list || index >= list->size()) return std::unexpected(bad("measurement annotation does not exist"));
   const auto ref = (*list)[index].as_ref();
   if (!ref) return std::unexpected(bad("inline measurement annotations cannot be edited yet"));
-  const auto d = dict_of(*doc.resolve((*list)[index]));
+  const auto d = doc.dict((*list)[index]);
   if (!d) return std::unexpected(bad("invalid annotation dictionary"));
   return std::pair{*ref, *d};
 }
@@ -216,7 +212,8 @@ std::expected<std::size_t, MeasureError> add(Document& doc, const NewMeasurement
     dict.set("Cap", true);
     dict.set("CP", Object::name("Top"));
   }
-  if (const Object* rect = first(dict, "Rect"); rect && rect->as_array() && rect->as_array()->size() == 4) {
+  if (const Object* rect = dict.get("Rect");
+      rect && rect->as_array() && rect->as_array()->size() == 4) {
     const Array& a = *rect->as_array();
     std::array<double, 4> v{};
     bool numeric = true;
@@ -241,11 +238,11 @@ std::expected<std::size_t, MeasureError> add(Document& doc, const NewMeasurement
 std::expected<Measurement, MeasureError> read_measurement(const Document& doc, const Dict& entries,
                                                           MeasureKind kind, std::size_t page_index,
                                                           std::size_t annot_index) {
-  const Object* measure = first(entries, "Measure");
+  const Object* measure = entries.get("Measure");
   if (!measure) return std::unexpected(bad("measurement has no scale"));
   auto scale = Scale::read(doc, *measure);
   if (!scale) return std::unexpected(std::move(scale.error()));
-  const Object* vertices = first(entries, kind == MeasureKind::Distance ? "L" : "Vertices");
+  const Object* vertices = entries.get(kind == MeasureKind::Distance ? "L" : "Vertices");
   if (!vertices) return std::unexpected(bad("measurement has no vertices"));
   const auto resolved = doc.resolve(*vertices);
   const Array* list = resolved->as_array();
@@ -282,7 +279,7 @@ Listing list(const Document& doc) {
   if (!pages) return out;
   std::size_t visited = 0;
   for (std::size_t p = 0; p < pages->size(); ++p) {
-    const Object* entry = first((*pages)[p].dict, "Annots");
+    const Object* entry = (*pages)[p].dict.get("Annots");
     if (!entry) continue;
     const auto annots = doc.resolve(*entry);
     const Array* array = annots->as_array();
@@ -293,9 +290,9 @@ Listing list(const Document& doc) {
         return out;
       }
       ++visited;
-      const auto d = dict_of(*doc.resolve((*array)[i]));
+      const auto d = doc.dict((*array)[i]);
       if (!d) continue;
-      const Object* it = first(*d, "IT");
+      const Object* it = d->get("IT");
       if (!it || !it->as_name()) continue;
       std::optional<MeasureKind> kind;
       for (auto k : {MeasureKind::Distance, MeasureKind::Perimeter, MeasureKind::Area})

@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "folium/cos/utf8.hpp"
-#include "dict_access.hpp"
 #include "plain_number.hpp"
 #include "shared_checks.hpp"
 
@@ -49,9 +48,6 @@ bool good_ratio(std::string_view ratio) {
   return !std::ranges::any_of(code_points(ratio), is_control);
 }
 
-using detail::dict_of;
-using detail::first;
-
 std::optional<double> number(const Object& o) {
   if (o.kind() == Object::Kind::Integer || o.kind() == Object::Kind::Real) return o.as_f64();
   return std::nullopt;
@@ -81,18 +77,18 @@ struct Format {
 
 std::expected<Format, MeasureError> read_format(const Document& doc, const Dict& measure,
                                                 std::string_view key) {
-  const Object* entry = first(measure, key);
+  const Object* entry = measure.get(key);
   if (!entry) return std::unexpected(bad("measurement scale lacks a number format"));
   const auto value = doc.resolve(*entry);
   const Array* array = value->as_array();
   if (!array) return std::unexpected(bad("invalid measurement number format"));
   if (array->size() != 1) return std::unexpected(bad("compound measurement units are not supported yet"));
   const auto element = doc.resolve((*array)[0]);
-  const auto nf = dict_of(*element);
+  const Dict* nf = element->dict_view();
   if (!nf) return std::unexpected(bad("invalid number format dictionary"));
   Format out;
   bool read_d = true;
-  if (const Object* f = first(*nf, "F"); f && f->as_name()) {
+  if (const Object* f = nf->get("F"); f && f->as_name()) {
     if (*f->as_name() == "R") {
       out.precision = 0;
       read_d = false;
@@ -101,7 +97,7 @@ std::expected<Format, MeasureError> read_format(const Document& doc, const Dict&
     }
   }
   if (read_d) {
-    if (const Object* d = first(*nf, "D"); d && number(*d)) {
+    if (const Object* d = nf->get("D"); d && number(*d)) {
       const double v = *number(*d);
       if (std::isfinite(v) && v == std::floor(v)) {
         static constexpr double powers[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
@@ -111,8 +107,8 @@ std::expected<Format, MeasureError> read_format(const Document& doc, const Dict&
       }
     }
   }
-  if (const Object* u = first(*nf, "U"); u && u->as_string()) out.unit = u->as_string()->to_text();
-  const Object* c = first(*nf, "C");
+  if (const Object* u = nf->get("U"); u && u->as_string()) out.unit = u->as_string()->to_text();
+  const Object* c = nf->get("C");
   if (!c || !number(*c)) return std::unexpected(bad("missing conversion factor"));
   out.factor = *number(*c);
   return out;
@@ -120,7 +116,7 @@ std::expected<Format, MeasureError> read_format(const Document& doc, const Dict&
 
 // The four numbers of a resolved BBox, all finite.
 std::optional<std::array<double, 4>> bbox_of(const Document& doc, const Dict& viewport) {
-  const Object* entry = first(viewport, "BBox");
+  const Object* entry = viewport.get("BBox");
   if (!entry) return std::nullopt;
   const auto value = doc.resolve(*entry);
   const Array* a = value->as_array();
@@ -189,17 +185,17 @@ std::expected<Dict, MeasureError> Scale::dictionary() const {
 
 std::expected<Scale, MeasureError> Scale::read(const Document& doc, const Object& value) {
   const auto resolved = doc.resolve(value);
-  const auto measure = dict_of(*resolved);
+  const Dict* measure = resolved->dict_view();
   if (!measure) return std::unexpected(bad("invalid measure dictionary"));
-  if (const Object* sub = first(*measure, "Subtype"); sub && sub->as_name() && *sub->as_name() != "RL")
+  if (const Object* sub = measure->get("Subtype"); sub && sub->as_name() && *sub->as_name() != "RL")
     return std::unexpected(bad("only rectilinear measurement scales are supported"));
   auto x = read_format(doc, *measure, "X");
   if (!x) return std::unexpected(std::move(x.error()));
   double y_factor = x->factor;
-  if (first(*measure, "Y")) {
+  if (measure->get("Y")) {
     auto y = read_format(doc, *measure, "Y");
     if (!y) return std::unexpected(std::move(y.error()));
-    const Object* cyx = first(*measure, "CYX");
+    const Object* cyx = measure->get("CYX");
     if (!cyx || !number(*cyx)) return std::unexpected(bad("Y scale requires CYX for lengths and areas"));
     y_factor = y->factor * *number(*cyx);
   }
@@ -229,7 +225,7 @@ std::expected<folium_model::Page, MeasureError> page(const Document& doc, std::s
 }
 
 std::string text(const Dict& dict, std::string_view key) {
-  const Object* v = first(dict, key);
+  const Object* v = dict.get(key);
   if (v && v->as_string()) return v->as_string()->to_text();
   return {};
 }
@@ -247,7 +243,7 @@ std::expected<void, MeasureError> set_scale(Document& doc, std::size_t page_inde
   auto p = page(doc, page_index);
   if (!p) return std::unexpected(std::move(p.error()));
   Array list;
-  const Object* vp = first(p->dict, "VP");
+  const Object* vp = p->dict.get("VP");
   std::optional<folium_cos::object::ObjRef> vp_ref;
   if (vp) {
     vp_ref = vp->as_ref();
@@ -281,12 +277,12 @@ std::expected<Scale, MeasureError> scale_at_or(const Document& doc, std::size_t 
   if (!in_range(at[0]) || !in_range(at[1])) return std::unexpected(bad(GEOMETRY_MESSAGE));
   auto p = page(doc, page_index);
   if (!p) return std::unexpected(std::move(p.error()));
-  if (const Object* vp = first(p->dict, "VP")) {
+  if (const Object* vp = p->dict.get("VP")) {
     const auto resolved = doc.resolve(*vp);
     const Array* list = resolved->as_array();
     if (!list) return std::unexpected(bad("invalid page viewports"));
     for (auto it = list->rbegin(); it != list->rend(); ++it) {
-      const auto viewport = dict_of(*doc.resolve(*it));
+      const auto viewport = doc.dict(*it);
       if (!viewport) continue;
       const auto box = bbox_of(doc, *viewport);
       if (!box) continue;
@@ -294,13 +290,13 @@ std::expected<Scale, MeasureError> scale_at_or(const Document& doc, std::size_t 
       if (at[0] < std::min(x0, x1) || at[0] > std::max(x0, x1) || at[1] < std::min(y0, y1) ||
           at[1] > std::max(y0, y1))
         continue;
-      const Object* measure = first(*viewport, "Measure");
+      const Object* measure = viewport->get("Measure");
       if (!measure) return std::unexpected(bad("viewport has no measurement scale"));
       return Scale::read(doc, *measure);
     }
   }
   double f = 1;
-  if (const Object* uu = first(p->dict, "UserUnit")) {
+  if (const Object* uu = p->dict.get("UserUnit")) {
     if (const auto n = number(*doc.resolve(*uu)); n && *n >= 1) f = std::min(*n, 75000.0);
   }
   return Scale::make(units_per_point * f, unit, 2);

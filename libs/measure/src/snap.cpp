@@ -55,12 +55,6 @@ std::optional<Point> crossing(const Segment& e, const Segment& f) {
   return Point{a[0] + s * (b[0] - a[0]), a[1] + s * (b[1] - a[1])};
 }
 
-std::optional<Dict> dict_of(const Object& o) {
-  if (const auto* d = o.as_dict()) return *d;
-  if (const auto* s = o.as_stream()) return s->dict;
-  return std::nullopt;
-}
-
 std::size_t points_of(const Geometry& g) { return g.ends.size() + g.mids.size(); }
 
 struct ObjRefHash {
@@ -271,7 +265,7 @@ class Walker {
                                          std::size_t depth) {
     const Object* xobjects = resources.get("XObject");
     if (!xobjects) return {};
-    const auto table = dict_of(*doc_.resolve(*xobjects));
+    const auto table = doc_.dict(*xobjects);
     if (!table) return {};
     const Object* entry = nullptr;
     for (const auto& [k, v] : *table)
@@ -293,7 +287,7 @@ class Walker {
     }
     Dict own = resources;
     if (const Object* r = stream->dict.get("Resources"))
-      if (auto d = dict_of(*doc_.resolve(*r))) own = std::move(*d);
+      if (auto d = doc_.dict(*r)) own = std::move(*d);
     if (ref) walking_.insert(*ref);
     auto done = walk(own, *resolved, m.then(ctm), depth + 1);
     if (ref) walking_.erase(*ref);
@@ -404,7 +398,7 @@ std::expected<Geometry, MeasureError> geometry(const Document& doc, std::size_t 
   if (!p) return std::unexpected(std::move(p.error()));
   Dict resources;
   if (const Object* r = p->dict.get("Resources"))
-    if (auto d = dict_of(*doc.resolve(*r))) resources = std::move(*d);
+    if (auto d = doc.dict(*r)) resources = std::move(*d);
   Walker walker(doc);
   if (const Object* contents = p->dict.get("Contents")) {
     if (auto done = walker.walk(resources, *contents, Matrix{}, 0); !done)

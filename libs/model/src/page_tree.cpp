@@ -140,12 +140,6 @@ static_assert(SKIMMED_KEYS[4] == "MediaBox" && SKIMMED_KEYS[5] == "CropBox" &&
                   SKIMMED_KEYS[6] == "Rotate",
               "the inheritable keys the walk reads");
 
-const Dict* dict_of(const Object& obj) {
-  if (const Dict* d = obj.as_dict()) return d;
-  if (const auto* s = obj.as_stream()) return &s->dict;
-  return nullptr;
-}
-
 bool inner_node(const Dict& node) {
   const auto type = node.name("Type");
   return type == "Pages" || (node.contains("Kids") && type != "Page");
@@ -554,7 +548,7 @@ class TreeObjects {
     };
 
     const auto catalog_obj = read(root.num);
-    const Dict* catalog = dict_of(*catalog_obj);
+    const Dict* catalog = catalog_obj->dict_view();
     if (!catalog) return done();
     const auto tree = catalog->reference("Pages");
     if (!tree) return done();
@@ -601,7 +595,7 @@ class TreeObjects {
       }
       const auto node_obj = read(ref.num);
       const std::size_t node_read = walk->reads.size() - 1;
-      const Dict* node = dict_of(*node_obj);
+      const Dict* node = node_obj->dict_view();
       if (!node) continue;
       if (node_obj->as_stream()) walk->stream_nodes = true;
 
@@ -669,7 +663,7 @@ class TreeObjects {
     for (std::uint32_t i : patch) {
       Read& read = walk->reads[i];
       const SharedObject obj = get(doc, read.num, failed);
-      const Dict* node = dict_of(*obj);
+      const Dict* node = obj->dict_view();
       if (!node || inner_node(*node)) return nullptr;
       if (obj->as_stream()) walk->stream_nodes = true;
       read.edited = doc.is_edited(read.num);
@@ -927,7 +921,7 @@ PageObject page_object(const Document& doc, std::uint32_t num) {
     }
   }
   out.object_ = tree_object(doc, num);
-  out.dict_ = dict_of(*out.object_);
+  out.dict_ = out.object_->dict_view();
   return out;
 }
 
@@ -997,7 +991,7 @@ std::optional<ObjRef> own_page(Document& doc, std::size_t index) {
   if (places < 2) return ref;
 
   const SharedObject parent_obj = doc.get(page.parent.num);
-  const Dict* parent = dict_of(*parent_obj);
+  const Dict* parent = parent_obj->dict_view();
   if (!parent) return std::nullopt;
   const Object* kids_entry = parent->get("Kids");
   if (!kids_entry) return std::nullopt;
@@ -1034,7 +1028,8 @@ std::size_t number_direct_kids(Document& doc) {
   if (!page_list(doc)->has_direct_kids()) return 0;
   const auto root = doc.trailer.reference("Root");
   if (!root) return 0;
-  const Dict* catalog = dict_of(*doc.get(root->num));
+  const auto catalog_obj = doc.get(root->num);
+  const Dict* catalog = catalog_obj->dict_view();
   const auto tree = catalog ? catalog->reference("Pages") : std::nullopt;
   if (!tree) return 0;
 

@@ -12,7 +12,6 @@
 namespace folium_organize::boxes {
 namespace {
 
-using detail::dict_of;
 using folium_cos::object::Array;
 using folium_cos::object::Dict;
 
@@ -62,7 +61,7 @@ PageBoxes boxes_from(const Document& doc, const Dict* own, const Dict* inherited
 
 PageBoxes boxes_of(const Document& doc, const PageEntry& entry) {
   const auto page = doc.get(entry.reference.num);
-  return boxes_from(doc, dict_of(*page), &entry.inherited, false);
+  return boxes_from(doc, page->dict_view(), &entry.inherited, false);
 }
 
 struct Planned {

@@ -12,7 +12,6 @@
 namespace folium_organize::import {
 namespace {
 
-using detail::dict_of;
 using folium_cos::object::Array;
 using folium_cos::object::PdfString;
 
@@ -37,7 +36,7 @@ bool holds_reference(const Object& value) {
     if (o->as_ref()) return true;
     if (const auto* a = o->as_array())
       for (const Object& e : *a) stack.push_back(&e);
-    if (const Dict* d = dict_of(*o))
+    if (const Dict* d = o->dict_view())
       for (const auto& [k, v] : *d) stack.push_back(&v);
   }
   return false;
@@ -48,7 +47,7 @@ std::optional<Dict> catalog_of(const Document& doc) {
   const auto ref = root ? root->as_ref() : std::nullopt;
   if (!ref) return std::nullopt;
   const auto catalog = doc.get(ref->num);
-  if (const Dict* d = dict_of(*catalog)) return *d;
+  if (const Dict* d = catalog->dict_view()) return *d;
   return std::nullopt;
 }
 
@@ -58,7 +57,7 @@ void read_names(const Document& doc, const Object& node, std::size_t depth,
   if (const auto ref = node.as_ref())
     if (!visited.insert(*ref).second) return;
   const auto resolved = doc.resolve(node);
-  const Dict* d = dict_of(*resolved);
+  const Dict* d = resolved->dict_view();
   if (!d) return;
   if (const Object* names = d->get("Names")) {
     const auto list = doc.resolve(*names);
@@ -85,7 +84,7 @@ std::vector<OutlineNode> source_outline(const Document& source, const RefMap& pa
   const Object* outlines = catalog->get("Outlines");
   if (!outlines) return {};
   const auto root = source.resolve(*outlines);
-  const Dict* d = dict_of(*root);
+  const Dict* d = root->dict_view();
   const auto first = d ? d->reference("First") : std::nullopt;
   if (!first) return {};
   // Only destinations are mapped, which writes nothing into the copier's target.
@@ -106,7 +105,7 @@ std::vector<OutlineNode> outline_level(Copier& copier, std::optional<ObjRef> fir
     if (!visited.insert(*current).second || budget == 0) break;
     --budget;
     const auto object = source.get(current->num);
-    const Dict* d = dict_of(*object);
+    const Dict* d = object->dict_view();
     if (!d) break;
     current = d->reference("Next");
     OutlineNode node;
@@ -127,7 +126,7 @@ std::vector<OutlineNode> outline_level(Copier& copier, std::optional<ObjRef> fir
       destination = *dest;
     } else if (const Object* a = d->get("A")) {
       const auto action = source.resolve(*a);
-      if (const Dict* ad = dict_of(*action))
+      if (const Dict* ad = action->dict_view())
         if (ad->name("S") == std::optional<std::string_view>("GoTo"))
           if (const Object* to = ad->get("D")) destination = *to;
     }
@@ -226,7 +225,7 @@ void collect_attachments(Document& target, const Document& source,
   const Object* names = catalog->get("Names");
   if (!names) return;
   const auto resolved = source.resolve(*names);
-  const Dict* d = dict_of(*resolved);
+  const Dict* d = resolved->dict_view();
   const Object* files = d ? d->get("EmbeddedFiles") : nullptr;
   if (!files) return;
   std::vector<NameEntry> found;
@@ -264,7 +263,7 @@ std::expected<void, OrganizeError> set_attachments(Document& target,
   const auto catalog = target.root();
   if (!catalog) return std::unexpected(OrganizeError::no_page_tree());
   Object copy = *target.get(catalog->num);
-  Dict* c = dict_of(copy);
+  Dict* c = copy.dict_view_mut();
   if (!c) return std::unexpected(OrganizeError::not_dictionary(*catalog));
   Dict names;
   std::optional<ObjRef> held;
@@ -274,7 +273,7 @@ std::expected<void, OrganizeError> set_attachments(Document& target,
     } else if (const auto ref = n->as_ref()) {
       // A names dictionary of its own keeps its other trees where they are.
       const auto object = target.get(ref->num);
-      if (const Dict* d = dict_of(*object)) {
+      if (const Dict* d = object->dict_view()) {
         names = *d;
         held = ref;
       }

@@ -15,7 +15,6 @@
 namespace folium_organize {
 namespace {
 
-using detail::dict_of;
 using folium_cos::object::Array;
 using Pages = std::unordered_set<ObjRef>;
 using Names = std::unordered_set<std::string>;
@@ -30,7 +29,7 @@ std::optional<std::pair<ObjRef, Dict>> catalog_of(const Document& doc) {
   const auto root = doc.root();
   if (!root) return std::nullopt;
   const auto object = doc.get(root->num);
-  const Dict* d = dict_of(*object);
+  const Dict* d = object->dict_view();
   if (!d) return std::nullopt;
   return std::pair{*root, *d};
 }
@@ -40,7 +39,7 @@ std::optional<std::pair<ObjRef, Dict>> catalog_of(const Document& doc) {
 std::vector<ObjRef> annotations_of(const Document& doc, ObjRef page, std::string_view subtype) {
   std::vector<ObjRef> out;
   const auto object = doc.get(page.num);
-  const Dict* d = dict_of(*object);
+  const Dict* d = object->dict_view();
   if (!d || !d->get("Annots")) return out;
   const auto held = doc.resolve(*d->get("Annots"));
   const auto* annots = held->as_array();
@@ -49,7 +48,7 @@ std::vector<ObjRef> annotations_of(const Document& doc, ObjRef page, std::string
     const auto ref = entry.as_ref();
     if (!ref) continue;
     const auto annot = doc.get(ref->num);
-    const Dict* a = dict_of(*annot);
+    const Dict* a = annot->dict_view();
     if (a && a->name("Subtype") == std::optional<std::string_view>(subtype)) out.push_back(*ref);
   }
   return out;
@@ -96,7 +95,7 @@ std::expected<void, OrganizeError> leave_form(Document& doc, ObjRef field) {
   const auto ref = form->as_ref();
   if (!ref) return {};
   const auto object = doc.get(ref->num);
-  const Dict* d = dict_of(*object);
+  const Dict* d = object->dict_view();
   if (!d) return {};
   auto fields = without(doc, d->get("Fields"), field);
   if (!fields) return {};
@@ -156,7 +155,7 @@ std::expected<void, OrganizeError> prune_tree_ref(Document& doc, std::vector<Obj
     stack.pop_back();
     if (!visited.insert(ref).second) continue;
     const auto object = doc.get(ref.num);
-    const Dict* d = dict_of(*object);
+    const Dict* d = object->dict_view();
     if (!d) continue;
     Dict node = *d;
     if (prune_names(doc, node, removed, dropped)) {
@@ -219,7 +218,7 @@ std::expected<Names, OrganizeError> drop_named_destinations(Document& doc, const
       }
     } else if (const auto ref = dests->as_ref()) {
       const auto object = doc.get(ref->num);
-      if (const Dict* d = dict_of(*object)) {
+      if (const Dict* d = object->dict_view()) {
         Dict pruned = *d;
         if (prune_legacy(doc, pruned, removed, dropped)) {
           auto done = store_changed(doc, *ref, [&](Dict& old) { old = pruned; });
@@ -247,7 +246,7 @@ std::expected<Names, OrganizeError> drop_named_destinations(Document& doc, const
     }
   } else if (const auto ref = names->as_ref()) {
     const auto object = doc.get(ref->num);
-    const Dict* d = dict_of(*object);
+    const Dict* d = object->dict_view();
     if (!d || !d->get("Dests")) return dropped;
     const Object slot = *d->get("Dests");
     auto replacement = prune_tree_slot(doc, slot, removed, dropped);
@@ -296,7 +295,7 @@ std::expected<void, OrganizeError> drop_widgets(Document& doc, std::span<const O
     const ObjRef widget = stack.back();
     stack.pop_back();
     const auto object = doc.get(widget.num);
-    const Dict* d = dict_of(*object);
+    const Dict* d = object->dict_view();
     if (!d) continue;
     const auto parent = d->reference("Parent");
     if (!parent) {
@@ -304,7 +303,7 @@ std::expected<void, OrganizeError> drop_widgets(Document& doc, std::span<const O
       continue;
     }
     const auto parent_object = doc.get(parent->num);
-    const Dict* p = dict_of(*parent_object);
+    const Dict* p = parent_object->dict_view();
     if (!p) continue;
     auto kids = without(doc, p->get("Kids"), widget);
     if (!kids) continue;
@@ -332,13 +331,13 @@ std::expected<void, OrganizeError> drop_destinations_to(Document& doc,
   std::vector<std::pair<ObjRef, const char*>> removals;
   for (const ObjRef& item : destination_holders(doc, kept)) {
     const auto object = doc.get(item.num);
-    const Dict* d = dict_of(*object);
+    const Dict* d = object->dict_view();
     if (!d) continue;
     if (const Object* dest = d->get("Dest"); dest && doomed(dest))
       removals.push_back({item, "Dest"});
     if (const Object* action = d->get("A")) {
       const auto held = doc.resolve(*action);
-      const Dict* a = dict_of(*held);
+      const Dict* a = held->dict_view();
       if (a && a->name("S") == std::optional<std::string_view>("GoTo") && doomed(a->get("D")))
         removals.push_back({item, "A"});
     }

@@ -10,7 +10,6 @@
 namespace folium_organize::import {
 namespace {
 
-using detail::dict_of;
 using folium_cos::object::Array;
 
 }  // namespace
@@ -42,7 +41,8 @@ void Copier::drain() {
     const auto [from, to] = pending_.back();
     pending_.pop_back();
     const auto object = source_->get(from.num);
-    if (const Dict* d = dict_of(*object); d && d->name("Type") == std::optional<std::string_view>("OCG"))
+    if (const Dict* d = object->dict_view();
+        d && d->name("Type") == std::optional<std::string_view>("OCG"))
       layers.emplace_back(from, to);
     target_->set(to.num, to.gen, copy_tree(*object, to));
   }
@@ -126,7 +126,7 @@ std::optional<Object> lookup(const Document& doc, const Object& node, std::strin
   if (depth > MAX_NAME_TREE_DEPTH) return std::nullopt;
   if (const auto ref = node.as_ref(); ref && !visited.insert(*ref).second) return std::nullopt;
   const auto held = doc.resolve(node);
-  const Dict* d = dict_of(*held);
+  const Dict* d = held->dict_view();
   if (!d) return std::nullopt;
   if (const Object* names = d->get("Names")) {
     const auto list = doc.resolve(*names);
@@ -160,16 +160,16 @@ std::optional<Object> named_dest(const Document& doc, std::string_view name) {
   const auto root = doc.root();
   if (!root) return std::nullopt;
   const auto catalog = doc.get(root->num);
-  const Dict* cat = dict_of(*catalog);
+  const Dict* cat = catalog->dict_view();
   if (!cat) return std::nullopt;
   if (const Object* dests = cat->get("Dests")) {
     const auto held = doc.resolve(*dests);
-    if (const Dict* d = dict_of(*held))
+    if (const Dict* d = held->dict_view())
       if (const Object* value = d->get(name)) return Object(*doc.resolve(*value));
   }
   if (const Object* names = cat->get("Names")) {
     const auto held = doc.resolve(*names);
-    if (const Dict* d = dict_of(*held))
+    if (const Dict* d = held->dict_view())
       if (const Object* tree = d->get("Dests")) return name_tree_lookup(doc, *tree, name, 0);
   }
   return std::nullopt;

@@ -15,7 +15,6 @@
 namespace folium_organize::dedupe {
 namespace {
 
-using detail::dict_of;
 using namespace folium_cos::object;
 using Shared = std::shared_ptr<const Object>;
 
@@ -137,19 +136,19 @@ void collect_resource_refs(const Document& doc, const Object& object,
       for (const Object& item : *a) stack.push_back(&item);
       continue;
     }
-    const Dict* d = dict_of(*o);
+    const Dict* d = o->dict_view();
     if (!d) continue;
     for (const auto& [key, value] : *d) {
       if (key == "Resources") {
         if (const auto ref = value.as_ref()) found.insert(*ref);
         const auto resources = doc.resolve(value);
-        const Dict* r = dict_of(*resources);
+        const Dict* r = resources->dict_view();
         if (!r) continue;
         for (std::string_view category : kCategories) {
           const Object* c = r->get(category);
           if (!c) continue;
           const auto held = doc.resolve(*c);
-          if (const Dict* entries = dict_of(*held))
+          if (const Dict* entries = held->dict_view())
             for (const auto& [name, item] : *entries)
               if (const auto ref = item.as_ref()) found.insert(*ref);
         }
@@ -202,7 +201,7 @@ void hash_obj(const Object& object, const Document& doc, const Replacements& map
       out.write_u8(8);
     } else {
       out.write_u8(7);
-      out.write_u64(dict_of(v)->size());
+      out.write_u64(v.dict_view()->size());
     }
     (void)top;
   };
@@ -231,7 +230,7 @@ void hash_obj(const Object& object, const Document& doc, const Replacements& map
       stack.pop_back();
       continue;
     }
-    const Dict& d = *dict_of(*f.value);
+    const Dict& d = *f.value->dict_view();
     if (f.entry_open) {
       f.sum += f.entry.finish();
       f.entry_open = false;
@@ -270,8 +269,8 @@ bool eq_obj(const Object& left, const Object& right, const Document& doc, const 
     const Object& a = *l.value;
     const Object& b = *r.value;
     if (p.as_dict) {
-      const Dict& x = *dict_of(a);
-      const Dict& y = *dict_of(b);
+      const Dict& x = *a.dict_view();
+      const Dict& y = *b.dict_view();
       if (x.size() != y.size()) return false;
       for (const auto& [key, value] : x) {
         const Object* other = y.get(key);
@@ -321,7 +320,7 @@ bool contains_ref(const Object& object, const Replacements& map) {
       if (map.contains(*ref)) return true;
     } else if (const auto* a = o->as_array()) {
       for (const Object& item : *a) stack.push_back(&item);
-    } else if (const Dict* d = dict_of(*o)) {
+    } else if (const Dict* d = o->dict_view()) {
       for (const auto& [key, value] : *d) stack.push_back(&value);
     }
   }

@@ -9,7 +9,6 @@
 namespace folium_organize::import {
 namespace {
 
-using detail::dict_of;
 using namespace folium_cos::object;
 
 std::string partial_of(const Document& doc, const Dict& field) {
@@ -42,10 +41,10 @@ std::expected<std::vector<ObjRef>, OrganizeError> field_roots(const Document& do
   std::vector<ObjRef> roots;
   if (const auto root = doc.root()) {
     const auto catalog = doc.get(root->num);
-    if (const Dict* cat = dict_of(*catalog))
+    if (const Dict* cat = catalog->dict_view())
       if (const Object* form = cat->get("AcroForm")) {
         const auto held = doc.resolve(*form);
-        if (const Dict* f = dict_of(*held))
+        if (const Dict* f = held->dict_view())
           each_ref(doc, f->get("Fields"), [&](ObjRef r) { roots.push_back(r); });
       }
   }
@@ -53,16 +52,16 @@ std::expected<std::vector<ObjRef>, OrganizeError> field_roots(const Document& do
   if (!pages) return std::unexpected(pages.error());
   for (const PageEntry& page : *pages) {
     const auto object = doc.get(page.reference.num);
-    const Dict* p = dict_of(*object);
+    const Dict* p = object->dict_view();
     if (!p) continue;
     each_ref(doc, p->get("Annots"), [&](ObjRef annot) {
       const auto widget = doc.get(annot.num);
-      const Dict* w = dict_of(*widget);
+      const Dict* w = widget->dict_view();
       if (!w || w->name("Subtype") != std::optional<std::string_view>("Widget")) return;
       ObjRef at = annot;
       for (std::size_t steps = 0; steps < MAX_PARENT_STEPS; ++steps) {
         const auto current = doc.get(at.num);
-        const Dict* c = dict_of(*current);
+        const Dict* c = current->dict_view();
         const auto parent = c ? c->reference("Parent") : std::nullopt;
         if (!parent || *parent == at) break;
         at = *parent;
@@ -77,7 +76,7 @@ void collect_names(const Document& doc, ObjRef field, std::string_view parent,
                    FieldVisited& visited, std::size_t depth, NameSet& names) {
   if (depth >= MAX_FIELD_DEPTH || !visited.insert(field).second) return;
   const auto object = doc.get(field.num);
-  const Dict* d = dict_of(*object);
+  const Dict* d = object->dict_view();
   if (!d) return;
   const std::string partial = partial_of(doc, *d);
   const std::string name = qualified_optional(parent, partial);
@@ -90,7 +89,7 @@ void plan_renames_under(const Document& doc, ObjRef field, std::string_view pare
                         FieldVisited& visited, std::size_t depth, std::vector<FieldRename>& plans) {
   if (depth >= MAX_FIELD_DEPTH || !visited.insert(field).second) return;
   const auto object = doc.get(field.num);
-  const Dict* d = dict_of(*object);
+  const Dict* d = object->dict_view();
   if (!d) return;
   std::string partial = partial_of(doc, *d);
   if (!partial.empty()) {

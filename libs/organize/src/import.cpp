@@ -14,7 +14,6 @@
 namespace folium_organize::import {
 namespace {
 
-using detail::dict_of;
 using folium_cos::object::Array;
 
 constexpr std::string_view kLeftOut[] = {"B", "Thumb", "Parent", "PieceInfo", "StructParents"};
@@ -27,7 +26,7 @@ bool left_out(std::string_view key) {
 // names, or to a direct array (made when missing).
 std::expected<void, OrganizeError> add_kid(Document& target, ObjRef parent, ObjRef widget) {
   Object copy = *target.get(parent.num);
-  Dict* d = dict_of(copy);
+  Dict* d = copy.dict_view_mut();
   if (!d) return std::unexpected(OrganizeError::not_dictionary(parent));
   if (const auto kids = d->reference("Kids")) {
     Object list = *target.get(kids->num);
@@ -57,7 +56,7 @@ void append(std::vector<ObjRef>& to, const std::vector<ObjRef>& from) {
 void fix_annotation(Document& target, const Copier& main, std::optional<Copier>& actions,
                     ObjRef annot, const std::unordered_map<ObjRef, ObjRef>& placed) {
   Object copy = *target.get(annot.num);
-  Dict* d = dict_of(copy);
+  Dict* d = copy.dict_view_mut();
   if (!d) return;
   const Document& source = main.source();
   if (auto it = placed.find(annot); it != placed.end()) d->set("P", it->second);
@@ -69,7 +68,7 @@ void fix_annotation(Document& target, const Copier& main, std::optional<Copier>&
   }
   if (const Object* a = d->get("A")) {
     const auto action = source.resolve(*a);
-    if (const Dict* ad = dict_of(*action)) {
+    if (const Dict* ad = action->dict_view()) {
       if (ad->name("S") == std::optional<std::string_view>("GoTo")) {
         const Object* to = ad->get("D");
         auto mapped = to ? main.map_dest_depth(*source.resolve(*to), 0) : std::nullopt;
@@ -140,7 +139,7 @@ std::expected<Imported, OrganizeError> import_listed_pages(Document& target, con
     if (repeat) again.emplace(source, target, RefMap{}, main.page_map);
     const auto object = source.get(w.source.num);
     static const Dict kEmpty;
-    const Dict* in = dict_of(*object);
+    const Dict* in = object->dict_view();
     if (!in) in = &kEmpty;
 
     Dict out;
@@ -156,7 +155,7 @@ std::expected<Imported, OrganizeError> import_listed_pages(Document& target, con
       for (std::size_t i = 0; elements && i < elements->size(); ++i) {
         const Object& element = (*elements)[i];
         const auto annot = source.resolve(element);
-        const Dict* ad = dict_of(*annot);
+        const Dict* ad = annot->dict_view();
         const bool widget = ad && ad->name("Subtype") == std::optional<std::string_view>("Widget");
         const auto parent = ad ? ad->reference("Parent") : std::nullopt;
         std::optional<ObjRef> copied;

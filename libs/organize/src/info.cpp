@@ -7,14 +7,13 @@
 
 namespace folium_organize {
 
-using detail::dict_of;
 using namespace folium_cos::object;
 
 std::optional<std::string> info(const folium_cos::document::Document& doc, std::string_view key) {
   const Object* entry = doc.trailer.get("Info");
   if (!entry) return std::nullopt;
   const auto resolved = doc.resolve(*entry);
-  const Dict* d = resolved ? dict_of(*resolved) : nullptr;
+  const Dict* d = resolved ? resolved->dict_view() : nullptr;
   if (!d) return std::nullopt;
   const Object* value = d->get(key);
   if (!value) return std::nullopt;
@@ -38,9 +37,9 @@ std::expected<void, OrganizeError> set_info_entry(folium_cos::document::Document
   if (entry) {
     if (const auto ref = entry->as_ref()) {
       const auto target = doc.get(ref->num);
-      if (target && dict_of(*target)) {
+      if (target && target->dict_view()) {
         Object copy = *target;
-        Dict* d = dict_of(copy);
+        Dict* d = copy.dict_view_mut();
         if (!d) return std::unexpected(OrganizeError::not_dictionary(*ref));
         if (value)
           d->set(key, std::move(*value));

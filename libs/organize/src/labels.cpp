@@ -14,7 +14,6 @@
 namespace folium_organize::labels {
 namespace {
 
-using detail::dict_of;
 using folium_cos::document::SharedObject;
 using namespace folium_cos::object;
 
@@ -242,7 +241,7 @@ std::expected<void, OrganizeError> read_label_node(const Document& doc, const Ob
     return std::unexpected(fault("the number tree repeats a node or contains a cycle"));
   auto object = follow(doc, node);
   if (!object) return std::unexpected(std::move(object.error()));
-  const Dict* d = dict_of(**object);
+  const Dict* d = (*object)->dict_view();
   if (!d) return {};
   if (const Object* nums = d->get("Nums")) {
     auto value = follow(doc, *nums);
@@ -255,7 +254,7 @@ std::expected<void, OrganizeError> read_label_node(const Document& doc, const Ob
         if (!key || *key < 0) continue;
         auto label = follow(doc, (*a)[i + 1]);
         if (!label) return std::unexpected(std::move(label.error()));
-        const Dict* ld = dict_of(**label);
+        const Dict* ld = (*label)->dict_view();
         if (!ld) continue;
         auto range = range_of(doc, *ld, static_cast<std::size_t>(*key), prefix_budget);
         if (!range) return std::unexpected(std::move(range.error()));
@@ -284,7 +283,7 @@ std::expected<std::vector<LabelRange>, OrganizeError> checked_ranges(const Docum
   const auto root = doc.root();
   if (!root) return ranges;
   const auto catalog = doc.get(root->num);
-  const Dict* cat = dict_of(*catalog);
+  const Dict* cat = catalog->dict_view();
   const Object* tree = cat ? cat->get("PageLabels") : nullptr;
   if (!tree) return ranges;
   std::size_t budget = READ_BUDGET;
@@ -386,7 +385,7 @@ std::expected<void, OrganizeError> set_page_label_ranges(Document& doc,
     nums.push_back(Object(std::move(label)));
   }
   const auto catalog = doc.get(root->num);
-  if (!dict_of(*catalog)) return std::unexpected(OrganizeError::not_dictionary(*root));
+  if (!catalog->dict_view()) return std::unexpected(OrganizeError::not_dictionary(*root));
   Dict tree;
   tree.set("Nums", Object(std::move(nums)));
   const ObjRef made = doc.add(std::move(tree));

@@ -18,18 +18,6 @@ using folium_cos::object::Dict;
 using folium_cos::object::Object;
 using folium_cos::object::ObjRef;
 
-// The dictionary of a dictionary or a stream, else nullptr.
-inline const Dict* dict_of(const Object& obj) {
-  if (const auto* d = obj.as_dict()) return d;
-  if (const auto* s = obj.as_stream()) return &s->dict;
-  return nullptr;
-}
-inline Dict* dict_of(Object& obj) {
-  if (auto* d = obj.as_dict_mut()) return d;
-  if (auto* s = obj.as_stream_mut()) return &s->dict;
-  return nullptr;
-}
-
 // Every page in `walk` order, with the inheritable values its ancestors hand down (null
 // when none do; the page's own values are not among them) and the page's dictionary as
 // the walk loaded it, so that a reader of every page parses no page twice.
@@ -46,7 +34,7 @@ std::optional<ObjRef> target_page(const Document& doc, const Object& destination
 template <class F>
 bool rewrite(Document& doc, ObjRef ref, F&& change) {
   Object copy = *doc.get(ref.num);
-  Dict* d = dict_of(copy);
+  Dict* d = copy.dict_view_mut();
   if (!d) return false;
   change(*d);
   doc.set(ref.num, ref.gen, std::move(copy));
@@ -87,7 +75,7 @@ Object map_tree(const Object& value, Leaf&& leaf, Classify&& classify, Rule&& ru
     } else {
       copy = Object(Dict{});
     }
-    if (const Dict* d = dict_of(source)) f.kind = classify(*d);
+    if (const Dict* d = source.dict_view()) f.kind = classify(*d);
     return f;
   };
   if (!container(value)) return leaf(value);
@@ -111,12 +99,12 @@ Object map_tree(const Object& value, Leaf&& leaf, Classify&& classify, Rule&& ru
       stack.push_back(inner);
       continue;
     }
-    const Dict& in = *dict_of(*f.source);
+    const Dict& in = *f.source->dict_view();
     if (f.next == in.size()) {
       stack.pop_back();
       continue;
     }
-    Dict& out = *dict_of(*f.copy);
+    Dict& out = *f.copy->dict_view_mut();
     const auto& [key, child] = in.iter()[f.next++];
     const EntryRule what = rule(f.kind, std::string_view(key));
     if (what == EntryRule::Skip) continue;

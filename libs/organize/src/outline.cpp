@@ -12,7 +12,6 @@
 namespace folium_organize::outline {
 namespace {
 
-using detail::dict_of;
 using namespace folium_cos::object;
 
 bool blank(std::string_view text) {
@@ -24,7 +23,7 @@ bool blank(std::string_view text) {
 // Open means a Count that is a whole number above 0.
 bool is_open(const Document& doc, ObjRef item) {
   const auto object = doc.get(item.num);
-  const Dict* d = dict_of(*object);
+  const Dict* d = object->dict_view();
   if (!d) return false;
   const Object* count = d->get("Count");
   if (!count) return false;
@@ -58,7 +57,7 @@ std::optional<ObjRef> outline_root(const Document& doc) {
   const auto root = doc.root();
   if (!root) return std::nullopt;
   const auto catalog = doc.get(root->num);
-  const Dict* d = dict_of(*catalog);
+  const Dict* d = catalog->dict_view();
   if (!d) return std::nullopt;
   return d->reference("Outlines");
 }
@@ -66,13 +65,13 @@ std::optional<ObjRef> outline_root(const Document& doc) {
 std::vector<ObjRef> children_of(const Document& doc, ObjRef node, Visited& visited) {
   std::vector<ObjRef> out;
   const auto object = doc.get(node.num);
-  const Dict* d = dict_of(*object);
+  const Dict* d = object->dict_view();
   if (!d) return out;
   auto next = d->reference("First");
   while (next) {
     if (!visited.insert(*next).second) break;
     const auto item = doc.get(next->num);
-    const Dict* i = dict_of(*item);
+    const Dict* i = item->dict_view();
     if (!i) break;
     out.push_back(*next);
     next = i->reference("Next");
@@ -104,7 +103,7 @@ std::expected<ObjRef, OutlineError> container(Document& doc, const Path& path) {
   if (const auto root = outline_root(doc)) return *root;
   const auto catalog = doc.root();
   if (!catalog) return std::unexpected(OutlineError::organize_error(OrganizeError::no_page_tree()));
-  if (!dict_of(*doc.get(catalog->num)))
+  if (!doc.get(catalog->num)->dict_view())
     return std::unexpected(OutlineError::cos_error(folium_cos::CosError::not_dictionary(*catalog)));
   Dict root;
   root.set("Type", Object::name("Outlines"));
@@ -116,7 +115,7 @@ std::expected<ObjRef, OutlineError> container(Document& doc, const Path& path) {
 std::expected<void, OutlineError> put(Document& doc, ObjRef item, std::string_view key,
                                       const std::optional<Object>& value) {
   const auto object = doc.get(item.num);
-  const Dict* d = dict_of(*object);
+  const Dict* d = object->dict_view();
   const Object* current = d ? d->get(key) : nullptr;
   if (!current && !value) return {};
   if (current && value && *current == *value) return {};
@@ -183,7 +182,7 @@ std::expected<void, OutlineError> recount(Document& doc) {
     if (auto written = put(doc, done.node, "Count", count); !written) return written;
     if (done.is_root) continue;
     const auto object = doc.get(done.node.num);
-    const Dict* d = dict_of(*object);
+    const Dict* d = object->dict_view();
     const auto now = d ? d->integer("Count") : std::nullopt;
     const bool counted_open = now && *now > 0;
     Counting& parent = stack.back();

@@ -11,8 +11,6 @@
 namespace folium_organize::outline {
 namespace {
 
-using detail::dict_of;
-
 std::string title_of(const Document& doc, const Dict& item) {
   const Object* t = item.get("Title");
   if (!t) return {};
@@ -51,13 +49,13 @@ std::optional<Object> Targets::named(const Document& doc, const std::string& nam
   std::optional<Dict> catalog;
   if (const auto root = doc.root()) {
     const auto object = doc.get(root->num);
-    if (const Dict* d = dict_of(*object)) catalog = *d;
+    if (const Dict* d = object->dict_view()) catalog = *d;
   }
   if (!names) {
     names.emplace();
     const Object* n = catalog ? catalog->get("Names") : nullptr;
     const auto resolved = n ? doc.resolve(*n) : nullptr;
-    const Dict* nd = resolved ? dict_of(*resolved) : nullptr;
+    const Dict* nd = resolved ? resolved->dict_view() : nullptr;
     const Object* dests = nd ? nd->get("Dests") : nullptr;
     std::vector<std::pair<Object, std::size_t>> stack;
     if (dests) stack.emplace_back(*dests, 0);
@@ -69,7 +67,7 @@ std::optional<Object> Targets::named(const Document& doc, const std::string& nam
       if (const auto ref = node.as_ref())
         if (!seen.insert(*ref).second) continue;
       const auto object = doc.resolve(node);
-      const Dict* d = dict_of(*object);
+      const Dict* d = object->dict_view();
       if (!d) continue;
       if (const Object* list = d->get("Names")) {
         const auto pairs = doc.resolve(*list);
@@ -95,7 +93,7 @@ std::optional<Object> Targets::named(const Document& doc, const std::string& nam
   const Object* dests = catalog ? catalog->get("Dests") : nullptr;
   if (!dests) return std::nullopt;
   const auto resolved = doc.resolve(*dests);
-  if (const Dict* d = dict_of(*resolved))
+  if (const Dict* d = resolved->dict_view())
     if (const Object* v = d->get(name)) return *v;
   return std::nullopt;
 }
@@ -114,7 +112,7 @@ std::optional<ObjRef> Visit::step() {
     }
     if (visited.contains(*current)) continue;
     const auto object = document->get(current->num);
-    const Dict* d = dict_of(*object);
+    const Dict* d = object->dict_view();
     if (!d) continue;
     visited.insert(*current);
     top.current = d->reference("Next");
@@ -172,7 +170,7 @@ BookmarkListing list(const Document& doc, std::size_t max_depth, std::size_t ski
   visit.visited.insert(*root);
   {
     const auto object = doc.get(root->num);
-    const Dict* d = dict_of(*object);
+    const Dict* d = object->dict_view();
     visit.stack.push_back({d ? d->reference("First") : std::nullopt, 0});
   }
   for (std::size_t i = 0; i < skip; ++i)
@@ -185,14 +183,14 @@ BookmarkListing list(const Document& doc, std::size_t max_depth, std::size_t ski
     row.item = *item;
     for (const auto& frame : visit.stack) row.path.push_back(frame.count > 0 ? frame.count - 1 : 0);
     const auto object = doc.get(item->num);
-    const Dict& d = *dict_of(*object);
+    const Dict& d = *object->dict_view();
     row.title = title_of(doc, d);
     row.open = open_count(d);
     if (const Object* dest = d.get("Dest")) row.page = page_of_dest(doc, targets, *dest, 0);
     if (!row.page)
       if (const Object* a = d.get("A")) {
         const auto action = doc.resolve(*a);
-        if (const Dict* ad = dict_of(*action))
+        if (const Dict* ad = action->dict_view())
           if (const Object* to = ad->get("D")) row.page = page_of_dest(doc, targets, *to, 0);
       }
     out.items.push_back(std::move(row));

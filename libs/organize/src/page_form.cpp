@@ -12,7 +12,6 @@
 namespace folium_organize::import {
 namespace {
 
-using detail::dict_of;
 using folium_cos::object::Array;
 using Box = std::array<double, 4>;
 
@@ -42,7 +41,7 @@ std::expected<std::pair<ObjRef, std::pair<double, double>>, OrganizeError> page_
   const PageEntry& entry = (*pages)[page];
   const auto object = source.get(entry.reference.num);
   static const Dict kEmpty;
-  const Dict* own = dict_of(*object);
+  const Dict* own = object->dict_view();
   if (!own) own = &kEmpty;
 
   const Box box = boxes::rect_of(source, entry.inherited.get("CropBox"))

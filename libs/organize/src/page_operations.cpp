@@ -11,8 +11,6 @@
 namespace folium_organize {
 namespace {
 
-using detail::dict_of;
-
 std::expected<void, OrganizeError> check(std::span<const std::size_t> pages, std::size_t count) {
   for (std::size_t page : pages)
     if (page >= count) return std::unexpected(OrganizeError::no_such_page(page));
@@ -104,7 +102,7 @@ std::expected<void, OrganizeError> rotate_pages(Document& doc, std::span<const s
   for (std::size_t page : pages) {
     const PageEntry& entry = (*list)[page];
     Object copy = *doc.get(entry.reference.num);
-    Dict* d = dict_of(copy);
+    Dict* d = copy.dict_view_mut();
     if (!d) return std::unexpected(OrganizeError::not_dictionary(entry.reference));
     std::optional<std::int64_t> own;
     if (const Object* rotate = d->get("Rotate")) own = whole(*rotate);
@@ -165,12 +163,12 @@ std::expected<void, OrganizeError> replace_pages(Document& doc, std::span<const 
   for (std::size_t k = 0; k < targets.size() && k < imported->size(); ++k) {
     const ObjRef from = (*imported)[k];
     const auto incoming = doc.get(from.num);
-    const Dict* own = dict_of(*incoming);
+    const Dict* own = incoming->dict_view();
     const PageEntry* entry = entry_of(from);
     if (targets[k] >= list->size()) continue;
     const ObjRef into = (*list)[targets[k]].reference;
     Object copy = *doc.get(into.num);
-    Dict* d = dict_of(copy);
+    Dict* d = copy.dict_view_mut();
     if (!d) return std::unexpected(OrganizeError::not_dictionary(into));
     for (const char* key : kOrder) {
       const Object* value = own ? own->get(key) : nullptr;

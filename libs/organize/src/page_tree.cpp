@@ -15,8 +15,6 @@
 namespace folium_organize {
 namespace {
 
-using detail::dict_of;
-
 // The inheritable values of a page of the model's list: its ancestors' in the order met
 // from the top, its own (which its dictionary holds wherever it has one) in their place.
 Dict inheritable_of(const folium_model::Page& page) {
@@ -42,7 +40,7 @@ std::expected<void, OrganizeError> each_page(
 
 std::optional<ObjRef> target_page(const Document& doc, const Object& destination) {
   auto value = doc.resolve(destination);
-  if (const Dict* d = dict_of(*value)) {
+  if (const Dict* d = value->dict_view()) {
     const Object* inner = d->get("D");
     if (!inner) return std::nullopt;
     auto resolved = doc.resolve(*inner);
@@ -59,7 +57,7 @@ std::expected<ObjRef, OrganizeError> pages_root(const Document& doc) {
   const auto root = doc.root();
   if (!root) return std::unexpected(OrganizeError::no_page_tree());
   const auto catalog = doc.get(root->num);
-  const Dict* d = dict_of(*catalog);
+  const Dict* d = catalog->dict_view();
   if (!d) return std::unexpected(OrganizeError::no_page_tree());
   const auto pages = d->reference("Pages");
   if (!pages) return std::unexpected(OrganizeError::no_page_tree());
@@ -102,7 +100,7 @@ std::expected<void, OrganizeError> rebuild(Document& doc, std::span<const PageEn
   const Object parent(root);
   for (const PageEntry& entry : pages) {
     Object copy = *doc.get(entry.reference.num);
-    Dict* d = dict_of(copy);
+    Dict* d = copy.dict_view_mut();
     if (!d) return std::unexpected(OrganizeError::not_dictionary(entry.reference));
     // A page object listed again keeps its place, as a copy of its own: one object under
     // one parent twice would have two parents to set.
@@ -135,7 +133,7 @@ std::expected<void, OrganizeError> rebuild(Document& doc, std::span<const PageEn
     kids.push_back(entry.reference);
   }
   Object copy = *doc.get(root.num);
-  Dict* d = dict_of(copy);
+  Dict* d = copy.dict_view_mut();
   if (!d) return std::unexpected(OrganizeError::not_dictionary(root));
   const auto count = static_cast<std::int64_t>(kids.size());
   d->set("Type", Object::name("Pages"));

@@ -11,7 +11,6 @@
 namespace folium_organize::pdfx {
 namespace {
 
-using detail::dict_of;
 using folium_cos::object::Dict;
 using folium_cos::object::PdfString;
 
@@ -52,7 +51,7 @@ PrintStandard PrintStandard::of(const Document& doc) {
   std::optional<Dict> catalog;
   if (const auto root = doc.root()) {
     const auto object = doc.get(root->num);
-    if (const Dict* d = dict_of(*object)) catalog = *d;
+    if (const Dict* d = object->dict_view()) catalog = *d;
   }
   if (catalog) {
     if (const Object* intents = catalog->get("OutputIntents")) {
@@ -61,7 +60,7 @@ PrintStandard PrintStandard::of(const Document& doc) {
       if (const auto* array = list->as_array()) {
         for (const Object& element : *array) {
           const auto resolved = doc.resolve(element);
-          const Dict* d = dict_of(*resolved);
+          const Dict* d = resolved->dict_view();
           if (!d) continue;
           Intent intent;
           if (const auto s = d->name("S")) intent.subtype = std::string(*s);
@@ -95,7 +94,7 @@ PrintStandard PrintStandard::of(const Document& doc) {
   out.has_xmp = xmp.has_value();
   if (const Object* entry = doc.trailer.get("Info")) {
     const auto resolved = doc.resolve(*entry);
-    if (const Dict* d = dict_of(*resolved))
+    if (const Dict* d = resolved->dict_view())
       if (const Object* t = d->get("Trapped")) {
         const auto value = doc.resolve(*t);
         if (const auto name = value->as_name())

@@ -11,7 +11,6 @@
 namespace folium_organize::prune {
 namespace {
 
-using detail::dict_of;
 using folium_cos::object::Object;
 
 // A Type 3 font without resources of its own draws its glyphs with these resources.
@@ -23,7 +22,7 @@ bool has_bare_type3(const Document& doc, const Dict& resources) {
   if (!list) return false;
   for (const auto& [name, value] : *list) {
     const auto font = doc.resolve(value);
-    const Dict* d = dict_of(*font);
+    const Dict* d = font->dict_view();
     if (d && d->name("Subtype") == std::optional<std::string_view>("Type3") &&
         !d->contains("Resources"))
       return true;
@@ -38,7 +37,7 @@ std::optional<std::pair<Dict, XKey>> Pruner::xobjects(const Dict& resources, XKe
   if (!x) return std::nullopt;
   if (const auto ref = x->as_ref()) {
     const auto object = document->get(ref->num);
-    if (const Dict* d = dict_of(*object)) return std::pair{*d, XKey{0, *ref}};
+    if (const Dict* d = object->dict_view()) return std::pair{*d, XKey{0, *ref}};
     return std::nullopt;
   }
   if (const Dict* d = x->as_dict()) return std::pair{*d, XKey{owner.level + 1, owner.ref}};
@@ -90,7 +89,7 @@ std::optional<std::pair<Dict, XKey>> resources_of(const Document& doc, const Obj
                                                   ObjRef holder) {
   if (const auto ref = value.as_ref()) {
     const auto held = doc.get(ref->num);
-    if (const Dict* d = dict_of(*held)) return std::pair{*d, XKey{0, *ref}};
+    if (const Dict* d = held->dict_view()) return std::pair{*d, XKey{0, *ref}};
     return std::nullopt;
   }
   if (const Dict* d = value.as_dict()) return std::pair{*d, XKey{1, holder}};

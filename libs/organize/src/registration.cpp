@@ -9,13 +9,13 @@
 namespace folium_organize::import {
 namespace {
 
-using detail::dict_of;
 using folium_cos::object::Array;
 
 // The catalog's reference when it is a dictionary.
 std::expected<ObjRef, OrganizeError> catalog_ref(const Document& doc) {
   const auto root = doc.root();
-  if (!root || !dict_of(*doc.get(root->num))) return std::unexpected(OrganizeError::no_page_tree());
+  if (!root || !doc.get(root->num)->dict_view())
+    return std::unexpected(OrganizeError::no_page_tree());
   return *root;
 }
 
@@ -28,11 +28,11 @@ struct Entry {
 
 Entry entry_of(const Document& doc, ObjRef catalog, std::string_view key) {
   const auto held = doc.get(catalog.num);
-  const Object* value = dict_of(*held)->get(key);
+  const Object* value = held->dict_view()->get(key);
   if (!value) return {};
   if (const auto ref = value->as_ref()) {
     const auto object = doc.get(ref->num);
-    const Dict* d = dict_of(*object);
+    const Dict* d = object->dict_view();
     return {ref, d ? *d : Dict{}};
   }
   if (const Dict* d = value->as_dict()) return {std::nullopt, *d};
@@ -93,13 +93,13 @@ std::expected<void, OrganizeError> register_layers(
   Array source_off;
   if (const auto root = source.root()) {
     const auto catalog = source.get(root->num);
-    if (const Dict* cat = dict_of(*catalog))
+    if (const Dict* cat = catalog->dict_view())
       if (const Object* props = cat->get("OCProperties")) {
         const auto held = source.resolve(*props);
-        if (const Dict* p = dict_of(*held))
+        if (const Dict* p = held->dict_view())
           if (const Object* d = p->get("D")) {
             const auto config = source.resolve(*d);
-            if (const Dict* c = dict_of(*config)) source_off = array_of(source, c->get("OFF"));
+            if (const Dict* c = config->dict_view()) source_off = array_of(source, c->get("OFF"));
           }
       }
   }
@@ -110,7 +110,7 @@ std::expected<void, OrganizeError> register_layers(
   Dict config;
   if (const Object* d = props.dict.get("D")) {
     const auto held = target.resolve(*d);
-    if (const Dict* c = dict_of(*held)) config = *c;
+    if (const Dict* c = held->dict_view()) config = *c;
   }
   Array on = array_of(target, config.get("ON"));
   Array off = array_of(target, config.get("OFF"));

@@ -13,7 +13,6 @@
 namespace folium_organize::import {
 namespace {
 
-using detail::dict_of;
 using folium_cos::object::PdfString;
 using prune::XKey;
 
@@ -47,7 +46,7 @@ std::expected<void, OrganizeError> reduce(Document& doc, const XKey& key,
                                           const prune::Names& used) {
   const ObjRef ref = key.ref;
   Object copy = *doc.get(ref.num);
-  Dict* d = dict_of(copy);
+  Dict* d = copy.dict_view_mut();
   if (key.level == 0) {
     if (!d) return std::unexpected(OrganizeError::not_dictionary(ref));
     (void)prune::drop_unused(*d, used);
@@ -79,7 +78,7 @@ std::expected<void, OrganizeError> prune_unused(Document& doc) {
     if (!found) continue;
     const auto& [resources, owner] = *found;
     const auto object = doc.get(page.reference.num);
-    const Dict* pd = dict_of(*object);
+    const Dict* pd = object->dict_view();
     if (!pd) continue;
     auto content = page_content(doc, *pd);
     if (!content)

@@ -12,7 +12,6 @@
 
 namespace folium_organize::view {
 
-using detail::dict_of;
 using namespace folium_cos::object;
 
 namespace {
@@ -50,7 +49,7 @@ std::optional<Array> open_destination(const Document& doc, const Dict& cat) {
   const auto r = doc.resolve(*action);
   if (!r) return std::nullopt;
   if (const auto* a = r->as_array()) return *a;
-  const Dict* d = dict_of(*r);
+  const Dict* d = r->dict_view();
   if (!d || resolved_name(doc, *d, "S") != "GoTo") return std::nullopt;
   const Object* dest = d->get("D");
   if (!dest) return std::nullopt;
@@ -135,7 +134,7 @@ std::expected<std::pair<ObjRef, Dict>, OrganizeError> catalog(const Document& do
   const auto root = doc.root();
   if (!root) return std::unexpected(OrganizeError::no_page_tree());
   const auto object = doc.get(root->num);
-  const Dict* d = object ? dict_of(*object) : nullptr;
+  const Dict* d = object ? object->dict_view() : nullptr;
   if (!d) return std::unexpected(OrganizeError::no_page_tree());
   return std::pair(*root, *d);
 }
@@ -163,7 +162,7 @@ InitialView initial_view(const Document& doc) {
   }
   if (const Object* prefs = d.get("ViewerPreferences")) {
     const auto r = doc.resolve(*prefs);
-    if (const Dict* p = r ? dict_of(*r) : nullptr) {
+    if (const Dict* p = r ? r->dict_view() : nullptr) {
       for (const auto& [key, member] : kFlags) {
         const Object* flag = p->get(key);
         view.*member = flag && flag->kind() == Object::Kind::Boolean && flag->as_bool() == true;
@@ -189,7 +188,7 @@ std::expected<void, OrganizeError> set_initial_view(Document& doc, const Initial
   Dict prefs;
   if (const Object* p = found.get("ViewerPreferences")) {
     const auto r = doc.resolve(*p);
-    if (const Dict* d = r ? dict_of(*r) : nullptr) prefs = *d;
+    if (const Dict* d = r ? r->dict_view() : nullptr) prefs = *d;
   }
   for (const auto& [key, member] : kFlags) {
     if (view.*member)
@@ -207,14 +206,14 @@ std::expected<void, OrganizeError> set_initial_view(Document& doc, const Initial
   if (const Object* action = found.get("OpenAction")) {
     const auto r = doc.resolve(*action);
     if (r && !r->as_array()) {
-      const Dict* d = dict_of(*r);
+      const Dict* d = r->dict_view();
       replaceable = d && resolved_name(doc, *d, "S") == "GoTo";
     }
   }
   const auto dest = destination((*pages)[view.page].reference, view.page, view.zoom);
 
   Object copy = *doc.get(ref.num);
-  Dict* d = dict_of(copy);
+  Dict* d = copy.dict_view_mut();
   if (!d) return std::unexpected(OrganizeError::not_dictionary(ref));
   if (view.full_screen)
     d->set("PageMode", Object::name("FullScreen"));
@@ -250,7 +249,7 @@ bool displays_doc_title(const Document& doc) {
   const Object* prefs = cat->second.get("ViewerPreferences");
   if (!prefs) return false;
   const auto r = doc.resolve(*prefs);
-  const Dict* p = r ? dict_of(*r) : nullptr;
+  const Dict* p = r ? r->dict_view() : nullptr;
   if (!p) return false;
   const Object* flag = p->get("DisplayDocTitle");
   if (!flag) return false;

@@ -57,13 +57,6 @@ Array reals(std::initializer_list<double> values) {
   return out;
 }
 
-// The dictionary of an object, or of a stream.
-const Dict* dict_of(const Object& obj) {
-  if (const Dict* d = obj.as_dict()) return d;
-  if (const Stream* s = obj.as_stream()) return &s->dict;
-  return nullptr;
-}
-
 bool subtype_prints(const Dict& annot, Content content) {
   const auto subtype = annot.name("Subtype");
   if (subtype == "Widget") return true;
@@ -110,7 +103,7 @@ class Imposer {
     Dict resources;
     if (const Object* r = page_dict.get("Resources")) {
       const auto held = doc_.resolve(*r);
-      if (const Dict* d = dict_of(*held)) resources = *d;
+      if (const Dict* d = held->dict_view()) resources = *d;
     }
     Dict xobjects;
     if (const Object* x = resources.get("XObject")) {
@@ -163,7 +156,7 @@ class Imposer {
           } else {
             loaded = std::make_shared<const Object>(element);
           }
-          const Dict* annot = dict_of(*loaded);
+          const Dict* annot = loaded->dict_view();
           if (!annot) continue;
           const Object* flags_entry = annot->get("F");
           const std::int64_t flags = flags_entry ? flags_entry->as_int().value_or(0) : 0;

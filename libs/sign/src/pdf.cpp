@@ -12,7 +12,6 @@
 #include "folium/annot/annot.hpp"
 #include "folium/annot/appearance.hpp"
 #include "folium/cos/utf8.hpp"
-#include "dict_in.hpp"
 #include "folium/cos/writer.hpp"
 #include "folium/crypt/security_handler.hpp"
 #include "folium/fonts/win_ansi.hpp"
@@ -82,14 +81,12 @@ using folium_cos::object::ObjRef;
 using folium_cos::object::PdfString;
 using folium_cos::object::Stream;
 
-using detail::dict_in;
-
 // The catalog's dictionary, when the trailer names it through a reference.
 std::optional<Dict> catalog_of(const Document& doc) {
   const Object* root = doc.trailer.get("Root");
   if (!root || !root->as_ref()) return std::nullopt;
   const auto catalog = doc.get(root->as_ref()->num);
-  const Dict* d = dict_in(*catalog);
+  const Dict* d = catalog->dict_view();
   if (!d) return std::nullopt;
   return *d;
 }
@@ -104,7 +101,7 @@ std::optional<Dict> Field::signature(const Dict& field, const Document& doc) {
   const Object* v = field.get("V");
   if (!v) return std::nullopt;
   const auto value = doc.resolve(*v);
-  const Dict* d = dict_in(*value);
+  const Dict* d = value->dict_view();
   if (!d) return std::nullopt;
   return *d;
 }
@@ -113,7 +110,7 @@ bool Field::has_foreign_value(const Dict& field, const Document& doc) {
   const Object* v = field.get("V");
   if (!v) return false;
   const auto value = doc.resolve(*v);
-  return !value->is_null() && !dict_in(*value);
+  return !value->is_null() && !value->dict_view();
 }
 
 std::vector<Field> sig_fields(const Document& doc) {
@@ -123,7 +120,7 @@ std::vector<Field> sig_fields(const Document& doc) {
   const Object* form_entry = catalog->get("AcroForm");
   if (!form_entry) return out;
   const auto form = doc.resolve(*form_entry);
-  const Dict* form_dict = dict_in(*form);
+  const Dict* form_dict = form->dict_view();
   if (!form_dict) return out;
   const Object* fields_entry = form_dict->get("Fields");
   if (!fields_entry) return out;
@@ -145,7 +142,7 @@ std::vector<Field> sig_fields(const Document& doc) {
     const auto ref = entry.object.as_ref();
     if (ref && !visited.insert(*ref).second) continue;
     const auto resolved = doc.resolve(entry.object);
-    const Dict* d = dict_in(*resolved);
+    const Dict* d = resolved->dict_view();
     if (!d) continue;
     const auto partial = text(doc, *d, "T");
     std::string full = entry.parent;
@@ -159,7 +156,7 @@ std::vector<Field> sig_fields(const Document& doc) {
       if (const Array* list = kids->as_array()) {
         for (const Object& kid : *list) {
           const auto k = doc.resolve(kid);
-          const Dict* kd = dict_in(*k);
+          const Dict* kd = k->dict_view();
           if (kd && kd->contains("T"))
             children.push_back({kid, full, type});
           else
@@ -176,7 +173,7 @@ std::vector<Field> sig_fields(const Document& doc) {
     if (d->name("Subtype") == "Widget") field.widgets.emplace_back(ref, *d);
     for (const Object& kid : widget_candidates) {
       const auto k = doc.resolve(kid);
-      if (const Dict* kd = dict_in(*k)) field.widgets.emplace_back(kid.as_ref(), *kd);
+      if (const Dict* kd = k->dict_view()) field.widgets.emplace_back(kid.as_ref(), *kd);
     }
     out.push_back(std::move(field));
   }
@@ -268,7 +265,7 @@ std::optional<Dict> acroform(const Document& doc) {
   const Object* entry = catalog->get("AcroForm");
   if (!entry) return std::nullopt;
   const auto form = doc.resolve(*entry);
-  const Dict* d = dict_in(*form);
+  const Dict* d = form->dict_view();
   if (!d) return std::nullopt;
   return *d;
 }
@@ -825,7 +822,7 @@ struct Signing {
 
   Step list_on_page(const ObjRef& page) {
     const auto page_object = doc.get(page.num);
-    const Dict page_dict = dict_in(*page_object) ? *dict_in(*page_object) : Dict{};
+    const Dict page_dict = page_object->dict_view() ? *page_object->dict_view() : Dict{};
     const Object* annots = page_dict.get("Annots");
     std::optional<Array> direct;
     if (annots && annots->as_ref()) {
@@ -847,14 +844,14 @@ struct Signing {
 
   Step list_in_form() {
     const auto catalog_object = doc.get(root.num);
-    const Dict catalog = dict_in(*catalog_object) ? *dict_in(*catalog_object) : Dict{};
+    const Dict catalog = catalog_object->dict_view() ? *catalog_object->dict_view() : Dict{};
     const Object* form_entry = catalog.get("AcroForm");
     std::optional<ObjRef> form_ref;
     Dict form;
     if (form_entry && form_entry->as_ref()) {
       form_ref = form_entry->as_ref();
       const auto target = doc.get(form_ref->num);
-      if (const Dict* d = dict_in(*target)) form = *d;
+      if (const Dict* d = target->dict_view()) form = *d;
     } else if (form_entry && form_entry->as_dict()) {
       form = *form_entry->as_dict();
     }
@@ -901,7 +898,7 @@ struct Signing {
     });
     if (!flagged) return std::unexpected(SignError(flagged.error()));
     const auto catalog_object = doc.get(root.num);
-    if (const Dict* catalog = dict_in(*catalog_object)) {
+    if (const Dict* catalog = catalog_object->dict_view()) {
       if (const Object* form = catalog->get("AcroForm"); form && form->as_ref()) {
         auto set = doc.update_dict(form->as_ref()->num, form->as_ref()->gen, [](Dict& d) { d.set("SigFlags", 3); });
         if (!set) return std::unexpected(SignError(set.error()));

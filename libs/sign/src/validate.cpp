@@ -12,7 +12,6 @@
 
 #include "folium/annot/annot.hpp"
 #include "folium/cos/utf8.hpp"
-#include "dict_in.hpp"
 #include "folium/sign/cms.hpp"
 #include "folium/sign/pdf.hpp"
 #include "folium/sign/revocation.hpp"
@@ -35,8 +34,6 @@ constexpr std::size_t kDssWalkLimit = 100'000;
 constexpr std::size_t kOnlyGrewArrayLimit = 10'000;
 constexpr std::size_t kDigestEntries = 64;
 constexpr std::size_t kRevisionEntries = 9;
-
-using detail::dict_in;
 
 bool pdf_white(std::uint8_t c) {
   return c == 0 || c == 9 || c == 10 || c == 12 || c == 13 || c == 32;
@@ -123,7 +120,7 @@ std::optional<Object> dss_value(const Document& doc) {
   const Object* root = doc.trailer.get("Root");
   if (!root || !root->as_ref()) return std::nullopt;
   const auto catalog = doc.get(root->as_ref()->num);
-  const Dict* d = dict_in(*catalog);
+  const Dict* d = catalog->dict_view();
   if (!d) return std::nullopt;
   const Object* dss = d->get("DSS");
   if (!dss) return std::nullopt;
@@ -138,7 +135,7 @@ std::vector<std::vector<std::uint8_t>> check_dss_revocation(const Document& doc,
   const auto dss = dss_value(doc);
   if (!dss) return out;
   const auto value = doc.resolve(*dss);
-  const Dict* d = dict_in(*value);
+  const Dict* d = value->dict_view();
   if (!d) return out;
   const Object* entry = d->get(key);
   if (!entry) return out;
@@ -296,7 +293,7 @@ struct Classifier {
       if (before) return kOther;
       return std::nullopt;
     }
-    const Dict* old_dict = before ? dict_in(*before) : nullptr;
+    const Dict* old_dict = before ? before->dict_view() : nullptr;
     if (pages.contains(ref)) {
       if (old_dict) return page_change(*d, *old_dict);
       return kPageContent;
@@ -384,7 +381,7 @@ Modification classify_changes(const Document& current, const std::optional<Docum
     for (const ObjRef& page : *pages) {
       c.pages.insert(page);
       const auto object = older.get(page.num);
-      const Dict* d = dict_in(*object);
+      const Dict* d = object->dict_view();
       if (!d) continue;
       const Object* entry = d->get("Contents");
       if (!entry) continue;
@@ -406,7 +403,7 @@ Modification classify_changes(const Document& current, const std::optional<Docum
   if (const Object* info = older.trailer.get("Info")) c.info = info->as_ref();
   if (const auto root = older.root()) {
     const auto catalog = older.get(root->num);
-    if (const Dict* d = dict_in(*catalog))
+    if (const Dict* d = catalog->dict_view())
       if (const Object* m = d->get("Metadata")) c.metadata = m->as_ref();
   }
   std::set<std::uint32_t> signed_dss;
@@ -940,7 +937,7 @@ std::map<ObjRef, std::size_t> page_map(const Document& doc) {
   if (!pages) return out;
   for (std::size_t i = 0; i < pages->size(); ++i) {
     const auto page = doc.get((*pages)[i].num);
-    const Dict* d = dict_in(*page);
+    const Dict* d = page->dict_view();
     if (!d) continue;
     for (const auto& r : refs(doc, d->get("Annots"))) out[r] = i;
   }
@@ -949,7 +946,7 @@ std::map<ObjRef, std::size_t> page_map(const Document& doc) {
 
 std::uint8_t docmdp_level_of(const Document& doc, const Object& params) {
   const auto resolved = doc.resolve(params);
-  const Dict* d = dict_in(*resolved);
+  const Dict* d = resolved->dict_view();
   if (!d) return 2;
   const Object* p = d->get("P");
   if (!p) return 2;
@@ -970,7 +967,7 @@ void read_certification(const Document& doc, const Dict& sig, SignatureInfo& rec
   if (!list) return;
   for (const Object& item : *list) {
     const auto ref = doc.resolve(item);
-    const Dict* d = dict_in(*ref);
+    const Dict* d = ref->dict_view();
     if (!d || d->name("TransformMethod") != "DocMDP") continue;
     record.certified = true;
     const Object* params = d->get("TransformParams");
@@ -1089,7 +1086,7 @@ std::expected<std::vector<SignatureInfo>, SignError> list_signatures(
   const auto is_stamp = [&](std::uint32_t num) -> std::optional<ObjRef> {
     auto object = store.try_get(num);
     if (!object) return std::nullopt;
-    const Dict* d = dict_in(**object);
+    const Dict* d = (*object)->dict_view();
     if (!d || !is_doc_timestamp(*d) || !d->contains("ByteRange")) return std::nullopt;
     return ObjRef{num, store.generation(num)};
   };
@@ -1151,7 +1148,7 @@ std::expected<std::vector<SignatureInfo>, SignError> list_signatures(
     if (field_signatures.contains(ref)) continue;
     auto object = store.try_get(ref.num);
     if (!object) continue;
-    const Dict* d = dict_in(**object);
+    const Dict* d = (*object)->dict_view();
     if (!d) continue;
     SignatureInfo record;
     record.field_name = "DocumentTimestamp";

@@ -20,13 +20,6 @@ using detail::page_refs;
 
 namespace {
 
-// The dictionary of a loaded object (a stream's dictionary for a stream), not copied.
-const Dict* dict_in(const Object& obj) {
-  if (const auto* d = obj.as_dict()) return d;
-  if (const auto* s = obj.as_stream()) return &s->dict;
-  return nullptr;
-}
-
 std::optional<std::string> nm_string(const Document& doc, const Dict& d) {
   const Object* nm = d.get("NM");
   if (!nm) return std::nullopt;
@@ -123,7 +116,7 @@ std::optional<ObjRef> find_by_name(const Document& doc, std::string_view name) {
       const auto ref = entry.as_ref();
       if (!ref) continue;
       const auto obj = doc.get(ref->num);
-      const Dict* d = dict_in(*obj);
+      const Dict* d = obj->dict_view();
       if (!d) continue;
       if (const auto text = text_of(doc, *d); text && *text == name) return *ref;
     }
@@ -156,7 +149,7 @@ std::expected<ObjRef, CosError> place(Document& doc, ObjRef page, Dict annot) {
   for (auto& entry : listed) {
     const auto ref = entry.as_ref();
     const auto obj = ref ? doc.get(ref->num) : nullptr;
-    const Dict* d = obj ? dict_in(*obj) : nullptr;
+    const Dict* d = obj ? obj->dict_view() : nullptr;
     if (d && nm_string(doc, *d) == name) {
       if ((flags_of(doc, *d) & 128) || d->name("Subtype") == std::optional<std::string_view>("Redact")) {
         conflicting = true;
@@ -174,7 +167,7 @@ std::expected<ObjRef, CosError> place(Document& doc, ObjRef page, Dict annot) {
       const auto ref = entry.as_ref();
       if (!ref) return false;
       const auto obj = doc.get(ref->num);
-      const Dict* d = dict_in(*obj);
+      const Dict* d = obj->dict_view();
       if (!d || d->name("Subtype") != std::optional<std::string_view>("Popup")) return false;
       const auto parent = d->reference("Parent");
       return parent && gone.contains(*parent);

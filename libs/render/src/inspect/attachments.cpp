@@ -24,9 +24,7 @@ Attachment Inspector::attachment(std::string proposed, const Object& filespec,
   }
   if (const Object* ef = spec->get("EF")) {
     if (const Dict* files = dict(*ef)) {
-      const Object* file = files->get("F");
-      if (!file) file = files->get("UF");
-      if (file) {
+      if (const Object* file = files->first_of({"F", "UF"})) {
         if (const auto* stream = resolve(*file).as_stream()) {
           std::optional<std::uint64_t> size;
           if (const Object* params = stream->dict.get("Params")) {
@@ -127,8 +125,7 @@ std::expected<std::vector<std::uint8_t>, StructError> read(
   const Object* ef = spec->get("EF");
   const Dict* files = ef ? in.dict(*ef) : nullptr;
   if (!files) return std::unexpected(StructError::reader("the file is not embedded (external reference)"));
-  const Object* file = files->get("UF");
-  if (!file) file = files->get("F");
+  const Object* file = files->first_of({"UF", "F"});
   if (!file) return std::unexpected(StructError::reader("no embedded stream"));
 
   auto followed = (*doc)->dereference(*file);

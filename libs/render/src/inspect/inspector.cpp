@@ -78,12 +78,7 @@ const Object& Inspector::resolve(const Object& obj) const {
   return followed ? *followed->object : obj;
 }
 
-const Dict* Inspector::dict(const Object& obj) const {
-  const Object& r = resolve(obj);
-  if (const Dict* d = r.as_dict()) return d;
-  if (const auto* s = r.as_stream()) return &s->dict;
-  return nullptr;
-}
+const Dict* Inspector::dict(const Object& obj) const { return resolve(obj).dict_view(); }
 
 std::optional<std::string> Inspector::name(const Dict& d, std::string_view key) const {
   const Object* entry = d.get(key);

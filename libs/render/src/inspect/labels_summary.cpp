@@ -66,11 +66,6 @@ class LabelReader {
     if (!r) return std::unexpected(Failed{UNRESOLVED});
     return r->object;
   }
-  static const Dict* as_dict(const Object& obj) {
-    if (const Dict* d = obj.as_dict()) return d;
-    if (const auto* s = obj.as_stream()) return &s->dict;
-    return nullptr;
-  }
 
   std::optional<Failed> walk(const Dict& root) {
     std::vector<std::pair<const Dict*, std::uint64_t>> pending{{&root, 0}};
@@ -99,7 +94,7 @@ class LabelReader {
             auto value = resolve((*a)[i + 1]);
             if (!value) return value.error();
             const std::int64_t* start = (*key)->as_int();
-            const Dict* d = as_dict(**value);
+            const Dict* d = (*value)->dict_view();
             if (!start || *start < 0 || !d) continue;
             const auto s = static_cast<std::uint64_t>(*start);
             auto [it, fresh] = range_dicts_.insert_or_assign(s, d);
@@ -125,7 +120,7 @@ class LabelReader {
           for (const Object& kid : *a) {
             auto k = resolve(kid);
             if (!k) return k.error();
-            if (const Dict* d = as_dict(**k)) pending.emplace_back(d, depth + 1);
+            if (const Dict* d = (*k)->dict_view()) pending.emplace_back(d, depth + 1);
           }
         }
       }
@@ -247,8 +242,7 @@ void read_page_labels(const Inspector& in, const Dict& catalog, DocInfo& info) {
     return;
   }
   const Object& root = *resolved->object;
-  const Dict* d = root.as_dict();
-  if (!d && root.as_stream()) d = &root.as_stream()->dict;
+  const Dict* d = root.dict_view();
   if (!d) return;
 
   LabelReader reader(in, info);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -73,6 +74,9 @@ class Dict {
   const Object* get(std::string_view key) const;
   Object* get_mut(std::string_view key);
   bool contains(std::string_view key) const { return get(key) != nullptr; }
+  // The value under the first of `keys` the dictionary holds, or nullptr: for an entry
+  // written under a preferred key and an older one (a file specification's UF and F).
+  const Object* first_of(std::initializer_list<std::string_view> keys) const;
   // `as_int`, `as_name` and `as_ref` of the value; nothing when the key is absent.
   std::optional<std::int64_t> integer(std::string_view key) const;
   std::optional<std::string_view> name(std::string_view key) const;
@@ -252,6 +256,10 @@ class Object {
   Array* as_array_mut() { return std::get_if<Array>(&value); }
   Dict* as_dict_mut() { return std::get_if<Dict>(&value); }
   Stream* as_stream_mut() { return unboxed_mut<Stream>(); }
+  // The dictionary of a Dictionary or of a Stream (its stream dictionary), else nullptr:
+  // most readers take a page, a font or an annotation's entries from either.
+  const Dict* dict_view() const;
+  Dict* dict_view_mut();
 
   // Different variants are never equal; Reals compare as doubles (NaN equals nothing).
   friend bool operator==(const Object& a, const Object& b) { return a.value == b.value; }

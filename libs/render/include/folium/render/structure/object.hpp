@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -83,6 +84,13 @@ class Dict {
   const Object* get(std::string_view key) const;
   Object* get_mut(std::string_view key);
   bool contains(std::string_view key) const { return get(key) != nullptr; }
+  // The value under the first of `keys` present, or nullptr, as the object layer's
+  // dictionaries give it.
+  const Object* first_of(std::initializer_list<std::string_view> keys) const {
+    for (const std::string_view key : keys)
+      if (const Object* v = get(key)) return v;
+    return nullptr;
+  }
   // Stores `value` under `key`: an existing key keeps its position.
   void set(std::string_view key, Object value);
   // Makes room for `n` pairs, so that filling a dictionary of known size allocates once.
@@ -182,6 +190,13 @@ class Object {
     return box ? box->get() : nullptr;
   }
   const ObjId* as_ref() const { return std::get_if<ObjId>(&value); }
+  // The dictionary of a Dictionary or of a Stream, else nullptr: the same view the object
+  // layer's objects give, for the readers that take either.
+  const Dict* dict_view() const {
+    if (const Dict* d = as_dict()) return d;
+    if (const Stream* s = as_stream()) return &s->dict;
+    return nullptr;
+  }
   // An Integer or a Real as a 32-bit float; else nothing.
   std::optional<float> as_number() const;
 
