@@ -23,6 +23,7 @@
 #include "x11_clipboard.hpp"
 #include "app_logger.hpp"
 #include "glfw_keys.hpp"
+#include "folium/platform/atomic_file.hpp"
 #include "folium/platform/log.hpp"
 #include "folium/platform/thread_name.hpp"
 #include "folium/ui/documents/start_opens.hpp"
@@ -352,15 +353,18 @@ std::optional<fs::path> screenshot_path() {
 void write_screenshot(const fs::path& path, gui::Image image) {
   // The window's visual has no alpha: what the screen shows is opaque.
   for (std::size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;
-  fs::path tmp = path;
-  tmp += ".tmp";
-  if (stbi_write_png(tmp.c_str(), image.width, image.height, 4, image.rgba.data(),
-                     image.width * 4) == 0) {
+  std::string png;
+  const auto append = [](void* to, void* data, int size) {
+    static_cast<std::string*>(to)->append(static_cast<const char*>(data),
+                                          static_cast<std::size_t>(size));
+  };
+  // A test reads the file as soon as it appears, so it must never see half of one.
+  if (stbi_write_png_to_func(append, &png, image.width, image.height, 4, image.rgba.data(),
+                             image.width * 4) == 0 ||
+      !folium_platform::write_atomically(path, png, {.sync = false})) {
     log::warn(kLogTarget, "screenshot: cannot write " + path.string());
     return;
   }
-  std::error_code ec;
-  fs::rename(tmp, path, ec);
   log::info(kLogTarget, "screenshot: " + path.string());
 }
 

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app_logger.hpp"
+#include "folium/platform/atomic_file.hpp"
 #include "folium/platform/log.hpp"
 
 namespace folium {
@@ -82,34 +83,10 @@ std::expected<void, std::string> Storage::save() const {
     if (ec) return std::unexpected("storage: " + dir.string() + ": " + ec.message());
     fs::permissions(dir, fs::perms::owner_all, ec);
   }
-  std::string tmpl = (dir / (path_.filename().string() + ".XXXXXX")).string();
-  int fd = ::mkstemp(tmpl.data());  // 0600
-  if (fd < 0) return std::unexpected(errno_text("storage"));
-  auto fail = [&](const char* what) {
-    std::string why = errno_text(what);
-    ::close(fd);
-    ::unlink(tmpl.c_str());
-    return std::unexpected(why);
-  };
-  if (::fchmod(fd, 0600) != 0) return fail("storage: chmod");
-  std::size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return fail("storage: write");
-    done += static_cast<std::size_t>(n);
-  }
-  if (::fsync(fd) != 0) return fail("storage: fsync");
-  if (::close(fd) != 0) {
-    std::string why = errno_text("storage: close");
-    ::unlink(tmpl.c_str());
-    return std::unexpected(why);
-  }
-  if (::rename(tmpl.c_str(), path_.c_str()) != 0) {
-    std::string why = errno_text("storage: rename");
-    ::unlink(tmpl.c_str());
-    return std::unexpected(why);
-  }
+  // The stored values are the user's own: nobody else may read them.
+  auto written = folium_platform::write_atomically(path_, text, {.mode = 0600});
+  if (!written)
+    return std::unexpected("storage: " + folium_platform::error_message(written.error()));
   return {};
 }
 

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "folium/engine/catalog.hpp"
+#include "folium/platform/atomic_file.hpp"
 #include "folium/engine/commands.hpp"
 
 namespace {
@@ -195,14 +196,10 @@ int main(int argc, char** argv) try {
   for (const auto& [key, where] : texts)
     out << escaped(key.first) << '\t' << escaped(key.second) << '\t' << where << '\n';
   const std::string path = argv[1];
-  const std::string temp = path + ".tmp";
-  {
-    std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-    file << out.str();
-    if (!file.flush()) throw std::runtime_error("cannot write " + temp);
-  }
-  if (std::rename(temp.c_str(), path.c_str()) != 0)
-    throw std::runtime_error("cannot write " + path);
+  // The list is made again on every build, so a crash that loses it costs nothing.
+  if (auto written = folium_platform::write_atomically(path, out.str(), {.sync = false}); !written)
+    throw std::runtime_error("cannot write " + path + ": " +
+                             folium_platform::error_message(written.error()));
   return 0;
 } catch (const std::exception& e) {
   std::cerr << "folium_ui_text_list: " << e.what() << '\n';

@@ -22,6 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include "folium/crypt/siphash.hpp"
+#include "folium/platform/atomic_file.hpp"
 #include "folium/ui/control/input.hpp"
 #include "folium/ui/control/wire.hpp"
 
@@ -41,25 +42,6 @@ bool fill_random(void* out, std::size_t n) {
     n -= static_cast<std::size_t>(got);
   }
   return true;
-}
-
-// Keys drawn once per process, so that the temporary names cannot be guessed.
-struct NameKeys {
-  std::uint64_t k0 = 0, k1 = 0;
-  NameKeys() {
-    std::uint64_t k[2]{};
-    if (!fill_random(k, sizeof k)) {
-      k[0] = static_cast<std::uint64_t>(::getpid()) * 0x9E3779B97F4A7C15ull;
-      k[1] = reinterpret_cast<std::uintptr_t>(this);
-    }
-    k0 = k[0];
-    k1 = k[1];
-  }
-};
-
-const NameKeys& name_keys() {
-  static const NameKeys keys;
-  return keys;
 }
 
 std::string system_error(int err) { return std::strerror(err); }
@@ -317,46 +299,13 @@ std::expected<void, std::string> write_private_file(const std::filesystem::path&
   const std::filesystem::path name = path.filename();
   if (name.empty() || name == ".." || name == ".")
     return std::unexpected(std::string("not a file name"));
-  const std::filesystem::path folder = path.parent_path();
-  const auto& keys = name_keys();
-  for (std::uint64_t attempt = 0; attempt < 16; ++attempt) {
-    std::uint8_t le[8];
-    for (int b = 0; b < 8; ++b) le[b] = static_cast<std::uint8_t>(attempt >> (8 * b));
-    char digits[17];
-    std::snprintf(digits, sizeof digits, "%016llx",
-                  static_cast<unsigned long long>(siphash13(keys.k0, keys.k1, le, sizeof le)));
-    const std::filesystem::path temp = folder / ("." + name.string() + "." + digits + ".tmp");
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-      const int err = errno;
-      if (err == EEXIST) continue;
-      struct stat st {};
-      if (err == EACCES && ::lstat(temp.c_str(), &st) == 0) continue;
-      return std::unexpected(system_error(err));
-    }
-    // The mode the file was created with may have been narrowed further by the umask,
-    // never widened; make it exactly owner-only.
-    (void)::fchmod(fd, 0600);
-    std::size_t done = 0;
-    int err = 0;
-    while (done < text.size()) {
-      const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        err = errno;
-        break;
-      }
-      done += static_cast<std::size_t>(n);
-    }
-    if (::close(fd) != 0 && err == 0) err = errno;
-    if (err == 0 && ::rename(temp.c_str(), path.c_str()) != 0) err = errno;
-    if (err != 0) {
-      ::unlink(temp.c_str());
-      return std::unexpected(system_error(err));
-    }
-    return {};
-  }
-  return std::unexpected(std::string("no free name for the control file's temporary copy"));
+  // The control file holds the channel's token: only the user may read it. A crash that
+  // loses it costs nothing, so it is not forced to disk.
+  auto written = folium_platform::write_atomically(path, text, {.mode = 0600, .sync = false});
+  if (written) return {};
+  if (written.error().code == EEXIST)
+    return std::unexpected(std::string("no free name for the control file's temporary copy"));
+  return std::unexpected(folium_platform::error_message(written.error()));
 }
 
 bool folder_open_to_others(const std::filesystem::path& path) {

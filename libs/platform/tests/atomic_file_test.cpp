@@ -1,0 +1,94 @@
+// Replacing a file through a temporary file: contents, modes, links and failures.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "folium/platform/atomic_file.hpp"
+#include "folium/testing/tools.hpp"
+
+namespace folium_platform {
+namespace {
+
+namespace fs = std::filesystem;
+using folium_testing::read_file;
+using folium_testing::TempDir;
+using folium_testing::write_file;
+
+unsigned file_mode(const fs::path& path) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 07777;
+}
+
+std::vector<std::string> entries_in(const fs::path& folder) {
+  std::vector<std::string> out;
+  for (const auto& entry : fs::directory_iterator(folder)) out.push_back(entry.path().filename());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST(AtomicFile, WritesNewAndReplacesOldWithTheModeAsked) {
+  TempDir dir;
+  const fs::path target = dir / "settings.json";
+  struct Case {
+    const char* what;
+    AtomicWrite how;
+    std::string data;
+    unsigned mode;
+  };
+  const mode_t mask = ::umask(022);
+  const std::vector<Case> cases = {
+      {"new, the umask's mode", {}, "{\"a\":1}", 0644},
+      {"replaced, owner only", {.mode = 0600}, "secret", 0600},
+      {"replaced, no sync", {.mode = 0640, .sync = false}, std::string("\0\xff", 2), 0640},
+      {"replaced by nothing", {}, "", 0644},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(write_atomically(target, c.data, c.how)) << c.what;
+    EXPECT_EQ(read_file(target), c.data) << c.what;
+    EXPECT_EQ(file_mode(target), c.mode) << c.what;
+    EXPECT_EQ(entries_in(dir.path()), std::vector<std::string>{"settings.json"}) << c.what;
+  }
+  ::umask(mask);
+}
+
+TEST(AtomicFile, ReplacesALinkRatherThanWritingThroughIt) {
+  TempDir dir;
+  write_file(dir / "elsewhere", "kept");
+  fs::create_symlink(dir / "elsewhere", dir / "token");
+  ASSERT_TRUE(write_atomically(dir / "token", "new", {.mode = 0600}));
+  EXPECT_FALSE(fs::is_symlink(dir / "token"));
+  EXPECT_EQ(read_file(dir / "token"), "new");
+  EXPECT_EQ(read_file(dir / "elsewhere"), "kept");
+}
+
+TEST(AtomicFile, AFailureLeavesTheTargetAndNoTemporaryFile) {
+  TempDir dir;
+  // A folder cannot be renamed over by a file: the old contents stay and nothing is left.
+  fs::create_directory(dir / "busy");
+  write_file(dir / "busy" / "inside", "old");
+  auto over_folder = write_atomically(dir / "busy", "new");
+  ASSERT_FALSE(over_folder);
+  EXPECT_EQ(over_folder.error().kind, ErrorKind::System);
+  EXPECT_EQ(over_folder.error().code, EISDIR);
+  EXPECT_EQ(read_file(dir / "busy" / "inside"), "old");
+  EXPECT_EQ(entries_in(dir.path()), std::vector<std::string>{"busy"});
+
+  auto no_folder = write_atomically(dir / "missing" / "file", "new");
+  ASSERT_FALSE(no_folder);
+  EXPECT_EQ(no_folder.error().code, ENOENT);
+
+  auto no_name = write_atomically(dir.path() / "..", "new");
+  ASSERT_FALSE(no_name);
+  EXPECT_EQ(no_name.error().code, EISDIR);
+}
+
+}  // namespace
+}  // namespace folium_platform
