@@ -9,6 +9,7 @@
 
 #include "folium/platform/folders.hpp"
 #include "folium/platform/thread_name.hpp"
+#include "folium/cos/utf8.hpp"
 #include "text.hpp"
 
 namespace folium::logging {
@@ -128,7 +129,7 @@ Filter parse_filter(std::string_view text) {
 std::string filter_text(const char* env_value) {
   if (env_value == nullptr) return kDefaultFilter;
   std::string_view value(env_value);
-  if (!text::is_utf8(value) || text::is_blank(value)) return kDefaultFilter;
+  if (!folium_cos::utf8::valid_utf8(value) || text::is_blank(value)) return kDefaultFilter;
   return std::string(value);
 }
 

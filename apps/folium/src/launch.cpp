@@ -1,7 +1,7 @@
 #include "launch.hpp"
 
 #include "folium/cos/syntax.hpp"
-#include "text.hpp"
+#include "folium/cos/utf8.hpp"
 
 namespace folium {
 
@@ -44,7 +44,7 @@ std::expected<CommandLine, CommandLineFailure> parse_command_line(
     const std::vector<std::string>& args) {
   CommandLine cl;
   auto text_at = [&](std::size_t i) -> std::expected<void, CommandLineFailure> {
-    if (!text::is_utf8(args[i]))
+    if (!folium_cos::utf8::valid_utf8(args[i]))
       return std::unexpected(CommandLineFailure{CommandLineError::OptionNotText, i + 1});
     return {};
   };

@@ -12,6 +12,7 @@
 #include "app_icon.hpp"
 #include "app_logger.hpp"
 #include "folium/platform/log.hpp"
+#include "folium/cos/utf8.hpp"
 #include "text.hpp"
 
 namespace folium {
@@ -57,7 +58,7 @@ std::string hex4(std::uint32_t v) {
 }  // namespace
 
 RendererChoice renderer_choice(const char* value) {
-  if (value == nullptr || !text::is_utf8(value)) return RendererChoice::Automatic;
+  if (value == nullptr || !folium_cos::utf8::valid_utf8(value)) return RendererChoice::Automatic;
   std::string v(text::trim(value));
   for (char& c : v) c = ascii_lower(c);
   if (v == "vulkan") return RendererChoice::Gpu;

@@ -11,6 +11,7 @@
 #include "folium/platform/folders.hpp"
 #include "folium/platform/log.hpp"
 #include "folium/platform/thread_name.hpp"
+#include "folium/cos/utf8.hpp"
 #include "text.hpp"
 
 namespace folium::single_instance {
@@ -132,7 +133,7 @@ std::string open_request_line(const std::vector<std::string>& paths) {
 }
 
 std::optional<std::vector<std::string>> parse_open_request(std::string_view line) {
-  if (!text::is_utf8(line)) return std::nullopt;
+  if (!folium_cos::utf8::valid_utf8(line)) return std::nullopt;
   std::string_view body = text::trim_end(line);
   if (!nesting_within(body, kMaxJsonDepth)) return std::nullopt;
   // Repeated member names make a request ambiguous (which "open" counts?): refuse them.
@@ -185,7 +186,7 @@ std::string error_message(const RequestFailure& failure) {
 std::expected<void, RequestFailure> hand_over(LocalSocket& connection,
                                               const std::vector<std::string>& paths) {
   for (const auto& path : paths) {
-    if (!text::is_utf8(path)) return failed(RequestError::PathNotText);
+    if (!folium_cos::utf8::valid_utf8(path)) return failed(RequestError::PathNotText);
   }
   if (auto r = connection.set_timeouts(kClientTimeout, kClientTimeout); !r)
     return failed(r.error());

@@ -12,7 +12,7 @@
 #include "folium/platform/memory.hpp"
 #include "folium/platform/log.hpp"
 #include "folium/platform/portable.hpp"
-#include "text.hpp"
+#include "folium/cos/utf8.hpp"
 
 namespace folium {
 
@@ -117,7 +117,7 @@ int main(const std::vector<std::string>& args, WindowShell& shell) {
   bool hand_over = hands_over(command_line);
   if (hand_over) {
     for (const auto& path : command_line.launch.paths) {
-      if (!text::is_utf8(path)) {
+      if (!folium_cos::utf8::valid_utf8(path)) {
         // The request is JSON text; a name that is not UTF-8 cannot travel in it intact.
         plog::info("folium::single_instance",
                    "a path is not UTF-8 text, so this start opens its own window");

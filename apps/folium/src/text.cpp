@@ -34,38 +34,6 @@ std::size_t decode(std::string_view s, std::size_t i, char32_t& out) {
 
 }  // namespace
 
-bool is_utf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    auto c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t len;
-    char32_t min;
-    char32_t value;
-    if ((c >> 5) == 0x6) {
-      len = 2, min = 0x80, value = c & 0x1F;
-    } else if ((c >> 4) == 0xE) {
-      len = 3, min = 0x800, value = c & 0x0F;
-    } else if ((c >> 3) == 0x1E) {
-      len = 4, min = 0x10000, value = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + len > s.size()) return false;
-    for (std::size_t k = 1; k < len; ++k) {
-      auto cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc & 0xC0) != 0x80) return false;
-      value = (value << 6) | (cc & 0x3F);
-    }
-    if (value < min || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
-    i += len;
-  }
-  return true;
-}
-
 std::string_view trim_end(std::string_view s) {
   // Walk forward, remembering where the last non-space scalar ended; works for any
   // bytes because invalid ones decode as non-space.

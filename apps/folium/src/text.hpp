@@ -1,14 +1,11 @@
 #pragma once
-// Small text helpers the start-up needs: UTF-8 checks and Unicode white space trimming.
+// Small text helpers the start-up needs: Unicode white space trimming.
 
 #include <string>
 #include <string_view>
 
 namespace folium::text {
 
-// True when the bytes are well-formed UTF-8 (no overlongs, surrogates or values past
-// U+10FFFF).
-bool is_utf8(std::string_view bytes);
 // Removes Unicode white space (White_Space property) from the start and the end.
 std::string_view trim(std::string_view s);
 std::string_view trim_end(std::string_view s);

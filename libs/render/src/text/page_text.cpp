@@ -34,22 +34,8 @@ bool has_visible_char(std::string_view text) noexcept {
 namespace {
 
 // Glyph text comes from fonts' ToUnicode maps and ActualText strings, which may hold anything;
-// every reader of page text expects valid UTF-8.
-bool is_valid_utf8(std::string_view s) noexcept {
-  std::size_t pos = 0;
-  while (pos < s.size()) {
-    if (static_cast<unsigned char>(s[pos]) < 0x80) {
-      ++pos;
-      continue;
-    }
-    const std::size_t before = pos;
-    if (detail::next_char(s, pos) == detail::replacement_char && pos - before != 3) {
-      return false;
-    }
-  }
-  return true;
-}
-
+// every reader of page text expects valid UTF-8. Each byte of a broken sequence becomes one
+// U+FFFD.
 std::string repaired_utf8(std::string_view s) {
   std::string out;
   out.reserve(s.size());
@@ -76,7 +62,7 @@ bool PageText::push(TextGlyph&& glyph, std::uint32_t line, bool space_before) {
   // would break word and line handling (empty selections, zero-width words).
   if (!detail::is_printable_ascii_char(glyph.text)) {
     if (!has_visible_char(glyph.text)) return false;
-    if (!is_valid_utf8(glyph.text)) glyph.text = repaired_utf8(glyph.text);
+    if (!folium_cos::utf8::valid_utf8(glyph.text)) glyph.text = repaired_utf8(glyph.text);
   }
   if (glyph.rect.x0 > glyph.rect.x1) std::swap(glyph.rect.x0, glyph.rect.x1);
   if (glyph.rect.y0 > glyph.rect.y1) std::swap(glyph.rect.y0, glyph.rect.y1);
