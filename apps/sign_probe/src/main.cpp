@@ -39,6 +39,7 @@
 #include "folium/cos/utf8.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/sign/pdf.hpp"
+#include "folium/sign/key_kinds.hpp"
 #include "folium/sign/keys.hpp"
 #include "folium/sign/pkcs12.hpp"
 #include "folium/sign/windows.hpp"
@@ -157,12 +158,7 @@ int newid(const std::vector<std::string>& args) {
   const std::string& password = args[1];
   const std::string& name = args[2];
   const std::string& kind = args[3];
-  std::expected<keys::PrivateKey, folium_sign::SignError> key =
-      kind == "p256"      ? keys::PrivateKey::generate_p256()
-      : kind == "rsa3072" ? keys::PrivateKey::generate_rsa(3072)
-      : kind == "rsa4096" ? keys::PrivateKey::generate_rsa(4096)
-      : kind == "rsa2048" ? keys::PrivateKey::generate_rsa(2048)
-                          : std::unexpected(folium_sign::SignError::unsupported(kind + " keys"));
+  auto key = keys::generate_key(kind);
   if (!key) return fail(key.error().message());
   const auto now = std::chrono::duration_cast<std::chrono::seconds>(
                        std::chrono::system_clock::now().time_since_epoch())

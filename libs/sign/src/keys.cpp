@@ -11,6 +11,7 @@
 #include <openssl/obj_mac.h>
 
 #include "ec512_number.hpp"
+#include "folium/sign/key_kinds.hpp"
 #include "libcrypto.hpp"
 
 namespace folium_sign::keys {
@@ -1004,6 +1005,14 @@ Bytes PrivateKey::signature_algorithm(DigestAlg alg) const {
   }
   // No ECDSA identifier names the SHA-512/t digests; `sign` refuses them before any use.
   return der::algorithm("1.2.840.10045.4.3.2");
+}
+
+std::expected<PrivateKey, SignError> generate_key(std::string_view name) {
+  if (name == "rsa2048") return PrivateKey::generate_rsa(2048);
+  if (name == "rsa3072") return PrivateKey::generate_rsa(3072);
+  if (name == "rsa4096") return PrivateKey::generate_rsa(4096);
+  if (name == "p256") return PrivateKey::generate_p256();
+  return std::unexpected(SignError::unsupported(std::string(name) + " keys"));
 }
 
 #undef TRY_ASSIGN

@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "folium/sign/der.hpp"
+#include "folium/sign/key_kinds.hpp"
 #include "folium/sign/keys.hpp"
 #include "folium/testing/tools.hpp"
 
@@ -172,6 +174,26 @@ TEST(SigningKeys, LoadingRefusesWhatCannotSign) {
     auto made = PrivateKey::generate_rsa(bits);
     ASSERT_FALSE(made);
     EXPECT_EQ(made.error().message(), "not supported: " + std::to_string(bits) + "-bit RSA keys");
+  }
+}
+
+// The kinds a new digital ID offers each make their own key, and nothing else is made.
+TEST(SigningKeys, NewKeyKindsMakeTheKeyTheyName) {
+  EXPECT_EQ(keys::NEW_KEY_KINDS[0].name, "rsa2048") << "the default kind comes first";
+  const std::vector<std::pair<std::string_view, std::string>> made = {
+      {"rsa2048", "RSA 2048-bit"}, {"rsa3072", "RSA 3072-bit"}, {"p256", "ECDSA P-256"}};
+  for (const auto& [name, described] : made) {
+    EXPECT_TRUE(std::ranges::any_of(keys::NEW_KEY_KINDS, [&](const auto& k) {
+      return k.name == name;
+    })) << name;
+    auto key = keys::generate_key(name);
+    ASSERT_TRUE(key) << name << ": " << key.error().message();
+    EXPECT_EQ(key->public_key.describe(), described);
+  }
+  for (const std::string_view other : {"rsa1024", "RSA2048", "p384", ""}) {
+    auto key = keys::generate_key(other);
+    ASSERT_FALSE(key) << other;
+    EXPECT_EQ(key.error().message(), "not supported: " + std::string(other) + " keys");
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include "dialogs/parts.hpp"
 #include "folium/engine/session.hpp"
+#include "folium/sign/key_kinds.hpp"
 #include "folium/sign/keys.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/signing.hpp"
@@ -28,6 +29,8 @@
 #include "loom/ui/gui/context.hpp"
 
 namespace folium_ui::sign_ui {
+
+using folium_sign::keys::NEW_KEY_KINDS;
 
 namespace {
 
@@ -246,10 +249,10 @@ bool configure(Ui& ui, FoliumApp& app, const theme::Tokens& tokens, float& y) {
     const std::string_view algorithm = t("Key Algorithm");
     const Rect combo_rect = grid_cell(ui, y, algorithm, 260, tokens);
     std::vector<widgets::ComboItem> items;
-    for (std::size_t i = 0; i < KEY_ALGORITHMS.size(); ++i)
-      items.push_back({std::string(KEY_ALGORITHMS[i].first), i == f.key});
+    for (std::size_t i = 0; i < NEW_KEY_KINDS.size(); ++i)
+      items.push_back({std::string(NEW_KEY_KINDS[i].label), i == f.key});
     (void)widgets::combo(ui, {combo_rect.x0, combo_rect.y0}, 260, algorithm,
-                         KEY_ALGORITHMS[std::min<std::size_t>(f.key, 3)].first, items,
+                         NEW_KEY_KINDS[std::min(f.key, NEW_KEY_KINDS.size() - 1)].label, items,
                          [&f](std::size_t i) {
                            f.key = i;
                            return true;
@@ -341,18 +344,14 @@ std::expected<std::size_t, std::string> import_digital_id(FoliumApp& app, const 
 }
 
 std::expected<std::size_t, std::string> create_digital_id(FoliumApp& app, const NewIdDraft& form) {
-  using folium_sign::keys::PrivateKey;
   const std::string name = trim_text(form.name);
   if (name.empty()) return std::unexpected(std::string(i18n::en("Enter a name.")));
   if (scalar_count(form.password) < 6)
     return std::unexpected(std::string(i18n::en("The password must have at least 6 characters.")));
   if (form.password != form.confirm)
     return std::unexpected(std::string(i18n::en("The passwords do not match.")));
-  const std::string_view algorithm = KEY_ALGORITHMS[std::min<std::size_t>(form.key, 3)].second;
-  auto key = algorithm == "rsa3072"   ? PrivateKey::generate_rsa(3072)
-             : algorithm == "rsa4096" ? PrivateKey::generate_rsa(4096)
-             : algorithm == "p256"    ? PrivateKey::generate_p256()
-                                      : PrivateKey::generate_rsa(2048);
+  auto key = folium_sign::keys::generate_key(
+      NEW_KEY_KINDS[std::min(form.key, NEW_KEY_KINDS.size() - 1)].name);
   if (!key) return std::unexpected(key.error().message());
   const std::int64_t now = app.session.now_secs();
   const auto subject =

@@ -74,14 +74,6 @@ std::string key_usage(std::uint16_t bits);
 
 enum class SignStep : std::uint8_t { Choose = 0, Configure = 1, Options = 2 };
 
-// The labels are shown as they are in every language.
-inline constexpr std::array<std::pair<std::string_view, std::string_view>, 4> KEY_ALGORITHMS{{
-    {"2048-bit RSA", "rsa2048"},
-    {"3072-bit RSA", "rsa3072"},
-    {"4096-bit RSA", "rsa4096"},
-    {"256-bit ECDSA (P-256)", "p256"},
-}};
-
 // The configure step's form. Its passwords are wiped from memory whenever it is reset or
 // goes away.
 struct NewIdDraft {
