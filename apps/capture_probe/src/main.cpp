@@ -49,6 +49,7 @@
 #include "folium/engine/image_codecs.hpp"
 #include "folium/engine/ocr.hpp"
 #include "folium/engine/session.hpp"
+#include "folium/probe/probe.hpp"
 #include "signature_commands.hpp"
 
 namespace {
@@ -63,16 +64,8 @@ int usage() {
   return 2;
 }
 
-int fail(const std::string& message) {
-  std::cerr << message << "\n";
-  return 1;
-}
-
-std::optional<std::vector<std::uint8_t>> read_all(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
+using folium_probe::fail;
+using folium_probe::read_bytes;
 
 std::string number(float value) {
   char buffer[32];
@@ -81,7 +74,7 @@ std::string number(float value) {
 }
 
 int ocr_image(const std::string& path) {
-  auto bytes = read_all(path);
+  auto bytes = read_bytes(path);
   if (!bytes) return fail("cannot read " + path);
   static constexpr std::uint8_t PNG[] = {0x89, 'P', 'N', 'G'};
   const bool png = bytes->size() >= 4 && std::equal(PNG, PNG + 4, bytes->begin());
@@ -115,7 +108,7 @@ int ocr_pdf(const std::vector<std::string_view>& args) {
     const auto parsed = std::from_chars(args[i].data(), args[i].data() + args[i].size(), dpi);
     if (parsed.ec != std::errc{} || parsed.ptr != args[i].data() + args[i].size()) return usage();
   }
-  auto bytes = read_all(in);
+  auto bytes = read_bytes(in);
   if (!bytes) return fail("cannot read " + in);
   folium_engine::Session session;
   auto id = session.open(in, in, folium_cos::bytes::make_buffer(std::move(*bytes)), std::nullopt);
@@ -124,11 +117,7 @@ int ocr_pdf(const std::vector<std::string_view>& args) {
   if (!pages) return fail(pages.error());
   auto saved = session.save_bytes(*id);
   if (!saved) return fail(saved.error().message());
-  std::ofstream out(out_path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>((*saved)->data()),
-            static_cast<std::streamsize>((*saved)->size()));
-  out.close();
-  if (!out) return fail("cannot write " + out_path);
+  if (const int failed = folium_probe::write_out(out_path, **saved)) return failed;
   std::size_t total = 0;
   for (const auto& page : *pages) {
     total += page.words.size();

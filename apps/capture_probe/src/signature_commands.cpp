@@ -20,6 +20,7 @@
 #include "folium/engine/signature_preview.hpp"
 #include "folium/engine/signature_scan.hpp"
 #include "folium/engine/typed_signature.hpp"
+#include "folium/probe/probe.hpp"
 
 namespace capture_probe {
 namespace {
@@ -28,16 +29,8 @@ using folium_engine::signature_image::SignatureImage;
 using folium_engine::signature_scan::ScanError;
 using folium_engine::signature_scan::SignaturePhoto;
 
-int fail(const std::string& message) {
-  std::cerr << message << "\n";
-  return 1;
-}
-
-bool write_bytes(const std::string& path, const std::uint8_t* data, std::size_t size) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  return static_cast<bool>(out);
-}
+using folium_probe::fail;
+using folium_probe::write_out;
 
 std::optional<double> number(const std::string& text) {
   double v = 0;
@@ -72,13 +65,11 @@ struct Opened {
 };
 
 std::expected<std::unique_ptr<Opened>, std::string> open(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::unexpected("cannot read " + path);
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                  std::istreambuf_iterator<char>());
+  auto bytes = folium_probe::read_buffer(path);
+  if (!bytes) return std::unexpected("cannot read " + path);
   auto opened = std::make_unique<Opened>();
   auto id = opened->session.open(std::filesystem::path(path).filename().string(), path,
-                                 folium_cos::bytes::make_buffer(std::move(bytes)), std::nullopt);
+                                 std::move(*bytes), std::nullopt);
   if (!id) return std::unexpected(id.error().message());
   opened->id = *id;
   return opened;
@@ -93,6 +84,23 @@ std::expected<std::size_t, std::string> page_of(const Opened& opened, const std:
   return *page - 1;
 }
 
+// The document, page and point that `place` and `typed` take first: PDF PAGE X Y.
+struct PagePoint {
+  std::unique_ptr<Opened> opened;
+  std::size_t page = 0;
+  double x = 0, y = 0;
+};
+
+std::expected<PagePoint, std::string> page_point(const Args& args) {
+  auto opened = open(args[0]);
+  if (!opened) return std::unexpected(opened.error());
+  const auto page = page_of(**opened, args[1]);
+  if (!page) return std::unexpected(page.error());
+  const auto x = number(args[2]), y = number(args[3]);
+  if (!x || !y) return std::unexpected(std::string("the point is two numbers"));
+  return PagePoint{std::move(*opened), *page, *x, *y};
+}
+
 std::string rect_text(const std::array<double, 4>& r) {
   std::ostringstream out;
   out << r[0] << " " << r[1] << " " << r[2] << " " << r[3];
@@ -104,8 +112,7 @@ int apply_and_save(Opened& opened, folium_engine::Edit edit, const std::string& 
     return fail(applied.error().message());
   auto saved = opened.session.save_bytes(opened.id);
   if (!saved) return fail(saved.error().message());
-  if (!write_bytes(out_path, (*saved)->data(), (*saved)->size())) return fail("cannot write " + out_path);
-  return 0;
+  return write_out(out_path, **saved);
 }
 
 }  // namespace
@@ -132,8 +139,7 @@ int signature_photo(const Args& args) {
   const auto frame = photo->auto_frame();
   auto image = photo->scan(frame, sensitivity, 2400);
   if (!image) return fail(image.error().message());
-  if (!write_bytes(args[1], image->png->data(), image->png->size()))
-    return fail("cannot write " + args[1]);
+  if (const int failed = write_out(args[1], *image->png)) return failed;
   std::cout << "frame " << frame.x << " " << frame.y << " " << frame.width << " " << frame.height
             << "\nimage " << image->width << " " << image->height << "\n";
   return 0;
@@ -143,8 +149,7 @@ int signature_image(const Args& args) {
   if (args.size() != 2) return fail("usage: signature-image FILE OUT");
   auto image = import_picture(args[0]);
   if (!image) return fail(image.error());
-  if (!write_bytes(args[1], image->png->data(), image->png->size()))
-    return fail("cannot write " + args[1]);
+  if (const int failed = write_out(args[1], *image->png)) return failed;
   std::cout << "image " << image->width << " " << image->height << "\n";
   return 0;
 }
@@ -153,19 +158,15 @@ int place(const Args& args) {
   if (args.size() < 6 || args.size() > 7 || (args.size() == 7 && args[6] != "--initials"))
     return fail("usage: place PDF PAGE X Y PICTURE OUT [--initials]");
   const bool initials = args.size() == 7;
-  auto opened = open(args[0]);
-  if (!opened) return fail(opened.error());
-  const auto page = page_of(**opened, args[1]);
-  if (!page) return fail(page.error());
-  const auto x = number(args[2]), y = number(args[3]);
-  if (!x || !y) return fail("the point is two numbers");
+  auto at = page_point(args);
+  if (!at) return fail(at.error());
   auto picture = import_picture(args[4]);
   if (!picture) return fail(picture.error());
-  const auto& info = (*opened)->session.get((*opened)->id)->info.pages[*page];
-  auto edit = picture->edit(*page, info, *x, *y, initials, "");
+  const auto& info = at->opened->session.get(at->opened->id)->info.pages[at->page];
+  auto edit = picture->edit(at->page, info, at->x, at->y, initials, "");
   if (!edit) return fail("the point is not finite");
-  const auto rect = *picture->rect(info, *x, *y, initials);
-  if (const int failed = apply_and_save(**opened, std::move(*edit), args[5])) return failed;
+  const auto rect = *picture->rect(info, at->x, at->y, initials);
+  if (const int failed = apply_and_save(*at->opened, std::move(*edit), args[5])) return failed;
   std::cout << rect_text(rect) << "\n";
   return 0;
 }
@@ -174,20 +175,16 @@ int typed(const Args& args) {
   if (args.size() < 6 || args.size() > 7 || (args.size() == 7 && args[6] != "--initials"))
     return fail("usage: typed PDF PAGE X Y TEXT OUT [--initials]");
   const bool initials = args.size() == 7;
-  auto opened = open(args[0]);
-  if (!opened) return fail(opened.error());
-  const auto page = page_of(**opened, args[1]);
-  if (!page) return fail(page.error());
-  const auto x = number(args[2]), y = number(args[3]);
-  if (!x || !y) return fail("the point is two numbers");
-  const auto& info = (*opened)->session.get((*opened)->id)->info.pages[*page];
+  auto at = page_point(args);
+  if (!at) return fail(at.error());
+  const auto& info = at->opened->session.get(at->opened->id)->info.pages[at->page];
   const double height = folium_engine::typed_signature_height(args[4], initials);
-  auto shape = folium_engine::typed_signature_shape(*x, *y, args[4], height, info.rotation);
+  auto shape = folium_engine::typed_signature_shape(at->x, at->y, args[4], height, info.rotation);
   if (!shape) return fail("nothing to draw for that text");
-  shape->page = static_cast<std::uint32_t>(*page);
+  shape->page = static_cast<std::uint32_t>(at->page);
   const auto rect = shape->shape.get<folium_annot::shapes::TypedSignature>()->rect;
-  if (const int failed =
-          apply_and_save(**opened, folium_engine::Edit::AddAnnotation{std::move(*shape)}, args[5]))
+  if (const int failed = apply_and_save(
+          *at->opened, folium_engine::Edit::AddAnnotation{std::move(*shape)}, args[5]))
     return failed;
   std::cout << rect_text(rect) << "\n";
   return 0;
@@ -209,8 +206,7 @@ int preview(const Args& args) {
     return 0;
   }
   const auto& p = **got;
-  if (!write_bytes(args[3], p.document->data(), p.document->size()))
-    return fail("cannot write " + args[3]);
+  if (const int failed = write_out(args[3], *p.document)) return failed;
   std::cout << "rotation " << p.rotation << " opacity " << p.opacity << " image " << p.image.width
             << " " << p.image.height << "\n";
   return 0;

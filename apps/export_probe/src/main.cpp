@@ -18,6 +18,7 @@
 #include "folium/cos/bytes.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/export/export.hpp"
+#include "folium/probe/probe.hpp"
 
 namespace {
 
@@ -181,14 +182,7 @@ int usage() {
 }
 
 bool write_out(const char* path, const std::vector<std::uint8_t>& out) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
-  file.close();
-  if (!file) {
-    std::fprintf(stderr, "quire_export_probe: cannot write %s\n", path);
-    return false;
-  }
-  return true;
+  return folium_probe::write_out(path, out) == 0;
 }
 
 // The office export of a PDF file, as the window's export commands make it.

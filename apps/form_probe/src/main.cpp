@@ -78,21 +78,14 @@
 #include "folium/forms/author.hpp"
 #include "folium/forms/forms.hpp"
 #include "folium/js/run.hpp"
+#include "folium/probe/probe.hpp"
 #include "folium/xfdf/format.hpp"
 
 namespace {
 
-int fail(const std::string& message) {
-  std::cerr << message << "\n";
-  return 1;
-}
-
-std::optional<folium_engine::Buffer> read_all(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return std::make_shared<const folium_cos::bytes::Storage>(std::move(bytes));
-}
+using folium_probe::fail;
+using folium_probe::read_buffer;
+using folium_probe::write_out;
 
 struct Opened {
   folium_engine::Session session;
@@ -100,7 +93,7 @@ struct Opened {
 };
 
 std::expected<std::unique_ptr<Opened>, std::string> open(const std::string& path) {
-  auto bytes = read_all(path);
+  auto bytes = read_buffer(path);
   if (!bytes) return std::unexpected("cannot read " + path);
   auto opened = std::make_unique<Opened>();
   auto id = opened->session.open(std::filesystem::path(path).filename().string(), path, *bytes,
@@ -125,26 +118,6 @@ int list_fields(const std::string& path) {
   }
   std::cout << "adopted "
             << (*opened)->session.features.fields_with_adopted(doc->editor->store).adopted << "\n";
-  return 0;
-}
-
-// Written beside the target first, so that a failed write leaves the target as it was.
-int write_out(const std::string& out, std::string_view bytes) {
-  const std::string temporary = out + ".part";
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!file) {
-      std::remove(temporary.c_str());
-      return fail("cannot write " + out);
-    }
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, out, error);
-  if (error) {
-    std::remove(temporary.c_str());
-    return fail("cannot write " + out + ": " + error.message());
-  }
   return 0;
 }
 
@@ -189,7 +162,7 @@ int export_values(const std::string& in, const std::string& out) {
 int import_values(const std::string& in, const std::string& data, const std::string& out) {
   auto opened = open(in);
   if (!opened) return fail(opened.error());
-  auto bytes = read_all(data);
+  auto bytes = read_buffer(data);
   if (!bytes) return fail("cannot read " + data);
   folium_engine::Edit edit =
       folium_engine::Edit::ImportData{std::filesystem::path(data).filename().string(), *bytes};
@@ -203,7 +176,7 @@ int import_values(const std::string& in, const std::string& data, const std::str
 int merge_values(const std::string& out, const std::vector<std::string>& paths) {
   std::vector<folium_engine::DataFile> files;
   for (const auto& path : paths) {
-    auto bytes = read_all(path);
+    auto bytes = read_buffer(path);
     if (!bytes) return fail("cannot read " + path);
     files.push_back({std::filesystem::path(path).filename().string(),
                      std::string((*bytes)->begin(), (*bytes)->end())});

@@ -33,22 +33,12 @@
 #include "folium/print/layout.hpp"
 #include "folium/print/range.hpp"
 #include "folium/print/spool.hpp"
+#include "folium/probe/probe.hpp"
 #include "loom/print/print.hpp"
 
 namespace {
 
-int fail(const std::string& message) {
-  std::cerr << message << "\n";
-  return 1;
-}
-
-std::optional<folium_engine::Buffer> read_all(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                  std::istreambuf_iterator<char>());
-  return std::make_shared<const folium_cos::bytes::Storage>(std::move(bytes));
-}
+using folium_probe::fail;
 
 std::optional<std::uint64_t> number(const std::string& text) {
   std::uint64_t v = 0;
@@ -165,7 +155,7 @@ std::optional<std::string> parse(const std::vector<std::string>& args, std::size
 // The print-ready bytes of IN as the choice asks.
 std::expected<std::vector<std::uint8_t>, std::string> print_ready(const std::string& path,
                                                                   const Choice& c) {
-  auto bytes = read_all(path);
+  auto bytes = folium_probe::read_buffer(path);
   if (!bytes) return std::unexpected("cannot read " + path);
   folium_engine::Session session;
   auto id =
@@ -212,11 +202,7 @@ int impose(const std::vector<std::string>& args) {
   if (auto bad = parse(args, 3, c, false)) return fail(*bad);
   auto out = print_ready(args[1], c);
   if (!out) return fail(out.error());
-  std::ofstream file(args[2], std::ios::binary);
-  file.write(reinterpret_cast<const char*>(out->data()), static_cast<std::streamsize>(out->size()));
-  file.close();
-  if (!file) return fail("cannot write " + args[2]);
-  return 0;
+  return folium_probe::write_out(args[2], *out);
 }
 
 int list_printers() {

@@ -44,22 +44,16 @@
 #include "folium/sign/pkcs12.hpp"
 #include "folium/sign/windows.hpp"
 #include "folium/sign/x509.hpp"
+#include "folium/probe/probe.hpp"
 
 namespace {
 
 namespace keys = folium_sign::keys;
 namespace x509 = folium_sign::x509;
 
-int fail(const std::string& message) {
-  std::cerr << message << "\n";
-  return 1;
-}
-
-std::optional<std::vector<std::uint8_t>> read_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
+using folium_probe::fail;
+using folium_probe::read_bytes;
+using folium_probe::write_out;
 
 // A digest name folded for comparison: lower case, without "-" and "/".
 std::string folded(std::string_view name) {
@@ -178,11 +172,7 @@ int newid(const std::vector<std::string>& args) {
       *key, *cert, {}, std::string(folium_cos::utf8::trim_white_space(name))};
   auto bytes = folium_sign::pkcs12::write(id, password);
   if (!bytes) return fail(bytes.error().message());
-  std::ofstream file(out, std::ios::binary);
-  file.write(reinterpret_cast<const char*>(bytes->data()),
-             static_cast<std::streamsize>(bytes->size()));
-  if (!file) return fail("cannot write " + out);
-  return 0;
+  return write_out(out, *bytes);
 }
 
 int store() {
@@ -204,27 +194,6 @@ int store_sign(const std::string& reference, const std::string& path) {
   auto signature = id->key.sign(keys::DigestAlg::Sha256, *bytes);
   if (!signature) return fail(signature.error().message());
   std::cout << hex(*signature) << "\n";
-  return 0;
-}
-
-// Written beside the target first, so that a failed write leaves the target as it was.
-int write_out(const std::string& out, std::span<const std::uint8_t> bytes) {
-  const std::string temporary = out + ".part";
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    if (!file) {
-      std::remove(temporary.c_str());
-      return fail("cannot write " + out);
-    }
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, out, error);
-  if (error) {
-    std::remove(temporary.c_str());
-    return fail("cannot write " + out + ": " + error.message());
-  }
   return 0;
 }
 

@@ -60,7 +60,9 @@
 #include "folium/edit/text_paragraph.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/engine/text_fonts.hpp"
+#include "folium/platform/atomic_file.hpp"
 #include "folium/platform/memory.hpp"
+#include "folium/probe/probe.hpp"
 
 namespace {
 
@@ -170,16 +172,10 @@ std::optional<double> point(std::string_view arg) {
   return v;
 }
 
-std::optional<std::vector<std::uint8_t>> read_bytes(const char* file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using folium_probe::read_bytes;
 
 bool write_bytes(const char* file, std::span<const std::uint8_t> bytes) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out.flush());
+  return folium_platform::write_atomically(file, bytes, {.sync = false}).has_value();
 }
 
 int print_label(const std::optional<std::string>& label) {

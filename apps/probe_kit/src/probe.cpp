@@ -1,0 +1,43 @@
+#include "folium/probe/probe.hpp"
+
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+
+#include "folium/platform/atomic_file.hpp"
+
+namespace folium_probe {
+
+int fail(std::string_view message) {
+  std::cerr << message << "\n";
+  return 1;
+}
+
+std::optional<std::vector<std::uint8_t>> read_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+  if (in.bad()) return std::nullopt;
+  return bytes;
+}
+
+std::optional<folium_cos::bytes::Buffer> read_buffer(const std::string& path) {
+  auto bytes = read_bytes(path);
+  if (!bytes) return std::nullopt;
+  return std::make_shared<const folium_cos::bytes::Storage>(std::move(*bytes));
+}
+
+int write_out(const std::string& path, std::span<const std::uint8_t> bytes) {
+  // A probe's output is read by the test that ran it, never kept through a crash.
+  if (auto written = folium_platform::write_atomically(path, bytes, {.sync = false}); !written)
+    return fail("cannot write " + path + ": " + folium_platform::error_message(written.error()));
+  return 0;
+}
+
+int write_out(const std::string& path, std::string_view bytes) {
+  return write_out(path,
+                   std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+}
+
+}  // namespace folium_probe
