@@ -90,11 +90,6 @@ inline std::string operators(const Document& doc, std::size_t index = 0) {
   return out;
 }
 
-inline std::string saved(const Document& doc) {
-  auto bytes = folium_cos::writer::write_incremental(doc, {});
-  EXPECT_TRUE(bytes) << bytes.error().message();
-  if (!bytes) return {};
-  return {bytes->begin(), bytes->end()};
-}
+using folium_testing::saved;
 
 }  // namespace images_fixture

@@ -68,11 +68,6 @@ inline std::vector<std::string> tagged_data(Document& doc, std::size_t index,
   return out;
 }
 
-inline std::string saved(const Document& doc) {
-  auto bytes = folium_cos::writer::write_incremental(doc, {});
-  EXPECT_TRUE(bytes) << bytes.error().message();
-  if (!bytes) return {};
-  return {bytes->begin(), bytes->end()};
-}
+using folium_testing::saved;
 
 }  // namespace marks_fixtures

@@ -21,11 +21,7 @@ namespace {
 namespace text = folium_edit::text;
 using folium_cos::document::Document;
 
-std::string saved(const Document& doc) {
-  auto bytes = folium_cos::writer::write_incremental(doc, {});
-  EXPECT_TRUE(bytes) << bytes.error().message();
-  return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
-}
+using folium_testing::saved;
 
 // The page drawn by MuPDF at 72 dpi in grey, one byte per point, rows from the top.
 std::string paragraph_drawn(const folium_testing::TempDir& dir, const std::string& name,

@@ -29,15 +29,11 @@ using folium_cos::object::Object;
 
 const char* const kArabicFace = "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf";
 
-std::string saved_styled(const Document& doc) {
-  auto bytes = folium_cos::writer::write_incremental(doc, {});
-  EXPECT_TRUE(bytes) << bytes.error().message();
-  return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
-}
+using folium_testing::saved;
 
 std::filesystem::path checked_file(const folium_testing::TempDir& dir, const std::string& name, const Document& doc) {
   const auto path = dir / (name + ".pdf");
-  folium_testing::write_file(path, saved_styled(doc));
+  folium_testing::write_file(path, saved(doc));
   const auto check = folium_testing::run_tool({"qpdf", "--check", path.string()});
   EXPECT_EQ(check.exit_code, 0) << name << "\n" << check.out << check.err;
   return path;

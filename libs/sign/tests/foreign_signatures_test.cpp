@@ -24,6 +24,7 @@ namespace pdf = folium_sign::pdf;
 namespace revocation = folium_sign::revocation;
 using folium_cos::document::Document;
 using folium_testing::run_tool;
+using folium_testing::with_update;
 
 // A blank page with one signature field whose value holds `entries`, a ByteRange that covers
 // the whole file but the Contents, and Contents of zeros to be filled.
@@ -190,34 +191,9 @@ bool has_prefix(const std::vector<std::string>& list, std::string_view prefix) {
   return std::ranges::any_of(list, [&](const std::string& s) { return s.starts_with(prefix); });
 }
 
-// The file with one incremental update writing `objects` (number, body).
-std::string foreign_update(const std::string& file,
-                           const std::vector<std::pair<int, std::string>>& objects) {
-  const auto sx = file.rfind("startxref");
-  const std::string prev = std::to_string(std::stoull(file.substr(sx + 9)));
-  int size = std::stoi(file.substr(file.rfind("/Size ") + 6));
-  std::string out = file;
-  std::vector<std::pair<int, std::size_t>> offsets;
-  for (const auto& [num, body] : objects) {
-    offsets.emplace_back(num, out.size());
-    out += std::to_string(num) + " 0 obj\n" + body + "\nendobj\n";
-    size = std::max(size, num + 1);
-  }
-  const std::size_t xref = out.size();
-  out += "xref\n";
-  char line[32];
-  for (const auto& [num, offset] : offsets) {
-    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-    out += std::to_string(num) + " 1\n" + line;
-  }
-  out += "trailer\n<< /Size " + std::to_string(size) + " /Root 1 0 R /Prev " + prev +
-         " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-  return out;
-}
-
 // A DSS with one stream in `key`, added to the placeholder's catalog by an update.
 std::string with_dss(const std::string& file, const std::string& key, const std::string& data) {
-  return foreign_update(
+  return with_update(
       file,
       {{1,
         "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] /SigFlags 3 >> "

@@ -22,6 +22,7 @@ using namespace signing_tests;
 namespace pdf = folium_sign::pdf;
 using folium_cos::document::Document;
 using folium_testing::run_tool;
+using folium_testing::with_update;
 
 constexpr std::string_view kUnchanged =
     "This document has not been modified since this signature was applied.";
@@ -64,34 +65,6 @@ bool says(const Listed& l, std::string_view sentence) {
 std::string joined(const Listed& l) {
   std::string out;
   for (const auto& s : l.sentences) out += s + "\n";
-  return out;
-}
-
-// The file with one more incremental update that writes `objects` (number, body).
-std::string with_update(const std::string& file, const std::vector<std::pair<int, std::string>>& objects) {
-  const auto sx = file.rfind("startxref");
-  const std::string prev = std::to_string(std::stoull(file.substr(sx + 9)));
-  const auto size_at = file.rfind("/Size ");
-  int size = std::stoi(file.substr(size_at + 6));
-  const auto root_at = file.rfind("/Root ");
-  const std::string root = file.substr(root_at + 6, file.find('R', root_at + 6) - root_at - 5);
-  std::string out = file;
-  if (out.back() != '\n') out += "\n";
-  std::vector<std::pair<int, std::size_t>> offsets;
-  for (const auto& [num, body] : objects) {
-    offsets.emplace_back(num, out.size());
-    out += std::to_string(num) + " 0 obj\n" + body + "\nendobj\n";
-    size = std::max(size, num + 1);
-  }
-  const std::size_t xref = out.size();
-  out += "xref\n";
-  char line[32];
-  for (const auto& [num, offset] : offsets) {
-    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-    out += std::to_string(num) + " 1\n" + line;
-  }
-  out += "trailer\n<< /Size " + std::to_string(size) + " /Root " + root + " /Prev " + prev +
-         " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
   return out;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "folium/cos/document.hpp"
+#include "folium/cos/writer.hpp"
 #include "folium/testing/pdf_writer.hpp"
 
 namespace folium_testing {
@@ -21,6 +22,15 @@ inline folium_cos::document::Document open_objects(const std::vector<std::string
       folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(text.begin(), text.end())));
   EXPECT_TRUE(doc) << doc.error().message();
   return std::move(*doc);
+}
+
+// The document saved as an incremental update, as text; empty, failing the test, when the
+// writer refuses it.
+inline std::string saved(const folium_cos::document::Document& doc) {
+  auto bytes = folium_cos::writer::write_incremental(doc, {});
+  EXPECT_TRUE(bytes) << bytes.error().message();
+  if (!bytes) return {};
+  return {bytes->begin(), bytes->end()};
 }
 
 }  // namespace folium_testing

@@ -2,9 +2,11 @@
 // A whole PDF file from object bodies, for tests and benchmarks that build their own
 // fixtures. Header-only and free of GoogleTest, so benchmarks can use it too.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace folium_testing {
@@ -77,6 +79,36 @@ inline std::vector<std::uint8_t> blank_pdf_bytes(int pages = 1,
                                                  const std::string& catalog_extra = "") {
   const std::string text = blank_pdf(pages, catalog_extra);
   return {text.begin(), text.end()};
+}
+
+// `file` with one more incremental update writing `objects` (number, body): a subsection
+// for each and a trailer with the last trailer's /Root, /Size grown to cover them, and /Prev.
+inline std::string with_update(const std::string& file,
+                               const std::vector<std::pair<int, std::string>>& objects) {
+  const auto sx = file.rfind("startxref");
+  const std::string prev = std::to_string(std::stoull(file.substr(sx + 9)));
+  const auto size_at = file.rfind("/Size ");
+  int size = std::stoi(file.substr(size_at + 6));
+  const auto root_at = file.rfind("/Root ");
+  const std::string root = file.substr(root_at + 6, file.find('R', root_at + 6) - root_at - 5);
+  std::string out = file;
+  if (out.back() != '\n') out += "\n";
+  std::vector<std::pair<int, std::size_t>> offsets;
+  for (const auto& [num, body] : objects) {
+    offsets.emplace_back(num, out.size());
+    out += std::to_string(num) + " 0 obj\n" + body + "\nendobj\n";
+    size = std::max(size, num + 1);
+  }
+  const std::size_t xref = out.size();
+  out += "xref\n";
+  char line[32];
+  for (const auto& [num, offset] : offsets) {
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+    out += std::to_string(num) + " 1\n" + line;
+  }
+  out += "trailer\n<< /Size " + std::to_string(size) + " /Root " + root + " /Prev " + prev +
+         " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  return out;
 }
 
 }  // namespace folium_testing
