@@ -180,6 +180,12 @@ function(folium_library target)
     endif()
     if(ARG_UNITY_TESTS)
       folium_batched(${target}_tests ${ARG_UNITY_BATCH})
+      # A library's error-table test makes a missing kind a build error for its own file
+      # only, and compiles alone so that adding one does not move the other files between
+      # batches.
+      set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/tests/error_table_test.cpp
+                                  TARGET_DIRECTORY ${target}_tests
+                                  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     endif()
     if(ARG_HEAVY)
       set_target_properties(${target}_tests PROPERTIES JOB_POOL_COMPILE folium_heavy)

@@ -2,32 +2,33 @@
 
 #include <string>
 
+#include "folium/cos/error_text.hpp"
+
 namespace folium_cos {
 
-std::string CosError::message() const {
-  switch (kind) {
-    case Kind::NotPdf:
-      return "not a PDF file (no %PDF- header)";
-    case Kind::Syntax:
-      return "syntax error at byte " + std::to_string(offset) + ": " + text;
-    case Kind::MissingObject:
-      return "object " + std::to_string(num) + " is missing";
-    case Kind::NotDictionary:
-      return "object " + object::to_string(ref) + " is not a dictionary";
-    case Kind::Decode:
-      return "stream data could not be decoded: " + text;
-    case Kind::PasswordRequired:
-      return "the document is protected by a password";
-    case Kind::WrongPassword:
-      return "the password is incorrect";
-    case Kind::UnsupportedSecurity:
-      return "unsupported security: " + text;
-    case Kind::Poisoned:
-      return "internal lock poisoned";
-    case Kind::ReadOnly:
-      return "this document was opened read-only with a decode limit and cannot be saved";
+folium_feature::Args args(const CosError& error) {
+  using K = CosError::Kind;
+  switch (error.kind) {
+    case K::Syntax:
+      return {{"offset", folium_feature::number(error.offset)},
+              {"reason", folium_feature::data(error.text)}};
+    case K::MissingObject:
+      return {{"number", folium_feature::number(error.num)}};
+    case K::NotDictionary:
+      return {{"object", object::to_string(error.ref)}};
+    case K::Decode:
+    case K::UnsupportedSecurity:
+      return {{"reason", folium_feature::data(error.text)}};
+    case K::NotPdf:
+    case K::PasswordRequired:
+    case K::WrongPassword:
+    case K::Poisoned:
+    case K::ReadOnly:
+      break;
   }
   return {};
 }
+
+std::string CosError::message() const { return folium_feature::say(*this); }
 
 }  // namespace folium_cos

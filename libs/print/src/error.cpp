@@ -1,6 +1,8 @@
-// The printing error's messages.
+// The printing error's kinds and values.
 
 #include "folium/print/error.hpp"
+
+#include "folium/feature/fill.hpp"
 
 namespace folium_print {
 namespace {
@@ -9,6 +11,16 @@ template <class... F>
 struct Overloaded : F... {
   using F::operator()...;
 };
+
+// The back end's error through `translate`: its kind's template with the one value it
+// quotes, a printer's name or the system's words, shown as data. The toolkit keeps its own
+// table of templates, knowing nothing of the application's shape.
+std::string spooler_said(const loom_print::Error& error, folium_feature::Translate translate) {
+  const auto& row = loom_print::Error::template_of(error.kind());
+  const std::string value = folium_feature::data(error.argument());
+  const folium_feature::Named named[] = {{row.slot, value}};
+  return folium_feature::fill(translate(row.english), named);
+}
 
 }  // namespace
 
@@ -30,48 +42,47 @@ std::string quoted(std::string_view text) {
 
 std::string say(std::string_view templ,
                 const std::vector<std::pair<std::string_view, std::string>>& pairs) {
-  std::string out;
-  std::size_t at = 0;
-  while (at < templ.size()) {
-    const std::size_t open = templ.find('{', at);
-    if (open == std::string_view::npos) break;
-    const std::size_t close = templ.find('}', open);
-    if (close == std::string_view::npos) break;
-    out.append(templ.substr(at, open - at));
-    const std::string_view placeholder = templ.substr(open, close - open + 1);
-    bool filled = false;
-    for (const auto& [name, value] : pairs)
-      if (name == placeholder) {
-        out += value;
-        filled = true;
-        break;
-      }
-    if (!filled) out.append(placeholder);
-    at = close + 1;
+  std::vector<folium_feature::Named> named;
+  named.reserve(pairs.size());
+  for (const auto& [placeholder, value] : pairs) {
+    std::string_view name = placeholder;
+    if (name.size() >= 2 && name.front() == '{' && name.back() == '}')
+      name = name.substr(1, name.size() - 2);
+    named.emplace_back(name, value);
   }
-  out.append(templ.substr(std::min(at, templ.size())));
-  return out;
+  return folium_feature::fill(templ, named);
 }
 
-std::string PrintError::message() const {
-  return said([](std::string_view english) { return std::string(english); });
+PrintError::Kind PrintError::kind() const {
+  return std::visit(Overloaded{
+                        [](const NoPages&) { return Kind::NoPages; },
+                        [](const OutOfRange&) { return Kind::OutOfRange; },
+                        [](const NotAPage&) { return Kind::NotAPage; },
+                        [](const Layout& e) { return e.kind; },
+                        [](const Spool&) { return Kind::Spool; },
+                        [](const Cos&) { return Kind::Cos; },
+                    },
+                    value_);
 }
 
-std::string PrintError::said(const std::function<std::string(std::string_view)>& translate) const {
+folium_feature::Args PrintError::args(folium_feature::Translate translate) const {
   return std::visit(
       Overloaded{
-          [&](const NoPages&) { return translate("there are no pages to print"); },
-          [&](const OutOfRange& e) {
-            return say(translate("page {n} is out of range (1\u2013{count})"),
-                       {{"{n}", std::to_string(e.n)}, {"{count}", std::to_string(e.count)}});
+          [](const NoPages&) { return folium_feature::Args{}; },
+          [](const OutOfRange& e) {
+            return folium_feature::Args{{"n", folium_feature::number(e.n)},
+                                        {"count", folium_feature::number(e.count)}};
           },
-          [&](const NotAPage& e) {
-            return say(translate("{page} is not a page number or label"),
-                       {{"{page}", quoted(e.text)}});
+          [](const NotAPage& e) {
+            return folium_feature::Args{{"page", quoted(folium_feature::data(e.text))}};
           },
-          [&](const Layout& e) { return e.message; },
-          [&](const Spool& e) { return e.message; },
-          [&](const Cos& e) { return e.error.message(); },
+          [](const Layout&) { return folium_feature::Args{}; },
+          [&](const Spool& e) {
+            return folium_feature::Args{{"error", spooler_said(e.error, translate)}};
+          },
+          [&](const Cos& e) {
+            return folium_feature::Args{{"error", folium_feature::say(e.error, translate)}};
+          },
       },
       value_);
 }

@@ -12,7 +12,7 @@ namespace {
 constexpr double M = SHEET_MARGIN;
 constexpr double G = CELL_GAP;
 
-PrintError refused(std::string message) { return PrintError::Layout{std::move(message)}; }
+PrintError refused(PrintErrorKind kind) { return PrintError::Layout{kind}; }
 
 bool positive(double v) { return std::isfinite(v) && v > 0; }
 
@@ -49,7 +49,7 @@ std::expected<std::vector<Sheet>, PrintError> single(std::span<const PageSize> s
                                                      const Paper2& paper, Orientation o,
                                                      const Layout::Single& mode) {
   if (mode.size == SizeMode::Custom && !positive(mode.percent))
-    return std::unexpected(refused("the scale must be more than 0%"));
+    return std::unexpected(refused(PrintErrorKind::ScaleNotPositive));
   std::vector<Sheet> sheets;
   sheets.reserve(pages.size());
   for (const std::uint64_t p : pages) {
@@ -90,7 +90,7 @@ std::expected<std::vector<Sheet>, PrintError> multiple(std::span<const PageSize>
   const std::uint64_t r = mode.rows;
   const std::uint64_t c = mode.columns;
   if (r == 0 || c == 0 || r > MAX_CELLS || c > MAX_CELLS || r * c > MAX_CELLS)
-    return std::unexpected(refused("invalid number of pages per sheet"));
+    return std::unexpected(refused(PrintErrorKind::PagesPerSheet));
   bool landscape = false;
   std::uint64_t rows = r;
   std::uint64_t columns = c;
@@ -109,7 +109,7 @@ std::expected<std::vector<Sheet>, PrintError> multiple(std::span<const PageSize>
   const double cell_w = (width - 2 * M - G * (cols_d - 1)) / cols_d;
   const double cell_h = (height - 2 * M - G * (rows_d - 1)) / rows_d;
   if (!(cell_w > 0) || !(cell_h > 0))
-    return std::unexpected(refused("the page grid does not fit on the paper"));
+    return std::unexpected(refused(PrintErrorKind::GridDoesNotFit));
 
   const std::uint64_t cells = rows * columns;
   const std::uint64_t count = pages.size();
@@ -147,10 +147,10 @@ std::expected<std::vector<Sheet>, PrintError> multiple(std::span<const PageSize>
       const double bottom = top - cell_h;
       const std::uint64_t p = pages[at];
       const auto [w, h] = sizes[p];
-      if (!positive(w) || !positive(h)) return std::unexpected(refused("invalid page size"));
+      if (!positive(w) || !positive(h)) return std::unexpected(refused(PrintErrorKind::PageSize));
       const bool turn = mode.auto_rotate && (cell_w > cell_h) != (w > h) && std::abs(w - h) > 1;
       const double t = turn ? std::min(cell_w / h, cell_h / w) : std::min(cell_w / w, cell_h / h);
-      if (!positive(t)) return std::unexpected(refused("page size cannot be scaled to the grid"));
+      if (!positive(t)) return std::unexpected(refused(PrintErrorKind::PageSizeNotScalable));
       Placement placed{whole(sizes[p]), {}, p};
       if (turn)
         placed.matrix = {
@@ -218,7 +218,7 @@ std::expected<std::vector<Sheet>, PrintError> poster(std::span<const PageSize> s
                                                      const Paper2& paper, Orientation o,
                                                      const Layout::Poster& mode) {
   if (!positive(mode.scale) || !std::isfinite(mode.overlap) || mode.overlap < 0)
-    return std::unexpected(refused("invalid tile scale or overlap"));
+    return std::unexpected(refused(PrintErrorKind::TileScale));
   const double u = mode.scale / 100;
   const double ov = mode.overlap;
   std::vector<Sheet> sheets;
@@ -230,7 +230,7 @@ std::expected<std::vector<Sheet>, PrintError> poster(std::span<const PageSize> s
     const double pw = width - 2 * M;
     const double ph = height - 2 * M;
     if (2 * ov >= std::min(pw, ph))
-      return std::unexpected(refused("the overlap is larger than the tile"));
+      return std::unexpected(refused(PrintErrorKind::OverlapTooLarge));
     const auto tiles = [](double length, double tile) -> std::optional<std::uint64_t> {
       const double n = std::ceil(length / tile);
       if (std::isnan(n)) return std::nullopt;
@@ -241,7 +241,7 @@ std::expected<std::vector<Sheet>, PrintError> poster(std::span<const PageSize> s
     const auto columns = tiles(w * u - ov, pw - ov);
     const auto rows = tiles(h * u - ov, ph - ov);
     if (!columns || !rows || *columns * *rows > MAX_POSTER_TILES)
-      return std::unexpected(refused("the poster would need more than 1024 sheets"));
+      return std::unexpected(refused(PrintErrorKind::TooManySheets));
     for (std::uint64_t i = 0; i < *rows; ++i)
       for (std::uint64_t j = 0; j < *columns; ++j) {
         const double top = h * u - static_cast<double>(i) * (ph - ov);
@@ -315,7 +315,7 @@ std::expected<std::vector<Sheet>, PrintError> layout(std::span<const PageSize> p
   if (pages.empty()) return std::unexpected(PrintError::NoPages{});
   const auto [pw, ph] = settings.paper;
   if (!std::isfinite(pw) || !std::isfinite(ph) || pw < 72 || ph < 72)
-    return std::unexpected(refused("invalid paper size"));
+    return std::unexpected(refused(PrintErrorKind::PaperSize));
   const Paper2 paper{std::min(pw, ph), std::max(pw, ph)};
   const Orientation o = settings.orientation;
   return std::visit(

@@ -18,14 +18,14 @@ std::expected<std::string, PrintError> submit(std::span<const std::uint8_t> pdf,
     job.sheets.emplace_back(size.width, size.height);
   }
   auto sent = loom_print::submit(job, pdf);
-  if (!sent) return std::unexpected(PrintError::Spool{sent.error().message()});
+  if (!sent) return std::unexpected(PrintError::Spool{sent.error()});
   return std::move(*sent);
 }
 
 std::expected<std::vector<loom_print::PrinterOption>, PrintError> open_printer_preferences(
     std::string_view name) {
   auto options = loom_print::open_printer_preferences(name);
-  if (!options) return std::unexpected(PrintError::Spool{options.error().message()});
+  if (!options) return std::unexpected(PrintError::Spool{options.error()});
   return std::move(*options);
 }
 

@@ -258,7 +258,7 @@ TEST(Impose, LayoutRefusalsComeBackUnchanged) {
   s.paper = {10, 10};
   auto out = impose(open(one_page({})), s);
   ASSERT_FALSE(out);
-  EXPECT_EQ(out.error(), PrintError(PrintError::Layout{"invalid paper size"}));
+  EXPECT_EQ(out.error(), PrintError(PrintError::Layout{PrintErrorKind::PaperSize}));
   s = settings_for(Content::Document, Layout{}, {4});
   EXPECT_EQ(impose(open(one_page({})), s).error(), PrintError(PrintError::NoPages{}));
 }

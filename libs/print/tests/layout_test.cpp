@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 #include "folium/print/layout.hpp"
 
@@ -303,20 +304,26 @@ TEST(SheetLayout, MatchingPaper) {
 namespace folium_print {
 namespace {
 
-TEST(PrintErrorSaid, LayoutSpoolAndWritingFailuresShowTheirOwnText) {
-  // A translation that changes everything it is asked for: these texts are never asked.
-  const auto translate = [](std::string_view) { return std::string("translated"); };
-  const std::vector<std::pair<PrintError, std::string>> rows{
-      {PrintError::Layout{"invalid paper size"}, "invalid paper size"},
-      {PrintError::Spool{"the print spooler is not available: refused"},
-       "the print spooler is not available: refused"},
-      {PrintError::Cos{folium_cos::CosError::not_pdf()}, folium_cos::CosError::not_pdf().message()},
+TEST(PrintErrorSaid, LayoutRefusalsAreTranslatedAndWrappedErrorsSayTheirOwn) {
+  // A translation that marks every template it is asked for: a layout refusal is asked
+  // for its own template, a wrapped error for the wrapped error's.
+  const folium_feature::Translate translate = [](std::string_view english) -> std::string_view {
+    if (english == "invalid paper size") return "papel inv\u00e1lido";
+    if (english == "the printer is not available: {printer}") return "impressora ausente: {printer}";
+    if (english == "not a PDF file (no %PDF- header)") return "n\u00e3o \u00e9 PDF";
+    return english;
   };
-  for (const auto& [error, text] : rows) {
-    EXPECT_EQ(error.message(), text);
-    EXPECT_EQ(error.said(translate), text);
+  const std::vector<std::tuple<PrintError, std::string, std::string>> rows{
+      {PrintError::Layout{PrintErrorKind::PaperSize}, "invalid paper size", "papel inv\u00e1lido"},
+      {PrintError::Spool{loom_print::Error(loom_print::Error::Kind::PrinterUnavailable, "{x} %s")},
+       "the printer is not available: {x} %s", "impressora ausente: {x} %s"},
+      {PrintError::Cos{folium_cos::CosError::not_pdf()}, folium_cos::CosError::not_pdf().message(),
+       "n\u00e3o \u00e9 PDF"},
+  };
+  for (const auto& [error, english, translated] : rows) {
+    EXPECT_EQ(error.message(), english);
+    EXPECT_EQ(error.said(translate), translated);
   }
-  EXPECT_EQ(PrintError(PrintError::NoPages{}).said(translate), "translated");
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // literals passed to the translation functions and the texts marked with `i18n::en`,
 // plus every literal of the files that hold only interface texts, such as the edit
 // labels) with the tables that are not literal calls: the command table's labels and
-// menus and the tool catalogue's groups, sections and tools.
+// menus, the tool catalogue's groups, sections and tools, and the libraries' error
+// templates.
 //
 //   folium_ui_text_list OUTPUT CALLS.pot KEYS.pot WHOLE.pot
 //
@@ -28,6 +29,7 @@
 #include "folium/engine/catalog.hpp"
 #include "folium/platform/atomic_file.hpp"
 #include "folium/engine/commands.hpp"
+#include "folium/ui/i18n/error_templates.hpp"
 
 namespace {
 
@@ -191,6 +193,10 @@ int main(int argc, char** argv) try {
       for (const auto& tool : section.tools) add("", std::string(tool.label), where);
     }
   }
+
+  for (const auto& table : folium_ui::i18n::error_tables())
+    for (const auto text : table.templates)
+      add("", std::string(text), "error of " + std::string(table.library));
 
   std::ostringstream out;
   for (const auto& [key, where] : texts)

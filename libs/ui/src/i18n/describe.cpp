@@ -159,35 +159,6 @@ std::string describe_refused_move(const folium_engine::EditError& error) {
       t("These objects could not be moved. Select them again and try a smaller move."));
 }
 
-std::string describe(const folium_cos::CosError& error) {
-  using K = folium_cos::CosError::Kind;
-  switch (error.kind) {
-    case K::NotPdf:
-      return std::string(t("not a PDF file (no %PDF- header)"));
-    case K::Syntax:
-      return fmt(t("syntax error at byte {offset}: {reason}"),
-                 {{"offset", std::to_string(error.offset)}, {"reason", t(error.text)}});
-    case K::MissingObject:
-      return fmt(t("object {number} is missing"), {{"number", std::to_string(error.num)}});
-    case K::NotDictionary:
-      return fmt(t("object {object} is not a dictionary"),
-                 {{"object", folium_cos::object::to_string(error.ref)}});
-    case K::Decode:
-      return fmt(t("stream data could not be decoded: {reason}"), {{"reason", t(error.text)}});
-    case K::PasswordRequired:
-      return std::string(t("the document is protected by a password"));
-    case K::WrongPassword:
-      return std::string(t("the password is incorrect"));
-    case K::UnsupportedSecurity:
-      return fmt(t("unsupported security: {reason}"), {{"reason", t(error.text)}});
-    case K::Poisoned:
-      return std::string(t("internal lock poisoned"));
-    case K::ReadOnly:
-      return std::string(t("this document was opened read-only with a decode limit and cannot be saved"));
-  }
-  return error.message();
-}
-
 std::string describe(const folium_render::OpenError& error) {
   using K = folium_render::OpenError::Kind;
   switch (error.kind) {
@@ -397,15 +368,6 @@ std::string describe(const folium_render::structure::StructError& error) {
       return whole(error.text);
   }
   return error.message();
-}
-
-std::string describe(const folium_print::PrintError& error) {
-  // The printing library keeps its templates beside its messages and translates through
-  // the function it is given; they are listed here so that the catalogues hold them.
-  [[maybe_unused]] constexpr std::array templates{
-      en("there are no pages to print"), en("page {n} is out of range (1\u2013{count})"),
-      en("{page} is not a page number or label")};
-  return error.said([](std::string_view english) { return std::string(t(english)); });
 }
 
 std::string describe(const folium_engine::EditError& error) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <charconv>
 
+#include "folium/feature/fill.hpp"
 #include "folium/ui/i18n/catalog.hpp"
 #include "i18n/plural_lookup.hpp"
 
@@ -40,32 +41,7 @@ std::string_view key_name(std::string_view english) {
 }
 
 std::string fmt(std::string_view templ, std::span<const Arg> args) {
-  std::string out;
-  out.reserve(templ.size());
-  std::size_t pos = 0;
-  while (pos < templ.size()) {
-    const auto open = templ.find('{', pos);
-    if (open == std::string_view::npos) break;
-    const auto close = templ.find('}', open + 1);
-    if (close == std::string_view::npos) break;
-    out.append(templ.substr(pos, open - pos));
-    const auto name = templ.substr(open + 1, close - open - 1);
-    const Arg* match = nullptr;
-    for (const auto& arg : args) {
-      if (arg.first == name) {
-        match = &arg;
-        break;
-      }
-    }
-    if (match) {
-      out.append(match->second);
-    } else {
-      out.append(templ.substr(open, close - open + 1));
-    }
-    pos = close + 1;
-  }
-  out.append(templ.substr(std::min(pos, templ.size())));
-  return out;
+  return folium_feature::fill(templ, args);
 }
 
 std::string detail::plural_text(const catalog::Catalog& catalog, PluralRule rule, std::uint64_t n,

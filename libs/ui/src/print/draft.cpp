@@ -11,6 +11,7 @@
 #include <variant>
 
 #include "folium/print/error.hpp"
+#include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"
 
 namespace folium_ui::print_ui {
@@ -19,9 +20,7 @@ namespace {
 
 namespace fp = folium_print;
 
-std::string translated(const fp::PrintError& e) {
-  return e.said([](std::string_view english) { return std::string(i18n::t(english)); });
-}
+std::string translated(const fp::PrintError& e) { return i18n::describe(e); }
 
 std::expected<fp::range::Pages, fp::PrintError> chosen_pages(const PrintDraft& d,
                                                              std::uint64_t count,

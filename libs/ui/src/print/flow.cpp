@@ -19,6 +19,7 @@
 #include "folium/ui/dialogs/drafts.hpp"
 #include "folium/ui/documents/atomic_write.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
+#include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/updates/updates.hpp"
 
@@ -62,8 +63,7 @@ std::vector<loom_print::Printer> list_printers(const PrinterSource& source) {
 PrintResult send_to_printer(const std::vector<std::uint8_t>& pdf, loom_print::Job job) {
   auto sent = folium_print::spool::submit(pdf, std::move(job));
   if (sent) return PrintResult(std::move(*sent));
-  return PrintResult(std::unexpected(
-      sent.error().said([](std::string_view english) { return std::string(i18n::t(english)); })));
+  return PrintResult(std::unexpected(i18n::describe(sent.error())));
 }
 
 void request_driver_options(FoliumApp& app, const std::string& printer) {
@@ -71,7 +71,7 @@ void request_driver_options(FoliumApp& app, const std::string& printer) {
       "print-options",
       [printer](const folium_engine::jobs::Token&) {
         auto options = folium_print::spool::open_printer_preferences(printer);
-        if (!options) return DriverOptions(std::unexpected(options.error().message()));
+        if (!options) return DriverOptions(std::unexpected(i18n::describe(options.error())));
         return DriverOptions(std::move(*options));
       },
       waking(app.update_check.waker));

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "folium/cos/error.hpp"
+#include "folium/feature/fill.hpp"
 
 namespace folium_edit {
 
@@ -91,30 +92,10 @@ struct EditError {
   // stays as written, and a filled-in value is never scanned for holes itself.
   static std::string fill(std::string_view english,
                           const std::vector<std::pair<std::string, std::string>>& named) {
-    std::string out;
-    std::size_t at = 0;
-    while (at < english.size()) {
-      const std::size_t open = english.find('{', at);
-      const std::size_t close = open == std::string_view::npos ? open : english.find('}', open);
-      if (close == std::string_view::npos) break;
-      out.append(english.substr(at, open - at));
-      const std::string_view name = english.substr(open + 1, close - open - 1);
-      const std::string* value = nullptr;
-      for (const auto& [key, said] : named)
-        if (key == name) {
-          value = &said;
-          break;
-        }
-      if (value) {
-        out += *value;
-        at = close + 1;
-      } else {
-        out += '{';
-        at = open + 1;
-      }
-    }
-    out.append(english.substr(at));
-    return out;
+    std::vector<folium_feature::Named> pairs;
+    pairs.reserve(named.size());
+    for (const auto& [name, value] : named) pairs.emplace_back(name, value);
+    return folium_feature::fill(english, pairs);
   }
 
   friend bool operator==(const EditError&, const EditError&) = default;

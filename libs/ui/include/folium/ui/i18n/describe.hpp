@@ -1,34 +1,42 @@
 #pragma once
 // The user's words for an error value: each kind of each error the screens show has one
 // English template, the same words as the error's own `message()`, translated through the
-// catalogue and filled with the kind's arguments. A kind that carries only a finished
-// sentence is translated whole, so a fixed sentence the catalogue holds reads in the
-// user's language and any other stays English. In English every `describe` equals the
-// error's `message()`.
+// catalogue and filled with the kind's arguments. An error of the libraries' shared shape
+// (folium/feature/kinds.hpp) is said by the one template below; the overloads are for the
+// errors not yet in that shape, whose kinds that carry only a finished sentence are
+// translated whole. In English every `describe` equals the error's `message()`.
 
 #include <string>
 
-#include "folium/cos/error.hpp"
+#include "folium/cos/error_text.hpp"
 #include "folium/create/create.hpp"
 #include "folium/engine/edit_error.hpp"
 #include "folium/engine/links.hpp"
+#include "folium/feature/kinds.hpp"
 #include "folium/forms/forms.hpp"
 #include "folium/organize/error.hpp"
 #include "folium/organize/outline_error.hpp"
 #include "folium/print/error.hpp"
 #include "folium/render/inspect/open_error.hpp"
 #include "folium/render/structure/error.hpp"
+#include "folium/ui/i18n/translate.hpp"
 #include "folium/xfdf/error.hpp"
 
 namespace folium_ui::i18n {
+
+/// An error of the shared shape: its kind's template through the catalogue, filled with its
+/// arguments; a wrapped error is said through the catalogue too, a value taken from a
+/// document is shown as it is.
+template <folium_feature::Shaped E>
+std::string describe(const E& error) {
+  return folium_feature::say(error, &t);
+}
 
 /// A failed edit, undo, save or other session operation, with the feature library's error
 /// it wraps described by that error's own kind.
 std::string describe(const folium_engine::EditError& error);
 /// Why a document could not be opened.
 std::string describe(const folium_render::OpenError& error);
-/// A failure of the PDF object layer.
-std::string describe(const folium_cos::CosError& error);
 /// A page-organisation refusal; pages are counted as the library's message counts them.
 std::string describe(const folium_organize::OrganizeError& error);
 /// A bookmark refusal.
@@ -51,7 +59,5 @@ std::string describe(const folium_engine::links::BlockedLink& error);
 std::string describe(const folium_engine::links::RemoteDocumentPathError& error);
 /// A failure to read a document's structure, such as an attachment's bytes.
 std::string describe(const folium_render::structure::StructError& error);
-/// A page selection the printing library refuses.
-std::string describe(const folium_print::PrintError& error);
 
 }  // namespace folium_ui::i18n

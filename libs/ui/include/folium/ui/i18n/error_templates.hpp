@@ -1,0 +1,46 @@
+#pragma once
+// The libraries' error tables, gathered for the list of interface texts and its check: the
+// build lists every template as it lists command labels, so that a catalogue without one
+// fails the catalogue test. A library that takes the shared error shape adds its table
+// here. Header only: the text-list tool reads it without linking the screens.
+
+#include <string_view>
+#include <vector>
+
+#include "folium/cos/error_text.hpp"
+#include "folium/print/error.hpp"
+#include "loom/print/error.hpp"
+
+namespace folium_ui::i18n {
+
+// One library's templates, named for where the text list says they come from.
+struct ErrorTable {
+  std::string_view library;
+  std::vector<std::string_view> templates;
+};
+
+template <class Kind, std::size_t N>
+ErrorTable error_table(std::string_view library, const folium_feature::Templates<Kind, N>& rows) {
+  ErrorTable table{library, {}};
+  table.templates.reserve(N);
+  for (const auto& row : rows) table.templates.push_back(row.text);
+  return table;
+}
+
+// The print back end keeps its templates in a table of its own: the toolkit knows nothing
+// of the application's shape.
+inline ErrorTable spooler_table() {
+  ErrorTable table{"print back end", {}};
+  for (const auto& row : loom_print::Error::TEMPLATES) table.templates.push_back(row.english);
+  return table;
+}
+
+inline std::vector<ErrorTable> error_tables() {
+  return {
+      error_table("cos", folium_cos::kCosTemplates),
+      error_table("print", folium_print::kPrintTemplates),
+      spooler_table(),
+  };
+}
+
+}  // namespace folium_ui::i18n

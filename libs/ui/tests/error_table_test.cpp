@@ -1,0 +1,139 @@
+// The libraries' error templates in the catalogues: every template of every table is in
+// each of the 21 catalogues with the same placeholders, and in the default language a
+// refusal of each converted library reads with none of its English words, a document's
+// own text filled in as data.
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "folium/testing/error_table.hpp"
+#include "folium/ui/i18n/catalog.hpp"
+#include "folium/ui/i18n/describe.hpp"
+#include "folium/ui/i18n/error_templates.hpp"
+#include "folium/ui/i18n/languages.hpp"
+#include "i18n_test_support.hpp"
+
+namespace error_table_test {
+
+using folium_ui::i18n::describe;
+using folium_ui::i18n::error_tables;
+using folium_ui::i18n::LANGUAGES;
+using i18n_test::LanguageScope;
+
+TEST(ErrorTemplates, EveryCatalogueHasEveryTemplateWithItsPlaceholders) {
+  std::size_t templates = 0;
+  for (std::size_t i = 1; i < LANGUAGES.size(); ++i) {
+    const auto& info = LANGUAGES[i];
+    const auto parsed = folium_ui::i18n::catalog::parse(
+        info.catalog_text, folium_ui::i18n::plural_forms(info.plural), info.rtl);
+    for (const auto& table : error_tables())
+      for (const auto templ : table.templates) {
+        // A wrapped error or a passed-on sentence, said by its own words (kept.tsv).
+        if (templ.starts_with('{') && templ.find('{', 1) == std::string_view::npos &&
+            templ.ends_with('}'))
+          continue;
+        ++templates;
+        const auto found = parsed.catalog.plain_of(templ);
+        ASSERT_TRUE(found) << info.code << ": no entry for \"" << templ << "\" (" << table.library
+                           << ")";
+        EXPECT_EQ(folium_testing::placeholders(*found), folium_testing::placeholders(templ))
+            << info.code << ": " << templ;
+      }
+  }
+  EXPECT_GT(templates, 0u);
+}
+
+// The English words of a template (letters only, placeholders left out), lower case.
+std::set<std::string> words_of(std::string_view templ) {
+  std::set<std::string> out;
+  std::string word;
+  bool in_placeholder = false;
+  const auto flush = [&] {
+    // Short words and the names every language writes alike say nothing about the language.
+    if (word.size() > 3 && word != "pdf") out.insert(word);
+    word.clear();
+  };
+  for (const char c : templ) {
+    if (c == '{') in_placeholder = true;
+    if (!in_placeholder && std::isalpha(static_cast<unsigned char>(c)))
+      word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    else
+      flush();
+    if (c == '}') in_placeholder = false;
+  }
+  flush();
+  return out;
+}
+
+std::set<std::string> words_in(std::string_view text) {
+  std::set<std::string> out;
+  std::string word;
+  for (const char c : text) {
+    if (std::isalpha(static_cast<unsigned char>(c))) {
+      word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    } else {
+      out.insert(word);
+      word.clear();
+    }
+  }
+  out.insert(word);
+  return out;
+}
+
+struct Refusal {
+  std::string what;
+  std::string_view templ;
+  std::string described;
+};
+
+TEST(ErrorTemplates, ARefusalOfEachLibraryReadsInPortuguese) {
+  namespace fp = folium_print;
+  LanguageScope scope("pt-br");
+  const std::vector<Refusal> refusals = {
+      {"a wrong password", folium_cos::kCosTemplates[6].text,
+       describe(folium_cos::CosError::wrong_password())},
+      {"a missing object", folium_cos::kCosTemplates[2].text,
+       describe(folium_cos::CosError::missing_object(40))},
+      {"no pages to print", fp::kPrintTemplates[0].text, describe(fp::PrintError(fp::PrintError::NoPages{}))},
+      {"a poster too large", fp::kPrintTemplates[10].text,
+       describe(fp::PrintError(fp::PrintError::Layout{fp::PrintErrorKind::TooManySheets}))},
+      {"a missing printer", loom_print::Error::template_of(loom_print::Error::Kind::PrinterUnavailable).english,
+       describe(fp::PrintError(fp::PrintError::Spool{
+           loom_print::Error(loom_print::Error::Kind::PrinterUnavailable, "Escritorio")}))},
+      {"no default printer", loom_print::Error::template_of(loom_print::Error::Kind::NoDefaultPrinter).english,
+       describe(fp::PrintError(
+           fp::PrintError::Spool{loom_print::Error(loom_print::Error::Kind::NoDefaultPrinter)}))},
+  };
+  for (const auto& r : refusals) {
+    const auto shown = words_in(r.described);
+    for (const auto& english : words_of(r.templ))
+      EXPECT_FALSE(shown.contains(english)) << r.what << ": \"" << english << "\" in " << r.described;
+    EXPECT_EQ(r.described.find('{'), std::string::npos) << r.described;
+  }
+}
+
+TEST(ErrorTemplates, ADocumentsTextIsShownAsDataInTheTranslation) {
+  LanguageScope scope("pt-br");
+  namespace fp = folium_print;
+  // A printer's name that reads as a catalogue text, a placeholder and a format directive
+  // is shown as it is, never translated or filled.
+  const auto said = [](std::string name) {
+    return describe(fp::PrintError(fp::PrintError::Spool{
+        loom_print::Error(loom_print::Error::Kind::PrinterUnavailable, std::move(name))}));
+  };
+  EXPECT_EQ(said("invalid paper size"), "a impressora não está disponível: invalid paper size");
+  EXPECT_EQ(said("{reason} %s %n"), "a impressora não está disponível: {reason} %s %n");
+  // Bounded to the notice's 200 characters.
+  EXPECT_EQ(said(std::string(500, 'p')),
+            "a impressora não está disponível: " + std::string(200, 'p') + "\u2026");
+  // The typed page text of a selection, quoted.
+  EXPECT_EQ(describe(fp::PrintError(fp::PrintError::NotAPage{"there are no pages to print"})),
+            "\"there are no pages to print\" não é um número nem um rótulo de página");
+}
+
+}  // namespace error_table_test
