@@ -16,23 +16,34 @@ namespace {
 std::optional<CosError> cos_sample(CosError::Kind kind) {
   using K = CosError::Kind;
   switch (kind) {
-    case K::NotPdf: return CosError::not_pdf();
-    case K::Syntax: return CosError::syntax("bad xref entry", 12);
-    case K::MissingObject: return CosError::missing_object(7);
-    case K::NotDictionary: return CosError::not_dictionary({4, 0});
-    case K::Decode: return CosError::decode("bad code");
-    case K::PasswordRequired: return CosError::password_required();
-    case K::WrongPassword: return CosError::wrong_password();
-    case K::UnsupportedSecurity: return CosError::unsupported_security("revision 9");
-    case K::Poisoned: return CosError::poisoned();
-    case K::ReadOnly: return CosError::read_only();
+    case K::NotPdf:
+      return CosError::not_pdf();
+    case K::Syntax:
+      return CosError::syntax("bad xref entry", 12);
+    case K::MissingObject:
+      return CosError::missing_object(7);
+    case K::NotDictionary:
+      return CosError::not_dictionary({4, 0});
+    case K::Decode:
+      return CosError::decode("bad code");
+    case K::PasswordRequired:
+      return CosError::password_required();
+    case K::WrongPassword:
+      return CosError::wrong_password();
+    case K::UnsupportedSecurity:
+      return CosError::unsupported_security("revision 9");
+    case K::Poisoned:
+      return CosError::poisoned();
+    case K::ReadOnly:
+      return CosError::read_only();
   }
   return std::nullopt;
 }
 
 TEST(CosErrorTable, EveryKindHasATemplateItsValuesFill) {
   folium_testing::expect_error_table<CosError>(cos_sample);
-  EXPECT_EQ(CosError::syntax("bad xref entry", 12).message(), "syntax error at byte 12: bad xref entry");
+  EXPECT_EQ(CosError::syntax("bad xref entry", 12).message(),
+            "syntax error at byte 12: bad xref entry");
   EXPECT_EQ(CosError::not_dictionary({4, 0}).message(), "object 4 0 R is not a dictionary");
 }
 

@@ -22,13 +22,13 @@ TEST(Fill, PlaceholdersTakeTheirValuesOnce) {
   };
   const std::vector<Row> rows = {
       {"page {page} of {count}", {{"page", "2"}, {"count", "9"}}, "page 2 of 9"},
-      {"{a} and {b}", {{"a", "{b}"}, {"b", "x"}}, "{b} and x"},        // a value is not rescanned
-      {"{x}{y}", {{"y", "1"}}, "{x}1"},                                 // an unknown name stays
-      {"{a} and {b", {{"a", "1"}, {"b", "2"}}, "1 and {b"},             // an unclosed brace stays
-      {"{a{b}", {{"b", "2"}}, "{a2"},                                   // the scan goes on inside
+      {"{a} and {b}", {{"a", "{b}"}, {"b", "x"}}, "{b} and x"},  // a value is not rescanned
+      {"{x}{y}", {{"y", "1"}}, "{x}1"},                          // an unknown name stays
+      {"{a} and {b", {{"a", "1"}, {"b", "2"}}, "1 and {b"},      // an unclosed brace stays
+      {"{a{b}", {{"b", "2"}}, "{a2"},                            // the scan goes on inside
       {"{}", {{"", "empty"}}, "empty"},
-      {"%s {n}", {{"n", "%d"}}, "%s %d"},                               // no format directives
-      {"{n} {n}", {{"n", "7"}, {"n", "8"}}, "7 7"},                     // the first value wins
+      {"%s {n}", {{"n", "%d"}}, "%s %d"},            // no format directives
+      {"{n} {n}", {{"n", "7"}, {"n", "8"}}, "7 7"},  // the first value wins
       {"no holes", {}, "no holes"},
       {"", {{"a", "1"}}, ""},
   };

@@ -70,7 +70,8 @@ TEST(SelectListed, RefusesAnIndexPastTheCountByItsNumber) {
 
 TEST(PrintErrorSaid, TranslatesTheTemplateBeforeFillingIt) {
   const folium_feature::Translate translate = [](std::string_view english) -> std::string_view {
-    if (english == "page {n} is out of range (1\u2013{count})") return "página {n} fora (1\u2013{count})";
+    if (english == "page {n} is out of range (1\u2013{count})")
+      return "página {n} fora (1\u2013{count})";
     return english;
   };
   EXPECT_EQ(PrintError(PrintError::OutOfRange{0, 12}).said(translate), "página 0 fora (1\u201312)");

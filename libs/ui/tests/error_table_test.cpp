@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "folium/redact/error.hpp"
 #include "folium/testing/error_table.hpp"
 #include "folium/ui/i18n/catalog.hpp"
 #include "folium/ui/i18n/describe.hpp"
@@ -99,22 +100,33 @@ TEST(ErrorTemplates, ARefusalOfEachLibraryReadsInPortuguese) {
        describe(folium_cos::CosError::wrong_password())},
       {"a missing object", folium_cos::kCosTemplates[2].text,
        describe(folium_cos::CosError::missing_object(40))},
-      {"no pages to print", fp::kPrintTemplates[0].text, describe(fp::PrintError(fp::PrintError::NoPages{}))},
+      {"no pages to print", fp::kPrintTemplates[0].text,
+       describe(fp::PrintError(fp::PrintError::NoPages{}))},
       {"a poster too large", fp::kPrintTemplates[10].text,
        describe(fp::PrintError(fp::PrintError::Layout{fp::PrintErrorKind::TooManySheets}))},
       {"a missing printer", loom_print::Error::template_of(loom_print::Error::Kind::PrinterUnavailable).english,
        describe(fp::PrintError(fp::PrintError::Spool{
            loom_print::Error(loom_print::Error::Kind::PrinterUnavailable, "Escritorio")}))},
-      {"no default printer", loom_print::Error::template_of(loom_print::Error::Kind::NoDefaultPrinter).english,
+      {"an operation not built yet", folium_feature::kFeatureTemplates[0].text,
+       describe(folium_redact::RedactError::not_built("applying redactions"))},
+      {"no default printer",
+       loom_print::Error::template_of(loom_print::Error::Kind::NoDefaultPrinter).english,
        describe(fp::PrintError(
            fp::PrintError::Spool{loom_print::Error(loom_print::Error::Kind::NoDefaultPrinter)}))},
   };
   for (const auto& r : refusals) {
     const auto shown = words_in(r.described);
     for (const auto& english : words_of(r.templ))
-      EXPECT_FALSE(shown.contains(english)) << r.what << ": \"" << english << "\" in " << r.described;
+      EXPECT_FALSE(shown.contains(english))
+          << r.what << ": \"" << english << "\" in " << r.described;
     EXPECT_EQ(r.described.find('{'), std::string::npos) << r.described;
   }
+}
+
+TEST(ErrorTemplates, AnOperationNotBuiltYetIsNamedInTheUsersLanguage) {
+  LanguageScope scope("pt-br");
+  EXPECT_EQ(describe(folium_redact::RedactError::not_built("applying redactions")),
+            "aplicar as tarjas ainda n\u00e3o foi implementado");
 }
 
 TEST(ErrorTemplates, ADocumentsTextIsShownAsDataInTheTranslation) {

@@ -6,10 +6,13 @@
 // menus, the tool catalogue's groups, sections and tools, and the libraries' error
 // templates.
 //
-//   folium_ui_text_list OUTPUT CALLS.pot KEYS.pot WHOLE.pot
+//   folium_ui_text_list OUTPUT CALLS.pot KEYS.pot WHOLE.pot OPERATIONS.pot
 //
 // KEYS.pot holds the key names (`key_name`), found on their own: xgettext merges equal
-// literals, and a key name such as "Home" is also a plain text elsewhere.
+// literals, and a key name such as "Home" is also a plain text elsewhere. OPERATIONS.pot
+// holds the operations the feature libraries name as not built yet (`not_built`), found
+// in those libraries' and the session's sources only: the screens' `not_built` takes
+// command ids.
 //
 // Each output line is "context<TAB>source<TAB>where", written with the catalogue's own
 // escapes: an empty context for a plain text, "@plural" with "one|other", or the
@@ -155,8 +158,8 @@ bool reads_as_text(std::string_view s) {
 }  // namespace
 
 int main(int argc, char** argv) try {
-  if (argc != 5) {
-    std::cerr << "usage: folium_ui_text_list OUTPUT CALLS.pot KEYS.pot WHOLE.pot\n";
+  if (argc != 6) {
+    std::cerr << "usage: folium_ui_text_list OUTPUT CALLS.pot KEYS.pot WHOLE.pot OPERATIONS.pot\n";
     return 2;
   }
   // (context, source) to where it was first found; ordered, so the list is stable.
@@ -177,6 +180,7 @@ int main(int argc, char** argv) try {
     }
   }
   for (const auto& e : read_po(argv[3])) add("key", e.id, e.where);
+  for (const auto& e : read_po(argv[5])) add("", e.id, e.where);
   for (const auto& e : read_po(argv[4]))
     if (reads_as_text(e.id)) add("", e.id, e.where);
 

@@ -109,8 +109,9 @@ std::string number(std::size_t n) { return std::to_string(n); }
     en("the selected font resource {font} cannot show U+{code}"),
 };
 
-// The errors of the feature libraries whose operations are not all written yet: an
-// operation not built yet is named in the template, any other kind is a finished sentence.
+// The errors not yet in the shared shape whose operations are not all written yet (the
+// signing, page-editing and measuring libraries'): an operation not built yet is named in
+// the template, any other kind is a finished sentence.
 template <class E>
 std::string feature(const E& error) {
   if (error.kind == E::Kind::NotBuilt)
@@ -399,7 +400,7 @@ std::string describe(const folium_engine::EditError& error) {
     case K::Form:
       return describe(std::get<E::Form>(v).error);
     case K::Redact:
-      return feature(std::get<E::Redact>(v).error);
+      return describe(std::get<E::Redact>(v).error);
     case K::Print:
     {
       const auto& print = std::get<E::Print>(v);
@@ -407,7 +408,7 @@ std::string describe(const folium_engine::EditError& error) {
       return fmt(t("{name}: {reason}"), {{"name", print.source}, {"reason", describe(print.error)}});
     }
     case K::Accessibility:
-      return feature(std::get<E::Accessibility>(v).error);
+      return describe(std::get<E::Accessibility>(v).error);
     case K::Data:
       return describe(std::get<E::Data>(v).error);
     case K::Editing:
@@ -430,7 +431,7 @@ std::string describe(const folium_engine::EditError& error) {
     case K::Sign:
       return feature(std::get<E::Sign>(v).error);
     case K::Optimize:
-      return feature(std::get<E::Optimize>(v).error);
+      return describe(std::get<E::Optimize>(v).error);
     case K::Cancelled:
       return std::string(t("cancelled"));
     case K::SignedDocument:

@@ -1,35 +1,52 @@
 #pragma once
-// The error of a feature library whose operations are still being written: one not built
-// yet, named as its message shows it, or a refusal whose sentence is shown as it is. Each
+// The error of a feature library whose operations are still being written, in the shared
+// shape (folium/feature/kinds.hpp): an operation not built yet, named by the library's own
+// English phrase ("reading an XFA layout is not built yet", the phrase passed to
+// `not_built` as a literal so that the list of interface texts finds it and translated
+// where the error is said), or a sentence of the editing layer that the session passes on
+// whole while those entries give text instead of errors, said whole through the catalogue.
+// A library that comes to refuse something itself gives its error kinds of its own. Each
 // library names its own instance (`using SignError = Error<SignErrorTag>`), so that the
 // libraries' errors stay types apart: the engine tells them apart by type.
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 
+#include "folium/feature/kinds.hpp"
+
 namespace folium_feature {
+
+enum class FeatureErrorKind : std::uint8_t {
+  NotBuilt,           // `operation`: an operation whose code is not written yet
+  Refused,            // `text`: a sentence of the editing layer, passed on whole
+  Message = Refused,  // the name the editing and XFA libraries give it
+};
+
+// A passed-on sentence is its own template: its words are looked up whole.
+inline constexpr Templates<FeatureErrorKind, 2> kFeatureTemplates{{
+    {FeatureErrorKind::NotBuilt, "{what} is not built yet"},
+    {FeatureErrorKind::Refused, "{sentence}"},
+}};
+static_assert(in_kind_order(kFeatureTemplates));
 
 // `kind` says which failure; only the payload that kind uses is filled.
 template <class Tag>
 struct Error {
-  enum class Kind : std::uint8_t {
-    NotBuilt,           // `operation`: an operation whose code is not written yet
-    Refused,            // `text`: a refusal, shown as it is
-    Message = Refused,  // the name the editing and XFA libraries give a refusal
-  };
+  using Kind = FeatureErrorKind;
 
   Kind kind = Kind::NotBuilt;
   std::string operation;
   std::string text;
 
-  // The error of an operation not written yet, named as its message shows it.
+  // The error of an operation not written yet, named by the library's English phrase.
   static Error not_built(std::string operation) {
     Error e;
     e.operation = std::move(operation);
     return e;
   }
-  // A refusal whose sentence is shown as it is.
+  // A sentence of the editing layer, passed on whole.
   static Error refused(std::string sentence) {
     Error e;
     e.kind = Kind::Refused;
@@ -37,12 +54,21 @@ struct Error {
     return e;
   }
 
-  // The sentence shown to users, e.g. "signing is not built yet".
-  std::string message() const {
-    return kind == Kind::Refused ? text : operation + " is not built yet";
+  Args args(Translate translate) const {
+    if (kind == Kind::Refused) return {{"sentence", std::string(translate(text))}};
+    return {{"what", std::string(translate(operation))}};
   }
+  // The sentence shown to users, e.g. "signing is not built yet".
+  std::string message() const { return say(*this); }
 
   friend bool operator==(const Error&, const Error&) = default;
+};
+
+template <class Tag>
+struct Shape<Error<Tag>> {
+  static constexpr const auto& templates = kFeatureTemplates;
+  static FeatureErrorKind kind(const Error<Tag>& error) { return error.kind; }
+  static Args args(const Error<Tag>& error, Translate translate) { return error.args(translate); }
 };
 
 }  // namespace folium_feature

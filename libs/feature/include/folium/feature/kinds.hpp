@@ -102,11 +102,11 @@ template <class E>
 struct Shape;
 
 template <class E>
-  requires requires(const E& error, Translate translate) {
-    E::templates.size();
-    error.kind();
-    error.args(translate);
-  }
+requires requires(const E& error, Translate translate) {
+  E::templates.size();
+  error.kind();
+  error.args(translate);
+}
 struct Shape<E> {
   static constexpr const auto& templates = E::templates;
   static typename E::Kind kind(const E& error) { return error.kind(); }

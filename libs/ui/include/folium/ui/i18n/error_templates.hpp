@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "folium/cos/error_text.hpp"
+#include "folium/feature/error.hpp"
 #include "folium/print/error.hpp"
 #include "loom/print/error.hpp"
 
@@ -38,6 +39,7 @@ inline ErrorTable spooler_table() {
 inline std::vector<ErrorTable> error_tables() {
   return {
       error_table("cos", folium_cos::kCosTemplates),
+      error_table("the feature libraries", folium_feature::kFeatureTemplates),
       error_table("print", folium_print::kPrintTemplates),
       spooler_table(),
   };
