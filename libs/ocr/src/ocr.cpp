@@ -23,20 +23,19 @@
 namespace folium_ocr {
 namespace fs = std::filesystem;
 
-std::string OcrError::message() const {
-  switch (kind) {
-    case Kind::NotInstalled:
-      return "the text recognition models are not installed (reinstall Folium, or set "
-             "FOLIUM_MODELS to the folder that holds them)";
-    case Kind::Load:
-      return "loading " + what + ": " + text;
-    case Kind::Failed:
-      return "text recognition failed: " + text;
-    case Kind::EmptyImage:
-      break;
+folium_feature::Args args(const OcrError& error) {
+  switch (error.kind) {
+    case OcrError::Kind::Load:
+      return {{"what", folium_feature::data(error.what)},
+              {"reason", folium_feature::data(error.text)}};
+    case OcrError::Kind::Failed:
+      return {{"reason", folium_feature::data(error.text)}};
+    default:
+      return {};
   }
-  return "the image is empty";
 }
+
+std::string OcrError::message() const { return folium_feature::say(*this); }
 
 namespace {
 
@@ -255,14 +254,13 @@ std::expected<std::vector<Line>, OcrError> Ocr::recognize(std::span<const std::u
     for (std::uint64_t i = 0; i < area; ++i) std::memcpy(&rgb[i * 3], &pixels[i * 4], 3);
     data = rgb;
   }
-  if (data.size() % area != 0)
-    return std::unexpected(OcrError::failed("data length is not a multiple of `width * height`"));
+  if (data.size() % area != 0) return std::unexpected(OcrError::of(OcrError::Kind::BadDataLength));
   const std::uint64_t channels = data.size() / area;
   if (channels != 1 && channels != 3 && channels != 4)
-    return std::unexpected(OcrError::failed("channel count is not 1, 3 or 4"));
+    return std::unexpected(OcrError::of(OcrError::Kind::BadChannels));
   constexpr std::uint64_t INT_LIMIT = 0x7FFFFFFF;
   if (width > INT_LIMIT || height > INT_LIMIT || std::uint64_t{width} * channels > INT_LIMIT)
-    return std::unexpected(OcrError::failed("the image is too large"));
+    return std::unexpected(OcrError::of(OcrError::Kind::TooLarge));
 
   std::optional<Api> api;
   {
@@ -292,7 +290,7 @@ std::expected<std::vector<Line>, OcrError> Ocr::recognize(std::span<const std::u
   tess.set_image(handle, data.data(), static_cast<int>(width), static_cast<int>(height),
                  static_cast<int>(channels), static_cast<int>(width * channels));
   if (tess.recognize(handle, nullptr) != 0)
-    return std::unexpected(OcrError::failed("the engine could not read the image"));
+    return std::unexpected(OcrError::of(OcrError::Kind::Unreadable));
 
   std::vector<std::vector<Symbol>> symbols;
   TessResultIterator* it = tess.get_iterator(handle);

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "folium/ocr/error.hpp"
 #include "folium/redact/error.hpp"
 #include "folium/testing/error_table.hpp"
 #include "folium/ui/i18n/catalog.hpp"
@@ -49,40 +50,53 @@ TEST(ErrorTemplates, EveryCatalogueHasEveryTemplateWithItsPlaceholders) {
   EXPECT_GT(templates, 0u);
 }
 
-// The English words of a template (letters only, placeholders left out), lower case.
+// The English words of a template (letters only, placeholders left out), lower case. A word
+// written with a capital (a product's or a setting's name) is the same in every language.
 std::set<std::string> words_of(std::string_view templ) {
   std::set<std::string> out;
   std::string word;
   bool in_placeholder = false;
+  bool named = false;
   const auto flush = [&] {
     // Short words and the names every language writes alike say nothing about the language.
-    if (word.size() > 3 && word != "pdf") out.insert(word);
+    if (word.size() > 3 && word != "pdf" && !named) out.insert(word);
     word.clear();
+    named = false;
   };
   for (const char c : templ) {
     if (c == '{') in_placeholder = true;
-    if (!in_placeholder && std::isalpha(static_cast<unsigned char>(c)))
+    if (!in_placeholder && std::isalpha(static_cast<unsigned char>(c))) {
+      if (word.empty()) named = std::isupper(static_cast<unsigned char>(c)) != 0;
       word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    else
+    } else {
       flush();
+    }
     if (c == '}') in_placeholder = false;
   }
   flush();
   return out;
 }
 
+// The words of a shown text in lower case, but for those written with a capital, which
+// are names.
 std::set<std::string> words_in(std::string_view text) {
   std::set<std::string> out;
   std::string word;
+  bool named = false;
+  const auto flush = [&] {
+    if (!named) out.insert(word);
+    word.clear();
+    named = false;
+  };
   for (const char c : text) {
     if (std::isalpha(static_cast<unsigned char>(c))) {
+      if (word.empty()) named = std::isupper(static_cast<unsigned char>(c)) != 0;
       word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     } else {
-      out.insert(word);
-      word.clear();
+      flush();
     }
   }
-  out.insert(word);
+  flush();
   return out;
 }
 
@@ -107,6 +121,10 @@ TEST(ErrorTemplates, ARefusalOfEachLibraryReadsInPortuguese) {
       {"a missing printer", loom_print::Error::template_of(loom_print::Error::Kind::PrinterUnavailable).english,
        describe(fp::PrintError(fp::PrintError::Spool{
            loom_print::Error(loom_print::Error::Kind::PrinterUnavailable, "Escritorio")}))},
+      {"a recognition model that cannot load", folium_ocr::kOcrTemplates[1].text,
+       describe(folium_ocr::OcrError::load("/models/text-recognition.traineddata", "truncated"))},
+      {"missing recognition models", folium_ocr::kOcrTemplates[0].text,
+       describe(folium_ocr::OcrError::not_installed())},
       {"an operation not built yet", folium_feature::kFeatureTemplates[0].text,
        describe(folium_redact::RedactError::not_built("applying redactions"))},
       {"no default printer",
