@@ -17,6 +17,13 @@ MeasureError MeasureError::annot_error(folium_annot::AnnotError error) {
   return e;
 }
 
+MeasureError MeasureError::cos_error(folium_cos::CosError error) {
+  MeasureError e;
+  e.kind = Kind::Cos;
+  e.cos = std::move(error);
+  return e;
+}
+
 MeasureError MeasureError::invalid(std::string sentence) {
   MeasureError e;
   e.kind = Kind::Invalid;
@@ -24,16 +31,28 @@ MeasureError MeasureError::invalid(std::string sentence) {
   return e;
 }
 
-std::string MeasureError::message() const {
-  switch (kind) {
-    case Kind::NotBuilt:
-      return operation + " is not built yet";
-    case Kind::Annot:
-      return annot.message();
-    case Kind::Invalid:
-      return text;
-  }
-  return text;
+MeasureError MeasureError::of(Kind kind) {
+  MeasureError e;
+  e.kind = kind;
+  return e;
 }
+
+folium_feature::Args args(const MeasureError& error, folium_feature::Translate translate) {
+  switch (error.kind) {
+    case MeasureError::Kind::NotBuilt:
+      return {{"what", std::string(translate(error.operation))}};
+    case MeasureError::Kind::Annot:
+      // The annotation layer's words are its own message until it takes the shared shape.
+      return {{"error", error.annot.message()}};
+    case MeasureError::Kind::Invalid:
+      return {{"sentence", std::string(translate(error.text))}};
+    case MeasureError::Kind::Cos:
+      return {{"error", folium_feature::say(error.cos, translate)}};
+    default:
+      return {};
+  }
+}
+
+std::string MeasureError::message() const { return folium_feature::say(*this); }
 
 }  // namespace folium_measure

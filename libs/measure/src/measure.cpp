@@ -86,16 +86,16 @@ std::string_view kind_word(MeasureKind kind) {
 std::expected<void, MeasureError> validate_geometry(MeasureKind kind, const std::vector<Point>& points) {
   if (points.size() > 2048 ||
       !std::ranges::all_of(points, [](Point p) { return in_range(p[0]) && in_range(p[1]); }))
-    return std::unexpected(bad(GEOMETRY_MESSAGE));
+    return std::unexpected(bad(MeasureError::Kind::Geometry));
   switch (kind) {
     case MeasureKind::Distance:
-      if (points.size() != 2) return std::unexpected(bad("distance needs exactly two points"));
+      if (points.size() != 2) return std::unexpected(bad(MeasureError::Kind::DistancePoints));
       break;
     case MeasureKind::Perimeter:
-      if (points.size() < 2) return std::unexpected(bad("perimeter needs at least two points"));
+      if (points.size() < 2) return std::unexpected(bad(MeasureError::Kind::PerimeterPoints));
       break;
     case MeasureKind::Area:
-      if (points.size() < 3) return std::unexpected(bad("area needs at least three points"));
+      if (points.size() < 3) return std::unexpected(bad(MeasureError::Kind::AreaPoints));
       break;
   }
   std::size_t n = points.size();
@@ -103,14 +103,14 @@ std::expected<void, MeasureError> validate_geometry(MeasureKind kind, const std:
   if (kind == MeasureKind::Area && n >= 4 && distance(points[n - 1], points[0]) <= 1e-6) --n;
   for (std::size_t i = 0; i + 1 < n; ++i)
     if (distance(points[i], points[i + 1]) < 1e-6)
-      return std::unexpected(bad("adjacent measurement vertices must be distinct"));
+      return std::unexpected(bad(MeasureError::Kind::RepeatedVertex));
   if (kind == MeasureKind::Area) {
     const auto end = [&](std::size_t i) { return points[(i + 1) % n]; };
     for (std::size_t i = 0; i < n; ++i)
       for (std::size_t j = i + 2; j < n; ++j) {
         if (i == 0 && j == n - 1) continue;  // they share the first point
         if (crosses(points[i], end(i), points[j], end(j)))
-          return std::unexpected(bad("area boundary must not intersect itself"));
+          return std::unexpected(bad(MeasureError::Kind::SelfIntersecting));
       }
   }
   return {};
@@ -120,7 +120,7 @@ std::expected<Reading, MeasureError> reading(MeasureKind kind, const std::vector
                                              const Scale& scale) {
   if (points.size() > 2048 ||
       !std::ranges::all_of(points, [](Point p) { return in_range(p[0]) && in_range(p[1]); }))
-    return std::unexpected(bad(GEOMETRY_MESSAGE));
+    return std::unexpected(bad(MeasureError::Kind::Geometry));
   if (auto ok = scale.validate(); !ok) return std::unexpected(std::move(ok.error()));
   Reading r;
   r.kind = kind;
@@ -144,7 +144,7 @@ std::expected<Reading, MeasureError> reading(MeasureKind kind, const std::vector
   r.angle = std::atan2(r.delta[1], r.delta[0]) * 57.29577951308232;
   r.value = kind == MeasureKind::Area ? r.area : r.length;
   r.unit = kind == MeasureKind::Area ? scale.area_unit : scale.unit;
-  if (!std::isfinite(r.value)) return std::unexpected(bad("measurement overflows its scale"));
+  if (!std::isfinite(r.value)) return std::unexpected(bad(MeasureError::Kind::Overflow));
   r.value_text = fixed_number(r.value, scale.precision) + " " + r.unit;
   return r;
 }
@@ -154,14 +154,15 @@ std::expected<std::pair<ObjRef, Dict>, MeasureError> annot(const Document& doc, 
   auto p = page(doc, page_index);
   if (!p) return std::unexpected(std::move(p.error()));
   const Object* entry = p->dict.get("Annots");
-  if (!entry) return std::unexpected(bad("page has no annotations"));
+  if (!entry) return std::unexpected(bad(MeasureError::Kind::NoAnnotations));
   const auto annots = doc.resolve(*entry);
   const Array* list = annots->as_array();
-  if (!list || index >= list->size()) return std::unexpected(bad("measurement annotation does not exist"));
+  if (!list || index >= list->size())
+    return std::unexpected(bad(MeasureError::Kind::NoMeasurement));
   const auto ref = (*list)[index].as_ref();
-  if (!ref) return std::unexpected(bad("inline measurement annotations cannot be edited yet"));
+  if (!ref) return std::unexpected(bad(MeasureError::Kind::InlineAnnotation));
   const auto d = doc.dict((*list)[index]);
-  if (!d) return std::unexpected(bad("invalid annotation dictionary"));
+  if (!d) return std::unexpected(bad(MeasureError::Kind::AnnotationDictionary));
   return std::pair{*ref, *d};
 }
 
@@ -170,9 +171,9 @@ std::expected<std::size_t, MeasureError> add(Document& doc, const NewMeasurement
   if (auto ok = validate_geometry(m.kind, m.points); !ok) return std::unexpected(std::move(ok.error()));
   auto r = reading(m.kind, m.points, m.scale);
   if (!r) return std::unexpected(std::move(r.error()));
-  if (!(r->value > 0)) return std::unexpected(bad("measurement must have a positive length or area"));
+  if (!(r->value > 0)) return std::unexpected(bad(MeasureError::Kind::NotPositive));
   if (m.label.size() > 512 || m.author.size() > 512)
-    return std::unexpected(bad("measurement label and author must be at most 512 bytes"));
+    return std::unexpected(bad(MeasureError::Kind::LabelTooLong));
   namespace shapes = folium_annot::shapes;
   folium_annot::NewAnnotation request;
   request.fill = m.fill;
@@ -229,7 +230,7 @@ std::expected<std::size_t, MeasureError> add(Document& doc, const NewMeasurement
     }
   }
   auto stored = doc.update_dict(ref.num, ref.gen, [&](Dict& d) { d = dict; });
-  if (!stored) return std::unexpected(MeasureError::invalid(stored.error().message()));
+  if (!stored) return std::unexpected(MeasureError::cos_error(stored.error()));
   if (auto drawn = folium_annot::set_appearance(doc, ref); !drawn)
     return std::unexpected(MeasureError::annot_error(std::move(drawn.error())));
   return *index;
@@ -239,23 +240,23 @@ std::expected<Measurement, MeasureError> read_measurement(const Document& doc, c
                                                           MeasureKind kind, std::size_t page_index,
                                                           std::size_t annot_index) {
   const Object* measure = entries.get("Measure");
-  if (!measure) return std::unexpected(bad("measurement has no scale"));
+  if (!measure) return std::unexpected(bad(MeasureError::Kind::NoScale));
   auto scale = Scale::read(doc, *measure);
   if (!scale) return std::unexpected(std::move(scale.error()));
   const Object* vertices = entries.get(kind == MeasureKind::Distance ? "L" : "Vertices");
-  if (!vertices) return std::unexpected(bad("measurement has no vertices"));
+  if (!vertices) return std::unexpected(bad(MeasureError::Kind::NoVertices));
   const auto resolved = doc.resolve(*vertices);
   const Array* list = resolved->as_array();
-  if (!list) return std::unexpected(bad("invalid measurement vertices"));
+  if (!list) return std::unexpected(bad(MeasureError::Kind::Vertices));
   if (list->size() > 4096 || list->size() % 2 != 0)
-    return std::unexpected(bad("invalid measurement vertex count"));
+    return std::unexpected(bad(MeasureError::Kind::VertexCount));
   Measurement out;
   for (std::size_t i = 0; i < list->size(); i += 2) {
     Point p{};
     for (std::size_t k = 0; k < 2; ++k) {
       const auto v = doc.resolve((*list)[i + k]);
       if (v->kind() != Object::Kind::Integer && v->kind() != Object::Kind::Real)
-        return std::unexpected(bad("invalid vertex"));
+        return std::unexpected(bad(MeasureError::Kind::Vertex));
       p[k] = *v->as_f64();
     }
     out.points.push_back(p);

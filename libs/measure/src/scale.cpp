@@ -78,14 +78,14 @@ struct Format {
 std::expected<Format, MeasureError> read_format(const Document& doc, const Dict& measure,
                                                 std::string_view key) {
   const Object* entry = measure.get(key);
-  if (!entry) return std::unexpected(bad("measurement scale lacks a number format"));
+  if (!entry) return std::unexpected(bad(MeasureError::Kind::NoNumberFormat));
   const auto value = doc.resolve(*entry);
   const Array* array = value->as_array();
-  if (!array) return std::unexpected(bad("invalid measurement number format"));
-  if (array->size() != 1) return std::unexpected(bad("compound measurement units are not supported yet"));
+  if (!array) return std::unexpected(bad(MeasureError::Kind::NumberFormat));
+  if (array->size() != 1) return std::unexpected(bad(MeasureError::Kind::CompoundUnits));
   const auto element = doc.resolve((*array)[0]);
   const Dict* nf = element->dict_view();
-  if (!nf) return std::unexpected(bad("invalid number format dictionary"));
+  if (!nf) return std::unexpected(bad(MeasureError::Kind::NumberFormatDictionary));
   Format out;
   bool read_d = true;
   if (const Object* f = nf->get("F"); f && f->as_name()) {
@@ -93,7 +93,7 @@ std::expected<Format, MeasureError> read_format(const Document& doc, const Dict&
       out.precision = 0;
       read_d = false;
     } else if (*f->as_name() != "D") {
-      return std::unexpected(bad("fractional measurement formats are not supported yet"));
+      return std::unexpected(bad(MeasureError::Kind::FractionalFormat));
     }
   }
   if (read_d) {
@@ -102,14 +102,15 @@ std::expected<Format, MeasureError> read_format(const Document& doc, const Dict&
       if (std::isfinite(v) && v == std::floor(v)) {
         static constexpr double powers[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
         const auto* hit = std::ranges::find(powers, v);
-        if (hit == std::end(powers)) return std::unexpected(bad("unsupported measurement precision"));
+        if (hit == std::end(powers))
+          return std::unexpected(bad(MeasureError::Kind::UnsupportedPrecision));
         out.precision = static_cast<std::uint8_t>(hit - std::begin(powers));
       }
     }
   }
   if (const Object* u = nf->get("U"); u && u->as_string()) out.unit = u->as_string()->to_text();
   const Object* c = nf->get("C");
-  if (!c || !number(*c)) return std::unexpected(bad("missing conversion factor"));
+  if (!c || !number(*c)) return std::unexpected(bad(MeasureError::Kind::NoConversionFactor));
   out.factor = *number(*c);
   return out;
 }
@@ -147,23 +148,22 @@ std::expected<Scale, MeasureError> Scale::make(double units_per_point, std::stri
 
 std::expected<void, MeasureError> Scale::validate() const {
   for (double f : {x_factor, y_factor, distance_factor, area_factor})
-    if (!good_factor(f))
-      return std::unexpected(bad("scale factors must be finite and between 1e-12 and 1e12"));
-  if (precision > 6) return std::unexpected(bad("precision must be between 0 and 6 decimal places"));
+    if (!good_factor(f)) return std::unexpected(bad(MeasureError::Kind::ScaleFactors));
+  if (precision > 6) return std::unexpected(bad(MeasureError::Kind::Precision));
   if (!good_unit(unit) || !good_unit(area_unit))
-    return std::unexpected(bad("unit labels must be 1 to 24 printable characters"));
-  if (!good_ratio(ratio)) return std::unexpected(bad("invalid scale ratio"));
+    return std::unexpected(bad(MeasureError::Kind::UnitLabel));
+  if (!good_ratio(ratio)) return std::unexpected(bad(MeasureError::Kind::ScaleRatio));
   return {};
 }
 
 std::expected<Scale, MeasureError> Scale::calibrate(Point a, Point b, double distance_, std::string unit,
                                                     std::uint8_t precision) {
   if (!in_range(a[0]) || !in_range(a[1]) || !in_range(b[0]) || !in_range(b[1]))
-    return std::unexpected(bad(GEOMETRY_MESSAGE));
+    return std::unexpected(bad(MeasureError::Kind::Geometry));
   if (!std::isfinite(distance_) || !(distance_ > 0))
-    return std::unexpected(bad("calibration distance must be finite and positive"));
+    return std::unexpected(bad(MeasureError::Kind::CalibrationDistance));
   const double h = distance(a, b);
-  if (h < 1e-6) return std::unexpected(bad("calibration needs two distinct points"));
+  if (h < 1e-6) return std::unexpected(bad(MeasureError::Kind::CalibrationPoints));
   return make(distance_ / h, std::move(unit), precision);
 }
 
@@ -186,9 +186,9 @@ std::expected<Dict, MeasureError> Scale::dictionary() const {
 std::expected<Scale, MeasureError> Scale::read(const Document& doc, const Object& value) {
   const auto resolved = doc.resolve(value);
   const Dict* measure = resolved->dict_view();
-  if (!measure) return std::unexpected(bad("invalid measure dictionary"));
+  if (!measure) return std::unexpected(bad(MeasureError::Kind::MeasureDictionary));
   if (const Object* sub = measure->get("Subtype"); sub && sub->as_name() && *sub->as_name() != "RL")
-    return std::unexpected(bad("only rectilinear measurement scales are supported"));
+    return std::unexpected(bad(MeasureError::Kind::NotRectilinear));
   auto x = read_format(doc, *measure, "X");
   if (!x) return std::unexpected(std::move(x.error()));
   double y_factor = x->factor;
@@ -196,13 +196,12 @@ std::expected<Scale, MeasureError> Scale::read(const Document& doc, const Object
     auto y = read_format(doc, *measure, "Y");
     if (!y) return std::unexpected(std::move(y.error()));
     const Object* cyx = measure->get("CYX");
-    if (!cyx || !number(*cyx)) return std::unexpected(bad("Y scale requires CYX for lengths and areas"));
+    if (!cyx || !number(*cyx)) return std::unexpected(bad(MeasureError::Kind::NoCyx));
     y_factor = y->factor * *number(*cyx);
   }
   auto d = read_format(doc, *measure, "D");
   if (!d) return std::unexpected(std::move(d.error()));
-  if (d->unit != x->unit)
-    return std::unexpected(bad("different coordinate and distance units are not supported yet"));
+  if (d->unit != x->unit) return std::unexpected(bad(MeasureError::Kind::MixedUnits));
   auto a = read_format(doc, *measure, "A");
   if (!a) return std::unexpected(std::move(a.error()));
   Scale s;
@@ -220,7 +219,8 @@ std::expected<Scale, MeasureError> Scale::read(const Document& doc, const Object
 
 std::expected<folium_model::Page, MeasureError> page(const Document& doc, std::size_t index) {
   const auto list = folium_model::page_list(doc);
-  if (!list || index >= list->size()) return std::unexpected(bad("measurement page does not exist"));
+  if (!list || index >= list->size())
+    return std::unexpected(bad(MeasureError::Kind::NoMeasurementPage));
   return (*list)[index];
 }
 
@@ -237,9 +237,10 @@ double distance(Point a, Point b) { return std::hypot(b[0] - a[0], b[1] - a[1]);
 std::expected<void, MeasureError> set_scale(Document& doc, std::size_t page_index,
                                             std::array<double, 4> rect, const std::string& name,
                                             const Scale& scale) {
-  if (!std::ranges::all_of(rect, in_range)) return std::unexpected(bad(GEOMETRY_MESSAGE));
+  if (!std::ranges::all_of(rect, in_range))
+    return std::unexpected(bad(MeasureError::Kind::Geometry));
   if (name.size() > 256 || !(rect[0] < rect[2]) || !(rect[1] < rect[3]))
-    return std::unexpected(bad("viewport needs a positive rectangle and a name of at most 256 bytes"));
+    return std::unexpected(bad(MeasureError::Kind::Viewport));
   auto p = page(doc, page_index);
   if (!p) return std::unexpected(std::move(p.error()));
   Array list;
@@ -249,8 +250,8 @@ std::expected<void, MeasureError> set_scale(Document& doc, std::size_t page_inde
     vp_ref = vp->as_ref();
     const auto resolved = doc.resolve(*vp);
     const Array* existing = resolved->as_array();
-    if (!existing) return std::unexpected(bad("invalid page viewports"));
-    if (existing->size() >= 1024) return std::unexpected(bad("page has too many measurement viewports"));
+    if (!existing) return std::unexpected(bad(MeasureError::Kind::PageViewports));
+    if (existing->size() >= 1024) return std::unexpected(bad(MeasureError::Kind::TooManyViewports));
     list = *existing;
   }
   auto measure = scale.dictionary();
@@ -267,20 +268,21 @@ std::expected<void, MeasureError> set_scale(Document& doc, std::size_t page_inde
   }
   auto stored = doc.update_dict(p->reference.num, p->reference.gen,
                                 [&](Dict& d) { d.set("VP", std::move(list)); });
-  if (!stored) return std::unexpected(MeasureError::invalid(stored.error().message()));
+  if (!stored) return std::unexpected(MeasureError::cos_error(stored.error()));
   return {};
 }
 
 std::expected<Scale, MeasureError> scale_at_or(const Document& doc, std::size_t page_index,
                                                Point at, double units_per_point,
                                                const std::string& unit) {
-  if (!in_range(at[0]) || !in_range(at[1])) return std::unexpected(bad(GEOMETRY_MESSAGE));
+  if (!in_range(at[0]) || !in_range(at[1]))
+    return std::unexpected(bad(MeasureError::Kind::Geometry));
   auto p = page(doc, page_index);
   if (!p) return std::unexpected(std::move(p.error()));
   if (const Object* vp = p->dict.get("VP")) {
     const auto resolved = doc.resolve(*vp);
     const Array* list = resolved->as_array();
-    if (!list) return std::unexpected(bad("invalid page viewports"));
+    if (!list) return std::unexpected(bad(MeasureError::Kind::PageViewports));
     for (auto it = list->rbegin(); it != list->rend(); ++it) {
       const auto viewport = doc.dict(*it);
       if (!viewport) continue;
@@ -291,7 +293,7 @@ std::expected<Scale, MeasureError> scale_at_or(const Document& doc, std::size_t 
           at[1] > std::max(y0, y1))
         continue;
       const Object* measure = viewport->get("Measure");
-      if (!measure) return std::unexpected(bad("viewport has no measurement scale"));
+      if (!measure) return std::unexpected(bad(MeasureError::Kind::ViewportWithoutScale));
       return Scale::read(doc, *measure);
     }
   }
@@ -304,26 +306,30 @@ std::expected<Scale, MeasureError> scale_at_or(const Document& doc, std::size_t 
 
 std::expected<Point, MeasureError> view_to_user(const Document& doc, std::size_t page_index,
                                                 Point view) {
-  if (!in_range(view[0]) || !in_range(view[1])) return std::unexpected(bad(GEOMETRY_MESSAGE));
+  if (!in_range(view[0]) || !in_range(view[1]))
+    return std::unexpected(bad(MeasureError::Kind::Geometry));
   auto p = page(doc, page_index);
   if (!p) return std::unexpected(std::move(p.error()));
   const double h = p->display_size(doc).height;
   const auto m = p->view_matrix(doc);
   const double y = h - view[1];
   const Point user{m.a * view[0] + m.c * y + m.e, m.b * view[0] + m.d * y + m.f};
-  if (!in_range(user[0]) || !in_range(user[1])) return std::unexpected(bad(GEOMETRY_MESSAGE));
+  if (!in_range(user[0]) || !in_range(user[1]))
+    return std::unexpected(bad(MeasureError::Kind::Geometry));
   return user;
 }
 
 std::expected<Point, MeasureError> user_to_view(const Document& doc, std::size_t page_index,
                                                 Point user) {
-  if (!in_range(user[0]) || !in_range(user[1])) return std::unexpected(bad(GEOMETRY_MESSAGE));
+  if (!in_range(user[0]) || !in_range(user[1]))
+    return std::unexpected(bad(MeasureError::Kind::Geometry));
   auto p = page(doc, page_index);
   if (!p) return std::unexpected(std::move(p.error()));
   const double h = p->display_size(doc).height;
   const auto m = p->view_matrix(doc);
   const double det = m.a * m.d - m.c * m.b;
-  if (!std::isfinite(det) || std::abs(det) < 1e-12) return std::unexpected(bad("invalid page transform"));
+  if (!std::isfinite(det) || std::abs(det) < 1e-12)
+    return std::unexpected(bad(MeasureError::Kind::PageTransform));
   const double ux = user[0] - m.e;
   const double uy = user[1] - m.f;
   const double x = (m.d * ux - m.c * uy) / det;

@@ -10,9 +10,7 @@
 
 namespace folium_measure::detail {
 
-inline MeasureError bad(std::string_view sentence) {
-  return MeasureError::invalid(std::string(sentence));
-}
+inline MeasureError bad(MeasureError::Kind kind) { return MeasureError::of(kind); }
 
 inline bool in_range(double v) { return std::isfinite(v) && std::abs(v) <= 1e9; }
 

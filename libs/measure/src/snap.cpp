@@ -358,9 +358,9 @@ void Geometry::curve(Point p0, Point p1, Point p2, Point p3, int depth) {
 
 std::expected<std::optional<Snap>, MeasureError> Geometry::snap(Point at, double tolerance,
                                                                 const SnapOptions& options) const {
-  if (!good(at)) return std::unexpected(MeasureError::invalid(std::string(GEOMETRY_MESSAGE)));
+  if (!good(at)) return std::unexpected(MeasureError::of(MeasureError::Kind::Geometry));
   if (!std::isfinite(tolerance) || tolerance < 0 || tolerance > 10000)
-    return std::unexpected(MeasureError::invalid("snap tolerance must be between 0 and 10000 user units"));
+    return std::unexpected(MeasureError::of(MeasureError::Kind::SnapTolerance));
   std::optional<Snap> best;
   const auto offer = [&](Point p, SnapKind kind) {
     const double d = dist(p, at);

@@ -66,7 +66,11 @@ TEST(Scale, MadeAndCheckedWithTheirMessages) {
     } else {
       ASSERT_FALSE(c.checked) << c.name;
       EXPECT_EQ(c.checked.error().message(), c.message) << c.name;
-      EXPECT_EQ(c.checked.error().kind, MeasureError::Kind::Invalid) << c.name;
+      // Each refusal is a kind of its own whose template is the message.
+      EXPECT_EQ(folium_feature::template_of(folium_measure::kMeasureTemplates,
+                                            c.checked.error().kind),
+                c.message)
+          << c.name;
     }
   }
   // A short label with blanks around it is kept as it is; the blanks count.

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "folium/measure/error.hpp"
 #include "folium/ocr/error.hpp"
 #include "folium/redact/error.hpp"
 #include "folium/testing/error_table.hpp"
@@ -125,6 +126,11 @@ TEST(ErrorTemplates, ARefusalOfEachLibraryReadsInPortuguese) {
        describe(folium_ocr::OcrError::load("/models/text-recognition.traineddata", "truncated"))},
       {"missing recognition models", folium_ocr::kOcrTemplates[0].text,
        describe(folium_ocr::OcrError::not_installed())},
+      {"a measurement without a scale",
+       folium_measure::kMeasureTemplates[static_cast<std::size_t>(
+                                             folium_measure::MeasureError::Kind::NoScale)]
+           .text,
+       describe(folium_measure::MeasureError::of(folium_measure::MeasureError::Kind::NoScale))},
       {"an operation not built yet", folium_feature::kFeatureTemplates[0].text,
        describe(folium_redact::RedactError::not_built("applying redactions"))},
       {"no default printer",

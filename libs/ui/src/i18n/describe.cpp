@@ -110,7 +110,7 @@ std::string number(std::size_t n) { return std::to_string(n); }
 };
 
 // The errors not yet in the shared shape whose operations are not all written yet (the
-// signing, page-editing and measuring libraries'): an operation not built yet is named in
+// signing and page-editing libraries'): an operation not built yet is named in
 // the template, any other kind is a finished sentence.
 template <class E>
 std::string feature(const E& error) {
@@ -135,9 +135,11 @@ std::string editing(const folium_edit::EditError& error) {
   return feature(error);
 }
 
+// The measuring error in the shared shape, but for the annotation layer's error it wraps,
+// which has its own words here.
 std::string measure(const folium_measure::MeasureError& error) {
   if (error.kind == folium_measure::MeasureError::Kind::Annot) return describe(error.annot);
-  return feature(error);
+  return describe<folium_measure::MeasureError>(error);
 }
 
 // The editing library's two refusals of a group move, told apart by its message until

@@ -9,6 +9,7 @@
 
 #include "folium/cos/error_text.hpp"
 #include "folium/feature/error.hpp"
+#include "folium/measure/error.hpp"
 #include "folium/ocr/error.hpp"
 #include "folium/print/error.hpp"
 #include "loom/print/error.hpp"
@@ -41,6 +42,7 @@ inline std::vector<ErrorTable> error_tables() {
   return {
       error_table("cos", folium_cos::kCosTemplates),
       error_table("the feature libraries", folium_feature::kFeatureTemplates),
+      error_table("measuring", folium_measure::kMeasureTemplates),
       error_table("text recognition", folium_ocr::kOcrTemplates),
       error_table("print", folium_print::kPrintTemplates),
       spooler_table(),
