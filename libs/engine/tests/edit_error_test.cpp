@@ -47,8 +47,8 @@ TEST(EditError, EveryVariantInOrderWithItsMessage) {
       {Err::Source{"a.png: the file has no image"}, "couldn't use a.png: the file has no image"},
       {Err::NothingToUndo{}, "nothing to undo"},
       {Err::NothingToRedo{}, "nothing to redo"},
-      {Err::Sign{folium_sign::SignError::refused("the certificate has expired")},
-       "the certificate has expired"},
+      {Err::Sign{folium_sign::SignError::of(folium_sign::SignError::Kind::NoCatalog)},
+       "the document has no catalog"},
       {Err::Optimize{folium_optimize::OptimizeError::refused("the optimization was cancelled")},
        "the optimization was cancelled"},
       {Err::Cancelled{}, "cancelled"},
@@ -89,12 +89,12 @@ TEST(EditError, NotPermittedNamesAnyAction) {
 }
 
 TEST(EditError, SigningErrorIsKeptWhole) {
-  const auto refusal = folium_sign::SignError::refused("the key does not match the certificate");
+  const auto refusal = folium_sign::SignError::of(folium_sign::SignError::Kind::FieldSigned, "Ana");
   const EditError e = refusal;
   EXPECT_EQ(e.kind(), EditError::Kind::Sign);
   ASSERT_TRUE(e.get_if<Err::Sign>());
   EXPECT_EQ(e.get_if<Err::Sign>()->error, refusal);
-  EXPECT_EQ(e.message(), "the key does not match the certificate");
+  EXPECT_EQ(e.message(), "the field \"Ana\" is already signed");
 }
 
 TEST(EditError, LibraryErrorsNotBuiltKeepTheirWords) {
@@ -122,7 +122,7 @@ TEST(EditError, ComparesByVariantAndPayload) {
   EXPECT_NE(EditError::failed("a"), EditError::failed("b"));
   EXPECT_NE(EditError(Err::Print{"x", folium_print::PrintError::NoPages{}}),
             EditError(Err::Print{"y", folium_print::PrintError::NoPages{}}));
-  EXPECT_NE(EditError(Err::Sign{folium_sign::SignError::refused("x")}),
+  EXPECT_NE(EditError(Err::Sign{folium_sign::SignError::malformed("x")}),
             EditError(Err::Optimize{folium_optimize::OptimizeError::refused("x")}));
 }
 

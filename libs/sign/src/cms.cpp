@@ -157,7 +157,8 @@ std::expected<SignerInfo, SignError> parse_signer(const der::Tlv& element) {
   if (digest_parts->empty()) return std::unexpected(fault("digestAlgorithm"));
   TRY_ASSIGN(digest_oid, digest_parts->front().oid());
   const auto digest = keys::digest_from_oid(*digest_oid);
-  if (!digest) return std::unexpected(SignError::unsupported("digest " + *digest_oid));
+  if (!digest)
+    return std::unexpected(SignError::unsupported("digest " + folium_feature::data(*digest_oid)));
   info.digest = *digest;
   if (p.size() < 4) return std::unexpected(fault("signatureAlgorithm"));
   std::size_t algorithm_at = 3;

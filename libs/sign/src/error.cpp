@@ -1,26 +1,80 @@
-// How each kind of signing error reads.
+// The values each kind of signing error quotes.
 
 #include "folium/sign/error.hpp"
 
+#include "folium/cos/utf8.hpp"
+
 namespace folium_sign {
 
-std::string SignError::message() const {
-  switch (kind) {
-    case Kind::Malformed:
-      return "malformed data: " + text;
-    case Kind::Unsupported:
-      return "not supported: " + text;
-    case Kind::WrongPassword:
-      return "the password is incorrect";
-    case Kind::Crypto:
-    case Kind::Pdf:
-      return text;
-    case Kind::Cos:
-      return cos.message();
-    case Kind::NotBuilt:
+folium_feature::Args args(const SignError& error, folium_feature::Translate translate) {
+  using K = SignError::Kind;
+  using folium_feature::number;
+  const auto field = [&] { return folium_cos::utf8::quoted(folium_feature::data(error.text)); };
+  switch (error.kind) {
+    case K::Malformed:
+      return {{"detail", folium_feature::data(error.text)}};
+    case K::Unsupported:
+      // The library's own words for what it does not support, in which each value taken
+      // from the bytes (an object identifier, a key's description) was bounded as data
+      // where it was read; a character the standard fonts cannot draw is named whole.
+      return {{"detail", error.text}};
+    case K::Cos:
+      return {{"error", folium_feature::say(error.cos, translate)}};
+    case K::NotBuilt:
+      return {{"what", std::string(translate(error.text))}};
+    case K::CryptoFailed:
+      return {{"operation", folium_feature::data(error.text)}};
+    case K::LibcryptoLacks:
+      return {{"what", folium_feature::data(error.text)}};
+    case K::NoRandomness:
+    case K::TimestampUnreachable:
+    case K::WindowsStoreClosed:
+    case K::WindowsDidNotSign:
+    case K::WindowsKeyClosed:
+      return {{"reason", folium_feature::data(error.text)}};
+    case K::InvalidStoreSignature:
+      return {{"curve", folium_feature::data(error.text)}};
+    case K::NoWindowsIdentity:
+      return {{"identity", folium_feature::data(error.text)}};
+    case K::GraphicTooManyPoints:
+      return {{"count", number(error.n)}};
+    case K::GraphicImageTooLarge:
+      return {{"width", number(error.n)}, {"height", number(error.m)}};
+    case K::NoPage:
+      return {{"page", number(error.n + 1)}};
+    case K::NoSignatureField:
+    case K::FieldSigned:
+    case K::FieldNotSignature:
+      return {{"field", field()}};
+    case K::PageTree:
+      return {{"error", folium_feature::data(error.text)}};
+    case K::WrongPassword:
+    case K::LibcryptoMissing:
+    case K::LegacyProviderMissing:
+    case K::KeyInStore:
+    case K::GraphicEmpty:
+    case K::GraphicNotANumber:
+    case K::GraphicTooLarge:
+    case K::GraphicNoOutline:
+    case K::GraphicPixels:
+    case K::NewFieldForbidden:
+    case K::CertifyForbidden:
+    case K::FieldSigningForbidden:
+    case K::SecurityUnsaved:
+    case K::NoCatalog:
+    case K::FieldNotIndirect:
+    case K::FieldNoWidget:
+    case K::TooLarge:
+    case K::ByteRangeMissing:
+    case K::SignatureObjectMissing:
+    case K::SignatureObjectUnterminated:
+    case K::ContentsMissing:
+    case K::DoesNotFit:
       break;
   }
-  return operation + " is not built yet";
+  return {};
 }
+
+std::string SignError::message() const { return folium_feature::say(*this); }
 
 }  // namespace folium_sign

@@ -38,7 +38,7 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
 }
 
 SignError unreachable(std::string_view why) {
-  return SignError::crypto("the timestamp authority couldn't be reached: " + std::string(why));
+  return SignError::of(SignError::Kind::TimestampUnreachable, std::string(why));
 }
 
 // The scheme and host of an address, lower case as libcurl normalises them.

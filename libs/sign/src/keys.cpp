@@ -105,7 +105,7 @@ std::expected<DigestAlg, SignError> pss_hash(const der::Tlv& identifier) {
   auto dotted = kids->front().oid();
   if (!dotted) return std::unexpected(dotted.error());
   if (auto d = digest_from_oid(*dotted)) return *d;
-  return std::unexpected(SignError::unsupported("digest " + *dotted));
+  return std::unexpected(SignError::unsupported("digest " + folium_feature::data(*dotted)));
 }
 
 }  // namespace
@@ -128,8 +128,8 @@ std::expected<std::vector<std::uint8_t>, SignError> digest(
   const EVP_MD* md = c->digest_by_name(row(alg).openssl);
   std::unique_ptr<EVP_MD_CTX, decltype(c->md_ctx_free)> ctx(c->md_ctx_new(), c->md_ctx_free);
   if (md == nullptr || !ctx || c->digest_init(ctx.get(), md, nullptr) != 1)
-    return std::unexpected(SignError::crypto(std::string("libcrypto has no ") +
-                                             std::string(row(alg).name) + " digest"));
+    return std::unexpected(
+        SignError::of(SignError::Kind::LibcryptoLacks, std::string(row(alg).name) + " digest"));
   for (const auto& p : parts)
     if (!p.empty()) c->digest_update(ctx.get(), p.data(), p.size());
   std::vector<std::uint8_t> out(EVP_MAX_MD_SIZE);
@@ -157,7 +157,8 @@ std::expected<SignatureAlgorithm, SignError> signature_algorithm(const der::Tlv&
     return pss_params(kids->size() > 1 ? std::optional((*kids)[1]) : std::nullopt);
   for (const auto& r : kSignatureRows)
     if (r.oid == *dotted) return SignatureAlgorithm{Scheme{r.scheme, std::nullopt, D::Sha1}, r.digest};
-  return std::unexpected(SignError::unsupported("signature algorithm " + *dotted));
+  return std::unexpected(
+      SignError::unsupported("signature algorithm " + folium_feature::data(*dotted)));
 }
 
 std::expected<SignatureAlgorithm, SignError> pss_params(const std::optional<der::Tlv>& params) {
@@ -283,7 +284,8 @@ Verdict ecdsa_platform(const CurveRow& curve, View point, View digest, View sign
   }
   EC_GROUP* group = c.ec_group_new(curve.nid);
   if (group == nullptr)
-    return std::unexpected(SignError::crypto("libcrypto has no curve " + std::string(curve.name)));
+    return std::unexpected(
+        SignError::of(SignError::Kind::LibcryptoLacks, "curve " + std::string(curve.name)));
   EC_POINT* q = c.ec_point_new(group);
   const bool decoded =
       q != nullptr && c.ec_point_decode(group, q, encoded.data(), encoded.size(), nullptr) == 1;
@@ -580,7 +582,7 @@ Verdict PublicKey::verify_noting(const Scheme& scheme, DigestAlg digest_alg, Vie
         } else if constexpr (std::is_same_v<K, Ed25519>) {
           return std::unexpected(SignError::unsupported("Ed25519 signs the message, not a digest"));
         } else if constexpr (std::is_same_v<K, Unsupported>) {
-          return std::unexpected(SignError::unsupported(k.description));
+          return std::unexpected(SignError::unsupported(folium_feature::data(k.description)));
         } else if constexpr (std::is_same_v<K, BrainpoolP512r1>) {
           if (scheme.kind != Scheme::Kind::Ecdsa) return false;
           return ecdsa_p512(k.point, digest, signature, notes);
@@ -594,7 +596,7 @@ Verdict PublicKey::verify_noting(const Scheme& scheme, DigestAlg digest_alg, Vie
 
 Verdict PublicKey::verify_message(const Scheme& scheme, View message, View signature) const {
   if (const auto* u = std::get_if<Unsupported>(&value))
-    return std::unexpected(SignError::unsupported(u->description));
+    return std::unexpected(SignError::unsupported(folium_feature::data(u->description)));
   const auto* ed = std::get_if<Ed25519>(&value);
   if (ed == nullptr || scheme.kind != Scheme::Kind::Ed25519) return false;
   auto lib = detail::libcrypto::need();
@@ -622,17 +624,19 @@ std::expected<Bytes, SignError> PublicKey::store_signature_der(View raw) const {
   if (std::holds_alternative<Rsa>(value)) return Bytes(raw.begin(), raw.end());
   const bool p256 = std::holds_alternative<P256>(value);
   if (!p256 && !std::holds_alternative<P384>(value))
-    return std::unexpected(SignError::unsupported("signing with " + describe() + " keys"));
+    return std::unexpected(
+        SignError::unsupported("signing with " + folium_feature::data(describe()) + " keys"));
   const CurveRow& curve = kCurves[p256 ? 0 : 1];
-  const auto invalid = SignError::crypto("the key store returned an invalid " +
-                                         std::string(curve.name) + " signature: signature error");
+  const auto invalid =
+      SignError::of(SignError::Kind::InvalidStoreSignature, std::string(curve.name));
   if (raw.size() != 2 * curve.size) return std::unexpected(invalid);
   auto lib = detail::libcrypto::need();
   if (!lib) return std::unexpected(lib.error());
   const auto& c = **lib;
   EC_GROUP* group = c.ec_group_new(curve.nid);
   if (group == nullptr)
-    return std::unexpected(SignError::crypto("libcrypto has no curve " + std::string(curve.name)));
+    return std::unexpected(
+        SignError::of(SignError::Kind::LibcryptoLacks, "curve " + std::string(curve.name)));
   const BIGNUM* q = c.ec_group_order(group);
   const bool ok = in_range(c, raw.first(curve.size), q) && in_range(c, raw.subspan(curve.size), q);
   c.ec_group_free(group);
@@ -672,9 +676,11 @@ std::shared_ptr<evp_pkey_st> shared_pkey(const Lib& c, EVP_PKEY* key) {
 }
 
 // The point d·G of a curve, uncompressed.
-std::expected<Bytes, SignError> public_point(const Lib& c, int nid, View scalar) {
-  EC_GROUP* group = c.ec_group_new(nid);
-  if (group == nullptr) return std::unexpected(SignError::crypto("libcrypto has no such curve"));
+std::expected<Bytes, SignError> public_point(const Lib& c, const CurveRow& row, View scalar) {
+  EC_GROUP* group = c.ec_group_new(row.nid);
+  if (group == nullptr)
+    return std::unexpected(
+        SignError::of(SignError::Kind::LibcryptoLacks, "curve " + std::string(row.name)));
   EC_POINT* p = c.ec_point_new(group);
   BIGNUM* d = number(c, scalar);
   Bytes out(1 + 2 * scalar.size());
@@ -685,7 +691,8 @@ std::expected<Bytes, SignError> public_point(const Lib& c, int nid, View scalar)
   c.bn_clear_free(d);
   c.ec_point_free(p);
   c.ec_group_free(group);
-  if (!ok) return std::unexpected(SignError::crypto("EC point multiplication failed"));
+  if (!ok)
+    return std::unexpected(SignError::of(SignError::Kind::CryptoFailed, "EC point multiplication"));
   return out;
 }
 
@@ -740,7 +747,8 @@ std::expected<PrivateKey, SignError> ec_from(const Lib& c, const std::vector<der
   } else if (*curve == kCurves[1].oid) {
     which = 1;
   } else {
-    return std::unexpected(SignError::unsupported("elliptic curve " + *curve));
+    return std::unexpected(
+        SignError::unsupported("elliptic curve " + folium_feature::data(*curve)));
   }
   const CurveRow& row = kCurves[which];
   const auto bad_key = malformed(std::string(row.name) + " key");
@@ -749,13 +757,15 @@ std::expected<PrivateKey, SignError> ec_from(const Lib& c, const std::vector<der
   SecretBytes scalar(row.size - given.size(), 0);
   scalar.insert(scalar.end(), given.begin(), given.end());
   EC_GROUP* group = c.ec_group_new(row.nid);
-  if (group == nullptr) return std::unexpected(SignError::crypto("libcrypto has no such curve"));
+  if (group == nullptr)
+    return std::unexpected(
+        SignError::of(SignError::Kind::LibcryptoLacks, "curve " + std::string(row.name)));
   BIGNUM* d = number(c, scalar);
   const bool in = d != nullptr && !c.bn_is_zero(d) && c.bn_cmp(d, c.ec_group_order(group)) < 0;
   c.bn_clear_free(d);
   c.ec_group_free(group);
   if (!in) return std::unexpected(bad_key);
-  TRY_ASSIGN(point, public_point(c, row.nid, scalar));
+  TRY_ASSIGN(point, public_point(c, row, scalar));
   PrivateKey out;
   out.public_key = ec_key(which, std::move(*point));
   if (which == 0) {
@@ -775,7 +785,7 @@ std::expected<Bytes, SignError> hmac_of(const Lib& c, const char* md_name, View 
   unsigned int n = 0;
   if (md == nullptr || c.hmac(md, key.data(), static_cast<int>(key.size()), data.data(),
                               data.size(), out.data(), &n) == nullptr)
-    return std::unexpected(SignError::crypto("HMAC failed"));
+    return std::unexpected(SignError::of(SignError::Kind::CryptoFailed, "HMAC"));
   out.resize(n);
   return out;
 }
@@ -797,7 +807,7 @@ std::expected<Bytes, SignError> ecdsa_sign(const Lib& c, const CurveRow& row, Vi
   BIGNUM* t = c.bn_new();
   EC_POINT* point = group != nullptr ? c.ec_point_new(group) : nullptr;
   std::expected<Bytes, SignError> result =
-      std::unexpected(SignError::crypto("ECDSA signing failed"));
+      std::unexpected(SignError::of(SignError::Kind::CryptoFailed, "ECDSA signing"));
   const auto release = [&] {
     c.ec_point_free(point);
     c.bn_free(e);
@@ -896,7 +906,8 @@ std::expected<PrivateKey, SignError> PrivateKey::from_pkcs8(View der) {
   } else if (*oid == kEcPublicKey) {
     key = ec_from(c, *algorithm, *octets);
   } else {
-    return std::unexpected(SignError::unsupported("private key algorithm " + *oid));
+    return std::unexpected(
+        SignError::unsupported("private key algorithm " + folium_feature::data(*oid)));
   }
   if (key) key->pkcs8 = SecretBytes(der.begin(), der.end());
   return key;
@@ -916,7 +927,7 @@ std::expected<PrivateKey, SignError> PrivateKey::generate_rsa(std::uint64_t bits
   if (ctx != nullptr) c.pkey_ctx_free(ctx);
   if (!made || key == nullptr) {
     c.pkey_free(key);
-    return std::unexpected(SignError::crypto("RSA key generation failed"));
+    return std::unexpected(SignError::of(SignError::Kind::CryptoFailed, "RSA key generation"));
   }
   auto pair = shared_pkey(c, key);
   PKCS8_PRIV_KEY_INFO* info = c.pkey_to_pkcs8(key);
@@ -924,7 +935,7 @@ std::expected<PrivateKey, SignError> PrivateKey::generate_rsa(std::uint64_t bits
   const int n = info != nullptr ? c.i2d_pkcs8(info, &encoded) : -1;
   if (info != nullptr) c.pkcs8_free(info);
   if (n <= 0 || encoded == nullptr)
-    return std::unexpected(SignError::crypto("RSA key encoding failed"));
+    return std::unexpected(SignError::of(SignError::Kind::CryptoFailed, "RSA key encoding"));
   SecretBytes bytes(encoded, encoded + n);
   c.cleanse(encoded, static_cast<std::size_t>(n));
   c.crypto_free(encoded, __FILE__, __LINE__);
@@ -937,7 +948,9 @@ std::expected<PrivateKey, SignError> PrivateKey::generate_p256() {
   const auto& c = **lib;
   const CurveRow& row = kCurves[0];
   EC_GROUP* group = c.ec_group_new(row.nid);
-  if (group == nullptr) return std::unexpected(SignError::crypto("libcrypto has no such curve"));
+  if (group == nullptr)
+    return std::unexpected(
+        SignError::of(SignError::Kind::LibcryptoLacks, "curve " + std::string(row.name)));
   SecretBytes scalar(32);
   bool valid = false;
   while (!valid) {
@@ -945,14 +958,14 @@ std::expected<PrivateKey, SignError> PrivateKey::generate_p256() {
       char text[256] = {};
       c.err_string(c.err_get(), text, sizeof text);
       c.ec_group_free(group);
-      return std::unexpected(SignError::crypto(std::string("no randomness: ") + text));
+      return std::unexpected(SignError::of(SignError::Kind::NoRandomness, std::string(text)));
     }
     BIGNUM* d = number(c, scalar);
     valid = d != nullptr && !c.bn_is_zero(d) && c.bn_cmp(d, c.ec_group_order(group)) < 0;
     c.bn_clear_free(d);
   }
   c.ec_group_free(group);
-  TRY_ASSIGN(point, public_point(c, row.nid, scalar));
+  TRY_ASSIGN(point, public_point(c, row, scalar));
   SecretBytes ec_private(der::seq({der::uint(std::vector<std::uint8_t>{1}), der::tlv(0x04, scalar),
                                    der::tlv(0xa1, der::bit_string(*point))}));
   SecretBytes info(der::seq({der::uint(std::vector<std::uint8_t>{}),
@@ -976,7 +989,7 @@ std::expected<Bytes, SignError> PrivateKey::sign(DigestAlg alg, View message) co
   if (!lib) return std::unexpected(lib.error());
   const auto& c = **lib;
   if (const auto* rsa = std::get_if<Rsa>(&inner)) {
-    const auto failed = SignError::crypto("RSA signing failed");
+    const auto failed = SignError::of(SignError::Kind::CryptoFailed, "RSA signing");
     const EVP_MD* md = c.digest_by_name(row(alg).openssl);
     std::unique_ptr<EVP_MD_CTX, decltype(c.md_ctx_free)> ctx(c.md_ctx_new(), c.md_ctx_free);
     std::size_t size = 0;

@@ -103,8 +103,7 @@ const Library* library() { return folium_platform::loaded_library::once<load>();
 
 std::expected<const Library*, SignError> need() {
   if (const Library* lib = library()) return lib;
-  return std::unexpected(
-      SignError::crypto("the system's libcrypto (libcrypto.so.3) could not be loaded"));
+  return std::unexpected(SignError::of(SignError::Kind::LibcryptoMissing));
 }
 
 namespace {

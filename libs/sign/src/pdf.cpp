@@ -338,9 +338,11 @@ namespace {
 constexpr std::size_t kMaxPoints = 300000;
 constexpr std::uint32_t kMaxSide = 8192;
 constexpr std::uint64_t kMaxPixels = 16777216;
+// The error table's templates spell these limits out.
+static_assert(kMaxPoints == 300000 && kMaxSide == 8192 && kMaxPixels == 16 * 1024 * 1024);
 
-SignError graphic_error(std::string_view phrase) {
-  return SignError::pdf("the signature graphic " + std::string(phrase));
+SignError graphic_error(SignError::Kind kind, std::uint64_t n = 0, std::uint64_t m = 0) {
+  return SignError::of(kind, {}, n, m);
 }
 
 // Where a graphic is drawn: its area and the margin around it.
@@ -358,11 +360,11 @@ struct Box {
 };
 
 std::expected<Box, SignError> bounds(const std::vector<folium_annot::Point>& points) {
-  if (points.empty()) return std::unexpected(graphic_error("is empty"));
+  if (points.empty()) return std::unexpected(graphic_error(SignError::Kind::GraphicEmpty));
   double x0 = points[0][0], y0 = points[0][1], x1 = x0, y1 = y0;
   for (const auto& p : points) {
     if (!std::isfinite(p[0]) || !std::isfinite(p[1]))
-      return std::unexpected(graphic_error("has a point that isn't a number"));
+      return std::unexpected(graphic_error(SignError::Kind::GraphicNotANumber));
     x0 = std::min(x0, p[0]);
     y0 = std::min(y0, p[1]);
     x1 = std::max(x1, p[0]);
@@ -370,7 +372,8 @@ std::expected<Box, SignError> bounds(const std::vector<folium_annot::Point>& poi
   }
   const double w = x1 - x0;
   const double h = y1 - y0;
-  if (!std::isfinite(w) || !std::isfinite(h)) return std::unexpected(graphic_error("is too large"));
+  if (!std::isfinite(w) || !std::isfinite(h))
+    return std::unexpected(graphic_error(SignError::Kind::GraphicTooLarge));
   return Box{x0, y0, w, h};
 }
 
@@ -378,14 +381,11 @@ std::string point_text(const folium_annot::Point& p, const Box& b, double k, dou
   return fmt((p[0] - b.left) * k + ox) + " " + fmt((p[1] - b.bottom) * k + oy);
 }
 
-std::string too_many(std::size_t count) {
-  return "has " + std::to_string(count) + " points; at most " + std::to_string(kMaxPoints);
-}
-
 std::expected<std::string, SignError> draw_strokes(const graphic::Strokes& g, const Area& a) {
   std::size_t count = 0;
   for (const auto& s : g.strokes) count += s.size();
-  if (count > kMaxPoints) return std::unexpected(graphic_error(too_many(count)));
+  if (count > kMaxPoints)
+    return std::unexpected(graphic_error(SignError::Kind::GraphicTooManyPoints, count));
   std::vector<std::vector<folium_annot::Point>> strokes;
   std::vector<std::vector<folium_annot::appearance::Segment>> segments;
   std::vector<folium_annot::Point> all;
@@ -433,8 +433,9 @@ std::expected<std::string, SignError> draw_outline(const graphic::Outline& g, co
     count += o.size();
     if (o.size() >= 3) encloses = true;
   }
-  if (!encloses) return std::unexpected(graphic_error("has no outline that encloses anything"));
-  if (count > kMaxPoints) return std::unexpected(graphic_error(too_many(count)));
+  if (!encloses) return std::unexpected(graphic_error(SignError::Kind::GraphicNoOutline));
+  if (count > kMaxPoints)
+    return std::unexpected(graphic_error(SignError::Kind::GraphicTooManyPoints, count));
   std::vector<folium_annot::Point> all;
   for (const auto& o : g.outlines)
     if (o.size() >= 3)
@@ -461,13 +462,10 @@ std::expected<std::pair<std::string, ObjRef>, SignError> draw_image(Document& do
                                                                     const Area& a) {
   if (g.width < 1 || g.height < 1 || g.width > kMaxSide || g.height > kMaxSide ||
       std::uint64_t{g.width} * g.height > kMaxPixels)
-    return std::unexpected(graphic_error("image is " + std::to_string(g.width) + " x " +
-                                         std::to_string(g.height) + " pixels; at most " +
-                                         std::to_string(kMaxSide) +
-                                         " per side and 16 megapixels"));
+    return std::unexpected(graphic_error(SignError::Kind::GraphicImageTooLarge, g.width, g.height));
   const std::size_t pixels = std::size_t{g.width} * g.height;
   if (!g.rgba || g.rgba->size() != pixels * 4)
-    return std::unexpected(graphic_error("image's pixels don't match its size"));
+    return std::unexpected(graphic_error(SignError::Kind::GraphicPixels));
   const std::uint8_t* px = g.rgba->data();
   std::vector<std::uint8_t> rgb(pixels * 3);
   std::vector<std::uint8_t> alpha(pixels);
@@ -647,8 +645,6 @@ namespace {
 constexpr std::string_view kByteRangePlaceholder = "0 1111111111 2222222222 3333333333";
 constexpr std::uint64_t kStampTag = 0x5354414D5057454Cull;  // "STAMPWEL"
 
-std::string quote(std::string_view name) { return folium_cos::utf8::quoted(name); }
-
 bool has_text(const std::optional<std::string>& t) {
   return t && !folium_cos::utf8::trim_white_space(*t).empty();
 }
@@ -669,20 +665,13 @@ std::size_t find_once(std::span<const std::uint8_t> bytes, std::string_view need
 std::optional<SignError> refused_by_permissions(const Document& doc, const SignOptions& options) {
   if (!doc.security || !doc.security->restricted()) return std::nullopt;
   const auto p = static_cast<std::uint32_t>(doc.security->permissions());
-  const auto allow = [](std::string_view what) {
-    return SignError::pdf("the document's security settings don't allow " + std::string(what) +
-                          "; open it with the permissions password, or sign an existing "
-                          "signature field");
-  };
   if (options.field) {
     if ((p & 0x20) == 0 && (p & 0x100) == 0)
-      return SignError::pdf(
-          "the document's security settings don't allow filling in form fields or signing; open "
-          "it with the permissions password to sign it");
+      return SignError::of(SignError::Kind::FieldSigningForbidden);
   } else if ((p & 0x08) == 0 || (p & 0x20) == 0) {
-    return allow("adding new signature fields");
+    return SignError::of(SignError::Kind::NewFieldForbidden);
   }
-  if (options.certify && (p & 0x08) == 0) return allow("certifying it");
+  if (options.certify && (p & 0x08) == 0) return SignError::of(SignError::Kind::CertifyForbidden);
   return std::nullopt;
 }
 
@@ -694,19 +683,19 @@ std::expected<Placeholders, SignError> locate(std::span<const std::uint8_t> writ
                                               std::size_t contents_length) {
   std::size_t count = 0;
   const std::size_t p = find_once(written, kByteRangePlaceholder, count);
-  if (count != 1) return std::unexpected(SignError::pdf("ByteRange placeholder not found"));
+  if (count != 1) return std::unexpected(SignError::of(SignError::Kind::ByteRangeMissing));
   const std::string_view hay(reinterpret_cast<const char*>(written.data()), written.size());
   std::size_t q = std::string_view::npos;
   if (p >= 3) q = hay.rfind("obj", p - 3);
   if (q == std::string_view::npos)
-    return std::unexpected(SignError::pdf("signature object not found"));
+    return std::unexpected(SignError::of(SignError::Kind::SignatureObjectMissing));
   const std::size_t e = hay.find("endobj", p);
   if (e == std::string_view::npos)
-    return std::unexpected(SignError::pdf("unterminated signature object"));
+    return std::unexpected(SignError::of(SignError::Kind::SignatureObjectUnterminated));
   const std::string placeholder = "<" + std::string(2 * contents_length, '0') + ">";
   const std::size_t start = hay.substr(q, e - q).find(placeholder);
   if (start == std::string_view::npos)
-    return std::unexpected(SignError::pdf("Contents placeholder not found"));
+    return std::unexpected(SignError::of(SignError::Kind::ContentsMissing));
   return Placeholders{p, q + start, q + start + placeholder.size()};
 }
 
@@ -734,7 +723,7 @@ struct Signing {
   Step find_root() {
     const Object* root_entry = doc.trailer.get("Root");
     if (!root_entry || !root_entry->as_ref())
-      return std::unexpected(SignError::pdf("the document has no catalog"));
+      return std::unexpected(SignError::of(SignError::Kind::NoCatalog));
     root = *root_entry->as_ref();
     return {};
   }
@@ -792,7 +781,7 @@ struct Signing {
   // A new signature field on the chosen page, listed in its annotations and in the form.
   Step new_field(const std::vector<ObjRef>& pages) {
     if (options.page >= pages.size())
-      return std::unexpected(SignError::pdf("page " + std::to_string(options.page + 1) + " does not exist"));
+      return std::unexpected(SignError::of(SignError::Kind::NoPage, {}, options.page));
     std::set<std::string> taken;
     for (const auto& f : sig_fields(doc)) taken.insert(f.name);
     std::string name;
@@ -877,15 +866,16 @@ struct Signing {
     const auto all = sig_fields(doc);
     const auto found = std::ranges::find_if(all, [&](const Field& f) { return f.name == *options.field; });
     if (found == all.end())
-      return std::unexpected(SignError::pdf("there is no signature field " + quote(*options.field)));
+      return std::unexpected(SignError::of(SignError::Kind::NoSignatureField, *options.field));
     if (Field::signature(found->dict, doc))
-      return std::unexpected(SignError::pdf("the field " + quote(*options.field) + " is already signed"));
+      return std::unexpected(SignError::of(SignError::Kind::FieldSigned, *options.field));
     if (Field::has_foreign_value(found->dict, doc))
-      return std::unexpected(SignError::pdf("the value of the field " + quote(*options.field) + " is not a signature"));
-    if (!found->reference) return std::unexpected(SignError::pdf("the field is not an indirect object"));
+      return std::unexpected(SignError::of(SignError::Kind::FieldNotSignature, *options.field));
+    if (!found->reference) return std::unexpected(SignError::of(SignError::Kind::FieldNotIndirect));
     auto valued = doc.update_dict(found->reference->num, found->reference->gen, [&](Dict& d) { d.set("V", s); });
     if (!valued) return std::unexpected(SignError(valued.error()));
-    if (found->widgets.empty()) return std::unexpected(SignError::pdf("the field has no widget"));
+    if (found->widgets.empty())
+      return std::unexpected(SignError::of(SignError::Kind::FieldNoWidget));
     const auto& [widget_ref, widget_dict] = found->widgets.front();
     widget = widget_ref.value_or(*found->reference);
     if (auto r = nums(doc, widget_dict, "Rect"); r && r->size() == 4) {
@@ -936,7 +926,7 @@ struct Signing {
     const std::string range = "0 " + std::to_string(at->start) + " " + std::to_string(at->end) + " " +
                               std::to_string(bytes.size() - at->end);
     if (range.size() > kByteRangePlaceholder.size())
-      return std::unexpected(SignError::pdf("the document is too large to sign"));
+      return std::unexpected(SignError::of(SignError::Kind::TooLarge));
     std::string padded = range;
     padded.resize(kByteRangePlaceholder.size(), ' ');
     std::ranges::copy(padded, bytes.begin() + static_cast<std::ptrdiff_t>(at->byte_range));
@@ -944,7 +934,7 @@ struct Signing {
     auto signature = signature_over(bytes, *at);
     if (!signature) return std::unexpected(signature.error());
     if (signature->size() > length)
-      return std::unexpected(SignError::pdf("the signature does not fit its placeholder"));
+      return std::unexpected(SignError::of(SignError::Kind::DoesNotFit));
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::size_t out = at->start + 1;
     for (const std::uint8_t b : *signature) {
@@ -987,15 +977,15 @@ std::expected<std::vector<std::uint8_t>, SignError> sign_inner(const Document& s
                                                                const SignOptions& options,
                                                                const TimestampTransport* timestamps) {
   if (store.security_changed)
-    return std::unexpected(
-        SignError::pdf("save the document's new security settings before signing it"));
+    return std::unexpected(SignError::of(SignError::Kind::SecurityUnsaved));
   if (auto refusal = refused_by_permissions(store, options)) return std::unexpected(*refusal);
   Signing signing{store.clone(), id, options, timestamps};
   if (auto done = signing.find_root(); !done) return std::unexpected(done.error());
   signing.add_signature();
   if (auto done = signing.certify(); !done) return std::unexpected(done.error());
   auto pages = folium_annot::page_refs(signing.doc);
-  if (!pages) return std::unexpected(SignError::pdf(pages.error().message()));
+  if (!pages)
+    return std::unexpected(SignError::of(SignError::Kind::PageTree, pages.error().message()));
   if (auto done = options.field ? signing.existing_field() : signing.new_field(*pages); !done)
     return std::unexpected(done.error());
   if (auto done = signing.draw(); !done) return std::unexpected(done.error());

@@ -103,11 +103,10 @@ std::expected<SecretBytes, SignError> run_cipher(const Library& c, Cipher which,
   if (which == Cipher::Rc2Cbc) {
     libctx = detail::libcrypto::legacy_context();
     if (libctx == nullptr)
-      return std::unexpected(
-          SignError::crypto("libcrypto's legacy provider (RC2) is not available"));
+      return std::unexpected(SignError::of(SignError::Kind::LegacyProviderMissing));
   }
   CipherCtx h{c, c.cipher_ctx_new(), c.cipher_fetch(libctx, row.name, nullptr)};
-  const auto failed = SignError::crypto(std::string(row.name) + " failed");
+  const auto failed = SignError::of(SignError::Kind::CryptoFailed, std::string(row.name));
   if (h.ctx == nullptr || h.cipher == nullptr) return std::unexpected(failed);
   const int enc = encrypt ? 1 : 0;
   if (c.cipher_init(h.ctx, h.cipher, nullptr, nullptr, nullptr, enc) != 1)
@@ -176,7 +175,7 @@ std::expected<void, SignError> check_mac(const der::Tlv& mac_data, View auth_saf
   TRY_ASSIGN(oid, (*alg)[0].oid());
   const auto digest = keys::digest_from_oid(*oid);
   if (!digest || !password_digest(*digest))
-    return std::unexpected(SignError::unsupported("MAC digest " + *oid));
+    return std::unexpected(SignError::unsupported("MAC digest " + folium_feature::data(*oid)));
   if (info->size() < 2) return std::unexpected(fault("MAC"));
   TRY_ASSIGN(expected_mac, (*info)[1].join("MAC"));
   if (mac->size() < 2) return std::unexpected(fault("MAC salt"));
@@ -312,7 +311,7 @@ std::expected<SecretBytes, SignError> pkcs12_kdf(DigestAlg digest, View password
                        const_cast<unsigned char*>(salt.data()), static_cast<int>(salt.size()),
                        purpose, static_cast<int>(std::max<std::uint32_t>(count, 1)),
                        static_cast<int>(length), out.data(), md) != 1)
-    return std::unexpected(SignError::crypto("PKCS #12 key derivation failed"));
+    return std::unexpected(SignError::of(SignError::Kind::CryptoFailed, "PKCS #12 key derivation"));
   return out;
 }
 
@@ -345,7 +344,7 @@ std::expected<SecretBytes, SignError> pbkdf2(DigestAlg prf, View password, View 
                static_cast<int>(password.size()), salt.empty() ? &kEmpty : salt.data(),
                static_cast<int>(salt.size()), static_cast<int>(std::max<std::uint32_t>(count, 1)),
                md, static_cast<int>(length), out.data()) != 1)
-    return std::unexpected(SignError::crypto("PBKDF2 failed"));
+    return std::unexpected(SignError::of(SignError::Kind::CryptoFailed, "PBKDF2"));
   return out;
 }
 
@@ -399,7 +398,9 @@ std::expected<SecretBytes, SignError> pbe_decrypt(const der::Tlv& algorithm,
       key->insert(key->end(), key->begin(), key->begin() + 8);
     return decrypt(pbe.cipher, pbe.rc2_bits, *key, *iv, ciphertext);
   }
-  if (*oid != kPbes2) return std::unexpected(SignError::unsupported("PKCS #12 encryption " + *oid));
+  if (*oid != kPbes2)
+    return std::unexpected(
+        SignError::unsupported("PKCS #12 encryption " + folium_feature::data(*oid)));
   auto params = (*parts)[1].children();
   if (!params || params->size() != 2) return std::unexpected(fault("PBES2 parameters"));
   auto kdf = (*params)[0].children();
@@ -429,7 +430,8 @@ std::expected<SecretBytes, SignError> pbe_decrypt(const der::Tlv& algorithm,
     } else if (*prf_oid == "1.2.840.113549.2.11") {
       prf = DigestAlg::Sha512;
     } else {
-      return std::unexpected(SignError::unsupported("PBKDF2 PRF " + *prf_oid));
+      return std::unexpected(
+          SignError::unsupported("PBKDF2 PRF " + folium_feature::data(*prf_oid)));
     }
     break;
   }
@@ -448,7 +450,8 @@ std::expected<SecretBytes, SignError> pbe_decrypt(const der::Tlv& algorithm,
   };
   const auto found = std::ranges::find(kPbes2Ciphers, *cipher_oid, &Pbes2Cipher::oid);
   if (found == std::end(kPbes2Ciphers))
-    return std::unexpected(SignError::unsupported("PBES2 cipher " + *cipher_oid));
+    return std::unexpected(
+        SignError::unsupported("PBES2 cipher " + folium_feature::data(*cipher_oid)));
   if (scheme->size() < 2) return std::unexpected(fault("IV"));
   TRY_ASSIGN(iv, (*scheme)[1].join("IV"));
   const View utf8(reinterpret_cast<const std::uint8_t*>(password.data()), password.size());
@@ -587,7 +590,7 @@ std::expected<Bytes, SignError> random() {
   if (c.rand_bytes(out.data(), 16) != 1) {
     char text[256] = {};
     c.err_string(c.err_get(), text, sizeof text);
-    return std::unexpected(SignError::crypto(std::string("no randomness: ") + text));
+    return std::unexpected(SignError::of(SignError::Kind::NoRandomness, std::string(text)));
   }
   return out;
 }
@@ -626,7 +629,7 @@ Bytes bmp_string(std::string_view text) {
 
 std::expected<Bytes, SignError> write(const DigitalId& id, std::string_view password) {
   if (std::holds_alternative<keys::PrivateKey::External>(id.key.inner))
-    return std::unexpected(SignError::crypto("a key held in a store can't be written to a file"));
+    return std::unexpected(SignError::of(SignError::Kind::KeyInStore));
   TRY_ASSIGN(key_id, keys::digest(DigestAlg::Sha1, {View(id.certificate.der)}));
   std::vector<Bytes> attributes = {
       der::seq({der::oid(kLocalKeyId), der::set_of({der::tlv(0x04, *key_id)})})};

@@ -46,9 +46,8 @@ std::string article(std::string_view group) {
 std::expected<Entries, SignError> entries() {
   auto items = detail::store::items();
   if (!items)
-    return std::unexpected(
-        SignError::crypto("the Windows Current User Personal store couldn't be opened: " +
-                          describe(StoreError::of(items.error()))));
+    return std::unexpected(SignError::of(SignError::Kind::WindowsStoreClosed,
+                                         describe(StoreError::of(items.error()))));
   Entries out;
   for (auto& item : *items) {
     Unusable bad;
@@ -210,8 +209,7 @@ std::expected<pkcs12::DigitalId, SignError> find(std::string_view text) {
     }
     return std::move(e.id);
   }
-  return std::unexpected(
-      SignError::crypto("no Windows certificate store identity " + std::string(text)));
+  return std::unexpected(SignError::of(SignError::Kind::NoWindowsIdentity, std::string(text)));
 }
 
 WindowsKey::WindowsKey(keys::PublicKey key, keys::Bytes certificate_der)
@@ -223,9 +221,7 @@ std::expected<keys::Bytes, SignError> WindowsKey::sign(keys::DigestAlg digest,
   auto hash = keys::digest(digest, {message});
   if (!hash) return std::unexpected(hash.error());
   const auto didnt_sign = [](const StoreError& e) {
-    return SignError::crypto(
-        "the Windows certificate store didn't sign (key use may have been cancelled): " +
-        describe(e));
+    return SignError::of(SignError::Kind::WindowsDidNotSign, describe(e));
   };
   if (hash->size() != 32 && hash->size() != 48 && hash->size() != 64)
     return std::unexpected(didnt_sign({StoreError::Kind::InvalidHashLength, 0}));
@@ -236,10 +232,7 @@ std::expected<keys::Bytes, SignError> WindowsKey::sign(keys::DigestAlg digest,
   if (!raw) {
     const StoreError e = StoreError::of(raw.error().code);
     if (raw.error().at_open)
-      return std::unexpected(SignError::crypto(
-          "the Windows certificate store key couldn't be opened for signing (is the smart card or "
-          "token connected?): " +
-          describe(e)));
+      return std::unexpected(SignError::of(SignError::Kind::WindowsKeyClosed, describe(e)));
     return std::unexpected(didnt_sign(e));
   }
   return public_key.store_signature_der(*raw);

@@ -25,7 +25,7 @@ TEST(SignError, OperationsNotWrittenYetSayWhich) {
   EXPECT_TRUE(listed->empty());
   EXPECT_EQ(digests.digests_computed(), 0u);
   // Signing is built: a document without a catalog is refused as such.
-  EXPECT_EQ(pdf::sign(store, {}, {}).error(), SignError::pdf("the document has no catalog"));
+  EXPECT_EQ(pdf::sign(store, {}, {}).error(), SignError::of(SignError::Kind::NoCatalog));
 }
 
 }  // namespace
@@ -41,14 +41,16 @@ TEST(SignError, EachKindShowsItsText) {
       {SignError::malformed("truncated DER"), "malformed data: truncated DER"},
       {SignError::unsupported("digest 1.2.3"), "not supported: digest 1.2.3"},
       {SignError::wrong_password(), "the password is incorrect"},
-      {SignError::crypto("the key store refused"), "the key store refused"},
-      {SignError::pdf("the document is restricted"), "the document is restricted"},
+      {SignError::of(SignError::Kind::CryptoFailed, "HMAC"), "HMAC failed"},
+      {SignError::of(SignError::Kind::SecurityUnsaved),
+       "save the document's new security settings before signing it"},
       {from_cos, cos.message()},
   };
   for (const auto& [error, shown] : cases) EXPECT_EQ(error.message(), shown);
   EXPECT_EQ(from_cos.kind, SignError::Kind::Cos);
   EXPECT_EQ(from_cos.cos, cos);
-  EXPECT_NE(SignError::crypto("x"), SignError::pdf("x"));
+  EXPECT_NE(SignError::of(SignError::Kind::CryptoFailed, "x"),
+            SignError::of(SignError::Kind::PageTree, "x"));
 }
 
 }  // namespace

@@ -16,8 +16,7 @@ namespace {
 namespace keys = folium_sign::keys;
 
 TEST(MissingLibcrypto, DISABLED_InProcessWithoutIt) {
-  const auto missing =
-      folium_sign::SignError::crypto("the system's libcrypto (libcrypto.so.3) could not be loaded");
+  const auto missing = folium_sign::SignError::of(folium_sign::SignError::Kind::LibcryptoMissing);
   const std::vector<std::uint8_t> abc = {'a', 'b', 'c'};
   for (auto alg : keys::kDigests) EXPECT_EQ(keys::digest(alg, {abc}).error(), missing);
   EXPECT_FALSE(folium_sign::ec512::Curve::brainpool_p512r1().has_value());

@@ -40,7 +40,7 @@ class OddKey : public keys::ExternalKey {
   explicit OddKey(bool huge) : huge_(huge) {}
   std::expected<Bytes, SignError> sign(keys::DigestAlg, keys::View) const override {
     if (huge_) return Bytes(20000, 1);
-    return std::unexpected(SignError::crypto("the key refused to sign"));
+    return std::unexpected(SignError::of(SignError::Kind::CryptoFailed, "signing with the key"));
   }
 
  private:
@@ -53,7 +53,7 @@ class FailingTransport : public pdf::TimestampTransport {
   std::expected<std::vector<std::uint8_t>, SignError> send(
       std::span<const std::uint8_t>) const override {
     if (answer_.empty())
-      return std::unexpected(SignError::crypto("the timestamp authority couldn't be reached: down"));
+      return std::unexpected(SignError::of(SignError::Kind::TimestampUnreachable, "down"));
     return answer_;
   }
 
@@ -128,7 +128,8 @@ TEST(Signing, FailuresReturnNoBytes) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"a key that fails", folium_testing::blank_pdf(), &refusing, nullptr, "the key refused to sign"},
+      {"a key that fails", folium_testing::blank_pdf(), &refusing, nullptr,
+       "signing with the key failed"},
       {"a signature too large", folium_testing::blank_pdf(), &oversized, nullptr,
        "the signature does not fit its placeholder"},
       {"an unreachable authority", folium_testing::blank_pdf(), &*id, &down,

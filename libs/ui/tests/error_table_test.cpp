@@ -133,6 +133,14 @@ TEST(ErrorTemplates, ARefusalOfEachLibraryReadsInPortuguese) {
        describe(folium_measure::MeasureError::of(folium_measure::MeasureError::Kind::NoScale))},
       {"an operation not built yet", folium_feature::kFeatureTemplates[0].text,
        describe(folium_redact::RedactError::not_built("applying redactions"))},
+      {"a wrong PKCS #12 password", folium_sign::kSignTemplates[2].text,
+       describe(folium_sign::SignError::wrong_password())},
+      {"a protected document's new signature field",
+       folium_sign::kSignTemplates[static_cast<std::size_t>(folium_sign::SignErrorKind::NewFieldForbidden)].text,
+       describe(folium_sign::SignError::of(folium_sign::SignErrorKind::NewFieldForbidden))},
+      {"a signature graphic with too many points",
+       folium_sign::kSignTemplates[static_cast<std::size_t>(folium_sign::SignErrorKind::GraphicTooManyPoints)].text,
+       describe(folium_sign::SignError::of(folium_sign::SignErrorKind::GraphicTooManyPoints, {}, 300001))},
       {"no default printer",
        loom_print::Error::template_of(loom_print::Error::Kind::NoDefaultPrinter).english,
        describe(fp::PrintError(
@@ -167,6 +175,14 @@ TEST(ErrorTemplates, ADocumentsTextIsShownAsDataInTheTranslation) {
   // Bounded to the notice's 200 characters.
   EXPECT_EQ(said(std::string(500, 'p')),
             "a impressora não está disponível: " + std::string(200, 'p') + "\u2026");
+  // A signature field's name from the document, quoted as it is and bounded.
+  namespace fs = folium_sign;
+  EXPECT_EQ(describe(fs::SignError::of(fs::SignErrorKind::FieldSigned, "the document has no catalog")),
+            "o campo \"the document has no catalog\" já está assinado");
+  EXPECT_EQ(describe(fs::SignError::of(fs::SignErrorKind::NoSignatureField, "{field} %s")),
+            "não há campo de assinatura \"{field} %s\"");
+  EXPECT_EQ(describe(fs::SignError::of(fs::SignErrorKind::FieldNotSignature, std::string(300, 's'))),
+            "o valor do campo \"" + std::string(200, 's') + "\u2026\" não é uma assinatura");
   // The typed page text of a selection, quoted.
   EXPECT_EQ(describe(fp::PrintError(fp::PrintError::NotAPage{"there are no pages to print"})),
             "\"there are no pages to print\" não é um número nem um rótulo de página");

@@ -217,7 +217,7 @@ std::expected<std::vector<std::uint8_t>, folium_sign::SignError> sign_inner(
   add_signature_field(copy, options.new_field_name.value_or(id.name.value_or("Signature1")), true);
   if (!options.date.empty()) set_info(copy, "SigningDate", options.date);
   auto written = folium_cos::writer::write_incremental(copy, Session::write_options(std::nullopt));
-  if (!written) return std::unexpected(folium_sign::SignError::refused(written.error().message()));
+  if (!written) return std::unexpected(folium_sign::SignError(written.error()));
   return std::move(*written);
 }
 

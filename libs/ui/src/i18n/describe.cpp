@@ -431,7 +431,7 @@ std::string describe(const folium_engine::EditError& error) {
     case K::NothingToRedo:
       return std::string(t("nothing to redo"));
     case K::Sign:
-      return feature(std::get<E::Sign>(v).error);
+      return describe(std::get<E::Sign>(v).error);
     case K::Optimize:
       return describe(std::get<E::Optimize>(v).error);
     case K::Cancelled:

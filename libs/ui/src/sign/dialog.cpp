@@ -17,6 +17,7 @@
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/dialogs/registry.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
+#include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fields.hpp"
 #include "folium/ui/look/fonts.hpp"
@@ -338,7 +339,7 @@ std::expected<std::size_t, std::string> import_digital_id(FoliumApp& app, const 
   if (!id) {
     if (id.error().kind == folium_sign::SignError::Kind::WrongPassword)
       return std::unexpected(std::string(i18n::en("The password is incorrect.")));
-    return std::unexpected(id.error().message());
+    return std::unexpected(i18n::describe(id.error()));
   }
   return add_digital_id(app, form.file, id->certificate);
 }
@@ -352,7 +353,7 @@ std::expected<std::size_t, std::string> create_digital_id(FoliumApp& app, const 
     return std::unexpected(std::string(i18n::en("The passwords do not match.")));
   auto key = folium_sign::keys::generate_key(
       NEW_KEY_KINDS[std::min(form.key, NEW_KEY_KINDS.size() - 1)].name);
-  if (!key) return std::unexpected(key.error().message());
+  if (!key) return std::unexpected(i18n::describe(key.error()));
   const std::int64_t now = app.session.now_secs();
   const auto subject =
       folium_sign::x509::Name::build(form.name, form.unit, form.organization, form.email, form.country);
@@ -362,14 +363,14 @@ std::expected<std::size_t, std::string> create_digital_id(FoliumApp& app, const 
                                                  form.name.size()};
   auto digest = folium_sign::keys::digest(folium_sign::keys::DigestAlg::Sha256,
                                           {name_bytes, std::span<const std::uint8_t>(when)});
-  if (!digest) return std::unexpected(digest.error().message());
+  if (!digest) return std::unexpected(i18n::describe(digest.error()));
   const std::vector<std::uint8_t> serial(digest->begin(), digest->begin() + 8);
   auto certificate = folium_sign::x509::Certificate::self_signed(
       subject, *key, folium_sign::der::Time::from_unix(now), 5, serial);
-  if (!certificate) return std::unexpected(certificate.error().message());
+  if (!certificate) return std::unexpected(i18n::describe(certificate.error()));
   folium_sign::pkcs12::DigitalId identity{std::move(*key), *certificate, {}, name};
   auto file = folium_sign::pkcs12::write(identity, form.password);
-  if (!file) return std::unexpected(file.error().message());
+  if (!file) return std::unexpected(i18n::describe(file.error()));
   const auto folder = id_dir();
   if (!folder) return std::unexpected(std::string(i18n::en("There is no folder to save the digital ID in.")));
   std::error_code ec;

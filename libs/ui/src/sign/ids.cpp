@@ -16,6 +16,7 @@
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/signing.hpp"
 #include "folium/ui/documents/recovery.hpp"
+#include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/sign/sign_ui.hpp"
 
@@ -159,7 +160,7 @@ std::expected<std::filesystem::path, FileError> save_new_id_file(const std::file
 
 std::expected<folium_sign::pkcs12::DigitalId, std::string> windows_id(std::string_view reference) {
   auto id = folium_sign::windows::find(reference);
-  if (!id) return std::unexpected(id.error().message());
+  if (!id) return std::unexpected(i18n::describe(id.error()));
   return std::move(*id);
 }
 

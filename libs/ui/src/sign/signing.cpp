@@ -66,7 +66,7 @@ std::expected<folium_sign::pkcs12::DigitalId, std::string> open_id(const Digital
   if (!id) {
     if (id.error().kind == folium_sign::SignError::Kind::WrongPassword)
       return std::unexpected(std::string(i18n::en("The password is incorrect.")));
-    return std::unexpected(id.error().message());
+    return std::unexpected(i18n::describe(id.error()));
   }
   return std::move(*id);
 }
@@ -175,7 +175,7 @@ void start_signing(FoliumApp& app, std::uint32_t page, std::optional<std::array<
   if (app.prefs.windows_store_ids) {
     if (auto listed = folium_sign::windows::list(); !listed) {
       app.notify_fmt(t("The Windows store's digital IDs couldn't be listed: {e}"),
-                     {{"e", listed.error().message()}});
+                     {{"e", i18n::describe(listed.error())}});
     } else {
       for (const auto& id : listed->ids)
         ids.push_back(entry_for(folium_sign::windows::reference(id.certificate), id.certificate));

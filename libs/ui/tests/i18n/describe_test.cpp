@@ -209,7 +209,7 @@ std::vector<Case> cases() {
       of("nothing to undo", EditError(Err::NothingToUndo{})),
       of("nothing to redo", EditError(Err::NothingToRedo{})),
       of("sign not built", EditError(Err::Sign{folium_sign::SignError::not_built("Signing")})),
-      of("sign refused", EditError(Err::Sign{folium_sign::SignError::refused(kHeld)})),
+      of("sign refused", EditError(Err::Sign{folium_sign::SignError::of(folium_sign::SignError::Kind::SecurityUnsaved)})),
       of("optimize not built", EditError(Err::Optimize{folium_optimize::OptimizeError::not_built("Optimizing")})),
       of("optimize refused", EditError(Err::Optimize{folium_optimize::OptimizeError::refused(kHeld)})),
       of("cancelled", EditError(Err::Cancelled{})),

@@ -1,32 +1,138 @@
 #pragma once
-// The one error of the signing library. Six kinds say what went wrong (data that cannot be
-// read, something recognised but not supported, a wrong password, a failure of the
-// cryptographic layer, of the signing operation, or of the object layer); a seventh names an
-// operation whose code is still being written ("listing signatures is not built yet").
+// The one error of the signing library: a kind and the few values its template quotes,
+// said through the table below. Data that cannot be read and forms that are not supported
+// carry the reader's diagnostic of the bytes (an element's or an algorithm's name, an
+// object identifier), shown as data; the signing operation's refusals and the
+// cryptographic layer's failures are kinds of their own; an object-layer failure is kept
+// whole; a last kind names an operation whose code is still being written.
 
 #include <cstdint>
 #include <string>
 #include <utility>
 
-#include "folium/cos/error.hpp"
+#include "folium/cos/error_text.hpp"
+#include "folium/feature/kinds.hpp"
 
 namespace folium_sign {
 
+enum class SignErrorKind : std::uint8_t {
+  Malformed,    // `text`: the reader's diagnostic
+  Unsupported,  // `text`: what is not supported
+  WrongPassword,
+  Cos,       // `cos`: the object layer's own error
+  NotBuilt,  // `text`: an operation whose code is not written yet
+  // The cryptographic layer.
+  CryptoFailed,    // `text`: the operation, such as "HMAC"
+  LibcryptoLacks,  // `text`: the digest or curve it lacks
+  LibcryptoMissing,
+  LegacyProviderMissing,
+  NoRandomness,          // `text`: the system's reason
+  TimestampUnreachable,  // `text`: the transport's reason
+  KeyInStore,
+  InvalidStoreSignature,  // `text`: the curve's name
+  WindowsStoreClosed,     // `text`: the store's reason
+  NoWindowsIdentity,      // `text`: the identity asked for
+  WindowsDidNotSign,      // `text`: the store's reason
+  WindowsKeyClosed,       // `text`: the store's reason
+  // The visible signature's graphic.
+  GraphicEmpty,
+  GraphicNotANumber,
+  GraphicTooLarge,
+  GraphicTooManyPoints,  // `n`: its points
+  GraphicNoOutline,
+  GraphicImageTooLarge,  // `n` x `m`: its pixels
+  GraphicPixels,
+  // The document's protection.
+  NewFieldForbidden,
+  CertifyForbidden,
+  FieldSigningForbidden,
+  SecurityUnsaved,
+  // The signing operation.
+  NoCatalog,
+  NoPage,  // `n`: the page's index from 0
+  NoSignatureField,   // `text`: the field's name
+  FieldSigned,        // `text`: the field's name
+  FieldNotSignature,  // `text`: the field's name
+  FieldNotIndirect,
+  FieldNoWidget,
+  TooLarge,
+  ByteRangeMissing,
+  SignatureObjectMissing,
+  SignatureObjectUnterminated,
+  ContentsMissing,
+  DoesNotFit,
+  PageTree,  // `text`: the annotation layer's words for a page tree it cannot read
+};
+
+inline constexpr folium_feature::Templates<SignErrorKind, 42> kSignTemplates{{
+    {SignErrorKind::Malformed, "malformed data: {detail}"},
+    {SignErrorKind::Unsupported, "not supported: {detail}"},
+    {SignErrorKind::WrongPassword, "the password is incorrect"},
+    {SignErrorKind::Cos, "{error}"},
+    {SignErrorKind::NotBuilt, "{what} is not built yet"},
+    {SignErrorKind::CryptoFailed, "{operation} failed"},
+    {SignErrorKind::LibcryptoLacks, "libcrypto has no {what}"},
+    {SignErrorKind::LibcryptoMissing, "the system's libcrypto (libcrypto.so.3) could not be loaded"},
+    {SignErrorKind::LegacyProviderMissing, "libcrypto's legacy provider (RC2) is not available"},
+    {SignErrorKind::NoRandomness, "no randomness: {reason}"},
+    {SignErrorKind::TimestampUnreachable, "the timestamp authority couldn't be reached: {reason}"},
+    {SignErrorKind::KeyInStore, "a key held in a store can't be written to a file"},
+    {SignErrorKind::InvalidStoreSignature,
+     "the key store returned an invalid {curve} signature: signature error"},
+    {SignErrorKind::WindowsStoreClosed,
+     "the Windows Current User Personal store couldn't be opened: {reason}"},
+    {SignErrorKind::NoWindowsIdentity, "no Windows certificate store identity {identity}"},
+    {SignErrorKind::WindowsDidNotSign,
+     "the Windows certificate store didn't sign (key use may have been cancelled): {reason}"},
+    {SignErrorKind::WindowsKeyClosed,
+     "the Windows certificate store key couldn't be opened for signing (is the smart card or "
+     "token connected?): {reason}"},
+    {SignErrorKind::GraphicEmpty, "the signature graphic is empty"},
+    {SignErrorKind::GraphicNotANumber, "the signature graphic has a point that isn't a number"},
+    {SignErrorKind::GraphicTooLarge, "the signature graphic is too large"},
+    {SignErrorKind::GraphicTooManyPoints,
+     "the signature graphic has {count} points; at most 300000"},
+    {SignErrorKind::GraphicNoOutline, "the signature graphic has no outline that encloses anything"},
+    {SignErrorKind::GraphicImageTooLarge,
+     "the signature graphic image is {width} x {height} pixels; at most 8192 per side and 16 "
+     "megapixels"},
+    {SignErrorKind::GraphicPixels, "the signature graphic image's pixels don't match its size"},
+    {SignErrorKind::NewFieldForbidden,
+     "the document's security settings don't allow adding new signature fields; open it with the "
+     "permissions password, or sign an existing signature field"},
+    {SignErrorKind::CertifyForbidden,
+     "the document's security settings don't allow certifying it; open it with the permissions "
+     "password, or sign an existing signature field"},
+    {SignErrorKind::FieldSigningForbidden,
+     "the document's security settings don't allow filling in form fields or signing; open it "
+     "with the permissions password to sign it"},
+    {SignErrorKind::SecurityUnsaved, "save the document's new security settings before signing it"},
+    {SignErrorKind::NoCatalog, "the document has no catalog"},
+    {SignErrorKind::NoPage, "page {page} does not exist"},
+    {SignErrorKind::NoSignatureField, "there is no signature field {field}"},
+    {SignErrorKind::FieldSigned, "the field {field} is already signed"},
+    {SignErrorKind::FieldNotSignature, "the value of the field {field} is not a signature"},
+    {SignErrorKind::FieldNotIndirect, "the field is not an indirect object"},
+    {SignErrorKind::FieldNoWidget, "the field has no widget"},
+    {SignErrorKind::TooLarge, "the document is too large to sign"},
+    {SignErrorKind::ByteRangeMissing, "ByteRange placeholder not found"},
+    {SignErrorKind::SignatureObjectMissing, "signature object not found"},
+    {SignErrorKind::SignatureObjectUnterminated, "unterminated signature object"},
+    {SignErrorKind::ContentsMissing, "Contents placeholder not found"},
+    {SignErrorKind::DoesNotFit, "the signature does not fit its placeholder"},
+    {SignErrorKind::PageTree, "{error}"},
+}};
+static_assert(folium_feature::in_kind_order(kSignTemplates));
+
 struct SignError {
-  enum class Kind : std::uint8_t {
-    Malformed,      // `text`: shown as "malformed data: {}"
-    Unsupported,    // `text`: shown as "not supported: {}"
-    WrongPassword,  // nothing: "the password is incorrect"
-    Crypto,         // `text`, shown alone
-    Pdf,            // `text`, shown alone
-    Cos,            // `cos`: the object layer's own message
-    NotBuilt,       // `operation`: an operation whose code is not written yet
-    Refused = Pdf,  // a refusal of the signing operation, shown as it is
-  };
+  using Kind = SignErrorKind;
 
   Kind kind = Kind::Malformed;
+  // The one text the kind's template quotes, if any: a diagnostic, a reason, a name.
   std::string text;
-  std::string operation;
+  // The numbers the kind's template quotes, if any.
+  std::uint64_t n = 0;
+  std::uint64_t m = 0;
   folium_cos::CosError cos;
 
   SignError() = default;
@@ -34,26 +140,20 @@ struct SignError {
   SignError(folium_cos::CosError error)  // NOLINT(google-explicit-constructor)
       : kind(Kind::Cos), cos(std::move(error)) {}
 
-  static SignError of(Kind k, std::string words) {
+  static SignError of(Kind k, std::string text = {}, std::uint64_t n = 0, std::uint64_t m = 0) {
     SignError e;
     e.kind = k;
-    e.text = std::move(words);
+    e.text = std::move(text);
+    e.n = n;
+    e.m = m;
     return e;
   }
-  static SignError malformed(std::string words) { return of(Kind::Malformed, std::move(words)); }
-  static SignError unsupported(std::string words) {
-    return of(Kind::Unsupported, std::move(words));
+  static SignError malformed(std::string detail) { return of(Kind::Malformed, std::move(detail)); }
+  static SignError unsupported(std::string detail) {
+    return of(Kind::Unsupported, std::move(detail));
   }
-  static SignError wrong_password() { return of(Kind::WrongPassword, {}); }
-  static SignError crypto(std::string words) { return of(Kind::Crypto, std::move(words)); }
-  static SignError pdf(std::string words) { return of(Kind::Pdf, std::move(words)); }
-  static SignError refused(std::string sentence) { return pdf(std::move(sentence)); }
-  static SignError not_built(std::string what) {
-    SignError e;
-    e.kind = Kind::NotBuilt;
-    e.operation = std::move(what);
-    return e;
-  }
+  static SignError wrong_password() { return of(Kind::WrongPassword); }
+  static SignError not_built(std::string what) { return of(Kind::NotBuilt, std::move(what)); }
 
   // The sentence shown to users, e.g. "malformed data: truncated DER".
   std::string message() const;
@@ -61,4 +161,19 @@ struct SignError {
   friend bool operator==(const SignError&, const SignError&) = default;
 };
 
+// The named values of `error`'s template; a wrapped object-layer error is said through
+// `translate` too.
+folium_feature::Args args(const SignError& error, folium_feature::Translate translate);
+
 }  // namespace folium_sign
+
+template <>
+struct folium_feature::Shape<folium_sign::SignError> {
+  static constexpr const auto& templates = folium_sign::kSignTemplates;
+  static folium_sign::SignError::Kind kind(const folium_sign::SignError& error) {
+    return error.kind;
+  }
+  static Args args(const folium_sign::SignError& error, Translate translate) {
+    return folium_sign::args(error, translate);
+  }
+};

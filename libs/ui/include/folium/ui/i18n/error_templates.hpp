@@ -12,6 +12,7 @@
 #include "folium/measure/error.hpp"
 #include "folium/ocr/error.hpp"
 #include "folium/print/error.hpp"
+#include "folium/sign/error.hpp"
 #include "loom/print/error.hpp"
 
 namespace folium_ui::i18n {
@@ -45,6 +46,7 @@ inline std::vector<ErrorTable> error_tables() {
       error_table("measuring", folium_measure::kMeasureTemplates),
       error_table("text recognition", folium_ocr::kOcrTemplates),
       error_table("print", folium_print::kPrintTemplates),
+      error_table("sign", folium_sign::kSignTemplates),
       spooler_table(),
   };
 }
