@@ -37,7 +37,7 @@ std::expected<TextEditLayout, EditError> text_edit_layout(const Document& doc, s
   const auto lines = detail::text_lines_of(doc, page, content);
   if (!lines) return std::unexpected(lines.error());
   const auto blocks = regions::group_layout(*lines, true);
-  if (block >= blocks.size()) return std::unexpected(EditError::refused("text block does not exist"));
+  if (block >= blocks.size()) return std::unexpected(EditError::refused(EditError::Kind::NoTextBlock));
   const TextBlock& edited = blocks[block];
   TextEditLayout out;
   out.before = edited.bbox;

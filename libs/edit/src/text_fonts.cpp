@@ -68,7 +68,7 @@ std::expected<std::string, EditError> register_text_font(Document& doc, std::siz
                                                          std::span<const std::uint8_t> font) {
   namespace embedding = folium_fonts::embedding;
   // Checked before anything reads the program, so that a huge file is never parsed.
-  if (font.size() > FONT_FILE_LIMIT) return std::unexpected(EditError::refused("the font file is larger than 16 MiB"));
+  if (font.size() > FONT_FILE_LIMIT) return std::unexpected(EditError::refused(EditError::Kind::FontFileTooLarge));
   if (auto valid = embedding::validate_document_input(font); !valid)
     return std::unexpected(EditError::refused(std::string(embedding::message(valid.error()))));
   const auto names = embedding::names(font);

@@ -129,14 +129,14 @@ std::expected<void, EditError> translate_blocks(Document& doc, std::size_t page,
     if (!selected.contains(run.op) || move.replace.contains(run.op)) continue;
     const Ts& st = run.state;
     if (st.render_mode < 0 || st.render_mode > 3)
-      return std::unexpected(refused("text used as a clipping path cannot be moved in a group"));
+      return std::unexpected(EditError::refused(EditError::Kind::ClippingInGroup));
     const Object* font_value = fonts.get(run.font);
     const auto font = font_value ? doc.dict(*font_value) : std::nullopt;
     if (!font) return std::unexpected(refused("a selected paragraph has no font"));
     if (font->name("Subtype") == "Type0") {
       auto v = vertical(doc, *font);
       if (!v) return std::unexpected(std::move(v.error()));
-      if (*v) return std::unexpected(refused("vertical text cannot be moved in a group"));
+      if (*v) return std::unexpected(EditError::refused(EditError::Kind::VerticalInGroup));
     }
     const Matrix& t = run.text_matrix;
     const Matrix& c = st.ctm;

@@ -210,7 +210,7 @@ std::expected<ParagraphSplice, EditError> paragraph_splice(std::span<const Op> p
                                                            std::set<std::size_t> remove) {
   const std::size_t anchor = first.ops.empty() ? first.bt_op : first.ops.front();
   if (anchor >= parsed.size() || first.bt_op > anchor)
-    return std::unexpected(EditError::refused("the page's content changed"));
+    return std::unexpected(EditError::refused(EditError::Kind::PageContentChanged));
   const auto shows_text = [](const Op& op) {
     const auto& o = op.operator_;
     return o == "Tj" || o == "TJ" || o == "'" || o == "\"";

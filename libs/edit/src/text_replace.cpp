@@ -39,8 +39,7 @@ std::expected<std::optional<std::string>, EditError> replace_line(Document& doc,
   const auto lines = detail::text_lines_of(doc, page, content);
   if (!lines) return std::unexpected(lines.error());
   if (line_index >= lines->size())
-    return std::unexpected(EditError::refused(
-        "page {page} has no line {line}",
+    return std::unexpected(EditError::refused(EditError::Kind::NoLine,
         {{"page", std::to_string(page + 1)}, {"line", std::to_string(line_index + 1)}}));
   const TextLine line = (*lines)[line_index];
 
@@ -56,7 +55,7 @@ std::expected<std::optional<std::string>, EditError> replace_line(Document& doc,
   const auto& pieces = content.pieces;
   const auto& parsed = content.parsed;
   if (line.ops.empty() || line.ops.front() >= parsed.ops.size())
-    return std::unexpected(EditError::refused("the page's content changed"));
+    return std::unexpected(EditError::refused(EditError::Kind::PageContentChanged));
   const std::size_t anchor = line.ops.front();
   const Op& anchor_op = parsed.ops[anchor];
 
@@ -105,7 +104,7 @@ std::expected<std::optional<std::string>, EditError> replace_line(Document& doc,
       for (std::size_t i = 0; i < chars.size() && i < encoded.size(); ++i) {
         if (chars[i] != '?' && encoded[i] == '?')
           return std::unexpected(
-              EditError::refused("\"{text}\" has characters neither {font} nor Helvetica can show",
+              EditError::refused(EditError::Kind::StandardFontCannotShow,
                                  {{"text", normalised}, {"font", line.base_font}}));
       }
       const std::string base = base_font(source_family(line.base_font), line.bold, line.italic);
@@ -122,7 +121,7 @@ std::expected<std::optional<std::string>, EditError> replace_line(Document& doc,
       auto runs = type3_encode(*fallback, visual);
       if (!runs)
         return std::unexpected(
-            EditError::refused("\"{text}\" can't be shown by the {family} fallback",
+            EditError::refused(EditError::Kind::FallbackCannotShow,
                                {{"text", normalised}, {"family", fallback->family}}));
       for (auto& [font, codes] : *runs) {
         ops.push_back(tf(font, size));

@@ -37,8 +37,8 @@ bool hebrew(std::string_view text) {
   return false;
 }
 
-EditError width_not_a_number() { return EditError::refused("the paragraph's width must be a number"); }
-EditError not_finite() { return EditError::refused("the paragraph's formatting must use finite numbers"); }
+EditError width_not_a_number() { return EditError::refused(EditError::Kind::WidthNotANumber); }
+EditError not_finite() { return EditError::refused(EditError::Kind::FormattingNotFinite); }
 
 // The style's numbers that reach the page; any of them not finite refuses the rewrite, so
 // that nothing the writer derives from them can be infinite or NaN.
@@ -151,13 +151,12 @@ struct PlainRewrite {
   Step find_block(std::size_t block_index) {
     blocks = regions::group_layout(lines, true);
     if (block_index >= blocks.size())
-      return std::unexpected(EditError::refused(
-          "page {page} has no paragraph {paragraph}",
+      return std::unexpected(EditError::refused(EditError::Kind::NoParagraph,
           {{"page", std::to_string(page + 1)}, {"paragraph", std::to_string(block_index + 1)}}));
     block_ = &blocks[block_index];
     const TextBlock& block = *block_;
     if (block.lines.empty() || std::ranges::any_of(block.lines, [&](std::size_t l) { return l >= lines.size(); }))
-      return std::unexpected(EditError::refused("the paragraph has no source runs"));
+      return std::unexpected(EditError::refused(EditError::Kind::NoSourceRuns));
 
     const folium_model::Page& page_found = content.page;
     const Object* resources_value = page_found.dict.get("Resources");
@@ -178,8 +177,7 @@ struct PlainRewrite {
     bool plain = false;
     if (hebrew(checked)) {
       if (!style.ranges.empty() || style.font)
-        return Rewritten(std::unexpected(EditError::refused(
-            "formatting part of right-to-left (Hebrew) text, or choosing a document font for it, isn't supported yet")));
+        return Rewritten(std::unexpected(EditError::refused(EditError::Kind::HebrewFormatting)));
       plain = true;
     }
     if (std::ranges::any_of(block.lines, [&](std::size_t l) { return lines[l].indic; })) plain = true;
@@ -202,7 +200,7 @@ struct PlainRewrite {
     text = single_spaced(replacement ? *replacement : block.flow_text);
     ref_ = &lines[block.lines.front()];
     const TextLine& ref = *ref_;
-    if (!ref.state.font) return std::unexpected(EditError::refused("the paragraph has no font"));
+    if (!ref.state.font) return std::unexpected(EditError::refused(EditError::Kind::NoFont));
     scale = ref.scale >= 1e-6 ? ref.scale : 1e-6;
     size = style.size ? std::max(*style.size / scale, 0.1) : ref.state.font->second;
     state = ref.state;
@@ -228,7 +226,7 @@ struct PlainRewrite {
     const TextBlock& block = this->block();
     const auto [dx, dy] = style.offset.value_or(std::array<double, 2>{0, 0});
     if (!std::isfinite(dx) || !std::isfinite(dy))
-      return std::unexpected(EditError::refused("the paragraph can't be moved that far"));
+      return std::unexpected(EditError::refused(EditError::Kind::MovedTooFar));
     rtl = bidi::rtl_base(text);
     em = size * scale;
     const double x0 = block.bbox[0];
@@ -255,7 +253,7 @@ struct PlainRewrite {
     if (moved) {
       const auto inverse = linear_part(ref().ctm).invert();
       if (!inverse)
-        return std::unexpected(EditError::refused("the paragraph is drawn in a space it can't be moved in"));
+        return std::unexpected(EditError::refused(EditError::Kind::SpaceCannotMove));
       tx = dx * inverse->a + dy * inverse->c;
       ty = dx * inverse->b + dy * inverse->d;
     }
@@ -288,7 +286,7 @@ struct PlainRewrite {
     } else if (!fallback) {
       const std::string base = base_font(family, bold, italic);
       if (!win_ansi_shows(text))
-        return std::unexpected(EditError::refused("\"{text}\" has characters neither {font} nor {base} can show",
+        return std::unexpected(EditError::refused(EditError::Kind::NeitherFontCanShow,
                                                   {{"text", text}, {"font", block().base_font}, {"base", base}}));
       std::string wanted = "FLEdHelv";
       if (style.standard_font) {
@@ -405,7 +403,7 @@ struct PlainRewrite {
       for (Op& op : *drawn_line) ops.push_back(std::move(op));
     } else {
       const auto runs = encoder(visual);
-      if (!runs) return std::unexpected(EditError::refused("\"{line}\" can't be shown", {{"line", line}}));
+      if (!runs) return std::unexpected(EditError::refused(EditError::Kind::LineCannotBeShown, {{"line", line}}));
       for (const auto& [name, bytes] : *runs) {
         if (name != at.current) {
           ops.push_back(Op::create("Tf", {Object::name(name), op_number(size)}));

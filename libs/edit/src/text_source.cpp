@@ -87,7 +87,7 @@ std::expected<std::vector<Op>, EditError> source_show(const Metrics& metrics, st
   if (auto whole = metrics.encode(text)) return std::vector<Op>{show_op(std::move(*whole))};
   // Usually a subset without a space glyph: the spaces become pen moves of the same length.
   const double v = -1000.0 * (space_advance + (char_spacing + word_spacing) / size);
-  if (!std::isfinite(v)) return std::unexpected(EditError::refused("the source font's space advance is invalid"));
+  if (!std::isfinite(v)) return std::unexpected(EditError::refused(EditError::Kind::SpaceAdvanceInvalid));
   const Object adjust = op_number(v);
   std::vector<Op> out;
   const auto pieces = words(text);

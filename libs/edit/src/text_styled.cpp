@@ -192,7 +192,7 @@ std::expected<std::optional<ShapedSource>, EditError> shape_with(const Document&
   if (!shaping::required(text)) return std::nullopt;
   const Object* own = fonts.get(font);
   const auto own_dict = own ? doc.dict(*own) : std::nullopt;
-  if (!own_dict) return std::unexpected(refused("the shaped text has no font resource"));
+  if (!own_dict) return std::unexpected(EditError::refused(EditError::Kind::NoFontResource));
   const auto key_of = [&](const std::string& name, const Dict& dict) -> const std::string& {
     auto it = cache.keys.find(name);
     if (it == cache.keys.end())
@@ -219,7 +219,7 @@ std::expected<std::optional<ShapedSource>, EditError> shape_with(const Document&
     return ShapedSource{*program, std::move(*shaped), std::string(font)};
   }
   return std::unexpected(
-      refused("complex text needs the complete source TrueType/OpenType face; load that font before editing"));
+      EditError::refused(EditError::Kind::NeedsFullFace));
 }
 
 }  // namespace
@@ -301,8 +301,7 @@ struct StyledRewrite {
     for (std::size_t i = 0; ok && i < ranges.size(); ++i)
       ok = range_ok(*ranges[i], text) && (i == 0 || ranges[i]->start >= ranges[i - 1]->end);
     if (!ok)
-      return std::unexpected(refused(
-          "text style ranges must be disjoint UTF-8 boundaries with finite formatting (at most 1024 ranges)"));
+      return std::unexpected(EditError::refused(EditError::Kind::StyleRanges));
     return {};
   }
 
@@ -310,7 +309,7 @@ struct StyledRewrite {
   Step cut_pieces() {
     styles.assign(lines.begin(), lines.end());
     for (const Span& span : block.edited_spans(text)) {
-      if (span.line >= lines.size()) return std::unexpected(refused("the paragraph has no source runs"));
+      if (span.line >= lines.size()) return std::unexpected(EditError::refused(EditError::Kind::NoSourceRuns));
       std::vector<std::size_t> cuts{span.start, span.end};
       for (const RangeStyle* r : ranges) {
         if (r->start >= span.start && r->start < span.end) cuts.push_back(r->start);
@@ -422,9 +421,9 @@ struct StyledRewrite {
     const auto ok = [](const std::optional<double>& v) { return !v || std::isfinite(*v); };
     if (!ok(style.size) || !ok(style.line_spacing) || !ok(style.char_spacing) || !ok(style.horizontal_scale) ||
         !ok(style.width) || (style.color && !finite_rgb(*style.color)))
-      return std::unexpected(refused("the paragraph's formatting must use finite numbers"));
+      return std::unexpected(EditError::refused(EditError::Kind::FormattingNotFinite));
     if (style.offset && (!std::isfinite((*style.offset)[0]) || !std::isfinite((*style.offset)[1])))
-      return std::unexpected(refused("the paragraph's position and width must be finite"));
+      return std::unexpected(EditError::refused(EditError::Kind::PositionNotFinite));
     return {};
   }
 
@@ -468,8 +467,7 @@ struct StyledRewrite {
           item.font = ls.font;
         } else if (named) {
           if (!encodes(load(*named), item.bytes))
-            return std::unexpected(EditError::refused(
-                "the selected font resource {font} cannot show U+{code}",
+            return std::unexpected(EditError::refused(EditError::Kind::ResourceCannotShow,
                 {{"font", *named}, {"code", hex4(c)}}));
           item.font = *named;
         } else if (encodes(load(ls.font), item.bytes)) {
@@ -506,7 +504,7 @@ struct StyledRewrite {
         auto embedded = embedding::embed(doc, fonts, *face.data, face.name());
         if (!embedded) return std::unexpected(refused(embedding::message(embedded.error())));
         metrics.erase(*embedded);
-        if (!load(*embedded)) return std::unexpected(refused("the full source font could not be loaded"));
+        if (!load(*embedded)) return std::unexpected(EditError::refused(EditError::Kind::SourceFontNotLoaded));
         fallbacks.face_cache[cache_key] = *embedded;
         item.font = *embedded;
         break;
@@ -520,7 +518,7 @@ struct StyledRewrite {
       const auto cache_key = std::pair{std::string(plus == std::string_view::npos ? base : base.substr(plus + 1)), item.c};
       if (!fallbacks.type3_keys.contains(cache_key)) {
         if (fallbacks.type3_keys.size() >= TYPE3_GLYPHS)
-          return std::unexpected(refused("the replacement has too many fallback glyphs"));
+          return std::unexpected(EditError::refused(EditError::Kind::TooManyFallbackGlyphs));
         fallbacks.type3_keys.insert(cache_key);
         fallbacks.type3_text += item.bytes;
       }
@@ -553,7 +551,7 @@ struct StyledRewrite {
       const std::string& name = made->names[code->second.first];
       if (!metrics_of(name)) {
         metrics.erase(name);
-        if (!load(name)) return std::unexpected(refused("the fallback font could not be loaded"));
+        if (!load(name)) return std::unexpected(EditError::refused(EditError::Kind::FallbackNotLoaded));
       }
       items[k].font = name;
     }
@@ -655,9 +653,7 @@ struct StyledRewrite {
       if (shaping::required(row_text)) {
         const Item& head = items[rows[r].front()];
         if (std::ranges::any_of(rows[r], [&](std::size_t k) { return items[k].style != head.style || items[k].font != head.font; }))
-          return std::unexpected(refused(
-              "contextual/bidi text across font or style boundaries needs a uniform full-face row; mixed contextual "
-              "runs are not yet supported"));
+          return std::unexpected(EditError::refused(EditError::Kind::MixedContextualRuns));
       }
       for (Run& run : runs_of(items, rows[r])) {
         const std::vector<std::size_t> part(rows[r].begin() + static_cast<std::ptrdiff_t>(run.first),
@@ -677,7 +673,7 @@ struct StyledRewrite {
       for (RowRun& rr : runs) {
         if (!rr.shaped) continue;
         const auto& [face, shaped, face_name] = *rr.shaped;
-        if (shaped.glyphs.size() > MAX_SHAPED_GLYPHS) return std::unexpected(refused("shaped glyph limit"));
+        if (shaped.glyphs.size() > MAX_SHAPED_GLYPHS) return std::unexpected(EditError::refused(EditError::Kind::ShapedGlyphLimit));
         std::vector<embedding::Pair> pairs;
         pairs.reserve(shaped.glyphs.size());
         for (const auto& g : shaped.glyphs) pairs.push_back({g.text, g.glyph});
@@ -739,12 +735,12 @@ struct StyledRewrite {
     if (!reveal) return std::unexpected(std::move(reveal.error()));
     for (Op& op : *reveal) ops.push_back(std::move(op));
     const auto inverse_linear = Matrix{first.ctm.a, first.ctm.b, first.ctm.c, first.ctm.d, 0, 0}.invert();
-    if (!inverse_linear) return std::unexpected(refused("the paragraph is drawn in a space it cannot be edited in"));
+    if (!inverse_linear) return std::unexpected(EditError::refused(EditError::Kind::SpaceCannotEdit));
     const Matrix& il = *inverse_linear;
     ops.push_back(Op::create("cm", {op_number(1), op_number(0), op_number(0), op_number(1),
                                     op_number(dx * il.a + dy * il.c), op_number(dx * il.b + dy * il.d)}));
     const auto inverse_ctm = first.ctm.invert();
-    if (!inverse_ctm) return std::unexpected(refused("the paragraph has a singular transform"));
+    if (!inverse_ctm) return std::unexpected(EditError::refused(EditError::Kind::SingularTransform));
     const Space space{il, *inverse_ctm, std::max(std::hypot(first.ctm.c, first.ctm.d), 1e-6)};
 
     double y = first.baseline;
@@ -783,7 +779,7 @@ struct StyledRewrite {
     const TextLine& ls = styles[head.style];
     const RangeStyle* range = range_at(head.style);
     const Metrics* m = metrics_of(head.font);
-    if (!m) return std::unexpected(refused("the paragraph font is missing"));
+    if (!m) return std::unexpected(EditError::refused(EditError::Kind::ParagraphFontMissing));
     const CharParams p = char_params(ls, range, style);
     TextState state = ls.state;
     state.font = std::pair{head.font, p.size};
@@ -831,7 +827,7 @@ struct StyledRewrite {
   // A shaped run, glyph by glyph in its embedded font, marked with its text; its width.
   std::expected<double, EditError> write_glyphs(const RowRun& rr, const TextState& state, const CharParams& p,
                                                 const Matrix& tm, const TextLine& ls) {
-    if (rr.embedded.empty() || !fonts.get(rr.embedded)) return std::unexpected(refused("shaped font is missing"));
+    if (rr.embedded.empty() || !fonts.get(rr.embedded)) return std::unexpected(EditError::refused(EditError::Kind::ShapedFontMissing));
     const auto& shaped = std::get<1>(*rr.shaped);
     Dict marked;
     marked.set("ActualText", Object(PdfString::text(rr.run.text)));
@@ -840,7 +836,7 @@ struct StyledRewrite {
     glyph_state.font = std::pair{rr.embedded, p.size};
     double spacing = 0;
     for (std::size_t g = 0; g < shaped.glyphs.size(); ++g) {
-      if (g >= MAX_SHAPED_GLYPHS) return std::unexpected(refused("shaped glyph limit"));
+      if (g >= MAX_SHAPED_GLYPHS) return std::unexpected(EditError::refused(EditError::Kind::ShapedGlyphLimit));
       const auto& glyph = shaped.glyphs[g];
       const double gx = (glyph.x * p.size + spacing) * state.horizontal_scale;
       const double gy = glyph.y * p.size;
@@ -909,9 +905,9 @@ std::expected<std::optional<std::string>, EditError> rewrite_styled_block(
     const std::optional<std::string>& replacement, const BlockStyle& style) {
   if (block.lines.empty() || block.lines.front() >= lines.size() ||
       std::ranges::any_of(block.lines, [&](std::size_t l) { return l >= lines.size(); }))
-    return std::unexpected(refused("the paragraph has no source runs"));
+    return std::unexpected(EditError::refused(EditError::Kind::NoSourceRuns));
   const std::string text = !replacement || *replacement == block.flow_text ? block.text : *replacement;
-  if (text.size() > MAX_EDITED_TEXT) return std::unexpected(refused("the replacement text is too large"));
+  if (text.size() > MAX_EDITED_TEXT) return std::unexpected(EditError::refused(EditError::Kind::ReplacementTooLarge));
   if (text == block.text && style == BlockStyle{}) return std::nullopt;
 
   StyledRewrite r{doc, page, block, lines, style, text};

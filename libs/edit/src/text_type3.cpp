@@ -139,9 +139,7 @@ bool needs_type3(std::string_view text) {
 }
 
 EditError no_japanese_font() {
-  return EditError::refused(
-      "this text needs Folium's Japanese fallback font, which this build doesn't include (official releases "
-      "do; to build it in, set LOOM_FONTS_DIR to a loom-fonts checkout)");
+  return EditError::refused(EditError::Kind::NoJapaneseFont);
 }
 
 std::vector<LoomFont> japanese_faces() {
@@ -188,13 +186,13 @@ std::expected<std::pair<std::string, double>, EditError> type3_path(const LoomFo
         return std::unexpected(no_japanese_font());
       case GlyphError::TooComplex:
         return std::unexpected(
-            EditError::refused("the {family} fallback glyph {character} is too complex",
+            EditError::refused(EditError::Kind::FallbackGlyphTooComplex,
                                {{"family", face.family}, {"character", code_point(c)}}));
       case GlyphError::GlyphMissing:
         break;
     }
     return std::unexpected(
-        EditError::refused("the {family} fallback font has no glyph for {character}",
+        EditError::refused(EditError::Kind::FallbackHasNoGlyph,
                            {{"family", face.family}, {"character", code_point(c)}}));
   }
   return type3_procedure(*outline, c);
@@ -204,11 +202,8 @@ std::expected<Type3Fallback, EditError> type3_font(Document& doc, Dict& fonts, s
   const std::vector<char32_t> chars = distinct(text);
   if (std::ranges::any_of(chars, hebrew_letter)) {
     if (std::ranges::any_of(chars, hebrew_point))
-      return std::unexpected(EditError::refused(
-          "Hebrew points (niqqud) can't be written into a PDF yet; type the text without them"));
-    return std::unexpected(EditError::refused(
-        "this text needs Folium's Hebrew fallback font (Noto Sans Hebrew), which this build doesn't include "
-        "(to build it in, set LOOM_FONTS_DIR to a loom-fonts checkout that has it)"));
+      return std::unexpected(EditError::refused(EditError::Kind::HebrewPoints));
+    return std::unexpected(EditError::refused(EditError::Kind::NoHebrewFont));
   }
   if (chars.empty()) return std::unexpected(EditError::refused("replacement text is empty"));
   const std::vector<LoomFont> faces = japanese_faces();

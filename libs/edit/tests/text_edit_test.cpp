@@ -161,17 +161,18 @@ TEST(TextReplace, RefusalsLeaveThePage) {
   EXPECT_EQ(text::replace_line(empty, 1, 0, "x").error().message(), "page 2 does not exist");
 }
 
-TEST(TextReplace, ARefusalQuotingValuesKeepsItsTemplateAndValues) {
+TEST(TextReplace, ARefusalQuotingValuesKeepsItsKindAndValues) {
   auto doc = text_fixture::page({"BT /F2 12 Tf 72 700 Td (one) Tj ET"});
   const auto done = text::replace_line(doc, 0, 1, "x");
   ASSERT_FALSE(done);
-  EXPECT_EQ(done.error().pattern, "page {page} has no line {line}");
+  EXPECT_EQ(done.error().kind, folium_edit::EditError::Kind::NoLine);
   EXPECT_EQ(done.error().values,
             (std::vector<std::pair<std::string, std::string>>{{"page", "1"}, {"line", "2"}}));
-  // Braces in the user's text are not holes, and a hole without a value stays as written.
-  const auto quoted = folium_edit::EditError::refused("\"{text}\" is {what}", {{"text", "{what}"}});
-  EXPECT_EQ(quoted.message(), "\"{what}\" is {what}");
-  EXPECT_TRUE(folium_edit::EditError::refused("the page's content changed").pattern.empty());
+  // Braces in the user's text are not holes.
+  const auto quoted = folium_edit::EditError::refused(folium_edit::EditError::Kind::LineCannotBeShown,
+                                                      {{"line", "{line}"}});
+  EXPECT_EQ(quoted.message(), "\"{line}\" can't be shown");
+  EXPECT_TRUE(folium_edit::EditError::refused(folium_edit::EditError::Kind::PageContentChanged).values.empty());
 }
 
 TEST(TextReplace, JapaneseTextInType3Fonts) {

@@ -44,7 +44,7 @@ TEST(FeatureError, EachLibraryKindWithItsMessage) {
   const std::vector<Case> cases = {
       row(EditError::not_built("removing page marks"), EditError::Kind::NotBuilt,
           "removing page marks is not built yet"),
-      row(EditError::refused("there is nothing to remove"), EditError::Kind::Message,
+      row(EditError::refused("there is nothing to remove"), EditError::Kind::Refused,
           "there is nothing to remove"),
       row(SignError::not_built("signing"), SignError::Kind::NotBuilt, "signing is not built yet"),
       row(SignError::of(SignError::Kind::NoCatalog), SignError::Kind::NoCatalog,

@@ -145,6 +145,12 @@ TEST(ErrorTemplates, ARefusalOfEachLibraryReadsInPortuguese) {
        loom_print::Error::template_of(loom_print::Error::Kind::NoDefaultPrinter).english,
        describe(fp::PrintError(
            fp::PrintError::Spool{loom_print::Error(loom_print::Error::Kind::NoDefaultPrinter)}))},
+      {"a text line that is not on the page", folium_edit::kEditTemplates[4].text,
+       describe(folium_edit::EditError::refused(folium_edit::EditErrorKind::NoLine,
+                                                {{"page", "1"}, {"line", "4"}}))},
+      {"a group move of clipping text",
+       folium_feature::template_of(folium_edit::kEditTemplates, folium_edit::EditErrorKind::ClippingInGroup),
+       describe(folium_edit::EditError::refused(folium_edit::EditErrorKind::ClippingInGroup))},
   };
   for (const auto& r : refusals) {
     const auto shown = words_in(r.described);
@@ -163,6 +169,14 @@ TEST(ErrorTemplates, AnOperationNotBuiltYetIsNamedInTheUsersLanguage) {
 
 TEST(ErrorTemplates, ADocumentsTextIsShownAsDataInTheTranslation) {
   LanguageScope scope("pt-br");
+  // The user's text in an editing refusal, though it reads as a catalogue text and a
+  // placeholder, is never looked up or filled.
+  const auto line = [](std::string text) {
+    return describe(folium_edit::EditError::refused(folium_edit::EditErrorKind::LineCannotBeShown,
+                                                    {{"line", text}}));
+  };
+  EXPECT_EQ(line("the page's content changed"), "\"the page's content changed\" não pode ser mostrado");
+  EXPECT_EQ(line("{line} %s"), "\"{line} %s\" não pode ser mostrado");
   namespace fp = folium_print;
   // A printer's name that reads as a catalogue text, a placeholder and a format directive
   // is shown as it is, never translated or filled.

@@ -52,87 +52,14 @@ std::string number(std::size_t n) { return std::to_string(n); }
        "two as the same password)"),
 };
 
-// The page-editing library's refusals of a text-line edit that are finished sentences; the
-// session passes them on whole, and the catalogues translate them.
-[[maybe_unused]] constexpr std::array kTextEditRefusals{
-    en("the page's content changed"),
-    en("the source font's space advance is invalid"),
-    en("Hebrew points (niqqud) can't be written into a PDF yet; type the text without them"),
-    en("this text needs Folium's Hebrew fallback font (Noto Sans Hebrew), which this build doesn't "
-       "include (to build it in, set LOOM_FONTS_DIR to a loom-fonts checkout that has it)"),
-    en("this text needs Folium's Japanese fallback font, which this build doesn't include "
-       "(official releases do; to build it in, set LOOM_FONTS_DIR to a loom-fonts checkout)"),
-    en("the paragraph has no source runs"),
-    en("formatting part of right-to-left (Hebrew) text, or choosing a document font for it, isn't "
-       "supported yet"),
-    en("the paragraph has no font"),
-    en("the paragraph can't be moved that far"),
-    en("the paragraph's width must be a number"),
-    en("the paragraph's formatting must use finite numbers"),
-    en("the paragraph is drawn in a space it can't be moved in"),
-    en("text block does not exist"),
-    en("the replacement text is too large"),
-    en("text style ranges must be disjoint UTF-8 boundaries with finite formatting (at most 1024 ranges)"),
-    en("the paragraph's position and width must be finite"),
-    en("the full source font could not be loaded"),
-    en("the replacement has too many fallback glyphs"),
-    en("the fallback font could not be loaded"),
-    en("the shaped text has no font resource"),
-    en("complex text needs the complete source TrueType/OpenType face; load that font before editing"),
-    en("contextual/bidi text across font or style boundaries needs a uniform full-face row; mixed "
-       "contextual runs are not yet supported"),
-    en("the paragraph is drawn in a space it cannot be edited in"),
-    en("the paragraph font is missing"),
-    en("the paragraph has a singular transform"),
-    en("shaped font is missing"),
-    en("shaped glyph limit"),
-    en("the font file is larger than 16 MiB"),
-};
-
-// The parts of page editing not built yet, named in "{what} is not built yet".
-[[maybe_unused]] constexpr std::array kTextEditNotBuilt{
-    en("the styled paragraph rewrite"),
-};
-
-// The page-editing library's refusals that quote values (a page and line number, the user's
-// text, a font's name, a character), listed so that the catalogues hold their templates: the
-// library keeps each template with its values, and they are filled here.
-[[maybe_unused]] constexpr std::array kTextEditTemplates{
-    en("page {page} has no line {line}"),
-    en("\"{text}\" has characters neither {font} nor Helvetica can show"),
-    en("\"{text}\" can't be shown by the {family} fallback"),
-    en("the {family} fallback glyph {character} is too complex"),
-    en("the {family} fallback font has no glyph for {character}"),
-    en("page {page} has no paragraph {paragraph}"),
-    en("\"{text}\" has characters neither {font} nor {base} can show"),
-    en("\"{line}\" can't be shown"),
-    en("the selected font resource {font} cannot show U+{code}"),
-};
-
 // The errors not yet in the shared shape whose operations are not all written yet (the
-// signing and page-editing libraries'): an operation not built yet is named in
+// signing library's): an operation not built yet is named in
 // the template, any other kind is a finished sentence.
 template <class E>
 std::string feature(const E& error) {
   if (error.kind == E::Kind::NotBuilt)
     return fmt(t("{what} is not built yet"), {{"what", action_label(error.operation)}});
   return whole(error.message());
-}
-
-// The page-editing library's error: a refusal with its template is said through it, a
-// missing page and an object-layer failure by their own kinds.
-std::string editing(const folium_edit::EditError& error) {
-  using K = folium_edit::EditError::Kind;
-  if (error.kind == K::Refused && !error.pattern.empty()) {
-    std::vector<Arg> args;
-    args.reserve(error.values.size());
-    for (const auto& [name, value] : error.values) args.emplace_back(name, value);
-    return fmt(t(error.pattern), args);
-  }
-  if (error.kind == K::NoPage)
-    return fmt(t("page {page} does not exist"), {{"page", number(error.page + 1)}});
-  if (error.kind == K::Cos) return describe(error.cos);
-  return feature(error);
 }
 
 // The measuring error in the shared shape, but for the annotation layer's error it wraps,
@@ -142,22 +69,24 @@ std::string measure(const folium_measure::MeasureError& error) {
   return describe<folium_measure::MeasureError>(error);
 }
 
-// The editing library's two refusals of a group move, told apart by its message until
-// that library gives them kinds; everything else is said as a request to try again.
-std::string refused_move(const folium_edit::EditError& error) {
-  const std::string& said = error.message();
-  if (said == "text used as a clipping path cannot be moved in a group")
-    return std::string(t("Text used as a clipping path cannot be moved with this selection."));
-  if (said == "vertical text cannot be moved in a group")
-    return std::string(t("Vertical text cannot be moved with this selection."));
-  return {};
-}
-
 }  // namespace
 
 std::string describe_refused_move(const folium_engine::EditError& error) {
-  if (const auto* editing_error = error.get_if<folium_engine::EditError::Editing>())
-    if (auto named = refused_move(editing_error->error); !named.empty()) return named;
+  // The two refusals a user can act on are named by their kinds; anything else asks for a
+  // smaller move. The session still passes a move's refusal on as its sentence until the
+  // move keeps the library's error whole, so that sentence is read as the kind it says.
+  using K = folium_edit::EditErrorKind;
+  if (const auto* editing = error.get_if<folium_engine::EditError::Editing>()) {
+    const auto& e = editing->error;
+    const auto is = [&](K kind) {
+      return e.kind == kind ||
+             (e.kind == K::Refused && e.text == folium_feature::template_of(folium_edit::kEditTemplates, kind));
+    };
+    if (is(K::ClippingInGroup))
+      return std::string(t("Text used as a clipping path cannot be moved with this selection."));
+    if (is(K::VerticalInGroup))
+      return std::string(t("Vertical text cannot be moved with this selection."));
+  }
   return std::string(
       t("These objects could not be moved. Select them again and try a smaller move."));
 }
@@ -414,7 +343,7 @@ std::string describe(const folium_engine::EditError& error) {
     case K::Data:
       return describe(std::get<E::Data>(v).error);
     case K::Editing:
-      return editing(std::get<E::Editing>(v).error);
+      return describe(std::get<E::Editing>(v).error);
     case K::Create:
       return describe(std::get<E::Create>(v).error);
     case K::WriteFailed:

@@ -59,7 +59,11 @@ Case of(std::string what, const E& error, std::string kept = {}) {
 // A text-line edit's refusal that quotes values, as the editing library makes it.
 folium_edit::EditError line_refusal(
     std::string_view english, std::initializer_list<std::pair<std::string_view, std::string_view>> values) {
-  return folium_edit::EditError::refused(english, values);
+  // The refusal of the kind whose template this is.
+  for (const auto& row : folium_edit::kEditTemplates)
+    if (row.text == english) return folium_edit::EditError::refused(row.kind, values);
+  ADD_FAILURE() << "no kind has the template " << english;
+  return folium_edit::EditError::refused(std::string(english));
 }
 
 // A sentence the catalogues hold, for the kinds that carry only a finished sentence: it is

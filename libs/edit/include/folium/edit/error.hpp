@@ -1,9 +1,11 @@
 #pragma once
-// The one error of the page-editing library: an operation not built yet ("removing page marks is
-// not built yet"), a refusal shown as it is, an object-layer failure shown by its own message,
-// or a page index past the end of the document. A refusal that quotes values (a page number,
-// the user's text, a font's name) also keeps its English template and the values, so that the
-// screens can say it in the user's language with the same values.
+// The one error of the page-editing library: a kind and its values, said through the table
+// below. An operation not built yet names the operation; an object-layer failure is carried
+// whole; a refusal that quotes values (a page number, the user's text, a font's name, a
+// character) carries them by name, each bounded as a document's text is.
+//
+// `Refused` still carries a finished sentence for the refusals that have no kind yet; it is
+// said as it is and goes when the last of them has one.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,28 +16,135 @@
 #include <vector>
 
 #include "folium/cos/error.hpp"
+#include "folium/cos/error_text.hpp"
 #include "folium/feature/fill.hpp"
+#include "folium/feature/kinds.hpp"
 
 namespace folium_edit {
 
+enum class EditErrorKind : std::uint8_t {
+  NotBuilt,
+  Refused,
+  Cos,
+  NoPage,
+  // Refusals that quote values.
+  NoLine,
+  StandardFontCannotShow,
+  FallbackCannotShow,
+  FallbackGlyphTooComplex,
+  FallbackHasNoGlyph,
+  NoParagraph,
+  NeitherFontCanShow,
+  LineCannotBeShown,
+  ResourceCannotShow,
+  // Refusals of a text edit.
+  PageContentChanged,
+  SpaceAdvanceInvalid,
+  HebrewPoints,
+  NoHebrewFont,
+  NoJapaneseFont,
+  NoSourceRuns,
+  HebrewFormatting,
+  NoFont,
+  MovedTooFar,
+  WidthNotANumber,
+  FormattingNotFinite,
+  SpaceCannotMove,
+  NoTextBlock,
+  ReplacementTooLarge,
+  StyleRanges,
+  PositionNotFinite,
+  SourceFontNotLoaded,
+  TooManyFallbackGlyphs,
+  FallbackNotLoaded,
+  NoFontResource,
+  NeedsFullFace,
+  MixedContextualRuns,
+  SpaceCannotEdit,
+  ParagraphFontMissing,
+  SingularTransform,
+  ShapedFontMissing,
+  ShapedGlyphLimit,
+  FontFileTooLarge,
+  // The two refusals of a group move the screens name apart.
+  ClippingInGroup,
+  VerticalInGroup,
+};
+
+// A passed-on sentence and a wrapped error are said by their own words.
+inline constexpr folium_feature::Templates<EditErrorKind, 43> kEditTemplates{{
+    {EditErrorKind::NotBuilt, "{what} is not built yet"},
+    {EditErrorKind::Refused, "{text}"},
+    {EditErrorKind::Cos, "{error}"},
+    {EditErrorKind::NoPage, "page {page} does not exist"},
+    {EditErrorKind::NoLine, "page {page} has no line {line}"},
+    {EditErrorKind::StandardFontCannotShow,
+     "\"{text}\" has characters neither {font} nor Helvetica can show"},
+    {EditErrorKind::FallbackCannotShow, "\"{text}\" can't be shown by the {family} fallback"},
+    {EditErrorKind::FallbackGlyphTooComplex,
+     "the {family} fallback glyph {character} is too complex"},
+    {EditErrorKind::FallbackHasNoGlyph, "the {family} fallback font has no glyph for {character}"},
+    {EditErrorKind::NoParagraph, "page {page} has no paragraph {paragraph}"},
+    {EditErrorKind::NeitherFontCanShow, "\"{text}\" has characters neither {font} nor {base} can show"},
+    {EditErrorKind::LineCannotBeShown, "\"{line}\" can't be shown"},
+    {EditErrorKind::ResourceCannotShow, "the selected font resource {font} cannot show U+{code}"},
+    {EditErrorKind::PageContentChanged, "the page's content changed"},
+    {EditErrorKind::SpaceAdvanceInvalid, "the source font's space advance is invalid"},
+    {EditErrorKind::HebrewPoints,
+     "Hebrew points (niqqud) can't be written into a PDF yet; type the text without them"},
+    {EditErrorKind::NoHebrewFont,
+     "this text needs Folium's Hebrew fallback font (Noto Sans Hebrew), which this build doesn't "
+     "include (to build it in, set LOOM_FONTS_DIR to a loom-fonts checkout that has it)"},
+    {EditErrorKind::NoJapaneseFont,
+     "this text needs Folium's Japanese fallback font, which this build doesn't include (official "
+     "releases do; to build it in, set LOOM_FONTS_DIR to a loom-fonts checkout)"},
+    {EditErrorKind::NoSourceRuns, "the paragraph has no source runs"},
+    {EditErrorKind::HebrewFormatting,
+     "formatting part of right-to-left (Hebrew) text, or choosing a document font for it, isn't "
+     "supported yet"},
+    {EditErrorKind::NoFont, "the paragraph has no font"},
+    {EditErrorKind::MovedTooFar, "the paragraph can't be moved that far"},
+    {EditErrorKind::WidthNotANumber, "the paragraph's width must be a number"},
+    {EditErrorKind::FormattingNotFinite, "the paragraph's formatting must use finite numbers"},
+    {EditErrorKind::SpaceCannotMove, "the paragraph is drawn in a space it can't be moved in"},
+    {EditErrorKind::NoTextBlock, "text block does not exist"},
+    {EditErrorKind::ReplacementTooLarge, "the replacement text is too large"},
+    {EditErrorKind::StyleRanges,
+     "text style ranges must be disjoint UTF-8 boundaries with finite formatting (at most 1024 "
+     "ranges)"},
+    {EditErrorKind::PositionNotFinite, "the paragraph's position and width must be finite"},
+    {EditErrorKind::SourceFontNotLoaded, "the full source font could not be loaded"},
+    {EditErrorKind::TooManyFallbackGlyphs, "the replacement has too many fallback glyphs"},
+    {EditErrorKind::FallbackNotLoaded, "the fallback font could not be loaded"},
+    {EditErrorKind::NoFontResource, "the shaped text has no font resource"},
+    {EditErrorKind::NeedsFullFace,
+     "complex text needs the complete source TrueType/OpenType face; load that font before "
+     "editing"},
+    {EditErrorKind::MixedContextualRuns,
+     "contextual/bidi text across font or style boundaries needs a uniform full-face row; mixed "
+     "contextual runs are not yet supported"},
+    {EditErrorKind::SpaceCannotEdit, "the paragraph is drawn in a space it cannot be edited in"},
+    {EditErrorKind::ParagraphFontMissing, "the paragraph font is missing"},
+    {EditErrorKind::SingularTransform, "the paragraph has a singular transform"},
+    {EditErrorKind::ShapedFontMissing, "shaped font is missing"},
+    {EditErrorKind::ShapedGlyphLimit, "shaped glyph limit"},
+    {EditErrorKind::FontFileTooLarge, "the font file is larger than 16 MiB"},
+    {EditErrorKind::ClippingInGroup, "text used as a clipping path cannot be moved in a group"},
+    {EditErrorKind::VerticalInGroup, "vertical text cannot be moved in a group"},
+}};
+static_assert(folium_feature::in_kind_order(kEditTemplates));
+
 // `kind` says which failure; only the payload that kind uses is filled.
 struct EditError {
-  enum class Kind : std::uint8_t {
-    NotBuilt,           // `operation`: an operation whose code is not written yet
-    Refused,            // `text`: a refusal, shown as it is (and `pattern`, `values` when it quotes values)
-    Message = Refused,  // the same: a ready sentence
-    Cos,                // `cos`: the object layer's failure
-    NoPage,             // `page`: a zero-based page index past the end
-  };
+  using Kind = EditErrorKind;
+  static constexpr const auto& templates = kEditTemplates;
 
   Kind kind = Kind::NotBuilt;
   std::string operation;
   std::string text;
   folium_cos::CosError cos;
   std::size_t page = 0;
-  // A refusal's English template, each "{name}" of which the value of that name fills;
-  // empty for a refusal that is a finished sentence.
-  std::string pattern;
+  // The values of a refusal that quotes them, by the names of its kind's template.
   std::vector<std::pair<std::string, std::string>> values;
 
   static EditError not_built(std::string operation) {
@@ -43,20 +152,19 @@ struct EditError {
     e.operation = std::move(operation);
     return e;
   }
+  // A refusal of its own kind, with the values its template names.
+  static EditError refused(Kind kind,
+                           std::initializer_list<std::pair<std::string_view, std::string_view>> named = {}) {
+    EditError e;
+    e.kind = kind;
+    for (const auto& [name, value] : named) e.values.emplace_back(name, value);
+    return e;
+  }
+  // A refusal that has no kind yet, in a finished sentence.
   static EditError refused(std::string sentence) {
     EditError e;
     e.kind = Kind::Refused;
     e.text = std::move(sentence);
-    return e;
-  }
-  // A refusal quoting values: `text` is the template filled with them, as `fill` does it.
-  static EditError refused(std::string_view english,
-                           std::initializer_list<std::pair<std::string_view, std::string_view>> named) {
-    EditError e;
-    e.kind = Kind::Refused;
-    e.pattern = std::string(english);
-    for (const auto& [name, value] : named) e.values.emplace_back(name, value);
-    e.text = fill(e.pattern, e.values);
     return e;
   }
   static EditError of_cos(folium_cos::CosError error) {
@@ -72,33 +180,45 @@ struct EditError {
     return e;
   }
 
-  // The sentence shown to users. A missing page is named as users count pages, from 1, so
-  // that index 3 of a three-page document is not reported as a page the reader can see.
-  std::string message() const {
+  // The named values of the kind's template through `translate`. A missing page is named
+  // as users count pages, from 1, so that index 3 of a three-page document is not reported
+  // as a page the reader can see; quoted values are shown as data.
+  folium_feature::Args args(folium_feature::Translate translate) const {
     switch (kind) {
       case Kind::NotBuilt:
-        return operation + " is not built yet";
+        return {{"what", std::string(translate(operation))}};
       case Kind::Refused:
-        return text;
+        // A finished sentence of the library's own, looked up whole until it has a kind.
+        return {{"text", std::string(translate(text))}};
       case Kind::Cos:
-        return cos.message();
+        return {{"error", folium_feature::say(cos, translate)}};
       case Kind::NoPage:
-        return "page " + std::to_string(page + 1) + " does not exist";
+        return {{"page", folium_feature::number(page + 1)}};
+      default:
+        break;
     }
-    return text;
+    folium_feature::Args out;
+    out.reserve(values.size());
+    for (const auto& [name, value] : values) out.push_back({name, folium_feature::data(value)});
+    return out;
   }
 
-  // Fills each "{name}" of `pattern` with the first value of that name; a hole with no value
-  // stays as written, and a filled-in value is never scanned for holes itself.
-  static std::string fill(std::string_view english,
-                          const std::vector<std::pair<std::string, std::string>>& named) {
-    std::vector<folium_feature::Named> pairs;
-    pairs.reserve(named.size());
-    for (const auto& [name, value] : named) pairs.emplace_back(name, value);
-    return folium_feature::fill(english, pairs);
-  }
+  // The sentence in English, for logs, probes and tests.
+  std::string message() const;
 
   friend bool operator==(const EditError&, const EditError&) = default;
 };
 
 }  // namespace folium_edit
+
+template <>
+struct folium_feature::Shape<folium_edit::EditError> {
+  static constexpr const auto& templates = folium_edit::kEditTemplates;
+  static folium_edit::EditErrorKind kind(const folium_edit::EditError& error) { return error.kind; }
+  static Args args(const folium_edit::EditError& error, Translate translate) {
+    return error.args(translate);
+  }
+};
+
+// After the shape above, which `say` reads.
+inline std::string folium_edit::EditError::message() const { return folium_feature::say(*this); }

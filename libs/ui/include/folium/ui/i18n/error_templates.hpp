@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "folium/cos/error_text.hpp"
+#include "folium/edit/error.hpp"
 #include "folium/feature/error.hpp"
 #include "folium/measure/error.hpp"
 #include "folium/ocr/error.hpp"
@@ -47,6 +48,7 @@ inline std::vector<ErrorTable> error_tables() {
       error_table("text recognition", folium_ocr::kOcrTemplates),
       error_table("print", folium_print::kPrintTemplates),
       error_table("sign", folium_sign::kSignTemplates),
+      error_table("edit", folium_edit::kEditTemplates),
       spooler_table(),
   };
 }

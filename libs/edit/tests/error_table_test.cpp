@@ -1,0 +1,86 @@
+// The page-editing error's table: every kind has its template and a sample of each fills
+// it; a document's text is shown as data, bounded.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "folium/edit/error.hpp"
+#include "folium/testing/error_table.hpp"
+
+namespace folium_edit {
+namespace {
+
+#pragma GCC diagnostic error "-Wswitch"
+std::optional<EditError> edit_sample(EditErrorKind kind) {
+  using K = EditErrorKind;
+  switch (kind) {
+    case K::NotBuilt: return EditError::not_built("the styled paragraph rewrite");
+    case K::Refused: return EditError::refused(std::string("the text can't be laid out"));
+    case K::Cos: return EditError::of_cos(folium_cos::CosError::missing_object(7));
+    case K::NoPage: return EditError::no_page(3);
+    case K::NoLine: return EditError::refused(kind, {{"page", "1"}, {"line", "4"}});
+    case K::StandardFontCannotShow: return EditError::refused(kind, {{"text", "Ω"}, {"font", "Times-Roman"}});
+    case K::FallbackCannotShow: return EditError::refused(kind, {{"text", "Ω"}, {"family", "Noto Sans"}});
+    case K::FallbackGlyphTooComplex:
+    case K::FallbackHasNoGlyph: return EditError::refused(kind, {{"family", "Noto Sans"}, {"character", "U+9F98"}});
+    case K::NoParagraph: return EditError::refused(kind, {{"page", "2"}, {"paragraph", "5"}});
+    case K::NeitherFontCanShow:
+      return EditError::refused(kind, {{"text", "Ω"}, {"font", "F1"}, {"base", "Helvetica"}});
+    case K::LineCannotBeShown: return EditError::refused(kind, {{"line", "Ω"}});
+    case K::ResourceCannotShow: return EditError::refused(kind, {{"font", "F1"}, {"code", "03A9"}});
+    case K::PageContentChanged:
+    case K::SpaceAdvanceInvalid:
+    case K::HebrewPoints:
+    case K::NoHebrewFont:
+    case K::NoJapaneseFont:
+    case K::NoSourceRuns:
+    case K::HebrewFormatting:
+    case K::NoFont:
+    case K::MovedTooFar:
+    case K::WidthNotANumber:
+    case K::FormattingNotFinite:
+    case K::SpaceCannotMove:
+    case K::NoTextBlock:
+    case K::ReplacementTooLarge:
+    case K::StyleRanges:
+    case K::PositionNotFinite:
+    case K::SourceFontNotLoaded:
+    case K::TooManyFallbackGlyphs:
+    case K::FallbackNotLoaded:
+    case K::NoFontResource:
+    case K::NeedsFullFace:
+    case K::MixedContextualRuns:
+    case K::SpaceCannotEdit:
+    case K::ParagraphFontMissing:
+    case K::SingularTransform:
+    case K::ShapedFontMissing:
+    case K::ShapedGlyphLimit:
+    case K::FontFileTooLarge:
+    case K::ClippingInGroup:
+    case K::VerticalInGroup: return EditError::refused(kind);
+  }
+  return std::nullopt;
+}
+
+TEST(EditErrorTable, EveryKindHasATemplateItsValuesFill) {
+  folium_testing::expect_error_table<EditError>(edit_sample);
+}
+
+TEST(EditErrorTable, ADocumentsTextIsShownAsDataAndBounded) {
+  using K = EditErrorKind;
+  // The messages other code and tests read keep their words.
+  EXPECT_EQ(EditError::no_page(2).message(), "page 3 does not exist");
+  EXPECT_EQ(EditError::not_built("removing page marks").message(), "removing page marks is not built yet");
+  EXPECT_EQ(EditError::refused(K::NoLine, {{"page", "1"}, {"line", "4"}}).message(), "page 1 has no line 4");
+  // A font's name or the user's text with placeholders and format directives stays as it is.
+  EXPECT_EQ(EditError::refused(K::StandardFontCannotShow, {{"text", "{font} %s"}, {"font", "%n{text}"}}).message(),
+            "\"{font} %s\" has characters neither %n{text} nor Helvetica can show");
+  EXPECT_EQ(EditError::refused(K::LineCannotBeShown, {{"line", std::string(300, 'x')}}).message(),
+            "\"" + std::string(200, 'x') + "\u2026\" can't be shown");
+  EXPECT_EQ(EditError::of_cos(folium_cos::CosError::wrong_password()).message(), "the password is incorrect");
+}
+
+}  // namespace
+}  // namespace folium_edit
