@@ -39,7 +39,7 @@ std::expected<void, EditError> update_content(Document& doc, std::size_t page, s
   auto found = find(doc, page, item);
   if (!found) return std::unexpected(found.error());
   if (found->content.form.index() != content.form.index())
-    return std::unexpected(EditError::refused("an item can't change between text and image"));
+    return std::unexpected(EditError::refused(EditError::Kind::ItemKindChange));
   auto written = write(doc, page, content, found->id);
   if (!written) return std::unexpected(written.error());
   return {};

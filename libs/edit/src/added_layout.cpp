@@ -215,24 +215,22 @@ std::optional<char32_t> first_undrawable(const TextContent& content) {
 EditError thai_error(std::uint8_t kind, std::string_view text) {
   switch (kind) {
     case 0:
-      return EditError::refused("Thai text needs a Thai font, which this build doesn't include");
+      return EditError::refused(EditError::Kind::NoThaiFont);
     case 1:
-      return EditError::refused("the Thai font can't show \"" + std::string(text) + "\"");
+      return EditError::refused(EditError::Kind::ThaiCannotShow, {{"text", text}});
     default:
-      return EditError::refused("the Thai glyphs are too complex; use a shorter text box");
+      return EditError::refused(EditError::Kind::ThaiTooComplex);
   }
 }
 
 EditError arabic_error(std::uint8_t kind, std::string_view text) {
   switch (kind) {
     case 1:
-      return EditError::refused("the Arabic font can't show \"" + std::string(text) + "\"");
+      return EditError::refused(EditError::Kind::ArabicCannotShow, {{"text", text}});
     case 2:
-      return EditError::refused("the Arabic font's glyphs for \"" + std::string(text) +
-                                "\" are too complex");
+      return EditError::refused(EditError::Kind::ArabicTooComplex, {{"text", text}});
     default:
-      return EditError::refused(
-          "Arabic text needs Folium's Arabic font, which this build doesn't include");
+      return EditError::refused(EditError::Kind::NoArabicFont);
   }
 }
 

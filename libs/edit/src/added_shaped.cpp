@@ -135,11 +135,11 @@ std::expected<Laid, EditError> shaped_layout(const TextContent& content, std::st
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<UBiDi, BidiCloser> bidi(
       ubidi_openSized(static_cast<int32_t>(units.size()), 0, &status));
-  if (U_FAILURE(status)) return std::unexpected(EditError::refused("the text can't be laid out"));
+  if (U_FAILURE(status)) return std::unexpected(EditError::refused(EditError::Kind::TextNotLaidOut));
   ubidi_setPara(bidi.get(), units.data(), static_cast<int32_t>(units.size()),
                 right_to_left ? 1 : 0, nullptr, &status);
   const int32_t runs = U_SUCCESS(status) ? ubidi_countRuns(bidi.get(), &status) : 0;
-  if (U_FAILURE(status)) return std::unexpected(EditError::refused("the text can't be laid out"));
+  if (U_FAILURE(status)) return std::unexpected(EditError::refused(EditError::Kind::TextNotLaidOut));
 
   for (int32_t run = 0; run < runs; ++run) {
     int32_t start = 0, length = 0;

@@ -52,18 +52,18 @@ std::expected<void, EditError> validate(const Content& content) {
   const auto& rect = std::visit([](const auto& f) -> const std::array<double, 4>& { return f.rect; },
                                 content.form);
   if (!std::ranges::all_of(rect, [](double v) { return std::isfinite(v); }))
-    return std::unexpected(EditError::refused("invalid position"));
+    return std::unexpected(EditError::refused(EditError::Kind::InvalidPosition));
   if (const auto* pic = std::get_if<PictureContent>(&content.form)) {
     if (std::fabs(pic->rect[2] - pic->rect[0]) < 1 || std::fabs(pic->rect[3] - pic->rect[1]) < 1)
-      return std::unexpected(EditError::refused("the image is too small"));
+      return std::unexpected(EditError::refused(EditError::Kind::ImageTooSmall));
     return {};
   }
   const auto& text = std::get<TextContent>(content.form);
-  if (blank(text.text)) return std::unexpected(EditError::refused("type some text first"));
+  if (blank(text.text)) return std::unexpected(EditError::refused(EditError::Kind::NoText));
   if (!(text.font_size >= 1 && text.font_size <= 500))
-    return std::unexpected(EditError::refused("the font size must be between 1 and 500 points"));
+    return std::unexpected(EditError::refused(EditError::Kind::FontSizeRange));
   if (std::fabs(text.rect[2] - text.rect[0]) < 1)
-    return std::unexpected(EditError::refused("the text box is too narrow"));
+    return std::unexpected(EditError::refused(EditError::Kind::TextBoxTooNarrow));
   const auto chars = code_points_of(text.text);
   const bool thai = std::ranges::any_of(chars, is_thai);
   if (thai && folium_fonts::shaping::face::get(folium_fonts::shaping::ShapedScript::Thai) == nullptr)
@@ -225,7 +225,7 @@ std::expected<ObjRef, EditError> write(Document& doc, std::size_t page_index,
     const auto image = doc.get(pic.image.num);
     const Stream* stream = image->as_stream();
     if (!stream || stream->dict.name("Subtype") != std::optional<std::string_view>("Image"))
-      return std::unexpected(EditError::refused("not an image"));
+      return std::unexpected(EditError::refused(EditError::Kind::NotAnImage));
     const std::string name = "FLImg" + std::to_string(pic.image.num);
     item_xobjects.set(name, Object(pic.image));
     const Matrix m = placement(pic);
@@ -266,7 +266,7 @@ std::expected<ObjRef, EditError> write(Document& doc, std::size_t page_index,
     return std::unexpected(placed.error());
   const auto list = contents(doc, page.reference.num);
   if (list.empty() || !list.back().as_ref())
-    return std::unexpected(EditError::refused("could not add the content"));
+    return std::unexpected(EditError::refused(EditError::Kind::ContentNotAdded));
   const ObjRef ref = *list.back().as_ref();
   doc.set(ref.num, ref.gen, std::move(stream));
   return ref;

@@ -172,7 +172,7 @@ std::expected<void, EditError> add_header_footer(Document& doc,
   const bool any = std::any_of(hf.texts.begin(), hf.texts.end(), [](const std::string& t) {
     return !folium_cos::utf8::trim_white_space(t).empty();
   });
-  if (!any) return std::unexpected(EditError::refused("type the header or footer text first"));
+  if (!any) return std::unexpected(EditError::refused(EditError::Kind::NoHeaderFooterText));
   for (const auto& text : hf.texts)
     for (const auto& line : lines_of(text))
       if (auto c = first_undrawable(line)) return std::unexpected(undrawable(*c));
@@ -180,7 +180,7 @@ std::expected<void, EditError> add_header_footer(Document& doc,
   if (!std::isfinite(hf.font_size) || !(hf.font_size > 0) || hf.font_size > 200 ||
       !margin(hf.margin_top) || !margin(hf.margin_bottom) || !margin(hf.margin_left) ||
       !margin(hf.margin_right))
-    return std::unexpected(EditError::refused("invalid font size or margins"));
+    return std::unexpected(EditError::refused(EditError::Kind::HeaderFooterSettings));
   if (!pages.empty() && hf.first_number + (pages.size() - 1) > kLastNumber)
     return std::unexpected(EditError::refused(
         detail::fill("the header start number {} leaves no room for {} pages (page numbers "

@@ -74,13 +74,13 @@ std::expected<void, EditError> add_watermark(Document& doc, const std::vector<st
   if (auto ok = check_pages(*list, pages); !ok) return ok;
   const std::string_view trimmed = folium_cos::utf8::trim_white_space(w.text);
   if (!w.picture && trimmed.empty())
-    return std::unexpected(EditError::refused("type the watermark text first"));
+    return std::unexpected(EditError::refused(EditError::Kind::NoWatermarkText));
   if (!w.picture)
     if (auto c = first_undrawable_line(trimmed)) return std::unexpected(undrawable(*c));
   const bool size_ok = w.font_size == 0.0 || (std::isfinite(w.font_size) && w.font_size > 0);
   if (!std::isfinite(w.opacity) || !std::isfinite(w.rotation) || !std::isfinite(w.x) ||
       !std::isfinite(w.y) || !size_ok)
-    return std::unexpected(EditError::refused("invalid watermark settings"));
+    return std::unexpected(EditError::refused(EditError::Kind::WatermarkSettings));
   if (replace)
     if (auto removed = remove_marks(doc, pages, MarkKind::Watermark); !removed)
       return std::unexpected(removed.error());

@@ -31,7 +31,7 @@ std::expected<void, EditError> clear_block(Document& doc, std::size_t page, std:
   const auto lines = text_lines(doc, page);
   if (!lines) return std::unexpected(lines.error());
   const auto blocks = regions::group_layout(*lines, true);
-  if (block >= blocks.size()) return std::unexpected(EditError::refused("the paragraph no longer exists"));
+  if (block >= blocks.size()) return std::unexpected(EditError::refused(EditError::Kind::ParagraphGone));
   const TextBlock& target = blocks[block];
 
   std::vector<Box> boxes;
@@ -62,11 +62,11 @@ std::expected<void, EditError> clear_block(Document& doc, std::size_t page, std:
   for (const Shown& run : runs) {
     if (!clear.contains(run.op) || run.op >= parsed.ops.size() || replace.replace.contains(run.op)) continue;
     if (run.state.render_mode > 3)
-      return std::unexpected(EditError::refused("text used as a clipping path cannot be previewed for editing"));
+      return std::unexpected(EditError::refused(EditError::Kind::ClippingNoPreview));
     const double s = run.state.size * run.state.horizontal_scale;
     const double adj = s == 0 ? 0 : run.advance * -1000.0 / s;
     if (!std::isfinite(adj) || (s == 0 && run.advance != 0))
-      return std::unexpected(EditError::refused("the paragraph's text advance cannot be previewed"));
+      return std::unexpected(EditError::refused(EditError::Kind::AdvanceNoPreview));
     const Op& shown = parsed.ops[run.op];
     std::vector<Op> ops;
     if (shown.operator_ == "\"") {
@@ -95,11 +95,11 @@ std::expected<std::vector<Op>, EditError> reveal_ops(const TextBlock& block, std
   }
   const Rgb cover = *style.extra;
   if (!std::ranges::all_of(cover, [](double v) { return std::isfinite(v) && v >= 0 && v <= 1; }))
-    return std::unexpected(EditError::refused("the cover colour must be RGB values from 0 to 1"));
+    return std::unexpected(EditError::refused(EditError::Kind::CoverColour));
   const auto [a, b, c, d, e, f] = matrix;
   const double det = a * d - b * c;
   if (!std::isfinite(det) || std::fabs(det) < 1e-12)
-    return std::unexpected(EditError::refused("the paragraph is drawn in a space it can't be covered in"));
+    return std::unexpected(EditError::refused(EditError::Kind::SpaceCannotCover));
 
   out.push_back(Op::create("q", {}));
   out.push_back(Op::create("rg", {op_number(cover[0]), op_number(cover[1]), op_number(cover[2])}));
@@ -114,7 +114,7 @@ std::expected<std::vector<Op>, EditError> reveal_ops(const TextBlock& block, std
       const double u = ((x - e) * d - (y - f) * c) / det;
       const double v = ((y - f) * a - (x - e) * b) / det;
       if (!std::isfinite(u) || !std::isfinite(v))
-        return std::unexpected(EditError::refused("the paragraph's area can't be covered"));
+        return std::unexpected(EditError::refused(EditError::Kind::AreaCannotCover));
       out.push_back(Op::create(first ? "m" : "l", {op_number(u), op_number(v)}));
       first = false;
     }

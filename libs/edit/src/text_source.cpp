@@ -95,7 +95,7 @@ std::expected<std::vector<Op>, EditError> source_show(const Metrics& metrics, st
     if (i > 0) out.push_back(Op::create("TJ", {Object(folium_cos::object::Array{adjust})}));
     if (pieces[i].empty()) continue;
     auto bytes = metrics.encode(pieces[i]);
-    if (!bytes) return std::unexpected(EditError::refused("the source font cannot show the replacement text"));
+    if (!bytes) return std::unexpected(EditError::refused(EditError::Kind::SourceFontCannotShow));
     out.push_back(show_op(std::move(*bytes)));
   }
   return out;

@@ -205,7 +205,7 @@ std::expected<Type3Fallback, EditError> type3_font(Document& doc, Dict& fonts, s
       return std::unexpected(EditError::refused(EditError::Kind::HebrewPoints));
     return std::unexpected(EditError::refused(EditError::Kind::NoHebrewFont));
   }
-  if (chars.empty()) return std::unexpected(EditError::refused("replacement text is empty"));
+  if (chars.empty()) return std::unexpected(EditError::refused(EditError::Kind::ReplacementEmpty));
   const std::vector<LoomFont> faces = japanese_faces();
   if (faces.empty()) return std::unexpected(no_japanese_font());
 

@@ -59,7 +59,34 @@ std::optional<EditError> edit_sample(EditErrorKind kind) {
     case K::ShapedGlyphLimit:
     case K::FontFileTooLarge:
     case K::ClippingInGroup:
-    case K::VerticalInGroup: return EditError::refused(kind);
+    case K::VerticalInGroup:
+    case K::TextNotLaidOut:
+    case K::ParagraphGone:
+    case K::ClippingNoPreview:
+    case K::AdvanceNoPreview:
+    case K::CoverColour:
+    case K::SpaceCannotCover:
+    case K::AreaCannotCover:
+    case K::SourceFontCannotShow:
+    case K::NoWatermarkText:
+    case K::WatermarkSettings:
+    case K::ReplacementEmpty:
+    case K::InvalidPosition:
+    case K::ImageTooSmall:
+    case K::NoText:
+    case K::FontSizeRange:
+    case K::TextBoxTooNarrow:
+    case K::NotAnImage:
+    case K::ContentNotAdded:
+    case K::NoHeaderFooterText:
+    case K::HeaderFooterSettings:
+    case K::ItemKindChange:
+    case K::NoThaiFont:
+    case K::NoArabicFont:
+    case K::ThaiTooComplex: return EditError::refused(kind);
+    case K::ThaiCannotShow:
+    case K::ArabicCannotShow:
+    case K::ArabicTooComplex: return EditError::refused(kind, {{"text", "ข"}});
   }
   return std::nullopt;
 }
