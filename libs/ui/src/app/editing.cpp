@@ -9,6 +9,7 @@
 #include "folium/cos/utf8.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/tab.hpp"
+#include "folium/engine/edit_effects.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/annot/annot.hpp"
@@ -23,51 +24,6 @@
 namespace folium_ui {
 
 namespace {
-
-namespace E = folium_engine;
-
-// The page of the one item a comment, text, image or added-content edit changes.
-std::optional<std::uint64_t> single_page(const E::Edit& edit) {
-  return edit.visit(
-      [](const auto& e) -> std::optional<std::uint64_t> {
-        using T = std::decay_t<decltype(e)>;
-        if constexpr (std::is_same_v<T, E::Edit::AddStamp>) {
-          return std::nullopt;  // the separate stamp edit repaints the whole document
-        } else if constexpr (std::is_same_v<T, E::Edit::AddAnnotation>) {
-          return e.annotation.page;
-        } else if constexpr (std::is_same_v<T, E::Edit::DeleteAnnotation> ||
-                             std::is_same_v<T, E::Edit::SetContents> ||
-                             std::is_same_v<T, E::Edit::Reply> ||
-                             std::is_same_v<T, E::Edit::SetReviewState> ||
-                             std::is_same_v<T, E::Edit::MoveAnnotation> ||
-                             std::is_same_v<T, E::Edit::ResizeAnnotation> ||
-                             std::is_same_v<T, E::Edit::SetAnnotationStyle> ||
-                             std::is_same_v<T, E::Edit::SetAnnotationFill> ||
-                             std::is_same_v<T, E::Edit::SetAnnotationInfo> ||
-                             std::is_same_v<T, E::Edit::ReplaceLine> ||
-                             std::is_same_v<T, E::Edit::RewriteBlock> ||
-                             std::is_same_v<T, E::Edit::EditImage> ||
-                             std::is_same_v<T, E::Edit::MoveObjects> ||
-                             std::is_same_v<T, E::Edit::AddText> ||
-                             std::is_same_v<T, E::Edit::AddImage>) {
-          return e.page;
-        } else if constexpr (std::is_same_v<T, E::Edit::UpdateContent> ||
-                             std::is_same_v<T, E::Edit::DeleteContent> ||
-                             std::is_same_v<T, E::Edit::ReplaceAddedImage>) {
-          return e.item.page;
-        } else {
-          return std::nullopt;
-        }
-      });
-}
-
-bool is_field_edit(const E::Edit& edit) {
-  return edit.get_if<E::Edit::SetFieldValue>() || edit.get_if<E::Edit::ResetForm>() ||
-         edit.get_if<E::Edit::AddField>() || edit.get_if<E::Edit::SetFieldProps>() ||
-         edit.get_if<E::Edit::SetFieldImage>() || edit.get_if<E::Edit::DuplicateField>() ||
-         edit.get_if<E::Edit::DeleteField>() || edit.get_if<E::Edit::SetFieldScript>() ||
-         edit.get_if<E::Edit::RunScript>();
-}
 
 using FieldList = std::vector<folium_render::inspect::Field>;
 
@@ -186,16 +142,20 @@ bool FoliumApp::apply_edit(folium_engine::Edit edit, Refusal refusal) {
 
   drag_preview::after_edit(view.signature_drag, edit, doc->generation);
 
+  // What the view follows comes from the edit's traits.
+  const folium_engine::EditEffects effects = folium_engine::effects_of(edit, pages);
+
   // A font loaded into the page the line editor is on becomes one of the editor's families.
-  if (const auto* loaded = edit.get_if<folium_engine::Edit::LoadDocumentFont>();
-      loaded && ctx != nullptr && view.line_editor && view.line_editor->page == loaded->page)
+  if (effects.font_page && ctx != nullptr && view.line_editor &&
+      view.line_editor->page == *effects.font_page)
     view.line_editor->source_fonts =
         edit_text_ui::install_source_fonts(*ctx, *doc, view.line_editor->page);
 
   // Repaint.
-  if (const auto page = single_page(edit)) {
-    view.page_changed(*page);
-  } else if (is_field_edit(edit)) {
+  using folium_engine::Redraw;
+  if (effects.redraw == Redraw::Page && effects.page) {
+    view.page_changed(*effects.page);
+  } else if (effects.redraw == Redraw::Fields) {
     if (fields_before && pages == pages_before && !xfa_before && !doc->xfa_report)
       compare_fields(*fields_before, doc->info.fields, view);
     else
@@ -205,24 +165,12 @@ bool FoliumApp::apply_edit(folium_engine::Edit edit, Refusal refusal) {
   }
   if (view.page_count != pages) view.page_count = pages;
 
-  // Selection.
-  if (edit.get_if<folium_engine::Edit::DeletePages>()) {
-    view.selected_pages.clear();
-  } else if (const auto* blank = edit.get_if<folium_engine::Edit::InsertBlankPage>()) {
-    view.selected_pages = {pages == 0 ? 0 : std::min<std::uint64_t>(blank->at, pages - 1)};
-  } else if (const auto* moved = edit.get_if<folium_engine::Edit::MovePages>()) {
-    const std::set<std::size_t> distinct(moved->pages.begin(), moved->pages.end());
-    view.selected_pages.clear();
-    const std::uint64_t n = distinct.size();
-    if (n > 0 && n <= pages) {
-      const std::uint64_t start = std::min<std::uint64_t>(moved->to, pages - n);
-      for (std::uint64_t i = 0; i < n; ++i) view.selected_pages.push_back(start + i);
-    }
-  }
-
-  if (const auto* added = edit.get_if<folium_engine::Edit::AddAnnotation>()) {
-    select_new_comment(view, doc->info.annotations, added->annotation, comment_tool);
-  } else if (edit.get_if<folium_engine::Edit::DeleteAnnotation>()) {
+  // Selection: the pages the edit put in place, and the comment it added or removed.
+  if (effects.placed_pages) view.selected_pages = *effects.placed_pages;
+  using folium_engine::CommentChange;
+  if (effects.comments == CommentChange::Added && effects.added_comment) {
+    select_new_comment(view, doc->info.annotations, *effects.added_comment, comment_tool);
+  } else if (effects.comments == CommentChange::Removed) {
     view.selected_comment.reset();
   }
 

@@ -43,9 +43,15 @@ struct AddAnnotation {
   static constexpr EditTraits traits{.scope = Scope::Comments,
                                      .errors = ErrorFamily::Annot,
                                      .need = Need::Comments,
-                                     .stamps = true};
+                                     .stamps = true,
+                                     .redraw = Redraw::Page,
+                                     .comments = CommentChange::Added};
   // A file attachment changes the attachments list too: it refreshes everything.
   static Scope scope(const AddAnnotation& e);
+  static std::uint64_t page_of(const AddAnnotation& e) { return e.annotation.page; }
+  static const folium_annot::NewAnnotation& added_comment(const AddAnnotation& e) {
+    return e.annotation;
+  }
   folium_annot::NewAnnotation annotation;
   static Pages named_pages(const AddAnnotation& e) { return {e.annotation.page}; }
   friend bool operator==(const AddAnnotation&, const AddAnnotation&) = default;
@@ -62,8 +68,11 @@ struct AddStamp {
   friend bool operator==(const AddStamp&, const AddStamp&) = default;
 };
 struct DeleteAnnotation {
-  static constexpr EditTraits traits{
-      .scope = Scope::Comments, .errors = ErrorFamily::Annot, .need = Need::Comments};
+  static constexpr EditTraits traits{.scope = Scope::Comments,
+                                     .errors = ErrorFamily::Annot,
+                                     .need = Need::Comments,
+                                     .redraw = Redraw::Page,
+                                     .comments = CommentChange::Removed};
   std::size_t page = 0;
   std::size_t index = 0;
   static Pages named_pages(const DeleteAnnotation& e) { return {e.page}; }
@@ -73,7 +82,8 @@ struct SetContents {
   static constexpr EditTraits traits{.scope = Scope::Comments,
                                      .errors = ErrorFamily::Annot,
                                      .need = Need::Comments,
-                                     .stamps = true};
+                                     .stamps = true,
+                                     .redraw = Redraw::Page};
   std::size_t page = 0;
   std::size_t index = 0;
   std::string text;
@@ -84,7 +94,8 @@ struct Reply {
   static constexpr EditTraits traits{.scope = Scope::Comments,
                                      .errors = ErrorFamily::Annot,
                                      .need = Need::Comments,
-                                     .stamps = true};
+                                     .stamps = true,
+                                     .redraw = Redraw::Page};
   std::size_t page = 0;
   std::size_t index = 0;  // of the comment replied to
   std::string text;
@@ -96,7 +107,8 @@ struct SetReviewState {
   static constexpr EditTraits traits{.scope = Scope::Comments,
                                      .errors = ErrorFamily::Annot,
                                      .need = Need::Comments,
-                                     .stamps = true};
+                                     .stamps = true,
+                                     .redraw = Redraw::Page};
   std::size_t page = 0;
   std::size_t index = 0;
   folium_annot::ReviewState status = folium_annot::ReviewState::None;
@@ -155,7 +167,8 @@ struct MoveAnnotation {
   static constexpr EditTraits traits{.scope = Scope::Comments,
                                      .errors = ErrorFamily::Annot,
                                      .need = Need::Comments,
-                                     .stamps = true};
+                                     .stamps = true,
+                                     .redraw = Redraw::Page};
   std::size_t page = 0;
   std::size_t index = 0;
   Point offset{};
@@ -166,7 +179,8 @@ struct ResizeAnnotation {
   static constexpr EditTraits traits{.scope = Scope::Comments,
                                      .errors = ErrorFamily::Annot,
                                      .need = Need::Comments,
-                                     .stamps = true};
+                                     .stamps = true,
+                                     .redraw = Redraw::Page};
   std::size_t page = 0;
   std::size_t index = 0;
   Rect rect{};
@@ -177,7 +191,8 @@ struct SetAnnotationStyle {
   static constexpr EditTraits traits{.scope = Scope::Comments,
                                      .errors = ErrorFamily::Annot,
                                      .need = Need::Comments,
-                                     .stamps = true};
+                                     .stamps = true,
+                                     .redraw = Redraw::Page};
   std::size_t page = 0;
   std::size_t index = 0;
   std::optional<Color> stroke;
@@ -191,7 +206,8 @@ struct SetAnnotationFill {
   static constexpr EditTraits traits{.scope = Scope::Comments,
                                      .errors = ErrorFamily::Annot,
                                      .need = Need::Comments,
-                                     .stamps = true};
+                                     .stamps = true,
+                                     .redraw = Redraw::Page};
   std::size_t page = 0;
   std::size_t index = 0;
   std::optional<Color> fill;  // absent removes the fill
@@ -202,7 +218,8 @@ struct SetAnnotationInfo {
   static constexpr EditTraits traits{.scope = Scope::Comments,
                                      .errors = ErrorFamily::Annot,
                                      .need = Need::Comments,
-                                     .stamps = true};
+                                     .stamps = true,
+                                     .redraw = Redraw::Page};
   std::size_t page = 0;
   std::size_t index = 0;
   std::optional<std::string> author;

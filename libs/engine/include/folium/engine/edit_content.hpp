@@ -35,8 +35,10 @@ struct RecognizeText {
   friend bool operator==(const RecognizeText&, const RecognizeText&) = default;
 };
 struct ReplaceLine {
-  static constexpr EditTraits traits{
-      .scope = Scope::Content, .errors = ErrorFamily::Editing, .need = Need::Modify};
+  static constexpr EditTraits traits{.scope = Scope::Content,
+                                     .errors = ErrorFamily::Editing,
+                                     .need = Need::Modify,
+                                     .redraw = Redraw::Page};
   std::size_t page = 0;
   std::size_t line = 0;
   std::string text;
@@ -44,8 +46,10 @@ struct ReplaceLine {
   friend bool operator==(const ReplaceLine&, const ReplaceLine&) = default;
 };
 struct EditImage {
-  static constexpr EditTraits traits{
-      .scope = Scope::Content, .errors = ErrorFamily::Editing, .need = Need::Modify};
+  static constexpr EditTraits traits{.scope = Scope::Content,
+                                     .errors = ErrorFamily::Editing,
+                                     .need = Need::Modify,
+                                     .redraw = Redraw::Page};
   std::size_t page = 0;
   std::size_t image = 0;
   ImageEdit change;
@@ -53,8 +57,10 @@ struct EditImage {
   friend bool operator==(const EditImage&, const EditImage&) = default;
 };
 struct MoveObjects {
-  static constexpr EditTraits traits{
-      .scope = Scope::Content, .errors = ErrorFamily::Editing, .need = Need::Modify};
+  static constexpr EditTraits traits{.scope = Scope::Content,
+                                     .errors = ErrorFamily::Editing,
+                                     .need = Need::Modify,
+                                     .redraw = Redraw::Page};
   // Moving an added item rescans the added items.
   static Rescan rescan(const MoveObjects& e);
   std::size_t page = 0;
@@ -64,8 +70,10 @@ struct MoveObjects {
   friend bool operator==(const MoveObjects&, const MoveObjects&) = default;
 };
 struct RewriteBlock {
-  static constexpr EditTraits traits{
-      .scope = Scope::Content, .errors = ErrorFamily::Editing, .need = Need::Modify};
+  static constexpr EditTraits traits{.scope = Scope::Content,
+                                     .errors = ErrorFamily::Editing,
+                                     .need = Need::Modify,
+                                     .redraw = Redraw::Page};
   std::size_t page = 0;
   std::size_t block = 0;
   std::string text;
@@ -74,8 +82,10 @@ struct RewriteBlock {
   friend bool operator==(const RewriteBlock&, const RewriteBlock&) = default;
 };
 struct LoadDocumentFont {
-  static constexpr EditTraits traits{
-      .scope = Scope::Full, .errors = ErrorFamily::Editing, .need = Need::Modify};
+  static constexpr EditTraits traits{.scope = Scope::Full,
+                                     .errors = ErrorFamily::Editing,
+                                     .need = Need::Modify,
+                                     .loads_font = true};
   std::size_t page = 0;
   SharedBytes font;
   static Pages named_pages(const LoadDocumentFont& e) { return {e.page}; }
@@ -129,7 +139,8 @@ struct AddText {
   static constexpr EditTraits traits{.scope = Scope::Content,
                                      .errors = ErrorFamily::Editing,
                                      .need = Need::Modify,
-                                     .rescan = Rescan::Added};
+                                     .rescan = Rescan::Added,
+                                     .redraw = Redraw::Page};
   std::size_t page = 0;
   folium_edit::added::TextContent content;
   static Pages named_pages(const AddText& e) { return {e.page}; }
@@ -139,7 +150,8 @@ struct AddImage {
   static constexpr EditTraits traits{.scope = Scope::Content,
                                      .errors = ErrorFamily::Editing,
                                      .need = Need::Modify,
-                                     .rescan = Rescan::Added};
+                                     .rescan = Rescan::Added,
+                                     .redraw = Redraw::Page};
   std::size_t page = 0;
   std::optional<Rect> rect;  // absent: placed from the page and the picture
   std::string name;
@@ -151,7 +163,9 @@ struct UpdateContent {
   static constexpr EditTraits traits{.scope = Scope::Content,
                                      .errors = ErrorFamily::Editing,
                                      .need = Need::Modify,
-                                     .rescan = Rescan::Added};
+                                     .rescan = Rescan::Added,
+                                     .redraw = Redraw::Page};
+  static std::uint64_t page_of(const UpdateContent& e) { return e.item.page; }
   AddedItem item;
   folium_edit::added::Content content;
   friend bool operator==(const UpdateContent&, const UpdateContent&) = default;
@@ -160,7 +174,9 @@ struct DeleteContent {
   static constexpr EditTraits traits{.scope = Scope::Content,
                                      .errors = ErrorFamily::Editing,
                                      .need = Need::Modify,
-                                     .rescan = Rescan::Added};
+                                     .rescan = Rescan::Added,
+                                     .redraw = Redraw::Page};
+  static std::uint64_t page_of(const DeleteContent& e) { return e.item.page; }
   AddedItem item;
   friend bool operator==(const DeleteContent&, const DeleteContent&) = default;
 };
@@ -168,7 +184,9 @@ struct ReplaceAddedImage {
   static constexpr EditTraits traits{.scope = Scope::Content,
                                      .errors = ErrorFamily::Editing,
                                      .need = Need::Modify,
-                                     .rescan = Rescan::Added};
+                                     .rescan = Rescan::Added,
+                                     .redraw = Redraw::Page};
+  static std::uint64_t page_of(const ReplaceAddedImage& e) { return e.item.page; }
   AddedItem item;
   std::string name;
   SharedBytes picture;

@@ -20,22 +20,30 @@
 namespace folium_engine::edits {
 
 struct SetFieldValue {
-  static constexpr EditTraits traits{
-      .scope = Scope::Fields, .errors = ErrorFamily::Form, .need = Need::Fill, .scripts = true};
+  static constexpr EditTraits traits{.scope = Scope::Fields,
+                                     .errors = ErrorFamily::Form,
+                                     .need = Need::Fill,
+                                     .scripts = true,
+                                     .redraw = Redraw::Fields};
   std::string name;  // full name
   folium_forms::FieldValue value;
   friend bool operator==(const SetFieldValue&, const SetFieldValue&) = default;
 };
 struct ResetForm {
   // The calculated fields follow the restored values, scripted ones included.
-  static constexpr EditTraits traits{
-      .scope = Scope::Fields, .errors = ErrorFamily::Form, .need = Need::Fill, .scripts = true};
+  static constexpr EditTraits traits{.scope = Scope::Fields,
+                                     .errors = ErrorFamily::Form,
+                                     .need = Need::Fill,
+                                     .scripts = true,
+                                     .redraw = Redraw::Fields};
   std::optional<std::vector<std::string>> names;  // absent: every field
   friend bool operator==(const ResetForm&, const ResetForm&) = default;
 };
 struct AddField {
-  static constexpr EditTraits traits{
-      .scope = Scope::Full, .errors = ErrorFamily::Form, .need = Need::Modify};
+  static constexpr EditTraits traits{.scope = Scope::Full,
+                                     .errors = ErrorFamily::Form,
+                                     .need = Need::Modify,
+                                     .redraw = Redraw::Fields};
   std::size_t page = 0;
   Rect rect{};
   folium_forms::author::NewField field;
@@ -44,30 +52,38 @@ struct AddField {
   friend bool operator==(const AddField&, const AddField&) = default;
 };
 struct SetFieldProps {
-  static constexpr EditTraits traits{
-      .scope = Scope::Full, .errors = ErrorFamily::Form, .need = Need::Modify};
+  static constexpr EditTraits traits{.scope = Scope::Full,
+                                     .errors = ErrorFamily::Form,
+                                     .need = Need::Modify,
+                                     .redraw = Redraw::Fields};
   std::string name;
   folium_forms::author::FieldProps props;
   friend bool operator==(const SetFieldProps&, const SetFieldProps&) = default;
 };
 struct SetFieldImage {
-  static constexpr EditTraits traits{
-      .scope = Scope::Fields, .errors = ErrorFamily::Form, .need = Need::Fill};
+  static constexpr EditTraits traits{.scope = Scope::Fields,
+                                     .errors = ErrorFamily::Form,
+                                     .need = Need::Fill,
+                                     .redraw = Redraw::Fields};
   std::string name;
   SharedBytes picture;
   friend bool operator==(const SetFieldImage&, const SetFieldImage&) = default;
 };
 struct DuplicateField {
-  static constexpr EditTraits traits{
-      .scope = Scope::Full, .errors = ErrorFamily::Form, .need = Need::Modify};
+  static constexpr EditTraits traits{.scope = Scope::Full,
+                                     .errors = ErrorFamily::Form,
+                                     .need = Need::Modify,
+                                     .redraw = Redraw::Fields};
   std::string name;
   Pages pages;
   static Pages named_pages(const DuplicateField& e) { return e.pages; }
   friend bool operator==(const DuplicateField&, const DuplicateField&) = default;
 };
 struct DeleteField {
-  static constexpr EditTraits traits{
-      .scope = Scope::Full, .errors = ErrorFamily::Form, .need = Need::Modify};
+  static constexpr EditTraits traits{.scope = Scope::Full,
+                                     .errors = ErrorFamily::Form,
+                                     .need = Need::Modify,
+                                     .redraw = Redraw::Fields};
   std::string name;
   friend bool operator==(const DeleteField&, const DeleteField&) = default;
 };
@@ -94,16 +110,22 @@ struct SetDocumentScript {
   friend bool operator==(const SetDocumentScript&, const SetDocumentScript&) = default;
 };
 struct SetFieldScript {
-  static constexpr EditTraits traits{
-      .scope = Scope::Full, .errors = ErrorFamily::Form, .need = Need::Modify, .scripts = true};
+  static constexpr EditTraits traits{.scope = Scope::Full,
+                                     .errors = ErrorFamily::Form,
+                                     .need = Need::Modify,
+                                     .scripts = true,
+                                     .redraw = Redraw::Fields};
   std::string name;
   std::string kind;  // "keystroke", "format", "validate", "calculate" or "mouse_up"
   std::optional<std::string> script;  // absent removes it
   friend bool operator==(const SetFieldScript&, const SetFieldScript&) = default;
 };
 struct RunScript {
-  static constexpr EditTraits traits{
-      .scope = Scope::Fields, .errors = ErrorFamily::Form, .need = Need::Fill, .scripts = true};
+  static constexpr EditTraits traits{.scope = Scope::Fields,
+                                     .errors = ErrorFamily::Form,
+                                     .need = Need::Fill,
+                                     .scripts = true,
+                                     .redraw = Redraw::Fields};
   std::vector<folium_forms::scripting::FieldChange> changes;
   friend bool operator==(const RunScript&, const RunScript&) = default;
 };

@@ -29,6 +29,9 @@ struct RotatePages {
 struct DeletePages {
   static constexpr EditTraits traits{
       .scope = Scope::Full, .errors = ErrorFamily::Organize, .need = Need::Pages};
+  // The pages the edit put in place, in a document of `pages` pages afterwards: none: they are
+  // gone.
+  static std::vector<std::uint64_t> placed_pages(const DeletePages& e, std::uint64_t pages);
   Pages pages;
   static Pages named_pages(const DeletePages& e) { return e.pages; }
   friend bool operator==(const DeletePages&, const DeletePages&) = default;
@@ -36,6 +39,9 @@ struct DeletePages {
 struct MovePages {
   static constexpr EditTraits traits{
       .scope = Scope::Full, .errors = ErrorFamily::Organize, .need = Need::Pages};
+  // The pages the edit put in place, in a document of `pages` pages afterwards: the moved pages,
+  // side by side where they landed.
+  static std::vector<std::uint64_t> placed_pages(const MovePages& e, std::uint64_t pages);
   Pages pages;
   std::size_t to = 0;
   static Pages named_pages(const MovePages& e) { return e.pages; }
@@ -44,6 +50,8 @@ struct MovePages {
 struct InsertBlankPage {
   static constexpr EditTraits traits{
       .scope = Scope::Full, .errors = ErrorFamily::Organize, .need = Need::Pages};
+  // The pages the edit put in place, in a document of `pages` pages afterwards: the new page.
+  static std::vector<std::uint64_t> placed_pages(const InsertBlankPage& e, std::uint64_t pages);
   std::size_t at = 0;
   double width = 612.0;
   double height = 792.0;

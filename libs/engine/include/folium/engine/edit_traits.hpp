@@ -3,8 +3,10 @@
 // much of the document a refresh recomputes after it, which feature's error its failures
 // are filed under, which permission a protected document must grant, whether it stamps the
 // annotations it touches with a fresh identity, whether the form's scripts react to it,
-// which marker scans its content refresh runs and which pages it names. The session derives
-// all of its routing from these values, never from where a type stands among the edit's
+// which marker scans its content refresh runs, which pages it names, and what it changes
+// that those who show the document follow (the pages that look different, the comment
+// list, a page's fonts). The session derives all of its routing from these values, and a
+// reader of the document its upkeep, never from where a type stands among the edit's
 // variants.
 
 #include <cstddef>
@@ -40,6 +42,20 @@ enum class Need : std::uint8_t {
   Modify,    // any other change of the document
 };
 
+// Which pages look different after the edit, beyond what its refresh recomputes.
+enum class Redraw : std::uint8_t {
+  Document,  // any page may have changed
+  Page,      // only the page of the one item it changes (its `page`, or its `page_of`)
+  Fields,    // the pages of the form fields whose widgets differ afterwards
+};
+
+// What the edit does to the list of comments, for a reader that follows one of them.
+enum class CommentChange : std::uint8_t {
+  None,
+  Added,    // adds one comment, given by its type's `added_comment`
+  Removed,  // removes the comment it names
+};
+
 struct EditTraits {
   Scope scope = Scope::Full;
   ErrorFamily errors = ErrorFamily::Editing;
@@ -47,6 +63,9 @@ struct EditTraits {
   bool stamps = false;   // annotations it touches get a fresh name and the edit's date
   bool scripts = false;  // field scripts run (values set, scripts changed or run)
   Rescan rescan = Rescan::Neither;
+  Redraw redraw = Redraw::Document;
+  CommentChange comments = CommentChange::None;
+  bool loads_font = false;  // adds a font to the resources of its `page`
   friend bool operator==(const EditTraits&, const EditTraits&) = default;
 };
 
@@ -78,6 +97,16 @@ std::vector<std::size_t> named_pages_of_type(const T& edit) {
     return T::named_pages(edit);
   else
     return {};
+}
+
+// The page of the one item an edit of type T changes, for a type that redraws one page:
+// its own answer when the type has one (the item names its page), else its `page`.
+template <class T>
+std::uint64_t page_of_type(const T& edit) {
+  if constexpr (requires { T::page_of(edit); })
+    return T::page_of(edit);
+  else
+    return edit.page;
 }
 
 // Everything the session knows of one edit of type T, its contents' answers included.
