@@ -402,7 +402,8 @@ float CommentProps::body(loom_ui::gui::Ui& ui, dialogs::DialogOutcome& outcome) 
                                    std::uint8_t{3});
     col.y = r.rect.y1 + 12;
   }
-  return col.confirm_or_cancel(outcome, outcome.apply_comment_properties, {t("OK"), true});
+  return col.confirm_or_cancel(outcome, dialogs::Stage::WhileOpen,
+                               [this](dialogs::StepContext&) { apply(); }, {t("OK"), true});
 }
 
 void CommentProps::open(std::size_t page, std::size_t index) {

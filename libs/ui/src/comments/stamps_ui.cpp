@@ -175,7 +175,9 @@ float CustomStamps::create_body(loom_ui::gui::Ui& ui, dialogs::DialogOutcome& ou
   col.y += kRow;
   col.space(12);
   const bool ready = !trimmed(draft.category).empty() && !trimmed(draft.name).empty();
-  return col.confirm_or_cancel(outcome, outcome.create_stamp, {t("OK"), true, 8, ready});
+  return col.confirm_or_cancel(outcome, dialogs::Stage::AfterClose,
+                               [this](dialogs::StepContext&) { create_custom(); },
+                               {t("OK"), true, 8, ready});
 }
 
 // ---- The application's part ----

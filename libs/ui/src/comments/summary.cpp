@@ -92,7 +92,8 @@ float CommentSummary::body(loom_ui::gui::Ui& ui, dialogs::DialogOutcome& outcome
     col.y += kRow;
   }
   col.space(12);
-  return col.confirm_or_cancel(outcome, outcome.summarize_comments,
+  return col.confirm_or_cancel(outcome, dialogs::Stage::WhileOpen,
+                               [this](dialogs::StepContext&) { summarize_comments(); },
                                {t("Create PDF Comment Summary"), true});
 }
 

@@ -41,7 +41,17 @@ float dialog_footer(Ui& ui, float y, const FoliumApp& app, DialogOutcome& outcom
   }
   const bool changes = app.dialog_host.draft_changes && !app.dialog_host.draft_changes(app).empty();
   if (changes) {
-    (void)col.confirm_or_cancel(outcome, outcome.properties_ok, {t("OK"), true});
+    // The document's properties change as one undo step.
+    (void)col.confirm_or_cancel(
+        outcome, Stage::WhileOpen,
+        [](StepContext& c) {
+          if (!c.app.dialog_host.draft_changes) return;
+          std::vector<folium_engine::Edit> edits = c.app.dialog_host.draft_changes(c.app);
+          if (!edits.empty())
+            (void)c.services.apply_edit(folium_engine::Edit{
+                folium_engine::Edit::Batch{"Change document properties", std::move(edits)}});
+        },
+        {t("OK"), true});
   } else if (col.buttons({{t("Close"), true}})) {
     outcome.close = true;
   }
@@ -108,7 +118,7 @@ float draw_revert(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
                {{"name", name}}),
            body_font(ui.ctx()), tokens.text);
   col.space(12);
-  return col.confirm_or_cancel(outcome, outcome.revert, {t("Revert"), true});
+  return col.confirm_or_cancel(outcome, Stage::WhileOpen, revert_step(), {t("Revert"), true});
 }
 
 float draw_recovery(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
@@ -159,7 +169,6 @@ float draw_create_images(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
   col.text(t("Create PDF from images"), theme::semibold(18), tokens.text);
   auto* pending = draft<create_ui::ImageImport>(app, Dialog::CreateImages);
   if (pending == nullptr) {
-    outcome.create_images = false;
     outcome.close = true;
     return col.y - ui.rect().y0;
   }
@@ -195,12 +204,21 @@ float draw_create_images(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
   col.text(t("DPI sets the printed page size without resampling the image."), small_font(ctx),
            tokens.text_muted);
   col.space(12);
-  return col.confirm_or_cancel(outcome, outcome.create_images, {t("Create"), true});
+  const float height =
+      col.confirm_or_cancel(outcome, Stage::AfterClose,
+                            [](StepContext& c) { create_from_import(c.app); }, {t("Create"), true});
+  // The import goes with its dialog, also when another one took its place.
+  outcome.then(Stage::AfterClose, [](StepContext& c) {
+    if (!c.app.dialog || c.app.dialog->kind != Dialog::CreateImages)
+      drop_draft(c.app, Dialog::CreateImages);
+  });
+  return height;
 }
 
 void recovery_footer(Column& col, const FoliumApp&, DialogOutcome& outcome) {
   if (auto c = col.buttons({{t("Recover"), true}, {t("Discard"), false}})) {
-    outcome.recovery_choice = *c == 0 ? RecoveryChoice::Recover : RecoveryChoice::Discard;
+    outcome.then(Stage::WhileOpen,
+                 recovery_step(*c == 0 ? RecoveryChoice::Recover : RecoveryChoice::Discard));
     outcome.close = true;
   }
 }

@@ -98,6 +98,8 @@ Services& services(FoliumApp& app) {
   }
   if (!s.revert_active) s.revert_active = [&app] { app.closing->revert_active(); };
   if (!s.extract_selection) s.extract_selection = [&app] { pages::extract_selection(app); };
+  if (!s.replace_pages) s.replace_pages = [&app] { (void)pages::replace_with_draft(app); };
+  if (!s.rotate_pages) s.rotate_pages = [&app] { pages::rotate_with_draft(app); };
   if (!s.split_active)
     s.split_active = [&app](const SplitPlan& plan) { pages::split_active(app, plan); };
   stub(s.apply_alt_text, app, "apply_alt_text");

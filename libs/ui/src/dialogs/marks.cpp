@@ -104,7 +104,13 @@ using i18n::t;
 namespace {
 
 void marks_footer(Column& col, const FoliumApp&, DialogOutcome& outcome) {
-  (void)col.confirm_or_cancel(outcome, outcome.apply_marks, {t("OK"), true});
+  (void)col.confirm_or_cancel(
+      outcome, Stage::WhileOpen,
+      [](StepContext& c) {
+        if (c.at_start && c.at_start->kind == Dialog::Marks && c.app.active_document())
+          marks_ui::apply(c.app);
+      },
+      {t("OK"), true});
 }
 
 // The body: the sections of the kind come between the title and the page range; the
@@ -115,7 +121,6 @@ float draw_marks(loom_ui::gui::Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
   const folium_engine::Document* doc = tab ? app.session.get(app.tabs[*tab]->view.doc) : nullptr;
   auto* draft = dialogs::draft<marks_ui::MarksDraft>(app, Dialog::Marks);
   if (doc == nullptr || draft == nullptr) {
-    outcome.apply_marks = false;
     outcome.close = true;
     return 0;
   }

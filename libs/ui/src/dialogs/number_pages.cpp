@@ -72,6 +72,13 @@ folium_engine::Edit numbering_edit(const NumberDraft& draft) {
       draft.prefix, draft.start}};
 }
 
+void apply_numbering(FoliumApp& app, Services& services) {
+  const auto tab = app.active_document();
+  const NumberDraft* draft = dialogs::draft<NumberDraft>(app, Dialog::NumberPages);
+  if (tab && draft && app.session.get(app.tabs[*tab]->view.doc))
+    (void)services.apply_edit(numbering_edit(*draft));
+}
+
 float draw_number_pages(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
   auto& ctx = ui.ctx();
   const theme::Tokens tokens = theme::Tokens::get(ctx);
@@ -168,7 +175,6 @@ float draw_number_pages(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
     col.text(fmt(t("Labels: {preview}. Later pages keep their labels."),
                  {{"preview", numbering_preview(draft)}}),
              font, tokens.text_muted);
-    outcome.numbering_edit = numbering_edit(draft);
   }
   return dialog_footer(ui, col.y, app, outcome) - ui.rect().y0;
 }

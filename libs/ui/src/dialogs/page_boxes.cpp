@@ -239,7 +239,6 @@ float draw_page_boxes(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
   const auto tab = app.active_document();
   const folium_engine::Document* doc = tab ? app.session.get(app.tabs[*tab]->view.doc) : nullptr;
   if (doc == nullptr || kept == nullptr) {
-    outcome.apply_page_boxes = false;
     outcome.close = true;
     return 0;
   }

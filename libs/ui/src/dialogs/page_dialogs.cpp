@@ -180,6 +180,8 @@ float draw_split(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
   const auto tab = app.active_document();
   const folium_engine::Document* doc = front_document(app);
   SplitDraft* kept = dialogs::draft<SplitDraft>(app, Dialog::Split);
+  // Without a document there is nothing to split, whatever an earlier frame worked out.
+  if (kept != nullptr) kept->plan.reset();
   if (doc != nullptr && kept != nullptr) {
     SplitDraft& draft = *kept;
     const std::size_t count = doc->info.pages.size();
@@ -240,7 +242,7 @@ float draw_split(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
     const SplitPreview preview = split_preview(draft, count, selected, starts);
     col.space(8);
     col.text(split_summary(draft.mode, count, preview.files), body_font(ctx), tokens.text);
-    outcome.split_plan = preview.plan;
+    draft.plan = preview.plan;
   }
   return dialog_footer(ui, col.y, app, outcome) - ui.rect().y0;
 }
@@ -303,7 +305,9 @@ float draw_replace_pages(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
                     : t("The replacement file doesn't have that many pages."),
            small_font(ctx), tokens.text_muted);
   col.space(10);
-  return col.confirm_or_cancel(outcome, outcome.replace_pages, {t("OK"), true, 8, possible});
+  return col.confirm_or_cancel(outcome, Stage::WhileOpen,
+                               [](StepContext& c) { c.services.replace_pages(); },
+                               {t("OK"), true, 8, possible});
 }
 
 // ---- Extract pages ----
@@ -351,7 +355,9 @@ float draw_extract(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
     col.y = s.rect.y1;
   }
   col.space(12);
-  return col.confirm_or_cancel(outcome, outcome.extract, {t("Extract"), true});
+  return col.confirm_or_cancel(outcome, Stage::WhileOpen,
+                               [](StepContext& c) { c.services.extract_selection(); },
+                               {t("Extract"), true});
 }
 
 // ---- Rotate Pages ----
@@ -453,7 +459,8 @@ float draw_rotate_pages(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
   }
   draft.to = std::max(draft.to, draft.from);
   col.space(4);
-  return col.confirm_or_cancel(outcome, outcome.rotate, {t("OK"), true});
+  return col.confirm_or_cancel(outcome, Stage::WhileOpen,
+                               [](StepContext& c) { c.services.rotate_pages(); }, {t("OK"), true});
 }
 
 }  // namespace folium_ui::dialogs

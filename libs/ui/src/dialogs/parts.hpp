@@ -65,8 +65,9 @@ struct Column {
   };
   std::optional<std::size_t> buttons(const std::vector<Button>& row);
   // The closing row of a dialog that does one thing: `confirm` with Cancel beside it. The
-  // first sets `confirmed`, either closes the dialog. Gives the height the column used.
-  float confirm_or_cancel(DialogOutcome& outcome, bool& confirmed, Button confirm);
+  // first gives the outcome `step` at `stage`, either closes the dialog. Gives the height
+  // the column used.
+  float confirm_or_cancel(DialogOutcome& outcome, Stage stage, DialogStep step, Button confirm);
 };
 
 // The rows that choose which pages a dialog acts on: "All", "Current page ({n})" and a
@@ -104,6 +105,10 @@ float draw_rotate_pages(loom_ui::gui::Ui& ui, FoliumApp& app, DialogOutcome& out
 void register_marks_dialog(DialogRegistry& registry);
 float draw_page_boxes(loom_ui::gui::Ui& ui, FoliumApp& app, DialogOutcome& outcome);
 void apply_page_boxes(FoliumApp& app);
+// Opens the document as it was at a saved revision (a step once the dialog has closed).
+DialogStep open_revision_step(std::uint32_t revision);
+// Number pages' OK: the draft's numbering on the active document (nothing without one).
+void apply_numbering(FoliumApp& app, Services& services);
 // The body font of the current style and its small text style.
 theme::FontId body_font(loom_ui::gui::Context& ctx);
 theme::FontId small_font(loom_ui::gui::Context& ctx);

@@ -87,9 +87,10 @@ std::optional<std::size_t> Column::buttons(const std::vector<Button>& row) {
   return clicked;
 }
 
-float Column::confirm_or_cancel(DialogOutcome& outcome, bool& confirmed, Button confirm) {
+float Column::confirm_or_cancel(DialogOutcome& outcome, Stage stage, DialogStep step,
+                                Button confirm) {
   if (auto c = buttons({confirm, {t("Cancel"), false}})) {
-    if (*c == 0) confirmed = true;
+    if (*c == 0) outcome.then(stage, std::move(step));
     outcome.close = true;
   }
   return y - ui.rect().y0;

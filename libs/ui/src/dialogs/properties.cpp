@@ -545,7 +545,10 @@ void advanced(Grid& g, FoliumApp& app, const folium_engine::Document& doc,
         Ui cell = g.ui.child(static_cast<std::uint64_t>(r) + 1, Rect{x, g.y, x + w, g.y + 30});
         const auto b = widgets::pill_button(cell, {x, g.y + 1}, label, false);
         widgets::hover_text(cell, b, t("Open the file as it was saved then"));
-        if (b.clicked) outcome.open_revision = r;
+        if (b.clicked) {
+          outcome.close = true;
+          outcome.then(Stage::AfterClose, open_revision_step(r));
+        }
         x += w + 8;
       }
       g.y += 38;

@@ -135,6 +135,18 @@ void ProtectDraft::reset() {
   *this = ProtectDraft{};
 }
 
+dialogs::DialogStep apply_step() {
+  return [](dialogs::StepContext& c) {
+    const auto* draft = dialogs::draft<ProtectDraft>(c.app, Dialog::Protect);
+    if (auto edit = draft ? draft->edit() : std::nullopt) {
+      if (c.services.apply_edit(std::move(*edit))) {
+        (void)dialogs::fresh_draft<ProtectDraft>(c.app, Dialog::Protect);
+        c.app.notify_tr("Password protection will be applied when you save");
+      }
+    }
+  };
+}
+
 loom_ui::gui::Response radio(loom_ui::gui::Ui& ui, loom_ui::gui::Vec2 at,
                              const theme::Tokens& tokens, bool selected, std::string_view label) {
   using loom_ui::gui::Rect;
@@ -364,7 +376,8 @@ float draw_protect(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
                              "change the restrictions. It's applied when you save."),
            sized(body_font(ctx), 11.5f), tokens.text_faint);
   col.space(12);
-  return col.confirm_or_cancel(outcome, outcome.apply_protect, {t("Apply"), true, 8, !problem.has_value()});
+  return col.confirm_or_cancel(outcome, Stage::WhileOpen, protect::apply_step(),
+                               {t("Apply"), true, 8, !problem.has_value()});
 }
 
 }  // namespace folium_ui::dialogs

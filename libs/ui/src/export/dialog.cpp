@@ -180,7 +180,12 @@ float draw_export(Ui& ui, FoliumApp& app, dialogs::DialogOutcome& outcome) {
     cancel = widgets::pill_button(cell, {cancel_x, col.y + 1}, t("Cancel"), false).clicked;
   }
   col.space(kRow);
-  outcome.export_ = confirm;
+  // The export starts from the page the dialog was on when the frame began.
+  if (confirm)
+    outcome.then(dialogs::Stage::WhileOpen, [](dialogs::StepContext& c) {
+      if (c.at_start && c.at_start->kind == Dialog::Export)
+        start_export(c.app, static_cast<Dialog::ExportPage>(c.at_start->page));
+    });
   outcome.close = confirm || cancel;
   return col.y - ui.rect().y0;
 }

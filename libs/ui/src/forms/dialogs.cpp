@@ -26,7 +26,8 @@ float field_props_body(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
     return 0;
   }
   const auto answer = prepare::body(ui, *app.field_drafts->field, theme::Tokens::get(ui.ctx()));
-  outcome.apply_field_properties = answer.apply;
+  if (answer.apply)
+    outcome.then(Stage::WhileOpen, [](StepContext& c) { c.app.field_drafts->apply(); });
   outcome.close = answer.apply || answer.cancel;
   return answer.height;
 }
@@ -36,9 +37,21 @@ float shared_field_props_body(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
     outcome.close = true;
     return 0;
   }
-  const auto answer = bulk_fields::body(ui, *app.field_drafts->shared, theme::Tokens::get(ui.ctx()));
-  outcome.apply_shared_field_properties = answer.ok;
+  const auto answer =
+      bulk_fields::body(ui, *app.field_drafts->shared, theme::Tokens::get(ui.ctx()));
   outcome.close = answer.cancel;
+  // OK applies the shared properties: an error keeps the dialog open and is shown in it.
+  if (answer.ok)
+    outcome.then(Stage::WhileOpen, [](StepContext& c) {
+      FieldDrafts& drafts = *c.app.field_drafts;
+      std::optional<std::string> error;
+      if (!drafts.shared)
+        error = i18n::en("The field properties dialog is no longer open.");
+      else
+        error = drafts.apply_shared();
+      if (error && drafts.shared) drafts.shared->problem = std::move(error);
+      c.outcome.close = !error;
+    });
   return answer.height;
 }
 
@@ -49,8 +62,10 @@ void duplicate_field_footer(Column& col, const FoliumApp& app, DialogOutcome& ou
     if (*c == 0 && draft && draft->name) {
       const auto tab = app.active_document();
       const auto* doc = tab ? app.session.get(app.tabs[*tab]->view.doc) : nullptr;
-      outcome.duplicate_edit = folium_engine::Edit{folium_engine::Edit::DuplicateField{
+      folium_engine::Edit edit{folium_engine::Edit::DuplicateField{
           *draft->name, duplicate_pages(*draft, doc ? doc->info.pages.size() : 1)}};
+      outcome.then(Stage::WhileOpen,
+                   [edit = std::move(edit)](StepContext& c) { (void)c.services.apply_edit(edit); });
     }
     outcome.close = true;
   }

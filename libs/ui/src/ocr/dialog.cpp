@@ -197,7 +197,8 @@ float body(Ui& ui, FoliumApp& app, dialogs::DialogOutcome& outcome) {
     col.space(6);
   }
   col.space(6);
-  return col.confirm_or_cancel(outcome, outcome.recognize_text,
+  return col.confirm_or_cancel(outcome, dialogs::Stage::AfterClose,
+                               [](dialogs::StepContext& c) { c.app.ocr->start(); },
                                {t("Recognize text"), true, 8, available});
 }
 

@@ -13,18 +13,26 @@ namespace folium_ui::dialogs {
 namespace {
 
 void number_pages_footer(Column& col, const FoliumApp&, DialogOutcome& outcome) {
-  (void)col.confirm_or_cancel(outcome, outcome.numbering_ok, {i18n::t("OK"), true});
+  (void)col.confirm_or_cancel(outcome, Stage::WhileOpen,
+                              [](StepContext& c) { apply_numbering(c.app, c.services); },
+                              {i18n::t("OK"), true});
 }
 
 void page_boxes_footer(Column& col, const FoliumApp&, DialogOutcome& outcome) {
-  (void)col.confirm_or_cancel(outcome, outcome.apply_page_boxes, {i18n::t("OK"), true});
+  (void)col.confirm_or_cancel(outcome, Stage::WhileOpen,
+                              [](StepContext& c) { apply_page_boxes(c.app); },
+                              {i18n::t("OK"), true});
 }
 
 // Split is offered once the draft makes a plan.
-void split_footer(Column& col, const FoliumApp&, DialogOutcome& outcome) {
-  if (auto c = col.buttons({{i18n::t("Split"), true, 8, outcome.split_plan.has_value()},
-                            {i18n::t("Cancel"), false}})) {
-    if (*c == 0) outcome.split_confirmed = outcome.split_plan;
+void split_footer(Column& col, const FoliumApp& app, DialogOutcome& outcome) {
+  const SplitDraft* draft = dialogs::draft<SplitDraft>(app, Dialog::Split);
+  const std::optional<SplitPlan> plan = draft ? draft->plan : std::nullopt;
+  if (auto c = col.buttons(
+          {{i18n::t("Split"), true, 8, plan.has_value()}, {i18n::t("Cancel"), false}})) {
+    if (*c == 0 && plan)
+      outcome.then(Stage::WhileOpen,
+                   [plan = *plan](StepContext& s) { s.services.split_active(plan); });
     outcome.close = true;
   }
 }

@@ -611,7 +611,7 @@ float body(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
   const bool ready = frame.settings.has_value() && !frame.sheets.empty();
   const std::string primary = s(d.printer ? t("Print") : t("Save as PDF"));
   if (auto c = col.buttons({{primary, true, 8, ready}, {t("Cancel"), false}})) {
-    if (*c == 0 && ready) outcome.print_now = true;
+    if (*c == 0 && ready) outcome.then(dialogs::Stage::WhileOpen, dialogs::print_step());
     outcome.close = true;
   }
   return col.y - y;

@@ -513,7 +513,7 @@ TEST(Outcome, RedactionAndHiddenInformationMessages) {
     rig.app->dialog = Dialog{Dialog::RedactApply};
     dialogs::DialogOutcome o;
     o.dialog = *rig.app->dialog;
-    o.confirmed_dialog = o.dialog;
+    o.then(dialogs::Stage::WhileOpen, dialogs::confirmed_step(o.dialog));
     dialogs::apply_outcome(*rig.app, o, rig.app->dialog);
     EXPECT_EQ(rig.log, std::vector<std::string>{"edit Apply redactions"});
     EXPECT_EQ(rig.app->notification, c.message);
@@ -529,7 +529,7 @@ TEST(Outcome, RedactionAndHiddenInformationMessages) {
   };
   dialogs::DialogOutcome o;
   o.dialog = Dialog{Dialog::RemoveHidden};
-  o.confirmed_dialog = o.dialog;
+  o.then(dialogs::Stage::WhileOpen, dialogs::confirmed_step(o.dialog));
   dialogs::apply_outcome(*rig.app, o, o.dialog);
   EXPECT_EQ(kinds, std::vector<Hidden>{Hidden::Comments});
   EXPECT_EQ(rig.app->notification, "Removed 1 hidden item. Save to remove them from the file.");
@@ -543,7 +543,7 @@ TEST(Outcome, ProtectResetsItsDraftAndAFailedPrintKeepsItsDialog) {
   rig.app->dialog = Dialog{Dialog::Protect};
   dialogs::DialogOutcome o;
   o.dialog = *rig.app->dialog;
-  o.apply_protect = true;
+  o.then(dialogs::Stage::WhileOpen, folium_ui::protect::apply_step());
   o.close = true;
   dialogs::apply_outcome(*rig.app, o, rig.app->dialog);
   EXPECT_EQ(rig.log, std::vector<std::string>{"edit Protect with password"});
@@ -555,7 +555,7 @@ TEST(Outcome, ProtectResetsItsDraftAndAFailedPrintKeepsItsDialog) {
   rig.app->dialog = Dialog{Dialog::Print};
   dialogs::DialogOutcome print;
   print.dialog = *rig.app->dialog;
-  print.print_now = true;
+  print.then(dialogs::Stage::WhileOpen, dialogs::print_step());
   print.close = true;
   dialogs::apply_outcome(*rig.app, print, rig.app->dialog);
   EXPECT_EQ(rig.log, std::vector<std::string>{"print_now"});
@@ -572,14 +572,52 @@ TEST(Outcome, StepsRunInTheirOrder) {
   rig.app->dialog = Dialog{Dialog::Recovery};
   dialogs::DialogOutcome o;
   o.dialog = *rig.app->dialog;
-  o.check_accessibility = o.apply_alt_text = o.revert = true;
-  o.recovery_choice = dialogs::RecoveryChoice::Discard;
+  using dialogs::Stage;
+  o.then(Stage::AfterClose, [](dialogs::StepContext& c) { c.services.apply_alt_text(); });
+  o.then(Stage::WhileOpen, dialogs::recovery_step(dialogs::RecoveryChoice::Discard));
+  o.then(Stage::WhileOpen, dialogs::revert_step());
+  o.then(Stage::AfterClose, [](dialogs::StepContext& c) { c.services.run_accessibility_check(); });
   o.command = "help.about";
   dialogs::apply_outcome(*rig.app, o, rig.app->dialog);
   EXPECT_EQ(rig.log,
             (std::vector<std::string>{"discard k2 k1", "revert", "alt text", "accessibility"}));
   // The command ran after the write-back, so its dialog is the one open now.
   EXPECT_EQ(rig.app->dialog, Dialog{Dialog::About});
+}
+
+// The steps a dialog gives run by their stage, whatever the order they were given in:
+// those while it is open, those that go with its closing (only when it closes), the
+// command, then those after. A step while open may keep the dialog open.
+TEST(Outcome, StepsRunByTheirStage) {
+  using dialogs::Stage;
+  using dialogs::StepContext;
+  for (const bool kept_open : {false, true}) {
+    SCOPED_TRACE(kept_open ? "kept open" : "closed");
+    Rig rig;
+    rig.app->dialog = Dialog{Dialog::Recovery};
+    std::vector<std::string> log;
+    const auto open_now = [](const StepContext& c) {
+      return c.app.dialog ? c.app.dialog->text() : std::string("none");
+    };
+    dialogs::DialogOutcome o;
+    o.dialog = *rig.app->dialog;
+    o.close = true;
+    o.command = "help.about";
+    o.then(Stage::AfterClose, [&](StepContext& c) { log.push_back("after " + open_now(c)); });
+    o.then(Stage::OnClosing, [&](StepContext& c) { log.push_back("closing " + open_now(c)); });
+    o.then(Stage::WhileOpen, [&](StepContext& c) {
+      log.push_back("open " + open_now(c));
+      if (kept_open) c.outcome.close = false;
+      // A step may give a later one; it runs in its stage's turn.
+      c.outcome.then(Stage::AfterClose, [&](StepContext&) { log.push_back("added"); });
+    });
+    dialogs::apply_outcome(*rig.app, o, rig.app->dialog);
+    if (kept_open)
+      EXPECT_EQ(log, (std::vector<std::string>{"open Recovery", "after About", "added"}));
+    else
+      EXPECT_EQ(
+          log, (std::vector<std::string>{"open Recovery", "closing none", "after About", "added"}));
+  }
 }
 
 // ---- Passwords ----

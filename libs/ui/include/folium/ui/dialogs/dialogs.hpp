@@ -5,7 +5,8 @@
 // out what the user decided there.
 //
 // A dialog body never changes a document itself: it writes its decision into the frame's
-// `DialogOutcome`, and the host applies that record in a fixed order after the modal.
+// `DialogOutcome` as steps, each with its stage, and the host runs them by stage after
+// the modal.
 // The operations tests watch are reached through `Services`; a dialog's body, footer and
 // confirmation are found by its kind in the dialog registry (dialogs/registry.hpp).
 
@@ -14,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "folium/engine/doc_id.hpp"
@@ -61,42 +63,40 @@ enum class PromptAction : std::uint8_t { Submit, Cancel, None };
 
 enum class RecoveryChoice : std::uint8_t { Recover, Discard };
 
-// What the open dialog's body decided in one frame; every field starts at nothing.
+struct DialogOutcome;
+struct Services;
+
+// When a step of an outcome runs: while the dialog is still open (before the host decides
+// whether it closes; a step may keep it open or close it), as it closes (only when it
+// does), or after it closed and the outcome's command ran.
+enum class Stage : std::uint8_t { WhileOpen, OnClosing, AfterClose };
+
+// What a step is given: the application, the host's services, the frame's outcome and the
+// dialog that was open when the frame began.
+struct StepContext {
+  FoliumApp& app;
+  Services& services;
+  DialogOutcome& outcome;
+  const std::optional<Dialog>& at_start;
+};
+using DialogStep = std::function<void(StepContext&)>;
+
+// What the open dialog's body decided in one frame: the dialog as it is now, whether it
+// closes, a command to run, and the steps the body chose, each with its stage. The host
+// runs the steps by stage and, within a stage, in the order they were given; what a step
+// carries out is the dialog's own (its family's), so the host names none of them.
 struct DialogOutcome {
   Dialog dialog;
   bool close = false;
   std::optional<std::string> command;
-  std::optional<std::uint32_t> open_revision;
-  std::optional<Dialog> confirmed_dialog;
-  std::optional<RecoveryChoice> recovery_choice;
-  bool properties_ok = false;
-  bool numbering_ok = false;
-  std::optional<folium_engine::Edit> numbering_edit;
-  std::optional<SplitPlan> split_plan;
-  std::optional<SplitPlan> split_confirmed;
-  bool replace_pages = false;
-  bool print_now = false;
-  bool revert = false;
-  bool summarize_comments = false;
-  bool optimize = false;
-  bool extract = false;
-  bool rotate = false;
-  bool pick_word_list = false;
-  std::optional<folium_engine::Edit> link_edit;
-  std::optional<folium_engine::Edit> duplicate_edit;
-  bool apply_field_properties = false;
-  bool apply_shared_field_properties = false;
-  bool apply_comment_properties = false;
-  bool export_ = false;
-  bool apply_marks = false;
-  bool apply_page_boxes = false;
-  bool apply_protect = false;
-  bool apply_alt_text = false;
-  bool create_stamp = false;
-  bool create_images = false;
-  bool recognize_text = false;
-  bool compare = false;
-  bool check_accessibility = false;
+
+  struct Staged {
+    Stage stage;
+    DialogStep step;
+  };
+  std::vector<Staged> steps;
+
+  void then(Stage stage, DialogStep step) { steps.push_back({stage, std::move(step)}); }
 };
 
 // The operations the host hands work to that tests watch or replace. Each default either
@@ -113,6 +113,9 @@ struct Services {
   std::function<bool()> print_now;
   std::function<void()> revert_active;
   std::function<void()> extract_selection;
+  // Replace Pages with its draft (which goes whatever happens) and Rotate Pages with its.
+  std::function<void()> replace_pages;
+  std::function<void()> rotate_pages;
   std::function<void(const SplitPlan&)> split_active;
   std::function<void()> apply_alt_text;
   std::function<void()> run_accessibility_check;
@@ -147,6 +150,14 @@ std::vector<std::string_view> pending_layers(const FoliumApp& app);
 // Applies one frame's outcome; `at_start` is the dialog that was open when the frame
 // began.
 void apply_outcome(FoliumApp& app, DialogOutcome& outcome, std::optional<Dialog> at_start);
+// The steps that hand work to the host's services, each to be given while the dialog is
+// open: the recovery copies recovered or discarded, all of them in list order; the print
+// (one that does not start keeps its dialog open); Revert; and what confirming the
+// dialog does (its registration's `confirm`).
+DialogStep recovery_step(RecoveryChoice choice);
+DialogStep print_step();
+DialogStep revert_step();
+DialogStep confirmed_step(Dialog dialog);
 // The width the host gives a dialog's content.
 float content_width(Dialog dialog);
 // The answer the keys give while a close waits: Enter saves, Escape cancels, Ctrl+D,

@@ -34,6 +34,9 @@ struct SplitDraft {
   std::uint32_t pages_per_file = 1;
   double max_mb = 2.0;
   SplitMode mode = SplitMode::PagesPerFile;
+  // What Split hands over for these choices on the front document, as the dialog worked
+  // it out this frame; none while they make no plan or no document is open.
+  std::optional<SplitPlan> plan;
   friend bool operator==(const SplitDraft&, const SplitDraft&) = default;
 };
 

@@ -11,6 +11,7 @@
 
 #include "folium/engine/edit.hpp"
 #include "folium/engine/protection.hpp"
+#include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "loom/ui/gui/context.hpp"
 
@@ -46,6 +47,10 @@ struct ProtectDraft {
   // Every password text is wiped before the draft goes back to its defaults.
   void reset();
 };
+
+// Apply, while the dialog is open: the draft's security edit on the active document; once
+// applied, the draft starts over and the user hears when it takes effect.
+dialogs::DialogStep apply_step();
 
 // One choice row of the dialog, 220 by 26 points with its top left at `at`: a disc
 // (filled in the accent colour with a white dot when selected, else a ring) and the

@@ -35,7 +35,7 @@ inline constexpr float kDialogWidth = 520;
 // The buttons a dialog puts in the shared footer, from the column's y; none gives OK and
 // Cancel while the Properties drafts hold changes, else Close.
 using DialogFooter = void (*)(Column& col, const FoliumApp& app, DialogOutcome& outcome);
-// What the host does once the dialog was confirmed (`DialogOutcome::confirmed_dialog`).
+// What the host does once the dialog was confirmed (the step `confirmed_step` gives).
 using DialogConfirm = void (*)(FoliumApp& app, Services& services);
 
 struct DialogEntry {
