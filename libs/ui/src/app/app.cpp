@@ -10,6 +10,8 @@
 #include "folium/ui/comments/comment_summary.hpp"
 #include "folium/ui/comments/custom_stamps.hpp"
 #include "folium/ui/comments/family.hpp"
+#include "folium/ui/comments/state.hpp"
+#include "folium/ui/measure/measure_ui.hpp"
 #include "app/app_services.hpp"
 #include "folium/ui/documents/closing_flow.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
@@ -139,6 +141,11 @@ struct FoliumApp::Held {
   std::vector<docking::Panel> pending_reveals;
   docking::Workspace workspace = docking::Workspace::defaults();
   panels::InspectorState inspector;
+  // The families' per-tab records and the lifecycle the tabs tell them through: released
+  // after every tab.
+  services::TabLifecycle tab_lifecycle;
+  services::PerTab<comments::CommentView> comment_tools;
+  services::PerTab<measure_ui::MeasureView> measure_tools;
   // The services over the application, and the comments family built from them: last, so
   // released first, before the state the services reach.
   AppServices services;
@@ -147,7 +154,10 @@ struct FoliumApp::Held {
   CommentSummary summary{services.all()};
   CustomStamps stamps{services.all()};
 
-  explicit Held(FoliumApp& app) : services(app) {}
+  explicit Held(FoliumApp& app) : services(app) {
+    tab_lifecycle.keep(comment_tools);
+    tab_lifecycle.keep(measure_tools);
+  }
 };
 
 services::Services& FoliumApp::services() { return held_->services.all(); }
@@ -156,6 +166,19 @@ CommentCommands& comment_commands_of(FoliumApp& app) { return app.held_->comment
 CommentProps& comment_props_of(FoliumApp& app) { return app.held_->comment_props; }
 CommentSummary& comment_summary_of(FoliumApp& app) { return app.held_->summary; }
 CustomStamps& custom_stamps_of(FoliumApp& app) { return app.held_->stamps; }
+services::TabRecords& tab_lifecycle_of(FoliumApp& app) { return app.held_->tab_lifecycle; }
+services::PerTab<comments::CommentView>& comment_tools_of(FoliumApp& app) {
+  return app.held_->comment_tools;
+}
+services::PerTab<measure_ui::MeasureView>& measure_tools_of(FoliumApp& app) {
+  return app.held_->measure_tools;
+}
+comments::CommentView& comment_tools_of(FoliumApp& app, folium_engine::DocId id) {
+  return comment_tools_of(app)[id];
+}
+measure_ui::MeasureView& measure_tools_of(FoliumApp& app, folium_engine::DocId id) {
+  return measure_tools_of(app)[id];
+}
 const CustomStamps& custom_stamps_of(const FoliumApp& app) { return app.held_->stamps; }
 comments::CommentPrefs& comment_prefs_of(FoliumApp& app) { return app.comment_prefs; }
 const comments::CommentPrefs& comment_prefs_of(const FoliumApp& app) { return app.comment_prefs; }

@@ -113,7 +113,7 @@ bool FoliumApp::apply_edit(folium_engine::Edit edit, Refusal refusal) {
   if (!tab) return false;
   const folium_engine::DocId id = tabs[*tab]->view.doc;
   // A comment typed in the composer hands the pages back to Select once it is made.
-  const bool typed_comment = std::exchange(tabs[*tab]->view.comments.just_created, false);
+  const bool typed_comment = std::exchange(comment_tools_of(*this, id).just_created, false);
   const folium_engine::Label label = edit.label();
   std::optional<FieldList> fields_before;
   std::uint64_t pages_before = 0;

@@ -102,7 +102,8 @@ void page_context_menu(FoliumApp& app, DocView& view, const folium_engine::Docum
   in.can_annotate = may_annotate;
   in.copy_text = app.shell.copy_text;
   std::optional<comments::CanvasAction> slot;
-  const comments::MenuResult result = comments::context_menu(rows, view, in, slot);
+  comments::CommentView& tools = comment_tools_of(app, view.doc);
+  const comments::MenuResult result = comments::context_menu(rows, view, tools, in, slot);
   menu.height = result.height;
   bool close = result.close || ctx.consume_key(loom_ui::gui::Key::Escape);
   if (ctx.frame_number() != menu.opened) {
@@ -126,8 +127,7 @@ void page_context_menu(FoliumApp& app, DocView& view, const folium_engine::Docum
           app.comments_panel_closed = false;
           app.choose_right_panel(RightPanel::Comments);
         } else {
-          view.comments.props_request =
-              std::pair<std::uint64_t, std::uint64_t>{action.page, action.index};
+          tools.props_request = std::pair<std::uint64_t, std::uint64_t>{action.page, action.index};
         }
       },
       slot->value);

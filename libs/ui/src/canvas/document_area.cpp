@@ -739,7 +739,9 @@ void AreaFrame::fill_surface_input() {
     view.prepare.primary.reset();
   surface.route.dialog_open = !free;
   surface.route.comment_prefs = &app.comment_prefs;
-  surface.route.comment_gesture = view.comments.gesture.has_value();
+  surface.route.comment_tools = &comment_tools_of(app, view.doc);
+  surface.route.measure_tools = &measure_tools_of(app, view.doc);
+  surface.route.comment_gesture = surface.route.comment_tools->gesture.has_value();
   surface.route.author = app.comment_prefs.author;
   if (surface.route.tool.is(QuickTool::Kind::Stamp))
     surface.route.stamp_by_line = app.session.stamp_by_line(app.comment_prefs.author);
@@ -797,9 +799,10 @@ bool AreaFrame::act_after_surface() {
   if (const auto request = std::exchange(view.images.request, std::nullopt))
     edit_text_ui::carry_out_request(app, view, *request);
   // What the page's menu asked of a comment: its properties, or its look as the default.
-  if (const auto p = std::exchange(view.comments.props_request, std::nullopt))
+  comments::CommentView& tools = comment_tools_of(app, view.doc);
+  if (const auto p = std::exchange(tools.props_request, std::nullopt))
     comment_props_of(app).open(p->first, p->second);
-  if (const auto p = std::exchange(view.comments.default_request, std::nullopt))
+  if (const auto p = std::exchange(tools.default_request, std::nullopt))
     comment_props_of(app).make_default(p->first, p->second);
   // A double click on a widget asks for its field's properties; a placed field hands the
   // pointer back to Select unless the tool is kept.
@@ -814,7 +817,7 @@ bool AreaFrame::act_after_surface() {
   // The Fill & Sign clicks' marks, in the order they were made.
   fill_sign::take_waiting(app, ctx, view);
   // A click of the Attach tool asks for the file to attach there.
-  if (const auto a = std::exchange(view.comments.attach_request, std::nullopt))
+  if (const auto a = std::exchange(tools.attach_request, std::nullopt))
     comments::attach_file_comment(app, a->first, {a->second[0], a->second[1]});
   // A page double-clicked with the crop tool opens the page-boxes dialog on that page.
   if (std::exchange(tool_state(ctx, view).page_boxes_wanted, false)) dialogs::open_page_boxes(app);
@@ -892,13 +895,14 @@ bool AreaFrame::request_and_overlay() {
   step.tile_bytes = raster_budget(ctx.textures().in_process_memory()).tile_bytes;
   if (render_step(view, std::move(step))) ctx.request_repaint_after(0.28);
   // The comment composer over the pages; a press is over once no button is held.
-  comments::show_composer(ctx, view, doc->info.pages, app.comment_prefs);
+  comments::CommentView& tools = comment_tools_of(app, view.doc);
+  comments::show_composer(ctx, view, tools, doc->info.pages, app.comment_prefs);
   content_ui::show_editor(ctx, view, doc->info.pages, doc->added);
   fill_sign::text_box(ctx, app, view, doc->info.pages);
   edit_text_ui::show_line_editor(ctx, view, doc->info.pages, area);
   const auto& input = ctx.frame_input();
   if (!input.buttons[0] && !input.buttons[1] && !input.buttons[2])
-    view.comments.cancelled = false;
+    tools.cancelled = false;
   selection_actions(app, view, *doc, area, permissions);
   // The quick bar applies restyles and runs its commands at once.
   quick_bar(app, tokens, area);

@@ -199,7 +199,7 @@ void page_step(loom_ui::gui::Ui& ui, const canvas::RouteInput& in, const canvas:
   }
   // 4: painted only on the stamp's page while it is moved, resized or held.
   if (turn.page != cache.key->page || !tool_fits || in.comments_hidden) return;
-  const comments::Gesture* gesture = view.comments.gesture ? &*view.comments.gesture : nullptr;
+  const comments::Gesture* gesture = in.live_comment_gesture();
   bool active = cache.hold;
   if (gesture != nullptr) {
     if (const auto* m = gesture->get<comments::Gesture::Move>())

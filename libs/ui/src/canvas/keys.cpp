@@ -137,9 +137,10 @@ void shortcuts(FoliumApp& app, Context& ctx, std::size_t tab) {
   }
   // The comment keys: Escape cancels a drag first; Delete or Backspace removes the
   // selected comment where the document may be annotated.
-  if (view.comments.gesture && ctx.consume_key(Key::Escape)) {
-    view.comments.gesture.reset();
-    view.comments.cancelled = true;
+  comments::CommentView& tools = comment_tools_of(app, view.doc);
+  if (tools.gesture && ctx.consume_key(Key::Escape)) {
+    tools.gesture.reset();
+    tools.cancelled = true;
   }
   if (view.selected_comment && may_annotate(app, view) &&
       (take(ctx, {Key::Delete}, 0) || take(ctx, {Key::Backspace}, 0))) {

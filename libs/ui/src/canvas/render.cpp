@@ -15,6 +15,7 @@
 #include <tuple>
 #include "folium/engine/session.hpp"
 #include "folium/render/raster/request.hpp"
+#include "folium/ui/app/services.hpp"
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 
@@ -664,12 +665,16 @@ namespace folium_ui {
 Tab::Tab(canvas::DocView v, std::unique_ptr<RenderView> r, std::unique_ptr<RenderPort> p)
     : view(std::move(v)), render(std::move(r)), port(std::move(p)) {}
 
-Tab::~Tab() = default;
+Tab::~Tab() {
+  if (lifecycle) lifecycle->tab_event(view.doc, services::TabEvent::Closed);
+}
 
 std::unique_ptr<Tab> make_tab(FoliumApp& app, canvas::DocView view) {
   auto tab = std::make_unique<Tab>(std::move(view), nullptr, nullptr);
   tab->render = std::make_unique<canvas::TabRender>(app, tab->view);
   tab->port = std::make_unique<canvas::PoolPort>(app, tab->view);
+  tab->lifecycle = &tab_lifecycle_of(app);
+  tab->lifecycle->tab_event(tab->view.doc, services::TabEvent::Opened);
   return tab;
 }
 

@@ -203,6 +203,10 @@ bool area_drag_applies(const RouteInput& in) {
          (in.tool.is(QuickTool::Kind::Redact) && in.permissions.may_modify);
 }
 
+const comments::Gesture* RouteInput::live_comment_gesture() const {
+  return comment_tools != nullptr && comment_tools->gesture ? &*comment_tools->gesture : nullptr;
+}
+
 UseFlags route_page(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& turn,
                     DocView& view) {
   UseFlags used;
@@ -248,13 +252,16 @@ UseFlags route_page(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& 
         ui, in, turn, view, edit_text_ui::image_grip(ui, in, turn, view));
   if (!used.before_comments())
     used.editing = edit_text_ui::image_layer(ui, in, turn, view, text_used) || text_used;
-  if (!used.before_comments()) used.comments = comments::comment_layer(ui, in, turn, cx, view);
+  comments::CommentView frame_only;
+  comments::CommentView& tools = in.comment_tools ? *in.comment_tools : frame_only;
+  if (!used.before_comments())
+    used.comments = comments::comment_layer(ui, in, turn, cx, view, tools);
   drag_preview::page_step(ui, in, turn, cx, view);
   {
     const auto& input = ui.ctx().frame_input();
     std::optional<Vec2> pointer;
     if (input.mouse_known && input.mouse.x > -1e29f) pointer = input.mouse;
-    comments::comment_overlays(ui, cx, view, pointer);
+    comments::comment_overlays(ui, cx, view, tools, pointer);
     if (in.fields != nullptr && in.pages != nullptr && !in.preparing)
       forms_ui::field_overlays(ui, turn, *in.pages, view, *in.fields);
     if (preparing) prepare::paint_overlay(ui, *preparing, view.prepare);

@@ -8,6 +8,7 @@
 #include "folium/ui/app/records.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/annot/annot.hpp"
+#include "folium/ui/comments/state.hpp"
 #include "folium/ui/comments/tools.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -21,7 +22,7 @@ constexpr std::uint64_t kMaxAttachBytes = std::uint64_t{256} << 20;
 
 // Applies the edit adding the attachment comment through the documents service.
 bool add_attachment(services::Documents& documents, const comments::CommentPrefs& prefs,
-                    std::size_t page, std::pair<double, double> at, std::string name,
+                    services::PerTab<comments::CommentView>& tools, std::size_t page, std::pair<double, double> at, std::string name,
                     folium_cos::bytes::Buffer bytes) {
   folium_annot::Shape::FileAttachment shape;
   shape.at = {at.first, at.second};
@@ -30,7 +31,7 @@ bool add_attachment(services::Documents& documents, const comments::CommentPrefs
   folium_engine::Edit edit =
       comments::new_comment(page, prefs, canvas::CommentTool::Attach, std::move(shape), {});
   if (const auto active = documents.active())
-    if (canvas::DocView* view = documents.view(*active)) view->comments.just_created = true;
+    if (documents.view(*active) != nullptr) tools[*active].just_created = true;
   return documents.apply(std::move(edit));
 }
 
@@ -39,12 +40,13 @@ bool add_attachment(services::Documents& documents, const comments::CommentPrefs
 void comments::attach_file_comment(FoliumApp& app, std::size_t page, std::pair<double, double> at) {
   services::Services& services = services_of(app);
   const comments::CommentPrefs& prefs = comment_prefs_of(app);
+  services::PerTab<comments::CommentView>& tools = comment_tools_of(app);
   pickers::DialogRequest request;
   request.title = i18n::t("Attach a file");
   const std::optional<folium_engine::DocId> target = services.documents.active();
   (void)services.dialogs.ask_and_read(
       request, target, kMaxAttachBytes,
-      [&services, &prefs, page, at](
+      [&services, &prefs, &tools, page, at](
           std::string path, std::expected<std::vector<std::uint8_t>, files::ReadFailure> bytes) {
         const std::string name =
             files::valid_utf8(std::filesystem::path(path).filename().string());
@@ -57,7 +59,7 @@ void comments::attach_file_comment(FoliumApp& app, std::size_t page, std::pair<d
                                     {{"name", files::valid_utf8(path)}, {"e", bytes.error().text}});
           return;
         }
-        (void)add_attachment(services.documents, prefs, page, at, name,
+        (void)add_attachment(services.documents, prefs, tools, page, at, name,
                              folium_cos::bytes::make_buffer(std::move(*bytes)));
       });
 }
@@ -65,7 +67,8 @@ void comments::attach_file_comment(FoliumApp& app, std::size_t page, std::pair<d
 bool comments::add_attachment_comment(FoliumApp& app, std::size_t page,
                                       std::pair<double, double> at, std::string name,
                                       folium_cos::bytes::Buffer bytes) {
-  return add_attachment(services_of(app).documents, comment_prefs_of(app), page, at,
+  return add_attachment(services_of(app).documents, comment_prefs_of(app), comment_tools_of(app),
+                        page, at,
                         std::move(name), std::move(bytes));
 }
 

@@ -255,7 +255,7 @@ ComposerOutcome composer_panel(Ui& ui, loom_ui::gui::Vec2 at, Composer& composer
   return out;
 }
 
-void show_composer(Context& ctx, canvas::DocView& view,
+void show_composer(Context& ctx, canvas::DocView& view, CommentView& tools,
                    const std::vector<folium_render::inspect::PageInfo>& pages,
                    const CommentPrefs& prefs) {
   if (!view.composer) return;
@@ -302,7 +302,7 @@ void show_composer(Context& ctx, canvas::DocView& view,
                                                       : std::optional<std::vector<canvas::Quad>>{};
   if (auto edit = composer_edit(std::move(posted), prefs, std::move(quads))) {
     view.queued_edit = std::move(*edit);
-    if (creates) view.comments.just_created = true;
+    if (creates) tools.just_created = true;
   }
 }
 

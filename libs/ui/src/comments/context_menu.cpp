@@ -94,7 +94,7 @@ bool checkmarked(const std::vector<Annotation>& annotations, const Annotation& c
   return false;
 }
 
-MenuResult context_menu(Ui& ui, canvas::DocView& view, const MenuInput& in,
+MenuResult context_menu(Ui& ui, canvas::DocView& view, CommentView& tools, const MenuInput& in,
                         std::optional<CanvasAction>& slot) {
   auto& ctx = ui.ctx();
   MenuResult out;
@@ -109,7 +109,7 @@ MenuResult context_menu(Ui& ui, canvas::DocView& view, const MenuInput& in,
   const bool can = in.can_annotate;
   if (target == nullptr) {
     // The page entries.
-    if (const auto anchor = view.comments.menu_anchor) {
+    if (const auto anchor = tools.menu_anchor) {
       if (row(ui, y, 1, i18n::t("Add a sticky note here"), can).clicked) {
         Composer c;
         c.kind = Composer::Kind::Note;
@@ -142,7 +142,7 @@ MenuResult context_menu(Ui& ui, canvas::DocView& view, const MenuInput& in,
     out.close = true;
   }
   if (row(ui, y, 2, i18n::t("Reply"), can).clicked) {
-    view.comments.selection_from_page = true;
+    tools.selection_from_page = true;
     slot = CanvasAction{CanvasAction::ShowPanel{}};
     out.close = true;
   }
@@ -189,7 +189,7 @@ MenuResult context_menu(Ui& ui, canvas::DocView& view, const MenuInput& in,
   const auto make_default =
       row(ui, y, 9, i18n::t("Make Current Properties Default"), tool_for(comment).has_value());
   if (make_default.clicked) {
-    view.comments.default_request = std::pair<std::uint64_t, std::uint64_t>{page, index};
+    tools.default_request = std::pair<std::uint64_t, std::uint64_t>{page, index};
     out.close = true;
   }
   for (const auto* r : {&check, &copy, &del, &props, &make_default})

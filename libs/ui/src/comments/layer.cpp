@@ -55,9 +55,9 @@ void finish_draw(const PageCx& cx, canvas::DocView& view, Gesture::Draw draw) {
     view.queued_edit = new_comment(cx.page, *cx.prefs, draw.tool, std::move(*shape), {});
 }
 
-Gesture::Draw* draw_on(canvas::DocView& view, std::size_t page) {
-  if (!view.comments.gesture) return nullptr;
-  auto* d = view.comments.gesture->get<Gesture::Draw>();
+Gesture::Draw* draw_on(CommentView& tools, std::size_t page) {
+  if (!tools.gesture) return nullptr;
+  auto* d = tools.gesture->get<Gesture::Draw>();
   return d != nullptr && d->page == page ? d : nullptr;
 }
 
@@ -68,7 +68,7 @@ void open_composer(canvas::DocView& view, Composer composer) {
 
 // Step 7: the comment tools.
 void tool_input(loom_ui::gui::Ui& ui, const canvas::PageTurn& turn, const PageCx& cx,
-                canvas::DocView& view, const PagePointer& pp) {
+                canvas::DocView& view, CommentView& tools, const PagePointer& pp) {
   auto& ctx = ui.ctx();
   const auto& r = *turn.response;
   const CommentTool tool = cx.tool.comment;
@@ -84,7 +84,7 @@ void tool_input(loom_ui::gui::Ui& ui, const canvas::PageTurn& turn, const PageCx
   }
   const auto start_draw = [&] {
     if (!r.drag_started || !pp.origin || !canvas::on_rect(page_rect, *pp.origin)) return;
-    view.comments.gesture = Gesture{Gesture::Draw{tool, cx.page, {cx.to_user(*pp.origin)}}};
+    tools.gesture = Gesture{Gesture::Draw{tool, cx.page, {cx.to_user(*pp.origin)}}};
     view.selected_comment.reset();
   };
   switch (tool) {
@@ -95,7 +95,7 @@ void tool_input(loom_ui::gui::Ui& ui, const canvas::PageTurn& turn, const PageCx
     case CommentTool::Square:
     case CommentTool::Circle: {
       start_draw();
-      if (auto* d = draw_on(view, cx.page); d && pp.at) {
+      if (auto* d = draw_on(tools, cx.page); d && pp.at) {
         const Vec2 clamped = clamp_to(page_rect, *pp.at);
         if (tool == CommentTool::Ink || tool == CommentTool::Eraser) {
           if (d->points.empty() ||
@@ -107,9 +107,9 @@ void tool_input(loom_ui::gui::Ui& ui, const canvas::PageTurn& turn, const PageCx
         }
       }
       if (r.drag_stopped)
-        if (auto* d = draw_on(view, cx.page)) {
+        if (auto* d = draw_on(tools, cx.page)) {
           Gesture::Draw done = std::move(*d);
-          view.comments.gesture.reset();
+          tools.gesture.reset();
           finish_draw(cx, view, std::move(done));
         }
       break;
@@ -117,19 +117,19 @@ void tool_input(loom_ui::gui::Ui& ui, const canvas::PageTurn& turn, const PageCx
     case CommentTool::Polygon:
     case CommentTool::Polyline:
     case CommentTool::Cloud: {
-      auto* d = draw_on(view, cx.page);
+      auto* d = draw_on(tools, cx.page);
       if (d != nullptr && d->tool != tool) d = nullptr;
       const bool finish_asked =
           r.clicked ? double_click : (d != nullptr && ctx.consume_key(loom_ui::gui::Key::Enter));
       if (primary_click) {
         const UserPoint p = cx.to_user(*pp.at);
         if (d == nullptr) {
-          view.comments.gesture = Gesture{Gesture::Draw{tool, cx.page, {p}}};
+          tools.gesture = Gesture{Gesture::Draw{tool, cx.page, {p}}};
           view.selected_comment.reset();
         } else if (d->points.size() >= 3 && tool != CommentTool::Polyline &&
                    screen_distance(cx.to_screen(d->points.front()), *pp.at) <= kCloseReach) {
           Gesture::Draw done = std::move(*d);
-          view.comments.gesture.reset();
+          tools.gesture.reset();
           finish_draw(cx, view, std::move(done));
           break;
         } else if (screen_distance(cx.to_screen(d->points.back()), *pp.at) >= kVertexSkip) {
@@ -137,9 +137,9 @@ void tool_input(loom_ui::gui::Ui& ui, const canvas::PageTurn& turn, const PageCx
         }
       }
       if (finish_asked)
-        if (auto* now = draw_on(view, cx.page); now && now->tool == tool) {
+        if (auto* now = draw_on(tools, cx.page); now && now->tool == tool) {
           Gesture::Draw done = std::move(*now);
-          view.comments.gesture.reset();
+          tools.gesture.reset();
           finish_draw(cx, view, std::move(done));
         }
       break;
@@ -175,21 +175,21 @@ void tool_input(loom_ui::gui::Ui& ui, const canvas::PageTurn& turn, const PageCx
       break;
     case CommentTool::Attach:
       if (primary_click) {
-        view.comments.attach_request = std::pair{static_cast<std::uint64_t>(cx.page),
+        tools.attach_request = std::pair{static_cast<std::uint64_t>(cx.page),
                                                  cx.to_user(*pp.at)};
         view.selected_comment.reset();
       }
       break;
     case CommentTool::Callout: {
       start_draw();
-      if (auto* d = draw_on(view, cx.page); d && pp.at) {
+      if (auto* d = draw_on(tools, cx.page); d && pp.at) {
         d->points.resize(1);
         d->points.push_back(cx.to_user(clamp_to(page_rect, *pp.at)));
       }
       if (r.drag_stopped)
-        if (auto* d = draw_on(view, cx.page)) {
+        if (auto* d = draw_on(tools, cx.page)) {
           const Gesture::Draw done = std::move(*d);
-          view.comments.gesture.reset();
+          tools.gesture.reset();
           if (done.points.size() == 2 &&
               std::hypot(done.points[0][0] - done.points[1][0],
                          done.points[0][1] - done.points[1][1]) >= kCalloutMin) {
@@ -216,7 +216,7 @@ Shape resize_shape(std::pair<int, int> h) {
 
 // Step 8: selecting, moving and resizing; true when the pointer was used.
 bool select_input(loom_ui::gui::Ui& ui, const canvas::PageTurn& turn, const PageCx& cx,
-                  canvas::DocView& view, const PagePointer& pp) {
+                  canvas::DocView& view, CommentView& tools, const PagePointer& pp) {
   auto& ctx = ui.ctx();
   const auto& r = *turn.response;
   bool used = false;
@@ -252,27 +252,27 @@ bool select_input(loom_ui::gui::Ui& ui, const canvas::PageTurn& turn, const Page
         g.keep_aspect = true;
         g.aspect = drag.ratio;
       }
-      view.comments.gesture = Gesture{g};
+      tools.gesture = Gesture{g};
       used = true;
     } else if (const Annotation* a = cx.hit(*pp.origin); a && !markup_subtype(a->subtype)) {
       view.selected_comment = std::pair<std::uint64_t, std::uint64_t>{a->page, a->index};
-      view.comments.selection_from_page = true;
+      tools.selection_from_page = true;
       view.reveal_selection = true;
       if (cx.may_annotate)
-        view.comments.gesture = Gesture{Gesture::Move{cx.page, a->index, *pp.origin}};
+        tools.gesture = Gesture{Gesture::Move{cx.page, a->index, *pp.origin}};
       used = true;
     }
   }
   // 3. Drag stop.
-  if (view.comments.gesture && !view.comments.gesture->get<Gesture::Draw>()) {
-    const Gesture g = *view.comments.gesture;
+  if (tools.gesture && !tools.gesture->get<Gesture::Draw>()) {
+    const Gesture g = *tools.gesture;
     const auto* move = g.get<Gesture::Move>();
     const auto* resize = g.get<Gesture::Resize>();
     const std::size_t gpage = move ? move->page : resize->page;
     if (gpage == cx.page) {
       used = true;
       if (r.drag_stopped && pp.at) {
-        view.comments.gesture.reset();
+        tools.gesture.reset();
         if (move != nullptr) {
           if (screen_distance(*pp.at, move->start) >= kMoveMin) {
             const UserPoint a = cx.to_user(move->start);
@@ -307,7 +307,7 @@ bool select_input(loom_ui::gui::Ui& ui, const canvas::PageTurn& turn, const Page
       }
     } else if (a != nullptr) {
       view.selected_comment = std::pair<std::uint64_t, std::uint64_t>{a->page, a->index};
-      view.comments.selection_from_page = true;
+      tools.selection_from_page = true;
       used = true;
     } else if (!view.selected_comment || view.selected_comment->first == cx.page) {
       view.selected_comment.reset();
@@ -341,7 +341,8 @@ bool link_under(const canvas::RouteInput& in, const canvas::PageTurn& turn, Vec2
 }  // namespace
 
 bool comment_layer(loom_ui::gui::Ui& ui, const canvas::RouteInput& in,
-                   const canvas::PageTurn& turn, const PageCx& cx, canvas::DocView& view) {
+                   const canvas::PageTurn& turn, const PageCx& cx, canvas::DocView& view,
+                   CommentView& tools) {
   auto& ctx = ui.ctx();
   const auto& input = ctx.frame_input();
   const auto& r = *turn.response;
@@ -349,10 +350,10 @@ bool comment_layer(loom_ui::gui::Ui& ui, const canvas::RouteInput& in,
   if (input.mouse_known && canvas::known_point(input.mouse)) pp.at = input.mouse;
   if (ctx.drag()) pp.origin = ctx.drag()->origin;
   pp.inside = pp.at && canvas::on_rect(turn.xform.rect, *pp.at);
-  if (view.comments.cancelled) return false;
+  if (tools.cancelled) return false;
   // The secondary click's place and the comment under it, whatever the tool.
   if (r.secondary_clicked && pp.at && pp.inside) {
-    view.comments.menu_anchor = std::pair{static_cast<std::uint64_t>(cx.page), cx.to_user(*pp.at)};
+    tools.menu_anchor = std::pair{static_cast<std::uint64_t>(cx.page), cx.to_user(*pp.at)};
     if (const Annotation* a = cx.hit(*pp.at))
       view.selected_comment = std::pair<std::uint64_t, std::uint64_t>{a->page, a->index};
     else
@@ -360,33 +361,33 @@ bool comment_layer(loom_ui::gui::Ui& ui, const canvas::RouteInput& in,
   }
   if (in.tool.is(QuickTool::Kind::Comment)) {
     if (!cx.may_annotate) return false;
-    tool_input(ui, turn, cx, view, pp);
+    tool_input(ui, turn, cx, view, tools, pp);
     return !selection_tool(in.tool.comment);
   }
   if (in.tool.is(QuickTool::Kind::Select) && !in.preparing) {
     const bool pressed_on_link = pp.origin && link_under(in, turn, *pp.origin);
     const bool on_link = pp.at && link_under(in, turn, *pp.at);
     if ((r.clicked && on_link) || (r.drag_started && pressed_on_link)) return false;
-    return select_input(ui, turn, cx, view, pp);
+    return select_input(ui, turn, cx, view, tools, pp);
   }
   if (in.tool.is(QuickTool::Kind::FillSign)) {
-    const Gesture* g = view.comments.gesture ? &*view.comments.gesture : nullptr;
+    const Gesture* g = tools.gesture ? &*tools.gesture : nullptr;
     const std::optional<Vec2> place = input.buttons[0] && pp.origin ? pp.origin : pp.at;
     if (fill_grabs(cx, g, view.selected_comment, place))
-      return select_input(ui, turn, cx, view, pp);
+      return select_input(ui, turn, cx, view, tools, pp);
   }
   return false;
 }
 
 void comment_overlays(loom_ui::gui::Ui& ui, const PageCx& cx, const canvas::DocView& view,
-                      std::optional<Vec2> pointer) {
+                      const CommentView& tools, std::optional<Vec2> pointer) {
   auto painter = ui.painter();
   // The handles and the shapes being drawn keep to the clip the layer has, not the page's.
   auto unclipped = painter.in_current_clip();
   const canvas::PageXform& xf = cx.xform;
   const float shown_w = xf.rotation % 180 ? xf.size.y : xf.size.x;
   const float s = xf.rect.width() / std::max(shown_w, 1.0f);
-  const Gesture* gesture = view.comments.gesture ? &*view.comments.gesture : nullptr;
+  const Gesture* gesture = tools.gesture ? &*tools.gesture : nullptr;
   // 1. The hover frame, 2 points outside each of the comment's rectangles.
   if (gesture == nullptr && pointer)
     if (const Annotation* a = cx.hit(*pointer)) {

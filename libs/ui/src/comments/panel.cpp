@@ -185,7 +185,7 @@ struct CardOut {
 // What a card draws inside its frame from `at`, `width` wide (Part of the list: the
 // frame, the selection bar and the clicks are the list's).
 CardOut card(Ui& ui, Vec2 at, float width, const theme::Tokens& t, const CardIn& in,
-             canvas::DocView& view) {
+             canvas::DocView& view, CommentView& cv) {
   Context& ctx = ui.ctx();
   const Tones tones = Tones::of(t);
   CardOut out;
@@ -300,9 +300,9 @@ CardOut card(Ui& ui, Vec2 at, float width, const theme::Tokens& t, const CardIn&
     const Rect field{bx, y, x1, y + kRowHeight};
     Ui box_ui = ui.child(card_key(c.page, c.index) ^ 0x4e91, field);
     bool submitted = false;
-    line_box(box_ui, field, i18n::t("Add a reply"), view.comments.reply_text, submitted);
+    line_box(box_ui, field, i18n::t("Add a reply"), cv.reply_text, submitted);
     y = field.y1 + 4;
-    const bool non_empty = !folium_cos::utf8::trim_white_space(view.comments.reply_text).empty();
+    const bool non_empty = !folium_cos::utf8::trim_white_space(cv.reply_text).empty();
     const std::string post_text(i18n::t("Post"));
     const float pw = widgets::pill_size(theme::text_size(ctx, theme::proportional(13), post_text).x).x;
     Ui post_ui = ui.child(card_key(c.page, c.index) ^ 0x9057, {x1 - pw, y, x1, y + 36});
@@ -310,8 +310,8 @@ CardOut card(Ui& ui, Vec2 at, float width, const theme::Tokens& t, const CardIn&
     const Response post = widgets::pill_button(post_ui, {x1 - pw, y}, post_text, false);
     y = post.rect.y1;
     if ((post.clicked || submitted) && non_empty) {
-      std::string text(folium_cos::utf8::trim_white_space(view.comments.reply_text));
-      view.comments.reply_text.clear();
+      std::string text(folium_cos::utf8::trim_white_space(cv.reply_text));
+      cv.reply_text.clear();
       out.edit = Edit{Edit::Reply{c.page, c.index, std::move(text), in.author}};
     }
   }
@@ -348,7 +348,8 @@ struct MenuState {
 };
 
 void card_menu(Ui& ui, const theme::Tokens& t, const Annotation& a, bool checked,
-               const std::string& author, canvas::DocView& view, MenuState& state,
+               const std::string& author, canvas::DocView& view, CommentView& cv,
+               MenuState& state,
                std::optional<Edit>& pending, std::optional<std::string>& copied) {
   Context& ctx = ui.ctx();
   const auto entries = card_menu_entries(a, checked);
@@ -377,7 +378,7 @@ void card_menu(Ui& ui, const theme::Tokens& t, const Annotation& a, bool checked
       state.statuses = false;
     }
     if (r.clicked && e.enabled && !e.submenu) {
-      card_menu_choose(i, std::nullopt, a, checked, author, view, pending, copied);
+      card_menu_choose(i, std::nullopt, a, checked, author, view, cv, pending, copied);
       state.open = false;
     }
     y += 28;
@@ -397,7 +398,7 @@ void card_menu(Ui& ui, const theme::Tokens& t, const Annotation& a, bool checked
       const Response r = widgets::menu_item(item, {sub->x0 + 4, syy, sub->x1 - 4, syy + 28},
                                             i18n::t(states[k].name()), "");
       if (r.clicked) {
-        card_menu_choose(1, states[k], a, checked, author, view, pending, copied);
+        card_menu_choose(1, states[k], a, checked, author, view, cv, pending, copied);
         state.open = false;
       }
       syy += 28;
@@ -499,7 +500,7 @@ std::vector<MenuEntry> card_menu_entries(const Annotation& a, bool checked) {
 
 void card_menu_choose(std::size_t entry, std::optional<folium_annot::ReviewState> status,
                       const Annotation& a, bool checked, const std::string& author,
-                      canvas::DocView& view, std::optional<Edit>& pending,
+                      canvas::DocView& view, CommentView& cv, std::optional<Edit>& pending,
                       std::optional<std::string>& copied) {
   const CommentId id{a.page, a.index};
   switch (entry) {
@@ -516,10 +517,10 @@ void card_menu_choose(std::size_t entry, std::optional<folium_annot::ReviewState
       copied = a.contents.value_or("");
       return;
     case 4:
-      view.comments.props_request = id;
+      cv.props_request = id;
       return;
     case 5:
-      if (comments::tool_for(a)) view.comments.default_request = id;
+      if (comments::tool_for(a)) cv.default_request = id;
       return;
     case 7:
       if (a.locked) return;
@@ -537,9 +538,9 @@ namespace {
 
 // The search box, when it is open, and the "Add a comment" box with the note it adds.
 void entry_boxes(Ui& ui, float& y, const DocInfo& info, canvas::DocView& view,
-                 const comments::CommentPrefs& prefs, bool can_annotate, ListOutcome& out) {
+                 CommentView& cv, const comments::CommentPrefs& prefs, bool can_annotate,
+                 ListOutcome& out) {
   Context& ctx = ui.ctx();
-  CommentView& cv = view.comments;
   const float x0 = ui.rect().x0;
   const float x1 = x0 + ui.rect().width();
   // 2. The search box.
@@ -633,6 +634,7 @@ struct ListFrame {
   const Tones& tones;
   const DocInfo& info;
   canvas::DocView& view;
+  CommentView& cv;
   ListCache& cache;
   const std::string& author;
   bool can_annotate;
@@ -646,7 +648,6 @@ struct ListFrame {
 // a card out of sight that nothing wants shown only takes its last height.
 void ListFrame::card_row(const Row& row, const Annotation& c, float& y) {
   Context& ctx = ui.ctx();
-  CommentView& cv = view.comments;
   const Rect clip = ui.clip();
   const float x0 = ui.rect().x0;
   const float width = ui.rect().width();
@@ -675,7 +676,7 @@ void ListFrame::card_row(const Row& row, const Annotation& c, float& y) {
   }
   CardIn in{c, row, info.annotations, colour, selected, can_annotate, editing_this, author};
   Ui content = ui.child(key ^ 0xca4d, {x0 + 10, y + 10, x1 - 8, y + 100000});
-  CardOut card_out = card(content, {x0 + 10, y + 10}, std::max(width - 18, 1.0f), t, in, view);
+  CardOut card_out = card(content, {x0 + 10, y + 10}, std::max(width - 18, 1.0f), t, in, view, cv);
   const Rect frame{x0, y, x1, y + 10 + card_out.height + 10};
   if (frame.height() != last_h) {
     cache.heights[key] = frame.height();
@@ -724,7 +725,7 @@ void ListFrame::card_row(const Row& row, const Annotation& c, float& y) {
   if (state.open) {
     if (card_out.menu_button) state.anchor = *card_out.menu_button;
     std::optional<Edit> pending;
-    card_menu(ui, t, c, row.thread.checked, author, view, state, pending, out.copy);
+    card_menu(ui, t, c, row.thread.checked, author, view, cv, state, pending, out.copy);
     if (pending) out.edit = std::move(pending);
   }
   if (state.open)
@@ -736,18 +737,17 @@ void ListFrame::card_row(const Row& row, const Annotation& c, float& y) {
 }  // namespace
 
 ListOutcome show(Ui& ui, float& y, const theme::Tokens& t, const DocInfo& info,
-                 std::uint64_t generation, canvas::DocView& view, const comments::CommentPrefs& prefs,
-                 bool can_annotate, Scroll scroll) {
+                 std::uint64_t generation, canvas::DocView& view, CommentView& cv,
+                 const comments::CommentPrefs& prefs, bool can_annotate, Scroll scroll) {
   Context& ctx = ui.ctx();
   const Tones tones = Tones::of(t);
   theme::ScopedStyle scope(ctx, list_style(ctx, t));
   ListOutcome out;
-  CommentView& cv = view.comments;
   const float x0 = ui.rect().x0;
   const float width = ui.rect().width();
   const float x1 = x0 + width;
 
-  entry_boxes(ui, y, info, view, prefs, can_annotate, out);
+  entry_boxes(ui, y, info, view, cv, prefs, can_annotate, out);
   if (info.annotations.empty()) {
     no_comments(ui, y, tones, can_annotate);
     return out;
@@ -768,7 +768,7 @@ ListOutcome show(Ui& ui, float& y, const theme::Tokens& t, const DocInfo& info,
   }
 
   const std::string author = prefs.author;
-  ListFrame list{ui, t, tones, info, view, cache, author, can_annotate, scroll, out};
+  ListFrame list{ui, t, tones, info, view, cv, cache, author, can_annotate, scroll, out};
   for (const Row& row : listing.rows) {
     const Annotation& c = info.annotations[row.record];
     // Group headers.
@@ -962,10 +962,9 @@ void filter_menu(Ui& ui, const theme::Tokens& t, const Response& filter, MenuSta
 std::optional<std::string> header_controls(Ui& ui, float& right, float cy,
                                            const std::vector<Annotation>& records,
                                            std::uint64_t generation, canvas::DocView& view,
-                                           bool hidden) {
+                                           CommentView& cv, bool hidden) {
   Context& ctx = ui.ctx();
   const theme::Tokens t = theme::Tokens::get(ctx);
-  CommentView& cv = view.comments;
   const FilterLists& lists = cache_of(ctx, view.doc.value)->filters(view.doc.value, generation, records);
   const bool filtering = !cv.hidden_types.empty() || !cv.hidden_authors.empty() ||
                          !cv.hidden_statuses.empty() || !cv.hidden_colors.empty() ||

@@ -18,6 +18,7 @@
 #include "folium/engine/jobs.hpp"
 #include "folium/ui/documents/closing.hpp"
 #include "folium/ui/documents/opening.hpp"
+#include "folium/ui/app/services.hpp"
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/scripts/script_console.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
@@ -211,6 +212,8 @@ void ClosingFlow::reload_view(std::size_t tab, folium_cos::bytes::Buffer bytes) 
   if (const auto at = tab_of(app.tabs, id); at && doc != nullptr) {
     canvas::DocView::document_replaced(app.tabs[*at]->view, doc->info);
     app.tabs[*at]->view.selected_pages.clear();
+    if (services::TabRecords* lifecycle = app.tabs[*at]->lifecycle)
+      lifecycle->tab_event(id, services::TabEvent::Reread);
   }
   app.scripts->handle(id,
                       doc ? std::exchange(doc->script_output, {}) : folium_engine::js::JsOutput{},

@@ -81,7 +81,7 @@ bool page_step(gui::Ui& ui, const canvas::RouteInput& in, const canvas::PageTurn
   const auto& input = ctx.frame_input();
   // A mark of this tool under the pointer, or one being moved, belongs to the comment layer.
   {
-    const comments::Gesture* g = view.comments.gesture ? &*view.comments.gesture : nullptr;
+    const comments::Gesture* g = in.live_comment_gesture();
     std::optional<gui::Vec2> place;
     if (input.mouse_known && canvas::known_point(input.mouse)) place = input.mouse;
     if (input.buttons[0] && ctx.drag()) place = ctx.drag()->origin;

@@ -134,8 +134,8 @@ bool field_step(loom_ui::gui::Ui& ui, const canvas::RouteInput& in, const canvas
   if (!in.tool.is(canvas::QuickTool::Kind::Select) || in.preparing || in.comments_hidden)
     return false;
   if (in.pages == nullptr || fields.empty()) return false;
-  if (view.comments.gesture) {
-    const auto& g = *view.comments.gesture;
+  if (const comments::Gesture* gesture = in.live_comment_gesture()) {
+    const auto& g = *gesture;
     const auto* move = g.get<comments::Gesture::Move>();
     const auto* resize = g.get<comments::Gesture::Resize>();
     if ((move != nullptr && move->page == turn.page) ||

@@ -9,6 +9,7 @@
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/command_registry.hpp"
 #include "folium/ui/app/modes.hpp"
+#include "folium/ui/app/services.hpp"
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/canvas/quick_bar.hpp"
@@ -127,7 +128,7 @@ void command(FoliumApp& app, std::string_view id) {
   const auto tab = app.active_document();
   if (tab && *tab < app.tabs.size() && id.starts_with("measure.")) {
     if (const auto tool = Tool::from_name(id.substr(8))) {
-      app.tabs[*tab]->view.measure.cancel();
+      measure_tools_of(app, app.tabs[*tab]->view.doc).cancel();
       choose(app, *tool);
     }
   }

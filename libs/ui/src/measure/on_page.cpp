@@ -150,7 +150,8 @@ bool page_step(loom_ui::gui::Ui& ui, const canvas::RouteInput& in, const canvas:
     return false;
   const folium_engine::Document& doc = *in.document;
   const auto& queries = in.queries != nullptr ? *in.queries : folium_engine::QueryFeatures::standard();
-  MeasureView& view = dv.measure;
+  if (in.measure_tools == nullptr) return false;
+  MeasureView& view = *in.measure_tools;
   auto& ctx = ui.ctx();
   const std::size_t page = turn.page;
   if (view.points_tool != tool) {

@@ -10,6 +10,7 @@
 
 #include "folium/engine/session.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/services.hpp"
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/canvas/document_area.hpp"
@@ -402,7 +403,7 @@ float panel_body(FoliumApp& app, gui::Ui& ui, float top) {
     return col.y;
   }
   canvas::DocView& dv = app.tabs[*tab]->view;
-  MeasureView& view = dv.measure;
+  MeasureView& view = measure_tools_of(app, dv.doc);
   Requests requests;
   const auto active = active_tool(app);
   tool_buttons(col, ui, active, requests);

@@ -264,15 +264,16 @@ void InspectorFrame::header(Column& col) {
   }
   if (tab == RightPanel::Comments) {
     const bool hidden = doc != nullptr && doc->render.hide_comments;
+    comments::CommentView& tools = comment_tools_of(app, view.doc);
     out.command = comments_panel::header_controls(col.ui, right, cy, info.annotations,
-                                                  doc ? doc->generation : 0, view, hidden);
-    auto& search = view.comments.search;
+                                                  doc ? doc->generation : 0, view, tools, hidden);
+    auto& search = tools.search;
     if (header_button("search", i18n::t("Search comments")).clicked) {
       if (search) {
         search.reset();
       } else {
         search = std::string();
-        view.comments.focus_search = true;
+        tools.focus_search = true;
       }
     }
   }
@@ -328,7 +329,8 @@ void InspectorFrame::body(Column& col, const std::string& folded,
                                       : i18n::en("Reading the attachments\u2026"));
   } else if (tab == RightPanel::Comments) {
     listed = comments_panel::show(body.ui, body.y, tokens, info, doc ? doc->generation : 0, view,
-                                  app.comment_prefs, comments_editable(doc),
+                                  comment_tools_of(app, view.doc), app.comment_prefs,
+                                  comments_editable(doc),
                                   comments_panel::Scroll{&scroll, area.height()});
   } else if (tab == RightPanel::Bookmarks) {
     OutlineCx cx{out.expand, out.nav,   out.bookmark, out.renaming,
@@ -364,9 +366,10 @@ void InspectorFrame::body(Column& col, const std::string& folded,
     if (listed->nav) out.nav = NavAction{NavAction::Reveal{listed->nav->page, listed->nav->rect}};
     if (listed->copy && app.shell.copy_text) app.shell.copy_text(*listed->copy);
     // The card menu's properties and make-default requests, taken so none outlives its frame.
-    if (const auto p = std::exchange(view.comments.props_request, std::nullopt))
+    comments::CommentView& tools = comment_tools_of(app, view.doc);
+    if (const auto p = std::exchange(tools.props_request, std::nullopt))
       comment_props_of(app).open(p->first, p->second);
-    if (const auto p = std::exchange(view.comments.default_request, std::nullopt))
+    if (const auto p = std::exchange(tools.default_request, std::nullopt))
       comment_props_of(app).make_default(p->first, p->second);
   }
   scroll += std::exchange(pages.autoscroll, 0.0f);

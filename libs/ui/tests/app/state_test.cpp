@@ -15,7 +15,11 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/services.hpp"
 #include "folium/ui/app/tab.hpp"
+#include "folium/ui/comments/state.hpp"
+#include "folium/ui/documents/closing_flow.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include <atomic>
 #include "folium/engine/session.hpp"
 #include "folium/render/raster/request.hpp"
@@ -430,6 +434,131 @@ TEST(Creator, PrivateFileNeverFollowsALinkAndTakesTheNextName) {
   std::uint64_t k0 = 0x0706050403020100ull, k1 = 0x0f0e0d0c0b0a0908ull;
   EXPECT_NE(folium_ui::control::siphash13(k0, k1, msg.data(), 0),
             folium_ui::control::siphash13(k0, k1, msg.data(), 3));
+}
+
+}  // namespace
+
+// ---- The families' per-tab records: made when a tab opens, made afresh when its document
+// is read again and dropped when it closes, alone and through the application's own tabs.
+
+namespace {
+
+using folium_engine::DocId;
+using folium_ui::services::PerTab;
+using folium_ui::services::TabEvent;
+using folium_ui::services::TabLifecycle;
+
+struct TabNote {
+  std::string text;
+};
+
+TEST(PerTab, FollowsEachTabsOpeningRereadingAndClosing) {
+  struct Step {
+    std::uint64_t doc;
+    std::optional<TabEvent> event;  // none: the step writes "kept" into the record
+    // What the list holds afterwards: the record of tab 1 and of tab 2 (none: no record).
+    std::optional<std::string> one, two;
+  };
+  const std::vector<Step> steps = {
+      {1, TabEvent::Opened, "", std::nullopt},
+      {2, TabEvent::Opened, "", ""},
+      {1, std::nullopt, "kept", ""},
+      // Opening again (a tab told twice) keeps what the record holds.
+      {1, TabEvent::Opened, "kept", ""},
+      {2, std::nullopt, "kept", "kept"},
+      {2, TabEvent::Reread, "kept", ""},
+      {1, TabEvent::Closed, std::nullopt, ""},
+      // A tab never seen opening is given its record when first asked.
+      {1, std::nullopt, "kept", ""},
+      {2, TabEvent::Closed, "kept", std::nullopt},
+      // Closing a tab that has no record changes nothing.
+      {2, TabEvent::Closed, "kept", std::nullopt},
+  };
+  PerTab<TabNote> notes;
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const Step& s = steps[i];
+    if (s.event)
+      notes.tab_event(DocId(s.doc), *s.event);
+    else
+      notes[DocId(s.doc)].text = "kept";
+    const TabNote* one = notes.find(DocId(1));
+    const TabNote* two = notes.find(DocId(2));
+    EXPECT_EQ(one ? std::optional(one->text) : std::nullopt, s.one) << "step " << i;
+    EXPECT_EQ(two ? std::optional(two->text) : std::nullopt, s.two) << "step " << i;
+    EXPECT_EQ(notes.size(), (one ? 1u : 0u) + (two ? 1u : 0u)) << "step " << i;
+  }
+}
+
+TEST(PerTab, TheLifecycleTellsEveryKeptRecordUntilItLeaves) {
+  PerTab<TabNote> first;
+  PerTab<int> second;
+  TabLifecycle lifecycle;
+  lifecycle.keep(first);
+  lifecycle.keep(second);
+  lifecycle.tab_event(DocId(7), TabEvent::Opened);
+  EXPECT_TRUE(first.find(DocId(7)));
+  EXPECT_TRUE(second.find(DocId(7)));
+  // A record kept elsewhere stays good while other tabs come and go.
+  TabNote& kept = first[DocId(7)];
+  kept.text = "seven";
+  for (std::uint64_t id = 10; id < 40; ++id) lifecycle.tab_event(DocId(id), TabEvent::Opened);
+  for (std::uint64_t id = 10; id < 40; ++id) lifecycle.tab_event(DocId(id), TabEvent::Closed);
+  EXPECT_EQ(&kept, first.find(DocId(7)));
+  EXPECT_EQ(kept.text, "seven");
+  lifecycle.leave(second);
+  lifecycle.tab_event(DocId(7), TabEvent::Closed);
+  EXPECT_FALSE(first.find(DocId(7)));
+  EXPECT_TRUE(second.find(DocId(7)));
+}
+
+std::string blank_pages_pdf(int count) {
+  std::string kids;
+  std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
+  for (int i = 0; i < count; ++i) {
+    kids += std::to_string(3 + i) + " 0 R ";
+    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
+  }
+  objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(count) + " >>";
+  return folium_testing::write_pdf(objects);
+}
+
+// The comment tools' records follow the application's tabs: opening, reloading from the
+// file and closing, each through the road a user takes.
+TEST(PerTab, TheCommentToolsRecordsFollowTheApplicationsTabs) {
+  struct English {
+    ~English() { folium_ui::i18n::set_current(folium_ui::i18n::Lang::english()); }
+  } english;
+  auto app = folium_ui::FoliumApp::create();
+  app->prefs.language = "en";
+  auto& tools = folium_ui::comment_tools_of(*app);
+  for (const char* name : {"a.pdf", "b.pdf"}) {
+    const std::string pdf = blank_pages_pdf(1);
+    ASSERT_TRUE(
+        app->opener->open_bytes_with_focus(name, std::nullopt, {pdf.begin(), pdf.end()}, true));
+  }
+  ASSERT_EQ(app->tabs.size(), 2u);
+  const DocId a = app->tabs[0]->view.doc;
+  const DocId b = app->tabs[1]->view.doc;
+  ASSERT_TRUE(tools.find(a));
+  ASSERT_TRUE(tools.find(b));
+  tools[a].search = "draft";
+  tools[b].search = "other";
+
+  // Read again from its file, the tab's view starts afresh, and so does its record.
+  const std::string two = blank_pages_pdf(2);
+  app->closing->reload_view(
+      0, folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(two.begin(), two.end())));
+  ASSERT_EQ(app->tabs[0]->view.page_count, 2u);
+  ASSERT_TRUE(tools.find(a));
+  EXPECT_FALSE(tools.find(a)->search);
+  EXPECT_EQ(tools.find(b)->search, "other");
+
+  app->closing->close_tab(0);
+  ASSERT_EQ(app->tabs.size(), 1u);
+  EXPECT_FALSE(tools.find(a));
+  EXPECT_EQ(tools.find(b)->search, "other");
+  app->tabs.clear();
+  EXPECT_EQ(tools.size(), 0u);
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include "folium/ui/canvas/doc_view.hpp"
 #include "canvas/app_fixture.hpp"
 #include "folium/ui/app/options.hpp"
+#include "folium/ui/app/services.hpp"
 #include "folium/ui/app/tab.hpp"
+#include "folium/ui/comments/state.hpp"
 
 namespace {
 
@@ -18,6 +20,7 @@ using loom_ui::gui::Vec2;
 
 struct CommentApp : folium_ui::testing::BlankPageApp {
   folium_ui::canvas::DocView& view() { return app->tabs[0]->view; }
+  folium_ui::comments::CommentView& tools() { return folium_ui::comment_tools_of(*app, view().doc); }
   const folium_engine::Document& doc() { return *app->session.get(view().doc); }
   // The screen point of a user-space point of the page.
   Vec2 at(double x, double y) {
@@ -101,11 +104,11 @@ TEST(CommentApp, EscapeCancelsADragThenDeselectsThenLeavesTheTool) {
   s.settle();
   s.app->execute("comment.ink");
   using G = folium_ui::comments::Gesture;
-  s.view().comments.gesture = G{G::Draw{CommentTool::Ink, 0, {{1, 1}}}};
+  s.tools().gesture = G{G::Draw{CommentTool::Ink, 0, {{1, 1}}}};
   s.view().selected_comment = std::pair<std::uint64_t, std::uint64_t>{0, 0};
   s.h.key(loom_ui::gui::Key::Escape);
   s.frame();
-  EXPECT_FALSE(s.view().comments.gesture);
+  EXPECT_FALSE(s.tools().gesture);
   EXPECT_TRUE(s.view().selected_comment);
   s.h.key(loom_ui::gui::Key::Escape);
   s.frame();

@@ -109,6 +109,7 @@ TEST(CommentComposer, EachKindMakesItsEdit) {
 struct ComposerRig {
   folium_ui::testing::Harness h{{1000, 800}};
   folium_ui::canvas::DocView view;
+  folium_ui::comments::CommentView tools;
   std::vector<folium_render::inspect::PageInfo> pages{1};
   CommentPrefs prefs = CommentPrefs::make_default();
   double now = 1;
@@ -121,7 +122,7 @@ struct ComposerRig {
   void draw() {
     now += 0.05;
     folium_ui::testing::frame(h, now, [&](loom_ui::gui::Ui&) {
-      comments::show_composer(h.ctx(), view, pages, prefs);
+      comments::show_composer(h.ctx(), view, tools, pages, prefs);
     });
   }
   std::optional<loom_ui::gui::WidgetNode> find(loom_ui::gui::Role role, std::string_view label) {
@@ -175,7 +176,7 @@ TEST(CommentComposer, WindowShowsHintAndButtonsAndTakesTheKeys) {
   ASSERT_TRUE(rig.view.queued_edit);
   EXPECT_EQ(rig.view.queued_edit->get_if<folium_engine::Edit::AddAnnotation>()->annotation.contents,
             "hi\nyo");
-  EXPECT_TRUE(rig.view.comments.just_created);
+  EXPECT_TRUE(rig.tools.just_created);
 }
 
 TEST(CommentComposer, EscapeCancelsAndEditCommentAlwaysPosts) {
@@ -203,7 +204,7 @@ TEST(CommentComposer, EscapeCancelsAndEditCommentAlwaysPosts) {
   EXPECT_FALSE(rig.view.composer);
   ASSERT_TRUE(rig.view.queued_edit);
   EXPECT_TRUE(rig.view.queued_edit->get_if<folium_engine::Edit::SetContents>());
-  EXPECT_FALSE(rig.view.comments.just_created);
+  EXPECT_FALSE(rig.tools.just_created);
   // Off screen the composer stays open and is not drawn.
   rig.view.composer = composer_of(Composer::Kind::Note, "x");
   rig.view.composer->page = 5;

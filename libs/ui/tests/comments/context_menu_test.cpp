@@ -37,6 +37,7 @@ struct Menu {
   folium_ui::testing::Harness h{{800, 600}};
   std::vector<Annotation> annotations;
   canvas::DocView view;
+  folium_ui::comments::CommentView tools;
   bool can_annotate = true;
   std::optional<comments::CanvasAction> slot;
   std::optional<std::string> copied;
@@ -51,7 +52,7 @@ struct Menu {
       in.author = "Ana";
       in.can_annotate = can_annotate;
       in.copy_text = [&](const std::string& t) { copied = t; };
-      result = comments::context_menu(rows, view, in, slot);
+      result = comments::context_menu(rows, view, tools, in, slot);
     });
   }
   // (label, enabled) of the menu's items, top to bottom.
@@ -86,7 +87,7 @@ const std::vector<std::string> kCommentEntries{
 
 TEST(CommentMenu, EmptySpotOffersANoteThereAndThePanel) {
   Menu m;
-  m.view.comments.menu_anchor = std::pair<std::uint64_t, comments::UserPoint>{0, {40, 500}};
+  m.tools.menu_anchor = std::pair<std::uint64_t, comments::UserPoint>{0, {40, 500}};
   m.run();
   EXPECT_EQ(m.labels(), (std::vector<std::string>{"Add a sticky note here", "Comments panel"}));
   m.click("Add a sticky note here");
@@ -277,7 +278,7 @@ TEST(CommentMenu, EditReplyPropertiesAndDefaultLeaveTheirRequests) {
   EXPECT_EQ(m.view.composer->text, "hello");
   EXPECT_EQ(m.view.composer->anchor, (std::pair<double, double>{110, 70}));
   m.click("Reply");
-  EXPECT_TRUE(m.view.comments.selection_from_page);
+  EXPECT_TRUE(m.tools.selection_from_page);
   ASSERT_TRUE(m.slot);
   EXPECT_TRUE(std::holds_alternative<comments::CanvasAction::ShowPanel>(m.slot->value));
   m.click("Properties…");
@@ -285,7 +286,7 @@ TEST(CommentMenu, EditReplyPropertiesAndDefaultLeaveTheirRequests) {
   ASSERT_NE(props, nullptr);
   EXPECT_EQ(props->index, 2u);
   m.click("Make Current Properties Default");
-  EXPECT_EQ(m.view.comments.default_request, (std::pair<std::uint64_t, std::uint64_t>{0, 2}));
+  EXPECT_EQ(m.tools.default_request, (std::pair<std::uint64_t, std::uint64_t>{0, 2}));
 }
 
 }  // namespace

@@ -31,6 +31,8 @@ struct CommentPages {
   canvas::Placement placement;
   canvas::SurfaceInput in;
   canvas::DocView view;
+  // The tab's record of the comment tools, which the application keeps beside the view.
+  comments::CommentView tools;
   comments::CommentPrefs prefs = comments::CommentPrefs::make_default();
   double now = 0;
   std::optional<folium_ui::testing::Painted> painted;
@@ -42,6 +44,7 @@ struct CommentPages {
     in = folium_ui::testing::surface_input(placement, pages);
     in.route.comment_prefs = &prefs;
     in.route.annotations = &annotations;
+    in.route.comment_tools = &tools;
     in.origin = {0, 0};
     in.content_size = {1000, 800};
     prefs.author = "Ana";
@@ -98,7 +101,7 @@ TEST(CommentLayer, RectangleDragMakesARectangleInItsStyle) {
     s.tool(CommentTool::Square);
     s.drag(c.from, c.to);
     ASSERT_EQ(s.added() != nullptr, c.made) << c.from.x;
-    EXPECT_FALSE(s.view.comments.gesture);
+    EXPECT_FALSE(s.tools.gesture);
     if (!c.made) continue;
     const auto* rect = s.added()->annotation.shape.get<folium_annot::Shape::Rectangle>();
     ASSERT_NE(rect, nullptr);
@@ -126,8 +129,8 @@ TEST(CommentLayer, InkKeepsPointsOneAndAHalfApartAndFollowsThePageEdge) {
     s.h.move(p);
     s.run();
   }
-  ASSERT_TRUE(s.view.comments.gesture);
-  const auto& points = s.view.comments.gesture->get<comments::Gesture::Draw>()->points;
+  ASSERT_TRUE(s.tools.gesture);
+  const auto& points = s.tools.gesture->get<comments::Gesture::Draw>()->points;
   ASSERT_EQ(points.size(), 4u);
   EXPECT_NEAR(points[0][0], 50, 1e-3);
   EXPECT_NEAR(points[1][0], 53.5, 1e-3);
@@ -146,12 +149,12 @@ TEST(CommentLayer, PolygonClosesOnItsFirstVertex) {
   s.click({250, 150});
   // Within 6 px of the first vertex with two vertices: a third vertex, not a close.
   s.click({153, 152});
-  ASSERT_TRUE(s.view.comments.gesture);
-  EXPECT_EQ(s.view.comments.gesture->get<comments::Gesture::Draw>()->points.size(), 3u);
+  ASSERT_TRUE(s.tools.gesture);
+  EXPECT_EQ(s.tools.gesture->get<comments::Gesture::Draw>()->points.size(), 3u);
   s.click({200, 250});
-  EXPECT_EQ(s.view.comments.gesture->get<comments::Gesture::Draw>()->points.size(), 4u);
+  EXPECT_EQ(s.tools.gesture->get<comments::Gesture::Draw>()->points.size(), 4u);
   s.click({154, 154});
-  EXPECT_FALSE(s.view.comments.gesture);
+  EXPECT_FALSE(s.tools.gesture);
   ASSERT_NE(s.added(), nullptr);
   const auto* polygon = s.added()->annotation.shape.get<folium_annot::Shape::Polygon>();
   ASSERT_NE(polygon, nullptr);
@@ -180,8 +183,8 @@ TEST(CommentLayer, ClickToolsOpenTheComposerOrAskForAFile) {
       EXPECT_TRUE(s.view.composer->focus);
       if (c.tool == CommentTool::Caret) EXPECT_EQ(s.view.composer->height, 8);
     } else {
-      ASSERT_TRUE(s.view.comments.attach_request);
-      EXPECT_NEAR(s.view.comments.attach_request->second[0], 30, 1e-3);
+      ASSERT_TRUE(s.tools.attach_request);
+      EXPECT_NEAR(s.tools.attach_request->second[0], 30, 1e-3);
     }
   }
   // A callout needs a drag of 8 points.
@@ -245,8 +248,8 @@ TEST(CommentLayer, SelectMovesAndResizesButNotMarkup) {
   s.h.ctx().input().push({InputEvent::Kind::MouseButton, {}, 1, false});
   s.run();
   EXPECT_FALSE(s.view.selected_comment);
-  ASSERT_TRUE(s.view.comments.menu_anchor);
-  EXPECT_NEAR(s.view.comments.menu_anchor->second[0], 250, 1e-3);
+  ASSERT_TRUE(s.tools.menu_anchor);
+  EXPECT_NEAR(s.tools.menu_anchor->second[0], 250, 1e-3);
 }
 
 TEST(CommentOverlays, FramesHandlesAndPreviewColours) {

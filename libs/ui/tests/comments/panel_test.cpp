@@ -363,25 +363,26 @@ TEST(CommentCardMenu, EntriesFollowTheComment) {
 
 TEST(CommentCardMenu, ChoicesBuildTheirEditsAndRequests) {
   folium_ui::canvas::DocView view;
+  folium_ui::comments::CommentView tools;
   view.selected_comment = cp::CommentId{0, 2};
   Annotation a = comment(0, 2);
   std::optional<Edit> pending;
   std::optional<std::string> copied;
-  cp::card_menu_choose(2, std::nullopt, a, true, "Ana", view, pending, copied);
+  cp::card_menu_choose(2, std::nullopt, a, true, "Ana", view, tools, pending, copied);
   ASSERT_TRUE(pending && pending->get_if<Edit::SetMarked>());
   EXPECT_FALSE(pending->get_if<Edit::SetMarked>()->marked);
-  cp::card_menu_choose(1, folium_annot::ReviewState::Completed, a, true, "Ana", view, pending,
-                       copied);
+  cp::card_menu_choose(1, folium_annot::ReviewState::Completed, a, true, "Ana", view, tools,
+                       pending, copied);
   ASSERT_TRUE(pending->get_if<Edit::SetReviewState>());
   EXPECT_EQ(pending->get_if<Edit::SetReviewState>()->status, folium_annot::ReviewState::Completed);
-  cp::card_menu_choose(3, std::nullopt, a, true, "Ana", view, pending, copied);
+  cp::card_menu_choose(3, std::nullopt, a, true, "Ana", view, tools, pending, copied);
   EXPECT_EQ(copied, "");
-  cp::card_menu_choose(0, std::nullopt, a, true, "Ana", view, pending, copied);
+  cp::card_menu_choose(0, std::nullopt, a, true, "Ana", view, tools, pending, copied);
   ASSERT_TRUE(view.comment_entry);
   EXPECT_EQ(view.comment_entry->text, "");
-  cp::card_menu_choose(4, std::nullopt, a, true, "Ana", view, pending, copied);
-  EXPECT_EQ(view.comments.props_request, (cp::CommentId{0, 2}));
-  cp::card_menu_choose(7, std::nullopt, a, true, "Ana", view, pending, copied);
+  cp::card_menu_choose(4, std::nullopt, a, true, "Ana", view, tools, pending, copied);
+  EXPECT_EQ(tools.props_request, (cp::CommentId{0, 2}));
+  cp::card_menu_choose(7, std::nullopt, a, true, "Ana", view, tools, pending, copied);
   EXPECT_TRUE(pending->get_if<Edit::DeleteAnnotation>());
   EXPECT_FALSE(view.selected_comment);
 }
@@ -393,6 +394,7 @@ struct Tab {
   double now = 0;
   DocInfo info;
   folium_ui::canvas::DocView view;
+  folium_ui::comments::CommentView tools;
   folium_ui::comments::CommentPrefs prefs;
   bool can_annotate = true;
   bool hidden = false;
@@ -412,11 +414,12 @@ struct Tab {
   void frame() {
     folium_ui::testing::frame(h, now += 0.016, [&](folium_ui::Ui& ui) {
       float right = 370;
-      command = cp::header_controls(ui, right, 20, info.annotations, generation, view, hidden);
+      command =
+          cp::header_controls(ui, right, 20, info.annotations, generation, view, tools, hidden);
       folium_ui::Ui body = ui.child("body", {10, 50, 370, 900});
       float y = top;
       last = cp::show(body, y, folium_ui::theme::Tokens::get(ui.ctx()), info, generation, view,
-                      prefs, can_annotate);
+                      tools, prefs, can_annotate);
     });
   }
   void settle() {
@@ -477,11 +480,11 @@ TEST(CommentTab, TypedNoteIsTrimmedAndPlacedNearTheCorner) {
   ASSERT_TRUE(note);
   EXPECT_NEAR(note->at[0], 568, 1e-3);
   EXPECT_NEAR(note->at[1], 768, 1e-3);
-  EXPECT_TRUE(tab.view.comments.comment_text.empty());
+  EXPECT_TRUE(tab.tools.comment_text.empty());
   // White space alone adds nothing and stays.
   tab.enter_into("Add a comment", "   ");
   EXPECT_FALSE(tab.last.edit);
-  EXPECT_EQ(tab.view.comments.comment_text, "   ");
+  EXPECT_EQ(tab.tools.comment_text, "   ");
 }
 
 TEST(CommentTab, CardsAreButtonsAndHeadersNameTheirGroups) {
@@ -493,7 +496,7 @@ TEST(CommentTab, CardsAreButtonsAndHeadersNameTheirGroups) {
   b.contents = "100% ##done";
   tab.info.pages[0].label = "iii";
   tab.info.annotations = {a, b};
-  tab.view.comments.search = "";
+  tab.tools.search = "";
   tab.settle();
   const auto cards = tab.all(Role::Button, "Ana: 100% ##done");
   ASSERT_EQ(cards.size(), 2u);  // equal texts stay apart
@@ -504,7 +507,7 @@ TEST(CommentTab, CardsAreButtonsAndHeadersNameTheirGroups) {
   EXPECT_EQ(tab.all(Role::TextField, "Search comments").size(), 1u);
   EXPECT_EQ(tab.all(Role::Button, "Filter comments").size(), 1u);
   EXPECT_EQ(tab.all(Role::Button, "More options").size(), 1u);
-  tab.view.comments.sort = Sort::Color;
+  tab.tools.sort = Sort::Color;
   tab.settle();
   EXPECT_TRUE(tab.has_label("#FFD100"));
   EXPECT_TRUE(tab.has_label("No colour"));
@@ -542,7 +545,7 @@ TEST(CommentTab, ReplySaveCancelAndTheMoreButton) {
   a.contents = "text";
   tab.info.annotations = {a};
   tab.view.selected_comment = cp::CommentId{0, 0};
-  tab.view.comments.reply_text = "draft";
+  tab.tools.reply_text = "draft";
   tab.settle();
   tab.enter_into("Add a reply", " ok ");
   ASSERT_TRUE(tab.last.edit);
@@ -550,7 +553,7 @@ TEST(CommentTab, ReplySaveCancelAndTheMoreButton) {
   ASSERT_TRUE(reply);
   EXPECT_EQ(reply->text, "ok");
   EXPECT_EQ(reply->author, "Ana");
-  EXPECT_TRUE(tab.view.comments.reply_text.empty());
+  EXPECT_TRUE(tab.tools.reply_text.empty());
 
   // "More" opens the menu and is no click on the card.
   tab.frame();
@@ -648,15 +651,15 @@ TEST(CommentTab, FilterMenuRowsAndShowAll) {
   EXPECT_TRUE(tab.all(Role::MenuItem, "Show all").empty());
   // Switching a row off hides the key; a key whose comments are gone keeps "Show all".
   tab.act(tab.all(Role::CheckBox, "Accepted").at(0), folium_ui::ActionKind::Click);
-  EXPECT_EQ(tab.view.comments.hidden_statuses, (std::vector<std::string>{"Accepted"}));
-  tab.view.comments.hidden_types = {"Gone"};
+  EXPECT_EQ(tab.tools.hidden_statuses, (std::vector<std::string>{"Accepted"}));
+  tab.tools.hidden_types = {"Gone"};
   tab.frame();
   tab.frame();
   ASSERT_EQ(tab.all(Role::MenuItem, "Show all").size(), 1u);
   EXPECT_TRUE(tab.all(Role::Button, "Filter comments").at(0).flags.selected);
   tab.act(tab.all(Role::MenuItem, "Show all").at(0), folium_ui::ActionKind::Click);
-  EXPECT_TRUE(tab.view.comments.hidden_types.empty());
-  EXPECT_TRUE(tab.view.comments.hidden_statuses.empty());
+  EXPECT_TRUE(tab.tools.hidden_types.empty());
+  EXPECT_TRUE(tab.tools.hidden_statuses.empty());
 }
 
 TEST(CommentTab, MoreOptionsSortsAndNamesTheHideCommand) {
@@ -667,7 +670,7 @@ TEST(CommentTab, MoreOptionsSortsAndNamesTheHideCommand) {
   tab.frame();
   ASSERT_EQ(tab.all(Role::MenuItem, "Show all comments").size(), 1u);
   tab.act(tab.all(Role::CheckBox, "Author").at(0), folium_ui::ActionKind::Click);
-  EXPECT_EQ(tab.view.comments.sort, Sort::Author);
+  EXPECT_EQ(tab.tools.sort, Sort::Author);
   tab.frame();
   EXPECT_TRUE(tab.all(Role::MenuItem, "Show all comments").empty());  // closed
   tab.act(tab.all(Role::Button, "More options").at(0), folium_ui::ActionKind::Click);

@@ -71,7 +71,7 @@ struct App {
   void frames(int n = 3) {
     for (int i = 0; i < n; ++i) frame();
   }
-  MeasureView& view() { return app->tabs.at(0)->view.measure; }
+  MeasureView& view() { return folium_ui::measure_tools_of(*app, app->tabs.at(0)->view.doc); }
   canvas::DocView& doc_view() { return app->tabs.at(0)->view; }
   const folium_engine::Document& doc() { return *app->session.get(doc_view().doc); }
   std::optional<WidgetNode> find(Role role, std::string_view label) {

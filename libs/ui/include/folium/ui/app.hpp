@@ -36,6 +36,15 @@
 
 namespace folium_ui {
 
+// The families' records for each tab (app/app.cpp): the whole list, and the record of
+// one tab's document, made if it has none yet. The comment tools' (comments/state.hpp)
+// are read by the page's other tools too; the measuring tools' are in
+// measure/measure_ui.hpp.
+services::PerTab<comments::CommentView>& comment_tools_of(FoliumApp& app);
+comments::CommentView& comment_tools_of(FoliumApp& app, folium_engine::DocId id);
+services::PerTab<measure_ui::MeasureView>& measure_tools_of(FoliumApp& app);
+measure_ui::MeasureView& measure_tools_of(FoliumApp& app, folium_engine::DocId id);
+
 // True when the document may not be changed: opened without an editor, or protected with
 // permissions that leave out changes and opened without the permissions password.
 bool document_read_only(const folium_engine::Document& doc);
@@ -295,6 +304,9 @@ class FoliumApp {
   friend CommentSummary& comment_summary_of(FoliumApp& app);
   friend CustomStamps& custom_stamps_of(FoliumApp& app);
   friend const CustomStamps& custom_stamps_of(const FoliumApp& app);
+  friend services::PerTab<comments::CommentView>& comment_tools_of(FoliumApp& app);
+  friend services::PerTab<measure_ui::MeasureView>& measure_tools_of(FoliumApp& app);
+  friend services::TabRecords& tab_lifecycle_of(FoliumApp& app);
 
   std::string last_window_title_;
   std::optional<Dialog> dialog_seen_;  // the dialog of the last frame

@@ -59,7 +59,11 @@ struct UnlockPrompt;
 }  // namespace closing
 namespace comments {
 struct CommentPrefs;
+struct CommentView;
 }  // namespace comments
+namespace measure_ui {
+struct MeasureView;
+}  // namespace measure_ui
 namespace control {
 struct Control;
 struct Shot;
@@ -112,6 +116,9 @@ class CommentProps;
 class CustomStamps;
 namespace services {
 struct Services;
+class TabRecords;
+template <class T>
+class PerTab;
 }  // namespace services
 class FieldDrafts;
 class ScriptConsole;

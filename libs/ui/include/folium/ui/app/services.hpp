@@ -10,9 +10,11 @@
 #include <expected>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "folium/cos/bytes.hpp"
@@ -118,6 +120,65 @@ class Workspace {
   virtual const canvas::QuickTool* armed() const = 0;
   // Back to the selection tool.
   virtual void choose_select() = 0;
+};
+
+// What happens to a tab that a family's per-tab record follows: the tab opened, its
+// document was read again from its file (the view starts afresh, keeping only its place),
+// or the tab closed.
+enum class TabEvent : std::uint8_t { Opened, Reread, Closed };
+
+// Something kept for each open tab, told of every tab's opening, rereading and closing.
+class TabRecords {
+ public:
+  virtual ~TabRecords() = default;
+  virtual void tab_event(folium_engine::DocId id, TabEvent event) = 0;
+};
+
+// A family's record for each open tab, by the tab's document: made when the tab opens,
+// made afresh when its document is read again and dropped when it closes, so the tab's
+// view core never holds a family's state. A record asked for a document whose opening
+// this list never saw (a view made by hand) is made then. References stay good while
+// other tabs open and close.
+template <class T>
+class PerTab final : public TabRecords {
+ public:
+  T& operator[](folium_engine::DocId id) { return records_[id]; }
+  const T* find(folium_engine::DocId id) const {
+    const auto it = records_.find(id);
+    return it == records_.end() ? nullptr : &it->second;
+  }
+  std::size_t size() const { return records_.size(); }
+  void tab_event(folium_engine::DocId id, TabEvent event) override {
+    switch (event) {
+      case TabEvent::Opened:
+        records_.try_emplace(id);
+        return;
+      case TabEvent::Reread:
+        records_.insert_or_assign(id, T{});
+        return;
+      case TabEvent::Closed:
+        records_.erase(id);
+        return;
+    }
+  }
+
+ private:
+  std::map<folium_engine::DocId, T> records_;
+};
+
+// The one callback through which the tabs tell every family's records: the composition
+// root keeps one, each family's records join it once, and a tab tells it as it opens,
+// rereads and closes. The records must outlive it or leave first.
+class TabLifecycle final : public TabRecords {
+ public:
+  void keep(TabRecords& records) { kept_.push_back(&records); }
+  void leave(TabRecords& records) { std::erase(kept_, &records); }
+  void tab_event(folium_engine::DocId id, TabEvent event) override {
+    for (TabRecords* records : kept_) records->tab_event(id, event);
+  }
+
+ private:
+  std::vector<TabRecords*> kept_;
 };
 
 // The services one family is built from; a family keeps the references it needs.

@@ -1,7 +1,8 @@
 #pragma once
 // One open document's tab: its view, the render view the frame finish drives and the port
 // to the document's render pool, made together when the tab opens and dropped together
-// when it closes. The application holds each record through a pointer of its own, so a
+// when it closes; the families' per-tab records are told of both through the tab's
+// lifecycle. The application holds each record through a pointer of its own, so a
 // screen's reference to a tab's view stays good while other tabs open and close.
 
 #include <cstddef>
@@ -17,6 +18,9 @@ namespace folium_ui {
 class FoliumApp;
 class RenderPort;
 class RenderView;
+namespace services {
+class TabRecords;
+}  // namespace services
 
 struct Tab {
   Tab(canvas::DocView view, std::unique_ptr<RenderView> render,
@@ -28,11 +32,19 @@ struct Tab {
   canvas::DocView view;
   std::unique_ptr<RenderView> render;
   std::unique_ptr<RenderPort> port;
+  // Told when the tab closes (the tab's destruction), so the families drop its records;
+  // none for a tab made by hand.
+  services::TabRecords* lifecycle = nullptr;
 };
 
 // The record of a new tab showing `view`: its render view reads the record's own view
-// and its port reaches the document's render pool (canvas/render.cpp).
+// and its port reaches the document's render pool (canvas/render.cpp). The families'
+// records learn of the tab's opening now and of its closing when the record goes.
 std::unique_ptr<Tab> make_tab(FoliumApp& app, canvas::DocView view);
+
+// The one lifecycle the application's tabs tell the families' per-tab records through
+// (app/app.cpp).
+services::TabRecords& tab_lifecycle_of(FoliumApp& app);
 
 // The views of the tabs in tab order, for loops and searches over every tab.
 template <class Tabs>

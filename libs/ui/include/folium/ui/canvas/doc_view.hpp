@@ -35,7 +35,6 @@
 #include "folium/ui/edit_text/text_blocks.hpp"
 #include "folium/ui/forms/focus.hpp"
 #include "folium/ui/forms/prepare.hpp"
-#include "folium/ui/measure/measure_ui.hpp"
 
 namespace folium_ui::canvas {
 
@@ -190,10 +189,6 @@ struct DocView {
   // comment takes when it posts, and the one edit waiting for the next frame.
   std::optional<Composer> composer;
   std::optional<std::vector<Quad>> replace_quads;
-  // The comment tools' gesture and requests on the pages.
-  comments::CommentView comments;
-  // The measurement being placed on the pages and what the measuring panel keeps.
-  measure_ui::MeasureView measure;
   // The added-content tools: the selected item and the text box being typed.
   content_ui::ContentView content;
   // What code running while the window is drawn leaves for the frame's queue step: one

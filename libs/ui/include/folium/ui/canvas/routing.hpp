@@ -36,6 +36,13 @@ struct Document;
 struct QueryFeatures;
 }  // namespace folium_engine
 
+namespace folium_ui::comments {
+struct CommentView;
+}  // namespace folium_ui::comments
+namespace folium_ui::measure_ui {
+struct MeasureView;
+}  // namespace folium_ui::measure_ui
+
 namespace folium_ui::canvas {
 
 struct DocView;
@@ -122,6 +129,16 @@ struct RouteInput {
   const std::vector<folium_edit::added::Added>* added = nullptr;
   bool dialog_open = false;
   bool comment_gesture = false;
+  // The tab's record of the comment tools (the gesture under way and the requests it
+  // leaves), which the comments family keeps for each tab. Without one, as for a view
+  // made by hand, a gesture lasts no longer than its frame.
+  comments::CommentView* comment_tools = nullptr;
+  // The comment gesture under way now, as the steps before the comment layer see it;
+  // none without a record.
+  const comments::Gesture* live_comment_gesture() const;
+  // The tab's record of the measuring tools (the measurement being placed), which the
+  // measuring family keeps for each tab; without one the measuring tools do nothing.
+  measure_ui::MeasureView* measure_tools = nullptr;
   // What a placed stamp carries: the comment author, the dynamic stamps' by-line, and the
   // armed custom stamp (none when its index is past the list; the bytes are shared).
   std::string author;

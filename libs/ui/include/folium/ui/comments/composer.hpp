@@ -44,8 +44,9 @@ ComposerOutcome composer_panel(loom_ui::gui::Ui& ui, loom_ui::gui::Vec2 at, Comp
                                const CommentPrefs& prefs, float* height = nullptr);
 
 // The document area's host: draws the tab's open composer beside its anchor while its
-// page is on screen, and on Post leaves its edit as the tab's waiting edit.
-void show_composer(loom_ui::gui::Context& ctx, canvas::DocView& view,
+// page is on screen, and on Post leaves its edit as the tab's waiting edit, marked in
+// the tab's record of the comment tools as made by a typed-comment tool.
+void show_composer(loom_ui::gui::Context& ctx, canvas::DocView& view, CommentView& tools,
                    const std::vector<folium_render::inspect::PageInfo>& pages,
                    const CommentPrefs& prefs);
 

@@ -21,6 +21,8 @@ struct DocView;
 
 namespace folium_ui::comments {
 
+struct CommentView;
+
 // The selected comment the section acts on: the first record with its page and index
 // that is not a reply; none sends the section to the page entries.
 const folium_render::inspect::Annotation* menu_target(
@@ -67,8 +69,9 @@ loom_ui::gui::Rect submenu(loom_ui::gui::Context& ctx, SubState& sub, loom_ui::g
 }  // namespace menu_parts
 
 // Draws the section's rows down `ui`'s rectangle; a chosen entry's action replaces the
-// one in `slot`.
-MenuResult context_menu(loom_ui::gui::Ui& ui, canvas::DocView& view, const MenuInput& in,
-                        std::optional<CanvasAction>& slot);
+// one in `slot`. `tools` is the tab's record of the comment tools (the secondary click's
+// place, the requests the section leaves).
+MenuResult context_menu(loom_ui::gui::Ui& ui, canvas::DocView& view, CommentView& tools,
+                        const MenuInput& in, std::optional<CanvasAction>& slot);
 
 }  // namespace folium_ui::comments

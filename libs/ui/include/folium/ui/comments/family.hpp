@@ -52,6 +52,9 @@ CommentCommands& comment_commands_of(FoliumApp& app);
 // The comment tools' author and styles, which the page's tools read too.
 comments::CommentPrefs& comment_prefs_of(FoliumApp& app);
 const comments::CommentPrefs& comment_prefs_of(const FoliumApp& app);
+// What the comment tools keep for each tab (comments/state.hpp), which the page's other
+// tools read too.
+services::PerTab<comments::CommentView>& comment_tools_of(FoliumApp& app);
 // Whether the user closed the comments panel (the panels read it too).
 bool& comments_panel_closed_of(FoliumApp& app);
 bool comments_panel_closed_of(const FoliumApp& app);

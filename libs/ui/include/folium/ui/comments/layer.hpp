@@ -8,6 +8,7 @@
 
 #include "folium/ui/canvas/routing.hpp"
 #include "folium/ui/comments/geometry.hpp"
+#include "folium/ui/comments/state.hpp"
 
 namespace folium_ui::comments {
 
@@ -19,11 +20,13 @@ inline constexpr loom_ui::gui::Color kNoStyleColour{255, 209, 0, 255};
 
 // Runs the layer for one page; true when it used the pointer, so that no text is
 // selected with it.
+// `tools` is the tab's record of the comment tools: the gesture, the requests it leaves.
 bool comment_layer(loom_ui::gui::Ui& ui, const canvas::RouteInput& in,
-                   const canvas::PageTurn& turn, const PageCx& cx, canvas::DocView& view);
+                   const canvas::PageTurn& turn, const PageCx& cx, canvas::DocView& view,
+                   CommentView& tools);
 
 // Paints the page's comment overlays from the state the layer left.
 void comment_overlays(loom_ui::gui::Ui& ui, const PageCx& cx, const canvas::DocView& view,
-                      std::optional<Vec2> pointer);
+                      const CommentView& tools, std::optional<Vec2> pointer);
 
 }  // namespace folium_ui::comments

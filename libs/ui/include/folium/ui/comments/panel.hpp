@@ -183,10 +183,12 @@ struct ListOutcome {
 };
 
 // The tab body for one frame, from `y` down in `ui` (`y` moves past it). `generation` is
-// the document's, so that the list is rebuilt only after a change.
+// the document's, so that the list is rebuilt only after a change; `tools` is the tab's
+// record of the comment tools, which keeps the list's boxes, order and filters.
 ListOutcome show(loom_ui::gui::Ui& ui, float& y, const theme::Tokens& tokens,
                  const DocInfo& info, std::uint64_t generation, canvas::DocView& view,
-                 const comments::CommentPrefs& prefs, bool can_annotate, Scroll scroll = {});
+                 CommentView& tools, const comments::CommentPrefs& prefs, bool can_annotate,
+                 Scroll scroll = {});
 
 // The header's "More options" and "Filter comments" buttons laid out leftwards from
 // `right` on the row centred at `cy`, and their menus; gives the command chosen this
@@ -194,7 +196,7 @@ ListOutcome show(loom_ui::gui::Ui& ui, float& y, const theme::Tokens& tokens,
 std::optional<std::string> header_controls(loom_ui::gui::Ui& ui, float& right, float cy,
                                            const std::vector<Annotation>& records,
                                            std::uint64_t generation, canvas::DocView& view,
-                                           bool hidden);
+                                           CommentView& tools, bool hidden);
 
 // The entries of the card menu, in order, for tests and the drawing alike.
 struct MenuEntry {
@@ -210,7 +212,8 @@ std::array<folium_annot::ReviewState, 5> status_order();
 // `status`); the clipboard text of "Copy text" comes back through `copied`.
 void card_menu_choose(std::size_t entry, std::optional<folium_annot::ReviewState> status,
                       const Annotation& a, bool checked, const std::string& author,
-                      canvas::DocView& view, std::optional<folium_engine::Edit>& pending,
+                      canvas::DocView& view, CommentView& tools,
+                      std::optional<folium_engine::Edit>& pending,
                       std::optional<std::string>& copied);
 
 }  // namespace folium_ui::comments_panel
