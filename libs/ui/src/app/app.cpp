@@ -11,6 +11,7 @@
 #include "folium/ui/comments/custom_stamps.hpp"
 #include "folium/ui/comments/family.hpp"
 #include "folium/ui/comments/state.hpp"
+#include "folium/ui/fill_sign/tool.hpp"
 #include "folium/ui/measure/measure_ui.hpp"
 #include "app/app_services.hpp"
 #include "folium/ui/documents/closing_flow.hpp"
@@ -146,6 +147,7 @@ struct FoliumApp::Held {
   services::TabLifecycle tab_lifecycle;
   services::PerTab<comments::CommentView> comment_tools;
   services::PerTab<measure_ui::MeasureView> measure_tools;
+  services::PerTab<fill_sign::FillSignView> fill_tools;
   // The services over the application, and the comments family built from them: last, so
   // released first, before the state the services reach.
   AppServices services;
@@ -157,6 +159,7 @@ struct FoliumApp::Held {
   explicit Held(FoliumApp& app) : services(app) {
     tab_lifecycle.keep(comment_tools);
     tab_lifecycle.keep(measure_tools);
+    tab_lifecycle.keep(fill_tools);
   }
 };
 
@@ -178,6 +181,15 @@ comments::CommentView& comment_tools_of(FoliumApp& app, folium_engine::DocId id)
 }
 measure_ui::MeasureView& measure_tools_of(FoliumApp& app, folium_engine::DocId id) {
   return measure_tools_of(app)[id];
+}
+services::PerTab<fill_sign::FillSignView>& fill_tools_of(FoliumApp& app) {
+  return app.held_->fill_tools;
+}
+const services::PerTab<fill_sign::FillSignView>& fill_tools_of(const FoliumApp& app) {
+  return app.held_->fill_tools;
+}
+fill_sign::FillSignView& fill_tools_of(FoliumApp& app, folium_engine::DocId id) {
+  return fill_tools_of(app)[id];
 }
 const CustomStamps& custom_stamps_of(const FoliumApp& app) { return app.held_->stamps; }
 comments::CommentPrefs& comment_prefs_of(FoliumApp& app) { return app.comment_prefs; }

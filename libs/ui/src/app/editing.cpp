@@ -8,6 +8,8 @@
 
 #include "folium/cos/utf8.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/services.hpp"
+#include "folium/ui/fill_sign/tool.hpp"
 #include "folium/ui/app/tab.hpp"
 #include "folium/engine/edit_effects.hpp"
 #include "folium/engine/session.hpp"
@@ -210,7 +212,7 @@ bool FoliumApp::commit_typing_in(folium_engine::DocId id) {
   if (it == views_of(tabs).end()) return true;
   const auto tab = static_cast<std::size_t>(it - views_of(tabs).begin());
   // A Fill & Sign text being typed goes in first, as its own mark.
-  if (auto& box = tabs[tab]->view.type_box) {
+  if (auto& box = fill_tools_of(*this, id).type_box) {
     if (auto edit = fill_sign::commit(*box, comment_prefs.author)) {
       const folium_engine::Label label = edit->label();
       auto applied = session.apply(id, std::move(*edit));
@@ -257,7 +259,8 @@ bool FoliumApp::has_unsaved_work(std::size_t tab) const {
   const auto* doc = session.get(tabs[tab]->view.doc);
   if (doc == nullptr) return false;
   if (doc->modified) return true;
-  if (tabs[tab]->view.type_box) return true;
+  if (const auto* fill = fill_tools_of(*this).find(tabs[tab]->view.doc); fill && fill->type_box)
+    return true;
   // Typed text not yet applied is work; a style change alone is not.
   if (const auto& editor = tabs[tab]->view.line_editor; editor && editor->text != editor->applied_text)
     return true;

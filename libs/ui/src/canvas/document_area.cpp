@@ -741,6 +741,7 @@ void AreaFrame::fill_surface_input() {
   surface.route.comment_prefs = &app.comment_prefs;
   surface.route.comment_tools = &comment_tools_of(app, view.doc);
   surface.route.measure_tools = &measure_tools_of(app, view.doc);
+  surface.route.fill_tools = &fill_tools_of(app, view.doc);
   surface.route.comment_gesture = surface.route.comment_tools->gesture.has_value();
   surface.route.author = app.comment_prefs.author;
   if (surface.route.tool.is(QuickTool::Kind::Stamp))

@@ -113,7 +113,9 @@ bool page_step(gui::Ui& ui, const canvas::RouteInput& in, const canvas::PageTurn
   page.today = in.fill_today;
   page.author = in.author;
   const bool opens_box = tool == FillTool::Text;
-  PageInputResult result = page_input(page, view.type_box);
+  FillSignView frame_only;
+  PageInputResult result =
+      page_input(page, (in.fill_tools != nullptr ? *in.fill_tools : frame_only).type_box);
   if (opens_box) box_state(ctx, view) = {};
   if (!std::holds_alternative<NoAction>(result))
     waiting(ctx, view).emplace_back(page.page, std::move(result));
@@ -144,8 +146,9 @@ float box_width(double size, std::size_t chars, double scale) {
 
 void text_box(gui::Context& ctx, FoliumApp& app, canvas::DocView& view,
               const std::vector<PageInfo>& pages) {
-  if (!view.type_box) return;
-  TypeBox& box = *view.type_box;
+  std::optional<TypeBox>& type_box = fill_tools_of(app, view.doc).type_box;
+  if (!type_box) return;
+  TypeBox& box = *type_box;
   const auto found = std::find_if(view.page_xforms.begin(), view.page_xforms.end(),
                                   [&](const auto& entry) { return entry.first == box.page; });
   // Scrolled out of view: it stays, but nothing is drawn.
@@ -197,15 +200,15 @@ void text_box(gui::Context& ctx, FoliumApp& app, canvas::DocView& view,
                       r.has_focus, width - 6);
   if (r.hovered) ctx.set_cursor(gui::Cursor::Text);
   if (discard) {
-    view.type_box.reset();
+    type_box.reset();
     state = {};
     ctx.surrender_focus();
     return;
   }
   if (r.has_focus || !state.had_focus) return;
   // The keyboard went elsewhere: the text becomes a mark, a blank one is dropped.
-  TypeBox done = std::move(*view.type_box);
-  view.type_box.reset();
+  TypeBox done = std::move(*type_box);
+  type_box.reset();
   state = {};
   auto edit = commit(done, app.comment_prefs.author);
   if (!edit) return;

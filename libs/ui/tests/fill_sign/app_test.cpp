@@ -46,6 +46,7 @@ struct FillSignApp : ::testing::Test {
     ASSERT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt, fill_sign_page(), true));
   }
   folium_ui::canvas::DocView& view() { return app->tabs[*app->active_tab]->view; }
+  std::optional<fsg::TypeBox>& type_box() { return folium_ui::fill_tools_of(*app, view().doc).type_box; }
   const folium_engine::Document& doc() { return *app->session.get(view().doc); }
   SigDraft* draft() { return &app->signing->sig_draft; }
   bool pad_open() const { return app->dialog && app->dialog->kind == Dialog::Signature; }
@@ -163,14 +164,14 @@ TEST_F(FillSignApp, PageResultsAreTakenOnTheDocument) {
 TEST_F(FillSignApp, APendingTextBoxIsWorkAndIsCommittedFirst) {
   const std::size_t tab = *app->active_tab;
   EXPECT_FALSE(app->has_unsaved_work(tab));
-  view().type_box = fsg::TypeBox{"  ", 0, {50, 703}, 10, false};
+  type_box() = fsg::TypeBox{"  ", 0, {50, 703}, 10, false};
   EXPECT_TRUE(app->has_unsaved_work(tab));
   EXPECT_TRUE(app->commit_typing_in(view().doc));
-  EXPECT_FALSE(view().type_box);
+  EXPECT_FALSE(type_box());
   EXPECT_TRUE(doc().info.annotations.empty());
-  view().type_box = fsg::TypeBox{" Jo ", 0, {50, 703}, 10, false};
+  type_box() = fsg::TypeBox{" Jo ", 0, {50, 703}, 10, false};
   EXPECT_TRUE(app->commit_typing_in(view().doc));
-  EXPECT_FALSE(view().type_box);
+  EXPECT_FALSE(type_box());
   ASSERT_EQ(doc().info.annotations.size(), 1u);
   EXPECT_EQ(doc().info.annotations[0].contents, std::optional<std::string>("Jo"));
   EXPECT_TRUE(app->has_unsaved_work(tab));  // the document holds the mark now

@@ -44,6 +44,8 @@ struct FillOnPage {
   canvas::Placement placement;
   canvas::SurfaceInput in;
   canvas::DocView view;
+  // The tab's record of the Fill & Sign tools, which the application keeps beside the view.
+  fsg::FillSignView fill;
   std::optional<SavedSig> signature;
   std::optional<SavedSig> initials;
 
@@ -60,6 +62,7 @@ struct FillOnPage {
     in.route.fill_signature = &signature;
     in.route.fill_initials = &initials;
     in.route.annotations = &annotations;
+    in.route.fill_tools = &fill;
   }
   void run() {
     uit::frame(h, 0, [&](loom_ui::gui::Ui& ui) { (void)canvas::page_surface(ui, in, view); });
@@ -178,21 +181,21 @@ TEST(FillSignOnPage, TextClicksOpenBoxesAndOnlyTypedTextBecomesAMark) {
   p.run();
   EXPECT_EQ(loom_ui::gui::shown_shape(p.h.ctx()), Shape::Text);
   p.click({50, 100});
-  ASSERT_TRUE(p.view.type_box);
-  EXPECT_EQ(p.view.type_box->page, 0u);
-  EXPECT_EQ(p.view.type_box->size, 12);
+  ASSERT_TRUE(p.fill.type_box);
+  EXPECT_EQ(p.fill.type_box->page, 0u);
+  EXPECT_EQ(p.fill.type_box->size, 12);
   // Two clicks without typing, then spaces only: nothing is placed.
   p.click({60, 120});
   EXPECT_TRUE(p.results().empty());
-  p.view.type_box->text = "   ";
+  p.fill.type_box->text = "   ";
   p.click({70, 140});
   EXPECT_TRUE(p.results().empty());
-  p.view.type_box->text = " Jo ";
+  p.fill.type_box->text = " Jo ";
   p.click({80, 160});
   ASSERT_NE(p.added(), nullptr);
   EXPECT_EQ(p.added()->contents, "Jo");
-  ASSERT_TRUE(p.view.type_box);
-  EXPECT_TRUE(p.view.type_box->text.empty());
+  ASSERT_TRUE(p.fill.type_box);
+  EXPECT_TRUE(p.fill.type_box->text.empty());
 }
 
 TEST(FillSignOnPage, AMarkUnderThePointerIsLeftToItsHandles) {
@@ -288,6 +291,7 @@ struct FillOnDocument : ::testing::Test {
     view().page_xforms = {{0, xform}};
   }
   canvas::DocView& view() { return app->tabs[*app->active_tab]->view; }
+  std::optional<fsg::TypeBox>& type_box() { return folium_ui::fill_tools_of(*app, view().doc).type_box; }
   const folium_engine::Document& doc() { return *app->session.get(view().doc); }
   void host() {
     uit::frame(h, 0, [&](loom_ui::gui::Ui& ui) { fsg::text_box(ui.ctx(), *app, view(), doc().info.pages); });
@@ -304,7 +308,7 @@ struct FillOnDocument : ::testing::Test {
     host();
   }
   void open_box() {
-    view().type_box = fsg::TypeBox{"", 0, {100, 700}, 12, true};
+    type_box() = fsg::TypeBox{"", 0, {100, 700}, 12, true};
     host();
     host();
     ASSERT_TRUE(field());
@@ -350,15 +354,15 @@ TEST_F(FillOnDocument, LosingTheFocusCommitsTheTrimmedTextAndBlankTextIsDropped)
   EXPECT_FLOAT_EQ(field()->bounds.width(), 60);  // 12 pt × 8 × 0.6 at scale 1, then clamped
   type(" Jo ");
   host();
-  ASSERT_TRUE(view().type_box);
-  EXPECT_EQ(view().type_box->text, " Jo ");
+  ASSERT_TRUE(type_box());
+  EXPECT_EQ(type_box()->text, " Jo ");
   h.move({500, 500});
   h.press();
   host();
   h.release();
   host();
   host();
-  EXPECT_FALSE(view().type_box);
+  EXPECT_FALSE(type_box());
   ASSERT_TRUE(view().queued_edit);
   const auto* add = view().queued_edit->get_if<folium_engine::Edit::AddAnnotation>();
   ASSERT_NE(add, nullptr);
@@ -378,7 +382,7 @@ TEST_F(FillOnDocument, LosingTheFocusCommitsTheTrimmedTextAndBlankTextIsDropped)
   h.release();
   host();
   host();
-  EXPECT_FALSE(view().type_box);
+  EXPECT_FALSE(type_box());
   EXPECT_FALSE(view().queued_edit);
 }
 
@@ -389,21 +393,21 @@ TEST_F(FillOnDocument, EscapeDiscardsTheTextThoughTheFieldThenLosesFocus) {
   host();
   host();
   host();
-  EXPECT_FALSE(view().type_box);
+  EXPECT_FALSE(type_box());
   EXPECT_FALSE(view().queued_edit);
   EXPECT_FALSE(field());
 
   // A box on a page not on screen is not drawn and stays.
   view().page_xforms.clear();
-  view().type_box = fsg::TypeBox{"kept", 0, {100, 700}, 12, true};
+  type_box() = fsg::TypeBox{"kept", 0, {100, 700}, 12, true};
   host();
   host();
   EXPECT_FALSE(field());
-  ASSERT_TRUE(view().type_box);
-  EXPECT_EQ(view().type_box->text, "kept");
+  ASSERT_TRUE(type_box());
+  EXPECT_EQ(type_box()->text, "kept");
   // 200 characters reach the widest box.
   view().page_xforms = {{0, xform}};
-  view().type_box->text = std::string(200, 'a');
+  type_box()->text = std::string(200, 'a');
   host();
   ASSERT_TRUE(field());
   EXPECT_FLOAT_EQ(field()->bounds.width(), 600);

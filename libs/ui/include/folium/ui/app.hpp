@@ -44,6 +44,10 @@ services::PerTab<comments::CommentView>& comment_tools_of(FoliumApp& app);
 comments::CommentView& comment_tools_of(FoliumApp& app, folium_engine::DocId id);
 services::PerTab<measure_ui::MeasureView>& measure_tools_of(FoliumApp& app);
 measure_ui::MeasureView& measure_tools_of(FoliumApp& app, folium_engine::DocId id);
+// The Fill & Sign tools' (fill_sign/tool.hpp), which the saving and closing read too.
+services::PerTab<fill_sign::FillSignView>& fill_tools_of(FoliumApp& app);
+const services::PerTab<fill_sign::FillSignView>& fill_tools_of(const FoliumApp& app);
+fill_sign::FillSignView& fill_tools_of(FoliumApp& app, folium_engine::DocId id);
 
 // True when the document may not be changed: opened without an editor, or protected with
 // permissions that leave out changes and opened without the permissions password.
@@ -306,6 +310,8 @@ class FoliumApp {
   friend const CustomStamps& custom_stamps_of(const FoliumApp& app);
   friend services::PerTab<comments::CommentView>& comment_tools_of(FoliumApp& app);
   friend services::PerTab<measure_ui::MeasureView>& measure_tools_of(FoliumApp& app);
+  friend services::PerTab<fill_sign::FillSignView>& fill_tools_of(FoliumApp& app);
+  friend const services::PerTab<fill_sign::FillSignView>& fill_tools_of(const FoliumApp& app);
   friend services::TabRecords& tab_lifecycle_of(FoliumApp& app);
 
   std::string last_window_title_;

@@ -64,6 +64,9 @@ struct CommentView;
 namespace measure_ui {
 struct MeasureView;
 }  // namespace measure_ui
+namespace fill_sign {
+struct FillSignView;
+}  // namespace fill_sign
 namespace control {
 struct Control;
 struct Shot;

@@ -28,7 +28,6 @@
 #include "folium/ui/content/content_ui.hpp"
 #include "folium/ui/dialogs/page_selection.hpp"
 #include "folium/ui/edit_text/images.hpp"
-#include "folium/ui/fill_sign/tool.hpp"
 #include "folium/ui/edit_text/line_editor.hpp"
 #include "folium/ui/edit_text/objects.hpp"
 #include "folium/ui/edit_text/text_background.hpp"
@@ -197,8 +196,6 @@ struct DocView {
   std::optional<folium_engine::Edit> queued_edit;
   std::optional<std::uint64_t> select_new_comment;
   std::optional<editing::PendingAction> pending_action;
-  // The Fill & Sign text being typed on a page, at most one.
-  std::optional<fill_sign::TypeBox> type_box;
   WheelPaging wheel;
   // Render requests and caches.
   std::vector<folium_render::raster::RenderRequest> requests;

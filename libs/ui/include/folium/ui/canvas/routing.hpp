@@ -42,6 +42,9 @@ struct CommentView;
 namespace folium_ui::measure_ui {
 struct MeasureView;
 }  // namespace folium_ui::measure_ui
+namespace folium_ui::fill_sign {
+struct FillSignView;
+}  // namespace folium_ui::fill_sign
 
 namespace folium_ui::canvas {
 
@@ -139,6 +142,9 @@ struct RouteInput {
   // The tab's record of the measuring tools (the measurement being placed), which the
   // measuring family keeps for each tab; without one the measuring tools do nothing.
   measure_ui::MeasureView* measure_tools = nullptr;
+  // The tab's record of the Fill & Sign tools (the text being typed), which that family
+  // keeps for each tab; without one, a text box lasts no longer than its frame.
+  fill_sign::FillSignView* fill_tools = nullptr;
   // What a placed stamp carries: the comment author, the dynamic stamps' by-line, and the
   // armed custom stamp (none when its index is past the list; the bytes are shared).
   std::string author;

@@ -27,4 +27,9 @@ struct TypeBox {
   friend bool operator==(const TypeBox&, const TypeBox&) = default;
 };
 
+// What the Fill & Sign tools keep for each tab: the text being typed on a page, at most one.
+struct FillSignView {
+  std::optional<TypeBox> type_box;
+};
+
 }  // namespace folium_ui::fill_sign
