@@ -7,7 +7,7 @@
 namespace folium_ui::dialogs {
 
 void register_action_dialogs(DialogRegistry& r) {
-  r.add(Dialog::ActionWizard, {actions_ui::body, 620});
+  r.add(Dialog::ActionWizard, "ActionWizard", {actions_ui::body, 620});
 }
 
 }  // namespace folium_ui::dialogs

@@ -2,55 +2,13 @@
 
 #include <array>
 
+#include "folium/ui/dialogs/registry.hpp"
+
 namespace folium_ui {
 
 namespace {
 
 constexpr std::array<std::string_view, 5> kModes{"AllTools", "Read", "Edit", "Convert", "Sign"};
-
-constexpr std::array<std::string_view, Dialog::kKinds> kDialogNames{"CreateImages",
-                                                                    "Properties",
-                                                                    "About",
-                                                                    "Shortcuts",
-                                                                    "Split",
-                                                                    "NumberPages",
-                                                                    "Protect",
-                                                                    "PageBoxes",
-                                                                    "Marks",
-                                                                    "Export",
-                                                                    "Signature",
-                                                                    "CommentProps",
-                                                                    "ReplacePages",
-                                                                    "FieldProps",
-                                                                    "BulkFieldProps",
-                                                                    "RedactPages",
-                                                                    "RedactSearch",
-                                                                    "RedactProps",
-                                                                    "RedactApply",
-                                                                    "Print",
-                                                                    "Revert",
-                                                                    "LinkProps",
-                                                                    "Extract",
-                                                                    "RotatePages",
-                                                                    "RemoveHidden",
-                                                                    "Sanitize",
-                                                                    "Recovery",
-                                                                    "SummarizeComments",
-                                                                    "Sign",
-                                                                    "Optimize",
-                                                                    "DuplicateField",
-                                                                    "AccessibilityOptions",
-                                                                    "RecognizeText",
-                                                                    "JsConsole",
-                                                                    "DocumentJs",
-                                                                    "Preferences",
-                                                                    "CompareFiles",
-                                                                    "ActionWizard",
-                                                                    "PdfA",
-                                                                    "CreateStamp",
-                                                                    "AltText",
-                                                                    "AuditSpace",
-                                                                    "CertificateViewer"};
 
 constexpr std::array<std::string_view, 5> kPropertiesPages{"Description", "InitialView", "Security",
                                                            "Fonts", "Advanced"};
@@ -87,8 +45,11 @@ std::string LeftPanel::text() const {
   return "AllTools";
 }
 
+// Each kind's name is its family's registration; a kind nobody named reads as the first.
 std::string Dialog::text() const {
-  const std::string name(kind < kDialogNames.size() ? kDialogNames[kind] : kDialogNames[0]);
+  const dialogs::DialogRegistry& registry = dialogs::dialog_registry();
+  std::string name(registry.name(kind));
+  if (name.empty()) name = registry.name(Dialog::Kind{});
   if (!has_page(kind)) return name;
   return name + "(" + std::string(page_text(kind, page)) + ")";
 }

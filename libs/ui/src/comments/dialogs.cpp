@@ -8,9 +8,9 @@
 namespace folium_ui::dialogs {
 
 void register_comment_dialogs(DialogRegistry& r) {
-  r.add(Dialog::CommentProps, {comment_props::body});
-  r.add(Dialog::SummarizeComments, {comment_summary::body});
-  r.add(Dialog::CreateStamp, {stamps_ui::create_body});
+  r.add(Dialog::CommentProps, "CommentProps", {comment_props::body});
+  r.add(Dialog::SummarizeComments, "SummarizeComments", {comment_summary::body});
+  r.add(Dialog::CreateStamp, "CreateStamp", {stamps_ui::create_body});
 }
 
 }  // namespace folium_ui::dialogs

@@ -226,14 +226,21 @@ void recovery_footer(Column& col, const FoliumApp&, DialogOutcome& outcome) {
 }  // namespace
 
 void register_host_dialogs(DialogRegistry& r) {
-  r.add(Dialog::Revert, {draw_revert});
-  r.add(Dialog::Recovery, {draw_recovery, kDialogWidth, recovery_footer});
-  r.add(Dialog::About, {draw_about, 780});
-  r.add(Dialog::Shortcuts, {draw_shortcuts});
-  r.add(Dialog::Preferences, {draw_preferences});
-  r.add(Dialog::Protect, {draw_protect});
-  r.add(Dialog::Properties, {draw_properties, 640});
-  r.add(Dialog::CreateImages, {draw_create_images});
+  r.add(Dialog::Revert, "Revert", {draw_revert});
+  r.add(Dialog::Recovery, "Recovery", {draw_recovery, kDialogWidth, recovery_footer});
+  r.add(Dialog::About, "About", {draw_about, 780});
+  r.add(Dialog::Shortcuts, "Shortcuts", {draw_shortcuts});
+  r.add(Dialog::Preferences, "Preferences", {draw_preferences});
+  r.add(Dialog::Protect, "Protect", {draw_protect});
+  r.add(Dialog::Properties, "Properties", {draw_properties, 640});
+  r.add(Dialog::CreateImages, "CreateImages", {draw_create_images});
+  // The dialogs not built yet: the stand-in, under their names.
+  for (const auto& [kind, name] :
+       {std::pair{Dialog::LinkProps, "LinkProps"}, std::pair{Dialog::Optimize, "Optimize"},
+        std::pair{Dialog::AccessibilityOptions, "AccessibilityOptions"},
+        std::pair{Dialog::CompareFiles, "CompareFiles"}, std::pair{Dialog::PdfA, "PdfA"},
+        std::pair{Dialog::AltText, "AltText"}, std::pair{Dialog::AuditSpace, "AuditSpace"}})
+    r.add_name(kind, name);
   register_marks_dialog(r);
   // The protection draft is started over by its command; the Properties draft is made
   // for the active document by the host while the dialog is open, and the images wait

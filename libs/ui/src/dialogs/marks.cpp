@@ -138,7 +138,7 @@ float draw_marks(loom_ui::gui::Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
 }  // namespace
 
 void register_marks_dialog(DialogRegistry& r) {
-  r.add(Dialog::Marks, {draw_marks, 720, marks_footer});
+  r.add(Dialog::Marks, "Marks", {draw_marks, 720, marks_footer});
   // The settings stay between openings; each opening says whether it updates marks.
   r.add_draft(Dialog::Marks, draft_of<marks_ui::MarksDraft>());
 }

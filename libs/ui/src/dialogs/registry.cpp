@@ -11,14 +11,28 @@
 
 namespace folium_ui::dialogs {
 
-void DialogRegistry::add(Dialog::Kind kind, DialogEntry entry) {
-  if (kind >= Dialog::kKinds || entry.body == nullptr) return;
+void DialogRegistry::add(Dialog::Kind kind, std::string_view name, DialogEntry entry) {
+  if (kind >= Dialog::kKinds || entry.body == nullptr || name.empty()) return;
   DialogEntry& slot = entries_[kind];
-  if (slot.body != nullptr) {
+  if (slot.body != nullptr || !names_[kind].empty()) {
     duplicates_.push_back(kind);
     return;
   }
   slot = entry;
+  names_[kind] = name;
+}
+
+void DialogRegistry::add_name(Dialog::Kind kind, std::string_view name) {
+  if (kind >= Dialog::kKinds || name.empty()) return;
+  if (!names_[kind].empty()) {
+    duplicates_.push_back(kind);
+    return;
+  }
+  names_[kind] = name;
+}
+
+std::string_view DialogRegistry::name(Dialog::Kind kind) const {
+  return kind < Dialog::kKinds ? names_[kind] : std::string_view{};
 }
 
 const DialogEntry* DialogRegistry::find(Dialog::Kind kind) const {

@@ -196,6 +196,8 @@ float draw_export(Ui& ui, FoliumApp& app, dialogs::DialogOutcome& outcome) {
 
 namespace folium_ui::dialogs {
 
-void register_export_dialogs(DialogRegistry& r) { r.add(Dialog::Export, {export_ui::draw_export, 520}); }
+void register_export_dialogs(DialogRegistry& r) {
+  r.add(Dialog::Export, "Export", {export_ui::draw_export, 520});
+}
 
 }  // namespace folium_ui::dialogs

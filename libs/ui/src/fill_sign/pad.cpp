@@ -392,7 +392,7 @@ float signature_body(loom_ui::gui::Ui& ui, FoliumApp& app, DialogOutcome& outcom
 }  // namespace
 
 void register_fill_sign_dialogs(DialogRegistry& r) {
-  r.add(Dialog::Signature, {signature_body, kDialogWidth, nullptr, nullptr});
+  r.add(Dialog::Signature, "Signature", {signature_body, kDialogWidth, nullptr, nullptr});
 }
 
 }  // namespace folium_ui::dialogs

@@ -74,9 +74,10 @@ void duplicate_field_footer(Column& col, const FoliumApp& app, DialogOutcome& ou
 }  // namespace
 
 void register_form_dialogs(DialogRegistry& r) {
-  r.add(Dialog::DuplicateField, {draw_duplicate_field, kDialogWidth, duplicate_field_footer});
-  r.add(Dialog::FieldProps, {field_props_body, 600});
-  r.add(Dialog::BulkFieldProps, {shared_field_props_body, 600});
+  r.add(Dialog::DuplicateField, "DuplicateField",
+        {draw_duplicate_field, kDialogWidth, duplicate_field_footer});
+  r.add(Dialog::FieldProps, "FieldProps", {field_props_body, 600});
+  r.add(Dialog::BulkFieldProps, "BulkFieldProps", {shared_field_props_body, 600});
   // Started over by each opening from a field's menu.
   r.add_draft(Dialog::DuplicateField, draft_of<DuplicateDraft>());
 }

@@ -206,6 +206,8 @@ float body(Ui& ui, FoliumApp& app, dialogs::DialogOutcome& outcome) {
 
 namespace folium_ui::dialogs {
 
-void register_ocr_dialogs(DialogRegistry& r) { r.add(Dialog::RecognizeText, {ocr_ui::body, 520}); }
+void register_ocr_dialogs(DialogRegistry& r) {
+  r.add(Dialog::RecognizeText, "RecognizeText", {ocr_ui::body, 520});
+}
 
 }  // namespace folium_ui::dialogs

@@ -40,12 +40,12 @@ void split_footer(Column& col, const FoliumApp& app, DialogOutcome& outcome) {
 }  // namespace
 
 void register_page_dialogs(DialogRegistry& r) {
-  r.add(Dialog::NumberPages, {draw_number_pages, kDialogWidth, number_pages_footer});
-  r.add(Dialog::PageBoxes, {draw_page_boxes, kDialogWidth, page_boxes_footer});
-  r.add(Dialog::Split, {draw_split, kDialogWidth, split_footer});
-  r.add(Dialog::ReplacePages, {draw_replace_pages});
-  r.add(Dialog::Extract, {draw_extract});
-  r.add(Dialog::RotatePages, {draw_rotate_pages});
+  r.add(Dialog::NumberPages, "NumberPages", {draw_number_pages, kDialogWidth, number_pages_footer});
+  r.add(Dialog::PageBoxes, "PageBoxes", {draw_page_boxes, kDialogWidth, page_boxes_footer});
+  r.add(Dialog::Split, "Split", {draw_split, kDialogWidth, split_footer});
+  r.add(Dialog::ReplacePages, "ReplacePages", {draw_replace_pages});
+  r.add(Dialog::Extract, "Extract", {draw_extract});
+  r.add(Dialog::RotatePages, "RotatePages", {draw_rotate_pages});
   // The choices are kept between openings (each opening sets again what it names); a
   // replacement is made by picking its file and waits only until it is used or its
   // document closes.

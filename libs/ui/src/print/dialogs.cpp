@@ -8,7 +8,7 @@
 namespace folium_ui::dialogs {
 
 void register_print_dialogs(DialogRegistry& r) {
-  r.add(Dialog::Print, {print_ui::body, 820});
+  r.add(Dialog::Print, "Print", {print_ui::body, 820});
   r.add_draft(Dialog::Print, draft_of<print_ui::PrintDraft>());
 }
 

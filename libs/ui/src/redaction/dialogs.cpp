@@ -66,11 +66,16 @@ void confirm_sanitize(FoliumApp& app, Services& s) {
 }  // namespace
 
 void register_redaction_dialogs(DialogRegistry& r) {
-  r.add(Dialog::RedactPages, {stand_in_body, kDialogWidth, nullptr, confirm_redact_pages});
-  r.add(Dialog::RedactSearch, {stand_in_body, kDialogWidth, nullptr, confirm_redact_search});
-  r.add(Dialog::RedactApply, {stand_in_body, kDialogWidth, nullptr, confirm_apply_redactions});
-  r.add(Dialog::RemoveHidden, {stand_in_body, kDialogWidth, nullptr, confirm_remove_hidden});
-  r.add(Dialog::Sanitize, {stand_in_body, kDialogWidth, nullptr, confirm_sanitize});
+  r.add(Dialog::RedactPages, "RedactPages",
+        {stand_in_body, kDialogWidth, nullptr, confirm_redact_pages});
+  r.add(Dialog::RedactSearch, "RedactSearch",
+        {stand_in_body, kDialogWidth, nullptr, confirm_redact_search});
+  r.add(Dialog::RedactApply, "RedactApply",
+        {stand_in_body, kDialogWidth, nullptr, confirm_apply_redactions});
+  r.add(Dialog::RemoveHidden, "RemoveHidden",
+        {stand_in_body, kDialogWidth, nullptr, confirm_remove_hidden});
+  r.add(Dialog::Sanitize, "Sanitize", {stand_in_body, kDialogWidth, nullptr, confirm_sanitize});
+  r.add_name(Dialog::RedactProps, "RedactProps");
   r.add_draft(Dialog::RedactSearch, draft_of<RedactSearchDraft>());
   r.add_draft(Dialog::RemoveHidden, draft_of<HiddenScan>());
 }

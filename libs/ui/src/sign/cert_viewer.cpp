@@ -257,7 +257,8 @@ float certificate_viewer_body(loom_ui::gui::Ui& ui, FoliumApp& app, DialogOutcom
 }  // namespace
 
 void register_signature_viewer_dialogs(DialogRegistry& r) {
-  r.add(Dialog::CertificateViewer, {certificate_viewer_body, 700, nullptr, nullptr});
+  r.add(Dialog::CertificateViewer, "CertificateViewer",
+        {certificate_viewer_body, 700, nullptr, nullptr});
 }
 
 }  // namespace folium_ui::dialogs

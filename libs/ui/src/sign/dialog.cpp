@@ -403,7 +403,7 @@ float sign_body(loom_ui::gui::Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
 }  // namespace
 
 void register_digital_id_dialogs(DialogRegistry& r) {
-  r.add(Dialog::Sign, {sign_body, kDialogWidth, nullptr, nullptr});
+  r.add(Dialog::Sign, "Sign", {sign_body, kDialogWidth, nullptr, nullptr});
 }
 
 }  // namespace folium_ui::dialogs

@@ -332,8 +332,8 @@ TEST(DialogRegistry, EveryBodyIsRegisteredOnceAndASecondRegistrationIsCaught) {
   const dialogs::DialogBody other = [](loom_ui::gui::Ui&, FoliumApp&, dialogs::DialogOutcome&) {
     return 1.0f;
   };
-  fresh.add(Dialog::Revert, {dialogs::stand_in_body});
-  fresh.add(Dialog::Revert, {other, 700});
+  fresh.add(Dialog::Revert, "Revert", {dialogs::stand_in_body});
+  fresh.add(Dialog::Revert, "Revert", {other, 700});
   EXPECT_EQ(fresh.duplicates(), std::vector<Dialog::Kind>{Dialog::Revert});
   ASSERT_NE(fresh.find(Dialog::Revert), nullptr);
   EXPECT_EQ(fresh.find(Dialog::Revert)->body, dialogs::stand_in_body);

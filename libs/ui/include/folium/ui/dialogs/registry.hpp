@@ -1,11 +1,12 @@
 #pragma once
-// The dialogs by kind, registered by the family each belongs to: what the host draws for
-// the open dialog, how wide it makes it, the buttons of its footer and what confirming it
-// does, and how its draft is made. A kind without an entry gets the
-// stand-in (its name and Close). A family adds its dialogs in its own
-// `register_*_dialogs`; the list of those calls is in dialogs/registry.cpp.
+// The dialogs by kind, registered by the family each belongs to: the kind's name (the text
+// the state report and the stand-in show), what the host draws for the open dialog, how
+// wide it makes it, the buttons of its footer and what confirming it does, and how its
+// draft is made. A kind without an entry gets the stand-in (its name and Close). A family adds its
+// dialogs in its own `register_*_dialogs`; the list of those calls is in dialogs/registry.cpp.
 
 #include <array>
+#include <string_view>
 #include <vector>
 
 #include "folium/ui/app/state_names.hpp"
@@ -47,11 +48,15 @@ struct DialogEntry {
 
 class DialogRegistry {
  public:
-  // Registering a kind a second time is a programming error: the first registration
-  // stays and the kind is listed in `duplicates`.
-  void add(Dialog::Kind kind, DialogEntry entry);
+  // The kind's entry under its name. Registering a kind a second time is a programming
+  // error: the first registration stays and the kind is listed in `duplicates`.
+  void add(Dialog::Kind kind, std::string_view name, DialogEntry entry);
+  // The name alone, for a kind whose dialog is not built yet (the stand-in shows it).
+  void add_name(Dialog::Kind kind, std::string_view name);
   // The kind's entry; none for a kind nobody registered.
   const DialogEntry* find(Dialog::Kind kind) const;
+  // The kind's name; empty for a kind nobody named.
+  std::string_view name(Dialog::Kind kind) const;
   // The kind's draft, registered once like its entry (a second one is listed too).
   void add_draft(Dialog::Kind kind, DraftKind draft);
   // How the kind's draft is made; none for a kind without a draft.
@@ -60,6 +65,7 @@ class DialogRegistry {
 
  private:
   std::array<DialogEntry, Dialog::kKinds> entries_{};
+  std::array<std::string_view, Dialog::kKinds> names_{};
   std::array<DraftKind, Dialog::kKinds> drafts_{};
   std::vector<Dialog::Kind> duplicates_;
 };
