@@ -1,5 +1,7 @@
 #include "folium/platform/atomic_file.hpp"
 
+#include "folium/platform/log.hpp"
+
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -7,7 +9,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -16,6 +20,8 @@ namespace folium_platform {
 namespace {
 
 constexpr int kAttempts = 16;
+// Longer chains of symbolic links than this are refused (the system's own limit).
+constexpr int kLinkHops = 40;
 
 Error system_error(int code) { return Error{ErrorKind::System, code}; }
 
@@ -56,22 +62,62 @@ struct Fd {
   }
 };
 
+// Moves the finished temporary file to `target` only while nothing is there; gives the
+// error number (EEXIST when something is). Where the file system refuses the exclusive
+// rename, a hard link does the same (it fails on an existing name) and the temporary
+// name goes.
+int place_new(const std::filesystem::path& temp, const std::filesystem::path& target) {
+  if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+    return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  if (::link(temp.c_str(), target.c_str()) != 0) return errno;
+  ::unlink(temp.c_str());
+  return 0;
+}
+
+std::string default_temp_name(std::string_view file_name) {
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(random_bits()));
+  return "." + std::string(file_name) + "." + hex + ".tmp";
+}
+
 }  // namespace
 
-std::expected<void, Error> write_atomically(const std::filesystem::path& target,
+std::expected<std::filesystem::path, Error> final_file(const std::filesystem::path& path) {
+  std::filesystem::path at = path;
+  for (int hop = 0; hop < kLinkHops; ++hop) {
+    struct stat st {};
+    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+    std::string link(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(at.c_str(), link.data(), link.size());
+    if (n < 0) return std::unexpected(system_error(errno));
+    link.resize(static_cast<std::size_t>(n));
+    const std::filesystem::path next(link);
+    at = next.is_absolute() ? next : at.parent_path() / next;
+  }
+  return std::unexpected(system_error(ELOOP));
+}
+
+std::expected<void, Error> write_atomically(const std::filesystem::path& asked,
                                             std::span<const std::uint8_t> data,
                                             const AtomicWrite& how) {
+  std::filesystem::path target = asked;
+  if (how.follow_links) {
+    auto resolved = final_file(asked);
+    if (!resolved) return std::unexpected(resolved.error());
+    target = std::move(*resolved);
+  }
   std::filesystem::path folder = target.parent_path();
   if (folder.empty()) folder = ".";
   const std::string name = target.filename().string();
   if (name.empty() || name == "." || name == "..") return std::unexpected(system_error(EISDIR));
+  const auto injected = [&](std::string_view step) { return how.fault ? how.fault(step) : 0; };
 
   Fd file;
   std::filesystem::path temp;
   for (int attempt = 0; attempt < kAttempts && file.fd < 0; ++attempt) {
-    char hex[17];
-    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(random_bits()));
-    const std::filesystem::path candidate = folder / ("." + name + "." + hex + ".tmp");
+    const std::filesystem::path candidate =
+        folder / (how.temp_name ? how.temp_name(name, attempt) : default_temp_name(name));
     const int fd =
         ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) {
@@ -81,9 +127,12 @@ std::expected<void, Error> write_atomically(const std::filesystem::path& target,
     }
     const int err = errno;
     if (err == EEXIST) continue;
+    // Some file systems answer EACCES for a name another user holds: taken all the same.
+    struct stat st {};
+    if (err == EACCES && ::lstat(candidate.c_str(), &st) == 0) continue;
     return std::unexpected(system_error(err));
   }
-  if (file.fd < 0) return std::unexpected(system_error(EEXIST));
+  if (file.fd < 0) return std::unexpected(Error{ErrorKind::NamesTaken, EEXIST});
 
   const auto fail = [&](int err) -> std::expected<void, Error> {
     ::close(file.fd);
@@ -94,6 +143,7 @@ std::expected<void, Error> write_atomically(const std::filesystem::path& target,
 
   std::size_t done = 0;
   while (done < data.size()) {
+    if (const int err = injected("write")) return fail(err);
     const ssize_t n = ::write(file.fd, data.data() + done, data.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -101,9 +151,22 @@ std::expected<void, Error> write_atomically(const std::filesystem::path& target,
     }
     done += static_cast<std::size_t>(n);
   }
+  struct stat old {};
+  const bool keeps = how.keep_owner && ::stat(target.c_str(), &old) == 0;
+  if (keeps) {
+    // Owner first: a change of owner may clear the set-id bits that the mode restores.
+    if (::fchown(file.fd, old.st_uid, old.st_gid) != 0 && errno != EPERM) return fail(errno);
+    if (old.st_nlink > 1)
+      log::info("folium",
+                "the saved file had other hard links; they keep the earlier version: " +
+                    target.string());
+  }
   // Exactly the mode asked for: the umask may have narrowed the one it was created with.
-  const mode_t mode = how.mode ? static_cast<mode_t>(*how.mode & 07777) : (0666 & ~current_umask());
+  const mode_t mode = how.mode  ? static_cast<mode_t>(*how.mode & 07777)
+                      : keeps   ? static_cast<mode_t>(old.st_mode & 07777)
+                                : (0666 & ~current_umask());
   if (::fchmod(file.fd, mode) != 0) return fail(errno);
+  if (const int err = injected("sync")) return fail(err);
   if (how.sync && ::fsync(file.fd) != 0) return fail(errno);
   const int fd = file.fd;
   file.fd = -1;
@@ -112,16 +175,23 @@ std::expected<void, Error> write_atomically(const std::filesystem::path& target,
     ::unlink(temp.c_str());
     return std::unexpected(system_error(err));
   }
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
-    const int err = errno;
+  int rename_err = injected("rename");
+  if (rename_err == 0 && !how.replace) {
+    rename_err = place_new(temp, target);
+  } else if (rename_err == 0 && ::rename(temp.c_str(), target.c_str()) != 0) {
+    rename_err = errno;
+  }
+  if (rename_err != 0) {
     ::unlink(temp.c_str());
-    return std::unexpected(system_error(err));
+    return std::unexpected(system_error(rename_err));
   }
   if (how.sync) {
     // The rename itself is durable only once the folder is on disk; the new file is in
-    // place either way, so a folder that cannot be synced is not a failure.
+    // place either way, so a folder that cannot be synced is only worth a warning.
     const Fd dir{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-    if (dir.fd >= 0) (void)::fsync(dir.fd);
+    if (dir.fd < 0 || ::fsync(dir.fd) != 0)
+      log::warn("folium", "couldn't sync the folder of " + target.string() + ": " +
+                              std::strerror(errno));
   }
   return {};
 }

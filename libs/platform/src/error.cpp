@@ -21,6 +21,8 @@ std::string error_message(const Error& error) {
       return "the other end of the socket belongs to another user";
     case ErrorKind::NotFound:
       return "the system does not say where it is";
+    case ErrorKind::NamesTaken:
+      return "every temporary file name tried is taken";
   }
   return "unknown error";
 }

@@ -90,5 +90,66 @@ TEST(AtomicFile, AFailureLeavesTheTargetAndNoTemporaryFile) {
   EXPECT_EQ(no_name.error().code, EISDIR);
 }
 
+TEST(AtomicFile, KeepsTheOldModeAndFollowsLinksWhenAsked) {
+  TempDir dir;
+  fs::create_directory(dir / "real");
+  write_file(dir / "real" / "a.pdf", "old");
+  fs::permissions(dir / "real" / "a.pdf", fs::perms(0640));
+  fs::create_symlink("real/a.pdf", dir / "link.pdf");
+  ASSERT_TRUE(write_atomically(dir / "link.pdf", "new", {.keep_owner = true, .follow_links = true}));
+  EXPECT_TRUE(fs::is_symlink(dir / "link.pdf"));
+  EXPECT_EQ(read_file(dir / "real" / "a.pdf"), "new");
+  EXPECT_EQ(file_mode(dir / "real" / "a.pdf"), 0640u);
+  EXPECT_EQ(entries_in(dir / "real"), std::vector<std::string>{"a.pdf"});
+  // An asked mode wins over the kept one.
+  ASSERT_TRUE(write_atomically(dir / "real" / "a.pdf", "x", {.mode = 0600, .keep_owner = true}));
+  EXPECT_EQ(file_mode(dir / "real" / "a.pdf"), 0600u);
+
+  fs::create_symlink("loop2", dir / "loop1");
+  fs::create_symlink("loop1", dir / "loop2");
+  auto looped = write_atomically(dir / "loop1", "x", {.follow_links = true});
+  ASSERT_FALSE(looped);
+  EXPECT_EQ(looped.error().code, ELOOP);
+  EXPECT_EQ(final_file(dir / "none").value(), dir / "none");
+}
+
+TEST(AtomicFile, NeverReplacesWhenToldNot) {
+  TempDir dir;
+  ASSERT_TRUE(write_atomically(dir / "fresh", "first", {.replace = false}));
+  auto again = write_atomically(dir / "fresh", "second", {.replace = false});
+  ASSERT_FALSE(again);
+  EXPECT_EQ(again.error().kind, ErrorKind::System);
+  EXPECT_EQ(again.error().code, EEXIST);
+  EXPECT_EQ(read_file(dir / "fresh"), "first");
+  EXPECT_EQ(entries_in(dir.path()), std::vector<std::string>{"fresh"});
+}
+
+TEST(AtomicFile, NamedTemporariesInjectedFaultsAndTakenNames) {
+  TempDir dir;
+  write_file(dir / "doc", "old");
+  const auto named = [](std::string_view file, int attempt) {
+    return "." + std::string(file) + ".t" + std::to_string(attempt);
+  };
+  for (const char* step : {"write", "sync", "rename"}) {
+    AtomicWrite how{.temp_name = named,
+                    .fault = [step](std::string_view at) { return at == step ? EIO : 0; }};
+    auto failed = write_atomically(dir / "doc", "new", how);
+    ASSERT_FALSE(failed) << step;
+    EXPECT_EQ(failed.error().code, EIO) << step;
+    EXPECT_EQ(read_file(dir / "doc"), "old") << step;
+    EXPECT_EQ(entries_in(dir.path()), std::vector<std::string>{"doc"}) << step;
+  }
+  write_file(dir / ".doc.t0", "taken");
+  ASSERT_TRUE(write_atomically(dir / "doc", "new", {.temp_name = named}));
+  EXPECT_EQ(read_file(dir / "doc"), "new");
+  for (int i = 1; i < 16; ++i) write_file(dir / (".doc.t" + std::to_string(i)), "taken");
+  auto all_taken = write_atomically(dir / "doc", "newer", {.temp_name = named});
+  ASSERT_FALSE(all_taken);
+  EXPECT_EQ(all_taken.error().kind, ErrorKind::NamesTaken);
+  EXPECT_EQ(all_taken.error().code, EEXIST);
+  EXPECT_EQ(read_file(dir / "doc"), "new");
+  EXPECT_EQ(read_file(dir / ".doc.t3"), "taken");
+}
+
 }  // namespace
 }  // namespace folium_platform

@@ -1,37 +1,28 @@
 // Writing a file through a temporary file beside it, and the mail-cache test.
 
-#include <fcntl.h>
 #include <sys/random.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "folium/cos/utf8.hpp"
 #include "folium/crypt/siphash.hpp"
-#include "folium/platform/log.hpp"
+#include "folium/platform/atomic_file.hpp"
 #include "folium/ui/documents/atomic_write.hpp"
 
 namespace folium_ui::editing {
 
 namespace {
 
-constexpr int kAttempts = 16;
 constexpr std::size_t kNamePartLimit = 128;
-// Longer chains of symbolic links than this are refused (the system's own limit).
-constexpr int kLinkHops = 40;
 
 thread_local std::optional<std::array<std::uint64_t, 2>> fixed_key;
 thread_local std::function<int(std::string_view)> fault_hook;
 
 IoError os_error(int code) { return IoError{code, std::strerror(code)}; }
-
-int injected(std::string_view step) { return fault_hook ? fault_hook(step) : 0; }
 
 std::string file_name_of(std::string_view path) {
   return std::filesystem::path(std::string(path)).filename().string();
@@ -89,52 +80,11 @@ std::string name_part(std::string_view file_name) {
   return name;
 }
 
-// Follows symbolic links at the last component to the file that is to be replaced.
-std::expected<std::string, IoError> final_file(const std::string& target) {
-  std::string path = target;
-  for (int hop = 0; hop < kLinkHops; ++hop) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    std::string link(PATH_MAX, '\0');
-    const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
-    if (n < 0) return std::unexpected(os_error(errno));
-    link.resize(static_cast<std::size_t>(n));
-    const std::filesystem::path next(link);
-    path = next.is_absolute() ? link : (std::filesystem::path(path).parent_path() / next).string();
-  }
-  return std::unexpected(os_error(ELOOP));
+IoError io_error(const folium_platform::Error& error) {
+  if (error.kind == folium_platform::ErrorKind::NamesTaken)
+    return IoError{EEXIST, std::string(kAllNamesTaken)};
+  return os_error(error.code);
 }
-
-// The process's umask, read without changing it where /proc tells it.
-mode_t current_umask() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("Umask:", 0) == 0)
-      return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
-  }
-  return 022;
-}
-
-// Moves the finished temporary file to `target` only while nothing is there; gives the
-// error number (EEXIST when something is). Where the file system refuses the exclusive
-// rename, a hard link does the same (it fails on an existing name) and the temporary
-// name goes.
-int place_new(const std::string& temp, const std::string& target) {
-  if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
-    return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
-  if (::link(temp.c_str(), target.c_str()) != 0) return errno;
-  ::unlink(temp.c_str());
-  return 0;
-}
-
-struct Fd {
-  int fd = -1;
-  ~Fd() {
-    if (fd >= 0) ::close(fd);
-  }
-};
 
 }  // namespace
 
@@ -173,99 +123,26 @@ std::expected<void, IoError> write_atomically(const std::string& target,
     return std::unexpected(IoError{EACCES, std::string(kXmlOverPdf)});
   // A private copy replaces whatever name it is given, link or not: it never writes
   // through a link into another place.
-  auto resolved = access != Access::AsTarget ? std::expected<std::string, IoError>(target)
-                                             : final_file(target);
-  if (!resolved) return std::unexpected(resolved.error());
-  if (is_pdf_data(data) && xml_guarded(*resolved))
+  std::string final_path = target;
+  if (access == Access::AsTarget) {
+    auto resolved = folium_platform::final_file(target);
+    if (!resolved) return std::unexpected(io_error(resolved.error()));
+    final_path = resolved->string();
+  }
+  if (is_pdf_data(data) && xml_guarded(final_path))
     return std::unexpected(IoError{EACCES, std::string(kXmlOverPdf)});
-  const std::filesystem::path final_path(*resolved);
-  std::filesystem::path folder = final_path.parent_path();
-  if (folder.empty()) folder = ".";
-  const std::string file_name = final_path.filename().string();
 
   const auto key = next_key();
-  Fd file;
-  std::string temp;
-  for (int attempt = 0; attempt < kAttempts && file.fd < 0; ++attempt) {
-    const std::string candidate =
-        (folder / detail::temp_name(file_name, key[0], key[1], static_cast<std::uint64_t>(attempt)))
-            .string();
-    const int fd =
-        ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-      file.fd = fd;
-      temp = candidate;
-      break;
-    }
-    const int err = errno;
-    if (err == EEXIST) continue;
-    if (err == EACCES) {
-      struct stat st {};
-      if (::lstat(candidate.c_str(), &st) == 0) continue;
-    }
-    return std::unexpected(os_error(err));
-  }
-  if (file.fd < 0) return std::unexpected(IoError{EEXIST, std::string(kAllNamesTaken)});
-
-  const auto fail = [&](int err) -> std::expected<void, IoError> {
-    ::close(file.fd);
-    file.fd = -1;
-    ::unlink(temp.c_str());
-    return std::unexpected(os_error(err));
+  folium_platform::AtomicWrite how;
+  if (access == Access::OwnerOnly) how.mode = 0600;
+  how.keep_owner = access == Access::AsTarget;
+  how.replace = access != Access::NewOnly;
+  how.temp_name = [key](std::string_view file_name, int attempt) {
+    return detail::temp_name(file_name, key[0], key[1], static_cast<std::uint64_t>(attempt));
   };
-
-  std::size_t done = 0;
-  while (done < data.size()) {
-    if (const int err = injected("write")) return fail(err);
-    const ssize_t n = ::write(file.fd, data.data() + done, data.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(errno);
-    }
-    done += static_cast<std::size_t>(n);
-  }
-
-  // The new file takes the old one's mode and, where the system lets us, its owner.
-  struct stat old {};
-  if (access == Access::OwnerOnly) {
-    // Created 0600 above; made exactly that in case the umask narrowed it further.
-    if (::fchmod(file.fd, 0600) != 0) return fail(errno);
-  } else if (access == Access::AsTarget && ::stat(final_path.c_str(), &old) == 0) {
-    // Owner first: a change of owner may clear the set-id bits that the mode restores.
-    if (::fchown(file.fd, old.st_uid, old.st_gid) != 0 && errno != EPERM) return fail(errno);
-    if (::fchmod(file.fd, old.st_mode & 07777) != 0) return fail(errno);
-    if (old.st_nlink > 1)
-      folium_platform::log::info(
-          "folium", "the saved file had other hard links; they keep the earlier version: " +
-                        final_path.string());
-  } else if (::fchmod(file.fd, 0666 & ~current_umask()) != 0) {
-    return fail(errno);
-  }
-
-  if (const int err = injected("sync")) return fail(err);
-  if (::fsync(file.fd) != 0) return fail(errno);
-  const int fd = file.fd;
-  file.fd = -1;
-  if (::close(fd) != 0) {
-    const int err = errno;
-    ::unlink(temp.c_str());
-    return std::unexpected(os_error(err));
-  }
-  int rename_err = injected("rename");
-  if (rename_err == 0 && access == Access::NewOnly) {
-    rename_err = place_new(temp, final_path.string());
-  } else if (rename_err == 0 && ::rename(temp.c_str(), final_path.c_str()) != 0) {
-    rename_err = errno;
-  }
-  if (rename_err != 0) {
-    ::unlink(temp.c_str());
-    return std::unexpected(os_error(rename_err));
-  }
-  // The rename itself is durable only once the folder is on disk.
-  Fd dir{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-  if (dir.fd < 0 || ::fsync(dir.fd) != 0)
-    folium_platform::log::warn("folium", "couldn't sync the folder of " + final_path.string() +
-                                             ": " + std::strerror(errno));
+  if (fault_hook) how.fault = fault_hook;
+  auto written = folium_platform::write_atomically(final_path, data, how);
+  if (!written) return std::unexpected(io_error(written.error()));
   return {};
 }
 

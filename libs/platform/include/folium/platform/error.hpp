@@ -14,6 +14,7 @@ enum class ErrorKind {
   UnsafeFolder,  // a private folder is not a folder owned by this user
   OtherUser,     // the process at the other end of a socket runs as another user
   NotFound,      // a folder or file the system should know about is unknown
+  NamesTaken,    // every temporary file name tried is taken; `code` holds EEXIST
 };
 
 struct Error {
