@@ -44,7 +44,7 @@ void install_forms(EditFeatures& f) {
   namespace author = folium_forms::author;
   entry<Edit::SetTabOrder>(f, [](Store& s, const Edit::SetTabOrder& e, folium_forms::Scripts&) -> Done {
     if (std::to_underlying(e.order) > std::to_underlying(folium_forms::TabOrder::Unset))
-      return std::unexpected(author::invalid("unknown tab order"));
+      return std::unexpected(FormError::of(FormError::Kind::UnknownTabOrder));
     return folium_forms::set_tab_order(s, e.pages, e.order);
   });
   entry<Edit::SetDocumentScript>(f, [](Store& s, const Edit::SetDocumentScript& e, folium_forms::Scripts&) {

@@ -44,7 +44,7 @@ EditError wrap(ErrorFamily family, std::string text) {
     case ErrorFamily::Annot:
       return EditError::Annot{folium_annot::AnnotError::invalid(std::move(text))};
     case ErrorFamily::Form:
-      return EditError::Form{folium_forms::FormError(std::move(text))};
+      return EditError::Form{folium_forms::FormError::sentence(std::move(text))};
     case ErrorFamily::Accessibility:
       return EditError::Accessibility{folium_a11y::A11yError::refused(std::move(text))};
     case ErrorFamily::Failed:
@@ -288,18 +288,17 @@ std::expected<void, EditError> counted(std::expected<std::size_t, std::string> c
 std::expected<void, EditError> duplicate_field(Store& store, const Edit::DuplicateField& e,
                                                const Features& features) {
   auto copies = features.edits.duplicate_field(store, e.name, e.pages);
-  const auto form = [](std::string text) {
-    return EditError::Form{folium_forms::FormError(std::move(text))};
-  };
-  if (!copies) return std::unexpected(form(copies.error()));
-  if (*copies == 0) return std::unexpected(form(e.name + " is already on those pages"));
+  using folium_forms::FormError;
+  if (!copies) return std::unexpected(EditError::Form{FormError::sentence(copies.error())});
+  if (*copies == 0)
+    return std::unexpected(EditError::Form{FormError::of(FormError::Kind::AlreadyOnPages, e.name)});
   return {};
 }
 
 std::expected<void, EditError> set_field_image(Store& store, const Edit::SetFieldImage& e,
                                                EditCtx& ctx, const Features& features) {
   const auto form = [](std::string text) {
-    return EditError::Form{folium_forms::FormError(std::move(text))};
+    return EditError::Form{folium_forms::FormError::sentence(std::move(text))};
   };
   const bool xfa =
       features.edits.has_xfa_packets(store) && features.edits.xfa_icon_button(store, e.name);

@@ -29,7 +29,7 @@ TEST(EditError, EveryVariantInOrderWithItsMessage) {
        "annotation failed"},
       {Err::Message{"the document isn't protected"}, "the document isn't protected"},
       {Err::WrongPassword{}, "the password is incorrect"},
-      {Err::Form{folium_forms::FormError("Total is already on those pages")},
+      {Err::Form{folium_forms::FormError::of(folium_forms::FormError::Kind::AlreadyOnPages, "Total")},
        "Total is already on those pages"},
       {Err::Redact{folium_redact::RedactError::refused("there are no redaction marks to apply")},
        "there are no redaction marks to apply"},

@@ -197,7 +197,7 @@ std::expected<void, FormError> set_field_actions(Document& doc, const std::strin
       }
       if (std::holds_alternative<FieldAction::Other>(chosen->value)) continue;
       if (const auto* go = std::get_if<FieldAction::GoTo>(&chosen->value); go && go->page >= pages.size())
-        return std::unexpected(FormError("the document has no page " + std::to_string(go->page + 1)));
+        return std::unexpected(FormError::numbered(FormError::Kind::NoPage, go->page));
       const ObjRef made = doc.add(write(*chosen, pages));
       if (t == 0) {
         a = Object(made);

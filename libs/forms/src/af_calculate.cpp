@@ -9,18 +9,16 @@
 
 namespace folium_forms::af {
 
-std::optional<std::string> validate(const Validate& validation, std::string_view value) {
+std::optional<FormError> validate(const Validate& validation, std::string_view value) {
   if (!validation.range || detail::trim(value).empty()) return std::nullopt;
   const auto n = make_number(value);
   if (!n) return std::nullopt;
   const auto& [min, max] = *validation.range;
-  if (max && !min && *n > *max)
-    return "Invalid value: must be less than or equal to " + plain_number(*max) + ".";
-  if (min && !max && *n < *min)
-    return "Invalid value: must be greater than or equal to " + plain_number(*min) + ".";
+  using K = FormError::Kind;
+  if (max && !min && *n > *max) return FormError::of(K::AtMost, {}, plain_number(*max));
+  if (min && !max && *n < *min) return FormError::of(K::AtLeast, {}, plain_number(*min));
   if (min && max && (*n < *min || *n > *max))
-    return "Invalid value: must be greater than or equal to " + plain_number(*min) +
-           " and less than or equal to " + plain_number(*max) + ".";
+    return FormError::of(K::Between, {}, plain_number(*min), plain_number(*max));
   return std::nullopt;
 }
 

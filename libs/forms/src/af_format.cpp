@@ -70,11 +70,6 @@ std::string two(std::uint32_t v) {
   return s.size() < 2 ? "0" + s : s;
 }
 
-const std::string& message_mismatch() {
-  static const std::string text = "The value entered does not match the format of the field [ ";
-  return text;
-}
-
 }  // namespace
 
 std::string plain_number(double value) {
@@ -373,7 +368,7 @@ Keystroke keystroke(const Format& format, std::string_view name, std::string_vie
   if (format.is_none()) return {std::string(text), {}};
   if (trimmed.empty()) return {std::string(), {}};
   const auto mismatch = [&] {
-    return Keystroke{std::nullopt, message_mismatch() + std::string(name) + " ]"};
+    return Keystroke{std::nullopt, FormError::of(FormError::Kind::FormatMismatch, std::string(name))};
   };
   return std::visit(
       [&](const auto& f) -> Keystroke {
@@ -391,8 +386,7 @@ Keystroke keystroke(const Format& format, std::string_view name, std::string_vie
         } else if constexpr (std::is_same_v<F, Format::Date> || std::is_same_v<F, Format::Time>) {
           if (!parse_date(text, f.pattern))
             return {std::nullopt,
-                    "Invalid date/time: please ensure that the date/time exists. Field [ " +
-                        std::string(name) + " ] should match format " + f.pattern};
+                    FormError::of(FormError::Kind::DateMismatch, std::string(name), f.pattern)};
           return {std::string(trimmed), {}};
         } else {
           return {std::string(text), {}};

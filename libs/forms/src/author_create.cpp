@@ -128,8 +128,6 @@ std::string_view NewField::base_name() const {
   return names[kind.index()];
 }
 
-FormError invalid(std::string message) { return FormError(std::move(message)); }
-
 std::string da_string(std::size_t font, double size, const Colour& colour) {
   static constexpr std::string_view fonts[] = {"Helv", "TiRo", "Cour"};
   const std::string_view name = fonts[font < 3 ? font : 0];
@@ -226,12 +224,12 @@ std::expected<std::string, FormError> add_field(Document& doc, std::size_t page,
                                                 const std::optional<std::string>& given) {
   const auto pages = page_refs(doc);
   if (page >= pages.size())
-    return std::unexpected(invalid("page " + std::to_string(page + 1) + " does not exist"));
+    return std::unexpected(FormError::numbered(FormError::Kind::PageMissing, page));
   const Rect r{std::min(rect[0], rect[2]), std::min(rect[1], rect[3]), std::max(rect[0], rect[2]),
                std::max(rect[1], rect[3])};
   for (double v : rect)
-    if (!std::isfinite(v)) return std::unexpected(invalid("the field is too small"));
-  if (r[2] - r[0] < 4 || r[3] - r[1] < 4) return std::unexpected(invalid("the field is too small"));
+    if (!std::isfinite(v)) return std::unexpected(FormError::of(FormError::Kind::TooSmall));
+  if (r[2] - r[0] < 4 || r[3] - r[1] < 4) return std::unexpected(FormError::of(FormError::Kind::TooSmall));
   const auto current = fields_with_adopted(doc).list;
   const auto* radio = std::get_if<NewField::Radio>(&request.kind);
   std::string name;
@@ -240,7 +238,7 @@ std::expected<std::string, FormError> add_field(Document& doc, std::size_t page,
     name = std::string(folium_forms::detail::trim(*radio->group));
   if (!name.empty()) {
     if (name.find('.') != std::string::npos)
-      return std::unexpected(invalid("field names can't contain a period"));
+      return std::unexpected(FormError::of(FormError::Kind::PeriodInName));
   } else {
     name = free_name(current, request.base_name());
   }
@@ -255,12 +253,12 @@ std::expected<std::string, FormError> add_field(Document& doc, std::size_t page,
   if (!group)
     for (const auto& f : current)
       if (f.name == name)
-        return std::unexpected(invalid("a field named " + quoted_name(name) + " already exists"));
+        return std::unexpected(FormError::of(FormError::Kind::NameTaken, name));
   auto form = ensure_form(doc);
   if (!form) return std::unexpected(form.error());
   if (radio && (folium_forms::detail::trim(radio->export_value).empty() ||
                 radio->export_value == "Off"))
-    return std::unexpected(invalid("a radio button needs an export value other than Off"));
+    return std::unexpected(FormError::of(FormError::Kind::RadioExport));
   const ObjRef widget = doc.add(Object(widget_dict_for(request, r, pages[page])));
   if (!radio) {
     auto named = doc.update_dict(widget.num, widget.gen,

@@ -15,6 +15,7 @@ namespace folium_forms::author {
 namespace {
 
 using namespace detail;
+using K = FormError::Kind;
 using appearance::n;
 
 constexpr std::uint32_t FF_FILE_SELECT = 0x100000;
@@ -238,7 +239,7 @@ std::string patch_da(std::string_view da, bool size_given, double size, const Lo
 std::expected<void, FormError> patch_widget_look(Document& doc, ObjRef widget, const LookPatch& patch) {
   if (!patch.border && !patch.fill && !patch.border_width && !patch.border_style) return {};
   if (!doc.get(widget.num)->dict_view())
-    return std::unexpected(invalid("the widget is not a dictionary"));
+    return std::unexpected(FormError::of(FormError::Kind::WidgetNotDictionary));
   // An indirect /MK or /BS is changed where it lives.
   const auto change = [&](std::string_view key,
                           const std::function<void(Dict&)>& edit) -> std::expected<void, FormError> {
@@ -304,21 +305,21 @@ struct SettingProps {
   LookPatch patch;
   std::string da;
 
-  FormError no_widget(std::size_t i) const { return invalid(name + " has no widget " + std::to_string(i + 1)); }
+  FormError no_widget(std::size_t i) const { return FormError::numbered(K::NoWidgetNumber, i, name); }
 
   // 1, 2. Checks of the record itself.
   Step check_record() const {
     if (props.font_size && (!std::isfinite(*props.font_size) || *props.font_size < 0))
-      return Failed(invalid("font size must be a finite, non-negative number"));
+      return Failed(FormError::of(K::FontSize));
     if (props.look_patch) {
       const auto& p = *props.look_patch;
-      if (props.look) return Failed(invalid("give an appearance patch or a complete look, not both"));
+      if (props.look) return Failed(FormError::of(K::PatchAndLook));
       const bool colours = (!p.border || !*p.border || good_colour(**p.border)) &&
                            (!p.fill || !*p.fill || good_colour(**p.fill)) &&
                            (!p.text_colour || good_colour(*p.text_colour));
-      if (!colours) return Failed(invalid("appearance colours must be finite RGB values between 0 and 1"));
+      if (!colours) return Failed(FormError::of(K::Colours));
       if (p.border_width && !(std::isfinite(*p.border_width) && *p.border_width >= 0 && *p.border_width <= 12))
-        return Failed(invalid("border width must be between 0 and 12 points"));
+        return Failed(FormError::of(K::BorderWidth));
     }
     return {};
   }
@@ -337,7 +338,7 @@ struct SettingProps {
     if (!props.rotation) return {};
     const auto [i, d] = *props.rotation;
     if (d != 0 && d != 90 && d != 180 && d != 270)
-      return Failed(invalid("rotation must be 0, 90, 180 or 270 degrees"));
+      return Failed(FormError::of(K::Rotation));
     if (i >= field.widgets.size()) return Failed(no_widget(i));
     const Widget& w = field.widgets[i];
     if ((w.rotation % 180 == 0) != (d % 180 == 0) && !props.rect) {
@@ -348,7 +349,7 @@ struct SettingProps {
       const double ht = r[3] - r[1];
       const Rect next{cx - ht / 2, cy - wd / 2, cx + ht / 2, cy + wd / 2};
       const bool finite = std::all_of(r.begin(), r.end(), [](double v) { return std::isfinite(v); });
-      if (!finite || !usable(next)) return Failed(invalid("the field is too small"));
+      if (!finite || !usable(next)) return Failed(FormError::of(K::TooSmall));
       turned = next;
     }
     return {};
@@ -382,21 +383,21 @@ struct SettingProps {
       const std::optional<std::uint64_t> limit =
           props.max_len ? (*props.max_len ? std::optional<std::uint64_t>(**props.max_len) : std::nullopt)
                         : field.max_len;
-      if (!limit || *limit < 1) return Failed(invalid("a comb of characters needs a character limit"));
+      if (!limit || *limit < 1) return Failed(FormError::of(K::CombLimit));
       flags &= ~(FF_MULTILINE | FF_PASSWORD | FF_FILE_SELECT);
     }
     const bool choice = field.kind == FieldKind::Combo || field.kind == FieldKind::List;
-    if (props.align && *props.align > 2) return Failed(invalid("alignment is 0 (left), 1 (centre) or 2 (right)"));
+    if (props.align && *props.align > 2) return Failed(FormError::of(K::Alignment));
     if (props.options && props.options->empty() && choice)
-      return Failed(invalid("a list needs at least one option"));
+      return Failed(FormError::of(K::NoOptions));
     if (props.check_style && field.kind != FieldKind::CheckBox && field.kind != FieldKind::Radio)
-      return Failed(invalid("only check boxes and radio buttons have a check style"));
+      return Failed(FormError::of(K::CheckStyle));
     if ((props.format || props.validate || props.calculate) && field.kind != FieldKind::Text &&
         field.kind != FieldKind::Combo)
-      return Failed(invalid("only text fields and drop-down lists have format, validate and calculate scripts"));
+      return Failed(FormError::of(K::ScriptedKinds));
     if (props.rect) {
       if (props.rect->first >= field.widgets.size()) return Failed(no_widget(props.rect->first));
-      if (!usable(normalised(props.rect->second))) return Failed(invalid("the field is too small"));
+      if (!usable(normalised(props.rect->second))) return Failed(FormError::of(K::TooSmall));
     }
     return {};
   }
@@ -406,14 +407,13 @@ struct SettingProps {
     const std::string trimmed(folium_forms::detail::trim(*props.name));
     if (trimmed == field.name) return {};
     if (trimmed.empty() || trimmed.find('.') != std::string::npos)
-      return Failed(invalid("field names can't be empty or contain a period"));
+      return Failed(FormError::of(K::EmptyOrPeriod));
     const auto dot = field.name.rfind('.');
     full = (dot == std::string::npos ? std::string() : field.name.substr(0, dot + 1)) + trimmed;
     // Compared with the full names, so that a kid cannot take a sibling's name either.
     for (const auto& f : list)
       if (f.name == trimmed || (f.name == full && f.object != field.object))
-        return Failed(invalid("a field named " + quoted_name(f.name == trimmed ? trimmed : full) +
-                              " already exists"));
+        return Failed(FormError::of(K::NameTaken, f.name == trimmed ? trimmed : full));
     renamed = trimmed;
     return {};
   }

@@ -183,7 +183,7 @@ std::expected<void, FormError> set_button_icon(Document& doc, const std::string&
   const Field* field = find_field(list, name);
   if (!field) return std::unexpected(FormError::no_field(name));
   if (field->kind != FieldKind::PushButton)
-    return std::unexpected(invalid(name + " is not a button or image field"));
+    return std::unexpected(FormError::of(FormError::Kind::NotAButton, name));
   const double w = width == 0 ? 1.0 : width;
   const double h = height == 0 ? 1.0 : height;
   FormBox box;

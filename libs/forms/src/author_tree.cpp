@@ -106,11 +106,11 @@ std::expected<std::size_t, FormError> duplicate_field(Document& doc, const std::
   const Field* found = find_field(list, name);
   if (!found) return std::unexpected(FormError::no_field(name));
   const Field field = *found;
-  if (field.widgets.empty()) return std::unexpected(invalid(name + " has no widget"));
+  if (field.widgets.empty()) return std::unexpected(FormError::of(FormError::Kind::NoWidget, name));
   const auto refs = page_refs(doc);
   for (std::size_t p : pages)
     if (p >= refs.size())
-      return std::unexpected(invalid("page " + std::to_string(p + 1) + " does not exist"));
+      return std::unexpected(FormError::numbered(FormError::Kind::PageMissing, p));
   std::set<std::size_t> shown;
   for (const auto& w : field.widgets)
     if (w.page) shown.insert(*w.page);

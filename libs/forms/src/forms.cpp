@@ -610,16 +610,84 @@ std::string debug(const FieldValue& value) {
       value.value);
 }
 
-std::string FormError::message() const {
+folium_feature::Args FormError::args(folium_feature::Translate translate) const {
+  using K = Kind;
+  using folium_feature::number;
+  // Named in full: a bare `data` of a string would be the standard library's.
+  const auto data = [](const std::string& text) { return folium_feature::data(text); };
+  const auto quoted = [&](const std::string& text) { return quoted_name(data(text)); };
   switch (kind_) {
-    case Kind::NoForm: return "the document has no form fields";
-    case Kind::NoField: return "there is no field named " + quoted_name(text_);
-    case Kind::ReadOnly: return quoted_name(text_) + " is read-only";
-    case Kind::Invalid: return text_;
-    case Kind::Cos: return cos_ ? cos_->message() : std::string();
-    case Kind::Locked: return text_ + " is locked: unlock it first";
+    case K::NoField:
+    case K::ReadOnly:
+    case K::CheckBoxValue:
+    case K::RadioValue:
+    case K::KeepOneOption:
+    case K::SingleValue:
+    case K::ButtonValue:
+    case K::SignatureValue:
+    case K::NameTaken:
+      return {{"name", quoted(name_)}};
+    case K::Locked:
+    case K::NotAButton:
+    case K::NotOnAPage:
+    case K::NoWidget:
+    case K::AlreadyOnPages:
+      return {{"name", data(name_)}};
+    case K::Sentence:
+      return {{"sentence", std::string(translate(name_))}};
+    case K::Cos:
+      return {{"error", cos_ ? folium_feature::say(*cos_, translate) : std::string()}};
+    case K::ScriptMessage:
+      return {{"message", data(name_)}};
+    case K::WrongValue:
+      // The kind is the field kind's name as the debug texts write it, the same in every
+      // language; the value is the one offered, written as those texts write it.
+      return {{"name", quoted(name_)}, {"kind", value_}, {"value", data(more_)}};
+    case K::TooLong:
+      return {{"name", quoted(name_)}, {"count", number(n_)}};
+    case K::NoOption:
+      return {{"name", quoted(name_)}, {"option", quoted(value_)}, {"options", data(more_)}};
+    case K::FormatMismatch:
+    case K::NotValid:
+      return {{"field", data(name_)}};
+    case K::DateMismatch:
+      return {{"field", data(name_)}, {"format", data(value_)}};
+    case K::AtMost:
+      return {{"max", value_}};
+    case K::AtLeast:
+      return {{"min", value_}};
+    case K::Between:
+      return {{"min", value_}, {"max", more_}};
+    case K::NoWidgetNumber:
+      return {{"name", data(name_)}, {"number", number(n_ + 1)}};
+    case K::NoPage:
+    case K::PageMissing:
+      return {{"page", number(n_ + 1)}};
+    case K::UnknownEvent:
+      return {{"event", quoted(name_)}};
+    case K::NoForm:
+    case K::WidgetNotDictionary:
+    case K::FontSize:
+    case K::PatchAndLook:
+    case K::Colours:
+    case K::BorderWidth:
+    case K::Rotation:
+    case K::TooSmall:
+    case K::CombLimit:
+    case K::Alignment:
+    case K::NoOptions:
+    case K::CheckStyle:
+    case K::ScriptedKinds:
+    case K::EmptyOrPeriod:
+    case K::NoSuchPage:
+    case K::NoAnnotations:
+    case K::PeriodInName:
+    case K::RadioExport:
+    case K::NameTreeKids:
+    case K::UnknownTabOrder:
+      return {};
   }
-  return text_;
+  return {};
 }
 
 namespace appearance {

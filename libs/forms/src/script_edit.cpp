@@ -40,9 +40,7 @@ std::expected<void, FormError> set_field_script(Document& doc, const std::string
   else if (event == "validate") key = "V";
   else if (event == "calculate") key = "C";
   else if (event != "mouse_up")
-    return std::unexpected(author::invalid(
-        "unknown field event " + quoted_name(event) +
-        " (keystroke, format, validate, calculate, mouse_up)"));
+    return std::unexpected(FormError::of(FormError::Kind::UnknownEvent, std::string(event)));
   if (key.empty()) {
     for (const auto& w : field->widgets) {
       std::optional<ObjRef> action;
@@ -88,7 +86,7 @@ std::expected<void, FormError> set_document_script(Document& doc, const std::str
   const Dict tree = resolved_dict(doc, names.get("JavaScript"));
   if (tree.contains("Kids"))
     return std::unexpected(
-        author::invalid("the document's JavaScript name tree has kids; edit it with a full editor"));
+        FormError::of(FormError::Kind::NameTreeKids));
   const Array items = resolved_array(doc, tree.get("Names")).value_or(Array{});
   std::vector<std::pair<Object, Object>> pairs;
   for (std::size_t i = 0; i + 1 < items.size(); i += 2) {

@@ -19,12 +19,11 @@ std::expected<std::string, FormError> accept(Document& doc, const Field& field,
   struct Step {
     const std::optional<std::string>* script;
     FieldEvent event;
-    const char* message;
+    FormError::Kind refusal;
   };
   const Step steps[] = {
-      {&field.actions.keystroke_script, FieldEvent::Keystroke,
-       "The value entered does not match the format of the field"},
-      {&field.actions.validate_script, FieldEvent::Validate, "The value entered is not valid for the field"}};
+      {&field.actions.keystroke_script, FieldEvent::Keystroke, FormError::Kind::FormatMismatch},
+      {&field.actions.validate_script, FieldEvent::Validate, FormError::Kind::NotValid}};
   std::string current = value;
   for (const auto& step : steps) {
     if (!*step.script) continue;
@@ -32,8 +31,10 @@ std::expected<std::string, FormError> accept(Document& doc, const Field& field,
     auto result = scripts.run(step.event, **step.script, field, current, all);
     if (auto r = apply_changes(doc, result.changes, field.name); !r) return std::unexpected(r.error());
     if (!result.accepted)
-      return std::unexpected(FormError(result.message.value_or(std::string(step.message) + " [ " +
-                                                               field.name + " ]")));
+      // A script's own message is the document's text, shown as it is.
+      return std::unexpected(result.message
+                                 ? FormError::of(FormError::Kind::ScriptMessage, *result.message)
+                                 : FormError::of(step.refusal, field.name));
     current = result.value;
   }
   return current;

@@ -20,7 +20,7 @@ std::expected<void, FormError> set_tab_order(Document& doc, const std::vector<st
   const auto refs = page_refs(doc);
   for (std::size_t index : pages) {
     if (index >= refs.size())
-      return std::unexpected(author::invalid("page " + std::to_string(index + 1) + " does not exist"));
+      return std::unexpected(FormError::numbered(FormError::Kind::PageMissing, index));
     const ObjRef page = refs[index];
     auto written = doc.update_dict(page.num, page.gen, [&](Dict& d) {
       switch (order) {
@@ -43,7 +43,7 @@ std::expected<void, FormError> move_in_tab_order(Document& doc, const std::strin
   std::optional<std::size_t> page;
   for (const auto& w : field->widgets)
     if (w.page && (!page || *w.page < *page)) page = *w.page;
-  if (!page) return std::unexpected(author::invalid(name + " is not on a page"));
+  if (!page) return std::unexpected(FormError::of(FormError::Kind::NotOnAPage, name));
   struct Entry {
     std::size_t rank;
     const Field* field;
@@ -73,11 +73,11 @@ std::expected<void, FormError> move_in_tab_order(Document& doc, const std::strin
     for (const auto& w : f.widgets)
       if (w.page == page) slots.insert(w.object);
   const auto refs = page_refs(doc);
-  if (*page >= refs.size()) return std::unexpected(author::invalid("no such page"));
+  if (*page >= refs.size()) return std::unexpected(FormError::of(FormError::Kind::NoSuchPage));
   const ObjRef page_ref = refs[*page];
   const Dict pd = object_dict(doc, page_ref.num);
   const Object* annots = pd.get("Annots");
-  if (!annots) return std::unexpected(author::invalid("the page has no annotations"));
+  if (!annots) return std::unexpected(FormError::of(FormError::Kind::NoAnnotations));
   Array items = resolved_array(doc, annots).value_or(Array{});
   std::size_t next = 0;
   for (auto& item : items) {

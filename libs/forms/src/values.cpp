@@ -15,11 +15,12 @@ namespace {
 using folium_cos::object::Array;
 using folium_cos::object::PdfString;
 
-std::unexpected<FormError> invalid(std::string message) {
-  return std::unexpected(FormError(std::move(message)));
-}
+using K = FormError::Kind;
 
-std::string q(std::string_view name) { return quoted_name(name); }
+std::unexpected<FormError> refused(K kind, const Field& field, std::string value = {},
+                                   std::string more = {}) {
+  return std::unexpected(FormError::of(kind, field.name, std::move(value), std::move(more)));
+}
 
 const Field* find(const std::vector<Field>& list, std::string_view name) {
   for (const auto& f : list)
@@ -44,14 +45,13 @@ std::expected<void, FormError> write_text(Document& doc, const Field& field,
                                           const FieldValue& value, Scripts& scripts) {
   const auto* s = std::get_if<std::string>(&value.value);
   if (!s)
-    return invalid(q(field.name) + " is a " + std::string(debug(field.kind)) +
-                   " field and can't take " + debug(value));
+    return refused(K::WrongValue, field, std::string(debug(field.kind)), debug(value));
   if (field.max_len && detail::char_count(*s) > *field.max_len)
-    return invalid(q(field.name) + " takes at most " + std::to_string(*field.max_len) +
-                   " characters");
+    return std::unexpected(FormError::numbered(K::TooLong, *field.max_len, field.name));
   const auto typed = af::keystroke(field.actions.format, field.name, *s);
-  if (!typed.accepted) return invalid(typed.error);
-  if (auto refused = af::validate(field.actions.validate, *typed.accepted)) return invalid(*refused);
+  if (!typed.accepted) return std::unexpected(typed.error.value_or(FormError::of(K::FormatMismatch, field.name)));
+  if (auto out_of_range = af::validate(field.actions.validate, *typed.accepted))
+    return std::unexpected(*out_of_range);
   auto accepted = scripting::accept(doc, field, *typed.accepted, scripts);
   if (!accepted) return std::unexpected(accepted.error());
   const std::string u = *accepted;
@@ -72,7 +72,7 @@ std::expected<void, FormError> write_check(Document& doc, const Field& field, co
       on = *w.on_state;
       break;
     }
-  const auto refuse = [&] { return invalid(q(field.name) + " is a check box: use true or false"); };
+  const auto refuse = [&] { return refused(K::CheckBoxValue, field); };
   bool is_on = false;
   if (const auto* b = std::get_if<bool>(&value.value)) {
     is_on = *b;
@@ -104,10 +104,10 @@ std::expected<void, FormError> write_radio(Document& doc, const Field& field, co
   std::optional<std::string> wanted;
   bool off = false;
   if (const auto* b = std::get_if<bool>(&value.value)) {
-    if (*b) return invalid(q(field.name) + " is a radio group: choose one of its options");
+    if (*b) return refused(K::RadioValue, field);
     off = true;
   } else if (std::holds_alternative<std::vector<std::string>>(value.value)) {
-    return invalid(q(field.name) + " is a radio group: choose one of its options");
+    return refused(K::RadioValue, field);
   } else if (const auto* r = std::get_if<std::optional<std::string>>(&value.value)) {
     if (!*r) off = true;
     else wanted = **r;
@@ -118,7 +118,7 @@ std::expected<void, FormError> write_radio(Document& doc, const Field& field, co
   }
   if (off) {
     if ((field.flags & FF_NO_TOGGLE_TO_OFF) && !field.value.empty())
-      return invalid(q(field.name) + " must keep one option selected");
+      return refused(K::KeepOneOption, field);
     return set_states(doc, field, std::nullopt);
   }
   if (const std::string* state = field.state_for(*wanted)) wanted = *state;
@@ -131,7 +131,7 @@ std::expected<void, FormError> write_radio(Document& doc, const Field& field, co
     if (!options.empty()) options += ", ";
     options += by_opt ? field.options[i].first : *field.widgets[i].on_state;
   }
-  return invalid(q(field.name) + " has no option " + q(*wanted) + " (options: " + options + ")");
+  return refused(K::NoOption, field, *wanted, options);
 }
 
 std::expected<void, FormError> write_choice(Document& doc, const Field& field,
@@ -142,11 +142,10 @@ std::expected<void, FormError> write_choice(Document& doc, const Field& field,
   } else if (const auto* s = std::get_if<std::string>(&value.value)) {
     if (!s->empty()) chosen.push_back(*s);
   } else {
-    return invalid(q(field.name) + " is a " + std::string(debug(field.kind)) +
-                   " field and can't take " + debug(value));
+    return refused(K::WrongValue, field, std::string(debug(field.kind)), debug(value));
   }
   if (chosen.size() > 1 && !(field.kind == FieldKind::List && (field.flags & FF_MULTI_SELECT)))
-    return invalid(q(field.name) + " takes a single value");
+    return refused(K::SingleValue, field);
   std::vector<std::string> resolved;
   for (const auto& text : chosen) {
     std::optional<std::string> match;
@@ -161,7 +160,7 @@ std::expected<void, FormError> write_choice(Document& doc, const Field& field,
       } else {
         std::string all;
         for (const auto& [exported, shown] : field.options) all += (all.empty() ? "" : ", ") + shown;
-        return invalid(q(field.name) + " has no option " + q(text) + " (options: " + all + ")");
+        return refused(K::NoOption, field, text, all);
       }
     }
     resolved.push_back(std::move(*match));
@@ -207,10 +206,8 @@ std::expected<void, FormError> write_value(Document& doc, const Field& field,
     case FieldKind::Text: return write_text(doc, field, value, scripts);
     case FieldKind::CheckBox: return write_check(doc, field, value);
     case FieldKind::Radio: return write_radio(doc, field, value);
-    case FieldKind::PushButton: return invalid(q(field.name) + " is a button; it has no value");
-    case FieldKind::Signature:
-      return invalid(q(field.name) +
-                     " is a signature field; sign it with Fill & Sign or a digital ID");
+    case FieldKind::PushButton: return refused(K::ButtonValue, field);
+    case FieldKind::Signature: return refused(K::SignatureValue, field);
     case FieldKind::Combo:
     case FieldKind::List: return write_choice(doc, field, value, scripts);
   }

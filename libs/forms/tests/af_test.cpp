@@ -14,6 +14,12 @@ namespace {
 namespace af = folium_forms::af;
 using af::Format;
 
+// The words of a refusal, if there is one.
+std::optional<std::string> said(const std::optional<folium_forms::FormError>& refusal) {
+  if (!refusal) return std::nullopt;
+  return refusal->message();
+}
+
 TEST(AfRecognition, CallsAndArgumentLists) {
   struct Case {
     const char* script;
@@ -141,12 +147,12 @@ TEST(AfFormat, KeystrokesStoreWhatTheFormatReads) {
   EXPECT_EQ(af::keystroke(number, "n", "1,234.50").accepted, std::optional<std::string>("1234.5"));
   EXPECT_EQ(af::keystroke(number, "n", "(12)").accepted, std::optional<std::string>("-12"));
   EXPECT_EQ(af::keystroke(number, "n", "   ").accepted, std::optional<std::string>(""));
-  EXPECT_EQ(af::keystroke(number, "n", "x").error,
+  EXPECT_EQ(said(af::keystroke(number, "n", "x").error),
             "The value entered does not match the format of the field [ n ]");
   const Format date{Format::Date{"mm/dd/yyyy"}};
   const auto bad = af::keystroke(date, "when", "13/45/2024");
   EXPECT_FALSE(bad.accepted);
-  EXPECT_EQ(bad.error,
+  EXPECT_EQ(said(bad.error),
             "Invalid date/time: please ensure that the date/time exists. Field [ when ] should "
             "match format mm/dd/yyyy");
   EXPECT_EQ(af::keystroke(date, "when", " 01/02/2024 ").accepted,
@@ -180,12 +186,12 @@ TEST(AfFormat, ScriptsAreWrittenBack) {
 
 TEST(AfCalculate, RangesAndCalculations) {
   const af::Validate upto{af::Validate::Range{std::nullopt, 100.0}};
-  EXPECT_EQ(af::validate(upto, "100.5"),
+  EXPECT_EQ(said(af::validate(upto, "100.5")),
             std::optional<std::string>("Invalid value: must be less than or equal to 100."));
-  EXPECT_EQ(af::validate(upto, "abc"), std::nullopt);
-  EXPECT_EQ(af::validate(upto, ""), std::nullopt);
+  EXPECT_EQ(said(af::validate(upto, "abc")), std::nullopt);
+  EXPECT_EQ(said(af::validate(upto, "")), std::nullopt);
   const af::Validate both{af::Validate::Range{0.5, 2.0}};
-  EXPECT_EQ(af::validate(both, "3"),
+  EXPECT_EQ(said(af::validate(both, "3")),
             std::optional<std::string>(
                 "Invalid value: must be greater than or equal to 0.5 and less than or equal to 2."));
   EXPECT_EQ(af::validate_js(both), std::optional<std::string>("AFRange_Validate(true, 0.5, true, 2);"));

@@ -148,6 +148,16 @@ TEST(ErrorTemplates, ARefusalOfEachLibraryReadsInPortuguese) {
       {"a text line that is not on the page", folium_edit::kEditTemplates[4].text,
        describe(folium_edit::EditError::refused(folium_edit::EditErrorKind::NoLine,
                                                 {{"page", "1"}, {"line", "4"}}))},
+      {"a form without fields",
+       folium_feature::template_of(folium_forms::kFormTemplates, folium_forms::FormErrorKind::NoForm),
+       describe(folium_forms::FormError::no_form())},
+      {"a radio group left without a choice",
+       folium_feature::template_of(folium_forms::kFormTemplates,
+                                   folium_forms::FormErrorKind::KeepOneOption),
+       describe(folium_forms::FormError::of(folium_forms::FormErrorKind::KeepOneOption, "Pagamento"))},
+      {"a value out of a field's range",
+       folium_feature::template_of(folium_forms::kFormTemplates, folium_forms::FormErrorKind::Between),
+       describe(folium_forms::FormError::of(folium_forms::FormErrorKind::Between, {}, "0.5", "2"))},
       {"a group move of clipping text",
        folium_feature::template_of(folium_edit::kEditTemplates, folium_edit::EditErrorKind::ClippingInGroup),
        describe(folium_edit::EditError::refused(folium_edit::EditErrorKind::ClippingInGroup))},
@@ -197,6 +207,16 @@ TEST(ErrorTemplates, ADocumentsTextIsShownAsDataInTheTranslation) {
             "não há campo de assinatura \"{field} %s\"");
   EXPECT_EQ(describe(fs::SignError::of(fs::SignErrorKind::FieldNotSignature, std::string(300, 's'))),
             "o valor do campo \"" + std::string(200, 's') + "\u2026\" não é uma assinatura");
+  // A form field's name and a script's own message, as the document has them.
+  namespace ff = folium_forms;
+  EXPECT_EQ(describe(ff::FormError::no_field("the document has no form fields")),
+            "não há campo chamado \"the document has no form fields\"");
+  EXPECT_EQ(describe(ff::FormError::read_only("{name} %s")), "\"{name} %s\" é somente leitura");
+  EXPECT_EQ(describe(ff::FormError::of(ff::FormErrorKind::ScriptMessage, "the field is too small")),
+            "the field is too small");
+  EXPECT_EQ(describe(ff::FormError::of(ff::FormErrorKind::FormatMismatch, std::string(300, 'c'))),
+            "O valor digitado não corresponde ao formato do campo [ " + std::string(200, 'c') +
+                "\u2026 ]");
   // The typed page text of a selection, quoted.
   EXPECT_EQ(describe(fp::PrintError(fp::PrintError::NotAPage{"there are no pages to print"})),
             "\"there are no pages to print\" não é um número nem um rótulo de página");

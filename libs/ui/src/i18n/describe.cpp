@@ -175,26 +175,6 @@ std::string describe(const folium_annot::AnnotError& error) {
   return error.message();
 }
 
-std::string describe(const folium_forms::FormError& error) {
-  using K = folium_forms::FormError::Kind;
-  switch (error.kind()) {
-    case K::NoForm:
-      return std::string(t("the document has no form fields"));
-    case K::NoField:
-      return fmt(t("there is no field named {name}"),
-                 {{"name", folium_forms::quoted_name(error.text())}});
-    case K::ReadOnly:
-      return fmt(t("{name} is read-only"), {{"name", folium_forms::quoted_name(error.text())}});
-    case K::Invalid:
-      return whole(error.text());
-    case K::Cos:
-      return error.cos() ? describe(*error.cos()) : std::string();
-    case K::Locked:
-      return fmt(t("{name} is locked: unlock it first"), {{"name", error.text()}});
-  }
-  return error.message();
-}
-
 std::string describe(const folium_xfdf::DataError& error) {
   using K = folium_xfdf::DataError::Kind;
   switch (error.kind()) {

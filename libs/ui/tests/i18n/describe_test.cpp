@@ -154,7 +154,7 @@ std::vector<Case> cases() {
       of("form no form", EditError(Err::Form{FormError::no_form()})),
       of("form no field", EditError(Err::Form{FormError::no_field("Total \"net\"")})),
       of("form read-only", EditError(Err::Form{FormError::read_only("Total")})),
-      of("form invalid", EditError(Err::Form{FormError(kHeld)})),
+      of("form sentence", EditError(Err::Form{FormError::sentence(kHeld)})),
       of("form cos", EditError(Err::Form{FormError(CosError::read_only())})),
       of("form locked", EditError(Err::Form{FormError::locked("Total")})),
       // Form data.

@@ -16,6 +16,7 @@
 
 #include "folium/cos/obj_ref.hpp"
 #include "folium/forms/action_kinds.hpp"
+#include "folium/forms/error.hpp"
 
 namespace folium_forms::af {
 
@@ -154,10 +155,10 @@ std::string format_date(const DateTime& date, std::string_view pattern);
 std::string format_value(const Format& format, std::string_view value);
 // The mask of a special format index (above 3 reads as 3).
 std::string_view special_mask(std::uint8_t index);
-// The text to store, or the error message.
+// The text to store, or why the text was refused.
 struct Keystroke {
   std::optional<std::string> accepted;
-  std::string error;
+  std::optional<FormError> error;
 };
 Keystroke keystroke(const Format& format, std::string_view name, std::string_view text);
 std::optional<std::pair<std::string, std::string>> format_js(const Format& format);
@@ -165,8 +166,8 @@ std::string js_str(std::string_view text);
 
 // ---- Validation and calculation ----
 
-// The refusal message; none when the value is accepted.
-std::optional<std::string> validate(const Validate& validation, std::string_view value);
+// Why the value is refused; none when it is accepted.
+std::optional<FormError> validate(const Validate& validation, std::string_view value);
 std::optional<std::string> validate_js(const Validate& validation);
 using Lookup = std::function<std::vector<std::string>(std::string_view name)>;
 std::optional<std::string> calculate(const Calculate& calculation, const Lookup& lookup);

@@ -100,7 +100,6 @@ std::expected<void, FormError> add_to_fields(Document& doc, ObjRef form, std::ui
 std::expected<void, FormError> add_to_page(Document& doc, ObjRef page, std::uint32_t widget);
 // "/Helv 9 Tf 0 0 1 rg": font 0 Helv, 1 TiRo, 2 Cour; the size held to 0..100.
 std::string da_string(std::size_t font, double size, const Colour& colour);
-FormError invalid(std::string message);
 // The first of base1, base2, ... that no field is named and no field name starts with
 // followed by a period.
 std::string free_name(const std::vector<Field>& fields, std::string_view base);

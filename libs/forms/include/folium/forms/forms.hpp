@@ -18,6 +18,7 @@
 #include "folium/cos/obj_ref.hpp"
 #include "folium/cos/object.hpp"
 #include "folium/forms/af.hpp"
+#include "folium/forms/error.hpp"
 
 namespace folium_forms {
 
@@ -121,41 +122,6 @@ struct Inherited {
   std::optional<std::int64_t> q;
   std::optional<std::int64_t> max_len;
   std::optional<std::uint32_t> ff;
-};
-
-class FormError {
- public:
-  enum class Kind : std::uint8_t { NoForm, NoField, ReadOnly, Invalid, Cos, Locked };
-
-  FormError() = default;
-  // A finished sentence (the `Invalid` variant).
-  explicit FormError(std::string message) : kind_(Kind::Invalid), text_(std::move(message)) {}
-  FormError(folium_cos::CosError error)  // NOLINT: an object-layer error converts unchanged
-      : kind_(Kind::Cos), cos_(std::move(error)) {}
-
-  static FormError no_form() { return of(Kind::NoForm, {}); }
-  static FormError no_field(std::string name) { return of(Kind::NoField, std::move(name)); }
-  static FormError read_only(std::string name) { return of(Kind::ReadOnly, std::move(name)); }
-  // A change other than unlocking to a field locked against changes.
-  static FormError locked(std::string name) { return of(Kind::Locked, std::move(name)); }
-
-  Kind kind() const { return kind_; }
-  // The field name of NoField, ReadOnly and Locked, the sentence of Invalid.
-  const std::string& text() const { return text_; }
-  const std::optional<folium_cos::CosError>& cos() const { return cos_; }
-  std::string message() const;
-  friend bool operator==(const FormError&, const FormError&) = default;
-
- private:
-  static FormError of(Kind k, std::string text) {
-    FormError e;
-    e.kind_ = k;
-    e.text_ = std::move(text);
-    return e;
-  }
-  Kind kind_ = Kind::NoForm;
-  std::string text_;
-  std::optional<folium_cos::CosError> cos_;
 };
 
 // Every field of the form, /Fields first, then those found only in page annotations.

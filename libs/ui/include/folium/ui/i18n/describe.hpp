@@ -43,8 +43,6 @@ std::string describe(const folium_organize::OrganizeError& error);
 std::string describe(const folium_organize::outline::OutlineError& error);
 /// A comment or link refusal; pages and comments counted from 1.
 std::string describe(const folium_annot::AnnotError& error);
-/// A form-field refusal.
-std::string describe(const folium_forms::FormError& error);
 /// A form-data import refusal.
 std::string describe(const folium_xfdf::DataError& error);
 /// A failure to make a PDF from text or images.

@@ -10,6 +10,7 @@
 #include "folium/cos/error_text.hpp"
 #include "folium/edit/error.hpp"
 #include "folium/feature/error.hpp"
+#include "folium/forms/error.hpp"
 #include "folium/measure/error.hpp"
 #include "folium/ocr/error.hpp"
 #include "folium/print/error.hpp"
@@ -49,6 +50,7 @@ inline std::vector<ErrorTable> error_tables() {
       error_table("print", folium_print::kPrintTemplates),
       error_table("sign", folium_sign::kSignTemplates),
       error_table("edit", folium_edit::kEditTemplates),
+      error_table("forms", folium_forms::kFormTemplates),
       spooler_table(),
   };
 }
