@@ -50,14 +50,11 @@ void install_forms(EditFeatures& f) {
   entry<Edit::SetDocumentScript>(f, [](Store& s, const Edit::SetDocumentScript& e, folium_forms::Scripts&) {
     return folium_forms::scripting::set_document_script(s, e.name, e.script);
   });
-  f.duplicate_field = [](Store& s, const std::string& name,
-                         const Pages& pages) -> std::expected<std::size_t, std::string> {
-    auto copies = author::duplicate_field(s, name, pages);
-    if (!copies) return std::unexpected(copies.error().message());
-    return *copies;
+  f.duplicate_field = [](Store& s, const std::string& name, const Pages& pages) {
+    return author::duplicate_field(s, name, pages);
   };
   f.set_button_icon = [](Store& s, const std::string& name,
-                         const PlacedXObject& picture) -> std::expected<void, std::string> {
+                         const PlacedXObject& picture) -> Done {
     // The icon measures the image in pixels; a missing size counts as one pixel.
     const auto image = s.get(picture.ref.num);
     const auto pixels = [&](std::string_view key) -> std::uint32_t {
@@ -65,9 +62,7 @@ void install_forms(EditFeatures& f) {
       const auto value = stream ? stream->dict.integer(key) : std::nullopt;
       return value && *value > 0 && *value <= 0xFFFFFFFF ? static_cast<std::uint32_t>(*value) : 1;
     };
-    auto set = author::set_button_icon(s, name, picture.ref, pixels("Width"), pixels("Height"));
-    if (!set) return std::unexpected(set.error().message());
-    return {};
+    return author::set_button_icon(s, name, picture.ref, pixels("Width"), pixels("Height"));
   };
 }
 

@@ -289,7 +289,7 @@ std::expected<void, EditError> duplicate_field(Store& store, const Edit::Duplica
                                                const Features& features) {
   auto copies = features.edits.duplicate_field(store, e.name, e.pages);
   using folium_forms::FormError;
-  if (!copies) return std::unexpected(EditError::Form{FormError::sentence(copies.error())});
+  if (!copies) return std::unexpected(EditError::Form{copies.error()});
   if (*copies == 0)
     return std::unexpected(EditError::Form{FormError::of(FormError::Kind::AlreadyOnPages, e.name)});
   return {};
@@ -297,9 +297,6 @@ std::expected<void, EditError> duplicate_field(Store& store, const Edit::Duplica
 
 std::expected<void, EditError> set_field_image(Store& store, const Edit::SetFieldImage& e,
                                                EditCtx& ctx, const Features& features) {
-  const auto form = [](std::string text) {
-    return EditError::Form{folium_forms::FormError::sentence(std::move(text))};
-  };
   const bool xfa =
       features.edits.has_xfa_packets(store) && features.edits.xfa_icon_button(store, e.name);
   const auto media = image_content_type(e.picture);
@@ -309,7 +306,7 @@ std::expected<void, EditError> set_field_image(Store& store, const Edit::SetFiel
   auto picture = embed_image(store, "", e.picture, features);
   if (!picture) return std::unexpected(EditError::Create{picture.error()});
   if (auto set = features.edits.set_button_icon(store, e.name, *picture); !set)
-    return std::unexpected(form(set.error()));
+    return std::unexpected(EditError::Form{set.error()});
   if (!xfa) return {};
   auto written = features.edits.write_xfa_picture(store, e.name, e.picture, *media, ctx);
   if (!written) return std::unexpected(EditError::failed(written.error()));

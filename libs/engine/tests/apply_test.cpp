@@ -884,14 +884,16 @@ TEST(Dispatch, NothingDoneIsAnError) {
   f.remove_marks = none;
   f.remove_all_links = none;
   f.add_many_links = none;
-  f.duplicate_field = none;
+  f.duplicate_field = [](auto&&...) {
+    return std::expected<std::size_t, folium_forms::FormError>(0);
+  };
   f.has_xfa_packets = [](const Store&) { return true; };
   f.xfa_icon_button = [](const Store&, const std::string&) { return true; };
   f.image_xobject = [](Store&, const std::string&, const Buffer&) {
     return std::expected<PlacedXObject, std::string>(PlacedXObject{{9, 0}, 10, 10, true});
   };
   f.set_button_icon = [](Store&, const std::string&, const PlacedXObject&) {
-    return std::expected<void, std::string>();
+    return std::expected<void, folium_forms::FormError>();
   };
   f.write_xfa_picture = [](Store&, const std::string&, const Buffer&, const std::string&,
                            EditCtx&) {

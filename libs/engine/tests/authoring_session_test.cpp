@@ -85,6 +85,7 @@ TEST(AuthoringSession, ARefusedChangeLeavesTheDocumentAsItWas) {
        "field names can't contain a period"},
       {"deleting a missing field", Edit::DeleteField{"Nope"}, "there is no field named \"Nope\""},
       {"an unknown event", Edit::SetFieldScript{"Nope", "format", "1"}, "there is no field named \"Nope\""},
+      {"duplicating a missing field", Edit::DuplicateField{"Nope", {0}}, "there is no field named \"Nope\""},
   };
   for (const auto& row : rows) {
     auto refused = s.apply(id, row.edit);
@@ -95,6 +96,12 @@ TEST(AuthoringSession, ARefusedChangeLeavesTheDocumentAsItWas) {
     EXPECT_FALSE(page_dict(s, id, 0).contains("Tabs")) << row.what;
     EXPECT_FALSE(s.get(id)->modified) << row.what;
   }
+  // A refused copy keeps the forms library's own kind, which the screens translate.
+  const auto copy = s.apply(id, Edit::DuplicateField{"Nope", {0}});
+  ASSERT_FALSE(copy);
+  const auto* form = copy.error().get_if<EditError::Form>();
+  ASSERT_TRUE(form);
+  EXPECT_EQ(form->error.kind(), folium_forms::FormError::Kind::NoField);
 }
 
 TEST(AuthoringSession, AButtonIconMeasuresTheImageInPixels) {
@@ -120,7 +127,8 @@ TEST(AuthoringSession, AButtonIconMeasuresTheImageInPixels) {
   EXPECT_EQ((*bbox)[3].as_f64(), 480.0);
   const auto copies = s.features.edits.duplicate_field(*store, "Missing", {0});
   ASSERT_FALSE(copies);
-  EXPECT_EQ(copies.error(), "there is no field named \"Missing\"");
+  EXPECT_EQ(copies.error(), folium_forms::FormError::no_field("Missing"));
+  EXPECT_EQ(copies.error().message(), "there is no field named \"Missing\"");
 }
 
 }  // namespace

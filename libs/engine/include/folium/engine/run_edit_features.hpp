@@ -202,12 +202,13 @@ struct EditFeatures {
   std::function<std::expected<std::size_t, std::string>(Store&, const std::vector<Edit::FoundLink>&,
                                                         const folium_annot::links::LinkStyle&)>
       add_many_links;
-  // Gives how many copies it placed.
-  std::function<std::expected<std::size_t, std::string>(Store&, const std::string& name,
-                                                        const Pages&)>
+  // Gives how many copies it placed. The forms library's error is kept whole, so that the
+  // user reads its own kind of refusal.
+  std::function<std::expected<std::size_t, folium_forms::FormError>(Store&, const std::string& name,
+                                                                    const Pages&)>
       duplicate_field;
-  std::function<std::expected<void, std::string>(Store&, const std::string& name,
-                                                 const PlacedXObject&)>
+  std::function<std::expected<void, folium_forms::FormError>(Store&, const std::string& name,
+                                                             const PlacedXObject&)>
       set_button_icon;
   // Whether the field is a push button of an XFA form whose click imports an icon.
   std::function<bool(const Store&, const std::string& name)> xfa_icon_button;
