@@ -188,8 +188,8 @@ std::expected<Added, EditError> find(const Document& store, std::size_t page, st
   std::size_t seen = 0;
   for (auto& added : scan->added)
     if (added.page == page && seen++ == item) return std::move(added);
-  return std::unexpected(EditError::refused("page " + std::to_string(page + 1) +
-                                            " has no added item " + std::to_string(item + 1)));
+  return std::unexpected(EditError::refused(EditErrorKind::NoAddedItem, {{"page", std::to_string(page + 1)},
+                                                                     {"item", std::to_string(item + 1)}}));
 }
 
 }  // namespace folium_edit::added

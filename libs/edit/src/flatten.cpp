@@ -70,12 +70,10 @@ std::string escaped(char32_t c) {
 }
 
 EditError undrawable_in(bool widget, std::size_t page, char32_t c) {
-  return EditError::refused(detail::fill(
-      "can't flatten {} on page {}: it shows ? in place of \"{}\" (U+{}), which its font "
-      "can't draw, and flattening would make that permanent (nothing was flattened); change or "
-      "remove that text first",
-      {widget ? "a form field" : "a comment", std::to_string(page + 1), escaped(c),
-       detail::hex(static_cast<std::uint32_t>(c), 4)}));
+  return EditError::refused(widget ? EditErrorKind::FieldUndrawable : EditErrorKind::CommentUndrawable,
+                            {{"page", std::to_string(page + 1)},
+                             {"character", escaped(c)},
+                             {"code", detail::hex(static_cast<std::uint32_t>(c), 4)}});
 }
 
 std::vector<Object> annots_of(const Document& doc, const Dict& page) {

@@ -182,11 +182,10 @@ std::expected<void, EditError> add_header_footer(Document& doc,
       !margin(hf.margin_right))
     return std::unexpected(EditError::refused(EditError::Kind::HeaderFooterSettings));
   if (!pages.empty() && hf.first_number + (pages.size() - 1) > kLastNumber)
-    return std::unexpected(EditError::refused(
-        detail::fill("the header start number {} leaves no room for {} pages (page numbers "
-                     "stop at {})",
-                     {std::to_string(hf.first_number), std::to_string(pages.size()),
-                      std::to_string(kLastNumber)})));
+    return std::unexpected(EditError::refused(EditErrorKind::HeaderNumbersRunOut,
+                                              {{"start", std::to_string(hf.first_number)},
+                                               {"count", std::to_string(pages.size())},
+                                               {"last", std::to_string(kLastNumber)}}));
   if (replace)
     if (auto removed = remove_marks(doc, pages, MarkKind::HeaderFooter); !removed)
       return std::unexpected(removed.error());

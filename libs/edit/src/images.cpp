@@ -23,8 +23,6 @@ using folium_cos::object::Dict;
 using folium_cos::object::Object;
 using folium_cos::object::Stream;
 
-EditError message(std::string text) { return EditError::refused(std::move(text)); }
-
 bool finite(const Rect& r) {
   return std::isfinite(r.x0) && std::isfinite(r.y0) && std::isfinite(r.x1) && std::isfinite(r.y1);
 }
@@ -324,12 +322,12 @@ std::expected<void, EditError> ImageState::apply(const Op& op) {
       if (o.kind() != Object::Kind::Integer && o.kind() != Object::Kind::Real) continue;
       const double v = *o.as_f64();
       if (!std::isfinite(v) || std::fabs(v) > MAX_COORDINATE)
-        return std::unexpected(message("the image path contains invalid coordinates"));
+        return std::unexpected(EditError::refused(EditErrorKind::ImagePathCoordinates));
     }
   }
   if (path_.size() > MAX_PATH_ELEMENTS || saved_.size() > MAX_SAVED_STATES ||
       current_.clip_paths.size() > MAX_CLIP_PATHS)
-    return std::unexpected(message("the image clip or graphics state exceeds its complexity budget"));
+    return std::unexpected(EditError::refused(EditErrorKind::ImageClipBudget));
 
   const Matrix& m = current_.ctm;
   using K = PathElement::Kind;

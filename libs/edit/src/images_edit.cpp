@@ -24,8 +24,6 @@ using folium_cos::object::Dict;
 using folium_cos::object::Object;
 using folium_cos::object::Stream;
 
-EditError refusal(std::string text) { return EditError::refused(std::move(text)); }
-
 bool small(const Matrix& m) {
   for (const double v : {m.a, m.b, m.c, m.d, m.e, m.f})
     if (!std::isfinite(v) || std::fabs(v) > MAX_COORDINATE) return false;
@@ -108,15 +106,15 @@ std::expected<void, EditError> transform_image(Document& doc, const folium_model
   std::size_t start = 0;
   for (std::size_t i = 0; i < picture.stream && i < streams.size(); ++i) {
     if (!checked_add(start, streams[i].second.size(), start) || !checked_add(start, 1, start))
-      return std::unexpected(refusal("the image content is too large"));
+      return std::unexpected(EditError::refused(EditErrorKind::ImageContentTooLarge));
   }
   if (picture.stream >= streams.size())
-    return std::unexpected(refusal("the image stream is missing"));
+    return std::unexpected(EditError::refused(EditErrorKind::ImageStreamMissing));
   if (picture.op >= own.ops.size())
-    return std::unexpected(refusal("the image operation is missing"));
+    return std::unexpected(EditError::refused(EditErrorKind::ImageOperationMissing));
   std::size_t target_offset = 0;
   if (!checked_add(start, own.ops[picture.op].range.start, target_offset))
-    return std::unexpected(refusal("the image content is too large"));
+    return std::unexpected(EditError::refused(EditErrorKind::ImageContentTooLarge));
 
   const auto all = bytes_of(streams);
   const Pieces pieces = Pieces::join(all);
@@ -127,7 +125,7 @@ std::expected<void, EditError> transform_image(Document& doc, const folium_model
   const auto found = std::lower_bound(ops.begin(), ops.end(), target_offset,
                                       [](const Op& o, std::size_t at) { return o.range.start < at; });
   if (found == ops.end() || found->range.start != target_offset || found->operator_ != "Do")
-    return std::unexpected(refusal("the image operation could not be located"));
+    return std::unexpected(EditError::refused(EditErrorKind::ImageOperationNotFound));
   const std::size_t target = static_cast<std::size_t>(found - ops.begin());
 
   Matrix ctm;
@@ -142,7 +140,7 @@ std::expected<void, EditError> transform_image(Document& doc, const folium_model
     if (op == "q") {
       if (scopes.size() >= 256)
         return std::unexpected(
-            refusal("the image graphics state is too deeply nested to transform"));
+            EditError::refused(EditErrorKind::ImageStateTooDeep));
       scopes.push_back({ctm, clipped, path_pending, i, false, false});
     } else if (op == "Q") {
       if (scopes.empty()) continue;
@@ -172,7 +170,7 @@ std::expected<void, EditError> transform_image(Document& doc, const folium_model
       in_text = false;
     } else if (i == target) {
       if (in_text)
-        return std::unexpected(refusal("an image inside a text object cannot be transformed"));
+        return std::unexpected(EditError::refused(EditErrorKind::ImageInTextObject));
       reached = true;
       clipped_at_target = clipped;
       ctm_at_target = ctm;
@@ -184,14 +182,14 @@ std::expected<void, EditError> transform_image(Document& doc, const folium_model
       clip_pending = path_pending = false;
     }
   }
-  if (!reached) return std::unexpected(refusal("the image operation is missing"));
+  if (!reached) return std::unexpected(EditError::refused(EditErrorKind::ImageOperationMissing));
 
   const bool wrap_block = clipped_at_target && block;
   const Matrix base = !clipped_at_target ? ctm_at_target : block ? block_base : picture.ctm;
   const auto inverse = base.invert();
-  if (singular(base) || !inverse) return std::unexpected(refusal("the image has no area"));
+  if (singular(base) || !inverse) return std::unexpected(EditError::refused(EditErrorKind::ImageNoArea));
   const Matrix n = base.then(m).then(*inverse);
-  if (!small(n)) return std::unexpected(refusal("the image transform is too large"));
+  if (!small(n)) return std::unexpected(EditError::refused(EditErrorKind::ImageTransformTooLarge));
 
   const std::span<const std::uint8_t> joined(pieces.joined);
   std::vector<folium_content::Edit> edits;
@@ -245,21 +243,21 @@ Matrix turn_about_centre(const Rect& box, std::int64_t turns, bool mirror_x, boo
 std::expected<void, EditError> change_image(Document& doc, std::size_t page, std::size_t image,
                                             const ImageChange& change) {
   if (const auto* t = std::get_if<ImageChange::Transform>(&change.value); t && !small(t->matrix))
-    return std::unexpected(refusal("the image transform must be finite and no larger than 1e12"));
+    return std::unexpected(EditError::refused(EditErrorKind::ImageTransformRange));
   auto listed = page_images(doc, page);
   if (!listed) return std::unexpected(listed.error());
   if (image >= listed->size())
     return std::unexpected(
-        refusal("page " + std::to_string(page + 1) + " has no image " + std::to_string(image + 1)));
+        EditError::refused(EditErrorKind::NoImage, {{"page", std::to_string(page + 1)}, {"image", std::to_string(image + 1)}}));
   const PageImage& picture = (*listed)[image];
   auto found = text::page_dict(doc, page);
   if (!found) return std::unexpected(found.error());
   const auto streams = text::content_streams(doc, found->dict);
   if (picture.stream >= streams.size())
-    return std::unexpected(refusal("the image stream is missing"));
+    return std::unexpected(EditError::refused(EditErrorKind::ImageStreamMissing));
   auto parsed = folium_content::parse(std::span<const std::uint8_t>(streams[picture.stream].second));
   if (picture.op >= parsed.ops.size())
-    return std::unexpected(refusal("the image operation is missing"));
+    return std::unexpected(EditError::refused(EditErrorKind::ImageOperationMissing));
 
   if (const auto* t = std::get_if<ImageChange::Transform>(&change.value))
     return transform_image(doc, *found, streams, parsed, picture, t->matrix);
@@ -267,9 +265,7 @@ std::expected<void, EditError> change_image(Document& doc, std::size_t page, std
   std::optional<Dict> resources;
   if (const auto* r = std::get_if<ImageChange::Replace>(&change.value)) {
     if (picture.form)
-      return std::unexpected(refusal(
-          "grouped Form artwork can be moved, resized, rotated, flipped or deleted; replacing it "
-          "with a bitmap is not supported"));
+      return std::unexpected(EditError::refused(EditErrorKind::FormArtworkReplace));
     const std::string name = "FLImg" + std::to_string(r->xobject.num);
     const Object* own = found->dict.get("Resources");
     if (!own && found->inherited) own = found->inherited->get("Resources");
@@ -314,15 +310,15 @@ std::expected<void, EditError> translate_images(Document& doc, std::size_t page,
   std::map<Key, ImageMove> moves;
   for (const std::size_t index : selected) {
     if (index >= listed->size())
-      return std::unexpected(refusal("a selected image no longer exists"));
+      return std::unexpected(EditError::refused(EditErrorKind::ImageGone));
     const PageImage& picture = (*listed)[index];
     const Matrix& c = picture.ctm;
-    if (singular(c)) return std::unexpected(refusal("a selected image has no area"));
+    if (singular(c)) return std::unexpected(EditError::refused(EditErrorKind::SelectedImageNoArea));
     const double d = det(c);
     const double vx = (c.d * dx - c.c * dy) / d, vy = (c.a * dy - c.b * dx) / d;
     if (!std::isfinite(vx) || !std::isfinite(vy) || std::fabs(vx) > MAX_COORDINATE ||
         std::fabs(vy) > MAX_COORDINATE)
-      return std::unexpected(refusal("the image move is too large"));
+      return std::unexpected(EditError::refused(EditErrorKind::ImageMoveTooLarge));
     moves.try_emplace({picture.stream, picture.op}, ImageMove{{1, 0, 0, 1, vx, vy}, c, dx, dy});
   }
 
@@ -339,7 +335,7 @@ std::expected<void, EditError> translate_images(Document& doc, std::size_t page,
       } else if (ops[i].operator_ == "ET") {
         in_text = false;
       } else if (in_text && moves.contains({s, i})) {
-        return std::unexpected(refusal("an image inside a text object cannot be moved in a group"));
+        return std::unexpected(EditError::refused(EditErrorKind::ImageInTextGroup));
       }
     }
     std::map<std::size_t, Matrix> clip_moves;
@@ -363,12 +359,12 @@ std::expected<void, EditError> translate_images(Document& doc, std::size_t page,
       const Matrix km{(*k)[0], (*k)[1], (*k)[2], (*k)[3], (*k)[4], (*k)[5]};
       const auto k_inverse = km.invert();
       if (singular(km) || !k_inverse)
-        return std::unexpected(refusal("the image move is too large"));
+        return std::unexpected(EditError::refused(EditErrorKind::ImageMoveTooLarge));
       const Matrix p = k_inverse->then(it->second.ctm);
       const auto p_inverse = p.invert();
-      if (singular(p) || !p_inverse) return std::unexpected(refusal("the image move is too large"));
+      if (singular(p) || !p_inverse) return std::unexpected(EditError::refused(EditErrorKind::ImageMoveTooLarge));
       const Matrix n = p.then(Matrix{1, 0, 0, 1, it->second.dx, it->second.dy}).then(*p_inverse);
-      if (!small(n)) return std::unexpected(refusal("the image move is too large"));
+      if (!small(n)) return std::unexpected(EditError::refused(EditErrorKind::ImageMoveTooLarge));
       clip_moves[u - 4] = n;
       it = moves.erase(it);
     }
@@ -390,7 +386,7 @@ std::expected<void, EditError> translate_images(Document& doc, std::size_t page,
     }
     if (!edits.empty()) fresh[s] = pieces.splice(edits).front();
   }
-  if (!moves.empty()) return std::unexpected(refusal("a selected image operation is missing"));
+  if (!moves.empty()) return std::unexpected(EditError::refused(EditErrorKind::SelectedImageOperationMissing));
   return set_contents(doc, *found, text::rewritten_contents(doc, streams, fresh), std::nullopt);
 }
 

@@ -31,8 +31,6 @@ using folium_cos::object::ObjRef;
 using Box = std::array<double, 4>;
 using Kind = Object::Kind;
 
-EditError message(std::string text) { return EditError::refused(std::move(text)); }
-
 bool within(double v, double limit) { return std::isfinite(v) && std::fabs(v) <= limit; }
 
 bool matrix_within(const Matrix& m) {
@@ -93,16 +91,16 @@ Pieces joined_of(const ContentList& list) {
 std::expected<Dict, EditError> params_of(const Document& doc, const Object& entry) {
   const auto dict = doc.dict(entry);
   const Object* value = dict ? dict->get("FLAdded") : nullptr;
-  if (!value) return std::unexpected(message("an added item has no parameters"));
+  if (!value) return std::unexpected(EditError::refused(EditErrorKind::AddedNoParameters));
   const auto resolved = doc.resolve(*value);
   if (const auto* d = resolved->dict_view()) return *d;
-  return std::unexpected(message("an added item has no parameters"));
+  return std::unexpected(EditError::refused(EditErrorKind::AddedNoParameters));
 }
 
 std::expected<AddedGeometry, EditError> geometry_at(const Document& doc, const Object& entry,
                                                     const Op& cm, const Matrix& outer,
                                                     std::size_t stream, std::size_t op) {
-  const EditError invalid = message("an added item has invalid geometry");
+  const EditError invalid = EditError::refused(EditErrorKind::AddedGeometry);
   const auto numbers = cm.nums<6>();
   if (!numbers) return std::unexpected(invalid);
   const Matrix placement{(*numbers)[0], (*numbers)[1], (*numbers)[2],
@@ -120,7 +118,7 @@ std::expected<AddedGeometry, EditError> geometry_at(const Document& doc, const O
   const Object* rect_value = params->get("Rect");
   const auto rect_resolved = rect_value ? doc.resolve(*rect_value) : nullptr;
   const Array* rect_array = rect_resolved ? rect_resolved->as_array() : nullptr;
-  if (!rect_array) return std::unexpected(message("an added item has no rectangle"));
+  if (!rect_array) return std::unexpected(EditError::refused(EditErrorKind::AddedNoRectangle));
   if (rect_array->size() != 4) return std::unexpected(invalid);
   Box rect{};
   for (std::size_t i = 0; i < 4; ++i) {
@@ -164,11 +162,11 @@ std::expected<std::vector<AddedGeometry>, EditError> geometry_of(
       const auto record = records.find(first);
       if (record == records.end()) {
         if (first != last || op.operator_ != "q")
-          return std::unexpected(message("an added item has an unsupported placement"));
+          return std::unexpected(EditError::refused(EditErrorKind::AddedPlacementUnsupported));
         records.emplace(first, Record{i, ctm});
       } else if (record->second.op + 1 == i && !found.contains(first)) {
         if (first != last || op.operator_ != "cm")
-          return std::unexpected(message("an added item has an unsupported placement"));
+          return std::unexpected(EditError::refused(EditErrorKind::AddedPlacementUnsupported));
         auto g = geometry_at(doc, list[first].first, op, record->second.ctm, first, i);
         if (!g) return std::unexpected(g.error());
         found.emplace(first, std::move(*g));
@@ -176,7 +174,7 @@ std::expected<std::vector<AddedGeometry>, EditError> geometry_of(
     }
     if (op.operator_ == "q") {
       if (saved.size() >= MAX_NESTING)
-        return std::unexpected(message("the page graphics state is nested too deeply"));
+        return std::unexpected(EditError::refused(EditErrorKind::GraphicsTooDeep));
       saved.push_back(ctm);
     } else if (op.operator_ == "Q") {
       if (!saved.empty()) {
@@ -192,7 +190,7 @@ std::expected<std::vector<AddedGeometry>, EditError> geometry_of(
   out.reserve(found.size());
   for (auto& [stream, g] : found) out.push_back(std::move(g));
   if (out.size() != items.size())
-    return std::unexpected(message("an added item has no placement"));
+    return std::unexpected(EditError::refused(EditErrorKind::AddedNoPlacement));
   return out;
 }
 
@@ -231,7 +229,7 @@ std::expected<ContentList, EditError> checked_streams(const Document& doc, std::
   if (const auto* array = resolved->as_array()) {
     if (array->size() > MAX_CONTENT_ENTRIES)
       return std::unexpected(
-          message("this page has too many content streams to select objects together"));
+          EditError::refused(EditErrorKind::TooManyStreams));
     entries = *array;
   } else {
     entries.push_back(*contents);
@@ -243,12 +241,12 @@ std::expected<ContentList, EditError> checked_streams(const Document& doc, std::
   for (auto& entry : entries) {
     const auto target = doc.resolve(entry);
     const auto* stream = target->as_stream();
-    if (!stream) return std::unexpected(message("a page content stream is missing"));
+    if (!stream) return std::unexpected(EditError::refused(EditErrorKind::ContentStreamMissing));
     auto decoded = stream->decoded_within(std::min(MAX_STREAM_CONTENT, budget));
     if (!decoded)
-      return std::unexpected(message("the page content cannot be decoded within its size limit"));
+      return std::unexpected(EditError::refused(EditErrorKind::ContentTooLargeToDecode));
     if (decoded->size() > budget)
-      return std::unexpected(message("the page content is too large for group selection"));
+      return std::unexpected(EditError::refused(EditErrorKind::ContentTooLargeForGroup));
     budget -= decoded->size();
     const auto parsed = folium_content::parse(std::span<const std::uint8_t>(*decoded));
     operations = parsed.ops.size() > std::numeric_limits<std::size_t>::max() - operations
@@ -256,11 +254,11 @@ std::expected<ContentList, EditError> checked_streams(const Document& doc, std::
                      : operations + parsed.ops.size();
     if (operations > MAX_OPERATIONS)
       return std::unexpected(
-          message("this page has too many content operations for group selection"));
+          EditError::refused(EditErrorKind::TooManyOperations));
     for (const Op& op : parsed.ops) {
       if (op.operator_ == "q") {
         if (++depth > MAX_NESTING)
-          return std::unexpected(message("the page graphics state is nested too deeply"));
+          return std::unexpected(EditError::refused(EditErrorKind::GraphicsTooDeep));
       } else if (op.operator_ == "Q" && depth > 0) {
         --depth;
       }
@@ -289,7 +287,7 @@ std::expected<std::vector<EditableObject>, EditError> editable_objects(const Doc
   auto read = read_page(doc, page, !items->empty());
   if (!read) return std::unexpected(read.error());
   if (items->size() > MAX_OBJECTS)
-    return std::unexpected(message("this page has too many objects to select together"));
+    return std::unexpected(EditError::refused(EditErrorKind::TooManyObjects));
   std::vector<AddedGeometry> geometry;
   if (!items->empty()) {
     auto placed = geometry_of(doc, read->list, read->joined, read->ops, *items);
@@ -298,7 +296,7 @@ std::expected<std::vector<EditableObject>, EditError> editable_objects(const Doc
   }
   std::vector<EditableObject> out;
   for (std::size_t j = 0; j < items->size(); ++j) {
-    if (j >= geometry.size()) return std::unexpected(message("an added item has no placement"));
+    if (j >= geometry.size()) return std::unexpected(EditError::refused(EditErrorKind::AddedNoPlacement));
     EditableObject o;
     o.kind = static_cast<std::uint8_t>(ObjectKind::AddedItem);
     o.index = j;
@@ -346,9 +344,9 @@ std::expected<std::vector<EditableObject>, EditError> editable_objects(const Doc
   }
 
   if (out.size() > MAX_OBJECTS)
-    return std::unexpected(message("this page has too many objects to select together"));
+    return std::unexpected(EditError::refused(EditErrorKind::TooManyObjects));
   for (const auto& o : out)
-    if (!box_within(o.rect)) return std::unexpected(message("an object has invalid geometry"));
+    if (!box_within(o.rect)) return std::unexpected(EditError::refused(EditErrorKind::ObjectGeometry));
   return out;
 }
 
@@ -369,16 +367,16 @@ std::expected<void, EditError> translate_added(Document& doc, std::size_t page,
     geometry = std::move(*placed);
   }
 
-  const EditError too_large = message("the added item move is too large");
+  const EditError too_large = EditError::refused(EditErrorKind::AddedMoveTooLarge);
   std::map<std::size_t, Op> replacements;
   std::vector<std::pair<std::size_t, Dict>> dictionaries;
   for (const std::size_t index : items) {
     if (index >= geometry.size())
-      return std::unexpected(message("a selected added item no longer exists"));
+      return std::unexpected(EditError::refused(EditErrorKind::AddedItemGone));
     const AddedGeometry& g = geometry[index];
     const Matrix l = g.origin.then(g.outer);
     if (singular(l) || singular(g.outer))
-      return std::unexpected(message("an added item has no area"));
+      return std::unexpected(EditError::refused(EditErrorKind::AddedNoArea));
     // The offset in the item's own coordinates, where its Rect is given.
     const double ld = det(l);
     const double lx = (dx * l.d - dy * l.c) / ld;
@@ -409,7 +407,7 @@ std::expected<void, EditError> translate_added(Document& doc, std::size_t page,
   edits.reserve(replacements.size());
   for (const auto& [index, op] : replacements) {
     if (index >= read->ops.size())
-      return std::unexpected(message("an added item placement is missing"));
+      return std::unexpected(EditError::refused(EditErrorKind::AddedPlacementMissing));
     std::vector<std::uint8_t> written;
     folium_content::write_op(op, written);
     if (!written.empty() && written.back() == '\n') written.pop_back();
@@ -421,7 +419,7 @@ std::expected<void, EditError> translate_added(Document& doc, std::size_t page,
   const std::vector<Object> entries = array ? *array : std::vector<Object>{contents};
   for (auto& [stream, params] : dictionaries) {
     const auto ref = stream < entries.size() ? entries[stream].as_ref() : std::nullopt;
-    if (!ref) return std::unexpected(message("the added item stream is missing"));
+    if (!ref) return std::unexpected(EditError::refused(EditErrorKind::AddedStreamMissing));
     auto done = doc.update_dict(ref->num, ref->gen,
                                 [&](Dict& d) { d.set("FLAdded", Object(std::move(params))); });
     if (!done) return std::unexpected(EditError::of_cos(std::move(done.error())));
@@ -436,9 +434,9 @@ std::expected<void, EditError> move_objects(Document& doc, std::size_t page,
                                             std::span<const ObjectTarget> targets, double dx,
                                             double dy) {
   if (targets.empty() || targets.size() > MAX_TARGETS)
-    return std::unexpected(message("select between 1 and 1000 objects to move"));
+    return std::unexpected(EditError::refused(EditErrorKind::SelectionSize));
   if (!within(dx, MAX_COORDINATE) || !within(dy, MAX_COORDINATE) || (dx == 0 && dy == 0))
-    return std::unexpected(message("the move must be finite and non-zero"));
+    return std::unexpected(EditError::refused(EditErrorKind::MoveNotFinite));
   auto listed = editable_objects(doc, page);
   if (!listed) return std::unexpected(listed.error());
   std::map<ObjectTarget, Box> boxes;
@@ -448,13 +446,13 @@ std::expected<void, EditError> move_objects(Document& doc, std::size_t page,
   std::vector<std::size_t> blocks, pictures, items;
   for (const ObjectTarget& target : targets) {
     if (!met.insert(target).second)
-      return std::unexpected(message("an object was selected more than once"));
+      return std::unexpected(EditError::refused(EditErrorKind::SelectedTwice));
     const auto box = boxes.find(target);
     if (box == boxes.end())
-      return std::unexpected(message("a selected object no longer exists; select the objects again"));
+      return std::unexpected(EditError::refused(EditErrorKind::ObjectGone));
     const Box& r = box->second;
     if (!box_within({r[0] + dx, r[1] + dy, r[2] + dx, r[3] + dy}))
-      return std::unexpected(message("the object move is too large"));
+      return std::unexpected(EditError::refused(EditErrorKind::ObjectMoveTooLarge));
     const auto index = static_cast<std::size_t>(target.index);
     switch (static_cast<ObjectKind>(target.kind)) {
       case ObjectKind::AddedItem:

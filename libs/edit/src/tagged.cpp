@@ -231,10 +231,8 @@ std::expected<void, EditError> stamp(Document& doc, std::size_t page, std::strin
 EditError undrawable(char32_t c) {
   std::string shown;
   folium_cos::utf8::append_utf8(shown, c);
-  return EditError::refused(detail::fill(
-      "the standard fonts can't draw \"{}\" (U+{}); only Western European characters can "
-      "be added as text for now",
-      {shown, detail::hex(static_cast<std::uint32_t>(c), 4)}));
+  return EditError::refused(EditErrorKind::StandardFontsCannotDraw,
+                            {{"character", shown}, {"code", detail::hex(static_cast<std::uint32_t>(c), 4)}});
 }
 
 std::optional<char32_t> first_undrawable(std::string_view text) {

@@ -64,15 +64,61 @@ std::expected<std::vector<TextEditorFont>, EditError> text_editor_fonts(const Do
   return out;
 }
 
+EditError embedding_refusal(folium_fonts::embedding::EmbedError reason) {
+  using E = folium_fonts::embedding::EmbedError;
+  using K = EditErrorKind;
+  switch (reason) {
+    case E::TooLarge:
+      return EditError::refused(K::EmbedTooLarge);
+    case E::NotStandalone:
+      return EditError::refused(K::EmbedNotStandalone);
+    case E::Variable:
+      return EditError::refused(K::EmbedVariable);
+    case E::NoOutlines:
+      return EditError::refused(K::EmbedNoOutlines);
+    case E::Restricted:
+      return EditError::refused(K::EmbedRestricted);
+    case E::NoUnicode:
+      return EditError::refused(K::EmbedNoUnicode);
+    case E::TooManyMappings:
+      return EditError::refused(K::EmbedTooManyMappings);
+    case E::GlyphOutside:
+      return EditError::refused(K::EmbedGlyphOutside);
+    case E::NoFamilyName:
+      return EditError::refused(K::EmbedNoFamilyName);
+    case E::FamilyExcluded:
+      return EditError::refused(K::EmbedFamilyExcluded);
+    case E::AdobeExcluded:
+      return EditError::refused(K::EmbedAdobeExcluded);
+    case E::NoOpenLicence:
+      return EditError::refused(K::EmbedNoOpenLicence);
+    case E::MappingBudget:
+      return EditError::refused(K::EmbedMappingBudget);
+    case E::GlyphLimit:
+      return EditError::refused(K::EmbedGlyphLimit);
+    case E::UnavailableGlyph:
+      return EditError::refused(K::EmbedUnavailableGlyph);
+    case E::InvalidAdvance:
+      return EditError::refused(K::EmbedInvalidAdvance);
+    case E::InvalidFamilyName:
+      return EditError::refused(K::EmbedInvalidFamilyName);
+    case E::NoBounds:
+      return EditError::refused(K::EmbedNoBounds);
+    case E::CidUnmapped:
+      return EditError::refused(K::EmbedCidUnmapped);
+  }
+  return EditError::refused(K::ContentNotAdded);
+}
+
 std::expected<std::string, EditError> register_text_font(Document& doc, std::size_t page,
                                                          std::span<const std::uint8_t> font) {
   namespace embedding = folium_fonts::embedding;
   // Checked before anything reads the program, so that a huge file is never parsed.
   if (font.size() > FONT_FILE_LIMIT) return std::unexpected(EditError::refused(EditError::Kind::FontFileTooLarge));
   if (auto valid = embedding::validate_document_input(font); !valid)
-    return std::unexpected(EditError::refused(std::string(embedding::message(valid.error()))));
+    return std::unexpected(embedding_refusal(valid.error()));
   const auto names = embedding::names(font);
-  if (!names) return std::unexpected(EditError::refused(std::string(embedding::message(names.error()))));
+  if (!names) return std::unexpected(embedding_refusal(names.error()));
   auto found = page_dict(doc, page);
   if (!found) return std::unexpected(std::move(found.error()));
   const Object* value = found->dict.get("Resources");
@@ -82,7 +128,7 @@ std::expected<std::string, EditError> register_text_font(Document& doc, std::siz
     if (auto d = doc.dict(*value)) resources = std::move(*d);
   Dict fonts = dict_at(doc, resources, "Font");
   auto name = embedding::embed(doc, fonts, font, names->second);
-  if (!name) return std::unexpected(EditError::refused(std::string(embedding::message(name.error()))));
+  if (!name) return std::unexpected(embedding_refusal(name.error()));
   resources.set("Font", Object(std::move(fonts)));
   const auto ref = found->reference;
   auto stored = doc.update_dict(ref.num, ref.gen, [&](Dict& d) { d.set("Resources", Object(std::move(resources))); });

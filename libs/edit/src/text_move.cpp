@@ -25,8 +25,6 @@ using Kind = folium_cos::object::Object::Kind;
 constexpr std::size_t ENCODING_LIMIT = 8u << 20;
 constexpr std::size_t ENCODING_CHAIN = 8;
 
-EditError refused(const char* text) { return EditError::refused(text); }
-
 using detail::entries;
 
 bool is_number(const Object& o) { return o.kind() == Kind::Integer || o.kind() == Kind::Real; }
@@ -48,28 +46,28 @@ std::expected<bool, EditError> vertical(const Document& doc, const Dict& font) {
   std::vector<ObjRef> seen;
   for (std::size_t step = 0; step < ENCODING_CHAIN; ++step) {
     if (const auto ref = value.as_ref()) {
-      if (std::ranges::find(seen, *ref) != seen.end()) return std::unexpected(refused("the text encoding is cyclic"));
+      if (std::ranges::find(seen, *ref) != seen.end()) return std::unexpected(EditError::refused(EditErrorKind::EncodingCyclic));
       seen.push_back(*ref);
       value = *doc.resolve(value);
     }
     if (const auto name = value.as_name()) return name->size() >= 2 && name->ends_with("-V");
     const auto* stream = value.as_stream();
-    if (!stream) return std::unexpected(refused("the text encoding is invalid"));
+    if (!stream) return std::unexpected(EditError::refused(EditErrorKind::EncodingInvalid));
     if (const Object* wmode = stream->dict.get("WMode")) {
       const auto mode = mode_value(*wmode);
-      if (!mode) return std::unexpected(refused("the text writing mode is invalid"));
+      if (!mode) return std::unexpected(EditError::refused(EditErrorKind::WritingModeInvalid));
       if (*mode) return true;
     }
     const auto data = stream->decoded_within(ENCODING_LIMIT);
-    if (!data) return std::unexpected(refused("the text encoding cannot be decoded within its size limit"));
+    if (!data) return std::unexpected(EditError::refused(EditErrorKind::EncodingTooLarge));
     const auto parsed = folium_content::parse(std::span<const std::uint8_t>(*data));
     for (auto it = parsed.ops.rbegin(); it != parsed.ops.rend(); ++it) {
       if (it->operator_ != "def" || it->operands.empty()) continue;
       const auto key = it->operands[0].as_name();
       if (key != "WMode") continue;
-      if (it->operands.size() < 2) return std::unexpected(refused("the text writing mode is invalid"));
+      if (it->operands.size() < 2) return std::unexpected(EditError::refused(EditErrorKind::WritingModeInvalid));
       const auto mode = mode_value(it->operands[1]);
-      if (!mode) return std::unexpected(refused("the text writing mode is invalid"));
+      if (!mode) return std::unexpected(EditError::refused(EditErrorKind::WritingModeInvalid));
       return *mode;
     }
     std::optional<Object> next;
@@ -86,7 +84,7 @@ std::expected<bool, EditError> vertical(const Document& doc, const Dict& font) {
     if (!next) return false;
     value = std::move(*next);
   }
-  return std::unexpected(refused("the text encoding is nested too deeply"));
+  return std::unexpected(EditError::refused(EditErrorKind::EncodingTooDeep));
 }
 
 Op real_array_tj(double v) { return Op::create("TJ", {Object(Array{Object(v)})}); }
@@ -105,9 +103,9 @@ std::expected<void, EditError> translate_blocks(Document& doc, std::size_t page,
 
   std::set<std::size_t> selected;
   for (const std::size_t b : blocks) {
-    if (b >= paragraphs.size()) return std::unexpected(refused("a selected paragraph no longer exists"));
+    if (b >= paragraphs.size()) return std::unexpected(EditError::refused(EditErrorKind::SelectedParagraphGone));
     for (const std::size_t l : paragraphs[b].lines) {
-      if (l >= lines->size()) return std::unexpected(refused("a selected text line no longer exists"));
+      if (l >= lines->size()) return std::unexpected(EditError::refused(EditErrorKind::SelectedLineGone));
       selected.insert((*lines)[l].ops.begin(), (*lines)[l].ops.end());
     }
   }
@@ -132,7 +130,7 @@ std::expected<void, EditError> translate_blocks(Document& doc, std::size_t page,
       return std::unexpected(EditError::refused(EditError::Kind::ClippingInGroup));
     const Object* font_value = fonts.get(run.font);
     const auto font = font_value ? doc.dict(*font_value) : std::nullopt;
-    if (!font) return std::unexpected(refused("a selected paragraph has no font"));
+    if (!font) return std::unexpected(EditError::refused(EditErrorKind::SelectedParagraphNoFont));
     if (font->name("Subtype") == "Type0") {
       auto v = vertical(doc, *font);
       if (!v) return std::unexpected(std::move(v.error()));
@@ -143,32 +141,32 @@ std::expected<void, EditError> translate_blocks(Document& doc, std::size_t page,
     const double m11 = t.a * c.a + t.b * c.c, m12 = t.a * c.b + t.b * c.d;
     const double m21 = t.c * c.a + t.d * c.c, m22 = t.c * c.b + t.d * c.d;
     const double det = m11 * m22 - m21 * m12;
-    if (!std::isfinite(det) || std::fabs(det) < 1e-12) return std::unexpected(refused("a selected paragraph has no area"));
+    if (!std::isfinite(det) || std::fabs(det) < 1e-12) return std::unexpected(EditError::refused(EditErrorKind::SelectedParagraphNoArea));
     const double tx = (dx * m22 - dy * m21) / det;
     const double ty = (dy * m11 - dx * m12) / det;
     double n = 0;
     if (tx != 0) {
       const double s = st.size * st.horizontal_scale;
-      if (!(std::fabs(s) > 1e-12)) return std::unexpected(refused("a selected paragraph has no horizontal advance"));
+      if (!(std::fabs(s) > 1e-12)) return std::unexpected(EditError::refused(EditErrorKind::SelectedParagraphNoAdvance));
       n = tx * -1000.0 / s;
     }
     const double rise = st.rise + ty;
     const auto bounded = [](double v) { return std::isfinite(v) && std::fabs(v) <= 1e12; };
     if (!bounded(n) || !bounded(rise) || !bounded(tx) || !bounded(ty))
-      return std::unexpected(refused("the paragraph move is too large"));
-    if (run.op >= parsed.ops.size()) return std::unexpected(refused("a selected text operation is missing"));
+      return std::unexpected(EditError::refused(EditErrorKind::ParagraphMoveTooLarge));
+    if (run.op >= parsed.ops.size()) return std::unexpected(EditError::refused(EditErrorKind::TextOperationMissing));
 
     const Op& shown = parsed.ops[run.op];
     std::vector<Op> show;
     if (shown.operator_ == "\"") {
       if (shown.operands.size() < 2 || !is_number(shown.operands[0]) ||
           !is_number(shown.operands[1]))
-        return std::unexpected(refused("a text operation has invalid spacing"));
+        return std::unexpected(EditError::refused(EditErrorKind::TextSpacingInvalid));
       show.push_back(Op::create("Tw", {shown.operands[0]}));
       show.push_back(Op::create("Tc", {shown.operands[1]}));
     }
     if (shown.operator_ == "\"" || shown.operator_ == "'") {
-      if (shown.operands.empty()) return std::unexpected(refused("a text operation has no string"));
+      if (shown.operands.empty()) return std::unexpected(EditError::refused(EditErrorKind::TextOperationNoString));
       show.push_back(Op::create("T*", {}));
       show.push_back(Op::create("Tj", {shown.operands.back()}));
     } else {
@@ -186,7 +184,7 @@ std::expected<void, EditError> translate_blocks(Document& doc, std::size_t page,
     move.replace.emplace(run.op, std::move(out));
   }
   if (move.replace.size() < selected.size())
-    return std::unexpected(refused("a selected text operation cannot be moved"));
+    return std::unexpected(EditError::refused(EditErrorKind::TextOperationCannotMove));
 
   const auto rewritten = splice(pieces, parsed.ops, std::move(move));
   Object contents = rewritten_contents(doc, streams, rewritten);

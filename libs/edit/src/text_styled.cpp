@@ -16,6 +16,7 @@
 #include "folium/content/content.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/edit/text_clear.hpp"
+#include "folium/edit/text_fonts.hpp"
 #include "folium/edit/text_paragraph.hpp"
 #include "folium/edit/text_source.hpp"
 #include "folium/edit/text_splice.hpp"
@@ -32,8 +33,6 @@ namespace {
 using folium_cos::object::PdfString;
 namespace shaping = folium_fonts::source_shaping;
 namespace embedding = folium_fonts::embedding;
-
-EditError refused(std::string_view message) { return EditError::refused(std::string(message)); }
 
 using detail::entries;
 
@@ -502,7 +501,7 @@ struct StyledRewrite {
           break;
         }
         auto embedded = embedding::embed(doc, fonts, *face.data, face.name());
-        if (!embedded) return std::unexpected(refused(embedding::message(embedded.error())));
+        if (!embedded) return std::unexpected(embedding_refusal(embedded.error()));
         metrics.erase(*embedded);
         if (!load(*embedded)) return std::unexpected(EditError::refused(EditError::Kind::SourceFontNotLoaded));
         fallbacks.face_cache[cache_key] = *embedded;
@@ -678,7 +677,7 @@ struct StyledRewrite {
         pairs.reserve(shaped.glyphs.size());
         for (const auto& g : shaped.glyphs) pairs.push_back({g.text, g.glyph});
         auto embedded = embedding::embed_mapping(doc, fonts, face, face_name, pairs);
-        if (!embedded) return std::unexpected(refused(embedding::message(embedded.error())));
+        if (!embedded) return std::unexpected(embedding_refusal(embedded.error()));
         metrics.erase(*embedded);
         load(*embedded);
         rr.embedded = *embedded;

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "folium/edit/error.hpp"
+#include "folium/edit/text_fonts.hpp"
 #include "folium/testing/error_table.hpp"
 
 namespace folium_edit {
@@ -83,10 +86,92 @@ std::optional<EditError> edit_sample(EditErrorKind kind) {
     case K::ItemKindChange:
     case K::NoThaiFont:
     case K::NoArabicFont:
-    case K::ThaiTooComplex: return EditError::refused(kind);
+    case K::ThaiTooComplex:
+    case K::AddedNoParameters:
+    case K::AddedGeometry:
+    case K::AddedNoRectangle:
+    case K::AddedPlacementUnsupported:
+    case K::GraphicsTooDeep:
+    case K::AddedNoPlacement:
+    case K::TooManyStreams:
+    case K::ContentStreamMissing:
+    case K::ContentTooLargeToDecode:
+    case K::ContentTooLargeForGroup:
+    case K::TooManyOperations:
+    case K::TooManyObjects:
+    case K::ObjectGeometry:
+    case K::AddedMoveTooLarge:
+    case K::AddedItemGone:
+    case K::AddedNoArea:
+    case K::AddedPlacementMissing:
+    case K::AddedStreamMissing:
+    case K::SelectionSize:
+    case K::MoveNotFinite:
+    case K::SelectedTwice:
+    case K::ObjectGone:
+    case K::ObjectMoveTooLarge:
+    case K::ImagePathCoordinates:
+    case K::ImageClipBudget:
+    case K::ImageContentTooLarge:
+    case K::ImageStreamMissing:
+    case K::ImageOperationMissing:
+    case K::ImageOperationNotFound:
+    case K::ImageStateTooDeep:
+    case K::ImageInTextObject:
+    case K::ImageNoArea:
+    case K::ImageTransformTooLarge:
+    case K::ImageTransformRange:
+    case K::FormArtworkReplace:
+    case K::ImageGone:
+    case K::SelectedImageNoArea:
+    case K::ImageMoveTooLarge:
+    case K::ImageInTextGroup:
+    case K::SelectedImageOperationMissing:
+    case K::EncodingCyclic:
+    case K::EncodingInvalid:
+    case K::WritingModeInvalid:
+    case K::EncodingTooLarge:
+    case K::EncodingTooDeep:
+    case K::SelectedParagraphGone:
+    case K::SelectedLineGone:
+    case K::SelectedParagraphNoFont:
+    case K::SelectedParagraphNoArea:
+    case K::SelectedParagraphNoAdvance:
+    case K::ParagraphMoveTooLarge:
+    case K::TextOperationMissing:
+    case K::TextSpacingInvalid:
+    case K::TextOperationNoString:
+    case K::TextOperationCannotMove:
+    case K::EmbedTooLarge:
+    case K::EmbedNotStandalone:
+    case K::EmbedVariable:
+    case K::EmbedNoOutlines:
+    case K::EmbedRestricted:
+    case K::EmbedNoUnicode:
+    case K::EmbedTooManyMappings:
+    case K::EmbedGlyphOutside:
+    case K::EmbedNoFamilyName:
+    case K::EmbedFamilyExcluded:
+    case K::EmbedAdobeExcluded:
+    case K::EmbedNoOpenLicence:
+    case K::EmbedMappingBudget:
+    case K::EmbedGlyphLimit:
+    case K::EmbedUnavailableGlyph:
+    case K::EmbedInvalidAdvance:
+    case K::EmbedInvalidFamilyName:
+    case K::EmbedNoBounds:
+    case K::EmbedCidUnmapped: return EditError::refused(kind);
     case K::ThaiCannotShow:
     case K::ArabicCannotShow:
     case K::ArabicTooComplex: return EditError::refused(kind, {{"text", "ข"}});
+    case K::NoImage: return EditError::refused(kind, {{"page", "1"}, {"image", "6"}});
+    case K::NoAddedItem: return EditError::refused(kind, {{"page", "3"}, {"item", "1"}});
+    case K::HeaderNumbersRunOut:
+      return EditError::refused(kind, {{"start", "99990"}, {"count", "20"}, {"last", "99999"}});
+    case K::FieldUndrawable:
+    case K::CommentUndrawable:
+      return EditError::refused(kind, {{"page", "2"}, {"character", "\u0394"}, {"code", "0394"}});
+    case K::StandardFontsCannotDraw: return EditError::refused(kind, {{"character", "\u0394"}, {"code", "0394"}});
   }
   return std::nullopt;
 }
@@ -107,6 +192,21 @@ TEST(EditErrorTable, ADocumentsTextIsShownAsDataAndBounded) {
   EXPECT_EQ(EditError::refused(K::LineCannotBeShown, {{"line", std::string(300, 'x')}}).message(),
             "\"" + std::string(200, 'x') + "\u2026\" can't be shown");
   EXPECT_EQ(EditError::of_cos(folium_cos::CosError::wrong_password()).message(), "the password is incorrect");
+}
+
+TEST(EditErrorTable, AFontTheEmbeddingChecksRefuseIsSaidInTheirWordsEachByItsKind) {
+  using folium_fonts::embedding::EmbedError;
+  std::set<EditErrorKind> kinds;
+  const auto last = std::to_underlying(EmbedError::CidUnmapped);
+  for (unsigned u = 0; u <= last; ++u) {
+    const auto reason = static_cast<EmbedError>(u);
+    const EditError refusal = text::embedding_refusal(reason);
+    EXPECT_EQ(refusal.message(), folium_fonts::embedding::message(reason)) << u;
+    EXPECT_TRUE(refusal.values.empty()) << u;
+    kinds.insert(refusal.kind);
+  }
+  EXPECT_EQ(kinds.size(), last + 1u);
+  EXPECT_FALSE(kinds.contains(EditErrorKind::Refused));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "folium/edit/text_fonts.hpp"
 #include "folium/measure/error.hpp"
 #include "folium/ocr/error.hpp"
 #include "folium/redact/error.hpp"
@@ -161,6 +162,16 @@ TEST(ErrorTemplates, ARefusalOfEachLibraryReadsInPortuguese) {
       {"a group move of clipping text",
        folium_feature::template_of(folium_edit::kEditTemplates, folium_edit::EditErrorKind::ClippingInGroup),
        describe(folium_edit::EditError::refused(folium_edit::EditErrorKind::ClippingInGroup))},
+      {"an image that is not on the page",
+       folium_feature::template_of(folium_edit::kEditTemplates, folium_edit::EditErrorKind::NoImage),
+       describe(folium_edit::EditError::refused(folium_edit::EditErrorKind::NoImage, {{"page", "1"}, {"image", "6"}}))},
+      {"a form field flattened over a character its font cannot draw",
+       folium_feature::template_of(folium_edit::kEditTemplates, folium_edit::EditErrorKind::FieldUndrawable),
+       describe(folium_edit::EditError::refused(folium_edit::EditErrorKind::FieldUndrawable,
+                                                {{"page", "2"}, {"character", "\u0394"}, {"code", "0394"}}))},
+      {"a font whose embedding is restricted",
+       folium_feature::template_of(folium_edit::kEditTemplates, folium_edit::EditErrorKind::EmbedRestricted),
+       describe(folium_edit::text::embedding_refusal(folium_fonts::embedding::EmbedError::Restricted))},
   };
   for (const auto& r : refusals) {
     const auto shown = words_in(r.described);

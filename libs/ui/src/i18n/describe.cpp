@@ -73,18 +73,12 @@ std::string measure(const folium_measure::MeasureError& error) {
 
 std::string describe_refused_move(const folium_engine::EditError& error) {
   // The two refusals a user can act on are named by their kinds; anything else asks for a
-  // smaller move. The session still passes a move's refusal on as its sentence until the
-  // move keeps the library's error whole, so that sentence is read as the kind it says.
+  // smaller move.
   using K = folium_edit::EditErrorKind;
   if (const auto* editing = error.get_if<folium_engine::EditError::Editing>()) {
-    const auto& e = editing->error;
-    const auto is = [&](K kind) {
-      return e.kind == kind ||
-             (e.kind == K::Refused && e.text == folium_feature::template_of(folium_edit::kEditTemplates, kind));
-    };
-    if (is(K::ClippingInGroup))
+    if (editing->error.kind == K::ClippingInGroup)
       return std::string(t("Text used as a clipping path cannot be moved with this selection."));
-    if (is(K::VerticalInGroup))
+    if (editing->error.kind == K::VerticalInGroup)
       return std::string(t("Vertical text cannot be moved with this selection."));
   }
   return std::string(

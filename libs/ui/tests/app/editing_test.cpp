@@ -73,18 +73,17 @@ struct Editing : ::testing::Test {
 TEST_F(Editing, RefusedMovesOfObjectsSayWhatToDo) {
   open(1);
   const std::size_t move = Edit(Edit::MoveObjects{}).index();
-  const std::pair<std::string, std::string> cases[] = {
-      {"text used as a clipping path cannot be moved in a group",
-       "Text used as a clipping path cannot be moved with this selection."},
-      {"vertical text cannot be moved in a group",
-       "Vertical text cannot be moved with this selection."},
-      {"the stream is damaged",
+  using K = folium_edit::EditErrorKind;
+  const std::pair<K, std::string> cases[] = {
+      {K::ClippingInGroup, "Text used as a clipping path cannot be moved with this selection."},
+      {K::VerticalInGroup, "Vertical text cannot be moved with this selection."},
+      {K::ObjectMoveTooLarge,
        "These objects could not be moved. Select them again and try a smaller move."},
   };
   for (const auto& [why, said] : cases) {
     ops()[move] = [why](Store&, const Edit&, folium_engine::EditCtx&,
-                        const auto&) -> std::expected<void, std::string> {
-      return std::unexpected(why);
+                        const auto&) -> folium_engine::EditResult {
+      return std::unexpected(folium_engine::EditError::Editing{folium_edit::EditError::refused(why)});
     };
     const auto before = app->session.get(view().doc)->generation;
     EXPECT_FALSE(app->apply_edit(Edit::MoveObjects{}));

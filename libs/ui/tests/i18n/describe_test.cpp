@@ -274,20 +274,18 @@ TEST(Describe, EveryKindIsTranslatedInEveryLanguage) {
 }
 
 TEST(Describe, ARefusedMoveSaysWhatToDoNext) {
-  const auto move = [](std::string why) {
-    return folium_ui::i18n::describe_refused_move(
-        EditError(Err::Editing{folium_edit::EditError::refused(std::move(why))}));
+  using K = folium_edit::EditErrorKind;
+  const auto move = [](K why) {
+    return folium_ui::i18n::describe_refused_move(EditError(Err::Editing{folium_edit::EditError::refused(why)}));
   };
-  EXPECT_EQ(move("text used as a clipping path cannot be moved in a group"),
-            "Text used as a clipping path cannot be moved with this selection.");
-  EXPECT_EQ(move("vertical text cannot be moved in a group"),
-            "Vertical text cannot be moved with this selection.");
-  EXPECT_EQ(move("the stream is damaged"),
+  EXPECT_EQ(move(K::ClippingInGroup), "Text used as a clipping path cannot be moved with this selection.");
+  EXPECT_EQ(move(K::VerticalInGroup), "Vertical text cannot be moved with this selection.");
+  EXPECT_EQ(move(K::ObjectMoveTooLarge),
             "These objects could not be moved. Select them again and try a smaller move.");
   EXPECT_EQ(folium_ui::i18n::describe_refused_move(EditError(Err::Cancelled{})),
             "These objects could not be moved. Select them again and try a smaller move.");
   LanguageScope scope("pt-br");
-  EXPECT_NE(move("vertical text cannot be moved in a group"),
+  EXPECT_NE(move(K::VerticalInGroup),
             "Vertical text cannot be moved with this selection.");
 }
 

@@ -11,6 +11,7 @@
 
 #include "folium/cos/document.hpp"
 #include "folium/edit/error.hpp"
+#include "folium/fonts/embedding.hpp"
 
 namespace folium_edit::text {
 
@@ -31,6 +32,10 @@ struct TextEditorFont {
 // that match them; fails only when the page does not exist.
 std::expected<std::vector<TextEditorFont>, EditError> text_editor_fonts(
     const folium_cos::document::Document& doc, std::size_t page);
+
+// The refusal of a font the embedding checks turn down, of the kind for their reason, in
+// the same words.
+EditError embedding_refusal(folium_fonts::embedding::EmbedError reason);
 
 // The largest font file a user may load into a page.
 inline constexpr std::size_t FONT_FILE_LIMIT = 16777216;
