@@ -19,8 +19,8 @@ namespace {
 using detail::valid;
 using folium_cos::object::PdfString;
 
-AnnotError bad(std::string_view detail) {
-  return AnnotError::invalid("invalid " + std::string(detail));
+AnnotError bad(AnnotError::Kind kind) {
+  return AnnotError::of(kind);
 }
 
 bool valid_point(const Point& p) { return valid(p[0]) && valid(p[1]); }
@@ -112,67 +112,67 @@ std::expected<Planned, AnnotError> plan(const NewAnnotation& req, double w) {
   struct Visitor {
     double w, m;
     std::expected<Planned, AnnotError> operator()(const shapes::Note& s) const {
-      if (!valid_point(s.at)) return std::unexpected(bad("position"));
+      if (!valid_point(s.at)) return std::unexpected(bad(AnnotError::Kind::InvalidPosition));
       return Planned{"Text", "Sticky Note", {s.at[0], s.at[1] - 20, s.at[0] + 20, s.at[1]}};
     }
     std::expected<Planned, AnnotError> operator()(const shapes::FileAttachment& s) const {
-      if (!valid_point(s.at)) return std::unexpected(bad("position"));
+      if (!valid_point(s.at)) return std::unexpected(bad(AnnotError::Kind::InvalidPosition));
       return Planned{"FileAttachment", "File Attachment", {s.at[0], s.at[1] - 20, s.at[0] + 20, s.at[1]}};
     }
     std::expected<Planned, AnnotError> operator()(const shapes::TextMarkup& s) const {
       const auto box = quads_box(s.quads);
-      if (!box) return std::unexpected(bad("text area (no quadrilaterals)"));
+      if (!box) return std::unexpected(bad(AnnotError::Kind::InvalidTextArea));
       return Planned{subtype_of(s.kind), std::string(subject_of(s.kind)), *box};
     }
     std::expected<Planned, AnnotError> operator()(const shapes::Redaction& s) const {
       const auto box = quads_box(s.quads);
-      if (!box) return std::unexpected(bad("text area (no quadrilaterals)"));
+      if (!box) return std::unexpected(bad(AnnotError::Kind::InvalidTextArea));
       return Planned{"Redact", "Redact", *box};
     }
     std::expected<Planned, AnnotError> box(std::string_view subtype, std::string subject,
-                                           const Rect& r, std::string_view detail) const {
+                                           const Rect& r, AnnotError::Kind refusal) const {
       const auto b = checked_box(r);
-      if (!b) return std::unexpected(bad(detail));
+      if (!b) return std::unexpected(bad(refusal));
       return Planned{subtype, std::move(subject), *b};
     }
     std::expected<Planned, AnnotError> operator()(const shapes::Rectangle& s) const {
-      return box("Square", "Rectangle", s.rect, "rectangle (too small)");
+      return box("Square", "Rectangle", s.rect, AnnotError::Kind::RectangleTooSmall);
     }
     std::expected<Planned, AnnotError> operator()(const shapes::Oval& s) const {
-      return box("Circle", "Oval", s.rect, "rectangle (too small)");
+      return box("Circle", "Oval", s.rect, AnnotError::Kind::RectangleTooSmall);
     }
     std::expected<Planned, AnnotError> operator()(const shapes::FillSignMark& s) const {
-      return box("Stamp", std::string(subject_of(s.kind)), s.rect, "rectangle (too small)");
+      return box("Stamp", std::string(subject_of(s.kind)), s.rect, AnnotError::Kind::RectangleTooSmall);
     }
     std::expected<Planned, AnnotError> operator()(const shapes::Stamp& s) const {
       const std::string subject = s.kind.value >= 12 && s.kind.value <= 16   ? "Sign Here"
                                   : s.kind.value >= 17 && s.kind.value <= 21 ? "Dynamic stamp"
                                                                              : "Stamp";
-      return box("Stamp", subject, s.rect, "rectangle (too small)");
+      return box("Stamp", subject, s.rect, AnnotError::Kind::RectangleTooSmall);
     }
     std::expected<Planned, AnnotError> operator()(const shapes::TypedSignature& s) const {
-      return box("Stamp", "Signature", s.rect, "rectangle (too small)");
+      return box("Stamp", "Signature", s.rect, AnnotError::Kind::RectangleTooSmall);
     }
     std::expected<Planned, AnnotError> operator()(const shapes::TextBox& s) const {
-      return box("FreeText", "Text Box", s.rect, "rectangle (too small)");
+      return box("FreeText", "Text Box", s.rect, AnnotError::Kind::RectangleTooSmall);
     }
     std::expected<Planned, AnnotError> operator()(const shapes::Typewriter& s) const {
-      return box("FreeText", "Typewriter", s.rect, "rectangle (too small)");
+      return box("FreeText", "Typewriter", s.rect, AnnotError::Kind::RectangleTooSmall);
     }
     std::expected<Planned, AnnotError> operator()(const shapes::Caret& s) const {
-      return box("Caret", "Inserted Text", s.rect, "caret");
+      return box("Caret", "Inserted Text", s.rect, AnnotError::Kind::InvalidCaret);
     }
     std::expected<Planned, AnnotError> operator()(const shapes::Picture& s) const {
       for (double v : s.rect)
-        if (!valid(v)) return std::unexpected(bad("rectangle (empty)"));
+        if (!valid(v)) return std::unexpected(bad(AnnotError::Kind::RectangleEmpty));
       const Rect n = detail::normalised(s.rect);
-      if (!(n[2] - n[0] > 0) || !(n[3] - n[1] > 0)) return std::unexpected(bad("rectangle (empty)"));
+      if (!(n[2] - n[0] > 0) || !(n[3] - n[1] > 0)) return std::unexpected(bad(AnnotError::Kind::RectangleEmpty));
       return Planned{"Stamp", "Stamp", n};
     }
     std::expected<Planned, AnnotError> operator()(const shapes::Line& s) const {
       if (!valid_point(s.from) || !valid_point(s.to) ||
           !(std::hypot(s.to[0] - s.from[0], s.to[1] - s.from[1]) >= 1))
-        return std::unexpected(bad("line (too short)"));
+        return std::unexpected(bad(AnnotError::Kind::LineTooShort));
       const bool arrow = s.start == LineEnding::None && s.end == LineEnding::OpenArrow;
       return Planned{"Line", arrow ? "Arrow" : "Line",
                      grown({s.from, s.to}, m + ending_room(s.start, s.end, w) + 1)};
@@ -182,11 +182,11 @@ std::expected<Planned, AnnotError> plan(const NewAnnotation& req, double w) {
       std::vector<Point> all;
       for (const auto& stroke : strokes) {
         for (const Point& p : stroke) {
-          if (!valid_point(p)) return std::unexpected(bad("drawing (no points)"));
+          if (!valid_point(p)) return std::unexpected(bad(AnnotError::Kind::DrawingWithoutPoints));
           all.push_back(p);
         }
       }
-      if (all.empty()) return std::unexpected(bad("drawing (no points)"));
+      if (all.empty()) return std::unexpected(bad(AnnotError::Kind::DrawingWithoutPoints));
       for (const auto& stroke : strokes) {
         if (stroke.size() < 3) continue;
         for (const auto& seg : appearance::smooth_segments(stroke)) {
@@ -203,7 +203,7 @@ std::expected<Planned, AnnotError> plan(const NewAnnotation& req, double w) {
       return ink(s.strokes, "Signature");
     }
     std::expected<Planned, AnnotError> operator()(const shapes::Polygon& s) const {
-      const auto fail = [] { return std::unexpected(bad("polygon (it needs three points)")); };
+      const auto fail = [] { return std::unexpected(bad(AnnotError::Kind::PolygonPoints)); };
       if (s.points.size() < 3) return fail();
       for (const Point& p : s.points)
         if (!valid_point(p)) return fail();
@@ -213,7 +213,7 @@ std::expected<Planned, AnnotError> plan(const NewAnnotation& req, double w) {
       return Planned{"Polygon", s.cloud ? "Cloud" : "Polygon", grown(s.points, m + 1 + c)};
     }
     std::expected<Planned, AnnotError> operator()(const shapes::PolyLine& s) const {
-      const auto fail = [] { return std::unexpected(bad("connected lines (they need two points)")); };
+      const auto fail = [] { return std::unexpected(bad(AnnotError::Kind::ConnectedLinesPoints)); };
       if (s.points.size() < 2) return fail();
       for (const Point& p : s.points)
         if (!valid_point(p)) return fail();
@@ -224,7 +224,7 @@ std::expected<Planned, AnnotError> plan(const NewAnnotation& req, double w) {
     }
     std::expected<Planned, AnnotError> operator()(const shapes::Callout& s) const {
       const auto b = checked_box(s.rect);
-      if (!b || !valid_point(s.knee) || !valid_point(s.tip)) return std::unexpected(bad("callout"));
+      if (!b || !valid_point(s.knee) || !valid_point(s.tip)) return std::unexpected(bad(AnnotError::Kind::InvalidCallout));
       const Rect line = grown({s.knee, s.tip}, m + (3 * w + 6) + 1);
       return Planned{"FreeText", "Callout",
                      {std::min((*b)[0], line[0]), std::min((*b)[1], line[1]),
@@ -410,7 +410,7 @@ struct ShapeEntries {
   // The file goes into the document as an embedded file stream under its own name.
   Step operator()(const shapes::FileAttachment& s) const {
     const std::string name = trimmed(s.name);
-    if (name.empty()) return std::unexpected(AnnotError::invalid("the attached file needs a name"));
+    if (name.empty()) return std::unexpected(AnnotError::of(AnnotError::Kind::AttachmentName));
     d.set("C", Object(rgb(req.color)));
     d.set("Name", Object::name(name_of(s.icon)));
     d.set("F", Object(28));
@@ -461,9 +461,9 @@ std::expected<std::size_t, AnnotError> add_annotation(Document& doc, const NewAn
   const ObjRef page = (*pages)[req.page];
 
   for (double v : req.color)
-    if (!valid(v)) return std::unexpected(AnnotError::invalid("invalid style"));
+    if (!valid(v)) return std::unexpected(AnnotError::of(AnnotError::Kind::InvalidStyle));
   if (!std::isfinite(req.opacity) || !std::isfinite(req.width))
-    return std::unexpected(AnnotError::invalid("invalid style"));
+    return std::unexpected(AnnotError::of(AnnotError::Kind::InvalidStyle));
   const double w = std::max(req.width, 0.0);
 
   auto planned = plan(req, w);
@@ -480,7 +480,7 @@ std::expected<std::size_t, AnnotError> add_annotation(Document& doc, const NewAn
 
   if (planned->subtype == "Redact") {
     if (const auto u = appearance::undrawable_text(d))
-      return std::unexpected(AnnotError::undrawable(folium_fonts::undrawable_message(u->character, u->words)));
+      return std::unexpected(AnnotError::cannot_draw(u->words, u->character));
   }
 
   const ObjRef made = doc.add(Object(std::move(d)));

@@ -124,27 +124,33 @@ std::string_view resource_of(OverlayFont font) {
   return one_of_four({"Helv", "TiRo", "Cour", ""}, font);
 }
 
-std::string AnnotError::message() const {
-  switch (kind) {
-    case Kind::NoPageTree:
-      return "the document has no page tree";
-    case Kind::NoSuchPage:
-      return "page " + std::to_string(page + 1) + " does not exist";
-    case Kind::NoSuchComment:
-      return "there is no comment " + std::to_string(index + 1) + " on page " +
-             std::to_string(page + 1);
-    case Kind::Invalid:
-    case Kind::Undrawable:
-      return text;
-    case Kind::NotRestylable:
-      return text + " comments can't be restyled yet (their appearance can't be regenerated)";
-    case Kind::Cos:
-      return cos.message();
-    case Kind::Locked:
-      return "the comment is locked";
+folium_feature::Args args(const AnnotError& error, folium_feature::Translate translate) {
+  using K = AnnotError::Kind;
+  const auto counted = [](std::size_t n) { return folium_feature::number(n + 1); };
+  switch (error.kind) {
+    case K::NoSuchPage:
+      return {{"page", counted(error.page)}};
+    case K::NoSuchComment:
+      return {{"comment", counted(error.index)}, {"page", counted(error.page)}};
+    case K::Invalid:
+      return {{"sentence", std::string(translate(error.text))}};
+    case K::NotRestylable:
+    case K::NotResizable:
+      // The PDF's own name for the kind of comment, the same in every language.
+      return {{"subtype", folium_feature::data(error.text)}};
+    case K::Undrawable:
+    case K::CannotDraw:
+      return {{"character", folium_feature::data(folium_fonts::shown_character(error.character))},
+              {"code", folium_fonts::code_point_digits(error.character)},
+              {"where", std::string(translate(error.text))}};
+    case K::Cos:
+      return {{"error", folium_feature::say(error.cos, translate)}};
+    default:
+      return {};
   }
-  return text;
 }
+
+std::string AnnotError::message() const { return folium_feature::say(*this); }
 
 std::expected<std::vector<ObjRef>, AnnotError> page_refs(const Document& doc) {
   const Object* root = doc.trailer.get("Root");

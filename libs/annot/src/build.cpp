@@ -527,18 +527,18 @@ std::optional<Undrawable> undrawable_text(const Dict& annot) {
   std::string words;
   if (*subtype == "FreeText") {
     key = "Contents";
-    words = "the comment's text";
+    words = kUndrawablePlaces[0];
   } else if (*subtype == "Stamp") {
     const Object* flag = annot.get("FLStamp");
     if (!flag || flag->as_bool() != std::optional<bool>(true)) return std::nullopt;
     key = "FLByLine";
-    words = "the stamp's \"By\" line";
+    words = kUndrawablePlaces[1];
   } else if (*subtype == "Line" || *subtype == "PolyLine" || *subtype == "Polygon") {
     key = "FLMeasureValue";
-    words = "the measurement label";
+    words = kUndrawablePlaces[2];
   } else if (*subtype == "Redact") {
     key = "OverlayText";
-    words = "the redaction's overlay text";
+    words = kUndrawablePlaces[3];
   } else {
     return std::nullopt;
   }

@@ -72,18 +72,18 @@ std::expected<bool, AnnotError> erase_ink(Document& doc, std::size_t page, std::
   auto d = detail::dict_for_change(doc, ref);
   if (!d) return std::unexpected(d.error());
   if (detail::subtype_of(*d) != "Ink")
-    return std::unexpected(AnnotError::invalid("only drawings can be erased"));
+    return std::unexpected(AnnotError::of(AnnotError::Kind::NotADrawing));
   const bool path_ok = !path.empty() && std::all_of(path.begin(), path.end(), [](const Point& p) {
     return detail::valid(p[0]) && detail::valid(p[1]);
   });
   if (!path_ok || !std::isfinite(radius) || !(radius > 0))
-    return std::unexpected(AnnotError::invalid("invalid eraser path"));
+    return std::unexpected(AnnotError::of(AnnotError::Kind::EraserPath));
 
   // A drawing from a file may hold far more points than anyone draws; its samples are
   // bounded so that a rub can't exhaust memory.
   const auto strokes = detail::ink_strokes(doc, *d);
   if (sample_count(strokes, radius) > MAX_ERASED_POINTS)
-    return std::unexpected(AnnotError::invalid("the drawing has too many points to erase"));
+    return std::unexpected(AnnotError::of(AnnotError::Kind::TooManyPointsToErase));
   bool changed = false;
   std::vector<std::vector<Point>> kept;
   for (const auto& stroke : strokes) {

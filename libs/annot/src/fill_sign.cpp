@@ -114,16 +114,16 @@ std::expected<void, AnnotError> orient_image_stamp(Document& doc, std::size_t pa
   const Dict d = annot_dict(doc, found->second);
   const Object* image = d.get("FLPictureImage");
   if (d.name("Subtype") != std::optional<std::string_view>("Stamp") || !image || !is_true(*image))
-    return std::unexpected(AnnotError::invalid("only an image stamp can be oriented"));
+    return std::unexpected(AnnotError::of(AnnotError::Kind::NotAnImageStamp));
   const Object* ap = d.get("AP");
   const auto resolved = ap ? doc.resolve(*ap) : nullptr;
   const Dict* apd = resolved ? resolved->dict_view() : nullptr;
   const Object* normal = apd ? apd->get("N") : nullptr;
   const auto normal_ref = normal ? normal->as_ref() : std::nullopt;
-  if (!normal_ref) return std::unexpected(AnnotError::invalid("the stamp has no normal appearance"));
+  if (!normal_ref) return std::unexpected(AnnotError::of(AnnotError::Kind::NoNormalAppearance));
   const auto stream_obj = doc.get(normal_ref->num);
   const Stream* s = stream_obj->as_stream();
-  if (!s) return std::unexpected(AnnotError::invalid("the stamp's normal appearance is not a stream"));
+  if (!s) return std::unexpected(AnnotError::of(AnnotError::Kind::AppearanceNotAStream));
   Stream copy = *s;
   copy.dict.set("Matrix", Object(num_array(matrix)));
   doc.set(normal_ref->num, normal_ref->gen, Object(std::move(copy)));

@@ -109,12 +109,12 @@ LinkStyle read_style(const Document& doc, const Dict& d) {
 
 std::expected<Rect, AnnotError> checked_rect(const Rect& r) {
   for (double v : r)
-    if (!std::isfinite(v)) return std::unexpected(AnnotError::invalid("the link area must have finite coordinates"));
+    if (!std::isfinite(v)) return std::unexpected(AnnotError::of(AnnotError::Kind::LinkNotFinite));
   const Rect n{std::min(r[0], r[2]), std::min(r[1], r[3]), std::max(r[0], r[2]), std::max(r[1], r[3])};
   const double w = n[2] - n[0];
   const double h = n[3] - n[1];
   if (!std::isfinite(w) || !std::isfinite(h) || w < 2 || h < 2)
-    return std::unexpected(AnnotError::invalid("the link area is too small or too large"));
+    return std::unexpected(AnnotError::of(AnnotError::Kind::LinkAreaSize));
   return n;
 }
 
@@ -141,7 +141,7 @@ std::expected<void, AnnotError> write_action(Dict& d, const Document& doc, const
   }
   if (const auto* u = action.get<LinkAction::Uri>()) {
     const std::string address(folium_cos::utf8::trim_white_space(u->address));
-    if (address.empty()) return std::unexpected(AnnotError::invalid("type the web address first"));
+    if (address.empty()) return std::unexpected(AnnotError::of(AnnotError::Kind::NoWebAddress));
     d.remove("Dest");
     Dict a;
     a.set("S", Object::name("URI"));
@@ -161,8 +161,8 @@ std::expected<std::pair<ObjRef, ObjRef>, AnnotError> link_at(const Document& doc
   auto found = detail::annots_at(doc, page, index);
   if (!found) return std::unexpected(found.error());
   const auto r = found->list[index].as_ref();
-  if (!r) return std::unexpected(AnnotError::invalid("an inline link can't be edited"));
-  if (!is_link(*doc.get(r->num))) return std::unexpected(AnnotError::invalid("that annotation isn't a link"));
+  if (!r) return std::unexpected(AnnotError::of(AnnotError::Kind::InlineLink));
+  if (!is_link(*doc.get(r->num))) return std::unexpected(AnnotError::of(AnnotError::Kind::NotALink));
   return std::pair{found->page, *r};
 }
 
@@ -268,7 +268,7 @@ std::expected<std::size_t, AnnotError> add(Document& doc, std::size_t page,
   auto r = checked_rect(rect);
   if (!r) return std::unexpected(r.error());
   if (action.get<LinkAction::Other>())
-    return std::unexpected(AnnotError::invalid("choose a page or a web address"));
+    return std::unexpected(AnnotError::of(AnnotError::Kind::NoLinkTarget));
   const ObjRef page_ref = (*pages)[page];
   Dict d;
   d.set("Type", Object::name("Annot"));

@@ -18,7 +18,7 @@ using detail::direct_nums;
 using detail::valid;
 using folium_cos::object::PdfString;
 
-AnnotError too_small() { return AnnotError::invalid("invalid rectangle (too small)"); }
+AnnotError too_small() { return AnnotError::of(AnnotError::Kind::RectangleTooSmall); }
 
 // The comment at (page, index), refused when locked.
 std::expected<ObjRef, AnnotError> unlocked(Document& doc, std::size_t page, std::size_t index) {
@@ -54,7 +54,7 @@ std::expected<void, AnnotError> resize_ink(Document& doc, ObjRef ref, Dict d, co
         pmax[k] = std::max(pmax[k], p[k]);
       }
     }
-  if (!any) return std::unexpected(AnnotError::invalid("the drawing has no strokes"));
+  if (!any) return std::unexpected(AnnotError::of(AnnotError::Kind::NoStrokes));
 
   Point rmin = pmin;
   Point rmax = pmax;
@@ -164,7 +164,7 @@ std::string hex_colour(const Color& c) {
 std::expected<void, AnnotError> move_annotation(Document& doc, std::size_t page, std::size_t index,
                                                 Point offset, const Meta& meta) {
   if (!valid(offset[0]) || !valid(offset[1]))
-    return std::unexpected(AnnotError::invalid("invalid offset"));
+    return std::unexpected(AnnotError::of(AnnotError::Kind::InvalidOffset));
   auto ref = unlocked(doc, page, index);
   if (!ref) return std::unexpected(ref.error());
   auto d = dict_for_change(doc, *ref);
@@ -221,7 +221,7 @@ std::expected<void, AnnotError> set_rect(Document& doc, std::size_t page, std::s
   }
   if (subtype == "Square" || subtype == "Circle" || subtype == "FreeText")
     return apply_text_box(doc, *ref, rect, meta, false);
-  return std::unexpected(AnnotError::invalid(subtype + " comments can't be resized"));
+  return std::unexpected(AnnotError::not_resizable(subtype));
 }
 
 std::expected<void, AnnotError> apply_text_box(Document& doc, ObjRef ref, const Rect& rect,

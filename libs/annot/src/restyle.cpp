@@ -15,7 +15,7 @@ namespace {
 using detail::valid;
 using folium_cos::object::PdfString;
 
-AnnotError invalid_style() { return AnnotError::invalid("invalid style"); }
+AnnotError invalid_style() { return AnnotError::of(AnnotError::Kind::InvalidStyle); }
 
 struct Target {
   ObjRef ref;
@@ -105,7 +105,7 @@ std::expected<void, AnnotError> set_style(Document& doc, std::size_t page, std::
     const bool two = endings->size() == 2 && (t->subtype == "Line" || t->subtype == "PolyLine");
     const bool one = endings->size() == 1 && t->subtype == "FreeText" && d.contains("CL");
     if (!two && !one)
-      return std::unexpected(AnnotError::invalid("this comment has no line endings to change"));
+      return std::unexpected(AnnotError::of(AnnotError::Kind::NoLineEndings));
   }
   if (color) {
     if (t->subtype == "FreeText") {
@@ -146,9 +146,9 @@ std::expected<void, AnnotError> set_fill(Document& doc, std::size_t page, std::s
   auto t = unlocked_dict(doc, page, index);
   if (!t) return std::unexpected(t.error());
   if (t->subtype != "Square" && t->subtype != "Circle" && t->subtype != "Polygon")
-    return std::unexpected(AnnotError::invalid("only rectangles, ovals and polygons can be filled"));
+    return std::unexpected(AnnotError::of(AnnotError::Kind::NotFillable));
   if (auto ok = restylable(*t); !ok) return std::unexpected(ok.error());
-  if (fill && !valid_colour(*fill)) return std::unexpected(AnnotError::invalid("invalid fill colour"));
+  if (fill && !valid_colour(*fill)) return std::unexpected(AnnotError::of(AnnotError::Kind::InvalidFillColour));
   if (fill) t->dict.set("IC", Object(rgb(*fill)));
   else t->dict.remove("IC");
   touch(t->dict, meta);
@@ -163,7 +163,7 @@ std::expected<void, AnnotError> set_info(Document& doc, std::size_t page, std::s
   auto t = unlocked_dict(doc, page, index);
   if (!t) return std::unexpected(t.error());
   if (icon && t->subtype != "Text")
-    return std::unexpected(AnnotError::invalid("only sticky notes have an icon"));
+    return std::unexpected(AnnotError::of(AnnotError::Kind::NoIcon));
   if (author) t->dict.set("T", Object(PdfString::text(*author)));
   if (subject) t->dict.set("Subj", Object(PdfString::text(*subject)));
   if (icon) t->dict.set("Name", Object::name(icon->name()));

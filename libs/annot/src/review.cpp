@@ -27,8 +27,7 @@ std::expected<std::size_t, AnnotError> answer(Document& doc, std::size_t page, s
   const auto [page_ref, target] = *found;
   const Dict answered = annot_dict(doc, target);
   if (answered.name("Subtype") == std::optional<std::string_view>("Popup"))
-    return std::unexpected(AnnotError::invalid(marked ? "pop-ups can't be marked"
-                                                      : "pop-ups can't be replied to"));
+    return std::unexpected(AnnotError::of(marked ? AnnotError::Kind::PopupMarked : AnnotError::Kind::PopupReply));
   std::string contents(text);
   if (state) contents = state_sentence(state->name(), author);
   if (marked) contents = state_sentence(*marked ? "Marked" : "Unmarked", author);
@@ -173,7 +172,7 @@ std::expected<void, AnnotError> delete_annotation(Document& doc, std::size_t pag
 std::expected<std::size_t, AnnotError> add_text_replacement(
     Document& doc, std::size_t page, const std::vector<Quad>& quads, std::string_view text,
     std::string_view author, const AnnotStyle& strike, const AnnotStyle& caret, const Meta& meta) {
-  if (quads.empty()) return std::unexpected(AnnotError::invalid("select the text to replace first"));
+  if (quads.empty()) return std::unexpected(AnnotError::of(AnnotError::Kind::NoTextToReplace));
   auto pages = page_refs(doc);
   if (!pages) return std::unexpected(pages.error());
   if (page >= pages->size()) return std::unexpected(AnnotError::no_such_page(page));

@@ -25,16 +25,6 @@ bool has_normal_appearance(const Document& doc, const Dict& annot) {
   return d && d->contains("N");
 }
 
-// The refusal of a redraw that would show `c` as "?".
-std::string undrawable_message(const appearance::Undrawable& u) {
-  // The font library's sentence gives the character in its escaped form and code point;
-  // what follows its "where" part is said differently here.
-  std::string core = folium_fonts::undrawable_message(u.character, u.words);
-  if (const auto cut = core.rfind("; only"); cut != std::string::npos) core.resize(cut);
-  return "Folium can't redraw this comment: " + core +
-         ", which would then show as ? (the comment was left as it is)";
-}
-
 std::uint64_t fresh_seed() {
   static thread_local std::mt19937_64 source{std::random_device{}()};
   return source();
@@ -46,7 +36,7 @@ std::expected<void, AnnotError> set_appearance(Document& doc, ObjRef ref) {
   const Dict dict = annot_dict(doc, ref);
   if (has_normal_appearance(doc, dict) && !folium_fonts::undrawn_mark(dict)) {
     if (const auto u = appearance::undrawable_text(dict))
-      return std::unexpected(AnnotError::undrawable(undrawable_message(*u)));
+      return std::unexpected(AnnotError::undrawable(u->words, u->character));
   }
   return draw_appearance(doc, ref);
 }

@@ -62,7 +62,12 @@ TEST(Errors, CountPagesAndCommentsFromOne) {
       {AnnotError::invalid("invalid style"), "invalid style"},
       {AnnotError::not_restylable("Sound"),
        "Sound comments can't be restyled yet (their appearance can't be regenerated)"},
-      {AnnotError::undrawable("can't draw"), "can't draw"},
+      {AnnotError::undrawable("the comment's text", U'\n'),
+       "Folium can't redraw this comment: the standard fonts can't draw \"\\n\" (U+000A) in the "
+       "comment's text, which would then show as ? (the comment was left as it is)"},
+      {AnnotError::cannot_draw("the redaction's overlay text", U'\U0001F600'),
+       "the standard fonts can't draw \"\U0001F600\" (U+1F600) in the redaction's overlay text; "
+       "only Western European characters can be written there for now"},
       {AnnotError::cos_error(folium_cos::CosError::not_dictionary({7, 0})),
        "object 7 0 R is not a dictionary"},
       {AnnotError::locked(), "the comment is locked"},

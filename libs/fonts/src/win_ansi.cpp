@@ -208,6 +208,9 @@ std::string undrawable_message(char32_t c, std::string_view where) {
          std::string(where) + "; only Western European characters can be written there for now";
 }
 
+std::string shown_character(char32_t c) { return escaped(c); }
+std::string code_point_digits(char32_t c) { return upper_hex4(c); }
+
 std::optional<char32_t> undrawn_mark(const folium_cos::object::Dict& dict) {
   const auto* value = dict.get(UNDRAWN_KEY);
   if (!value) return std::nullopt;

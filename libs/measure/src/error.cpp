@@ -42,8 +42,7 @@ folium_feature::Args args(const MeasureError& error, folium_feature::Translate t
     case MeasureError::Kind::NotBuilt:
       return {{"what", std::string(translate(error.operation))}};
     case MeasureError::Kind::Annot:
-      // The annotation layer's words are its own message until it takes the shared shape.
-      return {{"error", error.annot.message()}};
+      return {{"error", folium_feature::say(error.annot, translate)}};
     case MeasureError::Kind::Invalid:
       return {{"sentence", std::string(translate(error.text))}};
     case MeasureError::Kind::Cos:

@@ -128,7 +128,7 @@ std::expected<void, OrganizeError> set_page_box(Document& doc, std::span<const s
     if (page >= list->size()) return std::unexpected(OrganizeError::no_such_page(page));
   const bool remove = std::holds_alternative<Remove>(change);
   if (kind == BoxKind::MediaBox && remove)
-    return std::unexpected(OrganizeError::bad_box("the media box can't be removed"));
+    return std::unexpected(OrganizeError::of(OrganizeError::Kind::MediaBoxRemoved));
   if (pages.empty()) return {};
   const char* key = key_of(kind);
   std::vector<Planned> planned;
@@ -141,18 +141,17 @@ std::expected<void, OrganizeError> set_page_box(Document& doc, std::span<const s
     if (const auto* r = std::get_if<RectChange>(&change)) {
       const Rect& c = r->corners;
       if (!finite({c[0], c[1], c[2], c[3]}))
-        return std::unexpected(OrganizeError::bad_box("the rectangle is not a number"));
+        return std::unexpected(OrganizeError::of(OrganizeError::Kind::RectangleNotANumber));
       p.box = normalised(c);
       if (kind != BoxKind::MediaBox) p.box = intersect(p.box, m);
     } else if (const auto* g = std::get_if<Margins>(&change)) {
       if (!finite({g->left, g->bottom, g->right, g->top}) || g->left < 0 || g->bottom < 0 ||
           g->right < 0 || g->top < 0)
-        return std::unexpected(OrganizeError::bad_box("margins must be zero or more"));
+        return std::unexpected(OrganizeError::of(OrganizeError::Kind::NegativeMargins));
       p.box = {m[0] + g->left, m[1] + g->bottom, m[2] - g->right, m[3] - g->top};
     }
     if (!remove && (!(p.box[2] - p.box[0] >= 1) || !(p.box[3] - p.box[1] >= 1)))
-      return std::unexpected(OrganizeError::bad_box("page " + std::to_string(page + 1) +
-                                                    " would be smaller than a point"));
+      return std::unexpected(OrganizeError::box_too_small(page));
     planned.push_back(p);
   }
   for (const Planned& p : planned) {

@@ -4,48 +4,52 @@
 
 namespace folium_organize {
 
-std::string OrganizeError::message() const {
-  switch (kind) {
-    case Kind::NoPageTree:
-      return "the document has no page tree";
-    case Kind::NoSuchPage:
-      return "page " + std::to_string(page + 1) + " does not exist";
-    case Kind::LastPage:
-      return "a document must keep at least one page";
-    case Kind::BadBox:
-    case Kind::Invalid:
-      return text;
-    case Kind::Cos:
-      return cos.message();
+folium_feature::Args args(const OrganizeError& error, folium_feature::Translate translate) {
+  using K = OrganizeError::Kind;
+  const auto counted = [](std::size_t n) { return folium_feature::number(n + 1); };
+  switch (error.kind) {
+    case K::NoSuchPage:
+    case K::BoxTooSmall:
+      return {{"page", counted(error.page)}};
+    case K::ReplaceCount:
+      return {{"count", folium_feature::number(error.page)},
+              {"targets", folium_feature::number(error.count)}};
+    case K::PageContent:
+      return {{"page", counted(error.page)}, {"error", folium_feature::say(error.cos, translate)}};
+    case K::Invalid:
+      return {{"sentence", std::string(translate(error.text))}};
+    case K::Cos:
+      return {{"error", folium_feature::say(error.cos, translate)}};
+    default:
+      return {};
   }
-  return text;
 }
+
+std::string OrganizeError::message() const { return folium_feature::say(*this); }
 
 namespace outline {
 
-std::string OutlineError::message() const {
-  switch (kind) {
-    case Kind::NoSuchBookmark: {
+folium_feature::Args args(const OutlineError& error, folium_feature::Translate translate) {
+  using K = OutlineError::Kind;
+  switch (error.kind) {
+    case K::NoSuchBookmark: {
       std::string shown = "[";
-      for (std::size_t i = 0; i < path.size(); ++i) {
+      for (std::size_t i = 0; i < error.path.size(); ++i) {
         if (i) shown += ", ";
-        shown += std::to_string(path[i]);
+        shown += std::to_string(error.path[i]);
       }
-      return "there is no bookmark at " + shown + "]";
+      return {{"path", shown + "]"}};
     }
-    case Kind::MoveIntoItself:
-      return "a bookmark cannot be moved inside itself";
-    case Kind::EmptyTitle:
-      return "the title must not be empty";
-    case Kind::NoHeadings:
-      return "this document has no tagged headings to make bookmarks from";
-    case Kind::Organize:
-      return organize.message();
-    case Kind::Cos:
-      return cos.message();
+    case K::Organize:
+      return {{"error", folium_feature::say(error.organize, translate)}};
+    case K::Cos:
+      return {{"error", folium_feature::say(error.cos, translate)}};
+    default:
+      return {};
   }
-  return {};
 }
+
+std::string OutlineError::message() const { return folium_feature::say(*this); }
 
 }  // namespace outline
 }  // namespace folium_organize

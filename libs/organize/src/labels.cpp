@@ -19,14 +19,12 @@ using namespace folium_cos::object;
 
 constexpr std::uint64_t MAX_NUMBER = std::numeric_limits<std::uint32_t>::max();
 
-OrganizeError fault(std::string_view detail) {
-  return OrganizeError::invalid("Page labels could not be processed: " + std::string(detail));
-}
+OrganizeError fault(OrganizeErrorKind kind) { return OrganizeError::of(kind); }
 
-constexpr std::string_view TOO_MANY = "the number tree has too many entries";
-constexpr std::string_view TOO_DEEP = "the number tree is too deep";
-constexpr std::string_view LABEL_TOO_LONG = "a label exceeds 1024 UTF-8 bytes";
-constexpr std::string_view PREFIX_TOO_LONG = "a prefix exceeds 1024 UTF-8 bytes";
+constexpr auto TOO_MANY = OrganizeErrorKind::LabelsTooManyEntries;
+constexpr auto TOO_DEEP = OrganizeErrorKind::LabelsTooDeep;
+constexpr auto LABEL_TOO_LONG = OrganizeErrorKind::LabelsLabelTooLong;
+constexpr auto PREFIX_TOO_LONG = OrganizeErrorKind::LabelsPrefixTooLong;
 
 // A value reached through references: `object` points into `held` or at the value itself.
 struct Reached {
@@ -45,7 +43,7 @@ std::expected<Reached, OrganizeError> follow(const Document& doc, const Object& 
   while (const auto ref = reached->as_ref()) {
     if (length == MAX_CHAIN ||
         std::find(chain.begin(), chain.begin() + length, *ref) != chain.begin() + length)
-      return std::unexpected(fault("a number tree reference is cyclic or too deeply nested"));
+      return std::unexpected(fault(OrganizeErrorKind::LabelsCyclicReference));
     chain[length++] = *ref;
     reached.held = doc.get(ref->num);
     reached.object = reached.held.get();
@@ -107,14 +105,14 @@ std::expected<LabelRange, OrganizeError> range_of(const Document& doc, const Dic
     if (!value) return std::unexpected(std::move(value.error()));
     if (const PdfString* s = (*value)->as_string()) {
       if (s->bytes.size() > MAX_RAW_PREFIX)
-        return std::unexpected(fault("a raw prefix exceeds 2050 bytes"));
+        return std::unexpected(fault(OrganizeErrorKind::LabelsRawPrefix));
       range.prefix = s->to_text();
     }
   }
   if (range.prefix.size() > MAX_PREFIX)
-    return std::unexpected(fault("a decoded prefix exceeds 1024 UTF-8 bytes"));
+    return std::unexpected(fault(OrganizeErrorKind::LabelsDecodedPrefix));
   if (range.prefix.size() > prefix_budget)
-    return std::unexpected(fault("decoded prefixes exceed 4 MiB in total"));
+    return std::unexpected(fault(OrganizeErrorKind::LabelsPrefixesTotal));
   prefix_budget -= range.prefix.size();
   range.style = style_of(d.get("S"));
   const Object* st = d.get("St");
@@ -125,7 +123,7 @@ std::expected<LabelRange, OrganizeError> range_of(const Document& doc, const Dic
     else if (range.style == LabelStyle::None)
       range.first = static_cast<std::uint32_t>(MAX_NUMBER);
     else
-      return std::unexpected(fault("a first number exceeds the supported integer range"));
+      return std::unexpected(fault(OrganizeErrorKind::LabelsFirstNumber));
   }
   return range;
 }
@@ -191,9 +189,9 @@ bool continues(const LabelRange& kept, const LabelRange& next) {
 std::expected<std::uint32_t, OrganizeError> LabelRange::number(std::size_t page) const {
   if (style == LabelStyle::None) return first;
   if (page < start || page - start > MAX_NUMBER)
-    return std::unexpected(fault("a page number is too large"));
+    return std::unexpected(fault(OrganizeErrorKind::LabelsPageNumberTooLarge));
   const std::uint64_t n = std::uint64_t{first} + (page - start);
-  if (n > MAX_NUMBER) return std::unexpected(fault("a page number overflows"));
+  if (n > MAX_NUMBER) return std::unexpected(fault(OrganizeErrorKind::LabelsPageNumberOverflows));
   return static_cast<std::uint32_t>(n);
 }
 
@@ -238,7 +236,7 @@ std::expected<void, OrganizeError> read_label_node(const Document& doc, const Ob
   --budget;
   if (depth > MAX_DEPTH) return std::unexpected(fault(TOO_DEEP));
   if (const auto ref = node.as_ref(); ref && !visited.insert(*ref).second)
-    return std::unexpected(fault("the number tree repeats a node or contains a cycle"));
+    return std::unexpected(fault(OrganizeErrorKind::LabelsRepeatedNode));
   auto object = follow(doc, node);
   if (!object) return std::unexpected(std::move(object.error()));
   const Dict* d = (*object)->dict_view();
@@ -339,7 +337,7 @@ std::expected<void, OrganizeError> check_spans(std::span<const LabelRange> sorte
         break;
     }
     if (length > MAX_LABEL - range.prefix.size()) return std::unexpected(fault(LABEL_TOO_LONG));
-    if (largest > MAX_NUMBER) return std::unexpected(fault("a page number overflows"));
+    if (largest > MAX_NUMBER) return std::unexpected(fault(OrganizeErrorKind::LabelsPageNumberOverflows));
   }
   return {};
 }
@@ -359,7 +357,7 @@ std::expected<void, OrganizeError> set_page_label_ranges(Document& doc,
     if (range.first == 0 ||
         range.start > static_cast<std::size_t>(std::numeric_limits<std::int64_t>::max()))
       return std::unexpected(
-          fault("range starts and first numbers must be valid positive PDF integers"));
+          fault(OrganizeErrorKind::LabelsRangeNumbers));
     if (range.prefix.size() > MAX_PREFIX) return std::unexpected(fault(PREFIX_TOO_LONG));
     if (auto fits = format_checked(range.style, range.first, MAX_LABEL - range.prefix.size());
         !fits)
@@ -369,7 +367,7 @@ std::expected<void, OrganizeError> set_page_label_ranges(Document& doc,
                    [](const LabelRange& a, const LabelRange& b) { return a.start < b.start; });
   for (std::size_t i = 1; i < ranges.size(); ++i)
     if (ranges[i].start == ranges[i - 1].start)
-      return std::unexpected(fault("range start pages must be unique"));
+      return std::unexpected(fault(OrganizeErrorKind::LabelsRangeStarts));
   const auto count = page_count(doc);
   if (!count) return std::unexpected(std::move(count.error()));
   if (auto fits = check_spans(ranges, *count); !fits) return fits;

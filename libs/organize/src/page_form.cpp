@@ -63,8 +63,7 @@ std::expected<std::pair<ObjRef, std::pair<double, double>>, OrganizeError> page_
       if (!s) continue;
       auto bytes = s->decoded_strict();
       if (!bytes)
-        return std::unexpected(OrganizeError::invalid(
-            "page " + std::to_string(page + 1) + " content: " + bytes.error().message()));
+        return std::unexpected(OrganizeError::page_content(page, bytes.error()));
       content.insert(content.end(), bytes->begin(), bytes->end());
       content.push_back('\n');
     }

@@ -94,7 +94,7 @@ std::expected<void, OrganizeError> delete_pages(Document& doc, std::span<const s
 std::expected<void, OrganizeError> rotate_pages(Document& doc, std::span<const std::size_t> pages,
                                                 std::int64_t degrees) {
   if (degrees % 90 != 0)
-    return std::unexpected(OrganizeError::invalid("rotation must be a multiple of 90 degrees"));
+    return std::unexpected(OrganizeError::of(OrganizeError::Kind::Rotation));
   auto list = walk(doc);
   if (!list) return std::unexpected(list.error());
   if (auto ok = check(pages, list->size()); !ok) return ok;
@@ -146,9 +146,7 @@ std::expected<void, OrganizeError> replace_pages(Document& doc, std::span<const 
   if (!count) return std::unexpected(count.error());
   if (auto ok = check(targets, *count); !ok) return ok;
   if (targets.empty() || targets.size() != source_pages.size())
-    return std::unexpected(OrganizeError::invalid(std::to_string(source_pages.size()) +
-                                                  " pages can't replace " +
-                                                  std::to_string(targets.size())));
+    return std::unexpected(OrganizeError::replace_count(source_pages.size(), targets.size()));
   auto imported = import::import_pages(doc, source, source_pages, *count);
   if (!imported) return std::unexpected(imported.error());
   auto list = walk(doc);

@@ -124,7 +124,7 @@ std::expected<void, OrganizeError> carry(Document& target, const Document* sourc
   if (standard.output_intents) {
     if (!source)
       return std::unexpected(
-          OrganizeError::invalid("the output intents' source document was not kept"));
+          OrganizeError::of(OrganizeError::Kind::OutputIntentsSource));
     import::Copier copier(*source, target, std::move(object_map));
     Object copied = copier.copy_value(*standard.output_intents, std::nullopt);
     auto done = target.update_dict(root->num, root->gen,

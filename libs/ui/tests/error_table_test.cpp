@@ -12,7 +12,10 @@
 #include <vector>
 
 #include "folium/edit/text_fonts.hpp"
+#include "folium/annot/annot.hpp"
 #include "folium/measure/error.hpp"
+#include "folium/organize/error.hpp"
+#include "folium/organize/outline_error.hpp"
 #include "folium/ocr/error.hpp"
 #include "folium/redact/error.hpp"
 #include "folium/testing/error_table.hpp"
@@ -159,6 +162,32 @@ TEST(ErrorTemplates, ARefusalOfEachLibraryReadsInPortuguese) {
       {"a value out of a field's range",
        folium_feature::template_of(folium_forms::kFormTemplates, folium_forms::FormErrorKind::Between),
        describe(folium_forms::FormError::of(folium_forms::FormErrorKind::Between, {}, "0.5", "2"))},
+      {"deleting the only page",
+       folium_feature::template_of(folium_organize::kOrganizeTemplates,
+                                   folium_organize::OrganizeError::Kind::LastPage),
+       describe(folium_organize::OrganizeError::last_page())},
+      {"a page label that cannot be written",
+       folium_feature::template_of(folium_organize::kOrganizeTemplates,
+                                   folium_organize::OrganizeError::Kind::LabelsPrefixTooLong),
+       describe(folium_organize::OrganizeError::of(
+           folium_organize::OrganizeError::Kind::LabelsPrefixTooLong))},
+      {"a bookmark moved inside itself",
+       folium_feature::template_of(folium_organize::outline::kOutlineTemplates,
+                                   folium_organize::outline::OutlineError::Kind::MoveIntoItself),
+       describe(folium_organize::outline::OutlineError::of(
+           folium_organize::outline::OutlineError::Kind::MoveIntoItself))},
+      {"a locked comment",
+       folium_feature::template_of(folium_annot::kAnnotTemplates, folium_annot::AnnotError::Kind::Locked),
+       describe(folium_annot::AnnotError::locked())},
+      {"a link without a target",
+       folium_feature::template_of(folium_annot::kAnnotTemplates,
+                                   folium_annot::AnnotError::Kind::NoLinkTarget),
+       describe(folium_annot::AnnotError::of(folium_annot::AnnotError::Kind::NoLinkTarget))},
+      {"a comment the standard fonts cannot redraw",
+       folium_feature::template_of(folium_annot::kAnnotTemplates,
+                                   folium_annot::AnnotError::Kind::Undrawable),
+       describe(folium_annot::AnnotError::undrawable(
+           std::string(folium_annot::kUndrawablePlaces[1]), U'\u0416'))},
       {"a group move of clipping text",
        folium_feature::template_of(folium_edit::kEditTemplates, folium_edit::EditErrorKind::ClippingInGroup),
        describe(folium_edit::EditError::refused(folium_edit::EditErrorKind::ClippingInGroup))},
@@ -228,6 +257,15 @@ TEST(ErrorTemplates, ADocumentsTextIsShownAsDataInTheTranslation) {
   EXPECT_EQ(describe(ff::FormError::of(ff::FormErrorKind::FormatMismatch, std::string(300, 'c'))),
             "O valor digitado não corresponde ao formato do campo [ " + std::string(200, 'c') +
                 "\u2026 ]");
+  // A comment's subtype from the document, though it reads as a catalogue text and a
+  // placeholder, is shown as it is; the place of an undrawable character is translated.
+  namespace fa = folium_annot;
+  EXPECT_EQ(describe(fa::AnnotError::not_resizable("invalid style {subtype}")),
+            "coment\u00e1rios invalid style {subtype} n\u00e3o podem ser redimensionados");
+  EXPECT_EQ(describe(fa::AnnotError::cannot_draw(std::string(fa::kUndrawablePlaces[2]), U'{')),
+            "as fontes padr\u00e3o n\u00e3o conseguem desenhar \"{\" (U+007B) no r\u00f3tulo da "
+            "medi\u00e7\u00e3o; por enquanto, s\u00f3 caracteres da Europa Ocidental podem ser "
+            "escritos ali");
   // The typed page text of a selection, quoted.
   EXPECT_EQ(describe(fp::PrintError(fp::PrintError::NotAPage{"there are no pages to print"})),
             "\"there are no pages to print\" não é um número nem um rótulo de página");

@@ -62,13 +62,6 @@ std::string feature(const E& error) {
   return whole(error.message());
 }
 
-// The measuring error in the shared shape, but for the annotation layer's error it wraps,
-// which has its own words here.
-std::string measure(const folium_measure::MeasureError& error) {
-  if (error.kind == folium_measure::MeasureError::Kind::Annot) return describe(error.annot);
-  return describe<folium_measure::MeasureError>(error);
-}
-
 }  // namespace
 
 std::string describe_refused_move(const folium_engine::EditError& error) {
@@ -96,75 +89,6 @@ std::string describe(const folium_render::OpenError& error) {
       return std::string(t("the password is incorrect"));
     case K::Other:
       return whole(error.text);
-  }
-  return error.message();
-}
-
-std::string describe(const folium_organize::OrganizeError& error) {
-  using K = folium_organize::OrganizeError::Kind;
-  switch (error.kind) {
-    case K::NoPageTree:
-      return std::string(t("the document has no page tree"));
-    case K::NoSuchPage:
-      return fmt(t("page {page} does not exist"), {{"page", number(error.page + 1)}});
-    case K::LastPage:
-      return std::string(t("a document must keep at least one page"));
-    case K::BadBox:
-    case K::Invalid:
-      return whole(error.text);
-    case K::Cos:
-      return describe(error.cos);
-  }
-  return error.message();
-}
-
-std::string describe(const folium_organize::outline::OutlineError& error) {
-  using K = folium_organize::outline::OutlineError::Kind;
-  switch (error.kind) {
-    case K::NoSuchBookmark: {
-      std::string path = "[";
-      for (std::size_t i = 0; i < error.path.size(); ++i) {
-        if (i) path += ", ";
-        path += number(error.path[i]);
-      }
-      return fmt(t("there is no bookmark at {path}"), {{"path", path + "]"}});
-    }
-    case K::MoveIntoItself:
-      return std::string(t("a bookmark cannot be moved inside itself"));
-    case K::EmptyTitle:
-      return std::string(t("the title must not be empty"));
-    case K::NoHeadings:
-      return std::string(t("this document has no tagged headings to make bookmarks from"));
-    case K::Organize:
-      return describe(error.organize);
-    case K::Cos:
-      return describe(error.cos);
-  }
-  return error.message();
-}
-
-std::string describe(const folium_annot::AnnotError& error) {
-  using K = folium_annot::AnnotError::Kind;
-  switch (error.kind) {
-    case K::NoPageTree:
-      return std::string(t("the document has no page tree"));
-    case K::NoSuchPage:
-      return fmt(t("page {page} does not exist"), {{"page", number(error.page + 1)}});
-    case K::NoSuchComment:
-      return fmt(t("there is no comment {comment} on page {page}"),
-                 {{"comment", number(error.index + 1)}, {"page", number(error.page + 1)}});
-    case K::Invalid:
-    case K::Undrawable:
-      return whole(error.text);
-    case K::NotRestylable:
-      // The subtype is the PDF's name for the kind of comment, the same in every language.
-      return fmt(t("{subtype} comments can't be restyled yet (their appearance can't be "
-                   "regenerated)"),
-                 {{"subtype", error.text}});
-    case K::Cos:
-      return describe(error.cos);
-    case K::Locked:
-      return std::string(t("the comment is locked"));
   }
   return error.message();
 }
@@ -297,7 +221,7 @@ std::string describe(const folium_engine::EditError& error) {
     case K::Annot:
       return describe(std::get<E::Annot>(v).error);
     case K::Measure:
-      return measure(std::get<E::Measure>(v).error);
+      return describe(std::get<E::Measure>(v).error);
     case K::Message:
       return whole(std::get<E::Message>(v).text);
     case K::WrongPassword:

@@ -125,7 +125,11 @@ std::vector<Case> cases() {
       of("organize no page tree", EditError(Err::Organize{org::OrganizeError::no_page_tree()})),
       of("organize no such page", EditError(Err::Organize{org::OrganizeError::no_such_page(7)})),
       of("organize last page", EditError(Err::Organize{org::OrganizeError::last_page()})),
-      of("organize bad box", EditError(Err::Organize{org::OrganizeError::bad_box(kHeld)})),
+      of("organize media box", EditError(Err::Organize{org::OrganizeError::of(
+                                   org::OrganizeError::Kind::MediaBoxRemoved)})),
+      of("organize box too small", EditError(Err::Organize{org::OrganizeError::box_too_small(2)})),
+      of("organize labels", EditError(Err::Organize{org::OrganizeError::of(
+                                org::OrganizeError::Kind::LabelsTooDeep)})),
       of("organize invalid", EditError(Err::Organize{org::OrganizeError::invalid(kHeld)})),
       of("organize cos", EditError(Err::Organize{org::OrganizeError::cos_error(syntax)})),
       // Bookmarks.
@@ -147,7 +151,12 @@ std::vector<Case> cases() {
       of("annot no such comment", EditError(Err::Annot{AnnotError::no_such_comment(0, 3)})),
       of("annot invalid", EditError(Err::Annot{AnnotError::invalid(kHeld)})),
       of("annot not restylable", EditError(Err::Annot{AnnotError::not_restylable("Sound")})),
-      of("annot undrawable", EditError(Err::Annot{AnnotError::undrawable(kHeld)})),
+      of("annot undrawable",
+         EditError(Err::Annot{AnnotError::undrawable("the comment's text", U'\u03A9')})),
+      of("annot cannot draw",
+         EditError(Err::Annot{AnnotError::cannot_draw("the measurement label", U'\u4E2D')})),
+      of("annot not resizable", EditError(Err::Annot{AnnotError::not_resizable("Ink")})),
+      of("annot refusal", EditError(Err::Annot{AnnotError::of(AnnotError::Kind::NoWebAddress)})),
       of("annot cos", EditError(Err::Annot{AnnotError::cos_error(CosError::missing_object(4))})),
       of("annot locked", EditError(Err::Annot{AnnotError::locked()})),
       // Form fields.

@@ -21,6 +21,8 @@
 #include "folium/cos/bytes.hpp"
 #include "folium/cos/document.hpp"
 #include "folium/cos/error.hpp"
+#include "folium/cos/error_text.hpp"
+#include "folium/feature/kinds.hpp"
 #include "folium/cos/object.hpp"
 
 namespace folium_annot {
@@ -339,69 +341,207 @@ struct Meta {
   friend bool operator==(const Meta&, const Meta&) = default;
 };
 
-// The error of every annotation operation. Page and comment numbers are kept zero-based,
-// as the caller passed them; the message counts them from 1, as every other message the
-// user reads does.
+// The error of every annotation operation, in the shared shape (folium/feature/kinds.hpp):
+// a kind and the few values its template quotes. Page and comment numbers are kept
+// zero-based, as the caller passed them; the message counts them from 1, as every other
+// message the user reads does. A comment's subtype and a character it cannot draw come
+// from the document and are shown as data.
+enum class AnnotErrorKind : std::uint8_t {
+  NoPageTree,
+  NoSuchPage,     // page
+  NoSuchComment,  // page, index
+  Invalid,        // text: a sentence of the session's own, passed on whole
+  NotRestylable,  // text: the subtype
+  Undrawable,     // text: where (one of kUndrawablePlaces), character: a redraw refused
+  Cos,            // cos
+  Locked,         // the comment is locked against changes
+  CannotDraw,     // text: where (one of kUndrawablePlaces), character: a new comment refused
+  // A new comment's geometry and style.
+  InvalidStyle,
+  InvalidPosition,
+  InvalidTextArea,
+  RectangleTooSmall,
+  RectangleEmpty,
+  LineTooShort,
+  DrawingWithoutPoints,
+  PolygonPoints,
+  ConnectedLinesPoints,
+  InvalidCallout,
+  InvalidCaret,
+  AttachmentName,
+  // Erasing ink.
+  NotADrawing,
+  EraserPath,
+  TooManyPointsToErase,
+  // Fill & Sign stamps.
+  NotAnImageStamp,
+  NoNormalAppearance,
+  AppearanceNotAStream,
+  // Links.
+  LinkNotFinite,
+  LinkAreaSize,
+  NoWebAddress,
+  InlineLink,
+  NotALink,
+  NoLinkTarget,
+  // Moving, resizing and restyling.
+  NoStrokes,
+  InvalidOffset,
+  NotResizable,  // text: the subtype
+  NoLineEndings,
+  NotFillable,
+  InvalidFillColour,
+  NoIcon,
+  // Replies and review.
+  PopupMarked,
+  PopupReply,
+  NoTextToReplace,
+};
+
+// The phrases naming the text of a comment the standard fonts cannot draw, translated
+// where the error is said.
+inline constexpr std::array<std::string_view, 4> kUndrawablePlaces{
+    "the comment's text",
+    "the stamp's \"By\" line",
+    "the measurement label",
+    "the redaction's overlay text",
+};
+
+inline constexpr folium_feature::Templates<AnnotErrorKind, 43> kAnnotTemplates{{
+    {AnnotErrorKind::NoPageTree, "the document has no page tree"},
+    {AnnotErrorKind::NoSuchPage, "page {page} does not exist"},
+    {AnnotErrorKind::NoSuchComment, "there is no comment {comment} on page {page}"},
+    {AnnotErrorKind::Invalid, "{sentence}"},
+    {AnnotErrorKind::NotRestylable,
+     "{subtype} comments can't be restyled yet (their appearance can't be regenerated)"},
+    {AnnotErrorKind::Undrawable,
+     "Folium can't redraw this comment: the standard fonts can't draw \"{character}\" "
+     "(U+{code}) in {where}, which would then show as ? (the comment was left as it is)"},
+    {AnnotErrorKind::Cos, "{error}"},
+    {AnnotErrorKind::Locked, "the comment is locked"},
+    {AnnotErrorKind::CannotDraw,
+     "the standard fonts can't draw \"{character}\" (U+{code}) in {where}; only Western "
+     "European characters can be written there for now"},
+    {AnnotErrorKind::InvalidStyle, "invalid style"},
+    {AnnotErrorKind::InvalidPosition, "invalid position"},
+    {AnnotErrorKind::InvalidTextArea, "invalid text area (no quadrilaterals)"},
+    {AnnotErrorKind::RectangleTooSmall, "invalid rectangle (too small)"},
+    {AnnotErrorKind::RectangleEmpty, "invalid rectangle (empty)"},
+    {AnnotErrorKind::LineTooShort, "invalid line (too short)"},
+    {AnnotErrorKind::DrawingWithoutPoints, "invalid drawing (no points)"},
+    {AnnotErrorKind::PolygonPoints, "invalid polygon (it needs three points)"},
+    {AnnotErrorKind::ConnectedLinesPoints, "invalid connected lines (they need two points)"},
+    {AnnotErrorKind::InvalidCallout, "invalid callout"},
+    {AnnotErrorKind::InvalidCaret, "invalid caret"},
+    {AnnotErrorKind::AttachmentName, "the attached file needs a name"},
+    {AnnotErrorKind::NotADrawing, "only drawings can be erased"},
+    {AnnotErrorKind::EraserPath, "invalid eraser path"},
+    {AnnotErrorKind::TooManyPointsToErase, "the drawing has too many points to erase"},
+    {AnnotErrorKind::NotAnImageStamp, "only an image stamp can be oriented"},
+    {AnnotErrorKind::NoNormalAppearance, "the stamp has no normal appearance"},
+    {AnnotErrorKind::AppearanceNotAStream, "the stamp's normal appearance is not a stream"},
+    {AnnotErrorKind::LinkNotFinite, "the link area must have finite coordinates"},
+    {AnnotErrorKind::LinkAreaSize, "the link area is too small or too large"},
+    {AnnotErrorKind::NoWebAddress, "type the web address first"},
+    {AnnotErrorKind::InlineLink, "an inline link can't be edited"},
+    {AnnotErrorKind::NotALink, "that annotation isn't a link"},
+    {AnnotErrorKind::NoLinkTarget, "choose a page or a web address"},
+    {AnnotErrorKind::NoStrokes, "the drawing has no strokes"},
+    {AnnotErrorKind::InvalidOffset, "invalid offset"},
+    {AnnotErrorKind::NotResizable, "{subtype} comments can't be resized"},
+    {AnnotErrorKind::NoLineEndings, "this comment has no line endings to change"},
+    {AnnotErrorKind::NotFillable, "only rectangles, ovals and polygons can be filled"},
+    {AnnotErrorKind::InvalidFillColour, "invalid fill colour"},
+    {AnnotErrorKind::NoIcon, "only sticky notes have an icon"},
+    {AnnotErrorKind::PopupMarked, "pop-ups can't be marked"},
+    {AnnotErrorKind::PopupReply, "pop-ups can't be replied to"},
+    {AnnotErrorKind::NoTextToReplace, "select the text to replace first"},
+}};
+static_assert(folium_feature::in_kind_order(kAnnotTemplates));
+
 struct AnnotError {
-  enum class Kind : std::uint8_t {
-    NoPageTree,
-    NoSuchPage,     // page
-    NoSuchComment,  // page, index
-    Invalid,        // text
-    NotRestylable,  // text: the subtype
-    Undrawable,     // text
-    Cos,            // cos
-    Locked,         // the comment is locked against changes
-  };
+  using Kind = AnnotErrorKind;
   Kind kind = Kind::NoPageTree;
   std::size_t page = 0;
   std::size_t index = 0;
   std::string text;
+  char32_t character = 0;
   folium_cos::CosError cos;
 
+  static AnnotError of(Kind k) {
+    AnnotError e;
+    e.kind = k;
+    return e;
+  }
   static AnnotError no_page_tree() { return {}; }
   static AnnotError no_such_page(std::size_t p) {
-    AnnotError e;
-    e.kind = Kind::NoSuchPage;
+    AnnotError e = of(Kind::NoSuchPage);
     e.page = p;
     return e;
   }
   static AnnotError no_such_comment(std::size_t p, std::size_t i) {
-    AnnotError e;
-    e.kind = Kind::NoSuchComment;
+    AnnotError e = of(Kind::NoSuchComment);
     e.page = p;
     e.index = i;
     return e;
   }
-  static AnnotError of_text(Kind k, std::string message) {
-    AnnotError e;
-    e.kind = k;
-    e.text = std::move(message);
+  static AnnotError of_text(Kind k, std::string text) {
+    AnnotError e = of(k);
+    e.text = std::move(text);
     return e;
   }
-  static AnnotError invalid(std::string message) { return of_text(Kind::Invalid, std::move(message)); }
+  // A sentence of the session's own, passed on whole.
+  static AnnotError invalid(std::string sentence) {
+    return of_text(Kind::Invalid, std::move(sentence));
+  }
   static AnnotError not_restylable(std::string subtype) {
     return of_text(Kind::NotRestylable, std::move(subtype));
   }
-  static AnnotError undrawable(std::string message) {
-    return of_text(Kind::Undrawable, std::move(message));
+  static AnnotError not_resizable(std::string subtype) {
+    return of_text(Kind::NotResizable, std::move(subtype));
+  }
+  // A redraw refused because the standard fonts lack `c` in the text `where` names.
+  static AnnotError undrawable(std::string where, char32_t c) {
+    AnnotError e = of_text(Kind::Undrawable, std::move(where));
+    e.character = c;
+    return e;
+  }
+  // A new comment refused because the standard fonts lack `c` in the text `where` names.
+  static AnnotError cannot_draw(std::string where, char32_t c) {
+    AnnotError e = of_text(Kind::CannotDraw, std::move(where));
+    e.character = c;
+    return e;
   }
   static AnnotError cos_error(folium_cos::CosError error) {
-    AnnotError e;
-    e.kind = Kind::Cos;
+    AnnotError e = of(Kind::Cos);
     e.cos = std::move(error);
     return e;
   }
-  static AnnotError locked() {
-    AnnotError e;
-    e.kind = Kind::Locked;
-    return e;
-  }
+  static AnnotError locked() { return of(Kind::Locked); }
 
   // The sentence shown to users, e.g. "there is no comment 4 on page 1".
   std::string message() const;
   friend bool operator==(const AnnotError&, const AnnotError&) = default;
 };
+
+// The named values of `error`'s template, a wrapped object-layer error said through
+// `translate` too.
+folium_feature::Args args(const AnnotError& error, folium_feature::Translate translate);
+
+}  // namespace folium_annot
+
+template <>
+struct folium_feature::Shape<folium_annot::AnnotError> {
+  static constexpr const auto& templates = folium_annot::kAnnotTemplates;
+  static folium_annot::AnnotError::Kind kind(const folium_annot::AnnotError& error) {
+    return error.kind;
+  }
+  static Args args(const folium_annot::AnnotError& error, Translate translate) {
+    return folium_annot::args(error, translate);
+  }
+};
+
+namespace folium_annot {
 
 // ---- Pages and comments ----
 

@@ -32,6 +32,10 @@ std::optional<char32_t> first_non_win_ansi(std::string_view text);
 // The user message naming `c`, which could not be written in `where` (a phrase such
 // as "the text (line 3)").
 std::string undrawable_message(char32_t c, std::string_view where);
+// The two ways that message names `c`: as written between its quotes (a control
+// character, quote or backslash escaped) and as its code point's hex digits, at least four.
+std::string shown_character(char32_t c);
+std::string code_point_digits(char32_t c);
 
 // The character recorded under FLUndrawn, or nothing.
 std::optional<char32_t> undrawn_mark(const folium_cos::object::Dict& dict);

@@ -1,5 +1,7 @@
 #pragma once
-// The one error of every page-organisation operation, with its user-facing messages.
+// The one error of every page-organisation operation, in the shared shape
+// (folium/feature/kinds.hpp): a kind and the few values its template quotes, said through
+// the table below. A failure of the object layer is kept whole.
 
 #include <cstddef>
 #include <cstdint>
@@ -7,53 +9,141 @@
 #include <utility>
 
 #include "folium/cos/error.hpp"
+#include "folium/cos/error_text.hpp"
 #include "folium/cos/obj_ref.hpp"
+#include "folium/feature/kinds.hpp"
 
 namespace folium_organize {
 
+enum class OrganizeErrorKind : std::uint8_t {
+  NoPageTree,  // no catalog, or no page-tree root reachable from it
+  NoSuchPage,  // `page`: the index as the caller gave it (0-based; shown from 1)
+  LastPage,    // a delete would leave no page
+  Invalid,     // `text`: a sentence of the session's own, passed on whole
+  Cos,         // `cos`: the object layer's error
+  // Page boxes.
+  MediaBoxRemoved,
+  RectangleNotANumber,
+  NegativeMargins,
+  BoxTooSmall,  // `page`
+  // Pages.
+  Rotation,
+  ReplaceCount,  // `page`: the pages given, `count`: the pages to replace
+  PageContent,   // `page`, `cos`: a page's content that cannot be decoded
+  OutputIntentsSource,
+  // Page labels that cannot be read or written.
+  LabelsCyclicReference,
+  LabelsTooManyEntries,
+  LabelsTooDeep,
+  LabelsRepeatedNode,
+  LabelsRawPrefix,
+  LabelsDecodedPrefix,
+  LabelsPrefixesTotal,
+  LabelsPrefixTooLong,
+  LabelsLabelTooLong,
+  LabelsFirstNumber,
+  LabelsPageNumberTooLarge,
+  LabelsPageNumberOverflows,
+  LabelsRangeNumbers,
+  LabelsRangeStarts,
+};
+
+inline constexpr folium_feature::Templates<OrganizeErrorKind, 27> kOrganizeTemplates{{
+    {OrganizeErrorKind::NoPageTree, "the document has no page tree"},
+    {OrganizeErrorKind::NoSuchPage, "page {page} does not exist"},
+    {OrganizeErrorKind::LastPage, "a document must keep at least one page"},
+    {OrganizeErrorKind::Invalid, "{sentence}"},
+    {OrganizeErrorKind::Cos, "{error}"},
+    {OrganizeErrorKind::MediaBoxRemoved, "the media box can't be removed"},
+    {OrganizeErrorKind::RectangleNotANumber, "the rectangle is not a number"},
+    {OrganizeErrorKind::NegativeMargins, "margins must be zero or more"},
+    {OrganizeErrorKind::BoxTooSmall, "page {page} would be smaller than a point"},
+    {OrganizeErrorKind::Rotation, "rotation must be a multiple of 90 degrees"},
+    {OrganizeErrorKind::ReplaceCount, "{count} pages can't replace {targets}"},
+    {OrganizeErrorKind::PageContent, "page {page} content: {error}"},
+    {OrganizeErrorKind::OutputIntentsSource, "the output intents' source document was not kept"},
+    {OrganizeErrorKind::LabelsCyclicReference,
+     "Page labels could not be processed: a number tree reference is cyclic or too deeply "
+     "nested"},
+    {OrganizeErrorKind::LabelsTooManyEntries,
+     "Page labels could not be processed: the number tree has too many entries"},
+    {OrganizeErrorKind::LabelsTooDeep, "Page labels could not be processed: the number tree is too deep"},
+    {OrganizeErrorKind::LabelsRepeatedNode,
+     "Page labels could not be processed: the number tree repeats a node or contains a cycle"},
+    {OrganizeErrorKind::LabelsRawPrefix,
+     "Page labels could not be processed: a raw prefix exceeds 2050 bytes"},
+    {OrganizeErrorKind::LabelsDecodedPrefix,
+     "Page labels could not be processed: a decoded prefix exceeds 1024 UTF-8 bytes"},
+    {OrganizeErrorKind::LabelsPrefixesTotal,
+     "Page labels could not be processed: decoded prefixes exceed 4 MiB in total"},
+    {OrganizeErrorKind::LabelsPrefixTooLong,
+     "Page labels could not be processed: a prefix exceeds 1024 UTF-8 bytes"},
+    {OrganizeErrorKind::LabelsLabelTooLong,
+     "Page labels could not be processed: a label exceeds 1024 UTF-8 bytes"},
+    {OrganizeErrorKind::LabelsFirstNumber,
+     "Page labels could not be processed: a first number exceeds the supported integer range"},
+    {OrganizeErrorKind::LabelsPageNumberTooLarge,
+     "Page labels could not be processed: a page number is too large"},
+    {OrganizeErrorKind::LabelsPageNumberOverflows,
+     "Page labels could not be processed: a page number overflows"},
+    {OrganizeErrorKind::LabelsRangeNumbers,
+     "Page labels could not be processed: range starts and first numbers must be valid positive "
+     "PDF integers"},
+    {OrganizeErrorKind::LabelsRangeStarts,
+     "Page labels could not be processed: range start pages must be unique"},
+}};
+static_assert(folium_feature::in_kind_order(kOrganizeTemplates));
+
 // `kind` says which failure; only the payload that kind uses is filled.
 struct OrganizeError {
-  enum class Kind : std::uint8_t {
-    NoPageTree,  // no catalog, or no page-tree root reachable from it
-    NoSuchPage,  // `page`: the index as the caller gave it (0-based; shown from 1)
-    LastPage,    // a delete would leave no page
-    BadBox,      // `text`: a page box that cannot be set
-    Invalid,     // `text`: a refused argument or unprocessable input
-    Cos,         // `cos`: the object layer's error
-  };
+  using Kind = OrganizeErrorKind;
 
   Kind kind = Kind::NoPageTree;
   std::size_t page = 0;
+  std::size_t count = 0;
   std::string text;
   folium_cos::CosError cos;
 
+  static OrganizeError of(Kind k) {
+    OrganizeError e;
+    e.kind = k;
+    return e;
+  }
   static OrganizeError no_page_tree() { return {}; }
   static OrganizeError no_such_page(std::size_t index) {
-    OrganizeError e;
-    e.kind = Kind::NoSuchPage;
+    OrganizeError e = of(Kind::NoSuchPage);
     e.page = index;
     return e;
   }
-  static OrganizeError last_page() {
-    OrganizeError e;
-    e.kind = Kind::LastPage;
+  static OrganizeError last_page() { return of(Kind::LastPage); }
+  // Page `index` (0-based) would be left with a box smaller than a point.
+  static OrganizeError box_too_small(std::size_t index) {
+    OrganizeError e = of(Kind::BoxTooSmall);
+    e.page = index;
     return e;
   }
-  static OrganizeError bad_box(std::string message) {
-    OrganizeError e;
-    e.kind = Kind::BadBox;
-    e.text = std::move(message);
+  // `given` pages can't replace `targets`.
+  static OrganizeError replace_count(std::size_t given, std::size_t targets) {
+    OrganizeError e = of(Kind::ReplaceCount);
+    e.page = given;
+    e.count = targets;
     return e;
   }
-  static OrganizeError invalid(std::string message) {
-    OrganizeError e;
-    e.kind = Kind::Invalid;
-    e.text = std::move(message);
+  // The content of page `index` (0-based) could not be decoded.
+  static OrganizeError page_content(std::size_t index, folium_cos::CosError error) {
+    OrganizeError e = of(Kind::PageContent);
+    e.page = index;
+    e.cos = std::move(error);
+    return e;
+  }
+  // A sentence of the session's own, passed on whole.
+  static OrganizeError invalid(std::string sentence) {
+    OrganizeError e = of(Kind::Invalid);
+    e.text = std::move(sentence);
     return e;
   }
   static OrganizeError cos_error(folium_cos::CosError error) {
-    OrganizeError e;
-    e.kind = Kind::Cos;
+    OrganizeError e = of(Kind::Cos);
     e.cos = std::move(error);
     return e;
   }
@@ -68,4 +158,19 @@ struct OrganizeError {
   friend bool operator==(const OrganizeError&, const OrganizeError&) = default;
 };
 
+// The named values of `error`'s template, a wrapped object-layer error said through
+// `translate` too.
+folium_feature::Args args(const OrganizeError& error, folium_feature::Translate translate);
+
 }  // namespace folium_organize
+
+template <>
+struct folium_feature::Shape<folium_organize::OrganizeError> {
+  static constexpr const auto& templates = folium_organize::kOrganizeTemplates;
+  static folium_organize::OrganizeError::Kind kind(const folium_organize::OrganizeError& error) {
+    return error.kind;
+  }
+  static Args args(const folium_organize::OrganizeError& error, Translate translate) {
+    return folium_organize::args(error, translate);
+  }
+};

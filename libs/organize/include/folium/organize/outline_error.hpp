@@ -17,15 +17,27 @@ namespace folium_organize::outline {
 // as a parent it stands for the root.
 using Path = std::vector<std::size_t>;
 
+enum class OutlineErrorKind : std::uint8_t {
+  NoSuchBookmark,  // `path`
+  MoveIntoItself,
+  EmptyTitle,
+  NoHeadings,
+  Organize,  // `organize`
+  Cos,       // `cos`
+};
+
+inline constexpr folium_feature::Templates<OutlineErrorKind, 6> kOutlineTemplates{{
+    {OutlineErrorKind::NoSuchBookmark, "there is no bookmark at {path}"},
+    {OutlineErrorKind::MoveIntoItself, "a bookmark cannot be moved inside itself"},
+    {OutlineErrorKind::EmptyTitle, "the title must not be empty"},
+    {OutlineErrorKind::NoHeadings, "this document has no tagged headings to make bookmarks from"},
+    {OutlineErrorKind::Organize, "{error}"},
+    {OutlineErrorKind::Cos, "{error}"},
+}};
+static_assert(folium_feature::in_kind_order(kOutlineTemplates));
+
 struct OutlineError {
-  enum class Kind : std::uint8_t {
-    NoSuchBookmark,  // `path`
-    MoveIntoItself,
-    EmptyTitle,
-    NoHeadings,
-    Organize,  // `organize`
-    Cos,       // `cos`
-  };
+  using Kind = OutlineErrorKind;
 
   Kind kind = Kind::NoSuchBookmark;
   Path path;
@@ -61,4 +73,19 @@ struct OutlineError {
   friend bool operator==(const OutlineError&, const OutlineError&) = default;
 };
 
+// The named values of `error`'s template, a wrapped error said through `translate` too.
+folium_feature::Args args(const OutlineError& error, folium_feature::Translate translate);
+
 }  // namespace folium_organize::outline
+
+template <>
+struct folium_feature::Shape<folium_organize::outline::OutlineError> {
+  static constexpr const auto& templates = folium_organize::outline::kOutlineTemplates;
+  static folium_organize::outline::OutlineError::Kind kind(
+      const folium_organize::outline::OutlineError& error) {
+    return error.kind;
+  }
+  static Args args(const folium_organize::outline::OutlineError& error, Translate translate) {
+    return folium_organize::outline::args(error, translate);
+  }
+};

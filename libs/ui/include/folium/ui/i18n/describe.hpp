@@ -37,12 +37,6 @@ std::string describe(const E& error) {
 std::string describe(const folium_engine::EditError& error);
 /// Why a document could not be opened.
 std::string describe(const folium_render::OpenError& error);
-/// A page-organisation refusal; pages are counted as the library's message counts them.
-std::string describe(const folium_organize::OrganizeError& error);
-/// A bookmark refusal.
-std::string describe(const folium_organize::outline::OutlineError& error);
-/// A comment or link refusal; pages and comments counted from 1.
-std::string describe(const folium_annot::AnnotError& error);
 /// A form-data import refusal.
 std::string describe(const folium_xfdf::DataError& error);
 /// A failure to make a PDF from text or images.

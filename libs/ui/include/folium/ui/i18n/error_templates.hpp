@@ -7,12 +7,15 @@
 #include <string_view>
 #include <vector>
 
+#include "folium/annot/annot.hpp"
 #include "folium/cos/error_text.hpp"
 #include "folium/edit/error.hpp"
 #include "folium/feature/error.hpp"
 #include "folium/forms/error.hpp"
 #include "folium/measure/error.hpp"
 #include "folium/ocr/error.hpp"
+#include "folium/organize/error.hpp"
+#include "folium/organize/outline_error.hpp"
 #include "folium/print/error.hpp"
 #include "folium/sign/error.hpp"
 #include "loom/print/error.hpp"
@@ -51,6 +54,11 @@ inline std::vector<ErrorTable> error_tables() {
       error_table("sign", folium_sign::kSignTemplates),
       error_table("edit", folium_edit::kEditTemplates),
       error_table("forms", folium_forms::kFormTemplates),
+      error_table("annotations", folium_annot::kAnnotTemplates),
+      ErrorTable{"annotations' undrawable text",
+                 {folium_annot::kUndrawablePlaces.begin(), folium_annot::kUndrawablePlaces.end()}},
+      error_table("page organisation", folium_organize::kOrganizeTemplates),
+      error_table("bookmarks", folium_organize::outline::kOutlineTemplates),
       spooler_table(),
   };
 }
