@@ -23,13 +23,15 @@ std::uint32_t be32(std::string_view b, std::size_t i) { return be16(b, i) << 16 
 
 std::vector<std::uint8_t> bytes_of(std::string_view b) { return {b.begin(), b.end()}; }
 
-const char* const kUseImage = "use a PNG, JPEG, JPEG 2000, TIFF, GIF or BMP image";
+constexpr auto kUseImage = CreateError::Kind::NotAnImage;
 
 }  // namespace
 
 Result<std::vector<Embedded>> embed(std::string_view name, std::string_view bytes) {
   using namespace std::string_view_literals;
-  const auto fail = [&](std::string m) { return std::unexpected(CreateError::file(std::string(name), std::move(m))); };
+  const auto fail = [&](CreateError::Kind kind, std::size_t n = 0) {
+    return std::unexpected(CreateError::file(std::string(name), CreateError::of(kind, n)));
+  };
   if (bytes.size() < 2) return fail(kUseImage);
   if (bytes.starts_with("\xFF\xD8"sv)) return jpeg(name, bytes);
   if (bytes.starts_with("\x89PNG\r\n\x1A\n"sv)) return png_image(name, bytes);
@@ -49,8 +51,10 @@ Result<std::vector<Embedded>> embed(std::string_view name, std::string_view byte
 }
 
 Result<std::vector<Embedded>> jpeg(std::string_view name, std::string_view b) {
-  const auto fail = [&](std::string m) { return std::unexpected(CreateError::file(std::string(name), std::move(m))); };
-  if (b.size() < 4) return fail("not a JPEG file");
+  const auto fail = [&](CreateError::Kind kind, std::size_t n = 0) {
+    return std::unexpected(CreateError::file(std::string(name), CreateError::of(kind, n)));
+  };
+  if (b.size() < 4) return fail(CreateError::Kind::NotJpeg);
   std::array<double, 2> resolution{72, 72};
   std::vector<IccChunk> chunks;
   bool adobe = false;
@@ -60,16 +64,16 @@ Result<std::vector<Embedded>> jpeg(std::string_view name, std::string_view b) {
     while (i < b.size() && at(b, i) != 0xFF) ++i;
     while (i < b.size() && at(b, i) == 0xFF) ++i;
     if (i >= b.size()) {
-      if (i > 2 && at(b, i - 1) == 0xFF) return fail("truncated JPEG marker");
+      if (i > 2 && at(b, i - 1) == 0xFF) return fail(CreateError::Kind::TruncatedJpegMarker);
       break;
     }
     const std::uint8_t marker = at(b, i++);
     if (marker == 0xD9 || marker == 0xDA) break;
     if (marker == 0x01 || marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7)) continue;
-    if (b.size() - i < 2) return fail("truncated JPEG segment length");
+    if (b.size() - i < 2) return fail(CreateError::Kind::TruncatedJpegSegmentLength);
     const std::uint32_t length = be16(b, i);
-    if (length < 2) return fail("invalid JPEG segment length");
-    if (length > b.size() - i) return fail("truncated JPEG segment");
+    if (length < 2) return fail(CreateError::Kind::InvalidJpegSegmentLength);
+    if (length > b.size() - i) return fail(CreateError::Kind::TruncatedJpegSegment);
     const std::string_view payload = b.substr(i + 2, length - 2);
     i += length;
     if (marker == 0xE0 && payload.size() >= 12 && payload.starts_with(std::string_view("JFIF\0", 5))) {
@@ -90,14 +94,14 @@ Result<std::vector<Embedded>> jpeg(std::string_view name, std::string_view b) {
       adobe = true;
     } else if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
                marker != 0xCC && !frame) {
-      if (payload.size() < 6) return fail("bad frame header");
+      if (payload.size() < 6) return fail(CreateError::Kind::BadFrameHeader);
       frame = std::array<std::uint32_t, 3>{be16(payload, 1), be16(payload, 3), at(payload, 5)};
     }
   }
-  if (!frame || (*frame)[0] == 0 || (*frame)[1] == 0) return fail("no image size");
+  if (!frame || (*frame)[0] == 0 || (*frame)[1] == 0) return fail(CreateError::Kind::NoImageSize);
   const std::uint32_t n = (*frame)[2];
   const char* space = n == 1 ? "DeviceGray" : n == 3 ? "DeviceRGB" : n == 4 ? "DeviceCMYK" : nullptr;
-  if (!space) return fail(std::to_string(n) + " colour components are not supported");
+  if (!space) return fail(CreateError::Kind::ColourComponents, n);
   Embedded e;
   if (n == 4 && adobe) e.dict.set("Decode", Array{1, 0, 1, 0, 1, 0, 1, 0});
   e.dict.set("ColorSpace", Object::name(space));
@@ -164,15 +168,17 @@ std::optional<std::string_view> first_box(std::string_view b, std::string_view t
 
 Result<Embedded> jpx(std::string_view name, std::string_view b) {
   using namespace std::string_view_literals;
-  const auto fail = [&](std::string m) { return std::unexpected(CreateError::file(std::string(name), std::move(m))); };
+  const auto fail = [&](CreateError::Kind kind, std::size_t n = 0) {
+    return std::unexpected(CreateError::file(std::string(name), CreateError::of(kind, n)));
+  };
   std::uint64_t width = 0, height = 0;
   std::array<double, 2> resolution{72, 72};
   if (b.size() >= 12 && b.starts_with("\x00\x00\x00\x0CjP  \r\n\x87\n"sv)) {
     const auto header = first_box(b, "jp2h");
-    if (!header) return fail("a JPEG 2000 file without a header");
+    if (!header) return fail(CreateError::Kind::Jp2WithoutHeader);
     const auto ihdr = first_box(*header, "ihdr");
-    if (!ihdr) return fail("a JPEG 2000 file without image size");
-    if (ihdr->size() < 8) return fail("bad image header");
+    if (!ihdr) return fail(CreateError::Kind::Jp2WithoutSize);
+    if (ihdr->size() < 8) return fail(CreateError::Kind::BadImageHeader);
     height = be32(*ihdr, 0);
     width = be32(*ihdr, 4);
     if (const auto res = first_box(*header, "res ")) {
@@ -196,14 +202,14 @@ Result<Embedded> jpx(std::string_view name, std::string_view b) {
       }
     }
   } else {
-    if (b.size() < 24) return fail("a damaged JPEG 2000 codestream");
+    if (b.size() < 24) return fail(CreateError::Kind::DamagedJp2);
     const std::uint32_t xsiz = be32(b, 8), ysiz = be32(b, 12), xo = be32(b, 16), yo = be32(b, 20);
-    if (xo >= xsiz || yo >= ysiz) return fail("a damaged JPEG 2000 codestream");
+    if (xo >= xsiz || yo >= ysiz) return fail(CreateError::Kind::DamagedJp2);
     width = xsiz - xo;
     height = ysiz - yo;
   }
   if (width < 1 || width > 100000 || height < 1 || height > 100000)
-    return fail("unusual JPEG 2000 image size");
+    return fail(CreateError::Kind::UnusualJp2Size);
   Embedded e;
   e.dict.set("Filter", Object::name("JPXDecode"));
   e.data = bytes_of(b);

@@ -66,8 +66,8 @@ ObjRef add_image(Document& doc, Embedded image, IccCache& cache) {
 Result<Document> from_images_with_resolution(const std::vector<ImageFile>& files,
                                              std::optional<double> dpi) {
   if (dpi && !(std::isfinite(*dpi) && *dpi >= 1 && *dpi <= 1200))
-    return std::unexpected(CreateError("image DPI must be finite and between 1 and 1200"));
-  if (files.empty()) return std::unexpected(CreateError("no images"));
+    return std::unexpected(CreateError::of(CreateError::Kind::ImageDpi));
+  if (files.empty()) return std::unexpected(CreateError::of(CreateError::Kind::NoImages));
   std::vector<std::vector<Embedded>> prepared;
   prepared.reserve(files.size());
   for (const auto& [name, bytes] : files) {
@@ -115,7 +115,7 @@ Result<Document> from_images(const std::vector<ImageFile>& files) {
 Result<PlacedImage> image_xobject(Document& doc, std::string_view name, std::string_view bytes) {
   auto made = embed(name, bytes);
   if (!made) return std::unexpected(made.error());
-  if (made->empty()) return std::unexpected(CreateError::file(std::string(name), "the file has no image"));
+  if (made->empty()) return std::unexpected(CreateError::file(std::string(name), CreateError::of(CreateError::Kind::NoImageInFile)));
   Embedded first = std::move(made->front());
   made->clear();
   IccCache cache;

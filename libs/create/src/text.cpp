@@ -225,8 +225,7 @@ Result<Document> from_text(std::string_view title, std::string_view raw_text, do
     }
     if (c == '\f') continue;
     if (!drawable(c))
-      return std::unexpected(CreateError(folium_fonts::undrawable_message(
-          c, "the text (line " + std::to_string(line) + ")")));
+      return std::unexpected(CreateError::undrawable(c, line));
   }
   return set_text(title, text, width, height, font_size);
 }
@@ -320,7 +319,7 @@ Result<Document> set_text(std::string_view title, std::string_view text, double 
 Result<Document> blank(double width, double height, std::uint32_t count) {
   const auto fits = [](double v) { return std::isfinite(v) && v >= 3 && v <= 14400; };
   if (!fits(width) || !fits(height) || count < 1 || count > 10000)
-    return std::unexpected(CreateError("invalid page size or count"));
+    return std::unexpected(CreateError::of(CreateError::Kind::PageSize));
   Document doc = Document::new_empty();
   for (std::uint32_t k = 0; k < count; ++k) {
     auto page = add_page(doc, width, height, Dict{}, std::nullopt);
@@ -331,7 +330,7 @@ Result<Document> blank(double width, double height, std::uint32_t count) {
 
 Result<ObjRef> add_page(Document& doc, double width, double height, Dict resources,
                         std::optional<std::string_view> content) {
-  const auto refused = [] { return std::unexpected(CreateError("the new document has no page tree")); };
+  const auto refused = [] { return std::unexpected(CreateError::of(CreateError::Kind::NoPageTree)); };
   const auto root = doc.trailer.reference("Root");
   if (!root) return refused();
   const auto catalog = doc.get(root->num);
@@ -376,6 +375,26 @@ void set_title(Document& doc, std::string_view title) {
 std::string stem(std::string_view name) {
   const auto dot = name.rfind('.');
   return std::string(dot == std::string_view::npos ? name : name.substr(0, dot));
+}
+
+folium_feature::Args CreateError::args(folium_feature::Translate translate) const {
+  if (!name_.empty())
+    return {{"name", folium_feature::data(name_)},
+            {"reason", folium_feature::say(without_name(), translate)}};
+  switch (kind_) {
+    case Kind::Message:
+      return {{"sentence", std::string(translate(text_))}};
+    case Kind::Decode:
+      return {{"reason", folium_feature::data(text_)}};
+    case Kind::ColourComponents:
+      return {{"count", folium_feature::number(n_)}};
+    case Kind::Undrawable:
+      return {{"character", folium_feature::data(folium_fonts::shown_character(character_))},
+              {"code", folium_fonts::code_point_digits(character_)},
+              {"line", folium_feature::number(n_)}};
+    default:
+      return {};
+  }
 }
 
 }  // namespace folium_create

@@ -162,7 +162,7 @@ void XmlViewerState::load(std::string_view name, std::string_view text) {
   ++generation;
   auto tree = parse_xml(content);
   if (!tree) {
-    error = folium_fiscal::fill("Erro ao interpretar XML: {}", tree.error().description);
+    error = folium_fiscal::fill("Erro ao interpretar XML: {}", tree.error().message());
     view = kCodeView;
     return;
   }

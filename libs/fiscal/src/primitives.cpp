@@ -16,16 +16,6 @@ namespace folium_fiscal::danfe_pdf {
 
 using namespace folium_cos::object;
 
-std::string FiscalError::message() const {
-  switch (kind) {
-    case Kind::NoPageTree:
-      return "O documento não possui árvore de páginas";
-    case Kind::WriteFailed:
-      return folium_fiscal::fill("Erro ao gerar PDF: {}", detail);
-  }
-  return detail;
-}
-
 namespace number_text {
 
 namespace {
@@ -269,7 +259,7 @@ Dict font_resources(folium_cos::document::Document& doc) {
 
 std::expected<ObjRef, FiscalError> add_page_to_doc(folium_cos::document::Document& doc,
                                                    Dict resources, Buffer content) {
-  const FiscalError no_tree{FiscalError::Kind::NoPageTree, {}};
+  const FiscalError no_tree = FiscalError::no_page_tree();
   const Object* root = doc.trailer.get("Root");
   const auto root_ref = root ? root->as_ref() : std::nullopt;
   if (!root_ref) return std::unexpected(no_tree);

@@ -104,7 +104,7 @@ std::expected<std::vector<std::uint8_t>, FiscalError> write_document(
   options.object_streams = true;
   auto bytes = folium_cos::writer::write_full(doc, options);
   if (!bytes)
-    return std::unexpected(FiscalError{FiscalError::Kind::WriteFailed, bytes.error().message()});
+    return std::unexpected(FiscalError::write_failed(bytes.error()));
   return std::move(*bytes);
 }
 

@@ -16,8 +16,9 @@ namespace {
 constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_comments | pugi::parse_pi |
                                    pugi::parse_ws_pcdata_single | pugi::parse_doctype;
 
-// Line and column (both from 1, the column counted in characters) of a byte offset.
-std::string position(std::string_view text, std::size_t offset) {
+// The error of `kind` at a byte offset, its line and column both from 1, the column
+// counted in characters.
+XmlError at_offset(XmlErrorKind kind, std::string reason, std::string_view text, std::size_t offset) {
   if (offset > text.size()) offset = text.size();
   std::size_t line = 1;
   std::size_t line_start = 0;
@@ -31,7 +32,7 @@ std::string position(std::string_view text, std::size_t offset) {
     (void)folium_cos::utf8::next_char(text, i);
     ++column;
   }
-  return folium_fiscal::fill("line {}, column {}", line, column);
+  return XmlError{kind, std::move(reason), line, column};
 }
 
 // The layout's own reading: white space between elements is the old layout and goes.
@@ -64,9 +65,9 @@ std::expected<XmlTree, XmlError> parse_xml(std::string_view text) {
   const pugi::xml_parse_result result =
       doc->load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_utf8);
   if (!result) {
-    return std::unexpected(XmlError{folium_fiscal::fill(
-        "{} ({})", result.description(),
-        position(text, result.offset < 0 ? 0 : static_cast<std::size_t>(result.offset)))});
+    return std::unexpected(
+        at_offset(XmlErrorKind::Malformed, result.description(), text,
+                  result.offset < 0 ? 0 : static_cast<std::size_t>(result.offset)));
   }
   for (pugi::xml_node n = doc->first_child(); n; n = n.next_sibling()) {
     if (n.type() != pugi::node_doctype) continue;
@@ -75,8 +76,7 @@ std::expected<XmlTree, XmlError> parse_xml(std::string_view text) {
     if (at > text.size()) at = text.size();
     const std::size_t open = text.rfind("<!", at);
     if (open != std::string_view::npos) at = open;
-    return std::unexpected(XmlError{folium_fiscal::fill(
-        "document type declarations are not allowed ({})", position(text, at))});
+    return std::unexpected(at_offset(XmlErrorKind::DocumentType, {}, text, at));
   }
   return XmlTree(std::move(doc));
 }

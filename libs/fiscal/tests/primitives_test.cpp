@@ -104,7 +104,7 @@ TEST(DanfePrimitives, PagesAppendToTheTreeInOrder) {
   broken.trailer.set("Root", folium_cos::object::Object(3));
   const auto refused = add_page_to_doc(broken, resources, "");
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error().message(), "O documento não possui árvore de páginas");
+  EXPECT_EQ(refused.error().message(), "the document has no page tree");
 }
 
 TEST(DanfePrimitives, ValuesShrinkToTheirRoomAndAreCutOnlyBelowFourPoints) {

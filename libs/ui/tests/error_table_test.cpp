@@ -13,6 +13,9 @@
 
 #include "folium/edit/text_fonts.hpp"
 #include "folium/annot/annot.hpp"
+#include "folium/create/create.hpp"
+#include "folium/fiscal/danfe_pdf.hpp"
+#include "folium/fiscal/xml_tree.hpp"
 #include "folium/measure/error.hpp"
 #include "folium/organize/error.hpp"
 #include "folium/organize/outline_error.hpp"
@@ -23,6 +26,7 @@
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/error_templates.hpp"
 #include "folium/ui/i18n/languages.hpp"
+#include "folium/xfdf/error.hpp"
 #include "i18n_test_support.hpp"
 
 namespace error_table_test {
@@ -168,9 +172,9 @@ TEST(ErrorTemplates, ARefusalOfEachLibraryReadsInPortuguese) {
        describe(folium_organize::OrganizeError::last_page())},
       {"a page label that cannot be written",
        folium_feature::template_of(folium_organize::kOrganizeTemplates,
-                                   folium_organize::OrganizeError::Kind::LabelsPrefixTooLong),
+                                   folium_organize::OrganizeError::Kind::LabelsRangeStarts),
        describe(folium_organize::OrganizeError::of(
-           folium_organize::OrganizeError::Kind::LabelsPrefixTooLong))},
+           folium_organize::OrganizeError::Kind::LabelsRangeStarts))},
       {"a bookmark moved inside itself",
        folium_feature::template_of(folium_organize::outline::kOutlineTemplates,
                                    folium_organize::outline::OutlineError::Kind::MoveIntoItself),
@@ -188,6 +192,20 @@ TEST(ErrorTemplates, ARefusalOfEachLibraryReadsInPortuguese) {
                                    folium_annot::AnnotError::Kind::Undrawable),
        describe(folium_annot::AnnotError::undrawable(
            std::string(folium_annot::kUndrawablePlaces[1]), U'\u0416'))},
+      {"form data nested too deep",
+       folium_feature::template_of(folium_xfdf::kDataTemplates, folium_xfdf::DataErrorKind::XmlTooDeep),
+       describe(folium_xfdf::DataError::xml_too_deep(5000, 1024))},
+      {"an image that is not a JPEG",
+       folium_feature::template_of(folium_create::kCreateTemplates, folium_create::CreateErrorKind::NotJpeg),
+       describe(folium_create::CreateError::file(
+           "scan.jpg", folium_create::CreateError::of(folium_create::CreateErrorKind::NotJpeg)))},
+      {"a fiscal document that cannot be written",
+       folium_feature::template_of(folium_fiscal::danfe_pdf::kFiscalTemplates,
+                                   folium_fiscal::danfe_pdf::FiscalErrorKind::WriteFailed),
+       describe(folium_fiscal::danfe_pdf::FiscalError::write_failed(folium_cos::CosError::read_only()))},
+      {"an XML file with a document type",
+       folium_feature::template_of(folium_fiscal::kXmlTemplates, folium_fiscal::XmlErrorKind::DocumentType),
+       describe(folium_fiscal::XmlError{folium_fiscal::XmlErrorKind::DocumentType, {}, 2, 1})},
       {"a group move of clipping text",
        folium_feature::template_of(folium_edit::kEditTemplates, folium_edit::EditErrorKind::ClippingInGroup),
        describe(folium_edit::EditError::refused(folium_edit::EditErrorKind::ClippingInGroup))},
@@ -266,6 +284,14 @@ TEST(ErrorTemplates, ADocumentsTextIsShownAsDataInTheTranslation) {
             "as fontes padr\u00e3o n\u00e3o conseguem desenhar \"{\" (U+007B) no r\u00f3tulo da "
             "medi\u00e7\u00e3o; por enquanto, s\u00f3 caracteres da Europa Ocidental podem ser "
             "escritos ali");
+  // A file's name and an image reader's diagnostic are shown as they are.
+  namespace fc = folium_create;
+  EXPECT_EQ(describe(fc::CreateError::file("no images {name}.png", fc::CreateError::of(fc::CreateErrorKind::NoImages))),
+            "no images {name}.png: nenhuma imagem");
+  EXPECT_EQ(describe(fc::CreateError::file("a.gif", std::string("no images"))), "a.gif: no images");
+  // The XML reader's description of a fault, whatever it holds.
+  EXPECT_EQ(describe(folium_fiscal::XmlError{folium_fiscal::XmlErrorKind::Malformed, "{line} no images", 3, 9}),
+            "{line} no images (linha 3, coluna 9)");
   // The typed page text of a selection, quoted.
   EXPECT_EQ(describe(fp::PrintError(fp::PrintError::NotAPage{"there are no pages to print"})),
             "\"there are no pages to print\" não é um número nem um rótulo de página");

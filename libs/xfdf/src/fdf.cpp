@@ -178,7 +178,7 @@ std::string export_fdf(const Document& doc, bool annotations, bool fields, std::
 
 std::expected<Dict, DataError> fdf_body(const Document& fdf) {
   const Object* root = fdf.trailer.get("Root");
-  if (!root || !root->as_ref()) return std::unexpected(DataError::unreadable("no /Root"));
+  if (!root || !root->as_ref()) return std::unexpected(DataError::no_root());
   const auto catalog = fdf.dict(*root);
   if (!catalog) return std::unexpected(DataError::not_form_data());
   const Object* body = catalog->get("FDF");

@@ -8,14 +8,20 @@
 
 namespace folium_xfdf {
 
-std::string DataError::message() const {
+folium_feature::Args DataError::args(folium_feature::Translate translate) const {
   switch (kind_) {
-    case Kind::NotFormData: return "this file isn't XFDF, FDF, XML or text form data";
-    case Kind::Unreadable: return "the file can't be read: " + text_;
-    case Kind::NothingMatches: return "nothing in the file matches this document";
-    case Kind::Cos: return cos_ ? cos_->message() : std::string();
+    case Kind::Unreadable:
+      return {{"reason", folium_feature::data(text_)}};
+    case Kind::Cos:
+    case Kind::FdfUnopened:
+      return {{"error", cos_ ? folium_feature::say(*cos_, translate) : std::string()}};
+    case Kind::FieldsTooDeep:
+      return {{"limit", folium_feature::number(limit_)}};
+    case Kind::XmlTooDeep:
+      return {{"depth", folium_feature::number(depth_)}, {"limit", folium_feature::number(limit_)}};
+    default:
+      return {};
   }
-  return {};
 }
 
 std::optional<Format> from_extension(std::string_view extension) {

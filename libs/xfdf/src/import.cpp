@@ -17,7 +17,7 @@ std::expected<Document, DataError> open_fdf(std::string_view bytes) {
   std::vector<std::uint8_t> copy(bytes.begin(), bytes.end());
   auto doc = Document::open_with_stream_limit(folium_cos::bytes::make_buffer(std::move(copy)),
                                               std::nullopt, FDF_DECODE_LIMIT);
-  if (!doc) return std::unexpected(DataError::unreadable(doc.error().message()));
+  if (!doc) return std::unexpected(DataError::fdf_unopened(doc.error()));
   return std::move(*doc);
 }
 

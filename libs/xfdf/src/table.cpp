@@ -210,9 +210,7 @@ std::expected<Report, DataError> import_table(Document& doc, std::string_view te
 std::expected<void, DataError> check_form_xml_depth(std::string_view text) {
   const auto depth = xml::scan(text).depth;
   if (depth > MAX_XML_DEPTH)
-    return std::unexpected(DataError::unreadable("the file nests XML elements " + std::to_string(depth) +
-                                                 " deep, past the " + std::to_string(MAX_XML_DEPTH) +
-                                                 " the reader accepts"));
+    return std::unexpected(DataError::xml_too_deep(depth, MAX_XML_DEPTH));
   return {};
 }
 

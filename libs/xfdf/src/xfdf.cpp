@@ -69,8 +69,7 @@ std::string export_xfdf(const Document& doc, bool comments, bool fields, std::st
 std::expected<void, DataError> walk_xfdf(const xml::Element& element, const std::string& prefix,
                                          Pairs& out, std::size_t depth) {
   if (depth > MAX_XFDF_DEPTH)
-    return std::unexpected(DataError::unreadable("XFDF fields nest more than " +
-                                                 std::to_string(MAX_XFDF_DEPTH) + " deep"));
+    return std::unexpected(DataError::fields_too_deep(MAX_XFDF_DEPTH));
   for (const auto& child : element.children()) {
     if (child.local_name() != "field") continue;
     const auto name = child.attribute("name");

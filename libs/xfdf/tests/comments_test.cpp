@@ -582,7 +582,7 @@ TEST(HostileComments, DeepNestingAndBadPagesAreRefused) {
   deep += "</text></annots></xfdf>";
   const auto r = import_text(doc, deep);
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().kind(), folium_xfdf::DataError::Kind::Unreadable);
+  EXPECT_EQ(r.error().kind(), folium_xfdf::DataError::Kind::XmlTooDeep);
   EXPECT_TRUE(on_page(doc, 0).empty());
 
 }

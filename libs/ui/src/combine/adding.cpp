@@ -42,7 +42,7 @@ std::string without_name(const folium_engine::EditError& error, std::string_view
   using folium_create::CreateError;
   if (const auto* created = error.get_if<folium_engine::EditError::Create>();
       created && created->error.kind() == CreateError::Kind::File && created->error.name() == name)
-    return i18n::describe(CreateError(created->error.text()));
+    return i18n::describe(created->error.without_name());
   return i18n::describe(error);
 }
 

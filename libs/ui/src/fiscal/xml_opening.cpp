@@ -10,6 +10,7 @@
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/fiscal/viewer.hpp"
+#include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"
 
 namespace folium_ui {
@@ -64,7 +65,7 @@ bool FiscalViewer::open_content(const std::string& name, std::string_view text) 
                            : danfe_pdf::generate_generic_xml_report(name, state.content);
   if (!pdf) {
     app.notify_fmt(i18n::t("Erro ao gerar visualização de impressão: {e}"),
-               {{"e", pdf.error().message()}});
+               {{"e", i18n::describe(pdf.error())}});
     return false;
   }
   const std::string tab =

@@ -578,7 +578,7 @@ std::uint8_t show_xml_viewer(XmlViewerState& state, Context& ctx, const ViewerHo
         TreeCache& cache = hooks.tree != nullptr ? *hooks.tree : local.emplace();
         const auto& tree = cache.get(state);
         if (!tree) {
-          text_line(fill("Erro ao navegar na estrutura: {}", tree.error().description));
+          text_line(fill("Erro ao navegar na estrutura: {}", tree.error().message()));
         } else if (const pugi::xml_node root = (*tree)->document_element()) {
           render_node(f, root, 0);
         }

@@ -52,16 +52,6 @@ std::string number(std::size_t n) { return std::to_string(n); }
        "two as the same password)"),
 };
 
-// The errors not yet in the shared shape whose operations are not all written yet (the
-// signing library's): an operation not built yet is named in
-// the template, any other kind is a finished sentence.
-template <class E>
-std::string feature(const E& error) {
-  if (error.kind == E::Kind::NotBuilt)
-    return fmt(t("{what} is not built yet"), {{"what", action_label(error.operation)}});
-  return whole(error.message());
-}
-
 }  // namespace
 
 std::string describe_refused_move(const folium_engine::EditError& error) {
@@ -89,32 +79,6 @@ std::string describe(const folium_render::OpenError& error) {
       return std::string(t("the password is incorrect"));
     case K::Other:
       return whole(error.text);
-  }
-  return error.message();
-}
-
-std::string describe(const folium_xfdf::DataError& error) {
-  using K = folium_xfdf::DataError::Kind;
-  switch (error.kind()) {
-    case K::NotFormData:
-      return std::string(t("this file isn't XFDF, FDF, XML or text form data"));
-    case K::Unreadable:
-      return fmt(t("the file can't be read: {reason}"), {{"reason", t(error.text())}});
-    case K::NothingMatches:
-      return std::string(t("nothing in the file matches this document"));
-    case K::Cos:
-      return error.cos_error() ? describe(*error.cos_error()) : std::string();
-  }
-  return error.message();
-}
-
-std::string describe(const folium_create::CreateError& error) {
-  using K = folium_create::CreateError::Kind;
-  switch (error.kind()) {
-    case K::Message:
-      return whole(error.text());
-    case K::File:
-      return fmt(t("{name}: {reason}"), {{"name", error.name()}, {"reason", t(error.text())}});
   }
   return error.message();
 }

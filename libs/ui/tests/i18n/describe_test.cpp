@@ -171,8 +171,16 @@ std::vector<Case> cases() {
       of("data unreadable", EditError(Err::Data{DataError::unreadable("line 3")})),
       of("data nothing matches", EditError(Err::Data{DataError::nothing_matches()})),
       of("data cos", EditError(Err::Data{DataError::cos(CosError::not_pdf())})),
+      of("data fdf unopened", EditError(Err::Data{DataError::fdf_unopened(CosError::not_pdf())})),
+      of("data xml too deep", EditError(Err::Data{DataError::xml_too_deep(2000, 1024)})),
       // Creating PDFs.
       of("create message", EditError(Err::Create{folium_create::CreateError(kHeld)})),
+      of("create refusal", EditError(Err::Create{folium_create::CreateError::of(
+                               folium_create::CreateError::Kind::NoImages)})),
+      of("create undrawable", EditError(Err::Create{folium_create::CreateError::undrawable(U'\u4E2D', 4)})),
+      of("create file refusal",
+         EditError(Err::Create{folium_create::CreateError::file(
+             "a.jpg", folium_create::CreateError::of(folium_create::CreateError::Kind::NotJpeg))})),
       of("create file", EditError(Err::Create{folium_create::CreateError::file("a.png", kHeld)}),
          "{name}: {reason}"),
       // The session's own kinds, and those of the libraries that give only their message.

@@ -3,6 +3,7 @@
 // file an input is, and the pieces every creation path shares: the page builder, the
 // document information and the library's error.
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -12,6 +13,7 @@
 
 #include "folium/cos/document.hpp"
 #include "folium/cos/object.hpp"
+#include "folium/feature/kinds.hpp"
 
 namespace folium_create {
 
@@ -22,28 +24,115 @@ using folium_cos::object::ObjRef;
 // What an input file holds.
 enum class SourceKind : std::uint8_t { Pdf, Image, Text };
 
-// The error of every operation: a plain message, or a message about one input file,
-// shown behind the file's name.
+enum class CreateErrorKind : std::uint8_t {
+  Message,  // `text`: a sentence passed on whole
+  File,     // `name`, and the refusal about that file
+  Decode,   // `text`: an image reader's own diagnostic, shown as data
+  ImageDpi,
+  NoImages,
+  NotAnImage,
+  NoImageInFile,
+  NotJpeg,
+  TruncatedJpegMarker,
+  TruncatedJpegSegmentLength,
+  InvalidJpegSegmentLength,
+  TruncatedJpegSegment,
+  BadFrameHeader,
+  NoImageSize,
+  ColourComponents,  // `n`: the components
+  Jp2WithoutHeader,
+  Jp2WithoutSize,
+  BadImageHeader,
+  DamagedJp2,
+  UnusualJp2Size,
+  PageSize,
+  NoPageTree,
+  Undrawable,  // `character`, `n`: the line
+};
+
+inline constexpr folium_feature::Templates<CreateErrorKind, 23> kCreateTemplates{{
+    {CreateErrorKind::Message, "{sentence}"},
+    {CreateErrorKind::File, "{name}: {reason}"},
+    {CreateErrorKind::Decode, "{reason}"},
+    {CreateErrorKind::ImageDpi, "image DPI must be finite and between 1 and 1200"},
+    {CreateErrorKind::NoImages, "no images"},
+    {CreateErrorKind::NotAnImage, "use a PNG, JPEG, JPEG 2000, TIFF, GIF or BMP image"},
+    {CreateErrorKind::NoImageInFile, "the file has no image"},
+    {CreateErrorKind::NotJpeg, "not a JPEG file"},
+    {CreateErrorKind::TruncatedJpegMarker, "truncated JPEG marker"},
+    {CreateErrorKind::TruncatedJpegSegmentLength, "truncated JPEG segment length"},
+    {CreateErrorKind::InvalidJpegSegmentLength, "invalid JPEG segment length"},
+    {CreateErrorKind::TruncatedJpegSegment, "truncated JPEG segment"},
+    {CreateErrorKind::BadFrameHeader, "bad frame header"},
+    {CreateErrorKind::NoImageSize, "no image size"},
+    {CreateErrorKind::ColourComponents, "{count} colour components are not supported"},
+    {CreateErrorKind::Jp2WithoutHeader, "a JPEG 2000 file without a header"},
+    {CreateErrorKind::Jp2WithoutSize, "a JPEG 2000 file without image size"},
+    {CreateErrorKind::BadImageHeader, "bad image header"},
+    {CreateErrorKind::DamagedJp2, "a damaged JPEG 2000 codestream"},
+    {CreateErrorKind::UnusualJp2Size, "unusual JPEG 2000 image size"},
+    {CreateErrorKind::PageSize, "invalid page size or count"},
+    {CreateErrorKind::NoPageTree, "the new document has no page tree"},
+    {CreateErrorKind::Undrawable,
+     "the standard fonts can't draw \"{character}\" (U+{code}) in the text (line {line}); only "
+     "Western European characters can be written there for now"},
+}};
+static_assert(folium_feature::in_kind_order(kCreateTemplates));
+
+// The error of every operation, in the shared shape (folium/feature/kinds.hpp): a refusal
+// of its own kind, or that refusal about one input file, said behind the file's name (the
+// name shown as data).
 class CreateError {
  public:
-  enum class Kind : std::uint8_t { Message, File };
+  using Kind = CreateErrorKind;
+  static constexpr const auto& templates = kCreateTemplates;
 
   CreateError() = default;
-  // A plain message.
+  // A sentence passed on whole.
   explicit CreateError(std::string message) : text_(std::move(message)) {}
-  // A message about the input file `name`.
-  static CreateError file(std::string name, std::string message) {
-    CreateError e(std::move(message));
-    e.kind_ = Kind::File;
-    e.name_ = std::move(name);
+  // One of the library's own refusals.
+  static CreateError of(Kind kind, std::size_t n = 0) {
+    CreateError e;
+    e.kind_ = kind;
+    e.n_ = n;
     return e;
   }
+  // The standard fonts cannot draw `c` on line `line` of the text.
+  static CreateError undrawable(char32_t c, std::size_t line) {
+    CreateError e = of(Kind::Undrawable, line);
+    e.character_ = c;
+    return e;
+  }
+  // `refusal` about the input file `name`.
+  static CreateError file(std::string name, CreateError refusal) {
+    refusal.name_ = std::move(name);
+    return refusal;
+  }
+  // An image reader's own diagnostic.
+  static CreateError decode(std::string diagnostic) {
+    CreateError e = of(Kind::Decode);
+    e.text_ = std::move(diagnostic);
+    return e;
+  }
+  // An image reader's diagnostic of the input file `name`.
+  static CreateError file(std::string name, std::string diagnostic) {
+    return file(std::move(name), decode(std::move(diagnostic)));
+  }
 
-  Kind kind() const { return kind_; }
+  Kind kind() const { return name_.empty() ? kind_ : Kind::File; }
+  // The file the refusal is about; empty for none.
   const std::string& name() const { return name_; }
-  const std::string& text() const { return text_; }
-  // The text shown to the user: the message, or "{name}: {message}".
-  std::string message() const { return kind_ == Kind::File ? name_ + ": " + text_ : text_; }
+  // The refusal without the file's name.
+  CreateError without_name() const {
+    CreateError e = *this;
+    e.name_.clear();
+    return e;
+  }
+  // The refusal's words without the file's name, e.g. "not a JPEG file".
+  std::string text() const { return without_name().message(); }
+  folium_feature::Args args(folium_feature::Translate translate) const;
+  // The text shown to the user: the refusal, or "{name}: {refusal}".
+  std::string message() const { return folium_feature::say(*this); }
 
   friend bool operator==(const CreateError&, const CreateError&) = default;
 
@@ -51,6 +140,8 @@ class CreateError {
   Kind kind_ = Kind::Message;
   std::string name_;
   std::string text_;
+  std::size_t n_ = 0;
+  char32_t character_ = 0;
 };
 
 template <class T>

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "folium/cos/document.hpp"
+#include "folium/cos/error_text.hpp"
+#include "folium/feature/kinds.hpp"
 #include "folium/cos/object.hpp"
 #include "folium/fiscal/invoice.hpp"
 
@@ -21,16 +23,38 @@ using Buffer = std::string;
 using xml_viewer::NfeData;
 using xml_viewer::NfeItem;
 
-// What can go wrong while a document is built.
+// What can go wrong while a document is built, in the shared error shape
+// (folium/feature/kinds.hpp); the object layer's error of a failed write is kept whole.
+enum class FiscalErrorKind : std::uint8_t {
+  NoPageTree,   // the catalog names no page tree
+  WriteFailed,  // the object layer could not write the file
+};
+
+inline constexpr folium_feature::Templates<FiscalErrorKind, 2> kFiscalTemplates{{
+    {FiscalErrorKind::NoPageTree, "the document has no page tree"},
+    {FiscalErrorKind::WriteFailed, "the PDF could not be made: {error}"},
+}};
+static_assert(folium_feature::in_kind_order(kFiscalTemplates));
+
 struct FiscalError {
-  enum class Kind : std::uint8_t {
-    NoPageTree,   // the catalog names no page tree
-    WriteFailed,  // the object layer could not write the file (its message in `detail`)
-  };
-  Kind kind = Kind::NoPageTree;
-  std::string detail;
-  // "O documento não possui árvore de páginas" or "Erro ao gerar PDF: {detail}".
-  std::string message() const;
+  using Kind = FiscalErrorKind;
+  static constexpr const auto& templates = kFiscalTemplates;
+
+  Kind kind_ = Kind::NoPageTree;
+  folium_cos::CosError cos;  // for `WriteFailed`
+
+  static FiscalError no_page_tree() { return {}; }
+  static FiscalError write_failed(folium_cos::CosError error) {
+    return {Kind::WriteFailed, std::move(error)};
+  }
+  Kind kind() const { return kind_; }
+  folium_feature::Args args(folium_feature::Translate translate) const {
+    if (kind_ == Kind::WriteFailed) return {{"error", folium_feature::say(cos, translate)}};
+    return {};
+  }
+  // "the document has no page tree".
+  std::string message() const { return folium_feature::say(*this); }
+  friend bool operator==(const FiscalError&, const FiscalError&) = default;
 };
 
 // A4 portrait in points, and the frame both generators draw in.

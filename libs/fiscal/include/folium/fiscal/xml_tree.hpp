@@ -7,17 +7,47 @@
 #include <expected>
 #include <memory>
 #include <optional>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include <pugixml.hpp>
 
+#include "folium/feature/kinds.hpp"
+
 namespace folium_fiscal {
 
-// A failed parse: the reader's own description with the line and column of the fault.
+// A failed parse, in the shared error shape (folium/feature/kinds.hpp): the reader's own
+// description of the fault, shown as data, or a refused document type declaration, each
+// with the line and column (both from 1, the column counted in characters) where it is.
+enum class XmlErrorKind : std::uint8_t { Malformed, DocumentType };
+
+inline constexpr folium_feature::Templates<XmlErrorKind, 2> kXmlTemplates{{
+    {XmlErrorKind::Malformed, "{reason} (line {line}, column {column})"},
+    {XmlErrorKind::DocumentType,
+     "document type declarations are not allowed (line {line}, column {column})"},
+}};
+static_assert(folium_feature::in_kind_order(kXmlTemplates));
+
 struct XmlError {
-  std::string description;
-  const std::string& message() const { return description; }
+  using Kind = XmlErrorKind;
+  static constexpr const auto& templates = kXmlTemplates;
+
+  Kind kind_ = Kind::Malformed;
+  std::string reason;  // the reader's description, for `Malformed`
+  std::size_t line = 1;
+  std::size_t column = 1;
+
+  Kind kind() const { return kind_; }
+  folium_feature::Args args(folium_feature::Translate) const {
+    return {{"reason", folium_feature::data(reason)},
+            {"line", folium_feature::number(line)},
+            {"column", folium_feature::number(column)}};
+  }
+  // "document type declarations are not allowed (line 2, column 1)".
+  std::string message() const { return folium_feature::say(*this); }
+  friend bool operator==(const XmlError&, const XmlError&) = default;
 };
 
 // A parsed document, shared read-only.

@@ -37,10 +37,6 @@ std::string describe(const E& error) {
 std::string describe(const folium_engine::EditError& error);
 /// Why a document could not be opened.
 std::string describe(const folium_render::OpenError& error);
-/// A form-data import refusal.
-std::string describe(const folium_xfdf::DataError& error);
-/// A failure to make a PDF from text or images.
-std::string describe(const folium_create::CreateError& error);
 /// A refused move of selected page objects, said as what to do next: the two selections
 /// the editing library cannot move together are named, any other failure asks for a
 /// smaller move of a new selection.

@@ -9,8 +9,11 @@
 
 #include "folium/annot/annot.hpp"
 #include "folium/cos/error_text.hpp"
+#include "folium/create/create.hpp"
 #include "folium/edit/error.hpp"
 #include "folium/feature/error.hpp"
+#include "folium/fiscal/danfe_pdf.hpp"
+#include "folium/fiscal/xml_tree.hpp"
 #include "folium/forms/error.hpp"
 #include "folium/measure/error.hpp"
 #include "folium/ocr/error.hpp"
@@ -18,6 +21,7 @@
 #include "folium/organize/outline_error.hpp"
 #include "folium/print/error.hpp"
 #include "folium/sign/error.hpp"
+#include "folium/xfdf/error.hpp"
 #include "loom/print/error.hpp"
 
 namespace folium_ui::i18n {
@@ -59,6 +63,10 @@ inline std::vector<ErrorTable> error_tables() {
                  {folium_annot::kUndrawablePlaces.begin(), folium_annot::kUndrawablePlaces.end()}},
       error_table("page organisation", folium_organize::kOrganizeTemplates),
       error_table("bookmarks", folium_organize::outline::kOutlineTemplates),
+      error_table("form data", folium_xfdf::kDataTemplates),
+      error_table("creating PDFs", folium_create::kCreateTemplates),
+      error_table("fiscal documents", folium_fiscal::danfe_pdf::kFiscalTemplates),
+      error_table("fiscal XML", folium_fiscal::kXmlTemplates),
       spooler_table(),
   };
 }

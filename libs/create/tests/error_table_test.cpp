@@ -1,0 +1,65 @@
+// The creation error's table: every kind has its template and a sample of each fills it;
+// a file's name and an image reader's diagnostic are shown as data.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "folium/create/create.hpp"
+#include "folium/testing/error_table.hpp"
+
+namespace folium_create {
+namespace {
+
+#pragma GCC diagnostic error "-Wswitch"
+std::optional<CreateError> create_sample(CreateError::Kind kind) {
+  using K = CreateError::Kind;
+  switch (kind) {
+    case K::Message: return CreateError("the page's content changed");
+    case K::File: return CreateError::file("scan.jpg", CreateError::of(K::NotJpeg));
+    case K::Decode: return CreateError::decode("image too large");
+    case K::ColourComponents: return CreateError::of(kind, 2);
+    case K::Undrawable: return CreateError::undrawable(U'\u4E2D', 4);
+    case K::ImageDpi:
+    case K::NoImages:
+    case K::NotAnImage:
+    case K::NoImageInFile:
+    case K::NotJpeg:
+    case K::TruncatedJpegMarker:
+    case K::TruncatedJpegSegmentLength:
+    case K::InvalidJpegSegmentLength:
+    case K::TruncatedJpegSegment:
+    case K::BadFrameHeader:
+    case K::NoImageSize:
+    case K::Jp2WithoutHeader:
+    case K::Jp2WithoutSize:
+    case K::BadImageHeader:
+    case K::DamagedJp2:
+    case K::UnusualJp2Size:
+    case K::PageSize:
+    case K::NoPageTree:
+      return CreateError::of(kind);
+  }
+  return std::nullopt;
+}
+
+TEST(CreateErrorTable, EveryKindHasATemplateItsValuesFill) {
+  folium_testing::expect_error_table<CreateError>(create_sample);
+}
+
+TEST(CreateErrorTable, AFilesRefusalIsSaidBehindItsName) {
+  const auto refusal = CreateError::file("scan.jpg", CreateError::of(CreateError::Kind::ColourComponents, 2));
+  EXPECT_EQ(refusal.message(), "scan.jpg: 2 colour components are not supported");
+  EXPECT_EQ(refusal.name(), "scan.jpg");
+  EXPECT_EQ(refusal.text(), "2 colour components are not supported");
+  EXPECT_EQ(refusal.without_name(), CreateError::of(CreateError::Kind::ColourComponents, 2));
+  // A name and a diagnostic that read as placeholders stay as written.
+  EXPECT_EQ(CreateError::file("{reason}.png", std::string("{name}")).message(), "{reason}.png: {name}");
+  EXPECT_EQ(CreateError::undrawable(U'\t', 2).message(),
+            "the standard fonts can't draw \"\\t\" (U+0009) in the text (line 2); only Western "
+            "European characters can be written there for now");
+}
+
+}  // namespace
+}  // namespace folium_create
