@@ -508,14 +508,15 @@ def private_env(work, programs=None):
 
 
 def session(quire, documents, body, args=(), folder=None, beside=None, private_token=False,
-            extra_env=None, programs=None):
+            extra_env=None, programs=None, language="en"):
     """Starts `quire --control cf --language en [args] documents…` (documents: name -> bytes,
     written with the files `beside` that it does not open) in a fresh private folder
     (`folder`, or a new temporary one) under the display it is given, connects once the control file appears and calls `body(client, window)`; then
     waits for the window to close, ending it if it does not. With `private_token`, checks
     that the token is in no file the program wrote but the control file. `extra_env` adds
     variables to the program's small environment (USER, for one). `programs` is a folder
-    searched before /usr/bin and /bin (stand-ins for the programs the window starts). Gives
+    searched before /usr/bin and /bin (stand-ins for the programs the window starts).
+    `language` None starts it in its default language (no --language). Gives
     the Window;
     its folder stays for the checks that follow (see `outcome`)."""
     work = folder or tempfile.mkdtemp(prefix="quire-window-")
@@ -541,7 +542,7 @@ def session(quire, documents, body, args=(), folder=None, beside=None, private_t
     log_out = open(os.path.join(work, "stdout.txt"), "wb")
     log_err = open(os.path.join(work, "stderr.txt"), "wb")
     window.program = subprocess.Popen(
-        [quire, "--control", window.control_file, "--language", "en", *args,
+        [quire, "--control", window.control_file, *(("--language", language) if language else ()), *args,
          *(window.path(name) for name in documents)],
         env=env, cwd=work, stdout=log_out, stderr=log_err)
     try:

@@ -244,8 +244,8 @@ void ActionWizard::start_selected() {
               for (const auto& path : paths) {
                 auto bytes = files::read_regular(path);
                 if (!bytes) {
-                  app.notify_fmt("Couldn't read {name}: {e}",
-                                 {{"name", name_of(path)}, {"e", bytes.error()}});
+                  app.notify("Couldn't read {name}: {e}",
+                             {{"name", name_of(path)}, {"e", bytes.error()}});
                   return;
                 }
                 files.push_back({name_of(path), std::move(*bytes)});
@@ -257,7 +257,7 @@ void ActionWizard::start_selected() {
 void ActionWizard::run_on(folium_engine::actions::Action action,
                               std::vector<actions_ui::InputFile> files) {
   if (run) {
-    app.notify_tr("An action is already running");
+    app.notify("An action is already running");
     return;
   }
   FileDialogRequest request;
@@ -274,7 +274,7 @@ void ActionWizard::run_into(folium_engine::actions::Action action,
                                 std::vector<actions_ui::InputFile> files,
                                 std::filesystem::path folder) {
   if (this->run) {
-    app.notify_tr("An action is already running");
+    app.notify("An action is already running");
     return;
   }
   auto run = std::make_shared<actions_ui::SharedRun>();
@@ -306,19 +306,20 @@ void ActionWizard::poll() {
   auto [broken, message, done, total] = actions_ui::take_poll(*run);
   if (broken && !message) {
     run.reset();
-    app.notify_tr("The action stopped before it finished.");
+    app.notify("The action stopped before it finished.");
     return;
   }
   if (message) {
     run.reset();
-    app.notify_error(std::move(*message));
+    // The worker wrote its report in the interface language it was given.
+    app.notify(i18n::Text::already_translated(std::move(*message)));
     return;
   }
   const std::size_t t = std::max<std::size_t>(total, 1);
   const std::size_t d = std::min(done + 1, t);
-  std::string text = i18n::fmt(i18n::t("Running action… file {d} of {t}"),
-                               {{"d", std::to_string(d)}, {"t", std::to_string(t)}});
-  if (app.notification != text) app.notify_error(std::move(text));
+  i18n::Text text = i18n::Text::filled("Running action… file {d} of {t}",
+                                       {{"d", std::to_string(d)}, {"t", std::to_string(t)}});
+  if (app.notification != text.shown()) app.notify(std::move(text));
   if (app.ctx) app.ctx->request_repaint_after(0.2);
 }
 

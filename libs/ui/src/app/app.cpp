@@ -274,25 +274,8 @@ bool FoliumApp::stop_jobs() {
 
 // ---- Notifications ----
 
-void FoliumApp::notify_tr(std::string_view english) {
-  notification = std::string(i18n::t(english));
-  notification_shown_at = 0;
-}
-
-void FoliumApp::notify_fmt(std::string_view english, std::initializer_list<i18n::Arg> args) {
-  // The template is translated before its values go in; a caller that passed a text it
-  // translated itself finds it unchanged, as no catalogue holds a translation as a key.
-  notification = i18n::fmt(i18n::t(english), args);
-  notification_shown_at = 0;
-}
-
-void FoliumApp::notify_error(folium_engine::EditError error) {
-  notification = i18n::describe(error);
-  notification_shown_at = 0;
-}
-
-void FoliumApp::notify_error(std::string text) {
-  notification = std::move(text);
+void FoliumApp::notify(i18n::Text text) {
+  notification = text.shown();
   notification_shown_at = 0;
 }
 
@@ -469,7 +452,7 @@ bool FoliumApp::may_copy(folium_engine::DocId id) {
   if (doc == nullptr) return true;
   const auto security = doc->security_summary();
   if (!security || security->full_access || (security->permissions & 16u) != 0) return true;
-  notify_tr("The document's security settings don't allow copying text and images");
+  notify("The document's security settings don't allow copying text and images");
   return false;
 }
 

@@ -28,12 +28,10 @@ class AppServices final : public services::Documents,
   const folium_engine::Session& session() const override;
   bool apply(folium_engine::Edit edit, Refusal refusal) override;
   bool set_hide_comments(folium_engine::DocId id, bool hide) override;
-  void open_created(std::string name, folium_cos::bytes::Buffer bytes,
-                    std::string_view message) override;
+  void open_created(std::string name, folium_cos::bytes::Buffer bytes, i18n::Text message) override;
   // Notices
-  void notify(std::string_view english) override;
-  void notify(std::string_view english, std::initializer_list<i18n::Arg> args) override;
-  void notify_error(folium_engine::EditError error) override;
+  using Notices::notify;
+  void notify(i18n::Text text) override;
   // Jobs
   folium_engine::jobs::Jobs& jobs() override;
   // Dialogs

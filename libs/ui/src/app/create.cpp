@@ -117,7 +117,7 @@ std::expected<std::unique_ptr<FoliumApp>, std::string> create_app(CreateInput in
                            "), largest 2D texture " +
                            std::to_string(input.renderer.max_texture_dimension_2d));
     if (input.renderer.device_type == "Cpu")
-      app->notify_tr(
+      app->notify(
           "Quire is drawing without a graphics processor, so it may be slow. Updating the graphics "
           "driver may help.");
   } else {
@@ -128,7 +128,7 @@ std::expected<std::unique_ptr<FoliumApp>, std::string> create_app(CreateInput in
     input.gui->textures().set_in_process_memory(true);
   if (input.portable_problem) {
     const std::string folder = input.portable_problem->folder.string();
-    app->notify_fmt(
+    app->notify(
         "Portable mode is off: {folder} can't be written ({error}). Settings are kept in your user "
         "folder instead.",
         {{"folder", folder}, {"error", input.portable_problem->error}});
@@ -140,7 +140,7 @@ std::expected<std::unique_ptr<FoliumApp>, std::string> create_app(CreateInput in
     if (auto message = seams.begin_image_import_paths
                            ? seams.begin_image_import_paths(input.paths)
                            : app->opener->begin_image_import_paths(input.paths))
-      app->notify_error(std::move(*message));
+      app->notify(std::move(*message));
   } else {
     last_session::reopen_last_files(*app, input.paths);
     app->opener->open_on_jobs = input.open_later;

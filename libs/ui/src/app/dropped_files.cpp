@@ -55,7 +55,7 @@ void FoliumApp::take_dropped_files() {
       }
       auto bytes = file.read();
       if (!bytes) {
-        notify_fmt(i18n::t("Couldn't read {name}: {e}"), {{"name", name}, {"e", bytes.error()}});
+        notify("Couldn't read {name}: {e}", {{"name", name}, {"e", bytes.error()}});
         continue;
       }
       std::vector<std::pair<std::string, std::vector<std::uint8_t>>> named;
@@ -77,7 +77,7 @@ void FoliumApp::take_dropped_files() {
     }
     auto bytes = file.read();
     if (!bytes) {
-      notify_fmt(i18n::t("Couldn't read {name}: {e}"), {{"name", name}, {"e", bytes.error()}});
+      notify("Couldn't read {name}: {e}", {{"name", name}, {"e", bytes.error()}});
       continue;
     }
     const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
@@ -87,8 +87,7 @@ void FoliumApp::take_dropped_files() {
     }
     document_requested = true;
     auto opened = opener->open_bytes_with_focus(name, std::nullopt, std::move(*bytes), true);
-    if (!opened)
-      notify_fmt(i18n::t("Couldn't open {name}: {e}"), {{"name", name}, {"e", opened.error()}});
+    if (!opened) notify("Couldn't open {name}: {e}", {{"name", name}, {"e", opened.error()}});
   }
 }
 

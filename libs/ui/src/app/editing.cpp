@@ -134,7 +134,7 @@ bool FoliumApp::apply_edit(folium_engine::Edit edit, Refusal refusal) {
     const std::string e = edit.get_if<folium_engine::Edit::MoveObjects>()
                               ? i18n::describe_refused_move(applied.error())
                               : i18n::describe(applied.error());
-    notify_fmt(i18n::t("{label} failed: {e}"), {{"label", i18n::edit_label(label)}, {"e", e}});
+    notify("{label} failed: {e}", {{"label", i18n::edit_label(label)}, {"e", e}});
     return false;
   }
   folium_engine::Document* doc = session.get_mut(id);
@@ -190,14 +190,16 @@ bool FoliumApp::apply_edit(folium_engine::Edit edit, Refusal refusal) {
     folium_cos::utf8::append_utf8(c, first.character);
     const std::string code = code_point(first.character);
     if (first.field)
-      notify_fmt(i18n::t("This field's font can't draw “{c}” ({code}), so Folium shows ? in its "
-                         "place. The value is saved, and other PDF viewers redraw the field from "
-                         "it."),
-                 {{"c", c}, {"code", code}});
+      notify(
+          "This field's font can't draw “{c}” ({code}), so Folium shows ? in its "
+          "place. The value is saved, and other PDF viewers redraw the field from "
+          "it.",
+          {{"c", c}, {"code", code}});
     else
-      notify_fmt(i18n::t("The fonts Folium writes with can't draw “{c}” ({code}), so it shows as ? "
-                         "in every PDF viewer. The text is saved."),
-                 {{"c", c}, {"code", code}});
+      notify(
+          "The fonts Folium writes with can't draw “{c}” ({code}), so it shows as ? "
+          "in every PDF viewer. The text is saved.",
+          {{"c", c}, {"code", code}});
   }
 
   scripts->handle(id, std::exchange(doc->script_output, {}), js_ui::RunBy::Document);
@@ -217,8 +219,8 @@ bool FoliumApp::commit_typing_in(folium_engine::DocId id) {
       const folium_engine::Label label = edit->label();
       auto applied = session.apply(id, std::move(*edit));
       if (!applied) {
-        notify_fmt(i18n::t("{label} failed: {e}"),
-                   {{"label", i18n::edit_label(label)}, {"e", i18n::describe(applied.error())}});
+        notify("{label} failed: {e}",
+               {{"label", i18n::edit_label(label)}, {"e", i18n::describe(applied.error())}});
         return false;
       }
       if (const auto* now = session.get(id)) tabs[tab]->view.document_changed(now->info);
@@ -233,8 +235,8 @@ bool FoliumApp::commit_typing_in(folium_engine::DocId id) {
   const folium_engine::Label label = edit->label();
   auto applied = session.apply(id, std::move(*edit));
   if (!applied) {
-    notify_fmt(i18n::t("{label} failed: {e}"),
-               {{"label", i18n::edit_label(label)}, {"e", i18n::describe(applied.error())}});
+    notify("{label} failed: {e}",
+           {{"label", i18n::edit_label(label)}, {"e", i18n::describe(applied.error())}});
     return false;
   }
   tabs[tab]->view.forms.focus.reset();

@@ -39,49 +39,49 @@ bool document_read_only(const folium_engine::Document& doc) {
 namespace {
 
 // The message of a refused command, for the kinds that depend on the document.
-std::string refusal(const FoliumApp& app, const CommandSpec& spec, bool home) {
+i18n::Text refusal(const FoliumApp& app, const CommandSpec& spec, bool home) {
   const Kind kind = spec.enablement.kind;
-  if (kind == Kind::Undo) return std::string(i18n::t("Nothing to undo"));
-  if (kind == Kind::Redo) return std::string(i18n::t("Nothing to redo"));
-  if (home) return std::string(i18n::t("Open a document first"));
+  if (kind == Kind::Undo) return "Nothing to undo";
+  if (kind == Kind::Redo) return "Nothing to redo";
+  if (home) return "Open a document first";
   switch (kind) {
     case Kind::Mark: {
       constexpr std::string_view kMarks[] = {i18n::en("header or footer"), i18n::en("watermark"),
                                              i18n::en("background")};
       const auto m = static_cast<std::size_t>(spec.enablement.stored_value());
-      return i18n::fmt("This document has no {kind} to change",
-                       {{"kind", std::string(i18n::t(kMarks[m < 3 ? m : 0]))}});
+      return i18n::Text::filled("This document has no {kind} to change",
+                                {{"kind", std::string(i18n::t(kMarks[m < 3 ? m : 0]))}});
     }
     case Kind::Assemble:
     case Kind::Modify:
     case Kind::Annotate:
-      return std::string(i18n::t("The document's security settings don't allow this change"));
+      return "The document's security settings don't allow this change";
     case Kind::Copy:
-      return std::string(
-          i18n::t("The document's security settings don't allow copying text and images"));
+      return "The document's security settings don't allow copying text and images";
     case Kind::Fill:
-      return std::string(i18n::t("This document has no form fields you can fill in"));
+      return "This document has no form fields you can fill in";
     case Kind::ModifyComments:
-      return std::string(i18n::t("This document has no comments to flatten"));
+      return "This document has no comments to flatten";
     case Kind::ModifyFields:
-      return std::string(i18n::t("This document has no form fields to flatten"));
+      return "This document has no form fields to flatten";
     case Kind::Redactions:
-      return std::string(i18n::t("There are no redaction marks (mark text, areas or pages first)"));
+      return "There are no redaction marks (mark text, areas or pages first)";
     case Kind::Editable:
     case Kind::Encrypted: {
       const auto tab = app.active_document();
       const auto* doc = tab ? app.session.get(app.tabs[*tab]->view.doc) : nullptr;
       if (doc != nullptr) {
-        if (document_read_only(*doc)) return i18n::fmt("{name} is read-only", {{"name", doc->name}});
+        if (document_read_only(*doc))
+          return i18n::Text::filled("{name} is read-only", {{"name", doc->name}});
       }
-      return std::string(i18n::t("This document isn't password-protected"));
+      return "This document isn't password-protected";
     }
     case Kind::Restricted:
-      return std::string(i18n::t("This document has no restrictions to lift"));
+      return "This document has no restrictions to lift";
     case Kind::CoverPage:
-      return std::string(i18n::t("Switch to two-page view first to show the cover page"));
+      return "Switch to two-page view first to show the cover page";
     default:
-      return std::string(i18n::t("Open a document first"));
+      return "Open a document first";
   }
 }
 
@@ -121,8 +121,8 @@ bool FoliumApp::execute(std::string_view id) {
   } catch (...) {
     cause = "unknown error";
   }
-  notify_fmt("That didn't work: an internal error stopped it ({m}). Your documents are unchanged.",
-             {{"m", cause}});
+  notify("That didn't work: an internal error stopped it ({m}). Your documents are unchanged.",
+         {{"m", cause}});
   return true;
 }
 
@@ -134,7 +134,7 @@ bool FoliumApp::execute_unguarded(std::string_view id) {
 
   // One rule with the menus and the palette; the refusal names why.
   if (!commands::can_run(*this, *spec)) {
-    notify_error(refusal(*this, *spec, home));
+    notify(refusal(*this, *spec, home));
     return false;
   }
 
@@ -147,7 +147,7 @@ bool FoliumApp::execute_unguarded(std::string_view id) {
 
   const CommandRegistry& registry = command_registry();
   if (registry.is_not_built(spec->id)) {
-    notify_fmt("`{id}` is not built yet", {{"id", std::string(spec->id)}});
+    notify("`{id}` is not built yet", {{"id", std::string(spec->id)}});
     return true;
   }
   const CommandAction* action = registry.action(spec->id);
@@ -184,7 +184,7 @@ void FoliumApp::run_command(std::string_view id) {
                        {{"m", std::string(tool->status.milestone)}});
     else
       when = std::string(i18n::t("needs an AI provider (off by default)"));
-    notify_fmt("`{command}` {when}", {{"command", std::string(id)}, {"when", when}});
+    notify("`{command}` {when}", {{"command", std::string(id)}, {"when", when}});
     return;
   }
   const Kind kind = spec->enablement.kind;

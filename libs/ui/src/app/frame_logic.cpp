@@ -48,7 +48,7 @@ void contained(FoliumApp& app, F&& item) {
   } catch (...) {
   }
   if (cause.empty()) cause = "unknown error";
-  app.notify_fmt("That didn't work: an internal error stopped it ({m}).", {{"m", cause}});
+  app.notify("That didn't work: an internal error stopped it ({m}).", {{"m", cause}});
 }
 
 // Only the active document's view takes input and autoscrolls, and none while anything

@@ -7,6 +7,7 @@
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/saving.hpp"
+#include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/pages/page_operations.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/app/frame.hpp"
@@ -111,7 +112,7 @@ bool FoliumApp::process_pending_edits() {
   if (*tab >= tabs.size()) return applied;
   // What the object selection had to say this frame is told like any other notice.
   if (auto said = std::exchange(tabs[*tab]->view.objects.notice, std::nullopt))
-    notify_error(std::move(*said));
+    notify(i18n::Text::already_translated(std::move(*said)));
   std::optional<PendingAction> action = std::exchange(tabs[*tab]->view.pending_action, {});
   if (!action) return applied;
 
@@ -177,9 +178,9 @@ void FoliumApp::history_step(bool undo_step) {
   view.selected_comment.reset();
   const std::string label = i18n::edit_label(*stepped);
   if (undo_step)
-    notify_fmt(i18n::t("Undid {label}"), {{"label", label}});
+    notify("Undid {label}", {{"label", label}});
   else
-    notify_fmt(i18n::t("Redid {label}"), {{"label", label}});
+    notify("Redid {label}", {{"label", label}});
 }
 
 }  // namespace folium_ui

@@ -25,11 +25,12 @@ void PrintingState::show_export_progress(FoliumApp& app, loom_ui::gui::Context& 
     std::lock_guard lock(slot->lock);
     if (slot->value) {
       if (slot->value->final_message) {
-        app.notify_error(*slot->value->final_message);
+        // The worker wrote it in the interface language it started in.
+        app.notify(i18n::Text::already_translated(*slot->value->final_message));
         ended = true;
       } else if (slot->value->total >= 2) {
-        app.notify_fmt("Exporting… {d} of {t}", {{"d", std::to_string(slot->value->done)},
-                                                 {"t", std::to_string(slot->value->total)}});
+        app.notify("Exporting… {d} of {t}", {{"d", std::to_string(slot->value->done)},
+                                             {"t", std::to_string(slot->value->total)}});
       }
     }
   }

@@ -46,19 +46,11 @@ bool AppServices::set_hide_comments(folium_engine::DocId id, bool hide) {
 }
 
 void AppServices::open_created(std::string name, folium_cos::bytes::Buffer bytes,
-                               std::string_view message) {
-  app_.opener->open_created(std::move(name), std::move(bytes), message);
+                               i18n::Text message) {
+  app_.opener->open_created(std::move(name), std::move(bytes), std::move(message));
 }
 
-void AppServices::notify(std::string_view english) { app_.notify_tr(english); }
-
-void AppServices::notify(std::string_view english, std::initializer_list<i18n::Arg> args) {
-  app_.notify_fmt(english, args);
-}
-
-void AppServices::notify_error(folium_engine::EditError error) {
-  app_.notify_error(std::move(error));
-}
+void AppServices::notify(i18n::Text text) { app_.notify(std::move(text)); }
 
 folium_engine::jobs::Jobs& AppServices::jobs() { return app_.jobs; }
 

@@ -63,7 +63,7 @@ void register_canvas_commands(CommandRegistry& r) {
     const auto tab = a.active_document();
     if (!tab) return;
     if (auto fitted = canvas::fit_visible(a, *tab); !fitted)
-      a.notify_fmt("Couldn't fit the visible content: {e}", {{"e", fitted.error()}});
+      a.notify("Couldn't fit the visible content: {e}", {{"e", fitted.error()}});
   });
   r.add("edit.find", [](FoliumApp&, canvas::DocView* v) {
     if (v) v->open_find(false);
@@ -77,7 +77,7 @@ void register_canvas_commands(CommandRegistry& r) {
         [](FoliumApp& a, canvas::DocView*) { a.active_page_tool = PageTool::ColumnSelect; });
   r.add("edit.snapshot", [](FoliumApp& a, canvas::DocView*) {
     a.active_page_tool = PageTool::Snapshot;
-    a.notify_tr("Drag a rectangle around the area to copy");
+    a.notify("Drag a rectangle around the area to copy");
   });
 }
 

@@ -27,7 +27,7 @@ namespace {
 using folium_render::inspect::LinkTarget;
 
 void fail_linked(FoliumApp& app, const folium_engine::links::RemoteDocumentPathError& error) {
-  app.notify_fmt(i18n::t("Couldn't follow linked PDF: {reason}"), {{"reason", i18n::describe(error)}});
+  app.notify("Couldn't follow linked PDF: {reason}", {{"reason", i18n::describe(error)}});
 }
 
 }  // namespace
@@ -53,8 +53,7 @@ void follow_link_target(FoliumApp& app, DocView& view, const LinkTarget& target,
         } else if constexpr (std::is_same_v<T, LinkTarget::Remote>) {
           kept = RemoteLink{v.file, v.dest, view.doc};
         } else {
-          app.notify_fmt(i18n::t("This PDF uses the unsupported {s} action."),
-                         {{"s", document_text(v.kind)}});
+          app.notify("This PDF uses the unsupported {s} action.", {{"s", document_text(v.kind)}});
         }
       },
       target.value);
@@ -89,7 +88,7 @@ void follow_remote_link(FoliumApp& app, const RemoteLink& link) {
   auto opened = app.opener->try_open(
       name, path->string(), folium_cos::bytes::make_buffer(std::move(*bytes)), std::nullopt, true);
   if (!opened) {
-    app.notify_fmt(i18n::t("Couldn't open {name}: {e}"), {{"name", name}, {"e", opened.error()}});
+    app.notify("Couldn't open {name}: {e}", {{"name", name}, {"e", opened.error()}});
     return;
   }
   // The file asks for a password: the destination waits with the prompt.

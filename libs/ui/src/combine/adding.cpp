@@ -87,7 +87,9 @@ void CombineWorkspace::stage_with(std::vector<Incoming> files) {
     file.bytes = *pdf;
     auto assessed = combine_ui::assess(file.bytes, std::nullopt, app.session.features);
     if (std::holds_alternative<combine_ui::WrongPassword>(assessed)) {
-      app.notify_fmt("Couldn't add {name}: {e}", {{"name", in.name}, {"e", i18n::describe(folium_cos::CosError::wrong_password())}});
+      app.notify(
+          "Couldn't add {name}: {e}",
+          {{"name", in.name}, {"e", i18n::describe(folium_cos::CosError::wrong_password())}});
       continue;
     }
     if (auto* bad = std::get_if<combine_ui::Unreadable>(&assessed)) {
@@ -154,7 +156,7 @@ void CombineWorkspace::add_folder_path(const std::filesystem::path& folder, bool
     if (shown.empty()) shown = files::valid_utf8(folder.string());
   }
   if (found.paths.empty()) {
-    app.notify_fmt("No PDFs, images or text files found in {folder}", {{"folder", shown}});
+    app.notify("No PDFs, images or text files found in {folder}", {{"folder", shown}});
     tab.open = true;
     tab.showing = true;
     app.active_tab.reset();
@@ -165,7 +167,7 @@ void CombineWorkspace::add_folder_path(const std::filesystem::path& folder, bool
   for (const auto& p : found.paths) paths.push_back(p.string());
   add_paths(paths);
   if (found.capped)
-    app.notify_fmt("Added the first {n} files in {folder}",
+    app.notify("Added the first {n} files in {folder}",
                {{"n", std::to_string(combine_ui::kFolderFiles)}, {"folder", shown}});
 }
 
@@ -175,7 +177,7 @@ void CombineWorkspace::add_paths(const std::vector<std::string>& paths) {
   for (const std::string& path : paths) {
     auto [name, bytes] = files::read_named(path);
     if (!bytes) {
-      app.notify_fmt("Couldn't read {name}: {e}", {{"name", name}, {"e", bytes.error()}});
+      app.notify("Couldn't read {name}: {e}", {{"name", name}, {"e", bytes.error()}});
       return;
     }
     files.push_back(Incoming{std::move(name), folium_cos::bytes::make_buffer(std::move(*bytes)),
@@ -232,7 +234,7 @@ bool CombineWorkspace::unlock(const std::vector<std::uint64_t>& ids,
     if (open_now) ++opened;
   }
   if (sources.size() > 1)
-    app.notify_fmt("Unlocked {n} of {m} files",
+    app.notify("Unlocked {n} of {m} files",
                {{"n", std::to_string(opened)}, {"m", std::to_string(sources.size())}});
   return true;
 }

@@ -52,13 +52,13 @@ void CombineWorkspace::staged() {
   if (sources.empty()) return;
   auto combined = app.session.combine_grouped(sources, keys, passwords);
   if (!combined) {
-    app.notify_fmt("Couldn't combine files: {e}", {{"e", i18n::describe(combined.error())}});
+    app.notify("Couldn't combine files: {e}", {{"e", i18n::describe(combined.error())}});
     return;
   }
   close_tab();
-  const std::string message =
-      i18n::fmt(i18n::t("Combined {n} files"), {{"n", std::to_string(distinct.size())}});
-  app.opener->open_created("Combined.pdf", std::move(*combined), message);
+  i18n::Text message =
+      i18n::Text::filled("Combined {n} files", {{"n", std::to_string(distinct.size())}});
+  app.opener->open_created("Combined.pdf", std::move(*combined), std::move(message));
 }
 
 void CombineWorkspace::close_tab() {

@@ -43,7 +43,7 @@ void register_content_commands(CommandRegistry& r) {
     canvas::choose_select(a);
     a.active_page_tool = PageTool::EditText;
     modes::select_tool(a, "edit");
-    a.notify_tr("Click text or an image to edit it");
+    a.notify("Click text or an image to edit it");
   });
   // Adding text only chooses the page tool: each click on a page starts a box.
   r.add("edit.text", [](FoliumApp& a, canvas::DocView*) {

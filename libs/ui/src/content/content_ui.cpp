@@ -250,8 +250,7 @@ void pick_image(FoliumApp& app, std::string_view title, std::optional<folium_eng
           const std::string why = bytes.error().too_large
                                       ? std::string(i18n::t("the file is larger than 64 MiB"))
                                       : bytes.error().text;
-          app.notify_fmt("Couldn't read {name}: {e}",
-                         {{"name", files::valid_utf8(path)}, {"e", why}});
+          app.notify("Couldn't read {name}: {e}", {{"name", files::valid_utf8(path)}, {"e", why}});
           return;
         }
         const std::string name =

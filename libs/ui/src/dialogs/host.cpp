@@ -47,7 +47,7 @@ std::string_view source_text_impl(LinkSource source) {
 }
 
 void not_built_yet(FoliumApp& app, std::string_view operation) {
-  app.notify_fmt("`{id}` is not built yet", {{"id", operation}});
+  app.notify("`{id}` is not built yet", {{"id", operation}});
 }
 
 // Taken out of its slot first, so that a second Create makes nothing.

@@ -73,8 +73,8 @@ void browse(FoliumApp& app, MarksKind kind) {
         auto* draft = dialogs::draft<MarksDraft>(app, Dialog::Marks);
         if (draft == nullptr) return;
         if (!bytes) {
-          app.notify_fmt("Couldn't read {name}: {e}",
-                         {{"name", files::valid_utf8(path)}, {"e", bytes.error().text}});
+          app.notify("Couldn't read {name}: {e}",
+                     {{"name", files::valid_utf8(path)}, {"e", bytes.error().text}});
           return;
         }
         draft->file = ChosenFile{files::valid_utf8(std::filesystem::path(path).filename().string()),

@@ -113,7 +113,7 @@ float tools_side_row(Ui& ui, float y, FoliumApp& app, const theme::Tokens& token
   // Asked also when that side is already the one: the workspace decides.
   if (asked) {
     if (auto moved = app.workspace.set_tools_on_right(*asked); !moved)
-      app.notify_error(moved.error());
+      app.notify("Panel move was not applied: {error}", {{"error", moved.error()}});
   }
   return row.bottom();
 }

@@ -141,7 +141,7 @@ dialogs::DialogStep apply_step() {
     if (auto edit = draft ? draft->edit() : std::nullopt) {
       if (c.services.apply_edit(std::move(*edit))) {
         (void)dialogs::fresh_draft<ProtectDraft>(c.app, Dialog::Protect);
-        c.app.notify_tr("Password protection will be applied when you save");
+        c.app.notify("Password protection will be applied when you save");
       }
     }
   };

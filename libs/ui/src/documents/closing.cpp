@@ -193,7 +193,7 @@ void ClosingFlow::revert_active() {
     view.document_changed(doc->info);
     view.changed_values.clear();
   }
-  app.notify_tr("Reverted to the last saved version");
+  app.notify("Reverted to the last saved version");
 }
 
 void ClosingFlow::reload_view(std::size_t tab, folium_cos::bytes::Buffer bytes) {
@@ -202,9 +202,8 @@ void ClosingFlow::reload_view(std::size_t tab, folium_cos::bytes::Buffer bytes) 
   auto reloaded = app.session.reload(id, std::move(bytes));
   if (!reloaded) {
     const auto* doc = app.session.get(id);
-    app.notify_fmt(i18n::t("Couldn't reload {name}: {e}"),
-                   {{"name", doc ? doc->display_name() : std::string()},
-                    {"e", i18n::describe(reloaded.error())}});
+    app.notify("Couldn't reload {name}: {e}", {{"name", doc ? doc->display_name() : std::string()},
+                                               {"e", i18n::describe(reloaded.error())}});
     return;
   }
   app.recovery->forget(id);

@@ -20,12 +20,12 @@ void register_document_commands(CommandRegistry& r) {
   r.add("comment.import", [](FoliumApp& a, canvas::DocView*) { form_data::import_data_dialog(a); });
   r.add("file.open", [](FoliumApp& a, canvas::DocView*) { a.open_dialog(); });
   r.add("file.open_recent", [](FoliumApp& a, canvas::DocView*) {
-    if (a.recent.empty()) return a.notify_tr("No recent files");
+    if (a.recent.empty()) return a.notify("No recent files");
     const std::string path = a.recent.front().path;
     a.opener->open_recent(path);
   });
   r.add("file.clear_recent", [](FoliumApp& a, canvas::DocView*) {
-    if (a.recent.empty()) return a.notify_tr("No recent files");
+    if (a.recent.empty()) return a.notify("No recent files");
     a.recent.clear();
   });
   r.add("create.file", [](FoliumApp& a, canvas::DocView*) { a.open_dialog(); });

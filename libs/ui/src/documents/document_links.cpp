@@ -29,14 +29,14 @@ void document_links::request_document_url(FoliumApp& app, std::string_view addre
     // The mail reasons are about the message, not the kind of address: no word on which
     // addresses do open.
     if (blocked.kind == Kind::MailAttachment || blocked.kind == Kind::MailEncoded)
-      app.notify_fmt(
-          i18n::t("{who} in this document tried to open an address Folium won't open: {e}."),
-          {{"who", asker}, {"e", reason}});
+      app.notify("{who} in this document tried to open an address Folium won't open: {e}.",
+                 {{"who", asker}, {"e", reason}});
     else
-      app.notify_fmt(i18n::t("{who} in this document tried to open an address Folium won't open: "
-                             "{e}. Only web (http, https) and email (mailto) links open from "
-                             "documents."),
-                     {{"who", asker}, {"e", reason}});
+      app.notify(
+          "{who} in this document tried to open an address Folium won't open: "
+          "{e}. Only web (http, https) and email (mailto) links open from "
+          "documents.",
+          {{"who", asker}, {"e", reason}});
     return;
   }
   // One confirmation at a time: a document cannot queue addresses behind the one shown.
@@ -57,10 +57,10 @@ void document_links::apply_remote_destination(FoliumApp& app,
           if (d.page < doc->info.pages.size())
             view.go_to_dest(d.page, d.view, doc->info.pages);
           else
-            app.notify_tr("The linked PDF opened, but its page destination was out of range.");
+            app.notify("The linked PDF opened, but its page destination was out of range.");
         } else if constexpr (std::is_same_v<T, RemoteDestination::Named>) {
           // Named destinations of a linked file are not looked up.
-          app.notify_tr("The linked PDF opened, but its named destination was not applied.");
+          app.notify("The linked PDF opened, but its named destination was not applied.");
         }
       },
       destination.value);

@@ -62,8 +62,8 @@ void file_watch::watch_files(FoliumApp& app) {
       const auto stamp = file_watch::Stamp::at(path);
       auto bytes = files::read_document(path);
       if (!bytes) {
-        app.notify_fmt("Couldn't read {name}: {e}",
-                       {{"name", doc->display_name()}, {"e", bytes.error()}});
+        app.notify("Couldn't read {name}: {e}",
+                   {{"name", doc->display_name()}, {"e", bytes.error()}});
       } else {
         if (stamp) app.known_stamps[request->value] = *stamp;
         app.closing->reload_view(*tab, std::move(*bytes));

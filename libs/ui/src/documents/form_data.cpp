@@ -54,7 +54,7 @@ Filters export_filters(bool comments, bool xfa) {
 bool write_chosen(FoliumApp& app, const std::string& path, std::span<const std::uint8_t> bytes) {
   auto written = editing::write_atomically(path, bytes);
   if (!written) {
-    app.notify_fmt(i18n::t("Couldn't write {name}: {e}"), {{"name", path}, {"e", written.error().text}});
+    app.notify("Couldn't write {name}: {e}", {{"name", path}, {"e", written.error().text}});
     return false;
   }
   return true;
@@ -80,16 +80,16 @@ void form_data::export_data_dialog(FoliumApp& app, bool comments, bool fields) {
         if (!app.commit_typing_in(id)) return;
         auto snapshot = app.session.snapshot(id);
         if (!snapshot) {
-          app.notify_error(i18n::describe(snapshot.error()));
+          app.notify_error(snapshot.error());
           return;
         }
         auto bytes = folium_engine::export_data(*snapshot, form_data::format_of(path), comments, fields);
         if (!bytes) {
-          app.notify_error(i18n::describe(bytes.error()));
+          app.notify_error(bytes.error());
           return;
         }
         if (write_chosen(app, path, (*bytes)->span()))
-          app.notify_fmt(i18n::t("Exported to {path}"), {{"path", path}});
+          app.notify("Exported to {path}", {{"path", path}});
       });
 }
 
@@ -103,8 +103,7 @@ void form_data::import_data_dialog(FoliumApp& app) {
       pickers::AskKind::OpenFile, request, target, [](FoliumApp& app, std::string path) {
         auto bytes = files::read_regular(path);
         if (!bytes) {
-          app.notify_fmt(i18n::t("Couldn't read {name}: {e}"),
-                         {{"name", path}, {"e", bytes.error()}});
+          app.notify("Couldn't read {name}: {e}", {{"name", path}, {"e", bytes.error()}});
           return;
         }
         auto data = folium_cos::bytes::make_buffer(std::move(*bytes));
@@ -126,7 +125,7 @@ void form_data::merge_data_dialog(FoliumApp& app) {
                 auto name = files::display_name(path, "");
                 auto bytes = files::read_regular(path);
                 if (!bytes) {
-                  app.notify_fmt(i18n::t("Couldn't read {name}: {e}"), {{"name", name}, {"e", bytes.error()}});
+                  app.notify("Couldn't read {name}: {e}", {{"name", name}, {"e", bytes.error()}});
                   return;
                 }
                 read.emplace_back(std::move(name), std::move(*bytes));
@@ -142,7 +141,7 @@ void form_data::merge_data_files(
   for (auto& [name, bytes] : files) data.push_back({std::move(name), std::string(bytes.begin(), bytes.end())});
   auto table = folium_engine::merge_data_files(data);
   if (!table) {
-    app.notify_error(std::move(table.error()));
+    app.notify_error(folium_engine::EditError::failed(std::move(table.error())));
     return;
   }
   FileDialogRequest request;
@@ -155,10 +154,10 @@ void form_data::merge_data_files(
                   const std::span bytes(reinterpret_cast<const std::uint8_t*>(csv.data()), csv.size());
                   if (!write_chosen(app, path, bytes)) return;
                   if (count == 1)
-                    app.notify_fmt(i18n::t("Merged 1 file into {path}"), {{"path", path}});
+                    app.notify("Merged 1 file into {path}", {{"path", path}});
                   else
-                    app.notify_fmt(i18n::t("Merged {n} files into {path}"),
-                                   {{"n", std::to_string(count)}, {"path", path}});
+                    app.notify("Merged {n} files into {path}",
+                               {{"n", std::to_string(count)}, {"path", path}});
                 });
 }
 

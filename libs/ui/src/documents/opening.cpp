@@ -513,14 +513,14 @@ void Opener::take_opened() {
     later_.erase(later_.begin());
     const std::string& name = done->name;
     if (!read || (!read->bytes && read->bytes.error().empty())) {
-      app.notify_fmt(i18n::t("Couldn't open {name}: {e}"),
-                     {{"name", name},
-                      {"e", i18n::describe(folium_render::OpenError::unreadable(
-                                "reading it failed unexpectedly"))}});
+      app.notify("Couldn't open {name}: {e}",
+                 {{"name", name},
+                  {"e", i18n::describe(folium_render::OpenError::unreadable(
+                            "reading it failed unexpectedly"))}});
       continue;
     }
     if (!read->bytes) {
-      app.notify_fmt(i18n::t("Couldn't read {name}: {e}"), {{"name", name}, {"e", read->bytes.error()}});
+      app.notify("Couldn't read {name}: {e}", {{"name", name}, {"e", read->bytes.error()}});
       continue;
     }
     // The same file opened meanwhile by another way keeps its one tab.
@@ -536,7 +536,7 @@ void Opener::take_opened() {
     else
       shown = open_buffer_with_focus(name, done->path, std::move(*read->bytes), true);
     if (!shown) {
-      app.notify_fmt(i18n::t("Couldn't open {name}: {e}"), {{"name", name}, {"e", shown.error()}});
+      app.notify("Couldn't open {name}: {e}", {{"name", name}, {"e", shown.error()}});
       continue;
     }
     if (app.tabs.size() > tabs_before && done->stamp)
@@ -567,13 +567,13 @@ void Opener::open_path(const std::string& path) {
   const std::size_t tabs_before = app.tabs.size();
   auto bytes = files::read_document(path);
   if (!bytes) {
-    app.notify_fmt(i18n::t("Couldn't read {name}: {e}"), {{"name", name}, {"e", bytes.error()}});
+    app.notify("Couldn't read {name}: {e}", {{"name", name}, {"e", bytes.error()}});
     return;
   }
   app.document_requested = true;
   auto opened = open_buffer_with_focus(name, path, std::move(*bytes), true);
   if (!opened) {
-    app.notify_fmt(i18n::t("Couldn't open {name}: {e}"), {{"name", name}, {"e", opened.error()}});
+    app.notify("Couldn't open {name}: {e}", {{"name", name}, {"e", opened.error()}});
     return;
   }
   if (app.tabs.size() > tabs_before && stamp)
@@ -810,7 +810,7 @@ void Opener::create_blank() {
   if (auto opened =
           open_created_bytes("Untitled.pdf", created_text(app.session.create_blank(612, 792, 1)));
       !opened)
-    app.notify_fmt("Couldn't create a PDF: {e}", {{"e", opened.error()}});
+    app.notify("Couldn't create a PDF: {e}", {{"e", opened.error()}});
 }
 
 void Opener::create_from_clipboard() {
@@ -823,9 +823,9 @@ void Opener::create_from_clipboard() {
     if (!folium_cos::utf8::trim_white_space(text).empty())
       content = create_ui::ClipContent{create_ui::ClipContent::Text{std::move(text)}};
   }
-  if (!content) return app.notify_tr("The clipboard has no image or text");
+  if (!content) return app.notify("The clipboard has no image or text");
   if (auto failed = create_from_clip(std::move(*content)))
-    app.notify_fmt("Couldn't create a PDF: {e}", {{"e", *failed}});
+    app.notify("Couldn't create a PDF: {e}", {{"e", *failed}});
 }
 
 std::optional<std::string> Opener::create_from_clip(create_ui::ClipContent content) {
@@ -863,9 +863,8 @@ void Opener::create_from_images_dialog() {
                   for (const auto& path : paths) {
                     auto bytes = files::read_regular(path);
                     if (!bytes) {
-                      app.notify_fmt(
-                          "Couldn't read {name}: {e}",
-                          {{"name", files::display_name(path, path)}, {"e", bytes.error()}});
+                      app.notify("Couldn't read {name}: {e}",
+                                 {{"name", files::display_name(path, path)}, {"e", bytes.error()}});
                       return;
                     }
                     files.emplace_back(file_name_of(path), std::move(*bytes));
@@ -882,11 +881,13 @@ void Opener::begin_image_import(std::vector<create_ui::ImageFile> files) {
   }
 }
 
-std::optional<std::string> Opener::begin_image_import_paths(const std::vector<std::string>& paths) {
+std::optional<i18n::Text> Opener::begin_image_import_paths(const std::vector<std::string>& paths) {
   std::vector<create_ui::ImageFile> files;
   for (const auto& path : paths) {
     auto bytes = files::read_regular(path);
-    if (!bytes) return "Couldn't read " + files::display_name(path, path) + ": " + bytes.error();
+    if (!bytes)
+      return i18n::Text::filled("Couldn't read {name}: {e}",
+                                {{"name", files::display_name(path, path)}, {"e", bytes.error()}});
     files.emplace_back(file_name_of(path), std::move(*bytes));
   }
   begin_image_import(std::move(files));
@@ -900,7 +901,7 @@ void Opener::create_from_images_with_resolution(std::vector<create_ui::ImageFile
   auto made = app.session.create_from_images_with_resolution(files, dpi);
   files.clear();
   if (auto opened = open_created_bytes(name, created_text(std::move(made))); !opened)
-    app.notify_fmt("Couldn't create a PDF: {e}", {{"e", opened.error()}});
+    app.notify("Couldn't create a PDF: {e}", {{"e", opened.error()}});
 }
 
 namespace create_ui {
@@ -973,11 +974,11 @@ void convert_to_folder(FoliumApp& app, std::vector<std::string> paths) {
           ++written;
         }
         if (written > 0)
-          app.notify_fmt("Wrote {n} files to {dir}", {{"n", std::to_string(written)}, {"dir", folder}});
+          app.notify("Wrote {n} files to {dir}", {{"n", std::to_string(written)}, {"dir", folder}});
         if (!left_out.empty()) {
           std::string names;
           for (const auto& entry : left_out) names += (names.empty() ? "" : ", ") + entry;
-          app.notify_fmt("Left out: {names}", {{"names", names}});
+          app.notify("Left out: {names}", {{"names", names}});
         }
       });
 }
@@ -989,7 +990,8 @@ void create_pdf_from_files(FoliumApp& app, const std::vector<std::string>& paths
   std::string left_out;
   for (const auto& path : paths) {
     auto [name, bytes] = files::read_named(path);
-    if (!bytes) return app.notify_fmt("Couldn't read {name}: {e}", {{"name", name}, {"e", bytes.error()}});
+    if (!bytes)
+      return app.notify("Couldn't read {name}: {e}", {{"name", name}, {"e", bytes.error()}});
     auto converted = app.session.convert_to_pdf(name, folium_cos::bytes::make_buffer(std::move(*bytes)));
     if (!converted) {
       left_out += (left_out.empty() ? "" : ", ") + name;
@@ -999,38 +1001,40 @@ void create_pdf_from_files(FoliumApp& app, const std::vector<std::string>& paths
     const std::size_t dot = name.rfind('.');
     const std::string part = dot == std::string::npos ? name : name.substr(0, dot);
     auto source = folium_engine::open_source_with(part, converted->bytes, std::nullopt, app.session.features);
-    if (!source) return app.notify_fmt("Couldn't create a PDF: {e}", {{"e", i18n::describe(source.error())}});
+    if (!source)
+      return app.notify("Couldn't create a PDF: {e}", {{"e", i18n::describe(source.error())}});
     if (auto ok = combiner.add(part, *source, std::nullopt); !ok)
-      return app.notify_fmt("Couldn't create a PDF: {e}", {{"e", i18n::describe(ok.error())}});
+      return app.notify("Couldn't create a PDF: {e}", {{"e", i18n::describe(ok.error())}});
   }
   if (added == 0)
-    return app.notify_tr("None of those files can be made into a PDF; use PDFs, images or .txt files");
+    return app.notify("None of those files can be made into a PDF; use PDFs, images or .txt files");
   auto combined = std::move(combiner).finish();
-  if (!combined) return app.notify_fmt("Couldn't create a PDF: {e}", {{"e", i18n::describe(combined.error())}});
+  if (!combined)
+    return app.notify("Couldn't create a PDF: {e}", {{"e", i18n::describe(combined.error())}});
   auto bytes = app.session.write_new(*combined);
-  if (!bytes) return app.notify_fmt("Couldn't create a PDF: {e}", {{"e", i18n::describe(bytes.error())}});
+  if (!bytes)
+    return app.notify("Couldn't create a PDF: {e}", {{"e", i18n::describe(bytes.error())}});
   const std::size_t tabs = app.tabs.size();
   if (auto opened = app.opener->open_created_bytes("Combined.pdf", std::move(*bytes)); !opened)
-    return app.notify_fmt("Couldn't open the result: {e}", {{"e", opened.error()}});
+    return app.notify("Couldn't open the result: {e}", {{"e", opened.error()}});
   if (left_out.empty())
-    app.notify_fmt("Created a PDF from {n} files", {{"n", std::to_string(added)}});
+    app.notify("Created a PDF from {n} files", {{"n", std::to_string(added)}});
   else
-    app.notify_fmt("Created a PDF from {n} files; left out: {names}",
-                   {{"n", std::to_string(added)}, {"names", left_out}});
+    app.notify("Created a PDF from {n} files; left out: {names}",
+               {{"n", std::to_string(added)}, {"names", left_out}});
   if (app.tabs.size() > tabs && app.active_tab && *app.active_tab < app.tabs.size())
     app.tabs[*app.active_tab]->view.organize_grid = true;
 }
 
 }  // namespace create_ui
 
-void Opener::open_created(std::string name, folium_cos::bytes::Buffer bytes,
-                          std::string_view message) {
+void Opener::open_created(std::string name, folium_cos::bytes::Buffer bytes, i18n::Text message) {
   auto opened = open_created_bytes(std::move(name), std::move(bytes));
   if (!opened) {
-    app.notify_fmt(i18n::t("Couldn't open the result: {e}"), {{"e", opened.error()}});
+    app.notify("Couldn't open the result: {e}", {{"e", opened.error()}});
     return;
   }
-  app.notify_tr(message);
+  app.notify(std::move(message));
 }
 
 std::string FoliumApp::window_title() const {

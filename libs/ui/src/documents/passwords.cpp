@@ -33,8 +33,7 @@ void Passwords::submit_password(std::optional<std::string> answer) {
   auto opened =
       app.opener->try_open(prompt.name, prompt.path, prompt.bytes, std::move(answer), prompt.focus);
   if (!opened) {
-    app.notify_fmt(i18n::t("Couldn't open {name}: {e}"),
-                   {{"name", prompt.name}, {"e", opened.error()}});
+    app.notify("Couldn't open {name}: {e}", {{"name", prompt.name}, {"e", opened.error()}});
     return;
   }
   if (app.password_prompt) {
@@ -82,7 +81,7 @@ void Passwords::submit_unlock(std::optional<std::string> answer) {
     if (prompt.command && tab && app.tabs[*tab]->view.doc == prompt.doc)
       (void)app.execute(*prompt.command);
     else
-      app.notify_tr("Restrictions lifted");
+      app.notify("Restrictions lifted");
     return;
   }
   if (unlocked.error().kind() == folium_engine::EditError::Kind::WrongPassword) {
@@ -91,8 +90,8 @@ void Passwords::submit_unlock(std::optional<std::string> answer) {
     unlock_prompt = std::move(prompt);
     return;
   }
-  app.notify_fmt(i18n::t("Couldn't unlock {name}: {e}"),
-                 {{"name", prompt.name}, {"e", i18n::describe(unlocked.error())}});
+  app.notify("Couldn't unlock {name}: {e}",
+             {{"name", prompt.name}, {"e", i18n::describe(unlocked.error())}});
 }
 
 }  // namespace folium_ui

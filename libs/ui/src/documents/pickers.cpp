@@ -128,7 +128,7 @@ bool FileDialogs::accept_request(pickers::PickTarget target, AskKind kind,
                                  const FileDialogRequest& request, pickers::Continuation then,
                                  pickers::WorkerStep step) {
   if (pickers.busy->exchange(true)) {
-    app.notify_tr(kBusy);
+    app.notify(kBusy);
     return false;
   }
   auto started =
@@ -136,7 +136,7 @@ bool FileDialogs::accept_request(pickers::PickTarget target, AskKind kind,
                                      app.update_check.waker, std::move(step));
   if (!started) {
     pickers.busy->store(false);
-    app.notify_tr(kNoPicker);
+    app.notify(kNoPicker);
     return false;
   }
   return true;
@@ -165,7 +165,7 @@ void FileDialogs::use_picked_paths(pickers::PickFor purpose, std::vector<std::st
     for (const auto& path : paths) {
       auto [name, bytes] = files::read_named(path);
       if (!bytes) {
-        app.notify_fmt("Couldn't read {name}: {e}", {{"name", name}, {"e", bytes.error()}});
+        app.notify("Couldn't read {name}: {e}", {{"name", name}, {"e", bytes.error()}});
         return;
       }
       read.emplace_back(std::move(name),
@@ -262,7 +262,7 @@ bool FileDialogs::still_pick_target(const pickers::PickTarget& target) {
     }
   }
   if (!holds)
-    app.notify_tr("The document changed while you were choosing a file, so nothing was changed.");
+    app.notify("The document changed while you were choosing a file, so nothing was changed.");
   return holds;
 }
 
@@ -270,7 +270,7 @@ void FileDialogs::take_file_dialog_results() {
   for (auto& answer : pickers.take()) {
     pickers.busy->store(false);
     if (answer.failed) {
-      app.notify_tr(kNoPicker);
+      app.notify(kNoPicker);
       continue;
     }
     if (answer.paths.empty()) continue;
@@ -280,10 +280,9 @@ void FileDialogs::take_file_dialog_results() {
       answer.then(app, std::move(answer.paths));
     } catch (const std::exception& e) {
       const std::string m = *e.what() != '\0' ? e.what() : "unknown error";
-      app.notify_fmt("That didn't work: an internal error stopped it ({m}).", {{"m", m}});
+      app.notify("That didn't work: an internal error stopped it ({m}).", {{"m", m}});
     } catch (...) {
-      app.notify_fmt("That didn't work: an internal error stopped it ({m}).",
-                     {{"m", "unknown error"}});
+      app.notify("That didn't work: an internal error stopped it ({m}).", {{"m", "unknown error"}});
     }
   }
 }

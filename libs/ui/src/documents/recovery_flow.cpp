@@ -106,7 +106,7 @@ void RecoveryService::recover(const std::vector<std::string>& keys) {
     const recovery::RecoveryMeta meta = *found;
     auto bytes = store->read(key);
     if (!bytes) {
-      app.notify_fmt("Couldn't recover {name}: {e}",
+      app.notify("Couldn't recover {name}: {e}",
                  {{"name", meta.name}, {"e", bytes.error().message()}});
       continue;
     }
@@ -115,7 +115,7 @@ void RecoveryService::recover(const std::vector<std::string>& keys) {
     auto opened =
         app.opener->open_bytes_with_focus(meta.name, std::nullopt, std::move(*bytes), true);
     if (!opened) {
-      app.notify_fmt("Couldn't recover {name}: {e}", {{"name", meta.name}, {"e", opened.error()}});
+      app.notify("Couldn't recover {name}: {e}", {{"name", meta.name}, {"e", opened.error()}});
       continue;
     }
     // An open that succeeded without a new tab is waiting for the copy's password.

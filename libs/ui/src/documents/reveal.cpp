@@ -96,16 +96,16 @@ void Revealer::reveal(const std::string& path) {
   std::error_code ec;
   const fs::path absolute = fs::absolute(fs::u8path(path), ec);
   if (ec) {
-    app.notify_error(ec.message());
+    app.notify(tab_context::kRevealFailed);
     return;
   }
   const bool exists = fs::exists(absolute, ec);
   if (ec) {
-    app.notify_error(ec.message());
+    app.notify(tab_context::kRevealFailed);
     return;
   }
   if (!exists) {
-    app.notify_tr("The file no longer exists");
+    app.notify("The file no longer exists");
     return;
   }
   auto spawner = reveal_spawner ? reveal_spawner
@@ -114,7 +114,7 @@ void Revealer::reveal(const std::string& path) {
       "folium-reveal", [spawner = std::move(spawner), target = absolute.string()](
                            const folium_engine::jobs::Token&) { return spawner(target); });
   if (!started) {
-    app.notify_tr(tab_context::kRevealFailed);  // no thread for the file manager
+    app.notify(tab_context::kRevealFailed);  // no thread for the file manager
     return;
   }
   reveal_slot = std::move(*started);
@@ -131,7 +131,8 @@ void Revealer::poll_reveal() {
     return;
   }
   reveal_slot.reset();
-  if (!*answer) app.notify_error(std::string(i18n::t(answer->error())));
+  // The spawner answers only why the file manager could not show it.
+  if (!*answer) app.notify(tab_context::kRevealFailed);
 }
 
 // ---- Installed fonts ----

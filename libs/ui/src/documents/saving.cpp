@@ -75,7 +75,7 @@ bool saving::save_view(FoliumApp& app, std::size_t tab, bool save_as) {
 
 bool saving::save_doc_to(FoliumApp& app, folium_engine::DocId id, const std::string& path) {
   if (is_xml_extension(path)) {
-    app.notify_tr(
+    app.notify(
         "Em hipótese alguma o sistema salva sobre um arquivo XML. Por favor, escolha um nome com "
         "extensão .pdf.");
     return false;
@@ -107,32 +107,30 @@ bool saving::save_doc_to(FoliumApp& app, folium_engine::DocId id, const std::str
   }
   const auto* doc = app.session.get(id);
   if (doc == nullptr) {
-    app.notify_tr("The document was closed before it could be saved.");
+    app.notify("The document was closed before it could be saved.");
     return false;
   }
   // The file already holds an unchanged document: writing it again would only move its
   // modification time, which backups and file watchers take for a change.
   if (!doc->modified && doc->path == path) {
-    app.notify_fmt(i18n::t("Saved {name}"), {{"name", file_name_or_path(path)}});
+    app.notify("Saved {name}", {{"name", file_name_or_path(path)}});
     return true;
   }
   auto bytes = app.session.save_bytes(id);
   if (!bytes) {
-    app.notify_fmt(i18n::t("Couldn't save {name}: {e}"),
-                   {{"name", doc->display_name()}, {"e", i18n::describe(bytes.error())}});
+    app.notify("Couldn't save {name}: {e}",
+               {{"name", doc->display_name()}, {"e", i18n::describe(bytes.error())}});
     return false;
   }
   const auto& data = **bytes;
   if (auto written = editing::write_atomically(path, data); !written) {
-    app.notify_fmt(i18n::t("Couldn't save {name}: {e}"),
-                   {{"name", path}, {"e", written.error().text}});
+    app.notify("Couldn't save {name}: {e}", {{"name", path}, {"e", written.error().text}});
     return false;
   }
   // Our own write is not a change from outside.
   file_watch::known_now(app.known_stamps, id, path);
   if (auto saved = app.session.mark_saved(id, *bytes, path); !saved) {
-    app.notify_fmt(i18n::t("Saved, but reopening failed: {e}"),
-                   {{"e", i18n::describe(saved.error())}});
+    app.notify("Saved, but reopening failed: {e}", {{"e", i18n::describe(saved.error())}});
     return false;
   }
   app.recovery->forget(id);
@@ -143,7 +141,7 @@ bool saving::save_doc_to(FoliumApp& app, folium_engine::DocId id, const std::str
         break;
       }
   }
-  app.notify_fmt(i18n::t("Saved {name}"), {{"name", file_name_or_path(path)}});
+  app.notify("Saved {name}", {{"name", file_name_or_path(path)}});
   return true;
 }
 
@@ -162,25 +160,22 @@ void saving::write_files_then(FoliumApp& app, const std::vector<closing::OutFile
     // A name is one file inside the folder: a separator or ".." would write elsewhere.
     if (file.name.empty() || file.name == "." || file.name == ".." ||
         file.name.find('/') != std::string::npos) {
-      app.notify_fmt(
-          i18n::t("Couldn't write {name}: {e}"),
-          {{"name", file.name}, {"e", std::string(i18n::t("the file name is not valid"))}});
+      app.notify("Couldn't write {name}: {e}",
+                 {{"name", file.name}, {"e", std::string(i18n::t("the file name is not valid"))}});
       return;
     }
     const std::string target = (std::filesystem::path(folder) / file.name).string();
     const std::span<const std::uint8_t> data =
         file.contents ? file.contents->span() : std::span<const std::uint8_t>{};
     if (auto written = editing::write_atomically(target, data); !written) {
-      app.notify_fmt(i18n::t("Couldn't write {name}: {e}"),
-                     {{"name", file.name}, {"e", written.error().text}});
+      app.notify("Couldn't write {name}: {e}", {{"name", file.name}, {"e", written.error().text}});
       return;
     }
   }
   if (files.size() == 1)
-    app.notify_fmt(i18n::t("Wrote 1 file to {dir}"), {{"dir", folder}});
+    app.notify("Wrote 1 file to {dir}", {{"dir", folder}});
   else
-    app.notify_fmt(i18n::t("Wrote {n} files to {dir}"),
-                   {{"n", std::to_string(files.size())}, {"dir", folder}});
+    app.notify("Wrote {n} files to {dir}", {{"n", std::to_string(files.size())}, {"dir", folder}});
 }
 
 }  // namespace folium_ui

@@ -114,7 +114,7 @@ void carry_out_request(FoliumApp& app, canvas::DocView& view, const ImageRequest
   if (request.kind == Kind::SaveAs) {
     auto file = folium_engine::page_image_file(*doc, features, page, request.index);
     if (!file) {
-      app.notify_fmt("Couldn't save the image: {e}", {{"e", file.error()}});
+      app.notify("Couldn't save the image: {e}", {{"e", file.error()}});
       return;
     }
     const std::string name = saved_image_name(request.page, request.index, file->extension);
@@ -126,7 +126,7 @@ void carry_out_request(FoliumApp& app, canvas::DocView& view, const ImageRequest
   if (request.kind == Kind::Copy) {
     auto pixels = folium_engine::page_image_rgba(*doc, features, page, request.index);
     if (!pixels) {
-      app.notify_fmt("Couldn't copy the image: {e}", {{"e", pixels.error()}});
+      app.notify("Couldn't copy the image: {e}", {{"e", pixels.error()}});
       return;
     }
     const std::uint32_t w = pixels->width, h = pixels->height;
@@ -135,16 +135,16 @@ void carry_out_request(FoliumApp& app, canvas::DocView& view, const ImageRequest
                       : std::expected<void, std::string>(std::unexpected(
                             std::string(i18n::t("pictures can't be put on the clipboard here"))));
     if (!copied) {
-      app.notify_fmt("Couldn't copy the image: {e}", {{"e", copied.error()}});
+      app.notify("Couldn't copy the image: {e}", {{"e", copied.error()}});
       return;
     }
-    app.notify_fmt("The image has been copied ({w} \u00d7 {h} pixels)",
-                   {{"w", std::to_string(w)}, {"h", std::to_string(h)}});
+    app.notify("The image has been copied ({w} \u00d7 {h} pixels)",
+               {{"w", std::to_string(w)}, {"h", std::to_string(h)}});
     return;
   }
   auto file = folium_engine::page_image_copy_file(*doc, features, page, request.index);
   if (!file) {
-    app.notify_fmt("Couldn't copy the image: {e}", {{"e", file.error()}});
+    app.notify("Couldn't copy the image: {e}", {{"e", file.error()}});
     return;
   }
   const std::string extension = file->extension;
@@ -153,10 +153,10 @@ void carry_out_request(FoliumApp& app, canvas::DocView& view, const ImageRequest
                     : std::expected<void, std::string>(std::unexpected(
                           std::string(i18n::t("pictures can't be put on the clipboard here"))));
   if (!copied) {
-    app.notify_fmt("Couldn't copy the image: {e}", {{"e", copied.error()}});
+    app.notify("Couldn't copy the image: {e}", {{"e", copied.error()}});
     return;
   }
-  app.notify_fmt("The image has been copied as a {ext} file", {{"ext", extension}});
+  app.notify("The image has been copied as a {ext} file", {{"ext", extension}});
 }
 
 }  // namespace folium_ui::edit_text_ui

@@ -393,8 +393,7 @@ void load_font_file(FoliumApp& app, std::size_t page, const std::string& path) {
     const std::string why = read.error().too_large
                                 ? std::string(i18n::t("the font file is larger than 16 MiB"))
                                 : read.error().text;
-    app.notify_fmt(i18n::t("{label} failed: {e}"),
-                   {{"label", i18n::edit_label(label)}, {"e", why}});
+    app.notify("{label} failed: {e}", {{"label", i18n::edit_label(label)}, {"e", why}});
     return;
   }
   (void)app.apply_edit(

@@ -171,7 +171,7 @@ void launch(FoliumApp& app, ExportJob job, const std::string& folder) {
         return true;
       });
   if (!started) {
-    app.notify_error(stopped(started.error()));
+    app.notify("Export stopped: {e}", {{"e", started.error()}});
     return;
   }
   // An earlier job still writes into its own slot, which nobody reads any more.
@@ -187,7 +187,7 @@ void start_export(FoliumApp& app, Dialog::ExportPage kind) {
   // Page images, text and pictures copy the content out as much as copying does.
   if (const auto security = doc->security_summary();
       security && !security->full_access && (security->permissions & 16u) == 0) {
-    app.notify_tr(i18n::en("The document's security settings don't allow exporting its content"));
+    app.notify("The document's security settings don't allow exporting its content");
     return;
   }
   const ExportOptions& options = app.printing->export_options;

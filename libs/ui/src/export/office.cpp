@@ -12,6 +12,7 @@
 #include "folium/ui/documents/atomic_write.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/export/export_ui.hpp"
+#include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"
 
 namespace folium_ui::export_ui {
@@ -33,10 +34,9 @@ std::string file_stem(std::string_view name) {
 
 void write_office(FoliumApp& app, std::span<const std::uint8_t> bytes, const std::string& path) {
   if (auto written = editing::write_atomically(path, bytes); !written)
-    app.notify_fmt(i18n::en("Couldn't write {name}: {e}"),
-                   {{"name", path}, {"e", written.error().text}});
+    app.notify("Couldn't write {name}: {e}", {{"name", path}, {"e", written.error().text}});
   else
-    app.notify_fmt(i18n::en("Exported to {path}"), {{"path", path}});
+    app.notify("Exported to {path}", {{"path", path}});
 }
 
 void export_office_dialog(FoliumApp& app, std::uint8_t format) {
@@ -50,7 +50,7 @@ void export_office_dialog(FoliumApp& app, std::uint8_t format) {
   const std::string_view extension = office_extension(format);
   auto built = doc->export_office(format);
   if (!built) {
-    app.notify_error(std::move(built.error()));
+    app.notify_error(folium_engine::EditError::failed(std::move(built.error())));
     return;
   }
   auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(*built));

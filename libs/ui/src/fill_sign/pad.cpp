@@ -16,6 +16,7 @@
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/dialogs/registry.hpp"
 #include "folium/ui/fill_sign/fill_sign.hpp"
+#include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fields.hpp"
 #include "folium/ui/look/fonts.hpp"
@@ -357,7 +358,7 @@ void take(FoliumApp& app, std::uint32_t page, PageInputResult result) {
   } else if (std::holds_alternative<NeedInitials>(result)) {
     open_pad(app, true, false);
   } else if (auto* message = std::get_if<Message>(&result)) {
-    app.notify_error(std::move(message->text));
+    app.notify_error(folium_engine::EditError::failed(std::move(message->text)));
   }
 }
 

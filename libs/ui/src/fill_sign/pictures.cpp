@@ -92,7 +92,7 @@ void use_signature_image(FoliumApp& app, std::expected<SignatureImage, std::stri
     else image = std::move(*cleared);
   }
   if (!image) {
-    app.notify_fmt("Couldn't import the signature image: {e}", {{"e", image.error()}});
+    app.notify("Couldn't import the signature image: {e}", {{"e", image.error()}});
     return;
   }
   app.signing->sig_draft.image = std::move(*image);
@@ -101,7 +101,7 @@ void use_signature_image(FoliumApp& app, std::expected<SignatureImage, std::stri
 
 void use_signature_photo(FoliumApp& app, std::expected<SignaturePhoto, std::string> photo) {
   if (!photo) {
-    app.notify_fmt("Couldn't use the photo: {e}", {{"e", photo.error()}});
+    app.notify("Couldn't use the photo: {e}", {{"e", photo.error()}});
     return;
   }
   // The proposal turned upright when it stands more than twice as tall as wide, else

@@ -39,7 +39,7 @@ void FiscalViewer::open_path(const std::string& path) {
   const std::string name = files::display_name(path, "documento.xml");
   auto bytes = files::read_regular(path);
   if (!bytes) {
-    app.notify_fmt(i18n::t("Couldn't read {name}: {e}"), {{"name", name}, {"e", bytes.error()}});
+    app.notify("Couldn't read {name}: {e}", {{"name", name}, {"e", bytes.error()}});
     return;
   }
   static constexpr std::string_view kPdfHeader = "%PDF-";
@@ -48,10 +48,10 @@ void FiscalViewer::open_path(const std::string& path) {
     auto opened = app.opener->open_bytes_with_focus(xml_stem(name) + ".pdf", std::nullopt,
                                                     std::move(*bytes), true);
     if (!opened) {
-      app.notify_fmt(i18n::t("Couldn't open {name}: {e}"), {{"name", name}, {"e", opened.error()}});
+      app.notify("Couldn't open {name}: {e}", {{"name", name}, {"e", opened.error()}});
       return;
     }
-    app.notify_tr(
+    app.notify(
         "O arquivo possui extensão .xml mas contém dados em formato PDF. Ele foi aberto no "
         "visualizador.");
     return;
@@ -64,8 +64,7 @@ bool FiscalViewer::open_content(const std::string& name, std::string_view text) 
   auto pdf = state.nfe ? danfe_pdf::generate_danfe_pdf(*state.nfe)
                            : danfe_pdf::generate_generic_xml_report(name, state.content);
   if (!pdf) {
-    app.notify_fmt(i18n::t("Erro ao gerar visualização de impressão: {e}"),
-               {{"e", i18n::describe(pdf.error())}});
+    app.notify("Erro ao gerar visualização de impressão: {e}", {{"e", i18n::describe(pdf.error())}});
     return false;
   }
   const std::string tab =
@@ -73,7 +72,7 @@ bool FiscalViewer::open_content(const std::string& name, std::string_view text) 
   app.document_requested = true;
   auto opened = app.opener->open_bytes_with_focus(tab, std::nullopt, std::move(*pdf), true);
   if (!opened) {
-    app.notify_fmt(i18n::t("Couldn't open {name}: {e}"), {{"name", name}, {"e", opened.error()}});
+    app.notify("Couldn't open {name}: {e}", {{"name", name}, {"e", opened.error()}});
     return false;
   }
   // The file's data comes up first; the viewer's print-layout button or the tab strip's

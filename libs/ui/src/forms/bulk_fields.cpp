@@ -152,14 +152,14 @@ std::string_view font_name(FieldFont font) {
   return i18n::en("Helvetica");
 }
 
-std::expected<Draft, std::string> Draft::create(const folium_engine::Document& doc,
-                                                std::vector<std::string> names) {
+std::expected<Draft, i18n::Text> Draft::create(const folium_engine::Document& doc,
+                                               std::vector<std::string> names) {
   const auto index = by_name(doc);
   std::vector<const Field*> fields;
   fields.reserve(names.size());
   for (const std::string& name : names) {
     const Field* f = find(index, name);
-    if (f == nullptr) return std::unexpected(std::string(kNotFound));
+    if (f == nullptr) return std::unexpected(i18n::Text(kNotFound));
     fields.push_back(f);
   }
   std::vector<author::Look> looks;
@@ -169,10 +169,10 @@ std::expected<Draft, std::string> Draft::create(const folium_engine::Document& d
         std::any_of(f->widgets.begin(), f->widgets.end(), [](const auto& w) { return w.page.has_value(); });
     std::optional<author::Look> look;
     if (on_page && doc.editor) look = folium_engine::Document::Q::standard().field_look(doc.editor->store, *f);
-    if (!look) return std::unexpected(std::string(kNoWidget));
+    if (!look) return std::unexpected(i18n::Text(kNoWidget));
     looks.push_back(*look);
   }
-  if (fields.size() < 2) return std::unexpected(std::string(kNotFound));
+  if (fields.size() < 2) return std::unexpected(i18n::Text(kNotFound));
 
   Draft d;
   d.all_text = d.all_choice = d.all_checks = d.has_text = true;

@@ -37,7 +37,7 @@ std::vector<std::string> selected_fields(const Fields& fields, const std::vector
 }
 
 void not_built(FoliumApp& app, std::string_view what) {
-  app.notify_fmt(i18n::t("{what} is not built yet"), {{"what", i18n::t(what)}});
+  app.notify("{what} is not built yet", {{"what", i18n::t(what)}});
 }
 
 }  // namespace
@@ -54,13 +54,13 @@ void run_button(FoliumApp& app, canvas::DocView& view) {
     using K = ButtonRefusal::Kind;
     switch (refusal->kind) {
       case K::NotFillable:
-        app.notify_tr(i18n::en("The document's security settings don't allow filling in form fields"));
+        app.notify("The document's security settings don't allow filling in form fields");
         break;
       case K::ReadOnly:
-        app.notify_fmt(i18n::en("{name} is read-only"), {{"name", refusal->name}});
+        app.notify("{name} is read-only", {{"name", refusal->name}});
         break;
       case K::NoAction:
-        app.notify_fmt(i18n::en("{name} has no action"), {{"name", refusal->name}});
+        app.notify("{name} has no action", {{"name", refusal->name}});
         break;
     }
   }
@@ -96,8 +96,8 @@ void run_button(FoliumApp& app, canvas::DocView& view) {
           else if (a.name == "LastPage")
             view.go_to_page(last);
           else
-            app.notify_fmt(i18n::en("{name}: the {other} action isn't supported yet"),
-                           {{"name", name}, {"other", a.name}});
+            app.notify("{name}: the {other} action isn't supported yet",
+                       {{"name", name}, {"other", a.name}});
         } else if constexpr (std::is_same_v<T, ButtonAction::Uri>) {
           // Checked, and asked about, before anything is opened.
           document_links::request_document_url(app, a.address, LinkSource::Button);
@@ -125,11 +125,12 @@ void run_button(FoliumApp& app, canvas::DocView& view) {
             view.invalidate_content();
         } else if constexpr (std::is_same_v<T, ButtonAction::Alert>) {
           // The document's own words: not a catalogue text.
-          app.notify_error(a.message);
+          app.notify(i18n::Text::quoting(a.message));
         } else if constexpr (std::is_same_v<T, ButtonAction::Submit>) {
-          app.notify_fmt(i18n::en("{name} submits the form to {url}; Folium doesn't send form "
-                                  "data. Save the document to keep your entries."),
-                         {{"name", name}, {"url", a.target}});
+          app.notify(
+              "{name} submits the form to {url}; Folium doesn't send form "
+              "data. Save the document to keep your entries.",
+              {{"name", name}, {"url", a.target}});
         } else if constexpr (std::is_same_v<T, ButtonAction::ImportIcon>) {
           content_ui::choose_field_image(app, name);
         } else {

@@ -33,8 +33,8 @@ bool prepare::start_field_tool(FoliumApp& app, std::string_view command) {
   app.pointer.tool = PointerTool::Other;
   modes::select_tool(app, "form");
   if (const auto tab = app.active_document()) app.tabs[*tab]->view.drop_form_focus();
-  app.notify_fmt("Click on the page to add a {tool}, or drag to set its size",
-                 {{"tool", i18n::in_sentence(i18n::t(tool->notice_name()))}});
+  app.notify("Click on the page to add a {tool}, or drag to set its size",
+             {{"tool", i18n::in_sentence(i18n::t(tool->notice_name()))}});
   return true;
 }
 
@@ -57,12 +57,12 @@ void FieldDrafts::open(const std::string& name, std::size_t widget) {
   if (selected.size() > 1 && std::find(selected.begin(), selected.end(), name) != selected.end()) {
     const folium_engine::Document* doc = app.session.get(view.doc);
     if (doc == nullptr) {
-      app.notify_tr("The document is no longer open.");
+      app.notify("The document is no longer open.");
       return;
     }
     auto draft = bulk_fields::Draft::create(*doc, selected);
     if (!draft) {
-      app.notify_tr(draft.error());
+      app.notify(std::move(draft.error()));
       return;
     }
     this->field.reset();
@@ -102,12 +102,12 @@ void FieldDrafts::apply() {
   field.reset();
   // The edit is for the document the dialog showed, or for none.
   if (!draft.doc || app.session.get(*draft.doc) == nullptr) {
-    app.notify_tr("The document is no longer open.");
+    app.notify("The document is no longer open.");
     return;
   }
   const auto tab = app.active_document();
   if (!tab || app.tabs[*tab]->view.doc != *draft.doc) {
-    app.notify_tr("The document changed while you were editing field properties.");
+    app.notify("The document changed while you were editing field properties.");
     return;
   }
   auto props = draft.props();

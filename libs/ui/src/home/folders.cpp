@@ -278,23 +278,23 @@ void PinnedFolders::pin(std::string_view text) {
   auto& pins = state;
   const auto path = folders_ui::clean(text);
   if (!path) {
-    app.notify_tr(i18n::en("Choose a folder on this computer to pin"));
+    app.notify("Choose a folder on this computer to pin");
     return;
   }
   const std::string name = folders_ui::folder_name(*path);
   // The duplicate comes before the limit: re-pinning one of eight names it.
   if (std::ranges::find(pins.folders, *path) != pins.folders.end()) {
-    app.notify_fmt(i18n::t("{folder} is already pinned to Home"), {{"folder", name}});
+    app.notify("{folder} is already pinned to Home", {{"folder", name}});
     return;
   }
   if (pins.folders.size() >= folders_ui::kMaxPinned) {
-    app.notify_fmt(i18n::t("You can pin up to {n} folders. Unpin one first."),
+    app.notify("You can pin up to {n} folders. Unpin one first.",
                {{"n", std::to_string(folders_ui::kMaxPinned)}});
     return;
   }
   pins.folders.push_back(*path);
   pins.dirty = true;
-  app.notify_fmt(i18n::t("Pinned {folder} to Home"), {{"folder", name}});
+  app.notify("Pinned {folder} to Home", {{"folder", name}});
 }
 
 void PinnedFolders::unpin(std::string_view path) {

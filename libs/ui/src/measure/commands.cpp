@@ -16,6 +16,7 @@
 #include "folium/ui/canvas/routing.hpp"
 #include "folium/ui/documents/atomic_write.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
+#include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/measure/measure_ui.hpp"
 
@@ -140,18 +141,18 @@ void export_csv(FoliumApp& app) {
   if (!tab || *tab >= app.tabs.size()) return;
   const folium_engine::Document* doc = app.session.get(app.tabs[*tab]->view.doc);
   if (doc == nullptr) {
-    app.notify_error(std::string("no such document"));
+    app.notify_error(folium_engine::EditError::no_such_document());
     return;
   }
   auto listing = doc->measurements(app.session.queries);
   if (!listing) {
-    app.notify_error(std::move(listing.error()));
+    app.notify_error(folium_engine::EditError::failed(std::move(listing.error())));
     return;
   }
   auto text = std::make_shared<const std::string>(folium_measure::csv(listing->measurements));
   if (!listing->unsupported.empty())
-    app.notify_fmt(i18n::en("{n} measurements use an unsupported format and are left out."),
-                   {{"n", std::to_string(listing->unsupported.size())}});
+    app.notify("{n} measurements use an unsupported format and are left out.",
+               {{"n", std::to_string(listing->unsupported.size())}});
   FileDialogRequest request;
   request.title = std::string(i18n::t("Export measurements as CSV"));
   request.file_name = "measurements.csv";
@@ -163,9 +164,9 @@ void export_csv(FoliumApp& app) {
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(text->data());
         if (auto written = editing::write_atomically(path, {bytes, text->size()});
             !written)
-          app.notify_error(written.error().text);
+          app.notify("Could not save: {e}", {{"e", written.error().text}});
         else
-          app.notify_tr(i18n::en("Saved measurements."));
+          app.notify("Saved measurements.");
       });
 }
 

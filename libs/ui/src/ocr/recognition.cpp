@@ -43,16 +43,16 @@ void TextRecognition::start() {
   const auto tab = app.active_document();
   if (!tab) return;
   if (progress) {
-    app.notify_tr(kRunning);
+    app.notify(kRunning);
     return;
   }
   const canvas::DocView& view = app.tabs[*tab]->view;
   const folium_engine::Document* document = app.session.get(view.doc);
   if (document == nullptr) return;
   if (!document->editor) {
-    app.notify_error(document->edit_error
-                         ? *document->edit_error
-                         : i18n::describe(folium_engine::EditError::cannot_edit("")));
+    // The reason the document is open for viewing only says it all.
+    app.notify_error(document->edit_error ? folium_engine::EditError::failed(*document->edit_error)
+                                          : folium_engine::EditError::cannot_edit(""));
     return;
   }
   ocr_ui::clamp_range(choices, document->info.pages.size());
@@ -88,7 +88,7 @@ void TextRecognition::use_paths(const std::vector<std::string>& paths) {
   for (const auto& path : paths) {
     auto bytes = files::read_regular(path);
     if (!bytes) {
-      app.notify_fmt("Couldn't read {name}: {e}", {{"name", name_of(path)}, {"e", bytes.error()}});
+      app.notify("Couldn't read {name}: {e}", {{"name", name_of(path)}, {"e", bytes.error()}});
       return;
     }
     files.push_back({name_of(path), std::move(*bytes)});
@@ -98,7 +98,7 @@ void TextRecognition::use_paths(const std::vector<std::string>& paths) {
 
 void TextRecognition::ocr_files(std::vector<actions_ui::InputFile> files) {
   if (files_progress) {
-    app.notify_tr(kRunning);
+    app.notify(kRunning);
     return;
   }
   FileDialogRequest request;
@@ -114,7 +114,7 @@ void TextRecognition::ocr_files(std::vector<actions_ui::InputFile> files) {
 void TextRecognition::ocr_files_into(std::vector<actions_ui::InputFile> files,
                                      std::filesystem::path folder, ocr_ui::OcrOptions options) {
   if (files_progress) {
-    app.notify_tr(kRunning);
+    app.notify(kRunning);
     return;
   }
   auto run = std::make_shared<actions_ui::SharedRun>();
@@ -163,10 +163,11 @@ void TextRecognition::poll() {
       files_progress.reset();
     } else if (message) {
       files_progress.reset();
-      app.notify_error(std::move(*message));
+      // The worker wrote its summary in the interface language it was given.
+      app.notify(i18n::Text::already_translated(std::move(*message)));
     } else if (ended && files_job_.valid()) {
       files_progress.reset();
-      app.notify_tr("Text recognition stopped before it finished.");
+      app.notify("Text recognition stopped before it finished.");
     } else {
       std::string text = progress_text(i18n::en("Recognizing text… file {d} of {t}"), done, total);
       shown = ProgressText{
@@ -194,7 +195,7 @@ void TextRecognition::poll() {
     } else if (result) {
       progress.reset();
       if (!*result) {
-        app.notify_error(std::move(result->error()));
+        app.notify_error(folium_engine::EditError::failed(std::move(result->error())));
       } else {
         const folium_engine::Document* document = app.session.get(doc);
         // A document closed since, or whose pages were added or taken away, gets nothing:
@@ -219,13 +220,14 @@ void TextRecognition::poll() {
                 tab->view.page_count = now->info.pages.size();
               }
             }
-            app.notify_error(ocr_ui::document_summary(*words, recognised, had_text));
+            app.notify(i18n::Text::already_translated(
+                ocr_ui::document_summary(*words, recognised, had_text)));
           }
         }
       }
     } else if (ended && job_.valid()) {
       progress.reset();
-      app.notify_tr("Text recognition stopped before it finished.");
+      app.notify("Text recognition stopped before it finished.");
     } else {
       std::string text = progress_text(i18n::en("Recognizing text… page {d} of {t}"), done, total);
       shown = ProgressText{

@@ -93,7 +93,7 @@ void register_page_commands(CommandRegistry& r) {
   r.add("page.crop", [](FoliumApp& a, canvas::DocView*) {
     canvas::choose_select(a);
     a.active_page_tool = PageTool::Crop;
-    a.notify_tr("Drag a rectangle on a page to crop it; double-click a page for Set Page Boxes");
+    a.notify("Drag a rectangle on a page to crop it; double-click a page for Set Page Boxes");
   });
   r.add("page.number", [](FoliumApp& a, canvas::DocView* v) { open_numbering(a, v); });
   r.add("page.insert",

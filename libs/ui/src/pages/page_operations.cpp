@@ -54,7 +54,7 @@ std::optional<std::size_t> view_index_of(const FoliumApp& app, folium_engine::Do
 void pages::insert_from_file_at(FoliumApp& app, std::optional<std::uint64_t> before) {
   const auto tab = app.active_document();
   if (!tab) {
-    app.notify_tr("Open a document first");
+    app.notify("Open a document first");
     return;
   }
   app.tabs[*tab]->view.insert_before = before;
@@ -105,7 +105,7 @@ void pages::insert_files(FoliumApp& app,
 
 void pages::replace_pages_dialog(FoliumApp& app) {
   if (!app.active_document()) {
-    app.notify_tr("Open a document first");
+    app.notify("Open a document first");
     return;
   }
   app.file_dialogs->pick_files(pickers::PickPurpose::ReplacePages, false);
@@ -114,8 +114,7 @@ void pages::replace_pages_dialog(FoliumApp& app) {
 void pages::start_replace(FoliumApp& app, std::string name, folium_cos::bytes::Buffer bytes) {
   auto count = app.session.page_count_of(name, bytes);
   if (!count) {
-    app.notify_fmt("Couldn't use {name}: {e}",
-                   {{"name", name}, {"e", i18n::describe(count.error())}});
+    app.notify("Couldn't use {name}: {e}", {{"name", name}, {"e", i18n::describe(count.error())}});
     return;
   }
   dialogs::ReplaceDraft draft;
@@ -193,15 +192,15 @@ void pages::extract_selection(FoliumApp& app) {
   if (!draft.separate) {
     auto bytes = app.session.extract(id, pages);
     if (!bytes) {
-      app.notify_fmt("Couldn't extract pages: {e}", {{"e", i18n::describe(bytes.error())}});
+      app.notify("Couldn't extract pages: {e}", {{"e", i18n::describe(bytes.error())}});
       return;
     }
-    const std::string message =
-        pages.size() == 1 ? std::string(i18n::t("Extracted 1 page"))
-                          : i18n::fmt(i18n::t("Extracted {n} pages"),
-                                      {{"n", std::to_string(pages.size())}});
+    i18n::Text message =
+        pages.size() == 1
+            ? i18n::Text("Extracted 1 page")
+            : i18n::Text::filled("Extracted {n} pages", {{"n", std::to_string(pages.size())}});
     app.opener->open_created(chosen ? stem + ".pdf" : base + " (extract).pdf", std::move(*bytes),
-                             message);
+                             std::move(message));
     if (delete_after) {
       if (const auto source = view_index_of(app, id)) {
         app.active_tab = *source;
@@ -216,7 +215,7 @@ void pages::extract_selection(FoliumApp& app) {
   for (std::size_t i = 0; i < pages.size(); ++i) {
     auto bytes = app.session.extract(id, {pages[i]});
     if (!bytes) {
-      app.notify_fmt("Couldn't extract pages: {e}", {{"e", i18n::describe(bytes.error())}});
+      app.notify("Couldn't extract pages: {e}", {{"e", i18n::describe(bytes.error())}});
       return;
     }
     out.push_back({names[i], std::move(*bytes)});
@@ -241,21 +240,19 @@ void pages::write_extracted(FoliumApp& app, const std::vector<closing::OutFile>&
     const std::span<const std::uint8_t> data =
         file.contents ? file.contents->span() : std::span<const std::uint8_t>{};
     if (auto written = editing::write_atomically(target, data); !written) {
-      app.notify_fmt("Couldn't write {name}: {e}",
-                     {{"name", file.name}, {"e", written.error().text}});
+      app.notify("Couldn't write {name}: {e}", {{"name", file.name}, {"e", written.error().text}});
       return;
     }
   }
   if (files.size() == 1)
-    app.notify_fmt("Wrote 1 file to {dir}", {{"dir", folder}});
+    app.notify("Wrote 1 file to {dir}", {{"dir", folder}});
   else
-    app.notify_fmt("Wrote {n} files to {dir}",
-                   {{"n", std::to_string(files.size())}, {"dir", folder}});
+    app.notify("Wrote {n} files to {dir}", {{"n", std::to_string(files.size())}, {"dir", folder}});
   if (!doc) return;
   const folium_engine::Document* now = app.session.get(*doc);
   const auto tab = app.active_document();
   if (now == nullptr || now->generation != changes || !tab || app.tabs[*tab]->view.doc != *doc) {
-    app.notify_tr(
+    app.notify(
         "The pages were extracted but not deleted, because the document changed while "
         "you were choosing a folder.");
     return;
@@ -294,7 +291,7 @@ void pages::split_active(FoliumApp& app, const dialogs::SplitPlan& plan) {
     }
   }
   if (!parts) {
-    app.notify_fmt("Couldn't split: {e}", {{"e", i18n::describe(parts.error())}});
+    app.notify("Couldn't split: {e}", {{"e", i18n::describe(parts.error())}});
     return;
   }
   std::vector<page_files::PartPages> ranges;
@@ -320,7 +317,7 @@ void pages::rotate_with_draft(FoliumApp& app) {
       dialogs::rotate_candidates(draft, doc->info.pages.size(), page_set(app.tabs[*tab]->view));
   auto pages = folium_engine::filter_pages(doc->info, candidates, draft.parity, draft.orientation);
   if (pages.empty()) {
-    app.notify_tr("No pages match those choices");
+    app.notify("No pages match those choices");
     return;
   }
   (void)app.apply_edit(Edit{Edit::RotatePages{std::move(pages), draft.angle}});

@@ -183,8 +183,7 @@ void panels::attachment_action(FoliumApp& app, folium_engine::DocId id, std::siz
   const folium_render::inspect::Attachment attachment = doc->info.attachments[index];
   auto data = panels::read_attachment(*doc, attachment);
   if (!data) {
-    app.notify_fmt(i18n::t("Couldn't read {name}: {e}"),
-                   {{"name", attachment.name}, {"e", data.error()}});
+    app.notify("Couldn't read {name}: {e}", {{"name", attachment.name}, {"e", data.error()}});
     return;
   }
   if (open) {
@@ -193,8 +192,7 @@ void panels::attachment_action(FoliumApp& app, folium_engine::DocId id, std::siz
     if (auto opened = app.opener->open_bytes_with_focus(attachment.name, std::nullopt,
                                                         std::move(*data), true);
         !opened)
-      app.notify_fmt(i18n::t("Couldn't open {name}: {e}"),
-                     {{"name", attachment.name}, {"e", opened.error()}});
+      app.notify("Couldn't open {name}: {e}", {{"name", attachment.name}, {"e", opened.error()}});
     return;
   }
   FileDialogRequest request;
@@ -205,9 +203,9 @@ void panels::attachment_action(FoliumApp& app, folium_engine::DocId id, std::siz
   (void)app.file_dialogs->ask_one(
       pickers::AskKind::SaveFile, request, std::nullopt, [bytes](FoliumApp& app, std::string path) {
         if (auto written = editing::write_atomically(path, *bytes); !written)
-          app.notify_fmt(i18n::t("Couldn't save: {e}"), {{"e", written.error().text}});
+          app.notify("Couldn't save: {e}", {{"e", written.error().text}});
         else
-          app.notify_fmt(i18n::t("Saved {name}"), {{"name", files::valid_utf8(path)}});
+          app.notify("Saved {name}", {{"name", files::valid_utf8(path)}});
       });
 }
 

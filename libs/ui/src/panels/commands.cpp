@@ -10,7 +10,8 @@ namespace folium_ui {
 
 void register_panel_commands(CommandRegistry& r) {
   r.add("ui.dock.reset", [](FoliumApp& a, canvas::DocView*) {
-    if (auto done = docking::command(a, true, {}); !done) a.notify_error(done.error());
+    if (auto done = docking::command(a, true, {}); !done)
+      a.notify("Panel layout could not be restored: {error}", {{"error", done.error()}});
   });
   r.add("bookmark.add", [](FoliumApp& a, canvas::DocView*) {
     panels::bookmark_action(a, panels::BmAction{panels::BmAction::Kind::Add, {}, {}});

@@ -257,8 +257,7 @@ void show(FoliumApp& app, gui::Ui& ui, const Bodies& bodies) {
   Result usable = ws.validate();
   if (usable) usable = follow_flags(ws, app);
   if (!usable) {
-    app.notify_error(i18n::fmt(i18n::t("Panel layout could not be restored: {error}"),
-                               {{"error", usable.error()}}));
+    app.notify("Panel layout could not be restored: {error}", {{"error", usable.error()}});
     ws = Workspace::defaults();
     (void)follow_flags(ws, app);
   }
@@ -285,9 +284,7 @@ void run_actions(FoliumApp& app, std::vector<Action> actions, const Layout& disp
         resize->path = std::move(*found);
       }
     auto r = command(app, false, Json{{"action", json::write_action(action)}});
-    if (!r)
-      app.notify_error(
-          i18n::fmt(i18n::t("Panel move was not applied: {error}"), {{"error", r.error()}}));
+    if (!r) app.notify("Panel move was not applied: {error}", {{"error", r.error()}});
   }
 }
 

@@ -404,7 +404,7 @@ float preview_column(Ui& ui, float x, float y, const PrintDraft& draft, const Fr
   painter.rect_filled(area, tokens.sunken, 6);
   if (!frame.settings) {
     (void)note(preview, "message", area.x0 + 16, area.y0 + 16, kPreviewWidth - 32,
-               frame.settings.error(), tokens.text_muted);
+               frame.settings.error().shown(), tokens.text_muted);
   } else if (sheet < frame.sheets.size()) {
     const fp::Sheet& sh = frame.sheets[sheet];
     const float scale = sheet_scale(sh);

@@ -20,8 +20,6 @@ namespace {
 
 namespace fp = folium_print;
 
-std::string translated(const fp::PrintError& e) { return i18n::describe(e); }
-
 std::expected<fp::range::Pages, fp::PrintError> chosen_pages(const PrintDraft& d,
                                                              std::uint64_t count,
                                                              const std::vector<std::string>& labels) {
@@ -72,13 +70,13 @@ fp::Layout layout_of(const PrintDraft& d) {
 
 }  // namespace
 
-std::expected<fp::Settings, std::string> PrintDraft::settings(
+std::expected<fp::Settings, i18n::Text> PrintDraft::settings(
     std::uint64_t page_count, const std::vector<std::string>& labels) const {
   if (layout_tab == LayoutTab::Multiple && page_order == fp::PageOrder::CutAndStack &&
       two_sided != loom_print::Duplex::Off)
-    return std::unexpected(std::string(kCutAndStackTwoSided));
+    return std::unexpected(i18n::Text(kCutAndStackTwoSided));
   auto pages = chosen_pages(*this, page_count, labels);
-  if (!pages) return std::unexpected(translated(pages.error()));
+  if (!pages) return std::unexpected(i18n::Text::of(pages.error()));
   fp::Settings s;
   s.pages = std::move(*pages);
   s.layout = layout_of(*this);

@@ -27,7 +27,7 @@ namespace folium_ui::print_ui {
 
 namespace {
 
-constexpr std::string_view kStopped = "the print job stopped unexpectedly";
+constexpr std::string_view kStopped = i18n::en("the print job stopped unexpectedly");
 
 // Wakes the frame once a job's answer is in its result, so the frame never waits for it
 // and never misses it.
@@ -63,7 +63,7 @@ std::vector<loom_print::Printer> list_printers(const PrinterSource& source) {
 PrintResult send_to_printer(const std::vector<std::uint8_t>& pdf, loom_print::Job job) {
   auto sent = folium_print::spool::submit(pdf, std::move(job));
   if (sent) return PrintResult(std::move(*sent));
-  return PrintResult(std::unexpected(i18n::describe(sent.error())));
+  return PrintResult(std::unexpected(std::move(sent.error())));
 }
 
 void request_driver_options(FoliumApp& app, const std::string& printer) {
@@ -131,7 +131,7 @@ bool print_now(FoliumApp& app) {
   const PrintDraft& draft = draft_of(app);
   auto settings = draft.settings(labels.size(), labels);
   if (!settings) {
-    app.notify_tr(settings.error());
+    app.notify(std::move(settings.error()));
     return false;
   }
   auto snapshot = app.session.snapshot(id);
@@ -153,7 +153,7 @@ bool print_now(FoliumApp& app) {
         return send_to_printer(pdf, std::move(job));
       },
       waking(app.update_check.waker));
-  app.notify_fmt("Sending to {printer}\u2026", {{"printer", *draft.printer}});
+  app.notify("Sending to {printer}\u2026", {{"printer", *draft.printer}});
   // A job the service refused is reported by the next poll like one that stopped.
   app.printing->tasks.jobs.push_back(
       {*draft.printer, job ? std::move(*job) : folium_engine::jobs::Result<PrintResult>()});
@@ -168,9 +168,9 @@ bool save_print_pdf(FoliumApp& app, std::string_view document_name, std::vector<
       pickers::AskKind::SaveFile, request, std::nullopt,
       [bytes = std::move(pdf)](FoliumApp& app, std::string path) {
         if (auto written = editing::write_atomically(path, bytes); !written)
-          app.notify_fmt("Could not save: {e}", {{"e", written.error().text}});
+          app.notify("Could not save: {e}", {{"e", written.error().text}});
         else
-          app.notify_fmt("Saved the print-ready PDF to {path}", {{"path", path}});
+          app.notify("Saved the print-ready PDF to {path}", {{"path", path}});
       });
 }
 
@@ -216,7 +216,8 @@ void poll_print(FoliumApp& app) {
   }
 
   if (tasks.jobs.empty()) return;
-  std::vector<std::pair<std::string, PrintResult>> finished;
+  // No result: the job ended without one.
+  std::vector<std::pair<std::string, std::optional<PrintResult>>> finished;
   std::vector<PrintTask> running;
   for (auto& task : tasks.jobs) {
     std::optional<PrintResult> result;
@@ -225,7 +226,7 @@ void poll_print(FoliumApp& app) {
         finished.emplace_back(std::move(task.printer), std::move(*result));
         break;
       case Seen::Ended:
-        finished.emplace_back(std::move(task.printer), std::unexpected(std::string(kStopped)));
+        finished.emplace_back(std::move(task.printer), std::nullopt);
         break;
       case Seen::Running:
         running.push_back(std::move(task));
@@ -235,11 +236,13 @@ void poll_print(FoliumApp& app) {
   tasks.jobs = std::move(running);
   for (auto& [printer, result] : finished) {
     if (!result)
-      app.notify_error(std::move(result.error()));
-    else if (result->empty())
-      app.notify_fmt("Sent to {printer}", {{"printer", printer}});
+      app.notify(kStopped);
+    else if (!*result)
+      app.notify_error(result->error());
+    else if ((*result)->empty())
+      app.notify("Sent to {printer}", {{"printer", printer}});
     else
-      app.notify_fmt("Sent to {printer}: {msg}", {{"printer", printer}, {"msg", *result}});
+      app.notify("Sent to {printer}: {msg}", {{"printer", printer}, {"msg", **result}});
   }
 }
 

@@ -33,10 +33,10 @@ void confirm_apply_redactions(FoliumApp& app, Services& s) {
   }
   if (s.apply_edit(Edit{Edit::ApplyRedactions{}})) {
     if (count == 1)
-      app.notify_tr("Applied 1 redaction mark. Save to remove the content from the file.");
+      app.notify("Applied 1 redaction mark. Save to remove the content from the file.");
     else
-      app.notify_fmt("Applied {n} redaction marks. Save to remove the content from the file.",
-                     {{"n", std::to_string(count)}});
+      app.notify("Applied {n} redaction marks. Save to remove the content from the file.",
+                 {{"n", std::to_string(count)}});
   }
 }
 
@@ -51,16 +51,16 @@ void confirm_remove_hidden(FoliumApp& app, Services& s) {
   }
   if (s.apply_edit(Edit{std::move(edit)})) {
     if (n == 1)
-      app.notify_tr("Removed 1 hidden item. Save to remove them from the file.");
+      app.notify("Removed 1 hidden item. Save to remove them from the file.");
     else
-      app.notify_fmt("Removed {n} hidden items. Save to remove them from the file.",
-                     {{"n", std::to_string(n)}});
+      app.notify("Removed {n} hidden items. Save to remove them from the file.",
+                 {{"n", std::to_string(n)}});
   }
 }
 
 void confirm_sanitize(FoliumApp& app, Services& s) {
   if (s.apply_edit(Edit{Edit::Sanitize{}}))
-    app.notify_tr("Document sanitized. Save to finish: saving rewrites the whole file.");
+    app.notify("Document sanitized. Save to finish: saving rewrites the whole file.");
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ void FoliumApp::detect_fields() {
     return;
   }
   if (names->empty()) {
-    notify_tr("No form fields were detected");
+    notify("No form fields were detected");
     return;
   }
   if (const auto* doc = session.get(id); doc != nullptr) tabs[*tab]->view.document_changed(doc->info);
@@ -97,7 +97,7 @@ void ScriptConsole::run_button(folium_engine::DocId doc, const std::string& fiel
   if (!app.commit_form_typing()) return;
   auto ran = app.session.run_javascript(doc, script, field);
   if (!ran) {
-    app.notify_error(field + ": " + i18n::describe(ran.error()));
+    app.notify("{name}: {e}", {{"name", field}, {"e", i18n::describe(ran.error())}});
     return;
   }
   if (const auto* d = app.session.get(doc); d != nullptr) {
@@ -118,7 +118,7 @@ void ScriptConsole::handle(folium_engine::DocId doc, folium_engine::js::JsOutput
     const folium_engine::Document* d = app.session.get(doc);
     if (d != nullptr && d->scripts_off && !app.tabs[*tab]->view.scripts_off_noticed) {
       app.tabs[*tab]->view.scripts_off_noticed = true;
-      app.notify_tr(
+      app.notify(
           "This form's scripts are turned off because one ran too long. Reopen the document to "
           "run them again.");
     }
@@ -151,16 +151,18 @@ void ScriptConsole::handle(folium_engine::DocId doc, folium_engine::js::JsOutput
             document_links::request_document_url(app, r.url, LinkSource::Script);
           } else if constexpr (std::is_same_v<R, rq::Submit>) {
             // Nothing is sent anywhere: the user is told to save instead.
-            app.notify_fmt(i18n::t("The form asks to be submitted to {u}; Folium doesn't send form "
-                               "data. Save the document to keep your entries."),
-                       {{"u", r.url}});
+            app.notify(
+                "The form asks to be submitted to {u}; Folium doesn't send form "
+                "data. Save the document to keep your entries.",
+                {{"u", r.url}});
           }
           // Form resets are applied by the session; focus and beep ask for nothing here.
         },
         request);
   }
   // 5. The last alert is the notification.
-  if (!output.messages.empty()) app.notify_error(std::move(output.messages.back()));
+  // A script's alert is the document's own words.
+  if (!output.messages.empty()) app.notify(i18n::Text::quoting(output.messages.back()));
 }
 
 }  // namespace folium_ui

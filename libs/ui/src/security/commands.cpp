@@ -38,7 +38,7 @@ void register_security_commands(CommandRegistry& r) {
   r.add("protect.remove", [](FoliumApp& a, canvas::DocView* v) {
     if (withholds_permissions(a, v)) return a.passwords->request_unlock("protect.remove");
     if (a.apply_edit(folium_engine::Edit{folium_engine::Edit::RemoveSecurity{}}))
-      a.notify_tr("Security will be removed when you save");
+      a.notify("Security will be removed when you save");
   });
   r.add("protect.unlock",
         [](FoliumApp& a, canvas::DocView*) { a.passwords->request_unlock(std::nullopt); });

@@ -98,8 +98,7 @@ void view_signed_version(FoliumApp& app, std::uint64_t length) {
   auto opened = app.session.open(signed_version_name(doc->name), std::nullopt, std::move(bytes),
                                  doc->password);
   if (!opened) {
-    app.notify_fmt(i18n::en("Couldn't open the signed version: {e}"),
-                   {{"e", i18n::describe(opened.error())}});
+    app.notify("Couldn't open the signed version: {e}", {{"e", i18n::describe(opened.error())}});
     return;
   }
   open_as_tab(app, *opened);
@@ -110,8 +109,8 @@ void open_revision(FoliumApp& app, std::uint32_t n) {
   if (!tab) return;
   auto opened = app.session.open_revision(app.tabs[*tab]->view.doc, n);
   if (!opened) {
-    app.notify_fmt(i18n::en("Couldn't open revision {n}: {e}"),
-                   {{"n", std::to_string(n)}, {"e", opened.error()}});
+    app.notify("Couldn't open revision {n}: {e}",
+               {{"n", std::to_string(n)}, {"e", opened.error()}});
     return;
   }
   open_as_tab(app, *opened);

@@ -19,12 +19,12 @@ void register_sign_commands(CommandRegistry& r) {
   r.add("sign.digital", [](FoliumApp& a, canvas::DocView*) {
     canvas::choose_select(a);
     a.active_page_tool = PageTool::Sign;
-    a.notify_tr("Drag to draw the area where the signature should appear.");
+    a.notify("Drag to draw the area where the signature should appear.");
   });
   r.add("sign.certify", [](FoliumApp& a, canvas::DocView*) {
     canvas::choose_select(a);
     a.active_page_tool = PageTool::Certify;
-    a.notify_tr("Drag to draw the area where the signature should appear.");
+    a.notify("Drag to draw the area where the signature should appear.");
   });
   r.add("sign.certify_invisible", [](FoliumApp& a, canvas::DocView* v) {
     sign_ui::start_signing(a, v ? static_cast<std::uint32_t>(v->page) : 0, std::nullopt,

@@ -77,7 +77,7 @@ std::expected<folium_sign::pkcs12::DigitalId, std::string> open_id(const Digital
 // there are none (the signing's error, the write's, or a fault's text).
 struct SignedCopy {
   std::optional<folium_engine::Buffer> bytes;
-  std::optional<folium_engine::EditError> error;
+  std::optional<folium_sign::SignError> error;
   std::optional<std::string> write_error;
   std::optional<std::string> fault;
 };
@@ -100,11 +100,9 @@ namespace {
 void run_job(FoliumApp& app, const std::string& path, const SignJob& job) {
   if (!app.commit_typing_in(job.doc)) return;
   const folium_engine::Document* doc = app.session.get(job.doc);
-  if (doc == nullptr)
-    return app.notify_error(i18n::describe(folium_engine::EditError::no_such_document()));
+  if (doc == nullptr) return app.notify_error(folium_engine::EditError::no_such_document());
   if (!doc->editor)
-    return app.notify_error(
-        i18n::describe(folium_engine::EditError::cannot_edit(doc->edit_error.value_or(""))));
+    return app.notify_error(folium_engine::EditError::cannot_edit(doc->edit_error.value_or("")));
   folium_sign::pdf::SignOptions options = job.options;
   if (options.date.empty()) options.date = app.session.signing_date();
   // The job owns a copy of the store (copies share the loaded objects and never change
@@ -117,7 +115,7 @@ void run_job(FoliumApp& app, const std::string& path, const SignJob& job) {
         try {
           auto signed_bytes = sign(store, id, options);
           if (!signed_bytes) {
-            out.error = folium_engine::EditError(signed_bytes.error());
+            out.error = std::move(signed_bytes.error());
             return out;
           }
           out.bytes = folium_cos::bytes::make_buffer(std::move(*signed_bytes));
@@ -130,8 +128,8 @@ void run_job(FoliumApp& app, const std::string& path, const SignJob& job) {
         return out;
       });
   if (!submitted)
-    return app.notify_fmt("That didn't work: an internal error stopped it ({m}).",
-                          {{"m", submitted.error()}});
+    return app.notify("That didn't work: an internal error stopped it ({m}).",
+                      {{"m", submitted.error()}});
   app.signing->running = std::make_shared<SigningRun>(
       SigningRun{job.doc, doc->generation, path, job.graphic, std::move(*submitted)});
   // Frames keep coming while it signs, so that one of them takes the copy in.
@@ -140,9 +138,6 @@ void run_job(FoliumApp& app, const std::string& path, const SignJob& job) {
 
 // The frame's part once the signed copy is written: it becomes the document.
 void adopt(FoliumApp& app, const SigningRun& run, const folium_engine::Buffer& bytes) {
-  const auto fail = [&](std::string text) {
-    if (!text.empty()) app.notify_error(std::move(text));
-  };
   const folium_engine::Document* now = app.session.get(run.doc);
   if (now != nullptr && now->generation == run.generation) {
     // Our own write is not a change from outside.
@@ -150,7 +145,7 @@ void adopt(FoliumApp& app, const SigningRun& run, const folium_engine::Buffer& b
     if (::stat(run.path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
       file_watch::known_now(app.known_stamps, run.doc, run.path);
     if (auto adopted = app.session.mark_signed(run.doc, bytes, run.path); !adopted)
-      return fail(i18n::describe(adopted.error()));
+      return app.notify_error(adopted.error());
     if (const auto* doc = app.session.get(run.doc))
       for (auto& tab : app.tabs)
         if (tab->view.doc == run.doc) {
@@ -161,7 +156,7 @@ void adopt(FoliumApp& app, const SigningRun& run, const folium_engine::Buffer& b
     app.choose_right_panel(RightPanel::Signatures);
   }
   app.signing->graphic = run.graphic;
-  app.notify_fmt(t("Signed and saved to {path}"), {{"path", run.path}});
+  app.notify("Signed and saved to {path}", {{"path", run.path}});
 }
 
 }  // namespace
@@ -174,8 +169,8 @@ void start_signing(FoliumApp& app, std::uint32_t page, std::optional<std::array<
   });
   if (app.prefs.windows_store_ids) {
     if (auto listed = folium_sign::windows::list(); !listed) {
-      app.notify_fmt(t("The Windows store's digital IDs couldn't be listed: {e}"),
-                     {{"e", i18n::describe(listed.error())}});
+      app.notify("The Windows store's digital IDs couldn't be listed: {e}",
+                 {{"e", i18n::describe(listed.error())}});
     } else {
       for (const auto& id : listed->ids)
         ids.push_back(entry_for(folium_sign::windows::reference(id.certificate), id.certificate));
@@ -288,10 +283,10 @@ void poll_signing(FoliumApp& app) {
   }
   app.signing->running.reset();
   if (!copy || copy->fault)
-    return app.notify_fmt("That didn't work: an internal error stopped it ({m}).",
-                          {{"m", copy ? *copy->fault : std::string("unknown error")}});
-  if (copy->error) return app.notify_error(i18n::describe(*copy->error));
-  if (copy->write_error) return app.notify_error("Could not save: " + *copy->write_error);
+    return app.notify("That didn't work: an internal error stopped it ({m}).",
+                      {{"m", copy ? *copy->fault : std::string("unknown error")}});
+  if (copy->error) return app.notify_error(*copy->error);
+  if (copy->write_error) return app.notify("Could not save: {e}", {{"e", *copy->write_error}});
   if (!copy->bytes) return;
   adopt(app, *run, *copy->bytes);
 }
@@ -315,8 +310,8 @@ void use_sign_graphic_image(FoliumApp& app, const std::string& path) {
   using folium_engine::signature_image::SignatureImage;
   using folium_engine::signature_image::SignatureImageError;
   const auto tell = [&](const SignatureImageError& e) {
-    app.notify_fmt(t("Couldn't import the signature image: {e}"),
-                   {{"e", i18n::fmt(t(e.text()), {{"error", e.detail()}})}});
+    app.notify("Couldn't import the signature image: {e}",
+               {{"e", i18n::fmt(t(e.text()), {{"error", e.detail()}})}});
   };
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (f == nullptr) return tell(SignatureImageError::read(std::strerror(errno)));

@@ -110,7 +110,9 @@ TEST_F(Frames, FinishedPrintTasksReportAndRunningOnesStay) {
   const Row rows[] = {
       {folium_ui::PrintResult(""), "Sent to Office"},
       {folium_ui::PrintResult("job 7"), "Sent to Office: job 7"},
-      {folium_ui::PrintResult(std::unexpected(std::string("out of paper"))), "out of paper"},
+      {folium_ui::PrintResult(std::unexpected(folium_print::PrintError::Spool{
+           loom_print::Error(loom_print::Error::Kind::SpoolerSaid, "out of paper")})),
+       "out of paper"},
       {std::nullopt, "the print job stopped unexpectedly"},
   };
   for (const auto& row : rows) {

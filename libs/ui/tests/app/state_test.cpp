@@ -51,19 +51,19 @@ Logged& capture() {
 
 TEST(Notifications, LifetimeCountsFromTheFirstFrameThatShowsIt) {
   auto app = FoliumApp::create();
-  app->notify_tr("first");
-  app->notify_error(std::string("second"));
+  app->notify("first");
+  app->notify("second");
   EXPECT_EQ(app->notification, "second");
   EXPECT_TRUE(app->notification_live(10.0));
   EXPECT_TRUE(app->notification_live(13.5));
   EXPECT_FALSE(app->notification_live(13.6));
   EXPECT_FALSE(app->notification);
 
-  app->notify_fmt("Saved {name}", {{"name", "a.pdf"}});
+  app->notify("Saved {name}", {{"name", "a.pdf"}});
   EXPECT_TRUE(app->notification_live(20.0));
   EXPECT_EQ(app->notification, "Saved a.pdf");
   // 3 s into it another post: a fresh 3.5 s.
-  app->notify_tr("again");
+  app->notify("again");
   EXPECT_TRUE(app->notification_live(23.0));
   EXPECT_TRUE(app->notification_live(26.4));
   EXPECT_FALSE(app->notification_live(26.6));
@@ -303,7 +303,7 @@ TEST(Creator, NoticesDocumentsAndOptions) {
   in.prepare = [&](FoliumApp& app) {
     app.seams.open_path = [&](const std::string& p) { opened.push_back(p); };
     app.seams.begin_image_import_paths =
-        [&](const std::vector<std::string>& p) -> std::optional<std::string> {
+        [&](const std::vector<std::string>& p) -> std::optional<folium_ui::i18n::Text> {
       imported = p;
       return std::nullopt;
     };

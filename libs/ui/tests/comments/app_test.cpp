@@ -272,15 +272,14 @@ struct FakeServices final : services::Documents,
     return true;
   }
   bool set_hide_comments(folium_engine::DocId, bool) override { return false; }
-  void open_created(std::string name, folium_cos::bytes::Buffer, std::string_view) override {
+  void open_created(std::string name, folium_cos::bytes::Buffer, i18n::Text) override {
     created.push_back(std::move(name));
   }
   // Notices
-  void notify(std::string_view english) override { notices.emplace_back(english); }
-  void notify(std::string_view english, std::initializer_list<i18n::Arg>) override {
-    notices.emplace_back(english);
-  }
-  void notify_error(folium_engine::EditError) override { notices.emplace_back("error"); }
+  // The English text or template told, so that a test reads what was said whatever the
+  // language.
+  using Notices::notify;
+  void notify(i18n::Text text) override { notices.emplace_back(text.english()); }
   // Jobs: the family starts none.
   folium_engine::jobs::Jobs& jobs() override { throw std::logic_error("no jobs here"); }
   // Dialogs

@@ -239,10 +239,10 @@ TEST_F(Opening, ImageImportNamesAndResolution) {
   const std::string png(
       "\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\x02\x58\0\0\x01\x2C\x08\x00\0\0\0", 29);
   const auto first = write("a.png", png);
-  EXPECT_EQ(app->opener->begin_image_import_paths({first, (dir / "missing.png").string()})
-                .value_or("")
-                .rfind("Couldn't read ", 0),
-            0u);
+  const auto refused =
+      app->opener->begin_image_import_paths({first, (dir / "missing.png").string()});
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->shown().rfind("Couldn't read ", 0), 0u);
   EXPECT_FALSE(images(*app));
   EXPECT_EQ(app->opener->begin_image_import_paths({}), std::nullopt);
   EXPECT_FALSE(images(*app));

@@ -46,12 +46,12 @@ std::string text(std::string_view name, std::string_view rest = "/DA (/Helv 12 T
 
 struct Form : folium_ui::testing::DialogScreen {
   explicit Form(const std::vector<std::string>& fields) { open(form_of(fields), "form.pdf"); }
-  std::expected<B::Draft, std::string> draft(std::vector<std::string> names) const {
+  std::expected<B::Draft, folium_ui::i18n::Text> draft(std::vector<std::string> names) const {
     return B::Draft::create(doc(), std::move(names));
   }
   B::Draft must(std::vector<std::string> names) const {
     auto d = draft(std::move(names));
-    EXPECT_TRUE(d.has_value()) << (d ? std::string() : d.error());
+    EXPECT_TRUE(d.has_value()) << (d ? std::string() : d.error().shown());
     return d.value_or(B::Draft{});
   }
 };
@@ -187,7 +187,7 @@ TEST(BulkFieldsDraft, SelectionsItRefuses) {
   for (const auto& [names, message] : cases) {
     const auto d = form.draft(names);
     ASSERT_FALSE(d.has_value()) << names.size();
-    EXPECT_EQ(d.error(), message);
+    EXPECT_EQ(d.error().shown(), message);
   }
 }
 

@@ -47,7 +47,7 @@ TEST(PrintDraftSettings, ChoosesThePagesByChoiceRangeSubsetAndOrder) {
     d.selected_pages = c.selected;
     d.current_page = c.current;
     const auto s = d.settings(10, kNoLabels);
-    ASSERT_TRUE(s) << c.name << ": " << s.error();
+    ASSERT_TRUE(s) << c.name << ": " << s.error().shown();
     EXPECT_EQ(s->pages, c.want) << c.name;
   }
 }
@@ -56,14 +56,15 @@ TEST(PrintDraftSettings, RefusesPagesOutsideTheDocumentAndCutAndStackOnBothSides
   pu::PrintDraft current;
   current.page_choice = pu::PageChoice::Current;
   current.current_page = 10;
-  EXPECT_EQ(current.settings(10, kNoLabels).error(), "page 11 is out of range (1\u201310)");
+  EXPECT_EQ(current.settings(10, kNoLabels).error().shown(), "page 11 is out of range (1\u201310)");
 
   pu::PrintDraft selected;
   selected.page_choice = pu::PageChoice::Selected;
   selected.selected_pages = {2, 12, 11};
-  EXPECT_EQ(selected.settings(10, kNoLabels).error(), "page 13 is out of range (1\u201310)");
+  EXPECT_EQ(selected.settings(10, kNoLabels).error().shown(),
+            "page 13 is out of range (1\u201310)");
   selected.selected_pages.clear();
-  EXPECT_EQ(selected.settings(10, kNoLabels).error(), "there are no pages to print");
+  EXPECT_EQ(selected.settings(10, kNoLabels).error().shown(), "there are no pages to print");
 
   pu::PrintDraft stack;
   stack.layout_tab = pu::LayoutTab::Multiple;
@@ -71,7 +72,7 @@ TEST(PrintDraftSettings, RefusesPagesOutsideTheDocumentAndCutAndStackOnBothSides
   stack.page_choice = pu::PageChoice::Current;
   EXPECT_TRUE(stack.settings(10, kNoLabels));
   stack.two_sided = loom_print::Duplex::LongEdge;
-  EXPECT_EQ(stack.settings(10, kNoLabels).error(),
+  EXPECT_EQ(stack.settings(10, kNoLabels).error().shown(),
             "Cut and stack needs Two-sided: Off. Print single-sided sheets.");
   const pu::PrintDraft before = stack;
   (void)stack.settings(10, kNoLabels);

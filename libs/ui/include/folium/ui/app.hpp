@@ -32,6 +32,7 @@
 #include "folium/ui/canvas/quick_tool.hpp"
 #include "folium/ui/dialogs/create_images.hpp"
 #include "folium/ui/documents/pick_request.hpp"
+#include "folium/ui/i18n/text.hpp"
 #include "folium/ui/i18n/translate.hpp"
 
 namespace folium_ui {
@@ -92,10 +93,17 @@ class FoliumApp {
   void restore(std::string_view text);
 
   // ---- Notifications (app/app.cpp) ----
-  void notify_tr(std::string_view english);
-  void notify_fmt(std::string_view english, std::initializer_list<i18n::Arg> args);
-  void notify_error(folium_engine::EditError error);
-  void notify_error(std::string text);
+  // The one way the screens tell the user something: a text of the program (a template
+  // translated before its values go in) or an error said through `describe` (the caller
+  // includes folium/ui/i18n/describe.hpp). Each call replaces the notice shown.
+  void notify(i18n::Text text);
+  void notify(i18n::Text templ, std::initializer_list<i18n::Arg> args) {
+    notify(i18n::Text::filled(templ, args));
+  }
+  template <class E>
+  void notify_error(const E& error) {
+    notify(i18n::Text::of(error));
+  }
   // Ages the notification; true while it is to be drawn this frame.
   bool notification_live(double now);
   void show_progress(loom_ui::gui::Context& ctx);

@@ -17,6 +17,7 @@
 
 #include "folium/engine/doc_id.hpp"
 #include "folium/engine/jobs.hpp"
+#include "folium/print/error.hpp"
 #include "folium/ui/app/mailbox.hpp"
 #include "folium/ui/app/pointer_tool.hpp"
 #include "folium/ui/documents/closing.hpp"
@@ -49,8 +50,8 @@ struct DroppedFile {
   std::expected<std::vector<std::uint8_t>, std::string> read() const;
 };
 
-// A print task's one result: the printer's message, or an error text.
-using PrintResult = std::expected<std::string, std::string>;
+// A print task's one result: the printer's message, or why it was not printed.
+using PrintResult = std::expected<std::string, folium_print::PrintError>;
 struct PrintTask {
   std::string printer;
   folium_engine::jobs::Result<PrintResult> job;

@@ -13,6 +13,7 @@
 #include "folium/engine/doc_id.hpp"
 #include "folium/ui/app/forward.hpp"
 #include "folium/ui/documents/pick_request.hpp"
+#include "folium/ui/i18n/text.hpp"
 
 namespace folium_ui {
 
@@ -20,7 +21,7 @@ namespace folium_ui {
 // the program, which then runs the application's own operation of that name.
 struct Seams {
   std::function<void(const std::string& path)> open_path;
-  std::function<std::optional<std::string>(const std::vector<std::string>& paths)>
+  std::function<std::optional<i18n::Text>(const std::vector<std::string>& paths)>
       begin_image_import_paths;
   std::function<RenderPort*(folium_engine::DocId)> pool_of;
   std::function<void(const std::string& path)> open_xml_path;

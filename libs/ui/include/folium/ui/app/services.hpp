@@ -23,6 +23,7 @@
 #include "folium/ui/app/state_names.hpp"
 #include "folium/ui/canvas/quick_tool.hpp"
 #include "folium/ui/documents/pick_request.hpp"
+#include "folium/ui/i18n/text.hpp"
 #include "folium/ui/i18n/translate.hpp"
 
 namespace folium_ui {
@@ -57,20 +58,26 @@ class Documents {
   virtual bool apply(folium_engine::Edit edit, Refusal refusal = Refusal::Labelled) = 0;
   // Shows or hides the comments of `id`'s pages (a view setting, not an edit).
   virtual bool set_hide_comments(folium_engine::DocId id, bool hide) = 0;
-  // Opens a document made in memory as a new, unsaved tab and tells `message` (English).
+  // Opens a document made in memory as a new, unsaved tab and tells `message`.
   virtual void open_created(std::string name, folium_cos::bytes::Buffer bytes,
-                            std::string_view message) = 0;
+                            i18n::Text message) = 0;
 };
 
 // The one notice of the window: each call replaces the message shown.
 class Notices {
  public:
   virtual ~Notices() = default;
-  // `english` translated.
-  virtual void notify(std::string_view english) = 0;
-  // `english` translated with its {name} slots filled.
-  virtual void notify(std::string_view english, std::initializer_list<i18n::Arg> args) = 0;
-  virtual void notify_error(folium_engine::EditError error) = 0;
+  // A text of the program in the interface language (folium/ui/i18n/text.hpp).
+  virtual void notify(i18n::Text text) = 0;
+  // The template translated with its {name} slots filled.
+  void notify(i18n::Text templ, std::initializer_list<i18n::Arg> args) {
+    notify(i18n::Text::filled(templ, args));
+  }
+  // An error said through `describe` (the caller includes folium/ui/i18n/describe.hpp).
+  template <class E>
+  void notify_error(const E& error) {
+    notify(i18n::Text::of(error));
+  }
 };
 
 // The jobs service every long piece of work runs on.

@@ -18,6 +18,7 @@
 #include "folium/engine/doc_id.hpp"
 #include "folium/render/inspect/open_error.hpp"
 #include "folium/ui/dialogs/create_images.hpp"
+#include "folium/ui/i18n/text.hpp"
 
 namespace folium_ui {
 
@@ -86,7 +87,7 @@ class Opener {
   std::expected<void, std::string> open_created_bytes(
       std::string name, std::expected<folium_cos::bytes::Buffer, std::string> bytes);
   // Opens a document made in memory and shows `message` (translated).
-  void open_created(std::string name, folium_cos::bytes::Buffer bytes, std::string_view message);
+  void open_created(std::string name, folium_cos::bytes::Buffer bytes, i18n::Text message);
 
   // A blank US Letter page in a new tab "Untitled.pdf".
   void create_blank();
@@ -96,7 +97,7 @@ class Opener {
   // Asks for image files; the chosen ones wait in the create-from-images dialog.
   void create_from_images_dialog();
   void begin_image_import(std::vector<create_ui::ImageFile> files);
-  std::optional<std::string> begin_image_import_paths(const std::vector<std::string>& paths);
+  std::optional<i18n::Text> begin_image_import_paths(const std::vector<std::string>& paths);
   void create_from_images_with_resolution(std::vector<create_ui::ImageFile> files,
                                           std::optional<double> dpi);
 

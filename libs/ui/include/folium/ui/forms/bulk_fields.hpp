@@ -21,6 +21,7 @@
 #include "folium/engine/edit.hpp"
 #include "folium/forms/appearance.hpp"
 #include "folium/forms/author.hpp"
+#include "folium/ui/i18n/text.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "loom/ui/gui/context.hpp"
 
@@ -110,8 +111,8 @@ struct Draft {
   std::uint8_t tab = 0;  // 0 General, 1 Appearance, 2 Options
 
   // The draft over the fields `names` of `doc`, or why there is none (English).
-  static std::expected<Draft, std::string> create(const folium_engine::Document& doc,
-                                                  std::vector<std::string> names);
+  static std::expected<Draft, i18n::Text> create(const folium_engine::Document& doc,
+                                                 std::vector<std::string> names);
   // One "Change field properties" edit per named field that the ticked rows change, in
   // `names` order, or why none can be made (translated).
   std::expected<std::vector<folium_engine::Edit>, std::string> edits(

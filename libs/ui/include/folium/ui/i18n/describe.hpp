@@ -19,6 +19,7 @@
 #include "folium/print/error.hpp"
 #include "folium/render/inspect/open_error.hpp"
 #include "folium/render/structure/error.hpp"
+#include "folium/ui/i18n/text.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/xfdf/error.hpp"
 
@@ -47,5 +48,17 @@ std::string describe(const folium_engine::links::BlockedLink& error);
 std::string describe(const folium_engine::links::RemoteDocumentPathError& error);
 /// A failure to read a document's structure, such as an attachment's bytes.
 std::string describe(const folium_render::structure::StructError& error);
+
+/// Anything `describe` says is an error the screens may tell.
+template <class E>
+concept Describable = requires(const E& error) {
+  { describe(error) } -> std::convertible_to<std::string>;
+};
+
+template <class E>
+Text Text::of(const E& error) {
+  static_assert(Describable<E>, "an error is told through describe");
+  return Text(std::string_view(), std::string(describe(error)));
+}
 
 }  // namespace folium_ui::i18n

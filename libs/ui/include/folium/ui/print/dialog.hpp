@@ -36,7 +36,7 @@ inline constexpr std::uint8_t kGrayscaleTint = 235;
 
 // What one frame of the dialog works from: the settings or their message, and the sheets.
 struct Frame {
-  std::expected<folium_print::Settings, std::string> settings;
+  std::expected<folium_print::Settings, i18n::Text> settings;
   std::vector<folium_print::Sheet> sheets;
   std::vector<folium_print::PageSize> page_sizes;
 };

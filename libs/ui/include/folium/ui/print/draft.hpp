@@ -17,6 +17,7 @@
 
 #include "folium/print/layout.hpp"
 #include "folium/print/range.hpp"
+#include "folium/ui/i18n/text.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/display_prefs.hpp"
 #include "loom/print/print.hpp"
@@ -78,7 +79,7 @@ struct PrintDraft {
   // The printing library's settings for a document of `page_count` pages with these page
   // labels (one a page, empty where none), or the message: translated for page errors,
   // English for the dialog's own check. The draft is not changed.
-  std::expected<folium_print::Settings, std::string> settings(
+  std::expected<folium_print::Settings, i18n::Text> settings(
       std::uint64_t page_count, const std::vector<std::string>& labels) const;
   // The back end's job titled `title`; the driver settings go only to the printer they
   // were read for.

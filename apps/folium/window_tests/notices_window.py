@@ -1,0 +1,223 @@
+#!/usr/bin/env python3
+"""Three refusals told in the default language, Brazilian Portuguese, in the real window.
+
+notices_window.py QUIRE OUT_DIR
+
+Starts `quire --control cf Contrato.pdf` with no language asked for (one Letter page of
+text), a digital ID made by `openssl pkcs12 -export` beside it and, when it can run, the
+print tests' private spooler (OUT_DIR/quire_cupsd_probe, its queue "quire-test" the default).
+The window reports "pt-br". Then, driven through the control channel:
+- "page.delete" on the only page leaves it in place and the notice reads
+  "Excluir página falhou: um documento deve manter pelo menos uma página"
+  (notices-last-page.png);
+- "sign.certify_invisible" imports the ID with its password, and on the sign options step a
+  wrong password and "Assinar" keep the dialog open with "A senha está incorreta." under it
+  (notices-sign-password.png);
+- Ctrl+P opens the Print dialog on "quire-test"; the spooler is stopped, and "Imprimir"
+  is refused with the Portuguese notice that the spooler (or the printer) is not available
+  (notices-print.png).
+Every sentence is the pt-BR catalogue's, and none holds an English word of its template.
+The document is unchanged: qpdf reads it with its one page. Without a private spooler the
+print refusal is left out. Exits 0 when every check holds, 77 without openssl or qpdf.
+"""
+
+import os
+import re
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "scripts"))
+import quire_window as qw  # noqa: E402
+from quire_window import check, wait_until  # noqa: E402
+
+CATALOGUE = os.path.join(HERE, "..", "..", "..", "libs", "ui", "i18n", "pt-br.tsv")
+PASSWORD = "janela-senha-1"
+SIGNER = "Assinante Janela"
+
+
+def catalogue():
+    """The plain entries of the pt-BR catalogue: English -> Portuguese."""
+    entries = {}
+    with open(CATALOGUE, encoding="utf-8") as f:
+        for line in f:
+            parts = line.rstrip("\n").split("\t")
+            if len(parts) == 3 and parts[0] == "":
+                entries[parts[1]] = parts[2]
+    return entries
+
+
+PT = catalogue()
+
+
+def pt(english):
+    check(english in PT, f"the pt-BR catalogue says {english!r}")
+    return PT.get(english, english)
+
+
+def no_english(said, *templates):
+    """True when `said` holds no word of the English `templates` that their Portuguese
+    translations do not hold too (a loanword such as "spooler" is Portuguese as well)."""
+    for english in templates:
+        words = set(re.findall(r"[A-Za-z]{3,}", re.sub(r"\{[a-z]+\}", "", english)))
+        portuguese = set(w.lower() for w in re.findall(r"\w+", pt(english)))
+        for word in words:
+            if word.lower() in portuguese:
+                continue
+            if re.search(r"\b" + re.escape(word) + r"\b", said, re.IGNORECASE):
+                check(False, f"{said!r} holds the English word {word!r} of {english!r}")
+                return False
+    return True
+
+
+def notice(q):
+    return q.call("ui.state").get("notice") or ""
+
+
+def in_dialog(q, role, label):
+    """The last widget of that role and label: a dialog's own, drawn after the window's (in
+    Portuguese the mode bar's "Assinar" and the dialog's share a label)."""
+    found = [w for w in q.call("ui.inspect", {"query": label, "limit": 200})["widgets"]
+             if w["role"] == role and w.get("label") == label]
+    return found[-1] if found else None
+
+
+def click(q, role, label):
+    w = in_dialog(q, role, label)
+    if check(w is not None and not w.get("disabled"), f"an enabled {role} \"{label}\": {w}"):
+        q.call("ui.click", {"id": w["id"]})
+        qw.frames(q)
+    return w is not None
+
+
+def shot(q, out_dir, name):
+    qw.frames(q, 3)
+    q.screenshot(os.path.join(out_dir, name))
+
+
+def id_file(work):
+    """An RSA digital ID made by openssl: a self-signed certificate and its key, exported."""
+    key, cert, p12 = (os.path.join(work, n) for n in ("id.key", "id.crt", "signer.p12"))
+    made = subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key,
+                           "-out", cert, "-days", "365", "-subj", f"/CN={SIGNER}/O=Window Tests"],
+                          capture_output=True, text=True)
+    check(made.returncode == 0, f"openssl makes the certificate: {made.stderr}")
+    exported = subprocess.run(["openssl", "pkcs12", "-export", "-inkey", key, "-in", cert, "-out", p12,
+                               "-passout", f"pass:{PASSWORD}", "-name", SIGNER],
+                              capture_output=True, text=True)
+    check(exported.returncode == 0, f"openssl exports the digital ID: {exported.stderr}")
+    return p12
+
+
+def in_portuguese(q, window, out_dir):
+    qw.rendered(q)
+    check(q.call("ui.state")["language"] == "pt-br",
+          f"with no language asked for the window speaks pt-br: {q.call('ui.state')['language']}")
+
+
+def last_page(q, window, out_dir):
+    q.call("ui.command", {"id": "page.delete"})
+    failed = pt("{label} failed: {e}").replace("{label}", "").replace("{e}", "").strip()
+    said = wait_until("the refusal shows", 20, lambda: failed in notice(q) and notice(q))
+    expected = pt("{label} failed: {e}").replace("{label}", pt("Delete page")).replace(
+        "{e}", pt("a document must keep at least one page"))
+    check(said == expected, f"deleting the only page is refused in Portuguese: {said!r}")
+    no_english(said or "", "{label} failed: {e}", "Delete page", "a document must keep at least one page")
+    check(q.call("ui.state")["documents"][0].get("pages") in (None, 1), "the page stays")
+    shot(q, out_dir, "notices-last-page.png")
+
+
+def wrong_password(q, window, out_dir, p12):
+    q.call("ui.command", {"id": "sign.certify_invisible"})
+    if not check(wait_until("the dialog opens", 20, lambda: q.call("ui.state")["dialog"] == "Sign"),
+                 "\"sign.certify_invisible\" opens the digital ID dialog"):
+        return
+    check(wait_until("the configure step", 20,
+                     lambda: qw.widget(q, "Label", pt("Configure a Digital ID for Signing"))),
+          "the dialog opens on its configure step, in Portuguese")
+    click(q, "CheckBox", pt("Use a Digital ID from a file"))
+    qw.type_into(q, pt("File (.p12, .pfx)"), p12)
+    qw.type_into(q, pt("Password"), PASSWORD)
+    click(q, "Button", pt("Continue"))
+    check(wait_until("the choose step", 20, lambda: qw.widget(q, "Label", pt("Sign with a Digital ID"))),
+          "the imported ID lands on the choose step")
+    click(q, "Button", pt("Continue"))
+    field = wait_until("the sign options step", 20,
+                       lambda: qw.widget(q, "TextField", pt("Digital ID password")))
+    if not check(field, "the sign options step asks for the ID's password"):
+        return
+    qw.type_into(q, pt("Digital ID password"), "errada")
+    qw.frames(q, 3)
+    click(q, "Button", pt("Sign"))
+    incorrect = pt("The password is incorrect.")
+    check(wait_until("the refusal shows", 30, lambda: qw.widget(q, "Label", incorrect)),
+          f"signing with a wrong password reads {incorrect!r} under the dialog")
+    check(q.call("ui.state")["dialog"] == "Sign", "the dialog stays open for another try")
+    labels = [w.get("label") or "" for w in q.call("ui.inspect", {"limit": 5000})["widgets"]]
+    check("The password is incorrect." not in labels, "no label says it in English")
+    no_english(incorrect, "The password is incorrect.")
+    shot(q, out_dir, "notices-sign-password.png")
+    click(q, "Button", pt("Cancel"))
+    check(wait_until("the dialog closes", 20, lambda: q.call("ui.state")["dialog"] is None),
+          "Cancel closes the dialog")
+
+
+def no_printer(q, window, out_dir, probe):
+    q.call("ui.command", {"id": "print.dialog"})
+    if not check(wait_until("the Print dialog opens", 20, lambda: q.call("ui.state")["dialog"] == "Print"),
+                 "\"print.dialog\" opens the Print dialog"):
+        return
+    check(wait_until("the printer list arrives", 30,
+                     lambda: (w := qw.widget(q, "Button", pt("Printer:"))) and w.get("value") == "quire-test"),
+          "the spooler's default queue \"quire-test\" is chosen")
+    # The printer goes away while the dialog shows it: the spooler stops.
+    probe.stdin.close()
+    probe.wait(60)
+    click(q, "Button", pt("Print"))
+    check(wait_until("the dialog closes", 10, lambda: q.call("ui.state")["dialog"] is None),
+          "Print closes the dialog")
+    refusals = ("the print spooler is not available: {reason}", "the printer is not available: {printer}")
+    starts = [pt(r).split("{")[0] for r in refusals]
+    said = wait_until("the print refusal shows", 60,
+                      lambda: (n := notice(q)) and any(n.startswith(s) for s in starts) and n)
+    check(said, f"printing with no printer is refused in Portuguese: {notice(q)!r}")
+    if said:
+        template = refusals[0] if said.startswith(starts[0]) else refusals[1]
+        no_english(said.split(":")[0], template)
+    shot(q, out_dir, "notices-print.png")
+
+
+def main():
+    if qw.missing("openssl", "qpdf"):
+        return 77
+    quire, out_dir = qw.arguments()
+    work, programs, picker = qw.picker_folder("quire-notices-")
+    p12 = id_file(work)
+    probe = subprocess.Popen([os.path.join(out_dir, "quire_cupsd_probe")], stdin=subprocess.PIPE,
+                             stdout=subprocess.PIPE, text=True)
+    first = probe.stdout.readline().rstrip("\n").split("\t")
+    steps = [lambda q, w: in_portuguese(q, w, out_dir), lambda q, w: last_page(q, w, out_dir),
+             lambda q, w: wrong_password(q, w, out_dir, p12)]
+    env = {"CUPS_SERVER": os.path.join(work, "no-spooler.sock")}
+    if first[0] == "none":
+        print("no private spooler:", first[1:], "- the print refusal is left out")
+    else:
+        env = {"CUPS_SERVER": first[0]}
+        steps.append(lambda q, w: no_printer(q, w, out_dir, probe))
+    try:
+        window = qw.session(quire, {"Contrato.pdf": qw.text_page_pdf(b"Contrato")},
+                            qw.when_open("Contrato.pdf", *steps), folder=work, programs=programs,
+                            extra_env=env, language=None)
+    finally:
+        if not probe.stdin.closed:
+            probe.stdin.close()
+        probe.wait(60)
+    pdf = window.path("Contrato.pdf")
+    qw.qpdf_checked(pdf)
+    check(qw.qpdf("--show-npages", pdf).stdout.strip() == "1", "the only page is still there")
+    print("failures:", len(qw.failures))
+    return qw.outcome(work)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
