@@ -18,7 +18,6 @@
 
 #include "app.hpp"
 #include "folium/engine/edit.hpp"
-#include "folium/engine/fakes/fakes.hpp"
 #include "folium/engine/run_edit.hpp"
 #include "folium/engine/run_edit_ctx.hpp"
 #include "folium/engine/session.hpp"
@@ -43,15 +42,6 @@ struct Probe {
   void operator()(folium_ui::FoliumApp& app, folium::Frame& frame) {
     const auto tab = app.active_document();
     if (edit && !edited && tab) {
-      // Changing the document information is not built in the program yet: the probe
-      // brings a small stand-in that writes the entry through the object layer.
-      app.session.features.edits.op<folium_engine::Edit::SetInfo>() = [](folium_cos::document::Document& store,
-                                             const folium_engine::Edit& e, folium_engine::EditCtx&,
-                                             const auto&) -> std::expected<void, std::string> {
-        const auto& info = *e.get_if<folium_engine::Edit::SetInfo>();
-        folium_engine::fakes::set_info(store, info.key, info.value);
-        return {};
-      };
       edited = app.apply_edit(folium_engine::Edit{folium_engine::Edit::SetInfo{"Title", "Probe"}});
       log(edited ? std::string("edited")
                  : "edit refused: " + app.notification.value_or(std::string("(no message)")));

@@ -1,5 +1,5 @@
-// Added text boxes and pictures, carried out by the page-editing library. Its error
-// reaches the session whole, as the editing error.
+// The added-item entries the session's own steps of some edits call: placing a picture
+// item and showing another picture in one.
 
 #include "added_entries.hpp"
 
@@ -21,13 +21,6 @@ std::expected<void, std::string> sentence_of(std::expected<void, folium_edit::Ed
 }  // namespace
 
 void install_added(EditFeatures& f) {
-  f.op<Edit::AddText>() = [](Store& store, const Edit& edit, EditCtx&,
-                             const std::optional<folium_annot::Meta>&) -> EditResult {
-    const auto& e = *edit.get_if<Edit::AddText>();
-    auto index = added::add_content(store, e.page, added::Content{e.content});
-    if (!index) return std::unexpected(EditError::Editing{std::move(index.error())});
-    return {};
-  };
   f.add_picture = [](Store& store, std::size_t page, const Rect& rect,
                      const PlacedXObject& picture) -> std::expected<void, std::string> {
     added::PictureContent content;

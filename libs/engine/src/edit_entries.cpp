@@ -1,36 +1,19 @@
-// The page-mark, added-item, flattening, text-line and paragraph edits carried out by the
-// page-editing library. Its error reaches the session whole, as the editing error.
+// The page-editing entries the session's own steps of some edits call: listing and
+// changing page images, adding and removing page marks, listing added items, and the
+// colours under an invisible text block.
 
 #include "edit_entries.hpp"
 
-#include <numeric>
 #include <optional>
-#include <span>
 #include <string>
 
 #include "folium/edit/added.hpp"
-#include "folium/edit/flatten.hpp"
 #include "folium/edit/images.hpp"
 #include "folium/edit/marks.hpp"
-#include "folium/edit/objects.hpp"
-#include "folium/edit/text_edit.hpp"
-#include "folium/edit/text_fonts.hpp"
-#include "folium/edit/text_paragraph.hpp"
 #include "folium/engine/scan_colours.hpp"
-#include "folium/model/pages.hpp"
 
 namespace folium_engine {
 namespace {
-
-using folium_annot::Meta;
-
-EditError editing(folium_edit::EditError error) { return EditError::Editing{std::move(error)}; }
-
-Pages every_page(const Store& store) {
-  Pages pages(folium_model::page_list(store)->size());
-  std::iota(pages.begin(), pages.end(), std::size_t{0});
-  return pages;
-}
 
 std::optional<folium_edit::Picture> picture_of(const std::optional<PlacedXObject>& made) {
   if (!made) return std::nullopt;
@@ -85,11 +68,6 @@ folium_edit::images::ImageChange library_change(const ImageChange& change) {
   return {images::ImageChange::Delete{}};
 }
 
-EditResult done_or(std::expected<void, folium_edit::EditError> done) {
-  if (!done) return std::unexpected(editing(std::move(done.error())));
-  return {};
-}
-
 }  // namespace
 
 void install_edit(EditFeatures& f) {
@@ -131,35 +109,6 @@ void install_edit(EditFeatures& f) {
   f.list_added = [](const Store& store) {
     return folium_edit::added::list_added(store).value_or(
         std::vector<folium_edit::added::Added>{});
-  };
-  f.op<Edit::SetHeaderFooter>() = [](Store& store, const Edit& edit, EditCtx& ctx,
-                                     const std::optional<Meta>&) -> EditResult {
-    const auto& e = *edit.get_if<Edit::SetHeaderFooter>();
-    const folium_edit::Date date{ctx.today.year, ctx.today.month, ctx.today.day};
-    return done_or(folium_edit::add_header_footer(store, e.pages, e.settings, e.update, date));
-  };
-  f.op<Edit::Flatten>() = [](Store& store, const Edit& edit, EditCtx&,
-                             const std::optional<Meta>&) -> EditResult {
-    const auto& e = *edit.get_if<Edit::Flatten>();
-    const std::uint8_t which =
-        e.comments ? folium_edit::flatten::COMMENTS : folium_edit::flatten::NO_COMMENTS;
-    auto drawn = folium_edit::flatten::flatten_which(store, every_page(store), which, e.fields);
-    if (!drawn) return std::unexpected(editing(std::move(drawn.error())));
-    return {};
-  };
-  f.op<Edit::RewriteBlock>() = [](Store& store, const Edit& edit, EditCtx&,
-                                  const std::optional<Meta>&) -> EditResult {
-    const auto& e = *edit.get_if<Edit::RewriteBlock>();
-    // As with a line, the font that had to stand in shows on the page itself.
-    auto done = folium_edit::text::rewrite_block(store, e.page, e.block, e.text, e.style);
-    if (!done) return std::unexpected(editing(std::move(done.error())));
-    return {};
-  };
-  f.op<Edit::MoveObjects>() = [](Store& store, const Edit& edit, EditCtx&,
-                                 const std::optional<Meta>&) -> EditResult {
-    const auto& e = *edit.get_if<Edit::MoveObjects>();
-    return done_or(
-        folium_edit::objects::move_objects(store, e.page, e.objects, e.offset[0], e.offset[1]));
   };
   f.sample_block_colours = [](const Store& store, std::size_t page, std::size_t block) {
     return scan_colours::sample_block(store, page, block);

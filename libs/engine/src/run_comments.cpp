@@ -11,6 +11,30 @@ namespace folium_engine {
 
 namespace annot = folium_annot;
 
+EditDone run(Store& store, const Edit::AddAnnotation& e, EditCtx& ctx) {
+  using T = Edit::AddAnnotation;
+  return lifted<T>(annot::add_annotation(store, e.annotation, meta_for<T>(ctx)));
+}
+
+EditDone run(Store& store, const Edit::DeleteAnnotation& e, EditCtx&) {
+  return lifted<Edit::DeleteAnnotation>(annot::delete_annotation(store, e.page, e.index));
+}
+
+EditDone run(Store& store, const Edit::SetContents& e, EditCtx& ctx) {
+  using T = Edit::SetContents;
+  return lifted<T>(annot::set_contents(store, e.page, e.index, e.text, meta_for<T>(ctx)));
+}
+
+EditDone run(Store& store, const Edit::MoveAnnotation& e, EditCtx& ctx) {
+  using T = Edit::MoveAnnotation;
+  return lifted<T>(annot::move_annotation(store, e.page, e.index, e.offset, meta_for<T>(ctx)));
+}
+
+EditDone run(Store& store, const Edit::ResizeAnnotation& e, EditCtx& ctx) {
+  using T = Edit::ResizeAnnotation;
+  return lifted<T>(annot::set_rect(store, e.page, e.index, e.rect, meta_for<T>(ctx)));
+}
+
 EditDone run(Store& store, const Edit::Reply& e, EditCtx& ctx) {
   using T = Edit::Reply;
   return lifted<T>(annot::reply(store, e.page, e.index, e.text, e.author, meta_for<T>(ctx)));

@@ -8,6 +8,9 @@
 
 #include "folium/edit/added.hpp"
 #include "folium/edit/flatten.hpp"
+#include "folium/edit/marks.hpp"
+#include "folium/edit/objects.hpp"
+#include "folium/edit/text_paragraph.hpp"
 #include "folium/edit/tagged.hpp"
 #include "folium/edit/text_edit.hpp"
 #include "folium/edit/text_fonts.hpp"
@@ -27,7 +30,38 @@ EditDone edited(std::expected<V, folium_edit::EditError> done) {
   return {};
 }
 
+Pages every_page(const Store& store) {
+  Pages pages(folium_model::page_list(store)->size());
+  std::iota(pages.begin(), pages.end(), std::size_t{0});
+  return pages;
+}
+
 }  // namespace
+
+EditDone run(Store& store, const Edit::AddText& e, EditCtx&) {
+  return edited(added::add_content(store, e.page, added::Content{e.content}));
+}
+
+EditDone run(Store& store, const Edit::RewriteBlock& e, EditCtx&) {
+  // As with a line, the font that had to stand in shows on the page itself.
+  return edited(folium_edit::text::rewrite_block(store, e.page, e.block, e.text, e.style));
+}
+
+EditDone run(Store& store, const Edit::MoveObjects& e, EditCtx&) {
+  return edited(
+      folium_edit::objects::move_objects(store, e.page, e.objects, e.offset[0], e.offset[1]));
+}
+
+EditDone run(Store& store, const Edit::SetHeaderFooter& e, EditCtx& ctx) {
+  const folium_edit::Date date{ctx.today.year, ctx.today.month, ctx.today.day};
+  return edited(folium_edit::add_header_footer(store, e.pages, e.settings, e.update, date));
+}
+
+EditDone run(Store& store, const Edit::Flatten& e, EditCtx&) {
+  const std::uint8_t which =
+      e.comments ? folium_edit::flatten::COMMENTS : folium_edit::flatten::NO_COMMENTS;
+  return edited(folium_edit::flatten::flatten_which(store, every_page(store), which, e.fields));
+}
 
 EditDone run(Store& store, const Edit::RecognizeText& e, EditCtx&) {
   const std::string layer = folium_ocr::text_layer(e.words);
@@ -56,10 +90,8 @@ EditDone run(Store& store, const Edit::DeleteContent& e, EditCtx&) {
 }
 
 EditDone run(Store& store, const Edit::FlattenFillSign&, EditCtx&) {
-  Pages pages(folium_model::page_list(store)->size());
-  std::iota(pages.begin(), pages.end(), std::size_t{0});
-  return edited(
-      folium_edit::flatten::flatten_which(store, pages, folium_edit::flatten::FILL_SIGN, false));
+  return edited(folium_edit::flatten::flatten_which(store, every_page(store),
+                                                    folium_edit::flatten::FILL_SIGN, false));
 }
 
 }  // namespace folium_engine

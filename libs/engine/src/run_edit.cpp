@@ -1,6 +1,7 @@
-// Carrying an edit out: each variant goes to the feature operation that makes that kind
-// of change, and that operation's error becomes the session error of its kind. Security
-// changes and batches are done here, through the object layer.
+// Carrying an edit out: each variant goes to its family's source, which calls its library
+// and keeps the library's error whole; the session does part of the work for some types
+// here, through the entries of `Features::edits`. Security changes and batches are done
+// here, through the object layer.
 
 #include "folium/engine/run_edit.hpp"
 
@@ -68,21 +69,18 @@ EditError editing(std::string text) {
 EditError annot(std::string text) {
   return EditError::Annot{folium_annot::AnnotError::invalid(std::move(text))};
 }
-// An edit type whose work is all its feature operation's: the operation gets the
-// annotations' fresh name and date when the type stamps them.
+// An edit type goes to its family's source, which calls its library directly; the types
+// the session does part of the work for have overloads below that take the entries. A slot
+// of `ops` is empty unless a screen test has put a stand-in there.
 template <class T>
 std::expected<void, EditError> run(Store& store, const Edit& edit, const T& e, EditCtx& ctx,
                                    const Features& features) {
-  // A type whose family source calls its library directly goes there.
-  if constexpr (requires { run(store, e, ctx); }) {
-    return run(store, e, ctx);
-  } else {
+  if (const EditOp& stand_in = features.edits.op<T>()) {
     std::optional<folium_annot::Meta> meta;
     if constexpr (T::traits.stamps) meta = ctx.meta();
-    const EditOp& op = features.edits.op<T>();
-    if (!op) return std::unexpected(wrap(T::traits.errors, "this change is not built yet"));
-    return op(store, edit, ctx, meta);
+    return stand_in(store, edit, ctx, meta);
   }
+  return run(store, e, ctx);
 }
 
 std::expected<void, EditError> replace_pages(Store& store, const Edit::ReplacePages& e,
@@ -470,8 +468,7 @@ std::expected<void, EditError> import_data(Store& store, const Edit::ImportData&
     // imported values here, so that none keeps a value computed from the old ones.
     if (ctx.js)
       if (auto again = folium_forms::recalculate_with(store, *ctx.js); !again)
-        return std::unexpected(
-            family_error(Edit::ImportData::traits.errors, again.error().message()));
+        return std::unexpected(EditError::Form{std::move(again.error())});
     return {};
   };
   if (!e.data || !features.edits.has_xfa_packets(store)) return xfdf();

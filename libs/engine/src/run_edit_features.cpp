@@ -1,6 +1,5 @@
-// The default entries of the edit operations: those of the feature libraries that have
-// landed, neutral answers for queries, refusals naming the change for everything else that
-// changes a store.
+// The default entries of the session's steps of some edits: those of the feature libraries
+// that have landed, neutral answers for queries, refusals naming the operation for the rest.
 
 #include "folium/engine/run_edit_features.hpp"
 
@@ -29,11 +28,6 @@ std::expected<T, std::string> refuse(std::string_view operation) {
 
 EditFeatures EditFeatures::defaults() {
   EditFeatures f;
-  for (auto& op : f.ops)
-    op = [](Store&, const Edit& edit, EditCtx&,
-            const std::optional<folium_annot::Meta>&) -> std::expected<void, std::string> {
-      return std::unexpected(not_built(edit.label().text()));
-    };
   f.image_file = [](const Store& store, folium_cos::object::ObjRef ref) {
     return folium_create::extract::image_file(store, ref);
   };

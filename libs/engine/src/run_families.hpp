@@ -20,7 +20,7 @@ using EditDone = std::expected<void, EditError>;
 // error of the kind of edit T.
 template <class T, class V, class E>
 EditDone lifted(std::expected<V, E> done) {
-  if (!done) return std::unexpected(lift(std::move(done.error()), T::traits.errors));
+  if (!done) return std::unexpected(lift<T::traits.errors>(std::move(done.error())));
   return {};
 }
 
@@ -35,6 +35,14 @@ folium_annot::Meta meta_for(EditCtx& ctx) {
 }
 
 // ---- Pages and bookmarks (page organisation) ----
+EditDone run(Store& store, const Edit::RotatePages& e, EditCtx& ctx);
+EditDone run(Store& store, const Edit::DeletePages& e, EditCtx& ctx);
+EditDone run(Store& store, const Edit::MovePages& e, EditCtx& ctx);
+EditDone run(Store& store, const Edit::InsertBlankPage& e, EditCtx& ctx);
+EditDone run(Store& store, const Edit::SetPageBox& e, EditCtx& ctx);
+EditDone run(Store& store, const Edit::SetInfo& e, EditCtx& ctx);
+EditDone run(Store& store, const Edit::SetInitialView& e, EditCtx& ctx);
+EditDone run(Store& store, const Edit::AddBookmark& e, EditCtx& ctx);
 EditDone run(Store& store, const Edit::DuplicatePages& e, EditCtx& ctx);
 EditDone run(Store& store, const Edit::RenameBookmark& e, EditCtx& ctx);
 EditDone run(Store& store, const Edit::DeleteBookmark& e, EditCtx& ctx);
@@ -43,6 +51,11 @@ EditDone run(Store& store, const Edit::SetBookmarkPage& e, EditCtx& ctx);
 EditDone run(Store& store, const Edit::NumberPages& e, EditCtx& ctx);
 
 // ---- Comments and links (the annotation library), measurements (the measuring library) ----
+EditDone run(Store& store, const Edit::AddAnnotation& e, EditCtx& ctx);
+EditDone run(Store& store, const Edit::DeleteAnnotation& e, EditCtx& ctx);
+EditDone run(Store& store, const Edit::SetContents& e, EditCtx& ctx);
+EditDone run(Store& store, const Edit::MoveAnnotation& e, EditCtx& ctx);
+EditDone run(Store& store, const Edit::ResizeAnnotation& e, EditCtx& ctx);
 EditDone run(Store& store, const Edit::Reply& e, EditCtx& ctx);
 EditDone run(Store& store, const Edit::SetReviewState& e, EditCtx& ctx);
 EditDone run(Store& store, const Edit::EraseInk& e, EditCtx& ctx);
@@ -59,6 +72,10 @@ EditDone run(Store& store, const Edit::AddMeasurement& e, EditCtx& ctx);
 EditDone run(Store& store, const Edit::SetMeasurementScale& e, EditCtx& ctx);
 
 // ---- Forms (the forms library) ----
+EditDone run(Store& store, const Edit::SetFieldValue& e, EditCtx& ctx);
+EditDone run(Store& store, const Edit::ResetForm& e, EditCtx& ctx);
+EditDone run(Store& store, const Edit::SetTabOrder& e, EditCtx& ctx);
+EditDone run(Store& store, const Edit::SetDocumentScript& e, EditCtx& ctx);
 EditDone run(Store& store, const Edit::RunScript& e, EditCtx& ctx);
 EditDone run(Store& store, const Edit::AddField& e, EditCtx& ctx);
 EditDone run(Store& store, const Edit::SetFieldProps& e, EditCtx& ctx);
@@ -67,13 +84,26 @@ EditDone run(Store& store, const Edit::MoveInTabOrder& e, EditCtx& ctx);
 EditDone run(Store& store, const Edit::SetFieldScript& e, EditCtx& ctx);
 
 // ---- Content (the page-editing library) ----
+EditDone run(Store& store, const Edit::AddText& e, EditCtx& ctx);
+EditDone run(Store& store, const Edit::RewriteBlock& e, EditCtx& ctx);
+EditDone run(Store& store, const Edit::MoveObjects& e, EditCtx& ctx);
+EditDone run(Store& store, const Edit::SetHeaderFooter& e, EditCtx& ctx);
 EditDone run(Store& store, const Edit::RecognizeText& e, EditCtx& ctx);
 EditDone run(Store& store, const Edit::ReplaceLine& e, EditCtx& ctx);
 EditDone run(Store& store, const Edit::LoadDocumentFont& e, EditCtx& ctx);
 EditDone run(Store& store, const Edit::UpdateContent& e, EditCtx& ctx);
 EditDone run(Store& store, const Edit::DeleteContent& e, EditCtx& ctx);
 
-// ---- Document tools (the page-editing library) ----
+// ---- Document tools (the page-editing, redaction and accessibility libraries) ----
+EditDone run(Store& store, const Edit::Flatten& e, EditCtx& ctx);
 EditDone run(Store& store, const Edit::FlattenFillSign& e, EditCtx& ctx);
+EditDone run(Store& store, const Edit::ApplyRedactions& e, EditCtx& ctx);
+EditDone run(Store& store, const Edit::RemoveHidden& e, EditCtx& ctx);
+// Refused as not built yet, named by their label.
+EditDone run(Store& store, const Edit::ClearRedactionMarks& e, EditCtx& ctx);
+EditDone run(Store& store, const Edit::Sanitize& e, EditCtx& ctx);
+EditDone run(Store& store, const Edit::SetTagProperty& e, EditCtx& ctx);
+EditDone run(Store& store, const Edit::MoveTag& e, EditCtx& ctx);
+EditDone run(Store& store, const Edit::ConvertPdfA& e, EditCtx& ctx);
 
 }  // namespace folium_engine

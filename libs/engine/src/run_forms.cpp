@@ -5,6 +5,7 @@
 
 #include "folium/forms/author.hpp"
 #include "folium/forms/values.hpp"
+#include <utility>
 #include "run_families.hpp"
 
 namespace folium_engine {
@@ -21,6 +22,30 @@ auto with_scripts(EditCtx& ctx, Run run) {
 }
 
 }  // namespace
+
+EditDone run(Store& store, const Edit::SetFieldValue& e, EditCtx& ctx) {
+  return with_scripts(ctx, [&](folium_forms::Scripts& js) {
+    return lifted<Edit::SetFieldValue>(folium_forms::set_value_with(store, e.name, e.value, js));
+  });
+}
+
+EditDone run(Store& store, const Edit::ResetForm& e, EditCtx& ctx) {
+  return with_scripts(ctx, [&](folium_forms::Scripts& js) {
+    return lifted<Edit::ResetForm>(folium_forms::reset_with(store, e.names, js));
+  });
+}
+
+EditDone run(Store& store, const Edit::SetTabOrder& e, EditCtx&) {
+  if (std::to_underlying(e.order) > std::to_underlying(folium_forms::TabOrder::Unset))
+    return lifted<Edit::SetTabOrder>(
+        std::expected<void, folium_forms::FormError>(std::unexpect, folium_forms::FormError::of(folium_forms::FormError::Kind::UnknownTabOrder)));
+  return lifted<Edit::SetTabOrder>(folium_forms::set_tab_order(store, e.pages, e.order));
+}
+
+EditDone run(Store& store, const Edit::SetDocumentScript& e, EditCtx&) {
+  return lifted<Edit::SetDocumentScript>(
+      folium_forms::scripting::set_document_script(store, e.name, e.script));
+}
 
 EditDone run(Store& store, const Edit::RunScript& e, EditCtx& ctx) {
   return with_scripts(ctx, [&](folium_forms::Scripts& js) {

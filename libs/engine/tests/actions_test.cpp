@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
 #include "folium/edit/tagged.hpp"
 #include "folium/engine/actions.hpp"
 #include "folium/model/pages.hpp"
@@ -65,64 +69,90 @@ TEST(ActionSteps, BuiltInActionsInTheirOrder) {
   EXPECT_EQ(list[0].steps.size(), 3u);
 }
 
-// A session whose watermark writer refuses an empty text as the real one does, and whose
-// information and header-and-footer edits keep the edit they were given.
-struct StepSession {
-  Session s = fake_session();
-  std::vector<Edit> seen;
-  StepSession() {
-    auto& ops = s.features.edits;
-    ops.op<Edit::SetInfo>() = [this](Store& store, const Edit& e, EditCtx&,
-                           const auto&) -> std::expected<void, std::string> {
-      seen.push_back(e);
-      const auto& i = *e.get_if<Edit::SetInfo>();
-      fakes::set_info(store, i.key, i.value);
-      return {};
-    };
-    ops.op<Edit::SetHeaderFooter>() = [this](Store& store, const Edit& e, EditCtx&,
-                                   const auto&) -> std::expected<void, std::string> {
-      seen.push_back(e);
-      fakes::set_info(store, "Subject", "numbered");
-      return {};
-    };
-    s.features.edits.add_mark = [](Store&, const Edit& e, const std::optional<PlacedXObject>&)
-        -> std::expected<void, std::string> {
-      if (e.get_if<Edit::SetWatermark>()->text.empty())
-        return std::unexpected(std::string("type the watermark text first"));
-      return {};
-    };
-  }
+// The words pdftotext finds on one page of the document, with their boxes (top-down).
+struct Word {
+  std::string text;
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
+std::vector<Word> words_on(const std::string& pdf, int page) {
+  const folium_testing::TempDir dir;
+  folium_testing::write_file(dir / "w.pdf", pdf);
+  const auto run = folium_testing::run_tool({"pdftotext", "-bbox", "-f", std::to_string(page), "-l",
+                                             std::to_string(page), (dir / "w.pdf").string(), "-"});
+  std::vector<Word> out;
+  const auto number = [&](std::size_t from, const char* key) {
+    const auto at = run.out.find(key, from);
+    return at == std::string::npos ? 0.0 : std::stod(run.out.substr(at + std::strlen(key)));
+  };
+  for (std::size_t at = run.out.find("<word "); at != std::string::npos;
+       at = run.out.find("<word ", at + 1)) {
+    Word w;
+    w.x0 = number(at, "xMin=\"");
+    w.y0 = number(at, "yMin=\"");
+    w.x1 = number(at, "xMax=\"");
+    w.y1 = number(at, "yMax=\"");
+    const auto open = run.out.find('>', at) + 1;
+    w.text = run.out.substr(open, run.out.find("</word>", open) - open);
+    out.push_back(w);
+  }
+  return out;
+}
+
+// The words of one line on the page, joined, and the line's box.
+Word line_of(const std::vector<Word>& words, double y) {
+  Word line{"", 1e9, 1e9, 0, 0};
+  for (const Word& w : words) {
+    if (std::abs(w.y0 - y) > 2) continue;
+    line.text += (line.text.empty() ? "" : " ") + w.text;
+    line.x0 = std::min(line.x0, w.x0);
+    line.y0 = std::min(line.y0, w.y0);
+    line.x1 = std::max(line.x1, w.x1);
+    line.y1 = std::max(line.y1, w.y1);
+  }
+  return line;
+}
 
 TEST(ApplyStep, EditStepsWriteTheirTitleOrTheirFailureAndGoOn) {
-  StepSession t;
-  const DocId id = open_ok(t.s, simple_pdf(3));
+  FOLIUM_REQUIRE_TOOL("pdftotext");
+  Session s = fake_session();
+  const DocId id = open_ok(s, simple_pdf(3));
   std::vector<std::string> notes;
   const Step steps[] = {{Kind::AddWatermark, ""},
                         {Kind::SetTitle, "Quarterly"},
                         {Kind::AddFooter, "Page <<1>> of <<n>>"},
                         {Kind::Sanitize, ""}};
   for (const auto& step : steps) {
-    auto r = actions::apply_step(t.s, id, step, notes);
+    auto r = actions::apply_step(s, id, step, notes);
     ASSERT_TRUE(r.has_value()) << r.error().message();
     EXPECT_FALSE(r->has_value());
   }
   EXPECT_EQ(notes, (std::vector<std::string>{"Add watermark: type the watermark text first",
                                              "Set document title", "Add footer",
                                              "Sanitize document: Sanitize document is not built yet"}));
-  EXPECT_EQ(t.s.get(id)->info_value("Title"), "Quarterly");
+  EXPECT_EQ(s.get(id)->info_value("Title"), "Quarterly");
+  EXPECT_EQ(s.get(id)->marks, std::vector<folium_edit::MarkKind>{folium_edit::MarkKind::HeaderFooter});
   // The footer's fixed settings: every page, the centre footer slot only, 8 pt black.
-  ASSERT_EQ(t.seen.size(), 2u);
-  const auto& hf = *t.seen[1].get_if<Edit::SetHeaderFooter>();
-  EXPECT_EQ(hf.pages, (Pages{0, 1, 2}));
-  EXPECT_EQ(hf.settings.texts,
-            (std::array<std::string, 6>{"", "", "", "", "Page <<1>> of <<n>>", ""}));
-  EXPECT_EQ(hf.settings.font_size, 8.0);
-  EXPECT_FALSE(hf.update);
+  const std::string saved = text_of(*s.save_bytes(id));
+  for (int page = 1; page <= 3; ++page) {
+    SCOPED_TRACE(page);
+    const auto words = words_on(saved, page);
+    const auto footer =
+        std::find_if(words.begin(), words.end(), [](const Word& w) { return w.text == "Page"; });
+    ASSERT_NE(footer, words.end());
+    const Word line = line_of(words, footer->y0);
+    EXPECT_EQ(line.text, "Page " + std::to_string(page) + " of 3");
+    EXPECT_GT(line.y0, 792 - 72);                    // at the foot of the page
+    EXPECT_NEAR((line.x0 + line.x1) / 2, 306, 3);    // centred
+    EXPECT_NEAR(line.y1 - line.y0, 8, 2);            // 8 pt
+  }
   // A header goes to the centre header slot.
-  (void)actions::apply_step(t.s, id, {Kind::AddHeader, "h"}, notes);
-  ASSERT_EQ(t.seen.size(), 3u);
-  EXPECT_EQ(t.seen[2].get_if<Edit::SetHeaderFooter>()->settings.texts[1], "h");
+  ASSERT_TRUE(actions::apply_step(s, id, {Kind::AddHeader, "head"}, notes));
+  const auto words = words_on(text_of(*s.save_bytes(id)), 1);
+  const auto header =
+      std::find_if(words.begin(), words.end(), [](const Word& w) { return w.text == "head"; });
+  ASSERT_NE(header, words.end());
+  EXPECT_LT(header->y1, 72);
+  EXPECT_NEAR((header->x0 + header->x1) / 2, 306, 3);
 }
 
 TEST(ApplyStep, ReducingTheFileSizeReopensTheOptimisedBytes) {

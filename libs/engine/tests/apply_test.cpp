@@ -21,37 +21,9 @@ using folium_testing::run_tool;
 using folium_testing::TempDir;
 using folium_testing::write_file;
 
-// A session whose edit operations make small real changes: page rotation, page
-// deletion (only removes /Rotate), document information and comments.
-Session editing_session() {
-  Session s = fake_session();
-  auto& ops = s.features.edits;
-  ops.op<Edit::RotatePages>() = [](Store& store, const Edit& e, EditCtx&,
-                   const auto&) -> std::expected<void, std::string> {
-    const auto& r = *e.get_if<Edit::RotatePages>();
-    fakes::rotate_pages(store, r.pages, static_cast<int>(r.degrees));
-    return {};
-  };
-  ops.op<Edit::DeletePages>() = [](Store& store, const Edit&, EditCtx&,
-                         const auto&) -> std::expected<void, std::string> {
-    fakes::set_info(store, "Subject", "pages deleted");
-    return {};
-  };
-  ops.op<Edit::SetInfo>() = [](Store& store, const Edit& e, EditCtx&,
-                     const auto&) -> std::expected<void, std::string> {
-    const auto& i = *e.get_if<Edit::SetInfo>();
-    fakes::set_info(store, i.key, i.value);
-    return {};
-  };
-  ops.op<Edit::AddAnnotation>() =
-      [](Store& store, const Edit&, EditCtx&,
-         const std::optional<folium_annot::Meta>& meta) -> std::expected<void, std::string> {
-    if (!meta) return std::unexpected(std::string("no meta"));
-    fakes::add_annotation(store, 0, "Text", "note " + meta->name);
-    return {};
-  };
-  return s;
-}
+// A session whose edits run against the real libraries, with the fakes of the libraries
+// the session tests stand in for (signing, appearances) and a fixed processor count.
+Session editing_session() { return fake_session(); }
 
 Edit set_info(std::string value) { return Edit::SetInfo{"Title", std::move(value)}; }
 Edit rotate() { return Edit::RotatePages{{0}, 90}; }
@@ -356,15 +328,11 @@ TEST(Apply, FaultInsideTheEditLeavesTheDocument) {
 
 TEST(Apply, BatchIsAtomic) {
   Session s = editing_session();
-  s.features.edits.op<Edit::DeletePages>() = [](Store& store, const Edit&, EditCtx&,
-                                          const auto&) -> std::expected<void, std::string> {
-    fakes::set_info(store, "Subject", "half done");
-    return std::unexpected(std::string("page 9 does not exist"));
-  };
   const DocId id = open_ok(s, simple_pdf());
   const std::string before = doc_bytes(s, id);
   auto r = s.apply(id, Edit::Batch{"Three", {set_info("one"), Edit::DeletePages{{8}}, rotate()}});
   ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), EditError(EditError::Organize{folium_organize::OrganizeError::no_such_page(8)}));
   EXPECT_EQ(r.error().message(), "page 9 does not exist");
   EXPECT_EQ(doc_bytes(s, id), before);
   EXPECT_TRUE(s.get(id)->editor->undo.empty());
@@ -416,21 +384,22 @@ TEST(Apply, CommentsGetFreshNames) {
   EXPECT_EQ(qpdf_check(doc_bytes(s, id)), "");
 }
 
+// Protecting a document rewrites it whole.
 TEST(Apply, SignedDocumentRefusesRewrites) {
   Session s = editing_session();
-  s.features.edits.op<Edit::ApplyRedactions>() = [](Store& store, const Edit&, EditCtx&,
-                                              const auto&) -> std::expected<void, std::string> {
-    store.needs_full_rewrite = true;
-    return {};
-  };
   const DocId id = open_ok(s, simple_pdf());
   s.get_mut(id)->signatures = std::make_shared<const std::vector<folium_sign::pdf::SignatureInfo>>(
       std::vector<folium_sign::pdf::SignatureInfo>{{.field_name = "Sig", .is_signed = true}});
-  auto r = s.apply(id, Edit::ApplyRedactions{});
+  Protection p;
+  p.open_password = "open";
+  const Edit protect = Edit::Protect{p};
+  auto r = s.apply(id, protect);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().message(),
-            "Apply redactions isn't possible in a signed document: it would rewrite the file and "
-            "invalidate the signatures");
+            protect.label().text() +
+                " isn't possible in a signed document: it would rewrite the file and "
+                "invalidate the signatures");
+  EXPECT_TRUE(s.get(id)->editor->undo.empty());
 }
 
 TEST(Apply, RenamedFieldsNameTheLabelAndTheNote) {
@@ -461,7 +430,7 @@ TEST(Apply, RenamedFieldsNameTheLabelAndTheNote) {
 
 TEST(Protected, UserPasswordRefusesPageChangesOwnerAccepts) {
   const std::string file =
-      qpdf_encrypt(simple_pdf(), "user", "owner", {"--modify=none", "--assemble=n"});
+      qpdf_encrypt(simple_pdf(2), "user", "owner", {"--modify=none", "--assemble=n"});
   Session s = editing_session();
   const DocId restricted = open_ok(s, file, "r.pdf", "user");
   auto r = s.apply(restricted, Edit::DeletePages{{0}});
@@ -769,6 +738,22 @@ class FakeRunner : public xfa::Runner {
   std::vector<std::string> names_;
 };
 
+// A one-page form with a text field of each name.
+std::string text_fields_pdf(const std::vector<std::string>& names) {
+  std::string refs;
+  for (std::size_t i = 0; i < names.size(); ++i) refs += std::to_string(4 + i) + " 0 R ";
+  std::vector<std::string> objects{
+      "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [" + refs + "] >> >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [" + refs + "] >>"};
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string y = std::to_string(10 + (i % 100) * 7);
+    objects.push_back("<< /Type /Annot /Subtype /Widget /FT /Tx /T (" + names[i] +
+                      ") /P 3 0 R /Rect [10 " + y + " 100 " + y + "] >>");
+  }
+  return folium_testing::write_pdf(objects, 1);
+}
+
 struct XfaFixture {
   Session s = editing_session();
   std::shared_ptr<std::vector<std::string>> log = std::make_shared<std::vector<std::string>>();
@@ -776,11 +761,6 @@ struct XfaFixture {
   DocId id;
 
   explicit XfaFixture(std::map<std::string, std::string> values) {
-    s.features.edits.op<Edit::SetFieldValue>() = [](Store& store, const Edit& e, EditCtx&,
-                                  const auto&) -> std::expected<void, std::string> {
-      fakes::set_info(store, "Subject", e.get_if<Edit::SetFieldValue>()->name);
-      return {};
-    };
     s.features.edits.xfa_sync_datasets = [this](Store&, const folium_xfa::model::Template*,
                                                 std::optional<folium_cos::object::ObjRef>&) {
       ++*syncs;
@@ -791,12 +771,16 @@ struct XfaFixture {
                                                  std::chrono::steady_clock::time_point) {
       return std::unique_ptr<xfa::Runner>(new FakeRunner(*log, values));
     };
-    id = open_ok(s, simple_pdf());
+    std::vector<std::string> names;
+    for (const auto& [name, value] : values) names.push_back(name);
+    id = open_ok(s, text_fields_pdf(names));
     Document& doc = *s.get_mut(id);
     doc.info.xfa = false;
     doc.template_ = std::make_shared<const folium_xfa::model::Template>();
   }
-  Edit set(const std::string& name) { return Edit::SetFieldValue{name, {}}; }
+  Edit set(const std::string& name) {
+    return Edit::SetFieldValue{name, folium_forms::FieldValue::text("1")};
+  }
 };
 
 TEST(Reactions, BatchRunsFieldsInOrderThenCalculatesOnce) {
@@ -821,7 +805,7 @@ TEST(Reactions, AtMostAHundredAlertsPerEdit) {
   std::vector<Edit> edits;
   for (int i = 0; i < 120; ++i) {
     values["f" + std::to_string(i)] = "bad";
-    edits.push_back(Edit::SetFieldValue{"f" + std::to_string(i), {}});
+    edits.push_back(Edit::SetFieldValue{"f" + std::to_string(i), folium_forms::FieldValue::text("1")});
   }
   XfaFixture f(values);
   ASSERT_TRUE(f.s.apply(f.id, Edit::Batch{"Fill", edits}));
@@ -1030,24 +1014,13 @@ TEST(Dispatch, HeadingsBecomeBookmarksAndTagsGetTheirGeneration) {
             EditError::Kind::Accessibility);
 }
 
+// A text box whose text its font cannot draw (a Cyrillic letter) is noticed once.
 TEST(Apply, UndrawnTextOfChangedAnnotationsOnly) {
   Session s = editing_session();
-  s.features.edits.op<Edit::AddAnnotation>() =
-      [](Store& store, const Edit& e, EditCtx&,
-         const std::optional<folium_annot::Meta>&) -> std::expected<void, std::string> {
-    const auto index = fakes::add_annotation(store, 0, "FreeText", "x");
-    if (e.get_if<Edit::AddAnnotation>()->annotation.contents != "undrawn") return {};
-    const auto page = folium_model::pages(store)[0];
-    const auto annots = store.resolve(*store.get(page.reference.num)->as_dict()->get("Annots"));
-    const auto ref = *(*annots->as_array())[index].as_ref();
-    (void)store.update_dict(ref.num, ref.gen, [](folium_cos::object::Dict& d) {
-      folium_fonts::set_undrawn_mark(d, U'\u0416');
-    });
-    return {};
-  };
   const DocId id = open_ok(s, simple_pdf());
   folium_annot::NewAnnotation a;
-  a.contents = "undrawn";
+  a.contents = "undrawn \xD0\x96";
+  a.shape = folium_annot::shapes::TextBox{12, {72, 600, 300, 650}};
   ASSERT_TRUE(s.apply(id, Edit::AddAnnotation{a}));
   const auto* doc = s.get(id);
   ASSERT_EQ(doc->text_notices.size(), 1u);

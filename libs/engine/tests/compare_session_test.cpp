@@ -242,14 +242,6 @@ TEST(CompareSession, MarksCarryTheKindsTextsColoursAndShapes) {
 // The marks go onto the new document as one undo step; undoing it takes them all away.
 TEST(CompareSession, MarksAreOneUndoStep) {
   Session s = fake_session();
-  // The comment library is not built: its stand-in appends one annotation per mark.
-  s.features.edits.op<Edit::AddAnnotation>() =
-      [](Store& store, const Edit& e, EditCtx&,
-         const std::optional<folium_annot::Meta>&) -> std::expected<void, std::string> {
-    const auto& a = e.get_if<Edit::AddAnnotation>()->annotation;
-    fakes::add_annotation(store, a.page, "Text", a.contents);
-    return {};
-  };
   const DocId a = open_ok(s, words_pdf({{{"a b c d"}}}), "A");
   const DocId b = open_ok(s, words_pdf({{{"a x c new d"}}}), "B");
   const std::size_t comments_before = s.get(b)->info.annotations.size();

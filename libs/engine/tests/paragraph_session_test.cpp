@@ -221,37 +221,60 @@ TEST(ScanColours, InkAndPaperUnderAnInvisibleParagraph) {
   EXPECT_EQ(scan_colours::sample(*store, info, 0, off), std::nullopt);
 }
 
+// The colours sampled under the block cover the old words and draw the new ones, unless the
+// user chose them: the page drawn afterwards shows the cover beside the new words and the
+// ink in them.
 TEST(ScanColours, TheApplyStepFillsTheCoverAndKeepsTheUsersColours) {
+  FOLIUM_REQUIRE_TOOL("mutool");
+  using Rgb = std::array<int, 3>;
   const struct {
     const char* what;
     folium_edit::text::BlockStyle style;
-    std::optional<folium_edit::text::Rgb> color;
-    std::optional<folium_edit::text::Rgb> extra;
+    Rgb ink;
+    Rgb cover;
     int samples;
   } cases[] = {
-      {"nothing set", {}, Color{0.2, 0.2, 0.2}, Color{0.9, 0.9, 0.9}, 1},
-      {"a colour of the user's stays", {.color = Color{1, 0, 0}}, Color{1, 0, 0}, Color{0.9, 0.9, 0.9}, 1},
-      {"a cover of the user's stops sampling", {.extra = Color{0, 1, 0}}, std::nullopt, Color{0, 1, 0}, 0},
+      {"nothing set", {}, {51, 51, 51}, {230, 230, 230}, 1},
+      {"a colour of the user's stays", {.color = Color{1, 0, 0}}, {255, 0, 0}, {230, 230, 230}, 1},
+      {"a cover of the user's stops sampling", {.extra = Color{0, 1, 0}}, {0, 0, 0}, {0, 255, 0}, 0},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     Session s;
     int samples = 0;
     s.features.edits.sample_block_colours = [&](const Store&, std::size_t, std::size_t) {
       ++samples;
       return std::optional<std::pair<Color, Color>>({Color{0.9, 0.9, 0.9}, Color{0.2, 0.2, 0.2}});
     };
-    std::optional<folium_edit::text::BlockStyle> seen;
-    s.features.edits.op<Edit::RewriteBlock>() = [&](Store&, const Edit& edit, EditCtx&,
-                                                     const std::optional<folium_annot::Meta>&) -> EditResult {
-      seen = edit.get_if<Edit::RewriteBlock>()->style;
-      return {};
+    const DocId id = open_ok(s, scan_pdf(0.4));
+    ASSERT_TRUE(s.apply(id, Edit::RewriteBlock{0, 0, "Mmmm", c.style}));
+    EXPECT_EQ(samples, c.samples);
+    const folium_testing::TempDir dir;
+    folium_testing::write_file(dir / "scan.pdf", text_of(*s.save_bytes(id)));
+    const auto run = folium_testing::run_tool({"mutool", "draw", "-q", "-r", "72", "-c", "rgb", "-o",
+                                               (dir / "scan.ppm").string(),
+                                               (dir / "scan.pdf").string(), "1"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const std::string ppm = folium_testing::read_file(dir / "scan.ppm");
+    const std::string page = ppm.substr(ppm.size() - 612 * 792 * 3);
+    const auto at = [&](int x, int y) {
+      const std::size_t i = (static_cast<std::size_t>(y) * 612 + static_cast<std::size_t>(x)) * 3;
+      return Rgb{static_cast<unsigned char>(page[i]), static_cast<unsigned char>(page[i + 1]),
+                 static_cast<unsigned char>(page[i + 2])};
     };
-    const DocId id = open_ok(s, scan_pdf(0));
-    ASSERT_TRUE(s.apply(id, Edit::RewriteBlock{0, 0, "New words", c.style})) << c.what;
-    ASSERT_TRUE(seen) << c.what;
-    EXPECT_EQ(samples, c.samples) << c.what;
-    EXPECT_EQ(seen->color, c.color) << c.what;
-    EXPECT_EQ(seen->extra, c.extra) << c.what;
+    // The old words' place past the new, shorter word shows the cover; the darkest point of
+    // the new word is its ink (the scan's grey, 102, is lighter than each ink).
+    const Rgb cover = at(140, 86);
+    Rgb ink{255, 255, 255};
+    for (int y = 82; y <= 90; ++y)
+      for (int x = 72; x < 125; ++x) {
+        const Rgb p = at(x, y);
+        if (p[0] + p[1] + p[2] < ink[0] + ink[1] + ink[2]) ink = p;
+      }
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(cover[k], c.cover[k], 4) << "cover channel " << k;
+      EXPECT_NEAR(ink[k], c.ink[k], 8) << "ink channel " << k;
+    }
   }
 }
 

@@ -138,13 +138,7 @@ TEST(RefreshFull, TurnedPagesAreReadAgainAndTheRestKept) {
 
   // Undoing a turn goes back to a summary read from the bytes of the restored store.
   s.features.reinspect_pages = partial;
-  s.features.edits.op<Edit::RotatePages>() = [](Store& store, const Edit& e, EditCtx&,
-                               const auto&) -> std::expected<void, std::string> {
-    const auto& r = *e.get_if<Edit::RotatePages>();
-    fakes::rotate_pages(store, r.pages, static_cast<int>(r.degrees));
-    return {};
-  };
-  ASSERT_TRUE(s.apply(id, Edit::RotatePages{{0}, 90}));
+  ASSERT_TRUE(s.apply(id, Edit::RotatePages{{0}, 270}));  // turned on from 180
   EXPECT_EQ(doc.info.pages[0].rotation, 90);
   ASSERT_TRUE(s.undo(id));
   EXPECT_EQ(*full, 3);
@@ -455,7 +449,9 @@ TEST(ViewSettings, TrustedCertificatesRelistSignatures) {
 }
 
 // Page walks remembered across edits, undo and redo list what the document's bytes hold:
-// a walk of the written bytes, read anew, agrees at every step.
+// a walk of the written bytes, read anew, agrees at every step. The pages inherit their
+// media box from an inner node and their resources from the root, so that each edit's
+// pages are read through what they inherit.
 TEST(PageWalks, EditsUndoAndRedoListThePagesTheWrittenBytesHold) {
   Session s = fake_session();
   const std::string content = "0 g 10 10 50 50 re f";
@@ -464,50 +460,32 @@ TEST(PageWalks, EditsUndoAndRedoListThePagesTheWrittenBytesHold) {
                      {"<< /Type /Catalog /Pages 2 0 R >>",
                       "<< /Type /Pages /Kids [3 0 R 6 0 R] /Count 3 /MediaBox [0 0 612 792]"
                       " /Resources << /ProcSet [/PDF] >> >>",
-                      "<< /Type /Pages /Parent 2 0 R /Kids [4 0 R 5 0 R] /Count 2 >>",
+                      "<< /Type /Pages /Parent 2 0 R /Kids [4 0 R 5 0 R] /Count 2"
+                      " /MediaBox [0 0 300 400] >>",
                       "<< /Type /Page /Parent 3 0 R /Contents 7 0 R >>",
                       "<< /Type /Page /Parent 3 0 R >>", "<< /Type /Page /Parent 2 0 R >>",
                       "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
                           "\nendstream"},
                      1));
   Document& doc = *s.get_mut(id);
-  using folium_cos::object::Array;
-  using folium_cos::object::Dict;
-  using folium_cos::object::Object;
-  using folium_cos::object::ObjRef;
-  const auto change = [](std::uint32_t num, auto how) {
-    return [num, how](Store& store, const Edit&, EditCtx&,
-                      const auto&) -> std::expected<void, std::string> {
-      if (!store.update_dict(num, 0, how)) return std::unexpected("no dictionary");
-      return {};
-    };
+  folium_annot::NewAnnotation note;
+  note.page = 1;
+  note.contents = "note";
+  Edit::SetPageBox crop;
+  crop.pages = {0, 1};
+  crop.box = Edit::BoxKind::CropBox;
+  // Halves, so that the numbers read back from the file as the reals they were written.
+  crop.setting.value = Rect{10.5, 10.5, 200.5, 300.5};
+  folium_organize::view::InitialView view;
+  view.page = 1;
+  const std::vector<std::pair<std::string, Edit>> edits = {
+      {"turned", Edit::RotatePages{{1}, 90}},
+      {"commented", Edit::AddAnnotation{note}},
+      {"cropped inside the inherited media box", crop},
+      {"a new initial view", Edit::SetInitialView{view}},
+      {"reordered", Edit::MovePages{{0}, 2}},
+      {"a page left the tree", Edit::DeletePages{{2}}},
   };
-  auto& ops = s.features.edits;
-  ops.op<Edit::RotatePages>() = [](Store& store, const Edit& e, EditCtx&,
-              const auto&) -> std::expected<void, std::string> {
-    const auto& r = *e.get_if<Edit::RotatePages>();
-    fakes::rotate_pages(store, r.pages, static_cast<int>(r.degrees));
-    return {};
-  };
-  ops.op<Edit::SetContents>() = [](Store& store, const Edit&, EditCtx&,
-               const auto&) -> std::expected<void, std::string> {
-    fakes::add_annotation(store, 1, "Text", "note");
-    return {};
-  };
-  // The inner node's own media box, inherited by its two pages.
-  ops.op<Edit::SetPageBox>() = change(3, [](Dict& d) {
-    d.set("MediaBox", Array{Object(0), Object(0), Object(300), Object(400)});
-  });
-  // New resources at the root, inherited by every page.
-  ops.op<Edit::SetInitialView>() = change(2, [](Dict& d) { d.set("Resources", Dict{}); });
-  // The inner node's pages in the other order, and the last page out of the tree.
-  ops.op<Edit::MovePages>() = change(3, [](Dict& d) {
-    d.set("Kids", Array{Object(ObjRef{5, 0}), Object(ObjRef{4, 0})});
-  });
-  ops.op<Edit::DeletePages>() = change(2, [](Dict& d) {
-    d.set("Kids", Array{Object(ObjRef{3, 0})});
-    d.set("Count", 2);
-  });
 
   const auto expect_written_pages = [&](const std::string& step) {
     auto reread = Store::open(doc.bytes);
@@ -520,11 +498,6 @@ TEST(PageWalks, EditsUndoAndRedoListThePagesTheWrittenBytesHold) {
       EXPECT_EQ((*got)[i].reference, want[i].reference) << step << ", page " << i;
       EXPECT_EQ((*got)[i].dict, want[i].dict) << step << ", page " << i;
     }
-  };
-  const std::vector<std::pair<std::string, Edit>> edits = {
-      {"turned", Edit::RotatePages{{1}, 90}},      {"commented", Edit::SetContents{1, 0, "note"}},
-      {"inherited media box", Edit::SetPageBox{}}, {"inherited resources", Edit::SetInitialView{}},
-      {"reordered", Edit::MovePages{{0}, 2}},      {"a page left the tree", Edit::DeletePages{{2}}},
   };
   expect_written_pages("opened");
   for (const auto& [step, edit] : edits) {
