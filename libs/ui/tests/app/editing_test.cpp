@@ -117,7 +117,7 @@ TEST_F(Editing, PageEditsSelectWhatTheyMade) {
       {Edit::MovePages{{3, 3, 5}, 9}, {8, 9}},
       {Edit::MovePages{{1}, 0}, {0}},
       {Edit::MovePages{{}, 4}, {}},
-      {Edit::InsertBlankPage{40}, {9}},
+      {Edit::InsertBlankPage{40}, {10}},  // past the end: the eleventh page
       {Edit::InsertBlankPage{2}, {2}},
       {Edit::DeletePages{{1}}, {}},
   };

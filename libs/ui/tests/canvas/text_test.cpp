@@ -405,18 +405,11 @@ TEST(TextSelection, AClickOnAPicturePicksItWithSelect) {
 
 namespace {
 
-TEST(TextSelection, AHighlightDragInTheWindowReachesTheSessionsAnnotationEntry) {
+TEST(TextSelection, AHighlightDragInTheWindowAddsOneHighlightOverBothLines) {
   folium_ui::testing::BlankPageApp w;
   Harness& h = w.h;
   auto& app = w.app;
   ASSERT_EQ(app->tabs.size(), 1u);
-  std::optional<folium_annot::NewAnnotation> added;
-  app->session.features.edits.op<folium_engine::Edit::AddAnnotation>() =
-      [&](folium_engine::Store&, const folium_engine::Edit& e, folium_engine::EditCtx&,
-          const std::optional<folium_annot::Meta>&) -> std::expected<void, std::string> {
-    added = e.get_if<folium_engine::Edit::AddAnnotation>()->annotation;
-    return {};
-  };
   const auto frame = [&] { w.frame(); };
   auto& view = app->tabs[0]->view;
   for (int i = 0; i < 400 && (view.page_rects.empty() || !view.text_layers.contains(0)); ++i) {
@@ -445,11 +438,11 @@ TEST(TextSelection, AHighlightDragInTheWindowReachesTheSessionsAnnotationEntry) 
   frame();
   EXPECT_FALSE(view.queued_edit);
   EXPECT_FALSE(view.text_selection);
-  ASSERT_TRUE(added);
-  const auto* markup = added->shape.get<folium_annot::Shape::TextMarkup>();
-  ASSERT_TRUE(markup);
-  EXPECT_EQ(markup->kind, folium_annot::MarkupKind::Highlight);
-  EXPECT_EQ(markup->quads.size(), 2u);  // one quadrilateral per line
+  const auto* doc = app->session.get(view.doc);
+  ASSERT_TRUE(doc);
+  ASSERT_EQ(doc->info.annotations.size(), 1u);
+  EXPECT_EQ(doc->info.annotations[0].subtype, "Highlight");
+  EXPECT_EQ(doc->info.annotations[0].quad_points.size(), 2u);  // one quadrilateral per line
 }
 
 }  // namespace

@@ -381,8 +381,6 @@ TEST(MainMenuLabels, ACatalogueEntryForTheUndoIdWinsOverTheFilledTemplate) {
   const std::string text = folium_testing::blank_pdf();
   ASSERT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt,
                                                  {text.begin(), text.end()}, true));
-  app->session.features.edits.op<folium_engine::Edit::RotatePages>() =
-      [](auto&, const auto&, auto&, const auto&) -> std::expected<void, std::string> { return {}; };
   ASSERT_TRUE(
       app->session.apply(app->tabs[0]->view.doc, folium_engine::Edit::RotatePages{{0}, 90}));
 

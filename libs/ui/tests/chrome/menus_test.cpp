@@ -113,9 +113,7 @@ TEST(Menus, UndoNamesTheEditAndCombineHistoriesDecideInFront) {
   before.draw(*app, "Edit");
   EXPECT_EQ(before.items()[0].label, "Undo");
   EXPECT_TRUE(before.items()[0].flags.disabled);
-  // Page rotation as an edit that changes nothing but still makes an undo step.
-  app->session.features.edits.op<folium_engine::Edit::RotatePages>() =
-      [](auto&, const auto&, auto&, const auto&) -> std::expected<void, std::string> { return {}; };
+  // A page rotation makes an undo step.
   auto applied =
       app->session.apply(app->tabs[0]->view.doc, folium_engine::Edit::RotatePages{{0}, 90});
   ASSERT_TRUE(applied) << applied.error().message();

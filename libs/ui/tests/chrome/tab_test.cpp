@@ -115,8 +115,6 @@ TEST_F(TabClosing, AModifiedTabWaitsForTheQuestionAndACleanOneClosesAtOnce) {
                                                  folium_testing::blank_pdf_bytes(), true));
   ASSERT_TRUE(app->opener->open_bytes_with_focus("edited.pdf", "/tmp/quire-tab-edited.pdf",
                                                  folium_testing::blank_pdf_bytes(), true));
-  app->session.features.edits.op<folium_engine::Edit::RotatePages>() =
-      [](auto&, const auto&, auto&, const auto&) -> std::expected<void, std::string> { return {}; };
   ASSERT_TRUE(
       app->session.apply(app->tabs[1]->view.doc, folium_engine::Edit::RotatePages{{0}, 90}));
   app->active_tab = 0;

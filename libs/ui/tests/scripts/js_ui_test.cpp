@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <set>
 
+#include "folium/forms/scripting.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
@@ -379,18 +380,16 @@ TEST(RunButtonScript, ItsPrintReachesThePrintDialogAndARefusalNamesTheField) {
 
 // ---- The document scripts editor ----
 
-struct Recorded {
-  std::vector<Edit::SetDocumentScript> edits;
-};
+using Named = std::vector<std::pair<std::string, std::string>>;
 
-// Records the document-script edits the editor applies, changing nothing else.
-void record_script_edits(FoliumApp& app, std::shared_ptr<Recorded> into) {
-  app.session.features.edits.op<Edit::SetDocumentScript>() =
-      [into](folium_cos::document::Document&, const Edit& e, folium_engine::EditCtx&,
-             const auto&) -> std::expected<void, std::string> {
-    into->edits.push_back(*e.get_if<Edit::SetDocumentScript>());
-    return {};
-  };
+// The scripts of the document in the first tab, by name, as its store now holds them.
+Named scripts_of(FoliumApp& app) {
+  const auto* doc = app.session.get(app.tabs[0]->view.doc);
+  return folium_forms::scripting::document_scripts_named(doc->editor->store);
+}
+// How many edits the document has been given.
+std::size_t edits_of(FoliumApp& app) {
+  return app.session.get(app.tabs[0]->view.doc)->editor->undo.size();
 }
 
 TEST(DocumentJsDialog, ListsTheScriptsAndCopiesOneIntoTheDraft) {
@@ -416,19 +415,19 @@ TEST(DocumentJsDialog, ListsTheScriptsAndCopiesOneIntoTheDraft) {
 TEST(DocumentJsDialog, SavesTrimmedNamesWithTheTextAsTypedAndDeletesOnlyListedNames) {
   Rig r;
   r.open(scripted_pdf());
-  auto recorded = std::make_shared<Recorded>();
-  record_script_edits(*r.app, recorded);
   r.command("tools.document_js");
 
   r.set("Script Name:", "   ");
   r.click("Save");
-  EXPECT_TRUE(recorded->edits.empty());
+  EXPECT_EQ(edits_of(*r.app), 0u);
 
   r.set("Script Name:", "  setup \t");
   r.set("JavaScript", "  var a = 1;\n");
   r.click("Save");
-  ASSERT_EQ(recorded->edits.size(), 1u);
-  EXPECT_EQ(recorded->edits[0], (Edit::SetDocumentScript{"setup", "  var a = 1;\n"}));
+  ASSERT_EQ(edits_of(*r.app), 1u);
+  EXPECT_EQ(scripts_of(*r.app), (Named{{"helpers", "function twice(x) { return 2 * x; }"},
+                                       {"init", "var ready = 1;"},
+                                       {"setup", "  var a = 1;\n"}}));
   const auto* doc = r.app->session.get(r.app->tabs[0]->view.doc);
   ASSERT_FALSE(doc->editor->undo.empty());
   EXPECT_EQ(doc->editor->undo.back().label.text(), "Edit document JavaScript");
@@ -436,14 +435,16 @@ TEST(DocumentJsDialog, SavesTrimmedNamesWithTheTextAsTypedAndDeletesOnlyListedNa
   EXPECT_EQ(r.app->scripts->doc_draft.name, "  setup \t");
 
   // A name that no script has deletes nothing and keeps the draft.
+  r.set("Script Name:", " unlisted ");
   r.click("Delete");
-  EXPECT_EQ(recorded->edits.size(), 1u);
+  EXPECT_EQ(edits_of(*r.app), 1u);
   EXPECT_EQ(r.app->scripts->doc_draft.text, "  var a = 1;\n");
 
   r.set("Script Name:", " init ");
   r.click("Delete");
-  ASSERT_EQ(recorded->edits.size(), 2u);
-  EXPECT_EQ(recorded->edits[1], (Edit::SetDocumentScript{"init", std::nullopt}));
+  ASSERT_EQ(edits_of(*r.app), 2u);
+  EXPECT_EQ(scripts_of(*r.app), (Named{{"helpers", "function twice(x) { return 2 * x; }"},
+                                       {"setup", "  var a = 1;\n"}}));
   EXPECT_EQ(r.node(Role::TextField, "Script Name:").value, "");
   EXPECT_EQ(r.node(Role::TextField, "JavaScript").value, "");
 
@@ -461,15 +462,13 @@ TEST(DocumentJsDialog, WithoutScriptsOrADocumentItSaysSoAndANewScriptCanBeSaved)
   }
   Rig r;
   r.open(two_pages_pdf());
-  auto recorded = std::make_shared<Recorded>();
-  record_script_edits(*r.app, recorded);
   r.command("tools.document_js");
   EXPECT_TRUE(r.shows(kNoScripts));
   r.set("Script Name:", "first");
   r.set("JavaScript", "app.alert(1);");
   r.click("Save");
-  ASSERT_EQ(recorded->edits.size(), 1u);
-  EXPECT_EQ(recorded->edits[0], (Edit::SetDocumentScript{"first", "app.alert(1);"}));
+  ASSERT_EQ(edits_of(*r.app), 1u);
+  EXPECT_EQ(scripts_of(*r.app), (Named{{"first", "app.alert(1);"}}));
 }
 
 // ---- The button row ----
