@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "folium/edit/added.hpp"
 #include "folium/engine/fakes/fakes.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/testing/pdf_writer.hpp"
@@ -22,20 +23,25 @@ namespace {
 
 using namespace folium_engine;
 
-// `pages` pages, each with its own content stream of about `content_bytes` bytes.
+// `pages` pages, each with its own content stream of about `content_bytes` bytes; the first
+// page has a note, whose text the comment edits change.
 std::string big_pdf(int pages, std::size_t content_bytes) {
   std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>", ""};
   std::string kids;
   std::string content = "BT /F1 10 Tf 72 720 Td (page) Tj ET\n";
   while (content.size() < content_bytes) content += "0.5 g 10 10 20 20 re f\n";
+  const int note = 3 + 2 * pages;
   for (int i = 0; i < pages; ++i) {
     const int page_num = 3 + 2 * i;
     kids += std::to_string(page_num) + " 0 R ";
     objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
-                      std::to_string(page_num + 1) + " 0 R >>");
+                      std::to_string(page_num + 1) + " 0 R" +
+                      (i == 0 ? " /Annots [" + std::to_string(note) + " 0 R]" : std::string()) +
+                      " >>");
     objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
                       "\nendstream");
   }
+  objects.push_back("<< /Type /Annot /Subtype /Text /Rect [50 50 70 70] /Contents (note) /P 3 0 R >>");
   objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
   return folium_testing::write_pdf(objects, 1);
 }
@@ -45,27 +51,10 @@ const std::string& bench_file() {
   return pdf;
 }
 
+// A session whose edits run against the real libraries.
 Session editing_session(DocId& id, const std::string& pdf) {
   Session s;
   s.features = folium_engine::fakes::features();
-  auto& ops = s.features.edits;
-  ops.op<Edit::RotatePages>() = [](Store& store, const Edit& e, EditCtx&,
-              const auto&) -> std::expected<void, std::string> {
-    const auto& r = *e.get_if<Edit::RotatePages>();
-    folium_engine::fakes::rotate_pages(store, r.pages, static_cast<int>(r.degrees));
-    return {};
-  };
-  ops.op<Edit::SetInfo>() = [](Store& store, const Edit& e, EditCtx&,
-              const auto&) -> std::expected<void, std::string> {
-    const auto& i = *e.get_if<Edit::SetInfo>();
-    folium_engine::fakes::set_info(store, i.key, i.value);
-    return {};
-  };
-  ops.op<Edit::SetContents>() = [](Store& store, const Edit& e, EditCtx&,
-               const auto&) -> std::expected<void, std::string> {
-    folium_engine::fakes::add_annotation(store, 0, "Text", e.get_if<Edit::SetContents>()->text);
-    return {};
-  };
   id = *s.open("bench.pdf", std::nullopt,
                folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(pdf.begin(), pdf.end())),
                std::nullopt);
@@ -155,22 +144,34 @@ std::size_t rss_bytes() {
   return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
 }
 
-// RSS growth over 100 small edits (argument 0) or 100 rewrites of a 5 MB stream (1).
+// Letters drawn at random, in lines of a hundred: a text box whose stream stays about as
+// large as its text once compressed.
+std::string random_text(std::size_t size) {
+  std::string text;
+  text.reserve(size);
+  std::uint32_t state = 1;
+  for (std::size_t i = 0; i < size; ++i) {
+    state = state * 1664525u + 1013904223u;
+    text += i % 100 == 99 ? '\n' : static_cast<char>('a' + (state >> 24) % 26);
+  }
+  return text;
+}
+
+// RSS growth over 100 small edits (argument 0) or 100 rewrites of a text box whose stream
+// holds about 5 MB (1).
 void BM_HistoryMemory(benchmark::State& state) {
   for (auto _ : state) {
     DocId id;
     Session s = editing_session(id, bench_file());
-    const std::string big(5u << 20, 'x');
-    s.features.edits.op<Edit::SetInitialView>() = [&big](Store& store, const Edit&, EditCtx&,
-                                      const auto&) -> std::expected<void, std::string> {
-      auto stream = folium_cos::object::Stream::from_raw(
-          folium_cos::object::Dict{}, std::vector<std::uint8_t>(big.begin(), big.end()));
-      store.set(4, 0, folium_cos::object::Object(std::move(stream)));
-      return {};
-    };
+    folium_edit::added::TextContent box;
+    box.rect = {10, 10, 600, 780};
+    box.font_size = 1;
+    box.text = random_text(7u << 20);
+    if (state.range(0) == 1) (void)s.apply(id, Edit::AddText{1, box});
+    const Edit rewrite = Edit::UpdateContent{{1, 0}, folium_edit::added::Content{box}};
     const std::size_t before = rss_bytes();
     for (int i = 0; i < 100; ++i)
-      (void)s.apply(id, state.range(0) == 0 ? edit_of(0, i) : Edit(Edit::SetInitialView{}));
+      (void)s.apply(id, state.range(0) == 0 ? edit_of(0, i) : rewrite.clone());
     state.counters["rss_growth_MB"] = static_cast<double>(rss_bytes() - before) / 1e6;
     state.counters["file_MB"] = static_cast<double>(bench_file().size()) / 1e6;
   }

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <memory>
+#include <utility>
 
 #include "folium/crypt/security_handler.hpp"
+#include "folium/edit/added.hpp"
 #include "folium/engine/permissions.hpp"
 #include "folium/engine/run_edit.hpp"
 #include "folium/engine/sources.hpp"
@@ -265,32 +268,44 @@ TEST(Apply, HistoryHoldsAHundredSteps) {
 }
 
 // Rewriting one large stream: steps that keep its bytes share one copy of them, and every
-// undo still gives back the exact bytes of the state before.
+// undo still gives back the exact bytes of the state before. An added text box is one
+// stream rewritten in place; letters drawn at random keep it large once compressed.
 TEST(Apply, RewritesOfALargeStreamShareUnchangedBytes) {
   Session s = editing_session();
-  char fill = 'a';
-  s.features.edits.op<Edit::SetInitialView>() = [&fill](Store& store, const Edit&, EditCtx&,
-                                     const auto&) -> std::expected<void, std::string> {
-    store.set(50, 0,
-              folium_cos::object::Object(folium_cos::object::Stream::from_raw(
-                  folium_cos::object::Dict{}, std::vector<std::uint8_t>(100000, fill))));
-    return {};
-  };
   const DocId id = open_ok(s, simple_pdf());
+  const auto box = [](char seed) {
+    folium_edit::added::TextContent text;
+    text.rect = {10, 10, 600, 780};
+    text.font_size = 1;
+    std::uint32_t state = static_cast<unsigned char>(seed);
+    for (std::size_t i = 0; i < 150000; ++i) {
+      state = state * 1664525u + 1013904223u;
+      text.text += i % 500 == 499 ? '\n' : static_cast<char>('a' + (state >> 24) % 26);
+    }
+    return text;
+  };
+  const auto update = [&](char seed) {
+    return Edit::UpdateContent{{0, 0}, folium_edit::added::Content{box(seed)}};
+  };
   std::vector<std::string> states{doc_bytes(s, id)};
-  for (char c : {'a', 'a', 'a', 'b'}) {
-    fill = c;
-    ASSERT_TRUE(s.apply(id, Edit::SetInitialView{}));
+  for (const Edit& edit : {Edit(Edit::AddText{0, box('a')}), Edit(update('a')), Edit(update('a')),
+                           Edit(update('b'))}) {
+    auto applied = s.apply(id, edit.clone());
+    ASSERT_TRUE(applied) << applied.error().message();
     states.push_back(doc_bytes(s, id));
   }
   const auto* doc = s.get(id);
   const auto& undo = doc->editor->undo;
   ASSERT_EQ(undo.size(), 4u);
   // undo[i] holds the store before edit i: edits 1 and 2 kept the bytes of edit 0.
-  const auto first = undo[1].store.slots.at(50).object;
-  EXPECT_EQ(undo[2].store.slots.at(50).object, first);
-  EXPECT_EQ(undo[3].store.slots.at(50).object, first);
-  EXPECT_NE(doc->editor->store.slots.at(50).object, first);
+  const auto item = folium_edit::added::find(undo[1].store, 0, 0);
+  ASSERT_TRUE(item);
+  const std::uint32_t stream = item->id.num;
+  const auto first = undo[1].store.slots.at(stream).object;
+  ASSERT_GE(first->as_stream()->data.size(), std::size_t{1} << 16);
+  EXPECT_EQ(undo[2].store.slots.at(stream).object, first);
+  EXPECT_EQ(undo[3].store.slots.at(stream).object, first);
+  EXPECT_NE(doc->editor->store.slots.at(stream).object, first);
   for (std::size_t i = states.size() - 1; i-- > 0;) {
     ASSERT_TRUE(s.undo(id));
     EXPECT_EQ(doc_bytes(s, id), states[i]) << i;
@@ -311,16 +326,15 @@ TEST(Apply, FreshDocumentHasNothingToUndo) {
 
 TEST(Apply, FaultInsideTheEditLeavesTheDocument) {
   Session s = editing_session();
-  s.features.edits.op<Edit::RotatePages>() = [](Store&, const Edit&, EditCtx&,
-                                    const auto&) -> std::expected<void, std::string> {
+  s.features.edits.headings = [](const Store&) -> std::expected<std::vector<Heading>, std::string> {
     throw std::runtime_error("boom");
   };
   const DocId id = open_ok(s, simple_pdf(2));
   const std::string before = doc_bytes(s, id);
-  auto r = s.apply(id, Edit::RotatePages{{0, 1}, 90});
+  auto r = s.apply(id, Edit::BookmarksFromStructure{});
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().message(),
-            "Rotate pages failed unexpectedly (boom); the document was not changed");
+            "New bookmarks from structure failed unexpectedly (boom); the document was not changed");
   EXPECT_EQ(doc_bytes(s, id), before);
   EXPECT_TRUE(s.get(id)->editor->undo.empty());
   EXPECT_FALSE(s.get(id)->modified);
@@ -344,22 +358,39 @@ TEST(Apply, BatchIsAtomic) {
   EXPECT_EQ(doc_bytes(s, id), before);
 }
 
+// The edit itself succeeds, but the document it leaves cannot be read again (once: the
+// previous state then reads as before).
 TEST(Apply, FailedRefreshKeepsThePreviousState) {
   Session s = editing_session();
-  s.features.edits.op<Edit::RotatePages>() = [](Store& store, const Edit&, EditCtx&,
-                                    const auto&) -> std::expected<void, std::string> {
-    fakes::drop_pages(store);
-    return {};
+  auto unreadable = std::make_shared<bool>(false);
+  s.features.inspect = [unreadable, real = s.features.inspect](
+                           const Buffer& bytes, const std::optional<std::string>& password,
+                           const Store* store, folium_render::inspect::FontsReading* later)
+      -> std::expected<folium_render::inspect::DocInfo, folium_render::OpenError> {
+    if (std::exchange(*unreadable, false))
+      return std::unexpected(folium_render::OpenError::other("unreadable"));
+    return real(bytes, password, store, later);
+  };
+  s.features.reinspect_pages = [unreadable, real = s.features.reinspect_pages](
+                                   const Buffer& bytes, const std::optional<std::string>& password,
+                                   const folium_render::inspect::DocInfo& previous,
+                                   const std::vector<folium_render::inspect::ChangedPage>& changed)
+      -> std::optional<folium_render::inspect::DocInfo> {
+    if (*unreadable) return std::nullopt;
+    return real(bytes, password, previous, changed);
   };
   const DocId id = open_ok(s, simple_pdf());
   ASSERT_TRUE(s.apply(id, set_info("kept")));
   const std::string before = doc_bytes(s, id);
+  *unreadable = true;
   auto r = s.apply(id, rotate());
   ASSERT_FALSE(r);
+  EXPECT_FALSE(*unreadable);
   const auto* doc = s.get(id);
   EXPECT_EQ(doc_bytes(s, id), before);
   EXPECT_EQ(doc->editor->undo.size(), 1u);
   EXPECT_EQ(doc->info.title, std::optional<std::string>("kept"));
+  EXPECT_EQ(doc->info.pages[0].rotation, 0);
   EXPECT_EQ(doc->generation, 1u);
 }
 

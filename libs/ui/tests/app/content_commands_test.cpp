@@ -11,6 +11,9 @@
 #include "folium/ui/documents/opener.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
+#include "folium/model/pages.hpp"
+
+#include <set>
 
 namespace {
 
@@ -18,84 +21,106 @@ using folium_engine::Edit;
 using folium_ui::FoliumApp;
 using Store = folium_cos::document::Document;
 
-// Three pages; the first holds a highlight, a redaction mark and the text field "name".
-std::vector<std::uint8_t> commented_form() {
+// Three pages; the first holds a highlight, a redaction mark and the text field "name";
+// with `marks`, every page has a header and footer, a watermark and a background.
+std::vector<std::uint8_t> commented_form(bool marks = false) {
+  const std::string contents = marks ? " /Contents [9 0 R 10 0 R 11 0 R]" : "";
+  const auto mark = [](const char* kind) {
+    return std::string("<< /FLMark /") + kind + " /Length 4 >>\nstream\nq Q\n\nendstream";
+  };
   const std::string pdf = folium_testing::write_pdf(
       {"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [6 0 R] >> >>",
        "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>",
-       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [6 0 R 7 0 R 8 0 R] >>",
-       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
-       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [6 0 R 7 0 R 8 0 R]" +
+           contents + " >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792]" + contents + " >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792]" + contents + " >>",
        "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /V (old) /DV (start) "
        "/Rect [10 10 200 40] /P 3 0 R >>",
        "<< /Type /Annot /Subtype /Highlight /Rect [100 700 200 712] "
        "/QuadPoints [100 712 200 712 100 700 200 700] >>",
-       "<< /Type /Annot /Subtype /Redact /Rect [100 600 200 612] >>"});
+       "<< /Type /Annot /Subtype /Redact /Rect [100 600 200 612] >>", mark("HeaderFooter"),
+       mark("Watermark"), mark("Background")});
   return {pdf.begin(), pdf.end()};
 }
 
 struct ContentCommands : ::testing::Test {
   std::unique_ptr<FoliumApp> app = FoliumApp::create();
-  std::vector<Edit> applied;
 
   void SetUp() override {
     app->prefs.language = "en";
     folium_ui::testing::install_edit_fakes(app->session);
     ASSERT_TRUE(
-        app->opener->open_bytes_with_focus("form.pdf", std::nullopt, commented_form(), true));
-    // Each faked change only notes itself, so a test sees exactly what was applied.
-    for (const Edit& kind :
-         {Edit(Edit::Flatten{}), Edit(Edit::ResetForm{}), Edit(Edit::SetTabOrder{}),
-          Edit(Edit::ClearRedactionMarks{})})
-      app->session.features.edits.ops[kind.index()] =
-          [this](Store& store, const Edit& e, folium_engine::EditCtx&,
-                 const auto&) -> std::expected<void, std::string> {
-        applied.push_back(e.clone());
-        folium_engine::fakes::set_info(store, "Subject", std::to_string(applied.size()));
-        return {};
-      };
-    app->session.features.edits.remove_marks =
-        [this](Store& store, std::uint8_t kind,
-               const folium_engine::Pages& pages) -> std::expected<std::size_t, std::string> {
-      EXPECT_EQ(pages, (folium_engine::Pages{0, 1, 2}));
-      applied.push_back(Edit::RemoveMarks{static_cast<folium_edit::MarkKind>(kind)});
-      folium_engine::fakes::set_info(store, "Subject", std::to_string(applied.size()));
-      return 1;
-    };
+        app->opener->open_bytes_with_focus("form.pdf", std::nullopt, commented_form(true), true));
   }
   folium_engine::Document& doc() { return app->session.documents().front(); }
+  const Store& store() { return doc().editor->store; }
   std::vector<std::string> undo_labels() {
     std::vector<std::string> out;
     for (const auto& step : doc().editor->undo) out.emplace_back(step.label.text());
     return out;
   }
+  // The subtypes of the first page's annotations.
+  std::vector<std::string> annotations() {
+    std::vector<std::string> out;
+    const auto pages = folium_model::page_list(store());
+    const auto* list = (*pages)[0].dict.get("Annots");
+    const auto held = list ? store().resolve(*list) : nullptr;
+    if (!held || !held->as_array()) return out;
+    for (const auto& entry : *held->as_array())
+      if (const auto annot = store().dict(entry))
+        out.emplace_back(annot->name("Subtype").value_or(""));
+    return out;
+  }
+  // The /Tabs of each page, empty where there is none.
+  std::vector<std::string> tabs() {
+    std::vector<std::string> out;
+    for (const auto& page : *folium_model::page_list(store()))
+      out.emplace_back(page.dict.name("Tabs").value_or(""));
+    return out;
+  }
 };
 
 TEST_F(ContentCommands, FlatteningAndRemovingAreOneEditEach) {
-  const std::pair<std::string_view, Edit> rows[] = {
-      {"comment.flatten", Edit::Flatten{true, false}},
-      {"form.flatten", Edit::Flatten{false, true}},
-      {"redact.clear", Edit::ClearRedactionMarks{}},
-      {"edit.header_footer.remove", Edit::RemoveMarks{folium_edit::MarkKind::HeaderFooter}},
-      {"edit.watermark.remove", Edit::RemoveMarks{folium_edit::MarkKind::Watermark}},
-      {"edit.background.remove", Edit::RemoveMarks{folium_edit::MarkKind::Background}},
+  using Kind = folium_edit::MarkKind;
+  const struct {
+    std::string_view id;
+    Edit edit;
+    std::vector<std::string> annotations;  // left on the first page
+    std::set<Kind> marks;                  // left on the pages
+  } rows[] = {
+      {"comment.flatten", Edit::Flatten{true, false}, {"Widget"},
+       {Kind::HeaderFooter, Kind::Watermark, Kind::Background}},
+      {"form.flatten", Edit::Flatten{false, true}, {},
+       {Kind::HeaderFooter, Kind::Watermark, Kind::Background}},
+      {"edit.header_footer.remove", Edit::RemoveMarks{Kind::HeaderFooter}, {},
+       {Kind::Watermark, Kind::Background}},
+      {"edit.watermark.remove", Edit::RemoveMarks{Kind::Watermark}, {}, {Kind::Background}},
+      {"edit.background.remove", Edit::RemoveMarks{Kind::Background}, {}, {}},
   };
-  for (const auto& [id, edit] : rows) {
-    applied.clear();
-    // Each refresh reads the marks anew, and the fakes find none.
-    doc().marks = {folium_edit::MarkKind::HeaderFooter, folium_edit::MarkKind::Watermark,
-                   folium_edit::MarkKind::Background};
+  for (const auto& row : rows) {
     const std::size_t steps = doc().editor->undo.size();
-    ASSERT_TRUE(app->execute(id)) << id;
-    ASSERT_EQ(applied.size(), 1u) << id;
-    EXPECT_EQ(applied.front(), edit) << id;
-    ASSERT_EQ(doc().editor->undo.size(), steps + 1) << id;
-    EXPECT_EQ(undo_labels().back(), edit.label().text()) << id;
+    ASSERT_TRUE(app->execute(row.id)) << row.id;
+    EXPECT_EQ(app->notification.value_or(""), "") << row.id;
+    ASSERT_EQ(doc().editor->undo.size(), steps + 1) << row.id;
+    EXPECT_EQ(undo_labels().back(), row.edit.label().text()) << row.id;
+    EXPECT_EQ(annotations(), row.annotations) << row.id;
+    EXPECT_EQ(std::set<Kind>(doc().marks.begin(), doc().marks.end()), row.marks) << row.id;
   }
   EXPECT_EQ(undo_labels(),
             (std::vector<std::string>{"Flatten comments", "Flatten form fields",
-                                      "Remove redaction marks", "Remove header & footer",
-                                      "Remove watermark", "Remove background"}));
+                                      "Remove header & footer", "Remove watermark",
+                                      "Remove background"}));
+}
+
+// Clearing the redaction marks reaches its one edit, which its library does not carry out
+// yet: the refusal names that edit, and no step is added.
+TEST_F(ContentCommands, ClearingRedactionMarksIsOneEdit) {
+  (void)app->execute("redact.clear");
+  const std::string label = Edit(Edit::ClearRedactionMarks{}).label().text();
+  EXPECT_EQ(app->notification.value_or(""), label + " failed: " + label + " is not built yet");
+  EXPECT_TRUE(doc().editor->undo.empty());
+  EXPECT_EQ(annotations(), (std::vector<std::string>{"Widget", "Highlight", "Redact"}));
 }
 
 TEST_F(ContentCommands, ClearingTheFormDropsTheTypingFirst) {
@@ -103,26 +128,27 @@ TEST_F(ContentCommands, ClearingTheFormDropsTheTypingFirst) {
   view.forms.focus = folium_ui::forms_ui::Focus{.name = "a", .text = "typed"};
   ASSERT_TRUE(app->execute("form.clear"));
   EXPECT_FALSE(view.forms.focus);
-  ASSERT_EQ(applied.size(), 1u);
-  EXPECT_EQ(applied.front(), Edit(Edit::ResetForm{}));
+  // The field is back at its default.
+  const auto field = store().dict(folium_cos::object::Object(folium_cos::object::ObjRef{6, 0}));
+  ASSERT_TRUE(field);
+  ASSERT_TRUE(field->get("V"));
+  EXPECT_EQ(store().resolve(*field->get("V"))->as_string()->to_text(), "start");
   EXPECT_EQ(undo_labels(), std::vector<std::string>{"Clear form"});
 }
 
 TEST_F(ContentCommands, TabOrderCoversEveryPageAndUndoes) {
-  using folium_forms::TabOrder;
-  const std::pair<std::string_view, TabOrder> rows[] = {
-      {"form.tab_order.row", TabOrder::Rows},
-      {"form.tab_order.column", TabOrder::Columns},
-      {"form.tab_order.structure", TabOrder::Structure}};
+  const std::pair<std::string_view, std::string> rows[] = {
+      {"form.tab_order.row", "R"}, {"form.tab_order.column", "C"}, {"form.tab_order.structure", "S"}};
   for (const auto& [id, order] : rows) {
-    applied.clear();
+    const std::size_t steps = doc().editor->undo.size();
     ASSERT_TRUE(app->execute(id)) << id;
-    ASSERT_EQ(applied.size(), 1u) << id;
-    EXPECT_EQ(applied.front(), Edit(Edit::SetTabOrder{{0, 1, 2}, order})) << id;
+    ASSERT_EQ(doc().editor->undo.size(), steps + 1) << id;
+    EXPECT_EQ(tabs(), (std::vector<std::string>{order, order, order})) << id;
   }
   ASSERT_TRUE(app->session.undo(doc().id));
   EXPECT_EQ(doc().editor->undo.size(), 2u);
   EXPECT_EQ(doc().editor->redo.size(), 1u);
+  EXPECT_EQ(tabs(), (std::vector<std::string>{"C", "C", "C"}));
 }
 
 // With no page to order, no undo step is added that changes nothing, and the tab stays
@@ -130,9 +156,9 @@ TEST_F(ContentCommands, TabOrderCoversEveryPageAndUndoes) {
 TEST_F(ContentCommands, TabOrderOfNoPagesAppliesNothing) {
   doc().info.pages.clear();
   ASSERT_TRUE(app->execute("form.tab_order.column"));
-  EXPECT_TRUE(applied.empty());
   EXPECT_TRUE(doc().editor->undo.empty());
   EXPECT_FALSE(doc().modified);
+  EXPECT_EQ(tabs(), (std::vector<std::string>{"", "", ""}));
 }
 
 TEST_F(ContentCommands, PanelCommandsChooseTheirInspectorTab) {

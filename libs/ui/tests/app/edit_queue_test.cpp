@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "edit_fakes.hpp"
-#include "folium/engine/fakes/fakes.hpp"
+#include "folium/edit/added.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/tab.hpp"
@@ -25,8 +25,10 @@ using folium_ui::FoliumApp;
 using folium_ui::forms_ui::Focus;
 using Store = folium_cos::document::Document;
 
-// Four pages; a text field "name" valued "old" with its widget on the third.
-std::vector<std::uint8_t> form_document() {
+// Four pages; a text field "name" valued "old" with its widget on the third, which only
+// shows its value when `read_only`.
+std::vector<std::uint8_t> form_document(bool read_only = false) {
+  const std::string flags = read_only ? " /Ff 1" : "";
   const std::string s = folium_testing::write_pdf({
       "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [7 0 R] >> >>",
       "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R] /Count 4 >>",
@@ -35,7 +37,7 @@ std::vector<std::uint8_t> form_document() {
       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [7 0 R] >>",
       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
       "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /V (old) /Rect [10 10 200 40] "
-      "/P 5 0 R >>",
+      "/P 5 0 R" + flags + " >>",
   });
   return {s.begin(), s.end()};
 }
@@ -51,12 +53,12 @@ struct EditQueue : ::testing::Test {
     folium_ui::testing::install_edit_fakes(app->session);
   }
   void TearDown() override { folium_ui::i18n::set_current(folium_ui::i18n::Lang::english()); }
-  void open() {
-    ASSERT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt, form_document(), true));
+  void open(bool read_only = false) {
+    ASSERT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt,
+                                                   form_document(read_only), true));
   }
   folium_ui::canvas::DocView& view() { return app->tabs[*app->active_tab]->view; }
   const folium_engine::Document& doc() { return *app->session.get(view().doc); }
-  auto& ops() { return app->session.features.edits.ops; }
   std::vector<std::uint16_t> rotations() {
     std::vector<std::uint16_t> out;
     for (const auto& p : doc().info.pages) out.push_back(p.rotation);
@@ -66,19 +68,6 @@ struct EditQueue : ::testing::Test {
   void frame(std::vector<std::pair<loom_ui::gui::Key, unsigned>> presses = {}) {
     for (const auto& [key, mods] : presses) h.key(key, mods);
     h.frame(now += 0.05, [&](loom_ui::gui::Ui& ui) { app->logic(ui.ctx()); });
-  }
-  // Field fills that the session writes, or refuses with `refusal`.
-  void fills(std::optional<std::string> refusal = std::nullopt) {
-    ops()[Edit(Edit::SetFieldValue{}).index()] =
-        [refusal](Store& store, const Edit& e, folium_engine::EditCtx&,
-                  const auto&) -> std::expected<void, std::string> {
-      if (refusal) return std::unexpected(*refusal);
-      const auto& v = std::get<std::string>(e.get_if<Edit::SetFieldValue>()->value.value);
-      (void)store.update_dict(7, 0, [&](folium_cos::object::Dict& d) {
-        d.set("V", folium_cos::object::PdfString::text(v));
-      });
-      return {};
-    };
   }
 };
 
@@ -103,11 +92,9 @@ TEST_F(EditQueue, OnlyTheNewestQueuedEditIsAppliedAndItsStepUndoesAndRedoes) {
 
 TEST_F(EditQueue, UndoOfAddedTextNamesItInTheInterfaceLanguage) {
   open();
-  ops()[Edit(Edit::AddText{}).index()] = [](Store& store, const Edit&, folium_engine::EditCtx&,
-                                            const auto&) -> std::expected<void, std::string> {
-    folium_engine::fakes::set_info(store, "Subject", "text added");
-    return {};
-  };
+  folium_edit::added::TextContent text;
+  text.text = "Hello";
+  text.rect = {72, 700, 200, 720};
   const std::pair<std::string_view, std::pair<std::string, std::string>> rows[] = {
       {"en", {"Undid Add text", "Redid Add text"}},
       {"pt-br", {"Desfez Adicionar texto", "Refez Adicionar texto"}},
@@ -115,7 +102,7 @@ TEST_F(EditQueue, UndoOfAddedTextNamesItInTheInterfaceLanguage) {
   for (const auto& [code, said] : rows) {
     app->prefs.language = std::string(code);
     folium_ui::i18n::set_current(*folium_ui::i18n::Lang::from_code(code));
-    ASSERT_TRUE(app->apply_edit(Edit{Edit::AddText{}})) << code;
+    ASSERT_TRUE(app->apply_edit(Edit{Edit::AddText{0, text}})) << code;
     view().selected_comment = std::pair<std::uint64_t, std::uint64_t>{0, 0};
     EXPECT_TRUE(app->execute("edit.undo")) << code;
     EXPECT_EQ(app->notification, said.first);
@@ -143,8 +130,7 @@ TEST_F(EditQueue, HistoryEndsAreTheSessionsAnswerAndWithoutADocumentNothingHappe
 }
 
 TEST_F(EditQueue, ARefusedFillGivesTheTypingBackAndDropsTheFramesCommands) {
-  open();
-  fills("the field is read-only");
+  open(true);
   const Focus typed{.name = "name", .text = "typed", .selection = {"old"}};
   view().forms.committed = typed;
   view().forms.focus.reset();
@@ -157,12 +143,11 @@ TEST_F(EditQueue, ARefusedFillGivesTheTypingBackAndDropsTheFramesCommands) {
   EXPECT_EQ(view().forms.focus, back);
   EXPECT_FALSE(view().forms.committed);
   EXPECT_EQ(view().continuous, continuous);  // the command queued with it did not run
-  EXPECT_EQ(app->notification, "Fill in name failed: the field is read-only");
+  EXPECT_EQ(app->notification, "Fill in name failed: \"name\" is read-only");
 }
 
 TEST_F(EditQueue, AnAcceptedFillReloadsTheOpenFieldFromTheDocument) {
   open();
-  fills();
   view().forms.committed = Focus{.name = "name", .text = "new", .selection = {"old"}};
   view().forms.focus = Focus{.name = "name", .text = "new", .selection = {"old"}};
   view().queued_edit = Edit{Edit::SetFieldValue{"name", {std::string("new")}}};
@@ -174,16 +159,9 @@ TEST_F(EditQueue, AnAcceptedFillReloadsTheOpenFieldFromTheDocument) {
 
 TEST_F(EditQueue, ANewCommentOnTheAskedPageIsSelectedAndTheToolReturns) {
   open();
-  ops()[Edit(Edit::AddAnnotation{}).index()] =
-      [](Store& store, const Edit& e, folium_engine::EditCtx&,
-         const auto&) -> std::expected<void, std::string> {
-    const auto& a = e.get_if<Edit::AddAnnotation>()->annotation;
-    folium_engine::fakes::add_annotation(store, a.page, "Text", a.contents);
-    return {};
-  };
   const auto note = [](std::uint32_t page) {
     folium_annot::NewAnnotation a;
-    a.shape = folium_annot::Shape::Note{};
+    a.shape = folium_annot::Shape::Note{{}, {100, 700}};
     a.page = page;
     a.contents = "note";
     return Edit{Edit::AddAnnotation{a}};
@@ -195,7 +173,8 @@ TEST_F(EditQueue, ANewCommentOnTheAskedPageIsSelectedAndTheToolReturns) {
     view().select_new_comment = 1;
     view().reveal_selection = false;
     EXPECT_TRUE(app->process_pending_edits());
-    EXPECT_EQ(view().selected_comment, Pair(1, i));
+    // Each note comes with its pop-up, listed after it.
+    EXPECT_EQ(view().selected_comment, Pair(1, 2 * i));
     EXPECT_TRUE(view().reveal_selection);
     EXPECT_EQ(app->active_page_tool, folium_ui::PageTool::None);
     EXPECT_FALSE(view().select_new_comment);

@@ -23,8 +23,9 @@ using folium_ui::FoliumApp;
 using Store = folium_cos::document::Document;
 
 // A document of `pages` pages; with `field`, a text field "name" whose widget is on the
-// page with index 2.
-std::vector<std::uint8_t> document(int pages, bool field = false) {
+// page with index 2; with `comments`, a square comment on the first page and two on the
+// second.
+std::vector<std::uint8_t> document(int pages, bool field = false, bool comments = false) {
   std::vector<std::string> objects{field ? "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields "
                                            "[" +
                                                std::to_string(3 + pages) + " 0 R] >> >>"
@@ -32,15 +33,24 @@ std::vector<std::uint8_t> document(int pages, bool field = false) {
   std::string kids;
   for (int i = 0; i < pages; ++i) kids += std::to_string(3 + i) + " 0 R ";
   objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
+  // The comments follow the pages and the field's widget.
+  const int first_comment = 3 + pages + (field ? 1 : 0);
   for (int i = 0; i < pages; ++i) {
     std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792]";
     if (field && i == 2) page += " /Annots [" + std::to_string(3 + pages) + " 0 R]";
+    if (comments && i == 0) page += " /Annots [" + std::to_string(first_comment) + " 0 R]";
+    if (comments && i == 1)
+      page += " /Annots [" + std::to_string(first_comment + 1) + " 0 R " +
+              std::to_string(first_comment + 2) + " 0 R]";
     objects.push_back(page + " >>");
   }
   if (field)
     objects.push_back(
         "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /V (old) /Rect [10 10 "
         "200 40] /P 5 0 R >>");
+  if (comments)
+    for (const char* rect : {"[50 50 150 150]", "[50 50 150 150]", "[300 300 400 400]"})
+      objects.push_back(std::string("<< /Type /Annot /Subtype /Square /Rect ") + rect + " >>");
   const std::string s = folium_testing::write_pdf(objects);
   return {s.begin(), s.end()};
 }
@@ -53,53 +63,65 @@ struct Editing : ::testing::Test {
         app->opener->open_bytes_with_focus("doc.pdf", std::nullopt, document(pages, field), true));
   }
   folium_ui::canvas::DocView& view() { return app->tabs[*app->active_tab]->view; }
-  auto& ops() { return app->session.features.edits.ops; }
-  // Field values written straight into the field's dictionary; with `undrawn`, the field's
-  // font lacks that letter and the session reports it.
-  void fake_field_values(std::optional<char32_t> undrawn = std::nullopt) {
-    ops()[Edit(Edit::SetFieldValue{}).index()] =
-        [undrawn](Store& store, const Edit& e, folium_engine::EditCtx&,
-                  const auto&) -> std::expected<void, std::string> {
-      const auto& v = std::get<std::string>(e.get_if<Edit::SetFieldValue>()->value.value);
-      (void)store.update_dict(7, 0, [&](folium_cos::object::Dict& d) {
-        d.set("V", folium_cos::object::PdfString::text(v));
-        if (undrawn) folium_fonts::set_undrawn_mark(d, *undrawn);
-      });
-      return {};
-    };
-  }
 };
 
-TEST_F(Editing, RefusedMovesOfObjectsSayWhatToDo) {
-  open(1);
-  const std::size_t move = Edit(Edit::MoveObjects{}).index();
-  using K = folium_edit::EditErrorKind;
-  const std::pair<K, std::string> cases[] = {
-      {K::ClippingInGroup, "Text used as a clipping path cannot be moved with this selection."},
-      {K::VerticalInGroup, "Vertical text cannot be moved with this selection."},
-      {K::ObjectMoveTooLarge,
-       "These objects could not be moved. Select them again and try a smaller move."},
+// Three pages of text a group move refuses or cannot place: text that clips, vertical
+// text, and a line that a move of a billion points takes past the coordinate limits.
+std::vector<std::uint8_t> moving_document() {
+  const auto stream = [](const std::string& data) {
+    return "<< /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
   };
-  for (const auto& [why, said] : cases) {
-    ops()[move] = [why](Store&, const Edit&, folium_engine::EditCtx&,
-                        const auto&) -> folium_engine::EditResult {
-      return std::unexpected(folium_engine::EditError::Editing{folium_edit::EditError::refused(why)});
-    };
+  const auto page = [](int contents) {
+    return "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 6 "
+           "0 R /F2 7 0 R >> >> /Contents " +
+           std::to_string(contents) + " 0 R >>";
+  };
+  const std::string map =
+      "1 begincodespacerange <0000> <FFFF> endcodespacerange 1 beginbfchar <0041> <0041> "
+      "endbfchar";
+  const std::string s = folium_testing::write_pdf({
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>",
+      page(8),
+      page(9),
+      page(10),
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+      "<< /Type /Font /Subtype /Type0 /BaseFont /Any /Encoding /Identity-V /DescendantFonts [<< "
+      "/Type /Font /Subtype /CIDFontType2 /BaseFont /Any /DW 500 >>] /ToUnicode 11 0 R >>",
+      stream("BT /F1 10 Tf 7 Tr 72 700 Td (Clip) Tj ET"),
+      stream(std::string("BT /F2 10 Tf 72 700 Td (\0A) Tj ET", 33)),
+      stream("BT /F1 10 Tf 72 700 Td (Far) Tj ET"),
+      stream(map),
+  });
+  return {s.begin(), s.end()};
+}
+
+TEST_F(Editing, RefusedMovesOfObjectsSayWhatToDo) {
+  ASSERT_TRUE(
+      app->opener->open_bytes_with_focus("moving.pdf", std::nullopt, moving_document(), true));
+  const struct {
+    std::size_t page;
+    double dx;
+    std::string said;
+  } cases[] = {
+      {0, 5, "Text used as a clipping path cannot be moved with this selection."},
+      {1, 5, "Vertical text cannot be moved with this selection."},
+      {2, 1e9, "These objects could not be moved. Select them again and try a smaller move."},
+  };
+  for (const auto& c : cases) {
     const auto before = app->session.get(view().doc)->generation;
-    EXPECT_FALSE(app->apply_edit(Edit::MoveObjects{}));
+    const folium_edit::objects::ObjectTarget block{1, 0};
+    EXPECT_FALSE(app->apply_edit(Edit::MoveObjects{c.page, {block}, {c.dx, 0}}));
     ASSERT_TRUE(app->notification);
-    EXPECT_TRUE(app->notification->ends_with(" failed: " + said)) << *app->notification;
+    EXPECT_TRUE(app->notification->ends_with(" failed: " + c.said)) << *app->notification;
     EXPECT_EQ(app->session.get(view().doc)->generation, before);
     EXPECT_FALSE(view().all_changed);
   }
-  // Other edits show the session's own words.
-  ops()[0] = [](Store&, const Edit&, folium_engine::EditCtx&,
-                const auto&) -> std::expected<void, std::string> {
-    return std::unexpected(std::string("the stream is damaged"));
-  };
-  EXPECT_FALSE(app->apply_edit(Edit::RotatePages{{0}, 90}));
+  // Other edits show the library's own words.
+  EXPECT_FALSE(app->apply_edit(Edit::RotatePages{{7}, 90}));
   EXPECT_TRUE(app->notification->starts_with("Rotate page failed: ")) << *app->notification;
-  EXPECT_NE(app->notification->find("the stream is damaged"), std::string::npos);
+  EXPECT_NE(app->notification->find("page 8 does not exist"), std::string::npos)
+      << *app->notification;
   // Without a document tab nothing is applied and nothing is said.
   app->notification.reset();
   app->active_tab.reset();
@@ -142,50 +164,44 @@ TEST_F(Editing, ThePanelsAndDialogsEditThroughTheApplication) {
   open(10);
   struct Case {
     const char* name;
-    std::size_t op;
-    std::function<bool(FoliumApp&)> run;
+    // Runs the screen's edit on `page`, a page the document has or one past its end.
+    std::function<bool(FoliumApp&, std::uint64_t page)> run;
     std::vector<std::uint64_t> selected;
   };
-  const auto add_bookmark = [](FoliumApp& a) {
+  const auto add_bookmark = [](FoliumApp& a, std::uint64_t page) {
+    a.tabs[*a.active_tab]->view.page = page;
     folium_ui::panels::bookmark_action(
         a, folium_ui::panels::BmAction{folium_ui::panels::BmAction::Kind::Add, {}, {}});
+    a.tabs[*a.active_tab]->view.page = 0;
     return a.inspector.renaming.has_value();
   };
-  const auto dialog_deletes = [](FoliumApp& a) {
-    return folium_ui::dialogs::services(a).apply_edit(Edit::DeletePages{{1}});
+  const auto dialog_deletes = [](FoliumApp& a, std::uint64_t page) {
+    return folium_ui::dialogs::services(a).apply_edit(Edit::DeletePages{{page}});
   };
   const Case cases[] = {
-      {"bookmark added", Edit(Edit::AddBookmark{}).index(), add_bookmark, {4}},
-      {"dialog deletes a page", Edit(Edit::DeletePages{}).index(), dialog_deletes, {}},
+      {"bookmark added", add_bookmark, {4}},
+      {"dialog deletes a page", dialog_deletes, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ops()[c.op] = [](Store& store, const Edit&, folium_engine::EditCtx&,
-                     const auto&) -> std::expected<void, std::string> {
-      folium_engine::fakes::set_info(store, "Subject", "edited");
-      return {};
-    };
     app->inspector.renaming.reset();
     view().all_changed = false;
     view().selected_pages = {4};
     const auto before = app->session.get(view().doc)->generation;
-    EXPECT_TRUE(c.run(*app));
+    EXPECT_TRUE(c.run(*app, 1));
     EXPECT_EQ(app->session.get(view().doc)->generation, before + 1);
     EXPECT_TRUE(view().all_changed);
     EXPECT_EQ(view().selected_pages, c.selected);
-    // Refused: nothing changes, and the notice is the session's reason without a label.
-    ops()[c.op] = [](Store&, const Edit&, folium_engine::EditCtx&,
-                     const auto&) -> std::expected<void, std::string> {
-      return std::unexpected(std::string("the stream is damaged"));
-    };
+    // Refused: nothing changes, and the notice is the library's reason without a label.
     app->notification.reset();
     app->inspector.renaming.reset();
     view().all_changed = false;
-    EXPECT_FALSE(c.run(*app));
+    EXPECT_FALSE(c.run(*app, 40));
     EXPECT_EQ(app->session.get(view().doc)->generation, before + 1);
     EXPECT_FALSE(view().all_changed);
     ASSERT_TRUE(app->notification);
-    EXPECT_NE(app->notification->find("the stream is damaged"), std::string::npos);
+    EXPECT_NE(app->notification->find("page 41 does not exist"), std::string::npos)
+        << *app->notification;
     EXPECT_EQ(app->notification->find(" failed: "), std::string::npos) << *app->notification;
   }
 }
@@ -208,13 +224,8 @@ TEST_F(Editing, AFinishedPlacementKeepsTheToolOnlyWhenAsked) {
 }
 
 TEST_F(Editing, ADragPreviewOutlivesOnlyMovesAndResizesOfItsOwnStamp) {
-  open(2);
-  for (const Edit& e : {Edit(Edit::MoveAnnotation{}), Edit(Edit::ResizeAnnotation{})})
-    ops()[e.index()] = [](Store& store, const Edit&, folium_engine::EditCtx&,
-                          const auto&) -> std::expected<void, std::string> {
-      folium_engine::fakes::set_info(store, "Subject", "moved");
-      return {};
-    };
+  ASSERT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt,
+                                                 document(2, false, true), true));
   using folium_ui::drag_preview::Cache;
   using folium_ui::drag_preview::Key;
   using folium_ui::drag_preview::Layers;
@@ -255,31 +266,17 @@ TEST_F(Editing, ADragPreviewOutlivesOnlyMovesAndResizesOfItsOwnStamp) {
   // A refused edit changes nothing.
   ready();
   const Cache before = view().signature_drag;
-  ops()[Edit(Edit::MoveAnnotation{}).index()] =
-      [](Store&, const Edit&, folium_engine::EditCtx&,
-         const auto&) -> std::expected<void, std::string> {
-    return std::unexpected(std::string("no"));
-  };
-  EXPECT_FALSE(app->apply_edit(Edit::MoveAnnotation{1, 0, {5, 5}}));
+  EXPECT_FALSE(app->apply_edit(
+      Edit::MoveAnnotation{1, 0, {std::numeric_limits<double>::infinity(), 5}}));
   EXPECT_EQ(view().signature_drag, before);
 }
 
 TEST_F(Editing, ANewCommentIsSelectedAndAnEmptyHighlightAsksForItsText) {
   open(3);
-  ops()[Edit(Edit::AddAnnotation{}).index()] = [](Store& store, const Edit& e,
-                                                  folium_engine::EditCtx&,
-                                                  const auto&) -> std::expected<void, std::string> {
-    const auto& a = e.get_if<Edit::AddAnnotation>()->annotation;
-    folium_engine::fakes::add_annotation(store, a.page, "Highlight", a.contents);
-    return {};
-  };
-  ops()[Edit(Edit::DeleteAnnotation{}).index()] =
-      [](Store& store, const Edit&, folium_engine::EditCtx&,
-         const auto&) -> std::expected<void, std::string> {
-    folium_engine::fakes::set_info(store, "Subject", "deleted");
-    return {};
-  };
   using Shape = folium_annot::Shape;
+  const Shape::TextMarkup highlight{folium_annot::MarkupKind::Highlight,
+                                    {{72, 720, 200, 720, 72, 700, 200, 700}}};
+  const Shape::Ink stroke{{{{100, 100}, {150, 150}, {200, 120}}}};
   const auto comment = [](Shape shape, std::uint32_t page, std::string contents) {
     folium_annot::NewAnnotation a;
     a.shape = std::move(shape);
@@ -287,8 +284,8 @@ TEST_F(Editing, ANewCommentIsSelectedAndAnEmptyHighlightAsksForItsText) {
     a.contents = std::move(contents);
     return Edit::AddAnnotation{a};
   };
-  ASSERT_TRUE(app->apply_edit(comment(Shape::TextMarkup{}, 1, "")));
-  ASSERT_TRUE(app->apply_edit(comment(Shape::TextMarkup{}, 1, "")));
+  ASSERT_TRUE(app->apply_edit(comment(highlight, 1, "")));
+  ASSERT_TRUE(app->apply_edit(comment(highlight, 1, "")));
   using Pair = std::pair<std::uint64_t, std::uint64_t>;
   EXPECT_EQ(view().selected_comment, Pair(1, 1));
   EXPECT_TRUE(view().reveal_selection);
@@ -296,12 +293,12 @@ TEST_F(Editing, ANewCommentIsSelectedAndAnEmptyHighlightAsksForItsText) {
   EXPECT_EQ(view().changed_pages, (std::vector<std::uint64_t>{1}));
   // Text already typed in the entry is kept; a note opens no entry.
   view().comment_entry->text = "typed";
-  ASSERT_TRUE(app->apply_edit(comment(Shape::TextMarkup{}, 1, "")));
+  ASSERT_TRUE(app->apply_edit(comment(highlight, 1, "")));
   EXPECT_EQ(view().comment_entry->text, "typed");
   EXPECT_EQ(view().selected_comment, Pair(1, 2));
   // A second freehand stroke with the drawing tool selects nothing.
   app->comment_tool = "ink";
-  ASSERT_TRUE(app->apply_edit(comment(Shape::Ink{}, 0, "")));
+  ASSERT_TRUE(app->apply_edit(comment(stroke, 0, "")));
   EXPECT_FALSE(view().selected_comment);
   view().selected_comment = Pair(1, 0);
   ASSERT_TRUE(app->apply_edit(Edit::DeleteAnnotation{1, 0}));
@@ -312,7 +309,6 @@ TEST_F(Editing, AFieldValueRepaintsOnlyItsPageWithoutXfa) {
   open(4, true);
   ASSERT_FALSE(app->session.get(view().doc)->info.fields.empty());
   ASSERT_EQ(app->session.get(view().doc)->info.fields[0].page, std::optional<std::size_t>(2));
-  fake_field_values();
   view().all_changed = false;
   ASSERT_TRUE(app->apply_edit(Edit::SetFieldValue{"name", {std::string("new")}}));
   EXPECT_FALSE(view().all_changed);
@@ -323,14 +319,14 @@ TEST_F(Editing, AFieldValueRepaintsOnlyItsPageWithoutXfa) {
 
 TEST_F(Editing, AnXfaFormRepaintsEverythingAndUndrawableCharactersAreNamed) {
   open(4, true);
-  fake_field_values(U'\u00e9');
   app->session.get_mut(view().doc)->xfa_report = folium_xfa::Report{};
   view().all_changed = false;
-  ASSERT_TRUE(app->apply_edit(Edit::SetFieldValue{"name", {std::string("café")}}));
+  // The field's standard font has no Cyrillic.
+  ASSERT_TRUE(app->apply_edit(Edit::SetFieldValue{"name", {std::string("caf\u0416")}}));
   EXPECT_TRUE(view().all_changed);
   EXPECT_TRUE(view().changed_pages.empty());
   EXPECT_EQ(app->notification,
-            "This field's font can't draw “é” (U+00E9), so Folium shows ? in its place. The value "
+            "This field's font can't draw “Ж” (U+0416), so Folium shows ? in its place. The value "
             "is saved, and other PDF viewers redraw the field from it.");
 }
 

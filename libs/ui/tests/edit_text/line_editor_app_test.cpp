@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <future>
 #include <thread>
 
+#include "folium/content/content.hpp"
 #include "folium/engine/session.hpp"
+#include "folium/model/pages.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/engine/jobs.hpp"
@@ -112,6 +115,26 @@ struct LineEditorApp : ::testing::Test {
   }
   folium_ui::canvas::DocView& view() { return app->tabs[*app->active_tab]->view; }
   const folium_engine::Document& doc() { return *app->session.get(view().doc); }
+  // The operators of the first page's content, in drawing order.
+  std::vector<std::string> page_operators() {
+    std::vector<std::string> out;
+    const Store& store = doc().editor->store;
+    const auto pages = folium_model::page_list(store);
+    const auto* contents = (*pages)[0].dict.get("Contents");
+    if (!contents) return out;
+    const auto held = store.resolve(*contents);
+    std::vector<folium_cos::object::Object> items;
+    if (const auto* list = held->as_array()) items = *list;
+    else items = {*contents};
+    for (const auto& item : items) {
+      const auto stream = store.resolve(item);
+      if (!stream->as_stream()) continue;
+      const auto data = stream->as_stream()->decoded();
+      if (!data) continue;
+      for (const auto& op : folium_content::parse(*data).ops) out.push_back(op.operator_);
+    }
+    return out;
+  }
   void open_editor_on_first_block() {
     const auto blocks = doc().text_blocks(0);
     ASSERT_FALSE(blocks.empty());
@@ -137,13 +160,9 @@ TEST_F(LineEditorApp, TypedTextIsUnsavedWorkAStyleAloneIsNot) {
 }
 
 TEST_F(LineEditorApp, APanelChangeAppliesAtOnceAndBecomesTheBaseline) {
-  std::vector<Edit::RewriteBlock> seen;
-  app->session.features.edits.ops[Edit(Edit::RewriteBlock{}).index()] =
-      [&](Store&, const Edit& e, folium_engine::EditCtx&, const auto&) -> std::expected<void, std::string> {
-    seen.push_back(*e.get_if<Edit::RewriteBlock>());
-    return {};
-  };
   open_editor_on_first_block();
+  const auto strokes = [&] { return std::ranges::count(page_operators(), std::string("S")); };
+  ASSERT_EQ(strokes(), 0);
   panel();
   panel();
   auto& reg = h.ctx().registry();
@@ -153,23 +172,28 @@ TEST_F(LineEditorApp, APanelChangeAppliesAtOnceAndBecomesTheBaseline) {
   EXPECT_EQ(reg.find(folium_ui::Role::Button, "Document font")->value, "Keep source fonts");
   reg.queue({underline->id, loom_ui::gui::ActionKind::Click, {}});
   panel();
-  ASSERT_EQ(seen.size(), 1U);
-  EXPECT_EQ(seen[0].text, "Hello world");
-  EXPECT_EQ(seen[0].style.underline, true);
+  // One rewrite, of the same words, now underlined (a stroked line under them).
+  ASSERT_EQ(doc().editor->undo.size(), 1U);
+  ASSERT_FALSE(doc().text_blocks(0).empty());
+  EXPECT_EQ(doc().text_blocks(0)[0].text, "Hello world");
+  EXPECT_EQ(strokes(), 1);
   ASSERT_TRUE(view().line_editor);
   EXPECT_TRUE(view().line_editor->underline);
   EXPECT_FALSE(view().line_editor->has_changes());  // the applied state is the baseline
   EXPECT_TRUE(view().line_editor->focus_pending);
 
-  // A refusal keeps the change, so that the user may retry or discard it.
-  app->session.features.edits.ops[Edit(Edit::RewriteBlock{}).index()] =
-      [](Store&, const Edit&, folium_engine::EditCtx&, const auto&) -> std::expected<void, std::string> {
-    return std::unexpected("refused");
-  };
+  // A refusal keeps the change, so that the user may retry or discard it: the page's text
+  // is taken away underneath the editor, and the library finds no line to rewrite.
+  Store& store = app->session.get_mut(view().doc)->editor->store;
+  const auto pages = folium_model::page_list(store);
+  const auto page = (*pages)[0].reference;
+  (void)store.update_dict(page.num, page.gen,
+                          [](folium_cos::object::Dict& d) { d.remove("Contents"); });
   reg.queue({reg.find(folium_ui::Role::Button, "Underline")->id, loom_ui::gui::ActionKind::Click, {}});
   panel();
   EXPECT_FALSE(view().line_editor->underline);
   EXPECT_TRUE(view().line_editor->has_changes());
+  EXPECT_EQ(doc().editor->undo.size(), 1U);
 }
 
 TEST_F(LineEditorApp, AnAppliedEditIsReadInPlaceByOutsideTools) {
