@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bench_peers.hpp"
+#include "folium/engine/edit.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/canvas/document_area.hpp"
 #include "folium/ui/canvas/routing.hpp"

@@ -15,6 +15,7 @@
 #include <optional>
 #include <sstream>
 
+#include "folium/engine/edit.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/engine/signature_image.hpp"
 #include "folium/engine/signature_preview.hpp"

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <utility>
 
+#include "folium/engine/edit.hpp"
 #include "folium/engine/image_codecs.hpp"
 #include "signature_resize.hpp"
 

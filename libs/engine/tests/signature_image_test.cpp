@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "folium/engine/edit.hpp"
 #include "folium/engine/image_codecs.hpp"
 #include "folium/engine/signature_image.hpp"
 #include "folium/testing/tools.hpp"

@@ -3,6 +3,7 @@
 // session's stand-ins for what a test cannot reach (signing, drawn appearances, signature
 // lists).
 
+#include "folium/engine/edit.hpp"
 #include "folium/engine/fakes/fakes.hpp"
 #include "folium/engine/session.hpp"
 

@@ -2,6 +2,7 @@
 // The application's implementation of the narrow services (app/services.cpp): each call
 // reaches the application's own state; the families built from them never see it.
 
+#include "folium/engine/edit.hpp"
 #include "folium/ui/app/services.hpp"
 
 namespace folium_ui {

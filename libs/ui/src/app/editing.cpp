@@ -7,6 +7,7 @@
 #include <set>
 
 #include "folium/cos/utf8.hpp"
+#include "folium/engine/edit.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/services.hpp"
 #include "folium/ui/fill_sign/tool.hpp"

@@ -3,6 +3,7 @@
 // requests of the frame.
 
 #include "folium/ui/canvas/document_area.hpp"
+#include "folium/engine/edit.hpp"
 #include "folium/ui/pages/organize.hpp"
 #include "folium/ui/comments/composer.hpp"
 

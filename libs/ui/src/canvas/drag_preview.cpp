@@ -1,3 +1,4 @@
+#include "folium/engine/edit.hpp"
 #include "folium/ui/canvas/drag_preview.hpp"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 // The floating pieces over the pages: the pointer hint, the find bar's area and its
 // host's steps, and the text-selection actions popup.
 
+#include "folium/engine/edit.hpp"
 #include "folium/ui/look/line_edit.hpp"
 #include "folium/ui/canvas/floating.hpp"
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "folium/engine/edit.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/canvas/keys.hpp"
 #include "folium/ui/app/tab.hpp"

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "folium/engine/edit.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/tab.hpp"
 #include "folium/engine/session.hpp"

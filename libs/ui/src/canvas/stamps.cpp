@@ -1,5 +1,6 @@
 // The stamp tools on the page: one click places one stamp.
 
+#include "folium/engine/edit.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/canvas/stamps.hpp"
 

@@ -1,4 +1,5 @@
 #include "folium/ui/canvas/text.hpp"
+#include "folium/engine/edit.hpp"
 #include "folium/ui/comments/tools.hpp"
 
 #include <algorithm>

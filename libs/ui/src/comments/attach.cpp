@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "folium/ui/comments/attach.hpp"
+#include "folium/engine/edit.hpp"
 #include "folium/ui/comments/family.hpp"
 #include "folium/ui/app/records.hpp"
 #include "folium/ui/canvas/doc_view.hpp"

@@ -1,5 +1,6 @@
 // The comment composer: its window, its keys and the edit a posted text becomes.
 
+#include "folium/engine/edit.hpp"
 #include "folium/ui/comments/composer.hpp"
 
 #include <algorithm>

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "folium/engine/edit.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/chrome/menus.hpp"
 #include "folium/ui/comments/review.hpp"

@@ -1,6 +1,7 @@
 // The eraser's choice of drawings, its tolerance and its one undo step.
 
 #include "folium/ui/comments/erase.hpp"
+#include "folium/engine/edit.hpp"
 
 #include <algorithm>
 #include <cmath>

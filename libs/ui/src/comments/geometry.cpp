@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "folium/engine/edit.hpp"
 #include "folium/fonts/win_ansi.hpp"
 #include "folium/render/text/queries.hpp"
 

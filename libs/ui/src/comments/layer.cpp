@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "folium/engine/edit.hpp"
 #include "folium/ui/canvas/text.hpp"
 #include "folium/ui/comments/erase.hpp"
 #include "folium/ui/comments/tools.hpp"

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "folium/cos/utf8.hpp"
+#include "folium/engine/edit.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/comments/panel.hpp"
 #include "folium/ui/comments/review.hpp"

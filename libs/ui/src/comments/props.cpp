@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "dialogs/parts.hpp"
+#include "folium/engine/edit.hpp"
 #include "folium/render/inspect/inspect.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/app/records.hpp"

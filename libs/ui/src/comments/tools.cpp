@@ -1,6 +1,7 @@
 // The comment tools' names, the tool behind an existing comment, the default author and
 // the edit a finished comment becomes.
 
+#include "folium/engine/edit.hpp"
 #include "folium/ui/comments/tools.hpp"
 
 #include <array>

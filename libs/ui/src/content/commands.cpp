@@ -3,6 +3,7 @@
 // pictures, and the tool that edits the text and pictures on the pages. Editing links is not
 // built yet.
 
+#include "folium/engine/edit.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/app/command_registry.hpp"

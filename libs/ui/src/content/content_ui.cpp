@@ -1,6 +1,7 @@
 // Added text boxes and pictures on the screen: drafts and their check, finishing them into
 // edits, the picture changes, the drag geometry and the picture file dialogs.
 
+#include "folium/engine/edit.hpp"
 #include "folium/ui/content/content_ui.hpp"
 
 #include <algorithm>

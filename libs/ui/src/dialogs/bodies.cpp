@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dialogs/parts.hpp"
+#include "folium/engine/edit.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/tab.hpp"

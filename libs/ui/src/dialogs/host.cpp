@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "dialogs/parts.hpp"
+#include "folium/engine/edit.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/passwords.hpp"

@@ -1,6 +1,7 @@
 // The header and footer, watermark and background dialog: its title and sections, the page
 // range, OK and Cancel, the picture file it asks for, and the edit OK applies.
 
+#include "folium/engine/edit.hpp"
 #include "folium/ui/dialogs/marks.hpp"
 
 #include <filesystem>

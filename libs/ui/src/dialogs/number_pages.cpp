@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dialogs/parts.hpp"
+#include "folium/engine/edit.hpp"
 #include "folium/organize/labels.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/tab.hpp"

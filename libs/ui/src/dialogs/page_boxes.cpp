@@ -1,6 +1,7 @@
 // The Set Page Boxes dialog: the box, the unit, the four margins read from the current
 // page, the pages, a preview of the page with its boxes, and the edit OK applies.
 
+#include "folium/engine/edit.hpp"
 #include "folium/ui/dialogs/page_boxes.hpp"
 
 #include <algorithm>

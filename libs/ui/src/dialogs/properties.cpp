@@ -9,6 +9,7 @@
 #include "folium/cos/utf8.hpp"
 #include "folium/crypt/security_handler.hpp"
 #include "folium/engine/commands.hpp"
+#include "folium/engine/edit.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/tab.hpp"
 #include "folium/engine/session.hpp"

@@ -1,6 +1,7 @@
 // Protect Using Password: the draft's rules, the strength meter, the choice rows and the
 // body. Apply only reports the choice; the host makes the edit from the draft.
 
+#include "folium/engine/edit.hpp"
 #include "folium/ui/dialogs/protect.hpp"
 
 #include <unicode/uchar.h>

@@ -3,6 +3,7 @@
 // native dialogs are the broker's; reading, merging and writing happen in the callbacks,
 // on the UI thread.
 
+#include "folium/engine/edit.hpp"
 #include "folium/ui/documents/form_data.hpp"
 
 #include "folium/engine/data_files.hpp"

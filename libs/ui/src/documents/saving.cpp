@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "folium/engine/edit.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/saving.hpp"

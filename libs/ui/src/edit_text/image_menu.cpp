@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "folium/engine/edit.hpp"
 #include "folium/engine/page_images.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/canvas/doc_view.hpp"

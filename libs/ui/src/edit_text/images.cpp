@@ -8,6 +8,8 @@
 #include <cmath>
 
 #include "canvas/pointer.hpp"
+#include "folium/engine/edit.hpp"
+#include "folium/engine/run_edit_features.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/canvas/routing.hpp"
 #include "loom/ui/gui/cursor_images.hpp"
@@ -53,10 +55,11 @@ const std::vector<folium_engine::PageImage>& page_list(const canvas::RouteInput&
   auto& cache = view.images.cache;
   auto it = cache.find(page);
   if (it == cache.end() || it->second.first != in.revision) {
-    auto listed = in.page_images ? in.page_images(page) : std::vector<folium_engine::PageImage>{};
+    auto listed = std::make_shared<const std::vector<folium_engine::PageImage>>(
+        in.page_images ? in.page_images(page) : std::vector<folium_engine::PageImage>{});
     it = cache.insert_or_assign(page, std::pair{in.revision, std::move(listed)}).first;
   }
-  return it->second.second;
+  return *it->second.second;
 }
 
 // The screen boxes of the pictures: their visible parts; empty for a picture with none.

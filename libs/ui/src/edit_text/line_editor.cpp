@@ -1,6 +1,7 @@
 // The line editor's state: opening, the change test, the style it hands the rewrite, the
 // baseline after an apply, the look of the source fonts and the geometry of picking blocks.
 
+#include "folium/engine/edit.hpp"
 #include "folium/ui/edit_text/line_editor.hpp"
 
 #include <algorithm>

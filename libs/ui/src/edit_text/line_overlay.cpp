@@ -8,6 +8,7 @@
 #include <tuple>
 #include <utility>
 
+#include "folium/engine/edit.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/tab.hpp"
@@ -234,7 +235,7 @@ std::optional<E::Edit> closing_edit(const LineEditor& editor) {
   return E::Edit(std::move(rewrite));
 }
 
-void close_editor(std::optional<LineEditor>& editor, OverlayAction action, std::optional<E::Edit>& queued) {
+void close_editor(std::optional<LineEditor>& editor, OverlayAction action, HeldEdit& queued) {
   if (action == OverlayAction::None || !editor) return;
   if (action == OverlayAction::Apply)
     if (auto edit = closing_edit(*editor)) queued = std::move(*edit);

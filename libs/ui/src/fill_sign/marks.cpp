@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "ascii_text.hpp"
+#include "folium/engine/edit.hpp"
 #include "folium/engine/typed_signature.hpp"
 #include "folium/fonts/script.hpp"
 #include "folium/ui/comments/geometry.hpp"

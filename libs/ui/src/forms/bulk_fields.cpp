@@ -10,6 +10,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "folium/engine/edit.hpp"
 #include "folium/ui/comments/swatches.hpp"
 #include "folium/ui/look/fields.hpp"
 #include "folium/ui/look/widgets.hpp"

@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "folium/engine/edit.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/content/content_ui.hpp"
 #include "folium/ui/documents/document_links.hpp"

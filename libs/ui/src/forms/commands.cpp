@@ -1,6 +1,7 @@
 // The form commands: clearing, flattening and the tab order, the form data files, the
 // Fields panel, Prepare a form with its field tools, and field detection.
 
+#include "folium/engine/edit.hpp"
 #include "folium/ui/forms/field_drafts.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/forms/prepare_app.hpp"

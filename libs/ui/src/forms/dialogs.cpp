@@ -1,6 +1,7 @@
 // The form dialogs: Duplicate Field, a field's properties and the Shared Field Properties.
 
 #include "dialogs/parts.hpp"
+#include "folium/engine/edit.hpp"
 #include "folium/ui/forms/field_drafts.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/tab.hpp"

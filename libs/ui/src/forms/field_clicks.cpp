@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "canvas/pointer.hpp"
+#include "folium/engine/edit.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/canvas/routing.hpp"
 #include "folium/ui/comments/geometry.hpp"

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "folium/engine/edit.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/forms/forms_ui.hpp"
 

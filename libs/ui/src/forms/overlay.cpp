@@ -9,6 +9,7 @@
 #include <functional>
 #include <limits>
 
+#include "folium/engine/edit.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/engine/dates.hpp"
 #include "folium/ui/look/theme.hpp"

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "folium/engine/edit.hpp"
 #include "folium/ui/i18n/translate.hpp"
 
 namespace folium_ui::prepare {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "folium/engine/edit.hpp"
 #include "folium/forms/actions.hpp"
 #include "folium/forms/author.hpp"
 #include "folium/ui/app.hpp"

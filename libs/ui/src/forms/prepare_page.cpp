@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "canvas/pointer.hpp"
+#include "folium/engine/edit.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/forms/prepare.hpp"
 #include "folium/ui/look/fonts.hpp"

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string_view>
 
+#include "folium/engine/edit.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/command_registry.hpp"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "canvas/pointer.hpp"
+#include "folium/engine/edit.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/render/inspect/page_info.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
@@ -178,7 +179,12 @@ bool page_step(loom_ui::gui::Ui& ui, const canvas::RouteInput& in, const canvas:
       candidate = folium_measure::snap::constrain(view.points.back(), candidate);
   }
 
-  const auto end = [&] { finish(view, dv.queued_edit, doc, page, *tool, in.author); };
+  // A finished measurement replaces the waiting edit; until then what waits stays.
+  const auto end = [&] {
+    std::optional<folium_engine::Edit> slot;
+    finish(view, slot, doc, page, *tool, in.author);
+    if (slot) dv.queued_edit = std::move(*slot);
+  };
   if (over && turn.response->clicked) {
     if (view.page != page) {
       view.cancel();

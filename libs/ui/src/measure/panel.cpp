@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "folium/engine/edit.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/services.hpp"

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "folium/engine/edit.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/pages/page_operations.hpp"
 #include "folium/engine/session.hpp"

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 
+#include "folium/engine/edit.hpp"
 #include "folium/ui/i18n/translate.hpp"
 
 namespace folium_ui::canvas {

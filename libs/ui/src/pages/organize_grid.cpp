@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "folium/engine/combine.hpp"
+#include "folium/engine/edit.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/render/raster/request.hpp"

@@ -7,6 +7,7 @@
 #include <limits>
 #include <utility>
 
+#include "folium/engine/edit.hpp"
 #include "folium/organize/combine.hpp"
 #include "folium/ui/documents/atomic_write.hpp"
 #include "folium/ui/app.hpp"

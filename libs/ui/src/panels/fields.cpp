@@ -7,6 +7,7 @@
 #include <limits>
 #include <unordered_map>
 
+#include "folium/engine/edit.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/icons.hpp"

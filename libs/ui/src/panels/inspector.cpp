@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "folium/engine/commands.hpp"
+#include "folium/engine/edit.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/panels/attachments.hpp"

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "folium/engine/edit.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/widgets.hpp"

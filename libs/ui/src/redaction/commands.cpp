@@ -2,6 +2,7 @@
 // or search results, applying the marks, sanitizing and removing hidden information are
 // not built yet.
 
+#include "folium/engine/edit.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/app/command_registry.hpp"

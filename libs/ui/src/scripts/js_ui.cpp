@@ -8,6 +8,7 @@
 
 #include "ascii_text.hpp"
 #include "dialogs/parts.hpp"
+#include "folium/engine/edit.hpp"
 #include "folium/js/run.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/tab.hpp"

@@ -3,6 +3,7 @@
 
 #include "folium/crypt/security_handler.hpp"
 #include "folium/engine/commands.hpp"
+#include "folium/engine/edit.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/documents/passwords.hpp"
 #include "folium/engine/session.hpp"

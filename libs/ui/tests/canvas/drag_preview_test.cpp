@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "folium/engine/edit.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/engine/signature_image.hpp"
 #include "folium/testing/pdf_writer.hpp"

@@ -8,6 +8,7 @@
 
 #include <fstream>
 
+#include "folium/engine/edit.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"

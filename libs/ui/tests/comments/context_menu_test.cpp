@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "folium/engine/edit.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/comments/context_menu.hpp"
 #include "folium/ui/comments/state.hpp"

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "folium/engine/edit.hpp"
 #include "folium/ui/comments/erase.hpp"
 #include "folium/ui/comments/geometry.hpp"
 #include "folium/ui/comments/tools.hpp"

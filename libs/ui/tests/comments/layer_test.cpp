@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "folium/engine/edit.hpp"
 #include "folium/ui/canvas/document_area.hpp"
 #include "folium/ui/comments/layer.hpp"
 #include "folium/ui/comments/tools.hpp"

@@ -7,6 +7,7 @@
 
 #include "canvas/app_fixture.hpp"
 #include "folium/engine/document.hpp"
+#include "folium/engine/edit.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/comments/panel.hpp"

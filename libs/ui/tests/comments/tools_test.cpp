@@ -6,6 +6,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "folium/engine/edit.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/records.hpp"
 #include "folium/annot/annot.hpp"

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "folium/engine/edit.hpp"
 #include "folium/engine/page_images.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/testing/pdf_writer.hpp"

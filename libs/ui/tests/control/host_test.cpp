@@ -10,6 +10,7 @@
 #include <set>
 
 #include "folium/engine/commands.hpp"
+#include "folium/engine/edit.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"

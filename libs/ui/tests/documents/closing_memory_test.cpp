@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "edit_fakes.hpp"
+#include "folium/engine/edit.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/render/raster/pool_state.hpp"
 #include "folium/testing/pdf_writer.hpp"

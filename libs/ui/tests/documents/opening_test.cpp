@@ -14,6 +14,7 @@
 #include <memory>
 #include <thread>
 
+#include "folium/engine/edit.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "folium/engine/edit.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"

@@ -8,6 +8,8 @@
 #include <filesystem>
 
 #include "../canvas/surface_fixture.hpp"
+#include "folium/engine/edit.hpp"
+#include "folium/engine/run_edit_features.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"

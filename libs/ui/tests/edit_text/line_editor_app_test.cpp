@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "folium/content/content.hpp"
+#include "folium/engine/edit.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/model/pages.hpp"
 #include "folium/testing/pdf_writer.hpp"

@@ -9,6 +9,7 @@
 
 #include "../ui_harness.hpp"
 #include "folium/edit/text_source.hpp"
+#include "folium/engine/edit.hpp"
 #include "folium/fonts/script.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/edit_text/line_editor.hpp"

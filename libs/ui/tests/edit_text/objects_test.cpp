@@ -3,6 +3,7 @@
 // queue one edit, Escape, the pending-typing guard, the inventory cache and re-finding the
 // objects after a move.
 
+#include "folium/engine/edit.hpp"
 #include "folium/ui/edit_text/objects.hpp"
 
 #include <gtest/gtest.h>

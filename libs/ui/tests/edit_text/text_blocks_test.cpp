@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "../canvas/surface_fixture.hpp"
+#include "folium/engine/edit.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"

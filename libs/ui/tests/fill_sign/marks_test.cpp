@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "folium/engine/edit.hpp"
 #include "folium/ui/fill_sign/fill_sign.hpp"
 
 namespace {

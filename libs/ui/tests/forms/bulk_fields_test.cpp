@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "dialogs/dialog_screen.hpp"
+#include "folium/engine/edit.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/forms/bulk_fields.hpp"
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "canvas/surface_fixture.hpp"
+#include "folium/engine/edit.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/canvas/document_area.hpp"
 #include "folium/ui/canvas/routing.hpp"

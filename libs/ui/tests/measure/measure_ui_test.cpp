@@ -3,6 +3,7 @@
 // through the widget registry, clicks on a page (snapping, closing an area, the keys) and
 // the CSV export through the file dialog.
 
+#include "folium/engine/edit.hpp"
 #include "folium/ui/measure/measure_ui.hpp"
 
 #include <gtest/gtest.h>

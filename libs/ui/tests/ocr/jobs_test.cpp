@@ -12,6 +12,7 @@
 
 #include "../dialogs/dialog_screen.hpp"
 #include "../documents/scripted_pickers.hpp"
+#include "folium/engine/edit.hpp"
 #include "folium/engine/ocr.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "folium/engine/edit.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/forms/duplicate_field.hpp"
 #include "folium/ui/panels/panels.hpp"

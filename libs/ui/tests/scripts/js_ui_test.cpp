@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <set>
 
+#include "folium/engine/edit.hpp"
 #include "folium/forms/scripting.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"

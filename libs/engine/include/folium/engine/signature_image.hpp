@@ -15,8 +15,11 @@
 #include <vector>
 
 #include "folium/cos/bytes.hpp"
-#include "folium/engine/edit.hpp"
 #include "folium/render/inspect/page_info.hpp"
+
+namespace folium_engine {
+struct Edit;
+}  // namespace folium_engine
 
 namespace folium_engine::signature_image {
 

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "folium/engine/doc_id.hpp"
-#include "folium/engine/edit.hpp"
 #include "folium/render/inspect/doc_info.hpp"
 #include "folium/render/raster/request.hpp"
 #include "folium/ui/app/pending_action.hpp"
@@ -34,6 +33,7 @@
 #include "folium/ui/edit_text/text_blocks.hpp"
 #include "folium/ui/forms/focus.hpp"
 #include "folium/ui/forms/prepare.hpp"
+#include "folium/ui/held_edit.hpp"
 
 namespace folium_ui::canvas {
 
@@ -193,7 +193,7 @@ struct DocView {
   // What code running while the window is drawn leaves for the frame's queue step: one
   // edit (a newer one replaces one still waiting), the page whose newest comment is
   // selected once it succeeds, and one action.
-  std::optional<folium_engine::Edit> queued_edit;
+  HeldEdit queued_edit;
   std::optional<std::uint64_t> select_new_comment;
   std::optional<editing::PendingAction> pending_action;
   WheelPaging wheel;

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "folium/engine/edit.hpp"
 #include "folium/render/inspect/doc_info.hpp"
 #include "folium/render/inspect/page_info.hpp"
 
 namespace folium_engine {
 class Document;
+struct Edit;
 }  // namespace folium_engine
 
 namespace folium_engine::signature_image {

@@ -5,12 +5,15 @@
 // empty spot, a sticky note there and the comments panel. Changes leave the section as an
 // action for the document area; the section never changes the document itself.
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
+#include "folium/engine/edit.hpp"
 #include "folium/render/inspect/doc_info.hpp"
 #include "folium/ui/comments/geometry.hpp"
 #include "loom/ui/gui/context.hpp"
@@ -22,6 +25,19 @@ struct DocView;
 namespace folium_ui::comments {
 
 struct CommentView;
+
+// What the page's comment context menu hands to the document area.
+struct CanvasAction {
+  struct Apply {
+    folium_engine::Edit edit;
+  };
+  struct ShowPanel {};
+  struct Properties {
+    std::size_t page = 0;
+    std::size_t index = 0;
+  };
+  std::variant<Apply, ShowPanel, Properties> value;
+};
 
 // The selected comment the section acts on: the first record with its page and index
 // that is not a reply; none sends the section to the page entries.

@@ -13,13 +13,16 @@
 #include <vector>
 
 #include "folium/annot/annot.hpp"
-#include "folium/engine/edit.hpp"
 #include "folium/render/inspect/doc_info.hpp"
 #include "folium/render/inspect/page_info.hpp"
 #include "folium/render/text/page_text.hpp"
 #include "folium/ui/app/records.hpp"
 #include "folium/ui/canvas/quick_tool.hpp"
 #include "folium/ui/canvas/view.hpp"
+
+namespace folium_engine {
+struct Edit;
+}  // namespace folium_engine
 
 namespace folium_ui::comments {
 
@@ -67,19 +70,6 @@ struct Gesture {
     return std::get_if<T>(&value);
   }
   friend bool operator==(const Gesture&, const Gesture&) = default;
-};
-
-// What the page's comment context menu hands to the document area.
-struct CanvasAction {
-  struct Apply {
-    folium_engine::Edit edit;
-  };
-  struct ShowPanel {};
-  struct Properties {
-    std::size_t page = 0;
-    std::size_t index = 0;
-  };
-  std::variant<Apply, ShowPanel, Properties> value;
 };
 
 // The per-page context the comment steps and the other tools share, built for every

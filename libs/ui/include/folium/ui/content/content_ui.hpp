@@ -17,7 +17,10 @@
 #include "folium/cos/bytes.hpp"
 #include "folium/edit/added.hpp"
 #include "folium/engine/doc_id.hpp"
-#include "folium/engine/edit.hpp"
+
+namespace folium_engine {
+struct Edit;
+}  // namespace folium_engine
 
 namespace folium_ui {
 class FoliumApp;

@@ -8,12 +8,12 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "folium/engine/run_edit_features.hpp"
 #include "loom/ui/gui/types.hpp"
 
 namespace folium_ui {
@@ -22,6 +22,7 @@ class FoliumApp;
 
 namespace folium_engine {
 struct Document;
+struct PageImage;
 }
 
 namespace folium_ui::canvas {
@@ -78,8 +79,11 @@ struct ImageMenu {
 
 // What one tab keeps of the pictures of its pages.
 struct ImagesView {
-  // Per page: the document state the list was read at, and the list.
-  std::map<std::uint64_t, std::pair<std::uint64_t, std::vector<folium_engine::PageImage>>> cache;
+  // Per page: the document state the list was read at, and the list (shared, so the view's
+  // header needs no picture record).
+  std::map<std::uint64_t,
+           std::pair<std::uint64_t, std::shared_ptr<const std::vector<folium_engine::PageImage>>>>
+      cache;
   std::optional<ImagePick> pick;
   std::optional<ImageMenu> menu;
   std::optional<ImageRequest> request;

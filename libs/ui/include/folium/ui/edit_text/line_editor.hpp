@@ -21,14 +21,15 @@
 #include "folium/edit/added.hpp"
 #include "folium/edit/text.hpp"
 #include "folium/edit/text_fonts.hpp"
-#include "folium/engine/edit.hpp"
 #include "folium/render/inspect/page_info.hpp"
 #include "folium/ui/canvas/view.hpp"
+#include "folium/ui/held_edit.hpp"
 #include "loom/ui/gui/context.hpp"
 #include "loom/ui/gui/rich_text.hpp"
 
 namespace folium_engine {
 struct Document;
+struct Edit;
 }
 
 namespace folium_ui {
@@ -210,7 +211,7 @@ std::optional<folium_engine::Edit> closing_edit(const LineEditor& editor);
 // Carries out the action: the editor goes in both cases, an apply leaves its edit queued
 // (replacing one waiting).
 void close_editor(std::optional<LineEditor>& editor, OverlayAction action,
-                  std::optional<folium_engine::Edit>& queued);
+                  HeldEdit& queued);
 
 // ---- The tool panel ----
 

@@ -15,12 +15,15 @@
 #include <utility>
 #include <vector>
 
-#include "folium/engine/edit.hpp"
 #include "folium/forms/author.hpp"
 #include "folium/forms/forms.hpp"
 #include "folium/render/inspect/page_info.hpp"
 #include "folium/ui/canvas/view.hpp"
 #include "loom/ui/gui/context.hpp"
+
+namespace folium_engine {
+struct Edit;
+}  // namespace folium_engine
 
 namespace folium_ui::canvas {
 struct DocView;
