@@ -41,4 +41,9 @@ bool operator==(const HeldEdit& a, const HeldEdit& b) {
   return *a == *b;
 }
 
+bool operator==(const HeldEdit& a, const std::optional<folium_engine::Edit>& b) {
+  if (!a || !b) return !a && !b;
+  return *a == *b;
+}
+
 }  // namespace folium_ui

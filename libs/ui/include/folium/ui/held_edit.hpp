@@ -63,15 +63,11 @@ class HeldEdit {
   // Equal when both are empty or both hold equal edits; an edit or an optional edit
   // compares as the value it holds.
   friend bool operator==(const HeldEdit& a, const HeldEdit& b);
+  friend bool operator==(const HeldEdit& a, const std::optional<folium_engine::Edit>& b);
   template <class U, class E = folium_engine::Edit>
-  requires(!std::is_same_v<std::remove_cvref_t<U>, HeldEdit>) friend bool operator==(
-      const HeldEdit& a, const U& b) {
-    if constexpr (is_optional<U>::value) {
-      if (!b) return !a;
-      return a && static_cast<const E&>(*a) == *b;
-    } else {
-      return a && static_cast<const E&>(*a) == b;
-    }
+  requires(!std::is_same_v<std::remove_cvref_t<U>, HeldEdit> && !is_optional<U>::value)
+  friend bool operator==(const HeldEdit& a, const U& b) {
+    return a && static_cast<const E&>(*a) == b;
   }
 
  private:
