@@ -173,7 +173,7 @@ std::expected<std::optional<DocId>, EditError> apply_step(Session& session, DocI
   switch (s.kind) {
     case Kind::RecognizeText: {
       auto pages = session.recognize_text(doc, {}, RecognizeOptions{"en", 300, true});
-      if (!pages) return std::unexpected(EditError(EditError::Message{pages.error()}));
+      if (!pages) return std::unexpected(std::move(pages.error()));
       std::size_t words = 0;
       for (const auto& page : *pages) words += page.words.size();
       notes.push_back(title + ": " + std::to_string(words) + " words");

@@ -57,6 +57,7 @@ std::string EditError::message() const {
                    "incrementally instead)";
           },
           [](const E::Failed& e) -> std::string { return e.text; },
+          [](const E::Recognition& e) -> std::string { return e.error.message(); },
       },
       value_);
 }

@@ -192,7 +192,7 @@ Features Features::defaults() {
     return folium_sign::pdf::sign_inner(store, id, options, nullptr);
   };
   f.recognize_text = [](const ocr::OcrJob& job)
-      -> std::expected<std::vector<ocr::OcrPage>, std::string> {
+      -> std::expected<std::vector<ocr::OcrPage>, folium_ocr::OcrError> {
     auto engine = ocr::engine();
     if (!engine) return std::unexpected(engine.error());
     return ocr::recognize_pages(job, **engine);

@@ -96,7 +96,7 @@ OcrPage one_page(const OcrJob& job, std::size_t p, PageRenderer& renderer,
 
 }  // namespace
 
-std::expected<std::shared_ptr<const folium_ocr::Ocr>, std::string> engine() {
+std::expected<std::shared_ptr<const folium_ocr::Ocr>, folium_ocr::OcrError> engine() {
   return process_engine().get(&folium_ocr::Ocr::find);
 }
 

@@ -63,17 +63,17 @@ std::optional<ocr::OcrJob> Session::ocr_job(DocId id, const std::vector<std::siz
   return job;
 }
 
-std::expected<std::vector<ocr::OcrPage>, std::string> Session::recognize_text(
+std::expected<std::vector<ocr::OcrPage>, EditError> Session::recognize_text(
     DocId id, const std::vector<std::size_t>& pages, const ocr::OcrOptions& options) {
   auto job = ocr_job(id, pages, options);
-  if (!job) return std::unexpected("no such document");
+  if (!job) return std::unexpected(EditError::no_such_document());
   const Document* doc = get(id);
   // A document open for viewing only gives the reason, as the session's other edits do.
   if (!doc->editor)
-    return std::unexpected(EditError::cannot_edit(doc->edit_error.value_or("")).message());
+    return std::unexpected(EditError::cannot_edit(doc->edit_error.value_or("")));
   auto results = features.recognize_text(*job);
-  if (!results) return std::unexpected(results.error());
-  if (auto applied = apply_ocr(id, *results); !applied) return std::unexpected(applied.error().message());
+  if (!results) return std::unexpected(EditError(EditError::Recognition{std::move(results.error())}));
+  if (auto applied = apply_ocr(id, *results); !applied) return std::unexpected(std::move(applied.error()));
   return results;
 }
 

@@ -19,13 +19,13 @@ class EngineSlot {
 
   // The stored engine, else the finder's (kept only on success). The lock is held for
   // the whole search and load, so two callers never load twice.
-  std::expected<Handle, std::string> get(const Finder& find) {
+  std::expected<Handle, folium_ocr::OcrError> get(const Finder& find) {
     // A holder that failed while holding the lock left nothing half-done: the slot is
     // either empty or holds a loaded engine.
     std::lock_guard lock(mutex_);
     if (engine_) return engine_;
     auto loaded = find();
-    if (!loaded) return std::unexpected(loaded.error().message());
+    if (!loaded) return std::unexpected(std::move(loaded.error()));
     engine_ = *loaded;
     return engine_;
   }

@@ -212,11 +212,13 @@ TEST(ApplyStep, OperationStepsReturnTheirErrorsWithoutALine) {
   // An engine that cannot be loaded ends the step with its message; an operation not
   // built yet refuses through the seam.
   s.features.recognize_text = [](const ocr::OcrJob&)
-      -> std::expected<std::vector<ocr::OcrPage>, std::string> {
-    return std::unexpected(folium_ocr::OcrError::not_installed().message());
+      -> std::expected<std::vector<ocr::OcrPage>, folium_ocr::OcrError> {
+    return std::unexpected(folium_ocr::OcrError::not_installed());
   };
   auto ocr = actions::apply_step(s, id, {Kind::RecognizeText, ""}, notes);
   ASSERT_FALSE(ocr.has_value());
+  // The recognition library's error is kept whole, not flattened into a sentence.
+  EXPECT_EQ(ocr.error(), EditError(EditError::Recognition{folium_ocr::OcrError::not_installed()}));
   EXPECT_EQ(ocr.error().message(), folium_ocr::OcrError::not_installed().message());
   auto small = actions::apply_step(s, id, {Kind::ReduceFileSize, ""}, notes);
   ASSERT_FALSE(small.has_value());
@@ -226,7 +228,7 @@ TEST(ApplyStep, OperationStepsReturnTheirErrorsWithoutALine) {
   // With entries in place: the counts are summed and written plainly, and the words and
   // fields found go in as one undo step each.
   s.features.recognize_text = [](const ocr::OcrJob& job)
-      -> std::expected<std::vector<ocr::OcrPage>, std::string> {
+      -> std::expected<std::vector<ocr::OcrPage>, folium_ocr::OcrError> {
     EXPECT_EQ(job.selected, (std::vector<std::size_t>{0, 1}));
     EXPECT_EQ(job.options, (RecognizeOptions{"en", 300, true}));
     const folium_ocr::PlacedWord word{"word", {72, 700}, {28, 0}, {0, 12}};

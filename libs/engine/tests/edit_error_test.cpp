@@ -62,9 +62,11 @@ TEST(EditError, EveryVariantInOrderWithItsMessage) {
        "instead)"},
       {Err::Failed{"Rotate pages failed unexpectedly (boom); the document was not changed"},
        "Rotate pages failed unexpectedly (boom); the document was not changed"},
+      {Err::Recognition{folium_ocr::OcrError::load("ocr engine", "no memory")},
+       "loading ocr engine: no memory"},
   };
-  ASSERT_EQ(cases.size(), 27u);
-  ASSERT_EQ(std::variant_size_v<EditError::Value>, 27u);
+  ASSERT_EQ(cases.size(), 28u);
+  ASSERT_EQ(std::variant_size_v<EditError::Value>, 28u);
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const auto& [error, message] = cases[i];
     EXPECT_EQ(static_cast<std::size_t>(error.kind()), i);

@@ -109,13 +109,13 @@ TEST(OcrEngineSlot, AFailureIsNotKept) {
   };
   auto missing = slot.get(find);
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error(), OcrError::not_installed().message());
+  EXPECT_EQ(missing.error(), OcrError::not_installed());
   // The models are installed while the program runs: the next call finds them.
   const auto real = *folium_ocr::Models::find();
   std::filesystem::create_symlink(real.detection, tmp / "text-detection.traineddata");
   std::filesystem::create_symlink(real.recognition, tmp / "text-recognition.traineddata");
   auto loaded = slot.get(find);
-  ASSERT_TRUE(loaded) << loaded.error();
+  ASSERT_TRUE(loaded) << loaded.error().message();
   auto again = slot.get(find);
   ASSERT_TRUE(again);
   EXPECT_EQ(again->get(), loaded->get());
@@ -363,7 +363,7 @@ TEST(OcrApply, OneUndoStepForEveryPage) {
     return std::vector<Line>{{{Word{call == 0 ? "Alpha" : "Omega", {300, 300, 700, 400}}}}};
   };
   s.features.recognize_text = [&](const OcrJob& job)
-      -> std::expected<std::vector<OcrPage>, std::string> {
+      -> std::expected<std::vector<OcrPage>, OcrError> {
     return ocr::recognize_pages(job, engine.recognizer());
   };
   const std::size_t undo_before = s.get(id)->editor->undo.size();
@@ -403,7 +403,7 @@ TEST(OcrApply, OneUndoStepForEveryPage) {
 
   auto unknown = s.recognize_text(DocId{9999}, {}, {});
   ASSERT_FALSE(unknown);
-  EXPECT_EQ(unknown.error(), "no such document");
+  EXPECT_EQ(unknown.error(), EditError::no_such_document());
 
   ocr::FileResult file{*pages, *saved};
   EXPECT_EQ(file.words(), 2u);
@@ -414,7 +414,7 @@ TEST(OcrApply, OneUndoStepForEveryPage) {
   engine.sizes.clear();
   auto viewing = s.recognize_text(id, {}, {"en", 300, false});
   ASSERT_FALSE(viewing);
-  EXPECT_EQ(viewing.error(), "this document can't be edited: the file could not be read");
+  EXPECT_EQ(viewing.error().message(), "this document can't be edited: the file could not be read");
   EXPECT_TRUE(engine.sizes.empty());
 }
 

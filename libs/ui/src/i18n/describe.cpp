@@ -237,6 +237,8 @@ std::string describe(const folium_engine::EditError& error) {
           "incrementally instead)"));
     case K::Failed:
       return whole(std::get<E::Failed>(v).text);
+    case K::Recognition:
+      return describe(std::get<E::Recognition>(v).error);
   }
   return error.message();
 }

@@ -90,7 +90,7 @@ OcrOptions options_of(const OcrChoices& c) {
 }
 
 RecognizerSource shared_engine() {
-  return []() -> std::expected<eo::Recognizer, std::string> {
+  return []() -> std::expected<eo::Recognizer, folium_ocr::OcrError> {
     auto engine = eo::engine();
     if (!engine) return std::unexpected(std::move(engine.error()));
     return eo::Recognizer(
@@ -111,7 +111,7 @@ bool go_on(SharedOcr& shared, std::size_t done, std::size_t total,
 
 void run_document_job(const OcrJob& job, SharedOcr& shared, const RecognizerSource& source,
                       const folium_engine::jobs::Token& stop) {
-  std::expected<std::vector<OcrPage>, std::string> result;
+  std::expected<std::vector<OcrPage>, folium_ocr::OcrError> result;
   try {
     auto recognize = source();
     if (!recognize) {
@@ -122,9 +122,9 @@ void run_document_job(const OcrJob& job, SharedOcr& shared, const RecognizerSour
       });
     }
   } catch (const std::exception& e) {
-    result = std::unexpected(std::string(e.what()));
+    result = std::unexpected(folium_ocr::OcrError::failed(e.what()));
   } catch (...) {
-    result = std::unexpected(std::string("text recognition failed"));
+    result = std::unexpected(folium_ocr::OcrError::failed("unknown error"));
   }
   std::lock_guard lock(shared.mutex);
   if (shared.broken) return;
@@ -138,14 +138,16 @@ void run_files_job(FilesInput input, const RecognizerSource& source,
   std::vector<std::string> failures;
   std::size_t words = 0;
   std::size_t written = 0;
-  std::expected<eo::Recognizer, std::string> recognize = std::unexpected(std::string());
+  std::expected<eo::Recognizer, folium_ocr::OcrError> recognize =
+      std::unexpected(folium_ocr::OcrError::not_installed());
   try {
     recognize = source();
   } catch (const std::exception& e) {
-    recognize = std::unexpected(std::string(e.what()));
+    recognize = std::unexpected(folium_ocr::OcrError::failed(e.what()));
   }
   if (!recognize) {
-    failures.push_back(recognize.error());
+    // The worker speaks the interface language it was given.
+    failures.push_back(i18n::describe(recognize.error()));
   } else {
     for (std::size_t i = 0; i < input.files.size(); ++i) {
       // Only the application's end stops the job; the user cannot.

@@ -73,7 +73,7 @@ void TextRecognition::start() {
     job_ = std::move(*started);
   } else {
     std::lock_guard lock(shared->mutex);
-    shared->progress.result = std::unexpected(std::move(started.error()));
+    shared->progress.result = std::unexpected(folium_ocr::OcrError::failed(std::move(started.error())));
   }
   poll();
 }
@@ -179,7 +179,7 @@ void TextRecognition::poll() {
   // Then the document job.
   if (progress) {
     const bool ended = job_.ended();
-    std::optional<std::expected<std::vector<ocr_ui::OcrPage>, std::string>> result;
+    std::optional<std::expected<std::vector<ocr_ui::OcrPage>, folium_ocr::OcrError>> result;
     std::size_t done = 0;
     std::size_t total = 0;
     bool broken = false;
@@ -195,7 +195,7 @@ void TextRecognition::poll() {
     } else if (result) {
       progress.reset();
       if (!*result) {
-        app.notify_error(folium_engine::EditError::failed(std::move(result->error())));
+        app.notify_error(result->error());
       } else {
         const folium_engine::Document* document = app.session.get(doc);
         // A document closed since, or whose pages were added or taken away, gets nothing:

@@ -237,6 +237,7 @@ std::vector<Case> cases() {
       of("signed document", EditError(Err::SignedDocument{"Apply redactions"})),
       of("signed needs incremental", EditError(Err::SignedNeedsIncremental{})),
       of("failed", EditError(Err::Failed{kHeld})),
+      of("recognition", EditError(Err::Recognition{folium_ocr::OcrError::not_installed()})),
   };
 }
 

@@ -60,7 +60,7 @@ struct FakeEngine {
   std::function<void(std::size_t)> on_call;
   std::shared_ptr<std::size_t> calls = std::make_shared<std::size_t>(0);
   ou::RecognizerSource source() {
-    return [this]() -> std::expected<eo::Recognizer, std::string> {
+    return [this]() -> std::expected<eo::Recognizer, OcrError> {
       return eo::Recognizer([this](std::span<const std::uint8_t>, std::uint32_t w,
                                    std::uint32_t h) -> std::expected<std::vector<Line>, OcrError> {
         if (on_call) on_call(*calls);
@@ -79,8 +79,8 @@ struct FakeEngine {
 };
 
 ou::RecognizerSource missing_models() {
-  return []() -> std::expected<eo::Recognizer, std::string> {
-    return std::unexpected(std::string("the text recognition models are not installed"));
+  return []() -> std::expected<eo::Recognizer, OcrError> {
+    return std::unexpected(OcrError::not_installed());
   };
 }
 
@@ -125,15 +125,15 @@ TEST(OcrDocumentJob, MissingModelsGiveTheirTextAndReadNoPage) {
   ou::run_document_job(job_of(blank_pages(2)), shared, missing_models());
   ASSERT_TRUE(shared.progress.result);
   ASSERT_FALSE(*shared.progress.result);
-  EXPECT_EQ(shared.progress.result->error(), "the text recognition models are not installed");
+  EXPECT_EQ(shared.progress.result->error(), OcrError::not_installed());
   // A job whose engine failed with an exception still ends, with the exception's text.
   ou::SharedOcr thrown;
   ou::run_document_job(job_of(blank_pages(1)), thrown,
-                       []() -> std::expected<eo::Recognizer, std::string> {
+                       []() -> std::expected<eo::Recognizer, OcrError> {
                          throw std::runtime_error("out of memory");
                        });
   ASSERT_TRUE(thrown.progress.result);
-  EXPECT_EQ(thrown.progress.result->error(), "out of memory");
+  EXPECT_EQ(thrown.progress.result->error(), OcrError::failed("out of memory"));
 }
 
 TEST(OcrDocumentJob, PagesWithTextAreSkippedUnlessTheSwitchSaysOtherwise) {
@@ -250,7 +250,7 @@ TEST(OcrFilesJob, ASourceInTheChosenFolderIsReplacedByItsSearchableCopy) {
 TEST(OcrFilesJob, MissingModelsAreTheOnlyFailure) {
   FilesRun r;
   EXPECT_EQ(r.go({file("a.pdf", blank_pages(1))}, {}, missing_models()),
-            "Recognized 0 words in 0 files; failed: the text recognition models are not installed");
+            "Recognized 0 words in 0 files; failed: " + OcrError::not_installed().message());
   EXPECT_FALSE(std::filesystem::exists(r.dir / "a.pdf"));
 }
 
@@ -396,7 +396,7 @@ TEST(OcrInTheApp, AClosedDocumentABrokenRecordAndARefusedJobEndWithoutApplying) 
     });
     a.app->ocr->start();
     EXPECT_FALSE(a.app->ocr->progress);
-    EXPECT_EQ(a.note(), "no thread could start");
+    EXPECT_EQ(a.note(), "text recognition failed: no thread could start");
   }
   {
     // A page added while the job ran: the words would land on other pages.

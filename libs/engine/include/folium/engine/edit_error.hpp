@@ -16,6 +16,7 @@
 #include "folium/create/create.hpp"
 #include "folium/edit/error.hpp"
 #include "folium/forms/forms.hpp"
+#include "folium/ocr/error.hpp"
 #include "folium/measure/error.hpp"
 #include "folium/optimize/error.hpp"
 #include "folium/organize/error.hpp"
@@ -58,6 +59,7 @@ class EditError {
     SignedDocument,
     SignedNeedsIncremental,
     Failed,
+    Recognition,
   };
 
   struct NoSuchDocument {
@@ -172,12 +174,18 @@ class EditError {
     std::string text;
     friend bool operator==(const Failed&, const Failed&) = default;
   };
+  // Text recognition could not run: the recognition library's error, kept whole.
+  struct Recognition {
+    folium_ocr::OcrError error;
+    friend bool operator==(const Recognition&, const Recognition&) = default;
+  };
 
   using Value =
       std::variant<NoSuchDocument, CannotEdit, NotPermitted, Organize, Outline, Annot, Measure,
                    Message, WrongPassword, Form, Redact, Print, Accessibility, Data, Editing,
                    Create, WriteFailed, ReopenFailed, Source, NothingToUndo, NothingToRedo, Sign,
-                   Optimize, Cancelled, SignedDocument, SignedNeedsIncremental, Failed>;
+                   Optimize, Cancelled, SignedDocument, SignedNeedsIncremental, Failed,
+                   Recognition>;
 
   // Any variant converts: `EditError(EditError::NothingToUndo{})`.
   template <class T>

@@ -146,7 +146,7 @@ struct Features {
   // Recognises the selected pages of a job with the process-wide engine; gives the
   // engine's message when it cannot be loaded. The caller applies the words as the
   // document's invisible text layer.
-  std::function<std::expected<std::vector<ocr::OcrPage>, std::string>(const ocr::OcrJob&)>
+  std::function<std::expected<std::vector<ocr::OcrPage>, folium_ocr::OcrError>(const ocr::OcrJob&)>
       recognize_text;
   // The bytes of an optimised copy of the document; the store is not changed.
   std::function<std::expected<Buffer, folium_optimize::OptimizeError>(const Store&,

@@ -24,8 +24,8 @@ using OcrOptions = folium_ocr::OcrOptions;
 using Box = std::array<float, 4>;  // x0, y0, x1, y1
 
 // The loaded engine, loading it on the first successful call; a failure is not kept, so
-// a later call looks again. Gives the error's message on failure.
-std::expected<std::shared_ptr<const folium_ocr::Ocr>, std::string> engine();
+// a later call looks again. Gives why it could not on failure.
+std::expected<std::shared_ptr<const folium_ocr::Ocr>, folium_ocr::OcrError> engine();
 // Whether the model files are there; loads nothing.
 bool available();
 // How much of `rect` the `rects` cover, 0 to 1 (their overlaps among themselves counted

@@ -296,8 +296,9 @@ class Session {
   std::optional<ocr::OcrJob> ocr_job(DocId id, const std::vector<std::size_t>& pages,
                                      const ocr::OcrOptions& options) const;
   // Recognises the pages and applies their words as one undo step; gives every page's
-  // result (those with notes too), or the error's message.
-  std::expected<std::vector<ocr::OcrPage>, std::string> recognize_text(
+  // result (those with notes too), or why not (a recognition that could not run is kept
+  // whole as the recognition library's error).
+  std::expected<std::vector<ocr::OcrPage>, EditError> recognize_text(
       DocId id, const std::vector<std::size_t>& pages, const ocr::OcrOptions& options);
   // Adds the pages' words as invisible text in one undo step "Recognize text" (nothing
   // when no page has words); gives the number of words.

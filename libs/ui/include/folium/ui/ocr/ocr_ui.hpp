@@ -63,7 +63,7 @@ OcrOptions options_of(const OcrChoices& choices);
 // The document job's progress: its result once it ended (the pages recognised, or why
 // none could be), the pages begun and their number, and the user's request to stop.
 struct OcrProgress {
-  std::optional<std::expected<std::vector<OcrPage>, std::string>> result;
+  std::optional<std::expected<std::vector<OcrPage>, folium_ocr::OcrError>> result;
   std::size_t done = 0;
   std::size_t total = 0;
   bool cancel = false;
@@ -77,10 +77,10 @@ struct SharedOcr {
   bool broken = false;
 };
 
-// How a job reaches the recogniser: the shared engine, or a stand-in in tests; the
-// error's text when it cannot be loaded.
+// How a job reaches the recogniser: the shared engine, or a stand-in in tests; why not
+// when it cannot be loaded.
 using RecognizerSource =
-    std::function<std::expected<folium_engine::ocr::Recognizer, std::string>()>;
+    std::function<std::expected<folium_engine::ocr::Recognizer, folium_ocr::OcrError>()>;
 RecognizerSource shared_engine();
 
 // The document job's question before each page: records `done` and `total` and answers
