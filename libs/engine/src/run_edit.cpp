@@ -348,29 +348,6 @@ std::string lower(std::string s) {
   return s;
 }
 
-bool valid_utf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    std::size_t n = 0;
-    if (c < 0x80)
-      n = 0;
-    else if (c >= 0xC2 && c <= 0xDF)
-      n = 1;
-    else if ((c & 0xF0) == 0xE0)
-      n = 2;
-    else if (c >= 0xF0 && c <= 0xF4)
-      n = 3;
-    else
-      return false;
-    if (n > s.size() - i - 1) return false;
-    for (std::size_t k = 1; k <= n; ++k)
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-    i += n + 1;
-  }
-  return true;
-}
-
 // UTF-8 (with or without its byte-order mark) or UTF-16 with a byte-order mark.
 std::optional<std::string> decode_text(std::string_view bytes) {
   if (bytes.size() >= 2 &&
@@ -399,7 +376,7 @@ std::optional<std::string> decode_text(std::string_view bytes) {
   }
   std::string_view body = bytes;
   if (body.starts_with("\xEF\xBB\xBF")) body.remove_prefix(3);
-  if (!valid_utf8(body)) return std::nullopt;
+  if (!folium_cos::utf8::valid_utf8(body)) return std::nullopt;
   return std::string(body);
 }
 

@@ -5,6 +5,7 @@
 #include <limits>
 #include <numbers>
 
+#include "folium/cos/utf8.hpp"
 #include "folium/export/export.hpp"
 #include "folium/export/zip.hpp"
 #include "numbers.hpp"
@@ -18,7 +19,7 @@ std::string esc(std::string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / 8);
   for (std::size_t i = 0; i < text.size();) {
-    const char32_t c = detail::next_scalar(text, i);
+    const char32_t c = folium_cos::utf8::next_char(text, i);
     switch (c) {
       case '&':
         out += "&amp;";
@@ -41,7 +42,7 @@ std::string esc(std::string_view text) {
         break;
     }
     if (c < 0x20 || c == 0x7F || c == 0xFFFE || c == 0xFFFF) continue;
-    detail::append_utf8(out, c);
+    folium_cos::utf8::append_utf8(out, c);
   }
   return out;
 }

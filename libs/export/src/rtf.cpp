@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "folium/cos/utf8.hpp"
 #include "folium/export/export.hpp"
 #include "numbers.hpp"
 
@@ -15,7 +16,7 @@ std::string rtf_text(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
-    const char32_t c = detail::next_scalar(text, i);
+    const char32_t c = folium_cos::utf8::next_char(text, i);
     if (c == '\t' || c == '\n' || c == '\r') {
       out += static_cast<char>(c);
     } else if (c < 0x20 || c == 0x7F || c == 0xFFFE || c == 0xFFFF) {
