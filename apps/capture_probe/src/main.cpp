@@ -82,7 +82,7 @@ int ocr_image(const std::string& path) {
                     : folium_engine::codecs::decode_jpeg(*bytes, DECODE_LIMIT);
   if (!raster) return fail(raster.error());
   auto engine = folium_engine::ocr::engine();
-  if (!engine) return fail(engine.error());
+  if (!engine) return fail(engine.error().message());
   auto lines = (*engine)->recognize(raster->samples, raster->width, raster->height);
   if (!lines) return fail(lines.error().message());
   std::string out;
@@ -114,7 +114,7 @@ int ocr_pdf(const std::vector<std::string_view>& args) {
   auto id = session.open(in, in, folium_cos::bytes::make_buffer(std::move(*bytes)), std::nullopt);
   if (!id) return fail(id.error().message());
   auto pages = session.recognize_text(*id, {}, {"en", dpi, !include_text_pages});
-  if (!pages) return fail(pages.error());
+  if (!pages) return fail(pages.error().message());
   auto saved = session.save_bytes(*id);
   if (!saved) return fail(saved.error().message());
   if (const int failed = folium_probe::write_out(out_path, **saved)) return failed;

@@ -74,7 +74,7 @@ std::expected<std::vector<ocr::OcrPage>, EditError> Session::recognize_text(
   auto results = features.recognize_text(*job);
   if (!results) return std::unexpected(EditError(EditError::Recognition{std::move(results.error())}));
   if (auto applied = apply_ocr(id, *results); !applied) return std::unexpected(std::move(applied.error()));
-  return results;
+  return std::move(*results);
 }
 
 std::expected<std::size_t, EditError> Session::apply_ocr(DocId id,

@@ -59,7 +59,7 @@ TEST(HeldEdit, CopiesOwnTheirEdit) {
   b.reset();
   ASSERT_TRUE(a);
   EXPECT_EQ(*a, kDelete);
-  EXPECT_EQ(a->get_if<Edit::DeletePages>()->pages, Edit::DeletePages{{1, 2}}.pages);
+  EXPECT_EQ(a->get_if<Edit::DeletePages>()->pages, (Edit::DeletePages{{1, 2}}.pages));
   const HeldEdit empty;
   HeldEdit c = empty;
   EXPECT_FALSE(c);

@@ -13,6 +13,7 @@
 #include "folium/fonts/script.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/edit_text/line_editor.hpp"
+#include "folium/ui/held_edit.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/panels/panels.hpp"
 
@@ -371,7 +372,7 @@ TEST(EditorGalley, ACentredBlockKeepsItsRowsCentred) {
 // Shows the overlay each frame and closes the editor on its action.
 struct Overlay {
   std::optional<LineEditor> editor;
-  std::optional<folium_engine::Edit> queued;
+  folium_ui::HeldEdit queued;
   OverlayInput in;
   OverlayAction last = OverlayAction::None;
   double now = 0;
