@@ -193,7 +193,7 @@ std::expected<void, SignError> check_mac(const der::Tlv& mac_data, View auth_saf
 }
 
 std::expected<void, SignError> content_info(const der::Tlv& info, std::string_view password,
-                                            std::vector<Bag>& out) {
+                                            std::vector<Bag>& out, bool password_checked) {
   TRY_ASSIGN(parts, info.children());
   if (parts->empty()) return std::unexpected(fault("ContentInfo"));
   TRY_ASSIGN(type, (*parts)[0].oid());
@@ -201,7 +201,7 @@ std::expected<void, SignError> content_info(const der::Tlv& info, std::string_vi
   TRY_ASSIGN(inner, der::Tlv::only((*parts)[1].contents, (*parts)[1].ber));
   if (*type == kData) {
     TRY_ASSIGN(safe, inner->join("SafeContents"));
-    return bags(*safe, password, out);
+    return bags(*safe, password, out, password_checked);
   }
   if (*type != kEncryptedData) return {};
   TRY_ASSIGN(encrypted, inner->children());
@@ -223,7 +223,11 @@ std::expected<void, SignError> content_info(const der::Tlv& info, std::string_vi
     return std::unexpected(fault("encryptedContent"));
   }
   TRY_ASSIGN(plain, pbe_decrypt((*eci)[1], password, ciphertext));
-  return bags(*plain, password, out);
+  // Decrypted safe contents that don't parse mean the wrong password when no MAC held.
+  auto listed = bags(*plain, password, out, password_checked);
+  if (!listed && !password_checked && listed.error().kind == SignError::Kind::Malformed)
+    return std::unexpected(SignError::wrong_password());
+  return listed;
 }
 
 }  // namespace
@@ -461,7 +465,7 @@ std::expected<SecretBytes, SignError> pbe_decrypt(const der::Tlv& algorithm,
 }
 
 std::expected<void, SignError> bags(View safe_contents, std::string_view password,
-                                    std::vector<Bag>& out) {
+                                    std::vector<Bag>& out, bool password_checked) {
   TRY_ASSIGN(safe, der::Tlv::only(safe_contents, true));
   TRY_ASSIGN(list, safe->children());
   for (const der::Tlv& bag : *list) {
@@ -498,6 +502,8 @@ std::expected<void, SignError> bags(View safe_contents, std::string_view passwor
       if (epki->size() != 2) return std::unexpected(fault("EncryptedPrivateKeyInfo"));
       TRY_ASSIGN(encrypted, (*epki)[1].join("encrypted private key"));
       TRY_ASSIGN(plain, pbe_decrypt((*epki)[0], password, *encrypted));
+      if (!password_checked && !der::Tlv::only(*plain, false))
+        return std::unexpected(SignError::wrong_password());
       found.kind = Bag::Kind::Key;
       found.data = std::move(*plain);
     } else if (*type == kCertBag) {
@@ -538,14 +544,15 @@ std::expected<DigitalId, SignError> open(View file, std::string_view password) {
   if (auth->size() < 2) return std::unexpected(fault("authSafe content"));
   TRY_ASSIGN(octets, der::Tlv::only((*auth)[1].contents, (*auth)[1].ber));
   TRY_ASSIGN(auth_safe, octets->join("authSafe"));
-  if (pfx->size() >= 3) {
+  const bool password_checked = pfx->size() >= 3;
+  if (password_checked) {
     TRY_ASSIGN(checked, check_mac((*pfx)[2], *auth_safe, password));
   }
   TRY_ASSIGN(safe, der::Tlv::only(*auth_safe, true));
   TRY_ASSIGN(infos, safe->children());
   std::vector<Bag> found;
   for (const der::Tlv& info : *infos) {
-    TRY_ASSIGN(done, content_info(info, password, found));
+    TRY_ASSIGN(done, content_info(info, password, found, password_checked));
   }
   const auto key_bag = std::ranges::find(found, Bag::Kind::Key, &Bag::kind);
   if (key_bag == found.end()) return std::unexpected(fault("no private key"));

@@ -227,6 +227,33 @@ TEST_F(Files, RefusalsWordForWord) {
                                              der::seq({der::tlv(0x04, sixteen), der::uint(huge)})}),
                                    der::tlv(0x04, sixteen)});
 
+  // A shrouded key whose plaintext under the password is padded right but is not DER: what
+  // a wrong password gives about once in 256 tries when no MAC has tested it first.
+  const auto hex = [](const auto& b) {
+    std::string out;
+    for (const std::uint8_t c : b) {
+      out += "0123456789abcdef"[c >> 4];
+      out += "0123456789abcdef"[c & 15];
+    }
+    return out;
+  };
+  const std::string pass = "s3cret";
+  const auto not_der_key = pkcs12::pbkdf2(
+      keys::DigestAlg::Sha1,
+      {reinterpret_cast<const std::uint8_t*>(pass.data()), pass.size()}, sixteen, 1, 32);
+  ASSERT_TRUE(not_der_key);
+  auto not_der_cipher = run_tool({"openssl", "enc", "-aes-256-cbc", "-K", hex(*not_der_key), "-iv",
+                                  hex(sixteen)},
+                                 "this is not a private key");
+  ASSERT_EQ(not_der_cipher.exit_code, 0) << not_der_cipher.err;
+  const Bytes pbes2_not_der = der::seq(
+      {der::seq({der::oid("1.2.840.113549.1.5.13"),
+                 der::seq({der::seq({der::oid("1.2.840.113549.1.5.12"),
+                                     der::seq({der::tlv(0x04, sixteen), der::uint(Bytes{1})})}),
+                           der::seq({der::oid("2.16.840.1.101.3.4.1.42"),
+                                     der::tlv(0x04, sixteen)})})}),
+       der::tlv(0x04, bytes(not_der_cipher.out))});
+
   struct Case {
     std::string name;
     Bytes bytes;
@@ -236,6 +263,9 @@ TEST_F(Files, RefusalsWordForWord) {
   const std::vector<Case> cases = {
       {"wrong password", der_file, "s3cret!", "the password is incorrect"},
       {"wrong password, no MAC", file("nomac.p12"), "wrong", "the password is incorrect"},
+      {"no MAC, a key that decrypts to something not DER",
+       pfx({cert_bag(bob), safe_bag("1.2.840.113549.1.12.10.1.2", pbes2_not_der)}), pass,
+       "the password is incorrect"},
       {"key id names another key's certificate",
        pfx({cert_bag(alice), cert_bag(bob, {key_id(id)}),
             safe_bag("1.2.840.113549.1.12.10.1.1", alice_key, {key_id(id)})}),

@@ -47,9 +47,12 @@ enum class Cipher : std::uint8_t { Aes128Cbc, Aes192Cbc, Aes256Cbc, TripleDesCbc
 inline constexpr std::uint64_t kMaxIterations = 10'000'000;
 
 std::expected<DigitalId, SignError> open(View file, std::string_view password);
-// Appends each usable bag of one SafeContents, decrypting shrouded keys.
+// Appends each usable bag of one SafeContents, decrypting shrouded keys. Without a MAC
+// (`password_checked` false) nothing tests the password before decryption, and a wrong one
+// still passes the padding check about once in 256 tries: a key whose plaintext is not DER
+// is then the incorrect-password error rather than a damaged file.
 std::expected<void, SignError> bags(View safe_contents, std::string_view password,
-                                    std::vector<Bag>& out);
+                                    std::vector<Bag>& out, bool password_checked = true);
 std::expected<SecretBytes, SignError> pbe_decrypt(const der::Tlv& algorithm,
                                                   std::string_view password, View ciphertext);
 // The plaintext without its padding; any fault of key, IV, length or padding is the
