@@ -217,14 +217,15 @@ class FoliumAppShell final : public App {
       return decode_clipboard_png(*png);
     };
     // A picture copied here: the pixels as PNG, or the picture's own file.
-    app_->shell.copy_image = [](std::uint32_t width, std::uint32_t height,
+    app_->shell.copy_image = [jobs = &app_->jobs](std::uint32_t width, std::uint32_t height,
                                 std::vector<std::uint8_t> rgba) -> std::expected<void, std::string> {
       auto png = encode_clipboard_png(width, height, rgba);
       if (!png) return std::unexpected(std::string("the image could not be encoded"));
-      return x11_offer_clipboard(std::move(*png), "image/png");
+      return x11_offer_clipboard(*jobs, std::move(*png), "image/png");
     };
-    app_->shell.copy_image_file = [](std::vector<std::uint8_t> bytes, std::string media_type) {
-      return x11_offer_clipboard(std::move(bytes), media_type);
+    app_->shell.copy_image_file = [jobs = &app_->jobs](std::vector<std::uint8_t> bytes,
+                                                       std::string media_type) {
+      return x11_offer_clipboard(*jobs, std::move(bytes), media_type);
     };
     folium_ui::chrome::hooks().start_window_move = [&frame] { frame.start_move = true; };
     folium_ui::chrome::hooks().toggle_maximized = [&frame] { frame.toggle_maximized = true; };

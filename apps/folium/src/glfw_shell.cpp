@@ -1,9 +1,7 @@
 #include "glfw_shell.hpp"
 
-#include <fcntl.h>
-#include <signal.h>
+#include <csignal>
 #include <stb_image_write.h>
-#include <unistd.h>
 
 #include <GLFW/glfw3.h>
 #include <imgui.h>
@@ -16,7 +14,6 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
-#include <thread>
 #include <utility>
 
 #include "app.hpp"
@@ -25,6 +22,7 @@
 #include "glfw_keys.hpp"
 #include "folium/platform/atomic_file.hpp"
 #include "folium/platform/log.hpp"
+#include "folium/platform/signals.hpp"
 #include "folium/platform/thread_name.hpp"
 #include "folium/ui/documents/start_opens.hpp"
 #include "folium/ui/i18n/languages.hpp"
@@ -87,82 +85,28 @@ std::string last_glfw_error() {
   return g_glfw_error.empty() ? std::string("unknown error") : g_glfw_error;
 }
 
-// SIGTERM and SIGINT close the window as its close button does: the handler only writes
-// a byte to a pipe; a watcher thread turns it into a close request and wakes the loop.
-int g_signal_pipe[2] = {-1, -1};
-
-void on_close_signal(int) {
-  char byte = 's';
-  ssize_t ignored = ::write(g_signal_pipe[1], &byte, 1);
-  (void)ignored;
-}
-
-// Test hook: with FOLIUM_TEST_SCREENSHOT set, SIGUSR1 asks for one more screenshot.
-void on_screenshot_signal(int) {
-  char byte = 'p';
-  ssize_t ignored = ::write(g_signal_pipe[1], &byte, 1);
-  (void)ignored;
-}
-
-class CloseSignals {
- public:
-  CloseSignals(std::shared_ptr<Waker> waker, std::atomic<bool>& requested,
-               std::atomic<bool>* screenshot = nullptr) {
-    if (::pipe2(g_signal_pipe, O_CLOEXEC) != 0) return;
-    struct sigaction sa {};
-    sa.sa_handler = on_close_signal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &sa, &old_term_);
-    ::sigaction(SIGINT, &sa, &old_int_);
-    if (screenshot != nullptr) {
-      struct sigaction shot {};
-      shot.sa_handler = on_screenshot_signal;
-      sigemptyset(&shot.sa_mask);
-      shot.sa_flags = SA_RESTART;
-      ::sigaction(SIGUSR1, &shot, &old_usr1_);
-      has_usr1_ = true;
-    }
-    screenshot_ = screenshot;
-    thread_ = std::thread([waker = std::move(waker), &requested, this, fd = g_signal_pipe[0]] {
-      folium_platform::set_thread_name("close-signals");
-      for (;;) {
-        char byte = 0;
-        ssize_t n = ::read(fd, &byte, 1);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0 || byte == 'q') return;
-        if (byte == 'p') {
-          if (screenshot_ != nullptr) *screenshot_ = true;
-          waker->wake();
-          continue;
+// SIGTERM and SIGINT close the window as its close button does; with FOLIUM_TEST_SCREENSHOT
+// set, SIGUSR1 asks for one more screenshot. Each turns into a flag and a wake of the loop.
+std::unique_ptr<folium_platform::SignalWatch> watch_signals(std::shared_ptr<Waker> waker,
+                                                            std::atomic<bool>& close_requested,
+                                                            std::atomic<bool>* screenshot) {
+  std::vector<int> signals = {SIGTERM, SIGINT};
+  if (screenshot != nullptr) signals.push_back(SIGUSR1);
+  auto watch = folium_platform::SignalWatch::start(
+      std::move(signals), [waker = std::move(waker), &close_requested, screenshot](int signal) {
+        if (signal == SIGUSR1) {
+          *screenshot = true;
+        } else {
+          close_requested = true;
         }
-        requested = true;
         waker->wake();
-      }
-    });
+      });
+  if (!watch) {
+    log::warn(kLogTarget, "signals are not watched: " + folium_platform::error_message(watch.error()));
+    return nullptr;
   }
-  ~CloseSignals() {
-    if (!thread_.joinable()) return;
-    ::sigaction(SIGTERM, &old_term_, nullptr);
-    ::sigaction(SIGINT, &old_int_, nullptr);
-    if (has_usr1_) ::sigaction(SIGUSR1, &old_usr1_, nullptr);
-    char byte = 'q';
-    ssize_t ignored = ::write(g_signal_pipe[1], &byte, 1);
-    (void)ignored;
-    thread_.join();
-    ::close(g_signal_pipe[0]);
-    ::close(g_signal_pipe[1]);
-    g_signal_pipe[0] = g_signal_pipe[1] = -1;
-  }
-
- private:
-  std::thread thread_;
-  struct sigaction old_term_ {};
-  struct sigaction old_int_ {};
-  struct sigaction old_usr1_ {};
-  bool has_usr1_ = false;
-  std::atomic<bool>* screenshot_ = nullptr;
-};
+  return std::move(*watch);
+}
 
 unsigned mods_of(int glfw_mods) {
   unsigned m = 0;
@@ -850,7 +794,7 @@ std::expected<void, ShellError> run_window(NativeOptions options, StartupState s
   std::atomic<bool> close_requested = false;
   std::atomic<bool> shot_again = false;
   const auto shot_path = screenshot_path();
-  CloseSignals signals(waker, close_requested, shot_path ? &shot_again : nullptr);
+  const auto signals = watch_signals(waker, close_requested, shot_path ? &shot_again : nullptr);
 
   glfwShowWindow(window);
   double opened = glfwGetTime();

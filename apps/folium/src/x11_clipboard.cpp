@@ -7,7 +7,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <png.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <climits>
@@ -15,7 +17,6 @@
 #include <cstring>
 #include <memory>
 #include <system_error>
-#include <thread>
 
 extern "C" {
 Display* glfwGetX11Display(void);
@@ -123,11 +124,38 @@ std::optional<std::vector<std::uint8_t>> x11_clipboard_png(std::chrono::millisec
 
 namespace {
 
-// Answers the requests for the clipboard until another owner takes it, then lets go of the
-// window and the connection.
-void serve_selection(Display* d, Window window, Atom type, std::vector<std::uint8_t> bytes) {
+// The pipe that wakes a selection server to stop: the jobs service writes to it when it
+// shuts down, and the server's wait on its connection also watches it.
+struct StopPipe {
+  int fds[2] = {-1, -1};
+  StopPipe() {
+    if (::pipe2(fds, O_CLOEXEC) != 0) fds[0] = fds[1] = -1;
+  }
+  ~StopPipe() {
+    for (const int fd : fds)
+      if (fd >= 0) ::close(fd);
+  }
+  StopPipe(const StopPipe&) = delete;
+  StopPipe& operator=(const StopPipe&) = delete;
+  void wake() const {
+    const char byte = 's';
+    ssize_t ignored = ::write(fds[1], &byte, 1);
+    (void)ignored;
+  }
+};
+
+// Answers the requests for the clipboard until another owner takes it or the service
+// stops, then lets go of the window and the connection.
+void serve_selection(Display* d, Window window, Atom type, const std::vector<std::uint8_t>& bytes,
+                     const folium_engine::jobs::Token& token, const StopPipe& stop) {
   const Atom targets = XInternAtom(d, "TARGETS", False);
-  for (;;) {
+  while (!token.stop_requested()) {
+    if (XPending(d) == 0) {
+      pollfd fds[2] = {{ConnectionNumber(d), POLLIN, 0}, {stop.fds[0], POLLIN, 0}};
+      if (::poll(fds, 2, -1) < 0 && errno != EINTR) break;
+      if (fds[1].revents != 0 || (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) break;
+      continue;
+    }
     XEvent event{};
     XNextEvent(d, &event);
     if (event.type == SelectionClear) break;
@@ -162,7 +190,8 @@ void serve_selection(Display* d, Window window, Atom type, std::vector<std::uint
 
 }  // namespace
 
-std::expected<void, std::string> x11_offer_clipboard(std::vector<std::uint8_t> bytes,
+std::expected<void, std::string> x11_offer_clipboard(folium_engine::jobs::Jobs& jobs,
+                                                     std::vector<std::uint8_t> bytes,
                                                      const std::string& media_type) {
   const char* name = std::getenv("DISPLAY");
   if (name == nullptr || *name == '\0')
@@ -189,9 +218,17 @@ std::expected<void, std::string> x11_offer_clipboard(std::vector<std::uint8_t> b
     return std::unexpected(std::string("the clipboard could not be taken"));
   }
   XFlush(d);
-  try {
-    std::thread(serve_selection, d, window, type, std::move(bytes)).detach();
-  } catch (const std::system_error&) {
+  auto stop = std::make_shared<const StopPipe>();
+  auto held = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
+  auto served = stop->fds[0] < 0
+                    ? std::expected<folium_engine::jobs::Service, std::string>(std::unexpect)
+                    : jobs.service(
+                          "clipboard-selection",
+                          [d, window, type, held, stop](const folium_engine::jobs::Token& token) {
+                            serve_selection(d, window, type, *held, token, *stop);
+                          },
+                          [stop] { stop->wake(); });
+  if (!served) {
     XDestroyWindow(d, window);
     XCloseDisplay(d);
     return std::unexpected(std::string("the clipboard could not be served"));

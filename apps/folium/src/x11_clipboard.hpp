@@ -2,7 +2,7 @@
 // Pictures on the X11 clipboard. GLFW reads and writes the clipboard as text only, so a
 // picture copied in another program is asked for here, as "image/png", over a connection
 // of our own; and a picture copied here is held by a window of our own on a connection of
-// its own, served from a thread until another program takes the clipboard.
+// its own, served by a service job until another program takes the clipboard.
 
 #include <chrono>
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include <span>
 #include <vector>
 
+#include "folium/engine/jobs.hpp"
 #include "folium/ui/dialogs/create_images.hpp"
 
 namespace folium {
@@ -30,9 +31,10 @@ std::optional<std::vector<std::uint8_t>> x11_clipboard_png(std::chrono::millisec
 void remember_own_clipboard_owner();
 
 // Takes the clipboard and offers `bytes` as `media_type` to whoever asks until another
-// owner takes it; the reason when there is no X display or the clipboard can't be taken.
-// Nothing waits on the thread that serves it.
-std::expected<void, std::string> x11_offer_clipboard(std::vector<std::uint8_t> bytes,
+// owner takes it or `jobs` shuts down, serving it as a service job; the reason when there
+// is no X display or the clipboard can't be taken. Nothing waits on the server.
+std::expected<void, std::string> x11_offer_clipboard(folium_engine::jobs::Jobs& jobs,
+                                                     std::vector<std::uint8_t> bytes,
                                                      const std::string& media_type);
 
 // 8-bit RGBA pixels as PNG bytes; nothing when they can't be encoded.
