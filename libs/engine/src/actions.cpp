@@ -114,7 +114,7 @@ std::expected<std::optional<DocId>, EditError> reduce_file_size(Session& session
   std::string name = d->name;
   session.close(doc);
   auto reopened = session.open(std::move(name), std::nullopt, std::move(*optimized), std::nullopt);
-  if (!reopened) return std::unexpected(EditError::reopen_failed(reopened.error().message()));
+  if (!reopened) return std::unexpected(EditError::reopen_failed(Reason::open(reopened.error())));
   return std::optional<DocId>(*reopened);
 }
 

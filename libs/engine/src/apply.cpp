@@ -89,9 +89,9 @@ std::expected<std::vector<std::string>, EditError> sync_datasets(
     Store& store, const folium_xfa::model::Template* tmpl, EditCtx& ctx, const Features& features) {
   auto synced = guard([&] { return features.edits.xfa_sync_datasets(store, tmpl, ctx.xfa_state); });
   if (!synced)
-    return std::unexpected(EditError::write_failed("writing the XFA data failed unexpectedly (" +
-                                                   synced.error() + ")"));
-  if (!*synced) return std::unexpected(EditError::write_failed(synced->error()));
+    return std::unexpected(EditError::write_failed(
+        Reason::of(ReasonKind::XfaDataFaulted, {{"detail", synced.error()}})));
+  if (!*synced) return std::unexpected(EditError::write_failed(Reason::passed(synced->error())));
   return std::move(**synced);
 }
 
@@ -291,8 +291,7 @@ Done run(const Session& session, Applying& a) {
   const Label edit_label = a.edit.label();
   auto ran = guard([&] { return run_edit(a.working, a.edit, a.ctx, session.features); });
   if (!ran)
-    return std::unexpected(EditError::failed(edit_label.text() + " failed unexpectedly (" +
-                                             ran.error() + "); the document was not changed"));
+    return std::unexpected(EditError::failed(Reason::faulted(edit_label, ran.error())));
   if (!*ran) return std::unexpected(ran->error());
   if (!a.ctx.renamed.empty()) a.working.note_repair(renamed_fields_note(a.ctx.renamed));
   a.label = a.edit.visit([&](const auto& e) { return label_after(e, a.ctx, edit_label); });

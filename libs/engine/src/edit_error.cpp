@@ -7,57 +7,56 @@
 
 namespace folium_engine {
 
-std::string EditError::message() const {
+folium_feature::Args EditError::args(folium_feature::Translate translate) const {
   using E = EditError;
+  using folium_feature::Args;
+  using folium_feature::say;
+  const auto wrapped = [&](const auto& e) -> Args { return {{"error", say(e.error, translate)}}; };
+  const auto reason = [&](const Reason& r) -> Args { return {{"reason", say(r, translate)}}; };
   return std::visit(
       Overloaded{
-          [](const E::NoSuchDocument&) -> std::string { return "no such document"; },
-          [](const E::CannotEdit& e) -> std::string {
-            return "this document can't be edited: " + e.text;
+          [](const E::NoSuchDocument&) -> Args { return {}; },
+          [](const E::CannotEdit& e) -> Args {
+            return {{"reason", folium_feature::data(e.text)}};
           },
-          [](const E::NotPermitted& e) -> std::string {
-            return "the document's security settings don't allow " + std::string(e.action) +
-                   "; open it with the owner password to make this change";
+          [&](const E::NotPermitted& e) -> Args {
+            return {{"action", std::string(translate(e.action))}};
           },
-          [](const E::Organize& e) -> std::string { return e.error.message(); },
-          [](const E::Outline& e) -> std::string { return e.error.message(); },
-          [](const E::Annot& e) -> std::string { return e.error.message(); },
-          [](const E::Measure& e) -> std::string { return e.error.message(); },
-          [](const E::Message& e) -> std::string { return e.text; },
-          [](const E::WrongPassword&) -> std::string { return "the password is incorrect"; },
-          [](const E::Form& e) -> std::string { return e.error.message(); },
-          [](const E::Redact& e) -> std::string { return e.error.message(); },
-          [](const E::Print& e) -> std::string {
-            return e.source.empty() ? e.error.message() : e.source + ": " + e.error.message();
+          [&](const E::Organize& e) { return wrapped(e); },
+          [&](const E::Outline& e) { return wrapped(e); },
+          [&](const E::Annot& e) { return wrapped(e); },
+          [&](const E::Measure& e) { return wrapped(e); },
+          [&](const E::Message& e) { return reason(e.reason); },
+          [](const E::WrongPassword&) -> Args { return {}; },
+          [&](const E::Form& e) { return wrapped(e); },
+          [&](const E::Redact& e) { return wrapped(e); },
+          [&](const E::Print& e) -> Args {
+            if (e.source.empty()) return wrapped(e);
+            const std::string name = folium_feature::data(e.source);
+            const std::string said = say(e.error, translate);
+            const folium_feature::Named named[] = {{"name", name}, {"reason", said}};
+            return {{"error", folium_feature::fill(translate(kNamedReason), named)}};
           },
-          [](const E::Accessibility& e) -> std::string { return e.error.message(); },
-          [](const E::Data& e) -> std::string { return e.error.message(); },
-          [](const E::Editing& e) -> std::string { return e.error.message(); },
-          [](const E::Create& e) -> std::string { return e.error.message(); },
-          [](const E::WriteFailed& e) -> std::string {
-            return "the edited document could not be written: " + e.text;
+          [&](const E::Accessibility& e) { return wrapped(e); },
+          [&](const E::Data& e) { return wrapped(e); },
+          [&](const E::Editing& e) { return wrapped(e); },
+          [&](const E::Create& e) { return wrapped(e); },
+          [&](const E::WriteFailed& e) { return reason(e.reason); },
+          [&](const E::ReopenFailed& e) { return reason(e.reason); },
+          [&](const E::Source& e) -> Args {
+            return {{"name", folium_feature::data(e.name)}, {"reason", say(e.reason, translate)}};
           },
-          [](const E::ReopenFailed& e) -> std::string {
-            return "the edited document could not be reopened: " + e.text;
+          [](const E::NothingToUndo&) -> Args { return {}; },
+          [](const E::NothingToRedo&) -> Args { return {}; },
+          [&](const E::Sign& e) { return wrapped(e); },
+          [&](const E::Optimize& e) { return wrapped(e); },
+          [](const E::Cancelled&) -> Args { return {}; },
+          [&](const E::SignedDocument& e) -> Args {
+            return {{"operation", std::string(translate(e.operation))}};
           },
-          [](const E::Source& e) -> std::string { return "couldn't use " + e.text; },
-          [](const E::NothingToUndo&) -> std::string { return "nothing to undo"; },
-          [](const E::NothingToRedo&) -> std::string { return "nothing to redo"; },
-          [](const E::Sign& e) -> std::string { return e.error.message(); },
-          [](const E::Optimize& e) -> std::string { return e.error.message(); },
-          [](const E::Cancelled&) -> std::string { return "cancelled"; },
-          [](const E::SignedDocument& e) -> std::string {
-            return e.operation +
-                   " isn't possible in a signed document: it would rewrite the file and invalidate "
-                   "the "
-                   "signatures";
-          },
-          [](const E::SignedNeedsIncremental&) -> std::string {
-            return "this document is signed: rewriting it would invalidate its signatures (save it "
-                   "incrementally instead)";
-          },
-          [](const E::Failed& e) -> std::string { return e.text; },
-          [](const E::Recognition& e) -> std::string { return e.error.message(); },
+          [](const E::SignedNeedsIncremental&) -> Args { return {}; },
+          [&](const E::Failed& e) { return reason(e.reason); },
+          [&](const E::Recognition& e) { return wrapped(e); },
       },
       value_);
 }

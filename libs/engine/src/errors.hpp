@@ -9,8 +9,8 @@ namespace folium_engine::errors {
 
 inline EditError no_such_document() { return EditError::no_such_document(); }
 inline EditError cannot_edit(std::string why) { return EditError::cannot_edit(std::move(why)); }
-inline EditError write_failed(std::string why) { return EditError::write_failed(std::move(why)); }
-inline EditError reopen_failed(std::string why) { return EditError::reopen_failed(std::move(why)); }
+inline EditError write_failed(Reason why) { return EditError::write_failed(std::move(why)); }
+inline EditError reopen_failed(Reason why) { return EditError::reopen_failed(std::move(why)); }
 inline EditError signed_needs_incremental() { return EditError::SignedNeedsIncremental{}; }
 inline EditError create(std::string message) {
   return EditError::Create{folium_create::CreateError(std::move(message))};

@@ -349,18 +349,18 @@ struct Opening {
   }
 
   // Writes a working store over the current bytes and reads the result back.
-  std::expected<Current, std::string> commit(const Store& work) {
+  std::expected<Current, Reason> commit(const Store& work) {
     store_replaced = true;
     auto written = folium_cos::writer::write_incremental_buffer(work, options);
-    if (!written) return std::unexpected(written.error().message());
+    if (!written) return std::unexpected(Reason::cos(written.error()));
     Buffer fresh = std::move(*written);
     std::optional<Buffer> fresh_readable;
     if (drawn_from_rewrite) fresh_readable = rewritten_bytes(work);
     auto info = features.inspect(fresh_readable ? *fresh_readable : fresh, display_password, nullptr,
                                  nullptr);
-    if (!info) return std::unexpected(info.error().message());
+    if (!info) return std::unexpected(Reason::open(info.error()));
     auto reopened = features.open_store(fresh, password, folium_cos::document::FULL_DECODE_LIMIT);
-    if (!reopened) return std::unexpected(reopened.error().message());
+    if (!reopened) return std::unexpected(Reason::cos(reopened.error()));
     return Current{fresh, std::move(*info), std::move(*reopened)};
   }
 
@@ -400,7 +400,7 @@ struct Opening {
           report.warnings.push_back(std::move(w));
         auto committed = commit(work);
         if (!committed) {
-          failure = committed.error();
+          failure = committed.error().message();
         } else {
           take(std::move(*committed));
           xfa_report = std::move(report);
@@ -427,7 +427,7 @@ struct Opening {
       const std::vector<std::string>& names = **taken;
       auto committed = commit(*work);
       if (!committed) {
-        failure = committed.error();
+        failure = committed.error().message();
       } else {
         take(std::move(*committed));
         cur.info.warnings.push_back(field_count_sentence(names.size(), names));
@@ -463,7 +463,7 @@ struct Opening {
         auto committed = commit(work);
         if (!committed) {
           opening_output.errors.push_back("The form's scripts could not be applied: " +
-                                          committed.error());
+                                          committed.error().message());
         } else {
           take(std::move(*committed));
           if (!run.changes->empty())

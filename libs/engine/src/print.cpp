@@ -11,7 +11,7 @@ namespace folium_engine {
 std::expected<std::vector<std::uint8_t>, EditError> print_pdf(
     const Snapshot& doc, const folium_print::Settings& settings) {
   auto copy = doc.read();
-  if (!copy) return std::unexpected(EditError::write_failed(copy.error().message()));
+  if (!copy) return std::unexpected(EditError::write_failed(Reason::cos(copy.error())));
   if (const auto& handler = copy->security;
       handler && handler->restricted() &&
       (static_cast<std::uint32_t>(handler->permissions()) & PERMIT_PRINT) == 0)

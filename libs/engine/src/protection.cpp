@@ -66,8 +66,8 @@ folium_crypt::Algorithm algorithm(Compatibility compatibility) {
 
 namespace {
 
-std::unexpected<EditError> refuse(const char* sentence) {
-  return std::unexpected(EditError(EditError::Message{sentence}));
+std::unexpected<EditError> refuse(ReasonKind kind) {
+  return std::unexpected(EditError(EditError::Message{Reason::of(kind)}));
 }
 
 bool plain_ascii(const std::string& password) {
@@ -82,18 +82,16 @@ std::expected<void, EditError> Protection::validate() const {
   const auto& open = open_password;
   const auto& perms = permissions_password;
   if (!open && !perms)
-    return refuse("enter a password to open the document, a permissions password, or both");
+    return refuse(ReasonKind::NoPassword);
   if (open && perms && *open == *perms)
-    return refuse("the open password and the permissions password must be different");
+    return refuse(ReasonKind::PasswordsSame);
   if ((open && open->empty()) || (perms && perms->empty()))
-    return refuse("passwords can't be empty");
+    return refuse(ReasonKind::PasswordEmpty);
   if (compatibility != Compatibility::AesBits256) {
     // Below AES-256 the password is written in a single-byte encoding that readers
     // disagree about outside plain ASCII: refuse rather than make a file no one opens.
     if ((open && !plain_ascii(*open)) || (perms && !plain_ascii(*perms)))
-      return refuse(
-          "this compatibility level supports only plain ASCII passwords; use AES-256 (Acrobat X "
-          "and later)");
+      return refuse(ReasonKind::AsciiPasswordsOnly);
   }
   const auto alg = algorithm(compatibility);
   const auto empty = folium_crypt::effective_password(alg, "");
@@ -102,14 +100,9 @@ std::expected<void, EditError> Protection::validate() const {
   if (open) open_form = folium_crypt::effective_password(alg, *open);
   if (perms) perms_form = folium_crypt::effective_password(alg, *perms);
   if ((open_form && *open_form == empty) || (perms_form && *perms_form == empty))
-    return refuse(
-        "passwords can't be empty or made only of characters that passwords ignore, such as soft "
-        "hyphens");
+    return refuse(ReasonKind::PasswordIgnored);
   if (open_form && perms_form && *open_form == *perms_form)
-    return refuse(
-        "the open password and the permissions password must be different (PDF readers treat these "
-        "two as "
-        "the same password)");
+    return refuse(ReasonKind::PasswordsSameToReaders);
   return {};
 }
 

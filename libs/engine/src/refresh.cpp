@@ -248,7 +248,7 @@ std::expected<void, EditError> Session::refresh(Document& doc) const {
     info = std::move(*kept);
   } else {
     auto inspected = features.inspect(readable, doc.password, nullptr, nullptr);
-    if (!inspected) return fail(errors::reopen_failed(inspected.error().message()));
+    if (!inspected) return fail(errors::reopen_failed(Reason::open(inspected.error())));
     info = std::move(*inspected);
   }
 
@@ -360,7 +360,7 @@ std::expected<void, EditError> Session::refresh_content(Document& doc,
       }
     }
   }
-  if (!checked) return fail(errors::reopen_failed(checked.error().message()));
+  if (!checked) return fail(errors::reopen_failed(Reason::open(checked.error())));
 
   doc.summarised.reset();  // the summary goes stale
   const Rescan what = rescan.value_or(Rescan::MarksAndAdded);
@@ -381,7 +381,7 @@ std::optional<EditError> Session::refresh_step(Document& doc, Scope scope, const
   auto refreshed = guard([&] {
     return scope == Scope::Content ? refresh_content(doc, edit) : refresh_scoped(doc, scope);
   });
-  if (!refreshed) return EditError::reopen_failed(refreshed.error());
+  if (!refreshed) return EditError::reopen_failed(Reason::diagnostic(refreshed.error()));
   if (!*refreshed) return refreshed->error();
   return std::nullopt;
 }

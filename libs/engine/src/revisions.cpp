@@ -43,7 +43,7 @@ std::expected<void, EditError> Session::unlock(DocId id, const std::string& pass
   if (!unlocked) {
     if (unlocked.error().kind == folium_cos::CosError::Kind::WrongPassword)
       return std::unexpected(EditError::WrongPassword{});
-    return std::unexpected(EditError::Message{unlocked.error().message()});
+    return std::unexpected(EditError::Message{Reason::cos(unlocked.error())});
   }
   // The steps hold their own stores: undoing after an unlock must not bring the
   // restrictions back.
@@ -134,7 +134,7 @@ std::expected<void, EditError> Session::revert(DocId id) {
       break;
     }
   }
-  if (!reopened) return std::unexpected(errors::reopen_failed("the saved file can't be opened"));
+  if (!reopened) return std::unexpected(errors::reopen_failed(Reason::of(ReasonKind::SavedFileUnopenable)));
 
   editor.store = std::move(*reopened);
   editor.keys = std::move(winner);

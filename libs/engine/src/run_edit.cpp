@@ -49,18 +49,18 @@ EditError wrap(ErrorFamily family, std::string text) {
     case ErrorFamily::Accessibility:
       return EditError::Accessibility{folium_a11y::A11yError::refused(std::move(text))};
     case ErrorFamily::Failed:
-      return EditError::failed(std::move(text));
+      return EditError::failed(Reason::passed(std::move(text)));
     case ErrorFamily::Editing:
       return EditError::Editing{folium_edit::EditError::refused(std::move(text))};
     case ErrorFamily::Redact:
       return EditError::Redact{folium_redact::RedactError::refused(std::move(text))};
     case ErrorFamily::Data:
       // A data import refused before the form-data library saw the file: only a sentence.
-      return EditError::Message{std::move(text)};
+      return EditError::Message{Reason::passed(std::move(text))};
     case ErrorFamily::Message:
-      return EditError::Message{std::move(text)};
+      return EditError::Message{Reason::passed(std::move(text))};
   }
-  return EditError::failed(std::move(text));
+  return EditError::failed(Reason::passed(std::move(text)));
 }
 
 EditError editing(std::string text) {
@@ -144,12 +144,12 @@ std::expected<void, EditError> run_form_script(Store& store, const Edit::RunForm
                                                EditCtx& ctx, const Features& features) {
   if (!ctx.template_)
     return std::unexpected(
-        EditError::failed("this is not a laid-out XFA form, or JavaScript is off"));
+        EditError::failed(Reason::of(ReasonKind::NotLaidOutXfa)));
   xfa::Host host{ctx.output, ctx.page_count, ctx.xfa_state, false};
   auto ran = features.edits.on_event(store, *ctx.template_, e.path, e.event, host);
   ctx.xfa_state = host.datasets;
   ctx.ran_too_long = ctx.ran_too_long || host.stop;
-  if (!ran) return std::unexpected(EditError::failed(ran.error()));
+  if (!ran) return std::unexpected(EditError::failed(Reason::passed(ran.error())));
   return {};
 }
 
@@ -299,18 +299,18 @@ std::expected<void, EditError> set_field_image(Store& store, const Edit::SetFiel
       features.edits.has_xfa_packets(store) && features.edits.xfa_icon_button(store, e.name);
   const auto media = image_content_type(e.picture);
   if (xfa && !media)
-    return std::unexpected(EditError::failed(
-        e.name + ": an XFA form keeps a PNG, JPEG or GIF picture; choose one of those"));
+    return std::unexpected(
+        EditError::failed(Reason::of(ReasonKind::XfaPictureType, {{"field", e.name}})));
   auto picture = embed_image(store, "", e.picture, features);
   if (!picture) return std::unexpected(EditError::Create{picture.error()});
   if (auto set = features.edits.set_button_icon(store, e.name, *picture); !set)
     return std::unexpected(EditError::Form{set.error()});
   if (!xfa) return {};
   auto written = features.edits.write_xfa_picture(store, e.name, e.picture, *media, ctx);
-  if (!written) return std::unexpected(EditError::failed(written.error()));
+  if (!written) return std::unexpected(EditError::failed(Reason::passed(written.error())));
   if (!written->first && written->second.empty())
-    return std::unexpected(EditError::write_failed(
-        e.name + ": the picture could not be written into the form's data"));
+    return std::unexpected(
+        EditError::write_failed(Reason::of(ReasonKind::XfaPictureNotWritten, {{"field", e.name}})));
   ctx.output.messages.insert(ctx.output.messages.end(), written->second.begin(),
                              written->second.end());
   return {};
@@ -409,14 +409,13 @@ bool is_one_of(const std::string& name, const std::array<std::string_view, N>& n
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-std::expected<std::string, std::string> xfa_data_text(std::string_view bytes) {
+std::expected<std::string, Reason> xfa_data_text(std::string_view bytes) {
   static constexpr std::array<std::string_view, 7> UNICODE = {
       "utf8", "utf-8", "ascii", "utf-16", "utf-16le", "utf-16be", "us-ascii"};
   static constexpr std::array<std::string_view, 5> LATIN = {"latin1", "latin-1", "cp1252",
                                                             "iso-8859-1", "windows-1252"};
   const auto unsupported = [](const std::string& name) {
-    return "the data file's encoding \"" + name +
-           "\" is not supported (UTF-8, UTF-16 and ISO-8859-1 are)";
+    return Reason::of(ReasonKind::DataEncoding, {{"encoding", name}});
   };
   if (auto text = decode_text(bytes)) {
     const auto name = declared_encoding(*text);
@@ -429,7 +428,7 @@ std::expected<std::string, std::string> xfa_data_text(std::string_view bytes) {
   }
   const auto name = declared_encoding(latin1_to_utf8(bytes.substr(0, 512)));
   if (name && is_one_of(*name, LATIN)) return latin1_to_utf8(bytes);
-  return std::unexpected(std::string("the data file is not UTF-8, UTF-16 or ISO-8859-1 text"));
+  return std::unexpected(Reason::of(ReasonKind::DataNotText));
 }
 
 std::expected<void, EditError> import_data(Store& store, const Edit::ImportData& e, EditCtx& ctx,
@@ -455,7 +454,7 @@ std::expected<void, EditError> import_data(Store& store, const Edit::ImportData&
   if (!text) return std::unexpected(EditError::failed(text.error()));
   if (!features.edits.is_xfa_data(*text)) return xfdf();
   auto nodes = features.edits.import_xfa_data(store, *text, ctx);
-  if (!nodes) return std::unexpected(EditError::failed(nodes.error()));
+  if (!nodes) return std::unexpected(EditError::failed(Reason::passed(nodes.error())));
   ctx.output.console.push_back("Imported XFA data: " + std::to_string(*nodes) + " node(s)");
   return {};
 }
@@ -479,8 +478,7 @@ std::expected<void, EditError> protect(Store& store, const Protection& p, EditCt
   const auto key = ctx.entropy();
   const auto password = ctx.entropy();
   if (!key || !password)
-    return std::unexpected(EditError::failed(
-        "the system's random source could not be read; the document was not protected"));
+    return std::unexpected(EditError::failed(Reason::of(ReasonKind::NoRandomSource)));
   folium_crypt::EncryptionSetup setup;
   for (std::size_t i = 0; i < setup.seed.size(); ++i) setup.seed[i] = (*key)[i];
   setup.user_password = p.open_password.value_or("");
@@ -490,13 +488,13 @@ std::expected<void, EditError> protect(Store& store, const Protection& p, EditCt
   setup.algorithm = algorithm(p.compatibility);
   setup.encrypt_metadata = p.encrypt_metadata;
   auto done = store.set_encryption(setup);
-  if (!done) return std::unexpected(EditError::Message{done.error().message()});
+  if (!done) return std::unexpected(EditError::Message{Reason::cos(done.error())});
   return {};
 }
 
 std::expected<void, EditError> remove_security(Store& store) {
   if (!store.output_handler())
-    return std::unexpected(EditError::Message{"the document isn't protected"});
+    return std::unexpected(EditError::Message{Reason::of(ReasonKind::NotProtected)});
   store.remove_encryption();
   return {};
 }

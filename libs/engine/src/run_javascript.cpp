@@ -43,7 +43,7 @@ std::expected<folium_js::Outcome, EditError> Session::run_javascript(
   // 1 to 3. The switch, the document and its editor.
   if (javascript_off)
     return std::unexpected(
-        EditError(EditError::Message{"JavaScript is turned off (Preferences \u25b8 JavaScript)"}));
+        EditError(EditError::Message{Reason::of(ReasonKind::JavaScriptOff)}));
   Document* doc = get_mut(id);
   if (!doc) return std::unexpected(EditError::no_such_document());
   await_reads(*doc);

@@ -46,7 +46,7 @@ EditDone run(Store&, const Edit::MoveTag& e, EditCtx&) {
 }
 
 EditDone run(Store&, const Edit::ConvertPdfA& e, EditCtx&) {
-  return std::unexpected(EditError::failed(label_of(e) + " is not built yet"));
+  return std::unexpected(EditError::failed(Reason::not_built(Edit(e).label())));
 }
 
 }  // namespace folium_engine

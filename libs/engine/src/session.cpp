@@ -137,8 +137,7 @@ std::expected<Session::Converted, EditError> Session::convert_to_pdf(const std::
     const std::string_view view = created_view(bytes);
     const auto kind = folium_create::source_kind(name, view);
     if (!kind)
-      return std::unexpected(EditError::source(
-          name + ": this file type can't be converted; use a PDF, an image or a .txt file"));
+      return std::unexpected(EditError::source(name, Reason::of(ReasonKind::NotConvertible)));
     switch (*kind) {
       case SourceKind::Text: {
         auto doc = folium_create::from_text(folium_create::stem(name), folium_create::decode_text(view),
@@ -166,7 +165,7 @@ std::expected<Session::Converted, EditError> Session::convert_to_pdf(const std::
   } catch (...) {
   }
   // An internal fault: its own text means nothing to the user.
-  return std::unexpected(EditError::source(name + ": the file could not be read"));
+  return std::unexpected(EditError::source(name, Reason::of(ReasonKind::FileUnreadable)));
 }
 
 std::expected<Buffer, EditError> Session::create_from_text(const std::string& title,

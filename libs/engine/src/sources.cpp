@@ -26,6 +26,21 @@ std::string SourceProblem::message() const {
   return text;
 }
 
+Reason SourceProblem::reason() const {
+  switch (kind) {
+    case Kind::NeedsPassword:
+      return Reason::of(ReasonKind::SourceNeedsPassword);
+    case Kind::BadPassword:
+      return Reason::of(ReasonKind::SourceBadPassword);
+    case Kind::CopyingRefused:
+      return Reason::of(ReasonKind::SourceCopyingRefused);
+    case Kind::ReadFailed:
+      break;
+  }
+  // The object layer's own words, or the fault's.
+  return Reason::diagnostic(text);
+}
+
 namespace {
 
 std::expected<Store, SourceProblem> read_store(const Buffer& bytes,
@@ -67,7 +82,7 @@ std::expected<Store, EditError> open_source_with(const std::string& name, const 
                                                  const std::optional<std::string>& password,
                                                  const Features& features) {
   auto store = source_document(bytes, password, features);
-  if (!store) return std::unexpected(EditError::source(name + ": " + store.error().message()));
+  if (!store) return std::unexpected(EditError::source(name, store.error().reason()));
   return std::move(*store);
 }
 
@@ -125,7 +140,7 @@ std::expected<PlacedXObject, EditError> mark_source(Store& store, const MarkFile
     auto source =
         features.open_store(file.bytes, std::nullopt, folium_cos::document::FULL_DECODE_LIMIT);
     if (!source)
-      return std::unexpected(EditError::source(file.name + ": " + source.error().message()));
+      return std::unexpected(EditError::source(file.name, Reason::cos(source.error())));
     auto form = features.edits.page_as_form(store, *source, file.page);
     if (!form)
       return std::unexpected(

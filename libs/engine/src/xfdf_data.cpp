@@ -23,13 +23,12 @@ std::expected<folium_cos::bytes::Buffer, EditError> export_data(const Snapshot& 
                                                                bool with_fields) {
   const bool xfa = doc.summary && doc.summary->xfa.has_value();
   if (format == folium_xfdf::Format::Xdp && !xfa)
-    return std::unexpected(EditError::Message{
-        "XDP holds XFA form data; this document is not an XFA form (use .xml, .csv or .txt)"});
+    return std::unexpected(EditError::Message{Reason::of(ReasonKind::XdpNeedsXfa)});
   if (xfa && (format == folium_xfdf::Format::Xml || format == folium_xfdf::Format::Xdp))
-    return std::unexpected(EditError::Message{"Exporting XFA data is not built yet"});
+    return std::unexpected(EditError::Message{Reason::of(ReasonKind::XfaExportNotBuilt)});
   // A copy of its own to read from: an export never changes the document.
   auto work = doc.read();
-  if (!work) return std::unexpected(EditError::write_failed(work.error().message()));
+  if (!work) return std::unexpected(EditError::write_failed(Reason::cos(work.error())));
   std::string text;
   switch (format) {
     case folium_xfdf::Format::Xfdf:

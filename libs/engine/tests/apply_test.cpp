@@ -874,7 +874,8 @@ TEST(Reactions, SyncFaultFailsTheEdit) {
       -> std::expected<std::vector<std::string>, std::string> { throw std::runtime_error("disk"); };
   auto r = f.s.apply(f.id, f.set("a"));
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error(), EditError::write_failed("writing the XFA data failed unexpectedly (disk)"));
+  EXPECT_EQ(r.error(), EditError::write_failed(folium_engine::Reason::of(
+                          folium_engine::ReasonKind::XfaDataFaulted, {{"detail", "disk"}})));
   EXPECT_TRUE(f.s.get(f.id)->editor->undo.empty());
 }
 

@@ -108,7 +108,8 @@ TEST(SessionCombine, ReportsTheFirstSourceThatFails) {
     ASSERT_FALSE(combined) << c.what;
     EXPECT_EQ(combined.error().kind(), c.kind) << c.what;
     const std::string text = c.kind == EditError::Kind::Source
-                                 ? combined.error().get_if<EditError::Source>()->text
+                                 ? combined.error().get_if<EditError::Source>()->name + ": " +
+                                       combined.error().get_if<EditError::Source>()->reason.message()
                                  : combined.error().message();
     EXPECT_TRUE(text.starts_with(c.starts)) << c.what << ": " << text;
   }

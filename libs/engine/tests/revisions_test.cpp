@@ -184,7 +184,7 @@ TEST(Revert, ReopensTheSavedBytesWithTheBestPasswords) {
   auto failed = s.revert(id);
   ASSERT_FALSE(failed.has_value());
   EXPECT_EQ(failed.error().kind(), EditError::Kind::ReopenFailed);
-  EXPECT_EQ(failed.error().get_if<EditError::ReopenFailed>()->text,
+  EXPECT_EQ(failed.error().get_if<EditError::ReopenFailed>()->reason.message(),
             "the saved file can't be opened");
   EXPECT_EQ(doc.generation, generation);
 

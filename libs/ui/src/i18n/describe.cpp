@@ -29,27 +29,16 @@ std::string number(std::size_t n) { return std::to_string(n); }
     en("printing"),
 };
 
-// The session's refusals are finished sentences said whole through the catalogue.
-[[maybe_unused]] constexpr std::array kSessionRefusals{
+// The sentences the feature entries still hand over as text, looked up whole until they
+// have kinds of their own; and the file name before a printing error.
+[[maybe_unused]] constexpr std::array kPassedSentences{
     en("this change is not built yet"),
-    en("this is not a laid-out XFA form, or JavaScript is off"),
     en("grouped Form artwork cannot be replaced with a bitmap"),
     en("there is nothing to remove"),
     en("that item is not an image"),
-    en("the data file is not UTF-8, UTF-16 or ISO-8859-1 text"),
-    en("the system's random source could not be read; the document was not protected"),
-    en("the document isn't protected"),
     en("there are no links to remove"),
     en("no web addresses were found"),
-    en("enter a password to open the document, a permissions password, or both"),
-    en("the open password and the permissions password must be different"),
-    en("passwords can't be empty"),
-    en("this compatibility level supports only plain ASCII passwords; use AES-256 (Acrobat X "
-       "and later)"),
-    en("passwords can't be empty or made only of characters that passwords ignore, such as soft "
-       "hyphens"),
-    en("the open password and the permissions password must be different (PDF readers treat these "
-       "two as the same password)"),
+    en("{name}: {reason}"),
 };
 
 }  // namespace
@@ -166,81 +155,11 @@ std::string describe(const folium_render::structure::StructError& error) {
 
 std::string describe(const folium_engine::EditError& error) {
   using E = folium_engine::EditError;
-  using K = E::Kind;
-  const auto& v = error.value();
-  switch (error.kind()) {
-    case K::NoSuchDocument:
-      return std::string(t("no such document"));
-    case K::CannotEdit:
-      return fmt(t("this document can't be edited: {reason}"),
-                 {{"reason", t(std::get<E::CannotEdit>(v).text)}});
-    case K::NotPermitted:
-      return fmt(t("the document's security settings don't allow {action}; open it with the "
-                   "owner password to make this change"),
-                 {{"action", t(std::get<E::NotPermitted>(v).action)}});
-    case K::Organize:
-      return describe(std::get<E::Organize>(v).error);
-    case K::Outline:
-      return describe(std::get<E::Outline>(v).error);
-    case K::Annot:
-      return describe(std::get<E::Annot>(v).error);
-    case K::Measure:
-      return describe(std::get<E::Measure>(v).error);
-    case K::Message:
-      return whole(std::get<E::Message>(v).text);
-    case K::WrongPassword:
-      return std::string(t("the password is incorrect"));
-    case K::Form:
-      return describe(std::get<E::Form>(v).error);
-    case K::Redact:
-      return describe(std::get<E::Redact>(v).error);
-    case K::Print:
-    {
-      const auto& print = std::get<E::Print>(v);
-      if (print.source.empty()) return describe(print.error);
-      return fmt(t("{name}: {reason}"), {{"name", print.source}, {"reason", describe(print.error)}});
-    }
-    case K::Accessibility:
-      return describe(std::get<E::Accessibility>(v).error);
-    case K::Data:
-      return describe(std::get<E::Data>(v).error);
-    case K::Editing:
-      return describe(std::get<E::Editing>(v).error);
-    case K::Create:
-      return describe(std::get<E::Create>(v).error);
-    case K::WriteFailed:
-      return fmt(t("the edited document could not be written: {reason}"),
-                 {{"reason", t(std::get<E::WriteFailed>(v).text)}});
-    case K::ReopenFailed:
-      return fmt(t("the edited document could not be reopened: {reason}"),
-                 {{"reason", t(std::get<E::ReopenFailed>(v).text)}});
-    case K::Source:
-      // "name: reason", whose reason the session has already joined to the name.
-      return fmt(t("couldn't use {source}"), {{"source", std::get<E::Source>(v).text}});
-    case K::NothingToUndo:
-      return std::string(t("nothing to undo"));
-    case K::NothingToRedo:
-      return std::string(t("nothing to redo"));
-    case K::Sign:
-      return describe(std::get<E::Sign>(v).error);
-    case K::Optimize:
-      return describe(std::get<E::Optimize>(v).error);
-    case K::Cancelled:
-      return std::string(t("cancelled"));
-    case K::SignedDocument:
-      return fmt(t("{operation} isn't possible in a signed document: it would rewrite the file "
-                   "and invalidate the signatures"),
-                 {{"operation", action_label(std::get<E::SignedDocument>(v).operation)}});
-    case K::SignedNeedsIncremental:
-      return std::string(t(
-          "this document is signed: rewriting it would invalidate its signatures (save it "
-          "incrementally instead)"));
-    case K::Failed:
-      return whole(std::get<E::Failed>(v).text);
-    case K::Recognition:
-      return describe(std::get<E::Recognition>(v).error);
-  }
-  return error.message();
+  // An operation's name is said as the commands name it.
+  if (const auto* refused = error.get_if<E::SignedDocument>())
+    return fmt(t(folium_feature::template_of(E::templates, E::Kind::SignedDocument)),
+               {{"operation", action_label(refused->operation)}});
+  return folium_feature::say(error, &t);
 }
 
 }  // namespace folium_ui::i18n

@@ -25,6 +25,8 @@
 namespace describe_test {
 
 using folium_engine::EditError;
+using folium_engine::Reason;
+using folium_engine::ReasonKind;
 using folium_ui::i18n::describe;
 using i18n_test::LanguageScope;
 using Err = EditError;
@@ -190,7 +192,9 @@ std::vector<Case> cases() {
       of("measure not built", EditError(Err::Measure{folium_measure::MeasureError::not_built("Measuring")})),
       of("measure invalid", EditError(Err::Measure{folium_measure::MeasureError::invalid(kHeld)})),
       of("measure annot", EditError(Err::Measure{folium_measure::MeasureError::annot_error(AnnotError::locked())})),
-      of("message", EditError(Err::Message{kHeld})),
+      of("message", EditError(Err::Message{Reason::of(ReasonKind::NotProtected)})),
+      of("message of a password",
+         EditError(Err::Message{Reason::of(ReasonKind::AsciiPasswordsOnly)})),
       of("wrong password", EditError(Err::WrongPassword{})),
       of("redact not built", EditError(Err::Redact{folium_redact::RedactError::not_built("Redacting")})),
       of("redact refused", EditError(Err::Redact{folium_redact::RedactError::refused(kHeld)})),
@@ -224,9 +228,16 @@ std::vector<Case> cases() {
                                              {{"family", "Noto Sans CJK JP"}, {"character", "U+F0000"}})})),
       of("editing no page", EditError(Err::Editing{folium_edit::EditError::no_page(2)})),
       of("editing cos", EditError(Err::Editing{folium_edit::EditError::of_cos(CosError::missing_object(4))})),
-      of("write failed", EditError(Err::WriteFailed{"disk full"})),
-      of("reopen failed", EditError(Err::ReopenFailed{"the saved file can't be opened"})),
-      of("source", EditError(Err::Source{"a.png: the file has no image"})),
+      of("write failed", EditError(Err::WriteFailed{Reason::diagnostic("disk full")})),
+      of("write failed in the object layer",
+         EditError(Err::WriteFailed{Reason::cos(CosError::read_only())})),
+      of("write failed in the XFA data",
+         EditError(Err::WriteFailed{Reason::of(ReasonKind::XfaDataFaulted, {{"detail", "disk"}})})),
+      of("reopen failed", EditError(Err::ReopenFailed{Reason::of(ReasonKind::SavedFileUnopenable)})),
+      of("reopen unreadable", EditError(Err::ReopenFailed{Reason::open(OpenError::unreadable("x"))})),
+      of("source", EditError(Err::Source{"a.png", Reason::diagnostic("the file has no image")})),
+      of("source locked", EditError(Err::Source{"a.pdf", Reason::of(ReasonKind::SourceCopyingRefused)})),
+      of("source not convertible", EditError(Err::Source{"a.odt", Reason::of(ReasonKind::NotConvertible)})),
       of("nothing to undo", EditError(Err::NothingToUndo{})),
       of("nothing to redo", EditError(Err::NothingToRedo{})),
       of("sign not built", EditError(Err::Sign{folium_sign::SignError::not_built("Signing")})),
@@ -236,7 +247,15 @@ std::vector<Case> cases() {
       of("cancelled", EditError(Err::Cancelled{})),
       of("signed document", EditError(Err::SignedDocument{"Apply redactions"})),
       of("signed needs incremental", EditError(Err::SignedNeedsIncremental{})),
-      of("failed", EditError(Err::Failed{kHeld})),
+      of("failed", EditError(Err::Failed{Reason::passed(kHeld)})),
+      of("failed inside an edit",
+         EditError(Err::Failed{Reason::faulted(folium_engine::Label::of("Rotate pages"), "boom")})),
+      of("failed not built",
+         EditError(Err::Failed{Reason::not_built(folium_engine::Label::of("Convert to PDF/A"))})),
+      of("failed on a form's picture",
+         EditError(Err::Failed{Reason::of(ReasonKind::XfaPictureType, {{"field", "Photo"}})})),
+      of("failed on a data file's encoding",
+         EditError(Err::Failed{Reason::of(ReasonKind::DataEncoding, {{"encoding", "koi8-r"}})})),
       of("recognition", EditError(Err::Recognition{folium_ocr::OcrError::not_installed()})),
   };
 }
@@ -315,7 +334,7 @@ TEST(Describe, ArgumentsKeepTheirValuesInTheTranslation) {
   const std::string field = describe(EditError(Err::Form{FormError::no_field("Total")}));
   EXPECT_NE(field.find("\"Total\""), std::string::npos) << field;
   // A sentence the catalogues do not hold stays as it is.
-  EXPECT_EQ(describe(EditError(Err::Message{"an unknown sentence"})), "an unknown sentence");
+  EXPECT_EQ(describe(EditError(Err::Message{Reason::passed("an unknown sentence")})), "an unknown sentence");
 }
 
 TEST(Describe, ALineEditRefusalIsFilledInTheUsersLanguage) {

@@ -1,20 +1,28 @@
 #pragma once
 // The one error of the session's operations after opening: applying an edit, undo and
 // redo, saving, signing and the jobs. The errors of the feature libraries are kept whole
-// inside it, so that their messages reach the user unchanged.
+// inside it, so that their messages reach the user unchanged; the session's own refusals
+// and failures are kinds of the shared shape (folium/feature/kinds.hpp), each with its
+// English template, so that the screens say them in the user's language.
 
 #include <cstdint>
+#include <initializer_list>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "folium/a11y/error.hpp"
 #include "folium/annot/annot.hpp"
 #include "folium/create/create.hpp"
+#include "folium/cos/error_text.hpp"
 #include "folium/edit/error.hpp"
+#include "folium/engine/label.hpp"
+#include "folium/feature/kinds.hpp"
 #include "folium/forms/forms.hpp"
 #include "folium/ocr/error.hpp"
 #include "folium/measure/error.hpp"
@@ -23,49 +31,269 @@
 #include "folium/organize/outline_error.hpp"
 #include "folium/print/error.hpp"
 #include "folium/redact/error.hpp"
+#include "folium/render/inspect/open_error.hpp"
 #include "folium/sign/error.hpp"
 #include "folium/xfdf/error.hpp"
 
 namespace folium_engine {
 
+// Why a session operation was refused or failed, in the session's own words.
+enum class ReasonKind : std::uint8_t {
+  // A library's or the system's own diagnostic, shown as data.
+  Diagnostic,
+  // The object layer's error, said by its own kind.
+  Cos,
+  // A sentence a feature entry still hands over as text, looked up whole until it has a kind.
+  Passed,
+  // Why a document could not be opened.
+  NotReadable,
+  NeedsPassword,
+  WrongPassword,
+  // An operation that failed inside: the fault's own text is data.
+  EditFaulted,
+  XfaDataFaulted,
+  NotBuilt,
+  // Saving and reading back.
+  SavedFileUnopenable,
+  // A file used as a source.
+  FileUnreadable,
+  NotConvertible,
+  SourceNeedsPassword,
+  SourceBadPassword,
+  SourceCopyingRefused,
+  // Forms, their data and scripts.
+  NotLaidOutXfa,
+  XfaPictureType,
+  XfaPictureNotWritten,
+  XdpNeedsXfa,
+  XfaExportNotBuilt,
+  DataEncoding,
+  DataNotText,
+  JavaScriptOff,
+  // Protecting a document.
+  NoRandomSource,
+  NotProtected,
+  NoPassword,
+  PasswordsSame,
+  PasswordEmpty,
+  AsciiPasswordsOnly,
+  PasswordIgnored,
+  PasswordsSameToReaders,
+};
+
+inline constexpr folium_feature::Templates<ReasonKind, 31> kReasonTemplates{{
+    {ReasonKind::Diagnostic, "{detail}"},
+    {ReasonKind::Cos, "{error}"},
+    {ReasonKind::Passed, "{text}"},
+    {ReasonKind::NotReadable, "the file is not a readable PDF: {reason}"},
+    {ReasonKind::NeedsPassword, "the document is protected by a password"},
+    {ReasonKind::WrongPassword, "the password is incorrect"},
+    {ReasonKind::EditFaulted, "{edit} failed unexpectedly ({detail}); the document was not changed"},
+    {ReasonKind::XfaDataFaulted, "writing the XFA data failed unexpectedly ({detail})"},
+    {ReasonKind::NotBuilt, "{what} is not built yet"},
+    {ReasonKind::SavedFileUnopenable, "the saved file can't be opened"},
+    {ReasonKind::FileUnreadable, "the file could not be read"},
+    {ReasonKind::NotConvertible,
+     "this file type can't be converted; use a PDF, an image or a .txt file"},
+    {ReasonKind::SourceNeedsPassword, "it is password-protected"},
+    {ReasonKind::SourceBadPassword, "the password is wrong"},
+    {ReasonKind::SourceCopyingRefused, "its security settings don't allow copying pages"},
+    {ReasonKind::NotLaidOutXfa, "this is not a laid-out XFA form, or JavaScript is off"},
+    {ReasonKind::XfaPictureType,
+     "{field}: an XFA form keeps a PNG, JPEG or GIF picture; choose one of those"},
+    {ReasonKind::XfaPictureNotWritten, "{field}: the picture could not be written into the form's data"},
+    {ReasonKind::XdpNeedsXfa,
+     "XDP holds XFA form data; this document is not an XFA form (use .xml, .csv or .txt)"},
+    {ReasonKind::XfaExportNotBuilt, "Exporting XFA data is not built yet"},
+    {ReasonKind::DataEncoding,
+     "the data file's encoding \"{encoding}\" is not supported (UTF-8, UTF-16 and ISO-8859-1 are)"},
+    {ReasonKind::DataNotText, "the data file is not UTF-8, UTF-16 or ISO-8859-1 text"},
+    {ReasonKind::JavaScriptOff, "JavaScript is turned off (Preferences \u25b8 JavaScript)"},
+    {ReasonKind::NoRandomSource,
+     "the system's random source could not be read; the document was not protected"},
+    {ReasonKind::NotProtected, "the document isn't protected"},
+    {ReasonKind::NoPassword,
+     "enter a password to open the document, a permissions password, or both"},
+    {ReasonKind::PasswordsSame, "the open password and the permissions password must be different"},
+    {ReasonKind::PasswordEmpty, "passwords can't be empty"},
+    {ReasonKind::AsciiPasswordsOnly,
+     "this compatibility level supports only plain ASCII passwords; use AES-256 (Acrobat X and "
+     "later)"},
+    {ReasonKind::PasswordIgnored,
+     "passwords can't be empty or made only of characters that passwords ignore, such as soft "
+     "hyphens"},
+    {ReasonKind::PasswordsSameToReaders,
+     "the open password and the permissions password must be different (PDF readers treat these "
+     "two as the same password)"},
+}};
+static_assert(folium_feature::in_kind_order(kReasonTemplates));
+
+// A reason: its kind and the values its template names. A value is the document's or the
+// system's text (a field's name, an encoding's name, a fault's text), shown as data; an
+// edit's name is its label, said in the user's language.
+class Reason {
+ public:
+  using Kind = ReasonKind;
+  static constexpr const auto& templates = kReasonTemplates;
+
+  Reason() = default;
+  // A reason of `kind` (`NotBuilt` and `EditFaulted` take `with_edit`).
+  static Reason of(Kind kind,
+                   std::initializer_list<std::pair<std::string_view, std::string_view>> named = {}) {
+    Reason r;
+    r.kind_ = kind;
+    for (const auto& [name, value] : named) r.values_.emplace_back(name, value);
+    return r;
+  }
+  static Reason diagnostic(std::string detail) {
+    return of(Kind::Diagnostic, {{"detail", detail}});
+  }
+  static Reason cos(folium_cos::CosError error) {
+    Reason r;
+    r.kind_ = Kind::Cos;
+    r.cos_ = std::move(error);
+    return r;
+  }
+  static Reason passed(std::string sentence) {
+    Reason r;
+    r.kind_ = Kind::Passed;
+    r.text_ = std::move(sentence);
+    return r;
+  }
+  // Why the inspector could not open a file.
+  static Reason open(const folium_render::OpenError& error) {
+    using K = folium_render::OpenError::Kind;
+    switch (error.kind) {
+      case K::Unreadable:
+        return of(Kind::NotReadable, {{"reason", error.text}});
+      case K::PasswordRequired:
+        return of(Kind::NeedsPassword);
+      case K::WrongPassword:
+        return of(Kind::WrongPassword);
+      case K::Other:
+        break;
+    }
+    return passed(error.text);
+  }
+  static Reason not_built(Label edit) {
+    Reason r;
+    r.kind_ = Kind::NotBuilt;
+    r.edit_ = std::move(edit);
+    return r;
+  }
+  static Reason faulted(Label edit, std::string detail) {
+    Reason r = of(Kind::EditFaulted, {{"detail", detail}});
+    r.edit_ = std::move(edit);
+    return r;
+  }
+
+  Kind kind() const { return kind_; }
+  folium_feature::Args args(folium_feature::Translate translate) const {
+    folium_feature::Args out;
+    if (kind_ == Kind::Cos && cos_) out.push_back({"error", folium_feature::say(*cos_, translate)});
+    if (kind_ == Kind::Passed) out.push_back({"text", std::string(translate(text_))});
+    if (edit_)
+      out.push_back({kind_ == Kind::NotBuilt ? "what" : "edit",
+                     edit_->said(translate(edit_->template_text()))});
+    for (const auto& [name, value] : values_) out.push_back({name, folium_feature::data(value)});
+    return out;
+  }
+  // The English sentence, for logs, probes and tests.
+  std::string message() const { return folium_feature::say(*this); }
+
+  friend bool operator==(const Reason&, const Reason&) = default;
+
+ private:
+  Kind kind_ = Kind::Diagnostic;
+  std::vector<std::pair<std::string, std::string>> values_;
+  std::optional<folium_cos::CosError> cos_;
+  std::optional<Label> edit_;
+  std::string text_;
+};
+
+// The variants, in their fixed order; `EditError::kind()` gives the one held.
+enum class EditErrorKind : std::uint8_t {
+  NoSuchDocument,
+  CannotEdit,
+  NotPermitted,
+  Organize,
+  Outline,
+  Annot,
+  Measure,
+  Message,
+  WrongPassword,
+  Form,
+  Redact,
+  Print,
+  Accessibility,
+  Data,
+  Editing,
+  Create,
+  WriteFailed,
+  ReopenFailed,
+  Source,
+  NothingToUndo,
+  NothingToRedo,
+  Sign,
+  Optimize,
+  Cancelled,
+  SignedDocument,
+  SignedNeedsIncremental,
+  Failed,
+  Recognition,
+};
+
+// A wrapped error and a reason are said by their own words.
+inline constexpr folium_feature::Templates<EditErrorKind, 28> kSessionTemplates{{
+    {EditErrorKind::NoSuchDocument, "no such document"},
+    {EditErrorKind::CannotEdit, "this document can't be edited: {reason}"},
+    {EditErrorKind::NotPermitted,
+     "the document's security settings don't allow {action}; open it with the owner password to "
+     "make this change"},
+    {EditErrorKind::Organize, "{error}"},
+    {EditErrorKind::Outline, "{error}"},
+    {EditErrorKind::Annot, "{error}"},
+    {EditErrorKind::Measure, "{error}"},
+    {EditErrorKind::Message, "{reason}"},
+    {EditErrorKind::WrongPassword, "the password is incorrect"},
+    {EditErrorKind::Form, "{error}"},
+    {EditErrorKind::Redact, "{error}"},
+    {EditErrorKind::Print, "{error}"},
+    {EditErrorKind::Accessibility, "{error}"},
+    {EditErrorKind::Data, "{error}"},
+    {EditErrorKind::Editing, "{error}"},
+    {EditErrorKind::Create, "{error}"},
+    {EditErrorKind::WriteFailed, "the edited document could not be written: {reason}"},
+    {EditErrorKind::ReopenFailed, "the edited document could not be reopened: {reason}"},
+    {EditErrorKind::Source, "couldn't use {name}: {reason}"},
+    {EditErrorKind::NothingToUndo, "nothing to undo"},
+    {EditErrorKind::NothingToRedo, "nothing to redo"},
+    {EditErrorKind::Sign, "{error}"},
+    {EditErrorKind::Optimize, "{error}"},
+    {EditErrorKind::Cancelled, "cancelled"},
+    {EditErrorKind::SignedDocument,
+     "{operation} isn't possible in a signed document: it would rewrite the file and invalidate "
+     "the signatures"},
+    {EditErrorKind::SignedNeedsIncremental,
+     "this document is signed: rewriting it would invalidate its signatures (save it "
+     "incrementally instead)"},
+    {EditErrorKind::Failed, "{reason}"},
+    {EditErrorKind::Recognition, "{error}"},
+}};
+static_assert(folium_feature::in_kind_order(kSessionTemplates));
+
+// A file given before a printing error, "{name}: {reason}".
+inline constexpr std::string_view kNamedReason = "{name}: {reason}";
+
 class EditError {
  public:
-  // The variants, in their fixed order; `kind()` gives the one held.
-  enum class Kind : std::uint8_t {
-    NoSuchDocument,
-    CannotEdit,
-    NotPermitted,
-    Organize,
-    Outline,
-    Annot,
-    Measure,
-    Message,
-    WrongPassword,
-    Form,
-    Redact,
-    Print,
-    Accessibility,
-    Data,
-    Editing,
-    Create,
-    WriteFailed,
-    ReopenFailed,
-    Source,
-    NothingToUndo,
-    NothingToRedo,
-    Sign,
-    Optimize,
-    Cancelled,
-    SignedDocument,
-    SignedNeedsIncremental,
-    Failed,
-    Recognition,
-  };
+  using Kind = EditErrorKind;
+  static constexpr const auto& templates = kSessionTemplates;
 
   struct NoSuchDocument {
     friend bool operator==(const NoSuchDocument&, const NoSuchDocument&) = default;
   };
-  // Why the document has no editor.
+  // Why the document has no editor: the object layer's own diagnostic, shown as data.
   struct CannotEdit {
     std::string text;
     friend bool operator==(const CannotEdit&, const CannotEdit&) = default;
@@ -91,9 +319,9 @@ class EditError {
     folium_measure::MeasureError error;
     friend bool operator==(const Measure&, const Measure&) = default;
   };
-  // A sentence shown as it is.
+  // A refusal said by its reason alone.
   struct Message {
-    std::string text;
+    Reason reason;
     friend bool operator==(const Message&, const Message&) = default;
   };
   struct WrongPassword {
@@ -132,16 +360,17 @@ class EditError {
     friend bool operator==(const Create&, const Create&) = default;
   };
   struct WriteFailed {
-    std::string text;
+    Reason reason;
     friend bool operator==(const WriteFailed&, const WriteFailed&) = default;
   };
   struct ReopenFailed {
-    std::string text;
+    Reason reason;
     friend bool operator==(const ReopenFailed&, const ReopenFailed&) = default;
   };
-  // "name: reason".
+  // A file that could not serve, by its name (data) and why.
   struct Source {
-    std::string text;
+    std::string name;
+    Reason reason;
     friend bool operator==(const Source&, const Source&) = default;
   };
   struct NothingToUndo {
@@ -169,9 +398,9 @@ class EditError {
   struct SignedNeedsIncremental {
     friend bool operator==(const SignedNeedsIncremental&, const SignedNeedsIncremental&) = default;
   };
-  // An operation that could not run (an internal fault, scripts off, ...): shown as it is.
+  // An operation that could not run (an internal fault, scripts off, ...).
   struct Failed {
-    std::string text;
+    Reason reason;
     friend bool operator==(const Failed&, const Failed&) = default;
   };
   // Text recognition could not run: the recognition library's error, kept whole.
@@ -196,14 +425,16 @@ class EditError {
   // The signing error, kept whole.
   EditError(const folium_sign::SignError& error) : value_(Sign{error}) {}  // NOLINT
 
-  // Shorthands for the variants that carry one text.
+  // Shorthands.
   static EditError no_such_document() { return NoSuchDocument{}; }
   static EditError cannot_edit(std::string text) { return CannotEdit{std::move(text)}; }
   static EditError not_permitted(std::string_view action) { return NotPermitted{action}; }
-  static EditError write_failed(std::string text) { return WriteFailed{std::move(text)}; }
-  static EditError reopen_failed(std::string text) { return ReopenFailed{std::move(text)}; }
-  static EditError source(std::string text) { return Source{std::move(text)}; }
-  static EditError failed(std::string text) { return Failed{std::move(text)}; }
+  static EditError write_failed(Reason reason) { return WriteFailed{std::move(reason)}; }
+  static EditError reopen_failed(Reason reason) { return ReopenFailed{std::move(reason)}; }
+  static EditError source(std::string name, Reason reason) {
+    return Source{std::move(name), std::move(reason)};
+  }
+  static EditError failed(Reason reason) { return Failed{std::move(reason)}; }
 
   Kind kind() const { return static_cast<Kind>(value_.index()); }
   const Value& value() const { return value_; }
@@ -212,8 +443,12 @@ class EditError {
     return std::get_if<T>(&value_);
   }
 
-  // The user-facing sentence, e.g. "nothing to undo".
-  std::string message() const;
+  // The named values of the kind's template through `translate`: a wrapped error and a
+  // reason are said through the same `translate`, a document's text is shown as data.
+  folium_feature::Args args(folium_feature::Translate translate) const;
+
+  // The user-facing sentence in English, e.g. "nothing to undo".
+  std::string message() const { return folium_feature::say(*this); }
 
   friend bool operator==(const EditError&, const EditError&) = default;
   friend std::ostream& operator<<(std::ostream& out, const EditError& e) {

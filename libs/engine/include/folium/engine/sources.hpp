@@ -22,6 +22,8 @@ struct SourceProblem {
   Kind kind = Kind::ReadFailed;
   std::string text;  // ReadFailed only
   std::string message() const;
+  // The same, as the reason a session error gives.
+  Reason reason() const;
   friend bool operator==(const SourceProblem&, const SourceProblem&) = default;
 };
 

@@ -11,6 +11,7 @@
 #include "folium/cos/error_text.hpp"
 #include "folium/create/create.hpp"
 #include "folium/edit/error.hpp"
+#include "folium/engine/edit_error.hpp"
 #include "folium/feature/error.hpp"
 #include "folium/fiscal/danfe_pdf.hpp"
 #include "folium/fiscal/xml_tree.hpp"
@@ -57,6 +58,8 @@ inline std::vector<ErrorTable> error_tables() {
       error_table("print", folium_print::kPrintTemplates),
       error_table("sign", folium_sign::kSignTemplates),
       error_table("edit", folium_edit::kEditTemplates),
+      error_table("the session", folium_engine::kSessionTemplates),
+      error_table("the session's reasons", folium_engine::kReasonTemplates),
       error_table("forms", folium_forms::kFormTemplates),
       error_table("annotations", folium_annot::kAnnotTemplates),
       ErrorTable{"annotations' undrawable text",
