@@ -125,13 +125,35 @@ std::vector<Run> runs(std::string_view pattern) {
   return out;
 }
 
-std::expected<std::string_view, std::string> check_date_format(std::string_view pattern) {
+folium_feature::Args DateError::args(folium_feature::Translate) const {
+  using K = DateErrorKind;
+  switch (kind_) {
+    case K::TooLong:
+      return {{"max", other_}};
+    case K::TimeLetter:
+      return {{"letter", folium_feature::data(value_)}};
+    case K::NotADayCode:
+    case K::NotAMonthCode:
+    case K::NotAYearCode:
+      return {{"code", folium_feature::data(value_)}};
+    case K::UnknownLanguage:
+      return {{"code", folium_feature::data(value_)}, {"codes", other_}};
+    case K::NotWritable:
+      return {{"date", folium_feature::data(value_)}, {"chars", folium_feature::data(other_)}};
+    case K::Empty:
+    case K::NoDateCode:
+      return {};
+  }
+  return {};
+}
+
+std::expected<std::string_view, DateError> check_date_format(std::string_view pattern) {
+  using K = DateErrorKind;
   const std::string_view trimmed = folium_cos::utf8::trim_white_space(pattern);
-  if (trimmed.empty()) return std::unexpected("the date format is empty");
+  if (trimmed.empty()) return std::unexpected(DateError(K::Empty));
   const auto chars = chars_of(trimmed);
   if (chars.size() > MAX_PATTERN_CHARS)
-    return std::unexpected("the date format is longer than " + std::to_string(MAX_PATTERN_CHARS) +
-                           " characters");
+    return std::unexpected(DateError(K::TooLong, {}, std::to_string(MAX_PATTERN_CHARS)));
   std::vector<char32_t> plain;
   for (std::size_t i = 0; i < chars.size(); ++i) {
     if (chars[i] == '\\') {
@@ -142,20 +164,18 @@ std::expected<std::string_view, std::string> check_date_format(std::string_view 
   }
   for (char32_t c : plain) {
     if (c == 'H' || c == 'M' || c == 'h' || c == 's' || c == 't')
-      return std::unexpected("`" + utf8_of(c) +
-                             "` is a time letter (H h M s t); put \\ before it to show it as is");
+      return std::unexpected(DateError(K::TimeLetter, utf8_of(c)));
   }
   if (std::none_of(plain.begin(), plain.end(),
                    [](char32_t c) { return c == 'd' || c == 'm' || c == 'y'; }))
-    return std::unexpected("the date format shows no year (y), month (m) or day (d)");
+    return std::unexpected(DateError(K::NoDateCode));
   for (const Run& r : runs(trimmed)) {
     if (r.escaped) continue;
-    const char* hint = nullptr;
-    if (r.ch == 'd' && r.count > 4) hint = "d, dd, ddd or dddd";
-    if (r.ch == 'm' && r.count > 4) hint = "m, mm, mmm or mmmm";
-    if (r.ch == 'y' && r.count != 2 && r.count != 4) hint = "yy or yyyy";
-    if (hint)
-      return std::unexpected("`" + utf8_of(r.ch, r.count) + "` is not a date code; use " + hint);
+    std::optional<K> wrong;
+    if (r.ch == 'd' && r.count > 4) wrong = K::NotADayCode;
+    if (r.ch == 'm' && r.count > 4) wrong = K::NotAMonthCode;
+    if (r.ch == 'y' && r.count != 2 && r.count != 4) wrong = K::NotAYearCode;
+    if (wrong) return std::unexpected(DateError(*wrong, utf8_of(r.ch, r.count)));
   }
   return trimmed;
 }
@@ -231,7 +251,7 @@ const DateLanguage& language_or_english(std::optional<std::string_view> code) {
   return DATE_LANGUAGES[0];
 }
 
-std::expected<void, std::string> set_date_format(std::optional<std::string>& stored,
+std::expected<void, DateError> set_date_format(std::optional<std::string>& stored,
                                                  std::string_view pattern) {
   const auto checked = check_date_format(pattern);
   if (!checked) return std::unexpected(checked.error());
@@ -242,7 +262,7 @@ std::expected<void, std::string> set_date_format(std::optional<std::string>& sto
   return {};
 }
 
-std::expected<void, std::string> set_date_language(std::optional<std::string>& stored,
+std::expected<void, DateError> set_date_language(std::optional<std::string>& stored,
                                                    std::optional<std::string_view> code) {
   if (!code) {
     stored.reset();
@@ -257,8 +277,8 @@ std::expected<void, std::string> set_date_language(std::optional<std::string>& s
     if (!codes.empty()) codes += ", ";
     codes += l.code;
   }
-  return std::unexpected("unknown date language " + folium_cos::utf8::quoted(*code) +
-                         " (use one of " + codes + ")");
+  return std::unexpected(
+      DateError(DateErrorKind::UnknownLanguage, folium_cos::utf8::quoted(*code), codes));
 }
 
 std::int64_t now_secs(const Clock& clock) {
@@ -275,7 +295,7 @@ Day today(const Clock& clock) {
           static_cast<std::uint32_t>(fields->day)};
 }
 
-std::expected<std::string, std::string> today_text(
+std::expected<std::string, DateError> today_text(
     const Clock& clock, const std::optional<std::string>& session_pattern,
     const std::optional<std::string>& session_language, std::optional<std::string_view> pattern,
     std::optional<std::string_view> language) {
@@ -290,7 +310,7 @@ std::expected<std::string, std::string> today_text(
   return format_day(used, today(clock), language_or_english(code));
 }
 
-std::expected<std::string, std::string> today_text_for_pdf(
+std::expected<std::string, DateError> today_text_for_pdf(
     const Clock& clock, const std::optional<std::string>& session_pattern,
     const std::optional<std::string>& session_language, std::optional<std::string_view> pattern,
     std::optional<std::string_view> language) {
@@ -298,9 +318,7 @@ std::expected<std::string, std::string> today_text_for_pdf(
   if (!text) return text;
   const std::string bad = unwritable(*text);
   if (!bad.empty())
-    return std::unexpected("\"" + *text +
-                           "\" can't be written into the PDF yet: Fill & Sign text is Western " +
-                           "European only (" + bad + "); pick a numeric format such as dd.mm.yyyy");
+    return std::unexpected(DateError(DateErrorKind::NotWritable, *text, bad));
   return text;
 }
 
@@ -319,11 +337,11 @@ std::string stamp_by_line(const Clock& clock, std::string_view name) {
          ", " + std::to_string(f.year);
 }
 
-std::expected<void, std::string> DateSettings::set_date_format(std::string_view pattern) {
+std::expected<void, DateError> DateSettings::set_date_format(std::string_view pattern) {
   return dates::set_date_format(date_pattern, pattern);
 }
 
-std::expected<void, std::string> DateSettings::set_date_language(
+std::expected<void, DateError> DateSettings::set_date_language(
     std::optional<std::string_view> code) {
   return dates::set_date_language(date_language, code);
 }
@@ -332,12 +350,12 @@ std::int64_t DateSettings::now_secs() const { return dates::now_secs(clock); }
 
 Day DateSettings::today() const { return dates::today(clock); }
 
-std::expected<std::string, std::string> DateSettings::today_text(
+std::expected<std::string, DateError> DateSettings::today_text(
     std::optional<std::string_view> pattern, std::optional<std::string_view> language) const {
   return dates::today_text(clock, date_pattern, date_language, pattern, language);
 }
 
-std::expected<std::string, std::string> DateSettings::today_text_for_pdf(
+std::expected<std::string, DateError> DateSettings::today_text_for_pdf(
     std::optional<std::string_view> pattern, std::optional<std::string_view> language) const {
   return dates::today_text_for_pdf(clock, date_pattern, date_language, pattern, language);
 }

@@ -886,7 +886,7 @@ TEST(SessionDates, SettingsAndTodayThroughTheSession) {
   ASSERT_TRUE(s.set_date_language(" PL "));
   EXPECT_EQ(s.date_language, std::optional<std::string>("pl"));
   EXPECT_EQ(s.now_secs(), 1777939200);
-  EXPECT_EQ(s.set_date_format("y/m/d").error(), "`y` is not a date code; use yy or yyyy");
+  EXPECT_EQ(s.set_date_format("y/m/d").error().message(), "`y` is not a date code; use yy or yyyy");
   EXPECT_EQ(s.date_pattern, std::optional<std::string>("d mmmm yyyy"));
   EXPECT_FALSE(s.stamp_by_line("Ana").empty());
   s.clock = [] { return std::int64_t{0}; };

@@ -84,10 +84,10 @@ TEST(DateFormat, Checks) {
   for (const auto& c : cases) {
     const auto r = check_date_format(c.pattern);
     if (!c.error) {
-      EXPECT_TRUE(r) << c.pattern << ": " << (r ? "" : r.error());
+      EXPECT_TRUE(r) << c.pattern << ": " << (r ? "" : r.error().message());
     } else {
       ASSERT_FALSE(r) << c.pattern;
-      EXPECT_EQ(r.error(), c.error) << c.pattern;
+      EXPECT_EQ(r.error().message(), c.error) << c.pattern;
     }
   }
   EXPECT_EQ(*check_date_format("  dd.mm.yyyy "), "dd.mm.yyyy");
@@ -157,7 +157,7 @@ TEST(DateSettings, SetFormatAndLanguage) {
   DateSettings s;
   EXPECT_TRUE(s.set_date_format("  dd.mm.yyyy "));
   EXPECT_EQ(s.date_pattern, "dd.mm.yyyy");
-  EXPECT_EQ(s.set_date_format("MM").error(),
+  EXPECT_EQ(s.set_date_format("MM").error().message(),
             "`M` is a time letter (H h M s t); put \\ before it to show it as is");
   EXPECT_EQ(s.date_pattern, "dd.mm.yyyy");  // kept
   EXPECT_TRUE(s.set_date_format("m/d/yyyy"));
@@ -167,7 +167,7 @@ TEST(DateSettings, SetFormatAndLanguage) {
   EXPECT_EQ(s.date_language, "pt-br");
   const auto bad = s.set_date_language("x\"y");
   ASSERT_FALSE(bad);
-  EXPECT_EQ(bad.error(),
+  EXPECT_EQ(bad.error().message(),
             "unknown date language \"x\\\"y\" (use one of en, ja, zh-hans, zh-hant, cs, pt-br, de, "
             "es, fr, ru, kk, "
             "bg, te, hu, uk, it, ar, pl, sl, el, tr, lt)");
@@ -199,13 +199,13 @@ TEST(DateSettings, ClockHook) {
   EXPECT_EQ(*s.today_text(" mmmm yyyy ", std::nullopt), "maj 2026");
   EXPECT_EQ(*s.today_text("dd.mm.yyyy", "EN"), "05.05.2026");
   EXPECT_EQ(*s.today_text("d mmmm", "nope"), "5 May");  // an unknown language is English
-  EXPECT_EQ(s.today_text("", std::nullopt).error(), "the date format is empty");
+  EXPECT_EQ(s.today_text("", std::nullopt).error().message(), "the date format is empty");
   EXPECT_EQ(*s.today_text_for_pdf("d mmmm", std::nullopt), "5 maja");
-  EXPECT_EQ(s.today_text_for_pdf("d mmmm", "ru").error(),
+  EXPECT_EQ(s.today_text_for_pdf("d mmmm", "ru").error().message(),
             "\"5 мая\" can't be written into the PDF yet: Fill & Sign text is Western European "
             "only (мая); pick a "
             "numeric format such as dd.mm.yyyy");
-  EXPECT_EQ(s.today_text_for_pdf("", std::nullopt).error(), "the date format is empty");
+  EXPECT_EQ(s.today_text_for_pdf("", std::nullopt).error().message(), "the date format is empty");
 }
 
 // The same operations over settings held elsewhere (as the session holds them).
@@ -286,8 +286,8 @@ TEST(SessionDates, TodayTextsOverTheSessionsSettings) {
   ASSERT_TRUE(russian.has_value());
   const auto refused = s.today_text_for_pdf(std::nullopt, std::nullopt);
   ASSERT_FALSE(refused.has_value());
-  EXPECT_TRUE(refused.error().starts_with("\"" + *russian + "\" can't be written into the PDF yet"))
-      << refused.error();
+  EXPECT_TRUE(refused.error().message().starts_with("\"" + *russian + "\" can't be written into the PDF yet"))
+      << refused.error().message();
   EXPECT_EQ(s.today_text_for_pdf(std::string_view("dd.mm.yyyy"), std::nullopt).value(),
             "05.05.2026");
   EXPECT_EQ(s.today_text_for_pdf(std::nullopt, std::string_view("en")).value(), "5 May 2026");

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "folium/edit/text_fonts.hpp"
+#include "folium/engine/dates.hpp"
 #include "folium/annot/annot.hpp"
 #include "folium/create/create.hpp"
 #include "folium/fiscal/danfe_pdf.hpp"
@@ -67,8 +68,11 @@ std::set<std::string> words_of(std::string_view templ) {
   bool in_placeholder = false;
   bool named = false;
   const auto flush = [&] {
-    // Short words and the names every language writes alike say nothing about the language.
-    if (word.size() > 3 && word != "pdf" && !named) out.insert(word);
+    // Short words, the names every language writes alike and runs of one letter (the date
+    // codes "yyyy", "mmmm") say nothing about the language.
+    const bool one_letter =
+        !word.empty() && word.find_first_not_of(word.front()) == std::string::npos;
+    if (word.size() > 3 && word != "pdf" && !named && !one_letter) out.insert(word);
     word.clear();
     named = false;
   };
@@ -219,6 +223,15 @@ TEST(ErrorTemplates, ARefusalOfEachLibraryReadsInPortuguese) {
       {"a font whose embedding is restricted",
        folium_feature::template_of(folium_edit::kEditTemplates, folium_edit::EditErrorKind::EmbedRestricted),
        describe(folium_edit::text::embedding_refusal(folium_fonts::embedding::EmbedError::Restricted))},
+      {"a date pattern with a time letter",
+       folium_feature::template_of(folium_engine::dates::kDateTemplates,
+                                   folium_engine::dates::DateErrorKind::TimeLetter),
+       describe(folium_engine::dates::check_date_format("dd/MM/yyyy").error())},
+      {"today's date in letters the PDF's text cannot write",
+       folium_feature::template_of(folium_engine::dates::kDateTemplates,
+                                   folium_engine::dates::DateErrorKind::NotWritable),
+       describe(folium_engine::dates::DateError(folium_engine::dates::DateErrorKind::NotWritable,
+                                                "5 \u043c\u0430\u044f", "\u043c\u0430\u044f"))},
   };
   for (const auto& r : refusals) {
     const auto shown = words_in(r.described);

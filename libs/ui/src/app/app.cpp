@@ -438,7 +438,7 @@ bool FoliumApp::is_preparing() const {
          (pointer.tool == PointerTool::Other && quick_tool.is(canvas::QuickTool::Kind::Field));
 }
 
-std::expected<std::string, std::string> FoliumApp::date_text(
+std::expected<std::string, folium_engine::dates::DateError> FoliumApp::date_text(
     std::optional<std::string_view> pattern) const {
   const std::string lang = session.date_language
                                ? *session.date_language

@@ -210,13 +210,19 @@ Result set_default_zoom(FoliumApp& app, std::string_view value) {
   return {};
 }
 
+// A setting given on the command line or in the settings file is refused in English,
+// as the other options are.
 Result set_date_format(FoliumApp& app, std::string_view value) {
-  return app.session.set_date_format(value);
+  auto set = app.session.set_date_format(value);
+  if (!set) return fail(set.error().message());
+  return {};
 }
 
 Result set_date_language(FoliumApp& app, std::string_view value) {
-  return app.session.set_date_language(value == "auto" ? std::nullopt
-                                                       : std::optional<std::string_view>(value));
+  auto set = app.session.set_date_language(
+      value == "auto" ? std::nullopt : std::optional<std::string_view>(value));
+  if (!set) return fail(set.error().message());
+  return {};
 }
 
 Result set_author(FoliumApp& app, std::string_view value) {

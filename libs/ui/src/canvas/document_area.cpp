@@ -751,8 +751,13 @@ void AreaFrame::fill_surface_input() {
     surface.route.fill_signature = &app.signing->signature;
     surface.route.fill_initials = &app.signing->initials;
     surface.route.fill_text_size = app.prefs.fill_text_size;
-    if (surface.route.tool.fill == fill_sign::FillTool::Date)
-      surface.route.fill_today = app.session.today_text_for_pdf(std::nullopt, std::nullopt);
+    if (surface.route.tool.fill == fill_sign::FillTool::Date) {
+      auto today = app.session.today_text_for_pdf(std::nullopt, std::nullopt);
+      // A refusal in the user's language, as describe says it.
+      surface.route.fill_today =
+          today ? std::expected<std::string, std::string>(std::move(*today))
+                : std::unexpected(folium_feature::say(today.error(), &i18n::t));
+    }
   }
   if (surface.route.tool.is(QuickTool::Kind::CustomStamp) &&
       surface.route.tool.index < custom_stamps_of(app).custom().size())

@@ -12,6 +12,7 @@
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/dialogs/preferences.hpp"
+#include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fields.hpp"
@@ -78,7 +79,8 @@ float date_format_section(Ui& ui, float y, FoliumApp& app, const theme::Tokens& 
         dates::check_date_format(*app.prefs.js_date_pattern))
       app.prefs.js_date_pattern.reset();
     const auto preview = app.date_text(text);
-    const std::string shown = preview ? fmt(t("Today: {date}"), {{"date", *preview}}) : preview.error();
+    const std::string shown =
+        preview ? fmt(t("Today: {date}"), {{"date", *preview}}) : i18n::describe(preview.error());
     Ui preview_ui = row.cell();
     const float w = std::max(40.0f, row.right - row.x);
     const Vec2 pat = row.place(w);

@@ -333,7 +333,7 @@ TEST(PreferencesDates, PatternFieldDraftAndMessages) {
   EXPECT_EQ(p.app->prefs.js_date_pattern, "");
   const auto message = folium_engine::dates::check_date_format("");
   ASSERT_FALSE(message.has_value());
-  EXPECT_TRUE(p.shows(message.error()));
+  EXPECT_TRUE(p.shows(message.error().message()));
   p.blur();
   EXPECT_EQ(p.value(Role::TextField, "Pattern"), "");
   // Spaces around a valid pattern: stored trimmed, shown trimmed once the field is left.

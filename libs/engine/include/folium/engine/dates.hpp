@@ -6,7 +6,9 @@
 //
 // Patterns: runs of d (day), m (month) and y (year) are date codes; a backslash makes
 // the next character literal; H, h, M, s and t are reserved for times and must be
-// escaped to appear. Errors are plain English sentences.
+// escaped to appear. A refused pattern, language or date is a `DateError`: a kind and the
+// values it names, said in English by `message()` and in the user's language by the
+// screens.
 
 #include <array>
 #include <cstdint>
@@ -17,7 +19,59 @@
 #include <string_view>
 #include <vector>
 
+#include "folium/feature/kinds.hpp"
+
 namespace folium_engine::dates {
+
+enum class DateErrorKind : std::uint8_t {
+  Empty,
+  TooLong,
+  TimeLetter,
+  NoDateCode,
+  NotADayCode,
+  NotAMonthCode,
+  NotAYearCode,
+  UnknownLanguage,
+  NotWritable,
+};
+
+inline constexpr folium_feature::Templates<DateErrorKind, 9> kDateTemplates{{
+    {DateErrorKind::Empty, "the date format is empty"},
+    {DateErrorKind::TooLong, "the date format is longer than {max} characters"},
+    {DateErrorKind::TimeLetter,
+     "`{letter}` is a time letter (H h M s t); put \\ before it to show it as is"},
+    {DateErrorKind::NoDateCode, "the date format shows no year (y), month (m) or day (d)"},
+    {DateErrorKind::NotADayCode, "`{code}` is not a date code; use d, dd, ddd or dddd"},
+    {DateErrorKind::NotAMonthCode, "`{code}` is not a date code; use m, mm, mmm or mmmm"},
+    {DateErrorKind::NotAYearCode, "`{code}` is not a date code; use yy or yyyy"},
+    {DateErrorKind::UnknownLanguage, "unknown date language {code} (use one of {codes})"},
+    {DateErrorKind::NotWritable,
+     "\"{date}\" can't be written into the PDF yet: Fill & Sign text is Western European only "
+     "({chars}); pick a numeric format such as dd.mm.yyyy"},
+}};
+static_assert(folium_feature::in_kind_order(kDateTemplates));
+
+// Why a pattern, a language code or today's date was refused. `value` is what the kind
+// names from the user's own text (a letter, a code, the date written); `other` the second
+// value of the kinds that have one (the longest pattern, the known codes, the characters
+// that can't be written).
+class DateError {
+ public:
+  using Kind = DateErrorKind;
+  static constexpr const auto& templates = kDateTemplates;
+
+  explicit DateError(Kind kind, std::string value = {}, std::string other = {})
+      : kind_(kind), value_(std::move(value)), other_(std::move(other)) {}
+  Kind kind() const { return kind_; }
+  folium_feature::Args args(folium_feature::Translate translate) const;
+  std::string message() const { return folium_feature::say(*this); }
+  friend bool operator==(const DateError&, const DateError&) = default;
+
+ private:
+  Kind kind_;
+  std::string value_;
+  std::string other_;
+};
 
 // The calendar names of one language.
 struct DateLanguage {
@@ -54,8 +108,8 @@ struct Run {
 std::vector<Run> runs(std::string_view pattern);
 
 // The pattern without surrounding white space when it is a valid date format (a view
-// into `pattern`), else the sentence saying what is wrong. At most 64 characters.
-std::expected<std::string_view, std::string> check_date_format(std::string_view pattern);
+// into `pattern`), else what is wrong with it. At most 64 characters.
+std::expected<std::string_view, DateError> check_date_format(std::string_view pattern);
 
 // `day` written with `pattern` in `language`. Never fails: impossible dates fall back
 // to numbers.
@@ -78,11 +132,11 @@ using Clock = std::function<std::int64_t()>;
 
 // Validates `pattern` and stores it in `stored` ("m/d/yyyy" as absent); on error
 // `stored` stays as it was.
-std::expected<void, std::string> set_date_format(std::optional<std::string>& stored,
+std::expected<void, DateError> set_date_format(std::optional<std::string>& stored,
                                                  std::string_view pattern);
 // Stores the language with that code (trimmed, ASCII case ignored) as the table writes
 // it, or absent for no code; an unknown code leaves `stored` as it was.
-std::expected<void, std::string> set_date_language(std::optional<std::string>& stored,
+std::expected<void, DateError> set_date_language(std::optional<std::string>& stored,
                                                    std::optional<std::string_view> code);
 // The current time in seconds since 1970 (UTC): the hook's value, else the system
 // clock's, 0 before 1970.
@@ -92,12 +146,12 @@ std::int64_t now_secs(const Clock& clock);
 Day today(const Clock& clock);
 // Today written with `pattern` (validated) or else the session's, in `language` or else
 // the session's.
-std::expected<std::string, std::string> today_text(
+std::expected<std::string, DateError> today_text(
     const Clock& clock, const std::optional<std::string>& session_pattern,
     const std::optional<std::string>& session_language, std::optional<std::string_view> pattern,
     std::optional<std::string_view> language);
 // `today_text`, refused when the text holds characters WinAnsi cannot write.
-std::expected<std::string, std::string> today_text_for_pdf(
+std::expected<std::string, DateError> today_text_for_pdf(
     const Clock& clock, const std::optional<std::string>& session_pattern,
     const std::optional<std::string>& session_language, std::optional<std::string_view> pattern,
     std::optional<std::string_view> language);
@@ -113,10 +167,10 @@ struct DateSettings {
 
   // Validates and stores a pattern; "m/d/yyyy" is stored as absent. On error the
   // previous pattern stays.
-  std::expected<void, std::string> set_date_format(std::string_view pattern);
+  std::expected<void, DateError> set_date_format(std::string_view pattern);
   // Stores the language with that code (trimmed, ASCII case ignored) as the table
   // writes it, or absent (English) for no code. An unknown code keeps the previous one.
-  std::expected<void, std::string> set_date_language(std::optional<std::string_view> code);
+  std::expected<void, DateError> set_date_language(std::optional<std::string_view> code);
   // The current time in seconds since 1970 (UTC), 0 before 1970.
   std::int64_t now_secs() const;
   // Today's local date (the hook's value is taken as local time); 1970-01-01 when the
@@ -124,10 +178,10 @@ struct DateSettings {
   Day today() const;
   // Today written with the given pattern (validated) or the session's, in the given
   // language or the session's.
-  std::expected<std::string, std::string> today_text(
+  std::expected<std::string, DateError> today_text(
       std::optional<std::string_view> pattern, std::optional<std::string_view> language) const;
   // `today_text`, refused when the text holds characters WinAnsi cannot write.
-  std::expected<std::string, std::string> today_text_for_pdf(
+  std::expected<std::string, DateError> today_text_for_pdf(
       std::optional<std::string_view> pattern, std::optional<std::string_view> language) const;
   // "By {name} at {h}:{mm} {am/pm}, {Mon} {dd}, {yyyy}" in local time, always English;
   // without "By {name} " when the trimmed name is empty.

@@ -309,12 +309,12 @@ class Session {
   dates::Day today() const;
   std::int64_t now_secs() const;
   // Validates and keeps a pattern ("m/d/yyyy" is kept as absent); on error it stays.
-  std::expected<void, std::string> set_date_format(std::string_view pattern);
+  std::expected<void, dates::DateError> set_date_format(std::string_view pattern);
   // Keeps the language with that code (trimmed, case ignored), or English for none.
-  std::expected<void, std::string> set_date_language(std::optional<std::string_view> code);
-  std::expected<std::string, std::string> today_text(
+  std::expected<void, dates::DateError> set_date_language(std::optional<std::string_view> code);
+  std::expected<std::string, dates::DateError> today_text(
       std::optional<std::string_view> pattern, std::optional<std::string_view> language) const;
-  std::expected<std::string, std::string> today_text_for_pdf(
+  std::expected<std::string, dates::DateError> today_text_for_pdf(
       std::optional<std::string_view> pattern, std::optional<std::string_view> language) const;
   std::string stamp_by_line(std::string_view name) const;
 

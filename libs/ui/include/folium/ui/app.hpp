@@ -35,6 +35,10 @@
 #include "folium/ui/i18n/text.hpp"
 #include "folium/ui/i18n/translate.hpp"
 
+namespace folium_engine::dates {
+class DateError;
+}  // namespace folium_engine::dates
+
 namespace folium_ui {
 
 // The families' records for each tab (app/app.cpp): the whole list, and the record of
@@ -188,7 +192,8 @@ class FoliumApp {
   void reveal_tools();
   void choose_right_panel(std::optional<RightPanel> panel);
   bool is_preparing() const;
-  std::expected<std::string, std::string> date_text(std::optional<std::string_view> pattern) const;
+  std::expected<std::string, folium_engine::dates::DateError> date_text(
+      std::optional<std::string_view> pattern) const;
   bool may_copy(folium_engine::DocId id);
   void set_theme_preference(Theme preference);
   // Records a closed tab's path; the ten most recent are kept.

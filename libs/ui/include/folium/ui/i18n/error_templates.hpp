@@ -11,6 +11,7 @@
 #include "folium/cos/error_text.hpp"
 #include "folium/create/create.hpp"
 #include "folium/edit/error.hpp"
+#include "folium/engine/dates.hpp"
 #include "folium/engine/edit_error.hpp"
 #include "folium/feature/error.hpp"
 #include "folium/fiscal/danfe_pdf.hpp"
@@ -70,6 +71,7 @@ inline std::vector<ErrorTable> error_tables() {
       error_table("creating PDFs", folium_create::kCreateTemplates),
       error_table("fiscal documents", folium_fiscal::danfe_pdf::kFiscalTemplates),
       error_table("fiscal XML", folium_fiscal::kXmlTemplates),
+      error_table("dates", folium_engine::dates::kDateTemplates),
       spooler_table(),
   };
 }
