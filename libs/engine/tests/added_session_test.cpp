@@ -108,6 +108,9 @@ TEST(AddedSession, ItemsAreAddedChangedReplacedAndDeletedAsUndoSteps) {
 
 TEST(AddedSession, RefusalsArriveWholeAndChangeNothing) {
   Session s;
+  // Saves carry the time they were made: one clock reading for all, so that the bytes
+  // compared differ only by what the edits did.
+  s.clock = [] { return std::int64_t{1767225600}; };
   const DocId id = open_ok(s, page_600_by_800());
   ASSERT_TRUE(s.apply(id, Edit::AddText{0, hello()}));
   const std::string before = text_of(*s.save_bytes(id));
