@@ -160,7 +160,11 @@ std::optional<EditError> edit_sample(EditErrorKind kind) {
     case K::EmbedInvalidAdvance:
     case K::EmbedInvalidFamilyName:
     case K::EmbedNoBounds:
-    case K::EmbedCidUnmapped: return EditError::refused(kind);
+    case K::EmbedCidUnmapped:
+    case K::NothingToRemove:
+    case K::ItemNotAnImage:
+    case K::NoLinksToRemove:
+    case K::NoWebAddresses: return EditError::refused(kind);
     case K::ThaiCannotShow:
     case K::ArabicCannotShow:
     case K::ArabicTooComplex: return EditError::refused(kind, {{"text", "ข"}});

@@ -53,13 +53,14 @@ std::expected<void, EditError> Session::unlock(DocId id, const std::string& pass
   return {};
 }
 
-std::expected<DocId, std::string> Session::open_revision(DocId id, std::size_t revision) {
+std::expected<DocId, EditError> Session::open_revision(DocId id, std::size_t revision) {
   const Document* doc = get(id);
-  if (!doc) return std::unexpected(std::string("no such document"));
+  if (!doc) return std::unexpected(errors::no_such_document());
   const std::vector<std::uint64_t> ends =
       doc->editor ? doc->editor->store.revision_ends() : std::vector<std::uint64_t>{};
   if (revision == 0 || revision > ends.size())
-    return std::unexpected("the document has " + std::to_string(ends.size()) + " revision(s)");
+    return std::unexpected(EditError::Message{Reason::of(
+        ReasonKind::NoSuchRevision, {{"count", folium_feature::number(ends.size())}})});
   const auto& current = *doc->bytes;
   const std::size_t end = std::min<std::uint64_t>(ends[revision - 1], current.size());
   Buffer bytes = folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(
@@ -67,7 +68,7 @@ std::expected<DocId, std::string> Session::open_revision(DocId id, std::size_t r
   std::string name = revision_name(doc->name, revision);
   std::optional<std::string> password = doc->password;
   auto opened = open(std::move(name), std::nullopt, std::move(bytes), std::move(password));
-  if (!opened) return std::unexpected(opened.error().message());
+  if (!opened) return std::unexpected(EditError::Message{Reason::open(opened.error())});
   return *opened;
 }
 

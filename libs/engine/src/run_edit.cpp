@@ -66,6 +66,11 @@ EditError wrap(ErrorFamily family, std::string text) {
 EditError editing(std::string text) {
   return EditError::Editing{folium_edit::EditError::refused(std::move(text))};
 }
+// A refusal of the editing library's own kind, with the values its template names.
+EditError refused(folium_edit::EditErrorKind kind,
+                  std::initializer_list<std::pair<std::string_view, std::string_view>> named = {}) {
+  return EditError::Editing{folium_edit::EditError::refused(kind, named)};
+}
 EditError annot(std::string text) {
   return EditError::Annot{folium_annot::AnnotError::invalid(std::move(text))};
 }
@@ -180,8 +185,9 @@ std::expected<void, EditError> edit_image(Store& store, const Edit::EditImage& e
   auto images = features.edits.page_images(store, e.page);
   if (!images) return std::unexpected(editing(images.error()));
   if (e.image >= images->size() || !(*images)[e.image].image)
-    return std::unexpected(editing("page " + std::to_string(e.page + 1) + " has no image " +
-                                   std::to_string(e.image + 1)));
+    return std::unexpected(refused(folium_edit::EditErrorKind::NoImage,
+                                   {{"page", folium_feature::number(e.page + 1)},
+                                    {"image", folium_feature::number(e.image + 1)}}));
   const PageImage& image = (*images)[e.image];
   // Moves scale the whole placed box; turns and mirrors go about the visible part's centre.
   const Rect& turned = image.visible ? image.bbox : image.placed_box();
@@ -195,9 +201,7 @@ std::expected<void, EditError> edit_image(Store& store, const Edit::EditImage& e
   } else if (const auto* replace = std::get_if<ImageEdit::Replace>(&e.change.value)) {
     // Refused before the picture is embedded, so that nothing is added for nothing.
     if (image.in_form)
-      return std::unexpected(editing(
-          "grouped Form artwork can be moved, resized, rotated, flipped or deleted; replacing it "
-          "with a bitmap is not supported"));
+      return std::unexpected(refused(folium_edit::EditErrorKind::FormArtworkReplace));
     auto picture = embed_image(store, replace->name, replace->bytes, features);
     if (!picture) return std::unexpected(EditError::Create{picture.error()});
     change.value = ImageChange::Replace{*picture};
@@ -221,7 +225,7 @@ std::expected<void, EditError> add_image(Store& store, const Edit::AddImage& e,
     const auto page_list = folium_model::page_list(store);
     const auto& pages = *page_list;
     if (e.page >= pages.size())
-      return std::unexpected(editing("page " + std::to_string(e.page + 1) + " does not exist"));
+      return std::unexpected(EditError::Editing{folium_edit::EditError::no_page(e.page)});
     page_size = pages[e.page].display_size(store);
   }
   auto picture = embed_image(store, e.name, e.picture, features);
@@ -259,7 +263,7 @@ std::expected<void, EditError> remove_marks(Store& store, const Edit::RemoveMark
   for (std::size_t i = 0; i < count; ++i) pages.push_back(i);
   auto removed = features.edits.remove_marks(store, std::to_underlying(e.kind), pages);
   if (!removed) return std::unexpected(editing(removed.error()));
-  if (*removed == 0) return std::unexpected(editing("there is nothing to remove"));
+  if (*removed == 0) return std::unexpected(refused(folium_edit::EditErrorKind::NothingToRemove));
   return {};
 }
 
@@ -268,7 +272,7 @@ std::expected<void, EditError> replace_added_image(Store& store, const Edit::Rep
   bool found = false;
   for (const auto& item : features.edits.list_added(store))
     found = found || (item.page == e.item.page && item.number == e.item.number && item.picture);
-  if (!found) return std::unexpected(editing("that item is not an image"));
+  if (!found) return std::unexpected(refused(folium_edit::EditErrorKind::ItemNotAnImage));
   auto picture = embed_image(store, e.name, e.picture, features);
   if (!picture) return std::unexpected(EditError::Create{picture.error()});
   auto done = features.edits.update_picture(store, e.item, *picture);
@@ -277,9 +281,9 @@ std::expected<void, EditError> replace_added_image(Store& store, const Edit::Rep
 }
 
 std::expected<void, EditError> counted(std::expected<std::size_t, std::string> count,
-                                       const char* none) {
+                                       folium_edit::EditErrorKind none) {
   if (!count) return std::unexpected(annot(count.error()));
-  if (*count == 0) return std::unexpected(editing(none));
+  if (*count == 0) return std::unexpected(refused(none));
   return {};
 }
 
@@ -557,10 +561,11 @@ Result run(Store& s, const Edit&, const Edit::ReplaceAddedImage& e, EditCtx&, co
   return replace_added_image(s, e, f);
 }
 Result run(Store& s, const Edit&, const Edit::RemoveAllLinks& e, EditCtx&, const Features& f) {
-  return counted(f.edits.remove_all_links(s, e.pages), "there are no links to remove");
+  return counted(f.edits.remove_all_links(s, e.pages), folium_edit::EditErrorKind::NoLinksToRemove);
 }
 Result run(Store& s, const Edit&, const Edit::CreateLinks& e, EditCtx&, const Features& f) {
-  return counted(f.edits.add_many_links(s, e.links, e.border), "no web addresses were found");
+  return counted(f.edits.add_many_links(s, e.links, e.border),
+                 folium_edit::EditErrorKind::NoWebAddresses);
 }
 Result run(Store& s, const Edit&, const Edit::Batch& e, EditCtx& c, const Features& f) {
   for (const Edit& inner : e.edits)

@@ -211,6 +211,7 @@ std::optional<Reason> reason_sample(ReasonKind kind) {
     case K::AsciiPasswordsOnly:
     case K::PasswordIgnored:
     case K::PasswordsSameToReaders: return Reason::of(kind);
+    case K::NoSuchRevision: return Reason::of(kind, {{"count", "2"}});
   }
   return std::nullopt;
 }

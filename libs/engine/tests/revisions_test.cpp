@@ -85,8 +85,8 @@ TEST(OpenRevision, OpensTheFileUpToARevisionEnd) {
   ASSERT_EQ(revisions(file), 2);
   const DocId id = open_ok(s, file, "a.pdf.pdf");
   for (std::size_t bad : {0u, 3u})
-    EXPECT_EQ(s.open_revision(id, bad).error(), "the document has 2 revision(s)");
-  EXPECT_EQ(s.open_revision(DocId(77), 1).error(), "no such document");
+    EXPECT_EQ(s.open_revision(id, bad).error().message(), "the document has 2 revision(s)");
+  EXPECT_EQ(s.open_revision(DocId(77), 1).error().message(), "no such document");
 
   auto second = s.open_revision(id, 2);
   ASSERT_TRUE(second.has_value()) << second.error();
@@ -202,7 +202,7 @@ TEST(Revert, DocumentsWithoutAnEditorGiveTheReason) {
     EXPECT_EQ(result.error(), EditError::cannot_edit("the cross-reference table is damaged"));
   }
   // Without the object layer's record there are no revisions to open.
-  EXPECT_EQ(s.open_revision(id, 1).error(), "the document has 0 revision(s)");
+  EXPECT_EQ(s.open_revision(id, 1).error().message(), "the document has 0 revision(s)");
 }
 
 }  // namespace

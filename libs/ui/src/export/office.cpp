@@ -50,7 +50,8 @@ void export_office_dialog(FoliumApp& app, std::uint8_t format) {
   const std::string_view extension = office_extension(format);
   auto built = doc->export_office(format);
   if (!built) {
-    app.notify_error(folium_engine::EditError::failed(folium_engine::Reason::passed(std::move(built.error()))));
+    app.notify_error(
+        folium_engine::EditError::failed(folium_engine::Reason::passed(std::move(built.error()))));
     return;
   }
   auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(*built));

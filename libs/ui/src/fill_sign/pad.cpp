@@ -358,7 +358,8 @@ void take(FoliumApp& app, std::uint32_t page, PageInputResult result) {
   } else if (std::holds_alternative<NeedInitials>(result)) {
     open_pad(app, true, false);
   } else if (auto* message = std::get_if<Message>(&result)) {
-    app.notify_error(folium_engine::EditError::failed(folium_engine::Reason::passed(std::move(message->text))));
+    app.notify_error(
+        folium_engine::EditError::failed(folium_engine::Reason::passed(std::move(message->text))));
   }
 }
 

@@ -33,11 +33,6 @@ std::string number(std::size_t n) { return std::to_string(n); }
 // have kinds of their own; and the file name before a printing error.
 [[maybe_unused]] constexpr std::array kPassedSentences{
     en("this change is not built yet"),
-    en("grouped Form artwork cannot be replaced with a bitmap"),
-    en("there is nothing to remove"),
-    en("that item is not an image"),
-    en("there are no links to remove"),
-    en("no web addresses were found"),
     en("{name}: {reason}"),
 };
 

@@ -147,7 +147,8 @@ void export_csv(FoliumApp& app) {
   }
   auto listing = doc->measurements(app.session.queries);
   if (!listing) {
-    app.notify_error(folium_engine::EditError::failed(folium_engine::Reason::passed(std::move(listing.error()))));
+    app.notify_error(folium_engine::EditError::failed(
+        folium_engine::Reason::passed(std::move(listing.error()))));
     return;
   }
   auto text = std::make_shared<const std::string>(folium_measure::csv(listing->measurements));

@@ -51,9 +51,10 @@ void TextRecognition::start() {
   if (document == nullptr) return;
   if (!document->editor) {
     // The reason the document is open for viewing only says it all.
-    app.notify_error(document->edit_error ? folium_engine::EditError::failed(
-                                                folium_engine::Reason::diagnostic(*document->edit_error))
-                                          : folium_engine::EditError::cannot_edit(""));
+    app.notify_error(document->edit_error
+                         ? folium_engine::EditError::failed(
+                               folium_engine::Reason::diagnostic(*document->edit_error))
+                         : folium_engine::EditError::cannot_edit(""));
     return;
   }
   ocr_ui::clamp_range(choices, document->info.pages.size());

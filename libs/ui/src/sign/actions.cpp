@@ -110,7 +110,7 @@ void open_revision(FoliumApp& app, std::uint32_t n) {
   auto opened = app.session.open_revision(app.tabs[*tab]->view.doc, n);
   if (!opened) {
     app.notify("Couldn't open revision {n}: {e}",
-               {{"n", std::to_string(n)}, {"e", opened.error()}});
+               {{"n", std::to_string(n)}, {"e", i18n::describe(opened.error())}});
     return;
   }
   open_as_tab(app, *opened);

@@ -193,6 +193,8 @@ std::vector<Case> cases() {
       of("measure invalid", EditError(Err::Measure{folium_measure::MeasureError::invalid(kHeld)})),
       of("measure annot", EditError(Err::Measure{folium_measure::MeasureError::annot_error(AnnotError::locked())})),
       of("message", EditError(Err::Message{Reason::of(ReasonKind::NotProtected)})),
+      of("message of a revision",
+         EditError(Err::Message{Reason::of(ReasonKind::NoSuchRevision, {{"count", "2"}})})),
       of("message of a password",
          EditError(Err::Message{Reason::of(ReasonKind::AsciiPasswordsOnly)})),
       of("wrong password", EditError(Err::WrongPassword{})),

@@ -182,10 +182,15 @@ enum class EditErrorKind : std::uint8_t {
   EmbedInvalidFamilyName,
   EmbedNoBounds,
   EmbedCidUnmapped,
+  // Changes that found nothing to change.
+  NothingToRemove,
+  ItemNotAnImage,
+  NoLinksToRemove,
+  NoWebAddresses,
 };
 
 // A passed-on sentence and a wrapped error are said by their own words.
-inline constexpr folium_feature::Templates<EditErrorKind, 150> kEditTemplates{{
+inline constexpr folium_feature::Templates<EditErrorKind, 154> kEditTemplates{{
     {EditErrorKind::NotBuilt, "{what} is not built yet"},
     {EditErrorKind::Refused, "{text}"},
     {EditErrorKind::Cos, "{error}"},
@@ -365,6 +370,10 @@ inline constexpr folium_feature::Templates<EditErrorKind, 150> kEditTemplates{{
     {EditErrorKind::EmbedInvalidFamilyName, "the font family name is invalid"},
     {EditErrorKind::EmbedNoBounds, "font has no outline bounds"},
     {EditErrorKind::EmbedCidUnmapped, "the CID-keyed font has no character set entry for a glyph"},
+    {EditErrorKind::NothingToRemove, "there is nothing to remove"},
+    {EditErrorKind::ItemNotAnImage, "that item is not an image"},
+    {EditErrorKind::NoLinksToRemove, "there are no links to remove"},
+    {EditErrorKind::NoWebAddresses, "no web addresses were found"},
 }};
 static_assert(folium_feature::in_kind_order(kEditTemplates));
 

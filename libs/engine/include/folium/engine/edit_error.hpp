@@ -79,9 +79,11 @@ enum class ReasonKind : std::uint8_t {
   AsciiPasswordsOnly,
   PasswordIgnored,
   PasswordsSameToReaders,
+  // A revision the document does not have.
+  NoSuchRevision,
 };
 
-inline constexpr folium_feature::Templates<ReasonKind, 31> kReasonTemplates{{
+inline constexpr folium_feature::Templates<ReasonKind, 32> kReasonTemplates{{
     {ReasonKind::Diagnostic, "{detail}"},
     {ReasonKind::Cos, "{error}"},
     {ReasonKind::Passed, "{text}"},
@@ -125,6 +127,7 @@ inline constexpr folium_feature::Templates<ReasonKind, 31> kReasonTemplates{{
     {ReasonKind::PasswordsSameToReaders,
      "the open password and the permissions password must be different (PDF readers treat these "
      "two as the same password)"},
+    {ReasonKind::NoSuchRevision, "the document has {count} revision(s)"},
 }};
 static_assert(folium_feature::in_kind_order(kReasonTemplates));
 

@@ -359,7 +359,7 @@ class Session {
   // permissions password.
   std::expected<void, EditError> unlock(DocId id, const std::string& password);
   // Opens revision `revision` (from 1) of a document as a new document.
-  std::expected<DocId, std::string> open_revision(DocId id, std::size_t revision);
+  std::expected<DocId, EditError> open_revision(DocId id, std::size_t revision);
   // Replaces a document by the new bytes of its file, under the same identifier.
   std::expected<void, folium_render::OpenError> reload(DocId id, Buffer bytes);
   // Drops every change since the document was opened or last saved.
