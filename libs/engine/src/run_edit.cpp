@@ -34,35 +34,6 @@ EditError outline(std::string text) {
       folium_organize::OrganizeError::invalid(std::move(text)))};
 }
 
-EditError wrap(ErrorFamily family, std::string text) {
-  switch (family) {
-    case ErrorFamily::Organize:
-      return organize(std::move(text));
-    case ErrorFamily::Outline:
-      return outline(std::move(text));
-    case ErrorFamily::Measure:
-      return EditError::Measure{folium_measure::MeasureError::invalid(std::move(text))};
-    case ErrorFamily::Annot:
-      return EditError::Annot{folium_annot::AnnotError::invalid(std::move(text))};
-    case ErrorFamily::Form:
-      return EditError::Form{folium_forms::FormError::sentence(std::move(text))};
-    case ErrorFamily::Accessibility:
-      return EditError::Accessibility{folium_a11y::A11yError::refused(std::move(text))};
-    case ErrorFamily::Failed:
-      return EditError::failed(Reason::passed(std::move(text)));
-    case ErrorFamily::Editing:
-      return EditError::Editing{folium_edit::EditError::refused(std::move(text))};
-    case ErrorFamily::Redact:
-      return EditError::Redact{folium_redact::RedactError::refused(std::move(text))};
-    case ErrorFamily::Data:
-      // A data import refused before the form-data library saw the file: only a sentence.
-      return EditError::Message{Reason::passed(std::move(text))};
-    case ErrorFamily::Message:
-      return EditError::Message{Reason::passed(std::move(text))};
-  }
-  return EditError::failed(Reason::passed(std::move(text)));
-}
-
 EditError editing(std::string text) {
   return EditError::Editing{folium_edit::EditError::refused(std::move(text))};
 }
@@ -75,16 +46,10 @@ EditError annot(std::string text) {
   return EditError::Annot{folium_annot::AnnotError::invalid(std::move(text))};
 }
 // An edit type goes to its family's source, which calls its library directly; the types
-// the session does part of the work for have overloads below that take the entries. A slot
-// of `ops` is empty unless a screen test has put a stand-in there.
+// the session does part of the work for have overloads below that take the entries.
 template <class T>
-std::expected<void, EditError> run(Store& store, const Edit& edit, const T& e, EditCtx& ctx,
-                                   const Features& features) {
-  if (const EditOp& stand_in = features.edits.op<T>()) {
-    std::optional<folium_annot::Meta> meta;
-    if constexpr (T::traits.stamps) meta = ctx.meta();
-    return stand_in(store, edit, ctx, meta);
-  }
+std::expected<void, EditError> run(Store& store, const Edit&, const T& e, EditCtx& ctx,
+                                   const Features&) {
   return run(store, e, ctx);
 }
 
@@ -574,14 +539,6 @@ Result run(Store& s, const Edit&, const Edit::Batch& e, EditCtx& c, const Featur
 }
 
 }  // namespace
-
-EditError family_error(ErrorFamily family, std::string text) {
-  return wrap(family, std::move(text));
-}
-
-EditError family_error(const Edit& edit, std::string text) {
-  return wrap(traits_of(edit).errors, std::move(text));
-}
 
 std::expected<void, EditError> run_edit(Store& store, const Edit& edit, EditCtx& ctx,
                                         const Features& features) {

@@ -17,13 +17,13 @@ namespace edit_traits_test {
 
 using namespace folium_engine;
 using E = Edit;
-using Kind = EditError::Kind;
+using Kind = ErrorFamily;
 
 struct Row {
   const char* name;
   Edit edit;
   Scope scope;
-  Kind errors;        // what a bare sentence from its operation becomes
+  Kind errors;        // the library whose error a refusal of its type holds
   const char* needs;  // the change a protected document must allow
   bool stamps = false;
   bool scripts = false;
@@ -70,7 +70,7 @@ std::vector<Row> rows() {
       {"run script", E::RunScript{}, Scope::Fields, Kind::Form, fill, false, true},
       {"form script", E::RunFormScript{}, Scope::Full, Kind::Failed, fill},
       {"tab order", E::MoveInTabOrder{}, Scope::Full, Kind::Form, modify},
-      {"data", E::ImportData{}, Scope::Full, Kind::Message, modify, false, true},
+      {"data", E::ImportData{}, Scope::Full, Kind::Data, modify, false, true},
       {"clear form", E::ResetForm{}, Scope::Fields, Kind::Form, fill, false, true},
       {"alt text", E::SetAltText{}, Scope::Full, Kind::Accessibility, modify},
       {"pdf/a", E::ConvertPdfA{}, Scope::Full, Kind::Failed, modify},
@@ -100,8 +100,7 @@ TEST(EditTraits, EachKindOfEditIsRoutedByItsType) {
   for (const Row& row : rows()) {
     const EditTraits traits = traits_of(row.edit);
     EXPECT_EQ(scope_of(row.edit), row.scope) << row.name;
-    EXPECT_EQ(family_error(row.edit, "refused").kind(), row.errors) << row.name;
-    EXPECT_EQ(family_error(row.edit, "refused").message(), "refused") << row.name;
+    EXPECT_EQ(traits.errors, row.errors) << row.name;
     EXPECT_EQ(traits.stamps, row.stamps) << row.name;
     EXPECT_EQ(uses_scripts(row.edit), row.scripts) << row.name;
     EXPECT_EQ(traits.rescan, row.rescan) << row.name;

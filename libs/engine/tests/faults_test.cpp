@@ -1,9 +1,13 @@
 // The faults a test puts in place of what the session cannot provoke itself: a store that
-// does not open. Each gives the session's typed error and leaves the document as it was.
+// does not open, and a clock that reads a time before the signer's certificate begins.
+// Each gives the session's typed error and leaves the document as it was.
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "folium/sign/keys.hpp"
+#include "folium/sign/x509.hpp"
 
 #include "helpers.hpp"
 
@@ -48,6 +52,43 @@ TEST(Faults, AStoreThatFailsToOpenRefusesThePagesItWouldGive) {
         << applied.error().message();
     expect_unchanged(s, id, before);
   }
+}
+
+// The session signs through the signing library, dated by its clock: a day before the
+// certificate's first, the library refuses, quoting the certificate's days.
+TEST(Faults, ASigningClockBeforeTheCertificateRefusesTheSignature) {
+  namespace sign = folium_sign;
+  constexpr std::int64_t START = 1767571200;  // 2026-01-05 00:00:00 UTC
+  auto key = sign::keys::PrivateKey::generate_p256();
+  ASSERT_TRUE(key.has_value());
+  auto cert = sign::x509::Certificate::self_signed(sign::x509::Name::build("Early", "", "", "", ""),
+                                                   *key, sign::der::Time::from_unix(START), 5,
+                                                   std::vector<std::uint8_t>{1});
+  ASSERT_TRUE(cert.has_value()) << cert.error().message();
+  const sign::pkcs12::DigitalId signer{*key, *cert, {}, {}};
+  Session s;
+  s.features.processors = [] { return 2u; };
+  const DocId id = open_ok(s, simple_pdf());
+  const std::string before = text_of(s.get(id)->bytes);
+  const struct {
+    std::int64_t now;
+    bool refused;
+  } cases[] = {{START - 86400, true}, {START, false}, {START + 86400, false}};
+  for (const auto& c : cases) {
+    s.clock = [now = c.now] { return now; };
+    auto signed_bytes = s.sign(id, signer, {});
+    if (!c.refused) {
+      EXPECT_TRUE(signed_bytes) << c.now << ": " << signed_bytes.error().message();
+      continue;
+    }
+    ASSERT_FALSE(signed_bytes) << c.now;
+    const auto* refusal = signed_bytes.error().get_if<EditError::Sign>();
+    ASSERT_TRUE(refusal) << signed_bytes.error().message();
+    EXPECT_EQ(refusal->error.kind, sign::SignError::Kind::CertificateNotValid);
+    EXPECT_EQ(signed_bytes.error().message(),
+              "the certificate is valid from 2026-01-05 to 2031-01-05, not on the signing date");
+  }
+  expect_unchanged(s, id, before);
 }
 
 }  // namespace faults_test

@@ -2,9 +2,23 @@
 
 #include "folium/sign/error.hpp"
 
+#include <cstdio>
+
 #include "folium/cos/utf8.hpp"
+#include "folium/sign/der.hpp"
 
 namespace folium_sign {
+namespace {
+
+// The day of a time in seconds since 1970 (kept in an unsigned value), as YYYY-MM-DD.
+std::string day(std::uint64_t seconds) {
+  const der::Time t = der::Time::from_unix(static_cast<std::int64_t>(seconds));
+  char text[32];
+  std::snprintf(text, sizeof text, "%04u-%02u-%02u", t.year, t.month, t.day);
+  return text;
+}
+
+}  // namespace
 
 folium_feature::Args args(const SignError& error, folium_feature::Translate translate) {
   using K = SignError::Kind;
@@ -48,6 +62,8 @@ folium_feature::Args args(const SignError& error, folium_feature::Translate tran
       return {{"field", field()}};
     case K::PageTree:
       return {{"error", folium_feature::data(error.text)}};
+    case K::CertificateNotValid:
+      return {{"start", day(error.n)}, {"end", day(error.m)}};
     case K::WrongPassword:
     case K::LibcryptoMissing:
     case K::LegacyProviderMissing:

@@ -978,6 +978,13 @@ std::expected<std::vector<std::uint8_t>, SignError> sign_inner(const Document& s
                                                                const TimestampTransport* timestamps) {
   if (store.security_changed)
     return std::unexpected(SignError::of(SignError::Kind::SecurityUnsaved));
+  // A signature dated outside its certificate's validity would be judged invalid by every
+  // reader: it is refused before anything is written.
+  if (const auto at = der::Time::from_pdf(options.date); at && !id.certificate.valid_at(*at))
+    return std::unexpected(SignError::of(
+        SignError::Kind::CertificateNotValid, {},
+        static_cast<std::uint64_t>(id.certificate.not_before.unix_seconds()),
+        static_cast<std::uint64_t>(id.certificate.not_after.unix_seconds())));
   if (auto refusal = refused_by_permissions(store, options)) return std::unexpected(*refusal);
   Signing signing{store.clone(), id, options, timestamps};
   if (auto done = signing.find_root(); !done) return std::unexpected(done.error());

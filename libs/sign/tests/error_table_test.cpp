@@ -37,6 +37,7 @@ std::optional<SignError> sign_sample(SignErrorKind kind) {
     case K::FieldSigned:
     case K::FieldNotSignature: return SignError::of(kind, "Signature1");
     case K::PageTree: return SignError::of(kind, "the document has no page tree");
+    case K::CertificateNotValid: return SignError::of(kind, {}, 1767571200, 1925337600);
     case K::LibcryptoMissing:
     case K::LegacyProviderMissing:
     case K::KeyInStore:
@@ -74,6 +75,8 @@ TEST(SignErrorTable, EveryKindHasATemplateItsValuesFill) {
   EXPECT_EQ(SignError::of(SignErrorKind::LibcryptoLacks, "SHA-256 digest").message(),
             "libcrypto has no SHA-256 digest");
   EXPECT_EQ(SignError(folium_cos::CosError::missing_object(7)).message(), "object 7 is missing");
+  EXPECT_EQ(SignError::of(SignErrorKind::CertificateNotValid, {}, 1767571200, 1925337600).message(),
+            "the certificate is valid from 2026-01-05 to 2031-01-05, not on the signing date");
 }
 
 TEST(SignErrorTable, AFieldNameAndADiagnosticAreShownAsDataAndBounded) {

@@ -163,6 +163,36 @@ TEST(Signing, FailuresReturnNoBytes) {
             "this document was opened read-only with a decode limit and cannot be saved");
 }
 
+// A signature is dated within its certificate's days, the first and last second included;
+// outside them nothing is signed.
+TEST(Signing, TheDateMustFallWithinTheCertificate) {
+  auto id = make_id(KeyKind::P256);  // valid from 2023-11-14 22:13:20 for five years
+  ASSERT_TRUE(id);
+  const struct {
+    const char* date;
+    bool signs;
+  } cases[] = {
+      {"D:20231114221319Z", false}, {"D:20231114221320Z", true}, {"D:20281114221320Z", true},
+      {"D:20281114221321Z", false}, {"D:20281115001320+02'00'", true}, {"", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.date);
+    const Document doc = open_text(folium_testing::blank_pdf());
+    pdf::SignOptions o;
+    o.date = c.date;
+    auto r = pdf::sign_inner(doc, *id, o, nullptr);
+    EXPECT_TRUE(doc.modified_objects().empty());
+    if (c.signs) {
+      EXPECT_TRUE(r) << r.error().message();
+      continue;
+    }
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().kind, SignError::Kind::CertificateNotValid);
+    EXPECT_EQ(r.error().message(),
+              "the certificate is valid from 2023-11-14 to 2028-11-14, not on the signing date");
+  }
+}
+
 TEST(Signing, PlaceholdersFoundAgain) {
   const std::string zeros = "<" + std::string(8, '0') + ">";
   struct Case {

@@ -1,11 +1,10 @@
 #pragma once
 // The operations of feature libraries that carrying out an edit still calls through an
-// entry. Until a library lands, its entries refuse with "{operation} is not built yet";
-// tests install fakes. An edit type whose family source calls its library directly (the
-// `run` functions beside `run_edit`) has no entry and ignores its slot in `ops`; the others
-// go through one entry each in `ops` (`op<T>()`), and the types the session does part of
-// the work for (placing stamps and pictures, checking image indices, choosing how a data
-// file is read) have entries of their own.
+// entry: the steps the session does part of the work for (placing stamps and pictures,
+// checking image indices, choosing how a data file is read). Until a library lands, its
+// entries refuse with "{operation} is not built yet"; tests install fakes. Every other
+// edit type's family source calls its library directly (the `run` functions beside
+// `run_edit`).
 
 #include <array>
 #include <chrono>
@@ -26,43 +25,8 @@
 #include "folium/cos/obj_ref.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/engine/edit_error.hpp"
+#include "folium/engine/page_image.hpp"
 #include "folium/engine/run_edit_ctx.hpp"
-#include "folium/edit/images.hpp"
-
-namespace folium_engine {
-
-// A form or image XObject made in a store, with its size in points.
-struct PlacedXObject {
-  folium_cos::object::ObjRef ref;
-  double width = 0;
-  double height = 0;
-  bool image = false;  // set: made from an image file; clear: from a PDF page
-};
-
-// One picture drawn on a page, as the image editor lists it.
-struct PageImage {
-  Rect bbox{};  // the visible outline: left, bottom, right, top in user space
-  std::optional<folium_cos::object::ObjRef> object;  // the image XObject, or the form's
-  bool image = true;                                 // clear: not an image (nothing to change)
-  bool in_form = false;                              // drawn through a grouped form XObject
-  // The box the whole picture is placed in (user space), and whether any of it is visible;
-  // the editing library's record, when there is one, answers the exact hit test.
-  Rect placement{};
-  bool visible = true;
-  std::shared_ptr<const folium_edit::images::PageImage> record;
-  // The placement box, or the outline for a picture listed without one.
-  const Rect& placed_box() const {
-    return placement[2] > placement[0] && placement[3] > placement[1] ? placement : bbox;
-  }
-  // Whether the user-space point lies on the visible picture.
-  bool covers(double x, double y) const {
-    if (!visible) return false;
-    if (record) return record->contains(x, y);
-    return x >= bbox[0] && x <= bbox[2] && y >= bbox[1] && y <= bbox[3];
-  }
-};
-
-}  // namespace folium_engine
 
 namespace folium_engine {
 
@@ -85,62 +49,7 @@ struct Heading {
   std::size_t page = 0;
 };
 
-using EditResult = std::expected<void, EditError>;
-
-// A sentence turned into the error of the feature the edit's type belongs to (for
-// operations that give only a sentence: fakes and operations not built yet).
-EditError family_error(const Edit& edit, std::string text);
-EditError family_error(ErrorFamily family, std::string text);
-
-// A generic feature operation: the store, the edit, the context and, for the edit types
-// that stamp annotations, their fresh name and date. An operation gives its library's
-// error as an `EditError`; one that gives only a sentence has it filed under the edit
-// type's error family.
-class EditOp {
- public:
-  using Meta = std::optional<folium_annot::Meta>;
-  using Fn = std::function<EditResult(Store&, const Edit&, EditCtx&, const Meta&)>;
-  using TextResult = std::expected<void, std::string>;
-
-  EditOp() = default;
-  EditOp(std::nullptr_t) {}  // NOLINT(google-explicit-constructor)
-  template <class F>
-  requires std::is_same_v<std::invoke_result_t<F&, Store&, const Edit&, EditCtx&, const Meta&>,
-                          EditResult>
-  EditOp(F f) : fn_(std::move(f)) {}  // NOLINT(google-explicit-constructor)
-  template <class F>
-  requires std::is_same_v<std::invoke_result_t<F&, Store&, const Edit&, EditCtx&, const Meta&>,
-                          TextResult>
-  EditOp(F f)  // NOLINT(google-explicit-constructor)
-      : fn_([f = std::move(f)](Store& store, const Edit& edit, EditCtx& ctx,
-                               const Meta& meta) mutable -> EditResult {
-          auto done = f(store, edit, ctx, meta);
-          if (!done) return std::unexpected(family_error(edit, std::move(done.error())));
-          return {};
-        }) {}
-
-  explicit operator bool() const { return static_cast<bool>(fn_); }
-  EditResult operator()(Store& store, const Edit& edit, EditCtx& ctx, const Meta& meta) const {
-    return fn_(store, edit, ctx, meta);
-  }
-
- private:
-  Fn fn_;
-};
-
 struct EditFeatures {
-  // One entry per edit type, reached through `op<T>()`; the types with entries of their
-  // own below leave theirs unused.
-  std::array<EditOp, EDIT_VARIANTS> ops;
-  template <class T>
-  EditOp& op() {
-    return ops[variant_number<T>()];
-  }
-  template <class T>
-  const EditOp& op() const {
-    return ops[variant_number<T>()];
-  }
-
   // ---- Pages ----
   std::function<std::expected<std::size_t, std::string>(const Store&)> page_count;
   std::function<std::expected<int, std::string>(const Store&, std::size_t page)> page_rotation;

@@ -62,9 +62,10 @@ enum class SignErrorKind : std::uint8_t {
   ContentsMissing,
   DoesNotFit,
   PageTree,  // `text`: the annotation layer's words for a page tree it cannot read
+  CertificateNotValid,  // `n` and `m`: its first and last day, in seconds since 1970
 };
 
-inline constexpr folium_feature::Templates<SignErrorKind, 42> kSignTemplates{{
+inline constexpr folium_feature::Templates<SignErrorKind, 43> kSignTemplates{{
     {SignErrorKind::Malformed, "malformed data: {detail}"},
     {SignErrorKind::Unsupported, "not supported: {detail}"},
     {SignErrorKind::WrongPassword, "the password is incorrect"},
@@ -121,6 +122,8 @@ inline constexpr folium_feature::Templates<SignErrorKind, 42> kSignTemplates{{
     {SignErrorKind::ContentsMissing, "Contents placeholder not found"},
     {SignErrorKind::DoesNotFit, "the signature does not fit its placeholder"},
     {SignErrorKind::PageTree, "{error}"},
+    {SignErrorKind::CertificateNotValid,
+     "the certificate is valid from {start} to {end}, not on the signing date"},
 }};
 static_assert(folium_feature::in_kind_order(kSignTemplates));
 

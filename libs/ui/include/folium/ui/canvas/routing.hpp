@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "folium/edit/added.hpp"
-#include "folium/engine/run_edit_features.hpp"
+#include "folium/engine/page_image.hpp"
 #include "folium/forms/forms.hpp"
 #include "folium/render/inspect/doc_info.hpp"
 #include "folium/render/inspect/page_info.hpp"
