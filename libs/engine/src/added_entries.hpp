@@ -1,6 +1,5 @@
 #pragma once
-// The seam entries that add, change and delete the text boxes and pictures this program
-// puts on pages.
+// The seam entry that places a picture item of this program on a page.
 
 #include "folium/engine/run_edit_features.hpp"
 

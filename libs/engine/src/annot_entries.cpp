@@ -1,5 +1,5 @@
-// The annotation entries the session's own steps of some edits call: removing and making
-// many links, placing and turning image stamps, and whether Fill & Sign marks show.
+// The annotation entries the session's own steps of some edits call: placing and turning
+// image stamps.
 
 #include "annot_entries.hpp"
 
@@ -7,7 +7,6 @@
 #include <type_traits>
 
 #include "folium/annot/edit.hpp"
-#include "folium/annot/links.hpp"
 
 namespace folium_engine {
 namespace {
@@ -28,16 +27,6 @@ std::expected<T, std::string> as_text(std::expected<T, annot::AnnotError> result
 
 void install_annot(EditFeatures& f) {
   using M = annot::Meta;
-  f.remove_all_links = [](Store& s, const std::optional<Pages>& pages) {
-    return as_text(annot::links::remove_all(s, pages));
-  };
-  f.add_many_links = [](Store& s, const std::vector<Edit::FoundLink>& found,
-                        const annot::links::LinkStyle& style) {
-    std::vector<annot::links::UrlLink> requests;
-    requests.reserve(found.size());
-    for (const auto& link : found) requests.push_back({link.page, link.rects, link.uri});
-    return as_text(annot::links::add_many(s, requests, style));
-  };
   f.add_image_stamp = [](Store& s, std::size_t page, const Rect& rect, const PlacedXObject& picture,
                          const Edit::AddStamp& e, const M& m) {
     annot::NewAnnotation request;
@@ -52,7 +41,6 @@ void install_annot(EditFeatures& f) {
     return as_text(annot::orient_image_stamp(s, page, index,
                                              rotation < 0 ? 0u : static_cast<unsigned>(rotation)));
   };
-  f.has_visible_fill_sign = [](const Store& s) { return annot::has_visible_fill_sign(s); };
 }
 
 }  // namespace folium_engine

@@ -1,6 +1,5 @@
 #pragma once
-// The seam entries that the annotation library fills: the comment, stamp and link edits,
-// the removal and bulk creation of links, image stamps and the Fill & Sign test.
+// The seam entries that the annotation library fills: placing and turning image stamps.
 
 #include "folium/engine/run_edit_features.hpp"
 

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <map>
 
+#include "folium/annot/edit.hpp"
 #include "folium/cos/writer.hpp"
 #include "folium/crypt/security_handler.hpp"
 #include "folium/engine/permissions.hpp"
@@ -211,8 +212,8 @@ Prepared prepare_type(Edit::RewriteBlock& rewrite, const Store& store, const Edi
 
 // Flattening Fill & Sign marks of a document without any is no change at all.
 Prepared prepare_type(const Edit::FlattenFillSign&, const Store& store, const EditCtx&,
-                      const Features& features) {
-  return features.edits.has_visible_fill_sign(store) ? Prepared::Run : Prepared::NothingToDo;
+                      const Features&) {
+  return folium_annot::has_visible_fill_sign(store) ? Prepared::Run : Prepared::NothingToDo;
 }
 
 template <class T>

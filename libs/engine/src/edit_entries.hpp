@@ -1,7 +1,6 @@
 #pragma once
-// The seam entries that the page-editing library fills: page marks (watermarks,
-// backgrounds, headers and footers), the added items it lists, flattening, replacing a
-// text line, and rewriting a paragraph with the colours sampled under it.
+// The seam entries that the page-editing library fills: the pictures of a page and the
+// colours sampled under a paragraph.
 
 #include "folium/engine/run_edit_features.hpp"
 

@@ -1,5 +1,5 @@
-// The page organisation entries the session's own steps of some edits call: page counts
-// and turns, importing and replacing pages, pages as forms and the bookmark tree.
+// The page organisation entries the session's own steps of some edits call: page turns,
+// importing pages and the bookmark tree.
 
 #include "organize_entries.hpp"
 
@@ -20,11 +20,6 @@ namespace org = folium_organize;
 }  // namespace
 
 void install_organize(EditFeatures& f) {
-  f.page_count = [](const Store& store) -> std::expected<std::size_t, std::string> {
-    auto count = org::page_count(store);
-    if (!count) return std::unexpected(count.error().message());
-    return *count;
-  };
   f.page_rotation = [](const Store& store, std::size_t page) -> std::expected<int, std::string> {
     auto turned = org::page_rotation(store, page);
     if (!turned) return std::unexpected(turned.error().message());
@@ -36,18 +31,6 @@ void install_organize(EditFeatures& f) {
     auto done = org::import::import_pages_with(store, source, pages, at, keep_names);
     if (!done) return std::unexpected(done.error().message());
     return std::move(done->second);
-  };
-  f.replace_pages = [](Store& store, const Pages& pages, const Store& source,
-                       const Pages& source_pages) -> std::expected<void, std::string> {
-    auto done = org::replace_pages(store, pages, source, source_pages);
-    if (!done) return std::unexpected(done.error().message());
-    return {};
-  };
-  f.page_as_form = [](Store& target, const Store& source,
-                      std::size_t page) -> std::expected<PlacedXObject, std::string> {
-    auto made = org::import::page_as_form(target, source, page);
-    if (!made) return std::unexpected(made.error().message());
-    return PlacedXObject{made->first, made->second.first, made->second.second, false};
   };
   f.add_bookmark_tree =
       [](Store& store, const std::vector<Heading>& headings) -> std::expected<void, std::string> {

@@ -1,7 +1,6 @@
 #pragma once
-// The seam entries that page organisation fills: the page and bookmark edits, page import,
-// replacement and pages as forms, the page count and rotation, and the bookmark tree made
-// from headings.
+// The seam entries that page organisation fills: page import, a page's rotation, and the
+// bookmark tree made from headings.
 
 #include "folium/engine/run_edit_features.hpp"
 

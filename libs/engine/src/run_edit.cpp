@@ -12,6 +12,11 @@
 #include <vector>
 
 #include "folium/cos/utf8.hpp"
+#include "folium/organize/page_tree.hpp"
+#include "folium/organize/pages.hpp"
+#include "folium/edit/marks.hpp"
+#include "folium/edit/added.hpp"
+#include "folium/annot/links.hpp"
 #include "folium/edit/images.hpp"
 #include "folium/crypt/encryption_setup.hpp"
 #include "folium/engine/page_images.hpp"
@@ -57,8 +62,8 @@ std::expected<void, EditError> replace_pages(Store& store, const Edit::ReplacePa
                                              const Features& features) {
   auto source = open_source_with(e.source_name, e.source, std::nullopt, features);
   if (!source) return std::unexpected(source.error());
-  auto done = features.edits.replace_pages(store, e.pages, *source, e.source_pages);
-  if (!done) return std::unexpected(organize(done.error()));
+  auto done = folium_organize::replace_pages(store, e.pages, *source, e.source_pages);
+  if (!done) return std::unexpected(EditError::Organize{std::move(done.error())});
   return {};
 }
 
@@ -70,14 +75,57 @@ std::expected<void, EditError> import_pages(Store& store, const Edit::ImportPage
   if (e.source_pages) {
     pages = *e.source_pages;
   } else {
-    auto count = features.edits.page_count(*source);
-    if (!count) return std::unexpected(organize(count.error()));
+    auto count = folium_organize::page_count(*source);
+    if (!count) return std::unexpected(EditError::Organize{std::move(count.error())});
     for (std::size_t i = 0; i < *count; ++i) pages.push_back(i);
   }
   auto renamed = features.edits.import_pages(store, *source, pages, e.at, e.keep_names);
   if (!renamed) return std::unexpected(organize(renamed.error()));
   ctx.renamed = std::move(*renamed);
   return {};
+}
+
+// The picture a watermark or background shows, as the page-editing library takes it.
+std::optional<folium_edit::Picture> picture_of(const std::optional<PlacedXObject>& made) {
+  if (!made) return std::nullopt;
+  return folium_edit::Picture{made->ref, made->width, made->height, made->image};
+}
+
+folium_edit::Watermark watermark_of(const Edit::SetWatermark& e,
+                                    const std::optional<PlacedXObject>& made) {
+  folium_edit::Watermark w;
+  w.text = e.text;
+  w.picture = picture_of(made);
+  w.scale = e.style.scale;
+  w.font_size = e.style.font_size;
+  w.colour = e.style.color;
+  w.opacity = e.style.opacity;
+  w.rotation = e.style.rotation;
+  w.x = e.style.offset_x;
+  w.y = e.style.offset_y;
+  w.behind = e.style.behind;
+  return w;
+}
+
+folium_edit::Background background_of(const Edit::SetBackground& e,
+                                      const std::optional<PlacedXObject>& made) {
+  folium_edit::Background b;
+  b.colour = e.style.color;
+  b.opacity = e.style.opacity;
+  b.scale = e.style.scale;
+  b.picture = picture_of(made);
+  return b;
+}
+
+folium_edit::images::ImageChange library_change(const ImageChange& change) {
+  namespace images = folium_edit::images;
+  if (const auto* place = std::get_if<ImageChange::Place>(&change.value)) {
+    const auto& m = place->matrix;
+    return {images::ImageChange::Transform{images::Matrix{m[0], m[1], m[2], m[3], m[4], m[5]}}};
+  }
+  if (const auto* replace = std::get_if<ImageChange::Replace>(&change.value))
+    return {images::ImageChange::Replace{replace->picture.ref}};
+  return {images::ImageChange::Delete{}};
 }
 
 bool is_point(const Rect& r) { return r[2] - r[0] == 0 && r[3] - r[1] == 0; }
@@ -173,8 +221,8 @@ std::expected<void, EditError> edit_image(Store& store, const Edit::EditImage& e
   } else {
     change.value = ImageChange::Remove{};
   }
-  auto changed = features.edits.change_image(store, e.page, e.image, change);
-  if (!changed) return std::unexpected(editing(changed.error()));
+  auto changed = folium_edit::images::change_image(store, e.page, e.image, library_change(change));
+  if (!changed) return std::unexpected(EditError::Editing{std::move(changed.error())});
   return {};
 }
 
@@ -216,18 +264,21 @@ std::expected<void, EditError> add_mark(Store& store, const Edit& edit,
     if (!source) return std::unexpected(source.error());
     made = *source;
   }
-  auto done = features.edits.add_mark(store, edit, made);
-  if (!done) return std::unexpected(editing(done.error()));
+  std::expected<void, folium_edit::EditError> done;
+  if (const auto* w = edit.get_if<Edit::SetWatermark>())
+    done = folium_edit::add_watermark(store, w->pages, watermark_of(*w, made), w->update);
+  else if (const auto* b = edit.get_if<Edit::SetBackground>())
+    done = folium_edit::add_background(store, b->pages, background_of(*b, made), b->update);
+  if (!done) return std::unexpected(EditError::Editing{std::move(done.error())});
   return {};
 }
 
-std::expected<void, EditError> remove_marks(Store& store, const Edit::RemoveMarks& e,
-                                            const Features& features) {
+std::expected<void, EditError> remove_marks(Store& store, const Edit::RemoveMarks& e) {
   Pages pages;
   const std::size_t count = folium_model::page_list(store)->size();
   for (std::size_t i = 0; i < count; ++i) pages.push_back(i);
-  auto removed = features.edits.remove_marks(store, std::to_underlying(e.kind), pages);
-  if (!removed) return std::unexpected(editing(removed.error()));
+  auto removed = folium_edit::remove_marks(store, pages, e.kind);
+  if (!removed) return std::unexpected(EditError::Editing{std::move(removed.error())});
   if (*removed == 0) return std::unexpected(refused(folium_edit::EditErrorKind::NothingToRemove));
   return {};
 }
@@ -235,19 +286,29 @@ std::expected<void, EditError> remove_marks(Store& store, const Edit::RemoveMark
 std::expected<void, EditError> replace_added_image(Store& store, const Edit::ReplaceAddedImage& e,
                                                    const Features& features) {
   bool found = false;
-  for (const auto& item : features.edits.list_added(store))
+  // A list that cannot be read holds no such image.
+  const auto listed =
+      folium_edit::added::list_added(store).value_or(std::vector<folium_edit::added::Added>{});
+  for (const auto& item : listed)
     found = found || (item.page == e.item.page && item.number == e.item.number && item.picture);
   if (!found) return std::unexpected(refused(folium_edit::EditErrorKind::ItemNotAnImage));
   auto picture = embed_image(store, e.name, e.picture, features);
   if (!picture) return std::unexpected(EditError::Create{picture.error()});
-  auto done = features.edits.update_picture(store, e.item, *picture);
-  if (!done) return std::unexpected(editing(done.error()));
+  // The item keeps its box, crop, turns and flips; only the picture changes.
+  namespace added = folium_edit::added;
+  auto item = added::find(store, e.item.page, e.item.number);
+  if (!item) return std::unexpected(EditError::Editing{std::move(item.error())});
+  auto* content = std::get_if<added::PictureContent>(&item->content.form);
+  if (!content) return std::unexpected(refused(folium_edit::EditErrorKind::ItemNotAnImage));
+  content->image = picture->ref;
+  auto done = added::update_content(store, e.item.page, e.item.number, item->content);
+  if (!done) return std::unexpected(EditError::Editing{std::move(done.error())});
   return {};
 }
 
-std::expected<void, EditError> counted(std::expected<std::size_t, std::string> count,
+std::expected<void, EditError> counted(std::expected<std::size_t, folium_annot::AnnotError> count,
                                        folium_edit::EditErrorKind none) {
-  if (!count) return std::unexpected(annot(count.error()));
+  if (!count) return std::unexpected(EditError::Annot{std::move(count.error())});
   if (*count == 0) return std::unexpected(refused(none));
   return {};
 }
@@ -519,17 +580,21 @@ Result run(Store& s, const Edit& edit, const Edit::SetWatermark& e, EditCtx&, co
 Result run(Store& s, const Edit& edit, const Edit::SetBackground& e, EditCtx&, const Features& f) {
   return add_mark(s, edit, e.picture, f);
 }
-Result run(Store& s, const Edit&, const Edit::RemoveMarks& e, EditCtx&, const Features& f) {
-  return remove_marks(s, e, f);
+Result run(Store& s, const Edit&, const Edit::RemoveMarks& e, EditCtx&, const Features&) {
+  return remove_marks(s, e);
 }
 Result run(Store& s, const Edit&, const Edit::ReplaceAddedImage& e, EditCtx&, const Features& f) {
   return replace_added_image(s, e, f);
 }
-Result run(Store& s, const Edit&, const Edit::RemoveAllLinks& e, EditCtx&, const Features& f) {
-  return counted(f.edits.remove_all_links(s, e.pages), folium_edit::EditErrorKind::NoLinksToRemove);
+Result run(Store& s, const Edit&, const Edit::RemoveAllLinks& e, EditCtx&, const Features&) {
+  return counted(folium_annot::links::remove_all(s, e.pages),
+                 folium_edit::EditErrorKind::NoLinksToRemove);
 }
-Result run(Store& s, const Edit&, const Edit::CreateLinks& e, EditCtx&, const Features& f) {
-  return counted(f.edits.add_many_links(s, e.links, e.border),
+Result run(Store& s, const Edit&, const Edit::CreateLinks& e, EditCtx&, const Features&) {
+  std::vector<folium_annot::links::UrlLink> requests;
+  requests.reserve(e.links.size());
+  for (const auto& link : e.links) requests.push_back({link.page, link.rects, link.uri});
+  return counted(folium_annot::links::add_many(s, requests, e.border),
                  folium_edit::EditErrorKind::NoWebAddresses);
 }
 Result run(Store& s, const Edit&, const Edit::Batch& e, EditCtx& c, const Features& f) {

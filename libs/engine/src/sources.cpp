@@ -6,6 +6,8 @@
 #include <string_view>
 
 #include "folium/crypt/security_handler.hpp"
+#include "folium/organize/import.hpp"
+#include "folium/organize/page_tree.hpp"
 #include "folium/engine/page_images.hpp"
 #include "folium/engine/permissions.hpp"
 #include "folium/engine/session.hpp"
@@ -96,7 +98,7 @@ std::optional<std::size_t> source_page_count(const Buffer& bytes,
                                              const Features& features) {
   auto store = read_store(bytes, password, features);
   if (!store) return std::nullopt;
-  auto count = guard([&] { return features.edits.page_count(*store); });
+  auto count = guard([&] { return folium_organize::page_count(*store); });
   if (!count || !*count) return std::nullopt;
   return **count;
 }
@@ -113,10 +115,8 @@ std::expected<std::size_t, EditError> page_count_of(const std::string& name, con
                                                     const Features& features) {
   auto store = open_source(name, bytes, features);
   if (!store) return std::unexpected(store.error());
-  auto count = features.edits.page_count(*store);
-  if (!count)
-    return std::unexpected(
-        EditError::Organize{folium_organize::OrganizeError::invalid(count.error())});
+  auto count = folium_organize::page_count(*store);
+  if (!count) return std::unexpected(EditError::Organize{std::move(count.error())});
   return *count;
 }
 
@@ -141,12 +141,9 @@ std::expected<PlacedXObject, EditError> mark_source(Store& store, const MarkFile
         features.open_store(file.bytes, std::nullopt, folium_cos::document::FULL_DECODE_LIMIT);
     if (!source)
       return std::unexpected(EditError::source(file.name, Reason::cos(source.error())));
-    auto form = features.edits.page_as_form(store, *source, file.page);
-    if (!form)
-      return std::unexpected(
-          EditError::Organize{folium_organize::OrganizeError::invalid(form.error())});
-    form->image = false;
-    return *form;
+    auto form = folium_organize::import::page_as_form(store, *source, file.page);
+    if (!form) return std::unexpected(EditError::Organize{std::move(form.error())});
+    return PlacedXObject{form->first, form->second.first, form->second.second, false};
   }
   auto image = embed_image(store, file.name, file.bytes, features);
   if (!image) return std::unexpected(EditError::Create{image.error()});

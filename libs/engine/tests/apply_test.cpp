@@ -896,17 +896,25 @@ TEST(SessionDates, SettingsAndTodayThroughTheSession) {
 TEST(Dispatch, NothingDoneIsAnError) {
   Session s = fake_session();
   auto& f = s.features.edits;
-  const auto none = [](auto&&...) { return std::expected<std::size_t, std::string>(0); };
-  f.remove_marks = none;
-  f.remove_all_links = none;
-  f.add_many_links = none;
+  auto store = Store::open(buffer_of(simple_pdf()));
+  ASSERT_TRUE(store);
+  // A picture the image entry hands over for every file.
+  folium_cos::object::Dict pixel;
+  pixel.set("Type", folium_cos::object::Object::name("XObject"));
+  pixel.set("Subtype", folium_cos::object::Object::name("Image"));
+  pixel.set("Width", 1);
+  pixel.set("Height", 1);
+  pixel.set("ColorSpace", folium_cos::object::Object::name("DeviceGray"));
+  pixel.set("BitsPerComponent", 8);
+  const auto image = store->add(folium_cos::object::Object(
+      folium_cos::object::Stream::from_raw(pixel, std::vector<std::uint8_t>{0x80})));
   f.duplicate_field = [](auto&&...) {
     return std::expected<std::size_t, folium_forms::FormError>(0);
   };
   f.has_xfa_packets = [](const Store&) { return true; };
   f.xfa_icon_button = [](const Store&, const std::string&) { return true; };
-  f.image_xobject = [](Store&, const std::string&, const Buffer&) {
-    return std::expected<PlacedXObject, std::string>(PlacedXObject{{9, 0}, 10, 10, true});
+  f.image_xobject = [image](Store&, const std::string&, const Buffer&) {
+    return std::expected<PlacedXObject, std::string>(PlacedXObject{image, 10, 10, true});
   };
   f.set_button_icon = [](Store&, const std::string&, const PlacedXObject&) {
     return std::expected<void, folium_forms::FormError>();
@@ -915,12 +923,14 @@ TEST(Dispatch, NothingDoneIsAnError) {
                            EditCtx&) {
     return std::expected<std::pair<bool, std::vector<std::string>>, std::string>();
   };
-  f.list_added = [](const Store&) {
-    return std::vector<folium_edit::added::Added>{{0, 1, false, {}}, {0, 2, true, {}}};
-  };
-  auto store = Store::open(buffer_of(simple_pdf()));
-  ASSERT_TRUE(store);
   EditCtx ctx;
+  // The page's added items: a text box, then a picture.
+  folium_edit::added::TextContent text;
+  text.text = "Hi";
+  text.rect = {10, 10, 100, 40};
+  ASSERT_TRUE(run_edit(*store, Edit::AddText{0, text}, ctx, s.features));
+  ASSERT_TRUE(run_edit(*store, Edit::AddImage{0, Rect{10, 50, 60, 100}, "p.png", buffer_of("x")},
+                       ctx, s.features));
   const std::vector<std::pair<Edit, std::string>> rows{
       {Edit::RemoveMarks{folium_edit::MarkKind::Watermark}, "there is nothing to remove"},
       {Edit::RemoveAllLinks{}, "there are no links to remove"},
@@ -931,18 +941,16 @@ TEST(Dispatch, NothingDoneIsAnError) {
       {Edit::SetFieldImage{"Photo", buffer_of("GIF89a..")},
        "the edited document could not be written: Photo: the picture could not be written into the "
        "form's data"},
-      {Edit::ReplaceAddedImage{{0, 1}, "p.png", buffer_of("x")}, "that item is not an image"},
+      {Edit::ReplaceAddedImage{{0, 0}, "p.png", buffer_of("x")}, "that item is not an image"},
+      {Edit::ReplaceAddedImage{{0, 2}, "p.png", buffer_of("x")}, "that item is not an image"},
   };
   for (const auto& [edit, message] : rows) {
     auto r = run_edit(*store, edit, ctx, s.features);
     ASSERT_FALSE(r) << edit.index();
     EXPECT_EQ(r.error().message(), message);
   }
-  f.update_picture = [](Store&, const AddedItem&, const PlacedXObject&) {
-    return std::expected<void, std::string>();
-  };
   EXPECT_TRUE(
-      run_edit(*store, Edit::ReplaceAddedImage{{0, 2}, "p.png", buffer_of("x")}, ctx, s.features));
+      run_edit(*store, Edit::ReplaceAddedImage{{0, 1}, "p.png", buffer_of("x")}, ctx, s.features));
 }
 
 TEST(Apply, EveryWrittenFilePassesQpdf) {

@@ -1,11 +1,14 @@
 // The faults a test puts in place of what the session cannot provoke itself: a store that
-// does not open, and a clock that reads a time before the signer's certificate begins.
-// Each gives the session's typed error and leaves the document as it was.
+// does not open, a clock that reads a time before the signer's certificate begins, and a
+// recognition engine that fails. Each gives the session's typed error and leaves the
+// document as it was.
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "folium/engine/ocr.hpp"
+#include "folium/ocr/error.hpp"
 #include "folium/sign/keys.hpp"
 #include "folium/sign/x509.hpp"
 
@@ -89,6 +92,32 @@ TEST(Faults, ASigningClockBeforeTheCertificateRefusesTheSignature) {
               "the certificate is valid from 2026-01-05 to 2031-01-05, not on the signing date");
   }
   expect_unchanged(s, id, before);
+}
+
+// The recognition engine fails to load or to read a page: the session gives the recognition
+// library's error whole and applies nothing.
+TEST(Faults, ARecognitionEngineThatFailsGivesItsErrorAndAppliesNothing) {
+  const folium_ocr::OcrError failures[] = {
+      folium_ocr::OcrError::not_installed(),
+      folium_ocr::OcrError::load("eng", "the language data could not be read"),
+      folium_ocr::OcrError::failed("the engine stopped"),
+  };
+  for (const auto& failure : failures) {
+    Session s = fake_session();
+    const DocId id = open_ok(s, simple_pdf(2));
+    const std::string before = text_of(s.get(id)->bytes);
+    s.features.recognize_text = [failure](const ocr::OcrJob&)
+        -> std::expected<std::vector<ocr::OcrPage>, folium_ocr::OcrError> {
+      return std::unexpected(failure);
+    };
+    auto pages = s.recognize_text(id, {}, {"en", 300, true});
+    ASSERT_FALSE(pages) << failure.message();
+    const auto* recognition = pages.error().get_if<EditError::Recognition>();
+    ASSERT_TRUE(recognition) << pages.error().message();
+    EXPECT_EQ(recognition->error, failure);
+    EXPECT_EQ(pages.error().message(), failure.message());
+    expect_unchanged(s, id, before);
+  }
 }
 
 }  // namespace faults_test

@@ -51,19 +51,11 @@ struct Heading {
 
 struct EditFeatures {
   // ---- Pages ----
-  std::function<std::expected<std::size_t, std::string>(const Store&)> page_count;
   std::function<std::expected<int, std::string>(const Store&, std::size_t page)> page_rotation;
-  // The source's page as a form XObject of the target.
-  std::function<std::expected<PlacedXObject, std::string>(Store& target, const Store& source,
-                                                          std::size_t page)>
-      page_as_form;
   // Gives the renamed fields (old name, new name).
   std::function<std::expected<std::vector<std::pair<std::string, std::string>>, std::string>(
       Store&, const Store& source, const Pages& pages, std::size_t at, bool keep_names)>
       import_pages;
-  std::function<std::expected<void, std::string>(Store&, const Pages& pages, const Store& source,
-                                                 const Pages& source_pages)>
-      replace_pages;
 
   // ---- Pictures ----
   std::function<std::expected<std::vector<PageImage>, std::string>(const Store&, std::size_t page)>
@@ -76,9 +68,6 @@ struct EditFeatures {
   std::function<std::expected<PlacedXObject, std::string>(Store&, const std::string& name,
                                                           const Buffer& bytes)>
       image_xobject;
-  std::function<std::expected<void, std::string>(Store&, std::size_t page, std::size_t index,
-                                                 const ImageChange&)>
-      change_image;
   // Adds an image stamp; gives the new annotation's index on the page.
   std::function<std::expected<std::size_t, std::string>(Store&, std::size_t page, const Rect& rect,
                                                         const PlacedXObject&, const Edit::AddStamp&,
@@ -92,25 +81,7 @@ struct EditFeatures {
                                                  const PlacedXObject&)>
       add_picture;
 
-  // ---- Page marks, added content, links, fields ----
-  // Adds the watermark or background of the edit, with the picture made for it.
-  std::function<std::expected<void, std::string>(Store&, const Edit&,
-                                                 const std::optional<PlacedXObject>&)>
-      add_mark;
-  // Removes the marks of a kind (0 header and footer, 1 watermark, 2 background) from
-  // the pages; gives how many it removed.
-  std::function<std::expected<std::size_t, std::string>(Store&, std::uint8_t kind, const Pages&)>
-      remove_marks;
-  std::function<std::vector<folium_edit::added::Added>(const Store&)> list_added;
-  // Shows `picture` in the added picture item instead of its old one.
-  std::function<std::expected<void, std::string>(Store&, const AddedItem&, const PlacedXObject&)>
-      update_picture;
-  // Give how many links they removed or made.
-  std::function<std::expected<std::size_t, std::string>(Store&, const std::optional<Pages>&)>
-      remove_all_links;
-  std::function<std::expected<std::size_t, std::string>(Store&, const std::vector<Edit::FoundLink>&,
-                                                        const folium_annot::links::LinkStyle&)>
-      add_many_links;
+  // ---- Fields ----
   // Gives how many copies it placed. The forms library's error is kept whole, so that the
   // user reads its own kind of refusal.
   std::function<std::expected<std::size_t, folium_forms::FormError>(Store&, const std::string& name,
@@ -140,8 +111,7 @@ struct EditFeatures {
   std::function<std::expected<void, std::string>(Store&, folium_cos::object::ObjRef element)>
       mark_decorative;
 
-  // ---- Fill & Sign, text blocks ----
-  std::function<bool(const Store&)> has_visible_fill_sign;
+  // ---- Text blocks ----
   // The paper and ink colours sampled under an invisible text block, when there are any.
   std::function<std::optional<std::pair<Color, Color>>(const Store&, std::size_t page,
                                                        std::size_t block)>
