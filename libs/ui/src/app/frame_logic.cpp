@@ -97,7 +97,7 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
   }
 
   // 5. Interface size.
-  ui_scale::frame_step(*this, c);
+  ui_scale::frame_step(ui_scale::Setting{prefs.ui_scale}, interface_zoom, ui_scale_sync, c);
 
   // 6. Scroll speed.
   prefs.scroll_speed.set_line_speed(c);

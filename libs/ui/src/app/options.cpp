@@ -18,7 +18,7 @@
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/comments/custom_stamps.hpp"
 #include "folium/ui/combine/workspace.hpp"
-#include "folium/ui/app/number_text.hpp"
+#include "folium/ui/number_text.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/canvas/quick_bar.hpp"
 #include "folium/ui/canvas/stamps.hpp"

@@ -1,7 +1,7 @@
 #include "folium/platform/base64.hpp"
 #include "folium/ui/app/records.hpp"
 #include "ascii_text.hpp"
-#include "folium/ui/app/number_text.hpp"
+#include "folium/ui/number_text.hpp"
 #include "folium/ui/comments/tools.hpp"
 
 #include <algorithm>

@@ -16,7 +16,7 @@
 #include "folium/ui/app/signing.hpp"
 #include "folium/ui/fill_sign/fill_sign.hpp"
 #include "folium/ui/look/theme.hpp"
-#include "folium/ui/app/number_text.hpp"
+#include "folium/ui/number_text.hpp"
 #include "folium/ui/canvas/floating.hpp"
 #include "folium/ui/canvas/text.hpp"
 #include "folium/ui/canvas/doc_view.hpp"

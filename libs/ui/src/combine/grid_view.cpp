@@ -8,7 +8,7 @@
 #include <cmath>
 #include <limits>
 
-#include "folium/ui/app/number_text.hpp"
+#include "folium/ui/number_text.hpp"
 #include "folium/ui/canvas/autoscroll.hpp"
 #include "folium/ui/i18n/bidi.hpp"
 #include "folium/ui/i18n/translate.hpp"

@@ -8,7 +8,7 @@
 #include "folium/ui/app.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/app/records.hpp"
-#include "folium/ui/app/number_text.hpp"
+#include "folium/ui/number_text.hpp"
 #include "folium/ui/app/settings.hpp"
 
 namespace folium_ui::settings {

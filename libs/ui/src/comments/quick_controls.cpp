@@ -10,7 +10,7 @@
 
 #include "folium/ui/comments/swatches.hpp"
 #include "folium/ui/comments/tools.hpp"
-#include "folium/ui/app/number_text.hpp"
+#include "folium/ui/number_text.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/icons.hpp"

@@ -277,7 +277,8 @@ bool preferences_body(Ui& ui, FoliumApp& app, const theme::Tokens& tokens, float
   y = size_row(ui, y, app, tokens);
   y = tools_side_row(ui, y, app, tokens);
   y = heading(ui, y, t("Appearance"), tokens);
-  y = appearance::preferences_section(ui, y, app, tokens);
+  y = appearance::preferences_section(ui, y, app.prefs.theme, app.dark, tokens,
+                                     [&](std::string_view command) { app.execute(command); });
   y += 8;
   y = heading(ui, y, t("Documents and view"), tokens);
   y = documents_section(ui, y, app, tokens);

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <string>
 
-#include "folium/ui/app.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fields.hpp"
@@ -157,7 +156,10 @@ float card(Ui& ui, const theme::Tokens& tokens, std::string_view title, bool act
   return used;
 }
 
-float preferences_section(Ui& ui, float y, FoliumApp& app, const theme::Tokens& tokens) {
+float preferences_section(Ui& ui, float y, theme::ThemePreference chosen, bool dark_in_use,
+                          const theme::Tokens& tokens,
+                          const std::function<void(std::string_view command)>& run) {
+  using Theme = theme::ThemePreference;
   Context& ctx = ui.ctx();
   const float x0 = ui.rect().x0, x1 = ui.rect().x1;
   // The mode row.
@@ -176,14 +178,14 @@ float preferences_section(Ui& ui, float y, FoliumApp& app, const theme::Tokens& 
   std::string closed;
   float width = 0;
   for (const auto& [pref, text] : modes) {
-    items.push_back({std::string(text), app.prefs.theme == pref});
-    if (app.prefs.theme == pref) closed = text;
+    items.push_back({std::string(text), chosen == pref});
+    if (chosen == pref) closed = text;
     width = std::max(width, widgets::combo_width(ctx, text));
   }
   Ui combo_ui = ui.child("mode", ui.rect());
   // Also the current one runs its command again.
   widgets::combo(combo_ui, {l.rect.x1 + 10, y}, width, label, closed, items, [&](std::size_t i) {
-    app.execute(kCommands[i]);
+    run(kCommands[i]);
     return true;
   });
   y += 30 + 4;
@@ -192,9 +194,9 @@ float preferences_section(Ui& ui, float y, FoliumApp& app, const theme::Tokens& 
   const float col_w = (x1 - x0 - gap) / 2;
   Ui light = ui.child("light-card", Rect{x0, y, x0 + col_w, ui.rect().y1});
   Ui dark = ui.child("dark-card", Rect{x0 + col_w + gap, y, x1, ui.rect().y1});
-  const float hl = card(light, tokens, t("Light theme"), !app.dark,
+  const float hl = card(light, tokens, t("Light theme"), !dark_in_use,
                         {{theme::ThemeKind::Light, i18n::en("Light gray")}});
-  const float hd = card(dark, tokens, t("Dark theme"), app.dark,
+  const float hd = card(dark, tokens, t("Dark theme"), dark_in_use,
                         {{theme::ThemeKind::Dark, i18n::en("Dark gray")}});
   return y + std::max(hl, hd);
 }

@@ -4,9 +4,7 @@
 
 #include <cmath>
 
-
-#include "folium/ui/app.hpp"
-#include "folium/ui/app/number_text.hpp"
+#include "folium/ui/number_text.hpp"
 #include "loom/ui/gui/context.hpp"
 #include "loom/ui/gui/window_metrics.hpp"
 
@@ -92,14 +90,14 @@ float wanted_factor(const Setting& setting, float zoom, std::optional<float> nat
   return *setting.factor / ppp;
 }
 
-void frame_step(FoliumApp& app, loom_ui::gui::Context& ctx) {
+void frame_step(const Setting& setting, float zoom, SyncState& state, loom_ui::gui::Context& ctx) {
   // The window's own scale, not the one the frame is drawn at: that one already holds
   // the zoom handed over here.
   std::optional<float> native = native_pixels_per_point(ctx);
   if (!native)
     if (const auto metrics = loom_ui::gui::window_metrics(ctx)) native = metrics->pixels_per_point;
-  const float wanted = wanted_factor(Setting{app.prefs.ui_scale}, app.interface_zoom, native);
-  sync(ctx, wanted, app.ui_scale_sync);
+  const float wanted = wanted_factor(setting, zoom, native);
+  sync(ctx, wanted, state);
 }
 
 }  // namespace folium_ui::ui_scale

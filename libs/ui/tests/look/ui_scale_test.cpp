@@ -22,7 +22,7 @@
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/canvas/wheel.hpp"
 #include "folium/ui/look/theme.hpp"
-#include "folium/ui/app/number_text.hpp"
+#include "folium/ui/number_text.hpp"
 #include "folium/ui/chrome/view.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/look/fonts.hpp"
@@ -94,10 +94,15 @@ TEST(UiScale, FrameStepTakesTheSettingOrTheInterfaceZoom) {
   loom_ui::gui::Harness h;
   auto app = FoliumApp::create();
   app->interface_zoom = 2.0f;
-  h.frame(1, [&](loom_ui::gui::Ui&) { ui_scale::frame_step(*app, h.ctx()); });
+  // The step as the frame logic runs it, over the application's setting and zoom.
+  const auto step = [&](loom_ui::gui::Ui&) {
+    ui_scale::frame_step(ui_scale::Setting{app->prefs.ui_scale}, app->interface_zoom,
+                         app->ui_scale_sync, h.ctx());
+  };
+  h.frame(1, step);
   EXPECT_EQ(app->ui_scale_sync, 2.0f);
   ASSERT_TRUE(options::set_option(*app, "ui-scale", "150%"));
-  h.frame(2, [&](loom_ui::gui::Ui&) { ui_scale::frame_step(*app, h.ctx()); });
+  h.frame(2, step);
   EXPECT_EQ(app->ui_scale_sync, 1.5f);  // the harness draws at 1 pixel per point
   EXPECT_EQ(ui_scale::toolkit_zoom(h.ctx()).next, 1.5f);
 }

@@ -76,7 +76,10 @@ void restore_session(folium_engine::Session& session, std::string_view text);
 // The registry of the families below, made once.
 const Registry& registered();
 
-// Each family's registration, in its own folder (<family>/settings.cpp).
+// Each family's registration, in its own folder (<family>/settings.cpp). The look's and
+// the languages' settings are the application's own preferences and the session's date
+// words, so the composition root registers them (app/look_settings.cpp,
+// app/language_settings.cpp): the base every screen stands on sees no application.
 void register_panels(Registry& registry);
 void register_combine(Registry& registry);
 void register_home(Registry& registry);

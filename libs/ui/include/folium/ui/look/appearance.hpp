@@ -4,15 +4,12 @@
 // light and in the dark theme, the one in use marked "Active". The pictures are painted
 // in fixed palettes, so they look the same whatever the current theme.
 
+#include <functional>
 #include <string_view>
 #include <vector>
 
 #include "folium/ui/look/theme.hpp"
 #include "loom/ui/gui/context.hpp"
-
-namespace folium_ui {
-class FoliumApp;
-}
 
 namespace folium_ui::appearance {
 
@@ -42,9 +39,12 @@ void picture(loom_ui::gui::Ui& ui, loom_ui::gui::Rect rect, theme::ThemeKind kin
 float card(loom_ui::gui::Ui& ui, const theme::Tokens& tokens, std::string_view title, bool active,
            const std::vector<ThemeVariant>& variants);
 
-// The section below its heading from `y`: the mode combo box and the two cards; returns
-// the y below it.
-float preferences_section(loom_ui::gui::Ui& ui, float y, FoliumApp& app,
-                          const theme::Tokens& tokens);
+// The section below its heading from `y`: the mode combo box showing `chosen` and the two
+// cards, the one of the theme in use marked (the dark one when `dark_in_use`); a pick in
+// the combo box runs the program's command for that mode through `run`. Returns the y
+// below it.
+float preferences_section(loom_ui::gui::Ui& ui, float y, theme::ThemePreference chosen,
+                          bool dark_in_use, const theme::Tokens& tokens,
+                          const std::function<void(std::string_view command)>& run);
 
 }  // namespace folium_ui::appearance

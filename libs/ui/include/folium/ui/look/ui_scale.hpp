@@ -11,10 +11,6 @@ namespace loom_ui::gui {
 class Context;
 }
 
-namespace folium_ui {
-class FoliumApp;
-}
-
 namespace folium_ui::ui_scale {
 
 // Automatic, or the factor of a percentage (1.0 for 100 %).
@@ -57,6 +53,6 @@ float wanted_factor(const Setting& setting, float zoom, std::optional<float> nat
 
 // The interface-size step of the frame logic: the wanted factor from the setting, the
 // application's interface zoom and this frame's native pixels per point, then `sync`.
-void frame_step(FoliumApp& app, loom_ui::gui::Context& ctx);
+void frame_step(const Setting& setting, float zoom, SyncState& state, loom_ui::gui::Context& ctx);
 
 }  // namespace folium_ui::ui_scale

@@ -5,9 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "folium/ui/app.hpp"
 #include "folium/render/reading/reading_colors.hpp"
 #include "folium/ui/look/theme.hpp"
+#include "folium/ui/app.hpp"
 #include "folium/ui/app/settings.hpp"
 
 namespace folium_ui::settings {

@@ -1,4 +1,4 @@
-#include "folium/ui/app/number_text.hpp"
+#include "folium/ui/number_text.hpp"
 
 #include <charconv>
 #include <cmath>

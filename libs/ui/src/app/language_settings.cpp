@@ -3,9 +3,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "folium/ui/app.hpp"
 #include "folium/engine/dates.hpp"
 #include "folium/engine/session.hpp"
+#include "folium/ui/app.hpp"
 #include "folium/ui/app/settings.hpp"
 #include "folium/ui/i18n/languages.hpp"
 
