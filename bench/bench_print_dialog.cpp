@@ -10,7 +10,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/print/draft.hpp"
-#include "folium/ui/print/flow.hpp"
+#include "folium/ui/print/family.hpp"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "folium/ui/comments/state.hpp"
 #include "folium/ui/fill_sign/tool.hpp"
 #include "folium/ui/measure/measure_ui.hpp"
+#include "folium/ui/print/family.hpp"
 #include "app/app_services.hpp"
 #include "folium/ui/documents/closing_flow.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
@@ -155,6 +156,7 @@ struct FoliumApp::Held {
   CommentProps comment_props{services.all(), comment_prefs};
   CommentSummary summary{services.all()};
   CustomStamps stamps{services.all()};
+  PrintFamily printing{services.all(), dialog_host.drafts};
 
   explicit Held(FoliumApp& app) : services(app) {
     tab_lifecycle.keep(comment_tools);
@@ -169,6 +171,8 @@ CommentCommands& comment_commands_of(FoliumApp& app) { return app.held_->comment
 CommentProps& comment_props_of(FoliumApp& app) { return app.held_->comment_props; }
 CommentSummary& comment_summary_of(FoliumApp& app) { return app.held_->summary; }
 CustomStamps& custom_stamps_of(FoliumApp& app) { return app.held_->stamps; }
+PrintFamily& printing_of(FoliumApp& app) { return app.held_->printing; }
+print_ui::PrintDraft& print_ui::draft_of(FoliumApp& app) { return printing_of(app).draft(); }
 services::TabRecords& tab_lifecycle_of(FoliumApp& app) { return app.held_->tab_lifecycle; }
 services::PerTab<comments::CommentView>& comment_tools_of(FoliumApp& app) {
   return app.held_->comment_tools;

@@ -30,11 +30,13 @@ class AppServices final : public services::Documents,
   bool apply(folium_engine::Edit edit, Refusal refusal) override;
   bool set_hide_comments(folium_engine::DocId id, bool hide) override;
   void open_created(std::string name, folium_cos::bytes::Buffer bytes, i18n::Text message) override;
+  bool commit_typing() override;
   // Notices
   using Notices::notify;
   void notify(i18n::Text text) override;
   // Jobs
   folium_engine::jobs::Jobs& jobs() override;
+  std::function<void()> waking() override;
   // Dialogs
   void open(Dialog::Kind kind) override;
   void close() override;
@@ -42,6 +44,8 @@ class AppServices final : public services::Documents,
   bool ask_and_read(const pickers::DialogRequest& request,
                     std::optional<folium_engine::DocId> target, std::uint64_t limit,
                     ReadThen then) override;
+  bool ask_save_path(const pickers::DialogRequest& request,
+                     std::function<void(std::string path)> then) override;
   // Prefs
   const Preferences& preferences() const override;
   // Workspace
@@ -50,6 +54,7 @@ class AppServices final : public services::Documents,
   void arm(const canvas::QuickTool& tool) override;
   const canvas::QuickTool* armed() const override;
   void choose_select() override;
+  std::uint32_t max_texture_side() const override;
 
  private:
   FoliumApp& app_;

@@ -8,6 +8,7 @@
 #include "folium/platform/loaded_library.hpp"
 #include "folium/platform/log.hpp"
 #include "folium/ui/app/printing.hpp"
+#include "folium/ui/print/family.hpp"
 #include "folium/ui/control/channel.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/control/dispatch.hpp"
@@ -73,7 +74,7 @@ std::expected<std::unique_ptr<FoliumApp>, std::string> create_app(CreateInput in
   if (input.update_source)
     app->update_check.update_source =
         std::make_shared<const updates::Source>(std::move(input.update_source));
-  app->printing->source = std::move(input.printer_source);
+  printing_of(*app).set_source(std::move(input.printer_source));
   // The system's store of signing identities is offered where it can be opened: the NSS
   // library and the user's database are there.
   app->prefs.windows_store_ids = nss_store_present();

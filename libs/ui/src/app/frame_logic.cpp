@@ -23,6 +23,7 @@
 #include "folium/ui/scripts/script_console.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/app/printing.hpp"
+#include "folium/ui/print/family.hpp"
 #include "folium/ui/app/frame.hpp"
 #include "folium/ui/canvas/wheel.hpp"
 #include "folium/ui/control/frames.hpp"
@@ -158,7 +159,7 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
   updates::poll(update_check);
 
   // 17 and 18. The printer list, then the finished print jobs in order.
-  print_ui::poll_print(*this);
+  printing_of(*this).poll();
 
   // 19. The keyboard; commands queued in an earlier frame are taken first.
   std::vector<QueuedCommand> queued = std::exchange(queued_commands, {});

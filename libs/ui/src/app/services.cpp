@@ -14,6 +14,7 @@
 #include "folium/ui/canvas/quick_bar.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
+#include "folium/ui/updates/updates.hpp"
 
 namespace folium_ui {
 
@@ -50,9 +51,18 @@ void AppServices::open_created(std::string name, folium_cos::bytes::Buffer bytes
   app_.opener->open_created(std::move(name), std::move(bytes), std::move(message));
 }
 
+bool AppServices::commit_typing() { return app_.commit_form_typing(); }
+
 void AppServices::notify(i18n::Text text) { app_.notify(std::move(text)); }
 
 folium_engine::jobs::Jobs& AppServices::jobs() { return app_.jobs; }
+
+std::function<void()> AppServices::waking() {
+  // The waker as it is now: one made for a later window is not this job's.
+  std::shared_ptr<updates::Waker> waker = app_.update_check.waker;
+  if (!waker) return {};
+  return [waker = std::move(waker)] { waker->wake(); };
+}
 
 void AppServices::open(Dialog::Kind kind) { app_.dialog = Dialog{kind}; }
 
@@ -73,6 +83,13 @@ bool AppServices::ask_and_read(const pickers::DialogRequest& request,
       });
 }
 
+bool AppServices::ask_save_path(const pickers::DialogRequest& request,
+                                std::function<void(std::string path)> then) {
+  return app_.file_dialogs->ask_one(
+      pickers::AskKind::SaveFile, request, std::nullopt,
+      [then = std::move(then)](FoliumApp&, std::string path) { then(std::move(path)); });
+}
+
 const Preferences& AppServices::preferences() const { return app_.prefs; }
 
 void AppServices::show_panel(RightPanel panel) { app_.choose_right_panel(panel); }
@@ -90,5 +107,7 @@ const canvas::QuickTool* AppServices::armed() const {
 }
 
 void AppServices::choose_select() { canvas::choose_select(app_); }
+
+std::uint32_t AppServices::max_texture_side() const { return app_.max_texture_side; }
 
 }  // namespace folium_ui

@@ -28,7 +28,7 @@
 #include "folium/ui/dialogs/properties.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/icons.hpp"
-#include "folium/ui/print/flow.hpp"
+#include "folium/ui/print/family.hpp"
 #include "folium/ui/sign/sign_ui.hpp"
 #include "look/gui_names.hpp"
 
@@ -84,7 +84,7 @@ Services& services(FoliumApp& app) {
     };
   }
   if (!s.print_now) {
-    s.print_now = [&app] { return print_ui::print_now(app); };
+    s.print_now = [&app] { return printing_of(app).print_now(); };
   }
   if (!s.resolve_close) {
     s.resolve_close = [&app](Context& ctx, SaveChoice choice) {

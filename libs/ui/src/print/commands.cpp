@@ -1,12 +1,16 @@
 // The printing command: the Print dialog for the active document.
 
 #include "folium/ui/app/command_registry.hpp"
-#include "folium/ui/print/flow.hpp"
+#include "folium/ui/print/family.hpp"
 
 namespace folium_ui {
 
 void register_print_commands(CommandRegistry& r) {
-  r.add("print.dialog", [](FoliumApp& app, canvas::DocView*) { print_ui::open_print(app); });
+  for (const PrintFamily::Entry& entry : PrintFamily::entries()) {
+    r.add(entry.id, [action = entry.action](FoliumApp& app, canvas::DocView*) {
+      (printing_of(app).*action)();
+    });
+  }
 }
 
 }  // namespace folium_ui

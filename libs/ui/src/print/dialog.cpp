@@ -14,9 +14,6 @@
 
 #include "dialogs/parts.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/app.hpp"
-#include "folium/ui/app/printing.hpp"
-#include "folium/ui/app/tab.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/dialogs/logo.hpp"
@@ -26,7 +23,7 @@
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/look/widgets_wrapped.hpp"
-#include "folium/ui/print/flow.hpp"
+#include "folium/ui/print/family.hpp"
 #include "folium/ui/print/preview.hpp"
 
 namespace folium_ui::print_ui {
@@ -108,7 +105,7 @@ struct ColumnInput {
   PrintDraft& d;
   const theme::Tokens& tokens;
   const std::vector<fp::PageSize>& sizes;
-  FoliumApp& app;
+  PrintFamily& printing;
 };
 
 float printer_grid(Ui& ui, float x, float y, ColumnInput& in) {
@@ -151,7 +148,7 @@ float printer_grid(Ui& ui, float x, float y, ColumnInput& in) {
                         t("Opens the printer driver's preferences. They are saved for every print "
                           "from this computer; the copies, two-sided, grayscale and paper chosen "
                           "here still apply."));
-    if (r.clicked && d.printer) request_driver_options(in.app, *d.printer);
+    if (r.clicked && d.printer) in.printing.request_driver_options(*d.printer);
   }
   if (d.printer != before) {
     d.printer_chosen = true;
@@ -574,11 +571,22 @@ float driver_options_panel(Ui& ui, PrintDraft& d, float x, float y, float width)
 }
 
 float body(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
+  return printing_of(app).body(ui, outcome);
+}
+
+}  // namespace folium_ui::print_ui
+
+namespace folium_ui {
+
+using namespace print_ui;
+
+float PrintFamily::body(Ui& ui, DialogOutcome& outcome) {
   auto& ctx = ui.ctx();
   const theme::Tokens tokens = theme::Tokens::get(ctx);
-  PrintDraft& d = draft_of(app);
-  const auto tab = app.active_document();
-  const folium_engine::Document* doc = tab ? app.session.get(app.tabs[*tab]->view.doc) : nullptr;
+  PrintDraft& d = draft();
+  const auto id = documents_.active();
+  canvas::DocView* view = id ? documents_.view(*id) : nullptr;
+  const folium_engine::Document* doc = view ? documents_.document(view->doc) : nullptr;
   if (doc == nullptr) {
     outcome.close = true;
     return 0;
@@ -596,12 +604,14 @@ float body(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
   dialogs::Column col{ui, y};
   col.title(t("Print"));
 
-  ColumnInput in{d, tokens, sizes, app};
+  ColumnInput in{d, tokens, sizes, *this};
   const float left_bottom = options_column(ui, x, col.y, in);
 
   // The choices of this frame make the sheets the preview shows.
   Frame frame = frame_of(d, sizes, labels);
-  const PageImages images = preview_images(app, *tab, frame, d.preview_sheet, 1.0f);
+  previewed_.insert(view->doc);
+  const PageImages images =
+      preview_images(*view, workspace_.max_texture_side(), frame, d.preview_sheet, 1.0f);
   std::uint64_t sheet = d.preview_sheet;
   const float right_bottom =
       preview_column(ui, x + kColumnWidth + kColumnGap, col.y, d, frame, tokens, images, sheet);
@@ -617,4 +627,4 @@ float body(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
   return col.y - y;
 }
 
-}  // namespace folium_ui::print_ui
+}  // namespace folium_ui

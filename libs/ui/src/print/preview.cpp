@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "folium/ui/app.hpp"
-#include "folium/ui/app/tab.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 
 namespace folium_ui::print_ui {
@@ -80,11 +78,9 @@ std::vector<PreviewRequest> keep_wanted(std::map<std::uint64_t, canvas::PageTex>
   return missing;
 }
 
-PageImages preview_images(FoliumApp& app, std::size_t tab, const Frame& frame, std::uint64_t sheet,
-                          float pixels_per_point) {
-  if (tab >= app.tabs.size()) return {};
-  canvas::DocView& view = app.tabs[tab]->view;
-  const auto wanted = preview_requests(frame, sheet, pixels_per_point, app.max_texture_side);
+PageImages preview_images(canvas::DocView& view, std::uint32_t max_texture, const Frame& frame,
+                          std::uint64_t sheet, float pixels_per_point) {
+  const auto wanted = preview_requests(frame, sheet, pixels_per_point, max_texture);
   for (const auto& r : keep_wanted(view.print_images, wanted)) {
     if (view.render_errors.contains(r.page)) continue;
     folium_render::raster::RenderRequest request;

@@ -24,7 +24,7 @@
 #include "folium/ui/updates/updates.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/app/printing.hpp"
-#include "folium/ui/print/flow.hpp"
+#include "folium/ui/print/family.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "../held_jobs.hpp"
@@ -122,11 +122,12 @@ TEST_F(Frames, FinishedPrintTasksReportAndRunningOnesStay) {
     auto running = held.running<folium_ui::PrintResult>();
     auto done = row.result ? held.ended_with(*row.result)
                            : held.ended_without<folium_ui::PrintResult>();
-    a->printing->tasks.jobs = {{"Lab", std::move(running)}, {"Office", std::move(done)}};
+    auto& tasks = folium_ui::printing_of(*a).tasks();
+    tasks.jobs = {{"Lab", std::move(running)}, {"Office", std::move(done)}};
     h.frame(now += 0.02, [&](loom_ui::gui::Ui& ui) { a->logic(ui.ctx()); });
     EXPECT_EQ(a->notification, row.notice);
-    ASSERT_EQ(a->printing->tasks.jobs.size(), 1u);
-    EXPECT_EQ(a->printing->tasks.jobs[0].printer, "Lab");
+    ASSERT_EQ(tasks.jobs.size(), 1u);
+    EXPECT_EQ(tasks.jobs[0].printer, "Lab");
   }
 }
 
@@ -134,7 +135,7 @@ TEST_F(Frames, APrinterListReplacesTheStoredOneAndAGoneWorkerKeepsIt) {
   using Printers = std::vector<loom_print::Printer>;
   folium_ui::testing::HeldJobs held(app->jobs);
   auto& draft = folium_ui::print_ui::draft_of(*app);
-  auto& request = app->printing->tasks.printer_list;
+  auto& request = folium_ui::printing_of(*app).tasks().printer_list;
   draft.printers = {{"Old", true, {}}};
   draft.printers_loading = true;
   request = *app->jobs.submit("printers", [](const folium_engine::jobs::Token&) {

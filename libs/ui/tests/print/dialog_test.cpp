@@ -14,7 +14,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/print/dialog.hpp"
 #include "folium/ui/print/draft.hpp"
-#include "folium/ui/print/flow.hpp"
+#include "folium/ui/print/family.hpp"
 #include "folium/ui/app/printing.hpp"
 
 namespace {
@@ -208,18 +208,18 @@ TEST(PrintDialogPrinter, TheDriverOptionsArriveForTheChosenPrinterOnly) {
   s.draft().printers = {{"A", true, {}}, {"B", false, {}}};
   s.draft().printer = "A";
   s.draft().driver_settings = {{"Quality", "High"}};
-  auto& tasks = s.app->printing->tasks;
+  auto& tasks = folium_ui::printing_of(*s.app).tasks();
 
   // An answer for a printer no longer chosen changes nothing.
   tasks.options = pu::OptionsRequest{
       "B", held.ended_with(pu::DriverOptions(std::vector<loom_print::PrinterOption>{}))};
-  pu::poll_print(*s.app);
+  folium_ui::printing_of(*s.app).poll();
   EXPECT_FALSE(tasks.options);
   EXPECT_FALSE(s.draft().show_properties);
 
   tasks.options = pu::OptionsRequest{
       "A", held.ended_with(pu::DriverOptions(std::vector<loom_print::PrinterOption>{}))};
-  pu::poll_print(*s.app);
+  folium_ui::printing_of(*s.app).poll();
   s.settle();
   EXPECT_TRUE(s.shows("Printer properties"));
   EXPECT_TRUE(s.shows("This printer offers no settings of its own."));
@@ -229,7 +229,7 @@ TEST(PrintDialogPrinter, TheDriverOptionsArriveForTheChosenPrinterOnly) {
 
   tasks.options = pu::OptionsRequest{
       "A", held.ended_with(pu::DriverOptions(std::unexpected(std::string("no such printer"))))};
-  pu::poll_print(*s.app);
+  folium_ui::printing_of(*s.app).poll();
   s.settle();
   EXPECT_TRUE(s.shows("Couldn't open the printer's preferences: no such printer"));
   s.click(Role::Button, "Printer:");
@@ -245,26 +245,27 @@ TEST(PrintDialogPrinterThread, TheListingIsAJobAFrameTakesInAndNoneStartsAfterSh
   PrintScreen s;
   auto gate = std::make_shared<std::promise<void>>();
   std::shared_future<void> opened = gate->get_future().share();
-  s.app->printing->source = std::make_shared<const pu::PrinterSource>([opened] {
+  folium_ui::printing_of(*s.app).set_source(std::make_shared<const pu::PrinterSource>([opened] {
     opened.wait();
     return std::vector<loom_print::Printer>{{"Lab", true, {}}};
-  });
+  }));
+  auto& tasks = folium_ui::printing_of(*s.app).tasks();
   s.open_print();
   EXPECT_TRUE(s.draft().printers_loading);
-  ASSERT_TRUE(s.app->printing->tasks.printer_list.valid());
-  pu::poll_print(*s.app);
+  ASSERT_TRUE(tasks.printer_list.valid());
+  folium_ui::printing_of(*s.app).poll();
   EXPECT_TRUE(s.draft().printers_loading) << "the frame does not wait for the spooler";
   gate->set_value();
-  while (!s.app->printing->tasks.printer_list.ended()) std::this_thread::yield();
-  pu::poll_print(*s.app);
-  EXPECT_FALSE(s.app->printing->tasks.printer_list.valid());
+  while (!tasks.printer_list.ended()) std::this_thread::yield();
+  folium_ui::printing_of(*s.app).poll();
+  EXPECT_FALSE(tasks.printer_list.valid());
   EXPECT_FALSE(s.draft().printers_loading);
   EXPECT_EQ(s.draft().printer, "Lab");
 
   s.app->dialog.reset();
   EXPECT_TRUE(s.app->stop_jobs());
   s.open_print();
-  EXPECT_FALSE(s.app->printing->tasks.printer_list.valid());
+  EXPECT_FALSE(tasks.printer_list.valid());
   EXPECT_FALSE(s.draft().printers_loading);
   EXPECT_EQ(s.draft().printers.size(), 1u);
 }

@@ -130,6 +130,7 @@ class FileDialogs;
 class Opener;
 class Passwords;
 class PinnedFolders;
+class PrintFamily;
 class RecoveryService;
 class Revealer;
 class TextRecognition;

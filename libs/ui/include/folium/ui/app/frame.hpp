@@ -1,8 +1,7 @@
 #pragma once
 // What the per-frame logic takes in between two frames: commands queued for the next
-// frame, the print jobs under way, the
-// export progress slot, the pending close, the pointer tool that Space borrows, and the
-// small rules of the frame that are worth testing on their own.
+// frame, the export progress slot, the pending close, the pointer tool that Space borrows,
+// and the small rules of the frame that are worth testing on their own.
 
 #include <cstdint>
 #include <expected>
@@ -17,7 +16,6 @@
 
 #include "folium/engine/doc_id.hpp"
 #include "folium/engine/jobs.hpp"
-#include "folium/print/error.hpp"
 #include "folium/ui/app/mailbox.hpp"
 #include "folium/ui/app/pointer_tool.hpp"
 #include "folium/ui/documents/closing.hpp"
@@ -48,13 +46,6 @@ struct DroppedFile {
   std::string display_name() const;
   // The bytes: from `bytes` when there is such a function, else read from the path.
   std::expected<std::vector<std::uint8_t>, std::string> read() const;
-};
-
-// A print task's one result: the printer's message, or why it was not printed.
-using PrintResult = std::expected<std::string, folium_print::PrintError>;
-struct PrintTask {
-  std::string printer;
-  folium_engine::jobs::Result<PrintResult> job;
 };
 
 // The progress of a running export, shared with its worker under `lock`.

@@ -61,6 +61,10 @@ class Documents {
   // Opens a document made in memory as a new, unsaved tab and tells `message`.
   virtual void open_created(std::string name, folium_cos::bytes::Buffer bytes,
                             i18n::Text message) = 0;
+  // Puts the form-field value being typed in the active tab into its document, with one
+  // committed earlier and still waiting; false when the document refused it (the notice
+  // says why). True where nothing is being typed.
+  virtual bool commit_typing() { return true; }
 };
 
 // The one notice of the window: each call replaces the message shown.
@@ -85,6 +89,9 @@ class Jobs {
  public:
   virtual ~Jobs() = default;
   virtual folium_engine::jobs::Jobs& jobs() = 0;
+  // What a job calls once its answer is in, so that the frame takes it without waiting
+  // for input; empty while no window draws frames.
+  virtual std::function<void()> waking() { return {}; }
 };
 
 // The one modal dialog, by kind, and the native file dialogs.
@@ -104,6 +111,14 @@ class Dialogs {
   virtual bool ask_and_read(const pickers::DialogRequest& request,
                             std::optional<folium_engine::DocId> target, std::uint64_t limit,
                             ReadThen then) = 0;
+  // Asks where to save a file; `then` runs in a later frame with the path chosen, and not
+  // at all when nothing was chosen. False when the dialog was refused (the notice says why).
+  virtual bool ask_save_path(const pickers::DialogRequest& request,
+                             std::function<void(std::string path)> then) {
+    (void)request;
+    (void)then;
+    return false;
+  }
 };
 
 // The user's preferences, read-only.
@@ -127,6 +142,8 @@ class Workspace {
   virtual const canvas::QuickTool* armed() const = 0;
   // Back to the selection tool.
   virtual void choose_select() = 0;
+  // The longest side of a texture the window's graphics take, in pixels.
+  virtual std::uint32_t max_texture_side() const { return 8192; }
 };
 
 // What happens to a tab that a family's per-tab record follows: the tab opened, its

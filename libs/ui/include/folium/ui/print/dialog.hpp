@@ -1,6 +1,6 @@
 #pragma once
 // The Print dialog's drawing: the options column, the sheet preview and the button row,
-// all reading and writing the application's Print draft, and the printer-properties
+// all reading and writing the printing family's Print draft, and the printer-properties
 // panel with the driver's own options.
 
 #include <cstdint>
@@ -51,7 +51,8 @@ float sheet_scale(const folium_print::Sheet& sheet);
 // A page's preview image, when it is ready: its texture.
 using PageImages = std::function<std::optional<void*>(std::uint64_t page)>;
 
-// The dialog's body: the two columns and the button row; gives the height it used.
+// The dialog's body as the dialogs' table draws it: the application's printing family's
+// (print/family.hpp).
 float body(loom_ui::gui::Ui& ui, FoliumApp& app, dialogs::DialogOutcome& outcome);
 // The printer-properties panel from `y` within the column `x`..`x + width`; gives its bottom.
 float driver_options_panel(loom_ui::gui::Ui& ui, PrintDraft& draft, float x, float y, float width);

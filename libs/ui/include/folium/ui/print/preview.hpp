@@ -13,6 +13,10 @@
 #include "folium/ui/canvas/view.hpp"
 #include "folium/ui/print/dialog.hpp"
 
+namespace folium_ui::canvas {
+struct DocView;
+}  // namespace folium_ui::canvas
+
 namespace folium_ui::print_ui {
 
 inline constexpr std::size_t kPreviewMaxPages = 48;
@@ -45,10 +49,11 @@ std::vector<PreviewRequest> preview_requests(const Frame& frame, std::uint64_t s
 std::vector<PreviewRequest> keep_wanted(std::map<std::uint64_t, canvas::PageTex>& images,
                                         const std::vector<PreviewRequest>& wanted);
 
-// The preview's page images for the open dialog on tab `tab`: asks the tab's renderer for
-// what is missing and gives each page's image, else its thumbnail, else nothing (the page
-// is drawn as a placeholder until its image comes).
-PageImages preview_images(FoliumApp& app, std::size_t tab, const Frame& frame, std::uint64_t sheet,
-                          float pixels_per_point);
+// The preview's page images for the open dialog on the tab of `view`: asks the tab's
+// renderer for what is missing (no side above `max_texture`) and gives each page's image,
+// else its thumbnail, else nothing (the page is drawn as a placeholder until its image
+// comes). The images are the view's until they are let go of.
+PageImages preview_images(canvas::DocView& view, std::uint32_t max_texture, const Frame& frame,
+                          std::uint64_t sheet, float pixels_per_point);
 
 }  // namespace folium_ui::print_ui
