@@ -2,7 +2,6 @@
 #include "folium/engine/dates.hpp"
 #include "folium/engine/edit_error.hpp"
 #include "folium/ui/actions/action_wizard.hpp"
-#include "folium/ui/app/printing.hpp"
 #include "folium/ui/app/signing.hpp"
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/combine/workspace.hpp"
@@ -13,6 +12,7 @@
 #include "folium/ui/comments/state.hpp"
 #include "folium/ui/fill_sign/tool.hpp"
 #include "folium/ui/measure/measure_ui.hpp"
+#include "folium/ui/export/family.hpp"
 #include "folium/ui/print/family.hpp"
 #include "app/app_services.hpp"
 #include "folium/ui/documents/closing_flow.hpp"
@@ -157,6 +157,7 @@ struct FoliumApp::Held {
   CommentSummary summary{services.all()};
   CustomStamps stamps{services.all()};
   PrintFamily printing{services.all(), dialog_host.drafts};
+  ExportFamily exporting{services.all()};
 
   explicit Held(FoliumApp& app) : services(app) {
     tab_lifecycle.keep(comment_tools);
@@ -172,6 +173,7 @@ CommentProps& comment_props_of(FoliumApp& app) { return app.held_->comment_props
 CommentSummary& comment_summary_of(FoliumApp& app) { return app.held_->summary; }
 CustomStamps& custom_stamps_of(FoliumApp& app) { return app.held_->stamps; }
 PrintFamily& printing_of(FoliumApp& app) { return app.held_->printing; }
+ExportFamily& export_of(FoliumApp& app) { return app.held_->exporting; }
 print_ui::PrintDraft& print_ui::draft_of(FoliumApp& app) { return printing_of(app).draft(); }
 services::TabRecords& tab_lifecycle_of(FoliumApp& app) { return app.held_->tab_lifecycle; }
 services::PerTab<comments::CommentView>& comment_tools_of(FoliumApp& app) {
@@ -222,7 +224,6 @@ FoliumApp::FoliumApp()
       view_defaults(held_->view_defaults),
       reading_colors(held_->reading_colors),
       queued_commands(held_->queued_commands),
-      printing(std::make_unique<PrintingState>()),
       fiscal(std::make_unique<FiscalViewer>(*this)),
       control(held_->control),
       screenshot_events(held_->screenshot_events),

@@ -31,6 +31,7 @@ class AppServices final : public services::Documents,
   bool set_hide_comments(folium_engine::DocId id, bool hide) override;
   void open_created(std::string name, folium_cos::bytes::Buffer bytes, i18n::Text message) override;
   bool commit_typing() override;
+  bool may_copy(folium_engine::DocId id) override;
   // Notices
   using Notices::notify;
   void notify(i18n::Text text) override;
@@ -39,13 +40,14 @@ class AppServices final : public services::Documents,
   std::function<void()> waking() override;
   // Dialogs
   void open(Dialog::Kind kind) override;
+  void show(Dialog dialog) override;
   void close() override;
   bool is_open(Dialog::Kind kind) const override;
   bool ask_and_read(const pickers::DialogRequest& request,
                     std::optional<folium_engine::DocId> target, std::uint64_t limit,
                     ReadThen then) override;
-  bool ask_save_path(const pickers::DialogRequest& request,
-                     std::function<void(std::string path)> then) override;
+  bool ask_path(pickers::AskKind kind, const pickers::DialogRequest& request,
+                std::function<void(std::string path)> then) override;
   // Prefs
   const Preferences& preferences() const override;
   // Workspace

@@ -7,7 +7,6 @@
 
 #include "folium/platform/loaded_library.hpp"
 #include "folium/platform/log.hpp"
-#include "folium/ui/app/printing.hpp"
 #include "folium/ui/print/family.hpp"
 #include "folium/ui/control/channel.hpp"
 #include "folium/ui/documents/recovery_service.hpp"

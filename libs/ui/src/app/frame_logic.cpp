@@ -22,7 +22,7 @@
 #include "folium/ui/ocr/recognition.hpp"
 #include "folium/ui/scripts/script_console.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
-#include "folium/ui/app/printing.hpp"
+#include "folium/ui/export/family.hpp"
 #include "folium/ui/print/family.hpp"
 #include "folium/ui/app/frame.hpp"
 #include "folium/ui/canvas/wheel.hpp"
@@ -173,7 +173,7 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
   if (go_on && !closing->pending_close) run_queued(std::move(queued));
 
   // 22. Export progress.
-  printing->show_export_progress(*this, c);
+  export_of(*this).show_progress(c);
 
   // 23. Background jobs.
   contained(*this, [&] { ocr->poll(); });

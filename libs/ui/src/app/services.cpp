@@ -53,6 +53,8 @@ void AppServices::open_created(std::string name, folium_cos::bytes::Buffer bytes
 
 bool AppServices::commit_typing() { return app_.commit_form_typing(); }
 
+bool AppServices::may_copy(folium_engine::DocId id) { return app_.may_copy(id); }
+
 void AppServices::notify(i18n::Text text) { app_.notify(std::move(text)); }
 
 folium_engine::jobs::Jobs& AppServices::jobs() { return app_.jobs; }
@@ -65,6 +67,8 @@ std::function<void()> AppServices::waking() {
 }
 
 void AppServices::open(Dialog::Kind kind) { app_.dialog = Dialog{kind}; }
+
+void AppServices::show(Dialog dialog) { app_.dialog = dialog; }
 
 void AppServices::close() { app_.dialog.reset(); }
 
@@ -83,10 +87,10 @@ bool AppServices::ask_and_read(const pickers::DialogRequest& request,
       });
 }
 
-bool AppServices::ask_save_path(const pickers::DialogRequest& request,
-                                std::function<void(std::string path)> then) {
+bool AppServices::ask_path(pickers::AskKind kind, const pickers::DialogRequest& request,
+                           std::function<void(std::string path)> then) {
   return app_.file_dialogs->ask_one(
-      pickers::AskKind::SaveFile, request, std::nullopt,
+      kind, request, std::nullopt,
       [then = std::move(then)](FoliumApp&, std::string path) { then(std::move(path)); });
 }
 

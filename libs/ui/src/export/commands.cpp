@@ -1,35 +1,46 @@
 // The export commands: the office formats straight to their save dialog, page images,
-// page text and embedded pictures through the Export dialog.
+// page text and embedded pictures through the Export dialog; each id beside its action.
 
-#include <cstdint>
-#include <string_view>
+#include <array>
 
-#include "folium/ui/app.hpp"
 #include "folium/ui/app/command_registry.hpp"
-#include "folium/ui/export/export_ui.hpp"
+#include "folium/ui/export/family.hpp"
 
 namespace folium_ui {
 
+std::span<const ExportFamily::Entry> ExportFamily::entries() {
+  static constexpr std::array<Entry, 7> kTable{{
+      {"export.docx", &ExportFamily::docx},
+      {"export.pptx", &ExportFamily::pptx},
+      {"export.html", &ExportFamily::html},
+      {"export.rtf", &ExportFamily::rtf},
+      {"export.image", &ExportFamily::page_images},
+      {"export.text", &ExportFamily::page_text},
+      {"export.all_images", &ExportFamily::all_images},
+  }};
+  return kTable;
+}
+
+bool ExportFamily::run(std::string_view id) {
+  for (const Entry& entry : entries()) {
+    if (entry.id != id) continue;
+    (this->*entry.action)();
+    return true;
+  }
+  return false;
+}
+
+void ExportFamily::open_dialog(Dialog::ExportPage kind) {
+  if (!documents_.active()) return;
+  dialogs_.show(Dialog::export_(kind));
+}
+
 void register_export_commands(CommandRegistry& r) {
-  struct Office {
-    std::string_view id;
-    std::uint8_t format;
-  };
-  for (const Office office : {Office{"export.docx", 0}, Office{"export.pptx", 1},
-                              Office{"export.html", 2}, Office{"export.rtf", 3}})
-    r.add(office.id, [format = office.format](FoliumApp& app, canvas::DocView*) {
-      export_ui::export_office_dialog(app, format);
+  for (const ExportFamily::Entry& entry : ExportFamily::entries()) {
+    r.add(entry.id, [action = entry.action](FoliumApp& app, canvas::DocView*) {
+      (export_of(app).*action)();
     });
-  struct Kind {
-    std::string_view id;
-    Dialog::ExportPage page;
-  };
-  for (const Kind kind : {Kind{"export.image", Dialog::Image}, Kind{"export.text", Dialog::Text},
-                          Kind{"export.all_images", Dialog::AllImages}})
-    r.add(kind.id, [page = kind.page](FoliumApp& app, canvas::DocView*) {
-      if (!app.active_document()) return;
-      app.dialog = Dialog::export_(page);
-    });
+  }
 }
 
 }  // namespace folium_ui

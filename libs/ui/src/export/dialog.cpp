@@ -10,14 +10,12 @@
 
 #include "dialogs/parts.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/app.hpp"
-#include "folium/ui/app/printing.hpp"
-#include "folium/ui/app/tab.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/comments/quick_controls.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/dialogs/registry.hpp"
 #include "folium/ui/export/export_ui.hpp"
+#include "folium/ui/export/family.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fields.hpp"
 #include "folium/ui/look/fonts.hpp"
@@ -105,19 +103,31 @@ std::string_view title_of(Dialog::ExportPage kind) {
   }
 }
 
+float draw_export(Ui& ui, FoliumApp& app, dialogs::DialogOutcome& outcome) {
+  return export_of(app).body(ui, outcome);
+}
+
+}  // namespace
+
+}  // namespace folium_ui::export_ui
+
+namespace folium_ui {
+
+using namespace export_ui;
+
 // The body, top to bottom: the title, the rows of the kind and its note, the pages, then
 // Export (only while the pages hold one) and Cancel.
-float draw_export(Ui& ui, FoliumApp& app, dialogs::DialogOutcome& outcome) {
+float ExportFamily::body(Ui& ui, dialogs::DialogOutcome& outcome) {
   auto& ctx = ui.ctx();
   const theme::Tokens tokens = theme::Tokens::get(ctx);
   const theme::FontId font = dialogs::body_font(ctx);
   const auto kind = static_cast<Dialog::ExportPage>(outcome.dialog.page);
-  ExportOptions& options = app.printing->export_options;
-  const auto tab = app.active_document();
-  const folium_engine::Document* doc =
-      tab && *tab < app.tabs.size() ? app.session.get(app.tabs[*tab]->view.doc) : nullptr;
+  ExportOptions& options = options_;
+  const auto id = documents_.active();
+  const canvas::DocView* view = id ? documents_.view(*id) : nullptr;
+  const folium_engine::Document* doc = view ? documents_.document(*id) : nullptr;
   const std::size_t count = doc != nullptr ? doc->info.pages.size() : 0;
-  const std::size_t current = tab && *tab < app.tabs.size() ? app.tabs[*tab]->view.page : 0;
+  const std::size_t current = view ? view->page : 0;
 
   dialogs::Column col{ui, ui.rect().y0};
   col.text(title_of(kind), theme::semibold(18), tokens.text);
@@ -182,17 +192,15 @@ float draw_export(Ui& ui, FoliumApp& app, dialogs::DialogOutcome& outcome) {
   col.space(kRow);
   // The export starts from the page the dialog was on when the frame began.
   if (confirm)
-    outcome.then(dialogs::Stage::WhileOpen, [](dialogs::StepContext& c) {
+    outcome.then(dialogs::Stage::WhileOpen, [this](dialogs::StepContext& c) {
       if (c.at_start && c.at_start->kind == Dialog::Export)
-        start_export(c.app, static_cast<Dialog::ExportPage>(c.at_start->page));
+        start(static_cast<Dialog::ExportPage>(c.at_start->page));
     });
   outcome.close = confirm || cancel;
   return col.y - ui.rect().y0;
 }
 
-}  // namespace
-
-}  // namespace folium_ui::export_ui
+}  // namespace folium_ui
 
 namespace folium_ui::dialogs {
 

@@ -12,13 +12,10 @@
 
 #include "folium/engine/jobs.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/app.hpp"
-#include "folium/ui/app/printing.hpp"
-#include "folium/ui/app/tab.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/documents/atomic_write.hpp"
-#include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/export/export_ui.hpp"
+#include "folium/ui/export/family.hpp"
 #include "folium/ui/i18n/translate.hpp"
 
 namespace folium_ui::export_ui {
@@ -160,54 +157,59 @@ void run(ExportJob& job, const std::stop_token& stop) {
   i18n::set_current(before);
 }
 
-void launch(FoliumApp& app, ExportJob job, const std::string& folder) {
+}  // namespace folium_ui::export_ui
+
+namespace folium_ui {
+
+using export_ui::ExportJob;
+using i18n::t;
+
+void ExportFamily::launch(ExportJob job, const std::string& folder) {
   job.folder = std::filesystem::path(folder);
   job.folder_text = folder;
   job.language = i18n::current();
   std::shared_ptr<ExportSlot> slot = job.progress;
-  auto started = app.jobs.submit(
+  auto started = jobs_.jobs().submit(
       "folium-export", [job = std::move(job)](const folium_engine::jobs::Token& token) mutable {
-        run(job, token);
+        export_ui::run(job, token);
         return true;
       });
   if (!started) {
-    app.notify("Export stopped: {e}", {{"e", started.error()}});
+    notices_.notify("Export stopped: {e}", {{"e", started.error()}});
     return;
   }
   // An earlier job still writes into its own slot, which nobody reads any more.
-  app.printing->export_progress = std::move(slot);
+  progress_ = std::move(slot);
 }
 
-void start_export(FoliumApp& app, Dialog::ExportPage kind) {
-  const auto tab = app.active_document();
-  if (!tab || *tab >= app.tabs.size()) return;
-  const canvas::DocView& view = app.tabs[*tab]->view;
-  const folium_engine::Document* doc = app.session.get(view.doc);
-  if (doc == nullptr) return;
+void ExportFamily::start(Dialog::ExportPage kind) {
+  const auto id = documents_.active();
+  if (!id) return;
+  const canvas::DocView* view = documents_.view(*id);
+  const folium_engine::Document* doc = documents_.document(*id);
+  if (view == nullptr || doc == nullptr) return;
   // Page images, text and pictures copy the content out as much as copying does.
   if (const auto security = doc->security_summary();
       security && !security->full_access && (security->permissions & 16u) == 0) {
-    app.notify("The document's security settings don't allow exporting its content");
+    notices_.notify("The document's security settings don't allow exporting its content");
     return;
   }
-  const ExportOptions& options = app.printing->export_options;
   auto job = std::make_shared<ExportJob>();
-  job->pages = options.pages.pages(static_cast<std::size_t>(view.page), doc->info.pages.size());
+  job->pages = options_.pages.pages(static_cast<std::size_t>(view->page), doc->info.pages.size());
   if (job->pages.empty()) return;
   job->source = doc->export_source();
-  job->stem = file_stem(doc->name);
+  job->stem = export_ui::file_stem(doc->name);
   job->mode = static_cast<std::uint8_t>(kind);
-  job->dpi = options.dpi;
-  job->format = options.format;
-  job->quality = options.quality;
-  job->min_pixels = options.min_pixels;
-  FileDialogRequest request;
+  job->dpi = options_.dpi;
+  job->format = options_.format;
+  job->quality = options_.quality;
+  job->min_pixels = options_.min_pixels;
+  pickers::DialogRequest request;
   request.title = std::string(t("Choose a folder for the exported files"));
   // A cancelled folder dialog starts nothing.
-  (void)app.file_dialogs->ask_one(pickers::AskKind::PickFolder, request, std::nullopt,
-                                  [job](FoliumApp& app, std::string folder) {
-                                    launch(app, std::move(*job), folder);
-                                  });
+  (void)dialogs_.ask_path(pickers::AskKind::PickFolder, request, [this, job](std::string folder) {
+    launch(std::move(*job), folder);
+  });
 }
 
-}  // namespace folium_ui::export_ui
+}  // namespace folium_ui

@@ -6,12 +6,9 @@
 #include <vector>
 
 #include "folium/engine/session.hpp"
-#include "folium/ui/app.hpp"
-#include "folium/ui/app/tab.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/documents/atomic_write.hpp"
-#include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/export/export_ui.hpp"
+#include "folium/ui/export/family.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"
 
@@ -32,40 +29,41 @@ std::string file_stem(std::string_view name) {
   return std::string(name);
 }
 
-void write_office(FoliumApp& app, std::span<const std::uint8_t> bytes, const std::string& path) {
+}  // namespace folium_ui::export_ui
+
+namespace folium_ui {
+
+void ExportFamily::write_office(std::span<const std::uint8_t> bytes, const std::string& path) {
   if (auto written = editing::write_atomically(path, bytes); !written)
-    app.notify("Couldn't write {name}: {e}", {{"name", path}, {"e", written.error().text}});
+    notices_.notify("Couldn't write {name}: {e}", {{"name", path}, {"e", written.error().text}});
   else
-    app.notify("Exported to {path}", {{"path", path}});
+    notices_.notify("Exported to {path}", {{"path", path}});
 }
 
-void export_office_dialog(FoliumApp& app, std::uint8_t format) {
-  if (!app.commit_form_typing()) return;
-  const auto tab = app.active_document();
-  if (!tab || *tab >= app.tabs.size()) return;
-  const folium_engine::DocId id = app.tabs[*tab]->view.doc;
-  if (!app.may_copy(id)) return;
-  const folium_engine::Document* doc = app.session.get(id);
+void ExportFamily::export_office(std::uint8_t format) {
+  if (!documents_.commit_typing()) return;
+  const auto id = documents_.active();
+  if (!id) return;
+  if (!documents_.may_copy(*id)) return;
+  const folium_engine::Document* doc = documents_.document(*id);
   if (doc == nullptr) return;
-  const std::string_view extension = office_extension(format);
+  const std::string_view extension = export_ui::office_extension(format);
   auto built = doc->export_office(format);
   if (!built) {
-    app.notify_error(
+    notices_.notify_error(
         folium_engine::EditError::failed(folium_engine::Reason::passed(std::move(built.error()))));
     return;
   }
   auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(*built));
   std::string upper(extension);
   for (char& c : upper) c = static_cast<char>(c - 'a' + 'A');
-  FileDialogRequest request;
+  pickers::DialogRequest request;
   request.title = std::string(i18n::t("Export"));
   request.filters = {{upper, {std::string(extension)}}};
-  request.file_name = file_stem(doc->name) + "." + std::string(extension);
+  request.file_name = export_ui::file_stem(doc->name) + "." + std::string(extension);
   // A cancelled dialog runs nothing: the file is dropped without a word.
-  (void)app.file_dialogs->ask_one(pickers::AskKind::SaveFile, request, std::nullopt,
-                                  [bytes](FoliumApp& app, std::string path) {
-                                    write_office(app, *bytes, path);
-                                  });
+  (void)dialogs_.ask_path(pickers::AskKind::SaveFile, request,
+                          [this, bytes](std::string path) { write_office(*bytes, path); });
 }
 
-}  // namespace folium_ui::export_ui
+}  // namespace folium_ui

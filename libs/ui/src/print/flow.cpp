@@ -170,12 +170,13 @@ bool PrintFamily::save_pdf(std::string_view document_name, std::vector<std::uint
   pickers::DialogRequest request;
   request.filters = {{"PDF", {"pdf"}}};
   request.file_name = print_file_name(document_name);
-  return dialogs_.ask_save_path(request, [this, bytes = std::move(pdf)](std::string path) {
-    if (auto written = editing::write_atomically(path, bytes); !written)
-      notices_.notify("Could not save: {e}", {{"e", written.error().text}});
-    else
-      notices_.notify("Saved the print-ready PDF to {path}", {{"path", path}});
-  });
+  return dialogs_.ask_path(
+      pickers::AskKind::SaveFile, request, [this, bytes = std::move(pdf)](std::string path) {
+        if (auto written = editing::write_atomically(path, bytes); !written)
+          notices_.notify("Could not save: {e}", {{"e", written.error().text}});
+        else
+          notices_.notify("Saved the print-ready PDF to {path}", {{"path", path}});
+      });
 }
 
 void PrintFamily::poll() {

@@ -23,7 +23,7 @@
 #include "folium/ui/look/ui_scale.hpp"
 #include "folium/ui/updates/updates.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
-#include "folium/ui/app/printing.hpp"
+#include "folium/ui/export/family.hpp"
 #include "folium/ui/print/family.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/look/fonts.hpp"
@@ -160,7 +160,7 @@ TEST_F(Frames, APrinterListReplacesTheStoredOneAndAGoneWorkerKeepsIt) {
 
 TEST_F(Frames, ExportProgressShowsOnlyForSeveralItemsThenTheFinalMessage) {
   auto slot = std::make_shared<folium_ui::ExportSlot>();
-  app->printing->export_progress = slot;
+  folium_ui::export_of(*app).progress() = slot;
   logic();  // an empty slot shows nothing
   EXPECT_FALSE(app->notification);
   slot->value = folium_ui::ExportProgress{0, 1, std::nullopt};
@@ -178,7 +178,7 @@ TEST_F(Frames, ExportProgressShowsOnlyForSeveralItemsThenTheFinalMessage) {
   slot->value->final_message = "Exported 3 pages to /tmp/x";
   logic();
   EXPECT_EQ(app->notification, "Exported 3 pages to /tmp/x");
-  EXPECT_FALSE(app->printing->export_progress);
+  EXPECT_FALSE(folium_ui::export_of(*app).progress());
 }
 
 TEST_F(Frames, TheDialogGenerationCountsChanges) {

@@ -11,9 +11,9 @@
 
 #include "../dialogs/dialog_screen.hpp"
 #include "folium/testing/pdf_writer.hpp"
-#include "folium/ui/app/printing.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/export/export_ui.hpp"
+#include "folium/ui/export/family.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/i18n/translate.hpp"
 
@@ -84,10 +84,10 @@ struct Rig : DialogScreen {
   }
   void take() { app->file_dialogs->take_file_dialog_results(); }
   std::string note() const { return app->notification.value_or(""); }
-  ex::ExportOptions& options() { return app->printing->export_options; }
+  ex::ExportOptions& options() { return folium_ui::export_of(*app).options(); }
   // The last message of the latest export job.
   std::string job_message() const {
-    const auto slot = app->printing->export_progress;
+    const auto slot = folium_ui::export_of(*app).progress();
     if (!slot || !slot->value || !slot->value->final_message) return {};
     return *slot->value->final_message;
   }
@@ -299,11 +299,11 @@ TEST(ExportJob, PageImagesAreNamedByPageAndCounted) {
     job.stem = "Doc";
     job.dpi = 36;
     job.format = c.format;
-    rig.app->printing->export_progress.reset();
-    ex::launch(*rig.app, std::move(job), out.path().string());
+    folium_ui::export_of(*rig.app).progress().reset();
+    folium_ui::export_of(*rig.app).launch(std::move(job), out.path().string());
     EXPECT_EQ(names_in(out.path()), c.files);
     EXPECT_EQ(rig.job_message(), c.message + " to " + out.path().string());
-    const auto& value = *rig.app->printing->export_progress->value;
+    const auto& value = *folium_ui::export_of(*rig.app).progress()->value;
     EXPECT_EQ(value.done, c.pages.size());
     EXPECT_EQ(value.total, c.pages.size());
   }
@@ -339,22 +339,22 @@ TEST(ExportJob, TextAndPicturesGoIntoTheFolder) {
   job.pages = {0, 1, 2};
   job.stem = "Doc";
   job.mode = 1;
-  ex::launch(*rig.app, job, out.path().string());
+  folium_ui::export_of(*rig.app).launch(job, out.path().string());
   EXPECT_EQ(names_in(out.path()), std::vector<std::string>{"Doc.txt"});
   EXPECT_EQ(folium_testing::read_file(out / "Doc.txt"), "Page 1\n\fPage 2\n\fPage 3\n");
   EXPECT_EQ(rig.job_message(), "Exported the text of 3 pages to " + out.path().string());
   job.pages = {1};
-  ex::launch(*rig.app, job, out.path().string());
+  folium_ui::export_of(*rig.app).launch(job, out.path().string());
   EXPECT_EQ(rig.job_message(), "Exported the text of 1 page to " + out.path().string());
 
   TempDir pictures;
   job.mode = 2;
   job.pages = {0, 1, 2};
-  ex::launch(*rig.app, job, pictures.path().string());
+  folium_ui::export_of(*rig.app).launch(job, pictures.path().string());
   EXPECT_EQ(names_in(pictures.path()), std::vector<std::string>{"Doc_Page_1_Image_0001.png"});
   EXPECT_EQ(rig.job_message(), "Exported 1 image to " + pictures.path().string());
   job.min_pixels = 31;  // the picture's smaller side is 30
-  ex::launch(*rig.app, job, pictures.path().string());
+  folium_ui::export_of(*rig.app).launch(job, pictures.path().string());
   EXPECT_EQ(rig.job_message(), "Exported 0 images to " + pictures.path().string());
 }
 
@@ -367,7 +367,7 @@ TEST(ExportJob, AFolderThatCannotBeWrittenStopsTheExport) {
   job.pages = {0, 1};
   job.stem = "Doc";
   job.dpi = 36;
-  ex::launch(*rig.app, job, missing.string());
+  folium_ui::export_of(*rig.app).launch(job, missing.string());
   const std::string message = rig.job_message();
   EXPECT_TRUE(message.starts_with("Export stopped: Doc_page_1.png: ")) << message;
   EXPECT_TRUE(message.ends_with(" to " + missing.string())) << message;
@@ -388,7 +388,7 @@ TEST(ExportJob, MessagesSpeakTheLanguageTheJobStartedIn) {
                            {{"msg", folium_ui::i18n::fmt(folium_ui::i18n::t("Exported the text of {n} pages"),
                                                          {{"n", "2"}})},
                             {"dir", out.path().string()}});
-  ex::launch(*rig.app, job, out.path().string());
+  folium_ui::export_of(*rig.app).launch(job, out.path().string());
   EXPECT_EQ(rig.job_message(), expected);
   EXPECT_EQ(expected.find("Exported"), std::string::npos) << expected;
 }
@@ -402,9 +402,9 @@ TEST(ExportJob, TheConfirmedDialogStartsTheJobInTheChosenFolder) {
   rig.take();
   EXPECT_EQ(names_in(out.path()), (std::vector<std::string>{"Doc_page_1.png", "Doc_page_2.png"}));
   // The frame shows the job's last message and forgets its slot.
-  rig.app->printing->show_export_progress(*rig.app, rig.h.ctx());
+  folium_ui::export_of(*rig.app).show_progress(rig.h.ctx());
   EXPECT_EQ(rig.note(), "Exported 2 images to " + out.path().string());
-  EXPECT_FALSE(rig.app->printing->export_progress);
+  EXPECT_FALSE(folium_ui::export_of(*rig.app).progress());
 }
 
 TEST(ExportJob, ADocumentThatMayNotBeCopiedIsNotExported) {
@@ -413,7 +413,7 @@ TEST(ExportJob, ADocumentThatMayNotBeCopiedIsNotExported) {
   rig.open(folium_testing::qpdf_encrypt(numbered_pdf(1), "", "owner", {"--extract=n"}), "Doc.pdf");
   for (Dialog::ExportPage kind : {Dialog::Image, Dialog::Text, Dialog::AllImages}) {
     rig.app->notification.reset();
-    ex::start_export(*rig.app, kind);
+    folium_ui::export_of(*rig.app).start(kind);
     EXPECT_EQ(rig.note(), "The document's security settings don't allow exporting its content");
     EXPECT_TRUE(rig.asked.empty());
   }

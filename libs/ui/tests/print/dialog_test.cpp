@@ -15,7 +15,6 @@
 #include "folium/ui/print/dialog.hpp"
 #include "folium/ui/print/draft.hpp"
 #include "folium/ui/print/family.hpp"
-#include "folium/ui/app/printing.hpp"
 
 namespace {
 

@@ -73,8 +73,9 @@ struct FakeServices final : services::Documents,
                     ReadThen) override {
     return false;
   }
-  bool ask_save_path(const pickers::DialogRequest& request,
-                     std::function<void(std::string path)> then) override {
+  bool ask_path(pickers::AskKind kind, const pickers::DialogRequest& request,
+                std::function<void(std::string path)> then) override {
+    if (kind != pickers::AskKind::SaveFile) return false;
     asked_name = request.file_name;
     answer = std::move(then);
     return true;

@@ -273,7 +273,6 @@ class FoliumApp {
   // The page tool as the quick bar shows it and the tool of each of its comment groups.
   canvas::QuickTool quick_tool;
   canvas::QuickTools quick_tools = canvas::kDefaultQuickTools;
-  std::unique_ptr<PrintingState> printing;  // the export's options and progress
 
   // ---- Owned fields (the state every family reads and writes) ----
   // Released from the last up: the workspace first, the fiscal viewer last; the record's
@@ -327,6 +326,7 @@ class FoliumApp {
   friend const services::PerTab<fill_sign::FillSignView>& fill_tools_of(const FoliumApp& app);
   friend services::TabRecords& tab_lifecycle_of(FoliumApp& app);
   friend PrintFamily& printing_of(FoliumApp& app);
+  friend ExportFamily& export_of(FoliumApp& app);
 
   std::string last_window_title_;
   std::optional<Dialog> dialog_seen_;  // the dialog of the last frame

@@ -117,6 +117,7 @@ class CommentCommands;
 class CommentSummary;
 class CommentProps;
 class CustomStamps;
+class ExportFamily;
 namespace services {
 struct Services;
 class TabRecords;
@@ -134,7 +135,6 @@ class PrintFamily;
 class RecoveryService;
 class Revealer;
 class TextRecognition;
-struct PrintingState;
 struct Signing;
 struct Tab;
 

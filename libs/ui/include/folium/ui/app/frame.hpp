@@ -1,7 +1,7 @@
 #pragma once
 // What the per-frame logic takes in between two frames: commands queued for the next
-// frame, the export progress slot, the pending close, the pointer tool that Space borrows,
-// and the small rules of the frame that are worth testing on their own.
+// frame, the pending close, the pointer tool that Space borrows, and the small rules of
+// the frame that are worth testing on their own.
 
 #include <cstdint>
 #include <expected>
@@ -46,18 +46,6 @@ struct DroppedFile {
   std::string display_name() const;
   // The bytes: from `bytes` when there is such a function, else read from the path.
   std::expected<std::vector<std::uint8_t>, std::string> read() const;
-};
-
-// The progress of a running export, shared with its worker under `lock`.
-struct ExportProgress {
-  std::uint64_t done = 0;
-  std::uint64_t total = 0;
-  // Set when the export ended; shown as it is.
-  std::optional<std::string> final_message;
-};
-struct ExportSlot {
-  std::mutex lock;
-  std::optional<ExportProgress> value;
 };
 
 // The close waiting for the save-before-close answers, and the answers.

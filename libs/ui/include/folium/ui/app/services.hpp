@@ -65,6 +65,12 @@ class Documents {
   // committed earlier and still waiting; false when the document refused it (the notice
   // says why). True where nothing is being typed.
   virtual bool commit_typing() { return true; }
+  // Whether the document's permissions let its text and images be copied out; when not,
+  // the notice says so. True for an id the session no longer holds.
+  virtual bool may_copy(folium_engine::DocId id) {
+    (void)id;
+    return true;
+  }
 };
 
 // The one notice of the window: each call replaces the message shown.
@@ -99,6 +105,9 @@ class Dialogs {
  public:
   virtual ~Dialogs() = default;
   virtual void open(Dialog::Kind kind) = 0;
+  // Opens `dialog` with what it names besides its kind (the pages an export writes); by
+  // default its kind alone.
+  virtual void show(Dialog dialog) { open(dialog.kind); }
   // Closes the open dialog, whatever it is.
   virtual void close() = 0;
   virtual bool is_open(Dialog::Kind kind) const = 0;
@@ -111,10 +120,12 @@ class Dialogs {
   virtual bool ask_and_read(const pickers::DialogRequest& request,
                             std::optional<folium_engine::DocId> target, std::uint64_t limit,
                             ReadThen then) = 0;
-  // Asks where to save a file; `then` runs in a later frame with the path chosen, and not
-  // at all when nothing was chosen. False when the dialog was refused (the notice says why).
-  virtual bool ask_save_path(const pickers::DialogRequest& request,
-                             std::function<void(std::string path)> then) {
+  // Asks for one path of `kind` (where to save a file, a folder); `then` runs in a later
+  // frame with the path chosen, and not at all when nothing was chosen. False when the
+  // dialog was refused (the notice says why).
+  virtual bool ask_path(pickers::AskKind kind, const pickers::DialogRequest& request,
+                        std::function<void(std::string path)> then) {
+    (void)kind;
     (void)request;
     (void)then;
     return false;

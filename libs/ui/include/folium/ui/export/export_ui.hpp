@@ -1,9 +1,8 @@
 #pragma once
-// Exporting from the window: the office formats, built on the user interface's thread and
-// saved where the save dialog points; the Export dialog's options (kept until the program
-// closes), its rows and its body; and the export job that writes page images, page text or
-// embedded pictures into a chosen folder on a "folium-export" job, reporting through a
-// shared progress slot that the frame reads without waiting.
+// Exporting from the window: the office formats' names; the Export dialog's options and
+// its rows; and the export job that writes page images, page text or embedded pictures
+// into a chosen folder on a "folium-export" job, reporting through a shared progress slot
+// that the frame reads without waiting. The export family (export/family.hpp) starts it.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
+#include <mutex>
+
 #include "folium/engine/exporting.hpp"
-#include "folium/ui/app/frame.hpp"
-#include "folium/ui/app/state_names.hpp"
 #include "folium/ui/dialogs/page_boxes.hpp"
 #include "folium/ui/i18n/languages.hpp"
 
@@ -29,7 +28,19 @@ class Ui;
 }  // namespace loom_ui::gui
 
 namespace folium_ui {
-class FoliumApp;
+
+// The progress of a running export, shared with its worker under `lock`.
+struct ExportProgress {
+  std::uint64_t done = 0;
+  std::uint64_t total = 0;
+  // Set when the export ended; shown as it is.
+  std::optional<std::string> final_message;
+};
+struct ExportSlot {
+  std::mutex lock;
+  std::optional<ExportProgress> value;
+};
+
 }  // namespace folium_ui
 
 namespace folium_ui::export_ui {
@@ -55,10 +66,6 @@ inline constexpr std::uint8_t kFirstJpegQuality = 85;
 std::string_view office_extension(std::uint8_t format);
 // A document's name without every trailing ".pdf", then every trailing ".PDF".
 std::string file_stem(std::string_view name);
-// Exports the active document to the office format and asks where to save it.
-void export_office_dialog(FoliumApp& app, std::uint8_t format);
-// Writes the exported file where the save dialog pointed and says how it went.
-void write_office(FoliumApp& app, std::span<const std::uint8_t> bytes, const std::string& path);
 
 // ---- The export job ----
 
@@ -91,11 +98,6 @@ std::string resolution_note(const ExportJob& job);
 // The worker: writes the files of the job's mode and leaves its last message in the slot.
 // A stop asked between two files ends it without a message.
 void run(ExportJob& job, const std::stop_token& stop = {});
-// Starts the worker of a job whose folder was chosen, and makes its slot the one the frame
-// reads.
-void launch(FoliumApp& app, ExportJob job, const std::string& folder);
-// The Export dialog's Export: the job of its kind for the active document, then the folder.
-void start_export(FoliumApp& app, Dialog::ExportPage kind);
 
 // ---- The dialog's rows ----
 

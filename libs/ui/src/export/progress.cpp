@@ -1,11 +1,10 @@
 // The export's part of the frame: its progress, taken when it is there and never waited
 // for.
 
-#include "folium/ui/app/printing.hpp"
-
 #include <mutex>
+#include <string>
 
-#include "folium/ui/app.hpp"
+#include "folium/ui/export/family.hpp"
 #include "loom/ui/gui/context.hpp"
 
 namespace folium_ui {
@@ -17,8 +16,8 @@ constexpr double kExportProgressRepaintSeconds = 0.2;
 
 }  // namespace
 
-void PrintingState::show_export_progress(FoliumApp& app, loom_ui::gui::Context& c) {
-  const std::shared_ptr<ExportSlot> slot = export_progress;
+void ExportFamily::show_progress(loom_ui::gui::Context& c) {
+  const std::shared_ptr<ExportSlot> slot = progress_;
   if (!slot) return;
   bool ended = false;
   {
@@ -26,15 +25,15 @@ void PrintingState::show_export_progress(FoliumApp& app, loom_ui::gui::Context& 
     if (slot->value) {
       if (slot->value->final_message) {
         // The worker wrote it in the interface language it started in.
-        app.notify(i18n::Text::already_translated(*slot->value->final_message));
+        notices_.notify(i18n::Text::already_translated(*slot->value->final_message));
         ended = true;
       } else if (slot->value->total >= 2) {
-        app.notify("Exporting… {d} of {t}", {{"d", std::to_string(slot->value->done)},
-                                             {"t", std::to_string(slot->value->total)}});
+        notices_.notify("Exporting… {d} of {t}", {{"d", std::to_string(slot->value->done)},
+                                                  {"t", std::to_string(slot->value->total)}});
       }
     }
   }
-  if (ended) export_progress.reset();
+  if (ended) progress_.reset();
   c.request_repaint_after(kExportProgressRepaintSeconds);
 }
 
