@@ -515,8 +515,9 @@ std::expected<std::filesystem::path, RemoteDocumentPathError> resolve_remote_doc
 std::expected<std::vector<std::uint8_t>, RemoteDocumentPathError> read_remote_document(
     const std::filesystem::path& path) {
   using Kind = RemoteDocumentPathError::Kind;
-  auto fail = [](Kind kind, std::string text = {}) {
-    return std::unexpected(RemoteDocumentPathError{kind, std::move(text)});
+  auto fail = [](Kind kind, int code = 0) {
+    return std::unexpected(
+        RemoteDocumentPathError{kind, code != 0 ? std::string(std::strerror(code)) : std::string(), code});
   };
   const std::string name = path.filename().string();
   const std::size_t dot = name.rfind('.');
@@ -530,14 +531,14 @@ std::expected<std::vector<std::uint8_t>, RemoteDocumentPathError> read_remote_do
   if (fd < 0) {
     const int error = errno;
     if (error == ELOOP) return fail(Kind::NotRegular);
-    return fail(Kind::Unreadable, std::strerror(error));
+    return fail(Kind::Unreadable, error);
   }
   struct Closer {
     int fd;
     ~Closer() { ::close(fd); }
   } closer{fd};
   struct stat info {};
-  if (::fstat(fd, &info) != 0) return fail(Kind::Unreadable, std::strerror(errno));
+  if (::fstat(fd, &info) != 0) return fail(Kind::Unreadable, errno);
   if (!S_ISREG(info.st_mode)) return fail(Kind::NotRegular);
   if (info.st_size < 0 || static_cast<std::uint64_t>(info.st_size) > kMaxLinkedFileBytes)
     return fail(Kind::TooLarge);
@@ -555,7 +556,7 @@ std::expected<std::vector<std::uint8_t>, RemoteDocumentPathError> read_remote_do
     const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
     if (got < 0) {
       if (errno == EINTR) continue;
-      return fail(Kind::Unreadable, std::strerror(errno));
+      return fail(Kind::Unreadable, errno);
     }
     if (got == 0) break;
     filled += static_cast<std::size_t>(got);

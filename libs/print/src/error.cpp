@@ -2,6 +2,8 @@
 
 #include "folium/print/error.hpp"
 
+#include <cstring>
+
 #include "folium/feature/fill.hpp"
 
 namespace folium_print {
@@ -12,12 +14,21 @@ struct Overloaded : F... {
   using F::operator()...;
 };
 
+// The value of the back end's error as a message shows it: the system's words for the error
+// number the back end kept beside them through `translate` (the screens' catalogue holds the
+// system's reasons under those words), anything else, such as a printer's name, as data.
+std::string spooler_value(const loom_print::Error& error, folium_feature::Translate translate) {
+  if (error.code() != 0 && error.argument() == std::strerror(error.code()))
+    return folium_feature::data(translate(error.argument()));
+  return folium_feature::data(error.argument());
+}
+
 // The back end's error through `translate`: its kind's template with the one value it
-// quotes, a printer's name or the system's words, shown as data. The toolkit keeps its own
-// table of templates, knowing nothing of the application's shape.
+// quotes. The toolkit keeps its own table of templates, knowing nothing of the application's
+// shape.
 std::string spooler_said(const loom_print::Error& error, folium_feature::Translate translate) {
   const auto& row = loom_print::Error::template_of(error.kind());
-  const std::string value = folium_feature::data(error.argument());
+  const std::string value = spooler_value(error, translate);
   const folium_feature::Named named[] = {{row.slot, value}};
   return folium_feature::fill(translate(row.english), named);
 }

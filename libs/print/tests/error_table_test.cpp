@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -43,6 +45,42 @@ TEST(PrintErrorTable, TypedTextIsQuotedAsDataAndBounded) {
             "\"{n} %d\" is not a page number or label");
   const std::string said = PrintError(PrintError::NotAPage{std::string(400, '7')}).message();
   EXPECT_EQ(said, "\"" + std::string(200, '7') + "\u2026\" is not a page number or label");
+}
+
+// A stand-in catalogue: upper case for what it is asked to translate, placeholders kept.
+std::string_view shouting(std::string_view text) {
+  static thread_local std::string out;
+  out.assign(text);
+  bool in_placeholder = false;
+  for (auto& c : out) {
+    if (c == '{') in_placeholder = true;
+    if (c == '}') in_placeholder = false;
+    if (!in_placeholder && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+TEST(PrintErrorTable, TheSpoolersSystemReasonIsTranslatedAndAnythingElseIsData) {
+  using loom_print::Error;
+  const std::string refused = std::strerror(ECONNREFUSED);
+  struct Case {
+    const char* what;
+    Error error;
+    std::string said;
+  } cases[] = {
+      {"the system's words for the number kept beside them",
+       Error(Error::Kind::NoSpooler, refused, ECONNREFUSED), "CONNECTION REFUSED"},
+      {"the same words with no number", Error(Error::Kind::NoSpooler, refused), refused},
+      {"other words than the system's for the number",
+       Error(Error::Kind::NoSpooler, "no answer", ECONNREFUSED), "no answer"},
+      {"a printer's name", Error(Error::Kind::PrinterUnavailable, refused), refused},
+  };
+  for (const auto& c : cases) {
+    const PrintError error(PrintError::Spool{c.error});
+    EXPECT_EQ(error.message(), c.error.message()) << c.what;
+    const std::string shown = folium_feature::say(error, &shouting);
+    EXPECT_TRUE(shown.ends_with(c.said)) << c.what << ": " << shown;
+  }
 }
 
 }  // namespace

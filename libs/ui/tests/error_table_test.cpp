@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <set>
 #include <string>
 #include <string_view>
@@ -23,10 +25,13 @@
 #include "folium/ocr/error.hpp"
 #include "folium/redact/error.hpp"
 #include "folium/testing/error_table.hpp"
+#include "folium/testing/tools.hpp"
+#include "folium/ui/documents/atomic_write.hpp"
 #include "folium/ui/i18n/catalog.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/error_templates.hpp"
 #include "folium/ui/i18n/languages.hpp"
+#include "folium/ui/i18n/system_reasons.hpp"
 #include "folium/xfdf/error.hpp"
 #include "i18n_test_support.hpp"
 
@@ -121,8 +126,32 @@ struct Refusal {
 
 TEST(ErrorTemplates, ARefusalOfEachLibraryReadsInPortuguese) {
   namespace fp = folium_print;
+  // A write to a folder the user may not write in, as the writer reports it.
+  folium_testing::TempDir dir;
+  folium_ui::editing::detail::set_fault(
+      [](std::string_view step) { return step == "write" ? EACCES : 0; });
+  const auto unwritable =
+      folium_ui::editing::write_atomically((dir / "export.pdf").string(), std::vector<std::uint8_t>{'%'});
+  folium_ui::editing::detail::set_fault(nullptr);
+  ASSERT_FALSE(unwritable);
+  const auto no_print_server = [](int code) {
+    return fp::PrintError(fp::PrintError::Spool{
+        loom_print::Error(loom_print::Error::Kind::NoSpooler, std::strerror(code), code)});
+  };
+  const auto spooler_template =
+      loom_print::Error::template_of(loom_print::Error::Kind::NoSpooler).english;
   LanguageScope scope("pt-br");
   const std::vector<Refusal> refusals = {
+      {"a print server that cannot be reached", spooler_template,
+       describe(no_print_server(EBADF))},
+      {"the system's reason a print server cannot be reached", std::strerror(EBADF),
+       describe(no_print_server(EBADF))},
+      {"a print server that refuses the connection", spooler_template,
+       describe(no_print_server(ECONNREFUSED))},
+      {"the system's reason a print server refuses the connection", std::strerror(ECONNREFUSED),
+       describe(no_print_server(ECONNREFUSED))},
+      {"an export to an unwritable folder", std::strerror(EACCES),
+       folium_ui::i18n::describe(unwritable.error())},
       {"a wrong password", folium_cos::kCosTemplates[6].text,
        describe(folium_cos::CosError::wrong_password())},
       {"a missing object", folium_cos::kCosTemplates[2].text,

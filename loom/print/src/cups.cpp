@@ -105,16 +105,23 @@ std::string cups_text() {
   return text ? std::string(text) : std::string();
 }
 
+// Why the spooler could not be reached: the words, and the system's error number when they
+// are the system's.
+struct Unreached {
+  std::string text;
+  int code = 0;
+};
+
 // A connection to the spooler, or the reason there is none.
-std::expected<Http, std::string> connect() {
+std::expected<Http, Unreached> connect() {
   errno = 0;
   http_t* http = lib().httpConnect2(lib().cupsServer(), lib().ippPort(), nullptr, AF_UNSPEC,
                                     lib().cupsEncryption(), 1, SPOOLER_TIMEOUT_MS, nullptr);
   if (!http) {
     const int saved = errno;
-    if (saved != 0) return std::unexpected(std::string(std::strerror(saved)));
+    if (saved != 0) return std::unexpected(Unreached{std::strerror(saved), saved});
     const std::string text = cups_text();
-    return std::unexpected(text.empty() ? std::string("no answer") : text);
+    return std::unexpected(Unreached{text.empty() ? std::string("no answer") : text});
   }
   // With no callback a time-out fails the request under way.
   lib().httpSetTimeout(http, SPOOLER_TIMEOUT_MS / 1000.0, nullptr, nullptr);
@@ -208,7 +215,7 @@ std::expected<std::string, Error> submit(const Job& job, std::span<const std::ui
     return std::unexpected(Error(Error::Kind::NoSpooler, NO_LIBRARY));
   auto http = connect();
   if (!http)
-    return std::unexpected(Error(Error::Kind::NoSpooler, http.error()));
+    return std::unexpected(Error(Error::Kind::NoSpooler, http.error().text, http.error().code));
   auto dest = destination(http->get(), job.printer);
   if (!dest) {
     if (lib().cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE)
@@ -257,12 +264,12 @@ std::expected<std::string, Error> submit(const Job& job, std::span<const std::ui
 std::expected<std::vector<PrinterOption>, Error> open_printer_preferences(std::string_view name) {
   if (name.empty() || name.find('"') != std::string_view::npos)
     return std::unexpected(Error(Error::Kind::NotAPrinterName));
-  const auto failed = [](const std::string& why) {
-    return Error(Error::Kind::NoPreferences, why);
+  const auto failed = [](const std::string& why, int code = 0) {
+    return Error(Error::Kind::NoPreferences, why, code);
   };
   if (!loaded()) return std::unexpected(failed(NO_LIBRARY));
   auto http = connect();
-  if (!http) return std::unexpected(failed(http.error()));
+  if (!http) return std::unexpected(failed(http.error().text, http.error().code));
   auto dest = destination(http->get(), std::string(name));
   if (!dest) return std::unexpected(failed(dest.error().message()));
   Info info(lib().cupsCopyDestInfo(http->get(), dest->get()));

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -61,6 +63,14 @@ TEST(PrintBackEndError, EqualOnlyInKindAndValue) {
   EXPECT_EQ(Error(Kind::PrinterUnavailable, "A"), Error(Kind::PrinterUnavailable, "A"));
   EXPECT_NE(Error(Kind::PrinterUnavailable, "A"), Error(Kind::PrinterUnavailable, "B"));
   EXPECT_NE(Error(Kind::NoSpooler, "x"), Error(Kind::NoPreferences, "x"));
+}
+
+TEST(PrintBackEndError, KeepsTheSystemsNumberBesideItsWords) {
+  const Error refused(Kind::NoSpooler, std::strerror(ECONNREFUSED), ECONNREFUSED);
+  EXPECT_EQ(refused.code(), ECONNREFUSED);
+  EXPECT_EQ(refused.message(), "the print spooler is not available: " + std::string(std::strerror(ECONNREFUSED)));
+  EXPECT_EQ(Error(Kind::NoSpooler, "no answer").code(), 0);
+  EXPECT_NE(refused, Error(Kind::NoSpooler, std::strerror(ECONNREFUSED)));
 }
 
 }  // namespace

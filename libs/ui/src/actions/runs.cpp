@@ -18,6 +18,7 @@
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/i18n/describe.hpp"
+#include "folium/ui/i18n/system_reasons.hpp"
 
 namespace folium_ui {
 
@@ -126,7 +127,7 @@ std::optional<std::string> process(const InputFile& file, const RunInput& input,
   // through a temporary that it removes on any failure.
   if (stop.stop_requested()) return std::string("stopped");
   auto written = write_beside(input.folder, file.name, std::span(**saved));
-  if (!written) return written.error().text;
+  if (!written) return i18n::describe(written.error());
   if (!unfinished.empty()) {
     std::string joined;
     for (const auto& line : unfinished) joined += (joined.empty() ? "" : "; ") + line;

@@ -13,6 +13,7 @@
 #include "folium/ui/comments/tools.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/i18n/system_reasons.hpp"
 
 namespace folium_ui {
 
@@ -57,7 +58,7 @@ void comments::attach_file_comment(FoliumApp& app, std::size_t page, std::pair<d
                                     {{"name", name}});
           else
             services.notices.notify("Couldn't read {name}: {e}",
-                                    {{"name", files::valid_utf8(path)}, {"e", bytes.error().text}});
+                                    {{"name", files::valid_utf8(path)}, {"e", i18n::describe(bytes.error())}});
           return;
         }
         (void)add_attachment(services.documents, prefs, tools, page, at, name,

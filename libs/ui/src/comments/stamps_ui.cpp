@@ -19,6 +19,7 @@
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/look/widgets_wrapped.hpp"
 #include "folium/ui/panels/panels.hpp"
+#include "folium/ui/i18n/system_reasons.hpp"
 
 namespace folium_ui {
 
@@ -219,7 +220,7 @@ void CustomStamps::pick_file() {
                             {{"file", file}, {"n", "4"}});
           else
             notices_.notify("Couldn't read {name}: {e}",
-                            {{"name", files::valid_utf8(path)}, {"e", bytes.error().text}});
+                            {{"name", files::valid_utf8(path)}, {"e", i18n::describe(bytes.error())}});
           return;
         }
         start_custom(std::move(file), std::move(*bytes));

@@ -27,6 +27,7 @@
 #include "folium/ui/look/icons.hpp"
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/look/widgets_wrapped.hpp"
+#include "folium/ui/i18n/system_reasons.hpp"
 #include "canvas/pointer.hpp"
 #include "loom/ui/gui/cursor_images.hpp"
 
@@ -250,7 +251,7 @@ void pick_image(FoliumApp& app, std::string_view title, std::optional<folium_eng
         if (!bytes) {
           const std::string why = bytes.error().too_large
                                       ? std::string(i18n::t("the file is larger than 64 MiB"))
-                                      : bytes.error().text;
+                                      : i18n::describe(bytes.error());
           app.notify("Couldn't read {name}: {e}", {{"name", files::valid_utf8(path)}, {"e", why}});
           return;
         }

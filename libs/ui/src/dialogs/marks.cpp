@@ -18,6 +18,7 @@
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/theme.hpp"
+#include "folium/ui/i18n/system_reasons.hpp"
 
 namespace folium_ui::marks_ui {
 
@@ -75,7 +76,7 @@ void browse(FoliumApp& app, MarksKind kind) {
         if (draft == nullptr) return;
         if (!bytes) {
           app.notify("Couldn't read {name}: {e}",
-                     {{"name", files::valid_utf8(path)}, {"e", bytes.error().text}});
+                     {{"name", files::valid_utf8(path)}, {"e", i18n::describe(bytes.error())}});
           return;
         }
         draft->file = ChosenFile{files::valid_utf8(std::filesystem::path(path).filename().string()),

@@ -12,6 +12,7 @@
 #include "folium/engine/session.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/documents/opening.hpp"
+#include "folium/ui/i18n/system_reasons.hpp"
 #include "folium/ui/updates/updates.hpp"
 
 namespace folium_ui {
@@ -63,7 +64,7 @@ void file_watch::watch_files(FoliumApp& app) {
       auto bytes = files::read_document(path);
       if (!bytes) {
         app.notify("Couldn't read {name}: {e}",
-                   {{"name", doc->display_name()}, {"e", bytes.error()}});
+                   {{"name", doc->display_name()}, {"e", i18n::describe(bytes.error())}});
       } else {
         if (stamp) app.known_stamps[request->value] = *stamp;
         app.closing->reload_view(*tab, std::move(*bytes));

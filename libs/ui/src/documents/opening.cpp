@@ -48,6 +48,7 @@
 #include "folium/ui/documents/convert_folder.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/i18n/describe.hpp"
+#include "folium/ui/i18n/system_reasons.hpp"
 #include "folium/ui/updates/updates.hpp"
 
 namespace folium_ui {
@@ -174,17 +175,20 @@ std::string display_name(const std::string& path, std::string_view fallback) {
 
 std::expected<std::vector<std::uint8_t>, ReadFailure> read_bounded(const std::string& path,
                                                                    std::uint64_t limit) {
-  const auto fail = [](std::string text) { return std::unexpected(ReadFailure{false, std::move(text)}); };
+  const auto fail = [](std::string text, int code = 0) {
+    return std::unexpected(ReadFailure{false, std::move(text), code});
+  };
+  const auto failed = [&](int code) { return fail(std::strerror(code), code); };
   const auto too_large = [] { return std::unexpected(ReadFailure{true, "the file is too large"}); };
   // Non-blocking, so that a pipe or device handed over cannot hold the frame on open.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return fail(std::strerror(errno));
+  if (fd < 0) return failed(errno);
   struct Closer {
     int fd;
     ~Closer() { ::close(fd); }
   } closer{fd};
   struct stat st {};
-  if (::fstat(fd, &st) != 0) return fail(std::strerror(errno));
+  if (::fstat(fd, &st) != 0) return failed(errno);
   if (!S_ISREG(st.st_mode)) return fail("not a regular file");
   if (static_cast<std::uint64_t>(st.st_size) > limit) return too_large();
   std::vector<std::uint8_t> bytes;
@@ -194,7 +198,7 @@ std::expected<std::vector<std::uint8_t>, ReadFailure> read_bounded(const std::st
     const ssize_t n = ::read(fd, chunk, sizeof chunk);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return fail(std::strerror(errno));
+      return failed(errno);
     }
     if (n == 0) break;
     // The file may grow while it is read.
@@ -210,20 +214,24 @@ std::expected<std::vector<std::uint8_t>, std::string> read_regular(const std::st
   return std::move(*read);
 }
 
-std::expected<folium_cos::bytes::Buffer, std::string> read_document(const std::string& path) {
+std::expected<folium_cos::bytes::Buffer, ReadFailure> read_document(const std::string& path) {
+  const auto failed = [](int code) {
+    return std::unexpected(ReadFailure{false, std::strerror(code), code});
+  };
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(std::string(std::strerror(errno)));
+  if (fd < 0) return failed(errno);
   struct Closer {
     int fd;
     ~Closer() { ::close(fd); }
   } closer{fd};
   struct stat st {};
-  if (::fstat(fd, &st) != 0) return std::unexpected(std::string(std::strerror(errno)));
-  if (!S_ISREG(st.st_mode)) return std::unexpected(std::string("not a regular file"));
+  if (::fstat(fd, &st) != 0) return failed(errno);
+  if (!S_ISREG(st.st_mode)) return std::unexpected(ReadFailure{false, "not a regular file"});
   auto read = folium_cos::bytes::read_file(fd, kReadLimit);
-  if (!read)
-    return std::unexpected(read.error().too_large ? std::string("the file is too large")
-                                                  : std::string(std::strerror(read.error().error)));
+  if (!read) {
+    if (read.error().too_large) return std::unexpected(ReadFailure{true, "the file is too large"});
+    return failed(read.error().error);
+  }
   return std::move(*read);
 }
 
@@ -298,7 +306,7 @@ struct Opener::Later {
   // What the job hands back: the bytes (or why they could not be read) and, for a PDF, the
   // document they opened as; other kinds are converted on the window's thread as before.
   struct Read {
-    std::expected<folium_cos::bytes::Buffer, std::string> bytes;
+    std::expected<folium_cos::bytes::Buffer, files::ReadFailure> bytes;
     std::optional<std::expected<folium_engine::Document, folium_render::OpenError>> opened;
   };
   // What the job and the window share: the job leaves its outcome here and wakes the window
@@ -352,7 +360,7 @@ std::expected<void, std::string> Opener::Later::submit(folium_engine::jobs::Jobs
         {
           std::lock_guard lock(slot->mutex);
           slot->read = out ? std::move(out) : std::optional<Later::Read>(Later::Read{
-                                                  std::unexpected(std::string()), std::nullopt});
+                                                  std::unexpected(files::ReadFailure{}), std::nullopt});
           waker = slot->waker;
         }
         if (waker) waker->wake();
@@ -512,7 +520,7 @@ void Opener::take_opened() {
     std::unique_ptr<Later> done = std::move(later_.front());
     later_.erase(later_.begin());
     const std::string& name = done->name;
-    if (!read || (!read->bytes && read->bytes.error().empty())) {
+    if (!read || (!read->bytes && read->bytes.error().text.empty())) {
       app.notify("Couldn't open {name}: {e}",
                  {{"name", name},
                   {"e", i18n::describe(folium_render::OpenError::unreadable(
@@ -520,7 +528,8 @@ void Opener::take_opened() {
       continue;
     }
     if (!read->bytes) {
-      app.notify("Couldn't read {name}: {e}", {{"name", name}, {"e", read->bytes.error()}});
+      app.notify("Couldn't read {name}: {e}",
+                 {{"name", name}, {"e", i18n::describe(read->bytes.error())}});
       continue;
     }
     // The same file opened meanwhile by another way keeps its one tab.
@@ -567,7 +576,7 @@ void Opener::open_path(const std::string& path) {
   const std::size_t tabs_before = app.tabs.size();
   auto bytes = files::read_document(path);
   if (!bytes) {
-    app.notify("Couldn't read {name}: {e}", {{"name", name}, {"e", bytes.error()}});
+    app.notify("Couldn't read {name}: {e}", {{"name", name}, {"e", i18n::describe(bytes.error())}});
     return;
   }
   app.document_requested = true;

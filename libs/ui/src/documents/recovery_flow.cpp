@@ -18,6 +18,7 @@
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
+#include "folium/ui/i18n/system_reasons.hpp"
 
 namespace folium_ui {
 
@@ -107,7 +108,7 @@ void RecoveryService::recover(const std::vector<std::string>& keys) {
     auto bytes = store->read(key);
     if (!bytes) {
       app.notify("Couldn't recover {name}: {e}",
-                 {{"name", meta.name}, {"e", bytes.error().message()}});
+                 {{"name", meta.name}, {"e", i18n::describe(bytes.error())}});
       continue;
     }
     app.document_requested = true;

@@ -35,7 +35,7 @@ namespace {
 constexpr std::size_t kMetaLimit = 64 * 1024;
 constexpr std::uint64_t kSnapshotLimit = std::uint64_t{4} << 30;
 
-Error io_error(int code) { return Error{ErrorKind::Io, std::strerror(code)}; }
+Error io_error(int code) { return Error{ErrorKind::Io, std::strerror(code), code}; }
 
 struct Fd {
   int fd = -1;
@@ -151,7 +151,8 @@ namespace {
 std::expected<void, Error> write_private(const fs::path& path,
                                          std::span<const std::uint8_t> bytes) {
   auto written = editing::write_atomically(path.string(), bytes, editing::Access::OwnerOnly);
-  if (!written) return std::unexpected(Error{ErrorKind::Io, written.error().text});
+  if (!written)
+    return std::unexpected(Error{ErrorKind::Io, written.error().text, written.error().code});
   return {};
 }
 
@@ -228,7 +229,10 @@ std::expected<void, Error> RecoveryStore::write(const RecoveryMeta& meta,
     return std::unexpected(Error{made.error().kind == folium_platform::ErrorKind::UnsafeFolder
                                      ? ErrorKind::Unsafe
                                      : ErrorKind::Io,
-                                 folium_platform::error_message(made.error())});
+                                 folium_platform::error_message(made.error()),
+                                 made.error().kind == folium_platform::ErrorKind::System
+                                     ? made.error().code
+                                     : 0});
   if (auto written = write_private(folder_ / (meta.key + ".pdf"), bytes); !written) return written;
   const std::string text = meta_text(meta);
   return write_private(folder_ / (meta.key + ".json"),

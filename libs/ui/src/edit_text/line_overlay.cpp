@@ -26,6 +26,7 @@
 #include "folium/ui/look/icons.hpp"
 #include "folium/ui/look/line_edit.hpp"
 #include "folium/ui/panels/panels.hpp"
+#include "folium/ui/i18n/system_reasons.hpp"
 
 namespace folium_ui::edit_text_ui {
 
@@ -393,7 +394,7 @@ void load_font_file(FoliumApp& app, std::size_t page, const std::string& path) {
   if (!read) {
     const std::string why = read.error().too_large
                                 ? std::string(i18n::t("the font file is larger than 16 MiB"))
-                                : read.error().text;
+                                : i18n::describe(read.error());
     app.notify("{label} failed: {e}", {{"label", i18n::edit_label(label)}, {"e", why}});
     return;
   }

@@ -16,6 +16,7 @@
 #include "folium/ui/documents/atomic_write.hpp"
 #include "folium/ui/export/export_ui.hpp"
 #include "folium/ui/export/family.hpp"
+#include "folium/ui/i18n/system_reasons.hpp"
 #include "folium/ui/i18n/translate.hpp"
 
 namespace folium_ui::export_ui {
@@ -102,7 +103,7 @@ std::optional<std::string> write_file(const std::filesystem::path& folder, const
                                       std::span<const std::uint8_t> bytes) {
   const std::filesystem::path path = folder / name;
   if (auto written = editing::write_atomically(path.string(), bytes); !written)
-    return fmt(t("{name}: {e}"), {{"name", name}, {"e", written.error().text}});
+    return fmt(t("{name}: {e}"), {{"name", name}, {"e", i18n::describe(written.error())}});
   return std::nullopt;
 }
 

@@ -10,6 +10,7 @@
 #include "folium/ui/export/export_ui.hpp"
 #include "folium/ui/export/family.hpp"
 #include "folium/ui/i18n/describe.hpp"
+#include "folium/ui/i18n/system_reasons.hpp"
 #include "folium/ui/i18n/translate.hpp"
 
 namespace folium_ui::export_ui {
@@ -35,7 +36,8 @@ namespace folium_ui {
 
 void ExportFamily::write_office(std::span<const std::uint8_t> bytes, const std::string& path) {
   if (auto written = editing::write_atomically(path, bytes); !written)
-    notices_.notify("Couldn't write {name}: {e}", {{"name", path}, {"e", written.error().text}});
+    notices_.notify("Couldn't write {name}: {e}",
+                    {{"name", path}, {"e", i18n::describe(written.error())}});
   else
     notices_.notify("Exported to {path}", {{"path", path}});
 }

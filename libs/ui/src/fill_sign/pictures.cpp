@@ -13,6 +13,7 @@
 #include "folium/ui/fill_sign/fill_sign.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/updates/updates.hpp"
+#include "folium/ui/i18n/system_reasons.hpp"
 
 namespace folium_ui::fill_sign {
 
@@ -43,7 +44,7 @@ std::expected<SignatureImage, std::string> image_of(
   if (!bytes)
     return std::unexpected(image_error_text(bytes.error().too_large
                                                 ? si::SignatureImageError::too_large()
-                                                : si::SignatureImageError::read(bytes.error().text)));
+                                                : si::SignatureImageError::read(i18n::describe(bytes.error()))));
   auto image = SignatureImage::from_bytes(*bytes);
   if (!image) return std::unexpected(image_error_text(image.error()));
   return std::move(*image);
@@ -54,7 +55,7 @@ std::expected<SignaturePhoto, std::string> photo_of(
   if (!bytes)
     return std::unexpected(scan_error_text(bytes.error().too_large
                                                ? ss::ScanError::too_large()
-                                               : ss::ScanError::read(bytes.error().text)));
+                                               : ss::ScanError::read(i18n::describe(bytes.error()))));
   auto photo = SignaturePhoto::from_bytes(*bytes);
   if (!photo) return std::unexpected(scan_error_text(photo.error()));
   return std::move(*photo);

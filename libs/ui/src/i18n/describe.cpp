@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "folium/ui/i18n/system_reasons.hpp"
 #include "folium/ui/i18n/translate.hpp"
 
 namespace folium_ui::i18n {
@@ -110,8 +111,9 @@ std::string describe(const folium_engine::links::RemoteDocumentPathError& error)
     case K::TooLarge:
       return std::string(t("the linked file is too large to open"));
     case K::Unreadable:
-      // The system's own words, as the system gives them.
-      return fmt(t("the linked file couldn't be read: {reason}"), {{"reason", error.system_text}});
+      // The system's reason in the user's language where its number was kept.
+      return fmt(t("the linked file couldn't be read: {reason}"),
+                 {{"reason", system_reason(error.system_code, error.system_text)}});
   }
   return error.message();
 }

@@ -9,6 +9,7 @@
 #include "folium/engine/session.hpp"
 #include "folium/ui/documents/atomic_write.hpp"
 #include "folium/ui/i18n/describe.hpp"
+#include "folium/ui/i18n/system_reasons.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/ocr/ocr_ui.hpp"
 
@@ -59,7 +60,7 @@ std::expected<std::size_t, std::string> one_file(const actions_ui::InputFile& fi
   } else {
     written = editing::write_atomically(target, std::span(file.bytes));
   }
-  if (!written) return std::unexpected(written.error().text);
+  if (!written) return std::unexpected(i18n::describe(written.error()));
   return *words;
 }
 

@@ -18,6 +18,7 @@
 #include "folium/ui/dialogs/registry.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/i18n/describe.hpp"
+#include "folium/ui/i18n/system_reasons.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fields.hpp"
 #include "folium/ui/look/fonts.hpp"
@@ -375,12 +376,12 @@ std::expected<std::size_t, std::string> create_digital_id(FoliumApp& app, const 
   if (!folder) return std::unexpected(std::string(i18n::en("There is no folder to save the digital ID in.")));
   std::error_code ec;
   std::filesystem::create_directories(*folder, ec);
-  if (ec) return std::unexpected(ec.message());
+  if (ec) return std::unexpected(i18n::system_reason(ec.value(), ec.message()));
   // The folder holds keys: its owner's alone.
   std::filesystem::permissions(*folder, std::filesystem::perms::owner_all,
                                std::filesystem::perm_options::replace, ec);
   auto path = save_new_id_file(*folder, file_stem(name), *file);
-  if (!path) return std::unexpected(std::move(path.error().text));
+  if (!path) return std::unexpected(i18n::system_reason(path.error().code.value(), path.error().text));
   return add_digital_id(app, path->string(), *certificate);
 }
 

@@ -23,6 +23,7 @@
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/file_watch.hpp"
 #include "folium/ui/i18n/describe.hpp"
+#include "folium/ui/i18n/system_reasons.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/sign/sign_ui.hpp"
 #include "loom/ui/gui/context.hpp"
@@ -43,7 +44,7 @@ struct SignJob {
 
 std::expected<std::vector<std::uint8_t>, std::string> read_file(const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return std::unexpected(path + ": " + std::strerror(errno));
+  if (f == nullptr) return std::unexpected(path + ": " + i18n::system_reason(errno));
   std::vector<std::uint8_t> out;
   std::uint8_t buf[65536];
   std::size_t n = 0;
@@ -51,7 +52,7 @@ std::expected<std::vector<std::uint8_t>, std::string> read_file(const std::strin
   const bool failed = std::ferror(f) != 0;
   const int err = errno;
   std::fclose(f);
-  if (failed) return std::unexpected(path + ": " + std::strerror(err));
+  if (failed) return std::unexpected(path + ": " + i18n::system_reason(err));
   return out;
 }
 
@@ -78,7 +79,7 @@ std::expected<folium_sign::pkcs12::DigitalId, std::string> open_id(const Digital
 struct SignedCopy {
   std::optional<folium_engine::Buffer> bytes;
   std::optional<folium_sign::SignError> error;
-  std::optional<std::string> write_error;
+  std::optional<editing::IoError> write_error;
   std::optional<std::string> fault;
 };
 
@@ -120,7 +121,7 @@ void run_job(FoliumApp& app, const std::string& path, const SignJob& job) {
           }
           out.bytes = folium_cos::bytes::make_buffer(std::move(*signed_bytes));
           if (auto written = editing::write_atomically(path, **out.bytes); !written)
-            out.write_error = written.error().text;
+            out.write_error = written.error();
         } catch (const std::exception& e) {
           out = SignedCopy{};
           out.fault = *e.what() != '\0' ? e.what() : "unknown error";
@@ -286,7 +287,8 @@ void poll_signing(FoliumApp& app) {
     return app.notify("That didn't work: an internal error stopped it ({m}).",
                       {{"m", copy ? *copy->fault : std::string("unknown error")}});
   if (copy->error) return app.notify_error(*copy->error);
-  if (copy->write_error) return app.notify("Could not save: {e}", {{"e", *copy->write_error}});
+  if (copy->write_error)
+    return app.notify("Could not save: {e}", {{"e", i18n::describe(*copy->write_error)}});
   if (!copy->bytes) return;
   adopt(app, *run, *copy->bytes);
 }
@@ -314,7 +316,7 @@ void use_sign_graphic_image(FoliumApp& app, const std::string& path) {
                {{"e", i18n::fmt(t(e.text()), {{"error", e.detail()}})}});
   };
   std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return tell(SignatureImageError::read(std::strerror(errno)));
+  if (f == nullptr) return tell(SignatureImageError::read(i18n::system_reason(errno)));
   auto image = SignatureImage::read(f);
   if (!image) return tell(image.error());
   auto clean = image->remove_white_background(245, 35);

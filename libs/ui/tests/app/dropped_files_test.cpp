@@ -129,7 +129,7 @@ TEST_F(Drops, FailuresAreToldInTheUsersLanguage) {
   } english;
   folium_ui::i18n::set_current(folium_ui::i18n::Lang::from_pref("pt-br"));
   drop({path_drop(dir / "missing.pdf")});
-  EXPECT_EQ(app->notification, "Não foi possível ler missing.pdf: No such file or directory");
+  EXPECT_EQ(app->notification, "Não foi possível ler missing.pdf: Arquivo ou pasta inexistente");
   drop({bytes_drop("junk.pdf", "junk")});
   EXPECT_TRUE(app->notification.value_or("").starts_with("Não foi possível abrir junk.pdf: "))
       << app->notification.value_or("");

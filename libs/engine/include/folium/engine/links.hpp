@@ -56,10 +56,11 @@ struct RemoteDocumentPathError {
     NotPdf,
     NotRegular,
     TooLarge,
-    Unreadable,  // `system_text` holds the system's error text
+    Unreadable,  // `system_text` holds the system's error text, `system_code` its number
   };
   Kind kind = Kind::Empty;
   std::string system_text;
+  int system_code = 0;
 
   std::string message() const;
   bool operator==(const RemoteDocumentPathError&) const = default;

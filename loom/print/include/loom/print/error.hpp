@@ -47,12 +47,16 @@ class Error {
        "the printer cannot use the PDF sheet size; select matching paper and try again"},
   }};
 
-  explicit Error(Kind kind, std::string argument = {})
-      : kind_(kind), argument_(std::move(argument)) {}
+  // `code` is the system's error number when the value is the system's words for it (why
+  // the spooler could not be reached), so that the reason can be said in another language.
+  explicit Error(Kind kind, std::string argument = {}, int code = 0)
+      : kind_(kind), argument_(std::move(argument)), code_(code) {}
 
   Kind kind() const { return kind_; }
   // The value the kind's slot quotes; empty for a kind without one.
   const std::string& argument() const { return argument_; }
+  // The system's error number behind the value; 0 when the value is not the system's.
+  int code() const { return code_; }
 
   // The kind's row of `TEMPLATES`.
   static constexpr const Template& template_of(Kind kind) {
@@ -76,6 +80,7 @@ class Error {
  private:
   Kind kind_;
   std::string argument_;
+  int code_ = 0;
 };
 
 }  // namespace loom_print

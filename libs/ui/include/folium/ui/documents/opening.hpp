@@ -85,14 +85,16 @@ std::string display_name(const std::string& path, std::string_view fallback);
 // Reads a whole regular file. Anything else (a pipe, a device, a folder) is refused
 // without waiting on it: "not a regular file". Larger files than `limit` are refused.
 std::expected<std::vector<std::uint8_t>, std::string> read_regular(const std::string& path);
-// Reads a whole regular file as `read_regular` does, a large one straight into mapped
-// storage; the bytes are a copy that the file changing on disk never changes.
-std::expected<folium_cos::bytes::Buffer, std::string> read_document(const std::string& path);
-// Why a file could not be read: larger than the limit, or the system's error text.
+// Why a file could not be read: larger than the limit, or the system's error text and, where
+// a system call failed, its error number (0 otherwise).
 struct ReadFailure {
   bool too_large = false;
   std::string text;
+  int code = 0;
 };
+// Reads a whole regular file as `read_regular` does, a large one straight into mapped
+// storage; the bytes are a copy that the file changing on disk never changes.
+std::expected<folium_cos::bytes::Buffer, ReadFailure> read_document(const std::string& path);
 // Reads a whole regular file of at most `limit` bytes, refusing anything else as
 // `read_regular` does.
 std::expected<std::vector<std::uint8_t>, ReadFailure> read_bounded(const std::string& path,

@@ -38,6 +38,9 @@ enum class ErrorKind : std::uint8_t {
 struct Error {
   ErrorKind kind = ErrorKind::Other;
   std::string text;
+  // The system's error number where a system call failed, so that the screens say its
+  // reason in the user's language; 0 otherwise.
+  int code = 0;
   const std::string& message() const { return text; }
 };
 

@@ -24,6 +24,7 @@
 #include "folium/print/error.hpp"
 #include "folium/sign/error.hpp"
 #include "folium/xfdf/error.hpp"
+#include "folium/ui/i18n/system_reasons.hpp"
 #include "loom/print/error.hpp"
 
 namespace folium_ui::i18n {
@@ -50,6 +51,13 @@ inline ErrorTable spooler_table() {
   return table;
 }
 
+// The system's reasons, said through the catalogue wherever a carrier kept the number.
+inline ErrorTable system_table() {
+  ErrorTable table{"the system's reasons", {}};
+  for (const auto& row : kSystemReasons) table.templates.push_back(row.english);
+  return table;
+}
+
 inline std::vector<ErrorTable> error_tables() {
   return {
       error_table("cos", folium_cos::kCosTemplates),
@@ -73,6 +81,7 @@ inline std::vector<ErrorTable> error_tables() {
       error_table("fiscal XML", folium_fiscal::kXmlTemplates),
       error_table("dates", folium_engine::dates::kDateTemplates),
       spooler_table(),
+      system_table(),
   };
 }
 
