@@ -10,10 +10,13 @@
 #include "folium/ui/comments/custom_stamps.hpp"
 #include "folium/ui/comments/family.hpp"
 #include "folium/ui/comments/state.hpp"
+#include "folium/ui/content/family.hpp"
 #include "folium/ui/fill_sign/tool.hpp"
+#include "folium/ui/measure/family.hpp"
 #include "folium/ui/measure/measure_ui.hpp"
 #include "folium/ui/export/family.hpp"
 #include "folium/ui/print/family.hpp"
+#include "folium/ui/redaction/family.hpp"
 #include "app/app_services.hpp"
 #include "folium/ui/documents/closing_flow.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
@@ -147,7 +150,6 @@ struct FoliumApp::Held {
   // after every tab.
   services::TabLifecycle tab_lifecycle;
   services::PerTab<comments::CommentView> comment_tools;
-  services::PerTab<measure_ui::MeasureView> measure_tools;
   services::PerTab<fill_sign::FillSignView> fill_tools;
   // The services over the application, and the comments family built from them: last, so
   // released first, before the state the services reach.
@@ -158,10 +160,13 @@ struct FoliumApp::Held {
   CustomStamps stamps{services.all()};
   PrintFamily printing{services.all(), dialog_host.drafts};
   ExportFamily exporting{services.all()};
+  Measuring measuring{services.all()};
+  Redaction redaction{services.all()};
+  ContentTools content{services.all()};
 
   explicit Held(FoliumApp& app) : services(app) {
     tab_lifecycle.keep(comment_tools);
-    tab_lifecycle.keep(measure_tools);
+    tab_lifecycle.keep(measuring.tools());
     tab_lifecycle.keep(fill_tools);
   }
 };
@@ -179,8 +184,15 @@ services::TabRecords& tab_lifecycle_of(FoliumApp& app) { return app.held_->tab_l
 services::PerTab<comments::CommentView>& comment_tools_of(FoliumApp& app) {
   return app.held_->comment_tools;
 }
+Measuring& measuring_of(FoliumApp& app) { return app.held_->measuring; }
+Redaction& redaction_of(FoliumApp& app) { return app.held_->redaction; }
+ContentTools& content_tools_of(FoliumApp& app) { return app.held_->content; }
+ScriptConsole& script_console_of(FoliumApp& app) { return *app.scripts; }
+TextRecognition& text_recognition_of(FoliumApp& app) { return *app.ocr; }
+bool scripts_off_of(const FoliumApp& app) { return app.session.javascript_off; }
+void set_scripts_off(FoliumApp& app, bool off) { app.session.javascript_off = off; }
 services::PerTab<measure_ui::MeasureView>& measure_tools_of(FoliumApp& app) {
-  return app.held_->measure_tools;
+  return measuring_of(app).tools();
 }
 comments::CommentView& comment_tools_of(FoliumApp& app, folium_engine::DocId id) {
   return comment_tools_of(app)[id];
@@ -208,7 +220,7 @@ FoliumApp::FoliumApp()
     : held_(std::make_unique<Held>(*this)),
       jobs(held_->jobs),
       opener(std::make_unique<Opener>(*this)),
-      scripts(std::make_unique<ScriptConsole>(*this)),
+      scripts(std::make_unique<ScriptConsole>(held_->services.all())),
       action_wizard(std::make_unique<ActionWizard>(*this)),
       file_dialogs(std::make_unique<FileDialogs>(*this)),
       closing(std::make_unique<ClosingFlow>(*this)),
@@ -217,7 +229,7 @@ FoliumApp::FoliumApp()
       combine(std::make_unique<CombineWorkspace>(*this)),
       field_drafts(std::make_unique<FieldDrafts>(*this)),
       revealer(std::make_unique<Revealer>(*this)),
-      ocr(std::make_unique<TextRecognition>(*this)),
+      ocr(std::make_unique<TextRecognition>(held_->services.all())),
       known_stamps(held_->known_stamps),
       password_prompt(held_->password_prompt),
       dialog_host(held_->dialog_host),
@@ -243,6 +255,8 @@ FoliumApp::FoliumApp()
       signing(std::make_unique<Signing>()),
       workspace(held_->workspace),
       inspector(held_->inspector) {
+  // The tabs, released before the script console, tell its records as they close.
+  held_->tab_lifecycle.keep(scripts->tabs());
   file_exists = [](const std::string& path) {
     std::error_code ec;
     return std::filesystem::exists(std::filesystem::u8path(path), ec);

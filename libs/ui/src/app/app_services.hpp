@@ -32,9 +32,18 @@ class AppServices final : public services::Documents,
   void open_created(std::string name, folium_cos::bytes::Buffer bytes, i18n::Text message) override;
   bool commit_typing() override;
   bool may_copy(folium_engine::DocId id) override;
+  std::expected<folium_js::Outcome, folium_engine::EditError> run_script(
+      folium_engine::DocId id, const std::string& source,
+      const std::optional<std::string>& field) override;
+  std::expected<std::size_t, folium_engine::EditError> apply_ocr(
+      folium_engine::DocId id, const std::vector<folium_engine::ocr::OcrPage>& pages) override;
+  void refresh_views(folium_engine::DocId id) override;
   // Notices
   using Notices::notify;
   void notify(i18n::Text text) override;
+  void show_progress(ProgressText progress) override;
+  void end_progress(std::string_view text) override;
+  void repaint_after(double seconds) override;
   // Jobs
   folium_engine::jobs::Jobs& jobs() override;
   std::function<void()> waking() override;
@@ -48,6 +57,8 @@ class AppServices final : public services::Documents,
                     ReadThen then) override;
   bool ask_path(pickers::AskKind kind, const pickers::DialogRequest& request,
                 std::function<void(std::string path)> then) override;
+  void pick_files(pickers::PickPurpose purpose, bool many) override;
+  void ask_open_url(std::string_view address, LinkSource who) override;
   // Prefs
   const Preferences& preferences() const override;
   // Workspace
@@ -57,6 +68,10 @@ class AppServices final : public services::Documents,
   const canvas::QuickTool* armed() const override;
   void choose_select() override;
   std::uint32_t max_texture_side() const override;
+  void choose_page_tool(PageTool tool) override;
+  PageTool page_tool() const override;
+  void show_left_dock() override;
+  void run_command(std::string_view id) override;
 
  private:
   FoliumApp& app_;

@@ -24,6 +24,7 @@
 #include "folium/ui/canvas/stamps.hpp"
 #include "folium/ui/comments/tools.hpp"
 #include "folium/ui/look/ui_scale.hpp"
+#include "folium/ui/measure/family.hpp"
 #include "folium/ui/measure/measure_ui.hpp"
 #include "folium/ui/sign/sign_ui.hpp"
 
@@ -272,9 +273,9 @@ bool choose_measuring(FoliumApp& app, std::string_view value) {
   while (rest.starts_with("measure-")) rest.remove_prefix(8);
   const auto tool = measure_ui::Tool::from_name(rest);
   if (!tool) return false;
-  measure_ui::command(app, "measure." + std::string(tool->name()));
+  measuring_of(app).start(*tool);
   // A tool chosen before any document is open waits for the first one.
-  if (!app.active_document()) measure_ui::choose(app, *tool);
+  if (!app.active_document()) measuring_of(app).choose(*tool);
   return true;
 }
 

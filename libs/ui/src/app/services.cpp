@@ -12,6 +12,7 @@
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/canvas/quick_bar.hpp"
+#include "folium/ui/documents/document_links.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/updates/updates.hpp"
@@ -55,7 +56,37 @@ bool AppServices::commit_typing() { return app_.commit_form_typing(); }
 
 bool AppServices::may_copy(folium_engine::DocId id) { return app_.may_copy(id); }
 
+std::expected<folium_js::Outcome, folium_engine::EditError> AppServices::run_script(
+    folium_engine::DocId id, const std::string& source, const std::optional<std::string>& field) {
+  return app_.session.run_javascript(id, source, field);
+}
+
+std::expected<std::size_t, folium_engine::EditError> AppServices::apply_ocr(
+    folium_engine::DocId id, const std::vector<folium_engine::ocr::OcrPage>& pages) {
+  return app_.session.apply_ocr(id, pages);
+}
+
+void AppServices::refresh_views(folium_engine::DocId id) {
+  const folium_engine::Document* now = std::as_const(app_.session).get(id);
+  if (now == nullptr) return;
+  for (canvas::DocView& view : TabViews(app_.tabs)) {
+    if (view.doc != id) continue;
+    view.document_changed(now->info);
+    view.page_count = now->info.pages.size();
+  }
+}
+
 void AppServices::notify(i18n::Text text) { app_.notify(std::move(text)); }
+
+void AppServices::show_progress(ProgressText progress) { app_.progress_text = std::move(progress); }
+
+void AppServices::end_progress(std::string_view text) {
+  if (app_.progress_text && app_.progress_text->text == text) app_.progress_text.reset();
+}
+
+void AppServices::repaint_after(double seconds) {
+  if (app_.ctx) app_.ctx->request_repaint_after(seconds);
+}
 
 folium_engine::jobs::Jobs& AppServices::jobs() { return app_.jobs; }
 
@@ -94,6 +125,14 @@ bool AppServices::ask_path(pickers::AskKind kind, const pickers::DialogRequest& 
       [then = std::move(then)](FoliumApp&, std::string path) { then(std::move(path)); });
 }
 
+void AppServices::pick_files(pickers::PickPurpose purpose, bool many) {
+  app_.file_dialogs->pick_files(purpose, many);
+}
+
+void AppServices::ask_open_url(std::string_view address, LinkSource who) {
+  document_links::request_document_url(app_, address, who);
+}
+
 const Preferences& AppServices::preferences() const { return app_.prefs; }
 
 void AppServices::show_panel(RightPanel panel) { app_.choose_right_panel(panel); }
@@ -113,5 +152,15 @@ const canvas::QuickTool* AppServices::armed() const {
 void AppServices::choose_select() { canvas::choose_select(app_); }
 
 std::uint32_t AppServices::max_texture_side() const { return app_.max_texture_side; }
+void AppServices::choose_page_tool(PageTool tool) {
+  canvas::choose_select(app_);
+  app_.active_page_tool = tool;
+}
+
+PageTool AppServices::page_tool() const { return app_.active_page_tool; }
+
+void AppServices::show_left_dock() { app_.docking_left_open = true; }
+
+void AppServices::run_command(std::string_view id) { app_.run_command(id); }
 
 }  // namespace folium_ui

@@ -1,29 +1,72 @@
-// The commands that change a document's content: adding, updating and removing its headers
-// and footers (Bates numbers among them), watermarks and backgrounds, adding text boxes and
-// pictures, and the tool that edits the text and pictures on the pages. Editing links is not
-// built yet.
+// The commands that change a document's content, each id beside its action: adding,
+// updating and removing its headers and footers (Bates numbers among them), watermarks and
+// backgrounds, adding text boxes and pictures, and the tool that edits the text and
+// pictures on the pages. Editing links is not built yet.
+
+#include <array>
 
 #include "folium/engine/edit.hpp"
-#include "folium/ui/app.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/app/command_registry.hpp"
-#include "folium/ui/app/modes.hpp"
-#include "folium/ui/canvas/quick_bar.hpp"
-#include "folium/ui/content/content_ui.hpp"
+#include "folium/ui/content/family.hpp"
 #include "folium/ui/dialogs/marks.hpp"
 
 namespace folium_ui {
 
+std::span<const ContentTools::Entry> ContentTools::entries() {
+  static constexpr std::array<Entry, 6> kTable{{
+      {"edit.header_footer.remove", &ContentTools::remove_header_footer},
+      {"edit.watermark.remove", &ContentTools::remove_watermark},
+      {"edit.background.remove", &ContentTools::remove_background},
+      {"edit.edit_text", &ContentTools::edit_text_tool},
+      {"edit.text", &ContentTools::add_text_tool},
+      {"edit.image", &ContentTools::add_image_command},
+  }};
+  return kTable;
+}
+
+bool ContentTools::run(std::string_view id, canvas::DocView* view) {
+  for (const Entry& entry : entries()) {
+    if (entry.id != id) continue;
+    (this->*entry.action)(view);
+    return true;
+  }
+  return false;
+}
+
+void ContentTools::remove_header_footer(canvas::DocView*) {
+  (void)documents_.apply(folium_engine::Edit::RemoveMarks{folium_edit::MarkKind::HeaderFooter});
+}
+
+void ContentTools::remove_watermark(canvas::DocView*) {
+  (void)documents_.apply(folium_engine::Edit::RemoveMarks{folium_edit::MarkKind::Watermark});
+}
+
+void ContentTools::remove_background(canvas::DocView*) {
+  (void)documents_.apply(folium_engine::Edit::RemoveMarks{folium_edit::MarkKind::Background});
+}
+
+// Only chooses the page tool: the text blocks and pictures are changed on the page.
+void ContentTools::edit_text_tool(canvas::DocView*) {
+  workspace_.choose_page_tool(PageTool::EditText);
+  workspace_.select_tool("edit");
+  notices_.notify("Click text or an image to edit it");
+}
+
+// Adding text only chooses the page tool: each click on a page starts a box.
+void ContentTools::add_text_tool(canvas::DocView*) {
+  workspace_.choose_page_tool(PageTool::AddText);
+  workspace_.select_tool("edit");
+}
+
+void ContentTools::add_image_command(canvas::DocView*) { add_image_dialog(); }
+
 void register_content_commands(CommandRegistry& r) {
-  r.add("edit.header_footer.remove", [](FoliumApp& a, canvas::DocView*) {
-    (void)a.apply_edit(folium_engine::Edit::RemoveMarks{folium_edit::MarkKind::HeaderFooter});
-  });
-  r.add("edit.watermark.remove", [](FoliumApp& a, canvas::DocView*) {
-    (void)a.apply_edit(folium_engine::Edit::RemoveMarks{folium_edit::MarkKind::Watermark});
-  });
-  r.add("edit.background.remove", [](FoliumApp& a, canvas::DocView*) {
-    (void)a.apply_edit(folium_engine::Edit::RemoveMarks{folium_edit::MarkKind::Background});
-  });
+  for (const ContentTools::Entry& entry : ContentTools::entries()) {
+    r.add(entry.id, [action = entry.action](FoliumApp& app, canvas::DocView* view) {
+      (content_tools_of(app).*action)(view);
+    });
+  }
+  // The marks' dialogs keep their drafts with the dialog host.
   const struct {
     std::string_view id;
     Dialog::MarksPage kind;
@@ -39,20 +82,6 @@ void register_content_commands(CommandRegistry& r) {
     r.add(m.id, [kind = m.kind, update = m.update](FoliumApp& a, canvas::DocView*) {
       marks_ui::open(a, kind, update);
     });
-  // Only chooses the page tool: the text blocks and pictures are changed on the page.
-  r.add("edit.edit_text", [](FoliumApp& a, canvas::DocView*) {
-    canvas::choose_select(a);
-    a.active_page_tool = PageTool::EditText;
-    modes::select_tool(a, "edit");
-    a.notify("Click text or an image to edit it");
-  });
-  // Adding text only chooses the page tool: each click on a page starts a box.
-  r.add("edit.text", [](FoliumApp& a, canvas::DocView*) {
-    canvas::choose_select(a);
-    a.active_page_tool = PageTool::AddText;
-    modes::select_tool(a, "edit");
-  });
-  r.add("edit.image", [](FoliumApp& a, canvas::DocView*) { content_ui::add_image_dialog(a); });
   for (std::string_view id : {"edit.link", "edit.links_from_urls", "edit.remove_links"})
     r.not_built(id);
 }

@@ -11,11 +11,8 @@
 
 #include "folium/cos/utf8.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/app.hpp"
-#include "folium/ui/app/modes.hpp"
-#include "folium/ui/app/tab.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
-#include "folium/ui/documents/file_dialogs.hpp"
+#include "folium/ui/content/family.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/comments/swatches.hpp"
 #include "folium/ui/content/content_panels.hpp"
@@ -236,89 +233,104 @@ std::array<double, 4> dragged(const std::array<double, 4>& rect, Handle handle, 
   return ordered(r);
 }
 
-void pick_image(FoliumApp& app, std::string_view title, std::optional<folium_engine::DocId> target,
-                UsePicture use) {
-  FileDialogRequest request;
+void add_image_dialog(FoliumApp& app) { content_tools_of(app).add_image_dialog(); }
+
+void add_image(FoliumApp& app, std::string name, folium_cos::bytes::Buffer bytes) {
+  content_tools_of(app).add_image(std::move(name), std::move(bytes));
+}
+
+void replace_image_dialog(FoliumApp& app, ItemRef item) {
+  content_tools_of(app).replace_image_dialog(item);
+}
+
+void replace_page_image_dialog(FoliumApp& app, std::uint64_t page, std::size_t index) {
+  content_tools_of(app).replace_page_image_dialog(page, index);
+}
+
+void choose_field_image(FoliumApp& app, std::string field) {
+  content_tools_of(app).choose_field_image(std::move(field));
+}
+
+}  // namespace folium_ui::content_ui
+
+namespace folium_ui {
+
+void ContentTools::pick_image(std::string_view title, std::optional<folium_engine::DocId> target,
+                              UsePicture use) {
+  pickers::DialogRequest request;
   request.title = std::string(i18n::t(title));
   request.filters = {{std::string(i18n::t("Images")),
                       {"png", "jpg", "jpeg", "tif", "tiff", "gif", "bmp", "jp2", "j2k", "jpx"}}};
   // A refusal (another dialog open, no picker) is told by the broker's own notification;
   // an answer for a document that changed meanwhile is dropped by it.
-  (void)app.file_dialogs->ask_and_read(
-      request, target, kMaxPictureBytes,
-      [use = std::move(use)](FoliumApp& app, std::string path,
-                             std::expected<std::vector<std::uint8_t>, files::ReadFailure> bytes) {
+  (void)dialogs_.ask_and_read(
+      request, target, content_ui::kMaxPictureBytes,
+      [this, use = std::move(use)](std::string path,
+                                   std::expected<std::vector<std::uint8_t>, files::ReadFailure> bytes) {
         if (!bytes) {
           const std::string why = bytes.error().too_large
                                       ? std::string(i18n::t("the file is larger than 64 MiB"))
                                       : i18n::describe(bytes.error());
-          app.notify("Couldn't read {name}: {e}", {{"name", files::valid_utf8(path)}, {"e", why}});
+          notices_.notify("Couldn't read {name}: {e}", {{"name", files::valid_utf8(path)}, {"e", why}});
           return;
         }
         const std::string name =
             files::valid_utf8(std::filesystem::path(path).filename().string());
-        if (use) use(app, name, folium_cos::bytes::make_buffer(std::move(*bytes)));
+        if (use) use(name, folium_cos::bytes::make_buffer(std::move(*bytes)));
       });
 }
 
-namespace {
-
-std::optional<folium_engine::DocId> active_doc(const FoliumApp& app) {
-  if (const auto index = app.active_document()) return app.tabs[*index]->view.doc;
-  return std::nullopt;
-}
-
-}  // namespace
-
-void add_image_dialog(FoliumApp& app) {
-  pick_image(app, "Choose an image", active_doc(app),
-             [](FoliumApp& app, std::string name, folium_cos::bytes::Buffer bytes) {
-               add_image(app, std::move(name), std::move(bytes));
+void ContentTools::add_image_dialog() {
+  pick_image("Choose an image", documents_.active(),
+             [this](std::string name, folium_cos::bytes::Buffer bytes) {
+               add_image(std::move(name), std::move(bytes));
              });
 }
 
-void add_image(FoliumApp& app, std::string name, folium_cos::bytes::Buffer bytes) {
-  const auto index = app.active_document();
-  if (!index) return;
-  canvas::DocView& view = app.tabs[*index]->view;
-  const std::uint64_t page = view.page;
+void ContentTools::add_image(std::string name, folium_cos::bytes::Buffer bytes) {
+  const auto id = documents_.active();
+  if (!id) return;
+  canvas::DocView* view = documents_.view(*id);
+  if (view == nullptr) return;
+  const std::uint64_t page = view->page;
   std::uint32_t before = 0;
-  if (const auto* doc = app.session.get(view.doc))
-    before = static_cast<std::uint32_t>(on_page(doc->added, page).size());
-  E::Edit::AddImage edit{static_cast<std::size_t>(page), std::nullopt, std::move(name),
+  if (const auto* doc = documents_.document(*id))
+    before = static_cast<std::uint32_t>(content_ui::on_page(doc->added, page).size());
+  folium_engine::Edit::AddImage edit{static_cast<std::size_t>(page), std::nullopt, std::move(name),
                          std::move(bytes)};
-  if (!app.apply_edit(E::Edit(std::move(edit)))) return;
-  view.content.select_next = ItemRef{page, before};
-  modes::select_tool(app, "edit");
+  if (!documents_.apply(folium_engine::Edit(std::move(edit)))) return;
+  // The edit may have replaced the views' records: the tab is looked up again.
+  if (canvas::DocView* now = documents_.view(*id))
+    now->content.select_next = content_ui::ItemRef{page, before};
+  workspace_.select_tool("edit");
 }
 
-void replace_image_dialog(FoliumApp& app, ItemRef item) {
-  pick_image(app, "Replace image", active_doc(app),
-             [item](FoliumApp& app, std::string name, folium_cos::bytes::Buffer bytes) {
-               (void)app.apply_edit(E::Edit(E::Edit::ReplaceAddedImage{
+void ContentTools::replace_image_dialog(content_ui::ItemRef item) {
+  pick_image("Replace image", documents_.active(),
+             [this, item](std::string name, folium_cos::bytes::Buffer bytes) {
+               (void)documents_.apply(folium_engine::Edit(folium_engine::Edit::ReplaceAddedImage{
                    {static_cast<std::size_t>(item.page), item.index}, std::move(name),
                    std::move(bytes)}));
              });
 }
 
-void replace_page_image_dialog(FoliumApp& app, std::uint64_t page, std::size_t index) {
-  pick_image(app, "Replace image", active_doc(app),
-             [page, index](FoliumApp& app, std::string name, folium_cos::bytes::Buffer bytes) {
-               (void)app.apply_edit(E::Edit(E::Edit::EditImage{
+void ContentTools::replace_page_image_dialog(std::uint64_t page, std::size_t index) {
+  pick_image("Replace image", documents_.active(),
+             [this, page, index](std::string name, folium_cos::bytes::Buffer bytes) {
+               (void)documents_.apply(folium_engine::Edit(folium_engine::Edit::EditImage{
                    static_cast<std::size_t>(page), index,
                    folium_engine::ImageEdit::Replace{std::move(name), std::move(bytes)}}));
              });
 }
 
-void choose_field_image(FoliumApp& app, std::string field) {
-  pick_image(app, "Select Icon", active_doc(app),
-             [field = std::move(field)](FoliumApp& app, std::string,
-                                        folium_cos::bytes::Buffer bytes) {
-               (void)app.apply_edit(E::Edit(E::Edit::SetFieldImage{field, std::move(bytes)}));
+void ContentTools::choose_field_image(std::string field) {
+  pick_image("Select Icon", documents_.active(),
+             [this, field = std::move(field)](std::string, folium_cos::bytes::Buffer bytes) {
+               (void)documents_.apply(folium_engine::Edit(folium_engine::Edit::SetFieldImage{field, std::move(bytes)}));
              });
 }
 
-}  // namespace folium_ui::content_ui
+}  // namespace folium_ui
 
 // ---- The tools panel's sections ----
 
@@ -340,9 +352,17 @@ std::string points(double size) {
   return i18n::fmt("{size} pt", {{"size", buffer}});
 }
 
+}  // namespace
+
+}  // namespace folium_ui::content_ui
+
+namespace folium_ui {
+
 // The Edit image section of a selected picture: its turns, flips, replacement and crop.
-void image_section(FoliumApp& app, panels::Column& col, const theme::Tokens& tokens, ItemRef item,
-                   const Added& picture) {
+void ContentTools::image_section(panels::Column& col, const theme::Tokens& tokens,
+                                 content_ui::ItemRef item, const content_ui::Added& picture) {
+  using namespace content_ui;
+  namespace gui = loom_ui::gui;
   col.y = widgets::section_title(col.ui, {col.x0(), col.y}, "Edit image");
   std::optional<E::Edit> update;
   bool replace = false;
@@ -390,12 +410,14 @@ void image_section(FoliumApp& app, panels::Column& col, const theme::Tokens& tok
   col.y += 24 + 4;
   if (committed)
     if (auto edit = cropped(item, picture, fields)) update = std::move(edit);
-  if (replace) replace_image_dialog(app, item);
-  if (update) (void)app.apply_edit(std::move(*update));
+  if (replace) replace_image_dialog(item);
+  if (update) (void)documents_.apply(std::move(*update));
   separator(col, tokens);
 }
 
-}  // namespace
+}  // namespace folium_ui
+
+namespace folium_ui::content_ui {
 
 std::optional<TextContent> format_panel(panels::Column& col, const theme::Tokens& tokens,
                                         const TextContent& current) {
@@ -456,16 +478,27 @@ void edit_sections(FoliumApp& app, panels::Column& col, const theme::Tokens& tok
     separator(col, tokens);
     return;
   }
-  const auto tab = app.active_document();
-  if (tab && app.active_page_tool == PageTool::EditText) {
-    const object_ui::ObjectSelection& objects = app.tabs[*tab]->view.objects;
+  content_tools_of(app).edit_sections(col, tokens);
+}
+
+}  // namespace folium_ui::content_ui
+
+namespace folium_ui {
+
+void ContentTools::edit_sections(panels::Column& col, const theme::Tokens& tokens) {
+  using namespace content_ui;
+  const auto id = documents_.active();
+  canvas::DocView* tab = id ? documents_.view(*id) : nullptr;
+  const PageTool page_tool = workspace_.page_tool();
+  if (tab != nullptr && page_tool == PageTool::EditText) {
+    const object_ui::ObjectSelection& objects = tab->objects;
     for (const auto& line : object_ui::hint_lines(objects))
       (void)panels::label(col, line, theme::proportional(12), tokens.text_muted);
     separator(col, tokens);
   }
-  if (tab) {
-    canvas::DocView& view = app.tabs[*tab]->view;
-    const auto* doc = app.session.get(view.doc);
+  if (tab != nullptr) {
+    canvas::DocView& view = *tab;
+    const auto* doc = documents_.document(view.doc);
     if (doc != nullptr) {
       view.content.revalidate(doc->added);
       if (const auto selected = view.content.selected) {
@@ -473,7 +506,7 @@ void edit_sections(FoliumApp& app, panels::Column& col, const theme::Tokens& tok
         if (selected->index < listed.size()) {
           const Added item = *listed[selected->index].second;
           if (item.picture) {
-            image_section(app, col, tokens, *selected, item);
+            image_section(col, tokens, *selected, item);
             return;
           }
           if (auto changed =
@@ -481,7 +514,7 @@ void edit_sections(FoliumApp& app, panels::Column& col, const theme::Tokens& tok
             view.content.format = *changed;
             view.content.format.text.clear();
             view.content.format.rect = {};
-            (void)app.apply_edit(E::Edit(E::Edit::UpdateContent{
+            (void)documents_.apply(folium_engine::Edit(folium_engine::Edit::UpdateContent{
                 {static_cast<std::size_t>(selected->page), selected->index},
                 Content{*changed}}));
           }
@@ -491,21 +524,21 @@ void edit_sections(FoliumApp& app, panels::Column& col, const theme::Tokens& tok
       }
     }
   }
-  if (app.active_page_tool != PageTool::AddText) return;
+  if (page_tool != PageTool::AddText) return;
   (void)panels::label(col,
                       i18n::t("Click on the page to add text; each click starts a new box, and "
                               "✓ finishes. Drag items to move them, drag a corner to resize, "
                               "double-click text to edit it."),
                       theme::proportional(12), tokens.text_muted);
   col.space(4);
-  if (tab) {
-    canvas::DocView& view = app.tabs[*tab]->view;
+  if (tab != nullptr) {
+    canvas::DocView& view = *tab;
     if (auto changed = format_panel(col, tokens, view.content.format)) view.content.format = *changed;
   }
   separator(col, tokens);
 }
 
-}  // namespace folium_ui::content_ui
+}  // namespace folium_ui
 
 // ---- On the page ----
 

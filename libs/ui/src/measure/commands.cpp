@@ -1,35 +1,20 @@
 // The measuring tool choice, the end of a drawn measurement, the "measure." commands and
 // the CSV export of a document's measurements.
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <string_view>
 
 #include "folium/engine/edit.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/app.hpp"
 #include "folium/ui/app/command_registry.hpp"
-#include "folium/ui/app/modes.hpp"
 #include "folium/ui/app/services.hpp"
-#include "folium/ui/app/tab.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
-#include "folium/ui/canvas/quick_bar.hpp"
-#include "folium/ui/canvas/routing.hpp"
 #include "folium/ui/documents/atomic_write.hpp"
-#include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/measure/family.hpp"
 #include "folium/ui/measure/measure_ui.hpp"
-
-namespace folium_ui {
-
-void register_measure_commands(CommandRegistry& r) {
-  for (std::string_view id : {"measure.distance", "measure.perimeter", "measure.area",
-                              "measure.scale", "measure.info", "measure.snap", "measure.export"})
-    r.add(id, [id](FoliumApp& app, canvas::DocView*) { measure_ui::command(app, id); });
-}
-
-}  // namespace folium_ui
 
 namespace folium_ui::measure_ui {
 
@@ -111,65 +96,103 @@ void finish(MeasureView& view, std::optional<folium_engine::Edit>& slot,
   view.cancel();
 }
 
-std::optional<Tool> active_tool(const FoliumApp& app) {
-  const canvas::QuickTool tool = canvas::quick_tool_of(app);
-  if (!tool.is(canvas::QuickTool::Kind::Measure)) return std::nullopt;
-  return Tool::from_name(tool.sub);
+}  // namespace folium_ui::measure_ui
+
+namespace folium_ui {
+
+std::span<const Measuring::Entry> Measuring::entries() {
+  static constexpr std::array<Entry, 7> kTable{{
+      {"measure.distance", &Measuring::distance},
+      {"measure.perimeter", &Measuring::perimeter},
+      {"measure.area", &Measuring::area},
+      {"measure.scale", &Measuring::show_tools},
+      {"measure.info", &Measuring::show_tools},
+      {"measure.snap", &Measuring::show_tools},
+      {"measure.export", &Measuring::export_command},
+  }};
+  return kTable;
 }
 
-void choose(FoliumApp& app, Tool tool) {
-  canvas::choose_select(app);
-  app.quick_tool.kind = canvas::QuickTool::Kind::Measure;
-  app.quick_tool.sub = std::string(tool.name());
-  app.pointer.tool = PointerTool::Other;
-}
-
-void command(FoliumApp& app, std::string_view id) {
-  modes::select_tool(app, "measure");
-  app.docking_left_open = true;
-  const auto tab = app.active_document();
-  if (tab && *tab < app.tabs.size() && id.starts_with("measure.")) {
-    if (const auto tool = Tool::from_name(id.substr(8))) {
-      measure_tools_of(app, app.tabs[*tab]->view.doc).cancel();
-      choose(app, *tool);
-    }
+bool Measuring::run(std::string_view id, canvas::DocView* view) {
+  for (const Entry& entry : entries()) {
+    if (entry.id != id) continue;
+    (this->*entry.action)(view);
+    return true;
   }
-  if (id == "measure.export") export_csv(app);
+  return false;
 }
 
-void export_csv(FoliumApp& app) {
-  const auto tab = app.active_document();
-  if (!tab || *tab >= app.tabs.size()) return;
-  const folium_engine::Document* doc = app.session.get(app.tabs[*tab]->view.doc);
+void Measuring::distance(canvas::DocView*) { start(measure_ui::Tool{measure_ui::Tool::Distance}); }
+void Measuring::perimeter(canvas::DocView*) { start(measure_ui::Tool{measure_ui::Tool::Perimeter}); }
+void Measuring::area(canvas::DocView*) { start(measure_ui::Tool{measure_ui::Tool::Area}); }
+void Measuring::show_tools(canvas::DocView*) { start(std::nullopt); }
+
+void Measuring::export_command(canvas::DocView*) {
+  start(std::nullopt);
+  export_csv();
+}
+
+std::optional<measure_ui::Tool> Measuring::active_tool() const {
+  const canvas::QuickTool* tool = workspace_.armed();
+  if (tool == nullptr || !tool->is(canvas::QuickTool::Kind::Measure)) return std::nullopt;
+  return measure_ui::Tool::from_name(tool->sub);
+}
+
+void Measuring::choose(measure_ui::Tool tool) {
+  canvas::QuickTool armed;
+  armed.kind = canvas::QuickTool::Kind::Measure;
+  armed.sub = std::string(tool.name());
+  workspace_.arm(armed);
+}
+
+void Measuring::start(std::optional<measure_ui::Tool> tool) {
+  workspace_.select_tool("measure");
+  workspace_.show_left_dock();
+  const auto id = documents_.active();
+  if (!id || !tool) return;
+  tools_[*id].cancel();
+  choose(*tool);
+}
+
+void Measuring::export_csv() {
+  const auto id = documents_.active();
+  if (!id) return;
+  const folium_engine::Document* doc = documents_.document(*id);
   if (doc == nullptr) {
-    app.notify_error(folium_engine::EditError::no_such_document());
+    notices_.notify_error(folium_engine::EditError::no_such_document());
     return;
   }
-  auto listing = doc->measurements(app.session.queries);
+  auto listing = doc->measurements(documents_.session().queries);
   if (!listing) {
-    app.notify_error(folium_engine::EditError::failed(
-        folium_engine::Reason::passed(std::move(listing.error()))));
+    notices_.notify_error(
+        folium_engine::EditError::failed(folium_engine::Reason::passed(std::move(listing.error()))));
     return;
   }
   auto text = std::make_shared<const std::string>(folium_measure::csv(listing->measurements));
   if (!listing->unsupported.empty())
-    app.notify("{n} measurements use an unsupported format and are left out.",
-               {{"n", std::to_string(listing->unsupported.size())}});
-  FileDialogRequest request;
+    notices_.notify("{n} measurements use an unsupported format and are left out.",
+                    {{"n", std::to_string(listing->unsupported.size())}});
+  pickers::DialogRequest request;
   request.title = std::string(i18n::t("Export measurements as CSV"));
   request.file_name = "measurements.csv";
   request.filters = {{std::string(i18n::t("CSV")), {"csv"}}};
-  (void)app.file_dialogs->ask_one(
-      pickers::AskKind::SaveFile, request, std::nullopt, [text](FoliumApp& app, std::string path) {
-        // Written where the picker pointed, byte for byte: a name the system spells in
-        // another encoding is still the file the user chose.
-        const auto* bytes = reinterpret_cast<const std::uint8_t*>(text->data());
-        if (auto written = editing::write_atomically(path, {bytes, text->size()});
-            !written)
-          app.notify("Could not save: {e}", {{"e", written.error().text}});
-        else
-          app.notify("Saved measurements.");
-      });
+  (void)dialogs_.ask_path(pickers::AskKind::SaveFile, request, [this, text](std::string path) {
+    // Written where the picker pointed, byte for byte: a name the system spells in
+    // another encoding is still the file the user chose.
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text->data());
+    if (auto written = editing::write_atomically(path, {bytes, text->size()}); !written)
+      notices_.notify("Could not save: {e}", {{"e", written.error().text}});
+    else
+      notices_.notify("Saved measurements.");
+  });
 }
 
-}  // namespace folium_ui::measure_ui
+void register_measure_commands(CommandRegistry& r) {
+  for (const Measuring::Entry& entry : Measuring::entries()) {
+    r.add(entry.id, [action = entry.action](FoliumApp& app, canvas::DocView* view) {
+      (measuring_of(app).*action)(view);
+    });
+  }
+}
+
+}  // namespace folium_ui

@@ -10,18 +10,15 @@
 
 #include "folium/engine/edit.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/app.hpp"
 #include "folium/ui/app/services.hpp"
-#include "folium/ui/app/tab.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/canvas/document_area.hpp"
-#include "folium/ui/canvas/quick_bar.hpp"
-#include "folium/ui/comments/tools.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fields.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/look/widgets.hpp"
+#include "folium/ui/measure/family.hpp"
 #include "folium/ui/measure/measure_ui.hpp"
 #include "folium/ui/panels/panels.hpp"
 
@@ -176,7 +173,8 @@ void tool_buttons(Column& col, Ui& ui, const std::optional<Tool>& active, Reques
 // The panel of one open document as it is drawn, section by section; what its controls ask
 // for is gathered in `requests`.
 struct PanelBody {
-  FoliumApp& app;
+  units::Unit units;
+  services::Workspace& workspace;
   Ui& ui;
   Column& col;
   const theme::Tokens& tokens;
@@ -202,7 +200,7 @@ struct PanelBody {
     const std::size_t page = static_cast<std::size_t>(dv.page);
     if (view.scale_page != page) {
       view.scale_page = page;
-      prefill(view, doc, page, app.prefs.units, queries);
+      prefill(view, doc, page, units, queries);
     }
   }
 
@@ -380,38 +378,40 @@ struct PanelBody {
         dv.selected_comment = std::pair<std::uint64_t, std::uint64_t>{m.page_index, m.annot_index};
         view.reading = m.reading;
         view.scale = m.scale;
-        canvas::choose_select(app);
+        workspace.choose_select();
       }
     }
-    if (requests.tool) {
-      view.cancel();
-      choose(app, *requests.tool);
-    }
-    if (requests.export_csv) export_csv(app);
   }
 };
 
 }  // namespace
 
-float panel_body(FoliumApp& app, gui::Ui& ui, float top) {
+}  // namespace folium_ui::measure_ui
+
+namespace folium_ui {
+
+float Measuring::panel_body(loom_ui::gui::Ui& ui, float top) {
+  using namespace measure_ui;
   Column col(ui);
   col.y = top;
   auto& ctx = ui.ctx();
   const theme::Tokens tokens = theme::Tokens::get(ctx);
-  const auto tab = app.active_document();
-  if (!tab || *tab >= app.tabs.size()) {
+  const auto id = documents_.active();
+  canvas::DocView* dv = id ? documents_.view(*id) : nullptr;
+  if (dv == nullptr) {
     text_label(col, i18n::t("Open a PDF to measure it."), tokens.text_muted);
     return col.y;
   }
-  canvas::DocView& dv = app.tabs[*tab]->view;
-  MeasureView& view = measure_tools_of(app, dv.doc);
+  MeasureView& view = tools_[dv->doc];
   Requests requests;
-  const auto active = active_tool(app);
+  const auto active = active_tool();
   tool_buttons(col, ui, active, requests);
-  const folium_engine::Document* doc = app.session.get(dv.doc);
+  const folium_engine::Document* doc = documents_.document(dv->doc);
   if (doc == nullptr) return col.y;
 
-  PanelBody body{app, ui, col, tokens, dv, view, requests, *doc, app.session.queries};
+  const folium_engine::QueryFeatures& queries = documents_.session().queries;
+  PanelBody body{prefs_.preferences().units, workspace_, ui, col, tokens, *dv, view, requests,
+                 *doc, queries};
   body.refresh();
   body.reading();
   separator(col, tokens);
@@ -423,18 +423,27 @@ float panel_body(FoliumApp& app, gui::Ui& ui, float top) {
   separator(col, tokens);
   body.saved();
   body.carry_out();
+  // Choosing a tool and exporting may change the view and the tool: they come last.
+  if (requests.tool) {
+    view.cancel();
+    choose(*requests.tool);
+  }
+  if (requests.export_csv) export_csv();
   return col.y;
 }
 
-void panel(FoliumApp& app, gui::Ui& ui) {
+void Measuring::panel(loom_ui::gui::Ui& ui) {
+  using namespace measure_ui;
   auto& ctx = ui.ctx();
   const Rect area = ui.rect();
   float& scroll = ctx.memory<float>(gui::derive_id(ui.id(), "measure-panel-scroll"));
   if (area.contains(ctx.mouse())) scroll -= ctx.wheel_points().y;
   Ui inner = ui.child("measure-panel", area);
   const float start = area.y0 - std::max(scroll, 0.0f);
-  const float end = panel_body(app, inner, start);
+  const float end = panel_body(inner, start);
   scroll = std::clamp(scroll, 0.0f, std::max(end - start - area.height(), 0.0f));
 }
 
-}  // namespace folium_ui::measure_ui
+void measure_ui::panel(FoliumApp& app, loom_ui::gui::Ui& ui) { measuring_of(app).panel(ui); }
+
+}  // namespace folium_ui

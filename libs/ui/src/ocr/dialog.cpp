@@ -10,9 +10,6 @@
 #include "dialogs/parts.hpp"
 #include "folium/engine/ocr.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/app.hpp"
-#include "folium/ui/app/tab.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/dialogs/registry.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -37,13 +34,6 @@ constexpr float kRow = 28;
 constexpr float kPad = 10;
 
 std::string dpi_text(std::uint32_t dpi) { return std::to_string(dpi) + " dpi"; }
-
-std::size_t page_count(FoliumApp& app) {
-  const auto tab = app.active_document();
-  if (!tab) return 1;
-  const auto* doc = app.session.get(app.tabs[*tab]->view.doc);
-  return doc ? doc->info.pages.size() : 1;
-}
 
 // A section: its title in 13-point semibold above a rounded card as wide as the dialog,
 // the card painted from the height its content took last frame.
@@ -177,10 +167,29 @@ float settings_rows(Ui& ui, OcrChoices& c, float x, float y) {
 }  // namespace
 
 float body(Ui& ui, FoliumApp& app, dialogs::DialogOutcome& outcome) {
-  OcrChoices& c = app.ocr->choices;
-  const std::size_t n = page_count(app);
+  return text_recognition_of(app).body(ui, outcome);
+}
+
+}  // namespace folium_ui::ocr_ui
+
+namespace folium_ui {
+
+std::size_t TextRecognition::page_count() const {
+  const auto id = documents_.active();
+  if (!id) return 1;
+  const auto* doc = documents_.document(*id);
+  return doc ? doc->info.pages.size() : 1;
+}
+
+float TextRecognition::body(loom_ui::gui::Ui& ui, dialogs::DialogOutcome& outcome) {
+  using namespace ocr_ui;
+  using dialogs::Column;
+  using i18n::t;
+  using loom_ui::gui::Ui;
+  OcrChoices& c = choices;
+  const std::size_t n = page_count();
   clamp_range(c, n);
-  const bool available = app.ocr->available && app.ocr->available();
+  const bool available = this->available && this->available();
   auto& ctx = ui.ctx();
   const theme::Tokens tokens = theme::Tokens::get(ctx);
   Column col{ui, ui.rect().y0};
@@ -198,11 +207,11 @@ float body(Ui& ui, FoliumApp& app, dialogs::DialogOutcome& outcome) {
   }
   col.space(6);
   return col.confirm_or_cancel(outcome, dialogs::Stage::AfterClose,
-                               [](dialogs::StepContext& c) { c.app.ocr->start(); },
+                               [this](dialogs::StepContext&) { start(); },
                                {t("Recognize text"), true, 8, available});
 }
 
-}  // namespace folium_ui::ocr_ui
+}  // namespace folium_ui
 
 namespace folium_ui::dialogs {
 

@@ -10,11 +10,7 @@
 #include <utility>
 
 #include "folium/engine/session.hpp"
-#include "folium/ui/app.hpp"
-#include "folium/ui/app/records.hpp"
-#include "folium/ui/app/tab.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
-#include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -40,37 +36,37 @@ std::string progress_text(std::string_view english, std::size_t done, std::size_
 }  // namespace
 
 void TextRecognition::start() {
-  const auto tab = app.active_document();
-  if (!tab) return;
+  const auto id = documents_.active();
+  if (!id) return;
   if (progress) {
-    app.notify(kRunning);
+    notices_.notify(kRunning);
     return;
   }
-  const canvas::DocView& view = app.tabs[*tab]->view;
-  const folium_engine::Document* document = app.session.get(view.doc);
-  if (document == nullptr) return;
+  const canvas::DocView* view = documents_.view(*id);
+  const folium_engine::Document* document = documents_.document(*id);
+  if (view == nullptr || document == nullptr) return;
   if (!document->editor) {
     // The reason the document is open for viewing only says it all.
-    app.notify_error(document->edit_error
-                         ? folium_engine::EditError::failed(
-                               folium_engine::Reason::diagnostic(*document->edit_error))
-                         : folium_engine::EditError::cannot_edit(""));
+    notices_.notify_error(document->edit_error
+                              ? folium_engine::EditError::failed(
+                                    folium_engine::Reason::diagnostic(*document->edit_error))
+                                          : folium_engine::EditError::cannot_edit(""));
     return;
   }
   ocr_ui::clamp_range(choices, document->info.pages.size());
-  const auto pages = ocr_ui::pages_of(choices, static_cast<std::size_t>(view.page));
-  auto job = app.session.ocr_job(view.doc, pages, ocr_ui::options_of(choices));
+  const auto pages = ocr_ui::pages_of(choices, static_cast<std::size_t>(view->page));
+  auto job = documents_.session().ocr_job(*id, pages, ocr_ui::options_of(choices));
   if (!job) return;
   auto shared = std::make_shared<ocr_ui::SharedOcr>();
   shared->progress.total = job->selected.size();
   pages_at_start_ = document->info.pages.size();
-  auto started = app.jobs.submit("folium-ocr", [job = std::move(*job), shared, source = recognizer](
+  auto started = jobs_.jobs().submit("folium-ocr", [job = std::move(*job), shared, source = recognizer](
                                                    const folium_engine::jobs::Token& stop) {
     ocr_ui::run_document_job(job, *shared, source, stop);
     return true;
   });
   progress = shared;
-  doc = view.doc;
+  doc = *id;
   if (started) {
     job_ = std::move(*started);
   } else {
@@ -81,7 +77,7 @@ void TextRecognition::start() {
 }
 
 void TextRecognition::pick_files() {
-  app.file_dialogs->pick_files(pickers::PickPurpose::RecognizeText, true);
+  dialogs_.pick_files(pickers::PickPurpose::RecognizeText, true);
 }
 
 void TextRecognition::use_paths(const std::vector<std::string>& paths) {
@@ -90,7 +86,7 @@ void TextRecognition::use_paths(const std::vector<std::string>& paths) {
   for (const auto& path : paths) {
     auto bytes = files::read_regular(path);
     if (!bytes) {
-      app.notify("Couldn't read {name}: {e}", {{"name", name_of(path)}, {"e", bytes.error()}});
+      notices_.notify("Couldn't read {name}: {e}", {{"name", name_of(path)}, {"e", bytes.error()}});
       return;
     }
     files.push_back({name_of(path), std::move(*bytes)});
@@ -100,32 +96,31 @@ void TextRecognition::use_paths(const std::vector<std::string>& paths) {
 
 void TextRecognition::ocr_files(std::vector<actions_ui::InputFile> files) {
   if (files_progress) {
-    app.notify(kRunning);
+    notices_.notify(kRunning);
     return;
   }
-  FileDialogRequest request;
+  pickers::DialogRequest request;
   request.title = std::string(i18n::t("Choose a folder for the searchable files"));
-  (void)app.file_dialogs->ask_one(pickers::AskKind::PickFolder, request, std::nullopt,
-                                  [files = std::move(files), options = ocr_ui::options_of(choices)](
-                                      FoliumApp& app, std::string folder) mutable {
-                                    app.ocr->ocr_files_into(std::move(files), folder,
-                                                            std::move(options));
-                                  });
+  (void)dialogs_.ask_path(pickers::AskKind::PickFolder, request,
+                         [this, files = std::move(files),
+                          options = ocr_ui::options_of(choices)](std::string folder) mutable {
+                           ocr_files_into(std::move(files), folder, std::move(options));
+                         });
 }
 
 void TextRecognition::ocr_files_into(std::vector<actions_ui::InputFile> files,
                                      std::filesystem::path folder, ocr_ui::OcrOptions options) {
   if (files_progress) {
-    app.notify(kRunning);
+    notices_.notify(kRunning);
     return;
   }
   auto run = std::make_shared<actions_ui::SharedRun>();
   run->progress.total = files.size();
   ocr_ui::FilesInput input{
       std::move(files),    std::move(options), std::move(folder), i18n::current(), run,
-      app.session.features};
+      documents_.session().features};
   auto started =
-      app.jobs.submit("folium-ocr-files", [input = std::move(input), source = recognizer](
+      jobs_.jobs().submit("folium-ocr-files", [input = std::move(input), source = recognizer](
                                               const folium_engine::jobs::Token& stop) mutable {
         ocr_ui::run_files_job(std::move(input), source, stop);
         return true;
@@ -166,16 +161,16 @@ void TextRecognition::poll() {
     } else if (message) {
       files_progress.reset();
       // The worker wrote its summary in the interface language it was given.
-      app.notify(i18n::Text::already_translated(std::move(*message)));
+      notices_.notify(i18n::Text::already_translated(std::move(*message)));
     } else if (ended && files_job_.valid()) {
       files_progress.reset();
-      app.notify("Text recognition stopped before it finished.");
+      notices_.notify("Text recognition stopped before it finished.");
     } else {
       std::string text = progress_text(i18n::en("Recognizing text… file {d} of {t}"), done, total);
       shown = ProgressText{
           std::move(text),
           static_cast<float>(done) / static_cast<float>(std::max<std::size_t>(total, 1)), false};
-      if (app.ctx) app.ctx->request_repaint_after(0.2);
+      notices_.repaint_after(0.2);
     }
   }
   // Then the document job.
@@ -197,9 +192,9 @@ void TextRecognition::poll() {
     } else if (result) {
       progress.reset();
       if (!*result) {
-        app.notify_error(result->error());
+        notices_.notify_error(result->error());
       } else {
-        const folium_engine::Document* document = app.session.get(doc);
+        const folium_engine::Document* document = documents_.document(doc);
         // A document closed since, or whose pages were added or taken away, gets nothing:
         // the words would land on other pages.
         if (document != nullptr && document->info.pages.size() == pages_at_start_) {
@@ -211,40 +206,34 @@ void TextRecognition::poll() {
             else
               ++recognised;
           }
-          auto words = app.session.apply_ocr(doc, **result);
+          auto words = documents_.apply_ocr(doc, **result);
           if (!words) {
-            app.notify_error(words.error());
+            notices_.notify_error(words.error());
           } else {
-            if (const auto* now = app.session.get(doc)) {
-              for (auto& tab : app.tabs) {
-                if (tab->view.doc != doc) continue;
-                tab->view.document_changed(now->info);
-                tab->view.page_count = now->info.pages.size();
-              }
-            }
-            app.notify(i18n::Text::already_translated(
+            documents_.refresh_views(doc);
+            notices_.notify(i18n::Text::already_translated(
                 ocr_ui::document_summary(*words, recognised, had_text)));
           }
         }
       }
     } else if (ended && job_.valid()) {
       progress.reset();
-      app.notify("Text recognition stopped before it finished.");
+      notices_.notify("Text recognition stopped before it finished.");
     } else {
       std::string text = progress_text(i18n::en("Recognizing text… page {d} of {t}"), done, total);
       shown = ProgressText{
           std::move(text),
           static_cast<float>(done) / static_cast<float>(std::max<std::size_t>(total, 1)), false};
-      if (app.ctx) app.ctx->request_repaint_after(0.2);
+      notices_.repaint_after(0.2);
     }
   }
   // The progress notice tells the running job (the document's when both run) and goes with
   // it; the toast is left to what the jobs end with, so the text is not shown twice.
   if (shown) {
-    app.progress_text = shown;
     shown_ = shown->text;
+    notices_.show_progress(std::move(*shown));
   } else if (shown_) {
-    if (app.progress_text && app.progress_text->text == *shown_) app.progress_text.reset();
+    notices_.end_progress(*shown_);
     shown_.reset();
   }
 }

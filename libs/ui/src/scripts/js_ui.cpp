@@ -10,16 +10,14 @@
 #include "dialogs/parts.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/js/run.hpp"
-#include "folium/ui/app.hpp"
-#include "folium/ui/app/tab.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/scripts/script_console.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/code_editor.hpp"
 #include "folium/ui/look/fields.hpp"
+#include "folium/ui/look/line_edit.hpp"
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/look/widgets_wrapped.hpp"
 
@@ -36,9 +34,8 @@ theme::FontId mono_face(Context& ctx) {
   return theme::style(ctx).text_styles.at(theme::TextStyle::Monospace);
 }
 
-widgets::Clipboard clipboard_of(FoliumApp& app) {
-  return {app.shell.copy_text, app.shell.paste_text};
-}
+// The window's clipboard, which the application hands the fields each frame.
+const widgets::Clipboard& clipboard_of(Ui& ui) { return widgets::field_clipboard(ui.ctx()); }
 
 // The output lines broken into rows of the panel's width, kept while the lines and the
 // width stay as they were.
@@ -159,22 +156,36 @@ std::optional<std::string_view> buttons(Ui& ui, float& y, std::string_view prima
 }
 
 float draw_console(Ui& ui, FoliumApp& app, dialogs::DialogOutcome& outcome) {
+  return script_console_of(app).draw_console(ui, outcome);
+}
+
+float draw_document_js(Ui& ui, FoliumApp& app, dialogs::DialogOutcome& outcome) {
+  return script_console_of(app).draw_document_js(ui, outcome);
+}
+
+}  // namespace folium_ui::js_ui
+
+namespace folium_ui {
+
+float ScriptConsole::draw_console(loom_ui::gui::Ui& ui, dialogs::DialogOutcome& outcome) {
+  using namespace js_ui;
+  using namespace loom_ui::gui;
   Context& ctx = ui.ctx();
   const theme::Tokens tokens = theme::Tokens::get(ctx);
   dialogs::Column col{ui, ui.rect().y0};
   col.text(i18n::t("JavaScript Console"), theme::semibold(18), tokens.text);
   col.space(6);
-  if (app.session.javascript_off) {
+  if (documents_.session().javascript_off) {
     col.text(i18n::t("JavaScript is turned off (Preferences \u25b8 JavaScript)."),
              dialogs::body_font(ctx), tokens.text_muted);
     col.space(6);
   }
-  col.y = output_panel(ui, col.y, app.scripts->console.output, tokens);
+  col.y = output_panel(ui, col.y, console.output, tokens);
   col.space(6);
   const Rect input{col.x(), col.y, ui.rect().x1, col.y + widgets::code_editor_height(ctx, 4)};
   const auto r = widgets::code_editor(ui, input, "js-console-input", i18n::t(kConsoleHint),
-                                      app.scripts->console.input, folium_js::kMaxSourceBytes,
-                                      clipboard_of(app));
+                                      console.input, folium_js::kMaxSourceBytes,
+                                      clipboard_of(ui));
   // Ctrl+Enter runs the input only while it has the keyboard.
   constexpr auto kCtrl = static_cast<unsigned>(loom_ui::gui::Modifier::Control);
   bool run = r.has_focus && (ctx.consume_key_logical(Key::Enter, kCtrl) ||
@@ -183,24 +194,26 @@ float draw_console(Ui& ui, FoliumApp& app, dialogs::DialogOutcome& outcome) {
   col.space(8);
   const auto clicked = buttons(ui, col.y, i18n::en("Run"), {i18n::en("Close"), i18n::en("Clear")});
   if (clicked == "Run") run = true;
-  if (run) app.scripts->run_console();
-  if (clicked == "Clear") app.scripts->console.output.clear();
+  if (run) run_console();
+  if (clicked == "Clear") console.output.clear();
   if (clicked == "Close") outcome.close = true;
   return col.y - ui.rect().y0;
 }
 
-float draw_document_js(Ui& ui, FoliumApp& app, dialogs::DialogOutcome& outcome) {
+float ScriptConsole::draw_document_js(loom_ui::gui::Ui& ui, dialogs::DialogOutcome& outcome) {
+  using namespace js_ui;
+  using namespace loom_ui::gui;
   Context& ctx = ui.ctx();
   const theme::Tokens tokens = theme::Tokens::get(ctx);
-  DocJsDraft& draft = app.scripts->doc_draft;
+  DocJsDraft& draft = doc_draft;
   dialogs::Column col{ui, ui.rect().y0};
   col.text(i18n::t("Document JavaScripts"), theme::semibold(18), tokens.text);
   col.space(6);
 
   // The active document's scripts, read afresh each frame.
   std::vector<std::pair<std::string, std::string>> scripts;
-  if (const auto tab = app.active_document()) {
-    if (const auto* doc = app.session.get(app.tabs[*tab]->view.doc)) scripts = doc->document_scripts();
+  if (const auto id = documents_.active()) {
+    if (const auto* doc = documents_.document(*id)) scripts = doc->document_scripts();
   }
 
   // The name row.
@@ -259,19 +272,19 @@ float draw_document_js(Ui& ui, FoliumApp& app, dialogs::DialogOutcome& outcome) 
   // The script.
   const Rect editor{col.x(), col.y, ui.rect().x1, col.y + widgets::code_editor_height(ctx, 8)};
   (void)widgets::code_editor(ui, editor, "doc-js-script", i18n::t("JavaScript"), draft.text,
-                             folium_js::kMaxSourceBytes, clipboard_of(app));
+                             folium_js::kMaxSourceBytes, clipboard_of(ui));
   col.y = editor.y1;
   col.space(8);
 
   const auto clicked = buttons(ui, col.y, i18n::en("Save"), {i18n::en("Close"), i18n::en("Delete")});
   const std::string name(ascii::trim(draft.name));
   if (clicked == "Save" && !name.empty()) {
-    (void)app.apply_edit(folium_engine::Edit::SetDocumentScript{name, draft.text});
+    (void)documents_.apply(folium_engine::Edit::SetDocumentScript{name, draft.text});
   } else if (clicked == "Delete" && !name.empty()) {
     const bool listed = std::any_of(scripts.begin(), scripts.end(),
                                     [&](const auto& s) { return s.first == name; });
     // The draft goes only once the script has: a refused delete keeps what was typed.
-    if (listed && app.apply_edit(folium_engine::Edit::SetDocumentScript{name, std::nullopt}))
+    if (listed && documents_.apply(folium_engine::Edit::SetDocumentScript{name, std::nullopt}))
       draft = DocJsDraft{};
   } else if (clicked == "Close") {
     outcome.close = true;
@@ -279,4 +292,4 @@ float draw_document_js(Ui& ui, FoliumApp& app, dialogs::DialogOutcome& outcome) 
   return col.y - ui.rect().y0;
 }
 
-}  // namespace folium_ui::js_ui
+}  // namespace folium_ui

@@ -11,9 +11,6 @@
 #include <variant>
 
 #include "ascii_text.hpp"
-#include "folium/ui/app.hpp"
-#include "folium/ui/app/tab.hpp"
-#include "folium/ui/documents/document_links.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
@@ -29,13 +26,6 @@ std::string console_error_line(std::string_view error) {
   return i18n::fmt(i18n::t("Error: {e}"), {{"e", std::string(error)}});
 }
 
-std::optional<std::size_t> tab_showing(const std::vector<std::unique_ptr<Tab>>& tabs,
-                                      folium_engine::DocId id) {
-  for (std::size_t i = 0; i < tabs.size(); ++i)
-    if (tabs[i]->view.doc == id) return i;
-  return std::nullopt;
-}
-
 }  // namespace
 
 void js_ui::JsConsole::add(std::string line) {
@@ -44,48 +34,25 @@ void js_ui::JsConsole::add(std::string line) {
     output.erase(output.begin(), output.begin() + static_cast<std::ptrdiff_t>(output.size() - kMaxLines));
 }
 
-void FoliumApp::open_print() { run_command("print.dialog"); }
-
-void FoliumApp::detect_fields() {
-  const auto tab = active_document();
-  if (!tab) return;
-  const folium_engine::DocId id = tabs[*tab]->view.doc;
-  auto names = session.auto_detect_fields(id, {});
-  if (!names) {
-    notify_error(std::move(names.error()));
-    return;
-  }
-  if (names->empty()) {
-    notify("No form fields were detected");
-    return;
-  }
-  if (const auto* doc = session.get(id); doc != nullptr) tabs[*tab]->view.document_changed(doc->info);
-  notification = i18n::fmt(i18n::trn(i18n::current(), names->size(), "Detected {n} form field",
-                                     "Detected {n} form fields"),
-                           {{"n", std::to_string(names->size())}});
-  notification_shown_at = 0;
-}
-
 void ScriptConsole::run_console() {
-  const auto tab = app.active_document();
-  if (!tab) return;
+  const auto id = documents_.active();
+  if (!id) return;
   const std::string shown(ascii::trim(console.input));
   if (shown.empty()) return;
   console.add("> " + shown);
-  const folium_engine::DocId id = app.tabs[*tab]->view.doc;
-  auto ran = app.session.run_javascript(id, console.input, std::nullopt);
+  auto ran = documents_.run_script(*id, console.input, std::nullopt);
   if (!ran) {
     console.add(console_error_line(i18n::describe(ran.error())));
     return;
   }
-  if (const auto* doc = app.session.get(id); doc != nullptr) {
-    if (const auto at = tab_showing(app.tabs, id)) app.tabs[*at]->view.document_changed(doc->info);
+  if (const auto* doc = documents_.document(*id); doc != nullptr) {
+    if (canvas::DocView* view = documents_.view(*id)) view->document_changed(doc->info);
   }
   folium_js::Outcome& outcome = *ran;
-  handle(id,
-            folium_engine::js::JsOutput{std::move(outcome.messages), std::move(outcome.console),
-                                        std::move(outcome.requests), {}},
-            js_ui::RunBy::User);
+  handle(*id,
+         folium_engine::js::JsOutput{std::move(outcome.messages), std::move(outcome.console),
+                                     std::move(outcome.requests), {}},
+         js_ui::RunBy::User);
   if (outcome.error)
     console.add(console_error_line(*outcome.error));
   else if (outcome.result)
@@ -93,15 +60,15 @@ void ScriptConsole::run_console() {
 }
 
 void ScriptConsole::run_button(folium_engine::DocId doc, const std::string& field,
-                                  const std::string& script) {
-  if (!app.commit_form_typing()) return;
-  auto ran = app.session.run_javascript(doc, script, field);
+                               const std::string& script) {
+  if (!documents_.commit_typing()) return;
+  auto ran = documents_.run_script(doc, script, field);
   if (!ran) {
-    app.notify("{name}: {e}", {{"name", field}, {"e", i18n::describe(ran.error())}});
+    notices_.notify("{name}: {e}", {{"name", field}, {"e", i18n::describe(ran.error())}});
     return;
   }
-  if (const auto* d = app.session.get(doc); d != nullptr) {
-    if (const auto at = tab_showing(app.tabs, doc)) app.tabs[*at]->view.document_changed(d->info);
+  if (const auto* d = documents_.document(doc); d != nullptr) {
+    if (canvas::DocView* view = documents_.view(doc)) view->document_changed(d->info);
   }
   folium_js::Outcome& outcome = *ran;
   folium_engine::js::JsOutput output{std::move(outcome.messages), std::move(outcome.console),
@@ -112,13 +79,13 @@ void ScriptConsole::run_button(folium_engine::DocId doc, const std::string& fiel
 
 void ScriptConsole::handle(folium_engine::DocId doc, folium_engine::js::JsOutput output,
                           js_ui::RunBy by) {
-  const auto tab = tab_showing(app.tabs, doc);
+  canvas::DocView* view = documents_.view(doc);
   // 1. Scripts turned off after one ran too long: told once per tab.
-  if (tab) {
-    const folium_engine::Document* d = app.session.get(doc);
-    if (d != nullptr && d->scripts_off && !app.tabs[*tab]->view.scripts_off_noticed) {
-      app.tabs[*tab]->view.scripts_off_noticed = true;
-      app.notify(
+  if (view != nullptr) {
+    const folium_engine::Document* d = documents_.document(doc);
+    if (d != nullptr && d->scripts_off && !tabs_[doc].off_noticed) {
+      tabs_[doc].off_noticed = true;
+      notices_.notify(
           "This form's scripts are turned off because one ran too long. Reopen the document to "
           "run them again.");
     }
@@ -135,23 +102,23 @@ void ScriptConsole::handle(folium_engine::DocId doc, folium_engine::js::JsOutput
           namespace rq = folium_js::request;
           if constexpr (std::is_same_v<R, rq::Print>) {
             if (by_user)
-              app.open_print();
+              workspace_.run_command("print.dialog");
             else
               console.add(console_error_line(
                   i18n::t("a script may only print when a button is clicked; ignored")));
           } else if constexpr (std::is_same_v<R, rq::Save>) {
             if (by_user)
-              app.run_command("file.save_as");
+              workspace_.run_command("file.save_as");
             else
               console.add(console_error_line(
                   i18n::t("a script may only save when a button is clicked; ignored")));
           } else if constexpr (std::is_same_v<R, rq::Page>) {
-            if (tab) app.tabs[*tab]->view.go_to_page(r.page);
+            if (view != nullptr) view->go_to_page(r.page);
           } else if constexpr (std::is_same_v<R, rq::LaunchUrl>) {
-            document_links::request_document_url(app, r.url, LinkSource::Script);
+            dialogs_.ask_open_url(r.url, LinkSource::Script);
           } else if constexpr (std::is_same_v<R, rq::Submit>) {
             // Nothing is sent anywhere: the user is told to save instead.
-            app.notify(
+            notices_.notify(
                 "The form asks to be submitted to {u}; Folium doesn't send form "
                 "data. Save the document to keep your entries.",
                 {{"u", r.url}});
@@ -162,7 +129,7 @@ void ScriptConsole::handle(folium_engine::DocId doc, folium_engine::js::JsOutput
   }
   // 5. The last alert is the notification.
   // A script's alert is the document's own words.
-  if (!output.messages.empty()) app.notify(i18n::Text::quoting(output.messages.back()));
+  if (!output.messages.empty()) notices_.notify(i18n::Text::quoting(output.messages.back()));
 }
 
 }  // namespace folium_ui

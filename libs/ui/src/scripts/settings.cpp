@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "folium/ui/app.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/app/settings.hpp"
+#include "folium/ui/scripts/script_console.hpp"
 
 namespace folium_ui::settings {
 
@@ -19,8 +19,11 @@ void read_javascript(folium_engine::Session& session, const Saved& s) {
 constexpr Setting kScriptSettings[] = {
     {.key = "javascript",
      .fresh = "true",
-     .write = [](const FoliumApp& a) { return json(!a.session.javascript_off); },
-     .read = [](FoliumApp& a, const Saved& s) { read_javascript(a.session, s); },
+     .write = [](const FoliumApp& a) { return json(!scripts_off_of(a)); },
+     .read =
+         [](FoliumApp& a, const Saved& s) {
+           if (auto v = read::boolean(s.member("javascript"))) set_scripts_off(a, !*v);
+         },
      .read_session = read_javascript},
 };
 

@@ -249,76 +249,13 @@ TEST(CommentApp, ARightClickOpensThePageMenuWhoseEntriesAct) {
 #include "folium/ui/comments/family.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/documents/pick_request.hpp"
+#include "fake_services.hpp"
 
 namespace comment_family_tests {
 
 using namespace folium_ui;
 
-// Every service the family may ask for, each recording what it was asked; no document is
-// open unless a test says so.
-struct FakeServices final : services::Documents,
-                            services::Notices,
-                            services::Jobs,
-                            services::Dialogs,
-                            services::Prefs,
-                            services::Workspace {
-  // Documents
-  std::optional<folium_engine::DocId> active() const override { return std::nullopt; }
-  canvas::DocView* view(folium_engine::DocId) override { return nullptr; }
-  const folium_engine::Document* document(folium_engine::DocId) const override { return nullptr; }
-  const folium_engine::Session& session() const override { return session_; }
-  bool apply(folium_engine::Edit edit, Refusal) override {
-    applied.push_back(std::move(edit));
-    return true;
-  }
-  bool set_hide_comments(folium_engine::DocId, bool) override { return false; }
-  void open_created(std::string name, folium_cos::bytes::Buffer, i18n::Text) override {
-    created.push_back(std::move(name));
-  }
-  // Notices
-  // The English text or template told, so that a test reads what was said whatever the
-  // language.
-  using Notices::notify;
-  void notify(i18n::Text text) override { notices.emplace_back(text.english()); }
-  // Jobs: the family starts none.
-  folium_engine::jobs::Jobs& jobs() override { throw std::logic_error("no jobs here"); }
-  // Dialogs
-  void open(Dialog::Kind kind) override { dialog = kind; }
-  void close() override { dialog.reset(); }
-  bool is_open(Dialog::Kind kind) const override { return dialog == kind; }
-  bool ask_and_read(const pickers::DialogRequest& request, std::optional<folium_engine::DocId>,
-                    std::uint64_t limit, ReadThen then) override {
-    asked.push_back({request.title, limit});
-    answer = std::move(then);
-    return true;
-  }
-  // Prefs
-  const Preferences& preferences() const override { return prefs; }
-  // Workspace
-  void show_panel(RightPanel panel) override { panels.push_back(panel); }
-  void select_tool(std::string_view group) override { tools.emplace_back(group); }
-  void arm(const canvas::QuickTool& tool) override { armed_tool = tool; }
-  const canvas::QuickTool* armed() const override { return armed_tool ? &*armed_tool : nullptr; }
-  void choose_select() override { armed_tool.reset(); }
-
-  services::Services all() { return {*this, *this, *this, *this, *this, *this}; }
-
-  folium_engine::Session session_;
-  Preferences prefs;
-  std::vector<folium_engine::Edit> applied;
-  std::vector<std::string> created;
-  std::vector<std::string> notices;
-  std::optional<Dialog::Kind> dialog;
-  struct Asked {
-    std::string title;
-    std::uint64_t limit = 0;
-  };
-  std::vector<Asked> asked;
-  ReadThen answer;
-  std::vector<RightPanel> panels;
-  std::vector<std::string> tools;
-  std::optional<canvas::QuickTool> armed_tool;
-};
+using fakes::FakeServices;
 
 TEST(CommentFamily, CommandsRunOnFakeServicesAlone) {
   FakeServices fake;

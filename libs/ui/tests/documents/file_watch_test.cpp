@@ -24,6 +24,8 @@ namespace {
 namespace fs = std::filesystem;
 using folium_ui::FoliumApp;
 using namespace folium_ui::file_watch;
+namespace file_watch = folium_ui::file_watch;
+namespace saving = folium_ui::saving;
 
 // Rewrites a file so that its stamp surely changes (another size, a later time).
 void rewrite(const fs::path& p, const std::string& body, int step = 1) {

@@ -5,6 +5,7 @@
 
 #include "folium/engine/edit.hpp"
 #include "folium/ui/measure/measure_ui.hpp"
+#include "folium/ui/measure/family.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -208,7 +209,7 @@ TEST(MeasureCommands, ChooseTheToolAndOpenThePanel) {
                         Case{"measure.perimeter", "measure-perimeter"},
                         Case{"measure.area", "measure-area"}, Case{"measure.calibrate", "measure-calibrate"}}) {
     a.view().points = {{1, 2}};
-    command(*a.app, c.id);
+    measuring_of(*a.app).start(Tool::from_name(c.id.substr(8)));
     EXPECT_EQ(canvas::quick_tool_name(canvas::quick_tool_of(*a.app)), *c.tool) << c.id;
     EXPECT_TRUE(a.view().points.empty()) << c.id;
     const auto* detail = std::get_if<LeftPanel::Tool>(&a.app->left_panel.value);
@@ -222,11 +223,11 @@ TEST(MeasureCommands, ChooseTheToolAndOpenThePanel) {
   ASSERT_TRUE(a.app->execute("measure.scale"));
   EXPECT_TRUE(a.app->docking_left_open);
   EXPECT_EQ(a.view().points.size(), 1u);
-  EXPECT_EQ(active_tool(*a.app), Tool{Tool::Calibrate});
+  EXPECT_EQ(measuring_of(*a.app).active_tool(), Tool{Tool::Calibrate});
   // The options take the tool names with their prefix, repeated or not.
   for (std::string_view option : {"quick", "tool"}) {
     EXPECT_TRUE(options::set_option(*a.app, option, "measure-measure-area")) << option;
-    EXPECT_EQ(active_tool(*a.app), Tool{Tool::Area});
+    EXPECT_EQ(measuring_of(*a.app).active_tool(), Tool{Tool::Area});
     const auto refused = options::set_option(*a.app, option, "measure-Area");
     ASSERT_FALSE(refused) << option;
     EXPECT_EQ(refused.error(), "unknown tool measure-Area");
@@ -236,7 +237,7 @@ TEST(MeasureCommands, ChooseTheToolAndOpenThePanel) {
 TEST(MeasurePanel, ButtonsPrefillAndTheEmptyState) {
   {
     App none(false);
-    testing::settle(none.h, 0.1, [&](Ui& ui) { (void)panel_body(*none.app, ui, 0); });
+    testing::settle(none.h, 0.1, [&](Ui& ui) { (void)measuring_of(*none.app).panel_body(ui, 0); });
     EXPECT_TRUE(none.find(Role::Label, "Open a PDF to measure it."));
     EXPECT_FALSE(none.find(Role::Button, "Distance"));
   }
@@ -257,10 +258,10 @@ TEST(MeasurePanel, ButtonsPrefillAndTheEmptyState) {
     EXPECT_EQ(a.view().decimals, 2);
     EXPECT_TRUE(a.find(Role::Label, "Click the first point to begin."));
     a.press(Role::Button, "Perimeter");
-    EXPECT_EQ(active_tool(*a.app), Tool{Tool::Perimeter});
+    EXPECT_EQ(measuring_of(*a.app).active_tool(), Tool{Tool::Perimeter});
     EXPECT_TRUE(a.find(Role::Button, "Perimeter")->flags.selected);
     a.press(Role::Button, "Calibrate from two points");
-    EXPECT_EQ(active_tool(*a.app), Tool{Tool::Calibrate});
+    EXPECT_EQ(measuring_of(*a.app).active_tool(), Tool{Tool::Calibrate});
     for (const char* text : {"Distance", "Perimeter", "Area"})
       EXPECT_FALSE(a.find(Role::Button, text)->flags.selected) << text;
   }
@@ -328,7 +329,7 @@ TEST(MeasureOnPage, DistanceSnapsToTheLineAndIsSaved) {
   a.frames();
   // The panel lists it and picking it shows its reading with the select tool.
   a.press(Role::Button, "Page 1: 4.17 in ");
-  EXPECT_FALSE(active_tool(*a.app));
+  EXPECT_FALSE(measuring_of(*a.app).active_tool());
   ASSERT_TRUE(a.view().reading);
   EXPECT_TRUE(a.find(Role::Label, "X: 4.167   Y: 0.000"));
   EXPECT_TRUE(a.find(Role::Label, "Angle: 0.00\u00b0"));
@@ -452,7 +453,7 @@ TEST(MeasureExport, WritesTheCsvAndCountsUnsupportedEntries) {
     a.frames();
     EXPECT_TRUE(a.find(Role::Label, "Unsupported measurements: 1"));
     EXPECT_TRUE(a.find(Role::Label, "Saved measurements: 0"));
-    export_csv(*a.app);
+    measuring_of(*a.app).export_csv();
     EXPECT_EQ(a.app->notification, "1 measurements use an unsupported format and are left out.");
     a.frames();
     EXPECT_EQ(a.app->notification, "Saved measurements.");

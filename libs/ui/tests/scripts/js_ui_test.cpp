@@ -347,7 +347,7 @@ TEST(HandleJs, ConsoleAndErrorLinesThenTheScriptsOffNoticeOncePerTab) {
   EXPECT_FALSE(r.app->notification.has_value());
   // An alert comes after the notice and replaces it.
   r.app->session.get_mut(id)->scripts_off = true;
-  r.app->tabs[0]->view.scripts_off_noticed = false;
+  r.app->scripts->tabs()[id].off_noticed = false;
   r.app->scripts->handle(id, JsOutput{{"hello"}, {}, {}, {}}, RunBy::Document);
   EXPECT_EQ(r.app->notification, "hello");
 }

@@ -112,7 +112,7 @@ class FoliumApp {
   bool notification_live(double now);
   void show_progress(loom_ui::gui::Context& ctx);
 
-  // ---- Script runs (scripts/script_runs.cpp) ----
+  // ---- Two commands the screens call (app/commands.cpp) ----
   // Opens the Print dialog for the active document.
   void open_print();
   // Detects form fields on every page of the active document as one undo step, told.
@@ -321,7 +321,9 @@ class FoliumApp {
   friend CustomStamps& custom_stamps_of(FoliumApp& app);
   friend const CustomStamps& custom_stamps_of(const FoliumApp& app);
   friend services::PerTab<comments::CommentView>& comment_tools_of(FoliumApp& app);
-  friend services::PerTab<measure_ui::MeasureView>& measure_tools_of(FoliumApp& app);
+  friend Measuring& measuring_of(FoliumApp& app);
+  friend Redaction& redaction_of(FoliumApp& app);
+  friend ContentTools& content_tools_of(FoliumApp& app);
   friend services::PerTab<fill_sign::FillSignView>& fill_tools_of(FoliumApp& app);
   friend const services::PerTab<fill_sign::FillSignView>& fill_tools_of(const FoliumApp& app);
   friend services::TabRecords& tab_lifecycle_of(FoliumApp& app);

@@ -19,16 +19,25 @@
 
 #include "folium/cos/bytes.hpp"
 #include "folium/engine/doc_id.hpp"
+#include "folium/ui/app/app_types.hpp"
 #include "folium/ui/app/forward.hpp"
+#include "folium/ui/app/preferences.hpp"
 #include "folium/ui/app/state_names.hpp"
 #include "folium/ui/canvas/quick_tool.hpp"
 #include "folium/ui/documents/pick_request.hpp"
 #include "folium/ui/i18n/text.hpp"
 #include "folium/ui/i18n/translate.hpp"
 
+namespace folium_js {
+struct Outcome;
+}  // namespace folium_js
+
+namespace folium_engine::ocr {
+struct OcrPage;
+}  // namespace folium_engine::ocr
+
 namespace folium_ui {
 class FoliumApp;
-struct Preferences;
 namespace files {
 struct ReadFailure;
 }  // namespace files
@@ -71,6 +80,17 @@ class Documents {
     (void)id;
     return true;
   }
+  // Runs `source` as one of `id`'s scripts, with `field` as its target when a field's own;
+  // the caller carries out what the run asked for.
+  virtual std::expected<folium_js::Outcome, folium_engine::EditError> run_script(
+      folium_engine::DocId id, const std::string& source,
+      const std::optional<std::string>& field) = 0;
+  // Adds recognised words to `id` as invisible text in one undo step; gives how many.
+  virtual std::expected<std::size_t, folium_engine::EditError> apply_ocr(
+      folium_engine::DocId id, const std::vector<folium_engine::ocr::OcrPage>& pages) = 0;
+  // Brings every view of `id` up to date with its document after a change made outside
+  // `apply` (its pages and what they show).
+  virtual void refresh_views(folium_engine::DocId id) = 0;
 };
 
 // The one notice of the window: each call replaces the message shown.
@@ -88,6 +108,12 @@ class Notices {
   void notify_error(const E& error) {
     notify(i18n::Text::of(error));
   }
+  // The progress notice: shows `progress` in place of what it showed, and takes away the
+  // progress whose text is `text` (another's stays).
+  virtual void show_progress(ProgressText progress) = 0;
+  virtual void end_progress(std::string_view text) = 0;
+  // Draws the window again after `seconds` even without input, so a job's progress shows.
+  virtual void repaint_after(double seconds) = 0;
 };
 
 // The jobs service every long piece of work runs on.
@@ -130,6 +156,11 @@ class Dialogs {
     (void)then;
     return false;
   }
+  // Asks for the files of `purpose`, which take them when picked.
+  virtual void pick_files(pickers::PickPurpose purpose, bool many) = 0;
+  // An address a document asked to open: checked, then left for the user to confirm in the
+  // link prompt (a refused one is told).
+  virtual void ask_open_url(std::string_view address, LinkSource who) = 0;
 };
 
 // The user's preferences, read-only.
@@ -155,6 +186,14 @@ class Workspace {
   virtual void choose_select() = 0;
   // The longest side of a texture the window's graphics take, in pixels.
   virtual std::uint32_t max_texture_side() const { return 8192; }
+  // Makes `tool` the page tool in place of whatever was chosen, as its command does.
+  virtual void choose_page_tool(PageTool tool) = 0;
+  // The page tool chosen; None while another kind of tool is.
+  virtual PageTool page_tool() const = 0;
+  // Opens the dock at the left of the documents, where the tools' panels are.
+  virtual void show_left_dock() = 0;
+  // Runs the command `id` as its menu entry does.
+  virtual void run_command(std::string_view id) = 0;
 };
 
 // What happens to a tab that a family's per-tab record follows: the tab opened, its

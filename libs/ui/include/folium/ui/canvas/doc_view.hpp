@@ -159,8 +159,6 @@ struct DocView {
   bool notice_dismissed = false;
   // Another program changed the file while the tab held unsaved work.
   bool file_changed = false;
-  // The user was told that this document's scripts were turned off.
-  bool scripts_off_noticed = false;
   std::optional<ZoomAnchor> zoom_anchor;
   // The page area's screen rectangle in the last frame; empty before the first.
   Rect viewport{std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),

@@ -157,16 +157,8 @@ std::array<double, 4> dragged(const std::array<double, 4>& rect, Handle handle, 
 // Larger picture files are refused before they are read, so that undo steps stay bounded.
 inline constexpr std::uint64_t kMaxPictureBytes = 64ull * 1024 * 1024;
 
-// Where a picked picture goes: its file name (invalid sequences replaced) and bytes.
-using UsePicture =
-    std::function<void(FoliumApp&, std::string name, folium_cos::bytes::Buffer bytes)>;
-
-// Shows the open-file dialog for a picture, titled `title`, for `target` (the answer is
-// dropped when that document changed meanwhile); reads the chosen file within the bound
-// and hands it to `use`. The refusals are notifications.
-void pick_image(FoliumApp& app, std::string_view title,
-                std::optional<folium_engine::DocId> target, UsePicture use);
-
+// The application's content family's pictures (content/family.hpp), for the screens that
+// ask for one.
 // "Add image…": the picture goes centred onto the current page of the active document.
 void add_image_dialog(FoliumApp& app);
 void add_image(FoliumApp& app, std::string name, folium_cos::bytes::Buffer bytes);

@@ -1,7 +1,7 @@
 #pragma once
-// The measuring tools on the screen: the measuring tool chosen, the per-tab state the
-// measuring panel and the page share, the step that turns the points placed on a page
-// into an edit, the "measure." commands and the export of a document's measurements.
+// The measuring tools on the screen: the measuring tool, the per-tab state the measuring
+// panel and the page share, the step that turns the points placed on a page into an edit
+// and the tool's turn on the page. The family's object is in measure/family.hpp.
 
 #include <cstddef>
 #include <cstdint>
@@ -96,24 +96,12 @@ void finish(MeasureView& view, std::optional<folium_engine::Edit>& slot,
             const folium_engine::Document& doc, std::size_t page, Tool tool,
             const std::string& author);
 
-// The measuring tool the application has chosen, none when another tool is active.
-std::optional<Tool> active_tool(const FoliumApp& app);
-// Chooses the measuring tool `tool` for the pages.
-void choose(FoliumApp& app, Tool tool);
-
 // The measuring tool's turn on one painted page: places, snaps, finishes and previews
 // the points of the tab's measurement; true while the pointer is over the page.
 bool page_step(loom_ui::gui::Ui& ui, const canvas::RouteInput& in, const canvas::PageTurn& turn,
                canvas::DocView& view);
 
-// The commands whose ids begin with "measure.", and "measure.calibrate".
-void command(FoliumApp& app, std::string_view id);
-// The active document's measurements to a CSV file the user picks.
-void export_csv(FoliumApp& app);
-
-// The measuring panel in a scrolled region of `ui`, and its body from the top of `ui`.
+// The application's measuring panel in a scrolled region of `ui` (measure/family.hpp).
 void panel(FoliumApp& app, loom_ui::gui::Ui& ui);
-// Draws the body and gives the y below it.
-float panel_body(FoliumApp& app, loom_ui::gui::Ui& ui, float top);
 
 }  // namespace folium_ui::measure_ui

@@ -1,26 +1,33 @@
 #pragma once
-// Text recognition as the application keeps it: the dialog's choices for the run, the
-// document job and the files job under way, and the operations that start them, take
-// their progress once a frame and apply the recognised text (ocr/recognition.cpp). The
-// application owns one.
+// The text recognition family: the dialog's choices for the run, the document job and the
+// files job under way, the operations that start them, take their progress once a frame
+// and apply the recognised text (ocr/recognition.cpp), the Recognize Text dialog's body
+// (ocr/dialog.cpp) and the commands. Built from the documents, notice, jobs and dialog
+// services; the application owns one, and the tables made once for every application
+// reach it through the function below.
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "folium/engine/doc_id.hpp"
 #include "folium/engine/jobs.hpp"
+#include "folium/ui/app/services.hpp"
 #include "folium/ui/ocr/ocr_ui.hpp"
 
 namespace folium_ui {
 
-class FoliumApp;
-
 class TextRecognition {
  public:
-  explicit TextRecognition(FoliumApp& app) : app(app) {}
+  explicit TextRecognition(services::Services& services)
+      : documents_(services.documents),
+        notices_(services.notices),
+        jobs_(services.jobs),
+        dialogs_(services.dialogs) {}
   TextRecognition(const TextRecognition&) = delete;
   TextRecognition& operator=(const TextRecognition&) = delete;
 
@@ -43,6 +50,20 @@ class TextRecognition {
   // The progress text of the document job while it runs on `doc`.
   std::optional<std::string> running_on(folium_engine::DocId doc) const;
 
+  // Runs the family's command `id` with the active tab's view (none on the home tab);
+  // false for an id this family has no action for.
+  bool run(std::string_view id, canvas::DocView* view);
+  struct Entry {
+    std::string_view id;
+    void (TextRecognition::*action)(canvas::DocView* view);
+  };
+  // The family's commands with an action, in the table's order.
+  static std::span<const Entry> entries();
+
+  // The Recognize Text dialog's body: the pages, the settings, the missing-models line and
+  // the buttons. Gives the height used.
+  float body(loom_ui::gui::Ui& ui, dialogs::DialogOutcome& outcome);
+
   ocr_ui::OcrChoices choices;
   // The document job: its progress and the document it reads; present while it runs.
   std::shared_ptr<ocr_ui::SharedOcr> progress;
@@ -55,11 +76,22 @@ class TextRecognition {
   std::function<bool()> available = folium_engine::ocr::available;
 
  private:
-  FoliumApp& app;
+  void recognize(canvas::DocView* view);
+  void recognize_files(canvas::DocView* view);
+  // The active document's number of pages; 1 without one.
+  std::size_t page_count() const;
+
+  services::Documents& documents_;
+  services::Notices& notices_;
+  services::Jobs& jobs_;
+  services::Dialogs& dialogs_;
   folium_engine::jobs::Result<bool> job_;
   folium_engine::jobs::Result<bool> files_job_;
   std::size_t pages_at_start_ = 0;
   std::optional<std::string> shown_;  // the progress text last shown
 };
+
+// The application's one (the composition root defines it).
+TextRecognition& text_recognition_of(FoliumApp& app);
 
 }  // namespace folium_ui

@@ -32,6 +32,13 @@ struct DocJsDraft {
   std::string text;
 };
 
+// What the scripts family keeps for one tab.
+struct TabScripts {
+  // The user was told that the document's scripts were turned off after one ran too long
+  // (once per tab).
+  bool off_noticed = false;
+};
+
 // Who started a script run: the user (the console, a push button) or the document (its
 // opening, an edit's calculations, a reload). Only runs the user started may print or
 // save.
@@ -48,7 +55,8 @@ extern const std::string_view kConsoleHint;
 std::optional<std::string_view> buttons(loom_ui::gui::Ui& ui, float& y, std::string_view primary,
                                         std::initializer_list<std::string_view> others);
 
-// The dialog bodies; each returns the height it used.
+// The dialog bodies of the application's scripts family (scripts/script_console.hpp);
+// each returns the height it used.
 float draw_console(loom_ui::gui::Ui& ui, FoliumApp& app, dialogs::DialogOutcome& outcome);
 float draw_document_js(loom_ui::gui::Ui& ui, FoliumApp& app, dialogs::DialogOutcome& outcome);
 

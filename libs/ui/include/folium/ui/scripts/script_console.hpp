@@ -1,21 +1,31 @@
 #pragma once
-// Script runs as the application keeps them: the console's input and output and the
-// document script being edited, with the runs of the console, of push buttons and what a
-// run asks for afterwards (scripts/script_runs.cpp). The application owns one.
+// The scripts family: the console's input and output and the document script being edited,
+// the runs of the console and of push buttons, what a run asks for afterwards
+// (scripts/script_runs.cpp), the two script dialogs' bodies (scripts/js_ui.cpp) and the
+// commands that open them. Built from the documents, notice, dialog and workspace
+// services; the application owns one, and the tables made once for every application
+// reach it through the function below.
 
+#include <array>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "folium/engine/doc_id.hpp"
 #include "folium/engine/js_output.hpp"
+#include "folium/ui/app/services.hpp"
 #include "folium/ui/scripts/js_ui.hpp"
 
 namespace folium_ui {
 
-class FoliumApp;
-
 class ScriptConsole {
  public:
-  explicit ScriptConsole(FoliumApp& app) : app(app) {}
+  explicit ScriptConsole(services::Services& services)
+      : documents_(services.documents),
+        notices_(services.notices),
+        dialogs_(services.dialogs),
+        workspace_(services.workspace) {}
   ScriptConsole(const ScriptConsole&) = delete;
   ScriptConsole& operator=(const ScriptConsole&) = delete;
 
@@ -27,12 +37,43 @@ class ScriptConsole {
   // printing and saving only for runs the user started.
   void handle(folium_engine::DocId doc, folium_engine::js::JsOutput output, js_ui::RunBy by);
 
+  // Runs the family's command `id` with the active tab's view (none on the home tab);
+  // false for an id this family has no action for.
+  bool run(std::string_view id, canvas::DocView* view);
+  struct Entry {
+    std::string_view id;
+    void (ScriptConsole::*action)(canvas::DocView* view);
+  };
+  // The family's commands, in the table's order.
+  static std::span<const Entry> entries();
+
+  // The dialog bodies; each gives the height it used.
+  float draw_console(loom_ui::gui::Ui& ui, dialogs::DialogOutcome& outcome);
+  float draw_document_js(loom_ui::gui::Ui& ui, dialogs::DialogOutcome& outcome);
+
+  // What the family keeps for each tab: whether its user was told that its scripts were
+  // turned off.
+  services::PerTab<js_ui::TabScripts>& tabs() { return tabs_; }
+
   // The console's input and output, and the document script being edited.
   js_ui::JsConsole console;
   js_ui::DocJsDraft doc_draft;
 
  private:
-  FoliumApp& app;
+  void open_console(canvas::DocView* view);
+  void open_document_scripts(canvas::DocView* view);
+
+  services::Documents& documents_;
+  services::Notices& notices_;
+  services::Dialogs& dialogs_;
+  services::Workspace& workspace_;
+  services::PerTab<js_ui::TabScripts> tabs_;
 };
+
+// The application's one (the composition root defines it).
+ScriptConsole& script_console_of(FoliumApp& app);
+// Whether documents' scripts are turned off, the setting the session follows.
+bool scripts_off_of(const FoliumApp& app);
+void set_scripts_off(FoliumApp& app, bool off);
 
 }  // namespace folium_ui

@@ -1,0 +1,87 @@
+#pragma once
+// The added-content family: its commands beside their actions, the pictures it brings in
+// through the file dialog (added pictures, a page's picture replaced, a button's icon) and
+// the edit group's sections of the tools panel. The tables made once for every application
+// (commands) reach the family's object through the application they are handed, by the
+// function below; nothing else here sees the application.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "folium/ui/app/services.hpp"
+#include "folium/ui/content/content_ui.hpp"
+#include "folium/ui/look/theme.hpp"
+
+namespace folium_ui::panels {
+struct Column;
+}  // namespace folium_ui::panels
+
+namespace folium_ui {
+
+class ContentTools {
+ public:
+  explicit ContentTools(services::Services& services)
+      : documents_(services.documents),
+        notices_(services.notices),
+        dialogs_(services.dialogs),
+        workspace_(services.workspace) {}
+  ContentTools(const ContentTools&) = delete;
+  ContentTools& operator=(const ContentTools&) = delete;
+
+  // Runs the family's command `id` with the active tab's view (none on the home tab);
+  // false for an id this family has no action for.
+  bool run(std::string_view id, canvas::DocView* view);
+  struct Entry {
+    std::string_view id;
+    void (ContentTools::*action)(canvas::DocView* view);
+  };
+  // The family's commands with an action of its own, in the table's order.
+  static std::span<const Entry> entries();
+
+  // Where a picked picture goes: its file name (invalid sequences replaced) and bytes.
+  using UsePicture = std::function<void(std::string name, folium_cos::bytes::Buffer bytes)>;
+  // Shows the open-file dialog for a picture, titled `title`, for `target` (the answer is
+  // dropped when that document changed meanwhile); reads the chosen file within the bound
+  // and hands it to `use`. The refusals are notifications.
+  void pick_image(std::string_view title, std::optional<folium_engine::DocId> target,
+                  UsePicture use);
+  // "Add image…": the picture goes centred onto the current page of the active document.
+  void add_image_dialog();
+  void add_image(std::string name, folium_cos::bytes::Buffer bytes);
+  // Shows another picture in an added picture item, keeping its box, crop, turns and flips.
+  void replace_image_dialog(content_ui::ItemRef item);
+  // The chosen file replaces the picture `index` the page draws, where it stands.
+  void replace_page_image_dialog(std::uint64_t page, std::size_t index);
+  // The picture of a button field.
+  void choose_field_image(std::string field);
+
+  // The edit group's sections for the active tab once the text editor has none: the
+  // picture or text box it has selected, else (with the add-text tool) the help and the
+  // format of new boxes.
+  void edit_sections(panels::Column& col, const theme::Tokens& tokens);
+
+ private:
+  void remove_header_footer(canvas::DocView* view);
+  void remove_watermark(canvas::DocView* view);
+  void remove_background(canvas::DocView* view);
+  void edit_text_tool(canvas::DocView* view);
+  void add_text_tool(canvas::DocView* view);
+  void add_image_command(canvas::DocView* view);
+  void image_section(panels::Column& col, const theme::Tokens& tokens, content_ui::ItemRef item,
+                     const content_ui::Added& picture);
+
+  services::Documents& documents_;
+  services::Notices& notices_;
+  services::Dialogs& dialogs_;
+  services::Workspace& workspace_;
+};
+
+// The application's one (the composition root defines it).
+ContentTools& content_tools_of(FoliumApp& app);
+
+}  // namespace folium_ui

@@ -1,0 +1,63 @@
+#pragma once
+// The redaction family: its commands beside their actions and what confirming its dialogs
+// does. The tables made once for every application (commands, dialogs) reach the family's
+// object through the application they are handed, by the function below; nothing else
+// here sees the application.
+
+#include <functional>
+#include <span>
+#include <string_view>
+
+#include "folium/ui/app/services.hpp"
+#include "folium/ui/redaction/drafts.hpp"
+
+namespace folium_ui {
+
+// Marking (a page tool), clearing the marks, and what Apply redactions, Remove hidden
+// information and Sanitize do once confirmed. Redacting pages or search results is not
+// built yet.
+class Redaction {
+ public:
+  explicit Redaction(services::Services& services)
+      : documents_(services.documents),
+        notices_(services.notices),
+        workspace_(services.workspace) {}
+  Redaction(const Redaction&) = delete;
+  Redaction& operator=(const Redaction&) = delete;
+
+  // Runs the family's command `id` with the active tab's view (none on the home tab);
+  // false for an id this family has no action for.
+  bool run(std::string_view id, canvas::DocView* view);
+
+  struct Entry {
+    std::string_view id;
+    void (Redaction::*action)(canvas::DocView* view);
+  };
+  // The family's commands with an action, in the table's order.
+  static std::span<const Entry> entries();
+  // The family's commands that are not built yet.
+  static std::span<const std::string_view> not_built();
+
+  // How a confirmed dialog hands its edit on: the dialog host's road, which tests watch.
+  using Apply = std::function<bool(folium_engine::Edit)>;
+  // Applies the active document's redaction marks and tells how many there were.
+  void apply_marks(const Apply& apply);
+  // Removes the kinds of hidden information selected in `entries` that the scan found.
+  void remove_hidden(std::span<const dialogs::HiddenEntry> entries, const Apply& apply);
+  void sanitize(const Apply& apply);
+  // Tells the user that the dialog's `operation` is not built yet.
+  void not_built_yet(std::string_view operation);
+
+ private:
+  void clear_marks(canvas::DocView* view);
+  void mark(canvas::DocView* view);
+
+  services::Documents& documents_;
+  services::Notices& notices_;
+  services::Workspace& workspace_;
+};
+
+// The application's one (the composition root defines it).
+Redaction& redaction_of(FoliumApp& app);
+
+}  // namespace folium_ui

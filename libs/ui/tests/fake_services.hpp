@@ -1,0 +1,138 @@
+#pragma once
+// The narrow services a family is built from, faked for tests without a window or an
+// application: every call records what it was asked, and no document is open unless a
+// test says so.
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "folium/engine/edit.hpp"
+#include "folium/engine/edit_error.hpp"
+#include "folium/engine/ocr.hpp"
+#include "folium/js/records.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/ui/app/preferences.hpp"
+#include "folium/ui/app/services.hpp"
+#include "folium/ui/canvas/quick_tool.hpp"
+#include "folium/ui/documents/pick_request.hpp"
+
+namespace folium_ui::fakes {
+
+struct FakeServices final : services::Documents,
+                            services::Notices,
+                            services::Jobs,
+                            services::Dialogs,
+                            services::Prefs,
+                            services::Workspace {
+  // Documents: the active document is `active_doc`, which has no view and no document.
+  std::optional<folium_engine::DocId> active() const override { return active_doc; }
+  canvas::DocView* view(folium_engine::DocId) override { return nullptr; }
+  const folium_engine::Document* document(folium_engine::DocId) const override { return nullptr; }
+  const folium_engine::Session& session() const override { return session_; }
+  bool apply(folium_engine::Edit edit, Refusal) override {
+    applied.push_back(std::move(edit));
+    return true;
+  }
+  bool set_hide_comments(folium_engine::DocId, bool) override { return false; }
+  void open_created(std::string name, folium_cos::bytes::Buffer, i18n::Text) override {
+    created.push_back(std::move(name));
+  }
+  // Scripts run nowhere: the document is gone.
+  std::expected<folium_js::Outcome, folium_engine::EditError> run_script(
+      folium_engine::DocId, const std::string& source, const std::optional<std::string>&) override {
+    scripts_run.push_back(source);
+    return std::unexpected(folium_engine::EditError::no_such_document());
+  }
+  bool commit_typing() override { return true; }
+  std::expected<std::size_t, folium_engine::EditError> apply_ocr(
+      folium_engine::DocId, const std::vector<folium_engine::ocr::OcrPage>& pages) override {
+    return pages.size();
+  }
+  void refresh_views(folium_engine::DocId id) override { refreshed.push_back(id); }
+  // Notices
+  // The English text or template told, so that a test reads what was said whatever the
+  // language.
+  using Notices::notify;
+  void notify(i18n::Text text) override { notices.emplace_back(text.english()); }
+  void show_progress(ProgressText shown) override { progress = std::move(shown); }
+  void end_progress(std::string_view text) override {
+    if (progress && progress->text == text) progress.reset();
+  }
+  void repaint_after(double) override {}
+  // Jobs: the families tested start none.
+  folium_engine::jobs::Jobs& jobs() override { throw std::logic_error("no jobs here"); }
+  // Dialogs
+  void open(Dialog::Kind kind) override { dialog = kind; }
+  void close() override { dialog.reset(); }
+  bool is_open(Dialog::Kind kind) const override { return dialog == kind; }
+  bool ask_and_read(const pickers::DialogRequest& request, std::optional<folium_engine::DocId>,
+                    std::uint64_t limit, ReadThen then) override {
+    asked.push_back({request.title, limit});
+    answer = std::move(then);
+    return true;
+  }
+  bool ask_path(pickers::AskKind kind, const pickers::DialogRequest& request,
+                std::function<void(std::string path)> then) override {
+    asked.push_back({request.title, 0, kind});
+    path_answer = std::move(then);
+    return true;
+  }
+  void pick_files(pickers::PickPurpose purpose, bool) override { picked_for.push_back(purpose); }
+  void ask_open_url(std::string_view address, LinkSource) override {
+    urls.emplace_back(address);
+  }
+  // Prefs
+  const Preferences& preferences() const override { return prefs; }
+  // Workspace
+  void show_panel(RightPanel panel) override { panels.push_back(panel); }
+  void select_tool(std::string_view group) override { tools.emplace_back(group); }
+  void arm(const canvas::QuickTool& tool) override { armed_tool = tool; }
+  const canvas::QuickTool* armed() const override { return armed_tool ? &*armed_tool : nullptr; }
+  void choose_select() override {
+    armed_tool.reset();
+    page_tool_chosen = PageTool::None;
+  }
+  void choose_page_tool(PageTool tool) override {
+    choose_select();
+    page_tool_chosen = tool;
+  }
+  PageTool page_tool() const override { return page_tool_chosen; }
+  void show_left_dock() override { ++left_dock_shown; }
+  void run_command(std::string_view id) override { commands.emplace_back(id); }
+
+  services::Services all() { return {*this, *this, *this, *this, *this, *this}; }
+
+  std::optional<folium_engine::DocId> active_doc;
+  folium_engine::Session session_;
+  Preferences prefs;
+  std::vector<folium_engine::Edit> applied;
+  std::vector<std::string> created;
+  std::vector<std::string> scripts_run;
+  std::vector<std::string> urls;
+  std::vector<std::string> commands;
+  std::vector<std::string> notices;
+  std::optional<Dialog::Kind> dialog;
+  struct Asked {
+    std::string title;
+    std::uint64_t limit = 0;
+    std::optional<pickers::AskKind> kind;
+  };
+  std::vector<Asked> asked;
+  ReadThen answer;
+  std::function<void(std::string path)> path_answer;
+  std::vector<pickers::PickPurpose> picked_for;
+  std::vector<folium_engine::DocId> refreshed;
+  std::optional<ProgressText> progress;
+  std::vector<RightPanel> panels;
+  std::vector<std::string> tools;
+  std::optional<canvas::QuickTool> armed_tool;
+  PageTool page_tool_chosen = PageTool::None;
+  int left_dock_shown = 0;
+};
+
+}  // namespace folium_ui::fakes

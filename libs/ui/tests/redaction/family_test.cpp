@@ -1,0 +1,114 @@
+// The redaction family built from fake services, with no window and no application: its
+// commands and confirmations reach only the services they were given, and every command
+// it declares is one the table runs.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fake_services.hpp"
+#include "folium/engine/commands.hpp"
+#include "folium/engine/edit.hpp"
+#include "folium/ui/app/command_registry.hpp"
+#include "folium/ui/redaction/family.hpp"
+
+namespace redaction_family_tests {
+
+using folium_engine::Edit;
+using folium_redact::sanitize::Hidden;
+using folium_ui::PageTool;
+using folium_ui::Redaction;
+using folium_ui::fakes::FakeServices;
+
+TEST(RedactionFamily, CommandsRunOnFakeServicesAlone) {
+  FakeServices fake;
+  folium_ui::services::Services services = fake.all();
+  Redaction redaction(services);
+
+  // Marking leaves an armed tool for the redaction page tool; clearing is one edit.
+  fake.armed_tool = folium_ui::canvas::QuickTool::hand();
+  EXPECT_TRUE(redaction.run("redact.mark", nullptr));
+  EXPECT_EQ(fake.page_tool_chosen, PageTool::Redact);
+  EXPECT_FALSE(fake.armed_tool);
+  EXPECT_TRUE(redaction.run("redact.clear", nullptr));
+  ASSERT_EQ(fake.applied.size(), 1u);
+  EXPECT_NE(fake.applied[0].get_if<Edit::ClearRedactionMarks>(), nullptr);
+
+  // The commands not built yet, and other families' ids, have no action here.
+  for (std::string_view id : {"redact.apply", "redact.pages", "comment.flatten", ""})
+    EXPECT_FALSE(redaction.run(id, nullptr)) << id;
+  EXPECT_TRUE(fake.notices.empty());
+}
+
+TEST(RedactionFamily, ConfirmationsHandTheirEditOnAndTellWhatTheyDid) {
+  using folium_ui::dialogs::HiddenEntry;
+  struct Case {
+    const char* name;
+    std::vector<HiddenEntry> entries;
+    std::vector<Hidden> kinds;
+    std::string told;
+  } cases[] = {
+      {"one selected item",
+       {{Hidden::Links, 0, true}, {Hidden::Comments, 1, true}, {Hidden::FormFields, 5, false}},
+       {Hidden::Comments},
+       "Removed 1 hidden item. Save to remove them from the file."},
+      {"several", {{Hidden::Links, 2, true}, {Hidden::Comments, 3, true}},
+       {Hidden::Links, Hidden::Comments}, "Removed {n} hidden items. Save to remove them from the file."},
+      {"nothing found", {}, {}, "Removed {n} hidden items. Save to remove them from the file."},
+  };
+  for (const Case& c : cases) {
+    FakeServices fake;
+    folium_ui::services::Services services = fake.all();
+    Redaction redaction(services);
+    std::vector<Edit> handed;
+    redaction.remove_hidden(c.entries, [&](Edit e) {
+      handed.push_back(std::move(e));
+      return true;
+    });
+    ASSERT_EQ(handed.size(), 1u) << c.name;
+    const auto* edit = handed[0].get_if<Edit::RemoveHidden>();
+    ASSERT_NE(edit, nullptr) << c.name;
+    EXPECT_EQ(edit->kinds, c.kinds) << c.name;
+    EXPECT_EQ(fake.notices, std::vector<std::string>{c.told}) << c.name;
+    // The edit goes by the road it was handed, never the documents service's own.
+    EXPECT_TRUE(fake.applied.empty()) << c.name;
+  }
+
+  // A refused edit tells nothing of its own (the road it took told why).
+  FakeServices fake;
+  folium_ui::services::Services services = fake.all();
+  Redaction redaction(services);
+  const auto refuse = [](Edit) { return false; };
+  redaction.apply_marks(refuse);
+  redaction.sanitize(refuse);
+  redaction.remove_hidden({}, refuse);
+  EXPECT_TRUE(fake.notices.empty());
+  // Without a document there are no marks to count.
+  redaction.apply_marks([](Edit e) { return e.get_if<Edit::ApplyRedactions>() != nullptr; });
+  redaction.sanitize([](Edit e) { return e.get_if<Edit::Sanitize>() != nullptr; });
+  EXPECT_EQ(fake.notices,
+            (std::vector<std::string>{
+                "Applied {n} redaction marks. Save to remove the content from the file.",
+                "Document sanitized. Save to finish: saving rewrites the whole file."}));
+}
+
+// Every command the family declares is a table id the registry runs as an action, and the
+// ones it leaves unbuilt reach the "not built" stand-in.
+TEST(RedactionFamily, DeclaredCommandsAreTableIdsWithActions) {
+  const folium_ui::CommandRegistry& registry = folium_ui::command_registry();
+  std::vector<std::string_view> ids;
+  for (const auto& entry : Redaction::entries()) ids.push_back(entry.id);
+  ASSERT_EQ(ids.size(), 2u);
+  for (std::string_view id : ids) {
+    EXPECT_NE(folium_engine::commands::command(id), nullptr) << id;
+    EXPECT_TRUE(registry.has_action(id)) << id;
+  }
+  for (std::string_view id : Redaction::not_built()) {
+    EXPECT_NE(folium_engine::commands::command(id), nullptr) << id;
+    EXPECT_TRUE(registry.is_not_built(id)) << id;
+  }
+}
+
+}  // namespace redaction_family_tests
