@@ -56,6 +56,25 @@ struct FakeServices final : services::Documents,
   bool apply(folium_engine::Edit, Refusal) override { return false; }
   bool set_hide_comments(DocId, bool) override { return false; }
   void open_created(std::string, folium_cos::bytes::Buffer, i18n::Text) override {}
+  // What printing never asks for.
+  std::expected<folium_js::Outcome, folium_engine::EditError> run_script(
+      DocId, const std::string&, const std::optional<std::string>&) override {
+    return std::unexpected(folium_engine::EditError::no_such_document());
+  }
+  std::expected<std::size_t, folium_engine::EditError> apply_ocr(
+      DocId, const std::vector<folium_engine::ocr::OcrPage>&) override {
+    return std::unexpected(folium_engine::EditError::no_such_document());
+  }
+  void refresh_views(DocId) override {}
+  void show_progress(ProgressText) override {}
+  void end_progress(std::string_view) override {}
+  void repaint_after(double) override {}
+  void pick_files(pickers::PickPurpose, bool) override {}
+  void ask_open_url(std::string_view, LinkSource) override {}
+  void choose_page_tool(PageTool) override {}
+  PageTool page_tool() const override { return PageTool{}; }
+  void show_left_dock() override {}
+  void run_command(std::string_view) override {}
   bool commit_typing() override {
     ++commits;
     return true;
