@@ -1,11 +1,10 @@
 #pragma once
 // The narrow services a family is built from, faked for tests without a window or an
 // application: every call records what it was asked, and no document is open unless a
-// test says so.
+// test opens one (`open_shown`), which one view then shows.
 
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,9 +14,12 @@
 #include "folium/engine/edit_error.hpp"
 #include "folium/engine/ocr.hpp"
 #include "folium/js/records.hpp"
+#include "folium/engine/jobs.hpp"
 #include "folium/engine/session.hpp"
+#include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app/preferences.hpp"
 #include "folium/ui/app/services.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/canvas/quick_tool.hpp"
 #include "folium/ui/documents/pick_request.hpp"
 
@@ -29,10 +31,15 @@ struct FakeServices final : services::Documents,
                             services::Dialogs,
                             services::Prefs,
                             services::Workspace {
-  // Documents: the active document is `active_doc`, which has no view and no document.
+  // Documents: the active document is `active_doc`; only one `open_shown` opened has a view
+  // and a document.
   std::optional<folium_engine::DocId> active() const override { return active_doc; }
-  canvas::DocView* view(folium_engine::DocId) override { return nullptr; }
-  const folium_engine::Document* document(folium_engine::DocId) const override { return nullptr; }
+  canvas::DocView* view(folium_engine::DocId id) override {
+    return shown == id ? &the_view : nullptr;
+  }
+  const folium_engine::Document* document(folium_engine::DocId id) const override {
+    return session_.get(id);
+  }
   const folium_engine::Session& session() const override { return session_; }
   bool apply(folium_engine::Edit edit, Refusal) override {
     applied.push_back(std::move(edit));
@@ -48,7 +55,10 @@ struct FakeServices final : services::Documents,
     scripts_run.push_back(source);
     return std::unexpected(folium_engine::EditError::no_such_document());
   }
-  bool commit_typing() override { return true; }
+  bool commit_typing() override {
+    ++commits;
+    return true;
+  }
   std::expected<std::size_t, folium_engine::EditError> apply_ocr(
       folium_engine::DocId, const std::vector<folium_engine::ocr::OcrPage>& pages) override {
     return pages.size();
@@ -64,8 +74,8 @@ struct FakeServices final : services::Documents,
     if (progress && progress->text == text) progress.reset();
   }
   void repaint_after(double) override {}
-  // Jobs: the families tested start none.
-  folium_engine::jobs::Jobs& jobs() override { throw std::logic_error("no jobs here"); }
+  // Jobs: one worker, started by the first job (a test holds them with HeldJobs).
+  folium_engine::jobs::Jobs& jobs() override { return jobs_; }
   // Dialogs
   void open(Dialog::Kind kind) override { dialog = kind; }
   void close() override { dialog.reset(); }
@@ -78,7 +88,7 @@ struct FakeServices final : services::Documents,
   }
   bool ask_path(pickers::AskKind kind, const pickers::DialogRequest& request,
                 std::function<void(std::string path)> then) override {
-    asked.push_back({request.title, 0, kind});
+    asked.push_back({request.title, 0, kind, request.file_name});
     path_answer = std::move(then);
     return true;
   }
@@ -107,8 +117,32 @@ struct FakeServices final : services::Documents,
 
   services::Services all() { return {*this, *this, *this, *this, *this, *this}; }
 
+  // Opens a document of `count` US Letter pages as `name`, active and shown at `page`.
+  bool open_shown(int count, std::uint64_t page, std::string name = "Report.pdf") {
+    std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>"};
+    std::string kids;
+    for (int i = 0; i < count; ++i) kids += std::to_string(3 + i) + " 0 R ";
+    objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(count) +
+                      " >>");
+    for (int i = 0; i < count; ++i)
+      objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
+    const std::string pdf = folium_testing::write_pdf(objects);
+    auto id = session_.open(std::move(name), std::nullopt,
+                            folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(pdf.begin(), pdf.end())),
+                            std::nullopt);
+    if (!id) return false;
+    active_doc = shown = *id;
+    the_view.doc = *id;
+    the_view.page = page;
+    return true;
+  }
+
   std::optional<folium_engine::DocId> active_doc;
   folium_engine::Session session_;
+  folium_engine::jobs::Jobs jobs_{1};
+  std::optional<folium_engine::DocId> shown;
+  canvas::DocView the_view;
+  int commits = 0;
   Preferences prefs;
   std::vector<folium_engine::Edit> applied;
   std::vector<std::string> created;
@@ -121,6 +155,7 @@ struct FakeServices final : services::Documents,
     std::string title;
     std::uint64_t limit = 0;
     std::optional<pickers::AskKind> kind;
+    std::optional<std::string> file_name;
   };
   std::vector<Asked> asked;
   ReadThen answer;
