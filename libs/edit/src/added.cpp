@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "folium/cos/utf8.hpp"
+#include "folium/model/contents.hpp"
 #include "folium/model/pages.hpp"
 #include "store.hpp"
 
@@ -116,20 +117,7 @@ std::expected<Markers, EditError> scan_markers(const Document& store) {
     const folium_model::Page& page = (*pages)[index];
     // The list's own dictionary: Contents is never inherited, and a page the walk read for its
     // entries answers it without a look-up of its object.
-    const Object* contents = page.dict.get("Contents");
-    if (!contents) continue;
-    std::vector<Object> items;
-    if (const Array* a = contents->as_array()) {
-      items = *a;
-    } else if (contents->as_ref()) {
-      const auto target = store.resolve(*contents);
-      if (const Array* a = target->as_array())
-        items = *a;
-      else
-        items = {*contents};
-    } else {
-      items = {*contents};
-    }
+    const std::vector<Object> items = folium_model::content_parts(store, page.dict.get("Contents"));
     std::size_t number = 0;
     for (const Object& item : items) {
       const auto resolved = store.resolve(item);

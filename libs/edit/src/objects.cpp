@@ -16,6 +16,7 @@
 #include "folium/edit/added.hpp"
 #include "folium/edit/images.hpp"
 #include "folium/edit/text_edit.hpp"
+#include "folium/model/contents.hpp"
 
 namespace folium_edit::objects {
 namespace {
@@ -223,17 +224,10 @@ std::expected<ContentList, EditError> checked_streams(const Document& doc, std::
   // A null value is no value, as for any dictionary entry.
   const Object* contents = found->dict.get("Contents");
   if (!contents || contents->is_null()) return out;
-  std::vector<Object> entries;
-  const auto resolved = doc.resolve(*contents);
-  if (resolved->is_null()) return out;
-  if (const auto* array = resolved->as_array()) {
-    if (array->size() > MAX_CONTENT_ENTRIES)
-      return std::unexpected(
-          EditError::refused(EditErrorKind::TooManyStreams));
-    entries = *array;
-  } else {
-    entries.push_back(*contents);
-  }
+  if (doc.resolve(*contents)->is_null()) return out;
+  std::vector<Object> entries = folium_model::content_parts(doc, contents);
+  if (entries.size() > MAX_CONTENT_ENTRIES)
+    return std::unexpected(EditError::refused(EditErrorKind::TooManyStreams));
   std::size_t budget = MAX_PAGE_CONTENT;
   std::size_t operations = 0;
   std::size_t depth = 0;

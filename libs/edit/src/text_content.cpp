@@ -9,6 +9,7 @@
 
 #include "folium/cos/utf8.hpp"
 #include "folium/edit/text.hpp"
+#include "folium/model/contents.hpp"
 #include "text_detail.hpp"
 
 namespace folium_edit::text {
@@ -43,15 +44,7 @@ std::string pdf_num(double value) {
 
 std::vector<ContentStream> content_streams(const Document& doc, const Dict& page, std::size_t budget) {
   std::vector<ContentStream> out;
-  const Object* contents = page.get("Contents");
-  if (!contents) return out;
-  std::vector<Object> elements;
-  const auto resolved = doc.resolve(*contents);
-  if (const Array* array = resolved->as_array()) {
-    elements = *array;
-  } else {
-    elements.push_back(*contents);
-  }
+  std::vector<Object> elements = folium_model::content_parts(doc, page.get("Contents"));
   // One budget for the whole page, so that many bombs cost no more than one.
   for (Object& element : elements) {
     std::vector<std::uint8_t> bytes;

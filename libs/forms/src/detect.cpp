@@ -15,6 +15,7 @@
 #include "folium/content/content.hpp"
 #include "folium/content/matrix.hpp"
 #include "folium/filters/filters.hpp"
+#include "folium/model/contents.hpp"
 #include "folium/model/pages.hpp"
 
 namespace folium_forms::detect {
@@ -58,16 +59,7 @@ Fit decode_into(const folium_cos::object::Stream& s, std::size_t limit,
 std::vector<std::uint8_t> joined_content(const Document& doc, const Dict& page,
                                          std::size_t budget) {
   std::vector<std::uint8_t> joined;
-  const Object* contents = page.get("Contents");
-  if (!contents) return joined;
-  const auto top = doc.resolve(*contents);
-  std::vector<Object> items;
-  if (top->as_stream()) {
-    items.push_back(*contents);
-  } else if (const auto* array = top->as_array()) {
-    items = *array;
-  }
-  for (const Object& item : items) {
+  for (const Object& item : folium_model::content_parts(doc, page.get("Contents"))) {
     const auto obj = doc.resolve(item);
     const auto* stream = obj->as_stream();
     if (!stream) continue;

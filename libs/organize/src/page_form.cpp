@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "folium/model/contents.hpp"
 #include "folium/organize/boxes.hpp"
 #include "folium/organize/import.hpp"
 #include "folium/organize/page_tree.hpp"
@@ -49,25 +50,8 @@ std::expected<std::pair<ObjRef, std::pair<double, double>>, OrganizeError> page_
                       .value_or(Box{0, 0, 612, 792});
   const int rotation = rotation_of(source, entry.inherited);
 
-  std::vector<std::uint8_t> content;
-  if (const Object* contents = own->get("Contents")) {
-    const auto held = source.resolve(*contents);
-    std::vector<Object> parts;
-    if (const auto* a = held->as_array())
-      parts = *a;
-    else
-      parts.push_back(*held);
-    for (const Object& part : parts) {
-      const auto stream = source.resolve(part);
-      const auto* s = stream->as_stream();
-      if (!s) continue;
-      auto bytes = s->decoded_strict();
-      if (!bytes)
-        return std::unexpected(OrganizeError::page_content(page, bytes.error()));
-      content.insert(content.end(), bytes->begin(), bytes->end());
-      content.push_back('\n');
-    }
-  }
+  auto content = folium_model::joined_content(source, own->get("Contents"));
+  if (!content) return std::unexpected(OrganizeError::page_content(page, content.error()));
 
   Copier copier(source, target);
   Object resources = Object(Dict{});
@@ -99,7 +83,7 @@ std::expected<std::pair<ObjRef, std::pair<double, double>>, OrganizeError> page_
   form.set("Matrix", std::move(matrix));
   form.set("Resources", std::move(resources));
   const ObjRef made =
-      target.add(Object(folium_cos::object::Stream::flate(std::move(form), content)));
+      target.add(Object(folium_cos::object::Stream::flate(std::move(form), *content)));
   const double w = x1 - x0, h = y1 - y0;
   const bool sideways = rotation == 90 || rotation == 270;
   return std::pair{made, sideways ? std::pair{h, w} : std::pair{w, h}};

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "folium/cos/utf8.hpp"
+#include "folium/model/contents.hpp"
 #include "folium/organize/combine.hpp"
 #include "folium/organize/import.hpp"
 #include "folium/organize/info.hpp"
@@ -18,27 +19,9 @@ using prune::XKey;
 
 // The page's content joined, or nothing when a stream of it fails to decode.
 std::optional<std::vector<std::uint8_t>> page_content(const Document& doc, const Dict& page) {
-  std::vector<std::uint8_t> out;
-  const Object* contents = page.get("Contents");
-  if (!contents) return out;
-  const auto resolved = doc.resolve(*contents);
-  if (const auto* s = resolved->as_stream()) {
-    auto decoded = s->decoded_strict();
-    if (!decoded) return std::nullopt;
-    return std::move(*decoded);
-  }
-  if (const auto* a = resolved->as_array()) {
-    for (const Object& element : *a) {
-      const auto part = doc.resolve(element);
-      const auto* s = part->as_stream();
-      if (!s) continue;
-      auto decoded = s->decoded_strict();
-      if (!decoded) return std::nullopt;
-      out.insert(out.end(), decoded->begin(), decoded->end());
-      out.push_back('\n');
-    }
-  }
-  return out;
+  auto joined = folium_model::joined_content(doc, page.get("Contents"));
+  if (!joined) return std::nullopt;
+  return std::move(*joined);
 }
 
 // The XObject dictionary at `key` reduced to what the pages drew, stored back.

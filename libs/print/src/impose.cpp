@@ -8,6 +8,7 @@
 
 #include "folium/content/matrix.hpp"
 #include "folium/cos/writer.hpp"
+#include "folium/model/contents.hpp"
 #include "folium/model/pages.hpp"
 
 namespace folium_print {
@@ -114,14 +115,8 @@ class Imposer {
     std::string body;
     if (content_ != Content::FormFieldsOnly) {
       std::string own;
-      if (const Object* contents = page_dict.get("Contents")) {
-        const auto held = doc_.resolve(*contents);
-        std::vector<Object> parts;
-        if (const auto* a = held->as_array())
-          parts = *a;
-        else
-          parts.push_back(*held);
-        for (const Object& part : parts) {
+      {
+        for (const Object& part : folium_model::content_parts(doc_, page_dict.get("Contents"))) {
           folium_cos::document::SharedObject loaded;
           if (const auto ref = part.as_ref()) {
             auto got = doc_.try_get(ref->num);
