@@ -9,8 +9,6 @@
 
 #include <cstdio>
 #include <expected>
-#include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -191,17 +189,12 @@ int office(const char* pdf, std::string_view format, const char* out_path) {
   if (format == "pptx") index = 1;
   if (format == "html") index = 2;
   if (format == "rtf") index = 3;
-  std::ifstream in(pdf, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "quire_export_probe: cannot read %s\n", pdf);
-    return 1;
-  }
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                  std::istreambuf_iterator<char>());
   const std::string path(pdf);
+  auto bytes = folium_probe::read_buffer(path);
+  if (!bytes) return folium_probe::fail("quire_export_probe: cannot read " + path);
   const std::string name = path.substr(path.find_last_of('/') + 1);
   folium_engine::Session session;
-  auto id = session.open(name, path, folium_cos::bytes::make_buffer(std::move(bytes)), std::nullopt);
+  auto id = session.open(name, path, std::move(*bytes), std::nullopt);
   if (!id) {
     std::fprintf(stderr, "quire_export_probe: %s\n", id.error().message().c_str());
     return 1;
@@ -225,13 +218,9 @@ int main(int argc, char** argv) {
   if (argc != 5 || std::string_view(argv[1]) != "write") return usage();
   const std::string_view format = argv[2];
   if (format != "docx" && format != "pptx" && format != "rtf" && format != "html") return usage();
-  std::ifstream in(argv[3], std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "quire_export_probe: cannot read %s\n", argv[3]);
-    return 1;
-  }
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const auto model = read_model(bytes);
+  const auto bytes = folium_probe::read_bytes(argv[3]);
+  if (!bytes) return folium_probe::fail(std::string("quire_export_probe: cannot read ") + argv[3]);
+  const auto model = read_model(std::string(bytes->begin(), bytes->end()));
   if (!model) {
     std::fprintf(stderr, "quire_export_probe: %s\n", model.error().c_str());
     return 1;
