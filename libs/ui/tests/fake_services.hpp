@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -64,6 +65,10 @@ struct FakeServices final : services::Documents,
     return pages.size();
   }
   void refresh_views(folium_engine::DocId id) override { refreshed.push_back(id); }
+  void open_file(const std::string& path, When when) override {
+    opened.push_back({path, when});
+  }
+  bool file_exists(const std::string& path) const override { return on_disk.contains(path); }
   // Notices
   // The English text or template told, so that a test reads what was said whatever the
   // language.
@@ -93,6 +98,7 @@ struct FakeServices final : services::Documents,
     return true;
   }
   void pick_files(pickers::PickPurpose purpose, bool) override { picked_for.push_back(purpose); }
+  void ask_xml_file() override { ++xml_asked; }
   void ask_open_url(std::string_view address, LinkSource) override {
     urls.emplace_back(address);
   }
@@ -162,6 +168,14 @@ struct FakeServices final : services::Documents,
   std::function<void(std::string path)> path_answer;
   std::vector<pickers::PickPurpose> picked_for;
   std::vector<folium_engine::DocId> refreshed;
+  struct Opened {
+    std::string path;
+    When when;
+    friend bool operator==(const Opened&, const Opened&) = default;
+  };
+  std::vector<Opened> opened;
+  std::set<std::string, std::less<>> on_disk;
+  int xml_asked = 0;
   std::optional<ProgressText> progress;
   std::vector<RightPanel> panels;
   std::vector<std::string> tools;

@@ -26,6 +26,7 @@
 #include "folium/ui/documents/revealer.hpp"
 #include "folium/ui/fiscal/viewer.hpp"
 #include "folium/ui/forms/field_drafts.hpp"
+#include "folium/ui/home/family.hpp"
 #include "folium/ui/home/pinned.hpp"
 #include "folium/ui/ocr/recognition.hpp"
 #include "folium/ui/scripts/script_console.hpp"
@@ -163,6 +164,8 @@ struct FoliumApp::Held {
   Measuring measuring{services.all()};
   Redaction redaction{services.all()};
   ContentTools content{services.all()};
+  // Made once the application's pinned folders are.
+  std::optional<HomeScreen> home;
 
   explicit Held(FoliumApp& app) : services(app) {
     tab_lifecycle.keep(comment_tools);
@@ -187,6 +190,8 @@ services::PerTab<comments::CommentView>& comment_tools_of(FoliumApp& app) {
 Measuring& measuring_of(FoliumApp& app) { return app.held_->measuring; }
 Redaction& redaction_of(FoliumApp& app) { return app.held_->redaction; }
 ContentTools& content_tools_of(FoliumApp& app) { return app.held_->content; }
+HomeScreen& home_of(FoliumApp& app) { return *app.held_->home; }
+const HomeScreen& home_of(const FoliumApp& app) { return *app.held_->home; }
 ScriptConsole& script_console_of(FoliumApp& app) { return *app.scripts; }
 TextRecognition& text_recognition_of(FoliumApp& app) { return *app.ocr; }
 bool scripts_off_of(const FoliumApp& app) { return app.session.javascript_off; }
@@ -242,7 +247,7 @@ FoliumApp::FoliumApp()
       recovery(std::make_unique<RecoveryService>(*this)),
       file_watch(held_->file_watch),
       save_folder(held_->save_folder),
-      pinned(std::make_unique<PinnedFolders>(*this)),
+      pinned(std::make_unique<PinnedFolders>(held_->services.all())),
       stored_session(held_->stored_session),
       last_session(held_->last_session),
       recent(held_->recent),
@@ -261,17 +266,9 @@ FoliumApp::FoliumApp()
     std::error_code ec;
     return std::filesystem::exists(std::filesystem::u8path(path), ec);
   };
-  // The file dialogs' workers and the pinned folders' scans run on the jobs service.
+  // The file dialogs' workers run on the jobs service.
   file_dialogs->pickers.start = pickers::Pickers::on_jobs(jobs);
-  pinned->state.start = [this](std::function<void()> body) {
-    return jobs
-        .submit("folium-folders",
-                [body = std::move(body)](const folium_engine::jobs::Token&) {
-                  body();
-                  return true;
-                })
-        .has_value();
-  };
+  held_->home.emplace(held_->services.all(), recent, *pinned);
 }
 
 FoliumApp::~FoliumApp() {

@@ -38,6 +38,8 @@ class AppServices final : public services::Documents,
   std::expected<std::size_t, folium_engine::EditError> apply_ocr(
       folium_engine::DocId id, const std::vector<folium_engine::ocr::OcrPage>& pages) override;
   void refresh_views(folium_engine::DocId id) override;
+  void open_file(const std::string& path, When when) override;
+  bool file_exists(const std::string& path) const override;
   // Notices
   using Notices::notify;
   void notify(i18n::Text text) override;
@@ -58,6 +60,7 @@ class AppServices final : public services::Documents,
   bool ask_path(pickers::AskKind kind, const pickers::DialogRequest& request,
                 std::function<void(std::string path)> then) override;
   void pick_files(pickers::PickPurpose purpose, bool many) override;
+  void ask_xml_file() override;
   void ask_open_url(std::string_view address, LinkSource who) override;
   // Prefs
   const Preferences& preferences() const override;

@@ -148,7 +148,7 @@ void FoliumApp::draw_regions(loom_ui::gui::Context& c, loom_ui::gui::Ui& root) {
       body.painter().rect_filled(body.rect(), tokens.sunken);
       if (document) canvas::document_area(*this, *document, body);
       if (combine->showing()) combine_ui::page(*this, body);
-      if (home_shown) home::show(body, *this);
+      if (home_shown) home_of(*this).show(body);
       if (!document && !combine->showing() && !opening.empty())
         opening_notice(body, opening, tokens);
     };
@@ -160,7 +160,7 @@ void FoliumApp::draw_regions(loom_ui::gui::Context& c, loom_ui::gui::Ui& root) {
   } else if (combine->showing()) {
     combine_ui::page(*this, central);
   } else if (home_shown) {
-    home::show(central, *this);
+    home_of(*this).show(central);
   } else if (!opening.empty()) {
     opening_notice(central, opening, tokens);
   }

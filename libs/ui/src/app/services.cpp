@@ -15,6 +15,7 @@
 #include "folium/ui/documents/document_links.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
+#include "folium/ui/fiscal/viewer.hpp"
 #include "folium/ui/updates/updates.hpp"
 
 namespace folium_ui {
@@ -76,6 +77,24 @@ void AppServices::refresh_views(folium_engine::DocId id) {
   }
 }
 
+void AppServices::open_file(const std::string& path, When when) {
+  for (std::size_t i = 0; i < app_.tabs.size(); ++i) {
+    const auto* doc = std::as_const(app_.session).get(app_.tabs[i]->view.doc);
+    if (doc != nullptr && doc->path && *doc->path == path) {
+      app_.active_tab = i;
+      return;
+    }
+  }
+  if (when == When::AfterFrame)
+    app_.opener->open_path_later(path);
+  else
+    app_.opener->open_path(path);
+}
+
+bool AppServices::file_exists(const std::string& path) const {
+  return app_.file_exists && app_.file_exists(path);
+}
+
 void AppServices::notify(i18n::Text text) { app_.notify(std::move(text)); }
 
 void AppServices::show_progress(ProgressText progress) { app_.progress_text = std::move(progress); }
@@ -128,6 +147,8 @@ bool AppServices::ask_path(pickers::AskKind kind, const pickers::DialogRequest& 
 void AppServices::pick_files(pickers::PickPurpose purpose, bool many) {
   app_.file_dialogs->pick_files(purpose, many);
 }
+
+void AppServices::ask_xml_file() { app_.fiscal->open_dialog(); }
 
 void AppServices::ask_open_url(std::string_view address, LinkSource who) {
   document_links::request_document_url(app_, address, who);

@@ -8,9 +8,6 @@
 
 #include "cards.hpp"
 #include "folium/engine/catalog.hpp"
-#include "folium/ui/app.hpp"
-#include "folium/ui/app/modes.hpp"
-#include "folium/ui/fiscal/viewer.hpp"
 #include "folium/ui/home/home.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fonts.hpp"
@@ -79,7 +76,8 @@ std::pair<std::vector<std::string>, bool> two_lines(loom_ui::gui::Context& ctx, 
   return {lines, true};
 }
 
-void tool_tile(Ui& ui, Rect r, const folium_engine::catalog::ToolGroup& group, FoliumApp& app,
+void tool_tile(Ui& ui, Rect r, const folium_engine::catalog::ToolGroup& group,
+               services::Workspace& workspace,
                const theme::Tokens& tk) {
   auto& ctx = ui.ctx();
   const std::string title(t(group.title));
@@ -109,10 +107,10 @@ void tool_tile(Ui& ui, Rect r, const folium_engine::catalog::ToolGroup& group, F
   widgets::row_text(ui, x + 14, r.y1 + p - 14, use, use_font, tk.accent_text, r.width() - 28);
   if (title_cut || desc_cut) widgets::hover_text(ui, resp, title + "\n" + desc);
   if (resp.hovered) ctx.set_cursor(loom_ui::gui::Cursor::PointingHand);
-  if (resp.clicked) modes::select_tool(app, group.id);
+  if (resp.clicked) workspace.select_tool(group.id);
 }
 
-void open_tile(Ui& ui, Rect r, FoliumApp& app, const theme::Tokens& tk) {
+void open_tile(Ui& ui, Rect r, services::Workspace& workspace, const theme::Tokens& tk) {
   auto& ctx = ui.ctx();
   const std::string label(t("Open file"));
   const Response resp = ui.interact("open-file-tile", r, Role::Button, label, {}, tile_flags());
@@ -126,7 +124,7 @@ void open_tile(Ui& ui, Rect r, FoliumApp& app, const theme::Tokens& tk) {
   const Vec2 size = theme::text_size(ctx, font, label);
   theme::paint_text(ui, {cx - size.x / 2, cy + 22 - size.y / 2}, font, tk.text, label);
   if (resp.hovered) ctx.set_cursor(loom_ui::gui::Cursor::PointingHand);
-  if (resp.clicked) app.open_dialog();
+  if (resp.clicked) workspace.run_command("file.open");
 }
 
 }  // namespace
@@ -164,7 +162,7 @@ std::vector<Rect> tile_places(float x0, float x1, float y, const std::vector<flo
   return out;
 }
 
-float xml_card(Ui& ui, float top, FoliumApp& app) {
+float xml_card(Ui& ui, float top, services::Dialogs& dialogs) {
   auto& ctx = ui.ctx();
   const theme::Tokens tk = theme::Tokens::get(ctx);
   const float x0 = ui.rect().x0, x1 = ui.rect().x1;
@@ -194,11 +192,11 @@ float xml_card(Ui& ui, float top, FoliumApp& app) {
   widgets::wrapped_text(text, {text_x, text_top}, title, title_font, tk.text, true);
   widgets::wrapped_text(text, {text_x, text_top + title_h + 2}, body, body_font, tk.text_muted, false);
   if (widgets::pill_button(cell, {x1 - 14 - button_size.x, mid - button_size.y / 2}, button, false).clicked)
-    app.fiscal->open_dialog();
+    dialogs.ask_xml_file();
   return card.y1;
 }
 
-float tools_card(Ui& ui, float top, FoliumApp& app) {
+float tools_card(Ui& ui, float top, services::Workspace& workspace) {
   auto& ctx = ui.ctx();
   const theme::Tokens tk = theme::Tokens::get(ctx);
   const float x0 = ui.rect().x0, x1 = ui.rect().x1;
@@ -223,8 +221,8 @@ float tools_card(Ui& ui, float top, FoliumApp& app) {
   Ui head = cell.child("tools-title", Rect{x0 + 18, top + 18, x1 - 18, row_top});
   widgets::wrapped_text(head, {rtl ? x1 - 18 - widgets::text_width(ctx, title, title_font) : x0 + 18, top + 18},
                         title, title_font, tk.text, true);
-  for (std::size_t i = 0; i < groups.size(); ++i) tool_tile(cell, places[i], *groups[i], app, tk);
-  open_tile(cell, places.back(), app, tk);
+  for (std::size_t i = 0; i < groups.size(); ++i) tool_tile(cell, places[i], *groups[i], workspace, tk);
+  open_tile(cell, places.back(), workspace, tk);
   return card.y1;
 }
 

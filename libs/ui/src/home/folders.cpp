@@ -14,15 +14,13 @@
 #include <system_error>
 #include <vector>
 
-#include "folium/cos/utf8.hpp"
-#include "folium/ui/app.hpp"
-#include "folium/ui/documents/file_dialogs.hpp"
 #include <mutex>
+
+#include "folium/cos/utf8.hpp"
+#include "folium/engine/jobs.hpp"
 #include "folium/ui/app/records.hpp"
 #include "folium/ui/home/pinned.hpp"
 #include "folium/ui/i18n/translate.hpp"
-#include "folium/ui/panels/panels.hpp"
-#include "folium/ui/updates/updates.hpp"
 
 namespace folium_ui {
 
@@ -133,7 +131,8 @@ std::string size_text(std::uint64_t bytes) {
   } else if (bytes > 1023) {
     std::snprintf(text, sizeof text, "%.1f KB", static_cast<double>(bytes) / 1024.0);
   } else {
-    return panels::byte_count(bytes);
+    return i18n::fmt(i18n::trn(i18n::current(), bytes, "{n} byte", "{n} bytes"),
+                     {{"n", std::to_string(bytes)}});
   }
   return text;
 }
@@ -272,29 +271,43 @@ std::string ago(std::int64_t time) {
 
 }  // namespace combine_ui
 
-// ---- The application's operations ----
+// ---- The pins ----
+
+PinnedFolders::PinnedFolders(services::Services& services)
+    : notices_(services.notices), jobs_(services.jobs), dialogs_(services.dialogs) {
+  // The scans run on the jobs service.
+  state.start = [&jobs = jobs_](std::function<void()> body) {
+    return jobs.jobs()
+        .submit("folium-folders",
+                [body = std::move(body)](const folium_engine::jobs::Token&) {
+                  body();
+                  return true;
+                })
+        .has_value();
+  };
+}
 
 void PinnedFolders::pin(std::string_view text) {
   auto& pins = state;
   const auto path = folders_ui::clean(text);
   if (!path) {
-    app.notify("Choose a folder on this computer to pin");
+    notices_.notify("Choose a folder on this computer to pin");
     return;
   }
   const std::string name = folders_ui::folder_name(*path);
   // The duplicate comes before the limit: re-pinning one of eight names it.
   if (std::ranges::find(pins.folders, *path) != pins.folders.end()) {
-    app.notify("{folder} is already pinned to Home", {{"folder", name}});
+    notices_.notify("{folder} is already pinned to Home", {{"folder", name}});
     return;
   }
   if (pins.folders.size() >= folders_ui::kMaxPinned) {
-    app.notify("You can pin up to {n} folders. Unpin one first.",
+    notices_.notify("You can pin up to {n} folders. Unpin one first.",
                {{"n", std::to_string(folders_ui::kMaxPinned)}});
     return;
   }
   pins.folders.push_back(*path);
   pins.dirty = true;
-  app.notify("Pinned {folder} to Home", {{"folder", name}});
+  notices_.notify("Pinned {folder} to Home", {{"folder", name}});
 }
 
 void PinnedFolders::unpin(std::string_view path) {
@@ -342,7 +355,7 @@ void PinnedFolders::refresh(double now) {
   pins.dirty = false;
   pins.last_scan = now;
   auto slot = std::make_shared<folders_ui::ScanSlot>();
-  std::shared_ptr<updates::Waker> waker = app.update_check.waker;
+  std::function<void()> waker = jobs_.waking();
   const bool started =
       pins.start && pins.start([folders = pins.folders, slot, waker = std::move(waker)] {
         std::vector<folders_ui::FolderListing> found;
@@ -352,7 +365,7 @@ void PinnedFolders::refresh(double now) {
           std::lock_guard lock(slot->lock);
           slot->value = std::move(found);
         }
-        if (waker) waker->wake();
+        if (waker) waker();
       });
   // A thread that could not start is tried again 5 s later, without a message.
   if (!started) return;
@@ -363,10 +376,9 @@ void PinnedFolders::refresh(double now) {
 void PinnedFolders::pin_dialog() {
   FileDialogRequest request;
   request.title = std::string(i18n::t("Pin a folder to Home"));
-  (void)app.file_dialogs->ask_one(pickers::AskKind::PickFolder, request, std::nullopt,
-                                  [](FoliumApp& app, std::string folder) {
-                                    app.pinned->pin(folium_cos::utf8::lossy_utf8(folder));
-                                  });
+  (void)dialogs_.ask_path(pickers::AskKind::PickFolder, request, [this](std::string folder) {
+    pin(folium_cos::utf8::lossy_utf8(folder));
+  });
 }
 
 }  // namespace folium_ui

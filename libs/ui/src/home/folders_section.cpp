@@ -7,13 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "folium/ui/app.hpp"
-#include "folium/ui/app/tab.hpp"
-#include "folium/ui/documents/opener.hpp"
-#include "folium/engine/session.hpp"
 #include "folium/ui/app/records.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
-#include "folium/ui/combine/model.hpp"
 #include "folium/ui/home/pinned.hpp"
 #include "folium/ui/home/folders.hpp"
 #include "folium/ui/i18n/bidi.hpp"
@@ -102,9 +96,8 @@ float file_row(Ui& ui, float y, const FolderFile& file, const theme::Tokens& tk,
   return y + kRow;
 }
 
-float card(Ui& ui, float y, FoliumApp& app, const std::string& path, const theme::Tokens& tk,
-           const std::optional<std::string>& home, Requests& asked) {
-  const auto& pins = app.pinned->state;
+float card(Ui& ui, float y, const folders_ui::PinnedFolders& pins, const std::string& path,
+           const theme::Tokens& tk, const std::optional<std::string>& home, Requests& asked) {
   const float x0 = ui.rect().x0, x1 = ui.rect().x1;
   const std::string name = folder_name(path);
   y += 6;
@@ -185,8 +178,9 @@ float card(Ui& ui, float y, FoliumApp& app, const std::string& path, const theme
 
 }  // namespace
 
-float section(Ui& ui, float top, FoliumApp& app) {
-  app.pinned->refresh(ui.ctx().time());
+float section(Ui& ui, float top, folium_ui::PinnedFolders& pinned,
+              services::Documents& documents) {
+  pinned.refresh(ui.ctx().time());
   const theme::Tokens tk = theme::Tokens::get(ui.ctx());
   const float x0 = ui.rect().x0, x1 = ui.rect().x1;
   Requests asked;
@@ -200,7 +194,7 @@ float section(Ui& ui, float top, FoliumApp& app) {
       asked.pick = true;
     y += kHeader + 4;
   }
-  if (app.pinned->state.folders.empty()) {
+  if (pinned.state.folders.empty()) {
     Ui note = ui.child("pinned-none", Rect{x0, y, x1, ui.rect().y1});
     y = label(note, x0, y,
               t("Pin a folder to list its newest PDFs here, such as where your scanner or a "
@@ -211,29 +205,20 @@ float section(Ui& ui, float top, FoliumApp& app) {
     const std::optional<std::string> home =
         home_env != nullptr ? std::optional<std::string>(home_env) : std::nullopt;
     // A copy: the cards are drawn from this frame's list whatever the clicks ask.
-    const std::vector<std::string> folders = app.pinned->state.folders;
-    for (const auto& path : folders) y = card(ui, y, app, path, tk, home, asked);
+    const std::vector<std::string> folders = pinned.state.folders;
+    for (const auto& path : folders) y = card(ui, y, pinned.state, path, tk, home, asked);
   }
-  if (asked.pick) app.pinned->pin_dialog();
-  if (asked.unpin) app.pinned->unpin(*asked.unpin);
+  if (asked.pick) pinned.pin_dialog();
+  if (asked.unpin) pinned.unpin(*asked.unpin);
   if (asked.toggle) {
-    auto& expanded = app.pinned->state.expanded;
+    auto& expanded = pinned.state.expanded;
     if (const auto it = std::ranges::find(expanded, *asked.toggle); it != expanded.end())
       expanded.erase(it);
     else
       expanded.push_back(*asked.toggle);
   }
-  if (asked.open) {
-    // A file open in a tab already: that tab comes to the front.
-    for (std::size_t i = 0; i < app.tabs.size(); ++i) {
-      const auto* doc = app.session.get(app.tabs[i]->view.doc);
-      if (doc != nullptr && doc->path && *doc->path == *asked.open) {
-        app.active_tab = i;
-        return y;
-      }
-    }
-    app.opener->open_path(*asked.open);
-  }
+  // A file open in a tab already: that tab comes to the front.
+  if (asked.open) documents.open_file(*asked.open, services::Documents::When::Now);
   return y;
 }
 

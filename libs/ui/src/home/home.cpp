@@ -2,21 +2,18 @@
 // Recent and the privacy note in one vertical scroll area, drawn anew every frame from the
 // application's state.
 
-#include "folium/ui/home/home.hpp"
+#include "folium/ui/home/family.hpp"
 
 #include <algorithm>
 #include <optional>
 #include <string>
 
 #include "cards.hpp"
-#include "folium/ui/app.hpp"
-#include "folium/ui/app/tab.hpp"
-#include "folium/ui/documents/opener.hpp"
-#include "folium/engine/session.hpp"
 #include "folium/ui/app/records.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/dialogs/logo.hpp"
 #include "folium/ui/home/folders.hpp"
+#include "folium/ui/home/home.hpp"
+#include "folium/ui/home/pinned.hpp"
 #include "folium/ui/i18n/bidi.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fonts.hpp"
@@ -116,13 +113,21 @@ float recent_row(Ui& ui, float y, const RecentFile& file, const theme::Tokens& t
   return y + kRecentRow;
 }
 
-float recent(Ui& ui, float y, FoliumApp& app, const theme::Tokens& tk) {
+}  // namespace
+
+}  // namespace folium_ui::home
+
+namespace folium_ui {
+
+float HomeScreen::recent_block(Ui& ui, float y) {
+  using namespace home;
+  const theme::Tokens tk = theme::Tokens::get(ui.ctx());
   const float x0 = ui.rect().x0, x1 = ui.rect().x1;
   RecentRequests asked;
   {
     Ui head = ui.child("recent-head", Rect{x0, y, x1, y + 30});
     label(head, x0, y + 4, t("Recent"), theme::semibold(17), tk.text);
-    if (!app.recent.empty()) {
+    if (!recent_.empty()) {
       const std::string clear(t("Clear"));
       const float w =
           widgets::ghost_size(theme::text_size(ui.ctx(), theme::medium(13), clear).x, 30).x;
@@ -133,32 +138,21 @@ float recent(Ui& ui, float y, FoliumApp& app, const theme::Tokens& tk) {
     y += 30 + 8;
   }
   Ui body = ui.child("recent-body", Rect{x0, y, x1, ui.rect().y1});
-  if (app.recent.empty()) {
+  if (recent_.empty()) {
     y = label(body, x0, y, t("Files you open in Folium appear here. Drop a PDF anywhere to open it."),
               proportional(13), tk.text_muted);
   } else {
-    for (const auto& file : app.recent) y = recent_row(body, y, file, tk, asked);
+    for (const auto& file : recent_) y = recent_row(body, y, file, tk, asked);
   }
-  if (asked.open) {
-    bool shown = false;
-    for (std::size_t i = 0; i < app.tabs.size() && !shown; ++i) {
-      const auto* doc = app.session.get(app.tabs[i]->view.doc);
-      if (doc != nullptr && doc->path && *doc->path == *asked.open) {
-        app.active_tab = i;
-        shown = true;
-      }
-    }
-    if (!shown) app.opener->open_path_later(*asked.open);
-  }
+  if (asked.open) documents_.open_file(*asked.open, services::Documents::When::AfterFrame);
   if (asked.remove)
-    std::erase_if(app.recent, [&](const RecentFile& f) { return f.path == *asked.remove; });
-  if (asked.clear) (void)app.execute("file.clear_recent");
+    std::erase_if(recent_, [&](const RecentFile& f) { return f.path == *asked.remove; });
+  if (asked.clear) workspace_.run_command("file.clear_recent");
   return y;
 }
 
-}  // namespace
-
-void show(Ui& ui, FoliumApp& app) {
+void HomeScreen::show(Ui& ui) {
+  using namespace home;
   auto& ctx = ui.ctx();
   const theme::Tokens tk = theme::Tokens::get(ctx);
   // One vertical scroll area: the offset and the content's height of the last frame.
@@ -176,10 +170,10 @@ void show(Ui& ui, FoliumApp& app) {
   const float top = area.y0 + 28 - scroll.offset;
   Ui column = ui.child("home", Rect{x0, top, x1, std::max(top, area.y1) + scroll.content});
   float y = header(column, top, tk) + 14;
-  y = xml_card(column, y, app) + 22;
-  y = tools_card(column, y, app) + 26;
-  y = folders_ui::section(column, y, app) + 26;
-  y = recent(column, y, app, tk) + 20;
+  y = xml_card(column, y, dialogs_) + 22;
+  y = tools_card(column, y, workspace_) + 26;
+  y = folders_ui::section(column, y, pinned_, documents_) + 26;
+  y = recent_block(column, y) + 20;
   y = widgets::section_title(column, {x0, y}, i18n::en("Privacy"));
   y = label(column, x0, y,
             t("Folium works offline. No telemetry, no account, and no cloud processing unless you "
@@ -189,4 +183,16 @@ void show(Ui& ui, FoliumApp& app) {
   scroll.content = y + 28 - top;
 }
 
-}  // namespace folium_ui::home
+std::span<const HomeScreen::Entry> HomeScreen::entries() {
+  static constexpr Entry kEntries[] = {{"file.pin_folder", &HomeScreen::pin_folder}};
+  return kEntries;
+}
+
+void HomeScreen::pin_folder() { pinned_.pin_dialog(); }
+
+void HomeScreen::restore_recent(std::vector<RecentFile> files) {
+  std::erase_if(files, [this](const RecentFile& f) { return !documents_.file_exists(f.path); });
+  recent_ = std::move(files);
+}
+
+}  // namespace folium_ui

@@ -4,9 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "folium/ui/app.hpp"
 #include "folium/ui/app/records.hpp"
 #include "folium/ui/app/settings.hpp"
+#include "folium/ui/home/family.hpp"
 #include "folium/ui/home/pinned.hpp"
 
 namespace folium_ui::settings {
@@ -28,7 +28,7 @@ std::optional<RecentFile> recent_file(const json& v) {
 
 json write_recent(const FoliumApp& app) {
   json out = json::array();
-  for (const auto& r : app.recent)
+  for (const auto& r : home_of(app).recent())
     out.push_back(json{{"name", r.name}, {"path", r.path}, {"pages", r.pages}, {"size", r.size}});
   return out;
 }
@@ -43,14 +43,12 @@ void read_recent(FoliumApp& app, const Saved& saved) {
     if (!file) return;
     list.push_back(std::move(*file));
   }
-  std::erase_if(
-      list, [&app](const RecentFile& f) { return !app.file_exists || !app.file_exists(f.path); });
-  app.recent = std::move(list);
+  home_of(app).restore_recent(std::move(list));
 }
 
 json write_pinned_folders(const FoliumApp& app) {
   json out = json::array();
-  for (const auto& f : app.pinned->state.folders) out.push_back(f);
+  for (const auto& f : home_of(app).pinned().state.folders) out.push_back(f);
   return out;
 }
 
@@ -66,10 +64,11 @@ void read_pinned_folders(FoliumApp& app, const Saved& saved) {
     if (!clean || std::ranges::find(folders, *clean) != folders.end()) continue;
     folders.push_back(std::move(*clean));
   }
-  app.pinned->state.folders = std::move(folders);
-  app.pinned->state.listings.clear();
-  app.pinned->state.expanded.clear();
-  app.pinned->state.dirty = true;
+  folders_ui::PinnedFolders& pins = home_of(app).pinned().state;
+  pins.folders = std::move(folders);
+  pins.listings.clear();
+  pins.expanded.clear();
+  pins.dirty = true;
 }
 
 constexpr Setting kHomeSettings[] = {

@@ -42,7 +42,9 @@ struct Block {
   void draw() {
     for (int i = 0; i < 2; ++i) {
       now += 0.05;
-      testing::frame(h, now, [&](loom_ui::gui::Ui& ui) { (void)section(ui, 10, *app); });
+      testing::frame(h, now, [&](loom_ui::gui::Ui& ui) {
+        (void)section(ui, 10, *app->pinned, app->services().documents);
+      });
     }
   }
   std::vector<std::string> labels(Role role) const {

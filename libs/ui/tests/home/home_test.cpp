@@ -16,6 +16,7 @@
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/documents/pickers.hpp"
 #include "folium/ui/look/theme.hpp"
+#include "folium/ui/home/family.hpp"
 #include "folium/ui/home/pinned.hpp"
 #include "folium/ui/dialogs/logo.hpp"
 #include "folium/ui/i18n/languages.hpp"
@@ -49,7 +50,7 @@ struct Screen {
   void draw() {
     for (int i = 0; i < 2; ++i) {
       now += 0.05;
-      testing::frame(h, now, [&](loom_ui::gui::Ui& ui) { show(ui, *app); });
+      testing::frame(h, now, [&](loom_ui::gui::Ui& ui) { home_of(*app).show(ui); });
     }
   }
   std::optional<loom_ui::gui::WidgetNode> node(Role role, std::string_view label) const {

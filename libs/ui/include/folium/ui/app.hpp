@@ -329,6 +329,8 @@ class FoliumApp {
   friend services::TabRecords& tab_lifecycle_of(FoliumApp& app);
   friend PrintFamily& printing_of(FoliumApp& app);
   friend ExportFamily& export_of(FoliumApp& app);
+  friend HomeScreen& home_of(FoliumApp& app);
+  friend const HomeScreen& home_of(const FoliumApp& app);
 
   std::string last_window_title_;
   std::optional<Dialog> dialog_seen_;  // the dialog of the last frame

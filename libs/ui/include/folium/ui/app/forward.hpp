@@ -129,6 +129,7 @@ class FieldDrafts;
 class ScriptConsole;
 class FiscalViewer;
 class FileDialogs;
+class HomeScreen;
 class Measuring;
 class Redaction;
 class Opener;

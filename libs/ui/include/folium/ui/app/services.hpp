@@ -91,6 +91,12 @@ class Documents {
   // Brings every view of `id` up to date with its document after a change made outside
   // `apply` (its pages and what they show).
   virtual void refresh_views(folium_engine::DocId id) = 0;
+  // When a file asked for opens: at once, or once the frame being drawn is done.
+  enum class When : std::uint8_t { Now, AfterFrame };
+  // Brings to the front the tab that shows the file at `path`, else opens the file.
+  virtual void open_file(const std::string& path, When when) = 0;
+  // Whether `path` names something on disk.
+  virtual bool file_exists(const std::string& path) const = 0;
 };
 
 // The one notice of the window: each call replaces the message shown.
@@ -158,6 +164,8 @@ class Dialogs {
   }
   // Asks for the files of `purpose`, which take them when picked.
   virtual void pick_files(pickers::PickPurpose purpose, bool many) = 0;
+  // Asks for an XML file, which the XML viewer shows when picked.
+  virtual void ask_xml_file() = 0;
   // An address a document asked to open: checked, then left for the user to confirm in the
   // link prompt (a refused one is told).
   virtual void ask_open_url(std::string_view address, LinkSource who) = 0;

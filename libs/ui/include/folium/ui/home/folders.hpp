@@ -1,8 +1,8 @@
 #pragma once
 // Pinned folders on the home screen: scanning one folder for its newest PDFs (on the
 // "folium-folders" worker only), and the texts that name a folder and say where it lies.
-// The pinning operations themselves are the application's (FoliumApp::pin_folder and its
-// neighbours); `clean` and the records live with the application's records.
+// The pinning operations themselves are PinnedFolders' (home/pinned.hpp); `clean` and the
+// records live with the application's records.
 
 #include <cstdint>
 #include <optional>
@@ -60,15 +60,19 @@ class Ui;
 }
 
 namespace folium_ui {
-class FoliumApp;
-}
+class PinnedFolders;
+namespace services {
+class Documents;
+}  // namespace services
+}  // namespace folium_ui
 
 namespace folium_ui::folders_ui {
 
 // The home screen's pinned-folders block from `top` of `ui`: the "Pin a folder…" header,
 // one card per pinned folder with its newest PDFs, "Show {n} more" and "Show less". It
-// starts scans through refresh_pinned and carries out the clicks after the last card.
-// Returns the y below the block.
-float section(loom_ui::gui::Ui& ui, float top, FoliumApp& app);
+// starts scans through `pinned`'s refresh and carries out the clicks after the last card;
+// a file opens through `documents`. Returns the y below the block.
+float section(loom_ui::gui::Ui& ui, float top, folium_ui::PinnedFolders& pinned,
+              services::Documents& documents);
 
 }  // namespace folium_ui::folders_ui

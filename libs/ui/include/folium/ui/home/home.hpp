@@ -1,8 +1,6 @@
 #pragma once
-// The home screen: what the central area shows on the home tab. The product's header, the
-// fiscal XML viewer's card, the recommended tools, the pinned folders, the recently opened
-// files and the privacy note, in one scrolling column; clicks are carried out once the
-// block they were made in has been drawn.
+// The home screen's tiles: the soft shadow under a tile that lifts while hovered. The
+// screen itself is the home family's (home/family.hpp).
 
 #include <optional>
 
@@ -13,13 +11,7 @@ namespace loom_ui::gui {
 class Ui;
 }
 
-namespace folium_ui {
-class FoliumApp;
-}
-
 namespace folium_ui::home {
-
-void show(loom_ui::gui::Ui& ui, FoliumApp& app);
 
 // The shadow under a lifted tile for hover h and press p: the theme's shadow colour faded
 // by 0.85 × l and blurred over 14 × l points (whole points), l = (1 − p) × h; nothing while

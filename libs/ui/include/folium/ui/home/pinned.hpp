@@ -1,19 +1,19 @@
 #pragma once
-// The folders pinned to the home screen as the application keeps them: the pins, their
-// listings and the scan under way, with the operations that pin, unpin and rescan them
-// (home/folders.cpp). The application owns one.
+// The folders pinned to the home screen: the pins, their listings and the scan under way,
+// with the operations that pin, unpin and rescan them (home/folders.cpp). Built from the
+// narrow services: the notice tells how a pin went, the folder picker asks for one, and the
+// scans run on the jobs service. The application owns one.
 
 #include <string_view>
 
 #include "folium/ui/app/records.hpp"
+#include "folium/ui/app/services.hpp"
 
 namespace folium_ui {
 
-class FoliumApp;
-
 class PinnedFolders {
  public:
-  explicit PinnedFolders(FoliumApp& app) : app(app) {}
+  explicit PinnedFolders(services::Services& services);
   PinnedFolders(const PinnedFolders&) = delete;
   PinnedFolders& operator=(const PinnedFolders&) = delete;
 
@@ -32,7 +32,9 @@ class PinnedFolders {
   folders_ui::PinnedFolders state;
 
  private:
-  FoliumApp& app;
+  services::Notices& notices_;
+  services::Jobs& jobs_;
+  services::Dialogs& dialogs_;
 };
 
 }  // namespace folium_ui

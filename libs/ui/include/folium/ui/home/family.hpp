@@ -1,0 +1,71 @@
+#pragma once
+// The home family: what the central area shows on the home tab (the header, the XML
+// viewer's and the recommended tools' cards, the pinned folders, the recently opened files
+// and the privacy note), its command and what its settings read back. Built from the narrow
+// services, the application's list of recent files and its pinned folders; the tables made
+// once for every application (commands, settings) reach the application's one through the
+// function below.
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "folium/ui/app/services.hpp"
+
+namespace loom_ui::gui {
+class Ui;
+}  // namespace loom_ui::gui
+
+namespace folium_ui {
+
+class PinnedFolders;
+struct RecentFile;
+
+class HomeScreen {
+ public:
+  HomeScreen(services::Services& services, std::vector<RecentFile>& recent,
+             PinnedFolders& pinned)
+      : documents_(services.documents),
+        dialogs_(services.dialogs),
+        workspace_(services.workspace),
+        recent_(recent),
+        pinned_(pinned) {}
+  HomeScreen(const HomeScreen&) = delete;
+  HomeScreen& operator=(const HomeScreen&) = delete;
+
+  struct Entry {
+    std::string_view id;
+    void (HomeScreen::*action)();
+  };
+  // The family's commands, in the table's order.
+  static std::span<const Entry> entries();
+
+  // Draws the home screen into `ui`, one scrolling column; clicks are carried out once the
+  // block they were made in has been drawn.
+  void show(loom_ui::gui::Ui& ui);
+  // Asks for a folder with the system's picker and pins it.
+  void pin_folder();
+
+  // The recently opened files, newest first, and the pinned folders.
+  const std::vector<RecentFile>& recent() const { return recent_; }
+  PinnedFolders& pinned() { return pinned_; }
+  const PinnedFolders& pinned() const { return pinned_; }
+  // Takes read-back recent files in place of the list, dropping those gone from disk.
+  void restore_recent(std::vector<RecentFile> files);
+
+ private:
+  float recent_block(loom_ui::gui::Ui& ui, float y);
+
+  services::Documents& documents_;
+  services::Dialogs& dialogs_;
+  services::Workspace& workspace_;
+  std::vector<RecentFile>& recent_;
+  PinnedFolders& pinned_;
+};
+
+// The application's one (the composition root defines them).
+HomeScreen& home_of(FoliumApp& app);
+const HomeScreen& home_of(const FoliumApp& app);
+
+}  // namespace folium_ui
