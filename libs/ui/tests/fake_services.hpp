@@ -71,9 +71,11 @@ struct FakeServices final : services::Documents,
   bool file_exists(const std::string& path) const override { return on_disk.contains(path); }
   // Notices
   // The English text or template told, so that a test reads what was said whatever the
-  // language.
+  // language; words said already (a worker's report, a document's own) as they are.
   using Notices::notify;
-  void notify(i18n::Text text) override { notices.emplace_back(text.english()); }
+  void notify(i18n::Text text) override {
+    notices.emplace_back(text.english().empty() ? text.shown() : std::string(text.english()));
+  }
   void show_progress(ProgressText shown) override { progress = std::move(shown); }
   void end_progress(std::string_view text) override {
     if (progress && progress->text == text) progress.reset();
@@ -95,6 +97,12 @@ struct FakeServices final : services::Documents,
                 std::function<void(std::string path)> then) override {
     asked.push_back({request.title, 0, kind, request.file_name});
     path_answer = std::move(then);
+    return true;
+  }
+  bool ask_paths(pickers::AskKind kind, const pickers::DialogRequest& request,
+                 std::function<void(std::vector<std::string> paths)> then) override {
+    asked.push_back({request.title, 0, kind, request.file_name});
+    paths_answer = std::move(then);
     return true;
   }
   void pick_files(pickers::PickPurpose purpose, bool) override { picked_for.push_back(purpose); }
@@ -166,6 +174,7 @@ struct FakeServices final : services::Documents,
   std::vector<Asked> asked;
   ReadThen answer;
   std::function<void(std::string path)> path_answer;
+  std::function<void(std::vector<std::string> paths)> paths_answer;
   std::vector<pickers::PickPurpose> picked_for;
   std::vector<folium_engine::DocId> refreshed;
   struct Opened {

@@ -1,28 +1,43 @@
-// The Action Wizard's commands. The wizard keeps its choice; the opening commands drop an
-// unfinished edit.
+// The Action Wizard's commands, each id beside its action. The wizard keeps its choice; the
+// opening commands drop an unfinished edit.
+
+#include <array>
 
 #include "folium/ui/actions/action_wizard.hpp"
-#include "folium/ui/app.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/app/command_registry.hpp"
 
 namespace folium_ui {
 
+std::span<const ActionWizard::Entry> ActionWizard::entries() {
+  static constexpr std::array<Entry, 3> kTable{{
+      {"actions.wizard", &ActionWizard::open},
+      {"actions.distribution", &ActionWizard::distribution},
+      {"actions.optimize_scans", &ActionWizard::optimize_scans},
+  }};
+  return kTable;
+}
+
+bool ActionWizard::run_command(std::string_view id) {
+  for (const Entry& entry : entries()) {
+    if (entry.id != id) continue;
+    (this->*entry.action)();
+    return true;
+  }
+  return false;
+}
+
+void ActionWizard::open_on(std::optional<std::string> action) {
+  wizard_.editing.reset();
+  if (action) wizard_.selected = std::move(action);
+  dialogs_.open(Dialog::ActionWizard);
+}
+
 void register_action_commands(CommandRegistry& r) {
-  r.add("actions.wizard", [](FoliumApp& a, canvas::DocView*) {
-    a.action_wizard->wizard.editing.reset();
-    a.dialog = Dialog{Dialog::ActionWizard};
-  });
-  r.add("actions.distribution", [](FoliumApp& a, canvas::DocView*) {
-    a.action_wizard->wizard.editing.reset();
-    a.action_wizard->wizard.selected = "Prepare for Distribution";
-    a.dialog = Dialog{Dialog::ActionWizard};
-  });
-  r.add("actions.optimize_scans", [](FoliumApp& a, canvas::DocView*) {
-    a.action_wizard->wizard.editing.reset();
-    a.action_wizard->wizard.selected = "Optimize Scanned Documents";
-    a.dialog = Dialog{Dialog::ActionWizard};
-  });
+  for (const ActionWizard::Entry& entry : ActionWizard::entries()) {
+    r.add(entry.id, [action = entry.action](FoliumApp& app, canvas::DocView*) {
+      (action_wizard_of(app).*action)();
+    });
+  }
 }
 
 }  // namespace folium_ui

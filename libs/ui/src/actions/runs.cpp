@@ -9,8 +9,6 @@
 
 #include "folium/engine/session.hpp"
 #include "folium/ui/actions/actions_ui.hpp"
-#include "folium/ui/app.hpp"
-#include "folium/ui/documents/file_dialogs.hpp"
 #include <mutex>
 #include "folium/engine/jobs.hpp"
 #include "folium/ui/app/records.hpp"
@@ -26,8 +24,8 @@ namespace actions_ui {
 
 namespace {
 
-using folium_engine::actions::Kind;
 using folium_engine::DocId;
+using folium_engine::actions::Kind;
 
 constexpr std::uint32_t kMaxCounter = 10000;
 
@@ -117,7 +115,8 @@ std::optional<std::string> process(const InputFile& file, const RunInput& input,
     auto r = folium_engine::actions::apply_step(session, id, step, notes);
     if (!r) return std::string(step.title()) + ": " + i18n::describe(r.error());
     if (*r) id = **r;
-    if (notes.size() > before && failed_line(step, notes.back())) unfinished.push_back(notes.back());
+    if (notes.size() > before && failed_line(step, notes.back()))
+      unfinished.push_back(notes.back());
   }
   const folium_engine::Document* doc = session.get(id);
   if (!doc) return std::string("the document was lost");
@@ -138,8 +137,8 @@ std::optional<std::string> process(const InputFile& file, const RunInput& input,
 
 }  // namespace
 
-std::expected<std::filesystem::path, editing::IoError> free_name(const std::filesystem::path& folder,
-                                                                 std::string_view name) {
+std::expected<std::filesystem::path, editing::IoError> free_name(
+    const std::filesystem::path& folder, std::string_view name) {
   const std::string base = last_component(name);
   if (base.empty()) return std::unexpected(editing::IoError{EINVAL, "invalid input parameter"});
   auto found = free_from(folder, base, 1);
@@ -148,7 +147,8 @@ std::expected<std::filesystem::path, editing::IoError> free_name(const std::file
 }
 
 std::expected<std::filesystem::path, editing::IoError> write_beside(
-    const std::filesystem::path& folder, std::string_view name, std::span<const std::uint8_t> bytes) {
+    const std::filesystem::path& folder, std::string_view name,
+    std::span<const std::uint8_t> bytes) {
   const std::string base = last_component(name);
   if (base.empty()) return std::unexpected(editing::IoError{EINVAL, "invalid input parameter"});
   std::uint32_t from = 1;
@@ -228,61 +228,61 @@ void ActionWizard::start_selected() {
   const auto list = all();
   const folium_engine::actions::Action* action = nullptr;
   for (const auto& a : list)
-    if (wizard.selected && a.name == *wizard.selected) {
+    if (wizard_.selected && a.name == *wizard_.selected) {
       action = &a;
       break;
     }
   if (!action) return;
-  FileDialogRequest request;
+  pickers::DialogRequest request;
   request.title = i18n::fmt(i18n::t("Files for {name}"), {{"name", action->name}});
   request.multiple = true;
   request.filters = {{"PDF", {"pdf"}}};
-  (void)app.file_dialogs
-      ->ask(pickers::AskKind::OpenFiles, request, std::nullopt,
-            [action = *action](FoliumApp& app, std::vector<std::string> paths) {
-              if (paths.empty()) return;
-              std::vector<actions_ui::InputFile> files;
-              for (const auto& path : paths) {
-                auto bytes = files::read_regular(path);
-                if (!bytes) {
-                  app.notify("Couldn't read {name}: {e}",
-                             {{"name", name_of(path)}, {"e", bytes.error()}});
-                  return;
-                }
-                files.push_back({name_of(path), std::move(*bytes)});
-              }
-              app.action_wizard->run_on(action, std::move(files));
-            });
+  (void)dialogs_.ask_paths(pickers::AskKind::OpenFiles, request,
+                           [this, action = *action](std::vector<std::string> paths) {
+                             if (paths.empty()) return;
+                             std::vector<actions_ui::InputFile> files;
+                             for (const auto& path : paths) {
+                               auto bytes = files::read_regular(path);
+                               if (!bytes) {
+                                 notices_.notify("Couldn't read {name}: {e}",
+                                                 {{"name", name_of(path)}, {"e", bytes.error()}});
+                                 return;
+                               }
+                               files.push_back({name_of(path), std::move(*bytes)});
+                             }
+                             run_on(action, std::move(files));
+                           });
 }
 
 void ActionWizard::run_on(folium_engine::actions::Action action,
-                              std::vector<actions_ui::InputFile> files) {
-  if (run) {
-    app.notify("An action is already running");
+                          std::vector<actions_ui::InputFile> files) {
+  if (run_) {
+    notices_.notify("An action is already running");
     return;
   }
-  FileDialogRequest request;
+  pickers::DialogRequest request;
   request.title = std::string(i18n::t("Choose a folder for the results"));
-  (void)app.file_dialogs->ask_one(pickers::AskKind::PickFolder, request, std::nullopt,
-                                  [action = std::move(action), files = std::move(files)](
-                                      FoliumApp& app, std::string folder) mutable {
-                                    app.action_wizard->run_into(std::move(action), std::move(files),
-                                                                folder);
-                                  });
+  (void)dialogs_.ask_path(
+      pickers::AskKind::PickFolder, request,
+      [this, action = std::move(action), files = std::move(files)](std::string folder) mutable {
+        run_into(std::move(action), std::move(files), folder);
+      });
 }
 
 void ActionWizard::run_into(folium_engine::actions::Action action,
-                                std::vector<actions_ui::InputFile> files,
-                                std::filesystem::path folder) {
-  if (this->run) {
-    app.notify("An action is already running");
+                            std::vector<actions_ui::InputFile> files,
+                            std::filesystem::path folder) {
+  if (run_) {
+    notices_.notify("An action is already running");
     return;
   }
   auto run = std::make_shared<actions_ui::SharedRun>();
   run->progress.total = files.size();
-  actions_ui::RunInput input{std::move(files), std::move(action), std::move(folder),
-                             i18n::current(), run, app.session.features, app.session.javascript_off};
-  auto started = app.jobs.submit(
+  const folium_engine::Session& session = documents_.session();
+  actions_ui::RunInput input{
+      std::move(files), std::move(action),     std::move(folder), i18n::current(), run,
+      session.features, session.javascript_off};
+  auto started = jobs_.jobs().submit(
       "folium-action", [input = std::move(input)](const folium_engine::jobs::Token& stop) mutable {
         const auto shared = input.run;
         try {
@@ -294,7 +294,7 @@ void ActionWizard::run_into(folium_engine::actions::Action action,
         }
         return true;
       });
-  this->run = run;
+  run_ = run;
   if (!started) {
     std::lock_guard lock(run->mutex);
     run->broken = true;
@@ -303,25 +303,26 @@ void ActionWizard::run_into(folium_engine::actions::Action action,
 }
 
 void ActionWizard::poll() {
-  if (!run) return;
-  auto [broken, message, done, total] = actions_ui::take_poll(*run);
+  if (!run_) return;
+  auto [broken, message, done, total] = actions_ui::take_poll(*run_);
   if (broken && !message) {
-    run.reset();
-    app.notify("The action stopped before it finished.");
+    run_.reset();
+    notices_.notify("The action stopped before it finished.");
     return;
   }
   if (message) {
-    run.reset();
+    run_.reset();
     // The worker wrote its report in the interface language it was given.
-    app.notify(i18n::Text::already_translated(std::move(*message)));
+    notices_.notify(i18n::Text::already_translated(std::move(*message)));
     return;
   }
   const std::size_t t = std::max<std::size_t>(total, 1);
   const std::size_t d = std::min(done + 1, t);
   i18n::Text text = i18n::Text::filled("Running action… file {d} of {t}",
                                        {{"d", std::to_string(d)}, {"t", std::to_string(t)}});
-  if (app.notification != text.shown()) app.notify(std::move(text));
-  if (app.ctx) app.ctx->request_repaint_after(0.2);
+  // Told again only when it changed, so that the notice is not made anew every frame.
+  if (!notices_.showing(text.shown())) notices_.notify(std::move(text));
+  notices_.repaint_after(0.2);
 }
 
 }  // namespace folium_ui

@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "folium/ui/app.hpp"
 #include "folium/ui/actions/action_wizard.hpp"
 #include "folium/ui/app/records.hpp"
 #include "folium/ui/app/settings.hpp"
@@ -15,7 +14,7 @@ using nlohmann::json;
 
 json write_actions(const FoliumApp& app) {
   json out = json::array();
-  for (const auto& a : app.action_wizard->actions) out.push_back(actions_ui::to_json(a));
+  for (const auto& a : action_wizard_of(app).actions()) out.push_back(actions_ui::to_json(a));
   return out;
 }
 
@@ -27,7 +26,7 @@ constexpr Setting kActionSettings[] = {
      .read =
          [](FoliumApp& a, const Saved& s) {
            const json* acts = s.member("actions");
-           a.action_wizard->actions =
+           action_wizard_of(a).actions() =
                acts ? actions_ui::decode(*acts) : std::vector<folium_engine::actions::Action>{};
          }},
 };

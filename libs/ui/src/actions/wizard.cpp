@@ -7,7 +7,6 @@
 #include "ascii_text.hpp"
 #include "dialogs/parts.hpp"
 #include "folium/ui/actions/actions_ui.hpp"
-#include "folium/ui/app.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/actions/action_wizard.hpp"
@@ -20,7 +19,7 @@ namespace folium_ui {
 
 std::vector<folium_engine::actions::Action> ActionWizard::all() const {
   auto list = folium_engine::actions::builtin();
-  list.insert(list.end(), actions.begin(), actions.end());
+  list.insert(list.end(), actions_.begin(), actions_.end());
   return list;
 }
 
@@ -63,7 +62,8 @@ std::optional<std::size_t> left_buttons(Ui& ui, float x, float y,
   for (std::size_t i = 0; i < labels.size(); ++i) {
     const std::string_view shown_label = i18n::t(labels[i]);
     const float w = widgets::pill_size(theme::text_size(ctx, font, shown_label).x).x;
-    Ui cell = ui.child(widgets::Salt("wizard-button", labels[i]).c_str(), Rect{x, y, x + w, y + kRow});
+    Ui cell =
+        ui.child(widgets::Salt("wizard-button", labels[i]).c_str(), Rect{x, y, x + w, y + kRow});
     if (widgets::pill_button(cell, {x, y + 1}, shown_label, false).clicked) clicked = i;
     x += w + 8;
   }
@@ -78,11 +78,11 @@ const Action* find(const std::vector<Action>& list, const std::optional<std::str
 }
 
 // The first saved action with that name.
-std::optional<std::size_t> saved_position(const FoliumApp& app,
+std::optional<std::size_t> saved_position(const ActionWizard& w,
                                           const std::optional<std::string>& name) {
   if (!name) return std::nullopt;
-  for (std::size_t i = 0; i < app.action_wizard->actions.size(); ++i)
-    if (app.action_wizard->actions[i].name == *name) return i;
+  for (std::size_t i = 0; i < w.actions().size(); ++i)
+    if (w.actions()[i].name == *name) return i;
   return std::nullopt;
 }
 
@@ -92,7 +92,7 @@ bool is_builtin_name(std::string_view name) {
 }
 
 // The list pane: one selectable per action; a click chooses it by name.
-float action_list(Ui& ui, FoliumApp& app, const std::vector<Action>& list, float top,
+float action_list(Ui& ui, ActionWizard& w, const std::vector<Action>& list, float top,
                   const theme::Tokens& tokens) {
   constexpr float kMargin = 6;
   constexpr float kMinHeight = 260;
@@ -102,13 +102,14 @@ float action_list(Ui& ui, FoliumApp& app, const std::vector<Action>& list, float
   const Rect frame{x0, top, x0 + kListWidth, top + inner + 2 * kMargin};
   ui.painter().rect_filled(frame, tokens.sunken, 6);
   Ui pane = ui.child("action-list", Rect{frame.x0 + kMargin, frame.y0 + kMargin,
-                                          frame.x0 + kMargin + 208, frame.y1 - kMargin});
+                                         frame.x0 + kMargin + 208, frame.y1 - kMargin});
   float y = pane.rect().y0;
   for (std::size_t i = 0; i < list.size(); ++i) {
     Ui item = pane.child(static_cast<std::uint64_t>(i + 1), pane.rect());
-    const bool chosen = app.action_wizard->wizard.selected == list[i].name;
-    if (widgets::selectable(item, {pane.rect().x0, y}, shown(list[i], list[i].name), chosen).clicked)
-      app.action_wizard->wizard.selected = list[i].name;
+    const bool chosen = w.wizard().selected == list[i].name;
+    if (widgets::selectable(item, {pane.rect().x0, y}, shown(list[i], list[i].name), chosen)
+            .clicked)
+      w.wizard().selected = list[i].name;
     y += kRow + 2;
   }
   return frame.y1;
@@ -134,24 +135,24 @@ float details(Ui& ui, const Action& action, float top, const theme::Tokens& toke
   return col.y;
 }
 
-float list_body(Ui& ui, FoliumApp& app, dialogs::DialogOutcome& outcome) {
+float list_body(Ui& ui, ActionWizard& w, dialogs::DialogOutcome& outcome) {
   Context& ctx = ui.ctx();
   const theme::Tokens tokens = theme::Tokens::get(ctx);
   dialogs::Column col{ui, ui.rect().y0};
   col.title(i18n::t("Action Wizard"));
-  const std::vector<Action> list = app.action_wizard->all();
-  if (!find(list, app.action_wizard->wizard.selected))
-    app.action_wizard->wizard.selected = list.empty() ? std::nullopt : std::optional(list.front().name);
+  const std::vector<Action> list = w.all();
+  if (!find(list, w.wizard().selected))
+    w.wizard().selected = list.empty() ? std::nullopt : std::optional(list.front().name);
 
-  const float list_bottom = action_list(ui, app, list, col.y, tokens);
+  const float list_bottom = action_list(ui, w, list, col.y, tokens);
   float details_bottom = col.y;
-  if (const Action* chosen = find(list, app.action_wizard->wizard.selected))
+  if (const Action* chosen = find(list, w.wizard().selected))
     details_bottom = details(ui, *chosen, col.y, tokens);
   col.y = std::max(list_bottom, details_bottom);
   col.space(10);
 
   // New, Edit and Delete on the left; Start and Close at the right end.
-  const auto saved = saved_position(app, app.action_wizard->wizard.selected);
+  const auto saved = saved_position(w, w.wizard().selected);
   std::vector<std::string_view> left{i18n::en("New Action…")};
   if (saved) {
     left.push_back(i18n::en("Edit…"));
@@ -162,16 +163,16 @@ float list_body(Ui& ui, FoliumApp& app, dialogs::DialogOutcome& outcome) {
   const std::string close(i18n::t("Close"));
   const auto right = col.buttons({{start, true}, {close, false}});
   if (pressed == 0u) {
-    app.action_wizard->wizard.editing = Editing{std::nullopt, Action{}};
+    w.wizard().editing = Editing{std::nullopt, Action{}};
   } else if (pressed == 1u && saved) {
-    app.action_wizard->wizard.editing = Editing{app.action_wizard->actions[*saved].name, app.action_wizard->actions[*saved]};
+    w.wizard().editing = Editing{w.actions()[*saved].name, w.actions()[*saved]};
   } else if (pressed == 2u && saved) {
-    app.action_wizard->actions.erase(app.action_wizard->actions.begin() + static_cast<std::ptrdiff_t>(*saved));
-    app.action_wizard->wizard.selected.reset();
+    w.actions().erase(w.actions().begin() + static_cast<std::ptrdiff_t>(*saved));
+    w.wizard().selected.reset();
   }
   if (right == 0u) {
     outcome.close = true;
-    app.action_wizard->start_selected();
+    w.start_selected();
   } else if (right == 1u) {
     outcome.close = true;
   }
@@ -221,14 +222,15 @@ std::string_view shown(const Action& action, const std::string& text) {
 }
 
 float body(Ui& ui, FoliumApp& app, dialogs::DialogOutcome& outcome) {
-  if (app.action_wizard->wizard.editing) return edit_body(ui, app);
-  return list_body(ui, app, outcome);
+  return action_wizard_of(app).body(ui, outcome);
 }
 
-float edit_body(Ui& ui, FoliumApp& app) {
+namespace {
+
+float edit_body(Ui& ui, ActionWizard& w) {
   Context& ctx = ui.ctx();
   const theme::Tokens tokens = theme::Tokens::get(ctx);
-  Editing& editing = *app.action_wizard->wizard.editing;
+  Editing& editing = *w.wizard().editing;
   Action& draft = editing.draft;
   const theme::FontId font = dialogs::body_font(ctx);
   dialogs::Column col{ui, ui.rect().y0};
@@ -286,7 +288,8 @@ float edit_body(Ui& ui, FoliumApp& app) {
       widgets::row_text(row, panel.rect().x0, y + kRow / 2, label, font, tokens.text,
                         right - panel.rect().x0 - 8);
       (void)row.interact("step", Rect{panel.rect().x0, y, panel.rect().x0 + text_w, y + kRow},
-                         loom_ui::gui::Role::Label, label, loom_ui::gui::Sense{false, false, false});
+                         loom_ui::gui::Role::Label, label,
+                         loom_ui::gui::Sense{false, false, false});
       if (step.has_text()) {
         const float fx = std::min(panel.rect().x0 + text_w + 10, right - 8 - 220);
         (void)widgets::text_field(row, Rect{fx, y + 1, fx + 220, y + kRow - 1}, label, step.text,
@@ -309,14 +312,14 @@ float edit_body(Ui& ui, FoliumApp& app) {
   // The kind to add and Add Step.
   {
     const auto all = Step::all();
-    const std::size_t chosen = std::min(app.action_wizard->wizard.add_choice, all.size() - 1);
+    const std::size_t chosen = std::min(w.wizard().add_choice, all.size() - 1);
     std::vector<widgets::ComboItem> items;
     for (std::size_t i = 0; i < all.size(); ++i)
       items.push_back({std::string(step_label(all[i])), i == chosen});
     Ui row = ui.child("action-add", ui.rect());
-    (void)widgets::combo(row, {col.x(), col.y + 1}, 240, i18n::t("Steps"),
-                         step_label(all[chosen]), items, [&app](std::size_t i) {
-                           app.action_wizard->wizard.add_choice = i;
+    (void)widgets::combo(row, {col.x(), col.y + 1}, 240, i18n::t("Steps"), step_label(all[chosen]),
+                         items, [&w](std::size_t i) {
+                           w.wizard().add_choice = i;
                            return true;
                          });
     const float bx = col.x() + 240 + 8;
@@ -331,11 +334,10 @@ float edit_body(Ui& ui, FoliumApp& app) {
 
   // Save only with a free, non-empty name and at least one step.
   const std::string name(ascii::trim(draft.name));
-  const bool saved_elsewhere = std::any_of(app.action_wizard->actions.begin(), app.action_wizard->actions.end(), [&](const Action& a) {
-    return a.name == name;
-  });
-  const bool conflict =
-      is_builtin_name(name) || (saved_elsewhere && (!editing.previous || name != *editing.previous));
+  const bool saved_elsewhere = std::any_of(w.actions().begin(), w.actions().end(),
+                                           [&](const Action& a) { return a.name == name; });
+  const bool conflict = is_builtin_name(name) ||
+                        (saved_elsewhere && (!editing.previous || name != *editing.previous));
   if (conflict) {
     col.text(i18n::t("An action with this name already exists."), font, tokens.text_muted);
     col.space(6);
@@ -345,21 +347,30 @@ float edit_body(Ui& ui, FoliumApp& app) {
   const std::string cancel(i18n::t("Cancel"));
   const auto clicked = col.buttons({{save, true, 8, can_save}, {cancel, false}});
   if (clicked == 1u) {
-    app.action_wizard->wizard.editing.reset();
+    w.wizard().editing.reset();
   } else if (clicked == 0u && can_save) {
     Action action = std::move(draft);
     action.name = name;
     action.built_in = false;
-    const auto at = saved_position(app, editing.previous);
-    app.action_wizard->wizard.editing.reset();
-    app.action_wizard->wizard.selected = name;
+    const auto at = saved_position(w, editing.previous);
+    w.wizard().editing.reset();
+    w.wizard().selected = name;
     if (at)
-      app.action_wizard->actions[*at] = std::move(action);
+      w.actions()[*at] = std::move(action);
     else
-      app.action_wizard->actions.push_back(std::move(action));
+      w.actions().push_back(std::move(action));
   }
   return col.y - ui.rect().y0;
 }
 
+}  // namespace
 }  // namespace actions_ui
+
+float ActionWizard::body(loom_ui::gui::Ui& ui, dialogs::DialogOutcome& outcome) {
+  if (wizard_.editing) return edit_body(ui);
+  return actions_ui::list_body(ui, *this, outcome);
+}
+
+float ActionWizard::edit_body(loom_ui::gui::Ui& ui) { return actions_ui::edit_body(ui, *this); }
+
 }  // namespace folium_ui

@@ -166,6 +166,7 @@ struct FoliumApp::Held {
   ContentTools content{services.all()};
   // Made once the application's pinned folders are.
   std::optional<HomeScreen> home;
+  ActionWizard action_wizard{services.all()};
 
   explicit Held(FoliumApp& app) : services(app) {
     tab_lifecycle.keep(comment_tools);
@@ -192,6 +193,8 @@ Redaction& redaction_of(FoliumApp& app) { return app.held_->redaction; }
 ContentTools& content_tools_of(FoliumApp& app) { return app.held_->content; }
 HomeScreen& home_of(FoliumApp& app) { return *app.held_->home; }
 const HomeScreen& home_of(const FoliumApp& app) { return *app.held_->home; }
+ActionWizard& action_wizard_of(FoliumApp& app) { return app.held_->action_wizard; }
+const ActionWizard& action_wizard_of(const FoliumApp& app) { return app.held_->action_wizard; }
 ScriptConsole& script_console_of(FoliumApp& app) { return *app.scripts; }
 TextRecognition& text_recognition_of(FoliumApp& app) { return *app.ocr; }
 bool scripts_off_of(const FoliumApp& app) { return app.session.javascript_off; }
@@ -226,7 +229,6 @@ FoliumApp::FoliumApp()
       jobs(held_->jobs),
       opener(std::make_unique<Opener>(*this)),
       scripts(std::make_unique<ScriptConsole>(held_->services.all())),
-      action_wizard(std::make_unique<ActionWizard>(*this)),
       file_dialogs(std::make_unique<FileDialogs>(*this)),
       closing(std::make_unique<ClosingFlow>(*this)),
       passwords(std::make_unique<Passwords>(*this)),

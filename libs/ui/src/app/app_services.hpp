@@ -46,6 +46,7 @@ class AppServices final : public services::Documents,
   void show_progress(ProgressText progress) override;
   void end_progress(std::string_view text) override;
   void repaint_after(double seconds) override;
+  bool showing(std::string_view text) const override;
   // Jobs
   folium_engine::jobs::Jobs& jobs() override;
   std::function<void()> waking() override;
@@ -59,6 +60,8 @@ class AppServices final : public services::Documents,
                     ReadThen then) override;
   bool ask_path(pickers::AskKind kind, const pickers::DialogRequest& request,
                 std::function<void(std::string path)> then) override;
+  bool ask_paths(pickers::AskKind kind, const pickers::DialogRequest& request,
+                 std::function<void(std::vector<std::string> paths)> then) override;
   void pick_files(pickers::PickPurpose purpose, bool many) override;
   void ask_xml_file() override;
   void ask_open_url(std::string_view address, LinkSource who) override;

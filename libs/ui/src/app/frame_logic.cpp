@@ -178,7 +178,7 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
   // 23. Background jobs.
   contained(*this, [&] { ocr->poll(); });
   contained(*this, [&] { poll_optimize(); });
-  contained(*this, [&] { action_wizard->poll(); });
+  contained(*this, [&] { action_wizard_of(*this).poll(); });
   contained(*this, [&] { revealer->poll_reveal(); });
   contained(*this, [&] { sign_ui::poll_signing(*this); });
 

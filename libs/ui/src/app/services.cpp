@@ -107,6 +107,10 @@ void AppServices::repaint_after(double seconds) {
   if (app_.ctx) app_.ctx->request_repaint_after(seconds);
 }
 
+bool AppServices::showing(std::string_view text) const {
+  return app_.notification && *app_.notification == text;
+}
+
 folium_engine::jobs::Jobs& AppServices::jobs() { return app_.jobs; }
 
 std::function<void()> AppServices::waking() {
@@ -142,6 +146,14 @@ bool AppServices::ask_path(pickers::AskKind kind, const pickers::DialogRequest& 
   return app_.file_dialogs->ask_one(
       kind, request, std::nullopt,
       [then = std::move(then)](FoliumApp&, std::string path) { then(std::move(path)); });
+}
+
+bool AppServices::ask_paths(pickers::AskKind kind, const pickers::DialogRequest& request,
+                            std::function<void(std::vector<std::string> paths)> then) {
+  return app_.file_dialogs->ask(kind, request, std::nullopt,
+                                [then = std::move(then)](FoliumApp&, std::vector<std::string> paths) {
+                                  then(std::move(paths));
+                                });
 }
 
 void AppServices::pick_files(pickers::PickPurpose purpose, bool many) {

@@ -95,9 +95,9 @@ struct Rig {
   void cancel() { answers.push_back({pk::DialogAnswer::State::Cancelled, {}}); }
   // Start in the wizard with `action` chosen, then the dialogs' answers.
   void start(const Action& action) {
-    app->action_wizard->actions = {action};
-    app->action_wizard->wizard.selected = action.name;
-    app->action_wizard->start_selected();
+    folium_ui::action_wizard_of(*app).actions() = {action};
+    folium_ui::action_wizard_of(*app).wizard().selected = action.name;
+    folium_ui::action_wizard_of(*app).start_selected();
     for (int i = 0; i < 3; ++i) app->file_dialogs->take_file_dialog_results();
   }
   std::string note() const { return app->notification.value_or(""); }
@@ -115,9 +115,8 @@ TEST(ActionRunStart, UnreadableInputsCancelledDialogsAndARunGoingOnStartNothing)
     ASSERT_EQ(r.asked.size(), 1u);  // no folder asked for
     EXPECT_EQ(r.asked[0].first, pk::AskKind::OpenFiles);
     EXPECT_EQ(r.asked[0].second.title, "Files for Fill");
-    EXPECT_EQ(r.asked[0].second.filters,
-              (decltype(r.asked[0].second.filters){{"PDF", {"pdf"}}}));
-    EXPECT_FALSE(r.app->action_wizard->run);
+    EXPECT_EQ(r.asked[0].second.filters, (decltype(r.asked[0].second.filters){{"PDF", {"pdf"}}}));
+    EXPECT_FALSE(folium_ui::action_wizard_of(*r.app).running());
   }
   for (int cancelled_at = 0; cancelled_at < 2; ++cancelled_at) {
     Rig r;
@@ -130,18 +129,18 @@ TEST(ActionRunStart, UnreadableInputsCancelledDialogsAndARunGoingOnStartNothing)
     r.start(script_action());
     EXPECT_EQ(r.asked.size(), static_cast<std::size_t>(cancelled_at + 1));
     EXPECT_FALSE(r.app->notification);
-    EXPECT_FALSE(r.app->action_wizard->run);
+    EXPECT_FALSE(folium_ui::action_wizard_of(*r.app).running());
   }
   {
     // Start while a run goes on: the files are still asked for and read, then refused.
     Rig r;
-    r.app->action_wizard->run = std::make_shared<au::SharedRun>();
+    folium_ui::action_wizard_of(*r.app).running() = std::make_shared<au::SharedRun>();
     r.answer({(dir / "a.pdf").string()});
     r.answer({dir.path().string()});
     r.start(script_action());
     EXPECT_EQ(r.note(), "An action is already running");
     EXPECT_EQ(r.asked.size(), 1u);
-    r.app->action_wizard->run_into(script_action(), {}, dir.path());
+    folium_ui::action_wizard_of(*r.app).run_into(script_action(), {}, dir.path());
     EXPECT_EQ(r.note(), "An action is already running");
   }
 }
@@ -153,29 +152,29 @@ TEST(ActionRunProgress, CountsFilesFromOneAndEndsWithTheReport) {
   std::vector<au::InputFile> files;
   for (const char* name : {"a.pdf", "b.pdf", "c.pdf", "d.pdf"})
     files.push_back({name, folium_testing::bytes_of(form_pdf())});
-  r.app->action_wizard->run_into(script_action(), files, dir.path());
-  ASSERT_TRUE(r.app->action_wizard->run);
+  folium_ui::action_wizard_of(*r.app).run_into(script_action(), files, dir.path());
+  ASSERT_TRUE(folium_ui::action_wizard_of(*r.app).running());
   EXPECT_EQ(r.note(), "Running action… file 1 of 4");
   {
-    std::lock_guard lock(r.app->action_wizard->run->mutex);
-    r.app->action_wizard->run->progress.done = 2;
+    std::lock_guard lock(folium_ui::action_wizard_of(*r.app).running()->mutex);
+    folium_ui::action_wizard_of(*r.app).running()->progress.done = 2;
   }
-  r.app->action_wizard->poll();
+  folium_ui::action_wizard_of(*r.app).poll();
   EXPECT_EQ(r.note(), "Running action… file 3 of 4");
   ASSERT_EQ(r.held.size(), 1u);
   r.held[0]();
-  r.app->action_wizard->poll();
+  folium_ui::action_wizard_of(*r.app).poll();
   EXPECT_EQ(r.note(), "Fill: 4 files done");
-  EXPECT_FALSE(r.app->action_wizard->run);
+  EXPECT_FALSE(folium_ui::action_wizard_of(*r.app).running());
   for (const char* name : {"a.pdf", "b.pdf", "c.pdf", "d.pdf"})
     EXPECT_TRUE(fs::exists(dir / name)) << name;
 
   // One file.
   r.held.clear();
-  r.app->action_wizard->run_into(script_action(), {files[0]}, dir.path());
+  folium_ui::action_wizard_of(*r.app).run_into(script_action(), {files[0]}, dir.path());
   EXPECT_EQ(r.note(), "Running action… file 1 of 1");
   r.held[0]();
-  r.app->action_wizard->poll();
+  folium_ui::action_wizard_of(*r.app).poll();
   EXPECT_EQ(r.note(), "Fill: 1 file done");
   EXPECT_TRUE(fs::exists(dir / "a (2).pdf"));
 }
@@ -212,15 +211,17 @@ TEST(ActionRunReport, ListsEachFailureWithItsReasonAndCountsTheRest) {
        true,
        "Fill: 0 files done; failed: off.pdf: Run a JavaScript: JavaScript is turned off "
        "(Preferences \u25b8 JavaScript)"},
-      {Action{"Empty", "", {}, false}, {{"", pdf}}, false,
+      {Action{"Empty", "", {}, false},
+       {{"", pdf}},
+       false,
        "Empty: 0 files done; failed: : invalid input parameter"},
   };
   for (const Case& c : cases) {
     Rig r;
     r.app->session.javascript_off = c.javascript_off;
-    r.app->action_wizard->run_into(c.action, c.files, dir.path());
+    folium_ui::action_wizard_of(*r.app).run_into(c.action, c.files, dir.path());
     EXPECT_TRUE(r.note().starts_with(c.report)) << r.note() << "\nwanted: " << c.report;
-    EXPECT_FALSE(r.app->action_wizard->run);
+    EXPECT_FALSE(folium_ui::action_wizard_of(*r.app).running());
   }
   EXPECT_TRUE(fs::exists(dir / "b.pdf"));
   EXPECT_TRUE(fs::exists(dir / "e.pdf"));
@@ -231,10 +232,10 @@ TEST(ActionRunReport, AGermanRunTranslatesTheSummaryAndTheFailures) {
   TempDir dir;
   Rig r;
   folium_ui::i18n::set_current(*folium_ui::i18n::Lang::from_code("de"));
-  r.app->action_wizard->run_into(script_action(),
-                         {{"a.pdf", folium_testing::bytes_of(form_pdf())},
-                          {"b.pdf", folium_testing::bytes_of("junk")}},
-                         dir.path());
+  folium_ui::action_wizard_of(*r.app).run_into(script_action(),
+                                               {{"a.pdf", folium_testing::bytes_of(form_pdf())},
+                                                {"b.pdf", folium_testing::bytes_of("junk")}},
+                                               dir.path());
   EXPECT_TRUE(r.note().starts_with(
       "Fill: 1 Datei erledigt; fehlgeschlagen: b.pdf: die Datei ist kein lesbares PDF: "))
       << r.note();
@@ -246,27 +247,28 @@ TEST(ActionRunReport, ARunThatCannotStartOrBreaksDoesNotStayInProgress) {
   r.app->jobs.set_starter([](std::function<void()>) -> std::expected<void, std::string> {
     return std::unexpected(std::string("no threads"));
   });
-  r.app->action_wizard->run_into(script_action(), {{"a.pdf", {}}}, dir.path());
-  EXPECT_FALSE(r.app->action_wizard->run);
+  folium_ui::action_wizard_of(*r.app).run_into(script_action(), {{"a.pdf", {}}}, dir.path());
+  EXPECT_FALSE(folium_ui::action_wizard_of(*r.app).running());
   EXPECT_EQ(r.note(), "The action stopped before it finished.");
 
-  r.app->action_wizard->run = std::make_shared<au::SharedRun>();
-  r.app->action_wizard->run->broken = true;
-  r.app->action_wizard->poll();
-  EXPECT_FALSE(r.app->action_wizard->run);
+  folium_ui::action_wizard_of(*r.app).running() = std::make_shared<au::SharedRun>();
+  folium_ui::action_wizard_of(*r.app).running()->broken = true;
+  folium_ui::action_wizard_of(*r.app).poll();
+  EXPECT_FALSE(folium_ui::action_wizard_of(*r.app).running());
   EXPECT_EQ(r.note(), "The action stopped before it finished.");
 }
 
 TEST(ActionRunThread, TheWorkerRunsOnItsOwnThreadAndThePollsSeeItsReport) {
   TempDir dir;
   auto app = folium_ui::FoliumApp::create();
-  app->action_wizard->run_into(script_action(), {{"a.pdf", folium_testing::bytes_of(form_pdf())}},
-                       dir.path());
-  for (int i = 0; i < 2000 && app->action_wizard->run; ++i) {
-    app->action_wizard->poll();
-    if (app->action_wizard->run) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  folium_ui::action_wizard_of(*app).run_into(
+      script_action(), {{"a.pdf", folium_testing::bytes_of(form_pdf())}}, dir.path());
+  for (int i = 0; i < 2000 && folium_ui::action_wizard_of(*app).running(); ++i) {
+    folium_ui::action_wizard_of(*app).poll();
+    if (folium_ui::action_wizard_of(*app).running())
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  EXPECT_FALSE(app->action_wizard->run);
+  EXPECT_FALSE(folium_ui::action_wizard_of(*app).running());
   EXPECT_EQ(app->notification, "Fill: 1 file done");
   EXPECT_EQ(folium_testing::run_tool({"qpdf", "--check", (dir / "a.pdf").string()}).exit_code, 0);
 }
@@ -279,10 +281,10 @@ TEST(ActionRunThread, QuittingDuringARunOverFiftyFilesEndsInTimeAndLeavesNoParti
   std::vector<au::InputFile> files;
   for (int i = 0; i < 50; ++i)
     files.push_back({"f" + std::to_string(i) + ".pdf", folium_testing::bytes_of(form_pdf())});
-  app->action_wizard->run_into(script_action(), std::move(files), dir.path());
-  ASSERT_TRUE(app->action_wizard->run);
+  folium_ui::action_wizard_of(*app).run_into(script_action(), std::move(files), dir.path());
+  ASSERT_TRUE(folium_ui::action_wizard_of(*app).running());
   // Under way: the first file written, the second one in the works.
-  const auto run = app->action_wizard->run;
+  const auto run = folium_ui::action_wizard_of(*app).running();
   for (int i = 0; i < 10000; ++i) {
     {
       std::lock_guard lock(run->mutex);
@@ -315,10 +317,11 @@ TEST(ActionRunOutput, SignedFilesAreSavedIncrementallyAndOthersRewritten) {
   const std::string signed_bytes = signed_pdf();
   const std::string plain = form_pdf();
   Rig r;
-  r.app->action_wizard->run_into(script_action("var nothing = 0;"),
-                         {{"signed.pdf", folium_testing::bytes_of(signed_bytes)},
-                          {"plain.pdf", folium_testing::bytes_of(plain)}},
-                         dir.path());
+  folium_ui::action_wizard_of(*r.app).run_into(
+      script_action("var nothing = 0;"),
+      {{"signed.pdf", folium_testing::bytes_of(signed_bytes)},
+       {"plain.pdf", folium_testing::bytes_of(plain)}},
+      dir.path());
   EXPECT_EQ(r.note(), "Fill: 2 files done");
   EXPECT_TRUE(read_file(dir / "signed.pdf").starts_with(signed_bytes));
   const std::string rewritten = read_file(dir / "plain.pdf");
@@ -333,9 +336,12 @@ TEST(ActionRunOutput, ResultsNeverReplaceAFile) {
     std::string name, want;
   };
   const Case cases[] = {
-      {"report.pdf", "report (2).pdf"}, {"scan.final.pdf", "scan.final (2).pdf"},
-      {"README", "README (2)"},         {".profile", ".profile (2)"},
-      {"new.pdf", "new.pdf"},           {"/from/elsewhere/report.pdf", "report (2).pdf"},
+      {"report.pdf", "report (2).pdf"},
+      {"scan.final.pdf", "scan.final (2).pdf"},
+      {"README", "README (2)"},
+      {".profile", ".profile (2)"},
+      {"new.pdf", "new.pdf"},
+      {"/from/elsewhere/report.pdf", "report (2).pdf"},
       {"..x", ". (2).x"},
   };
   for (const Case& c : cases) {

@@ -68,10 +68,10 @@ TEST(ActionWizardList, ShowsTheFiveBuiltInActionsAndTheChosenOnesSteps) {
 
   // The opening commands choose their action and drop an unfinished edit.
   w.click(Role::Button, "New Action…");
-  ASSERT_TRUE(w.app->action_wizard->wizard.editing);
+  ASSERT_TRUE(folium_ui::action_wizard_of(*w.app).wizard().editing);
   w.app->dialog.reset();
   w.open("actions.optimize_scans");
-  EXPECT_FALSE(w.app->action_wizard->wizard.editing);
+  EXPECT_FALSE(folium_ui::action_wizard_of(*w.app).wizard().editing);
   EXPECT_TRUE(w.selected("Optimize Scanned Documents"));
   EXPECT_TRUE(w.shows("1. Recognize text"));
   EXPECT_TRUE(w.shows("2. Reduce file size"));
@@ -88,36 +88,38 @@ TEST(ActionWizardList, ShowsTheFiveBuiltInActionsAndTheChosenOnesSteps) {
 
 TEST(ActionWizardList, SavedActionsCanBeEditedAndDeleted) {
   Wizard w;
-  w.app->action_wizard->actions = {saved("Weekly"), saved("Add Page Numbers", {{Kind::SetTitle, "T"}})};
+  folium_ui::action_wizard_of(*w.app).actions() = {
+      saved("Weekly"), saved("Add Page Numbers", {{Kind::SetTitle, "T"}})};
   w.open();
   // Listed after the built-in ones; the one named like a built-in action is listed twice.
   std::size_t twice = 0;
   for (const auto& n : w.last())
     if (n.role == Role::Button && n.label == "Add Page Numbers") ++twice;
   EXPECT_EQ(twice, 2u);
-  w.app->action_wizard->wizard.selected = "Add Page Numbers";
+  folium_ui::action_wizard_of(*w.app).wizard().selected = "Add Page Numbers";
   w.settle();
   // Its details are the built-in action's, but Edit and Delete act on the saved one.
   EXPECT_TRUE(w.shows("1. Add footer: Page <<1>> of <<n>>"));
   ASSERT_TRUE(w.button("Edit…"));
   w.click(Role::Button, "Edit…");
-  ASSERT_TRUE(w.app->action_wizard->wizard.editing);
-  EXPECT_EQ(w.app->action_wizard->wizard.editing->previous, "Add Page Numbers");
-  EXPECT_EQ(w.app->action_wizard->wizard.editing->draft.steps, (std::vector<Step>{{Kind::SetTitle, "T"}}));
+  ASSERT_TRUE(folium_ui::action_wizard_of(*w.app).wizard().editing);
+  EXPECT_EQ(folium_ui::action_wizard_of(*w.app).wizard().editing->previous, "Add Page Numbers");
+  EXPECT_EQ(folium_ui::action_wizard_of(*w.app).wizard().editing->draft.steps,
+            (std::vector<Step>{{Kind::SetTitle, "T"}}));
   w.click(Role::Button, "Cancel");
-  EXPECT_FALSE(w.app->action_wizard->wizard.editing);
+  EXPECT_FALSE(folium_ui::action_wizard_of(*w.app).wizard().editing);
 
   w.click(Role::Button, "Weekly");
   EXPECT_TRUE(w.shows("mine"));
   w.click(Role::Button, "Delete");
-  ASSERT_EQ(w.app->action_wizard->actions.size(), 1u);
-  EXPECT_EQ(w.app->action_wizard->actions[0].name, "Add Page Numbers");
+  ASSERT_EQ(folium_ui::action_wizard_of(*w.app).actions().size(), 1u);
+  EXPECT_EQ(folium_ui::action_wizard_of(*w.app).actions()[0].name, "Add Page Numbers");
   EXPECT_TRUE(w.selected("Prepare for Distribution"));
 }
 
 TEST(ActionWizardEditor, SavesATrimmedNameAndTheDescriptionAsTyped) {
   Wizard w;
-  w.app->action_wizard->actions = {saved("First")};
+  folium_ui::action_wizard_of(*w.app).actions() = {saved("First")};
   w.open();
   w.click(Role::Button, "New Action…");
   EXPECT_TRUE(w.shows("New Action"));
@@ -125,9 +127,9 @@ TEST(ActionWizardEditor, SavesATrimmedNameAndTheDescriptionAsTyped) {
   w.set("Action name:", "  Weekly  ");
   w.set("Description:", " every week ");
   // The chooser's kind is added with an empty text; kinds with a text get a field.
-  w.app->action_wizard->wizard.add_choice = 99;  // read as the last kind
+  folium_ui::action_wizard_of(*w.app).wizard().add_choice = 99;  // read as the last kind
   w.click(Role::Button, "Add Step");
-  w.app->action_wizard->wizard.add_choice = 7;
+  folium_ui::action_wizard_of(*w.app).wizard().add_choice = 7;
   w.click(Role::Button, "Add Step");
   EXPECT_TRUE(w.shows("1. Run a JavaScript"));
   EXPECT_TRUE(w.shows("2. Add header"));
@@ -135,16 +137,16 @@ TEST(ActionWizardEditor, SavesATrimmedNameAndTheDescriptionAsTyped) {
   EXPECT_TRUE(w.save_enabled());
   w.click(Role::Button, "Save");
 
-  EXPECT_FALSE(w.app->action_wizard->wizard.editing);
-  ASSERT_EQ(w.app->action_wizard->actions.size(), 2u);
-  const Action& a = w.app->action_wizard->actions[1];
+  EXPECT_FALSE(folium_ui::action_wizard_of(*w.app).wizard().editing);
+  ASSERT_EQ(folium_ui::action_wizard_of(*w.app).actions().size(), 2u);
+  const Action& a = folium_ui::action_wizard_of(*w.app).actions()[1];
   EXPECT_EQ(a.name, "Weekly");
   EXPECT_EQ(a.description, " every week ");
   EXPECT_EQ(a.steps, (std::vector<Step>{{Kind::RunJavascript, ""}, {Kind::AddHeader, "Draft"}}));
   EXPECT_FALSE(a.built_in);
-  EXPECT_EQ(w.app->action_wizard->wizard.selected, "Weekly");
+  EXPECT_EQ(folium_ui::action_wizard_of(*w.app).wizard().selected, "Weekly");
   EXPECT_TRUE(w.shows("2. Add header: Draft"));
-  EXPECT_EQ(w.app->action_wizard->wizard.add_choice, 7u);  // kept for the next time
+  EXPECT_EQ(folium_ui::action_wizard_of(*w.app).wizard().add_choice, 7u);  // kept for the next time
 
   // Editing keeps the action's place; an unchanged name is no conflict.
   w.click(Role::Button, "First");
@@ -153,22 +155,22 @@ TEST(ActionWizardEditor, SavesATrimmedNameAndTheDescriptionAsTyped) {
   EXPECT_FALSE(w.shows(kConflict));
   w.set("Description:", "changed");
   w.click(Role::Button, "Save");
-  ASSERT_EQ(w.app->action_wizard->actions.size(), 2u);
-  EXPECT_EQ(w.app->action_wizard->actions[0].name, "First");
-  EXPECT_EQ(w.app->action_wizard->actions[0].description, "changed");
+  ASSERT_EQ(folium_ui::action_wizard_of(*w.app).actions().size(), 2u);
+  EXPECT_EQ(folium_ui::action_wizard_of(*w.app).actions()[0].name, "First");
+  EXPECT_EQ(folium_ui::action_wizard_of(*w.app).actions()[0].description, "changed");
 }
 
 TEST(ActionWizardEditor, SaveWaitsForAFreeNameAndAStep) {
   Wizard w;
-  w.app->action_wizard->actions = {saved("Mine"), saved("Other")};
+  folium_ui::action_wizard_of(*w.app).actions() = {saved("Mine"), saved("Other")};
   w.open();
   struct Case {
     const char* name;
     bool conflict;
   };
   // Built-in names are taken whatever the steps; spaces alone are no name but no conflict.
-  for (const Case& c : {Case{"Sanitize Documents", true}, Case{"Mine", true},
-                        Case{"   ", false}, Case{"mine", false}}) {
+  for (const Case& c : {Case{"Sanitize Documents", true}, Case{"Mine", true}, Case{"   ", false},
+                        Case{"mine", false}}) {
     w.new_action(c.name);
     EXPECT_EQ(w.shows(kConflict), c.conflict) << c.name;
     EXPECT_EQ(w.save_enabled(), std::string(c.name) == "mine") << c.name;
@@ -189,8 +191,8 @@ TEST(ActionWizardEditor, SaveWaitsForAFreeNameAndAStep) {
   EXPECT_FALSE(w.save_enabled());
   EXPECT_FALSE(w.shows(kConflict));
   w.click(Role::Button, "Save");  // inert
-  EXPECT_TRUE(w.app->action_wizard->wizard.editing);
-  EXPECT_EQ(w.app->action_wizard->actions[0].steps.size(), 1u);
+  EXPECT_TRUE(folium_ui::action_wizard_of(*w.app).wizard().editing);
+  EXPECT_EQ(folium_ui::action_wizard_of(*w.app).actions()[0].steps.size(), 1u);
 }
 
 TEST(ActionWizardSettings, SavedActionsReadBackAsWritten) {
@@ -208,7 +210,8 @@ TEST(ActionWizardSettings, SavedActionsReadBackAsWritten) {
   const auto read = folium_ui::actions_ui::decode(rows);
   ASSERT_EQ(read.size(), 3u);
   EXPECT_EQ(read[0].description, "");
-  EXPECT_EQ(read[0].steps, (std::vector<Step>{{Kind::AddWatermark, ""}, {Kind::RecognizeText, ""}}));
+  EXPECT_EQ(read[0].steps,
+            (std::vector<Step>{{Kind::AddWatermark, ""}, {Kind::RecognizeText, ""}}));
   EXPECT_TRUE(read[1].steps.empty());
   EXPECT_EQ(read[2].name, "B");  // duplicate names stay
   EXPECT_EQ(read[2].steps, (std::vector<Step>{{Kind::SetTitle, "T"}, {Kind::Sanitize, ""}}));
@@ -220,7 +223,7 @@ TEST(ActionWizardSettings, SavedActionsReadBackAsWritten) {
 
   // Deleting every saved action writes an empty array.
   Wizard w;
-  w.app->action_wizard->actions = {saved("Only")};
+  folium_ui::action_wizard_of(*w.app).actions() = {saved("Only")};
   w.open();
   w.click(Role::Button, "Only");
   w.click(Role::Button, "Delete");

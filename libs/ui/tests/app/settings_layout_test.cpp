@@ -59,7 +59,7 @@ std::unique_ptr<FoliumApp> changed_state() {
   auto certs =
       folium_sign::x509::load_certificates(std::vector<std::uint8_t>(pem.begin(), pem.end()));
   if (certs) app->session.set_trusted_certificates(std::move(*certs));
-  app->action_wizard->actions = {{"Prep",
+  folium_ui::action_wizard_of(*app).actions() = {{"Prep",
                    "Footer, then clean",
                    {*folium_engine::actions::Step::from_id("add_footer", "p. 1"),
                     *folium_engine::actions::Step::from_id("sanitize", "")}}};
@@ -182,7 +182,7 @@ void expect_same_settings(const FoliumApp& a, const FoliumApp& b) {
   EXPECT_EQ(custom_stamps_of(a).custom(), custom_stamps_of(b).custom());
   EXPECT_EQ(a.signing->graphic, b.signing->graphic);
   EXPECT_EQ(a.signing->digital_ids, b.signing->digital_ids);
-  EXPECT_EQ(a.action_wizard->actions, b.action_wizard->actions);
+  EXPECT_EQ(folium_ui::action_wizard_of(a).actions(), folium_ui::action_wizard_of(b).actions());
   EXPECT_EQ(a.session.javascript_off, b.session.javascript_off);
   ASSERT_TRUE(a.session.trusted && b.session.trusted);
   EXPECT_EQ(a.session.trusted->certificates, b.session.trusted->certificates);

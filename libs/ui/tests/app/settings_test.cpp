@@ -87,7 +87,7 @@ TEST(Settings, FloatsAreWidenedAndRoundTrip) {
   app->signing->graphic = folium_ui::fill_sign::Image{picture};
   app->recent = {{"a.pdf", "/x/a.pdf", 3, 1200}};
   app->pinned->state.folders = {"/home/ana"};
-  app->action_wizard->actions = {{"Prep",
+  folium_ui::action_wizard_of(*app).actions() = {{"Prep",
                    "d",
                    {*folium_engine::actions::Step::from_id("add_footer", "p. 1"),
                     *folium_engine::actions::Step::from_id("sanitize", "ignored")}}};
@@ -301,7 +301,7 @@ TEST(Settings, BrokenAndEmptyTexts) {
     app->combine->columns.widths = std::array<float, 5>{200, 200, 200, 200, 200};
     app->prefs.ui_scale = 2.0f;
     app->signing->graphic = folium_ui::sign_ui::GraphicFillSign{};
-    app->action_wizard->actions = {{"a", "", {}}};
+    folium_ui::action_wizard_of(*app).actions() = {{"a", "", {}}};
     app->prefs.language = "de";
     app->restore(text);
     return app;
@@ -309,14 +309,14 @@ TEST(Settings, BrokenAndEmptyTexts) {
   for (const char* text : {"", "not json", "{\"language\":"}) {
     auto app = changed(text);
     EXPECT_TRUE(app->prefs.ui_scale) << text;
-    EXPECT_EQ(app->action_wizard->actions.size(), 1u) << text;
+    EXPECT_EQ(folium_ui::action_wizard_of(*app).actions().size(), 1u) << text;
   }
   for (const char* text : {"{}", "[]", "null"}) {
     auto app = changed(text);
     EXPECT_FALSE(app->combine->columns.widths) << text;
     EXPECT_FALSE(app->prefs.ui_scale) << text;
     EXPECT_TRUE(std::holds_alternative<folium_ui::sign_ui::GraphicName>(app->signing->graphic)) << text;
-    EXPECT_TRUE(app->action_wizard->actions.empty()) << text;
+    EXPECT_TRUE(folium_ui::action_wizard_of(*app).actions().empty()) << text;
     EXPECT_EQ(app->prefs.language, "de") << text;
   }
 }
@@ -389,9 +389,9 @@ TEST(Settings, RestoreOfCommentSigningStampActionKeys) {
 
   auto acts = restored(
       R"({"actions":[{"name":"","steps":[["nope",""],["set_title","T"],["sanitize",3]]},{"name":"no steps"},{"steps":[]}]})");
-  ASSERT_EQ(acts->action_wizard->actions.size(), 1u);
-  ASSERT_EQ(acts->action_wizard->actions[0].steps.size(), 2u);
-  EXPECT_EQ(acts->action_wizard->actions[0].steps[0].text, "T");
+  ASSERT_EQ(folium_ui::action_wizard_of(*acts).actions().size(), 1u);
+  ASSERT_EQ(folium_ui::action_wizard_of(*acts).actions()[0].steps.size(), 2u);
+  EXPECT_EQ(folium_ui::action_wizard_of(*acts).actions()[0].steps[0].text, "T");
 
   auto js = restored(R"({"javascript":false})");
   EXPECT_TRUE(js->session.javascript_off);

@@ -204,7 +204,6 @@ class FoliumApp {
   // ---- The families' objects (each in its folder, in this order of release) ----
   std::unique_ptr<Opener> opener;               // documents/opener.hpp
   std::unique_ptr<ScriptConsole> scripts;       // scripts/script_console.hpp
-  std::unique_ptr<ActionWizard> action_wizard;  // actions/action_wizard.hpp
   std::unique_ptr<FileDialogs> file_dialogs;    // documents/file_dialogs.hpp
   std::unique_ptr<ClosingFlow> closing;         // documents/closing_flow.hpp
   std::unique_ptr<Passwords> passwords;         // documents/passwords.hpp
@@ -331,6 +330,8 @@ class FoliumApp {
   friend ExportFamily& export_of(FoliumApp& app);
   friend HomeScreen& home_of(FoliumApp& app);
   friend const HomeScreen& home_of(const FoliumApp& app);
+  friend ActionWizard& action_wizard_of(FoliumApp& app);
+  friend const ActionWizard& action_wizard_of(const FoliumApp& app);
 
   std::string last_window_title_;
   std::optional<Dialog> dialog_seen_;  // the dialog of the last frame

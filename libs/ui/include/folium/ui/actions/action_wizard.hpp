@@ -1,28 +1,43 @@
 #pragma once
-// The Action Wizard as the application keeps it: the wizard's screen state, the saved
-// actions, the batch under way and how its worker starts, with the operations that pick
-// the files, start a run and take its progress (actions/wizard.cpp, actions/runs.cpp).
-// The application owns one.
+// The Action Wizard family: its commands, the wizard's screen state, the saved actions, the
+// batch under way and how its worker starts, with the operations that pick the files,
+// start a run and take its progress (actions/wizard.cpp, actions/runs.cpp). Built from the
+// narrow services; the application owns one.
 
 #include <expected>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "folium/engine/actions.hpp"
 #include "folium/ui/actions/actions_ui.hpp"
+#include "folium/ui/app/services.hpp"
 
 namespace folium_ui {
 
-class FoliumApp;
-
 class ActionWizard {
  public:
-  explicit ActionWizard(FoliumApp& app) : app(app) {}
+  explicit ActionWizard(services::Services& services)
+      : documents_(services.documents),
+        notices_(services.notices),
+        jobs_(services.jobs),
+        dialogs_(services.dialogs) {}
   ActionWizard(const ActionWizard&) = delete;
   ActionWizard& operator=(const ActionWizard&) = delete;
+
+  struct Entry {
+    std::string_view id;
+    void (ActionWizard::*action)();
+  };
+  // The family's commands, in the table's order.
+  static std::span<const Entry> entries();
+  // Runs the family's command `id`; false for an id this family has no action for.
+  bool run_command(std::string_view id);
 
   // The built-in actions followed by copies of the saved ones.
   std::vector<folium_engine::actions::Action> all() const;
@@ -37,14 +52,39 @@ class ActionWizard {
   // as the notification.
   void poll();
 
-  actions_ui::Wizard wizard;
-  // The running batch's progress; present exactly while a run goes on.
-  std::shared_ptr<actions_ui::SharedRun> run;
+  // The dialog's body: the editor while one is open, else the list. Start and Close set
+  // `outcome.close`. Returns the height used.
+  float body(loom_ui::gui::Ui& ui, dialogs::DialogOutcome& outcome);
+  // The editor face; it never closes the dialog.
+  float edit_body(loom_ui::gui::Ui& ui);
+
+  // The wizard's screen state.
+  actions_ui::Wizard& wizard() { return wizard_; }
   // The user's saved actions.
-  std::vector<folium_engine::actions::Action> actions;
+  std::vector<folium_engine::actions::Action>& actions() { return actions_; }
+  const std::vector<folium_engine::actions::Action>& actions() const { return actions_; }
+  // The running batch's progress; present exactly while a run goes on.
+  std::shared_ptr<actions_ui::SharedRun>& running() { return run_; }
 
  private:
-  FoliumApp& app;
+  // The commands: the wizard, or the wizard on one of the built-in actions. Each drops an
+  // unfinished edit.
+  void open() { open_on(std::nullopt); }
+  void distribution() { open_on("Prepare for Distribution"); }
+  void optimize_scans() { open_on("Optimize Scanned Documents"); }
+  void open_on(std::optional<std::string> action);
+
+  services::Documents& documents_;
+  services::Notices& notices_;
+  services::Jobs& jobs_;
+  services::Dialogs& dialogs_;
+  actions_ui::Wizard wizard_;
+  std::shared_ptr<actions_ui::SharedRun> run_;
+  std::vector<folium_engine::actions::Action> actions_;
 };
+
+// The application's one (the composition root defines it).
+ActionWizard& action_wizard_of(FoliumApp& app);
+const ActionWizard& action_wizard_of(const FoliumApp& app);
 
 }  // namespace folium_ui

@@ -1,6 +1,6 @@
 #pragma once
 // The Action Wizard: the dialog that lists guided actions and edits the user's own (its
-// state lives in the application while it runs and is never saved), and the batch runs
+// state lives in the family while the program runs and is never saved), and the batch runs
 // that apply one action to files and write the results into a folder. A run works on a
 // "folium-action" thread with a session of its own per file; the only thing it shares
 // with the user interface is the progress record behind its mutex.
@@ -97,11 +97,9 @@ std::string step_line(std::size_t number, const Step& step);
 // An action's name or description as shown: translated for the built-in ones.
 std::string_view shown(const Action& action, const std::string& text);
 
-// The dialog body the host draws while the Action Wizard is open: the editor while one
-// is open, else the list. Start and Close set `outcome.close`. Returns the height used.
+// The dialog body the host draws while the Action Wizard is open: the application's
+// wizard's (ActionWizard::body).
 float body(loom_ui::gui::Ui& ui, FoliumApp& app, dialogs::DialogOutcome& outcome);
-// The editor face; it never closes the dialog.
-float edit_body(loom_ui::gui::Ui& ui, FoliumApp& app);
 
 // The first free name for `name` in `folder`: the name itself, else "{stem} ({k}).{ext}"
 // (or "{stem} ({k})") for k from 2 to 10000. A name starting with its only full stop,

@@ -120,6 +120,12 @@ class Notices {
   virtual void end_progress(std::string_view text) = 0;
   // Draws the window again after `seconds` even without input, so a job's progress shows.
   virtual void repaint_after(double seconds) = 0;
+  // Whether the notice shows `text` now, so that a progress told every frame is not made
+  // anew each time.
+  virtual bool showing(std::string_view text) const {
+    (void)text;
+    return false;
+  }
 };
 
 // The jobs service every long piece of work runs on.
@@ -157,6 +163,16 @@ class Dialogs {
   // dialog was refused (the notice says why).
   virtual bool ask_path(pickers::AskKind kind, const pickers::DialogRequest& request,
                         std::function<void(std::string path)> then) {
+    (void)kind;
+    (void)request;
+    (void)then;
+    return false;
+  }
+  // Asks for the paths of `kind` (files to open, one or more); `then` runs in a later frame
+  // with the paths chosen, and not at all when nothing was chosen. False when the dialog was
+  // refused (the notice says why).
+  virtual bool ask_paths(pickers::AskKind kind, const pickers::DialogRequest& request,
+                         std::function<void(std::vector<std::string> paths)> then) {
     (void)kind;
     (void)request;
     (void)then;
