@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "folium/testing/tools.hpp"
@@ -65,7 +66,9 @@ TEST(Reveal, AGoneFileStartsNothing) {
   EXPECT_FALSE(started);
 }
 
-TEST(InstalledFonts, OneScanPerProcessFillsTheSlot) {
+// The scan's slot belongs to the whole process, and other tests of this binary fill it with
+// fonts of their own: the body runs in a process of its own, where the slot is still empty.
+void one_scan_fills_the_slot() {
   folium_ui::text_fonts::set_discover([](const std::vector<fs::path>& folders) {
     std::vector<folium_ui::text_fonts::FontFile> out;
     for (const auto& f : folders) out.push_back({f / "x.ttf", "X"});
@@ -88,6 +91,16 @@ TEST(InstalledFonts, OneScanPerProcessFillsTheSlot) {
   ASSERT_GE(fonts->size(), 3u);
   EXPECT_EQ((*fonts)[0].path, fs::path("/usr/share/fonts/x.ttf"));
   EXPECT_EQ((*fonts)[1].path, fs::path("/usr/local/share/fonts/x.ttf"));
+}
+
+TEST(InstalledFonts, OneScanPerProcessFillsTheSlot) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        one_scan_fills_the_slot();
+        std::exit(::testing::Test::HasFailure() ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
