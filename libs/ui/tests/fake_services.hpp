@@ -50,6 +50,9 @@ struct FakeServices final : services::Documents,
   void open_created(std::string name, folium_cos::bytes::Buffer, i18n::Text) override {
     created.push_back(std::move(name));
   }
+  void open_bytes(std::string name, std::vector<std::uint8_t>) override {
+    opened_bytes.push_back(std::move(name));
+  }
   // Scripts run nowhere: the document is gone.
   std::expected<folium_js::Outcome, folium_engine::EditError> run_script(
       folium_engine::DocId, const std::string& source, const std::optional<std::string>&) override {
@@ -160,6 +163,7 @@ struct FakeServices final : services::Documents,
   Preferences prefs;
   std::vector<folium_engine::Edit> applied;
   std::vector<std::string> created;
+  std::vector<std::string> opened_bytes;
   std::vector<std::string> scripts_run;
   std::vector<std::string> urls;
   std::vector<std::string> commands;

@@ -53,6 +53,13 @@ void AppServices::open_created(std::string name, folium_cos::bytes::Buffer bytes
   app_.opener->open_created(std::move(name), std::move(bytes), std::move(message));
 }
 
+void AppServices::open_bytes(std::string name, std::vector<std::uint8_t> bytes) {
+  app_.document_requested = true;
+  if (auto opened = app_.opener->open_bytes_with_focus(name, std::nullopt, std::move(bytes), true);
+      !opened)
+    app_.notify("Couldn't open {name}: {e}", {{"name", name}, {"e", opened.error()}});
+}
+
 bool AppServices::commit_typing() { return app_.commit_form_typing(); }
 
 bool AppServices::may_copy(folium_engine::DocId id) { return app_.may_copy(id); }

@@ -9,10 +9,8 @@
 
 #include "folium/render/inspect/inspector.hpp"
 #include "folium/render/structure/error.hpp"
-#include "folium/ui/app.hpp"
 #include "folium/ui/panels/attachments.hpp"
-#include "folium/ui/documents/file_dialogs.hpp"
-#include "folium/ui/documents/opener.hpp"
+#include "folium/ui/app/services.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/look/theme.hpp"
@@ -176,23 +174,19 @@ std::expected<std::vector<std::uint8_t>, std::string> read_attachment(
 
 namespace folium_ui {
 
-void panels::attachment_action(FoliumApp& app, folium_engine::DocId id, std::size_t index,
-                               bool open) {
-  const folium_engine::Document* doc = app.session.get(id);
+void panels::attachment_action(services::Services& services, folium_engine::DocId id,
+                               std::size_t index, bool open) {
+  const folium_engine::Document* doc = services.documents.document(id);
   if (doc == nullptr || index >= doc->info.attachments.size()) return;
   const folium_render::inspect::Attachment attachment = doc->info.attachments[index];
   auto data = panels::read_attachment(*doc, attachment);
   if (!data) {
-    app.notify("Couldn't read {name}: {e}", {{"name", attachment.name}, {"e", data.error()}});
+    services.notices.notify("Couldn't read {name}: {e}",
+                            {{"name", attachment.name}, {"e", data.error()}});
     return;
   }
   if (open) {
-    // Opened from the panel as any open is: later documents of this frame stay behind.
-    app.document_requested = true;
-    if (auto opened = app.opener->open_bytes_with_focus(attachment.name, std::nullopt,
-                                                        std::move(*data), true);
-        !opened)
-      app.notify("Couldn't open {name}: {e}", {{"name", attachment.name}, {"e", opened.error()}});
+    services.documents.open_bytes(attachment.name, std::move(*data));
     return;
   }
   FileDialogRequest request;
@@ -200,12 +194,13 @@ void panels::attachment_action(FoliumApp& app, folium_engine::DocId id, std::siz
   // The bytes wait in the continuation until the dialog answers, whatever the document
   // does meanwhile.
   auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(*data));
-  (void)app.file_dialogs->ask_one(
-      pickers::AskKind::SaveFile, request, std::nullopt, [bytes](FoliumApp& app, std::string path) {
+  services::Notices& notices = services.notices;
+  (void)services.dialogs.ask_path(
+      pickers::AskKind::SaveFile, request, [bytes, &notices](std::string path) {
         if (auto written = editing::write_atomically(path, *bytes); !written)
-          app.notify("Couldn't save: {e}", {{"e", written.error().text}});
+          notices.notify("Couldn't save: {e}", {{"e", written.error().text}});
         else
-          app.notify("Saved {name}", {{"name", files::valid_utf8(path)}});
+          notices.notify("Saved {name}", {{"name", files::valid_utf8(path)}});
       });
 }
 

@@ -447,7 +447,7 @@ void apply_outcome(FoliumApp& app, Outcome out) {
   if (out.bookmark) bookmark_action(app, *out.bookmark);
   // 11. Attachment request.
   if (out.attachment && tab)
-    panels::attachment_action(app, app.tabs[*tab]->view.doc, out.attachment->index,
+    panels::attachment_action(services_of(app), app.tabs[*tab]->view.doc, out.attachment->index,
                               out.attachment->open);
   // 12. Layer toggle: the renderer takes the new choices and the pages are drawn again;
   // nothing is written to the document and no undo step is made.

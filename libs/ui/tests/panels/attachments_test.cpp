@@ -14,6 +14,7 @@
 #include "folium/cos/object.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
+#include "folium/ui/app/services.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/panels/attachments.hpp"
@@ -274,7 +275,7 @@ TEST(AttachmentActions, SavingWritesTheChosenFilesExactBytes) {
   folium_testing::write_file(dir / "keep.txt", "kept");
   dialogs.paths = {(dir / "keep.txt").string()};
   editing::detail::set_fault([](std::string_view step) { return step == "write" ? ENOSPC : 0; });
-  panels::attachment_action(*app, app->tabs[0]->view.doc, place_of(*app, "notes.txt"), false);
+  panels::attachment_action(folium_ui::services_of(*app), app->tabs[0]->view.doc, place_of(*app, "notes.txt"), false);
   app->file_dialogs->take_file_dialog_results();
   editing::detail::set_fault(nullptr);
   ASSERT_TRUE(app->notification);
@@ -287,9 +288,9 @@ TEST(AttachmentActions, SavingWritesTheChosenFilesExactBytes) {
   // Cancelling writes and shows nothing; a position past the list does nothing.
   app->notification.reset();
   dialogs.paths.clear();
-  panels::attachment_action(*app, app->tabs[0]->view.doc, place_of(*app, "notes.txt"), false);
+  panels::attachment_action(folium_ui::services_of(*app), app->tabs[0]->view.doc, place_of(*app, "notes.txt"), false);
   app->file_dialogs->take_file_dialog_results();
-  panels::attachment_action(*app, app->tabs[0]->view.doc, 99, false);
+  panels::attachment_action(folium_ui::services_of(*app), app->tabs[0]->view.doc, 99, false);
   EXPECT_FALSE(app->notification);
   EXPECT_EQ(dialogs.asked.size(), 3u);
 }
@@ -316,13 +317,13 @@ TEST(AttachmentActions, RefusalsAreMessages) {
   dialogs.hold = true;
   dialogs.install(*app);
   // One dialog at a time: the second ask is refused with the broker's message.
-  panels::attachment_action(*app, app->tabs[0]->view.doc, place_of(*app, "notes.txt"), false);
+  panels::attachment_action(folium_ui::services_of(*app), app->tabs[0]->view.doc, place_of(*app, "notes.txt"), false);
   EXPECT_FALSE(app->notification);
-  panels::attachment_action(*app, app->tabs[0]->view.doc, place_of(*app, "notes.txt", 1), false);
+  panels::attachment_action(folium_ui::services_of(*app), app->tabs[0]->view.doc, place_of(*app, "notes.txt", 1), false);
   EXPECT_EQ(app->notification, "Another file dialog is still open. Finish with it first.");
 
   // The external file has nothing to read.
-  panels::attachment_action(*app, app->tabs[0]->view.doc, place_of(*app, "elsewhere.doc"), true);
+  panels::attachment_action(folium_ui::services_of(*app), app->tabs[0]->view.doc, place_of(*app, "elsewhere.doc"), true);
   ASSERT_TRUE(app->notification);
   EXPECT_TRUE(app->notification->starts_with("Couldn't read elsewhere.doc: "))
       << *app->notification;

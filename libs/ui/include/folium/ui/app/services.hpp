@@ -70,6 +70,13 @@ class Documents {
   // Opens a document made in memory as a new, unsaved tab and tells `message`.
   virtual void open_created(std::string name, folium_cos::bytes::Buffer bytes,
                             i18n::Text message) = 0;
+  // Opens file bytes already read (a PDF as it is, an image or a text converted) in a new
+  // tab in front, as any open from the window is: documents asked for later in this frame
+  // stay behind it. A refusal is told.
+  virtual void open_bytes(std::string name, std::vector<std::uint8_t> bytes) {
+    (void)name;
+    (void)bytes;
+  }
   // Puts the form-field value being typed in the active tab into its document, with one
   // committed earlier and still waiting; false when the document refused it (the notice
   // says why). True where nothing is being typed.

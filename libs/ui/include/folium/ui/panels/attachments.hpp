@@ -8,14 +8,17 @@
 
 namespace folium_ui {
 
-class FoliumApp;
+namespace services {
+struct Services;
+}  // namespace services
 
 namespace panels {
 
 // Opens the document's attachment at `index` of its summary's list in a new tab, or
 // asks where to save it; a list that changed meanwhile does nothing, failures become
 // the notification.
-void attachment_action(FoliumApp& app, folium_engine::DocId doc, std::size_t index, bool open);
+void attachment_action(services::Services& services, folium_engine::DocId doc, std::size_t index,
+                       bool open);
 
 }  // namespace panels
 }  // namespace folium_ui
