@@ -5,10 +5,9 @@
 #include <array>
 
 #include "folium/annot/annot.hpp"
-#include "folium/ui/app.hpp"
+#include "folium/ui/app/services.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/comments/custom_stamps.hpp"
-#include "folium/ui/comments/stamps_ui.hpp"
 #include "folium/ui/dialogs/logo.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fonts.hpp"
@@ -103,9 +102,9 @@ void preview(Ui& ui, StampKind kind, Rect box) {
             {box.x0 + 2, box.y0 + 2, box.x1 - 2, box.y1 - 2});
 }
 
-bool armed(const FoliumApp& app, StampKind kind) {
-  return app.pointer.tool == PointerTool::Other &&
-         app.quick_tool.is(canvas::QuickTool::Kind::Stamp) && app.quick_tool.sub == kind.name();
+bool armed(const services::Workspace& workspace, StampKind kind) {
+  const canvas::QuickTool* tool = workspace.armed();
+  return tool != nullptr && tool->is(canvas::QuickTool::Kind::Stamp) && tool->sub == kind.name();
 }
 
 }  // namespace
@@ -118,7 +117,8 @@ std::string stamp_preview_label(gui::Context& ctx, StampKind kind, float row_wid
   return widgets::left_text(ctx, kind.label(), theme::semibold(11), box_width(row_width) - 10);
 }
 
-float stamp_palette(FoliumApp& app, Ui& ui, float top, const Tokens& tokens) {
+float stamp_palette(const services::Workspace& workspace, CustomStamps& stamps, Ui& ui, float top,
+                    const Tokens& tokens) {
   auto& ctx = ui.ctx();
   const float x0 = ui.rect().x0;
   const float width = ui.rect().width();
@@ -128,7 +128,7 @@ float stamp_palette(FoliumApp& app, Ui& ui, float top, const Tokens& tokens) {
     for (std::uint8_t k = section.first; k <= section.last; ++k) {
       const StampKind kind{static_cast<StampKind::Value>(k)};
       const Rect row{x0, y, x0 + width, y + kStampRowHeight};
-      const bool selected = armed(app, kind);
+      const bool selected = armed(workspace, kind);
       gui::WidgetFlags flags;
       flags.selected = selected;
       flags.clickable = true;
@@ -149,11 +149,11 @@ float stamp_palette(FoliumApp& app, Ui& ui, float top, const Tokens& tokens) {
                      row.y0 + 5 + p + kBoxHeight};
       preview(cell, kind, box);
       if (response.hovered) ctx.set_cursor(gui::Cursor::PointingHand);
-      if (response.clicked) custom_stamps_of(app).arm(kind);
+      if (response.clicked) stamps.arm(kind);
       y = row.y1;
     }
   }
-  return stamps_ui::palette_section(app, ui, y, tokens.text_muted);
+  return stamps.palette_section(ui, y, tokens.text_muted);
 }
 
 }  // namespace folium_ui::panels

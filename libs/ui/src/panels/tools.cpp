@@ -415,7 +415,7 @@ void tool_detail(FoliumApp& app, Ui& ui, const Tokens& tokens, const catalog::To
                 proportional(13), tokens.text_muted);
     col.space(6);
     scrolled(ui, "stamp-palette", col.y, ui.rect().y1,
-             [&](Ui& inner, float top) { return stamp_palette(app, inner, top, tokens); });
+             [&](Ui& inner, float top) { return stamp_palette(services_of(app).workspace, custom_stamps_of(app), inner, top, tokens); });
     return;
   }
 

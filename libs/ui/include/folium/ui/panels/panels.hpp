@@ -31,6 +31,10 @@
 
 namespace folium_ui {
 class FoliumApp;
+class CustomStamps;
+namespace services {
+class Workspace;
+}  // namespace services
 }
 namespace folium_ui::canvas {
 struct DocView;
@@ -57,8 +61,10 @@ struct Column {
 
 // ---- The stamp palette (panels/stamp_palette.cpp) ----
 // The standard stamps from `top` in their three categories, each row arming its stamp,
-// then the custom stamps; returns the y below them.
-float stamp_palette(FoliumApp& app, Ui& ui, float top, const Tokens& tokens);
+// then the custom stamps; returns the y below them. A row shows armed while the workspace's
+// page tool is its stamp.
+float stamp_palette(const services::Workspace& workspace, CustomStamps& stamps, Ui& ui, float top,
+                    const Tokens& tokens);
 // The label a stamp's preview shows in a row `row_width` wide: the box is at most 200
 // points wide and the label is cut with "…" to fit it.
 std::string stamp_preview_label(loom_ui::gui::Context& ctx, folium_annot::StampKind kind,
