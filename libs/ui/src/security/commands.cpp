@@ -4,7 +4,7 @@
 #include "folium/crypt/security_handler.hpp"
 #include "folium/engine/commands.hpp"
 #include "folium/engine/edit.hpp"
-#include "folium/ui/app.hpp"
+#include "folium/ui/app/services.hpp"
 #include "folium/ui/documents/passwords.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
@@ -18,9 +18,9 @@ namespace {
 
 // A document tab is active, its document is editable, and its security handler is in
 // force and withholds one of the eight user permissions.
-bool withholds_permissions(const FoliumApp& app, const canvas::DocView* view) {
+bool withholds_permissions(FoliumApp& app, const canvas::DocView* view) {
   if (!view) return false;
-  const folium_engine::Document* doc = app.session.get(view->doc);
+  const folium_engine::Document* doc = services_of(app).documents.document(view->doc);
   if (doc == nullptr || !doc->editor) return false;
   const auto& security = doc->editor->store.security;
   if (!security || !security->restricted()) return false;
@@ -32,19 +32,22 @@ bool withholds_permissions(const FoliumApp& app, const canvas::DocView* view) {
 
 void register_security_commands(CommandRegistry& r) {
   r.add("protect.password", [](FoliumApp& a, canvas::DocView* v) {
-    if (withholds_permissions(a, v)) return a.passwords->request_unlock("protect.password");
+    if (withholds_permissions(a, v)) return passwords_of(a).request_unlock("protect.password");
     (void)dialogs::fresh_draft<protect::ProtectDraft>(a, Dialog::Protect);
-    a.dialog = Dialog{Dialog::Protect};
+    services_of(a).dialogs.open(Dialog::Protect);
   });
   r.add("protect.remove", [](FoliumApp& a, canvas::DocView* v) {
-    if (withholds_permissions(a, v)) return a.passwords->request_unlock("protect.remove");
-    if (a.apply_edit(folium_engine::Edit{folium_engine::Edit::RemoveSecurity{}}))
-      a.notify("Security will be removed when you save");
+    if (withholds_permissions(a, v)) return passwords_of(a).request_unlock("protect.remove");
+    services::Services& s = services_of(a);
+    if (s.documents.apply(folium_engine::Edit{folium_engine::Edit::RemoveSecurity{}}))
+      s.notices.notify("Security will be removed when you save");
   });
   r.add("protect.unlock",
-        [](FoliumApp& a, canvas::DocView*) { a.passwords->request_unlock(std::nullopt); });
+        [](FoliumApp& a, canvas::DocView*) { passwords_of(a).request_unlock(std::nullopt); });
   r.add("protect.properties",
-        [](FoliumApp& a, canvas::DocView*) { a.dialog = Dialog::properties(Dialog::Security); });
+        [](FoliumApp& a, canvas::DocView*) {
+          services_of(a).dialogs.show(Dialog::properties(Dialog::Security));
+        });
 }
 
 }  // namespace folium_ui

@@ -27,4 +27,7 @@ class Passwords {
   FoliumApp& app;
 };
 
+// The application's one (the composition root holds it).
+Passwords& passwords_of(FoliumApp& app);
+
 }  // namespace folium_ui
