@@ -50,8 +50,9 @@ struct FakeServices final : services::Documents,
   void open_created(std::string name, folium_cos::bytes::Buffer, i18n::Text) override {
     created.push_back(std::move(name));
   }
-  void open_bytes(std::string name, std::vector<std::uint8_t>) override {
+  bool open_bytes(std::string name, std::vector<std::uint8_t>, std::string_view) override {
     opened_bytes.push_back(std::move(name));
+    return true;
   }
   // Scripts run nowhere: the document is gone.
   std::expected<folium_js::Outcome, folium_engine::EditError> run_script(

@@ -244,7 +244,7 @@ FoliumApp::FoliumApp()
       view_defaults(held_->view_defaults),
       reading_colors(held_->reading_colors),
       queued_commands(held_->queued_commands),
-      fiscal(std::make_unique<FiscalViewer>(*this)),
+      fiscal(std::make_unique<FiscalViewer>(held_->services.all())),
       control(held_->control),
       screenshot_events(held_->screenshot_events),
       recovery(std::make_unique<RecoveryService>(*this)),

@@ -30,7 +30,7 @@ class AppServices final : public services::Documents,
   bool apply(folium_engine::Edit edit, Refusal refusal) override;
   bool set_hide_comments(folium_engine::DocId id, bool hide) override;
   void open_created(std::string name, folium_cos::bytes::Buffer bytes, i18n::Text message) override;
-  void open_bytes(std::string name, std::vector<std::uint8_t> bytes) override;
+  bool open_bytes(std::string name, std::vector<std::uint8_t> bytes, std::string_view file) override;
   bool commit_typing() override;
   bool may_copy(folium_engine::DocId id) override;
   std::expected<folium_js::Outcome, folium_engine::EditError> run_script(

@@ -53,11 +53,17 @@ void AppServices::open_created(std::string name, folium_cos::bytes::Buffer bytes
   app_.opener->open_created(std::move(name), std::move(bytes), std::move(message));
 }
 
-void AppServices::open_bytes(std::string name, std::vector<std::uint8_t> bytes) {
+bool AppServices::open_bytes(std::string name, std::vector<std::uint8_t> bytes,
+                             std::string_view file) {
   app_.document_requested = true;
-  if (auto opened = app_.opener->open_bytes_with_focus(name, std::nullopt, std::move(bytes), true);
-      !opened)
-    app_.notify("Couldn't open {name}: {e}", {{"name", name}, {"e", opened.error()}});
+  const std::string told(file.empty() ? std::string_view(name) : file);
+  if (auto opened = app_.opener->open_bytes_with_focus(std::move(name), std::nullopt,
+                                                       std::move(bytes), true);
+      !opened) {
+    app_.notify("Couldn't open {name}: {e}", {{"name", told}, {"e", opened.error()}});
+    return false;
+  }
+  return true;
 }
 
 bool AppServices::commit_typing() { return app_.commit_form_typing(); }

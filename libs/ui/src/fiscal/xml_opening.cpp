@@ -5,9 +5,6 @@
 #include <string>
 
 #include "folium/cos/utf8.hpp"
-#include "folium/ui/app.hpp"
-#include "folium/ui/documents/file_dialogs.hpp"
-#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/fiscal/viewer.hpp"
 #include "folium/ui/i18n/describe.hpp"
@@ -39,19 +36,13 @@ void FiscalViewer::open_path(const std::string& path) {
   const std::string name = files::display_name(path, "documento.xml");
   auto bytes = files::read_regular(path);
   if (!bytes) {
-    app.notify("Couldn't read {name}: {e}", {{"name", name}, {"e", bytes.error()}});
+    notices_.notify("Couldn't read {name}: {e}", {{"name", name}, {"e", bytes.error()}});
     return;
   }
   static constexpr std::string_view kPdfHeader = "%PDF-";
   if (bytes->size() > 4 && std::equal(kPdfHeader.begin(), kPdfHeader.end(), bytes->begin())) {
-    app.document_requested = true;
-    auto opened = app.opener->open_bytes_with_focus(xml_stem(name) + ".pdf", std::nullopt,
-                                                    std::move(*bytes), true);
-    if (!opened) {
-      app.notify("Couldn't open {name}: {e}", {{"name", name}, {"e", opened.error()}});
-      return;
-    }
-    app.notify(
+    if (!documents_.open_bytes(xml_stem(name) + ".pdf", std::move(*bytes), name)) return;
+    notices_.notify(
         "O arquivo possui extensão .xml mas contém dados em formato PDF. Ele foi aberto no "
         "visualizador.");
     return;
@@ -64,17 +55,13 @@ bool FiscalViewer::open_content(const std::string& name, std::string_view text) 
   auto pdf = state.nfe ? danfe_pdf::generate_danfe_pdf(*state.nfe)
                            : danfe_pdf::generate_generic_xml_report(name, state.content);
   if (!pdf) {
-    app.notify("Erro ao gerar visualização de impressão: {e}", {{"e", i18n::describe(pdf.error())}});
+    notices_.notify("Erro ao gerar visualização de impressão: {e}",
+                    {{"e", i18n::describe(pdf.error())}});
     return false;
   }
   const std::string tab =
       xml_stem(name) + (state.is_fiscal ? " — DANFE.pdf" : " — Relatório.pdf");
-  app.document_requested = true;
-  auto opened = app.opener->open_bytes_with_focus(tab, std::nullopt, std::move(*pdf), true);
-  if (!opened) {
-    app.notify("Couldn't open {name}: {e}", {{"name", name}, {"e", opened.error()}});
-    return false;
-  }
+  if (!documents_.open_bytes(tab, std::move(*pdf), name)) return false;
   // The file's data comes up first; the viewer's print-layout button or the tab strip's
   // toggle shows the PDF beneath it.
   viewer_open = true;
@@ -84,12 +71,11 @@ bool FiscalViewer::open_content(const std::string& name, std::string_view text) 
 void FiscalViewer::open_dialog() {
   // Asked through the broker like every other file dialog: the frame never waits on it,
   // and a second dialog is refused while one is open.
-  FileDialogRequest request;
+  pickers::DialogRequest request;
   request.filters = {{std::string(i18n::t("Documento XML (*.xml)")), {"xml"}},
                      {std::string(i18n::t("Todos os arquivos (*.*)")), {"*"}}};
-  (void)app.file_dialogs->ask_one(
-      pickers::AskKind::OpenFile, request, std::nullopt,
-      [](FoliumApp& app, std::string path) { app.fiscal->open_path(path); });
+  (void)dialogs_.ask_path(pickers::AskKind::OpenFile, request,
+                          [this](std::string path) { open_path(path); });
 }
 
 }  // namespace folium_ui

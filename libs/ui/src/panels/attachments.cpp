@@ -186,7 +186,7 @@ void panels::attachment_action(services::Services& services, folium_engine::DocI
     return;
   }
   if (open) {
-    services.documents.open_bytes(attachment.name, std::move(*data));
+    (void)services.documents.open_bytes(attachment.name, std::move(*data));
     return;
   }
   FileDialogRequest request;

@@ -70,12 +70,16 @@ class Documents {
   // Opens a document made in memory as a new, unsaved tab and tells `message`.
   virtual void open_created(std::string name, folium_cos::bytes::Buffer bytes,
                             i18n::Text message) = 0;
-  // Opens file bytes already read (a PDF as it is, an image or a text converted) in a new
-  // tab in front, as any open from the window is: documents asked for later in this frame
-  // stay behind it. A refusal is told.
-  virtual void open_bytes(std::string name, std::vector<std::uint8_t> bytes) {
+  // Opens file bytes already read (a PDF as it is, an image or a text converted) as `name`
+  // in a new tab in front, as any open from the window is: documents asked for later in this
+  // frame stay behind it. A refusal is told of `file` (of `name` when empty). True when the
+  // tab opened.
+  virtual bool open_bytes(std::string name, std::vector<std::uint8_t> bytes,
+                          std::string_view file = {}) {
     (void)name;
     (void)bytes;
+    (void)file;
+    return false;
   }
   // Puts the form-field value being typed in the active tab into its document, with one
   // committed earlier and still waiting; false when the document refused it (the notice

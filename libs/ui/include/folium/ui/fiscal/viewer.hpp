@@ -6,15 +6,15 @@
 #include <string>
 #include <string_view>
 
+#include "folium/ui/app/services.hpp"
 #include "folium/ui/fiscal/xml_viewer.hpp"
 
 namespace folium_ui {
 
-class FoliumApp;
-
 class FiscalViewer {
  public:
-  explicit FiscalViewer(FoliumApp& app) : app(app) {}
+  explicit FiscalViewer(services::Services& services)
+      : documents_(services.documents), notices_(services.notices), dialogs_(services.dialogs) {}
   FiscalViewer(const FiscalViewer&) = delete;
   FiscalViewer& operator=(const FiscalViewer&) = delete;
 
@@ -33,7 +33,9 @@ class FiscalViewer {
   bool viewer_open = false;
 
  private:
-  FoliumApp& app;
+  services::Documents& documents_;
+  services::Notices& notices_;
+  services::Dialogs& dialogs_;
 };
 
 }  // namespace folium_ui
