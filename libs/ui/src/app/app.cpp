@@ -195,6 +195,7 @@ HomeScreen& home_of(FoliumApp& app) { return *app.held_->home; }
 const HomeScreen& home_of(const FoliumApp& app) { return *app.held_->home; }
 ActionWizard& action_wizard_of(FoliumApp& app) { return app.held_->action_wizard; }
 Passwords& passwords_of(FoliumApp& app) { return *app.passwords; }
+ClosingFlow& closing_of(FoliumApp& app) { return *app.closing; }
 const ActionWizard& action_wizard_of(const FoliumApp& app) { return app.held_->action_wizard; }
 ScriptConsole& script_console_of(FoliumApp& app) { return *app.scripts; }
 TextRecognition& text_recognition_of(FoliumApp& app) { return *app.ocr; }

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "folium/ui/app.hpp"
 #include "folium/ui/documents/closing_flow.hpp"
 #include "folium/ui/chrome/hooks.hpp"
 
@@ -13,7 +12,7 @@ namespace {
 
 Hooks defaults() {
   Hooks h;
-  h.close_tab = [](FoliumApp& app, std::size_t index) { app.closing->close_tab(index); };
+  h.close_tab = [](FoliumApp& app, std::size_t index) { closing_of(app).close_tab(index); };
   h.start_window_move = [] {};
   h.toggle_maximized = [] {};
   h.main_menu = draw_default_main_menu;
