@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "folium/edit/added.hpp"
 
@@ -16,12 +17,12 @@ namespace added = folium_edit::added;
 
 void install_added(EditFeatures& f) {
   f.add_picture = [](Store& store, std::size_t page, const Rect& rect,
-                     const PlacedXObject& picture) -> std::expected<void, std::string> {
+                     const PlacedXObject& picture) -> std::expected<void, folium_edit::EditError> {
     added::PictureContent content;
     content.rect = rect;
     content.image = picture.ref;
     auto index = added::add_content(store, page, added::Content{content});
-    if (!index) return std::unexpected(index.error().message());
+    if (!index) return std::unexpected(std::move(index.error()));
     return {};
   };
 }

@@ -4,7 +4,6 @@
 #include "annot_entries.hpp"
 
 #include <string>
-#include <type_traits>
 
 #include "folium/annot/edit.hpp"
 
@@ -12,16 +11,6 @@ namespace folium_engine {
 namespace {
 
 namespace annot = folium_annot;
-
-template <class T>
-std::expected<T, std::string> as_text(std::expected<T, annot::AnnotError> result) {
-  if (!result) return std::unexpected(result.error().message());
-  if constexpr (std::is_void_v<T>) {
-    return {};
-  } else {
-    return std::move(*result);
-  }
-}
 
 }  // namespace
 
@@ -35,11 +24,11 @@ void install_annot(EditFeatures& f) {
     request.author = e.author;
     request.shape = annot::shapes::Picture{picture.image, rect, picture.ref,
                                            {picture.width, picture.height}, e.name};
-    return as_text(annot::add_annotation(s, request, m));
+    return annot::add_annotation(s, request, m);
   };
   f.orient_image_stamp = [](Store& s, std::size_t page, std::size_t index, int rotation) {
-    return as_text(annot::orient_image_stamp(s, page, index,
-                                             rotation < 0 ? 0u : static_cast<unsigned>(rotation)));
+    return annot::orient_image_stamp(s, page, index,
+                                     rotation < 0 ? 0u : static_cast<unsigned>(rotation));
   };
 }
 

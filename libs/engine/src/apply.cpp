@@ -92,7 +92,8 @@ std::expected<std::vector<std::string>, EditError> sync_datasets(
   if (!synced)
     return std::unexpected(EditError::write_failed(
         Reason::of(ReasonKind::XfaDataFaulted, {{"detail", synced.error()}})));
-  if (!*synced) return std::unexpected(EditError::write_failed(Reason::passed(synced->error())));
+  if (!*synced)
+    return std::unexpected(EditError::write_failed(Reason::xfa(std::move(synced->error()))));
   return std::move(**synced);
 }
 

@@ -26,9 +26,10 @@ PageImage listed_image(folium_edit::images::PageImage record) {
 
 void install_edit(EditFeatures& f) {
   f.page_images = [](const Store& store,
-                     std::size_t page) -> std::expected<std::vector<PageImage>, std::string> {
+                     std::size_t page)
+      -> std::expected<std::vector<PageImage>, folium_edit::EditError> {
     auto listed = folium_edit::images::page_images(store, page);
-    if (!listed) return std::unexpected(listed.error().message());
+    if (!listed) return std::unexpected(std::move(listed.error()));
     std::vector<PageImage> out;
     out.reserve(listed->size());
     for (auto& record : *listed) out.push_back(listed_image(std::move(record)));

@@ -20,20 +20,19 @@ namespace org = folium_organize;
 }  // namespace
 
 void install_organize(EditFeatures& f) {
-  f.page_rotation = [](const Store& store, std::size_t page) -> std::expected<int, std::string> {
-    auto turned = org::page_rotation(store, page);
-    if (!turned) return std::unexpected(turned.error().message());
-    return *turned;
+  f.page_rotation = [](const Store& store, std::size_t page) {
+    return org::page_rotation(store, page);
   };
   f.import_pages = [](Store& store, const Store& source, const Pages& pages, std::size_t at,
                       bool keep_names)
-      -> std::expected<std::vector<std::pair<std::string, std::string>>, std::string> {
+      -> std::expected<std::vector<std::pair<std::string, std::string>>, org::OrganizeError> {
     auto done = org::import::import_pages_with(store, source, pages, at, keep_names);
-    if (!done) return std::unexpected(done.error().message());
+    if (!done) return std::unexpected(std::move(done.error()));
     return std::move(done->second);
   };
   f.add_bookmark_tree =
-      [](Store& store, const std::vector<Heading>& headings) -> std::expected<void, std::string> {
+      [](Store& store,
+         const std::vector<Heading>& headings) -> std::expected<void, org::outline::OutlineError> {
     std::vector<org::outline::OutlineEntry> entries;
     entries.reserve(headings.size());
     for (const Heading& h : headings) {
@@ -42,7 +41,7 @@ void install_organize(EditFeatures& f) {
       entries.push_back({h.text, h.page, std::nullopt, level});
     }
     auto made = org::outline::add_bookmark_tree(store, "Untitled", entries);
-    if (!made) return std::unexpected(made.error().message());
+    if (!made) return std::unexpected(std::move(made.error()));
     return {};
   };
 }

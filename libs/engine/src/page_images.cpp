@@ -240,7 +240,7 @@ std::expected<PlacedXObject, folium_create::CreateError> embed_image(Store& stor
                                                                      const Buffer& bytes,
                                                                      const Features& features) {
   auto made = features.edits.image_xobject(store, name, upright_photo(bytes));
-  if (!made) return std::unexpected(folium_create::CreateError(made.error()));
+  if (!made) return std::unexpected(std::move(made.error()));
   made->image = true;
   return *made;
 }

@@ -29,26 +29,10 @@
 namespace folium_engine {
 namespace {
 
-// A feature entry hands over its error as the message alone; page organisation's errors
-// keep it as the text of a refusal, so that it reaches the user unchanged.
-EditError organize(std::string text) {
-  return EditError::Organize{folium_organize::OrganizeError::invalid(std::move(text))};
-}
-EditError outline(std::string text) {
-  return EditError::Outline{folium_organize::outline::OutlineError::organize_error(
-      folium_organize::OrganizeError::invalid(std::move(text)))};
-}
-
-EditError editing(std::string text) {
-  return EditError::Editing{folium_edit::EditError::refused(std::move(text))};
-}
 // A refusal of the editing library's own kind, with the values its template names.
 EditError refused(folium_edit::EditErrorKind kind,
                   std::initializer_list<std::pair<std::string_view, std::string_view>> named = {}) {
   return EditError::Editing{folium_edit::EditError::refused(kind, named)};
-}
-EditError annot(std::string text) {
-  return EditError::Annot{folium_annot::AnnotError::invalid(std::move(text))};
 }
 // An edit type goes to its family's source, which calls its library directly; the types
 // the session does part of the work for have overloads below that take the entries.
@@ -80,7 +64,7 @@ std::expected<void, EditError> import_pages(Store& store, const Edit::ImportPage
     for (std::size_t i = 0; i < *count; ++i) pages.push_back(i);
   }
   auto renamed = features.edits.import_pages(store, *source, pages, e.at, e.keep_names);
-  if (!renamed) return std::unexpected(organize(renamed.error()));
+  if (!renamed) return std::unexpected(EditError::Organize{std::move(renamed.error())});
   ctx.renamed = std::move(*renamed);
   return {};
 }
@@ -143,7 +127,7 @@ std::expected<void, EditError> add_stamp(Store& store, const Edit::AddStamp& e, 
     double sw = w * scale, sh = h * scale;
     if (picture->image) {
       auto turned = features.edits.page_rotation(store, e.page);
-      if (!turned) return std::unexpected(organize(turned.error()));
+      if (!turned) return std::unexpected(EditError::Organize{std::move(turned.error())});
       rotation = *turned;
       if (rotation == 90 || rotation == 270) std::swap(sw, sh);
     }
@@ -152,9 +136,9 @@ std::expected<void, EditError> add_stamp(Store& store, const Edit::AddStamp& e, 
   }
   const folium_annot::Meta meta = ctx.meta();
   auto index = features.edits.add_image_stamp(store, e.page, rect, *picture, e, meta);
-  if (!index) return std::unexpected(annot(index.error()));
+  if (!index) return std::unexpected(EditError::Annot{std::move(index.error())});
   auto oriented = features.edits.orient_image_stamp(store, e.page, *index, rotation);
-  if (!oriented) return std::unexpected(annot(oriented.error()));
+  if (!oriented) return std::unexpected(EditError::Annot{std::move(oriented.error())});
   return {};
 }
 
@@ -167,7 +151,7 @@ std::expected<void, EditError> run_form_script(Store& store, const Edit::RunForm
   auto ran = features.edits.on_event(store, *ctx.template_, e.path, e.event, host);
   ctx.xfa_state = host.datasets;
   ctx.ran_too_long = ctx.ran_too_long || host.stop;
-  if (!ran) return std::unexpected(EditError::failed(Reason::passed(ran.error())));
+  if (!ran) return std::unexpected(EditError::failed(Reason::xfa(std::move(ran.error()))));
   return {};
 }
 
@@ -196,7 +180,7 @@ Matrix flip(const Rect& box, bool horizontal) {
 std::expected<void, EditError> edit_image(Store& store, const Edit::EditImage& e,
                                           const Features& features) {
   auto images = features.edits.page_images(store, e.page);
-  if (!images) return std::unexpected(editing(images.error()));
+  if (!images) return std::unexpected(EditError::Editing{std::move(images.error())});
   if (e.image >= images->size() || !(*images)[e.image].image)
     return std::unexpected(refused(folium_edit::EditErrorKind::NoImage,
                                    {{"page", folium_feature::number(e.page + 1)},
@@ -251,7 +235,7 @@ std::expected<void, EditError> add_image(Store& store, const Edit::AddImage& e,
     rect = {x, y, x + sw, y + sh};
   }
   auto added = features.edits.add_picture(store, e.page, rect, *picture);
-  if (!added) return std::unexpected(editing(added.error()));
+  if (!added) return std::unexpected(EditError::Editing{std::move(added.error())});
   return {};
 }
 
@@ -337,7 +321,7 @@ std::expected<void, EditError> set_field_image(Store& store, const Edit::SetFiel
     return std::unexpected(EditError::Form{set.error()});
   if (!xfa) return {};
   auto written = features.edits.write_xfa_picture(store, e.name, e.picture, *media, ctx);
-  if (!written) return std::unexpected(EditError::failed(Reason::passed(written.error())));
+  if (!written) return std::unexpected(EditError::failed(Reason::xfa(std::move(written.error()))));
   if (!written->first && written->second.empty())
     return std::unexpected(
         EditError::write_failed(Reason::of(ReasonKind::XfaPictureNotWritten, {{"field", e.name}})));
@@ -348,15 +332,15 @@ std::expected<void, EditError> set_field_image(Store& store, const Edit::SetFiel
 
 std::expected<void, EditError> bookmarks_from_structure(Store& store, const Features& features) {
   auto headings = features.edits.headings(store);
-  if (!headings) return std::unexpected(outline(headings.error()));
+  if (!headings) return std::unexpected(EditError::Accessibility{std::move(headings.error())});
   auto added = features.edits.add_bookmark_tree(store, *headings);
-  if (!added) return std::unexpected(outline(added.error()));
+  if (!added) return std::unexpected(EditError::Outline{std::move(added.error())});
   return {};
 }
 
 // Structure elements are named by object number; their generation is the store's.
 std::expected<void, EditError> tag_edit(Store& store, const Edit& edit, const Features& features) {
-  std::expected<void, std::string> done;
+  std::expected<void, folium_a11y::A11yError> done;
   if (const auto* alt = edit.get_if<Edit::SetAltText>()) {
     const folium_cos::object::ObjRef element{alt->element, store.generation(alt->element)};
     done = features.edits.set_alt(store, element, alt->text);
@@ -366,7 +350,7 @@ std::expected<void, EditError> tag_edit(Store& store, const Edit& edit, const Fe
         store, folium_cos::object::ObjRef{number, store.generation(number)});
   }
   if (!done)
-    return std::unexpected(EditError::Accessibility{folium_a11y::A11yError::refused(done.error())});
+    return std::unexpected(EditError::Accessibility{std::move(done.error())});
   return {};
 }
 
@@ -484,7 +468,7 @@ std::expected<void, EditError> import_data(Store& store, const Edit::ImportData&
   if (!text) return std::unexpected(EditError::failed(text.error()));
   if (!features.edits.is_xfa_data(*text)) return xfdf();
   auto nodes = features.edits.import_xfa_data(store, *text, ctx);
-  if (!nodes) return std::unexpected(EditError::failed(Reason::passed(nodes.error())));
+  if (!nodes) return std::unexpected(EditError::failed(Reason::xfa(std::move(nodes.error()))));
   ctx.output.console.push_back("Imported XFA data: " + std::to_string(*nodes) + " node(s)");
   return {};
 }

@@ -5,6 +5,8 @@
 
 #include "folium/create/extract.hpp"
 #include "folium/create/images.hpp"
+#include "folium/a11y/error.hpp"
+#include "folium/xfa/error.hpp"
 
 #include "added_entries.hpp"
 #include "annot_entries.hpp"
@@ -15,13 +17,15 @@
 namespace folium_engine {
 namespace {
 
-std::string not_built(std::string_view operation) {
-  return std::string(operation) + " is not built yet";
-}
-
+// The libraries' typed refusals of an operation not written yet: each phrase is given to
+// `not_built` as a literal, so that the list of interface texts finds it.
 template <class T>
-std::expected<T, std::string> refuse(std::string_view operation) {
-  return std::unexpected(not_built(operation));
+std::expected<T, folium_xfa::XfaError> xfa_refusal(folium_xfa::XfaError error) {
+  return std::unexpected(std::move(error));
+}
+template <class T>
+std::expected<T, folium_a11y::A11yError> a11y_refusal(folium_a11y::A11yError error) {
+  return std::unexpected(std::move(error));
 }
 
 }  // namespace
@@ -32,34 +36,41 @@ EditFeatures EditFeatures::defaults() {
     return folium_create::extract::image_file(store, ref);
   };
   f.image_xobject = [](Store& store, const std::string& name,
-                       const Buffer& bytes) -> std::expected<PlacedXObject, std::string> {
+                       const Buffer& bytes)
+      -> std::expected<PlacedXObject, folium_create::CreateError> {
     const std::string_view view(reinterpret_cast<const char*>(bytes->data()), bytes->size());
     auto made = folium_create::image_xobject(store, name, view);
-    if (!made) return std::unexpected(made.error().message());
+    if (!made) return std::unexpected(std::move(made.error()));
     return PlacedXObject{made->ref, made->width, made->height, true};
   };
   f.xfa_icon_button = [](const Store&, const std::string&) { return false; };
   f.write_xfa_picture = [](Store&, const std::string&, const Buffer&, const std::string&,
                            EditCtx&) {
-    return refuse<std::pair<bool, std::vector<std::string>>>("Writing XFA pictures");
+    return xfa_refusal<std::pair<bool, std::vector<std::string>>>(
+        folium_xfa::XfaError::not_built("Writing XFA pictures"));
   };
-  f.headings = [](const Store&) { return refuse<std::vector<Heading>>("Reading headings"); };
+  f.headings = [](const Store&) {
+    return a11y_refusal<std::vector<Heading>>(folium_a11y::A11yError::not_built("Reading headings"));
+  };
   f.set_alt = [](Store&, folium_cos::object::ObjRef, const std::optional<std::string>&) {
-    return refuse<void>("Setting alternate text");
+    return a11y_refusal<void>(folium_a11y::A11yError::not_built("Setting alternate text"));
   };
   f.mark_decorative = [](Store&, folium_cos::object::ObjRef) {
-    return refuse<void>("Marking decorative content");
+    return a11y_refusal<void>(folium_a11y::A11yError::not_built("Marking decorative content"));
   };
   f.has_xfa_packets = [](const Store&) { return false; };
   f.is_xfa_data = [](const std::string&) { return false; };
   f.import_xfa_data = [](Store&, const std::string&, EditCtx&) {
-    return refuse<std::size_t>("Importing XFA data");
+    return xfa_refusal<std::size_t>(folium_xfa::XfaError::not_built("Importing XFA data"));
   };
   f.on_event = [](Store&, const folium_xfa::model::Template&, const std::string&,
-                  const std::string&, xfa::Host&) { return refuse<void>("Running form scripts"); };
+                  const std::string&, xfa::Host&) {
+    return xfa_refusal<void>(folium_xfa::XfaError::not_built("Running form scripts"));
+  };
   f.xfa_sync_datasets = [](Store&, const folium_xfa::model::Template*,
                            std::optional<folium_cos::object::ObjRef>&) {
-    return refuse<std::vector<std::string>>("Writing XFA data");
+    return xfa_refusal<std::vector<std::string>>(
+        folium_xfa::XfaError::not_built("Writing XFA data"));
   };
   f.xfa_runner = [](Store&, const folium_xfa::model::Template&, xfa::Host&,
                     std::chrono::steady_clock::time_point) {

@@ -326,7 +326,7 @@ TEST(Apply, FreshDocumentHasNothingToUndo) {
 
 TEST(Apply, FaultInsideTheEditLeavesTheDocument) {
   Session s = editing_session();
-  s.features.edits.headings = [](const Store&) -> std::expected<std::vector<Heading>, std::string> {
+  s.features.edits.headings = [](const Store&) -> std::expected<std::vector<Heading>, folium_a11y::A11yError> {
     throw std::runtime_error("boom");
   };
   const DocId id = open_ok(s, simple_pdf(2));
@@ -440,7 +440,7 @@ TEST(Apply, RenamedFieldsNameTheLabelAndTheNote) {
     std::vector<std::pair<std::string, std::string>> renamed;
     for (int i = 1; i <= 7; ++i)
       renamed.emplace_back("f" + std::to_string(i), "f" + std::to_string(i) + "_2");
-    return std::expected<std::vector<std::pair<std::string, std::string>>, std::string>(renamed);
+    return std::expected<std::vector<std::pair<std::string, std::string>>, folium_organize::OrganizeError>(renamed);
   };
   const DocId id = open_ok(s, simple_pdf());
   ASSERT_TRUE(
@@ -593,20 +593,20 @@ TEST(Dispatch, StampClickedOnATurnedPageIsCentred) {
   Session s = editing_session();
   auto placed = std::make_shared<Placed>();
   s.features.edits.image_xobject = [](Store&, const std::string&, const Buffer&) {
-    return std::expected<PlacedXObject, std::string>(PlacedXObject{{9, 0}, 400, 100, false});
+    return std::expected<PlacedXObject, folium_create::CreateError>(PlacedXObject{{9, 0}, 400, 100, false});
   };
   s.features.edits.page_rotation = [](const Store&, std::size_t) {
-    return std::expected<int, std::string>(90);
+    return std::expected<int, folium_organize::OrganizeError>(90);
   };
   s.features.edits.add_image_stamp = [placed](Store&, std::size_t, const Rect& rect,
                                               const PlacedXObject&, const Edit::AddStamp&,
                                               const folium_annot::Meta&) {
     placed->rect = rect;
-    return std::expected<std::size_t, std::string>(0);
+    return std::expected<std::size_t, folium_annot::AnnotError>(0);
   };
   s.features.edits.orient_image_stamp = [placed](Store&, std::size_t, std::size_t, int rotation) {
     placed->rotation = rotation;
-    return std::expected<void, std::string>();
+    return std::expected<void, folium_annot::AnnotError>();
   };
   Store store = Store::new_empty();
   EditCtx ctx;
@@ -625,12 +625,12 @@ TEST(Dispatch, PictureWithoutRectangleIsShrunkAndCentred) {
   Session s = editing_session();
   auto placed = std::make_shared<Placed>();
   s.features.edits.image_xobject = [](Store&, const std::string&, const Buffer&) {
-    return std::expected<PlacedXObject, std::string>(PlacedXObject{{9, 0}, 3000, 2000, true});
+    return std::expected<PlacedXObject, folium_create::CreateError>(PlacedXObject{{9, 0}, 3000, 2000, true});
   };
   s.features.edits.add_picture = [placed](Store&, std::size_t, const Rect& rect,
                                           const PlacedXObject&) {
     placed->rect = rect;
-    return std::expected<void, std::string>();
+    return std::expected<void, folium_edit::EditError>();
   };
   const std::string a4 = folium_testing::write_pdf(
       {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
@@ -653,7 +653,7 @@ TEST(Dispatch, PictureWithoutRectangleIsShrunkAndCentred) {
 TEST(Dispatch, RefusalTexts) {
   Session s = editing_session();
   s.features.edits.page_images = [](const Store&, std::size_t) {
-    return std::expected<std::vector<PageImage>, std::string>(std::vector<PageImage>(2));
+    return std::expected<std::vector<PageImage>, folium_edit::EditError>(std::vector<PageImage>(2));
   };
   s.features.edits.has_xfa_packets = [](const Store&) { return true; };
   Store store = Store::new_empty();
@@ -682,7 +682,7 @@ TEST(Dispatch, LatinDataIsReadAsLatin) {
   s.features.edits.is_xfa_data = [](const std::string&) { return true; };
   s.features.edits.import_xfa_data = [seen](Store&, const std::string& text, EditCtx&) {
     *seen = text;
-    return std::expected<std::size_t, std::string>(3);
+    return std::expected<std::size_t, folium_xfa::XfaError>(3);
   };
   Store store = Store::new_empty();
   EditCtx ctx;
@@ -795,7 +795,7 @@ struct XfaFixture {
     s.features.edits.xfa_sync_datasets = [this](Store&, const folium_xfa::model::Template*,
                                                 std::optional<folium_cos::object::ObjRef>&) {
       ++*syncs;
-      return std::expected<std::vector<std::string>, std::string>();
+      return std::expected<std::vector<std::string>, folium_xfa::XfaError>();
     };
     s.features.edits.xfa_runner = [this, values](Store&, const folium_xfa::model::Template&,
                                                  xfa::Host&,
@@ -871,7 +871,7 @@ TEST(Reactions, SyncFaultFailsTheEdit) {
   XfaFixture f(std::map<std::string, std::string>{{"a", "1"}});
   f.s.features.edits.xfa_sync_datasets = [](Store&, const folium_xfa::model::Template*,
                                             std::optional<folium_cos::object::ObjRef>&)
-      -> std::expected<std::vector<std::string>, std::string> { throw std::runtime_error("disk"); };
+      -> std::expected<std::vector<std::string>, folium_xfa::XfaError> { throw std::runtime_error("disk"); };
   auto r = f.s.apply(f.id, f.set("a"));
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), EditError::write_failed(folium_engine::Reason::of(
@@ -914,14 +914,14 @@ TEST(Dispatch, NothingDoneIsAnError) {
   f.has_xfa_packets = [](const Store&) { return true; };
   f.xfa_icon_button = [](const Store&, const std::string&) { return true; };
   f.image_xobject = [image](Store&, const std::string&, const Buffer&) {
-    return std::expected<PlacedXObject, std::string>(PlacedXObject{image, 10, 10, true});
+    return std::expected<PlacedXObject, folium_create::CreateError>(PlacedXObject{image, 10, 10, true});
   };
   f.set_button_icon = [](Store&, const std::string&, const PlacedXObject&) {
     return std::expected<void, folium_forms::FormError>();
   };
   f.write_xfa_picture = [](Store&, const std::string&, const Buffer&, const std::string&,
                            EditCtx&) {
-    return std::expected<std::pair<bool, std::vector<std::string>>, std::string>();
+    return std::expected<std::pair<bool, std::vector<std::string>>, folium_xfa::XfaError>();
   };
   EditCtx ctx;
   // The page's added items: a text box, then a picture.
@@ -1030,16 +1030,16 @@ TEST(Dispatch, HeadingsBecomeBookmarksAndTagsGetTheirGeneration) {
   auto tree = std::make_shared<std::vector<Heading>>();
   auto element = std::make_shared<folium_cos::object::ObjRef>();
   s.features.edits.headings = [](const Store&) {
-    return std::expected<std::vector<Heading>, std::string>(
+    return std::expected<std::vector<Heading>, folium_a11y::A11yError>(
         std::vector<Heading>{{"One", 1, 0}, {"", 2, 1}});
   };
   s.features.edits.add_bookmark_tree = [tree](Store&, const std::vector<Heading>& headings) {
     *tree = headings;
-    return std::expected<void, std::string>();
+    return std::expected<void, folium_organize::outline::OutlineError>();
   };
   s.features.edits.mark_decorative = [element](Store&, folium_cos::object::ObjRef ref) {
     *element = ref;
-    return std::expected<void, std::string>();
+    return std::expected<void, folium_a11y::A11yError>();
   };
   auto store = Store::open(buffer_of(simple_pdf()));
   ASSERT_TRUE(store);

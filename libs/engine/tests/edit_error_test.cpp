@@ -212,6 +212,7 @@ std::optional<Reason> reason_sample(ReasonKind kind) {
     case K::PasswordIgnored:
     case K::PasswordsSameToReaders: return Reason::of(kind);
     case K::NoSuchRevision: return Reason::of(kind, {{"count", "2"}});
+    case K::Xfa: return Reason::xfa(folium_xfa::XfaError::not_built("Writing XFA data"));
   }
   return std::nullopt;
 }
@@ -232,6 +233,9 @@ TEST(SessionErrorTable, ReasonsKeepTheirWordsAndADocumentsTextIsData) {
        "couldn't use Two: the password is wrong"},
       {EditError::failed(Reason::not_built(Label::of("Convert to PDF/A"))),
        "Convert to PDF/A is not built yet"},
+      // The XFA library's error is said by its own kind inside the session's.
+      {EditError::write_failed(Reason::xfa(folium_xfa::XfaError::not_built("Writing XFA data"))),
+       "the edited document could not be written: Writing XFA data is not built yet"},
       {EditError::reopen_failed(Reason::open(folium_render::OpenError::unreadable("no trailer"))),
        "the edited document could not be reopened: the file is not a readable PDF: no trailer"},
       // A field's, a file's or an encoding's name with placeholders and format directives

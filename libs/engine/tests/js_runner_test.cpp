@@ -355,7 +355,7 @@ TEST(RunJavascript, AnXfaButtonWithAClickScriptRunsAsTheFormEvent) {
   std::vector<std::pair<std::string, std::string>> seen;  // (node path, event)
   s.features.edits.on_event = [&](Store&, const folium_xfa::model::Template&,
                                   const std::string& path, const std::string& event,
-                                  xfa::Host& host) -> std::expected<void, std::string> {
+                                  xfa::Host& host) -> std::expected<void, folium_xfa::XfaError> {
     seen.emplace_back(path, event);
     host.output.console.push_back("clicked");
     host.output.errors = {"first", "second"};

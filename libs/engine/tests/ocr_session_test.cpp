@@ -162,9 +162,9 @@ TEST(OcrJob, PagesAndPictures) {
   const DocId id = open_ok(s, pdf);
   std::vector<std::size_t> listed;
   s.features.edits.page_images = [&](const Store&, std::size_t page)
-      -> std::expected<std::vector<PageImage>, std::string> {
+      -> std::expected<std::vector<PageImage>, folium_edit::EditError> {
     listed.push_back(page);
-    if (page == 2) return std::unexpected("unreadable");
+    if (page == 2) return std::unexpected(folium_edit::EditError::no_page(page));
     std::vector<PageImage> out;
     // 1250 px over 300 pt: 4.1667 px/pt (the height gives only 2.08).
     out.push_back({{0, 0, 300, 792}, folium_cos::object::ObjRef{10, 0}, true, false});

@@ -21,7 +21,7 @@ using folium_create::extract::ExportedFile;
 Session pictures_session(std::vector<PageImage> images, std::vector<std::uint8_t> file = {}) {
   Session s = fake_session();
   s.features.edits.page_images = [images](const Store&, std::size_t) {
-    return std::expected<std::vector<PageImage>, std::string>(images);
+    return std::expected<std::vector<PageImage>, folium_edit::EditError>(images);
   };
   s.features.edits.image_file = [file](const Store&, ObjRef) {
     return std::expected<ExportedFile, std::string>(ExportedFile{"png", file});

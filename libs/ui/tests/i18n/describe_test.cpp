@@ -259,6 +259,10 @@ std::vector<Case> cases() {
       of("failed on a data file's encoding",
          EditError(Err::Failed{Reason::of(ReasonKind::DataEncoding, {{"encoding", "koi8-r"}})})),
       of("recognition", EditError(Err::Recognition{folium_ocr::OcrError::not_installed()})),
+      of("failed in the XFA library",
+         EditError(Err::Failed{Reason::xfa(folium_xfa::XfaError::not_built("Running form scripts"))})),
+      of("headings not built",
+         EditError(Err::Accessibility{folium_a11y::A11yError::not_built("Reading headings")})),
   };
 }
 

@@ -33,6 +33,7 @@
 #include "folium/redact/error.hpp"
 #include "folium/render/inspect/open_error.hpp"
 #include "folium/sign/error.hpp"
+#include "folium/xfa/error.hpp"
 #include "folium/xfdf/error.hpp"
 
 namespace folium_engine {
@@ -41,7 +42,7 @@ namespace folium_engine {
 enum class ReasonKind : std::uint8_t {
   // A library's or the system's own diagnostic, shown as data.
   Diagnostic,
-  // The object layer's error, said by its own kind.
+  // The object layer's error, said by its own kind (the XFA library's is `Xfa`, below).
   Cos,
   // A sentence a feature entry still hands over as text, looked up whole until it has a kind.
   Passed,
@@ -81,9 +82,11 @@ enum class ReasonKind : std::uint8_t {
   PasswordsSameToReaders,
   // A revision the document does not have.
   NoSuchRevision,
+  // The XFA forms library's error, said by its own kind.
+  Xfa,
 };
 
-inline constexpr folium_feature::Templates<ReasonKind, 32> kReasonTemplates{{
+inline constexpr folium_feature::Templates<ReasonKind, 33> kReasonTemplates{{
     {ReasonKind::Diagnostic, "{detail}"},
     {ReasonKind::Cos, "{error}"},
     {ReasonKind::Passed, "{text}"},
@@ -128,6 +131,7 @@ inline constexpr folium_feature::Templates<ReasonKind, 32> kReasonTemplates{{
      "the open password and the permissions password must be different (PDF readers treat these "
      "two as the same password)"},
     {ReasonKind::NoSuchRevision, "the document has {count} revision(s)"},
+    {ReasonKind::Xfa, "{error}"},
 }};
 static_assert(folium_feature::in_kind_order(kReasonTemplates));
 
@@ -155,6 +159,12 @@ class Reason {
     Reason r;
     r.kind_ = Kind::Cos;
     r.cos_ = std::move(error);
+    return r;
+  }
+  static Reason xfa(folium_xfa::XfaError error) {
+    Reason r;
+    r.kind_ = Kind::Xfa;
+    r.xfa_ = std::move(error);
     return r;
   }
   static Reason passed(std::string sentence) {
@@ -194,6 +204,7 @@ class Reason {
   folium_feature::Args args(folium_feature::Translate translate) const {
     folium_feature::Args out;
     if (kind_ == Kind::Cos && cos_) out.push_back({"error", folium_feature::say(*cos_, translate)});
+    if (kind_ == Kind::Xfa && xfa_) out.push_back({"error", folium_feature::say(*xfa_, translate)});
     if (kind_ == Kind::Passed) out.push_back({"text", std::string(translate(text_))});
     if (edit_)
       out.push_back({kind_ == Kind::NotBuilt ? "what" : "edit",
@@ -210,6 +221,7 @@ class Reason {
   Kind kind_ = Kind::Diagnostic;
   std::vector<std::pair<std::string, std::string>> values_;
   std::optional<folium_cos::CosError> cos_;
+  std::optional<folium_xfa::XfaError> xfa_;
   std::optional<Label> edit_;
   std::string text_;
 };

@@ -1,8 +1,9 @@
 #pragma once
 // The operations of feature libraries that carrying out an edit still calls through an
 // entry: the steps the session does part of the work for (placing stamps and pictures,
-// checking image indices, choosing how a data file is read). Until a library lands, its
-// entries refuse with "{operation} is not built yet"; tests install fakes. Every other
+// checking image indices, choosing how a data file is read). Each entry gives its library's
+// own error, kept whole up to the screens. Until a library lands, its entries refuse with
+// its typed "{operation} is not built yet" error; tests install fakes. Every other
 // edit type's family source calls its library directly (the `run` functions beside
 // `run_edit`).
 
@@ -51,34 +52,37 @@ struct Heading {
 
 struct EditFeatures {
   // ---- Pages ----
-  std::function<std::expected<int, std::string>(const Store&, std::size_t page)> page_rotation;
+  std::function<std::expected<int, folium_organize::OrganizeError>(const Store&, std::size_t page)>
+      page_rotation;
   // Gives the renamed fields (old name, new name).
-  std::function<std::expected<std::vector<std::pair<std::string, std::string>>, std::string>(
+  std::function<std::expected<std::vector<std::pair<std::string, std::string>>,
+                              folium_organize::OrganizeError>(
       Store&, const Store& source, const Pages& pages, std::size_t at, bool keep_names)>
       import_pages;
 
   // ---- Pictures ----
-  std::function<std::expected<std::vector<PageImage>, std::string>(const Store&, std::size_t page)>
+  std::function<std::expected<std::vector<PageImage>, folium_edit::EditError>(const Store&,
+                                                                              std::size_t page)>
       page_images;
   // The encoded file of an image XObject.
   std::function<std::expected<folium_create::extract::ExportedFile, std::string>(
       const Store&, folium_cos::object::ObjRef)>
       image_file;
   // An image XObject made from an image file, with its size in points.
-  std::function<std::expected<PlacedXObject, std::string>(Store&, const std::string& name,
-                                                          const Buffer& bytes)>
+  std::function<std::expected<PlacedXObject, folium_create::CreateError>(
+      Store&, const std::string& name, const Buffer& bytes)>
       image_xobject;
   // Adds an image stamp; gives the new annotation's index on the page.
-  std::function<std::expected<std::size_t, std::string>(Store&, std::size_t page, const Rect& rect,
-                                                        const PlacedXObject&, const Edit::AddStamp&,
-                                                        const folium_annot::Meta&)>
+  std::function<std::expected<std::size_t, folium_annot::AnnotError>(
+      Store&, std::size_t page, const Rect& rect, const PlacedXObject&, const Edit::AddStamp&,
+      const folium_annot::Meta&)>
       add_image_stamp;
-  std::function<std::expected<void, std::string>(Store&, std::size_t page, std::size_t index,
-                                                 int rotation)>
+  std::function<std::expected<void, folium_annot::AnnotError>(Store&, std::size_t page,
+                                                               std::size_t index, int rotation)>
       orient_image_stamp;
   // Adds a picture item of this program at `rect` on the page.
-  std::function<std::expected<void, std::string>(Store&, std::size_t page, const Rect& rect,
-                                                 const PlacedXObject&)>
+  std::function<std::expected<void, folium_edit::EditError>(Store&, std::size_t page,
+                                                            const Rect& rect, const PlacedXObject&)>
       add_picture;
 
   // ---- Fields ----
@@ -94,21 +98,23 @@ struct EditFeatures {
   std::function<bool(const Store&, const std::string& name)> xfa_icon_button;
   // Writes a picture into the XFA data of the field; gives whether it changed anything
   // and its warnings (the datasets reference in the context is updated).
-  std::function<std::expected<std::pair<bool, std::vector<std::string>>, std::string>(
+  std::function<std::expected<std::pair<bool, std::vector<std::string>>, folium_xfa::XfaError>(
       Store&, const std::string& name, const Buffer& bytes, const std::string& media_type,
       EditCtx&)>
       write_xfa_picture;
 
   // ---- Outline and tags ----
-  std::function<std::expected<std::vector<Heading>, std::string>(const Store&)> headings;
+  std::function<std::expected<std::vector<Heading>, folium_a11y::A11yError>(const Store&)> headings;
   // A new first top-level bookmark "Untitled" holding one bookmark per heading, nested by
   // level.
-  std::function<std::expected<void, std::string>(Store&, const std::vector<Heading>&)>
+  std::function<std::expected<void, folium_organize::outline::OutlineError>(
+      Store&, const std::vector<Heading>&)>
       add_bookmark_tree;
-  std::function<std::expected<void, std::string>(Store&, folium_cos::object::ObjRef element,
-                                                 const std::optional<std::string>& text)>
+  std::function<std::expected<void, folium_a11y::A11yError>(
+      Store&, folium_cos::object::ObjRef element, const std::optional<std::string>& text)>
       set_alt;
-  std::function<std::expected<void, std::string>(Store&, folium_cos::object::ObjRef element)>
+  std::function<std::expected<void, folium_a11y::A11yError>(Store&,
+                                                            folium_cos::object::ObjRef element)>
       mark_decorative;
 
   // ---- Text blocks ----
@@ -121,14 +127,15 @@ struct EditFeatures {
   std::function<bool(const Store&)> has_xfa_packets;
   std::function<bool(const std::string& text)> is_xfa_data;
   // Imports XFA data into the datasets; gives the number of data nodes imported.
-  std::function<std::expected<std::size_t, std::string>(Store&, const std::string& text, EditCtx&)>
+  std::function<std::expected<std::size_t, folium_xfa::XfaError>(Store&, const std::string& text,
+                                                                 EditCtx&)>
       import_xfa_data;
-  std::function<std::expected<void, std::string>(Store&, const folium_xfa::model::Template&,
-                                                 const std::string& path, const std::string& event,
-                                                 xfa::Host&)>
+  std::function<std::expected<void, folium_xfa::XfaError>(
+      Store&, const folium_xfa::model::Template&, const std::string& path, const std::string& event,
+      xfa::Host&)>
       on_event;
   // Writes the field values into the XFA datasets; gives its warnings.
-  std::function<std::expected<std::vector<std::string>, std::string>(
+  std::function<std::expected<std::vector<std::string>, folium_xfa::XfaError>(
       Store&, const folium_xfa::model::Template*, std::optional<folium_cos::object::ObjRef>&)>
       xfa_sync_datasets;
   std::function<std::unique_ptr<xfa::Runner>(Store&, const folium_xfa::model::Template&, xfa::Host&,
