@@ -17,7 +17,18 @@ through the control channel:
 - the rectangle's card chosen in the Comments tab and the Delete key leave the comment in
   place, and the notice reads "… falhou: o comentário está bloqueado" (errors-locked.png).
 No notice holds the English words. Ctrl+S saves: qpdf reads the file as sound, not
-encrypted, with its one page and the rectangle still locked. Exits 0 when every check holds, 77 when qpdf is missing.
+encrypted, with its one page and the rectangle still locked. Then "sign.certify_invisible"
+imports a digital ID that `openssl pkcs12 -export` made with the password "id-5531", and on
+the sign options step "errada" as its password and "Assinar" keep the dialog open with
+"A senha está incorreta." (errors-sign-password.png); "Cancelar" closes it.
+
+A second session prints: the print tests' private spooler (OUT_DIR/quire_cupsd_probe, its
+queue "quire-test" the default) is the print server; "print.dialog" opens the Print dialog
+with "quire-test" chosen, the queue is then deleted with `lpadmin -x`, and "Imprimir"
+tells "… a impressora não está disponível: quire-test" (errors-no-printer.png).
+
+No message holds an English word of its template. Exits 0 when every check holds, 77 when
+qpdf or openssl is missing (the print session is left out without the private spooler).
 """
 
 import os
@@ -30,6 +41,8 @@ import quire_window as qw  # noqa: E402
 from quire_window import check, wait_until, widget  # noqa: E402
 
 OWNER = "dono-7731"
+ID_PASSWORD = "id-5531"
+SIGNER = "Assinante de Teste"
 
 
 def locked_pdf():
@@ -118,6 +131,110 @@ def save(q, window, out_dir):
           "Ctrl+S saves the document")
 
 
+def id_file(work):
+    """An RSA digital ID made by openssl: a self-signed certificate and its key, exported."""
+    key, cert, p12 = (os.path.join(work, n) for n in ("id.key", "id.crt", "signer.p12"))
+    made = subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key,
+                           "-out", cert, "-days", "365", "-subj", f"/CN={SIGNER}/O=Window Tests"],
+                          capture_output=True, text=True)
+    check(made.returncode == 0, f"openssl makes the certificate: {made.stderr}")
+    exported = subprocess.run(["openssl", "pkcs12", "-export", "-inkey", key, "-in", cert, "-out", p12,
+                               "-passout", f"pass:{ID_PASSWORD}", "-name", SIGNER],
+                              capture_output=True, text=True)
+    check(exported.returncode == 0, f"openssl exports the digital ID: {exported.stderr}")
+    return p12
+
+
+def press(q, role, label, last=False):
+    """Clicks the widget of that role and label (with `last`, the last one drawn of those)."""
+    found = [w for w in q.call("ui.inspect", {"query": label, "limit": 200})["widgets"]
+             if w["role"] == role and w.get("label") == label]
+    w = (found[-1] if last else found[0]) if found else None
+    if check(w is not None and not w.get("disabled"), f"an enabled {role} \"{label}\": {w}"):
+        q.call("ui.click", {"id": w["id"]})
+        qw.frames(q)
+    return w is not None
+
+
+def shows(q, role, text, what):
+    return check(wait_until(what, 20, lambda: widget(q, role, text)) is not None, what)
+
+
+def english_free(text, words):
+    """True when `text` holds none of the template's English `words`."""
+    lower = text.lower()
+    return not any(word in lower for word in words)
+
+
+def sign_wrong_password(q, window, out_dir, p12):
+    q.call("ui.command", {"id": "sign.certify_invisible"})
+    if not check(wait_until("the dialog opens", 20, lambda: q.call("ui.state")["dialog"] == "Sign"),
+                 "\"sign.certify_invisible\" opens the digital ID dialog"):
+        return
+    shows(q, "Label", "Configurar um ID digital para assinatura", "the dialog opens on its configure step")
+    press(q, "CheckBox", "Usar um ID digital de um arquivo")
+    qw.type_into(q, "Arquivo (.p12, .pfx)", p12)
+    qw.type_into(q, "Senha", ID_PASSWORD)
+    press(q, "Button", "Continuar")
+    shows(q, "Label", "Assinar com um ID digital", "the imported ID lands on the choose step")
+    press(q, "Button", "Continuar")
+    if not shows(q, "TextField", "Senha do ID digital", "the sign options step asks for the password"):
+        return
+    qw.type_into(q, "Senha do ID digital", "errada")
+    qw.frames(q, 3)
+    # The mode bar has an "Assinar" button too; the dialog's is drawn after it.
+    press(q, "Button", "Assinar", last=True)
+    said = wait_until("the dialog says the password is wrong", 20,
+                      lambda: "A senha está incorreta." in labels_of(q, "Label"))
+    check(said, "a wrong digital ID password reads \"A senha está incorreta.\"")
+    check(english_free(" ".join(l or "" for l in labels_of(q, "Label")), ("password is", "incorrect")),
+          "the dialog holds no English words of the refusal")
+    check(q.call("ui.state")["dialog"] == "Sign", "the dialog stays open for another try")
+    qw.frames(q, 3)
+    q.screenshot(os.path.join(out_dir, "errors-sign-password.png"))
+    press(q, "Button", "Cancelar")
+    check(wait_until("the dialog closes", 20, lambda: q.call("ui.state")["dialog"] is None),
+          "Cancelar closes the dialog")
+
+
+def no_printer(q, window, out_dir, socket):
+    q.call("ui.command", {"id": "print.dialog"})
+    if not check(wait_until("the Print dialog opens", 20, lambda: q.call("ui.state")["dialog"] == "Print"),
+                 "\"print.dialog\" opens the Print dialog"):
+        return
+    check(wait_until("the printer list arrives", 30,
+                     lambda: (w := widget(q, "Button", "Impressora:")) and w.get("value") == "quire-test"),
+          "the spooler's default queue \"quire-test\" is chosen")
+    gone = subprocess.run(["lpadmin", "-h", socket, "-x", "quire-test"], capture_output=True, text=True)
+    check(gone.returncode == 0, f"lpadmin deletes the queue: {gone.stderr}")
+    press(q, "Button", "Imprimir")
+    said = wait_until("the refusal shows", 60,
+                      lambda: "impressora não está disponível" in notice(q) and notice(q))
+    check(said and said.endswith("a impressora não está disponível: quire-test"),
+          f"printing to the deleted queue is refused in Portuguese: {said!r}")
+    check(said and english_free(said, ("printer", "available", "not ")),
+          f"the notice holds no English words of the refusal: {said!r}")
+    qw.frames(q, 3)
+    q.screenshot(os.path.join(out_dir, "errors-no-printer.png"))
+
+
+def print_session(quire, out_dir):
+    probe = subprocess.Popen([os.path.join(out_dir, "quire_cupsd_probe")], stdin=subprocess.PIPE,
+                             stdout=subprocess.PIPE, text=True)
+    try:
+        first = probe.stdout.readline().rstrip("\n").split("\t")
+        if first[0] == "none":
+            print("no private spooler:", first[1:], "- the print session is left out")
+            return
+        socket = first[0]
+        qw.session(quire, {"page.pdf": qw.pages_pdf([b"BT /F1 48 Tf 72 650 Td (Page) Tj ET\n"])},
+                   qw.when_open("page.pdf", lambda q, w: no_printer(q, w, out_dir, socket)),
+                   args=("--language", "pt-br"), extra_env={"CUPS_SERVER": socket})
+    finally:
+        probe.stdin.close()
+        probe.wait(60)
+
+
 def judge(window):
     pdf = window.path("locked.pdf")
     check(qw.qpdf("--requires-password", pdf).returncode == 2, "the saved file needs no password")
@@ -130,16 +247,20 @@ def judge(window):
 
 
 def main():
-    if qw.missing("qpdf"):
+    if qw.missing("qpdf", "openssl"):
         return 77
     quire, out_dir = qw.arguments()
+    ids = tempfile.mkdtemp(prefix="quire-errors-id-")
+    p12 = id_file(ids)
     body = qw.when_open("locked.pdf", lambda q, w: wrong_password(q, w, out_dir),
                         lambda q, w: last_page(q, w, out_dir),
                         lambda q, w: locked_comment(q, w, out_dir),
-                        lambda q, w: save(q, w, out_dir))
+                        lambda q, w: save(q, w, out_dir),
+                        lambda q, w: sign_wrong_password(q, w, out_dir, p12))
     window = qw.session(quire, {"locked.pdf": locked_pdf()}, body,
                         args=("--language", "pt-br", "--panel", "comments"))
     judge(window)
+    print_session(quire, out_dir)
     print("failures:", len(qw.failures))
     return qw.outcome(window.work)
 
