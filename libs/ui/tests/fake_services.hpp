@@ -15,6 +15,8 @@
 #include "folium/engine/edit_error.hpp"
 #include "folium/engine/ocr.hpp"
 #include "folium/js/records.hpp"
+#include "folium/render/inspect/open_error.hpp"
+#include "folium/sign/x509.hpp"
 #include "folium/engine/jobs.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/testing/pdf_writer.hpp"
@@ -73,6 +75,29 @@ struct FakeServices final : services::Documents,
     opened.push_back({path, when});
   }
   bool file_exists(const std::string& path) const override { return on_disk.contains(path); }
+  void set_trusted(std::vector<folium_sign::x509::Certificate> certificates) override {
+    session_.set_trusted_certificates(std::move(certificates));
+  }
+  std::expected<void, folium_engine::EditError> adopt_signed(folium_engine::DocId id,
+                                                             folium_cos::bytes::Buffer bytes,
+                                                             const std::string& path) override {
+    return session_.mark_signed(id, std::move(bytes), path);
+  }
+  std::expected<void, folium_render::OpenError> open_bytes_as_tab(
+      std::string name, folium_cos::bytes::Buffer bytes,
+      std::optional<std::string> password) override {
+    auto opened = session_.open(name, std::nullopt, std::move(bytes), std::move(password));
+    if (!opened) return std::unexpected(std::move(opened.error()));
+    created.push_back(std::move(name));
+    return {};
+  }
+  std::expected<void, folium_engine::EditError> open_revision_as_tab(folium_engine::DocId id,
+                                                                     std::size_t n) override {
+    auto opened = session_.open_revision(id, n);
+    if (!opened) return std::unexpected(std::move(opened.error()));
+    created.push_back("revision " + std::to_string(n));
+    return {};
+  }
   // Notices
   // The English text or template told, so that a test reads what was said whatever the
   // language; words said already (a worker's report, a document's own) as they are.
@@ -111,6 +136,9 @@ struct FakeServices final : services::Documents,
   }
   void pick_files(pickers::PickPurpose purpose, bool) override { picked_for.push_back(purpose); }
   void ask_xml_file() override { ++xml_asked; }
+  void save_in_folder(std::string name, folium_cos::bytes::Buffer, std::string) override {
+    saved_in_folder.push_back(std::move(name));
+  }
   void ask_open_url(std::string_view address, LinkSource) override {
     urls.emplace_back(address);
   }
@@ -190,6 +218,7 @@ struct FakeServices final : services::Documents,
   std::vector<Opened> opened;
   std::set<std::string, std::less<>> on_disk;
   int xml_asked = 0;
+  std::vector<std::string> saved_in_folder;
   std::optional<ProgressText> progress;
   std::vector<RightPanel> panels;
   std::vector<std::string> tools;

@@ -164,9 +164,10 @@ struct FoliumApp::Held {
   Measuring measuring{services.all()};
   Redaction redaction{services.all()};
   ContentTools content{services.all()};
-  // Made once the application's pinned folders are.
-  std::optional<HomeScreen> home;
   ActionWizard action_wizard{services.all()};
+  // Made once the application's pinned folders and signing state are.
+  std::optional<HomeScreen> home;
+  std::optional<sign_ui::SignFamily> sign;
 
   explicit Held(FoliumApp& app) : services(app) {
     tab_lifecycle.keep(comment_tools);
@@ -192,6 +193,8 @@ Measuring& measuring_of(FoliumApp& app) { return app.held_->measuring; }
 Redaction& redaction_of(FoliumApp& app) { return app.held_->redaction; }
 ContentTools& content_tools_of(FoliumApp& app) { return app.held_->content; }
 HomeScreen& home_of(FoliumApp& app) { return *app.held_->home; }
+sign_ui::SignFamily& signing_of(FoliumApp& app) { return *app.held_->sign; }
+const sign_ui::SignFamily& signing_of(const FoliumApp& app) { return *app.held_->sign; }
 const HomeScreen& home_of(const FoliumApp& app) { return *app.held_->home; }
 ActionWizard& action_wizard_of(FoliumApp& app) { return app.held_->action_wizard; }
 Passwords& passwords_of(FoliumApp& app) { return *app.passwords; }
@@ -273,6 +276,7 @@ FoliumApp::FoliumApp()
   // The file dialogs' workers run on the jobs service.
   file_dialogs->pickers.start = pickers::Pickers::on_jobs(jobs);
   held_->home.emplace(held_->services.all(), recent, *pinned);
+  held_->sign.emplace(held_->services.all(), *signing, signing->signature, signing->previews[0]);
 }
 
 FoliumApp::~FoliumApp() {

@@ -41,6 +41,16 @@ class AppServices final : public services::Documents,
   void refresh_views(folium_engine::DocId id) override;
   void open_file(const std::string& path, When when) override;
   bool file_exists(const std::string& path) const override;
+  bool commit_typing_in(folium_engine::DocId id) override;
+  void set_trusted(std::vector<folium_sign::x509::Certificate> certificates) override;
+  std::expected<void, folium_engine::EditError> adopt_signed(folium_engine::DocId id,
+                                                             folium_cos::bytes::Buffer bytes,
+                                                             const std::string& path) override;
+  std::expected<void, folium_render::OpenError> open_bytes_as_tab(
+      std::string name, folium_cos::bytes::Buffer bytes,
+      std::optional<std::string> password) override;
+  std::expected<void, folium_engine::EditError> open_revision_as_tab(folium_engine::DocId id,
+                                                                     std::size_t n) override;
   // Notices
   using Notices::notify;
   void notify(i18n::Text text) override;
@@ -65,6 +75,11 @@ class AppServices final : public services::Documents,
                  std::function<void(std::vector<std::string> paths)> then) override;
   void pick_files(pickers::PickPurpose purpose, bool many) override;
   void ask_xml_file() override;
+  bool ask_save_for(folium_engine::DocId target, const pickers::DialogRequest& request,
+                    std::function<void(std::string path)> then) override;
+  void save_in_folder(std::string name, folium_cos::bytes::Buffer bytes,
+                      std::string title) override;
+  std::uint64_t generation() const override;
   void ask_open_url(std::string_view address, LinkSource who) override;
   // Prefs
   const Preferences& preferences() const override;
@@ -81,6 +96,9 @@ class AppServices final : public services::Documents,
   void run_command(std::string_view id) override;
 
  private:
+  // Makes a tab of `id`, the last one, and makes it active.
+  void open_tab(folium_engine::DocId id);
+
   FoliumApp& app_;
   services::Services all_;
 };

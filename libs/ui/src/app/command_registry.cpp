@@ -52,6 +52,7 @@ const CommandRegistry& command_registry() {
     register_security_commands(r);
     register_redaction_commands(r);
     register_sign_commands(r);
+    register_fill_sign_commands(r);
     register_a11y_commands(r);
     register_measure_commands(r);
     register_export_commands(r);

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/signing.hpp"
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/revealer.hpp"
 #include "folium/ui/documents/file_watch.hpp"

@@ -8,6 +8,7 @@
 #include "folium/engine/catalog.hpp"
 #include "ascii_text.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/signing.hpp"
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/forms/prepare_app.hpp"
 #include "folium/ui/app/modes.hpp"

@@ -3,6 +3,8 @@
 
 #include "app/app_services.hpp"
 
+#include <sys/stat.h>
+
 #include <utility>
 
 #include "folium/engine/edit.hpp"
@@ -12,7 +14,11 @@
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/canvas/quick_bar.hpp"
+#include "folium/sign/x509.hpp"
+#include "folium/ui/documents/closing.hpp"
 #include "folium/ui/documents/document_links.hpp"
+#include "folium/ui/documents/file_watch.hpp"
+#include "folium/ui/documents/saving.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/fiscal/viewer.hpp"
@@ -108,6 +114,53 @@ bool AppServices::file_exists(const std::string& path) const {
   return app_.file_exists && app_.file_exists(path);
 }
 
+bool AppServices::commit_typing_in(folium_engine::DocId id) { return app_.commit_typing_in(id); }
+
+void AppServices::set_trusted(std::vector<folium_sign::x509::Certificate> certificates) {
+  app_.session.set_trusted_certificates(std::move(certificates));
+}
+
+std::expected<void, folium_engine::EditError> AppServices::adopt_signed(
+    folium_engine::DocId id, folium_cos::bytes::Buffer bytes, const std::string& path) {
+  // Our own write is not a change from outside.
+  struct stat st{};
+  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+    file_watch::known_now(app_.known_stamps, id, path);
+  if (auto adopted = app_.session.mark_signed(id, bytes, path); !adopted) return adopted;
+  if (const auto* doc = std::as_const(app_.session).get(id))
+    for (auto& tab : app_.tabs)
+      if (tab->view.doc == id) {
+        tab->view.document_changed(doc->info);
+        tab->view.invalidate_content();
+        break;
+      }
+  return {};
+}
+
+void AppServices::open_tab(folium_engine::DocId id) {
+  app_.session.set_reading_colors(id, app_.reading_colors);
+  const folium_engine::Document* doc = std::as_const(app_.session).get(id);
+  if (doc == nullptr) return;
+  app_.tabs.push_back(make_tab(app_, canvas::DocView::make(id, doc->info, app_.view_defaults)));
+  app_.active_tab = app_.tabs.size() - 1;
+}
+
+std::expected<void, folium_render::OpenError> AppServices::open_bytes_as_tab(
+    std::string name, folium_cos::bytes::Buffer bytes, std::optional<std::string> password) {
+  auto opened = app_.session.open(std::move(name), std::nullopt, std::move(bytes), std::move(password));
+  if (!opened) return std::unexpected(std::move(opened.error()));
+  open_tab(*opened);
+  return {};
+}
+
+std::expected<void, folium_engine::EditError> AppServices::open_revision_as_tab(
+    folium_engine::DocId id, std::size_t n) {
+  auto opened = app_.session.open_revision(id, n);
+  if (!opened) return std::unexpected(std::move(opened.error()));
+  open_tab(*opened);
+  return {};
+}
+
 void AppServices::notify(i18n::Text text) { app_.notify(std::move(text)); }
 
 void AppServices::show_progress(ProgressText progress) { app_.progress_text = std::move(progress); }
@@ -174,6 +227,22 @@ void AppServices::pick_files(pickers::PickPurpose purpose, bool many) {
 }
 
 void AppServices::ask_xml_file() { app_.fiscal->open_dialog(); }
+
+bool AppServices::ask_save_for(folium_engine::DocId target, const pickers::DialogRequest& request,
+                               std::function<void(std::string path)> then) {
+  return app_.file_dialogs->ask_one(
+      pickers::AskKind::SaveFile, request, target,
+      [then = std::move(then)](FoliumApp&, std::string path) { then(std::move(path)); });
+}
+
+void AppServices::save_in_folder(std::string name, folium_cos::bytes::Buffer bytes,
+                                 std::string title) {
+  std::vector<closing::OutFile> files;
+  files.push_back({std::move(name), std::move(bytes)});
+  saving::write_files(app_, std::move(files), std::move(title));
+}
+
+std::uint64_t AppServices::generation() const { return app_.dialog_generation; }
 
 void AppServices::ask_open_url(std::string_view address, LinkSource who) {
   document_links::request_document_url(app_, address, who);

@@ -9,7 +9,7 @@
 
 #include "dialogs/parts.hpp"
 #include "folium/ui/app.hpp"
-#include "folium/ui/sign/panel.hpp"
+#include "folium/ui/sign/family.hpp"
 #include "folium/ui/forms/field_drafts.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
@@ -54,7 +54,7 @@ DialogStep revert_step() {
 }
 
 DialogStep open_revision_step(std::uint32_t revision) {
-  return [revision](StepContext& c) { sign_ui::open_revision(c.app, revision); };
+  return [revision](StepContext& c) { signing_of(c.app).open_revision(revision); };
 }
 
 DialogStep confirmed_step(Dialog dialog) {

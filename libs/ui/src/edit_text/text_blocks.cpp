@@ -9,6 +9,7 @@
 
 #include "canvas/pointer.hpp"
 #include "folium/engine/document.hpp"
+#include "folium/engine/edit.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/canvas/routing.hpp"
 #include "loom/ui/gui/context.hpp"

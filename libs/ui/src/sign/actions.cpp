@@ -7,17 +7,12 @@
 #include "dialogs/parts.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/sign/keys.hpp"
-#include "folium/ui/app.hpp"
-#include "folium/ui/app/signing.hpp"
-#include "folium/ui/app/tab.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/dialogs/modal.hpp"
-#include "folium/ui/dialogs/registry.hpp"
-#include "folium/ui/documents/closing.hpp"
-#include "folium/ui/documents/saving.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/widgets.hpp"
+#include "folium/ui/sign/family.hpp"
 #include "folium/ui/sign/panel.hpp"
 #include "folium/ui/sign/sign_ui.hpp"
 
@@ -27,36 +22,30 @@ namespace {
 
 using loom_ui::gui::Ui;
 
-// The new document as the last tab, made active, with the reading colours of the window.
-void open_as_tab(FoliumApp& app, folium_engine::DocId id) {
-  app.session.set_reading_colors(id, app.reading_colors);
-  const folium_engine::Document* doc = app.session.get(id);
-  if (doc == nullptr) return;
-  app.tabs.push_back(make_tab(app, canvas::DocView::make(id, doc->info, app.view_defaults)));
-  app.active_tab = app.tabs.size() - 1;
-}
-
-const folium_engine::Document* active_doc(const FoliumApp& app) {
-  const auto tab = app.active_document();
-  return tab ? app.session.get(app.tabs[*tab]->view.doc) : nullptr;
-}
-
 }  // namespace
 
-void trust_certificate(FoliumApp& app, const Certificate& certificate) {
-  std::vector<Certificate> trusted;
-  if (app.session.trusted) trusted = app.session.trusted->certificates;
-  if (std::ranges::none_of(trusted, [&](const Certificate& c) { return c.der == certificate.der; }))
-    trusted.push_back(certificate);
-  app.session.set_trusted_certificates(std::move(trusted));
+std::vector<Certificate> SignFamily::trusted() const {
+  if (const auto& shared = documents_.session().trusted) return shared->certificates;
+  return {};
 }
 
-void ask_trust(FoliumApp& app, Certificate certificate) {
-  app.signing->signatures.trust_asked = std::move(certificate);
+void SignFamily::set_trusted(std::vector<Certificate> certificates) {
+  documents_.set_trusted(std::move(certificates));
 }
 
-void trust_prompt(FoliumApp& app, loom_ui::gui::Context& ctx) {
-  auto& asked = app.signing->signatures.trust_asked;
+void SignFamily::trust_certificate(const Certificate& certificate) {
+  std::vector<Certificate> all = trusted();
+  if (std::ranges::none_of(all, [&](const Certificate& c) { return c.der == certificate.der; }))
+    all.push_back(certificate);
+  set_trusted(std::move(all));
+}
+
+void SignFamily::ask_trust(Certificate certificate) {
+  state_.signatures.trust_asked = std::move(certificate);
+}
+
+void SignFamily::trust_prompt(loom_ui::gui::Context& ctx) {
+  auto& asked = state_.signatures.trust_asked;
   if (!asked) return;
   const theme::Tokens tokens = theme::Tokens::get(ctx);
   widgets::Modal m = widgets::modal(ctx, "trust_prompt");
@@ -86,74 +75,72 @@ void trust_prompt(FoliumApp& app, loom_ui::gui::Context& ctx) {
   if (!answer) return;
   Certificate certificate = std::move(*asked);
   asked.reset();
-  if (*answer) trust_certificate(app, certificate);
+  if (*answer) trust_certificate(certificate);
 }
 
-void view_signed_version(FoliumApp& app, std::uint64_t length) {
-  const folium_engine::Document* doc = active_doc(app);
+void SignFamily::view_signed_version(std::uint64_t length) {
+  const auto active = documents_.active();
+  const folium_engine::Document* doc = active ? documents_.document(*active) : nullptr;
   if (doc == nullptr || !doc->bytes) return;
   const auto& all = *doc->bytes;
   const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(length, all.size()));
   auto bytes = folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(all.data(), all.data() + n));
-  auto opened = app.session.open(signed_version_name(doc->name), std::nullopt, std::move(bytes),
-                                 doc->password);
-  if (!opened) {
-    app.notify("Couldn't open the signed version: {e}", {{"e", i18n::describe(opened.error())}});
-    return;
-  }
-  open_as_tab(app, *opened);
+  auto opened = documents_.open_bytes_as_tab(signed_version_name(doc->name), std::move(bytes),
+                                             doc->password);
+  if (!opened)
+    notices_.notify("Couldn't open the signed version: {e}",
+                    {{"e", i18n::describe(opened.error())}});
 }
 
-void open_revision(FoliumApp& app, std::uint32_t n) {
-  const auto tab = app.active_document();
-  if (!tab) return;
-  auto opened = app.session.open_revision(app.tabs[*tab]->view.doc, n);
-  if (!opened) {
-    app.notify("Couldn't open revision {n}: {e}",
-               {{"n", std::to_string(n)}, {"e", i18n::describe(opened.error())}});
-    return;
-  }
-  open_as_tab(app, *opened);
+void SignFamily::open_revision(std::uint32_t n) {
+  const auto active = documents_.active();
+  if (!active) return;
+  auto opened = documents_.open_revision_as_tab(*active, n);
+  if (!opened)
+    notices_.notify("Couldn't open revision {n}: {e}",
+                    {{"n", std::to_string(n)}, {"e", i18n::describe(opened.error())}});
 }
 
-void export_certificate(FoliumApp& app, const Certificate& certificate) {
+void SignFamily::export_certificate(const Certificate& certificate) {
   const std::string pem = folium_sign::x509::to_pem(certificate);
-  std::vector<closing::OutFile> files;
-  files.push_back({export_name(certificate),
-                   folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(pem.begin(), pem.end()))});
-  saving::write_files(app, std::move(files), std::string(i18n::t("Export certificate")));
+  dialogs_.save_in_folder(
+      export_name(certificate),
+      folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(pem.begin(), pem.end())),
+      std::string(i18n::t("Export certificate")));
 }
 
-void show_certificates(FoliumApp& app, std::vector<Certificate> certificates) {
-  app.signing->signatures.viewer = CertViewer{std::move(certificates), 0, 0};
-  app.dialog = Dialog{Dialog::CertificateViewer};
+void SignFamily::show_certificates(std::vector<Certificate> certificates) {
+  state_.signatures.viewer = CertViewer{std::move(certificates), 0, 0};
+  dialogs_.open(Dialog::CertificateViewer);
 }
 
-void sign_field(FoliumApp& app, const std::string& field) {
+void SignFamily::sign_field(const std::string& field) {
   std::uint32_t page = 0;
-  if (const auto tab = app.active_document())
-    page = static_cast<std::uint32_t>(app.tabs[*tab]->view.page);
-  start_signing(app, page, std::nullopt, field, std::nullopt);
+  if (const auto active = documents_.active())
+    if (const canvas::DocView* view = documents_.view(*active))
+      page = static_cast<std::uint32_t>(view->page);
+  start_signing(page, std::nullopt, field, std::nullopt);
 }
 
-void carry_out(FoliumApp& app, PanelAction action) {
+void SignFamily::carry_out(PanelAction action) {
   std::visit(
-      [&app](auto& a) {
+      [this](auto& a) {
         using A = std::decay_t<decltype(a)>;
         if constexpr (std::is_same_v<A, PanelAction::ValidateAll>) {
-          app.run_command("sign.validate");
+          workspace_.run_command("sign.validate");
         } else if constexpr (std::is_same_v<A, PanelAction::GoToPage>) {
-          if (const auto tab = app.active_document()) app.tabs[*tab]->view.go_to_page(a.page);
+          if (const auto active = documents_.active())
+            if (canvas::DocView* view = documents_.view(*active)) view->go_to_page(a.page);
         } else if constexpr (std::is_same_v<A, PanelAction::Trust>) {
-          ask_trust(app, std::move(a.certificate));
+          ask_trust(std::move(a.certificate));
         } else if constexpr (std::is_same_v<A, PanelAction::ViewSigned>) {
-          view_signed_version(app, a.length);
+          view_signed_version(a.length);
         } else if constexpr (std::is_same_v<A, PanelAction::Sign>) {
-          sign_field(app, a.field);
+          sign_field(a.field);
         } else if constexpr (std::is_same_v<A, PanelAction::Export>) {
-          export_certificate(app, a.certificate);
+          export_certificate(a.certificate);
         } else {
-          show_certificates(app, std::move(a.certificates));
+          show_certificates(std::move(a.certificates));
         }
       },
       action.value);

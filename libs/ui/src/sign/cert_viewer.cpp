@@ -11,13 +11,12 @@
 #include "dialogs/parts.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/sign/keys.hpp"
-#include "folium/ui/app.hpp"
-#include "folium/ui/app/signing.hpp"
 #include "folium/ui/dialogs/registry.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/look/widgets_wrapped.hpp"
+#include "folium/ui/sign/family.hpp"
 #include "folium/ui/sign/panel.hpp"
 
 namespace folium_ui::sign_ui {
@@ -228,6 +227,25 @@ std::pair<bool, std::optional<CertAction>> cert_viewer(Ui& ui, CertViewer& viewe
   return {drawn.close, std::move(drawn.action)};
 }
 
+float SignFamily::viewer_body(loom_ui::gui::Ui& ui, dialogs::DialogOutcome& outcome) {
+  auto& viewer = state_.signatures.viewer;
+  if (!viewer) {
+    outcome.close = true;
+    return 0;
+  }
+  const std::vector<folium_sign::x509::Certificate> all = trusted();
+  const theme::Tokens tokens = theme::Tokens::get(ui.ctx());
+  auto drawn = draw_viewer(ui, *viewer, all, tokens);
+  if (drawn.close) outcome.close = true;
+  if (drawn.action) {
+    if (const auto* t = std::get_if<CertAction::Trust>(&drawn.action->value))
+      ask_trust(t->certificate);
+    else if (const auto* e = std::get_if<CertAction::Export>(&drawn.action->value))
+      export_certificate(e->certificate);
+  }
+  return drawn.height;
+}
+
 }  // namespace folium_ui::sign_ui
 
 namespace folium_ui::dialogs {
@@ -235,23 +253,7 @@ namespace folium_ui::dialogs {
 namespace {
 
 float certificate_viewer_body(loom_ui::gui::Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
-  auto& viewer = app.signing->signatures.viewer;
-  if (!viewer) {
-    outcome.close = true;
-    return 0;
-  }
-  std::vector<folium_sign::x509::Certificate> trusted;
-  if (app.session.trusted) trusted = app.session.trusted->certificates;
-  const theme::Tokens tokens = theme::Tokens::get(ui.ctx());
-  auto drawn = sign_ui::draw_viewer(ui, *viewer, trusted, tokens);
-  if (drawn.close) outcome.close = true;
-  if (drawn.action) {
-    if (const auto* t = std::get_if<sign_ui::CertAction::Trust>(&drawn.action->value))
-      sign_ui::ask_trust(app, t->certificate);
-    else if (const auto* e = std::get_if<sign_ui::CertAction::Export>(&drawn.action->value))
-      sign_ui::export_certificate(app, e->certificate);
-  }
-  return drawn.height;
+  return signing_of(app).viewer_body(ui, outcome);
 }
 
 }  // namespace

@@ -12,11 +12,8 @@
 #include "folium/engine/session.hpp"
 #include "folium/sign/key_kinds.hpp"
 #include "folium/sign/keys.hpp"
-#include "folium/ui/app.hpp"
-#include "folium/ui/app/signing.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/dialogs/registry.hpp"
-#include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/system_reasons.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -26,6 +23,7 @@
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/look/widgets_wrapped.hpp"
+#include "folium/ui/sign/family.hpp"
 #include "folium/ui/sign/sign_ui.hpp"
 #include "sign/layout.hpp"
 #include "loom/ui/gui/context.hpp"
@@ -84,19 +82,18 @@ std::size_t scalar_count(std::string_view s) {
   return n;
 }
 
-void ask_for_id_file(FoliumApp& app) {
+}  // namespace
+
+void SignFamily::ask_for_id_file() {
   pickers::DialogRequest request;
   request.filters = {{std::string(t("Digital ID")), {"p12", "pfx"}}};
-  const std::uint64_t generation = app.dialog_generation;
-  (void)app.file_dialogs->ask_one(
-      pickers::AskKind::OpenFile, request, std::nullopt,
-      [generation](FoliumApp& a, std::string path) {
-        if (a.dialog_generation != generation || !a.dialog || a.dialog->kind != Dialog::Sign) return;
-        if (auto* d = draft(a)) d->new_id.file = std::move(path);
-      });
+  const std::uint64_t generation = dialogs_.generation();
+  (void)dialogs_.ask_path(pickers::AskKind::OpenFile, request,
+                          [this, generation](std::string path) {
+                            if (!still_open(generation)) return;
+                            if (auto* d = draft()) d->new_id.file = std::move(path);
+                          });
 }
-
-}  // namespace
 
 NewIdDraft::~NewIdDraft() {
   dialogs::wipe(password);
@@ -124,12 +121,12 @@ std::string_view certify_label(std::uint8_t level) {
   }
 }
 
-SignDraft* draft(FoliumApp& app) {
-  auto& d = app.signing->sign_draft;
+SignDraft* SignFamily::draft() {
+  auto& d = state_.sign_draft;
   return d ? &*d : nullptr;
 }
 
-void drop_draft(FoliumApp& app) { app.signing->sign_draft.reset(); }
+void SignFamily::drop_draft() { state_.sign_draft.reset(); }
 
 float title(Ui& ui, float y, std::string_view text) {
   const auto tokens = theme::Tokens::get(ui.ctx());
@@ -145,9 +142,9 @@ float error(Ui& ui, float y, const std::optional<std::string>& message) {
 
 // ---- Choose ----
 
-bool choose(Ui& ui, FoliumApp& app, const theme::Tokens& tokens, float& y) {
-  SignDraft& d = *draft(app);
-  const auto ids = app.signing->digital_ids;
+bool SignFamily::choose(Ui& ui, const theme::Tokens& tokens, float& y) {
+  SignDraft& d = *draft();
+  const auto ids = state_.digital_ids;
   y = title(ui, y, t("Sign with a Digital ID"));
   y = label(ui, ui.rect().x0, y, t("Choose the digital ID that you want to use for signing:"),
             tokens.text) + 6;
@@ -219,8 +216,8 @@ bool choose(Ui& ui, FoliumApp& app, const theme::Tokens& tokens, float& y) {
 
 // ---- Configure ----
 
-bool configure(Ui& ui, FoliumApp& app, const theme::Tokens& tokens, float& y) {
-  SignDraft& d = *draft(app);
+bool SignFamily::configure(Ui& ui, const theme::Tokens& tokens, float& y) {
+  SignDraft& d = *draft();
   NewIdDraft& f = d.new_id;
   const float x = ui.rect().x0;
   y = title(ui, y, t("Configure a Digital ID for Signing"));
@@ -283,7 +280,7 @@ bool configure(Ui& ui, FoliumApp& app, const theme::Tokens& tokens, float& y) {
   }
   y += 6;
   y = error(ui, y, d.error);
-  if (!app.signing->digital_ids.empty() &&
+  if (!state_.digital_ids.empty() &&
       widgets::pill_button(ui, {x, y + 1}, t("Back"), false).clicked) {
     d.step = SignStep::Choose;
     d.error.reset();
@@ -295,8 +292,8 @@ bool configure(Ui& ui, FoliumApp& app, const theme::Tokens& tokens, float& y) {
   if (c == 0u) {
     // The operation works on a copy taken now; the form keeps what was typed on a failure.
     const NewIdDraft form = f;
-    auto made = form.create ? create_digital_id(app, form) : import_digital_id(app, form);
-    if (SignDraft* now = draft(app)) {
+    auto made = form.create ? create_digital_id(form) : import_digital_id(form);
+    if (SignDraft* now = draft()) {
       if (made) {
         now->chosen = *made;
         now->step = SignStep::Choose;
@@ -307,24 +304,24 @@ bool configure(Ui& ui, FoliumApp& app, const theme::Tokens& tokens, float& y) {
       }
     }
   }
-  if (browse) ask_for_id_file(app);
+  if (browse) ask_for_id_file();
   return false;
 }
 
-bool dialog(Ui& ui, FoliumApp& app, const theme::Tokens& tokens, float* bottom) {
-  SignDraft* d = draft(app);
+bool SignFamily::dialog(Ui& ui, const theme::Tokens& tokens, float* bottom) {
+  SignDraft* d = draft();
   if (d == nullptr) return true;
   float y = ui.rect().y0;
   bool close = false;
   switch (d->step) {
     case SignStep::Choose:
-      close = choose(ui, app, tokens, y);
+      close = choose(ui, tokens, y);
       break;
     case SignStep::Configure:
-      close = configure(ui, app, tokens, y);
+      close = configure(ui, tokens, y);
       break;
     default:
-      close = sign_as(ui, app, tokens, y);
+      close = sign_as(ui, tokens, y);
       break;
   }
   if (bottom != nullptr) *bottom = y;
@@ -333,7 +330,7 @@ bool dialog(Ui& ui, FoliumApp& app, const theme::Tokens& tokens, float* bottom) 
 
 // ---- Adding IDs ----
 
-std::expected<std::size_t, std::string> import_digital_id(FoliumApp& app, const NewIdDraft& form) {
+std::expected<std::size_t, std::string> SignFamily::import_digital_id(const NewIdDraft& form) {
   auto bytes = read_whole(form.file);
   if (!bytes) return std::unexpected(std::move(bytes.error()));
   auto id = folium_sign::pkcs12::open(*bytes, form.file_password);
@@ -342,10 +339,10 @@ std::expected<std::size_t, std::string> import_digital_id(FoliumApp& app, const 
       return std::unexpected(std::string(i18n::en("The password is incorrect.")));
     return std::unexpected(i18n::describe(id.error()));
   }
-  return add_digital_id(app, form.file, id->certificate);
+  return add_digital_id(form.file, id->certificate);
 }
 
-std::expected<std::size_t, std::string> create_digital_id(FoliumApp& app, const NewIdDraft& form) {
+std::expected<std::size_t, std::string> SignFamily::create_digital_id(const NewIdDraft& form) {
   const std::string name = trim_text(form.name);
   if (name.empty()) return std::unexpected(std::string(i18n::en("Enter a name.")));
   if (scalar_count(form.password) < 6)
@@ -355,7 +352,7 @@ std::expected<std::size_t, std::string> create_digital_id(FoliumApp& app, const 
   auto key = folium_sign::keys::generate_key(
       NEW_KEY_KINDS[std::min(form.key, NEW_KEY_KINDS.size() - 1)].name);
   if (!key) return std::unexpected(i18n::describe(key.error()));
-  const std::int64_t now = app.session.now_secs();
+  const std::int64_t now = documents_.session().now_secs();
   const auto subject =
       folium_sign::x509::Name::build(form.name, form.unit, form.organization, form.email, form.country);
   std::uint8_t when[8];
@@ -382,7 +379,17 @@ std::expected<std::size_t, std::string> create_digital_id(FoliumApp& app, const 
                                std::filesystem::perm_options::replace, ec);
   auto path = save_new_id_file(*folder, file_stem(name), *file);
   if (!path) return std::unexpected(i18n::system_reason(path.error().code.value(), path.error().text));
-  return add_digital_id(app, path->string(), *certificate);
+  return add_digital_id(path->string(), *certificate);
+}
+
+float SignFamily::body(loom_ui::gui::Ui& ui, dialogs::DialogOutcome& outcome) {
+  const theme::Tokens tokens = theme::Tokens::get(ui.ctx());
+  float bottom = ui.rect().y0;
+  if (dialog(ui, tokens, &bottom)) {
+    drop_draft();
+    outcome.close = true;
+  }
+  return bottom - ui.rect().y0;
 }
 
 }  // namespace folium_ui::sign_ui
@@ -392,13 +399,7 @@ namespace folium_ui::dialogs {
 namespace {
 
 float sign_body(loom_ui::gui::Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
-  const theme::Tokens tokens = theme::Tokens::get(ui.ctx());
-  float bottom = ui.rect().y0;
-  if (sign_ui::dialog(ui, app, tokens, &bottom)) {
-    sign_ui::drop_draft(app);
-    outcome.close = true;
-  }
-  return bottom - ui.rect().y0;
+  return signing_of(app).body(ui, outcome);
 }
 
 }  // namespace

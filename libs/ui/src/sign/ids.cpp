@@ -13,11 +13,10 @@
 
 #include "folium/cos/utf8.hpp"
 #include "folium/sign/windows.hpp"
-#include "folium/ui/app.hpp"
-#include "folium/ui/app/signing.hpp"
 #include "folium/ui/documents/recovery.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/sign/family.hpp"
 #include "folium/ui/sign/sign_ui.hpp"
 
 namespace folium_ui::sign_ui {
@@ -57,9 +56,9 @@ DigitalIdEntry entry_for(std::string path, const folium_sign::x509::Certificate&
   return e;
 }
 
-std::size_t add_digital_id(FoliumApp& app, std::string path,
-                           const folium_sign::x509::Certificate& certificate) {
-  auto& ids = app.signing->digital_ids;
+std::size_t SignFamily::add_digital_id(std::string path,
+                                       const folium_sign::x509::Certificate& certificate) {
+  auto& ids = state_.digital_ids;
   DigitalIdEntry entry = entry_for(std::move(path), certificate);
   for (std::size_t i = 0; i < ids.size(); ++i)
     if (ids[i].path == entry.path) {

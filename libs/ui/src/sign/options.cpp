@@ -2,8 +2,6 @@
 // permitted changes when certifying, the ID's password, and Sign.
 
 #include "dialogs/parts.hpp"
-#include "folium/ui/app.hpp"
-#include "folium/ui/app/signing.hpp"
 #include "folium/ui/fill_sign/fill_sign.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fields.hpp"
@@ -11,6 +9,7 @@
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/look/widgets_wrapped.hpp"
+#include "folium/ui/sign/family.hpp"
 #include "folium/ui/sign/sign_ui.hpp"
 #include "sign/layout.hpp"
 #include "loom/ui/gui/context.hpp"
@@ -30,13 +29,15 @@ using layout::kLabelColumn;
 using layout::label;
 
 // What the sketch shows beside its text: the saved signature or the picture.
-std::optional<fill_sign::SavedSig> sketch_graphic(const FoliumApp& app, const SignDraft& d) {
-  if (std::holds_alternative<GraphicFillSign>(d.graphic)) return app.signing->signature;
+std::optional<fill_sign::SavedSig> sketch_graphic(const std::optional<fill_sign::SavedSig>& saved,
+                                                  const SignDraft& d) {
+  if (std::holds_alternative<GraphicFillSign>(d.graphic)) return saved;
   if (const auto* image = std::get_if<fill_sign::Image>(&d.graphic)) return fill_sign::SavedSig(*image);
   return std::nullopt;
 }
 
-float sketch(Ui& ui, float y, FoliumApp& app, const SignDraft& d, const DigitalIdEntry& entry,
+float sketch(Ui& ui, float y, const std::optional<fill_sign::SavedSig>& saved,
+             fill_sign::PreviewCache& preview, const SignDraft& d, const DigitalIdEntry& entry,
              const theme::Tokens& tokens) {
   const Rect box{ui.rect().x0, y, ui.rect().x1, y + 96};
   ui.painter().rect_filled(box, tokens.dark ? theme::Color{0xF4, 0xF4, 0xF4, 255} : theme::kWhite, 4);
@@ -50,11 +51,11 @@ float sketch(Ui& ui, float y, FoliumApp& app, const SignDraft& d, const DigitalI
   if (d.show_location && !location.empty())
     lines.push_back((d.show_labels ? "Location: " : "") + location);
   if (d.show_date) lines.push_back(std::string(d.show_labels ? "Date: " : "") + "(the signing time)");
-  const auto graphic = sketch_graphic(app, d);
+  const auto graphic = sketch_graphic(saved, d);
   bool left_part = false;
   if (graphic) {
     const Rect at = lines.empty() ? in : Rect{in.x0, in.y0, mid - 6, in.y1};
-    fill_sign::paint_saved(ui, at, *graphic, app.signing->previews[0], "sign-graphic");
+    fill_sign::paint_saved(ui, at, *graphic, preview, "sign-graphic");
     left_part = true;
   } else if (d.show_name) {
     Ui left = ui.child("sketch-name", {in.x0, in.y0, in.x0 + in.width() / 2 - 6, in.y1});
@@ -100,10 +101,19 @@ struct Flow {
 
 }  // namespace
 
-bool sign_as(Ui& ui, FoliumApp& app, const theme::Tokens& tokens, float& y) {
-  SignDraft* d = draft(app);
+std::expected<std::optional<folium_sign::graphic::Graphic>, std::string> SignFamily::picture_graphic(
+    const SignDraft& d) const {
+  const std::optional<fill_sign::SavedSig> picture = sketch_graphic(signature_, d);
+  if (!picture) return std::nullopt;
+  auto graphic = fill_sign::graphic(*picture);
+  if (!graphic) return std::unexpected(std::string(i18n::en("The saved signature has nothing to draw.")));
+  return graphic;
+}
+
+bool SignFamily::sign_as(Ui& ui, const theme::Tokens& tokens, float& y) {
+  SignDraft* d = draft();
   if (d == nullptr) return true;
-  const auto& ids = app.signing->digital_ids;
+  const auto& ids = state_.digital_ids;
   if (!d->chosen || *d->chosen >= ids.size()) {
     d->step = SignStep::Choose;
     return false;
@@ -118,7 +128,7 @@ bool sign_as(Ui& ui, FoliumApp& app, const theme::Tokens& tokens, float& y) {
     y = label(ui, x0, y, t("The signature will be invisible."), tokens.text_muted) + 6;
   } else {
     y = label(ui, x0, y, t("Appearance"), tokens.text, theme::semibold(12.5f)) + 4;
-    y = sketch(ui, y, app, *d, entry, tokens) + 8;
+    y = sketch(ui, y, signature_, signature_preview_, *d, entry, tokens) + 8;
     Flow toggles{ui, x0, y};
     const std::pair<std::string_view, bool*> switches[] = {
         {t("Name"), &d->show_name},         {t("Date"), &d->show_date},
@@ -132,7 +142,7 @@ bool sign_as(Ui& ui, FoliumApp& app, const theme::Tokens& tokens, float& y) {
     const std::string_view graphic_label = t("Graphic");
     (void)label(ui, row.at(widgets::text_width(ui.ctx(), graphic_label, theme::proportional(13))).x,
                 y + 3, graphic_label, tokens.text);
-    const bool have_saved = app.signing->signature.has_value();
+    const bool have_saved = signature_.has_value();
     struct Radio {
       std::string_view text;
       bool enabled, selected;
@@ -163,8 +173,8 @@ bool sign_as(Ui& ui, FoliumApp& app, const theme::Tokens& tokens, float& y) {
                              choose_image, false)
             .clicked;
     y = row.y + 30 + 6;
-    if (pick) pick_sign_graphic_image(app);
-    d = draft(app);
+    if (pick) pick_sign_graphic_image();
+    d = draft();
     if (d == nullptr) return true;
   }
 
@@ -226,12 +236,12 @@ bool sign_as(Ui& ui, FoliumApp& app, const theme::Tokens& tokens, float& y) {
   const bool cancel = c == 1u;
   if (c == 0u) sign = true;
   if (!sign) return cancel;
-  auto outcome = finish_signing(app);
+  auto outcome = finish_signing();
   if (outcome) {
-    drop_draft(app);
+    drop_draft();
     return true;
   }
-  if (SignDraft* now = draft(app)) now->error = std::move(outcome.error());
+  if (SignDraft* now = draft()) now->error = std::move(outcome.error());
   return cancel;
 }
 

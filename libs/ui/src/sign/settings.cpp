@@ -5,11 +5,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "folium/ui/app/signing.hpp"
-#include "folium/ui/app.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/app/records.hpp"
 #include "folium/ui/app/settings.hpp"
+#include "folium/ui/sign/family.hpp"
 
 namespace folium_ui::settings {
 
@@ -39,7 +38,7 @@ std::optional<sign_ui::DigitalIdEntry> digital_id(const json& v) {
 // path and display texts of an ID file are kept, never a password or key.
 json write_digital_ids(const FoliumApp& app) {
   json ids = json::array();
-  for (const auto& id : app.signing->digital_ids) {
+  for (const auto& id : signing_of(app).state().digital_ids) {
     if (id.in_system_store()) continue;
     json e{{"path", id.path},
            {"name", id.name},
@@ -62,24 +61,23 @@ void read_digital_ids(FoliumApp& app, const Saved& saved) {
     if (!entry) return;
     list.push_back(std::move(*entry));
   }
-  app.signing->digital_ids = std::move(list);
+  signing_of(app).state().digital_ids = std::move(list);
 }
 
 // Certificates as PEM texts.
 json write_trusted(const FoliumApp& app) {
   json trusted = json::array();
-  if (app.session.trusted)
-    for (const auto& c : app.session.trusted->certificates)
-      trusted.push_back(folium_sign::x509::to_pem(c));
+  for (const auto& c : signing_of(app).trusted()) trusted.push_back(folium_sign::x509::to_pem(c));
   return trusted;
 }
 
-// An array of texts only; a text that holds no certificate is skipped.
-void read_trusted_into(folium_engine::Session& session, const Saved& saved) {
+// An array of texts only; a text that holds no certificate is skipped. None when the
+// value is not an array of texts.
+std::optional<std::vector<folium_sign::x509::Certificate>> trusted_of(const Saved& saved) {
   const json* t = saved.member("trusted");
   if (t == nullptr || !t->is_array() ||
       !std::ranges::all_of(*t, [](const json& e) { return e.is_string(); }))
-    return;
+    return std::nullopt;
   std::vector<folium_sign::x509::Certificate> certs;
   for (const auto& e : *t) {
     const std::string& pem = e.get_ref<const std::string&>();
@@ -88,22 +86,31 @@ void read_trusted_into(folium_engine::Session& session, const Saved& saved) {
     if (!loaded) continue;
     for (auto& c : *loaded) certs.push_back(std::move(c));
   }
-  session.set_trusted_certificates(std::move(certs));
+  return certs;
 }
 
-void read_trusted(FoliumApp& app, const Saved& saved) { read_trusted_into(app.session, saved); }
+void read_trusted_into(folium_engine::Session& session, const Saved& saved) {
+  if (auto certs = trusted_of(saved)) session.set_trusted_certificates(std::move(*certs));
+}
+
+void read_trusted(FoliumApp& app, const Saved& saved) {
+  if (auto certs = trusted_of(saved)) signing_of(app).set_trusted(std::move(*certs));
+}
 
 constexpr Setting kSigningSettings[] = {
     {.key = "sign_graphic",
      .fresh = R"("Name")",
-     .write = [](const FoliumApp& a) { return sign_ui::to_json(a.signing->graphic); },
+     .write =
+         [](const FoliumApp& a) {
+           return sign_ui::to_json(signing_of(a).state().graphic);
+         },
      // Always assigned: the name when unreadable.
      .read =
          [](FoliumApp& a, const Saved& s) {
-           a.signing->graphic = sign_ui::GraphicName{};
+           auto& graphic = signing_of(a).state().graphic;
+           graphic = sign_ui::GraphicName{};
            if (const json* g = s.member("sign_graphic"))
-             if (auto graphic = sign_ui::sign_graphic_from_json(*g))
-               a.signing->graphic = std::move(*graphic);
+             if (auto read = sign_ui::sign_graphic_from_json(*g)) graphic = std::move(*read);
          }},
     {.key = "digital_ids", .fresh = "[]", .write = write_digital_ids, .read = read_digital_ids},
     {.key = "trusted",

@@ -3,8 +3,6 @@
 // dialog asked, and the signing, writing and adopting of the signed file once it answers;
 // with the picture a visible signature may show.
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,17 +12,11 @@
 #include "folium/engine/session.hpp"
 #include "folium/engine/signature_image.hpp"
 #include "folium/sign/windows.hpp"
-#include "folium/ui/app.hpp"
-#include "folium/ui/app/right_panel.hpp"
-#include "folium/ui/app/signing.hpp"
-#include "folium/ui/app/tab.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/documents/atomic_write.hpp"
-#include "folium/ui/documents/file_dialogs.hpp"
-#include "folium/ui/documents/file_watch.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/system_reasons.hpp"
 #include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/sign/family.hpp"
 #include "folium/ui/sign/sign_ui.hpp"
 #include "loom/ui/gui/context.hpp"
 
@@ -33,14 +25,6 @@ namespace folium_ui::sign_ui {
 namespace {
 
 using i18n::t;
-
-// What is signed and how, carried through the save dialog.
-struct SignJob {
-  folium_sign::pdf::SignOptions options;
-  SignGraphic graphic;
-  folium_sign::pkcs12::DigitalId id;
-  folium_engine::DocId doc;
-};
 
 std::expected<std::vector<std::uint8_t>, std::string> read_file(const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -74,6 +58,14 @@ std::expected<folium_sign::pkcs12::DigitalId, std::string> open_id(const Digital
 
 }  // namespace
 
+// What is signed and how, carried through the save dialog.
+struct SignFamily::SignJob {
+  folium_sign::pdf::SignOptions options;
+  SignGraphic graphic;
+  folium_sign::pkcs12::DigitalId id;
+  folium_engine::DocId doc;
+};
+
 // What the signing job hands back: the signed bytes, written to the chosen file, or why
 // there are none (the signing's error, the write's, or a fault's text).
 struct SignedCopy {
@@ -94,23 +86,22 @@ struct SigningRun {
   folium_engine::jobs::Result<SignedCopy> job;
 };
 
-namespace {
-
 // Signs on a job (the digests, the key's work and the write do not hold the frame); the
 // frame adopts the signed copy once it is on disk.
-void run_job(FoliumApp& app, const std::string& path, const SignJob& job) {
-  if (!app.commit_typing_in(job.doc)) return;
-  const folium_engine::Document* doc = app.session.get(job.doc);
-  if (doc == nullptr) return app.notify_error(folium_engine::EditError::no_such_document());
+void SignFamily::run_job(const std::string& path, const SignJob& job) {
+  if (!documents_.commit_typing_in(job.doc)) return;
+  const folium_engine::Document* doc = documents_.document(job.doc);
+  if (doc == nullptr) return notices_.notify_error(folium_engine::EditError::no_such_document());
   if (!doc->editor)
-    return app.notify_error(folium_engine::EditError::cannot_edit(doc->edit_error.value_or("")));
+    return notices_.notify_error(
+        folium_engine::EditError::cannot_edit(doc->edit_error.value_or("")));
   folium_sign::pdf::SignOptions options = job.options;
-  if (options.date.empty()) options.date = app.session.signing_date();
+  if (options.date.empty()) options.date = documents_.session().signing_date();
   // The job owns a copy of the store (copies share the loaded objects and never change
   // them), so the document may be edited, saved or closed while it signs.
-  auto submitted = app.jobs.submit(
+  auto submitted = jobs_.jobs().submit(
       "folium-sign",
-      [store = doc->editor->store, sign = app.session.features.sign_inner, id = job.id,
+      [store = doc->editor->store, sign = documents_.session().features.sign_inner, id = job.id,
        options = std::move(options), path](const folium_engine::jobs::Token&) {
         SignedCopy out;
         try {
@@ -129,48 +120,36 @@ void run_job(FoliumApp& app, const std::string& path, const SignJob& job) {
         return out;
       });
   if (!submitted)
-    return app.notify("That didn't work: an internal error stopped it ({m}).",
-                      {{"m", submitted.error()}});
-  app.signing->running = std::make_shared<SigningRun>(
+    return notices_.notify("That didn't work: an internal error stopped it ({m}).",
+                           {{"m", submitted.error()}});
+  state_.running = std::make_shared<SigningRun>(
       SigningRun{job.doc, doc->generation, path, job.graphic, std::move(*submitted)});
   // Frames keep coming while it signs, so that one of them takes the copy in.
-  if (app.ctx) app.ctx->request_repaint_after(0.1);
+  notices_.repaint_after(0.1);
 }
 
 // The frame's part once the signed copy is written: it becomes the document.
-void adopt(FoliumApp& app, const SigningRun& run, const folium_engine::Buffer& bytes) {
-  const folium_engine::Document* now = app.session.get(run.doc);
+void SignFamily::adopt(const SigningRun& run, const folium_engine::Buffer& bytes) {
+  const folium_engine::Document* now = documents_.document(run.doc);
   if (now != nullptr && now->generation == run.generation) {
-    // Our own write is not a change from outside.
-    struct stat st{};
-    if (::stat(run.path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-      file_watch::known_now(app.known_stamps, run.doc, run.path);
-    if (auto adopted = app.session.mark_signed(run.doc, bytes, run.path); !adopted)
-      return app.notify_error(adopted.error());
-    if (const auto* doc = app.session.get(run.doc))
-      for (auto& tab : app.tabs)
-        if (tab->view.doc == run.doc) {
-          tab->view.document_changed(doc->info);
-          tab->view.invalidate_content();
-          break;
-        }
-    app.choose_right_panel(RightPanel::Signatures);
+    if (auto adopted = documents_.adopt_signed(run.doc, bytes, run.path); !adopted)
+      return notices_.notify_error(adopted.error());
+    workspace_.show_panel(RightPanel::Signatures);
   }
-  app.signing->graphic = run.graphic;
-  app.notify("Signed and saved to {path}", {{"path", run.path}});
+  state_.graphic = run.graphic;
+  notices_.notify("Signed and saved to {path}", {{"path", run.path}});
 }
 
-}  // namespace
-
-void start_signing(FoliumApp& app, std::uint32_t page, std::optional<std::array<double, 4>> placement,
-                   std::optional<std::string> field, std::optional<std::uint8_t> certify) {
-  auto& ids = app.signing->digital_ids;
+void SignFamily::start_signing(std::uint32_t page, std::optional<std::array<double, 4>> placement,
+                               std::optional<std::string> field,
+                               std::optional<std::uint8_t> certify) {
+  auto& ids = state_.digital_ids;
   std::erase_if(ids, [](const DigitalIdEntry& e) {
     return e.path.starts_with("windows:") || e.path.starts_with("keychain:");
   });
-  if (app.prefs.windows_store_ids) {
+  if (prefs_.preferences().windows_store_ids) {
     if (auto listed = folium_sign::windows::list(); !listed) {
-      app.notify("The Windows store's digital IDs couldn't be listed: {e}",
+      notices_.notify("The Windows store's digital IDs couldn't be listed: {e}",
                  {{"e", i18n::describe(listed.error())}});
     } else {
       for (const auto& id : listed->ids)
@@ -197,13 +176,13 @@ void start_signing(FoliumApp& app, std::uint32_t page, std::optional<std::array<
       d.chosen = i;
       break;
     }
-  d.graphic = app.signing->graphic;
-  if (std::holds_alternative<GraphicFillSign>(d.graphic) && !app.signing->signature)
+  d.graphic = state_.graphic;
+  if (std::holds_alternative<GraphicFillSign>(d.graphic) && !signature_)
     d.graphic = GraphicName{};
   if (const auto* image = std::get_if<fill_sign::Image>(&d.graphic)) d.image = *image;
   d.step = ids.empty() ? SignStep::Configure : SignStep::Choose;
-  app.signing->sign_draft = std::move(d);
-  app.dialog = Dialog{Dialog::Sign};
+  state_.sign_draft = std::move(d);
+  dialogs_.open(Dialog::Sign);
 }
 
 std::string signed_name(std::string_view name) {
@@ -212,28 +191,26 @@ std::string signed_name(std::string_view name) {
   return std::string(name) + "_signed.pdf";
 }
 
-std::expected<void, std::string> finish_signing(FoliumApp& app) {
-  if (!app.commit_form_typing()) return std::unexpected(std::string());
-  const auto tab = app.active_document();
-  if (!tab) return std::unexpected(std::string("no document"));
-  const folium_engine::DocId doc = app.tabs[*tab]->view.doc;
-  const SignDraft* found = draft(app);
+std::expected<void, std::string> SignFamily::finish_signing() {
+  if (!documents_.commit_typing()) return std::unexpected(std::string());
+  const auto active = documents_.active();
+  if (!active) return std::unexpected(std::string("no document"));
+  const folium_engine::DocId doc = *active;
+  const SignDraft* found = draft();
   if (found == nullptr) return std::unexpected(std::string());
   const SignDraft d = *found;
-  const auto& ids = app.signing->digital_ids;
+  const auto& ids = state_.digital_ids;
   if (!d.chosen || *d.chosen >= ids.size() || ids[*d.chosen].unusable)
     return std::unexpected(std::string(i18n::en("Choose a digital ID.")));
   auto id = open_id(ids[*d.chosen], d.password);
   if (!id) return std::unexpected(std::move(id.error()));
 
-  std::optional<fill_sign::SavedSig> picture;
-  if (std::holds_alternative<GraphicFillSign>(d.graphic)) picture = app.signing->signature;
-  if (const auto* image = std::get_if<fill_sign::Image>(&d.graphic)) picture = fill_sign::SavedSig(*image);
   std::optional<folium_sign::graphic::Graphic> graphic;
   // An invisible signature shows nothing, whatever was chosen.
-  if ((d.placement || d.field) && picture) {
-    graphic = fill_sign::graphic(*picture);
-    if (!graphic) return std::unexpected(std::string(i18n::en("The saved signature has nothing to draw.")));
+  if (d.placement || d.field) {
+    auto made = picture_graphic(d);
+    if (!made) return std::unexpected(std::move(made.error()));
+    graphic = std::move(*made);
   }
   const auto present = [](const std::string& text) -> std::optional<std::string> {
     std::string trimmed = trim_text(text);
@@ -257,63 +234,61 @@ std::expected<void, std::string> finish_signing(FoliumApp& app) {
   options.show_subject = d.show_dn;
   options.show_labels = d.show_labels;
 
-  const auto* document = app.session.get(doc);
+  const auto* document = documents_.document(doc);
   pickers::DialogRequest request;
   request.filters = {{"PDF", {"pdf"}}};
   request.file_name = signed_name(document != nullptr ? std::string_view(document->name) : "");
   auto job = std::make_shared<SignJob>(
       SignJob{std::move(options), d.graphic, std::move(*id), doc});
-  const bool asked = app.file_dialogs->ask_one(
-      pickers::AskKind::SaveFile, request, doc,
-      [job](FoliumApp& a, std::string path) { run_job(a, path, *job); });
+  const bool asked = dialogs_.ask_save_for(
+      doc, request, [this, job](std::string path) { run_job(path, *job); });
   if (!asked) return std::unexpected(std::string());
   return {};
 }
 
-bool signing_running(const FoliumApp& app) { return app.signing->running != nullptr; }
-
-void poll_signing(FoliumApp& app) {
-  const std::shared_ptr<SigningRun> run = app.signing->running;
+void SignFamily::poll_signing() {
+  const std::shared_ptr<SigningRun> run = state_.running;
   if (!run) return;
   // Read before the value: a job that ended left its value first.
   const bool ended = run->job.ended();
   std::optional<SignedCopy> copy = run->job.try_take();
   if (!copy && !ended) {
-    if (app.ctx) app.ctx->request_repaint_after(0.1);
+    notices_.repaint_after(0.1);
     return;
   }
-  app.signing->running.reset();
+  state_.running.reset();
   if (!copy || copy->fault)
-    return app.notify("That didn't work: an internal error stopped it ({m}).",
-                      {{"m", copy ? *copy->fault : std::string("unknown error")}});
-  if (copy->error) return app.notify_error(*copy->error);
+    return notices_.notify("That didn't work: an internal error stopped it ({m}).",
+                           {{"m", copy ? *copy->fault : std::string("unknown error")}});
+  if (copy->error) return notices_.notify_error(*copy->error);
   if (copy->write_error)
-    return app.notify("Could not save: {e}", {{"e", i18n::describe(*copy->write_error)}});
+    return notices_.notify("Could not save: {e}", {{"e", i18n::describe(*copy->write_error)}});
   if (!copy->bytes) return;
-  adopt(app, *run, *copy->bytes);
+  adopt(*run, *copy->bytes);
 }
 
-void pick_sign_graphic_image(FoliumApp& app) {
+bool SignFamily::still_open(std::uint64_t generation) const {
+  return dialogs_.generation() == generation && dialogs_.is_open(Dialog::Sign);
+}
+
+void SignFamily::pick_sign_graphic_image() {
   pickers::DialogRequest request;
   request.filters = {{std::string(t("Image")), {"png", "jpg", "jpeg"}}};
-  const std::uint64_t generation = app.dialog_generation;
-  (void)app.file_dialogs->ask_one(pickers::AskKind::OpenFile, request, std::nullopt,
-                                  [generation](FoliumApp& a, std::string path) {
-                                    // An answer for a dialog that has closed meanwhile is
-                                    // dropped.
-                                    if (a.dialog_generation != generation || !a.dialog ||
-                                        a.dialog->kind != Dialog::Sign)
-                                      return;
-                                    use_sign_graphic_image(a, path);
-                                  });
+  const std::uint64_t generation = dialogs_.generation();
+  (void)dialogs_.ask_path(pickers::AskKind::OpenFile, request,
+                          [this, generation](std::string path) {
+                            // An answer for a dialog that has closed meanwhile is dropped.
+                            if (!still_open(generation)) return;
+                            use_sign_graphic_image(path);
+                          });
 }
 
-void use_sign_graphic_image(FoliumApp& app, const std::string& path) {
+void SignFamily::use_sign_graphic_image(const std::string& path) {
   using folium_engine::signature_image::SignatureImage;
   using folium_engine::signature_image::SignatureImageError;
   const auto tell = [&](const SignatureImageError& e) {
-    app.notify("Couldn't import the signature image: {e}",
-               {{"e", i18n::fmt(t(e.text()), {{"error", e.detail()}})}});
+    notices_.notify("Couldn't import the signature image: {e}",
+                    {{"e", i18n::fmt(t(e.text()), {{"error", e.detail()}})}});
   };
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (f == nullptr) return tell(SignatureImageError::read(i18n::system_reason(errno)));
@@ -321,7 +296,7 @@ void use_sign_graphic_image(FoliumApp& app, const std::string& path) {
   if (!image) return tell(image.error());
   auto clean = image->remove_white_background(245, 35);
   if (!clean) return tell(clean.error());
-  SignDraft* d = draft(app);
+  SignDraft* d = draft();
   if (d == nullptr) return;
   d->image = fill_sign::Image{std::move(*clean)};
   d->graphic = *d->image;

@@ -332,6 +332,8 @@ class FoliumApp {
   friend const HomeScreen& home_of(const FoliumApp& app);
   friend ActionWizard& action_wizard_of(FoliumApp& app);
   friend const ActionWizard& action_wizard_of(const FoliumApp& app);
+  friend sign_ui::SignFamily& signing_of(FoliumApp& app);
+  friend const sign_ui::SignFamily& signing_of(const FoliumApp& app);
 
   std::string last_window_title_;
   std::optional<Dialog> dialog_seen_;  // the dialog of the last frame

@@ -72,6 +72,7 @@ void register_content_commands(CommandRegistry& registry);
 void register_security_commands(CommandRegistry& registry);
 void register_redaction_commands(CommandRegistry& registry);
 void register_sign_commands(CommandRegistry& registry);
+void register_fill_sign_commands(CommandRegistry& registry);
 void register_a11y_commands(CommandRegistry& registry);
 void register_measure_commands(CommandRegistry& registry);
 void register_export_commands(CommandRegistry& registry);

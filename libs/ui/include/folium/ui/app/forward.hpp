@@ -125,6 +125,9 @@ class TabRecords;
 template <class T>
 class PerTab;
 }  // namespace services
+namespace sign_ui {
+class SignFamily;
+}  // namespace sign_ui
 class FieldDrafts;
 class ScriptConsole;
 class FiscalViewer;

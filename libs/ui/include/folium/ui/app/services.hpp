@@ -36,6 +36,14 @@ namespace folium_engine::ocr {
 struct OcrPage;
 }  // namespace folium_engine::ocr
 
+namespace folium_sign::x509 {
+struct Certificate;
+}  // namespace folium_sign::x509
+
+namespace folium_render {
+struct OpenError;
+}  // namespace folium_render
+
 namespace folium_ui {
 class FoliumApp;
 namespace files {
@@ -108,6 +116,25 @@ class Documents {
   virtual void open_file(const std::string& path, When when) = 0;
   // Whether `path` names something on disk.
   virtual bool file_exists(const std::string& path) const = 0;
+  // Puts the form-field value being typed into `id`, as `commit_typing` does for the
+  // active tab's document.
+  virtual bool commit_typing_in(folium_engine::DocId id) {
+    (void)id;
+    return commit_typing();
+  }
+  // The certificates every document's signatures are validated against, in place of those
+  // trusted until now; every open document is validated again.
+  virtual void set_trusted(std::vector<folium_sign::x509::Certificate> certificates) = 0;
+  // `id` becomes its signed copy, written at `path` (the file's change is its own, not one
+  // from outside), and its views show it.
+  virtual std::expected<void, folium_engine::EditError> adopt_signed(
+      folium_engine::DocId id, folium_cos::bytes::Buffer bytes, const std::string& path) = 0;
+  // Opens `bytes` as a new document named `name` in a tab of its own, made active.
+  virtual std::expected<void, folium_render::OpenError> open_bytes_as_tab(
+      std::string name, folium_cos::bytes::Buffer bytes, std::optional<std::string> password) = 0;
+  // Opens revision `n` (from 1) of `id` in a tab of its own, made active.
+  virtual std::expected<void, folium_engine::EditError> open_revision_as_tab(
+      folium_engine::DocId id, std::size_t n) = 0;
 };
 
 // The one notice of the window: each call replaces the message shown.
@@ -189,6 +216,19 @@ class Dialogs {
     (void)then;
     return false;
   }
+  // The same for the file a document's work is saved to: the answer is dropped when
+  // `target` has closed meanwhile.
+  virtual bool ask_save_for(folium_engine::DocId target, const pickers::DialogRequest& request,
+                            std::function<void(std::string path)> then) {
+    (void)target;
+    return ask_path(pickers::AskKind::SaveFile, request, std::move(then));
+  }
+  // Asks for a folder (the dialog titled `title`) and writes `bytes` into it as `name`.
+  virtual void save_in_folder(std::string name, folium_cos::bytes::Buffer bytes,
+                              std::string title) = 0;
+  // How many dialogs have opened: an answer asked for while one was open compares it to
+  // know that its dialog is still the one showing.
+  virtual std::uint64_t generation() const { return 0; }
   // Asks for the files of `purpose`, which take them when picked.
   virtual void pick_files(pickers::PickPurpose purpose, bool many) = 0;
   // Asks for an XML file, which the XML viewer shows when picked.

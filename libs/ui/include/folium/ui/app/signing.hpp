@@ -1,7 +1,8 @@
 #pragma once
 // The signing state, kept with the settings that name it: the saved signature and
-// initials with the pad that makes them, the signing graphic, the digital ids and the
-// certificates' names.
+// initials with the pad that makes them, and the signing family's own state (the signing
+// graphic, the digital ids, the certificates' names, the Signatures tab and the dialog).
+// With the calls the screens that still hold the application make on the signing family.
 
 #include <array>
 #include <memory>
@@ -11,33 +12,55 @@
 
 #include "folium/ui/app/records.hpp"
 #include "folium/ui/fill_sign/fill_sign.hpp"
+#include "folium/ui/sign/family.hpp"
 #include "folium/ui/sign/panel.hpp"
 #include "folium/ui/sign/sign_ui.hpp"
 
+namespace loom_ui::gui {
+class Context;
+}  // namespace loom_ui::gui
+
 namespace folium_ui {
 
-namespace sign_ui {
-struct SigningRun;
-}  // namespace sign_ui
-
-struct Signing {
+struct Signing : sign_ui::SignState {
   std::optional<fill_sign::SavedSig> signature;
   std::optional<fill_sign::SavedSig> initials;
-  sign_ui::SignGraphic graphic = sign_ui::GraphicName{};
-  std::vector<sign_ui::DigitalIdEntry> digital_ids;
-  std::vector<std::string> certificate_names;
   // The signature pad's draft, the previews of the saved signature and initials, and the
   // pad's typed or picture one.
   fill_sign::SigDraft sig_draft;
   std::array<fill_sign::PreviewCache, 2> previews;
   fill_sign::PreviewCache pad_preview;
-  // The Signatures tab's expanded rows, the certificate viewer and the trust question.
-  sign_ui::SignaturesState signatures;
-  // The digital ID dialog's state, present while it is open.
-  std::optional<sign_ui::SignDraft> sign_draft;
   fill_sign::PhotoTexture photo_texture;
-  // The signing job under way, if any.
-  std::shared_ptr<sign_ui::SigningRun> running;
 };
 
 }  // namespace folium_ui
+
+// The signing family's calls on the application's one (app/signing.cpp); each does what the
+// family's member of the same name does.
+namespace folium_ui::sign_ui {
+
+std::size_t add_digital_id(FoliumApp& app, std::string path,
+                           const folium_sign::x509::Certificate& certificate);
+SignDraft* draft(FoliumApp& app);
+void drop_draft(FoliumApp& app);
+std::expected<std::size_t, std::string> create_digital_id(FoliumApp& app, const NewIdDraft& form);
+std::expected<std::size_t, std::string> import_digital_id(FoliumApp& app, const NewIdDraft& form);
+void start_signing(FoliumApp& app, std::uint32_t page,
+                   std::optional<std::array<double, 4>> placement,
+                   std::optional<std::string> field, std::optional<std::uint8_t> certify);
+std::expected<void, std::string> finish_signing(FoliumApp& app);
+void poll_signing(FoliumApp& app);
+bool signing_running(const FoliumApp& app);
+void pick_sign_graphic_image(FoliumApp& app);
+void use_sign_graphic_image(FoliumApp& app, const std::string& path);
+void carry_out(FoliumApp& app, PanelAction action);
+void trust_certificate(FoliumApp& app, const Certificate& certificate);
+void ask_trust(FoliumApp& app, Certificate certificate);
+void trust_prompt(FoliumApp& app, loom_ui::gui::Context& ctx);
+void view_signed_version(FoliumApp& app, std::uint64_t length);
+void open_revision(FoliumApp& app, std::uint32_t n);
+void export_certificate(FoliumApp& app, const Certificate& certificate);
+void show_certificates(FoliumApp& app, std::vector<Certificate> certificates);
+void sign_field(FoliumApp& app, const std::string& field);
+
+}  // namespace folium_ui::sign_ui

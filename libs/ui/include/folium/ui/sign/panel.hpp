@@ -16,12 +16,9 @@
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/sign/cert_viewer.hpp"
 
-namespace folium_ui {
-class FoliumApp;
-namespace panels {
+namespace folium_ui::panels {
 struct Column;
-}  // namespace panels
-}  // namespace folium_ui
+}  // namespace folium_ui::panels
 
 namespace folium_ui::sign_ui {
 
@@ -79,26 +76,5 @@ std::string signed_version_name(std::string_view name);
 std::optional<PanelAction> panel(panels::Column& col, const theme::Tokens& tokens,
                                  const folium_engine::SharedSignatures& list,
                                  std::vector<std::string>& expanded);
-
-// ---- What the actions do (sign/actions.cpp) ----
-// Carries out the tab's action on the active document.
-void carry_out(FoliumApp& app, PanelAction action);
-// Adds the certificate to the trusted ones unless one with the same DER is there, and
-// validates every open document again.
-void trust_certificate(FoliumApp& app, const Certificate& certificate);
-// Asks the user first: the confirmation shows the subject and its SHA-256 fingerprint.
-void ask_trust(FoliumApp& app, Certificate certificate);
-// The confirmation while one is asked; draws on its own modal layer.
-void trust_prompt(FoliumApp& app, loom_ui::gui::Context& ctx);
-// Opens the first `length` bytes of the active document as a new tab.
-void view_signed_version(FoliumApp& app, std::uint64_t length);
-// Opens revision `n` (from 1) of the active document as a new tab.
-void open_revision(FoliumApp& app, std::uint32_t n);
-// The PEM text of the certificate as one file, written where the user says.
-void export_certificate(FoliumApp& app, const Certificate& certificate);
-// Opens the viewer over `certificates`, the first selected.
-void show_certificates(FoliumApp& app, std::vector<Certificate> certificates);
-// Starts signing the named field of the active document.
-void sign_field(FoliumApp& app, const std::string& field);
 
 }  // namespace folium_ui::sign_ui

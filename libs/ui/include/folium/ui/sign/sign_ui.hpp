@@ -1,8 +1,8 @@
 #pragma once
 // Signing from the window: the digital IDs the user signs with (their list entries, the
-// folder and names of new ID files, the texts the certificate screens share), the digital
-// ID dialog's state and steps, and the road from a request to sign to the signed copy on
-// disk.
+// folder and names of new ID files, the texts the certificate screens share) and the
+// digital ID dialog's state; what the family does with them is its class's
+// (sign/family.hpp).
 
 #include <array>
 #include <cstdint>
@@ -23,12 +23,11 @@ namespace loom_ui::gui {
 class Ui;
 }  // namespace loom_ui::gui
 
-namespace folium_ui {
-class FoliumApp;
-namespace theme {
+
+
+namespace folium_ui::theme {
 struct Tokens;
-}  // namespace theme
-}  // namespace folium_ui
+}  // namespace folium_ui::theme
 
 namespace folium_ui::sign_ui {
 
@@ -38,10 +37,6 @@ namespace folium_ui::sign_ui {
 // issuer's common name (else the whole issuer), the subject's e-mail and the expiry date as
 // 2030.05.17; never unusable.
 DigitalIdEntry entry_for(std::string path, const folium_sign::x509::Certificate& certificate);
-// Adds the entry for `path`, or refreshes the one whose path is the same text in place;
-// gives its position in the list.
-std::size_t add_digital_id(FoliumApp& app, std::string path,
-                           const folium_sign::x509::Certificate& certificate);
 // "Digital IDs" beside the crash-recovery folder; none without that folder or its parent.
 // Nothing is created.
 std::optional<std::filesystem::path> id_dir();
@@ -116,47 +111,14 @@ struct SignDraft {
   ~SignDraft();
 };
 
-// Draws the open step; true when the dialog is to close. `bottom` gets the y below it.
-bool dialog(loom_ui::gui::Ui& ui, FoliumApp& app, const theme::Tokens& tokens,
-            float* bottom = nullptr);
-// The choose and configure steps, and the sign options step; each gives whether to close.
-bool choose(loom_ui::gui::Ui& ui, FoliumApp& app, const theme::Tokens& tokens, float& y);
-bool configure(loom_ui::gui::Ui& ui, FoliumApp& app, const theme::Tokens& tokens, float& y);
-bool sign_as(loom_ui::gui::Ui& ui, FoliumApp& app, const theme::Tokens& tokens, float& y);
 // A step's heading at `y`; gives the y below it.
 float title(loom_ui::gui::Ui& ui, float y, std::string_view text);
 // The message translated in red at `y` when there is one; gives the y below it.
 float error(loom_ui::gui::Ui& ui, float y, const std::optional<std::string>& message);
 
-// The application's open draft; none while the dialog is closed.
-SignDraft* draft(FoliumApp& app);
-// Drops the draft (wiping what was typed).
-void drop_draft(FoliumApp& app);
-
-// A new self-signed ID made of the form and saved in the ID folder; its list position.
-std::expected<std::size_t, std::string> create_digital_id(FoliumApp& app, const NewIdDraft& form);
-// The ID file the form names, opened with its password and listed; its list position.
-std::expected<std::size_t, std::string> import_digital_id(FoliumApp& app, const NewIdDraft& form);
-
 // ---- The signing flow ----
 
-// Refreshes the store's IDs and opens the dialog for signing (or certifying at `certify`)
-// the field `field`, or a new field on `page` at `placement` (none: invisible).
-void start_signing(FoliumApp& app, std::uint32_t page,
-                   std::optional<std::array<double, 4>> placement,
-                   std::optional<std::string> field, std::optional<std::uint8_t> certify);
-// Opens the chosen ID, builds the signing options and asks where to save the signed copy,
-// which a job signs and writes; an empty error means the cause was already told.
-std::expected<void, std::string> finish_signing(FoliumApp& app);
-// The frame's stage: once the signing job has written the signed copy, the document
-// becomes it (unless it changed meanwhile) and the notice says where it went.
-void poll_signing(FoliumApp& app);
-bool signing_running(const FoliumApp& app);
 // The proposed name of the signed copy of a document named `name`.
 std::string signed_name(std::string_view name);
-// Asks for a PNG or JPEG picture for the visible signature.
-void pick_sign_graphic_image(FoliumApp& app);
-// What the picture's answer does: read, its white background removed, made the graphic.
-void use_sign_graphic_image(FoliumApp& app, const std::string& path);
 
 }  // namespace folium_ui::sign_ui

@@ -1,0 +1,56 @@
+// The signing family's calls made on the application: the screens and tests that hold the
+// application reach the family's one through them.
+
+#include "folium/ui/app/signing.hpp"
+
+#include "folium/ui/sign/family.hpp"
+
+namespace folium_ui::sign_ui {
+
+std::size_t add_digital_id(FoliumApp& app, std::string path,
+                           const folium_sign::x509::Certificate& certificate) {
+  return signing_of(app).add_digital_id(std::move(path), certificate);
+}
+SignDraft* draft(FoliumApp& app) { return signing_of(app).draft(); }
+void drop_draft(FoliumApp& app) { signing_of(app).drop_draft(); }
+std::expected<std::size_t, std::string> create_digital_id(FoliumApp& app, const NewIdDraft& form) {
+  return signing_of(app).create_digital_id(form);
+}
+std::expected<std::size_t, std::string> import_digital_id(FoliumApp& app, const NewIdDraft& form) {
+  return signing_of(app).import_digital_id(form);
+}
+void start_signing(FoliumApp& app, std::uint32_t page,
+                   std::optional<std::array<double, 4>> placement,
+                   std::optional<std::string> field, std::optional<std::uint8_t> certify) {
+  signing_of(app).start_signing(page, placement, std::move(field), certify);
+}
+std::expected<void, std::string> finish_signing(FoliumApp& app) {
+  return signing_of(app).finish_signing();
+}
+void poll_signing(FoliumApp& app) { signing_of(app).poll_signing(); }
+bool signing_running(const FoliumApp& app) { return signing_of(app).signing_running(); }
+void pick_sign_graphic_image(FoliumApp& app) { signing_of(app).pick_sign_graphic_image(); }
+void use_sign_graphic_image(FoliumApp& app, const std::string& path) {
+  signing_of(app).use_sign_graphic_image(path);
+}
+void carry_out(FoliumApp& app, PanelAction action) { signing_of(app).carry_out(std::move(action)); }
+void trust_certificate(FoliumApp& app, const Certificate& certificate) {
+  signing_of(app).trust_certificate(certificate);
+}
+void ask_trust(FoliumApp& app, Certificate certificate) {
+  signing_of(app).ask_trust(std::move(certificate));
+}
+void trust_prompt(FoliumApp& app, loom_ui::gui::Context& ctx) { signing_of(app).trust_prompt(ctx); }
+void view_signed_version(FoliumApp& app, std::uint64_t length) {
+  signing_of(app).view_signed_version(length);
+}
+void open_revision(FoliumApp& app, std::uint32_t n) { signing_of(app).open_revision(n); }
+void export_certificate(FoliumApp& app, const Certificate& certificate) {
+  signing_of(app).export_certificate(certificate);
+}
+void show_certificates(FoliumApp& app, std::vector<Certificate> certificates) {
+  signing_of(app).show_certificates(std::move(certificates));
+}
+void sign_field(FoliumApp& app, const std::string& field) { signing_of(app).sign_field(field); }
+
+}  // namespace folium_ui::sign_ui
