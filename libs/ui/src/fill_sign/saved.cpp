@@ -7,8 +7,6 @@
 #include <limits>
 
 #include "folium/engine/typed_signature.hpp"
-#include "folium/ui/app.hpp"
-#include "folium/ui/app/signing.hpp"
 #include "folium/ui/fill_sign/fill_sign.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fonts.hpp"
@@ -123,7 +121,7 @@ std::optional<folium_sign::graphic::Graphic> graphic(const SavedSig& saved) {
       folium_sign::graphic::Image{image.width, image.height, image.rgba});
 }
 
-std::optional<std::string> signature_entries(Ui& ui, float y, FoliumApp& app,
+std::optional<std::string> signature_entries(Ui& ui, float y, FillSignState& state,
                                              const theme::Tokens& tokens, float* bottom) {
   const float width = std::clamp(ui.rect().width(), 240.0f, 248.0f);
   const float x = ui.rect().x0;
@@ -138,9 +136,9 @@ std::optional<std::string> signature_entries(Ui& ui, float y, FoliumApp& app,
   };
   const Entry entries[] = {
       {i18n::en("signature"), "sign.fill.signature", "sign.fill.signature.change",
-       "sign.fill.signature.remove", &app.signing->signature, &app.signing->previews[0]},
+       "sign.fill.signature.remove", &state.signature, &state.previews[0]},
       {i18n::en("initials"), "sign.fill.initials", "sign.fill.initials.change",
-       "sign.fill.initials.remove", &app.signing->initials, &app.signing->previews[1]},
+       "sign.fill.initials.remove", &state.initials, &state.previews[1]},
   };
   for (const Entry& e : entries) {
     const std::string what(i18n::t(e.word));

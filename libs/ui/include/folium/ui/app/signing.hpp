@@ -22,16 +22,7 @@ class Context;
 
 namespace folium_ui {
 
-struct Signing : sign_ui::SignState {
-  std::optional<fill_sign::SavedSig> signature;
-  std::optional<fill_sign::SavedSig> initials;
-  // The signature pad's draft, the previews of the saved signature and initials, and the
-  // pad's typed or picture one.
-  fill_sign::SigDraft sig_draft;
-  std::array<fill_sign::PreviewCache, 2> previews;
-  fill_sign::PreviewCache pad_preview;
-  fill_sign::PhotoTexture photo_texture;
-};
+struct Signing : sign_ui::SignState, fill_sign::FillSignState {};
 
 }  // namespace folium_ui
 

@@ -144,6 +144,18 @@ struct PhotoTexture {
   int height = 0;
 };
 
+// What Fill & Sign keeps while the application runs: the saved signature and initials
+// (kept with the settings), the pad's draft, the previews of the saved signature and
+// initials, the pad's typed or picture one and the Scan tab's thumbnail.
+struct FillSignState {
+  std::optional<SavedSig> signature;
+  std::optional<SavedSig> initials;
+  SigDraft sig_draft;
+  std::array<PreviewCache, 2> previews;
+  PreviewCache pad_preview;
+  PhotoTexture photo_texture;
+};
+
 // One frame of the pad in `ui`; `preview` caches the typed and picture previews, `photo`
 // the Scan tab's thumbnail (none: the photo is not shown), `waker` wakes the window when a
 // scan finishes.
@@ -189,7 +201,11 @@ void paint_saved(loom_ui::gui::Ui& ui, loom_ui::gui::Rect rect, const SavedSig& 
 // The signing library's graphic: strokes, outline or picture; none for a typed text
 // without a drawable contour.
 std::optional<folium_sign::graphic::Graphic> graphic(const SavedSig& saved);
-// The two entries, signature first; the command chosen this frame.
+// The two entries of `state`'s saved signature and initials, signature first; the command
+// chosen this frame.
+std::optional<std::string> signature_entries(loom_ui::gui::Ui& ui, float y, FillSignState& state,
+                                             const theme::Tokens& tokens, float* bottom = nullptr);
+// The same for the application's (the composition root defines it).
 std::optional<std::string> signature_entries(loom_ui::gui::Ui& ui, float y, FoliumApp& app,
                                              const theme::Tokens& tokens, float* bottom = nullptr);
 
