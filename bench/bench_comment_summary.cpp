@@ -66,8 +66,9 @@ void BM_SummarizeComments(benchmark::State& state) {
               folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(pdf.begin(), pdf.end())),
               std::nullopt);
   s.get_mut(id)->info.annotations = comments(static_cast<std::size_t>(state.range(0)));
+  const auto doc = *s.snapshot(id);
   for (auto _ : state) {
-    auto bytes = s.summarize_comments(id, folium_engine::CommentOrder::Page);
+    auto bytes = folium_engine::summarize_comments(doc, folium_engine::CommentOrder::Page, s.queries);
     benchmark::DoNotOptimize(bytes);
   }
 }

@@ -48,6 +48,7 @@
 #include "folium/cos/bytes.hpp"
 #include "folium/engine/image_codecs.hpp"
 #include "folium/engine/ocr.hpp"
+#include "folium/engine/recognition.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/probe/probe.hpp"
 #include "signature_commands.hpp"
@@ -113,8 +114,13 @@ int ocr_pdf(const std::vector<std::string_view>& args) {
   folium_engine::Session session;
   auto id = session.open(in, in, folium_cos::bytes::make_buffer(std::move(*bytes)), std::nullopt);
   if (!id) return fail(id.error().message());
-  auto pages = session.recognize_text(*id, {}, {"en", dpi, !include_text_pages});
+  auto snapshot = session.snapshot(*id);
+  if (!snapshot) return fail(snapshot.error().message());
+  auto pages = folium_engine::ocr::recognize(*snapshot, {}, {"en", dpi, !include_text_pages},
+                                             session.features);
   if (!pages) return fail(pages.error().message());
+  if (auto words = folium_engine::ocr::apply_words(session, *id, *pages); !words)
+    return fail(words.error().message());
   auto saved = session.save_bytes(*id);
   if (!saved) return fail(saved.error().message());
   if (const int failed = folium_probe::write_out(out_path, **saved)) return failed;

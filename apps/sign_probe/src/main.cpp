@@ -38,6 +38,7 @@
 
 #include "folium/cos/utf8.hpp"
 #include "folium/engine/session.hpp"
+#include "folium/engine/signing.hpp"
 #include "folium/sign/pdf.hpp"
 #include "folium/sign/key_kinds.hpp"
 #include "folium/sign/keys.hpp"
@@ -279,7 +280,9 @@ int sign(const std::vector<std::string>& args) {
   auto& session = (*opened)->session;
   const folium_engine::DocId doc = (*opened)->id;
   if (!tsa) {
-    auto signed_bytes = session.sign(doc, *id, options);
+    auto snapshot = session.snapshot(doc);
+    if (!snapshot) return fail(snapshot.error().message());
+    auto signed_bytes = folium_engine::sign(*snapshot, *id, options, session.features.sign_inner);
     if (!signed_bytes) return fail(signed_bytes.error().message());
     return write_out(args[1], (*signed_bytes)->span());
   }

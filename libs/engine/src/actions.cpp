@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "folium/engine/session.hpp"
+#include "folium/engine/recognition.hpp"
 
 namespace folium_engine::actions {
 namespace {
@@ -172,11 +173,14 @@ std::expected<std::optional<DocId>, EditError> apply_step(Session& session, DocI
   const std::string title(s.title());
   switch (s.kind) {
     case Kind::RecognizeText: {
-      auto pages = session.recognize_text(doc, {}, RecognizeOptions{"en", 300, true});
+      auto snapshot = session.snapshot(doc);
+      if (!snapshot) return std::unexpected(std::move(snapshot.error()));
+      auto pages =
+          ocr::recognize(*snapshot, {}, RecognizeOptions{"en", 300, true}, session.features);
       if (!pages) return std::unexpected(std::move(pages.error()));
-      std::size_t words = 0;
-      for (const auto& page : *pages) words += page.words.size();
-      notes.push_back(title + ": " + std::to_string(words) + " words");
+      auto words = ocr::apply_words(session, doc, *pages);
+      if (!words) return std::unexpected(std::move(words.error()));
+      notes.push_back(title + ": " + std::to_string(*words) + " words");
       return std::nullopt;
     }
     case Kind::ReduceFileSize:

@@ -3,6 +3,7 @@
 #include "folium/engine/comment_summary.hpp"
 
 #include "folium/engine/session.hpp"
+#include "new_file.hpp"
 
 #include <algorithm>
 #include <optional>
@@ -212,15 +213,24 @@ std::string comment_summary(std::string_view name, const std::vector<Annotation>
   return text;
 }
 
-std::expected<Buffer, EditError> Session::summarize_comments(DocId id, CommentOrder order) const {
-  const Document* doc = get(id);
-  if (doc == nullptr) return std::unexpected(EditError::no_such_document());
-  await_reads(const_cast<Document&>(*doc));
-  const std::string text = comment_summary(doc->name, doc->info.annotations, order);
-  auto store = queries.from_text_escaped(
-      summary_parts::keep_indentation(text), TextPageSetup{"Summary of Comments on " + doc->name, 612, 792, 11});
+std::expected<Buffer, EditError> summarize_comments(const Snapshot& doc, CommentOrder order,
+                                                   const QueryFeatures& with) {
+  std::vector<Annotation> read_now;
+  if (doc.parts_pending) {
+    if (doc.store) {
+      read_now = comment_list(*doc.store);
+    } else {
+      auto store = doc.read();
+      if (!store) return std::unexpected(EditError::write_failed(Reason::cos(store.error())));
+      read_now = comment_list(*store);
+    }
+  }
+  const std::string text =
+      comment_summary(doc.name, doc.parts_pending ? read_now : doc.summary->annotations, order);
+  auto store = with.from_text_escaped(summary_parts::keep_indentation(text),
+                                      TextPageSetup{"Summary of Comments on " + doc.name, 612, 792, 11});
   if (!store) return std::unexpected(EditError::Create{std::move(store.error())});
-  return write_new(*store);
+  return write_new_file(*store, doc.taken_at);
 }
 
 }  // namespace folium_engine

@@ -187,10 +187,7 @@ Features Features::defaults() {
         .value_or(std::vector<folium_sign::pdf::SignatureInfo>{});
   };
   // The session's signatures carry no time-stamp: it reaches no authority itself.
-  f.sign_inner = [](const Store& store, const folium_sign::pkcs12::DigitalId& id,
-                    const folium_sign::pdf::SignOptions& options) {
-    return folium_sign::pdf::sign_inner(store, id, options, nullptr);
-  };
+  f.sign_inner = library_signing();
   f.recognize_text = [](const ocr::OcrJob& job)
       -> std::expected<std::vector<ocr::OcrPage>, folium_ocr::OcrError> {
     auto engine = ocr::engine();

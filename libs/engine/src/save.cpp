@@ -10,6 +10,7 @@
 #include "errors.hpp"
 #include "folium/cos/writer.hpp"
 #include "folium/engine/session.hpp"
+#include "new_file.hpp"
 #include "store_bytes.hpp"
 
 namespace folium_engine {
@@ -153,18 +154,6 @@ std::expected<void, EditError> Session::mark_signed(DocId id, Buffer saved,
   return {};
 }
 
-std::expected<Buffer, EditError> Session::sign(DocId id,
-                                               const folium_sign::pkcs12::DigitalId& signer,
-                                               folium_sign::pdf::SignOptions options) const {
-  const Document* doc = get(id);
-  if (!doc) return std::unexpected(errors::no_such_document());
-  if (!doc->editor) return std::unexpected(errors::cannot_edit(doc->edit_error.value_or("")));
-  if (options.date.empty()) options.date = signing_date();
-  auto signed_bytes = features.sign_inner(doc->editor->store, signer, options);
-  if (!signed_bytes) return std::unexpected(EditError(signed_bytes.error()));
-  return folium_cos::bytes::make_buffer(std::move(*signed_bytes));
-}
-
 std::string Session::signing_date() const {
   std::int64_t seconds = 0;
   long offset = 0;
@@ -186,14 +175,18 @@ std::string Session::signing_date() const {
   return text + tail;
 }
 
-std::expected<Buffer, EditError> Session::write_new(const Store& store) const {
-  const auto t = now();
-  const auto options =
-      write_options(t ? std::optional(folium_cos::writer::pdf_date(*t)) : std::nullopt);
+std::expected<Buffer, EditError> write_new_file(const Store& store,
+                                               std::optional<std::int64_t> date) {
+  const auto options = Session::write_options(
+      date ? std::optional(folium_cos::writer::pdf_date(*date)) : std::nullopt);
   auto written = guard([&] { return folium_cos::writer::write_full(store, options); });
   if (!written) return std::unexpected(errors::write_failed(Reason::diagnostic(written.error())));
   if (!*written) return std::unexpected(errors::write_failed(Reason::cos(written->error())));
   return folium_cos::bytes::make_buffer(std::move(**written));
+}
+
+std::expected<Buffer, EditError> Session::write_new(const Store& store) const {
+  return write_new_file(store, now());
 }
 
 }  // namespace folium_engine

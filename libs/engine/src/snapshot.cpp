@@ -20,9 +20,15 @@ std::expected<Snapshot, EditError> Session::snapshot(DocId id) const {
   out.name = doc->name;
   if (doc->editor)
     out.store = std::make_shared<const folium_cos::document::Document>(doc->editor->store.clone());
+  else
+    out.edit_error = doc->edit_error;
   out.bytes = doc->bytes;
   out.summary = std::make_shared<const folium_render::inspect::DocInfo>(doc->info);
   out.password = doc->password;
+  out.refused = doc->render.refused;
+  out.parts_pending = doc->later_parts.pending();
+  out.taken_at = now();
+  out.signing_date = signing_date();
   return out;
 }
 

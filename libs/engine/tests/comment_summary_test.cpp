@@ -285,7 +285,7 @@ TEST(CommentSummarySession, MakesAPdfThatOutsideToolsRead) {
   FOLIUM_REQUIRE_TOOL("pdfinfo");
   Session s = fake_session();
   const DocId id = open_ok(s, commented_pdf(), "report.pdf");
-  auto made = s.summarize_comments(id, CommentOrder::Page);
+  auto made = summarize_comments(*s.snapshot(id), CommentOrder::Page, s.queries);
   ASSERT_TRUE(made.has_value()) << made.error().message();
   const std::string bytes = text_of(*made);
   EXPECT_EQ(qpdf_check(bytes), "");
@@ -319,11 +319,49 @@ TEST(CommentSummarySession, MakesAPdfThatOutsideToolsRead) {
   EXPECT_NE(info.find("612 x 792 pts"), std::string::npos) << info;
 
   // In author order the page stands on each comment's line.
-  auto by_author = s.summarize_comments(id, CommentOrder::Author);
+  auto by_author = summarize_comments(*s.snapshot(id), CommentOrder::Author, s.queries);
   ASSERT_TRUE(by_author.has_value());
   const std::string sorted = pdftotext(text_of(*by_author));
   EXPECT_LT(sorted.find("Author: Zoe"), sorted.find("Author: adam")) << sorted;
   EXPECT_NE(sorted.find("Subject: Rectangle Page: 2"), std::string::npos) << sorted;
+}
+
+// The text a summary hands the document maker, which makes a blank page of it.
+std::string summary_text(const Snapshot& doc) {
+  std::string given;
+  QueryFeatures with = QueryFeatures::defaults();
+  with.from_text_escaped = [&](const std::string& text, const TextPageSetup& page) {
+    given = text;
+    return fakes::blank(page.width, page.height, 1);
+  };
+  auto made = summarize_comments(doc, CommentOrder::Page, with);
+  EXPECT_TRUE(made.has_value()) << made.error().message();
+  return given;
+}
+
+// A document whose comments are still being read (held back until the window lets them go)
+// is summarised from the snapshot's own store at once: the summary lists what a whole open
+// lists, and the document's reading is neither waited for nor let go.
+TEST(CommentSummarySession, CommentsStillBeingReadComeFromTheSnapshotWithoutWaiting) {
+  Session s = fake_session();
+  const std::string pdf = commented_pdf();
+  const std::string whole = summary_text(*s.snapshot(open_ok(s, pdf, "report.pdf")));
+  ASSERT_NE(whole.find("Check the totals"), std::string::npos) << whole;
+
+  auto start =
+      std::make_shared<LaterStart>(std::chrono::steady_clock::now() + std::chrono::hours(1));
+  PreparedOpen prepared = s.prepare_open("report.pdf", std::nullopt, std::nullopt);
+  prepared.reads_later = true;
+  prepared.later_start = start;
+  auto id = s.adopt(prepared.run(buffer_of(pdf)));
+  ASSERT_TRUE(id) << id.error().message();
+  ASSERT_TRUE(s.get(*id)->later_parts.pending());
+  const auto held = s.snapshot(*id);
+  ASSERT_TRUE(held.has_value());
+  EXPECT_TRUE(held->parts_pending);
+  EXPECT_EQ(summary_text(*held), whole);
+  EXPECT_TRUE(s.get(*id)->later_parts.pending());
+  EXPECT_FALSE(start->released());
 }
 
 TEST(CommentSummarySession, ADocumentWithoutCommentsStillGivesASummary) {
@@ -331,14 +369,14 @@ TEST(CommentSummarySession, ADocumentWithoutCommentsStillGivesASummary) {
   FOLIUM_REQUIRE_TOOL("pdftotext");
   Session s = fake_session();
   const DocId id = open_ok(s, simple_pdf(), "plain.pdf");
-  auto made = s.summarize_comments(id, CommentOrder::Page);
+  auto made = summarize_comments(*s.snapshot(id), CommentOrder::Page, s.queries);
   ASSERT_TRUE(made.has_value()) << made.error().message();
   EXPECT_EQ(qpdf_check(text_of(*made)), "");
   const std::string text = pdftotext(text_of(*made));
   EXPECT_NE(text.find("Summary of Comments on plain.pdf"), std::string::npos) << text;
   EXPECT_NE(text.find("This document has no comments."), std::string::npos) << text;
 
-  auto gone = s.summarize_comments(DocId(999), CommentOrder::Page);
+  auto gone = s.snapshot(DocId(999));
   ASSERT_FALSE(gone.has_value());
   EXPECT_EQ(gone.error().kind(), EditError::Kind::NoSuchDocument);
   EXPECT_EQ(gone.error().message(), "no such document");
@@ -348,7 +386,7 @@ TEST(CommentSummarySession, ADocumentWithoutCommentsStillGivesASummary) {
          const TextPageSetup&) -> std::expected<Store, folium_create::CreateError> {
     return std::unexpected(folium_create::CreateError("invalid page size or count"));
   };
-  auto refused = s.summarize_comments(id, CommentOrder::Page);
+  auto refused = summarize_comments(*s.snapshot(id), CommentOrder::Page, s.queries);
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error().kind(), EditError::Kind::Create);
 }

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "folium/engine/compare_marks.hpp"
+#include "folium/engine/comparing.hpp"
 #include "helpers.hpp"
 
 namespace folium_engine::test {
@@ -51,6 +52,13 @@ std::string words_pdf(const std::vector<TextPage>& pages) {
   return folium_testing::write_pdf(objects, 1);
 }
 
+// The document as it stands; an unknown one fails the test.
+Snapshot snap(const Session& s, DocId id) {
+  auto taken = s.snapshot(id);
+  EXPECT_TRUE(taken.has_value());
+  return taken ? std::move(*taken) : Snapshot{};
+}
+
 std::vector<std::string> texts(const std::vector<folium_compare::Word>& words) {
   std::vector<std::string> out;
   for (const auto& w : words) out.push_back(w.text);
@@ -60,7 +68,7 @@ std::vector<std::string> texts(const std::vector<folium_compare::Word>& words) {
 TEST(CompareSession, WordsComeFromThePageTextInUserSpace) {
   Session s = fake_session();
   const DocId id = open_ok(s, words_pdf({{{"alpha beta"}}, {{"gamma"}}}));
-  const auto words = s.get(id)->words();
+  const auto words = folium_engine::words(snap(s, id));
   ASSERT_EQ(texts(words), (std::vector<std::string>{"alpha", "beta", "gamma"}));
   EXPECT_EQ(words[0].page, 0u);
   EXPECT_EQ(words[2].page, 1u);
@@ -77,22 +85,18 @@ TEST(CompareSession, ADocumentAgainstItselfHasNoDifferences) {
   const std::string file = words_pdf({{{"a b c"}, "0 0 1 rg 100 100 50 50 re f\n"}});
   const DocId a = open_ok(s, file, "A");
   const DocId b = open_ok(s, file, "B");
-  auto comparison = s.compare(a, b);
-  ASSERT_TRUE(comparison.has_value());
-  EXPECT_TRUE(comparison->changes.empty());
-  EXPECT_EQ(comparison->old_word_count, 3u);
-  EXPECT_TRUE(folium_compare::report(*comparison, "A", "B")
+  const auto comparison = compare(snap(s, a), snap(s, b));
+  EXPECT_TRUE(comparison.changes.empty());
+  EXPECT_EQ(comparison.old_word_count, 3u);
+  EXPECT_TRUE(folium_compare::report(comparison, "A", "B")
                   .ends_with("\nThe documents' text is identical.\n"));
-  auto regions = s.compare_visual(a, b, 72);
-  ASSERT_TRUE(regions.has_value());
-  EXPECT_TRUE(regions->empty());
+  EXPECT_TRUE(compare_visual(snap(s, a), snap(s, b), 72).empty());
   auto marks = s.mark_differences(a, b);
   ASSERT_TRUE(marks.has_value());
   EXPECT_EQ(*marks, 0u);
 
-  EXPECT_EQ(s.compare(DocId(50), b).error().kind(), EditError::Kind::NoSuchDocument);
-  EXPECT_EQ(s.compare_visual(a, DocId(50), 72).error().kind(), EditError::Kind::NoSuchDocument);
-  EXPECT_EQ(s.compare_report(a, DocId(50)).error().kind(), EditError::Kind::NoSuchDocument);
+  // An unknown document has no snapshot to compare.
+  EXPECT_EQ(s.snapshot(DocId(50)).error().kind(), EditError::Kind::NoSuchDocument);
 }
 
 TEST(CompareSession, ReportGoesToTheDocumentMakerAndIsWrittenInFull) {
@@ -111,7 +115,7 @@ TEST(CompareSession, ReportGoesToTheDocumentMakerAndIsWrittenInFull) {
     if (store) fakes::set_info(*store, "Title", page.title);
     return store;
   };
-  auto bytes = s.compare_report(a, b);
+  auto bytes = compare_report(snap(s, a), snap(s, b), s.queries);
   ASSERT_TRUE(bytes.has_value()) << bytes.error().message();
   EXPECT_EQ(given,
             "Compare Report\n\nOld file: A\nNew file: B\n\n1 changes: 1 replaced, 0 inserted, 0 "
@@ -128,12 +132,12 @@ TEST(CompareSession, ReportGoesToTheDocumentMakerAndIsWrittenInFull) {
       -> std::expected<Store, folium_create::CreateError> {
     return std::unexpected(folium_create::CreateError("invalid page size or count"));
   };
-  auto refused = s.compare_report(a, b);
+  auto refused = compare_report(snap(s, a), snap(s, b), s.queries);
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error().kind(), EditError::Kind::Create);
   // The standard one lays the report out in Helvetica.
   s.queries = QueryFeatures::defaults();
-  auto standard = s.compare_report(a, b);
+  auto standard = compare_report(snap(s, a), snap(s, b), s.queries);
   ASSERT_TRUE(standard.has_value()) << standard.error().message();
   EXPECT_EQ(qpdf_check(text_of(*standard)), "");
 }
@@ -144,10 +148,9 @@ TEST(CompareSession, VisualComparisonLooksAtSharedPagesOnly) {
   TextPage marked{{"same"}, "0 0 1 rg 100 100 50 50 re f\n"};
   const DocId old_doc = open_ok(s, words_pdf({plain, plain, plain}));
   const DocId new_doc = open_ok(s, words_pdf({plain, marked, plain, marked, marked}));
-  auto regions = s.compare_visual(old_doc, new_doc, 72);
-  ASSERT_TRUE(regions.has_value());
-  ASSERT_EQ(regions->size(), 1u);
-  const auto& r = (*regions)[0];
+  const auto regions = compare_visual(snap(s, old_doc), snap(s, new_doc), 72);
+  ASSERT_EQ(regions.size(), 1u);
+  const auto& r = regions[0];
   EXPECT_EQ(r.page, 1u);
   // The square (100..150 both ways) lies inside the region, to within one 8-point cell.
   EXPECT_LE(r.rect[0], 100);

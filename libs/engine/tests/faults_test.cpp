@@ -12,6 +12,7 @@
 #include "folium/sign/keys.hpp"
 #include "folium/sign/x509.hpp"
 
+#include "folium/engine/signing.hpp"
 #include "helpers.hpp"
 
 // A named namespace: the test files of this library are compiled in batches.
@@ -21,6 +22,7 @@ using namespace folium_engine;
 using folium_engine::test::buffer_of;
 using folium_engine::test::fake_session;
 using folium_engine::test::open_ok;
+using folium_engine::test::recognize_text;
 using folium_engine::test::simple_pdf;
 using folium_engine::test::text_of;
 
@@ -79,7 +81,7 @@ TEST(Faults, ASigningClockBeforeTheCertificateRefusesTheSignature) {
   } cases[] = {{START - 86400, true}, {START, false}, {START + 86400, false}};
   for (const auto& c : cases) {
     s.clock = [now = c.now] { return now; };
-    auto signed_bytes = s.sign(id, signer, {});
+    auto signed_bytes = folium_engine::sign(*s.snapshot(id), signer, {}, s.features.sign_inner);
     if (!c.refused) {
       EXPECT_TRUE(signed_bytes) << c.now << ": " << signed_bytes.error().message();
       continue;
@@ -110,7 +112,7 @@ TEST(Faults, ARecognitionEngineThatFailsGivesItsErrorAndAppliesNothing) {
         -> std::expected<std::vector<ocr::OcrPage>, folium_ocr::OcrError> {
       return std::unexpected(failure);
     };
-    auto pages = s.recognize_text(id, {}, {"en", 300, true});
+    auto pages = recognize_text(s, id, {}, {"en", 300, true});
     ASSERT_FALSE(pages) << failure.message();
     const auto* recognition = pages.error().get_if<EditError::Recognition>();
     ASSERT_TRUE(recognition) << pages.error().message();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "folium/engine/fakes/fakes.hpp"
+#include "folium/engine/recognition.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
@@ -80,6 +81,29 @@ inline DocId open_ok(Session& s, const std::string& bytes, const std::string& na
   auto id = s.open(name, "/tmp/" + name, buffer_of(bytes), std::move(password));
   EXPECT_TRUE(id.has_value()) << (id ? "" : id.error().message());
   return id.value_or(DocId());
+}
+
+// What recognising the document's pages reads, from a snapshot taken now; nothing for an
+// unknown document.
+inline std::optional<ocr::OcrJob> ocr_job(const Session& s, DocId id,
+                                          const std::vector<std::size_t>& pages,
+                                          const ocr::OcrOptions& options) {
+  auto doc = s.snapshot(id);
+  if (!doc) return std::nullopt;
+  return ocr::job_of(*doc, pages, options, s.features);
+}
+
+// The document's pages recognised with the session's engine from a snapshot taken now, and
+// their words applied as one undo step: every page's result, or why not.
+inline std::expected<std::vector<ocr::OcrPage>, EditError> recognize_text(
+    Session& s, DocId id, const std::vector<std::size_t>& pages, const ocr::OcrOptions& options) {
+  auto doc = s.snapshot(id);
+  if (!doc) return std::unexpected(std::move(doc.error()));
+  auto results = ocr::recognize(*doc, pages, options, s.features);
+  if (!results) return std::unexpected(std::move(results.error()));
+  if (auto applied = ocr::apply_words(s, id, *results); !applied)
+    return std::unexpected(std::move(applied.error()));
+  return results;
 }
 
 }  // namespace folium_engine::test

@@ -176,8 +176,8 @@ TEST(OcrJob, PagesAndPictures) {
     return out;
   };
 
-  EXPECT_FALSE(s.ocr_job(DocId{9999}, {}, {}));
-  auto all = s.ocr_job(id, {}, {"pt", 150, false});
+  EXPECT_FALSE(ocr_job(s, DocId{9999}, {}, {}));
+  auto all = ocr_job(s, id, {}, {"pt", 150, false});
   ASSERT_TRUE(all);
   EXPECT_EQ(all->selected, (std::vector<std::size_t>{0, 1, 2}));
   EXPECT_EQ(all->pages.size(), 3u);
@@ -190,12 +190,12 @@ TEST(OcrJob, PagesAndPictures) {
   EXPECT_FALSE(all->scans[2].has_images);  // listing failed
 
   listed.clear();
-  auto some = s.ocr_job(id, {2, 7, 0, 2}, {});
+  auto some = ocr_job(s, id, {2, 7, 0, 2}, {});
   ASSERT_TRUE(some);
   EXPECT_EQ(some->selected, (std::vector<std::size_t>{2, 0, 2}));
   EXPECT_FALSE(some->scans[1].has_images);  // not selected: not looked at
   EXPECT_EQ(std::count(listed.begin(), listed.end(), 1), 0);
-  auto none = s.ocr_job(id, {3, 9}, {});
+  auto none = ocr_job(s, id, {3, 9}, {});
   ASSERT_TRUE(none);
   EXPECT_TRUE(none->selected.empty());
 }
@@ -203,7 +203,7 @@ TEST(OcrJob, PagesAndPictures) {
 TEST(OcrPages, RenderedAtTheScaleOfTheirPictures) {
   Session s = ocr_session();
   const DocId id = open_ok(s, ocr_pages_pdf({"q Q"}));
-  auto job = *s.ocr_job(id, {}, {"en", 300, true});
+  auto job = *ocr_job(s, id, {}, {"en", 300, true});
   struct Case {
     float dpi;
     Scan scan;
@@ -261,7 +261,7 @@ TEST(OcrPages, PagesWithTextAndCoveredWords) {
   };
 
   // Skipping pages with text: only the first page has any (spaces count as none).
-  auto job = *s.ocr_job(id, {}, {"en", 300, true});
+  auto job = *ocr_job(s, id, {}, {"en", 300, true});
   auto pages = ocr::recognize_pages(job, engine.recognizer());
   ASSERT_EQ(pages.size(), 3u);
   EXPECT_EQ(pages[0].note, "the page already contains text");
@@ -296,7 +296,7 @@ TEST(OcrPages, PagesWithTextAndCoveredWords) {
 TEST(OcrPages, RecognisingWhileAskedStopsBeforeAPageAndReportsTheEnd) {
   Session s = ocr_session();
   const DocId id = open_ok(s, ocr_pages_pdf({"q Q", "q Q", "q Q"}));
-  const auto job = *s.ocr_job(id, {}, {"en", 72, true});
+  const auto job = *ocr_job(s, id, {}, {"en", 72, true});
   struct Case {
     std::size_t stop_at;  // the first (done, total) answered with no
     std::size_t pages;
@@ -325,7 +325,7 @@ TEST(OcrPages, RecognisingWhileAskedStopsBeforeAPageAndReportsTheEnd) {
 TEST(OcrPages, RotatedPagesTurnTheirWords) {
   Session s = ocr_session();
   const DocId id = open_ok(s, ocr_pages_pdf({"q Q"}, {"/Rotate 90"}));
-  auto job = *s.ocr_job(id, {}, {"en", 72, true});
+  auto job = *ocr_job(s, id, {}, {"en", 72, true});
   OcrFakeEngine engine;
   engine.answer = [](std::size_t) {
     return std::vector<Line>{{{Word{"up", {100, 200, 180, 220}}}}};
@@ -367,7 +367,7 @@ TEST(OcrApply, OneUndoStepForEveryPage) {
     return ocr::recognize_pages(job, engine.recognizer());
   };
   const std::size_t undo_before = s.get(id)->editor->undo.size();
-  auto pages = s.recognize_text(id, {}, {"en", 300, true});
+  auto pages = recognize_text(s, id, {}, {"en", 300, true});
   ASSERT_TRUE(pages) << pages.error();
   ASSERT_EQ(pages->size(), 3u);
   EXPECT_EQ((*pages)[1].note, "text recognition failed: the engine could not read the image");
@@ -388,20 +388,20 @@ TEST(OcrApply, OneUndoStepForEveryPage) {
 
   // Nothing to add: nothing applied.
   const std::size_t undo_now = s.get(id)->editor->undo.size();
-  auto nothing = s.apply_ocr(id, {OcrPage{{}, "the page already contains text", 0, 0}});
+  auto nothing = ocr::apply_words(s, id, {OcrPage{{}, "the page already contains text", 0, 0}});
   ASSERT_TRUE(nothing);
   EXPECT_EQ(*nothing, 0u);
-  auto out_of_range = s.recognize_text(id, {5, 9}, {"en", 300, true});
+  auto out_of_range = recognize_text(s, id, {5, 9}, {"en", 300, true});
   ASSERT_TRUE(out_of_range);
   EXPECT_TRUE(out_of_range->empty());
   EXPECT_EQ(s.get(id)->editor->undo.size(), undo_now);
 
   // A page the document does not have fails the edit, and the document stays as it was.
   const folium_ocr::PlacedWord word{"x", {0, 0}, {10, 0}, {0, 10}};
-  EXPECT_FALSE(s.apply_ocr(id, {OcrPage{{word}, std::nullopt, 7, 0}}));
+  EXPECT_FALSE(ocr::apply_words(s, id, {OcrPage{{word}, std::nullopt, 7, 0}}));
   EXPECT_EQ(s.get(id)->editor->undo.size(), undo_now);
 
-  auto unknown = s.recognize_text(DocId{9999}, {}, {});
+  auto unknown = recognize_text(s, DocId{9999}, {}, {});
   ASSERT_FALSE(unknown);
   EXPECT_EQ(unknown.error(), EditError::no_such_document());
 
@@ -412,7 +412,7 @@ TEST(OcrApply, OneUndoStepForEveryPage) {
   s.get_mut(id)->editor.reset();
   s.get_mut(id)->edit_error = "the file could not be read";
   engine.sizes.clear();
-  auto viewing = s.recognize_text(id, {}, {"en", 300, false});
+  auto viewing = recognize_text(s, id, {}, {"en", 300, false});
   ASSERT_FALSE(viewing);
   EXPECT_EQ(viewing.error().message(), "this document can't be edited: the file could not be read");
   EXPECT_TRUE(engine.sizes.empty());

@@ -14,6 +14,7 @@
 #include "folium/render/inspect/inspect.hpp"
 #include "folium/render/raster/renderer.hpp"
 #include "folium/render/text/queries.hpp"
+#include "folium/engine/comparing.hpp"
 #include "helpers.hpp"
 
 namespace folium_engine::test {
@@ -567,7 +568,7 @@ TEST(Open, PlainFileTheRasteriserRefusesIsDrawnFromARewriteWhenFirstDrawn) {
   }
   // The words of the comparison and of field detection read the document's own bytes.
   std::vector<std::string> words;
-  for (const auto& w : doc->words()) words.push_back(w.text);
+  for (const auto& w : folium_engine::words(*s.snapshot(id))) words.push_back(w.text);
   EXPECT_EQ(words, (std::vector<std::string>{"High", "numbers"}));
   // Without an object layer that can read them, refused bytes stay refused.
   folium_render::raster::RenderConfig config = doc->render;

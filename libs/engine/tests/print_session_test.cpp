@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
+#include "folium/engine/comment_summary.hpp"
+#include "folium/engine/comparing.hpp"
 #include "folium/engine/print.hpp"
 #include "folium/model/pages.hpp"
 #include "helpers.hpp"
@@ -118,6 +122,45 @@ TEST(PrintPdf, ASnapshotKeepsItsMoment) {
   EXPECT_EQ(sheets(*now), (std::vector<std::pair<double, double>>{{792, 612}}));
   EXPECT_EQ(s.get(id)->editor->undo.size(), 1u);
   EXPECT_EQ(s.snapshot(DocId(424242)).error().message(), "no such document");
+}
+
+// A snapshot read on another thread while the session goes on editing, undoing and saving
+// the document: what that thread makes is what it makes of the moment the snapshot was taken,
+// and the two threads share nothing they change.
+TEST(PrintPdf, ASnapshotIsReadOnAnotherThreadWhileTheSessionEdits) {
+  Session s;
+  const DocId id = open_ok(s, simple_pdf(2), "moment.pdf");
+  const auto before = s.snapshot(id);
+  ASSERT_TRUE(before);
+  struct Made {
+    std::vector<std::pair<double, double>> sheets;
+    std::size_t words = 0;
+    bool summary = false;
+  };
+  const auto make = [](const Snapshot& doc) {
+    Made out;
+    if (auto pdf = print_pdf(doc, one_up({0, 1}))) out.sheets = sheets(*pdf);
+    out.words = words(doc).size();
+    out.summary = summarize_comments(doc, CommentOrder::Page).has_value();
+    return out;
+  };
+  auto elsewhere = std::async(std::launch::async, make, *before);
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_TRUE(s.apply(id, Edit::RotatePages{{0, 1}, 90}));
+    ASSERT_TRUE(s.undo(id));
+    ASSERT_TRUE(s.redo(id));
+    ASSERT_TRUE(s.save_bytes(id));
+  }
+  const Made made = elsewhere.get();
+  const Made here = make(*before);
+  const std::vector<std::pair<double, double>> upright{{612, 792}, {612, 792}};
+  EXPECT_EQ(made.sheets, upright);
+  EXPECT_EQ(here.sheets, upright);
+  EXPECT_EQ(made.words, here.words);
+  EXPECT_TRUE(made.summary);
+  auto now = printed(s, id, one_up({0, 1}));
+  ASSERT_TRUE(now) << now.error().message();
+  EXPECT_EQ(sheets(*now), (std::vector<std::pair<double, double>>{{792, 612}, {792, 612}}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "folium/engine/signing.hpp"
 #include "helpers.hpp"
 
 namespace folium_engine::test {
@@ -104,7 +105,7 @@ TEST(Save, UnknownDocuments) {
   EXPECT_EQ(s.save_full_bytes(none).error().message(), "no such document");
   EXPECT_EQ(s.mark_saved(none, buffer_of(simple_pdf()), std::nullopt).error().message(),
             "no such document");
-  EXPECT_EQ(s.sign(none, {}, {}).error().message(), "no such document");
+  EXPECT_EQ(s.snapshot(none).error().message(), "no such document");
 }
 
 TEST(Save, MarkSavedNamesAndFailures) {
@@ -165,7 +166,7 @@ TEST(Sign, SignAndMarkSignedClearsUndo) {
 
   folium_sign::pkcs12::DigitalId signer;
   signer.name = "Sig1";
-  auto signed_bytes = s.sign(id, signer, {});
+  auto signed_bytes = folium_engine::sign(*s.snapshot(id), signer, {}, s.features.sign_inner);
   ASSERT_TRUE(signed_bytes.has_value()) << signed_bytes.error().message();
   const std::string out = text_of(*signed_bytes);
   EXPECT_NE(out.find("D:19700101000000Z"), std::string::npos);  // the signing date
@@ -190,7 +191,8 @@ TEST(Sign, SignAndMarkSignedClearsUndo) {
       folium_sign::x509::Name::build("Session Signer", "", "", "", ""), *key,
       folium_sign::der::Time::from_unix(0), 5, std::vector<std::uint8_t>{1});
   ASSERT_TRUE(cert.has_value()) << cert.error().message();
-  auto really_signed = real.sign(other, folium_sign::pkcs12::DigitalId{*key, *cert, {}, {}}, {});
+  auto really_signed =
+      folium_engine::sign(*real.snapshot(other), folium_sign::pkcs12::DigitalId{*key, *cert, {}, {}}, {});
   ASSERT_TRUE(really_signed.has_value()) << really_signed.error().message();
   const std::string file = text_of(*really_signed);
   EXPECT_EQ(file.rfind(simple_pdf(), 0), 0u);

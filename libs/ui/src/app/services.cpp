@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "folium/engine/edit.hpp"
+#include "folium/engine/recognition.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/modes.hpp"
@@ -83,7 +84,7 @@ std::expected<folium_js::Outcome, folium_engine::EditError> AppServices::run_scr
 
 std::expected<std::size_t, folium_engine::EditError> AppServices::apply_ocr(
     folium_engine::DocId id, const std::vector<folium_engine::ocr::OcrPage>& pages) {
-  return app_.session.apply_ocr(id, pages);
+  return folium_engine::ocr::apply_words(app_.session, id, pages);
 }
 
 void AppServices::refresh_views(folium_engine::DocId id) {

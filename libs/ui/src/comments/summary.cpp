@@ -100,15 +100,19 @@ float CommentSummary::body(loom_ui::gui::Ui& ui, dialogs::DialogOutcome& outcome
 void CommentSummary::summarize_comments() {
   const auto id = documents_.active();
   if (!id) return;
-  const folium_engine::Document* doc = documents_.document(*id);
-  auto made = documents_.session().summarize_comments(*id, folium_engine::CommentOrder{order_});
+  // The snapshot holds the comments as they stand: comments still being read are read from
+  // its own store, so the summary never waits for the document's reading here.
+  auto doc = documents_.session().snapshot(*id);
+  auto made = doc ? folium_engine::summarize_comments(*doc, folium_engine::CommentOrder{order_},
+                                                      documents_.session().queries)
+                  : std::expected<folium_engine::Buffer, folium_engine::EditError>(
+                        std::unexpected(std::move(doc.error())));
   if (!made) {
     notices_.notify("Couldn't summarize comments: {e}", {{"e", i18n::describe(made.error())}});
     return;
   }
-  documents_.open_created(
-      comment_summary::tab_name(doc != nullptr ? std::string_view(doc->name) : ""),
-      std::move(*made), i18n::en("Created a comment summary"));
+  documents_.open_created(comment_summary::tab_name(doc->name), std::move(*made),
+                          i18n::en("Created a comment summary"));
 }
 
 }  // namespace folium_ui

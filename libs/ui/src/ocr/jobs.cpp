@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "folium/engine/session.hpp"
+#include "folium/engine/recognition.hpp"
 #include "folium/ui/documents/atomic_write.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/system_reasons.hpp"
@@ -42,10 +43,11 @@ std::expected<std::size_t, std::string> one_file(const actions_ui::InputFile& fi
     return std::unexpected(doc->edit_error
                                ? *doc->edit_error
                                : i18n::describe(folium_engine::EditError::cannot_edit("")));
-  auto job = session.ocr_job(id, {}, input.options);
-  if (!job) return std::unexpected(std::string(i18n::t("the document could not be read")));
-  const std::vector<OcrPage> pages = eo::recognize_pages(*job, recognize);
-  auto words = session.apply_ocr(id, pages);
+  auto snapshot = session.snapshot(id);
+  if (!snapshot) return std::unexpected(std::string(i18n::t("the document could not be read")));
+  const std::vector<OcrPage> pages =
+      eo::recognize_pages(eo::job_of(*snapshot, {}, input.options, session.features), recognize);
+  auto words = eo::apply_words(session, id, pages);
   if (!words) return std::unexpected(i18n::describe(words.error()));
   const std::string name = file_part(file.name);
   if (name.empty()) return std::unexpected(std::string(i18n::t("the document could not be read")));

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "folium/engine/session.hpp"
+#include "folium/engine/recognition.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/i18n/describe.hpp"
@@ -55,12 +56,14 @@ void TextRecognition::start() {
   }
   ocr_ui::clamp_range(choices, document->info.pages.size());
   const auto pages = ocr_ui::pages_of(choices, static_cast<std::size_t>(view->page));
-  auto job = documents_.session().ocr_job(*id, pages, ocr_ui::options_of(choices));
-  if (!job) return;
+  auto snapshot = documents_.session().snapshot(*id);
+  if (!snapshot) return;
+  auto job = folium_engine::ocr::job_of(*snapshot, pages, ocr_ui::options_of(choices),
+                                        documents_.session().features);
   auto shared = std::make_shared<ocr_ui::SharedOcr>();
-  shared->progress.total = job->selected.size();
+  shared->progress.total = job.selected.size();
   pages_at_start_ = document->info.pages.size();
-  auto started = jobs_.jobs().submit("folium-ocr", [job = std::move(*job), shared, source = recognizer](
+  auto started = jobs_.jobs().submit("folium-ocr", [job = std::move(job), shared, source = recognizer](
                                                    const folium_engine::jobs::Token& stop) {
     ocr_ui::run_document_job(job, *shared, source, stop);
     return true;

@@ -14,6 +14,7 @@
 #include "../documents/scripted_pickers.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/engine/ocr.hpp"
+#include "folium/engine/recognition.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/testing/word_agreement.hpp"
@@ -90,9 +91,9 @@ eo::OcrJob job_of(const std::string& pdf, const eo::OcrOptions& options = {}) {
       session.open("doc.pdf", std::nullopt,
                    folium_cos::bytes::make_buffer(folium_testing::bytes_of(pdf)), std::nullopt);
   EXPECT_TRUE(id);
-  auto job = session.ocr_job(*id, {}, options);
-  EXPECT_TRUE(job);
-  return job.value_or(eo::OcrJob{});
+  auto snapshot = session.snapshot(*id);
+  EXPECT_TRUE(snapshot);
+  return snapshot ? eo::job_of(*snapshot, {}, options, session.features) : eo::OcrJob{};
 }
 
 TEST(OcrDocumentJob, ACancelDuringAPageKeepsThatPageAndStopsBeforeTheNext) {

@@ -329,8 +329,6 @@ struct Document {
   std::expected<Edit, std::string> accessibility_fix(folium_a11y::Rule rule,
                                                      std::optional<std::string> text,
                                                      const Q& with = Q::standard()) const;
-  // Every word of every page, in page and reading order, with its rectangle in user space.
-  std::vector<folium_compare::Word> words() const;
   // The page's text lines and paragraphs; empty without an editor or when reading fails.
   std::vector<folium_edit::text::TextLine> text_lines(std::size_t page) const;
   std::vector<folium_edit::text::TextBlock> text_blocks(std::size_t page) const;

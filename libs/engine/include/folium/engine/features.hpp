@@ -24,6 +24,7 @@
 #include "folium/engine/doc_id.hpp"
 #include "folium/engine/edit_error.hpp"
 #include "folium/engine/run_edit_features.hpp"
+#include "folium/engine/signing.hpp"
 #include "folium/engine/xfa_script_run.hpp"
 #include "folium/edit/added.hpp"
 #include "folium/forms/detect.hpp"
@@ -133,9 +134,8 @@ struct Features {
                                                              const folium_sign::pdf::TrustStore&,
                                                              folium_sign::pdf::DigestCache&)>
       list_signatures;
-  std::function<std::expected<std::vector<std::uint8_t>, folium_sign::SignError>(
-      const Store&, const folium_sign::pkcs12::DigitalId&, const folium_sign::pdf::SignOptions&)>
-      sign_inner;
+  // What `sign` (signing.hpp) is handed to sign a store with.
+  SignStore sign_inner;
 
   // ---- Creation ----
   std::function<std::expected<Store, folium_create::CreateError>(double width, double height,

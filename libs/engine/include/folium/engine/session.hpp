@@ -289,21 +289,6 @@ class Session {
   std::expected<std::vector<std::string>, EditError> auto_detect_fields(
       DocId id, const std::vector<std::size_t>& pages);
 
-  // ---- Text recognition ----
-  // What recognising pages `pages` (from 0; empty: every page; indexes past the last
-  // page dropped) needs, copied out so that it can run on another thread; nothing for an
-  // unknown document.
-  std::optional<ocr::OcrJob> ocr_job(DocId id, const std::vector<std::size_t>& pages,
-                                     const ocr::OcrOptions& options) const;
-  // Recognises the pages and applies their words as one undo step; gives every page's
-  // result (those with notes too), or why not (a recognition that could not run is kept
-  // whole as the recognition library's error).
-  std::expected<std::vector<ocr::OcrPage>, EditError> recognize_text(
-      DocId id, const std::vector<std::size_t>& pages, const ocr::OcrOptions& options);
-  // Adds the pages' words as invisible text in one undo step "Recognize text" (nothing
-  // when no page has words); gives the number of words.
-  std::expected<std::size_t, EditError> apply_ocr(DocId id, const std::vector<ocr::OcrPage>& pages);
-
   // ---- Date formats and languages ----
   // The local date of the day from the clock hook or the system clock.
   dates::Day today() const;
@@ -345,15 +330,15 @@ class Session {
   // The document's working copy is its file again: unmodified, a new generation, its
   // summaries read again (on a failure the pages are drawn from a fresh render pool).
   std::expected<void, EditError> refresh_as_saved(Document& doc) const;
-  // The bytes of the document signed with `id` as one incremental update (the session's
-  // signing date when `options.date` is empty); `mark_signed` adopts them once written.
-  std::expected<Buffer, EditError> sign(DocId id, const folium_sign::pkcs12::DigitalId& signer,
-                                        folium_sign::pdf::SignOptions options) const;
+  // The date a signature made now carries: the clock's in UTC, else local time with its
+  // offset. Signing itself is `sign` (signing.hpp) over a snapshot; `mark_signed` adopts the
+  // signed bytes once written.
   std::string signing_date() const;
   std::expected<Buffer, EditError> write_new(const Store& store) const;
 
   // ---- Re-reading, comparing versions, finding addresses ----
-  // The feature operations the comparison report and the address search use.
+  // The feature operations the address search uses, and that the comparison report and the
+  // comment summary are handed.
   QueryFeatures queries = QueryFeatures::defaults();
   // Lifts the restrictions of a document (and of its undo and redo steps) with its
   // permissions password.
@@ -364,15 +349,8 @@ class Session {
   std::expected<void, folium_render::OpenError> reload(DocId id, Buffer bytes);
   // Drops every change since the document was opened or last saved.
   std::expected<void, EditError> revert(DocId id);
-  std::expected<folium_compare::Comparison, EditError> compare(DocId old_id, DocId new_id) const;
-  // The bytes of a new PDF holding the comparison's report.
-  std::expected<Buffer, EditError> compare_report(DocId old_id, DocId new_id) const;
-  // The bytes of a new PDF listing the document's comments with their replies.
-  std::expected<Buffer, EditError> summarize_comments(DocId id, CommentOrder order) const;
-  // The regions of the new document's pages that look different, at `dpi` (18 to 150).
-  std::expected<std::vector<VisualDifference>, EditError> compare_visual(DocId old_id, DocId new_id,
-                                                                         float dpi) const;
-  // Marks the text differences as comments on the new document, as one undo step.
+  // Marks the text differences as comments on the new document, as one undo step (the
+  // comparison itself, its report and the visual one are `comparing.hpp`'s, over snapshots).
   std::expected<std::size_t, EditError> mark_differences(DocId old_id, DocId new_id);
   // The web and mail addresses written in the document's text, where no link is yet.
   std::vector<FoundUrl> find_urls(DocId id) const;
