@@ -11,6 +11,8 @@
 #include "folium/ui/comments/family.hpp"
 #include "folium/ui/comments/state.hpp"
 #include "folium/ui/content/family.hpp"
+#include "folium/ui/edit_text/family.hpp"
+#include "folium/ui/edit_text/line_editor.hpp"
 #include "folium/ui/fill_sign/tool.hpp"
 #include "folium/ui/measure/family.hpp"
 #include "folium/ui/measure/measure_ui.hpp"
@@ -168,11 +170,20 @@ struct FoliumApp::Held {
   // Made once the application's pinned folders and signing state are.
   std::optional<HomeScreen> home;
   std::optional<sign_ui::SignFamily> sign;
+  TextEditing text_editing{services.all()};
 
   explicit Held(FoliumApp& app) : services(app) {
     tab_lifecycle.keep(comment_tools);
     tab_lifecycle.keep(measuring.tools());
     tab_lifecycle.keep(fill_tools);
+    // A picture is replaced through the added-content family's dialog, and the open line
+    // editor's controls come before that family's sections.
+    text_editing.on_replace_image([this](std::uint64_t page, std::size_t index) {
+      content.replace_page_image_dialog(page, index);
+    });
+    content.draw_first([this](panels::Column& col, const theme::Tokens& tokens) {
+      return text_editing.editor_sections(col, tokens);
+    });
   }
 };
 
@@ -200,6 +211,18 @@ ActionWizard& action_wizard_of(FoliumApp& app) { return app.held_->action_wizard
 Passwords& passwords_of(FoliumApp& app) { return *app.passwords; }
 ClosingFlow& closing_of(FoliumApp& app) { return *app.closing; }
 const ActionWizard& action_wizard_of(const FoliumApp& app) { return app.held_->action_wizard; }
+TextEditing& text_editing_of(FoliumApp& app) { return app.held_->text_editing; }
+void edit_text_ui::image_menu(FoliumApp& app, canvas::DocView& view,
+                              const folium_engine::Document& doc, bool may_modify) {
+  text_editing_of(app).image_menu(*app.ctx, view, doc, may_modify);
+}
+void edit_text_ui::carry_out_request(FoliumApp& app, canvas::DocView& view,
+                                     const ImageRequest& request) {
+  text_editing_of(app).carry_out_request(view, request);
+}
+void edit_text_ui::load_font_file(FoliumApp& app, std::size_t page, const std::string& path) {
+  text_editing_of(app).load_font_file(page, path);
+}
 ScriptConsole& script_console_of(FoliumApp& app) { return *app.scripts; }
 TextRecognition& text_recognition_of(FoliumApp& app) { return *app.ocr; }
 bool scripts_off_of(const FoliumApp& app) { return app.session.javascript_off; }

@@ -80,6 +80,10 @@ class AppServices final : public services::Documents,
   void save_in_folder(std::string name, folium_cos::bytes::Buffer bytes,
                       std::string title) override;
   std::uint64_t generation() const override;
+  void pick(const pickers::PickFor& purpose, const pickers::DialogRequest& request,
+            bool many) override;
+  void use_paths(const pickers::PickFor& purpose, std::vector<std::string> paths) override;
+  bool save_files(std::vector<closing::OutFile> files, std::string title) override;
   void ask_open_url(std::string_view address, LinkSource who) override;
   // Prefs
   const Preferences& preferences() const override;
@@ -94,6 +98,10 @@ class AppServices final : public services::Documents,
   PageTool page_tool() const override;
   void show_left_dock() override;
   void run_command(std::string_view id) override;
+  std::expected<void, std::string> copy_image(std::uint32_t width, std::uint32_t height,
+                                              std::vector<std::uint8_t> rgba) override;
+  std::expected<void, std::string> copy_image_file(std::vector<std::uint8_t> bytes,
+                                                   std::string media_type) override;
 
  private:
   // Makes a tab of `id`, the last one, and makes it active.

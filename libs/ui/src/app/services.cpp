@@ -23,6 +23,7 @@
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/fiscal/viewer.hpp"
+#include "folium/ui/documents/saving.hpp"
 #include "folium/ui/updates/updates.hpp"
 
 namespace folium_ui {
@@ -240,10 +241,25 @@ void AppServices::save_in_folder(std::string name, folium_cos::bytes::Buffer byt
                                  std::string title) {
   std::vector<closing::OutFile> files;
   files.push_back({std::move(name), std::move(bytes)});
-  saving::write_files(app_, std::move(files), std::move(title));
+  (void)save_files(std::move(files), std::move(title));
 }
 
 std::uint64_t AppServices::generation() const { return app_.dialog_generation; }
+void AppServices::pick(const pickers::PickFor& purpose, const pickers::DialogRequest& request,
+                       bool many) {
+  app_.file_dialogs->pick(purpose, request, many);
+}
+
+void AppServices::use_paths(const pickers::PickFor& purpose, std::vector<std::string> paths) {
+  if (app_.seams.use_paths)
+    app_.seams.use_paths(purpose, std::move(paths));
+  else
+    app_.file_dialogs->use_picked_paths(purpose, std::move(paths));
+}
+
+bool AppServices::save_files(std::vector<closing::OutFile> files, std::string title) {
+  return saving::write_files(app_, std::move(files), std::move(title));
+}
 
 void AppServices::ask_open_url(std::string_view address, LinkSource who) {
   document_links::request_document_url(app_, address, who);
@@ -278,5 +294,18 @@ PageTool AppServices::page_tool() const { return app_.active_page_tool; }
 void AppServices::show_left_dock() { app_.docking_left_open = true; }
 
 void AppServices::run_command(std::string_view id) { app_.run_command(id); }
+
+std::expected<void, std::string> AppServices::copy_image(std::uint32_t width, std::uint32_t height,
+                                                         std::vector<std::uint8_t> rgba) {
+  if (!app_.shell.copy_image) return Workspace::copy_image(width, height, std::move(rgba));
+  return app_.shell.copy_image(width, height, std::move(rgba));
+}
+
+std::expected<void, std::string> AppServices::copy_image_file(std::vector<std::uint8_t> bytes,
+                                                              std::string media_type) {
+  if (!app_.shell.copy_image_file)
+    return Workspace::copy_image_file(std::move(bytes), std::move(media_type));
+  return app_.shell.copy_image_file(std::move(bytes), std::move(media_type));
+}
 
 }  // namespace folium_ui

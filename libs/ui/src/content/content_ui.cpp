@@ -18,7 +18,6 @@
 #include "folium/ui/content/content_panels.hpp"
 #include "folium/ui/content/on_page.hpp"
 #include "folium/ui/dialogs/logo.hpp"
-#include "folium/ui/edit_text/line_editor.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fields.hpp"
 #include "folium/ui/look/icons.hpp"
@@ -474,11 +473,12 @@ std::optional<TextContent> format_panel(panels::Column& col, const theme::Tokens
 }
 
 void edit_sections(FoliumApp& app, panels::Column& col, const theme::Tokens& tokens) {
-  if (edit_text_ui::editor_sections(app, col, tokens)) {
+  ContentTools& tools = content_tools_of(app);
+  if (tools.first_section(col, tokens)) {
     separator(col, tokens);
     return;
   }
-  content_tools_of(app).edit_sections(col, tokens);
+  tools.edit_sections(col, tokens);
 }
 
 }  // namespace folium_ui::content_ui

@@ -146,10 +146,10 @@ bool saving::save_doc_to(FoliumApp& app, folium_engine::DocId id, const std::str
   return true;
 }
 
-void saving::write_files(FoliumApp& app, std::vector<closing::OutFile> files, std::string title) {
+bool saving::write_files(FoliumApp& app, std::vector<closing::OutFile> files, std::string title) {
   FileDialogRequest request;
   request.title = std::move(title);
-  (void)app.file_dialogs->ask_one(pickers::AskKind::PickFolder, request, std::nullopt,
+  return app.file_dialogs->ask_one(pickers::AskKind::PickFolder, request, std::nullopt,
                                   [files = std::move(files)](FoliumApp& app, std::string folder) {
                                     saving::write_files_then(app, files, folder);
                                   });

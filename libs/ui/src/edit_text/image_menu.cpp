@@ -7,24 +7,20 @@
 
 #include "folium/engine/edit.hpp"
 #include "folium/engine/page_images.hpp"
-#include "folium/ui/app.hpp"
+#include "folium/engine/session.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/comments/context_menu.hpp"
-#include "folium/ui/content/content_ui.hpp"
-#include "folium/ui/documents/closing.hpp"
-#include "folium/ui/documents/saving.hpp"
+#include "folium/ui/edit_text/family.hpp"
 #include "folium/ui/edit_text/images.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/look/widgets.hpp"
 
-namespace folium_ui::edit_text_ui {
+namespace folium_ui {
+namespace edit_text_ui {
 namespace {
 
 constexpr float kInset = 4;
-
-using folium_engine::Edit;
-using folium_engine::ImageEdit;
 
 std::string media_type(std::string_view extension) {
   if (extension == "jpg" || extension == "jpeg") return "image/jpeg";
@@ -39,16 +35,22 @@ std::string saved_image_name(std::uint64_t page, std::size_t index, const std::s
          extension;
 }
 
-void image_menu(FoliumApp& app, canvas::DocView& view, const folium_engine::Document& doc,
-                bool may_modify) {
+}  // namespace edit_text_ui
+
+void TextEditing::image_menu(loom_ui::gui::Context& ctx, canvas::DocView& view,
+                             const folium_engine::Document& doc, bool may_modify) {
+  using edit_text_ui::ImageRequest;
+  using edit_text_ui::kInset;
+  using folium_engine::Edit;
+  using folium_engine::ImageEdit;
+  using loom_ui::gui::Rect;
   auto& menu = view.images.menu;
   if (!menu) return;
-  auto& ctx = *app.ctx;
   if (view.inactive || !may_modify) {
     menu.reset();
     return;
   }
-  const auto images = folium_engine::page_images(doc, app.session.features, menu->page);
+  const auto images = folium_engine::page_images(doc, documents_.session().features, menu->page);
   if (menu->index >= images.size()) {
     menu.reset();
     return;
@@ -101,63 +103,61 @@ void image_menu(FoliumApp& app, canvas::DocView& view, const folium_engine::Docu
   if (close) menu.reset();
 }
 
-void carry_out_request(FoliumApp& app, canvas::DocView& view, const ImageRequest& request) {
+void TextEditing::carry_out_request(canvas::DocView& view,
+                                    const edit_text_ui::ImageRequest& request) {
+  using edit_text_ui::ImageRequest;
+  using edit_text_ui::media_type;
   using Kind = ImageRequest::Kind;
   if (request.kind == Kind::Replace) {
-    content_ui::replace_page_image_dialog(app, request.page, request.index);
+    if (replace_image_) replace_image_(request.page, request.index);
     return;
   }
-  const folium_engine::Document* doc = app.session.get(view.doc);
-  if (doc == nullptr || !app.may_copy(view.doc)) return;
-  const auto& features = app.session.features;
+  const folium_engine::Document* doc = documents_.document(view.doc);
+  if (doc == nullptr || !documents_.may_copy(view.doc)) return;
+  const auto& features = documents_.session().features;
   const std::size_t page = request.page;
   if (request.index >= folium_engine::page_images(*doc, features, page).size()) return;
   if (request.kind == Kind::SaveAs) {
     auto file = folium_engine::page_image_file(*doc, features, page, request.index);
     if (!file) {
-      app.notify("Couldn't save the image: {e}", {{"e", file.error()}});
+      notices_.notify("Couldn't save the image: {e}", {{"e", file.error()}});
       return;
     }
-    const std::string name = saved_image_name(request.page, request.index, file->extension);
+    const std::string name = edit_text_ui::saved_image_name(request.page, request.index, file->extension);
     std::vector<closing::OutFile> out;
     out.push_back({name, folium_cos::bytes::make_buffer(std::move(file->bytes))});
-    saving::write_files(app, std::move(out), std::string(i18n::t("Save image")));
+    (void)dialogs_.save_files(std::move(out), std::string(i18n::t("Save image")));
     return;
   }
   if (request.kind == Kind::Copy) {
     auto pixels = folium_engine::page_image_rgba(*doc, features, page, request.index);
     if (!pixels) {
-      app.notify("Couldn't copy the image: {e}", {{"e", pixels.error()}});
+      notices_.notify("Couldn't copy the image: {e}", {{"e", pixels.error()}});
       return;
     }
     const std::uint32_t w = pixels->width, h = pixels->height;
-    auto copied = app.shell.copy_image
-                      ? app.shell.copy_image(w, h, std::move(pixels->pixels))
-                      : std::expected<void, std::string>(std::unexpected(
-                            std::string(i18n::t("pictures can't be put on the clipboard here"))));
+    auto copied = workspace_.copy_image(w, h, std::move(pixels->pixels));
     if (!copied) {
-      app.notify("Couldn't copy the image: {e}", {{"e", copied.error()}});
+      notices_.notify("Couldn't copy the image: {e}", {{"e", copied.error()}});
       return;
     }
-    app.notify("The image has been copied ({w} \u00d7 {h} pixels)",
+    notices_.notify("The image has been copied ({w} \u00d7 {h} pixels)",
                {{"w", std::to_string(w)}, {"h", std::to_string(h)}});
     return;
   }
   auto file = folium_engine::page_image_copy_file(*doc, features, page, request.index);
   if (!file) {
-    app.notify("Couldn't copy the image: {e}", {{"e", file.error()}});
+    notices_.notify("Couldn't copy the image: {e}", {{"e", file.error()}});
     return;
   }
   const std::string extension = file->extension;
-  auto copied = app.shell.copy_image_file
-                    ? app.shell.copy_image_file(std::move(file->bytes), media_type(extension))
-                    : std::expected<void, std::string>(std::unexpected(
-                          std::string(i18n::t("pictures can't be put on the clipboard here"))));
+  auto copied =
+      workspace_.copy_image_file(std::move(file->bytes), media_type(extension));
   if (!copied) {
-    app.notify("Couldn't copy the image: {e}", {{"e", copied.error()}});
+    notices_.notify("Couldn't copy the image: {e}", {{"e", copied.error()}});
     return;
   }
-  app.notify("The image has been copied as a {ext} file", {{"ext", extension}});
+  notices_.notify("The image has been copied as a {ext} file", {{"ext", extension}});
 }
 
-}  // namespace folium_ui::edit_text_ui
+}  // namespace folium_ui

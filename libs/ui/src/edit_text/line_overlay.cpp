@@ -10,14 +10,11 @@
 
 #include "folium/engine/edit.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/app.hpp"
-#include "folium/ui/app/tab.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/content/content_panels.hpp"
-#include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opening.hpp"
-#include "folium/ui/documents/pick_request.hpp"
 #include "folium/ui/documents/reveal.hpp"
+#include "folium/ui/edit_text/family.hpp"
 #include "folium/ui/edit_text/line_editor.hpp"
 #include "folium/ui/i18n/edit_label.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -28,7 +25,8 @@
 #include "folium/ui/panels/panels.hpp"
 #include "folium/ui/i18n/system_reasons.hpp"
 
-namespace folium_ui::edit_text_ui {
+namespace folium_ui {
+namespace edit_text_ui {
 
 namespace gui = loom_ui::gui;
 namespace rich = loom_ui::gui::rich;
@@ -284,12 +282,19 @@ bool extras_panel(panels::Column& col, const theme::Tokens& tokens, LineEditor& 
   return changed;
 }
 
-bool editor_sections(FoliumApp& app, panels::Column& col, const theme::Tokens& tokens) {
-  const auto tab = app.active_document();
-  if (!tab) return false;
-  canvas::DocView& view = app.tabs[*tab]->view;
+}  // namespace edit_text_ui
+
+bool TextEditing::editor_sections(panels::Column& col, const theme::Tokens& tokens) {
+  using namespace edit_text_ui;
+  namespace gui = loom_ui::gui;
+  namespace E = folium_engine;
+  const auto active = documents_.active();
+  if (!active) return false;
+  canvas::DocView* shown = documents_.view(*active);
+  if (shown == nullptr) return false;
+  canvas::DocView& view = *shown;
   if (!view.line_editor) return false;
-  const auto* doc = app.session.get(view.doc);
+  const auto* doc = documents_.document(view.doc);
   if (doc == nullptr) return false;
   LineEditor copy = view.line_editor->clone();
   bool changed = false;
@@ -327,12 +332,12 @@ bool editor_sections(FoliumApp& app, panels::Column& col, const theme::Tokens& t
   if (widgets::pill_button(col.ui, {col.x0(), col.y}, i18n::t("Load font…"), false).clicked) {
     pickers::DialogRequest request;
     request.filters = {{"TrueType / OpenType font", {"ttf", "otf"}}};
-    app.file_dialogs->pick(for_page, request, false);
+    dialogs_.pick(for_page, request, false);
   }
   col.y += 34;
   std::optional<std::vector<text_fonts::FontFile>> installed;
   {
-    const auto slot = files::installed_font_files(app.jobs, &col.ui.ctx());
+    const auto slot = files::installed_font_files(jobs_.jobs(), &col.ui.ctx());
     std::lock_guard lock(slot->mutex);
     installed = slot->fonts;
   }
@@ -365,9 +370,9 @@ bool editor_sections(FoliumApp& app, panels::Column& col, const theme::Tokens& t
     rewrite.block = copy.block;
     rewrite.text = copy.text;
     rewrite.style = copy.style();
-    if (app.apply_edit(E::Edit(std::move(rewrite)))) {
+    if (documents_.apply(E::Edit(std::move(rewrite)))) {
       copy.applied();
-      if (const auto* after = app.session.get(view.doc)) {
+      if (const auto* after = documents_.document(view.doc)) {
         const auto blocks = after->text_blocks(copy.page);
         if (copy.block < blocks.size()) {
           copy.refresh_source(blocks[copy.block], after->text_lines(copy.page));
@@ -379,15 +384,13 @@ bool editor_sections(FoliumApp& app, panels::Column& col, const theme::Tokens& t
   view.line_editor = std::move(copy);
   if (listed_path) {
     std::vector<std::string> paths{std::move(*listed_path)};
-    if (app.seams.use_paths)
-      app.seams.use_paths(for_page, std::move(paths));
-    else
-      app.file_dialogs->use_picked_paths(for_page, std::move(paths));
+    dialogs_.use_paths(for_page, std::move(paths));
   }
   return true;
 }
 
-void load_font_file(FoliumApp& app, std::size_t page, const std::string& path) {
+void TextEditing::load_font_file(std::size_t page, const std::string& path) {
+  namespace E = folium_engine;
   constexpr std::uint64_t kFontFileLimit = 16ull << 20;
   const E::Label label = E::Edit(E::Edit::LoadDocumentFont{}).label();
   auto read = files::read_bounded(path, kFontFileLimit);
@@ -395,11 +398,11 @@ void load_font_file(FoliumApp& app, std::size_t page, const std::string& path) {
     const std::string why = read.error().too_large
                                 ? std::string(i18n::t("the font file is larger than 16 MiB"))
                                 : i18n::describe(read.error());
-    app.notify("{label} failed: {e}", {{"label", i18n::edit_label(label)}, {"e", why}});
+    notices_.notify("{label} failed: {e}", {{"label", i18n::edit_label(label)}, {"e", why}});
     return;
   }
-  (void)app.apply_edit(
+  (void)documents_.apply(
       E::Edit::LoadDocumentFont{page, folium_cos::bytes::make_buffer(std::move(*read))});
 }
 
-}  // namespace folium_ui::edit_text_ui
+}  // namespace folium_ui

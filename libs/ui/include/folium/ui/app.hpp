@@ -323,6 +323,7 @@ class FoliumApp {
   friend Measuring& measuring_of(FoliumApp& app);
   friend Redaction& redaction_of(FoliumApp& app);
   friend ContentTools& content_tools_of(FoliumApp& app);
+  friend TextEditing& text_editing_of(FoliumApp& app);
   friend services::PerTab<fill_sign::FillSignView>& fill_tools_of(FoliumApp& app);
   friend const services::PerTab<fill_sign::FillSignView>& fill_tools_of(const FoliumApp& app);
   friend services::TabRecords& tab_lifecycle_of(FoliumApp& app);

@@ -142,6 +142,7 @@ class PrintFamily;
 class RecoveryService;
 class Revealer;
 class TextRecognition;
+class TextEditing;
 struct Signing;
 struct Tab;
 

@@ -24,6 +24,7 @@
 #include "folium/ui/app/preferences.hpp"
 #include "folium/ui/app/state_names.hpp"
 #include "folium/ui/canvas/quick_tool.hpp"
+#include "folium/ui/documents/closing.hpp"
 #include "folium/ui/documents/pick_request.hpp"
 #include "folium/ui/i18n/text.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -233,6 +234,26 @@ class Dialogs {
   virtual void pick_files(pickers::PickPurpose purpose, bool many) = 0;
   // Asks for an XML file, which the XML viewer shows when picked.
   virtual void ask_xml_file() = 0;
+  // Asks for files for `purpose` with `request`'s title and kinds of file; they reach
+  // what takes the purpose's files when picked.
+  virtual void pick(const pickers::PickFor& purpose, const pickers::DialogRequest& request,
+                    bool many) {
+    (void)purpose;
+    (void)request;
+    (void)many;
+  }
+  // Hands `paths` to what takes the files of `purpose`, as a pick in the dialog does.
+  virtual void use_paths(const pickers::PickFor& purpose, std::vector<std::string> paths) {
+    (void)purpose;
+    (void)paths;
+  }
+  // Asks for a folder under `title` and writes `files` into it, each under its own name;
+  // the notice tells what was written or why not. False when the dialog was refused.
+  virtual bool save_files(std::vector<closing::OutFile> files, std::string title) {
+    (void)files;
+    (void)title;
+    return false;
+  }
   // An address a document asked to open: checked, then left for the user to confirm in the
   // link prompt (a refused one is told).
   virtual void ask_open_url(std::string_view address, LinkSource who) = 0;
@@ -269,6 +290,21 @@ class Workspace {
   virtual void show_left_dock() = 0;
   // Runs the command `id` as its menu entry does.
   virtual void run_command(std::string_view id) = 0;
+  // Puts a picture on the clipboard: 8-bit RGBA pixels row by row, or a file's bytes with
+  // its media type; the clipboard's reason when it can't.
+  virtual std::expected<void, std::string> copy_image(std::uint32_t width, std::uint32_t height,
+                                                      std::vector<std::uint8_t> rgba) {
+    (void)width;
+    (void)height;
+    (void)rgba;
+    return std::unexpected(std::string(i18n::t("pictures can't be put on the clipboard here")));
+  }
+  virtual std::expected<void, std::string> copy_image_file(std::vector<std::uint8_t> bytes,
+                                                           std::string media_type) {
+    (void)bytes;
+    (void)media_type;
+    return std::unexpected(std::string(i18n::t("pictures can't be put on the clipboard here")));
+  }
 };
 
 // What happens to a tab that a family's per-tab record follows: the tab opened, its

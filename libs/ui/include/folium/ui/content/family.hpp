@@ -64,6 +64,14 @@ class ContentTools {
   // picture or text box it has selected, else (with the add-text tool) the help and the
   // format of new boxes.
   void edit_sections(panels::Column& col, const theme::Tokens& tokens);
+  // What another family draws in the edit group before these sections while it has
+  // something to show (the open line editor's controls); true when it drew, and these
+  // sections then give way. The composition root gives it.
+  using FirstSection = std::function<bool(panels::Column& col, const theme::Tokens& tokens)>;
+  void draw_first(FirstSection section) { first_section_ = std::move(section); }
+  bool first_section(panels::Column& col, const theme::Tokens& tokens) const {
+    return first_section_ && first_section_(col, tokens);
+  }
 
  private:
   void remove_header_footer(canvas::DocView* view);
@@ -79,6 +87,7 @@ class ContentTools {
   services::Notices& notices_;
   services::Dialogs& dialogs_;
   services::Workspace& workspace_;
+  FirstSection first_section_;
 };
 
 // The application's one (the composition root defines it).

@@ -220,13 +220,8 @@ std::string line_spacing_text(double spacing);
 // Underline, line spacing, character spacing and horizontal scale of `editor`; true when
 // one of them changed.
 bool extras_panel(panels::Column& col, const theme::Tokens& tokens, LineEditor& editor);
-// The edit group's section while a tab has a line editor: the font chooser, the format
-// panel and the extra controls on a copy of the editor; a change applies at once, and the
-// editor takes the result as its baseline. True when it drew (an editor is open).
-bool editor_sections(FoliumApp& app, panels::Column& col, const theme::Tokens& tokens);
-// Loads the font file at `path` into the active document's `page` ("Load document font"):
-// at most 16 MiB is read, a larger file is refused before anything is parsed; a refusal
-// is shown and the line editor stays open. The line editor takes the page's fonts again.
+// The application's text editing loads the font file at `path` into the active document's
+// `page` (the composition root defines it).
 void load_font_file(FoliumApp& app, std::size_t page, const std::string& path);
 
 }  // namespace folium_ui::edit_text_ui

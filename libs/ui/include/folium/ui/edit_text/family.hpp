@@ -1,0 +1,75 @@
+#pragma once
+// The text-editing family of "Edit text & images": the picture menu and the requests it
+// leaves (turning and deleting go to the tab's queued edit; replacing, saving and copying
+// are carried out after the pages are drawn), the edit group's section while a line
+// editor is open, and loading a font file into a page. It reaches the documents, the
+// notice, the file dialogs and the clipboard through the narrow services; the tables made
+// once for every application reach its object through the function below.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "folium/ui/app/services.hpp"
+#include "folium/ui/edit_text/images.hpp"
+
+namespace loom_ui::gui {
+class Context;
+}  // namespace loom_ui::gui
+
+namespace folium_ui::panels {
+struct Column;
+}  // namespace folium_ui::panels
+
+namespace folium_ui::theme {
+struct Tokens;
+}  // namespace folium_ui::theme
+
+namespace folium_ui {
+
+class TextEditing {
+ public:
+  explicit TextEditing(services::Services& services)
+      : documents_(services.documents),
+        notices_(services.notices),
+        jobs_(services.jobs),
+        dialogs_(services.dialogs),
+        workspace_(services.workspace) {}
+  TextEditing(const TextEditing&) = delete;
+  TextEditing& operator=(const TextEditing&) = delete;
+
+  // What opens the dialog that replaces picture `index` of `page` (another family's
+  // dialog, which the composition root names); nothing happens while none is given.
+  using ReplaceImage = std::function<void(std::uint64_t page, std::size_t index)>;
+  void on_replace_image(ReplaceImage replace) { replace_image_ = std::move(replace); }
+
+  // Draws the open picture menu of `view` and acts on its choice.
+  void image_menu(loom_ui::gui::Context& ctx, canvas::DocView& view,
+                  const folium_engine::Document& doc, bool may_modify);
+  // Carries out the request the menu left.
+  void carry_out_request(canvas::DocView& view, const edit_text_ui::ImageRequest& request);
+
+  // The edit group's section while the active tab has a line editor: the font chooser,
+  // the format panel and the extra controls on a copy of the editor; a change applies at
+  // once, and the editor takes the result as its baseline. True when it drew (an editor
+  // is open).
+  bool editor_sections(panels::Column& col, const theme::Tokens& tokens);
+  // Loads the font file at `path` into the active document's `page` ("Load document
+  // font"): at most 16 MiB is read, a larger file is refused before anything is parsed; a
+  // refusal is shown and the line editor stays open.
+  void load_font_file(std::size_t page, const std::string& path);
+
+ private:
+  services::Documents& documents_;
+  services::Notices& notices_;
+  services::Jobs& jobs_;
+  services::Dialogs& dialogs_;
+  services::Workspace& workspace_;
+  ReplaceImage replace_image_;
+};
+
+// The application's one (the composition root defines it).
+TextEditing& text_editing_of(FoliumApp& app);
+
+}  // namespace folium_ui
