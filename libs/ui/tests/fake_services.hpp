@@ -71,6 +71,19 @@ struct FakeServices final : services::Documents,
     return pages.size();
   }
   void refresh_views(folium_engine::DocId id) override { refreshed.push_back(id); }
+  // Applied as `apply` does; refused with `refusal` when a test sets one.
+  std::optional<std::string> apply_or_reason(folium_engine::Edit edit) override {
+    if (refusal) return refusal;
+    applied.push_back(std::move(edit));
+    return std::nullopt;
+  }
+  bool may_change(folium_engine::DocId) const override { return changeable; }
+  // Detection finds `detected` once, and nothing after.
+  std::expected<std::vector<std::string>, folium_engine::EditError> detect_fields(
+      folium_engine::DocId) override {
+    ++detections;
+    return std::exchange(detected, {});
+  }
   void open_file(const std::string& path, When when) override {
     opened.push_back({path, when});
   }
@@ -189,6 +202,10 @@ struct FakeServices final : services::Documents,
   std::optional<folium_engine::DocId> shown;
   canvas::DocView the_view;
   int commits = 0;
+  std::optional<std::string> refusal;
+  bool changeable = true;
+  std::vector<std::string> detected;
+  int detections = 0;
   Preferences prefs;
   std::vector<folium_engine::Edit> applied;
   std::vector<std::string> created;

@@ -12,6 +12,8 @@
 #include "folium/ui/comments/state.hpp"
 #include "folium/ui/content/family.hpp"
 #include "folium/ui/edit_text/family.hpp"
+#include "folium/ui/forms/family.hpp"
+#include "folium/ui/forms/prepare_app.hpp"
 #include "folium/ui/edit_text/line_editor.hpp"
 #include "folium/ui/fill_sign/tool.hpp"
 #include "folium/ui/measure/family.hpp"
@@ -171,6 +173,7 @@ struct FoliumApp::Held {
   std::optional<HomeScreen> home;
   std::optional<sign_ui::SignFamily> sign;
   TextEditing text_editing{services.all()};
+  Forms forms{services.all()};
 
   explicit Held(FoliumApp& app) : services(app) {
     tab_lifecycle.keep(comment_tools);
@@ -212,6 +215,13 @@ Passwords& passwords_of(FoliumApp& app) { return *app.passwords; }
 ClosingFlow& closing_of(FoliumApp& app) { return *app.closing; }
 const ActionWizard& action_wizard_of(const FoliumApp& app) { return app.held_->action_wizard; }
 TextEditing& text_editing_of(FoliumApp& app) { return app.held_->text_editing; }
+Forms& forms_of(FoliumApp& app) { return app.held_->forms; }
+bool prepare::start_field_tool(FoliumApp& app, std::string_view command) {
+  return forms_of(app).start_field_tool(command);
+}
+void prepare::select_all(FoliumApp& app, folium_engine::DocId doc) {
+  forms_of(app).select_all(doc);
+}
 void edit_text_ui::image_menu(FoliumApp& app, canvas::DocView& view,
                               const folium_engine::Document& doc, bool may_modify) {
   text_editing_of(app).image_menu(*app.ctx, view, doc, may_modify);
@@ -262,7 +272,7 @@ FoliumApp::FoliumApp()
       passwords(std::make_unique<Passwords>(*this)),
       dropped_files(held_->dropped_files),
       combine(std::make_unique<CombineWorkspace>(*this)),
-      field_drafts(std::make_unique<FieldDrafts>(*this)),
+      field_drafts(&held_->forms.drafts()),
       revealer(std::make_unique<Revealer>(*this)),
       ocr(std::make_unique<TextRecognition>(held_->services.all())),
       known_stamps(held_->known_stamps),

@@ -1,5 +1,5 @@
 // The application's own commands: undo and redo, full screen, read mode, the theme, and
-// the Preferences, Shortcuts and About dialogs; opening Print and detecting form fields.
+// the Preferences, Shortcuts and About dialogs; opening Print.
 
 #include "folium/engine/session.hpp"
 #include "folium/ui/app.hpp"
@@ -39,25 +39,5 @@ void register_app_commands(CommandRegistry& r) {
 }
 
 void FoliumApp::open_print() { run_command("print.dialog"); }
-
-void FoliumApp::detect_fields() {
-  const auto tab = active_document();
-  if (!tab) return;
-  const folium_engine::DocId id = tabs[*tab]->view.doc;
-  auto names = session.auto_detect_fields(id, {});
-  if (!names) {
-    notify_error(std::move(names.error()));
-    return;
-  }
-  if (names->empty()) {
-    notify("No form fields were detected");
-    return;
-  }
-  if (const auto* doc = session.get(id); doc != nullptr) tabs[*tab]->view.document_changed(doc->info);
-  notification = i18n::fmt(i18n::trn(i18n::current(), names->size(), "Detected {n} form field",
-                                     "Detected {n} form fields"),
-                           {{"n", std::to_string(names->size())}});
-  notification_shown_at = 0;
-}
 
 }  // namespace folium_ui

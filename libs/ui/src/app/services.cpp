@@ -24,6 +24,7 @@
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/fiscal/viewer.hpp"
 #include "folium/ui/documents/saving.hpp"
+#include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/updates/updates.hpp"
 
 namespace folium_ui {
@@ -161,6 +162,30 @@ std::expected<void, folium_engine::EditError> AppServices::open_revision_as_tab(
   if (!opened) return std::unexpected(std::move(opened.error()));
   open_tab(*opened);
   return {};
+}
+
+std::optional<std::string> AppServices::apply_or_reason(folium_engine::Edit edit) {
+  std::optional<std::string> shown = std::exchange(app_.notification, std::nullopt);
+  const bool applied = dialogs::services(app_).apply_edit(std::move(edit));
+  std::optional<std::string> left = std::exchange(app_.notification, std::nullopt);
+  if (applied) {
+    app_.notification = left ? std::move(left) : std::move(shown);
+    return std::nullopt;
+  }
+  app_.notification = std::move(shown);
+  return left ? std::move(*left) : std::string();
+}
+
+bool AppServices::may_change(folium_engine::DocId id) const {
+  const folium_engine::Document* doc = std::as_const(app_.session).get(id);
+  return doc != nullptr && !document_read_only(*doc);
+}
+
+std::expected<std::vector<std::string>, folium_engine::EditError> AppServices::detect_fields(
+    folium_engine::DocId id) {
+  auto names = app_.session.auto_detect_fields(id, {});
+  if (names && !names->empty()) refresh_views(id);
+  return names;
 }
 
 void AppServices::notify(i18n::Text text) { app_.notify(std::move(text)); }

@@ -48,6 +48,7 @@
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/icons.hpp"
+#include "folium/ui/look/line_edit.hpp"
 #include "folium/ui/look/widgets_wrapped.hpp"
 #include "folium/ui/sign/sign_ui.hpp"
 #include "loom/ui/gui/cursor_images.hpp"
@@ -919,8 +920,9 @@ bool AreaFrame::request_and_overlay() {
   if (shown.hover_tip.text) pointer_hint = PointerHint{shown.hover_tip.at, *shown.hover_tip.text};
   floating_bars(app, view, *doc, area, pointer_hint);
   // The editor of the field being filled.
-  forms_ui::overlay(ctx, app, view, doc->fields ? *doc->fields : no_fields(), doc->info.pages,
-                    tokens, app.session.today());
+  const widgets::Clipboard clipboard{app.shell.copy_text, app.shell.paste_text};
+  forms_ui::overlay(ctx, clipboard, view, doc->fields ? *doc->fields : no_fields(),
+                    doc->info.pages, tokens, app.session.today());
   return true;
 }
 

@@ -18,6 +18,11 @@ void register_document_commands(CommandRegistry& r) {
   r.add("comment.export",
         [](FoliumApp& a, canvas::DocView*) { form_data::export_data_dialog(a, true, false); });
   r.add("comment.import", [](FoliumApp& a, canvas::DocView*) { form_data::import_data_dialog(a); });
+  r.add("form.export_data",
+        [](FoliumApp& a, canvas::DocView*) { form_data::export_data_dialog(a, false, true); });
+  r.add("form.import_data",
+        [](FoliumApp& a, canvas::DocView*) { form_data::import_data_dialog(a); });
+  r.add("form.merge_data", [](FoliumApp& a, canvas::DocView*) { form_data::merge_data_dialog(a); });
   r.add("file.open", [](FoliumApp& a, canvas::DocView*) { a.open_dialog(); });
   r.add("file.open_recent", [](FoliumApp& a, canvas::DocView*) {
     if (a.recent.empty()) return a.notify("No recent files");

@@ -1,73 +1,156 @@
-// The form commands: clearing, flattening and the tab order, the form data files, the
-// Fields panel, Prepare a form with its field tools, and field detection.
+// The form commands: clearing, flattening and the tab order, the Fields panel, Prepare a
+// form with its field tools, field detection and a field's properties.
+
+#include <array>
 
 #include "folium/engine/edit.hpp"
-#include "folium/ui/forms/field_drafts.hpp"
-#include "folium/ui/app.hpp"
-#include "folium/ui/forms/prepare_app.hpp"
-#include "folium/ui/documents/form_data.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/app/command_registry.hpp"
+#include "folium/ui/app/services.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/forms/family.hpp"
 #include "folium/ui/forms/prepare.hpp"
+#include "folium/ui/i18n/describe.hpp"
+#include "folium/ui/i18n/languages.hpp"
+#include "folium/ui/i18n/translate.hpp"
 
 namespace folium_ui {
 
-namespace {
+std::span<const Forms::Entry> Forms::entries() {
+  static constexpr std::array<Entry, 18> kTable{{
+      {"form.clear", &Forms::clear},
+      {"form.flatten", &Forms::flatten},
+      {"form.tab_order.row", &Forms::tab_order},
+      {"form.tab_order.column", &Forms::tab_order},
+      {"form.tab_order.structure", &Forms::tab_order},
+      {"form.fields", &Forms::fields_panel},
+      {"form.prepare", &Forms::prepare},
+      {"form.field.properties", &Forms::field_properties},
+      {"form.detect", &Forms::detect_command},
+      {"form.add.text", &Forms::add_field},
+      {"form.add.checkbox", &Forms::add_field},
+      {"form.add.radio", &Forms::add_field},
+      {"form.add.combo", &Forms::add_field},
+      {"form.add.list", &Forms::add_field},
+      {"form.add.button", &Forms::add_field},
+      {"form.add.image", &Forms::add_field},
+      {"form.add.date", &Forms::add_field},
+      {"form.add.signature", &Forms::add_field},
+  }};
+  return kTable;
+}
+
+bool Forms::run(std::string_view id, canvas::DocView* view) {
+  for (const Entry& entry : entries()) {
+    if (entry.id != id) continue;
+    (this->*entry.action)(id, view);
+    return true;
+  }
+  return false;
+}
+
+// The typing in a field is dropped first, so that it cannot be committed into the cleared
+// form afterwards.
+void Forms::clear(std::string_view, canvas::DocView* view) {
+  if (!view) return;
+  view->drop_form_focus();
+  (void)documents_.apply(folium_engine::Edit::ResetForm{});
+}
+
+void Forms::flatten(std::string_view, canvas::DocView*) {
+  if (documents_.commit_typing())
+    (void)documents_.apply(folium_engine::Edit::Flatten{false, true});
+}
 
 // The tab order of every page of the active document; nothing when the document is gone,
 // so that no undo step is added that changes nothing.
-void set_form_tab_order(FoliumApp& app, const canvas::DocView* view, folium_forms::TabOrder order) {
+void Forms::tab_order(std::string_view id, canvas::DocView* view) {
   if (!view) return;
-  const folium_engine::Document* doc = app.session.get(view->doc);
+  const folium_engine::Document* doc = documents_.document(view->doc);
   if (doc == nullptr || doc->info.pages.empty()) return;
+  using folium_forms::TabOrder;
+  const TabOrder order = id == "form.tab_order.row"      ? TabOrder::Rows
+                         : id == "form.tab_order.column" ? TabOrder::Columns
+                                                         : TabOrder::Structure;
   folium_engine::Pages pages(doc->info.pages.size());
   for (std::size_t i = 0; i < pages.size(); ++i) pages[i] = i;
-  (void)app.apply_edit(folium_engine::Edit::SetTabOrder{std::move(pages), order});
+  (void)documents_.apply(folium_engine::Edit::SetTabOrder{std::move(pages), order});
 }
 
-}  // namespace
+void Forms::fields_panel(std::string_view, canvas::DocView*) {
+  workspace_.show_panel(RightPanel::Fields);
+}
+
+void Forms::add_field(std::string_view id, canvas::DocView*) { (void)start_field_tool(id); }
+
+void Forms::prepare(std::string_view, canvas::DocView*) { start_preparing(); }
+
+// The properties of the field selected in Prepare a form.
+void Forms::field_properties(std::string_view, canvas::DocView* view) {
+  if (!view || !view->prepare.primary) return;
+  const prepare::WidgetKey key = *view->prepare.primary;
+  drafts_.open(key.name, key.widget);
+}
+
+void Forms::detect_command(std::string_view, canvas::DocView*) { detect(); }
+
+bool Forms::start_field_tool(std::string_view command) {
+  const auto tool = prepare::FieldTool::from_command(command);
+  if (!tool) return false;
+  canvas::QuickTool armed;
+  armed.kind = canvas::QuickTool::Kind::Field;
+  armed.sub = std::string(tool->command());
+  workspace_.arm(armed);
+  workspace_.select_tool("form");
+  if (const auto id = documents_.active())
+    if (canvas::DocView* view = documents_.view(*id)) view->drop_form_focus();
+  notices_.notify("Click on the page to add a {tool}, or drag to set its size",
+                  {{"tool", i18n::in_sentence(i18n::t(tool->notice_name()))}});
+  return true;
+}
+
+void Forms::start_preparing() {
+  workspace_.select_tool("form");
+  workspace_.show_panel(RightPanel::Fields);
+  const auto id = documents_.active();
+  if (!id) return;
+  const folium_engine::Document* doc = documents_.document(*id);
+  if (doc == nullptr || !documents_.may_change(*id) || (doc->fields && !doc->fields->empty()))
+    return;
+  detect();
+}
+
+void Forms::detect() {
+  const auto id = documents_.active();
+  if (!id) return;
+  auto names = documents_.detect_fields(*id);
+  if (!names) {
+    notices_.notify_error(names.error());
+    return;
+  }
+  if (names->empty()) {
+    notices_.notify("No form fields were detected");
+    return;
+  }
+  notices_.notify(i18n::Text::already_translated(
+      i18n::fmt(i18n::trn(i18n::current(), names->size(), "Detected {n} form field",
+                          "Detected {n} form fields"),
+                {{"n", std::to_string(names->size())}})));
+}
+
+void Forms::select_all(folium_engine::DocId doc) {
+  canvas::DocView* view = documents_.view(doc);
+  if (view == nullptr) return;
+  const folium_engine::Document* d = documents_.document(doc);
+  static const prepare::Fields kNone;
+  prepare::select_all(view->prepare, d != nullptr && d->fields ? *d->fields : kNone, view->page);
+}
 
 void register_form_commands(CommandRegistry& r) {
-  // The typing in a field is dropped first, so that it cannot be committed into the
-  // cleared form afterwards.
-  r.add("form.clear", [](FoliumApp& a, canvas::DocView* v) {
-    if (!v) return;
-    v->drop_form_focus();
-    (void)a.apply_edit(folium_engine::Edit::ResetForm{});
-  });
-  r.add("form.flatten", [](FoliumApp& a, canvas::DocView*) {
-    if (a.commit_form_typing()) (void)a.apply_edit(folium_engine::Edit::Flatten{false, true});
-  });
-  r.add("form.tab_order.row", [](FoliumApp& a, canvas::DocView* v) {
-    set_form_tab_order(a, v, folium_forms::TabOrder::Rows);
-  });
-  r.add("form.tab_order.column", [](FoliumApp& a, canvas::DocView* v) {
-    set_form_tab_order(a, v, folium_forms::TabOrder::Columns);
-  });
-  r.add("form.tab_order.structure", [](FoliumApp& a, canvas::DocView* v) {
-    set_form_tab_order(a, v, folium_forms::TabOrder::Structure);
-  });
-  r.add("form.export_data",
-        [](FoliumApp& a, canvas::DocView*) { form_data::export_data_dialog(a, false, true); });
-  r.add("form.import_data",
-        [](FoliumApp& a, canvas::DocView*) { form_data::import_data_dialog(a); });
-  r.add("form.merge_data", [](FoliumApp& a, canvas::DocView*) { form_data::merge_data_dialog(a); });
-  r.add("form.fields",
-        [](FoliumApp& a, canvas::DocView*) { a.choose_right_panel(RightPanel::Fields); });
-  r.add("form.prepare", [](FoliumApp& a, canvas::DocView*) { prepare::start_preparing(a); });
-  // The properties of the field selected in Prepare a form.
-  r.add("form.field.properties", [](FoliumApp& a, canvas::DocView* v) {
-    if (!v || !v->prepare.primary) return;
-    const prepare::WidgetKey key = *v->prepare.primary;
-    a.field_drafts->open(key.name, key.widget);
-  });
-  r.add("form.detect", [](FoliumApp& a, canvas::DocView*) { a.detect_fields(); });
-  // Each "form.add." command arms its field tool.
-  for (std::string_view id :
-       {"form.add.text", "form.add.checkbox", "form.add.radio", "form.add.combo", "form.add.list",
-        "form.add.button", "form.add.image", "form.add.date", "form.add.signature"})
-    r.add(id, [id](FoliumApp& a, canvas::DocView*) { (void)prepare::start_field_tool(a, id); });
+  for (const Forms::Entry& entry : Forms::entries())
+    r.add(entry.id, [id = entry.id](FoliumApp& app, canvas::DocView* view) {
+      (void)forms_of(app).run(id, view);
+    });
 }
 
 }  // namespace folium_ui

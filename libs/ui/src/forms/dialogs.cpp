@@ -2,18 +2,16 @@
 
 #include "dialogs/parts.hpp"
 #include "folium/engine/edit.hpp"
-#include "folium/ui/forms/field_drafts.hpp"
-#include "folium/ui/app.hpp"
-#include "folium/ui/app/tab.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/app/services.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
-#include "folium/ui/look/theme.hpp"
 #include "folium/ui/dialogs/registry.hpp"
 #include "folium/ui/forms/bulk_fields.hpp"
 #include "folium/ui/forms/duplicate_field.hpp"
+#include "folium/ui/forms/family.hpp"
 #include "folium/ui/forms/field_props.hpp"
 #include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/look/theme.hpp"
 #include "look/gui_names.hpp"
 
 namespace folium_ui::dialogs {
@@ -22,29 +20,30 @@ namespace {
 
 // Without a draft (the field went, or the opening failed) the dialog closes.
 float field_props_body(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
-  if (!app.field_drafts->field) {
+  FieldDrafts& drafts = forms_of(app).drafts();
+  if (!drafts.field) {
     outcome.close = true;
     return 0;
   }
-  const auto answer = prepare::body(ui, *app.field_drafts->field, theme::Tokens::get(ui.ctx()));
+  const auto answer = prepare::body(ui, *drafts.field, theme::Tokens::get(ui.ctx()));
   if (answer.apply)
-    outcome.then(Stage::WhileOpen, [](StepContext& c) { c.app.field_drafts->apply(); });
+    outcome.then(Stage::WhileOpen, [](StepContext& c) { forms_of(c.app).drafts().apply(); });
   outcome.close = answer.apply || answer.cancel;
   return answer.height;
 }
 
 float shared_field_props_body(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
-  if (!app.field_drafts->shared) {
+  FieldDrafts& drafts = forms_of(app).drafts();
+  if (!drafts.shared) {
     outcome.close = true;
     return 0;
   }
-  const auto answer =
-      bulk_fields::body(ui, *app.field_drafts->shared, theme::Tokens::get(ui.ctx()));
+  const auto answer = bulk_fields::body(ui, *drafts.shared, theme::Tokens::get(ui.ctx()));
   outcome.close = answer.cancel;
   // OK applies the shared properties: an error keeps the dialog open and is shown in it.
   if (answer.ok)
     outcome.then(Stage::WhileOpen, [](StepContext& c) {
-      FieldDrafts& drafts = *c.app.field_drafts;
+      FieldDrafts& drafts = forms_of(c.app).drafts();
       std::optional<std::string> error;
       if (!drafts.shared)
         error = i18n::en("The field properties dialog is no longer open.");
@@ -61,12 +60,13 @@ void duplicate_field_footer(Column& col, const FoliumApp& app, DialogOutcome& ou
   if (auto c = col.buttons({{i18n::t("OK"), true}, {i18n::t("Cancel"), false}})) {
     const auto* draft = dialogs::draft<DuplicateDraft>(app, Dialog::DuplicateField);
     if (*c == 0 && draft && draft->name) {
-      const auto tab = app.active_document();
-      const auto* doc = tab ? app.session.get(app.tabs[*tab]->view.doc) : nullptr;
-      folium_engine::Edit edit{folium_engine::Edit::DuplicateField{
-          *draft->name, duplicate_pages(*draft, doc ? doc->info.pages.size() : 1)}};
-      outcome.then(Stage::WhileOpen,
-                   [edit = std::move(edit)](StepContext& c) { (void)c.services.apply_edit(edit); });
+      outcome.then(Stage::WhileOpen, [draft = *draft](StepContext& c) {
+        const services::Documents& documents = services_of(c.app).documents;
+        const auto id = documents.active();
+        const auto* doc = id ? documents.document(*id) : nullptr;
+        (void)c.services.apply_edit(folium_engine::Edit{folium_engine::Edit::DuplicateField{
+            *draft.name, duplicate_pages(draft, doc ? doc->info.pages.size() : 1)}});
+      });
     }
     outcome.close = true;
   }

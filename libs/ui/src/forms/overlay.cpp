@@ -10,7 +10,6 @@
 #include <limits>
 
 #include "folium/engine/edit.hpp"
-#include "folium/ui/app.hpp"
 #include "folium/engine/dates.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
@@ -65,7 +64,7 @@ struct TextOutcome {
   bool commit = false;
 };
 
-TextOutcome text_box(Context& ctx, FoliumApp& app, canvas::DocView& view,
+TextOutcome text_box(Context& ctx, const widgets::Clipboard& clipboard, canvas::DocView& view,
                      const folium_forms::Field& field, Rect r, float px, Moves& moves) {
   TextOutcome out;
   Focus f = *view.forms.focus;
@@ -97,7 +96,6 @@ TextOutcome text_box(Context& ctx, FoliumApp& app, canvas::DocView& view,
     while (characters(f.text) > limit) f.text.pop_back();
   }
   if (resp.has_focus) {
-    const widgets::Clipboard clipboard{app.shell.copy_text, app.shell.paste_text};
     (void)widgets::edit_line(ctx, f.text, caret, clipboard, limit);
     read_moves(ctx, moves);
     if (multiline) {
@@ -262,7 +260,8 @@ void tab_to(canvas::DocView& view, const Fields& fields, bool forward) {
     view.go_to_page(*page);
 }
 
-void overlay(Context& ctx, FoliumApp& app, canvas::DocView& view, const Fields& fields,
+void overlay(Context& ctx, const widgets::Clipboard& clipboard, canvas::DocView& view,
+             const Fields& fields,
              const std::vector<folium_render::inspect::PageInfo>& pages, const theme::Tokens& tokens,
              const folium_engine::dates::Day& today) {
   if (!view.forms.focus) return;
@@ -309,7 +308,7 @@ void overlay(Context& ctx, FoliumApp& app, canvas::DocView& view, const Fields& 
   if (field->kind == FieldKind::Text) {
     const double height = std::fabs(ur[3] - ur[1]);
     const float px = editor_pixels(editor_points(field->da, height), scale);
-    const TextOutcome t = text_box(ctx, app, view, *field, r, px, moves);
+    const TextOutcome t = text_box(ctx, clipboard, view, *field, r, px, moves);
     bool committed = false;
     if (const auto* date = std::get_if<folium_forms::af::Format::Date>(&field->actions.format.kind);
         date != nullptr && view.forms.focus) {

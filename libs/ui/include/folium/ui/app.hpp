@@ -112,11 +112,9 @@ class FoliumApp {
   bool notification_live(double now);
   void show_progress(loom_ui::gui::Context& ctx);
 
-  // ---- Two commands the screens call (app/commands.cpp) ----
+  // ---- A command the screens call (app/commands.cpp) ----
   // Opens the Print dialog for the active document.
   void open_print();
-  // Detects form fields on every page of the active document as one undo step, told.
-  void detect_fields();
 
   // ---- Commands (app/execute.cpp) ----
   // Runs a command of the table; an internal fault becomes a notification and true.
@@ -208,7 +206,7 @@ class FoliumApp {
   std::unique_ptr<ClosingFlow> closing;         // documents/closing_flow.hpp
   std::unique_ptr<Passwords> passwords;         // documents/passwords.hpp
   std::unique_ptr<CombineWorkspace> combine;    // combine/workspace.hpp
-  std::unique_ptr<FieldDrafts> field_drafts;    // forms/field_drafts.hpp
+  FieldDrafts* field_drafts;                    // the forms family's (forms/family.hpp)
   std::unique_ptr<Revealer> revealer;           // documents/revealer.hpp
   std::unique_ptr<TextRecognition> ocr;         // ocr/recognition.hpp
 
@@ -324,6 +322,7 @@ class FoliumApp {
   friend Redaction& redaction_of(FoliumApp& app);
   friend ContentTools& content_tools_of(FoliumApp& app);
   friend TextEditing& text_editing_of(FoliumApp& app);
+  friend Forms& forms_of(FoliumApp& app);
   friend services::PerTab<fill_sign::FillSignView>& fill_tools_of(FoliumApp& app);
   friend const services::PerTab<fill_sign::FillSignView>& fill_tools_of(const FoliumApp& app);
   friend services::TabRecords& tab_lifecycle_of(FoliumApp& app);

@@ -143,6 +143,7 @@ class RecoveryService;
 class Revealer;
 class TextRecognition;
 class TextEditing;
+class Forms;
 struct Signing;
 struct Tab;
 

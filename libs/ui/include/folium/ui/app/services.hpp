@@ -111,6 +111,21 @@ class Documents {
   // Brings every view of `id` up to date with its document after a change made outside
   // `apply` (its pages and what they show).
   virtual void refresh_views(folium_engine::DocId id) = 0;
+  // Applies `edit` as `apply` does, but hands a refusal back in the words the notice would
+  // have shown instead of showing it (a dialog shows it in itself): nothing when the edit
+  // applied, empty words when it was refused without any.
+  virtual std::optional<std::string> apply_or_reason(folium_engine::Edit edit) = 0;
+  // Whether `id` may be changed: not opened without an editor, nor protected with
+  // permissions that leave out changes and opened without the permissions password.
+  virtual bool may_change(folium_engine::DocId id) const {
+    (void)id;
+    return true;
+  }
+  // Adds the form fields detection proposes on every page of `id` as one undo step and
+  // brings its views up to date; gives their names, none when nothing was found (and
+  // nothing changed).
+  virtual std::expected<std::vector<std::string>, folium_engine::EditError> detect_fields(
+      folium_engine::DocId id) = 0;
   // When a file asked for opens: at once, or once the frame being drawn is done.
   enum class When : std::uint8_t { Now, AfterFrame };
   // Brings to the front the tab that shows the file at `path`, else opens the file.

@@ -1,22 +1,23 @@
 #pragma once
-// The field properties dialogs as the application keeps them: the draft of one field's
+// The field properties dialogs as the forms family keeps them: the draft of one field's
 // properties and of the shared properties of several, with the operations that open and
-// apply them (forms/prepare_app.cpp). The application owns one.
+// apply them (forms/prepare_app.cpp). It reaches the documents, the notice and the dialog
+// through the narrow services.
 
 #include <cstddef>
 #include <optional>
 #include <string>
 
+#include "folium/ui/app/services.hpp"
 #include "folium/ui/forms/bulk_fields.hpp"
 #include "folium/ui/forms/field_props.hpp"
 
 namespace folium_ui {
 
-class FoliumApp;
-
 class FieldDrafts {
  public:
-  explicit FieldDrafts(FoliumApp& app) : app(app) {}
+  explicit FieldDrafts(services::Services& services)
+      : documents_(services.documents), notices_(services.notices), dialogs_(services.dialogs) {}
   FieldDrafts(const FieldDrafts&) = delete;
   FieldDrafts& operator=(const FieldDrafts&) = delete;
 
@@ -38,7 +39,12 @@ class FieldDrafts {
   std::optional<bulk_fields::Draft> shared;
 
  private:
-  FoliumApp& app;
+  // The view of the active tab; null on the home tab.
+  canvas::DocView* active_view();
+
+  services::Documents& documents_;
+  services::Notices& notices_;
+  services::Dialogs& dialogs_;
 };
 
 }  // namespace folium_ui

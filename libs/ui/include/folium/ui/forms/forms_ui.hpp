@@ -30,6 +30,9 @@ struct PageXform;
 struct RouteInput;
 struct PageTurn;
 }  // namespace folium_ui::canvas
+namespace folium_ui::widgets {
+struct Clipboard;
+}  // namespace folium_ui::widgets
 namespace folium_ui::comments {
 struct PageCx;
 }
@@ -130,7 +133,8 @@ void sign_request(FoliumApp& app, canvas::DocView& view);
 
 // The editor of the tab's focus over its widget: the text box, the option list or the date
 // picker; Escape, Tab and losing the keyboard close or move it.
-void overlay(loom_ui::gui::Context& ctx, FoliumApp& app, canvas::DocView& view,
+// `clipboard` is the window's, which the typing cuts, copies and pastes through.
+void overlay(loom_ui::gui::Context& ctx, const widgets::Clipboard& clipboard, canvas::DocView& view,
              const Fields& fields, const std::vector<folium_render::inspect::PageInfo>& pages,
              const theme::Tokens& tokens, const folium_engine::dates::Day& today);
 // Tab (forward) or Shift+Tab from the focus: the focus is committed and opens on the next

@@ -1,0 +1,72 @@
+#pragma once
+// The forms family: the form commands declared beside their actions (clearing, flattening,
+// the tab order, the Fields panel, Prepare a form with its field tools, field detection and
+// a field's properties), and the field properties dialogs' drafts. It reaches the
+// documents, the notice, the dialogs and the workspace through the narrow services; the
+// tables made once for every application (commands, dialogs) reach its object through the
+// function below.
+
+#include <span>
+#include <string_view>
+
+#include "folium/ui/app/services.hpp"
+#include "folium/ui/forms/field_drafts.hpp"
+
+namespace folium_ui {
+
+class Forms {
+ public:
+  explicit Forms(services::Services& services)
+      : documents_(services.documents),
+        notices_(services.notices),
+        workspace_(services.workspace),
+        drafts_(services) {}
+  Forms(const Forms&) = delete;
+  Forms& operator=(const Forms&) = delete;
+
+  // Runs the family's command `id` with the active tab's view (none on the home tab);
+  // false for an id this family has no action for.
+  bool run(std::string_view id, canvas::DocView* view);
+
+  struct Entry {
+    std::string_view id;
+    void (Forms::*action)(std::string_view id, canvas::DocView* view);
+  };
+  // The family's commands with an action, in the table's order.
+  static std::span<const Entry> entries();
+
+  // Arms the field tool of a "form.add." command: the form tools show, typing in a field
+  // ends and the notice says how to place it. False for another id.
+  bool start_field_tool(std::string_view command);
+  // Shows the form tools and the Fields panel; a form without fields that may be changed
+  // starts with the fields detection finds.
+  void start_preparing();
+  // Adds the fields detection finds in the active document as one undo step; the notice
+  // counts them, or says none were found.
+  void detect();
+  // Selects every field of the current page of `doc`'s view while a form is prepared.
+  void select_all(folium_engine::DocId doc);
+
+  // The field properties dialogs' drafts.
+  FieldDrafts& drafts() { return drafts_; }
+
+ private:
+  void clear(std::string_view id, canvas::DocView* view);
+  void flatten(std::string_view id, canvas::DocView* view);
+  void tab_order(std::string_view id, canvas::DocView* view);
+  void fields_panel(std::string_view id, canvas::DocView* view);
+  void add_field(std::string_view id, canvas::DocView* view);
+  void prepare(std::string_view id, canvas::DocView* view);
+  void field_properties(std::string_view id, canvas::DocView* view);
+  void detect_command(std::string_view id, canvas::DocView* view);
+
+  services::Documents& documents_;
+  services::Notices& notices_;
+  services::Workspace& workspace_;
+  FieldDrafts drafts_;
+};
+
+// The application's one (the composition root defines it).
+Forms& forms_of(FoliumApp& app);
+
+}  // namespace folium_ui
