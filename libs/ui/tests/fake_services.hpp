@@ -44,7 +44,16 @@ struct FakeServices final : services::Documents,
     return session_.get(id);
   }
   const folium_engine::Session& session() const override { return session_; }
+  // Every edit is taken as applied unless `on_session` is set: then it runs on the active
+  // document, and one the session refuses is kept in `refused` instead.
   bool apply(folium_engine::Edit edit, Refusal) override {
+    if (on_session) {
+      if (!active_doc) return false;
+      if (auto done = session_.apply(*active_doc, edit); !done) {
+        refused.push_back(std::move(done.error()));
+        return false;
+      }
+    }
     applied.push_back(std::move(edit));
     return true;
   }
@@ -110,6 +119,11 @@ struct FakeServices final : services::Documents,
     if (!opened) return std::unexpected(std::move(opened.error()));
     created.push_back("revision " + std::to_string(n));
     return {};
+  }
+  bool bring_forward(folium_engine::DocId id) override {
+    if (shown != id) return false;
+    active_doc = id;
+    return true;
   }
   // Notices
   // The English text or template told, so that a test reads what was said whatever the
@@ -208,6 +222,8 @@ struct FakeServices final : services::Documents,
   int detections = 0;
   Preferences prefs;
   std::vector<folium_engine::Edit> applied;
+  bool on_session = false;
+  std::vector<folium_engine::EditError> refused;
   std::vector<std::string> created;
   std::vector<std::string> opened_bytes;
   std::vector<std::string> scripts_run;

@@ -20,6 +20,7 @@
 #include "folium/ui/measure/measure_ui.hpp"
 #include "folium/ui/export/family.hpp"
 #include "folium/ui/print/family.hpp"
+#include "folium/ui/pages/page_operations.hpp"
 #include "folium/ui/redaction/family.hpp"
 #include "app/app_services.hpp"
 #include "folium/ui/documents/closing_flow.hpp"
@@ -174,6 +175,7 @@ struct FoliumApp::Held {
   std::optional<sign_ui::SignFamily> sign;
   TextEditing text_editing{services.all()};
   Forms forms{services.all()};
+  PageCommands page_commands{services.all(), dialog_host.drafts};
 
   explicit Held(FoliumApp& app) : services(app) {
     tab_lifecycle.keep(comment_tools);
@@ -233,6 +235,7 @@ void edit_text_ui::carry_out_request(FoliumApp& app, canvas::DocView& view,
 void edit_text_ui::load_font_file(FoliumApp& app, std::size_t page, const std::string& path) {
   text_editing_of(app).load_font_file(page, path);
 }
+PageCommands& pages_of(FoliumApp& app) { return app.held_->page_commands; }
 ScriptConsole& script_console_of(FoliumApp& app) { return *app.scripts; }
 TextRecognition& text_recognition_of(FoliumApp& app) { return *app.ocr; }
 bool scripts_off_of(const FoliumApp& app) { return app.session.javascript_off; }

@@ -55,6 +55,7 @@ class AppServices final : public services::Documents,
       std::optional<std::string> password) override;
   std::expected<void, folium_engine::EditError> open_revision_as_tab(folium_engine::DocId id,
                                                                      std::size_t n) override;
+  bool bring_forward(folium_engine::DocId id) override;
   // Notices
   using Notices::notify;
   void notify(i18n::Text text) override;

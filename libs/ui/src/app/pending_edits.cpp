@@ -131,7 +131,7 @@ bool FoliumApp::process_pending_edits() {
         (void)execute(action->command);
       break;
     case K::InsertFromFileAt:
-      pages::insert_from_file_at(*this, action->position);
+      pages_of(*this).insert_from_file_at(action->position);
       break;
     case K::EnhanceCamera:
     case K::RotateCameraPage:

@@ -188,6 +188,15 @@ std::expected<std::vector<std::string>, folium_engine::EditError> AppServices::d
   return names;
 }
 
+bool AppServices::bring_forward(folium_engine::DocId id) {
+  for (std::size_t i = 0; i < app_.tabs.size(); ++i) {
+    if (app_.tabs[i]->view.doc != id) continue;
+    app_.active_tab = i;
+    return true;
+  }
+  return false;
+}
+
 void AppServices::notify(i18n::Text text) { app_.notify(std::move(text)); }
 
 void AppServices::show_progress(ProgressText progress) { app_.progress_text = std::move(progress); }

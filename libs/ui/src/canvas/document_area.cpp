@@ -576,7 +576,7 @@ bool AreaFrame::begin() {
                                permissions.modify_or_assemble};
   // Organise mode shows the page grid in place of the pages.
   if (view.organize_grid) {
-    organize_area(app, view, doc->info, permissions.organise, free, region, area);
+    organize_area(doc, view, doc->info, permissions.organise, free, region, area);
     return false;
   }
   return true;

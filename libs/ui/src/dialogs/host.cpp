@@ -98,11 +98,11 @@ Services& services(FoliumApp& app) {
     };
   }
   if (!s.revert_active) s.revert_active = [&app] { app.closing->revert_active(); };
-  if (!s.extract_selection) s.extract_selection = [&app] { pages::extract_selection(app); };
-  if (!s.replace_pages) s.replace_pages = [&app] { (void)pages::replace_with_draft(app); };
-  if (!s.rotate_pages) s.rotate_pages = [&app] { pages::rotate_with_draft(app); };
+  if (!s.extract_selection) s.extract_selection = [&app] { pages_of(app).extract_selection(); };
+  if (!s.replace_pages) s.replace_pages = [&app] { (void)pages_of(app).replace_with_draft(); };
+  if (!s.rotate_pages) s.rotate_pages = [&app] { pages_of(app).rotate_with_draft(); };
   if (!s.split_active)
-    s.split_active = [&app](const SplitPlan& plan) { pages::split_active(app, plan); };
+    s.split_active = [&app](const SplitPlan& plan) { pages_of(app).split_active(plan); };
   stub(s.apply_alt_text, app, "apply_alt_text");
   stub(s.run_accessibility_check, app, "run_accessibility_check");
   if (!s.refresh_fonts) {

@@ -173,9 +173,9 @@ void FileDialogs::use_picked_paths(pickers::PickFor purpose, std::vector<std::st
     }
     if (read.empty()) return;
     if (purpose.purpose == PickPurpose::InsertPages)
-      pages::insert_files(app, std::move(read));
+      pages_of(app).insert_files(std::move(read));
     else
-      pages::start_replace(app, std::move(read.front().first), std::move(read.front().second));
+      pages_of(app).start_replace(std::move(read.front().first), std::move(read.front().second));
   }
 }
 

@@ -1,11 +1,12 @@
 // The page dialogs: Number pages, Set Page Boxes, Split, Replace Pages, Extract and
-// Rotate pages (their bodies are in dialogs/).
+// Rotate pages (their bodies are in dialogs/), and the opening of Set Page Boxes.
 
 #include "dialogs/parts.hpp"
 #include "folium/ui/dialogs/page_boxes.hpp"
 #include "folium/ui/dialogs/page_dialogs.hpp"
 #include "folium/ui/dialogs/registry.hpp"
 #include "folium/ui/pages/number_pages.hpp"
+#include "folium/ui/pages/page_operations.hpp"
 #include "folium/ui/i18n/translate.hpp"
 
 namespace folium_ui::dialogs {
@@ -58,3 +59,14 @@ void register_page_dialogs(DialogRegistry& r) {
 }
 
 }  // namespace folium_ui::dialogs
+
+namespace folium_ui {
+
+// The margins are read again from the document each time the dialog opens.
+void PageCommands::open_boxes(canvas::DocView*) {
+  if (auto* kept = drafts_.get<pageboxes::BoxesDialog>(Dialog::PageBoxes))
+    kept->draft.cached_box = pageboxes::kNothingRead;
+  dialogs_.open(Dialog::PageBoxes);
+}
+
+}  // namespace folium_ui

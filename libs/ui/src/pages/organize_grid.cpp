@@ -8,7 +8,6 @@
 
 #include "folium/engine/combine.hpp"
 #include "folium/engine/edit.hpp"
-#include "folium/ui/app.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/render/raster/request.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
@@ -497,12 +496,12 @@ float organize_toolbar(gui::Ui& region, DocView& view, const folium_render::insp
 
 }  // namespace
 
-void organize_area(FoliumApp& app, DocView& view, const folium_render::inspect::DocInfo& info,
-                   bool can_organise, bool input_free, gui::Ui& region, Rect area) {
+void organize_area(const folium_engine::Document* doc, DocView& view,
+                   const folium_render::inspect::DocInfo& info, bool can_organise,
+                   bool input_free, gui::Ui& region, Rect area) {
   gui::Context& ctx = region.ctx();
   const theme::Tokens t = theme::Tokens::get(ctx);
   const std::uint64_t count = info.pages.size();
-  const folium_engine::Document* doc = app.session.get(view.doc);
   const bool modified = doc != nullptr && doc->modified;
   // 1. and 2. The toolbar.
   area.y0 = std::min(area.y1, area.y0 + organize_toolbar(region, view, info, can_organise,

@@ -171,8 +171,8 @@ TEST(ReplaceDialog, TheCheckTheClampsAndTheReplacementRange) {
   Rig rig;
   rig.open(pages_pdf(5));
   rig.view().selected_pages = {1, 3};
-  folium_ui::pages::start_replace(
-      *rig.app, "two.pdf",
+  folium_ui::pages_of(*rig.app).start_replace(
+      "two.pdf",
       std::make_shared<const folium_cos::bytes::Storage>(folium_testing::bytes_of(pages_pdf(2))));
   rig.settle();
   EXPECT_TRUE(rig.shows("Replace Pages"));

@@ -599,7 +599,7 @@ TEST(OrganizeGridApp, ADocumentThatForbidsPageChangesKeepsTheLookAndTheRangeFiel
   // The grid drawn as for a document whose security forbids assembling it.
   const auto draw = [&](Ui& ui) {
     const auto* doc = g.app->session.get(g.view().doc);
-    organize_area(*g.app, g.view(), doc->info, false, true, ui, ui.rect());
+    organize_area(doc, g.view(), doc->info, false, true, ui, ui.rect());
   };
   testing::settle(g.h, g.now += 0.016, draw);
   for (const char* off : {"Rotate clockwise", "Delete pages (Delete)", "Select pages",
@@ -628,7 +628,7 @@ TEST(OrganizeGridApp, ADocumentThatForbidsPageChangesKeepsTheLookAndTheRangeFiel
   // While a dialog is in front the range field takes no input.
   const auto busy = [&](Ui& ui) {
     const auto* doc = g.app->session.get(g.view().doc);
-    organize_area(*g.app, g.view(), doc->info, true, false, ui, ui.rect());
+    organize_area(doc, g.view(), doc->info, true, false, ui, ui.rect());
   };
   testing::settle(g.h, g.now += 0.016, busy);
   EXPECT_TRUE(g.find(Role::TextField, "Selected pages")->flags.disabled);

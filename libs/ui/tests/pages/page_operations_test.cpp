@@ -250,7 +250,7 @@ TEST_F(PageFiles, AnUnusableFileAmongThreeIsToldAndTheOthersGoInOneAfterTheOther
   FOLIUM_REQUIRE_TOOL("pdftotext");
   open(named_pdf("A", 2), "a.pdf");
   view().page = 1;
-  pages::insert_files(*app, {{"b.pdf", buffer(named_pdf("B", 2))},
+  pages_of(*app).insert_files({{"b.pdf", buffer(named_pdf("B", 2))},
                              {"broken.pdf", buffer("%PDF-1.4 not really")},
                              {"c.pdf", buffer(named_pdf("C", 1))}});
   EXPECT_EQ(page_texts(), (std::vector<std::string>{"A1", "A2", "B1", "B2", "C1"}));
@@ -299,21 +299,21 @@ TEST_F(PageFiles, ReplaceUsesTheFirstPickedFileAndItsDraftGoesWithItsDocument) {
   EXPECT_EQ(draft.to, 3u);
   EXPECT_EQ(draft.start, 1u);
   replace_draft(*app)->start = 2;
-  EXPECT_TRUE(pages::replace_with_draft(*app));
+  EXPECT_TRUE(pages_of(*app).replace_with_draft());
   EXPECT_FALSE(replace_draft(*app));
   EXPECT_EQ(page_texts(), (std::vector<std::string>{"A1", "B2", "B3", "A4"}));
 
   // An unreadable replacement makes no draft.
-  pages::start_replace(*app, "bad.pdf", buffer("not a pdf"));
+  pages_of(*app).start_replace("bad.pdf", buffer("not a pdf"));
   EXPECT_TRUE(notice().starts_with("Couldn't use bad.pdf: ")) << notice();
   EXPECT_FALSE(replace_draft(*app));
   // A closed document's replacement file is not kept.
-  pages::start_replace(*app, "b.pdf", buffer(named_pdf("B", 3)));
+  pages_of(*app).start_replace("b.pdf", buffer(named_pdf("B", 3)));
   ASSERT_TRUE(replace_draft(*app));
   app->closing->close_tab(0);
   EXPECT_FALSE(replace_draft(*app));
   // Without a document there is nothing to replace into.
-  pages::replace_pages_dialog(*app);
+  pages_of(*app).replace_pages_dialog();
   EXPECT_EQ(notice(), "Open a document first");
 }
 
@@ -326,7 +326,7 @@ TEST_F(PageFiles, ExtractIntoANewTabThenDeleteAsOneUndoStep) {
   ASSERT_TRUE(app->execute("page.extract"));
   EXPECT_EQ(app->dialog, Dialog{Dialog::Extract});
   EXPECT_EQ(extract_draft(*app).name, "book");
-  pages::extract_selection(*app);
+  pages_of(*app).extract_selection();
   EXPECT_EQ(notice(), "Extracted 3 pages");
   EXPECT_EQ(doc().name, "book (extract).pdf");
   EXPECT_EQ(page_texts(), (std::vector<std::string>{"A3", "A4", "A5"}));
@@ -336,10 +336,10 @@ TEST_F(PageFiles, ExtractIntoANewTabThenDeleteAsOneUndoStep) {
   app->active_tab = 0;
   view().selected_pages.clear();
   view().page = 0;
-  pages::open_extract_dialog(*app);
+  pages_of(*app).open_extract_dialog();
   extract_draft(*app).name = "x";
   extract_draft(*app).delete_after = true;
-  pages::extract_selection(*app);
+  pages_of(*app).extract_selection();
   EXPECT_EQ(app->tabs.back()->view.doc != source, true);
   EXPECT_EQ(app->session.get(app->tabs.back()->view.doc)->name, "x.pdf");
   EXPECT_EQ(view().doc, source);
@@ -354,14 +354,14 @@ TEST_F(PageFiles, ExtractAsSeparateFilesWritesEachPageAndDeletesOnlyWhenNothingC
   FOLIUM_REQUIRE_TOOL("pdftotext");
   open(named_pdf("A", 5), "a.pdf");
   view().selected_pages = {1, 3};
-  pages::open_extract_dialog(*app);
+  pages_of(*app).open_extract_dialog();
   auto& draft = extract_draft(*app);
   draft.separate = true;
   draft.delete_after = true;
   const auto out = dir / "out";
   std::filesystem::create_directory(out);
   answers.push_back(scripted_pickers::paths({out.string()}));
-  pages::extract_selection(*app);
+  pages_of(*app).extract_selection();
   app->file_dialogs->take_file_dialog_results();
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].first, pk::AskKind::PickFolder);
@@ -379,7 +379,7 @@ TEST_F(PageFiles, ExtractAsSeparateFilesWritesEachPageAndDeletesOnlyWhenNothingC
     return {};
   };
   answers.push_back(scripted_pickers::paths({out.string()}));
-  pages::extract_selection(*app);
+  pages_of(*app).extract_selection();
   app->file_dialogs->take_file_dialog_results();
   EXPECT_EQ(notice(), "The pages were extracted but not deleted, because the document changed "
                       "while you were choosing a folder.");
@@ -392,7 +392,7 @@ TEST_F(PageFiles, ExtractIntoAFolderThatCannotBeWrittenWritesNothing) {
   view().selected_pages = {0, 1, 2};
   extract_draft(*app).separate = true;
   answers.push_back(scripted_pickers::paths({(dir / "no" / "such" / "folder").string()}));
-  pages::extract_selection(*app);
+  pages_of(*app).extract_selection();
   app->file_dialogs->take_file_dialog_results();
   EXPECT_TRUE(notice().starts_with("Couldn't write a (page 1).pdf: ")) << notice();
   EXPECT_EQ(doc().info.pages.size(), 3u);
@@ -428,7 +428,7 @@ TEST_F(PageFiles, SplitWritesEveryPartIntoTheChosenFolder) {
     std::filesystem::remove_all(out);
     std::filesystem::create_directory(out);
     answers.push_back(scripted_pickers::paths({out.string()}));
-    pages::split_active(*app, c.plan);
+    pages_of(*app).split_active(c.plan);
     app->file_dialogs->take_file_dialog_results();
     EXPECT_EQ(asked.back().second.title, "Choose a folder for the split files");
     std::size_t written = 0;
@@ -443,7 +443,7 @@ TEST_F(PageFiles, SplitWritesEveryPartIntoTheChosenFolder) {
   std::filesystem::remove_all(out);
   std::filesystem::create_directory(out);
   answers.push_back(scripted_pickers::paths({out.string()}));
-  pages::split_active(*app, size);
+  pages_of(*app).split_active(size);
   app->file_dialogs->take_file_dialog_results();
   EXPECT_EQ(notice(), "Wrote 5 files to " + out.string());
   EXPECT_EQ(texts_of(out / "book (page 3).pdf"), std::vector<std::string>{"A3"});
@@ -480,7 +480,7 @@ TEST_F(PageFiles, RotateChoosesPagesByRangeParityAndOrientation) {
     draft.orientation = c.orientation;
     app->notification.reset();
     const auto steps_before = doc().generation;
-    pages::rotate_with_draft(*app);
+    pages_of(*app).rotate_with_draft();
     if (c.rotated.empty()) {
       EXPECT_EQ(notice(), "No pages match those choices");
       EXPECT_EQ(doc().generation, steps_before);
@@ -494,13 +494,13 @@ TEST_F(PageFiles, RotateChoosesPagesByRangeParityAndOrientation) {
 }
 
 TEST_F(PageFiles, WithoutADocumentInsertAndReplaceAskForOne) {
-  pages::insert_from_file_at(*app, std::nullopt);
+  pages_of(*app).insert_from_file_at(std::nullopt);
   EXPECT_EQ(notice(), "Open a document first");
   app->notification.reset();
-  pages::replace_pages_dialog(*app);
+  pages_of(*app).replace_pages_dialog();
   EXPECT_EQ(notice(), "Open a document first");
   EXPECT_TRUE(asked.empty());
-  pages::open_extract_dialog(*app);
+  pages_of(*app).open_extract_dialog();
   EXPECT_EQ(app->dialog, Dialog{Dialog::Extract});
   EXPECT_EQ(extract_draft(*app).name, "");
 }

@@ -334,6 +334,7 @@ class FoliumApp {
   friend const ActionWizard& action_wizard_of(const FoliumApp& app);
   friend sign_ui::SignFamily& signing_of(FoliumApp& app);
   friend const sign_ui::SignFamily& signing_of(const FoliumApp& app);
+  friend PageCommands& pages_of(FoliumApp& app);
 
   std::string last_window_title_;
   std::optional<Dialog> dialog_seen_;  // the dialog of the last frame

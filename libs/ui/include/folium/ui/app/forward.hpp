@@ -135,6 +135,7 @@ class FileDialogs;
 class HomeScreen;
 class Measuring;
 class Redaction;
+class PageCommands;
 class Opener;
 class Passwords;
 class PinnedFolders;

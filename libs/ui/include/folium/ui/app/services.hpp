@@ -151,6 +151,12 @@ class Documents {
   // Opens revision `n` (from 1) of `id` in a tab of its own, made active.
   virtual std::expected<void, folium_engine::EditError> open_revision_as_tab(
       folium_engine::DocId id, std::size_t n) = 0;
+  // Makes the tab showing `id` the active one, so that `apply` reaches it; false when no
+  // tab shows it.
+  virtual bool bring_forward(folium_engine::DocId id) {
+    (void)id;
+    return false;
+  }
 };
 
 // The one notice of the window: each call replaces the message shown.

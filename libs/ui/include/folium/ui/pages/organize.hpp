@@ -15,9 +15,9 @@
 #include "folium/render/inspect/doc_info.hpp"
 #include "loom/ui/gui/context.hpp"
 
-namespace folium_ui {
-class FoliumApp;
-}
+namespace folium_engine {
+struct Document;
+}  // namespace folium_engine
 
 namespace folium_ui::canvas {
 
@@ -95,8 +95,10 @@ folium_engine::Edit::InsertBlankPage blank_after(
 // thumbnails are asked for at `pixels_per_point`.
 std::uint32_t standard_thumb_width(float w, float h, float pixels_per_point, std::size_t wanted);
 
-// The organise toolbar and the grid under it, drawn into `region` for the tab.
-void organize_area(FoliumApp& app, DocView& view, const folium_render::inspect::DocInfo& info,
-                   bool can_organise, bool input_free, loom_ui::gui::Ui& region, Rect area);
+// The organise toolbar and the grid under it, drawn into `region` for the tab showing
+// `doc` (its unsaved changes marked; none when it is gone).
+void organize_area(const folium_engine::Document* doc, DocView& view,
+                   const folium_render::inspect::DocInfo& info, bool can_organise,
+                   bool input_free, loom_ui::gui::Ui& region, Rect area);
 
 }  // namespace folium_ui::canvas

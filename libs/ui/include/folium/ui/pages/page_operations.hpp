@@ -1,55 +1,123 @@
 #pragma once
-// The page operations that work with files: inserting the pages of files, replacing pages
+// The pages family: its commands beside their actions (rotating, deleting, inserting,
+// duplicating and cropping pages, the organiser, and opening the page dialogs), and the
+// page operations that work with files: inserting the pages of files, replacing pages
 // with another PDF's, extracting and splitting pages into files, and rotating the pages a
-// draft chooses (pages/page_operations.cpp).
+// draft chooses (pages/commands.cpp, pages/page_operations.cpp). Built from the narrow
+// services and the dialogs' draft store; the application owns one. The tables made once
+// for every application reach it through the application they are handed, by the
+// function below; nothing else here sees the application.
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "folium/cos/bytes.hpp"
 #include "folium/engine/doc_id.hpp"
-#include "folium/ui/documents/closing.hpp"
+#include "folium/ui/app/services.hpp"
 
 namespace folium_ui {
 
-class FoliumApp;
-
 namespace dialogs {
 struct SplitPlan;
+class DraftStore;
 }  // namespace dialogs
 
-namespace pages {
+class PageCommands {
+ public:
+  PageCommands(services::Services& services, dialogs::DraftStore& drafts)
+      : documents_(services.documents),
+        notices_(services.notices),
+        dialogs_(services.dialogs),
+        workspace_(services.workspace),
+        drafts_(drafts) {}
+  PageCommands(const PageCommands&) = delete;
+  PageCommands& operator=(const PageCommands&) = delete;
 
-// Asks for files whose pages go into the active document: before page `before`
-// (0-based), or after the page set when none is given.
-void insert_from_file_at(FoliumApp& app, std::optional<std::uint64_t> before);
-// Inserts the pages of each file in turn (PDF, image or text) at the view's insert
-// target and selects what went in; a file that can't be read is told and skipped.
-void insert_files(FoliumApp& app,
-                  std::vector<std::pair<std::string, folium_cos::bytes::Buffer>> files);
-// Asks for the PDF whose pages replace pages of the active document.
-void replace_pages_dialog(FoliumApp& app);
-// Makes the Replace Pages draft of that file and opens its dialog.
-void start_replace(FoliumApp& app, std::string name, folium_cos::bytes::Buffer bytes);
-// The Replace Pages dialog's OK: the draft is taken out and applied to its document.
-bool replace_with_draft(FoliumApp& app);
-// Opens Extract pages with the active document's base name.
-void open_extract_dialog(FoliumApp& app);
-// Extracts the page set into a new tab or, one file each, into a chosen folder.
-void extract_selection(FoliumApp& app);
-// Splits the active document into files that are written to a chosen folder.
-void split_active(FoliumApp& app, const dialogs::SplitPlan& plan);
-// Rotates the pages the Rotate Pages draft chooses, as one undo step.
-void rotate_with_draft(FoliumApp& app);
-// Writes extracted page files into `folder` and then, when asked and nothing changed
-// meanwhile, deletes the pages from document `doc`.
-void write_extracted(FoliumApp& app, const std::vector<closing::OutFile>& files,
-                     const std::string& folder, std::optional<folium_engine::DocId> doc,
-                     std::uint64_t changes, const std::vector<std::size_t>& pages);
+  struct Entry {
+    std::string_view id;
+    void (PageCommands::*action)(canvas::DocView* view);
+  };
+  // The family's commands with an action, in the table's order.
+  static std::span<const Entry> entries();
+  // The family's commands that are not built yet.
+  static std::span<const std::string_view> not_built();
+  // Runs the family's command `id` with the active tab's view (none on the home tab);
+  // false for an id this family has no action for.
+  bool run(std::string_view id, canvas::DocView* view);
 
-}  // namespace pages
+  // A file of pages made to be written into a folder.
+  struct PageFile {
+    std::string name;
+    folium_cos::bytes::Buffer contents;
+  };
+
+  // Asks for files whose pages go into the active document: before page `before`
+  // (0-based), or after the page set when none is given.
+  void insert_from_file_at(std::optional<std::uint64_t> before);
+  // Inserts the pages of each file in turn (PDF, image or text) at the view's insert
+  // target and selects what went in; a file that can't be read is told and skipped.
+  void insert_files(std::vector<std::pair<std::string, folium_cos::bytes::Buffer>> files);
+  // Asks for the PDF whose pages replace pages of the active document.
+  void replace_pages_dialog();
+  // Makes the Replace Pages draft of that file and opens its dialog.
+  void start_replace(std::string name, folium_cos::bytes::Buffer bytes);
+  // The Replace Pages dialog's OK: the draft is taken out and applied to its document.
+  bool replace_with_draft();
+  // Opens Extract pages with the active document's base name.
+  void open_extract_dialog();
+  // Extracts the page set into a new tab or, one file each, into a chosen folder.
+  void extract_selection();
+  // Splits the active document into files that are written to a chosen folder.
+  void split_active(const dialogs::SplitPlan& plan);
+  // Rotates the pages the Rotate Pages draft chooses, as one undo step.
+  void rotate_with_draft();
+  // Writes extracted page files into `folder` and then, when asked and nothing changed
+  // meanwhile, deletes the pages from document `doc`.
+  void write_extracted(const std::vector<PageFile>& files, const std::string& folder,
+                       std::optional<folium_engine::DocId> doc, std::uint64_t changes,
+                       const std::vector<std::size_t>& pages);
+
+ private:
+  // The commands' actions.
+  void toggle_organizer(canvas::DocView* view);
+  void rotate_clockwise(canvas::DocView* view);
+  void rotate_counterclockwise(canvas::DocView* view);
+  void delete_listed(canvas::DocView* view);
+  void insert_blank(canvas::DocView* view);
+  void duplicate_listed(canvas::DocView* view);
+  void crop(canvas::DocView* view);
+  void open_numbering(canvas::DocView* view);
+  void insert_from_file(canvas::DocView* view);
+  void replace(canvas::DocView* view);
+  void extract(canvas::DocView* view);
+  void open_split(canvas::DocView* view);
+  void open_rotate(canvas::DocView* view);
+  // Set Page Boxes, which reads the boxes afresh each time it opens (pages/dialogs.cpp).
+  void open_boxes(canvas::DocView* view);
+
+  void rotate_listed(const canvas::DocView* view, std::int64_t degrees);
+  // The view of the active tab; null on the home tab.
+  canvas::DocView* active_view();
+  // Asks for a folder under `title` and writes the files into it.
+  void write_files(std::vector<PageFile> files, std::string title);
+  // Writes the files into `folder`; the first that fails stops the rest. True when all
+  // were written (and told).
+  bool write_files_into(const std::vector<PageFile>& files, const std::string& folder);
+
+  services::Documents& documents_;
+  services::Notices& notices_;
+  services::Dialogs& dialogs_;
+  services::Workspace& workspace_;
+  dialogs::DraftStore& drafts_;
+};
+
+// The application's one (the composition root defines it).
+PageCommands& pages_of(FoliumApp& app);
+
 }  // namespace folium_ui
