@@ -125,6 +125,10 @@ struct FakeServices final : services::Documents,
     active_doc = id;
     return true;
   }
+  std::vector<folium_engine::DocId> tab_documents() const override {
+    return shown ? std::vector{*shown} : std::vector<folium_engine::DocId>{};
+  }
+  void show_home() override { active_doc.reset(); }
   // Notices
   // The English text or template told, so that a test reads what was said whatever the
   // language; words said already (a worker's report, a document's own) as they are.
@@ -143,6 +147,7 @@ struct FakeServices final : services::Documents,
   void open(Dialog::Kind kind) override { dialog = kind; }
   void close() override { dialog.reset(); }
   bool is_open(Dialog::Kind kind) const override { return dialog == kind; }
+  bool any_open() const override { return dialog.has_value(); }
   bool ask_and_read(const pickers::DialogRequest& request, std::optional<folium_engine::DocId>,
                     std::uint64_t limit, ReadThen then) override {
     asked.push_back({request.title, limit});
@@ -187,6 +192,7 @@ struct FakeServices final : services::Documents,
   PageTool page_tool() const override { return page_tool_chosen; }
   void show_left_dock() override { ++left_dock_shown; }
   void run_command(std::string_view id) override { commands.emplace_back(id); }
+  bool palette_open() const override { return palette; }
 
   services::Services all() { return {*this, *this, *this, *this, *this, *this}; }
 
@@ -258,6 +264,7 @@ struct FakeServices final : services::Documents,
   std::optional<canvas::QuickTool> armed_tool;
   PageTool page_tool_chosen = PageTool::None;
   int left_dock_shown = 0;
+  bool palette = false;
 };
 
 }  // namespace folium_ui::fakes

@@ -263,6 +263,18 @@ comments::CommentPrefs& comment_prefs_of(FoliumApp& app) { return app.comment_pr
 const comments::CommentPrefs& comment_prefs_of(const FoliumApp& app) { return app.comment_prefs; }
 bool& comments_panel_closed_of(FoliumApp& app) { return app.comments_panel_closed; }
 bool comments_panel_closed_of(const FoliumApp& app) { return app.comments_panel_closed; }
+CombineWorkspace& combine_of(FoliumApp& app) { return *app.combine; }
+const CombineWorkspace& combine_of(const FoliumApp& app) { return *app.combine; }
+
+void FoliumApp::use_files(pickers::PickFor purpose,
+                          std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files) {
+  if (purpose.purpose != pickers::PickPurpose::Combine || files.empty()) return;
+  std::vector<combine_ui::Incoming> incoming;
+  for (auto& [name, bytes] : files)
+    incoming.push_back(combine_ui::Incoming{
+        std::move(name), folium_cos::bytes::make_buffer(std::move(bytes)), {}, {}});
+  combine->stage_with(std::move(incoming));
+}
 
 
 FoliumApp::FoliumApp()
@@ -274,7 +286,7 @@ FoliumApp::FoliumApp()
       closing(std::make_unique<ClosingFlow>(*this)),
       passwords(std::make_unique<Passwords>(*this)),
       dropped_files(held_->dropped_files),
-      combine(std::make_unique<CombineWorkspace>(*this)),
+      combine(std::make_unique<CombineWorkspace>(held_->services.all())),
       field_drafts(&held_->forms.drafts()),
       revealer(std::make_unique<Revealer>(*this)),
       ocr(std::make_unique<TextRecognition>(held_->services.all())),

@@ -56,6 +56,8 @@ class AppServices final : public services::Documents,
   std::expected<void, folium_engine::EditError> open_revision_as_tab(folium_engine::DocId id,
                                                                      std::size_t n) override;
   bool bring_forward(folium_engine::DocId id) override;
+  std::vector<folium_engine::DocId> tab_documents() const override;
+  void show_home() override;
   // Notices
   using Notices::notify;
   void notify(i18n::Text text) override;
@@ -71,6 +73,7 @@ class AppServices final : public services::Documents,
   void show(Dialog dialog) override;
   void close() override;
   bool is_open(Dialog::Kind kind) const override;
+  bool any_open() const override;
   bool ask_and_read(const pickers::DialogRequest& request,
                     std::optional<folium_engine::DocId> target, std::uint64_t limit,
                     ReadThen then) override;
@@ -107,6 +110,8 @@ class AppServices final : public services::Documents,
                                               std::vector<std::uint8_t> rgba) override;
   std::expected<void, std::string> copy_image_file(std::vector<std::uint8_t> bytes,
                                                    std::string media_type) override;
+  bool palette_open() const override;
+  loom_ui::gui::Context* gui() const override;
 
  private:
   // Makes a tab of `id`, the last one, and makes it active.

@@ -147,7 +147,7 @@ void FoliumApp::draw_regions(loom_ui::gui::Context& c, loom_ui::gui::Ui& root) {
     bodies.document = [this, &tokens, document, home_shown, &opening](Ui& body) {
       body.painter().rect_filled(body.rect(), tokens.sunken);
       if (document) canvas::document_area(*this, *document, body);
-      if (combine->showing()) combine_ui::page(*this, body);
+      if (combine->showing()) combine->page(body);
       if (home_shown) home_of(*this).show(body);
       if (!document && !combine->showing() && !opening.empty())
         opening_notice(body, opening, tokens);
@@ -158,7 +158,7 @@ void FoliumApp::draw_regions(loom_ui::gui::Context& c, loom_ui::gui::Ui& root) {
   } else if (document) {
     canvas::document_area(*this, *document, central);
   } else if (combine->showing()) {
-    combine_ui::page(*this, central);
+    combine->page(central);
   } else if (home_shown) {
     home_of(*this).show(central);
   } else if (!opening.empty()) {

@@ -197,6 +197,15 @@ bool AppServices::bring_forward(folium_engine::DocId id) {
   return false;
 }
 
+std::vector<folium_engine::DocId> AppServices::tab_documents() const {
+  std::vector<folium_engine::DocId> out;
+  out.reserve(app_.tabs.size());
+  for (const auto& tab : app_.tabs) out.push_back(tab->view.doc);
+  return out;
+}
+
+void AppServices::show_home() { app_.active_tab.reset(); }
+
 void AppServices::notify(i18n::Text text) { app_.notify(std::move(text)); }
 
 void AppServices::show_progress(ProgressText progress) { app_.progress_text = std::move(progress); }
@@ -231,6 +240,8 @@ void AppServices::close() { app_.dialog.reset(); }
 bool AppServices::is_open(Dialog::Kind kind) const {
   return app_.dialog && app_.dialog->kind == kind;
 }
+
+bool AppServices::any_open() const { return app_.dialog.has_value(); }
 
 bool AppServices::ask_and_read(const pickers::DialogRequest& request,
                                std::optional<folium_engine::DocId> target, std::uint64_t limit,
@@ -341,5 +352,8 @@ std::expected<void, std::string> AppServices::copy_image_file(std::vector<std::u
     return Workspace::copy_image_file(std::move(bytes), std::move(media_type));
   return app_.shell.copy_image_file(std::move(bytes), std::move(media_type));
 }
+bool AppServices::palette_open() const { return app_.palette_open; }
+
+loom_ui::gui::Context* AppServices::gui() const { return app_.ctx; }
 
 }  // namespace folium_ui

@@ -7,15 +7,11 @@
 #include <algorithm>
 #include <cctype>
 
-#include "folium/ui/app.hpp"
-#include "folium/ui/app/tab.hpp"
-#include "folium/ui/documents/file_dialogs.hpp"
 #include <set>
 #include <tuple>
 #include "folium/engine/edit_error.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/app/records.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/home/folders.hpp"
@@ -50,7 +46,7 @@ std::string without_name(const folium_engine::EditError& error, std::string_view
 using namespace adding_detail;
 
 bool CombineWorkspace::showing() const {
-  return !app.active_document() && tab.open && tab.showing;
+  return !documents_.active() && tab.open && tab.showing;
 }
 
 std::vector<std::size_t> CombineWorkspace::selection() const {
@@ -74,7 +70,7 @@ void CombineWorkspace::stage_with(std::vector<Incoming> files) {
     file.name = in.name;
     file.note = in.note;
     file.modified = in.modified;
-    auto pdf = app.session.as_pdf(in.name, in.bytes);
+    auto pdf = documents_.session().as_pdf(in.name, in.bytes);
     if (!pdf) {
       file.bytes = in.bytes;
       file.sizes = std::make_shared<const std::vector<std::pair<float, float>>>();
@@ -85,9 +81,9 @@ void CombineWorkspace::stage_with(std::vector<Incoming> files) {
       continue;
     }
     file.bytes = *pdf;
-    auto assessed = combine_ui::assess(file.bytes, std::nullopt, app.session.features);
+    auto assessed = combine_ui::assess(file.bytes, std::nullopt, documents_.session().features);
     if (std::holds_alternative<combine_ui::WrongPassword>(assessed)) {
-      app.notify(
+      notices_.notify(
           "Couldn't add {name}: {e}",
           {{"name", in.name}, {"e", i18n::describe(folium_cos::CosError::wrong_password())}});
       continue;
@@ -110,16 +106,15 @@ void CombineWorkspace::stage_with(std::vector<Incoming> files) {
     }
     if (tab.sort) sort(tab.sort->first, tab.sort->second);
   }
-  tab.open = true;
-  tab.showing = true;
-  app.active_tab.reset();
+  show();
 }
 
 void CombineWorkspace::add_open_documents(const std::vector<std::size_t>& tabs) {
   std::vector<Incoming> files;
+  const std::vector<folium_engine::DocId> open = documents_.tab_documents();
   for (const std::size_t tab : tabs) {
-    if (tab >= app.tabs.size()) continue;
-    const folium_engine::Document* doc = app.session.get(app.tabs[tab]->view.doc);
+    if (tab >= open.size()) continue;
+    const folium_engine::Document* doc = documents_.document(open[tab]);
     if (doc == nullptr) continue;
     Incoming in;
     in.name = doc->display_name();
@@ -137,14 +132,13 @@ void CombineWorkspace::add_open_documents(const std::vector<std::size_t>& tabs) 
 }
 
 void CombineWorkspace::add_folder(bool subfolders) {
-  FileDialogRequest request;
+  pickers::DialogRequest request;
   request.title = std::string(subfolders ? i18n::t("Add folder and subfolders")
                                          : i18n::t("Add folder"));
-  (void)app.file_dialogs->ask_one(pickers::AskKind::PickFolder, request, std::nullopt,
-                                  [subfolders](FoliumApp& app, std::string folder) {
-                                    app.combine->add_folder_path(std::filesystem::u8path(folder),
-                                                                 subfolders);
-                                  });
+  (void)dialogs_.ask_path(pickers::AskKind::PickFolder, request,
+                          [this, subfolders](std::string folder) {
+                            add_folder_path(std::filesystem::u8path(folder), subfolders);
+                          });
 }
 
 void CombineWorkspace::add_folder_path(const std::filesystem::path& folder, bool subfolders) {
@@ -156,10 +150,8 @@ void CombineWorkspace::add_folder_path(const std::filesystem::path& folder, bool
     if (shown.empty()) shown = files::valid_utf8(folder.string());
   }
   if (found.paths.empty()) {
-    app.notify("No PDFs, images or text files found in {folder}", {{"folder", shown}});
-    tab.open = true;
-    tab.showing = true;
-    app.active_tab.reset();
+    notices_.notify("No PDFs, images or text files found in {folder}", {{"folder", shown}});
+    show();
     return;
   }
   std::vector<std::string> paths;
@@ -167,8 +159,8 @@ void CombineWorkspace::add_folder_path(const std::filesystem::path& folder, bool
   for (const auto& p : found.paths) paths.push_back(p.string());
   add_paths(paths);
   if (found.capped)
-    app.notify("Added the first {n} files in {folder}",
-               {{"n", std::to_string(combine_ui::kFolderFiles)}, {"folder", shown}});
+    notices_.notify("Added the first {n} files in {folder}",
+                    {{"n", std::to_string(combine_ui::kFolderFiles)}, {"folder", shown}});
 }
 
 void CombineWorkspace::add_paths(const std::vector<std::string>& paths) {
@@ -177,23 +169,13 @@ void CombineWorkspace::add_paths(const std::vector<std::string>& paths) {
   for (const std::string& path : paths) {
     auto [name, bytes] = files::read_named(path);
     if (!bytes) {
-      app.notify("Couldn't read {name}: {e}", {{"name", name}, {"e", bytes.error()}});
+      notices_.notify("Couldn't read {name}: {e}", {{"name", name}, {"e", bytes.error()}});
       return;
     }
     files.push_back(Incoming{std::move(name), folium_cos::bytes::make_buffer(std::move(*bytes)),
                              std::nullopt, modified_time(path)});
   }
   if (!files.empty()) stage_with(std::move(files));
-}
-
-void FoliumApp::use_files(pickers::PickFor purpose,
-                          std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files) {
-  if (purpose.purpose != pickers::PickPurpose::Combine || files.empty()) return;
-  std::vector<Incoming> incoming;
-  for (auto& [name, bytes] : files)
-    incoming.push_back(
-        Incoming{std::move(name), folium_cos::bytes::make_buffer(std::move(bytes)), {}, {}});
-  combine->stage_with(std::move(incoming));
 }
 
 void CombineWorkspace::ask_password(std::vector<std::uint64_t> ids, std::pair<float, float> at) {
@@ -213,7 +195,7 @@ bool CombineWorkspace::unlock(const std::vector<std::uint64_t>& ids,
   for (const std::uint64_t source : sources) {
     const auto first = std::find_if(files.begin(), files.end(),
                                     [&](const CombineFile& f) { return f.source == source; });
-    auto assessed = combine_ui::assess(first->bytes, password, app.session.features);
+    auto assessed = combine_ui::assess(first->bytes, password, documents_.session().features);
     if (auto* ok = std::get_if<combine_ui::Assessed>(&assessed))
       kept.emplace_back(source, std::move(*ok));
   }
@@ -234,8 +216,8 @@ bool CombineWorkspace::unlock(const std::vector<std::uint64_t>& ids,
     if (open_now) ++opened;
   }
   if (sources.size() > 1)
-    app.notify("Unlocked {n} of {m} files",
-               {{"n", std::to_string(opened)}, {"m", std::to_string(sources.size())}});
+    notices_.notify("Unlocked {n} of {m} files",
+                    {{"n", std::to_string(opened)}, {"m", std::to_string(sources.size())}});
   return true;
 }
 

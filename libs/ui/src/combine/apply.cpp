@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "folium/ui/app.hpp"
 #include <set>
 #include "folium/ui/app/records.hpp"
 #include "folium/ui/combine/workspace.hpp"
@@ -37,7 +36,7 @@ using namespace combine_ui;
 namespace act = combine_ui::action;
 
 struct Applier {
-  FoliumApp& app;
+  CombineWorkspace& workspace;
   std::vector<CombineFile>& files;
   combine_ui::CombineTab& tab;
 
@@ -124,7 +123,7 @@ struct Applier {
     for (std::size_t i = 1; i < n && !movable; ++i)
       movable = tab.selected.contains(files[i].id) && !tab.selected.contains(files[i - 1].id);
     if (!movable) return;
-    app.combine->record();
+    workspace.record();
     for (std::size_t i = 1; i < n; ++i)
       if (tab.selected.contains(files[i].id) && !tab.selected.contains(files[i - 1].id))
         std::swap(files[i - 1], files[i]);
@@ -137,7 +136,7 @@ struct Applier {
     for (std::size_t i = 0; i + 1 < n && !movable; ++i)
       movable = tab.selected.contains(files[i].id) && !tab.selected.contains(files[i + 1].id);
     if (!movable) return;
-    app.combine->record();
+    workspace.record();
     for (std::size_t i = n - 1; i-- > 0;)
       if (tab.selected.contains(files[i].id) && !tab.selected.contains(files[i + 1].id))
         std::swap(files[i], files[i + 1]);
@@ -149,7 +148,7 @@ struct Applier {
     for (std::size_t i = 0; i < files.size() && !p; ++i)
       if (tab.selected.contains(files[i].id)) p = i;
     if (!p) return;
-    app.combine->record();
+    workspace.record();
     const auto gone = std::exchange(tab.selected, {});
     std::erase_if(files, [&](const CombineFile& f) { return gone.contains(f.id); });
     if (files.empty()) {
@@ -162,7 +161,7 @@ struct Applier {
 
   void operator()(const act::Remove& a) {
     if (!index_of(a.id)) return;
-    app.combine->record();
+    workspace.record();
     std::erase_if(files, [&](const CombineFile& f) { return f.id == a.id; });
     tab.selected.erase(a.id);
     if (tab.anchor == a.id) tab.anchor.reset();
@@ -268,8 +267,8 @@ struct Applier {
   // Parts rebuilt from page rows; records and puts them when they differ.
   void put_if_changed(std::vector<Part> rebuilt, const std::vector<Part>& parts) {
     if (rebuilt == parts) return;
-    app.combine->record();
-    app.combine->put_parts(std::move(rebuilt));
+    workspace.record();
+    workspace.put_parts(std::move(rebuilt));
     tab.selected_pages.clear();
     tab.page_anchor.reset();
     tab.sort.reset();
@@ -321,18 +320,18 @@ struct Applier {
     if (a.from >= files.size() || a.onto >= files.size()) return;
     const auto moved = moved_set(files[a.from].id);
     if (moved.contains(files[a.onto].id)) return;
-    app.combine->move_to_gap(moved, a.from < a.onto ? a.onto + 1 : a.onto);
+    workspace.move_to_gap(moved, a.from < a.onto ? a.onto + 1 : a.onto);
   }
 
   void operator()(const act::DropAtGap& a) {
     if (a.revision != tab.revision || !index_of(a.id)) return;
-    app.combine->move_to_gap(moved_set(a.id), a.gap);
+    workspace.move_to_gap(moved_set(a.id), a.gap);
   }
 
   void operator()(const act::SortBy& a) {
     const bool ascending = !(tab.sort && tab.sort->first == a.key && tab.sort->second);
-    app.combine->record();
-    app.combine->sort(a.key, ascending);
+    workspace.record();
+    workspace.sort(a.key, ascending);
   }
 
   void operator()(const act::Unlock& a) {
@@ -347,7 +346,7 @@ struct Applier {
         if (tab.selected.contains(f.id) && f.lock != combine_ui::Lock::None)
           targets.push_back(f.id);
     }
-    app.combine->ask_password(std::move(targets), a.at);
+    workspace.ask_password(std::move(targets), a.at);
   }
 };
 
@@ -368,7 +367,7 @@ void CombineWorkspace::apply(combine_ui::CombineAction action) {
     tab.selected_pages.clear();
   // The handler refers to the list and tab through `this`, so that the operations it
   // calls (which record, sort and move) see the same state.
-  std::visit(Applier{app, files, tab}, action);
+  std::visit(Applier{*this, files, tab}, action);
   if (!tab.selected.empty()) {
     tab.selected_pages.clear();
     tab.page_anchor.reset();

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "folium/ui/app.hpp"
+#include "loom/ui/gui/context.hpp"
 #include "loom/ui/gui/context.hpp"
 #include <set>
 #include "folium/ui/app/records.hpp"
@@ -65,7 +65,7 @@ void CombineWorkspace::history_step(bool undo_step) {
   tab.page_anchor.reset();
   tab.pending.reset();
   tab.revision += 1;
-  if (app.ctx != nullptr) app.ctx->surrender_focus();
+  if (loom_ui::gui::Context* ctx = workspace_.gui()) ctx->surrender_focus();
 }
 
 void CombineWorkspace::sort(SortKey key, bool ascending) {

@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cmath>
 
-#include "folium/ui/app.hpp"
 #include "folium/ui/app/records.hpp"
 #include "folium/ui/canvas/wheel.hpp"
 #include "folium/ui/look/theme.hpp"
@@ -178,7 +177,7 @@ bool reset_menu(Context& ctx, const theme::Tokens& tk) {
 }
 
 struct RowContext {
-  FoliumApp& app;
+  CombineWorkspace& combine;
   const theme::Tokens& tk;
   ListInput& in;
   const std::array<SortKey, 5>& order;
@@ -241,7 +240,7 @@ void warnings_cell(Ui& cell, std::size_t index, const CombineFile& file, const R
   if (!check) errors.push_back(check.error());
   notes = file.warnings;
   if (index < rc.in.repeated.size() && rc.in.repeated[index]) notes.emplace_back(t("Added more than once"));
-  const auto& conflicts = rc.app.combine->conflicts.lists;
+  const auto& conflicts = rc.combine.conflicts.lists;
   if (index < conflicts.size() && !conflicts[index].empty()) {
     const auto& renames = conflicts[index];
     std::string list;
@@ -285,7 +284,7 @@ void warnings_cell(Ui& cell, std::size_t index, const CombineFile& file, const R
 }
 
 void row(Ui& list, Rect rect, std::size_t index, RowContext& rc) {
-  auto& file = rc.app.combine->files[index];
+  auto& file = rc.combine.files[index];
   Context& ctx = list.ctx();
   Ui ui = list.child(file.id + 1, rect);
   const bool selected = index < rc.in.selected.size() && rc.in.selected[index];
@@ -368,7 +367,7 @@ void row(Ui& list, Rect rect, std::size_t index, RowContext& rc) {
   }
 }
 
-void row_menu(FoliumApp& app, Context& ctx, const theme::Tokens& tk, ListInput& in) {
+void row_menu(CombineWorkspace& combine, Context& ctx, const theme::Tokens& tk, ListInput& in) {
   auto& menu = ctx.memory<OpenRowMenu>(row_menu_key());
   if (!menu.open) return;
   const std::string text(t("Unlock…"));
@@ -382,7 +381,7 @@ void row_menu(FoliumApp& app, Context& ctx, const theme::Tokens& tk, ListInput& 
   icons::paint(layer, Rect{entry.x0 + 6, entry.y0 + 6, entry.x0 + 21, entry.y0 + 21}, "lock-open", 15, tk.text);
   theme::paint_text(layer, {entry.x0 + 30, entry.y0 + 6}, theme::proportional(13), tk.text, text);
   if (r.clicked) {
-    if (menu.row < app.combine->files.size()) in.action = act::Unlock{menu.row, {menu.at.x, menu.at.y}};
+    if (menu.row < combine.files.size()) in.action = act::Unlock{menu.row, {menu.at.x, menu.at.y}};
     menu.open = false;
   } else {
     close_on_press_outside(ctx, menu, popup.frame);
@@ -418,10 +417,10 @@ void side_bar(Ui& ui, const theme::Tokens& tk, Rect track, float full, float& ac
 }  // namespace list_detail
 using namespace list_detail;
 
-void list_view(FoliumApp& app, Ui& ui, const theme::Tokens& tk, ListInput& in) {
+void list_view(CombineWorkspace& combine, Ui& ui, const theme::Tokens& tk, ListInput& in) {
   Context& ctx = ui.ctx();
-  auto& tab = app.combine->tab;
-  auto& columns = app.combine->columns;
+  auto& tab = combine.tab;
+  auto& columns = combine.columns;
   const Rect area = ui.rect();
   // Widths offered this frame: the saved ones, else the defaults for the width there is.
   std::array<float, 5> offered{};
@@ -500,11 +499,11 @@ void list_view(FoliumApp& app, Ui& ui, const theme::Tokens& tk, ListInput& in) {
 
   // The rows in sight, above the side bar when there is one.
   const Rect body{area.x0, header.y1 + 1, area.x1, wide ? area.y1 - kSideBar - 2 : area.y1};
-  const float content = kRow * static_cast<float>(app.combine->files.size());
+  const float content = kRow * static_cast<float>(combine.files.size());
   if (body.contains(ctx.mouse()) && !(wide && shift && wheel.x == 0)) scroll.offset -= wheel.y;
   if (tab.scroll_to) {
-    for (std::size_t i = 0; i < app.combine->files.size(); ++i)
-      if (app.combine->files[i].id == *tab.scroll_to) {
+    for (std::size_t i = 0; i < combine.files.size(); ++i)
+      if (combine.files[i].id == *tab.scroll_to) {
         const float top = kRow * static_cast<float>(i);
         if (top < scroll.offset) scroll.offset = top;
         if (top + kRow > scroll.offset + body.height()) scroll.offset = top + kRow - body.height();
@@ -513,16 +512,16 @@ void list_view(FoliumApp& app, Ui& ui, const theme::Tokens& tk, ListInput& in) {
   }
   scroll.offset = std::clamp(scroll.offset, 0.0f, std::max(0.0f, content - body.height()));
   Ui rows = ui.child("combine-files-rows", body);
-  RowContext rc{app, tk, in, order, live.widths,
+  RowContext rc{combine, tk, in, order, live.widths,
                 ctx.memory<RowPayload>(row_payload_key()).index.has_value()};
   const auto first = static_cast<std::size_t>(scroll.offset / kRow);
-  for (std::size_t i = first; i < app.combine->files.size(); ++i) {
+  for (std::size_t i = first; i < combine.files.size(); ++i) {
     const float top = body.y0 + kRow * static_cast<float>(i) - scroll.offset;
     if (top > body.y1) break;
     row(rows, Rect{left, top, std::max(area.x1, x), top + kRow}, i, rc);
   }
   if (wide) side_bar(ui, tk, Rect{area.x0, area.y1 - kSideBar, area.x1, area.y1}, full, scroll.across);
-  row_menu(app, ctx, tk, in);
+  row_menu(combine, ctx, tk, in);
   // A release anywhere ends both drags; a drop on a row or heading took its payload first.
   if (released(ctx)) {
     ctx.memory<RowPayload>(row_payload_key()).index.reset();

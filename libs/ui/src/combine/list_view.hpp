@@ -10,7 +10,7 @@
 #include "loom/ui/gui/context.hpp"
 
 namespace folium_ui {
-class FoliumApp;
+class CombineWorkspace;
 }
 
 namespace folium_ui::combine_ui {
@@ -28,6 +28,6 @@ struct ListInput {
   bool& range_changed;
 };
 
-void list_view(FoliumApp& app, loom_ui::gui::Ui& ui, const theme::Tokens& tk, ListInput& in);
+void list_view(CombineWorkspace& combine, loom_ui::gui::Ui& ui, const theme::Tokens& tk, ListInput& in);
 
 }  // namespace folium_ui::combine_ui

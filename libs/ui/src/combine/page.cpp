@@ -8,14 +8,9 @@
 #include <cmath>
 #include <map>
 
-#include "folium/ui/app.hpp"
-#include "folium/ui/app/tab.hpp"
-#include "folium/ui/documents/file_dialogs.hpp"
 #include <set>
 #include "folium/engine/session.hpp"
 #include "folium/ui/app/records.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
-#include "folium/ui/documents/closing.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/combine/grid.hpp"
 #include "folium/ui/home/folders.hpp"
@@ -34,6 +29,14 @@ namespace folium_ui::combine_ui {
 
 // Named, not anonymous: the files of this folder are compiled together in batches.
 namespace page_detail {
+
+// What the page's parts reach: the workspace and the services it was built from.
+struct Reach {
+  CombineWorkspace& combine;
+  services::Documents& documents;
+  services::Dialogs& dialogs;
+  services::Workspace& workspace;
+};
 
 using i18n::fmt;
 using i18n::t;
@@ -147,7 +150,7 @@ bool any_popup_open(Context& ctx) {
 }
 
 // The add menu's body.
-void add_menu(FoliumApp& app, Context& ctx) {
+void add_menu(Reach& reach, Context& ctx) {
   const std::vector<PopupEntry> entries{
       {"file-plus", std::string(t("Add files…")), {}},
       {"folder", std::string(t("Add folder…")),
@@ -156,21 +159,22 @@ void add_menu(FoliumApp& app, Context& ctx) {
        std::string(t("Every PDF, image and text file in the folder and the folders inside it"))}};
   const auto chosen = popup(ctx, "combine-add-menu", add_menu_key(), entries, 220);
   if (!chosen) return;
-  if (*chosen == 0) app.file_dialogs->pick_files(pickers::PickPurpose::Combine, true);
-  if (*chosen == 1) app.combine->add_folder(false);
-  if (*chosen == 2) app.combine->add_folder(true);
+  if (*chosen == 0) reach.dialogs.pick_files(pickers::PickPurpose::Combine, true);
+  if (*chosen == 1) reach.combine.add_folder(false);
+  if (*chosen == 2) reach.combine.add_folder(true);
 }
 
 // The documents open in tabs: (tab position, display name).
-std::vector<std::pair<std::size_t, std::string>> open_documents(const FoliumApp& app) {
+std::vector<std::pair<std::size_t, std::string>> open_documents(const Reach& reach) {
   std::vector<std::pair<std::size_t, std::string>> out;
-  for (std::size_t i = 0; i < app.tabs.size(); ++i)
-    if (const auto* doc = app.session.get(app.tabs[i]->view.doc)) out.emplace_back(i, doc->display_name());
+  const std::vector<folium_engine::DocId> open = reach.documents.tab_documents();
+  for (std::size_t i = 0; i < open.size(); ++i)
+    if (const auto* doc = reach.documents.document(open[i])) out.emplace_back(i, doc->display_name());
   return out;
 }
 
-void docs_menu(FoliumApp& app, Context& ctx) {
-  const auto docs = open_documents(app);
+void docs_menu(Reach& reach, Context& ctx) {
+  const auto docs = open_documents(reach);
   std::vector<PopupEntry> entries;
   if (docs.size() > 1) entries.push_back({{}, std::string(t("All open documents")), {}});
   for (const auto& [at, name] : docs) entries.push_back({{}, std::string(bidi::visual(name).view()), {}});
@@ -182,11 +186,11 @@ void docs_menu(FoliumApp& app, Context& ctx) {
   } else {
     tabs.push_back(docs[*chosen - (docs.size() > 1 ? 1 : 0)].first);
   }
-  app.combine->add_open_documents(tabs);
+  reach.combine.add_open_documents(tabs);
 }
 
 // The split pill: "Add files…" and its menu segment.
-float split_pill(FoliumApp& app, Ui& ui, Vec2 at, const theme::Tokens& tk) {
+float split_pill(Reach& reach, Ui& ui, Vec2 at, const theme::Tokens& tk) {
   const std::string label_text(t("Add files…"));
   const theme::FontId font = theme::medium(12.5f);
   const float w = theme::text_size(ui.ctx(), font, label_text).x + 46 + 28;
@@ -219,7 +223,7 @@ float split_pill(FoliumApp& app, Ui& ui, Vec2 at, const theme::Tokens& tk) {
   if (a.hovered || b.hovered) ui.ctx().set_cursor(loom_ui::gui::Cursor::PointingHand);
   widgets::hover_text(ui, a, label_text);
   widgets::hover_text(ui, b, more_text);
-  if (a.clicked) app.file_dialogs->pick_files(pickers::PickPurpose::Combine, true);
+  if (a.clicked) reach.dialogs.pick_files(pickers::PickPurpose::Combine, true);
   if (b.clicked) toggle_popup(ui.ctx(), add_menu_key(), {pill.x0, pill.y1 + 4});
   return w;
 }
@@ -236,7 +240,7 @@ struct Frame {
 };
 
 // The toolbar's row of controls, wrapping when the width runs out; gives its bottom.
-float toolbar(FoliumApp& app, Ui& ui, float y, const theme::Tokens& tk, Frame& f) {
+float toolbar(Reach& reach, Ui& ui, float y, const theme::Tokens& tk, Frame& f) {
   constexpr float kGap = 6;
   const float x0 = ui.rect().x0, right = ui.rect().x1;
   float x = x0;
@@ -260,13 +264,13 @@ float toolbar(FoliumApp& app, Ui& ui, float y, const theme::Tokens& tk, Frame& f
     x += 6;
   };
   // 1, 2: the split pill.
-  x += split_pill(app, ui, {x, row_top}, tk) + kGap;
+  x += split_pill(reach, ui, {x, row_top}, tk) + kGap;
   // 3: the open documents.
   {
     const std::string text(t("Add open documents"));
     const float w = widgets::icon_pill_size(theme::text_size(ui.ctx(), theme::medium(12.5f), text).x).x;
     (void)fits(w);
-    const bool any = !open_documents(app).empty();
+    const bool any = !open_documents(reach).empty();
     Ui scope = ui.child("open-docs", Rect{x, row_top, x + w, row_top + kTool});
     scope.set_enabled(any);
     const Response r = widgets::icon_pill(scope, {x, row_top}, "file-plus", text, false);
@@ -280,7 +284,7 @@ float toolbar(FoliumApp& app, Ui& ui, float y, const theme::Tokens& tk, Frame& f
   }
   // 5 to 8: the list tools.
   separator(148);
-  const auto& files = app.combine->files;
+  const auto& files = reach.combine.files;
   bool up = false, down = false;
   {
     bool seen_unselected = false;
@@ -301,7 +305,7 @@ float toolbar(FoliumApp& app, Ui& ui, float y, const theme::Tokens& tk, Frame& f
     f.action = act::MoveDown{};
   x += kTool + kGap;
   std::string remove_label;
-  const std::size_t pages = app.combine->tab.selected_pages.size();
+  const std::size_t pages = reach.combine.tab.selected_pages.size();
   if (pages == 1) {
     remove_label = t("Remove page");
   } else if (pages > 1) {
@@ -326,19 +330,19 @@ float toolbar(FoliumApp& app, Ui& ui, float y, const theme::Tokens& tk, Frame& f
   x += kTool + kGap;
   // 10, 11: the workspace's history through the commands.
   separator(76);
-  if (tool(ui, {x, row_top}, !app.combine->tab.undo.empty(), "undo-2", t("Undo"), t("Nothing to undo")))
-    (void)app.execute("edit.undo");
+  if (tool(ui, {x, row_top}, !reach.combine.tab.undo.empty(), "undo-2", t("Undo"), t("Nothing to undo")))
+    reach.workspace.run_command("edit.undo");
   x += kTool + kGap;
-  if (tool(ui, {x, row_top}, !app.combine->tab.redo.empty(), "redo-2", t("Redo"), t("Nothing to redo")))
-    (void)app.execute("edit.redo");
+  if (tool(ui, {x, row_top}, !reach.combine.tab.redo.empty(), "redo-2", t("Redo"), t("Nothing to redo")))
+    reach.workspace.run_command("edit.redo");
   x += kTool + kGap;
   // 13, 14: the view.
   separator(76);
-  if (icons::button(ui, {x, row_top}, "layout-grid", kTool, !app.combine->view, t("Grid view")).clicked)
-    app.combine->view = false;
+  if (icons::button(ui, {x, row_top}, "layout-grid", kTool, !reach.combine.view, t("Grid view")).clicked)
+    reach.combine.view = false;
   x += kTool + kGap;
-  if (icons::button(ui, {x, row_top}, "list", kTool, app.combine->view, t("List view")).clicked)
-    app.combine->view = true;
+  if (icons::button(ui, {x, row_top}, "list", kTool, reach.combine.view, t("List view")).clicked)
+    reach.combine.view = true;
   x += kTool + kGap;
   // 15: the selection count.
   if (f.selected_count > 1) {
@@ -348,11 +352,11 @@ float toolbar(FoliumApp& app, Ui& ui, float y, const theme::Tokens& tk, Frame& f
                 tk.text_muted, text);
   }
   // 16 to 19: in grid view with files, expanding and the page size.
-  if (!app.combine->view && !files.empty()) {
+  if (!reach.combine.view && !files.empty()) {
     separator(76);
     bool expandable = false;
     for (std::size_t i = 0; i < files.size() && !expandable; ++i) {
-      if (app.combine->tab.expanded.contains(files[i].id) || !files[i].usable()) continue;
+      if (reach.combine.tab.expanded.contains(files[i].id) || !files[i].usable()) continue;
       const auto& check = f.checks[i];
       expandable = check && check->first >= 2 && check->first <= kMostShownPages;
     }
@@ -364,7 +368,7 @@ float toolbar(FoliumApp& app, Ui& ui, float y, const theme::Tokens& tk, Frame& f
     }
     x += kTool + kGap;
     {
-      const bool any = !app.combine->tab.expanded.empty();
+      const bool any = !reach.combine.tab.expanded.empty();
       Ui scope = ui.child("collapse-all", Rect{x, row_top, x + kTool, row_top + kTool});
       scope.set_enabled(any);
       if (icons::button(scope, {x, row_top}, "minimize-2", kTool, false, t("Collapse all")).clicked && any)
@@ -376,13 +380,13 @@ float toolbar(FoliumApp& app, Ui& ui, float y, const theme::Tokens& tk, Frame& f
       row_top += kTool + kGap;
     }
     Ui zoom = ui.child("combine-zoom", Rect{x, row_top, right, row_top + kTool});
-    zoom_controls(zoom, app.combine->zoom, app.combine->tab.pending_zoom, app.combine->tab.zoom_field, tk);
+    zoom_controls(zoom, reach.combine.zoom, reach.combine.tab.pending_zoom, reach.combine.tab.zoom_field, tk);
   }
   return row_top + kTool;
 }
 
 // The empty state: icon, title, hint and the two buttons.
-void empty_state(FoliumApp& app, Ui& ui, const theme::Tokens& tk) {
+void empty_state(Reach& reach, Ui& ui, const theme::Tokens& tk) {
   const Rect r = ui.rect();
   float y = r.y0 + std::round(std::max(0.5f * r.height() - 70, 16.0f) * 32) / 32;
   const float cx = (r.x0 + r.x1) / 2;
@@ -403,17 +407,17 @@ void empty_state(FoliumApp& app, Ui& ui, const theme::Tokens& tk) {
   float x = r.x0 + std::round(std::max((r.width() - (wf + 8 + wd)) * 0.5f, 0.0f) * 32) / 32;
   Ui row = ui.child("empty-buttons", Rect{r.x0, y, r.x1, y + kTool});
   if (widgets::pill_button(row, {x, y}, files_text, true).clicked)
-    app.file_dialogs->pick_files(pickers::PickPurpose::Combine, true);
+    reach.dialogs.pick_files(pickers::PickPurpose::Combine, true);
   x += wf + 8;
   if (widgets::icon_pill(row, {x, y}, "folder", folder_text, false).clicked)
-    app.combine->add_folder(false);
+    reach.combine.add_folder(false);
 }
 
 // The footer: files, pages and size of the distinct sources, and what needs attention.
-void footer(FoliumApp& app, Ui& ui, float y, const Frame& f, const theme::Tokens& tk) {
+void footer(Reach& reach, Ui& ui, float y, const Frame& f, const theme::Tokens& tk) {
   std::set<std::uint64_t> sources, attention;
   std::uint64_t pages = 0, bytes = 0;
-  const auto& files = app.combine->files;
+  const auto& files = reach.combine.files;
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (i < f.checks.size() && f.checks[i]) pages += f.checks[i]->first;
     if (sources.insert(files[i].source).second && files[i].bytes) bytes += files[i].bytes->size();
@@ -435,10 +439,10 @@ void footer(FoliumApp& app, Ui& ui, float y, const Frame& f, const theme::Tokens
 }
 
 // The unlock prompt at its place; gives true while it stays open.
-bool unlock_prompt(FoliumApp& app, Context& ctx) {
-  UnlockPrompt prompt = *app.combine->tab.unlock;
+bool unlock_prompt(Reach& reach, Context& ctx) {
+  UnlockPrompt prompt = *reach.combine.tab.unlock;
   std::vector<const CombineFile*> targets;
-  for (const auto& f : app.combine->files)
+  for (const auto& f : reach.combine.files)
     if (std::find(prompt.ids.begin(), prompt.ids.end(), f.id) != prompt.ids.end()) targets.push_back(&f);
   const std::string title = targets.size() == 1
                                 ? fmt(t("Unlock {name}"), {{"name", targets[0]->name}})
@@ -526,29 +530,29 @@ bool unlock_prompt(FoliumApp& app, Context& ctx) {
   // A prompt that closes leaves no copy of the typed password behind.
   const auto wipe = [&] {
     std::fill(prompt.password.begin(), prompt.password.end(), '\0');
-    std::fill(app.combine->tab.unlock->password.begin(), app.combine->tab.unlock->password.end(), '\0');
+    std::fill(reach.combine.tab.unlock->password.begin(), reach.combine.tab.unlock->password.end(), '\0');
   };
   if (cancel) {
     wipe();
     return false;
   }
   if (submit && !prompt.password.empty()) {
-    if (app.combine->unlock(prompt.ids, prompt.password)) {
+    if (reach.combine.unlock(prompt.ids, prompt.password)) {
       wipe();
       return false;
     }
     prompt.error = std::string(t("Wrong password"));
     prompt.focus_taken = false;
   }
-  app.combine->tab.unlock = std::move(prompt);
+  reach.combine.tab.unlock = std::move(prompt);
   return true;
 }
 
 // The skip prompt: gives 1 to combine the rest, 2 to cancel, 0 while undecided.
-int skip_prompt(FoliumApp& app, Context& ctx) {
+int skip_prompt(Reach& reach, Context& ctx) {
   std::vector<std::pair<std::string, std::string>> left_out;
   std::set<std::uint64_t> seen;
-  for (const auto& f : app.combine->files)
+  for (const auto& f : reach.combine.files)
     if (f.problem && f.lock == Lock::None && seen.insert(f.source).second)
       left_out.emplace_back(f.name, *f.problem);
   const auto tk = theme::Tokens::get(ctx);
@@ -605,21 +609,21 @@ bool text_field_focused(Context& ctx) {
   return node && node->role == Role::TextField;
 }
 
-std::optional<CombineAction> keyboard_action(FoliumApp& app, Context& ctx) {
-  const bool grid = !app.combine->view;
-  const bool selection = !app.combine->tab.selected.empty() || !app.combine->tab.selected_pages.empty();
+std::optional<CombineAction> keyboard_action(Reach& reach, Context& ctx) {
+  const bool grid = !reach.combine.view;
+  const bool selection = !reach.combine.tab.selected.empty() || !reach.combine.tab.selected_pages.empty();
   constexpr unsigned kCtrl = static_cast<unsigned>(loom_ui::gui::Modifier::Control);
   constexpr unsigned kShift = static_cast<unsigned>(loom_ui::gui::Modifier::Shift);
   constexpr unsigned kAlt = static_cast<unsigned>(loom_ui::gui::Modifier::Alt);
   if (ctx.consume_key(loom_ui::gui::Key::A, kCtrl)) return act::SelectAll{};
   const auto focus = ctx.focused();
-  const bool free_focus = !focus || *focus == 0 || *focus == app.combine->tab.focused_card;
+  const bool free_focus = !focus || *focus == 0 || *focus == reach.combine.tab.focused_card;
   if (selection && free_focus && ctx.consume_key(loom_ui::gui::Key::Space)) return act::PreviewSelection{};
   if (selection && ctx.consume_key(loom_ui::gui::Key::Up, kAlt)) return act::MoveUp{};
   if (selection && ctx.consume_key(loom_ui::gui::Key::Down, kAlt)) return act::MoveDown{};
   if (selection && (ctx.consume_key(loom_ui::gui::Key::Delete) || ctx.consume_key(loom_ui::gui::Key::Backspace)))
     return act::RemoveSelected{};
-  const unsigned stride = grid ? std::max(app.combine->tab.columns, 1u) : 1u;
+  const unsigned stride = grid ? std::max(reach.combine.tab.columns, 1u) : 1u;
   for (const auto& [key, forward] : {std::pair{loom_ui::gui::Key::Up, false}, std::pair{loom_ui::gui::Key::Down, true}}) {
     if (ctx.consume_key(key, kShift)) return act::Step{forward, true, stride};
     if (ctx.consume_key(key)) return act::Step{forward, false, stride};
@@ -634,18 +638,18 @@ std::optional<CombineAction> keyboard_action(FoliumApp& app, Context& ctx) {
   return std::nullopt;
 }
 
-void zoom_keys(FoliumApp& app, Context& ctx) {
+void zoom_keys(Reach& reach, Context& ctx) {
   constexpr unsigned kCtrl = static_cast<unsigned>(loom_ui::gui::Modifier::Control);
-  const float z = combine_grid::zoom_of(app.combine->zoom);
+  const float z = combine_grid::zoom_of(reach.combine.zoom);
   if (ctx.consume_key(loom_ui::gui::Key::Num0, kCtrl)) {
-    app.combine->tab.pending_zoom = 1.0f;
+    reach.combine.tab.pending_zoom = 1.0f;
     return;
   }
   const bool minus = ctx.key_pending(loom_ui::gui::Key::Minus, kCtrl);
   if (!minus && (ctx.consume_key(loom_ui::gui::Key::Equal, kCtrl) || ctx.consume_key(loom_ui::gui::Key::KeypadAdd, kCtrl)))
-    app.combine->tab.pending_zoom = combine_grid::zoom_larger(z);
+    reach.combine.tab.pending_zoom = combine_grid::zoom_larger(z);
   else if (minus && ctx.consume_key(loom_ui::gui::Key::Minus, kCtrl))
-    app.combine->tab.pending_zoom = combine_grid::zoom_smaller(z);
+    reach.combine.tab.pending_zoom = combine_grid::zoom_smaller(z);
 }
 
 }  // namespace page_detail
@@ -724,17 +728,17 @@ std::array<float, 5> default_widths(float w) {
   return {std::max(0.55f * r, 140.0f), 170, 84, 110, std::max(0.45f * r, 120.0f)};
 }
 
-void page(FoliumApp& app, Ui& area) {
+void draw_page(Reach& reach, Ui& area) {
   Context& ctx = area.ctx();
   const auto tk = theme::Tokens::get(ctx);
-  auto& files = app.combine->files;
-  auto& tab = app.combine->tab;
+  auto& files = reach.combine.files;
+  auto& tab = reach.combine.tab;
   Frame f;
 
   // 1. Derived data.
   f.checks.reserve(files.size());
   for (auto& file : files) f.checks.push_back(file.checked_range());
-  app.combine->refresh_conflicts();
+  reach.combine.refresh_conflicts();
   if (!tab.repeat_cache || tab.repeat_cache->first != tab.revision)
     tab.repeat_cache = std::pair{tab.revision, std::make_shared<const std::vector<bool>>(repeated_flags(files))};
   std::set<std::uint64_t> listed;
@@ -756,11 +760,11 @@ void page(FoliumApp& app, Ui& area) {
 
   // 3, 4. Keys, while nothing else holds them.
   const bool keys_free = !files.empty() && !tab.unlock && !tab.skip_prompt && !tab.preview &&
-                         !text_field_focused(ctx) && !any_popup_open(ctx) && !app.dialog &&
-                         !app.palette_open;
-  if (keys_free) f.action = keyboard_action(app, ctx);
-  if (!app.combine->view) {
-    if (keys_free) zoom_keys(app, ctx);
+                         !text_field_focused(ctx) && !any_popup_open(ctx) && !reach.dialogs.any_open() &&
+                         !reach.workspace.palette_open();
+  if (keys_free) f.action = keyboard_action(reach, ctx);
+  if (!reach.combine.view) {
+    if (keys_free) zoom_keys(reach, ctx);
   } else {
     tab.pending_zoom.reset();
     tab.scroll_to.reset();
@@ -788,13 +792,13 @@ void page(FoliumApp& app, Ui& area) {
   }
   y += kTool + 6;
   {
-    const std::string hint(app.combine->view
+    const std::string hint(reach.combine.view
                                ? t("Files are combined from top to bottom. Leave Pages empty to take every page.")
                                : t("Files are combined in the order shown. Drag them to change it."));
     y = widgets::wrapped_text(body, {r.x0, y}, hint, theme::proportional(13), tk.text_faint, false).rect.y1;
   }
   y += 12;
-  y = toolbar(app, body, y, tk, f) + 10;
+  y = toolbar(reach, body, y, tk, f) + 10;
   const float h = std::max(r.y1 - y - 34, 120.0f);
   const Rect frame{r.x0, y, r.x1, y + h};
   body.painter().rect_filled(frame, tk.surface, tk.radius);
@@ -803,34 +807,34 @@ void page(FoliumApp& app, Ui& area) {
   body.painter().rect_stroke(frame, tk.border, 1, tk.radius);
   Ui content = body.child("combine-content", Rect{frame.x0 + 8, frame.y0 + 6, frame.x1 - 8, frame.y1 - 6});
   if (files.empty()) {
-    empty_state(app, content, tk);
-  } else if (app.combine->view) {
+    empty_state(reach, content, tk);
+  } else if (reach.combine.view) {
     ListInput in{f.checks, f.selected, *tab.repeat_cache->second, f.action, f.gesture_began,
                  f.gesture_changed};
-    list_view(app, content, tk, in);
+    list_view(reach.combine, content, tk, in);
   } else {
     combine_grid::GridInput in{files, tab, tk, f.checks, f.selected, *tab.repeat_cache->second,
-                               app.combine->thumbs, app.combine->zoom, pixels_per_point(),
-                               tab.preview.has_value() && !app.palette_open};
+                               reach.combine.thumbs, reach.combine.zoom, pixels_per_point(),
+                               tab.preview.has_value() && !reach.workspace.palette_open()};
     if (auto a = combine_grid::grid(content, in)) f.action = std::move(a);
   }
-  combine_grid::preview(area, tab, files, tk, app.combine->thumbs, app.palette_open, app.max_texture_side,
+  combine_grid::preview(area, tab, files, tk, reach.combine.thumbs, reach.workspace.palette_open(), reach.workspace.max_texture_side(),
                         pixels_per_point());
-  if (!files.empty()) footer(app, body, frame.y1 + 8, f, tk);
-  add_menu(app, ctx);
-  docs_menu(app, ctx);
+  if (!files.empty()) footer(reach, body, frame.y1 + 8, f, tk);
+  add_menu(reach, ctx);
+  docs_menu(reach, ctx);
 
   // 6. Edit gestures of a Pages field.
-  if (f.gesture_began) tab.pending = app.combine->snapshot();
+  if (f.gesture_began) tab.pending = reach.combine.snapshot();
   if (f.gesture_changed && tab.pending) {
     Snapshot before = std::move(*tab.pending);
     tab.pending.reset();
-    app.combine->push_undo(std::move(before));
+    reach.combine.push_undo(std::move(before));
   }
   // 7. The unlock prompt.
-  if (tab.unlock && !unlock_prompt(app, ctx)) tab.unlock.reset();
+  if (tab.unlock && !unlock_prompt(reach, ctx)) tab.unlock.reset();
   // 8. The frame's action.
-  if (f.action) app.combine->apply(std::move(*f.action));
+  if (f.action) reach.combine.apply(std::move(*f.action));
   // 9. The Combine command.
   if (f.combine_clicked && !combine_blocker(files)) {
     bool unreadable = false;
@@ -838,14 +842,23 @@ void page(FoliumApp& app, Ui& area) {
     if (unreadable)
       tab.skip_prompt = true;
     else
-      app.combine->staged();
+      reach.combine.staged();
   }
   // 10. The skip prompt.
-  if (app.combine->tab.skip_prompt) {
-    const int answer = skip_prompt(app, ctx);
-    if (answer != 0) app.combine->tab.skip_prompt = false;
-    if (answer == 1) app.combine->staged();
+  if (reach.combine.tab.skip_prompt) {
+    const int answer = skip_prompt(reach, ctx);
+    if (answer != 0) reach.combine.tab.skip_prompt = false;
+    if (answer == 1) reach.combine.staged();
   }
 }
 
 }  // namespace folium_ui::combine_ui
+
+namespace folium_ui {
+
+void CombineWorkspace::page(loom_ui::gui::Ui& area) {
+  combine_ui::page_detail::Reach reach{*this, documents_, dialogs_, workspace_};
+  combine_ui::draw_page(reach, area);
+}
+
+}  // namespace folium_ui

@@ -5,12 +5,9 @@
 #include <algorithm>
 #include <cctype>
 
-#include "folium/ui/app.hpp"
-#include "folium/ui/documents/opener.hpp"
 #include <set>
 #include "folium/engine/session.hpp"
 #include "folium/ui/app/records.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/i18n/describe.hpp"
@@ -50,33 +47,38 @@ void CombineWorkspace::staged() {
     distinct.insert(file.source);
   }
   if (sources.empty()) return;
-  auto combined = app.session.combine_grouped(sources, keys, passwords);
+  auto combined = documents_.session().combine_grouped(sources, keys, passwords);
   if (!combined) {
-    app.notify("Couldn't combine files: {e}", {{"e", i18n::describe(combined.error())}});
+    notices_.notify("Couldn't combine files: {e}", {{"e", i18n::describe(combined.error())}});
     return;
   }
   close_tab();
   i18n::Text message =
       i18n::Text::filled("Combined {n} files", {{"n", std::to_string(distinct.size())}});
-  app.opener->open_created("Combined.pdf", std::move(*combined), std::move(message));
+  documents_.open_created("Combined.pdf", std::move(*combined), std::move(message));
 }
 
 void CombineWorkspace::close_tab() {
   const bool on_screen = showing();
   const std::uint64_t revision = tab.revision;
   // The pools' workers keep their own handles of the bytes and passwords they read.
-  thumbs.close(app.ctx);
+  thumbs.close(workspace_.gui());
   tab = combine_ui::CombineTab{};
   // A drag that began before the close must not match the fresh list.
   tab.revision = revision + 1;
   files.clear();
   conflicts = {};
+  // The last tab comes to the front, or the home page when there is none.
   if (on_screen) {
-    if (!app.tabs.empty())
-      app.active_tab = app.tabs.size() - 1;
-    else
-      app.active_tab.reset();
+    const std::vector<folium_engine::DocId> open = documents_.tab_documents();
+    if (open.empty() || !documents_.bring_forward(open.back())) documents_.show_home();
   }
+}
+
+void CombineWorkspace::show() {
+  tab.open = true;
+  tab.showing = true;
+  documents_.show_home();
 }
 
 void CombineWorkspace::refresh_conflicts() {
@@ -96,7 +98,7 @@ void CombineWorkspace::refresh_conflicts() {
   }
   // Two or more sources can collide; a single one renames nothing.
   std::vector<folium_engine::Renames> lists;
-  if (parts.size() > 1) lists = app.session.combine_field_conflicts(parts, passwords);
+  if (parts.size() > 1) lists = documents_.session().combine_field_conflicts(parts, passwords);
   conflicts.key = std::move(key);
   conflicts.lists.clear();
   for (const CombineFile& file : files) {

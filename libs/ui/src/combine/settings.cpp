@@ -5,7 +5,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "folium/ui/app.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/app/records.hpp"
 #include "folium/ui/number_text.hpp"
@@ -22,19 +21,19 @@ constexpr float kColumnMaximum = 4000;
 
 json write_combine_columns(const FoliumApp& app) {
   json order = json::array();
-  for (auto key : app.combine->columns.order)
+  for (auto key : combine_of(app).columns.order)
     order.push_back(std::string(combine_ui::sort_key_name(key)));
   json widths = nullptr;
-  if (app.combine->columns.widths) {
+  if (combine_of(app).columns.widths) {
     widths = json::array();
-    for (float w : *app.combine->columns.widths) widths.push_back(static_cast<double>(w));
+    for (float w : *combine_of(app).columns.widths) widths.push_back(static_cast<double>(w));
   }
   return json{{"order", std::move(order)}, {"widths", std::move(widths)}};
 }
 
 // Both the order and the widths are always assigned: each falls back to its default.
 void read_combine_columns(FoliumApp& app, const Saved& saved) {
-  app.combine->columns = combine_ui::CombineColumns{};
+  combine_of(app).columns = combine_ui::CombineColumns{};
   const json* cc = saved.member("combine_columns");
   if (cc == nullptr || !cc->is_object()) return;
   if (const json* order = read::member(*cc, "order");
@@ -52,7 +51,7 @@ void read_combine_columns(FoliumApp& app, const Saved& saved) {
       keys[i] = *key;
       seen |= 1u << static_cast<unsigned>(*key);
     }
-    if (ok && seen == 0x1F) app.combine->columns.order = keys;
+    if (ok && seen == 0x1F) combine_of(app).columns.order = keys;
   }
   if (const json* widths = read::member(*cc, "widths");
       widths && widths->is_array() && widths->size() == 5) {
@@ -66,7 +65,7 @@ void read_combine_columns(FoliumApp& app, const Saved& saved) {
       }
       w[i] = std::clamp(static_cast<float>(*n), kColumnMinimums[i], kColumnMaximum);
     }
-    if (ok) app.combine->columns.widths = w;
+    if (ok) combine_of(app).columns.widths = w;
   }
 }
 
@@ -77,22 +76,22 @@ constexpr Setting kCombineSettings[] = {
      .read = read_combine_columns},
     {.key = "combine_view",
      .fresh = R"("grid")",
-     .write = [](const FoliumApp& a) { return json(a.combine->view ? "list" : "grid"); },
+     .write = [](const FoliumApp& a) { return json(combine_of(a).view ? "list" : "grid"); },
      .read =
          [](FoliumApp& a, const Saved& s) {
            if (auto view = read::string(s.member("combine_view"))) {
-             if (*view == "list") a.combine->view = true;
-             if (*view == "grid") a.combine->view = false;
+             if (*view == "list") combine_of(a).view = true;
+             if (*view == "grid") combine_of(a).view = false;
            }
          }},
     {.key = "combine_zoom",
      .fresh = "1.0",
-     .write = [](const FoliumApp& a) { return json(static_cast<double>(a.combine->zoom)); },
+     .write = [](const FoliumApp& a) { return json(static_cast<double>(combine_of(a).zoom)); },
      .read =
          [](FoliumApp& a, const Saved& s) {
            if (auto zoom = read::number(s.member("combine_zoom"));
                zoom && number_text::fits_f32(*zoom))
-             a.combine->zoom = std::clamp(static_cast<float>(*zoom), 0.6f, 2.0f);
+             combine_of(a).zoom = std::clamp(static_cast<float>(*zoom), 0.6f, 2.0f);
          }},
 };
 

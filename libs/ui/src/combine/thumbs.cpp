@@ -7,7 +7,6 @@
 #include <cmath>
 
 #include "folium/cos/utf8.hpp"
-#include "folium/ui/app.hpp"
 #include <tuple>
 #include "folium/engine/jobs.hpp"
 #include "folium/render/raster/request.hpp"
@@ -406,7 +405,7 @@ void CombineWorkspace::thumbs_frame(loom_ui::gui::Context& ctx) {
   in.tab = &tab;
   in.active = showing();
   in.now = ctx.time();
-  in.max_texture_side = app.max_texture_side;
+  in.max_texture_side = workspace_.max_texture_side();
   thumbs.pass(ctx, in);
 }
 

@@ -54,7 +54,7 @@ struct Page {
   void draw(int frames = 2) {
     for (int i = 0; i < frames; ++i) {
       now += 0.05;
-      testing::frame(h, now, [&](loom_ui::gui::Ui& ui) { page(*app, ui); });
+      testing::frame(h, now, [&](loom_ui::gui::Ui& ui) { app->combine->page(ui); });
     }
   }
   std::optional<WidgetNode> node(Role role, std::string_view label) const {

@@ -177,7 +177,7 @@ struct ToolbarBench {
   }
   void draw(int frames = 2) {
     for (int i = 0; i < frames; ++i)
-      testing::frame(h, now += 0.05, [&](Ui& ui) { combine_ui::page(*app, ui); });
+      testing::frame(h, now += 0.05, [&](Ui& ui) { app->combine->page(ui); });
   }
   std::optional<WidgetNode> node(Role role, std::string_view label) const {
     return h.ctx().registry().find(role, label);

@@ -33,6 +33,10 @@ namespace folium_js {
 struct Outcome;
 }  // namespace folium_js
 
+namespace loom_ui::gui {
+class Context;
+}  // namespace loom_ui::gui
+
 namespace folium_engine::ocr {
 struct OcrPage;
 }  // namespace folium_engine::ocr
@@ -157,6 +161,10 @@ class Documents {
     (void)id;
     return false;
   }
+  // The document of each tab, in the tabs' order.
+  virtual std::vector<folium_engine::DocId> tab_documents() const { return {}; }
+  // Puts no document tab in front: the home page, or the workspace that takes its place.
+  virtual void show_home() {}
 };
 
 // The one notice of the window: each call replaces the message shown.
@@ -209,6 +217,8 @@ class Dialogs {
   // Closes the open dialog, whatever it is.
   virtual void close() = 0;
   virtual bool is_open(Dialog::Kind kind) const = 0;
+  // Whether any modal dialog is open.
+  virtual bool any_open() const { return false; }
   // Asks for one existing file and reads at most `limit` bytes of it off the UI thread;
   // `then` runs in a later frame with the path and the bytes or why they couldn't be read,
   // and not at all when nothing was picked. False when the dialog was refused (the notice
@@ -326,6 +336,10 @@ class Workspace {
     (void)media_type;
     return std::unexpected(std::string(i18n::t("pictures can't be put on the clipboard here")));
   }
+  // Whether the command palette is open over the window.
+  virtual bool palette_open() const { return false; }
+  // The toolkit's context the window draws with; null while no window draws.
+  virtual loom_ui::gui::Context* gui() const { return nullptr; }
 };
 
 // What happens to a tab that a family's per-tab record follows: the tab opened, its

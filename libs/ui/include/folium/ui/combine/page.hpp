@@ -3,7 +3,7 @@
 // conflict preview, duplicate flags, the Combine blocker) and prunes stale selection; it
 // turns keys into an action, draws the header, toolbar, hint, list, footer and prompts,
 // keeps the undo snapshot of a Pages edit, and applies the frame's one action and the
-// Combine command after the widgets are drawn.
+// Combine command after the widgets are drawn (CombineWorkspace::page).
 
 #include <array>
 #include <optional>
@@ -13,14 +13,7 @@
 #include "folium/ui/combine/actions.hpp"
 #include "loom/ui/gui/context.hpp"
 
-namespace folium_ui {
-class FoliumApp;
-}
-
 namespace folium_ui::combine_ui {
-
-// Draws the workspace into `area` and applies what the user did in this frame.
-void page(FoliumApp& app, loom_ui::gui::Ui& area);
 
 // The text that says why Combine cannot run now, or none.
 std::optional<std::string> combine_blocker(std::vector<CombineFile>& files);

@@ -1,8 +1,9 @@
 #pragma once
 // The combine workspace: the files to combine, the tab's state and its own undo history,
-// the cards' pictures and the list's look, with the operations that change them. The
-// application owns one; its operations reach the session, the tabs and the notice through
-// the application.
+// the cards' pictures and the list's look, with the operations that change them and the
+// page that draws them. Built from the narrow services: the application owns one, and the
+// tables made once for every application (the command, the settings) reach it through
+// the application they are handed, by the function below.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,21 +15,25 @@
 #include <utility>
 #include <vector>
 
+#include "folium/ui/app/services.hpp"
 #include "folium/ui/combine/actions.hpp"
 #include "folium/ui/combine/model.hpp"
 #include "folium/ui/combine/thumbs.hpp"
 
 namespace loom_ui::gui {
 class Context;
+class Ui;
 }  // namespace loom_ui::gui
 
 namespace folium_ui {
 
-class FoliumApp;
-
 class CombineWorkspace {
  public:
-  explicit CombineWorkspace(FoliumApp& app) : app(app) {}
+  explicit CombineWorkspace(services::Services& services)
+      : documents_(services.documents),
+        notices_(services.notices),
+        dialogs_(services.dialogs),
+        workspace_(services.workspace) {}
   CombineWorkspace(const CombineWorkspace&) = delete;
   CombineWorkspace& operator=(const CombineWorkspace&) = delete;
 
@@ -88,9 +93,22 @@ class CombineWorkspace {
   void close_tab();
   // The field-name conflicts of each file, recomputed when the ids or passwords change.
   void refresh_conflicts();
+  // Opens the workspace and puts it in front of the documents, as its command does.
+  void show();
+
+  // ---- The page (combine/page.cpp) ----
+  // Draws the workspace into `area` and applies what the user did in this frame.
+  void page(loom_ui::gui::Ui& area);
 
  private:
-  FoliumApp& app;
+  services::Documents& documents_;
+  services::Notices& notices_;
+  services::Dialogs& dialogs_;
+  services::Workspace& workspace_;
 };
+
+// The application's one (the composition root defines it).
+CombineWorkspace& combine_of(FoliumApp& app);
+const CombineWorkspace& combine_of(const FoliumApp& app);
 
 }  // namespace folium_ui
