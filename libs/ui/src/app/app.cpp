@@ -189,6 +189,7 @@ struct FoliumApp::Held {
     content.draw_first([this](panels::Column& col, const theme::Tokens& tokens) {
       return text_editing.editor_sections(col, tokens);
     });
+    tab_lifecycle.keep(page_commands.tabs());
   }
 };
 

@@ -46,7 +46,7 @@ void PageCommands::insert_from_file_at(std::optional<std::uint64_t> before) {
     notices_.notify("Open a document first");
     return;
   }
-  view->insert_before = before;
+  tabs_[view->doc].insert_before = before;
   dialogs_.pick_files(pickers::PickPurpose::InsertPages, true);
 }
 
@@ -57,7 +57,7 @@ void PageCommands::insert_files(
   const folium_engine::DocId id = view->doc;
   const folium_engine::Document* doc = documents_.document(id);
   if (doc == nullptr) return;
-  const std::optional<std::uint64_t> before = std::exchange(view->insert_before, {});
+  const std::optional<std::uint64_t> before = std::exchange(tabs_[id].insert_before, {});
   std::size_t at = before ? static_cast<std::size_t>(*before) : page_set(*view).back() + 1;
   at = std::min(at, doc->info.pages.size());
   const std::size_t first = at;

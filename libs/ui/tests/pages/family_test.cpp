@@ -83,14 +83,20 @@ TEST(PagesFamily, CommandsOpenTheirDialogsAndToolsThroughTheServices) {
   EXPECT_TRUE(pages.run("page.crop", &fake.the_view));
   EXPECT_EQ(fake.page_tool_chosen, PageTool::Crop);
   EXPECT_EQ(fake.notices.size(), 1u);
-  // Inserting from a file asks for files, remembering no target; with no document it
-  // only says so.
+  // Inserting from a file asks for files; with no document it only says so.
   EXPECT_TRUE(pages.run("page.insert", &fake.the_view));
   ASSERT_EQ(fake.picked_for.size(), 1u);
   EXPECT_EQ(fake.picked_for[0], folium_ui::pickers::PickPurpose::InsertPages);
+  // Where the files go is the tab's own, kept until the tab closes.
+  const auto id = *fake.active_doc;
+  EXPECT_FALSE(pages.insert_target(id));
+  pages.insert_from_file_at(1);
+  EXPECT_EQ(pages.insert_target(id), 1u);
+  pages.tabs().tab_event(id, folium_ui::services::TabEvent::Closed);
+  EXPECT_FALSE(pages.insert_target(id));
   fake.active_doc.reset();
   EXPECT_TRUE(pages.run("page.replace", nullptr));
-  EXPECT_EQ(fake.picked_for.size(), 1u);
+  EXPECT_EQ(fake.picked_for.size(), 2u) << "nothing more was asked for";
   EXPECT_EQ(fake.notices.back(), "Open a document first");
 
   // The commands not built yet, and other families' ids, have no action here.

@@ -239,7 +239,7 @@ TEST_F(PageFiles, InsertGoesAfterThePageSetOrBeforeTheGivenPage) {
     app->file_dialogs->take_file_dialog_results();
     EXPECT_EQ(page_texts(), c.texts);
     EXPECT_EQ(view().selected_pages, c.selected_after);
-    EXPECT_FALSE(view().insert_before) << "the target is taken with the files";
+    EXPECT_FALSE(pages_of(*app).insert_target(view().doc)) << "the target is taken with the files";
   }
   ASSERT_FALSE(asked.empty());
   EXPECT_EQ(asked.front().first, pk::AskKind::OpenFiles);

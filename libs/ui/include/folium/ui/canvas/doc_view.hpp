@@ -146,9 +146,6 @@ struct DocView {
   std::optional<std::vector<std::uint64_t>> dragged_pages;
   std::optional<std::uint64_t> file_drop_gap;
   page_selection_ui::PageSelectionInput page_range_input;
-  // Where inserted files go: before this page (0-based), else after the page set. Set
-  // just before the file dialog opens; taken when the files arrive.
-  std::optional<std::uint64_t> insert_before;
   std::optional<std::pair<std::uint64_t, std::uint64_t>> shown_comment;
 
   // ---- The page view (canvas/view.cpp, canvas/render.cpp, canvas/document_area.cpp) ----

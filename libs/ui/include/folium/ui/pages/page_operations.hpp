@@ -51,6 +51,20 @@ class PageCommands {
   // false for an id this family has no action for.
   bool run(std::string_view id, canvas::DocView* view);
 
+  // What the family keeps for each tab.
+  struct PageTab {
+    // Where inserted files go: before this page (0-based), else after the page set. Set
+    // just before the file dialog opens; taken when the files arrive.
+    std::optional<std::uint64_t> insert_before;
+  };
+  // The records, which follow the tabs' lifecycle.
+  services::PerTab<PageTab>& tabs() { return tabs_; }
+  // Where the files asked for will go in `id`'s tab; none once they went in.
+  std::optional<std::uint64_t> insert_target(folium_engine::DocId id) const {
+    const PageTab* tab = tabs_.find(id);
+    return tab ? tab->insert_before : std::nullopt;
+  }
+
   // A file of pages made to be written into a folder.
   struct PageFile {
     std::string name;
@@ -115,6 +129,7 @@ class PageCommands {
   services::Dialogs& dialogs_;
   services::Workspace& workspace_;
   dialogs::DraftStore& drafts_;
+  services::PerTab<PageTab> tabs_;
 };
 
 // The application's one (the composition root defines it).
