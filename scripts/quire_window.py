@@ -192,6 +192,21 @@ def qpdf_objects(path):
     return {k: o["value"] for k, o in objects.items() if isinstance(o.get("value"), dict)}
 
 
+def digital_id(work, signer, password):
+    """An RSA digital ID made by openssl in `work`: a self-signed certificate for `signer` and
+    its key, exported under `password`; gives the file's path."""
+    key, cert, p12 = (os.path.join(work, n) for n in ("id.key", "id.crt", "signer.p12"))
+    made = subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key,
+                           "-out", cert, "-days", "365", "-subj", f"/CN={signer}/O=Window Tests"],
+                          capture_output=True, text=True)
+    check(made.returncode == 0, f"openssl makes the certificate: {made.stderr}")
+    exported = subprocess.run(["openssl", "pkcs12", "-export", "-inkey", key, "-in", cert, "-out", p12,
+                               "-passout", f"pass:{password}", "-name", signer],
+                              capture_output=True, text=True)
+    check(exported.returncode == 0, f"openssl exports the digital ID: {exported.stderr}")
+    return p12
+
+
 def missing(*tools):
     """Whether one of the outside tools a script needs is not installed; it says so, and the
     script then skips (exit status 77)."""

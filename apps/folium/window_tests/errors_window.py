@@ -131,19 +131,6 @@ def save(q, window, out_dir):
           "Ctrl+S saves the document")
 
 
-def id_file(work):
-    """An RSA digital ID made by openssl: a self-signed certificate and its key, exported."""
-    key, cert, p12 = (os.path.join(work, n) for n in ("id.key", "id.crt", "signer.p12"))
-    made = subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key,
-                           "-out", cert, "-days", "365", "-subj", f"/CN={SIGNER}/O=Window Tests"],
-                          capture_output=True, text=True)
-    check(made.returncode == 0, f"openssl makes the certificate: {made.stderr}")
-    exported = subprocess.run(["openssl", "pkcs12", "-export", "-inkey", key, "-in", cert, "-out", p12,
-                               "-passout", f"pass:{ID_PASSWORD}", "-name", SIGNER],
-                              capture_output=True, text=True)
-    check(exported.returncode == 0, f"openssl exports the digital ID: {exported.stderr}")
-    return p12
-
 
 def press(q, role, label, last=False):
     """Clicks the widget of that role and label (with `last`, the last one drawn of those)."""
@@ -251,7 +238,7 @@ def main():
         return 77
     quire, out_dir = qw.arguments()
     ids = tempfile.mkdtemp(prefix="quire-errors-id-")
-    p12 = id_file(ids)
+    p12 = qw.digital_id(ids, SIGNER, ID_PASSWORD)
     body = qw.when_open("locked.pdf", lambda q, w: wrong_password(q, w, out_dir),
                         lambda q, w: last_page(q, w, out_dir),
                         lambda q, w: locked_comment(q, w, out_dir),

@@ -95,19 +95,6 @@ def shot(q, out_dir, name):
     q.screenshot(os.path.join(out_dir, name))
 
 
-def id_file(work):
-    """An RSA digital ID made by openssl: a self-signed certificate and its key, exported."""
-    key, cert, p12 = (os.path.join(work, n) for n in ("id.key", "id.crt", "signer.p12"))
-    made = subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key,
-                           "-out", cert, "-days", "365", "-subj", f"/CN={SIGNER}/O=Window Tests"],
-                          capture_output=True, text=True)
-    check(made.returncode == 0, f"openssl makes the certificate: {made.stderr}")
-    exported = subprocess.run(["openssl", "pkcs12", "-export", "-inkey", key, "-in", cert, "-out", p12,
-                               "-passout", f"pass:{PASSWORD}", "-name", SIGNER],
-                              capture_output=True, text=True)
-    check(exported.returncode == 0, f"openssl exports the digital ID: {exported.stderr}")
-    return p12
-
 
 def in_portuguese(q, window, out_dir):
     qw.rendered(q)
@@ -192,7 +179,7 @@ def main():
         return 77
     quire, out_dir = qw.arguments()
     work, programs, picker = qw.picker_folder("quire-notices-")
-    p12 = id_file(work)
+    p12 = qw.digital_id(work, SIGNER, PASSWORD)
     probe = subprocess.Popen([os.path.join(out_dir, "quire_cupsd_probe")], stdin=subprocess.PIPE,
                              stdout=subprocess.PIPE, text=True)
     first = probe.stdout.readline().rstrip("\n").split("\t")

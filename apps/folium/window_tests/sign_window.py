@@ -34,17 +34,6 @@ def tool(*argv):
     return subprocess.run(list(argv), capture_output=True, text=True)
 
 
-def id_file(work):
-    """An RSA digital ID made by openssl: a self-signed certificate and its key, exported."""
-    key, cert, p12 = (os.path.join(work, n) for n in ("id.key", "id.crt", "signer.p12"))
-    made = tool("openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert,
-                "-days", "365", "-subj", f"/CN={SIGNER}/O=Window Tests")
-    check(made.returncode == 0, f"openssl makes the certificate: {made.stderr}")
-    exported = tool("openssl", "pkcs12", "-export", "-inkey", key, "-in", cert, "-out", p12,
-                    "-passout", f"pass:{PASSWORD}", "-name", SIGNER)
-    check(exported.returncode == 0, f"openssl exports the digital ID: {exported.stderr}")
-    return p12
-
 
 def click(q, role, label):
     w = qw.widget(q, role, label)
@@ -170,7 +159,7 @@ def main():
     os.makedirs(os.path.join(work, "out"))
     picker.answer(os.path.join(work, "out", "Doc_signed.pdf"))
     picker.answer(os.path.join(work, "out", "Visible.pdf"))
-    p12 = id_file(work)
+    p12 = qw.digital_id(work, SIGNER, PASSWORD)
     doc = qw.text_page_pdf(b"Agreement")
     window = qw.session(quire, {"Doc.pdf": doc}, lambda client, w: run(client, w, out_dir, work, p12),
                         folder=work, programs=programs)
