@@ -20,7 +20,6 @@ std::optional<EditError> edit_sample(EditErrorKind kind) {
   using K = EditErrorKind;
   switch (kind) {
     case K::NotBuilt: return EditError::not_built("the styled paragraph rewrite");
-    case K::Refused: return EditError::refused(std::string("the text can't be laid out"));
     case K::Cos: return EditError::of_cos(folium_cos::CosError::missing_object(7));
     case K::NoPage: return EditError::no_page(3);
     case K::NoLine: return EditError::refused(kind, {{"page", "1"}, {"line", "4"}});
@@ -210,7 +209,7 @@ TEST(EditErrorTable, AFontTheEmbeddingChecksRefuseIsSaidInTheirWordsEachByItsKin
     kinds.insert(refusal.kind);
   }
   EXPECT_EQ(kinds.size(), last + 1u);
-  EXPECT_FALSE(kinds.contains(EditErrorKind::Refused));
+  EXPECT_FALSE(kinds.contains(EditErrorKind::NotBuilt));
 }
 
 }  // namespace

@@ -106,7 +106,9 @@ std::expected<std::optional<std::string>, folium_edit::EditError> styled(Documen
                                                                          const text::BlockStyle& style) {
   const Paragraph p = read(doc);
   EXPECT_LT(block, p.blocks.size());
-  if (block >= p.blocks.size()) return std::unexpected(folium_edit::EditError::refused("no such paragraph"));
+  if (block >= p.blocks.size())
+    return std::unexpected(folium_edit::EditError::refused(
+        folium_edit::EditErrorKind::NoParagraph, {{"page", "1"}, {"paragraph", std::to_string(block + 1)}}));
   return regions::rewrite_styled_block(doc, 0, p.blocks[block], p.lines, t, style);
 }
 

@@ -40,13 +40,15 @@ TEST(EditError, EveryVariantInOrderWithItsMessage) {
       {Err::WrongPassword{}, "the password is incorrect"},
       {Err::Form{folium_forms::FormError::of(folium_forms::FormError::Kind::AlreadyOnPages, "Total")},
        "Total is already on those pages"},
-      {Err::Redact{folium_redact::RedactError::refused("there are no redaction marks to apply")},
-       "there are no redaction marks to apply"},
+      {Err::Redact{folium_redact::RedactError::not_built("applying redactions")},
+       "applying redactions is not built yet"},
       {Err::Print{"", folium_print::PrintError::NoPages{}}, "there are no pages to print"},
-      {Err::Accessibility{folium_a11y::A11yError::refused("no such tag")}, "no such tag"},
+      {Err::Accessibility{folium_a11y::A11yError::not_built("reading the tags")},
+       "reading the tags is not built yet"},
       {Err::Data{folium_xfdf::DataError::nothing_matches()},
        "nothing in the file matches this document"},
-      {Err::Editing{folium_edit::EditError::refused("page 2 has no image 5")},
+      {Err::Editing{folium_edit::EditError::refused(folium_edit::EditErrorKind::NoImage,
+                                                    {{"page", "2"}, {"image", "5"}})},
        "page 2 has no image 5"},
       {Err::Create{folium_create::CreateError("invalid page size or count")},
        "invalid page size or count"},
@@ -60,8 +62,8 @@ TEST(EditError, EveryVariantInOrderWithItsMessage) {
       {Err::NothingToRedo{}, "nothing to redo"},
       {Err::Sign{folium_sign::SignError::of(folium_sign::SignError::Kind::NoCatalog)},
        "the document has no catalog"},
-      {Err::Optimize{folium_optimize::OptimizeError::refused("the optimization was cancelled")},
-       "the optimization was cancelled"},
+      {Err::Optimize{folium_optimize::OptimizeError::not_built("optimisation")},
+       "optimisation is not built yet"},
       {Err::Cancelled{}, "cancelled"},
       {Err::SignedDocument{"Apply redactions"},
        "Apply redactions isn't possible in a signed document: it would rewrite the file and "
@@ -87,7 +89,8 @@ TEST(EditError, EveryVariantInOrderWithItsMessage) {
 }
 
 TEST(EditError, MeasureErrorOfItsOwnShowsItsText) {
-  EditError e = Err::Measure{folium_measure::MeasureError::invalid("invalid page transform")};
+  EditError e = Err::Measure{
+      folium_measure::MeasureError::of(folium_measure::MeasureError::Kind::PageTransform)};
   EXPECT_EQ(e.message(), "invalid page transform");
 }
 
@@ -137,7 +140,7 @@ TEST(EditError, ComparesByVariantAndPayload) {
   EXPECT_NE(EditError(Err::Print{"x", folium_print::PrintError::NoPages{}}),
             EditError(Err::Print{"y", folium_print::PrintError::NoPages{}}));
   EXPECT_NE(EditError(Err::Sign{folium_sign::SignError::malformed("x")}),
-            EditError(Err::Optimize{folium_optimize::OptimizeError::refused("x")}));
+            EditError(Err::Optimize{folium_optimize::OptimizeError::not_built("x")}));
 }
 
 #pragma GCC diagnostic push

@@ -886,12 +886,13 @@ TEST(OpenXfa, LayoutIsCommittedWithItsReport) {
 
   // A redraw failure keeps the file bytes and gives no report.
   s.features.xfa_redraw = [](Store&) -> std::expected<void, folium_xfa::XfaError> {
-    return std::unexpected(folium_xfa::XfaError::refused("no fonts"));
+    return std::unexpected(folium_xfa::XfaError::not_built("redrawing XFA fields"));
   };
   const Document* failed = s.get(open_ok(s, pdf));
   EXPECT_EQ(text_of(failed->bytes), pdf);
   EXPECT_FALSE(failed->xfa_report.has_value());
-  EXPECT_EQ(failed->warnings.back(), "This dynamic XFA form could not be laid out: no fonts");
+  EXPECT_EQ(failed->warnings.back(),
+            "This dynamic XFA form could not be laid out: redrawing XFA fields is not built yet");
 }
 
 TEST(OpenXfa, OpeningScriptChangesAreCommitted) {

@@ -19,8 +19,6 @@ std::optional<SampleError> feature_sample(folium_feature::FeatureErrorKind kind)
   switch (kind) {
     case K::NotBuilt:
       return SampleError::not_built("reading the tags");
-    case K::Refused:
-      return SampleError::refused("there is nothing to remove");
   }
   return std::nullopt;
 }

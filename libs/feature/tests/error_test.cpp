@@ -44,25 +44,17 @@ TEST(FeatureError, EachLibraryKindWithItsMessage) {
   const std::vector<Case> cases = {
       row(EditError::not_built("removing page marks"), EditError::Kind::NotBuilt,
           "removing page marks is not built yet"),
-      row(EditError::refused("there is nothing to remove"), EditError::Kind::Refused,
-          "there is nothing to remove"),
       row(SignError::not_built("signing"), SignError::Kind::NotBuilt, "signing is not built yet"),
       row(SignError::of(SignError::Kind::NoCatalog), SignError::Kind::NoCatalog,
           "the document has no catalog"),
       row(XfaError::not_built("XFA layout"), XfaError::Kind::NotBuilt,
           "XFA layout is not built yet"),
-      row(XfaError::refused("no fonts"), XfaError::Kind::Message, "no fonts"),
       row(RedactError::not_built("applying redactions"), RedactError::Kind::NotBuilt,
           "applying redactions is not built yet"),
-      row(RedactError::refused("there are no redaction marks to apply"), RedactError::Kind::Refused,
-          "there are no redaction marks to apply"),
       row(A11yError::not_built("the accessibility check"), A11yError::Kind::NotBuilt,
           "the accessibility check is not built yet"),
-      row(A11yError::refused("no such tag"), A11yError::Kind::Refused, "no such tag"),
       row(OptimizeError::not_built("optimisation"), OptimizeError::Kind::NotBuilt,
           "optimisation is not built yet"),
-      row(OptimizeError::refused("the optimization was cancelled"), OptimizeError::Kind::Refused,
-          "the optimization was cancelled"),
       row(PreflightError::not_built("PDF/A verification"), PreflightError::Kind::NotBuilt,
           "PDF/A verification is not built yet"),
       row(ExportError::not_built("exporting to Word"), ExportError::Kind::NotBuilt,
@@ -76,9 +68,9 @@ TEST(FeatureError, EachLibraryKindWithItsMessage) {
 
 TEST(FeatureError, EqualOnlyInKindAndWords) {
   EXPECT_EQ(SignError::not_built("signing"), SignError::not_built("signing"));
-  EXPECT_NE(EditError::not_built("x"), EditError::refused("x"));
+  EXPECT_NE(EditError::not_built("x"), EditError::not_built("y"));
   EXPECT_NE(PreflightError::not_built("a"), PreflightError::not_built("b"));
-  EXPECT_NE(RedactError::refused("a"), RedactError::refused("b"));
+  EXPECT_NE(RedactError::not_built("a"), RedactError::not_built("b"));
 }
 
 // The engine holds the libraries' errors side by side and tells them apart by their type.

@@ -24,13 +24,6 @@ MeasureError MeasureError::cos_error(folium_cos::CosError error) {
   return e;
 }
 
-MeasureError MeasureError::invalid(std::string sentence) {
-  MeasureError e;
-  e.kind = Kind::Invalid;
-  e.text = std::move(sentence);
-  return e;
-}
-
 MeasureError MeasureError::of(Kind kind) {
   MeasureError e;
   e.kind = kind;
@@ -43,8 +36,6 @@ folium_feature::Args args(const MeasureError& error, folium_feature::Translate t
       return {{"what", std::string(translate(error.operation))}};
     case MeasureError::Kind::Annot:
       return {{"error", folium_feature::say(error.annot, translate)}};
-    case MeasureError::Kind::Invalid:
-      return {{"sentence", std::string(translate(error.text))}};
     case MeasureError::Kind::Cos:
       return {{"error", folium_feature::say(error.cos, translate)}};
     default:

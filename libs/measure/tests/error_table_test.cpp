@@ -18,8 +18,6 @@ std::optional<MeasureError> measure_sample(MeasureError::Kind kind) {
       return MeasureError::not_built("measuring");
     case K::Annot:
       return MeasureError::annot_error(folium_annot::AnnotError::no_such_page(4));
-    case K::Invalid:
-      return MeasureError::invalid("the page's content changed");
     case K::Cos:
       return MeasureError::cos_error(folium_cos::CosError::missing_object(9));
     case K::Geometry:

@@ -22,7 +22,7 @@ TEST(MeasureError, EachKindWithItsMessage) {
        "measuring is not built yet"},
       {MeasureError::annot_error(folium_annot::AnnotError::no_such_page(4)),
        MeasureError::Kind::Annot, folium_annot::AnnotError::no_such_page(4).message()},
-      {MeasureError::invalid("invalid page transform"), MeasureError::Kind::Invalid,
+      {MeasureError::of(MeasureError::Kind::PageTransform), MeasureError::Kind::PageTransform,
        "invalid page transform"},
   };
   for (const auto& c : cases) {

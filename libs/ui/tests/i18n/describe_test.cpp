@@ -65,7 +65,7 @@ folium_edit::EditError line_refusal(
   for (const auto& row : folium_edit::kEditTemplates)
     if (row.text == english) return folium_edit::EditError::refused(row.kind, values);
   ADD_FAILURE() << "no kind has the template " << english;
-  return folium_edit::EditError::refused(std::string(english));
+  return folium_edit::EditError::not_built(std::string(english));
 }
 
 // A sentence the catalogues hold, for the kinds that carry only a finished sentence: it is
@@ -190,7 +190,8 @@ std::vector<Case> cases() {
       of("cannot edit", EditError(Err::CannotEdit{"the xref is broken"})),
       of("not permitted", EditError::not_permitted("page changes")),
       of("measure not built", EditError(Err::Measure{folium_measure::MeasureError::not_built("Measuring")})),
-      of("measure invalid", EditError(Err::Measure{folium_measure::MeasureError::invalid(kHeld)})),
+      of("measure of its own", EditError(Err::Measure{folium_measure::MeasureError::of(
+                                   folium_measure::MeasureError::Kind::NoScale)})),
       of("measure annot", EditError(Err::Measure{folium_measure::MeasureError::annot_error(AnnotError::locked())})),
       of("message", EditError(Err::Message{Reason::of(ReasonKind::NotProtected)})),
       of("message of a revision",
@@ -199,20 +200,19 @@ std::vector<Case> cases() {
          EditError(Err::Message{Reason::of(ReasonKind::AsciiPasswordsOnly)})),
       of("wrong password", EditError(Err::WrongPassword{})),
       of("redact not built", EditError(Err::Redact{folium_redact::RedactError::not_built("Redacting")})),
-      of("redact refused", EditError(Err::Redact{folium_redact::RedactError::refused(kHeld)})),
       of("print", EditError(Err::Print{"", folium_print::PrintError::NoPages{}})),
       of("print of a file", EditError(Err::Print{"a.pdf", folium_print::PrintError::NoPages{}}),
          "{name}: {reason}"),
       of("accessibility not built", EditError(Err::Accessibility{folium_a11y::A11yError::not_built("Tagging")})),
-      of("accessibility refused", EditError(Err::Accessibility{folium_a11y::A11yError::refused(kHeld)})),
       of("editing not built", EditError(Err::Editing{folium_edit::EditError::not_built("Rotate pages")})),
-      of("editing refused", EditError(Err::Editing{folium_edit::EditError::refused(kHeld)})),
+      of("editing refused",
+         EditError(Err::Editing{folium_edit::EditError::refused(folium_edit::EditErrorKind::NothingToRemove)})),
       of("line edit on changed content",
-         EditError(Err::Editing{folium_edit::EditError::refused("the page's content changed")})),
+         EditError(Err::Editing{line_refusal("the page's content changed", {})})),
       of("line edit without a Japanese face",
-         EditError(Err::Editing{folium_edit::EditError::refused(
+         EditError(Err::Editing{line_refusal(
              "this text needs Folium's Japanese fallback font, which this build doesn't include (official "
-             "releases do; to build it in, set LOOM_FONTS_DIR to a loom-fonts checkout)")})),
+             "releases do; to build it in, set LOOM_FONTS_DIR to a loom-fonts checkout)", {})})),
       of("line edit past the last line", EditError(Err::Editing{line_refusal(
                                              "page {page} has no line {line}",
                                              {{"page", "1"}, {"line", "4"}})})),
@@ -245,7 +245,6 @@ std::vector<Case> cases() {
       of("sign not built", EditError(Err::Sign{folium_sign::SignError::not_built("Signing")})),
       of("sign refused", EditError(Err::Sign{folium_sign::SignError::of(folium_sign::SignError::Kind::SecurityUnsaved)})),
       of("optimize not built", EditError(Err::Optimize{folium_optimize::OptimizeError::not_built("Optimizing")})),
-      of("optimize refused", EditError(Err::Optimize{folium_optimize::OptimizeError::refused(kHeld)})),
       of("cancelled", EditError(Err::Cancelled{})),
       of("signed document", EditError(Err::SignedDocument{"Apply redactions"})),
       of("signed needs incremental", EditError(Err::SignedNeedsIncremental{})),

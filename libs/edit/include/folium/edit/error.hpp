@@ -3,9 +3,6 @@
 // below. An operation not built yet names the operation; an object-layer failure is carried
 // whole; a refusal that quotes values (a page number, the user's text, a font's name, a
 // character) carries them by name, each bounded as a document's text is.
-//
-// `Refused` still carries a finished sentence, for the session that passes the library's
-// message on as text; the library itself refuses only with kinds.
 
 #include <cstddef>
 #include <cstdint>
@@ -24,7 +21,6 @@ namespace folium_edit {
 
 enum class EditErrorKind : std::uint8_t {
   NotBuilt,
-  Refused,
   Cos,
   NoPage,
   // Refusals that quote values.
@@ -189,10 +185,9 @@ enum class EditErrorKind : std::uint8_t {
   NoWebAddresses,
 };
 
-// A passed-on sentence and a wrapped error are said by their own words.
-inline constexpr folium_feature::Templates<EditErrorKind, 154> kEditTemplates{{
+// A wrapped error is said by its own words.
+inline constexpr folium_feature::Templates<EditErrorKind, 153> kEditTemplates{{
     {EditErrorKind::NotBuilt, "{what} is not built yet"},
-    {EditErrorKind::Refused, "{text}"},
     {EditErrorKind::Cos, "{error}"},
     {EditErrorKind::NoPage, "page {page} does not exist"},
     {EditErrorKind::NoLine, "page {page} has no line {line}"},
@@ -384,7 +379,6 @@ struct EditError {
 
   Kind kind = Kind::NotBuilt;
   std::string operation;
-  std::string text;
   folium_cos::CosError cos;
   std::size_t page = 0;
   // The values of a refusal that quotes them, by the names of its kind's template.
@@ -401,13 +395,6 @@ struct EditError {
     EditError e;
     e.kind = kind;
     for (const auto& [name, value] : named) e.values.emplace_back(name, value);
-    return e;
-  }
-  // A refusal that has no kind yet, in a finished sentence.
-  static EditError refused(std::string sentence) {
-    EditError e;
-    e.kind = Kind::Refused;
-    e.text = std::move(sentence);
     return e;
   }
   static EditError of_cos(folium_cos::CosError error) {
@@ -430,9 +417,6 @@ struct EditError {
     switch (kind) {
       case Kind::NotBuilt:
         return {{"what", std::string(translate(operation))}};
-      case Kind::Refused:
-        // A finished sentence of the library's own, looked up whole until it has a kind.
-        return {{"text", std::string(translate(text))}};
       case Kind::Cos:
         return {{"error", folium_feature::say(cos, translate)}};
       case Kind::NoPage:

@@ -3,9 +3,8 @@
 // shape (folium/feature/kinds.hpp): an operation not built yet, named by the library's own
 // English phrase ("reading an XFA layout is not built yet", the phrase passed to
 // `not_built` as a literal so that the list of interface texts finds it and translated
-// where the error is said), or a sentence of the editing layer that the session passes on
-// whole while those entries give text instead of errors, said whole through the catalogue.
-// A library that comes to refuse something itself gives its error kinds of its own. Each
+// where the error is said). A library that comes to refuse something itself gives its
+// error kinds of its own. Each
 // library names its own instance (`using SignError = Error<SignErrorTag>`), so that the
 // libraries' errors stay types apart: the engine tells them apart by type.
 
@@ -19,26 +18,20 @@
 namespace folium_feature {
 
 enum class FeatureErrorKind : std::uint8_t {
-  NotBuilt,           // `operation`: an operation whose code is not written yet
-  Refused,            // `text`: a sentence of the editing layer, passed on whole
-  Message = Refused,  // the name the editing and XFA libraries give it
+  NotBuilt,  // `operation`: an operation whose code is not written yet
 };
 
-// A passed-on sentence is its own template: its words are looked up whole.
-inline constexpr Templates<FeatureErrorKind, 2> kFeatureTemplates{{
+inline constexpr Templates<FeatureErrorKind, 1> kFeatureTemplates{{
     {FeatureErrorKind::NotBuilt, "{what} is not built yet"},
-    {FeatureErrorKind::Refused, "{sentence}"},
 }};
 static_assert(in_kind_order(kFeatureTemplates));
 
-// `kind` says which failure; only the payload that kind uses is filled.
 template <class Tag>
 struct Error {
   using Kind = FeatureErrorKind;
 
   Kind kind = Kind::NotBuilt;
   std::string operation;
-  std::string text;
 
   // The error of an operation not written yet, named by the library's English phrase.
   static Error not_built(std::string operation) {
@@ -46,18 +39,7 @@ struct Error {
     e.operation = std::move(operation);
     return e;
   }
-  // A sentence of the editing layer, passed on whole.
-  static Error refused(std::string sentence) {
-    Error e;
-    e.kind = Kind::Refused;
-    e.text = std::move(sentence);
-    return e;
-  }
-
-  Args args(Translate translate) const {
-    if (kind == Kind::Refused) return {{"sentence", std::string(translate(text))}};
-    return {{"what", std::string(translate(operation))}};
-  }
+  Args args(Translate translate) const { return {{"what", std::string(translate(operation))}}; }
   // The sentence shown to users, e.g. "signing is not built yet".
   std::string message() const { return say(*this); }
 

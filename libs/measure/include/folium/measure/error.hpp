@@ -18,7 +18,6 @@ struct MeasureError {
   enum class Kind : std::uint8_t {
     NotBuilt,  // `operation`: an operation whose code is not written yet
     Annot,     // `annot`: the annotation layer's error of a failed add
-    Invalid,   // `text`: a sentence of the editing layer, passed on whole
     Cos,       // `cos`: the object layer's error of a failed change
     // The library's own refusals, without values.
     Geometry,
@@ -67,7 +66,6 @@ struct MeasureError {
 
   Kind kind = Kind::NotBuilt;
   std::string operation;
-  std::string text;
   folium_annot::AnnotError annot;
   folium_cos::CosError cos;
 
@@ -77,8 +75,6 @@ struct MeasureError {
   static MeasureError annot_error(folium_annot::AnnotError error);
   // The object layer refused a change.
   static MeasureError cos_error(folium_cos::CosError error);
-  // A sentence of the editing layer, passed on whole.
-  static MeasureError invalid(std::string sentence);
   // One of the library's own refusals.
   static MeasureError of(Kind kind);
 
@@ -88,10 +84,9 @@ struct MeasureError {
   friend bool operator==(const MeasureError&, const MeasureError&) = default;
 };
 
-inline constexpr folium_feature::Templates<MeasureError::Kind, 46> kMeasureTemplates{{
+inline constexpr folium_feature::Templates<MeasureError::Kind, 45> kMeasureTemplates{{
     {MeasureError::Kind::NotBuilt, "{what} is not built yet"},
     {MeasureError::Kind::Annot, "{error}"},
-    {MeasureError::Kind::Invalid, "{sentence}"},
     {MeasureError::Kind::Cos, "{error}"},
     {MeasureError::Kind::Geometry,
      "measurement geometry must be finite, within 1e9 user units, and have at most 2048 vertices"},
