@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -52,6 +53,13 @@ bool have_tool(std::string_view name) {
 
 ToolResult run_tool(const std::vector<std::string>& argv, std::string_view input,
                     const std::vector<std::string>& env) {
+  // A tool may answer and exit before it has read all its input: the write then fails with
+  // EPIPE, which ends the input, instead of the signal killing the test.
+  static const bool no_sigpipe = [] {
+    std::signal(SIGPIPE, SIG_IGN);
+    return true;
+  }();
+  (void)no_sigpipe;
   ToolResult result;
   if (argv.empty()) return result;
   int in_pipe[2], out_pipe[2], err_pipe[2];
