@@ -15,7 +15,7 @@
 #include "folium/ui/app/records.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/home/pinned.hpp"
-#include "folium/ui/dialogs/logo.hpp"
+#include "folium/ui/look/logo.hpp"
 #include "folium/ui/home/folders.hpp"
 #include "folium/ui/home/home.hpp"
 #include "folium/ui/look/fonts.hpp"

@@ -6,7 +6,7 @@
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/icons.hpp"
 #include "folium/ui/look/theme.hpp"
-#include "folium/ui/dialogs/logo.hpp"
+#include "folium/ui/look/logo.hpp"
 #include "folium/ui/dialogs/modal.hpp"
 #include "folium/ui/look/toast.hpp"
 #include "folium/ui/updates/updates.hpp"

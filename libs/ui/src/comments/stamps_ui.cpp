@@ -11,7 +11,7 @@
 #include "folium/ui/comments/custom_stamps.hpp"
 #include "folium/ui/comments/family.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
-#include "folium/ui/dialogs/logo.hpp"
+#include "folium/ui/look/logo.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fields.hpp"

@@ -17,7 +17,7 @@
 #include "folium/ui/comments/swatches.hpp"
 #include "folium/ui/content/content_panels.hpp"
 #include "folium/ui/content/on_page.hpp"
-#include "folium/ui/dialogs/logo.hpp"
+#include "folium/ui/look/logo.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fields.hpp"
 #include "folium/ui/look/icons.hpp"

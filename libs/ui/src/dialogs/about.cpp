@@ -11,7 +11,7 @@
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/dialogs/credits.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
-#include "folium/ui/dialogs/logo.hpp"
+#include "folium/ui/look/logo.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/look/widgets_wrapped.hpp"

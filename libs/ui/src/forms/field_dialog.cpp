@@ -10,7 +10,7 @@
 
 #include "dialogs/parts.hpp"
 #include "folium/ui/comments/swatches.hpp"
-#include "folium/ui/dialogs/logo.hpp"
+#include "folium/ui/look/logo.hpp"
 #include "folium/ui/forms/field_props.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fields.hpp"

@@ -10,7 +10,7 @@
 
 #include "cards.hpp"
 #include "folium/ui/app/records.hpp"
-#include "folium/ui/dialogs/logo.hpp"
+#include "folium/ui/look/logo.hpp"
 #include "folium/ui/home/folders.hpp"
 #include "folium/ui/home/home.hpp"
 #include "folium/ui/home/pinned.hpp"

@@ -8,7 +8,7 @@
 #include "folium/ui/app/services.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/comments/custom_stamps.hpp"
-#include "folium/ui/dialogs/logo.hpp"
+#include "folium/ui/look/logo.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/widgets_wrapped.hpp"

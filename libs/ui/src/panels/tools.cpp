@@ -13,7 +13,7 @@
 #include "folium/ui/content/content_panels.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/panels/docking.hpp"
-#include "folium/ui/dialogs/logo.hpp"
+#include "folium/ui/look/logo.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fonts.hpp"

@@ -16,7 +16,7 @@
 #include "folium/engine/session.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
-#include "folium/ui/dialogs/logo.hpp"
+#include "folium/ui/look/logo.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fields.hpp"
 #include "folium/ui/look/fonts.hpp"

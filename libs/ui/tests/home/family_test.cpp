@@ -12,7 +12,7 @@
 #include "folium/ui/home/pinned.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/icons.hpp"
-#include "folium/ui/dialogs/logo.hpp"
+#include "folium/ui/look/logo.hpp"
 #include "ui_harness.hpp"
 
 namespace home_family_tests {

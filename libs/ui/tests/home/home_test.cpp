@@ -18,7 +18,7 @@
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/home/family.hpp"
 #include "folium/ui/home/pinned.hpp"
-#include "folium/ui/dialogs/logo.hpp"
+#include "folium/ui/look/logo.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/icons.hpp"

@@ -1,4 +1,4 @@
-#include "folium/ui/dialogs/logo.hpp"
+#include "folium/ui/look/logo.hpp"
 
 #include <mupdf/fitz.h>
 #include <unicode/locid.h>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "folium/ui/dialogs/logo.hpp"
+#include "folium/ui/look/logo.hpp"
 #include "i18n_test_support.hpp"
 #include "ui_harness.hpp"
 
