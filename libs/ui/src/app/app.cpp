@@ -190,6 +190,7 @@ struct FoliumApp::Held {
       return text_editing.editor_sections(col, tokens);
     });
     tab_lifecycle.keep(page_commands.tabs());
+    tab_lifecycle.keep(content.tabs());
   }
 };
 
@@ -209,6 +210,13 @@ services::PerTab<comments::CommentView>& comment_tools_of(FoliumApp& app) {
 Measuring& measuring_of(FoliumApp& app) { return app.held_->measuring; }
 Redaction& redaction_of(FoliumApp& app) { return app.held_->redaction; }
 ContentTools& content_tools_of(FoliumApp& app) { return app.held_->content; }
+content_ui::ContentView& content_view_of(FoliumApp& app, folium_engine::DocId id) {
+  return content_tools_of(app).tab(id);
+}
+void content_keys(FoliumApp& app, loom_ui::gui::Context& ctx, canvas::DocView& view,
+                  bool may_modify) {
+  content_tools_of(app).keys(ctx, view, may_modify);
+}
 HomeScreen& home_of(FoliumApp& app) { return *app.held_->home; }
 sign_ui::SignFamily& signing_of(FoliumApp& app) { return *app.held_->sign; }
 const sign_ui::SignFamily& signing_of(const FoliumApp& app) { return *app.held_->sign; }

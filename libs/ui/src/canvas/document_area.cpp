@@ -732,8 +732,11 @@ void AreaFrame::fill_surface_input() {
   fields = doc->fields;
   surface.route.fields = fields ? fields.get() : &no_fields();
   // The added items' selection and drag follow the list the last edit left.
-  view.content.revalidate(doc->added);
+  content_ui::ContentView& content = content_view_of(app, view.doc);
+  content.revalidate(doc->added);
   surface.route.added = &doc->added;
+  surface.route.content_tools = &content;
+  surface.route.added_items = content_ui::added_items(content);
   // The selection follows the fields the last edit left; leaving the mode drops the primary.
   if (surface.route.preparing)
     prepare::reconcile(view.prepare, *surface.route.fields);
@@ -905,7 +908,7 @@ bool AreaFrame::request_and_overlay() {
   // The comment composer over the pages; a press is over once no button is held.
   comments::CommentView& tools = comment_tools_of(app, view.doc);
   comments::show_composer(ctx, view, tools, doc->info.pages, app.comment_prefs);
-  content_ui::show_editor(ctx, view, doc->info.pages, doc->added);
+  content_ui::show_editor(ctx, view, content_view_of(app, view.doc), doc->info.pages, doc->added);
   fill_sign::text_box(ctx, app, view, doc->info.pages);
   edit_text_ui::show_line_editor(ctx, view, doc->info.pages, area);
   const auto& input = ctx.frame_input();

@@ -126,16 +126,7 @@ void shortcuts(FoliumApp& app, Context& ctx, std::size_t tab) {
   if (app.is_preparing()) prepare::keys(ctx, view);
   // A selected added item: Delete or Backspace removes it, Escape cancels its drag, then
   // clears the selection.
-  if (view.content.selected && !view.content.draft) {
-    if (may_modify(app, view) && (take(ctx, {Key::Delete}, 0) || take(ctx, {Key::Backspace}, 0))) {
-      const auto item = *std::exchange(view.content.selected, {});
-      view.content.drag.reset();
-      view.queued_edit = folium_engine::Edit{folium_engine::Edit::DeleteContent{
-          {static_cast<std::size_t>(item.page), item.index}}};
-    } else if (ctx.consume_key(Key::Escape)) {
-      if (!std::exchange(view.content.drag, std::nullopt)) view.content.selected.reset();
-    }
-  }
+  content_keys(app, ctx, view, may_modify(app, view));
   // The comment keys: Escape cancels a drag first; Delete or Backspace removes the
   // selected comment where the document may be annotated.
   comments::CommentView& tools = comment_tools_of(app, view.doc);

@@ -265,7 +265,7 @@ UseFlags route_page(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& 
     if (in.fields != nullptr && in.pages != nullptr && !in.preparing)
       forms_ui::field_overlays(ui, turn, *in.pages, view, *in.fields);
     if (preparing) prepare::paint_overlay(ui, *preparing, view.prepare);
-    content_ui::page_overlays(ui, in, turn, view, pointer);
+    content_ui::page_overlays(ui, in, turn, pointer);
     object_ui::page_overlay(ui, in, turn, view);
   }
   // 9: the text layer takes what no earlier step used.

@@ -299,8 +299,7 @@ void ContentTools::add_image(std::string name, folium_cos::bytes::Buffer bytes) 
                          std::move(bytes)};
   if (!documents_.apply(folium_engine::Edit(std::move(edit)))) return;
   // The edit may have replaced the views' records: the tab is looked up again.
-  if (canvas::DocView* now = documents_.view(*id))
-    now->content.select_next = content_ui::ItemRef{page, before};
+  if (documents_.view(*id) != nullptr) tabs_[*id].select_next = content_ui::ItemRef{page, before};
   workspace_.select_tool("edit");
 }
 
@@ -485,6 +484,21 @@ void edit_sections(FoliumApp& app, panels::Column& col, const theme::Tokens& tok
 
 namespace folium_ui {
 
+void ContentTools::keys(loom_ui::gui::Context& ctx, canvas::DocView& view, bool may_modify) {
+  content_ui::ContentView& cv = tabs_[view.doc];
+  if (!cv.selected || cv.draft) return;
+  using loom_ui::gui::Key;
+  if (may_modify &&
+      (ctx.consume_key_logical(Key::Delete, 0) || ctx.consume_key_logical(Key::Backspace, 0))) {
+    const auto item = *std::exchange(cv.selected, {});
+    cv.drag.reset();
+    view.queued_edit = folium_engine::Edit{folium_engine::Edit::DeleteContent{
+        {static_cast<std::size_t>(item.page), item.index}}};
+  } else if (ctx.consume_key(Key::Escape)) {
+    if (!std::exchange(cv.drag, std::nullopt)) cv.selected.reset();
+  }
+}
+
 void ContentTools::edit_sections(panels::Column& col, const theme::Tokens& tokens) {
   using namespace content_ui;
   const auto id = documents_.active();
@@ -500,8 +514,9 @@ void ContentTools::edit_sections(panels::Column& col, const theme::Tokens& token
     canvas::DocView& view = *tab;
     const auto* doc = documents_.document(view.doc);
     if (doc != nullptr) {
-      view.content.revalidate(doc->added);
-      if (const auto selected = view.content.selected) {
+      content_ui::ContentView& cv = tabs_[view.doc];
+      cv.revalidate(doc->added);
+      if (const auto selected = cv.selected) {
         const auto listed = on_page(doc->added, selected->page);
         if (selected->index < listed.size()) {
           const Added item = *listed[selected->index].second;
@@ -511,9 +526,9 @@ void ContentTools::edit_sections(panels::Column& col, const theme::Tokens& token
           }
           if (auto changed =
                   format_panel(col, tokens, std::get<TextContent>(item.content.form))) {
-            view.content.format = *changed;
-            view.content.format.text.clear();
-            view.content.format.rect = {};
+            cv.format = *changed;
+            cv.format.text.clear();
+            cv.format.rect = {};
             (void)documents_.apply(folium_engine::Edit(folium_engine::Edit::UpdateContent{
                 {static_cast<std::size_t>(selected->page), selected->index},
                 Content{*changed}}));
@@ -532,8 +547,8 @@ void ContentTools::edit_sections(panels::Column& col, const theme::Tokens& token
                       theme::proportional(12), tokens.text_muted);
   col.space(4);
   if (tab != nullptr) {
-    canvas::DocView& view = *tab;
-    if (auto changed = format_panel(col, tokens, view.content.format)) view.content.format = *changed;
+    content_ui::ContentView& cv = tabs_[tab->doc];
+    if (auto changed = format_panel(col, tokens, cv.format)) cv.format = *changed;
   }
   separator(col, tokens);
 }
@@ -600,8 +615,8 @@ TextDraft retype(ItemRef ref, const TextContent& text) {
 
 bool page_step(gui::Ui& ui, const canvas::RouteInput& in, const canvas::PageTurn& turn,
                canvas::DocView& view) {
-  if (!acts(in) || turn.page >= in.pages->size()) return false;
-  ContentView& cv = view.content;
+  if (!acts(in) || turn.page >= in.pages->size() || in.content_tools == nullptr) return false;
+  ContentView& cv = *in.content_tools;
   const std::vector<Added>& items = *in.added;
   auto& ctx = ui.ctx();
   const auto& input = ctx.frame_input();
@@ -699,9 +714,9 @@ bool page_step(gui::Ui& ui, const canvas::RouteInput& in, const canvas::PageTurn
 }
 
 void page_overlays(gui::Ui& ui, const canvas::RouteInput& in, const canvas::PageTurn& turn,
-                   const canvas::DocView& view, std::optional<Vec2> pointer) {
-  if (!acts(in) || turn.page >= in.pages->size()) return;
-  const ContentView& cv = view.content;
+                   std::optional<Vec2> pointer) {
+  if (!acts(in) || turn.page >= in.pages->size() || in.content_tools == nullptr) return;
+  const ContentView& cv = *in.content_tools;
   const auto listed = on_page(*in.added, turn.page);
   auto painter = ui.painter();
   const auto& info = (*in.pages)[turn.page];
@@ -736,10 +751,20 @@ void page_overlays(gui::Ui& ui, const canvas::RouteInput& in, const canvas::Page
   }
 }
 
-void show_editor(gui::Context& ctx, canvas::DocView& view,
+canvas::RouteInput::AddedItems added_items(ContentView& cv) {
+  canvas::RouteInput::AddedItems items;
+  items.selected = [&cv]() -> std::optional<std::pair<std::uint64_t, std::uint32_t>> {
+    if (!cv.selected) return std::nullopt;
+    return std::pair{cv.selected->page, cv.selected->index};
+  };
+  items.typing = [&cv] { return cv.draft.has_value(); };
+  items.leave = [&cv] { cv.selected.reset(); };
+  return items;
+}
+
+void show_editor(gui::Context& ctx, canvas::DocView& view, ContentView& cv,
                  const std::vector<folium_render::inspect::PageInfo>& pages,
                  const std::vector<Added>& items) {
-  ContentView& cv = view.content;
   if (!cv.draft) return;
   TextDraft& draft = *cv.draft;
   const auto found = std::find_if(view.page_xforms.begin(), view.page_xforms.end(),

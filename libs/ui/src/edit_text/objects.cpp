@@ -58,17 +58,19 @@ void set_notice(ObjectSelection& selection, std::string_view english) {
 
 // Whether typing waits to be finished: an added text box being typed, or a line editor
 // with changes not yet applied.
-bool typing_pending(const canvas::DocView& view) {
-  return view.content.draft.has_value() || (view.line_editor && view.line_editor->has_changes());
+bool typing_pending(const canvas::RouteInput& in, const canvas::DocView& view) {
+  return (in.added_items.typing && in.added_items.typing()) ||
+         (view.line_editor && view.line_editor->has_changes());
 }
 
 // The object single-object editing holds on this page: the selected added item, else the
 // selected picture, else the line editor's block.
-std::optional<Object> single_object(const canvas::DocView& view, std::size_t page,
-                                    const std::vector<Object>& objects) {
+std::optional<Object> single_object(const canvas::RouteInput& in, const canvas::DocView& view,
+                                    std::size_t page, const std::vector<Object>& objects) {
   std::optional<std::pair<std::uint8_t, std::uint64_t>> want;
-  if (view.content.selected && view.content.selected->page == page)
-    want = std::pair<std::uint8_t, std::uint64_t>{0, view.content.selected->index};
+  const auto added = in.added_items.selected ? in.added_items.selected() : std::nullopt;
+  if (added && added->first == page)
+    want = std::pair<std::uint8_t, std::uint64_t>{0, added->second};
   else if (view.images.pick && view.images.pick->page == page)
     want = std::pair<std::uint8_t, std::uint64_t>{2, view.images.pick->index};
   else if (view.line_editor && view.line_editor->page == page)
@@ -244,8 +246,8 @@ void prepare(ObjectSelection& selection, const folium_engine::Document& doc,
   selection.selected = std::move(found);
 }
 
-void leave_single(canvas::DocView& view) {
-  view.content.selected.reset();
+void leave_single(const canvas::RouteInput& in, canvas::DocView& view) {
+  if (in.added_items.leave) in.added_items.leave();
   view.images.pick.reset();
   view.line_editor.reset();
   view.text_blocks.drag.reset();
@@ -278,7 +280,7 @@ bool page_step(gui::Ui& ui, const canvas::RouteInput& in, const canvas::PageTurn
   const bool with_modifier = modified(input);
 
   // Typing waits: a modified press is held back with a notice; the editor keeps its focus.
-  if (typing_pending(view)) {
+  if (typing_pending(in, view)) {
     const bool held = sel.pending_modifier_press == turn.page && sel.pending_press_down;
     if (held || (pressed && with_modifier && on_page)) {
       sel.switching = true;
@@ -335,7 +337,7 @@ bool page_step(gui::Ui& ui, const canvas::RouteInput& in, const canvas::PageTurn
     const auto found = hit(*listed, boxes, pointer);
     if (with_modifier) {
       if (!here) {
-        const auto single = single_object(view, turn.page, *listed);
+        const auto single = single_object(in, view, turn.page, *listed);
         clear(sel);
         sel.active = true;
         sel.page = turn.page;
@@ -345,7 +347,7 @@ bool page_step(gui::Ui& ui, const canvas::RouteInput& in, const canvas::PageTurn
         toggle(sel, (*listed)[*found]);
       else
         sel.drag = ObjectDrag{pointer, pointer, true, true};
-      leave_single(view);
+      leave_single(in, view);
       view.page = turn.page;
       return true;
     }
@@ -357,7 +359,7 @@ bool page_step(gui::Ui& ui, const canvas::RouteInput& in, const canvas::PageTurn
     }
     clear(sel);
     if (found) return false;
-    leave_single(view);
+    leave_single(in, view);
     sel.active = true;
     sel.page = turn.page;
     view.page = turn.page;

@@ -262,7 +262,8 @@ TEST_F(PictureDialogs, APictureIsPlacedCentredAndSelected) {
   EXPECT_NEAR(r[1], 280, 1e-9);
   EXPECT_NEAR(r[2], 540, 1e-9);
   EXPECT_NEAR(r[3], 520, 1e-9);
-  EXPECT_EQ(app->tabs[0]->view.content.select_next, (cu::ItemRef{0, 0}));
+  EXPECT_EQ(folium_ui::content_view_of(*app, app->tabs[0]->view.doc).select_next,
+            (cu::ItemRef{0, 0}));
   EXPECT_TRUE(app->tools_panel_visible);
 
   // Replacing keeps the box and points the item at the new picture.

@@ -14,6 +14,7 @@
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/content/on_page.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "loom/ui/gui/cursor_images.hpp"
@@ -146,6 +147,8 @@ struct ObjectTool : ::testing::Test {
   Placement placement;
   SurfaceInput in;
   DocView view;
+  // The added-content tools' record of the tab, which single-object editing asks about.
+  folium_ui::content_ui::ContentView content;
 
   void open(std::vector<std::uint8_t> bytes) {
     app->prefs.language = "en";
@@ -165,6 +168,7 @@ struct ObjectTool : ::testing::Test {
     in.route.tool.kind = QuickTool::Kind::EditText;
     in.route.document = &doc();
     in.route.revision = revision;
+    in.route.added_items = folium_ui::content_ui::added_items(content);
   }
   // A user-space point on the screen.
   static Vec2 at(float x, float y) { return {100 + x, 892 - y}; }
@@ -333,13 +337,13 @@ TEST_F(ObjectTool, ModifiedClicksToggleAndLeaveSingleEditing) {
 }
 
 TEST_F(ObjectTool, PendingTypingHoldsModifiedPressesBack) {
-  view.content.draft = folium_ui::content_ui::TextDraft{};
+  content.draft = folium_ui::content_ui::TextDraft{};
   click(at(80, 604), kShift);
   EXPECT_TRUE(view.objects.selected.empty());
   EXPECT_EQ(view.objects.notice,
             std::optional<std::string>(
                 "Finish or discard the text being edited before selecting several objects."));
-  EXPECT_TRUE(view.content.draft);
+  EXPECT_TRUE(content.draft);
 }
 
 TEST_F(ObjectTool, UnappliedLineEditsKeepTheEditorOpen) {

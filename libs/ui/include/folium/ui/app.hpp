@@ -53,6 +53,13 @@ measure_ui::MeasureView& measure_tools_of(FoliumApp& app, folium_engine::DocId i
 services::PerTab<fill_sign::FillSignView>& fill_tools_of(FoliumApp& app);
 const services::PerTab<fill_sign::FillSignView>& fill_tools_of(const FoliumApp& app);
 fill_sign::FillSignView& fill_tools_of(FoliumApp& app, folium_engine::DocId id);
+// The added-content tools' (content/content_ui.hpp): the selected item and the box being
+// typed; and their keys on a tab's view, which come after preparing a form's and before
+// the comments': Delete or Backspace removes the selected item where the document may
+// change, Escape cancels its drag, then the selection.
+content_ui::ContentView& content_view_of(FoliumApp& app, folium_engine::DocId id);
+void content_keys(FoliumApp& app, loom_ui::gui::Context& ctx, canvas::DocView& view,
+                  bool may_modify);
 
 // True when the document may not be changed: opened without an editor, or protected with
 // permissions that leave out changes and opened without the permissions password.

@@ -64,6 +64,9 @@ struct CommentView;
 namespace measure_ui {
 struct MeasureView;
 }  // namespace measure_ui
+namespace content_ui {
+struct ContentView;
+}  // namespace content_ui
 namespace fill_sign {
 struct FillSignView;
 }  // namespace fill_sign

@@ -23,6 +23,7 @@
 #include "folium/engine/signature_image.hpp"
 #include "folium/sign/x509.hpp"
 #include "folium/ui/app/right_panel.hpp"
+#include "folium/ui/canvas/view_defaults.hpp"
 
 namespace folium_ui {
 
@@ -57,25 +58,6 @@ struct LastSession {
 };
 }  // namespace last_session
 
-namespace canvas {
-// The view new documents start with.
-struct ViewDefaults {
-  float zoom = 1.0f;
-  std::uint8_t zoom_kind = 0;  // 0 fit-width, 1 fit-page, 2 fit-height, 3 percentage
-  bool two_up = false;
-  bool continuous = true;
-  bool highlight_fields = false;
-
-  // "fit-width", "fit-page" or the whole percentage followed by "%".
-  std::string zoom_name() const;
-  // "fit-width"/"fit-page" in any case, or a percentage 8 to 6400 with an optional "%".
-  std::optional<ViewDefaults> with_zoom(std::string_view text) const;
-  friend bool operator==(const ViewDefaults&, const ViewDefaults&) = default;
-};
-// (two pages side by side, continuous) for "single", "continuous", "two-page", "two-up"
-// and "two-up-single", trimmed and in any ASCII case.
-std::optional<std::pair<bool, bool>> parse_display_token(std::string_view text);
-}  // namespace canvas
 
 namespace folders_ui {
 // The folder as a pin keeps it: trimmed of white space, trailing "/" dropped (a text of

@@ -17,14 +17,13 @@
 #include "folium/engine/doc_id.hpp"
 #include "folium/render/inspect/doc_info.hpp"
 #include "folium/render/raster/request.hpp"
-#include "folium/ui/app/pending_action.hpp"
-#include "folium/ui/app/records.hpp"
 #include "folium/ui/canvas/drag_preview.hpp"
 #include "folium/ui/canvas/find.hpp"
 #include "folium/ui/canvas/navigate.hpp"
+#include "folium/ui/canvas/pending_action.hpp"
 #include "folium/ui/canvas/selection.hpp"
 #include "folium/ui/canvas/view.hpp"
-#include "folium/ui/content/content_ui.hpp"
+#include "folium/ui/canvas/view_defaults.hpp"
 #include "folium/ui/dialogs/page_selection.hpp"
 #include "folium/ui/edit_text/images.hpp"
 #include "folium/ui/edit_text/line_editor.hpp"
@@ -183,8 +182,6 @@ struct DocView {
   // comment takes when it posts, and the one edit waiting for the next frame.
   std::optional<Composer> composer;
   std::optional<std::vector<Quad>> replace_quads;
-  // The added-content tools: the selected item and the text box being typed.
-  content_ui::ContentView content;
   // What code running while the window is drawn leaves for the frame's queue step: one
   // edit (a newer one replaces one still waiting), the page whose newest comment is
   // selected once it succeeds, and one action.

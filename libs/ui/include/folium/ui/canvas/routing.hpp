@@ -45,6 +45,9 @@ struct MeasureView;
 namespace folium_ui::fill_sign {
 struct FillSignView;
 }  // namespace folium_ui::fill_sign
+namespace folium_ui::content_ui {
+struct ContentView;
+}  // namespace folium_ui::content_ui
 
 namespace folium_ui::canvas {
 
@@ -145,6 +148,19 @@ struct RouteInput {
   // The tab's record of the Fill & Sign tools (the text being typed), which that family
   // keeps for each tab; without one, a text box lasts no longer than its frame.
   fill_sign::FillSignView* fill_tools = nullptr;
+  // The tab's record of the added-content tools (the selected item, the box being typed),
+  // which that family keeps for each tab; without one those tools leave the pointer alone.
+  content_ui::ContentView* content_tools = nullptr;
+  // What single-object editing under "Edit text & images" asks of that record, which its
+  // family does not see: the added item selected (its page and number among the page's
+  // items), whether a box is being typed, and dropping the selection. Each reads the
+  // record as it stands; left empty, there is no selection and nothing being typed.
+  struct AddedItems {
+    std::function<std::optional<std::pair<std::uint64_t, std::uint32_t>>()> selected;
+    std::function<bool()> typing;
+    std::function<void()> leave;
+  };
+  AddedItems added_items;
   // What a placed stamp carries: the comment author, the dynamic stamps' by-line, and the
   // armed custom stamp (none when its index is past the list; the bytes are shared).
   std::string author;

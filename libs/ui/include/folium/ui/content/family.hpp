@@ -60,6 +60,15 @@ class ContentTools {
   // The picture of a button field.
   void choose_field_image(std::string field);
 
+  // The tools' record of each tab (the selected item, the box being typed), which follows
+  // the tabs' lifecycle, and the record of `id`'s tab, made if it has none yet.
+  services::PerTab<content_ui::ContentView>& tabs() { return tabs_; }
+  content_ui::ContentView& tab(folium_engine::DocId id) { return tabs_[id]; }
+  // The tools' keys on `view`: with an item selected and no box being typed, Delete or
+  // Backspace removes the item (where `may_modify`), else Escape cancels its drag, then
+  // the selection.
+  void keys(loom_ui::gui::Context& ctx, canvas::DocView& view, bool may_modify);
+
   // The edit group's sections for the active tab once the text editor has none: the
   // picture or text box it has selected, else (with the add-text tool) the help and the
   // format of new boxes.
@@ -88,6 +97,7 @@ class ContentTools {
   services::Dialogs& dialogs_;
   services::Workspace& workspace_;
   FirstSection first_section_;
+  services::PerTab<content_ui::ContentView> tabs_;
 };
 
 // The application's one (the composition root defines it).
