@@ -182,7 +182,7 @@ int merge_values(const std::string& out, const std::vector<std::string>& paths) 
                      std::string((*bytes)->begin(), (*bytes)->end())});
   }
   auto table = folium_engine::merge_data_files(files);
-  if (!table) return fail(table.error());
+  if (!table) return fail(table.error().message());
   return write_out(out, *table);
 }
 

@@ -97,7 +97,7 @@ Edit edit_of(const Step& s, Pages pages) {
 std::expected<const Store*, EditError> store_of(const Session& session, DocId doc) {
   const Document* d = session.get(doc);
   if (!d) return std::unexpected(EditError::no_such_document());
-  if (!d->editor) return std::unexpected(EditError::cannot_edit(d->edit_error.value_or("")));
+  if (!d->editor) return std::unexpected(EditError::cannot_edit(d->edit_error));
   return &d->editor->store;
 }
 

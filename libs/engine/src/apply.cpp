@@ -421,7 +421,7 @@ std::expected<void, EditError> Session::apply(DocId id, Edit edit) {
   doc.text_notices.clear();
   EditCtx ctx = edit_context(*this, id, doc, seconds, day);
   const bool is_signed = has_signature(doc);
-  if (!doc.editor) return std::unexpected(EditError::cannot_edit(doc.edit_error.value_or("")));
+  if (!doc.editor) return std::unexpected(EditError::cannot_edit(doc.edit_error));
   Applying a{doc, *doc.editor, edit, std::move(ctx), is_signed, Store{}, Label::of("")};
   a.before_reads = before_reads;
 
@@ -435,7 +435,7 @@ std::expected<void, EditError> Session::apply(DocId id, Edit edit) {
     // Whether the document is signed decides whether it may be rewritten whole: its
     // signatures are waited for. Reads that fail leave it without an editor.
     await_reads(doc);
-    if (!doc.editor) return std::unexpected(EditError::cannot_edit(doc.edit_error.value_or("")));
+    if (!doc.editor) return std::unexpected(EditError::cannot_edit(doc.edit_error));
     a.is_signed = has_signature(doc);
     a.before_reads = false;
   }

@@ -43,7 +43,7 @@ std::expected<const Store*, EditError> pages_source(const Session& session, DocI
                                                     std::string_view refused) {
   const Document* doc = session.get(id);
   if (!doc) return std::unexpected(EditError::no_such_document());
-  if (!doc->editor) return std::unexpected(EditError::cannot_edit(doc->edit_error.value_or("")));
+  if (!doc->editor) return std::unexpected(EditError::cannot_edit(doc->edit_error));
   const Store& store = doc->editor->store;
   if (store.security && store.security->restricted()) {
     const auto p = static_cast<std::uint32_t>(store.security->permissions());

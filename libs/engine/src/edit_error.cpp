@@ -13,12 +13,18 @@ folium_feature::Args EditError::args(folium_feature::Translate translate) const 
   using folium_feature::say;
   const auto wrapped = [&](const auto& e) -> Args { return {{"error", say(e.error, translate)}}; };
   const auto reason = [&](const Reason& r) -> Args { return {{"reason", say(r, translate)}}; };
+  // A library's error after the name of the file it was about, when there is one.
+  const auto named = [&](const auto& e) -> Args {
+    if (e.source.empty()) return wrapped(e);
+    const std::string name = folium_feature::data(e.source);
+    const std::string said = say(e.error, translate);
+    const folium_feature::Named values[] = {{"name", name}, {"reason", said}};
+    return {{"error", folium_feature::fill(translate(kNamedReason), values)}};
+  };
   return std::visit(
       Overloaded{
           [](const E::NoSuchDocument&) -> Args { return {}; },
-          [](const E::CannotEdit& e) -> Args {
-            return {{"reason", folium_feature::data(e.text)}};
-          },
+          [&](const E::CannotEdit& e) { return reason(e.reason); },
           [&](const E::NotPermitted& e) -> Args {
             return {{"action", std::string(translate(e.action))}};
           },
@@ -30,15 +36,9 @@ folium_feature::Args EditError::args(folium_feature::Translate translate) const 
           [](const E::WrongPassword&) -> Args { return {}; },
           [&](const E::Form& e) { return wrapped(e); },
           [&](const E::Redact& e) { return wrapped(e); },
-          [&](const E::Print& e) -> Args {
-            if (e.source.empty()) return wrapped(e);
-            const std::string name = folium_feature::data(e.source);
-            const std::string said = say(e.error, translate);
-            const folium_feature::Named named[] = {{"name", name}, {"reason", said}};
-            return {{"error", folium_feature::fill(translate(kNamedReason), named)}};
-          },
+          [&](const E::Print& e) { return named(e); },
           [&](const E::Accessibility& e) { return wrapped(e); },
-          [&](const E::Data& e) { return wrapped(e); },
+          [&](const E::Data& e) { return named(e); },
           [&](const E::Editing& e) { return wrapped(e); },
           [&](const E::Create& e) { return wrapped(e); },
           [&](const E::WriteFailed& e) { return reason(e.reason); },

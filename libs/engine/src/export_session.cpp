@@ -155,9 +155,9 @@ std::vector<folium_export::Page> Document::export_pages() const {
   return pages;
 }
 
-std::expected<std::vector<std::uint8_t>, std::string> Document::export_office(
+std::expected<std::vector<std::uint8_t>, EditError> Document::export_office(
     std::uint8_t format) const {
-  return guard([&] {
+  auto built = guard([&] {
     const std::vector<folium_export::Page> pages = export_pages();
     const std::string title =
         info.title && !info.title->empty() ? *info.title : title_from_name(name);
@@ -168,6 +168,8 @@ std::expected<std::vector<std::uint8_t>, std::string> Document::export_office(
       default: return folium_export::docx(pages, title);
     }
   });
+  if (!built) return std::unexpected(EditError::failed(Reason::faulted(Label::of("Export"), built.error())));
+  return std::move(*built);
 }
 
 }  // namespace folium_engine

@@ -137,7 +137,7 @@ void take_failed_reads(Document& doc) {
   doc.comments_owed = 0;
   if (doc.editor) {
     doc.editor.reset();
-    doc.edit_error = "the document structure could not be read for editing";
+    doc.edit_error = Reason::of(ReasonKind::StructureUnreadable);
   }
 }
 
@@ -213,7 +213,7 @@ struct Opening {
 
   // 1. The object layer.
   std::optional<Store> store;
-  std::optional<std::string> store_error;
+  std::optional<folium_cos::CosError> store_error;
   bool store_fault = false;
 
   // The page reads started beside the summary.
@@ -256,7 +256,7 @@ struct Opening {
   folium_render::raster::RenderConfig render;
   std::optional<Editor> editor;
   std::optional<Store> summarised;
-  std::optional<std::string> edit_error;
+  std::optional<Reason> edit_error;
 
   // 10 and 11. What is shown.
   std::optional<Buffer> readable;
@@ -272,7 +272,7 @@ struct Opening {
     if (!opened) {
       store_fault = true;
     } else if (!*opened) {
-      store_error = opened->error().message();
+      store_error = opened->error();
     } else {
       store = std::move(**opened);
     }
@@ -491,10 +491,10 @@ struct Opening {
       editor->keys = Keys{display_password, password};
       // The summary was read from the bytes of this store, before the steps below change it.
       summarised = editor->store.clone();
-    } else if (store_fault) {
-      edit_error = "the document structure could not be read for editing";
+    } else if (store_fault || !store_error) {
+      edit_error = Reason::of(ReasonKind::StructureUnreadable);
     } else {
-      edit_error = store_error.value_or(std::string());
+      edit_error = Reason::cos(*store_error);
     }
   }
 

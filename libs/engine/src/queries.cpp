@@ -18,7 +18,7 @@
 namespace folium_engine {
 namespace {
 
-constexpr const char* UNREADABLE = "the document can't be read";
+EditError unreadable() { return EditError::failed(Reason::of(ReasonKind::DocumentUnreadable)); }
 
 // `text` without Unicode white space at either end.
 std::string trim_unicode(const std::string& text) {
@@ -71,23 +71,23 @@ QueryFeatures QueryFeatures::defaults() {
   };
   f.audit_space = [](S, std::uint64_t) { return std::vector<folium_optimize::audit::SpaceUse>{}; };
   f.hidden_info = [](S) { return std::vector<folium_redact::sanitize::Finding>{}; };
-  f.measurements = [](S store) -> std::expected<folium_measure::Listing, std::string> {
+  f.measurements = [](S store) -> std::expected<folium_measure::Listing, EditError> {
     return folium_measure::list(store);
   };
   f.measurement_paths =
-      [](S store, std::size_t page) -> std::expected<folium_measure::snap::Geometry, std::string> {
+      [](S store, std::size_t page) -> std::expected<folium_measure::snap::Geometry, EditError> {
     auto built = folium_measure::snap::geometry(store, page);
-    if (!built) return std::unexpected(built.error().message());
+    if (!built) return std::unexpected(EditError::Measure{std::move(built.error())});
     return std::move(*built);
   };
   // Each point is converted in turn; the first refusal answers for them all.
   const auto convert = [](auto to) {
-    return [to](S store, std::size_t page, const Points& points) -> std::expected<Points, std::string> {
+    return [to](S store, std::size_t page, const Points& points) -> std::expected<Points, EditError> {
       Points out;
       out.reserve(points.size());
       for (const auto& p : points) {
         auto done = to(store, page, p);
-        if (!done) return std::unexpected(done.error().message());
+        if (!done) return std::unexpected(EditError::Measure{std::move(done.error())});
         out.push_back(*done);
       }
       return out;
@@ -101,18 +101,18 @@ QueryFeatures QueryFeatures::defaults() {
   });
   f.measurement_scale_or = [](S store, std::size_t page, std::array<double, 2> at,
                               const folium_measure::Scale& fallback)
-      -> std::expected<folium_measure::Scale, std::string> {
+      -> std::expected<folium_measure::Scale, EditError> {
     auto scale = folium_measure::scale_at_or(store, page, at, fallback.x_factor, fallback.unit);
-    if (!scale) return std::unexpected(scale.error().message());
+    if (!scale) return std::unexpected(EditError::Measure{std::move(scale.error())});
     return std::move(*scale);
   };
   f.comment_props = [](S store, std::size_t page, std::size_t index) {
     return folium_annot::props(store, page, index);
   };
   f.editable_objects = [](S store, std::size_t page)
-      -> std::expected<std::vector<folium_edit::objects::EditableObject>, std::string> {
+      -> std::expected<std::vector<folium_edit::objects::EditableObject>, EditError> {
     auto listed = folium_edit::objects::editable_objects(store, page);
-    if (!listed) return std::unexpected(listed.error().message());
+    if (!listed) return std::unexpected(EditError::Editing{std::move(listed.error())});
     return std::move(*listed);
   };
   f.field_look = [](S store, const folium_forms::Field& field) {
@@ -187,34 +187,34 @@ std::vector<folium_redact::sanitize::Finding> Document::hidden_info(const Q& wit
   return with.hidden_info(editor->store);
 }
 
-std::expected<folium_measure::Listing, std::string> Document::measurements(
+std::expected<folium_measure::Listing, EditError> Document::measurements(
     const Q& with) const {
-  if (!editor) return std::unexpected(std::string(UNREADABLE));
+  if (!editor) return std::unexpected(unreadable());
   return with.measurements(editor->store);
 }
 
-std::expected<folium_measure::snap::Geometry, std::string> Document::measurement_paths(
+std::expected<folium_measure::snap::Geometry, EditError> Document::measurement_paths(
     std::size_t page, const Q& with) const {
-  if (!editor) return std::unexpected(std::string(UNREADABLE));
+  if (!editor) return std::unexpected(unreadable());
   return with.measurement_paths(editor->store, page);
 }
 
-std::expected<QueryFeatures::Points, std::string> Document::measurement_to_user(
+std::expected<QueryFeatures::Points, EditError> Document::measurement_to_user(
     std::size_t page, const Q::Points& points, const Q& with) const {
-  if (!editor) return std::unexpected(std::string(UNREADABLE));
+  if (!editor) return std::unexpected(unreadable());
   return with.measurement_to_user(editor->store, page, points);
 }
 
-std::expected<QueryFeatures::Points, std::string> Document::measurement_to_view(
+std::expected<QueryFeatures::Points, EditError> Document::measurement_to_view(
     std::size_t page, const Q::Points& points, const Q& with) const {
-  if (!editor) return std::unexpected(std::string(UNREADABLE));
+  if (!editor) return std::unexpected(unreadable());
   return with.measurement_to_view(editor->store, page, points);
 }
 
-std::expected<folium_measure::Scale, std::string> Document::measurement_scale_or(
+std::expected<folium_measure::Scale, EditError> Document::measurement_scale_or(
     std::size_t page, std::array<double, 2> point, const folium_measure::Scale& fallback,
     const Q& with) const {
-  if (!editor) return std::unexpected(std::string(UNREADABLE));
+  if (!editor) return std::unexpected(unreadable());
   return with.measurement_scale_or(editor->store, page, point, fallback);
 }
 
@@ -224,9 +224,9 @@ std::optional<folium_annot::Props> Document::comment_props(std::size_t page, std
   return with.comment_props(editor->store, page, index);
 }
 
-std::expected<std::vector<folium_edit::objects::EditableObject>, std::string>
+std::expected<std::vector<folium_edit::objects::EditableObject>, EditError>
 Document::editable_objects(std::size_t page, const Q& with) const {
-  if (!editor) return std::unexpected(std::string(UNREADABLE));
+  if (!editor) return std::unexpected(unreadable());
   return with.editable_objects(editor->store, page);
 }
 

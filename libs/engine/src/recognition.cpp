@@ -71,7 +71,7 @@ std::expected<std::vector<OcrPage>, EditError> recognize(const Snapshot& doc,
                                                          const OcrOptions& options,
                                                          const Features& with) {
   // A document open for viewing only gives the reason, as the session's edits do.
-  if (!doc.store) return std::unexpected(EditError::cannot_edit(doc.edit_error.value_or("")));
+  if (!doc.store) return std::unexpected(EditError::cannot_edit(doc.edit_error));
   auto results = with.recognize_text(job_of(doc, pages, options, with));
   if (!results) return std::unexpected(EditError(EditError::Recognition{std::move(results.error())}));
   return std::move(*results);

@@ -36,7 +36,7 @@ std::expected<void, EditError> Session::unlock(DocId id, const std::string& pass
   Document* doc = get_mut(id);
   if (!doc) return std::unexpected(errors::no_such_document());
   await_reads(*doc);
-  if (!doc->editor) return std::unexpected(errors::cannot_edit(doc->edit_error.value_or("")));
+  if (!doc->editor) return std::unexpected(errors::cannot_edit(doc->edit_error));
   Editor& editor = *doc->editor;
   if (!restricted(editor.store)) return {};
   auto unlocked = unlock_store(editor.store, editor.keys, password);
@@ -114,7 +114,7 @@ std::expected<void, EditError> Session::revert(DocId id) {
   Document* doc = get_mut(id);
   if (!doc) return std::unexpected(errors::no_such_document());
   await_reads(*doc);
-  if (!doc->editor) return std::unexpected(errors::cannot_edit(doc->edit_error.value_or("")));
+  if (!doc->editor) return std::unexpected(errors::cannot_edit(doc->edit_error));
   Editor& editor = *doc->editor;
   const Buffer source = editor.store.source();
 

@@ -47,7 +47,7 @@ std::expected<folium_js::Outcome, EditError> Session::run_javascript(
   Document* doc = get_mut(id);
   if (!doc) return std::unexpected(EditError::no_such_document());
   await_reads(*doc);
-  if (!doc->editor) return std::unexpected(EditError::cannot_edit(doc->edit_error.value_or("")));
+  if (!doc->editor) return std::unexpected(EditError::cannot_edit(doc->edit_error));
   // 4. Everything below reads a copy.
   const Store copy = doc->editor->store.clone();
   // 5. A button of an XFA form whose node has a click script runs that script.

@@ -92,7 +92,7 @@ std::expected<Buffer, EditError> Session::save_full_bytes(DocId id) const {
   if (doc->signatures)
     for (const auto& s : *doc->signatures)
       if (s.is_signed) return std::unexpected(errors::signed_needs_incremental());
-  if (!doc->editor) return std::unexpected(errors::cannot_edit(doc->edit_error.value_or("")));
+  if (!doc->editor) return std::unexpected(errors::cannot_edit(doc->edit_error));
   const auto t = now();
   const auto options =
       write_options(t ? std::optional(folium_cos::writer::pdf_date(*t)) : std::nullopt);

@@ -15,7 +15,7 @@ std::expected<folium_cos::bytes::Buffer, EditError> sign(const Snapshot& doc,
                                                          const folium_sign::pkcs12::DigitalId& signer,
                                                          folium_sign::pdf::SignOptions options,
                                                          const SignStore& with) {
-  if (!doc.store) return std::unexpected(EditError::cannot_edit(doc.edit_error.value_or("")));
+  if (!doc.store) return std::unexpected(EditError::cannot_edit(doc.edit_error));
   if (options.date.empty()) options.date = doc.signing_date;
   auto signed_bytes = with(*doc.store, signer, options);
   if (!signed_bytes) return std::unexpected(EditError(std::move(signed_bytes.error())));

@@ -14,19 +14,7 @@
 
 namespace folium_engine {
 
-std::string SourceProblem::message() const {
-  switch (kind) {
-    case Kind::NeedsPassword:
-      return "it is password-protected";
-    case Kind::BadPassword:
-      return "the password is wrong";
-    case Kind::CopyingRefused:
-      return "its security settings don't allow copying pages";
-    case Kind::ReadFailed:
-      return text;
-  }
-  return text;
-}
+std::string SourceProblem::message() const { return reason().message(); }
 
 Reason SourceProblem::reason() const {
   switch (kind) {
@@ -39,8 +27,8 @@ Reason SourceProblem::reason() const {
     case Kind::ReadFailed:
       break;
   }
-  // The object layer's own words, or the fault's.
-  return Reason::diagnostic(text);
+  if (cos) return Reason::cos(*cos);
+  return Reason::of(ReasonKind::FileUnreadable);
 }
 
 namespace {
@@ -52,15 +40,14 @@ std::expected<Store, SourceProblem> read_store(const Buffer& bytes,
     return features.open_store(bytes, password, folium_cos::document::FULL_DECODE_LIMIT);
   });
   if (!opened)
-    return std::unexpected(
-        SourceProblem{SourceProblem::Kind::ReadFailed, "the file could not be read"});
+    return std::unexpected(SourceProblem{SourceProblem::Kind::ReadFailed, std::nullopt});
   if (!*opened) {
     const auto& error = opened->error();
     if (error.kind == folium_cos::CosError::Kind::PasswordRequired)
-      return std::unexpected(SourceProblem{SourceProblem::Kind::NeedsPassword, {}});
+      return std::unexpected(SourceProblem{SourceProblem::Kind::NeedsPassword, std::nullopt});
     if (error.kind == folium_cos::CosError::Kind::WrongPassword)
-      return std::unexpected(SourceProblem{SourceProblem::Kind::BadPassword, {}});
-    return std::unexpected(SourceProblem{SourceProblem::Kind::ReadFailed, error.message()});
+      return std::unexpected(SourceProblem{SourceProblem::Kind::BadPassword, std::nullopt});
+    return std::unexpected(SourceProblem{SourceProblem::Kind::ReadFailed, error});
   }
   return std::move(**opened);
 }
@@ -75,7 +62,7 @@ std::expected<Store, SourceProblem> source_document(const Buffer& bytes,
   if (const auto& handler = store->security; handler && handler->restricted()) {
     const auto bits = static_cast<std::uint32_t>(handler->permissions());
     if ((bits & (PERMIT_MODIFY | PERMIT_ASSEMBLE)) == 0)
-      return std::unexpected(SourceProblem{SourceProblem::Kind::CopyingRefused, {}});
+      return std::unexpected(SourceProblem{SourceProblem::Kind::CopyingRefused, std::nullopt});
   }
   return store;
 }

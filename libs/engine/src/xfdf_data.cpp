@@ -6,12 +6,12 @@
 
 namespace folium_engine {
 
-std::expected<std::string, std::string> merge_data_files(const std::vector<DataFile>& files) {
+std::expected<std::string, EditError> merge_data_files(const std::vector<DataFile>& files) {
   std::vector<folium_xfdf::Pairs> all;
   all.reserve(files.size());
   for (const auto& file : files) {
     auto values = folium_xfdf::data_values(file.bytes);
-    if (!values) return std::unexpected(file.name + ": " + values.error().message());
+    if (!values) return std::unexpected(EditError::Data{std::move(values.error()), file.name});
     all.push_back(std::move(*values));
   }
   return folium_xfdf::merge_csv(all);

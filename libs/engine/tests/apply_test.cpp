@@ -574,7 +574,7 @@ TEST(Sources, RestrictedSourcesAndPdfDetection) {
   EXPECT_EQ(s.page_count_of("a.pdf", buffer_of(file)).error().message(),
             "couldn't use a.pdf: it is password-protected");
   EXPECT_EQ(combine_source_check(buffer_of(file), std::string("nope"), s.features),
-            (SourceProblem{SourceProblem::Kind::BadPassword, {}}));
+            (SourceProblem{SourceProblem::Kind::BadPassword, std::nullopt}));
 
   EXPECT_TRUE(looks_like_pdf(buffer_of(std::string(200, 'x') + simple_pdf())));
   EXPECT_TRUE(looks_like_pdf(buffer_of(std::string(1019, 'x') + "%PDF-1.7")));

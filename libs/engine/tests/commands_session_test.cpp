@@ -105,7 +105,7 @@ TEST(SessionEnablement, DocumentWithoutEditorStacksAndMarks) {
   EXPECT_GT(enabled, 100u);
 
   doc.editor.reset();
-  doc.edit_error = "the file could not be read";
+  doc.edit_error = Reason::diagnostic("the file could not be read");
   EXPECT_EQ(enabled_ids(s, id), ids_of_kinds({K::Always, K::Document, K::CoverPage, K::Copy}));
   EXPECT_EQ(current_label(*command("edit.undo"), s, id), "Undo");
 }

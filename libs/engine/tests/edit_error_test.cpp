@@ -24,7 +24,7 @@ using Err = EditError;
 TEST(EditError, EveryVariantInOrderWithItsMessage) {
   const std::vector<std::pair<EditError, std::string>> cases = {
       {Err::NoSuchDocument{}, "no such document"},
-      {Err::CannotEdit{"the xref is broken"}, "this document can't be edited: the xref is broken"},
+      {Err::CannotEdit{Reason::diagnostic("the xref is broken")}, "this document can't be edited: the xref is broken"},
       {Err::NotPermitted{"page changes"},
        "the document's security settings don't allow page changes; open it with the owner password "
        "to make "
@@ -149,7 +149,7 @@ std::optional<EditError> session_sample(EditError::Kind kind) {
   using K = EditError::Kind;
   switch (kind) {
     case K::NoSuchDocument: return Err::NoSuchDocument{};
-    case K::CannotEdit: return Err::CannotEdit{"the xref is broken"};
+    case K::CannotEdit: return Err::CannotEdit{Reason::diagnostic("the xref is broken")};
     case K::NotPermitted: return EditError::not_permitted("page changes");
     case K::Organize: return Err::Organize{folium_organize::OrganizeError::no_such_page(7)};
     case K::Outline: return Err::Outline{folium_organize::outline::OutlineError::no_such_bookmark({0, 2})};
@@ -216,6 +216,8 @@ std::optional<Reason> reason_sample(ReasonKind kind) {
     case K::PasswordsSameToReaders: return Reason::of(kind);
     case K::NoSuchRevision: return Reason::of(kind, {{"count", "2"}});
     case K::Xfa: return Reason::xfa(folium_xfa::XfaError::not_built("Writing XFA data"));
+    case K::StructureUnreadable:
+    case K::DocumentUnreadable: return Reason::of(kind);
   }
   return std::nullopt;
 }
@@ -228,6 +230,12 @@ TEST(SessionErrorTable, EveryKindHasATemplateItsValuesFill) {
 
 TEST(SessionErrorTable, ReasonsKeepTheirWordsAndADocumentsTextIsData) {
   const std::vector<std::pair<EditError, std::string>> cases = {
+      // A refused data file is named before the library's reason; a document that kept no
+      // reason of its own says that its structure could not be read.
+      {Err::Data{folium_xfdf::DataError::not_form_data(), "c.csv"},
+       "c.csv: this file isn't XFDF, FDF, XML or text form data"},
+      {EditError::cannot_edit(std::optional<Reason>{}),
+       "this document can't be edited: the document structure could not be read for editing"},
       {EditError::failed(Reason::faulted(Label::with("Insert pages from {name}", "a.pdf"), "boom")),
        "Insert pages from a.pdf failed unexpectedly (boom); the document was not changed"},
       {EditError::write_failed(Reason::of(ReasonKind::XfaDataFaulted, {{"detail", "disk"}})),
@@ -248,7 +256,7 @@ TEST(SessionErrorTable, ReasonsKeepTheirWordsAndADocumentsTextIsData) {
       {EditError::source("%n{reason}", Reason::of(ReasonKind::DataEncoding, {{"encoding", "{name}"}})),
        "couldn't use %n{reason}: the data file's encoding \"{name}\" is not supported (UTF-8, "
        "UTF-16 and ISO-8859-1 are)"},
-      {Err::CannotEdit{"{reason}"}, "this document can't be edited: {reason}"},
+      {Err::CannotEdit{Reason::diagnostic("{reason}")}, "this document can't be edited: {reason}"},
       {EditError::write_failed(Reason::diagnostic(std::string(300, 'x'))),
        "the edited document could not be written: " + std::string(200, 'x') + "\u2026"},
       {Err::Print{std::string(250, 'n'), folium_print::PrintError::NoPages{}},

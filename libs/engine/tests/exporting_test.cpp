@@ -305,7 +305,7 @@ TEST(Exporting, OfficeTitleIsTheDocumentTitleOrItsName) {
     Session s = fake_session();
     const DocId id = open_ok(s, two_pages(0, c.title), c.name);
     const auto html = s.get(id)->export_office(2);
-    ASSERT_TRUE(html) << html.error();
+    ASSERT_TRUE(html) << html.error().message();
     const std::string text(html->begin(), html->end());
     EXPECT_NE(text.find("<title>" + c.shown + "</title>"), std::string::npos) << c.name;
     const auto docx = s.get(id)->export_office(0).value();

@@ -283,7 +283,7 @@ TEST(RunJavascript, RefusalsComeInTheirOrder) {
   const DocId id = open_ok(s, console_form());
   Document* doc = s.get_mut(id);
   doc->editor.reset();
-  doc->edit_error = "the file could not be read";
+  doc->edit_error = Reason::diagnostic("the file could not be read");
   auto frozen = s.run_javascript(id, "1");
   ASSERT_FALSE(frozen);
   EXPECT_EQ(frozen.error().message(), "this document can't be edited: the file could not be read");

@@ -26,7 +26,7 @@ std::string page_with_paragraph() {
 
 std::vector<folium_edit::objects::EditableObject> listed(Session& s, DocId id) {
   auto objects = s.get(id)->editable_objects(0);
-  EXPECT_TRUE(objects) << objects.error();
+  EXPECT_TRUE(objects) << objects.error().message();
   return objects ? *objects : std::vector<folium_edit::objects::EditableObject>{};
 }
 
@@ -41,7 +41,7 @@ TEST(ObjectsSession, GroupMoveIsOneUndoStep) {
   ASSERT_EQ(before.size(), 2u);
   EXPECT_EQ(before[0].target(), (ObjectTarget{0, 0}));
   EXPECT_EQ(before[1].kind, 1);
-  EXPECT_EQ(s.get(id)->editable_objects(1).error(), "page 2 does not exist");
+  EXPECT_EQ(s.get(id)->editable_objects(1).error().message(), "page 2 does not exist");
 
   std::vector<ObjectTarget> both{before[0].target(), before[1].target()};
   ASSERT_TRUE(s.apply(id, Edit::MoveObjects{0, both, {10, -20}}));

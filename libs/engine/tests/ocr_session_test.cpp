@@ -410,7 +410,7 @@ TEST(OcrApply, OneUndoStepForEveryPage) {
 
   // Open for viewing only: the reason, and no page is looked at.
   s.get_mut(id)->editor.reset();
-  s.get_mut(id)->edit_error = "the file could not be read";
+  s.get_mut(id)->edit_error = Reason::diagnostic("the file could not be read");
   engine.sizes.clear();
   auto viewing = recognize_text(s, id, {}, {"en", 300, false});
   ASSERT_FALSE(viewing);

@@ -712,8 +712,8 @@ TEST(Open, FaultsAreGuarded) {
   const DocId id = open_ok(t, simple_pdf());
   const Document* doc = t.get(id);
   EXPECT_FALSE(doc->editor.has_value());
-  EXPECT_EQ(doc->edit_error,
-            std::optional<std::string>("the document structure could not be read for editing"));
+  ASSERT_TRUE(doc->edit_error.has_value());
+  EXPECT_EQ(doc->edit_error->message(), "the document structure could not be read for editing");
 }
 
 TEST(Open, ObjectLayerRefusalOpensReadOnly) {
@@ -725,7 +725,8 @@ TEST(Open, ObjectLayerRefusalOpensReadOnly) {
   const DocId id = open_ok(s, simple_pdf());
   const std::string why = folium_cos::CosError::syntax("bad xref", 9).message();
   const Document* doc = s.get(id);
-  EXPECT_EQ(doc->edit_error, std::optional<std::string>(why));
+  ASSERT_TRUE(doc->edit_error.has_value());
+  EXPECT_EQ(doc->edit_error->message(), why);
   EXPECT_EQ(doc->display_bytes, doc->bytes);
   auto full = s.save_full_bytes(id);
   ASSERT_FALSE(full.has_value());
@@ -752,7 +753,8 @@ TEST(Open, FileOnlyTheInspectorReadsOpensReadOnly) {
   ASSERT_FALSE(doc->editor.has_value());
   const auto refused = Store::open(buffer_of(pdf));
   ASSERT_FALSE(refused.has_value());
-  EXPECT_EQ(doc->edit_error, std::optional<std::string>(refused.error().message()));
+  ASSERT_TRUE(doc->edit_error.has_value());
+  EXPECT_EQ(doc->edit_error->message(), refused.error().message());
   EXPECT_EQ(doc->info.pages.size(), 1u);
   EXPECT_EQ(s.save_full_bytes(id).error().message(),
             "this document can't be edited: " + refused.error().message());
@@ -971,7 +973,7 @@ TEST(OpenCorpus, EveryFileOpensRefreshesAndSaves) {
     Document* doc = s.get_mut(*id);
     if (!doc->editor) {
       ++read_only;
-      EXPECT_FALSE(doc->edit_error->empty());
+      EXPECT_FALSE(doc->edit_error->message().empty());
       continue;
     }
     fakes::set_info(doc->editor->store, "Title", "Corpus");

@@ -225,9 +225,9 @@ TEST(Queries, CountsAndNeutralAnswers) {
   // Without an editor: the neutral answers, and the redaction count still holds.
   doc.editor.reset();
   EXPECT_EQ(doc.redaction_marks(), 2u);
-  EXPECT_EQ(doc.measurements(with).error(), "the document can't be read");
-  EXPECT_EQ(doc.editable_objects(0, with).error(), "the document can't be read");
-  EXPECT_EQ(doc.measurement_to_user(0, {{1, 2}}, with).error(), "the document can't be read");
+  EXPECT_EQ(doc.measurements(with).error().message(), "the document can't be read");
+  EXPECT_EQ(doc.editable_objects(0, with).error().message(), "the document can't be read");
+  EXPECT_EQ(doc.measurement_to_user(0, {{1, 2}}, with).error().message(), "the document can't be read");
   EXPECT_TRUE(doc.page_boxes(with).empty());
   EXPECT_TRUE(doc.revision_ends().empty());
   EXPECT_TRUE(doc.pdfa_verify(2, with).empty());
@@ -289,31 +289,31 @@ TEST(Queries, DelegatingQueriesReachTheFeatureTableWithTheStore) {
                : std::vector<folium_redact::sanitize::Finding>{};
   };
   q.measurements =
-      [&](const Store& st) -> std::expected<folium_measure::Listing, std::string> {
-    if (!mine(st)) return std::unexpected(std::string("wrong store"));
+      [&](const Store& st) -> std::expected<folium_measure::Listing, EditError> {
+    if (!mine(st)) return std::unexpected(EditError::failed(Reason::diagnostic("wrong store")));
     return folium_measure::Listing{{folium_measure::Measurement{.label = "Distance"}}};
   };
   q.measurement_paths =
       [&](const Store& st,
-          std::size_t page) -> std::expected<folium_measure::snap::Geometry, std::string> {
-    if (!mine(st) || page != 4) return std::unexpected(std::string("wrong call"));
+          std::size_t page) -> std::expected<folium_measure::snap::Geometry, EditError> {
+    if (!mine(st) || page != 4) return std::unexpected(EditError::failed(Reason::diagnostic("wrong call")));
     return folium_measure::snap::Geometry{.ends = {{4, 4}}};
   };
   q.measurement_to_user = [&](const Store& st, std::size_t page,
-                              const P& in) -> std::expected<P, std::string> {
-    if (!mine(st) || page != 1 || in != pts) return std::unexpected(std::string("wrong call"));
+                              const P& in) -> std::expected<P, EditError> {
+    if (!mine(st) || page != 1 || in != pts) return std::unexpected(EditError::failed(Reason::diagnostic("wrong call")));
     return P{{10, 20}};
   };
   q.measurement_to_view = [&](const Store& st, std::size_t page,
-                              const P& in) -> std::expected<P, std::string> {
-    if (!mine(st) || page != 2 || in != pts) return std::unexpected(std::string("wrong call"));
+                              const P& in) -> std::expected<P, EditError> {
+    if (!mine(st) || page != 2 || in != pts) return std::unexpected(EditError::failed(Reason::diagnostic("wrong call")));
     return P{{30, 40}};
   };
   q.measurement_scale_or = [&](const Store& st, std::size_t page, std::array<double, 2> at,
                                const folium_measure::Scale& fallback)
-      -> std::expected<folium_measure::Scale, std::string> {
+      -> std::expected<folium_measure::Scale, EditError> {
     if (!mine(st) || page != 3 || at != std::array<double, 2>{5, 6})
-      return std::unexpected(std::string("wrong call"));
+      return std::unexpected(EditError::failed(Reason::diagnostic("wrong call")));
     folium_measure::Scale doubled = fallback;
     doubled.x_factor *= 2;
     doubled.unit = "cm";
@@ -325,8 +325,8 @@ TEST(Queries, DelegatingQueriesReachTheFeatureTableWithTheStore) {
                : std::nullopt;
   };
   q.editable_objects = [&](const Store& st, std::size_t page)
-      -> std::expected<std::vector<folium_edit::objects::EditableObject>, std::string> {
-    if (!mine(st) || page != 5) return std::unexpected(std::string("wrong call"));
+      -> std::expected<std::vector<folium_edit::objects::EditableObject>, EditError> {
+    if (!mine(st) || page != 5) return std::unexpected(EditError::failed(Reason::diagnostic("wrong call")));
     return std::vector<folium_edit::objects::EditableObject>{{2, 9, {}}};
   };
   q.field_look = [&](const Store& st, const folium_forms::Field& f) {
@@ -412,13 +412,13 @@ TEST(Queries, DelegatingQueriesReachTheFeatureTableWithTheStore) {
   EXPECT_TRUE(doc.revision_ends().empty());
   EXPECT_TRUE(doc.audit_space(q).empty());
   EXPECT_TRUE(doc.hidden_info(q).empty());
-  EXPECT_EQ(doc.measurements(q).error(), unreadable);
-  EXPECT_EQ(doc.measurement_paths(4, q).error(), unreadable);
-  EXPECT_EQ(doc.measurement_to_user(1, pts, q).error(), unreadable);
-  EXPECT_EQ(doc.measurement_to_view(2, pts, q).error(), unreadable);
-  EXPECT_EQ(doc.measurement_scale_or(3, {5, 6}, half, q).error(), unreadable);
+  EXPECT_EQ(doc.measurements(q).error().message(), unreadable);
+  EXPECT_EQ(doc.measurement_paths(4, q).error().message(), unreadable);
+  EXPECT_EQ(doc.measurement_to_user(1, pts, q).error().message(), unreadable);
+  EXPECT_EQ(doc.measurement_to_view(2, pts, q).error().message(), unreadable);
+  EXPECT_EQ(doc.measurement_scale_or(3, {5, 6}, half, q).error().message(), unreadable);
   EXPECT_FALSE(doc.comment_props(1, 7, q).has_value());
-  EXPECT_EQ(doc.editable_objects(5, q).error(), unreadable);
+  EXPECT_EQ(doc.editable_objects(5, q).error().message(), unreadable);
   EXPECT_FALSE(doc.field_look("Name", q).has_value());
   EXPECT_FALSE(doc.field_check_style("Agree", q).has_value());
   EXPECT_TRUE(doc.field_actions("Name", q).empty());

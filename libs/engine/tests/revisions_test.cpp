@@ -196,10 +196,10 @@ TEST(Revert, DocumentsWithoutAnEditorGiveTheReason) {
   const DocId id = open_ok(s, simple_pdf());
   Document& doc = *s.get_mut(id);
   doc.editor.reset();
-  doc.edit_error = "the cross-reference table is damaged";
+  doc.edit_error = Reason::diagnostic("the cross-reference table is damaged");
   for (const auto& result : {s.revert(id), s.unlock(id, "owner")}) {
     ASSERT_FALSE(result.has_value());
-    EXPECT_EQ(result.error(), EditError::cannot_edit("the cross-reference table is damaged"));
+    EXPECT_EQ(result.error(), EditError::cannot_edit(Reason::diagnostic("the cross-reference table is damaged")));
   }
   // Without the object layer's record there are no revisions to open.
   EXPECT_EQ(s.open_revision(id, 1).error().message(), "the document has 0 revision(s)");

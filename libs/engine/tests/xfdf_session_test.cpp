@@ -127,11 +127,13 @@ TEST(XfdfSession, MergesFilesOrNamesTheOneThatCannotBeRead) {
       "<xfdf xmlns=\"http://ns.adobe.com/xfdf/\"><fields><field name=\"Name\"><value>Ann</value>"
       "</field><field name=\"Colour\"><value>Red</value><value>Blue</value></field></fields></xfdf>";
   auto table = merge_data_files({{"a.xfdf", xfdf}, {"b.pdf", small_form("/V (Bo)")}});
-  ASSERT_TRUE(table) << table.error();
+  ASSERT_TRUE(table) << table.error().message();
   EXPECT_EQ(*table, "Name,Colour,Agree\nAnn,\"Red, Blue\",\nBo,,Off\n");
   EXPECT_EQ(merge_data_files({}).value(), "\n");
-  EXPECT_EQ(merge_data_files({{"a.xfdf", xfdf}, {"c.csv", "Name\nAnn\n"}}).error(),
-            "c.csv: this file isn't XFDF, FDF, XML or text form data");
+  const auto refused = merge_data_files({{"a.xfdf", xfdf}, {"c.csv", "Name\nAnn\n"}});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().kind(), EditError::Kind::Data);
+  EXPECT_EQ(refused.error().message(), "c.csv: this file isn't XFDF, FDF, XML or text form data");
 }
 
 }  // namespace

@@ -105,7 +105,8 @@ std::optional<std::string> process(const InputFile& file, const RunInput& input,
                              std::nullopt);
   if (!opened) return i18n::describe(opened.error());
   DocId id = *opened;
-  if (const auto* doc = session.get(id); doc && doc->edit_error) return *doc->edit_error;
+  if (const auto* doc = session.get(id); doc && doc->edit_error)
+    return i18n::describe(folium_engine::EditError::failed(*doc->edit_error));
 
   std::vector<std::string> notes;
   std::vector<std::string> unfinished;

@@ -15,10 +15,10 @@ std::size_t add_digital_id(FoliumApp& app, std::string path,
 }
 SignDraft* draft(FoliumApp& app) { return signing_of(app).draft(); }
 void drop_draft(FoliumApp& app) { signing_of(app).drop_draft(); }
-std::expected<std::size_t, std::string> create_digital_id(FoliumApp& app, const NewIdDraft& form) {
+std::expected<std::size_t, i18n::Text> create_digital_id(FoliumApp& app, const NewIdDraft& form) {
   return signing_of(app).create_digital_id(form);
 }
-std::expected<std::size_t, std::string> import_digital_id(FoliumApp& app, const NewIdDraft& form) {
+std::expected<std::size_t, i18n::Text> import_digital_id(FoliumApp& app, const NewIdDraft& form) {
   return signing_of(app).import_digital_id(form);
 }
 void start_signing(FoliumApp& app, std::uint32_t page,
@@ -26,7 +26,7 @@ void start_signing(FoliumApp& app, std::uint32_t page,
                    std::optional<std::string> field, std::optional<std::uint8_t> certify) {
   signing_of(app).start_signing(page, placement, std::move(field), certify);
 }
-std::expected<void, std::string> finish_signing(FoliumApp& app) {
+std::expected<void, std::optional<i18n::Text>> finish_signing(FoliumApp& app) {
   return signing_of(app).finish_signing();
 }
 void poll_signing(FoliumApp& app) { signing_of(app).poll_signing(); }

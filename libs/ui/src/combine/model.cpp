@@ -177,7 +177,7 @@ Assessment assess(const Buffer& bytes, const std::optional<std::string>& passwor
   if (!opened && opened.error().kind == Kind::BadPassword) return WrongPassword{};
   const auto inspected = folium_render::inspect::inspect(bytes, password);
   if (!opened && opened.error().kind == Kind::ReadFailed && !inspected)
-    return Unreadable{opened.error().text};
+    return Unreadable{i18n::describe(opened.error().reason())};
 
   Assessed out;
   auto sizes = std::make_shared<std::vector<std::pair<float, float>>>();
@@ -202,7 +202,8 @@ Assessment assess(const Buffer& bytes, const std::optional<std::string>& passwor
         out.lock = Lock::NeedsPermissions;
         break;
       default:
-        out.problem = i18n::fmt(i18n::t("Can't be read: {e}"), {{"e", opened.error().text}});
+        out.problem =
+            i18n::fmt(i18n::t("Can't be read: {e}"), {{"e", i18n::describe(opened.error().reason())}});
         break;
     }
   }

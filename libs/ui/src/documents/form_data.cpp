@@ -142,8 +142,7 @@ void form_data::merge_data_files(
   for (auto& [name, bytes] : files) data.push_back({std::move(name), std::string(bytes.begin(), bytes.end())});
   auto table = folium_engine::merge_data_files(data);
   if (!table) {
-    app.notify_error(
-        folium_engine::EditError::failed(folium_engine::Reason::passed(std::move(table.error()))));
+    app.notify_error(table.error());
     return;
   }
   FileDialogRequest request;

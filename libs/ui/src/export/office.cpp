@@ -52,8 +52,7 @@ void ExportFamily::export_office(std::uint8_t format) {
   const std::string_view extension = export_ui::office_extension(format);
   auto built = doc->export_office(format);
   if (!built) {
-    notices_.notify_error(
-        folium_engine::EditError::failed(folium_engine::Reason::passed(std::move(built.error()))));
+    notices_.notify_error(built.error());
     return;
   }
   auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(*built));

@@ -164,8 +164,7 @@ void Measuring::export_csv() {
   }
   auto listing = doc->measurements(documents_.session().queries);
   if (!listing) {
-    notices_.notify_error(
-        folium_engine::EditError::failed(folium_engine::Reason::passed(std::move(listing.error()))));
+    notices_.notify_error(listing.error());
     return;
   }
   auto text = std::make_shared<const std::string>(folium_measure::csv(listing->measurements));

@@ -13,6 +13,7 @@
 #include "folium/render/inspect/page_info.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/canvas/routing.hpp"
+#include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/measure/measure_ui.hpp"
@@ -105,7 +106,7 @@ std::optional<folium_measure::snap::SnapKind> snap_candidate(
       view.snap_cache->generation != doc.generation) {
     // Built once per page and document generation, within the library's limits.
     auto built = doc.measurement_paths(page, queries);
-    MeasureView::SnapCache cache{page, doc.generation, std::string()};
+    MeasureView::SnapCache cache{page, doc.generation, folium_measure::snap::Geometry{}};
     if (built)
       cache.geometry = std::move(*built);
     else
@@ -114,7 +115,7 @@ std::optional<folium_measure::snap::SnapKind> snap_candidate(
   }
   const auto* geometry = std::get_if<folium_measure::snap::Geometry>(&view.snap_cache->geometry);
   if (geometry == nullptr) {
-    view.message = std::get<std::string>(view.snap_cache->geometry);
+    view.message = i18n::describe(std::get<folium_engine::EditError>(view.snap_cache->geometry));
     return std::nullopt;
   }
   if (geometry->truncated)
@@ -194,7 +195,7 @@ bool page_step(loom_ui::gui::Ui& ui, const canvas::RouteInput& in, const canvas:
     if (view.points.empty()) {
       auto scale = doc.measurement_scale_or(page, candidate, default_scale(in.units), queries);
       if (!scale) {
-        view.message = std::move(scale.error());
+        view.message = i18n::describe(scale.error());
         place = false;
       } else {
         view.scale = std::move(*scale);
@@ -236,7 +237,7 @@ bool page_step(loom_ui::gui::Ui& ui, const canvas::RouteInput& in, const canvas:
       if (auto r = folium_measure::reading(tool->kind(), drawn, *view.scale))
         view.reading = std::move(*r);
       else
-        view.message = r.error().message();
+        view.message = i18n::describe(r.error());
     }
     std::vector<gui::Vec2> screen;
     screen.reserve(drawn.size());

@@ -13,6 +13,7 @@
 #include "folium/ui/app/services.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/canvas/document_area.hpp"
+#include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fields.hpp"
 #include "folium/ui/look/fonts.hpp"
@@ -78,14 +79,15 @@ void apply_scale(MeasureView& view, canvas::DocView& dv, const folium_engine::Do
   const auto& info = doc.info.pages[page];
   auto ends = doc.measurement_to_user(page, {{0.0, 0.0}, {1.0, 0.0}}, queries);
   if (!ends || ends->size() != 2) {
-    view.message = ends ? std::string("the document can't be read") : std::move(ends.error());
+    view.message = ends ? std::string(i18n::t("the document can't be read"))
+                        : i18n::describe(ends.error());
     return;
   }
   auto scale = folium_measure::Scale::calibrate((*ends)[0], (*ends)[1],
                                                 view.real_distance / view.page_distance, view.unit,
                                                 view.decimals);
   if (!scale) {
-    view.message = scale.error().message();
+    view.message = i18n::describe(scale.error());
     return;
   }
   double x0 = 0, y0 = 0, x1 = info.size[0], y1 = info.size[1];
@@ -189,9 +191,7 @@ struct PanelBody {
   void refresh() {
     if (!view.listing || view.listing_generation != doc.generation) {
       view.listing_generation = doc.generation;
-      if (!doc.editor) {
-        view.listing = std::string("the document can't be read");
-      } else if (auto listed = doc.measurements(queries)) {
+      if (auto listed = doc.measurements(queries)) {
         view.listing = std::move(*listed);
       } else {
         view.listing = std::move(listed.error());
@@ -338,8 +338,8 @@ struct PanelBody {
 
   // The saved measurements, those that cannot be read, and their export.
   void saved() {
-    if (const auto* error = std::get_if<std::string>(&*view.listing)) {
-      text_label(col, *error, kRed);
+    if (const auto* error = std::get_if<folium_engine::EditError>(&*view.listing)) {
+      text_label(col, i18n::describe(*error), kRed);
     } else {
       const auto& listing = std::get<folium_measure::Listing>(*view.listing);
       text_label(col, std::string(i18n::t("Saved measurements")) + ": " +

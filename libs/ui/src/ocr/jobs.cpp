@@ -40,9 +40,9 @@ std::expected<std::size_t, std::string> one_file(const actions_ui::InputFile& fi
   if (doc == nullptr)
     return std::unexpected(std::string(i18n::t("the document could not be read")));
   if (!doc->editor)
-    return std::unexpected(doc->edit_error
-                               ? *doc->edit_error
-                               : i18n::describe(folium_engine::EditError::cannot_edit("")));
+    return std::unexpected(i18n::describe(
+        doc->edit_error ? folium_engine::EditError::failed(*doc->edit_error)
+                        : folium_engine::EditError::cannot_edit(doc->edit_error)));
   auto snapshot = session.snapshot(id);
   if (!snapshot) return std::unexpected(std::string(i18n::t("the document could not be read")));
   const std::vector<OcrPage> pages =

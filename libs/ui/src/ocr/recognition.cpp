@@ -49,9 +49,8 @@ void TextRecognition::start() {
   if (!document->editor) {
     // The reason the document is open for viewing only says it all.
     notices_.notify_error(document->edit_error
-                              ? folium_engine::EditError::failed(
-                                    folium_engine::Reason::diagnostic(*document->edit_error))
-                                          : folium_engine::EditError::cannot_edit(""));
+                              ? folium_engine::EditError::failed(*document->edit_error)
+                              : folium_engine::EditError::cannot_edit(document->edit_error));
     return;
   }
   ocr_ui::clamp_range(choices, document->info.pages.size());

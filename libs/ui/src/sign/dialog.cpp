@@ -52,29 +52,6 @@ Rect grid_cell(Ui& ui, float y, std::string_view text, float width, const theme:
   return {x, y, x + width, y + 28};
 }
 
-std::expected<std::vector<std::uint8_t>, std::string> read_whole(const std::string& path) {
-  const auto failed = [&](int err) {
-    return std::unexpected(path + ": " + std::error_code(err, std::generic_category()).message());
-  };
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return failed(errno);
-  std::vector<std::uint8_t> out;
-  std::uint8_t buf[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int err = errno;
-      ::close(fd);
-      return failed(err);
-    }
-    if (n == 0) break;
-    out.insert(out.end(), buf, buf + n);
-  }
-  ::close(fd);
-  return out;
-}
-
 std::size_t scalar_count(std::string_view s) {
   std::size_t n = 0;
   for (unsigned char c : s)
@@ -135,9 +112,11 @@ float title(Ui& ui, float y, std::string_view text) {
   return y + 1 + 8;
 }
 
-float error(Ui& ui, float y, const std::optional<std::string>& message) {
-  if (!message || message->empty()) return y;
-  return label(ui, ui.rect().x0, y, t(*message), kErrorRed) + 4;
+float error(Ui& ui, float y, const std::optional<i18n::Text>& message) {
+  if (!message) return y;
+  const std::string shown = message->shown();
+  if (shown.empty()) return y;
+  return label(ui, ui.rect().x0, y, shown, kErrorRed) + 4;
 }
 
 // ---- Choose ----
@@ -330,28 +309,28 @@ bool SignFamily::dialog(Ui& ui, const theme::Tokens& tokens, float* bottom) {
 
 // ---- Adding IDs ----
 
-std::expected<std::size_t, std::string> SignFamily::import_digital_id(const NewIdDraft& form) {
-  auto bytes = read_whole(form.file);
+std::expected<std::size_t, i18n::Text> SignFamily::import_digital_id(const NewIdDraft& form) {
+  auto bytes = read_id_file(form.file);
   if (!bytes) return std::unexpected(std::move(bytes.error()));
   auto id = folium_sign::pkcs12::open(*bytes, form.file_password);
   if (!id) {
     if (id.error().kind == folium_sign::SignError::Kind::WrongPassword)
-      return std::unexpected(std::string(i18n::en("The password is incorrect.")));
-    return std::unexpected(i18n::describe(id.error()));
+      return std::unexpected(i18n::Text("The password is incorrect."));
+    return std::unexpected(i18n::Text::of(id.error()));
   }
   return add_digital_id(form.file, id->certificate);
 }
 
-std::expected<std::size_t, std::string> SignFamily::create_digital_id(const NewIdDraft& form) {
+std::expected<std::size_t, i18n::Text> SignFamily::create_digital_id(const NewIdDraft& form) {
   const std::string name = trim_text(form.name);
-  if (name.empty()) return std::unexpected(std::string(i18n::en("Enter a name.")));
+  if (name.empty()) return std::unexpected(i18n::Text("Enter a name."));
   if (scalar_count(form.password) < 6)
-    return std::unexpected(std::string(i18n::en("The password must have at least 6 characters.")));
+    return std::unexpected(i18n::Text("The password must have at least 6 characters."));
   if (form.password != form.confirm)
-    return std::unexpected(std::string(i18n::en("The passwords do not match.")));
+    return std::unexpected(i18n::Text("The passwords do not match."));
   auto key = folium_sign::keys::generate_key(
       NEW_KEY_KINDS[std::min(form.key, NEW_KEY_KINDS.size() - 1)].name);
-  if (!key) return std::unexpected(i18n::describe(key.error()));
+  if (!key) return std::unexpected(i18n::Text::of(key.error()));
   const std::int64_t now = documents_.session().now_secs();
   const auto subject =
       folium_sign::x509::Name::build(form.name, form.unit, form.organization, form.email, form.country);
@@ -361,24 +340,26 @@ std::expected<std::size_t, std::string> SignFamily::create_digital_id(const NewI
                                                  form.name.size()};
   auto digest = folium_sign::keys::digest(folium_sign::keys::DigestAlg::Sha256,
                                           {name_bytes, std::span<const std::uint8_t>(when)});
-  if (!digest) return std::unexpected(i18n::describe(digest.error()));
+  if (!digest) return std::unexpected(i18n::Text::of(digest.error()));
   const std::vector<std::uint8_t> serial(digest->begin(), digest->begin() + 8);
   auto certificate = folium_sign::x509::Certificate::self_signed(
       subject, *key, folium_sign::der::Time::from_unix(now), 5, serial);
-  if (!certificate) return std::unexpected(i18n::describe(certificate.error()));
+  if (!certificate) return std::unexpected(i18n::Text::of(certificate.error()));
   folium_sign::pkcs12::DigitalId identity{std::move(*key), *certificate, {}, name};
   auto file = folium_sign::pkcs12::write(identity, form.password);
-  if (!file) return std::unexpected(i18n::describe(file.error()));
+  if (!file) return std::unexpected(i18n::Text::of(file.error()));
   const auto folder = id_dir();
-  if (!folder) return std::unexpected(std::string(i18n::en("There is no folder to save the digital ID in.")));
+  if (!folder) return std::unexpected(i18n::Text("There is no folder to save the digital ID in."));
   std::error_code ec;
   std::filesystem::create_directories(*folder, ec);
-  if (ec) return std::unexpected(i18n::system_reason(ec.value(), ec.message()));
+  if (ec) return std::unexpected(i18n::Text::already_translated(i18n::system_reason(ec.value(), ec.message())));
   // The folder holds keys: its owner's alone.
   std::filesystem::permissions(*folder, std::filesystem::perms::owner_all,
                                std::filesystem::perm_options::replace, ec);
   auto path = save_new_id_file(*folder, file_stem(name), *file);
-  if (!path) return std::unexpected(i18n::system_reason(path.error().code.value(), path.error().text));
+  if (!path)
+    return std::unexpected(
+        i18n::Text::already_translated(i18n::system_reason(path.error().code.value(), path.error().text)));
   return add_digital_id(path->string(), *certificate);
 }
 

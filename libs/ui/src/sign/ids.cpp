@@ -15,6 +15,7 @@
 #include "folium/sign/windows.hpp"
 #include "folium/ui/documents/recovery.hpp"
 #include "folium/ui/i18n/describe.hpp"
+#include "folium/ui/i18n/system_reasons.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/sign/family.hpp"
 #include "folium/ui/sign/sign_ui.hpp"
@@ -157,10 +158,34 @@ std::expected<std::filesystem::path, FileError> save_new_id_file(const std::file
                                    "no free file name for the digital ID"});
 }
 
-std::expected<folium_sign::pkcs12::DigitalId, std::string> windows_id(std::string_view reference) {
+std::expected<folium_sign::pkcs12::DigitalId, i18n::Text> windows_id(std::string_view reference) {
   auto id = folium_sign::windows::find(reference);
-  if (!id) return std::unexpected(i18n::describe(id.error()));
+  if (!id) return std::unexpected(i18n::Text::of(id.error()));
   return std::move(*id);
+}
+
+std::expected<std::vector<std::uint8_t>, i18n::Text> read_id_file(const std::string& path) {
+  const auto failed = [&](int err) {
+    return std::unexpected(
+        i18n::Text::filled("{name}: {reason}", {{"name", path}, {"reason", i18n::system_reason(err)}}));
+  };
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return failed(errno);
+  std::vector<std::uint8_t> out;
+  std::uint8_t buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int err = errno;
+      ::close(fd);
+      return failed(err);
+    }
+    if (n == 0) break;
+    out.insert(out.end(), buf, buf + n);
+  }
+  ::close(fd);
+  return out;
 }
 
 std::string hex(std::span<const std::uint8_t> bytes) {

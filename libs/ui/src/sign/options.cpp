@@ -101,12 +101,12 @@ struct Flow {
 
 }  // namespace
 
-std::expected<std::optional<folium_sign::graphic::Graphic>, std::string> SignFamily::picture_graphic(
+std::expected<std::optional<folium_sign::graphic::Graphic>, i18n::Text> SignFamily::picture_graphic(
     const SignDraft& d) const {
   const std::optional<fill_sign::SavedSig> picture = sketch_graphic(signature_, d);
   if (!picture) return std::nullopt;
   auto graphic = fill_sign::graphic(*picture);
-  if (!graphic) return std::unexpected(std::string(i18n::en("The saved signature has nothing to draw.")));
+  if (!graphic) return std::unexpected(i18n::Text("The saved signature has nothing to draw."));
   return graphic;
 }
 

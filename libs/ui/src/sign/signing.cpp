@@ -26,32 +26,20 @@ namespace {
 
 using i18n::t;
 
-std::expected<std::vector<std::uint8_t>, std::string> read_file(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return std::unexpected(path + ": " + i18n::system_reason(errno));
-  std::vector<std::uint8_t> out;
-  std::uint8_t buf[65536];
-  std::size_t n = 0;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
-  const bool failed = std::ferror(f) != 0;
-  const int err = errno;
-  std::fclose(f);
-  if (failed) return std::unexpected(path + ": " + i18n::system_reason(err));
-  return out;
-}
-
-std::expected<folium_sign::pkcs12::DigitalId, std::string> open_id(const DigitalIdEntry& entry,
-                                                                   const std::string& password) {
+std::expected<folium_sign::pkcs12::DigitalId, i18n::Text> open_id(const DigitalIdEntry& entry,
+                                                                  const std::string& password) {
   if (entry.path.size() >= 9 && entry.path.starts_with("keychain:"))
-    return std::unexpected(entry.path + ": Keychain identities are only available on macOS");
+    return std::unexpected(i18n::Text::filled(
+        "{name}: {reason}",
+        {{"name", entry.path}, {"reason", t("Keychain identities are only available on macOS")}}));
   if (entry.path.starts_with("windows:")) return windows_id(entry.path);
-  auto bytes = read_file(entry.path);
+  auto bytes = read_id_file(entry.path);
   if (!bytes) return std::unexpected(std::move(bytes.error()));
   auto id = folium_sign::pkcs12::open(*bytes, password);
   if (!id) {
     if (id.error().kind == folium_sign::SignError::Kind::WrongPassword)
-      return std::unexpected(std::string(i18n::en("The password is incorrect.")));
-    return std::unexpected(i18n::describe(id.error()));
+      return std::unexpected(i18n::Text("The password is incorrect."));
+    return std::unexpected(i18n::Text::of(id.error()));
   }
   return std::move(*id);
 }
@@ -93,8 +81,7 @@ void SignFamily::run_job(const std::string& path, const SignJob& job) {
   const folium_engine::Document* doc = documents_.document(job.doc);
   if (doc == nullptr) return notices_.notify_error(folium_engine::EditError::no_such_document());
   if (!doc->editor)
-    return notices_.notify_error(
-        folium_engine::EditError::cannot_edit(doc->edit_error.value_or("")));
+    return notices_.notify_error(folium_engine::EditError::cannot_edit(doc->edit_error));
   folium_sign::pdf::SignOptions options = job.options;
   if (options.date.empty()) options.date = documents_.session().signing_date();
   // The job owns a copy of the store (copies share the loaded objects and never change
@@ -191,17 +178,17 @@ std::string signed_name(std::string_view name) {
   return std::string(name) + "_signed.pdf";
 }
 
-std::expected<void, std::string> SignFamily::finish_signing() {
-  if (!documents_.commit_typing()) return std::unexpected(std::string());
+std::expected<void, std::optional<i18n::Text>> SignFamily::finish_signing() {
+  if (!documents_.commit_typing()) return std::unexpected(std::nullopt);
   const auto active = documents_.active();
-  if (!active) return std::unexpected(std::string("no document"));
+  if (!active) return std::unexpected(i18n::Text::of(folium_engine::EditError::no_such_document()));
   const folium_engine::DocId doc = *active;
   const SignDraft* found = draft();
-  if (found == nullptr) return std::unexpected(std::string());
+  if (found == nullptr) return std::unexpected(std::nullopt);
   const SignDraft d = *found;
   const auto& ids = state_.digital_ids;
   if (!d.chosen || *d.chosen >= ids.size() || ids[*d.chosen].unusable)
-    return std::unexpected(std::string(i18n::en("Choose a digital ID.")));
+    return std::unexpected(i18n::Text("Choose a digital ID."));
   auto id = open_id(ids[*d.chosen], d.password);
   if (!id) return std::unexpected(std::move(id.error()));
 
@@ -242,7 +229,7 @@ std::expected<void, std::string> SignFamily::finish_signing() {
       SignJob{std::move(options), d.graphic, std::move(*id), doc});
   const bool asked = dialogs_.ask_save_for(
       doc, request, [this, job](std::string path) { run_job(path, *job); });
-  if (!asked) return std::unexpected(std::string());
+  if (!asked) return std::unexpected(std::nullopt);
   return {};
 }
 

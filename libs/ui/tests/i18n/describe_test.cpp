@@ -187,7 +187,7 @@ std::vector<Case> cases() {
          "{name}: {reason}"),
       // The session's own kinds, and those of the libraries that give only their message.
       of("no such document", EditError(Err::NoSuchDocument{})),
-      of("cannot edit", EditError(Err::CannotEdit{"the xref is broken"})),
+      of("cannot edit", EditError(Err::CannotEdit{folium_engine::Reason::diagnostic("the xref is broken")})),
       of("not permitted", EditError::not_permitted("page changes")),
       of("measure not built", EditError(Err::Measure{folium_measure::MeasureError::not_built("Measuring")})),
       of("measure of its own", EditError(Err::Measure{folium_measure::MeasureError::of(

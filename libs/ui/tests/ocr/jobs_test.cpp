@@ -439,7 +439,7 @@ TEST(OcrInTheApp, AViewOnlyDocumentIsRefusedWithItsReason) {
   a.open(blank_pages(1));
   auto* doc = a.app->session.get_mut(a.app->tabs[0]->view.doc);
   doc->editor.reset();
-  doc->edit_error = "this document is open for viewing only";
+  doc->edit_error = folium_engine::Reason::diagnostic("this document is open for viewing only");
   a.app->ocr->start();
   EXPECT_EQ(a.note(), "this document is open for viewing only");
   EXPECT_FALSE(a.app->ocr->progress);

@@ -280,7 +280,8 @@ TEST(DigitalIdDialog, TheFormRefusesWhatCannotMakeAnId) {
   form.name = "Ana";
   form.password = form.confirm = "\u00e9\u00e9\u00e9\u00e9\u00e9";
   auto app = folium_ui::FoliumApp::create();
-  EXPECT_EQ(sign_ui::create_digital_id(*app, form).error(), "The password must have at least 6 characters.");
+  EXPECT_EQ(sign_ui::create_digital_id(*app, form).error().english(),
+            "The password must have at least 6 characters.");
   form.password = form.confirm = "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9";
   EXPECT_TRUE(sign_ui::create_digital_id(*app, form).has_value());
 }

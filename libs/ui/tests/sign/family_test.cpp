@@ -70,7 +70,8 @@ TEST(SignFamily, AWrongPasswordIsRefusedAndTheDocumentStaysAsItWas) {
   s.family.draft()->password = "wrong password";
   const auto refused = s.family.finish_signing();
   ASSERT_FALSE(refused.has_value());
-  EXPECT_EQ(refused.error(), "The password is incorrect.");
+  ASSERT_TRUE(refused.error().has_value());
+  EXPECT_EQ(refused.error()->english(), "The password is incorrect.");
   // Nothing was asked, run or changed: no save dialog, no job, the same document.
   EXPECT_TRUE(s.fake.asked.empty());
   EXPECT_FALSE(s.family.signing_running());

@@ -28,8 +28,8 @@ std::expected<folium_cos::bytes::Buffer, EditError> export_data(const Snapshot& 
                                                                bool with_comments,
                                                                bool with_fields);
 
-// The CSV table of every file's field values, one row per file in the given order, or
-// "{name}: {message}" for the first file that cannot be read.
-std::expected<std::string, std::string> merge_data_files(const std::vector<DataFile>& files);
+// The CSV table of every file's field values, one row per file in the given order, or the
+// form-data library's refusal of the first file that cannot be read, with that file's name.
+std::expected<std::string, EditError> merge_data_files(const std::vector<DataFile>& files);
 
 }  // namespace folium_engine

@@ -285,22 +285,24 @@ struct Document {
   std::vector<std::uint64_t> revision_ends() const;
   std::vector<folium_optimize::audit::SpaceUse> audit_space(const Q& with = Q::standard()) const;
   std::vector<folium_redact::sanitize::Finding> hidden_info(const Q& with = Q::standard()) const;
-  std::expected<folium_measure::Listing, std::string> measurements(
+  // The measuring and object queries refuse a document without a structure to read as "the
+  // document can't be read", and pass the library's own refusal on whole.
+  std::expected<folium_measure::Listing, EditError> measurements(
       const Q& with = Q::standard()) const;
-  std::expected<folium_measure::snap::Geometry, std::string> measurement_paths(
+  std::expected<folium_measure::snap::Geometry, EditError> measurement_paths(
       std::size_t page, const Q& with = Q::standard()) const;
-  std::expected<Q::Points, std::string> measurement_to_user(std::size_t page,
-                                                            const Q::Points& points,
-                                                            const Q& with = Q::standard()) const;
-  std::expected<Q::Points, std::string> measurement_to_view(std::size_t page,
-                                                            const Q::Points& points,
-                                                            const Q& with = Q::standard()) const;
-  std::expected<folium_measure::Scale, std::string> measurement_scale_or(
+  std::expected<Q::Points, EditError> measurement_to_user(std::size_t page,
+                                                          const Q::Points& points,
+                                                          const Q& with = Q::standard()) const;
+  std::expected<Q::Points, EditError> measurement_to_view(std::size_t page,
+                                                          const Q::Points& points,
+                                                          const Q& with = Q::standard()) const;
+  std::expected<folium_measure::Scale, EditError> measurement_scale_or(
       std::size_t page, std::array<double, 2> point, const folium_measure::Scale& fallback,
       const Q& with = Q::standard()) const;
   std::optional<folium_annot::Props> comment_props(std::size_t page, std::size_t index,
                                                    const Q& with = Q::standard()) const;
-  std::expected<std::vector<folium_edit::objects::EditableObject>, std::string> editable_objects(
+  std::expected<std::vector<folium_edit::objects::EditableObject>, EditError> editable_objects(
       std::size_t page, const Q& with = Q::standard()) const;
   std::optional<folium_forms::author::Look> field_look(const std::string& name,
                                                        const Q& with = Q::standard()) const;
@@ -352,7 +354,7 @@ struct Document {
   // The office writers' model of every page; empty without an editor.
   std::vector<folium_export::Page> export_pages() const;
   // The document as DOCX (0), PPTX (1), HTML (2) or RTF (3); any other format is DOCX.
-  std::expected<std::vector<std::uint8_t>, std::string> export_office(std::uint8_t format) const;
+  std::expected<std::vector<std::uint8_t>, EditError> export_office(std::uint8_t format) const;
 
   std::string name;
   std::optional<std::string> path;
@@ -382,7 +384,7 @@ struct Document {
   std::uint64_t fonts_generation = 0;
   folium_render::raster::RenderPool pool;
   std::optional<std::string> password;
-  std::optional<std::string> edit_error;
+  std::optional<Reason> edit_error;
   SharedFields fields;
   std::vector<folium_edit::MarkKind> marks;
   std::vector<folium_edit::added::Added> added;

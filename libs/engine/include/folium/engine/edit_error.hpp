@@ -84,9 +84,13 @@ enum class ReasonKind : std::uint8_t {
   NoSuchRevision,
   // The XFA forms library's error, said by its own kind.
   Xfa,
+  // Why a document opened for viewing only: the object layer failed inside while reading it.
+  StructureUnreadable,
+  // A question about a document that has no structure to read.
+  DocumentUnreadable,
 };
 
-inline constexpr folium_feature::Templates<ReasonKind, 33> kReasonTemplates{{
+inline constexpr folium_feature::Templates<ReasonKind, 35> kReasonTemplates{{
     {ReasonKind::Diagnostic, "{detail}"},
     {ReasonKind::Cos, "{error}"},
     {ReasonKind::Passed, "{text}"},
@@ -132,6 +136,8 @@ inline constexpr folium_feature::Templates<ReasonKind, 33> kReasonTemplates{{
      "two as the same password)"},
     {ReasonKind::NoSuchRevision, "the document has {count} revision(s)"},
     {ReasonKind::Xfa, "{error}"},
+    {ReasonKind::StructureUnreadable, "the document structure could not be read for editing"},
+    {ReasonKind::DocumentUnreadable, "the document can't be read"},
 }};
 static_assert(folium_feature::in_kind_order(kReasonTemplates));
 
@@ -308,9 +314,9 @@ class EditError {
   struct NoSuchDocument {
     friend bool operator==(const NoSuchDocument&, const NoSuchDocument&) = default;
   };
-  // Why the document has no editor: the object layer's own diagnostic, shown as data.
+  // Why the document has no editor.
   struct CannotEdit {
-    std::string text;
+    Reason reason;
     friend bool operator==(const CannotEdit&, const CannotEdit&) = default;
   };
   // The refused kind of change, such as "page changes" (static storage).
@@ -362,8 +368,11 @@ class EditError {
     folium_a11y::A11yError error;
     friend bool operator==(const Accessibility&, const Accessibility&) = default;
   };
+  // A data file the form-data library refused, and the name of that file (shown before the
+  // error when not empty).
   struct Data {
     folium_xfdf::DataError error;
+    std::string source;
     friend bool operator==(const Data&, const Data&) = default;
   };
   struct Editing {
@@ -442,7 +451,11 @@ class EditError {
 
   // Shorthands.
   static EditError no_such_document() { return NoSuchDocument{}; }
-  static EditError cannot_edit(std::string text) { return CannotEdit{std::move(text)}; }
+  static EditError cannot_edit(Reason reason) { return CannotEdit{std::move(reason)}; }
+  // A document's own reason, or that its structure could not be read when it kept none.
+  static EditError cannot_edit(const std::optional<Reason>& why) {
+    return CannotEdit{why.value_or(Reason::of(ReasonKind::StructureUnreadable))};
+  }
   static EditError not_permitted(std::string_view action) { return NotPermitted{action}; }
   static EditError write_failed(Reason reason) { return WriteFailed{std::move(reason)}; }
   static EditError reopen_failed(Reason reason) { return ReopenFailed{std::move(reason)}; }

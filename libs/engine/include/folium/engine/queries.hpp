@@ -21,6 +21,7 @@
 #include "folium/annot/edit.hpp"
 #include "folium/annot/links.hpp"
 #include "folium/cos/document.hpp"
+#include "folium/engine/edit_error.hpp"
 #include "folium/a11y/alt.hpp"
 #include "folium/a11y/check.hpp"
 #include "folium/a11y/tags.hpp"
@@ -63,18 +64,18 @@ struct QueryFeatures {
   Fn<std::vector<folium_optimize::audit::SpaceUse>(S, std::uint64_t file_length)> audit_space;
   Fn<std::vector<folium_redact::sanitize::Finding>(S)> hidden_info;
   // ---- Measuring ----
-  Fn<std::expected<folium_measure::Listing, std::string>(S)> measurements;
-  Fn<std::expected<folium_measure::snap::Geometry, std::string>(S, std::size_t page)>
+  Fn<std::expected<folium_measure::Listing, EditError>(S)> measurements;
+  Fn<std::expected<folium_measure::snap::Geometry, EditError>(S, std::size_t page)>
       measurement_paths;
   using Points = std::vector<std::array<double, 2>>;
-  Fn<std::expected<Points, std::string>(S, std::size_t page, const Points&)> measurement_to_user;
-  Fn<std::expected<Points, std::string>(S, std::size_t page, const Points&)> measurement_to_view;
-  Fn<std::expected<folium_measure::Scale, std::string>(S, std::size_t page, std::array<double, 2>,
-                                                       const folium_measure::Scale&)>
+  Fn<std::expected<Points, EditError>(S, std::size_t page, const Points&)> measurement_to_user;
+  Fn<std::expected<Points, EditError>(S, std::size_t page, const Points&)> measurement_to_view;
+  Fn<std::expected<folium_measure::Scale, EditError>(S, std::size_t page, std::array<double, 2>,
+                                                     const folium_measure::Scale&)>
       measurement_scale_or;
   // ---- Comments, editing, forms ----
   Fn<std::optional<folium_annot::Props>(S, std::size_t page, std::size_t index)> comment_props;
-  Fn<std::expected<std::vector<folium_edit::objects::EditableObject>, std::string>(S, std::size_t)>
+  Fn<std::expected<std::vector<folium_edit::objects::EditableObject>, EditError>(S, std::size_t)>
       editable_objects;
   Fn<std::optional<folium_forms::author::Look>(S, const folium_forms::Field&)> field_look;
   Fn<std::optional<folium_forms::author::CheckStyle>(S, const folium_forms::Field&)>

@@ -16,6 +16,7 @@
 #include "folium/cos/document.hpp"
 #include "folium/cos/error.hpp"
 #include "folium/engine/doc_id.hpp"
+#include "folium/engine/edit_error.hpp"
 #include "folium/render/inspect/doc_info.hpp"
 
 namespace folium_engine {
@@ -27,7 +28,7 @@ struct Snapshot {
   // that cannot be edited, whose bytes are then what the features read.
   std::shared_ptr<const folium_cos::document::Document> store;
   // Why the object layer could not read the document, when `store` is null.
-  std::optional<std::string> edit_error;
+  std::optional<Reason> edit_error;
   folium_cos::bytes::Buffer bytes;  // the document's current file bytes
   std::shared_ptr<const folium_render::inspect::DocInfo> summary;
   std::optional<std::string> password;  // the one the document was opened with

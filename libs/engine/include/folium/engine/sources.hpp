@@ -20,7 +20,8 @@ namespace folium_engine {
 struct SourceProblem {
   enum class Kind : std::uint8_t { NeedsPassword, BadPassword, CopyingRefused, ReadFailed };
   Kind kind = Kind::ReadFailed;
-  std::string text;  // ReadFailed only
+  // ReadFailed only: the object layer's refusal, or none when reading failed inside.
+  std::optional<folium_cos::CosError> cos;
   std::string message() const;
   // The same, as the reason a session error gives.
   Reason reason() const;

@@ -34,12 +34,12 @@ std::size_t add_digital_id(FoliumApp& app, std::string path,
                            const folium_sign::x509::Certificate& certificate);
 SignDraft* draft(FoliumApp& app);
 void drop_draft(FoliumApp& app);
-std::expected<std::size_t, std::string> create_digital_id(FoliumApp& app, const NewIdDraft& form);
-std::expected<std::size_t, std::string> import_digital_id(FoliumApp& app, const NewIdDraft& form);
+std::expected<std::size_t, i18n::Text> create_digital_id(FoliumApp& app, const NewIdDraft& form);
+std::expected<std::size_t, i18n::Text> import_digital_id(FoliumApp& app, const NewIdDraft& form);
 void start_signing(FoliumApp& app, std::uint32_t page,
                    std::optional<std::array<double, 4>> placement,
                    std::optional<std::string> field, std::optional<std::uint8_t> certify);
-std::expected<void, std::string> finish_signing(FoliumApp& app);
+std::expected<void, std::optional<i18n::Text>> finish_signing(FoliumApp& app);
 void poll_signing(FoliumApp& app);
 bool signing_running(const FoliumApp& app);
 void pick_sign_graphic_image(FoliumApp& app);

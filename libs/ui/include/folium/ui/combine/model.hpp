@@ -49,7 +49,7 @@ struct Assessed {
   std::uint64_t page_count = 0;
   Lock lock = Lock::None;
 };
-// The bytes cannot be read: the open's message.
+// The bytes cannot be read: why, in the user's language.
 struct Unreadable {
   std::string message;
 };

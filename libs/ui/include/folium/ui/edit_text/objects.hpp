@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "folium/edit/objects.hpp"
+#include "folium/engine/edit_error.hpp"
 #include "folium/ui/canvas/view.hpp"
 #include "loom/ui/gui/input.hpp"
 #include "loom/ui/gui/types.hpp"
@@ -34,7 +35,7 @@ class Ui;
 namespace folium_ui::object_ui {
 
 using Object = folium_edit::objects::EditableObject;
-using Inventory = std::expected<std::vector<Object>, std::string>;
+using Inventory = std::expected<std::vector<Object>, folium_engine::EditError>;
 using loom_ui::gui::Rect;
 using loom_ui::gui::Vec2;
 

@@ -64,12 +64,12 @@ struct MeasureView {
   std::optional<folium_measure::Scale> scale;
   std::optional<std::string> message;
   std::uint64_t listing_generation = 0;
-  std::optional<std::variant<folium_measure::Listing, std::string>> listing;
+  std::optional<std::variant<folium_measure::Listing, folium_engine::EditError>> listing;
   // The snapping geometry of one page at one document generation, or why it failed.
   struct SnapCache {
     std::size_t page = 0;
     std::uint64_t generation = 0;
-    std::variant<folium_measure::snap::Geometry, std::string> geometry;
+    std::variant<folium_measure::snap::Geometry, folium_engine::EditError> geometry;
   };
   std::optional<SnapCache> snap_cache;
   double sensitivity = 6.0;  // screen points, 1 to 20

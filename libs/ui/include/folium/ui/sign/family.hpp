@@ -87,9 +87,9 @@ class SignFamily {
   // gives its position in the list.
   std::size_t add_digital_id(std::string path, const folium_sign::x509::Certificate& certificate);
   // A new self-signed ID made of the form and saved in the ID folder; its list position.
-  std::expected<std::size_t, std::string> create_digital_id(const NewIdDraft& form);
+  std::expected<std::size_t, i18n::Text> create_digital_id(const NewIdDraft& form);
   // The ID file the form names, opened with its password and listed; its list position.
-  std::expected<std::size_t, std::string> import_digital_id(const NewIdDraft& form);
+  std::expected<std::size_t, i18n::Text> import_digital_id(const NewIdDraft& form);
 
   // ---- The digital ID dialog ----
   // The open draft; none while the dialog is closed.
@@ -110,7 +110,7 @@ class SignFamily {
                      std::optional<std::string> field, std::optional<std::uint8_t> certify);
   // Opens the chosen ID, builds the signing options and asks where to save the signed copy,
   // which a job signs and writes; an empty error means the cause was already told.
-  std::expected<void, std::string> finish_signing();
+  std::expected<void, std::optional<i18n::Text>> finish_signing();
   // The frame's stage: once the signing job has written the signed copy, the document
   // becomes it (unless it changed meanwhile) and the notice says where it went.
   void poll_signing();
@@ -149,7 +149,7 @@ class SignFamily {
   void ask_for_id_file();
   // The picture the signature shows (the saved signature or the chosen image) as a
   // graphic; none without one, an error when it has nothing to draw.
-  std::expected<std::optional<folium_sign::graphic::Graphic>, std::string> picture_graphic(
+  std::expected<std::optional<folium_sign::graphic::Graphic>, i18n::Text> picture_graphic(
       const SignDraft& d) const;
   // Whether the answer of a file dialog asked while the dialog was opened `generation`
   // still finds it open.

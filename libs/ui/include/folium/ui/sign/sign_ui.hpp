@@ -14,10 +14,12 @@
 #include <string_view>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "folium/sign/pkcs12.hpp"
 #include "folium/sign/x509.hpp"
 #include "folium/ui/app/records.hpp"
+#include "folium/ui/i18n/text.hpp"
 
 namespace loom_ui::gui {
 class Ui;
@@ -57,7 +59,9 @@ std::expected<std::filesystem::path, FileError> save_new_id_file(const std::file
                                                                  std::string_view stem,
                                                                  std::span<const std::uint8_t> bytes);
 // The certificate store's identity named by a "windows:" reference, or why not.
-std::expected<folium_sign::pkcs12::DigitalId, std::string> windows_id(std::string_view reference);
+std::expected<folium_sign::pkcs12::DigitalId, i18n::Text> windows_id(std::string_view reference);
+// The bytes of the digital ID file at `path`, or why it could not be read, after its path.
+std::expected<std::vector<std::uint8_t>, i18n::Text> read_id_file(const std::string& path);
 // `text` without white space (Unicode's) at either end.
 std::string trim_text(std::string_view text);
 // "0A FF": upper-case pairs joined with single spaces.
@@ -97,7 +101,7 @@ struct SignDraft {
   std::string password, reason, location;
   NewIdDraft new_id;
   std::optional<std::string> field;
-  std::optional<std::string> error;
+  std::optional<i18n::Text> error;
   std::uint32_t page = 0;
   std::optional<fill_sign::Image> image;
   std::optional<std::uint8_t> certify;
@@ -113,8 +117,8 @@ struct SignDraft {
 
 // A step's heading at `y`; gives the y below it.
 float title(loom_ui::gui::Ui& ui, float y, std::string_view text);
-// The message translated in red at `y` when there is one; gives the y below it.
-float error(loom_ui::gui::Ui& ui, float y, const std::optional<std::string>& message);
+// The message in red at `y` when there is one; gives the y below it.
+float error(loom_ui::gui::Ui& ui, float y, const std::optional<i18n::Text>& message);
 
 // ---- The signing flow ----
 
