@@ -201,7 +201,7 @@ int office(const char* pdf, std::string_view format, const char* out_path) {
   }
   const auto exported = session.get(*id)->export_office(index);
   if (!exported) {
-    std::fprintf(stderr, "quire_export_probe: %s\n", exported.error().c_str());
+    std::fprintf(stderr, "quire_export_probe: %s\n", exported.error().message().c_str());
     return 1;
   }
   return write_out(out_path, *exported) ? 0 : 1;

@@ -19,14 +19,16 @@ namespace {
 using folium_render::raster::RenderRequest;
 using folium_render::raster::RequestKind;
 
-std::string page_missing(std::size_t page) {
-  return "page " + std::to_string(page + 1) + " does not exist";
+ExportError page_missing(std::size_t page) {
+  return ExportError::of_page(ExportErrorKind::NoPage, page);
 }
 
-std::string page_failed(std::size_t page, const std::optional<std::string>& message,
-                        std::string_view fallback) {
-  return "page " + std::to_string(page + 1) + ": " +
-         (message && !message->empty() ? *message : std::string(fallback));
+// The renderer's own words when it gave any, else `fallback`.
+ExportError page_failed(std::size_t page, const std::optional<std::string>& message,
+                        ExportErrorKind fallback) {
+  if (message && !message->empty())
+    return ExportError::of_page(ExportErrorKind::PageFailed, page, *message);
+  return ExportError::of_page(fallback, page);
 }
 
 // Whether the code point is white space in the Unicode sense (White_Space property).
@@ -91,7 +93,7 @@ double Exporter::dpi_used(std::size_t page, double dpi) const {
   return dpi_for_size(sizes_[page][0], sizes_[page][1], dpi);
 }
 
-std::expected<std::string, std::string> Exporter::text(std::size_t page) {
+std::expected<std::string, ExportError> Exporter::text(std::size_t page) {
   if (page >= page_count_) return std::unexpected(page_missing(page));
   RenderRequest request;
   request.page = page;
@@ -99,10 +101,10 @@ std::expected<std::string, std::string> Exporter::text(std::size_t page) {
   request.scale = 1.0F;
   const auto rendered = renderer_.render(request);
   if (rendered.text && !rendered.error) return folium_render::text::plain_text(*rendered.text);
-  return std::unexpected(page_failed(page, rendered.error, "no text layer"));
+  return std::unexpected(page_failed(page, rendered.error, ExportErrorKind::NoTextLayer));
 }
 
-std::expected<std::string, std::string> Exporter::text_of(const std::vector<std::size_t>& pages) {
+std::expected<std::string, ExportError> Exporter::text_of(const std::vector<std::size_t>& pages) {
   std::string out;
   for (std::size_t k = 0; k < pages.size(); ++k) {
     auto page_text = text(pages[k]);
@@ -114,7 +116,7 @@ std::expected<std::string, std::string> Exporter::text_of(const std::vector<std:
   return out;
 }
 
-std::expected<std::vector<std::uint8_t>, std::string> Exporter::image(std::size_t page, double dpi,
+std::expected<std::vector<std::uint8_t>, ExportError> Exporter::image(std::size_t page, double dpi,
                                                                       std::uint8_t format,
                                                                       std::uint8_t quality) {
   if (page >= page_count_) return std::unexpected(page_missing(page));
@@ -123,11 +125,12 @@ std::expected<std::vector<std::uint8_t>, std::string> Exporter::image(std::size_
   request.kind = RequestKind::Raster;
   request.scale = static_cast<float>(dpi_used(page, dpi) / 72.0);
   const auto rendered = renderer_.render(request);
-  if (rendered.error) return std::unexpected(page_failed(page, rendered.error, "not drawn"));
+  if (rendered.error)
+    return std::unexpected(page_failed(page, rendered.error, ExportErrorKind::NotDrawn));
   const auto bytes = rendered.pixels.bytes();
   if (rendered.width == 0 || rendered.height == 0 ||
       bytes.size() < std::size_t{rendered.width} * rendered.height * 4)
-    return std::unexpected(page_failed(page, std::nullopt, "not drawn"));
+    return std::unexpected(page_failed(page, std::nullopt, ExportErrorKind::NotDrawn));
   switch (format) {
     case 0: return encode_png(rendered.width, rendered.height, bytes);
     case 1: return encode_jpeg(rendered.width, rendered.height, bytes, quality);
@@ -135,15 +138,15 @@ std::expected<std::vector<std::uint8_t>, std::string> Exporter::image(std::size_
   }
 }
 
-std::expected<ExtractedImages, std::string> extract_images(const ExportSource& source,
+std::expected<ExtractedImages, ExportError> extract_images(const ExportSource& source,
                                                            const std::vector<std::size_t>& pages,
                                                            std::uint32_t min_side) {
-  if (!source.bytes) return std::unexpected(std::string("the document has no bytes"));
+  if (!source.bytes) return std::unexpected(ExportError::of(ExportErrorKind::NoBytes));
   std::optional<std::string> password;
   if (source.render.password) password = *source.render.password;
   auto store = folium_cos::document::Document::open_with_stream_limit(source.bytes, password,
                                                                       EXTRACT_STREAM_LIMIT);
-  if (!store) return std::unexpected(store.error().message());
+  if (!store) return std::unexpected(ExportError::unreadable(store.error()));
   folium_model::number_direct_kids(*store);
   auto found = folium_create::extract::extract_images(*store, pages, min_side);
   ExtractedImages out;
@@ -151,7 +154,7 @@ std::expected<ExtractedImages, std::string> extract_images(const ExportSource& s
   out.left_out = found.failures.size();
   if (!found.failures.empty()) {
     const auto& [page, ref, message] = found.failures.front();
-    out.first_left_out = "page " + std::to_string(page + 1) + ": " + message;
+    out.first_left_out = ExportError::of_page(ExportErrorKind::PageFailed, page, message);
   }
   return out;
 }

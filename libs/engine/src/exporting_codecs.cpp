@@ -13,12 +13,19 @@ namespace folium_engine::exporting {
 
 namespace {
 
-std::expected<void, std::string> check_size(std::uint32_t width, std::uint32_t height,
+std::expected<void, ExportError> check_size(std::uint32_t width, std::uint32_t height,
                                             std::span<const std::uint8_t> rgba) {
-  if (width == 0 || height == 0) return std::unexpected(std::string("the image is empty"));
+  if (width == 0 || height == 0) return std::unexpected(ExportError::of(ExportErrorKind::EmptyImage));
   if (rgba.size() / 4 / width < height)
-    return std::unexpected(std::string("the image has fewer pixels than its size"));
+    return std::unexpected(ExportError::of(ExportErrorKind::ShortImage));
   return {};
+}
+
+// An encoder's own words kept as its reason.
+std::expected<std::vector<std::uint8_t>, ExportError> encoded(
+    std::expected<std::vector<std::uint8_t>, std::string> bytes) {
+  if (!bytes) return std::unexpected(ExportError::encoder(std::move(bytes.error())));
+  return std::move(*bytes);
 }
 
 // Each pixel laid over white, alpha dropped: c + 255 − a, at most 255.
@@ -38,7 +45,7 @@ std::vector<std::uint8_t> over_white(std::uint32_t width, std::uint32_t height,
 
 }  // namespace
 
-std::expected<std::vector<std::uint8_t>, std::string> encode_png(
+std::expected<std::vector<std::uint8_t>, ExportError> encode_png(
     std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> rgba) {
   if (auto ok = check_size(width, height, rgba); !ok) return std::unexpected(ok.error());
   const std::size_t count = std::size_t{width} * height;
@@ -56,15 +63,15 @@ std::expected<std::vector<std::uint8_t>, std::string> encode_png(
   image.format = PNG_FORMAT_RGBA;
   png_alloc_size_t size = 0;
   if (!png_image_write_get_memory_size(image, size, 0, straight.data(), 0, nullptr))
-    return std::unexpected(std::string(image.message));
+    return std::unexpected(ExportError::encoder(image.message));
   std::vector<std::uint8_t> out(size);
   if (!png_image_write_to_memory(&image, out.data(), &size, 0, straight.data(), 0, nullptr))
-    return std::unexpected(std::string(image.message));
+    return std::unexpected(ExportError::encoder(image.message));
   out.resize(size);
   return out;
 }
 
-std::expected<std::vector<std::uint8_t>, std::string> encode_jpeg(
+std::expected<std::vector<std::uint8_t>, ExportError> encode_jpeg(
     std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> rgba,
     std::uint8_t quality) {
   if (auto ok = check_size(width, height, rgba); !ok) return std::unexpected(ok.error());
@@ -73,13 +80,13 @@ std::expected<std::vector<std::uint8_t>, std::string> encode_jpeg(
   raster.height = height;
   raster.components = 3;
   raster.samples = over_white(width, height, rgba);
-  return codecs::encode_jpeg(raster, std::clamp<int>(quality, 1, 100), std::nullopt);
+  return encoded(codecs::encode_jpeg(raster, std::clamp<int>(quality, 1, 100), std::nullopt));
 }
 
-std::expected<std::vector<std::uint8_t>, std::string> encode_tiff(
+std::expected<std::vector<std::uint8_t>, ExportError> encode_tiff(
     std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> rgba) {
   if (auto ok = check_size(width, height, rgba); !ok) return std::unexpected(ok.error());
-  return folium_create::tiff_from_rgb(over_white(width, height, rgba), width, height);
+  return encoded(folium_create::tiff_from_rgb(over_white(width, height, rgba), width, height));
 }
 
 }  // namespace folium_engine::exporting

@@ -6,12 +6,15 @@
 #include <tiffio.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "folium/engine/exporting.hpp"
 #include "folium/engine/image_codecs.hpp"
 #include "folium/export/model.hpp"
+#include "folium/testing/error_table.hpp"
 #include "helpers.hpp"
 
 namespace folium_engine::test {
@@ -74,9 +77,9 @@ std::vector<std::uint8_t> pixels(std::size_t count, std::array<std::uint8_t, 4> 
 TEST(Exporting, PagesBeyondTheLastAreNamedCountingFromOne) {
   Exporter exporter = Exporter::from_source(sized({{612, 792}, {612, 792}, {612, 792},
                                                    {612, 792}, {612, 792}}));
-  EXPECT_EQ(exporter.text(5).error(), "page 6 does not exist");
-  EXPECT_EQ(exporter.image(5, 150, 0, 85).error(), "page 6 does not exist");
-  EXPECT_EQ(exporter.text_of({0, 7}).error(), "page 8 does not exist");
+  EXPECT_EQ(exporter.text(5).error().message(), "page 6 does not exist");
+  EXPECT_EQ(exporter.image(5, 150, 0, 85).error().message(), "page 6 does not exist");
+  EXPECT_EQ(exporter.text_of({0, 7}).error().message(), "page 8 does not exist");
 }
 
 TEST(Exporting, ResolutionsStayWithinTheRendererLimits) {
@@ -112,16 +115,16 @@ TEST(Exporting, PageTextsAreTrimmedAndSeparatedByFormFeeds) {
 TEST(Exporting, PageImagesAreDrawnAtTheResolutionUsed) {
   Exporter exporter = Exporter::from_source(source_of(two_pages()));
   const auto png = exporter.image(0, 150, 0, 85);
-  ASSERT_TRUE(png) << png.error();
+  ASSERT_TRUE(png) << png.error().message();
   const auto size = codecs::png_size(*png);
   ASSERT_TRUE(size);
   EXPECT_EQ(size->width, 1275u);
   EXPECT_EQ(size->height, 1650u);
   const auto jpeg = exporter.image(1, 72, 1, 85);
-  ASSERT_TRUE(jpeg) << jpeg.error();
+  ASSERT_TRUE(jpeg) << jpeg.error().message();
   EXPECT_EQ(codecs::read_jpeg_info(*jpeg).size->width, 612u);
   const auto tiff = exporter.image(1, 36, 7, 85);
-  ASSERT_TRUE(tiff) << tiff.error();
+  ASSERT_TRUE(tiff) << tiff.error().message();
   EXPECT_EQ(std::string(tiff->begin(), tiff->begin() + 4), std::string("II*\0", 4));
 }
 
@@ -140,7 +143,7 @@ TEST(Exporting, PageImageFilesAreWhatTheyClaim) {
            {2, {"TIFF image data, little-endian"}},
        }) {
     const auto bytes = exporter.image(0, 36, c.format, 90);
-    ASSERT_TRUE(bytes) << bytes.error();
+    ASSERT_TRUE(bytes) << bytes.error().message();
     const auto path = dir / ("page." + std::to_string(c.format));
     folium_testing::write_file(path, std::string(bytes->begin(), bytes->end()));
     const auto run = folium_testing::run_tool({"file", "-b", path.string()});
@@ -198,19 +201,19 @@ TEST(Exporting, EncodersHandleTransparencyByFormat) {
        }) {
     const auto rgba = pixels(64, c.premultiplied);
     const auto png = exporting::encode_png(8, 8, rgba);
-    ASSERT_TRUE(png) << png.error();
+    ASSERT_TRUE(png) << png.error().message();
     const auto decoded = codecs::decode_png(*png, 1 << 20);
     ASSERT_TRUE(decoded);
     EXPECT_EQ(std::vector<std::uint8_t>(decoded->samples.begin(), decoded->samples.begin() + 4),
               std::vector<std::uint8_t>(c.png.begin(), c.png.end()));
     const auto jpeg = exporting::encode_jpeg(8, 8, rgba, 100);
-    ASSERT_TRUE(jpeg) << jpeg.error();
+    ASSERT_TRUE(jpeg) << jpeg.error().message();
     const auto from_jpeg = codecs::decode_jpeg(*jpeg, 1 << 20);
     ASSERT_TRUE(from_jpeg);
     for (int k = 0; k < 3; ++k)
       EXPECT_NEAR(from_jpeg->samples[static_cast<std::size_t>(k)], c.over_white[static_cast<std::size_t>(k)], 2);
     const auto tiff = exporting::encode_tiff(8, 8, rgba);
-    ASSERT_TRUE(tiff) << tiff.error();
+    ASSERT_TRUE(tiff) << tiff.error().message();
     const TiffPixel read = read_tiff(*tiff);
     EXPECT_EQ(read.rgb, c.over_white);
     EXPECT_EQ(read.x_resolution, 1.0F);
@@ -231,7 +234,7 @@ TEST(Exporting, EmbeddedPicturesKeepThoseAtLeastTheSmallestSide) {
   };
   for (const Case& c : std::vector<Case>{{0, {10, 40}}, {10, {10, 40}}, {11, {40}}, {41, {}}}) {
     const auto found = exporting::extract_images(source, {0, 1}, c.min_side);
-    ASSERT_TRUE(found) << found.error();
+    ASSERT_TRUE(found) << found.error().message();
     std::vector<std::uint32_t> widths;
     for (const auto& image : found->images) widths.push_back(image.width);
     EXPECT_EQ(widths, c.widths) << c.min_side;
@@ -313,6 +316,43 @@ TEST(Exporting, OfficeTitleIsTheDocumentTitleOrItsName) {
     EXPECT_EQ(s.get(id)->export_office(99).value(), docx);  // any other format is DOCX
     const auto rtf = s.get(id)->export_office(3).value();
     EXPECT_EQ(std::string(rtf.begin(), rtf.begin() + 5), "{\\rtf");
+  }
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch"
+std::optional<exporting::ExportError> export_sample(exporting::ExportErrorKind kind) {
+  using exporting::ExportError;
+  using K = exporting::ExportErrorKind;
+  switch (kind) {
+    case K::NoPage:
+    case K::NoTextLayer:
+    case K::NotDrawn: return ExportError::of_page(kind, 4);
+    case K::PageFailed: return ExportError::of_page(kind, 4, "the content stream ends early");
+    case K::Unreadable: return ExportError::unreadable(folium_cos::CosError::not_pdf());
+    case K::Encoder: return ExportError::encoder("out of memory");
+    case K::NoBytes:
+    case K::EmptyImage:
+    case K::ShortImage: return ExportError::of(kind);
+  }
+  return std::nullopt;
+}
+#pragma GCC diagnostic pop
+
+TEST(ExportErrorTable, EveryKindHasATemplateItsValuesFill) {
+  folium_testing::expect_error_table<exporting::ExportError>(export_sample);
+  EXPECT_EQ(export_sample(exporting::ExportErrorKind::PageFailed)->message(),
+            "page 5: the content stream ends early");
+}
+
+TEST(Exporting, EncodersRefuseAnImageWithoutItsPixels) {
+  const std::vector<std::uint8_t> four(4 * 4, 255);
+  for (const auto& [width, height, kind] :
+       {std::tuple{0u, 1u, exporting::ExportErrorKind::EmptyImage},
+        std::tuple{3u, 3u, exporting::ExportErrorKind::ShortImage}}) {
+    EXPECT_EQ(exporting::encode_png(width, height, four).error().kind(), kind);
+    EXPECT_EQ(exporting::encode_jpeg(width, height, four, 80).error().kind(), kind);
+    EXPECT_EQ(exporting::encode_tiff(width, height, four).error().kind(), kind);
   }
 }
 

@@ -16,6 +16,7 @@
 #include "folium/ui/documents/atomic_write.hpp"
 #include "folium/ui/export/export_ui.hpp"
 #include "folium/ui/export/family.hpp"
+#include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/system_reasons.hpp"
 #include "folium/ui/i18n/translate.hpp"
 
@@ -29,6 +30,9 @@ using Exporter = folium_engine::exporting::Exporter;
 
 std::string stopped(std::string_view error) {
   return fmt(t("Export stopped: {e}"), {{"e", error}});
+}
+std::string stopped(const folium_engine::exporting::ExportError& error) {
+  return stopped(i18n::describe(error));
 }
 
 std::string images_written(std::size_t n) {
@@ -79,7 +83,8 @@ std::optional<std::string> pictures(ExportJob& job, const std::stop_token& stop)
   if (found->left_out > 0)
     message += fmt(t(" ({s} not exported: {first})"),
                    {{"s", std::to_string(found->left_out)},
-                    {"first", found->first_left_out.value_or(std::string())}});
+                    {"first", found->first_left_out ? i18n::describe(*found->first_left_out)
+                                                    : std::string()}});
   return message;
 }
 

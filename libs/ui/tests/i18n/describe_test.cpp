@@ -18,6 +18,7 @@
 #include <variant>
 #include <vector>
 
+#include "folium/engine/exporting.hpp"
 #include "folium/ui/i18n/catalog.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "i18n_test_support.hpp"
@@ -39,6 +40,8 @@ using folium_xfdf::DataError;
 using folium_render::structure::StructError;
 using Blocked = folium_engine::links::BlockedLink;
 using Remote = folium_engine::links::RemoteDocumentPathError;
+using ExportError = folium_engine::exporting::ExportError;
+using ExportKind = folium_engine::exporting::ExportErrorKind;
 
 // One error value: what it says in English through its own message and through describe.
 struct Case {
@@ -87,6 +90,16 @@ std::vector<Case> cases() {
       of("cos unsupported security", CosError::unsupported_security("/V 7")),
       of("cos poisoned", CosError::poisoned()),
       of("cos read-only", CosError::read_only()),
+      // Exporting pages, text and pictures.
+      of("export no page", ExportError::of_page(ExportKind::NoPage, 4)),
+      of("export page failed", ExportError::of_page(ExportKind::PageFailed, 4, "bad stream")),
+      of("export no text layer", ExportError::of_page(ExportKind::NoTextLayer, 4)),
+      of("export not drawn", ExportError::of_page(ExportKind::NotDrawn, 4)),
+      of("export no bytes", ExportError::of(ExportKind::NoBytes)),
+      of("export unreadable", ExportError::unreadable(CosError::not_pdf())),
+      of("export empty image", ExportError::of(ExportKind::EmptyImage)),
+      of("export short image", ExportError::of(ExportKind::ShortImage)),
+      of("export encoder", ExportError::encoder("out of memory"), "{detail}"),
       // Opening.
       of("open unreadable", OpenError::unreadable("no trailer")),
       of("open password required", OpenError::password_required()),
@@ -188,6 +201,9 @@ std::vector<Case> cases() {
       // The session's own kinds, and those of the libraries that give only their message.
       of("no such document", EditError(Err::NoSuchDocument{})),
       of("cannot edit", EditError(Err::CannotEdit{folium_engine::Reason::diagnostic("the xref is broken")})),
+      of("cannot edit, no reason kept", EditError::cannot_edit(std::optional<Reason>{})),
+      of("document unreadable", EditError::failed(Reason::of(ReasonKind::DocumentUnreadable))),
+      of("data of a named file", EditError(Err::Data{DataError::not_form_data(), "c.csv"})),
       of("not permitted", EditError::not_permitted("page changes")),
       of("measure not built", EditError(Err::Measure{folium_measure::MeasureError::not_built("Measuring")})),
       of("measure of its own", EditError(Err::Measure{folium_measure::MeasureError::of(

@@ -301,6 +301,22 @@ TEST(MeasurePanel, ApplyScaleSetsTheViewportAndARefusalIsTold) {
       << *a.app->notification;
 }
 
+TEST(MeasurePanel, ADocumentWithoutAStructureIsToldInTheUsersLanguage) {
+  App a;
+  ASSERT_TRUE(a.app->execute("measure.info"));
+  a.frames();
+  // The document opened for viewing only: the saved measurements can't be listed.
+  folium_engine::Document* doc = a.app->session.get_mut(a.doc_view().doc);
+  ASSERT_NE(doc, nullptr);
+  doc->editor.reset();
+  doc->edit_error = folium_engine::Reason::of(folium_engine::ReasonKind::StructureUnreadable);
+  ++doc->generation;
+  a.app->prefs.language = "pt-br";
+  a.frames();
+  EXPECT_TRUE(a.find(Role::Label, "não é possível ler o documento"));
+  EXPECT_FALSE(a.find(Role::Label, "the document can't be read"));
+}
+
 TEST(MeasureOnPage, DistanceSnapsToTheLineAndIsSaved) {
   // A page turned by a quarter in a view turned by three quarters shows upright, and the
   // points still land exactly on the line's ends in user space.

@@ -216,7 +216,7 @@ struct SignScreen : folium_ui::testing::DialogScreen {
   void set(std::string_view field, std::string value) {
     act(Role::TextField, field, ActionKind::SetValue, std::move(value));
   }
-  std::string error() { return d().error.value_or(""); }
+  std::string error() { return d().error ? d().error->shown() : std::string(); }
 };
 
 TEST(DigitalIdDialog, OpensOnTheStepItsListCallsFor) {

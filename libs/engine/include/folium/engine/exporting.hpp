@@ -15,11 +15,105 @@
 #include <vector>
 
 #include "folium/cos/bytes.hpp"
+#include "folium/cos/error_text.hpp"
 #include "folium/create/extract.hpp"
+#include "folium/feature/kinds.hpp"
 #include "folium/render/raster/config.hpp"
 #include "folium/render/raster/renderer.hpp"
 
 namespace folium_engine::exporting {
+
+// Why a page, a picture or an image could not be exported. A page is counted from 1; the
+// renderer's, the object layer's and the encoders' own words are data.
+enum class ExportErrorKind : std::uint8_t {
+  NoPage,       // `page`
+  PageFailed,   // `page`, `detail`: the renderer's or the extractor's words
+  NoTextLayer,  // `page`
+  NotDrawn,     // `page`
+  NoBytes,
+  Unreadable,   // `cos`
+  EmptyImage,
+  ShortImage,
+  Encoder,      // `detail`
+};
+
+inline constexpr folium_feature::Templates<ExportErrorKind, 9> kExportTemplates{{
+    {ExportErrorKind::NoPage, "page {page} does not exist"},
+    {ExportErrorKind::PageFailed, "page {page}: {detail}"},
+    {ExportErrorKind::NoTextLayer, "page {page}: no text layer"},
+    {ExportErrorKind::NotDrawn, "page {page}: not drawn"},
+    {ExportErrorKind::NoBytes, "the document has no bytes"},
+    {ExportErrorKind::Unreadable, "{error}"},
+    {ExportErrorKind::EmptyImage, "the image is empty"},
+    {ExportErrorKind::ShortImage, "the image has fewer pixels than its size"},
+    {ExportErrorKind::Encoder, "{detail}"},
+}};
+static_assert(folium_feature::in_kind_order(kExportTemplates));
+
+class ExportError {
+ public:
+  using Kind = ExportErrorKind;
+  static constexpr const auto& templates = kExportTemplates;
+
+  // A kind without values, or one of a page (`page` counted from 0).
+  static ExportError of(Kind kind) { return ExportError(kind); }
+  static ExportError of_page(Kind kind, std::size_t page, std::string detail = {}) {
+    ExportError e(kind);
+    e.page_ = page;
+    e.detail_ = std::move(detail);
+    return e;
+  }
+  static ExportError encoder(std::string detail) {
+    ExportError e(Kind::Encoder);
+    e.detail_ = std::move(detail);
+    return e;
+  }
+  static ExportError unreadable(folium_cos::CosError error) {
+    ExportError e(Kind::Unreadable);
+    e.cos_ = std::move(error);
+    return e;
+  }
+
+  Kind kind() const { return kind_; }
+  // The page counted from 0, for the kinds of a page.
+  std::size_t page() const { return page_; }
+  folium_feature::Args args(folium_feature::Translate translate) const {
+    folium_feature::Args out;
+    switch (kind_) {
+      case Kind::NoPage:
+      case Kind::NoTextLayer:
+      case Kind::NotDrawn:
+        out.push_back({"page", folium_feature::number(page_ + 1)});
+        break;
+      case Kind::PageFailed:
+        out.push_back({"page", folium_feature::number(page_ + 1)});
+        out.push_back({"detail", folium_feature::data(detail_)});
+        break;
+      case Kind::Encoder:
+        out.push_back({"detail", folium_feature::data(detail_)});
+        break;
+      case Kind::Unreadable:
+        if (cos_) out.push_back({"error", folium_feature::say(*cos_, translate)});
+        break;
+      case Kind::NoBytes:
+      case Kind::EmptyImage:
+      case Kind::ShortImage:
+        break;
+    }
+    return out;
+  }
+  // The English sentence, for logs, probes and tests.
+  std::string message() const { return folium_feature::say(*this); }
+
+  friend bool operator==(const ExportError&, const ExportError&) = default;
+
+ private:
+  explicit ExportError(Kind kind) : kind_(kind) {}
+  Kind kind_;
+  std::size_t page_ = 0;
+  std::string detail_;
+  std::optional<folium_cos::CosError> cos_;
+};
 
 // What a worker needs to draw, read and extract the pages without the open document.
 struct ExportSource {
@@ -53,12 +147,12 @@ class Exporter {
   static Exporter from_source(ExportSource source);
 
   // The page's text in reading order, or why there is none.
-  std::expected<std::string, std::string> text(std::size_t page);
+  std::expected<std::string, ExportError> text(std::size_t page);
   // The pages' texts, each without trailing white space and ended by a line feed, a form
   // feed before every page but the first; the first failing page ends it.
-  std::expected<std::string, std::string> text_of(const std::vector<std::size_t>& pages);
+  std::expected<std::string, ExportError> text_of(const std::vector<std::size_t>& pages);
   // The page drawn at `dpi` (kept within the limits) and encoded as `format`.
-  std::expected<std::vector<std::uint8_t>, std::string> image(std::size_t page, double dpi,
+  std::expected<std::vector<std::uint8_t>, ExportError> image(std::size_t page, double dpi,
                                                               std::uint8_t format,
                                                               std::uint8_t quality);
   // The resolution the page is actually drawn at; the kept resolution past the last page.
@@ -76,15 +170,15 @@ class Exporter {
 
 // Encoders of premultiplied 8-bit RGBA pixels, row by row.
 // PNG: straight alpha, 8-bit RGBA (colour type 6).
-std::expected<std::vector<std::uint8_t>, std::string> encode_png(std::uint32_t width,
+std::expected<std::vector<std::uint8_t>, ExportError> encode_png(std::uint32_t width,
                                                                  std::uint32_t height,
                                                                  std::span<const std::uint8_t> rgba);
 // JPEG: laid over white; quality 0 is 1 and above 100 is 100.
-std::expected<std::vector<std::uint8_t>, std::string> encode_jpeg(
+std::expected<std::vector<std::uint8_t>, ExportError> encode_jpeg(
     std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> rgba,
     std::uint8_t quality);
 // TIFF: laid over white, uncompressed 8-bit RGB, little-endian, resolution 1/1 with no unit.
-std::expected<std::vector<std::uint8_t>, std::string> encode_tiff(std::uint32_t width,
+std::expected<std::vector<std::uint8_t>, ExportError> encode_tiff(std::uint32_t width,
                                                                   std::uint32_t height,
                                                                   std::span<const std::uint8_t> rgba);
 
@@ -93,11 +187,11 @@ struct ExtractedImages {
   std::vector<folium_create::extract::ExtractedImage> images;
   std::size_t left_out = 0;
   // What went wrong with the first picture left out, naming its page.
-  std::optional<std::string> first_left_out;
+  std::optional<ExportError> first_left_out;
 };
 // Every picture of the pages once whose sides are at least 1 pixel and whose smaller side
 // is at least `min_side`; fails only when the document cannot be read.
-std::expected<ExtractedImages, std::string> extract_images(const ExportSource& source,
+std::expected<ExtractedImages, ExportError> extract_images(const ExportSource& source,
                                                            const std::vector<std::size_t>& pages,
                                                            std::uint32_t min_side);
 // "{base}_Page_{page}_Image_{number:04}.{extension}", the page counted from 1.
