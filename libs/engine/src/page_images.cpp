@@ -38,17 +38,20 @@ std::optional<std::string> media_type(std::span<const std::uint8_t> b) {
   return std::nullopt;
 }
 
-std::string no_image(std::size_t page, std::size_t image) {
-  return "page " + std::to_string(page + 1) + " has no image " + std::to_string(image + 1);
+// Copying content out of a document opened without its owner password needs bit 0x10.
+bool copy_refused(const Document& doc) {
+  const auto& handler = doc.editor->store.security;
+  return handler && handler->restricted() &&
+         (static_cast<std::uint32_t>(handler->permissions()) & PERMIT_COPY) == 0;
 }
 
-// Copying content out of a document opened without its owner password needs bit 0x10.
-std::optional<std::string> copy_refused(const Document& doc) {
-  const auto& handler = doc.editor->store.security;
-  if (handler && handler->restricted() &&
-      (static_cast<std::uint32_t>(handler->permissions()) & PERMIT_COPY) == 0)
-    return EditError::not_permitted("copying text and images").message();
-  return std::nullopt;
+// The picture's file as the extractor writes it, or its own words for why not.
+std::expected<ExportedFile, PageImageError> extracted(
+    std::expected<ExportedFile, std::string> file) {
+  if (!file)
+    return std::unexpected(
+        PageImageError::with_detail(PageImageErrorKind::Extract, std::move(file.error())));
+  return std::move(*file);
 }
 
 std::optional<Dict> dict_of(const Store& store, const folium_cos::object::Object& obj) {
@@ -56,6 +59,24 @@ std::optional<Dict> dict_of(const Store& store, const folium_cos::object::Object
 }
 
 }  // namespace
+
+folium_feature::Args PageImageError::args(folium_feature::Translate translate) const {
+  switch (kind_) {
+    case Kind::CopyRefused:
+      return {{"error",
+               folium_feature::say(EditError::not_permitted("copying text and images"), translate)}};
+    case Kind::NoImage:
+      return {{"page", folium_feature::number(first_ + 1)},
+              {"image", folium_feature::number(second_ + 1)}};
+    case Kind::TooLarge:
+      return {{"width", folium_feature::number(first_)}, {"height", folium_feature::number(second_)}};
+    case Kind::Decode:
+    case Kind::Extract:
+      return {{"detail", folium_feature::data(detail_)}};
+    default:
+      return {};
+  }
+}
 
 namespace copy_image {
 
@@ -142,40 +163,42 @@ namespace {
 
 // Image `image` of page `page`, when the document may be copied from and has it.
 // Copying out of a protected document is tested here as well as when saving.
-std::expected<PageImage, std::string> image_to_copy(const Document& doc, const Features& features,
-                                                    std::size_t page, std::size_t image) {
-  if (!doc.editor) return std::unexpected(std::string("the document can't be read"));
-  if (auto refused = copy_refused(doc)) return std::unexpected(*refused);
+std::expected<PageImage, PageImageError> image_to_copy(const Document& doc,
+                                                       const Features& features, std::size_t page,
+                                                       std::size_t image) {
+  if (!doc.editor) return std::unexpected(PageImageError::of(PageImageErrorKind::Unreadable));
+  if (copy_refused(doc)) return std::unexpected(PageImageError::copy_refused());
   auto images = page_images(doc, features, page);
-  if (image >= images.size()) return std::unexpected(no_image(page, image));
+  if (image >= images.size()) return std::unexpected(PageImageError::no_image(page, image));
   return std::move(images[image]);
 }
 
 }  // namespace
 
-std::expected<ExportedFile, std::string> page_image_copy_file(const Document& doc,
+std::expected<ExportedFile, PageImageError> page_image_copy_file(const Document& doc,
                                                              const Features& features,
                                                              std::size_t page, std::size_t image) {
   auto listed = image_to_copy(doc, features, page, image);
   if (!listed) return std::unexpected(std::move(listed.error()));
   const PageImage& picture = *listed;
-  if (!picture.object) return std::unexpected(std::string("the image has no object"));
+  if (!picture.object) return std::unexpected(PageImageError::of(PageImageErrorKind::NoObject));
   ObjRef ref = *picture.object;
   if (picture.in_form) {
     const auto inner = copy_image::picture_in_form(doc.editor->store, ref);
-    if (!inner) return std::unexpected(std::string("this artwork holds no picture"));
+    if (!inner) return std::unexpected(PageImageError::of(PageImageErrorKind::NoPicture));
     ref = *inner;
   }
-  return features.edits.image_file(doc.editor->store, ref);
+  return extracted(features.edits.image_file(doc.editor->store, ref));
 }
 
-std::expected<RgbaImage, std::string> page_image_rgba(const Document& doc, const Features& features,
-                                                      std::size_t page, std::size_t image) {
+std::expected<RgbaImage, PageImageError> page_image_rgba(const Document& doc,
+                                                         const Features& features,
+                                                         std::size_t page, std::size_t image) {
   auto file = page_image_copy_file(doc, features, page, image);
   if (!file) return std::unexpected(file.error());
   const std::span<const std::uint8_t> bytes(file->bytes);
   const auto type = media_type(bytes);
-  if (!type) return std::unexpected(std::string("the image format is not supported"));
+  if (!type) return std::unexpected(PageImageError::of(PageImageErrorKind::Format));
   std::optional<codecs::Size> size;
   if (*type == "image/jpeg")
     size = codecs::read_jpeg_info(bytes).size;
@@ -183,31 +206,29 @@ std::expected<RgbaImage, std::string> page_image_rgba(const Document& doc, const
     size = codecs::png_size(bytes);
   else
     size = codecs::gif_size(bytes);
-  if (!size) return std::unexpected(std::string("the image could not be read"));
+  if (!size) return std::unexpected(PageImageError::of(PageImageErrorKind::ImageUnreadable));
   if (size->width == 0 || size->height == 0)
-    return std::unexpected(std::string("the image is empty"));
+    return std::unexpected(PageImageError::of(PageImageErrorKind::Empty));
   if (std::uint64_t{size->width} * size->height > CLIPBOARD_MAX_PIXELS)
-    return std::unexpected("the image is too large to copy (" + std::to_string(size->width) +
-                           " \u00d7 " + std::to_string(size->height) +
-                           " pixels); use Save Image As");
+    return std::unexpected(PageImageError::too_large(size->width, size->height));
   auto raster = *type == "image/jpeg"  ? codecs::decode_jpeg(bytes, CLIPBOARD_DECODE_LIMIT)
                 : *type == "image/png" ? codecs::decode_png(bytes, CLIPBOARD_DECODE_LIMIT)
                                        : codecs::decode_gif(bytes, CLIPBOARD_DECODE_LIMIT);
-  if (!raster) return std::unexpected(raster.error());
+  if (!raster)
+    return std::unexpected(
+        PageImageError::with_detail(PageImageErrorKind::Decode, std::move(raster.error())));
   return RgbaImage{raster->width, raster->height, codecs::to_rgba(*raster)};
 }
 
-std::expected<ExportedFile, std::string> page_image_file(const Document& doc,
+std::expected<ExportedFile, PageImageError> page_image_file(const Document& doc,
                                                         const Features& features, std::size_t page,
                                                         std::size_t image) {
   auto listed = image_to_copy(doc, features, page, image);
   if (!listed) return std::unexpected(std::move(listed.error()));
   const PageImage& picture = *listed;
-  if (picture.in_form)
-    return std::unexpected(std::string(
-        "grouped Form artwork is not a bitmap; Save Image As is only available for raster images"));
-  if (!picture.object) return std::unexpected(std::string("the image has no object"));
-  return features.edits.image_file(doc.editor->store, *picture.object);
+  if (picture.in_form) return std::unexpected(PageImageError::of(PageImageErrorKind::NotBitmap));
+  if (!picture.object) return std::unexpected(PageImageError::of(PageImageErrorKind::NoObject));
+  return extracted(features.edits.image_file(doc.editor->store, *picture.object));
 }
 
 std::optional<std::string> image_content_type(const Buffer& bytes) {

@@ -109,7 +109,7 @@ TEST(ImagesSession, FilesPixelsAndRefusals) {
   EXPECT_EQ(rgba->width, 2U);
   EXPECT_EQ(rgba->height, 1U);
   EXPECT_EQ(rgba->pixels, (std::vector<std::uint8_t>{255, 0, 0, 255, 0, 0, 255, 255}));
-  EXPECT_EQ(page_image_file(doc, s.features, 0, 2).error(), "page 1 has no image 3");
+  EXPECT_EQ(page_image_file(doc, s.features, 0, 2).error().message(), "page 1 has no image 3");
 
   const struct {
     Edit edit;

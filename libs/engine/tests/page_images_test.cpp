@@ -10,6 +10,7 @@
 
 #include "folium/engine/image_codecs.hpp"
 #include "folium/engine/page_images.hpp"
+#include "folium/testing/error_table.hpp"
 #include "helpers.hpp"
 
 namespace folium_engine::test {
@@ -90,11 +91,11 @@ TEST(PageImages, ArtworkIsCopiedButNotSaved) {
   const Document& doc = *s.get(id);
   ASSERT_TRUE(page_image_copy_file(doc, s.features, 0, 0));
   EXPECT_EQ(*asked, (ObjRef{5, 0}));
-  EXPECT_EQ(page_image_copy_file(doc, s.features, 0, 1).error(), "this artwork holds no picture");
+  EXPECT_EQ(page_image_copy_file(doc, s.features, 0, 1).error().message(), "this artwork holds no picture");
   EXPECT_EQ(
-      page_image_file(doc, s.features, 0, 0).error(),
+      page_image_file(doc, s.features, 0, 0).error().message(),
       "grouped Form artwork is not a bitmap; Save Image As is only available for raster images");
-  EXPECT_EQ(page_image_file(doc, s.features, 1, 4).error(), "page 2 has no image 5");
+  EXPECT_EQ(page_image_file(doc, s.features, 1, 4).error().message(), "page 2 has no image 5");
 }
 
 TEST(PageImages, DefaultFeaturesWriteTheStoredPictureAsPng) {
@@ -124,9 +125,9 @@ TEST(PageImages, CopyingRefusedByTheSecuritySettings) {
       "owner password to "
       "make this change";
   const Document& doc = *s.get(restricted);
-  EXPECT_EQ(page_image_file(doc, s.features, 0, 0).error(), refused);
-  EXPECT_EQ(page_image_copy_file(doc, s.features, 0, 0).error(), refused);
-  EXPECT_EQ(page_image_rgba(doc, s.features, 0, 0).error(), refused);
+  EXPECT_EQ(page_image_file(doc, s.features, 0, 0).error().message(), refused);
+  EXPECT_EQ(page_image_copy_file(doc, s.features, 0, 0).error().message(), refused);
+  EXPECT_EQ(page_image_rgba(doc, s.features, 0, 0).error().message(), refused);
   const DocId full = open_ok(s, file, "o.pdf", "owner");
   EXPECT_TRUE(page_image_file(*s.get(full), s.features, 0, 0));
 }
@@ -146,19 +147,19 @@ TEST(PageImages, ClipboardSizeLimit) {
   {
     Session s = pictures_session({picture({0, 0, 10, 10}, 2)}, png_header(8001, 8000));
     const DocId id = open_ok(s, simple_pdf());
-    EXPECT_EQ(page_image_rgba(*s.get(id), s.features, 0, 0).error(), too_large);
+    EXPECT_EQ(page_image_rgba(*s.get(id), s.features, 0, 0).error().message(), too_large);
   }
   {
     Session s = pictures_session({picture({0, 0, 10, 10}, 2)}, png_header(8000, 8000));
     const DocId id = open_ok(s, simple_pdf());
     auto r = page_image_rgba(*s.get(id), s.features, 0, 0);
     ASSERT_FALSE(r);  // the header passes the size test; its missing data then fails to decode
-    EXPECT_NE(r.error(), too_large);
+    EXPECT_NE(r.error().message(), too_large);
   }
   {
     Session s = pictures_session({picture({0, 0, 10, 10}, 2)}, png_header(0, 5));
     const DocId id = open_ok(s, simple_pdf());
-    EXPECT_EQ(page_image_rgba(*s.get(id), s.features, 0, 0).error(), "the image is empty");
+    EXPECT_EQ(page_image_rgba(*s.get(id), s.features, 0, 0).error().message(), "the image is empty");
   }
 }
 
@@ -307,7 +308,7 @@ std::vector<std::uint8_t> make_gif(const GifFrame& f) {
   return out;
 }
 
-std::expected<RgbaImage, std::string> clipboard_pixels(const std::vector<std::uint8_t>& file) {
+std::expected<RgbaImage, PageImageError> clipboard_pixels(const std::vector<std::uint8_t>& file) {
   Session s = pictures_session({picture({0, 0, 10, 10}, 2)}, file);
   const DocId id = open_ok(s, simple_pdf());
   return page_image_rgba(*s.get(id), s.features, 0, 0);
@@ -385,7 +386,7 @@ TEST(PageImages, BrokenGifsAreRefused) {
                                         gif.begin() + static_cast<std::ptrdiff_t>(length));
     EXPECT_FALSE(clipboard_pixels(cut)) << length;
   }
-  EXPECT_EQ(clipboard_pixels({'G', 'I', 'F', '8', '9', 'a', 2, 0}).error(),
+  EXPECT_EQ(clipboard_pixels({'G', 'I', 'F', '8', '9', 'a', 2, 0}).error().message(),
             "the image could not be read");
 
   const auto with_screen = [&](int width, int height) {
@@ -396,9 +397,9 @@ TEST(PageImages, BrokenGifsAreRefused) {
     b[9] = static_cast<std::uint8_t>(height >> 8);
     return b;
   };
-  EXPECT_EQ(clipboard_pixels(with_screen(0, 16)).error(), "the image is empty");
-  EXPECT_EQ(clipboard_pixels(with_screen(16, 0)).error(), "the image is empty");
-  EXPECT_EQ(clipboard_pixels(with_screen(65535, 65535)).error(),
+  EXPECT_EQ(clipboard_pixels(with_screen(0, 16)).error().message(), "the image is empty");
+  EXPECT_EQ(clipboard_pixels(with_screen(16, 0)).error().message(), "the image is empty");
+  EXPECT_EQ(clipboard_pixels(with_screen(65535, 65535)).error().message(),
             "the image is too large to copy (65535 \u00d7 65535 pixels); use Save Image As");
   // The decoder keeps its own limit for callers that pass a smaller one.
   EXPECT_EQ(codecs::decode_gif(gif, 100).error(), "the image needs more memory than allowed");
@@ -411,6 +412,32 @@ TEST(PageImages, ContentTypes) {
   EXPECT_EQ(image_content_type(buffer_of("\x89PNG\r\n\x1A\n")),
             std::optional<std::string>("image/png"));
   EXPECT_EQ(image_content_type(buffer_of("x")), std::nullopt);
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch"
+std::optional<PageImageError> page_image_sample(PageImageErrorKind kind) {
+  using K = PageImageErrorKind;
+  switch (kind) {
+    case K::NoImage: return PageImageError::no_image(1, 4);
+    case K::TooLarge: return PageImageError::too_large(8001, 8000);
+    case K::CopyRefused: return PageImageError::copy_refused();
+    case K::Decode:
+    case K::Extract: return PageImageError::with_detail(kind, "the stream ends early");
+    case K::Unreadable:
+    case K::NoObject:
+    case K::NoPicture:
+    case K::NotBitmap:
+    case K::Format:
+    case K::ImageUnreadable:
+    case K::Empty: return PageImageError::of(kind);
+  }
+  return std::nullopt;
+}
+#pragma GCC diagnostic pop
+
+TEST(PageImageErrorTable, EveryKindHasATemplateItsValuesFill) {
+  folium_testing::expect_error_table<PageImageError>(page_image_sample);
 }
 
 }  // namespace

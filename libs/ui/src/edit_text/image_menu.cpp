@@ -12,6 +12,7 @@
 #include "folium/ui/comments/context_menu.hpp"
 #include "folium/ui/edit_text/family.hpp"
 #include "folium/ui/edit_text/images.hpp"
+#include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/look/widgets.hpp"
@@ -120,7 +121,7 @@ void TextEditing::carry_out_request(canvas::DocView& view,
   if (request.kind == Kind::SaveAs) {
     auto file = folium_engine::page_image_file(*doc, features, page, request.index);
     if (!file) {
-      notices_.notify("Couldn't save the image: {e}", {{"e", file.error()}});
+      notices_.notify("Couldn't save the image: {e}", {{"e", i18n::describe(file.error())}});
       return;
     }
     const std::string name = edit_text_ui::saved_image_name(request.page, request.index, file->extension);
@@ -132,7 +133,7 @@ void TextEditing::carry_out_request(canvas::DocView& view,
   if (request.kind == Kind::Copy) {
     auto pixels = folium_engine::page_image_rgba(*doc, features, page, request.index);
     if (!pixels) {
-      notices_.notify("Couldn't copy the image: {e}", {{"e", pixels.error()}});
+      notices_.notify("Couldn't copy the image: {e}", {{"e", i18n::describe(pixels.error())}});
       return;
     }
     const std::uint32_t w = pixels->width, h = pixels->height;
@@ -147,7 +148,7 @@ void TextEditing::carry_out_request(canvas::DocView& view,
   }
   auto file = folium_engine::page_image_copy_file(*doc, features, page, request.index);
   if (!file) {
-    notices_.notify("Couldn't copy the image: {e}", {{"e", file.error()}});
+    notices_.notify("Couldn't copy the image: {e}", {{"e", i18n::describe(file.error())}});
     return;
   }
   const std::string extension = file->extension;

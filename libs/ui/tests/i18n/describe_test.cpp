@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "folium/engine/exporting.hpp"
+#include "folium/engine/page_images.hpp"
 #include "folium/ui/i18n/catalog.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "i18n_test_support.hpp"
@@ -42,6 +43,8 @@ using Blocked = folium_engine::links::BlockedLink;
 using Remote = folium_engine::links::RemoteDocumentPathError;
 using ExportError = folium_engine::exporting::ExportError;
 using ExportKind = folium_engine::exporting::ExportErrorKind;
+using ImageError = folium_engine::PageImageError;
+using ImageKind = folium_engine::PageImageErrorKind;
 
 // One error value: what it says in English through its own message and through describe.
 struct Case {
@@ -100,6 +103,19 @@ std::vector<Case> cases() {
       of("export empty image", ExportError::of(ExportKind::EmptyImage)),
       of("export short image", ExportError::of(ExportKind::ShortImage)),
       of("export encoder", ExportError::encoder("out of memory"), "{detail}"),
+      // Copying and saving a page's pictures.
+      of("picture unreadable", ImageError::of(ImageKind::Unreadable)),
+      of("picture copy refused", ImageError::copy_refused()),
+      of("picture missing", ImageError::no_image(1, 4)),
+      of("picture no object", ImageError::of(ImageKind::NoObject)),
+      of("picture in artwork", ImageError::of(ImageKind::NoPicture)),
+      of("picture not a bitmap", ImageError::of(ImageKind::NotBitmap)),
+      of("picture format", ImageError::of(ImageKind::Format)),
+      of("picture unreadable image", ImageError::of(ImageKind::ImageUnreadable)),
+      of("picture empty", ImageError::of(ImageKind::Empty)),
+      of("picture too large", ImageError::too_large(8001, 8000)),
+      of("picture decode", ImageError::with_detail(ImageKind::Decode, "bad huffman table"), "{detail}"),
+      of("picture extract", ImageError::with_detail(ImageKind::Extract, "no filter"), "{detail}"),
       // Opening.
       of("open unreadable", OpenError::unreadable("no trailer")),
       of("open password required", OpenError::password_required()),

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,6 +16,85 @@
 #include "folium/engine/features.hpp"
 
 namespace folium_engine {
+
+// Why a picture of a page could not be copied or saved. A page and a picture are counted
+// from 1; the decoders' and the extractor's own words are data.
+enum class PageImageErrorKind : std::uint8_t {
+  Unreadable,
+  CopyRefused,      // `error`: the security settings' refusal
+  NoImage,          // `page`, `image`
+  NoObject,
+  NoPicture,
+  NotBitmap,
+  Format,
+  ImageUnreadable,
+  Empty,
+  TooLarge,         // `width`, `height`
+  Decode,           // `detail`
+  Extract,          // `detail`
+};
+
+inline constexpr folium_feature::Templates<PageImageErrorKind, 12> kPageImageTemplates{{
+    {PageImageErrorKind::Unreadable, "the document can't be read"},
+    {PageImageErrorKind::CopyRefused, "{error}"},
+    {PageImageErrorKind::NoImage, "page {page} has no image {image}"},
+    {PageImageErrorKind::NoObject, "the image has no object"},
+    {PageImageErrorKind::NoPicture, "this artwork holds no picture"},
+    {PageImageErrorKind::NotBitmap,
+     "grouped Form artwork is not a bitmap; Save Image As is only available for raster images"},
+    {PageImageErrorKind::Format, "the image format is not supported"},
+    {PageImageErrorKind::ImageUnreadable, "the image could not be read"},
+    {PageImageErrorKind::Empty, "the image is empty"},
+    {PageImageErrorKind::TooLarge,
+     "the image is too large to copy ({width} \u00d7 {height} pixels); use Save Image As"},
+    {PageImageErrorKind::Decode, "{detail}"},
+    {PageImageErrorKind::Extract, "{detail}"},
+}};
+static_assert(folium_feature::in_kind_order(kPageImageTemplates));
+
+class PageImageError {
+ public:
+  using Kind = PageImageErrorKind;
+  static constexpr const auto& templates = kPageImageTemplates;
+
+  static PageImageError of(Kind kind) { return PageImageError(kind); }
+  // Picture `image` of page `page`, both counted from 0, is not there.
+  static PageImageError no_image(std::size_t page, std::size_t image) {
+    PageImageError e(Kind::NoImage);
+    e.first_ = page;
+    e.second_ = image;
+    return e;
+  }
+  static PageImageError too_large(std::uint32_t width, std::uint32_t height) {
+    PageImageError e(Kind::TooLarge);
+    e.first_ = width;
+    e.second_ = height;
+    return e;
+  }
+  // `kind` is `Decode` or `Extract`.
+  static PageImageError with_detail(Kind kind, std::string detail) {
+    PageImageError e(kind);
+    e.detail_ = std::move(detail);
+    return e;
+  }
+  static PageImageError copy_refused() { return PageImageError(Kind::CopyRefused); }
+
+  Kind kind() const { return kind_; }
+  folium_feature::Args args(folium_feature::Translate translate) const;
+  std::string message() const { return folium_feature::say(*this); }
+
+  friend bool operator==(const PageImageError&, const PageImageError&) = default;
+  friend std::ostream& operator<<(std::ostream& out, const PageImageError& e) {
+    return out << e.message();
+  }
+
+ private:
+  explicit PageImageError(Kind kind) : kind_(kind) {}
+  Kind kind_;
+  std::uint64_t first_ = 0;
+  std::uint64_t second_ = 0;
+  std::string detail_;
+};
 
 // Pixels for the clipboard: 8-bit RGBA, row by row.
 struct RgbaImage {
@@ -32,11 +112,12 @@ std::vector<PageImage> page_images(const Document& doc, const Features& features
 // The topmost picture under the point (user space) that has a bitmap to offer.
 std::optional<std::size_t> page_image_at(const Document& doc, const Features& features,
                                          std::size_t page, double x, double y);
-std::expected<folium_create::extract::ExportedFile, std::string> page_image_copy_file(
+std::expected<folium_create::extract::ExportedFile, PageImageError> page_image_copy_file(
     const Document& doc, const Features& features, std::size_t page, std::size_t image);
-std::expected<RgbaImage, std::string> page_image_rgba(const Document& doc, const Features& features,
-                                                      std::size_t page, std::size_t image);
-std::expected<folium_create::extract::ExportedFile, std::string> page_image_file(
+std::expected<RgbaImage, PageImageError> page_image_rgba(const Document& doc,
+                                                         const Features& features,
+                                                         std::size_t page, std::size_t image);
+std::expected<folium_create::extract::ExportedFile, PageImageError> page_image_file(
     const Document& doc, const Features& features, std::size_t page, std::size_t image);
 
 namespace copy_image {
