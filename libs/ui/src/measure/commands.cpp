@@ -12,6 +12,7 @@
 #include "folium/ui/app/services.hpp"
 #include "folium/ui/documents/atomic_write.hpp"
 #include "folium/ui/i18n/describe.hpp"
+#include "folium/ui/i18n/system_reasons.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/measure/family.hpp"
 #include "folium/ui/measure/measure_ui.hpp"
@@ -180,7 +181,7 @@ void Measuring::export_csv() {
     // another encoding is still the file the user chose.
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text->data());
     if (auto written = editing::write_atomically(path, {bytes, text->size()}); !written)
-      notices_.notify("Could not save: {e}", {{"e", written.error().text}});
+      notices_.notify("Could not save: {e}", {{"e", i18n::describe(written.error())}});
     else
       notices_.notify("Saved measurements.");
   });

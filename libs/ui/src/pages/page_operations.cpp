@@ -16,6 +16,7 @@
 #include "folium/ui/documents/atomic_write.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/i18n/describe.hpp"
+#include "folium/ui/i18n/system_reasons.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/pages/page_files.hpp"
 #include "folium/ui/pages/page_operations.hpp"
@@ -257,7 +258,7 @@ bool PageCommands::write_files_into(const std::vector<PageFile>& files, const st
         file.contents ? file.contents->span() : std::span<const std::uint8_t>{};
     if (auto written = editing::write_atomically(target, data); !written) {
       notices_.notify("Couldn't write {name}: {e}",
-                      {{"name", file.name}, {"e", written.error().text}});
+                      {{"name", file.name}, {"e", i18n::describe(written.error())}});
       return false;
     }
   }

@@ -16,6 +16,7 @@
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/documents/atomic_write.hpp"
 #include "folium/ui/i18n/describe.hpp"
+#include "folium/ui/i18n/system_reasons.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/icons.hpp"
@@ -198,7 +199,7 @@ void panels::attachment_action(services::Services& services, folium_engine::DocI
   (void)services.dialogs.ask_path(
       pickers::AskKind::SaveFile, request, [bytes, &notices](std::string path) {
         if (auto written = editing::write_atomically(path, *bytes); !written)
-          notices.notify("Couldn't save: {e}", {{"e", written.error().text}});
+          notices.notify("Couldn't save: {e}", {{"e", i18n::describe(written.error())}});
         else
           notices.notify("Saved {name}", {{"name", files::valid_utf8(path)}});
       });

@@ -16,6 +16,7 @@
 #include "folium/ui/dialogs/drafts.hpp"
 #include "folium/ui/documents/atomic_write.hpp"
 #include "folium/ui/i18n/describe.hpp"
+#include "folium/ui/i18n/system_reasons.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/print/family.hpp"
 
@@ -173,7 +174,7 @@ bool PrintFamily::save_pdf(std::string_view document_name, std::vector<std::uint
   return dialogs_.ask_path(
       pickers::AskKind::SaveFile, request, [this, bytes = std::move(pdf)](std::string path) {
         if (auto written = editing::write_atomically(path, bytes); !written)
-          notices_.notify("Could not save: {e}", {{"e", written.error().text}});
+          notices_.notify("Could not save: {e}", {{"e", i18n::describe(written.error())}});
         else
           notices_.notify("Saved the print-ready PDF to {path}", {{"path", path}});
       });

@@ -477,6 +477,19 @@ TEST(MeasureExport, WritesTheCsvAndCountsUnsupportedEntries) {
     EXPECT_EQ(csv, folium_measure::csv({}));
     EXPECT_EQ(csv.find('\n'), csv.size() - 1);
   }
+  {
+    // A folder that is not there: the system's reason reads in the user's language.
+    App a;
+    a.app->prefs.language = "pt-br";
+    answer_with(*a.app, (dir / "missing" / "out.csv").string());
+    a.frames();
+    measuring_of(*a.app).export_csv();
+    a.frames();
+    ASSERT_TRUE(a.app->notification);
+    EXPECT_NE(a.app->notification->find("Arquivo ou pasta inexistente"), std::string::npos)
+        << *a.app->notification;
+    EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+  }
   std::filesystem::remove_all(dir);
 }
 
