@@ -17,6 +17,7 @@
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/documents/opener.hpp"
+#include "folium/ui/edit_text/edit_view.hpp"
 #include "folium/ui/edit_text/line_editor.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fonts.hpp"
@@ -58,6 +59,7 @@ struct Window {
     (void)app->opener->open_bytes_with_focus("list.pdf", std::nullopt, two_hundred_paragraphs(), true);
   }
   folium_ui::canvas::DocView& view() { return app->tabs[*app->active_tab]->view; }
+  folium_ui::edit_text_ui::EditView& edit() { return folium_ui::edit_view_of(*app, view().doc); }
   // One frame; the processor time of this thread it took.
   double frame(loom_ui::gui::Vec2 pointer) {
     folium_ui::theme::prepare_fonts(h.ctx(), 1.0f);
@@ -111,7 +113,7 @@ void BM_FrameWithTheToolOverTheBlocks(benchmark::State& state) {
   (void)w.app->execute("edit.edit_text");
   w.settle();
   std::size_t blocks = 0;
-  for (const auto& [page, cached] : w.view().text_blocks.cache) blocks += cached.second.size();
+  for (const auto& [page, cached] : w.edit().text_blocks.cache) blocks += cached.second.size();
   state.counters["blocks"] = static_cast<double>(blocks);
   measure(state, w);
 }
@@ -127,10 +129,10 @@ void BM_FrameWithTheEditorOpen(benchmark::State& state) {
     state.SkipWithError("the page has no paragraphs");
     return;
   }
-  w.view().line_editor = folium_ui::edit_text_ui::open_editor(
+  w.edit().line_editor = folium_ui::edit_text_ui::open_editor(
       0, 0, blocks[0], doc->text_lines(0), {{100, 100, 200, 116}, 800, 800}, {});
   w.settle();
-  state.counters["background_shown"] = w.view().text_background.texture ? 1 : 0;
+  state.counters["background_shown"] = w.edit().text_background.texture ? 1 : 0;
   measure(state, w);
 }
 BENCHMARK(BM_FrameWithTheEditorOpen)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(300);

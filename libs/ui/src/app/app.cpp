@@ -189,8 +189,12 @@ struct FoliumApp::Held {
     content.draw_first([this](panels::Column& col, const theme::Tokens& tokens) {
       return text_editing.editor_sections(col, tokens);
     });
+    content.draw_hints([this](panels::Column& col, const theme::Tokens& tokens) {
+      text_editing.object_hints(col, tokens);
+    });
     tab_lifecycle.keep(page_commands.tabs());
     tab_lifecycle.keep(content.tabs());
+    tab_lifecycle.keep(text_editing.tabs());
   }
 };
 
@@ -213,6 +217,9 @@ ContentTools& content_tools_of(FoliumApp& app) { return app.held_->content; }
 content_ui::ContentView& content_view_of(FoliumApp& app, folium_engine::DocId id) {
   return content_tools_of(app).tab(id);
 }
+edit_text_ui::EditView& edit_view_of(FoliumApp& app, folium_engine::DocId id) {
+  return text_editing_of(app).tab(id);
+}
 void content_keys(FoliumApp& app, loom_ui::gui::Context& ctx, canvas::DocView& view,
                   bool may_modify) {
   content_tools_of(app).keys(ctx, view, may_modify);
@@ -226,6 +233,7 @@ Passwords& passwords_of(FoliumApp& app) { return *app.passwords; }
 ClosingFlow& closing_of(FoliumApp& app) { return *app.closing; }
 const ActionWizard& action_wizard_of(const FoliumApp& app) { return app.held_->action_wizard; }
 TextEditing& text_editing_of(FoliumApp& app) { return app.held_->text_editing; }
+const TextEditing& text_editing_of(const FoliumApp& app) { return app.held_->text_editing; }
 Forms& forms_of(FoliumApp& app) { return app.held_->forms; }
 bool prepare::start_field_tool(FoliumApp& app, std::string_view command) {
   return forms_of(app).start_field_tool(command);

@@ -18,6 +18,7 @@
 #include "folium/annot/annot.hpp"
 #include "folium/ui/scripts/script_console.hpp"
 #include "folium/ui/canvas/quick_bar.hpp"
+#include "folium/ui/edit_text/family.hpp"
 #include "folium/ui/fill_sign/fill_sign.hpp"
 #include "folium/ui/forms/forms_ui.hpp"
 #include "folium/ui/i18n/describe.hpp"
@@ -149,10 +150,9 @@ bool FoliumApp::apply_edit(folium_engine::Edit edit, Refusal refusal) {
   const folium_engine::EditEffects effects = folium_engine::effects_of(edit, pages);
 
   // A font loaded into the page the line editor is on becomes one of the editor's families.
-  if (effects.font_page && ctx != nullptr && view.line_editor &&
-      view.line_editor->page == *effects.font_page)
-    view.line_editor->source_fonts =
-        edit_text_ui::install_source_fonts(*ctx, *doc, view.line_editor->page);
+  if (auto& editor = edit_view_of(*this, view.doc).line_editor;
+      effects.font_page && ctx != nullptr && editor && editor->page == *effects.font_page)
+    editor->source_fonts = edit_text_ui::install_source_fonts(*ctx, *doc, editor->page);
 
   // Repaint.
   using folium_engine::Redraw;
@@ -265,7 +265,8 @@ bool FoliumApp::has_unsaved_work(std::size_t tab) const {
   if (const auto* fill = fill_tools_of(*this).find(tabs[tab]->view.doc); fill && fill->type_box)
     return true;
   // Typed text not yet applied is work; a style change alone is not.
-  if (const auto& editor = tabs[tab]->view.line_editor; editor && editor->text != editor->applied_text)
+  if (const auto* edit = text_editing_of(*this).tabs().find(tabs[tab]->view.doc);
+      edit && edit->line_editor && edit->line_editor->text != edit->line_editor->applied_text)
     return true;
   const auto& focus = tabs[tab]->view.forms.focus;
   return focus && doc->fields && forms_ui::draft_edit(*focus, *doc->fields).has_value();

@@ -14,6 +14,7 @@
 #include "folium/ui/app/frame.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/combine/workspace.hpp"
+#include "folium/ui/edit_text/edit_view.hpp"
 #include "folium/ui/forms/forms_ui.hpp"
 #include "folium/ui/i18n/edit_label.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -112,7 +113,8 @@ bool FoliumApp::process_pending_edits() {
   if (!applied) queued_commands.clear();
   if (*tab >= tabs.size()) return applied;
   // What the object selection had to say this frame is told like any other notice.
-  if (auto said = std::exchange(tabs[*tab]->view.objects.notice, std::nullopt))
+  if (auto said = std::exchange(edit_view_of(*this, tabs[*tab]->view.doc).objects.notice,
+                                std::nullopt))
     notify(i18n::Text::already_translated(std::move(*said)));
   std::optional<PendingAction> action = std::exchange(tabs[*tab]->view.pending_action, {});
   if (!action) return applied;

@@ -43,7 +43,7 @@
 #include "folium/ui/content/on_page.hpp"
 #include "folium/ui/fill_sign/on_page.hpp"
 #include "folium/ui/app/signing.hpp"
-#include "folium/ui/edit_text/text_blocks.hpp"
+#include "folium/ui/edit_text/edit_view.hpp"
 #include "folium/ui/forms/forms_ui.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fonts.hpp"
@@ -366,7 +366,10 @@ void paint_page(loom_ui::gui::Ui& ui, loom_ui::gui::Painter& painter, const Surf
   }
   if (too_big && on_screen) paint_tiles(painter, ctx, in, view, p, xf, w, h, out.wanted);
   // The page under the line editor without its paragraph, in place of the page image.
-  if (void* background = edit_text_ui::background_for(view.text_background, view.line_editor, p)) {
+  if (void* background = in.route.edit_tools == nullptr
+                             ? nullptr
+                             : edit_text_ui::background_for(in.route.edit_tools->text_background,
+                                                            in.route.edit_tools->line_editor, p)) {
     const auto blend = ctx.textures().premultiplied_blend();
     if (blend != nullptr) painter.callback(blend);
     xf.paint_image(painter, background, {0, 0, 1, 1});
@@ -587,24 +590,25 @@ bool AreaFrame::begin() {
 void AreaFrame::follow_text_background() {
   const folium_engine::Document* d = doc;
   const std::uint64_t revision = d->editor ? d->editor->state + 1 : 0;
+  edit_text_ui::EditView& edit = edit_view_of(app, view.doc);
   edit_text_ui::follow_editor(
-      view.text_background, ctx, view.line_editor, revision,
+      edit.text_background, ctx, edit.line_editor, revision,
       [d](std::size_t page,
           std::size_t block) -> std::shared_ptr<folium_render::raster::RenderPool> {
         auto preview = d->text_edit_preview(page, block);
         if (!preview) return nullptr;
         return std::make_shared<folium_render::raster::RenderPool>(preview->renderer());
       });
-  if (!view.line_editor) return;
-  const std::size_t page = view.line_editor->page;
-  const std::size_t block = view.line_editor->block;
+  if (!edit.line_editor) return;
+  const std::size_t page = edit.line_editor->page;
+  const std::size_t block = edit.line_editor->block;
   edit_text_ui::follow_layout(
-      view.text_background, *view.line_editor,
+      edit.text_background, *edit.line_editor,
       [d, page, block](const std::string& text, const folium_edit::text::BlockStyle& style) {
         return d->text_edit_layout(page, block, text, style);
       });
   if (page < pages->size())
-    edit_text_ui::follow_image(view.text_background, ctx, (*pages)[page].size, view.render_scale,
+    edit_text_ui::follow_image(edit.text_background, ctx, (*pages)[page].size, view.render_scale,
                                app.max_texture_side);
 }
 
@@ -737,6 +741,7 @@ void AreaFrame::fill_surface_input() {
   surface.route.added = &doc->added;
   surface.route.content_tools = &content;
   surface.route.added_items = content_ui::added_items(content);
+  surface.route.edit_tools = &edit_view_of(app, view.doc);
   // The selection follows the fields the last edit left; leaving the mode drops the primary.
   if (surface.route.preparing)
     prepare::reconcile(view.prepare, *surface.route.fields);
@@ -804,10 +809,11 @@ bool AreaFrame::act_after_surface() {
     for (const auto& placed : view.page_rects)
       if (placed.second.contains(ctx.mouse())) menu_opened = true;
   // A picture's own menu, opened on it this frame, stands in for the page's.
-  if (view.images.menu && view.images.menu->opened == ctx.frame_number()) menu_opened = false;
+  edit_text_ui::ImagesView& pictures = edit_view_of(app, view.doc).images;
+  if (pictures.menu && pictures.menu->opened == ctx.frame_number()) menu_opened = false;
   page_context_menu(app, view, *doc, menu_opened, tool_perms.may_annotate, tool_perms.may_modify);
   edit_text_ui::image_menu(app, view, *doc, tool_perms.may_modify);
-  if (const auto request = std::exchange(view.images.request, std::nullopt))
+  if (const auto request = std::exchange(pictures.request, std::nullopt))
     edit_text_ui::carry_out_request(app, view, *request);
   // What the page's menu asked of a comment: its properties, or its look as the default.
   comments::CommentView& tools = comment_tools_of(app, view.doc);
@@ -910,7 +916,7 @@ bool AreaFrame::request_and_overlay() {
   comments::show_composer(ctx, view, tools, doc->info.pages, app.comment_prefs);
   content_ui::show_editor(ctx, view, content_view_of(app, view.doc), doc->info.pages, doc->added);
   fill_sign::text_box(ctx, app, view, doc->info.pages);
-  edit_text_ui::show_line_editor(ctx, view, doc->info.pages, area);
+  edit_text_ui::show_line_editor(ctx, view, edit_view_of(app, view.doc), doc->info.pages, area);
   const auto& input = ctx.frame_input();
   if (!input.buttons[0] && !input.buttons[1] && !input.buttons[2])
     tools.cancelled = false;

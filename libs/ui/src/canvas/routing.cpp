@@ -12,9 +12,8 @@
 #include "folium/ui/canvas/marks.hpp"
 #include "folium/ui/canvas/stamps.hpp"
 #include "folium/ui/canvas/text.hpp"
-#include "folium/ui/edit_text/images.hpp"
+#include "folium/ui/edit_text/edit_view.hpp"
 #include "folium/ui/fill_sign/on_page.hpp"
-#include "folium/ui/edit_text/text_blocks.hpp"
 #include "folium/ui/comments/layer.hpp"
 #include "folium/ui/content/on_page.hpp"
 #include "folium/ui/forms/forms_ui.hpp"
@@ -241,7 +240,7 @@ UseFlags route_page(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& 
   // layer, which runs only when none of those used the pointer; 8: the signature image
   // preview.
   // A picture's grip wins over a group gesture; a group gesture over single objects.
-  if (!used.before_comments() && !edit_text_ui::image_grip(ui, in, turn, view))
+  if (!used.before_comments() && !edit_text_ui::image_grip(ui, in, turn))
     used.editing = object_ui::page_step(ui, in, turn, view);
   if (!used.before_comments()) used.editing = content_ui::page_step(ui, in, turn, view);
   // The pictures of "Edit text & images" come after its text blocks; a grip on the selected
@@ -249,7 +248,7 @@ UseFlags route_page(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& 
   bool text_used = false;
   if (!used.before_comments())
     text_used = edit_text_ui::text_block_layer(
-        ui, in, turn, view, edit_text_ui::image_grip(ui, in, turn, view));
+        ui, in, turn, view, edit_text_ui::image_grip(ui, in, turn));
   if (!used.before_comments())
     used.editing = edit_text_ui::image_layer(ui, in, turn, view, text_used) || text_used;
   comments::CommentView frame_only;
@@ -266,7 +265,7 @@ UseFlags route_page(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& 
       forms_ui::field_overlays(ui, turn, *in.pages, view, *in.fields);
     if (preparing) prepare::paint_overlay(ui, *preparing, view.prepare);
     content_ui::page_overlays(ui, in, turn, pointer);
-    object_ui::page_overlay(ui, in, turn, view);
+    object_ui::page_overlay(ui, in, turn);
   }
   // 9: the text layer takes what no earlier step used.
   text_layer(ui, in, turn, cx, used, view);

@@ -505,9 +505,7 @@ void ContentTools::edit_sections(panels::Column& col, const theme::Tokens& token
   canvas::DocView* tab = id ? documents_.view(*id) : nullptr;
   const PageTool page_tool = workspace_.page_tool();
   if (tab != nullptr && page_tool == PageTool::EditText) {
-    const object_ui::ObjectSelection& objects = tab->objects;
-    for (const auto& line : object_ui::hint_lines(objects))
-      (void)panels::label(col, line, theme::proportional(12), tokens.text_muted);
+    if (hints_) hints_(col, tokens);
     separator(col, tokens);
   }
   if (tab != nullptr) {

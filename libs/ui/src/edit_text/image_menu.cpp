@@ -45,7 +45,8 @@ void TextEditing::image_menu(loom_ui::gui::Context& ctx, canvas::DocView& view,
   using folium_engine::Edit;
   using folium_engine::ImageEdit;
   using loom_ui::gui::Rect;
-  auto& menu = view.images.menu;
+  edit_text_ui::ImagesView& pictures = tabs_[view.doc].images;
+  auto& menu = pictures.menu;
   if (!menu) return;
   if (view.inactive || !may_modify) {
     menu.reset();
@@ -77,7 +78,7 @@ void TextEditing::image_menu(loom_ui::gui::Context& ctx, canvas::DocView& view,
     close = true;
   };
   const auto request = [&](ImageRequest::Kind kind) {
-    view.images.request = ImageRequest{kind, page, index};
+    pictures.request = ImageRequest{kind, page, index};
     close = true;
   };
   using comments::menu_parts::row;
@@ -93,7 +94,7 @@ void TextEditing::image_menu(loom_ui::gui::Context& ctx, canvas::DocView& view,
   if (row(rows, at, 8, i18n::t("Copy Image in Original Format"), true).clicked)
     request(ImageRequest::Kind::CopyFile);
   if (row(rows, at, 9, i18n::t("Delete"), true).clicked) {
-    view.images.pick.reset();
+    pictures.pick.reset();
     edit(ImageEdit::Delete{});
   }
   menu->height = at - rows.rect().y0;

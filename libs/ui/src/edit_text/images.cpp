@@ -12,6 +12,7 @@
 #include "folium/engine/run_edit_features.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/canvas/routing.hpp"
+#include "folium/ui/edit_text/edit_view.hpp"
 #include "loom/ui/gui/cursor_images.hpp"
 
 namespace folium_ui::edit_text_ui {
@@ -51,8 +52,8 @@ void selected_look(loom_ui::gui::Painter painter, const Rect& box) {
 
 // The page's pictures for the document state in force, read again only when it moved on.
 const std::vector<folium_engine::PageImage>& page_list(const canvas::RouteInput& in,
-                                                       canvas::DocView& view, std::size_t page) {
-  auto& cache = view.images.cache;
+                                                       ImagesView& view, std::size_t page) {
+  auto& cache = view.cache;
   auto it = cache.find(page);
   if (it == cache.end() || it->second.first != in.revision) {
     auto listed = std::make_shared<const std::vector<folium_engine::PageImage>>(
@@ -99,8 +100,8 @@ bool keyboard_taken(loom_ui::gui::Context& ctx) {
 }
 
 // The pick when it names a picture of this page that the list still has.
-ImagePick* pick_here(canvas::DocView& view, std::size_t page, std::size_t count) {
-  auto& pick = view.images.pick;
+ImagePick* pick_here(ImagesView& view, std::size_t page, std::size_t count) {
+  auto& pick = view.pick;
   if (!pick || pick->page != page || pick->index >= count) return nullptr;
   return &*pick;
 }
@@ -157,11 +158,13 @@ Rect clipped(const Rect& box, const Rect& bounds) {
 
 bool empty(const Rect& box) { return !(box.x1 > box.x0) || !(box.y1 > box.y0); }
 
-bool image_grip(loom_ui::gui::Ui& ui, const canvas::RouteInput& in, const canvas::PageTurn& turn,
-                canvas::DocView& view) {
-  if (!in.tool.is(canvas::QuickTool::Kind::EditText) || !in.permissions.may_modify) return false;
-  const auto& images = page_list(in, view, turn.page);
-  const ImagePick* pick = pick_here(view, turn.page, images.size());
+bool image_grip(loom_ui::gui::Ui& ui, const canvas::RouteInput& in, const canvas::PageTurn& turn) {
+  if (!in.tool.is(canvas::QuickTool::Kind::EditText) || !in.permissions.may_modify ||
+      in.edit_tools == nullptr)
+    return false;
+  ImagesView& pictures = in.edit_tools->images;
+  const auto& images = page_list(in, pictures, turn.page);
+  const ImagePick* pick = pick_here(pictures, turn.page, images.size());
   if (pick == nullptr) return false;
   if (pick->mode != Mode::Selected) return true;
   auto& ctx = ui.ctx();
@@ -176,18 +179,19 @@ bool image_grip(loom_ui::gui::Ui& ui, const canvas::RouteInput& in, const canvas
 bool image_layer(loom_ui::gui::Ui& ui, const canvas::RouteInput& in, const canvas::PageTurn& turn,
                  canvas::DocView& view, bool text_used) {
   if (!in.tool.is(canvas::QuickTool::Kind::EditText) || !in.permissions.may_modify ||
-      turn.response == nullptr)
+      turn.response == nullptr || in.edit_tools == nullptr)
     return false;
+  ImagesView& pictures = in.edit_tools->images;
   auto& ctx = ui.ctx();
   const auto& input = ctx.frame_input();
   const auto& r = *turn.response;
-  const auto& images = page_list(in, view, turn.page);
+  const auto& images = page_list(in, pictures, turn.page);
   if (images.empty()) return false;
   const std::vector<Rect> boxes = screen_boxes(in, turn, images);
-  const bool grip = image_grip(ui, in, turn, view);
+  const bool grip = image_grip(ui, in, turn);
   const Vec2 pointer = input.mouse;
   const bool pointer_ok = input.mouse_known && canvas::known_point(pointer);
-  ImagePick* pick = pick_here(view, turn.page, images.size());
+  ImagePick* pick = pick_here(pictures, turn.page, images.size());
   auto painter = ui.painter();
 
   // Hover: the topmost picture under the pointer, on the picture itself.
@@ -283,7 +287,7 @@ bool image_layer(loom_ui::gui::Ui& ui, const canvas::RouteInput& in, const canva
   if (pick != nullptr && !keyboard_taken(ctx) &&
       (ctx.consume_key(loom_ui::gui::Key::Delete) || ctx.consume_key(loom_ui::gui::Key::Backspace))) {
     const std::size_t index = pick->index;
-    view.images.pick.reset();
+    pictures.pick.reset();
     using Edit = folium_engine::Edit;
     view.queued_edit = Edit{Edit::EditImage{turn.page, index, folium_engine::ImageEdit::Delete{}}};
     return true;
@@ -291,10 +295,10 @@ bool image_layer(loom_ui::gui::Ui& ui, const canvas::RouteInput& in, const canva
 
   // A click selects the picture under it; the menu opens on the selected one.
   if (hovered && (r.clicked || r.secondary_clicked)) {
-    view.images.pick = ImagePick{turn.page, *hovered, pointer, Mode::Selected, {}};
+    pictures.pick = ImagePick{turn.page, *hovered, pointer, Mode::Selected, {}};
     // Selected by this very click or before, the picture under the pointer gets its menu.
     if (r.secondary_clicked)
-      view.images.menu = ImageMenu{turn.page, *hovered, pointer, ctx.frame_number(), 0};
+      pictures.menu = ImageMenu{turn.page, *hovered, pointer, ctx.frame_number(), 0};
   }
   return used;
 }

@@ -22,6 +22,7 @@
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/icons.hpp"
 #include "folium/ui/look/line_edit.hpp"
+#include "folium/ui/look/widgets.hpp"
 #include "folium/ui/panels/panels.hpp"
 #include "folium/ui/i18n/system_reasons.hpp"
 
@@ -293,10 +294,11 @@ bool TextEditing::editor_sections(panels::Column& col, const theme::Tokens& toke
   canvas::DocView* shown = documents_.view(*active);
   if (shown == nullptr) return false;
   canvas::DocView& view = *shown;
-  if (!view.line_editor) return false;
+  EditView& edit = tabs_[view.doc];
+  if (!edit.line_editor) return false;
   const auto* doc = documents_.document(view.doc);
   if (doc == nullptr) return false;
-  LineEditor copy = view.line_editor->clone();
+  LineEditor copy = edit.line_editor->clone();
   bool changed = false;
   // The font chooser: the source's own fonts, or one of the document's fonts for all. The
   // page's fonts are read again only when the document or the page changed.
@@ -381,12 +383,19 @@ bool TextEditing::editor_sections(panels::Column& col, const theme::Tokens& toke
       }
     }
   }
-  view.line_editor = std::move(copy);
+  edit.line_editor = std::move(copy);
   if (listed_path) {
     std::vector<std::string> paths{std::move(*listed_path)};
     dialogs_.use_paths(for_page, std::move(paths));
   }
   return true;
+}
+
+void TextEditing::object_hints(panels::Column& col, const theme::Tokens& tokens) {
+  const auto active = documents_.active();
+  if (!active) return;
+  for (const auto& line : object_ui::hint_lines(tabs_[*active].objects))
+    (void)panels::label(col, line, theme::proportional(12), tokens.text_muted);
 }
 
 void TextEditing::load_font_file(std::size_t page, const std::string& path) {

@@ -15,6 +15,7 @@
 #include "folium/engine/edit.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/canvas/routing.hpp"
+#include "folium/ui/edit_text/edit_view.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "loom/ui/gui/context.hpp"
 #include "loom/ui/gui/cursor_images.hpp"
@@ -58,23 +59,24 @@ void set_notice(ObjectSelection& selection, std::string_view english) {
 
 // Whether typing waits to be finished: an added text box being typed, or a line editor
 // with changes not yet applied.
-bool typing_pending(const canvas::RouteInput& in, const canvas::DocView& view) {
+bool typing_pending(const canvas::RouteInput& in, const edit_text_ui::EditView& edit) {
   return (in.added_items.typing && in.added_items.typing()) ||
-         (view.line_editor && view.line_editor->has_changes());
+         (edit.line_editor && edit.line_editor->has_changes());
 }
 
 // The object single-object editing holds on this page: the selected added item, else the
 // selected picture, else the line editor's block.
-std::optional<Object> single_object(const canvas::RouteInput& in, const canvas::DocView& view,
-                                    std::size_t page, const std::vector<Object>& objects) {
+std::optional<Object> single_object(const canvas::RouteInput& in,
+                                    const edit_text_ui::EditView& edit, std::size_t page,
+                                    const std::vector<Object>& objects) {
   std::optional<std::pair<std::uint8_t, std::uint64_t>> want;
   const auto added = in.added_items.selected ? in.added_items.selected() : std::nullopt;
   if (added && added->first == page)
     want = std::pair<std::uint8_t, std::uint64_t>{0, added->second};
-  else if (view.images.pick && view.images.pick->page == page)
-    want = std::pair<std::uint8_t, std::uint64_t>{2, view.images.pick->index};
-  else if (view.line_editor && view.line_editor->page == page)
-    want = std::pair<std::uint8_t, std::uint64_t>{1, view.line_editor->block};
+  else if (edit.images.pick && edit.images.pick->page == page)
+    want = std::pair<std::uint8_t, std::uint64_t>{2, edit.images.pick->index};
+  else if (edit.line_editor && edit.line_editor->page == page)
+    want = std::pair<std::uint8_t, std::uint64_t>{1, edit.line_editor->block};
   if (!want) return std::nullopt;
   for (const auto& o : objects)
     if (o.kind == want->first && o.index == want->second) return o;
@@ -246,16 +248,18 @@ void prepare(ObjectSelection& selection, const folium_engine::Document& doc,
   selection.selected = std::move(found);
 }
 
-void leave_single(const canvas::RouteInput& in, canvas::DocView& view) {
+void leave_single(const canvas::RouteInput& in, edit_text_ui::EditView& edit) {
   if (in.added_items.leave) in.added_items.leave();
-  view.images.pick.reset();
-  view.line_editor.reset();
-  view.text_blocks.drag.reset();
+  edit.images.pick.reset();
+  edit.line_editor.reset();
+  edit.text_blocks.drag.reset();
 }
 
 bool page_step(gui::Ui& ui, const canvas::RouteInput& in, const canvas::PageTurn& turn,
                canvas::DocView& view) {
-  ObjectSelection& sel = view.objects;
+  if (in.edit_tools == nullptr) return false;
+  edit_text_ui::EditView& tools = *in.edit_tools;
+  ObjectSelection& sel = tools.objects;
   if (!in.tool.is(canvas::QuickTool::Kind::EditText) || !in.permissions.may_modify) {
     if (sel.active) clear(sel);
     return false;
@@ -280,7 +284,7 @@ bool page_step(gui::Ui& ui, const canvas::RouteInput& in, const canvas::PageTurn
   const bool with_modifier = modified(input);
 
   // Typing waits: a modified press is held back with a notice; the editor keeps its focus.
-  if (typing_pending(in, view)) {
+  if (typing_pending(in, tools)) {
     const bool held = sel.pending_modifier_press == turn.page && sel.pending_press_down;
     if (held || (pressed && with_modifier && on_page)) {
       sel.switching = true;
@@ -337,7 +341,7 @@ bool page_step(gui::Ui& ui, const canvas::RouteInput& in, const canvas::PageTurn
     const auto found = hit(*listed, boxes, pointer);
     if (with_modifier) {
       if (!here) {
-        const auto single = single_object(in, view, turn.page, *listed);
+        const auto single = single_object(in, tools, turn.page, *listed);
         clear(sel);
         sel.active = true;
         sel.page = turn.page;
@@ -347,7 +351,7 @@ bool page_step(gui::Ui& ui, const canvas::RouteInput& in, const canvas::PageTurn
         toggle(sel, (*listed)[*found]);
       else
         sel.drag = ObjectDrag{pointer, pointer, true, true};
-      leave_single(in, view);
+      leave_single(in, tools);
       view.page = turn.page;
       return true;
     }
@@ -359,7 +363,7 @@ bool page_step(gui::Ui& ui, const canvas::RouteInput& in, const canvas::PageTurn
     }
     clear(sel);
     if (found) return false;
-    leave_single(in, view);
+    leave_single(in, tools);
     sel.active = true;
     sel.page = turn.page;
     view.page = turn.page;
@@ -376,9 +380,9 @@ bool page_step(gui::Ui& ui, const canvas::RouteInput& in, const canvas::PageTurn
   return false;
 }
 
-void page_overlay(gui::Ui& ui, const canvas::RouteInput& in, const canvas::PageTurn& turn,
-                  const canvas::DocView& view) {
-  const ObjectSelection& sel = view.objects;
+void page_overlay(gui::Ui& ui, const canvas::RouteInput& in, const canvas::PageTurn& turn) {
+  if (in.edit_tools == nullptr) return;
+  const ObjectSelection& sel = in.edit_tools->objects;
   if (!in.tool.is(canvas::QuickTool::Kind::EditText) || in.pages == nullptr || !sel.active ||
       sel.page != turn.page || turn.page >= in.pages->size())
     return;

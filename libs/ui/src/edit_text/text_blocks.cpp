@@ -12,6 +12,7 @@
 #include "folium/engine/edit.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/canvas/routing.hpp"
+#include "folium/ui/edit_text/edit_view.hpp"
 #include "loom/ui/gui/context.hpp"
 #include "loom/ui/gui/cursor_images.hpp"
 
@@ -42,9 +43,9 @@ void block_handles(gui::Painter painter, const Rect& box) {
 }
 
 // The page's blocks for the document state in force, read again only when it moved on.
-const std::vector<TextBlock>& page_blocks(const canvas::RouteInput& in, canvas::DocView& view,
+const std::vector<TextBlock>& page_blocks(const canvas::RouteInput& in, EditView& edit,
                                           std::size_t page) {
-  auto& cache = view.text_blocks.cache;
+  auto& cache = edit.text_blocks.cache;
   auto it = cache.find(page);
   if (it == cache.end() || it->second.first != in.revision) {
     auto listed = in.document != nullptr ? in.document->text_blocks(page) : std::vector<TextBlock>{};
@@ -54,14 +55,15 @@ const std::vector<TextBlock>& page_blocks(const canvas::RouteInput& in, canvas::
 }
 
 // The block open in the line editor on this page, if any.
-std::optional<std::size_t> open_here(const canvas::DocView& view, std::size_t page) {
-  if (view.line_editor && view.line_editor->page == page) return view.line_editor->block;
+std::optional<std::size_t> open_here(const EditView& edit, std::size_t page) {
+  if (edit.line_editor && edit.line_editor->page == page) return edit.line_editor->block;
   return std::nullopt;
 }
 
 void open_on(gui::Ui& ui, const canvas::RouteInput& in, const canvas::PageTurn& turn,
-             canvas::DocView& view, std::size_t index, const TextBlock& block, const Rect& box) {
-  view.images.pick.reset();
+             canvas::DocView& view, EditView& edit, std::size_t index, const TextBlock& block,
+             const Rect& box) {
+  edit.images.pick.reset();
   OpenPlace place;
   place.screen = box;
   place.page_right = turn.xform.rect.x1;
@@ -72,7 +74,7 @@ void open_on(gui::Ui& ui, const canvas::RouteInput& in, const canvas::PageTurn& 
     lines = in.document->text_lines(turn.page);
     fonts = install_source_fonts(ui.ctx(), *in.document, turn.page);
   }
-  view.line_editor = open_editor(turn.page, index, block, std::move(lines), place, std::move(fonts));
+  edit.line_editor = open_editor(turn.page, index, block, std::move(lines), place, std::move(fonts));
 }
 
 }  // namespace
@@ -110,9 +112,11 @@ std::array<Rect, 2> edge_handles(const Rect& box) {
 bool text_block_layer(gui::Ui& ui, const canvas::RouteInput& in, const canvas::PageTurn& turn,
                       canvas::DocView& view, bool image_grip) {
   if (!in.tool.is(canvas::QuickTool::Kind::EditText) || !in.permissions.may_modify ||
-      turn.response == nullptr || in.pages == nullptr || turn.page >= in.pages->size())
+      turn.response == nullptr || in.pages == nullptr || turn.page >= in.pages->size() ||
+      in.edit_tools == nullptr)
     return false;
-  auto& drag = view.text_blocks.drag;
+  EditView& tools = *in.edit_tools;
+  auto& drag = tools.text_blocks.drag;
   // 1: a drag recorded before the document changed is dropped without an edit; the pointer
   // stays taken for the rest of the gesture's frame.
   if (drag && drag->revision != in.revision) {
@@ -122,12 +126,12 @@ bool text_block_layer(gui::Ui& ui, const canvas::RouteInput& in, const canvas::P
   auto& ctx = ui.ctx();
   const auto& input = ctx.frame_input();
   const auto& r = *turn.response;
-  const std::vector<TextBlock> blocks = page_blocks(in, view, turn.page);
+  const std::vector<TextBlock> blocks = page_blocks(in, tools, turn.page);
   if (blocks.empty()) return false;
   std::vector<Rect> boxes;
   boxes.reserve(blocks.size());
   for (const auto& b : blocks) boxes.push_back(block_screen_box(turn.xform, *in.pages, turn.page, b));
-  const std::optional<std::size_t> editing = open_here(view, turn.page);
+  const std::optional<std::size_t> editing = open_here(tools, turn.page);
   auto painter = ui.painter();
   for (std::size_t i = 0; i < boxes.size(); ++i)
     if (editing != i) block_outline(painter, boxes[i], kBlockFaint, 0.75f);
@@ -183,14 +187,14 @@ bool text_block_layer(gui::Ui& ui, const canvas::RouteInput& in, const canvas::P
   if (editing != hit->first) block_outline(painter, box, kBlockBlue, 1.5f);
   if (!editing && edges) block_handles(painter, box);
   gui::set_shape(ctx, !editing && hit->second != LineGrab::Body ? Shape::ResizeHorizontal : Shape::Text);
-  if (r.clicked) open_on(ui, in, turn, view, hit->first, blocks[hit->first], box);
+  if (r.clicked) open_on(ui, in, turn, view, tools, hit->first, blocks[hit->first], box);
   return true;
 }
 
-void show_line_editor(gui::Context& ctx, canvas::DocView& view,
+void show_line_editor(gui::Context& ctx, canvas::DocView& view, EditView& edit,
                       const std::vector<folium_render::inspect::PageInfo>& pages, const Rect& pages_area) {
-  if (!view.line_editor) return;
-  LineEditor& editor = *view.line_editor;
+  if (!edit.line_editor) return;
+  LineEditor& editor = *edit.line_editor;
   const auto found = std::find_if(view.page_xforms.begin(), view.page_xforms.end(),
                                   [&](const auto& entry) { return entry.first == editor.page; });
   // Scrolled out of view: it stays open but is not drawn.
@@ -200,8 +204,8 @@ void show_line_editor(gui::Context& ctx, canvas::DocView& view,
   in.page_right = std::min(found->second.rect.x1, pages_area.x1);
   // The page shows through once its picture without the paragraph is painted; the outline
   // takes in the bounds the edited text gets on the page.
-  in.transparent = background_for(view.text_background, view.line_editor, editor.page) != nullptr;
-  if (const auto& laid = view.text_background.layout_rect; laid && view.text_background.active)
+  in.transparent = background_for(edit.text_background, edit.line_editor, editor.page) != nullptr;
+  if (const auto& laid = edit.text_background.layout_rect; laid && edit.text_background.active)
     in.background =
         found->second.user_rect(pages, editor.page,
                                 {static_cast<float>((*laid)[0]), static_cast<float>((*laid)[1]),
@@ -214,9 +218,9 @@ void show_line_editor(gui::Context& ctx, canvas::DocView& view,
     if (button == 0 && down) pressed = true;
   in.pressed_outside = pressed && !(input.mouse_known && canvas::on_rect(pages_area, input.mouse));
   // A Shift-click held back for the unapplied text neither applies it nor takes the keyboard.
-  in.switching = view.objects.switching;
+  in.switching = edit.objects.switching;
   const OverlayAction action = line_overlay(ctx, editor, in);
-  close_editor(view.line_editor, action, view.queued_edit);
+  close_editor(edit.line_editor, action, view.queued_edit);
 }
 
 }  // namespace folium_ui::edit_text_ui

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "folium/engine/session.hpp"
 #include "folium/ui/canvas/quick_bar.hpp"
 #include "folium/ui/canvas/routing.hpp"
 #include "folium/ui/canvas/doc_view.hpp"

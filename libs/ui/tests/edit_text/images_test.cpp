@@ -13,10 +13,12 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/tab.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/edit_text/images.hpp"
+#include "folium/ui/edit_text/edit_view.hpp"
 #include "folium/ui/i18n/translate.hpp"
 
 // Named, not anonymous: the screen tests are compiled in batches.
@@ -73,6 +75,8 @@ struct Pictures {
   SurfaceInput in;
   std::vector<folium_engine::PageImage> images;
   std::uint64_t revision = 1;
+  // The tab's record the edit tool keeps, which the page steps reach through the routing.
+  folium_ui::edit_text_ui::EditView edit;
 
   explicit Pictures(std::vector<folium_engine::PageImage> list) : images(std::move(list)) {
     pages[0].size = {300, 300};
@@ -83,6 +87,7 @@ struct Pictures {
     in.route.tool.kind = QuickTool::Kind::EditText;
     in.route.page_images = [this](std::size_t) { return images; };
     in.route.revision = revision;
+    in.route.edit_tools = &edit;
   }
   // With `with_field`, a text field is drawn beside the pages.
   bool with_field = false;
@@ -167,8 +172,8 @@ TEST(ImageLayer, SelectMoveResizeAndDelete) {
   Pictures s({picture(100, 100, 200, 150)});  // on screen 200 250 300 300
   DocView view;
   click(h, s, view, {250, 275});
-  ASSERT_TRUE(view.images.pick);
-  EXPECT_EQ(view.images.pick->index, 0U);
+  ASSERT_TRUE(s.edit.images.pick);
+  EXPECT_EQ(s.edit.images.pick->index, 0U);
   EXPECT_TRUE(s.painted(h, view).has(kBlue));
   // A drag released where it started makes no edit.
   drag(h, s, view, {250, 275}, {250, 275});
@@ -184,7 +189,7 @@ TEST(ImageLayer, SelectMoveResizeAndDelete) {
   EXPECT_NEAR(rect[2], 250, 1e-3);
   EXPECT_NEAR(rect[3], 170, 1e-3);
   view.queued_edit.reset();
-  EXPECT_EQ(view.images.pick->mode, ImagePick::Mode::Selected);
+  EXPECT_EQ(s.edit.images.pick->mode, ImagePick::Mode::Selected);
   // A resize from the bottom-right corner dragged far past the page's edge: the whole new
   // box goes into the edit.
   drag(h, s, view, {300, 300}, {700, 300});
@@ -214,7 +219,7 @@ TEST(ImageLayer, SelectMoveResizeAndDelete) {
   auto deleted = queued(view);
   ASSERT_TRUE(deleted);
   EXPECT_EQ(view.queued_edit->label().text(), "Delete image");
-  EXPECT_FALSE(view.images.pick);
+  EXPECT_FALSE(s.edit.images.pick);
 }
 
 TEST(ImageLayer, OnlyTheEditToolWithChangesAllowedTakesPictures) {
@@ -223,17 +228,17 @@ TEST(ImageLayer, OnlyTheEditToolWithChangesAllowedTakesPictures) {
   DocView view;
   s.in.route.permissions.may_modify = false;
   click(h, s, view, {250, 275});
-  EXPECT_FALSE(view.images.pick);
+  EXPECT_FALSE(s.edit.images.pick);
   s.in.route.permissions.may_modify = true;
   s.in.route.tool.kind = QuickTool::Kind::Select;
   click(h, s, view, {250, 275});
-  EXPECT_FALSE(view.images.pick);
+  EXPECT_FALSE(s.edit.images.pick);
   // A picture that shows nothing is never hit.
   s.images[0].visible = false;
   s.in.route.tool.kind = QuickTool::Kind::EditText;
   s.in.route.revision = 2;
   click(h, s, view, {250, 275});
-  EXPECT_FALSE(view.images.pick);
+  EXPECT_FALSE(s.edit.images.pick);
 }
 
 // ---- Requests ----

@@ -25,6 +25,7 @@
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/documents/pickers.hpp"
 #include "folium/ui/documents/reveal.hpp"
+#include "folium/ui/edit_text/edit_view.hpp"
 #include "folium/ui/edit_text/line_editor.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/look/fonts.hpp"
@@ -115,6 +116,8 @@ struct LineEditorApp : ::testing::Test {
     ASSERT_TRUE(app->opener->open_bytes_with_focus("hello.pdf", std::nullopt, hello_document(), true));
   }
   folium_ui::canvas::DocView& view() { return app->tabs[*app->active_tab]->view; }
+  // The edit tool's record of the active tab, which holds the line editor.
+  folium_ui::edit_text_ui::EditView& edit() { return folium_ui::edit_view_of(*app, view().doc); }
   const folium_engine::Document& doc() { return *app->session.get(view().doc); }
   // The operators of the first page's content, in drawing order.
   std::vector<std::string> page_operators() {
@@ -139,7 +142,7 @@ struct LineEditorApp : ::testing::Test {
   void open_editor_on_first_block() {
     const auto blocks = doc().text_blocks(0);
     ASSERT_FALSE(blocks.empty());
-    view().line_editor =
+    edit().line_editor =
         open_editor(0, 0, blocks[0], doc().text_lines(0), {{100, 100, 200, 116}, 800, 800}, {});
   }
   void panel() {
@@ -152,11 +155,11 @@ struct LineEditorApp : ::testing::Test {
 
 TEST_F(LineEditorApp, TypedTextIsUnsavedWorkAStyleAloneIsNot) {
   open_editor_on_first_block();
-  EXPECT_EQ(view().line_editor->text, "Hello world");
+  EXPECT_EQ(edit().line_editor->text, "Hello world");
   EXPECT_FALSE(app->has_unsaved_work(0));
-  view().line_editor->format.bold = true;
+  edit().line_editor->format.bold = true;
   EXPECT_FALSE(app->has_unsaved_work(0));
-  view().line_editor->text = "Hello there";
+  edit().line_editor->text = "Hello there";
   EXPECT_TRUE(app->has_unsaved_work(0));
 }
 
@@ -178,10 +181,10 @@ TEST_F(LineEditorApp, APanelChangeAppliesAtOnceAndBecomesTheBaseline) {
   ASSERT_FALSE(doc().text_blocks(0).empty());
   EXPECT_EQ(doc().text_blocks(0)[0].text, "Hello world");
   EXPECT_EQ(strokes(), 1);
-  ASSERT_TRUE(view().line_editor);
-  EXPECT_TRUE(view().line_editor->underline);
-  EXPECT_FALSE(view().line_editor->has_changes());  // the applied state is the baseline
-  EXPECT_TRUE(view().line_editor->focus_pending);
+  ASSERT_TRUE(edit().line_editor);
+  EXPECT_TRUE(edit().line_editor->underline);
+  EXPECT_FALSE(edit().line_editor->has_changes());  // the applied state is the baseline
+  EXPECT_TRUE(edit().line_editor->focus_pending);
 
   // A refusal keeps the change, so that the user may retry or discard it: the page's text
   // is taken away underneath the editor, and the library finds no line to rewrite.
@@ -192,15 +195,15 @@ TEST_F(LineEditorApp, APanelChangeAppliesAtOnceAndBecomesTheBaseline) {
                           [](folium_cos::object::Dict& d) { d.remove("Contents"); });
   reg.queue({reg.find(folium_ui::Role::Button, "Underline")->id, loom_ui::gui::ActionKind::Click, {}});
   panel();
-  EXPECT_FALSE(view().line_editor->underline);
-  EXPECT_TRUE(view().line_editor->has_changes());
+  EXPECT_FALSE(edit().line_editor->underline);
+  EXPECT_TRUE(edit().line_editor->has_changes());
   EXPECT_EQ(doc().editor->undo.size(), 1U);
 }
 
 TEST_F(LineEditorApp, AnAppliedEditIsReadInPlaceByOutsideTools) {
   open_editor_on_first_block();
-  const TextBlock block = view().line_editor->source->first;
-  std::optional<LineEditor>& editor = view().line_editor;
+  const TextBlock block = edit().line_editor->source->first;
+  std::optional<LineEditor>& editor = edit().line_editor;
   OverlayInput in;
   in.page_right = 700;
   const auto overlay = [&] {
@@ -271,12 +274,12 @@ TEST_F(LineEditorApp, ALoadedFontJoinsTheOpenEditorsFonts) {
   if (dejavu.empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
   app->ctx = &h.ctx();
   open_editor_on_first_block();
-  EXPECT_TRUE(view().line_editor->source_fonts.empty());
+  EXPECT_TRUE(edit().line_editor->source_fonts.empty());
   const auto font =
       folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(dejavu.begin(), dejavu.end()));
   ASSERT_TRUE(app->apply_edit(Edit::LoadDocumentFont{0, font}));
-  ASSERT_TRUE(view().line_editor);
-  const auto& fonts = view().line_editor->source_fonts;
+  ASSERT_TRUE(edit().line_editor);
+  const auto& fonts = edit().line_editor->source_fonts;
   ASSERT_EQ(fonts.size(), 1U);
   const auto& families = folium_ui::theme::interface_fonts(h.ctx()).definitions().families;
   EXPECT_TRUE(families.contains(fonts.begin()->second));
@@ -333,7 +336,7 @@ TEST_F(LineEditorApp, FontFilesComeFromTheInstalledListOrTheDialog) {
   EXPECT_EQ(used[0].first,
             (folium_ui::pickers::PickFor{folium_ui::pickers::PickPurpose::DocumentFont, 0}));
   EXPECT_EQ(used[0].second, std::vector<std::string>{kDejaVu});
-  ASSERT_TRUE(view().line_editor);
+  ASSERT_TRUE(edit().line_editor);
 
   // "Load font…" asks for one TrueType or OpenType file; the file it gives is loaded
   // into the page and the editor takes it among its fonts.
@@ -359,8 +362,8 @@ TEST_F(LineEditorApp, FontFilesComeFromTheInstalledListOrTheDialog) {
             (decltype(asked->filters){{"TrueType / OpenType font", {"ttf", "otf"}}}));
   EXPECT_FALSE(asked->multiple);
   app->file_dialogs->take_file_dialog_results();
-  ASSERT_TRUE(view().line_editor);
-  EXPECT_EQ(view().line_editor->source_fonts.size(), 1U);
+  ASSERT_TRUE(edit().line_editor);
+  EXPECT_EQ(edit().line_editor->source_fonts.size(), 1U);
   ASSERT_EQ(doc().text_editor_fonts(0).size(), 1U);
 
   // One byte over 16 MiB: refused with the edit's message, nothing loaded, still editing.
@@ -373,7 +376,7 @@ TEST_F(LineEditorApp, FontFilesComeFromTheInstalledListOrTheDialog) {
       app->notification,
       std::optional<std::string>("Load document font failed: the font file is larger than 16 MiB"));
   EXPECT_EQ(doc().text_editor_fonts(0).size(), 1U);
-  EXPECT_TRUE(view().line_editor);
+  EXPECT_TRUE(edit().line_editor);
 }
 
 }  // namespace line_editor_app_test

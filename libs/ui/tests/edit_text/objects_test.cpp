@@ -15,6 +15,7 @@
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/content/on_page.hpp"
+#include "folium/ui/edit_text/edit_view.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "loom/ui/gui/cursor_images.hpp"
@@ -147,8 +148,10 @@ struct ObjectTool : ::testing::Test {
   Placement placement;
   SurfaceInput in;
   DocView view;
-  // The added-content tools' record of the tab, which single-object editing asks about.
+  // The added-content tools' record of the tab, which single-object editing asks about,
+  // and the edit tool's own, which the page steps reach through the routing.
   folium_ui::content_ui::ContentView content;
+  folium_ui::edit_text_ui::EditView edit_tools;
 
   void open(std::vector<std::uint8_t> bytes) {
     app->prefs.language = "en";
@@ -169,6 +172,7 @@ struct ObjectTool : ::testing::Test {
     in.route.document = &doc();
     in.route.revision = revision;
     in.route.added_items = folium_ui::content_ui::added_items(content);
+    in.route.edit_tools = &edit_tools;
   }
   // A user-space point on the screen.
   static Vec2 at(float x, float y) { return {100 + x, 892 - y}; }
@@ -198,12 +202,12 @@ struct ObjectTool : ::testing::Test {
 TEST_F(ObjectTool, MarqueeThenMoveQueuesOneEdit) {
   // A marquee from empty space over the paragraph, the picture and the added box.
   drag(at(20, 780), at(450, 50));
-  ASSERT_TRUE(view.objects.active);
-  ASSERT_EQ(view.objects.selected.size(), 3U);
-  EXPECT_EQ(view.objects.selected[0].kind, 0);
-  EXPECT_EQ(view.objects.selected[2].kind, 2);
+  ASSERT_TRUE(edit_tools.objects.active);
+  ASSERT_EQ(edit_tools.objects.selected.size(), 3U);
+  EXPECT_EQ(edit_tools.objects.selected[0].kind, 0);
+  EXPECT_EQ(edit_tools.objects.selected[2].kind, 2);
   EXPECT_FALSE(view.queued_edit);
-  EXPECT_EQ(hint_lines(view.objects).front(), "3 objects selected");
+  EXPECT_EQ(hint_lines(edit_tools.objects).front(), "3 objects selected");
 
   // Over the selection the pointer is an open hand.
   h.move(at(350, 425));
@@ -213,12 +217,12 @@ TEST_F(ObjectTool, MarqueeThenMoveQueuesOneEdit) {
   // 3 px is no move; 3.1 px is.
   drag(at(350, 425), at(353, 425));
   EXPECT_FALSE(view.queued_edit);
-  EXPECT_EQ(view.objects.selected.size(), 3U);
+  EXPECT_EQ(edit_tools.objects.selected.size(), 3U);
   drag(at(350, 425), at(353.1f, 425));
   ASSERT_TRUE(view.queued_edit);
   view.queued_edit.reset();
 
-  const auto before = view.objects.selected;
+  const auto before = edit_tools.objects.selected;
   drag(at(350, 425), at(370, 415));
   ASSERT_TRUE(view.queued_edit);
   const auto* move = view.queued_edit->get_if<Edit::MoveObjects>();
@@ -233,19 +237,19 @@ TEST_F(ObjectTool, MarqueeThenMoveQueuesOneEdit) {
   view.queued_edit.reset();
   show(2);
   run();
-  ASSERT_EQ(view.objects.selected.size(), 3U);
+  ASSERT_EQ(edit_tools.objects.selected.size(), 3U);
   for (std::size_t i = 0; i < 3; ++i) {
-    EXPECT_EQ(view.objects.selected[i].target(), before[i].target());
-    EXPECT_NEAR(view.objects.selected[i].rect[0], before[i].rect[0] + 20, 0.01);
-    EXPECT_NEAR(view.objects.selected[i].rect[3], before[i].rect[3] - 10, 0.01);
+    EXPECT_EQ(edit_tools.objects.selected[i].target(), before[i].target());
+    EXPECT_NEAR(edit_tools.objects.selected[i].rect[0], before[i].rect[0] + 20, 0.01);
+    EXPECT_NEAR(edit_tools.objects.selected[i].rect[3], before[i].rect[3] - 10, 0.01);
   }
-  EXPECT_FALSE(view.objects.moved);
+  EXPECT_FALSE(edit_tools.objects.moved);
 
   // Escape ends the selection.
   h.key(loom_ui::gui::Key::Escape);
   run();
-  EXPECT_FALSE(view.objects.active);
-  EXPECT_TRUE(view.objects.selected.empty());
+  EXPECT_FALSE(edit_tools.objects.active);
+  EXPECT_TRUE(edit_tools.objects.selected.empty());
 }
 
 TEST_F(ObjectTool, FramesAroundTheSelectionAndTheGroup) {
@@ -259,7 +263,7 @@ TEST_F(ObjectTool, FramesAroundTheSelectionAndTheGroup) {
     return shown;
   };
   drag(at(20, 780), at(450, 50));
-  ASSERT_EQ(view.objects.selected.size(), 3U);
+  ASSERT_EQ(edit_tools.objects.selected.size(), 3U);
   h.move(at(580, 30));
   run();
   auto shown = painted();
@@ -270,19 +274,19 @@ TEST_F(ObjectTool, FramesAroundTheSelectionAndTheGroup) {
   EXPECT_NEAR(group.x1, 500 + 5, 1.5);
   EXPECT_TRUE(shown.has(kSelectionBlue));
   // One object has its frame but no group frame.
-  view.objects.selected.resize(1);
+  edit_tools.objects.selected.resize(1);
   EXPECT_FALSE(painted().has(kHoverBlue));
   EXPECT_TRUE(painted().has(kSelectionBlue));
 }
 
 TEST_F(ObjectTool, DoubleClickInsideGoesBackToOneObject) {
   drag(at(20, 780), at(450, 50));
-  ASSERT_EQ(view.objects.selected.size(), 3U);
+  ASSERT_EQ(edit_tools.objects.selected.size(), 3U);
   click(at(80, 604), 0);
   click(at(80, 604), 0);
-  EXPECT_FALSE(view.objects.active);
+  EXPECT_FALSE(edit_tools.objects.active);
   EXPECT_FALSE(view.queued_edit);
-  EXPECT_TRUE(view.line_editor);
+  EXPECT_TRUE(edit_tools.line_editor);
 }
 
 TEST_F(ObjectTool, MovesThatCannotBeMade) {
@@ -308,17 +312,17 @@ TEST_F(ObjectTool, MovesThatCannotBeMade) {
 }
 
 TEST_F(ObjectTool, ModifiedClicksToggleAndLeaveSingleEditing) {
-  view.images.pick = folium_ui::edit_text_ui::ImagePick{0, 0};
+  edit_tools.images.pick = folium_ui::edit_text_ui::ImagePick{0, 0};
   // Shift-click on the paragraph while the picture is selected: both are selected.
   click(at(80, 604), kShift);
-  ASSERT_EQ(view.objects.selected.size(), 2U);
-  EXPECT_EQ(view.objects.selected[0].kind, 2);
-  EXPECT_EQ(view.objects.selected[1].kind, 1);
-  EXPECT_FALSE(view.images.pick);
+  ASSERT_EQ(edit_tools.objects.selected.size(), 2U);
+  EXPECT_EQ(edit_tools.objects.selected[0].kind, 2);
+  EXPECT_EQ(edit_tools.objects.selected[1].kind, 1);
+  EXPECT_FALSE(edit_tools.images.pick);
   // The same click again takes the paragraph out.
   click(at(80, 604), kShift);
-  ASSERT_EQ(view.objects.selected.size(), 1U);
-  EXPECT_EQ(hint_lines(view.objects).front(), "1 object selected");
+  ASSERT_EQ(edit_tools.objects.selected.size(), 1U);
+  EXPECT_EQ(hint_lines(edit_tools.objects).front(), "1 object selected");
   // A plain press on empty space ends the selection and starts a plain marquee, drawn with
   // the crosshair.
   h.move(at(20, 780));
@@ -327,20 +331,20 @@ TEST_F(ObjectTool, ModifiedClicksToggleAndLeaveSingleEditing) {
   run();
   h.move(at(60, 700));
   run();
-  EXPECT_TRUE(view.objects.selected.empty());
-  ASSERT_TRUE(view.objects.drag);
-  EXPECT_TRUE(view.objects.drag->box);
+  EXPECT_TRUE(edit_tools.objects.selected.empty());
+  ASSERT_TRUE(edit_tools.objects.drag);
+  EXPECT_TRUE(edit_tools.objects.drag->box);
   EXPECT_EQ(loom_ui::gui::shown_shape(h.ctx()), loom_ui::gui::Shape::Crosshair);
   h.release();
   run();
-  EXPECT_FALSE(view.objects.active);
+  EXPECT_FALSE(edit_tools.objects.active);
 }
 
 TEST_F(ObjectTool, PendingTypingHoldsModifiedPressesBack) {
   content.draft = folium_ui::content_ui::TextDraft{};
   click(at(80, 604), kShift);
-  EXPECT_TRUE(view.objects.selected.empty());
-  EXPECT_EQ(view.objects.notice,
+  EXPECT_TRUE(edit_tools.objects.selected.empty());
+  EXPECT_EQ(edit_tools.objects.notice,
             std::optional<std::string>(
                 "Finish or discard the text being edited before selecting several objects."));
   EXPECT_TRUE(content.draft);
@@ -349,29 +353,29 @@ TEST_F(ObjectTool, PendingTypingHoldsModifiedPressesBack) {
 TEST_F(ObjectTool, UnappliedLineEditsKeepTheEditorOpen) {
   // A plain click opens the line editor on the paragraph; typing leaves a change.
   click(at(80, 604), 0);
-  ASSERT_TRUE(view.line_editor);
-  view.line_editor->text += "!";
+  ASSERT_TRUE(edit_tools.line_editor);
+  edit_tools.line_editor->text += "!";
   click(at(300, 425), kShift);
-  EXPECT_TRUE(view.objects.selected.empty());
-  EXPECT_TRUE(view.line_editor);
-  EXPECT_TRUE(view.objects.notice);
+  EXPECT_TRUE(edit_tools.objects.selected.empty());
+  EXPECT_TRUE(edit_tools.line_editor);
+  EXPECT_TRUE(edit_tools.objects.notice);
   // Without changes the same click leaves the editor for a selection of both.
-  view.line_editor->text = view.line_editor->applied_text;
-  view.objects.notice.reset();
+  edit_tools.line_editor->text = edit_tools.line_editor->applied_text;
+  edit_tools.objects.notice.reset();
   click(at(300, 425), kShift);
-  EXPECT_FALSE(view.line_editor);
-  ASSERT_EQ(view.objects.selected.size(), 2U);
-  EXPECT_EQ(view.objects.selected[0].kind, 1);
-  EXPECT_EQ(view.objects.selected[1].kind, 2);
-  EXPECT_FALSE(view.objects.notice);
+  EXPECT_FALSE(edit_tools.line_editor);
+  ASSERT_EQ(edit_tools.objects.selected.size(), 2U);
+  EXPECT_EQ(edit_tools.objects.selected[0].kind, 1);
+  EXPECT_EQ(edit_tools.objects.selected[1].kind, 2);
+  EXPECT_FALSE(edit_tools.objects.notice);
 }
 
 TEST_F(ObjectTool, NoticesAreToldOnce) {
-  auto& tab_view = app->tabs[*app->active_tab]->view;
-  tab_view.objects.notice = "Select at most 1000 objects at a time.";
+  auto& tab_edit = folium_ui::edit_view_of(*app, app->tabs[*app->active_tab]->view.doc);
+  tab_edit.objects.notice = "Select at most 1000 objects at a time.";
   (void)app->process_pending_edits();
   EXPECT_EQ(app->notification, std::optional<std::string>("Select at most 1000 objects at a time."));
-  EXPECT_FALSE(tab_view.objects.notice);
+  EXPECT_FALSE(tab_edit.objects.notice);
 }
 
 TEST_F(ObjectTool, UnlistablePageRefusesModifiedPresses) {
@@ -379,8 +383,8 @@ TEST_F(ObjectTool, UnlistablePageRefusesModifiedPresses) {
   for (int i = 0; i < 1025; ++i) nested += "q ";
   open(pages(1, nested));
   click(at(80, 604), kShift);
-  EXPECT_TRUE(view.objects.selected.empty());
-  EXPECT_EQ(view.objects.notice,
+  EXPECT_TRUE(edit_tools.objects.selected.empty());
+  EXPECT_EQ(edit_tools.objects.notice,
             std::optional<std::string>("This page contains objects that cannot be selected together."));
 }
 

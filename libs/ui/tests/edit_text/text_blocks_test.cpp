@@ -12,6 +12,7 @@
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/documents/opener.hpp"
+#include "folium/ui/edit_text/edit_view.hpp"
 #include "folium/ui/edit_text/text_blocks.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "loom/ui/gui/cursor_images.hpp"
@@ -53,6 +54,8 @@ struct EditTextBlocks : ::testing::Test {
   SurfaceInput in;
   std::vector<TextBlock> blocks;
   DocView view;
+  // The tab's record the edit tool keeps, which the page steps reach through the routing.
+  folium_ui::edit_text_ui::EditView edit_tools;
 
   void SetUp() override {
     app->prefs.language = "en";
@@ -76,6 +79,7 @@ struct EditTextBlocks : ::testing::Test {
     in.route.tool.kind = QuickTool::Kind::EditText;
     in.route.document = &doc();
     in.route.revision = 1;
+    in.route.edit_tools = &edit_tools;
   }
   // The block's screen box as the page shows it (after a frame).
   Rect box(std::size_t i) {
@@ -124,15 +128,15 @@ TEST_F(EditTextBlocks, OutlinedOnlyWhereTheDocumentMayChange) {
   h.move({20, 20});  // off the page
   run();
   EXPECT_TRUE(painted().has(kBlue35));
-  EXPECT_EQ(view.text_blocks.cache.size(), 1U);
+  EXPECT_EQ(edit_tools.text_blocks.cache.size(), 1U);
   in.route.permissions.may_modify = false;
-  view.text_blocks.cache.clear();
+  edit_tools.text_blocks.cache.clear();
   EXPECT_FALSE(painted().has(kBlue35));
-  EXPECT_TRUE(view.text_blocks.cache.empty());
+  EXPECT_TRUE(edit_tools.text_blocks.cache.empty());
   // The editor does not open on a protected page.
   const Rect b = box(0);
   click({(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2});
-  EXPECT_FALSE(view.line_editor);
+  EXPECT_FALSE(edit_tools.line_editor);
   // On an upright page the pointer on an edge shows the resize arrow, inside the text beam.
   in.route.permissions.may_modify = true;
   h.move({b.x1 - 1, (b.y0 + b.y1) / 2});
@@ -187,7 +191,7 @@ TEST_F(EditTextBlocks, WidthDragStopsAtTheNarrowestBox) {
   const double text_width = blocks[0].bbox[2] - blocks[0].bbox[0];
   EXPECT_NEAR(*rewrite->style.width, text_width + (12 - (b.x1 - b.x0)), 1e-3);
   EXPECT_FALSE(rewrite->style.offset);
-  EXPECT_FALSE(view.text_blocks.drag);
+  EXPECT_FALSE(edit_tools.text_blocks.drag);
   view.queued_edit.reset();
   // The body moves by the pointer's travel in user units (y up).
   drag({(b.x0 + b.x1) / 2, mid}, {(b.x0 + b.x1) / 2 + 30, mid + 40});
@@ -204,20 +208,20 @@ TEST_F(EditTextBlocks, DragsThatMakeNoEdit) {
   const Vec2 mid{(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2};
   // Dragged away and released where it started.
   press_at(mid, {mid.x + 40, mid.y + 10});
-  ASSERT_TRUE(view.text_blocks.drag);
+  ASSERT_TRUE(edit_tools.text_blocks.drag);
   h.move(mid);
   run();
   h.release();
   run();
   EXPECT_FALSE(view.queued_edit);
-  EXPECT_FALSE(view.line_editor);
-  EXPECT_FALSE(view.text_blocks.drag);
+  EXPECT_FALSE(edit_tools.line_editor);
+  EXPECT_FALSE(edit_tools.text_blocks.drag);
   // The document changed during the drag: it is dropped.
   press_at(mid, {mid.x + 50, mid.y});
-  ASSERT_TRUE(view.text_blocks.drag);
+  ASSERT_TRUE(edit_tools.text_blocks.drag);
   in.route.revision = 2;
   run();
-  EXPECT_FALSE(view.text_blocks.drag);
+  EXPECT_FALSE(edit_tools.text_blocks.drag);
   h.release();
   run();
   EXPECT_FALSE(view.queued_edit);
@@ -245,53 +249,53 @@ TEST_F(EditTextBlocks, AClickOpensTheEditor) {
   const Rect one = box(0);
   EXPECT_NEAR(one.x0, 100 + blocks[0].bbox[0] - 2, 1e-3);
   click({(one.x0 + one.x1) / 2, (one.y0 + one.y1) / 2});
-  ASSERT_TRUE(view.line_editor);
-  EXPECT_EQ(view.line_editor->block, 0U);
-  EXPECT_EQ(view.line_editor->text, blocks[0].text);
-  EXPECT_FALSE(view.line_editor->multi_line);
-  EXPECT_NEAR(view.line_editor->screen_box.x0, one.x0, 1e-3);
-  EXPECT_NEAR(view.line_editor->wrap_width, (100 + 612 - 6) - one.x0, 1e-3);
+  ASSERT_TRUE(edit_tools.line_editor);
+  EXPECT_EQ(edit_tools.line_editor->block, 0U);
+  EXPECT_EQ(edit_tools.line_editor->text, blocks[0].text);
+  EXPECT_FALSE(edit_tools.line_editor->multi_line);
+  EXPECT_NEAR(edit_tools.line_editor->screen_box.x0, one.x0, 1e-3);
+  EXPECT_NEAR(edit_tools.line_editor->wrap_width, (100 + 612 - 6) - one.x0, 1e-3);
   // The open block is not outlined; another click replaces the editor.
   const Rect two = box(1);
   click({(two.x0 + two.x1) / 2, (two.y0 + two.y1) / 2});
-  ASSERT_TRUE(view.line_editor);
-  EXPECT_EQ(view.line_editor->block, 1U);
-  EXPECT_TRUE(view.line_editor->multi_line);
-  EXPECT_NEAR(view.line_editor->wrap_width, two.x1 - two.x0, 1e-3);
+  ASSERT_TRUE(edit_tools.line_editor);
+  EXPECT_EQ(edit_tools.line_editor->block, 1U);
+  EXPECT_TRUE(edit_tools.line_editor->multi_line);
+  EXPECT_NEAR(edit_tools.line_editor->wrap_width, two.x1 - two.x0, 1e-3);
   // The font size stays within 8..72 px whatever the zoom.
   for (const auto& [zoom, lo, hi] : {std::tuple{0.2f, 8.0f, 8.0f}, std::tuple{1.0f, 8.0f, 72.0f},
                                      std::tuple{7.0f, 72.0f, 72.0f}}) {
-    view.line_editor.reset();
+    edit_tools.line_editor.reset();
     show_at(zoom);
     const Rect b = box(0);
     click({(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2});
-    ASSERT_TRUE(view.line_editor) << zoom;
-    EXPECT_GE(view.line_editor->display_size, lo) << zoom;
-    EXPECT_LE(view.line_editor->display_size, hi) << zoom;
+    ASSERT_TRUE(edit_tools.line_editor) << zoom;
+    EXPECT_GE(edit_tools.line_editor->display_size, lo) << zoom;
+    EXPECT_LE(edit_tools.line_editor->display_size, hi) << zoom;
   }
 }
 
 TEST_F(EditTextBlocks, TheHostAppliesWhenTheFocusLeavesForThePagesOnly) {
   const Rect one = box(0);
   click({(one.x0 + one.x1) / 2, (one.y0 + one.y1) / 2});
-  ASSERT_TRUE(view.line_editor);
+  ASSERT_TRUE(edit_tools.line_editor);
   const Rect pages_area{0, 0, 1000, 800};
   const auto host = [&] {
     folium_ui::testing::frame(h, 0, [&](loom_ui::gui::Ui&) {
-      show_line_editor(h.ctx(), view, doc().info.pages, pages_area);
+      show_line_editor(h.ctx(), view, edit_tools, doc().info.pages, pages_area);
     });
   };
   for (int i = 0; i < 3; ++i) host();
   ASSERT_TRUE(h.ctx().registry().find(folium_ui::Role::TextField, "Edit text"));
   // Placed over its block at the page's scale.
-  EXPECT_NEAR(view.line_editor->screen_box.x0, one.x0 + 2, 1e-3);
+  EXPECT_NEAR(edit_tools.line_editor->screen_box.x0, one.x0 + 2, 1e-3);
   loom_ui::gui::InputEvent ev;
   ev.kind = loom_ui::gui::InputEvent::Kind::Text;
   ev.codepoint = U'!';
   h.ctx().input().push(ev);
   host();
-  ASSERT_TRUE(view.line_editor);
-  const std::string typed = view.line_editor->text;
+  ASSERT_TRUE(edit_tools.line_editor);
+  const std::string typed = edit_tools.line_editor->text;
   EXPECT_NE(typed, blocks[0].text);
   // A press on the panels beside the pages keeps the editor open.
   const auto press_and_leave = [&](Vec2 at) {
@@ -303,14 +307,14 @@ TEST_F(EditTextBlocks, TheHostAppliesWhenTheFocusLeavesForThePagesOnly) {
     host();
   };
   press_and_leave({1100, 900});
-  ASSERT_TRUE(view.line_editor);
+  ASSERT_TRUE(edit_tools.line_editor);
   EXPECT_FALSE(view.queued_edit);
   // Back in the editor, a press elsewhere on the pages applies it as one edit.
-  view.line_editor->focus_pending = true;
+  edit_tools.line_editor->focus_pending = true;
   for (int i = 0; i < 3; ++i) host();
   ASSERT_TRUE(h.ctx().focused());
   press_and_leave({900, 700});
-  EXPECT_FALSE(view.line_editor);
+  EXPECT_FALSE(edit_tools.line_editor);
   ASSERT_TRUE(view.queued_edit);
   const auto* rewrite = view.queued_edit->get_if<Edit::RewriteBlock>();
   ASSERT_TRUE(rewrite);

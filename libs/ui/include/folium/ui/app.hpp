@@ -58,6 +58,9 @@ fill_sign::FillSignView& fill_tools_of(FoliumApp& app, folium_engine::DocId id);
 // the comments': Delete or Backspace removes the selected item where the document may
 // change, Escape cancels its drag, then the selection.
 content_ui::ContentView& content_view_of(FoliumApp& app, folium_engine::DocId id);
+// The record of "Edit text & images" (edit_text/edit_view.hpp): the pictures, the line
+// editor and the page under it, the text blocks and the objects selected together.
+edit_text_ui::EditView& edit_view_of(FoliumApp& app, folium_engine::DocId id);
 void content_keys(FoliumApp& app, loom_ui::gui::Context& ctx, canvas::DocView& view,
                   bool may_modify);
 
@@ -329,6 +332,7 @@ class FoliumApp {
   friend Redaction& redaction_of(FoliumApp& app);
   friend ContentTools& content_tools_of(FoliumApp& app);
   friend TextEditing& text_editing_of(FoliumApp& app);
+  friend const TextEditing& text_editing_of(const FoliumApp& app);
   friend Forms& forms_of(FoliumApp& app);
   friend services::PerTab<fill_sign::FillSignView>& fill_tools_of(FoliumApp& app);
   friend const services::PerTab<fill_sign::FillSignView>& fill_tools_of(const FoliumApp& app);

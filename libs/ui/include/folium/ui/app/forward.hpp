@@ -67,6 +67,9 @@ struct MeasureView;
 namespace content_ui {
 struct ContentView;
 }  // namespace content_ui
+namespace edit_text_ui {
+struct EditView;
+}  // namespace edit_text_ui
 namespace fill_sign {
 struct FillSignView;
 }  // namespace fill_sign

@@ -25,11 +25,6 @@
 #include "folium/ui/canvas/view.hpp"
 #include "folium/ui/canvas/view_defaults.hpp"
 #include "folium/ui/dialogs/page_selection.hpp"
-#include "folium/ui/edit_text/images.hpp"
-#include "folium/ui/edit_text/line_editor.hpp"
-#include "folium/ui/edit_text/objects.hpp"
-#include "folium/ui/edit_text/text_background.hpp"
-#include "folium/ui/edit_text/text_blocks.hpp"
 #include "folium/ui/forms/focus.hpp"
 #include "folium/ui/forms/prepare.hpp"
 #include "folium/ui/held_edit.hpp"
@@ -90,17 +85,6 @@ struct DocView {
   double last_press_time = -1e9;
   std::optional<Vec2> last_press_pos;
   std::optional<PickedImage> picked_image;
-  // The pictures of "Edit text & images": each page's list, the selection, its menu and
-  // the request the menu left.
-  edit_text_ui::ImagesView images;
-  // The text block being retyped in place, when one is open.
-  std::optional<edit_text_ui::LineEditor> line_editor;
-  // The page under the open line editor without its paragraph, and the text's bounds.
-  edit_text_ui::TextBackground text_background;
-  // The text blocks of "Edit text & images": each page's list and the block being dragged.
-  edit_text_ui::BlocksView text_blocks;
-  // Page objects of one page selected together under "Edit text & images".
-  object_ui::ObjectSelection objects;
   // Filled while the pages are drawn; emptied at the start of every frame so that only
   // this frame's pages are asked for.
   std::vector<std::uint64_t> drawn_pages;

@@ -48,6 +48,9 @@ struct FillSignView;
 namespace folium_ui::content_ui {
 struct ContentView;
 }  // namespace folium_ui::content_ui
+namespace folium_ui::edit_text_ui {
+struct EditView;
+}  // namespace folium_ui::edit_text_ui
 
 namespace folium_ui::canvas {
 
@@ -161,6 +164,10 @@ struct RouteInput {
     std::function<void()> leave;
   };
   AddedItems added_items;
+  // The tab's record of "Edit text & images" (the pictures, the line editor, the text
+  // blocks, the objects selected together), which that family keeps for each tab; without
+  // one its page steps leave the pointer alone.
+  edit_text_ui::EditView* edit_tools = nullptr;
   // What a placed stamp carries: the comment author, the dynamic stamps' by-line, and the
   // armed custom stamp (none when its index is past the list; the bytes are shared).
   std::string author;

@@ -81,6 +81,10 @@ class ContentTools {
   bool first_section(panels::Column& col, const theme::Tokens& tokens) const {
     return first_section_ && first_section_(col, tokens);
   }
+  // What another family draws at the top of these sections under the edit-text tool (the
+  // hints of the objects selected together); the composition root gives it.
+  using Hints = std::function<void(panels::Column& col, const theme::Tokens& tokens)>;
+  void draw_hints(Hints hints) { hints_ = std::move(hints); }
 
  private:
   void remove_header_footer(canvas::DocView* view);
@@ -97,6 +101,7 @@ class ContentTools {
   services::Dialogs& dialogs_;
   services::Workspace& workspace_;
   FirstSection first_section_;
+  Hints hints_;
   services::PerTab<content_ui::ContentView> tabs_;
 };
 

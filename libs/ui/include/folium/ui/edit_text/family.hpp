@@ -12,7 +12,7 @@
 #include <string>
 
 #include "folium/ui/app/services.hpp"
-#include "folium/ui/edit_text/images.hpp"
+#include "folium/ui/edit_text/edit_view.hpp"
 
 namespace loom_ui::gui {
 class Context;
@@ -44,6 +44,14 @@ class TextEditing {
   using ReplaceImage = std::function<void(std::uint64_t page, std::size_t index)>;
   void on_replace_image(ReplaceImage replace) { replace_image_ = std::move(replace); }
 
+  // The family's record of each tab, which follows the tabs' lifecycle, and the record of
+  // `id`'s tab, made if it has none yet.
+  services::PerTab<edit_text_ui::EditView>& tabs() { return tabs_; }
+  const services::PerTab<edit_text_ui::EditView>& tabs() const { return tabs_; }
+  edit_text_ui::EditView& tab(folium_engine::DocId id) { return tabs_[id]; }
+  // The hints of the objects selected together in the active tab, one label a line.
+  void object_hints(panels::Column& col, const theme::Tokens& tokens);
+
   // Draws the open picture menu of `view` and acts on its choice.
   void image_menu(loom_ui::gui::Context& ctx, canvas::DocView& view,
                   const folium_engine::Document& doc, bool may_modify);
@@ -67,9 +75,11 @@ class TextEditing {
   services::Dialogs& dialogs_;
   services::Workspace& workspace_;
   ReplaceImage replace_image_;
+  services::PerTab<edit_text_ui::EditView> tabs_;
 };
 
 // The application's one (the composition root defines it).
 TextEditing& text_editing_of(FoliumApp& app);
+const TextEditing& text_editing_of(const FoliumApp& app);
 
 }  // namespace folium_ui

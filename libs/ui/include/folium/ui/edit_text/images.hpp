@@ -108,13 +108,13 @@ bool empty(const Rect& box);
 
 // ---- The page layer ----
 
-// Draws the pictures of one page and takes the pointer for them; true when it used it.
-// `text_used`: the text-block layer took the pointer this frame.
+// Draws the pictures of one page and takes the pointer for them, over the tab's record the
+// routing inputs carry (without one it does nothing); true when it used it. `text_used`:
+// the text-block layer took the pointer this frame.
 bool image_layer(loom_ui::gui::Ui& ui, const canvas::RouteInput& in, const canvas::PageTurn& turn,
                  canvas::DocView& view, bool text_used);
 // Whether the pointer holds a corner of the selected picture of this page, or drags it.
-bool image_grip(loom_ui::gui::Ui& ui, const canvas::RouteInput& in, const canvas::PageTurn& turn,
-                canvas::DocView& view);
+bool image_grip(loom_ui::gui::Ui& ui, const canvas::RouteInput& in, const canvas::PageTurn& turn);
 
 // ---- The menu and the requests (document area, after the pages) ----
 

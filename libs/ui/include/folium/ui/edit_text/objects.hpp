@@ -28,6 +28,10 @@ struct RouteInput;
 struct PageTurn;
 }  // namespace folium_ui::canvas
 
+namespace folium_ui::edit_text_ui {
+struct EditView;
+}  // namespace folium_ui::edit_text_ui
+
 namespace loom_ui::gui {
 class Ui;
 }  // namespace loom_ui::gui
@@ -115,17 +119,19 @@ std::optional<folium_engine::Edit> release_move(ObjectSelection& selection,
 // fresh listing (same kind, label and text, each side within 0.01), else the selection ends.
 void prepare(ObjectSelection& selection, const folium_engine::Document& doc,
              std::uint64_t generation);
-// Ends single-object editing: no selected added item or picture, no line editor, no drag.
-void leave_single(canvas::DocView& view);
+// Ends single-object editing: no selected added item (through the routing inputs) or
+// picture, no line editor, no drag.
+void leave_single(const canvas::RouteInput& in, edit_text_ui::EditView& edit);
 
 // ---- The page ----
 
-// The object-selection step of one page; true when it used the pointer.
+// The object-selection step of one page, over the tab's record the routing inputs carry
+// (without one it does nothing); true when it used the pointer.
 bool page_step(loom_ui::gui::Ui& ui, const canvas::RouteInput& in, const canvas::PageTurn& turn,
                canvas::DocView& view);
 // The selected objects' frames, the group frame and the marquee over one page.
 void page_overlay(loom_ui::gui::Ui& ui, const canvas::RouteInput& in,
-                  const canvas::PageTurn& turn, const canvas::DocView& view);
+                  const canvas::PageTurn& turn);
 
 // The tool panel's lines: the count with how to move, or how to select several.
 std::vector<std::string> hint_lines(const ObjectSelection& selection);

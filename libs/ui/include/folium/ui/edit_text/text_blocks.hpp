@@ -31,6 +31,8 @@ class Context;
 
 namespace folium_ui::edit_text_ui {
 
+struct EditView;
+
 // How far a block's screen box reaches past its text on every side.
 inline constexpr float kBlockMargin = 2;
 // An edge handle's width and the range of its height.
@@ -71,17 +73,19 @@ inline bool edges_allowed(std::uint16_t rotation) { return rotation % 180 == 0; 
 
 // ---- The page layer ----
 
-// Draws the text blocks of one page and takes the pointer for them; true when it used it.
+// Draws the text blocks of one page and takes the pointer for them, over the tab's record
+// the routing inputs carry (without one it does nothing); true when it used it.
 // `image_grip`: the pointer holds the selected picture, which then wins.
 bool text_block_layer(loom_ui::gui::Ui& ui, const canvas::RouteInput& in,
                       const canvas::PageTurn& turn, canvas::DocView& view, bool image_grip);
 
 // ---- The document area ----
 
-// Shows the open line editor over its page for one frame and carries out its closing: a
-// discard drops it, an apply leaves its edit in the tab's queued slot. `pages_area` is the
-// visible rectangle of the pages; a press outside it does not count as leaving the editor.
-void show_line_editor(loom_ui::gui::Context& ctx, canvas::DocView& view,
+// Shows the line editor open in `edit`, the tab's record, over its page for one frame and
+// carries out its closing: a discard drops it, an apply leaves its edit in the view's queued
+// slot. `pages_area` is the visible rectangle of the pages; a press outside it does not
+// count as leaving the editor.
+void show_line_editor(loom_ui::gui::Context& ctx, canvas::DocView& view, EditView& edit,
                       const std::vector<folium_render::inspect::PageInfo>& pages, const Rect& pages_area);
 
 }  // namespace folium_ui::edit_text_ui
