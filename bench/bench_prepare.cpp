@@ -54,7 +54,9 @@ void BM_PrepareFrame(benchmark::State& state) {
   DocView view;
   view.doc = folium_engine::DocId(1);
   view.page_count = 1;
-  view.prepare.primary = folium_ui::prepare::WidgetKey{fields[1000].name, 0};
+  // The tab's record of preparing the form, which the forms family keeps.
+  folium_ui::prepare::PrepareView preparing;
+  preparing.primary = folium_ui::prepare::WidgetKey{fields[1000].name, 0};
   SurfaceInput in;
   in.visible = {0, 0, 1000, 900};
   in.placement = &placement;
@@ -66,6 +68,7 @@ void BM_PrepareFrame(benchmark::State& state) {
   in.route.permissions = {true, true, true, true};
   in.route.preparing = true;
   in.route.fields = &fields;
+  in.route.prepare_tools = &preparing;
   std::optional<folium_ui::panels::NavAction> nav;
   std::optional<folium_engine::Edit> edit;
   const auto frame = [&](double now) {
@@ -74,7 +77,7 @@ void BM_PrepareFrame(benchmark::State& state) {
       folium_ui::panels::Column col(ui.child("fields", {1000, 0, 1440, 920}));
       benchmark::DoNotOptimize(
           folium_ui::panels::fields(col, folium_ui::theme::Tokens::get(ui.ctx()), info, fields, 1,
-                                    true, view.prepare, nav, edit));
+                                    true, preparing, nav, edit));
     });
   };
   h.move({300, 300});

@@ -195,6 +195,8 @@ struct FoliumApp::Held {
     tab_lifecycle.keep(page_commands.tabs());
     tab_lifecycle.keep(content.tabs());
     tab_lifecycle.keep(text_editing.tabs());
+    tab_lifecycle.keep(forms.filling());
+    tab_lifecycle.keep(forms.preparing());
   }
 };
 
@@ -220,6 +222,12 @@ content_ui::ContentView& content_view_of(FoliumApp& app, folium_engine::DocId id
 edit_text_ui::EditView& edit_view_of(FoliumApp& app, folium_engine::DocId id) {
   return text_editing_of(app).tab(id);
 }
+forms_ui::FormView& form_view_of(FoliumApp& app, folium_engine::DocId id) {
+  return forms_of(app).filling()[id];
+}
+prepare::PrepareView& prepare_view_of(FoliumApp& app, folium_engine::DocId id) {
+  return forms_of(app).preparing()[id];
+}
 void content_keys(FoliumApp& app, loom_ui::gui::Context& ctx, canvas::DocView& view,
                   bool may_modify) {
   content_tools_of(app).keys(ctx, view, may_modify);
@@ -235,6 +243,7 @@ const ActionWizard& action_wizard_of(const FoliumApp& app) { return app.held_->a
 TextEditing& text_editing_of(FoliumApp& app) { return app.held_->text_editing; }
 const TextEditing& text_editing_of(const FoliumApp& app) { return app.held_->text_editing; }
 Forms& forms_of(FoliumApp& app) { return app.held_->forms; }
+const Forms& forms_of(const FoliumApp& app) { return app.held_->forms; }
 bool prepare::start_field_tool(FoliumApp& app, std::string_view command) {
   return forms_of(app).start_field_tool(command);
 }

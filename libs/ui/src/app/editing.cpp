@@ -20,6 +20,7 @@
 #include "folium/ui/canvas/quick_bar.hpp"
 #include "folium/ui/edit_text/family.hpp"
 #include "folium/ui/fill_sign/fill_sign.hpp"
+#include "folium/ui/forms/family.hpp"
 #include "folium/ui/forms/forms_ui.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/edit_label.hpp"
@@ -230,8 +231,9 @@ bool FoliumApp::commit_typing_in(folium_engine::DocId id) {
   }
   if (active_document() == tab) return commit_form_typing();
   const folium_engine::Document* doc = session.get(id);
-  if (!it->forms.focus || doc == nullptr || !doc->fields) return true;
-  auto edit = forms_ui::draft_edit(*it->forms.focus, *doc->fields);
+  forms_ui::FormView& form = form_view_of(*this, id);
+  if (!form.focus || doc == nullptr || !doc->fields) return true;
+  auto edit = forms_ui::draft_edit(*form.focus, *doc->fields);
   if (!edit) return true;
   const folium_engine::Label label = edit->label();
   auto applied = session.apply(id, std::move(*edit));
@@ -240,7 +242,7 @@ bool FoliumApp::commit_typing_in(folium_engine::DocId id) {
            {{"label", i18n::edit_label(label)}, {"e", i18n::describe(applied.error())}});
     return false;
   }
-  tabs[tab]->view.forms.focus.reset();
+  form_view_of(*this, id).focus.reset();
   if (const auto* now = session.get(id)) tabs[tab]->view.document_changed(now->info);
   return true;
 }
@@ -250,7 +252,8 @@ bool FoliumApp::commit_form_typing() {
   if (!tab) return true;
   canvas::DocView& view = tabs[*tab]->view;
   const folium_engine::Document* doc = session.get(view.doc);
-  if (view.forms.focus && doc != nullptr && doc->fields) forms_ui::commit(view, *doc->fields);
+  forms_ui::FormView& form = form_view_of(*this, view.doc);
+  if (form.focus && doc != nullptr && doc->fields) forms_ui::commit(view, form, *doc->fields);
   // A value committed earlier and still waiting goes in too.
   if (!view.queued_edit || !view.queued_edit->get_if<folium_engine::Edit::SetFieldValue>())
     return true;
@@ -268,8 +271,9 @@ bool FoliumApp::has_unsaved_work(std::size_t tab) const {
   if (const auto* edit = text_editing_of(*this).tabs().find(tabs[tab]->view.doc);
       edit && edit->line_editor && edit->line_editor->text != edit->line_editor->applied_text)
     return true;
-  const auto& focus = tabs[tab]->view.forms.focus;
-  return focus && doc->fields && forms_ui::draft_edit(*focus, *doc->fields).has_value();
+  const forms_ui::FormView* form = forms_of(*this).filling().find(tabs[tab]->view.doc);
+  return form != nullptr && form->focus && doc->fields &&
+         forms_ui::draft_edit(*form->focus, *doc->fields).has_value();
 }
 
 }  // namespace folium_ui

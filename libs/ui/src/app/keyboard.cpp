@@ -10,6 +10,7 @@
 
 #include "folium/engine/commands.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/forms/focus.hpp"
 #include "folium/ui/forms/prepare_app.hpp"
 #include "folium/ui/canvas/keys.hpp"
 #include "folium/ui/app/tab.hpp"
@@ -175,7 +176,7 @@ void FoliumApp::handle_keys(loom_ui::gui::Context& c) {
                           (spec->shortcut->shift ? kShift : 0);
     if (!c.consume_key_logical(*key, mods)) continue;
     const auto tab = active_document();
-    if (tab && tabs[*tab]->view.forms.focus) {
+    if (tab && form_view_of(*this, tabs[*tab]->view.doc).focus) {
       // The field's typing is committed first, in the next frame.
       queued_commands.push_back({std::string(spec->id), tabs[*tab]->view.doc});
       c.request_repaint();
@@ -231,7 +232,7 @@ void FoliumApp::handle_keys(loom_ui::gui::Context& c) {
     const PointerTool saved = *std::exchange(pointer.saved, std::nullopt);
     if (pointer.tool == PointerTool::Hand) pointer.tool = saved;
   }
-  if (!overlay && !focus.wants_keyboard && !tabs[*tab]->view.forms.focus &&
+  if (!overlay && !focus.wants_keyboard && !form_view_of(*this, tabs[*tab]->view.doc).focus &&
       c.frame_input().mods == 0) {
     if (c.key_pending(loom_ui::gui::Key::V, 0)) {
       pointer.tool = PointerTool::Select;
@@ -250,7 +251,7 @@ void FoliumApp::handle_keys(loom_ui::gui::Context& c) {
   // 7. The document view's own keys; while the Menu popup, the page's context menu or a
   // popup of the comment tool's controls is open, its keys are its own.
   pointer.space_tapped =
-      tapped && !overlay && !focus.wants_keyboard && !tabs[*tab]->view.forms.focus;
+      tapped && !overlay && !focus.wants_keyboard && !form_view_of(*this, tabs[*tab]->view.doc).focus;
   if (!chrome::main_menu_open(c) && !canvas::page_menu_open(c, tabs[*tab]->view) &&
       !comments::quick_popup_open(c))
     canvas::shortcuts(*this, c, *tab);

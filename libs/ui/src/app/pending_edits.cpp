@@ -64,7 +64,7 @@ bool FoliumApp::apply_queued_edit(std::size_t tab) {
   if (!view.queued_edit) return true;
   folium_engine::Edit edit = std::move(*std::exchange(view.queued_edit, std::nullopt));
   const std::optional<std::uint64_t> select_page = std::exchange(view.select_new_comment, {});
-  std::optional<forms_ui::Focus> saved = std::exchange(view.forms.committed, {});
+  std::optional<forms_ui::Focus> saved = std::exchange(form_view_of(*this, view.doc).committed, {});
   const auto* fill = edit.get_if<folium_engine::Edit::SetFieldValue>();
   const bool own_fill = fill != nullptr && saved && fill->name == saved->name;
   const folium_engine::DocId id = view.doc;
@@ -72,22 +72,23 @@ bool FoliumApp::apply_queued_edit(std::size_t tab) {
   const bool applied = apply_edit(std::move(edit));
   if (tab >= tabs.size() || tabs[tab]->view.doc != id) return applied;
   canvas::DocView& after = tabs[tab]->view;
+  forms_ui::FormView& form = form_view_of(*this, id);
 
   if (!applied) {
     // The refused value comes back in its editor, so that the typing is not lost.
     if (own_fill) {
       saved->grab_focus = true;
-      after.forms.focus = std::move(*saved);
+      form.focus = std::move(*saved);
     }
     return false;
   }
   const folium_engine::Document* doc = session.get(id);
   // An editor open again on the field shows what formatting and calculation made of it.
-  if (own_fill && after.forms.focus && after.forms.focus->name == saved->name &&
-      after.forms.focus->text == saved->text && doc != nullptr && doc->fields) {
+  if (own_fill && form.focus && form.focus->name == saved->name &&
+      form.focus->text == saved->text && doc != nullptr && doc->fields) {
     if (const auto* field = forms_ui::find_field(*doc->fields, saved->name)) {
-      after.forms.focus->selection = field->value;
-      after.forms.focus->text = field->value.empty() ? std::string() : field->value.front();
+      form.focus->selection = field->value;
+      form.focus->text = field->value.empty() ? std::string() : field->value.front();
     }
   }
   if (select_page && doc != nullptr) {

@@ -70,10 +70,11 @@ void page_context_menu(FoliumApp& app, DocView& view, const folium_engine::Docum
   Ui rows = layer.child(view.doc.value,
                         {frame.x0 + kMenuInset, frame.y0 + kMenuInset, frame.x1 - kMenuInset, frame.y1 - kMenuInset});
   // Preparing a form, the menu acts on the selected fields.
-  if (app.is_preparing() && view.prepare.primary) {
+  prepare::PrepareView& preparing = prepare_view_of(app, view.doc);
+  if (app.is_preparing() && preparing.primary) {
     static const prepare::Fields kNoFields;
-    const prepare::MenuResult result =
-        prepare::context_menu(rows, view, doc.fields ? *doc.fields : kNoFields, may_modify);
+    const prepare::MenuResult result = prepare::context_menu(
+        rows, view, preparing, doc.fields ? *doc.fields : kNoFields, may_modify);
     menu.height = std::max(result.height, comments::kMenuRow);
     bool close = result.close || ctx.consume_key(loom_ui::gui::Key::Escape);
     if (ctx.frame_number() != menu.opened)
@@ -84,8 +85,8 @@ void page_context_menu(FoliumApp& app, DocView& view, const folium_engine::Docum
         if (!inside) close = true;
       }
     if (close) menu.open = false;
-    if (result.properties && view.prepare.primary)
-      app.field_drafts->open(view.prepare.primary->name, view.prepare.primary->widget);
+    if (result.properties && preparing.primary)
+      app.field_drafts->open(preparing.primary->name, preparing.primary->widget);
     if (result.duplicate) {
       if (auto* draft =
               dialogs::fresh_draft<dialogs::DuplicateDraft>(app, Dialog::DuplicateField)) {

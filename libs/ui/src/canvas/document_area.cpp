@@ -743,10 +743,13 @@ void AreaFrame::fill_surface_input() {
   surface.route.added_items = content_ui::added_items(content);
   surface.route.edit_tools = &edit_view_of(app, view.doc);
   // The selection follows the fields the last edit left; leaving the mode drops the primary.
+  prepare::PrepareView& preparing = prepare_view_of(app, view.doc);
   if (surface.route.preparing)
-    prepare::reconcile(view.prepare, *surface.route.fields);
+    prepare::reconcile(preparing, *surface.route.fields);
   else
-    view.prepare.primary.reset();
+    preparing.primary.reset();
+  surface.route.prepare_tools = &preparing;
+  surface.route.form_tools = &form_view_of(app, view.doc);
   surface.route.dialog_open = !free;
   surface.route.comment_prefs = &app.comment_prefs;
   surface.route.comment_tools = &comment_tools_of(app, view.doc);
@@ -825,8 +828,9 @@ bool AreaFrame::act_after_surface() {
   // pointer back to Select unless the tool is kept.
   {
     const prepare::PageFlags flags = std::exchange(tool_state(ctx, view).prepare_flags, {});
-    if (flags.open_props && view.prepare.primary)
-      app.field_drafts->open(view.prepare.primary->name, view.prepare.primary->widget);
+    const prepare::PrepareView& preparing = prepare_view_of(app, view.doc);
+    if (flags.open_props && preparing.primary)
+      app.field_drafts->open(preparing.primary->name, preparing.primary->widget);
     if (flags.placed && !app.keep_tool_selected) choose_select(app);
   }
   // Each click of a stamp tool places one stamp, whatever "Keep tool selected" says.
@@ -841,14 +845,14 @@ bool AreaFrame::act_after_surface() {
   // The link the user activated; one into another PDF waits for the end of the frame.
   if (shown.follow_link) follow_link_target(app, view, *shown.follow_link, remote_link);
   // A signature field clicked, then a pressed button's refusal or action.
-  forms_ui::sign_request(app, view);
+  forms_ui::sign_request(app, view, form_view_of(app, view.doc));
   // A signature area drawn on a page is signed (or certified) there.
   if (const auto area = std::exchange(tool_state(ctx, view).sign_area_request, std::nullopt)) {
     choose_select(app);
     sign_ui::start_signing(app, static_cast<std::uint32_t>(area->page), area->rect, std::nullopt,
                            area->certify ? std::optional<std::uint8_t>(2) : std::nullopt);
   }
-  forms_ui::run_button(app, view);
+  forms_ui::run_button(app, view, form_view_of(app, view.doc));
   // Marked areas become a highlight with the Highlight tool, redaction marks otherwise;
   // a refusal (a feature not built, a locked document) is shown as an error.
   if (auto& marks = tool_state(ctx, view).pending_markup) {
@@ -930,8 +934,9 @@ bool AreaFrame::request_and_overlay() {
   floating_bars(app, view, *doc, area, pointer_hint);
   // The editor of the field being filled.
   const widgets::Clipboard clipboard{app.shell.copy_text, app.shell.paste_text};
-  forms_ui::overlay(ctx, clipboard, view, doc->fields ? *doc->fields : no_fields(),
-                    doc->info.pages, tokens, app.session.today());
+  forms_ui::overlay(ctx, clipboard, view, form_view_of(app, view.doc),
+                    doc->fields ? *doc->fields : no_fields(), doc->info.pages, tokens,
+                    app.session.today());
   return true;
 }
 

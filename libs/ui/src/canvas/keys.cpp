@@ -123,7 +123,7 @@ void shortcuts(FoliumApp& app, Context& ctx, std::size_t tab) {
   if (take(ctx, {Key::RightBracket}, kCtrl)) view.view_history(true);
 
   // Preparing a form, Escape and Delete act on the selected fields first.
-  if (app.is_preparing()) prepare::keys(ctx, view);
+  if (app.is_preparing()) prepare::keys(ctx, view, prepare_view_of(app, view.doc));
   // A selected added item: Delete or Backspace removes it, Escape cancels its drag, then
   // clears the selection.
   content_keys(app, ctx, view, may_modify(app, view));

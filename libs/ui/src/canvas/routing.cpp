@@ -218,12 +218,12 @@ UseFlags route_page(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& 
                             in.comments_hidden, in.annotations};
   // Preparing a form takes the pointer first; its boxes are painted over the page.
   std::optional<prepare::PageArgs> preparing;
-  if (in.preparing && in.fields != nullptr && in.pages != nullptr) {
+  if (in.preparing && in.fields != nullptr && in.pages != nullptr && in.prepare_tools != nullptr) {
     preparing = prepare::PageArgs{turn.response, turn.page, turn.xform, in.pages, in.fields,
                                   std::nullopt, in.permissions.may_modify};
     if (in.tool.is(QuickTool::Kind::Field)) preparing->tool = prepare::FieldTool::from_command(in.tool.sub);
     auto& flags = tool_state(ui.ctx(), view).prepare_flags;
-    used.form = prepare::page_input(ui, *preparing, view, flags);
+    used.form = prepare::page_input(ui, *preparing, view, *in.prepare_tools, flags);
   }
   // 1-3: the placing tools and the camera corners come here as their tools land, then the
   // crop rectangle; 4: the form step (Prepare-a-form, or form filling with Select).
@@ -262,8 +262,8 @@ UseFlags route_page(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& 
     if (input.mouse_known && input.mouse.x > -1e29f) pointer = input.mouse;
     comments::comment_overlays(ui, cx, view, tools, pointer);
     if (in.fields != nullptr && in.pages != nullptr && !in.preparing)
-      forms_ui::field_overlays(ui, turn, *in.pages, view, *in.fields);
-    if (preparing) prepare::paint_overlay(ui, *preparing, view.prepare);
+      forms_ui::field_overlays(ui, turn, *in.pages, view, in.form_tools, *in.fields);
+    if (preparing) prepare::paint_overlay(ui, *preparing, *in.prepare_tools);
     content_ui::page_overlays(ui, in, turn, pointer);
     object_ui::page_overlay(ui, in, turn);
   }

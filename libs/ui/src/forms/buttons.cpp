@@ -50,8 +50,8 @@ bool addressed(std::string_view full_name, const std::vector<std::string>& names
   });
 }
 
-void run_button(FoliumApp& app, canvas::DocView& view) {
-  if (auto refusal = std::exchange(view.forms.button_refusal, std::nullopt)) {
+void run_button(FoliumApp& app, canvas::DocView& view, FormView& form) {
+  if (auto refusal = std::exchange(form.button_refusal, std::nullopt)) {
     using K = ButtonRefusal::Kind;
     switch (refusal->kind) {
       case K::NotFillable:
@@ -65,7 +65,7 @@ void run_button(FoliumApp& app, canvas::DocView& view) {
         break;
     }
   }
-  auto pressed = std::exchange(view.forms.pending_button, std::nullopt);
+  auto pressed = std::exchange(form.pending_button, std::nullopt);
   if (!pressed) return;
   const std::string& name = pressed->first;
   const E::Document* doc = app.session.get(view.doc);
@@ -79,7 +79,7 @@ void run_button(FoliumApp& app, canvas::DocView& view) {
       [&](const auto& a) {
         using T = std::decay_t<decltype(a)>;
         if constexpr (std::is_same_v<T, ButtonAction::ResetForm>) {
-          view.forms.focus.reset();
+          form.focus.reset();
           E::Edit::ResetForm reset;
           if (!a.fields.empty()) reset.names = selected_fields(fields, a.fields, a.exclude);
           view.queued_edit = E::Edit(std::move(reset));
@@ -141,8 +141,8 @@ void run_button(FoliumApp& app, canvas::DocView& view) {
       pressed->second.kind);
 }
 
-void sign_request(FoliumApp& app, canvas::DocView& view) {
-  auto name = std::exchange(view.forms.sign_request, std::nullopt);
+void sign_request(FoliumApp& app, canvas::DocView& view, FormView& form) {
+  auto name = std::exchange(form.sign_request, std::nullopt);
   if (!name) return;
   // A signed field shows what its signature is worth; an empty one is to be signed.
   const auto* doc = app.session.get(view.doc);

@@ -75,11 +75,11 @@ std::pair<std::int32_t, std::uint32_t> month_to_show(const Focus& focus, std::st
   return {static_cast<std::int32_t>(today.year), today.month};
 }
 
-std::optional<std::string> calendar(loom_ui::gui::Context& ctx, canvas::DocView& view, float x,
-                                    float y, std::string_view pattern,
+std::optional<std::string> calendar(loom_ui::gui::Context& ctx, canvas::DocView& view,
+                                    FormView& form, float x, float y, std::string_view pattern,
                                     const folium_engine::dates::Day& today) {
-  if (!view.forms.focus) return std::nullopt;
-  const Focus focus = *view.forms.focus;
+  if (!form.focus) return std::nullopt;
+  const Focus focus = *form.focus;
   std::int32_t year = 0;
   std::uint32_t month = 1;
   std::tie(year, month) = month_to_show(focus, pattern, today);
@@ -177,9 +177,9 @@ std::optional<std::string> calendar(loom_ui::gui::Context& ctx, canvas::DocView&
       picked = folium_forms::af::format_date(d, pattern);
     }
   }
-  if (view.forms.focus) {
-    view.forms.focus->shown_month = std::pair{year, month};
-    view.forms.focus->picker_rect = frame;
+  if (form.focus) {
+    form.focus->shown_month = std::pair{year, month};
+    form.focus->picker_rect = frame;
   }
   return picked;
 }

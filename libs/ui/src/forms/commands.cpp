@@ -53,7 +53,7 @@ bool Forms::run(std::string_view id, canvas::DocView* view) {
 // form afterwards.
 void Forms::clear(std::string_view, canvas::DocView* view) {
   if (!view) return;
-  view->drop_form_focus();
+  filling_[view->doc].focus.reset();
   (void)documents_.apply(folium_engine::Edit::ResetForm{});
 }
 
@@ -87,8 +87,10 @@ void Forms::prepare(std::string_view, canvas::DocView*) { start_preparing(); }
 
 // The properties of the field selected in Prepare a form.
 void Forms::field_properties(std::string_view, canvas::DocView* view) {
-  if (!view || !view->prepare.primary) return;
-  const prepare::WidgetKey key = *view->prepare.primary;
+  if (!view) return;
+  const prepare::PrepareView& prepared = preparing_[view->doc];
+  if (!prepared.primary) return;
+  const prepare::WidgetKey key = *prepared.primary;
   drafts_.open(key.name, key.widget);
 }
 
@@ -103,7 +105,7 @@ bool Forms::start_field_tool(std::string_view command) {
   workspace_.arm(armed);
   workspace_.select_tool("form");
   if (const auto id = documents_.active())
-    if (canvas::DocView* view = documents_.view(*id)) view->drop_form_focus();
+    if (documents_.view(*id) != nullptr) filling_[*id].focus.reset();
   notices_.notify("Click on the page to add a {tool}, or drag to set its size",
                   {{"tool", i18n::in_sentence(i18n::t(tool->notice_name()))}});
   return true;
@@ -143,7 +145,7 @@ void Forms::select_all(folium_engine::DocId doc) {
   if (view == nullptr) return;
   const folium_engine::Document* d = documents_.document(doc);
   static const prepare::Fields kNone;
-  prepare::select_all(view->prepare, d != nullptr && d->fields ? *d->fields : kNone, view->page);
+  prepare::select_all(preparing_[doc], d != nullptr && d->fields ? *d->fields : kNone, view->page);
 }
 
 void register_form_commands(CommandRegistry& r) {

@@ -75,9 +75,8 @@ Shape field_cursor(const folium_forms::Field& field, bool may_fill) {
   }
 }
 
-void click_field(canvas::DocView& view, const Fields& fields, const folium_forms::Field& field,
-                 std::size_t widget, bool may_fill) {
-  FormView& forms = view.forms;
+void click_field(canvas::DocView& view, FormView& forms, const Fields& fields,
+                 const folium_forms::Field& field, std::size_t widget, bool may_fill) {
   using R = ButtonRefusal::Kind;
   if (!may_fill) {
     forms.button_refusal = ButtonRefusal{R::NotFillable, {}};
@@ -92,7 +91,7 @@ void click_field(canvas::DocView& view, const Fields& fields, const folium_forms
     case FieldKind::Combo:
     case FieldKind::List:
       if (forms.focus && forms.focus->name == field.name && forms.focus->widget == widget) return;
-      commit(view, fields);
+      commit(view, forms, fields);
       forms.focus = open_focus(field, widget);
       return;
     case FieldKind::CheckBox:
@@ -134,7 +133,7 @@ bool field_step(loom_ui::gui::Ui& ui, const canvas::RouteInput& in, const canvas
                 const comments::PageCx& cx, canvas::DocView& view, const Fields& fields) {
   if (!in.tool.is(canvas::QuickTool::Kind::Select) || in.preparing || in.comments_hidden)
     return false;
-  if (in.pages == nullptr || fields.empty()) return false;
+  if (in.pages == nullptr || fields.empty() || in.form_tools == nullptr) return false;
   if (const comments::Gesture* gesture = in.live_comment_gesture()) {
     const auto& g = *gesture;
     const auto* move = g.get<comments::Gesture::Move>();
@@ -160,7 +159,7 @@ bool field_step(loom_ui::gui::Ui& ui, const canvas::RouteInput& in, const canvas
   const auto& r = *turn.response;
   if (r.clicked) {
     // The field list belongs to the document, which the click does not change.
-    click_field(view, fields, field, hit->widget, may_fill);
+    click_field(view, *in.form_tools, fields, field, hit->widget, may_fill);
     return true;
   }
   return r.pointer_down || (held && r.hovered);

@@ -111,7 +111,7 @@ std::string shown_value(const folium_forms::Field& field) {
 
 void field_overlays(loom_ui::gui::Ui& ui, const canvas::PageTurn& turn,
                     const std::vector<folium_render::inspect::PageInfo>& pages,
-                    const canvas::DocView& view, const Fields& fields) {
+                    const canvas::DocView& view, const FormView* form, const Fields& fields) {
   if (turn.page >= pages.size() || fields.empty()) return;
   const auto& xf = turn.xform;
   const float shown_w = xf.rotation % 180 ? xf.size.y : xf.size.x;
@@ -119,7 +119,7 @@ void field_overlays(loom_ui::gui::Ui& ui, const canvas::PageTurn& turn,
   const auto& input = ui.ctx().frame_input();
   std::optional<Vec2> pointer;
   if (input.mouse_known && canvas::known_point(input.mouse)) pointer = input.mouse;
-  const Focus* focus = view.forms.focus ? &*view.forms.focus : nullptr;
+  const Focus* focus = form != nullptr && form->focus ? &*form->focus : nullptr;
   const auto screen = [&](const folium_forms::Widget& w) {
     return xf.user_rect(pages, turn.page,
                         {static_cast<float>(w.rect[0]), static_cast<float>(w.rect[1]),

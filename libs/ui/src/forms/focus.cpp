@@ -68,12 +68,12 @@ std::optional<folium_engine::Edit> draft_edit(const Focus& focus, const Fields& 
   return std::nullopt;
 }
 
-void commit(canvas::DocView& view, const Fields& fields) {
-  std::optional<Focus> taken = std::exchange(view.forms.focus, std::nullopt);
+void commit(canvas::DocView& view, FormView& form, const Fields& fields) {
+  std::optional<Focus> taken = std::exchange(form.focus, std::nullopt);
   if (!taken) return;
   if (auto edit = draft_edit(*taken, fields)) {
     view.queued_edit = std::move(*edit);
-    view.forms.committed = std::move(*taken);
+    form.committed = std::move(*taken);
   }
 }
 

@@ -65,9 +65,9 @@ struct TextOutcome {
 };
 
 TextOutcome text_box(Context& ctx, const widgets::Clipboard& clipboard, canvas::DocView& view,
-                     const folium_forms::Field& field, Rect r, float px, Moves& moves) {
+                     FormView& form, const folium_forms::Field& field, Rect r, float px, Moves& moves) {
   TextOutcome out;
-  Focus f = *view.forms.focus;
+  Focus f = *form.focus;
   const bool multiline = (field.flags & folium_forms::FF_MULTILINE) != 0;
   const bool password = (field.flags & folium_forms::FF_PASSWORD) != 0;
   const std::size_t limit =
@@ -149,11 +149,11 @@ TextOutcome text_box(Context& ctx, const widgets::Clipboard& clipboard, canvas::
                         resp.has_focus, inner);
   }
   if (resp.hovered) ctx.set_cursor(loom_ui::gui::Cursor::Text);
-  if (view.forms.focus && view.forms.focus->name == f.name) {
+  if (form.focus && form.focus->name == f.name) {
     // The picker's month and rectangle are the picker's own to keep.
-    f.shown_month = view.forms.focus->shown_month;
-    f.picker_rect = view.forms.focus->picker_rect;
-    *view.forms.focus = std::move(f);
+    f.shown_month = form.focus->shown_month;
+    f.picker_rect = form.focus->picker_rect;
+    *form.focus = std::move(f);
   }
   return out;
 }
@@ -164,10 +164,11 @@ struct ChoiceOutcome {
   bool done = false;
 };
 
-ChoiceOutcome choices(Context& ctx, canvas::DocView& view, const folium_forms::Field& field, Rect r,
+ChoiceOutcome choices(Context& ctx, canvas::DocView& view, FormView& form,
+                      const folium_forms::Field& field, Rect r,
                       const theme::Tokens& t, Moves& moves) {
   ChoiceOutcome out;
-  Focus& f = *view.forms.focus;
+  Focus& f = *form.focus;
   const bool multiple = field.kind == FieldKind::List && (field.flags & folium_forms::FF_MULTI_SELECT) != 0;
   const theme::FontId font{"proportional", 13};
   const float row_h = theme::text_size(ctx, font, "Ag").y + 8;
@@ -244,16 +245,16 @@ ChoiceOutcome choices(Context& ctx, canvas::DocView& view, const folium_forms::F
 
 }  // namespace
 
-void tab_to(canvas::DocView& view, const Fields& fields, bool forward) {
-  if (!view.forms.focus) return;
-  const Focus from = *view.forms.focus;
-  commit(view, fields);
+void tab_to(canvas::DocView& view, FormView& form, const Fields& fields, bool forward) {
+  if (!form.focus) return;
+  const Focus from = *form.focus;
+  commit(view, form, fields);
   const auto next = tab_move(fields, from, forward);
   if (!next) return;
   Focus opened = open_focus(fields[next->field], next->widget);
   opened.caret_to_end = true;
   opened.reveal = true;
-  view.forms.focus = std::move(opened);
+  form.focus = std::move(opened);
   const auto page = fields[next->field].widgets[next->widget].page;
   if (page && std::ranges::find(view.page_xforms, *page, &std::pair<std::uint64_t, canvas::PageXform>::first) ==
                   view.page_xforms.end())
@@ -261,13 +262,13 @@ void tab_to(canvas::DocView& view, const Fields& fields, bool forward) {
 }
 
 void overlay(Context& ctx, const widgets::Clipboard& clipboard, canvas::DocView& view,
-             const Fields& fields,
+             FormView& form, const Fields& fields,
              const std::vector<folium_render::inspect::PageInfo>& pages, const theme::Tokens& tokens,
              const folium_engine::dates::Day& today) {
-  if (!view.forms.focus) return;
-  const folium_forms::Field* field = find_field(fields, view.forms.focus->name);
+  if (!form.focus) return;
+  const folium_forms::Field* field = find_field(fields, form.focus->name);
   if (field == nullptr) {
-    view.forms.focus.reset();
+    form.focus.reset();
     return;
   }
   switch (field->kind) {
@@ -276,10 +277,10 @@ void overlay(Context& ctx, const widgets::Clipboard& clipboard, canvas::DocView&
     case FieldKind::List:
       break;
     default:
-      view.forms.focus.reset();
+      form.focus.reset();
       return;
   }
-  const std::size_t w = view.forms.focus->widget;
+  const std::size_t w = form.focus->widget;
   if (w >= field->widgets.size() || !field->widgets[w].page) return;
   const std::size_t page = *field->widgets[w].page;
   const auto xf = std::ranges::find(view.page_xforms, page,
@@ -291,7 +292,7 @@ void overlay(Context& ctx, const widgets::Clipboard& clipboard, canvas::DocView&
       {static_cast<float>(ur[0]), static_cast<float>(ur[1]), static_cast<float>(ur[2]),
        static_cast<float>(ur[3])});
   // A field reached with Tab may lie below or above what the window shows of its page.
-  if (std::exchange(view.forms.focus->reveal, false)) {
+  if (std::exchange(form.focus->reveal, false)) {
     constexpr float kMargin = 24;
     const Rect& v = view.viewport;
     if (v.y0 < v.y1) {
@@ -308,31 +309,31 @@ void overlay(Context& ctx, const widgets::Clipboard& clipboard, canvas::DocView&
   if (field->kind == FieldKind::Text) {
     const double height = std::fabs(ur[3] - ur[1]);
     const float px = editor_pixels(editor_points(field->da, height), scale);
-    const TextOutcome t = text_box(ctx, clipboard, view, *field, r, px, moves);
+    const TextOutcome t = text_box(ctx, clipboard, view, form, *field, r, px, moves);
     bool committed = false;
     if (const auto* date = std::get_if<folium_forms::af::Format::Date>(&field->actions.format.kind);
-        date != nullptr && view.forms.focus) {
-      if (auto picked = calendar(ctx, view, r.x0, r.y1, date->pattern, today)) {
-        view.forms.focus->text = std::move(*picked);
-        commit(view, fields);
+        date != nullptr && form.focus) {
+      if (auto picked = calendar(ctx, view, form, r.x0, r.y1, date->pattern, today)) {
+        form.focus->text = std::move(*picked);
+        commit(view, form, fields);
         committed = true;
       }
     }
-    if (t.commit && !committed && !moves.escape && !moves.tab) commit(view, fields);
+    if (t.commit && !committed && !moves.escape && !moves.tab) commit(view, form, fields);
   } else {
-    ChoiceOutcome c = choices(ctx, view, *field, r, tokens, moves);
+    ChoiceOutcome c = choices(ctx, view, form, *field, r, tokens, moves);
     if (c.close) {
-      view.forms.focus.reset();
+      form.focus.reset();
       choice_edit = std::move(c.edit);
     } else if (c.done && !moves.escape && !moves.tab) {
-      commit(view, fields);
+      commit(view, form, fields);
     }
   }
   if (moves.escape) {
-    view.forms.focus.reset();
+    form.focus.reset();
     ctx.surrender_focus();
   } else if (moves.tab) {
-    tab_to(view, fields, *moves.tab);
+    tab_to(view, form, fields, *moves.tab);
   }
   if (choice_edit) view.queued_edit = std::move(*choice_edit);
 }

@@ -24,7 +24,7 @@ void FieldDrafts::open(const std::string& name, std::size_t widget) {
   if (shown == nullptr) return;
   canvas::DocView& view = *shown;
   // Several selected fields, this one among them, share one dialog of their own.
-  const std::vector<std::string> selected = view.prepare.names();
+  const std::vector<std::string> selected = preparing_[view.doc].names();
   if (selected.size() > 1 && std::find(selected.begin(), selected.end(), name) != selected.end()) {
     const folium_engine::Document* doc = documents_.document(view.doc);
     if (doc == nullptr) {
@@ -87,7 +87,7 @@ void FieldDrafts::apply() {
     return;
   const auto dot = draft.full_name.rfind('.');
   const std::string parent = dot == std::string::npos ? std::string() : draft.full_name.substr(0, dot + 1);
-  view->prepare.primary =
+  preparing_[view->doc].primary =
       prepare::WidgetKey{parent + std::string(prepare::trimmed(draft.partial_name)), draft.widget};
 }
 

@@ -40,11 +40,11 @@ constexpr std::array<Group, 3> kGroups{{
 
 }  // namespace
 
-MenuResult context_menu(loom_ui::gui::Ui& ui, canvas::DocView& view, const Fields& fields,
+MenuResult context_menu(loom_ui::gui::Ui& ui, canvas::DocView& view, PrepareView& pv,
+                        const Fields& fields,
                         bool may_modify) {
   auto& ctx = ui.ctx();
   MenuResult out;
-  PrepareView& pv = view.prepare;
   float y = ui.rect().y0;
   SubState& sub = ctx.memory<SubState>(loom_ui::gui::derive_id(ui.id(), "prepare-menu-sub"));
   if (sub.drawn + 1 != ctx.frame_number()) sub = {};

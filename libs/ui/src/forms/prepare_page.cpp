@@ -96,8 +96,8 @@ std::optional<ScreenRect> primary_rect(const PageArgs& a, const PrepareView& pv)
   return screen_rect(a.xform, *a.pages, a.page, w->rect);
 }
 
-void place(const PageArgs& a, canvas::DocView& view, const UserRect& rect, PageFlags& flags) {
-  PrepareView& pv = view.prepare;
+void place(const PageArgs& a, canvas::DocView& view, PrepareView& pv, const UserRect& rect,
+           PageFlags& flags) {
   const folium_forms::Field* selected = nullptr;
   if (pv.primary)
     for (const auto& f : *a.fields)
@@ -119,9 +119,8 @@ UserRect default_rect(const PageArgs& a, Vec2 at) {
 }
 
 // The end of the gesture that began on this page.
-void finish(loom_ui::gui::Context& ctx, const PageArgs& a, canvas::DocView& view, PrepareDrag drag,
-            Vec2 end, PageFlags& flags) {
-  PrepareView& pv = view.prepare;
+void finish(loom_ui::gui::Context& ctx, const PageArgs& a, canvas::DocView& view, PrepareView& pv,
+            PrepareDrag drag, Vec2 end, PageFlags& flags) {
   using K = PrepareDrag::Kind;
   switch (drag.kind) {
     case K::Move:
@@ -145,7 +144,7 @@ void finish(loom_ui::gui::Context& ctx, const PageArgs& a, canvas::DocView& view
       const UserRect rect = sel.width() < kSmallest || sel.height() < kSmallest
                                 ? default_rect(a, drag.anchor)
                                 : user_rect(a.xform, *a.pages, a.page, sel);
-      place(a, view, rect, flags);
+      place(a, view, pv, rect, flags);
       return;
     }
     case K::Marquee: {
@@ -171,12 +170,12 @@ std::string last_part(std::string_view name) {
 
 }  // namespace
 
-bool page_input(loom_ui::gui::Ui& ui, const PageArgs& a, canvas::DocView& view, PageFlags& flags) {
+bool page_input(loom_ui::gui::Ui& ui, const PageArgs& a, canvas::DocView& view, PrepareView& pv,
+                PageFlags& flags) {
   if (a.response == nullptr || a.pages == nullptr || a.fields == nullptr ||
       a.page >= a.pages->size())
     return false;
   auto& ctx = ui.ctx();
-  PrepareView& pv = view.prepare;
   const auto& input = ctx.frame_input();
   const auto& r = *a.response;
   const bool pointer_ok = input.mouse_known && canvas::known_point(input.mouse);
@@ -197,7 +196,7 @@ bool page_input(loom_ui::gui::Ui& ui, const PageArgs& a, canvas::DocView& view, 
   if (pv.drag && pv.drag_page == a.page) {
     if (!r.drag_stopped && input.buttons[0]) return true;
     const PrepareDrag drag = *std::exchange(pv.drag, std::nullopt);
-    finish(ctx, a, view, drag, pointer_ok ? pointer : pv.press, flags);
+    finish(ctx, a, view, pv, drag, pointer_ok ? pointer : pv.press, flags);
     return true;
   }
   // 4. The rest needs the pointer on the page of a document that may change.
@@ -216,7 +215,7 @@ bool page_input(loom_ui::gui::Ui& ui, const PageArgs& a, canvas::DocView& view, 
       pv.press = at;
       pv.drag = PrepareDrag{PrepareDrag::Kind::Place, at};
     } else if (r.clicked) {
-      place(a, view, default_rect(a, pointer), flags);
+      place(a, view, pv, default_rect(a, pointer), flags);
     }
     return true;
   }
@@ -328,8 +327,7 @@ void paint_overlay(loom_ui::gui::Ui& ui, const PageArgs& a, const PrepareView& p
   }
 }
 
-void keys(loom_ui::gui::Context& ctx, canvas::DocView& view) {
-  PrepareView& pv = view.prepare;
+void keys(loom_ui::gui::Context& ctx, canvas::DocView& view, PrepareView& pv) {
   if (pv.saved && ctx.consume_key(loom_ui::gui::Key::Escape)) {
     cancel_marquee(pv);
     return;

@@ -354,7 +354,7 @@ void InspectorFrame::body(Column& col, const std::string& folded,
     static const prepare::Fields kNoFields;
     const auto& form = doc && doc->fields ? *doc->fields : kNoFields;
     field_props = fields(body, tokens, info, form, doc ? doc->generation : 0, app.is_preparing(),
-                         view.prepare, out.nav, out.edit);
+                         prepare_view_of(app, view.doc), out.nav, out.edit);
   } else if (tab == RightPanel::Search) {
     search_body(body, tokens, info, view);
   } else if (tab == RightPanel::Signatures) {

@@ -8,6 +8,7 @@
 #include "folium/engine/edit.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/forms/focus.hpp"
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/engine/session.hpp"
@@ -125,10 +126,10 @@ TEST_F(ContentCommands, ClearingRedactionMarksIsOneEdit) {
 }
 
 TEST_F(ContentCommands, ClearingTheFormDropsTheTypingFirst) {
-  auto& view = app->tabs.front()->view;
-  view.forms.focus = folium_ui::forms_ui::Focus{.name = "a", .text = "typed"};
+  auto& form = folium_ui::form_view_of(*app, app->tabs.front()->view.doc);
+  form.focus = folium_ui::forms_ui::Focus{.name = "a", .text = "typed"};
   ASSERT_TRUE(app->execute("form.clear"));
-  EXPECT_FALSE(view.forms.focus);
+  EXPECT_FALSE(form.focus);
   // The field is back at its default.
   const auto field = store().dict(folium_cos::object::Object(folium_cos::object::ObjRef{6, 0}));
   ASSERT_TRUE(field);

@@ -8,6 +8,7 @@
 #include "folium/engine/edit.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/forms/focus.hpp"
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include <tuple>
@@ -59,6 +60,8 @@ struct EditQueue : ::testing::Test {
                                                    form_document(read_only), true));
   }
   folium_ui::canvas::DocView& view() { return app->tabs[*app->active_tab]->view; }
+  // Form filling's record of the active tab.
+  folium_ui::forms_ui::FormView& form() { return folium_ui::form_view_of(*app, view().doc); }
   const folium_engine::Document& doc() { return *app->session.get(view().doc); }
   std::vector<std::uint16_t> rotations() {
     std::vector<std::uint16_t> out;
@@ -133,27 +136,27 @@ TEST_F(EditQueue, HistoryEndsAreTheSessionsAnswerAndWithoutADocumentNothingHappe
 TEST_F(EditQueue, ARefusedFillGivesTheTypingBackAndDropsTheFramesCommands) {
   open(true);
   const Focus typed{.name = "name", .text = "typed", .selection = {"old"}};
-  view().forms.committed = typed;
-  view().forms.focus.reset();
+  form().committed = typed;
+  form().focus.reset();
   view().queued_edit = Edit{Edit::SetFieldValue{"name", {std::string("typed")}}};
   const bool continuous = view().continuous;
   app->queued_commands = {{"view.continuous", view().doc}};
   frame();
   Focus back = typed;
   back.grab_focus = true;
-  EXPECT_EQ(view().forms.focus, back);
-  EXPECT_FALSE(view().forms.committed);
+  EXPECT_EQ(form().focus, back);
+  EXPECT_FALSE(form().committed);
   EXPECT_EQ(view().continuous, continuous);  // the command queued with it did not run
   EXPECT_EQ(app->notification, "Fill in name failed: \"name\" is read-only");
 }
 
 TEST_F(EditQueue, AnAcceptedFillReloadsTheOpenFieldFromTheDocument) {
   open();
-  view().forms.committed = Focus{.name = "name", .text = "new", .selection = {"old"}};
-  view().forms.focus = Focus{.name = "name", .text = "new", .selection = {"old"}};
+  form().committed = Focus{.name = "name", .text = "new", .selection = {"old"}};
+  form().focus = Focus{.name = "name", .text = "new", .selection = {"old"}};
   view().queued_edit = Edit{Edit::SetFieldValue{"name", {std::string("new")}}};
   EXPECT_TRUE(app->apply_queued_edit(*app->active_tab));
-  EXPECT_EQ(view().forms.focus, (Focus{.name = "name", .text = "new", .selection = {"new"}}));
+  EXPECT_EQ(form().focus, (Focus{.name = "name", .text = "new", .selection = {"new"}}));
   // With nothing queued there is nothing to apply.
   EXPECT_TRUE(app->apply_queued_edit(*app->active_tab));
 }

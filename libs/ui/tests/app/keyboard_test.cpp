@@ -11,6 +11,7 @@
 #include "folium/engine/commands.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/forms/focus.hpp"
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/closing_flow.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
@@ -161,7 +162,7 @@ TEST_F(Keys, InATextFieldCtrlZIsLeftToItWhileCtrlSSaves) {
 
 TEST_F(Keys, AShortcutWhileAFormFieldTypesWaitsForTheNextFrame) {
   with_document();
-  app->tabs[0]->view.forms.focus = folium_ui::forms_ui::Focus{.name = "name"};
+  folium_ui::form_view_of(*app, app->tabs[0]->view.doc).focus = folium_ui::forms_ui::Focus{.name = "name"};
   press({{loom_ui::gui::Key::L, kCtrl}});
   EXPECT_FALSE(app->full_screen);
   ASSERT_EQ(app->queued_commands.size(), 1u);
@@ -214,7 +215,7 @@ TEST_F(Keys, VAndHChooseTheToolOnlyWithoutModifiers) {
   press({{loom_ui::gui::Key::V, 0}});
   EXPECT_EQ(app->pointer.tool, PointerTool::Select);
   EXPECT_TRUE(left[0]);  // tested: widgets still see it
-  app->tabs[0]->view.forms.focus = folium_ui::forms_ui::Focus{.name = "name"};
+  folium_ui::form_view_of(*app, app->tabs[0]->view.doc).focus = folium_ui::forms_ui::Focus{.name = "name"};
   press({{loom_ui::gui::Key::H, 0}});
   EXPECT_EQ(app->pointer.tool, PointerTool::Select);
 }

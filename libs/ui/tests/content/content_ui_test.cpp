@@ -294,10 +294,11 @@ TEST_F(PictureDialogs, AButtonsImportIconActionSetsItsPicture) {
   ASSERT_NE(opened, nullptr);
   const std::size_t steps = opened->editor->undo.size();
   answer = {file("icon.bmp", bmp(20, 10))};
-  view.forms.pending_button =
+  auto& filling = folium_ui::form_view_of(*app, view.doc);
+  filling.pending_button =
       std::pair{std::string("logo"),
                 folium_forms::af::ButtonAction{folium_forms::af::ButtonAction::ImportIcon{}}};
-  folium_ui::forms_ui::run_button(*app, view);
+  folium_ui::forms_ui::run_button(*app, view, filling);
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].title, folium_ui::i18n::t("Select Icon"));
   app->file_dialogs->take_file_dialog_results();

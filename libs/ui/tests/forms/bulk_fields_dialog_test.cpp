@@ -120,15 +120,15 @@ TEST(BulkFieldsDialog, OpensForSeveralSelectedFieldsOnly) {
   EXPECT_TRUE(rig.shows("Shared Field Properties"));
   EXPECT_TRUE(rig.shows("3 fields selected"));
   // A field outside the selection opens its own dialog and drops the shared draft.
-  rig.app->tabs[0]->view.prepare.select(folium_ui::prepare::WidgetKey{"a", 0}, false);
-  rig.app->tabs[0]->view.prepare.select(folium_ui::prepare::WidgetKey{"b", 0}, true);
+  folium_ui::prepare_view_of(*rig.app, rig.app->tabs[0]->view.doc).select(folium_ui::prepare::WidgetKey{"a", 0}, false);
+  folium_ui::prepare_view_of(*rig.app, rig.app->tabs[0]->view.doc).select(folium_ui::prepare::WidgetKey{"b", 0}, true);
   rig.app->field_drafts->open("c", 0);
   rig.settle();
   EXPECT_EQ(rig.app->dialog->kind, Dialog::FieldProps);
   EXPECT_FALSE(rig.app->field_drafts->shared);
   // One selected field always has the single-field dialog.
   rig.app->dialog.reset();
-  rig.app->tabs[0]->view.prepare.select(folium_ui::prepare::WidgetKey{"a", 0}, false);
+  folium_ui::prepare_view_of(*rig.app, rig.app->tabs[0]->view.doc).select(folium_ui::prepare::WidgetKey{"a", 0}, false);
   rig.app->field_drafts->open("a", 0);
   rig.settle();
   EXPECT_EQ(rig.app->dialog->kind, Dialog::FieldProps);

@@ -30,9 +30,9 @@ TEST(FormsFamily, DocumentCommandsRunOnFakeServicesAlone) {
   folium_ui::canvas::DocView* view = &fake.the_view;
 
   // Clearing drops the field being typed in before the form is reset.
-  view->forms.focus = Focus{.name = "Name", .text = "half typed"};
+  forms.filling()[view->doc].focus = Focus{.name = "Name", .text = "half typed"};
   EXPECT_TRUE(forms.run("form.clear", view));
-  EXPECT_FALSE(view->forms.focus);
+  EXPECT_FALSE(forms.filling()[view->doc].focus);
   ASSERT_EQ(fake.applied.size(), 1u);
   EXPECT_NE(fake.applied[0].get_if<Edit::ResetForm>(), nullptr);
 
@@ -82,14 +82,14 @@ TEST(FormsFamily, FieldToolsArmThroughTheWorkspace) {
   folium_ui::services::Services services = fake.all();
   Forms forms(services);
   ASSERT_TRUE(fake.open_shown(1, 0));
-  fake.the_view.forms.focus = Focus{.name = "Name"};
+  forms.filling()[fake.the_view.doc].focus = Focus{.name = "Name"};
 
   EXPECT_TRUE(forms.run("form.add.checkbox", &fake.the_view));
   ASSERT_TRUE(fake.armed_tool);
   EXPECT_TRUE(fake.armed_tool->is(QuickTool::Kind::Field));
   EXPECT_EQ(fake.armed_tool->sub, "form.add.checkbox");
   EXPECT_EQ(fake.tools, std::vector<std::string>{"form"});
-  EXPECT_FALSE(fake.the_view.forms.focus);
+  EXPECT_FALSE(forms.filling()[fake.the_view.doc].focus);
   ASSERT_EQ(fake.notices.size(), 1u);
   EXPECT_EQ(fake.notices[0], "Click on the page to add a {tool}, or drag to set its size");
 

@@ -166,7 +166,7 @@ TEST(FieldPropsDialog, RequiredAndARenameByEnterInName) {
   ASSERT_NE(f, nullptr);
   EXPECT_NE(f->flags & folium_forms::FF_REQUIRED, 0u);
   EXPECT_EQ(rig.field("order.name"), nullptr);
-  EXPECT_EQ(rig.app->tabs[0]->view.prepare.primary, (P::WidgetKey{"order.client", 0}));
+  EXPECT_EQ(folium_ui::prepare_view_of(*rig.app, rig.app->tabs[0]->view.doc).primary, (P::WidgetKey{"order.client", 0}));
   EXPECT_EQ(rig.doc().editor->undo.back().label.text(), "Change field properties");
 }
 
@@ -351,7 +351,7 @@ TEST(FieldPropsDialog, TabTypesATabInTheScript) {
 
 TEST(FieldPropsDialog, TheCommandOpensTheSelectedFieldAndSeveralFieldsAreLeftToTheSharedDialog) {
   Rig rig;
-  rig.app->tabs[0]->view.prepare.select({"pick", 0}, false);
+  folium_ui::prepare_view_of(*rig.app, rig.app->tabs[0]->view.doc).select({"pick", 0}, false);
   rig.command("form.field.properties");
   ASSERT_TRUE(rig.open_now());
   EXPECT_EQ(rig.app->field_drafts->field->full_name, "pick");
@@ -359,7 +359,7 @@ TEST(FieldPropsDialog, TheCommandOpensTheSelectedFieldAndSeveralFieldsAreLeftToT
   EXPECT_FALSE(rig.open_now());
   // Two fields selected: not the one-field dialog.
   rig.app->field_drafts->field.reset();
-  rig.app->tabs[0]->view.prepare.select({"lst", 0}, true);
+  folium_ui::prepare_view_of(*rig.app, rig.app->tabs[0]->view.doc).select({"lst", 0}, true);
   rig.command("form.field.properties");
   EXPECT_FALSE(rig.app->field_drafts->field);
   EXPECT_FALSE(rig.open_now());

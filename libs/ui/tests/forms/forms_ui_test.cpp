@@ -85,21 +85,22 @@ TEST(FormFocus, OpeningTakesTheFieldsValueAndCommitHandsTheEditOn) {
   EXPECT_EQ(f.selection, (std::vector<std::string>{"old", "other"}));
   EXPECT_TRUE(f.grab_focus);
   folium_ui::canvas::DocView view;
-  view.forms.focus = f;
-  view.forms.focus->text = "typed";
-  F::commit(view, {t});
-  EXPECT_FALSE(view.forms.focus);
+  F::FormView form;
+  form.focus = f;
+  form.focus->text = "typed";
+  F::commit(view, form, {t});
+  EXPECT_FALSE(form.focus);
   EXPECT_EQ(view.queued_edit, fill("t", FieldValue::text("typed")));
-  ASSERT_TRUE(view.forms.committed);
-  EXPECT_EQ(view.forms.committed->text, "typed");
+  ASSERT_TRUE(form.committed);
+  EXPECT_EQ(form.committed->text, "typed");
   // Nothing changed: the focus is simply dropped.
   view.queued_edit.reset();
-  view.forms.committed.reset();
-  view.forms.focus = F::open_focus(t, 0);
-  F::commit(view, {t});
-  EXPECT_FALSE(view.forms.focus);
+  form.committed.reset();
+  form.focus = F::open_focus(t, 0);
+  F::commit(view, form, {t});
+  EXPECT_FALSE(form.focus);
   EXPECT_FALSE(view.queued_edit);
-  EXPECT_FALSE(view.forms.committed);
+  EXPECT_FALSE(form.committed);
 }
 
 TEST(FormFocus, TheEditorFontComesFromTheDefaultAppearance) {
@@ -157,12 +158,13 @@ TEST(FormTabs, TabOntoAFieldOfAPageNotDrawnGoesToThatPage) {
   folium_ui::canvas::DocView view;
   view.page_count = 4;
   view.page_xforms.emplace_back(0, folium_ui::canvas::PageXform{});
-  view.forms.focus = F::open_focus(fields[0], 0);
-  view.forms.focus->text = "typed";
-  F::tab_to(view, fields, true);
-  ASSERT_TRUE(view.forms.focus);
-  EXPECT_EQ(view.forms.focus->name, "b");
-  EXPECT_TRUE(view.forms.focus->caret_to_end);
+  F::FormView form;
+  form.focus = F::open_focus(fields[0], 0);
+  form.focus->text = "typed";
+  F::tab_to(view, form, fields, true);
+  ASSERT_TRUE(form.focus);
+  EXPECT_EQ(form.focus->name, "b");
+  EXPECT_TRUE(form.focus->caret_to_end);
   EXPECT_EQ(view.page, 3u);
   EXPECT_EQ(view.queued_edit, fill("a", FieldValue::text("typed")));
 }
@@ -210,14 +212,18 @@ TEST(FormClicks, EachKindActsOnItsClick) {
   radio.widgets[0].on_state = "a";
   radio.widgets.push_back(radio.widgets[0]);
   radio.widgets[1].on_state = "b";
+  // What a click leaves: the view's waiting edit and the tab's form record.
+  struct Clicked : DocView {
+    F::FormView forms;
+  };
   const auto click = [](const Field& f, std::size_t widget = 0, bool may_fill = true) {
-    DocView v;
+    Clicked v;
     v.forms.focus = F::Focus{.name = "other"};
-    F::click_field(v, {f}, f, widget, may_fill);
+    F::click_field(v, v.forms, {f}, f, widget, may_fill);
     return v;
   };
   // Check boxes toggle and drop the focus.
-  DocView v = click(field("box", FieldKind::CheckBox));
+  Clicked v = click(field("box", FieldKind::CheckBox));
   EXPECT_EQ(v.queued_edit, fill("box", FieldValue::check(true)));
   EXPECT_FALSE(v.forms.focus);
   EXPECT_EQ(click(field("box", FieldKind::CheckBox, {"Yes"})).queued_edit,
@@ -252,7 +258,7 @@ TEST(FormClicks, EachKindActsOnItsClick) {
   for (const auto kind : {FieldKind::Text, FieldKind::CheckBox, FieldKind::Radio,
                           FieldKind::PushButton, FieldKind::Combo, FieldKind::List,
                           FieldKind::Signature}) {
-    const DocView refused = click(field("f", kind), 0, false);
+    const Clicked refused = click(field("f", kind), 0, false);
     EXPECT_EQ(refused.forms.button_refusal, (R{R::Kind::NotFillable, {}}));
     EXPECT_FALSE(refused.queued_edit);
     EXPECT_EQ(F::field_cursor(field("f", kind), false), loom_ui::gui::Shape::NotAllowed);
@@ -341,6 +347,8 @@ struct FormApp : folium_ui::testing::BlankPageApp {
     settle();
   }
   folium_ui::canvas::DocView& view() { return app->tabs[*app->active_tab]->view; }
+  // Form filling's record of the active tab.
+  F::FormView& form() { return folium_ui::form_view_of(*app, view().doc); }
   const folium_engine::Document& doc() { return *app->session.get(view().doc); }
   const Field& get(std::string_view name) {
     const Field* f = F::find_field(*doc().fields, name);
@@ -374,13 +382,13 @@ struct FormApp : folium_ui::testing::BlankPageApp {
 TEST(FormApp, TypedTextIsCommittedByEnterAndTheSameTextMakesNoEdit) {
   FormApp s;
   s.click(s.at(150, 710));
-  ASSERT_TRUE(s.view().forms.focus);
-  EXPECT_EQ(s.view().forms.focus->name, "name");
+  ASSERT_TRUE(s.form().focus);
+  EXPECT_EQ(s.form().focus->name, "name");
   s.type(U"Ana 100%");
   EXPECT_TRUE(s.app->has_unsaved_work(*s.app->active_tab));
   s.h.key(loom_ui::gui::Key::Enter);
   s.settle();
-  EXPECT_FALSE(s.view().forms.focus);
+  EXPECT_FALSE(s.form().focus);
   EXPECT_EQ(s.get("name").value, (std::vector<std::string>{"Ana 100%"}));
   const std::size_t steps = s.undo_steps();
   // Opening it again and pressing Enter changes nothing.
@@ -393,7 +401,7 @@ TEST(FormApp, TypedTextIsCommittedByEnterAndTheSameTextMakesNoEdit) {
   s.type(U"zzz");
   s.h.key(loom_ui::gui::Key::Escape);
   s.settle();
-  EXPECT_FALSE(s.view().forms.focus);
+  EXPECT_FALSE(s.form().focus);
   EXPECT_EQ(s.get("name").value, (std::vector<std::string>{"Ana 100%"}));
   EXPECT_EQ(s.undo_steps(), steps);
 }
@@ -427,7 +435,7 @@ TEST(FormApp, RefusedFieldsAndButtonsSayWhy) {
   FormApp s;
   s.click(s.at(150, 590));
   EXPECT_EQ(s.app->notification, "ro is read-only");
-  EXPECT_FALSE(s.view().forms.focus);
+  EXPECT_FALSE(s.form().focus);
   s.click(s.at(350, 670));
   EXPECT_EQ(s.app->notification, "dead has no action");
   s.click(s.at(350, 470));
@@ -445,20 +453,20 @@ TEST(FormApp, TabMovesOnAndCommitsWhatWasTyped) {
   s.h.key(loom_ui::gui::Key::Tab);
   s.settle();
   EXPECT_EQ(s.get("name").value, (std::vector<std::string>{"x"}));
-  ASSERT_TRUE(s.view().forms.focus);
-  const std::string second = s.view().forms.focus->name;
+  ASSERT_TRUE(s.form().focus);
+  const std::string second = s.form().focus->name;
   EXPECT_NE(second, "name");
   s.h.key(loom_ui::gui::Key::Tab, folium_ui::testing::kShift);
   s.settle();
-  ASSERT_TRUE(s.view().forms.focus);
-  EXPECT_EQ(s.view().forms.focus->name, "name");
+  ASSERT_TRUE(s.form().focus);
+  EXPECT_EQ(s.form().focus->name, "name");
 }
 
 TEST(FormApp, TheDatePickerCommitsTheDayInTheFieldsPattern) {
   FormApp s;
   s.app->session.clock = [] { return std::int64_t{1709294400}; };  // 1 March 2024, noon
   s.click(s.at(150, 550));
-  ASSERT_TRUE(s.view().forms.focus);
+  ASSERT_TRUE(s.form().focus);
   s.settle();
   const auto day = s.h.ctx().registry().find(loom_ui::gui::Role::Button, "5");
   ASSERT_TRUE(day);
@@ -469,8 +477,8 @@ TEST(FormApp, TheDatePickerCommitsTheDayInTheFieldsPattern) {
 TEST(FormApp, AListsOptionsToggleAndDoneCommits) {
   FormApp s;
   s.click(s.at(350, 570));
-  ASSERT_TRUE(s.view().forms.focus);
-  EXPECT_EQ(s.view().forms.focus->name, "pick");
+  ASSERT_TRUE(s.form().focus);
+  EXPECT_EQ(s.form().focus->name, "pick");
   const auto z = s.h.ctx().registry().find(loom_ui::gui::Role::CheckBox, "z");
   ASSERT_TRUE(z);
   const auto centre = [](const auto& n) {
@@ -478,8 +486,8 @@ TEST(FormApp, AListsOptionsToggleAndDoneCommits) {
   };
   // A click inside the list keeps it open.
   s.click(centre(z));
-  ASSERT_TRUE(s.view().forms.focus);
-  EXPECT_EQ(s.view().forms.focus->selection, (std::vector<std::string>{"y", "z"}));
+  ASSERT_TRUE(s.form().focus);
+  EXPECT_EQ(s.form().focus->selection, (std::vector<std::string>{"y", "z"}));
   const auto done = s.h.ctx().registry().find(loom_ui::gui::Role::Button, "Done");
   ASSERT_TRUE(done);
   s.click(centre(done));
@@ -490,13 +498,13 @@ TEST(FormApp, AListsOptionsToggleAndDoneCommits) {
   const auto one = s.h.ctx().registry().find(loom_ui::gui::Role::MenuItem, "one");
   ASSERT_TRUE(one);
   s.click(centre(one));
-  EXPECT_FALSE(s.view().forms.focus);
+  EXPECT_FALSE(s.form().focus);
   EXPECT_EQ(s.undo_steps(), steps + 1);
   // A click outside the list and the widget leaves it.
   s.click(s.at(350, 510));
-  ASSERT_TRUE(s.view().forms.focus);
+  ASSERT_TRUE(s.form().focus);
   s.click(s.at(500, 200));
-  EXPECT_FALSE(s.view().forms.focus);
+  EXPECT_FALSE(s.form().focus);
 }
 
 TEST(FormApp, SavingCommitsTheOpenEditorsText) {
@@ -505,14 +513,14 @@ TEST(FormApp, SavingCommitsTheOpenEditorsText) {
   s.type(U"kept");
   ASSERT_TRUE(s.app->commit_form_typing());
   EXPECT_EQ(s.get("name").value, (std::vector<std::string>{"kept"}));
-  EXPECT_FALSE(s.view().forms.focus);
+  EXPECT_FALSE(s.form().focus);
 }
 
 TEST(FormApp, AFieldThatIsGoneLosesItsEditor) {
   FormApp s;
-  s.view().forms.focus = F::Focus{.name = "renamed away"};
+  s.form().focus = F::Focus{.name = "renamed away"};
   s.settle();
-  EXPECT_FALSE(s.view().forms.focus);
+  EXPECT_FALSE(s.form().focus);
 }
 
 TEST(FormApp, AResetButtonNamingAParentResetsItsDescendantsOnly) {
@@ -520,17 +528,17 @@ TEST(FormApp, AResetButtonNamingAParentResetsItsDescendantsOnly) {
   s.click(s.at(122, 630));
   s.click(s.at(82, 670));
   ASSERT_EQ(s.get("size").value, (std::vector<std::string>{"large"}));
-  s.view().forms.pending_button = std::pair{
+  s.form().pending_button = std::pair{
       std::string("b"), folium_forms::af::ButtonAction{folium_forms::af::ButtonAction::ResetForm{{"size"}, false}}};
   s.settle();
   EXPECT_EQ(folium_ui::i18n::edit_label(s.doc().editor->undo.back().label), "Clear form");
   EXPECT_TRUE(s.get("size").value.empty());
   EXPECT_EQ(s.get("agree").value, (std::vector<std::string>{"Yes"}));
-  s.view().forms.pending_button = std::pair{
+  s.form().pending_button = std::pair{
       std::string("b"), folium_forms::af::ButtonAction{folium_forms::af::ButtonAction::Named{"Find"}}};
   s.frame();
   EXPECT_EQ(s.app->notification, "b: the Find action isn't supported yet");
-  s.view().forms.pending_button = std::pair{
+  s.form().pending_button = std::pair{
       std::string("b"), folium_forms::af::ButtonAction{folium_forms::af::ButtonAction::Hide{{"name"}, true}}};
   s.frame();
   s.settle();
@@ -540,7 +548,7 @@ TEST(FormApp, AResetButtonNamingAParentResetsItsDescendantsOnly) {
 
 TEST(FormApp, AScriptButtonRunsItsScriptAndShowsItsAlert) {
   FormApp s;
-  s.view().forms.pending_button =
+  s.form().pending_button =
       std::pair{std::string("b"), folium_forms::af::button_script("app.alert(\"done\");")};
   s.settle();
   EXPECT_EQ(s.app->notification, "done");
@@ -549,7 +557,7 @@ TEST(FormApp, AScriptButtonRunsItsScriptAndShowsItsAlert) {
 TEST(FormApp, AScriptButtonsFieldChangesReachTheDocumentAsOneUndoStep) {
   FormApp s;
   const std::size_t steps = s.undo_steps();
-  s.view().forms.pending_button = std::pair{
+  s.form().pending_button = std::pair{
       std::string("b"), folium_forms::af::button_script("getField(\"name\").value = \"Ada\";")};
   s.settle();
   EXPECT_EQ(s.get("name").value, (std::vector<std::string>{"Ada"}));
@@ -571,6 +579,8 @@ struct FieldPage {
   folium_ui::canvas::Placement placement;
   folium_ui::canvas::SurfaceInput in;
   folium_ui::canvas::DocView view;
+  // Form filling's record of the tab, which the page's form step reaches through the routing.
+  F::FormView form;
   std::vector<folium_forms::Field> fields;
   std::vector<folium_render::inspect::Annotation> annotations;
   folium_ui::comments::CommentPrefs prefs;
@@ -586,6 +596,7 @@ struct FieldPage {
     in.route.fields = &fields;
     in.route.annotations = &annotations;
     in.route.comment_prefs = &prefs;
+    in.route.form_tools = &form;
     folium_forms::Field f;
     f.name = "name";
     f.kind = folium_forms::FieldKind::Text;
@@ -626,7 +637,7 @@ TEST(FieldPage, TextMarkupLetsTheClickThroughAndOtherCommentsKeepIt) {
     s.comment(subtype);
     s.run();
     s.click({200, 175});
-    EXPECT_EQ(s.view.forms.focus.has_value(), opens) << subtype;
+    EXPECT_EQ(s.form.focus.has_value(), opens) << subtype;
   }
 }
 
@@ -637,9 +648,9 @@ TEST(FieldPage, APressNearTheSelectedSquaresCornerLeavesTheField) {
   s.view.selected_comment = std::pair<std::uint64_t, std::uint64_t>{0, 0};
   s.run();
   s.click({236, 156});  // 6 pixels from the corner at (240, 160), outside the comment
-  EXPECT_FALSE(s.view.forms.focus);
+  EXPECT_FALSE(s.form.focus);
   s.click({160, 175});  // well inside the field, away from the comment
-  EXPECT_TRUE(s.view.forms.focus);
+  EXPECT_TRUE(s.form.focus);
 }
 
 TEST(FieldPage, HighlightingOutlinesRequiredFieldsInRed) {

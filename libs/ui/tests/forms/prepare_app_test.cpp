@@ -56,6 +56,10 @@ struct PrepareApp : folium_ui::testing::AppWindow {
     settle();
   }
   folium_ui::canvas::DocView& view() { return app->tabs[0]->view; }
+  // Preparing the form's record of the tab.
+  folium_ui::prepare::PrepareView& preparing() {
+    return folium_ui::prepare_view_of(*app, view().doc);
+  }
   const folium_engine::Document& doc() { return *app->session.get(view().doc); }
   std::size_t field_count() { return doc().fields ? doc().fields->size() : 0; }
 };
@@ -78,9 +82,9 @@ TEST_F(PrepareApp, CtrlAEscapeAndDeleteActOnTheSelectedFields) {
   ASSERT_TRUE(app->execute("form.prepare"));
   settle();
   press(loom_ui::gui::Key::A, folium_ui::testing::kCtrl);
-  EXPECT_EQ(view().prepare.primary, (WidgetKey{"Name", 0})) << "Ctrl+A selects the page's fields";
+  EXPECT_EQ(preparing().primary, (WidgetKey{"Name", 0})) << "Ctrl+A selects the page's fields";
   press(loom_ui::gui::Key::Escape);
-  EXPECT_FALSE(view().prepare.primary) << "Escape clears the selection";
+  EXPECT_FALSE(preparing().primary) << "Escape clears the selection";
   EXPECT_EQ(field_count(), 1u);
 
   // Delete takes the selected field as one step; undone, the field is back unselected.
@@ -92,15 +96,15 @@ TEST_F(PrepareApp, CtrlAEscapeAndDeleteActOnTheSelectedFields) {
   ASSERT_TRUE(app->execute("edit.undo"));
   settle();
   EXPECT_EQ(field_count(), 1u);
-  EXPECT_FALSE(view().prepare.primary);
+  EXPECT_FALSE(preparing().primary);
 
   // Ctrl+A on a page without fields leaves nothing selected.
   press(loom_ui::gui::Key::A, folium_ui::testing::kCtrl);
-  ASSERT_TRUE(view().prepare.primary);
+  ASSERT_TRUE(preparing().primary);
   view().page = 1;
   press(loom_ui::gui::Key::A, folium_ui::testing::kCtrl);
-  EXPECT_FALSE(view().prepare.primary);
-  EXPECT_TRUE(view().prepare.others.empty());
+  EXPECT_FALSE(preparing().primary);
+  EXPECT_TRUE(preparing().others.empty());
 }
 
 TEST_F(PrepareApp, UndoingAnAddedFieldDropsItFromTheSelection) {
@@ -111,17 +115,17 @@ TEST_F(PrepareApp, UndoingAnAddedFieldDropsItFromTheSelection) {
   add.page = 1;
   add.rect = {100, 600, 244, 622};
   add.field = folium_forms::author::NewField{folium_forms::author::NewField::Text{}};
-  view().prepare.pending_select = field_count();
+  preparing().pending_select = field_count();
   ASSERT_TRUE(app->apply_edit(folium_engine::Edit{add}));
   settle();
   ASSERT_EQ(field_count(), 2u);
-  ASSERT_TRUE(view().prepare.primary) << "the new field is selected";
-  const std::string added = view().prepare.primary->name;
+  ASSERT_TRUE(preparing().primary) << "the new field is selected";
+  const std::string added = preparing().primary->name;
   EXPECT_NE(added, "Name");
   ASSERT_TRUE(app->execute("edit.undo"));
   settle();
   EXPECT_EQ(field_count(), 1u);
-  EXPECT_FALSE(view().prepare.primary) << added;
+  EXPECT_FALSE(preparing().primary) << added;
 }
 
 TEST_F(PrepareApp, KeysTypedIntoATextBoxNeverDeleteFields) {
@@ -129,12 +133,12 @@ TEST_F(PrepareApp, KeysTypedIntoATextBoxNeverDeleteFields) {
   ASSERT_TRUE(app->execute("form.prepare"));
   settle();
   press(loom_ui::gui::Key::A, folium_ui::testing::kCtrl);
-  ASSERT_TRUE(view().prepare.primary);
+  ASSERT_TRUE(preparing().primary);
   ASSERT_TRUE(app->execute("edit.find"));
   settle();
   for (const loom_ui::gui::Key key : {loom_ui::gui::Key::Delete, loom_ui::gui::Key::Backspace}) press(key);
   EXPECT_EQ(field_count(), 1u);
-  EXPECT_TRUE(view().prepare.primary) << "the selection stays too";
+  EXPECT_TRUE(preparing().primary) << "the selection stays too";
 }
 
 TEST_F(PrepareApp, AProtectedDocumentKeepsItsFields) {

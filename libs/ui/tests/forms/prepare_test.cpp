@@ -265,6 +265,8 @@ struct PrepPage {
   folium_ui::canvas::Placement placement;
   folium_ui::canvas::SurfaceInput in;
   P::Fields fields;
+  // The tab's record of preparing the form, which the forms family keeps.
+  P::PrepareView preparing;
   PrepPage() {
     pages[0].size = {612, 792};
     pages[0].visible_box = {0, 0, 612, 792};
@@ -275,6 +277,7 @@ struct PrepPage {
     in.content_size = {612, 792};
     in.route.preparing = true;
     in.route.fields = &fields;
+    in.route.prepare_tools = &preparing;
   }
   void arm(std::string_view command) {
     in.route.tool.kind = folium_ui::canvas::QuickTool::Kind::Field;
@@ -333,7 +336,7 @@ TEST(PreparePage, AClickOrADragPlacesAField) {
     folium_ui::canvas::DocView view;
     p.click(h, view, {100, 92});
     expect_waiting_rect(view, c.want);
-    EXPECT_EQ(view.prepare.pending_select, 0u);
+    EXPECT_EQ(p.preparing.pending_select, 0u);
     EXPECT_EQ(view.queued_edit->get_if<Edit::AddField>()->page, 0u);
     EXPECT_TRUE(folium_ui::canvas::tool_state(h.ctx(), view).prepare_flags.placed);
   }
@@ -364,10 +367,10 @@ TEST(PreparePage, MoveResizeAndMarquee) {
               form_field("form.b", FieldKind::Text, {{300, 480, 340, 500}})};
   folium_ui::canvas::DocView view;
   p.click(h, view, {150, 100});
-  EXPECT_EQ(view.prepare.primary, (WidgetKey{"a", 0}));
+  EXPECT_EQ(p.preparing.primary, (WidgetKey{"a", 0}));
   // A press on the other widget makes it the primary and moves it.
   p.drag(h, view, {320, 300}, {330, 280});
-  EXPECT_EQ(view.prepare.primary, (WidgetKey{"form.b", 0}));
+  EXPECT_EQ(p.preparing.primary, (WidgetKey{"form.b", 0}));
   expect_waiting_rect(view, {310, 500, 350, 520});
   EXPECT_EQ(view.queued_edit->get_if<Edit::SetFieldProps>()->name, "form.b");
   // Under a pixel: nothing.
@@ -389,18 +392,18 @@ TEST(PreparePage, MoveResizeAndMarquee) {
   p.run(h, view);
   h.move({160, 160});
   p.run(h, view);
-  EXPECT_TRUE(view.prepare.saved);
-  EXPECT_FALSE(view.prepare.primary);
+  EXPECT_TRUE(p.preparing.saved);
+  EXPECT_FALSE(p.preparing.primary);
   h.key(loom_ui::gui::Key::Escape);
   p.run(h, view);
-  EXPECT_EQ(view.prepare.primary, (WidgetKey{"form.b", 0}));
-  EXPECT_TRUE(view.prepare.hold);
+  EXPECT_EQ(p.preparing.primary, (WidgetKey{"form.b", 0}));
+  EXPECT_TRUE(p.preparing.hold);
   h.move({400, 400});
   p.run(h, view);
   h.release();
   p.run(h, view);
-  EXPECT_FALSE(view.prepare.hold);
-  EXPECT_EQ(view.prepare.primary, (WidgetKey{"form.b", 0}));
+  EXPECT_FALSE(p.preparing.hold);
+  EXPECT_EQ(p.preparing.primary, (WidgetKey{"form.b", 0}));
   EXPECT_FALSE(view.queued_edit);
   // Released, the marquee adds "a" (touched only by its edge) to the primary.
   const unsigned shift = folium_ui::testing::kShift;
@@ -417,15 +420,16 @@ TEST(PreparePage, MoveResizeAndMarquee) {
       {.kind = InputEvent::Kind::MouseButton, .button = 0, .down = false, .mods = shift});
   p.run(h, view);
   h.ctx().input().push({.kind = InputEvent::Kind::Modifiers, .mods = 0});
-  EXPECT_EQ(view.prepare.primary, (WidgetKey{"form.b", 0}));
-  EXPECT_EQ(view.prepare.others, (std::vector<WidgetKey>{{"a", 0}}));
+  EXPECT_EQ(p.preparing.primary, (WidgetKey{"form.b", 0}));
+  EXPECT_EQ(p.preparing.others, (std::vector<WidgetKey>{{"a", 0}}));
   // Delete takes both fields as one step; Escape alone clears.
   h.key(loom_ui::gui::Key::Delete);
-  folium_ui::testing::frame(h, 0, [&](loom_ui::gui::Ui& ui) { P::keys(ui.ctx(), view); });
+  folium_ui::testing::frame(h, 0,
+                            [&](loom_ui::gui::Ui& ui) { P::keys(ui.ctx(), view, p.preparing); });
   ASSERT_TRUE(view.queued_edit);
   ASSERT_NE(view.queued_edit->get_if<Edit::Batch>(), nullptr);
   EXPECT_EQ(view.queued_edit->get_if<Edit::Batch>()->edits.size(), 2u);
-  EXPECT_FALSE(view.prepare.primary);
+  EXPECT_FALSE(p.preparing.primary);
 }
 
 }  // namespace

@@ -691,12 +691,13 @@ TEST(SigningStarts, CommandsToolAndFieldClickReachTheDialog) {
   SignScreen s;
   s.open(one_page_pdf());
   auto& view = s.app->tabs[0]->view;
-  view.forms.sign_request = "Approval";
-  folium_ui::forms_ui::sign_request(*s.app, view);
+  auto& form = folium_ui::form_view_of(*s.app, view.doc);
+  form.sign_request = "Approval";
+  folium_ui::forms_ui::sign_request(*s.app, view, form);
   ASSERT_TRUE(sign_ui::draft(*s.app));
   EXPECT_EQ(s.d().field, "Approval");
   EXPECT_FALSE(s.d().certify);
-  EXPECT_FALSE(view.forms.sign_request);
+  EXPECT_FALSE(form.sign_request);
 }
 
 // ---- Keys and file questions ----

@@ -386,8 +386,9 @@ TEST(SignaturesTab, TrustIsConfirmedAndSignedVersionsOpenAsTabs) {
   w.app->signing->signatures.expanded.clear();
   w.app->docking_right = RightPanel::Pages;
   auto& view = w.app->tabs[0]->view;
-  view.forms.sign_request = w.first().field_name;
-  forms_ui::sign_request(*w.app, view);
+  auto& form = folium_ui::form_view_of(*w.app, view.doc);
+  form.sign_request = w.first().field_name;
+  forms_ui::sign_request(*w.app, view, form);
   EXPECT_EQ(w.app->docking_right, RightPanel::Signatures);
   EXPECT_EQ(w.app->signing->signatures.expanded, std::vector<std::string>{w.first().field_name});
 }

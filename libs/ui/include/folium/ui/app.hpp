@@ -61,6 +61,11 @@ content_ui::ContentView& content_view_of(FoliumApp& app, folium_engine::DocId id
 // The record of "Edit text & images" (edit_text/edit_view.hpp): the pictures, the line
 // editor and the page under it, the text blocks and the objects selected together.
 edit_text_ui::EditView& edit_view_of(FoliumApp& app, folium_engine::DocId id);
+// Form filling's (forms/focus.hpp): the field being typed in, the focus last committed and
+// the requests of pressed buttons and signature fields; and preparing a form's
+// (forms/prepare.hpp): the selected widgets and the gesture on the pages.
+forms_ui::FormView& form_view_of(FoliumApp& app, folium_engine::DocId id);
+prepare::PrepareView& prepare_view_of(FoliumApp& app, folium_engine::DocId id);
 void content_keys(FoliumApp& app, loom_ui::gui::Context& ctx, canvas::DocView& view,
                   bool may_modify);
 
@@ -334,6 +339,7 @@ class FoliumApp {
   friend TextEditing& text_editing_of(FoliumApp& app);
   friend const TextEditing& text_editing_of(const FoliumApp& app);
   friend Forms& forms_of(FoliumApp& app);
+  friend const Forms& forms_of(const FoliumApp& app);
   friend services::PerTab<fill_sign::FillSignView>& fill_tools_of(FoliumApp& app);
   friend const services::PerTab<fill_sign::FillSignView>& fill_tools_of(const FoliumApp& app);
   friend services::TabRecords& tab_lifecycle_of(FoliumApp& app);

@@ -70,6 +70,12 @@ struct ContentView;
 namespace edit_text_ui {
 struct EditView;
 }  // namespace edit_text_ui
+namespace forms_ui {
+struct FormView;
+}  // namespace forms_ui
+namespace prepare {
+struct PrepareView;
+}  // namespace prepare
 namespace fill_sign {
 struct FillSignView;
 }  // namespace fill_sign

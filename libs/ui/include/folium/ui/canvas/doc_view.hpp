@@ -25,8 +25,6 @@
 #include "folium/ui/canvas/view.hpp"
 #include "folium/ui/canvas/view_defaults.hpp"
 #include "folium/ui/dialogs/page_selection.hpp"
-#include "folium/ui/forms/focus.hpp"
-#include "folium/ui/forms/prepare.hpp"
 #include "folium/ui/held_edit.hpp"
 
 namespace folium_ui::canvas {
@@ -67,13 +65,6 @@ struct DocView {
   // Set by the frame while another tab is in front or something modal is open; the page
   // surface then drops its pointer interaction.
   bool inactive = false;
-  // Form filling: the field being typed in, the focus last committed and the requests
-  // of pressed buttons and signature fields.
-  forms_ui::FormView forms;
-  // Preparing a form: the selected widgets and the gesture on the pages.
-  prepare::PrepareView prepare;
-  // Leaves the field being typed in without committing what was typed.
-  void drop_form_focus() { forms.focus.reset(); }
   // At most one text selection, on the page given with it.
   std::optional<std::pair<Selection, std::uint64_t>> text_selection;
   // The selection its actions bar was put away for once it was copied: the bar comes back

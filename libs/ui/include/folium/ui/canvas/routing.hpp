@@ -51,6 +51,9 @@ struct ContentView;
 namespace folium_ui::edit_text_ui {
 struct EditView;
 }  // namespace folium_ui::edit_text_ui
+namespace folium_ui::forms_ui {
+struct FormView;
+}  // namespace folium_ui::forms_ui
 
 namespace folium_ui::canvas {
 
@@ -168,6 +171,11 @@ struct RouteInput {
   // blocks, the objects selected together), which that family keeps for each tab; without
   // one its page steps leave the pointer alone.
   edit_text_ui::EditView* edit_tools = nullptr;
+  // The tab's records of form filling (the field being typed in, the requests of pressed
+  // fields) and of preparing a form (the selected widgets, the gesture), which the forms
+  // family keeps for each tab; without them the form steps leave the pointer alone.
+  forms_ui::FormView* form_tools = nullptr;
+  prepare::PrepareView* prepare_tools = nullptr;
   // What a placed stamp carries: the comment author, the dynamic stamps' by-line, and the
   // armed custom stamp (none when its index is past the list; the bytes are shared).
   std::string author;

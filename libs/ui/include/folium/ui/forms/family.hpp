@@ -11,6 +11,8 @@
 
 #include "folium/ui/app/services.hpp"
 #include "folium/ui/forms/field_drafts.hpp"
+#include "folium/ui/forms/focus.hpp"
+#include "folium/ui/forms/prepare.hpp"
 
 namespace folium_ui {
 
@@ -20,7 +22,7 @@ class Forms {
       : documents_(services.documents),
         notices_(services.notices),
         workspace_(services.workspace),
-        drafts_(services) {}
+        drafts_(services, preparing_) {}
   Forms(const Forms&) = delete;
   Forms& operator=(const Forms&) = delete;
 
@@ -50,6 +52,14 @@ class Forms {
   // The field properties dialogs' drafts.
   FieldDrafts& drafts() { return drafts_; }
 
+  // The family's records of each tab, which follow the tabs' lifecycle: filling the form
+  // (the field being typed in, the focus last committed and the requests of pressed
+  // buttons and signature fields) and preparing it (the selected widgets and the gesture on
+  // the pages).
+  services::PerTab<forms_ui::FormView>& filling() { return filling_; }
+  const services::PerTab<forms_ui::FormView>& filling() const { return filling_; }
+  services::PerTab<prepare::PrepareView>& preparing() { return preparing_; }
+
  private:
   void clear(std::string_view id, canvas::DocView* view);
   void flatten(std::string_view id, canvas::DocView* view);
@@ -63,10 +73,13 @@ class Forms {
   services::Documents& documents_;
   services::Notices& notices_;
   services::Workspace& workspace_;
+  services::PerTab<forms_ui::FormView> filling_;
+  services::PerTab<prepare::PrepareView> preparing_;
   FieldDrafts drafts_;
 };
 
 // The application's one (the composition root defines it).
 Forms& forms_of(FoliumApp& app);
+const Forms& forms_of(const FoliumApp& app);
 
 }  // namespace folium_ui

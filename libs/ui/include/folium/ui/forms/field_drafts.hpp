@@ -11,13 +11,18 @@
 #include "folium/ui/app/services.hpp"
 #include "folium/ui/forms/bulk_fields.hpp"
 #include "folium/ui/forms/field_props.hpp"
+#include "folium/ui/forms/prepare.hpp"
 
 namespace folium_ui {
 
 class FieldDrafts {
  public:
-  explicit FieldDrafts(services::Services& services)
-      : documents_(services.documents), notices_(services.notices), dialogs_(services.dialogs) {}
+  // `preparing` is the family's record of each tab's selection in Prepare a form.
+  FieldDrafts(services::Services& services, services::PerTab<prepare::PrepareView>& preparing)
+      : documents_(services.documents),
+        notices_(services.notices),
+        dialogs_(services.dialogs),
+        preparing_(preparing) {}
   FieldDrafts(const FieldDrafts&) = delete;
   FieldDrafts& operator=(const FieldDrafts&) = delete;
 
@@ -45,6 +50,7 @@ class FieldDrafts {
   services::Documents& documents_;
   services::Notices& notices_;
   services::Dialogs& dialogs_;
+  services::PerTab<prepare::PrepareView>& preparing_;
 };
 
 }  // namespace folium_ui

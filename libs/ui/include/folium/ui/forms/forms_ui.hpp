@@ -49,9 +49,9 @@ Focus open_focus(const folium_forms::Field& field, std::size_t widget);
 // The value edit committing `focus` would make ("Fill in {name}"); none when the value
 // would not change or the field is gone.
 std::optional<folium_engine::Edit> draft_edit(const Focus& focus, const Fields& fields);
-// Closes the tab's editor; its value, when it changed, becomes the pending edit and the
-// focus the committed one.
-void commit(canvas::DocView& view, const Fields& fields);
+// Closes the editor of `form`, the tab's record; its value, when it changed, becomes the
+// view's pending edit and the focus the committed one.
+void commit(canvas::DocView& view, FormView& form, const Fields& fields);
 
 // The first field of that full name.
 const folium_forms::Field* find_field(const Fields& fields, std::string_view name);
@@ -95,10 +95,10 @@ std::pair<std::int32_t, std::uint32_t> step_month(std::int32_t year, std::uint32
 // The month shown and the day selected for a focus text in `pattern`.
 std::pair<std::int32_t, std::uint32_t> month_to_show(const Focus& focus, std::string_view pattern,
                                                      const folium_engine::dates::Day& today);
-// Draws the picker under a date field's widget (left edge x, bottom edge y) while the tab
+// Draws the picker under a date field's widget (left edge x, bottom edge y) while `form`
 // has a focus, and gives the text of the day clicked this frame in the field's pattern.
-std::optional<std::string> calendar(loom_ui::gui::Context& ctx, canvas::DocView& view, float x,
-                                    float y, std::string_view pattern,
+std::optional<std::string> calendar(loom_ui::gui::Context& ctx, canvas::DocView& view,
+                                    FormView& form, float x, float y, std::string_view pattern,
                                     const folium_engine::dates::Day& today);
 
 // ---- Clicks on fields ----
@@ -111,12 +111,13 @@ std::optional<TabStop> hit_widget(const Fields& fields, const canvas::PageXform&
 // The pointer over a widget of `field`.
 loom_ui::gui::Shape field_cursor(const folium_forms::Field& field, bool may_fill);
 // A primary click on widget `widget` of `field`: opens the editor, toggles a check box or a
-// radio button, presses a button or asks for a signature, or records why it does nothing.
-void click_field(canvas::DocView& view, const Fields& fields, const folium_forms::Field& field,
-                 std::size_t widget, bool may_fill);
-// The form step of one page with the Select tool: comments keep the pointer where they
-// compete for it, then the cursor and the click on the widget under it. True when it used
-// the pointer.
+// radio button, presses a button or asks for a signature, or records why it does nothing
+// (in `form`, the tab's record).
+void click_field(canvas::DocView& view, FormView& form, const Fields& fields,
+                 const folium_forms::Field& field, std::size_t widget, bool may_fill);
+// The form step of one page with the Select tool, over the tab's record the routing inputs
+// carry (without one it does nothing): comments keep the pointer where they compete for it,
+// then the cursor and the click on the widget under it. True when it used the pointer.
 bool field_step(loom_ui::gui::Ui& ui, const canvas::RouteInput& in, const canvas::PageTurn& turn,
                 const comments::PageCx& cx, canvas::DocView& view, const Fields& fields);
 
@@ -124,27 +125,30 @@ bool field_step(loom_ui::gui::Ui& ui, const canvas::RouteInput& in, const canvas
 
 // The full names a list of names addresses: each name itself and every field below it.
 bool addressed(std::string_view full_name, const std::vector<std::string>& names);
-// Shows the refusal of the button pressed this frame, then carries out its action.
-void run_button(FoliumApp& app, canvas::DocView& view);
+// Shows the refusal of the button pressed this frame in `form`, the tab's record, then
+// carries out its action.
+void run_button(FoliumApp& app, canvas::DocView& view, FormView& form);
 // The signature field clicked this frame.
-void sign_request(FoliumApp& app, canvas::DocView& view);
+void sign_request(FoliumApp& app, canvas::DocView& view, FormView& form);
 
 // ---- The editors and the marks over the fields ----
 
-// The editor of the tab's focus over its widget: the text box, the option list or the date
-// picker; Escape, Tab and losing the keyboard close or move it.
+// The editor of the focus of `form`, the tab's record, over its widget: the text box, the
+// option list or the date picker; Escape, Tab and losing the keyboard close or move it.
 // `clipboard` is the window's, which the typing cuts, copies and pastes through.
 void overlay(loom_ui::gui::Context& ctx, const widgets::Clipboard& clipboard, canvas::DocView& view,
-             const Fields& fields, const std::vector<folium_render::inspect::PageInfo>& pages,
+             FormView& form, const Fields& fields,
+             const std::vector<folium_render::inspect::PageInfo>& pages,
              const theme::Tokens& tokens, const folium_engine::dates::Day& today);
 // Tab (forward) or Shift+Tab from the focus: the focus is committed and opens on the next
 // stop, whose page the view goes to when it is not on screen.
-void tab_to(canvas::DocView& view, const Fields& fields, bool forward);
-// The marks of form filling on one page: the focused widget's frame, values changed since
-// the page image was made, the hover frame and, when asked for, every widget highlighted.
+void tab_to(canvas::DocView& view, FormView& form, const Fields& fields, bool forward);
+// The marks of form filling on one page: the focused widget's frame (of `form`, the tab's
+// record, when there is one), values changed since the page image was made, the hover
+// frame and, when asked for, every widget highlighted.
 void field_overlays(loom_ui::gui::Ui& ui, const canvas::PageTurn& turn,
                     const std::vector<folium_render::inspect::PageInfo>& pages,
-                    const canvas::DocView& view, const Fields& fields);
+                    const canvas::DocView& view, const FormView* form, const Fields& fields);
 // The text a repainted value shows: one "•" a character for a password field.
 std::string shown_value(const folium_forms::Field& field);
 

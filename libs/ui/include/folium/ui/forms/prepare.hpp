@@ -167,9 +167,10 @@ struct PageFlags {
   bool open_props = false;
   bool placed = false;
 };
-// The pointer on one page while the mode is on; true when it used the pointer.
+// The pointer on one page while the mode is on, over `pv`, the tab's record; true when it
+// used the pointer.
 bool page_input(loom_ui::gui::Ui& ui, const PageArgs& args, canvas::DocView& view,
-                PageFlags& flags);
+                PrepareView& pv, PageFlags& flags);
 // The boxes, name chips, frames, handles and rubber band of one page.
 void paint_overlay(loom_ui::gui::Ui& ui, const PageArgs& args, const PrepareView& view);
 // The page's context menu over a selection: the field's properties, the arrange
@@ -182,11 +183,11 @@ struct MenuResult {
   bool properties = false;
   std::optional<std::string> duplicate;  // the field to duplicate onto other pages
 };
-MenuResult context_menu(loom_ui::gui::Ui& ui, canvas::DocView& view, const Fields& fields,
-                        bool may_modify);
+MenuResult context_menu(loom_ui::gui::Ui& ui, canvas::DocView& view, PrepareView& pv,
+                        const Fields& fields, bool may_modify);
 
 // The keys of the mode: Escape ends a marquee, else clears the selection; Delete or
 // Backspace deletes it. Called only while no text input has the keyboard.
-void keys(loom_ui::gui::Context& ctx, canvas::DocView& view);
+void keys(loom_ui::gui::Context& ctx, canvas::DocView& view, PrepareView& pv);
 
 }  // namespace folium_ui::prepare
