@@ -49,7 +49,8 @@ struct Grid {
       view.thumbs_wanted.clear();
       const auto* doc = app->session.get(view.doc);
       const double t0 = cpu_seconds();
-      organize_area(*app, view, doc->info, true, true, ui, ui.rect());
+      organize_area(doc, view, folium_ui::page_range_of(*app, view.doc), doc->info, true, true,
+                    ui, ui.rect());
       spent = cpu_seconds() - t0;
     });
     return spent;

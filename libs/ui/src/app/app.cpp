@@ -228,6 +228,9 @@ forms_ui::FormView& form_view_of(FoliumApp& app, folium_engine::DocId id) {
 prepare::PrepareView& prepare_view_of(FoliumApp& app, folium_engine::DocId id) {
   return forms_of(app).preparing()[id];
 }
+page_selection_ui::PageSelectionInput& page_range_of(FoliumApp& app, folium_engine::DocId id) {
+  return pages_of(app).tabs()[id].range;
+}
 void content_keys(FoliumApp& app, loom_ui::gui::Context& ctx, canvas::DocView& view,
                   bool may_modify) {
   content_tools_of(app).keys(ctx, view, may_modify);

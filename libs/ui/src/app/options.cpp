@@ -27,6 +27,7 @@
 #include "folium/ui/look/ui_scale.hpp"
 #include "folium/ui/measure/family.hpp"
 #include "folium/ui/measure/measure_ui.hpp"
+#include "folium/ui/pages/page_selection.hpp"
 #include "folium/ui/sign/sign_ui.hpp"
 
 namespace folium_ui {

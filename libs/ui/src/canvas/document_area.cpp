@@ -579,7 +579,8 @@ bool AreaFrame::begin() {
                                permissions.modify_or_assemble};
   // Organise mode shows the page grid in place of the pages.
   if (view.organize_grid) {
-    organize_area(doc, view, doc->info, permissions.organise, free, region, area);
+    organize_area(doc, view, page_range_of(app, view.doc), doc->info, permissions.organise, free,
+                  region, area);
     return false;
   }
   return true;

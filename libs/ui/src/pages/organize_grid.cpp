@@ -418,7 +418,8 @@ void right_group(gui::Ui& bar, DocView& view, const Rect& row, float y, bool mod
 
 // ---- The toolbar ----
 
-float organize_toolbar(gui::Ui& region, DocView& view, const folium_render::inspect::DocInfo& info,
+float organize_toolbar(gui::Ui& region, DocView& view, page_selection_ui::PageSelectionInput& range,
+                       const folium_render::inspect::DocInfo& info,
                        bool can_organise, bool input_free, bool modified, Rect area,
                        const theme::Tokens& t) {
   gui::Context& ctx = region.ctx();
@@ -429,10 +430,10 @@ float organize_toolbar(gui::Ui& region, DocView& view, const folium_render::insp
   const float band_top = area.y0 + 4;
   // The fill goes first, as high as the row and the message it showed last frame.
   band.painter().rect_filled(
-      {area.x0, area.y0, area.x1, area.y0 + 36 + (view.page_range_input.message ? 20.0f : 0.0f)},
+      {area.x0, area.y0, area.x1, area.y0 + 36 + (range.message ? 20.0f : 0.0f)},
       t.surface);
   auto shown =
-      view.page_range_input.show(band, area.x0 + 16, band_top, area.width() - 32, view.selected_pages, count);
+      range.show(band, area.x0 + 16, band_top, area.width() - 32, view.selected_pages, count);
   const float band_h = shown.height + 8;
   if (shown.pages) view.select_pages(*shown.pages);
   const std::vector<std::uint64_t> pages = action_pages(view.selected_pages, view.page, count);
@@ -497,6 +498,7 @@ float organize_toolbar(gui::Ui& region, DocView& view, const folium_render::insp
 }  // namespace
 
 void organize_area(const folium_engine::Document* doc, DocView& view,
+                   page_selection_ui::PageSelectionInput& range,
                    const folium_render::inspect::DocInfo& info, bool can_organise,
                    bool input_free, gui::Ui& region, Rect area) {
   gui::Context& ctx = region.ctx();
@@ -504,7 +506,7 @@ void organize_area(const folium_engine::Document* doc, DocView& view,
   const std::uint64_t count = info.pages.size();
   const bool modified = doc != nullptr && doc->modified;
   // 1. and 2. The toolbar.
-  area.y0 = std::min(area.y1, area.y0 + organize_toolbar(region, view, info, can_organise,
+  area.y0 = std::min(area.y1, area.y0 + organize_toolbar(region, view, range, info, can_organise,
                                                          input_free, modified, area, t));
   // 3. Keys.
   if (can_organise && input_free && !text_focus(ctx)) grid_keys(ctx, view, count);

@@ -15,7 +15,7 @@
 #include "folium/engine/session.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/pages/organize.hpp"
-#include "folium/ui/dialogs/page_selection.hpp"
+#include "folium/ui/pages/page_selection.hpp"
 
 namespace folium_ui::canvas {
 namespace {
@@ -226,6 +226,10 @@ struct GridApp {
     frame();
   }
   DocView& view() { return app->tabs.at(0)->view; }
+  // The page-range row the pages family keeps for the tab.
+  folium_ui::page_selection_ui::PageSelectionInput& range() {
+    return folium_ui::page_range_of(*app, view().doc);
+  }
   const folium_engine::Document& doc() { return *app->session.get(view().doc); }
   // The pages in their order now, by their original numbers from 1.
   std::vector<int> order() {
@@ -278,7 +282,7 @@ TEST(OrganizeGridApp, CheckBoxesAndClicksSelectAndTheCountFollows) {
   EXPECT_EQ(g.view().selected_pages, (std::vector<std::uint64_t>{2, 6}));
   g.frame();
   EXPECT_TRUE(g.find(Role::Label, "2 pages selected"));
-  EXPECT_EQ(g.view().page_range_input.text, "3, 7");
+  EXPECT_EQ(g.range().text, "3, 7");
   // A card's rotate button acts on its own page only.
   g.press(Role::Button, "Rotate page 3 clockwise");
   EXPECT_EQ(g.doc().info.pages[2].rotation, 90);
@@ -355,13 +359,13 @@ TEST(OrganizeGridApp, TypedRangesSelectAndErrorsStayUnderTheField) {
   g.frame();
   EXPECT_TRUE(g.view().selected_pages.empty());
   EXPECT_TRUE(g.find(Role::Label, "\"x\" is not a page number or label"));
-  EXPECT_EQ(g.view().page_range_input.text, "2-x");
+  EXPECT_EQ(g.range().text, "2-x");
   g.h.ctx().registry().queue({field->id, ActionKind::SetValue, "5, 1-3, 2"});
   g.frame();
   g.press(Role::Button, "Apply");
   EXPECT_EQ(g.view().selected_pages, (std::vector<std::uint64_t>{0, 1, 2, 4}));
-  EXPECT_EQ(g.view().page_range_input.text, "1-3, 5");
-  EXPECT_FALSE(g.view().page_range_input.message);
+  EXPECT_EQ(g.range().text, "1-3, 5");
+  EXPECT_FALSE(g.range().message);
 }
 
 TEST(OrganizeGridApp, SelectPagesMenuFilters) {
@@ -521,17 +525,17 @@ TEST(OrganizeGridApp, EscapeInTheFieldGoesBackToTheSelection) {
   GridApp g(10);
   g.view().select_pages({1, 2});
   g.frame();
-  EXPECT_EQ(g.view().page_range_input.text, "2-3");
+  EXPECT_EQ(g.range().text, "2-3");
   const auto field = g.find(Role::TextField, "Selected pages");
   ASSERT_TRUE(field);
   g.h.ctx().registry().queue({field->id, ActionKind::Focus, {}});
   g.frame();
   g.h.ctx().registry().queue({field->id, ActionKind::SetValue, "7"});
   g.frame();
-  EXPECT_EQ(g.view().page_range_input.text, "7");
+  EXPECT_EQ(g.range().text, "7");
   g.h.key(loom_ui::gui::Key::Escape);
   g.frame();
-  EXPECT_EQ(g.view().page_range_input.text, "2-3");
+  EXPECT_EQ(g.range().text, "2-3");
   // The field's Escape is not the grid's: the selection stays.
   EXPECT_EQ(g.view().selected_pages, (std::vector<std::uint64_t>{1, 2}));
   // With the focus elsewhere Escape empties the selection, which rewrites the field.
@@ -540,7 +544,7 @@ TEST(OrganizeGridApp, EscapeInTheFieldGoesBackToTheSelection) {
   g.frame();
   g.frame();
   EXPECT_TRUE(g.view().selected_pages.empty());
-  EXPECT_EQ(g.view().page_range_input.text, "");
+  EXPECT_EQ(g.range().text, "");
 }
 
 // A grid image of `width` pixels held for the page, with a texture the renderer knows.
@@ -599,7 +603,7 @@ TEST(OrganizeGridApp, ADocumentThatForbidsPageChangesKeepsTheLookAndTheRangeFiel
   // The grid drawn as for a document whose security forbids assembling it.
   const auto draw = [&](Ui& ui) {
     const auto* doc = g.app->session.get(g.view().doc);
-    organize_area(doc, g.view(), doc->info, false, true, ui, ui.rect());
+    organize_area(doc, g.view(), g.range(), doc->info, false, true, ui, ui.rect());
   };
   testing::settle(g.h, g.now += 0.016, draw);
   for (const char* off : {"Rotate clockwise", "Delete pages (Delete)", "Select pages",
@@ -628,7 +632,7 @@ TEST(OrganizeGridApp, ADocumentThatForbidsPageChangesKeepsTheLookAndTheRangeFiel
   // While a dialog is in front the range field takes no input.
   const auto busy = [&](Ui& ui) {
     const auto* doc = g.app->session.get(g.view().doc);
-    organize_area(doc, g.view(), doc->info, true, false, ui, ui.rect());
+    organize_area(doc, g.view(), g.range(), doc->info, true, false, ui, ui.rect());
   };
   testing::settle(g.h, g.now += 0.016, busy);
   EXPECT_TRUE(g.find(Role::TextField, "Selected pages")->flags.disabled);

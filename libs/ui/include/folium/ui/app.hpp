@@ -66,6 +66,8 @@ edit_text_ui::EditView& edit_view_of(FoliumApp& app, folium_engine::DocId id);
 // (forms/prepare.hpp): the selected widgets and the gesture on the pages.
 forms_ui::FormView& form_view_of(FoliumApp& app, folium_engine::DocId id);
 prepare::PrepareView& prepare_view_of(FoliumApp& app, folium_engine::DocId id);
+// The organise toolbar's page-range row (pages/page_selection.hpp).
+page_selection_ui::PageSelectionInput& page_range_of(FoliumApp& app, folium_engine::DocId id);
 void content_keys(FoliumApp& app, loom_ui::gui::Context& ctx, canvas::DocView& view,
                   bool may_modify);
 

@@ -76,6 +76,9 @@ struct FormView;
 namespace prepare {
 struct PrepareView;
 }  // namespace prepare
+namespace page_selection_ui {
+struct PageSelectionInput;
+}  // namespace page_selection_ui
 namespace fill_sign {
 struct FillSignView;
 }  // namespace fill_sign

@@ -24,7 +24,6 @@
 #include "folium/ui/canvas/selection.hpp"
 #include "folium/ui/canvas/view.hpp"
 #include "folium/ui/canvas/view_defaults.hpp"
-#include "folium/ui/dialogs/page_selection.hpp"
 #include "folium/ui/held_edit.hpp"
 
 namespace folium_ui::canvas {
@@ -113,13 +112,12 @@ struct DocView {
   // ---- Organise mode (pages/organize_grid.cpp) ----
   // The grid's scroll offset, a card scale asked for this frame, the card kept at its
   // distance from the grid's top after the scale changed (page, offset), the pages
-  // being dragged (ascending), the gap under files dragged in, and the page-range row.
+  // being dragged (ascending) and the gap under files dragged in.
   float grid_scroll = 0;
   std::optional<float> organize_scale_request;
   std::optional<std::pair<std::uint64_t, float>> organize_anchor;
   std::optional<std::vector<std::uint64_t>> dragged_pages;
   std::optional<std::uint64_t> file_drop_gap;
-  page_selection_ui::PageSelectionInput page_range_input;
   std::optional<std::pair<std::uint64_t, std::uint64_t>> shown_comment;
 
   // ---- The page view (canvas/view.cpp, canvas/render.cpp, canvas/document_area.cpp) ----

@@ -13,6 +13,7 @@
 
 #include "folium/engine/edit.hpp"
 #include "folium/render/inspect/doc_info.hpp"
+#include "folium/ui/pages/page_selection.hpp"
 #include "loom/ui/gui/context.hpp"
 
 namespace folium_engine {
@@ -96,8 +97,10 @@ folium_engine::Edit::InsertBlankPage blank_after(
 std::uint32_t standard_thumb_width(float w, float h, float pixels_per_point, std::size_t wanted);
 
 // The organise toolbar and the grid under it, drawn into `region` for the tab showing
-// `doc` (its unsaved changes marked; none when it is gone).
+// `doc` (its unsaved changes marked; none when it is gone); `range` is the tab's page-range
+// row, which the pages family keeps.
 void organize_area(const folium_engine::Document* doc, DocView& view,
+                   page_selection_ui::PageSelectionInput& range,
                    const folium_render::inspect::DocInfo& info, bool can_organise,
                    bool input_free, loom_ui::gui::Ui& region, Rect area);
 

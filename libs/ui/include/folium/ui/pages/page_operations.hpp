@@ -20,6 +20,7 @@
 #include "folium/cos/bytes.hpp"
 #include "folium/engine/doc_id.hpp"
 #include "folium/ui/app/services.hpp"
+#include "folium/ui/pages/page_selection.hpp"
 
 namespace folium_ui {
 
@@ -56,6 +57,8 @@ class PageCommands {
     // Where inserted files go: before this page (0-based), else after the page set. Set
     // just before the file dialog opens; taken when the files arrive.
     std::optional<std::uint64_t> insert_before;
+    // The organise toolbar's page-range row, kept in step with the view's selection.
+    page_selection_ui::PageSelectionInput range;
   };
   // The records, which follow the tabs' lifecycle.
   services::PerTab<PageTab>& tabs() { return tabs_; }

@@ -1,7 +1,7 @@
 // The page-range row: reading "1, 12, 16-18" into page indices within the document's
 // limits, writing a selection back in that form, and the row that applies typed text.
 
-#include "folium/ui/dialogs/page_selection.hpp"
+#include "folium/ui/pages/page_selection.hpp"
 
 #include <algorithm>
 #include <charconv>
