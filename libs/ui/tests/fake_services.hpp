@@ -190,6 +190,11 @@ struct FakeServices final : services::Documents,
     page_tool_chosen = tool;
   }
   PageTool page_tool() const override { return page_tool_chosen; }
+  void set_page_tool(PageTool tool) override { page_tool_chosen = tool; }
+  bool start_quick_tool(std::string_view command) override {
+    quick_tools_started.emplace_back(command);
+    return true;
+  }
   void show_left_dock() override { ++left_dock_shown; }
   void run_command(std::string_view id) override { commands.emplace_back(id); }
   bool palette_open() const override { return palette; }
@@ -263,6 +268,7 @@ struct FakeServices final : services::Documents,
   std::vector<std::string> tools;
   std::optional<canvas::QuickTool> armed_tool;
   PageTool page_tool_chosen = PageTool::None;
+  std::vector<std::string> quick_tools_started;
   int left_dock_shown = 0;
   bool palette = false;
 };

@@ -10,6 +10,7 @@
 #include "folium/ui/comments/custom_stamps.hpp"
 #include "folium/ui/comments/family.hpp"
 #include "folium/ui/comments/state.hpp"
+#include "folium/ui/canvas/family.hpp"
 #include "folium/ui/content/family.hpp"
 #include "folium/ui/edit_text/family.hpp"
 #include "folium/ui/forms/family.hpp"
@@ -169,6 +170,7 @@ struct FoliumApp::Held {
   Measuring measuring{services.all()};
   Redaction redaction{services.all()};
   ContentTools content{services.all()};
+  ViewCommands view_commands{services.all()};
   ActionWizard action_wizard{services.all()};
   // Made once the application's pinned folders and signing state are.
   std::optional<HomeScreen> home;
@@ -216,6 +218,7 @@ services::PerTab<comments::CommentView>& comment_tools_of(FoliumApp& app) {
 Measuring& measuring_of(FoliumApp& app) { return app.held_->measuring; }
 Redaction& redaction_of(FoliumApp& app) { return app.held_->redaction; }
 ContentTools& content_tools_of(FoliumApp& app) { return app.held_->content; }
+ViewCommands& view_commands_of(FoliumApp& app) { return app.held_->view_commands; }
 content_ui::ContentView& content_view_of(FoliumApp& app, folium_engine::DocId id) {
   return content_tools_of(app).tab(id);
 }

@@ -112,6 +112,8 @@ class AppServices final : public services::Documents,
                                                    std::string media_type) override;
   bool palette_open() const override;
   loom_ui::gui::Context* gui() const override;
+  void set_page_tool(PageTool tool) override;
+  bool start_quick_tool(std::string_view command) override;
 
  private:
   // Makes a tab of `id`, the last one, and makes it active.

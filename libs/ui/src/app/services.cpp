@@ -336,6 +336,12 @@ void AppServices::choose_page_tool(PageTool tool) {
 
 PageTool AppServices::page_tool() const { return app_.active_page_tool; }
 
+void AppServices::set_page_tool(PageTool tool) { app_.active_page_tool = tool; }
+
+bool AppServices::start_quick_tool(std::string_view command) {
+  return canvas::start_quick_tool(app_, command);
+}
+
 void AppServices::show_left_dock() { app_.docking_left_open = true; }
 
 void AppServices::run_command(std::string_view id) { app_.run_command(id); }

@@ -1,12 +1,15 @@
 // The document view's commands: the page layout and fit, find, the page tools of
 // selection, snapshot and marquee zoom, and the quick bar's commenting tools.
 
-#include "folium/ui/app.hpp"
-#include "folium/ui/canvas/fit_visible.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
-#include "folium/ui/canvas/quick_bar.hpp"
-#include "folium/ui/canvas/quick_tool.hpp"
+#include "folium/ui/canvas/family.hpp"
+
+#include <cstdint>
+#include <vector>
+
 #include "folium/ui/app/command_registry.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/canvas/fit_visible.hpp"
+#include "folium/ui/canvas/quick_tool.hpp"
 
 namespace folium_ui {
 
@@ -16,69 +19,120 @@ void scroll_view_to_its_page(canvas::DocView& view) { view.scroll_target = view.
 
 }  // namespace
 
-void register_canvas_commands(CommandRegistry& r) {
-  // Each commenting tool of the quick bar's table is chosen by its command; placing the
-  // comment is then the page's.
-  for (auto t = std::uint8_t{0}; t <= static_cast<std::uint8_t>(canvas::CommentTool::Eraser); ++t) {
-    const std::string_view id = canvas::tool_info(static_cast<canvas::CommentTool>(t)).command;
-    r.add(id, [id](FoliumApp& a, canvas::DocView*) { (void)canvas::start_quick_tool(a, id); });
+std::span<const ViewCommands::Entry> ViewCommands::entries() {
+  static const std::vector<Entry> kTable = [] {
+    std::vector<Entry> table;
+    // Each commenting tool of the quick bar's table is chosen by its command; placing the
+    // comment is then the page's.
+    for (auto t = std::uint8_t{0}; t <= static_cast<std::uint8_t>(canvas::CommentTool::Eraser); ++t)
+      table.push_back({canvas::tool_info(static_cast<canvas::CommentTool>(t)).command,
+                       &ViewCommands::comment_tool});
+    table.insert(table.end(), {
+                                  {"view.layout.single", &ViewCommands::single},
+                                  {"view.layout.two_up", &ViewCommands::two_up},
+                                  {"view.continuous", &ViewCommands::continuous},
+                                  {"view.layout.cover", &ViewCommands::cover},
+                                  {"view.fit_width_scrolling", &ViewCommands::fit_width_scrolling},
+                                  {"view.fit_one_page", &ViewCommands::fit_one_page},
+                                  {"view.marquee_zoom", &ViewCommands::marquee_zoom},
+                                  {"view.fit_visible", &ViewCommands::fit_visible},
+                                  {"edit.find", &ViewCommands::find},
+                                  {"edit.advanced_search", &ViewCommands::advanced_search},
+                                  {"edit.column_select", &ViewCommands::column_select},
+                                  {"edit.snapshot", &ViewCommands::snapshot},
+                              });
+    return table;
+  }();
+  return kTable;
+}
+
+bool ViewCommands::run(std::string_view id, canvas::DocView* view) {
+  for (const Entry& entry : entries()) {
+    if (entry.id != id) continue;
+    (this->*entry.action)(id, view);
+    return true;
   }
-  r.add("view.layout.single", [](FoliumApp&, canvas::DocView* v) {
-    if (!v || v->layout != canvas::PageLayout::TwoUp) return;
-    v->layout = canvas::PageLayout::Single;
-    scroll_view_to_its_page(*v);
-  });
-  r.add("view.layout.two_up", [](FoliumApp&, canvas::DocView* v) {
-    if (!v || v->layout == canvas::PageLayout::TwoUp) return;
-    v->layout = canvas::PageLayout::TwoUp;
-    scroll_view_to_its_page(*v);
-  });
-  r.add("view.continuous", [](FoliumApp&, canvas::DocView* v) {
-    if (!v) return;
-    v->continuous = !v->continuous;
-    scroll_view_to_its_page(*v);
-  });
-  r.add("view.layout.cover", [](FoliumApp&, canvas::DocView* v) {
-    if (!v) return;
-    v->first_page_alone = !v->first_page_alone;
-    scroll_view_to_its_page(*v);
-  });
-  r.add("view.fit_width_scrolling", [](FoliumApp&, canvas::DocView* v) {
-    if (!v) return;
-    v->layout = canvas::PageLayout::Single;
-    v->continuous = true;
-    v->fit = canvas::Fit::Width;
-    scroll_view_to_its_page(*v);
-  });
-  r.add("view.fit_one_page", [](FoliumApp&, canvas::DocView* v) {
-    if (!v) return;
-    v->layout = canvas::PageLayout::Single;
-    v->continuous = false;
-    v->fit = canvas::Fit::Page;
-    scroll_view_to_its_page(*v);
-  });
-  r.add("view.marquee_zoom",
-        [](FoliumApp& a, canvas::DocView*) { a.active_page_tool = PageTool::MarqueeZoom; });
-  r.add("view.fit_visible", [](FoliumApp& a, canvas::DocView*) {
-    const auto tab = a.active_document();
-    if (!tab) return;
-    if (auto fitted = canvas::fit_visible(a, *tab); !fitted)
-      a.notify("Couldn't fit the visible content: {e}", {{"e", fitted.error()}});
-  });
-  r.add("edit.find", [](FoliumApp&, canvas::DocView* v) {
-    if (v) v->open_find(false);
-  });
-  r.add("edit.advanced_search", [](FoliumApp& a, canvas::DocView* v) {
-    if (!v) return;
-    v->open_find(true);
-    a.choose_right_panel(RightPanel::Search);
-  });
-  r.add("edit.column_select",
-        [](FoliumApp& a, canvas::DocView*) { a.active_page_tool = PageTool::ColumnSelect; });
-  r.add("edit.snapshot", [](FoliumApp& a, canvas::DocView*) {
-    a.active_page_tool = PageTool::Snapshot;
-    a.notify("Drag a rectangle around the area to copy");
-  });
+  return false;
+}
+
+void ViewCommands::comment_tool(std::string_view id, canvas::DocView*) {
+  (void)workspace_.start_quick_tool(id);
+}
+
+void ViewCommands::single(std::string_view, canvas::DocView* v) {
+  if (!v || v->layout != canvas::PageLayout::TwoUp) return;
+  v->layout = canvas::PageLayout::Single;
+  scroll_view_to_its_page(*v);
+}
+
+void ViewCommands::two_up(std::string_view, canvas::DocView* v) {
+  if (!v || v->layout == canvas::PageLayout::TwoUp) return;
+  v->layout = canvas::PageLayout::TwoUp;
+  scroll_view_to_its_page(*v);
+}
+
+void ViewCommands::continuous(std::string_view, canvas::DocView* v) {
+  if (!v) return;
+  v->continuous = !v->continuous;
+  scroll_view_to_its_page(*v);
+}
+
+void ViewCommands::cover(std::string_view, canvas::DocView* v) {
+  if (!v) return;
+  v->first_page_alone = !v->first_page_alone;
+  scroll_view_to_its_page(*v);
+}
+
+void ViewCommands::fit_width_scrolling(std::string_view, canvas::DocView* v) {
+  if (!v) return;
+  v->layout = canvas::PageLayout::Single;
+  v->continuous = true;
+  v->fit = canvas::Fit::Width;
+  scroll_view_to_its_page(*v);
+}
+
+void ViewCommands::fit_one_page(std::string_view, canvas::DocView* v) {
+  if (!v) return;
+  v->layout = canvas::PageLayout::Single;
+  v->continuous = false;
+  v->fit = canvas::Fit::Page;
+  scroll_view_to_its_page(*v);
+}
+
+void ViewCommands::marquee_zoom(std::string_view, canvas::DocView*) {
+  workspace_.set_page_tool(PageTool::MarqueeZoom);
+}
+
+void ViewCommands::fit_visible(std::string_view, canvas::DocView* v) {
+  if (!v) return;
+  if (auto fitted = canvas::fit_visible(documents_.document(v->doc), *v); !fitted)
+    notices_.notify("Couldn't fit the visible content: {e}", {{"e", fitted.error()}});
+}
+
+void ViewCommands::find(std::string_view, canvas::DocView* v) {
+  if (v) v->open_find(false);
+}
+
+void ViewCommands::advanced_search(std::string_view, canvas::DocView* v) {
+  if (!v) return;
+  v->open_find(true);
+  workspace_.show_panel(RightPanel::Search);
+}
+
+void ViewCommands::column_select(std::string_view, canvas::DocView*) {
+  workspace_.set_page_tool(PageTool::ColumnSelect);
+}
+
+void ViewCommands::snapshot(std::string_view, canvas::DocView*) {
+  workspace_.set_page_tool(PageTool::Snapshot);
+  notices_.notify("Drag a rectangle around the area to copy");
+}
+
+void register_canvas_commands(CommandRegistry& r) {
+  for (const ViewCommands::Entry& entry : ViewCommands::entries())
+    r.add(entry.id, [id = entry.id](FoliumApp& app, canvas::DocView* view) {
+      (void)view_commands_of(app).run(id, view);
+    });
 }
 
 }  // namespace folium_ui

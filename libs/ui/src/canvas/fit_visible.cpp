@@ -8,8 +8,6 @@
 #include <memory>
 
 #include "folium/render/raster/renderer.hpp"
-#include "folium/ui/app.hpp"
-#include "folium/ui/app/tab.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/render/raster/request.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
@@ -81,9 +79,8 @@ void fit_to_ink(DocView& view, std::uint64_t page, const std::optional<InkSpan>&
 
 namespace folium_ui {
 
-std::expected<void, std::string> canvas::fit_visible(FoliumApp& app, std::size_t tab) {
-  canvas::DocView& view = app.tabs[tab]->view;
-  const folium_engine::Document* doc = app.session.get(view.doc);
+std::expected<void, std::string> canvas::fit_visible(const folium_engine::Document* doc,
+                                                    canvas::DocView& view) {
   if (doc == nullptr) return std::unexpected(std::string("no document"));
 
   folium_render::raster::RenderConfig config;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "folium/engine/session.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/tab.hpp"
@@ -141,7 +142,7 @@ TEST_F(FitApp, AFileTheRasteriserRefusesIsMeasuredFromItsRewrite) {
   ASSERT_TRUE(
       app->opener->open_bytes_with_focus("high.pdf", std::nullopt, {pdf.begin(), pdf.end()}, true));
   for (int i = 0; i < 4; ++i) frame();
-  ASSERT_TRUE(folium_ui::canvas::fit_visible(*app, 0));
+  ASSERT_TRUE(folium_ui::canvas::fit_visible(app->session.get(view().doc), view()));
   ASSERT_TRUE(view().zoom_anchor);
   EXPECT_NEAR(view().zoom_anchor->frac.x, 1.0f / 3, 0.005f);
   EXPECT_NEAR(view().zoom_anchor->frac.y, 292.0f / 792, 0.005f);
@@ -159,14 +160,14 @@ TEST_F(FitApp, ACurrentPageOffScreenFitsTheWidth) {
   open("0 g 204 300 204 200 re f");
   view().set_zoom(2.0f);
   view().page_rects.clear();
-  ASSERT_TRUE(folium_ui::canvas::fit_visible(*app, 0));
+  ASSERT_TRUE(folium_ui::canvas::fit_visible(app->session.get(view().doc), view()));
   EXPECT_EQ(view().fit, Fit::Width);
 }
 
 TEST_F(FitApp, AMissingDocumentIsReported) {
   open("0 g 204 300 204 200 re f");
   view().doc = folium_engine::DocId(999);
-  const auto fitted = folium_ui::canvas::fit_visible(*app, 0);
+  const auto fitted = folium_ui::canvas::fit_visible(app->session.get(view().doc), view());
   ASSERT_FALSE(fitted);
   EXPECT_EQ(fitted.error(), "no document");
 }

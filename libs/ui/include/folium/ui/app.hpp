@@ -338,6 +338,7 @@ class FoliumApp {
   friend Measuring& measuring_of(FoliumApp& app);
   friend Redaction& redaction_of(FoliumApp& app);
   friend ContentTools& content_tools_of(FoliumApp& app);
+  friend ViewCommands& view_commands_of(FoliumApp& app);
   friend TextEditing& text_editing_of(FoliumApp& app);
   friend const TextEditing& text_editing_of(const FoliumApp& app);
   friend Forms& forms_of(FoliumApp& app);

@@ -155,6 +155,7 @@ class Opener;
 class Passwords;
 class PinnedFolders;
 class PrintFamily;
+class ViewCommands;
 class RecoveryService;
 class Revealer;
 class TextRecognition;

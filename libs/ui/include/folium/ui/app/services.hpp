@@ -340,6 +340,15 @@ class Workspace {
   virtual bool palette_open() const { return false; }
   // The toolkit's context the window draws with; null while no window draws.
   virtual loom_ui::gui::Context* gui() const { return nullptr; }
+  // Makes `tool` the page tool and leaves the pointer's tool as it is, as the view's own
+  // tools (marquee zoom, column select, snapshot) do.
+  virtual void set_page_tool(PageTool tool) { (void)tool; }
+  // Chooses the quick bar's tool a command starts (a commenting tool's), as its button does;
+  // false for a command that starts none.
+  virtual bool start_quick_tool(std::string_view command) {
+    (void)command;
+    return false;
+  }
 };
 
 // What happens to a tab that a family's per-tab record follows: the tab opened, its

@@ -9,9 +9,9 @@
 #include <span>
 #include <string>
 
-namespace folium_ui {
-class FoliumApp;
-}  // namespace folium_ui
+namespace folium_engine {
+struct Document;
+}  // namespace folium_engine
 
 namespace folium_ui::canvas {
 
@@ -70,8 +70,8 @@ struct InkSpan {
 // page's width instead.
 void fit_to_ink(DocView& view, std::uint64_t page, const std::optional<InkSpan>& ink);
 
-// Zooms tab `tab` (a valid index) so that the ink of its current page fills the view's
-// width; the error is the renderer's, or "no document".
-std::expected<void, std::string> fit_visible(FoliumApp& app, std::size_t tab);
+// Zooms `view`, which shows `doc`, so that the ink of its current page fills the view's
+// width; the error is the renderer's, or "no document" when `doc` is null.
+std::expected<void, std::string> fit_visible(const folium_engine::Document* doc, DocView& view);
 
 }  // namespace folium_ui::canvas

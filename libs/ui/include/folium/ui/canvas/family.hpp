@@ -1,0 +1,57 @@
+#pragma once
+// The document view's commands, declared beside their actions: the page layout and fit,
+// fitting the visible content, find, the page tools of selection, snapshot and marquee zoom,
+// and choosing the quick bar's commenting tools. Built from the narrow services; the table
+// made once for every application reaches the object the application owns through the
+// function below.
+
+#include <span>
+#include <string_view>
+
+#include "folium/ui/app/services.hpp"
+
+namespace folium_ui {
+
+class ViewCommands {
+ public:
+  explicit ViewCommands(services::Services& services)
+      : documents_(services.documents),
+        notices_(services.notices),
+        workspace_(services.workspace) {}
+  ViewCommands(const ViewCommands&) = delete;
+  ViewCommands& operator=(const ViewCommands&) = delete;
+
+  struct Entry {
+    std::string_view id;
+    void (ViewCommands::*action)(std::string_view id, canvas::DocView* view);
+  };
+  // The family's commands, in the order they are registered.
+  static std::span<const Entry> entries();
+  // Runs the family's command `id` with the active tab's view (none on the home tab);
+  // false for an id this family has no action for.
+  bool run(std::string_view id, canvas::DocView* view);
+
+ private:
+  void comment_tool(std::string_view id, canvas::DocView* view);
+  void single(std::string_view id, canvas::DocView* view);
+  void two_up(std::string_view id, canvas::DocView* view);
+  void continuous(std::string_view id, canvas::DocView* view);
+  void cover(std::string_view id, canvas::DocView* view);
+  void fit_width_scrolling(std::string_view id, canvas::DocView* view);
+  void fit_one_page(std::string_view id, canvas::DocView* view);
+  void marquee_zoom(std::string_view id, canvas::DocView* view);
+  void fit_visible(std::string_view id, canvas::DocView* view);
+  void find(std::string_view id, canvas::DocView* view);
+  void advanced_search(std::string_view id, canvas::DocView* view);
+  void column_select(std::string_view id, canvas::DocView* view);
+  void snapshot(std::string_view id, canvas::DocView* view);
+
+  services::Documents& documents_;
+  services::Notices& notices_;
+  services::Workspace& workspace_;
+};
+
+// The application's one (the composition root defines it).
+ViewCommands& view_commands_of(FoliumApp& app);
+
+}  // namespace folium_ui
