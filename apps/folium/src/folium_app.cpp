@@ -158,7 +158,7 @@ class FoliumAppShell final : public App {
   }
   void raw_frame_input(loom_ui::gui::Context& ctx, std::vector<loom_ui::gui::InputEvent>& wheel,
                        bool files_dropped) override {
-    folium_ui::wheel::hook_shell_input(*app_, ctx, wheel, files_dropped);
+    folium_ui::wheel::hook_shell_input(app_->prefs, app_->wheel, ctx, wheel, files_dropped);
   }
 
  private:

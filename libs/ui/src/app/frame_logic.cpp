@@ -105,7 +105,7 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
   prefs.scroll_speed.set_line_speed(c);
 
   // 7. Motion.
-  wheel::motion_step(*this, c);
+  wheel::motion_step(prefs, motion, wheel, c);
 
   // 8, 9. Files dropped on a page grid earlier, and on the window now.
   complete_grid_drop();

@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-#include "folium/ui/app.hpp"
+#include "folium/ui/app/services.hpp"
+#include "folium/ui/look/display_prefs.hpp"
 #include <tuple>
 #include "folium/ui/canvas/autoscroll.hpp"
 
@@ -86,11 +87,12 @@ FrameMotion compute(const std::vector<Event>& events, std::optional<Mods>& latch
   return out;
 }
 
-void raw_input_hook(FoliumApp& app, loom_ui::gui::Context& ctx, RawInput& raw) {
-  app.prefs.scroll_speed.set_line_speed(ctx);
+void raw_input_hook(const Preferences& prefs, State& state, loom_ui::gui::Context& ctx,
+                    RawInput& raw) {
+  prefs.scroll_speed.set_line_speed(ctx);
   // The toolkit multiplies line deltas by the line speed and zooms with Ctrl+wheel: this
   // keeps one zoom step at 40 points per line whatever the scroll speed.
-  const float factor = 40.0f / app.prefs.scroll_speed.points_per_line();
+  const float factor = 40.0f / prefs.scroll_speed.points_per_line();
   for (Event& event : raw.events)
     if (auto* wheel = std::get_if<WheelEvent>(&event);
         wheel && wheel->unit == Unit::Lines && wheel->mods.command) {
@@ -100,12 +102,12 @@ void raw_input_hook(FoliumApp& app, loom_ui::gui::Context& ctx, RawInput& raw) {
   for (const Event& event : raw.events)
     if (const auto* pinch = std::get_if<PinchEvent>(&event))
       motion::record_pinch(ctx, pinch->factor);
-  app.wheel.events = raw.events;
-  app.wheel.hooked = true;
+  state.events = raw.events;
+  state.hooked = true;
   if (raw.files_hovered || raw.files_dropped) ctx.request_repaint();
 }
 
-void hook_shell_input(FoliumApp& app, loom_ui::gui::Context& ctx,
+void hook_shell_input(const Preferences& prefs, State& state, loom_ui::gui::Context& ctx,
                       std::vector<loom_ui::gui::InputEvent>& wheel_events, bool files_dropped) {
   // GLFW gives plain line offsets: no phases, units or pinches to pass on.
   RawInput raw;
@@ -113,29 +115,30 @@ void hook_shell_input(FoliumApp& app, loom_ui::gui::Context& ctx,
   raw.events.reserve(wheel_events.size());
   for (const auto& e : wheel_events)
     raw.events.push_back(WheelEvent{e.wheel, Unit::Lines, Phase::Move, from_bits(e.mods)});
-  raw_input_hook(app, ctx, raw);
+  raw_input_hook(prefs, state, ctx, raw);
   for (std::size_t i = 0; i < wheel_events.size(); ++i)
     wheel_events[i].wheel = std::get<WheelEvent>(raw.events[i]).delta;
 }
 
-void motion_step(FoliumApp& app, loom_ui::gui::Context& ctx) {
-  app.motion.frame(ctx, app.prefs.animation_effects, ctx.time());
-  const bool animate = app.prefs.animation_effects == motion::AnimationEffects::On ? true
-                       : app.prefs.animation_effects == motion::AnimationEffects::Off
+void motion_step(const Preferences& prefs, motion::Motion& motion_state, State& state,
+                 loom_ui::gui::Context& ctx) {
+  motion_state.frame(ctx, prefs.animation_effects, ctx.time());
+  const bool animate = prefs.animation_effects == motion::AnimationEffects::On ? true
+                       : prefs.animation_effects == motion::AnimationEffects::Off
                            ? false
-                           : !app.motion.os_reduced;
+                           : !motion_state.os_reduced;
   std::vector<Event> events =
-      app.wheel.hooked ? std::move(app.wheel.events) : from_frame(ctx.frame_input());
-  app.wheel.events.clear();
-  app.wheel.hooked = false;
+      state.hooked ? std::move(state.events) : from_frame(ctx.frame_input());
+  state.events.clear();
+  state.hooked = false;
   if (animate) {
-    app.wheel.latched.reset();
+    state.latched.reset();
     return;
   }
   Options options;
   options.line_points = ctx.current_style().wheel_line_points;
   options.page_points = ctx.content_rect().height();
-  const FrameMotion m = compute(events, app.wheel.latched, options);
+  const FrameMotion m = compute(events, state.latched, options);
   ctx.set_wheel_points(m.scroll);
   ctx.memory<ZoomOfFrame>(kZoomKey) = {ctx.frame_number(), m.zoom, true};
 }

@@ -506,12 +506,12 @@ TEST(ZoomDelta, ThePinchTheRecordedFactorAndTheToolkitsCtrlWheelInThatOrder) {
   const unsigned ctrl = static_cast<unsigned>(loom_ui::gui::Modifier::Control);
   const auto frame = [&](std::vector<wheel::Event> events, double now) {
     wheel::RawInput raw{std::move(events)};
-    wheel::raw_input_hook(*app, h.ctx(), raw);
+    wheel::raw_input_hook(app->prefs, app->wheel, h.ctx(), raw);
     h.ctx().input().push({.kind = InputEvent::Kind::Modifiers, .mods = ctrl});
     h.ctx().input().push({.kind = InputEvent::Kind::Wheel, .wheel = {0, 1}, .mods = ctrl});
     float got = 0;
     h.frame(now, [&](loom_ui::gui::Ui& ui) {
-      wheel::motion_step(*app, ui.ctx());
+      wheel::motion_step(app->prefs, app->motion, app->wheel, ui.ctx());
       got = folium_ui::motion::zoom_delta(ui.ctx());
     });
     return got;

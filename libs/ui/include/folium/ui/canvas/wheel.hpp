@@ -12,8 +12,11 @@
 #include "loom/ui/gui/context.hpp"
 
 namespace folium_ui {
-class FoliumApp;
-}
+struct Preferences;
+namespace motion {
+struct Motion;
+}  // namespace motion
+}  // namespace folium_ui
 
 namespace folium_ui::wheel {
 
@@ -82,20 +85,24 @@ struct FrameMotion {
 FrameMotion compute(const std::vector<Event>& events, std::optional<Mods>& latched,
                     const Options& options);
 
-// Before the toolkit reads the input: the line speed for the setting, Ctrl+line events
-// scaled by 40 / speed, a repaint while files are dragged over or dropped.
-void raw_input_hook(FoliumApp& app, loom_ui::gui::Context& ctx, RawInput& raw);
+// Before the toolkit reads the input: the line speed for the preferences' setting,
+// Ctrl+line events scaled by 40 / speed, a repaint while files are dragged over or dropped;
+// the events are kept in `state` for the frame's motion step.
+void raw_input_hook(const Preferences& prefs, State& state, loom_ui::gui::Context& ctx,
+                    RawInput& raw);
 
 // The window shell's side of the hook, once per frame before the toolkit reads the
 // input: the frame's wheel events as the shell queued them (deltas in lines, `mods` the
 // modifiers held as each came) go through `raw_input_hook` and come back rewritten in
 // place; `files_dropped` says files were dropped on the window this frame.
-void hook_shell_input(FoliumApp& app, loom_ui::gui::Context& ctx,
+void hook_shell_input(const Preferences& prefs, State& state, loom_ui::gui::Context& ctx,
                       std::vector<loom_ui::gui::InputEvent>& wheel_events, bool files_dropped);
 
-// The motion step of the frame logic: the reduced-motion poll and the style, and with
-// animations off the frame's unsmoothed scroll and its zoom factor.
-void motion_step(FoliumApp& app, loom_ui::gui::Context& ctx);
+// The motion step of the frame logic: the reduced-motion poll and the style of
+// `motion_state` for the preferences' animation effects, and with animations off the
+// frame's unsmoothed scroll and its zoom factor from the events `state` kept.
+void motion_step(const Preferences& prefs, motion::Motion& motion_state, State& state,
+                 loom_ui::gui::Context& ctx);
 
 // The zoom factor the motion step left for this frame (1 when none).
 float zoom_delta(loom_ui::gui::Context& ctx);
