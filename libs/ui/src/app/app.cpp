@@ -65,6 +65,7 @@
 
 #include "folium/ui/canvas/render.hpp"
 #include "folium/ui/canvas/document_area.hpp"
+#include "folium/ui/canvas/floating.hpp"
 #include "folium/ui/chrome/chrome.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/i18n/describe.hpp"
@@ -195,6 +196,8 @@ struct FoliumApp::Held {
       text_editing.object_hints(col, tokens);
     });
     tab_lifecycle.keep(page_commands.tabs());
+    // The inspector's page panel reaches the active tab's view through the documents.
+    canvas::install_view_hooks(inspector.view, services.all().documents);
     tab_lifecycle.keep(content.tabs());
     tab_lifecycle.keep(text_editing.tabs());
     tab_lifecycle.keep(forms.filling());

@@ -559,7 +559,6 @@ bool AreaFrame::begin() {
   pages = &doc->info.pages;
   area = region.rect();
   now = ctx.time();
-  install_view_hooks(app);
   if (pages->empty()) {
     const theme::FontId font{"proportional", 14};
     const std::string_view text = i18n::t("This document has no pages.");

@@ -1,20 +1,17 @@
 // The inspector's page panel reaches the active tab's view through these hooks.
 
-#include "folium/ui/app.hpp"
-#include "folium/ui/app/tab.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/panels/panels.hpp"
+#include "folium/ui/app/services.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/canvas/floating.hpp"
+#include "folium/ui/panels/panels.hpp"
 
 namespace folium_ui::canvas {
 
-void install_view_hooks(FoliumApp& app) {
-  auto& hooks = app.inspector.view;
-  const auto active_view = [&app]() -> DocView* {
-    const auto tab = app.active_document();
-    if (!tab || *tab >= app.tabs.size()) return nullptr;
-    return &app.tabs[*tab]->view;
+void install_view_hooks(panels::PanelsView& hooks, services::Documents& documents) {
+  const auto active_view = [&documents]() -> DocView* {
+    const auto id = documents.active();
+    return id ? documents.view(*id) : nullptr;
   };
   if (!hooks.click_page)
     hooks.click_page = [active_view](panels::PagesState& pages, std::uint64_t page, bool shift,
@@ -36,11 +33,11 @@ void install_view_hooks(FoliumApp& app) {
       if (DocView* view = active_view()) view->go_to_page(page);
     };
   if (!hooks.go_to_dest)
-    hooks.go_to_dest = [&app, active_view](std::uint64_t page,
-                                           const folium_render::inspect::DestView& dest) {
+    hooks.go_to_dest = [&documents, active_view](std::uint64_t page,
+                                                 const folium_render::inspect::DestView& dest) {
       DocView* view = active_view();
       if (view == nullptr) return;
-      if (const auto* doc = app.session.get(view->doc))
+      if (const auto* doc = documents.document(view->doc))
         view->go_to_dest(page, dest, doc->info.pages);
       else
         view->go_to_page(page);

@@ -14,6 +14,14 @@ namespace folium_engine {
 struct Document;
 }
 
+namespace folium_ui::panels {
+struct PanelsView;
+}  // namespace folium_ui::panels
+
+namespace folium_ui::services {
+class Documents;
+}  // namespace folium_ui::services
+
 namespace folium_ui::canvas {
 
 // A short text next to the pointer that the page surface may leave for one frame.
@@ -55,7 +63,7 @@ void bar_shadow(const loom_ui::gui::Ui& layer, Rect frame, Rect region, std::uin
 void floating_bars(FoliumApp& app, DocView& view, const folium_engine::Document& doc, Rect region,
                    const std::optional<PointerHint>& hint);
 
-// Installs the inspector's hooks onto the active tab's view (once).
-void install_view_hooks(FoliumApp& app);
+// Installs the inspector's hooks onto the view of the active tab `documents` gives (once).
+void install_view_hooks(panels::PanelsView& hooks, services::Documents& documents);
 
 }  // namespace folium_ui::canvas
