@@ -105,7 +105,7 @@ void take_first_images(FoliumApp& app, loom_ui::gui::Context& c) {
                           [&](std::uint64_t page) { return view.textures.contains(page); }))
     return;
   RenderPort* pool =
-      app.seams.pool_of ? app.seams.pool_of(tab.render->doc()) : canvas::pool_port(app, tab);
+      app.seams.pool_of ? app.seams.pool_of(tab.render->doc()) : pool_port(app, tab);
   if (pool == nullptr || pool->is_inline()) return;
   tab.render->receive(c, *pool);
 }
@@ -483,7 +483,7 @@ void FoliumApp::finish_render_frame(loom_ui::gui::Context& c, float pixels_per_p
   // The combine workspace's thumbnails come first, whether or not its tab is shown.
   combine->thumbs_frame(c);
   const auto find_pool = [this](Tab& tab) -> RenderPort* {
-    return seams.pool_of ? seams.pool_of(tab.render->doc()) : canvas::pool_port(*this, tab);
+    return seams.pool_of ? seams.pool_of(tab.render->doc()) : pool_port(*this, tab);
   };
   for (std::size_t i = 0; i < tabs.size(); ++i) {
     if (active_tab && *active_tab == i) continue;

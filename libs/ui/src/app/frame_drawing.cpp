@@ -16,6 +16,7 @@
 #include "folium/ui/fiscal/viewer.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/combine/page.hpp"
+#include "folium/ui/home/family.hpp"
 #include "folium/ui/home/home.hpp"
 #include "folium/ui/canvas/render.hpp"
 #include "folium/ui/chrome/chrome.hpp"
@@ -77,7 +78,7 @@ void FoliumApp::draw_regions(loom_ui::gui::Context& c, loom_ui::gui::Ui& root) {
   const auto tokens = theme::Tokens::get(c);
   const Rect area = c.content_rect();
   const auto document = active_document();
-  canvas::begin_render_frame(*this);
+  begin_render_frame(*this);
 
   if (full_screen && document) {
     auto page_area =

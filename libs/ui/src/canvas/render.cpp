@@ -10,14 +10,12 @@
 #include <cstring>
 
 #include "folium/platform/log.hpp"
-#include "folium/ui/app.hpp"
 #include <set>
 #include <tuple>
 #include "folium/engine/session.hpp"
 #include "folium/render/raster/request.hpp"
-#include "folium/ui/app/services.hpp"
-#include "folium/ui/app/tab.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/canvas/render_ports.hpp"
 
 namespace folium_ui::canvas {
 
@@ -586,96 +584,4 @@ std::vector<std::pair<std::uint64_t, std::string>> DocView::page_errors() const 
   return {render_errors.begin(), render_errors.end()};
 }
 
-// ---- Ports and views of the frame finish ----
-
-namespace {
-
-class PoolPort final : public RenderPort {
- public:
-  PoolPort(FoliumApp& app, const DocView& view) : app_(app), view_(view) {}
-  folium_render::raster::RenderPool* pool() {
-    folium_engine::Document* doc = app_.session.get_mut(view_.doc);
-    return doc == nullptr ? nullptr : &doc->pool;
-  }
-  void set_queue(const std::vector<RenderRequest>& requests) override {
-    if (auto* p = pool()) p->set_queue(requests);
-  }
-  bool try_recv_discard() override { return try_recv().has_value(); }
-  bool is_inline() const override {
-    const folium_engine::Document* doc = app_.session.get(view_.doc);
-    return doc != nullptr && doc->pool.is_inline();
-  }
-  std::optional<RenderedPage> try_recv() override {
-    auto* p = pool();
-    if (p == nullptr) return std::nullopt;
-    return p->try_recv();
-  }
-
- private:
-  FoliumApp& app_;
-  // The view of the tab record that owns this port: its document's pool is reached.
-  const DocView& view_;
-};
-
-class TabRender final : public RenderView {
- public:
-  TabRender(FoliumApp& app, DocView& view) : app_(app), view_(view) {}
-  folium_engine::DocId doc() const override { return view_.doc; }
-  std::vector<RenderRequest>& handed() override { return view_.queue; }
-  void release_caches() override { release_images(view_); }
-  std::vector<RenderRequest> prepare_render_queue(float pixels_per_point) override {
-    const folium_engine::Document* doc = app_.session.get(view_.doc);
-    static const std::vector<folium_render::inspect::PageInfo> kNone;
-    return view_.prepare_render_queue(
-        doc ? doc->info.pages : kNone, pixels_per_point,
-        raster_budget(app_.ctx != nullptr && app_.ctx->textures().in_process_memory()));
-  }
-  void receive(loom_ui::gui::Context& ctx, RenderPort& pool) override {
-    canvas::receive(view_, ctx, pool, app_.max_texture_side);
-    keep_textures(view_, ctx);
-  }
-  std::uint64_t current_page() const override { return view_.page; }
-
- private:
-  FoliumApp& app_;
-  // The view of the tab record that owns this render view.
-  DocView& view_;
-};
-
-}  // namespace
-
-RenderPort* pool_port(FoliumApp& app, Tab& tab) {
-  if (tab.render == nullptr || app.session.get(tab.render->doc()) == nullptr) return nullptr;
-  return tab.port.get();
-}
-
-void begin_render_frame(FoliumApp& app) {
-  for (auto& tab : app.tabs) {
-    DocView& v = tab->view;
-    v.requests.clear();
-    v.visible.clear();
-    v.thumbs_wanted.clear();
-  }
-}
-
 }  // namespace folium_ui::canvas
-
-namespace folium_ui {
-
-Tab::Tab(canvas::DocView v, std::unique_ptr<RenderView> r, std::unique_ptr<RenderPort> p)
-    : view(std::move(v)), render(std::move(r)), port(std::move(p)) {}
-
-Tab::~Tab() {
-  if (lifecycle) lifecycle->tab_event(view.doc, services::TabEvent::Closed);
-}
-
-std::unique_ptr<Tab> make_tab(FoliumApp& app, canvas::DocView view) {
-  auto tab = std::make_unique<Tab>(std::move(view), nullptr, nullptr);
-  tab->render = std::make_unique<canvas::TabRender>(app, tab->view);
-  tab->port = std::make_unique<canvas::PoolPort>(app, tab->view);
-  tab->lifecycle = &tab_lifecycle_of(app);
-  tab->lifecycle->tab_event(tab->view.doc, services::TabEvent::Opened);
-  return tab;
-}
-
-}  // namespace folium_ui

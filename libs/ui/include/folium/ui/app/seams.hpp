@@ -12,6 +12,7 @@
 #include "folium/cos/bytes.hpp"
 #include "folium/engine/doc_id.hpp"
 #include "folium/ui/app/forward.hpp"
+#include "folium/ui/canvas/render_ports.hpp"
 #include "folium/ui/documents/pick_request.hpp"
 #include "folium/ui/i18n/text.hpp"
 

@@ -42,6 +42,11 @@ struct Tab {
 // records learn of the tab's opening now and of its closing when the record goes.
 std::unique_ptr<Tab> make_tab(FoliumApp& app, canvas::DocView view);
 
+// The tab's render port; none when its document is not open (app/tab.cpp).
+RenderPort* pool_port(FoliumApp& app, Tab& tab);
+// Before drawing: every tab's per-frame request lists start empty.
+void begin_render_frame(FoliumApp& app);
+
 // The one lifecycle the application's tabs tell the families' per-tab records through
 // (app/app.cpp).
 services::TabRecords& tab_lifecycle_of(FoliumApp& app);

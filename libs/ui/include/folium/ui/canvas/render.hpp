@@ -12,9 +12,7 @@
 #include "loom/ui/gui/context.hpp"
 
 namespace folium_ui {
-class FoliumApp;
 class RenderPort;
-struct Tab;
 }  // namespace folium_ui
 
 namespace folium_ui::canvas {
@@ -64,10 +62,5 @@ void receive(DocView& view, loom_ui::gui::Context& ctx, RenderPort& pool,
 void keep_textures(DocView& view, loom_ui::gui::Context& ctx);
 // Forgets every held image (a tab that is not the active one).
 void release_images(DocView& view);
-
-// The tab's render port; none when its document is not open.
-RenderPort* pool_port(FoliumApp& app, Tab& tab);
-// Before drawing: every tab's per-frame request lists start empty.
-void begin_render_frame(FoliumApp& app);
 
 }  // namespace folium_ui::canvas

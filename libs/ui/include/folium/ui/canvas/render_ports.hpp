@@ -1,13 +1,21 @@
 #pragma once
 // How the frame finish reaches each tab: its render view and the port to its document's
-// render pool (canvas/render.cpp makes the program's; tests put fakes in their place).
+// render pool (app/tab.cpp makes the program's; tests put fakes in their place).
 
 #include <cstdint>
 #include <optional>
 #include <vector>
 
 #include "folium/engine/doc_id.hpp"
-#include "folium/ui/app/forward.hpp"
+
+namespace folium_render::raster {
+struct RenderRequest;
+struct RenderedPage;
+}  // namespace folium_render::raster
+
+namespace loom_ui::gui {
+class Context;
+}  // namespace loom_ui::gui
 
 namespace folium_ui {
 
