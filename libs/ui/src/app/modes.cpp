@@ -4,6 +4,7 @@
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/app/modes.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/canvas/routing.hpp"
 #include "folium/ui/panels/docking.hpp"
 
 namespace folium_ui {
@@ -67,6 +68,73 @@ void modes::select_tool(FoliumApp& app, std::string_view group) {
   app.pending_reveals.push_back(kShowTools);
   if (app.active_tab && *app.active_tab < app.tabs.size())
     app.tabs[*app.active_tab]->view.organize_grid = group == "organize";
+}
+
+// The quick tool the pointer's, the quick bar's, the page's and the comment tool choices
+// amount to.
+canvas::QuickTool canvas::quick_tool_of(const FoliumApp& app) {
+  using K = canvas::QuickTool::Kind;
+  canvas::QuickTool out;
+  if (app.pointer.tool == PointerTool::Hand) {
+    out.kind = K::Hand;
+    return out;
+  }
+  // The Fill & Sign tools are chosen on the quick bar alone (V or H take the pointer back),
+  // the stamps in the stamp palette.
+  if (app.pointer.tool == PointerTool::Other &&
+      (app.quick_tool.is(K::FillSign) || app.quick_tool.is(K::Field) ||
+       app.quick_tool.is(K::Stamp) || app.quick_tool.is(K::CustomStamp) ||
+       app.quick_tool.is(K::Measure)))
+    return app.quick_tool;
+  switch (app.active_page_tool) {
+    case PageTool::None:
+      break;
+    case PageTool::ColumnSelect:
+      out.kind = K::ColumnSelect;
+      return out;
+    case PageTool::Snapshot:
+      out.kind = K::Snapshot;
+      return out;
+    case PageTool::MarqueeZoom:
+      out.kind = K::MarqueeZoom;
+      return out;
+    case PageTool::Select:
+      return out;
+    case PageTool::Hand:
+      out.kind = K::Hand;
+      return out;
+    case PageTool::Crop:
+      out.kind = K::Crop;
+      return out;
+    case PageTool::Link:
+      out.kind = K::Link;
+      return out;
+    case PageTool::Redact:
+      out.kind = K::Redact;
+      return out;
+    case PageTool::AddText:
+      out.kind = K::AddText;
+      return out;
+    case PageTool::EditText:
+      out.kind = K::EditText;
+      return out;
+    case PageTool::EnhanceCamera:
+      out.kind = K::EnhanceCamera;
+      return out;
+    case PageTool::Sign:
+      out.kind = K::SignArea;
+      return out;
+    case PageTool::Certify:
+      out.kind = K::SignArea;
+      out.certify = true;
+      return out;
+  }
+  if (app.comment_tool)
+    if (auto c = canvas::comment_tool_named(*app.comment_tool)) {
+      out.kind = K::Comment;
+      out.comment = *c;
+    }
+  return out;
 }
 
 }  // namespace folium_ui

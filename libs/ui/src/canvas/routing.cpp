@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "folium/ui/app.hpp"
 #include "folium/ui/app/records.hpp"
-#include "folium/ui/app/frame.hpp"
 #include "folium/ui/canvas/crop.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/canvas/drag_preview.hpp"
@@ -95,71 +93,6 @@ std::string quick_tool_name(const QuickTool& tool) {
       return "column-select";
   }
   return "select";
-}
-
-QuickTool quick_tool_of(const FoliumApp& app) {
-  using K = QuickTool::Kind;
-  QuickTool out;
-  if (app.pointer.tool == PointerTool::Hand) {
-    out.kind = K::Hand;
-    return out;
-  }
-  // The Fill & Sign tools are chosen on the quick bar alone (V or H take the pointer back),
-  // the stamps in the stamp palette.
-  if (app.pointer.tool == PointerTool::Other &&
-      (app.quick_tool.is(K::FillSign) || app.quick_tool.is(K::Field) ||
-       app.quick_tool.is(K::Stamp) || app.quick_tool.is(K::CustomStamp) ||
-       app.quick_tool.is(K::Measure)))
-    return app.quick_tool;
-  switch (app.active_page_tool) {
-    case PageTool::None:
-      break;
-    case PageTool::ColumnSelect:
-      out.kind = K::ColumnSelect;
-      return out;
-    case PageTool::Snapshot:
-      out.kind = K::Snapshot;
-      return out;
-    case PageTool::MarqueeZoom:
-      out.kind = K::MarqueeZoom;
-      return out;
-    case PageTool::Select:
-      return out;
-    case PageTool::Hand:
-      out.kind = K::Hand;
-      return out;
-    case PageTool::Crop:
-      out.kind = K::Crop;
-      return out;
-    case PageTool::Link:
-      out.kind = K::Link;
-      return out;
-    case PageTool::Redact:
-      out.kind = K::Redact;
-      return out;
-    case PageTool::AddText:
-      out.kind = K::AddText;
-      return out;
-    case PageTool::EditText:
-      out.kind = K::EditText;
-      return out;
-    case PageTool::EnhanceCamera:
-      out.kind = K::EnhanceCamera;
-      return out;
-    case PageTool::Sign:
-      out.kind = K::SignArea;
-      return out;
-    case PageTool::Certify:
-      out.kind = K::SignArea;
-      out.certify = true;
-      return out;
-  }
-  if (app.comment_tool)
-    if (auto c = comment_tool_named(*app.comment_tool)) {
-      out.kind = K::Comment;
-      out.comment = *c;
-    }
-  return out;
 }
 
 ToolPermissions tool_permissions(bool loaded, bool restricted, std::uint32_t p) {

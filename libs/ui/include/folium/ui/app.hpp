@@ -71,6 +71,11 @@ page_selection_ui::PageSelectionInput& page_range_of(FoliumApp& app, folium_engi
 void content_keys(FoliumApp& app, loom_ui::gui::Context& ctx, canvas::DocView& view,
                   bool may_modify);
 
+namespace canvas {
+// The quick tool the application's pointer and page tool choices amount to (app/modes.cpp).
+QuickTool quick_tool_of(const FoliumApp& app);
+}  // namespace canvas
+
 // True when the document may not be changed: opened without an editor, or protected with
 // permissions that leave out changes and opened without the permissions password.
 bool document_read_only(const folium_engine::Document& doc);

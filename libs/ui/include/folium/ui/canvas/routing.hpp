@@ -27,10 +27,6 @@
 #include "folium/ui/look/display_prefs.hpp"
 #include "loom/ui/gui/context.hpp"
 
-namespace folium_ui {
-class FoliumApp;
-}
-
 namespace folium_engine {
 struct Document;
 struct QueryFeatures;
@@ -66,8 +62,6 @@ std::string_view comment_tool_name(CommentTool tool);
 
 // The name the control channel reports ("select", "highlight", "fill-text", "sign"...).
 std::string quick_tool_name(const QuickTool& tool);
-// The quick tool the application's pointer and page tool choices amount to.
-QuickTool quick_tool_of(const FoliumApp& app);
 
 // What the open document lets the page tools do; none of it without a loaded PDF.
 struct ToolPermissions {
