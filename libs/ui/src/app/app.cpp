@@ -24,6 +24,7 @@
 #include "folium/ui/pages/page_operations.hpp"
 #include "folium/ui/redaction/family.hpp"
 #include "app/app_services.hpp"
+#include "app/chrome_host.hpp"
 #include "folium/ui/documents/closing_flow.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
@@ -179,8 +180,10 @@ struct FoliumApp::Held {
   TextEditing text_editing{services.all()};
   Forms forms{services.all()};
   PageCommands page_commands{services.all(), dialog_host.drafts};
+  ChromeHost chrome_host;
+  chrome::Chrome chrome{services.all(), chrome_host};
 
-  explicit Held(FoliumApp& app) : services(app) {
+  explicit Held(FoliumApp& app) : services(app), chrome_host(app) {
     tab_lifecycle.keep(comment_tools);
     tab_lifecycle.keep(measuring.tools());
     tab_lifecycle.keep(fill_tools);
@@ -271,6 +274,8 @@ void edit_text_ui::load_font_file(FoliumApp& app, std::size_t page, const std::s
   text_editing_of(app).load_font_file(page, path);
 }
 PageCommands& pages_of(FoliumApp& app) { return app.held_->page_commands; }
+chrome::Chrome& chrome_of(FoliumApp& app) { return app.held_->chrome; }
+const chrome::Chrome& chrome_of(const FoliumApp& app) { return app.held_->chrome; }
 ScriptConsole& script_console_of(FoliumApp& app) { return *app.scripts; }
 TextRecognition& text_recognition_of(FoliumApp& app) { return *app.ocr; }
 bool scripts_off_of(const FoliumApp& app) { return app.session.javascript_off; }

@@ -1,18 +1,39 @@
 // The window chrome's commands: the command palette and the page number box.
 
-#include "folium/ui/app.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include <array>
+
 #include "folium/ui/app/command_registry.hpp"
+#include "folium/ui/chrome/family.hpp"
 #include "folium/ui/chrome/view.hpp"
 #include "loom/ui/gui/context.hpp"
 
 namespace folium_ui {
 
+namespace chrome {
+
+std::span<const Chrome::Entry> Chrome::entries() {
+  static constexpr std::array<Entry, 2> kEntries{{
+      {"view.palette", &Chrome::toggle_palette},
+      {"view.focus_page_input", &Chrome::focus_page_input},
+  }};
+  return kEntries;
+}
+
+void Chrome::toggle_palette() { host_.palette_open() = !host_.palette_open(); }
+
+void Chrome::focus_page_input() {
+  loom_ui::gui::Context* gui = workspace_.gui();
+  if (documents_.active() && gui != nullptr) gui->request_focus(page_box_id());
+}
+
+}  // namespace chrome
+
 void register_chrome_commands(CommandRegistry& r) {
-  r.add("view.palette", [](FoliumApp& a, canvas::DocView*) { a.palette_open = !a.palette_open; });
-  r.add("view.focus_page_input", [](FoliumApp& a, canvas::DocView* v) {
-    if (v && a.ctx) a.ctx->request_focus(chrome::page_box_id());
-  });
+  for (const chrome::Chrome::Entry& entry : chrome::Chrome::entries()) {
+    r.add(entry.id, [action = entry.action](FoliumApp& app, canvas::DocView*) {
+      (chrome_of(app).*action)();
+    });
+  }
 }
 
 }  // namespace folium_ui

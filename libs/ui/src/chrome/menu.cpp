@@ -9,13 +9,12 @@
 #include <vector>
 
 #include "folium/engine/commands.hpp"
-#include "folium/ui/app.hpp"
-#include "folium/ui/app/tab.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/chrome/chrome.hpp"
 #include "folium/ui/chrome/command_labels.hpp"
+#include "folium/ui/chrome/family.hpp"
 #include "folium/ui/chrome/hooks.hpp"
 #include "folium/ui/chrome/menus.hpp"
 #include "folium/ui/chrome/view.hpp"
@@ -80,16 +79,15 @@ theme::FontId row_font(Context& ctx) {
 }
 
 // A command-table menu's width: its widest label and shortcut, never under the minimum.
-float group_width(Context& ctx, const FoliumApp& app, std::string_view menu) {
+float group_width(Context& ctx, const Chrome& chrome, std::string_view menu) {
   const theme::FontId font = row_font(ctx);
-  const auto tab = app.active_document();
-  const std::optional<folium_engine::DocId> doc =
-      tab ? std::optional(app.tabs[*tab]->view.doc) : std::nullopt;
+  const std::optional<folium_engine::DocId> doc = chrome.active_doc();
+  const folium_engine::Session& session = chrome.documents().session();
   float widest = 0;
   for (const auto& spec : folium_engine::commands::COMMANDS) {
     if (!spec.menu || *spec.menu != menu) continue;
     const std::string label =
-        i18n::menu_label(spec.id, folium_engine::commands::current_label(spec, app.session, doc));
+        i18n::menu_label(spec.id, folium_engine::commands::current_label(spec, session, doc));
     float w = theme::text_size(ctx, font, label).x;
     if (spec.shortcut)
       w += kLabelGap + theme::text_size(ctx, font, commands::shortcut_label(ctx, *spec.shortcut)).x;
@@ -113,9 +111,9 @@ struct ViewBody {
 
 // The View submenu's body, compact when the window is too short for it: whether a choice
 // in it closes the menu, its height, and the height it would take at full size.
-ViewBody view_body(FoliumApp& app, theme::Color heading, Ui& region, bool compact) {
+ViewBody view_body(Chrome& chrome, theme::Color heading, Ui& region, bool compact) {
   commands::MenuArea area(region, true, compact);
-  view_menu(app, heading, area);
+  chrome.view_menu(heading, area);
   return {area.closed(), area.height(), area.full_height()};
 }
 
@@ -271,7 +269,7 @@ float main_menu_width(Context& ctx) {
 
 float main_menu_height() { return kRow * static_cast<float>(kTitles.size()) + 2 * kInset; }
 
-void main_menu(Ui& region, FoliumApp& app, theme::Color heading) {
+void Chrome::main_menu(Ui& region, theme::Color heading) {
   Context& ctx = region.ctx();
   auto& mem = memory(ctx);
   const std::size_t first_node = ctx.registry().building().size();
@@ -308,7 +306,7 @@ void main_menu(Ui& region, FoliumApp& app, theme::Color heading) {
   const bool view = title == "View";
   // The View body lays out rows of its own, some with long labels and shortcuts.
   const float width =
-      view ? std::max(kViewWidth, group_width(ctx, app, title)) : group_width(ctx, app, title);
+      view ? std::max(kViewWidth, group_width(ctx, *this, title)) : group_width(ctx, *this, title);
   const float rows_height =
       view ? (mem.view_height > 0 ? mem.view_height : 9 * kRow)
            : kRow * static_cast<float>(std::max<std::size_t>(group_rows(title), 1));
@@ -328,13 +326,13 @@ void main_menu(Ui& region, FoliumApp& app, theme::Color heading) {
     // The body lays out its own rows: measured now, it fits from the next frame on.
     Ui tall = layer.child("view-rows", {inner.x0, inner.y0, inner.x1, content.y1});
     const bool compact = mem.view_full_height + 2 * kInset > content.height();
-    const ViewBody drawn = view_body(app, heading, tall, compact);
+    const ViewBody drawn = view_body(*this, heading, tall, compact);
     chosen = drawn.closed;
     mem.view_height = std::max(drawn.height, kRow);
     mem.view_full_height = drawn.full_height;
   } else {
     commands::MenuArea area(body);
-    commands::registry_menu(app, area, title);
+    registry_menu(area, title);
     chosen = area.closed();
   }
   // The recent files open beside their entry, above this body.
@@ -346,7 +344,7 @@ void main_menu(Ui& region, FoliumApp& app, theme::Color heading) {
   if (chosen) mem.chosen = true;
 }
 
-void draw_default_main_menu(Context& ctx, FoliumApp& app, Rect button, theme::Color heading,
+void draw_default_main_menu(Context& ctx, Chrome& chrome, Rect button, theme::Color heading,
                             bool& open) {
   auto& mem = memory(ctx);
   // Opened anew: no submenu shows until a title is pointed at.
@@ -383,7 +381,7 @@ void draw_default_main_menu(Context& ctx, FoliumApp& app, Rect button, theme::Co
   mem.covered.push_back(frame);
   Ui region = layer.child(
       "titles", {frame.x0 + kInset, frame.y0 + kInset, frame.x1 - kInset, frame.y1 - kInset});
-  main_menu(region, app, heading);
+  chrome.main_menu(region, heading);
   if (mem.chosen) {
     open = false;
     mem.open.reset();

@@ -4,14 +4,11 @@
 #include <optional>
 #include <string>
 
-#include "folium/ui/app.hpp"
-#include "folium/ui/app/tab.hpp"
-#include "folium/ui/documents/opener.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/app/records.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
-#include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/chrome/command_labels.hpp"
+#include "folium/ui/chrome/family.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/theme.hpp"
@@ -26,12 +23,6 @@ using folium_engine::commands::CommandSpec;
 using Kind = folium_engine::commands::Enablement::Kind;
 
 constexpr float kSubmenuWidth = 320;
-
-std::optional<folium_engine::DocId> active_doc(const FoliumApp& app) {
-  const auto tab = app.active_document();
-  if (!tab) return std::nullopt;
-  return app.tabs[*tab]->view.doc;
-}
 
 // A row that only shows: disabled entries are recorded as such and take no clicks.
 void disabled_row(loom_ui::gui::Ui& ui, const char* salt, Rect rect, const std::string& label,
@@ -54,10 +45,11 @@ void disabled_row(loom_ui::gui::Ui& ui, const char* salt, Rect rect, const std::
 
 // The recent files' submenu (or popup); returns the path chosen and whether the list is
 // to be cleared.
-void recent_submenu(FoliumApp& app, MenuArea& area, const std::string& label) {
+void recent_submenu(chrome::Chrome& chrome, MenuArea& area, const std::string& label) {
   auto& ui = area.ui();
+  const std::vector<RecentFile>& recent = chrome.host().recent_files();
   const Rect row = area.next_row();
-  if (app.recent.empty()) {
+  if (recent.empty()) {
     disabled_row(ui, "open-recent", row, label, {});
     return;
   }
@@ -78,7 +70,7 @@ void recent_submenu(FoliumApp& app, MenuArea& area, const std::string& label) {
   // Framed like the menu it opens from, its rows inset by 4 and the frame clear of the
   // menu's own frame.
   constexpr float kInset = 4;
-  const float height = MenuArea::kRowHeight * static_cast<float>(app.recent.size()) + 9 +
+  const float height = MenuArea::kRowHeight * static_cast<float>(recent.size()) + 9 +
                        MenuArea::kRowHeight + 2 * kInset;
   const float left = row.x1 + 2 * kInset;
   const Rect box = area.inside_menu()
@@ -88,8 +80,8 @@ void recent_submenu(FoliumApp& app, MenuArea& area, const std::string& label) {
   const auto tokens = theme::Tokens::get(ui.ctx());
   widgets::paint_popup_frame(popup, tokens, box);
   float y = box.y0 + kInset;
-  for (std::size_t i = 0; i < app.recent.size(); ++i) {
-    const RecentFile& file = app.recent[i];
+  for (std::size_t i = 0; i < recent.size(); ++i) {
+    const RecentFile& file = recent[i];
     const Rect r{box.x0 + kInset, y, box.x1 - kInset, y + MenuArea::kRowHeight};
     y += MenuArea::kRowHeight;
     auto item = popup.child(static_cast<std::uint64_t>(i), r);
@@ -120,20 +112,12 @@ void recent_submenu(FoliumApp& app, MenuArea& area, const std::string& label) {
   nested[nested_at].rows_to = ui.ctx().registry().building().size();
 
   if (chosen) {
-    bool switched = false;
-    for (std::size_t i = 0; i < app.tabs.size(); ++i) {
-      const auto* doc = app.session.get(app.tabs[i]->view.doc);
-      if (doc != nullptr && doc->path && *doc->path == *chosen) {
-        app.active_tab = i;
-        switched = true;
-        break;
-      }
-    }
-    if (!switched) app.opener->open_path(*chosen);
+    // The tab that shows the file comes in front, else the file opens.
+    chrome.documents().open_file(*chosen, services::Documents::When::Now);
     area.close();
   }
   if (clear) {
-    (void)app.execute("file.clear_recent");
+    (void)chrome.host().execute("file.clear_recent");
     area.close();
   }
 }
@@ -151,19 +135,58 @@ void paint_submenu_marker(loom_ui::gui::Ui& ui, Rect row, bool enabled) {
                                                           enabled ? tokens.text_muted : tokens.text_faint);
 }
 
-bool can_run(const FoliumApp& app, const CommandSpec& spec) {
+}  // namespace folium_ui::commands
+
+namespace folium_ui::chrome {
+
+using folium_engine::commands::CommandSpec;
+using Kind = folium_engine::commands::Enablement::Kind;
+
+bool Chrome::can_run(const CommandSpec& spec) const {
   const Kind kind = spec.enablement.kind;
-  const auto tab = app.active_document();
-  if (app.combine->showing()) {
-    if (kind == Kind::Undo) return !app.combine->tab.undo.empty();
-    if (kind == Kind::Redo) return !app.combine->tab.redo.empty();
-    return folium_engine::commands::is_enabled(spec, app.session, std::nullopt);
+  const folium_engine::Session& session = documents_.session();
+  if (host_.combine_showing()) {
+    if (kind == Kind::Undo) return host_.combine_can_undo();
+    if (kind == Kind::Redo) return host_.combine_can_redo();
+    return folium_engine::commands::is_enabled(spec, session, std::nullopt);
   }
-  if (!folium_engine::commands::is_enabled(spec, app.session, active_doc(app))) return false;
-  if (kind == Kind::CoverPage)
-    return tab && app.tabs[*tab]->view.layout == canvas::PageLayout::TwoUp;
+  const auto doc = active_doc();
+  if (!folium_engine::commands::is_enabled(spec, session, doc)) return false;
+  if (kind == Kind::CoverPage) {
+    const canvas::DocView* view = doc ? documents_.view(*doc) : nullptr;
+    return view != nullptr && view->layout == canvas::PageLayout::TwoUp;
+  }
   return true;
 }
+
+void Chrome::registry_menu(commands::MenuArea& area, std::string_view menu) {
+  const auto doc = active_doc();
+  for (const CommandSpec& spec : folium_engine::commands::COMMANDS) {
+    if (!spec.menu || *spec.menu != menu) continue;
+    const std::string label = i18n::menu_label(
+        spec.id, folium_engine::commands::current_label(spec, documents_.session(), doc));
+    if (spec.id == "file.open_recent") {
+      commands::recent_submenu(*this, area, label);
+      continue;
+    }
+    const std::string shortcut =
+        spec.shortcut ? commands::shortcut_label(area.ui().ctx(), *spec.shortcut) : std::string();
+    const Rect row = area.next_row();
+    if (!can_run(spec)) {
+      commands::disabled_row(area.ui(), std::string(spec.id).c_str(), row, label, shortcut);
+      continue;
+    }
+    auto response = widgets::menu_item(area.ui(), row, label, shortcut);
+    if (response.clicked) {
+      (void)host_.execute(spec.id);
+      area.close();
+    }
+  }
+}
+
+}  // namespace folium_ui::chrome
+
+namespace folium_ui::commands {
 
 std::vector<SubmenuEntry>& submenu_entries(loom_ui::gui::Context& ctx) {
   return ctx.memory<std::vector<SubmenuEntry>>(loom_ui::gui::derive_id(0, "menu-submenu-entries"));
@@ -197,30 +220,5 @@ Rect MenuArea::next_row() { return take(compact_ ? kCompactRowHeight : kRowHeigh
 Rect MenuArea::next_heading() { return take(compact_ ? kCompactHeadingHeight : kRowHeight); }
 
 Rect MenuArea::next_gap() { return take(compact_ ? kCompactGapHeight : kRowHeight); }
-
-void registry_menu(FoliumApp& app, MenuArea& area, std::string_view menu) {
-  const auto doc = active_doc(app);
-  for (const CommandSpec& spec : folium_engine::commands::COMMANDS) {
-    if (!spec.menu || *spec.menu != menu) continue;
-    const std::string label =
-        i18n::menu_label(spec.id, folium_engine::commands::current_label(spec, app.session, doc));
-    if (spec.id == "file.open_recent") {
-      recent_submenu(app, area, label);
-      continue;
-    }
-    const std::string shortcut =
-        spec.shortcut ? shortcut_label(area.ui().ctx(), *spec.shortcut) : std::string();
-    const Rect row = area.next_row();
-    if (!can_run(app, spec)) {
-      disabled_row(area.ui(), std::string(spec.id).c_str(), row, label, shortcut);
-      continue;
-    }
-    auto response = widgets::menu_item(area.ui(), row, label, shortcut);
-    if (response.clicked) {
-      (void)app.execute(spec.id);
-      area.close();
-    }
-  }
-}
 
 }  // namespace folium_ui::commands

@@ -6,10 +6,9 @@
 #include <cmath>
 
 #include "folium/engine/commands.hpp"
-#include "folium/ui/app.hpp"
-#include "folium/ui/app/modes.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/chrome/chrome.hpp"
+#include "folium/ui/chrome/family.hpp"
 #include "folium/ui/chrome/hooks.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/icons.hpp"
@@ -39,11 +38,11 @@ struct MenuOpen {
 
 // The Menu popup below its button: every menu of the command table, its entries run
 // through `execute` after the popup is drawn.
-void menu_popup(loom_ui::gui::Context& ctx, FoliumApp& app, Rect button) {
+void menu_popup(loom_ui::gui::Context& ctx, Chrome& chrome, Rect button) {
   auto& state = ctx.memory<MenuOpen>(derive_id(0, "main-menu"));
   if (!state.open) return;
   const auto t = theme::Tokens::get(ctx);
-  hooks().main_menu(ctx, app, button, t.text_muted, state.open);
+  hooks().main_menu(ctx, chrome, button, t.text_muted, state.open);
   if (ctx.frame_number() != state.opened_frame) {
     // A press outside the popup and its button closes it, as popup menus do.
     for (auto [b, down] : ctx.frame_input().button_changes)
@@ -53,7 +52,7 @@ void menu_popup(loom_ui::gui::Context& ctx, FoliumApp& app, Rect button) {
 }
 
 // The search field's look, a button for the accessibility tree.
-void search_field(Ui& ui, FoliumApp& app, Rect r) {
+void search_field(Ui& ui, Host& host, Rect r) {
   auto& ctx = ui.ctx();
   const auto t = theme::Tokens::get(ctx);
   const std::string placeholder(i18n::t("Find tools and commands"));
@@ -79,7 +78,7 @@ void search_field(Ui& ui, FoliumApp& app, Rect r) {
   theme::paint_text(placeholder_area, {start, (r.y0 + r.y1 - ph) / 2}, font, t.text_faint, shown);
   if (resp.hovered) ctx.set_cursor(loom_ui::gui::Cursor::Text);
   if (shown != placeholder) widgets::hover_text(ui, resp, placeholder);
-  if (resp.clicked) app.palette_open = true;
+  if (resp.clicked) host.palette_open() = true;
 }
 
 }  // namespace
@@ -88,7 +87,7 @@ bool main_menu_open(loom_ui::gui::Context& ctx) {
   return ctx.memory<MenuOpen>(derive_id(0, "main-menu")).open;
 }
 
-void mode_bar(Ui& ui, FoliumApp& app) {
+void Chrome::mode_bar(Ui& ui) {
   auto& ctx = ui.ctx();
   const auto t = theme::Tokens::get(ctx);
   const Rect area = ui.rect();
@@ -108,8 +107,8 @@ void mode_bar(Ui& ui, FoliumApp& app) {
   ui.painter().line({x + 0.5f, inner.y0 + 12}, {x + 0.5f, inner.y1 - 12}, t.border, 1);
   x += 1 + 10;
   for (const auto& row : kModes) {
-    Response r = widgets::mode_tab(ui, {x, cy - 24}, i18n::t(row.label), app.mode == row.mode);
-    if (r.clicked) modes::switch_mode(app, row.mode, true);
+    Response r = widgets::mode_tab(ui, {x, cy - 24}, i18n::t(row.label), host_.mode() == row.mode);
+    if (r.clicked) host_.switch_mode(row.mode);
     x = r.rect.x1 + 2;
   }
 
@@ -122,7 +121,7 @@ void mode_bar(Ui& ui, FoliumApp& app) {
        {"save", i18n::en("Save ({key})"), "file.save"},
        {"info", i18n::en("Document properties ({key})"), "file.properties"}}};
   Ui actions = ui.child("quick-actions", area);
-  actions.set_enabled(app.active_document().has_value());
+  actions.set_enabled(documents_.active().has_value());
   float rx = inner.x1;
   const int faded_from = actions.painter().vertex_count();
   std::optional<std::string_view> run;
@@ -140,10 +139,10 @@ void mode_bar(Ui& ui, FoliumApp& app) {
   }
   if (!actions.enabled()) fade_since(actions.painter(), faded_from);
   rx -= 8 + 260;
-  search_field(ui, app, Rect{rx, cy - 16, rx + 260, cy + 16});
-  menu_popup(ctx, app, menu.rect);
-  if (properties) app.dialog = Dialog::properties(Dialog::Description);
-  if (run) app.run_command(*run);
+  search_field(ui, host_, Rect{rx, cy - 16, rx + 260, cy + 16});
+  menu_popup(ctx, *this, menu.rect);
+  if (properties) dialogs_.show(Dialog::properties(Dialog::Description));
+  if (run) workspace_.run_command(*run);
 }
 
 }  // namespace folium_ui::chrome

@@ -8,12 +8,9 @@
 #include "folium/engine/catalog.hpp"
 #include "folium/engine/commands.hpp"
 #include "folium/render/text/search.hpp"
-#include "folium/ui/app.hpp"
-#include "folium/ui/app/tab.hpp"
-#include "folium/ui/app/modes.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/chrome/command_labels.hpp"
+#include "folium/ui/chrome/family.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/chrome/menus.hpp"
@@ -155,15 +152,23 @@ std::optional<std::uint32_t> score(std::string_view text, std::string_view query
   return std::nullopt;
 }
 
-std::vector<Candidate> candidates(const FoliumApp& app, std::string_view query, std::size_t limit) {
+}  // namespace folium_ui::palette
+
+namespace folium_ui::chrome {
+
+using palette::Candidate;
+using palette::Hit;
+
+std::vector<Candidate> Chrome::candidates(std::string_view query, std::size_t limit) const {
   using folium_engine::catalog::ToolStatus;
+  using palette::score;
+  using palette::scored;
   std::vector<Candidate> out;
-  const auto tab = app.active_document();
-  const std::optional<folium_engine::DocId> doc =
-      tab ? std::optional(app.tabs[*tab]->view.doc) : std::nullopt;
-  loom_ui::gui::Context* ctx = app.ctx;
+  const std::optional<folium_engine::DocId> doc = active_doc();
+  loom_ui::gui::Context* ctx = workspace_.gui();
   for (const auto& spec : folium_engine::commands::COMMANDS) {
-    const std::string english = folium_engine::commands::current_label(spec, app.session, doc);
+    const std::string english =
+        folium_engine::commands::current_label(spec, documents_.session(), doc);
     std::string label = i18n::command_label(english);
     auto s = score(label, query);
     if (!s) s = score(english, query);
@@ -179,7 +184,7 @@ std::vector<Candidate> candidates(const FoliumApp& app, std::string_view query, 
       hit.detail = std::string(spec.menu ? i18n::t(*spec.menu) : i18n::t("Command"));
     hit.icon = spec.icon;
     hit.command = std::string(spec.id);
-    hit.enabled = commands::can_run(app, spec);
+    hit.enabled = can_run(spec);
     out.emplace_back(std::move(hit), *s);
   }
   for (const auto& group : folium_engine::catalog::TOOL_GROUPS) {
@@ -216,6 +221,10 @@ std::vector<Candidate> candidates(const FoliumApp& app, std::string_view query, 
   if (out.size() > limit) out.resize(limit);
   return out;
 }
+
+}  // namespace folium_ui::chrome
+
+namespace folium_ui::palette {
 
 namespace {
 
@@ -323,14 +332,21 @@ void content(loom_ui::gui::Ui& ui, std::string& query, const widgets::Clipboard&
 }
 
 
-void window(FoliumApp& app, loom_ui::gui::Context& ctx) {
-  if (!app.palette_open) return;
+}  // namespace folium_ui::palette
+
+namespace folium_ui::chrome {
+
+void Chrome::palette(loom_ui::gui::Context& ctx) {
+  using namespace palette;
+  bool& open = host_.palette_open();
+  std::string& typed = host_.palette_query();
+  if (!open) return;
   if (ctx.consume_key(loom_ui::gui::Key::Escape)) {
-    app.palette_open = false;
+    open = false;
     return;
   }
-  const std::string query = normalize(app.palette_query);
-  const std::vector<Candidate> rows = candidates(app, query);
+  const std::string query = normalize(typed);
+  const std::vector<Candidate> rows = candidates(query);
 
   Selection& sel = ctx.memory<Selection>(kSelectionId);
   std::size_t index = sel.query == query ? sel.index : 0;
@@ -348,8 +364,8 @@ void window(FoliumApp& app, loom_ui::gui::Context& ctx) {
     const bool pressed = std::any_of(input.button_changes.begin(), input.button_changes.end(),
                                      [](const auto& c) { return c.first == 0 && c.second; });
     if (pressed && !last_rect.rect->contains(input.mouse)) {
-      app.palette_open = false;
-      app.palette_query.clear();
+      open = false;
+      typed.clear();
       last_rect.rect.reset();
       return;
     }
@@ -377,16 +393,15 @@ void window(FoliumApp& app, loom_ui::gui::Context& ctx) {
   auto inner = layer.child(
       "palette-content", {box.x0 + kMargin, box.y0 + kMargin, box.x1 - kMargin, box.y1 - kMargin});
   Choice choice;
-  content(inner, app.palette_query, widgets::Clipboard{app.shell.copy_text, app.shell.paste_text},
-          rows, index, choice);
+  content(inner, typed, host_.clipboard(), rows, index, choice);
   last_rect.rect = box;
 
   if (choice.picked) {
-    app.palette_open = false;
-    app.palette_query.clear();
-    if (choice.tool) modes::select_tool(app, *choice.tool);
-    if (choice.command) app.run_command(*choice.command);
+    open = false;
+    typed.clear();
+    if (choice.tool) workspace_.select_tool(*choice.tool);
+    if (choice.command) workspace_.run_command(*choice.command);
   }
 }
 
-}  // namespace folium_ui::palette
+}  // namespace folium_ui::chrome

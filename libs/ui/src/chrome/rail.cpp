@@ -9,12 +9,11 @@
 #include <vector>
 
 #include "folium/ui/look/line_edit.hpp"
-#include "folium/ui/app.hpp"
-#include "folium/ui/app/tab.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/chrome/chrome.hpp"
+#include "folium/ui/chrome/family.hpp"
 #include "folium/ui/chrome/view.hpp"
 #include "folium/ui/chrome/hooks.hpp"
 #include "folium/ui/look/fonts.hpp"
@@ -91,18 +90,19 @@ std::string zoom_text(float zoom) {
   return std::to_string(static_cast<long>(std::lround(zoom * 100))) + "%";
 }
 
-void right_rail(Ui& ui, FoliumApp& app) {
-  const auto index = app.active_document();
-  if (!index) return;
-  const auto* doc = app.session.get(app.tabs[*index]->view.doc);
-  if (!doc) return;
+void Chrome::right_rail(Ui& ui) {
+  const auto active = documents_.active();
+  if (!active) return;
+  const auto* doc = documents_.document(*active);
+  canvas::DocView* shown = documents_.view(*active);
+  if (!doc || !shown) return;
   auto& ctx = ui.ctx();
   const auto t = theme::Tokens::get(ctx);
   const Rect area = ui.rect();
   ui.painter().rect_filled(area, t.surface);
   ui.painter().line({area.x0 + 0.5f, area.y0}, {area.x0 + 0.5f, area.y1}, t.border, 1);
   const RailDots dots = rail_dots(*doc);
-  const bool checker = hooks().checker_shown(app, doc->id);
+  const bool checker = hooks().checker_shown(doc->id);
   std::vector<const Toggle*> toggles;
   for (const auto& toggle : kToggles)
     if (toggle.tab != RightPanel::Accessibility || checker) toggles.push_back(&toggle);
@@ -137,8 +137,9 @@ void right_rail(Ui& ui, FoliumApp& app) {
     const float top = y;
     y += kToggleStep;
     if (top < clip.y0 - 0.01f || top + kToggle > clip.y1 + 0.01f) continue;
-    const bool selected = app.docking_right && *app.docking_right == toggle->tab &&
-                          (app.mode == Mode::Read || hooks().inspector_on_screen(app));
+    const std::optional<RightPanel> right = host_.right_panel();
+    const bool selected = right && *right == toggle->tab &&
+                          (host_.mode() == Mode::Read || hooks().inspector_on_screen());
     Response r =
         icons::button(ui, {x, top}, toggle->icon, kToggle, selected, i18n::t(toggle->label));
     if (dot_shown(toggle->tab, dots, selected)) {
@@ -149,7 +150,7 @@ void right_rail(Ui& ui, FoliumApp& app) {
 
   // The document controls from the bottom upwards; the command chosen in their popup
   // runs once the whole rail is drawn.
-  auto& view = app.tabs[*index]->view;
+  auto& view = *shown;
   std::optional<std::string_view> pending;
   RailInputs inputs{t.border,
                     t.text_muted,
@@ -157,7 +158,7 @@ void right_rail(Ui& ui, FoliumApp& app) {
                     t.accent,
                     doc->info.pages.size(),
                     {},
-                    widgets::Clipboard{app.shell.copy_text, app.shell.paste_text}};
+                    host_.clipboard()};
   inputs.labels.reserve(doc->info.pages.size());
   for (const auto& page : doc->info.pages) inputs.labels.push_back(page.label);
   const float bottom = overflow > 0 ? y + controls_h : area.y1 - kRailPad;
@@ -169,8 +170,8 @@ void right_rail(Ui& ui, FoliumApp& app) {
     const float bar = area.y0 + (area.height() - h) * (offset / overflow);
     ui.painter().rect_filled({area.x1 - 5, bar, area.x1 - 2, bar + h}, t.border_strong, 2);
   }
-  if (choice) app.choose_right_panel(*choice);
-  if (pending) app.execute(*pending);
+  if (choice) host_.choose_right_panel(*choice);
+  if (pending) host_.execute(*pending);
 }
 
 }  // namespace folium_ui::chrome

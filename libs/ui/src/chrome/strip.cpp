@@ -5,16 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "folium/ui/app.hpp"
-#include "folium/ui/app/tab.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
-#include "folium/ui/canvas/wheel.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/look/theme.hpp"
-#include "folium/ui/fiscal/viewer.hpp"
-#include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/chrome/chrome.hpp"
+#include "folium/ui/chrome/family.hpp"
 #include "folium/ui/chrome/hooks.hpp"
 #include "folium/ui/i18n/bidi.hpp"
 #include "folium/ui/look/fonts.hpp"
@@ -94,8 +89,9 @@ bool arrow(Ui& ui, Vec2 at, std::string_view icon, bool enabled, std::string_vie
 
 // The right end: theme, keyboard shortcuts and the XML toggle, from the right edge leftwards;
 // returns the left edge the group took.
-float tool_group(Ui& ui, FoliumApp& app, float right, float cy) {
-  const auto step = theme_step(app.prefs.theme);
+float tool_group(Ui& ui, Chrome& chrome, float right, float cy) {
+  Host& host = chrome.host();
+  const auto step = theme_step(chrome.preferences().theme);
   float x = right - kIcon;
   const std::string theme_tip =
       std::string(i18n::t("Display theme")) + ": " + std::string(i18n::t(step.label));
@@ -106,23 +102,23 @@ float tool_group(Ui& ui, FoliumApp& app, float right, float cy) {
   const Id menu_key = derive_id(ui.id(), "theme-menu");
   if (theme_button.secondary_clicked) open_menu_at(ui.ctx(), menu_key);
   if (draw_menu(ui.ctx(), menu_key, {{std::string(i18n::t("Appearance settings…")), true}}))
-    app.dialog = Dialog{Dialog::Preferences};
+    chrome.dialogs().show(Dialog{Dialog::Preferences});
 
   x -= kStripGap + kIcon;
   if (icons::button(ui, {x, cy - kIcon / 2}, "circle-help", kIcon, false,
                     i18n::t("Keyboard shortcuts"))
           .clicked)
-    app.dialog = Dialog{Dialog::Shortcuts};
+    chrome.dialogs().show(Dialog{Dialog::Shortcuts});
 
-  const std::string_view xml = app.fiscal->viewer_open ? kXmlClose : kXmlShow;
+  const std::string_view xml = host.xml_viewer_open() ? kXmlClose : kXmlShow;
   const float w =
       widgets::ghost_size(theme::text_size(ui.ctx(), theme::medium(13), xml).x, kButtonHeight).x;
   x -= kStripGap + w;
   Response toggle =
       widgets::ghost_button_sized(ui, {x, cy - kButtonHeight / 2}, "code-xml", xml, kButtonHeight);
   widgets::hover_text(ui, toggle, kXmlTip);
-  if (toggle.clicked) app.fiscal->viewer_open = !app.fiscal->viewer_open;
-  if (run) app.execute(*run);
+  if (toggle.clicked) host.toggle_xml_viewer();
+  if (run) host.execute(*run);
   return x;
 }
 
@@ -147,10 +143,11 @@ struct TabRow {
   float visible = 0;
 };
 
-TabRow tab_row(loom_ui::gui::Context& ctx, FoliumApp& app, float space) {
+TabRow tab_row(loom_ui::gui::Context& ctx, const Chrome& chrome,
+               const std::vector<folium_engine::DocId>& docs, float space) {
   TabRow row;
-  for (std::size_t i = 0; i < app.tabs.size(); ++i) {
-    const auto* doc = app.session.get(app.tabs[i]->view.doc);
+  for (std::size_t i = 0; i < docs.size(); ++i) {
+    const auto* doc = chrome.documents().document(docs[i]);
     if (!doc) continue;
     std::string name = files::valid_utf8(doc->display_name());
     std::optional<std::string> second;
@@ -160,7 +157,7 @@ TabRow tab_row(loom_ui::gui::Context& ctx, FoliumApp& app, float space) {
     row.widths.push_back(w);
   }
   row.combine_name = std::string(i18n::t("Combine files"));
-  if (app.combine->tab.open) row.widths.push_back(tab_natural_width(ctx, row.combine_name));
+  if (chrome.host().combine_open()) row.widths.push_back(tab_natural_width(ctx, row.combine_name));
   row.fit = fit_tabs(space, row.widths);
   // The tabs' widths as drawn.
   const TabFit& fit = row.fit;
@@ -186,9 +183,10 @@ TabRow tab_row(loom_ui::gui::Context& ctx, FoliumApp& app, float space) {
 
 // Where the row stands this frame: as it was or as an arrow asked, moved by the wheel
 // over it, and centred on the active tab after the tabs changed.
-float row_offset(loom_ui::gui::Context& ctx, FoliumApp& app, const TabRow& tabs,
-                 const Rect& row_rect, float offset, Id snapshot_key, bool combine_active) {
-  const StripSnapshot now{app.active_tab, app.tabs.size(), combine_active};
+float row_offset(loom_ui::gui::Context& ctx, std::optional<std::size_t> active_tab,
+                 std::size_t tab_count, const TabRow& tabs, const Rect& row_rect, float offset,
+                 Id snapshot_key, bool combine_active) {
+  const StripSnapshot now{active_tab, tab_count, combine_active};
   auto& snap = ctx.memory<std::optional<StripSnapshot>>(snapshot_key);
   const bool changed = !snap || *snap != now;
   snap = now;
@@ -201,7 +199,7 @@ float row_offset(loom_ui::gui::Context& ctx, FoliumApp& app, const TabRow& tabs,
     float at = 0;
     for (std::size_t k = 0; k < tabs.drawn.size(); ++k) {
       const bool is_active =
-          k < tabs.items.size() ? app.active_tab == tabs.items[k].index : combine_active;
+          k < tabs.items.size() ? active_tab == tabs.items[k].index : combine_active;
       if (is_active) offset = at + tabs.drawn[k] / 2 - tabs.visible / 2;
       at += tabs.drawn[k] + kStripGap;
     }
@@ -211,55 +209,54 @@ float row_offset(loom_ui::gui::Context& ctx, FoliumApp& app, const TabRow& tabs,
 
 // The tabs from `tx`, each with its menu, then Combine's; gives what their menus and
 // close buttons asked.
-TabAction draw_tabs(Ui& row, FoliumApp& app, const TabRow& tabs, float tx, bool combine_active) {
+TabAction draw_tabs(Ui& row, Chrome& chrome, const std::vector<folium_engine::DocId>& docs,
+                    const TabRow& tabs, float tx, bool combine_active) {
   auto& ctx = row.ctx();
+  Host& host = chrome.host();
+  const std::optional<std::size_t> active_tab = host.active_tab();
   const TabFit& fit = tabs.fit;
   std::optional<std::size_t> close_request;
   TabAction action;
   for (std::size_t k = 0; k < tabs.items.size(); ++k) {
     const auto& item = tabs.items[k];
-    TabInput in{"file-text", item.name,    item.second, item.modified, app.active_tab == item.index,
+    TabInput in{"file-text", item.name,    item.second, item.modified, active_tab == item.index,
                 item.index,  fit.squeezed, fit.cap};
-    Response r = tab(row, app.tabs[item.index]->view.doc.value, tx, in, close_request);
-    if (r.clicked) app.active_tab = item.index;
+    Response r = tab(row, docs[item.index].value, tx, in, close_request);
+    if (r.clicked) (void)chrome.documents().bring_forward(docs[item.index]);
     const Id menu_key = derive_id(r.id, "tab-menu");
     if (r.secondary_clicked) open_menu_at(ctx, menu_key);
-    const auto* doc = app.session.get(app.tabs[item.index]->view.doc);
+    const auto* doc = chrome.documents().document(docs[item.index]);
     const std::vector<MenuEntry> entries{
         {std::string(i18n::t("Close Tab")), true},
-        {std::string(i18n::t("Reopen Closed Tab")), !app.recently_closed.empty()},
+        {std::string(i18n::t("Reopen Closed Tab")), !host.recently_closed().empty()},
         {std::string(i18n::t("Reveal in File Explorer")), doc && doc->path.has_value()}};
     if (auto chosen = draw_menu(ctx, menu_key, entries)) {
-      action.doc = app.tabs[item.index]->view.doc;
+      action.doc = docs[item.index];
       action.kind = *chosen == 0   ? TabAction::Close
                     : *chosen == 1 ? TabAction::Reopen
                                    : TabAction::Reveal;
     }
     tx += tabs.drawn[k] + kStripGap;
   }
-  if (close_request && *close_request < app.tabs.size() && action.kind == TabAction::None)
-    action = {TabAction::Close, app.tabs[*close_request]->view.doc};
-  if (app.combine->tab.open) {
+  if (close_request && *close_request < docs.size() && action.kind == TabAction::None)
+    action = {TabAction::Close, docs[*close_request]};
+  if (host.combine_open()) {
     std::optional<std::size_t> combine_close;
     TabInput in{"files",      tabs.combine_name, std::nullopt,
                 false,        combine_active,    std::numeric_limits<std::size_t>::max(),
                 fit.squeezed, fit.cap};
     Response r = tab(row, 0, tx, in, combine_close);
-    if (r.clicked) {
-      app.combine->tab.open = true;
-      app.combine->tab.showing = true;
-      app.active_tab.reset();
-    }
-    if (combine_close) app.combine->close_tab();
+    if (r.clicked) host.show_combine();
+    if (combine_close) host.close_combine();
   }
   return action;
 }
 
 }  // namespace
 
-bool chrome_shown(const FoliumApp& app) { return !(app.full_screen && app.active_document()); }
+bool Chrome::shown() const { return !(host_.full_screen() && documents_.active()); }
 
-void tab_strip(Ui& ui, FoliumApp& app) {
+void Chrome::tab_strip(Ui& ui) {
   auto& ctx = ui.ctx();
   const auto t = theme::Tokens::get(ctx);
   const Rect area = ui.rect();
@@ -274,13 +271,15 @@ void tab_strip(Ui& ui, FoliumApp& app) {
 
   const float cy = (area.y0 + area.y1) / 2;
   const float left = area.x0 + 8, right = area.x1 - 10;
-  const bool combine_active = app.combine->showing();
-  const bool home_active = !app.active_tab && !combine_active;
+  const bool combine_active = host_.combine_showing();
+  const std::optional<std::size_t> active_tab = host_.active_tab();
+  const bool home_active = !active_tab && !combine_active;
+  const std::vector<folium_engine::DocId> docs = documents_.tab_documents();
   float x = left;
   if (icons::button(ui, {x, cy - kIcon / 2}, "house", kIcon, home_active, i18n::t("Home"))
           .clicked) {
-    app.active_tab.reset();
-    app.combine->tab.showing = false;
+    documents_.show_home();
+    host_.leave_combine();
   }
   x += kIcon + kStripGap;
 
@@ -290,7 +289,7 @@ void tab_strip(Ui& ui, FoliumApp& app) {
   const float w_open = theme::text_size(ctx, theme::medium(13), open_label).x;
   const float space =
       std::max(0.0f, (right - x) - (2 * kIcon + w_xml + 36 + 30) - (w_open + 38 + 12));
-  const TabRow tabs = tab_row(ctx, app, space);
+  const TabRow tabs = tab_row(ctx, *this, docs, space);
   const TabFit& fit = tabs.fit;
 
   // Scroll records.
@@ -310,11 +309,12 @@ void tab_strip(Ui& ui, FoliumApp& app) {
   auto& stored_request = ctx.memory<std::optional<float>>(request_key);
   float offset = remembered.offset;
   if (stored_request) offset = *std::exchange(stored_request, std::nullopt);
-  offset = row_offset(ctx, app, tabs, row_rect, offset, snapshot_key, combine_active);
+  offset = row_offset(ctx, active_tab, docs.size(), tabs, row_rect, offset, snapshot_key,
+                      combine_active);
   const float max_offset = std::max(0.0f, tabs.content - tabs.visible);
 
   Ui row = ui.child("tab-row", row_rect);
-  const TabAction action = draw_tabs(row, app, tabs, row_rect.x0 - offset, combine_active);
+  const TabAction action = draw_tabs(row, *this, docs, tabs, row_rect.x0 - offset, combine_active);
   ctx.memory<TabScroll>(scroll_key) = TabScroll{offset, max_offset};
   x = row_rect.x1;
 
@@ -334,10 +334,10 @@ void tab_strip(Ui& ui, FoliumApp& app) {
   Response open = widgets::ghost_button_sized(ui, {x, cy - kButtonHeight / 2}, "plus", open_label,
                                               kButtonHeight);
   widgets::hover_text(ui, open, command_tip(i18n::t("Open a PDF ({key})"), "file.open"));
-  if (open.clicked) app.open_dialog();
+  if (open.clicked) host_.open_dialog();
 
-  tool_group(ui, app, right, cy);
-  apply_tab_action(app, action);
+  tool_group(ui, *this, right, cy);
+  apply_tab_action(action);
 }
 
 }  // namespace folium_ui::chrome

@@ -4,17 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "folium/ui/app.hpp"
-#include "folium/ui/app/tab.hpp"
-#include "folium/ui/documents/revealer.hpp"
-#include "folium/ui/documents/closing_flow.hpp"
-#include "folium/ui/documents/opener.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/app/frame.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
-#include "folium/ui/documents/closing.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/chrome/chrome.hpp"
+#include "folium/ui/chrome/family.hpp"
 #include "folium/ui/chrome/hooks.hpp"
 #include "folium/ui/i18n/bidi.hpp"
 #include "folium/ui/look/fonts.hpp"
@@ -119,10 +112,11 @@ Response tab(Ui& row, std::uint64_t salt, float x, const TabInput& in,
   return resp;
 }
 
-void apply_tab_action(FoliumApp& app, const TabAction& action) {
+void Chrome::apply_tab_action(const TabAction& action) {
+  const std::vector<folium_engine::DocId> docs = documents_.tab_documents();
   const auto index_of = [&](folium_engine::DocId id) -> std::optional<std::size_t> {
-    for (std::size_t i = 0; i < app.tabs.size(); ++i)
-      if (app.tabs[i]->view.doc == id) return i;
+    for (std::size_t i = 0; i < docs.size(); ++i)
+      if (docs[i] == id) return i;
     return std::nullopt;
   };
   switch (action.kind) {
@@ -131,39 +125,39 @@ void apply_tab_action(FoliumApp& app, const TabAction& action) {
     case TabAction::Close: {
       const auto i = index_of(action.doc);
       if (!i) return;
-      if (app.has_unsaved_work(*i)) {
+      if (host_.has_unsaved_work(*i)) {
         // The save-before-close question names the tab in front.
-        app.active_tab = *i;
-        app.closing->pending_close = PendingClose::tab(action.doc);
+        host_.ask_before_closing(*i);
         return;
       }
-      hooks().close_tab(app, *i);
+      host_.close_tab(*i);
       return;
     }
     case TabAction::Reopen: {
-      if (app.recently_closed.empty()) return;
-      const std::string path = app.recently_closed.back();
-      for (std::size_t i = 0; i < app.tabs.size(); ++i) {
-        const auto* doc = app.session.get(app.tabs[i]->view.doc);
+      std::vector<std::string>& closed = host_.recently_closed();
+      if (closed.empty()) return;
+      const std::string path = closed.back();
+      for (const folium_engine::DocId id : docs) {
+        const auto* doc = documents_.document(id);
         if (doc && doc->path && *doc->path == path) {
-          app.active_tab = i;
-          app.recently_closed.pop_back();
+          (void)documents_.bring_forward(id);
+          closed.pop_back();
           return;
         }
       }
-      const auto before = app.tabs.size();
-      app.opener->open_path(path);
-      if (app.tabs.size() > before) {
-        auto it = std::find(app.recently_closed.rbegin(), app.recently_closed.rend(), path);
-        if (it != app.recently_closed.rend()) app.recently_closed.erase(std::next(it).base());
+      // No tab shows the file: it opens in a tab of its own.
+      documents_.open_file(path, services::Documents::When::Now);
+      if (documents_.tab_documents().size() > docs.size()) {
+        auto it = std::find(closed.rbegin(), closed.rend(), path);
+        if (it != closed.rend()) closed.erase(std::next(it).base());
       }
       return;
     }
     case TabAction::Reveal: {
-      const auto* doc = app.session.get(action.doc);
+      const auto* doc = documents_.document(action.doc);
       if (!doc || !doc->path) return;
       // Made absolute, tested, and handed to the file manager off the UI thread.
-      app.revealer->reveal(*doc->path);
+      host_.reveal(*doc->path);
       return;
     }
   }

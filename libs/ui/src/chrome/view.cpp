@@ -11,12 +11,11 @@
 
 #include "folium/cos/utf8.hpp"
 #include "folium/engine/commands.hpp"
-#include "folium/ui/app.hpp"
-#include "folium/ui/app/tab.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/chrome/chrome.hpp"
 #include "folium/ui/chrome/command_labels.hpp"
+#include "folium/ui/chrome/family.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/icons.hpp"
@@ -183,7 +182,7 @@ std::optional<std::string_view> page_display_menu(commands::MenuArea& area,
   return chosen;
 }
 
-void display_theme_menu(FoliumApp& app, commands::MenuArea& area) {
+void Chrome::display_theme_menu(commands::MenuArea& area) {
   struct Entry {
     const char* salt;
     std::string_view label;
@@ -198,21 +197,21 @@ void display_theme_menu(FoliumApp& app, commands::MenuArea& area) {
   std::optional<std::string_view> run;
   for (const auto& e : entries)
     if (toggle_row(area, e.salt, true,
-                   widgets::RadioButton{app.prefs.theme == e.value, std::string(i18n::t(e.label))})
+                   widgets::RadioButton{preferences().theme == e.value, std::string(i18n::t(e.label))})
             .clicked)
       run = e.command;
   separator(area);
   if (row(area, "appearance", i18n::t("Appearance settings\xE2\x80\xA6"), {}).clicked) {
-    app.dialog = Dialog{Dialog::Preferences};
+    dialogs_.show(Dialog{Dialog::Preferences});
     area.close();
   }
   if (run) {
-    (void)app.execute(*run);
+    (void)host_.execute(*run);
     area.close();
   }
 }
 
-void side_panels_menu(FoliumApp& app, commands::MenuArea& area) {
+void Chrome::side_panels_menu(commands::MenuArea& area) {
   constexpr std::array<std::pair<RightPanel::Value, std::string_view>, 11> panels{{
       {RightPanel::Comments, i18n::en("Comments")},
       {RightPanel::Bookmarks, i18n::en("Bookmarks")},
@@ -227,20 +226,22 @@ void side_panels_menu(FoliumApp& app, commands::MenuArea& area) {
       {RightPanel::Compare, i18n::en("Compare")},
   }};
   std::optional<RightPanel> chosen;
+  const std::optional<RightPanel> right = host_.right_panel();
   for (const auto& [panel, label] : panels) {
-    const bool selected = app.docking_right && *app.docking_right == panel;
+    const bool selected = right && *right == panel;
     if (toggle_row(area, std::string(label).c_str(), true,
                    widgets::RadioButton{selected, std::string(i18n::t(label))})
             .clicked)
       chosen = RightPanel(panel);
   }
-  if (chosen) app.choose_right_panel(*chosen);
+  if (chosen) host_.choose_right_panel(*chosen);
 }
 
-void view_menu(FoliumApp& app, theme::Color muted, commands::MenuArea& area) {
+void Chrome::view_menu(theme::Color muted, commands::MenuArea& area) {
   auto& ctx = area.ui().ctx();
-  if (const auto tab = app.active_document()) {
-    canvas::DocView& view = app.tabs[*tab]->view;
+  const auto doc = active_doc();
+  if (canvas::DocView* shown = doc ? documents_.view(*doc) : nullptr) {
+    canvas::DocView& view = *shown;
     heading(area, i18n::t("Zoom"), muted);
     if (row(area, "actual", i18n::t("Actual size"), key_text(ctx, kCtrl1)).clicked)
       view.set_zoom(1.0f);
@@ -258,7 +259,7 @@ void view_menu(FoliumApp& app, theme::Color muted, commands::MenuArea& area) {
                                         : std::string{};
     if (row(area, "fit-visible", i18n::t("Fit visible"), visible_key).clicked) {
       area.close();
-      (void)app.execute("view.fit_visible");
+      (void)host_.execute("view.fit_visible");
       return;
     }
     if (row(area, "zoom-in", i18n::t("Zoom in"), key_text(ctx, kZoomIn)).clicked)
@@ -285,15 +286,15 @@ void view_menu(FoliumApp& app, theme::Color muted, commands::MenuArea& area) {
             .clicked)
       (void)view.view_history(true);
     separator(area);
-    if (auto id = page_display_menu(area, view)) (void)app.execute(*id);
+    if (auto id = page_display_menu(area, view)) (void)host_.execute(*id);
     separator(area);
   }
-  commands::registry_menu(app, area, "View");
+  registry_menu(area, "View");
   const float row_h = commands::MenuArea::kRowHeight;
   submenu(area, "display-theme", i18n::t("Display theme"), 5 * row_h,
-          [&](commands::MenuArea& sub) { display_theme_menu(app, sub); });
+          [&](commands::MenuArea& sub) { display_theme_menu(sub); });
   submenu(area, "side-panels", i18n::t("Side panels"), 11 * row_h,
-          [&](commands::MenuArea& sub) { side_panels_menu(app, sub); });
+          [&](commands::MenuArea& sub) { side_panels_menu(sub); });
 }
 
 std::optional<std::string_view> rail_view_menu(commands::MenuArea& area, canvas::DocView& view) {

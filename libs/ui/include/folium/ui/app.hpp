@@ -80,6 +80,10 @@ QuickTool quick_tool_of(const FoliumApp& app);
 // permissions that leave out changes and opened without the permissions password.
 bool document_read_only(const folium_engine::Document& doc);
 
+namespace chrome {
+class Chrome;
+}  // namespace chrome
+
 class FoliumApp {
   // The members whose types need headers of their own, named below by references: a file
   // that uses one includes its header and the others never parse it. Declared first, so
@@ -360,6 +364,8 @@ class FoliumApp {
   friend sign_ui::SignFamily& signing_of(FoliumApp& app);
   friend const sign_ui::SignFamily& signing_of(const FoliumApp& app);
   friend PageCommands& pages_of(FoliumApp& app);
+  friend chrome::Chrome& chrome_of(FoliumApp& app);
+  friend const chrome::Chrome& chrome_of(const FoliumApp& app);
 
   std::string last_window_title_;
   std::optional<Dialog> dialog_seen_;  // the dialog of the last frame

@@ -1,7 +1,9 @@
 #pragma once
 // The window's frame around the document: the tab strip that is also the title bar (Home,
 // the document tabs, Open and the tool group) and the mode bar below it (Menu, the mode
-// tabs, the quick actions and the field that opens the palette).
+// tabs, the quick actions and the field that opens the palette). The family that draws
+// them is chrome/family.hpp; the calls below that take the application reach its one and
+// are defined by the composition root.
 
 #include <cstddef>
 #include <optional>

@@ -1,7 +1,6 @@
 #pragma once
-// The doors the window chrome goes through for what lives elsewhere: closing a tab at
-// once, the window shell's move and maximise, the Menu popup and what the rail asks of
-// the inspector.
+// The doors the window chrome goes through for what lives elsewhere: the window shell's
+// move and maximise, the Menu popup and what the rail asks of the inspector.
 // Each has a plain default; the owner of the operation installs the real one.
 
 #include <cstddef>
@@ -10,6 +9,7 @@
 #include <string>
 
 #include "folium/ui/chrome/chrome.hpp"
+#include "folium/ui/chrome/family.hpp"
 
 namespace loom_ui::gui {
 class Painter;
@@ -18,26 +18,24 @@ class Painter;
 namespace folium_ui::chrome {
 
 struct Hooks {
-  // Closes the tab at this index now, its path kept among the recently closed.
-  std::function<void(FoliumApp&, std::size_t)> close_tab;
   // The window shell: start moving the window with the pointer; flip maximised.
   std::function<void()> start_window_move;
   std::function<void()> toggle_maximized;
   // The Menu popup's body below the Menu button; clears `open` once a choice was run.
-  std::function<void(loom_ui::gui::Context&, FoliumApp&, loom_ui::gui::Rect button,
+  std::function<void(loom_ui::gui::Context&, Chrome&, loom_ui::gui::Rect button,
                      theme::Color heading, bool& open)>
       main_menu;
   // Whether a point lies on the Menu popup drawn this frame.
   std::function<bool(loom_ui::gui::Context&, loom_ui::gui::Vec2)> main_menu_contains;
   // Whether an accessibility check of this document has a result; whether the workspace
   // shows the inspector.
-  std::function<bool(const FoliumApp&, folium_engine::DocId)> checker_shown;
-  std::function<bool(const FoliumApp&)> inspector_on_screen;
+  std::function<bool(folium_engine::DocId)> checker_shown;
+  std::function<bool()> inspector_on_screen;
 };
 Hooks& hooks();
 
 // The Menu popup below its button, holding `main_menu`; a choice clears `open`.
-void draw_default_main_menu(loom_ui::gui::Context& ctx, FoliumApp& app, loom_ui::gui::Rect button,
+void draw_default_main_menu(loom_ui::gui::Context& ctx, Chrome& chrome, loom_ui::gui::Rect button,
                             theme::Color heading, bool& open);
 bool default_main_menu_contains(loom_ui::gui::Context& ctx, loom_ui::gui::Vec2 p);
 

@@ -19,7 +19,8 @@ namespace folium_ui::commands {
 // With no document tab active and the combine workspace open in front, the undo and
 // redo kinds follow the workspace's histories and everything else is judged with no
 // document; otherwise the active document decides, and the two-page kind also needs
-// its view to show two pages side by side.
+// its view to show two pages side by side. The application's chrome (chrome/family.hpp)
+// decides; the composition root defines this for its callers.
 bool can_run(const FoliumApp& app, const folium_engine::commands::CommandSpec& spec);
 
 // Where a menu's entries go: rows stacked from the top of `ui`'s rectangle. `inside_menu`
@@ -86,8 +87,9 @@ void paint_submenu_marker(loom_ui::gui::Ui& ui, loom_ui::gui::Rect row, bool ena
 
 // Draws the entries of the command table whose menu group is exactly `menu`, in table
 // order: the current translated label, the shortcut text, greyed while `can_run` says
-// no; a click runs the command through `FoliumApp::execute`. "file.open_recent" is the
-// recent-files submenu ending with "Clear Recent Files".
+// no; a click runs the command as the window's menus do. "file.open_recent" is the
+// recent-files submenu ending with "Clear Recent Files". The application's chrome draws
+// them (chrome/family.hpp); the composition root defines this for its callers.
 void registry_menu(FoliumApp& app, MenuArea& area, std::string_view menu);
 
 }  // namespace folium_ui::commands

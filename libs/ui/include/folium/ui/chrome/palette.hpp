@@ -44,7 +44,9 @@ std::string normalize(std::string_view query);
 std::optional<std::uint32_t> score(std::string_view text, std::string_view query);
 
 // The ranked candidates for a normalised query: commands, then tool groups and their
-// items, sorted by (score, disabled) keeping table order, cut to `limit` rows.
+// items, sorted by (score, disabled) keeping table order, cut to `limit` rows. The
+// application's chrome ranks them (chrome/family.hpp); the composition root defines this
+// and `window` for its callers.
 std::vector<Candidate> candidates(const FoliumApp& app, std::string_view query,
                                   std::size_t limit = kMaxRows);
 

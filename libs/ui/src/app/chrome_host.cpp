@@ -1,0 +1,122 @@
+// The chrome's host over the application's state, and the calls that reach the
+// application's chrome for the callers that hold the application.
+
+#include "app/chrome_host.hpp"
+
+#include "folium/engine/session.hpp"
+#include "folium/ui/app.hpp"
+#include "folium/ui/app/modes.hpp"
+#include "folium/ui/app/records.hpp"
+#include "folium/ui/app/tab.hpp"
+#include "folium/ui/chrome/menus.hpp"
+#include "folium/ui/chrome/view.hpp"
+#include "folium/ui/combine/workspace.hpp"
+#include "folium/ui/documents/closing.hpp"
+#include "folium/ui/documents/closing_flow.hpp"
+#include "folium/ui/documents/revealer.hpp"
+#include "folium/ui/fiscal/viewer.hpp"
+
+namespace folium_ui {
+
+std::optional<std::size_t> ChromeHost::active_tab() const { return app_.active_tab; }
+
+bool ChromeHost::execute(std::string_view id) { return app_.execute(id); }
+
+void ChromeHost::open_dialog() { app_.open_dialog(); }
+
+Mode ChromeHost::mode() const { return app_.mode; }
+
+void ChromeHost::switch_mode(Mode mode) { modes::switch_mode(app_, mode, true); }
+
+bool ChromeHost::full_screen() const { return app_.full_screen; }
+
+bool& ChromeHost::palette_open() { return app_.palette_open; }
+
+std::string& ChromeHost::palette_query() { return app_.palette_query; }
+
+std::optional<RightPanel> ChromeHost::right_panel() const { return app_.docking_right; }
+
+void ChromeHost::choose_right_panel(std::optional<RightPanel> panel) {
+  app_.choose_right_panel(panel);
+}
+
+widgets::Clipboard ChromeHost::clipboard() const {
+  return widgets::Clipboard{app_.shell.copy_text, app_.shell.paste_text};
+}
+
+const std::vector<RecentFile>& ChromeHost::recent_files() const { return app_.recent; }
+
+std::vector<std::string>& ChromeHost::recently_closed() { return app_.recently_closed; }
+
+bool ChromeHost::has_unsaved_work(std::size_t tab) const { return app_.has_unsaved_work(tab); }
+
+void ChromeHost::ask_before_closing(std::size_t tab) {
+  if (tab >= app_.tabs.size()) return;
+  app_.active_tab = tab;
+  app_.closing->pending_close = closing::PendingClose::tab(app_.tabs[tab]->view.doc);
+}
+
+void ChromeHost::close_tab(std::size_t tab) { closing_of(app_).close_tab(tab); }
+
+void ChromeHost::reveal(const std::string& path) { app_.revealer->reveal(path); }
+
+bool ChromeHost::combine_open() const { return app_.combine->tab.open; }
+
+bool ChromeHost::combine_showing() const { return app_.combine->showing(); }
+
+bool ChromeHost::combine_can_undo() const { return !app_.combine->tab.undo.empty(); }
+
+bool ChromeHost::combine_can_redo() const { return !app_.combine->tab.redo.empty(); }
+
+void ChromeHost::show_combine() {
+  app_.combine->tab.open = true;
+  app_.combine->tab.showing = true;
+  app_.active_tab.reset();
+}
+
+void ChromeHost::leave_combine() { app_.combine->tab.showing = false; }
+
+void ChromeHost::close_combine() { app_.combine->close_tab(); }
+
+bool ChromeHost::xml_viewer_open() const { return app_.fiscal->viewer_open; }
+
+void ChromeHost::toggle_xml_viewer() { app_.fiscal->viewer_open = !app_.fiscal->viewer_open; }
+
+// ---- The application's chrome, for the callers that hold the application ----
+
+bool commands::can_run(const FoliumApp& app, const folium_engine::commands::CommandSpec& spec) {
+  return chrome_of(app).can_run(spec);
+}
+
+void commands::registry_menu(FoliumApp& app, MenuArea& area, std::string_view menu) {
+  chrome_of(app).registry_menu(area, menu);
+}
+
+std::vector<palette::Candidate> palette::candidates(const FoliumApp& app, std::string_view query,
+                                                    std::size_t limit) {
+  return chrome_of(app).candidates(query, limit);
+}
+
+void palette::window(FoliumApp& app, loom_ui::gui::Context& ctx) { chrome_of(app).palette(ctx); }
+
+void chrome::view_menu(FoliumApp& app, theme::Color muted, commands::MenuArea& area) {
+  chrome_of(app).view_menu(muted, area);
+}
+
+void chrome::main_menu(loom_ui::gui::Ui& region, FoliumApp& app, theme::Color heading) {
+  chrome_of(app).main_menu(region, heading);
+}
+
+void chrome::apply_tab_action(FoliumApp& app, const TabAction& action) {
+  chrome_of(app).apply_tab_action(action);
+}
+
+bool chrome::chrome_shown(const FoliumApp& app) { return chrome_of(app).shown(); }
+
+void chrome::right_rail(loom_ui::gui::Ui& ui, FoliumApp& app) { chrome_of(app).right_rail(ui); }
+
+void chrome::tab_strip(loom_ui::gui::Ui& ui, FoliumApp& app) { chrome_of(app).tab_strip(ui); }
+
+void chrome::mode_bar(loom_ui::gui::Ui& ui, FoliumApp& app) { chrome_of(app).mode_bar(ui); }
+
+}  // namespace folium_ui
