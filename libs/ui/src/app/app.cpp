@@ -25,6 +25,7 @@
 #include "folium/ui/redaction/family.hpp"
 #include "app/app_services.hpp"
 #include "app/chrome_host.hpp"
+#include "app/document_store.hpp"
 #include "folium/ui/documents/closing_flow.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
@@ -182,8 +183,10 @@ struct FoliumApp::Held {
   PageCommands page_commands{services.all(), dialog_host.drafts};
   ChromeHost chrome_host;
   chrome::Chrome chrome{services.all(), chrome_host};
+  DocumentStore document_store;
+  DocumentFiles document_files{services.all(), document_store};
 
-  explicit Held(FoliumApp& app) : services(app), chrome_host(app) {
+  explicit Held(FoliumApp& app) : services(app), chrome_host(app), document_store(app) {
     tab_lifecycle.keep(comment_tools);
     tab_lifecycle.keep(measuring.tools());
     tab_lifecycle.keep(fill_tools);
@@ -276,6 +279,7 @@ void edit_text_ui::load_font_file(FoliumApp& app, std::size_t page, const std::s
 PageCommands& pages_of(FoliumApp& app) { return app.held_->page_commands; }
 chrome::Chrome& chrome_of(FoliumApp& app) { return app.held_->chrome; }
 const chrome::Chrome& chrome_of(const FoliumApp& app) { return app.held_->chrome; }
+DocumentFiles& document_files_of(FoliumApp& app) { return app.held_->document_files; }
 ScriptConsole& script_console_of(FoliumApp& app) { return *app.scripts; }
 TextRecognition& text_recognition_of(FoliumApp& app) { return *app.ocr; }
 bool scripts_off_of(const FoliumApp& app) { return app.session.javascript_off; }
@@ -328,7 +332,7 @@ FoliumApp::FoliumApp()
       dropped_files(held_->dropped_files),
       combine(std::make_unique<CombineWorkspace>(held_->services.all())),
       field_drafts(&held_->forms.drafts()),
-      revealer(std::make_unique<Revealer>(*this)),
+      revealer(std::make_unique<Revealer>(held_->services.all())),
       ocr(std::make_unique<TextRecognition>(held_->services.all())),
       known_stamps(held_->known_stamps),
       password_prompt(held_->password_prompt),

@@ -2,7 +2,7 @@
 // reverting and the document's properties.
 
 #include "folium/ui/app.hpp"
-#include "folium/ui/documents/saving.hpp"
+#include "folium/ui/documents/family.hpp"
 #include "folium/ui/documents/closing_flow.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/form_data.hpp"
@@ -45,12 +45,11 @@ void register_document_commands(CommandRegistry& r) {
   r.add("create.multiple_separate", [](FoliumApp& a, canvas::DocView*) {
     a.file_dialogs->pick_files(pickers::PickPurpose::ConvertToFolder, true);
   });
-  r.add("file.save", [](FoliumApp& a, canvas::DocView*) {
-    if (const auto tab = a.active_document()) (void)saving::save_view(a, *tab, false);
-  });
-  r.add("file.save_as", [](FoliumApp& a, canvas::DocView*) {
-    if (const auto tab = a.active_document()) (void)saving::save_view(a, *tab, true);
-  });
+  for (const DocumentFiles::Entry& entry : DocumentFiles::entries()) {
+    r.add(entry.id, [action = entry.action](FoliumApp& app, canvas::DocView*) {
+      (document_files_of(app).*action)();
+    });
+  }
   r.add("file.close", [](FoliumApp& a, canvas::DocView*) {
     if (const auto tab = a.active_document()) a.closing->request_close_tab(*tab);
   });

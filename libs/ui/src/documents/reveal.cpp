@@ -11,7 +11,6 @@
 #include <cstdlib>
 
 #include "folium/platform/gio.hpp"
-#include "folium/ui/app.hpp"
 #include "folium/ui/documents/revealer.hpp"
 #include <mutex>
 #include "folium/engine/jobs.hpp"
@@ -77,8 +76,6 @@ bool run_opener(const std::vector<std::string>& argv) {
 
 }  // namespace
 
-void reveal(FoliumApp& app, const std::string& path) { app.revealer->reveal(path); }
-
 std::vector<std::string> opener_argv(const std::string& path) {
   const fs::path folder = fs::path(path).parent_path();
   return {"xdg-open", folder.empty() ? std::string(".") : folder.string()};
@@ -96,25 +93,25 @@ void Revealer::reveal(const std::string& path) {
   std::error_code ec;
   const fs::path absolute = fs::absolute(fs::u8path(path), ec);
   if (ec) {
-    app.notify(tab_context::kRevealFailed);
+    notices_.notify(tab_context::kRevealFailed);
     return;
   }
   const bool exists = fs::exists(absolute, ec);
   if (ec) {
-    app.notify(tab_context::kRevealFailed);
+    notices_.notify(tab_context::kRevealFailed);
     return;
   }
   if (!exists) {
-    app.notify("The file no longer exists");
+    notices_.notify("The file no longer exists");
     return;
   }
   auto spawner = reveal_spawner ? reveal_spawner
                                 : [](const std::string& p) { return tab_context::reveal_via(p); };
-  auto started = app.jobs.submit(
+  auto started = jobs_.jobs().submit(
       "folium-reveal", [spawner = std::move(spawner), target = absolute.string()](
                            const folium_engine::jobs::Token&) { return spawner(target); });
   if (!started) {
-    app.notify(tab_context::kRevealFailed);  // no thread for the file manager
+    notices_.notify(tab_context::kRevealFailed);  // no thread for the file manager
     return;
   }
   reveal_slot = std::move(*started);
@@ -127,12 +124,12 @@ void Revealer::poll_reveal() {
   if (!answer && reveal_slot->ended())
     answer = std::unexpected(std::string(tab_context::kRevealFailed));
   if (!answer) {
-    if (app.ctx != nullptr) app.ctx->request_repaint_after(0.1);
+    notices_.repaint_after(0.1);
     return;
   }
   reveal_slot.reset();
   // The spawner answers only why the file manager could not show it.
-  if (!*answer) app.notify(tab_context::kRevealFailed);
+  if (!*answer) notices_.notify(tab_context::kRevealFailed);
 }
 
 // ---- Installed fonts ----

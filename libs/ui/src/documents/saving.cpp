@@ -3,17 +3,13 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "folium/engine/edit.hpp"
-#include "folium/ui/app.hpp"
-#include "folium/ui/app/tab.hpp"
+#include <array>
+
+#include "folium/engine/document.hpp"
+#include "folium/ui/documents/family.hpp"
 #include "folium/ui/documents/saving.hpp"
-#include "folium/ui/documents/file_dialogs.hpp"
-#include "folium/engine/session.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/documents/closing.hpp"
-#include "folium/ui/documents/file_watch.hpp"
 #include "folium/ui/documents/opening.hpp"
-#include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/documents/atomic_write.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/i18n/describe.hpp"
@@ -53,130 +49,134 @@ std::string suggested_name(std::string_view name) {
 
 }  // namespace saving
 
-bool saving::save_view(FoliumApp& app, std::size_t tab, bool save_as) {
-  if (tab >= app.tabs.size()) return false;
-  const folium_engine::DocId id = app.tabs[tab]->view.doc;
-  if (!app.commit_typing_in(id)) return false;
-  const auto still = std::find_if(views_of(app.tabs).begin(), views_of(app.tabs).end(),
-                                  [id](const canvas::DocView& v) { return v.doc == id; });
-  const auto* doc = app.session.get(id);
-  if (still == views_of(app.tabs).end() || doc == nullptr) return false;
+std::span<const DocumentFiles::Entry> DocumentFiles::entries() {
+  static constexpr std::array<Entry, 2> kEntries{{
+      {"file.save", &DocumentFiles::save},
+      {"file.save_as", &DocumentFiles::save_as},
+  }};
+  return kEntries;
+}
+
+void DocumentFiles::save() {
+  if (const auto id = documents_.active()) (void)save_view(*id, false);
+}
+
+void DocumentFiles::save_as() {
+  if (const auto id = documents_.active()) (void)save_view(*id, true);
+}
+
+bool DocumentFiles::save_view(folium_engine::DocId id, bool save_as) {
+  if (!documents_.commit_typing_in(id)) return false;
+  // Putting the typing in may have closed the tab.
+  const auto* doc = documents_.document(id);
+  if (documents_.view(id) == nullptr || doc == nullptr) return false;
   const std::string name = doc->display_name();
   const std::optional<std::string> path = doc->path;
   const bool ask_name = save_as || !path || editing::is_mail_temp_copy(*path) || is_xml_path(*path);
-  if (!ask_name) return save_doc_to(app, id, *path);
-  FileDialogRequest request;
+  if (!ask_name) return save_doc_to(id, *path);
+  pickers::DialogRequest request;
   request.filters = {{"PDF", {"pdf"}}};
   request.file_name = saving::suggested_name(name);
-  (void)app.file_dialogs->ask_one(
-      pickers::AskKind::SaveFile, request, std::nullopt,
-      [id](FoliumApp& app, std::string picked) { (void)saving::save_doc_to(app, id, picked); });
+  (void)dialogs_.ask_path(pickers::AskKind::SaveFile, request,
+                          [this, id](std::string picked) { (void)save_doc_to(id, picked); });
   return false;
 }
 
-bool saving::save_doc_to(FoliumApp& app, folium_engine::DocId id, const std::string& path) {
+bool DocumentFiles::save_doc_to(folium_engine::DocId id, const std::string& path) {
   if (is_xml_extension(path)) {
-    app.notify(
+    notices_.notify(
         "Em hipótese alguma o sistema salva sobre um arquivo XML. Por favor, escolha um nome com "
         "extensão .pdf.");
     return false;
   }
-  if (!app.commit_typing_in(id)) return false;
+  if (!documents_.commit_typing_in(id)) return false;
   // Without Fill & Sign marks there is nothing to flatten, and no empty undo step is made.
-  const auto* marked = app.session.get(id);
-  if (app.prefs.flatten_fill_sign && (marked == nullptr || !marked->added.empty())) {
-    const auto* before = app.session.get(id);
+  const auto* marked = documents_.document(id);
+  if (prefs_.preferences().flatten_fill_sign && (marked == nullptr || !marked->added.empty())) {
+    const auto* before = documents_.document(id);
     const bool held = before != nullptr;
     const std::uint64_t changes = held ? before->generation : 0;
     // The flatten is a step of the save rather than an edit of the frame: it may be of a
     // tab behind the active one, the save stops at its refusal, and the view holding the
     // document is brought up to date just below.
     if (held) {
-      auto flattened = app.session.apply(id, folium_engine::Edit::FlattenFillSign{});
+      auto flattened = store_.flatten_fill_sign(id);
       if (!flattened) {
-        app.notify_error(flattened.error());
+        notices_.notify_error(flattened.error());
         return false;
       }
     }
-    if (const auto* after = app.session.get(id); after && (!held || after->generation != changes)) {
-      for (auto& view : views_of(app.tabs))
-        if (view.doc == id) {
-          view.document_changed(after->info);
-          break;
-        }
-    }
+    if (const auto* after = documents_.document(id);
+        after && (!held || after->generation != changes))
+      documents_.refresh_views(id);
   }
-  const auto* doc = app.session.get(id);
+  const auto* doc = documents_.document(id);
   if (doc == nullptr) {
-    app.notify("The document was closed before it could be saved.");
+    notices_.notify("The document was closed before it could be saved.");
     return false;
   }
   // The file already holds an unchanged document: writing it again would only move its
   // modification time, which backups and file watchers take for a change.
   if (!doc->modified && doc->path == path) {
-    app.notify("Saved {name}", {{"name", file_name_or_path(path)}});
+    notices_.notify("Saved {name}", {{"name", file_name_or_path(path)}});
     return true;
   }
-  auto bytes = app.session.save_bytes(id);
+  auto bytes = store_.save_bytes(id);
   if (!bytes) {
-    app.notify("Couldn't save {name}: {e}",
-               {{"name", doc->display_name()}, {"e", i18n::describe(bytes.error())}});
+    notices_.notify("Couldn't save {name}: {e}",
+                    {{"name", doc->display_name()}, {"e", i18n::describe(bytes.error())}});
     return false;
   }
   const auto& data = **bytes;
   if (auto written = editing::write_atomically(path, data); !written) {
-    app.notify("Couldn't save {name}: {e}", {{"name", path}, {"e", written.error().text}});
+    notices_.notify("Couldn't save {name}: {e}", {{"name", path}, {"e", written.error().text}});
     return false;
   }
   // Our own write is not a change from outside.
-  file_watch::known_now(app.known_stamps, id, path);
-  if (auto saved = app.session.mark_saved(id, *bytes, path); !saved) {
-    app.notify("Saved, but reopening failed: {e}", {{"e", i18n::describe(saved.error())}});
+  store_.wrote_file(id, path);
+  if (auto saved = store_.mark_saved(id, *bytes, path); !saved) {
+    notices_.notify("Saved, but reopening failed: {e}", {{"e", i18n::describe(saved.error())}});
     return false;
   }
-  app.recovery->forget(id);
-  if (const auto* now = app.session.get(id)) {
-    for (auto& view : views_of(app.tabs))
-      if (view.doc == id) {
-        view.document_changed(now->info);
-        break;
-      }
-  }
-  app.notify("Saved {name}", {{"name", file_name_or_path(path)}});
+  store_.forget_recovery(id);
+  documents_.refresh_views(id);
+  notices_.notify("Saved {name}", {{"name", file_name_or_path(path)}});
   return true;
 }
 
-bool saving::write_files(FoliumApp& app, std::vector<closing::OutFile> files, std::string title) {
-  FileDialogRequest request;
+bool DocumentFiles::write_files(std::vector<closing::OutFile> files, std::string title) {
+  pickers::DialogRequest request;
   request.title = std::move(title);
-  return app.file_dialogs->ask_one(pickers::AskKind::PickFolder, request, std::nullopt,
-                                  [files = std::move(files)](FoliumApp& app, std::string folder) {
-                                    saving::write_files_then(app, files, folder);
-                                  });
+  return dialogs_.ask_path(pickers::AskKind::PickFolder, request,
+                           [this, files = std::move(files)](std::string folder) {
+                             write_files_then(files, folder);
+                           });
 }
 
-void saving::write_files_then(FoliumApp& app, const std::vector<closing::OutFile>& files,
-                              const std::string& folder) {
+void DocumentFiles::write_files_then(const std::vector<closing::OutFile>& files,
+                                     const std::string& folder) {
   for (const auto& file : files) {
     // A name is one file inside the folder: a separator or ".." would write elsewhere.
     if (file.name.empty() || file.name == "." || file.name == ".." ||
         file.name.find('/') != std::string::npos) {
-      app.notify("Couldn't write {name}: {e}",
-                 {{"name", file.name}, {"e", std::string(i18n::t("the file name is not valid"))}});
+      notices_.notify("Couldn't write {name}: {e}",
+                      {{"name", file.name}, {"e", std::string(i18n::t("the file name is not valid"))}});
       return;
     }
     const std::string target = (std::filesystem::path(folder) / file.name).string();
     const std::span<const std::uint8_t> data =
         file.contents ? file.contents->span() : std::span<const std::uint8_t>{};
     if (auto written = editing::write_atomically(target, data); !written) {
-      app.notify("Couldn't write {name}: {e}", {{"name", file.name}, {"e", written.error().text}});
+      notices_.notify("Couldn't write {name}: {e}",
+                      {{"name", file.name}, {"e", written.error().text}});
       return;
     }
   }
   if (files.size() == 1)
-    app.notify("Wrote 1 file to {dir}", {{"dir", folder}});
+    notices_.notify("Wrote 1 file to {dir}", {{"dir", folder}});
   else
-    app.notify("Wrote {n} files to {dir}", {{"n", std::to_string(files.size())}, {"dir", folder}});
+    notices_.notify("Wrote {n} files to {dir}",
+                    {{"n", std::to_string(files.size())}, {"dir", folder}});
 }
 
 }  // namespace folium_ui

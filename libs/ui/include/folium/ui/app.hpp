@@ -80,6 +80,7 @@ QuickTool quick_tool_of(const FoliumApp& app);
 // permissions that leave out changes and opened without the permissions password.
 bool document_read_only(const folium_engine::Document& doc);
 
+class DocumentFiles;
 namespace chrome {
 class Chrome;
 }  // namespace chrome
@@ -366,6 +367,7 @@ class FoliumApp {
   friend PageCommands& pages_of(FoliumApp& app);
   friend chrome::Chrome& chrome_of(FoliumApp& app);
   friend const chrome::Chrome& chrome_of(const FoliumApp& app);
+  friend DocumentFiles& document_files_of(FoliumApp& app);
 
   std::string last_window_title_;
   std::optional<Dialog> dialog_seen_;  // the dialog of the last frame

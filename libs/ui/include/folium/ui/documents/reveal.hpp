@@ -36,7 +36,8 @@ inline constexpr const char* kRevealFailed =
 // request is answered; the path is one argument, never passed through a shell.
 std::expected<void, std::string> reveal_via(const std::string& path);
 
-// The tab strip's "show in folder": `FoliumApp::reveal`.
+// The tab strip's "show in folder" through the application's revealer (the composition
+// root defines it).
 void reveal(FoliumApp& app, const std::string& path);
 
 // The opener's arguments for the fallback: the program and the file's folder.

@@ -1,7 +1,7 @@
 #pragma once
 // Showing a tab's file in its folder as the application does it: the file manager started
-// on a job and its answer taken in a later frame (documents/reveal.cpp). The application
-// owns one.
+// on a job and its answer taken in a later frame (documents/reveal.cpp). Built from the
+// narrow services; the application owns one.
 
 #include <expected>
 #include <functional>
@@ -9,14 +9,14 @@
 #include <string>
 
 #include "folium/engine/jobs.hpp"
+#include "folium/ui/app/services.hpp"
 
 namespace folium_ui {
 
-class FoliumApp;
-
 class Revealer {
  public:
-  explicit Revealer(FoliumApp& app) : app(app) {}
+  explicit Revealer(services::Services& services)
+      : notices_(services.notices), jobs_(services.jobs) {}
   Revealer(const Revealer&) = delete;
   Revealer& operator=(const Revealer&) = delete;
 
@@ -31,7 +31,8 @@ class Revealer {
   std::optional<folium_engine::jobs::Result<std::expected<void, std::string>>> reveal_slot;
 
  private:
-  FoliumApp& app;
+  services::Notices& notices_;
+  services::Jobs& jobs_;
 };
 
 }  // namespace folium_ui
