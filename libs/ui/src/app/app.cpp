@@ -365,8 +365,22 @@ FoliumApp::FoliumApp()
     std::error_code ec;
     return std::filesystem::exists(std::filesystem::u8path(path), ec);
   };
-  // The file dialogs' workers run on the jobs service.
+  // The file dialogs' workers run on the jobs service, and the files picked for another
+  // family's work go to it.
   file_dialogs->pickers.start = pickers::Pickers::on_jobs(jobs);
+  FileDialogs::Takers& takers = file_dialogs->takers;
+  takers.combine = [this](const std::vector<std::string>& paths) { combine->add_paths(paths); };
+  takers.recognize = [this](const std::vector<std::string>& paths) { ocr->use_paths(paths); };
+  takers.font = [this](std::uint64_t page, const std::string& path) {
+    text_editing_of(*this).load_font_file(page, path);
+  };
+  takers.insert_pages =
+      [this](std::vector<std::pair<std::string, folium_cos::bytes::Buffer>> files) {
+        pages_of(*this).insert_files(std::move(files));
+      };
+  takers.replace_pages = [this](std::string name, folium_cos::bytes::Buffer bytes) {
+    pages_of(*this).start_replace(std::move(name), std::move(bytes));
+  };
   held_->home.emplace(held_->services.all(), recent, *pinned);
   held_->sign.emplace(held_->services.all(), *signing, signing->signature, signing->previews[0]);
 }

@@ -8,7 +8,6 @@
 
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/tab.hpp"
-#include "folium/ui/pages/page_operations.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include <atomic>
@@ -16,11 +15,8 @@
 #include "folium/engine/jobs.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
-#include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/documents/convert_folder.hpp"
 #include "folium/ui/documents/opening.hpp"
-#include "folium/ui/edit_text/line_editor.hpp"
-#include "folium/ui/ocr/recognition.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/updates/updates.hpp"
 
@@ -149,15 +145,15 @@ bool FileDialogs::accept_request(pickers::PickTarget target, AskKind kind,
 void FileDialogs::use_picked_paths(pickers::PickFor purpose, std::vector<std::string> paths) {
   using pickers::PickPurpose;
   if (purpose.purpose == PickPurpose::Combine) {
-    app.combine->add_paths(paths);
+    if (takers.combine) takers.combine(paths);
   } else if (purpose.purpose == PickPurpose::ConvertToFolder) {
     create_ui::convert_to_folder(app, std::move(paths));
   } else if (purpose.purpose == PickPurpose::CreatePdf) {
     create_ui::create_pdf_from_files(app, paths);
   } else if (purpose.purpose == PickPurpose::RecognizeText) {
-    app.ocr->use_paths(paths);
+    if (takers.recognize) takers.recognize(paths);
   } else if (purpose.purpose == PickPurpose::DocumentFont) {
-    if (!paths.empty()) edit_text_ui::load_font_file(app, purpose.page, paths.front());
+    if (!paths.empty() && takers.font) takers.font(purpose.page, paths.front());
   } else if (purpose.purpose == PickPurpose::InsertPages ||
              purpose.purpose == PickPurpose::ReplacePages) {
     // Every file is read before any is used: one that can't be read stops the request.
@@ -172,10 +168,11 @@ void FileDialogs::use_picked_paths(pickers::PickFor purpose, std::vector<std::st
                         std::make_shared<const folium_cos::bytes::Storage>(std::move(*bytes)));
     }
     if (read.empty()) return;
-    if (purpose.purpose == PickPurpose::InsertPages)
-      pages_of(app).insert_files(std::move(read));
-    else
-      pages_of(app).start_replace(std::move(read.front().first), std::move(read.front().second));
+    if (purpose.purpose == PickPurpose::InsertPages) {
+      if (takers.insert_pages) takers.insert_pages(std::move(read));
+    } else if (takers.replace_pages) {
+      takers.replace_pages(std::move(read.front().first), std::move(read.front().second));
+    }
   }
 }
 

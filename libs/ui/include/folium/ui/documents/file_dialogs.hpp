@@ -9,7 +9,10 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "folium/cos/bytes.hpp"
 
 #include "folium/engine/doc_id.hpp"
 #include "folium/ui/documents/opening.hpp"
@@ -52,6 +55,20 @@ class FileDialogs {
   void take_file_dialog_results();
 
   pickers::Pickers pickers;
+
+  // What takes the picked files of the purposes other families carry out: adding them to
+  // the combine workspace, making searchable copies, loading a font into the page being
+  // edited, and inserting or replacing pages with files read first. The composition root
+  // installs them; a purpose without one leaves its files unused.
+  struct Takers {
+    std::function<void(const std::vector<std::string>& paths)> combine;
+    std::function<void(const std::vector<std::string>& paths)> recognize;
+    std::function<void(std::uint64_t page, const std::string& path)> font;
+    std::function<void(std::vector<std::pair<std::string, folium_cos::bytes::Buffer>> files)>
+        insert_pages;
+    std::function<void(std::string name, folium_cos::bytes::Buffer bytes)> replace_pages;
+  };
+  Takers takers;
 
  private:
   pickers::PickTarget target_of(std::optional<folium_engine::DocId> doc) const;
