@@ -10,6 +10,7 @@
 #include <cstring>
 #include <exception>
 
+#include "folium/engine/session.hpp"
 #include "folium/ui/app.hpp"
 #include <mutex>
 #include <nlohmann/json.hpp>
