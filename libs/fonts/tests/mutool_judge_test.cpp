@@ -86,26 +86,21 @@ std::string cmap(const std::string& body) {
          body + "\nendcmap CMapName currentdict /CMap defineresource pop end end";
 }
 
-}  // namespace
+// A row either agrees with mutool code for code, or, where our reading deliberately
+// parts from mutool's, pins both texts so that the difference stays known.
+struct Differs {
+  std::string ours;
+  std::string mutool;
+};
+struct Case {
+  std::string name;
+  std::uint32_t font;
+  std::string shown;
+  std::optional<Differs> differs = std::nullopt;
+};
 
-TEST(MutoolJudge, DecodedTextMatchesMutool) {
-  FOLIUM_REQUIRE_TOOL("mutool");
-  PdfBuilder b;
-  const auto catalog = b.reserve();
-  const auto pages = b.reserve();
-  // A row either agrees with mutool code for code, or, where our reading deliberately
-  // parts from mutool's, pins both texts so that the difference stays known.
-  struct Differs {
-    std::string ours;
-    std::string mutool;
-  };
-  struct Case {
-    std::string name;
-    std::uint32_t font;
-    std::string shown;
-    std::optional<Differs> differs = std::nullopt;
-  };
-  std::vector<Case> cases;
+// Standard, WinAnsi and /Differences encodings of simple fonts.
+void add_simple_font_cases(PdfBuilder& b, std::vector<Case>& cases) {
   const auto standard = b.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
   cases.push_back({"standard", standard, bytes_from(0x21, 0xFF, {0xAE, 0xAF})});
   // mutool's text extraction splits the fi and fl ligatures into two letters.
@@ -131,6 +126,10 @@ TEST(MutoolJudge, DecodedTextMatchesMutool) {
   // only four of the digits.
   cases.push_back({"differences u name of five digits", type1_diff, "E",
                    Differs{"\xF0\x9F\x98\x80", "\xEF\x98\x80"}});
+}
+
+// Composite and simple fonts whose text comes through CMaps.
+void add_cmap_cases(PdfBuilder& b, std::vector<Case>& cases) {
   const auto tu_identity = b.add_stream(
       "<< >>", cmap("1 begincodespacerange <0000> <FFFF> endcodespacerange\n"
                     "3 beginbfrange <0001> <0002> <D83DDE00> <0041> <0043> [<0061> <0062>]\n"
@@ -171,6 +170,20 @@ TEST(MutoolJudge, DecodedTextMatchesMutool) {
                          std::to_string(tu_simple) + " 0 R >>"),
                    "A0123B\xE9\x80"});
 
+  // Nothing gives these codes text: one U+FFFD per two-byte code in mutool, none in ours.
+  cases.push_back(
+      {"identity without ToUnicode",
+       b.add(
+           "<< /Type /Font /Subtype /Type0 /BaseFont /Judge /Encoding /Identity-H /DescendantFonts "
+           "[<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Judge /CIDSystemInfo << /Registry "
+           "(Adobe) /Ordering (Identity) /Supplement 0 >> /CIDToGIDMap /Identity /W [65 [500 600]] "
+           "/FontDescriptor << /Type /FontDescriptor /FontName /Judge /Flags 4 /FontBBox [0 0 1000 "
+           "1000] /ItalicAngle 0 /Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 >> >>] >>"),
+       std::string("\x00\x41\x00\x42\x01\x00", 6)});
+}
+
+// TrueType fonts named by /Differences, drawn with a substitute face.
+void add_truetype_cases(PdfBuilder& b, std::vector<Case>& cases) {
   // Without an embedded program mutool draws with a substitute face, which does not change the
   // text.
   const auto truetype_diff = b.add(
@@ -191,7 +204,10 @@ TEST(MutoolJudge, DecodedTextMatchesMutool) {
                "A",
                "\xD0\x90\xE2\x96\xA1"
                "A"}});
+}
 
+// Type3 fonts, with and without a ToUnicode map.
+void add_type3_cases(PdfBuilder& b, std::vector<Case>& cases) {
   const auto glyph = b.add_stream("<< >>", "1000 0 0 0 1000 1000 d1 0 0 1000 1000 re f");
   const std::string procs = "/CharProcs << /a " + std::to_string(glyph) + " 0 R /Adieresis " +
                             std::to_string(glyph) + " 0 R /uni20AC " + std::to_string(glyph) +
@@ -220,17 +236,20 @@ TEST(MutoolJudge, DecodedTextMatchesMutool) {
   // The ToUnicode map comes first and also gives the unknown name's code its text.
   cases.push_back({"type3 with ToUnicode",
                    b.add(type3 + " /ToUnicode " + std::to_string(tu_type3) + " 0 R >>"), "ABCDE"});
+}
 
-  // Nothing gives these codes text: one U+FFFD per two-byte code in mutool, none in ours.
-  cases.push_back(
-      {"identity without ToUnicode",
-       b.add(
-           "<< /Type /Font /Subtype /Type0 /BaseFont /Judge /Encoding /Identity-H /DescendantFonts "
-           "[<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Judge /CIDSystemInfo << /Registry "
-           "(Adobe) /Ordering (Identity) /Supplement 0 >> /CIDToGIDMap /Identity /W [65 [500 600]] "
-           "/FontDescriptor << /Type /FontDescriptor /FontName /Judge /Flags 4 /FontBBox [0 0 1000 "
-           "1000] /ItalicAngle 0 /Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 >> >>] >>"),
-       std::string("\x00\x41\x00\x42\x01\x00", 6)});
+}  // namespace
+
+TEST(MutoolJudge, DecodedTextMatchesMutool) {
+  FOLIUM_REQUIRE_TOOL("mutool");
+  PdfBuilder b;
+  const auto catalog = b.reserve();
+  const auto pages = b.reserve();
+  std::vector<Case> cases;
+  add_simple_font_cases(b, cases);
+  add_cmap_cases(b, cases);
+  add_truetype_cases(b, cases);
+  add_type3_cases(b, cases);
 
   std::string kids;
   for (const auto& c : cases) {

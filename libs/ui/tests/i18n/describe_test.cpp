@@ -78,13 +78,15 @@ folium_edit::EditError line_refusal(
 // translated whole.
 constexpr const char* kHeld = "a document must keep at least one page";
 
-// Every kind of every error the screens describe, each with sample arguments.
-std::vector<Case> cases() {
-  const CosError syntax = CosError::syntax("unexpected byte 0x29", 3);
+// A syntax error of the object layer, as several libraries wrap it.
+CosError syntax_error() { return CosError::syntax("unexpected byte 0x29", 3); }
+
+// The object layer, opening a file and reading its structure.
+std::vector<Case> object_layer_cases() {
   return {
       // The object layer.
       of("cos not pdf", CosError::not_pdf()),
-      of("cos syntax", syntax),
+      of("cos syntax", syntax_error()),
       of("cos missing", CosError::missing_object(12)),
       of("cos not dictionary", CosError::not_dictionary({7, 0})),
       of("cos decode", CosError::decode("bad zlib header")),
@@ -93,6 +95,27 @@ std::vector<Case> cases() {
       of("cos unsupported security", CosError::unsupported_security("/V 7")),
       of("cos poisoned", CosError::poisoned()),
       of("cos read-only", CosError::read_only()),
+      // Opening.
+      of("open unreadable", OpenError::unreadable("no trailer")),
+      of("open password required", OpenError::password_required()),
+      of("open wrong password", OpenError::wrong_password()),
+      of("open other", OpenError::other(kHeld)),
+      // Reading a document's structure.
+      of("struct not found", StructError::not_found({12, 0})),
+      of("struct wrong type", StructError::wrong_type(folium_render::structure::ObjKind::Stream,
+                                                      folium_render::structure::ObjKind::Dictionary)),
+      of("struct missing key", StructError::missing_key("Annots")),
+      of("struct reference limit", StructError::reference_limit()),
+      of("struct nesting limit", StructError::nesting_limit()),
+      of("struct reference cycle", StructError::reference_cycle({3, 1})),
+      of("struct decode limit", StructError::decode_limit(1024)),
+      of("struct reader", StructError::reader(kHeld)),
+  };
+}
+
+// Exporting pages and copying their pictures.
+std::vector<Case> export_cases() {
+  return {
       // Exporting pages, text and pictures.
       of("export no page", ExportError::of_page(ExportKind::NoPage, 4)),
       of("export page failed", ExportError::of_page(ExportKind::PageFailed, 4, "bad stream")),
@@ -116,21 +139,12 @@ std::vector<Case> cases() {
       of("picture too large", ImageError::too_large(8001, 8000)),
       of("picture decode", ImageError::with_detail(ImageKind::Decode, "bad huffman table"), "{detail}"),
       of("picture extract", ImageError::with_detail(ImageKind::Extract, "no filter"), "{detail}"),
-      // Opening.
-      of("open unreadable", OpenError::unreadable("no trailer")),
-      of("open password required", OpenError::password_required()),
-      of("open wrong password", OpenError::wrong_password()),
-      of("open other", OpenError::other(kHeld)),
-      // Reading a document's structure.
-      of("struct not found", StructError::not_found({12, 0})),
-      of("struct wrong type", StructError::wrong_type(folium_render::structure::ObjKind::Stream,
-                                                      folium_render::structure::ObjKind::Dictionary)),
-      of("struct missing key", StructError::missing_key("Annots")),
-      of("struct reference limit", StructError::reference_limit()),
-      of("struct nesting limit", StructError::nesting_limit()),
-      of("struct reference cycle", StructError::reference_cycle({3, 1})),
-      of("struct decode limit", StructError::decode_limit(1024)),
-      of("struct reader", StructError::reader(kHeld)),
+  };
+}
+
+// Links, page selections, page organisation and bookmarks.
+std::vector<Case> page_cases() {
+  return {
       // Links a document asks to follow.
       of("address empty", Blocked{Blocked::Kind::Empty}),
       of("address too long", Blocked{Blocked::Kind::TooLong, 5000}),
@@ -162,7 +176,7 @@ std::vector<Case> cases() {
       of("organize labels", EditError(Err::Organize{org::OrganizeError::of(
                                 org::OrganizeError::Kind::LabelsTooDeep)})),
       of("organize invalid", EditError(Err::Organize{org::OrganizeError::invalid(kHeld)})),
-      of("organize cos", EditError(Err::Organize{org::OrganizeError::cos_error(syntax)})),
+      of("organize cos", EditError(Err::Organize{org::OrganizeError::cos_error(syntax_error())})),
       // Bookmarks.
       of("outline no bookmark",
          EditError(Err::Outline{org::outline::OutlineError::no_such_bookmark({0, 2})})),
@@ -176,6 +190,12 @@ std::vector<Case> cases() {
                                  org::OrganizeError::no_such_page(3))})),
       of("outline cos",
          EditError(Err::Outline{org::outline::OutlineError::cos_error(CosError::poisoned())})),
+  };
+}
+
+// Comments, form fields and their data, and creating PDFs.
+std::vector<Case> content_cases() {
+  return {
       // Comments.
       of("annot no page tree", EditError(Err::Annot{AnnotError::no_page_tree()})),
       of("annot no such page", EditError(Err::Annot{AnnotError::no_such_page(5)})),
@@ -214,6 +234,12 @@ std::vector<Case> cases() {
              "a.jpg", folium_create::CreateError::of(folium_create::CreateError::Kind::NotJpeg))})),
       of("create file", EditError(Err::Create{folium_create::CreateError::file("a.png", kHeld)}),
          "{name}: {reason}"),
+  };
+}
+
+// The session's own kinds, and those of the libraries that give only their message.
+std::vector<Case> session_cases() {
+  return {
       // The session's own kinds, and those of the libraries that give only their message.
       of("no such document", EditError(Err::NoSuchDocument{})),
       of("cannot edit", EditError(Err::CannotEdit{folium_engine::Reason::diagnostic("the xref is broken")})),
@@ -295,6 +321,16 @@ std::vector<Case> cases() {
       of("headings not built",
          EditError(Err::Accessibility{folium_a11y::A11yError::not_built("Reading headings")})),
   };
+}
+
+// Every kind of every error the screens describe, each with sample arguments.
+std::vector<Case> cases() {
+  std::vector<Case> all;
+  for (auto group : {object_layer_cases(), export_cases(), page_cases(), content_cases(),
+                     session_cases()})
+    all.insert(all.end(), std::make_move_iterator(group.begin()),
+               std::make_move_iterator(group.end()));
+  return all;
 }
 
 std::set<std::string, std::less<>> kept_texts() {
