@@ -40,6 +40,12 @@ struct FakeServices final : services::Documents,
   canvas::DocView* view(folium_engine::DocId id) override {
     return shown == id ? &the_view : nullptr;
   }
+  std::uint64_t page_shown(folium_engine::DocId id) const override {
+    return shown == id ? the_view.page : 0;
+  }
+  std::vector<std::uint64_t> pages_chosen(folium_engine::DocId id) const override {
+    return shown == id ? the_view.selected_pages : std::vector<std::uint64_t>{};
+  }
   const folium_engine::Document* document(folium_engine::DocId id) const override {
     return session_.get(id);
   }

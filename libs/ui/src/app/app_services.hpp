@@ -25,6 +25,8 @@ class AppServices final : public services::Documents,
   // Documents
   std::optional<folium_engine::DocId> active() const override;
   canvas::DocView* view(folium_engine::DocId id) override;
+  std::uint64_t page_shown(folium_engine::DocId id) const override;
+  std::vector<std::uint64_t> pages_chosen(folium_engine::DocId id) const override;
   const folium_engine::Document* document(folium_engine::DocId id) const override;
   const folium_engine::Session& session() const override;
   bool apply(folium_engine::Edit edit, Refusal refusal) override;

@@ -41,6 +41,18 @@ canvas::DocView* AppServices::view(folium_engine::DocId id) {
   return nullptr;
 }
 
+std::uint64_t AppServices::page_shown(folium_engine::DocId id) const {
+  for (const canvas::DocView& view : TabViews(app_.tabs))
+    if (view.doc == id) return view.page;
+  return 0;
+}
+
+std::vector<std::uint64_t> AppServices::pages_chosen(folium_engine::DocId id) const {
+  for (const canvas::DocView& view : TabViews(app_.tabs))
+    if (view.doc == id) return view.selected_pages;
+  return {};
+}
+
 const folium_engine::Document* AppServices::document(folium_engine::DocId id) const {
   return std::as_const(app_.session).get(id);
 }

@@ -7,6 +7,7 @@
 
 #include "folium/engine/edit.hpp"
 #include "folium/ui/app/command_registry.hpp"
+#include "folium/ui/app/services.hpp"
 #include "folium/ui/content/family.hpp"
 #include "folium/ui/dialogs/marks.hpp"
 
@@ -80,7 +81,7 @@ void register_content_commands(CommandRegistry& r) {
                {"edit.background.update", Dialog::Background, true}};
   for (const auto& m : marks)
     r.add(m.id, [kind = m.kind, update = m.update](FoliumApp& a, canvas::DocView*) {
-      marks_ui::open(a, kind, update);
+      marks_ui::open(services_of(a).dialogs, dialogs::draft_store(a), kind, update);
     });
   for (std::string_view id : {"edit.link", "edit.links_from_urls", "edit.remove_links"})
     r.not_built(id);

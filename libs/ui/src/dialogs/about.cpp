@@ -6,8 +6,6 @@
 
 #include "dialogs/parts.hpp"
 #include "folium/engine/commands.hpp"
-#include "folium/ui/app.hpp"
-#include "folium/ui/control/channel.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/dialogs/credits.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
@@ -15,7 +13,7 @@
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/look/widgets_wrapped.hpp"
-#include "folium/ui/updates/updates.hpp"
+#include "folium/ui/version.hpp"
 #include "look/gui_names.hpp"
 
 #ifndef FOLIUM_COMPANY_LINE
@@ -109,7 +107,7 @@ std::vector<std::pair<std::string, std::string>> shortcut_rows() {
   return rows;
 }
 
-float draw_about(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
+float draw_about(Ui& ui, Host& host, DialogOutcome& outcome) {
   auto& ctx = ui.ctx();
   const theme::Tokens tokens = theme::Tokens::get(ctx);
   auto& page = ctx.memory<AboutPage>(kAboutPageId);
@@ -131,8 +129,8 @@ float draw_about(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
   col.space(8);
   switch (page.page) {
     case 1: {
-      const auto open = [&app](const std::string& address) {
-        if (app.shell.open_url) app.shell.open_url(address);
+      const auto open = [&host](const std::string& address) {
+        if (host.operations.open_url) host.operations.open_url(address);
       };
       col.y = credits::contributors_ui(ui, col.y, credits::contributors(), credits::commit_total(),
                                        open);
@@ -149,7 +147,7 @@ float draw_about(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
       Ui side = ui.child("product", Rect{col.x() + 52, top, ui.rect().x1, ui.rect().y1});
       Column right{side, top};
       right.text("Quire", theme::semibold(20), tokens.text);
-      right.text(fmt(t("Version {v}"), {{"v", updates::kCurrentVersion}}), body_font(ctx),
+      right.text(fmt(t("Version {v}"), {{"v", kProgramVersion}}), body_font(ctx),
                  tokens.text);
       col.y = std::max(top + 40, right.y);
       col.space(6);
@@ -161,10 +159,10 @@ float draw_about(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
       break;
     }
   }
-  return dialog_footer(ui, col.y, app, outcome) - ui.rect().y0;
+  return dialog_footer(ui, col.y, host, outcome) - ui.rect().y0;
 }
 
-float draw_shortcuts(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
+float draw_shortcuts(Ui& ui, Host& host, DialogOutcome& outcome) {
   auto& ctx = ui.ctx();
   const theme::Tokens tokens = theme::Tokens::get(ctx);
   Column col{ui, ui.rect().y0};
@@ -204,7 +202,7 @@ float draw_shortcuts(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
     ctx.request_repaint();
   }
   col.y += height;
-  return dialog_footer(ui, col.y, app, outcome) - ui.rect().y0;
+  return dialog_footer(ui, col.y, host, outcome) - ui.rect().y0;
 }
 
 }  // namespace folium_ui::dialogs

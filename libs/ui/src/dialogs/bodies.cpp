@@ -9,12 +9,8 @@
 
 #include "dialogs/parts.hpp"
 #include "folium/engine/edit.hpp"
-#include "folium/ui/documents/recovery_service.hpp"
-#include "folium/ui/app.hpp"
-#include "folium/ui/app/tab.hpp"
-#include "folium/ui/documents/opener.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/app/services.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/dialogs/create_images.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
@@ -32,22 +28,27 @@ namespace folium_ui::dialogs {
 using i18n::fmt;
 using i18n::t;
 
-float dialog_footer(Ui& ui, float y, const FoliumApp& app, DialogOutcome& outcome) {
+float dialog_footer(Ui& ui, float y, Host& host, DialogOutcome& outcome) {
   Column col{ui, y};
   col.space(16);
-  if (const DialogEntry* entry = dialog_registry().find(outcome.dialog.kind);
-      entry != nullptr && entry->footer != nullptr) {
-    entry->footer(col, app, outcome);
-    return col.y;
+  if (const DialogEntry* entry = dialog_registry().find(outcome.dialog.kind); entry != nullptr) {
+    if (entry->host_footer != nullptr) {
+      entry->host_footer(col, host, outcome);
+      return col.y;
+    }
+    if (entry->footer != nullptr && host.app_footer) {
+      host.app_footer(col, *entry, outcome);
+      return col.y;
+    }
   }
-  const bool changes = app.dialog_host.draft_changes && !app.dialog_host.draft_changes(app).empty();
+  const bool changes = host.draft_changes && !host.draft_changes().empty();
   if (changes) {
     // The document's properties change as one undo step.
     (void)col.confirm_or_cancel(
         outcome, Stage::WhileOpen,
         [](StepContext& c) {
-          if (!c.app.dialog_host.draft_changes) return;
-          std::vector<folium_engine::Edit> edits = c.app.dialog_host.draft_changes(c.app);
+          if (!c.host.draft_changes) return;
+          std::vector<folium_engine::Edit> edits = c.host.draft_changes();
           if (!edits.empty())
             (void)c.services.apply_edit(folium_engine::Edit{
                 folium_engine::Edit::Batch{"Change document properties", std::move(edits)}});
@@ -106,12 +107,12 @@ std::string age_text(std::int64_t now, std::int64_t saved) {
 
 namespace {
 
-float draw_revert(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
+float draw_revert(Ui& ui, Host& host, DialogOutcome& outcome) {
   const theme::Tokens tokens = theme::Tokens::get(ui.ctx());
   Column col{ui, ui.rect().y0};
   std::string name;
-  if (const auto tab = app.active_document()) {
-    if (const auto* doc = app.session.get(app.tabs[*tab]->view.doc)) name = doc->name;
+  if (const auto id = host.services.documents.active()) {
+    if (const auto* doc = host.services.documents.document(*id)) name = doc->name;
   }
   col.title(t("Revert"));
   col.text(fmt(t("Revert to the previously saved version of \u201c{name}\u201d? Changes since "
@@ -122,7 +123,7 @@ float draw_revert(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
   return col.confirm_or_cancel(outcome, Stage::WhileOpen, revert_step(), {t("Revert"), true});
 }
 
-float draw_recovery(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
+float draw_recovery(Ui& ui, Host& host, DialogOutcome& outcome) {
   auto& ctx = ui.ctx();
   const theme::Tokens tokens = theme::Tokens::get(ctx);
   Column col{ui, ui.rect().y0};
@@ -133,13 +134,15 @@ float draw_recovery(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
            body_font(ctx), tokens.text);
   col.space(8);
   // The grid "recoverable": the names' column as wide as the widest name.
-  const auto& list = app.recovery->metas;
+  const std::vector<recovery::RecoveryMeta> list =
+      host.operations.recovery_copies ? host.operations.recovery_copies()
+                                      : std::vector<recovery::RecoveryMeta>{};
   const theme::FontId name_font = theme::medium(13);
   float name_width = 0;
   for (const auto& meta : list)
     name_width = std::max(name_width, widgets::text_width(ctx, meta.name, name_font));
   name_width = std::min(name_width, col.width() * 0.6f);
-  const std::int64_t now = app.dialog_host.now ? app.dialog_host.now() : 0;
+  const std::int64_t now = host.now ? host.now() : 0;
   Ui grid = ui.child("recoverable", Rect{col.x(), col.y, ui.rect().x1, ui.rect().y1});
   for (std::size_t i = 0; i < list.size(); ++i) {
     const auto& meta = list[i];
@@ -158,17 +161,29 @@ float draw_recovery(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
                                          tokens.text_muted, false);
     col.y = std::max(n.rect.y1, a.rect.y1) + 6;
   }
-  return dialog_footer(ui, col.y, app, outcome) - ui.rect().y0;
+  return dialog_footer(ui, col.y, host, outcome) - ui.rect().y0;
+}
+
+// The create-from-images dialog's Create: the waiting import becomes a document. Taken out of
+// its slot first, so that a second Create makes nothing.
+void create_from_import(Host& host) {
+  auto* pending = host.draft<create_ui::ImageImport>(Dialog::CreateImages);
+  if (pending == nullptr) return;
+  create_ui::ImageImport import = std::move(*pending);
+  host.drafts.drop(Dialog::CreateImages);
+  const auto dpi = create_ui::resolution(import);
+  if (host.operations.create_from_images)
+    host.operations.create_from_images(std::move(import.files), dpi);
 }
 
 // "Create PDF from images": how the page size of each picture is found, then Create or
 // Cancel. Without a pending import the dialog closes itself.
-float draw_create_images(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
+float draw_create_images(Ui& ui, Host& host, DialogOutcome& outcome) {
   auto& ctx = ui.ctx();
   const theme::Tokens tokens = theme::Tokens::get(ctx);
   Column col{ui, ui.rect().y0};
   col.text(t("Create PDF from images"), theme::semibold(18), tokens.text);
-  auto* pending = draft<create_ui::ImageImport>(app, Dialog::CreateImages);
+  auto* pending = host.draft<create_ui::ImageImport>(Dialog::CreateImages);
   if (pending == nullptr) {
     outcome.close = true;
     return col.y - ui.rect().y0;
@@ -207,16 +222,16 @@ float draw_create_images(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
   col.space(12);
   const float height =
       col.confirm_or_cancel(outcome, Stage::AfterClose,
-                            [](StepContext& c) { create_from_import(c.app); }, {t("Create"), true});
+                            [](StepContext& c) { create_from_import(c.host); }, {t("Create"), true});
   // The import goes with its dialog, also when another one took its place.
   outcome.then(Stage::AfterClose, [](StepContext& c) {
-    if (!c.app.dialog || c.app.dialog->kind != Dialog::CreateImages)
-      drop_draft(c.app, Dialog::CreateImages);
+    if (!c.host.dialog || c.host.dialog->kind != Dialog::CreateImages)
+      c.host.drafts.drop(Dialog::CreateImages);
   });
   return height;
 }
 
-void recovery_footer(Column& col, const FoliumApp&, DialogOutcome& outcome) {
+void recovery_footer(Column& col, Host&, DialogOutcome& outcome) {
   if (auto c = col.buttons({{t("Recover"), true}, {t("Discard"), false}})) {
     outcome.then(Stage::WhileOpen,
                  recovery_step(*c == 0 ? RecoveryChoice::Recover : RecoveryChoice::Discard));
@@ -227,14 +242,14 @@ void recovery_footer(Column& col, const FoliumApp&, DialogOutcome& outcome) {
 }  // namespace
 
 void register_host_dialogs(DialogRegistry& r) {
-  r.add(Dialog::Revert, "Revert", {draw_revert});
-  r.add(Dialog::Recovery, "Recovery", {draw_recovery, kDialogWidth, recovery_footer});
-  r.add(Dialog::About, "About", {draw_about, 780});
-  r.add(Dialog::Shortcuts, "Shortcuts", {draw_shortcuts});
+  r.add(Dialog::Revert, "Revert", hosted(draw_revert));
+  r.add(Dialog::Recovery, "Recovery", hosted(draw_recovery, kDialogWidth, recovery_footer));
+  r.add(Dialog::About, "About", hosted(draw_about, 780));
+  r.add(Dialog::Shortcuts, "Shortcuts", hosted(draw_shortcuts));
   r.add(Dialog::Preferences, "Preferences", {draw_preferences});
-  r.add(Dialog::Protect, "Protect", {draw_protect});
-  r.add(Dialog::Properties, "Properties", {draw_properties, 640});
-  r.add(Dialog::CreateImages, "CreateImages", {draw_create_images});
+  r.add(Dialog::Protect, "Protect", hosted(draw_protect));
+  r.add(Dialog::Properties, "Properties", hosted(draw_properties, 640));
+  r.add(Dialog::CreateImages, "CreateImages", hosted(draw_create_images));
   // The dialogs not built yet: the stand-in, under their names.
   for (const auto& [kind, name] :
        {std::pair{Dialog::LinkProps, "LinkProps"}, std::pair{Dialog::Optimize, "Optimize"},

@@ -5,10 +5,8 @@
 #include <string>
 
 #include "dialogs/parts.hpp"
-#include "folium/ui/app.hpp"
-#include "folium/ui/app/tab.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/app/services.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/forms/duplicate_field.hpp"
@@ -39,17 +37,17 @@ std::vector<std::size_t> duplicate_pages(const DuplicateDraft& draft, std::uint6
   return out;
 }
 
-float draw_duplicate_field(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
+float draw_duplicate_field(Ui& ui, Host& host, DialogOutcome& outcome) {
   auto& ctx = ui.ctx();
   const theme::Tokens tokens = theme::Tokens::get(ctx);
-  DuplicateDraft* kept = dialogs::draft<DuplicateDraft>(app, Dialog::DuplicateField);
+  DuplicateDraft* kept = host.draft<DuplicateDraft>(Dialog::DuplicateField);
   if (kept == nullptr || !kept->name) {
     outcome.close = true;
     return 0;
   }
   DuplicateDraft& draft = *kept;
-  const auto tab = app.active_document();
-  const folium_engine::Document* doc = tab ? app.session.get(app.tabs[*tab]->view.doc) : nullptr;
+  const auto id = host.services.documents.active();
+  const folium_engine::Document* doc = id ? host.services.documents.document(*id) : nullptr;
   const std::uint64_t pages = doc != nullptr ? std::max<std::size_t>(doc->info.pages.size(), 1) : 1;
   const int n = static_cast<int>(std::min<std::uint64_t>(pages, 1'000'000));
   Column col{ui, ui.rect().y0};
@@ -101,7 +99,7 @@ float draw_duplicate_field(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
   // The range never runs backwards: the last page follows the first.
   if (draft.from > draft.to) draft.to = draft.from;
   col.space(kDuplicateRow + 12);
-  return dialog_footer(ui, col.y, app, outcome) - ui.rect().y0;
+  return dialog_footer(ui, col.y, host, outcome) - ui.rect().y0;
 }
 
 }  // namespace folium_ui::dialogs

@@ -10,12 +10,9 @@
 #include "dialogs/parts.hpp"
 #include "folium/engine/document.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/app.hpp"
-#include "folium/ui/app/tab.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/app/services.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/dialogs/registry.hpp"
-#include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/i18n/system_reasons.hpp"
@@ -56,26 +53,27 @@ std::optional<Edit> edit_of(const MarksDraft& draft, MarksKind kind, std::size_t
                              draft.update};
 }
 
-void open(FoliumApp& app, MarksKind kind, bool update) {
-  if (auto* draft = dialogs::draft<MarksDraft>(app, Dialog::Marks)) draft->update = update;
-  app.dialog = Dialog::marks(kind);
+void open(services::Dialogs& dialogs, dialogs::DraftStore& drafts, MarksKind kind, bool update) {
+  if (auto* draft = drafts.get<MarksDraft>(Dialog::Marks)) draft->update = update;
+  dialogs.show(Dialog::marks(kind));
 }
 
-void browse(FoliumApp& app, MarksKind kind) {
-  FileDialogRequest request;
+void browse(dialogs::Host& host, MarksKind kind) {
+  pickers::DialogRequest request;
   request.filters = {{std::string(i18n::t("PDF or image")),
                       {"pdf", "png", "jpg", "jpeg", "tif", "tiff", "gif", "bmp", "jp2", "j2k",
                        "jpx"}}};
   // A refusal (another dialog open, no picker) is told by the broker's own notification.
-  (void)app.file_dialogs->ask_and_read(
+  // The answer comes in a later frame: it keeps what outlives the frame's host, not the host.
+  (void)host.services.dialogs.ask_and_read(
       request, std::nullopt, kMaxFileBytes,
-      [kind](FoliumApp& app, std::string path,
-             std::expected<std::vector<std::uint8_t>, files::ReadFailure> bytes) {
-        if (!app.dialog || *app.dialog != Dialog::marks(kind)) return;
-        auto* draft = dialogs::draft<MarksDraft>(app, Dialog::Marks);
+      [kind, &open = host.dialog, &drafts = host.drafts, &notices = host.services.notices](
+          std::string path, std::expected<std::vector<std::uint8_t>, files::ReadFailure> bytes) {
+        if (!open || *open != Dialog::marks(kind)) return;
+        auto* draft = drafts.get<MarksDraft>(Dialog::Marks);
         if (draft == nullptr) return;
         if (!bytes) {
-          app.notify("Couldn't read {name}: {e}",
+          notices.notify("Couldn't read {name}: {e}",
                      {{"name", files::valid_utf8(path)}, {"e", i18n::describe(bytes.error())}});
           return;
         }
@@ -84,16 +82,16 @@ void browse(FoliumApp& app, MarksKind kind) {
       });
 }
 
-void apply(FoliumApp& app) {
-  const auto tab = app.active_document();
-  if (!tab || !app.dialog || app.dialog->kind != Dialog::Marks) return;
-  const folium_engine::Document* doc = app.session.get(app.tabs[*tab]->view.doc);
-  const auto* draft = dialogs::draft<MarksDraft>(app, Dialog::Marks);
+void apply(dialogs::Host& host) {
+  const auto id = host.services.documents.active();
+  if (!id || !host.dialog || host.dialog->kind != Dialog::Marks) return;
+  const folium_engine::Document* doc = host.services.documents.document(*id);
+  const auto* draft = host.draft<MarksDraft>(Dialog::Marks);
   if (doc == nullptr || draft == nullptr) return;
-  const auto kind = static_cast<MarksKind>(app.dialog->page);
-  const auto current = static_cast<std::size_t>(app.tabs[*tab]->view.page);
+  const auto kind = static_cast<MarksKind>(host.dialog->page);
+  const auto current = static_cast<std::size_t>(host.services.documents.page_shown(*id));
   if (auto edit = edit_of(*draft, kind, current, doc->info.pages.size()))
-    (void)dialogs::services(app).apply_edit(std::move(*edit));
+    (void)host.operations.apply_edit(std::move(*edit));
 }
 
 }  // namespace folium_ui::marks_ui
@@ -105,12 +103,12 @@ using i18n::t;
 
 namespace {
 
-void marks_footer(Column& col, const FoliumApp&, DialogOutcome& outcome) {
+void marks_footer(Column& col, Host&, DialogOutcome& outcome) {
   (void)col.confirm_or_cancel(
       outcome, Stage::WhileOpen,
       [](StepContext& c) {
-        if (c.at_start && c.at_start->kind == Dialog::Marks && c.app.active_document())
-          marks_ui::apply(c.app);
+        if (c.at_start && c.at_start->kind == Dialog::Marks && c.host.services.documents.active())
+          marks_ui::apply(c.host);
       },
       {t("OK"), true});
 }
@@ -118,10 +116,10 @@ void marks_footer(Column& col, const FoliumApp&, DialogOutcome& outcome) {
 // The body: the sections of the kind come between the title and the page range; the
 // controls of each section, the range chooser and the preview are drawn by the document
 // tools' mark editors into these places.
-float draw_marks(loom_ui::gui::Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
-  const auto tab = app.active_document();
-  const folium_engine::Document* doc = tab ? app.session.get(app.tabs[*tab]->view.doc) : nullptr;
-  auto* draft = dialogs::draft<marks_ui::MarksDraft>(app, Dialog::Marks);
+float draw_marks(loom_ui::gui::Ui& ui, Host& host, DialogOutcome& outcome) {
+  const auto id = host.services.documents.active();
+  const folium_engine::Document* doc = id ? host.services.documents.document(*id) : nullptr;
+  auto* draft = host.draft<marks_ui::MarksDraft>(Dialog::Marks);
   if (doc == nullptr || draft == nullptr) {
     outcome.close = true;
     return 0;
@@ -134,13 +132,13 @@ float draw_marks(loom_ui::gui::Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
   (void)col.text(t("Page Range Options"), theme::semibold(12.5f), theme::Tokens::get(ui.ctx()).text);
   col.space(8);
   col.space(10);
-  return dialog_footer(ui, col.y, app, outcome) - ui.rect().y0;
+  return dialog_footer(ui, col.y, host, outcome) - ui.rect().y0;
 }
 
 }  // namespace
 
 void register_marks_dialog(DialogRegistry& r) {
-  r.add(Dialog::Marks, "Marks", {draw_marks, 720, marks_footer});
+  r.add(Dialog::Marks, "Marks", hosted(draw_marks, 720, marks_footer));
   // The settings stay between openings; each opening says whether it updates marks.
   r.add_draft(Dialog::Marks, draft_of<marks_ui::MarksDraft>());
 }

@@ -8,10 +8,8 @@
 #include "dialogs/parts.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/organize/labels.hpp"
-#include "folium/ui/app.hpp"
-#include "folium/ui/app/tab.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/app/services.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/pages/number_pages.hpp"
@@ -73,21 +71,21 @@ folium_engine::Edit numbering_edit(const NumberDraft& draft) {
       draft.prefix, draft.start}};
 }
 
-void apply_numbering(FoliumApp& app, Services& services) {
-  const auto tab = app.active_document();
-  const NumberDraft* draft = dialogs::draft<NumberDraft>(app, Dialog::NumberPages);
-  if (tab && draft && app.session.get(app.tabs[*tab]->view.doc))
-    (void)services.apply_edit(numbering_edit(*draft));
+void apply_numbering(Host& host) {
+  const auto id = host.services.documents.active();
+  const NumberDraft* draft = host.draft<NumberDraft>(Dialog::NumberPages);
+  if (id && draft && host.services.documents.document(*id))
+    (void)host.operations.apply_edit(numbering_edit(*draft));
 }
 
-float draw_number_pages(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
+float draw_number_pages(Ui& ui, Host& host, DialogOutcome& outcome) {
   auto& ctx = ui.ctx();
   const theme::Tokens tokens = theme::Tokens::get(ctx);
   Column col{ui, ui.rect().y0};
   col.title(t("Number pages"));
-  const auto tab = app.active_document();
-  const folium_engine::Document* doc = tab ? app.session.get(app.tabs[*tab]->view.doc) : nullptr;
-  NumberDraft* kept = dialogs::draft<NumberDraft>(app, Dialog::NumberPages);
+  const auto id = host.services.documents.active();
+  const folium_engine::Document* doc = id ? host.services.documents.document(*id) : nullptr;
+  NumberDraft* kept = host.draft<NumberDraft>(Dialog::NumberPages);
   if (kept == nullptr) {
     outcome.close = true;
     return col.y - ui.rect().y0;
@@ -177,7 +175,7 @@ float draw_number_pages(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
                  {{"preview", numbering_preview(draft)}}),
              font, tokens.text_muted);
   }
-  return dialog_footer(ui, col.y, app, outcome) - ui.rect().y0;
+  return dialog_footer(ui, col.y, host, outcome) - ui.rect().y0;
 }
 
 }  // namespace folium_ui::dialogs

@@ -8,12 +8,11 @@
 #include <vector>
 
 #include "dialogs/parts.hpp"
-#include "folium/ui/app.hpp"
-#include "folium/ui/sign/family.hpp"
-#include "folium/ui/forms/field_drafts.hpp"
-#include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/dialogs/modal.hpp"
 #include "folium/ui/dialogs/registry.hpp"
+#include "folium/ui/look/theme.hpp"
+#include "look/gui_names.hpp"
 
 namespace folium_ui::dialogs {
 
@@ -35,7 +34,8 @@ void run_stage(StepContext& context, Stage stage) {
 DialogStep recovery_step(RecoveryChoice choice) {
   return [choice](StepContext& c) {
     std::vector<std::string> keys;
-    for (const auto& meta : c.app.recovery->metas) keys.push_back(meta.key);
+    if (c.services.recovery_copies)
+      for (const auto& copy : c.services.recovery_copies()) keys.push_back(copy.key);
     if (choice == RecoveryChoice::Recover)
       c.services.recover(keys);
     else
@@ -53,38 +53,52 @@ DialogStep revert_step() {
   return [](StepContext& c) { c.services.revert_active(); };
 }
 
-DialogStep open_revision_step(std::uint32_t revision) {
-  return [revision](StepContext& c) { signing_of(c.app).open_revision(revision); };
-}
-
 DialogStep confirmed_step(Dialog dialog) {
   return [dialog](StepContext& c) {
-    if (const DialogEntry* entry = dialog_registry().find(dialog.kind);
-        entry != nullptr && entry->confirm != nullptr)
-      entry->confirm(c.app, c.services);
+    const DialogEntry* entry = dialog_registry().find(dialog.kind);
+    if (entry == nullptr) return;
+    if (entry->host_confirm != nullptr)
+      entry->host_confirm(c.host);
+    else if (entry->confirm != nullptr && c.host.app_confirm)
+      c.host.app_confirm(*entry);
   };
 }
 
-void apply_outcome(FoliumApp& app, DialogOutcome& o, std::optional<Dialog> at_start) {
-  StepContext context{app, services(app), o, at_start};
+void apply_outcome(Host& host, DialogOutcome& o, std::optional<Dialog> at_start) {
+  StepContext context{host, host.operations, o, at_start};
   run_stage(context, Stage::WhileOpen);
 
   // Closing, then the command (which may open another dialog).
   const bool protect_command = o.command && o.command->starts_with("protect.");
-  if (app.dialog) {
+  if (host.dialog) {
     if (o.close || protect_command) {
-      app.dialog.reset();
-      drop_draft(app, Dialog::Properties);
-      app.field_drafts->shared.reset();
+      host.dialog.reset();
+      host.drafts.drop(Dialog::Properties);
+      if (host.operations.dialog_changed) host.operations.dialog_changed(host.dialog);
       run_stage(context, Stage::OnClosing);
     } else {
-      app.dialog = o.dialog;
-      // The shared draft goes with its dialog, also when another one took its place.
-      if (app.dialog->kind != Dialog::BulkFieldProps) app.field_drafts->shared.reset();
+      host.dialog = o.dialog;
+      if (host.operations.dialog_changed) host.operations.dialog_changed(host.dialog);
     }
   }
-  if (o.command) (void)app.execute(*o.command);
+  if (o.command && host.operations.execute) (void)host.operations.execute(*o.command);
   run_stage(context, Stage::AfterClose);
+}
+
+void draw_open(Host& host, Context& ctx) {
+  if (!host.dialog) return;
+  const std::optional<Dialog> at_start = host.dialog;
+  DialogOutcome outcome;
+  outcome.dialog = *host.dialog;
+  widgets::Modal m = widgets::modal(ctx, "dialog");
+  widgets::show_modal(m, content_width(*host.dialog),
+                      [&](Ui& body) { return draw_body(body, host, *host.dialog, outcome); });
+  // A click beside a dialog that holds typed changes is no reason to throw them away:
+  // it stays open, and Escape, Cancel or OK decide.
+  // The draft's changes are worked out only for such a click, not every frame.
+  const auto holds_changes = [&] { return host.draft_changes && !host.draft_changes().empty(); };
+  if (m.should_close && !(m.by_backdrop && holds_changes())) outcome.close = true;
+  apply_outcome(host, outcome, at_start);
 }
 
 }  // namespace folium_ui::dialogs

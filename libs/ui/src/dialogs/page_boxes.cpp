@@ -11,10 +11,8 @@
 
 #include "dialogs/parts.hpp"
 #include "folium/engine/document.hpp"
-#include "folium/ui/app.hpp"
-#include "folium/ui/app/tab.hpp"
+#include "folium/ui/app/services.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -227,18 +225,12 @@ float boxes_preview(Ui& ui, Vec2 at, float width, const BoxesDraft& draft, const
 
 }  // namespace
 
-void open_page_boxes(FoliumApp& app) {
-  if (auto* kept = dialogs::draft<pageboxes::BoxesDialog>(app, Dialog::PageBoxes))
-    kept->draft.cached_box = pageboxes::kNothingRead;
-  app.dialog = Dialog{Dialog::PageBoxes};
-}
-
-float draw_page_boxes(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
+float draw_page_boxes(Ui& ui, Host& host, DialogOutcome& outcome) {
   auto& ctx = ui.ctx();
   const theme::Tokens tokens = theme::Tokens::get(ctx);
-  auto* kept = dialogs::draft<pageboxes::BoxesDialog>(app, Dialog::PageBoxes);
-  const auto tab = app.active_document();
-  const folium_engine::Document* doc = tab ? app.session.get(app.tabs[*tab]->view.doc) : nullptr;
+  auto* kept = host.draft<pageboxes::BoxesDialog>(Dialog::PageBoxes);
+  const auto id = host.services.documents.active();
+  const folium_engine::Document* doc = id ? host.services.documents.document(*id) : nullptr;
   if (doc == nullptr || kept == nullptr) {
     outcome.close = true;
     return 0;
@@ -247,10 +239,11 @@ float draw_page_boxes(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
   BoxesDraft& draft = kept->draft;
   const auto& boxes = kept->read.of(*doc);
   const std::size_t count = std::max<std::size_t>(boxes.size(), 1);
-  const std::size_t page = static_cast<std::size_t>(app.tabs[*tab]->view.page);
+  const std::size_t page = static_cast<std::size_t>(host.services.documents.page_shown(*id));
   // 2. The unit from the preference, and 3. the margins read again when the box or the
   // page changed.
-  if (draft.cached_box == pageboxes::kNothingRead) draft.unit = app.prefs.units;
+  if (draft.cached_box == pageboxes::kNothingRead)
+    draft.unit = host.services.prefs.preferences().units;
   if ((draft.cached_box == pageboxes::kNothingRead || draft.cached_box != draft.kind ||
        draft.cached_page != page) &&
       page < boxes.size()) {
@@ -337,20 +330,20 @@ float draw_page_boxes(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
     col.space(boxes_preview(ui, {col.x(), col.y}, col.width(), draft, boxes[page].media, page_label, tokens));
   }
   col.space(12);
-  return dialog_footer(ui, col.y, app, outcome) - ui.rect().y0;
+  return dialog_footer(ui, col.y, host, outcome) - ui.rect().y0;
 }
 
-void apply_page_boxes(FoliumApp& app) {
-  const auto tab = app.active_document();
-  if (!tab) return;
-  const folium_engine::Document* doc = app.session.get(app.tabs[*tab]->view.doc);
+void apply_page_boxes(Host& host) {
+  const auto id = host.services.documents.active();
+  if (!id) return;
+  const folium_engine::Document* doc = host.services.documents.document(*id);
   const std::size_t count = doc ? doc->info.pages.size() : 0;
-  const auto current = static_cast<std::size_t>(app.tabs[*tab]->view.page);
-  auto* kept = dialogs::draft<pageboxes::BoxesDialog>(app, Dialog::PageBoxes);
+  const auto current = static_cast<std::size_t>(host.services.documents.page_shown(*id));
+  auto* kept = host.draft<pageboxes::BoxesDialog>(Dialog::PageBoxes);
   if (kept == nullptr) return;
   BoxesDraft& draft = kept->draft;
   if (auto edit = pageboxes::edit_of(draft, current, count))
-    (void)services(app).apply_edit(std::move(*edit));
+    (void)host.operations.apply_edit(std::move(*edit));
   // Read back from the changed document.
   draft.cached_box = pageboxes::kNothingRead;
 }

@@ -10,10 +10,8 @@
 
 #include "dialogs/parts.hpp"
 #include "folium/organize/combine.hpp"
-#include "folium/ui/app.hpp"
-#include "folium/ui/app/tab.hpp"
+#include "folium/ui/app/services.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/dialogs/page_choice.hpp"
@@ -101,9 +99,15 @@ namespace {
 constexpr float kFieldRow = 30;
 constexpr float kRadioIndent = 24;
 
-const folium_engine::Document* front_document(const FoliumApp& app) {
-  const auto tab = app.active_document();
-  return tab ? app.session.get(app.tabs[*tab]->view.doc) : nullptr;
+const folium_engine::Document* front_document(const Host& host) {
+  const auto id = host.services.documents.active();
+  return id ? host.services.documents.document(*id) : nullptr;
+}
+
+// The pages chosen in the active document's view; none on the home tab.
+std::vector<std::uint64_t> selected_pages(Host& host) {
+  const auto id = host.services.documents.active();
+  return id ? host.services.documents.pages_chosen(*id) : std::vector<std::uint64_t>{};
 }
 
 int clamp_count(std::uint64_t value, int lo, int hi) {
@@ -172,26 +176,26 @@ struct RowFlow {
 
 // ---- Split document ----
 
-float draw_split(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
+float draw_split(Ui& ui, Host& host, DialogOutcome& outcome) {
   auto& ctx = ui.ctx();
   const theme::Tokens tokens = theme::Tokens::get(ctx);
   Column col{ui, ui.rect().y0};
   col.title(t("Split document"));
-  const auto tab = app.active_document();
-  const folium_engine::Document* doc = front_document(app);
-  SplitDraft* kept = dialogs::draft<SplitDraft>(app, Dialog::Split);
+  const auto id = host.services.documents.active();
+  const folium_engine::Document* doc = front_document(host);
+  SplitDraft* kept = host.draft<SplitDraft>(Dialog::Split);
   // Without a document there is nothing to split, whatever an earlier frame worked out.
   if (kept != nullptr) kept->plan.reset();
   if (doc != nullptr && kept != nullptr) {
     SplitDraft& draft = *kept;
     const std::size_t count = doc->info.pages.size();
     std::vector<std::uint64_t> selected;
-    for (std::uint64_t p : app.tabs[*tab]->view.selected_pages)
+    for (std::uint64_t p : selected_pages(host))
       if (p != 0 && p < count) selected.push_back(p);
     std::ranges::sort(selected);
     selected.erase(std::unique(selected.begin(), selected.end()), selected.end());
     std::vector<std::uint64_t> starts;
-    for (const auto& b : app.session.bookmark_splits(app.tabs[*tab]->view.doc))
+    for (const auto& b : host.services.documents.session().bookmark_splits(*id))
       starts.push_back(b.page);
     if (selected.empty() && draft.mode == SplitMode::BeforeSelected)
       draft.mode = SplitMode::PagesPerFile;
@@ -244,18 +248,18 @@ float draw_split(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
     col.text(split_summary(draft.mode, count, preview.files), body_font(ctx), tokens.text);
     draft.plan = preview.plan;
   }
-  return dialog_footer(ui, col.y, app, outcome) - ui.rect().y0;
+  return dialog_footer(ui, col.y, host, outcome) - ui.rect().y0;
 }
 
 // ---- Replace Pages ----
 
-float draw_replace_pages(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
+float draw_replace_pages(Ui& ui, Host& host, DialogOutcome& outcome) {
   auto& ctx = ui.ctx();
   const theme::Tokens tokens = theme::Tokens::get(ctx);
   Column col{ui, ui.rect().y0};
-  const folium_engine::Document* doc = front_document(app);
+  const folium_engine::Document* doc = front_document(host);
   const int count = page_field_limit(doc ? doc->info.pages.size() : 1);
-  ReplaceDraft* slot = dialogs::draft<ReplaceDraft>(app, Dialog::ReplacePages);
+  ReplaceDraft* slot = host.draft<ReplaceDraft>(Dialog::ReplacePages);
   if (slot == nullptr) {
     outcome.close = true;
     return 0;
@@ -312,18 +316,18 @@ float draw_replace_pages(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
 
 // ---- Extract pages ----
 
-float draw_extract(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
+float draw_extract(Ui& ui, Host& host, DialogOutcome& outcome) {
   auto& ctx = ui.ctx();
   const theme::Tokens tokens = theme::Tokens::get(ctx);
   Column col{ui, ui.rect().y0};
   std::size_t pages = 1;
-  if (const auto tab = app.active_document()) {
-    std::vector<std::uint64_t> selected = app.tabs[*tab]->view.selected_pages;
+  if (host.services.documents.active()) {
+    std::vector<std::uint64_t> selected = selected_pages(host);
     std::ranges::sort(selected);
     selected.erase(std::unique(selected.begin(), selected.end()), selected.end());
     pages = std::max<std::size_t>(selected.size(), 1);
   }
-  ExtractDraft* kept = dialogs::draft<ExtractDraft>(app, Dialog::Extract);
+  ExtractDraft* kept = host.draft<ExtractDraft>(Dialog::Extract);
   if (kept == nullptr) {
     outcome.close = true;
     return 0;
@@ -362,13 +366,13 @@ float draw_extract(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
 
 // ---- Rotate Pages ----
 
-float draw_rotate_pages(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
+float draw_rotate_pages(Ui& ui, Host& host, DialogOutcome& outcome) {
   auto& ctx = ui.ctx();
   const theme::Tokens tokens = theme::Tokens::get(ctx);
   Column col{ui, ui.rect().y0};
-  const folium_engine::Document* doc = front_document(app);
+  const folium_engine::Document* doc = front_document(host);
   const int count = page_field_limit(doc ? doc->info.pages.size() : 1);
-  RotateDraft* kept = dialogs::draft<RotateDraft>(app, Dialog::RotatePages);
+  RotateDraft* kept = host.draft<RotateDraft>(Dialog::RotatePages);
   if (kept == nullptr) {
     outcome.close = true;
     return 0;

@@ -23,8 +23,6 @@ inline constexpr theme::Color kErrorRed{209, 59, 59, 255};
 Services& services(FoliumApp& app);
 // Tells the user that `operation` is not built yet.
 void not_built_yet(FoliumApp& app, std::string_view operation);
-// The create-from-images dialog's Create: the waiting import becomes a document.
-void create_from_import(FoliumApp& app);
 std::optional<std::size_t> close_target(FoliumApp& app);
 std::string_view source_text_impl(LinkSource source);
 void prepare_properties(FoliumApp& app);
@@ -36,7 +34,9 @@ std::optional<SaveChoice> save_prompt(loom_ui::gui::Context& ctx, std::string_vi
 // The link prompt: true to open, false to cancel, nothing yet.
 std::optional<bool> link_prompt(loom_ui::gui::Context& ctx, const LinkRequest& request);
 // The open dialog's body; returns the height it used.
-float draw_body(loom_ui::gui::Ui& ui, FoliumApp& app, Dialog dialog, DialogOutcome& outcome);
+float draw_body(loom_ui::gui::Ui& ui, Host& host, Dialog dialog, DialogOutcome& outcome);
+// The host over the application's own state, for this frame.
+Host host_of(FoliumApp& app);
 
 // A top-to-bottom column of a dialog's content.
 struct Column {
@@ -88,27 +88,25 @@ float scroll_area(loom_ui::gui::Ui& ui, const char* salt, float top, float max_h
                   const std::function<float(loom_ui::gui::Ui&, float)>& draw);
 
 // The bodies drawn by the files of this folder, registered by their families.
-float draw_about(loom_ui::gui::Ui& ui, FoliumApp& app, DialogOutcome& outcome);
-float draw_shortcuts(loom_ui::gui::Ui& ui, FoliumApp& app, DialogOutcome& outcome);
+float draw_about(loom_ui::gui::Ui& ui, Host& host, DialogOutcome& outcome);
+float draw_shortcuts(loom_ui::gui::Ui& ui, Host& host, DialogOutcome& outcome);
 float draw_preferences(loom_ui::gui::Ui& ui, FoliumApp& app, DialogOutcome& outcome);
-float draw_protect(loom_ui::gui::Ui& ui, FoliumApp& app, DialogOutcome& outcome);
-float draw_properties(loom_ui::gui::Ui& ui, FoliumApp& app, DialogOutcome& outcome);
-float draw_number_pages(loom_ui::gui::Ui& ui, FoliumApp& app, DialogOutcome& outcome);
-float draw_duplicate_field(loom_ui::gui::Ui& ui, FoliumApp& app, DialogOutcome& outcome);
-float draw_split(loom_ui::gui::Ui& ui, FoliumApp& app, DialogOutcome& outcome);
-float draw_replace_pages(loom_ui::gui::Ui& ui, FoliumApp& app, DialogOutcome& outcome);
-float draw_extract(loom_ui::gui::Ui& ui, FoliumApp& app, DialogOutcome& outcome);
-float draw_rotate_pages(loom_ui::gui::Ui& ui, FoliumApp& app, DialogOutcome& outcome);
+float draw_protect(loom_ui::gui::Ui& ui, Host& host, DialogOutcome& outcome);
+float draw_properties(loom_ui::gui::Ui& ui, Host& host, DialogOutcome& outcome);
+float draw_number_pages(loom_ui::gui::Ui& ui, Host& host, DialogOutcome& outcome);
+float draw_duplicate_field(loom_ui::gui::Ui& ui, Host& host, DialogOutcome& outcome);
+float draw_split(loom_ui::gui::Ui& ui, Host& host, DialogOutcome& outcome);
+float draw_replace_pages(loom_ui::gui::Ui& ui, Host& host, DialogOutcome& outcome);
+float draw_extract(loom_ui::gui::Ui& ui, Host& host, DialogOutcome& outcome);
+float draw_rotate_pages(loom_ui::gui::Ui& ui, Host& host, DialogOutcome& outcome);
 
 // The Set Page Boxes dialog's body, and OK's edit of its draft on the active document.
 // The header and footer, watermark and background dialog, registered with the host's own.
 void register_marks_dialog(DialogRegistry& registry);
-float draw_page_boxes(loom_ui::gui::Ui& ui, FoliumApp& app, DialogOutcome& outcome);
-void apply_page_boxes(FoliumApp& app);
-// Opens the document as it was at a saved revision (a step once the dialog has closed).
-DialogStep open_revision_step(std::uint32_t revision);
+float draw_page_boxes(loom_ui::gui::Ui& ui, Host& host, DialogOutcome& outcome);
+void apply_page_boxes(Host& host);
 // Number pages' OK: the draft's numbering on the active document (nothing without one).
-void apply_numbering(FoliumApp& app, Services& services);
+void apply_numbering(Host& host);
 // The body font of the current style and its small text style.
 theme::FontId body_font(loom_ui::gui::Context& ctx);
 theme::FontId small_font(loom_ui::gui::Context& ctx);

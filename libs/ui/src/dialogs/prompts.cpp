@@ -20,6 +20,37 @@
 
 namespace folium_ui::dialogs {
 
+std::string_view source_text_impl(LinkSource source) {
+  switch (source) {
+    case LinkSource::Button:
+      return i18n::en("A button");
+    case LinkSource::Script:
+      return i18n::en("A script");
+    case LinkSource::Link:
+      break;
+  }
+  return i18n::en("A link");
+}
+
+std::optional<SaveChoice> close_flow_keys(Context& ctx) {
+  constexpr unsigned kCtrl = static_cast<unsigned>(loom_ui::gui::Modifier::Control);
+  constexpr unsigned kShift = static_cast<unsigned>(loom_ui::gui::Modifier::Shift);
+  constexpr unsigned kAlt = static_cast<unsigned>(loom_ui::gui::Modifier::Alt);
+  // Shift and Alt are ignored when a pattern does not ask for them; Ctrl must match.
+  const auto press = [&ctx](loom_ui::gui::Key key, unsigned wanted) {
+    for (unsigned extra : {0u, kShift, kAlt, kShift | kAlt}) {
+      if (ctx.consume_key(key, wanted | extra)) return true;
+    }
+    return false;
+  };
+  if (press(loom_ui::gui::Key::Enter, 0) || press(loom_ui::gui::Key::KeypadEnter, 0)) return SaveChoice::Save;
+  if (press(loom_ui::gui::Key::Escape, 0)) return SaveChoice::Cancel;
+  if (press(loom_ui::gui::Key::D, kCtrl) || press(loom_ui::gui::Key::D, kAlt) || press(loom_ui::gui::Key::N, kAlt))
+    return SaveChoice::DontSave;
+  return std::nullopt;
+}
+
+
 using i18n::fmt;
 using i18n::t;
 
@@ -336,3 +367,7 @@ std::optional<bool> link_prompt(Context& ctx, const LinkRequest& request) {
 }
 
 }  // namespace folium_ui::dialogs
+
+namespace folium_ui {
+std::string_view source_text(LinkSource source) { return dialogs::source_text_impl(source); }
+}  // namespace folium_ui

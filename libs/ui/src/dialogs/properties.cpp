@@ -10,11 +10,8 @@
 #include "folium/crypt/security_handler.hpp"
 #include "folium/engine/commands.hpp"
 #include "folium/engine/edit.hpp"
-#include "folium/ui/app.hpp"
-#include "folium/ui/app/tab.hpp"
+#include "folium/ui/app/services.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
-#include "folium/ui/documents/opening.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/dialogs/properties.hpp"
@@ -156,10 +153,10 @@ std::vector<std::pair<std::string, std::string>> permission_rows(
           {i18n::en("Filling of form fields"), allowed(0x120)}};
 }
 
-std::vector<Edit> draft_changes(const FoliumApp& app) {
-  const auto* props = dialogs::draft<PropertiesDraft>(app, Dialog::Properties);
+std::vector<Edit> draft_changes(const Host& host) {
+  const auto* props = host.drafts.get<PropertiesDraft>(Dialog::Properties);
   if (props == nullptr) return {};
-  const auto* doc = app.session.get(props->info.doc);
+  const auto* doc = host.services.documents.document(props->info.doc);
   if (doc == nullptr) return {};
   std::vector<Edit> edits;
   for (const auto& [key, text] : info_texts(props->info)) {
@@ -220,9 +217,9 @@ struct Grid {
   }
 };
 
-void description(Grid& g, FoliumApp& app, const folium_engine::Document& doc) {
+void description(Grid& g, Host& host, const folium_engine::Document& doc) {
   g.row(i18n::en("File"), std::string(bidi::visual(doc.name).view()));
-  auto* props = dialogs::draft<PropertiesDraft>(app, Dialog::Properties);
+  auto* props = host.draft<PropertiesDraft>(Dialog::Properties);
   InfoDraft* draft = props ? &props->info : nullptr;
   if (draft && draft->doc == doc.id && editable(doc)) {
     auto& ctx = g.ui.ctx();
@@ -312,9 +309,9 @@ float radio_at(Grid& g, float x, T& current, const T& value, const char* label) 
 // Rows over the view draft of `doc` (none while the draft is another document's), in a
 // scope named `salt` that is greyed out when the document can't be edited.
 template <class Rows>
-void view_draft_rows(Grid& outer, FoliumApp& app, const folium_engine::Document& doc,
+void view_draft_rows(Grid& outer, Host& host, const folium_engine::Document& doc,
                      const char* salt, Rows&& rows) {
-  auto* props = dialogs::draft<PropertiesDraft>(app, Dialog::Properties);
+  auto* props = host.draft<PropertiesDraft>(Dialog::Properties);
   ViewDraft* draft = props ? &props->view : nullptr;
   if (!draft || draft->doc != doc.id) return;
   Ui scope = outer.ui.child(salt, outer.ui.rect());
@@ -324,8 +321,8 @@ void view_draft_rows(Grid& outer, FoliumApp& app, const folium_engine::Document&
   outer.y = g.y;
 }
 
-void initial_view(Grid& outer, FoliumApp& app, const folium_engine::Document& doc) {
-  view_draft_rows(outer, app, doc, "initial-view", [&](Grid& g, InitialView& v) {
+void initial_view(Grid& outer, Host& host, const folium_engine::Document& doc) {
+  view_draft_rows(outer, host, doc, "initial-view", [&](Grid& g, InitialView& v) {
     heading(g, i18n::en("Layout and Magnification"));
     combo_row(g, i18n::en("Navigation tab"), {kNavigations.begin(), kNavigations.end()},
               std::string(t(kNavigationNames[static_cast<std::size_t>(v.navigation)])),
@@ -384,8 +381,8 @@ void initial_view(Grid& outer, FoliumApp& app, const folium_engine::Document& do
 }
 
 // The Advanced tab's binding and language, over the view draft.
-void binding_and_language(Grid& outer, FoliumApp& app, const folium_engine::Document& doc) {
-  view_draft_rows(outer, app, doc, "binding-language", [&](Grid& g, InitialView& v) {
+void binding_and_language(Grid& outer, Host& host, const folium_engine::Document& doc) {
+  view_draft_rows(outer, host, doc, "binding-language", [&](Grid& g, InitialView& v) {
     control_label(g, i18n::en("Binding"));
     {
       const float x = radio_at(g, g.value_x, v.right_to_left, false, i18n::en("Left Edge"));
@@ -482,7 +479,7 @@ void fonts(Grid& g, const folium_engine::Document& doc) {
   }
 }
 
-std::string page_size(const FoliumApp& app, const folium_engine::Document& doc) {
+std::string page_size(const Host& host, const folium_engine::Document& doc) {
   if (doc.info.pages.empty()) return {};
   const auto& size = doc.info.pages.front().size;
   struct U {
@@ -491,7 +488,7 @@ std::string page_size(const FoliumApp& app, const folium_engine::Document& doc) 
     int decimals;
   };
   U u{1.0 / 72, "in", 2};
-  switch (static_cast<units::Unit::Value>(app.prefs.units)) {
+  switch (static_cast<units::Unit::Value>(host.services.prefs.preferences().units)) {
     case units::Unit::Millimetres:
       u = {25.4 / 72, "mm", 1};
       break;
@@ -510,13 +507,13 @@ std::string page_size(const FoliumApp& app, const folium_engine::Document& doc) 
   return buf;
 }
 
-void advanced(Grid& g, FoliumApp& app, const folium_engine::Document& doc,
+void advanced(Grid& g, Host& host, const folium_engine::Document& doc,
               DialogOutcome& outcome) {
   const auto yes_no = [](bool v) { return std::string(t(v ? i18n::en("Yes") : i18n::en("No"))); };
   g.row(i18n::en("PDF version"), doc.info.version);
   g.row(i18n::en("Location"), doc.path ? std::string(bidi::visual(*doc.path).view()) : std::string());
   g.row(i18n::en("File size"), size_text(doc.info.file_size));
-  g.row(i18n::en("Page size"), page_size(app, doc));
+  g.row(i18n::en("Page size"), page_size(host, doc));
   g.row(i18n::en("Number of pages"), std::to_string(doc.info.pages.size()));
   g.row(i18n::en("Tagged PDF"), yes_no(doc.info.tagged));
   g.row(i18n::en("Form fields"), std::to_string(doc.info.fields.size()));
@@ -548,19 +545,21 @@ void advanced(Grid& g, FoliumApp& app, const folium_engine::Document& doc,
         widgets::hover_text(cell, b, t("Open the file as it was saved then"));
         if (b.clicked) {
           outcome.close = true;
-          outcome.then(Stage::AfterClose, open_revision_step(r));
+          outcome.then(Stage::AfterClose, [r](StepContext& c) {
+            if (c.services.open_revision) c.services.open_revision(r);
+          });
         }
         x += w + 8;
       }
       g.y += 38;
     }
   }
-  binding_and_language(g, app, doc);
+  binding_and_language(g, host, doc);
   const auto notes = doc.repair_log();
   g.row(i18n::en("Repairs"), notes.empty() ? std::string(t("None")) : std::to_string(notes.size()));
   if (notes.empty()) return;
   // The notes can be many and long: they stay folded under their heading until asked for.
-  auto* props = dialogs::draft<PropertiesDraft>(app, Dialog::Properties);
+  auto* props = host.draft<PropertiesDraft>(Dialog::Properties);
   bool without_draft = false;
   bool& open = props ? props->repair_log_open : without_draft;
   const auto heading = widgets::ghost_button_sized(
@@ -578,10 +577,9 @@ void advanced(Grid& g, FoliumApp& app, const folium_engine::Document& doc,
 
 }  // namespace
 
-float draw_properties(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
+float draw_properties(Ui& ui, Host& host, DialogOutcome& outcome) {
   auto& ctx = ui.ctx();
   const theme::Tokens tokens = theme::Tokens::get(ctx);
-  if (!app.dialog_host.draft_changes) app.dialog_host.draft_changes = draft_changes;
   Column col{ui, ui.rect().y0};
   col.title(t("Document Properties"));
   constexpr std::array<const char*, 5> kTabs{i18n::en("Description"), i18n::en("Initial View"),
@@ -602,8 +600,8 @@ float draw_properties(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
   ui.painter().line({col.x(), col.y}, {col.x() + col.width(), col.y}, tokens.border, 1);
   col.space(8);
 
-  const auto tab = app.active_document();
-  const folium_engine::Document* doc = tab ? app.session.get(app.tabs[*tab]->view.doc) : nullptr;
+  const auto id = host.services.documents.active();
+  const folium_engine::Document* doc = id ? host.services.documents.document(*id) : nullptr;
   if (doc == nullptr) return col.y - ui.rect().y0;
 
   // The active tab scrolls inside at most 460 points.
@@ -613,10 +611,10 @@ float draw_properties(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
     Grid g{grid_ui, top, col.x() + 158, tokens};
     switch (current) {
       case Dialog::Description:
-        description(g, app, *doc);
+        description(g, host, *doc);
         break;
       case Dialog::InitialView:
-        initial_view(g, app, *doc);
+        initial_view(g, host, *doc);
         break;
       case Dialog::Security:
         security(g, *doc, outcome);
@@ -625,12 +623,12 @@ float draw_properties(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
         fonts(g, *doc);
         break;
       case Dialog::Advanced:
-        advanced(g, app, *doc, outcome);
+        advanced(g, host, *doc, outcome);
         break;
     }
     return g.y - top;
   });
-  return dialog_footer(ui, bottom, app, outcome) - ui.rect().y0;
+  return dialog_footer(ui, bottom, host, outcome) - ui.rect().y0;
 }
 
 }  // namespace folium_ui::dialogs

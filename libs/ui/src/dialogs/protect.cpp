@@ -12,7 +12,7 @@
 
 #include "dialogs/parts.hpp"
 #include "folium/cos/utf8.hpp"
-#include "folium/ui/app.hpp"
+#include "folium/ui/app/services.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -138,11 +138,11 @@ void ProtectDraft::reset() {
 
 dialogs::DialogStep apply_step() {
   return [](dialogs::StepContext& c) {
-    const auto* draft = dialogs::draft<ProtectDraft>(c.app, Dialog::Protect);
+    const auto* draft = c.host.draft<ProtectDraft>(Dialog::Protect);
     if (auto edit = draft ? draft->edit() : std::nullopt) {
       if (c.services.apply_edit(std::move(*edit))) {
-        (void)dialogs::fresh_draft<ProtectDraft>(c.app, Dialog::Protect);
-        c.app.notify("Password protection will be applied when you save");
+        (void)c.host.drafts.fresh<ProtectDraft>(Dialog::Protect);
+        c.host.services.notices.notify("Password protection will be applied when you save");
       }
     }
   };
@@ -308,10 +308,10 @@ float advanced_grid(Ui& outer, float y, ProtectDraft& d) {
 
 }  // namespace
 
-float draw_protect(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
+float draw_protect(Ui& ui, Host& host, DialogOutcome& outcome) {
   auto& ctx = ui.ctx();
   const theme::Tokens tokens = theme::Tokens::get(ctx);
-  ProtectDraft* kept = dialogs::draft<ProtectDraft>(app, Dialog::Protect);
+  ProtectDraft* kept = host.draft<ProtectDraft>(Dialog::Protect);
   if (kept == nullptr) {
     outcome.close = true;
     return 0;

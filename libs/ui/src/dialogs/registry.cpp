@@ -4,7 +4,6 @@
 #include "folium/ui/dialogs/registry.hpp"
 
 #include "dialogs/parts.hpp"
-#include "folium/ui/app.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "look/gui_names.hpp"
@@ -12,9 +11,11 @@
 namespace folium_ui::dialogs {
 
 void DialogRegistry::add(Dialog::Kind kind, std::string_view name, DialogEntry entry) {
-  if (kind >= Dialog::kKinds || entry.body == nullptr || name.empty()) return;
+  if (kind >= Dialog::kKinds || (entry.body == nullptr) == (entry.host_body == nullptr) ||
+      name.empty())
+    return;
   DialogEntry& slot = entries_[kind];
-  if (slot.body != nullptr || !names_[kind].empty()) {
+  if (slot.body != nullptr || slot.host_body != nullptr || !names_[kind].empty()) {
     duplicates_.push_back(kind);
     return;
   }
@@ -36,7 +37,9 @@ std::string_view DialogRegistry::name(Dialog::Kind kind) const {
 }
 
 const DialogEntry* DialogRegistry::find(Dialog::Kind kind) const {
-  if (kind >= Dialog::kKinds || entries_[kind].body == nullptr) return nullptr;
+  if (kind >= Dialog::kKinds ||
+      (entries_[kind].body == nullptr && entries_[kind].host_body == nullptr))
+    return nullptr;
   return &entries_[kind];
 }
 
@@ -101,10 +104,9 @@ const std::type_info* DraftStore::held(Dialog::Kind kind) const {
   return &slots_[kind].type();
 }
 
-DraftStore& draft_store(FoliumApp& app) { return app.dialog_host.drafts; }
-const DraftStore& draft_store(const FoliumApp& app) { return app.dialog_host.drafts; }
+namespace {
 
-float stand_in_body(Ui& ui, FoliumApp&, DialogOutcome& outcome) {
+float stand_in_column(Ui& ui, DialogOutcome& outcome) {
   const theme::Tokens tokens = theme::Tokens::get(ui.ctx());
   Column col{ui, ui.rect().y0};
   col.text(outcome.dialog.text(), theme::semibold(18), tokens.text);
@@ -113,9 +115,20 @@ float stand_in_body(Ui& ui, FoliumApp&, DialogOutcome& outcome) {
   return col.y - ui.rect().y0;
 }
 
-float draw_body(Ui& ui, FoliumApp& app, Dialog dialog, DialogOutcome& outcome) {
+}  // namespace
+
+float stand_in_body(Ui& ui, FoliumApp&, DialogOutcome& outcome) {
+  return stand_in_column(ui, outcome);
+}
+
+float stand_in(Ui& ui, Host&, DialogOutcome& outcome) { return stand_in_column(ui, outcome); }
+
+float draw_body(Ui& ui, Host& host, Dialog dialog, DialogOutcome& outcome) {
   const DialogEntry* entry = dialog_registry().find(dialog.kind);
-  return (entry != nullptr ? entry->body : stand_in_body)(ui, app, outcome);
+  if (entry != nullptr && entry->host_body != nullptr) return entry->host_body(ui, host, outcome);
+  if (entry != nullptr && entry->body != nullptr && host.app_body)
+    return host.app_body(ui, *entry, outcome);
+  return stand_in_column(ui, outcome);
 }
 
 float content_width(Dialog dialog) {

@@ -27,7 +27,7 @@ float field_props_body(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
   }
   const auto answer = prepare::body(ui, *drafts.field, theme::Tokens::get(ui.ctx()));
   if (answer.apply)
-    outcome.then(Stage::WhileOpen, [](StepContext& c) { forms_of(c.app).drafts().apply(); });
+    outcome.then(Stage::WhileOpen, [&drafts](StepContext&) { drafts.apply(); });
   outcome.close = answer.apply || answer.cancel;
   return answer.height;
 }
@@ -42,8 +42,7 @@ float shared_field_props_body(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
   outcome.close = answer.cancel;
   // OK applies the shared properties: an error keeps the dialog open and is shown in it.
   if (answer.ok)
-    outcome.then(Stage::WhileOpen, [](StepContext& c) {
-      FieldDrafts& drafts = forms_of(c.app).drafts();
+    outcome.then(Stage::WhileOpen, [&drafts](StepContext& c) {
       std::optional<std::string> error;
       if (!drafts.shared)
         error = i18n::en("The field properties dialog is no longer open.");
@@ -56,12 +55,12 @@ float shared_field_props_body(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
 }
 
 // OK copies the field onto the draft's pages of the active document.
-void duplicate_field_footer(Column& col, const FoliumApp& app, DialogOutcome& outcome) {
+void duplicate_field_footer(Column& col, Host& host, DialogOutcome& outcome) {
   if (auto c = col.buttons({{i18n::t("OK"), true}, {i18n::t("Cancel"), false}})) {
-    const auto* draft = dialogs::draft<DuplicateDraft>(app, Dialog::DuplicateField);
+    const auto* draft = host.draft<DuplicateDraft>(Dialog::DuplicateField);
     if (*c == 0 && draft && draft->name) {
       outcome.then(Stage::WhileOpen, [draft = *draft](StepContext& c) {
-        const services::Documents& documents = services_of(c.app).documents;
+        const services::Documents& documents = c.host.services.documents;
         const auto id = documents.active();
         const auto* doc = id ? documents.document(*id) : nullptr;
         (void)c.services.apply_edit(folium_engine::Edit{folium_engine::Edit::DuplicateField{
@@ -76,7 +75,7 @@ void duplicate_field_footer(Column& col, const FoliumApp& app, DialogOutcome& ou
 
 void register_form_dialogs(DialogRegistry& r) {
   r.add(Dialog::DuplicateField, "DuplicateField",
-        {draw_duplicate_field, kDialogWidth, duplicate_field_footer});
+        hosted(draw_duplicate_field, kDialogWidth, duplicate_field_footer));
   r.add(Dialog::FieldProps, "FieldProps", {field_props_body, 600});
   r.add(Dialog::BulkFieldProps, "BulkFieldProps", {shared_field_props_body, 600});
   // Started over by each opening from a field's menu.

@@ -13,21 +13,21 @@ namespace folium_ui::dialogs {
 
 namespace {
 
-void number_pages_footer(Column& col, const FoliumApp&, DialogOutcome& outcome) {
+void number_pages_footer(Column& col, Host&, DialogOutcome& outcome) {
   (void)col.confirm_or_cancel(outcome, Stage::WhileOpen,
-                              [](StepContext& c) { apply_numbering(c.app, c.services); },
+                              [](StepContext& c) { apply_numbering(c.host); },
                               {i18n::t("OK"), true});
 }
 
-void page_boxes_footer(Column& col, const FoliumApp&, DialogOutcome& outcome) {
+void page_boxes_footer(Column& col, Host&, DialogOutcome& outcome) {
   (void)col.confirm_or_cancel(outcome, Stage::WhileOpen,
-                              [](StepContext& c) { apply_page_boxes(c.app); },
+                              [](StepContext& c) { apply_page_boxes(c.host); },
                               {i18n::t("OK"), true});
 }
 
 // Split is offered once the draft makes a plan.
-void split_footer(Column& col, const FoliumApp& app, DialogOutcome& outcome) {
-  const SplitDraft* draft = dialogs::draft<SplitDraft>(app, Dialog::Split);
+void split_footer(Column& col, Host& host, DialogOutcome& outcome) {
+  const SplitDraft* draft = host.draft<SplitDraft>(Dialog::Split);
   const std::optional<SplitPlan> plan = draft ? draft->plan : std::nullopt;
   if (auto c = col.buttons(
           {{i18n::t("Split"), true, 8, plan.has_value()}, {i18n::t("Cancel"), false}})) {
@@ -41,12 +41,13 @@ void split_footer(Column& col, const FoliumApp& app, DialogOutcome& outcome) {
 }  // namespace
 
 void register_page_dialogs(DialogRegistry& r) {
-  r.add(Dialog::NumberPages, "NumberPages", {draw_number_pages, kDialogWidth, number_pages_footer});
-  r.add(Dialog::PageBoxes, "PageBoxes", {draw_page_boxes, kDialogWidth, page_boxes_footer});
-  r.add(Dialog::Split, "Split", {draw_split, kDialogWidth, split_footer});
-  r.add(Dialog::ReplacePages, "ReplacePages", {draw_replace_pages});
-  r.add(Dialog::Extract, "Extract", {draw_extract});
-  r.add(Dialog::RotatePages, "RotatePages", {draw_rotate_pages});
+  r.add(Dialog::NumberPages, "NumberPages",
+        hosted(draw_number_pages, kDialogWidth, number_pages_footer));
+  r.add(Dialog::PageBoxes, "PageBoxes", hosted(draw_page_boxes, kDialogWidth, page_boxes_footer));
+  r.add(Dialog::Split, "Split", hosted(draw_split, kDialogWidth, split_footer));
+  r.add(Dialog::ReplacePages, "ReplacePages", hosted(draw_replace_pages));
+  r.add(Dialog::Extract, "Extract", hosted(draw_extract));
+  r.add(Dialog::RotatePages, "RotatePages", hosted(draw_rotate_pages));
   // The choices are kept between openings (each opening sets again what it names); a
   // replacement is made by picking its file and waits only until it is used or its
   // document closes.

@@ -598,7 +598,7 @@ TEST(Outcome, StepsRunByTheirStage) {
     rig.app->dialog = Dialog{Dialog::Recovery};
     std::vector<std::string> log;
     const auto open_now = [](const StepContext& c) {
-      return c.app.dialog ? c.app.dialog->text() : std::string("none");
+      return c.host.dialog ? c.host.dialog->text() : std::string("none");
     };
     dialogs::DialogOutcome o;
     o.dialog = *rig.app->dialog;

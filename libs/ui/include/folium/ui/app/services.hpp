@@ -70,6 +70,16 @@ class Documents {
   virtual std::optional<folium_engine::DocId> active() const = 0;
   // The view of the tab showing `id`; null when no tab shows it.
   virtual canvas::DocView* view(folium_engine::DocId id) = 0;
+  // The page the view of `id` shows (from 0) and the pages chosen in it, for a screen that
+  // reads no more of the view; 0 and none when no tab shows it.
+  virtual std::uint64_t page_shown(folium_engine::DocId id) const {
+    (void)id;
+    return 0;
+  }
+  virtual std::vector<std::uint64_t> pages_chosen(folium_engine::DocId id) const {
+    (void)id;
+    return {};
+  }
   // The document as it stands now, read-only; null for an id the session no longer holds.
   // Read it again after every edit: an edit may replace it.
   virtual const folium_engine::Document* document(folium_engine::DocId id) const = 0;

@@ -24,6 +24,7 @@
 #include "folium/organize/view.hpp"
 #include "folium/render/inspect/doc_info.hpp"
 #include "folium/ui/app/state_names.hpp"
+#include "folium/ui/dialogs/create_images.hpp"
 #include "folium/ui/dialogs/drafts.hpp"
 #include "folium/ui/dialogs/page_dialogs.hpp"
 #include "folium/ui/documents/closing.hpp"
@@ -31,6 +32,10 @@
 #include "folium/ui/documents/recovery.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "loom/ui/gui/context.hpp"
+
+namespace folium_ui::services {
+struct Services;
+}  // namespace folium_ui::services
 
 namespace folium_ui {
 
@@ -71,10 +76,14 @@ struct Services;
 // does), or after it closed and the outcome's command ran.
 enum class Stage : std::uint8_t { WhileOpen, OnClosing, AfterClose };
 
-// What a step is given: the application, the host's services, the frame's outcome and the
-// dialog that was open when the frame began.
+struct Host;
+struct DialogEntry;
+struct Column;
+
+// What a step is given: the host (its services, the open dialog and the drafts), the host's
+// operations, the frame's outcome and the dialog that was open when the frame began.
 struct StepContext {
-  FoliumApp& app;
+  Host& host;
   Services& services;
   DialogOutcome& outcome;
   const std::optional<Dialog>& at_start;
@@ -108,6 +117,8 @@ struct Services {
   std::function<void(loom_ui::gui::Context&, SaveChoice)> resolve_close;
   std::function<void(std::optional<std::string> password)> submit_unlock;
   std::function<bool(folium_engine::Edit)> apply_edit;
+  // The recovery copies the Recovery dialog lists, in list order.
+  std::function<std::vector<recovery::RecoveryMeta>()> recovery_copies;
   std::function<void(const std::vector<std::string>& keys)> recover;
   std::function<void(const std::vector<std::string>& keys)> discard_recovered;
   std::function<bool()> print_now;
@@ -120,6 +131,45 @@ struct Services {
   std::function<void()> apply_alt_text;
   std::function<void()> run_accessibility_check;
   std::function<void(folium_engine::DocId)> refresh_fonts;
+  // Runs a command of the table, as its menu entry does (the outcome's command).
+  std::function<bool(std::string_view id)> execute;
+  // Makes a document of the picture files, each page sized at `dpi` (none: each picture's
+  // own resolution).
+  std::function<void(std::vector<create_ui::ImageFile> files, std::optional<double> dpi)>
+      create_from_images;
+  // Opens the active document as it was at a saved revision, in a tab of its own.
+  std::function<void(std::uint32_t revision)> open_revision;
+  // Hands an address to the window system to open, without asking.
+  std::function<void(const std::string& url)> open_url;
+  // What follows the open dialog as it changes: `now` is the dialog open after this frame's
+  // outcome, none once it closed (a draft several dialogs share goes with them).
+  std::function<void(const std::optional<Dialog>& now)> dialog_changed;
+};
+
+// The host as a dialog's body and its steps reach it, without the application: the narrow
+// services, the host's operations, the slot of the one open dialog and the dialogs' drafts.
+// The composition root makes one over its own state; a test makes one over fakes.
+struct Host {
+  services::Services& services;
+  Services& operations;
+  std::optional<Dialog>& dialog;
+  DraftStore& drafts;
+  // The clock the recovery list reads, in whole seconds since 1970; none set reads 0.
+  std::function<std::int64_t()> now;
+  // The edits the open dialog's drafts hold (Document Properties' changes); none set means
+  // no changes.
+  std::function<std::vector<folium_engine::Edit>()> draft_changes;
+  // Draws a body or a footer registered in the application's form; the host draws those
+  // through the composition root, which alone holds the application.
+  std::function<float(loom_ui::gui::Ui&, const DialogEntry&, DialogOutcome&)> app_body;
+  std::function<void(Column&, const DialogEntry&, DialogOutcome&)> app_footer;
+  std::function<void(const DialogEntry&)> app_confirm;
+
+  // The kind's draft when it holds one of type T.
+  template <class T>
+  T* draft(Dialog::Kind kind) {
+    return drafts.get<T>(kind);
+  }
 };
 
 // The host's own slots in the application: the link waiting for its prompt and the
@@ -149,7 +199,12 @@ void dialogs(FoliumApp& app, loom_ui::gui::Context& ctx);
 std::vector<std::string_view> pending_layers(const FoliumApp& app);
 // Applies one frame's outcome; `at_start` is the dialog that was open when the frame
 // began.
+void apply_outcome(Host& host, DialogOutcome& outcome, std::optional<Dialog> at_start);
 void apply_outcome(FoliumApp& app, DialogOutcome& outcome, std::optional<Dialog> at_start);
+// The open dialog on its modal layer: its body, the closing by Escape or the backdrop (a
+// backdrop click keeps a dialog whose drafts hold changes), then the frame's outcome.
+// Nothing without an open dialog.
+void draw_open(Host& host, loom_ui::gui::Context& ctx);
 // The steps that hand work to the host's services, each to be given while the dialog is
 // open: the recovery copies recovered or discarded, all of them in list order; the print
 // (one that does not start keeps its dialog open); Revert; and what confirming the
@@ -184,7 +239,7 @@ void open_page_boxes(FoliumApp& app);
 // ---- Shared pieces of the bodies ----
 // The footer of Properties, About, Shortcuts, Split, NumberPages, PageBoxes and Recovery;
 // returns the y below it.
-float dialog_footer(loom_ui::gui::Ui& ui, float y, const FoliumApp& app, DialogOutcome& outcome);
+float dialog_footer(loom_ui::gui::Ui& ui, float y, Host& host, DialogOutcome& outcome);
 // One label and value row of the Properties grid; an empty value shows "—".
 float property_row(loom_ui::gui::Ui& ui, float y, float value_x, theme::Color label_color,
                    theme::Color dash_color, std::string_view label, std::string value);
@@ -193,6 +248,7 @@ float property_row(loom_ui::gui::Ui& ui, float y, float value_x, theme::Color la
 // differs from the document's, carrying the text as typed, then one initial-view edit
 // carrying the whole view draft when any of its fields differs from the document's.
 // Empty without an information draft or without the draft's document.
+std::vector<folium_engine::Edit> draft_changes(const Host& host);
 std::vector<folium_engine::Edit> draft_changes(const FoliumApp& app);
 // "1024.0 KB (1048575 bytes)": the size in MB or KB with one decimal (or the byte count
 // below 1 KB), then the byte count in parentheses.

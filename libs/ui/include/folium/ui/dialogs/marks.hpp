@@ -11,11 +11,20 @@
 #include "folium/edit/marks.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/ui/app/state_names.hpp"
+#include "folium/ui/dialogs/drafts.hpp"
 #include "folium/ui/dialogs/page_boxes.hpp"
 
 namespace folium_ui {
 class FoliumApp;
 }  // namespace folium_ui
+
+namespace folium_ui::dialogs {
+struct Host;
+}  // namespace folium_ui::dialogs
+
+namespace folium_ui::services {
+class Dialogs;
+}  // namespace folium_ui::services
 
 namespace folium_ui::marks_ui {
 
@@ -54,13 +63,14 @@ std::optional<folium_engine::Edit> edit_of(const MarksDraft& draft, MarksKind ki
 inline constexpr std::uint64_t kMaxFileBytes = 256ull * 1024 * 1024;
 
 // Opens the dialog of `kind`; `update` when it edits the marks the pages carry.
-void open(FoliumApp& app, MarksKind kind, bool update);
+void open(services::Dialogs& dialogs, dialogs::DraftStore& drafts, MarksKind kind, bool update);
 
 // Asks for the picture file of the open dialog's kind; the file lands in the draft only while
 // a dialog of that kind is still open when it arrives.
+void browse(dialogs::Host& host, MarksKind kind);
 void browse(FoliumApp& app, MarksKind kind);
 
 // OK's edit on the active document.
-void apply(FoliumApp& app);
+void apply(dialogs::Host& host);
 
 }  // namespace folium_ui::marks_ui

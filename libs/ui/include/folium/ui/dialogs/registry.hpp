@@ -25,6 +25,7 @@ namespace folium_ui::dialogs {
 struct DialogOutcome;
 struct Services;
 struct Column;
+struct Host;
 
 // A dialog's body: draws the content, writes the decision into the outcome (whose
 // `dialog` is the open one) and gives the height it used.
@@ -39,12 +40,27 @@ using DialogFooter = void (*)(Column& col, const FoliumApp& app, DialogOutcome& 
 // What the host does once the dialog was confirmed (the step `confirmed_step` gives).
 using DialogConfirm = void (*)(FoliumApp& app, Services& services);
 
+// The same three in the host's form: drawn and run from the host (its services, the open
+// dialog and the drafts), without the application. An entry gives one body, in either form.
+using HostBody = float (*)(loom_ui::gui::Ui& ui, Host& host, DialogOutcome& outcome);
+using HostFooter = void (*)(Column& col, Host& host, DialogOutcome& outcome);
+using HostConfirm = void (*)(Host& host);
+
 struct DialogEntry {
   DialogBody body = nullptr;
   float width = kDialogWidth;
   DialogFooter footer = nullptr;
   DialogConfirm confirm = nullptr;
+  HostBody host_body = nullptr;
+  HostFooter host_footer = nullptr;
+  HostConfirm host_confirm = nullptr;
 };
+
+// An entry of the host's form.
+inline DialogEntry hosted(HostBody body, float width = kDialogWidth, HostFooter footer = nullptr,
+                          HostConfirm confirm = nullptr) {
+  return {.width = width, .host_body = body, .host_footer = footer, .host_confirm = confirm};
+}
 
 class DialogRegistry {
  public:
@@ -75,6 +91,7 @@ const DialogRegistry& dialog_registry();
 
 // The body of a dialog not built yet: its name and one "Close".
 float stand_in_body(loom_ui::gui::Ui& ui, FoliumApp& app, DialogOutcome& outcome);
+float stand_in(loom_ui::gui::Ui& ui, Host& host, DialogOutcome& outcome);
 
 // The families' registrations (each in its own folder).
 void register_host_dialogs(DialogRegistry& registry);

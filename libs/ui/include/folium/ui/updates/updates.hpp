@@ -16,12 +16,13 @@
 
 #include "folium/ui/app/mailbox.hpp"
 #include "folium/engine/jobs.hpp"
+#include "folium/ui/version.hpp"
 #include "loom/ui/gui/context.hpp"
 
 namespace folium_ui::updates {
 
 // The program's own version, compared with the release's tag.
-inline constexpr std::string_view kCurrentVersion = "0.7.1";
+inline constexpr std::string_view kCurrentVersion = kProgramVersion;
 
 struct Release {
   std::string tag;  // as the service gives it, 1 to 64 bytes

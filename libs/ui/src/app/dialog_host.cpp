@@ -22,7 +22,10 @@
 #include "folium/ui/forms/field_drafts.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/dialogs/marks.hpp"
 #include "folium/ui/dialogs/modal.hpp"
+#include "folium/ui/dialogs/registry.hpp"
+#include "folium/ui/app/services.hpp"
 #include "folium/ui/app/signing.hpp"
 #include "folium/ui/sign/panel.hpp"
 #include "folium/ui/dialogs/properties.hpp"
@@ -35,31 +38,10 @@
 namespace folium_ui::dialogs {
 
 
-std::string_view source_text_impl(LinkSource source) {
-  switch (source) {
-    case LinkSource::Button:
-      return i18n::en("A button");
-    case LinkSource::Script:
-      return i18n::en("A script");
-    case LinkSource::Link:
-      break;
-  }
-  return i18n::en("A link");
-}
-
 void not_built_yet(FoliumApp& app, std::string_view operation) {
   app.notify("`{id}` is not built yet", {{"id", operation}});
 }
 
-// Taken out of its slot first, so that a second Create makes nothing.
-void create_from_import(FoliumApp& app) {
-  auto* pending = draft<create_ui::ImageImport>(app, Dialog::CreateImages);
-  if (pending == nullptr) return;
-  create_ui::ImageImport import = std::move(*pending);
-  drop_draft(app, Dialog::CreateImages);
-  const auto dpi = create_ui::resolution(import);
-  app.opener->create_from_images_with_resolution(std::move(import.files), dpi);
-}
 
 namespace {
 
@@ -72,7 +54,9 @@ void stub(F& f, FoliumApp& app, std::string_view name) {
 
 Services& services(FoliumApp& app) {
   Services& s = app.dialog_host.services;
-  if (!app.dialog_host.draft_changes) app.dialog_host.draft_changes = draft_changes;
+  if (!app.dialog_host.draft_changes) {
+    app.dialog_host.draft_changes = [](const FoliumApp& a) { return draft_changes(a); };
+  }
   if (!s.has_unsaved_work) {
     s.has_unsaved_work = [&app](std::size_t tab) { return app.has_unsaved_work(tab); };
   }
@@ -108,7 +92,77 @@ Services& services(FoliumApp& app) {
   if (!s.refresh_fonts) {
     s.refresh_fonts = [&app](folium_engine::DocId id) { (void)app.session.refresh_fonts(id); };
   }
+  if (!s.recovery_copies) s.recovery_copies = [&app] { return app.recovery->metas; };
+  if (!s.create_from_images) {
+    s.create_from_images = [&app](std::vector<create_ui::ImageFile> files,
+                                  std::optional<double> dpi) {
+      app.opener->create_from_images_with_resolution(std::move(files), dpi);
+    };
+  }
+  if (!s.open_revision) s.open_revision = [&app](std::uint32_t n) { sign_ui::open_revision(app, n); };
+  if (!s.execute) s.execute = [&app](std::string_view id) { return app.execute(id); };
+  if (!s.open_url) {
+    s.open_url = [&app](const std::string& url) {
+      if (app.shell.open_url) app.shell.open_url(url);
+    };
+  }
+  if (!s.dialog_changed) {
+    // The fields' shared draft goes with its dialog, also when another one took its place.
+    s.dialog_changed = [&app](const std::optional<Dialog>& now) {
+      if (!now || now->kind != Dialog::BulkFieldProps) app.field_drafts->shared.reset();
+    };
+  }
   return s;
+}
+
+Host host_of(FoliumApp& app) {
+  Host host{services_of(app), services(app), app.dialog, app.dialog_host.drafts, {}, {}, {}, {}, {}};
+  host.now = [&app] { return app.dialog_host.now ? app.dialog_host.now() : 0; };
+  host.draft_changes = [&app] {
+    return app.dialog_host.draft_changes ? app.dialog_host.draft_changes(app)
+                                         : std::vector<folium_engine::Edit>{};
+  };
+  host.app_body = [&app](Ui& ui, const DialogEntry& entry, DialogOutcome& outcome) {
+    return entry.body(ui, app, outcome);
+  };
+  host.app_footer = [&app](Column& col, const DialogEntry& entry, DialogOutcome& outcome) {
+    entry.footer(col, app, outcome);
+  };
+  host.app_confirm = [&app](const DialogEntry& entry) { entry.confirm(app, services(app)); };
+  return host;
+}
+
+DraftStore& draft_store(FoliumApp& app) { return app.dialog_host.drafts; }
+const DraftStore& draft_store(const FoliumApp& app) { return app.dialog_host.drafts; }
+
+void apply_outcome(FoliumApp& app, DialogOutcome& outcome, std::optional<Dialog> at_start) {
+  Host host = host_of(app);
+  apply_outcome(host, outcome, std::move(at_start));
+}
+
+void open_page_boxes(FoliumApp& app) {
+  if (auto* kept = draft<pageboxes::BoxesDialog>(app, Dialog::PageBoxes))
+    kept->draft.cached_box = pageboxes::kNothingRead;
+  app.dialog = Dialog{Dialog::PageBoxes};
+}
+
+}  // namespace folium_ui::dialogs
+
+namespace folium_ui::marks_ui {
+
+void browse(FoliumApp& app, MarksKind kind) {
+  dialogs::Host host = dialogs::host_of(app);
+  browse(host, kind);
+}
+
+}  // namespace folium_ui::marks_ui
+
+namespace folium_ui::dialogs {
+
+std::vector<folium_engine::Edit> draft_changes(const FoliumApp& app) {
+  // Reading the drafts and the documents changes nothing of the application.
+  const Host host = host_of(const_cast<FoliumApp&>(app));
+  return draft_changes(host);
 }
 
 std::optional<std::size_t> close_target(FoliumApp& app) {
@@ -145,24 +199,6 @@ std::vector<std::string_view> pending_layers(const FoliumApp& app) {
   if (app.signing->signatures.trust_asked) layers.push_back("trust_prompt");
   if (app.passwords->unlock_prompt) layers.push_back("unlock");
   return layers;
-}
-
-std::optional<SaveChoice> close_flow_keys(Context& ctx) {
-  constexpr unsigned kCtrl = static_cast<unsigned>(loom_ui::gui::Modifier::Control);
-  constexpr unsigned kShift = static_cast<unsigned>(loom_ui::gui::Modifier::Shift);
-  constexpr unsigned kAlt = static_cast<unsigned>(loom_ui::gui::Modifier::Alt);
-  // Shift and Alt are ignored when a pattern does not ask for them; Ctrl must match.
-  const auto press = [&ctx](loom_ui::gui::Key key, unsigned wanted) {
-    for (unsigned extra : {0u, kShift, kAlt, kShift | kAlt}) {
-      if (ctx.consume_key(key, wanted | extra)) return true;
-    }
-    return false;
-  };
-  if (press(loom_ui::gui::Key::Enter, 0) || press(loom_ui::gui::Key::KeypadEnter, 0)) return SaveChoice::Save;
-  if (press(loom_ui::gui::Key::Escape, 0)) return SaveChoice::Cancel;
-  if (press(loom_ui::gui::Key::D, kCtrl) || press(loom_ui::gui::Key::D, kAlt) || press(loom_ui::gui::Key::N, kAlt))
-    return SaveChoice::DontSave;
-  return std::nullopt;
 }
 
 void dialogs(FoliumApp& app, Context& ctx) {
@@ -210,7 +246,7 @@ void dialogs(FoliumApp& app, Context& ctx) {
       host.link_request.reset();
       if (*open) {
         host.last_url = request.url;
-        if (app.shell.open_url) app.shell.open_url(request.url);
+        s.open_url(request.url);
       }
     }
   }
@@ -222,20 +258,10 @@ void dialogs(FoliumApp& app, Context& ctx) {
   }
 
   // 5. The open dialog.
-  const std::optional<Dialog> at_start = app.dialog;
   if (app.dialog) {
     prepare_properties(app);
-    DialogOutcome outcome;
-    outcome.dialog = *app.dialog;
-    widgets::Modal m = widgets::modal(ctx, "dialog");
-    widgets::show_modal(m, content_width(*app.dialog),
-                        [&](Ui& body) { return draw_body(body, app, *app.dialog, outcome); });
-    // A click beside a dialog that holds typed changes is no reason to throw them away:
-    // it stays open, and Escape, Cancel or OK decide.
-    // The draft's changes are worked out only for such a click, not every frame.
-    const auto holds_changes = [&] { return host.draft_changes && !host.draft_changes(app).empty(); };
-    if (m.should_close && !(m.by_backdrop && holds_changes())) outcome.close = true;
-    apply_outcome(app, outcome, at_start);
+    Host open = host_of(app);
+    draw_open(open, ctx);
   }
   // 6. Without a dialog the Properties draft goes.
   if (!app.dialog) drop_draft(app, Dialog::Properties);
@@ -317,7 +343,3 @@ void prepare_properties(FoliumApp& app) {
 }
 
 }  // namespace folium_ui::dialogs
-
-namespace folium_ui {
-std::string_view source_text(LinkSource source) { return dialogs::source_text_impl(source); }
-}  // namespace folium_ui
