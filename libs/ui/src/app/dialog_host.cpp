@@ -24,6 +24,9 @@
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/dialogs/marks.hpp"
 #include "folium/ui/dialogs/modal.hpp"
+#include "folium/ui/dialogs/preferences.hpp"
+#include "folium/ui/app/records.hpp"
+#include "folium/ui/panels/docking.hpp"
 #include "folium/ui/dialogs/registry.hpp"
 #include "folium/ui/app/services.hpp"
 #include "folium/ui/app/signing.hpp"
@@ -144,6 +147,31 @@ void open_page_boxes(FoliumApp& app) {
   if (auto* kept = draft<pageboxes::BoxesDialog>(app, Dialog::PageBoxes))
     kept->draft.cached_box = pageboxes::kNothingRead;
   app.dialog = Dialog{Dialog::PageBoxes};
+}
+
+float draw_preferences(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
+  js_ui::PreferenceBindings settings{.prefs = app.prefs,
+                                     .view_defaults = app.view_defaults,
+                                     .author = app.comment_prefs.author,
+                                     .dark = app.dark,
+                                     .interface_zoom = app.interface_zoom,
+                                     .reading_colors = app.reading_colors,
+                                     .session = app.session,
+                                     .notices = services_of(app).notices};
+  settings.reading_colors_changed = [&app] {
+    // Every open tab in tab order; a tab whose colours changed draws its pages again.
+    for (auto& view : views_of(app.tabs))
+      if (app.session.set_reading_colors(view.doc, app.reading_colors)) view.invalidate_content();
+  };
+  settings.tools_on_right = [&app] { return app.workspace.tools_on_right(); };
+  settings.set_tools_on_right = [&app](bool right) {
+    return app.workspace.set_tools_on_right(right);
+  };
+  settings.run = [&app](std::string_view id) { (void)app.execute(id); };
+  settings.date_text = [&app](std::optional<std::string_view> pattern) {
+    return app.date_text(pattern);
+  };
+  return draw_preferences(ui, settings, outcome);
 }
 
 }  // namespace folium_ui::dialogs

@@ -90,10 +90,10 @@ float scroll_area(loom_ui::gui::Ui& ui, const char* salt, float top, float max_h
 // The bodies drawn by the files of this folder, registered by their families.
 float draw_about(loom_ui::gui::Ui& ui, Host& host, DialogOutcome& outcome);
 float draw_shortcuts(loom_ui::gui::Ui& ui, Host& host, DialogOutcome& outcome);
+// Preferences over the application's settings, bound by the composition root.
 float draw_preferences(loom_ui::gui::Ui& ui, FoliumApp& app, DialogOutcome& outcome);
 float draw_protect(loom_ui::gui::Ui& ui, Host& host, DialogOutcome& outcome);
 float draw_properties(loom_ui::gui::Ui& ui, Host& host, DialogOutcome& outcome);
-float draw_number_pages(loom_ui::gui::Ui& ui, Host& host, DialogOutcome& outcome);
 float draw_duplicate_field(loom_ui::gui::Ui& ui, Host& host, DialogOutcome& outcome);
 float draw_split(loom_ui::gui::Ui& ui, Host& host, DialogOutcome& outcome);
 float draw_replace_pages(loom_ui::gui::Ui& ui, Host& host, DialogOutcome& outcome);
@@ -105,8 +105,6 @@ float draw_rotate_pages(loom_ui::gui::Ui& ui, Host& host, DialogOutcome& outcome
 void register_marks_dialog(DialogRegistry& registry);
 float draw_page_boxes(loom_ui::gui::Ui& ui, Host& host, DialogOutcome& outcome);
 void apply_page_boxes(Host& host);
-// Number pages' OK: the draft's numbering on the active document (nothing without one).
-void apply_numbering(Host& host);
 // The body font of the current style and its small text style.
 theme::FontId body_font(loom_ui::gui::Context& ctx);
 theme::FontId small_font(loom_ui::gui::Context& ctx);

@@ -10,14 +10,11 @@
 
 #include "dialogs/parts.hpp"
 #include "dialogs/preferences_rows.hpp"
-#include "folium/ui/app.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/app/records.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/look/ui_scale.hpp"
-#include "folium/ui/panels/docking.hpp"
-#include "folium/ui/scripts/js_ui.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/appearance.hpp"
@@ -47,48 +44,48 @@ std::optional<float> window_native_ppp(Context& ctx) {
   return ui_scale::native_pixels_per_point(ctx);
 }
 
-float language_row(Ui& ui, float y, FoliumApp& app, const theme::Tokens& tokens) {
+float language_row(Ui& ui, float y, PreferenceBindings& settings, const theme::Tokens& tokens) {
   Context& ctx = ui.ctx();
-  const std::string before = app.prefs.language;
+  const std::string before = settings.prefs.language;
   Row row(ui, y, "language");
   const std::string label(t("Interface language"));
   row.label(label, tokens);
   std::vector<widgets::ComboItem> items;
-  items.push_back({std::string(t("Auto")), app.prefs.language == "auto"});
+  items.push_back({std::string(t("Auto")), settings.prefs.language == "auto"});
   for (const auto& lang : i18n::LANGUAGES)
-    items.push_back({std::string(lang.native_name), app.prefs.language == lang.code});
-  const std::string closed = language_closed_text(app.prefs.language);
+    items.push_back({std::string(lang.native_name), settings.prefs.language == lang.code});
+  const std::string closed = language_closed_text(settings.prefs.language);
   float width = 0;
   for (const auto& item : items) width = std::max(width, widgets::combo_width(ctx, item.label));
   Ui cell = row.cell();
   widgets::combo(cell, row.place(width), width, label, closed, items, [&](std::size_t i) {
-    app.prefs.language = i == 0 ? std::string("auto") : std::string(i18n::LANGUAGES[i - 1].code);
+    settings.prefs.language = i == 0 ? std::string("auto") : std::string(i18n::LANGUAGES[i - 1].code);
     return true;
   });
   // The rest of this frame is drawn in the new language already.
-  if (app.prefs.language != before) i18n::set_current(i18n::Lang::from_pref(app.prefs.language));
+  if (settings.prefs.language != before) i18n::set_current(i18n::Lang::from_pref(settings.prefs.language));
   return row.bottom();
 }
 
-float size_row(Ui& ui, float y, FoliumApp& app, const theme::Tokens& tokens) {
+float size_row(Ui& ui, float y, PreferenceBindings& settings, const theme::Tokens& tokens) {
   Context& ctx = ui.ctx();
   const std::optional<float> native = window_native_ppp(ctx);
   Row row(ui, y, "size");
   const std::string label(t("Interface size"));
   row.label(label, tokens);
   std::vector<widgets::ComboItem> items;
-  items.push_back({auto_label(native, app.interface_zoom), !app.prefs.ui_scale.has_value()});
+  items.push_back({auto_label(native, settings.interface_zoom), !settings.prefs.ui_scale.has_value()});
   for (std::uint32_t size : kInterfaceSizes)
     items.push_back({std::to_string(size) + "%",
-                     app.prefs.ui_scale.has_value() && size_percent(*app.prefs.ui_scale) == size});
-  const std::string closed = size_closed_text(app.prefs.ui_scale, native, app.interface_zoom);
+                     settings.prefs.ui_scale.has_value() && size_percent(*settings.prefs.ui_scale) == size});
+  const std::string closed = size_closed_text(settings.prefs.ui_scale, native, settings.interface_zoom);
   const float width = std::max(widgets::combo_width(ctx, items[0].label), 120.0f);
   Ui cell = row.cell();
   widgets::combo(cell, row.place(width), width, label, closed, items, [&](std::size_t i) {
     if (i == 0) {
-      app.prefs.ui_scale.reset();
+      settings.prefs.ui_scale.reset();
     } else {
-      app.prefs.ui_scale = static_cast<float>(kInterfaceSizes[i - 1]) / 100.0f;
+      settings.prefs.ui_scale = static_cast<float>(kInterfaceSizes[i - 1]) / 100.0f;
     }
     return true;
   });
@@ -99,10 +96,10 @@ float size_row(Ui& ui, float y, FoliumApp& app, const theme::Tokens& tokens) {
               tokens);
 }
 
-float tools_side_row(Ui& ui, float y, FoliumApp& app, const theme::Tokens& tokens) {
+float tools_side_row(Ui& ui, float y, PreferenceBindings& settings, const theme::Tokens& tokens) {
   Row row(ui, y, "tools-side");
   row.label(t("Tools panel side"), tokens);
-  const bool right = app.workspace.tools_on_right();
+  const bool right = settings.tools_on_right();
   std::optional<bool> asked;
   for (const bool side : {false, true}) {
     const std::string text(side ? t("Right") : t("Left"));
@@ -112,15 +109,15 @@ float tools_side_row(Ui& ui, float y, FoliumApp& app, const theme::Tokens& token
   }
   // Asked also when that side is already the one: the workspace decides.
   if (asked) {
-    if (auto moved = app.workspace.set_tools_on_right(*asked); !moved)
-      app.notify("Panel move was not applied: {error}", {{"error", moved.error()}});
+    if (auto moved = settings.set_tools_on_right(*asked); !moved)
+      settings.notices.notify("Panel move was not applied: {error}", {{"error", moved.error()}});
   }
   return row.bottom();
 }
 
-float documents_section(Ui& ui, float y, FoliumApp& app, const theme::Tokens& tokens) {
+float documents_section(Ui& ui, float y, PreferenceBindings& settings, const theme::Tokens& tokens) {
   Context& ctx = ui.ctx();
-  canvas::ViewDefaults& view = app.view_defaults;
+  canvas::ViewDefaults& view = settings.view_defaults;
   {
     Row row(ui, y, "mode");
     row.label(t("Default workspace mode"), tokens);
@@ -128,7 +125,7 @@ float documents_section(Ui& ui, float y, FoliumApp& app, const theme::Tokens& to
         {Mode::All, t("All tools")}, {Mode::Read, t("Read")},   {Mode::Edit, t("Edit")},
         {Mode::Convert, t("Convert")}, {Mode::Sign, t("E-Sign")}};
     for (const auto& [mode, text] : modes)
-      if (radio(row, text, app.prefs.default_mode == mode)) app.prefs.default_mode = mode;
+      if (radio(row, text, settings.prefs.default_mode == mode)) settings.prefs.default_mode = mode;
     y = note(ui, row.bottom(),
              t("Used when opening PDFs. An explicit launch or control mode takes precedence for "
                "the session."),
@@ -176,13 +173,13 @@ float documents_section(Ui& ui, float y, FoliumApp& app, const theme::Tokens& to
         {units::Unit::Inches, "in"},
         {units::Unit::Points, "pt"}};
     for (const auto& [unit, text] : list)
-      if (radio(row, text, app.prefs.units == unit)) app.prefs.units = unit;
+      if (radio(row, text, settings.prefs.units == unit)) settings.prefs.units = unit;
     y = note(ui, row.bottom(), t("For page sizes and margins."), tokens);
   }
   y = check(ui, y, t("Reopen the files that were open when Folium last closed"),
-            app.prefs.reopen_last_session);
+            settings.prefs.reopen_last_session);
   y = check(ui, y, t("Reload documents when their files change on disk"),
-            app.prefs.reload_changed_files);
+            settings.prefs.reload_changed_files);
   {
     Row row(ui, y, "wheel");
     row.label(t("Mouse wheel scroll speed"), tokens);
@@ -192,7 +189,7 @@ float documents_section(Ui& ui, float y, FoliumApp& app, const theme::Tokens& to
         {S::Normal, i18n::tr_ctx("scroll speed", "Normal")},
         {S::Fast, i18n::tr_ctx("scroll speed", "Fast")}};
     for (const auto& [speed, text] : list)
-      if (radio(row, text, app.prefs.scroll_speed == speed)) app.prefs.scroll_speed = speed;
+      if (radio(row, text, settings.prefs.scroll_speed == speed)) settings.prefs.scroll_speed = speed;
     y = row.bottom();
   }
   {
@@ -204,34 +201,34 @@ float documents_section(Ui& ui, float y, FoliumApp& app, const theme::Tokens& to
         {A::On, i18n::tr_ctx("animation effects", "On")},
         {A::Off, i18n::tr_ctx("animation effects", "Off")}};
     for (const auto& [effects, text] : list)
-      if (radio(row, text, app.prefs.animation_effects == effects))
-        app.prefs.animation_effects = effects;
+      if (radio(row, text, settings.prefs.animation_effects == effects))
+        settings.prefs.animation_effects = effects;
     y = row.bottom();
   }
   return y;
 }
 
-float identity_section(Ui& ui, float y, FoliumApp& app, const theme::Tokens& tokens) {
+float identity_section(Ui& ui, float y, PreferenceBindings& settings, const theme::Tokens& tokens) {
   Row row(ui, y, "identity");
   const std::string label(t("Name on new comments"));
   row.label(label, tokens);
   Ui cell = row.cell();
   const Vec2 at = row.place(220);
   widgets::text_field(cell, Rect{at.x, at.y, at.x + 220, at.y + kRowHeight}, label,
-                      app.comment_prefs.author, 200);
+                      settings.author, 200);
   return row.bottom();
 }
 
-float javascript_section(Ui& ui, float y, FoliumApp& app, const theme::Tokens& tokens) {
+float javascript_section(Ui& ui, float y, PreferenceBindings& settings, const theme::Tokens& tokens) {
   Context& ctx = ui.ctx();
   // The box is painted behind its content with the height the content took last frame.
   auto& box_height = ctx.memory<float>(loom_ui::gui::derive_id(ui.id(), "javascript-box"));
   const Rect box{ui.rect().x0, y, ui.rect().x1, y + box_height};
   if (box_height > 0) ui.painter().rect_filled(box, tokens.hover, 6);
   Ui inner = ui.child("javascript", Rect{box.x0 + 10, y + 10, box.x1 - 10, ui.rect().y1});
-  bool enabled = !app.session.javascript_off;
+  bool enabled = !settings.session.javascript_off;
   float iy = check(inner, y + 10, t("Enable Acrobat JavaScript"), enabled);
-  app.session.javascript_off = !enabled;
+  settings.session.javascript_off = !enabled;
   iy = note(inner, iy,
             t("Scripts run in a sandbox without file or network access. A script that asks to "
               "open a web page needs your permission first. With JavaScript off, Acrobat's "
@@ -268,34 +265,34 @@ std::string size_closed_text(std::optional<float> ui_scale, std::optional<float>
   return auto_label(native_ppp, text_scale);
 }
 
-bool preferences_body(Ui& ui, FoliumApp& app, const theme::Tokens& tokens, float& height) {
+bool preferences_body(Ui& ui, PreferenceBindings& settings, const theme::Tokens& tokens, float& height) {
   const float top = ui.rect().y0;
   dialogs::Column col{ui, top};
   col.text(t("Preferences"), theme::semibold(18), tokens.text);
   float y = col.y + 6;
-  y = language_row(ui, y, app, tokens);
-  y = size_row(ui, y, app, tokens);
-  y = tools_side_row(ui, y, app, tokens);
+  y = language_row(ui, y, settings, tokens);
+  y = size_row(ui, y, settings, tokens);
+  y = tools_side_row(ui, y, settings, tokens);
   y = heading(ui, y, t("Appearance"), tokens);
-  y = appearance::preferences_section(ui, y, app.prefs.theme, app.dark, tokens,
-                                     [&](std::string_view command) { app.execute(command); });
+  y = appearance::preferences_section(ui, y, settings.prefs.theme, settings.dark, tokens,
+                                     [&](std::string_view command) { settings.run(command); });
   y += 8;
   y = heading(ui, y, t("Documents and view"), tokens);
-  y = documents_section(ui, y, app, tokens);
+  y = documents_section(ui, y, settings, tokens);
   y = heading(ui, y, t("Reading colours"), tokens);
-  y = reading_colours_section(ui, y, app, tokens);
+  y = reading_colours_section(ui, y, settings, tokens);
   y = heading(ui, y, t("Identity"), tokens);
-  y = identity_section(ui, y, app, tokens);
+  y = identity_section(ui, y, settings, tokens);
   y = heading(ui, y, t("Fill & Sign"), tokens);
-  y = check(ui, y, t("Flatten Fill & Sign when saving"), app.prefs.flatten_fill_sign);
+  y = check(ui, y, t("Flatten Fill & Sign when saving"), settings.prefs.flatten_fill_sign);
   y = note(ui, y, t("Text, marks and signatures become part of the page. Other comments stay "
                     "editable."),
            tokens);
   y = heading(ui, y, t("Date format"), tokens);
-  y = date_format_section(ui, y, app, tokens);
+  y = date_format_section(ui, y, settings, tokens);
   // A product name: the heading reads the same in every language.
   y = heading(ui, y, "JavaScript", tokens);
-  y = javascript_section(ui, y, app, tokens);
+  y = javascript_section(ui, y, settings, tokens);
   col.y = y + 10;
   const bool ok = col.buttons({{t("OK"), true}}).has_value();
   height = col.y - top;
@@ -308,7 +305,7 @@ namespace folium_ui::dialogs {
 
 // The host's arm: the body in a vertically scrolling area at most the window's height
 // less 120 points (at least 200) high; "OK" closes.
-float draw_preferences(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
+float draw_preferences(Ui& ui, js_ui::PreferenceBindings& settings, DialogOutcome& outcome) {
   Context& ctx = ui.ctx();
   const theme::Tokens tokens = theme::Tokens::get(ctx);
   struct Scroll {
@@ -330,7 +327,7 @@ float draw_preferences(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
   Ui body(ctx, loom_ui::gui::derive_id(ui.id(), "preferences"),
           Rect{area.x0, area.y0 - scroll.offset, right, area.y0 - scroll.offset + 100000},
           ui.clip().intersect(area), ui.layer());
-  if (js_ui::preferences_body(body, app, tokens, content)) outcome.close = true;
+  if (js_ui::preferences_body(body, settings, tokens, content)) outcome.close = true;
   if (content != scroll.content) {
     scroll.content = content;
     ctx.request_repaint();

@@ -7,7 +7,6 @@
 
 #include "dialogs/preferences_rows.hpp"
 #include "folium/engine/dates.hpp"
-#include "folium/ui/app.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/look/theme.hpp"
@@ -30,15 +29,15 @@ constexpr std::array<std::string_view, 12> kPresets = {
     "m/d/yyyy",    "mm/dd/yyyy",  "d/m/yyyy",    "dd/mm/yyyy",   "dd.mm.yyyy",   "yyyy-mm-dd",
     "yyyy.mm.dd.", "d mmm yyyy", "d mmmm yyyy", "mmm d, yyyy", "mmmm d, yyyy", "dddd, mmmm d, yyyy"};
 
-std::string preset_label(const FoliumApp& app, std::string_view pattern) {
-  return app.date_text(pattern).value_or("") + "   " + std::string(pattern);
+std::string preset_label(const PreferenceBindings& settings, std::string_view pattern) {
+  return settings.date_text(pattern).value_or("") + "   " + std::string(pattern);
 }
 
 }  // namespace
 
-float date_format_section(Ui& ui, float y, FoliumApp& app, const theme::Tokens& tokens) {
+float date_format_section(Ui& ui, float y, PreferenceBindings& settings, const theme::Tokens& tokens) {
   Context& ctx = ui.ctx();
-  const std::string current = app.session.date_pattern.value_or(std::string(kDefaultPattern));
+  const std::string current = settings.session.date_pattern.value_or(std::string(kDefaultPattern));
   // 1. The presets.
   {
     Row row(ui, y, "date-presets");
@@ -47,13 +46,13 @@ float date_format_section(Ui& ui, float y, FoliumApp& app, const theme::Tokens& 
     std::vector<widgets::ComboItem> items;
     std::string closed(t("Custom"));
     for (std::string_view preset : kPresets) {
-      items.push_back({preset_label(app, preset), current == preset});
+      items.push_back({preset_label(settings, preset), current == preset});
       if (current == preset) closed = items.back().label;
     }
     Ui cell = row.cell();
     widgets::combo(cell, row.place(240), 240, label, closed, items, [&](std::size_t i) {
-      if (!app.session.set_date_format(kPresets[i])) return false;
-      app.prefs.js_date_pattern.reset();
+      if (!settings.session.set_date_format(kPresets[i])) return false;
+      settings.prefs.js_date_pattern.reset();
       return true;
     });
     y = row.bottom();
@@ -63,22 +62,22 @@ float date_format_section(Ui& ui, float y, FoliumApp& app, const theme::Tokens& 
     Row row(ui, y, "date-pattern");
     const std::string label(t("Pattern"));
     row.label(label, tokens);
-    std::string text = app.prefs.js_date_pattern.value_or(
-        app.session.date_pattern.value_or(std::string(kDefaultPattern)));
+    std::string text = settings.prefs.js_date_pattern.value_or(
+        settings.session.date_pattern.value_or(std::string(kDefaultPattern)));
     Ui cell = row.cell();
     const Vec2 at = row.place(160);
     const Response r =
         widgets::text_field(cell, Rect{at.x, at.y, at.x + 160, at.y + kRowHeight}, label, text, 64);
     if (r.changed) {
       // A valid pattern takes effect at once; an invalid one leaves the stored one.
-      (void)app.session.set_date_format(text);
-      app.prefs.js_date_pattern = text;
+      (void)settings.session.set_date_format(text);
+      settings.prefs.js_date_pattern = text;
     }
     const bool focused = ctx.focused() && *ctx.focused() == r.id;
-    if (!focused && app.prefs.js_date_pattern &&
-        dates::check_date_format(*app.prefs.js_date_pattern))
-      app.prefs.js_date_pattern.reset();
-    const auto preview = app.date_text(text);
+    if (!focused && settings.prefs.js_date_pattern &&
+        dates::check_date_format(*settings.prefs.js_date_pattern))
+      settings.prefs.js_date_pattern.reset();
+    const auto preview = settings.date_text(text);
     const std::string shown =
         preview ? fmt(t("Today: {date}"), {{"date", *preview}}) : i18n::describe(preview.error());
     Ui preview_ui = row.cell();
@@ -91,7 +90,7 @@ float date_format_section(Ui& ui, float y, FoliumApp& app, const theme::Tokens& 
     y = row.bottom();
   }
   // 3. What the Fill & Sign text cannot write of today's date.
-  if (const auto today = app.date_text(std::nullopt)) {
+  if (const auto today = settings.date_text(std::nullopt)) {
     const std::string chars = dates::unwritable(*today);
     if (!chars.empty()) {
       dialogs::Column col{ui, y};
@@ -112,7 +111,7 @@ float date_format_section(Ui& ui, float y, FoliumApp& app, const theme::Tokens& 
     row.label(label, tokens);
     const std::string fallback = fmt(t("Same as interface ({language})"),
                                      {{"language", interface.info().native_name}});
-    const std::optional<std::string>& stored = app.session.date_language;
+    const std::optional<std::string>& stored = settings.session.date_language;
     std::vector<widgets::ComboItem> items;
     items.push_back({fallback, !stored.has_value()});
     std::string closed = fallback;
@@ -125,7 +124,7 @@ float date_format_section(Ui& ui, float y, FoliumApp& app, const theme::Tokens& 
     widgets::combo(cell, row.place(240), 240, label, closed, items, [&](std::size_t i) {
       const std::optional<std::string_view> code =
           i == 0 ? std::nullopt : std::optional<std::string_view>(dates::DATE_LANGUAGES[i - 1].code);
-      return app.session.set_date_language(code).has_value();
+      return settings.session.set_date_language(code).has_value();
     });
     y = row.bottom();
   }

@@ -5,11 +5,8 @@
 #include <string>
 
 #include "dialogs/preferences_rows.hpp"
-#include "folium/ui/app.hpp"
-#include "folium/ui/app/tab.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/render/reading/reading_colors.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/dialogs/preferences.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -33,23 +30,16 @@ constexpr Choice kChoices[] = {{"off", i18n::en("Off")},
                                {"green-on-black", i18n::en("Green on black")},
                                {"custom", i18n::en("Custom")}};
 
-// Hands the setting to every open tab in tab order; a tab whose colours changed draws
-// its pages again.
-void apply_to_all(FoliumApp& app) {
-  for (auto& view : views_of(app.tabs))
-    if (app.session.set_reading_colors(view.doc, app.reading_colors)) view.invalidate_content();
-}
-
 }  // namespace
 
-float reading_colours_section(Ui& ui, float y, FoliumApp& app, const theme::Tokens& tokens) {
+float reading_colours_section(Ui& ui, float y, PreferenceBindings& settings, const theme::Tokens& tokens) {
   Context& ctx = ui.ctx();
   // 1. The mode.
   {
     Row row(ui, y, "reading-mode");
     const std::string label(t("Replace document colours"));
     row.label(label, tokens);
-    const std::string_view mode = ReadingColors::mode_name(app.reading_colors);
+    const std::string_view mode = ReadingColors::mode_name(settings.reading_colors);
     std::vector<widgets::ComboItem> items;
     std::string closed;
     float width = 0;
@@ -62,22 +52,22 @@ float reading_colours_section(Ui& ui, float y, FoliumApp& app, const theme::Toke
     widgets::combo(cell, row.place(width), width, label, closed, items, [&](std::size_t i) {
       const std::string_view name = kChoices[i].name;
       if (name == "off") {
-        app.reading_colors.reset();
+        settings.reading_colors.reset();
       } else if (name == "custom") {
-        if (!app.reading_colors)
-          app.reading_colors = ReadingColors{{0, 0, 0}, {255, 255, 255}, false, true};
+        if (!settings.reading_colors)
+          settings.reading_colors = ReadingColors{{0, 0, 0}, {255, 255, 255}, false, true};
       } else if (auto preset = ReadingColors::parse(name, std::nullopt, std::nullopt,
                                                     std::nullopt, std::nullopt)) {
-        app.reading_colors = *preset;
+        settings.reading_colors = *preset;
       }
-      apply_to_all(app);
+      settings.reading_colors_changed();
       return true;
     });
     y = row.bottom();
   }
   // 2. The colours and toggles, while reading colours are on.
-  if (app.reading_colors) {
-    ReadingColors& colors = *app.reading_colors;
+  if (settings.reading_colors) {
+    ReadingColors& colors = *settings.reading_colors;
     bool changed = false;
     Row row(ui, y, "reading-colours");
     for (auto [text, rgb] : {std::pair{t("Text"), &colors.text},
@@ -94,7 +84,7 @@ float reading_colours_section(Ui& ui, float y, FoliumApp& app, const theme::Toke
     y = check(ui, y, t("Only change the colour of black text or line art"), colors.only_black,
               &changed);
     y = check(ui, y, t("Change the colour of line art as well as text"), colors.line_art, &changed);
-    if (changed) apply_to_all(app);
+    if (changed) settings.reading_colors_changed();
   }
   // 3. The note, shown also while off.
   return note(ui, y, t("Colours are remapped while rendering; the document itself never changes."),

@@ -4,22 +4,58 @@
 // Apply and no Cancel; "OK" only closes. The periodic settings save stores the values.
 
 #include <cstdint>
+#include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "folium/engine/dates.hpp"
+#include "folium/render/reading/reading_colors.hpp"
+#include "folium/ui/app/services.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "loom/ui/gui/context.hpp"
 
-namespace folium_ui {
-class FoliumApp;
-}
+namespace folium_engine {
+class Session;
+}  // namespace folium_engine
+
+namespace folium_ui::canvas {
+struct ViewDefaults;
+}  // namespace folium_ui::canvas
 
 namespace folium_ui::js_ui {
 
+// What the Preferences dialog edits and asks, by reference: the composition root binds it to
+// its own settings for the frame the dialog draws, so the body reaches nothing else of the
+// application.
+struct PreferenceBindings {
+  Preferences& prefs;
+  canvas::ViewDefaults& view_defaults;
+  // The name new comments carry.
+  std::string& author;
+  bool& dark;
+  float interface_zoom = 1.0f;
+  std::optional<folium_render::reading::ReadingColors>& reading_colors;
+  // The date format and language and the JavaScript switch are the session's.
+  folium_engine::Session& session;
+  services::Notices& notices;
+  // Hands `reading_colors` to every open document; one whose colours changed draws again.
+  std::function<void()> reading_colors_changed;
+  std::function<bool()> tools_on_right;
+  // Puts the tools panel right or left; why not when it stayed.
+  std::function<std::expected<void, std::string>(bool right)> set_tools_on_right;
+  // Runs a command of the table (the theme's).
+  std::function<void(std::string_view id)> run;
+  // Today's date written with `pattern` (the session's when none).
+  std::function<std::expected<std::string, folium_engine::dates::DateError>(
+      std::optional<std::string_view> pattern)>
+      date_text;
+};
+
 // Draws the body from the top of `ui`; returns true when "OK" was pressed. `height` is
 // set to the height the body used.
-bool preferences_body(loom_ui::gui::Ui& ui, FoliumApp& app, const theme::Tokens& tokens,
+bool preferences_body(loom_ui::gui::Ui& ui, PreferenceBindings& settings, const theme::Tokens& tokens,
                       float& height);
 
 // ---- What the rows show, apart from drawing ----
@@ -41,10 +77,21 @@ inline constexpr std::uint32_t kInterfaceSizes[12] = {75,  80,  85,  90,  95,  1
 
 // ---- The sections drawn in their own files ----
 // The date format section below its heading; returns the y below it.
-float date_format_section(loom_ui::gui::Ui& ui, float y, FoliumApp& app,
+float date_format_section(loom_ui::gui::Ui& ui, float y, PreferenceBindings& settings,
                           const theme::Tokens& tokens);
 // The reading colours section below its heading; returns the y below it.
-float reading_colours_section(loom_ui::gui::Ui& ui, float y, FoliumApp& app,
+float reading_colours_section(loom_ui::gui::Ui& ui, float y, PreferenceBindings& settings,
                               const theme::Tokens& tokens);
 
 }  // namespace folium_ui::js_ui
+
+namespace folium_ui::dialogs {
+
+struct DialogOutcome;
+
+// The dialog's body over the settings it is bound to: the body in a scrolling area; "OK"
+// closes.
+float draw_preferences(loom_ui::gui::Ui& ui, js_ui::PreferenceBindings& settings,
+                       DialogOutcome& outcome);
+
+}  // namespace folium_ui::dialogs
