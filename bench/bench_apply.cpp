@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "folium/edit/added.hpp"
+#include "folium/engine/edit.hpp"
 #include "folium/engine/fakes/fakes.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/testing/pdf_writer.hpp"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "folium/engine/edit.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/js/run.hpp"
 #include "folium/testing/pdf_writer.hpp"

@@ -14,6 +14,7 @@
 #include "folium/cos/utf8.hpp"
 #include "folium/edit/text_edit.hpp"
 #include "folium/edit/text_type3.hpp"
+#include "folium/engine/edit.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/platform/memory.hpp"
 #include "dense_page.hpp"

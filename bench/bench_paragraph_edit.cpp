@@ -13,6 +13,7 @@
 #include "folium/cos/document.hpp"
 #include "folium/edit/text_paragraph.hpp"
 #include "folium/engine/document.hpp"
+#include "folium/engine/edit.hpp"
 #include "folium/engine/scan_colours.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/platform/memory.hpp"

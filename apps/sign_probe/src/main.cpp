@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "folium/cos/utf8.hpp"
+#include "folium/engine/edit.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/engine/signing.hpp"
 #include "folium/sign/pdf.hpp"

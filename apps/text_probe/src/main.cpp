@@ -58,6 +58,7 @@
 #include "folium/edit/text_edit.hpp"
 #include "folium/edit/text_fonts.hpp"
 #include "folium/edit/text_paragraph.hpp"
+#include "folium/engine/edit.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/engine/text_fonts.hpp"
 #include "folium/platform/atomic_file.hpp"

@@ -6,6 +6,7 @@
 #include <array>
 #include <utility>
 
+#include "folium/engine/edit.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/engine/recognition.hpp"
 

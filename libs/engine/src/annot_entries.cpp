@@ -6,6 +6,7 @@
 #include <string>
 
 #include "folium/annot/edit.hpp"
+#include "folium/engine/edit.hpp"
 
 namespace folium_engine {
 namespace {

@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "folium/engine/edit.hpp"
 #include "folium/engine/page_words.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/forms/author.hpp"

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "folium/engine/edit.hpp"
 #include "folium/engine/js_runner.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/js/run.hpp"

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "folium/edit/added.hpp"
+#include "folium/engine/edit.hpp"
 #include "folium/fonts/loom.hpp"
 #include "helpers.hpp"
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "folium/engine/edit.hpp"
 #include "folium/forms/author.hpp"
 #include "folium/forms/forms.hpp"
 #include "helpers.hpp"

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "folium/engine/edit.hpp"
 #include "helpers.hpp"
 
 namespace folium_engine::test {

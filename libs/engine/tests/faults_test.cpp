@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "folium/engine/edit.hpp"
 #include "folium/engine/ocr.hpp"
 #include "folium/ocr/error.hpp"
 #include "folium/sign/keys.hpp"

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "folium/engine/commands.hpp"
+#include "folium/engine/edit.hpp"
 #include "helpers.hpp"
 
 namespace folium_engine::test {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "folium/engine/edit.hpp"
 #include "folium/engine/page_images.hpp"
 #include "helpers.hpp"
 

@@ -6,6 +6,7 @@
 
 #include <chrono>
 
+#include "folium/engine/edit.hpp"
 #include "folium/engine/js_runner.hpp"
 #include "folium/forms/forms.hpp"
 #include "helpers.hpp"

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "folium/engine/edit.hpp"
 #include "folium/render/inspect/inspect.hpp"
 #include "helpers.hpp"
 #include "first_page.hpp"

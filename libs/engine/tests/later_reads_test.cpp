@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "folium/engine/edit.hpp"
 #include "helpers.hpp"
 #include "first_page.hpp"
 #include "qpdf_page.hpp"

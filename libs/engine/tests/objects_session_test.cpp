@@ -5,6 +5,7 @@
 
 #include "folium/edit/added.hpp"
 #include "folium/edit/objects.hpp"
+#include "folium/engine/edit.hpp"
 #include "helpers.hpp"
 
 namespace folium_engine::test {

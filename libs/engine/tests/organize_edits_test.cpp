@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "folium/engine/edit.hpp"
 #include "helpers.hpp"
 
 namespace folium_engine::test {

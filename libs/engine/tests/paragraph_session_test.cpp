@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "folium/engine/document.hpp"
+#include "folium/engine/edit.hpp"
 #include "folium/engine/scan_colours.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"

@@ -8,6 +8,7 @@
 
 #include "folium/engine/comment_summary.hpp"
 #include "folium/engine/comparing.hpp"
+#include "folium/engine/edit.hpp"
 #include "folium/engine/print.hpp"
 #include "folium/model/pages.hpp"
 #include "helpers.hpp"

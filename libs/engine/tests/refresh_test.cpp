@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "folium/annot/annot.hpp"
+#include "folium/engine/edit.hpp"
 #include "folium/model/pages.hpp"
 #include "folium/render/raster/renderer.hpp"
 #include "helpers.hpp"

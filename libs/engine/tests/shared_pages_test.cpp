@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "folium/engine/edit.hpp"
 #include "folium/model/pages.hpp"
 #include "helpers.hpp"
 

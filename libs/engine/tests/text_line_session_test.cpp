@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "folium/edit/text_type3.hpp"
+#include "folium/engine/edit.hpp"
 #include "helpers.hpp"
 
 namespace folium_engine::test {

@@ -1,6 +1,6 @@
 #pragma once
 // Comment, stamp, measurement and link edits.
-// Each edit type carries its traits, the one place the session learns how to route it.
+// Each edit type names its traits, the one place the session learns how to route it.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,18 +20,52 @@
 
 namespace folium_engine::edits {
 
+// The traits the comment, measurement and link edits share, one set per way of routing
+// them. Comment edits name the page they touch and are annotating; those that change what
+// a comment says or where it stands stamp it afresh and redraw its page.
+inline constexpr EditTraits ADDED_MEASUREMENT{.scope = Scope::Comments,
+                                              .errors = ErrorFamily::Measure,
+                                              .need = Need::Comments,
+                                              .stamps = true};
+inline constexpr EditTraits MEASUREMENT_SCALE{
+    .scope = Scope::Full, .errors = ErrorFamily::Measure, .need = Need::Comments};
+inline constexpr EditTraits ADDED_COMMENT{.scope = Scope::Comments,
+                                          .errors = ErrorFamily::Annot,
+                                          .need = Need::Comments,
+                                          .stamps = true,
+                                          .redraw = Redraw::Page,
+                                          .comments = CommentChange::Added};
+inline constexpr EditTraits REMOVED_COMMENT{.scope = Scope::Comments,
+                                            .errors = ErrorFamily::Annot,
+                                            .need = Need::Comments,
+                                            .redraw = Redraw::Page,
+                                            .comments = CommentChange::Removed};
+// Changes a comment and redraws its page.
+inline constexpr EditTraits REDRAWN_COMMENT{.scope = Scope::Comments,
+                                            .errors = ErrorFamily::Annot,
+                                            .need = Need::Comments,
+                                            .stamps = true,
+                                            .redraw = Redraw::Page};
+// Changes a comment, stamped, without a page of its own to redraw.
+inline constexpr EditTraits STAMPED_COMMENT{.scope = Scope::Comments,
+                                            .errors = ErrorFamily::Annot,
+                                            .need = Need::Comments,
+                                            .stamps = true};
+// Adds or changes a comment that keeps its name and date.
+inline constexpr EditTraits UNSTAMPED_COMMENT{
+    .scope = Scope::Comments, .errors = ErrorFamily::Annot, .need = Need::Comments};
+// Links are part of the page, not comments: a change of the document, refreshed whole.
+inline constexpr EditTraits LINK_CHANGE{
+    .scope = Scope::Full, .errors = ErrorFamily::Annot, .need = Need::Modify};
+
 struct AddMeasurement {
-  static constexpr EditTraits traits{.scope = Scope::Comments,
-                                     .errors = ErrorFamily::Measure,
-                                     .need = Need::Comments,
-                                     .stamps = true};
+  static constexpr EditTraits traits = ADDED_MEASUREMENT;
   folium_measure::NewMeasurement measurement;
   static Pages named_pages(const AddMeasurement& e) { return {e.measurement.page_index}; }
   friend bool operator==(const AddMeasurement&, const AddMeasurement&) = default;
 };
 struct SetMeasurementScale {
-  static constexpr EditTraits traits{
-      .scope = Scope::Full, .errors = ErrorFamily::Measure, .need = Need::Comments};
+  static constexpr EditTraits traits = MEASUREMENT_SCALE;
   std::size_t page = 0;
   Rect viewport{};
   std::string viewport_name;
@@ -40,12 +74,7 @@ struct SetMeasurementScale {
   friend bool operator==(const SetMeasurementScale&, const SetMeasurementScale&) = default;
 };
 struct AddAnnotation {
-  static constexpr EditTraits traits{.scope = Scope::Comments,
-                                     .errors = ErrorFamily::Annot,
-                                     .need = Need::Comments,
-                                     .stamps = true,
-                                     .redraw = Redraw::Page,
-                                     .comments = CommentChange::Added};
+  static constexpr EditTraits traits = ADDED_COMMENT;
   // A file attachment changes the attachments list too: it refreshes everything.
   static Scope scope(const AddAnnotation& e);
   static std::uint64_t page_of(const AddAnnotation& e) { return e.annotation.page; }
@@ -57,8 +86,7 @@ struct AddAnnotation {
   friend bool operator==(const AddAnnotation&, const AddAnnotation&) = default;
 };
 struct AddStamp {
-  static constexpr EditTraits traits{
-      .scope = Scope::Comments, .errors = ErrorFamily::Annot, .need = Need::Comments};
+  static constexpr EditTraits traits = UNSTAMPED_COMMENT;
   std::size_t page = 0;
   Rect rect{};  // zero size: centred on that point
   MarkFile picture;
@@ -68,22 +96,14 @@ struct AddStamp {
   friend bool operator==(const AddStamp&, const AddStamp&) = default;
 };
 struct DeleteAnnotation {
-  static constexpr EditTraits traits{.scope = Scope::Comments,
-                                     .errors = ErrorFamily::Annot,
-                                     .need = Need::Comments,
-                                     .redraw = Redraw::Page,
-                                     .comments = CommentChange::Removed};
+  static constexpr EditTraits traits = REMOVED_COMMENT;
   std::size_t page = 0;
   std::size_t index = 0;
   static Pages named_pages(const DeleteAnnotation& e) { return {e.page}; }
   friend bool operator==(const DeleteAnnotation&, const DeleteAnnotation&) = default;
 };
 struct SetContents {
-  static constexpr EditTraits traits{.scope = Scope::Comments,
-                                     .errors = ErrorFamily::Annot,
-                                     .need = Need::Comments,
-                                     .stamps = true,
-                                     .redraw = Redraw::Page};
+  static constexpr EditTraits traits = REDRAWN_COMMENT;
   std::size_t page = 0;
   std::size_t index = 0;
   std::string text;
@@ -91,11 +111,7 @@ struct SetContents {
   friend bool operator==(const SetContents&, const SetContents&) = default;
 };
 struct Reply {
-  static constexpr EditTraits traits{.scope = Scope::Comments,
-                                     .errors = ErrorFamily::Annot,
-                                     .need = Need::Comments,
-                                     .stamps = true,
-                                     .redraw = Redraw::Page};
+  static constexpr EditTraits traits = REDRAWN_COMMENT;
   std::size_t page = 0;
   std::size_t index = 0;  // of the comment replied to
   std::string text;
@@ -104,11 +120,7 @@ struct Reply {
   friend bool operator==(const Reply&, const Reply&) = default;
 };
 struct SetReviewState {
-  static constexpr EditTraits traits{.scope = Scope::Comments,
-                                     .errors = ErrorFamily::Annot,
-                                     .need = Need::Comments,
-                                     .stamps = true,
-                                     .redraw = Redraw::Page};
+  static constexpr EditTraits traits = REDRAWN_COMMENT;
   std::size_t page = 0;
   std::size_t index = 0;
   folium_annot::ReviewState status = folium_annot::ReviewState::None;
@@ -117,10 +129,7 @@ struct SetReviewState {
   friend bool operator==(const SetReviewState&, const SetReviewState&) = default;
 };
 struct EraseInk {
-  static constexpr EditTraits traits{.scope = Scope::Comments,
-                                     .errors = ErrorFamily::Annot,
-                                     .need = Need::Comments,
-                                     .stamps = true};
+  static constexpr EditTraits traits = STAMPED_COMMENT;
   std::size_t page = 0;
   std::size_t index = 0;
   std::vector<Point> path;
@@ -129,10 +138,7 @@ struct EraseInk {
   friend bool operator==(const EraseInk&, const EraseInk&) = default;
 };
 struct AddTextReplacement {
-  static constexpr EditTraits traits{.scope = Scope::Comments,
-                                     .errors = ErrorFamily::Annot,
-                                     .need = Need::Comments,
-                                     .stamps = true};
+  static constexpr EditTraits traits = STAMPED_COMMENT;
   std::size_t page = 0;
   std::vector<Quad> quads;  // the selected text
   std::string text;         // the replacement
@@ -143,10 +149,7 @@ struct AddTextReplacement {
   friend bool operator==(const AddTextReplacement&, const AddTextReplacement&) = default;
 };
 struct SetMarked {
-  static constexpr EditTraits traits{.scope = Scope::Comments,
-                                     .errors = ErrorFamily::Annot,
-                                     .need = Need::Comments,
-                                     .stamps = true};
+  static constexpr EditTraits traits = STAMPED_COMMENT;
   std::size_t page = 0;
   std::size_t index = 0;
   bool marked = true;
@@ -155,8 +158,7 @@ struct SetMarked {
   friend bool operator==(const SetMarked&, const SetMarked&) = default;
 };
 struct SetLocked {
-  static constexpr EditTraits traits{
-      .scope = Scope::Comments, .errors = ErrorFamily::Annot, .need = Need::Comments};
+  static constexpr EditTraits traits = UNSTAMPED_COMMENT;
   std::size_t page = 0;
   std::size_t index = 0;
   bool locked = true;
@@ -164,11 +166,7 @@ struct SetLocked {
   friend bool operator==(const SetLocked&, const SetLocked&) = default;
 };
 struct MoveAnnotation {
-  static constexpr EditTraits traits{.scope = Scope::Comments,
-                                     .errors = ErrorFamily::Annot,
-                                     .need = Need::Comments,
-                                     .stamps = true,
-                                     .redraw = Redraw::Page};
+  static constexpr EditTraits traits = REDRAWN_COMMENT;
   std::size_t page = 0;
   std::size_t index = 0;
   Point offset{};
@@ -176,11 +174,7 @@ struct MoveAnnotation {
   friend bool operator==(const MoveAnnotation&, const MoveAnnotation&) = default;
 };
 struct ResizeAnnotation {
-  static constexpr EditTraits traits{.scope = Scope::Comments,
-                                     .errors = ErrorFamily::Annot,
-                                     .need = Need::Comments,
-                                     .stamps = true,
-                                     .redraw = Redraw::Page};
+  static constexpr EditTraits traits = REDRAWN_COMMENT;
   std::size_t page = 0;
   std::size_t index = 0;
   Rect rect{};
@@ -188,11 +182,7 @@ struct ResizeAnnotation {
   friend bool operator==(const ResizeAnnotation&, const ResizeAnnotation&) = default;
 };
 struct SetAnnotationStyle {
-  static constexpr EditTraits traits{.scope = Scope::Comments,
-                                     .errors = ErrorFamily::Annot,
-                                     .need = Need::Comments,
-                                     .stamps = true,
-                                     .redraw = Redraw::Page};
+  static constexpr EditTraits traits = REDRAWN_COMMENT;
   std::size_t page = 0;
   std::size_t index = 0;
   std::optional<Color> stroke;
@@ -203,11 +193,7 @@ struct SetAnnotationStyle {
   friend bool operator==(const SetAnnotationStyle&, const SetAnnotationStyle&) = default;
 };
 struct SetAnnotationFill {
-  static constexpr EditTraits traits{.scope = Scope::Comments,
-                                     .errors = ErrorFamily::Annot,
-                                     .need = Need::Comments,
-                                     .stamps = true,
-                                     .redraw = Redraw::Page};
+  static constexpr EditTraits traits = REDRAWN_COMMENT;
   std::size_t page = 0;
   std::size_t index = 0;
   std::optional<Color> fill;  // absent removes the fill
@@ -215,11 +201,7 @@ struct SetAnnotationFill {
   friend bool operator==(const SetAnnotationFill&, const SetAnnotationFill&) = default;
 };
 struct SetAnnotationInfo {
-  static constexpr EditTraits traits{.scope = Scope::Comments,
-                                     .errors = ErrorFamily::Annot,
-                                     .need = Need::Comments,
-                                     .stamps = true,
-                                     .redraw = Redraw::Page};
+  static constexpr EditTraits traits = REDRAWN_COMMENT;
   std::size_t page = 0;
   std::size_t index = 0;
   std::optional<std::string> author;
@@ -229,8 +211,7 @@ struct SetAnnotationInfo {
   friend bool operator==(const SetAnnotationInfo&, const SetAnnotationInfo&) = default;
 };
 struct AddLink {
-  static constexpr EditTraits traits{
-      .scope = Scope::Full, .errors = ErrorFamily::Annot, .need = Need::Modify};
+  static constexpr EditTraits traits = LINK_CHANGE;
   std::size_t page = 0;
   Rect rect{};
   folium_annot::links::LinkAction action;
@@ -239,8 +220,7 @@ struct AddLink {
   friend bool operator==(const AddLink&, const AddLink&) = default;
 };
 struct SetLink {
-  static constexpr EditTraits traits{
-      .scope = Scope::Full, .errors = ErrorFamily::Annot, .need = Need::Modify};
+  static constexpr EditTraits traits = LINK_CHANGE;
   std::size_t page = 0;
   std::size_t index = 0;
   std::optional<Rect> rect;
@@ -250,16 +230,14 @@ struct SetLink {
   friend bool operator==(const SetLink&, const SetLink&) = default;
 };
 struct DeleteLink {
-  static constexpr EditTraits traits{
-      .scope = Scope::Full, .errors = ErrorFamily::Annot, .need = Need::Modify};
+  static constexpr EditTraits traits = LINK_CHANGE;
   std::size_t page = 0;
   std::size_t index = 0;
   static Pages named_pages(const DeleteLink& e) { return {e.page}; }
   friend bool operator==(const DeleteLink&, const DeleteLink&) = default;
 };
 struct RemoveAllLinks {
-  static constexpr EditTraits traits{
-      .scope = Scope::Full, .errors = ErrorFamily::Annot, .need = Need::Modify};
+  static constexpr EditTraits traits = LINK_CHANGE;
   std::optional<Pages> pages;  // absent: all
   friend bool operator==(const RemoveAllLinks&, const RemoveAllLinks&) = default;
 };
@@ -271,8 +249,7 @@ struct FoundLink {
   friend bool operator==(const FoundLink&, const FoundLink&) = default;
 };
 struct CreateLinks {
-  static constexpr EditTraits traits{
-      .scope = Scope::Full, .errors = ErrorFamily::Annot, .need = Need::Modify};
+  static constexpr EditTraits traits = LINK_CHANGE;
   std::vector<FoundLink> links;
   folium_annot::links::LinkStyle border;
   friend bool operator==(const CreateLinks&, const CreateLinks&) = default;

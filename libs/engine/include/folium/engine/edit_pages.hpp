@@ -1,6 +1,6 @@
 #pragma once
 // Page, document information, import, bookmark and page-label edits.
-// Each edit type carries its traits, the one place the session learns how to route it.
+// Each edit type names its traits, the one place the session learns how to route it.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,17 +18,26 @@
 
 namespace folium_engine::edits {
 
+// The traits the page and outline edits share, one set per way of routing them.
+// Assembling or modifying the pages, refreshed whole.
+inline constexpr EditTraits PAGE_CHANGE{
+    .scope = Scope::Full, .errors = ErrorFamily::Organize, .need = Need::Pages};
+inline constexpr EditTraits OUTLINE_CHANGE{
+    .scope = Scope::Full, .errors = ErrorFamily::Outline, .need = Need::Pages};
+inline constexpr EditTraits INFO_CHANGE{
+    .scope = Scope::Info, .errors = ErrorFamily::Organize, .need = Need::Modify};
+inline constexpr EditTraits VIEW_CHANGE{
+    .scope = Scope::Full, .errors = ErrorFamily::Organize, .need = Need::Modify};
+
 struct RotatePages {
-  static constexpr EditTraits traits{
-      .scope = Scope::Full, .errors = ErrorFamily::Organize, .need = Need::Pages};
+  static constexpr EditTraits traits = PAGE_CHANGE;
   Pages pages;
   std::int64_t degrees = 90;  // a multiple of 90
   static Pages named_pages(const RotatePages& e) { return e.pages; }
   friend bool operator==(const RotatePages&, const RotatePages&) = default;
 };
 struct DeletePages {
-  static constexpr EditTraits traits{
-      .scope = Scope::Full, .errors = ErrorFamily::Organize, .need = Need::Pages};
+  static constexpr EditTraits traits = PAGE_CHANGE;
   // The pages the edit put in place, in a document of `pages` pages afterwards: none: they are
   // gone.
   static std::vector<std::uint64_t> placed_pages(const DeletePages& e, std::uint64_t pages);
@@ -37,8 +46,7 @@ struct DeletePages {
   friend bool operator==(const DeletePages&, const DeletePages&) = default;
 };
 struct MovePages {
-  static constexpr EditTraits traits{
-      .scope = Scope::Full, .errors = ErrorFamily::Organize, .need = Need::Pages};
+  static constexpr EditTraits traits = PAGE_CHANGE;
   // The pages the edit put in place, in a document of `pages` pages afterwards: the moved pages,
   // side by side where they landed.
   static std::vector<std::uint64_t> placed_pages(const MovePages& e, std::uint64_t pages);
@@ -48,8 +56,7 @@ struct MovePages {
   friend bool operator==(const MovePages&, const MovePages&) = default;
 };
 struct InsertBlankPage {
-  static constexpr EditTraits traits{
-      .scope = Scope::Full, .errors = ErrorFamily::Organize, .need = Need::Pages};
+  static constexpr EditTraits traits = PAGE_CHANGE;
   // The pages the edit put in place, in a document of `pages` pages afterwards: the new page.
   static std::vector<std::uint64_t> placed_pages(const InsertBlankPage& e, std::uint64_t pages);
   std::size_t at = 0;
@@ -58,15 +65,13 @@ struct InsertBlankPage {
   friend bool operator==(const InsertBlankPage&, const InsertBlankPage&) = default;
 };
 struct DuplicatePages {
-  static constexpr EditTraits traits{
-      .scope = Scope::Full, .errors = ErrorFamily::Organize, .need = Need::Pages};
+  static constexpr EditTraits traits = PAGE_CHANGE;
   Pages pages;
   static Pages named_pages(const DuplicatePages& e) { return e.pages; }
   friend bool operator==(const DuplicatePages&, const DuplicatePages&) = default;
 };
 struct ReplacePages {
-  static constexpr EditTraits traits{
-      .scope = Scope::Full, .errors = ErrorFamily::Organize, .need = Need::Pages};
+  static constexpr EditTraits traits = PAGE_CHANGE;
   Pages pages;  // in this document
   std::string source_name;
   SharedBytes source;
@@ -88,8 +93,7 @@ struct BoxSetting {
   friend bool operator==(const BoxSetting&, const BoxSetting&) = default;
 };
 struct SetPageBox {
-  static constexpr EditTraits traits{
-      .scope = Scope::Full, .errors = ErrorFamily::Organize, .need = Need::Pages};
+  static constexpr EditTraits traits = PAGE_CHANGE;
   Pages pages;
   BoxKind box = BoxKind::CropBox;
   BoxSetting setting;
@@ -97,15 +101,13 @@ struct SetPageBox {
   friend bool operator==(const SetPageBox&, const SetPageBox&) = default;
 };
 struct SetInfo {
-  static constexpr EditTraits traits{
-      .scope = Scope::Info, .errors = ErrorFamily::Organize, .need = Need::Modify};
+  static constexpr EditTraits traits = INFO_CHANGE;
   std::string key;  // Title, Author, ...
   std::string value;
   friend bool operator==(const SetInfo&, const SetInfo&) = default;
 };
 struct ImportPages {
-  static constexpr EditTraits traits{
-      .scope = Scope::Full, .errors = ErrorFamily::Organize, .need = Need::Pages};
+  static constexpr EditTraits traits = PAGE_CHANGE;
   std::string source_name;
   SharedBytes source;
   std::optional<Pages> source_pages;  // absent: all
@@ -114,8 +116,7 @@ struct ImportPages {
   friend bool operator==(const ImportPages&, const ImportPages&) = default;
 };
 struct AddBookmark {
-  static constexpr EditTraits traits{
-      .scope = Scope::Full, .errors = ErrorFamily::Outline, .need = Need::Pages};
+  static constexpr EditTraits traits = OUTLINE_CHANGE;
   OutlinePath parent;
   std::string title;
   std::size_t index = 0;  // among the parent's children, clamped
@@ -124,29 +125,25 @@ struct AddBookmark {
   friend bool operator==(const AddBookmark&, const AddBookmark&) = default;
 };
 struct RenameBookmark {
-  static constexpr EditTraits traits{
-      .scope = Scope::Full, .errors = ErrorFamily::Outline, .need = Need::Pages};
+  static constexpr EditTraits traits = OUTLINE_CHANGE;
   OutlinePath path;
   std::string title;
   friend bool operator==(const RenameBookmark&, const RenameBookmark&) = default;
 };
 struct DeleteBookmark {
-  static constexpr EditTraits traits{
-      .scope = Scope::Full, .errors = ErrorFamily::Outline, .need = Need::Pages};
+  static constexpr EditTraits traits = OUTLINE_CHANGE;
   OutlinePath path;
   friend bool operator==(const DeleteBookmark&, const DeleteBookmark&) = default;
 };
 struct MoveBookmark {
-  static constexpr EditTraits traits{
-      .scope = Scope::Full, .errors = ErrorFamily::Outline, .need = Need::Pages};
+  static constexpr EditTraits traits = OUTLINE_CHANGE;
   OutlinePath path;
   OutlinePath new_parent;
   std::size_t index = 0;  // among the new parent's children, clamped
   friend bool operator==(const MoveBookmark&, const MoveBookmark&) = default;
 };
 struct SetBookmarkPage {
-  static constexpr EditTraits traits{
-      .scope = Scope::Full, .errors = ErrorFamily::Outline, .need = Need::Pages};
+  static constexpr EditTraits traits = OUTLINE_CHANGE;
   OutlinePath path;
   std::size_t page = 0;
   static Pages named_pages(const SetBookmarkPage& e) { return {e.page}; }
@@ -154,13 +151,11 @@ struct SetBookmarkPage {
 };
 // Builds the outline from the document's headings.
 struct BookmarksFromStructure {
-  static constexpr EditTraits traits{
-      .scope = Scope::Full, .errors = ErrorFamily::Outline, .need = Need::Pages};
+  static constexpr EditTraits traits = OUTLINE_CHANGE;
   friend bool operator==(const BookmarksFromStructure&, const BookmarksFromStructure&) = default;
 };
 struct NumberPages {
-  static constexpr EditTraits traits{
-      .scope = Scope::Full, .errors = ErrorFamily::Organize, .need = Need::Pages};
+  static constexpr EditTraits traits = PAGE_CHANGE;
   std::size_t first = 0;
   std::size_t last = 0;
   folium_organize::labels::LabelStyle style = folium_organize::labels::LabelStyle::Decimal;
@@ -169,8 +164,7 @@ struct NumberPages {
   friend bool operator==(const NumberPages&, const NumberPages&) = default;
 };
 struct SetInitialView {
-  static constexpr EditTraits traits{
-      .scope = Scope::Full, .errors = ErrorFamily::Organize, .need = Need::Modify};
+  static constexpr EditTraits traits = VIEW_CHANGE;
   folium_organize::view::InitialView view;
   friend bool operator==(const SetInitialView&, const SetInitialView&) = default;
 };

@@ -1,6 +1,6 @@
 #pragma once
 // Security edits: protecting a document with passwords and removing its security.
-// Each edit type carries its traits, the one place the session learns how to route it.
+// Each edit type names its traits, the one place the session learns how to route it.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,15 +17,17 @@
 
 namespace folium_engine::edits {
 
+// Changing the security itself needs every permission.
+inline constexpr EditTraits SECURITY_CHANGE{
+    .scope = Scope::Full, .errors = ErrorFamily::Message, .need = Need::Security};
+
 struct Protect {
-  static constexpr EditTraits traits{
-      .scope = Scope::Full, .errors = ErrorFamily::Message, .need = Need::Security};
+  static constexpr EditTraits traits = SECURITY_CHANGE;
   Protection protection;
   friend bool operator==(const Protect&, const Protect&) = default;
 };
 struct RemoveSecurity {
-  static constexpr EditTraits traits{
-      .scope = Scope::Full, .errors = ErrorFamily::Message, .need = Need::Security};
+  static constexpr EditTraits traits = SECURITY_CHANGE;
   friend bool operator==(const RemoveSecurity&, const RemoveSecurity&) = default;
 };
 

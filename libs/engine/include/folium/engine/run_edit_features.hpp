@@ -24,12 +24,16 @@
 #include "folium/cos/bytes.hpp"
 #include "folium/cos/document.hpp"
 #include "folium/cos/obj_ref.hpp"
-#include "folium/engine/edit.hpp"
 #include "folium/engine/edit_error.hpp"
+#include "folium/engine/edit_values.hpp"
 #include "folium/engine/page_image.hpp"
 #include "folium/engine/run_edit_ctx.hpp"
 
 namespace folium_engine {
+
+namespace edits {
+struct AddStamp;  // the stamp's name and author, read by `add_image_stamp`
+}  // namespace edits
 
 // What becomes of one page image.
 struct ImageChange {
@@ -74,7 +78,7 @@ struct EditFeatures {
       image_xobject;
   // Adds an image stamp; gives the new annotation's index on the page.
   std::function<std::expected<std::size_t, folium_annot::AnnotError>(
-      Store&, std::size_t page, const Rect& rect, const PlacedXObject&, const Edit::AddStamp&,
+      Store&, std::size_t page, const Rect& rect, const PlacedXObject&, const edits::AddStamp&,
       const folium_annot::Meta&)>
       add_image_stamp;
   std::function<std::expected<void, folium_annot::AnnotError>(Store&, std::size_t page,

@@ -22,7 +22,7 @@
 #include "folium/engine/comment_summary.hpp"
 #include "folium/engine/dates.hpp"
 #include "folium/engine/document.hpp"
-#include "folium/engine/edit.hpp"
+#include "folium/engine/edit_values.hpp"
 #include "folium/engine/features.hpp"
 #include "folium/engine/edit_error.hpp"
 #include "folium/engine/label.hpp"
