@@ -247,188 +247,216 @@ InitialView french_titled() {
   return v;
 }
 
-TEST(Queries, DelegatingQueriesReachTheFeatureTableWithTheStore) {
+// The document of the delegating queries, the store its editor holds, and how often a
+// query reached the table with that store. Each answer is a value no default gives; a
+// call with another store or other arguments answers the default instead.
+struct DelegatingQueries {
+  using P = QueryFeatures::Points;
   Session s = fake_session();
-  const DocId id = open_ok(s, simple_pdf(), "d.pdf");
+  DocId id = open_ok(s, simple_pdf(), "d.pdf");
   Document& doc = *s.get_mut(id);
-  doc.fields = std::make_shared<const std::vector<folium_forms::Field>>(
-      std::vector<folium_forms::Field>{named_field("Name", folium_forms::FieldKind::Text),
-                                       named_field("Agree", folium_forms::FieldKind::Radio)});
   const Store* store = &doc.editor->store;
   const std::uint64_t length = doc.bytes->size();
   int asked = 0;
-  // Each answer is a value no default gives; a call with another store or other
-  // arguments answers the default instead.
-  auto mine = [&](const Store& st) {
+  const P pts{{1, 2}};
+
+  DelegatingQueries() {
+    doc.fields = std::make_shared<const std::vector<folium_forms::Field>>(
+        std::vector<folium_forms::Field>{named_field("Name", folium_forms::FieldKind::Text),
+                                         named_field("Agree", folium_forms::FieldKind::Radio)});
+  }
+
+  bool mine(const Store& st) {
     ++asked;
     return &st == store;
-  };
-  using P = QueryFeatures::Points;
-  const P pts{{1, 2}};
-  QueryFeatures q = QueryFeatures::defaults();
-  q.initial_view = [&](const Store& st) {
-    return mine(st) ? french_titled() : InitialView{};
-  };
-  q.info_value = [&](const Store& st, const std::string& key) {
-    return mine(st) && key == "Author" ? std::optional<std::string>("Ana") : std::nullopt;
-  };
-  q.page_boxes = [&](const Store& st) {
-    return mine(st)
-               ? std::vector<folium_organize::boxes::PageBoxes>{{{0, 0, 10, 10}, {0, 0, 10, 10}, {0, 0, 10, 10}, {0, 0, 10, 10}, {0, 0, 10, 10}}}
-               : std::vector<folium_organize::boxes::PageBoxes>{};
-  };
-  q.audit_space = [&](const Store& st, std::uint64_t n) {
-    return mine(st) && n == length ? std::vector<folium_optimize::audit::SpaceUse>{{"Fonts", n}}
-                                   : std::vector<folium_optimize::audit::SpaceUse>{};
-  };
-  q.hidden_info = [&](const Store& st) {
-    return mine(st)
-               ? std::vector<
-                     folium_redact::sanitize::Finding>{{folium_redact::sanitize::Hidden::Metadata,
-                                                        3}}
-               : std::vector<folium_redact::sanitize::Finding>{};
-  };
-  q.measurements =
-      [&](const Store& st) -> std::expected<folium_measure::Listing, EditError> {
-    if (!mine(st)) return std::unexpected(EditError::failed(Reason::diagnostic("wrong store")));
-    return folium_measure::Listing{{folium_measure::Measurement{.label = "Distance"}}};
-  };
-  q.measurement_paths =
-      [&](const Store& st,
-          std::size_t page) -> std::expected<folium_measure::snap::Geometry, EditError> {
-    if (!mine(st) || page != 4) return std::unexpected(EditError::failed(Reason::diagnostic("wrong call")));
-    return folium_measure::snap::Geometry{.ends = {{4, 4}}};
-  };
-  q.measurement_to_user = [&](const Store& st, std::size_t page,
-                              const P& in) -> std::expected<P, EditError> {
-    if (!mine(st) || page != 1 || in != pts) return std::unexpected(EditError::failed(Reason::diagnostic("wrong call")));
-    return P{{10, 20}};
-  };
-  q.measurement_to_view = [&](const Store& st, std::size_t page,
-                              const P& in) -> std::expected<P, EditError> {
-    if (!mine(st) || page != 2 || in != pts) return std::unexpected(EditError::failed(Reason::diagnostic("wrong call")));
-    return P{{30, 40}};
-  };
-  q.measurement_scale_or = [&](const Store& st, std::size_t page, std::array<double, 2> at,
-                               const folium_measure::Scale& fallback)
-      -> std::expected<folium_measure::Scale, EditError> {
-    if (!mine(st) || page != 3 || at != std::array<double, 2>{5, 6})
-      return std::unexpected(EditError::failed(Reason::diagnostic("wrong call")));
-    folium_measure::Scale doubled = fallback;
-    doubled.x_factor *= 2;
-    doubled.unit = "cm";
-    return doubled;
-  };
-  q.comment_props = [&](const Store& st, std::size_t page, std::size_t index) {
-    return mine(st) && page == 1 && index == 7
-               ? std::optional(folium_annot::Props{.subtype = "Text", .author = "hi"})
-               : std::nullopt;
-  };
-  q.editable_objects = [&](const Store& st, std::size_t page)
-      -> std::expected<std::vector<folium_edit::objects::EditableObject>, EditError> {
-    if (!mine(st) || page != 5) return std::unexpected(EditError::failed(Reason::diagnostic("wrong call")));
-    return std::vector<folium_edit::objects::EditableObject>{{2, 9, {}}};
-  };
-  q.field_look = [&](const Store& st, const folium_forms::Field& f) {
-    return mine(st) && f.name == "Name"
-               ? std::optional(folium_forms::author::Look{2, {}, {}, {}, {}, folium_forms::author::FieldFont::Courier})
-               : std::nullopt;
-  };
-  q.field_check_style = [&](const Store& st, const folium_forms::Field& f) {
-    return mine(st) && f.name == "Agree" ? std::optional(folium_forms::author::CheckStyle::Circle)
-                                         : std::nullopt;
-  };
-  q.field_actions = [&](const Store& st, const std::string& name) {
-    return mine(st) && name == "Name"
-               ? folium_forms::actions::ActionList{{folium_forms::actions::Trigger::MouseUp,
-                                                    {folium_forms::actions::FieldAction::JavaScript{"script"}}}}
-               : folium_forms::actions::ActionList{};
-  };
-  q.document_scripts = [&](const Store& st) {
-    return mine(st) ? std::vector<std::pair<std::string, std::string>>{{"init", "app.alert(1)"}}
-                    : std::vector<std::pair<std::string, std::string>>{};
-  };
-  q.accessibility_check = [&](const Store& st, const folium_a11y::Options& o) {
-    return mine(st) && !o.contrast ? std::optional(std::vector<folium_a11y::Finding>{
-                                         {folium_a11y::Rule::TaggedPdf, true, ""}})
-                                   : std::nullopt;
-  };
-  q.tags = [&](const Store& st) {
-    return mine(st) ? std::vector<folium_a11y::tags::TagInfo>{{12, "P", 1}}
-                    : std::vector<folium_a11y::tags::TagInfo>{};
-  };
-  q.figures = [&](const Store& st) {
-    return mine(st) ? std::vector<folium_a11y::alt::Figure>{{13, 0, "logo"}}
-                    : std::vector<folium_a11y::alt::Figure>{};
-  };
-  q.pdfa_verify = [&](const Store& st, std::uint8_t part) {
-    return mine(st) && part == 3 ? std::vector<folium_preflight::Issue>{{"6.1", "bad"}}
-                                 : std::vector<folium_preflight::Issue>{};
-  };
-  q.pdfa_declared = [&](const Store& st) {
-    return mine(st) ? std::vector<folium_preflight::Standard>{{"PDF/A-2b"}}
-                    : std::vector<folium_preflight::Standard>{};
-  };
-  folium_measure::Scale half;
-  half.x_factor = 0.5;
-  const folium_a11y::Options no_contrast{false};
+  }
 
-  EXPECT_EQ(doc.initial_view(q), french_titled());
-  EXPECT_EQ(doc.info_value("Author", q), std::optional<std::string>("Ana"));
-  EXPECT_EQ(doc.page_boxes(q).size(), 1u);
-  EXPECT_EQ(doc.audit_space(q), (std::vector<folium_optimize::audit::SpaceUse>{{"Fonts", length}}));
-  EXPECT_EQ(doc.hidden_info(q).size(), 1u);
-  EXPECT_EQ(doc.measurements(q).value().measurements.size(), 1u);
-  EXPECT_EQ(doc.measurement_paths(4, q).value().ends.size(), 1u);
-  EXPECT_EQ(doc.measurement_to_user(1, pts, q).value(), (P{{10, 20}}));
-  EXPECT_EQ(doc.measurement_to_view(2, pts, q).value(), (P{{30, 40}}));
-  const auto scale = doc.measurement_scale_or(3, {5, 6}, half, q).value();
-  EXPECT_EQ(scale.x_factor, 1.0);
-  EXPECT_EQ(scale.unit, "cm");
-  EXPECT_EQ(doc.comment_props(1, 7, q).value().author, "hi");
-  EXPECT_EQ(doc.editable_objects(5, q).value().size(), 1u);
-  EXPECT_EQ(doc.field_look("Name", q).value().font, folium_forms::author::FieldFont::Courier);
-  EXPECT_EQ(doc.field_check_style("Agree", q),
-            std::optional(folium_forms::author::CheckStyle::Circle));
-  EXPECT_EQ(doc.field_actions("Name", q).size(), 1u);
-  EXPECT_EQ(doc.document_scripts(q).size(), 1u);
-  EXPECT_EQ(doc.accessibility_check(no_contrast, q).value().size(), 1u);
-  EXPECT_EQ(doc.tags(q).size(), 1u);
-  EXPECT_EQ(doc.figures(q).size(), 1u);
-  EXPECT_EQ(doc.pdfa_verify(3, q).size(), 1u);
-  EXPECT_EQ(doc.standards(q).size(), 1u);
-  const int with_store = asked;
-  EXPECT_EQ(with_store, 21);
-  // A field the document's list does not hold is not asked about.
-  EXPECT_FALSE(doc.field_look("Missing", q).has_value());
-  EXPECT_EQ(asked, with_store);
+  // The table whose every entry answers only for this document's store.
+  QueryFeatures answers() {
+    QueryFeatures q = QueryFeatures::defaults();
+    q.initial_view = [&](const Store& st) {
+      return mine(st) ? french_titled() : InitialView{};
+    };
+    q.info_value = [&](const Store& st, const std::string& key) {
+      return mine(st) && key == "Author" ? std::optional<std::string>("Ana") : std::nullopt;
+    };
+    q.page_boxes = [&](const Store& st) {
+      return mine(st)
+                 ? std::vector<folium_organize::boxes::PageBoxes>{{{0, 0, 10, 10}, {0, 0, 10, 10}, {0, 0, 10, 10}, {0, 0, 10, 10}, {0, 0, 10, 10}}}
+                 : std::vector<folium_organize::boxes::PageBoxes>{};
+    };
+    q.audit_space = [&](const Store& st, std::uint64_t n) {
+      return mine(st) && n == length ? std::vector<folium_optimize::audit::SpaceUse>{{"Fonts", n}}
+                                     : std::vector<folium_optimize::audit::SpaceUse>{};
+    };
+    q.hidden_info = [&](const Store& st) {
+      return mine(st)
+                 ? std::vector<
+                       folium_redact::sanitize::Finding>{{folium_redact::sanitize::Hidden::Metadata,
+                                                          3}}
+                 : std::vector<folium_redact::sanitize::Finding>{};
+    };
+    q.measurements =
+        [&](const Store& st) -> std::expected<folium_measure::Listing, EditError> {
+      if (!mine(st)) return std::unexpected(EditError::failed(Reason::diagnostic("wrong store")));
+      return folium_measure::Listing{{folium_measure::Measurement{.label = "Distance"}}};
+    };
+    q.measurement_paths =
+        [&](const Store& st,
+            std::size_t page) -> std::expected<folium_measure::snap::Geometry, EditError> {
+      if (!mine(st) || page != 4) return std::unexpected(EditError::failed(Reason::diagnostic("wrong call")));
+      return folium_measure::snap::Geometry{.ends = {{4, 4}}};
+    };
+    q.measurement_to_user = [&](const Store& st, std::size_t page,
+                                const P& in) -> std::expected<P, EditError> {
+      if (!mine(st) || page != 1 || in != pts) return std::unexpected(EditError::failed(Reason::diagnostic("wrong call")));
+      return P{{10, 20}};
+    };
+    q.measurement_to_view = [&](const Store& st, std::size_t page,
+                                const P& in) -> std::expected<P, EditError> {
+      if (!mine(st) || page != 2 || in != pts) return std::unexpected(EditError::failed(Reason::diagnostic("wrong call")));
+      return P{{30, 40}};
+    };
+    q.measurement_scale_or = [&](const Store& st, std::size_t page, std::array<double, 2> at,
+                                 const folium_measure::Scale& fallback)
+        -> std::expected<folium_measure::Scale, EditError> {
+      if (!mine(st) || page != 3 || at != std::array<double, 2>{5, 6})
+        return std::unexpected(EditError::failed(Reason::diagnostic("wrong call")));
+      folium_measure::Scale doubled = fallback;
+      doubled.x_factor *= 2;
+      doubled.unit = "cm";
+      return doubled;
+    };
+    q.comment_props = [&](const Store& st, std::size_t page, std::size_t index) {
+      return mine(st) && page == 1 && index == 7
+                 ? std::optional(folium_annot::Props{.subtype = "Text", .author = "hi"})
+                 : std::nullopt;
+    };
+    q.editable_objects = [&](const Store& st, std::size_t page)
+        -> std::expected<std::vector<folium_edit::objects::EditableObject>, EditError> {
+      if (!mine(st) || page != 5) return std::unexpected(EditError::failed(Reason::diagnostic("wrong call")));
+      return std::vector<folium_edit::objects::EditableObject>{{2, 9, {}}};
+    };
+    q.field_look = [&](const Store& st, const folium_forms::Field& f) {
+      return mine(st) && f.name == "Name"
+                 ? std::optional(folium_forms::author::Look{2, {}, {}, {}, {}, folium_forms::author::FieldFont::Courier})
+                 : std::nullopt;
+    };
+    q.field_check_style = [&](const Store& st, const folium_forms::Field& f) {
+      return mine(st) && f.name == "Agree" ? std::optional(folium_forms::author::CheckStyle::Circle)
+                                           : std::nullopt;
+    };
+    q.field_actions = [&](const Store& st, const std::string& name) {
+      return mine(st) && name == "Name"
+                 ? folium_forms::actions::ActionList{{folium_forms::actions::Trigger::MouseUp,
+                                                      {folium_forms::actions::FieldAction::JavaScript{"script"}}}}
+                 : folium_forms::actions::ActionList{};
+    };
+    q.document_scripts = [&](const Store& st) {
+      return mine(st) ? std::vector<std::pair<std::string, std::string>>{{"init", "app.alert(1)"}}
+                      : std::vector<std::pair<std::string, std::string>>{};
+    };
+    q.accessibility_check = [&](const Store& st, const folium_a11y::Options& o) {
+      return mine(st) && !o.contrast ? std::optional(std::vector<folium_a11y::Finding>{
+                                           {folium_a11y::Rule::TaggedPdf, true, ""}})
+                                     : std::nullopt;
+    };
+    q.tags = [&](const Store& st) {
+      return mine(st) ? std::vector<folium_a11y::tags::TagInfo>{{12, "P", 1}}
+                      : std::vector<folium_a11y::tags::TagInfo>{};
+    };
+    q.figures = [&](const Store& st) {
+      return mine(st) ? std::vector<folium_a11y::alt::Figure>{{13, 0, "logo"}}
+                      : std::vector<folium_a11y::alt::Figure>{};
+    };
+    q.pdfa_verify = [&](const Store& st, std::uint8_t part) {
+      return mine(st) && part == 3 ? std::vector<folium_preflight::Issue>{{"6.1", "bad"}}
+                                   : std::vector<folium_preflight::Issue>{};
+    };
+    q.pdfa_declared = [&](const Store& st) {
+      return mine(st) ? std::vector<folium_preflight::Standard>{{"PDF/A-2b"}}
+                      : std::vector<folium_preflight::Standard>{};
+    };
+    return q;
+  }
 
-  doc.editor.reset();
-  const std::string unreadable = "the document can't be read";
-  EXPECT_EQ(doc.initial_view(q), InitialView{});
-  EXPECT_FALSE(doc.info_value("Author", q).has_value());
-  EXPECT_TRUE(doc.page_boxes(q).empty());
-  EXPECT_TRUE(doc.repair_log().empty());
-  EXPECT_TRUE(doc.revision_ends().empty());
-  EXPECT_TRUE(doc.audit_space(q).empty());
-  EXPECT_TRUE(doc.hidden_info(q).empty());
-  EXPECT_EQ(doc.measurements(q).error().message(), unreadable);
-  EXPECT_EQ(doc.measurement_paths(4, q).error().message(), unreadable);
-  EXPECT_EQ(doc.measurement_to_user(1, pts, q).error().message(), unreadable);
-  EXPECT_EQ(doc.measurement_to_view(2, pts, q).error().message(), unreadable);
-  EXPECT_EQ(doc.measurement_scale_or(3, {5, 6}, half, q).error().message(), unreadable);
-  EXPECT_FALSE(doc.comment_props(1, 7, q).has_value());
-  EXPECT_EQ(doc.editable_objects(5, q).error().message(), unreadable);
-  EXPECT_FALSE(doc.field_look("Name", q).has_value());
-  EXPECT_FALSE(doc.field_check_style("Agree", q).has_value());
-  EXPECT_TRUE(doc.field_actions("Name", q).empty());
-  EXPECT_TRUE(doc.document_scripts(q).empty());
-  EXPECT_FALSE(doc.accessibility_check(no_contrast, q).has_value());
-  EXPECT_TRUE(doc.tags(q).empty());
-  EXPECT_TRUE(doc.figures(q).empty());
-  EXPECT_TRUE(doc.pdfa_verify(3, q).empty());
-  EXPECT_TRUE(doc.standards(q).empty());
-  EXPECT_EQ(asked, with_store);
+  // Every query hands the store and its arguments over and gives the table's answer.
+  void expect_answers_with_the_store(const QueryFeatures& q) {
+    folium_measure::Scale half;
+    half.x_factor = 0.5;
+    const folium_a11y::Options no_contrast{false};
+
+    EXPECT_EQ(doc.initial_view(q), french_titled());
+    EXPECT_EQ(doc.info_value("Author", q), std::optional<std::string>("Ana"));
+    EXPECT_EQ(doc.page_boxes(q).size(), 1u);
+    EXPECT_EQ(doc.audit_space(q), (std::vector<folium_optimize::audit::SpaceUse>{{"Fonts", length}}));
+    EXPECT_EQ(doc.hidden_info(q).size(), 1u);
+    EXPECT_EQ(doc.measurements(q).value().measurements.size(), 1u);
+    EXPECT_EQ(doc.measurement_paths(4, q).value().ends.size(), 1u);
+    EXPECT_EQ(doc.measurement_to_user(1, pts, q).value(), (P{{10, 20}}));
+    EXPECT_EQ(doc.measurement_to_view(2, pts, q).value(), (P{{30, 40}}));
+    const auto scale = doc.measurement_scale_or(3, {5, 6}, half, q).value();
+    EXPECT_EQ(scale.x_factor, 1.0);
+    EXPECT_EQ(scale.unit, "cm");
+    EXPECT_EQ(doc.comment_props(1, 7, q).value().author, "hi");
+    EXPECT_EQ(doc.editable_objects(5, q).value().size(), 1u);
+    EXPECT_EQ(doc.field_look("Name", q).value().font, folium_forms::author::FieldFont::Courier);
+    EXPECT_EQ(doc.field_check_style("Agree", q),
+              std::optional(folium_forms::author::CheckStyle::Circle));
+    EXPECT_EQ(doc.field_actions("Name", q).size(), 1u);
+    EXPECT_EQ(doc.document_scripts(q).size(), 1u);
+    EXPECT_EQ(doc.accessibility_check(no_contrast, q).value().size(), 1u);
+    EXPECT_EQ(doc.tags(q).size(), 1u);
+    EXPECT_EQ(doc.figures(q).size(), 1u);
+    EXPECT_EQ(doc.pdfa_verify(3, q).size(), 1u);
+    EXPECT_EQ(doc.standards(q).size(), 1u);
+    const int with_store = asked;
+    EXPECT_EQ(with_store, 21);
+    // A field the document's list does not hold is not asked about.
+    EXPECT_FALSE(doc.field_look("Missing", q).has_value());
+    EXPECT_EQ(asked, with_store);
+  }
+
+  // Without an editor each query gives its neutral answer and never asks.
+  void expect_neutral_answers_without_an_editor(const QueryFeatures& q) {
+    folium_measure::Scale half;
+    half.x_factor = 0.5;
+    const folium_a11y::Options no_contrast{false};
+    const int with_store = asked;
+    doc.editor.reset();
+    const std::string unreadable = "the document can't be read";
+    EXPECT_EQ(doc.initial_view(q), InitialView{});
+    EXPECT_FALSE(doc.info_value("Author", q).has_value());
+    EXPECT_TRUE(doc.page_boxes(q).empty());
+    EXPECT_TRUE(doc.repair_log().empty());
+    EXPECT_TRUE(doc.revision_ends().empty());
+    EXPECT_TRUE(doc.audit_space(q).empty());
+    EXPECT_TRUE(doc.hidden_info(q).empty());
+    EXPECT_EQ(doc.measurements(q).error().message(), unreadable);
+    EXPECT_EQ(doc.measurement_paths(4, q).error().message(), unreadable);
+    EXPECT_EQ(doc.measurement_to_user(1, pts, q).error().message(), unreadable);
+    EXPECT_EQ(doc.measurement_to_view(2, pts, q).error().message(), unreadable);
+    EXPECT_EQ(doc.measurement_scale_or(3, {5, 6}, half, q).error().message(), unreadable);
+    EXPECT_FALSE(doc.comment_props(1, 7, q).has_value());
+    EXPECT_EQ(doc.editable_objects(5, q).error().message(), unreadable);
+    EXPECT_FALSE(doc.field_look("Name", q).has_value());
+    EXPECT_FALSE(doc.field_check_style("Agree", q).has_value());
+    EXPECT_TRUE(doc.field_actions("Name", q).empty());
+    EXPECT_TRUE(doc.document_scripts(q).empty());
+    EXPECT_FALSE(doc.accessibility_check(no_contrast, q).has_value());
+    EXPECT_TRUE(doc.tags(q).empty());
+    EXPECT_TRUE(doc.figures(q).empty());
+    EXPECT_TRUE(doc.pdfa_verify(3, q).empty());
+    EXPECT_TRUE(doc.standards(q).empty());
+    EXPECT_EQ(asked, with_store);
+  }
+};
+
+TEST(Queries, DelegatingQueriesReachTheFeatureTableWithTheStore) {
+  DelegatingQueries d;
+  const QueryFeatures q = d.answers();
+  d.expect_answers_with_the_store(q);
+  d.expect_neutral_answers_without_an_editor(q);
 }
 
 TEST(Queries, RepairNotesOfADamagedFile) {
