@@ -77,6 +77,13 @@ struct FakeServices final : services::Documents,
     scripts_run.push_back(source);
     return std::unexpected(folium_engine::EditError::no_such_document());
   }
+  // A queued edit is taken as applied: the view's queue empties into `applied`.
+  bool apply_queued(folium_engine::DocId id) override {
+    queued_taken.push_back(id);
+    if (shown == id && the_view.queued_edit)
+      applied.push_back(std::move(*std::exchange(the_view.queued_edit, std::nullopt)));
+    return true;
+  }
   bool commit_typing() override {
     ++commits;
     return true;
@@ -146,6 +153,7 @@ struct FakeServices final : services::Documents,
   void end_progress(std::string_view text) override {
     if (progress && progress->text == text) progress.reset();
   }
+  void clear() override { ++cleared; }
   void repaint_after(double) override {}
   // Jobs: one worker, started by the first job (a test holds them with HeldJobs).
   folium_engine::jobs::Jobs& jobs() override { return jobs_; }
@@ -182,10 +190,15 @@ struct FakeServices final : services::Documents,
   }
   // Prefs
   const Preferences& preferences() const override { return prefs; }
+  std::string_view author() const override { return author_name; }
   // Workspace
   void show_panel(RightPanel panel) override { panels.push_back(panel); }
   void select_tool(std::string_view group) override { tools.emplace_back(group); }
   void arm(const canvas::QuickTool& tool) override { armed_tool = tool; }
+  bool choose_quick_tool(std::string_view command) override {
+    quick_tools.emplace_back(command);
+    return true;
+  }
   const canvas::QuickTool* armed() const override { return armed_tool ? &*armed_tool : nullptr; }
   void choose_select() override {
     armed_tool.reset();
@@ -238,6 +251,10 @@ struct FakeServices final : services::Documents,
   std::vector<std::string> detected;
   int detections = 0;
   Preferences prefs;
+  std::string author_name;
+  std::vector<folium_engine::DocId> queued_taken;
+  int cleared = 0;
+  std::vector<std::string> quick_tools;
   std::vector<folium_engine::Edit> applied;
   bool on_session = false;
   std::vector<folium_engine::EditError> refused;

@@ -16,6 +16,7 @@
 #include "folium/ui/forms/family.hpp"
 #include "folium/ui/forms/prepare_app.hpp"
 #include "folium/ui/edit_text/line_editor.hpp"
+#include "folium/ui/fill_sign/family.hpp"
 #include "folium/ui/fill_sign/tool.hpp"
 #include "folium/ui/measure/family.hpp"
 #include "folium/ui/measure/measure_ui.hpp"
@@ -160,7 +161,6 @@ struct FoliumApp::Held {
   // after every tab.
   services::TabLifecycle tab_lifecycle;
   services::PerTab<comments::CommentView> comment_tools;
-  services::PerTab<fill_sign::FillSignView> fill_tools;
   // The services over the application, and the comments family built from them: last, so
   // released first, before the state the services reach.
   AppServices services;
@@ -178,6 +178,7 @@ struct FoliumApp::Held {
   // Made once the application's pinned folders and signing state are.
   std::optional<HomeScreen> home;
   std::optional<sign_ui::SignFamily> sign;
+  std::optional<fill_sign::FillSign> fill_sign;
   TextEditing text_editing{services.all()};
   Forms forms{services.all()};
   PageCommands page_commands{services.all(), dialog_host.drafts};
@@ -189,7 +190,6 @@ struct FoliumApp::Held {
   explicit Held(FoliumApp& app) : services(app), chrome_host(app), document_store(app) {
     tab_lifecycle.keep(comment_tools);
     tab_lifecycle.keep(measuring.tools());
-    tab_lifecycle.keep(fill_tools);
     // A picture is replaced through the added-content family's dialog, and the open line
     // editor's controls come before that family's sections.
     text_editing.on_replace_image([this](std::uint64_t page, std::size_t index) {
@@ -293,11 +293,12 @@ comments::CommentView& comment_tools_of(FoliumApp& app, folium_engine::DocId id)
 measure_ui::MeasureView& measure_tools_of(FoliumApp& app, folium_engine::DocId id) {
   return measure_tools_of(app)[id];
 }
+fill_sign::FillSign& fill_sign_of(FoliumApp& app) { return *app.held_->fill_sign; }
 services::PerTab<fill_sign::FillSignView>& fill_tools_of(FoliumApp& app) {
-  return app.held_->fill_tools;
+  return fill_sign_of(app).tools();
 }
 const services::PerTab<fill_sign::FillSignView>& fill_tools_of(const FoliumApp& app) {
-  return app.held_->fill_tools;
+  return app.held_->fill_sign->tools();
 }
 fill_sign::FillSignView& fill_tools_of(FoliumApp& app, folium_engine::DocId id) {
   return fill_tools_of(app)[id];
@@ -383,6 +384,8 @@ FoliumApp::FoliumApp()
   };
   held_->home.emplace(held_->services.all(), recent, *pinned);
   held_->sign.emplace(held_->services.all(), *signing, signing->signature, signing->previews[0]);
+  held_->fill_sign.emplace(held_->services.all(), *signing);
+  held_->tab_lifecycle.keep(held_->fill_sign->tools());
 }
 
 FoliumApp::~FoliumApp() {

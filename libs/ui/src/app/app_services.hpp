@@ -33,6 +33,7 @@ class AppServices final : public services::Documents,
   bool set_hide_comments(folium_engine::DocId id, bool hide) override;
   void open_created(std::string name, folium_cos::bytes::Buffer bytes, i18n::Text message) override;
   bool open_bytes(std::string name, std::vector<std::uint8_t> bytes, std::string_view file) override;
+  bool apply_queued(folium_engine::DocId id) override;
   bool commit_typing() override;
   bool may_copy(folium_engine::DocId id) override;
   std::expected<folium_js::Outcome, folium_engine::EditError> run_script(
@@ -65,6 +66,7 @@ class AppServices final : public services::Documents,
   void notify(i18n::Text text) override;
   void show_progress(ProgressText progress) override;
   void end_progress(std::string_view text) override;
+  void clear() override;
   void repaint_after(double seconds) override;
   bool showing(std::string_view text) const override;
   // Jobs
@@ -97,10 +99,12 @@ class AppServices final : public services::Documents,
   void ask_open_url(std::string_view address, LinkSource who) override;
   // Prefs
   const Preferences& preferences() const override;
+  std::string_view author() const override;
   // Workspace
   void show_panel(RightPanel panel) override;
   void select_tool(std::string_view group) override;
   void arm(const canvas::QuickTool& tool) override;
+  bool choose_quick_tool(std::string_view command) override;
   const canvas::QuickTool* armed() const override;
   void choose_select() override;
   std::uint32_t max_texture_side() const override;

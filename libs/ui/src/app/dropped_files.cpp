@@ -10,7 +10,7 @@
 #include "folium/ui/app/frame.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/fiscal/viewer.hpp"
-#include "folium/ui/fill_sign/fill_sign.hpp"
+#include "folium/ui/app/signing.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/i18n/translate.hpp"
 

@@ -1,35 +1,68 @@
-// The Fill & Sign commands: each chooses its tool, and without a saved signature or
-// initials the pad comes up to make one; changing and removing the saved ones. They act on
-// the application's Fill & Sign state and pad, which the composition root still holds.
+// The Fill & Sign family's commands in the table, and the calls the screens and tests that
+// hold the application make on the family's one.
 
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/command_registry.hpp"
+#include "folium/ui/app/frame.hpp"
 #include "folium/ui/app/signing.hpp"
-#include "folium/ui/canvas/quick_bar.hpp"
-#include "folium/ui/fill_sign/fill_sign.hpp"
+#include "folium/ui/documents/opening.hpp"
+#include "folium/ui/fill_sign/family.hpp"
 
 namespace folium_ui {
 
 void register_fill_sign_commands(CommandRegistry& r) {
-  for (std::string_view id :
-       {"sign.fill.text", "sign.fill.check", "sign.fill.cross", "sign.fill.dot", "sign.fill.line",
-        "sign.fill.date", "sign.fill.signature", "sign.fill.initials"})
-    r.add(id, [id](FoliumApp& a, canvas::DocView*) {
-      canvas::start_quick_tool(a, id);
-      const auto tool = fill_sign::from_command(id);
-      if (tool == fill_sign::FillTool::Signature && !a.signing->signature)
-        fill_sign::open_pad(a, false, false);
-      if (tool == fill_sign::FillTool::Initials && !a.signing->initials)
-        fill_sign::open_pad(a, true, false);
+  for (const fill_sign::FillSign::Entry& entry : fill_sign::FillSign::entries())
+    r.add(entry.id, [id = entry.id, action = entry.action](FoliumApp& app, canvas::DocView* view) {
+      (fill_sign_of(app).*action)(id, view);
     });
-  r.add("sign.fill.signature.change",
-        [](FoliumApp& a, canvas::DocView*) { fill_sign::open_pad(a, false, true); });
-  r.add("sign.fill.initials.change",
-        [](FoliumApp& a, canvas::DocView*) { fill_sign::open_pad(a, true, true); });
-  r.add("sign.fill.signature.remove",
-        [](FoliumApp& a, canvas::DocView*) { a.signing->signature.reset(); });
-  r.add("sign.fill.initials.remove",
-        [](FoliumApp& a, canvas::DocView*) { a.signing->initials.reset(); });
 }
 
 }  // namespace folium_ui
+
+namespace folium_ui::fill_sign {
+
+void take(FoliumApp& app, std::uint32_t page, PageInputResult result) {
+  fill_sign_of(app).take(page, std::move(result));
+}
+void open_pad(FoliumApp& app, bool initials, bool change) {
+  fill_sign_of(app).open_pad(initials, change);
+}
+void pick_signature_image(FoliumApp& app) { fill_sign_of(app).pick_picture(); }
+void use_signature_image(FoliumApp& app, std::expected<SignatureImage, std::string> image) {
+  fill_sign_of(app).use_picture(std::move(image));
+}
+void use_signature_photo(FoliumApp& app, std::expected<SignaturePhoto, std::string> photo) {
+  fill_sign_of(app).use_photo(std::move(photo));
+}
+void take_waiting(FoliumApp& app, loom_ui::gui::Context& ctx, canvas::DocView& view) {
+  fill_sign_of(app).take_waiting(ctx, view);
+}
+void text_box(loom_ui::gui::Context& ctx, FoliumApp& app, canvas::DocView& view,
+              const std::vector<PageInfo>& pages) {
+  fill_sign_of(app).text_box(ctx, view, pages);
+}
+std::optional<std::string> signature_entries(loom_ui::gui::Ui& ui, float y, FoliumApp& app,
+                                             const theme::Tokens& tokens, float* bottom) {
+  return signature_entries(ui, y, fill_sign_of(app).state(), tokens, bottom);
+}
+
+bool take_dropped_picture(FoliumApp& app, const DroppedFile& file) {
+  FillSign& family = fill_sign_of(app);
+  if (!family.takes_dropped_picture()) return false;
+  std::expected<std::vector<std::uint8_t>, files::ReadFailure> bytes;
+  if (file.path && !file.path->empty() && !file.bytes) {
+    bytes = files::read_bounded(*file.path, kMaxPictureInput);
+  } else {
+    auto got = file.read();
+    if (!got)
+      bytes = std::unexpected(files::ReadFailure{false, got.error()});
+    else if (got->size() > kMaxPictureInput)
+      bytes = std::unexpected(files::ReadFailure{true, {}});
+    else
+      bytes = std::move(*got);
+  }
+  family.use_dropped_picture(bytes);
+  return true;
+}
+
+}  // namespace folium_ui::fill_sign

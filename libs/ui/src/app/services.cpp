@@ -12,6 +12,7 @@
 #include "folium/engine/session.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/modes.hpp"
+#include "folium/ui/app/records.hpp"
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/canvas/quick_bar.hpp"
@@ -85,6 +86,12 @@ bool AppServices::open_bytes(std::string name, std::vector<std::uint8_t> bytes,
     return false;
   }
   return true;
+}
+
+bool AppServices::apply_queued(folium_engine::DocId id) {
+  const auto tab = app_.active_document();
+  if (!tab || app_.tabs[*tab]->view.doc != id) return true;
+  return app_.apply_queued_edit(*tab);
 }
 
 bool AppServices::commit_typing() { return app_.commit_form_typing(); }
@@ -226,6 +233,8 @@ void AppServices::end_progress(std::string_view text) {
   if (app_.progress_text && app_.progress_text->text == text) app_.progress_text.reset();
 }
 
+void AppServices::clear() { app_.notification.reset(); }
+
 void AppServices::repaint_after(double seconds) {
   if (app_.ctx) app_.ctx->request_repaint_after(seconds);
 }
@@ -323,6 +332,7 @@ void AppServices::ask_open_url(std::string_view address, LinkSource who) {
 }
 
 const Preferences& AppServices::preferences() const { return app_.prefs; }
+std::string_view AppServices::author() const { return app_.comment_prefs.author; }
 
 void AppServices::show_panel(RightPanel panel) { app_.choose_right_panel(panel); }
 
@@ -332,6 +342,10 @@ void AppServices::arm(const canvas::QuickTool& tool) {
   canvas::choose_select(app_);
   app_.quick_tool = tool;
   app_.pointer.tool = PointerTool::Other;
+}
+
+bool AppServices::choose_quick_tool(std::string_view command) {
+  return canvas::start_quick_tool(app_, command);
 }
 
 const canvas::QuickTool* AppServices::armed() const {

@@ -4,7 +4,6 @@
 #include "folium/ui/app/signing.hpp"
 
 #include "folium/ui/app.hpp"
-#include "folium/ui/fill_sign/fill_sign.hpp"
 #include "folium/ui/sign/family.hpp"
 
 namespace folium_ui::sign_ui {
@@ -56,12 +55,3 @@ void show_certificates(FoliumApp& app, std::vector<Certificate> certificates) {
 void sign_field(FoliumApp& app, const std::string& field) { signing_of(app).sign_field(field); }
 
 }  // namespace folium_ui::sign_ui
-
-namespace folium_ui::fill_sign {
-
-std::optional<std::string> signature_entries(loom_ui::gui::Ui& ui, float y, FoliumApp& app,
-                                             const theme::Tokens& tokens, float* bottom) {
-  return signature_entries(ui, y, static_cast<FillSignState&>(*app.signing), tokens, bottom);
-}
-
-}  // namespace folium_ui::fill_sign

@@ -9,9 +9,8 @@
 #include <variant>
 
 #include "canvas/pointer.hpp"
-#include "folium/ui/app.hpp"
-#include "folium/ui/app/tab.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/fill_sign/family.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fields.hpp"
 #include "folium/ui/look/line_edit.hpp"
@@ -122,18 +121,16 @@ bool page_step(gui::Ui& ui, const canvas::RouteInput& in, const canvas::PageTurn
   return true;
 }
 
-void take_waiting(FoliumApp& app, gui::Context& ctx, canvas::DocView& view) {
+void FillSign::take_waiting(gui::Context& ctx, canvas::DocView& view) {
   auto results = std::exchange(waiting(ctx, view), {});
   if (results.empty()) return;
-  const auto tab = app.active_document();
-  if (!tab || app.tabs[*tab]->view.doc != view.doc) return;
+  const folium_engine::DocId doc = view.doc;
+  if (documents_.active() != doc) return;
   for (auto& [page, result] : results) {
     // An edit another tool left for this frame goes in first, in the order it came.
-    if (view.queued_edit && !app.apply_queued_edit(*tab)) return;
-    take(app, page, std::move(result));
-    if (!app.active_document() || *app.active_document() != *tab ||
-        app.tabs[*tab]->view.doc != view.doc)
-      return;
+    if (view.queued_edit && !documents_.apply_queued(doc)) return;
+    take(page, std::move(result));
+    if (documents_.active() != doc) return;
   }
 }
 
@@ -144,9 +141,9 @@ float box_width(double size, std::size_t chars, double scale) {
   return static_cast<float>(std::clamp(w, 60.0, 600.0));
 }
 
-void text_box(gui::Context& ctx, FoliumApp& app, canvas::DocView& view,
-              const std::vector<PageInfo>& pages) {
-  std::optional<TypeBox>& type_box = fill_tools_of(app, view.doc).type_box;
+void FillSign::text_box(gui::Context& ctx, canvas::DocView& view,
+                        const std::vector<PageInfo>& pages) {
+  std::optional<TypeBox>& type_box = tools_[view.doc].type_box;
   if (!type_box) return;
   TypeBox& box = *type_box;
   const auto found = std::find_if(view.page_xforms.begin(), view.page_xforms.end(),
@@ -210,10 +207,9 @@ void text_box(gui::Context& ctx, FoliumApp& app, canvas::DocView& view,
   TypeBox done = std::move(*type_box);
   type_box.reset();
   state = {};
-  auto edit = commit(done, app.comment_prefs.author);
+  auto edit = commit(done, std::string(prefs_.author()));
   if (!edit) return;
-  const auto tab = app.active_document();
-  if (tab && app.tabs[*tab]->view.doc == view.doc && view.queued_edit) (void)app.apply_queued_edit(*tab);
+  if (view.queued_edit) (void)documents_.apply_queued(view.doc);
   view.queued_edit = std::move(*edit);
 }
 

@@ -5,17 +5,12 @@
 #include <cmath>
 
 #include "ascii_text.hpp"
-#include "dialogs/parts.hpp"
-#include "folium/ui/app.hpp"
-#include "folium/ui/app/signing.hpp"
-#include "folium/ui/app/tab.hpp"
+#include "folium/engine/edit_error.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
-#include "folium/ui/canvas/quick_bar.hpp"
-#include "folium/ui/canvas/quick_tool.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/dialogs/registry.hpp"
-#include "folium/ui/fill_sign/fill_sign.hpp"
+#include "folium/ui/fill_sign/family.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fields.hpp"
@@ -23,7 +18,6 @@
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/look/widgets_wrapped.hpp"
-#include "folium/ui/updates/updates.hpp"
 #include "loom/ui/gui/context.hpp"
 
 namespace folium_ui::fill_sign {
@@ -258,7 +252,7 @@ std::pair<bool, bool> pad_buttons(Ui& ui, float y, SigDraft& draft) {
 
 PadOutcome signature_pad(Ui& ui, const theme::Tokens& tokens, SigDraft& draft,
                          PreviewCache& preview, PhotoTexture* photo,
-                         const std::shared_ptr<updates::Waker>& waker) {
+                         const std::function<void()>& wake) {
   PadOutcome out;
   float y = ui.rect().y0;
   const std::string what = what_of(draft);
@@ -300,7 +294,7 @@ PadOutcome signature_pad(Ui& ui, const theme::Tokens& tokens, SigDraft& draft,
           if (draft.scan_tab) break;
           draft.scan_tab = true;
           draft.image_tab = false;
-          if (draft.scan) draft.scan->rescan_in_background(draft.image, true, waker);
+          if (draft.scan) draft.scan->rescan_in_background(draft.image, true, wake);
           break;
       }
     }
@@ -318,7 +312,7 @@ PadOutcome signature_pad(Ui& ui, const theme::Tokens& tokens, SigDraft& draft,
       y = image_tab_body(ui, y, tokens, draft, preview, out);
       break;
     case SigDraft::Tab::Scan:
-      y = scan_tab(ui, y, tokens, draft, preview, photo, waker, out);
+      y = scan_tab(ui, y, tokens, draft, preview, photo, wake, out);
       break;
   }
   const auto [apply, cancel] = pad_buttons(ui, y, draft);
@@ -328,37 +322,58 @@ PadOutcome signature_pad(Ui& ui, const theme::Tokens& tokens, SigDraft& draft,
   return out;
 }
 
-void open_pad(FoliumApp& app, bool initials, bool change) {
-  const auto& saved = initials ? app.signing->initials : app.signing->signature;
+void FillSign::open_pad(bool initials, bool change) {
+  const auto& saved = initials ? state_.initials : state_.signature;
   if (change && saved)
-    app.signing->sig_draft = SigDraft::from_saved(*saved, initials);
+    state_.sig_draft = SigDraft::from_saved(*saved, initials);
   else
-    app.signing->sig_draft = SigDraft::make(initials, app.comment_prefs.author);
-  app.dialog = Dialog{Dialog::Signature};
+    state_.sig_draft = SigDraft::make(initials, prefs_.author());
+  dialogs_.open(Dialog::Signature);
 }
 
-void take(FoliumApp& app, std::uint32_t page, PageInputResult result) {
+float FillSign::pad_body(Ui& ui, dialogs::DialogOutcome& outcome) {
+  SigDraft& draft = state_.sig_draft;
+  const theme::Tokens tokens = theme::Tokens::get(ui.ctx());
+  const PadOutcome pad = signature_pad(ui, tokens, draft, state_.pad_preview,
+                                       &state_.photo_texture, jobs_.waking());
+  if (pad.browse) pick_picture();
+  if (pad.apply) {
+    SigDraft done = std::move(draft);
+    draft = SigDraft{};
+    auto& slot = done.initials ? state_.initials : state_.signature;
+    slot = done.saved();
+    (void)workspace_.choose_quick_tool(
+        command_of(done.initials ? FillTool::Initials : FillTool::Signature));
+    notices_.clear();
+    outcome.close = true;
+  } else if (pad.cancel) {
+    outcome.close = true;
+  }
+  return pad.bottom - ui.rect().y0;
+}
+
+void FillSign::take(std::uint32_t page, PageInputResult result) {
   if (auto* apply = std::get_if<ApplyEdit>(&result)) {
-    (void)app.apply_edit(std::move(apply->edit));
+    (void)documents_.apply(std::move(apply->edit));
   } else if (auto* placed = std::get_if<PlacedEdit>(&result)) {
-    const auto tab = app.active_document();
-    if (!tab || !app.apply_edit(std::move(placed->edit))) return;
+    const auto id = documents_.active();
+    if (!id || !documents_.apply(std::move(placed->edit))) return;
     // A picture is added as a batch, which selects nothing by itself: the newest mark on
     // the page is the one just placed.
-    canvas::DocView& view = app.tabs[*tab]->view;
-    if (const auto* doc = app.session.get(view.doc)) {
-      std::optional<std::uint64_t> newest;
-      for (const auto& a : doc->info.annotations)
-        if (a.page == page && !a.in_reply_to && (!newest || a.index > *newest)) newest = a.index;
-      if (newest) view.selected_comment = std::pair<std::uint64_t, std::uint64_t>{page, *newest};
-    }
-    canvas::choose_select(app);
+    if (canvas::DocView* view = documents_.view(*id))
+      if (const auto* doc = documents_.document(view->doc)) {
+        std::optional<std::uint64_t> newest;
+        for (const auto& a : doc->info.annotations)
+          if (a.page == page && !a.in_reply_to && (!newest || a.index > *newest)) newest = a.index;
+        if (newest) view->selected_comment = std::pair<std::uint64_t, std::uint64_t>{page, *newest};
+      }
+    workspace_.choose_select();
   } else if (std::holds_alternative<NeedSignature>(result)) {
-    open_pad(app, false, false);
+    open_pad(false, false);
   } else if (std::holds_alternative<NeedInitials>(result)) {
-    open_pad(app, true, false);
+    open_pad(true, false);
   } else if (auto* message = std::get_if<Message>(&result)) {
-    app.notify_error(
+    notices_.notify_error(
         folium_engine::EditError::failed(folium_engine::Reason::passed(std::move(message->text))));
   }
 }
@@ -367,34 +382,12 @@ void take(FoliumApp& app, std::uint32_t page, PageInputResult result) {
 
 namespace folium_ui::dialogs {
 
-namespace {
-
-float signature_body(loom_ui::gui::Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
-  fill_sign::SigDraft* draft = &app.signing->sig_draft;
-  const theme::Tokens tokens = theme::Tokens::get(ui.ctx());
-  const fill_sign::PadOutcome pad =
-      fill_sign::signature_pad(ui, tokens, *draft, app.signing->pad_preview,
-                               &app.signing->photo_texture, app.update_check.waker);
-  if (pad.browse) fill_sign::pick_signature_image(app);
-  if (pad.apply) {
-    fill_sign::SigDraft done = std::move(*draft);
-    *draft = fill_sign::SigDraft{};
-    auto& slot = done.initials ? app.signing->initials : app.signing->signature;
-    slot = done.saved();
-    canvas::start_quick_tool(app, fill_sign::command_of(done.initials ? fill_sign::FillTool::Initials
-                                                              : fill_sign::FillTool::Signature));
-    app.notification.reset();
-    outcome.close = true;
-  } else if (pad.cancel) {
-    outcome.close = true;
-  }
-  return pad.bottom - ui.rect().y0;
-}
-
-}  // namespace
-
 void register_fill_sign_dialogs(DialogRegistry& r) {
-  r.add(Dialog::Signature, "Signature", {signature_body, kDialogWidth, nullptr, nullptr});
+  r.add(Dialog::Signature, "Signature",
+        {[](loom_ui::gui::Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
+           return fill_sign_of(app).pad_body(ui, outcome);
+         },
+         kDialogWidth, nullptr, nullptr});
 }
 
 }  // namespace folium_ui::dialogs

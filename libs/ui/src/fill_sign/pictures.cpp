@@ -2,17 +2,9 @@
 // bounded before anything is decoded, the white paper made transparent, and a photo's
 // first frame and scan. Dropped files take the same way in.
 
-#include <filesystem>
-
-#include "folium/ui/app.hpp"
-#include "folium/ui/app/frame.hpp"
-#include "folium/ui/app/signing.hpp"
-#include "folium/ui/dialogs/dialogs.hpp"
-#include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opening.hpp"
-#include "folium/ui/fill_sign/fill_sign.hpp"
+#include "folium/ui/fill_sign/family.hpp"
 #include "folium/ui/i18n/translate.hpp"
-#include "folium/ui/updates/updates.hpp"
 #include "folium/ui/i18n/system_reasons.hpp"
 
 namespace folium_ui::fill_sign {
@@ -34,8 +26,6 @@ std::string scan_error_text(const ss::ScanError& e) {
   if (const auto& image = e.image_error()) return image_error_text(*image);
   return i18n::fmt(i18n::t(e.text()), {{"error", e.detail()}});
 }
-
-bool pad_open(const FoliumApp& app) { return app.dialog && app.dialog->kind == Dialog::Signature; }
 
 // The bytes of a picked or dropped file, or the error its decoder would give: a file past
 // the input limit is refused before it is decoded.
@@ -63,80 +53,74 @@ std::expected<SignaturePhoto, std::string> photo_of(
 
 }  // namespace
 
-void pick_signature_image(FoliumApp& app) {
-  const std::uint64_t generation = app.dialog_generation;
-  const bool initials = app.signing->sig_draft.initials;
-  const bool scan = app.signing->sig_draft.tab() == SigDraft::Tab::Scan;
+bool FillSign::pad_open() const { return dialogs_.is_open(Dialog::Signature); }
+
+void FillSign::pick_picture() {
+  const std::uint64_t generation = dialogs_.generation();
+  const bool initials = state_.sig_draft.initials;
+  const bool scan = state_.sig_draft.tab() == SigDraft::Tab::Scan;
   pickers::DialogRequest request;
   request.filters = {{std::string(i18n::t(scan ? i18n::en("Photo") : i18n::en("Image"))),
                       {"png", "jpg", "jpeg"}}};
-  (void)app.file_dialogs->ask_and_read(
+  // The family outlives every answer: the application releases it after its file dialogs.
+  (void)dialogs_.ask_and_read(
       request, std::nullopt, kMaxPictureInput,
-      [generation, initials, scan](FoliumApp& app, std::string,
-                                   std::expected<std::vector<std::uint8_t>, files::ReadFailure> bytes) {
+      [this, generation, initials, scan](
+          std::string, std::expected<std::vector<std::uint8_t>, files::ReadFailure> bytes) {
         // The answer belongs to the pad as it was when the dialog opened.
-        const SigDraft& draft = app.signing->sig_draft;
-        if (!pad_open(app) || app.dialog_generation != generation || draft.initials != initials ||
+        const SigDraft& draft = state_.sig_draft;
+        if (!pad_open() || dialogs_.generation() != generation || draft.initials != initials ||
             (draft.tab() == SigDraft::Tab::Scan) != scan)
           return;
         if (scan)
-          use_signature_photo(app, photo_of(bytes));
+          use_photo(photo_of(bytes));
         else
-          use_signature_image(app, image_of(bytes));
+          use_picture(image_of(bytes));
       });
 }
 
-void use_signature_image(FoliumApp& app, std::expected<SignatureImage, std::string> image) {
+void FillSign::use_picture(std::expected<SignatureImage, std::string> image) {
   if (image) {
     auto cleared = image->remove_white_background(kWhiteLevel, kWhiteFade);
     if (!cleared) image = std::unexpected(image_error_text(cleared.error()));
     else image = std::move(*cleared);
   }
   if (!image) {
-    app.notify("Couldn't import the signature image: {e}", {{"e", image.error()}});
+    notices_.notify("Couldn't import the signature image: {e}", {{"e", image.error()}});
     return;
   }
-  app.signing->sig_draft.image = std::move(*image);
-  app.notification.reset();
+  state_.sig_draft.image = std::move(*image);
+  notices_.clear();
 }
 
-void use_signature_photo(FoliumApp& app, std::expected<SignaturePhoto, std::string> photo) {
+void FillSign::use_photo(std::expected<SignaturePhoto, std::string> photo) {
   if (!photo) {
-    app.notify("Couldn't use the photo: {e}", {{"e", photo.error()}});
+    notices_.notify("Couldn't use the photo: {e}", {{"e", photo.error()}});
     return;
   }
   // The proposal turned upright when it stands more than twice as tall as wide, else
   // the band across the middle.
   const PhotoRect frame = photo->auto_frame();
-  SigDraft& draft = app.signing->sig_draft;
+  SigDraft& draft = state_.sig_draft;
   ScanDraft scan = ScanDraft::make(std::move(*photo), frame);
-  scan.jobs = &app.jobs;
-  scan.rescan_in_background(draft.image, true, app.update_check.waker);
+  scan.jobs = &jobs_.jobs();
+  scan.rescan_in_background(draft.image, true, jobs_.waking());
   draft.scan = std::move(scan);
-  app.notification.reset();
+  notices_.clear();
 }
 
-bool take_dropped_picture(FoliumApp& app, const DroppedFile& file) {
-  if (!pad_open(app)) return false;
-  const SigDraft::Tab tab = app.signing->sig_draft.tab();
-  if (tab != SigDraft::Tab::Image && tab != SigDraft::Tab::Scan) return false;
-  std::expected<std::vector<std::uint8_t>, files::ReadFailure> bytes;
-  if (file.path && !file.path->empty() && !file.bytes) {
-    bytes = files::read_bounded(*file.path, kMaxPictureInput);
-  } else {
-    auto got = file.read();
-    if (!got)
-      bytes = std::unexpected(files::ReadFailure{false, got.error()});
-    else if (got->size() > kMaxPictureInput)
-      bytes = std::unexpected(files::ReadFailure{true, {}});
-    else
-      bytes = std::move(*got);
-  }
-  if (tab == SigDraft::Tab::Scan)
-    use_signature_photo(app, photo_of(bytes));
+bool FillSign::takes_dropped_picture() const {
+  if (!pad_open()) return false;
+  const SigDraft::Tab tab = state_.sig_draft.tab();
+  return tab == SigDraft::Tab::Image || tab == SigDraft::Tab::Scan;
+}
+
+void FillSign::use_dropped_picture(
+    const std::expected<std::vector<std::uint8_t>, files::ReadFailure>& bytes) {
+  if (state_.sig_draft.tab() == SigDraft::Tab::Scan)
+    use_photo(photo_of(bytes));
   else
-    use_signature_image(app, image_of(bytes));
-  return true;
+    use_picture(image_of(bytes));
 }
 
 }  // namespace folium_ui::fill_sign

@@ -4,7 +4,6 @@
 #include "folium/ui/fill_sign/scan.hpp"
 
 #include "folium/ui/i18n/translate.hpp"
-#include "folium/ui/updates/updates.hpp"
 
 namespace folium_ui::fill_sign {
 
@@ -25,29 +24,29 @@ ScanDraft ScanDraft::make(SignaturePhoto photo, PhotoRect frame) {
 }
 
 void ScanDraft::rescan_in_background(std::optional<SignatureImage>& picture, bool final,
-                                     const std::shared_ptr<updates::Waker>& waker) {
+                                     const std::function<void()>& wake) {
   const ScanRequest request{frame, sensitivity, final};
   result_current = false;
   if (worker) {
     queued = request;
     return;
   }
-  if (!start(request, waker)) {
+  if (!start(request, wake)) {
     worker.reset();
     queued.reset();
     apply(picture, request, run(photo, request));
   }
 }
 
-bool ScanDraft::start(const ScanRequest& request, const std::shared_ptr<updates::Waker>& waker) {
+bool ScanDraft::start(const ScanRequest& request, const std::function<void()>& wake) {
   if (jobs == nullptr) return false;
   // The job's whole share: the photo (its pixels are shared, never written), a copy of the
-  // request and the waker, which is inert once the window is gone.
+  // request and the wake-up call, which is inert once the window is gone.
   auto job = jobs->submit(
       "signature-scan",
       [photo = photo, request](const folium_engine::jobs::Token&) { return run(photo, request); },
-      [waker] {
-        if (waker) waker->wake();
+      [wake] {
+        if (wake) wake();
       });
   if (!job) return false;
   worker = ScanWorker{request, std::move(*job)};
@@ -61,7 +60,7 @@ ScanResult ScanDraft::run(const SignaturePhoto& photo, const ScanRequest& reques
 }
 
 void ScanDraft::poll(std::optional<SignatureImage>& picture,
-                     const std::shared_ptr<updates::Waker>& waker) {
+                     const std::function<void()>& wake) {
   if (!worker) return;
   // Read before the value: a job that ended left its value first.
   const bool ended = worker->result.ended();
@@ -72,7 +71,7 @@ void ScanDraft::poll(std::optional<SignatureImage>& picture,
   worker.reset();
   const std::optional<ScanRequest> next = std::exchange(queued, std::nullopt);
   apply(picture, ran, std::move(*got));
-  if (next && !start(*next, waker)) apply(picture, *next, run(photo, *next));
+  if (next && !start(*next, wake)) apply(picture, *next, run(photo, *next));
 }
 
 void ScanDraft::apply(std::optional<SignatureImage>& picture, const ScanRequest& ran,

@@ -62,7 +62,7 @@ void* photo_texture(Ui& ui, const ScanDraft& scan, PhotoTexture& cache) {
 }
 
 // The photo row: choose, and the quarter turns once a photo is there.
-void photo_row(Ui& ui, float y, SigDraft& draft, const std::shared_ptr<updates::Waker>& waker,
+void photo_row(Ui& ui, float y, SigDraft& draft, const std::function<void()>& wake,
                PadOutcome& out) {
   const auto chosen =
       widgets::ghost_button_sized(ui, {ui.rect().x0, y}, "camera", i18n::t("Choose photo\u2026"), 30);
@@ -81,7 +81,7 @@ void photo_row(Ui& ui, float y, SigDraft& draft, const std::shared_ptr<updates::
       ScanDraft& scan = *draft.scan;
       scan.frame = scan.photo.turn(turn.counter_clockwise, scan.frame);
       scan.version = next_photo_version();
-      scan.rescan_in_background(draft.image, true, waker);
+      scan.rescan_in_background(draft.image, true, wake);
     }
     x += 28 + 4;
   }
@@ -89,7 +89,7 @@ void photo_row(Ui& ui, float y, SigDraft& draft, const std::shared_ptr<updates::
 
 // The frame dragged over the photo shown at `p0` scaled by `s`.
 void frame_input(Ui& ui, const loom_ui::gui::Response& r, SigDraft& draft, Vec2 p0, float s,
-                 const std::shared_ptr<updates::Waker>& waker) {
+                 const std::function<void()>& wake) {
   ScanDraft& scan = *draft.scan;
   const float pw = static_cast<float>(scan.photo.width()), ph = static_cast<float>(scan.photo.height());
   const auto to_photo = [&](Vec2 p) {
@@ -159,13 +159,13 @@ void frame_input(Ui& ui, const loom_ui::gui::Response& r, SigDraft& draft, Vec2 
     next.y = std::min(whole(y0), H - next.height);
     if (next != scan.frame) {
       scan.frame = next;
-      scan.rescan_in_background(draft.image, false, waker);
+      scan.rescan_in_background(draft.image, false, wake);
     }
   }
   if (r.drag_stopped) {
     const bool was = scan.drag != FrameDragMode::None;
     scan.drag = FrameDragMode::None;
-    if (was) scan.rescan_in_background(draft.image, true, waker);
+    if (was) scan.rescan_in_background(draft.image, true, wake);
   } else if (scan.drag == FrameDragMode::None && r.hovered) {
     Shape shape = Shape::Crosshair;
     if (known) {
@@ -196,7 +196,7 @@ void paint_frame(Ui& ui, Rect shown, Rect frame, const theme::Tokens& tokens) {
 }
 
 void sensitivity_row(Ui& ui, float y, SigDraft& draft, const theme::Tokens& tokens,
-                     const std::shared_ptr<updates::Waker>& waker) {
+                     const std::function<void()>& wake) {
   ScanDraft& scan = *draft.scan;
   const std::string label(i18n::t("Ink sensitivity"));
   theme::paint_text(ui, {ui.rect().x0, y + 5}, theme::proportional(13), tokens.text, label);
@@ -208,9 +208,9 @@ void sensitivity_row(Ui& ui, float y, SigDraft& draft, const theme::Tokens& toke
   const bool held = changed && drag.has_value();
   if (changed) {
     scan.sensitivity = static_cast<std::uint8_t>(std::clamp(std::lround(value), 0l, 100l));
-    scan.rescan_in_background(draft.image, !held, waker);
+    scan.rescan_in_background(draft.image, !held, wake);
   } else if (scan.slider_held && !drag) {
-    scan.rescan_in_background(draft.image, true, waker);
+    scan.rescan_in_background(draft.image, true, wake);
   }
   scan.slider_held = held || (scan.slider_held && drag.has_value());
 }
@@ -218,7 +218,7 @@ void sensitivity_row(Ui& ui, float y, SigDraft& draft, const theme::Tokens& toke
 }  // namespace
 
 float scan_tab(Ui& ui, float y, const theme::Tokens& tokens, SigDraft& draft, PreviewCache& preview,
-               PhotoTexture* photo, const std::shared_ptr<updates::Waker>& waker, PadOutcome& out) {
+               PhotoTexture* photo, const std::function<void()>& wake, PadOutcome& out) {
   Ui line = ui.child("instruction", {ui.rect().x0, y, ui.rect().x0 + kPadWidth, ui.rect().y1});
   y = widgets::wrapped_text(line, {ui.rect().x0, y},
                             i18n::t("Sign a sheet of white paper and take a photo of it in bright, even "
@@ -227,13 +227,13 @@ float scan_tab(Ui& ui, float y, const theme::Tokens& tokens, SigDraft& draft, Pr
                             theme::proportional(13), tokens.text_muted, false)
           .rect.y1 +
       6;
-  photo_row(ui, y, draft, waker, out);
+  photo_row(ui, y, draft, wake, out);
   y += 30 + 6;
   const Rect area{ui.rect().x0, y, ui.rect().x0 + kPadWidth, y + kPhotoAreaH};
   ui.painter().rect_filled(area, tokens.sunken, 6);
   ui.painter().rect_stroke(area, tokens.border, 1, 6);
   const auto r = ui.interact("photo", area, Role::Group, std::string(i18n::t("Photo")), {true, true, false});
-  if (draft.scan) draft.scan->poll(draft.image, waker);
+  if (draft.scan) draft.scan->poll(draft.image, wake);
   if (!draft.scan) {
     const theme::FontId font = theme::proportional(13);
     const std::string none(i18n::t("No photo chosen"));
@@ -263,9 +263,9 @@ float scan_tab(Ui& ui, float y, const theme::Tokens& tokens, SigDraft& draft, Pr
                    std::clamp(edge(p0.x, f.x, f.width, s), shown.x0, shown.x1),
                    std::clamp(edge(p0.y, f.y, f.height, s), shown.y0, shown.y1)};
   paint_frame(ui, shown, frame, tokens);
-  frame_input(ui, r, draft, p0, s, waker);
+  frame_input(ui, r, draft, p0, s, wake);
   y = area.y1 + 8;
-  sensitivity_row(ui, y, draft, tokens, waker);
+  sensitivity_row(ui, y, draft, tokens, wake);
   y += 24 + 8;
   const Rect box{ui.rect().x0, y, ui.rect().x0 + kPadWidth, y + kResultH};
   ui.painter().rect_filled(box, theme::kWhite, 6);

@@ -16,6 +16,7 @@
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/fill_sign/fill_sign.hpp"
+#include "folium/ui/app/signing.hpp"
 #include "folium/ui/fill_sign/on_page.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "loom/ui/gui/cursor_images.hpp"

@@ -353,7 +353,7 @@ class FoliumApp {
   friend const TextEditing& text_editing_of(const FoliumApp& app);
   friend Forms& forms_of(FoliumApp& app);
   friend const Forms& forms_of(const FoliumApp& app);
-  friend services::PerTab<fill_sign::FillSignView>& fill_tools_of(FoliumApp& app);
+  friend fill_sign::FillSign& fill_sign_of(FoliumApp& app);
   friend const services::PerTab<fill_sign::FillSignView>& fill_tools_of(const FoliumApp& app);
   friend services::TabRecords& tab_lifecycle_of(FoliumApp& app);
   friend PrintFamily& printing_of(FoliumApp& app);

@@ -80,6 +80,7 @@ namespace page_selection_ui {
 struct PageSelectionInput;
 }  // namespace page_selection_ui
 namespace fill_sign {
+class FillSign;
 struct FillSignView;
 }  // namespace fill_sign
 namespace control {

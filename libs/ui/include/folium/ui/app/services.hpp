@@ -104,6 +104,13 @@ class Documents {
     (void)file;
     return false;
   }
+  // Applies the edit a tool left waiting in the view of `id` when `id` is the active tab's
+  // (only its queue is taken), as the frame does between its stages; true when there was
+  // none or it applied.
+  virtual bool apply_queued(folium_engine::DocId id) {
+    (void)id;
+    return true;
+  }
   // Puts the form-field value being typed in the active tab into its document, with one
   // committed earlier and still waiting; false when the document refused it (the notice
   // says why). True where nothing is being typed.
@@ -196,6 +203,8 @@ class Notices {
   // progress whose text is `text` (another's stays).
   virtual void show_progress(ProgressText progress) = 0;
   virtual void end_progress(std::string_view text) = 0;
+  // Takes the notice away, whatever it says (the work it told of was done).
+  virtual void clear() {}
   // Draws the window again after `seconds` even without input, so a job's progress shows.
   virtual void repaint_after(double seconds) = 0;
   // Whether the notice shows `text` now, so that a progress told every frame is not made
@@ -305,6 +314,8 @@ class Prefs {
  public:
   virtual ~Prefs() = default;
   virtual const Preferences& preferences() const = 0;
+  // The name the user's marks and comments are made under.
+  virtual std::string_view author() const { return {}; }
 };
 
 // The workspace around the documents: the inspector's pages and the page tool.
@@ -317,6 +328,12 @@ class Workspace {
   virtual void select_tool(std::string_view group) = 0;
   // Makes `tool` the page tool, as a pick in the quick bar's palette does.
   virtual void arm(const canvas::QuickTool& tool) = 0;
+  // Chooses the quick bar's tool of the command `command` ("sign.fill.check", …), as a
+  // pick in the quick bar does; false for a command of no quick-bar tool.
+  virtual bool choose_quick_tool(std::string_view command) {
+    (void)command;
+    return false;
+  }
   // The page tool while a quick-bar tool is armed; null otherwise.
   virtual const canvas::QuickTool* armed() const = 0;
   // Back to the selection tool.

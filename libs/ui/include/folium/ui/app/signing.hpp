@@ -5,11 +5,14 @@
 // With the calls the screens that still hold the application make on the signing family.
 
 #include <array>
+#include <cstdint>
+#include <expected>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "folium/ui/app/forward.hpp"
 #include "folium/ui/app/records.hpp"
 #include "folium/ui/fill_sign/fill_sign.hpp"
 #include "folium/ui/sign/family.hpp"
@@ -55,3 +58,21 @@ void show_certificates(FoliumApp& app, std::vector<Certificate> certificates);
 void sign_field(FoliumApp& app, const std::string& field);
 
 }  // namespace folium_ui::sign_ui
+
+// The Fill & Sign family's calls on the application's one (app/fill_sign_commands.cpp);
+// each does what the family's member of the same purpose does.
+namespace folium_ui::fill_sign {
+
+void take(FoliumApp& app, std::uint32_t page, PageInputResult result);
+void open_pad(FoliumApp& app, bool initials, bool change);
+void pick_signature_image(FoliumApp& app);
+void use_signature_image(FoliumApp& app, std::expected<SignatureImage, std::string> image);
+void use_signature_photo(FoliumApp& app, std::expected<SignaturePhoto, std::string> photo);
+void take_waiting(FoliumApp& app, loom_ui::gui::Context& ctx, canvas::DocView& view);
+void text_box(loom_ui::gui::Context& ctx, FoliumApp& app, canvas::DocView& view,
+              const std::vector<PageInfo>& pages);
+// A file dropped while the pad shows its Image or Scan tab, read within the pictures'
+// bound; false when the pad does not take it.
+bool take_dropped_picture(FoliumApp& app, const DroppedFile& file);
+
+}  // namespace folium_ui::fill_sign

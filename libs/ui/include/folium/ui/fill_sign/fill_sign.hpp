@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,12 +29,7 @@ class Ui;
 
 namespace folium_ui {
 class FoliumApp;
-struct DroppedFile;
 }  // namespace folium_ui
-
-namespace folium_ui::updates {
-class Waker;
-}  // namespace folium_ui::updates
 
 namespace folium_ui::theme {
 struct Tokens;
@@ -96,10 +92,6 @@ struct PageInput {
 };
 // The click's result; a Text click replaces `box` (keeping the old one's text as a mark).
 PageInputResult page_input(const PageInput& in, std::optional<TypeBox>& box);
-// What the page surface does with a result on the active document's page `page`: applies
-// an edit (a placed signature is then selected and the tool goes back to Select), opens the
-// pad for what is missing, or shows the message.
-void take(FoliumApp& app, std::uint32_t page, PageInputResult result);
 
 // ---- The signature pad ----
 
@@ -157,32 +149,20 @@ struct FillSignState {
 };
 
 // One frame of the pad in `ui`; `preview` caches the typed and picture previews, `photo`
-// the Scan tab's thumbnail (none: the photo is not shown), `waker` wakes the window when a
+// the Scan tab's thumbnail (none: the photo is not shown), `wake` wakes the window when a
 // scan finishes.
 PadOutcome signature_pad(loom_ui::gui::Ui& ui, const theme::Tokens& tokens, SigDraft& draft,
                          PreviewCache& preview, PhotoTexture* photo = nullptr,
-                         const std::shared_ptr<updates::Waker>& waker = nullptr);
+                         const std::function<void()>& wake = {});
 // The Scan tab's body from `y` down; where it ended.
 float scan_tab(loom_ui::gui::Ui& ui, float y, const theme::Tokens& tokens, SigDraft& draft,
                PreviewCache& preview, PhotoTexture* photo,
-               const std::shared_ptr<updates::Waker>& waker, PadOutcome& out);
+               const std::function<void()>& wake, PadOutcome& out);
 
 // ---- Pictures and photos ----
 
 // A picture or photo file is read only up to this size.
 inline constexpr std::size_t kMaxPictureInput = folium_engine::signature_image::MAX_INPUT_BYTES;
-// The file dialog for the pad: a photo on the Scan tab, a picture otherwise. Its answer is
-// used only by the pad that asked, on the same tab, for the same item.
-void pick_signature_image(FoliumApp& app);
-// The picture, its white made transparent, becomes the draft's; an error is a notice.
-void use_signature_image(FoliumApp& app,
-                         std::expected<folium_engine::signature_image::SignatureImage, std::string> image);
-// The photo, with its first frame and a final scan started, becomes the draft's.
-void use_signature_photo(FoliumApp& app,
-                         std::expected<folium_engine::signature_scan::SignaturePhoto, std::string> photo);
-// A file dropped while the pad shows its Image or Scan tab; false when the pad does not
-// take it.
-bool take_dropped_picture(FoliumApp& app, const DroppedFile& file);
 // Clear, Cancel and Apply; gives (apply, cancel).
 std::pair<bool, bool> pad_buttons(loom_ui::gui::Ui& ui, float y, SigDraft& draft);
 
@@ -208,9 +188,5 @@ std::optional<std::string> signature_entries(loom_ui::gui::Ui& ui, float y, Fill
 // The same for the application's (the composition root defines it).
 std::optional<std::string> signature_entries(loom_ui::gui::Ui& ui, float y, FoliumApp& app,
                                              const theme::Tokens& tokens, float* bottom = nullptr);
-
-// The pad opened for the signature or the initials: from the saved item when `change`
-// and one is saved, else fresh from the author's name.
-void open_pad(FoliumApp& app, bool initials, bool change);
 
 }  // namespace folium_ui::fill_sign

@@ -28,17 +28,9 @@ bool page_step(loom_ui::gui::Ui& ui, const canvas::RouteInput& in, const canvas:
 // The results of this frame's clicks on `view`'s pages, oldest first, with their pages.
 std::vector<std::pair<std::uint32_t, PageInputResult>>& waiting(loom_ui::gui::Context& ctx,
                                                                const canvas::DocView& view);
-// Takes the waiting results in order on the active document; an edit already waiting in
-// the view goes in before each of them, so that no click's mark is lost.
-void take_waiting(FoliumApp& app, loom_ui::gui::Context& ctx, canvas::DocView& view);
 
 // The least width in pixels of the text box for `chars` characters of `size` points shown
 // at `scale` pixels per point.
 float box_width(double size, std::size_t chars, double scale);
-
-// The text box being typed, over its page while the page is on screen: Escape drops it,
-// losing the keyboard focus makes its trimmed text a mark (none when blank).
-void text_box(loom_ui::gui::Context& ctx, FoliumApp& app, canvas::DocView& view,
-              const std::vector<PageInfo>& pages);
 
 }  // namespace folium_ui::fill_sign

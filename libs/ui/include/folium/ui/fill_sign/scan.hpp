@@ -18,10 +18,6 @@
 #include "folium/engine/signature_image.hpp"
 #include "folium/engine/signature_scan.hpp"
 
-namespace folium_ui::updates {
-class Waker;
-}  // namespace folium_ui::updates
-
 namespace folium_ui::fill_sign {
 
 using folium_engine::signature_image::SignatureImage;
@@ -74,11 +70,11 @@ struct ScanDraft {
   // Asks for a scan of the present frame and sensitivity: started now, or queued behind
   // the running one (replacing what waited there), or run here when no job starts.
   void rescan_in_background(std::optional<SignatureImage>& picture, bool final,
-                            const std::shared_ptr<updates::Waker>& waker);
+                            const std::function<void()>& wake);
   // Takes in the running worker's result, if it has one, and starts what was queued.
-  void poll(std::optional<SignatureImage>& picture, const std::shared_ptr<updates::Waker>& waker);
+  void poll(std::optional<SignatureImage>& picture, const std::function<void()>& wake);
   // Starts a job for `request`; false when none could be started.
-  bool start(const ScanRequest& request, const std::shared_ptr<updates::Waker>& waker);
+  bool start(const ScanRequest& request, const std::function<void()>& wake);
   static ScanResult run(const SignaturePhoto& photo, const ScanRequest& request);
   void apply(std::optional<SignatureImage>& picture, const ScanRequest& ran, ScanResult result);
   // Whether the present settings' final result is what the pad shows and nothing more is

@@ -1,0 +1,52 @@
+// The Fill & Sign commands: each chooses its tool, and without a saved signature or
+// initials the pad comes up to make one; changing and removing the saved ones.
+
+#include <array>
+
+#include "folium/ui/fill_sign/family.hpp"
+
+namespace folium_ui::fill_sign {
+
+std::span<const FillSign::Entry> FillSign::entries() {
+  static constexpr std::array<Entry, 12> kTable{{
+      {"sign.fill.text", &FillSign::choose_tool},
+      {"sign.fill.check", &FillSign::choose_tool},
+      {"sign.fill.cross", &FillSign::choose_tool},
+      {"sign.fill.dot", &FillSign::choose_tool},
+      {"sign.fill.line", &FillSign::choose_tool},
+      {"sign.fill.date", &FillSign::choose_tool},
+      {"sign.fill.signature", &FillSign::choose_tool},
+      {"sign.fill.initials", &FillSign::choose_tool},
+      {"sign.fill.signature.change", &FillSign::change_saved},
+      {"sign.fill.initials.change", &FillSign::change_saved},
+      {"sign.fill.signature.remove", &FillSign::remove_saved},
+      {"sign.fill.initials.remove", &FillSign::remove_saved},
+  }};
+  return kTable;
+}
+
+bool FillSign::run(std::string_view id, canvas::DocView* view) {
+  for (const Entry& entry : entries()) {
+    if (entry.id != id) continue;
+    (this->*entry.action)(id, view);
+    return true;
+  }
+  return false;
+}
+
+void FillSign::choose_tool(std::string_view id, canvas::DocView*) {
+  (void)workspace_.choose_quick_tool(id);
+  const auto tool = from_command(id);
+  if (tool == FillTool::Signature && !state_.signature) open_pad(false, false);
+  if (tool == FillTool::Initials && !state_.initials) open_pad(true, false);
+}
+
+void FillSign::change_saved(std::string_view id, canvas::DocView*) {
+  open_pad(id == "sign.fill.initials.change", true);
+}
+
+void FillSign::remove_saved(std::string_view id, canvas::DocView*) {
+  (id == "sign.fill.initials.remove" ? state_.initials : state_.signature).reset();
+}
+
+}  // namespace folium_ui::fill_sign
