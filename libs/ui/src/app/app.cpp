@@ -2,7 +2,9 @@
 #include "folium/engine/dates.hpp"
 #include "folium/engine/edit_error.hpp"
 #include "folium/ui/actions/action_wizard.hpp"
+#include "folium/ui/app/settings.hpp"
 #include "folium/ui/app/signing.hpp"
+#include "folium/ui/forms/forms_ui.hpp"
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/comments/comment_props.hpp"
@@ -208,6 +210,19 @@ struct FoliumApp::Held {
     tab_lifecycle.keep(text_editing.tabs());
     tab_lifecycle.keep(forms.filling());
     tab_lifecycle.keep(forms.preparing());
+    // What a pressed button or a clicked signature field asks of the script console, the
+    // added content and signing, which are made after this record.
+    forms.hook({[&app](folium_engine::DocId doc, const std::string& field,
+                       const std::string& script) { app.scripts->run_button(doc, field, script); },
+                [this](std::string field) { content.choose_field_image(std::move(field)); },
+                [this](std::uint32_t page, std::string field) {
+                  sign->start_signing(page, std::nullopt, std::move(field), std::nullopt);
+                },
+                [this](const std::string& field) {
+                  auto& expanded = sign->state().signatures.expanded;
+                  if (std::ranges::find(expanded, field) == expanded.end())
+                    expanded.push_back(field);
+                }});
   }
 };
 
@@ -294,11 +309,20 @@ measure_ui::MeasureView& measure_tools_of(FoliumApp& app, folium_engine::DocId i
   return measure_tools_of(app)[id];
 }
 fill_sign::FillSign& fill_sign_of(FoliumApp& app) { return *app.held_->fill_sign; }
+const fill_sign::FillSign& fill_sign_of(const FoliumApp& app) { return *app.held_->fill_sign; }
+Preferences& settings::preferences_of(FoliumApp& app) { return app.prefs; }
+const Preferences& settings::preferences_of(const FoliumApp& app) { return app.prefs; }
+void forms_ui::run_button(FoliumApp& app, canvas::DocView& view, forms_ui::FormView& form) {
+  forms_of(app).run_button(view, form);
+}
+void forms_ui::sign_request(FoliumApp& app, canvas::DocView& view, forms_ui::FormView& form) {
+  forms_of(app).sign_request(view, form);
+}
 services::PerTab<fill_sign::FillSignView>& fill_tools_of(FoliumApp& app) {
   return fill_sign_of(app).tools();
 }
 const services::PerTab<fill_sign::FillSignView>& fill_tools_of(const FoliumApp& app) {
-  return app.held_->fill_sign->tools();
+  return fill_sign_of(app).tools();
 }
 fill_sign::FillSignView& fill_tools_of(FoliumApp& app, folium_engine::DocId id) {
   return fill_tools_of(app)[id];

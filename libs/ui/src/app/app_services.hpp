@@ -31,6 +31,9 @@ class AppServices final : public services::Documents,
   const folium_engine::Session& session() const override;
   bool apply(folium_engine::Edit edit, Refusal refusal) override;
   bool set_hide_comments(folium_engine::DocId id, bool hide) override;
+  bool set_layer_state(folium_engine::DocId id,
+                       const std::vector<folium_engine::LayerStateChange>& changes,
+                       bool preserve_radio_groups) override;
   void open_created(std::string name, folium_cos::bytes::Buffer bytes, i18n::Text message) override;
   bool open_bytes(std::string name, std::vector<std::uint8_t> bytes, std::string_view file) override;
   bool apply_queued(folium_engine::DocId id) override;

@@ -70,6 +70,12 @@ bool AppServices::set_hide_comments(folium_engine::DocId id, bool hide) {
   return app_.session.set_hide_comments(id, hide);
 }
 
+bool AppServices::set_layer_state(folium_engine::DocId id,
+                                  const std::vector<folium_engine::LayerStateChange>& changes,
+                                  bool preserve_radio_groups) {
+  return app_.session.set_layer_state(id, changes, preserve_radio_groups);
+}
+
 void AppServices::open_created(std::string name, folium_cos::bytes::Buffer bytes,
                                i18n::Text message) {
   app_.opener->open_created(std::move(name), std::move(bytes), std::move(message));

@@ -32,7 +32,7 @@ const Registry& registered() {
     register_look(r);
     register_canvas(r);
     register_i18n(r);
-    register_forms(r);
+    register_fill_sign(r);
     register_comments(r);
     register_signing(r);
     register_actions(r);

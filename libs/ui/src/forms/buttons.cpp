@@ -7,19 +7,12 @@
 #include <variant>
 
 #include "folium/engine/edit.hpp"
-#include "folium/ui/app.hpp"
-#include "folium/ui/content/content_ui.hpp"
-#include "folium/ui/documents/document_links.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/dialogs/dialogs.hpp"
-#include "folium/ui/scripts/script_console.hpp"
+#include "folium/ui/app/services.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/forms/family.hpp"
 #include "folium/ui/forms/forms_ui.hpp"
 #include "folium/ui/i18n/translate.hpp"
-#include "folium/ui/app/signing.hpp"
-#include "folium/ui/sign/panel.hpp"
-#include "folium/ui/sign/sign_ui.hpp"
-#include "folium/ui/app/right_panel.hpp"
 
 namespace folium_ui::forms_ui {
 
@@ -37,10 +30,6 @@ std::vector<std::string> selected_fields(const Fields& fields, const std::vector
   return out;
 }
 
-void not_built(FoliumApp& app, std::string_view what) {
-  app.notify("{what} is not built yet", {{"what", i18n::t(what)}});
-}
-
 }  // namespace
 
 bool addressed(std::string_view full_name, const std::vector<std::string>& names) {
@@ -50,25 +39,34 @@ bool addressed(std::string_view full_name, const std::vector<std::string>& names
   });
 }
 
-void run_button(FoliumApp& app, canvas::DocView& view, FormView& form) {
+}  // namespace folium_ui::forms_ui
+
+namespace folium_ui {
+
+void Forms::run_button(canvas::DocView& view, forms_ui::FormView& form) {
+  using folium_forms::af::ButtonAction;
+  using forms_ui::ButtonRefusal;
+  using forms_ui::Fields;
+  using forms_ui::selected_fields;
+  namespace E = folium_engine;
   if (auto refusal = std::exchange(form.button_refusal, std::nullopt)) {
     using K = ButtonRefusal::Kind;
     switch (refusal->kind) {
       case K::NotFillable:
-        app.notify("The document's security settings don't allow filling in form fields");
+        notices_.notify("The document's security settings don't allow filling in form fields");
         break;
       case K::ReadOnly:
-        app.notify("{name} is read-only", {{"name", refusal->name}});
+        notices_.notify("{name} is read-only", {{"name", refusal->name}});
         break;
       case K::NoAction:
-        app.notify("{name} has no action", {{"name", refusal->name}});
+        notices_.notify("{name} has no action", {{"name", refusal->name}});
         break;
     }
   }
   auto pressed = std::exchange(form.pending_button, std::nullopt);
   if (!pressed) return;
   const std::string& name = pressed->first;
-  const E::Document* doc = app.session.get(view.doc);
+  const E::Document* doc = documents_.document(view.doc);
   const std::uint64_t pages = doc != nullptr ? doc->info.pages.size() : 0;
   const std::uint64_t last = pages == 0 ? 0 : pages - 1;
   static const Fields kNone;
@@ -85,9 +83,9 @@ void run_button(FoliumApp& app, canvas::DocView& view, FormView& form) {
           view.queued_edit = E::Edit(std::move(reset));
         } else if constexpr (std::is_same_v<T, ButtonAction::Named>) {
           if (a.name == "Print")
-            (void)app.execute("file.print");
+            workspace_.run_command("file.print");
           else if (a.name == "SaveAs")
-            (void)app.execute("file.save_as");
+            workspace_.run_command("file.save_as");
           else if (a.name == "NextPage")
             view.step_page(true);
           else if (a.name == "PrevPage")
@@ -97,11 +95,11 @@ void run_button(FoliumApp& app, canvas::DocView& view, FormView& form) {
           else if (a.name == "LastPage")
             view.go_to_page(last);
           else
-            app.notify("{name}: the {other} action isn't supported yet",
+            notices_.notify("{name}: the {other} action isn't supported yet",
                        {{"name", name}, {"other", a.name}});
         } else if constexpr (std::is_same_v<T, ButtonAction::Uri>) {
           // Checked, and asked about, before anything is opened.
-          document_links::request_document_url(app, a.address, LinkSource::Button);
+          dialogs_.ask_open_url(a.address, LinkSource::Button);
         } else if constexpr (std::is_same_v<T, ButtonAction::GoTo>) {
           view.go_to_page(std::min<std::uint64_t>(a.page, last));
         } else if constexpr (std::is_same_v<T, ButtonAction::Hide>) {
@@ -122,42 +120,40 @@ void run_button(FoliumApp& app, canvas::DocView& view, FormView& form) {
           std::vector<E::LayerStateChange> changes;
           for (const auto& [op, ref] : a.changes)
             changes.push_back({static_cast<std::uint8_t>(op), {ref.num, ref.gen}});
-          if (app.session.set_layer_state(view.doc, changes, a.preserve_radio))
+          if (documents_.set_layer_state(view.doc, changes, a.preserve_radio))
             view.invalidate_content();
         } else if constexpr (std::is_same_v<T, ButtonAction::Alert>) {
           // The document's own words: not a catalogue text.
-          app.notify(i18n::Text::quoting(a.message));
+          notices_.notify(i18n::Text::quoting(a.message));
         } else if constexpr (std::is_same_v<T, ButtonAction::Submit>) {
-          app.notify(
+          notices_.notify(
               "{name} submits the form to {url}; Folium doesn't send form "
               "data. Save the document to keep your entries.",
               {{"name", name}, {"url", a.target}});
         } else if constexpr (std::is_same_v<T, ButtonAction::ImportIcon>) {
-          content_ui::choose_field_image(app, name);
+          if (hooks_.choose_image) hooks_.choose_image(name);
         } else {
-          app.scripts->run_button(view.doc, name, a.script);
+          if (hooks_.run_script) hooks_.run_script(view.doc, name, a.script);
         }
       },
       pressed->second.kind);
 }
 
-void sign_request(FoliumApp& app, canvas::DocView& view, FormView& form) {
+void Forms::sign_request(canvas::DocView& view, forms_ui::FormView& form) {
   auto name = std::exchange(form.sign_request, std::nullopt);
   if (!name) return;
   // A signed field shows what its signature is worth; an empty one is to be signed.
-  const auto* doc = app.session.get(view.doc);
+  const auto* doc = documents_.document(view.doc);
   const bool is_signed = doc && doc->signatures &&
                          std::ranges::any_of(*doc->signatures, [&](const auto& s) {
                            return s.is_signed && s.field_name == *name;
                          });
   if (!is_signed) {
-    sign_ui::start_signing(app, static_cast<std::uint32_t>(view.page), std::nullopt,
-                           std::move(*name), std::nullopt);
+    if (hooks_.sign) hooks_.sign(static_cast<std::uint32_t>(view.page), std::move(*name));
     return;
   }
-  app.choose_right_panel(RightPanel::Signatures);
-  auto& expanded = app.signing->signatures.expanded;
-  if (std::ranges::find(expanded, *name) == expanded.end()) expanded.push_back(*name);
+  workspace_.show_panel(RightPanel::Signatures);
+  if (hooks_.show_signature) hooks_.show_signature(*name);
 }
 
-}  // namespace folium_ui::forms_ui
+}  // namespace folium_ui

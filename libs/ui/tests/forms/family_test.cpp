@@ -1,7 +1,8 @@
 // The forms family built from fake services, with no window and no application: its
 // commands change the shown document through the documents service alone, drop the typing
 // they would otherwise commit into a changed form, arm the field tools through the
-// workspace, and every command it declares is one the table runs.
+// workspace, carry out pressed buttons and signature fields through the services and the
+// hooks it is given, and every command it declares is one the table runs.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "folium/engine/commands.hpp"
 #include "folium/ui/app/command_registry.hpp"
 #include "folium/ui/forms/family.hpp"
+#include "folium/ui/forms/focus.hpp"
 
 namespace forms_family_tests {
 
@@ -134,6 +136,67 @@ TEST(FormsFamily, DeclaredCommandsAreTableIdsWithActions) {
     EXPECT_NE(folium_engine::commands::command(entry.id), nullptr) << entry.id;
     EXPECT_TRUE(registry.has_action(entry.id)) << entry.id;
   }
+}
+
+TEST(FormsFamily, PressedButtonsAndSignatureFieldsReachOnlyTheServicesAndHooks) {
+  using folium_forms::af::ButtonAction;
+  FakeServices fake;
+  folium_ui::services::Services services = fake.all();
+  Forms forms(services);
+  ASSERT_TRUE(fake.open_shown(1, 0));
+  struct Asked {
+    std::vector<std::string> scripts, images, signed_fields, shown;
+    std::vector<std::uint32_t> pages;
+  } asked;
+  forms.hook({[&](folium_engine::DocId, const std::string& field, const std::string& script) {
+                asked.scripts.push_back(field + ": " + script);
+              },
+              [&](std::string field) { asked.images.push_back(std::move(field)); },
+              [&](std::uint32_t page, std::string field) {
+                asked.pages.push_back(page);
+                asked.signed_fields.push_back(std::move(field));
+              },
+              [&](const std::string& field) { asked.shown.push_back(field); }});
+  folium_ui::canvas::DocView& view = fake.the_view;
+  folium_ui::forms_ui::FormView& form = forms.filling()[view.doc];
+  const auto press = [&](ButtonAction action) {
+    form.pending_button = std::pair{std::string("Go"), std::move(action)};
+    forms.run_button(view, form);
+    EXPECT_FALSE(form.pending_button);
+  };
+
+  press(ButtonAction{ButtonAction::Named{"Print"}});
+  press(ButtonAction{ButtonAction::Named{"SaveAs"}});
+  EXPECT_EQ(fake.commands, (std::vector<std::string>{"file.print", "file.save_as"}));
+  press(ButtonAction{ButtonAction::Uri{"https://example.org/"}});
+  EXPECT_EQ(fake.urls, std::vector<std::string>{"https://example.org/"});
+  press(ButtonAction{ButtonAction::Script{"app.alert(1)"}});
+  EXPECT_EQ(asked.scripts, std::vector<std::string>{"Go: app.alert(1)"});
+  press(ButtonAction{ButtonAction::ImportIcon{}});
+  EXPECT_EQ(asked.images, std::vector<std::string>{"Go"});
+  press(ButtonAction{ButtonAction::Alert{"Hello {there}"}});
+  ASSERT_FALSE(fake.notices.empty());
+  EXPECT_EQ(fake.notices.back(), "Hello {there}") << "the document's words, as written";
+  press(ButtonAction{ButtonAction::ResetForm{}});
+  ASSERT_TRUE(view.queued_edit);
+  EXPECT_NE(view.queued_edit->get_if<Edit::ResetForm>(), nullptr);
+
+  // A refusal is told, and nothing is carried out without a pressed button.
+  fake.notices.clear();
+  form.button_refusal = folium_ui::forms_ui::ButtonRefusal{
+      folium_ui::forms_ui::ButtonRefusal::Kind::ReadOnly, "Locked"};
+  forms.run_button(view, form);
+  EXPECT_FALSE(form.button_refusal);
+  EXPECT_EQ(fake.notices, std::vector<std::string>{"{name} is read-only"});
+
+  // An unsigned field is signed on the shown page; the request is taken once.
+  view.page = 0;
+  form.sign_request = "Approval";
+  forms.sign_request(view, form);
+  forms.sign_request(view, form);
+  EXPECT_EQ(asked.signed_fields, std::vector<std::string>{"Approval"});
+  EXPECT_EQ(asked.pages, std::vector<std::uint32_t>{0});
+  EXPECT_TRUE(asked.shown.empty());
 }
 
 }  // namespace forms_family_tests

@@ -354,6 +354,7 @@ class FoliumApp {
   friend Forms& forms_of(FoliumApp& app);
   friend const Forms& forms_of(const FoliumApp& app);
   friend fill_sign::FillSign& fill_sign_of(FoliumApp& app);
+  friend const fill_sign::FillSign& fill_sign_of(const FoliumApp& app);
   friend const services::PerTab<fill_sign::FillSignView>& fill_tools_of(const FoliumApp& app);
   friend services::TabRecords& tab_lifecycle_of(FoliumApp& app);
   friend PrintFamily& printing_of(FoliumApp& app);

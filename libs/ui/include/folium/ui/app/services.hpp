@@ -37,6 +37,10 @@ namespace loom_ui::gui {
 class Context;
 }  // namespace loom_ui::gui
 
+namespace folium_engine {
+struct LayerStateChange;
+}  // namespace folium_engine
+
 namespace folium_engine::ocr {
 struct OcrPage;
 }  // namespace folium_engine::ocr
@@ -90,6 +94,16 @@ class Documents {
   virtual bool apply(folium_engine::Edit edit, Refusal refusal = Refusal::Labelled) = 0;
   // Shows or hides the comments of `id`'s pages (a view setting, not an edit).
   virtual bool set_hide_comments(folium_engine::DocId id, bool hide) = 0;
+  // Turns layers of `id` on and off as a button or a link asks (a view setting, not an
+  // edit); true when one changed.
+  virtual bool set_layer_state(folium_engine::DocId id,
+                               const std::vector<folium_engine::LayerStateChange>& changes,
+                               bool preserve_radio_groups) {
+    (void)id;
+    (void)changes;
+    (void)preserve_radio_groups;
+    return false;
+  }
   // Opens a document made in memory as a new, unsaved tab and tells `message`.
   virtual void open_created(std::string name, folium_cos::bytes::Buffer bytes,
                             i18n::Text message) = 0;

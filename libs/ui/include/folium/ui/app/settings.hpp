@@ -17,6 +17,7 @@
 
 namespace folium_ui {
 class FoliumApp;
+struct Preferences;
 }
 
 namespace folium_engine {
@@ -87,11 +88,15 @@ void register_documents(Registry& registry);
 void register_look(Registry& registry);
 void register_canvas(Registry& registry);
 void register_i18n(Registry& registry);
-void register_forms(Registry& registry);
+void register_fill_sign(Registry& registry);
 void register_comments(Registry& registry);
 void register_signing(Registry& registry);
 void register_actions(Registry& registry);
 void register_scripts(Registry& registry);
+
+// The application's preferences, for the families' settings that keep one of them.
+Preferences& preferences_of(FoliumApp& app);
+const Preferences& preferences_of(const FoliumApp& app);
 
 // The readers' shared judgements of one value (null: missing).
 namespace read {

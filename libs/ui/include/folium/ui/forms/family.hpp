@@ -6,7 +6,10 @@
 // tables made once for every application (commands, dialogs) reach its object through the
 // function below.
 
+#include <cstdint>
+#include <functional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "folium/ui/app/services.hpp"
@@ -21,6 +24,7 @@ class Forms {
   explicit Forms(services::Services& services)
       : documents_(services.documents),
         notices_(services.notices),
+        dialogs_(services.dialogs),
         workspace_(services.workspace),
         drafts_(services, preparing_) {}
   Forms(const Forms&) = delete;
@@ -60,6 +64,27 @@ class Forms {
   const services::PerTab<forms_ui::FormView>& filling() const { return filling_; }
   services::PerTab<prepare::PrepareView>& preparing() { return preparing_; }
 
+  // What a pressed button or a clicked signature field asks of the other families: running
+  // a button's script, choosing a button's icon, signing a field on a page and showing a
+  // signed field in the Signatures tab. The composition root gives them; one not given
+  // does nothing.
+  struct ButtonHooks {
+    std::function<void(folium_engine::DocId doc, const std::string& field,
+                       const std::string& script)>
+        run_script;
+    std::function<void(std::string field)> choose_image;
+    std::function<void(std::uint32_t page, std::string field)> sign;
+    std::function<void(const std::string& field)> show_signature;
+  };
+  void hook(ButtonHooks hooks) { hooks_ = std::move(hooks); }
+  // Shows the refusal of the button pressed this frame in `view` (`form`, the tab's record),
+  // then carries out its action. Texts from the document are shown as written; a submit
+  // button sends nothing.
+  void run_button(canvas::DocView& view, forms_ui::FormView& form);
+  // The signature field clicked this frame in `view`: an empty one is signed, a signed one
+  // shows what its signature is worth.
+  void sign_request(canvas::DocView& view, forms_ui::FormView& form);
+
  private:
   void clear(std::string_view id, canvas::DocView* view);
   void flatten(std::string_view id, canvas::DocView* view);
@@ -72,10 +97,12 @@ class Forms {
 
   services::Documents& documents_;
   services::Notices& notices_;
+  services::Dialogs& dialogs_;
   services::Workspace& workspace_;
   services::PerTab<forms_ui::FormView> filling_;
   services::PerTab<prepare::PrepareView> preparing_;
   FieldDrafts drafts_;
+  ButtonHooks hooks_;
 };
 
 // The application's one (the composition root defines it).

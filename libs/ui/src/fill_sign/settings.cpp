@@ -5,10 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "ascii_text.hpp"
-#include "folium/ui/app/signing.hpp"
-#include "folium/ui/app.hpp"
-#include "folium/ui/app/records.hpp"
 #include "folium/ui/app/settings.hpp"
+#include "folium/ui/fill_sign/family.hpp"
 
 namespace folium_ui::settings {
 
@@ -16,27 +14,31 @@ namespace {
 
 using nlohmann::json;
 
+fill_sign::FillSignState& state_of(FoliumApp& app) { return fill_sign_of(app).state(); }
+const fill_sign::FillSignState& state_of(const FoliumApp& app) { return fill_sign_of(app).state(); }
+
 template <class Kind>
 const Kind* signature_of(const FoliumApp& app) {
-  return app.signing->signature ? std::get_if<Kind>(&*app.signing->signature) : nullptr;
+  const auto& signature = state_of(app).signature;
+  return signature ? std::get_if<Kind>(&*signature) : nullptr;
 }
 
 constexpr Setting kFillSignSettings[] = {
     {.key = "flatten_fill_sign",
      .fresh = "false",
-     .write = [](const FoliumApp& a) { return json(a.prefs.flatten_fill_sign); },
+     .write = [](const FoliumApp& a) { return json(preferences_of(a).flatten_fill_sign); },
      .read =
          [](FoliumApp& a, const Saved& s) {
            if (auto v = read::boolean(s.member("flatten_fill_sign")))
-             a.prefs.flatten_fill_sign = *v;
+             preferences_of(a).flatten_fill_sign = *v;
          }},
     {.key = "fill_text_size",
      .fresh = "10.0",
-     .write = [](const FoliumApp& a) { return json(a.prefs.fill_text_size); },
+     .write = [](const FoliumApp& a) { return json(preferences_of(a).fill_text_size); },
      .read =
          [](FoliumApp& a, const Saved& s) {
            if (auto n = read::number(s.member("fill_text_size")); n && *n >= 4 && *n <= 300)
-             a.prefs.fill_text_size = *n;
+             preferences_of(a).fill_text_size = *n;
          }},
     {.key = "signature",
      .fresh = "null",
@@ -49,7 +51,7 @@ constexpr Setting kFillSignSettings[] = {
          [](FoliumApp& a, const Saved& s) {
            if (const json* v = s.member("signature"))
              if (auto strokes = fill_sign::strokes_from_json(*v))
-               a.signing->signature = fill_sign::Drawn{std::move(*strokes)};
+               state_of(a).signature = fill_sign::Drawn{std::move(*strokes)};
          }},
     {.key = "signature_text",
      .fresh = "null",
@@ -62,13 +64,13 @@ constexpr Setting kFillSignSettings[] = {
          [](FoliumApp& a, const Saved& s) {
            if (auto text = read::string(s.member("signature_text"));
                text && !ascii::trim(*text).empty())
-             a.signing->signature = fill_sign::Typed{*text};
+             state_of(a).signature = fill_sign::Typed{*text};
          }},
     {.key = "signature_image",
      .fresh = "null",
      .write =
          [](const FoliumApp& a) {
-           return signature_of<fill_sign::Image>(a) ? fill_sign::to_json(*a.signing->signature)
+           return signature_of<fill_sign::Image>(a) ? fill_sign::to_json(*state_of(a).signature)
                                                     : json(nullptr);
          },
      .read =
@@ -76,24 +78,24 @@ constexpr Setting kFillSignSettings[] = {
            if (const json* v = s.member("signature_image"))
              if (auto sig = fill_sign::saved_sig_from_json(*v);
                  sig && std::holds_alternative<fill_sign::Image>(*sig))
-               a.signing->signature = std::move(*sig);
+               state_of(a).signature = std::move(*sig);
          }},
     {.key = "initials",
      .fresh = "null",
      .write =
          [](const FoliumApp& a) {
-           return a.signing->initials ? fill_sign::to_json(*a.signing->initials) : json(nullptr);
+           return state_of(a).initials ? fill_sign::to_json(*state_of(a).initials) : json(nullptr);
          },
      .read =
          [](FoliumApp& a, const Saved& s) {
            if (const json* v = s.member("initials"))
              if (auto sig = fill_sign::saved_sig_from_json(*v))
-               a.signing->initials = std::move(*sig);
+               state_of(a).initials = std::move(*sig);
          }},
 };
 
 }  // namespace
 
-void register_forms(Registry& registry) { registry.add(kFillSignSettings); }
+void register_fill_sign(Registry& registry) { registry.add(kFillSignSettings); }
 
 }  // namespace folium_ui::settings
