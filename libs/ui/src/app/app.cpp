@@ -5,6 +5,7 @@
 #include "folium/ui/app/settings.hpp"
 #include "folium/ui/app/signing.hpp"
 #include "folium/ui/forms/forms_ui.hpp"
+#include "folium/ui/panels/dock.hpp"
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/comments/comment_props.hpp"
@@ -156,8 +157,7 @@ struct FoliumApp::Held {
   wheel::State wheel;
   comments::CommentPrefs comment_prefs = comments::CommentPrefs::make_default();
   folium_engine::Session session;
-  std::vector<docking::Panel> pending_reveals;
-  docking::Workspace workspace = docking::Workspace::defaults();
+  docking::DockState dock_state;
   panels::InspectorState inspector;
   // The families' per-tab records and the lifecycle the tabs tell them through: released
   // after every tab.
@@ -188,6 +188,7 @@ struct FoliumApp::Held {
   chrome::Chrome chrome{services.all(), chrome_host};
   DocumentStore document_store;
   DocumentFiles document_files{services.all(), document_store};
+  docking::Dock dock{services.all(), dock_state};
 
   explicit Held(FoliumApp& app) : services(app), chrome_host(app), document_store(app) {
     tab_lifecycle.keep(comment_tools);
@@ -295,6 +296,24 @@ PageCommands& pages_of(FoliumApp& app) { return app.held_->page_commands; }
 chrome::Chrome& chrome_of(FoliumApp& app) { return app.held_->chrome; }
 const chrome::Chrome& chrome_of(const FoliumApp& app) { return app.held_->chrome; }
 DocumentFiles& document_files_of(FoliumApp& app) { return app.held_->document_files; }
+docking::Dock& dock_of(FoliumApp& app) { return app.held_->dock; }
+const docking::Dock& dock_of(const FoliumApp& app) { return app.held_->dock; }
+void docking::show(FoliumApp& app, loom_ui::gui::Ui& ui, const Bodies& bodies) {
+  dock_of(app).show(ui, bodies);
+}
+void docking::run_actions(FoliumApp& app, std::vector<Action> actions, const Layout& displayed) {
+  dock_of(app).run_actions(std::move(actions), displayed);
+}
+void docking::drain_reveals(Workspace& workspace, FoliumApp& app) {
+  dock_of(app).drain_reveals(workspace);
+}
+void docking::publish_visibility(FoliumApp& app, const Layout& layout) {
+  dock_of(app).publish_visibility(layout);
+}
+std::expected<nlohmann::json, std::string> docking::command(FoliumApp& app, bool reset,
+                                                            const nlohmann::json& request) {
+  return dock_of(app).command(reset, request);
+}
 ScriptConsole& script_console_of(FoliumApp& app) { return *app.scripts; }
 TextRecognition& text_recognition_of(FoliumApp& app) { return *app.ocr; }
 bool scripts_off_of(const FoliumApp& app) { return app.session.javascript_off; }
@@ -364,6 +383,10 @@ FoliumApp::FoliumApp()
       dialog_host(held_->dialog_host),
       view_defaults(held_->view_defaults),
       reading_colors(held_->reading_colors),
+      docking_left_open(held_->dock_state.left_open),
+      docking_right(held_->dock_state.right),
+      read_right_panel(held_->dock_state.read_right),
+      comments_panel_closed(held_->dock_state.comments_closed),
       queued_commands(held_->queued_commands),
       fiscal(std::make_unique<FiscalViewer>(held_->services.all())),
       control(held_->control),
@@ -380,9 +403,9 @@ FoliumApp::FoliumApp()
       wheel(held_->wheel),
       comment_prefs(held_->comment_prefs),
       session(held_->session),
-      pending_reveals(held_->pending_reveals),
+      pending_reveals(held_->dock_state.pending_reveals),
       signing(std::make_unique<Signing>()),
-      workspace(held_->workspace),
+      workspace(held_->dock_state.workspace),
       inspector(held_->inspector) {
   // The tabs, released before the script console, tell its records as they close.
   held_->tab_lifecycle.keep(scripts->tabs());

@@ -113,6 +113,7 @@ class AppServices final : public services::Documents,
   std::uint32_t max_texture_side() const override;
   void choose_page_tool(PageTool tool) override;
   PageTool page_tool() const override;
+  Mode mode() const override;
   void show_left_dock() override;
   void run_command(std::string_view id) override;
   std::expected<void, std::string> copy_image(std::uint32_t width, std::uint32_t height,

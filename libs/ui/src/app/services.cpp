@@ -374,6 +374,8 @@ bool AppServices::start_quick_tool(std::string_view command) {
   return canvas::start_quick_tool(app_, command);
 }
 
+Mode AppServices::mode() const { return app_.mode; }
+
 void AppServices::show_left_dock() { app_.docking_left_open = true; }
 
 void AppServices::run_command(std::string_view id) { app_.run_command(id); }

@@ -1,13 +1,13 @@
-// The panel workspace together with the application's panel flags: the per-frame
-// showing and hiding, the reveal queue, and the dock command through which every
-// change from the dock surface, the commands and the control channel arrives.
+// The panel workspace together with the panel flags: the per-frame showing and hiding,
+// the reveal queue, and the dock command through which every change from the dock
+// surface, the commands and the control channel arrives.
 
 #include <cmath>
 
-#include "folium/ui/app.hpp"
 #include <nlohmann/json.hpp>
-#include "folium/ui/panels/panels.hpp"
+
 #include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/panels/dock.hpp"
 #include "folium/ui/panels/docking.hpp"
 
 namespace folium_ui::docking {
@@ -23,11 +23,6 @@ bool layout_shows(const Layout& layout, Panel panel) {
   for (const Panel* p : layout.panels())
     if (*p == panel) return true;
   return false;
-}
-
-Result follow_flags(Workspace& w, const FoliumApp& app) {
-  if (auto r = w.set_visible(Panel::Tools, app.docking_left_open); !r) return r;
-  return w.set_visible(Panel::Inspector, app.docking_right.has_value());
 }
 
 // A member of the request, or null when it is absent.
@@ -161,39 +156,45 @@ std::expected<std::optional<Action>, std::string> operation_action(const Json& r
 
 }  // namespace
 
-void drain_reveals(Workspace& workspace, FoliumApp& app) {
-  const auto queued = std::exchange(app.pending_reveals, {});
+Result Dock::follow_flags(Workspace& w) const {
+  if (auto r = w.set_visible(Panel::Tools, state_.left_open); !r) return r;
+  return w.set_visible(Panel::Inspector, state_.right.has_value());
+}
+
+void Dock::drain_reveals(Workspace& workspace) {
+  const auto queued = std::exchange(state_.pending_reveals, {});
   for (const Panel panel : queued) {
     if (std::to_underlying(panel) >= kPanelNames.size()) continue;
     if (workspace.shows(panel)) (void)workspace.apply(model::Activate<Panel>{panel});
   }
 }
 
-void publish_visibility(FoliumApp& app, const Layout& layout) {
-  app.docking_left_open = layout_shows(layout, Panel::Tools);
+void Dock::publish_visibility(const Layout& layout) {
+  state_.left_open = layout_shows(layout, Panel::Tools);
   const bool inspector = layout_shows(layout, Panel::Inspector);
-  if (!inspector && app.docking_right) {
-    if (app.mode == Mode::Read) app.read_right_panel.reset();
-    if (*app.docking_right == RightPanel::Comments) app.comments_panel_closed = true;
-    app.docking_right.reset();
-  } else if (inspector && !app.docking_right) {
-    if (app.mode == Mode::Read) app.read_right_panel.reset();
-    app.comments_panel_closed = false;
-    app.docking_right = RightPanel::Comments;
-    app.pending_reveals.push_back(Panel::Inspector);
+  const bool read = workspace_.mode() == Mode::Read;
+  if (!inspector && state_.right) {
+    if (read) state_.read_right.reset();
+    if (*state_.right == RightPanel::Comments) state_.comments_closed = true;
+    state_.right.reset();
+  } else if (inspector && !state_.right) {
+    if (read) state_.read_right.reset();
+    state_.comments_closed = false;
+    state_.right = RightPanel::Comments;
+    state_.pending_reveals.push_back(Panel::Inspector);
   }
 }
 
-std::expected<nlohmann::json, std::string> command(FoliumApp& app, bool reset,
-                                                   const nlohmann::json& request) {
+std::expected<nlohmann::json, std::string> Dock::command(bool reset,
+                                                         const nlohmann::json& request) {
   Workspace copy;
   if (reset) {
     copy = Workspace::defaults();
-    if (auto r = copy.set_visible(Panel::Inspector, app.docking_right.has_value()); !r)
+    if (auto r = copy.set_visible(Panel::Inspector, state_.right.has_value()); !r)
       return Unexpected(r.error());
   } else {
-    copy = app.workspace;
-    if (auto r = follow_flags(copy, app); !r) return Unexpected(r.error());
+    copy = state_.workspace;
+    if (auto r = follow_flags(copy); !r) return Unexpected(r.error());
     if (auto r = copy.validate(); !r) return Unexpected(r.error());
     if (!request.is_object() || request.empty()) return Unexpected("operation is required");
     if (const Json* a = member(request, "action")) {
@@ -209,9 +210,9 @@ std::expected<nlohmann::json, std::string> command(FoliumApp& app, bool reset,
         if (auto r = copy.apply(std::move(**action)); !r) return Unexpected(r.error());
     }
   }
-  publish_visibility(app, copy.layout);
-  app.workspace = std::move(copy);
-  return Json{{"docking", to_json(app.workspace)}};
+  publish_visibility(copy.layout);
+  state_.workspace = std::move(copy);
+  return Json{{"docking", to_json(state_.workspace)}};
 }
 
 std::optional<std::vector<bool>> saved_split_path(const Layout& workspace, const Layout& displayed,
@@ -252,39 +253,39 @@ std::optional<std::vector<bool>> saved_split_path(const Layout& workspace, const
   return std::nullopt;
 }
 
-void show(FoliumApp& app, gui::Ui& ui, const Bodies& bodies) {
-  Workspace ws = std::exchange(app.workspace, Workspace::defaults());
+void Dock::show(gui::Ui& ui, const Bodies& bodies) {
+  Workspace ws = std::exchange(state_.workspace, Workspace::defaults());
   Result usable = ws.validate();
-  if (usable) usable = follow_flags(ws, app);
+  if (usable) usable = follow_flags(ws);
   if (!usable) {
-    app.notify("Panel layout could not be restored: {error}", {{"error", usable.error()}});
+    notices_.notify("Panel layout could not be restored: {error}", {{"error", usable.error()}});
     ws = Workspace::defaults();
-    (void)follow_flags(ws, app);
+    (void)follow_flags(ws);
   }
-  drain_reveals(ws, app);
-  const bool document = app.active_document().has_value();
+  drain_reveals(ws);
+  const bool document = documents_.active().has_value();
   Layout displayed = ws.layout;
   if (!document && ws.shows(Panel::Inspector))
     (void)displayed.apply_with_permissions(model::Close<Panel>{Panel::Inspector}, permissions);
   std::vector<Action> actions = draw(ui, displayed, bodies);
-  (void)follow_flags(ws, app);
-  drain_reveals(ws, app);
-  publish_visibility(app, ws.layout);
-  app.workspace = std::move(ws);
-  run_actions(app, std::move(actions), displayed);
+  (void)follow_flags(ws);
+  drain_reveals(ws);
+  publish_visibility(ws.layout);
+  state_.workspace = std::move(ws);
+  run_actions(std::move(actions), displayed);
 }
 
-void run_actions(FoliumApp& app, std::vector<Action> actions, const Layout& displayed) {
-  const bool document = app.active_document().has_value();
+void Dock::run_actions(std::vector<Action> actions, const Layout& displayed) {
+  const bool document = documents_.active().has_value();
   for (Action& action : actions) {
     if (!document)
       if (auto* resize = std::get_if<model::ResizeSplit>(&action)) {
-        auto found = saved_split_path(app.workspace.layout, displayed, resize->path);
+        auto found = saved_split_path(state_.workspace.layout, displayed, resize->path);
         if (!found) continue;
         resize->path = std::move(*found);
       }
-    auto r = command(app, false, Json{{"action", json::write_action(action)}});
-    if (!r) app.notify("Panel move was not applied: {error}", {{"error", r.error()}});
+    auto r = command(false, Json{{"action", json::write_action(action)}});
+    if (!r) notices_.notify("Panel move was not applied: {error}", {{"error", r.error()}});
   }
 }
 

@@ -279,10 +279,11 @@ class FoliumApp {
   // The interface zoom factor and what the interface-size step last handed over.
   float interface_zoom = 1.0f;
   std::optional<float> ui_scale_sync;
-  bool docking_left_open = true;
-  std::optional<RightPanel> docking_right;
-  std::optional<RightPanel> read_right_panel;
-  bool comments_panel_closed = false;
+  // The panel flags, the panels family's (panels/dock.hpp).
+  bool& docking_left_open;
+  std::optional<RightPanel>& docking_right;
+  std::optional<RightPanel>& read_right_panel;
+  bool& comments_panel_closed;
   // The All tools list shows every group (not written to the settings).
   bool all_tools_expanded = false;
   double notification_shown_at = 0;
@@ -369,6 +370,8 @@ class FoliumApp {
   friend chrome::Chrome& chrome_of(FoliumApp& app);
   friend const chrome::Chrome& chrome_of(const FoliumApp& app);
   friend DocumentFiles& document_files_of(FoliumApp& app);
+  friend docking::Dock& dock_of(FoliumApp& app);
+  friend const docking::Dock& dock_of(const FoliumApp& app);
 
   std::string last_window_title_;
   std::optional<Dialog> dialog_seen_;  // the dialog of the last frame

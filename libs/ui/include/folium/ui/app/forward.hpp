@@ -92,6 +92,7 @@ struct HostState;
 struct SplitPlan;
 }  // namespace dialogs
 namespace docking {
+class Dock;
 enum class Panel : std::uint8_t;
 struct Workspace;
 }  // namespace docking

@@ -358,6 +358,8 @@ class Workspace {
   virtual void choose_page_tool(PageTool tool) = 0;
   // The page tool chosen; None while another kind of tool is.
   virtual PageTool page_tool() const = 0;
+  // The workspace mode (All tools, Read, …).
+  virtual Mode mode() const { return Mode::All; }
   // Opens the dock at the left of the documents, where the tools' panels are.
   virtual void show_left_dock() = 0;
   // Runs the command `id` as its menu entry does.

@@ -113,7 +113,8 @@ std::vector<Action> draw(loom_ui::gui::Ui& ui, const Layout& layout, const Bodie
 std::optional<std::vector<bool>> saved_split_path(const Layout& workspace, const Layout& displayed,
                                                   const std::vector<bool>& path);
 
-// ---- With the application's panel flags ----
+// ---- The application's calls on its dock (panels/dock.hpp; the composition root
+// defines them) ----
 
 /// Draws the workspace for one frame: brings it in line with the panel flags (the
 /// default, with a notice, when it cannot be used), draws it and runs what the user did

@@ -1,0 +1,80 @@
+#pragma once
+// The panel workspace's own state and the object that keeps it: the layout kept in the
+// settings, whether the tools dock and the inspector show (and on which tab), the
+// inspector's tab kept for Read mode, whether the user closed the Comments tab and the
+// panels to bring to the front once the workspace is drawn; the per-frame showing and
+// hiding and the dock command through which every change from the dock surface, the
+// commands and the control channel arrives. Built from the narrow services; the tables
+// made once for every application (commands, settings) reach the application's one
+// through the function below.
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "folium/ui/app/services.hpp"
+#include "folium/ui/panels/docking.hpp"
+
+namespace folium_ui::docking {
+
+struct DockState {
+  Workspace workspace = Workspace::defaults();
+  bool left_open = true;
+  std::optional<RightPanel> right;
+  // The inspector's tab while the Read mode hides it, shown again when Read mode ends.
+  std::optional<RightPanel> read_right;
+  // The user closed the Comments tab: a comment tool no longer brings it up.
+  bool comments_closed = false;
+  std::vector<Panel> pending_reveals;
+};
+
+class Dock {
+ public:
+  Dock(services::Services& services, DockState& state)
+      : documents_(services.documents),
+        notices_(services.notices),
+        workspace_(services.workspace),
+        state_(state) {}
+  Dock(const Dock&) = delete;
+  Dock& operator=(const Dock&) = delete;
+
+  DockState& state() { return state_; }
+  const DockState& state() const { return state_; }
+
+  /// Draws the workspace for one frame: brings it in line with the panel flags (the
+  /// default, with a notice, when it cannot be used), draws it and runs what the user did
+  /// on the dock through `command`.
+  void show(loom_ui::gui::Ui& ui, const Bodies& bodies);
+  /// Runs the dock surface's actions through `command`; a refusal becomes the notice
+  /// "Panel move was not applied: {error}". On Home a split resize is mapped onto the
+  /// saved workspace's split (`displayed` is the layout the surface drew).
+  void run_actions(std::vector<Action> actions, const Layout& displayed);
+  /// Empties the reveal queue, bringing each queued panel that is shown to the front.
+  void drain_reveals(Workspace& workspace);
+  /// Copies which panels the layout shows back into the panel flags.
+  void publish_visibility(const Layout& layout);
+  /// Changes the workspace by a request (see the dock command's members); answers
+  /// {"docking": workspace} or the refusal. `reset` starts from the default.
+  std::expected<nlohmann::json, std::string> command(bool reset, const nlohmann::json& request);
+
+ private:
+  Result follow_flags(Workspace& w) const;
+
+  services::Documents& documents_;
+  services::Notices& notices_;
+  services::Workspace& workspace_;
+  DockState& state_;
+};
+
+}  // namespace folium_ui::docking
+
+namespace folium_ui {
+
+// The application's one (the composition root defines it).
+docking::Dock& dock_of(FoliumApp& app);
+const docking::Dock& dock_of(const FoliumApp& app);
+
+}  // namespace folium_ui
