@@ -195,10 +195,6 @@ struct FakeServices final : services::Documents,
   void show_panel(RightPanel panel) override { panels.push_back(panel); }
   void select_tool(std::string_view group) override { tools.emplace_back(group); }
   void arm(const canvas::QuickTool& tool) override { armed_tool = tool; }
-  bool choose_quick_tool(std::string_view command) override {
-    quick_tools.emplace_back(command);
-    return true;
-  }
   const canvas::QuickTool* armed() const override { return armed_tool ? &*armed_tool : nullptr; }
   void choose_select() override {
     armed_tool.reset();
@@ -254,7 +250,6 @@ struct FakeServices final : services::Documents,
   std::string author_name;
   std::vector<folium_engine::DocId> queued_taken;
   int cleared = 0;
-  std::vector<std::string> quick_tools;
   std::vector<folium_engine::Edit> applied;
   bool on_session = false;
   std::vector<folium_engine::EditError> refused;

@@ -107,7 +107,6 @@ class AppServices final : public services::Documents,
   void show_panel(RightPanel panel) override;
   void select_tool(std::string_view group) override;
   void arm(const canvas::QuickTool& tool) override;
-  bool choose_quick_tool(std::string_view command) override;
   const canvas::QuickTool* armed() const override;
   void choose_select() override;
   std::uint32_t max_texture_side() const override;

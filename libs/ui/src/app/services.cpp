@@ -350,10 +350,6 @@ void AppServices::arm(const canvas::QuickTool& tool) {
   app_.pointer.tool = PointerTool::Other;
 }
 
-bool AppServices::choose_quick_tool(std::string_view command) {
-  return canvas::start_quick_tool(app_, command);
-}
-
 const canvas::QuickTool* AppServices::armed() const {
   return app_.pointer.tool == PointerTool::Other ? &app_.quick_tool : nullptr;
 }

@@ -35,7 +35,7 @@ bool FillSign::run(std::string_view id, canvas::DocView* view) {
 }
 
 void FillSign::choose_tool(std::string_view id, canvas::DocView*) {
-  (void)workspace_.choose_quick_tool(id);
+  (void)workspace_.start_quick_tool(id);
   const auto tool = from_command(id);
   if (tool == FillTool::Signature && !state_.signature) open_pad(false, false);
   if (tool == FillTool::Initials && !state_.initials) open_pad(true, false);

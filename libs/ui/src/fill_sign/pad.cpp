@@ -342,7 +342,7 @@ float FillSign::pad_body(Ui& ui, dialogs::DialogOutcome& outcome) {
     draft = SigDraft{};
     auto& slot = done.initials ? state_.initials : state_.signature;
     slot = done.saved();
-    (void)workspace_.choose_quick_tool(
+    (void)workspace_.start_quick_tool(
         command_of(done.initials ? FillTool::Initials : FillTool::Signature));
     notices_.clear();
     outcome.close = true;

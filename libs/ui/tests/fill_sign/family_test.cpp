@@ -70,7 +70,7 @@ TEST(FillSignFamily, CommandsArmToolsAndOpenThePadForWhatIsMissing) {
     EXPECT_TRUE(f.family.run(row.command, nullptr)) << row.command;
     // Only choosing a tool arms one; changing what is saved does not.
     const bool tool = !row.command.ends_with(".change");
-    EXPECT_EQ(f.fake.quick_tools,
+    EXPECT_EQ(f.fake.quick_tools_started,
               tool ? std::vector<std::string>{std::string(row.command)} : std::vector<std::string>{})
         << row.command;
     EXPECT_EQ(f.fake.dialog == Dialog::Signature, row.pad) << row.command;

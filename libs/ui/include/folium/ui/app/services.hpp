@@ -342,12 +342,6 @@ class Workspace {
   virtual void select_tool(std::string_view group) = 0;
   // Makes `tool` the page tool, as a pick in the quick bar's palette does.
   virtual void arm(const canvas::QuickTool& tool) = 0;
-  // Chooses the quick bar's tool of the command `command` ("sign.fill.check", …), as a
-  // pick in the quick bar does; false for a command of no quick-bar tool.
-  virtual bool choose_quick_tool(std::string_view command) {
-    (void)command;
-    return false;
-  }
   // The page tool while a quick-bar tool is armed; null otherwise.
   virtual const canvas::QuickTool* armed() const = 0;
   // Back to the selection tool.
@@ -386,7 +380,8 @@ class Workspace {
   // Makes `tool` the page tool and leaves the pointer's tool as it is, as the view's own
   // tools (marquee zoom, column select, snapshot) do.
   virtual void set_page_tool(PageTool tool) { (void)tool; }
-  // Chooses the quick bar's tool a command starts (a commenting tool's), as its button does;
+  // Chooses the quick bar's tool a command starts (a commenting or Fill & Sign tool's), as
+  // its button does;
   // false for a command that starts none.
   virtual bool start_quick_tool(std::string_view command) {
     (void)command;
