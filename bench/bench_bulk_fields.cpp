@@ -62,7 +62,7 @@ void BM_BulkDraftCreate(benchmark::State& state) {
   for (auto _ : state) {
     auto draft = folium_ui::bulk_fields::Draft::create(*form.doc, form.names);
     if (!draft) {
-      state.SkipWithError(draft.error().c_str());
+      state.SkipWithError(draft.error().shown().c_str());
       return;
     }
     benchmark::DoNotOptimize(draft);
@@ -78,7 +78,7 @@ void BM_BulkDraftEdits(benchmark::State& state) {
   }
   auto draft = folium_ui::bulk_fields::Draft::create(*form.doc, form.names);
   if (!draft) {
-    state.SkipWithError(draft.error().c_str());
+    state.SkipWithError(draft.error().shown().c_str());
     return;
   }
   draft->doc = form.app->tabs.back()->view.doc;

@@ -77,7 +77,7 @@ struct GridWindow {
   void frame() {
     now += 0.016;
     h.frame(now, [&](loom_ui::gui::Ui& ui) {
-      folium_ui::combine_ui::page(*app, ui);
+      app->combine->page(ui);
       app->combine->thumbs_frame(h.ctx());
     });
   }

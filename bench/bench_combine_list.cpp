@@ -45,7 +45,7 @@ void BM_CombineListFrame(benchmark::State& state) {
   double now = 0;
   const auto frame = [&] {
     now += 0.016;
-    h.frame(now, [&](loom_ui::gui::Ui& ui) { folium_ui::combine_ui::page(*app, ui); });
+    h.frame(now, [&](loom_ui::gui::Ui& ui) { app->combine->page(ui); });
   };
   for (int i = 0; i < 3; ++i) {
     folium_ui::theme::prepare_fonts(h.ctx(), 1.0f);

@@ -67,6 +67,7 @@ void BM_CommentLayerFrame(benchmark::State& state) {
   loom_ui::gui::Harness h({1200, 1100});
   canvas::DocView view;
   view.selected_comment = std::pair<std::uint64_t, std::uint64_t>{0, 7};
+  comments::CommentView tools;
   canvas::RouteInput in;
   in.pages = &page.pages;
   in.annotations = &page.annotations;
@@ -77,8 +78,8 @@ void BM_CommentLayerFrame(benchmark::State& state) {
   double now = 0, slowest = 0;
   std::size_t i = 0;
   const auto run = [&](loom_ui::gui::Ui& ui) {
-    benchmark::DoNotOptimize(comments::comment_layer(ui, in, turn, page.cx, view));
-    comments::comment_overlays(ui, page.cx, view, kPointer[i % std::size(kPointer)]);
+    benchmark::DoNotOptimize(comments::comment_layer(ui, in, turn, page.cx, view, tools));
+    comments::comment_overlays(ui, page.cx, view, tools, kPointer[i % std::size(kPointer)]);
   };
   for (int k = 0; k < 2; ++k) {
     folium_ui::theme::prepare_fonts(h.ctx(), 1.0f);

@@ -61,6 +61,7 @@ struct Tab {
   folium_render::inspect::DocInfo info = ten_thousand();
   loom_ui::gui::Harness h{{380, 1000}};
   canvas::DocView view;
+  folium_ui::comments::CommentView tools;
   folium_ui::comments::CommentPrefs prefs = folium_ui::comments::CommentPrefs::make_default();
   double now = 0;
   void frame() {
@@ -68,11 +69,11 @@ struct Tab {
     h.frame(now += 0.016, [&](loom_ui::gui::Ui& ui) {
       float right = 370;
       benchmark::DoNotOptimize(
-          cp::header_controls(ui, right, 20, info.annotations, 1, view, false));
+          cp::header_controls(ui, right, 20, info.annotations, 1, view, tools, false));
       loom_ui::gui::Ui body = ui.child("body", {10, 50, 370, 1000});
       float y = 50;
       benchmark::DoNotOptimize(cp::show(body, y, folium_ui::theme::Tokens::get(ui.ctx()), info,
-                                        1, view, prefs, true));
+                                        1, view, tools, prefs, true));
     });
   }
 };

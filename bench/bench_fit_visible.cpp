@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bench_pages.hpp"
+#include "folium/engine/session.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/opener.hpp"
@@ -29,7 +30,7 @@ void BM_FitVisibleTextPage(benchmark::State& state) {
     view.viewport = {0, 0, 1200, 900};
     view.page_rects = {{0, {192, 28, 1008, 1084}}};
     view.zoom = 1.0f;
-    auto fitted = folium_ui::canvas::fit_visible(*app, 0);
+    auto fitted = folium_ui::canvas::fit_visible(app->session.get(view.doc), view);
     benchmark::DoNotOptimize(fitted);
   }
   state.counters["zoom"] = view.zoom;

@@ -17,6 +17,7 @@
 #include "folium/ui/home/pinned.hpp"
 #include "folium/ui/look/logo.hpp"
 #include "folium/ui/home/folders.hpp"
+#include "folium/ui/home/family.hpp"
 #include "folium/ui/home/home.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/icons.hpp"
@@ -52,7 +53,7 @@ void BM_HomeFrame(benchmark::State& state) {
   double now = 0;
   const auto frame = [&] {
     now += 0.016;
-    h.frame(now, [&](loom_ui::gui::Ui& ui) { folium_ui::home::show(ui, *app); });
+    h.frame(now, [&](loom_ui::gui::Ui& ui) { folium_ui::home_of(*app).show(ui); });
   };
   // The fonts are built before the measured frames.
   for (int i = 0; i < 3; ++i) {

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/services.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/comments/custom_stamps.hpp"
 #include "folium/ui/comments/stamps_ui.hpp"
@@ -56,7 +57,8 @@ void BM_StampPaletteFrame(benchmark::State& state) {
   custom_stamps_of(*app).arm(folium_annot::StampKind::SignHere);
   folium_ui::icons::install_decoder(h.ctx());
   const auto draw = [&](loom_ui::gui::Ui& ui) {
-    (void)folium_ui::panels::stamp_palette(*app, ui, 0, folium_ui::theme::Tokens::get(ui.ctx()));
+    (void)folium_ui::panels::stamp_palette(folium_ui::services_of(*app).workspace, custom_stamps_of(*app), ui,
+                                          0, folium_ui::theme::Tokens::get(ui.ctx()));
   };
   double now = 0;
   for (int i = 0; i < 3; ++i) {
