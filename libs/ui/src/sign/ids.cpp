@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "folium/cos/bytes.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/sign/windows.hpp"
 #include "folium/ui/documents/recovery.hpp"
@@ -164,28 +165,29 @@ std::expected<folium_sign::pkcs12::DigitalId, i18n::Text> windows_id(std::string
   return std::move(*id);
 }
 
+// The largest digital ID file read.
+constexpr std::uint64_t kIdFileLimit = std::uint64_t{16} << 20;
+
 std::expected<std::vector<std::uint8_t>, i18n::Text> read_id_file(const std::string& path) {
   const auto failed = [&](int err) {
     return std::unexpected(
         i18n::Text::filled("{name}: {reason}", {{"name", path}, {"reason", i18n::system_reason(err)}}));
   };
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking and regular files only, so that a pipe or a device chosen in the picker
+  // can't hold the window; a digital ID is a few kilobytes, so the bound is generous.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return failed(errno);
-  std::vector<std::uint8_t> out;
-  std::uint8_t buf[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int err = errno;
-      ::close(fd);
-      return failed(err);
-    }
-    if (n == 0) break;
-    out.insert(out.end(), buf, buf + n);
-  }
-  ::close(fd);
-  return out;
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return failed(errno);
+  if (S_ISDIR(st.st_mode)) return failed(EISDIR);
+  if (!S_ISREG(st.st_mode)) return failed(EINVAL);
+  auto read = folium_cos::bytes::read_file(fd, kIdFileLimit);
+  if (!read) return failed(read.error().too_large ? EFBIG : read.error().error);
+  return std::vector<std::uint8_t>((*read)->begin(), (*read)->end());
 }
 
 std::string hex(std::span<const std::uint8_t> bytes) {

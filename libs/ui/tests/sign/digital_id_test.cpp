@@ -298,7 +298,11 @@ TEST(DigitalIdDialog, AnIdFileIsImportedWithItsPassword) {
       {file, "wrong-one", "The password is incorrect."},
       {"", "right-one", ": No such file or directory"},
       {(dir / "missing.p12").string(), "x", (dir / "missing.p12").string() + ": No such file or directory"},
+      {dir.path().string(), "x", dir.path().string() + ": Is a directory"},
+      // A pipe with no writer is refused at once instead of holding the window.
+      {(dir / "pipe.p12").string(), "x", (dir / "pipe.p12").string() + ": Invalid argument"},
   };
+  ASSERT_EQ(::mkfifo((dir / "pipe.p12").c_str(), 0600), 0);
   for (const Case& c : cases) {
     SignScreen s;
     sign_ui::start_signing(*s.app, 0, std::nullopt, std::nullopt, std::nullopt);
