@@ -138,7 +138,9 @@ struct FakeServices final : services::Documents,
     active_doc = id;
     return true;
   }
+  // The tabs a test lists, else the one shown.
   std::vector<folium_engine::DocId> tab_documents() const override {
+    if (!tab_docs.empty()) return tab_docs;
     return shown ? std::vector{*shown} : std::vector<folium_engine::DocId>{};
   }
   void show_home() override { active_doc.reset(); }
@@ -279,6 +281,8 @@ struct FakeServices final : services::Documents,
   };
   std::vector<Opened> opened;
   std::set<std::string, std::less<>> on_disk;
+  // The documents of the tabs, in order: none unless a test lists them.
+  std::vector<folium_engine::DocId> tab_docs;
   int xml_asked = 0;
   std::vector<std::string> saved_in_folder;
   std::optional<ProgressText> progress;

@@ -139,18 +139,13 @@ std::optional<folium_render::raster::RenderedPage> RenderPort::try_recv() { retu
 struct FoliumApp::Held {
   folium_engine::jobs::Jobs jobs{4};
   std::vector<DroppedFile> dropped_files;
-  file_watch::Known known_stamps;
-  std::optional<PasswordPrompt> password_prompt;
   dialogs::HostState dialog_host;
   canvas::ViewDefaults view_defaults;
   std::optional<folium_render::reading::ReadingColors> reading_colors;
   std::vector<QueuedCommand> queued_commands;
   std::optional<control::Control> control;
   std::vector<control::Shot> screenshot_events;
-  file_watch::FileWatch file_watch;
   std::optional<std::filesystem::path> save_folder;
-  std::optional<last_session::LastSession> stored_session;
-  last_session::LastSession last_session;
   std::vector<RecentFile> recent;
   updates::UpdateFields update_check;
   motion::Motion motion;
@@ -296,6 +291,9 @@ PageCommands& pages_of(FoliumApp& app) { return app.held_->page_commands; }
 chrome::Chrome& chrome_of(FoliumApp& app) { return app.held_->chrome; }
 const chrome::Chrome& chrome_of(const FoliumApp& app) { return app.held_->chrome; }
 DocumentFiles& document_files_of(FoliumApp& app) { return app.held_->document_files; }
+const DocumentFiles& document_files_of(const FoliumApp& app) {
+  return app.held_->document_files;
+}
 docking::Dock& dock_of(FoliumApp& app) { return app.held_->dock; }
 const docking::Dock& dock_of(const FoliumApp& app) { return app.held_->dock; }
 void docking::show(FoliumApp& app, loom_ui::gui::Ui& ui, const Bodies& bodies) {
@@ -372,14 +370,14 @@ FoliumApp::FoliumApp()
       opener(std::make_unique<Opener>(*this)),
       scripts(std::make_unique<ScriptConsole>(held_->services.all())),
       file_dialogs(std::make_unique<FileDialogs>(*this)),
-      closing(std::make_unique<ClosingFlow>(*this)),
-      passwords(std::make_unique<Passwords>(*this)),
+      closing(&held_->document_files.closing()),
+      passwords(&held_->document_files.passwords()),
       combine(std::make_unique<CombineWorkspace>(held_->services.all())),
       field_drafts(&held_->forms.drafts()),
       revealer(std::make_unique<Revealer>(held_->services.all())),
       ocr(std::make_unique<TextRecognition>(held_->services.all())),
-      known_stamps(held_->known_stamps),
-      password_prompt(held_->password_prompt),
+      known_stamps(held_->document_files.known()),
+      password_prompt(held_->document_files.passwords().password_prompt),
       dialog_host(held_->dialog_host),
       view_defaults(held_->view_defaults),
       reading_colors(held_->reading_colors),
@@ -387,16 +385,17 @@ FoliumApp::FoliumApp()
       docking_right(held_->dock_state.right),
       read_right_panel(held_->dock_state.read_right),
       comments_panel_closed(held_->dock_state.comments_closed),
+      stored_session_current(held_->document_files.sessions().stored_current),
       queued_commands(held_->queued_commands),
       fiscal(std::make_unique<FiscalViewer>(held_->services.all())),
       control(held_->control),
       screenshot_events(held_->screenshot_events),
-      recovery(std::make_unique<RecoveryService>(*this)),
-      file_watch(held_->file_watch),
+      recovery(&held_->document_files.recovery()),
+      file_watch(held_->document_files.watch()),
       save_folder(held_->save_folder),
       pinned(std::make_unique<PinnedFolders>(held_->services.all())),
-      stored_session(held_->stored_session),
-      last_session(held_->last_session),
+      stored_session(held_->document_files.sessions().stored),
+      last_session(held_->document_files.sessions().last),
       recent(held_->recent),
       update_check(held_->update_check),
       motion(held_->motion),

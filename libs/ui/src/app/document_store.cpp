@@ -7,7 +7,16 @@
 #include "folium/engine/session.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/tab.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/documents/closing_flow.hpp"
+#include "folium/ui/documents/document_links.hpp"
 #include "folium/ui/documents/file_watch.hpp"
+#include "folium/ui/scripts/script_console.hpp"
+#include "folium/ui/updates/updates.hpp"
+#include "folium/ui/documents/file_dialogs.hpp"
+#include "folium/ui/documents/last_session.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/documents/reveal.hpp"
 #include "folium/ui/documents/revealer.hpp"
@@ -35,6 +44,172 @@ void DocumentStore::wrote_file(folium_engine::DocId id, const std::string& path)
 }
 
 void DocumentStore::forget_recovery(folium_engine::DocId id) { app_.recovery->forget(id); }
+
+void DocumentStore::open_dialog() { app_.open_dialog(); }
+
+std::optional<std::string> DocumentStore::most_recent() const {
+  if (app_.recent.empty()) return std::nullopt;
+  return app_.recent.front().path;
+}
+
+void DocumentStore::open_recent(const std::string& path) { app_.opener->open_recent(path); }
+
+void DocumentStore::clear_recent() { app_.recent.clear(); }
+
+void DocumentStore::create(Creation how) {
+  switch (how) {
+    case Creation::Blank:
+      return app_.opener->create_blank();
+    case Creation::Clipboard:
+      return app_.opener->create_from_clipboard();
+    case Creation::Images:
+      return app_.opener->create_from_images_dialog();
+  }
+}
+
+namespace {
+
+std::optional<std::size_t> tab_showing(const FoliumApp& app, folium_engine::DocId id) {
+  for (std::size_t i = 0; i < app.tabs.size(); ++i)
+    if (app.tabs[i]->view.doc == id) return i;
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool DocumentStore::has_unsaved_work(folium_engine::DocId id) const {
+  const auto tab = tab_showing(app_, id);
+  return tab && app_.has_unsaved_work(*tab);
+}
+
+void DocumentStore::close_tab(folium_engine::DocId id) {
+  const auto at = tab_showing(app_, id);
+  if (!at) return;
+  const std::size_t tab = *at;
+  // The tab's view, render view and port go together.
+  app_.tabs.erase(app_.tabs.begin() + static_cast<std::ptrdiff_t>(tab));
+  if (const auto* doc = app_.session.get(id); doc != nullptr && doc->path)
+    app_.note_closed(*doc->path);
+  app_.recovery->forget(id);
+  app_.session.close(id);
+  // The Pages tab's state of this document (a drag, a queued edit) goes with it.
+  std::erase_if(app_.inspector.pages, [id](const auto& entry) { return entry.first == id; });
+  // A replacement picked for this document is of no use any more: its bytes go with it.
+  if (const auto* replace = dialogs::draft<dialogs::ReplaceDraft>(app_, Dialog::ReplacePages);
+      replace && replace->target == id)
+    dialogs::drop_draft(app_, Dialog::ReplacePages);
+  if (app_.tabs.empty()) {
+    app_.active_tab.reset();
+  } else if (app_.active_tab) {
+    if (*app_.active_tab > tab)
+      --*app_.active_tab;
+    else if (*app_.active_tab >= app_.tabs.size())
+      app_.active_tab = app_.tabs.size() - 1;
+  }
+}
+
+std::expected<void, folium_engine::EditError> DocumentStore::revert(folium_engine::DocId id) {
+  if (auto reverted = app_.session.revert(id); !reverted) return reverted;
+  const auto tab = tab_showing(app_, id);
+  if (const auto* doc = app_.session.get(id); doc != nullptr && tab) {
+    canvas::DocView& view = app_.tabs[*tab]->view;
+    view.document_changed(doc->info);
+    view.changed_values.clear();
+  }
+  return {};
+}
+
+std::expected<void, folium_render::OpenError> DocumentStore::reload(
+    folium_engine::DocId id, folium_cos::bytes::Buffer bytes) {
+  if (auto reloaded = app_.session.reload(id, std::move(bytes)); !reloaded) return reloaded;
+  app_.recovery->forget(id);
+  folium_engine::Document* doc = app_.session.get_mut(id);
+  if (const auto at = tab_showing(app_, id); at && doc != nullptr) {
+    canvas::DocView::document_replaced(app_.tabs[*at]->view, doc->info);
+    app_.tabs[*at]->view.selected_pages.clear();
+    if (services::TabRecords* lifecycle = app_.tabs[*at]->lifecycle)
+      lifecycle->tab_event(id, services::TabEvent::Reread);
+  }
+  app_.scripts->handle(id,
+                       doc ? std::exchange(doc->script_output, {}) : folium_engine::js::JsOutput{},
+                       js_ui::RunBy::Document);
+  return {};
+}
+
+void DocumentStore::shut_down_recovery() { app_.recovery->shutdown(); }
+
+void DocumentStore::mark_file_changed(folium_engine::DocId id) {
+  if (const auto tab = tab_showing(app_, id)) app_.tabs[*tab]->view.file_changed = true;
+}
+
+std::shared_ptr<updates::Waker> DocumentStore::make_waker() {
+  if (app_.ctx == nullptr) return nullptr;
+  return updates::context_waker(*app_.ctx);
+}
+
+std::expected<void, std::string> DocumentStore::open_with_password(
+    std::string name, std::optional<std::string> path, folium_cos::bytes::Buffer bytes,
+    std::optional<std::string> password, bool focus) {
+  return app_.opener->try_open(std::move(name), std::move(path), std::move(bytes),
+                               std::move(password), focus);
+}
+
+void DocumentStore::show_destination(const RemoteDestination& destination) {
+  if (app_.seams.apply_remote_destination)
+    app_.seams.apply_remote_destination(destination);
+  else
+    document_links::apply_remote_destination(app_, destination);
+}
+
+void DocumentStore::finish_recovery(const recovery::RecoveryMeta& meta) {
+  if (app_.seams.finish_recovery)
+    app_.seams.finish_recovery(meta);
+  else
+    app_.recovery->finish(meta);
+}
+
+void DocumentStore::offer_recovery_again(recovery::RecoveryMeta meta) {
+  app_.recovery->offer_again(std::move(meta));
+}
+
+bool DocumentStore::execute(std::string_view id) { return app_.execute(id); }
+
+std::expected<void, folium_engine::EditError> DocumentStore::unlock(folium_engine::DocId id,
+                                                                    const std::string& password) {
+  return app_.session.unlock(id, password);
+}
+
+std::vector<folium_engine::RecoverySnapshot> DocumentStore::autosave_snapshots() {
+  return app_.session.autosave_snapshots();
+}
+
+std::expected<void, std::string> DocumentStore::open_recovered(std::string name,
+                                                               std::vector<std::uint8_t> bytes) {
+  app_.document_requested = true;
+  return app_.opener->open_bytes_with_focus(std::move(name), std::nullopt, std::move(bytes), true);
+}
+
+void DocumentStore::mark_recovered(folium_engine::DocId id, std::optional<std::string> path) {
+  app_.session.mark_recovered(id, std::move(path));
+}
+
+std::vector<file_watch::Watched> file_watch::watched(const FoliumApp& app) {
+  return document_files_of(app).watched();
+}
+
+void file_watch::watch_files(FoliumApp& app) { document_files_of(app).watch_files(); }
+
+bool DocumentStore::ask_file_for(std::optional<folium_engine::DocId> target,
+                                 const pickers::DialogRequest& request,
+                                 std::function<void(std::string path)> then) {
+  return app_.file_dialogs->ask_one(
+      pickers::AskKind::OpenFile, request, target,
+      [then = std::move(then)](FoliumApp&, std::string path) { then(std::move(path)); });
+}
+
+last_session::LastSession last_session::open_session(const FoliumApp& app) {
+  return document_files_of(app).open_session();
+}
 
 // ---- Saving, for the callers that hold the application ----
 

@@ -1,6 +1,8 @@
 #pragma once
 // The application's side of the documents family (app/document_store.cpp): the steps of
-// saving that change the session, the known change stamps and the recovery copies.
+// saving that change the session, the known change stamps and the recovery copies, and
+// the steps of closing that change the tabs, and the opener's and the data files'
+// operations the commands start.
 
 #include "folium/ui/documents/family.hpp"
 
@@ -21,6 +23,37 @@ class DocumentStore final : public documents::Store {
                                                            const std::string& path) override;
   void wrote_file(folium_engine::DocId id, const std::string& path) override;
   void forget_recovery(folium_engine::DocId id) override;
+  void open_dialog() override;
+  std::optional<std::string> most_recent() const override;
+  void open_recent(const std::string& path) override;
+  void clear_recent() override;
+  void create(Creation how) override;
+  bool has_unsaved_work(folium_engine::DocId id) const override;
+  void close_tab(folium_engine::DocId id) override;
+  std::expected<void, folium_engine::EditError> revert(folium_engine::DocId id) override;
+  std::expected<void, folium_render::OpenError> reload(folium_engine::DocId id,
+                                                       folium_cos::bytes::Buffer bytes) override;
+  void shut_down_recovery() override;
+  void mark_file_changed(folium_engine::DocId id) override;
+  std::vector<folium_engine::RecoverySnapshot> autosave_snapshots() override;
+  std::expected<void, std::string> open_recovered(std::string name,
+                                                  std::vector<std::uint8_t> bytes) override;
+  void mark_recovered(folium_engine::DocId id, std::optional<std::string> path) override;
+  std::expected<void, std::string> open_with_password(std::string name,
+                                                      std::optional<std::string> path,
+                                                      folium_cos::bytes::Buffer bytes,
+                                                      std::optional<std::string> password,
+                                                      bool focus) override;
+  void show_destination(const RemoteDestination& destination) override;
+  void finish_recovery(const recovery::RecoveryMeta& meta) override;
+  void offer_recovery_again(recovery::RecoveryMeta meta) override;
+  bool execute(std::string_view id) override;
+  std::expected<void, folium_engine::EditError> unlock(folium_engine::DocId id,
+                                                       const std::string& password) override;
+  std::shared_ptr<updates::Waker> make_waker() override;
+  bool ask_file_for(std::optional<folium_engine::DocId> target,
+                    const pickers::DialogRequest& request,
+                    std::function<void(std::string path)> then) override;
 
  private:
   FoliumApp& app_;

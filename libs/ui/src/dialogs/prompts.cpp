@@ -12,6 +12,7 @@
 #include "folium/engine/links.hpp"
 #include "folium/ui/dialogs/modal.hpp"
 #include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/look/fields.hpp"
 #include "folium/ui/look/icons.hpp"
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/look/widgets_wrapped.hpp"
@@ -54,10 +55,7 @@ std::optional<SaveChoice> close_flow_keys(Context& ctx) {
 using i18n::fmt;
 using i18n::t;
 
-void wipe(std::string& secret) {
-  if (!secret.empty()) explicit_bzero(secret.data(), secret.size());
-  secret.clear();
-}
+void wipe(std::string& secret) { widgets::wipe(secret); }
 
 theme::FontId body_font(Context& ctx) {
   return theme::style(ctx).text_styles.at(theme::TextStyle::Body);

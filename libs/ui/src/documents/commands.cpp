@@ -1,62 +1,80 @@
 // The document commands: opening, the recent files, creating documents, saving, closing,
-// reverting and the document's properties.
+// reverting, the document's properties and its data files.
 
-#include "folium/ui/app.hpp"
+#include <array>
+
 #include "folium/ui/documents/family.hpp"
-#include "folium/ui/documents/closing_flow.hpp"
-#include "folium/ui/documents/file_dialogs.hpp"
-#include "folium/ui/documents/form_data.hpp"
-#include "folium/ui/documents/opener.hpp"
-#include "folium/ui/app/records.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
-#include "folium/ui/app/command_registry.hpp"
 
 namespace folium_ui {
 
-void register_document_commands(CommandRegistry& r) {
-  // The comments' data files go through the form data exchange, as the fields' do.
-  r.add("comment.export",
-        [](FoliumApp& a, canvas::DocView*) { form_data::export_data_dialog(a, true, false); });
-  r.add("comment.import", [](FoliumApp& a, canvas::DocView*) { form_data::import_data_dialog(a); });
-  r.add("form.export_data",
-        [](FoliumApp& a, canvas::DocView*) { form_data::export_data_dialog(a, false, true); });
-  r.add("form.import_data",
-        [](FoliumApp& a, canvas::DocView*) { form_data::import_data_dialog(a); });
-  r.add("form.merge_data", [](FoliumApp& a, canvas::DocView*) { form_data::merge_data_dialog(a); });
-  r.add("file.open", [](FoliumApp& a, canvas::DocView*) { a.open_dialog(); });
-  r.add("file.open_recent", [](FoliumApp& a, canvas::DocView*) {
-    if (a.recent.empty()) return a.notify("No recent files");
-    const std::string path = a.recent.front().path;
-    a.opener->open_recent(path);
-  });
-  r.add("file.clear_recent", [](FoliumApp& a, canvas::DocView*) {
-    if (a.recent.empty()) return a.notify("No recent files");
-    a.recent.clear();
-  });
-  r.add("create.file", [](FoliumApp& a, canvas::DocView*) { a.open_dialog(); });
-  r.add("create.blank", [](FoliumApp& a, canvas::DocView*) { a.opener->create_blank(); });
-  r.add("create.clipboard",
-        [](FoliumApp& a, canvas::DocView*) { a.opener->create_from_clipboard(); });
-  r.add("create.images",
-        [](FoliumApp& a, canvas::DocView*) { a.opener->create_from_images_dialog(); });
-  r.add("create.multiple", [](FoliumApp& a, canvas::DocView*) {
-    a.file_dialogs->pick_files(pickers::PickPurpose::CreatePdf, true);
-  });
-  r.add("create.multiple_separate", [](FoliumApp& a, canvas::DocView*) {
-    a.file_dialogs->pick_files(pickers::PickPurpose::ConvertToFolder, true);
-  });
-  for (const DocumentFiles::Entry& entry : DocumentFiles::entries()) {
-    r.add(entry.id, [action = entry.action](FoliumApp& app, canvas::DocView*) {
-      (document_files_of(app).*action)();
-    });
-  }
-  r.add("file.close", [](FoliumApp& a, canvas::DocView*) {
-    if (const auto tab = a.active_document()) a.closing->request_close_tab(*tab);
-  });
-  r.add("file.close_all", [](FoliumApp& a, canvas::DocView*) { a.closing->close_all(); });
-  r.add("file.revert", [](FoliumApp& a, canvas::DocView*) { a.dialog = Dialog{Dialog::Revert}; });
-  r.add("file.properties",
-        [](FoliumApp& a, canvas::DocView*) { a.dialog = Dialog::properties(Dialog::Description); });
+std::span<const DocumentFiles::Entry> DocumentFiles::entries() {
+  static constexpr std::array<Entry, 20> kEntries{{
+      // The comments' data files go through the form data exchange, as the fields' do.
+      {"comment.export", &DocumentFiles::export_comments},
+      {"comment.import", &DocumentFiles::import_data},
+      {"form.export_data", &DocumentFiles::export_fields},
+      {"form.import_data", &DocumentFiles::import_data},
+      {"form.merge_data", &DocumentFiles::merge_data},
+      {"file.open", &DocumentFiles::open},
+      {"file.open_recent", &DocumentFiles::open_recent},
+      {"file.clear_recent", &DocumentFiles::clear_recent},
+      {"create.file", &DocumentFiles::open},
+      {"create.blank", &DocumentFiles::create_blank},
+      {"create.clipboard", &DocumentFiles::create_from_clipboard},
+      {"create.images", &DocumentFiles::create_from_images},
+      {"create.multiple", &DocumentFiles::create_combined},
+      {"create.multiple_separate", &DocumentFiles::create_separate},
+      {"file.save", &DocumentFiles::save},
+      {"file.save_as", &DocumentFiles::save_as},
+      {"file.close", &DocumentFiles::close},
+      {"file.close_all", &DocumentFiles::close_all},
+      {"file.revert", &DocumentFiles::revert},
+      {"file.properties", &DocumentFiles::properties},
+  }};
+  return kEntries;
 }
+
+void DocumentFiles::open() { store_.open_dialog(); }
+
+void DocumentFiles::open_recent() {
+  const auto path = store_.most_recent();
+  if (!path) return notices_.notify("No recent files");
+  store_.open_recent(*path);
+}
+
+void DocumentFiles::clear_recent() {
+  if (!store_.most_recent()) return notices_.notify("No recent files");
+  store_.clear_recent();
+}
+
+void DocumentFiles::create_blank() { store_.create(documents::Store::Creation::Blank); }
+
+void DocumentFiles::create_from_clipboard() {
+  store_.create(documents::Store::Creation::Clipboard);
+}
+
+void DocumentFiles::create_from_images() { store_.create(documents::Store::Creation::Images); }
+
+void DocumentFiles::create_combined() {
+  dialogs_.pick_files(pickers::PickPurpose::CreatePdf, true);
+}
+
+void DocumentFiles::create_separate() {
+  dialogs_.pick_files(pickers::PickPurpose::ConvertToFolder, true);
+}
+
+void DocumentFiles::close() {
+  if (const auto id = documents_.active()) closing_.request_close(*id);
+}
+
+void DocumentFiles::close_all() { closing_.close_all(); }
+
+void DocumentFiles::revert() { dialogs_.open(Dialog::Revert); }
+
+void DocumentFiles::properties() { dialogs_.show(Dialog::properties(Dialog::Description)); }
+
+void DocumentFiles::export_comments() { export_data(true, false); }
+
+void DocumentFiles::export_fields() { export_data(false, true); }
 
 }  // namespace folium_ui

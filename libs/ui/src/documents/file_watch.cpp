@@ -17,6 +17,11 @@
 
 namespace folium_ui::file_watch {
 
+FileWatch::~FileWatch() {
+  // A thread still polling must not wake a context that is gone.
+  if (waker) waker->shutdown();
+}
+
 namespace {
 
 constexpr std::size_t kTail = 1024;

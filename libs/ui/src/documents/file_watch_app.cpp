@@ -2,126 +2,113 @@
 // when there is something to watch, and the changes taken in once per frame.
 
 #include <algorithm>
-
-#include "folium/ui/app.hpp"
-#include "folium/ui/app/tab.hpp"
-#include "folium/ui/documents/file_watch.hpp"
-#include "folium/ui/documents/closing_flow.hpp"
 #include <mutex>
+
+#include "folium/engine/document.hpp"
 #include "folium/engine/jobs.hpp"
-#include "folium/engine/session.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/documents/family.hpp"
+#include "folium/ui/documents/file_watch.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/i18n/system_reasons.hpp"
-#include "folium/ui/updates/updates.hpp"
 
 namespace folium_ui {
 
-namespace file_watch {
-FileWatch::~FileWatch() {
-  // A thread still polling must not wake a context that is gone.
-  if (waker) waker->shutdown();
-}
-}  // namespace file_watch
-
 namespace {
 
-std::optional<std::size_t> tab_of(const FoliumApp& app, folium_engine::DocId id) {
-  for (std::size_t i = 0; i < app.tabs.size(); ++i)
-    if (app.tabs[i]->view.doc == id) return i;
-  return std::nullopt;
+bool shows(const std::vector<folium_engine::DocId>& tabs, folium_engine::DocId id) {
+  return std::ranges::find(tabs, id) != tabs.end();
 }
 
-bool same_lists(const std::vector<file_watch::Watched>& a,
-                const std::vector<file_watch::Watched>& b) {
-  return a == b;
+std::optional<std::size_t> tab_of(const std::vector<folium_engine::DocId>& tabs,
+                                  folium_engine::DocId id) {
+  const auto it = std::ranges::find(tabs, id);
+  if (it == tabs.end()) return std::nullopt;
+  return static_cast<std::size_t>(it - tabs.begin());
 }
 
 }  // namespace
 
-std::vector<file_watch::Watched> file_watch::watched(const FoliumApp& app) {
+std::vector<file_watch::Watched> DocumentFiles::watched() const {
   std::vector<file_watch::Watched> out;
-  if (!app.prefs.reload_changed_files) return out;
-  for (const auto& view : views_of(app.tabs)) {
-    const auto* doc = app.session.get(view.doc);
+  if (!prefs_.preferences().reload_changed_files) return out;
+  for (const folium_engine::DocId id : documents_.tab_documents()) {
+    const auto* doc = documents_.document(id);
     if (doc == nullptr || !doc->path) continue;
     std::optional<file_watch::Stamp> known;
-    if (auto it = app.known_stamps.find(view.doc.value); it != app.known_stamps.end())
-      known = it->second;
-    out.push_back({*doc->path, known, view.doc});
+    if (auto it = known_.find(id.value); it != known_.end()) known = it->second;
+    out.push_back({*doc->path, known, id});
   }
   return out;
 }
 
-void file_watch::watch_files(FoliumApp& app) {
+void DocumentFiles::watch_files() {
   // 1. A reload the user asked for: read on this thread, whatever the tab holds.
-  if (auto request = std::exchange(app.file_watch.reload_request, std::nullopt)) {
-    const auto tab = tab_of(app, *request);
-    const auto* doc = app.session.get(*request);
+  if (auto request = std::exchange(watch_.reload_request, std::nullopt)) {
+    const auto tab = tab_of(documents_.tab_documents(), *request);
+    const auto* doc = documents_.document(*request);
     if (tab && doc != nullptr && doc->path) {
       const std::string path = *doc->path;
       const auto stamp = file_watch::Stamp::at(path);
       auto bytes = files::read_document(path);
       if (!bytes) {
-        app.notify("Couldn't read {name}: {e}",
-                   {{"name", doc->display_name()}, {"e", i18n::describe(bytes.error())}});
+        notices_.notify("Couldn't read {name}: {e}",
+                        {{"name", doc->display_name()}, {"e", i18n::describe(bytes.error())}});
       } else {
-        if (stamp) app.known_stamps[request->value] = *stamp;
-        app.closing->reload_view(*tab, std::move(*bytes));
+        if (stamp) known_[request->value] = *stamp;
+        closing_.reload_view(*tab, std::move(*bytes));
       }
     }
   }
 
   // 2-5. Hand the thread the list when it changed.
-  std::vector<file_watch::Watched> list = watched(app);
-  if (!same_lists(list, app.file_watch.sent)) {
-    std::erase_if(app.known_stamps, [&app](const auto& entry) {
-      return !tab_of(app, folium_engine::DocId(entry.first));
+  std::vector<file_watch::Watched> list = watched();
+  if (list != watch_.sent) {
+    const auto tabs = documents_.tab_documents();
+    std::erase_if(known_, [&tabs](const auto& entry) {
+      return !shows(tabs, folium_engine::DocId(entry.first));
     });
     bool deliver = true;
-    if (!app.file_watch.sender) {
+    if (!watch_.sender) {
       if (list.empty()) {
-        app.file_watch.sent = list;
+        watch_.sent = list;
         deliver = false;
-      } else if (app.ctx == nullptr) {
+      } else if (workspace_.gui() == nullptr) {
         deliver = false;
       } else {
-        if (!app.file_watch.waker) app.file_watch.waker = updates::context_waker(*app.ctx);
+        if (!watch_.waker) watch_.waker = store_.make_waker();
         auto channel = std::make_shared<file_watch::Channel>();
-        if (file_watch::start_thread(app.jobs, channel, app.file_watch.changed,
-                                     app.file_watch.waker)) {
-          app.file_watch.sender.emplace(std::move(channel));
-          ++app.file_watch.threads_started;
+        if (file_watch::start_thread(jobs_.jobs(), channel, watch_.changed, watch_.waker)) {
+          watch_.sender.emplace(std::move(channel));
+          ++watch_.threads_started;
         } else {
           deliver = false;
         }
       }
     }
-    if (deliver && app.file_watch.sender) {
-      if (app.file_watch.sender->send(list))
-        app.file_watch.sent = std::move(list);
+    if (deliver && watch_.sender) {
+      if (watch_.sender->send(list))
+        watch_.sent = std::move(list);
       else
-        app.file_watch.sender.reset();
+        watch_.sender.reset();
     }
   }
 
   // 6. What the thread found.
   std::vector<file_watch::Changed> changes;
   {
-    std::lock_guard lock(app.file_watch.changed->mutex);
-    changes.swap(app.file_watch.changed->list);
+    std::lock_guard lock(watch_.changed->mutex);
+    changes.swap(watch_.changed->list);
   }
   for (auto& change : changes) {
-    const auto tab = tab_of(app, change.doc);
+    const auto tab = tab_of(documents_.tab_documents(), change.doc);
     if (!tab) continue;
-    if (auto it = app.known_stamps.find(change.doc.value);
-        it != app.known_stamps.end() && it->second == change.stamp)
+    if (auto it = known_.find(change.doc.value); it != known_.end() && it->second == change.stamp)
       continue;  // this version is ours already
-    app.known_stamps[change.doc.value] = change.stamp;
-    if (!app.has_unsaved_work(*tab))
-      app.closing->reload_view(*tab, std::move(change.bytes));
+    known_[change.doc.value] = change.stamp;
+    if (!store_.has_unsaved_work(change.doc))
+      closing_.reload_view(*tab, std::move(change.bytes));
     else
-      app.tabs[*tab]->view.file_changed = true;
+      store_.mark_file_changed(change.doc);
   }
 }
 

@@ -7,12 +7,10 @@
 #include "folium/ui/documents/form_data.hpp"
 
 #include "folium/engine/data_files.hpp"
-#include "folium/ui/app.hpp"
-#include "folium/ui/app/tab.hpp"
-#include "folium/ui/documents/file_dialogs.hpp"
+#include "folium/engine/document.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/documents/atomic_write.hpp"
+#include "folium/ui/documents/family.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/i18n/describe.hpp"
@@ -51,115 +49,113 @@ Filters export_filters(bool comments, bool xfa) {
   return {{"XFDF", {"xfdf"}}, {"FDF", {"fdf"}}, {"XML", {"xml"}}, {"CSV", {"csv"}}, {text, {"txt"}}};
 }
 
+}  // namespace
+
 // Writes `bytes` to the chosen path and says how it went.
-bool write_chosen(FoliumApp& app, const std::string& path, std::span<const std::uint8_t> bytes) {
+bool DocumentFiles::write_chosen(const std::string& path, std::span<const std::uint8_t> bytes) {
   auto written = editing::write_atomically(path, bytes);
   if (!written) {
-    app.notify("Couldn't write {name}: {e}", {{"name", path}, {"e", written.error().text}});
+    notices_.notify("Couldn't write {name}: {e}", {{"name", path}, {"e", written.error().text}});
     return false;
   }
   return true;
 }
 
-}  // namespace
-
-void form_data::export_data_dialog(FoliumApp& app, bool comments, bool fields) {
-  if (!app.commit_form_typing()) return;
-  const auto tab = app.active_document();
-  if (!tab) return;
-  const folium_engine::DocId id = app.tabs[*tab]->view.doc;
-  const folium_engine::Document* doc = app.session.get(id);
+void DocumentFiles::export_data(bool comments, bool fields) {
+  if (!documents_.commit_typing()) return;
+  const auto active = documents_.active();
+  if (!active) return;
+  const folium_engine::DocId id = *active;
+  const folium_engine::Document* doc = documents_.document(id);
   if (doc == nullptr) return;
   const bool xfa = doc->info.xfa.has_value();
-  FileDialogRequest request;
+  pickers::DialogRequest request;
   request.title = std::string(i18n::t(comments ? "Export comments" : "Export form data"));
   request.filters = export_filters(comments, xfa && !comments);
   request.file_name = form_data::default_name(doc->name, xfa && !comments);
-  (void)app.file_dialogs->ask_one(
-      pickers::AskKind::SaveFile, request, std::nullopt,
-      [id, comments, fields](FoliumApp& app, std::string path) {
-        if (!app.commit_typing_in(id)) return;
-        auto snapshot = app.session.snapshot(id);
+  (void)dialogs_.ask_path(
+      pickers::AskKind::SaveFile, request, [this, id, comments, fields](std::string path) {
+        if (!documents_.commit_typing_in(id)) return;
+        auto snapshot = documents_.session().snapshot(id);
         if (!snapshot) {
-          app.notify_error(snapshot.error());
+          notices_.notify_error(snapshot.error());
           return;
         }
-        auto bytes = folium_engine::export_data(*snapshot, form_data::format_of(path), comments, fields);
+        auto bytes =
+            folium_engine::export_data(*snapshot, form_data::format_of(path), comments, fields);
         if (!bytes) {
-          app.notify_error(bytes.error());
+          notices_.notify_error(bytes.error());
           return;
         }
-        if (write_chosen(app, path, (*bytes)->span()))
-          app.notify("Exported to {path}", {{"path", path}});
+        if (write_chosen(path, (*bytes)->span()))
+          notices_.notify("Exported to {path}", {{"path", path}});
       });
 }
 
-void form_data::import_data_dialog(FoliumApp& app) {
-  FileDialogRequest request;
+void DocumentFiles::import_data() {
+  pickers::DialogRequest request;
   request.title = std::string(i18n::t("Import data"));
-  request.filters = {{std::string(i18n::t("Comment and form data")), {"xfdf", "fdf", "xml", "xdp", "csv", "txt"}}};
-  std::optional<folium_engine::DocId> target;
-  if (const auto tab = app.active_document()) target = app.tabs[*tab]->view.doc;
-  (void)app.file_dialogs->ask_one(
-      pickers::AskKind::OpenFile, request, target, [](FoliumApp& app, std::string path) {
-        auto bytes = files::read_regular(path);
-        if (!bytes) {
-          app.notify("Couldn't read {name}: {e}", {{"name", path}, {"e", bytes.error()}});
-          return;
-        }
-        auto data = folium_cos::bytes::make_buffer(std::move(*bytes));
-        (void)app.apply_edit(folium_engine::Edit{
-            folium_engine::Edit::ImportData{files::display_name(path, ""), std::move(data)}});
-      });
+  request.filters = {{std::string(i18n::t("Comment and form data")),
+                      {"xfdf", "fdf", "xml", "xdp", "csv", "txt"}}};
+  (void)store_.ask_file_for(documents_.active(), request, [this](std::string path) {
+    auto bytes = files::read_regular(path);
+    if (!bytes) {
+      notices_.notify("Couldn't read {name}: {e}", {{"name", path}, {"e", bytes.error()}});
+      return;
+    }
+    auto data = folium_cos::bytes::make_buffer(std::move(*bytes));
+    (void)documents_.apply(folium_engine::Edit{
+        folium_engine::Edit::ImportData{files::display_name(path, ""), std::move(data)}});
+  });
 }
 
-void form_data::merge_data_dialog(FoliumApp& app) {
-  FileDialogRequest request;
+void DocumentFiles::merge_data() {
+  pickers::DialogRequest request;
   request.title = std::string(i18n::t("Select data files to merge"));
   request.filters = {{std::string(i18n::t("Form data and PDF forms")), {"fdf", "xfdf", "pdf"}}};
   request.multiple = true;
-  (void)app.file_dialogs
-      ->ask(pickers::AskKind::OpenFiles, request, std::nullopt,
-            [](FoliumApp& app, std::vector<std::string> paths) {
-              std::vector<std::pair<std::string, std::vector<std::uint8_t>>> read;
-              for (const auto& path : paths) {
-                auto name = files::display_name(path, "");
-                auto bytes = files::read_regular(path);
-                if (!bytes) {
-                  app.notify("Couldn't read {name}: {e}", {{"name", name}, {"e", bytes.error()}});
-                  return;
-                }
-                read.emplace_back(std::move(name), std::move(*bytes));
-              }
-              if (!read.empty()) form_data::merge_data_files(app, std::move(read));
-            });
+  (void)dialogs_.ask_paths(
+      pickers::AskKind::OpenFiles, request, [this](std::vector<std::string> paths) {
+        std::vector<std::pair<std::string, std::vector<std::uint8_t>>> read;
+        for (const auto& path : paths) {
+          auto name = files::display_name(path, "");
+          auto bytes = files::read_regular(path);
+          if (!bytes) {
+            notices_.notify("Couldn't read {name}: {e}", {{"name", name}, {"e", bytes.error()}});
+            return;
+          }
+          read.emplace_back(std::move(name), std::move(*bytes));
+        }
+        if (!read.empty()) merge_data_files(std::move(read));
+      });
 }
 
-void form_data::merge_data_files(
-    FoliumApp& app, std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files) {
+void DocumentFiles::merge_data_files(
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files) {
   std::vector<folium_engine::DataFile> data;
   data.reserve(files.size());
-  for (auto& [name, bytes] : files) data.push_back({std::move(name), std::string(bytes.begin(), bytes.end())});
+  for (auto& [name, bytes] : files)
+    data.push_back({std::move(name), std::string(bytes.begin(), bytes.end())});
   auto table = folium_engine::merge_data_files(data);
   if (!table) {
-    app.notify_error(table.error());
+    notices_.notify_error(table.error());
     return;
   }
-  FileDialogRequest request;
+  pickers::DialogRequest request;
   request.title = std::string(i18n::t("Save the spreadsheet"));
   request.filters = {{"CSV", {"csv"}}};
   request.file_name = "report.csv";
-  (void)app.file_dialogs
-      ->ask_one(pickers::AskKind::SaveFile, request, std::nullopt,
-                [csv = std::move(*table), count = data.size()](FoliumApp& app, std::string path) {
-                  const std::span bytes(reinterpret_cast<const std::uint8_t*>(csv.data()), csv.size());
-                  if (!write_chosen(app, path, bytes)) return;
-                  if (count == 1)
-                    app.notify("Merged 1 file into {path}", {{"path", path}});
-                  else
-                    app.notify("Merged {n} files into {path}",
-                               {{"n", std::to_string(count)}, {"path", path}});
-                });
+  (void)dialogs_.ask_path(
+      pickers::AskKind::SaveFile, request,
+      [this, csv = std::move(*table), count = data.size()](std::string path) {
+        const std::span bytes(reinterpret_cast<const std::uint8_t*>(csv.data()), csv.size());
+        if (!write_chosen(path, bytes)) return;
+        if (count == 1)
+          notices_.notify("Merged 1 file into {path}", {{"path", path}});
+        else
+          notices_.notify("Merged {n} files into {path}",
+                          {{"n", std::to_string(count)}, {"path", path}});
+      });
 }
 
 }  // namespace folium_ui

@@ -7,6 +7,7 @@
 
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/tab.hpp"
+#include "folium/ui/documents/family.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/app/records.hpp"
@@ -28,23 +29,24 @@ std::string absolute(std::string_view path) {
 
 }  // namespace last_session
 
-last_session::LastSession last_session::open_session(const FoliumApp& app) {
+last_session::LastSession DocumentFiles::open_session() const {
   last_session::LastSession out;
-  for (const auto& view : views_of(app.tabs)) {
+  for (const folium_engine::DocId id : documents_.tab_documents()) {
     if (out.files.size() == last_session::kMaxFiles) break;
-    const auto* doc = app.session.get(view.doc);
+    const auto* doc = documents_.document(id);
     if (doc == nullptr || !doc->path) continue;
-    out.files.push_back({last_session::absolute(*doc->path), view.page});
+    out.files.push_back({last_session::absolute(*doc->path), documents_.page_shown(id)});
   }
-  if (const auto tab = app.active_document()) {
-    if (const auto* doc = app.session.get(app.tabs[*tab]->view.doc); doc != nullptr && doc->path)
+  if (const auto id = documents_.active()) {
+    if (const auto* doc = documents_.document(*id); doc != nullptr && doc->path)
       out.active = last_session::absolute(*doc->path);
   }
   return out;
 }
 
 void last_session::reopen_last_files(FoliumApp& app, const std::vector<std::string>& paths) {
-  const last_session::LastSession record = std::exchange(app.last_session, {});
+  const last_session::LastSession record =
+      std::exchange(document_files_of(app).sessions().last, {});
   if (!app.prefs.reopen_last_session) return;
 
   std::vector<std::string> skip;

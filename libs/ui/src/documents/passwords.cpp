@@ -2,67 +2,51 @@
 // and carries along what waited for the document, and the permissions password, which
 // lifts a document's restrictions.
 
-#include "folium/ui/app.hpp"
-#include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/passwords.hpp"
-#include "folium/ui/documents/document_links.hpp"
-#include "folium/ui/documents/opener.hpp"
+
+#include "folium/engine/document.hpp"
 #include "folium/engine/edit_error.hpp"
-#include "folium/engine/session.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
-#include "folium/ui/documents/closing.hpp"
-#include "folium/ui/documents/opening.hpp"
-#include "folium/ui/documents/recovery_service.hpp"
-#include "folium/ui/dialogs/dialogs.hpp"
-#include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/documents/family.hpp"
 #include "folium/ui/i18n/describe.hpp"
+#include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/look/fields.hpp"
 
 namespace folium_ui {
 
 void Passwords::submit_password(std::optional<std::string> answer) {
-  if (!app.password_prompt) return;
-  PasswordPrompt prompt = std::move(*app.password_prompt);
-  app.password_prompt.reset();
+  if (!password_prompt) return;
+  PasswordPrompt prompt = std::move(*password_prompt);
+  password_prompt.reset();
   // What was typed into the prompt does not outlive it.
-  dialogs::wipe(prompt.password);
+  widgets::wipe(prompt.password);
   if (!answer) {
-    if (prompt.recovery) app.recovery->offer_again(std::move(*prompt.recovery));
+    if (prompt.recovery) store_.offer_recovery_again(std::move(*prompt.recovery));
     return;
   }
-  const std::size_t tabs_before = app.tabs.size();
-  auto opened =
-      app.opener->try_open(prompt.name, prompt.path, prompt.bytes, std::move(answer), prompt.focus);
+  const std::size_t tabs_before = documents_.tab_documents().size();
+  auto opened = store_.open_with_password(prompt.name, prompt.path, prompt.bytes,
+                                          std::move(answer), prompt.focus);
   if (!opened) {
-    app.notify("Couldn't open {name}: {e}", {{"name", prompt.name}, {"e", opened.error()}});
+    notices_.notify("Couldn't open {name}: {e}", {{"name", prompt.name}, {"e", opened.error()}});
     return;
   }
-  if (app.password_prompt) {
+  if (password_prompt) {
     // Wrong again: what waited for the document waits on.
-    app.password_prompt->recovery = std::move(prompt.recovery);
-    app.password_prompt->command = std::move(prompt.command);
-    app.password_prompt->destination = std::move(prompt.destination);
+    password_prompt->recovery = std::move(prompt.recovery);
+    password_prompt->command = std::move(prompt.command);
+    password_prompt->destination = std::move(prompt.destination);
     return;
   }
-  if (app.tabs.size() <= tabs_before) return;
-  if (prompt.destination) {
-    if (app.seams.apply_remote_destination)
-      app.seams.apply_remote_destination(*prompt.destination);
-    else
-      document_links::apply_remote_destination(app, *prompt.destination);
-  }
-  if (prompt.recovery) {
-    if (app.seams.finish_recovery)
-      app.seams.finish_recovery(*prompt.recovery);
-    else
-      app.recovery->finish(*prompt.recovery);
-  }
-  if (prompt.command) (void)app.execute(*prompt.command);
+  if (documents_.tab_documents().size() <= tabs_before) return;
+  if (prompt.destination) store_.show_destination(*prompt.destination);
+  if (prompt.recovery) store_.finish_recovery(*prompt.recovery);
+  if (prompt.command) (void)store_.execute(*prompt.command);
 }
 
 void Passwords::request_unlock(std::optional<std::string> command) {
-  const auto tab = app.active_document();
-  if (!tab) return;
-  const auto* doc = app.session.get(app.tabs[*tab]->view.doc);
+  const auto id = documents_.active();
+  if (!id) return;
+  const auto* doc = documents_.document(*id);
   if (doc == nullptr) return;
   unlock_prompt =
       closing::UnlockPrompt{doc->display_name(), {}, std::nullopt, doc->id, std::move(command)};
@@ -72,16 +56,15 @@ void Passwords::submit_unlock(std::optional<std::string> answer) {
   if (!unlock_prompt) return;
   closing::UnlockPrompt prompt = std::move(*unlock_prompt);
   unlock_prompt.reset();
-  dialogs::wipe(prompt.password);
+  widgets::wipe(prompt.password);
   if (!answer) return;
-  auto unlocked = app.session.unlock(prompt.doc, *answer);
-  dialogs::wipe(*answer);
+  auto unlocked = store_.unlock(prompt.doc, *answer);
+  widgets::wipe(*answer);
   if (unlocked) {
-    const auto tab = app.active_document();
-    if (prompt.command && tab && app.tabs[*tab]->view.doc == prompt.doc)
-      (void)app.execute(*prompt.command);
+    if (prompt.command && documents_.active() == prompt.doc)
+      (void)store_.execute(*prompt.command);
     else
-      app.notify("Restrictions lifted");
+      notices_.notify("Restrictions lifted");
     return;
   }
   if (unlocked.error().kind() == folium_engine::EditError::Kind::WrongPassword) {
@@ -90,8 +73,8 @@ void Passwords::submit_unlock(std::optional<std::string> answer) {
     unlock_prompt = std::move(prompt);
     return;
   }
-  app.notify("Couldn't unlock {name}: {e}",
-             {{"name", prompt.name}, {"e", i18n::describe(unlocked.error())}});
+  notices_.notify("Couldn't unlock {name}: {e}",
+                  {{"name", prompt.name}, {"e", i18n::describe(unlocked.error())}});
 }
 
 }  // namespace folium_ui

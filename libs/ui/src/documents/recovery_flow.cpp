@@ -9,14 +9,12 @@
 #include <chrono>
 #include <utility>
 
-#include "folium/platform/log.hpp"
-#include "folium/ui/app.hpp"
-#include "folium/ui/app/tab.hpp"
-#include "folium/ui/documents/opener.hpp"
 #include "folium/engine/jobs.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/platform/log.hpp"
+#include "folium/ui/documents/family.hpp"
 #include "folium/ui/documents/opening.hpp"
+#include "folium/ui/documents/passwords.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/i18n/system_reasons.hpp"
 
@@ -54,9 +52,9 @@ void RecoveryService::enable(recovery::RecoveryStore store) {
     return;
   }
   metas = store.list();
-  if (!metas.empty()) app.dialog = Dialog{Dialog::Recovery};
+  if (!metas.empty()) dialogs_.open(Dialog::Recovery);
   this->store = std::move(store);
-  if (!worker) worker = std::make_shared<recovery::Worker>(app.jobs);
+  if (!worker) worker = std::make_shared<recovery::Worker>(jobs_.jobs());
 }
 
 void RecoveryService::autosave_step(double now) {
@@ -67,7 +65,7 @@ void RecoveryService::autosave_step(double now) {
 
 std::optional<double> RecoveryService::autosave_wait(double now) const {
   if (!store) return std::nullopt;
-  const auto& session = std::as_const(app.session);
+  const auto& session = documents_.session();
   for (const folium_engine::Document& doc : session.documents())
     if (doc.modified && doc.generation != doc.autosaved_generation)
       return std::max(last_autosave_at + kAutosaveSeconds - now, 1.0);
@@ -76,9 +74,9 @@ std::optional<double> RecoveryService::autosave_wait(double now) const {
 
 void RecoveryService::autosave_now() {
   if (!store) return;
-  if (!worker) worker = std::make_shared<recovery::Worker>(app.jobs);
+  if (!worker) worker = std::make_shared<recovery::Worker>(jobs_.jobs());
   const std::uint64_t now = clock ? clock() : unix_seconds_now();
-  for (auto& snapshot : app.session.autosave_snapshots()) {
+  for (auto& snapshot : store_.autosave_snapshots()) {
     auto [slot, made] = keys.try_emplace(snapshot.id.value);
     if (made) {
       const long pid = this->pid ? this->pid() : static_cast<long>(::getpid());
@@ -107,21 +105,20 @@ void RecoveryService::recover(const std::vector<std::string>& keys) {
     const recovery::RecoveryMeta meta = *found;
     auto bytes = store->read(key);
     if (!bytes) {
-      app.notify("Couldn't recover {name}: {e}",
-                 {{"name", meta.name}, {"e", i18n::describe(bytes.error())}});
+      notices_.notify("Couldn't recover {name}: {e}",
+                      {{"name", meta.name}, {"e", i18n::describe(bytes.error())}});
       continue;
     }
-    app.document_requested = true;
-    const std::size_t tabs_before = app.tabs.size();
-    auto opened =
-        app.opener->open_bytes_with_focus(meta.name, std::nullopt, std::move(*bytes), true);
+    const std::size_t tabs_before = documents_.tab_documents().size();
+    auto opened = store_.open_recovered(meta.name, std::move(*bytes));
     if (!opened) {
-      app.notify("Couldn't recover {name}: {e}", {{"name", meta.name}, {"e", opened.error()}});
+      notices_.notify("Couldn't recover {name}: {e}",
+                      {{"name", meta.name}, {"e", opened.error()}});
       continue;
     }
     // An open that succeeded without a new tab is waiting for the copy's password.
-    if (app.password_prompt && app.tabs.size() == tabs_before)
-      app.password_prompt->recovery = meta;
+    if (passwords_.password_prompt && documents_.tab_documents().size() == tabs_before)
+      passwords_.password_prompt->recovery = meta;
     else
       finish(meta);
   }
@@ -130,22 +127,24 @@ void RecoveryService::recover(const std::vector<std::string>& keys) {
 }
 
 void RecoveryService::finish(const recovery::RecoveryMeta& meta) {
-  if (app.tabs.empty()) return;
-  const folium_engine::DocId id = app.tabs.back()->view.doc;
-  app.session.mark_recovered(id, meta.path);
+  const auto tabs = documents_.tab_documents();
+  if (tabs.empty()) return;
+  const folium_engine::DocId id = tabs.back();
+  store_.mark_recovered(id, meta.path);
   keys[id.value] = meta.key;
   if (!store) return;
   recovery::RecoveryMeta repaired = meta;
-  if (const auto* doc = app.session.get(id))
+  if (const auto* doc = documents_.document(id))
     repaired.encrypted = doc->info.encrypted || (doc->editor && doc->editor->store.security);
-  if (!worker) worker = std::make_shared<recovery::Worker>(app.jobs);
+  if (!worker) worker = std::make_shared<recovery::Worker>(jobs_.jobs());
   worker->post([store = *this->store, repaired] { store.repair_meta(repaired); });
 }
 
 void RecoveryService::prompt_cancelled() {
-  if (!app.password_prompt) return;
-  if (app.password_prompt->recovery) offer_again(std::move(*app.password_prompt->recovery));
-  app.password_prompt.reset();
+  auto& prompt = passwords_.password_prompt;
+  if (!prompt) return;
+  if (prompt->recovery) offer_again(std::move(*prompt->recovery));
+  prompt.reset();
 }
 
 void RecoveryService::offer_again(recovery::RecoveryMeta meta) {
@@ -174,8 +173,8 @@ void RecoveryService::forget(folium_engine::DocId id) {
 }
 
 void RecoveryService::shutdown() {
-  for (std::size_t tab = 0; tab < app.tabs.size(); ++tab) {
-    if (app.has_unsaved_work(tab)) return;  // every copy stays for the next start
+  for (const folium_engine::DocId id : documents_.tab_documents()) {
+    if (store_.has_unsaved_work(id)) return;  // every copy stays for the next start
   }
   if (store && worker)
     for (const auto& [doc, key] : keys)

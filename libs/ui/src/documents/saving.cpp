@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 
-#include <array>
 
 #include "folium/engine/document.hpp"
 #include "folium/ui/documents/family.hpp"
@@ -48,14 +47,6 @@ std::string suggested_name(std::string_view name) {
 }
 
 }  // namespace saving
-
-std::span<const DocumentFiles::Entry> DocumentFiles::entries() {
-  static constexpr std::array<Entry, 2> kEntries{{
-      {"file.save", &DocumentFiles::save},
-      {"file.save_as", &DocumentFiles::save_as},
-  }};
-  return kEntries;
-}
 
 void DocumentFiles::save() {
   if (const auto id = documents_.active()) (void)save_view(*id, false);

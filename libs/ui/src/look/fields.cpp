@@ -536,4 +536,9 @@ Response selectable(Ui& ui, Vec2 at, std::string_view text, bool selected) {
   return r;
 }
 
+void wipe(std::string& secret) {
+  if (!secret.empty()) explicit_bzero(secret.data(), secret.size());
+  secret.clear();
+}
+
 }  // namespace folium_ui::widgets

@@ -1,7 +1,9 @@
 // The documents family built from fake services and a store over the fakes' session, with
 // no window and no application: its save commands write the document's file or ask where,
 // and a save that can't be written is told and leaves the file and the document as they
-// were.
+// were; closing a document with changes asks first, and the answer saves, drops or keeps
+// them; a password prompt's answer opens or unlocks the document and carries out what
+// waited for it, and a wrong one asks again.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@
 #include "folium/testing/tools.hpp"
 #include "folium/ui/documents/atomic_write.hpp"
 #include "folium/ui/documents/family.hpp"
+#include "loom/ui/gui/harness.hpp"
 
 namespace documents_family_tests {
 
@@ -41,11 +44,58 @@ struct FakeStore final : folium_ui::documents::Store {
   }
   void wrote_file(DocId, const std::string& path) override { written.push_back(path); }
   void forget_recovery(DocId) override { ++forgotten; }
+  bool has_unsaved_work(DocId id) const override {
+    const auto* doc = session.get(id);
+    return doc != nullptr && doc->modified;
+  }
+  // The fakes' tabs lose the document's and the session closes it.
+  void close_tab(DocId id) override {
+    closed.push_back(id);
+    std::erase(tabs->tab_docs, id);
+    if (tabs->shown == id) tabs->shown.reset();
+    if (tabs->active_doc == id) tabs->active_doc.reset();
+    session.close(id);
+  }
 
   folium_engine::Session& session;
   std::vector<std::string> marked;
   std::vector<std::string> written;
   int forgotten = 0;
+  // The open password is "secret": the right one opens a tab, a wrong one brings the prompt
+  // back with its error, as the opening does.
+  std::expected<void, std::string> open_with_password(std::string name,
+                                                      std::optional<std::string>,
+                                                      folium_cos::bytes::Buffer,
+                                                      std::optional<std::string> password,
+                                                      bool) override {
+    if (password != "secret") {
+      prompts->password_prompt = folium_ui::PasswordPrompt{.name = std::move(name)};
+      prompts->password_prompt->error = "wrong";
+      return {};
+    }
+    tabs->tab_docs.push_back(DocId(900));
+    return {};
+  }
+  void show_destination(const folium_ui::RemoteDestination&) override { ++destinations; }
+  void finish_recovery(const folium_ui::recovery::RecoveryMeta&) override { ++recovered; }
+  void offer_recovery_again(folium_ui::recovery::RecoveryMeta) override { ++offered_again; }
+  bool execute(std::string_view id) override {
+    executed.emplace_back(id);
+    return true;
+  }
+  // The permissions password is "owner".
+  std::expected<void, folium_engine::EditError> unlock(DocId, const std::string& password) override {
+    if (password == "owner") return {};
+    return std::unexpected(folium_engine::EditError(folium_engine::EditError::WrongPassword{}));
+  }
+
+  std::vector<DocId> closed;
+  FakeServices* tabs = nullptr;
+  folium_ui::Passwords* prompts = nullptr;
+  int destinations = 0;
+  int recovered = 0;
+  int offered_again = 0;
+  std::vector<std::string> executed;
 };
 
 struct DocumentsFamily : ::testing::Test {
@@ -70,6 +120,9 @@ struct DocumentsFamily : ::testing::Test {
     id = *opened;
     fake.active_doc = fake.shown = id;
     fake.the_view.doc = id;
+    fake.tab_docs = {id};
+    store.tabs = &fake;
+    store.prompts = &files.passwords();
     // A change to save.
     ASSERT_TRUE(fake.session_.apply(id, folium_engine::Edit::RotatePages{{0}, 90}));
   }
@@ -139,6 +192,167 @@ TEST_F(DocumentsFamily, ARefusedSaveLeavesTheFileAndTheChanges) {
     EXPECT_TRUE(store.marked.empty());
     EXPECT_EQ(store.forgotten, 0);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+  }
+}
+
+// Closing a document whose changes aren't saved asks first and closes nothing; each answer
+// then does what it says to the file and the tab, and a document without changes closes at
+// once.
+TEST_F(DocumentsFamily, ClosingAModifiedDocumentAsksAndTheAnswerDecides) {
+  using folium_ui::closing::CloseChoice;
+  using folium_ui::closing::PendingClose;
+  struct Case {
+    const char* what;
+    CloseChoice answer;
+    bool closed;
+    bool file_written;
+    std::vector<std::string> notices;
+  };
+  const Case cases[] = {
+      {"Don't save drops the changes", CloseChoice::DontSave, true, false, {}},
+      {"Save writes the file, then closes", CloseChoice::Save, true, true, {"Saved {name}"}},
+      {"Cancel keeps the tab and its changes", CloseChoice::Cancel, false, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeServices fresh;
+    folium_ui::services::Services all = fresh.all();
+    FakeStore kept{fresh.session_};
+    DocumentFiles family{all, kept};
+    folium_testing::write_file(path, original);
+    auto opened = fresh.session_.open(
+        "report.pdf", path,
+        folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(original.begin(), original.end())),
+        std::nullopt);
+    ASSERT_TRUE(opened);
+    const DocId doc = *opened;
+    fresh.active_doc = fresh.shown = doc;
+    fresh.the_view.doc = doc;
+    fresh.tab_docs = {doc};
+    kept.tabs = &fresh;
+    ASSERT_TRUE(fresh.session_.apply(doc, folium_engine::Edit::RotatePages{{0}, 90}));
+
+    for (const DocumentFiles::Entry& entry : DocumentFiles::entries())
+      if (entry.id == "file.close") (family.*entry.action)();
+    EXPECT_EQ(family.closing().pending_close, PendingClose::tab(doc));
+    EXPECT_TRUE(kept.closed.empty());
+
+    loom_ui::gui::Harness harness;
+    family.closing().resolve_close(harness.ctx(), c.answer);
+    EXPECT_FALSE(family.closing().pending_close);
+    EXPECT_EQ(kept.closed, c.closed ? std::vector<DocId>{doc} : std::vector<DocId>{});
+    EXPECT_EQ(folium_testing::read_file(path) != original, c.file_written);
+    EXPECT_EQ(fresh.notices, c.notices);
+    if (!c.closed) {
+      EXPECT_TRUE(fresh.session_.get(doc)->modified);
+    }
+  }
+}
+
+TEST_F(DocumentsFamily, CloseAllClosesTheSavedTabsAndAsksForTheOthers) {
+  auto other = fake.session_.open(
+      "notes.pdf", std::nullopt,
+      folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(original.begin(), original.end())),
+      std::nullopt);
+  ASSERT_TRUE(other);
+  fake.tab_docs = {*other, id};
+  run("file.close_all");
+  EXPECT_EQ(store.closed, std::vector<DocId>{*other});
+  EXPECT_EQ(fake.tab_docs, std::vector<DocId>{id});
+  EXPECT_EQ(files.closing().pending_close, folium_ui::closing::PendingClose::all_tabs());
+
+  // A document without changes closes at once.
+  auto clean = fake.session_.open(
+      "clean.pdf", std::nullopt,
+      folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(original.begin(), original.end())),
+      std::nullopt);
+  ASSERT_TRUE(clean);
+  files.closing().pending_close.reset();
+  fake.tab_docs = {id, *clean};
+  fake.active_doc = *clean;
+  run("file.close");
+  EXPECT_EQ(store.closed, (std::vector<DocId>{*other, *clean}));
+  EXPECT_FALSE(files.closing().pending_close);
+}
+
+// A wrong open password asks again and keeps what waits for the document; the right one
+// opens it, then shows the place asked for, puts the recovery copy back and runs the
+// command; dismissing the prompt offers the recovery copy again.
+TEST_F(DocumentsFamily, TheOpenPasswordOpensAndCarriesOutWhatWaited) {
+  folium_ui::Passwords& passwords = files.passwords();
+  const auto ask = [&] {
+    passwords.password_prompt = folium_ui::PasswordPrompt{.name = "locked.pdf"};
+    passwords.password_prompt->password = "typed";
+    passwords.password_prompt->command = "help.about";
+    passwords.password_prompt->recovery = folium_ui::recovery::RecoveryMeta{};
+    passwords.password_prompt->destination = folium_ui::RemoteDestination{};
+  };
+  ask();
+  passwords.submit_password(std::string("guess"));
+  ASSERT_TRUE(passwords.password_prompt);
+  EXPECT_EQ(passwords.password_prompt->error, "wrong");
+  EXPECT_EQ(passwords.password_prompt->command, "help.about");
+  EXPECT_TRUE(passwords.password_prompt->recovery);
+  EXPECT_TRUE(passwords.password_prompt->destination);
+  EXPECT_TRUE(store.executed.empty());
+
+  passwords.submit_password(std::string("secret"));
+  EXPECT_FALSE(passwords.password_prompt);
+  EXPECT_EQ(fake.tab_docs.size(), 2u);
+  EXPECT_EQ(store.destinations, 1);
+  EXPECT_EQ(store.recovered, 1);
+  EXPECT_EQ(store.executed, std::vector<std::string>{"help.about"});
+  EXPECT_EQ(store.offered_again, 0);
+
+  ask();
+  passwords.submit_password(std::nullopt);
+  EXPECT_FALSE(passwords.password_prompt);
+  EXPECT_EQ(store.offered_again, 1);
+  EXPECT_EQ(store.executed.size(), 1u);
+}
+
+// The permissions password: a wrong one asks again with the reason and an emptied field;
+// the right one runs the command that waited while its document is in front, else says the
+// restrictions are lifted.
+TEST_F(DocumentsFamily, ThePermissionsPasswordUnlocksOrAsksAgain) {
+  struct Case {
+    const char* what;
+    std::string answer;
+    std::optional<std::string> command;
+    bool in_front;
+    bool asks_again;
+    std::vector<std::string> executed;
+    std::vector<std::string> notices;
+  };
+  const Case cases[] = {
+      {"a wrong password", "guess", "protect.remove", true, true, {}, {}},
+      {"the command that waited", "owner", "protect.remove", true, false, {"protect.remove"}, {}},
+      {"no command", "owner", std::nullopt, true, false, {}, {"Restrictions lifted"}},
+      {"another document in front", "owner", "protect.remove", false, false, {},
+       {"Restrictions lifted"}},
+  };
+  folium_ui::Passwords& passwords = files.passwords();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    store.executed.clear();
+    fake.notices.clear();
+    fake.active_doc = id;
+    passwords.request_unlock(c.command);
+    ASSERT_TRUE(passwords.unlock_prompt);
+    EXPECT_EQ(passwords.unlock_prompt->name, "report.pdf");
+    EXPECT_EQ(passwords.unlock_prompt->doc, id);
+    passwords.unlock_prompt->password = c.answer;
+    if (!c.in_front) fake.active_doc = DocId(901);
+    passwords.submit_unlock(c.answer);
+    EXPECT_EQ(passwords.unlock_prompt.has_value(), c.asks_again);
+    if (c.asks_again) {
+      EXPECT_EQ(passwords.unlock_prompt->error, "Incorrect password. Try again.");
+      EXPECT_TRUE(passwords.unlock_prompt->password.empty());
+      EXPECT_EQ(passwords.unlock_prompt->command, c.command);
+      passwords.unlock_prompt.reset();
+    }
+    EXPECT_EQ(store.executed, c.executed);
+    EXPECT_EQ(fake.notices, c.notices);
   }
 }
 

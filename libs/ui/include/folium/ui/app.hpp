@@ -230,8 +230,8 @@ class FoliumApp {
   std::unique_ptr<Opener> opener;               // documents/opener.hpp
   std::unique_ptr<ScriptConsole> scripts;       // scripts/script_console.hpp
   std::unique_ptr<FileDialogs> file_dialogs;    // documents/file_dialogs.hpp
-  std::unique_ptr<ClosingFlow> closing;         // documents/closing_flow.hpp
-  std::unique_ptr<Passwords> passwords;         // documents/passwords.hpp
+  ClosingFlow* closing;                         // the documents family's (documents/family.hpp)
+  Passwords* passwords;                         // the documents family's (documents/family.hpp)
   std::unique_ptr<CombineWorkspace> combine;    // combine/workspace.hpp
   FieldDrafts* field_drafts;                    // the forms family's (forms/family.hpp)
   std::unique_ptr<Revealer> revealer;           // documents/revealer.hpp
@@ -290,7 +290,8 @@ class FoliumApp {
   std::optional<std::string> tool;
   std::uint8_t page_tool = 0;
   bool form_preview = false;
-  bool stored_session_current = false;
+  // The documents family's sessions kept for the next start (documents/family.hpp).
+  bool& stored_session_current;
   bool permissions_prompt_open = false;
   bool link_prompt_open = false;
   std::vector<QueuedCommand>& queued_commands;
@@ -312,7 +313,8 @@ class FoliumApp {
   std::vector<std::uint64_t> screenshot_requests;
   std::vector<control::Shot>& screenshot_events;
   loom_ui::gui::Context* ctx = nullptr;
-  std::unique_ptr<RecoveryService> recovery;  // the crash-recovery store and its copies
+  // The crash-recovery store and its copies, the documents family's (documents/family.hpp).
+  RecoveryService* recovery;
   file_watch::FileWatch& file_watch;
   std::optional<ProgressText> progress_text;
   std::optional<std::filesystem::path>& save_folder;
@@ -370,6 +372,7 @@ class FoliumApp {
   friend chrome::Chrome& chrome_of(FoliumApp& app);
   friend const chrome::Chrome& chrome_of(const FoliumApp& app);
   friend DocumentFiles& document_files_of(FoliumApp& app);
+  friend const DocumentFiles& document_files_of(const FoliumApp& app);
   friend docking::Dock& dock_of(FoliumApp& app);
   friend const docking::Dock& dock_of(const FoliumApp& app);
 

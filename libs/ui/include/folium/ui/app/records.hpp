@@ -24,6 +24,7 @@
 #include "folium/sign/x509.hpp"
 #include "folium/ui/app/right_panel.hpp"
 #include "folium/ui/canvas/view_defaults.hpp"
+#include "folium/ui/documents/last_session_record.hpp"
 
 namespace folium_ui {
 
@@ -44,19 +45,6 @@ struct RecentFile {
   std::uint64_t size = 0;
   friend bool operator==(const RecentFile&, const RecentFile&) = default;
 };
-
-namespace last_session {
-struct LastFile {
-  std::string path;
-  std::uint64_t page = 0;
-  friend bool operator==(const LastFile&, const LastFile&) = default;
-};
-struct LastSession {
-  std::vector<LastFile> files;
-  std::optional<std::string> active;
-  friend bool operator==(const LastSession&, const LastSession&) = default;
-};
-}  // namespace last_session
 
 
 namespace folders_ui {

@@ -1,8 +1,9 @@
 #pragma once
-// Closing tabs and the window without losing work, as the application does it: the close
-// request waiting for its save-before-close answer, the window shell's close hooks, closing
-// a tab, reverting and reloading a document (documents/closing.cpp). The application owns
-// one.
+// Closing tabs and the window without losing work: the close request waiting for its
+// save-before-close answer, the window shell's close hooks, closing a tab, reverting and
+// reloading a document (documents/closing.cpp). The documents family owns one, built from
+// the narrow services, the family's store and its saving; tabs are named by their place
+// in the tabs' order.
 
 #include <chrono>
 #include <cstddef>
@@ -10,8 +11,9 @@
 #include <optional>
 
 #include "folium/cos/bytes.hpp"
-#include "folium/ui/app/records.hpp"
+#include "folium/ui/app/services.hpp"
 #include "folium/ui/documents/closing.hpp"
+#include "folium/ui/documents/last_session_record.hpp"
 
 namespace loom_ui::gui {
 class Context;
@@ -19,19 +21,34 @@ class Context;
 
 namespace folium_ui {
 
-class FoliumApp;
+class DocumentFiles;
+namespace documents {
+class Store;
+}  // namespace documents
 
 class ClosingFlow {
  public:
-  explicit ClosingFlow(FoliumApp& app) : app(app) {}
+  ClosingFlow(services::Services& services, documents::Store& store, DocumentFiles& files)
+      : documents_(services.documents),
+        notices_(services.notices),
+        jobs_(services.jobs),
+        dialogs_(services.dialogs),
+        store_(store),
+        files_(files) {}
   ClosingFlow(const ClosingFlow&) = delete;
   ClosingFlow& operator=(const ClosingFlow&) = delete;
 
+  // Closes the tab, or asks first when its work would be lost.
   void request_close_tab(std::size_t tab);
+  // The same for the tab showing `id`.
+  void request_close(folium_engine::DocId id);
+  // Closes every tab whose work is saved, then asks for the others.
   void close_all();
+  // Carries out the answer to the pending question.
   void resolve_close(loom_ui::gui::Context& ctx, closing::CloseChoice choice);
   void close_tab(std::size_t tab);
   void revert_active();
+  // `tab`'s document read again from `bytes` (its file, changed on disk).
   void reload_view(std::size_t tab, folium_cos::bytes::Buffer bytes);
   // The frame's close request: asks first when work would be lost.
   void close_request_stage();
@@ -46,10 +63,20 @@ class ClosingFlow {
   std::function<void()> cancel_close;
 
  private:
+  std::optional<std::size_t> tab_of(folium_engine::DocId id) const;
+  std::optional<std::size_t> first_unsaved() const;
+  bool unsaved(std::size_t tab) const;
+  // After the tab was closed, or saved and then closed: the next question, or the window.
+  void continue_close(folium_engine::DocId id, closing::PendingClose flow);
   // Hands the heap's free memory back once what the closed tabs held has been freed.
   void give_back_stage();
 
-  FoliumApp& app;
+  services::Documents& documents_;
+  services::Notices& notices_;
+  services::Jobs& jobs_;
+  services::Dialogs& dialogs_;
+  documents::Store& store_;
+  DocumentFiles& files_;
   // When to hand the heap's free memory back, after the last tab closed: its textures go
   // after the frame that may still draw them, its render workers when they notice.
   std::optional<std::chrono::steady_clock::time_point> give_back_at;

@@ -1,5 +1,6 @@
 #pragma once
-// The names the form-data dialogs propose and the format a chosen file name asks for.
+// The names the form-data dialogs propose and the format a chosen file name asks for; the
+// dialogs themselves are the documents family's (documents/family.hpp).
 
 #include <cstdint>
 #include <string>
@@ -9,10 +10,6 @@
 
 #include "folium/xfdf/format.hpp"
 
-namespace folium_ui {
-class FoliumApp;
-}  // namespace folium_ui
-
 namespace folium_ui::form_data {
 
 // The document's name without its trailing ".pdf" (then ".PDF") endings, with ".xml" for
@@ -20,14 +17,5 @@ namespace folium_ui::form_data {
 std::string default_name(std::string_view document_name, bool xfa_form_data);
 // The format of the chosen file's extension; XFDF without one or for an unknown one.
 folium_xfdf::Format format_of(std::string_view path);
-
-// Asks where to save the active document's comments or form data, and writes them.
-void export_data_dialog(FoliumApp& app, bool comments, bool fields);
-// Asks for one data file and imports its comments and values into the active document.
-void import_data_dialog(FoliumApp& app);
-// Asks for data files, merges their values into one table and asks where to save it.
-void merge_data_dialog(FoliumApp& app);
-void merge_data_files(FoliumApp& app,
-                      std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files);
 
 }  // namespace folium_ui::form_data

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "folium/ui/app/records.hpp"
+#include "folium/ui/documents/last_session_record.hpp"
 
 namespace folium_ui {
 class FoliumApp;

@@ -2,7 +2,8 @@
 // Crash recovery as the application runs it: the store and its worker, the copies a former
 // run left on offer, the key of each document's copy and the autosave clock, with the
 // operations that copy documents aside, bring copies back and remove them
-// (documents/recovery_flow.cpp). The application owns one.
+// (documents/recovery_flow.cpp). The documents family owns one, built from the narrow
+// services, the family's store and the open-password prompt a recovered copy may wait on.
 
 #include <cstdint>
 #include <functional>
@@ -13,15 +14,25 @@
 #include <vector>
 
 #include "folium/engine/doc_id.hpp"
+#include "folium/ui/app/services.hpp"
 #include "folium/ui/documents/recovery.hpp"
 
 namespace folium_ui {
 
-class FoliumApp;
+class Passwords;
+namespace documents {
+class Store;
+}  // namespace documents
 
 class RecoveryService {
  public:
-  explicit RecoveryService(FoliumApp& app) : app(app) {}
+  RecoveryService(services::Services& services, documents::Store& store, Passwords& passwords)
+      : documents_(services.documents),
+        notices_(services.notices),
+        jobs_(services.jobs),
+        dialogs_(services.dialogs),
+        store_(store),
+        passwords_(passwords) {}
   RecoveryService(const RecoveryService&) = delete;
   RecoveryService& operator=(const RecoveryService&) = delete;
 
@@ -58,7 +69,12 @@ class RecoveryService {
   double last_autosave_at = 0;
 
  private:
-  FoliumApp& app;
+  services::Documents& documents_;
+  services::Notices& notices_;
+  services::Jobs& jobs_;
+  services::Dialogs& dialogs_;
+  documents::Store& store_;
+  Passwords& passwords_;
 };
 
 }  // namespace folium_ui

@@ -94,4 +94,8 @@ loom_ui::gui::Response color_button(loom_ui::gui::Ui& ui, loom_ui::gui::Rect rec
 loom_ui::gui::Response selectable(loom_ui::gui::Ui& ui, loom_ui::gui::Vec2 at,
                                   std::string_view text, bool selected);
 
+// Overwrites a secret's bytes before emptying it, so that a typed password does not stay
+// behind in memory that is later reused.
+void wipe(std::string& secret);
+
 }  // namespace folium_ui::widgets
