@@ -3,6 +3,8 @@
 
 #include "app/document_store.hpp"
 
+#include <algorithm>
+
 #include "folium/engine/edit.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/app.hpp"
@@ -191,6 +193,45 @@ std::expected<void, std::string> DocumentStore::open_recovered(std::string name,
 
 void DocumentStore::mark_recovered(folium_engine::DocId id, std::optional<std::string> path) {
   app_.session.mark_recovered(id, std::move(path));
+}
+
+void DocumentStore::open_path(const std::string& path) { app_.opener->open_path(path); }
+
+void DocumentStore::show_page(folium_engine::DocId id, std::uint64_t page) {
+  const auto tab = tab_showing(app_, id);
+  if (!tab) return;
+  canvas::DocView& view = app_.tabs[*tab]->view;
+  if (view.page_count > 0) view.go_to_page(std::min(page, view.page_count - 1));
+}
+
+void DocumentStore::go_to_destination(folium_engine::DocId id, std::size_t page,
+                                      const folium_render::inspect::DestView& dest) {
+  const auto tab = tab_showing(app_, id);
+  const folium_engine::Document* doc = app_.session.get(id);
+  if (!tab || doc == nullptr) return;
+  app_.tabs[*tab]->view.go_to_dest(page, dest, doc->info.pages);
+}
+
+void DocumentStore::confirm_link(std::string url, LinkSource who) {
+  // One confirmation at a time: a document cannot queue addresses behind the one shown.
+  if (app_.dialog_host.link_request) return;
+  app_.dialog_host.link_request = LinkRequest{std::move(url), who};
+}
+
+std::string_view DocumentStore::asker(LinkSource who) const { return source_text(who); }
+
+void document_links::request_document_url(FoliumApp& app, std::string_view address,
+                                          LinkSource who) {
+  document_files_of(app).request_url(address, who);
+}
+
+void document_links::apply_remote_destination(FoliumApp& app,
+                                              const RemoteDestination& destination) {
+  document_files_of(app).show_destination(destination);
+}
+
+void last_session::reopen_last_files(FoliumApp& app, const std::vector<std::string>& paths) {
+  document_files_of(app).reopen_last_files(paths);
 }
 
 std::vector<file_watch::Watched> file_watch::watched(const FoliumApp& app) {

@@ -35,6 +35,12 @@ class DocumentStore final : public documents::Store {
                                                        folium_cos::bytes::Buffer bytes) override;
   void shut_down_recovery() override;
   void mark_file_changed(folium_engine::DocId id) override;
+  void open_path(const std::string& path) override;
+  void show_page(folium_engine::DocId id, std::uint64_t page) override;
+  void go_to_destination(folium_engine::DocId id, std::size_t page,
+                         const folium_render::inspect::DestView& view) override;
+  void confirm_link(std::string url, LinkSource who) override;
+  std::string_view asker(LinkSource who) const override;
   std::vector<folium_engine::RecoverySnapshot> autosave_snapshots() override;
   std::expected<void, std::string> open_recovered(std::string name,
                                                   std::vector<std::uint8_t> bytes) override;

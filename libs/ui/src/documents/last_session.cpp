@@ -5,13 +5,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "folium/ui/app.hpp"
-#include "folium/ui/app/tab.hpp"
+#include "folium/engine/document.hpp"
 #include "folium/ui/documents/family.hpp"
-#include "folium/ui/documents/opener.hpp"
-#include "folium/engine/session.hpp"
-#include "folium/ui/app/records.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 
@@ -44,46 +39,43 @@ last_session::LastSession DocumentFiles::open_session() const {
   return out;
 }
 
-void last_session::reopen_last_files(FoliumApp& app, const std::vector<std::string>& paths) {
-  const last_session::LastSession record =
-      std::exchange(document_files_of(app).sessions().last, {});
-  if (!app.prefs.reopen_last_session) return;
+void DocumentFiles::reopen_last_files(const std::vector<std::string>& paths) {
+  const last_session::LastSession record = std::exchange(sessions_.last, {});
+  if (!prefs_.preferences().reopen_last_session) return;
 
   std::vector<std::string> skip;
   for (const auto& p : paths) skip.push_back(last_session::absolute(p));
-  for (const auto& meta : app.recovery->metas)
+  for (const auto& meta : recovery_.metas)
     if (meta.path) skip.push_back(last_session::absolute(*meta.path));
 
-  std::optional<PasswordPrompt> set_aside = std::exchange(app.password_prompt, std::nullopt);
+  std::optional<PasswordPrompt>& prompt = passwords_.password_prompt;
+  std::optional<PasswordPrompt> set_aside = std::exchange(prompt, std::nullopt);
   bool kept_prompt = false;
-  std::optional<std::size_t> remembered;
+  std::optional<folium_engine::DocId> remembered;
   for (const auto& entry : record.files) {
     if (std::find(skip.begin(), skip.end(), entry.path) != skip.end()) continue;
-    const bool open_already =
-        std::any_of(views_of(app.tabs).begin(), views_of(app.tabs).end(), [&](const auto& v) {
-          const auto* doc = app.session.get(v.doc);
-          return doc != nullptr && doc->path && last_session::absolute(*doc->path) == entry.path;
-        });
+    const auto before = documents_.tab_documents();
+    const bool open_already = std::any_of(before.begin(), before.end(), [&](auto id) {
+      const auto* doc = documents_.document(id);
+      return doc != nullptr && doc->path && last_session::absolute(*doc->path) == entry.path;
+    });
     if (open_already) continue;
-    const std::size_t before = app.tabs.size();
-    app.opener->open_path(entry.path);
-    if (app.password_prompt) {
+    store_.open_path(entry.path);
+    if (prompt) {
       // Only the first file that asks for a password keeps its prompt.
       if (!set_aside && !kept_prompt) {
-        set_aside = std::move(app.password_prompt);
+        set_aside = std::move(prompt);
         kept_prompt = true;
       }
-      app.password_prompt.reset();
+      prompt.reset();
     }
-    if (app.tabs.size() > before) {
-      canvas::DocView& view = app.tabs.back()->view;
-      // A page past the end shows the last page.
-      if (view.page_count > 0) view.go_to_page(std::min(entry.page, view.page_count - 1));
-      if (record.active && entry.path == *record.active) remembered = app.tabs.size() - 1;
+    if (const auto tabs = documents_.tab_documents(); tabs.size() > before.size()) {
+      store_.show_page(tabs.back(), entry.page);
+      if (record.active && entry.path == *record.active) remembered = tabs.back();
     }
   }
-  app.password_prompt = std::move(set_aside);
-  if (remembered) app.active_tab = remembered;
+  prompt = std::move(set_aside);
+  if (remembered) (void)documents_.bring_forward(*remembered);
 }
 
 }  // namespace folium_ui

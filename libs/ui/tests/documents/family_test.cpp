@@ -83,6 +83,18 @@ struct FakeStore final : folium_ui::documents::Store {
     executed.emplace_back(id);
     return true;
   }
+  // Opens `path` as a two-page document in a tab of its own.
+  void open_path(const std::string& path) override {
+    const std::string pdf = folium_testing::blank_pdf(2);
+    auto opened = session.open(
+        "opened.pdf", path,
+        folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(pdf.begin(), pdf.end())),
+        std::nullopt);
+    if (!opened) return;
+    opened_paths.push_back(path);
+    tabs->tab_docs.push_back(*opened);
+  }
+  void show_page(DocId id, std::uint64_t page) override { pages_shown.emplace_back(id, page); }
   // The permissions password is "owner".
   std::expected<void, folium_engine::EditError> unlock(DocId, const std::string& password) override {
     if (password == "owner") return {};
@@ -96,6 +108,8 @@ struct FakeStore final : folium_ui::documents::Store {
   int recovered = 0;
   int offered_again = 0;
   std::vector<std::string> executed;
+  std::vector<std::string> opened_paths;
+  std::vector<std::pair<DocId, std::uint64_t>> pages_shown;
 };
 
 struct DocumentsFamily : ::testing::Test {
@@ -353,6 +367,33 @@ TEST_F(DocumentsFamily, ThePermissionsPasswordUnlocksOrAsksAgain) {
     }
     EXPECT_EQ(store.executed, c.executed);
     EXPECT_EQ(fake.notices, c.notices);
+  }
+}
+
+// The last session's files open again at their pages, except those named at the start
+// and those open already; with reopening off, none opens. Either way the record read back
+// is used once.
+TEST_F(DocumentsFamily, TheLastSessionOpensItsFilesAgainOnce) {
+  const std::string a = (dir / "a.pdf").string();
+  const std::string b = (dir / "b.pdf").string();
+  const std::string named = (dir / "named.pdf").string();
+  for (const bool reopen : {true, false}) {
+    SCOPED_TRACE(reopen ? "reopened" : "not reopened");
+    store.opened_paths.clear();
+    store.pages_shown.clear();
+    fake.tab_docs = {id};
+    fake.prefs.reopen_last_session = reopen;
+    files.sessions().last = {{{a, 3}, {path, 1}, {named, 0}, {b, 0}}, b};
+    files.reopen_last_files({named});
+    EXPECT_EQ(files.sessions().last, folium_ui::last_session::LastSession{});
+    if (!reopen) {
+      EXPECT_TRUE(store.opened_paths.empty());
+      continue;
+    }
+    EXPECT_EQ(store.opened_paths, (std::vector<std::string>{a, b}));
+    ASSERT_EQ(fake.tab_docs.size(), 3u);
+    EXPECT_EQ(store.pages_shown, (std::vector<std::pair<DocId, std::uint64_t>>{
+                                     {fake.tab_docs[1], 3}, {fake.tab_docs[2], 0}}));
   }
 }
 

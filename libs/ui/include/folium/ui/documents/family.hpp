@@ -23,6 +23,7 @@
 #include "folium/engine/doc_id.hpp"
 #include "folium/engine/document.hpp"
 #include "folium/engine/edit_error.hpp"
+#include "folium/render/inspect/dest_view.hpp"
 #include "folium/render/inspect/open_error.hpp"
 #include "folium/ui/app/services.hpp"
 #include "folium/ui/documents/closing.hpp"
@@ -142,6 +143,32 @@ class Store {
     (void)id;
     (void)path;
   }
+  // Opens `path` in a new tab now, as a file asked for from the start does (a password it
+  // asks for sets the open prompt).
+  virtual void open_path(const std::string& path) { (void)path; }
+  // Shows page `page` (from 0) in the tab showing `id`; a page past the end shows the last.
+  virtual void show_page(folium_engine::DocId id, std::uint64_t page) {
+    (void)id;
+    (void)page;
+  }
+  // Shows page `page` (from 0) of `id` as a destination asks: its place and zoom.
+  virtual void go_to_destination(folium_engine::DocId id, std::size_t page,
+                                 const folium_render::inspect::DestView& view) {
+    (void)id;
+    (void)page;
+    (void)view;
+  }
+  // An address a document asked to open, checked: it waits for the user's confirmation in
+  // the link prompt, unless one already does. And how the asker is named in a notice
+  // ("A link", "A button", "A script"), in English, to be translated.
+  virtual void confirm_link(std::string url, LinkSource who) {
+    (void)url;
+    (void)who;
+  }
+  virtual std::string_view asker(LinkSource who) const {
+    (void)who;
+    return "A link";
+  }
   // What wakes the window's frames from another thread, for the file watch to tell a
   // change without waiting for input; made only while a window draws.
   virtual std::shared_ptr<updates::Waker> make_waker() { return nullptr; }
@@ -243,6 +270,17 @@ class DocumentFiles {
   Passwords& passwords() { return passwords_; }
   // Crash recovery: the copies kept of changed documents and those a former run left.
   RecoveryService& recovery() { return recovery_; }
+  // Opens the files of the last session read back at the start again, each at its page,
+  // the one in front then in front: those named on the command line (`paths`), those with a
+  // recovery copy on offer and those open already stay as they are, and only the first that
+  // asks for its password keeps its prompt. Not when the session isn't reopened.
+  void reopen_last_files(const std::vector<std::string>& paths);
+  // An address a document's link, button or script asks to open: a refused one is told in
+  // the notice, an allowed one waits for the user's confirmation in the link prompt.
+  void request_url(std::string_view address, LinkSource who);
+  // Shows a linked PDF's destination in the last tab (the one just opened), or tells why
+  // it can't.
+  void show_destination(const RemoteDestination& destination);
   // The sessions kept for the next start, with the settings that name them.
   documents::Sessions& sessions() { return sessions_; }
   const documents::Sessions& sessions() const { return sessions_; }
