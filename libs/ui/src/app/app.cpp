@@ -352,6 +352,16 @@ bool comments_panel_closed_of(const FoliumApp& app) { return app.comments_panel_
 CombineWorkspace& combine_of(FoliumApp& app) { return *app.combine; }
 const CombineWorkspace& combine_of(const FoliumApp& app) { return *app.combine; }
 
+std::string FoliumApp::window_title() const {
+  if (active_tab && *active_tab < tabs.size()) {
+    if (const auto* doc = session.get(tabs[*active_tab]->view.doc))
+      return files::valid_utf8(doc->display_name()) + " — Quire";
+  }
+  if (combine->showing())
+    return std::string(i18n::t("Combine files")) + " — Quire";
+  return "Quire";
+}
+
 void FoliumApp::use_files(pickers::PickFor purpose,
                           std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files) {
   if (purpose.purpose != pickers::PickPurpose::Combine || files.empty()) return;
@@ -428,6 +438,8 @@ FoliumApp::FoliumApp()
   takers.replace_pages = [this](std::string name, folium_cos::bytes::Buffer bytes) {
     pages_of(*this).start_replace(std::move(name), std::move(bytes));
   };
+  // An XML file asked for opens in the fiscal viewer.
+  opener->open_xml = [this](const std::string& path) { fiscal->open_path(path); };
   held_->home.emplace(held_->services.all(), recent, *pinned);
   held_->sign.emplace(held_->services.all(), *signing, signing->signature, signing->previews[0]);
   held_->fill_sign.emplace(held_->services.all(), *signing);

@@ -1,7 +1,6 @@
 // Opening documents: from a path or from bytes to a new tab, with the recent list, the
 // change-watch stamp, the password prompt and the initial view.
 
-#include "folium/ui/fiscal/viewer.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/documents/opening.hpp"
 
@@ -43,7 +42,6 @@
 #include "folium/ui/documents/file_watch.hpp"
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/scripts/script_console.hpp"
-#include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/documents/atomic_write.hpp"
 #include "folium/ui/documents/convert_folder.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -567,8 +565,8 @@ void Opener::open_path(const std::string& path) {
   if (is_xml_path(path)) {
     if (app.seams.open_xml_path)
       app.seams.open_xml_path(path);
-    else
-      app.fiscal->open_path(path);
+    else if (open_xml)
+      open_xml(path);
     return;
   }
   const std::string name = files::display_name(path, path);
@@ -1044,16 +1042,6 @@ void Opener::open_created(std::string name, folium_cos::bytes::Buffer bytes, i18
     return;
   }
   app.notify(std::move(message));
-}
-
-std::string FoliumApp::window_title() const {
-  if (active_tab && *active_tab < tabs.size()) {
-    if (const auto* doc = session.get(tabs[*active_tab]->view.doc))
-      return files::valid_utf8(doc->display_name()) + " — Quire";
-  }
-  if (combine->showing())
-    return std::string(i18n::t("Combine files")) + " — Quire";
-  return "Quire";
 }
 
 }  // namespace folium_ui

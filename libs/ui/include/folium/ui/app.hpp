@@ -211,7 +211,7 @@ class FoliumApp {
   void use_files(pickers::PickFor purpose,
                  std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files);
 
-  // ---- Small operations (app/app.cpp; the title in documents/opening.cpp) ----
+  // ---- Small operations (app/app.cpp) ----
   // The active document's name before the program's.
   std::string window_title() const;
   void reveal_tools();

@@ -40,6 +40,9 @@ class Opener {
   // open ends. Without it the file opens at once, as `open_path` opens it.
   void open_path_later(const std::string& path);
   bool open_on_jobs = false;
+  // What opens an XML file asked for, in the viewer of its kind (the composition root
+  // installs it); without it such a file is left unopened.
+  std::function<void(const std::string& path)> open_xml;
   // The page reads and the summary's parts that such an open leaves for later wait until
   // the document's first page is on the screen (`release_later_reads`), for at most a
   // couple of seconds, instead of sharing the processors with that page.
