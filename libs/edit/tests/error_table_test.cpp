@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "folium/edit/error.hpp"
 #include "folium/edit/text_fonts.hpp"
@@ -15,167 +18,173 @@
 namespace folium_edit {
 namespace {
 
-#pragma GCC diagnostic error "-Wswitch"
+// The kinds whose message takes no value.
+constexpr EditErrorKind PLAIN[] = {
+    EditErrorKind::PageContentChanged,
+    EditErrorKind::SpaceAdvanceInvalid,
+    EditErrorKind::HebrewPoints,
+    EditErrorKind::NoHebrewFont,
+    EditErrorKind::NoJapaneseFont,
+    EditErrorKind::NoSourceRuns,
+    EditErrorKind::HebrewFormatting,
+    EditErrorKind::NoFont,
+    EditErrorKind::MovedTooFar,
+    EditErrorKind::WidthNotANumber,
+    EditErrorKind::FormattingNotFinite,
+    EditErrorKind::SpaceCannotMove,
+    EditErrorKind::NoTextBlock,
+    EditErrorKind::ReplacementTooLarge,
+    EditErrorKind::StyleRanges,
+    EditErrorKind::PositionNotFinite,
+    EditErrorKind::SourceFontNotLoaded,
+    EditErrorKind::TooManyFallbackGlyphs,
+    EditErrorKind::FallbackNotLoaded,
+    EditErrorKind::NoFontResource,
+    EditErrorKind::NeedsFullFace,
+    EditErrorKind::MixedContextualRuns,
+    EditErrorKind::SpaceCannotEdit,
+    EditErrorKind::ParagraphFontMissing,
+    EditErrorKind::SingularTransform,
+    EditErrorKind::ShapedFontMissing,
+    EditErrorKind::ShapedGlyphLimit,
+    EditErrorKind::FontFileTooLarge,
+    EditErrorKind::ClippingInGroup,
+    EditErrorKind::VerticalInGroup,
+    EditErrorKind::TextNotLaidOut,
+    EditErrorKind::ParagraphGone,
+    EditErrorKind::ClippingNoPreview,
+    EditErrorKind::AdvanceNoPreview,
+    EditErrorKind::CoverColour,
+    EditErrorKind::SpaceCannotCover,
+    EditErrorKind::AreaCannotCover,
+    EditErrorKind::SourceFontCannotShow,
+    EditErrorKind::NoWatermarkText,
+    EditErrorKind::WatermarkSettings,
+    EditErrorKind::ReplacementEmpty,
+    EditErrorKind::InvalidPosition,
+    EditErrorKind::ImageTooSmall,
+    EditErrorKind::NoText,
+    EditErrorKind::FontSizeRange,
+    EditErrorKind::TextBoxTooNarrow,
+    EditErrorKind::NotAnImage,
+    EditErrorKind::ContentNotAdded,
+    EditErrorKind::NoHeaderFooterText,
+    EditErrorKind::HeaderFooterSettings,
+    EditErrorKind::ItemKindChange,
+    EditErrorKind::NoThaiFont,
+    EditErrorKind::NoArabicFont,
+    EditErrorKind::ThaiTooComplex,
+    EditErrorKind::AddedNoParameters,
+    EditErrorKind::AddedGeometry,
+    EditErrorKind::AddedNoRectangle,
+    EditErrorKind::AddedPlacementUnsupported,
+    EditErrorKind::GraphicsTooDeep,
+    EditErrorKind::AddedNoPlacement,
+    EditErrorKind::TooManyStreams,
+    EditErrorKind::ContentStreamMissing,
+    EditErrorKind::ContentTooLargeToDecode,
+    EditErrorKind::ContentTooLargeForGroup,
+    EditErrorKind::TooManyOperations,
+    EditErrorKind::TooManyObjects,
+    EditErrorKind::ObjectGeometry,
+    EditErrorKind::AddedMoveTooLarge,
+    EditErrorKind::AddedItemGone,
+    EditErrorKind::AddedNoArea,
+    EditErrorKind::AddedPlacementMissing,
+    EditErrorKind::AddedStreamMissing,
+    EditErrorKind::SelectionSize,
+    EditErrorKind::MoveNotFinite,
+    EditErrorKind::SelectedTwice,
+    EditErrorKind::ObjectGone,
+    EditErrorKind::ObjectMoveTooLarge,
+    EditErrorKind::ImagePathCoordinates,
+    EditErrorKind::ImageClipBudget,
+    EditErrorKind::ImageContentTooLarge,
+    EditErrorKind::ImageStreamMissing,
+    EditErrorKind::ImageOperationMissing,
+    EditErrorKind::ImageOperationNotFound,
+    EditErrorKind::ImageStateTooDeep,
+    EditErrorKind::ImageInTextObject,
+    EditErrorKind::ImageNoArea,
+    EditErrorKind::ImageTransformTooLarge,
+    EditErrorKind::ImageTransformRange,
+    EditErrorKind::FormArtworkReplace,
+    EditErrorKind::ImageGone,
+    EditErrorKind::SelectedImageNoArea,
+    EditErrorKind::ImageMoveTooLarge,
+    EditErrorKind::ImageInTextGroup,
+    EditErrorKind::SelectedImageOperationMissing,
+    EditErrorKind::EncodingCyclic,
+    EditErrorKind::EncodingInvalid,
+    EditErrorKind::WritingModeInvalid,
+    EditErrorKind::EncodingTooLarge,
+    EditErrorKind::EncodingTooDeep,
+    EditErrorKind::SelectedParagraphGone,
+    EditErrorKind::SelectedLineGone,
+    EditErrorKind::SelectedParagraphNoFont,
+    EditErrorKind::SelectedParagraphNoArea,
+    EditErrorKind::SelectedParagraphNoAdvance,
+    EditErrorKind::ParagraphMoveTooLarge,
+    EditErrorKind::TextOperationMissing,
+    EditErrorKind::TextSpacingInvalid,
+    EditErrorKind::TextOperationNoString,
+    EditErrorKind::TextOperationCannotMove,
+    EditErrorKind::EmbedTooLarge,
+    EditErrorKind::EmbedNotStandalone,
+    EditErrorKind::EmbedVariable,
+    EditErrorKind::EmbedNoOutlines,
+    EditErrorKind::EmbedRestricted,
+    EditErrorKind::EmbedNoUnicode,
+    EditErrorKind::EmbedTooManyMappings,
+    EditErrorKind::EmbedGlyphOutside,
+    EditErrorKind::EmbedNoFamilyName,
+    EditErrorKind::EmbedFamilyExcluded,
+    EditErrorKind::EmbedAdobeExcluded,
+    EditErrorKind::EmbedNoOpenLicence,
+    EditErrorKind::EmbedMappingBudget,
+    EditErrorKind::EmbedGlyphLimit,
+    EditErrorKind::EmbedUnavailableGlyph,
+    EditErrorKind::EmbedInvalidAdvance,
+    EditErrorKind::EmbedInvalidFamilyName,
+    EditErrorKind::EmbedNoBounds,
+    EditErrorKind::EmbedCidUnmapped,
+    EditErrorKind::NothingToRemove,
+    EditErrorKind::ItemNotAnImage,
+    EditErrorKind::NoLinksToRemove,
+    EditErrorKind::NoWebAddresses,
+};
+
+// The errors whose message takes values or is made by its own constructor, one of each kind.
+const std::vector<EditError> SAMPLES = {
+    EditError::not_built("the styled paragraph rewrite"),
+    EditError::of_cos(folium_cos::CosError::missing_object(7)),
+    EditError::no_page(3),
+    EditError::refused(EditErrorKind::NoLine, {{"page", "1"}, {"line", "4"}}),
+    EditError::refused(EditErrorKind::StandardFontCannotShow, {{"text", "Ω"}, {"font", "Times-Roman"}}),
+    EditError::refused(EditErrorKind::FallbackCannotShow, {{"text", "Ω"}, {"family", "Noto Sans"}}),
+    EditError::refused(EditErrorKind::FallbackGlyphTooComplex, {{"family", "Noto Sans"}, {"character", "U+9F98"}}),
+    EditError::refused(EditErrorKind::FallbackHasNoGlyph, {{"family", "Noto Sans"}, {"character", "U+9F98"}}),
+    EditError::refused(EditErrorKind::NoParagraph, {{"page", "2"}, {"paragraph", "5"}}),
+    EditError::refused(EditErrorKind::NeitherFontCanShow, {{"text", "Ω"}, {"font", "F1"}, {"base", "Helvetica"}}),
+    EditError::refused(EditErrorKind::LineCannotBeShown, {{"line", "Ω"}}),
+    EditError::refused(EditErrorKind::ResourceCannotShow, {{"font", "F1"}, {"code", "03A9"}}),
+    EditError::refused(EditErrorKind::ThaiCannotShow, {{"text", "ข"}}),
+    EditError::refused(EditErrorKind::ArabicCannotShow, {{"text", "ข"}}),
+    EditError::refused(EditErrorKind::ArabicTooComplex, {{"text", "ข"}}),
+    EditError::refused(EditErrorKind::NoImage, {{"page", "1"}, {"image", "6"}}),
+    EditError::refused(EditErrorKind::NoAddedItem, {{"page", "3"}, {"item", "1"}}),
+    EditError::refused(EditErrorKind::HeaderNumbersRunOut, {{"start", "99990"}, {"count", "20"}, {"last", "99999"}}),
+    EditError::refused(EditErrorKind::FieldUndrawable, {{"page", "2"}, {"character", "\u0394"}, {"code", "0394"}}),
+    EditError::refused(EditErrorKind::CommentUndrawable, {{"page", "2"}, {"character", "\u0394"}, {"code", "0394"}}),
+    EditError::refused(EditErrorKind::StandardFontsCannotDraw, {{"character", "\u0394"}, {"code", "0394"}}),
+};
+
+// One error of each kind, built from the tables above: a kind in neither (and a number that
+// is no kind) gives nothing, so that the table check counts it missing.
 std::optional<EditError> edit_sample(EditErrorKind kind) {
-  using K = EditErrorKind;
-  switch (kind) {
-    case K::NotBuilt: return EditError::not_built("the styled paragraph rewrite");
-    case K::Cos: return EditError::of_cos(folium_cos::CosError::missing_object(7));
-    case K::NoPage: return EditError::no_page(3);
-    case K::NoLine: return EditError::refused(kind, {{"page", "1"}, {"line", "4"}});
-    case K::StandardFontCannotShow: return EditError::refused(kind, {{"text", "Ω"}, {"font", "Times-Roman"}});
-    case K::FallbackCannotShow: return EditError::refused(kind, {{"text", "Ω"}, {"family", "Noto Sans"}});
-    case K::FallbackGlyphTooComplex:
-    case K::FallbackHasNoGlyph: return EditError::refused(kind, {{"family", "Noto Sans"}, {"character", "U+9F98"}});
-    case K::NoParagraph: return EditError::refused(kind, {{"page", "2"}, {"paragraph", "5"}});
-    case K::NeitherFontCanShow:
-      return EditError::refused(kind, {{"text", "Ω"}, {"font", "F1"}, {"base", "Helvetica"}});
-    case K::LineCannotBeShown: return EditError::refused(kind, {{"line", "Ω"}});
-    case K::ResourceCannotShow: return EditError::refused(kind, {{"font", "F1"}, {"code", "03A9"}});
-    case K::PageContentChanged:
-    case K::SpaceAdvanceInvalid:
-    case K::HebrewPoints:
-    case K::NoHebrewFont:
-    case K::NoJapaneseFont:
-    case K::NoSourceRuns:
-    case K::HebrewFormatting:
-    case K::NoFont:
-    case K::MovedTooFar:
-    case K::WidthNotANumber:
-    case K::FormattingNotFinite:
-    case K::SpaceCannotMove:
-    case K::NoTextBlock:
-    case K::ReplacementTooLarge:
-    case K::StyleRanges:
-    case K::PositionNotFinite:
-    case K::SourceFontNotLoaded:
-    case K::TooManyFallbackGlyphs:
-    case K::FallbackNotLoaded:
-    case K::NoFontResource:
-    case K::NeedsFullFace:
-    case K::MixedContextualRuns:
-    case K::SpaceCannotEdit:
-    case K::ParagraphFontMissing:
-    case K::SingularTransform:
-    case K::ShapedFontMissing:
-    case K::ShapedGlyphLimit:
-    case K::FontFileTooLarge:
-    case K::ClippingInGroup:
-    case K::VerticalInGroup:
-    case K::TextNotLaidOut:
-    case K::ParagraphGone:
-    case K::ClippingNoPreview:
-    case K::AdvanceNoPreview:
-    case K::CoverColour:
-    case K::SpaceCannotCover:
-    case K::AreaCannotCover:
-    case K::SourceFontCannotShow:
-    case K::NoWatermarkText:
-    case K::WatermarkSettings:
-    case K::ReplacementEmpty:
-    case K::InvalidPosition:
-    case K::ImageTooSmall:
-    case K::NoText:
-    case K::FontSizeRange:
-    case K::TextBoxTooNarrow:
-    case K::NotAnImage:
-    case K::ContentNotAdded:
-    case K::NoHeaderFooterText:
-    case K::HeaderFooterSettings:
-    case K::ItemKindChange:
-    case K::NoThaiFont:
-    case K::NoArabicFont:
-    case K::ThaiTooComplex:
-    case K::AddedNoParameters:
-    case K::AddedGeometry:
-    case K::AddedNoRectangle:
-    case K::AddedPlacementUnsupported:
-    case K::GraphicsTooDeep:
-    case K::AddedNoPlacement:
-    case K::TooManyStreams:
-    case K::ContentStreamMissing:
-    case K::ContentTooLargeToDecode:
-    case K::ContentTooLargeForGroup:
-    case K::TooManyOperations:
-    case K::TooManyObjects:
-    case K::ObjectGeometry:
-    case K::AddedMoveTooLarge:
-    case K::AddedItemGone:
-    case K::AddedNoArea:
-    case K::AddedPlacementMissing:
-    case K::AddedStreamMissing:
-    case K::SelectionSize:
-    case K::MoveNotFinite:
-    case K::SelectedTwice:
-    case K::ObjectGone:
-    case K::ObjectMoveTooLarge:
-    case K::ImagePathCoordinates:
-    case K::ImageClipBudget:
-    case K::ImageContentTooLarge:
-    case K::ImageStreamMissing:
-    case K::ImageOperationMissing:
-    case K::ImageOperationNotFound:
-    case K::ImageStateTooDeep:
-    case K::ImageInTextObject:
-    case K::ImageNoArea:
-    case K::ImageTransformTooLarge:
-    case K::ImageTransformRange:
-    case K::FormArtworkReplace:
-    case K::ImageGone:
-    case K::SelectedImageNoArea:
-    case K::ImageMoveTooLarge:
-    case K::ImageInTextGroup:
-    case K::SelectedImageOperationMissing:
-    case K::EncodingCyclic:
-    case K::EncodingInvalid:
-    case K::WritingModeInvalid:
-    case K::EncodingTooLarge:
-    case K::EncodingTooDeep:
-    case K::SelectedParagraphGone:
-    case K::SelectedLineGone:
-    case K::SelectedParagraphNoFont:
-    case K::SelectedParagraphNoArea:
-    case K::SelectedParagraphNoAdvance:
-    case K::ParagraphMoveTooLarge:
-    case K::TextOperationMissing:
-    case K::TextSpacingInvalid:
-    case K::TextOperationNoString:
-    case K::TextOperationCannotMove:
-    case K::EmbedTooLarge:
-    case K::EmbedNotStandalone:
-    case K::EmbedVariable:
-    case K::EmbedNoOutlines:
-    case K::EmbedRestricted:
-    case K::EmbedNoUnicode:
-    case K::EmbedTooManyMappings:
-    case K::EmbedGlyphOutside:
-    case K::EmbedNoFamilyName:
-    case K::EmbedFamilyExcluded:
-    case K::EmbedAdobeExcluded:
-    case K::EmbedNoOpenLicence:
-    case K::EmbedMappingBudget:
-    case K::EmbedGlyphLimit:
-    case K::EmbedUnavailableGlyph:
-    case K::EmbedInvalidAdvance:
-    case K::EmbedInvalidFamilyName:
-    case K::EmbedNoBounds:
-    case K::EmbedCidUnmapped:
-    case K::NothingToRemove:
-    case K::ItemNotAnImage:
-    case K::NoLinksToRemove:
-    case K::NoWebAddresses: return EditError::refused(kind);
-    case K::ThaiCannotShow:
-    case K::ArabicCannotShow:
-    case K::ArabicTooComplex: return EditError::refused(kind, {{"text", "ข"}});
-    case K::NoImage: return EditError::refused(kind, {{"page", "1"}, {"image", "6"}});
-    case K::NoAddedItem: return EditError::refused(kind, {{"page", "3"}, {"item", "1"}});
-    case K::HeaderNumbersRunOut:
-      return EditError::refused(kind, {{"start", "99990"}, {"count", "20"}, {"last", "99999"}});
-    case K::FieldUndrawable:
-    case K::CommentUndrawable:
-      return EditError::refused(kind, {{"page", "2"}, {"character", "\u0394"}, {"code", "0394"}});
-    case K::StandardFontsCannotDraw: return EditError::refused(kind, {{"character", "\u0394"}, {"code", "0394"}});
-  }
+  for (const EditError& sample : SAMPLES)
+    if (sample.kind == kind) return sample;
+  if (std::ranges::find(PLAIN, kind) != std::end(PLAIN)) return EditError::refused(kind);
   return std::nullopt;
 }
 
