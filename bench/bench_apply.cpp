@@ -16,7 +16,6 @@
 
 #include "folium/edit/added.hpp"
 #include "folium/engine/edit.hpp"
-#include "folium/engine/fakes/fakes.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/testing/pdf_writer.hpp"
 
@@ -55,7 +54,6 @@ const std::string& bench_file() {
 // A session whose edits run against the real libraries.
 Session editing_session(DocId& id, const std::string& pdf) {
   Session s;
-  s.features = folium_engine::fakes::features();
   id = *s.open("bench.pdf", std::nullopt,
                folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(pdf.begin(), pdf.end())),
                std::nullopt);

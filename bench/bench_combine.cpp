@@ -19,7 +19,6 @@
 #include "memory_in_use.hpp"
 #include "folium/cos/document.hpp"
 #include "folium/cos/writer.hpp"
-#include "folium/engine/fakes/fakes.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/organize/combine.hpp"
 #include "folium/testing/pdf_writer.hpp"
@@ -86,7 +85,6 @@ BENCHMARK(BM_Combine50FilesOf100Pages)->Unit(benchmark::kMillisecond)->Iteration
 
 folium_engine::Session session_with(const std::string& pdf, folium_engine::DocId& id) {
   folium_engine::Session s;
-  s.features = folium_engine::fakes::features();
   s.features.processors = [] { return 2u; };
   id = *s.open("bench.pdf", std::nullopt, buffer(pdf), std::nullopt);
   return s;
@@ -98,7 +96,8 @@ void BM_Split1000PagesIntoSinglePages(benchmark::State& state) {
   folium_engine::Session s = session_with(file, id);
   const double start = folium_bench::thread_seconds();
   for (auto _ : state) {
-    auto parts = s.split(id, folium_organize::import::SplitRule::every_n(1));
+    auto parts =
+        folium_engine::split(*s.snapshot(id), folium_organize::import::SplitRule::every_n(1));
     if (!parts || parts->size() != 1000) {
       state.SkipWithError("the split failed");
       return;
@@ -123,7 +122,7 @@ void BM_SplitBySize1000PagesPeakMemory(benchmark::State& state) {
   for (auto _ : state) {
     const std::int64_t before = folium_bench_memory::live.load();
     folium_bench_memory::peak.store(before);
-    auto parts = s.split_by_size(id, file.size() / 4);
+    auto parts = folium_engine::split_by_size(*s.snapshot(id), file.size() / 4);
     if (!parts || parts->empty()) {
       state.SkipWithError("the split failed");
       return;

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "folium/engine/comment_summary.hpp"
-#include "folium/engine/fakes/fakes.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/testing/pdf_writer.hpp"
 
@@ -56,7 +55,6 @@ BENCHMARK(BM_CommentSummaryText)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_SummarizeComments(benchmark::State& state) {
   folium_engine::Session s;
-  s.features = folium_engine::fakes::features();
   s.features.processors = [] { return 2u; };
   const std::string pdf = folium_testing::write_pdf(
       {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",

@@ -408,7 +408,7 @@ Done refresh_after(const Session& session, Applying& a) {
 
 std::expected<void, EditError> Session::apply(DocId id, Edit edit) {
   const std::optional<std::int64_t> seconds = now();
-  const dates::Day day = today();
+  const dates::Day day = dates::today(clock);
   Document* found = get_mut(id);
   if (!found) return std::unexpected(EditError::no_such_document());
   Document& doc = *found;

@@ -8,13 +8,14 @@
 #include "folium/cos/utf8.hpp"
 #include "folium/create/create.hpp"
 #include "folium/engine/permissions.hpp"
-#include "folium/engine/session.hpp"
+#include "folium/engine/creating.hpp"
 #include "folium/engine/sources.hpp"
 #include "folium/organize/field_names.hpp"
 #include "folium/organize/import.hpp"
 #include "folium/organize/outline_list.hpp"
 #include "folium/organize/page_tree.hpp"
 #include "folium/print/range.hpp"
+#include "new_file.hpp"
 
 namespace folium_engine {
 namespace {
@@ -37,14 +38,11 @@ bool ends_with_pdf(std::string_view name) {
   return tail == ".pdf";
 }
 
-// The store a split or extraction reads: an open, editable document whose protection
+// The store a split or extraction reads: that of an editable document whose protection
 // allows modifying or assembling it.
-std::expected<const Store*, EditError> pages_source(const Session& session, DocId id,
-                                                    std::string_view refused) {
-  const Document* doc = session.get(id);
-  if (!doc) return std::unexpected(EditError::no_such_document());
-  if (!doc->editor) return std::unexpected(EditError::cannot_edit(doc->edit_error));
-  const Store& store = doc->editor->store;
+std::expected<const Store*, EditError> pages_source(const Snapshot& doc, std::string_view refused) {
+  if (!doc.store) return std::unexpected(EditError::cannot_edit(doc.edit_error));
+  const Store& store = *doc.store;
   if (store.security && store.security->restricted()) {
     const auto p = static_cast<std::uint32_t>(store.security->permissions());
     if ((p & (PERMIT_MODIFY | PERMIT_ASSEMBLE)) == 0)
@@ -75,9 +73,10 @@ std::vector<std::size_t> filter_pages(const folium_render::inspect::DocInfo& inf
   return out;
 }
 
-std::expected<std::pair<Renames, Buffer>, EditError> Session::combine_grouped_reporting(
-    const std::vector<CombineSource>& sources, const std::vector<std::uint64_t>& keys,
-    const std::vector<std::optional<std::string>>& passwords, bool keep_names) const {
+std::expected<std::pair<Renames, Buffer>, EditError> combine_grouped_reporting(
+    const NewFiles& with, const std::vector<CombineSource>& sources,
+    const std::vector<std::uint64_t>& keys,
+    const std::vector<std::optional<std::string>>& passwords, bool keep_names) {
   // Opened documents with the key they were read under (none: read by itself).
   std::vector<std::pair<Store, std::optional<std::uint64_t>>> opened;
   opened.reserve(sources.size());
@@ -92,7 +91,8 @@ std::expected<std::pair<Renames, Buffer>, EditError> Session::combine_grouped_re
         continue;
       }
     }
-    auto store = open_source_with(sources[k].name, sources[k].bytes, password_at(passwords, k), features);
+    auto store = open_source_with(sources[k].name, sources[k].bytes, password_at(passwords, k),
+                                  with.features);
     if (!store) return std::unexpected(store.error());
     document_of[k] = opened.size();
     opened.emplace_back(std::move(*store), key);
@@ -117,22 +117,23 @@ std::expected<std::pair<Renames, Buffer>, EditError> Session::combine_grouped_re
   }
   auto outcome = folium_organize::import::combine_grouped_with(items, keep_names);
   if (!outcome) return std::unexpected(organize_error(outcome.error()));
-  auto bytes = write_new(outcome->document);
+  auto bytes = write_new_file(outcome->document, with.date);
   if (!bytes) return std::unexpected(bytes.error());
   return std::pair{std::move(outcome->renames), std::move(*bytes)};
 }
 
-std::expected<Buffer, EditError> Session::combine_grouped(
-    const std::vector<CombineSource>& sources, const std::vector<std::uint64_t>& keys,
-    const std::vector<std::optional<std::string>>& passwords) const {
-  auto done = combine_grouped_reporting(sources, keys, passwords, false);
+std::expected<Buffer, EditError> combine_grouped(
+    const NewFiles& with, const std::vector<CombineSource>& sources,
+    const std::vector<std::uint64_t>& keys,
+    const std::vector<std::optional<std::string>>& passwords) {
+  auto done = combine_grouped_reporting(with, sources, keys, passwords, false);
   if (!done) return std::unexpected(done.error());
   return std::move(done->second);
 }
 
-std::vector<Renames> Session::combine_field_conflicts(
-    const std::vector<CombineSource>& sources,
-    const std::vector<std::optional<std::string>>& passwords) const {
+std::vector<Renames> combine_field_conflicts(
+    const Features& features, const std::vector<CombineSource>& sources,
+    const std::vector<std::optional<std::string>>& passwords) {
   std::vector<std::optional<Store>> read;
   read.reserve(sources.size());
   std::vector<const Store*> documents;
@@ -151,21 +152,21 @@ std::vector<Renames> Session::combine_field_conflicts(
   return out;
 }
 
-std::expected<Buffer, EditError> Session::as_pdf(const std::string& name, const Buffer& bytes) const {
+std::expected<Buffer, EditError> as_pdf(const NewFiles& with, const std::string& name,
+                                        const Buffer& bytes) {
   const std::string_view view =
       bytes ? std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size())
             : std::string_view();
   const auto kind = folium_create::source_kind(name, view);
   if (kind == folium_create::SourceKind::Pdf) return bytes;
   if (!kind && ends_with_pdf(name)) return bytes;
-  auto converted = convert_to_pdf(name, bytes);
+  auto converted = convert_to_pdf(with, name, bytes);
   if (!converted) return std::unexpected(converted.error());
   return std::move(converted->bytes);
 }
 
-std::expected<std::vector<SplitPart>, EditError> Session::split(DocId id,
-                                                                const SplitRule& rule) const {
-  auto store = pages_source(*this, id, "splitting the document");
+std::expected<std::vector<SplitPart>, EditError> split(const Snapshot& doc, const SplitRule& rule) {
+  auto store = pages_source(doc, "splitting the document");
   if (!store) return std::unexpected(store.error());
   // The pages are listed once for all the parts.
   auto listed = folium_organize::walk(**store);
@@ -176,16 +177,16 @@ std::expected<std::vector<SplitPart>, EditError> Session::split(DocId id,
     for (std::size_t i = 0; i < pages.size(); ++i) pages[i] = range.start + i;
     auto extracted = folium_organize::import::extract_listed_pages(**store, *listed, pages);
     if (!extracted) return std::unexpected(organize_error(extracted.error()));
-    auto bytes = write_new(*extracted);
+    auto bytes = write_new_file(*extracted, doc.taken_at);
     if (!bytes) return std::unexpected(bytes.error());
     parts.push_back({range.start + 1, range.end, std::move(*bytes)});
   }
   return parts;
 }
 
-std::expected<std::vector<SplitPart>, EditError> Session::split_by_size(
-    DocId id, std::uint64_t max_bytes) const {
-  auto store = pages_source(*this, id, "splitting the document");
+std::expected<std::vector<SplitPart>, EditError> split_by_size(const Snapshot& doc,
+                                                               std::uint64_t max_bytes) {
+  auto store = pages_source(doc, "splitting the document");
   if (!store) return std::unexpected(store.error());
   auto listed = folium_organize::walk(**store);
   if (!listed) return std::unexpected(organize_error(listed.error()));
@@ -198,7 +199,7 @@ std::expected<std::vector<SplitPart>, EditError> Session::split_by_size(
       const std::size_t page[] = {k};
       auto extracted = folium_organize::import::extract_listed_pages(**store, *listed, page);
       if (!extracted) return std::unexpected(organize_error(extracted.error()));
-      auto bytes = write_new(*extracted);
+      auto bytes = write_new_file(*extracted, doc.taken_at);
       if (!bytes) return std::unexpected(bytes.error());
       size = *bytes ? (*bytes)->size() : 0;
     }
@@ -208,18 +209,16 @@ std::expected<std::vector<SplitPart>, EditError> Session::split_by_size(
     }
     sum += size;
   }
-  return split(id, SplitRule::at_pages(std::move(cuts)));
+  return split(doc, SplitRule::at_pages(std::move(cuts)));
 }
 
-std::vector<BookmarkSplit> Session::bookmark_splits(DocId id) const {
+std::vector<BookmarkSplit> bookmark_splits(const Document& doc) {
   std::vector<BookmarkSplit> out;
-  const Document* doc = get(id);
-  if (!doc) return out;
-  if (doc->editor) {
-    for (auto& b : folium_organize::outline::top_level_bookmarks(doc->editor->store))
+  if (doc.editor) {
+    for (auto& b : folium_organize::outline::top_level_bookmarks(doc.editor->store))
       if (b.page) out.push_back({*b.page, std::move(b.title)});
   } else {
-    for (const auto& item : doc->info.outline)
+    for (const auto& item : doc.info.outline)
       if (item.page) out.push_back({*item.page, item.title});
   }
   std::stable_sort(out.begin(), out.end(),
@@ -230,12 +229,12 @@ std::vector<BookmarkSplit> Session::bookmark_splits(DocId id) const {
   return out;
 }
 
-std::expected<Buffer, EditError> Session::extract(DocId id, const Pages& pages) const {
-  auto store = pages_source(*this, id, "extracting pages");
+std::expected<Buffer, EditError> extract(const Snapshot& doc, const Pages& pages) {
+  auto store = pages_source(doc, "extracting pages");
   if (!store) return std::unexpected(store.error());
   auto extracted = folium_organize::import::extract_pages(**store, pages);
   if (!extracted) return std::unexpected(organize_error(extracted.error()));
-  return write_new(*extracted);
+  return write_new_file(*extracted, doc.taken_at);
 }
 
 }  // namespace folium_engine

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "folium/engine/page_words.hpp"
+#include "folium/annot/links.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/render/raster/renderer.hpp"
 #include "folium/render/text/queries.hpp"
@@ -46,6 +47,13 @@ PageRenderer renderer_for(const Document& doc) {
   return PageRenderer(doc.bytes, std::move(config));
 }
 
+PageRenderer renderer_for(const Snapshot& doc) {
+  RenderConfig config;
+  if (doc.password) config.password = std::make_shared<const std::string>(*doc.password);
+  config.refused = doc.refused;
+  return PageRenderer(doc.bytes, std::move(config));
+}
+
 folium_render::text::SharedPageText page_text(PageRenderer& renderer, std::size_t page) {
   RenderRequest request;
   request.page = page;
@@ -58,15 +66,15 @@ folium_render::text::SharedPageText page_text(PageRenderer& renderer, std::size_
 
 }  // namespace detail
 
-std::vector<FoundUrl> Session::find_urls(DocId id) const {
+std::vector<FoundUrl> find_urls(const Snapshot& doc, const QueryFeatures& queries) {
   std::vector<FoundUrl> out;
-  const Document* doc = get(id);
-  if (!doc) return out;
-  // The addresses are those no link covers yet: the links are waited for. Every document is
-  // the session's own, held without const.
-  await_reads(const_cast<Document&>(*doc));
-  PageRenderer renderer = renderer_for(*doc);
-  for (std::size_t p = 0; p < doc->info.pages.size(); ++p) {
+  // The addresses are those no link covers yet, read from the snapshot's own store: the
+  // document's list may still be being read.
+  const auto links = doc.store ? folium_annot::links::list(*doc.store)
+                               : std::vector<folium_annot::links::LinkItem>{};
+  const auto& pages = doc.summary->pages;
+  PageRenderer renderer = renderer_for(doc);
+  for (std::size_t p = 0; p < pages.size(); ++p) {
     const auto text = page_text(renderer, p);
     if (!text) continue;
     const auto glyphs = text->glyphs();
@@ -93,9 +101,9 @@ std::vector<FoundUrl> Session::find_urls(DocId id) const {
       const std::size_t last = unit_of[match.end - 1];
       FoundUrl found{{}, p, match.address};
       for (const auto& line : folium_render::text::line_rects(*text, first, last + 1)) {
-        const auto box = user_box(doc->info.pages[p], line);
+        const auto box = user_box(pages[p], line);
         const bool covered =
-            std::any_of(doc->links.begin(), doc->links.end(), [&](const auto& link) {
+            std::any_of(links.begin(), links.end(), [&](const auto& link) {
               return link.page_index == p && box[0] < link.rect[2] && link.rect[0] < box[2] &&
                      box[1] < link.rect[3] && link.rect[1] < box[3];
             });

@@ -16,16 +16,8 @@ namespace folium_engine {
 namespace {
 
 using detail::page_text;
+using detail::renderer_for;
 using namespace folium_render::raster;
-
-// A renderer over the snapshot's bytes with its opening password; a document whose own bytes
-// the rasteriser refuses is read from the same rewrite its pages are drawn from.
-PageRenderer renderer_for(const Snapshot& doc) {
-  RenderConfig config;
-  if (doc.password) config.password = std::make_shared<const std::string>(*doc.password);
-  config.refused = doc.refused;
-  return PageRenderer(doc.bytes, std::move(config));
-}
 
 }  // namespace
 

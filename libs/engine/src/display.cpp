@@ -3,13 +3,27 @@
 
 #include <cstdio>
 
+#include "folium/annot/upkeep.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/cos/writer.hpp"
 #include "folium/engine/session.hpp"
+#include "folium/forms/values.hpp"
 #include "folium/render/inspect/inspect.hpp"
 
 namespace folium_engine {
 namespace {
+
+// A copy of the store in which every annotation lacking an appearance has one, or nothing
+// when none lacked one.
+std::optional<Store> with_missing_appearances(const Store& store,
+                                              folium_annot::AppearanceCache& cache) {
+  auto comments = folium_annot::with_missing_appearances_cached(store, cache);
+  // Fields without appearances are drawn from their values, as other viewers draw them. A
+  // document whose walk just found neither a form nor a widget has no field to draw.
+  if (!folium_annot::may_hold_fields(store, cache)) return comments;
+  auto fields = folium_forms::with_missing_widget_appearances(comments ? *comments : store);
+  return fields ? std::move(fields) : std::move(comments);
+}
 
 // One character with escapes for quotes, backslashes and control characters, so that a
 // hostile field value cannot break the sentence apart.
@@ -101,12 +115,10 @@ std::vector<std::string> undrawn_field_warnings(const Store& store, const Featur
   return out;
 }
 
-Buffer display_bytes(Editor* editor, const Buffer& bytes, const Features& features,
-                     bool rewritten) {
+Buffer display_bytes(Editor* editor, const Buffer& bytes, bool rewritten) {
   if (!editor) return bytes;
   // Drawing what is missing is a convenience: any failure shows the file as it is.
-  auto made =
-      guard([&] { return features.with_missing_appearances(editor->store, editor->appearances); });
+  auto made = guard([&] { return with_missing_appearances(editor->store, editor->appearances); });
   if (!made || !*made) return bytes;
   std::optional<Store>& with = *made;
   if (rewritten) return rewritten_bytes(*with).value_or(bytes);

@@ -7,7 +7,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "folium/create/create.hpp"
 #include "folium/model/pages.hpp"
 #include "folium/platform/processors.hpp"
 #include "folium/render/inspect/inspect.hpp"
@@ -143,15 +142,6 @@ Features Features::defaults() {
   f.scan_markers = [](const Store& store) {
     return folium_edit::added::scan_markers(store).value_or(folium_edit::added::Markers{});
   };
-  f.with_missing_appearances = [](const Store& store,
-                                  folium_annot::AppearanceCache& cache) -> std::optional<Store> {
-    auto comments = folium_annot::with_missing_appearances_cached(store, cache);
-    // Fields without appearances are drawn from their values, as other viewers draw them. A
-    // document whose walk just found neither a form nor a widget has no field to draw.
-    if (!folium_annot::may_hold_fields(store, cache)) return comments;
-    auto fields = folium_forms::with_missing_widget_appearances(comments ? *comments : store);
-    return fields ? std::move(fields) : std::move(comments);
-  };
   f.links = [](const Store& store) { return folium_annot::links::list(store); };
   f.fields_with_adopted = [](const Store& store) { return folium_forms::fields_with_adopted(store); };
   f.undrawn_fields = [](const Store& store) { return folium_forms::undrawn_fields(store); };
@@ -196,9 +186,6 @@ Features Features::defaults() {
   };
   f.optimized_bytes = [](const Store& store, const OptimizeSettings& settings) {
     return folium_optimize::optimized_bytes(store, settings);
-  };
-  f.blank = [](double width, double height, std::uint32_t count) {
-    return folium_create::blank(width, height, count);
   };
   return f;
 }

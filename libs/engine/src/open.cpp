@@ -506,7 +506,7 @@ struct Opening {
     if (drawn_from_rewrite && editor) readable = rewritten_bytes(editor->store);
     // The display bytes are made here, after the summary, while the other thread is still on
     // its page readers: of the two it has the longer part.
-    shown = display_bytes(editor ? &*editor : nullptr, readable ? *readable : cur.bytes, features,
+    shown = display_bytes(editor ? &*editor : nullptr, readable ? *readable : cur.bytes,
                           readable.has_value());
     // The reads are left for later only over the very store the open ends with, and for a
     // document without XFA (whose script buttons are marked from the fields here).

@@ -56,7 +56,7 @@ void take_bytes(const Session& session, Document& doc, const Buffer& bytes,
   doc.info.file_size = bytes->size();
   if (doc.signatures && !doc.signatures->empty())
     doc.signatures = signatures_of(editor.store, bytes, *doc.trust, *doc.digests, session.features);
-  doc.display_bytes = display_bytes(&editor, readable, session.features, doc.drawn_from_rewrite);
+  doc.display_bytes = display_bytes(&editor, readable, doc.drawn_from_rewrite);
   doc.bytes = bytes;
   doc.pool = session.working_pool(doc);
 }
@@ -275,7 +275,7 @@ std::expected<void, EditError> Session::refresh(Document& doc) const {
   doc.added = std::move(markers.added);
   doc.links = std::move(links);
   doc.signatures = std::move(signatures);
-  doc.display_bytes = display_bytes(&editor, readable, features, doc.drawn_from_rewrite);
+  doc.display_bytes = display_bytes(&editor, readable, doc.drawn_from_rewrite);
   doc.bytes = *bytes;
   doc.pool = working_pool(doc);
   return {};

@@ -15,6 +15,7 @@
 #include "folium/organize/page_tree.hpp"
 #include "folium/organize/pages.hpp"
 #include "folium/edit/marks.hpp"
+#include "folium/forms/author.hpp"
 #include "folium/edit/added.hpp"
 #include "folium/annot/links.hpp"
 #include "folium/edit/images.hpp"
@@ -299,7 +300,7 @@ std::expected<void, EditError> counted(std::expected<std::size_t, folium_annot::
 
 std::expected<void, EditError> duplicate_field(Store& store, const Edit::DuplicateField& e,
                                                const Features& features) {
-  auto copies = features.edits.duplicate_field(store, e.name, e.pages);
+  auto copies = folium_forms::author::duplicate_field(store, e.name, e.pages);
   using folium_forms::FormError;
   if (!copies) return std::unexpected(EditError::Form{copies.error()});
   if (*copies == 0)
@@ -317,7 +318,7 @@ std::expected<void, EditError> set_field_image(Store& store, const Edit::SetFiel
         EditError::failed(Reason::of(ReasonKind::XfaPictureType, {{"field", e.name}})));
   auto picture = embed_image(store, "", e.picture, features);
   if (!picture) return std::unexpected(EditError::Create{picture.error()});
-  if (auto set = features.edits.set_button_icon(store, e.name, *picture); !set)
+  if (auto set = set_button_icon(store, e.name, *picture); !set)
     return std::unexpected(EditError::Form{set.error()});
   if (!xfa) return {};
   auto written = features.edits.write_xfa_picture(store, e.name, e.picture, *media, ctx);

@@ -11,7 +11,6 @@
 #include "added_entries.hpp"
 #include "annot_entries.hpp"
 #include "edit_entries.hpp"
-#include "forms_entries.hpp"
 #include "organize_entries.hpp"
 
 namespace folium_engine {
@@ -77,7 +76,6 @@ EditFeatures EditFeatures::defaults() {
     return std::unique_ptr<xfa::Runner>{};
   };
   install_organize(f);
-  install_forms(f);
   install_annot(f);
   install_edit(f);
   install_added(f);

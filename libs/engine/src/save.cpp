@@ -185,6 +185,8 @@ std::expected<Buffer, EditError> write_new_file(const Store& store,
   return folium_cos::bytes::make_buffer(std::move(**written));
 }
 
+NewFiles Session::new_files() const { return {features, now()}; }
+
 std::expected<Buffer, EditError> Session::write_new(const Store& store) const {
   return write_new_file(store, now());
 }

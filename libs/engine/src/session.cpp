@@ -3,6 +3,7 @@
 
 #include "folium/engine/session.hpp"
 
+#include "folium/create/create.hpp"
 #include "folium/create/images.hpp"
 #include "folium/engine/sources.hpp"
 
@@ -101,90 +102,5 @@ folium_render::raster::RenderPool Session::working_pool(const Document& doc) con
 }
 
 void Session::show_released(Document& doc) const { doc.pool = working_pool(doc); }
-
-std::expected<Buffer, EditError> Session::create_blank(double width, double height,
-                                                       std::uint32_t count) const {
-  const auto fits = [](double v) { return std::isfinite(v) && v >= 3 && v <= 14400; };
-  if (!fits(width) || !fits(height) || count < 1 || count > 10000)
-    return std::unexpected(errors::create("invalid page size or count"));
-  auto store = features.blank(width, height, count);
-  if (!store) return std::unexpected(errors::create(store.error().message()));
-  return write_new(*store);
-}
-
-// ---- Conversion and creation ----
-
-namespace {
-
-// The text page every session-made text document uses.
-constexpr double kLetterWidth = 612;
-constexpr double kLetterHeight = 792;
-constexpr double kTextSize = 11;
-
-std::string_view created_view(const Buffer& bytes) {
-  return bytes ? std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size())
-               : std::string_view();
-}
-
-EditError create_error(const folium_create::CreateError& e) { return EditError::Create{e}; }
-
-}  // namespace
-
-std::expected<Session::Converted, EditError> Session::convert_to_pdf(const std::string& name,
-                                                                     const Buffer& bytes) const {
-  using folium_create::SourceKind;
-  try {
-    const std::string_view view = created_view(bytes);
-    const auto kind = folium_create::source_kind(name, view);
-    if (!kind)
-      return std::unexpected(EditError::source(name, Reason::of(ReasonKind::NotConvertible)));
-    switch (*kind) {
-      case SourceKind::Text: {
-        auto doc = folium_create::from_text(folium_create::stem(name), folium_create::decode_text(view),
-                                            kLetterWidth, kLetterHeight, kTextSize);
-        if (!doc) return std::unexpected(create_error(doc.error()));
-        auto written = write_new(*doc);
-        if (!written) return std::unexpected(written.error());
-        return Converted{SourceKind::Text, std::move(*written)};
-      }
-      case SourceKind::Image: {
-        std::vector<folium_create::ImageFile> files;
-        files.emplace_back(name, std::vector<std::uint8_t>(view.begin(), view.end()));
-        auto doc = folium_create::from_images_with_resolution(files, std::nullopt);
-        if (!doc) return std::unexpected(create_error(doc.error()));
-        auto written = write_new(*doc);
-        if (!written) return std::unexpected(written.error());
-        return Converted{SourceKind::Image, std::move(*written)};
-      }
-      case SourceKind::Pdf: {
-        auto read = open_source_with(name, bytes, std::nullopt, features);
-        if (!read) return std::unexpected(read.error());
-        return Converted{SourceKind::Pdf, bytes};
-      }
-    }
-  } catch (...) {
-  }
-  // An internal fault: its own text means nothing to the user.
-  return std::unexpected(EditError::source(name, Reason::of(ReasonKind::FileUnreadable)));
-}
-
-std::expected<Buffer, EditError> Session::create_from_text(const std::string& title,
-                                                           const std::string& text) const {
-  auto doc = folium_create::from_text(title, text, kLetterWidth, kLetterHeight, kTextSize);
-  if (!doc) return std::unexpected(create_error(doc.error()));
-  return write_new(*doc);
-}
-
-std::expected<Buffer, EditError> Session::create_from_images(
-    const std::vector<folium_create::ImageFile>& files) const {
-  return create_from_images_with_resolution(files, std::nullopt);
-}
-
-std::expected<Buffer, EditError> Session::create_from_images_with_resolution(
-    const std::vector<folium_create::ImageFile>& files, std::optional<double> dpi) const {
-  auto doc = folium_create::from_images_with_resolution(files, dpi);
-  if (!doc) return std::unexpected(create_error(doc.error()));
-  return write_new(*doc);
-}
 
 }  // namespace folium_engine

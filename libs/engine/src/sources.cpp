@@ -107,11 +107,6 @@ std::expected<std::size_t, EditError> page_count_of(const std::string& name, con
   return *count;
 }
 
-std::expected<std::size_t, EditError> Session::page_count_of(const std::string& name,
-                                                             const Buffer& bytes) const {
-  return folium_engine::page_count_of(name, bytes, features);
-}
-
 bool looks_like_pdf(const Buffer& bytes) {
   if (!bytes || bytes->size() < 5) return false;
   const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());

@@ -114,7 +114,7 @@ Word line_of(const std::vector<Word>& words, double y) {
 
 TEST(ApplyStep, EditStepsWriteTheirTitleOrTheirFailureAndGoOn) {
   FOLIUM_REQUIRE_TOOL("pdftotext");
-  Session s = fake_session();
+  Session s = test_session();
   const DocId id = open_ok(s, simple_pdf(3));
   std::vector<std::string> notes;
   const Step steps[] = {{Kind::AddWatermark, ""},
@@ -175,7 +175,7 @@ TEST(ApplyStep, ReducingTheFileSizeReopensTheOptimisedBytes) {
     bool opens;
   };
   for (const Case& c : {Case{optimised, true}, Case{"not a pdf", false}}) {
-    Session s = fake_session();
+    Session s = test_session();
     s.features.optimized_bytes = [&c](const Store&, const OptimizeSettings& settings)
         -> std::expected<Buffer, folium_optimize::OptimizeError> {
       EXPECT_EQ(settings, OptimizeSettings{});
@@ -205,7 +205,7 @@ TEST(ApplyStep, ReducingTheFileSizeReopensTheOptimisedBytes) {
 }
 
 TEST(ApplyStep, OperationStepsReturnTheirErrorsWithoutALine) {
-  Session s = fake_session();
+  Session s = test_session();
   const DocId id = open_ok(s, simple_pdf(2));
   std::vector<std::string> notes;
 
@@ -271,7 +271,7 @@ TEST(ApplyStep, OperationStepsReturnTheirErrorsWithoutALine) {
 }
 
 TEST(ApplyStep, ScriptsReportTheirErrorAndHonourTheSwitch) {
-  Session s = fake_session();
+  Session s = test_session();
   const DocId id = open_ok(s, simple_pdf());
   std::vector<std::string> notes;
   ASSERT_TRUE(actions::apply_step(s, id, {Kind::RunJavascript, "var x = 1;"}, notes));
@@ -290,7 +290,7 @@ TEST(ApplyStep, ScriptsReportTheirErrorAndHonourTheSwitch) {
 }
 
 TEST(ApplyStep, AMissingDocumentFailsEachStepKind) {
-  Session s = fake_session();
+  Session s = test_session();
   for (const Step& step : Step::all()) {
     std::vector<std::string> notes;
     auto r = actions::apply_step(s, DocId(99), step, notes);

@@ -13,6 +13,7 @@
 #include "folium/engine/run_edit.hpp"
 #include "folium/engine/sources.hpp"
 #include "folium/fonts/win_ansi.hpp"
+#include "folium/forms/author.hpp"
 #include "folium/model/pages.hpp"
 #include "helpers.hpp"
 
@@ -26,7 +27,7 @@ using folium_testing::write_file;
 
 // A session whose edits run against the real libraries, with the fakes of the libraries
 // the session tests stand in for (signing, appearances) and a fixed processor count.
-Session editing_session() { return fake_session(); }
+Session editing_session() { return test_session(); }
 
 Edit set_info(std::string value) { return Edit::SetInfo{"Title", std::move(value)}; }
 Edit rotate() { return Edit::RotatePages{{0}, 90}; }
@@ -570,8 +571,8 @@ TEST(Sources, RestrictedSourcesAndPdfDetection) {
   EXPECT_EQ(open_source("a.pdf", buffer_of(file), s.features).error().message(),
             "couldn't use a.pdf: it is password-protected");
   EXPECT_EQ(source_page_count(buffer_of(simple_pdf(3)), std::nullopt, s.features), 3u);
-  EXPECT_EQ(s.page_count_of("b.pdf", buffer_of(simple_pdf(3))), 3u);
-  EXPECT_EQ(s.page_count_of("a.pdf", buffer_of(file)).error().message(),
+  EXPECT_EQ(page_count_of("b.pdf", buffer_of(simple_pdf(3)), s.features), 3u);
+  EXPECT_EQ(page_count_of("a.pdf", buffer_of(file), s.features).error().message(),
             "couldn't use a.pdf: it is password-protected");
   EXPECT_EQ(combine_source_check(buffer_of(file), std::string("nope"), s.features),
             (SourceProblem{SourceProblem::Kind::BadPassword, std::nullopt}));
@@ -882,19 +883,20 @@ TEST(Reactions, SyncFaultFailsTheEdit) {
 TEST(SessionDates, SettingsAndTodayThroughTheSession) {
   Session s;
   s.clock = [] { return std::int64_t{1777939200}; };  // 2026-05-05 00:00 UTC
-  ASSERT_TRUE(s.set_date_format("d mmmm yyyy"));
-  ASSERT_TRUE(s.set_date_language(" PL "));
+  ASSERT_TRUE(dates::set_date_format(s.date_pattern, "d mmmm yyyy"));
+  ASSERT_TRUE(dates::set_date_language(s.date_language, " PL "));
   EXPECT_EQ(s.date_language, std::optional<std::string>("pl"));
-  EXPECT_EQ(s.now_secs(), 1777939200);
-  EXPECT_EQ(s.set_date_format("y/m/d").error().message(), "`y` is not a date code; use yy or yyyy");
+  EXPECT_EQ(dates::now_secs(s.clock), 1777939200);
+  EXPECT_EQ(dates::set_date_format(s.date_pattern, "y/m/d").error().message(),
+            "`y` is not a date code; use yy or yyyy");
   EXPECT_EQ(s.date_pattern, std::optional<std::string>("d mmmm yyyy"));
-  EXPECT_FALSE(s.stamp_by_line("Ana").empty());
+  EXPECT_FALSE(dates::stamp_by_line(s.clock, "Ana").empty());
   s.clock = [] { return std::int64_t{0}; };
-  EXPECT_EQ(s.today(), (dates::Day{1970, 1, 1}));
+  EXPECT_EQ(dates::today(s.clock), (dates::Day{1970, 1, 1}));
 }
 
 TEST(Dispatch, NothingDoneIsAnError) {
-  Session s = fake_session();
+  Session s = test_session();
   auto& f = s.features.edits;
   auto store = Store::open(buffer_of(simple_pdf()));
   ASSERT_TRUE(store);
@@ -908,21 +910,21 @@ TEST(Dispatch, NothingDoneIsAnError) {
   pixel.set("BitsPerComponent", 8);
   const auto image = store->add(folium_cos::object::Object(
       folium_cos::object::Stream::from_raw(pixel, std::vector<std::uint8_t>{0x80})));
-  f.duplicate_field = [](auto&&...) {
-    return std::expected<std::size_t, folium_forms::FormError>(0);
-  };
   f.has_xfa_packets = [](const Store&) { return true; };
   f.xfa_icon_button = [](const Store&, const std::string&) { return true; };
   f.image_xobject = [image](Store&, const std::string&, const Buffer&) {
     return std::expected<PlacedXObject, folium_create::CreateError>(PlacedXObject{image, 10, 10, true});
   };
-  f.set_button_icon = [](Store&, const std::string&, const PlacedXObject&) {
-    return std::expected<void, folium_forms::FormError>();
-  };
   f.write_xfa_picture = [](Store&, const std::string&, const Buffer&, const std::string&,
                            EditCtx&) {
     return std::expected<std::pair<bool, std::vector<std::string>>, folium_xfa::XfaError>();
   };
+  // A field already on page 0, and a picture button.
+  using folium_forms::author::NewField;
+  ASSERT_TRUE(
+      folium_forms::author::add_field(*store, 0, {200, 200, 300, 220}, {NewField::Text{}}, "Name"));
+  ASSERT_TRUE(folium_forms::author::add_field(*store, 0, {200, 300, 300, 350}, {NewField::Image{}},
+                                              "Photo"));
   EditCtx ctx;
   // The page's added items: a text box, then a picture.
   folium_edit::added::TextContent text;
@@ -1026,7 +1028,7 @@ TEST(Apply, FailedUndoRefreshKeepsTheSwapAndShowsThePreviousBytes) {
 }
 
 TEST(Dispatch, HeadingsBecomeBookmarksAndTagsGetTheirGeneration) {
-  Session s = fake_session();
+  Session s = test_session();
   auto tree = std::make_shared<std::vector<Heading>>();
   auto element = std::make_shared<folium_cos::object::ObjRef>();
   s.features.edits.headings = [](const Store&) {

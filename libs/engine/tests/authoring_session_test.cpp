@@ -117,7 +117,7 @@ TEST(AuthoringSession, AButtonIconMeasuresTheImageInPixels) {
   image.set("Width", 640);
   image.set("Height", 480);
   const auto ref = store->add(folium_cos::object::Object(folium_cos::object::Stream::flate(image, std::string_view("x"))));
-  ASSERT_TRUE(s.features.edits.set_button_icon(*store, "Photo", PlacedXObject{ref, 640, 480, true}));
+  ASSERT_TRUE(set_button_icon(*store, "Photo", PlacedXObject{ref, 640, 480, true}));
   const auto fields = folium_forms::fields(*store);
   const auto widget = store->get(fields.at(0).widgets.at(0).object.num);
   const auto icon = widget->as_dict()->get("MK")->as_dict()->reference("I");
@@ -126,7 +126,7 @@ TEST(AuthoringSession, AButtonIconMeasuresTheImageInPixels) {
   ASSERT_EQ(bbox->size(), 4u);
   EXPECT_EQ((*bbox)[2].as_f64(), 640.0);
   EXPECT_EQ((*bbox)[3].as_f64(), 480.0);
-  const auto copies = s.features.edits.duplicate_field(*store, "Missing", {0});
+  const auto copies = folium_forms::author::duplicate_field(*store, "Missing", {0});
   ASSERT_FALSE(copies);
   EXPECT_EQ(copies.error(), folium_forms::FormError::no_field("Missing"));
   EXPECT_EQ(copies.error().message(), "there is no field named \"Missing\"");

@@ -58,7 +58,7 @@ std::vector<std::string> words_of(const Buffer& bytes) {
 }
 
 Session clocked() {
-  Session s = fake_session();
+  Session s = test_session();
   s.clock = [] { return std::int64_t{1700000000}; };
   return s;
 }
@@ -78,10 +78,12 @@ TEST(SessionCombine, ReadsAFileListedTwiceOnceAndTakesPagesInTheOrderWritten) {
   // password does not matter.
   const std::vector<CombineSource> sources{source("A", a, "2, 1"), source("B", b),
                                            source("A", a, "  ")};
-  auto combined = s.combine_grouped(sources, {7, 8, 7}, {std::nullopt, "user", "wrong"});
+  auto combined =
+      combine_grouped(s.new_files(), sources, {7, 8, 7}, {std::nullopt, "user", "wrong"});
   ASSERT_TRUE(combined) << combined.error().message();
   EXPECT_EQ(words_of(*combined), (std::vector<std::string>{"beta", "alpha", "gamma", "alpha", "beta"}));
-  auto reported = s.combine_grouped_reporting(sources, {7, 8, 7}, {std::nullopt, "user", "wrong"}, false);
+  auto reported = combine_grouped_reporting(s.new_files(), sources, {7, 8, 7},
+                                            {std::nullopt, "user", "wrong"}, false);
   ASSERT_TRUE(reported);
   EXPECT_EQ(text_of(reported->second), text_of(*combined));
 }
@@ -104,7 +106,7 @@ TEST(SessionCombine, ReportsTheFirstSourceThatFails) {
        EditError::Kind::Print, "Report: \"x\" is not a page number or label"},
   };
   for (const auto& c : cases) {
-    auto combined = s.combine_grouped(c.sources, {}, c.passwords);
+    auto combined = combine_grouped(s.new_files(), c.sources, {}, c.passwords);
     ASSERT_FALSE(combined) << c.what;
     EXPECT_EQ(combined.error().kind(), c.kind) << c.what;
     const std::string text = c.kind == EditError::Kind::Source
@@ -128,15 +130,15 @@ TEST(SessionCombine, PreviewsRenamesLeavingOutAFileItCannotRead) {
   };
   const std::vector<CombineSource> sources{source("A", with_field("1")), source("Broken", "not a pdf"),
                                            source("C", with_field("3"))};
-  const auto lists = s.combine_field_conflicts(sources, {});
+  const auto lists = combine_field_conflicts(s.features, sources, {});
   ASSERT_EQ(lists.size(), 3u);
   EXPECT_TRUE(lists[0].empty());
   EXPECT_TRUE(lists[1].empty());
   EXPECT_EQ(lists[2], (Renames{{"total", "total-1"}}));
-  auto kept = s.combine_grouped_reporting({sources[0], sources[2]}, {}, {}, true);
+  auto kept = combine_grouped_reporting(s.new_files(), {sources[0], sources[2]}, {}, {}, true);
   ASSERT_TRUE(kept);
   EXPECT_TRUE(kept->first.empty());
-  auto renamed = s.combine_grouped_reporting({sources[0], sources[2]}, {}, {}, false);
+  auto renamed = combine_grouped_reporting(s.new_files(), {sources[0], sources[2]}, {}, {}, false);
   ASSERT_TRUE(renamed);
   EXPECT_EQ(renamed->first, (Renames{{"total", "total-1"}}));
 }
@@ -144,13 +146,13 @@ TEST(SessionCombine, PreviewsRenamesLeavingOutAFileItCannotRead) {
 TEST(SessionAsPdf, PassesPdfsThroughAndConvertsTheRest) {
   const Session s = clocked();
   const Buffer scan = buffer_of("no marker here");
-  auto same = s.as_pdf("Scan.PDF", scan);
+  auto same = as_pdf(s.new_files(), "Scan.PDF", scan);
   ASSERT_TRUE(same);
   EXPECT_EQ(*same, scan);
-  auto notes = s.as_pdf("notes.txt", buffer_of("hello there"));
+  auto notes = as_pdf(s.new_files(), "notes.txt", buffer_of("hello there"));
   ASSERT_TRUE(notes);
   EXPECT_TRUE(text_of(*notes).starts_with("%PDF-"));
-  auto photo = s.as_pdf("photo.heic", buffer_of("\x01\x02\x03 unknown"));
+  auto photo = as_pdf(s.new_files(), "photo.heic", buffer_of("\x01\x02\x03 unknown"));
   ASSERT_FALSE(photo);
   EXPECT_NE(photo.error().message().find("this file type can't be converted"), std::string::npos);
 }
@@ -166,28 +168,28 @@ TEST(SessionSplit, CutsEveryNPagesOrAtListedPages) {
   FOLIUM_REQUIRE_TOOL("pdftotext");
   Session s = clocked();
   const DocId ten = open_ok(s, word_pdf({"p1", "p2", "p3", "p4", "p5", "p6", "p7", "p8", "p9", "p10"}));
-  auto parts = s.split(ten, SplitRule::every_n(3));
+  auto parts = split(*s.snapshot(ten), SplitRule::every_n(3));
   ASSERT_TRUE(parts) << parts.error().message();
   EXPECT_EQ(spans(*parts), (std::vector<std::pair<std::size_t, std::size_t>>{{1, 3}, {4, 6}, {7, 9}, {10, 10}}));
   EXPECT_EQ(words_of(parts->at(1).bytes), (std::vector<std::string>{"p4", "p5", "p6"}));
   EXPECT_EQ(words_of(parts->at(3).bytes), (std::vector<std::string>{"p10"}));
   const DocId six = open_ok(s, word_pdf({"a", "b", "c", "d", "e", "f"}), "six.pdf");
-  auto listed = s.split(six, SplitRule::at_pages({0, 4, 4}));
+  auto listed = split(*s.snapshot(six), SplitRule::at_pages({0, 4, 4}));
   ASSERT_TRUE(listed);
   EXPECT_EQ(spans(*listed), (std::vector<std::pair<std::size_t, std::size_t>>{{1, 4}, {5, 6}}));
-  auto extracted = s.extract(ten, {2, 0});
+  auto extracted = extract(*s.snapshot(ten), {2, 0});
   ASSERT_TRUE(extracted);
   EXPECT_EQ(words_of(*extracted), (std::vector<std::string>{"p3", "p1"}));
-  EXPECT_EQ(s.split(DocId(999), SplitRule::every_n(1)).error().kind(), EditError::Kind::NoSuchDocument);
+  EXPECT_EQ(s.snapshot(DocId(999)).error().kind(), EditError::Kind::NoSuchDocument);
 }
 
 TEST(SessionSplit, BySizeSumsTheSinglePageFiles) {
   Session s = clocked();
   const DocId doc = open_ok(s, word_pdf({"a", "b", "c"}, 40000));
-  auto parts = s.split_by_size(doc, 100000);
+  auto parts = split_by_size(*s.snapshot(doc), 100000);
   ASSERT_TRUE(parts) << parts.error().message();
   EXPECT_EQ(spans(*parts), (std::vector<std::pair<std::size_t, std::size_t>>{{1, 2}, {3, 3}}));
-  auto tiny = s.split_by_size(doc, 1000);
+  auto tiny = split_by_size(*s.snapshot(doc), 1000);
   ASSERT_TRUE(tiny);
   EXPECT_EQ(tiny->size(), 3u);
 }
@@ -198,12 +200,12 @@ TEST(SessionSplit, FollowsTheProtectionsAssemblingPermission) {
   const std::string plain = word_pdf({"a", "b"});
   const DocId assemble = open_ok(s, qpdf_encrypt(plain, "user", "owner", {"--modify=assembly"}),
                                  "assemble.pdf", "user");
-  EXPECT_TRUE(s.split(assemble, SplitRule::every_n(1)));
+  EXPECT_TRUE(split(*s.snapshot(assemble), SplitRule::every_n(1)));
   const DocId none = open_ok(s, qpdf_encrypt(plain, "user", "owner", {"--modify=none"}), "none.pdf", "user");
-  const auto refused = s.split(none, SplitRule::every_n(1));
+  const auto refused = split(*s.snapshot(none), SplitRule::every_n(1));
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), EditError::not_permitted("splitting the document"));
-  EXPECT_EQ(s.extract(none, {0}).error(), EditError::not_permitted("extracting pages"));
+  EXPECT_EQ(extract(*s.snapshot(none), {0}).error(), EditError::not_permitted("extracting pages"));
 }
 
 TEST(SessionBookmarkSplits, KeepsOneSplitPerPageInOutlineOrder) {
@@ -225,9 +227,7 @@ TEST(SessionBookmarkSplits, KeepsOneSplitPerPageInOutlineOrder) {
   base.push_back("<< /Title (Again) /Next 20 0 R /Dest [12 0 R /Fit] >>");   // page 5
   base.push_back("<< /Title (Nowhere) >>");
   const DocId doc = open_ok(s, folium_testing::write_pdf(base));
-  EXPECT_EQ(s.bookmark_splits(doc),
-            (std::vector<BookmarkSplit>{{0, "First"}, {4, "Later"}}));
-  EXPECT_TRUE(s.bookmark_splits(DocId(999)).empty());
+  EXPECT_EQ(bookmark_splits(*s.get(doc)), (std::vector<BookmarkSplit>{{0, "First"}, {4, "Later"}}));
 }
 
 TEST(FilterPages, NarrowsByParityAndOrientation) {

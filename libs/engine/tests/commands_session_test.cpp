@@ -14,8 +14,8 @@ namespace {
 
 using namespace folium_engine;
 using namespace folium_engine::commands;
-using folium_engine::test::fake_session;
 using folium_engine::test::open_ok;
+using folium_engine::test::test_session;
 using K = Enablement::Kind;
 using folium_engine::command_test::ids_of_kinds;
 
@@ -32,7 +32,7 @@ std::string encrypted_pdf(const std::vector<std::string>& permissions) {
 }
 
 TEST(SessionEnablement, NoOrUnknownActiveDocument) {
-  Session s = fake_session();
+  Session s = test_session();
   EXPECT_EQ(enabled_ids(s, std::nullopt), ids_of_kinds({K::Always}));
   const DocId id = open_ok(s, test::simple_pdf());
   EXPECT_EQ(enabled_ids(s, DocId(id.value + 1)), ids_of_kinds({K::Always}));
@@ -43,7 +43,7 @@ TEST(SessionEnablement, NoOrUnknownActiveDocument) {
 
 TEST(SessionEnablement, RestrictedDocuments) {
   FOLIUM_REQUIRE_TOOL("qpdf");
-  Session s = fake_session();
+  Session s = test_session();
   // Copying and assembling granted, modifying not (qpdf applies the options in order).
   const auto copy_only =
       encrypted_pdf({"--modify=none", "--assemble=y", "--extract=y", "--annotate=n"});
@@ -67,7 +67,7 @@ TEST(SessionEnablement, RestrictedDocuments) {
 }
 
 TEST(SessionEnablement, DocumentWithoutEditorStacksAndMarks) {
-  Session s = fake_session();
+  Session s = test_session();
   const DocId id = open_ok(s, test::simple_pdf());
   Document& doc = *s.get_mut(id);
   ASSERT_TRUE(doc.editor);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "folium/create/create.hpp"
 #include "folium/engine/comment_summary.hpp"
 #include "helpers.hpp"
 
@@ -283,7 +284,7 @@ TEST(CommentSummarySession, MakesAPdfThatOutsideToolsRead) {
   FOLIUM_REQUIRE_TOOL("qpdf");
   FOLIUM_REQUIRE_TOOL("pdftotext");
   FOLIUM_REQUIRE_TOOL("pdfinfo");
-  Session s = fake_session();
+  Session s = test_session();
   const DocId id = open_ok(s, commented_pdf(), "report.pdf");
   auto made = summarize_comments(*s.snapshot(id), CommentOrder::Page, s.queries);
   ASSERT_TRUE(made.has_value()) << made.error().message();
@@ -332,7 +333,7 @@ std::string summary_text(const Snapshot& doc) {
   QueryFeatures with = QueryFeatures::defaults();
   with.from_text_escaped = [&](const std::string& text, const TextPageSetup& page) {
     given = text;
-    return fakes::blank(page.width, page.height, 1);
+    return folium_create::blank(page.width, page.height, 1);
   };
   auto made = summarize_comments(doc, CommentOrder::Page, with);
   EXPECT_TRUE(made.has_value()) << made.error().message();
@@ -343,7 +344,7 @@ std::string summary_text(const Snapshot& doc) {
 // is summarised from the snapshot's own store at once: the summary lists what a whole open
 // lists, and the document's reading is neither waited for nor let go.
 TEST(CommentSummarySession, CommentsStillBeingReadComeFromTheSnapshotWithoutWaiting) {
-  Session s = fake_session();
+  Session s = test_session();
   const std::string pdf = commented_pdf();
   const std::string whole = summary_text(*s.snapshot(open_ok(s, pdf, "report.pdf")));
   ASSERT_NE(whole.find("Check the totals"), std::string::npos) << whole;
@@ -367,7 +368,7 @@ TEST(CommentSummarySession, CommentsStillBeingReadComeFromTheSnapshotWithoutWait
 TEST(CommentSummarySession, ADocumentWithoutCommentsStillGivesASummary) {
   FOLIUM_REQUIRE_TOOL("qpdf");
   FOLIUM_REQUIRE_TOOL("pdftotext");
-  Session s = fake_session();
+  Session s = test_session();
   const DocId id = open_ok(s, simple_pdf(), "plain.pdf");
   auto made = summarize_comments(*s.snapshot(id), CommentOrder::Page, s.queries);
   ASSERT_TRUE(made.has_value()) << made.error().message();

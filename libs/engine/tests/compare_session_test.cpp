@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "folium/create/create.hpp"
 #include "folium/engine/compare_marks.hpp"
 #include "folium/engine/comparing.hpp"
 #include "helpers.hpp"
@@ -66,7 +67,7 @@ std::vector<std::string> texts(const std::vector<folium_compare::Word>& words) {
 }
 
 TEST(CompareSession, WordsComeFromThePageTextInUserSpace) {
-  Session s = fake_session();
+  Session s = test_session();
   const DocId id = open_ok(s, words_pdf({{{"alpha beta"}}, {{"gamma"}}}));
   const auto words = folium_engine::words(snap(s, id));
   ASSERT_EQ(texts(words), (std::vector<std::string>{"alpha", "beta", "gamma"}));
@@ -81,7 +82,7 @@ TEST(CompareSession, WordsComeFromThePageTextInUserSpace) {
 }
 
 TEST(CompareSession, ADocumentAgainstItselfHasNoDifferences) {
-  Session s = fake_session();
+  Session s = test_session();
   const std::string file = words_pdf({{{"a b c"}, "0 0 1 rg 100 100 50 50 re f\n"}});
   const DocId a = open_ok(s, file, "A");
   const DocId b = open_ok(s, file, "B");
@@ -101,7 +102,7 @@ TEST(CompareSession, ADocumentAgainstItselfHasNoDifferences) {
 
 TEST(CompareSession, ReportGoesToTheDocumentMakerAndIsWrittenInFull) {
   FOLIUM_REQUIRE_TOOL("qpdf");
-  Session s = fake_session();
+  Session s = test_session();
   const DocId a = open_ok(s, words_pdf({{{"a b c"}}}), "A");
   const DocId b = open_ok(s, words_pdf({{{"a x c"}}}), "B");
   std::string given;
@@ -111,7 +112,7 @@ TEST(CompareSession, ReportGoesToTheDocumentMakerAndIsWrittenInFull) {
           const TextPageSetup& page) -> std::expected<Store, folium_create::CreateError> {
     given = text;
     setup = page;
-    auto store = fakes::blank(page.width, page.height, 1);
+    auto store = folium_create::blank(page.width, page.height, 1);
     if (store) fakes::set_info(*store, "Title", page.title);
     return store;
   };
@@ -143,7 +144,7 @@ TEST(CompareSession, ReportGoesToTheDocumentMakerAndIsWrittenInFull) {
 }
 
 TEST(CompareSession, VisualComparisonLooksAtSharedPagesOnly) {
-  Session s = fake_session();
+  Session s = test_session();
   const TextPage plain{{"same"}};
   TextPage marked{{"same"}, "0 0 1 rg 100 100 50 50 re f\n"};
   const DocId old_doc = open_ok(s, words_pdf({plain, plain, plain}));
@@ -244,7 +245,7 @@ TEST(CompareSession, MarksCarryTheKindsTextsColoursAndShapes) {
 
 // The marks go onto the new document as one undo step; undoing it takes them all away.
 TEST(CompareSession, MarksAreOneUndoStep) {
-  Session s = fake_session();
+  Session s = test_session();
   const DocId a = open_ok(s, words_pdf({{{"a b c d"}}}), "A");
   const DocId b = open_ok(s, words_pdf({{{"a x c new d"}}}), "B");
   const std::size_t comments_before = s.get(b)->info.annotations.size();
@@ -267,7 +268,7 @@ TEST(CompareSession, MarksAreOneUndoStep) {
 }
 
 TEST(CompareSession, MarkingNothingAppliesNothing) {
-  Session s = fake_session();
+  Session s = test_session();
   const DocId a = open_ok(s, words_pdf({{{"a b"}}}));
   const DocId empty = open_ok(s, words_pdf({{{}}}));
   auto marks = s.mark_differences(a, empty);

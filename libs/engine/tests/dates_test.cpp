@@ -275,22 +275,40 @@ namespace {
 TEST(SessionDates, TodayTextsOverTheSessionsSettings) {
   folium_engine::Session s;
   s.clock = [] { return std::int64_t{1777939200}; };  // 5 May 2026
-  EXPECT_EQ(s.today_text(std::nullopt, std::nullopt).value(), "5/5/2026");
-  ASSERT_TRUE(s.set_date_format("dd.mm.yyyy"));
-  EXPECT_EQ(s.today_text(std::nullopt, std::nullopt).value(), "05.05.2026");
-  EXPECT_EQ(s.today_text(std::string_view("yyyy-mm-dd"), std::nullopt).value(), "2026-05-05");
-  EXPECT_FALSE(s.today_text(std::string_view("y"), std::nullopt).has_value());
-  ASSERT_TRUE(s.set_date_language("ru"));
-  ASSERT_TRUE(s.set_date_format("d mmmm yyyy"));
-  const auto russian = s.today_text(std::nullopt, std::nullopt);
+  EXPECT_EQ(folium_engine::dates::today_text(s.clock, s.date_pattern, s.date_language, std::nullopt,
+                                             std::nullopt)
+                .value(),
+            "5/5/2026");
+  ASSERT_TRUE(folium_engine::dates::set_date_format(s.date_pattern, "dd.mm.yyyy"));
+  EXPECT_EQ(folium_engine::dates::today_text(s.clock, s.date_pattern, s.date_language, std::nullopt,
+                                             std::nullopt)
+                .value(),
+            "05.05.2026");
+  EXPECT_EQ(folium_engine::dates::today_text(s.clock, s.date_pattern, s.date_language,
+                                             std::string_view("yyyy-mm-dd"), std::nullopt)
+                .value(),
+            "2026-05-05");
+  EXPECT_FALSE(folium_engine::dates::today_text(s.clock, s.date_pattern, s.date_language,
+                                                std::string_view("y"), std::nullopt)
+                   .has_value());
+  ASSERT_TRUE(folium_engine::dates::set_date_language(s.date_language, "ru"));
+  ASSERT_TRUE(folium_engine::dates::set_date_format(s.date_pattern, "d mmmm yyyy"));
+  const auto russian = folium_engine::dates::today_text(s.clock, s.date_pattern, s.date_language,
+                                                        std::nullopt, std::nullopt);
   ASSERT_TRUE(russian.has_value());
-  const auto refused = s.today_text_for_pdf(std::nullopt, std::nullopt);
+  const auto refused = folium_engine::dates::today_text_for_pdf(
+      s.clock, s.date_pattern, s.date_language, std::nullopt, std::nullopt);
   ASSERT_FALSE(refused.has_value());
   EXPECT_TRUE(refused.error().message().starts_with("\"" + *russian + "\" can't be written into the PDF yet"))
       << refused.error().message();
-  EXPECT_EQ(s.today_text_for_pdf(std::string_view("dd.mm.yyyy"), std::nullopt).value(),
+  EXPECT_EQ(folium_engine::dates::today_text_for_pdf(s.clock, s.date_pattern, s.date_language,
+                                                     std::string_view("dd.mm.yyyy"), std::nullopt)
+                .value(),
             "05.05.2026");
-  EXPECT_EQ(s.today_text_for_pdf(std::nullopt, std::string_view("en")).value(), "5 May 2026");
+  EXPECT_EQ(folium_engine::dates::today_text_for_pdf(s.clock, s.date_pattern, s.date_language,
+                                                     std::nullopt, std::string_view("en"))
+                .value(),
+            "5 May 2026");
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ std::string two_pages(int rotate = 0, const std::string& title = "") {
 }
 
 exporting::ExportSource source_of(const std::string& pdf) {
-  Session s = fake_session();
+  Session s = test_session();
   const DocId id = open_ok(s, pdf);
   return s.get(id)->export_source();
 }
@@ -261,7 +261,7 @@ TEST(Exporting, PictureFileNamesCountFromOneWithFourDigits) {
 
 TEST(Exporting, OfficePagesAreLaidOutOnTheDisplayedPage) {
   for (int rotate : {0, 90}) {
-    Session s = fake_session();
+    Session s = test_session();
     const DocId id = open_ok(s, two_pages(rotate));
     const auto pages = s.get(id)->export_pages();
     ASSERT_EQ(pages.size(), 2u);
@@ -305,7 +305,7 @@ TEST(Exporting, OfficeTitleIsTheDocumentTitleOrItsName) {
   for (const Case& c : std::vector<Case>{{"", "Report.pdf.pdf", "Report"},
                                          {"", "Report.PDF", "Report.PDF"},
                                          {"Annual Figures", "Report.pdf", "Annual Figures"}}) {
-    Session s = fake_session();
+    Session s = test_session();
     const DocId id = open_ok(s, two_pages(0, c.title), c.name);
     const auto html = s.get(id)->export_office(2);
     ASSERT_TRUE(html) << html.error().message();

@@ -21,10 +21,10 @@ namespace faults_test {
 
 using namespace folium_engine;
 using folium_engine::test::buffer_of;
-using folium_engine::test::fake_session;
 using folium_engine::test::open_ok;
 using folium_engine::test::recognize_text;
 using folium_engine::test::simple_pdf;
+using folium_engine::test::test_session;
 using folium_engine::test::text_of;
 
 // What a refused change must leave: the same bytes, no undo step, nothing to save.
@@ -39,7 +39,7 @@ void expect_unchanged(const Session& s, DocId id, const std::string& before) {
 
 // The document opened; the file whose pages it takes in then fails to open.
 TEST(Faults, AStoreThatFailsToOpenRefusesThePagesItWouldGive) {
-  Session s = fake_session();
+  Session s = test_session();
   const DocId id = open_ok(s, simple_pdf(2));
   const std::string before = text_of(s.get(id)->bytes);
   s.features.open_store = [](Buffer, const std::optional<std::string>&,
@@ -106,7 +106,7 @@ TEST(Faults, ARecognitionEngineThatFailsGivesItsErrorAndAppliesNothing) {
       folium_ocr::OcrError::failed("the engine stopped"),
   };
   for (const auto& failure : failures) {
-    Session s = fake_session();
+    Session s = test_session();
     const DocId id = open_ok(s, simple_pdf(2));
     const std::string before = text_of(s.get(id)->bytes);
     s.features.recognize_text = [failure](const ocr::OcrJob&)

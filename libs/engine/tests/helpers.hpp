@@ -68,10 +68,9 @@ inline std::string qpdf_check(const std::string& bytes, const std::string& passw
 
 using folium_testing::qpdf_encrypt;
 
-// A session whose features are the fakes, with a fixed processor count.
-inline Session fake_session() {
+// A session over the real libraries with a fixed processor count.
+inline Session test_session() {
   Session s;
-  s.features = fakes::features();
   s.features.processors = [] { return 2u; };
   return s;
 }

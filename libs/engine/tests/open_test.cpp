@@ -108,7 +108,7 @@ TEST(Open, TheSummaryOverTheStoreIsTheOneReadFromTheBytes) {
 }
 
 TEST(Open, PlainFileGivesAnEditableDocument) {
-  Session s = fake_session();
+  Session s = test_session();
   const std::string pdf = simple_pdf(3);
   const DocId id = open_ok(s, pdf, "three.pdf");
   const Document* doc = s.get(id);
@@ -126,7 +126,7 @@ TEST(Open, PlainFileGivesAnEditableDocument) {
 }
 
 TEST(Open, UnreadableBytesAddNothing) {
-  Session s = fake_session();
+  Session s = test_session();
   auto r = s.open("junk.pdf", std::nullopt, buffer_of("this is not a PDF at all"), std::nullopt);
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error().kind, OpenError::Kind::Unreadable);
@@ -138,7 +138,7 @@ TEST(Open, UnreadableBytesAddNothing) {
 // another thread without the session, then taken in under the next identifier; it gives what
 // the one-call open gives, and an error passes through without using an identifier.
 TEST(Open, APreparedOpenRunsOnAnotherThreadAndIsTakenIn) {
-  Session s = fake_session();
+  Session s = test_session();
   const std::string pdf = simple_pdf(3);
   const DocId first = open_ok(s, pdf, "first.pdf");
   PreparedOpen prepared = s.prepare_open("three.pdf", "/docs/three.pdf", std::nullopt);
@@ -169,7 +169,7 @@ TEST(Open, Passwords) {
   FOLIUM_REQUIRE_TOOL("qpdf");
   folium_testing::TempDir dir;
   const std::string pdf = encrypted_r3(dir);
-  Session s = fake_session();
+  Session s = test_session();
   auto none = s.open("r3.pdf", std::nullopt, buffer_of(pdf), std::nullopt);
   ASSERT_FALSE(none.has_value());
   EXPECT_EQ(none.error().message(), "the document is protected by a password");
@@ -191,7 +191,7 @@ TEST(Open, OwnerPasswordTheInspectorRefusesUsesTheRecoveredUserPassword) {
   FOLIUM_REQUIRE_TOOL("qpdf");
   folium_testing::TempDir dir;
   const std::string pdf = encrypted_r3(dir);
-  Session s = fake_session();
+  Session s = test_session();
   // The rasteriser accepts owner passwords itself; a reader that only takes the user
   // password shows the recovery path.
   auto real = s.features.inspect;
@@ -373,7 +373,7 @@ TEST(Open, FileTheRasteriserRefusesIsDrawnFromTheRepairedBytes) {
                         Case{"encryption that does not fit plain objects", foreign,
                              "Plain under a lock", false}}) {
     SCOPED_TRACE(c.name);
-    Session s = fake_session();
+    Session s = test_session();
     const DocId id = open_ok(s, c.pdf);
     Document* doc = s.get_mut(id);
     ASSERT_NE(doc, nullptr);
@@ -410,7 +410,7 @@ TEST(Open, FileTheRasteriserRefusesIsDrawnFromTheRepairedBytes) {
     EXPECT_EQ(qpdf_check(text_of(*full)), "");
     for (const std::string& written : {text_of(*full), c.updated ? text_of(*saved) : ""}) {
       if (written.empty()) continue;
-      Session again = fake_session();
+      Session again = test_session();
       const Document* reopened = again.get(open_ok(again, written));
       ASSERT_NE(reopened, nullptr);
       EXPECT_FALSE(reopened->drawn_from_rewrite);
@@ -438,7 +438,7 @@ TEST(Open, EncryptionThatDoesNotFitPlainObjectsOpensWithANote) {
   for (const Case& c : {Case{"foreign dictionary", foreign, true},
                         Case{"real open password", protected_file, false}}) {
     SCOPED_TRACE(c.name);
-    Session s = fake_session();
+    Session s = test_session();
     auto wrong = s.open("doc.pdf", std::nullopt, buffer_of(c.pdf), std::string("nope"));
     ASSERT_FALSE(wrong.has_value());
     EXPECT_EQ(wrong.error().kind, OpenError::Kind::WrongPassword);
@@ -477,7 +477,7 @@ TEST(OpenCorpus, EncryptedFilesOpenAsTheirPeersDo) {
     if (!std::filesystem::exists(path)) continue;
     ++found;
     SCOPED_TRACE(c.file);
-    Session s = fake_session();
+    Session s = test_session();
     auto id = s.open(c.file, path.string(), buffer_of(folium_testing::read_file(path)),
                      std::nullopt);
     auto judged = folium_testing::run_tool({"mutool", "info", path.string()});
@@ -538,7 +538,7 @@ TEST(Open, PlainFileTheRasteriserRefusesIsDrawnFromARewriteWhenFirstDrawn) {
   EXPECT_NE(folium_testing::run_tool({"mutool", "info", (dir / "high.pdf").string()}).exit_code, 0);
   EXPECT_EQ(qpdf_check(pdf), "");
 
-  Session s = fake_session();
+  Session s = test_session();
   const DocId id = open_ok(s, pdf);
   Document* doc = s.get_mut(id);
   ASSERT_NE(doc, nullptr);
@@ -593,7 +593,7 @@ TEST(Open, RevisionSixPasswordIsHandedOnPrepared) {
                 {"qpdf", "--show-npages", "--password=" + typed, (dir / "r6.pdf").string()})
                 .exit_code,
             0);
-  Session s = fake_session();
+  Session s = test_session();
   const DocId id = open_ok(s, pdf, "r6.pdf", typed);
   Document* doc = s.get_mut(id);
   ASSERT_NE(doc, nullptr);
@@ -647,7 +647,7 @@ TEST(Open, SummaryIsTheFreshInspectionsWithPagesInObjectStreams) {
   const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
       {streams, std::nullopt}, {locked, std::string("user")}, {locked, std::string("owner")}};
   for (const auto& [pdf, password] : cases) {
-    Session s = fake_session();
+    Session s = test_session();
     const DocId id = open_ok(s, pdf, "streams.pdf", password);
     const Document* doc = s.get(id);
     ASSERT_NE(doc, nullptr);
@@ -672,7 +672,7 @@ TEST(Open, DirectPagesAndCatalogListEveryPage) {
   const auto root_at = direct_root.rfind("/Root 1 0 R");
   direct_root.replace(root_at, 11, "/Root << /Type /Catalog /Pages 2 0 R >>");
   for (const auto& [pdf, pages] : {std::pair{direct_kids, 2u}, std::pair{direct_root, 1u}}) {
-    Session s = fake_session();
+    Session s = test_session();
     const DocId id = open_ok(s, pdf);
     const Document* doc = s.get(id);
     ASSERT_NE(doc, nullptr);
@@ -691,7 +691,7 @@ TEST(Open, DirectPagesAndCatalogListEveryPage) {
 }
 
 TEST(Open, FaultsAreGuarded) {
-  Session s = fake_session();
+  Session s = test_session();
   s.features.inspect =
       [](const Buffer&, const std::optional<std::string>&,
          const Store*,
@@ -704,7 +704,7 @@ TEST(Open, FaultsAreGuarded) {
             "the file is not a readable PDF: reading it failed unexpectedly (boom)");
   EXPECT_TRUE(s.documents().empty());
 
-  Session t = fake_session();
+  Session t = test_session();
   t.features.open_store = [](Buffer, const std::optional<std::string>&,
                              std::uint64_t) -> std::expected<Store, folium_cos::CosError> {
     throw std::logic_error("inside");
@@ -717,7 +717,7 @@ TEST(Open, FaultsAreGuarded) {
 }
 
 TEST(Open, ObjectLayerRefusalOpensReadOnly) {
-  Session s = fake_session();
+  Session s = test_session();
   s.features.open_store = [](Buffer, const std::optional<std::string>&,
                              std::uint64_t) -> std::expected<Store, folium_cos::CosError> {
     return std::unexpected(folium_cos::CosError::syntax("bad xref", 9));
@@ -746,7 +746,7 @@ TEST(Open, FileOnlyTheInspectorReadsOpensReadOnly) {
               "1 0 obj\n<< /Type /Catalog /Pages 2 0 R /Length 0 >>stream\n\nendstream");
   const std::string tree = "/Count 1 >>\n";
   pdf.replace(pdf.find(tree), tree.size(), "/Count 1 /Length 0 >>stream\n\nendstream");
-  Session s = fake_session();
+  Session s = test_session();
   const DocId id = open_ok(s, pdf);
   const Document* doc = s.get(id);
   ASSERT_NE(doc, nullptr);
@@ -765,7 +765,7 @@ TEST(Open, OmittedFieldsAreNotedAsRepairs) {
       {1, "the form's /Fields list omits 1 field; it was read from the page annotations"},
       {2, "the form's /Fields list omits 2 fields; they were read from the page annotations"}};
   for (auto [n, sentence] : cases) {
-    Session s = fake_session();
+    Session s = test_session();
     s.features.fields_with_adopted = [n](const Store&) {
       folium_forms::Fields a;
       a.list.resize(n);
@@ -806,7 +806,7 @@ void laid_out_form(Session& s, const folium_xfa::model::Template& form) {
 }
 
 TEST(OpenXfa, ValuesFromTheDataAreWrittenAsOneUpdate) {
-  Session s = fake_session();
+  Session s = test_session();
   report_xfa(s, false);
   s.features.xfa_values_from_datasets =
       [](Store& store) -> std::expected<std::vector<std::string>, folium_xfa::XfaError> {
@@ -828,7 +828,7 @@ TEST(OpenXfa, ValuesFromTheDataAreWrittenAsOneUpdate) {
 }
 
 TEST(OpenXfa, OneValueAndFailures) {
-  Session s = fake_session();
+  Session s = test_session();
   report_xfa(s, false);
   s.features.xfa_values_from_datasets =
       [](Store& store) -> std::expected<std::vector<std::string>, folium_xfa::XfaError> {
@@ -849,7 +849,7 @@ TEST(OpenXfa, OneValueAndFailures) {
             "The values in this form's XFA data could not be applied: reading its data failed "
             "unexpectedly (bad data)");
 
-  Session t = fake_session();
+  Session t = test_session();
   report_xfa(t, true);  // a dynamic form, and no layout library
   const std::string pdf = simple_pdf();
   const Document* dynamic = t.get(open_ok(t, pdf));
@@ -860,7 +860,7 @@ TEST(OpenXfa, OneValueAndFailures) {
 }
 
 TEST(OpenXfa, LayoutIsCommittedWithItsReport) {
-  Session s = fake_session();
+  Session s = test_session();
   report_xfa(s, true);
   s.features.render_into =
       [](Store& store) -> std::expected<folium_xfa::Report, folium_xfa::XfaError> {
@@ -898,7 +898,7 @@ TEST(OpenXfa, LayoutIsCommittedWithItsReport) {
 }
 
 TEST(OpenXfa, OpeningScriptChangesAreCommitted) {
-  Session s = fake_session();
+  Session s = test_session();
   laid_out_form(s, folium_xfa::model::Template{{}, true});
   s.features.run_opening_scripts = [](Store& store, const folium_xfa::model::Template&,
                                       std::chrono::milliseconds, std::size_t, js::JsOutput&) {
@@ -919,7 +919,7 @@ TEST(OpenXfa, OpeningScriptChangesAreCommitted) {
 }
 
 TEST(OpenXfa, OpeningScriptsThatRunTooLongTurnScriptsOff) {
-  Session s = fake_session();
+  Session s = test_session();
   laid_out_form(s, folium_xfa::model::Template{{"  \n", "app.alert(1)"}, false});
   std::size_t heap = 0;
   s.features.run_opening_scripts = [&heap](Store&, const folium_xfa::model::Template&,
@@ -962,7 +962,7 @@ TEST(OpenCorpus, EveryFileOpensRefreshesAndSaves) {
   int opened = 0, read_only = 0, rewritten = 0;
   for (const auto& file : files) {
     SCOPED_TRACE(file.filename().string());
-    Session s = fake_session();
+    Session s = test_session();
     const std::string bytes = folium_testing::read_file(file);
     auto id = s.open(file.filename().string(), file.string(), buffer_of(bytes), std::nullopt);
     if (!id) {

@@ -20,7 +20,7 @@ using folium_cos::object::ObjRef;
 using folium_create::extract::ExportedFile;
 
 Session pictures_session(std::vector<PageImage> images, std::vector<std::uint8_t> file = {}) {
-  Session s = fake_session();
+  Session s = test_session();
   s.features.edits.page_images = [images](const Store&, std::size_t) {
     return std::expected<std::vector<PageImage>, folium_edit::EditError>(images);
   };

@@ -48,11 +48,11 @@ TEST(Queries, ShownNameIsTheTitleWhenAskedAndNotAPlaceholder) {
       {"Quarterly report", false, "file.pdf"},
   };
   for (const auto& c : cases) {
-    Session s = fake_session();
+    Session s = test_session();
     const DocId id = open_ok(s, titled_pdf(c.title, c.show), "file.pdf");
     EXPECT_EQ(s.get(id)->display_name(), c.expected) << c.title.value_or("(none)");
   }
-  Session s = fake_session();
+  Session s = test_session();
   const DocId id = open_ok(s, titled_pdf("Quarterly report", true), "file.pdf");
   Document& doc = *s.get_mut(id);
   EXPECT_EQ(doc.info_value("Title"), std::optional<std::string>("Quarterly report"));
@@ -62,7 +62,7 @@ TEST(Queries, ShownNameIsTheTitleWhenAskedAndNotAPlaceholder) {
 }
 
 TEST(Queries, DragsBecomeMovesInUserSpace) {
-  Session s = fake_session();
+  Session s = test_session();
   const DocId id = open_ok(s, titled_pdf(std::nullopt, false, 90, "0 0 595 842"));
   const Document& doc = *s.get(id);
   ASSERT_EQ(doc.info.pages[0].size, (std::array<float, 2>{842, 595}));
@@ -86,7 +86,7 @@ TEST(Queries, DragsBecomeMovesInUserSpace) {
 
 TEST(Queries, AccessibilityFixes) {
   using folium_a11y::Rule;
-  Session s = fake_session();
+  Session s = test_session();
   const DocId id = open_ok(s, titled_pdf(std::nullopt, false), "Report.pdf");
   const Document& doc = *s.get(id);
 
@@ -170,7 +170,7 @@ TEST(Queries, RulesWithoutAFixAreNamedInTheirMessage) {
                                                {30, "Lbl and LBody"},
                                                {31, "Appropriate nesting"}};
   static_assert(std::size(names) + 3 == folium_a11y::RULE_COUNT);
-  Session s = fake_session();
+  Session s = test_session();
   const DocId id = open_ok(s, simple_pdf(), "r.pdf");
   const Document& doc = *s.get(id);
   for (const auto& [number, name] : names) {
@@ -183,7 +183,7 @@ TEST(Queries, RulesWithoutAFixAreNamedInTheirMessage) {
 }
 
 TEST(Queries, CountsAndNeutralAnswers) {
-  Session s = fake_session();
+  Session s = test_session();
   const DocId id = open_ok(s, simple_pdf(), "r.pdf");
   Document& doc = *s.get_mut(id);
   fakes::add_annotation(doc.editor->store, 0, "Redact", "one");
@@ -252,7 +252,7 @@ InitialView french_titled() {
 // call with another store or other arguments answers the default instead.
 struct DelegatingQueries {
   using P = QueryFeatures::Points;
-  Session s = fake_session();
+  Session s = test_session();
   DocId id = open_ok(s, simple_pdf(), "d.pdf");
   Document& doc = *s.get_mut(id);
   const Store* store = &doc.editor->store;
@@ -460,7 +460,7 @@ TEST(Queries, DelegatingQueriesReachTheFeatureTableWithTheStore) {
 }
 
 TEST(Queries, RepairNotesOfADamagedFile) {
-  Session s = fake_session();
+  Session s = test_session();
   std::string broken = simple_pdf();
   broken.replace(broken.rfind("startxref") + 10, 3, "999");  // a wrong table offset
   const DocId id = open_ok(s, broken);
@@ -469,7 +469,7 @@ TEST(Queries, RepairNotesOfADamagedFile) {
 }
 
 TEST(Queries, PdfaQuestionsGoToThePreflight) {
-  Session s = fake_session();
+  Session s = test_session();
   const DocId id = open_ok(s, simple_pdf());
   QueryFeatures with = QueryFeatures::defaults();
   std::uint8_t asked = 0;
@@ -516,7 +516,7 @@ std::vector<folium_annot::links::UrlMatch> www_runs(const std::u32string& text,
 }
 
 TEST(FindUrls, AddressesOnTheirLinesAndNotUnderLinks) {
-  Session s = fake_session();
+  Session s = test_session();
   std::u32string seen;
   s.queries.find_urls = [&](const std::u32string& text) { return www_runs(text, &seen); };
   const std::string content =
@@ -524,7 +524,7 @@ TEST(FindUrls, AddressesOnTheirLinesAndNotUnderLinks) {
       "BT /F1 12 Tf 72 700 Td (www.second.org) Tj ET\n"
       "BT /F1 12 Tf 72 680 Td (a\240b\011c) Tj ET";
   const DocId id = open_ok(s, text_page(content));
-  auto found = s.find_urls(id);
+  auto found = find_urls(*s.snapshot(id), s.queries);
   ASSERT_EQ(found.size(), 2u);
   EXPECT_EQ(found[0].address, "www.example.com");
   EXPECT_EQ(found[0].page, 0u);
@@ -537,19 +537,23 @@ TEST(FindUrls, AddressesOnTheirLinesAndNotUnderLinks) {
   // Lines join with one space, and a no-break space and a tab are searched as plain ones.
   EXPECT_EQ(seen, U"see www.example.com now www.second.org a b c");
 
-  // A link over the first address hides it; one that only touches its edge does not.
-  Document& doc = *s.get_mut(id);
-  doc.links = {{0, 0, {box[0] + 1, box[1] + 1, box[2] - 1, box[3] - 1}}};
-  found = s.find_urls(id);
+  // A link over the first address hides it; one just beside it does not (the written
+  // rectangle's numbers are rounded, so it keeps half a point off the address's edge).
+  const auto linked = [&](std::array<double, 4> rect) {
+    Edit::CreateLinks made;
+    made.links.push_back({0, {rect}, "https://example.net"});
+    EXPECT_TRUE(s.apply(id, made));
+    auto found_now = find_urls(*s.snapshot(id), s.queries);
+    EXPECT_TRUE(s.undo(id));
+    return found_now;
+  };
+  found = linked({box[0] + 1, box[1] + 1, box[2] - 1, box[3] - 1});
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].address, "www.second.org");
-  doc.links = {{0, 0, {box[2], box[1], box[2] + 50, box[3]}},
-               {1, 0, {box[0], box[1], box[2], box[3]}}};
-  EXPECT_EQ(s.find_urls(id).size(), 2u);
+  EXPECT_EQ(linked({box[2] + 0.5, box[1], box[2] + 50, box[3]}).size(), 2u);
 
-  EXPECT_TRUE(s.find_urls(DocId(321)).empty());
   const DocId blank_doc = open_ok(s, text_page(""));
-  EXPECT_TRUE(s.find_urls(blank_doc).empty());
+  EXPECT_TRUE(find_urls(*s.snapshot(blank_doc), s.queries).empty());
 }
 
 }  // namespace

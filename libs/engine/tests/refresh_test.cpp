@@ -15,7 +15,7 @@ namespace {
 
 // A session that counts the render pools it builds with workers.
 struct Counting {
-  Session s = fake_session();
+  Session s = test_session();
   std::shared_ptr<int> pools = std::make_shared<int>(0);
   Counting() {
     auto count = pools;
@@ -54,7 +54,7 @@ TEST(RefreshInfo, TitleChangeAppendsOneUpdateAndKeepsThePool) {
 }
 
 TEST(RefreshFull, NoChangesReuseTheBytesTheStoreWasReadFrom) {
-  Session s = fake_session();
+  Session s = test_session();
   Document& doc = *s.get_mut(open_ok(s, simple_pdf()));
   const Buffer original = doc.bytes;
   ASSERT_TRUE(s.refresh(doc).has_value());
@@ -68,7 +68,7 @@ TEST(RefreshFull, NoChangesReuseTheBytesTheStoreWasReadFrom) {
 }
 
 TEST(RefreshFull, RotationShowsInTheSummary) {
-  Session s = fake_session();
+  Session s = test_session();
   Document& doc = *s.get_mut(open_ok(s, simple_pdf(3)));
   fakes::rotate_pages(doc.editor->store, {0, 2}, 90);
   doc.warnings = {"kept warning"};
@@ -88,7 +88,7 @@ TEST(RefreshFull, RotationShowsInTheSummary) {
 // the new bytes. Any other change, or a summary patched since its last full reading, is
 // read in full, and so is everything when the partial reading gives nothing.
 TEST(RefreshFull, TurnedPagesAreReadAgainAndTheRestKept) {
-  Session s = fake_session();
+  Session s = test_session();
   auto full = std::make_shared<int>(0);
   auto real = s.features.inspect;
   s.features.inspect = [real, full](const Buffer& b, const std::optional<std::string>& pw,
@@ -148,7 +148,7 @@ TEST(RefreshFull, TurnedPagesAreReadAgainAndTheRestKept) {
 }
 
 TEST(RefreshFull, FailureKeepsThePreviousStateWithAWorkingPool) {
-  Session s = fake_session();
+  Session s = test_session();
   Document& doc = *s.get_mut(open_ok(s, simple_pdf(2)));
   fakes::set_info(doc.editor->store, "Title", "Before");
   ASSERT_TRUE(s.refresh(doc).has_value());
@@ -172,7 +172,7 @@ TEST(RefreshFull, FailureKeepsThePreviousStateWithAWorkingPool) {
 
 TEST(RefreshScoped, EncryptionChangeRunsTheFullRefresh) {
   FOLIUM_REQUIRE_TOOL("qpdf");
-  Session s = fake_session();
+  Session s = test_session();
   Document& doc =
       *s.get_mut(open_ok(s, qpdf_encrypt(simple_pdf()), "aes.pdf", std::string("owner")));
   ASSERT_TRUE(doc.info.encrypted);
@@ -185,7 +185,7 @@ TEST(RefreshScoped, EncryptionChangeRunsTheFullRefresh) {
 }
 
 TEST(RefreshScoped, FieldValuesInTheSummary) {
-  Session s = fake_session();
+  Session s = test_session();
   Document& doc = *s.get_mut(open_ok(s, simple_pdf()));
   fakes::add_check_box(doc.editor->store, "Agree");
   ASSERT_TRUE(s.refresh(doc).has_value());
@@ -200,7 +200,7 @@ TEST(RefreshScoped, FieldValuesInTheSummary) {
 }
 
 TEST(RefreshContent, MarksStaleAndChecksPages) {
-  Session s = fake_session();
+  Session s = test_session();
   int scans = 0;
   s.features.scan_markers = [&scans](const Store&) {
     ++scans;
@@ -239,9 +239,23 @@ std::array<std::uint8_t, 3> pixel(const Buffer& bytes, std::uint32_t x, std::uin
 }
 
 TEST(DisplayBytes, MissingAppearancesAreDrawnButNeverSaved) {
-  Session s = fake_session();
+  Session s = test_session();
   Document& doc = *s.get_mut(open_ok(s, simple_pdf()));
   fakes::add_annotation(doc.editor->store, 0, "Square", "a box", "D:20240305143000+01'00'");
+  // Filled blue, so that the drawn appearance shows at the box's centre.
+  {
+    using folium_cos::object::Array;
+    using folium_cos::object::Object;
+    Store& store = doc.editor->store;
+    const auto pages = folium_annot::page_refs(store);
+    ASSERT_TRUE(pages);
+    const auto listed = folium_annot::annots(store, pages->front());
+    ASSERT_EQ(listed.size(), 1u);
+    const auto square = *listed[0].as_ref();
+    ASSERT_TRUE(store.update_dict(square.num, square.gen, [](folium_cos::object::Dict& d) {
+      d.set("IC", Array{Object(0), Object(0), Object(1)});
+    }));
+  }
   ASSERT_TRUE(s.refresh_scoped(doc, Scope::Comments).has_value());
   EXPECT_NE(doc.display_bytes, doc.bytes);
   EXPECT_NE(text_of(doc.display_bytes).find("/AP"), std::string::npos);
@@ -263,16 +277,14 @@ TEST(DisplayBytes, MissingAppearancesAreDrawnButNeverSaved) {
 }
 
 TEST(DisplayBytes, NothingMissingOrNoEditorGivesTheSameBuffer) {
-  Session s = fake_session();
+  Session s = test_session();
   Document& doc = *s.get_mut(open_ok(s, simple_pdf()));
-  EXPECT_EQ(display_bytes(&*doc.editor, doc.bytes, s.features), doc.bytes);
-  EXPECT_EQ(display_bytes(nullptr, doc.bytes, s.features), doc.bytes);
-  Session faulty = fake_session();
-  faulty.features.with_missing_appearances =
-      [](const Store&, folium_annot::AppearanceCache&) -> std::optional<Store> {
-    throw std::runtime_error("broken appearance");
-  };
-  EXPECT_EQ(display_bytes(&*doc.editor, doc.bytes, faulty.features), doc.bytes);
+  EXPECT_EQ(display_bytes(&*doc.editor, doc.bytes), doc.bytes);
+  EXPECT_EQ(display_bytes(nullptr, doc.bytes), doc.bytes);
+  // A comment of a kind the annotation library draws no appearance for leaves nothing to add.
+  fakes::add_annotation(doc.editor->store, 0, "Unknown", "x");
+  doc.editor->appearances.clear();
+  EXPECT_EQ(display_bytes(&*doc.editor, doc.bytes), doc.bytes);
 }
 
 TEST(DisplayBytes, TheDefaultSeamDrawsCommentsWithoutAppearanceOnceAndCachesThem) {
@@ -280,13 +292,13 @@ TEST(DisplayBytes, TheDefaultSeamDrawsCommentsWithoutAppearanceOnceAndCachesThem
   Document& other = *plain.get_mut(open_ok(plain, simple_pdf()));
   fakes::add_annotation(other.editor->store, 0, "Square", "x");
   other.editor->appearances.clear();
-  const Buffer shown = display_bytes(&*other.editor, other.bytes, plain.features);
+  const Buffer shown = display_bytes(&*other.editor, other.bytes);
   EXPECT_NE(shown, other.bytes);
   EXPECT_NE(text_of(shown).find("/AP"), std::string::npos);
   EXPECT_EQ(other.editor->appearances.builds, 1u);
   EXPECT_EQ(other.editor->appearances.hits, 0u);
   // The document itself keeps no appearance; a second display takes the stream from the cache.
-  EXPECT_EQ(text_of(display_bytes(&*other.editor, other.bytes, plain.features)), text_of(shown));
+  EXPECT_EQ(text_of(display_bytes(&*other.editor, other.bytes)), text_of(shown));
   EXPECT_EQ(other.editor->appearances.builds, 1u);
   EXPECT_EQ(other.editor->appearances.hits, 1u);
   FOLIUM_REQUIRE_TOOL("qpdf");
@@ -325,10 +337,10 @@ TEST(DisplayBytes, AnEditAfterACachedDisplayIsShownAfresh) {
     }));
   };
   fill(0, 0, 1);
-  EXPECT_EQ(fill_shown(display_bytes(&*doc.editor, doc.bytes, plain.features)), "0 0 1 rg");
+  EXPECT_EQ(fill_shown(display_bytes(&*doc.editor, doc.bytes)), "0 0 1 rg");
   // The edit reaches the display with the cache as it was: the new fill is drawn.
   fill(0, 1, 0);
-  EXPECT_EQ(fill_shown(display_bytes(&*doc.editor, doc.bytes, plain.features)), "0 1 0 rg");
+  EXPECT_EQ(fill_shown(display_bytes(&*doc.editor, doc.bytes)), "0 1 0 rg");
   EXPECT_EQ(doc.editor->appearances.builds, 2u);
   EXPECT_EQ(doc.editor->appearances.hits, 0u);
 }
@@ -364,14 +376,14 @@ TEST(DisplayBytes, CommentEditsShowWhatAFreshDisplayShowsOverTheCorpus) {
     const Buffer readable = doc.drawn_from_rewrite
                                 ? rewritten_bytes(doc.editor->store).value_or(doc.bytes)
                                 : doc.bytes;
-    const Buffer shown = display_bytes(&fresh, readable, s.features, doc.drawn_from_rewrite);
+    const Buffer shown = display_bytes(&fresh, readable, doc.drawn_from_rewrite);
     EXPECT_TRUE(text_of(shown) == text_of(doc.display_bytes));
   }
   EXPECT_GT(followed, files.size() / 2);
 }
 
 TEST(CommentList, DatesMadeReadable) {
-  Session s = fake_session();
+  Session s = test_session();
   Document& doc = *s.get_mut(open_ok(s, simple_pdf()));
   const std::pair<const char*, const char*> dates[] = {
       {"D:20240305143000Z", "2024-03-05 14:30"},
@@ -392,7 +404,7 @@ TEST(CommentList, DatesMadeReadable) {
 }
 
 TEST(ViewSettings, ReadingColoursHiddenCommentsAndLayers) {
-  Session s = fake_session();
+  Session s = test_session();
   const DocId id = open_ok(s, simple_pdf());
   Document& doc = *s.get_mut(id);
   folium_render::reading::ReadingColors dark{{255, 255, 255}, {0, 0, 0}, false, true};
@@ -430,7 +442,7 @@ TEST(ViewSettings, ReadingColoursHiddenCommentsAndLayers) {
 }
 
 TEST(ViewSettings, TrustedCertificatesRelistSignatures) {
-  Session s = fake_session();
+  Session s = test_session();
   int listed = 0;
   const folium_sign::pdf::TrustStore* seen = nullptr;
   s.features.list_signatures = [&](const Store&, const Buffer&,
@@ -454,7 +466,7 @@ TEST(ViewSettings, TrustedCertificatesRelistSignatures) {
 // media box from an inner node and their resources from the root, so that each edit's
 // pages are read through what they inherit.
 TEST(PageWalks, EditsUndoAndRedoListThePagesTheWrittenBytesHold) {
-  Session s = fake_session();
+  Session s = test_session();
   const std::string content = "0 g 10 10 50 50 re f";
   const DocId id =
       open_ok(s, folium_testing::write_pdf(

@@ -28,7 +28,7 @@ UndoItem step_of(const Editor& editor) {
 
 TEST(Unlock, DocumentsThatNeedNoUnlockingStayAsTheyAre) {
   FOLIUM_REQUIRE_TOOL("qpdf");
-  Session s = fake_session();
+  Session s = test_session();
   const DocId plain = open_ok(s, simple_pdf());
   EXPECT_TRUE(s.unlock(plain, "anything").has_value());
   EXPECT_FALSE(s.get(plain)->editor->keys.owner.has_value());
@@ -45,7 +45,7 @@ TEST(Unlock, DocumentsThatNeedNoUnlockingStayAsTheyAre) {
 
 TEST(Unlock, PermissionsPasswordLiftsTheRestrictionsOfTheStepsToo) {
   FOLIUM_REQUIRE_TOOL("qpdf");
-  Session s = fake_session();
+  Session s = test_session();
   const DocId id = open_ok(s, qpdf_encrypt(simple_pdf()), "aes.pdf", std::string("user"));
   Document& doc = *s.get_mut(id);
   ASSERT_TRUE(restricted(doc.editor->store));
@@ -80,7 +80,7 @@ TEST(Unlock, PermissionsPasswordLiftsTheRestrictionsOfTheStepsToo) {
 
 TEST(OpenRevision, OpensTheFileUpToARevisionEnd) {
   FOLIUM_REQUIRE_TOOL("qpdf");
-  Session s = fake_session();
+  Session s = test_session();
   const std::string file = two_revisions();
   ASSERT_EQ(revisions(file), 2);
   const DocId id = open_ok(s, file, "a.pdf.pdf");
@@ -107,7 +107,7 @@ TEST(OpenRevision, OpensTheFileUpToARevisionEnd) {
 }
 
 TEST(Reload, ReplacesTheDocumentInPlace) {
-  Session s = fake_session();
+  Session s = test_session();
   const DocId a = open_ok(s, simple_pdf(), "a.pdf");
   const DocId b = open_ok(s, simple_pdf(), "b.pdf");
   Document& doc = *s.get_mut(a);
@@ -146,7 +146,7 @@ TEST(Reload, ReplacesTheDocumentInPlace) {
 
 TEST(Revert, ReopensTheSavedBytesWithTheBestPasswords) {
   FOLIUM_REQUIRE_TOOL("qpdf");
-  Session s = fake_session();
+  Session s = test_session();
   const DocId plain = open_ok(s, simple_pdf());
   {
     Document& doc = *s.get_mut(plain);
@@ -192,7 +192,7 @@ TEST(Revert, ReopensTheSavedBytesWithTheBestPasswords) {
 }
 
 TEST(Revert, DocumentsWithoutAnEditorGiveTheReason) {
-  Session s = fake_session();
+  Session s = test_session();
   const DocId id = open_ok(s, simple_pdf());
   Document& doc = *s.get_mut(id);
   doc.editor.reset();

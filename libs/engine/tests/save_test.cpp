@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "folium/create/create.hpp"
 #include "folium/engine/signing.hpp"
 #include "helpers.hpp"
 
@@ -36,7 +37,7 @@ TEST(Save, IncrementalSaveKeepsTheOriginalAndPassesQpdf) {
   const std::string pdf = simple_pdf(2);
   const auto path = dir / "doc.pdf";
   folium_testing::write_file(path, pdf);
-  Session s = fake_session();
+  Session s = test_session();
   s.clock = [] { return std::int64_t{1709649000}; };  // 2024-03-05 14:30:00 UTC
   const DocId id = open_ok(s, pdf);
   Document& doc = *s.get_mut(id);
@@ -66,14 +67,14 @@ TEST(Save, IncrementalSaveKeepsTheOriginalAndPassesQpdf) {
   EXPECT_EQ(doc.info.annotations.size(), 1u);
 
   // The file on disk reopens with the changes.
-  Session again = fake_session();
+  Session again = test_session();
   const DocId back = open_ok(again, folium_testing::read_file(path));
   EXPECT_EQ(again.get(back)->info.pages[1].rotation, 270);
 }
 
 TEST(Save, FullRewritePassesQpdfAndRefusesSignedDocuments) {
   FOLIUM_REQUIRE_TOOL("qpdf");
-  Session s = fake_session();
+  Session s = test_session();
   s.clock = [] { return std::int64_t{0}; };
   const DocId id = open_ok(s, simple_pdf(2));
   Document& doc = *s.get_mut(id);
@@ -99,7 +100,7 @@ TEST(Save, FullRewritePassesQpdfAndRefusesSignedDocuments) {
 }
 
 TEST(Save, UnknownDocuments) {
-  Session s = fake_session();
+  Session s = test_session();
   const DocId none(5);
   EXPECT_EQ(s.save_bytes(none).error().message(), "no such document");
   EXPECT_EQ(s.save_full_bytes(none).error().message(), "no such document");
@@ -109,7 +110,7 @@ TEST(Save, UnknownDocuments) {
 }
 
 TEST(Save, MarkSavedNamesAndFailures) {
-  Session s = fake_session();
+  Session s = test_session();
   const DocId id = open_ok(s, simple_pdf(), "old.pdf");
   Document& doc = *s.get_mut(id);
   const Buffer before = doc.bytes;
@@ -132,7 +133,7 @@ TEST(Save, MarkSavedNamesAndFailures) {
 
 TEST(Save, EncryptedDocumentsReopenWithTheirPasswords) {
   FOLIUM_REQUIRE_TOOL("qpdf");
-  Session s = fake_session();
+  Session s = test_session();
   const DocId id = open_ok(s, qpdf_encrypt(simple_pdf()), "aes.pdf", std::string("user"));
   Document& doc = *s.get_mut(id);
   fakes::set_info(doc.editor->store, "Title", "Secret");
@@ -155,7 +156,15 @@ TEST(Save, EncryptedDocumentsReopenWithTheirPasswords) {
 
 TEST(Sign, SignAndMarkSignedClearsUndo) {
   FOLIUM_REQUIRE_TOOL("qpdf");
-  Session s = fake_session();
+  auto key = folium_sign::keys::PrivateKey::generate_p256();
+  ASSERT_TRUE(key.has_value());
+  auto cert = folium_sign::x509::Certificate::self_signed(
+      folium_sign::x509::Name::build("Session Signer", "", "", "", ""), *key,
+      folium_sign::der::Time::from_unix(0), 5, std::vector<std::uint8_t>{1});
+  ASSERT_TRUE(cert.has_value()) << cert.error().message();
+  const folium_sign::pkcs12::DigitalId signer{*key, *cert, {}, {}};
+
+  Session s = test_session();
   s.clock = [] { return std::int64_t{0}; };
   const DocId id = open_ok(s, simple_pdf());
   Document& doc = *s.get_mut(id);
@@ -164,12 +173,14 @@ TEST(Sign, SignAndMarkSignedClearsUndo) {
   doc.editor->redo.push_back(
       UndoItem{Label::of("Rotate page"), doc.editor->store.clone(), {}, Scope::Full});
 
-  folium_sign::pkcs12::DigitalId signer;
-  signer.name = "Sig1";
+  // The session's own features sign through the signing library: one incremental update
+  // after the file's bytes, dated by the session's clock.
   auto signed_bytes = folium_engine::sign(*s.snapshot(id), signer, {}, s.features.sign_inner);
   ASSERT_TRUE(signed_bytes.has_value()) << signed_bytes.error().message();
   const std::string out = text_of(*signed_bytes);
-  EXPECT_NE(out.find("D:19700101000000Z"), std::string::npos);  // the signing date
+  EXPECT_EQ(out.rfind(simple_pdf(), 0), 0u);
+  EXPECT_NE(out.find("/SubFilter /ETSI.CAdES.detached"), std::string::npos);
+  EXPECT_NE(out.find("/M (D:19700101000000Z)"), std::string::npos);  // the signing date
   EXPECT_EQ(qpdf_check(out), "");
   ASSERT_TRUE(s.mark_signed(id, *signed_bytes, std::nullopt).has_value());
   EXPECT_TRUE(doc.editor->undo.empty());
@@ -180,25 +191,13 @@ TEST(Sign, SignAndMarkSignedClearsUndo) {
   EXPECT_TRUE(doc.signatures->front().is_signed);
   EXPECT_EQ(s.save_full_bytes(id).error().kind(), EditError::Kind::SignedNeedsIncremental);
 
-  // The session's own features sign through the signing library: one incremental update
-  // after the file's bytes, dated by the session's clock.
-  Session real;
-  real.clock = [] { return std::int64_t{0}; };
-  const DocId other = open_ok(real, simple_pdf());
-  auto key = folium_sign::keys::PrivateKey::generate_p256();
-  ASSERT_TRUE(key.has_value());
-  auto cert = folium_sign::x509::Certificate::self_signed(
-      folium_sign::x509::Name::build("Session Signer", "", "", "", ""), *key,
-      folium_sign::der::Time::from_unix(0), 5, std::vector<std::uint8_t>{1});
-  ASSERT_TRUE(cert.has_value()) << cert.error().message();
-  auto really_signed =
-      folium_engine::sign(*real.snapshot(other), folium_sign::pkcs12::DigitalId{*key, *cert, {}, {}}, {});
+  // Signing without the session's entry goes through the same library.
+  Session other_session;
+  other_session.clock = [] { return std::int64_t{0}; };
+  const DocId other = open_ok(other_session, simple_pdf());
+  auto really_signed = folium_engine::sign(*other_session.snapshot(other), signer, {});
   ASSERT_TRUE(really_signed.has_value()) << really_signed.error().message();
-  const std::string file = text_of(*really_signed);
-  EXPECT_EQ(file.rfind(simple_pdf(), 0), 0u);
-  EXPECT_NE(file.find("/SubFilter /ETSI.CAdES.detached"), std::string::npos);
-  EXPECT_NE(file.find("/M (D:19700101000000Z)"), std::string::npos);
-  EXPECT_EQ(qpdf_check(file), "");
+  EXPECT_NE(text_of(*really_signed).find("/M (D:19700101000000Z)"), std::string::npos);
 }
 
 TEST(Dates, SigningDateAndModificationDate) {
@@ -236,7 +235,7 @@ TEST(WriteNew, NewStoresAreWrittenWhole) {
   FOLIUM_REQUIRE_TOOL("qpdf");
   Session s;
   s.clock = [] { return std::int64_t{0}; };
-  auto store = fakes::blank(612, 792, 3);
+  auto store = folium_create::blank(612, 792, 3);
   ASSERT_TRUE(store.has_value());
   auto bytes = s.write_new(*store);
   ASSERT_TRUE(bytes.has_value());

@@ -10,7 +10,7 @@ namespace folium_engine::test {
 namespace {
 
 TEST(SessionIds, GivenOutInOrderAndNeverReused) {
-  Session s = fake_session();
+  Session s = test_session();
   EXPECT_TRUE(s.documents().empty());
   EXPECT_EQ(s.get(DocId(1)), nullptr);
   const DocId a = open_ok(s, simple_pdf(), "a.pdf");
@@ -24,7 +24,7 @@ TEST(SessionIds, GivenOutInOrderAndNeverReused) {
 }
 
 TEST(SessionIds, CloseKeepsOrderAndIgnoresUnknown) {
-  Session s = fake_session();
+  Session s = test_session();
   const DocId a = open_ok(s, simple_pdf(), "a.pdf");
   const DocId b = open_ok(s, simple_pdf(), "b.pdf");
   const DocId c = open_ok(s, simple_pdf(), "c.pdf");
@@ -40,7 +40,7 @@ TEST(SessionIds, CloseKeepsOrderAndIgnoresUnknown) {
 // What a screen holds of a document (its address, a reference to its name) stays valid
 // while others open and close around it; the iteration keeps the opening order.
 TEST(SessionIds, ADocumentKeepsItsPlaceWhileOthersOpenAndClose) {
-  Session s = fake_session();
+  Session s = test_session();
   const DocId a = open_ok(s, simple_pdf(), "a.pdf");
   const DocId b = open_ok(s, simple_pdf(2), "b.pdf");
   const Document* held = s.get(a);
@@ -65,7 +65,7 @@ TEST(SessionIds, ADocumentKeepsItsPlaceWhileOthersOpenAndClose) {
 }
 
 TEST(SessionSnapshots, ChangedDocumentsOnceAndRecoveredSkipped) {
-  Session s = fake_session();
+  Session s = test_session();
   const DocId a = open_ok(s, simple_pdf(), "a.pdf");
   const DocId b = open_ok(s, simple_pdf(), "b.pdf");
   EXPECT_TRUE(s.autosave_snapshots().empty());  // nothing modified
@@ -111,7 +111,7 @@ TEST(SessionWorkers, CountRule) {
 }
 
 TEST(SessionWorkers, PoolsFollowTheProcessorHook) {
-  Session s = fake_session();
+  Session s = test_session();
   s.features.processors = [] { return 1u; };
   const DocId id = open_ok(s, simple_pdf());
   Document* doc = s.get_mut(id);
@@ -125,7 +125,7 @@ TEST(SessionWorkers, PoolsFollowTheProcessorHook) {
 }
 
 TEST(SessionKeys, AdoptCopiesTheOpenPassword) {
-  Session s = fake_session();
+  Session s = test_session();
   Document* doc = s.get_mut(open_ok(s, simple_pdf()));
   doc->editor->keys = Keys{std::string("user"), std::string("owner")};
   Session::adopt_keys(*doc);
@@ -135,7 +135,7 @@ TEST(SessionKeys, AdoptCopiesTheOpenPassword) {
 }
 
 TEST(SessionBlank, SizeAndCountLimits) {
-  Session s = fake_session();
+  Session s = test_session();
   const double inf = std::numeric_limits<double>::infinity();
   struct Case {
     double w, h;
@@ -144,14 +144,14 @@ TEST(SessionBlank, SizeAndCountLimits) {
   const Case bad[] = {{2, 100, 1},   {14401, 100, 1},  {100, inf, 1}, {std::nan(""), 100, 1},
                       {100, 100, 0}, {100, 100, 10001}};
   for (const auto& c : bad) {
-    auto r = s.create_blank(c.w, c.h, c.n);
+    auto r = create_blank(s.new_files(), c.w, c.h, c.n);
     ASSERT_FALSE(r.has_value());
     EXPECT_EQ(r.error().message(), "invalid page size or count");
   }
-  auto ok = s.create_blank(3, 14400, 10000);
+  auto ok = create_blank(s.new_files(), 3, 14400, 10000);
   ASSERT_TRUE(ok.has_value()) << ok.error().message();
   FOLIUM_REQUIRE_TOOL("qpdf");
-  auto small = s.create_blank(595, 842, 2);
+  auto small = create_blank(s.new_files(), 595, 842, 2);
   ASSERT_TRUE(small.has_value());
   EXPECT_EQ(qpdf_check(text_of(*small)), "");
   auto reopened = s.open("blank.pdf", std::nullopt, *small, std::nullopt);
@@ -161,7 +161,7 @@ TEST(SessionBlank, SizeAndCountLimits) {
 
 TEST(SessionBlank, TheStandardSeamMakesTheLetterPage) {
   Session s;  // the real creation library
-  auto r = s.create_blank(612, 792, 1);
+  auto r = create_blank(s.new_files(), 612, 792, 1);
   ASSERT_TRUE(r.has_value()) << r.error().message();
   FOLIUM_REQUIRE_TOOL("qpdf");
   EXPECT_EQ(qpdf_check(text_of(*r)), "");
@@ -172,7 +172,7 @@ TEST(SessionConvert, TextImagesAndPdfs) {
   const auto buffer = [](std::string_view text) {
     return folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(text.begin(), text.end()));
   };
-  auto text = s.convert_to_pdf("report.final.txt", buffer("Quarterly numbers\n"));
+  auto text = convert_to_pdf(s.new_files(), "report.final.txt", buffer("Quarterly numbers\n"));
   ASSERT_TRUE(text.has_value()) << text.error().message();
   EXPECT_EQ(text->kind, folium_create::SourceKind::Text);
   auto opened = s.open("report.final.pdf", std::nullopt, text->bytes, std::nullopt);
@@ -181,22 +181,23 @@ TEST(SessionConvert, TextImagesAndPdfs) {
   ASSERT_NE(doc, nullptr);
   EXPECT_EQ(doc->info.pages.size(), 1u);
 
-  auto readme = s.convert_to_pdf("README", buffer("plain words"));
+  auto readme = convert_to_pdf(s.new_files(), "README", buffer("plain words"));
   ASSERT_FALSE(readme.has_value());
   EXPECT_EQ(readme.error().message(),
             "couldn't use README: this file type can't be converted; use a PDF, an image or a .txt file");
 
   const auto pdf = buffer(simple_pdf());
-  auto same = s.convert_to_pdf("a.pdf", pdf);
+  auto same = convert_to_pdf(s.new_files(), "a.pdf", pdf);
   ASSERT_TRUE(same.has_value());
   EXPECT_EQ(same->kind, folium_create::SourceKind::Pdf);
   EXPECT_EQ(same->bytes.get(), pdf.get());
 
-  auto damaged = s.convert_to_pdf("broken.pdf", buffer("%PDF-1.7\nnothing here at all"));
+  auto damaged =
+      convert_to_pdf(s.new_files(), "broken.pdf", buffer("%PDF-1.7\nnothing here at all"));
   ASSERT_FALSE(damaged.has_value());
   EXPECT_EQ(damaged.error().message().find("this file type"), std::string::npos);
 
-  auto dpi = s.create_from_images_with_resolution({}, 1201.0);
+  auto dpi = create_from_images(s.new_files(), {}, 1201.0);
   ASSERT_FALSE(dpi.has_value());
   EXPECT_EQ(dpi.error().message().find("image DPI must be finite and between 1 and 1200") !=
                 std::string::npos,
@@ -214,7 +215,7 @@ TEST(SessionGuard, FaultsBecomeMessages) {
 }
 
 TEST(SessionUndrawn, SentencesQuoteAndEscape) {
-  Session s = fake_session();
+  Session s = test_session();
   s.features.undrawn_fields = [](const Store&) {
     return std::vector<folium_forms::UndrawnField>{{"Name", U'\u4E2D'}, {"Say \"hi\"", U'\n'}};
   };

@@ -41,7 +41,7 @@ std::string signed_pdf(const std::string& size, const std::string& jpeg,
 using Preview = std::expected<std::optional<signature_image::ImageSignaturePreview>, std::string>;
 
 Preview preview_of(const std::string& pdf, std::size_t index = 0) {
-  Session s = fake_session();
+  Session s = test_session();
   const DocId id = open_ok(s, pdf);
   const Document* doc = s.get(id);
   if (!doc) return std::unexpected(std::string("not opened"));

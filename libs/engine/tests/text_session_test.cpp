@@ -63,7 +63,7 @@ TEST(TextSession, PendingChangesBypassTheCache) {
 }
 
 TEST(TextSession, DocumentQueriesAreEmptyOnFailure) {
-  Session s = fake_session();
+  Session s = test_session();
   const DocId id = open_ok(s, two_pages());
   const Document* doc = s.get(id);
   ASSERT_NE(doc, nullptr);

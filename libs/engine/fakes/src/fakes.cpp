@@ -1,7 +1,5 @@
 #include "folium/engine/fakes/fakes.hpp"
 
-#include "folium/cos/writer.hpp"
-#include "folium/engine/session.hpp"
 #include "folium/model/pages.hpp"
 
 namespace folium_engine::fakes {
@@ -41,25 +39,6 @@ void append_field(Store& store, ObjRef field) {
     fields.push_back(field);
     d.set("Fields", fields);
   });
-}
-
-std::string text_of(const Store& store, const Object* obj) {
-  if (!obj) return {};
-  auto resolved = store.resolve(*obj);
-  if (const auto* s = resolved->as_string()) return s->to_text();
-  if (auto n = resolved->as_name()) return std::string(*n);
-  return {};
-}
-
-// The top-level fields of the catalog's /AcroForm; none when it has no such array.
-Array form_fields(const Store& store) {
-  auto catalog = store.dict(*store.get(catalog_ref(store).num));
-  if (!catalog || !catalog->get("AcroForm")) return {};
-  auto form = store.dict(*catalog->get("AcroForm"));
-  if (!form || !form->get("Fields")) return {};
-  const auto held = store.resolve(*form->get("Fields"));
-  const auto* fields = held->as_array();
-  return fields ? *fields : Array{};
 }
 
 // The object of page `index`, when there is such a page.
@@ -146,88 +125,6 @@ void add_check_box(Store& store, const std::string& field_name) {
   field.set("FT", name("Btn"));
   field.set("T", PdfString::text(field_name));
   append_field(store, store.add(field));
-}
-
-std::optional<Store> with_missing_appearances(const Store& store, folium_annot::AppearanceCache&) {
-  Store copy = store.clone();
-  bool made = false;
-  const auto pages = folium_model::page_list(store);  // held: the loop would outlive a temporary
-  for (const auto& page : *pages) {
-    const auto* annots = page.dict.get("Annots");
-    if (!annots) continue;
-    const auto held = store.resolve(*annots);
-    const auto* arr = held->as_array();
-    if (!arr) continue;
-    for (const auto& entry : *arr) {
-      auto ref = entry.as_ref();
-      if (!ref) continue;
-      auto d = store.dict(*store.get(ref->num));
-      if (!d || d->contains("AP")) continue;
-      Dict form;
-      form.set("Type", name("XObject"));
-      form.set("Subtype", name("Form"));
-      form.set("BBox", Array{Object(0), Object(0), Object(100), Object(100)});
-      const ObjRef stream = copy.add(Object(
-          folium_cos::object::Stream::flate(form, std::string_view("0 0 1 rg 0 0 100 100 re f"))));
-      Dict ap;
-      ap.set("N", stream);
-      (void)copy.update_dict(ref->num, ref->gen, [&](Dict& a) { a.set("AP", ap); });
-      made = true;
-    }
-  }
-  if (!made) return std::nullopt;
-  return copy;
-}
-
-std::vector<folium_sign::pdf::SignatureInfo> list_signatures(const Store& store, const Buffer&,
-                                                             const folium_sign::pdf::TrustStore&,
-                                                             folium_sign::pdf::DigestCache&) {
-  std::vector<folium_sign::pdf::SignatureInfo> out;
-  for (const auto& f : form_fields(store)) {
-    auto d = store.dict(f);
-    if (!d || d->name("FT") != std::optional<std::string_view>("Sig")) continue;
-    out.push_back({.field_name = text_of(store, d->get("T")), .is_signed = d->contains("V")});
-  }
-  return out;
-}
-
-std::expected<Store, folium_create::CreateError> blank(double width, double height,
-                                                       std::uint32_t count) {
-  Store store = Store::new_empty();
-  const ObjRef tree{1, 0};
-  Array kids;
-  for (std::uint32_t i = 0; i < count; ++i) {
-    Dict page;
-    page.set("Type", name("Page"));
-    page.set("Parent", tree);
-    page.set("MediaBox", Array{Object(0), Object(0), Object(width), Object(height)});
-    kids.push_back(store.add(page));
-  }
-  (void)store.update_dict(tree.num, tree.gen, [&](Dict& d) {
-    d.set("Kids", kids);
-    d.set("Count", static_cast<std::int64_t>(count));
-  });
-  return store;
-}
-
-std::expected<std::vector<std::uint8_t>, folium_sign::SignError> sign_inner(
-    const Store& store, const folium_sign::pkcs12::DigitalId& id,
-    const folium_sign::pdf::SignOptions& options) {
-  Store copy = store.clone();
-  add_signature_field(copy, options.new_field_name.value_or(id.name.value_or("Signature1")), true);
-  if (!options.date.empty()) set_info(copy, "SigningDate", options.date);
-  auto written = folium_cos::writer::write_incremental(copy, Session::write_options(std::nullopt));
-  if (!written) return std::unexpected(folium_sign::SignError(written.error()));
-  return std::move(*written);
-}
-
-Features features() {
-  Features f = Features::defaults();
-  f.with_missing_appearances = with_missing_appearances;
-  f.list_signatures = list_signatures;
-  f.blank = blank;
-  f.sign_inner = sign_inner;
-  return f;
 }
 
 }  // namespace folium_engine::fakes

@@ -216,13 +216,14 @@ Result set_default_zoom(FoliumApp& app, std::string_view value) {
 // A setting given on the command line or in the settings file is refused in English,
 // as the other options are.
 Result set_date_format(FoliumApp& app, std::string_view value) {
-  auto set = app.session.set_date_format(value);
+  auto set = folium_engine::dates::set_date_format(app.session.date_pattern, value);
   if (!set) return fail(set.error().message());
   return {};
 }
 
 Result set_date_language(FoliumApp& app, std::string_view value) {
-  auto set = app.session.set_date_language(
+  auto set = folium_engine::dates::set_date_language(
+      app.session.date_language,
       value == "auto" ? std::nullopt : std::optional<std::string_view>(value));
   if (!set) return fail(set.error().message());
   return {};

@@ -758,13 +758,16 @@ void AreaFrame::fill_surface_input() {
   surface.route.comment_gesture = surface.route.comment_tools->gesture.has_value();
   surface.route.author = app.comment_prefs.author;
   if (surface.route.tool.is(QuickTool::Kind::Stamp))
-    surface.route.stamp_by_line = app.session.stamp_by_line(app.comment_prefs.author);
+    surface.route.stamp_by_line =
+        folium_engine::dates::stamp_by_line(app.session.clock, app.comment_prefs.author);
   if (surface.route.tool.is(QuickTool::Kind::FillSign)) {
     surface.route.fill_signature = &app.signing->signature;
     surface.route.fill_initials = &app.signing->initials;
     surface.route.fill_text_size = app.prefs.fill_text_size;
     if (surface.route.tool.fill == fill_sign::FillTool::Date) {
-      auto today = app.session.today_text_for_pdf(std::nullopt, std::nullopt);
+      auto today = folium_engine::dates::today_text_for_pdf(
+          app.session.clock, app.session.date_pattern, app.session.date_language, std::nullopt,
+          std::nullopt);
       // A refusal in the user's language, as describe says it.
       surface.route.fill_today =
           today ? std::expected<std::string, std::string>(std::move(*today))
@@ -936,7 +939,7 @@ bool AreaFrame::request_and_overlay() {
   const widgets::Clipboard clipboard{app.shell.copy_text, app.shell.paste_text};
   forms_ui::overlay(ctx, clipboard, view, form_view_of(app, view.doc),
                     doc->fields ? *doc->fields : no_fields(), doc->info.pages, tokens,
-                    app.session.today());
+                    folium_engine::dates::today(app.session.clock));
   return true;
 }
 

@@ -70,7 +70,7 @@ void CombineWorkspace::stage_with(std::vector<Incoming> files) {
     file.name = in.name;
     file.note = in.note;
     file.modified = in.modified;
-    auto pdf = documents_.session().as_pdf(in.name, in.bytes);
+    auto pdf = folium_engine::as_pdf(documents_.session().new_files(), in.name, in.bytes);
     if (!pdf) {
       file.bytes = in.bytes;
       file.sizes = std::make_shared<const std::vector<std::pair<float, float>>>();

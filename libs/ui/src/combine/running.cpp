@@ -47,7 +47,8 @@ void CombineWorkspace::staged() {
     distinct.insert(file.source);
   }
   if (sources.empty()) return;
-  auto combined = documents_.session().combine_grouped(sources, keys, passwords);
+  auto combined =
+      folium_engine::combine_grouped(documents_.session().new_files(), sources, keys, passwords);
   if (!combined) {
     notices_.notify("Couldn't combine files: {e}", {{"e", i18n::describe(combined.error())}});
     return;
@@ -98,7 +99,8 @@ void CombineWorkspace::refresh_conflicts() {
   }
   // Two or more sources can collide; a single one renames nothing.
   std::vector<folium_engine::Renames> lists;
-  if (parts.size() > 1) lists = documents_.session().combine_field_conflicts(parts, passwords);
+  if (parts.size() > 1)
+    lists = folium_engine::combine_field_conflicts(documents_.session().features, parts, passwords);
   conflicts.key = std::move(key);
   conflicts.lists.clear();
   for (const CombineFile& file : files) {

@@ -195,8 +195,7 @@ float draw_split(Ui& ui, Host& host, DialogOutcome& outcome) {
     std::ranges::sort(selected);
     selected.erase(std::unique(selected.begin(), selected.end()), selected.end());
     std::vector<std::uint64_t> starts;
-    for (const auto& b : host.services.documents.session().bookmark_splits(*id))
-      starts.push_back(b.page);
+    for (const auto& b : folium_engine::bookmark_splits(*doc)) starts.push_back(b.page);
     if (selected.empty() && draft.mode == SplitMode::BeforeSelected)
       draft.mode = SplitMode::PagesPerFile;
 

@@ -51,7 +51,8 @@ float date_format_section(Ui& ui, float y, PreferenceBindings& settings, const t
     }
     Ui cell = row.cell();
     widgets::combo(cell, row.place(240), 240, label, closed, items, [&](std::size_t i) {
-      if (!settings.session.set_date_format(kPresets[i])) return false;
+      if (!folium_engine::dates::set_date_format(settings.session.date_pattern, kPresets[i]))
+        return false;
       settings.prefs.js_date_pattern.reset();
       return true;
     });
@@ -70,7 +71,7 @@ float date_format_section(Ui& ui, float y, PreferenceBindings& settings, const t
         widgets::text_field(cell, Rect{at.x, at.y, at.x + 160, at.y + kRowHeight}, label, text, 64);
     if (r.changed) {
       // A valid pattern takes effect at once; an invalid one leaves the stored one.
-      (void)settings.session.set_date_format(text);
+      (void)folium_engine::dates::set_date_format(settings.session.date_pattern, text);
       settings.prefs.js_date_pattern = text;
     }
     const bool focused = ctx.focused() && *ctx.focused() == r.id;
@@ -124,7 +125,8 @@ float date_format_section(Ui& ui, float y, PreferenceBindings& settings, const t
     widgets::combo(cell, row.place(240), 240, label, closed, items, [&](std::size_t i) {
       const std::optional<std::string_view> code =
           i == 0 ? std::nullopt : std::optional<std::string_view>(dates::DATE_LANGUAGES[i - 1].code);
-      return settings.session.set_date_language(code).has_value();
+      return folium_engine::dates::set_date_language(settings.session.date_language, code)
+          .has_value();
     });
     y = row.bottom();
   }

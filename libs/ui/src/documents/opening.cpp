@@ -607,7 +607,7 @@ std::expected<void, std::string> Opener::open_buffer_with_focus(std::string name
     std::expected<folium_cos::bytes::Buffer, std::string> converted;
     if (app.seams.convert_to_pdf) {
       converted = app.seams.convert_to_pdf(name, buffer);
-    } else if (auto made = app.session.convert_to_pdf(name, buffer)) {
+    } else if (auto made = folium_engine::convert_to_pdf(app.session.new_files(), name, buffer)) {
       converted = std::move(made->bytes);
     } else {
       converted = std::unexpected(i18n::describe(made.error()));
@@ -814,8 +814,8 @@ std::string created_name(const std::vector<ImageFile>& files) {
 }  // namespace create_ui
 
 void Opener::create_blank() {
-  if (auto opened =
-          open_created_bytes("Untitled.pdf", created_text(app.session.create_blank(612, 792, 1)));
+  if (auto opened = open_created_bytes("Untitled.pdf", created_text(folium_engine::create_blank(
+                                                           app.session.new_files(), 612, 792, 1)));
       !opened)
     app.notify("Couldn't create a PDF: {e}", {{"e", opened.error()}});
 }
@@ -847,10 +847,11 @@ std::optional<std::string> Opener::create_from_clip(create_ui::ClipContent conte
     image->rgba = {};
     std::vector<folium_create::ImageFile> files;
     files.emplace_back("Clipboard.png", std::move(*png));
-    bytes = created_text(app.session.create_from_images(files));
+    bytes = created_text(folium_engine::create_from_images(app.session.new_files(), files));
   } else {
-    bytes = created_text(app.session.create_from_text(
-        "Clipboard", std::get<create_ui::ClipContent::Text>(content.value).text));
+    bytes = created_text(folium_engine::create_from_text(
+        app.session.new_files(), "Clipboard",
+        std::get<create_ui::ClipContent::Text>(content.value).text));
   }
   if (auto opened = open_created_bytes("Clipboard.pdf", std::move(bytes)); !opened) return opened.error();
   return std::nullopt;
@@ -905,7 +906,7 @@ void Opener::create_from_images_with_resolution(std::vector<create_ui::ImageFile
                                                 std::optional<double> dpi) {
   if (files.empty()) return;
   const std::string name = create_ui::created_name(files);
-  auto made = app.session.create_from_images_with_resolution(files, dpi);
+  auto made = folium_engine::create_from_images(app.session.new_files(), files, dpi);
   files.clear();
   if (auto opened = open_created_bytes(name, created_text(std::move(made))); !opened)
     app.notify("Couldn't create a PDF: {e}", {{"e", opened.error()}});
@@ -950,8 +951,8 @@ void convert_to_folder(FoliumApp& app, std::vector<std::string> paths) {
             leave(name, bytes.error());
             continue;
           }
-          auto converted =
-              app.session.convert_to_pdf(name, folium_cos::bytes::make_buffer(std::move(*bytes)));
+          auto converted = folium_engine::convert_to_pdf(
+              app.session.new_files(), name, folium_cos::bytes::make_buffer(std::move(*bytes)));
           if (!converted) {
             leave(name, i18n::describe(converted.error()));
             continue;
@@ -999,7 +1000,8 @@ void create_pdf_from_files(FoliumApp& app, const std::vector<std::string>& paths
     auto [name, bytes] = files::read_named(path);
     if (!bytes)
       return app.notify("Couldn't read {name}: {e}", {{"name", name}, {"e", bytes.error()}});
-    auto converted = app.session.convert_to_pdf(name, folium_cos::bytes::make_buffer(std::move(*bytes)));
+    auto converted = folium_engine::convert_to_pdf(
+        app.session.new_files(), name, folium_cos::bytes::make_buffer(std::move(*bytes)));
     if (!converted) {
       left_out += (left_out.empty() ? "" : ", ") + name;
       continue;

@@ -10,6 +10,7 @@
 #include "folium/engine/edit.hpp"
 #include "folium/engine/edit_error.hpp"
 #include "folium/engine/session.hpp"
+#include "folium/engine/sources.hpp"
 #include "folium/organize/combine.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
@@ -64,12 +65,12 @@ void PageCommands::insert_files(
   const std::size_t first = at;
   const folium_engine::Session& session = documents_.session();
   for (auto& [name, bytes] : files) {
-    auto converted = session.convert_to_pdf(name, bytes);
+    auto converted = folium_engine::convert_to_pdf(session.new_files(), name, bytes);
     if (!converted) {
       notices_.notify_error(std::move(converted.error()));
       continue;
     }
-    auto count = session.page_count_of(name, converted->bytes);
+    auto count = folium_engine::page_count_of(name, converted->bytes, session.features);
     if (!count) {
       notices_.notify_error(std::move(count.error()));
       continue;
@@ -104,7 +105,7 @@ void PageCommands::replace_pages_dialog() {
 }
 
 void PageCommands::start_replace(std::string name, folium_cos::bytes::Buffer bytes) {
-  auto count = documents_.session().page_count_of(name, bytes);
+  auto count = folium_engine::page_count_of(name, bytes, documents_.session().features);
   if (!count) {
     notices_.notify("Couldn't use {name}: {e}",
                     {{"name", name}, {"e", i18n::describe(count.error())}});
@@ -179,10 +180,14 @@ void PageCommands::extract_selection() {
   const bool chosen = !stem.empty() && stem != files::file_stem_from_user(base);
   if (!chosen) stem = base;
   const bool delete_after = draft.delete_after;
-  const folium_engine::Session& session = documents_.session();
+  const auto snapshot = documents_.session().snapshot(id);
+  if (!snapshot) {
+    notices_.notify("Couldn't extract pages: {e}", {{"e", i18n::describe(snapshot.error())}});
+    return;
+  }
 
   if (!draft.separate) {
-    auto bytes = session.extract(id, pages);
+    auto bytes = folium_engine::extract(*snapshot, pages);
     if (!bytes) {
       notices_.notify("Couldn't extract pages: {e}", {{"e", i18n::describe(bytes.error())}});
       return;
@@ -202,7 +207,7 @@ void PageCommands::extract_selection() {
   const std::vector<std::string> names = page_files::extract_names(stem, pages, chosen);
   std::vector<PageFile> out;
   for (std::size_t i = 0; i < pages.size(); ++i) {
-    auto bytes = session.extract(id, {pages[i]});
+    auto bytes = folium_engine::extract(*snapshot, {pages[i]});
     if (!bytes) {
       notices_.notify("Couldn't extract pages: {e}", {{"e", i18n::describe(bytes.error())}});
       return;
@@ -283,21 +288,27 @@ void PageCommands::split_active(const dialogs::SplitPlan& plan) {
   using Rule = folium_organize::import::SplitRule;
   std::vector<folium_engine::BookmarkSplit> bookmarks;
   std::expected<std::vector<folium_engine::SplitPart>, folium_engine::EditError> parts;
+  const auto snapshot = session.snapshot(id);
+  if (!snapshot) {
+    notices_.notify("Couldn't split: {e}", {{"e", i18n::describe(snapshot.error())}});
+    return;
+  }
   switch (plan.mode) {
     case SplitMode::PagesPerFile:
-      parts = session.split(id, Rule::every_n(static_cast<std::size_t>(plan.every)));
+      parts = folium_engine::split(*snapshot, Rule::every_n(static_cast<std::size_t>(plan.every)));
       break;
     case SplitMode::BeforeSelected:
-      parts = session.split(id, Rule::at_pages({plan.before.begin(), plan.before.end()}));
+      parts =
+          folium_engine::split(*snapshot, Rule::at_pages({plan.before.begin(), plan.before.end()}));
       break;
     case SplitMode::FileSize:
-      parts = session.split_by_size(id, plan.max_bytes);
+      parts = folium_engine::split_by_size(*snapshot, plan.max_bytes);
       break;
     case SplitMode::Bookmarks: {
-      bookmarks = session.bookmark_splits(id);
+      bookmarks = folium_engine::bookmark_splits(*doc);
       std::vector<std::size_t> at;
       for (const auto& b : bookmarks) at.push_back(b.page);
-      parts = session.split(id, Rule::at_pages(std::move(at)));
+      parts = folium_engine::split(*snapshot, Rule::at_pages(std::move(at)));
       break;
     }
   }

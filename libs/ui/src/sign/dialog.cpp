@@ -331,7 +331,7 @@ std::expected<std::size_t, i18n::Text> SignFamily::create_digital_id(const NewId
   auto key = folium_sign::keys::generate_key(
       NEW_KEY_KINDS[std::min(form.key, NEW_KEY_KINDS.size() - 1)].name);
   if (!key) return std::unexpected(i18n::Text::of(key.error()));
-  const std::int64_t now = documents_.session().now_secs();
+  const std::int64_t now = folium_engine::dates::now_secs(documents_.session().clock);
   const auto subject =
       folium_sign::x509::Name::build(form.name, form.unit, form.organization, form.email, form.country);
   std::uint8_t when[8];

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "edit_fakes.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
@@ -51,7 +50,6 @@ struct ContentCommands : ::testing::Test {
 
   void SetUp() override {
     app->prefs.language = "en";
-    folium_ui::testing::install_edit_fakes(app->session);
     ASSERT_TRUE(
         app->opener->open_bytes_with_focus("form.pdf", std::nullopt, commented_form(true), true));
   }

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "edit_fakes.hpp"
 #include "folium/edit/added.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/testing/pdf_writer.hpp"
@@ -52,7 +51,6 @@ struct EditQueue : ::testing::Test {
   void SetUp() override {
     app->prefs.language = "en";
     folium_ui::i18n::set_current(folium_ui::i18n::Lang::english());
-    folium_ui::testing::install_edit_fakes(app->session);
   }
   void TearDown() override { folium_ui::i18n::set_current(folium_ui::i18n::Lang::english()); }
   void open(bool read_only = false) {

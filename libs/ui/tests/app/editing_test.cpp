@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "edit_fakes.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/fonts/win_ansi.hpp"
 #include "folium/testing/pdf_writer.hpp"
@@ -58,7 +57,6 @@ std::vector<std::uint8_t> document(int pages, bool field = false, bool comments 
 
 struct Editing : ::testing::Test {
   std::unique_ptr<FoliumApp> app = FoliumApp::create();
-  void SetUp() override { folium_ui::testing::install_edit_fakes(app->session); }
   void open(int pages, bool field = false) {
     ASSERT_TRUE(
         app->opener->open_bytes_with_focus("doc.pdf", std::nullopt, document(pages, field), true));

@@ -24,7 +24,6 @@
 #include "folium/ui/documents/closing.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/control/host.hpp"
-#include "edit_fakes.hpp"
 #include "loom/ui/gui/harness.hpp"
 
 namespace folium_ui::control {
@@ -40,7 +39,6 @@ struct HostRig {
   Host host{*app};
   int closes = 0;
   HostRig() {
-    folium_ui::testing::install_edit_fakes(app->session);
     app->closing->close_window = [this] { ++closes; };
   }
   std::string pdf(const std::string& name, int pages = 1) {

@@ -363,14 +363,14 @@ TEST(PreferencesDates, PatternFieldDraftAndMessages) {
 
 TEST(PreferencesDates, UnwritableWarningAndDateLanguage) {
   Prefs p;
-  ASSERT_TRUE(p.app->session.set_date_language("ja"));
-  ASSERT_TRUE(p.app->session.set_date_format("d mmmm yyyy"));
+  ASSERT_TRUE(folium_engine::dates::set_date_language(p.app->session.date_language, "ja"));
+  ASSERT_TRUE(folium_engine::dates::set_date_format(p.app->session.date_pattern, "d mmmm yyyy"));
   p.draw();
   const std::string today = *p.app->date_text(std::nullopt);
   const std::string chars = folium_engine::dates::unwritable(today);
   ASSERT_FALSE(chars.empty());
   EXPECT_TRUE(p.shows_containing(chars + " can't be written into the PDF yet"));
-  ASSERT_TRUE(p.app->session.set_date_format("dd.mm.yyyy"));
+  ASSERT_TRUE(folium_engine::dates::set_date_format(p.app->session.date_pattern, "dd.mm.yyyy"));
   p.draw();
   EXPECT_FALSE(p.shows_containing("can't be written"));
   EXPECT_EQ(p.value(Role::Button, "Language"), "\u65e5\u672c\u8a9e");

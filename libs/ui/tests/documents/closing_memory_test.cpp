@@ -10,7 +10,6 @@
 #include <chrono>
 #include <thread>
 
-#include "edit_fakes.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/render/raster/pool_state.hpp"
@@ -76,7 +75,6 @@ struct ClosingMemory : ::testing::Test {
   double now = 1;
 
   void SetUp() override {
-    testing::install_edit_fakes(app->session);
     app->closing->close_window = [] {};
   }
   void frame() {

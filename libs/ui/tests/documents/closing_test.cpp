@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "edit_fakes.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
@@ -38,7 +37,6 @@ struct Closing : ::testing::Test {
   std::vector<std::pair<pk::AskKind, FileDialogRequest>> asked;
 
   void SetUp() override {
-    folium_ui::testing::install_edit_fakes(app->session);
     app->closing->close_window = [this] { ++window_closes; };
     app->closing->cancel_close = [this] { ++cancels; };
     app->file_dialogs->pickers.show = [this](pk::AskKind kind, const FileDialogRequest& request) {

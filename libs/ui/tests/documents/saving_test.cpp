@@ -19,7 +19,6 @@
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/documents/pickers.hpp"
 #include "folium/ui/documents/atomic_write.hpp"
-#include "edit_fakes.hpp"
 
 namespace {
 
@@ -35,7 +34,6 @@ struct Saving : ::testing::Test {
   std::vector<std::string> answer;
 
   void SetUp() override {
-    folium_ui::testing::install_edit_fakes(app->session);
     app->file_dialogs->pickers.show = [this](pk::AskKind kind, const FileDialogRequest& request) {
       asked.emplace_back(kind, request);
       return answer.empty() ? pk::DialogAnswer{}

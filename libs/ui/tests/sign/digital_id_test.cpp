@@ -356,7 +356,7 @@ TEST(DigitalIdDialog, ANewIdIsSavedOpensWithItsPasswordAndNeverReachesTheSetting
   ASSERT_EQ(::stat(e.path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   // Five years on from the session's clock.
-  const Time now = Time::from_unix(s.app->session.now_secs());
+  const Time now = Time::from_unix(folium_engine::dates::now_secs(s.app->session.clock));
   char expires[16];
   std::snprintf(expires, sizeof expires, "%04u.%02u.%02u", now.year + 5, now.month, now.day);
   EXPECT_EQ(e.expires, expires);

@@ -10,7 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include "folium/engine/document.hpp"
+#include "folium/engine/edit_values.hpp"
 #include "folium/engine/features.hpp"
+#include "folium/engine/snapshot.hpp"
+#include "folium/organize/combine.hpp"
 #include "folium/render/inspect/doc_info.hpp"
 
 namespace folium_engine {
@@ -39,6 +43,20 @@ struct BookmarkSplit {
   std::string title;
   friend bool operator==(const BookmarkSplit&, const BookmarkSplit&) = default;
 };
+
+// The document cut into parts by `rule`, each a new file dated when the snapshot was taken.
+// A document that cannot be edited, or whose protection allows neither modifying nor
+// assembling it, is refused.
+std::expected<std::vector<SplitPart>, EditError> split(
+    const Snapshot& doc, const folium_organize::import::SplitRule& rule);
+// Parts no bigger than `max_bytes` as far as single-page files tell (a page larger on
+// its own makes a part of its own).
+std::expected<std::vector<SplitPart>, EditError> split_by_size(const Snapshot& doc,
+                                                               std::uint64_t max_bytes);
+// The pages top-level bookmarks lead to, sorted, one per page.
+std::vector<BookmarkSplit> bookmark_splits(const Document& doc);
+// The pages as a new file, refused as `split` refuses.
+std::expected<Buffer, EditError> extract(const Snapshot& doc, const Pages& pages);
 
 // 1: even page numbers (odd 0-based indices); 2: odd page numbers.
 enum class PageParity : std::uint8_t { All = 0, Even = 1, Odd = 2 };

@@ -91,10 +91,6 @@ struct Features {
   std::function<folium_edit::added::Markers(const Store&)> scan_markers;
 
   // ---- Annotations ----
-  // A copy of the store in which every annotation lacking an appearance has one, or
-  // nothing when none lacked one.
-  std::function<std::optional<Store>(const Store&, folium_annot::AppearanceCache&)>
-      with_missing_appearances;
   std::function<std::vector<folium_annot::links::LinkItem>(const Store&)> links;
 
   // ---- Forms ----
@@ -136,11 +132,6 @@ struct Features {
       list_signatures;
   // What `sign` (signing.hpp) is handed to sign a store with.
   SignStore sign_inner;
-
-  // ---- Creation ----
-  std::function<std::expected<Store, folium_create::CreateError>(double width, double height,
-                                                                 std::uint32_t count)>
-      blank;
 
   // ---- Operations on a whole document ----
   // Recognises the selected pages of a job with the process-wide engine; gives the

@@ -22,6 +22,7 @@
 #include "folium/annot/links.hpp"
 #include "folium/cos/document.hpp"
 #include "folium/engine/edit_error.hpp"
+#include "folium/engine/snapshot.hpp"
 #include "folium/a11y/alt.hpp"
 #include "folium/a11y/check.hpp"
 #include "folium/a11y/tags.hpp"
@@ -119,5 +120,9 @@ struct FoundUrl {
   std::string address;
   friend bool operator==(const FoundUrl&, const FoundUrl&) = default;
 };
+
+// The web and mail addresses written in the document's text, where no link is yet, found
+// with `queries.find_urls`.
+std::vector<FoundUrl> find_urls(const Snapshot& doc, const QueryFeatures& queries);
 
 }  // namespace folium_engine

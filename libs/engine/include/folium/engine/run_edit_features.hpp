@@ -54,6 +54,12 @@ struct Heading {
   std::size_t page = 0;
 };
 
+// Makes the picture the icon of the push button `name`, measured in the image's pixels (a
+// missing size counts as one pixel). The forms library's error is kept whole, so that the
+// user reads its own kind of refusal.
+std::expected<void, folium_forms::FormError> set_button_icon(Store& store, const std::string& name,
+                                                             const PlacedXObject& picture);
+
 struct EditFeatures {
   // ---- Pages ----
   std::function<std::expected<int, folium_organize::OrganizeError>(const Store&, std::size_t page)>
@@ -90,14 +96,6 @@ struct EditFeatures {
       add_picture;
 
   // ---- Fields ----
-  // Gives how many copies it placed. The forms library's error is kept whole, so that the
-  // user reads its own kind of refusal.
-  std::function<std::expected<std::size_t, folium_forms::FormError>(Store&, const std::string& name,
-                                                                    const Pages&)>
-      duplicate_field;
-  std::function<std::expected<void, folium_forms::FormError>(Store&, const std::string& name,
-                                                             const PlacedXObject&)>
-      set_button_icon;
   // Whether the field is a push button of an XFA form whose click imports an icon.
   std::function<bool(const Store&, const std::string& name)> xfa_icon_button;
   // Writes a picture into the XFA data of the field; gives whether it changed anything

@@ -19,6 +19,7 @@
 #include "folium/cos/writer.hpp"
 #include "folium/create/images.hpp"
 #include "folium/engine/combine.hpp"
+#include "folium/engine/creating.hpp"
 #include "folium/engine/comment_summary.hpp"
 #include "folium/engine/dates.hpp"
 #include "folium/engine/document.hpp"
@@ -75,8 +76,7 @@ std::vector<std::string> undrawn_field_warnings(const Store& store, const Featur
 // annotations lack; `bytes` itself without an editor, when nothing is missing or when
 // that update cannot be written. With `rewritten`, `bytes` are a full rewrite of the
 // editor's store (`rewritten_bytes`) and the appearances go into a full rewrite too.
-Buffer display_bytes(Editor* editor, const Buffer& bytes, const Features& features,
-                     bool rewritten = false);
+Buffer display_bytes(Editor* editor, const Buffer& bytes, bool rewritten = false);
 
 // A full rewrite of `store` in memory: what the rasteriser is handed for a document whose
 // own bytes it refuses although the object layer read them. Nothing when it cannot be
@@ -196,52 +196,10 @@ class Session {
   void release_working(Document& doc) const;
   static void adopt_keys(Document& doc);
   void show_released(Document& doc) const;
-  std::expected<Buffer, EditError> create_blank(double width, double height,
-                                                std::uint32_t count) const;
 
-  // ---- Conversion and creation ----
-  // A file of another kind made into a PDF: the kind found and the PDF's bytes (a PDF's
-  // own buffer, once it proved readable).
-  struct Converted {
-    folium_create::SourceKind kind = folium_create::SourceKind::Pdf;
-    Buffer bytes;
-  };
-  std::expected<Converted, EditError> convert_to_pdf(const std::string& name,
-                                                     const Buffer& bytes) const;
-  // Text laid out on US Letter pages in 11-point type.
-  std::expected<Buffer, EditError> create_from_text(const std::string& title,
-                                                    const std::string& text) const;
-  // One page per picture, at each picture's own resolution or at `dpi`.
-  std::expected<Buffer, EditError> create_from_images(
-      const std::vector<folium_create::ImageFile>& files) const;
-  std::expected<Buffer, EditError> create_from_images_with_resolution(
-      const std::vector<folium_create::ImageFile>& files, std::optional<double> dpi) const;
-
-  // ---- Combining, splitting and extracting (new files; no open document changes) ----
-  // Combines the sources in order; sources with the same key (`keys[k]` for source k)
-  // are one file read once; source k is read with `passwords[k]`.
-  std::expected<Buffer, EditError> combine_grouped(
-      const std::vector<CombineSource>& sources, const std::vector<std::uint64_t>& keys,
-      const std::vector<std::optional<std::string>>& passwords) const;
-  // The same, giving the field renames too; `keep_names` renames nothing.
-  std::expected<std::pair<Renames, Buffer>, EditError> combine_grouped_reporting(
-      const std::vector<CombineSource>& sources, const std::vector<std::uint64_t>& keys,
-      const std::vector<std::optional<std::string>>& passwords, bool keep_names) const;
-  // The renames combining would make, one list per source (empty for an unreadable one).
-  std::vector<Renames> combine_field_conflicts(
-      const std::vector<CombineSource>& sources,
-      const std::vector<std::optional<std::string>>& passwords) const;
-  // A staged file as PDF bytes: the same buffer for a PDF (or a file named .pdf).
-  std::expected<Buffer, EditError> as_pdf(const std::string& name, const Buffer& bytes) const;
-  std::expected<std::vector<SplitPart>, EditError> split(
-      DocId id, const folium_organize::import::SplitRule& rule) const;
-  // Parts no bigger than `max_bytes` as far as single-page files tell (a page larger on
-  // its own makes a part of its own).
-  std::expected<std::vector<SplitPart>, EditError> split_by_size(DocId id,
-                                                                 std::uint64_t max_bytes) const;
-  // The pages top-level bookmarks lead to, sorted, one per page.
-  std::vector<BookmarkSplit> bookmark_splits(DocId id) const;
-  std::expected<Buffer, EditError> extract(DocId id, const Pages& pages) const;
+  // What making a new file from other files reads of the session (`creating.hpp`): its
+  // operations and the clock's time now.
+  NewFiles new_files() const;
 
   // ---- Opening ----
   std::expected<DocId, folium_render::OpenError> open(std::string name,
@@ -264,9 +222,6 @@ class Session {
   // Exchange the document's store with the newest undo (redo) step; give its label.
   std::expected<Label, EditError> undo(DocId id);
   std::expected<Label, EditError> redo(DocId id);
-  // The page count of a source file (a restricted one is refused with `Source`).
-  std::expected<std::size_t, EditError> page_count_of(const std::string& name,
-                                                      const Buffer& bytes) const;
 
   // ---- Scripts the user starts ----
   // Runs a console line (no field) or a button's script (its field's full name) and
@@ -288,20 +243,6 @@ class Session {
   // in order; finding none changes nothing and gives an empty list.
   std::expected<std::vector<std::string>, EditError> auto_detect_fields(
       DocId id, const std::vector<std::size_t>& pages);
-
-  // ---- Date formats and languages ----
-  // The local date of the day from the clock hook or the system clock.
-  dates::Day today() const;
-  std::int64_t now_secs() const;
-  // Validates and keeps a pattern ("m/d/yyyy" is kept as absent); on error it stays.
-  std::expected<void, dates::DateError> set_date_format(std::string_view pattern);
-  // Keeps the language with that code (trimmed, case ignored), or English for none.
-  std::expected<void, dates::DateError> set_date_language(std::optional<std::string_view> code);
-  std::expected<std::string, dates::DateError> today_text(
-      std::optional<std::string_view> pattern, std::optional<std::string_view> language) const;
-  std::expected<std::string, dates::DateError> today_text_for_pdf(
-      std::optional<std::string_view> pattern, std::optional<std::string_view> language) const;
-  std::string stamp_by_line(std::string_view name) const;
 
   // ---- Refreshing ----
   std::expected<void, EditError> refresh(Document& doc) const;
@@ -352,8 +293,6 @@ class Session {
   // Marks the text differences as comments on the new document, as one undo step (the
   // comparison itself, its report and the visual one are `comparing.hpp`'s, over snapshots).
   std::expected<std::size_t, EditError> mark_differences(DocId old_id, DocId new_id);
-  // The web and mail addresses written in the document's text, where no link is yet.
-  std::vector<FoundUrl> find_urls(DocId id) const;
 
   // ---- Shared by the operations ----
   // Seconds since 1970 from the clock hook, else the system clock (nothing before 1970).
