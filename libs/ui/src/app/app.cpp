@@ -28,6 +28,7 @@
 #include "folium/ui/pages/page_operations.hpp"
 #include "folium/ui/redaction/family.hpp"
 #include "app/app_services.hpp"
+#include "app/area_host.hpp"
 #include "app/chrome_host.hpp"
 #include "app/document_store.hpp"
 #include "folium/ui/documents/closing_flow.hpp"
@@ -184,8 +185,11 @@ struct FoliumApp::Held {
   DocumentStore document_store;
   DocumentFiles document_files{services.all(), document_store};
   docking::Dock dock{services.all(), dock_state};
+  AreaHost area_host;
+  canvas::DocumentArea area{services.all(), area_host};
 
-  explicit Held(FoliumApp& app) : services(app), chrome_host(app), document_store(app) {
+  explicit Held(FoliumApp& app)
+      : services(app), chrome_host(app), document_store(app), area_host(app) {
     tab_lifecycle.keep(comment_tools);
     tab_lifecycle.keep(measuring.tools());
     // A picture is replaced through the added-content family's dialog, and the open line
@@ -219,6 +223,8 @@ struct FoliumApp::Held {
                   if (std::ranges::find(expanded, field) == expanded.end())
                     expanded.push_back(field);
                 }});
+    // Each family's steps in the document area, in the order a frame runs them.
+    install_area_stages(app, area.stages());
   }
 };
 
@@ -295,6 +301,11 @@ const DocumentFiles& document_files_of(const FoliumApp& app) {
   return app.held_->document_files;
 }
 docking::Dock& dock_of(FoliumApp& app) { return app.held_->dock; }
+canvas::DocumentArea& document_area_of(FoliumApp& app) { return app.held_->area; }
+canvas::ViewDefaults& canvas::view_defaults_of(FoliumApp& app) { return app.view_defaults; }
+const canvas::ViewDefaults& canvas::view_defaults_of(const FoliumApp& app) {
+  return app.view_defaults;
+}
 const docking::Dock& dock_of(const FoliumApp& app) { return app.held_->dock; }
 void docking::show(FoliumApp& app, loom_ui::gui::Ui& ui, const Bodies& bodies) {
   dock_of(app).show(ui, bodies);

@@ -3,54 +3,26 @@
 // requests of the frame.
 
 #include "folium/ui/canvas/document_area.hpp"
-#include "folium/engine/edit.hpp"
-#include "folium/ui/pages/organize.hpp"
-#include "folium/ui/comments/composer.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <utility>
 
-#include "folium/engine/page_images.hpp"
-#include "folium/ui/app.hpp"
-#include "folium/ui/app/tab.hpp"
-#include "folium/ui/documents/passwords.hpp"
-#include "folium/ui/comments/attach.hpp"
-#include "folium/ui/documents/closing_flow.hpp"
-#include "folium/engine/session.hpp"
-#include "folium/ui/app/records.hpp"
-#include "folium/ui/canvas/wheel.hpp"
-#include "folium/ui/dialogs/dialogs.hpp"
-#include "folium/ui/documents/closing.hpp"
-#include "folium/ui/documents/opening.hpp"
-#include "folium/ui/look/theme.hpp"
-#include "folium/ui/updates/updates.hpp"
-#include "folium/ui/comments/custom_stamps.hpp"
-#include "folium/ui/comments/comment_props.hpp"
-#include "folium/ui/forms/field_drafts.hpp"
+#include "folium/engine/document.hpp"
+#include "folium/ui/app/services.hpp"
 #include "folium/ui/canvas/autoscroll.hpp"
-#include "folium/ui/canvas/context_menu.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
-#include "folium/ui/canvas/floating.hpp"
-#include "folium/ui/canvas/link_actions.hpp"
-#include "folium/ui/canvas/notice_bars.hpp"
-#include "folium/ui/canvas/quick_bar.hpp"
 #include "folium/ui/canvas/render.hpp"
 #include "folium/ui/canvas/tiles.hpp"
-#include "folium/ui/chrome/view.hpp"
-#include "folium/ui/content/on_page.hpp"
-#include "folium/ui/fill_sign/on_page.hpp"
-#include "folium/ui/app/signing.hpp"
-#include "folium/ui/edit_text/edit_view.hpp"
-#include "folium/ui/forms/forms_ui.hpp"
+#include "folium/ui/canvas/wheel.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/icons.hpp"
-#include "folium/ui/look/line_edit.hpp"
+#include "folium/ui/look/theme.hpp"
 #include "folium/ui/look/widgets_wrapped.hpp"
-#include "folium/ui/sign/sign_ui.hpp"
 #include "loom/ui/gui/cursor_images.hpp"
 #include "loom/ui/gui/shadow.hpp"
 
@@ -365,11 +337,8 @@ void paint_page(loom_ui::gui::Ui& ui, loom_ui::gui::Painter& painter, const Surf
                       text);
   }
   if (too_big && on_screen) paint_tiles(painter, ctx, in, view, p, xf, w, h, out.wanted);
-  // The page under the line editor without its paragraph, in place of the page image.
-  if (void* background = in.route.edit_tools == nullptr
-                             ? nullptr
-                             : edit_text_ui::background_for(in.route.edit_tools->text_background,
-                                                            in.route.edit_tools->line_editor, p)) {
+  // A picture that stands in for the page image (the page under an open editor).
+  if (void* background = in.underlay ? in.underlay(p) : nullptr) {
     const auto blend = ctx.textures().premultiplied_blend();
     if (blend != nullptr) painter.callback(blend);
     xf.paint_image(painter, background, {0, 0, 1, 1});
@@ -485,12 +454,6 @@ DocPermissions permissions_from(bool editable, std::optional<std::uint32_t> p) {
   return out;
 }
 
-bool input_free(const FoliumApp& app) {
-  return !app.dialog && !app.password_prompt && !app.passwords->unlock_prompt &&
-         !app.dialog_host.link_request && !app.closing->pending_close && !app.palette_open &&
-         !app.update_check.show_updates;
-}
-
 namespace {
 
 const std::vector<folium_forms::Field>& no_fields() {
@@ -498,123 +461,102 @@ const std::vector<folium_forms::Field>& no_fields() {
   return kNoFields;
 }
 
-// One frame of the document area, in its stages: the frame's document and mode, the input
-// that moves the pages, the page surface, what the surface asked for once it is drawn, and
-// the bars and editors over the pages.
-struct AreaFrame {
-  AreaFrame(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region)
-      : app(app), tab(tab), region(region), view(app.tabs[tab]->view), ctx(region.ctx()) {}
+// One frame of the document area, in its stages: the frame's document and the bands above
+// the pages, the input that moves the pages, the page surface, what the surface asked for
+// once it is drawn, and the bars and editors over the pages. Each stage runs the steps the
+// families installed for it.
+struct AreaPass {
+  AreaPass(loom_ui::gui::Ui& region, DocView& view, services::Documents& documents,
+           services::Dialogs& dialogs, services::Workspace& workspace, AreaHost& host,
+           const AreaStages& stages)
+      : f{region.ctx(), region, view},
+        documents(documents),
+        dialogs(dialogs),
+        workspace(workspace),
+        host(host),
+        stages(stages) {}
 
-  FoliumApp& app;
-  std::size_t tab;
-  loom_ui::gui::Ui& region;
-  DocView& view;
-  loom_ui::gui::Context& ctx;
-  theme::Tokens tokens;
+  AreaFrame f;
+  services::Documents& documents;
+  services::Dialogs& dialogs;
+  services::Workspace& workspace;
+  AreaHost& host;
+  const AreaStages& stages;
   float key_scroll = 0;
-  const folium_engine::Document* doc = nullptr;
   // Read until the page surface has run; an edit the frame makes comes after, and what
   // follows it reads the document again by its id.
   const std::vector<folium_render::inspect::PageInfo>* pages = nullptr;
-  Rect area;
-  double now = 0;
-  bool free = false;
-  DocPermissions permissions;
-  ToolPermissions tool_perms;
-  // What the input left: the pages' placement, the scroll range and the render scale.
+  // What the input left: the pages' placement, the scroll range.
   Placement placement;
   float max_x = 0;
   float max_y = 0;
-  float ppp = 1;
   AutoScroll* autoscroll = nullptr;
-  // The page surface's input and output; the fields stay whole for the frame.
-  SurfaceInput surface;
+  // The fields the surface routes over: the list the document shares, whole for the frame.
   folium_engine::SharedFields fields;
-  SurfaceOutput shown;
-  std::optional<RemoteLink> remote_link;
 
   bool begin();
   void route_input();
-  void follow_text_background();
   void draw_surface(loom_ui::gui::Ui& scroll_ui);
   bool act_after_surface();
   void draw_scroll_bars(loom_ui::gui::Ui& scroll_ui);
   bool request_and_overlay();
+  void run(const std::vector<AreaStages::Step>& steps) {
+    for (const auto& step : steps) step(f);
+  }
+  // The document read again by its id; false when it is gone.
+  bool reread() {
+    f.doc = documents.document(f.view.doc);
+    return f.doc != nullptr;
+  }
 
  private:
   void fill_surface_input();
 };
 
-// The frame's document, its notices and permissions; false when nothing more is drawn
-// (no document, no pages, or the organise grid in place of the pages).
-bool AreaFrame::begin() {
-  tokens = theme::Tokens::get(ctx);
+// The frame's document, its bands and permissions; false when nothing more is drawn (no
+// document, no pages, or something in place of the pages).
+bool AreaPass::begin() {
+  DocView& view = f.view;
+  auto& ctx = f.ctx;
+  f.tokens = theme::Tokens::get(ctx);
   key_scroll = view.pending_scroll;
   view.pending_scroll = 0;
-  doc = app.session.get(view.doc);
-  if (doc == nullptr) return false;
+  f.doc = documents.document(view.doc);
+  if (f.doc == nullptr) return false;
   // Every held image is marked as used by this frame before any is drawn, so that one
   // replaced after drawing is freed only once this frame has been rendered.
   keep_textures(view, ctx);
-  pages = &doc->info.pages;
-  area = region.rect();
-  now = ctx.time();
+  pages = &f.doc->info.pages;
+  f.area = f.region.rect();
+  f.now = ctx.time();
   if (pages->empty()) {
     const theme::FontId font{"proportional", 14};
     const std::string_view text = i18n::t("This document has no pages.");
     const Vec2 s = theme::text_size(ctx, font, text);
-    theme::paint_text(region, {(area.x0 + area.x1 - s.x) / 2, (area.y0 + area.y1 - s.y) / 2}, font,
-                      tokens.text_muted, text);
+    const Rect& area = f.area;
+    theme::paint_text(f.region, {(area.x0 + area.x1 - s.x) / 2, (area.y0 + area.y1 - s.y) / 2},
+                      font, f.tokens.text_muted, text);
     return false;
   }
-  // Hook: dropping print previews while the Print dialog is closed comes here.
-  area.y0 = std::min(area.y1, area.y0 + notices(app, view, *doc, region));
-  free = input_free(app);
+  for (const auto& band : stages.above_pages) f.area.y0 = std::min(f.area.y1, f.area.y0 + band(f));
+  f.free = host.input_free();
   std::optional<std::uint32_t> p_bits;
-  if (const auto security = doc->security_summary(); security && !security->full_access)
+  if (const auto security = f.doc->security_summary(); security && !security->full_access)
     p_bits = security->permissions;
-  permissions = permissions_from(doc->editor.has_value(), p_bits);
-  tool_perms = ToolPermissions{permissions.annotate, permissions.fill, permissions.modify,
-                               permissions.modify_or_assemble};
-  // Organise mode shows the page grid in place of the pages.
-  if (view.organize_grid) {
-    organize_area(doc, view, page_range_of(app, view.doc), doc->info, permissions.organise, free,
-                  region, area);
-    return false;
-  }
+  f.permissions = permissions_from(f.doc->editor.has_value(), p_bits);
+  f.tool_perms = ToolPermissions{f.permissions.annotate, f.permissions.fill, f.permissions.modify,
+                                 f.permissions.modify_or_assemble};
+  for (const auto& instead : stages.instead_of_pages)
+    if (instead(f)) return false;
   return true;
-}
-
-// The line editor's background and text bounds, before the pages are drawn: reset with
-// the editor, its block or the revision; the preview's image at the view's scale.
-void AreaFrame::follow_text_background() {
-  const folium_engine::Document* d = doc;
-  const std::uint64_t revision = d->editor ? d->editor->state + 1 : 0;
-  edit_text_ui::EditView& edit = edit_view_of(app, view.doc);
-  edit_text_ui::follow_editor(
-      edit.text_background, ctx, edit.line_editor, revision,
-      [d](std::size_t page,
-          std::size_t block) -> std::shared_ptr<folium_render::raster::RenderPool> {
-        auto preview = d->text_edit_preview(page, block);
-        if (!preview) return nullptr;
-        return std::make_shared<folium_render::raster::RenderPool>(preview->renderer());
-      });
-  if (!edit.line_editor) return;
-  const std::size_t page = edit.line_editor->page;
-  const std::size_t block = edit.line_editor->block;
-  edit_text_ui::follow_layout(
-      edit.text_background, *edit.line_editor,
-      [d, page, block](const std::string& text, const folium_edit::text::BlockStyle& style) {
-        return d->text_edit_layout(page, block, text, style);
-      });
-  if (page < pages->size())
-    edit_text_ui::follow_image(edit.text_background, ctx, (*pages)[page].size, view.render_scale,
-                               app.max_texture_side);
 }
 
 // Fit, gesture zoom, middle-button panning, the wheel and the keys: where the pages are
 // placed this frame and how far they are scrolled.
-void AreaFrame::route_input() {
+void AreaPass::route_input() {
+  DocView& view = f.view;
+  auto& ctx = f.ctx;
+  const Rect area = f.area;
   // Step 7: the available rectangle.
   view.viewport_width = area.width();
   view.viewport_height = area.height();
@@ -637,9 +579,9 @@ void AreaFrame::route_input() {
     const Rect last = view.viewport;
     const bool proper = last.x0 < last.x1 && last.y0 < last.y1;
     ZoomGate gate;
-    gate.dialog_open = app.dialog.has_value();
-    gate.palette_open = app.palette_open;
-    gate.region_enabled = region.enabled();
+    gate.dialog_open = dialogs.any_open();
+    gate.palette_open = workspace.palette_open();
+    gate.region_enabled = f.region.enabled();
     gate.window_focused = ctx.window_focused();
     gate.pointer_known = input.mouse_known;
     gate.pointer = input.mouse;
@@ -650,8 +592,8 @@ void AreaFrame::route_input() {
   // Middle-button panning: the pages follow the pointer while the button is held.
   autoscroll = &tool_state(ctx, view).autoscroll;
   Vec2 pan;
-  if (free && !view.inactive)
-    pan = autoscroll->update(region, area);
+  if (f.free && !view.inactive)
+    pan = autoscroll->update(f.region, area);
   else
     autoscroll->reset();
   layout.zoom = view.zoom;
@@ -659,19 +601,19 @@ void AreaFrame::route_input() {
   placement = place_pages(layout);
   // A modal dialog, prompt or palette in front keeps the wheel from the pages behind it.
   const bool over =
-      free && input.mouse_known && area.intersect(region.clip()).contains(input.mouse);
+      f.free && input.mouse_known && area.intersect(f.region.clip()).contains(input.mouse);
   // Wheel paging of page-by-page displays, while the spread fits the view.
-  const bool paging = !view.continuous && placement.spread_fits && over && free;
+  const bool paging = !view.continuous && placement.spread_fits && over && f.free;
   if (!view.continuous) {
     const bool held =
         (input.mods & (bit(Modifier::Control) | bit(Modifier::Super) | bit(Modifier::Shift))) != 0;
     for (const auto& e : wheel)
       view.single_page_wheel(
-          {PagingEvent::Unit::Lines, held ? 0.0f : e.delta.y, PagingEvent::Phase::Move}, now,
+          {PagingEvent::Unit::Lines, held ? 0.0f : e.delta.y, PagingEvent::Phase::Move}, f.now,
           paging);
   }
   WheelOutcome plain;
-  if (over) plain = plain_wheel(wheel, now, view.wheel_hold_until, paging);
+  if (over) plain = plain_wheel(wheel, f.now, view.wheel_hold_until, paging);
   const ScrollOffsets requested = take_scroll_requests(view, placement);
   view.scrolled_once = true;
   if (requested.x) view.scroll.x = *requested.x;
@@ -705,29 +647,31 @@ void AreaFrame::route_input() {
   if (!std::isfinite(view.scroll.x)) view.scroll.x = 0;
   if (!std::isfinite(view.scroll.y)) view.scroll.y = 0;
   // The render scale of this frame.
-  ppp = loom_ui::gui::window_pixels_per_point();
-  if (update_render_scale(view, ppp, now)) ctx.request_repaint_after(0.38);
+  f.pixels_per_point = loom_ui::gui::window_pixels_per_point();
+  if (update_render_scale(view, f.pixels_per_point, f.now)) ctx.request_repaint_after(0.38);
 }
 
-void AreaFrame::fill_surface_input() {
-  surface.origin = {area.x0 - view.scroll.x, area.y0 - view.scroll.y - placement.top};
-  surface.visible = area;
+void AreaPass::fill_surface_input() {
+  DocView& view = f.view;
+  SurfaceInput& surface = f.surface;
+  const folium_engine::Document* doc = f.doc;
+  surface.origin = {f.area.x0 - view.scroll.x, f.area.y0 - view.scroll.y - placement.top};
+  surface.visible = f.area;
   surface.placement = &placement;
   surface.pages = pages;
-  surface.pixels_per_point = ppp;
+  surface.pixels_per_point = f.pixels_per_point;
   surface.raster_scale = view.render_scale;
   surface.scale_key = view.scale_key;
-  surface.max_texture_side = app.max_texture_side;
-  surface.now = now;
-  surface.muted = tokens.text_muted;
-  surface.border = tokens.border;
-  surface.shadow = tokens.shadow;
+  surface.max_texture_side = workspace.max_texture_side();
+  surface.now = f.now;
+  surface.muted = f.tokens.text_muted;
+  surface.border = f.tokens.border;
+  surface.shadow = f.tokens.shadow;
   surface.content_size = {placement.cw, placement.ch};
   surface.layout_top = placement.top;
-  surface.page_box_focused = ctx.focused() && *ctx.focused() == chrome::page_box_id();
-  surface.route.tool = quick_tool_of(app);
-  surface.route.permissions = tool_perms;
-  surface.route.preparing = app.is_preparing();
+  surface.page_box_focused = host.page_box_focused(f.ctx);
+  surface.route.tool = host.quick_tool();
+  surface.route.permissions = f.tool_perms;
   surface.route.input_blocked = autoscroll->claimed || view.inactive;
   surface.route.pages = pages;
   surface.route.links = &doc->info.links;
@@ -735,166 +679,45 @@ void AreaFrame::fill_surface_input() {
   // The page surface routes over the list the document shares; it stays whole for the frame.
   fields = doc->fields;
   surface.route.fields = fields ? fields.get() : &no_fields();
-  // The added items' selection and drag follow the list the last edit left.
-  content_ui::ContentView& content = content_view_of(app, view.doc);
-  content.revalidate(doc->added);
   surface.route.added = &doc->added;
-  surface.route.content_tools = &content;
-  surface.route.added_items = content_ui::added_items(content);
-  surface.route.edit_tools = &edit_view_of(app, view.doc);
-  // The selection follows the fields the last edit left; leaving the mode drops the primary.
-  prepare::PrepareView& preparing = prepare_view_of(app, view.doc);
-  if (surface.route.preparing)
-    prepare::reconcile(preparing, *surface.route.fields);
-  else
-    preparing.primary.reset();
-  surface.route.prepare_tools = &preparing;
-  surface.route.form_tools = &form_view_of(app, view.doc);
-  surface.route.dialog_open = !free;
-  surface.route.comment_prefs = &app.comment_prefs;
-  surface.route.comment_tools = &comment_tools_of(app, view.doc);
-  surface.route.measure_tools = &measure_tools_of(app, view.doc);
-  surface.route.fill_tools = &fill_tools_of(app, view.doc);
-  surface.route.comment_gesture = surface.route.comment_tools->gesture.has_value();
-  surface.route.author = app.comment_prefs.author;
-  if (surface.route.tool.is(QuickTool::Kind::Stamp))
-    surface.route.stamp_by_line =
-        folium_engine::dates::stamp_by_line(app.session.clock, app.comment_prefs.author);
-  if (surface.route.tool.is(QuickTool::Kind::FillSign)) {
-    surface.route.fill_signature = &app.signing->signature;
-    surface.route.fill_initials = &app.signing->initials;
-    surface.route.fill_text_size = app.prefs.fill_text_size;
-    if (surface.route.tool.fill == fill_sign::FillTool::Date) {
-      auto today = folium_engine::dates::today_text_for_pdf(
-          app.session.clock, app.session.date_pattern, app.session.date_language, std::nullopt,
-          std::nullopt);
-      // A refusal in the user's language, as describe says it.
-      surface.route.fill_today =
-          today ? std::expected<std::string, std::string>(std::move(*today))
-                : std::unexpected(folium_feature::say(today.error(), &i18n::t));
-    }
-  }
-  if (surface.route.tool.is(QuickTool::Kind::CustomStamp) &&
-      surface.route.tool.index < custom_stamps_of(app).custom().size())
-    surface.route.custom_stamp = custom_stamps_of(app).custom()[surface.route.tool.index];
+  surface.route.dialog_open = !f.free;
   surface.route.comments_hidden = doc->render.hide_comments;
   surface.route.document = doc;
-  surface.route.queries = &app.session.queries;
-  surface.route.units = app.prefs.units;
-  surface.route.image_at =
-      [&app = app, doc = doc](std::size_t page, double x, double y)
-      -> std::optional<std::pair<std::size_t, std::array<double, 4>>> {
-    const auto& features = app.session.features;
-    const auto index = folium_engine::page_image_at(*doc, features, page, x, y);
-    if (!index) return std::nullopt;
-    const auto images = folium_engine::page_images(*doc, features, page);
-    if (*index >= images.size()) return std::nullopt;
-    const auto& b = images[*index].bbox;
-    return std::pair{*index, std::array<double, 4>{b[0], b[1], b[2], b[3]}};
-  };
-  surface.route.page_images = [&app = app, doc = doc](std::size_t page) {
-    return folium_engine::page_images(*doc, app.session.features, page);
-  };
   surface.route.revision = doc->editor ? doc->editor->state + 1 : 0;
+  run(stages.route);
 }
 
 // The pages with their tools on the scroll area, then the panning mark over them.
-void AreaFrame::draw_surface(loom_ui::gui::Ui& scroll_ui) {
+void AreaPass::draw_surface(loom_ui::gui::Ui& scroll_ui) {
   fill_surface_input();
-  shown = page_surface(scroll_ui, surface, view);
+  f.shown = page_surface(scroll_ui, f.surface, f.view);
   autoscroll->paint(scroll_ui);
 }
 
-// What the surface asked for while it was drawn: the context menu, the comment and field
-// requests, the tools' one-shot results, links, form buttons and marked areas. False when
-// the document is gone after them.
-bool AreaFrame::act_after_surface() {
-  // A secondary click on a page opens its context menu at the pointer.
-  bool menu_opened = false;
-  if (shown.response.secondary_clicked)
-    for (const auto& placed : view.page_rects)
-      if (placed.second.contains(ctx.mouse())) menu_opened = true;
-  // A picture's own menu, opened on it this frame, stands in for the page's.
-  edit_text_ui::ImagesView& pictures = edit_view_of(app, view.doc).images;
-  if (pictures.menu && pictures.menu->opened == ctx.frame_number()) menu_opened = false;
-  page_context_menu(app, view, *doc, menu_opened, tool_perms.may_annotate, tool_perms.may_modify);
-  edit_text_ui::image_menu(app, view, *doc, tool_perms.may_modify);
-  if (const auto request = std::exchange(pictures.request, std::nullopt))
-    edit_text_ui::carry_out_request(app, view, *request);
-  // What the page's menu asked of a comment: its properties, or its look as the default.
-  comments::CommentView& tools = comment_tools_of(app, view.doc);
-  if (const auto p = std::exchange(tools.props_request, std::nullopt))
-    comment_props_of(app).open(p->first, p->second);
-  if (const auto p = std::exchange(tools.default_request, std::nullopt))
-    comment_props_of(app).make_default(p->first, p->second);
-  // A double click on a widget asks for its field's properties; a placed field hands the
-  // pointer back to Select unless the tool is kept.
-  {
-    const prepare::PageFlags flags = std::exchange(tool_state(ctx, view).prepare_flags, {});
-    const prepare::PrepareView& preparing = prepare_view_of(app, view.doc);
-    if (flags.open_props && preparing.primary)
-      app.field_drafts->open(preparing.primary->name, preparing.primary->widget);
-    if (flags.placed && !app.keep_tool_selected) choose_select(app);
-  }
-  // Each click of a stamp tool places one stamp, whatever "Keep tool selected" says.
-  if (std::exchange(tool_state(ctx, view).stamp_placed, false)) choose_select(app);
-  // The Fill & Sign clicks' marks, in the order they were made.
-  fill_sign::take_waiting(app, ctx, view);
-  // A click of the Attach tool asks for the file to attach there.
-  if (const auto a = std::exchange(tools.attach_request, std::nullopt))
-    comments::attach_file_comment(app, a->first, {a->second[0], a->second[1]});
-  // A page double-clicked with the crop tool opens the page-boxes dialog on that page.
-  if (std::exchange(tool_state(ctx, view).page_boxes_wanted, false)) dialogs::open_page_boxes(app);
-  // The link the user activated; one into another PDF waits for the end of the frame.
-  if (shown.follow_link) follow_link_target(app, view, *shown.follow_link, remote_link);
-  // A signature field clicked, then a pressed button's refusal or action.
-  forms_ui::sign_request(app, view, form_view_of(app, view.doc));
-  // A signature area drawn on a page is signed (or certified) there.
-  if (const auto area = std::exchange(tool_state(ctx, view).sign_area_request, std::nullopt)) {
-    choose_select(app);
-    sign_ui::start_signing(app, static_cast<std::uint32_t>(area->page), area->rect, std::nullopt,
-                           area->certify ? std::optional<std::uint8_t>(2) : std::nullopt);
-  }
-  forms_ui::run_button(app, view, form_view_of(app, view.doc));
-  // Marked areas become a highlight with the Highlight tool, redaction marks otherwise;
-  // a refusal (a feature not built, a locked document) is shown as an error.
-  if (auto& marks = tool_state(ctx, view).pending_markup) {
-    folium_annot::NewAnnotation mark;
-    mark.page = static_cast<std::uint32_t>(marks->page);
-    if (surface.route.tool.is_comment(CommentTool::Highlight)) {
-      mark.shape = folium_annot::Shape::TextMarkup{folium_annot::MarkupKind::Highlight, marks->quads};
-      mark.color = {1.0, 0.82, 0.0};
-    } else {
-      folium_annot::Shape::Redaction redaction;
-      redaction.quads = marks->quads;
-      mark.shape = std::move(redaction);
-    }
-    marks.reset();
-    // Through the application's edit path, which repaints the page and selects a new
-    // highlight; only the tab in front takes input, and it is the one edited.
-    if (app.active_document() == tab)
-      (void)app.apply_edit(folium_engine::Edit(folium_engine::Edit::AddAnnotation{mark}),
-                           FoliumApp::Refusal::ReasonOnly);
-  }
-  // The marks above, or a command run by a form button, may have edited the document and
-  // replaced its lists: what follows reads it again rather than what was read before.
-  doc = app.session.get(view.doc);
+// What the surface asked for while it was drawn. False when the document is gone after
+// them.
+bool AreaPass::act_after_surface() {
+  run(stages.after_surface);
+  // The steps may have edited the document and replaced its lists: what follows reads it
+  // again rather than what was read before.
   pages = nullptr;
-  return doc != nullptr;
+  return reread();
 }
 
 // Scroll bars: thin bars along the right and bottom edges while the content overflows.
-void AreaFrame::draw_scroll_bars(loom_ui::gui::Ui& scroll_ui) {
+void AreaPass::draw_scroll_bars(loom_ui::gui::Ui& scroll_ui) {
+  DocView& view = f.view;
+  const Rect area = f.area;
   auto painter = scroll_ui.painter();
   if (max_y > 0) {
     const float h = area.height() * area.height() / placement.ch;
     const float y = area.y0 + (area.height() - h) * (view.scroll.y / max_y);
-    painter.rect_filled({area.x1 - 6, y, area.x1 - 2, y + h}, tokens.border_strong, 2);
+    painter.rect_filled({area.x1 - 6, y, area.x1 - 2, y + h}, f.tokens.border_strong, 2);
   }
   if (max_x > 0) {
     const float w = area.width() * area.width() / placement.cw;
     const float x = area.x0 + (area.width() - w) * (view.scroll.x / max_x);
-    painter.rect_filled({x, area.y1 - 6, x + w, area.y1 - 2}, tokens.border_strong, 2);
+    painter.rect_filled({x, area.y1 - 6, x + w, area.y1 - 2}, f.tokens.border_strong, 2);
   }
   if (!view.continuous && !placement.shown.empty())
     view.spread_edge =
@@ -905,65 +728,50 @@ void AreaFrame::draw_scroll_bars(loom_ui::gui::Ui& scroll_ui) {
 }
 
 // The frame's render requests, then the editors and bars over the pages; false when the
-// document is gone after the quick bar.
-bool AreaFrame::request_and_overlay() {
-  // The render requests of the frame.
+// document is gone after one of them.
+bool AreaPass::request_and_overlay() {
   RenderStepInput step;
-  step.pixels_per_point = ppp;
-  step.now = now;
-  step.wanted = std::move(shown.wanted);
-  step.visible = std::move(shown.on_screen);
-  step.page_count = doc->info.pages.size();
-  step.hand_tool = surface.route.tool.is(QuickTool::Kind::Hand);
-  step.scroll_offset = view.scroll;
-  step.tile_bytes = raster_budget(ctx.textures().in_process_memory()).tile_bytes;
-  if (render_step(view, std::move(step))) ctx.request_repaint_after(0.28);
-  // The comment composer over the pages; a press is over once no button is held.
-  comments::CommentView& tools = comment_tools_of(app, view.doc);
-  comments::show_composer(ctx, view, tools, doc->info.pages, app.comment_prefs);
-  content_ui::show_editor(ctx, view, content_view_of(app, view.doc), doc->info.pages, doc->added);
-  fill_sign::text_box(ctx, app, view, doc->info.pages);
-  edit_text_ui::show_line_editor(ctx, view, edit_view_of(app, view.doc), doc->info.pages, area);
-  const auto& input = ctx.frame_input();
-  if (!input.buttons[0] && !input.buttons[1] && !input.buttons[2])
-    tools.cancelled = false;
-  selection_actions(app, view, *doc, area, permissions);
-  // The quick bar applies restyles and runs its commands at once.
-  quick_bar(app, tokens, area);
-  doc = app.session.get(view.doc);
-  if (doc == nullptr) return false;
-  std::optional<PointerHint> pointer_hint;
-  if (shown.hover_tip.text) pointer_hint = PointerHint{shown.hover_tip.at, *shown.hover_tip.text};
-  floating_bars(app, view, *doc, area, pointer_hint);
-  // The editor of the field being filled.
-  const widgets::Clipboard clipboard{app.shell.copy_text, app.shell.paste_text};
-  forms_ui::overlay(ctx, clipboard, view, form_view_of(app, view.doc),
-                    doc->fields ? *doc->fields : no_fields(), doc->info.pages, tokens,
-                    folium_engine::dates::today(app.session.clock));
+  step.pixels_per_point = f.pixels_per_point;
+  step.now = f.now;
+  step.wanted = std::move(f.shown.wanted);
+  step.visible = std::move(f.shown.on_screen);
+  step.page_count = f.doc->info.pages.size();
+  step.hand_tool = f.surface.route.tool.is(QuickTool::Kind::Hand);
+  step.scroll_offset = f.view.scroll;
+  step.tile_bytes = raster_budget(f.ctx.textures().in_process_memory()).tile_bytes;
+  if (render_step(f.view, std::move(step))) f.ctx.request_repaint_after(0.28);
+  for (const auto& over : stages.over_pages) {
+    over(f);
+    if (!reread()) return false;
+  }
   return true;
 }
 
 }  // namespace
 
-void document_area(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region) {
-  if (tab >= app.tabs.size()) return;
-  AreaFrame frame(app, tab, region);
+DocumentArea::DocumentArea(services::Services& services, AreaHost& host)
+    : documents_(services.documents),
+      dialogs_(services.dialogs),
+      workspace_(services.workspace),
+      host_(host) {}
+
+void DocumentArea::draw(DocView& view, loom_ui::gui::Ui& region) {
+  AreaPass frame(region, view, documents_, dialogs_, workspace_, host_, stages_);
   if (!frame.begin()) return;
   frame.route_input();
-  frame.follow_text_background();
+  frame.run(stages_.before_pages);
   // The page scroll area, registered for tests with its offsets and content size.
-  auto scroll_ui = region.child(std::hash<std::uint64_t>{}(frame.view.doc.value), frame.area);
-  (void)scroll_ui.interact("page-scroll", frame.area, loom_ui::gui::Role::Group, "Pages",
+  auto scroll_ui = region.child(std::hash<std::uint64_t>{}(view.doc.value), frame.f.area);
+  (void)scroll_ui.interact("page-scroll", frame.f.area, loom_ui::gui::Role::Group, "Pages",
                            loom_ui::gui::Sense{false, false, false}, {},
-                           scroll_value(frame.view.scroll, frame.placement));
+                           scroll_value(view.scroll, frame.placement));
   frame.draw_surface(scroll_ui);
   if (!frame.act_after_surface()) return;
   frame.draw_scroll_bars(scroll_ui);
   if (!frame.request_and_overlay()) return;
-  // Hooks: the capture bar, the other on-page editors and the page actions follow here.
-  // Last, a link into another PDF: opening it adds a tab, so neither `view` nor `doc` may
-  // be used after it.
-  if (frame.remote_link) follow_remote_link(app, *frame.remote_link);
+  // Last, what the steps left for the end (a link into another PDF opens a tab, so neither
+  // `view` nor the document may be used after it).
+  for (auto& step : frame.f.last) step();
 }
 
 }  // namespace folium_ui::canvas

@@ -3,15 +3,10 @@
 
 #include <algorithm>
 
-#include "folium/engine/edit.hpp"
-#include "folium/ui/app.hpp"
-#include "folium/ui/canvas/keys.hpp"
-#include "folium/ui/app/tab.hpp"
-#include "folium/engine/session.hpp"
+#include "folium/ui/app/services.hpp"
 #include "folium/ui/canvas/document_area.hpp"
-#include "folium/ui/canvas/quick_bar.hpp"
-#include "folium/ui/canvas/routing.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/canvas/keys.hpp"
 #include "loom/ui/gui/context.hpp"
 #include "look/gui_names.hpp"
 
@@ -49,31 +44,9 @@ bool keyboard_taken(Context& ctx) {
   return ctx.imgui_wants_text_input();
 }
 
-// Whether the tab's document lets comments be added and changed.
-bool may_annotate(const FoliumApp& app, const DocView& view) {
-  const folium_engine::Document* doc = app.session.get(view.doc);
-  if (doc == nullptr) return false;
-  std::optional<std::uint32_t> bits;
-  if (const auto security = doc->security_summary(); security && !security->full_access)
-    bits = security->permissions;
-  return permissions_from(doc->editor.has_value(), bits).annotate;
-}
-
-// Whether the tab's document lets its pages' content be changed.
-bool may_modify(const FoliumApp& app, const DocView& view) {
-  const folium_engine::Document* doc = app.session.get(view.doc);
-  if (doc == nullptr) return false;
-  std::optional<std::uint32_t> bits;
-  if (const auto security = doc->security_summary(); security && !security->full_access)
-    bits = security->permissions;
-  return permissions_from(doc->editor.has_value(), bits).modify;
-}
-
 }  // namespace
 
-void shortcuts(FoliumApp& app, Context& ctx, std::size_t tab) {
-  if (tab >= app.tabs.size()) return;
-  DocView& view = app.tabs[tab]->view;
+void DocumentArea::keys(Context& ctx, DocView& view, bool space_tapped) {
   if (take(ctx, {Key::F}, kCtrl)) view.open_find(false);
   // The match steps work from the find field too, where the user has just typed the text.
   if (view.find || !keyboard_taken(ctx)) {
@@ -122,35 +95,20 @@ void shortcuts(FoliumApp& app, Context& ctx, std::size_t tab) {
   if (take(ctx, {Key::LeftBracket}, kCtrl)) view.view_history(false);
   if (take(ctx, {Key::RightBracket}, kCtrl)) view.view_history(true);
 
-  // Preparing a form, Escape and Delete act on the selected fields first.
-  if (app.is_preparing()) prepare::keys(ctx, view, prepare_view_of(app, view.doc));
-  // A selected added item: Delete or Backspace removes it, Escape cancels its drag, then
-  // clears the selection.
-  content_keys(app, ctx, view, may_modify(app, view));
-  // The comment keys: Escape cancels a drag first; Delete or Backspace removes the
-  // selected comment where the document may be annotated.
-  comments::CommentView& tools = comment_tools_of(app, view.doc);
-  if (tools.gesture && ctx.consume_key(Key::Escape)) {
-    tools.gesture.reset();
-    tools.cancelled = true;
-  }
-  if (view.selected_comment && may_annotate(app, view) &&
-      (take(ctx, {Key::Delete}, 0) || take(ctx, {Key::Backspace}, 0))) {
-    const auto [page, index] = *std::exchange(view.selected_comment, {});
-    view.queued_edit = folium_engine::Edit{folium_engine::Edit::DeleteAnnotation{
-        static_cast<std::size_t>(page), static_cast<std::size_t>(index)}};
-  }
+  // What is selected on the pages (fields being prepared, added items, comments) takes
+  // its keys first.
+  for (const auto& step : stages_.selection_keys) step(ctx, view);
   if (pressed(ctx, Key::Escape)) {
-    if (app.active_page_tool == PageTool::EnhanceCamera)
-      app.active_page_tool = PageTool::None;  // closes the capture
+    if (workspace_.page_tool() == PageTool::EnhanceCamera)
+      workspace_.set_page_tool(PageTool::None);  // closes the capture
     else if (view.text_selection)
       view.text_selection.reset();
     else if (view.find)
       view.find.reset();
     else if (view.selected_comment)
       view.selected_comment.reset();
-    else if (quick_tool_of(app).is(QuickTool::Kind::Comment))
-      choose_select(app);
+    else if (host_.quick_tool().is(QuickTool::Kind::Comment))
+      workspace_.choose_select();
   }
   if (pressed(ctx, Key::Home)) view.go_to_page(0);
   if (pressed(ctx, Key::End)) view.go_to_page(view.page_count == 0 ? 0 : view.page_count - 1);
@@ -159,7 +117,7 @@ void shortcuts(FoliumApp& app, Context& ctx, std::size_t tab) {
   const bool down = pressed(ctx, Key::Down);
   const bool up = pressed(ctx, Key::Up);
   // A tap of Space pages down, with Shift up, as in a browser.
-  const bool space = std::exchange(app.pointer.space_tapped, false);
+  const bool space = space_tapped;
   const bool shifted = (ctx.frame_input().mods & kShift) != 0;
   const bool page_down = pressed(ctx, Key::PageDown) || (space && !shifted);
   const bool page_up = pressed(ctx, Key::PageUp) || (space && shifted);

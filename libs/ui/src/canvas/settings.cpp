@@ -3,9 +3,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "folium/ui/app.hpp"
-#include "folium/ui/app/records.hpp"
+#include "folium/ui/app/services.hpp"
 #include "folium/ui/app/settings.hpp"
+#include "folium/ui/canvas/view_defaults.hpp"
 
 namespace folium_ui::settings {
 
@@ -21,38 +21,45 @@ std::string_view layout_name(const canvas::ViewDefaults& v) {
 constexpr Setting kCanvasSettings[] = {
     {.key = "default_mode",
      .fresh = R"("all")",
-     .write = [](const FoliumApp& a) { return json(std::string(a.prefs.default_mode.name())); },
+     .write =
+         [](const FoliumApp& a) {
+           return json(std::string(preferences_of(a).default_mode.name()));
+         },
      .read =
          [](FoliumApp& a, const Saved& s) {
            if (auto n = read::enum_name(s.member("default_mode")))
-             if (auto v = Mode::parse(*n)) a.prefs.default_mode = *v;
+             if (auto v = Mode::parse(*n)) preferences_of(a).default_mode = *v;
          }},
     {.key = "default_layout",
      .fresh = R"("continuous")",
-     .write = [](const FoliumApp& a) { return json(std::string(layout_name(a.view_defaults))); },
+     .write =
+         [](const FoliumApp& a) {
+           return json(std::string(layout_name(canvas::view_defaults_of(a))));
+         },
      .read =
          [](FoliumApp& a, const Saved& s) {
            if (auto text = read::string(s.member("default_layout")))
              if (auto flags = canvas::parse_display_token(*text)) {
-               a.view_defaults.two_up = flags->first;
-               a.view_defaults.continuous = flags->second;
+               canvas::view_defaults_of(a).two_up = flags->first;
+               canvas::view_defaults_of(a).continuous = flags->second;
              }
          }},
     {.key = "highlight_fields",
      .fresh = "false",
-     .write = [](const FoliumApp& a) { return json(a.view_defaults.highlight_fields); },
+     .write = [](const FoliumApp& a) { return json(canvas::view_defaults_of(a).highlight_fields); },
      .read =
          [](FoliumApp& a, const Saved& s) {
            if (auto v = read::boolean(s.member("highlight_fields")))
-             a.view_defaults.highlight_fields = *v;
+             canvas::view_defaults_of(a).highlight_fields = *v;
          }},
     {.key = "default_zoom",
      .fresh = R"("fit-width")",
-     .write = [](const FoliumApp& a) { return json(a.view_defaults.zoom_name()); },
+     .write = [](const FoliumApp& a) { return json(canvas::view_defaults_of(a).zoom_name()); },
      .read =
          [](FoliumApp& a, const Saved& s) {
            if (auto text = read::string(s.member("default_zoom")))
-             if (auto v = a.view_defaults.with_zoom(*text)) a.view_defaults = *v;
+             if (auto v = canvas::view_defaults_of(a).with_zoom(*text))
+               canvas::view_defaults_of(a) = *v;
          }},
 };
 

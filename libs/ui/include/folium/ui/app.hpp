@@ -74,6 +74,7 @@ void content_keys(FoliumApp& app, loom_ui::gui::Context& ctx, canvas::DocView& v
 namespace canvas {
 // The quick tool the application's pointer and page tool choices amount to (app/modes.cpp).
 QuickTool quick_tool_of(const FoliumApp& app);
+class DocumentArea;
 }  // namespace canvas
 
 // True when the document may not be changed: opened without an editor, or protected with
@@ -375,6 +376,7 @@ class FoliumApp {
   friend const DocumentFiles& document_files_of(const FoliumApp& app);
   friend docking::Dock& dock_of(FoliumApp& app);
   friend const docking::Dock& dock_of(const FoliumApp& app);
+  friend canvas::DocumentArea& document_area_of(FoliumApp& app);
 
   std::string last_window_title_;
   std::optional<Dialog> dialog_seen_;  // the dialog of the last frame

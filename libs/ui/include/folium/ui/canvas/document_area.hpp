@@ -1,10 +1,13 @@
 #pragma once
 // The central area of the window for the active document tab: fit zoom, Ctrl+wheel zoom,
 // page placement and scroll offsets, the wheel, the page scroll area and the pages painted
-// on it, and the render requests of the frame.
+// on it, and the render requests of the frame. What the other families add to a frame
+// (their bands, their tools' records, their menus and editors over the pages) are steps the
+// composition root installs at the area's stages; the area itself names none of them.
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -16,9 +19,20 @@
 #include "folium/ui/look/theme.hpp"
 #include "loom/ui/gui/context.hpp"
 
+namespace folium_engine {
+struct Document;
+}  // namespace folium_engine
+
 namespace folium_ui {
 class FoliumApp;
 }
+
+namespace folium_ui::services {
+class Documents;
+class Dialogs;
+class Workspace;
+struct Services;
+}  // namespace folium_ui::services
 
 namespace folium_ui::canvas {
 
@@ -89,6 +103,9 @@ struct SurfaceInput {
   float layout_top = 0;
   // The routing of the page tools; `route.input_blocked` disables the surface's input.
   RouteInput route;
+  // A picture that stands in for a page's own image (the page as an open editor shows it
+  // behind the text being typed), or null; left empty, every page shows its own.
+  std::function<void*(std::size_t page)> underlay;
 };
 struct SurfaceOutput {
   std::vector<RasterWant> wanted;
@@ -124,13 +141,101 @@ struct DocPermissions {
 // none (no protection, or opened with the permissions password) allows everything.
 DocPermissions permissions_from(bool editable, std::optional<std::uint32_t> p);
 
-// The keyboard condition of the document area.
-bool input_free(const FoliumApp& app);
-
 // The border colour at 80 %, the page outline's.
 theme::Color outline_colour(theme::Color border);
 
-// Draws the area for the tab into `region`.
+// One frame of the area as its stages see it: what the frame has read and decided so far.
+struct AreaFrame {
+  loom_ui::gui::Context& ctx;
+  loom_ui::gui::Ui& region;
+  DocView& view;
+  theme::Tokens tokens;
+  // The document as it stands; read again after the stages that may edit it, so a step
+  // never holds it across an edit.
+  const folium_engine::Document* doc = nullptr;
+  // The pages' area, below the bands above them.
+  Rect area;
+  double now = 0;
+  // Nothing in front of the pages (a dialog, a prompt, the palette) takes their input.
+  bool free = false;
+  DocPermissions permissions;
+  ToolPermissions tool_perms;
+  float pixels_per_point = 1;
+  // The page surface's input (the routing's own part filled before the route stage) and
+  // what it reported once drawn.
+  SurfaceInput surface;
+  SurfaceOutput shown;
+  // What a step leaves for the very end of the frame, once neither the view nor the
+  // document is read any more (opening a linked file adds a tab).
+  std::vector<std::function<void()>> last;
+};
+
+// What the area asks of the window around it that no narrow service offers. The
+// composition root implements it over its own state; a test implements the calls it needs.
+class AreaHost {
+ public:
+  virtual ~AreaHost() = default;
+  // Whether nothing in front of the pages (a dialog, a prompt, a close being confirmed,
+  // the palette, the update notes) keeps the keyboard and the pointer from them.
+  virtual bool input_free() const = 0;
+  // The page tool in use, as the pages' tools read it.
+  virtual QuickTool quick_tool() const = 0;
+  // Whether the chrome's page-number field has the keyboard: the current page is then not
+  // written into it while the user types.
+  virtual bool page_box_focused(const loom_ui::gui::Context& ctx) const {
+    (void)ctx;
+    return false;
+  }
+};
+
+// The steps of every family at each stage of a frame, in the order they run.
+struct AreaStages {
+  using Step = std::function<void(AreaFrame&)>;
+  // Bands at the top of the area, each giving the height it took from the pages.
+  std::vector<std::function<float(AreaFrame&)>> above_pages;
+  // What shows in place of the pages (the page grid): true when it drew.
+  std::vector<std::function<bool(AreaFrame&)>> instead_of_pages;
+  // Once the pages are placed and scaled for this frame, before they are painted.
+  std::vector<Step> before_pages;
+  // The families' share of the page tools' routing input: their tab records and settings.
+  std::vector<Step> route;
+  // What the surface asked for while it was drawn: menus, requests, links.
+  std::vector<Step> after_surface;
+  // The editors and bars over the pages, after the frame's render requests; the document
+  // is read again after each.
+  std::vector<Step> over_pages;
+  // The keys of what is selected on the pages (fields being prepared, added items,
+  // comments), after the view's zoom and history keys and before Escape's chain.
+  std::vector<std::function<void(loom_ui::gui::Context&, DocView&)>> selection_keys;
+};
+
+// The area of one application: it draws a tab's view with the steps installed at its
+// stages.
+class DocumentArea {
+ public:
+  DocumentArea(services::Services& services, AreaHost& host);
+  DocumentArea(const DocumentArea&) = delete;
+  DocumentArea& operator=(const DocumentArea&) = delete;
+
+  AreaStages& stages() { return stages_; }
+  // Draws the area for `view` into `region`.
+  void draw(DocView& view, loom_ui::gui::Ui& region);
+  // The view's own keys (canvas/keys.cpp): the find, rotation, zoom and fit, the history,
+  // the selection's keys, Escape's chain, paging and keyboard scrolling. `space_tapped`
+  // says Space was tapped since the last frame: it pages.
+  void keys(loom_ui::gui::Context& ctx, DocView& view, bool space_tapped);
+
+ private:
+  services::Documents& documents_;
+  services::Dialogs& dialogs_;
+  services::Workspace& workspace_;
+  AreaHost& host_;
+  AreaStages stages_;
+};
+
+// The application's calls, defined by the composition root: the keyboard condition of the
+// document area, and drawing the area of the tab at `tab` into `region`.
+bool input_free(const FoliumApp& app);
 void document_area(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region);
 
 }  // namespace folium_ui::canvas

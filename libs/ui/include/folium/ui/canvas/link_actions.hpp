@@ -17,6 +17,10 @@ namespace folium_ui {
 class FoliumApp;
 }
 
+namespace folium_ui::services {
+struct Services;
+}  // namespace folium_ui::services
+
 namespace folium_ui::canvas {
 
 // A link into another PDF file, kept from the link step to the end of the frame: the
@@ -31,6 +35,13 @@ struct RemoteLink {
 
 // Carries out the target of a link activated in `view`; a link into another PDF file is
 // left in `kept` (replacing what was there) for `follow_remote_link`.
+void follow_link_target(services::Services& services, DocView& view,
+                        const folium_render::inspect::LinkTarget& target,
+                        std::optional<RemoteLink>& kept);
+
+// The application's calls (the composition root defines them, app/remote_links.cpp): the
+// above over its services, and opening a linked file, which only the window's opening of
+// documents can do.
 void follow_link_target(FoliumApp& app, DocView& view,
                         const folium_render::inspect::LinkTarget& target,
                         std::optional<RemoteLink>& kept);

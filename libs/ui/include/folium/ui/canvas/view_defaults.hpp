@@ -8,6 +8,10 @@
 #include <string_view>
 #include <utility>
 
+namespace folium_ui {
+class FoliumApp;
+}  // namespace folium_ui
+
 namespace folium_ui::canvas {
 
 // The view new documents start with.
@@ -27,5 +31,10 @@ struct ViewDefaults {
 // (two pages side by side, continuous) for "single", "continuous", "two-page", "two-up"
 // and "two-up-single", trimmed and in any ASCII case.
 std::optional<std::pair<bool, bool>> parse_display_token(std::string_view text);
+
+// The application's, which the canvas's settings read and write (the composition root
+// defines them).
+ViewDefaults& view_defaults_of(FoliumApp& app);
+const ViewDefaults& view_defaults_of(const FoliumApp& app);
 
 }  // namespace folium_ui::canvas

@@ -1,0 +1,30 @@
+#pragma once
+// The application's side of the document area (app/area_stages.cpp): what the area asks of
+// the window beyond the narrow services, and the steps each family adds at its stages.
+
+#include "folium/ui/canvas/document_area.hpp"
+
+namespace folium_ui {
+
+class AreaHost final : public canvas::AreaHost {
+ public:
+  // Keeps `app` only: nothing is called before the application is built.
+  explicit AreaHost(FoliumApp& app) : app_(app) {}
+  AreaHost(const AreaHost&) = delete;
+  AreaHost& operator=(const AreaHost&) = delete;
+
+  bool input_free() const override;
+  canvas::QuickTool quick_tool() const override;
+  bool page_box_focused(const loom_ui::gui::Context& ctx) const override;
+
+ private:
+  FoliumApp& app_;
+};
+
+// Installs every family's steps at the area's stages, in the order a frame runs them.
+void install_area_stages(FoliumApp& app, canvas::AreaStages& stages);
+
+// The application's one (app/app.cpp).
+canvas::DocumentArea& document_area_of(FoliumApp& app);
+
+}  // namespace folium_ui

@@ -1,0 +1,388 @@
+// The document area's side of the application: the window's state the area reads, and each
+// family's steps at the area's stages, in the order a frame runs them: the notice bands and
+// the page grid, the line editor's background, the families' share of the page tools'
+// routing, what the surface asked for once drawn, and the editors and bars over the pages.
+
+#include "app/area_host.hpp"
+
+#include <utility>
+
+#include "folium/engine/page_images.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/ui/app.hpp"
+#include "folium/ui/app/records.hpp"
+#include "folium/ui/app/signing.hpp"
+#include "folium/ui/app/tab.hpp"
+#include "folium/ui/canvas/context_menu.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/canvas/floating.hpp"
+#include "folium/ui/canvas/keys.hpp"
+#include "folium/ui/canvas/link_actions.hpp"
+#include "folium/ui/canvas/notice_bars.hpp"
+#include "folium/ui/canvas/quick_bar.hpp"
+#include "folium/ui/chrome/view.hpp"
+#include "folium/ui/comments/attach.hpp"
+#include "folium/ui/comments/comment_props.hpp"
+#include "folium/ui/comments/composer.hpp"
+#include "folium/ui/comments/custom_stamps.hpp"
+#include "folium/ui/content/on_page.hpp"
+#include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/documents/closing_flow.hpp"
+#include "folium/ui/documents/passwords.hpp"
+#include "folium/ui/edit_text/edit_view.hpp"
+#include "folium/ui/fill_sign/on_page.hpp"
+#include "folium/ui/forms/field_drafts.hpp"
+#include "folium/ui/forms/forms_ui.hpp"
+#include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/look/line_edit.hpp"
+#include "folium/ui/pages/organize.hpp"
+#include "folium/ui/sign/sign_ui.hpp"
+#include "folium/ui/updates/updates.hpp"
+
+namespace folium_ui {
+
+namespace area_steps {
+
+using canvas::AreaFrame;
+
+const std::vector<folium_forms::Field>& no_fields() {
+  static const std::vector<folium_forms::Field> kNoFields;
+  return kNoFields;
+}
+
+// The bands above the pages, then the page grid of Organise mode in their place.
+void install_bands(FoliumApp& app, canvas::AreaStages& stages) {
+  stages.above_pages.push_back(
+      [&app](AreaFrame& f) { return canvas::notices(app, f.view, *f.doc, f.region); });
+  stages.instead_of_pages.push_back([&app](AreaFrame& f) {
+    if (!f.view.organize_grid) return false;
+    canvas::organize_area(f.doc, f.view, page_range_of(app, f.view.doc), f.doc->info,
+                          f.permissions.organise, f.free, f.region, f.area);
+    return true;
+  });
+}
+
+// The line editor's background and text bounds, before the pages are drawn: reset with
+// the editor, its block or the revision; the preview's image at the view's scale.
+void follow_text_background(FoliumApp& app, AreaFrame& f) {
+  const folium_engine::Document* d = f.doc;
+  const std::uint64_t revision = d->editor ? d->editor->state + 1 : 0;
+  edit_text_ui::EditView& edit = edit_view_of(app, f.view.doc);
+  edit_text_ui::follow_editor(
+      edit.text_background, f.ctx, edit.line_editor, revision,
+      [d](std::size_t page,
+          std::size_t block) -> std::shared_ptr<folium_render::raster::RenderPool> {
+        auto preview = d->text_edit_preview(page, block);
+        if (!preview) return nullptr;
+        return std::make_shared<folium_render::raster::RenderPool>(preview->renderer());
+      });
+  if (!edit.line_editor) return;
+  const std::size_t page = edit.line_editor->page;
+  const std::size_t block = edit.line_editor->block;
+  edit_text_ui::follow_layout(
+      edit.text_background, *edit.line_editor,
+      [d, page, block](const std::string& text, const folium_edit::text::BlockStyle& style) {
+        return d->text_edit_layout(page, block, text, style);
+      });
+  const auto& pages = d->info.pages;
+  if (page < pages.size())
+    edit_text_ui::follow_image(edit.text_background, f.ctx, pages[page].size, f.view.render_scale,
+                               app.max_texture_side);
+}
+
+// What the session tells the page tools: its queries and the pictures of each page.
+void route_session(FoliumApp& app, AreaFrame& f) {
+  canvas::RouteInput& route = f.surface.route;
+  const folium_engine::Document* doc = f.doc;
+  route.queries = &app.session.queries;
+  route.image_at = [&app, doc](
+                       std::size_t page, double x,
+                       double y) -> std::optional<std::pair<std::size_t, std::array<double, 4>>> {
+    const auto& features = app.session.features;
+    const auto index = folium_engine::page_image_at(*doc, features, page, x, y);
+    if (!index) return std::nullopt;
+    const auto images = folium_engine::page_images(*doc, features, page);
+    if (*index >= images.size()) return std::nullopt;
+    const auto& b = images[*index].bbox;
+    return std::pair{*index, std::array<double, 4>{b[0], b[1], b[2], b[3]}};
+  };
+  route.page_images = [&app, doc](std::size_t page) {
+    return folium_engine::page_images(*doc, app.session.features, page);
+  };
+}
+
+// The families' records and settings the page tools route over.
+void route_families(FoliumApp& app, AreaFrame& f) {
+  canvas::RouteInput& route = f.surface.route;
+  const folium_engine::Document* doc = f.doc;
+  const folium_engine::DocId id = f.view.doc;
+  route.preparing = app.is_preparing();
+  // The added items' selection and drag follow the list the last edit left.
+  content_ui::ContentView& content = content_view_of(app, id);
+  content.revalidate(doc->added);
+  route.content_tools = &content;
+  route.added_items = content_ui::added_items(content);
+  edit_text_ui::EditView& edit = edit_view_of(app, id);
+  route.edit_tools = &edit;
+  // The page under the line editor without its paragraph, in place of the page image.
+  f.surface.underlay = [&edit](std::size_t page) {
+    return edit_text_ui::background_for(edit.text_background, edit.line_editor, page);
+  };
+  // The selection follows the fields the last edit left; leaving the mode drops the primary.
+  prepare::PrepareView& preparing = prepare_view_of(app, id);
+  if (route.preparing)
+    prepare::reconcile(preparing, *route.fields);
+  else
+    preparing.primary.reset();
+  route.prepare_tools = &preparing;
+  route.form_tools = &form_view_of(app, id);
+  route.comment_prefs = &app.comment_prefs;
+  route.comment_tools = &comment_tools_of(app, id);
+  route.measure_tools = &measure_tools_of(app, id);
+  route.fill_tools = &fill_tools_of(app, id);
+  route.comment_gesture = route.comment_tools->gesture.has_value();
+  route.author = app.comment_prefs.author;
+  if (route.tool.is(canvas::QuickTool::Kind::Stamp))
+    route.stamp_by_line = app.session.stamp_by_line(app.comment_prefs.author);
+  if (route.tool.is(canvas::QuickTool::Kind::FillSign)) {
+    route.fill_signature = &app.signing->signature;
+    route.fill_initials = &app.signing->initials;
+    route.fill_text_size = app.prefs.fill_text_size;
+    if (route.tool.fill == fill_sign::FillTool::Date) {
+      auto today = app.session.today_text_for_pdf(std::nullopt, std::nullopt);
+      // A refusal in the user's language, as describe says it.
+      route.fill_today = today ? std::expected<std::string, std::string>(std::move(*today))
+                               : std::unexpected(folium_feature::say(today.error(), &i18n::t));
+    }
+  }
+  if (route.tool.is(canvas::QuickTool::Kind::CustomStamp) &&
+      route.tool.index < custom_stamps_of(app).custom().size())
+    route.custom_stamp = custom_stamps_of(app).custom()[route.tool.index];
+  route.units = app.prefs.units;
+}
+
+// The menus a secondary click opened: a picture's own stands in for the page's.
+void menus(FoliumApp& app, AreaFrame& f) {
+  auto& ctx = f.ctx;
+  canvas::DocView& view = f.view;
+  // A secondary click on a page opens its context menu at the pointer.
+  bool menu_opened = false;
+  if (f.shown.response.secondary_clicked)
+    for (const auto& placed : view.page_rects)
+      if (placed.second.contains(ctx.mouse())) menu_opened = true;
+  edit_text_ui::ImagesView& pictures = edit_view_of(app, view.doc).images;
+  if (pictures.menu && pictures.menu->opened == ctx.frame_number()) menu_opened = false;
+  canvas::page_context_menu(app, view, *f.doc, menu_opened, f.tool_perms.may_annotate,
+                            f.tool_perms.may_modify);
+  edit_text_ui::image_menu(app, view, *f.doc, f.tool_perms.may_modify);
+  if (const auto request = std::exchange(pictures.request, std::nullopt))
+    edit_text_ui::carry_out_request(app, view, *request);
+}
+
+// What the page's menu asked of a comment: its properties, or its look as the default.
+void comment_requests(FoliumApp& app, AreaFrame& f) {
+  comments::CommentView& tools = comment_tools_of(app, f.view.doc);
+  if (const auto p = std::exchange(tools.props_request, std::nullopt))
+    comment_props_of(app).open(p->first, p->second);
+  if (const auto p = std::exchange(tools.default_request, std::nullopt))
+    comment_props_of(app).make_default(p->first, p->second);
+}
+
+// A double click on a widget asks for its field's properties; a placed field hands the
+// pointer back to Select unless the tool is kept.
+void placed_tools(FoliumApp& app, AreaFrame& f) {
+  canvas::ToolState& state = canvas::tool_state(f.ctx, f.view);
+  const prepare::PageFlags flags = std::exchange(state.prepare_flags, {});
+  const prepare::PrepareView& preparing = prepare_view_of(app, f.view.doc);
+  if (flags.open_props && preparing.primary)
+    app.field_drafts->open(preparing.primary->name, preparing.primary->widget);
+  if (flags.placed && !app.keep_tool_selected) canvas::choose_select(app);
+  // Each click of a stamp tool places one stamp, whatever "Keep tool selected" says.
+  if (std::exchange(state.stamp_placed, false)) canvas::choose_select(app);
+}
+
+// A click of the Attach tool asks for the file to attach there; a page double-clicked with
+// the crop tool opens the page-boxes dialog on that page.
+void page_requests(FoliumApp& app, AreaFrame& f) {
+  comments::CommentView& tools = comment_tools_of(app, f.view.doc);
+  if (const auto a = std::exchange(tools.attach_request, std::nullopt))
+    comments::attach_file_comment(app, a->first, {a->second[0], a->second[1]});
+  if (std::exchange(canvas::tool_state(f.ctx, f.view).page_boxes_wanted, false))
+    dialogs::open_page_boxes(app);
+}
+
+// The link the user activated; one into another PDF waits for the end of the frame.
+void links(FoliumApp& app, AreaFrame& f) {
+  if (!f.shown.follow_link) return;
+  std::optional<canvas::RemoteLink> remote;
+  canvas::follow_link_target(app, f.view, *f.shown.follow_link, remote);
+  if (remote)
+    f.last.push_back([&app, link = std::move(*remote)] { canvas::follow_remote_link(app, link); });
+}
+
+// A signature area drawn on a page is signed (or certified) there.
+void signature_area(FoliumApp& app, AreaFrame& f) {
+  auto& request = canvas::tool_state(f.ctx, f.view).sign_area_request;
+  if (const auto area = std::exchange(request, std::nullopt)) {
+    canvas::choose_select(app);
+    sign_ui::start_signing(app, static_cast<std::uint32_t>(area->page), area->rect, std::nullopt,
+                           area->certify ? std::optional<std::uint8_t>(2) : std::nullopt);
+  }
+}
+
+// Marked areas become a highlight with the Highlight tool, redaction marks otherwise; a
+// refusal (a feature not built, a locked document) is shown as an error.
+void marked_areas(FoliumApp& app, AreaFrame& f) {
+  auto& marks = canvas::tool_state(f.ctx, f.view).pending_markup;
+  if (!marks) return;
+  folium_annot::NewAnnotation mark;
+  mark.page = static_cast<std::uint32_t>(marks->page);
+  if (f.surface.route.tool.is_comment(canvas::CommentTool::Highlight)) {
+    mark.shape = folium_annot::Shape::TextMarkup{folium_annot::MarkupKind::Highlight, marks->quads};
+    mark.color = {1.0, 0.82, 0.0};
+  } else {
+    folium_annot::Shape::Redaction redaction;
+    redaction.quads = marks->quads;
+    mark.shape = std::move(redaction);
+  }
+  marks.reset();
+  // Through the application's edit path, which repaints the page and selects a new
+  // highlight; only the tab in front takes input, and it is the one edited.
+  const auto active = app.active_document();
+  if (active && *active < app.tabs.size() && &app.tabs[*active]->view == &f.view)
+    (void)app.apply_edit(folium_engine::Edit(folium_engine::Edit::AddAnnotation{mark}),
+                         FoliumApp::Refusal::ReasonOnly);
+}
+
+// Whether the tab's document lets comments be added and changed, and its pages' content.
+canvas::DocPermissions permissions_of(const FoliumApp& app, const canvas::DocView& view) {
+  const folium_engine::Document* doc = app.session.get(view.doc);
+  if (doc == nullptr) return {};
+  std::optional<std::uint32_t> bits;
+  if (const auto security = doc->security_summary(); security && !security->full_access)
+    bits = security->permissions;
+  return canvas::permissions_from(doc->editor.has_value(), bits);
+}
+
+// The keys of what is selected: preparing a form, Escape and Delete act on the selected
+// fields first; then a selected added item (Delete or Backspace removes it, Escape cancels
+// its drag, then clears the selection); then the comments (Escape cancels a drag first;
+// Delete or Backspace removes the selected comment where the document may be annotated).
+void install_keys(FoliumApp& app, canvas::AreaStages& stages) {
+  using loom_ui::gui::Context;
+  using loom_ui::gui::Key;
+  auto& keys = stages.selection_keys;
+  keys.push_back([&app](Context& ctx, canvas::DocView& view) {
+    if (app.is_preparing()) prepare::keys(ctx, view, prepare_view_of(app, view.doc));
+  });
+  keys.push_back([&app](Context& ctx, canvas::DocView& view) {
+    content_keys(app, ctx, view, permissions_of(app, view).modify);
+  });
+  keys.push_back([&app](Context& ctx, canvas::DocView& view) {
+    comments::CommentView& tools = comment_tools_of(app, view.doc);
+    if (tools.gesture && ctx.consume_key(Key::Escape)) {
+      tools.gesture.reset();
+      tools.cancelled = true;
+    }
+    if (view.selected_comment && permissions_of(app, view).annotate &&
+        (ctx.consume_key_logical(Key::Delete, 0) || ctx.consume_key_logical(Key::Backspace, 0))) {
+      const auto [page, index] = *std::exchange(view.selected_comment, {});
+      view.queued_edit = folium_engine::Edit{folium_engine::Edit::DeleteAnnotation{
+          static_cast<std::size_t>(page), static_cast<std::size_t>(index)}};
+    }
+  });
+}
+
+void install_after_surface(FoliumApp& app, canvas::AreaStages& stages) {
+  auto& after = stages.after_surface;
+  after.push_back([&app](AreaFrame& f) { menus(app, f); });
+  after.push_back([&app](AreaFrame& f) { comment_requests(app, f); });
+  after.push_back([&app](AreaFrame& f) { placed_tools(app, f); });
+  // The Fill & Sign clicks' marks, in the order they were made.
+  after.push_back([&app](AreaFrame& f) { fill_sign::take_waiting(app, f.ctx, f.view); });
+  after.push_back([&app](AreaFrame& f) { page_requests(app, f); });
+  after.push_back([&app](AreaFrame& f) { links(app, f); });
+  // A signature field clicked, then a pressed button's refusal or action.
+  after.push_back(
+      [&app](AreaFrame& f) { forms_ui::sign_request(app, f.view, form_view_of(app, f.view.doc)); });
+  after.push_back([&app](AreaFrame& f) { signature_area(app, f); });
+  after.push_back(
+      [&app](AreaFrame& f) { forms_ui::run_button(app, f.view, form_view_of(app, f.view.doc)); });
+  after.push_back([&app](AreaFrame& f) { marked_areas(app, f); });
+}
+
+void install_over_pages(FoliumApp& app, canvas::AreaStages& stages) {
+  auto& over = stages.over_pages;
+  // The editors over the pages: the comment composer, the added text box, the Fill & Sign
+  // text and the line editor; a comment press is over once no button is held.
+  over.push_back([&app](AreaFrame& f) {
+    comments::CommentView& tools = comment_tools_of(app, f.view.doc);
+    comments::show_composer(f.ctx, f.view, tools, f.doc->info.pages, app.comment_prefs);
+    content_ui::show_editor(f.ctx, f.view, content_view_of(app, f.view.doc), f.doc->info.pages,
+                            f.doc->added);
+    fill_sign::text_box(f.ctx, app, f.view, f.doc->info.pages);
+    edit_text_ui::show_line_editor(f.ctx, f.view, edit_view_of(app, f.view.doc), f.doc->info.pages,
+                                   f.area);
+    const auto& input = f.ctx.frame_input();
+    if (!input.buttons[0] && !input.buttons[1] && !input.buttons[2]) tools.cancelled = false;
+  });
+  over.push_back([&app](AreaFrame& f) {
+    canvas::selection_actions(app, f.view, *f.doc, f.area, f.permissions);
+  });
+  // The quick bar applies restyles and runs its commands at once.
+  over.push_back([&app](AreaFrame& f) { canvas::quick_bar(app, f.tokens, f.area); });
+  over.push_back([&app](AreaFrame& f) {
+    std::optional<canvas::PointerHint> hint;
+    if (f.shown.hover_tip.text)
+      hint = canvas::PointerHint{f.shown.hover_tip.at, *f.shown.hover_tip.text};
+    canvas::floating_bars(app, f.view, *f.doc, f.area, hint);
+  });
+  // The editor of the field being filled.
+  over.push_back([&app](AreaFrame& f) {
+    const widgets::Clipboard clipboard{app.shell.copy_text, app.shell.paste_text};
+    forms_ui::overlay(f.ctx, clipboard, f.view, form_view_of(app, f.view.doc),
+                      f.doc->fields ? *f.doc->fields : no_fields(), f.doc->info.pages, f.tokens,
+                      app.session.today());
+  });
+}
+
+}  // namespace area_steps
+
+bool AreaHost::input_free() const { return canvas::input_free(app_); }
+
+canvas::QuickTool AreaHost::quick_tool() const { return canvas::quick_tool_of(app_); }
+
+bool AreaHost::page_box_focused(const loom_ui::gui::Context& ctx) const {
+  return ctx.focused() && *ctx.focused() == chrome::page_box_id();
+}
+
+void install_area_stages(FoliumApp& app, canvas::AreaStages& stages) {
+  using canvas::AreaFrame;
+  area_steps::install_bands(app, stages);
+  stages.before_pages.push_back(
+      [&app](AreaFrame& f) { area_steps::follow_text_background(app, f); });
+  stages.route.push_back([&app](AreaFrame& f) { area_steps::route_session(app, f); });
+  stages.route.push_back([&app](AreaFrame& f) { area_steps::route_families(app, f); });
+  area_steps::install_after_surface(app, stages);
+  area_steps::install_over_pages(app, stages);
+  area_steps::install_keys(app, stages);
+}
+
+void canvas::shortcuts(FoliumApp& app, loom_ui::gui::Context& ctx, std::size_t tab) {
+  if (tab >= app.tabs.size()) return;
+  document_area_of(app).keys(ctx, app.tabs[tab]->view,
+                             std::exchange(app.pointer.space_tapped, false));
+}
+
+bool canvas::input_free(const FoliumApp& app) {
+  return !app.dialog && !app.password_prompt && !app.passwords->unlock_prompt &&
+         !app.dialog_host.link_request && !app.closing->pending_close && !app.palette_open &&
+         !app.update_check.show_updates;
+}
+
+void canvas::document_area(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region) {
+  if (tab >= app.tabs.size()) return;
+  document_area_of(app).draw(app.tabs[tab]->view, region);
+}
+
+}  // namespace folium_ui
