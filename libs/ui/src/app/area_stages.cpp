@@ -10,6 +10,7 @@
 #include "folium/engine/page_images.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/services.hpp"
 #include "folium/ui/app/records.hpp"
 #include "folium/ui/app/signing.hpp"
 #include "folium/ui/app/tab.hpp"
@@ -27,7 +28,9 @@
 #include "folium/ui/comments/custom_stamps.hpp"
 #include "folium/ui/content/on_page.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/documents/closing.hpp"
 #include "folium/ui/documents/closing_flow.hpp"
+#include "folium/ui/documents/file_watch.hpp"
 #include "folium/ui/documents/passwords.hpp"
 #include "folium/ui/edit_text/edit_view.hpp"
 #include "folium/ui/fill_sign/on_page.hpp"
@@ -35,6 +38,7 @@
 #include "folium/ui/forms/forms_ui.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/line_edit.hpp"
+#include "folium/ui/ocr/recognition.hpp"
 #include "folium/ui/pages/organize.hpp"
 #include "folium/ui/sign/sign_ui.hpp"
 #include "folium/ui/updates/updates.hpp"
@@ -347,6 +351,35 @@ void install_over_pages(FoliumApp& app, canvas::AreaStages& stages) {
 }
 
 }  // namespace area_steps
+
+namespace area_steps {
+
+// The bands' actions over the application's state.
+class NoticeHost final : public canvas::NoticeHost {
+ public:
+  explicit NoticeHost(FoliumApp& app) : app_(app) {}
+  std::optional<std::string> job_on(folium_engine::DocId id) override {
+    return app_.ocr->running_on(id);
+  }
+  void cancel_job() override { app_.ocr->cancel(); }
+  void set_highlight_default(bool on) override { app_.view_defaults.highlight_fields = on; }
+  void reload(folium_engine::DocId id) override { app_.file_watch.reload_request = id; }
+  void ask_unlock(const folium_engine::Document& doc, folium_engine::DocId id) override {
+    app_.passwords->unlock_prompt =
+        closing::UnlockPrompt{doc.name, {}, std::nullopt, id, std::nullopt};
+  }
+
+ private:
+  FoliumApp& app_;
+};
+
+}  // namespace area_steps
+
+float canvas::notices(FoliumApp& app, DocView& view, const folium_engine::Document& doc,
+                      loom_ui::gui::Ui& region) {
+  area_steps::NoticeHost host(app);
+  return notices(host, services_of(app), view, doc, region);
+}
 
 bool AreaHost::input_free() const { return canvas::input_free(app_); }
 

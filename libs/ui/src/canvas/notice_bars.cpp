@@ -8,12 +8,7 @@
 
 #include "folium/cos/security.hpp"
 #include "folium/engine/document.hpp"
-#include "folium/ui/app.hpp"
-#include "folium/ui/documents/passwords.hpp"
-#include "folium/ui/app/records.hpp"
-#include "folium/ui/documents/closing.hpp"
-#include "folium/ui/documents/file_watch.hpp"
-#include "folium/ui/ocr/recognition.hpp"
+#include "folium/ui/app/services.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/i18n/languages.hpp"
@@ -316,14 +311,15 @@ NoticeOutcome notice_bar(Ui& region, const theme::Tokens& tokens, const NoticeBa
   return out;
 }
 
-float notices(FoliumApp& app, DocView& view, const folium_engine::Document& doc, Ui& region) {
-  if (auto running = app.ocr->running_on(view.doc)) {
+float notices(NoticeHost& host, services::Services& services, DocView& view,
+              const folium_engine::Document& doc, Ui& region) {
+  if (auto running = host.job_on(view.doc)) {
     NoticeBand job;
     job.icon = "scan-text";
     job.sentence = std::move(*running);
     job.cancel_job = true;
     const NoticeOutcome out = notice_bar(region, theme::Tokens::get(region.ctx()), job, view);
-    if (out.action && out.action->kind == NoticeAction::Kind::CancelJob) app.ocr->cancel();
+    if (out.action && out.action->kind == NoticeAction::Kind::CancelJob) host.cancel_job();
     return out.height;
   }
   const auto band = choose_band(notice_facts(doc, view));
@@ -334,26 +330,25 @@ float notices(FoliumApp& app, DocView& view, const folium_engine::Document& doc,
   using K = NoticeAction::Kind;
   switch (out.action->kind) {
     case K::SetHighlight:
-      app.view_defaults.highlight_fields = out.action->flag;
+      host.set_highlight_default(out.action->flag);
       break;
     case K::Reload:
-      app.file_watch.reload_request = view.doc;
+      host.reload(view.doc);
       break;
     case K::SecuritySettings:
-      app.dialog = Dialog::properties(Dialog::Security);
+      services.dialogs.show(Dialog::properties(Dialog::Security));
       break;
     case K::SignaturePanel:
-      app.choose_right_panel(RightPanel::Signatures);
+      services.workspace.show_panel(RightPanel::Signatures);
       break;
     case K::Details:
-      app.dialog = Dialog::properties(Dialog::Advanced);
+      services.dialogs.show(Dialog::properties(Dialog::Advanced));
       break;
     case K::JsConsole:
-      app.dialog = Dialog{Dialog::JsConsole};
+      services.dialogs.open(Dialog::JsConsole);
       break;
     case K::Unlock:
-      app.passwords->unlock_prompt =
-          closing::UnlockPrompt{doc.name, {}, std::nullopt, view.doc, std::nullopt};
+      host.ask_unlock(doc, view.doc);
       break;
     case K::CancelJob:
       break;

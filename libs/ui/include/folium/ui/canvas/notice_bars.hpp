@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "folium/engine/doc_id.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "loom/ui/gui/context.hpp"
 
@@ -18,6 +19,10 @@ struct Document;
 namespace folium_ui {
 class FoliumApp;
 }
+
+namespace folium_ui::services {
+struct Services;
+}  // namespace folium_ui::services
 
 namespace folium_ui::canvas {
 
@@ -116,8 +121,28 @@ struct NoticeOutcome {
 NoticeOutcome notice_bar(loom_ui::gui::Ui& region, const theme::Tokens& tokens,
                          const NoticeBand& band, DocView& view);
 
-// The bands of the tab and then the action carried out; while text is recognised on the
-// document, its progress with Cancel stands in for them.
+// What the bands' actions reach that no narrow service offers: a job running on the
+// document, whose progress stands in for the bands, and the view defaults, the file watch
+// and the password prompt of the window. The composition root implements it.
+class NoticeHost {
+ public:
+  virtual ~NoticeHost() = default;
+  // The progress of the job running on `id` (its text being recognised); none when none.
+  virtual std::optional<std::string> job_on(folium_engine::DocId id) = 0;
+  virtual void cancel_job() = 0;
+  // Whether the view new documents start with highlights their form fields.
+  virtual void set_highlight_default(bool on) = 0;
+  // Reads `id` again from its file.
+  virtual void reload(folium_engine::DocId id) = 0;
+  // Asks for the permissions password of `doc`, open as `id`.
+  virtual void ask_unlock(const folium_engine::Document& doc, folium_engine::DocId id) = 0;
+};
+
+// The bands of the tab and then the action carried out; while a job runs on the document,
+// its progress with Cancel stands in for them. Gives the height the band took.
+float notices(NoticeHost& host, services::Services& services, DocView& view,
+              const folium_engine::Document& doc, loom_ui::gui::Ui& region);
+// The same over the application's (the composition root defines it).
 float notices(FoliumApp& app, DocView& view, const folium_engine::Document& doc,
               loom_ui::gui::Ui& region);
 
