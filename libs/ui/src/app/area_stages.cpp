@@ -5,7 +5,10 @@
 
 #include "app/area_host.hpp"
 
+#include <algorithm>
+#include <type_traits>
 #include <utility>
+#include <variant>
 
 #include "folium/engine/page_images.hpp"
 #include "folium/engine/session.hpp"
@@ -25,6 +28,7 @@
 #include "folium/ui/comments/attach.hpp"
 #include "folium/ui/comments/comment_props.hpp"
 #include "folium/ui/comments/composer.hpp"
+#include "folium/ui/comments/context_menu.hpp"
 #include "folium/ui/comments/custom_stamps.hpp"
 #include "folium/ui/content/on_page.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
@@ -34,6 +38,7 @@
 #include "folium/ui/documents/passwords.hpp"
 #include "folium/ui/edit_text/edit_view.hpp"
 #include "folium/ui/fill_sign/on_page.hpp"
+#include "folium/ui/forms/duplicate_field.hpp"
 #include "folium/ui/forms/field_drafts.hpp"
 #include "folium/ui/forms/forms_ui.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -176,8 +181,8 @@ void menus(FoliumApp& app, AreaFrame& f) {
       if (placed.second.contains(ctx.mouse())) menu_opened = true;
   edit_text_ui::ImagesView& pictures = edit_view_of(app, view.doc).images;
   if (pictures.menu && pictures.menu->opened == ctx.frame_number()) menu_opened = false;
-  canvas::page_context_menu(app, view, *f.doc, menu_opened, f.tool_perms.may_annotate,
-                            f.tool_perms.may_modify);
+  canvas::page_context_menu(ctx, document_area_of(app).stages().page_menu, view, *f.doc,
+                            menu_opened, {f.tool_perms.may_annotate, f.tool_perms.may_modify});
   edit_text_ui::image_menu(app, view, *f.doc, f.tool_perms.may_modify);
   if (const auto request = std::exchange(pictures.request, std::nullopt))
     edit_text_ui::carry_out_request(app, view, *request);
@@ -297,6 +302,71 @@ void install_keys(FoliumApp& app, canvas::AreaStages& stages) {
   });
 }
 
+// The page menu's sections: the selected fields' while a form is prepared, else the
+// comments'.
+void install_page_menu(FoliumApp& app, canvas::AreaStages& stages) {
+  using canvas::MenuRights;
+  using canvas::MenuRows;
+  canvas::MenuSection fields;
+  fields.applies = [&app](const canvas::DocView& view) {
+    return app.is_preparing() && prepare_view_of(app, view.doc).primary.has_value();
+  };
+  fields.draw = [&app](loom_ui::gui::Ui& rows, canvas::DocView& view,
+                       const folium_engine::Document& doc, const MenuRights& rights) {
+    prepare::PrepareView& preparing = prepare_view_of(app, view.doc);
+    static const prepare::Fields kNoFields;
+    const prepare::MenuResult result = prepare::context_menu(
+        rows, view, preparing, doc.fields ? *doc.fields : kNoFields, rights.modify);
+    if (result.properties && preparing.primary)
+      app.field_drafts->open(preparing.primary->name, preparing.primary->widget);
+    if (result.duplicate) {
+      if (auto* draft =
+              dialogs::fresh_draft<dialogs::DuplicateDraft>(app, Dialog::DuplicateField)) {
+        draft->name = *result.duplicate;
+        draft->to = std::max<std::uint64_t>(doc.info.pages.size(), 1);
+        app.dialog = Dialog{Dialog::DuplicateField};
+      }
+    }
+    return MenuRows{std::max(result.height, comments::kMenuRow), result.close, result.covered};
+  };
+  fields.width = comments::kMenuWidth;
+  fields.row = comments::kMenuRow;
+  canvas::MenuSection marks;
+  marks.applies = [](const canvas::DocView&) { return true; };
+  marks.draw = [&app](loom_ui::gui::Ui& rows, canvas::DocView& view,
+                      const folium_engine::Document& doc, const MenuRights& rights) {
+    comments::MenuInput in;
+    in.annotations = &doc.info.annotations;
+    in.author = app.comment_prefs.author;
+    in.can_annotate = rights.annotate;
+    in.copy_text = app.shell.copy_text;
+    std::optional<comments::CanvasAction> slot;
+    comments::CommentView& tools = comment_tools_of(app, view.doc);
+    const comments::MenuResult result = comments::context_menu(rows, view, tools, in, slot);
+    // What the section asked for.
+    if (slot)
+      std::visit(
+          [&](auto& action) {
+            using A = std::decay_t<decltype(action)>;
+            if constexpr (std::is_same_v<A, comments::CanvasAction::Apply>) {
+              view.queued_edit = std::move(action.edit);
+            } else if constexpr (std::is_same_v<A, comments::CanvasAction::ShowPanel>) {
+              app.comments_panel_closed = false;
+              app.choose_right_panel(RightPanel::Comments);
+            } else {
+              tools.props_request =
+                  std::pair<std::uint64_t, std::uint64_t>{action.page, action.index};
+            }
+          },
+          slot->value);
+    return MenuRows{result.height, result.close, result.covered};
+  };
+  marks.width = comments::kMenuWidth;
+  marks.row = comments::kMenuRow;
+  stages.page_menu.push_back(std::move(fields));
+  stages.page_menu.push_back(std::move(marks));
+}
+
 void install_after_surface(FoliumApp& app, canvas::AreaStages& stages) {
   auto& after = stages.after_surface;
   after.push_back([&app](AreaFrame& f) { menus(app, f); });
@@ -399,6 +469,7 @@ void install_area_stages(FoliumApp& app, canvas::AreaStages& stages) {
   area_steps::install_after_surface(app, stages);
   area_steps::install_over_pages(app, stages);
   area_steps::install_keys(app, stages);
+  area_steps::install_page_menu(app, stages);
 }
 
 void canvas::shortcuts(FoliumApp& app, loom_ui::gui::Context& ctx, std::size_t tab) {

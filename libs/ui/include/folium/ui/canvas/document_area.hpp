@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "folium/render/inspect/page_info.hpp"
+#include "folium/ui/canvas/context_menu.hpp"
 #include "folium/ui/canvas/routing.hpp"
 #include "folium/ui/canvas/tips.hpp"
 #include "folium/ui/canvas/view.hpp"
@@ -207,6 +208,8 @@ struct AreaStages {
   // The keys of what is selected on the pages (fields being prepared, added items,
   // comments), after the view's zoom and history keys and before Escape's chain.
   std::vector<std::function<void(loom_ui::gui::Context&, DocView&)>> selection_keys;
+  // The sections of the page's context menu, the first that applies drawn.
+  std::vector<MenuSection> page_menu;
 };
 
 // The area of one application: it draws a tab's view with the steps installed at its
