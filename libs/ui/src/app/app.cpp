@@ -302,6 +302,7 @@ const DocumentFiles& document_files_of(const FoliumApp& app) {
 }
 docking::Dock& dock_of(FoliumApp& app) { return app.held_->dock; }
 canvas::DocumentArea& document_area_of(FoliumApp& app) { return app.held_->area; }
+AreaHost& area_host_of(FoliumApp& app) { return app.held_->area_host; }
 canvas::ViewDefaults& canvas::view_defaults_of(FoliumApp& app) { return app.view_defaults; }
 const canvas::ViewDefaults& canvas::view_defaults_of(const FoliumApp& app) {
   return app.view_defaults;

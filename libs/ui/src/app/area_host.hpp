@@ -16,6 +16,10 @@ class AreaHost final : public canvas::AreaHost {
   bool input_free() const override;
   canvas::QuickTool quick_tool() const override;
   bool page_box_focused(const loom_ui::gui::Context& ctx) const override;
+  canvas::QuickTool quick_bar_tool() const override;
+  widgets::Clipboard clipboard() const override;
+  bool search_panel_shown() const override;
+  const comments::CommentPrefs* comment_prefs() const override;
 
  private:
   FoliumApp& app_;
@@ -26,5 +30,6 @@ void install_area_stages(FoliumApp& app, canvas::AreaStages& stages);
 
 // The application's one (app/app.cpp).
 canvas::DocumentArea& document_area_of(FoliumApp& app);
+AreaHost& area_host_of(FoliumApp& app);
 
 }  // namespace folium_ui

@@ -401,7 +401,9 @@ void install_over_pages(FoliumApp& app, canvas::AreaStages& stages) {
     if (!input.buttons[0] && !input.buttons[1] && !input.buttons[2]) tools.cancelled = false;
   });
   over.push_back([&app](AreaFrame& f) {
-    canvas::selection_actions(app, f.view, *f.doc, f.area, f.permissions);
+    canvas::selection_actions(area_host_of(app), services_of(app).documents,
+                              services_of(app).workspace, f.ctx, f.view, *f.doc, f.area,
+                              f.permissions);
   });
   // The quick bar applies restyles and runs its commands at once.
   over.push_back([&app](AreaFrame& f) { canvas::quick_bar(app, f.tokens, f.area); });
@@ -409,7 +411,7 @@ void install_over_pages(FoliumApp& app, canvas::AreaStages& stages) {
     std::optional<canvas::PointerHint> hint;
     if (f.shown.hover_tip.text)
       hint = canvas::PointerHint{f.shown.hover_tip.at, *f.shown.hover_tip.text};
-    canvas::floating_bars(app, f.view, *f.doc, f.area, hint);
+    canvas::floating_bars(area_host_of(app), f.ctx, f.view, *f.doc, f.area, hint);
   });
   // The editor of the field being filled.
   over.push_back([&app](AreaFrame& f) {
@@ -457,6 +459,26 @@ canvas::QuickTool AreaHost::quick_tool() const { return canvas::quick_tool_of(ap
 
 bool AreaHost::page_box_focused(const loom_ui::gui::Context& ctx) const {
   return ctx.focused() && *ctx.focused() == chrome::page_box_id();
+}
+
+canvas::QuickTool AreaHost::quick_bar_tool() const { return app_.quick_tool; }
+
+widgets::Clipboard AreaHost::clipboard() const {
+  return {app_.shell.copy_text, app_.shell.paste_text};
+}
+
+bool AreaHost::search_panel_shown() const { return app_.docking_right == RightPanel::Search; }
+
+const comments::CommentPrefs* AreaHost::comment_prefs() const { return &app_.comment_prefs; }
+
+void canvas::selection_action(FoliumApp& app, DocView& view, const folium_engine::Document& doc,
+                              SelectionAction action) {
+  selection_action(area_host_of(app), services_of(app).documents, view, doc, action);
+}
+
+void canvas::floating_bars(FoliumApp& app, DocView& view, const folium_engine::Document& doc,
+                           Rect region, const std::optional<PointerHint>& hint) {
+  floating_bars(area_host_of(app), *app.ctx, view, doc, region, hint);
 }
 
 void install_area_stages(FoliumApp& app, canvas::AreaStages& stages) {

@@ -8,8 +8,7 @@
 #include <algorithm>
 
 #include "folium/engine/document.hpp"
-#include "folium/ui/app.hpp"
-#include "folium/ui/app/records.hpp"
+#include "folium/ui/app/services.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/canvas/text.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
@@ -37,15 +36,15 @@ std::optional<Vec2> selection_popup_at(Rect r, Rect a) {
   return Vec2{x, y};
 }
 
-void selection_action(FoliumApp& app, DocView& view, const folium_engine::Document& doc,
-                      SelectionAction action) {
+void selection_action(const AreaHost& host, services::Documents& documents, DocView& view,
+                      const folium_engine::Document& doc, SelectionAction action) {
   if (action == SelectionAction::Copy) {
     const auto text = view.selected_text();
     if (!text) return;
     // Copying is refused where the document's permissions forbid it.
     // (may_copy tells the user why when it refuses.)
-    if (!app.may_copy(view.doc)) return;
-    if (app.shell.copy_text) app.shell.copy_text(*text);
+    if (!documents.may_copy(view.doc)) return;
+    if (const auto copy = host.clipboard().copy) copy(*text);
     view.copied_selection = view.text_selection;
     return;
   }
@@ -65,29 +64,30 @@ void selection_action(FoliumApp& app, DocView& view, const folium_engine::Docume
       break;
     case SelectionAction::Highlight:
       view.queued_edit = folium_engine::Edit{folium_engine::Edit::AddAnnotation{
-          markup_comment(page, quads->second, 0, &app.comment_prefs, "comment.highlight")}};
+          markup_comment(page, quads->second, 0, host.comment_prefs(), "comment.highlight")}};
       break;
     case SelectionAction::Underline:
       view.queued_edit = folium_engine::Edit{folium_engine::Edit::AddAnnotation{
-          markup_comment(page, quads->second, 1, &app.comment_prefs, "comment.underline")}};
+          markup_comment(page, quads->second, 1, host.comment_prefs(), "comment.underline")}};
       break;
     case SelectionAction::Strikethrough:
       view.queued_edit = folium_engine::Edit{folium_engine::Edit::AddAnnotation{
-          markup_comment(page, quads->second, 2, &app.comment_prefs, "comment.strikeout")}};
+          markup_comment(page, quads->second, 2, host.comment_prefs(), "comment.strikeout")}};
       break;
     case SelectionAction::Copy:
       break;
   }
 }
 
-void selection_actions(FoliumApp& app, DocView& view, const folium_engine::Document& doc, Rect area,
+void selection_actions(const AreaHost& host, services::Documents& documents,
+                       const services::Workspace& workspace, Context& ctx, DocView& view,
+                       const folium_engine::Document& doc, Rect area,
                        const DocPermissions& permissions) {
-  auto& ctx = *app.ctx;
-  const bool select_tool =
-      app.active_page_tool == PageTool::ColumnSelect ||
-      (app.quick_tool.kind == QuickTool::Kind::Select &&
-       (app.active_page_tool == PageTool::None || app.active_page_tool == PageTool::Select));
-  if (!select_tool || !input_free(app) || !view.text_selection) return;
+  const PageTool page_tool = workspace.page_tool();
+  const bool select_tool = page_tool == PageTool::ColumnSelect ||
+                           (host.quick_bar_tool().kind == QuickTool::Kind::Select &&
+                            (page_tool == PageTool::None || page_tool == PageTool::Select));
+  if (!select_tool || !host.input_free() || !view.text_selection) return;
   // Copied, the selection needs no more actions: the bar would only catch the next click.
   if (view.copied_selection == view.text_selection) return;
   // Not while a drag is deciding the selection.
@@ -138,7 +138,7 @@ void selection_actions(FoliumApp& app, DocView& view, const folium_engine::Docum
     if (widgets::pill_button(cell, {xpos, frame.y0 + 6}, label, false).clicked) chosen = e.action;
     xpos += widgets::pill_size(theme::text_size(ctx, font, label).x).x + 4;
   }
-  if (chosen) selection_action(app, view, doc, *chosen);
+  if (chosen) selection_action(host, documents, view, doc, *chosen);
 }
 
 void bar_shadow(const Ui& layer, Rect frame, Rect region, std::uint8_t alpha) {
@@ -150,9 +150,9 @@ void bar_shadow(const Ui& layer, Rect frame, Rect region, std::uint8_t alpha) {
   loom_ui::gui::paint_shadow(layer.ctx(), painter, dropped, {0, 0, 0, alpha}, kBarShadowBlur);
 }
 
-void floating_bars(FoliumApp& app, DocView& view, const folium_engine::Document& doc, Rect region,
+void floating_bars(const AreaHost& host, Context& ctx, DocView& view,
+                   const folium_engine::Document& doc, Rect region,
                    const std::optional<PointerHint>& hint) {
-  auto& ctx = *app.ctx;
   const auto tokens = theme::Tokens::get(ctx);
   if (hint && !hint->text.empty()) {
     const theme::FontId font = theme::style(ctx).text_styles.at(theme::TextStyle::Body);
@@ -175,8 +175,7 @@ void floating_bars(FoliumApp& app, DocView& view, const folium_engine::Document&
     }
   }
   // The Search tab shows the find while it is in front; another tab gives it back.
-  if (view.find && view.find->in_panel && app.docking_right != RightPanel::Search)
-    view.find->in_panel = false;
+  if (view.find && view.find->in_panel && !host.search_panel_shown()) view.find->in_panel = false;
   if (!view.find || view.find->in_panel) return;
   const std::uint64_t pages = doc.info.pages.size();
   const std::uint64_t searched = view.text_layers.size() + view.text_failed.size();
@@ -191,8 +190,7 @@ void floating_bars(FoliumApp& app, DocView& view, const folium_engine::Document&
   Ui row = layer.child("find-row", {frame.x0 + 10, frame.y0 + 6, frame.x1 - 10, frame.y1 - 6});
   FindNav nav = FindNav::None;
   bool close = false;
-  find_bar(row, tokens, *view.find, pages, searched, nav, close,
-           widgets::Clipboard{app.shell.copy_text, app.shell.paste_text});
+  find_bar(row, tokens, *view.find, pages, searched, nav, close, host.clipboard());
   if (close) {
     view.find.reset();
     return;

@@ -82,6 +82,7 @@ class DocumentArea;
 bool document_read_only(const folium_engine::Document& doc);
 
 class DocumentFiles;
+class AreaHost;
 namespace chrome {
 class Chrome;
 }  // namespace chrome
@@ -377,6 +378,7 @@ class FoliumApp {
   friend docking::Dock& dock_of(FoliumApp& app);
   friend const docking::Dock& dock_of(const FoliumApp& app);
   friend canvas::DocumentArea& document_area_of(FoliumApp& app);
+  friend AreaHost& area_host_of(FoliumApp& app);
 
   std::string last_window_title_;
   std::optional<Dialog> dialog_seen_;  // the dialog of the last frame

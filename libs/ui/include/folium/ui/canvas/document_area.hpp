@@ -17,6 +17,7 @@
 #include "folium/ui/canvas/routing.hpp"
 #include "folium/ui/canvas/tips.hpp"
 #include "folium/ui/canvas/view.hpp"
+#include "folium/ui/look/line_edit.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "loom/ui/gui/context.hpp"
 
@@ -187,6 +188,15 @@ class AreaHost {
     (void)ctx;
     return false;
   }
+  // The quick bar's own choice of tool (a page tool of a command may ride on its Select).
+  virtual QuickTool quick_bar_tool() const { return quick_tool(); }
+  // The window's clipboard for text.
+  virtual widgets::Clipboard clipboard() const { return {}; }
+  // Whether the inspector shows its Search page, where the find then shows.
+  virtual bool search_panel_shown() const { return false; }
+  // The comment preferences a markup made from a selection takes its style and author
+  // from; null for the tools' own defaults.
+  virtual const comments::CommentPrefs* comment_prefs() const { return nullptr; }
 };
 
 // The steps of every family at each stage of a frame, in the order they run.

@@ -18,8 +18,13 @@ namespace folium_ui::panels {
 struct PanelsView;
 }  // namespace folium_ui::panels
 
+namespace folium_ui {
+class FoliumApp;
+}  // namespace folium_ui
+
 namespace folium_ui::services {
 class Documents;
+class Workspace;
 }  // namespace folium_ui::services
 
 namespace folium_ui::canvas {
@@ -45,11 +50,13 @@ enum class SelectionAction : std::uint8_t {
 };
 // Carries out an action on the view's selection; Copy is refused (with the notification)
 // where the document forbids copying.
-void selection_action(FoliumApp& app, DocView& view, const folium_engine::Document& doc,
-                      SelectionAction action);
+void selection_action(const AreaHost& host, services::Documents& documents, DocView& view,
+                      const folium_engine::Document& doc, SelectionAction action);
 
 // The popup of actions under a finished text selection, in `area`.
-void selection_actions(FoliumApp& app, DocView& view, const folium_engine::Document& doc, Rect area,
+void selection_actions(const AreaHost& host, services::Documents& documents,
+                       const services::Workspace& workspace, loom_ui::gui::Context& ctx,
+                       DocView& view, const folium_engine::Document& doc, Rect area,
                        const DocPermissions& permissions);
 
 // The soft shadow under a floating bar's frame: the frame dropped 4 points and blurred
@@ -60,6 +67,13 @@ inline constexpr float kBarShadowBlur = 16;
 void bar_shadow(const loom_ui::gui::Ui& layer, Rect frame, Rect region, std::uint8_t alpha);
 
 // The pointer hint, then the find bar, in the page view's region.
+void floating_bars(const AreaHost& host, loom_ui::gui::Context& ctx, DocView& view,
+                   const folium_engine::Document& doc, Rect region,
+                   const std::optional<PointerHint>& hint);
+
+// The same over the application's (the composition root defines them).
+void selection_action(FoliumApp& app, DocView& view, const folium_engine::Document& doc,
+                      SelectionAction action);
 void floating_bars(FoliumApp& app, DocView& view, const folium_engine::Document& doc, Rect region,
                    const std::optional<PointerHint>& hint);
 
