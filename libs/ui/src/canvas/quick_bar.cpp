@@ -8,24 +8,13 @@
 #include <cmath>
 #include <cstdio>
 
-#include "folium/engine/edit.hpp"
-#include "folium/ui/app.hpp"
-#include "folium/ui/app/tab.hpp"
-#include "folium/engine/session.hpp"
-#include "folium/ui/app/records.hpp"
-#include "folium/ui/app/signing.hpp"
-#include "folium/ui/fill_sign/fill_sign.hpp"
-#include "folium/ui/look/theme.hpp"
-#include "folium/ui/number_text.hpp"
-#include "folium/ui/canvas/floating.hpp"
-#include "folium/ui/canvas/text.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/i18n/translate.hpp"
-#include "folium/ui/comments/quick_controls.hpp"
-#include "folium/ui/comments/tools.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/icons.hpp"
+#include "folium/ui/look/theme.hpp"
 #include "folium/ui/look/widgets.hpp"
+#include "folium/ui/number_text.hpp"
+#include "folium/ui/canvas/floating.hpp"
 #include "look/gui_names.hpp"
 
 namespace folium_ui::canvas {
@@ -40,7 +29,6 @@ constexpr float kQuickMargin = 6;
 constexpr float kInset = 14;
 constexpr float kRowW = 180;
 constexpr float kQuickRowH = 28;
-constexpr std::uint32_t kModifyAnnotations = 0x20;
 
 struct Menu {
   bool open = false;
@@ -90,7 +78,8 @@ bool menu_row(Ui& ui, const theme::Tokens& tokens, Vec2 at, std::string_view ico
 
 // Draws an open menu beside its button; gives the command chosen.
 std::optional<std::string> draw_menu(Context& ctx, const theme::Tokens& tokens, Menu& menu,
-                                     int button, const QuickTool& tool, FoliumApp* app = nullptr) {
+                                     int button, const QuickTool& tool,
+                                     QuickBarHost* host = nullptr) {
   if (!menu.open) return std::nullopt;
   std::size_t rows = 0;
   if (button < 3)
@@ -98,10 +87,9 @@ std::optional<std::string> draw_menu(Context& ctx, const theme::Tokens& tokens, 
   else
     rows = 6;
   // The Fill & Sign menu ends with the saved signature's and initials' entries.
-  const bool entries = button == 3 && app != nullptr;
+  const bool entries = button == 3 && host != nullptr;
   float extra = 0;
-  if (entries)
-    extra = 6 + (app->signing->signature ? 56.0f : 34.0f) + (app->signing->initials ? 56.0f : 34.0f);
+  if (entries) extra = 6 + host->fill_entries_height();
   const float width = entries ? 248 : kRowW;
   const Rect frame{menu.at.x1 + 6, menu.at.y0, menu.at.x1 + 6 + width + 8,
                    menu.at.y0 + kQuickRowH * static_cast<float>(rows) + 8 + extra};
@@ -126,7 +114,7 @@ std::optional<std::string> draw_menu(Context& ctx, const theme::Tokens& tokens, 
     }
     if (entries) {
       Ui region = layer.child("signature-entries", {at.x, at.y + 6, at.x + width, frame.y1 - 4});
-      if (auto picked = fill_sign::signature_entries(region, at.y + 6, *app, tokens)) chosen = std::move(picked);
+      if (auto picked = host->fill_entries(region, at.y + 6, tokens)) chosen = std::move(picked);
     }
   }
   if (chosen) menu.open = false;
@@ -144,95 +132,18 @@ std::string size_text(double points) {
   return std::string(buf) + " pt";
 }
 
-// The comment to restyle: the active tab's selected comment, when the document takes the
-// change and the comment is made by the tool in use.
-std::optional<std::pair<std::size_t, std::size_t>> restyle_target(FoliumApp& app,
-                                                                  CommentTool tool) {
-  const auto tab = app.active_document();
-  if (!tab || *tab >= app.tabs.size()) return std::nullopt;
-  const DocView& view = app.tabs[*tab]->view;
-  if (!view.selected_comment) return std::nullopt;
-  const auto [page, index] = *view.selected_comment;
-  const folium_engine::Document* doc = app.session.get(view.doc);
-  if (doc == nullptr || !doc->editor) return std::nullopt;
-  if (const auto s = doc->security_summary();
-      s && !s->full_access && (s->permissions & kModifyAnnotations) == 0)
-    return std::nullopt;
-  for (const auto& a : doc->info.annotations) {
-    if (a.page != page || a.index != index) continue;
-    if (a.in_reply_to) return std::nullopt;
-    const auto made_by = tool_for(a.subtype, a.intent);
-    if (!made_by) return std::nullopt;
-    const bool line_or_arrow =
-        *made_by == CommentTool::Line && (tool == CommentTool::Line || tool == CommentTool::Arrow);
-    if (*made_by != tool && !line_or_arrow) return std::nullopt;
-    return std::pair{static_cast<std::size_t>(page), static_cast<std::size_t>(index)};
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
-std::optional<CommentTool> tool_for(std::string_view subtype,
-                                    std::optional<std::string_view> intent) {
-  return comments::tool_for(subtype, intent);
-}
-
-bool start_quick_tool(FoliumApp& app, std::string_view command) {
-  if (const auto t = comment_tool_of(command)) {
-    app.quick_tools[tool_info(*t).group] = *t;
-    app.quick_tool = QuickTool::of(*t);
-    app.comment_tool = std::string(command.substr(command.find('.') + 1));
-    app.pointer.tool = PointerTool::Other;
-    app.active_page_tool = PageTool::None;
-    // The Comments tab comes up unless another tab is chosen or the user closed it.
-    if (!app.docking_right && !app.comments_panel_closed)
-      app.choose_right_panel(RightPanel::Comments);
-    // A markup tool chosen over selected text marks it at once.
-    if (const auto kind = markup_kind_of(*t); kind && app.active_document()) {
-      DocView& view = app.tabs[*app.active_document()]->view;
-      if (const auto* doc = app.session.get(view.doc))
-        if (auto quads = view.selection_quads(doc->info.pages)) {
-          view.text_selection.reset();
-          (void)app.apply_edit(folium_engine::Edit{folium_engine::Edit::AddAnnotation{
-              markup_comment(quads->first, quads->second, *kind, &app.comment_prefs, command)}});
-        }
-    }
-    return true;
-  }
-  if (const auto f = fill_tool_of(command)) {
-    app.quick_tool = QuickTool::of(*f);
-    app.comment_tool.reset();
-    app.pointer.tool = PointerTool::Other;
-    return true;
-  }
-  return false;
-}
-
-void choose_select(FoliumApp& app) {
-  app.quick_tool = QuickTool::select();
-  app.comment_tool.reset();
-  app.active_page_tool = PageTool::None;
-  app.pointer.tool = PointerTool::Select;
-}
-
-void quick_bar(FoliumApp& app, const theme::Tokens& tokens, Rect area) {
-  auto& ctx = *app.ctx;
+void quick_bar(QuickBarHost& host, Context& ctx, const theme::Tokens& tokens, Rect area) {
   // The Select and Hand keys switch the pointer tool; the bar shows what they chose.
-  if (app.quick_tool.kind == Kind::Select && app.pointer.tool == PointerTool::Hand)
-    app.quick_tool = QuickTool::hand();
-  else if (app.quick_tool.kind == Kind::Hand && app.pointer.tool == PointerTool::Select)
-    app.quick_tool = QuickTool::select();
-  const QuickTool tool = app.quick_tool;
+  host.follow_pointer();
+  const QuickTool tool = host.tool();
   const bool sizes =
       tool.kind == Kind::FillSign && (tool.fill == FillTool::Text || tool.fill == FillTool::Date);
   const bool controls = tool.kind == Kind::Comment;
   float inner_h = 6 * kButton + 5 * kSpacing;
   if (sizes) inner_h += 2 * kSpacing + 16 + 24;
-  if (controls) {
-    const auto n = static_cast<float>(comments::control_count(tool.comment));
-    inner_h += kSpacing + 9 + kSpacing + n * comments::kControlSide + (n - 1) * comments::kControlGap;
-  }
+  if (controls) inner_h += kSpacing + 9 + kSpacing + host.controls_height(tool.comment);
   // The column is as wide as its widest item: the size label and field may outgrow the
   // buttons.
   const theme::FontId size_font{"proportional", 12};
@@ -253,28 +164,20 @@ void quick_bar(FoliumApp& app, const theme::Tokens& tokens, Rect area) {
   const auto next = [&](float h) { at.y += h + kSpacing; };
   // A page tool of its own command (adding text, editing text and pictures, …) rides on the
   // Select pointer: while one is active neither button shows as selected, and either ends it.
-  const bool own_tool = app.active_page_tool != PageTool::None &&
-                        app.active_page_tool != PageTool::Select &&
-                        app.active_page_tool != PageTool::Hand;
-  if (icons::button(bar, at, "mouse-pointer-2", kButton,
-                    app.quick_tool.kind == Kind::Select && !own_tool, i18n::t("Select (V)"))
-          .clicked) {
-    app.quick_tool = QuickTool::select();
-    app.pointer.tool = PointerTool::Select;
-    app.active_page_tool = PageTool::None;
-  }
+  const bool own_tool = host.own_page_tool();
+  if (icons::button(bar, at, "mouse-pointer-2", kButton, tool.kind == Kind::Select && !own_tool,
+                    i18n::t("Select (V)"))
+          .clicked)
+    host.pick_pointer(false);
   next(kButton);
-  if (icons::button(bar, at, "hand", kButton, app.quick_tool.kind == Kind::Hand && !own_tool,
+  if (icons::button(bar, at, "hand", kButton, host.tool().kind == Kind::Hand && !own_tool,
                     i18n::t("Hand (H)"))
-          .clicked) {
-    app.quick_tool = QuickTool::hand();
-    app.pointer.tool = PointerTool::Hand;
-    app.active_page_tool = PageTool::None;
-  }
+          .clicked)
+    host.pick_pointer(true);
   next(kButton);
   std::optional<std::string> run;
   for (int g = 0; g < 3; ++g) {
-    const CommentTool shown = app.quick_tools[static_cast<std::size_t>(g)];
+    const CommentTool shown = host.group_tool(static_cast<std::uint8_t>(g));
     const ToolInfo& info = tool_info(shown);
     const bool selected =
         tool.kind == Kind::Comment && tool_info(tool.comment).group == static_cast<std::uint8_t>(g);
@@ -299,7 +202,7 @@ void quick_bar(FoliumApp& app, const theme::Tokens& tokens, Rect area) {
       run = "sign.fill.text";
     else if (r.clicked || r.secondary_clicked)
       toggle(ctx, menu, r.rect);
-    if (auto chosen = draw_menu(ctx, tokens, menu, 3, tool, &app)) run = std::move(*chosen);
+    if (auto chosen = draw_menu(ctx, tokens, menu, 3, tool, &host)) run = std::move(*chosen);
     next(kButton);
   }
   if (sizes) {
@@ -307,20 +210,20 @@ void quick_bar(FoliumApp& app, const theme::Tokens& tokens, Rect area) {
     theme::paint_text(bar, {at.x, at.y}, font, tokens.text_muted, i18n::t("Font size:"));
     next(16);
     const Rect field{at.x, at.y, at.x + inner_w, at.y + 24};
-    const std::string value = size_text(app.prefs.fill_text_size);
+    const std::string value = size_text(host.fill_text_size());
     const Response r =
         bar.interact("fill-text-size", field, Role::Slider, std::string(i18n::t("Font size:")),
                      {true, true, true}, {}, value);
-    double v = app.prefs.fill_text_size;
+    double v = host.fill_text_size();
     if (r.dragged) v += static_cast<double>(r.drag_delta.x) * 0.25;
     if (r.value_set)
       if (const auto typed = number_text::typed_number(*r.value_set)) v = *typed;
     v += r.steps * 0.25;
-    if (std::isfinite(v)) app.prefs.fill_text_size = std::clamp(v, kMinFillText, kMaxFillText);
+    if (std::isfinite(v)) host.set_fill_text_size(std::clamp(v, kMinFillText, kMaxFillText));
     bar.painter().rect_filled(field, tokens.field, 4);
     bar.painter().rect_stroke(field, tokens.border, 1, 4);
     widgets::row_text(bar, field.x0 + 3, (field.y0 + field.y1) / 2,
-                      size_text(app.prefs.fill_text_size), font, tokens.text, field.width() - 6);
+                      size_text(host.fill_text_size()), font, tokens.text, field.width() - 6);
     if (r.hovered) ctx.set_cursor(loom_ui::gui::Cursor::ResizeHorizontal);
     next(24);
   }
@@ -329,17 +232,9 @@ void quick_bar(FoliumApp& app, const theme::Tokens& tokens, Rect area) {
     bar.painter().line({sep.x0 + 6, sep.y0 + 4.5f}, {sep.x1 - 6, sep.y0 + 4.5f}, tokens.border, 1);
     next(9);
     Ui inner = bar.child("comment-controls", {at.x, at.y, at.x + kButton, area.y1});
-    if (const auto colour = comments::quick_bar_controls(inner, at, tool.comment,
-                                                         app.comment_prefs, app.keep_tool_selected))
-      if (const auto target = restyle_target(app, tool.comment)) {
-        folium_engine::Edit::SetAnnotationStyle edit;
-        edit.page = target->first;
-        edit.index = target->second;
-        edit.stroke = *colour;
-        app.apply_edit(folium_engine::Edit{std::move(edit)});
-      }
+    host.controls(inner, at, tool.comment);
   }
-  if (run) app.execute(*run);
+  if (run) host.run(*run);
 }
 
 }  // namespace folium_ui::canvas

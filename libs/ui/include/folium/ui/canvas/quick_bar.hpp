@@ -4,11 +4,11 @@
 // menus, shows the Fill & Sign text size and the comment tool's controls, and passes a
 // colour picked there on to the selected comment.
 
-#include <functional>
+#include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
-#include "folium/engine/edit.hpp"
-#include "folium/ui/app/records.hpp"
 #include "folium/ui/canvas/quick_tool.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "loom/ui/gui/context.hpp"
@@ -19,20 +19,53 @@ class FoliumApp;
 
 namespace folium_ui::canvas {
 
-// The comment tool that makes an annotation of this subtype (and intent).
-std::optional<CommentTool> tool_for(std::string_view subtype, std::optional<std::string_view> intent);
-
 // Font sizes the Fill & Sign text field keeps to.
 inline constexpr double kMinFillText = 4;
 inline constexpr double kMaxFillText = 300;
 
-// The command side of the tools: a comment command makes its tool active and the tool of
-// its group; a Fill & Sign command makes its tool active. False for any other id.
-bool start_quick_tool(FoliumApp& app, std::string_view command);
-// Back to the Select tool.
-void choose_select(FoliumApp& app);
+// What the bar reads and changes of the window around it: the tool chosen (the bar's own
+// and the pointer's Select and Hand), the tool each group button shows, the Fill & Sign
+// text size, and what the families draw into the bar and its menus (the saved signature's
+// entries, the comment tool's controls). The composition root implements it.
+class QuickBarHost {
+ public:
+  virtual ~QuickBarHost() = default;
+  // The bar's tool; brought in line with the pointer's Select and Hand, which their keys
+  // switch, before the bar is drawn.
+  virtual QuickTool tool() const = 0;
+  virtual void follow_pointer() = 0;
+  // Select (or Hand) clicked on the bar: the pointer's tool and the bar's, no page tool.
+  virtual void pick_pointer(bool hand) = 0;
+  // Whether a page tool of its own command (adding text, editing, …) rides on Select.
+  virtual bool own_page_tool() const = 0;
+  // The tool a group button shows and starts.
+  virtual CommentTool group_tool(std::uint8_t group) const = 0;
+  // The Fill & Sign text size, which the bar's field changes.
+  virtual double fill_text_size() const = 0;
+  virtual void set_fill_text_size(double size) = 0;
+  // The Fill & Sign menu's entries below its tools: their height, and the entries drawn into
+  // `region` from `y`, giving the command chosen.
+  virtual float fill_entries_height() const = 0;
+  virtual std::optional<std::string> fill_entries(loom_ui::gui::Ui& region, float y,
+                                                  const theme::Tokens& tokens) = 0;
+  // The comment tool's controls below the buttons: their height, and the controls drawn from
+  // `at` into `column` (a colour picked there restyles the selected comment).
+  virtual float controls_height(CommentTool tool) const = 0;
+  virtual void controls(loom_ui::gui::Ui& column, loom_ui::gui::Vec2 at, CommentTool tool) = 0;
+  // Runs the command `id` as its menu entry does.
+  virtual void run(std::string_view id) = 0;
+};
 
 // Draws the bar for the tab being drawn, its top-left corner 14 points inside `area`.
+void quick_bar(QuickBarHost& host, loom_ui::gui::Context& ctx, const theme::Tokens& tokens,
+               loom_ui::gui::Rect area);
+
+// The application's (the composition root defines them, app/quick_bar_host.cpp): the bar
+// over its state; the command side of the tools (a comment command makes its tool active
+// and the tool of its group, a Fill & Sign command makes its tool active; false for any
+// other id); back to the Select tool.
 void quick_bar(FoliumApp& app, const theme::Tokens& tokens, loom_ui::gui::Rect area);
+bool start_quick_tool(FoliumApp& app, std::string_view command);
+void choose_select(FoliumApp& app);
 
 }  // namespace folium_ui::canvas
