@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cos_names.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/model/contents.hpp"
 #include "folium/model/pages.hpp"
@@ -13,10 +14,6 @@
 
 namespace folium_edit::added {
 
-using folium_cos::document::Document;
-using folium_cos::object::Array;
-using folium_cos::object::Dict;
-using folium_cos::object::Object;
 
 namespace {
 

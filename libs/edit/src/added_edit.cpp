@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "cos_names.hpp"
 #include "store.hpp"
 #include "folium/edit/added.hpp"
 #include "folium/edit/tagged.hpp"
@@ -10,12 +11,6 @@
 
 namespace folium_edit::added {
 
-using folium_cos::CosError;
-using folium_cos::document::Document;
-using folium_cos::object::Array;
-using folium_cos::object::Dict;
-using folium_cos::object::Object;
-using folium_cos::object::ObjRef;
 
 namespace {
 

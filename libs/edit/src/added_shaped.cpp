@@ -2,6 +2,7 @@
 // the runs in visual order, and the shaping faces turn each Arabic or Thai segment into
 // glyph clusters.
 
+#include "cos_names.hpp"
 #include "added_shaped.hpp"
 
 #include <algorithm>
@@ -60,13 +61,6 @@ std::string utf8_of(const std::vector<char32_t>& chars) {
   return out;
 }
 
-using folium_cos::document::Document;
-using folium_cos::object::Array;
-using folium_cos::object::Dict;
-using folium_cos::object::Object;
-using folium_cos::object::ObjRef;
-using folium_cos::object::PdfString;
-using folium_cos::object::Stream;
 using folium_fonts::shaping::ShapedCluster;
 
 // Clusters per generated font: codes 1 to 240.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cos_names.hpp"
 #include "added_shaped.hpp"
 #include "fill.hpp"
 #include "store.hpp"
@@ -17,14 +18,6 @@
 
 namespace folium_edit::added {
 
-using folium_cos::CosError;
-using folium_cos::document::Document;
-using folium_cos::object::Array;
-using folium_cos::object::Dict;
-using folium_cos::object::Object;
-using folium_cos::object::ObjRef;
-using folium_cos::object::PdfString;
-using folium_cos::object::Stream;
 using folium_content::Matrix;
 
 namespace {

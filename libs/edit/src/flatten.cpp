@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "cos_names.hpp"
 #include "fill.hpp"
 #include "store.hpp"
 #include "folium/annot/appearance.hpp"
@@ -19,12 +20,6 @@
 
 namespace folium_edit::flatten {
 
-using folium_cos::CosError;
-using folium_cos::document::Document;
-using folium_cos::object::Array;
-using folium_cos::object::Dict;
-using folium_cos::object::Object;
-using folium_cos::object::ObjRef;
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <utility>
 
+#include "cos_names.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/edit/text.hpp"
 #include "folium/model/pages.hpp"
@@ -18,10 +19,6 @@
 namespace folium_edit::images {
 namespace {
 
-using folium_cos::object::Array;
-using folium_cos::object::Dict;
-using folium_cos::object::Object;
-using folium_cos::object::Stream;
 
 bool finite(const Rect& r) {
   return std::isfinite(r.x0) && std::isfinite(r.y0) && std::isfinite(r.x1) && std::isfinite(r.y1);

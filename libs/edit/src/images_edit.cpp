@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "cos_names.hpp"
 #include "folium/edit/images.hpp"
 #include "folium/edit/text.hpp"
 
@@ -19,10 +20,6 @@ namespace {
 
 using folium_content::ByteRange;
 using folium_content::Pieces;
-using folium_cos::object::Array;
-using folium_cos::object::Dict;
-using folium_cos::object::Object;
-using folium_cos::object::Stream;
 
 bool small(const Matrix& m) {
   for (const double v : {m.a, m.b, m.c, m.d, m.e, m.f})

@@ -9,6 +9,7 @@
 #include <limits>
 #include <numbers>
 
+#include "cos_names.hpp"
 #include "fill.hpp"
 #include "store.hpp"
 #include "folium/cos/utf8.hpp"
@@ -17,9 +18,6 @@
 
 namespace folium_edit {
 
-using folium_cos::document::Document;
-using folium_cos::object::Array;
-using folium_cos::object::Object;
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "cos_names.hpp"
 #include "folium/edit/added.hpp"
 #include "folium/edit/images.hpp"
 #include "folium/edit/text_edit.hpp"
@@ -24,11 +25,6 @@ namespace {
 using folium_content::Matrix;
 using folium_content::Op;
 using folium_content::Pieces;
-using folium_cos::document::Document;
-using folium_cos::object::Array;
-using folium_cos::object::Dict;
-using folium_cos::object::Object;
-using folium_cos::object::ObjRef;
 using Box = std::array<double, 4>;
 using Kind = Object::Kind;
 

@@ -9,6 +9,7 @@
 
 #include <charconv>
 
+#include "cos_names.hpp"
 #include "fill.hpp"
 #include "store.hpp"
 #include "folium/cos/utf8.hpp"
@@ -16,13 +17,6 @@
 
 namespace folium_edit {
 
-using folium_cos::CosError;
-using folium_cos::document::Document;
-using folium_cos::object::Array;
-using folium_cos::object::Dict;
-using folium_cos::object::Object;
-using folium_cos::object::ObjRef;
-using folium_cos::object::Stream;
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <set>
 #include <unordered_set>
 
+#include "cos_names.hpp"
 #include "folium/fonts/cmap_select.hpp"
 #include "folium/fonts/sfnt.hpp"
 #include "folium/fonts/win_ansi.hpp"
@@ -17,10 +18,6 @@ namespace folium_edit::text {
 
 namespace {
 
-using folium_cos::object::Array;
-using folium_cos::object::Object;
-using folium_cos::object::PdfString;
-using folium_cos::object::Stream;
 using folium_fonts::loom::LoomFont;
 using folium_fonts::script::GlyphError;
 using folium_fonts::script::GlyphOutline;
