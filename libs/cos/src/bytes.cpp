@@ -1,5 +1,6 @@
 #include "folium/cos/bytes.hpp"
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
@@ -359,6 +360,20 @@ std::expected<Buffer, FileReadError> read_file(int fd, std::uint64_t limit) {
     at += static_cast<std::size_t>(n);
   }
   return make_buffer(std::move(bytes));
+}
+
+std::expected<Buffer, FileReadError> read_regular_file(const std::string& path, std::uint64_t limit) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::unexpected(FileReadError{false, errno});
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return std::unexpected(FileReadError{false, errno});
+  if (!S_ISREG(st.st_mode))
+    return std::unexpected(FileReadError{false, S_ISDIR(st.st_mode) ? EISDIR : EINVAL, true});
+  return read_file(fd, limit);
 }
 
 std::shared_ptr<Storage> Storage::map_segments(std::vector<Storage::Segment> segments,

@@ -8,9 +8,11 @@
 #include <folium/testing/pdf_writer.hpp>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -227,6 +229,41 @@ TEST(SharedBytes, ReadingAFileRefusesMoreThanTheLimit) {
     EXPECT_EQ(read.has_value(), c.fits);
     if (!read) EXPECT_TRUE(read.error().too_large);
   }
+}
+
+TEST(SharedBytes, ReadingARegularFileRefusesEverythingElseWithoutWaiting) {
+  const auto bytes = pattern(300, 7);
+  TempFile file(bytes);
+  char folder_template[] = "/tmp/folium-regular-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder_template), nullptr);
+  const std::string folder = folder_template;
+  const std::string pipe = folder + "/pipe";
+  // A pipe nobody writes to: opened without waiting, it must be refused, not read.
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  struct Case {
+    std::string path;
+    std::uint64_t limit;
+    int error;  // 0: read whole
+    bool not_regular;
+    bool too_large;
+  };
+  for (const Case& c : {Case{file.path, 300, 0, false, false}, Case{file.path, 299, 0, false, true},
+                        Case{folder, 1000, EISDIR, true, false}, Case{pipe, 1000, EINVAL, true, false},
+                        Case{"/dev/zero", 1000, EINVAL, true, false},
+                        Case{folder + "/missing", 1000, ENOENT, false, false}}) {
+    SCOPED_TRACE(c.path);
+    auto read = folium_cos::bytes::read_regular_file(c.path, c.limit);
+    ASSERT_EQ(read.has_value(), c.error == 0 && !c.too_large);
+    if (read) {
+      EXPECT_TRUE(**read == bytes);
+      continue;
+    }
+    EXPECT_EQ(read.error().error, c.error);
+    EXPECT_EQ(read.error().not_regular, c.not_regular);
+    EXPECT_EQ(read.error().too_large, c.too_large);
+  }
+  std::remove(pipe.c_str());
+  ::rmdir(folder.c_str());
 }
 
 TEST(SharedBytes, AFileChangedOnDiskAfterItWasReadLeavesItsBytesAlone) {

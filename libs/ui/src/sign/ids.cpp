@@ -175,17 +175,7 @@ std::expected<std::vector<std::uint8_t>, i18n::Text> read_id_file(const std::str
   };
   // Non-blocking and regular files only, so that a pipe or a device chosen in the picker
   // can't hold the window; a digital ID is a few kilobytes, so the bound is generous.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return failed(errno);
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return failed(errno);
-  if (S_ISDIR(st.st_mode)) return failed(EISDIR);
-  if (!S_ISREG(st.st_mode)) return failed(EINVAL);
-  auto read = folium_cos::bytes::read_file(fd, kIdFileLimit);
+  auto read = folium_cos::bytes::read_regular_file(path, kIdFileLimit);
   if (!read) return failed(read.error().too_large ? EFBIG : read.error().error);
   return std::vector<std::uint8_t>((*read)->begin(), (*read)->end());
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -20,6 +21,9 @@ struct MemoryFile;
 struct FileReadError {
   bool too_large = false;
   int error = 0;
+  // `read_regular_file` met something else than a regular file (`error` is EISDIR for a
+  // folder, EINVAL for a pipe, a device or a socket).
+  bool not_regular = false;
 };
 
 // An immutable byte buffer shared by reference count (the count is atomic: copies may
@@ -110,6 +114,11 @@ inline constexpr std::size_t MAP_FILE_MIN = std::size_t{256} << 10;
 // bytes are a copy: the file written, truncated or replaced later never changes them. More than
 // `limit` bytes (the file may grow while it is read) fail as too large.
 std::expected<Buffer, FileReadError> read_file(int fd, std::uint64_t limit);
+
+// The bytes of the regular file at `path`, read as `read_file` reads them. The file is opened
+// without blocking and anything but a regular file is refused before a byte is read, so that a
+// pipe or a device named by the user can't hold the caller.
+std::expected<Buffer, FileReadError> read_regular_file(const std::string& path, std::uint64_t limit);
 
 // The bytes of `buf` from `start` up to `end` (exclusive). A range that does not fit
 // its buffer (start > end, end past the buffer, no buffer) reads as empty; reading never
