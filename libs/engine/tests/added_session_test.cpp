@@ -8,6 +8,7 @@
 #include "folium/edit/added.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/fonts/loom.hpp"
+#include "folium/testing/bmp.hpp"
 #include "helpers.hpp"
 
 namespace folium_engine::test {
@@ -25,29 +26,9 @@ std::string page_600_by_800() {
   });
 }
 
-// A 24-bit BMP of one colour at 72 dots per inch, so that a pixel is a point.
+// A BMP of one red at 72 dots per inch, so that a pixel is a point.
 Buffer bmp(std::uint32_t width, std::uint32_t height, std::uint8_t red) {
-  const std::uint32_t row = (width * 3 + 3) / 4 * 4;
-  const std::uint32_t size = 54 + row * height;
-  std::string out(size, '\0');
-  const auto put = [&](std::size_t at, std::uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) out[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-  };
-  out[0] = 'B';
-  out[1] = 'M';
-  put(2, size, 4);
-  put(10, 54, 4);
-  put(14, 40, 4);
-  put(18, width, 4);
-  put(22, height, 4);
-  put(26, 1, 2);
-  put(28, 24, 2);
-  put(34, row * height, 4);
-  put(38, 2835, 4);
-  put(42, 2835, 4);
-  for (std::uint32_t y = 0; y < height; ++y)
-    for (std::uint32_t x = 0; x < width; ++x) out[54 + y * row + x * 3 + 2] = static_cast<char>(red);
-  return buffer_of(out);
+  return buffer_of(folium_testing::bmp_of_colour(width, height, red, 0, 0));
 }
 
 TextContent hello() {

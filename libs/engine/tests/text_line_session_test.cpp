@@ -12,14 +12,7 @@ namespace {
 
 std::string two_lines() {
   const std::string content = "BT /F1 12 Tf 72 700 Td (Hello) Tj 0 -40 Td (World) Tj ET";
-  return folium_testing::write_pdf({
-      "<< /Type /Catalog /Pages 2 0 R >>",
-      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 4 0 R >> >> "
-      "/Contents 5 0 R >>",
-      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
-      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
-  });
+  return folium_testing::helvetica_page_pdf(content);
 }
 
 std::vector<std::string> line_texts(const Session& s, DocId id) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,7 +29,7 @@ inline Bytes bytes_of(std::string_view s) { return Bytes(s.begin(), s.end()); }
 
 inline std::string text_of(const Bytes& b) { return std::string(b.begin(), b.end()); }
 
-inline std::string hex(der::Bytes b) {
+inline std::string hex(std::span<const std::uint8_t> b) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string out;
   for (auto v : b) {

@@ -10,6 +10,7 @@
 #include "folium/sign/keys.hpp"
 #include "folium/sign/x509.hpp"
 #include "folium/testing/tools.hpp"
+#include "identities.hpp"
 
 namespace {
 
@@ -19,15 +20,7 @@ namespace x509 = folium_sign::x509;
 using folium_testing::run_tool;
 using keys::Bytes;
 
-std::string name_hex(der::Bytes b) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string out;
-  for (auto v : b) {
-    out += kDigits[v >> 4];
-    out += kDigits[v & 15];
-  }
-  return out;
-}
+using signing_tests::hex;
 
 using Attributes = std::vector<std::pair<std::string, std::string>>;
 
@@ -59,10 +52,10 @@ TEST(NewNames, BuiltFromTheTypedFields) {
     ASSERT_TRUE(parsed);
     EXPECT_EQ(parsed->attributes, k.attributes);
   }
-  EXPECT_EQ(name_hex(x509::Name::build(" Doc ", "", "", "", "").der),
+  EXPECT_EQ(hex(x509::Name::build(" Doc ", "", "", "", "").der),
             "300E310C300A06035504030C03446F63");
-  EXPECT_EQ(name_hex(x509::Name::build("", "", "", "", "").der), "3000");
-  EXPECT_EQ(name_hex(x509::Name::build("", "", "", "", "br").der),
+  EXPECT_EQ(hex(x509::Name::build("", "", "", "", "").der), "3000");
+  EXPECT_EQ(hex(x509::Name::build("", "", "", "", "br").der),
             "300D310B3009060355040613024252");
 }
 

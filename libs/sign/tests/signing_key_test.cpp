@@ -13,6 +13,7 @@
 #include "folium/sign/key_kinds.hpp"
 #include "folium/sign/keys.hpp"
 #include "folium/testing/tools.hpp"
+#include "identities.hpp"
 
 namespace {
 
@@ -30,17 +31,8 @@ Bytes unhex(std::string_view hex) {
   return out;
 }
 
-std::string key_hex(keys::View b) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string out;
-  for (auto v : b) {
-    out += kDigits[v >> 4];
-    out += kDigits[v & 15];
-  }
-  return out;
-}
-
-Bytes key_bytes(std::string_view s) { return Bytes(s.begin(), s.end()); }
+using signing_tests::bytes_of;
+using signing_tests::hex;
 
 // A PKCS #8 EC key: the curve in the algorithm's parameters, in the ECPrivateKey's [0], or
 // in neither.
@@ -62,7 +54,7 @@ std::pair<std::string, std::string> rs(const Bytes& signature, std::size_t size)
     while (v.size() > size && v[0] == 0) v = v.subspan(1);
     Bytes out(size - v.size(), 0);
     out.insert(out.end(), v.begin(), v.end());
-    return key_hex(out);
+    return hex(out);
   };
   return {fixed((*parts)[0].contents), fixed((*parts)[1].contents)};
 }
@@ -106,17 +98,17 @@ TEST(SigningKeys, DeterministicEcdsaGivesThePublishedVectors) {
     SCOPED_TRACE(std::string(k.curve) + " " + std::string(k.message));
     auto key = PrivateKey::from_pkcs8(ec_pkcs8(unhex(k.scalar), k.curve, true, false));
     ASSERT_TRUE(key) << key.error().message();
-    auto signature = key->sign(k.digest, key_bytes(k.message));
+    auto signature = key->sign(k.digest, bytes_of(k.message));
     ASSERT_TRUE(signature) << signature.error().message();
     const auto [r, s] = rs(*signature, k.scalar.size() / 2);
     EXPECT_EQ(r, k.r);
     EXPECT_EQ(s, k.s);
-    EXPECT_EQ(*key->sign(k.digest, key_bytes(k.message)), *signature);
+    EXPECT_EQ(*key->sign(k.digest, bytes_of(k.message)), *signature);
   }
   // The public point is the scalar times the base point.
   auto key = PrivateKey::from_pkcs8(ec_pkcs8(unhex(kP256Scalar), kP256, true, false));
   ASSERT_TRUE(key);
-  EXPECT_EQ(key_hex(std::get<keys::PublicKey::P256>(key->public_key.value).point),
+  EXPECT_EQ(hex(std::get<keys::PublicKey::P256>(key->public_key.value).point),
             "0460FED4BA255A9D31C961EB74C6356D68C049B8923B61FA6CE669622E60F29FB6"
             "7903FE1008B8BC99A41AE9E95628BC64F2F1B20C2D7E9F5177A3C294D4462299");
 }
@@ -207,7 +199,7 @@ TEST(SigningKeys, OutsideKeysLoadOrAreRefusedWithTheirReason) {
     EXPECT_EQ(pem.exit_code, 0) << pem.err;
     auto r = run_tool({"openssl", "pkcs8", "-topk8", "-nocrypt", "-outform", "DER"}, pem.out);
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    return key_bytes(r.out);
+    return bytes_of(r.out);
   };
   struct Case {
     std::vector<std::string> genpkey;
@@ -251,7 +243,7 @@ TEST(SigningKeys, OurSignaturesVerifyWithOpenssl) {
   auto p256 = PrivateKey::generate_p256();
   ASSERT_TRUE(p256) << p256.error().message();
   made.emplace_back("p256", *p256);
-  auto outside = PrivateKey::from_pkcs8(key_bytes(p384.out));
+  auto outside = PrivateKey::from_pkcs8(bytes_of(p384.out));
   ASSERT_TRUE(outside);
   made.emplace_back("p384", *outside);
 
@@ -264,7 +256,7 @@ TEST(SigningKeys, OurSignaturesVerifyWithOpenssl) {
   ASSERT_TRUE(rsa_again);
   EXPECT_EQ(rsa_again->public_key, rsa->public_key);
 
-  const Bytes message = key_bytes("the signed attributes of a document\n");
+  const Bytes message = bytes_of("the signed attributes of a document\n");
   folium_testing::write_file(dir / "message", std::string(message.begin(), message.end()));
   const struct {
     DigestAlg alg;
@@ -296,8 +288,8 @@ TEST(SigningKeys, OurSignaturesVerifyWithOpenssl) {
   }
 
   // The identifiers of the signatures made.
-  EXPECT_EQ(key_hex(rsa->signature_algorithm(DigestAlg::Sha256)), "300D06092A864886F70D01010B0500");
-  EXPECT_EQ(key_hex(outside->signature_algorithm(DigestAlg::Sha384)), "300A06082A8648CE3D040303");
+  EXPECT_EQ(hex(rsa->signature_algorithm(DigestAlg::Sha256)), "300D06092A864886F70D01010B0500");
+  EXPECT_EQ(hex(outside->signature_algorithm(DigestAlg::Sha384)), "300A06082A8648CE3D040303");
 }
 
 // A key held elsewhere, counting what it is asked.
@@ -319,14 +311,14 @@ TEST(SigningKeys, OnlyTheSha2DigestsSignWithEveryKind) {
   all.push_back(PrivateKey::external(counting, all[0].public_key));
   for (const auto& key : all) {
     for (const DigestAlg alg : {DigestAlg::Sha1, DigestAlg::Sha512_256, DigestAlg::Sha3_256}) {
-      auto signature = key.sign(alg, key_bytes("x"));
+      auto signature = key.sign(alg, bytes_of("x"));
       ASSERT_FALSE(signature);
       EXPECT_EQ(signature.error().message(),
                 "not supported: " + std::string(keys::name(alg)) + " for new signatures");
     }
   }
   EXPECT_EQ(counting->calls, 0);
-  EXPECT_EQ(*all[3].sign(DigestAlg::Sha256, key_bytes("x")), (Bytes{1, 2, 3}));
+  EXPECT_EQ(*all[3].sign(DigestAlg::Sha256, bytes_of("x")), (Bytes{1, 2, 3}));
   EXPECT_EQ(counting->calls, 1);
   EXPECT_TRUE(all[3].pkcs8.empty());
 }

@@ -11,6 +11,7 @@
 #include <deque>
 #include <thread>
 
+#include "../documents/scripted_pickers.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/actions/actions_ui.hpp"
@@ -67,19 +68,7 @@ struct Rig {
   bool hold = false;
 
   Rig() {
-    app->file_dialogs->pickers.show = [this](pk::AskKind kind,
-                                             const folium_ui::FileDialogRequest& request) {
-      asked.emplace_back(kind, request);
-      if (answers.empty()) return pk::DialogAnswer{};
-      auto a = answers.front();
-      answers.pop_front();
-      return a;
-    };
-    app->file_dialogs->pickers.start =
-        [](std::function<void()> body) -> std::expected<void, std::string> {
-      body();
-      return {};
-    };
+    scripted_pickers::install(app->file_dialogs->pickers, asked, answers);
     app->jobs.set_starter([this](std::function<void()> body) -> std::expected<void, std::string> {
       if (hold)
         held.push_back(std::move(body));

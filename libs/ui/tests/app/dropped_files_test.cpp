@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "../i18n_test_support.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
@@ -124,9 +125,7 @@ TEST_F(Drops, OneFileThatFailsDoesNotStopTheNext) {
 }
 
 TEST_F(Drops, FailuresAreToldInTheUsersLanguage) {
-  struct English {
-    ~English() { folium_ui::i18n::set_current(folium_ui::i18n::Lang::english()); }
-  } english;
+  i18n_test::EnglishAfter english;
   folium_ui::i18n::set_current(folium_ui::i18n::Lang::from_pref("pt-br"));
   drop({path_drop(dir / "missing.pdf")});
   EXPECT_EQ(app->notification, "Não foi possível ler missing.pdf: Arquivo ou pasta inexistente");

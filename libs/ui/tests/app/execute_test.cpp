@@ -6,6 +6,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "../documents/scripted_pickers.hpp"
 #include "folium/engine/catalog.hpp"
 #include "folium/engine/commands.hpp"
 #include "folium/testing/pdf_writer.hpp"
@@ -179,11 +180,7 @@ TEST(Execute, FileAndViewActions) {
                                        const folium_ui::FileDialogRequest&) {
     return folium_ui::pickers::DialogAnswer{folium_ui::pickers::DialogAnswer::State::Failed, {}};
   };
-  app->file_dialogs->pickers.start =
-      [](std::function<void()> body) -> std::expected<void, std::string> {
-    body();
-    return {};
-  };
+  app->file_dialogs->pickers.start = scripted_pickers::in_place();
   EXPECT_TRUE(app->execute("file.open"));
   app->file_dialogs->take_file_dialog_results();
   EXPECT_EQ(app->notification, "Couldn't show the file picker. Please try again.");

@@ -8,6 +8,7 @@
 #include <set>
 #include <utility>
 
+#include "../documents/scripted_pickers.hpp"
 #include "folium/engine/commands.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
@@ -55,11 +56,7 @@ struct Keys : ::testing::Test {
       using State = folium_ui::pickers::DialogAnswer::State;
       return folium_ui::pickers::DialogAnswer{dialogs_fail ? State::Failed : State::Cancelled, {}};
     };
-    app->file_dialogs->pickers.start =
-        [](std::function<void()> body) -> std::expected<void, std::string> {
-      body();
-      return {};
-    };
+    app->file_dialogs->pickers.start = scripted_pickers::in_place();
   }
 
   void with_document() {

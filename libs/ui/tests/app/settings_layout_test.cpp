@@ -16,6 +16,7 @@
 #include "folium/ui/app/signing.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "fresh_app.hpp"
 #include <nlohmann/json.hpp>
 #include "folium/engine/dates.hpp"
 #include "folium/engine/session.hpp"
@@ -36,16 +37,7 @@ std::filesystem::path fixture(std::string_view name) {
 // A fresh state on a machine with a Brazilian locale and the user "Ana", where every
 // file exists.
 std::unique_ptr<FoliumApp> fresh_state() {
-  auto app = FoliumApp::create();
-  const std::map<std::string, std::string> env{{"LC_ALL", "pt_BR.UTF-8"}};
-  app->prefs.units =
-      folium_ui::units::Unit::from_environment([&env](const char* name) -> const char* {
-        auto it = env.find(name);
-        return it == env.end() ? nullptr : it->second.c_str();
-      });
-  app->comment_prefs.author = "Ana";
-  app->file_exists = [](const std::string&) { return true; };
-  return app;
+  return settings_tests::fresh_app([](const std::string&) { return true; });
 }
 
 // Every setting away from its fresh value (the saved signature as drawn strokes).

@@ -8,6 +8,7 @@
 
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "fresh_app.hpp"
 #include <nlohmann/json.hpp>
 #include <tuple>
 #include "folium/engine/session.hpp"
@@ -25,17 +26,10 @@ namespace {
 using folium_ui::FoliumApp;
 using nlohmann::json;
 
+// Files whose path says "gone" are missing.
 std::unique_ptr<FoliumApp> fresh() {
-  auto app = FoliumApp::create();
-  const std::map<std::string, std::string> env{{"LC_ALL", "pt_BR.UTF-8"}};
-  app->prefs.units =
-      folium_ui::units::Unit::from_environment([&env](const char* name) -> const char* {
-        auto it = env.find(name);
-        return it == env.end() ? nullptr : it->second.c_str();
-      });
-  app->comment_prefs.author = "Ana";
-  app->file_exists = [](const std::string& path) { return path.find("gone") == std::string::npos; };
-  return app;
+  return settings_tests::fresh_app(
+      [](const std::string& path) { return path.find("gone") == std::string::npos; });
 }
 
 std::unique_ptr<FoliumApp> restored(const std::string& text) {

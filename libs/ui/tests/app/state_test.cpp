@@ -525,9 +525,7 @@ std::string blank_pages_pdf(int count) {
 // The comment tools' records follow the application's tabs: opening, reloading from the
 // file and closing, each through the road a user takes.
 TEST(PerTab, TheCommentToolsRecordsFollowTheApplicationsTabs) {
-  struct English {
-    ~English() { folium_ui::i18n::set_current(folium_ui::i18n::Lang::english()); }
-  } english;
+  i18n_test::EnglishAfter english;
   auto app = folium_ui::FoliumApp::create();
   app->prefs.language = "en";
   auto& tools = folium_ui::comment_tools_of(*app);

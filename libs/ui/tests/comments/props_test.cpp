@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../i18n_test_support.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
@@ -229,9 +230,7 @@ std::string comments_pdf() {
 }
 
 struct Rig : folium_ui::testing::DialogScreen {
-  struct English {
-    ~English() { folium_ui::i18n::set_current(folium_ui::i18n::Lang::english()); }
-  } english;
+  i18n_test::EnglishAfter english;
 
   Rig() {
     app->prefs.language = "en";

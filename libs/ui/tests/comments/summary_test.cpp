@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../i18n_test_support.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/tab.hpp"
@@ -52,9 +53,7 @@ std::string commented_pdf() {
 }
 
 struct Rig {
-  struct English {
-    ~English() { folium_ui::i18n::set_current(folium_ui::i18n::Lang::english()); }
-  } english;
+  i18n_test::EnglishAfter english;
   mutable Harness h{{1200, 1000}};
   std::unique_ptr<FoliumApp> app = FoliumApp::create();
   double now = 1;

@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../documents/scripted_pickers.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/engine/page_images.hpp"
 #include "folium/engine/session.hpp"
+#include "folium/testing/bmp.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
@@ -189,28 +191,9 @@ TEST(ContentUi, HitsHandlesAndDrags) {
             (std::array<double, 4>{5, 5, 205, 105}));
 }
 
-// A 24-bit BMP at 72 dots per inch, so that a pixel is a point.
+// A grey BMP at 72 dots per inch, so that a pixel is a point.
 std::string bmp(std::uint32_t width, std::uint32_t height) {
-  const std::uint32_t row = (width * 3 + 3) / 4 * 4;
-  const std::uint32_t size = 54 + row * height;
-  std::string out(size, '\x80');
-  const auto put = [&](std::size_t at, std::uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) out[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-  };
-  out.replace(0, 54, 54, '\0');
-  out[0] = 'B';
-  out[1] = 'M';
-  put(2, size, 4);
-  put(10, 54, 4);
-  put(14, 40, 4);
-  put(18, width, 4);
-  put(22, height, 4);
-  put(26, 1, 2);
-  put(28, 24, 2);
-  put(34, row * height, 4);
-  put(38, 2835, 4);
-  put(42, 2835, 4);
-  return out;
+  return folium_testing::bmp_of_colour(width, height, 0x80, 0x80, 0x80);
 }
 
 struct PictureDialogs : ::testing::Test {
@@ -224,11 +207,7 @@ struct PictureDialogs : ::testing::Test {
       asked.push_back(r);
       return pk::DialogAnswer{pk::DialogAnswer::State::Paths, answer};
     };
-    app->file_dialogs->pickers.start =
-        [](std::function<void()> body) -> std::expected<void, std::string> {
-      body();
-      return {};
-    };
+    app->file_dialogs->pickers.start = scripted_pickers::in_place();
     const std::string pdf = folium_testing::write_pdf({
         "<< /Type /Catalog /Pages 2 0 R >>",
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",

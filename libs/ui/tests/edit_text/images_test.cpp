@@ -7,6 +7,8 @@
 #include <deque>
 #include <filesystem>
 
+#include "../i18n_test_support.hpp"
+#include "../documents/scripted_pickers.hpp"
 #include "../canvas/surface_fixture.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/engine/run_edit_features.hpp"
@@ -270,9 +272,7 @@ std::string picture_pdf(int w, int h, bool huge_jpeg = false) {
 }
 
 struct RequestRig {
-  struct English {
-    ~English() { folium_ui::i18n::set_current(folium_ui::i18n::Lang::english()); }
-  } english;
+  i18n_test::EnglishAfter english;
   std::unique_ptr<folium_ui::FoliumApp> app = folium_ui::FoliumApp::create();
   std::deque<folium_ui::pickers::DialogAnswer> answers;
   std::optional<std::pair<std::uint32_t, std::uint32_t>> copied;
@@ -280,18 +280,7 @@ struct RequestRig {
   explicit RequestRig(const std::string& pdf) {
     app->prefs.language = "en";
     EXPECT_TRUE(app->opener->open_bytes_with_focus("a.pdf", std::nullopt, {pdf.begin(), pdf.end()}, true));
-    app->file_dialogs->pickers.show = [this](folium_ui::pickers::AskKind,
-                                             const folium_ui::FileDialogRequest&) {
-      if (answers.empty()) return folium_ui::pickers::DialogAnswer{};
-      auto a = answers.front();
-      answers.pop_front();
-      return a;
-    };
-    app->file_dialogs->pickers.start =
-        [](std::function<void()> body) -> std::expected<void, std::string> {
-      body();
-      return {};
-    };
+    scripted_pickers::answer_from(app->file_dialogs->pickers, answers);
     app->shell.copy_image = [this](std::uint32_t w, std::uint32_t h,
                                    std::vector<std::uint8_t> rgba) -> std::expected<void, std::string> {
       EXPECT_EQ(rgba.size(), std::size_t{w} * h * 4);

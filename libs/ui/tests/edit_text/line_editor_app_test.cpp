@@ -10,6 +10,7 @@
 #include <future>
 #include <thread>
 
+#include "../documents/scripted_pickers.hpp"
 #include "folium/content/content.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/engine/session.hpp"
@@ -68,14 +69,7 @@ Grey draw_page(const std::filesystem::path& pdf, const folium_testing::TempDir& 
 // One page with one Helvetica line "Hello world" at (72, 700), 12 points.
 std::vector<std::uint8_t> hello_document() {
   const std::string content = "BT /F1 12 Tf 72 700 Td (Hello world) Tj ET";
-  const std::string s = folium_testing::write_pdf({
-      "<< /Type /Catalog /Pages 2 0 R >>",
-      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
-      "/Resources << /Font << /F1 5 0 R >> >> >>",
-      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
-      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
-  });
+  const std::string s = folium_testing::helvetica_page_pdf(content);
   return {s.begin(), s.end()};
 }
 
@@ -348,11 +342,7 @@ TEST_F(LineEditorApp, FontFilesComeFromTheInstalledListOrTheDialog) {
     return folium_ui::pickers::DialogAnswer{folium_ui::pickers::DialogAnswer::State::Paths,
                                             {kDejaVu}};
   };
-  app->file_dialogs->pickers.start =
-      [](std::function<void()> body) -> std::expected<void, std::string> {
-    body();
-    return {};
-  };
+  app->file_dialogs->pickers.start = scripted_pickers::in_place();
   const auto load = reg.find(folium_ui::Role::Button, "Load font…");
   ASSERT_TRUE(load);
   reg.queue({load->id, loom_ui::gui::ActionKind::Click, {}});

@@ -35,14 +35,7 @@ std::vector<std::uint8_t> two_blocks() {
   const std::string content =
       "BT /F1 12 Tf 72 700 Td (First line of text) Tj ET "
       "BT /F1 12 Tf 72 500 Td 14 TL (Paragraph line one) Tj T* (and line two) Tj ET";
-  const std::string s = folium_testing::write_pdf({
-      "<< /Type /Catalog /Pages 2 0 R >>",
-      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
-      "/Resources << /Font << /F1 5 0 R >> >> >>",
-      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
-      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
-  });
+  const std::string s = folium_testing::helvetica_page_pdf(content);
   return {s.begin(), s.end()};
 }
 

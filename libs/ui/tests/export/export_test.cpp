@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../documents/scripted_pickers.hpp"
 #include "../dialogs/dialog_screen.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
@@ -60,19 +61,7 @@ struct Rig : DialogScreen {
   std::vector<std::pair<pk::AskKind, folium_ui::FileDialogRequest>> asked;
 
   Rig() {
-    app->file_dialogs->pickers.show = [this](pk::AskKind kind,
-                                             const folium_ui::FileDialogRequest& request) {
-      asked.emplace_back(kind, request);
-      if (answers.empty()) return pk::DialogAnswer{};
-      auto a = answers.front();
-      answers.pop_front();
-      return a;
-    };
-    app->file_dialogs->pickers.start =
-        [](std::function<void()> body) -> std::expected<void, std::string> {
-      body();
-      return {};
-    };
+    scripted_pickers::install(app->file_dialogs->pickers, asked, answers);
     app->jobs.set_starter([](std::function<void()> body) -> std::expected<void, std::string> {
       body();
       return {};

@@ -9,6 +9,7 @@
 #include <functional>
 #include <thread>
 
+#include "../documents/scripted_pickers.hpp"
 #include "folium/engine/signature_image.hpp"
 #include "folium/engine/signature_scan.hpp"
 #include "folium/testing/pdf_writer.hpp"
@@ -112,19 +113,11 @@ struct PadPictures : ::testing::Test {
 
   void SetUp() override {
     folium_ui::i18n::set_current(folium_ui::i18n::Lang::english());
-    app->file_dialogs->pickers.show = [this](folium_ui::pickers::AskKind,
-                                             const folium_ui::pickers::DialogRequest& request) {
-      filters.push_back(request.filters);
-      if (answers.empty()) return folium_ui::pickers::DialogAnswer{};
-      auto a = answers.front();
-      answers.pop_front();
-      return a;
-    };
-    app->file_dialogs->pickers.start =
-        [](std::function<void()> body) -> std::expected<void, std::string> {
-      body();
-      return {};
-    };
+    scripted_pickers::answer_from(
+        app->file_dialogs->pickers, answers,
+        [this](folium_ui::pickers::AskKind, const folium_ui::pickers::DialogRequest& request) {
+          filters.push_back(request.filters);
+        });
     fsg::open_pad(*app, false, false);
   }
   SigDraft& draft() { return app->signing->sig_draft; }

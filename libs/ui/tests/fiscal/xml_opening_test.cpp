@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../i18n_test_support.hpp"
+#include "../documents/scripted_pickers.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
@@ -125,11 +127,7 @@ TEST_F(XmlOpening, TheViewersChooserGoesThroughTheBroker) {
     asked.push_back(request);
     return pk::DialogAnswer{pk::DialogAnswer::State::Paths, answer};
   };
-  app->file_dialogs->pickers.start =
-      [](std::function<void()> body) -> std::expected<void, std::string> {
-    body();
-    return {};
-  };
+  app->file_dialogs->pickers.start = scripted_pickers::in_place();
   app->fiscal->open_dialog();
   ASSERT_EQ(asked.size(), 1u);
   ASSERT_EQ(asked[0].filters.size(), 2u);
@@ -153,9 +151,7 @@ TEST_F(XmlOpening, TheWindowShowsTheViewerUntilThePrintLayoutIsAskedFor) {
   double now = 1;
   // The frame sets the interface language: English again for the tests after.
   app->prefs.language = "en";
-  struct English {
-    ~English() { folium_ui::i18n::set_current(folium_ui::i18n::Lang::english()); }
-  } english;
+  i18n_test::EnglishAfter english;
   const auto frame = [&] {
     folium_ui::testing::frame(h, now += 0.05, [&](loom_ui::gui::Ui&) {
       app->logic(h.ctx());

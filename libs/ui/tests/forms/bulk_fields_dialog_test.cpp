@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../i18n_test_support.hpp"
 #include "dialogs/dialog_screen.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/testing/pdf_writer.hpp"
@@ -48,9 +49,7 @@ const std::string kText = "/FT /Tx /DA (/Helv 12 Tf 0 g) /MK << /BC [1 0 0] >>";
 const std::string kCombo = "/FT /Ch /Ff 131072 /Opt [(a) (b)] /DA (/Helv 10 Tf 0 g)";
 
 struct Rig : folium_ui::testing::DialogScreen {
-  struct English {
-    ~English() { folium_ui::i18n::set_current(folium_ui::i18n::Lang::english()); }
-  } english;
+  i18n_test::EnglishAfter english;
   folium_engine::DocId id{};
 
   explicit Rig(const std::vector<std::string>& fields) {

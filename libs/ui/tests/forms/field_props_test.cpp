@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../i18n_test_support.hpp"
 #include "dialogs/dialog_screen.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
@@ -50,9 +51,7 @@ std::string form_pdf() {
 }
 
 struct Rig : folium_ui::testing::DialogScreen {
-  struct English {
-    ~English() { folium_ui::i18n::set_current(folium_ui::i18n::Lang::english()); }
-  } english;
+  i18n_test::EnglishAfter english;
   folium_engine::DocId id{};
 
   Rig() {

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../documents/scripted_pickers.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
 #include <nlohmann/json.hpp>
@@ -311,11 +312,7 @@ TEST(PinnedFolders, TheCommandPinsThePickedFolder) {
   auto app = FoliumApp::create();
   std::string title;
   pickers::AskKind asked = pickers::AskKind::OpenFile;
-  app->file_dialogs->pickers.start =
-      [](std::function<void()> body) -> std::expected<void, std::string> {
-    body();
-    return {};
-  };
+  app->file_dialogs->pickers.start = scripted_pickers::in_place();
   app->file_dialogs->pickers.show = [&](pickers::AskKind kind,
                                         const pickers::DialogRequest& request) {
     asked = kind;

@@ -3,6 +3,7 @@
 // block's rows, removal, "Clear" and the hint, and a click on a recent file that is open
 // already or gone, read through the widget registry.
 
+#include "../documents/scripted_pickers.hpp"
 #include "folium/ui/home/home.hpp"
 
 #include <gtest/gtest.h>
@@ -191,11 +192,7 @@ TEST(HomeCards, AToolTileSelectsItsGroupAndTheOpenTileAsksForAFile) {
 
   std::vector<std::string> titles;
   std::vector<std::vector<std::pair<std::string, std::vector<std::string>>>> filters;
-  s.app->file_dialogs->pickers.start =
-      [](std::function<void()> body) -> std::expected<void, std::string> {
-    body();
-    return {};
-  };
+  s.app->file_dialogs->pickers.start = scripted_pickers::in_place();
   s.app->file_dialogs->pickers.show = [&](pickers::AskKind, const pickers::DialogRequest& request) {
     titles.push_back(request.title);
     filters.push_back(request.filters);

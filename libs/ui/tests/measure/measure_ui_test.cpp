@@ -3,6 +3,8 @@
 // through the widget registry, clicks on a page (snapping, closing an area, the keys) and
 // the CSV export through the file dialog.
 
+#include "../i18n_test_support.hpp"
+#include "../documents/scripted_pickers.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/ui/measure/measure_ui.hpp"
 #include "folium/ui/measure/family.hpp"
@@ -49,9 +51,7 @@ std::string drawing_pdf(bool unsupported, int rotate = 0,
 }
 
 struct App {
-  struct English {
-    ~English() { i18n::set_current(i18n::Lang::english()); }
-  } english;
+  i18n_test::EnglishAfter english;
   Harness h{{1400, 1000}};
   std::unique_ptr<FoliumApp> app = FoliumApp::create();
   double now = 0;
@@ -445,10 +445,7 @@ void answer_with(FoliumApp& app, std::string path) {
     EXPECT_EQ(request.filters.size(), 1u);
     return pickers::DialogAnswer{pickers::DialogAnswer::State::Paths, {path}};
   };
-  app.file_dialogs->pickers.start = [](std::function<void()> body) -> std::expected<void, std::string> {
-    body();
-    return {};
-  };
+  app.file_dialogs->pickers.start = scripted_pickers::in_place();
 }
 
 std::string read(const std::filesystem::path& p) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "../i18n_test_support.hpp"
 #include "ui_harness.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/testing/pdf_writer.hpp"
@@ -201,9 +202,7 @@ TEST(PageRange, RefusesTooLongTextsAndTooManyEntries) {
 // ---- In the application ----
 
 struct GridApp {
-  struct English {
-    ~English() { i18n::set_current(i18n::Lang::english()); }
-  } english;
+  i18n_test::EnglishAfter english;
   Harness h{{1400, 1000}};
   std::unique_ptr<FoliumApp> app = FoliumApp::create();
   double now = 0;

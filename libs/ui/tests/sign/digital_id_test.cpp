@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <deque>
 
+#include "../documents/scripted_pickers.hpp"
 #include "dialogs/dialog_screen.hpp"
 #include "held_jobs.hpp"
 #include "folium/engine/edit.hpp"
@@ -199,18 +200,11 @@ struct SignScreen : folium_ui::testing::DialogScreen {
   std::vector<folium_ui::pickers::DialogRequest> asked;
 
   SignScreen() {
-    app->file_dialogs->pickers.show = [this](folium_ui::pickers::AskKind,
-                                             const folium_ui::pickers::DialogRequest& r) {
-      asked.push_back(r);
-      if (answers.empty()) return folium_ui::pickers::DialogAnswer{};
-      auto a = answers.front();
-      answers.pop_front();
-      return a;
-    };
-    app->file_dialogs->pickers.start = [](std::function<void()> body) -> std::expected<void, std::string> {
-      body();
-      return {};
-    };
+    scripted_pickers::answer_from(
+        app->file_dialogs->pickers, answers,
+        [this](folium_ui::pickers::AskKind, const folium_ui::pickers::DialogRequest& r) {
+          asked.push_back(r);
+        });
   }
   SignDraft& d() { return *sign_ui::draft(*app); }
   void set(std::string_view field, std::string value) {

@@ -15,13 +15,17 @@
 
 namespace folium_testing {
 
-// Objects 1 .. n from their bodies, object 1 the catalog.
-inline folium_cos::document::Document open_objects(const std::vector<std::string>& objects) {
-  const std::string text = write_pdf(objects);
+// The document a whole file's text makes (failing the test when it does not open).
+inline folium_cos::document::Document open_text(const std::string& text) {
   auto doc = folium_cos::document::Document::open(
       folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(text.begin(), text.end())));
   EXPECT_TRUE(doc) << doc.error().message();
   return std::move(*doc);
+}
+
+// Objects 1 .. n from their bodies, object 1 the catalog.
+inline folium_cos::document::Document open_objects(const std::vector<std::string>& objects) {
+  return open_text(write_pdf(objects));
 }
 
 // The document saved as an incremental update, as text; empty, failing the test, when the

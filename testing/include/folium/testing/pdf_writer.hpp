@@ -81,6 +81,19 @@ inline std::vector<std::uint8_t> blank_pdf_bytes(int pages = 1,
   return {text.begin(), text.end()};
 }
 
+// One letter-size page drawn by `content`, with Helvetica (WinAnsi) as its font /F1:
+// objects 1 (catalog), 2 (page tree), 3 (page), 4 (content) and 5 (font).
+inline std::string helvetica_page_pdf(const std::string& content) {
+  return write_pdf({
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+      "/Resources << /Font << /F1 5 0 R >> >> >>",
+      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+  });
+}
+
 // `file` with one more incremental update writing `objects` (number, body): a subsection
 // for each and a trailer with the last trailer's /Root, /Size grown to cover them, and /Prev.
 inline std::string with_update(const std::string& file,
