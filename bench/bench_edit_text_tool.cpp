@@ -37,14 +37,7 @@ std::vector<std::uint8_t> two_hundred_paragraphs() {
                  std::to_string(760 - row * 18) + " Tm (Item " + std::to_string(column * 40 + row) +
                  " of the list) Tj";
   content += " ET";
-  const std::string pdf = folium_testing::write_pdf({
-      "<< /Type /Catalog /Pages 2 0 R >>",
-      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 4 0 R >> >> "
-      "/Contents 5 0 R >>",
-      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
-      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
-  });
+  const std::string pdf = folium_testing::helvetica_page_pdf(content);
   return {pdf.begin(), pdf.end()};
 }
 

@@ -11,17 +11,14 @@
 #include "folium/cos/document.hpp"
 #include "folium/edit/flatten.hpp"
 #include "folium/edit/marks.hpp"
+#include "folium/testing/cos_documents.hpp"
 #include "folium/testing/pdf_writer.hpp"
 
 namespace {
 
 using folium_cos::document::Document;
 
-Document opened(const std::string& text) {
-  auto doc = Document::open(
-      folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(text.begin(), text.end())));
-  return std::move(*doc);
-}
+Document opened(const std::string& text) { return folium_testing::open_text(text); }
 
 // `pages` pages, each drawing one line of text from its own stream, followed by `per_page`
 // square comments a page sharing one appearance stream.

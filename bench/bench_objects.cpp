@@ -9,6 +9,7 @@
 
 #include "folium/cos/document.hpp"
 #include "folium/edit/objects.hpp"
+#include "folium/testing/cos_documents.hpp"
 #include "folium/testing/pdf_writer.hpp"
 
 namespace {
@@ -16,11 +17,7 @@ namespace {
 using folium_cos::document::Document;
 namespace objects = folium_edit::objects;
 
-Document opened(const std::string& text) {
-  auto doc = Document::open(
-      folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(text.begin(), text.end())));
-  return std::move(*doc);
-}
+Document opened(const std::string& text) { return folium_testing::open_text(text); }
 
 std::string stream(const std::string& extra, const std::string& content) {
   return "<< /Length " + std::to_string(content.size()) + extra + " >>\nstream\n" + content +

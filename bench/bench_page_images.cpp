@@ -9,17 +9,14 @@
 
 #include "folium/cos/document.hpp"
 #include "folium/edit/images.hpp"
+#include "folium/testing/cos_documents.hpp"
 #include "folium/testing/pdf_writer.hpp"
 
 namespace {
 
 using folium_cos::document::Document;
 
-Document opened(const std::string& text) {
-  auto doc = Document::open(
-      folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(text.begin(), text.end())));
-  return std::move(*doc);
-}
+Document opened(const std::string& text) { return folium_testing::open_text(text); }
 
 std::string page_pdf(const std::string& content) {
   return folium_testing::write_pdf(

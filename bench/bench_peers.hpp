@@ -126,6 +126,19 @@ inline double best_run_seconds(const std::vector<double>& items) {
 // Processor seconds of this thread since `start` (a `thread_seconds` reading).
 inline double thread_seconds_since(double start) { return thread_seconds() - start; }
 
+// Runs `run` once an iteration and reports as "cpu_ms" the processor milliseconds of the
+// best stretch of iterations (`best_run_seconds`), as the peers are measured.
+template <class State, class F>
+void timed_best_run(State& state, F&& run) {
+  std::vector<double> times;
+  for (auto _ : state) {
+    const double start = thread_seconds();
+    run();
+    times.push_back(thread_seconds_since(start));
+  }
+  state.counters["cpu_ms"] = best_run_seconds(times) * 1000.0;
+}
+
 // Processor seconds of this thread per iteration of the benchmark's loop since `start`.
 template <class State>
 double seconds_per_iteration(const State& state, double start) {

@@ -39,25 +39,16 @@ const SignaturePhoto& photo() {
   return p;
 }
 
-template <class F>
-void timed(benchmark::State& state, F&& run) {
-  std::vector<double> times;
-  for (auto _ : state) {
-    const double start = folium_bench::thread_seconds();
-    run();
-    times.push_back(folium_bench::thread_seconds_since(start));
-  }
-  state.counters["cpu_ms"] = folium_bench::best_run_seconds(times) * 1000.0;
-}
+using folium_bench::timed_best_run;
 
 void BM_Detect(benchmark::State& state) {
-  timed(state, [] { benchmark::DoNotOptimize(photo().detect()); });
+  timed_best_run(state, [] { benchmark::DoNotOptimize(photo().detect()); });
 }
 BENCHMARK(BM_Detect)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_Scan(benchmark::State& state) {
   const auto size = static_cast<std::uint32_t>(state.range(0));
-  timed(state, [&] {
+  timed_best_run(state, [&] {
     auto image = photo().scan(PhotoRect{1250, 1200, 1500, 600}, 50, size);
     if (!image) state.SkipWithError(image.error().message().c_str());
     benchmark::DoNotOptimize(image);

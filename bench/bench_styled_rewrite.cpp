@@ -42,14 +42,7 @@ Document paragraph_page() {
     content += ") Tj T*";
   }
   content += " ET";
-  return folium_testing::open_objects({
-      "<< /Type /Catalog /Pages 2 0 R >>",
-      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 4 0 R >> >> "
-      "/Contents 5 0 R >>",
-      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
-      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
-  });
+  return folium_testing::open_text(folium_testing::helvetica_page_pdf(content));
 }
 
 std::string words(std::size_t size) {

@@ -41,16 +41,7 @@ const Signed& signed_file() {
   return s;
 }
 
-template <class F>
-void timed(benchmark::State& state, F&& run) {
-  std::vector<double> times;
-  for (auto _ : state) {
-    const double start = folium_bench::thread_seconds();
-    run();
-    times.push_back(folium_bench::thread_seconds_since(start));
-  }
-  state.counters["cpu_ms"] = folium_bench::best_run_seconds(times) * 1000.0;
-}
+using folium_bench::timed_best_run;
 
 void list_once(pdf::DigestCache& cache, benchmark::State& state) {
   const auto& s = signed_file();
@@ -63,7 +54,7 @@ void list_once(pdf::DigestCache& cache, benchmark::State& state) {
 }
 
 void BM_ListCold(benchmark::State& state) {
-  timed(state, [&] {
+  timed_best_run(state, [&] {
     pdf::DigestCache cache;
     list_once(cache, state);
   });
@@ -73,7 +64,7 @@ BENCHMARK(BM_ListCold)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 void BM_ListWarm(benchmark::State& state) {
   pdf::DigestCache cache;
   list_once(cache, state);
-  timed(state, [&] { list_once(cache, state); });
+  timed_best_run(state, [&] { list_once(cache, state); });
 }
 BENCHMARK(BM_ListWarm)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

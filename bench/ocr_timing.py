@@ -13,13 +13,12 @@ the paired wall ratios (ours / tesseract's). --pin runs both sides on those proc
 
 import argparse
 import os
-import statistics
 import subprocess
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from whole_process import run_once  # noqa: E402
+from whole_process import paired  # noqa: E402
 
 # The characters the engine may give: space, digits, ASCII punctuation, the euro sign,
 # capitals, small letters.
@@ -81,22 +80,11 @@ def main():
         peer = ["tesseract", png, "-", "--tessdata-dir", args.models, "-l",
                 "text-recognition+text-detection", "--oem", "1", "--psm", "3",
                 "-c", "tessedit_char_whitelist=" + ALPHABET]
-        run_once(ours, cpus)
-        run_once(peer, cpus)
-        a, b = [], []
-        for _ in range(args.runs):
-            a.append(run_once(ours, cpus))
-            b.append(run_once(peer, cpus))
-
-        def med(side, i):
-            return statistics.median(r[i] for r in side)
-
-        ratio = statistics.median(x[0] / y[0] for x, y in zip(a, b))
+        a, b, ratio = paired(ours, peer, cpus, args.runs)
         print("| what | ours wall / cpu / peak | tesseract wall / cpu / peak | ratio (wall, paired) |")
         print("|---|---|---|---|")
         print("| ocr-image A4 300 dpi | %.0f ms / %.0f ms / %.1f MiB | %.0f ms / %.0f ms / %.1f MiB | %.2f× |" % (
-            med(a, 0) * 1e3, med(a, 1) * 1e3, med(a, 2) / 1024,
-            med(b, 0) * 1e3, med(b, 1) * 1e3, med(b, 2) / 1024, ratio))
+            a + b + (ratio,)))
 
 
 if __name__ == "__main__":

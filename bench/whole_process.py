@@ -78,6 +78,25 @@ def run_once(command, cpus):
     return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss
 
 
+def paired(ours, peer, cpus, runs):
+    """Both commands run once to warm up, then `runs` times each, taking turns: the medians
+    (wall ms, processor ms, peak MiB) of ours and of the peer, and the median of the paired
+    wall ratios."""
+    run_once(ours, cpus)
+    run_once(peer, cpus)
+    a, b = [], []
+    for _ in range(runs):
+        a.append(run_once(ours, cpus))
+        b.append(run_once(peer, cpus))
+
+    def medians(side):
+        return (statistics.median(r[0] for r in side) * 1e3,
+                statistics.median(r[1] for r in side) * 1e3,
+                statistics.median(r[2] for r in side) / 1024)
+
+    return medians(a), medians(b), statistics.median(x[0] / y[0] for x, y in zip(a, b))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -94,20 +113,9 @@ def main():
         for name, ours, peer in rows(args.probe, args.fixtures, scratch):
             if args.only and args.only not in name:
                 continue
-            run_once(ours, cpus)
-            run_once(peer, cpus)
-            a, b = [], []
-            for _ in range(args.runs):
-                a.append(run_once(ours, cpus))
-                b.append(run_once(peer, cpus))
-
-            def med(side, i):
-                return statistics.median(r[i] for r in side)
-
-            ratio = statistics.median(x[0] / y[0] for x, y in zip(a, b))
+            a, b, ratio = paired(ours, peer, cpus, args.runs)
             print("| %s | %.0f ms / %.0f ms / %.1f MiB | %s %.0f ms / %.0f ms / %.1f MiB | %.2f× |" % (
-                name, med(a, 0) * 1e3, med(a, 1) * 1e3, med(a, 2) / 1024, peer[0],
-                med(b, 0) * 1e3, med(b, 1) * 1e3, med(b, 2) / 1024, ratio), flush=True)
+                (name,) + a + (peer[0],) + b + (ratio,)), flush=True)
 
 
 if __name__ == "__main__":
