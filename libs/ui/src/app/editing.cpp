@@ -215,17 +215,23 @@ bool FoliumApp::commit_typing_in(folium_engine::DocId id) {
                                [id](const canvas::DocView& v) { return v.doc == id; });
   if (it == views_of(tabs).end()) return true;
   const auto tab = static_cast<std::size_t>(it - views_of(tabs).begin());
+  // Applies what was typed; false, with the user told why, when the document refuses it.
+  const auto apply_typed = [&](auto edit) {
+    const folium_engine::Label label = edit.label();
+    auto applied = session.apply(id, std::move(edit));
+    if (!applied)
+      notify("{label} failed: {e}",
+             {{"label", i18n::edit_label(label)}, {"e", i18n::describe(applied.error())}});
+    return applied.has_value();
+  };
+  const auto show_changed = [&] {
+    if (const auto* now = session.get(id)) tabs[tab]->view.document_changed(now->info);
+  };
   // A Fill & Sign text being typed goes in first, as its own mark.
   if (auto& box = fill_tools_of(*this, id).type_box) {
     if (auto edit = fill_sign::commit(*box, comment_prefs.author)) {
-      const folium_engine::Label label = edit->label();
-      auto applied = session.apply(id, std::move(*edit));
-      if (!applied) {
-        notify("{label} failed: {e}",
-               {{"label", i18n::edit_label(label)}, {"e", i18n::describe(applied.error())}});
-        return false;
-      }
-      if (const auto* now = session.get(id)) tabs[tab]->view.document_changed(now->info);
+      if (!apply_typed(std::move(*edit))) return false;
+      show_changed();
     }
     box.reset();
   }
@@ -235,15 +241,9 @@ bool FoliumApp::commit_typing_in(folium_engine::DocId id) {
   if (!form.focus || doc == nullptr || !doc->fields) return true;
   auto edit = forms_ui::draft_edit(*form.focus, *doc->fields);
   if (!edit) return true;
-  const folium_engine::Label label = edit->label();
-  auto applied = session.apply(id, std::move(*edit));
-  if (!applied) {
-    notify("{label} failed: {e}",
-           {{"label", i18n::edit_label(label)}, {"e", i18n::describe(applied.error())}});
-    return false;
-  }
+  if (!apply_typed(std::move(*edit))) return false;
   form_view_of(*this, id).focus.reset();
-  if (const auto* now = session.get(id)) tabs[tab]->view.document_changed(now->info);
+  show_changed();
   return true;
 }
 
