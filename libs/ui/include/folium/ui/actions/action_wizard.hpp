@@ -20,13 +20,10 @@
 
 namespace folium_ui {
 
-class ActionWizard {
+class ActionWizard : services::Held {
  public:
   explicit ActionWizard(services::Services& services)
-      : documents_(services.documents),
-        notices_(services.notices),
-        jobs_(services.jobs),
-        dialogs_(services.dialogs) {}
+      : services::Held(services) {}
   ActionWizard(const ActionWizard&) = delete;
   ActionWizard& operator=(const ActionWizard&) = delete;
 
@@ -73,11 +70,6 @@ class ActionWizard {
   void distribution() { open_on("Prepare for Distribution"); }
   void optimize_scans() { open_on("Optimize Scanned Documents"); }
   void open_on(std::optional<std::string> action);
-
-  services::Documents& documents_;
-  services::Notices& notices_;
-  services::Jobs& jobs_;
-  services::Dialogs& dialogs_;
   actions_ui::Wizard wizard_;
   std::shared_ptr<actions_ui::SharedRun> run_;
   std::vector<folium_engine::actions::Action> actions_;

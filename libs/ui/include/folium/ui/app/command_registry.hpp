@@ -11,9 +11,9 @@
 #include <unordered_map>
 #include <vector>
 
-namespace folium_ui {
+#include "folium/ui/forward.hpp"
 
-class FoliumApp;
+namespace folium_ui {
 namespace canvas {
 struct DocView;
 }  // namespace canvas

@@ -14,16 +14,11 @@
 #include <utility>
 #include <vector>
 
+#include "folium/ui/forward.hpp"
 #include "folium/ui/print/draft.hpp"
 #include "folium/ui/updates/updates.hpp"
 
-namespace loom_ui::gui {
-class Context;
-}  // namespace loom_ui::gui
-
 namespace folium_ui {
-
-class FoliumApp;
 class StartOpens;
 
 // The renderer as the creator sees it: the GPU adapter and device, or the OpenGL back

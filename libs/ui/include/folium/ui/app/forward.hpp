@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <map>
 
+#include "folium/ui/forward.hpp"
+
 namespace folium_engine {
 class Session;
 struct Document;
@@ -31,8 +33,6 @@ struct ReadingColors;
 }  // namespace folium_render
 
 namespace loom_ui::gui {
-class Context;
-class Ui;
 struct Color;
 }  // namespace loom_ui::gui
 

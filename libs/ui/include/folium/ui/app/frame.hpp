@@ -19,11 +19,8 @@
 #include "folium/ui/app/mailbox.hpp"
 #include "folium/ui/app/pointer_tool.hpp"
 #include "folium/ui/documents/closing.hpp"
+#include "folium/ui/forward.hpp"
 #include "loom/ui/gui/keys.hpp"
-
-namespace loom_ui::gui {
-class Context;
-}  // namespace loom_ui::gui
 
 namespace folium_ui {
 

@@ -3,11 +3,10 @@
 
 #include <string_view>
 
+#include "folium/ui/forward.hpp"
 #include "folium/ui/look/display_prefs.hpp"
 
 namespace folium_ui {
-
-class FoliumApp;
 
 namespace modes {
 

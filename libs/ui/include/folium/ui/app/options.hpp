@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-namespace folium_ui {
+#include "folium/ui/forward.hpp"
 
-class FoliumApp;
+namespace folium_ui {
 
 namespace options {
 

@@ -458,6 +458,27 @@ struct Services {
   Workspace& workspace;
 };
 
+// The references a family keeps of the services, under the names its sources use: a family
+// derives from this record instead of copying each reference out of `Services` in its
+// constructor.
+class Held {
+ protected:
+  explicit Held(Services& services)
+      : documents_(services.documents),
+        notices_(services.notices),
+        jobs_(services.jobs),
+        dialogs_(services.dialogs),
+        prefs_(services.prefs),
+        workspace_(services.workspace) {}
+
+  Documents& documents_;
+  Notices& notices_;
+  Jobs& jobs_;
+  Dialogs& dialogs_;
+  const Prefs& prefs_;
+  Workspace& workspace_;
+};
+
 }  // namespace folium_ui::services
 
 namespace folium_ui {

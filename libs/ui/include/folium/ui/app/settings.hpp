@@ -15,10 +15,11 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "folium/ui/forward.hpp"
+
 namespace folium_ui {
-class FoliumApp;
 struct Preferences;
-}
+}  // namespace folium_ui
 
 namespace folium_engine {
 class Session;

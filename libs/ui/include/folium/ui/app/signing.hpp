@@ -15,13 +15,10 @@
 #include "folium/ui/app/forward.hpp"
 #include "folium/ui/app/records.hpp"
 #include "folium/ui/fill_sign/fill_sign.hpp"
+#include "folium/ui/forward.hpp"
 #include "folium/ui/sign/family.hpp"
 #include "folium/ui/sign/panel.hpp"
 #include "folium/ui/sign/sign_ui.hpp"
-
-namespace loom_ui::gui {
-class Context;
-}  // namespace loom_ui::gui
 
 namespace folium_ui {
 

@@ -12,10 +12,9 @@
 #include <vector>
 
 #include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/forward.hpp"
 
 namespace folium_ui {
-
-class FoliumApp;
 class RenderPort;
 class RenderView;
 namespace services {

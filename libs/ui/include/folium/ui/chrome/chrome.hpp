@@ -15,12 +15,9 @@
 #include "folium/engine/document.hpp"
 #include "folium/ui/app/records.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/forward.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "loom/ui/gui/context.hpp"
-
-namespace folium_ui {
-class FoliumApp;
-}
 
 namespace folium_ui::chrome {
 

@@ -7,10 +7,7 @@
 #include <string_view>
 
 #include "folium/engine/commands.hpp"
-
-namespace loom_ui::gui {
-class Context;
-}
+#include "folium/ui/forward.hpp"
 
 namespace folium_ui::commands {
 

@@ -83,13 +83,10 @@ class Host {
 };
 
 // The family: its commands and what it draws each frame.
-class Chrome {
+class Chrome : services::Held {
  public:
   Chrome(services::Services& services, Host& host)
-      : documents_(services.documents),
-        dialogs_(services.dialogs),
-        prefs_(services.prefs),
-        workspace_(services.workspace),
+      : services::Held(services),
         host_(host) {}
   Chrome(const Chrome&) = delete;
   Chrome& operator=(const Chrome&) = delete;
@@ -140,10 +137,6 @@ class Chrome {
   std::optional<folium_engine::DocId> active_doc() const { return documents_.active(); }
 
  private:
-  services::Documents& documents_;
-  services::Dialogs& dialogs_;
-  const services::Prefs& prefs_;
-  services::Workspace& workspace_;
   Host& host_;
 };
 

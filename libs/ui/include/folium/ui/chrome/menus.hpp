@@ -8,11 +8,8 @@
 #include <vector>
 
 #include "folium/engine/commands.hpp"
+#include "folium/ui/forward.hpp"
 #include "loom/ui/gui/context.hpp"
-
-namespace folium_ui {
-class FoliumApp;
-}
 
 namespace folium_ui::commands {
 

@@ -9,12 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "folium/ui/forward.hpp"
 #include "folium/ui/look/line_edit.hpp"
 #include "loom/ui/gui/context.hpp"
-
-namespace folium_ui {
-class FoliumApp;
-}
 
 namespace folium_ui::palette {
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "folium/ui/forward.hpp"
 #include "folium/ui/look/line_edit.hpp"
 #include "folium/ui/app/records.hpp"
 #include "folium/ui/chrome/menus.hpp"
@@ -16,7 +17,6 @@
 #include "loom/ui/gui/context.hpp"
 
 namespace folium_ui {
-class FoliumApp;
 namespace canvas {
 struct DocView;
 }

@@ -19,10 +19,7 @@
 
 #include "folium/render/raster/render_pool.hpp"
 #include "folium/ui/combine/model.hpp"
-
-namespace loom_ui::gui {
-class Context;
-}
+#include "folium/ui/forward.hpp"
 
 namespace folium_ui::combine_grid {
 

@@ -19,21 +19,14 @@
 #include "folium/ui/combine/actions.hpp"
 #include "folium/ui/combine/model.hpp"
 #include "folium/ui/combine/thumbs.hpp"
-
-namespace loom_ui::gui {
-class Context;
-class Ui;
-}  // namespace loom_ui::gui
+#include "folium/ui/forward.hpp"
 
 namespace folium_ui {
 
-class CombineWorkspace {
+class CombineWorkspace : services::Held {
  public:
   explicit CombineWorkspace(services::Services& services)
-      : documents_(services.documents),
-        notices_(services.notices),
-        dialogs_(services.dialogs),
-        workspace_(services.workspace) {}
+      : services::Held(services) {}
   CombineWorkspace(const CombineWorkspace&) = delete;
   CombineWorkspace& operator=(const CombineWorkspace&) = delete;
 
@@ -99,12 +92,6 @@ class CombineWorkspace {
   // ---- The page (combine/page.cpp) ----
   // Draws the workspace into `area` and applies what the user did in this frame.
   void page(loom_ui::gui::Ui& area);
-
- private:
-  services::Documents& documents_;
-  services::Notices& notices_;
-  services::Dialogs& dialogs_;
-  services::Workspace& workspace_;
 };
 
 // The application's one (the composition root defines it).

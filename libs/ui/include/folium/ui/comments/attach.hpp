@@ -6,10 +6,9 @@
 #include <utility>
 
 #include "folium/cos/bytes.hpp"
+#include "folium/ui/forward.hpp"
 
 namespace folium_ui {
-
-class FoliumApp;
 
 namespace comments {
 

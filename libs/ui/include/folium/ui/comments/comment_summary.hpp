@@ -6,17 +6,14 @@
 #include <cstdint>
 
 #include "folium/ui/app/services.hpp"
-
-namespace folium_ui::dialogs {
-struct DialogOutcome;
-}  // namespace folium_ui::dialogs
+#include "folium/ui/forward.hpp"
 
 namespace folium_ui {
 
-class CommentSummary {
+class CommentSummary : services::Held {
  public:
   explicit CommentSummary(services::Services& services)
-      : documents_(services.documents), notices_(services.notices) {}
+      : services::Held(services) {}
   CommentSummary(const CommentSummary&) = delete;
   CommentSummary& operator=(const CommentSummary&) = delete;
 
@@ -29,8 +26,6 @@ class CommentSummary {
   std::uint8_t summary_order() const { return order_; }
 
  private:
-  services::Documents& documents_;
-  services::Notices& notices_;
   std::uint8_t order_ = 0;
 };
 

@@ -11,11 +11,8 @@
 #include "folium/ui/app/records.hpp"
 #include "folium/ui/canvas/selection.hpp"
 #include "folium/ui/comments/state.hpp"
+#include "folium/ui/forward.hpp"
 #include "loom/ui/gui/context.hpp"
-
-namespace folium_ui::canvas {
-struct DocView;
-}
 
 namespace folium_ui::comments {
 

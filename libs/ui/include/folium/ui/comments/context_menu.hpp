@@ -16,11 +16,8 @@
 #include "folium/engine/edit.hpp"
 #include "folium/render/inspect/doc_info.hpp"
 #include "folium/ui/comments/geometry.hpp"
+#include "folium/ui/forward.hpp"
 #include "loom/ui/gui/context.hpp"
-
-namespace folium_ui::canvas {
-struct DocView;
-}
 
 namespace folium_ui::comments {
 

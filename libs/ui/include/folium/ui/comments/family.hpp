@@ -15,12 +15,10 @@ class CommandRegistry;
 
 // The comment commands: the comments list, stamps, the summary, hiding and flattening.
 // The commenting tools themselves start from the quick bar.
-class CommentCommands {
+class CommentCommands : services::Held {
  public:
   explicit CommentCommands(services::Services& services)
-      : documents_(services.documents),
-        dialogs_(services.dialogs),
-        workspace_(services.workspace) {}
+      : services::Held(services) {}
   CommentCommands(const CommentCommands&) = delete;
   CommentCommands& operator=(const CommentCommands&) = delete;
 
@@ -41,10 +39,6 @@ class CommentCommands {
   void summarize(canvas::DocView* view);
   void hide_all(canvas::DocView* view);
   void flatten(canvas::DocView* view);
-
-  services::Documents& documents_;
-  services::Dialogs& dialogs_;
-  services::Workspace& workspace_;
 };
 
 // The comments family's objects in the application (the composition root defines these).

@@ -23,12 +23,9 @@
 #include "folium/render/inspect/doc_info.hpp"
 #include "folium/ui/app/records.hpp"
 #include "folium/ui/comments/state.hpp"
+#include "folium/ui/forward.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "loom/ui/gui/context.hpp"
-
-namespace folium_ui::canvas {
-struct DocView;
-}
 
 namespace folium_ui::comments_panel {
 

@@ -15,11 +15,8 @@
 
 #include "folium/cos/bytes.hpp"
 #include "folium/ui/dialogs/forward.hpp"
+#include "folium/ui/forward.hpp"
 #include "folium/ui/look/theme.hpp"
-
-namespace loom_ui::gui {
-class Ui;
-}
 
 namespace folium_ui::stamps_ui {
 

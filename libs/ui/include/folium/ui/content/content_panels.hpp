@@ -5,12 +5,9 @@
 #include <optional>
 
 #include "folium/edit/added.hpp"
+#include "folium/ui/forward.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/panels/panels.hpp"
-
-namespace folium_ui {
-class FoliumApp;
-}  // namespace folium_ui
 
 namespace folium_ui::content_ui {
 

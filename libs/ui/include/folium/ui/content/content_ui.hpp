@@ -17,14 +17,11 @@
 #include "folium/cos/bytes.hpp"
 #include "folium/edit/added.hpp"
 #include "folium/engine/doc_id.hpp"
+#include "folium/ui/forward.hpp"
 
 namespace folium_engine {
 struct Edit;
 }  // namespace folium_engine
-
-namespace folium_ui {
-class FoliumApp;
-}  // namespace folium_ui
 
 namespace folium_ui::content_ui {
 

@@ -23,13 +23,10 @@ struct Column;
 
 namespace folium_ui {
 
-class ContentTools {
+class ContentTools : services::Held {
  public:
   explicit ContentTools(services::Services& services)
-      : documents_(services.documents),
-        notices_(services.notices),
-        dialogs_(services.dialogs),
-        workspace_(services.workspace) {}
+      : services::Held(services) {}
   ContentTools(const ContentTools&) = delete;
   ContentTools& operator=(const ContentTools&) = delete;
 
@@ -95,11 +92,6 @@ class ContentTools {
   void add_image_command(canvas::DocView* view);
   void image_section(panels::Column& col, const theme::Tokens& tokens, content_ui::ItemRef item,
                      const content_ui::Added& picture);
-
-  services::Documents& documents_;
-  services::Notices& notices_;
-  services::Dialogs& dialogs_;
-  services::Workspace& workspace_;
   FirstSection first_section_;
   Hints hints_;
   services::PerTab<content_ui::ContentView> tabs_;

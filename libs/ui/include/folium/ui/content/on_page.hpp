@@ -9,11 +9,8 @@
 #include "folium/render/inspect/page_info.hpp"
 #include "folium/ui/canvas/routing.hpp"
 #include "folium/ui/content/content_ui.hpp"
+#include "folium/ui/forward.hpp"
 #include "loom/ui/gui/context.hpp"
-
-namespace folium_ui::canvas {
-struct DocView;
-}  // namespace folium_ui::canvas
 
 namespace folium_ui::content_ui {
 

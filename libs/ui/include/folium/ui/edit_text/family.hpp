@@ -13,10 +13,7 @@
 
 #include "folium/ui/app/services.hpp"
 #include "folium/ui/edit_text/edit_view.hpp"
-
-namespace loom_ui::gui {
-class Context;
-}  // namespace loom_ui::gui
+#include "folium/ui/forward.hpp"
 
 namespace folium_ui::panels {
 struct Column;
@@ -28,14 +25,10 @@ struct Tokens;
 
 namespace folium_ui {
 
-class TextEditing {
+class TextEditing : services::Held {
  public:
   explicit TextEditing(services::Services& services)
-      : documents_(services.documents),
-        notices_(services.notices),
-        jobs_(services.jobs),
-        dialogs_(services.dialogs),
-        workspace_(services.workspace) {}
+      : services::Held(services) {}
   TextEditing(const TextEditing&) = delete;
   TextEditing& operator=(const TextEditing&) = delete;
 
@@ -69,11 +62,6 @@ class TextEditing {
   void load_font_file(std::size_t page, const std::string& path);
 
  private:
-  services::Documents& documents_;
-  services::Notices& notices_;
-  services::Jobs& jobs_;
-  services::Dialogs& dialogs_;
-  services::Workspace& workspace_;
   ReplaceImage replace_image_;
   services::PerTab<edit_text_ui::EditView> tabs_;
 };

@@ -14,25 +14,12 @@
 #include <utility>
 #include <vector>
 
+#include "folium/ui/forward.hpp"
 #include "loom/ui/gui/types.hpp"
-
-namespace folium_ui {
-class FoliumApp;
-}
 
 namespace folium_engine {
 struct Document;
 struct PageImage;
-}
-
-namespace folium_ui::canvas {
-struct DocView;
-struct RouteInput;
-struct PageTurn;
-}  // namespace folium_ui::canvas
-
-namespace loom_ui::gui {
-class Ui;
 }
 
 namespace folium_ui::edit_text_ui {

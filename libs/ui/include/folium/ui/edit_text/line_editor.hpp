@@ -23,6 +23,7 @@
 #include "folium/edit/text_fonts.hpp"
 #include "folium/render/inspect/page_info.hpp"
 #include "folium/ui/canvas/view.hpp"
+#include "folium/ui/forward.hpp"
 #include "folium/ui/held_edit.hpp"
 #include "loom/ui/gui/context.hpp"
 #include "loom/ui/gui/rich_text.hpp"
@@ -30,10 +31,6 @@
 namespace folium_engine {
 struct Document;
 struct Edit;
-}
-
-namespace folium_ui {
-class FoliumApp;
 }
 
 namespace folium_ui::panels {

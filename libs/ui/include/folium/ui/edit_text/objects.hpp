@@ -14,6 +14,7 @@
 #include "folium/edit/objects.hpp"
 #include "folium/engine/edit_error.hpp"
 #include "folium/ui/canvas/view.hpp"
+#include "folium/ui/forward.hpp"
 #include "loom/ui/gui/input.hpp"
 #include "loom/ui/gui/types.hpp"
 
@@ -22,19 +23,9 @@ class Document;
 class Edit;
 }  // namespace folium_engine
 
-namespace folium_ui::canvas {
-struct DocView;
-struct RouteInput;
-struct PageTurn;
-}  // namespace folium_ui::canvas
-
 namespace folium_ui::edit_text_ui {
 struct EditView;
 }  // namespace folium_ui::edit_text_ui
-
-namespace loom_ui::gui {
-class Ui;
-}  // namespace loom_ui::gui
 
 namespace folium_ui::object_ui {
 

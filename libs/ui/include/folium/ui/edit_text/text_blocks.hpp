@@ -16,18 +16,8 @@
 #include "folium/render/inspect/page_info.hpp"
 #include "folium/ui/canvas/view.hpp"
 #include "folium/ui/edit_text/line_editor.hpp"
+#include "folium/ui/forward.hpp"
 #include "loom/ui/gui/types.hpp"
-
-namespace folium_ui::canvas {
-struct DocView;
-struct RouteInput;
-struct PageTurn;
-}  // namespace folium_ui::canvas
-
-namespace loom_ui::gui {
-class Ui;
-class Context;
-}  // namespace loom_ui::gui
 
 namespace folium_ui::edit_text_ui {
 

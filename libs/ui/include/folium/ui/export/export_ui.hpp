@@ -19,13 +19,10 @@
 
 #include "folium/engine/exporting.hpp"
 #include "folium/ui/dialogs/page_boxes.hpp"
+#include "folium/ui/forward.hpp"
 #include "folium/ui/i18n/languages.hpp"
 
 #include "loom/ui/gui/types.hpp"
-
-namespace loom_ui::gui {
-class Ui;
-}  // namespace loom_ui::gui
 
 namespace folium_ui {
 

@@ -13,20 +13,14 @@
 
 #include "folium/ui/app/services.hpp"
 #include "folium/ui/export/export_ui.hpp"
-
-namespace folium_ui::dialogs {
-struct DialogOutcome;
-}  // namespace folium_ui::dialogs
+#include "folium/ui/forward.hpp"
 
 namespace folium_ui {
 
-class ExportFamily {
+class ExportFamily : services::Held {
  public:
   explicit ExportFamily(services::Services& services)
-      : documents_(services.documents),
-        notices_(services.notices),
-        jobs_(services.jobs),
-        dialogs_(services.dialogs) {}
+      : services::Held(services) {}
   ExportFamily(const ExportFamily&) = delete;
   ExportFamily& operator=(const ExportFamily&) = delete;
 
@@ -70,11 +64,6 @@ class ExportFamily {
   void page_images() { open_dialog(Dialog::Image); }
   void page_text() { open_dialog(Dialog::Text); }
   void all_images() { open_dialog(Dialog::AllImages); }
-
-  services::Documents& documents_;
-  services::Notices& notices_;
-  services::Jobs& jobs_;
-  services::Dialogs& dialogs_;
   export_ui::ExportOptions options_;
   std::shared_ptr<ExportSlot> progress_;
 };

@@ -16,29 +16,16 @@
 #include "folium/ui/app/services.hpp"
 #include "folium/ui/fill_sign/fill_sign.hpp"
 #include "folium/ui/fill_sign/tool.hpp"
-
-namespace loom_ui::gui {
-class Context;
-class Ui;
-}  // namespace loom_ui::gui
-
-namespace folium_ui::dialogs {
-struct DialogOutcome;
-}  // namespace folium_ui::dialogs
+#include "folium/ui/forward.hpp"
 
 namespace folium_ui::fill_sign {
 
-class FillSign {
+class FillSign : services::Held {
  public:
   // `state` (the saved signature and initials, the pad's draft, the previews) is kept with
   // the settings that name it, outside the family.
   FillSign(services::Services& services, FillSignState& state)
-      : documents_(services.documents),
-        notices_(services.notices),
-        jobs_(services.jobs),
-        dialogs_(services.dialogs),
-        prefs_(services.prefs),
-        workspace_(services.workspace),
+      : services::Held(services),
         state_(state) {}
   FillSign(const FillSign&) = delete;
   FillSign& operator=(const FillSign&) = delete;
@@ -97,13 +84,6 @@ class FillSign {
   void change_saved(std::string_view id, canvas::DocView* view);
   void remove_saved(std::string_view id, canvas::DocView* view);
   bool pad_open() const;
-
-  services::Documents& documents_;
-  services::Notices& notices_;
-  services::Jobs& jobs_;
-  services::Dialogs& dialogs_;
-  const services::Prefs& prefs_;
-  services::Workspace& workspace_;
   FillSignState& state_;
   services::PerTab<FillSignView> tools_;
 };

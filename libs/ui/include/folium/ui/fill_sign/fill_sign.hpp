@@ -21,15 +21,8 @@
 #include "folium/ui/app/records.hpp"
 #include "folium/ui/fill_sign/scan.hpp"
 #include "folium/ui/fill_sign/tool.hpp"
+#include "folium/ui/forward.hpp"
 #include "loom/ui/gui/types.hpp"
-
-namespace loom_ui::gui {
-class Ui;
-}  // namespace loom_ui::gui
-
-namespace folium_ui {
-class FoliumApp;
-}  // namespace folium_ui
 
 namespace folium_ui::theme {
 struct Tokens;

@@ -12,11 +12,8 @@
 #include "folium/render/inspect/page_info.hpp"
 #include "folium/ui/canvas/routing.hpp"
 #include "folium/ui/fill_sign/fill_sign.hpp"
+#include "folium/ui/forward.hpp"
 #include "loom/ui/gui/context.hpp"
-
-namespace folium_ui::canvas {
-struct DocView;
-}  // namespace folium_ui::canvas
 
 namespace folium_ui::fill_sign {
 

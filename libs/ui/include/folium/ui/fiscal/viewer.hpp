@@ -11,10 +11,10 @@
 
 namespace folium_ui {
 
-class FiscalViewer {
+class FiscalViewer : services::Held {
  public:
   explicit FiscalViewer(services::Services& services)
-      : documents_(services.documents), notices_(services.notices), dialogs_(services.dialogs) {}
+      : services::Held(services) {}
   FiscalViewer(const FiscalViewer&) = delete;
   FiscalViewer& operator=(const FiscalViewer&) = delete;
 
@@ -31,11 +31,6 @@ class FiscalViewer {
   // The parsed tree of the viewer's content, kept until the next load.
   xml_viewer::TreeCache tree;
   bool viewer_open = false;
-
- private:
-  services::Documents& documents_;
-  services::Notices& notices_;
-  services::Dialogs& dialogs_;
 };
 
 }  // namespace folium_ui

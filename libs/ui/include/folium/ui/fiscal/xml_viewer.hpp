@@ -12,11 +12,7 @@
 
 #include "folium/fiscal/danfe_pdf.hpp"
 #include "folium/fiscal/invoice.hpp"
-
-namespace loom_ui::gui {
-class Context;
-class Ui;
-}  // namespace loom_ui::gui
+#include "folium/ui/forward.hpp"
 
 namespace folium_ui {
 

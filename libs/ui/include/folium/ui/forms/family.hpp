@@ -19,13 +19,10 @@
 
 namespace folium_ui {
 
-class Forms {
+class Forms : services::Held {
  public:
   explicit Forms(services::Services& services)
-      : documents_(services.documents),
-        notices_(services.notices),
-        dialogs_(services.dialogs),
-        workspace_(services.workspace),
+      : services::Held(services),
         drafts_(services, preparing_) {}
   Forms(const Forms&) = delete;
   Forms& operator=(const Forms&) = delete;
@@ -94,11 +91,6 @@ class Forms {
   void prepare(std::string_view id, canvas::DocView* view);
   void field_properties(std::string_view id, canvas::DocView* view);
   void detect_command(std::string_view id, canvas::DocView* view);
-
-  services::Documents& documents_;
-  services::Notices& notices_;
-  services::Dialogs& dialogs_;
-  services::Workspace& workspace_;
   services::PerTab<forms_ui::FormView> filling_;
   services::PerTab<prepare::PrepareView> preparing_;
   FieldDrafts drafts_;

@@ -15,13 +15,11 @@
 
 namespace folium_ui {
 
-class FieldDrafts {
+class FieldDrafts : services::Held {
  public:
   // `preparing` is the family's record of each tab's selection in Prepare a form.
   FieldDrafts(services::Services& services, services::PerTab<prepare::PrepareView>& preparing)
-      : documents_(services.documents),
-        notices_(services.notices),
-        dialogs_(services.dialogs),
+      : services::Held(services),
         preparing_(preparing) {}
   FieldDrafts(const FieldDrafts&) = delete;
   FieldDrafts& operator=(const FieldDrafts&) = delete;
@@ -46,10 +44,6 @@ class FieldDrafts {
  private:
   // The view of the active tab; null on the home tab.
   canvas::DocView* active_view();
-
-  services::Documents& documents_;
-  services::Notices& notices_;
-  services::Dialogs& dialogs_;
   services::PerTab<prepare::PrepareView>& preparing_;
 };
 

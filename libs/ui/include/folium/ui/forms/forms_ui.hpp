@@ -17,19 +17,15 @@
 #include "folium/engine/edit.hpp"
 #include "folium/forms/forms.hpp"
 #include "folium/ui/forms/focus.hpp"
+#include "folium/ui/forward.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "loom/ui/gui/context.hpp"
 #include "loom/ui/gui/cursor_images.hpp"
 
-namespace folium_ui {
-class FoliumApp;
-}
 namespace folium_ui::canvas {
-struct DocView;
 struct PageXform;
-struct RouteInput;
-struct PageTurn;
 }  // namespace folium_ui::canvas
+
 namespace folium_ui::widgets {
 struct Clipboard;
 }  // namespace folium_ui::widgets

@@ -19,15 +19,12 @@
 #include "folium/forms/forms.hpp"
 #include "folium/render/inspect/page_info.hpp"
 #include "folium/ui/canvas/view.hpp"
+#include "folium/ui/forward.hpp"
 #include "loom/ui/gui/context.hpp"
 
 namespace folium_engine {
 struct Edit;
 }  // namespace folium_engine
-
-namespace folium_ui::canvas {
-struct DocView;
-}
 
 namespace folium_ui::prepare {
 

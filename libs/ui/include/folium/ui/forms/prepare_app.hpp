@@ -6,10 +6,9 @@
 #include <string_view>
 
 #include "folium/engine/doc_id.hpp"
+#include "folium/ui/forward.hpp"
 
 namespace folium_ui {
-
-class FoliumApp;
 
 namespace prepare {
 

@@ -12,23 +12,18 @@
 #include <vector>
 
 #include "folium/ui/app/services.hpp"
-
-namespace loom_ui::gui {
-class Ui;
-}  // namespace loom_ui::gui
+#include "folium/ui/forward.hpp"
 
 namespace folium_ui {
 
 class PinnedFolders;
 struct RecentFile;
 
-class HomeScreen {
+class HomeScreen : services::Held {
  public:
   HomeScreen(services::Services& services, std::vector<RecentFile>& recent,
              PinnedFolders& pinned)
-      : documents_(services.documents),
-        dialogs_(services.dialogs),
-        workspace_(services.workspace),
+      : services::Held(services),
         recent_(recent),
         pinned_(pinned) {}
   HomeScreen(const HomeScreen&) = delete;
@@ -56,10 +51,6 @@ class HomeScreen {
 
  private:
   float recent_block(loom_ui::gui::Ui& ui, float y);
-
-  services::Documents& documents_;
-  services::Dialogs& dialogs_;
-  services::Workspace& workspace_;
   std::vector<RecentFile>& recent_;
   PinnedFolders& pinned_;
 };

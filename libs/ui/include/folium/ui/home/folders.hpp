@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "folium/ui/app/records.hpp"
+#include "folium/ui/forward.hpp"
 
 namespace folium_ui::folders_ui {
 
@@ -54,10 +55,6 @@ std::string ago(std::int64_t time, std::int64_t now);
 std::string ago(std::int64_t time);
 
 }  // namespace folium_ui::combine_ui
-
-namespace loom_ui::gui {
-class Ui;
-}
 
 namespace folium_ui {
 class PinnedFolders;

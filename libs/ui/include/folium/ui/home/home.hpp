@@ -4,12 +4,9 @@
 
 #include <optional>
 
+#include "folium/ui/forward.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "loom/ui/gui/types.hpp"
-
-namespace loom_ui::gui {
-class Ui;
-}
 
 namespace folium_ui::home {
 

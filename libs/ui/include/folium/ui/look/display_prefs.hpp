@@ -13,9 +13,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-namespace loom_ui::gui {
-class Context;
-}
+#include "folium/ui/forward.hpp"
 
 namespace folium_ui {
 

@@ -7,9 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace loom_ui::gui {
-class Context;
-}
+#include "folium/ui/forward.hpp"
 
 namespace folium_ui::ui_scale {
 

@@ -13,14 +13,10 @@
 
 namespace folium_ui {
 
-class Measuring {
+class Measuring : services::Held {
  public:
   explicit Measuring(services::Services& services)
-      : documents_(services.documents),
-        notices_(services.notices),
-        dialogs_(services.dialogs),
-        prefs_(services.prefs),
-        workspace_(services.workspace) {}
+      : services::Held(services) {}
   Measuring(const Measuring&) = delete;
   Measuring& operator=(const Measuring&) = delete;
 
@@ -59,12 +55,6 @@ class Measuring {
   void area(canvas::DocView* view);
   void show_tools(canvas::DocView* view);
   void export_command(canvas::DocView* view);
-
-  services::Documents& documents_;
-  services::Notices& notices_;
-  services::Dialogs& dialogs_;
-  const services::Prefs& prefs_;
-  services::Workspace& workspace_;
   services::PerTab<measure_ui::MeasureView> tools_;
 };
 

@@ -17,22 +17,13 @@
 #include "folium/measure/measure.hpp"
 #include "folium/measure/scale.hpp"
 #include "folium/measure/snap.hpp"
+#include "folium/ui/forward.hpp"
 #include "folium/ui/look/display_prefs.hpp"
 #include "loom/ui/gui/context.hpp"
 
 namespace folium_engine {
 struct Document;
 }  // namespace folium_engine
-
-namespace folium_ui {
-class FoliumApp;
-}  // namespace folium_ui
-
-namespace folium_ui::canvas {
-struct DocView;
-struct PageTurn;
-struct RouteInput;
-}  // namespace folium_ui::canvas
 
 namespace folium_ui::measure_ui {
 

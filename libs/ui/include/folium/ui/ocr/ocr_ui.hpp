@@ -21,15 +21,8 @@
 #include "folium/engine/ocr.hpp"
 #include "folium/ui/actions/actions_ui.hpp"
 #include "folium/ui/dialogs/forward.hpp"
+#include "folium/ui/forward.hpp"
 #include "folium/ui/i18n/languages.hpp"
-
-namespace loom_ui::gui {
-class Ui;
-}  // namespace loom_ui::gui
-
-namespace folium_ui {
-class FoliumApp;
-}  // namespace folium_ui
 
 namespace folium_ui::ocr_ui {
 

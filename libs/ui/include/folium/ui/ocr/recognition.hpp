@@ -21,13 +21,10 @@
 
 namespace folium_ui {
 
-class TextRecognition {
+class TextRecognition : services::Held {
  public:
   explicit TextRecognition(services::Services& services)
-      : documents_(services.documents),
-        notices_(services.notices),
-        jobs_(services.jobs),
-        dialogs_(services.dialogs) {}
+      : services::Held(services) {}
   TextRecognition(const TextRecognition&) = delete;
   TextRecognition& operator=(const TextRecognition&) = delete;
 
@@ -80,11 +77,6 @@ class TextRecognition {
   void recognize_files(canvas::DocView* view);
   // The active document's number of pages; 1 without one.
   std::size_t page_count() const;
-
-  services::Documents& documents_;
-  services::Notices& notices_;
-  services::Jobs& jobs_;
-  services::Dialogs& dialogs_;
   folium_engine::jobs::Result<bool> job_;
   folium_engine::jobs::Result<bool> files_job_;
   std::size_t pages_at_start_ = 0;

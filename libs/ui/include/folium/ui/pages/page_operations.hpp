@@ -29,13 +29,10 @@ struct SplitPlan;
 class DraftStore;
 }  // namespace dialogs
 
-class PageCommands {
+class PageCommands : services::Held {
  public:
   PageCommands(services::Services& services, dialogs::DraftStore& drafts)
-      : documents_(services.documents),
-        notices_(services.notices),
-        dialogs_(services.dialogs),
-        workspace_(services.workspace),
+      : services::Held(services),
         drafts_(drafts) {}
   PageCommands(const PageCommands&) = delete;
   PageCommands& operator=(const PageCommands&) = delete;
@@ -126,11 +123,6 @@ class PageCommands {
   // Writes the files into `folder`; the first that fails stops the rest. True when all
   // were written (and told).
   bool write_files_into(const std::vector<PageFile>& files, const std::string& folder);
-
-  services::Documents& documents_;
-  services::Notices& notices_;
-  services::Dialogs& dialogs_;
-  services::Workspace& workspace_;
   dialogs::DraftStore& drafts_;
   services::PerTab<PageTab> tabs_;
 };

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "folium/print/layout.hpp"
+#include "folium/ui/forward.hpp"
 #include "folium/ui/print/draft.hpp"
 #include "loom/ui/gui/context.hpp"
 
 namespace folium_ui {
-class FoliumApp;
 namespace dialogs {
 struct DialogOutcome;
 }  // namespace dialogs

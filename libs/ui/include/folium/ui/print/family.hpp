@@ -14,25 +14,20 @@
 #include <vector>
 
 #include "folium/ui/app/services.hpp"
+#include "folium/ui/forward.hpp"
 #include "folium/ui/print/draft.hpp"
 #include "folium/ui/print/flow.hpp"
 
 namespace folium_ui::dialogs {
-struct DialogOutcome;
 class DraftStore;
 }  // namespace folium_ui::dialogs
 
 namespace folium_ui {
 
-class PrintFamily {
+class PrintFamily : services::Held {
  public:
   PrintFamily(services::Services& services, dialogs::DraftStore& drafts)
-      : documents_(services.documents),
-        notices_(services.notices),
-        jobs_(services.jobs),
-        dialogs_(services.dialogs),
-        prefs_(services.prefs),
-        workspace_(services.workspace),
+      : services::Held(services),
         drafts_(drafts) {}
   PrintFamily(const PrintFamily&) = delete;
   PrintFamily& operator=(const PrintFamily&) = delete;
@@ -70,12 +65,6 @@ class PrintFamily {
   print_ui::PrintTasks& tasks() { return tasks_; }
 
  private:
-  services::Documents& documents_;
-  services::Notices& notices_;
-  services::Jobs& jobs_;
-  services::Dialogs& dialogs_;
-  const services::Prefs& prefs_;
-  services::Workspace& workspace_;
   dialogs::DraftStore& drafts_;
   print_ui::PrintTasks tasks_;
   std::shared_ptr<const print_ui::PrinterSource> source_;

@@ -11,11 +11,8 @@
 
 #include "folium/print/layout.hpp"
 #include "folium/ui/canvas/view.hpp"
+#include "folium/ui/forward.hpp"
 #include "folium/ui/print/dialog.hpp"
-
-namespace folium_ui::canvas {
-struct DocView;
-}  // namespace folium_ui::canvas
 
 namespace folium_ui::print_ui {
 

@@ -16,12 +16,10 @@ namespace folium_ui {
 // Marking (a page tool), clearing the marks, and what Apply redactions, Remove hidden
 // information and Sanitize do once confirmed. Redacting pages or search results is not
 // built yet.
-class Redaction {
+class Redaction : services::Held {
  public:
   explicit Redaction(services::Services& services)
-      : documents_(services.documents),
-        notices_(services.notices),
-        workspace_(services.workspace) {}
+      : services::Held(services) {}
   Redaction(const Redaction&) = delete;
   Redaction& operator=(const Redaction&) = delete;
 
@@ -51,10 +49,6 @@ class Redaction {
  private:
   void clear_marks(canvas::DocView* view);
   void mark(canvas::DocView* view);
-
-  services::Documents& documents_;
-  services::Notices& notices_;
-  services::Workspace& workspace_;
 };
 
 // The application's one (the composition root defines it).

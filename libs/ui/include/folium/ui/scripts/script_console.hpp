@@ -19,13 +19,10 @@
 
 namespace folium_ui {
 
-class ScriptConsole {
+class ScriptConsole : services::Held {
  public:
   explicit ScriptConsole(services::Services& services)
-      : documents_(services.documents),
-        notices_(services.notices),
-        dialogs_(services.dialogs),
-        workspace_(services.workspace) {}
+      : services::Held(services) {}
   ScriptConsole(const ScriptConsole&) = delete;
   ScriptConsole& operator=(const ScriptConsole&) = delete;
 
@@ -62,11 +59,6 @@ class ScriptConsole {
  private:
   void open_console(canvas::DocView* view);
   void open_document_scripts(canvas::DocView* view);
-
-  services::Documents& documents_;
-  services::Notices& notices_;
-  services::Dialogs& dialogs_;
-  services::Workspace& workspace_;
   services::PerTab<js_ui::TabScripts> tabs_;
 };
 

@@ -19,17 +19,9 @@
 
 #include "folium/sign/graphic.hpp"
 #include "folium/ui/app/services.hpp"
+#include "folium/ui/forward.hpp"
 #include "folium/ui/sign/panel.hpp"
 #include "folium/ui/sign/sign_ui.hpp"
-
-namespace loom_ui::gui {
-class Context;
-class Ui;
-}  // namespace loom_ui::gui
-
-namespace folium_ui::dialogs {
-struct DialogOutcome;
-}  // namespace folium_ui::dialogs
 
 namespace folium_ui::sign_ui {
 
@@ -47,17 +39,12 @@ struct SignState {
   std::shared_ptr<SigningRun> running;
 };
 
-class SignFamily {
+class SignFamily : services::Held {
  public:
   SignFamily(services::Services& services, SignState& state,
              const std::optional<fill_sign::SavedSig>& signature,
              fill_sign::PreviewCache& signature_preview)
-      : documents_(services.documents),
-        notices_(services.notices),
-        jobs_(services.jobs),
-        dialogs_(services.dialogs),
-        prefs_(services.prefs),
-        workspace_(services.workspace),
+      : services::Held(services),
         state_(state),
         signature_(signature),
         signature_preview_(signature_preview) {}
@@ -164,13 +151,6 @@ class SignFamily {
   void choose_certify_tool(canvas::DocView* view);
   void certify_invisible(canvas::DocView* view);
   void validate(canvas::DocView* view);
-
-  services::Documents& documents_;
-  services::Notices& notices_;
-  services::Jobs& jobs_;
-  services::Dialogs& dialogs_;
-  const services::Prefs& prefs_;
-  services::Workspace& workspace_;
   SignState& state_;
   const std::optional<fill_sign::SavedSig>& signature_;
   fill_sign::PreviewCache& signature_preview_;

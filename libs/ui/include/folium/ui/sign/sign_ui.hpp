@@ -19,13 +19,8 @@
 #include "folium/sign/pkcs12.hpp"
 #include "folium/sign/x509.hpp"
 #include "folium/ui/app/records.hpp"
+#include "folium/ui/forward.hpp"
 #include "folium/ui/i18n/text.hpp"
-
-namespace loom_ui::gui {
-class Ui;
-}  // namespace loom_ui::gui
-
-
 
 namespace folium_ui::theme {
 struct Tokens;

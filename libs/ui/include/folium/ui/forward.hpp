@@ -1,0 +1,18 @@
+#pragma once
+// The screens' records that headers name by reference only, declared once, so that a header
+// that passes the application, a document's view or a dialog's outcome along need not
+// include what defines them.
+
+#include "loom/ui/gui/forward.hpp"
+
+namespace folium_ui {
+class FoliumApp;
+namespace canvas {
+struct DocView;
+struct RouteInput;
+struct PageTurn;
+}  // namespace canvas
+namespace dialogs {
+struct DialogOutcome;
+}  // namespace dialogs
+}  // namespace folium_ui
