@@ -62,14 +62,9 @@ TEST(NewNames, BuiltFromTheTypedFields) {
 TEST(SelfSignedCertificates, ReadByOpensslAsSigningOnly) {
   FOLIUM_REQUIRE_TOOL("openssl");
   folium_testing::TempDir dir;
-  auto p384 = run_tool(
-      {"openssl", "pkcs8", "-topk8", "-nocrypt", "-outform", "DER"},
-      run_tool({"openssl", "genpkey", "-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:P-384"})
-          .out);
-  ASSERT_EQ(p384.exit_code, 0);
   auto rsa = keys::PrivateKey::generate_rsa(2048);
   auto p256 = keys::PrivateKey::generate_p256();
-  auto outside = keys::PrivateKey::from_pkcs8(Bytes(p384.out.begin(), p384.out.end()));
+  auto outside = signing_tests::make_key(signing_tests::KeyKind::P384);
   ASSERT_TRUE(rsa && p256 && outside);
   struct Case {
     std::string name;

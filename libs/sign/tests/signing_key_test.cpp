@@ -231,11 +231,6 @@ TEST(SigningKeys, OutsideKeysLoadOrAreRefusedWithTheirReason) {
 TEST(SigningKeys, OurSignaturesVerifyWithOpenssl) {
   FOLIUM_REQUIRE_TOOL("openssl");
   folium_testing::TempDir dir;
-  auto p384 = run_tool(
-      {"openssl", "pkcs8", "-topk8", "-nocrypt", "-outform", "DER"},
-      run_tool({"openssl", "genpkey", "-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:P-384"})
-          .out);
-  ASSERT_EQ(p384.exit_code, 0);
   std::vector<std::pair<std::string, PrivateKey>> made;
   auto rsa = PrivateKey::generate_rsa(2048);
   ASSERT_TRUE(rsa) << rsa.error().message();
@@ -243,7 +238,7 @@ TEST(SigningKeys, OurSignaturesVerifyWithOpenssl) {
   auto p256 = PrivateKey::generate_p256();
   ASSERT_TRUE(p256) << p256.error().message();
   made.emplace_back("p256", *p256);
-  auto outside = PrivateKey::from_pkcs8(bytes_of(p384.out));
+  auto outside = signing_tests::make_key(signing_tests::KeyKind::P384);
   ASSERT_TRUE(outside);
   made.emplace_back("p384", *outside);
 
