@@ -399,6 +399,16 @@ struct OptionsScreen : SignScreen {
     d().step = SignStep::Options;
     settle();
   }
+  // Signs with the right password, the copy saved as "Contract_signed.pdf" in the folder;
+  // the copy's path.
+  std::string sign_to_copy() {
+    const std::string out = (dir / "Contract_signed.pdf").string();
+    answers.push_back({folium_ui::pickers::DialogAnswer::State::Paths, {out}});
+    set("Digital ID password", "right-one");
+    click(Role::Button, "Sign");
+    app->file_dialogs->take_file_dialog_results();
+    return out;
+  }
 };
 
 TEST(SignOptions, TheStepShowsWhatTheSignatureWillBe) {
@@ -553,11 +563,7 @@ TEST(SigningFlow, TheSigningJobLandsInALaterFrameWithoutUndoingWhatCameMeanwhile
   {
     OptionsScreen s(std::nullopt, std::nullopt);
     folium_ui::testing::HeldJobs held(s.app->jobs);
-    const std::string out = (s.dir / "Contract_signed.pdf").string();
-    s.answers.push_back({folium_ui::pickers::DialogAnswer::State::Paths, {out}});
-    s.set("Digital ID password", "right-one");
-    s.click(Role::Button, "Sign");
-    s.app->file_dialogs->take_file_dialog_results();
+    const std::string out = s.sign_to_copy();
     ASSERT_TRUE(sign_ui::signing_running(*s.app));
     EXPECT_TRUE(s.app->apply_edit(folium_engine::Edit{folium_engine::Edit::RotatePages{{0}, 90}}));
     held.run_all();
@@ -573,11 +579,7 @@ TEST(SigningFlow, TheSigningJobLandsInALaterFrameWithoutUndoingWhatCameMeanwhile
     s.app->jobs.set_starter([](folium_engine::jobs::Jobs::Task) -> std::expected<void, std::string> {
       return std::unexpected(std::string("no threads"));
     });
-    const std::string out = (s.dir / "Contract_signed.pdf").string();
-    s.answers.push_back({folium_ui::pickers::DialogAnswer::State::Paths, {out}});
-    s.set("Digital ID password", "right-one");
-    s.click(Role::Button, "Sign");
-    s.app->file_dialogs->take_file_dialog_results();
+    const std::string out = s.sign_to_copy();
     EXPECT_FALSE(sign_ui::signing_running(*s.app));
     EXPECT_EQ(s.app->notification.value_or(""),
               "That didn't work: an internal error stopped it (no threads).");
@@ -591,11 +593,7 @@ TEST(SigningFlow, TheSigningJobLandsInALaterFrameWithoutUndoingWhatCameMeanwhile
 // either way (signed and adopted when the job had begun, nothing written when it had not).
 TEST(SigningFlowThread, QuittingWhileSigningEndsWithinTheDeadline) {
   OptionsScreen s(std::nullopt, std::nullopt);
-  const std::string out = (s.dir / "Contract_signed.pdf").string();
-  s.answers.push_back({folium_ui::pickers::DialogAnswer::State::Paths, {out}});
-  s.set("Digital ID password", "right-one");
-  s.click(Role::Button, "Sign");
-  s.app->file_dialogs->take_file_dialog_results();
+  const std::string out = s.sign_to_copy();
   ASSERT_TRUE(sign_ui::signing_running(*s.app));
   EXPECT_TRUE(s.app->stop_jobs());
   EXPECT_EQ(s.app->jobs.threads_running(), 0u);
