@@ -55,6 +55,18 @@ inline std::vector<loom_ui::gui::WidgetNode> widgets_of(
   return out;
 }
 
+// A click at `at` the way a user makes one, a frame drawn by `run` after each step: the
+// pointer moves there, presses, and lets go.
+template <class Run>
+void click_over_frames(Harness& h, loom_ui::gui::Vec2 at, Run&& run) {
+  h.move(at);
+  run();
+  h.press();
+  run();
+  h.release();
+  run();
+}
+
 // Draws twice, so that the fonts the first frame asked for exist in the second.
 inline void settle(Harness& h, double now, const std::function<void(Ui&)>& draw) {
   frame(h, now, draw);

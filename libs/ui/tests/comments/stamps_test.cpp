@@ -212,12 +212,7 @@ struct StampOnPage {
     folium_ui::testing::frame(h, 0, [&](loom_ui::gui::Ui& ui) { (void)canvas::page_surface(ui, in, view); });
   }
   void click(loom_ui::gui::Vec2 at) {
-    h.move(at);
-    run();
-    h.press();
-    run();
-    h.release();
-    run();
+    folium_ui::testing::click_over_frames(h, at, [&] { run(); });
   }
 };
 

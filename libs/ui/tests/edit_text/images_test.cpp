@@ -132,12 +132,7 @@ void drag(Harness& h, Pictures& s, DocView& view, Vec2 from, Vec2 to) {
 }
 
 void click(Harness& h, Pictures& s, DocView& view, Vec2 at) {
-  h.move(at);
-  s.run(h, view);
-  h.press();
-  s.run(h, view);
-  h.release();
-  s.run(h, view);
+  folium_ui::testing::click_over_frames(h, at, [&] { s.run(h, view); });
 }
 
 std::optional<folium_engine::Edit::EditImage> queued(const DocView& view) {

@@ -108,12 +108,7 @@ struct EditTextBlocks : ::testing::Test {
     run();
   }
   void click(Vec2 at) {
-    h.move(at);
-    run();
-    h.press();
-    run();
-    h.release();
-    run();
+    folium_ui::testing::click_over_frames(h, at, [&] { run(); });
   }
 };
 

@@ -70,12 +70,7 @@ struct FillOnPage {
     uit::frame(h, 0, [&](loom_ui::gui::Ui& ui) { (void)canvas::page_surface(ui, in, view); });
   }
   void click(Vec2 at) {
-    h.move(at);
-    run();
-    h.press();
-    run();
-    h.release();
-    run();
+    folium_ui::testing::click_over_frames(h, at, [&] { run(); });
   }
   std::vector<std::pair<std::uint32_t, fsg::PageInputResult>>& results() {
     return fsg::waiting(h.ctx(), view);

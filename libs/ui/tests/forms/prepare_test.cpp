@@ -301,12 +301,7 @@ struct PrepPage {
     run(h, view);
   }
   void click(loom_ui::gui::Harness& h, folium_ui::canvas::DocView& view, Vec2 at) {
-    h.move(at);
-    run(h, view);
-    h.press();
-    run(h, view);
-    h.release();
-    run(h, view);
+    folium_ui::testing::click_over_frames(h, at, [&] { run(h, view); });
   }
 };
 
