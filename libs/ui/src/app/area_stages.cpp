@@ -10,6 +10,7 @@
 #include <utility>
 #include <variant>
 
+#include "folium/engine/dates.hpp"
 #include "folium/engine/page_images.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/app.hpp"
@@ -152,13 +153,16 @@ void route_families(FoliumApp& app, AreaFrame& f) {
   route.comment_gesture = route.comment_tools->gesture.has_value();
   route.author = app.comment_prefs.author;
   if (route.tool.is(canvas::QuickTool::Kind::Stamp))
-    route.stamp_by_line = app.session.stamp_by_line(app.comment_prefs.author);
+    route.stamp_by_line =
+        folium_engine::dates::stamp_by_line(app.session.clock, app.comment_prefs.author);
   if (route.tool.is(canvas::QuickTool::Kind::FillSign)) {
     route.fill_signature = &app.signing->signature;
     route.fill_initials = &app.signing->initials;
     route.fill_text_size = app.prefs.fill_text_size;
     if (route.tool.fill == fill_sign::FillTool::Date) {
-      auto today = app.session.today_text_for_pdf(std::nullopt, std::nullopt);
+      auto today = folium_engine::dates::today_text_for_pdf(
+          app.session.clock, app.session.date_pattern, app.session.date_language, std::nullopt,
+          std::nullopt);
       // A refusal in the user's language, as describe says it.
       route.fill_today = today ? std::expected<std::string, std::string>(std::move(*today))
                                : std::unexpected(folium_feature::say(today.error(), &i18n::t));
@@ -418,7 +422,7 @@ void install_over_pages(FoliumApp& app, canvas::AreaStages& stages) {
     const widgets::Clipboard clipboard{app.shell.copy_text, app.shell.paste_text};
     forms_ui::overlay(f.ctx, clipboard, f.view, form_view_of(app, f.view.doc),
                       f.doc->fields ? *f.doc->fields : no_fields(), f.doc->info.pages, f.tokens,
-                      app.session.today());
+                      folium_engine::dates::today(app.session.clock));
   });
 }
 
