@@ -10,6 +10,7 @@
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/control_window.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include <nlohmann/json.hpp>
 #include <tuple>
@@ -25,7 +26,8 @@ void BM_StateWithTwentyTabs(benchmark::State& state) {
   for (int i = 0; i < 20; ++i)
     (void)app->opener->open_bytes_with_focus("doc" + std::to_string(i) + ".pdf", std::nullopt,
                                              folium_testing::blank_pdf_bytes(10), true);
-  folium_ui::control::Host host(*app);
+  folium_ui::ControlWindow window(*app);
+  folium_ui::control::Host host(window);
   std::size_t members = 0;
   for (auto _ : state) {
     nlohmann::json snapshot = host.state();

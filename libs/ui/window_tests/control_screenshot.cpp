@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     std::vector<folium_ui::control::Outcome> plan = {
         folium_ui::control::TakeScreenshot{},
         folium_ui::control::TakeScreenshot{folium_ui::control::Region{100, 50, 300, 150}}};
-    app->control->frames.handle = [&](folium_ui::FoliumApp&, loom_ui::gui::Context&,
+    app->control->frames.handle = [&](folium_ui::control::Window&, loom_ui::gui::Context&,
                                       folium_ui::control::FrameShared&,
                                       const nlohmann::json& request) {
       return plan.at(request.at("i").get<std::size_t>());

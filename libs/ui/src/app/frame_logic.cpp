@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/control_window.hpp"
 #include "folium/ui/app/signing.hpp"
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/revealer.hpp"
@@ -140,7 +141,11 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
   }
 
   // 12. The control channel.
-  if (control) contained(*this, [&] { control::frame_step(*this, c); });
+  if (control)
+    contained(*this, [&] {
+      ControlWindow window(*this);
+      control::frame_step(window, c);
+    });
 
   // 13. The close request.
   closing->close_request_stage();

@@ -4,13 +4,13 @@
 #include <string>
 #include <string_view>
 
-#include "folium/ui/app.hpp"
 #include <nlohmann/json.hpp>
 #include "folium/ui/control/dock.hpp"
 #include "folium/ui/control/host.hpp"
 #include "folium/ui/control/input.hpp"
 #include "folium/ui/control/params.hpp"
 #include "folium/ui/control/queries.hpp"
+#include "folium/ui/control/window.hpp"
 #include "folium/ui/control/wire.hpp"
 #include "loom/ui/gui/context.hpp"
 #include "loom/ui/gui/window_metrics.hpp"
@@ -42,7 +42,7 @@ std::optional<ErrorNow> reader_failed(const std::expected<T, std::string>& value
 
 }  // namespace
 
-Outcome dispatch(FoliumApp& app, loom_ui::gui::Context& ctx, FrameShared& shared,
+Outcome dispatch(Window& window, loom_ui::gui::Context& ctx, FrameShared& shared,
                  const json& request) {
   static const json kNull = nullptr;
   const auto method_it = request.is_object() ? request.find("method") : request.end();
@@ -51,10 +51,10 @@ Outcome dispatch(FoliumApp& app, loom_ui::gui::Context& ctx, FrameShared& shared
                                  : std::string();
   const auto params_it = request.is_object() ? request.find("params") : request.end();
   const json& params = params_it != request.end() ? *params_it : kNull;
-  Host host(app);
+  Host host(window);
 
   if (method == "ui.dock" || method == "ui.dock.reset")
-    if (auto reply = dock_method(app, method, params)) return finished_reply(std::move(*reply));
+    if (auto reply = dock_method(window, method, params)) return finished_reply(std::move(*reply));
   if (method == "ui.state") {
     json state = host.state();
     state["window"] = window_member_json(ctx);
@@ -69,7 +69,7 @@ Outcome dispatch(FoliumApp& app, loom_ui::gui::Context& ctx, FrameShared& shared
     auto id = string_param(params, method, "id");
     if (auto e = reader_failed(id)) return *e;
     if (*id == "ui.dock") {
-      if (auto reply = dock_method(app, method, params)) return finished_reply(std::move(*reply));
+      if (auto reply = dock_method(window, method, params)) return finished_reply(std::move(*reply));
     }
     return finished_reply(host.command(*id));
   }
@@ -98,7 +98,7 @@ Outcome dispatch(FoliumApp& app, loom_ui::gui::Context& ctx, FrameShared& shared
     if (auto e = reader_failed(width)) return *e;
     auto height = size_param(params, "height");
     if (auto e = reader_failed(height)) return *e;
-    if (app.shell.set_window_size) app.shell.set_window_size(*width, *height);
+    window.set_window_size(*width, *height);
     ctx.request_repaint();
     return AfterFrames{json{{"requested", json::array({static_cast<double>(*width),
                                                        static_cast<double>(*height)})}},

@@ -10,15 +10,13 @@
 #include <cstring>
 #include <exception>
 
-#include "folium/engine/session.hpp"
-#include "folium/ui/app.hpp"
 #include <mutex>
 #include <nlohmann/json.hpp>
-#include <tuple>
+#include <span>
+#include "folium/platform/base64.hpp"
 #include "folium/ui/control/channel.hpp"
-#include "folium/ui/app/records.hpp"
 #include "folium/ui/control/input.hpp"
-#include "folium/ui/documents/opener.hpp"
+#include "folium/ui/control/window.hpp"
 #include "loom/ui/gui/window_metrics.hpp"
 
 namespace folium_ui::control {
@@ -239,23 +237,22 @@ Reply screenshot_answer(const loom_ui::gui::Image& image, const std::optional<Re
   auto png = encode_png(static_cast<int>(rw), static_cast<int>(rh), out);
   if (!png) return std::unexpected(png.error());
   nlohmann::json answer;
-  answer["png_base64"] = base64::encode(*png);
+  answer["png_base64"] = folium_platform::base64::encode(std::span(png->data(), png->size()));
   answer["width"] = rw;
   answer["height"] = rh;
   answer["pixels_per_point"] = std::isfinite(ppp) ? nlohmann::json(ppp) : nlohmann::json(nullptr);
   return answer;
 }
 
-void frame_step(FoliumApp& app, loom_ui::gui::Context& ctx) {
-  if (!app.control) return;
+void frame_step(Window& window, loom_ui::gui::Context& ctx) {
+  std::optional<Control>& slot = window.channel();
+  if (!slot) return;
   // Taken out for the stage: the handler may work on the application.
-  Control control = std::move(*app.control);
-  app.control.reset();
+  Control control = std::move(*slot);
+  slot.reset();
   Frames& frames = control.frames;
 
-  std::vector<Shot> shots;
-  for (auto& shot : app.screenshot_events) shots.push_back(std::move(shot));
-  app.screenshot_events.clear();
+  std::vector<Shot> shots = window.take_screenshots();
 
   const std::uint64_t done = passes(*frames.shared);
   const double now = frames.clock();
@@ -295,7 +292,7 @@ void frame_step(FoliumApp& app, loom_ui::gui::Context& ctx) {
   // requests wait for them, so that a script sees the window as it is once they are open (as
   // when they opened before the first frame).
   std::deque<ControlRequest> arrived;
-  if (!app.opener->any_opening() && !app.session.any_reads_pending()) {
+  if (!window.opening()) {
     std::lock_guard lock(frames.shared->lock);
     arrived.swap(frames.shared->requests);
   }
@@ -307,7 +304,7 @@ void frame_step(FoliumApp& app, loom_ui::gui::Context& ctx) {
     // A handler that throws answers with the fault; the channel and the window go on.
     Outcome outcome = ErrorNow{};
     try {
-      outcome = frames.handle(app, ctx, *frames.shared, request.request);
+      outcome = frames.handle(window, ctx, *frames.shared, request.request);
     } catch (const std::exception& e) {
       outcome = ErrorNow{std::string("internal error: ") + e.what()};
     } catch (...) {
@@ -324,13 +321,13 @@ void frame_step(FoliumApp& app, loom_ui::gui::Context& ctx) {
     } else {
       const auto& shot = std::get<TakeScreenshot>(outcome);
       const std::uint64_t number = ++frames.screenshots;
-      app.screenshot_requests.push_back(number);
+      window.ask_screenshot(number);
       frames.pending.emplace_back(
           ScreenshotWait{request.reply, number, shot.region, frames.clock()});
     }
   }
   if (!frames.pending.empty()) ctx.request_repaint();
-  app.control = std::move(control);
+  window.channel() = std::move(control);
 }
 
 }  // namespace folium_ui::control

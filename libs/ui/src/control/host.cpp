@@ -3,17 +3,7 @@
 #include <sys/stat.h>
 
 #include "folium/engine/commands.hpp"
-#include "folium/ui/app.hpp"
-#include "folium/ui/app/options.hpp"
-#include "folium/ui/documents/closing_flow.hpp"
-#include "folium/ui/documents/opener.hpp"
 #include <nlohmann/json.hpp>
-#include "folium/ui/app/frame.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
-#include "folium/ui/documents/closing.hpp"
-#include "folium/ui/documents/opening.hpp"
-#include "folium/ui/documents/recovery_service.hpp"
-#include "folium/ui/chrome/menus.hpp"
 #include "folium/ui/control/params.hpp"
 #include "loom/ui/gui/context.hpp"
 
@@ -23,7 +13,7 @@ using folium_engine::commands::COMMANDS;
 using nlohmann::json;
 
 Reply Host::set(std::string_view name, std::string_view value) {
-  if (auto done = options::set_option(app_, name, value); !done)
+  if (auto done = window_.set_option(name, value); !done)
     return std::unexpected(done.error());
   return json{{"set", std::string(name)}, {"value", std::string(value)}};
 }
@@ -35,30 +25,28 @@ Reply Host::open(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
     return std::unexpected("couldn't open " + path + ": not a regular file");
-  const std::size_t tabs = app_.tabs.size();
+  const std::size_t tabs = window_.tab_count();
   // A file a tab already shows: that tab comes to the front, as opening it anew does.
-  if (const auto shown = app_.opener->tab_of_file(path)) {
-    app_.opener->open_path(path);
+  if (const auto shown = window_.tab_of_file(path)) {
+    window_.open_path(path);
     return json{{"open", path}, {"password_prompt", false}, {"tab", *shown}};
   }
-  app_.opener->open_path(path);
-  const bool prompt = app_.password_prompt.has_value();
-  if (app_.tabs.size() > tabs || prompt)
+  window_.open_path(path);
+  const bool prompt = window_.password_prompt();
+  if (window_.tab_count() > tabs || prompt)
     return json{{"open", path}, {"password_prompt", prompt}};
-  if (app_.notification) return std::unexpected(*app_.notification);
+  if (auto notice = window_.notice()) return std::unexpected(std::move(*notice));
   return std::unexpected("couldn't open " + path);
 }
 
 bool Host::quit(loom_ui::gui::Context& ctx) {
-  for (std::size_t tab = 0; tab < app_.tabs.size(); ++tab)
-    if (app_.has_unsaved_work(tab)) {
-      app_.closing->pending_close = closing::PendingClose::window();
+  for (std::size_t tab = 0; tab < window_.tab_count(); ++tab)
+    if (window_.has_unsaved_work(tab)) {
+      window_.ask_before_closing_window();
       ctx.request_repaint();
       return false;
     }
-  app_.recovery->shutdown();
-  app_.closing->closing_confirmed = true;
-  if (app_.closing->close_window) app_.closing->close_window();
+  window_.close_window();
   return true;
 }
 
@@ -71,9 +59,9 @@ Reply Host::command(std::string_view id) {
     }
   if (spec == nullptr)
     return std::unexpected("unknown command " + json_quoted(id) + " (see ui.commands)");
-  if (!commands::can_run(app_, *spec))
+  if (!window_.can_run(*spec))
     return std::unexpected(std::string(id) + " is disabled right now");
-  (void)app_.execute(spec->id);
+  window_.execute(spec->id);
   return json{{"ran", std::string(id)}};
 }
 
@@ -81,7 +69,7 @@ json Host::commands() const {
   json list = json::array();
   for (const auto& entry : COMMANDS) {
     json item;
-    item["enabled"] = commands::can_run(app_, entry);
+    item["enabled"] = window_.can_run(entry);
     item["id"] = std::string(entry.id);
     item["label"] = std::string(entry.label);
     item["menu"] = entry.menu ? json(std::string(*entry.menu)) : json(nullptr);

@@ -4,18 +4,8 @@
 
 #include <cmath>
 
-#include "folium/ui/app.hpp"
-#include "folium/ui/app/tab.hpp"
-#include "folium/ui/documents/closing_flow.hpp"
 #include <nlohmann/json.hpp>
-#include <tuple>
 #include "folium/engine/session.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
-#include "folium/ui/documents/closing.hpp"
-#include "folium/ui/documents/opening.hpp"
-#include "folium/ui/panels/docking.hpp"
-#include "folium/ui/combine/workspace.hpp"
-#include "folium/ui/canvas/routing.hpp"
 #include "folium/ui/control/host.hpp"
 #include "folium/ui/control/wire.hpp"
 #include "folium/render/raster/pool_state.hpp"
@@ -31,39 +21,26 @@ json rect_json(const loom_ui::gui::Rect& r) {
   return json::array({measure(r.x0), measure(r.y0), measure(r.x1), measure(r.y1)});
 }
 
-std::string_view view_fit_name(const std::optional<canvas::Fit>& fit) {
-  if (!fit) return "None";
-  switch (*fit) {
-    case canvas::Fit::Width:
-      return "Width";
-    case canvas::Fit::Page:
-      return "Page";
-    case canvas::Fit::Height:
-      return "Height";
-  }
-  return "None";
-}
-
-json active_view_json(const canvas::DocView& view) {
+json active_view_json(const ViewFacts& view) {
   json out;
-  out["auto_scrolling"] = view.autoscrolling;
-  out["comment_composer_open"] = view.composer.has_value();
-  out["doc"] = view.doc.value;
-  out["find_open"] = view.find.has_value();
-  out["fit"] = view_fit_name(view.fit);
+  out["auto_scrolling"] = view.auto_scrolling;
+  out["comment_composer_open"] = view.comment_composer_open;
+  out["doc"] = view.doc;
+  out["find_open"] = view.find_open;
+  out["fit"] = view.fit;
   out["grid_zoom"] = measure(view.grid_zoom);
-  out["layout"] = view.layout == canvas::PageLayout::TwoUp ? "TwoUp" : "Single";
-  out["organize"] = view.organize_grid;
+  out["layout"] = view.two_up ? "TwoUp" : "Single";
+  out["organize"] = view.organize;
   out["page"] = view.page + 1;
   json errors = json::array();
-  for (const auto& [page, error] : view.page_errors())
+  for (const auto& [page, error] : view.page_errors)
     errors.push_back(json{{"error", error}, {"page", page + 1}});
   out["page_errors"] = std::move(errors);
   json on_screen = json::array();
-  for (const auto& [page, r] : view.page_rects)
+  for (const auto& [page, r] : view.pages_on_screen)
     on_screen.push_back(json{{"page", page + 1}, {"rect", rect_json(r)}});
   out["pages_on_screen"] = std::move(on_screen);
-  const canvas::RasterMemory memory = view.raster_memory();
+  const RasterFacts& memory = view.raster;
   out["raster_memory"] = json{{"page_bytes", memory.page_bytes},
                               {"page_count", memory.page_count},
                               {"pending_requests", memory.pending_requests},
@@ -87,53 +64,37 @@ json active_view_json(const canvas::DocView& view) {
 
 // The combine workspace: its file names, the positions of its selected and expanded
 // files, and its flags and settings.
-json combine_json(const FoliumApp& app) {
+json combine_json(const CombineFacts& combine) {
   json out;
-  json expanded = json::array();
-  for (const std::size_t at : app.combine->expanded())
-    if (at < app.combine->files.size()) expanded.push_back(app.combine->files[at].name);
-  out["expanded"] = std::move(expanded);
-  json files = json::array();
-  for (const auto& file : app.combine->files) files.push_back(file.name);
-  out["files"] = std::move(files);
-  if (const auto preview = app.combine->preview())
-    out["preview"] = json{{"file", std::get<0>(*preview)},
-                          {"page", std::get<1>(*preview) + 1},
-                          {"render", combine_grid::debug_text(std::get<2>(*preview))}};
+  out["expanded"] = combine.expanded;
+  out["files"] = combine.files;
+  if (combine.preview)
+    out["preview"] = json{{"file", combine.preview->file},
+                          {"page", combine.preview->page + 1},
+                          {"render", combine.preview->render}};
   else
     out["preview"] = nullptr;
   json selected = json::array();
-  for (const std::size_t at : app.combine->selection()) selected.push_back(at);
+  for (const std::size_t at : combine.selected) selected.push_back(at);
   out["selected"] = std::move(selected);
-  out["showing"] = app.combine->showing();
-  json thumbnails = json::array();
-  for (const auto& state : app.combine->thumbnails()) thumbnails.push_back(combine_grid::debug_text(state));
-  out["thumbnails"] = std::move(thumbnails);
-  out["view"] = app.combine->view ? "list" : "grid";
-  out["zoom"] = measure(app.combine->zoom);
+  out["showing"] = combine.showing;
+  out["thumbnails"] = combine.thumbnails;
+  out["view"] = combine.list_view ? "list" : "grid";
+  out["zoom"] = measure(combine.zoom);
   return out;
-}
-
-std::string quick_tool_text(const FoliumApp& app) {
-  // The quick bar's choice names the Fill & Sign, field and stamp tools; the pointer and
-  // page tool choices name the rest.
-  if (app.quick_tool.kind != canvas::QuickTool::Kind::Select)
-    return canvas::quick_tool_name(app.quick_tool);
-  return canvas::quick_tool_name(canvas::quick_tool_of(app));
 }
 
 }  // namespace
 
 json Host::memory(loom_ui::gui::Context& ctx) const {
-  const FoliumApp& app = app_;
   std::uint64_t documents = 0, undo_steps = 0;
-  for (const auto& doc : app.session.documents()) {
+  for (const auto& doc : window_.session().documents()) {
     ++documents;
     if (doc.editor) undo_steps += doc.editor->undo.size() + doc.editor->redo.size();
   }
   std::uint64_t image_count = 0, image_bytes = 0;
-  for (const auto& tab : app.tabs) {
-    const canvas::RasterMemory m = tab->view.raster_memory();
+  const std::vector<RasterFacts> tabs = window_.tab_images();
+  for (const RasterFacts& m : tabs) {
     image_count += m.page_count + m.tile_count + m.thumbnail_count;
     image_bytes += m.page_bytes + m.tile_bytes + m.thumbnail_bytes;
   }
@@ -141,52 +102,48 @@ json Host::memory(loom_ui::gui::Context& ctx) const {
               {"image_bytes", image_bytes},
               {"images", image_count},
               {"render_pools", folium_render::raster::live_pools()},
-              {"tabs", app.tabs.size()},
+              {"tabs", tabs.size()},
               {"textures", ctx.textures().size()},
               {"undo_steps", undo_steps}};
 }
 
 json Host::state() const {
-  const FoliumApp& app = app_;
-  const auto active = app.active_document();
+  const WindowFacts facts = window_.facts();
+  const auto& active = facts.active_tab;
   json out;
-  out["active"] = active ? active_view_json(app.tabs[*active]->view) : json(nullptr);
-  out["close_prompt"] = app.closing->pending_close.has_value();
-  out["combine"] = combine_json(app);
-  out["default_mode"] = std::string(app.prefs.default_mode.name());
-  out["dialog"] = app.dialog ? json(app.dialog->text()) : json(nullptr);
-  out["docking"] = docking::to_json(app.workspace);
+  out["active"] = facts.active ? active_view_json(*facts.active) : json(nullptr);
+  out["close_prompt"] = facts.close_prompt;
+  out["combine"] = combine_json(facts.combine);
+  out["default_mode"] = facts.default_mode;
+  out["dialog"] = facts.dialog ? json(*facts.dialog) : json(nullptr);
+  out["docking"] = facts.docking;
   json documents = json::array();
-  for (std::size_t tab = 0; tab < app.tabs.size(); ++tab) {
-    const auto* doc = app.session.get(app.tabs[tab]->view.doc);
-    if (doc == nullptr) continue;
-    documents.push_back(json{{"active", active && *active == tab},
-                             {"dirty", doc->modified},
-                             {"doc", doc->id.value},
-                             {"name", doc->name},
-                             {"pages", doc->info.pages.size()},
-                             {"path", doc->path ? json(*doc->path) : json(nullptr)},
-                             {"tab", tab}});
-  }
+  for (const DocumentFacts& doc : facts.documents)
+    documents.push_back(json{{"active", active && *active == doc.tab},
+                             {"dirty", doc.dirty},
+                             {"doc", doc.doc},
+                             {"name", doc.name},
+                             {"pages", doc.pages},
+                             {"path", doc.path ? json(*doc.path) : json(nullptr)},
+                             {"tab", doc.tab}});
   out["documents"] = std::move(documents);
   out["home"] = !active.has_value();
-  out["language"] = app.prefs.language;
-  out["left_panel"] = app.tools_panel_visible ? json(app.left_panel.text()) : json(nullptr);
-  out["mode"] = std::string(state_text(app.mode));
-  out["notice"] = app.notification ? json(*app.notification) : json(nullptr);
-  out["palette_open"] = app.palette_open;
-  out["password_prompt"] = app.password_prompt.has_value();
-  out["progress"] = app.progress_text ? json{{"fraction", measure(app.progress_text->fraction)},
-                                             {"label", app.progress_text->text}}
-                                      : json(nullptr);
-  out["quick_tool"] = quick_tool_text(app);
-  out["right_panel"] =
-      app.docking_right ? json(std::string(state_text(*app.docking_right))) : json(nullptr);
-  out["theme"] = app.dark ? "Dark" : "Light";
-  out["theme_preference"] = app.prefs.theme == Theme::System ? "System"
-                            : app.prefs.theme == Theme::Dark ? "Dark"
-                                                             : "Light";
-  out["tools_side"] = app.workspace.tools_on_right() ? "right" : "left";
+  out["language"] = facts.language;
+  out["left_panel"] = facts.left_panel ? json(*facts.left_panel) : json(nullptr);
+  out["mode"] = facts.mode;
+  out["notice"] = facts.notice ? json(*facts.notice) : json(nullptr);
+  out["palette_open"] = facts.palette_open;
+  out["password_prompt"] = facts.password_prompt;
+  out["progress"] = facts.progress ? json{{"fraction", measure(facts.progress->fraction)},
+                                          {"label", facts.progress->text}}
+                                   : json(nullptr);
+  out["quick_tool"] = facts.quick_tool;
+  out["right_panel"] = facts.right_panel ? json(*facts.right_panel) : json(nullptr);
+  out["theme"] = facts.dark ? "Dark" : "Light";
+  out["theme_preference"] = facts.theme_preference == Theme::System ? "System"
+                            : facts.theme_preference == Theme::Dark ? "Dark"
+                                                                    : "Light";
+  out["tools_side"] = facts.tools_on_right ? "right" : "left";
   return out;
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/control_window.hpp"
 #include "folium/ui/app/options.hpp"
 #include "folium/ui/documents/closing_flow.hpp"
 #include <nlohmann/json.hpp>
@@ -24,6 +25,7 @@ using nlohmann::json;
 struct DispatchRig {
   loom_ui::gui::Harness h{{800, 600}};
   std::unique_ptr<FoliumApp> app = FoliumApp::create();
+  ControlWindow window{*app};
   double clock = 10;
   std::vector<std::pair<float, float>> resized;
   DispatchRig() {
@@ -35,7 +37,7 @@ struct DispatchRig {
     return send(*app->control->frames.shared, request);
   }
   void frame() {
-    h.frame(clock, [&](loom_ui::gui::Ui&) { frame_step(*app, h.ctx()); });
+    h.frame(clock, [&](loom_ui::gui::Ui&) { frame_step(window, h.ctx()); });
   }
   // The reply of one request answered in the frame it arrives in.
   Reply ask(const json& method, const json& params = nullptr) {

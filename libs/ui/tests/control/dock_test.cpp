@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/control_window.hpp"
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include "folium/ui/control/channel.hpp"
@@ -18,13 +19,14 @@ using nlohmann::json;
 struct Rig {
   loom_ui::gui::Harness h;
   std::unique_ptr<FoliumApp> app = FoliumApp::create();
+  ControlWindow window{*app};
   std::vector<json> passed_on;
   explicit Rig(bool with_next = true) {
     app->docking_right = RightPanel::Comments;
     app->control.emplace();
     Handler next;
     if (with_next)
-      next = [this](FoliumApp&, loom_ui::gui::Context&, FrameShared&,
+      next = [this](Window&, loom_ui::gui::Context&, FrameShared&,
                      const json& request) -> Outcome {
         passed_on.push_back(request);
         return AnswerNow{json("next")};
@@ -38,7 +40,7 @@ struct Rig {
       std::lock_guard lock(shared.lock);
       shared.requests.push_back({request, slot});
     }
-    h.frame(0, [&](loom_ui::gui::Ui&) { frame_step(*app, h.ctx()); });
+    h.frame(0, [&](loom_ui::gui::Ui&) { frame_step(window, h.ctx()); });
     auto reply = slot->wait(0);
     EXPECT_TRUE(reply) << request.dump();
     return reply ? *reply : Reply(std::unexpected("no answer"));

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/control_window.hpp"
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <tuple>
@@ -113,12 +114,13 @@ TEST(ControlScreenshot, AWindowSizedPictureComesBackPixelForPixel) {
 struct FrameRig {
   loom_ui::gui::Harness h;
   std::unique_ptr<FoliumApp> app = FoliumApp::create();
+  ControlWindow window{*app};
   double clock = 100;
   Outcome next = AnswerNow{};
   FrameRig() {
     app->control.emplace();
     app->control->frames.clock = [this] { return clock; };
-    app->control->frames.handle = [this](FoliumApp&, loom_ui::gui::Context&, FrameShared&,
+    app->control->frames.handle = [this](Window&, loom_ui::gui::Context&, FrameShared&,
                                          const nlohmann::json&) { return next; };
   }
   FrameShared& shared() { return *app->control->frames.shared; }
@@ -130,7 +132,7 @@ struct FrameRig {
     return slot;
   }
   void frame() {
-    h.frame(clock, [&](loom_ui::gui::Ui&) { frame_step(*app, h.ctx()); });
+    h.frame(clock, [&](loom_ui::gui::Ui&) { frame_step(window, h.ctx()); });
     std::lock_guard lock(shared().lock);
     ++shared().passes;
   }

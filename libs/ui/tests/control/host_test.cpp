@@ -14,6 +14,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/control_window.hpp"
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/saving.hpp"
 #include "folium/ui/documents/closing_flow.hpp"
@@ -36,7 +37,8 @@ struct HostRig {
   loom_ui::gui::Harness h;
   folium_testing::TempDir dir;
   std::unique_ptr<FoliumApp> app = FoliumApp::create();
-  Host host{*app};
+  ControlWindow window{*app};
+  Host host{window};
   int closes = 0;
   HostRig() {
     app->closing->close_window = [this] { ++closes; };

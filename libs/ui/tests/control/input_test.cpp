@@ -10,6 +10,7 @@
 
 #include "folium/cos/utf8.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/control_window.hpp"
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include "folium/ui/control/channel.hpp"
@@ -31,6 +32,7 @@ using nlohmann::json;
 struct InputRig {
   loom_ui::gui::Harness h{{800, 600}};
   std::unique_ptr<FoliumApp> app = FoliumApp::create();
+  ControlWindow window{*app};
   double clock = 10;
   std::function<void(Ui&)> draw;
   InputRig() {
@@ -41,7 +43,7 @@ struct InputRig {
   void frame() {
     clock += 0.02;
     h.frame(clock, [&](Ui& ui) {
-      frame_step(*app, h.ctx());
+      frame_step(window, h.ctx());
       if (draw) draw(ui);
     });
   }

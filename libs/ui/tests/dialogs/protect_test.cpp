@@ -11,6 +11,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/control_window.hpp"
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/passwords.hpp"
 #include <tuple>
@@ -164,7 +165,9 @@ struct Rig : folium_ui::testing::DialogScreen {
 
   Rig() {
     each_frame = [this] {
-      if (app->control) folium_ui::control::frame_step(*app, h.ctx());
+      if (!app->control) return;
+      folium_ui::ControlWindow window(*app);
+      folium_ui::control::frame_step(window, h.ctx());
     };
   }
   // The bytes a save would write now, kept as a file for the outside judges.

@@ -16,6 +16,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/control_window.hpp"
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/control/host.hpp"
@@ -71,7 +72,8 @@ struct ClosingMemory : ::testing::Test {
   loom_ui::gui::Harness harness{{1280, 800}};
   folium_testing::TempDir dir;
   std::unique_ptr<FoliumApp> app = FoliumApp::create();
-  control::Host host{*app};
+  ControlWindow window{*app};
+  control::Host host{window};
   double now = 1;
 
   void SetUp() override {

@@ -11,7 +11,7 @@
 namespace folium_ui::control {
 
 // The outcome of one request {"method": …, "params": …}.
-Outcome dispatch(FoliumApp& app, loom_ui::gui::Context& ctx, FrameShared& shared,
+Outcome dispatch(Window& window, loom_ui::gui::Context& ctx, FrameShared& shared,
                  const nlohmann::json& request);
 
 }  // namespace folium_ui::control

@@ -15,7 +15,7 @@ namespace folium_ui::control {
 /// The answer of a workspace method, or none when `method` is not one of them (or is
 /// "ui.command" with another id). An error text of the dock command becomes the method's
 /// error reply unchanged.
-std::optional<Reply> dock_method(FoliumApp& app, std::string_view method,
+std::optional<Reply> dock_method(Window& window, std::string_view method,
                                  const nlohmann::json& params);
 
 /// A request handler that answers the workspace methods of a request

@@ -36,11 +36,9 @@
 #include "loom/ui/gui/context.hpp"
 #include "loom/ui/gui/textures.hpp"
 
-namespace folium_ui {
-class FoliumApp;
-}
-
 namespace folium_ui::control {
+
+class Window;
 
 // Seconds since a process-wide start taken on first use (monotonic).
 double now_seconds();
@@ -138,7 +136,7 @@ struct TakeScreenshot {
   std::optional<Region> region;
 };
 using Outcome = std::variant<AnswerNow, ErrorNow, AfterFrames, TakeScreenshot>;
-using Handler = std::function<Outcome(FoliumApp&, loom_ui::gui::Context&, FrameShared&,
+using Handler = std::function<Outcome(Window&, loom_ui::gui::Context&, FrameShared&,
                                       const nlohmann::json& request)>;
 
 struct InputWait {
@@ -195,8 +193,8 @@ Reply screenshot_answer(const loom_ui::gui::Image& image, const std::optional<Re
 std::expected<std::vector<std::uint8_t>, std::string> encode_png(
     int width, int height, const std::vector<std::uint8_t>& rgba);
 
-// The control step of the frame logic.
-void frame_step(FoliumApp& app, loom_ui::gui::Context& ctx);
+// The control step of the frame logic, on the window the channel drives.
+void frame_step(Window& window, loom_ui::gui::Context& ctx);
 
 // One pass of the window has been drawn (the waits for input count these); the window's
 // plug-in counts them, tests without one call this.

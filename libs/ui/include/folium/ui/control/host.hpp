@@ -1,7 +1,7 @@
 #pragma once
 // What the control channel asks of the application: set an option, open a file, quit,
-// report the window's state, run a command and list the commands. The one implementation
-// works on `FoliumApp` on the UI thread, during the frame's control step.
+// report the window's state, run a command and list the commands, over the window the
+// channel drives (window.hpp), on the UI thread during the frame's control step.
 
 #include <string>
 #include <string_view>
@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "folium/ui/control/frames.hpp"
+#include "folium/ui/control/window.hpp"
 
 namespace loom_ui::gui {
 class Context;
@@ -18,7 +19,7 @@ namespace folium_ui::control {
 
 class Host {
  public:
-  explicit Host(FoliumApp& app) : app_(app) {}
+  explicit Host(Window& window) : window_(window) {}
 
   // {"set": name, "value": value}, or the option's own refusal.
   Reply set(std::string_view name, std::string_view value);
@@ -42,7 +43,7 @@ class Host {
   nlohmann::json commands() const;
 
  private:
-  FoliumApp& app_;
+  Window& window_;
 };
 
 }  // namespace folium_ui::control

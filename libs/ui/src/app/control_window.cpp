@@ -1,0 +1,191 @@
+#include "folium/ui/app/control_window.hpp"
+
+#include <tuple>
+
+#include "folium/engine/session.hpp"
+#include "folium/ui/app.hpp"
+#include "folium/ui/app/options.hpp"
+#include "folium/ui/app/tab.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/canvas/routing.hpp"
+#include "folium/ui/chrome/menus.hpp"
+#include "folium/ui/combine/workspace.hpp"
+#include "folium/ui/control/channel.hpp"
+#include "folium/ui/documents/closing.hpp"
+#include "folium/ui/documents/closing_flow.hpp"
+#include "folium/ui/documents/opener.hpp"
+#include "folium/ui/documents/opening.hpp"
+#include "folium/ui/documents/recovery_service.hpp"
+#include "folium/ui/panels/docking.hpp"
+
+namespace folium_ui {
+
+namespace {
+
+std::string control_fit_name(const std::optional<canvas::Fit>& fit) {
+  if (!fit) return "None";
+  switch (*fit) {
+    case canvas::Fit::Width:
+      return "Width";
+    case canvas::Fit::Page:
+      return "Page";
+    case canvas::Fit::Height:
+      return "Height";
+  }
+  return "None";
+}
+
+control::RasterFacts control_raster_facts(const canvas::RasterMemory& m) {
+  return {m.thumbnail_count, m.thumbnail_bytes, m.page_count,       m.page_bytes,
+          m.tile_count,      m.tile_bytes,      m.thumbnail_demand, m.pending_requests};
+}
+
+control::ViewFacts control_view_facts(const canvas::DocView& view) {
+  control::ViewFacts out;
+  out.auto_scrolling = view.autoscrolling;
+  out.comment_composer_open = view.composer.has_value();
+  out.doc = view.doc.value;
+  out.find_open = view.find.has_value();
+  out.fit = control_fit_name(view.fit);
+  out.grid_zoom = view.grid_zoom;
+  out.two_up = view.layout == canvas::PageLayout::TwoUp;
+  out.organize = view.organize_grid;
+  out.page = view.page;
+  out.page_errors = view.page_errors();
+  out.pages_on_screen = view.page_rects;
+  out.raster = control_raster_facts(view.raster_memory());
+  out.selected_comment = view.selected_comment;
+  out.selected_pages = view.selected_pages;
+  out.viewport = view.viewport;
+  out.zoom = view.zoom;
+  return out;
+}
+
+control::CombineFacts control_combine_facts(const CombineWorkspace& combine) {
+  control::CombineFacts out;
+  for (const std::size_t at : combine.expanded())
+    if (at < combine.files.size()) out.expanded.push_back(combine.files[at].name);
+  for (const auto& file : combine.files) out.files.push_back(file.name);
+  if (const auto preview = combine.preview())
+    out.preview = control::CombineFacts::Preview{std::get<0>(*preview), std::get<1>(*preview),
+                                                 combine_grid::debug_text(std::get<2>(*preview))};
+  out.selected = combine.selection();
+  out.showing = combine.showing();
+  for (const auto& state : combine.thumbnails())
+    out.thumbnails.push_back(combine_grid::debug_text(state));
+  out.list_view = combine.view;
+  out.zoom = combine.zoom;
+  return out;
+}
+
+std::string control_quick_tool(const FoliumApp& app) {
+  // The quick bar's choice names the Fill & Sign, field and stamp tools; the pointer and
+  // page tool choices name the rest.
+  if (app.quick_tool.kind != canvas::QuickTool::Kind::Select)
+    return canvas::quick_tool_name(app.quick_tool);
+  return canvas::quick_tool_name(canvas::quick_tool_of(app));
+}
+
+}  // namespace
+
+std::optional<control::Control>& ControlWindow::channel() { return app_.control; }
+
+std::vector<control::Shot> ControlWindow::take_screenshots() {
+  std::vector<control::Shot> shots;
+  for (auto& shot : app_.screenshot_events) shots.push_back(std::move(shot));
+  app_.screenshot_events.clear();
+  return shots;
+}
+
+void ControlWindow::ask_screenshot(std::uint64_t number) {
+  app_.screenshot_requests.push_back(number);
+}
+
+bool ControlWindow::opening() const {
+  return app_.opener->any_opening() || app_.session.any_reads_pending();
+}
+
+control::WindowFacts ControlWindow::facts() const {
+  const FoliumApp& app = app_;
+  control::WindowFacts out;
+  out.active_tab = app.active_document();
+  if (out.active_tab) out.active = control_view_facts(app.tabs[*out.active_tab]->view);
+  out.close_prompt = app.closing->pending_close.has_value();
+  out.combine = control_combine_facts(*app.combine);
+  out.default_mode = std::string(app.prefs.default_mode.name());
+  if (app.dialog) out.dialog = app.dialog->text();
+  out.docking = docking::to_json(app.workspace);
+  for (std::size_t tab = 0; tab < app.tabs.size(); ++tab) {
+    const auto* doc = app.session.get(app.tabs[tab]->view.doc);
+    if (doc == nullptr) continue;
+    out.documents.push_back({doc->modified, doc->id.value, doc->name, doc->info.pages.size(),
+                             doc->path, tab});
+  }
+  out.language = app.prefs.language;
+  if (app.tools_panel_visible) out.left_panel = app.left_panel.text();
+  out.mode = std::string(state_text(app.mode));
+  out.notice = app.notification;
+  out.palette_open = app.palette_open;
+  out.password_prompt = app.password_prompt.has_value();
+  out.progress = app.progress_text;
+  out.quick_tool = control_quick_tool(app);
+  if (app.docking_right) out.right_panel = std::string(state_text(*app.docking_right));
+  out.dark = app.dark;
+  out.theme_preference = app.prefs.theme;
+  out.tools_on_right = app.workspace.tools_on_right();
+  return out;
+}
+
+const folium_engine::Session& ControlWindow::session() const { return app_.session; }
+
+std::vector<control::RasterFacts> ControlWindow::tab_images() const {
+  std::vector<control::RasterFacts> out;
+  for (const auto& tab : app_.tabs) out.push_back(control_raster_facts(tab->view.raster_memory()));
+  return out;
+}
+
+std::expected<void, std::string> ControlWindow::set_option(std::string_view name,
+                                                           std::string_view value) {
+  return options::set_option(app_, name, value);
+}
+
+std::size_t ControlWindow::tab_count() const { return app_.tabs.size(); }
+
+std::optional<std::size_t> ControlWindow::tab_of_file(const std::string& path) const {
+  return app_.opener->tab_of_file(path);
+}
+
+void ControlWindow::open_path(const std::string& path) { app_.opener->open_path(path); }
+
+bool ControlWindow::password_prompt() const { return app_.password_prompt.has_value(); }
+
+std::optional<std::string> ControlWindow::notice() const { return app_.notification; }
+
+bool ControlWindow::has_unsaved_work(std::size_t tab) const { return app_.has_unsaved_work(tab); }
+
+void ControlWindow::ask_before_closing_window() {
+  app_.closing->pending_close = closing::PendingClose::window();
+}
+
+void ControlWindow::close_window() {
+  app_.recovery->shutdown();
+  app_.closing->closing_confirmed = true;
+  if (app_.closing->close_window) app_.closing->close_window();
+}
+
+bool ControlWindow::can_run(const folium_engine::commands::CommandSpec& spec) const {
+  return commands::can_run(app_, spec);
+}
+
+void ControlWindow::execute(std::string_view id) { (void)app_.execute(id); }
+
+std::expected<nlohmann::json, std::string> ControlWindow::dock(bool reset,
+                                                               const nlohmann::json& params) {
+  return docking::command(app_, reset, params);
+}
+
+void ControlWindow::set_window_size(float width, float height) {
+  if (app_.shell.set_window_size) app_.shell.set_window_size(width, height);
+}
+
+}  // namespace folium_ui
