@@ -5,23 +5,18 @@
 
 #include "folium/engine/commands.hpp"
 #include "folium/engine/edit.hpp"
-#include "folium/ui/app.hpp"
-#include "folium/ui/app/tab.hpp"
 #include "folium/ui/panels/attachments.hpp"
 #include <set>
 #include "folium/engine/session.hpp"
-#include "folium/ui/app/records.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/look/theme.hpp"
-#include "folium/ui/comments/comment_props.hpp"
-#include "folium/ui/forms/field_drafts.hpp"
 #include "folium/ui/comments/panel.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/icons.hpp"
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/panels/panels.hpp"
-#include "folium/ui/app/signing.hpp"
+#include "folium/ui/panels/panels_host.hpp"
 #include "folium/ui/sign/panel.hpp"
 
 namespace folium_ui::panels {
@@ -80,12 +75,9 @@ std::string new_bookmark_tip() {
 
 // The Pages tab's doors on the active view, for those a caller has not set: thumbnails
 // asked for and drawn from the view's own cache, Shift and Ctrl clicks by the view's rule.
-void install_view_hooks(FoliumApp& app) {
-  PanelsView& hooks = app.inspector.view;
-  const auto active = [&app]() -> canvas::DocView* {
-    const auto tab = app.active_document();
-    return tab ? &app.tabs[*tab]->view : nullptr;
-  };
+void install_view_hooks(PanelsHost& host) {
+  PanelsView& hooks = host.inspector().view;
+  const auto active = host.active_view_source();
   if (!hooks.need_thumbnail)
     hooks.need_thumbnail = [active](std::uint64_t page, bool visible) {
       if (auto* view = active()) view->need_thumbnail(page, visible);
@@ -161,7 +153,7 @@ constexpr float kInspectorHeaderRow = 30;
 // What the stages of one frame of the inspector share: the document shown, its summary and
 // what the user did, gathered for the frame's end.
 struct InspectorFrame {
-  FoliumApp& app;
+  PanelsHost& host;
   Ui& ui;
   const Tokens& tokens;
   std::uint8_t tab;
@@ -265,7 +257,7 @@ void InspectorFrame::header(Column& col) {
   }
   if (tab == RightPanel::Comments) {
     const bool hidden = doc != nullptr && doc->render.hide_comments;
-    comments::CommentView& tools = comment_tools_of(app, view.doc);
+    comments::CommentView& tools = host.comment_tools(view.doc);
     out.command = comments_panel::header_controls(col.ui, right, cy, info.annotations,
                                                   doc ? doc->generation : 0, view, tools, hidden);
     auto& search = tools.search;
@@ -330,7 +322,7 @@ void InspectorFrame::body(Column& col, const std::string& folded,
                                       : i18n::en("Reading the attachments\u2026"));
   } else if (tab == RightPanel::Comments) {
     listed = comments_panel::show(body.ui, body.y, tokens, info, doc ? doc->generation : 0, view,
-                                  comment_tools_of(app, view.doc), app.comment_prefs,
+                                  host.comment_tools(view.doc), host.comment_prefs(),
                                   comments_editable(doc),
                                   comments_panel::Scroll{&scroll, area.height()});
   } else if (tab == RightPanel::Bookmarks) {
@@ -338,7 +330,7 @@ void InspectorFrame::body(Column& col, const std::string& folded,
                  matches,    view.page, editable,     !folded.empty()};
     bookmarks_body(body, tokens, info, cx, info.outline_truncated);
   } else if (tab == RightPanel::Pages) {
-    pages_body(body, tokens, info, pages, app.inspector.view, editable, overlay_open, out.nav);
+    pages_body(body, tokens, info, pages, host.inspector().view, editable, overlay_open, out.nav);
   } else if (tab == RightPanel::Attachments) {
     attachments_body(body, tokens, info, out.attachment);
   } else if (tab == RightPanel::Layers) {
@@ -353,49 +345,52 @@ void InspectorFrame::body(Column& col, const std::string& folded,
   } else if (tab == RightPanel::Fields) {
     static const prepare::Fields kNoFields;
     const auto& form = doc && doc->fields ? *doc->fields : kNoFields;
-    field_props = fields(body, tokens, info, form, doc ? doc->generation : 0, app.is_preparing(),
-                         prepare_view_of(app, view.doc), out.nav, out.edit);
+    field_props = fields(body, tokens, info, form, doc ? doc->generation : 0, host.preparing(),
+                         host.prepare_view(view.doc), out.nav, out.edit);
   } else if (tab == RightPanel::Search) {
     search_body(body, tokens, info, view);
   } else if (tab == RightPanel::Signatures) {
     static const folium_engine::SharedSignatures kNone;
     signature_action =
-        sign_ui::panel(body, tokens, doc ? doc->signatures : kNone, app.signing->signatures.expanded);
+        sign_ui::panel(body, tokens, doc ? doc->signatures : kNone, host.signature_rows());
   }
   if (listed) {
     if (listed->edit) out.edit = std::move(listed->edit);
     if (listed->nav) out.nav = NavAction{NavAction::Reveal{listed->nav->page, listed->nav->rect}};
-    if (listed->copy && app.shell.copy_text) app.shell.copy_text(*listed->copy);
+    if (listed->copy) host.copy_text(*listed->copy);
     // The card menu's properties and make-default requests, taken so none outlives its frame.
-    comments::CommentView& tools = comment_tools_of(app, view.doc);
+    comments::CommentView& tools = host.comment_tools(view.doc);
     if (const auto p = std::exchange(tools.props_request, std::nullopt))
-      comment_props_of(app).open(p->first, p->second);
+      host.open_comment_props(p->first, p->second);
     if (const auto p = std::exchange(tools.default_request, std::nullopt))
-      comment_props_of(app).make_default(p->first, p->second);
+      host.make_comment_default(p->first, p->second);
   }
   scroll += std::exchange(pages.autoscroll, 0.0f);
   scroll = std::clamp(scroll, 0.0f, std::max(body.y - top - area.height(), 0.0f));
 
 }
 
-void right_panel(FoliumApp& app, Ui& ui) {
+void right_panel(PanelsHost& host, Ui& ui) {
   const Tokens tokens = Tokens::get(ui.ctx());
-  const auto tab_index = app.active_document();
-  if (!tab_index || !app.docking_right) return;
-  const std::uint8_t tab = static_cast<RightPanel::Value>(*app.docking_right);
-  canvas::DocView& view = app.tabs[*tab_index]->view;
-  const folium_engine::Document* doc = app.session.get(view.doc);
+  const auto tab_index = host.active_tab();
+  const auto shown = host.right_panel();
+  if (!tab_index || !shown) return;
+  const std::uint8_t tab = static_cast<RightPanel::Value>(*shown);
+  canvas::DocView* shown_view = host.tab_view(*tab_index);
+  if (shown_view == nullptr) return;
+  canvas::DocView& view = *shown_view;
+  const folium_engine::Document* doc = host.services().documents.document(view.doc);
   static const folium_render::inspect::DocInfo kNoInfo;
   const folium_render::inspect::DocInfo& info = doc ? doc->info : kNoInfo;
-  install_view_hooks(app);
+  install_view_hooks(host);
 
-  PagesState& pages = app.inspector.pages_of(view.doc);
+  PagesState& pages = host.inspector().pages_of(view.doc);
   pages.current_page = view.page;
   pages.page_count = view.page_count;
   pages.selection = {view.selected_pages.begin(), view.selected_pages.end()};
-  InspectorFrame f{app,  ui,   tokens, tab, view, doc, info, structure_editable(doc),
-                   app.dialog.has_value() || app.palette_open, pages, Outcome{}};
-  f.out.renaming = app.inspector.renaming;
+  InspectorFrame f{host, ui,   tokens, tab, view, doc, info, structure_editable(doc),
+                   host.overlay_open(), pages, Outcome{}};
+  f.out.renaming = host.inspector().renaming;
 
   const Rect r = ui.rect();
   ui.painter().rect_filled(r, tokens.surface);
@@ -423,43 +418,39 @@ void right_panel(FoliumApp& app, Ui& ui) {
     view.queued_edit = std::move(*std::exchange(pages.queued_edit, {}));
     ui.ctx().request_repaint();
   }
-  apply_outcome(app, std::move(f.out));
-  if (f.field_props) app.field_drafts->open(f.field_props->name, f.field_props->widget);
-  if (f.signature_action) sign_ui::carry_out(app, std::move(*f.signature_action));
+  apply_outcome(host, std::move(f.out));
+  if (f.field_props) host.open_field_props(f.field_props->name, f.field_props->widget);
+  if (f.signature_action) host.carry_out(std::move(*f.signature_action));
 }
 
-void apply_outcome(FoliumApp& app, Outcome out) {
-  const auto tab = app.active_document();
+void apply_outcome(PanelsHost& host, Outcome out) {
+  const auto tab = host.active_tab();
+  services::Services& services = host.services();
   // 1. Close.
-  if (out.close) {
-    if (app.mode == Mode::Read) app.read_right_panel.reset();
-    if (app.docking_right && *app.docking_right == RightPanel::Comments)
-      app.comments_panel_closed = true;
-    app.docking_right.reset();
-  }
+  if (out.close) host.close_inspector();
   // 2. Edit, applied to the active document through the session.
-  if (out.edit && tab) (void)app.apply_edit(std::move(*out.edit));
+  if (out.edit && tab) (void)services.documents.apply(std::move(*out.edit));
   // 4. Command.
-  if (out.command) app.run_command(*out.command);
+  if (out.command) services.workspace.run_command(*out.command);
   // 9. The rename state as the tabs left it, before the bookmark action may set a new one.
-  app.inspector.renaming = std::move(out.renaming);
+  host.inspector().renaming = std::move(out.renaming);
   // 10. Bookmark action.
-  if (out.bookmark) bookmark_action(app, *out.bookmark);
+  if (out.bookmark) bookmark_action(host, *out.bookmark);
   // 11. Attachment request.
   if (out.attachment && tab)
-    panels::attachment_action(services_of(app), app.tabs[*tab]->view.doc, out.attachment->index,
-                              out.attachment->open);
+    if (const canvas::DocView* view = host.tab_view(*tab))
+      panels::attachment_action(services, view->doc, out.attachment->index, out.attachment->open);
   // 12. Layer toggle: the renderer takes the new choices and the pages are drawn again;
   // nothing is written to the document and no undo step is made.
-  if (out.layer && tab && *tab < app.tabs.size()) {
-    canvas::DocView& view = app.tabs[*tab]->view;
-    if (app.session.set_layer_visible(view.doc, out.layer->index, out.layer->visible))
-      view.invalidate_content();
-  }
+  if (out.layer && tab)
+    if (canvas::DocView* view = host.tab_view(*tab))
+      if (host.set_layer_visible(view->doc, out.layer->index, out.layer->visible))
+        view->invalidate_content();
   // 13. Navigation.
-  if (out.nav && tab && *tab < app.tabs.size()) {
-    canvas::DocView& view = app.tabs[*tab]->view;
-    const PanelsView& hooks = app.inspector.view;
+  canvas::DocView* nav_view = out.nav && tab ? host.tab_view(*tab) : nullptr;
+  if (nav_view != nullptr) {
+    canvas::DocView& view = *nav_view;
+    const PanelsView& hooks = host.inspector().view;
     auto go = [&](std::uint64_t page) {
       if (hooks.go_to_page)
         hooks.go_to_page(page);
@@ -469,7 +460,7 @@ void apply_outcome(FoliumApp& app, Outcome out) {
     if (const auto* p = std::get_if<NavAction::Page>(&out.nav->value)) {
       go(p->page);
     } else if (const auto* d = std::get_if<NavAction::Dest>(&out.nav->value)) {
-      if (app.session.get(view.doc) != nullptr && hooks.go_to_dest)
+      if (services.documents.document(view.doc) != nullptr && hooks.go_to_dest)
         hooks.go_to_dest(d->page, d->view);
       else
         go(d->page);
@@ -480,32 +471,34 @@ void apply_outcome(FoliumApp& app, Outcome out) {
   }
 }
 
-void bookmark_action(FoliumApp& app, const BmAction& action) {
-  const auto tab = app.active_document();
-  if (!tab) return;
-  const std::uint64_t page = app.tabs[*tab]->view.page;
-  const folium_engine::Document* doc = app.session.get(app.tabs[*tab]->view.doc);
+void bookmark_action(PanelsHost& host, const BmAction& action) {
+  const auto tab = host.active_tab();
+  const canvas::DocView* active = tab ? host.tab_view(*tab) : nullptr;
+  if (active == nullptr) return;
+  services::Services& services = host.services();
+  const std::uint64_t page = active->page;
+  const folium_engine::Document* doc = services.documents.document(active->doc);
   // The outline as it stands before the action's edit; each case returns once its edit
   // is made.
   const auto& outline =
       doc ? doc->info.outline : std::vector<folium_render::inspect::OutlineItem>{};
   using K = BmAction::Kind;
-  auto run = [&app](Edit edit) {
-    return app.apply_edit(std::move(edit), FoliumApp::Refusal::ReasonOnly);
+  auto run = [&services](Edit edit) {
+    return services.documents.apply(std::move(edit), services::Documents::Refusal::ReasonOnly);
   };
   const Path& p = action.path;
   switch (action.kind) {
     case K::Add: {
       const std::size_t n = outline.size();
       if (run(Edit::AddBookmark{{}, "Untitled", n, page})) {
-        app.inspector.renaming = Renaming{{n}, "Untitled"};
-        app.choose_right_panel(RightPanel::Bookmarks);
+        host.inspector().renaming = Renaming{{n}, "Untitled"};
+        services.workspace.show_panel(RightPanel::Bookmarks);
       }
       return;
     }
     case K::StartRename: {
       const auto* item = item_at(outline, p);
-      app.inspector.renaming = Renaming{p, item ? item->title : std::string()};
+      host.inspector().renaming = Renaming{p, item ? item->title : std::string()};
       return;
     }
     case K::Rename:
@@ -518,7 +511,7 @@ void bookmark_action(FoliumApp& app, const BmAction& action) {
       (void)run(Edit::DeleteBookmark{p});
       return;
     case K::FromStructure:
-      if (run(Edit::BookmarksFromStructure{})) app.choose_right_panel(RightPanel::Bookmarks);
+      if (run(Edit::BookmarksFromStructure{})) services.workspace.show_panel(RightPanel::Bookmarks);
       return;
     default:
       break;

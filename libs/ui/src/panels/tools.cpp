@@ -6,23 +6,20 @@
 #include <optional>
 #include <string>
 
-#include "folium/ui/app.hpp"
-#include "folium/ui/app/tab.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
-#include "folium/ui/content/content_panels.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/panels/docking.hpp"
 #include "folium/ui/look/logo.hpp"
+#include "folium/ui/i18n/counts.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fonts.hpp"
-#include "folium/ui/fill_sign/fill_sign.hpp"
 #include "folium/ui/look/icons.hpp"
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/look/widgets_wrapped.hpp"
-#include "folium/ui/measure/measure_ui.hpp"
 #include "folium/ui/panels/panels.hpp"
+#include "folium/ui/panels/panels_host.hpp"
 
 namespace folium_ui::panels {
 namespace gui = loom_ui::gui;
@@ -79,10 +76,7 @@ void empty(Column& col, const Tokens& tokens, std::string_view icon, std::string
                   sentence, no_sense());
 }
 
-std::string byte_count(std::uint64_t n) {
-  return i18n::fmt(i18n::trn(i18n::current(), n, "{n} byte", "{n} bytes"),
-                   {{"n", std::to_string(n)}});
-}
+std::string byte_count(std::uint64_t n) { return i18n::byte_count(n); }
 
 std::optional<std::size_t> row_menu(loom_ui::gui::Context& ctx, const Tokens& tokens,
                                     const std::string& layer, loom_ui::gui::Vec2 at,
@@ -179,9 +173,9 @@ std::string group_tooltip(const catalog::ToolGroup& group, bool cut) {
   return status;
 }
 
-void all_tools(FoliumApp& app, Column& col, const Tokens& tokens) {
+void all_tools(PanelsHost& host, Column& col, const Tokens& tokens) {
   const std::size_t count =
-      std::min(shown_groups(app.all_tools_expanded), catalog::TOOL_GROUPS.size());
+      std::min(shown_groups(host.all_tools_expanded()), catalog::TOOL_GROUPS.size());
   for (std::size_t i = 0; i < count; ++i) {
     const catalog::ToolGroup& g = catalog::TOOL_GROUPS[i];
     const Rect row{col.x0(), col.y, col.x0() + col.width(), col.y + 34};
@@ -228,23 +222,24 @@ void all_tools(FoliumApp& app, Column& col, const Tokens& tokens) {
     if (response.hovered) col.ui.ctx().set_cursor(gui::Cursor::PointingHand);
     widgets::hover_text(col.ui, response, group_tooltip(g, cut));
     if (response.clicked) {
-      app.left_panel.value = LeftPanel::Tool{std::string(g.id)};
-      app.docking_left_open = true;
-      app.pending_reveals.push_back(docking::Panel::Tools);
-      if (auto tab = app.active_document()) app.tabs[*tab]->view.organize_grid = g.id == "organize";
+      host.left_panel().value = LeftPanel::Tool{std::string(g.id)};
+      host.left_dock_open() = true;
+      host.reveal_tools_panel();
+      if (auto tab = host.active_tab())
+        if (canvas::DocView* view = host.tab_view(*tab)) view->organize_grid = g.id == "organize";
     }
     col.y = row.y1;
   }
   col.space(4);
   const std::string more(
-      i18n::t(app.all_tools_expanded ? i18n::en("View less") : i18n::en("View more")));
+      i18n::t(host.all_tools_expanded() ? i18n::en("View less") : i18n::en("View more")));
   const theme::FontId font = theme::medium(13);
   const auto s = theme::text_size(col.ui.ctx(), font, more);
   const Rect r{col.x0(), col.y, col.x0() + s.x, col.y + s.y};
   auto response = col.ui.interact("view-more", r, Role::Button, more);
   theme::paint_text(col.ui, {r.x0, r.y0}, font, tokens.accent_text, more);
   if (response.hovered) col.ui.ctx().set_cursor(gui::Cursor::PointingHand);
-  if (response.clicked) app.all_tools_expanded = !app.all_tools_expanded;
+  if (response.clicked) host.all_tools_expanded() = !host.all_tools_expanded();
   col.y = r.y1;
 }
 
@@ -350,10 +345,11 @@ void marks_row(Column& col, const Tokens& tokens, std::size_t marks,
   col.y += row_h;
 }
 
-std::size_t active_marks(FoliumApp& app) {
-  const auto tab = app.active_document();
-  if (!tab) return 0;
-  const auto* doc = app.session.get(app.tabs[*tab]->view.doc);
+std::size_t active_marks(PanelsHost& host) {
+  const auto tab = host.active_tab();
+  const canvas::DocView* view = tab ? host.tab_view(*tab) : nullptr;
+  if (view == nullptr) return 0;
+  const auto* doc = host.services().documents.document(view->doc);
   return doc != nullptr ? doc->redaction_marks() : 0;
 }
 
@@ -383,14 +379,14 @@ std::string marks_label(std::size_t marks) {
                    {{"n", std::to_string(marks)}});
 }
 
-void tool_detail(FoliumApp& app, Ui& ui, const Tokens& tokens, const catalog::ToolGroup& group) {
+void tool_detail(PanelsHost& host, Ui& ui, const Tokens& tokens, const catalog::ToolGroup& group) {
   Column col(ui);
   auto [back, close] = panel_header(col, tokens, group.title, true);
   if (back) {
-    app.left_panel.value = LeftPanel::AllTools{};
-    app.mode = Mode::All;
+    host.left_panel().value = LeftPanel::AllTools{};
+    host.mode() = Mode::All;
   }
-  if (close) app.docking_left_open = false;
+  if (close) host.left_dock_open() = false;
 
   if (const std::string note = milestone_note(group); !note.empty()) {
     const float inner = std::max(col.width() - 20, 1.0f);
@@ -415,39 +411,39 @@ void tool_detail(FoliumApp& app, Ui& ui, const Tokens& tokens, const catalog::To
                 proportional(13), tokens.text_muted);
     col.space(6);
     scrolled(ui, "stamp-palette", col.y, ui.rect().y1,
-             [&](Ui& inner, float top) { return stamp_palette(services_of(app).workspace, custom_stamps_of(app), inner, top, tokens); });
+             [&](Ui& inner, float top) { return host.stamp_palette(inner, top, tokens); });
     return;
   }
 
   if (group.id == "measure") {
     col.space(4);
     Ui region = ui.child("measure", {col.x0(), col.y, ui.rect().x1, ui.rect().y1});
-    measure_ui::panel(app, region);
+    host.measure_panel(region);
     return;
   }
 
   if (group.id == "form") {
-    const std::string text(i18n::t(app.form_preview ? i18n::en("Edit fields") : i18n::en("Preview")));
+    const std::string text(i18n::t(host.form_preview() ? i18n::en("Edit fields") : i18n::en("Preview")));
     Ui row = ui.child("form-preview", {col.x0(), col.y, col.x0() + col.width(), col.y + 30});
-    auto response = widgets::pill_button(row, {col.x0(), col.y + 1}, text, app.form_preview);
+    auto response = widgets::pill_button(row, {col.x0(), col.y + 1}, text, host.form_preview());
     widgets::hover_text(row, response, i18n::t("Try the form as people filling it in will see it"));
     if (response.clicked) {
-      app.form_preview = !app.form_preview;
+      host.form_preview() = !host.form_preview();
       // Trying the form leaves no page tool armed that would edit its fields instead.
-      if (app.form_preview) app.quick_tool = canvas::QuickTool::select();
+      if (host.form_preview()) host.drop_quick_tool();
     }
     col.y += 30 + 6;
   }
 
   // What is being edited on the page comes before the group's tools.
-  if (group.id == "edit") content_ui::edit_sections(app, col, tokens);
+  if (group.id == "edit") host.edit_sections(col, tokens);
 
   std::optional<std::string> pending;
   // The saved signature and initials come before the Fill & Sign tools.
   if (group.id == "fill_sign") {
     Ui entries = ui.child("signature-entries", {col.x0(), col.y, col.x0() + col.width(), ui.rect().y1});
     float bottom = col.y;
-    if (auto chosen = fill_sign::signature_entries(entries, col.y, app, tokens, &bottom))
+    if (auto chosen = host.signature_entries(entries, col.y, tokens, &bottom))
       pending = std::move(*chosen);
     col.y = bottom + 6;
   }
@@ -459,30 +455,30 @@ void tool_detail(FoliumApp& app, Ui& ui, const Tokens& tokens, const catalog::To
   });
   if (redact) {
     col.y = list_bottom + 8;
-    marks_row(col, tokens, active_marks(app), pending);
+    marks_row(col, tokens, active_marks(host), pending);
   }
-  if (pending) app.run_command(*pending);
+  if (pending) host.services().workspace.run_command(*pending);
 }
 
-void left_panel(FoliumApp& app, Ui& ui, const Tokens& tokens) {
-  if (const auto* tool = std::get_if<LeftPanel::Tool>(&app.left_panel.value)) {
+void left_panel(PanelsHost& host, Ui& ui, const Tokens& tokens) {
+  if (const auto* tool = std::get_if<LeftPanel::Tool>(&host.left_panel().value)) {
     const catalog::ToolGroup* g = catalog::group(tool->group);
     if (g == nullptr) {
-      app.left_panel.value = LeftPanel::AllTools{};
+      host.left_panel().value = LeftPanel::AllTools{};
       return;
     }
-    tool_detail(app, ui, tokens, *g);
+    tool_detail(host, ui, tokens, *g);
     return;
   }
   Column col(ui);
   auto [back, close] = panel_header(col, tokens, i18n::en("All tools"), false);
   (void)back;
-  if (close) app.docking_left_open = false;
+  if (close) host.left_dock_open() = false;
   // The list scrolls under the header.
   scrolled(ui, "all-tools", col.y, ui.rect().y1, [&](Ui& inner, float top) {
     Column list(inner);
     list.y = top;
-    all_tools(app, list, tokens);
+    all_tools(host, list, tokens);
     return list.y;
   });
 }

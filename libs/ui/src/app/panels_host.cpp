@@ -1,0 +1,143 @@
+// The application's side of the tools panel and the inspector: the panels' host over the
+// application's own state, and the panels' entry points for the application.
+
+#include "folium/ui/panels/panels_host.hpp"
+
+#include "folium/engine/session.hpp"
+#include "folium/ui/app.hpp"
+#include "folium/ui/app/records.hpp"
+#include "folium/ui/app/signing.hpp"
+#include "folium/ui/app/tab.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/comments/comment_props.hpp"
+#include "folium/ui/comments/custom_stamps.hpp"
+#include "folium/ui/comments/state.hpp"
+#include "folium/ui/content/content_panels.hpp"
+#include "folium/ui/fill_sign/fill_sign.hpp"
+#include "folium/ui/forms/field_drafts.hpp"
+#include "folium/ui/measure/measure_ui.hpp"
+#include "folium/ui/panels/docking.hpp"
+#include "folium/ui/sign/panel.hpp"
+
+namespace folium_ui {
+
+namespace {
+
+class AppPanelsHost final : public panels::PanelsHost {
+ public:
+  explicit AppPanelsHost(FoliumApp& app) : app_(app) {}
+
+  services::Services& services() override { return services_of(app_); }
+  std::optional<std::size_t> active_tab() const override { return app_.active_document(); }
+  canvas::DocView* tab_view(std::size_t tab) override {
+    return tab < app_.tabs.size() ? &app_.tabs[tab]->view : nullptr;
+  }
+  std::function<canvas::DocView*()> active_view_source() override {
+    return [&app = app_]() -> canvas::DocView* {
+      const auto tab = app.active_document();
+      return tab ? &app.tabs[*tab]->view : nullptr;
+    };
+  }
+
+  LeftPanel& left_panel() override { return app_.left_panel; }
+  bool& left_dock_open() override { return app_.docking_left_open; }
+  void reveal_tools_panel() override { app_.pending_reveals.push_back(docking::Panel::Tools); }
+  bool& all_tools_expanded() override { return app_.all_tools_expanded; }
+  Mode& mode() override { return app_.mode; }
+  bool& form_preview() override { return app_.form_preview; }
+  void drop_quick_tool() override { app_.quick_tool = canvas::QuickTool::select(); }
+  float stamp_palette(panels::Ui& ui, float top, const panels::Tokens& tokens) override {
+    return panels::stamp_palette(services_of(app_).workspace, custom_stamps_of(app_), ui, top,
+                                 tokens);
+  }
+  void measure_panel(panels::Ui& ui) override { measure_ui::panel(app_, ui); }
+  void edit_sections(panels::Column& col, const panels::Tokens& tokens) override {
+    content_ui::edit_sections(app_, col, tokens);
+  }
+  std::optional<std::string> signature_entries(panels::Ui& ui, float y,
+                                               const panels::Tokens& tokens,
+                                               float* bottom) override {
+    return fill_sign::signature_entries(ui, y, app_, tokens, bottom);
+  }
+
+  std::optional<RightPanel> right_panel() const override { return app_.docking_right; }
+  void close_inspector() override {
+    if (app_.mode == Mode::Read) app_.read_right_panel.reset();
+    if (app_.docking_right && *app_.docking_right == RightPanel::Comments)
+      app_.comments_panel_closed = true;
+    app_.docking_right.reset();
+  }
+  panels::InspectorState& inspector() override { return app_.inspector; }
+  bool overlay_open() const override { return app_.dialog.has_value() || app_.palette_open; }
+  comments::CommentView& comment_tools(folium_engine::DocId id) override {
+    return comment_tools_of(app_, id);
+  }
+  const comments::CommentPrefs& comment_prefs() const override { return app_.comment_prefs; }
+  void open_comment_props(std::uint64_t page, std::uint64_t index) override {
+    comment_props_of(app_).open(page, index);
+  }
+  void make_comment_default(std::uint64_t page, std::uint64_t index) override {
+    comment_props_of(app_).make_default(page, index);
+  }
+  bool preparing() const override { return app_.is_preparing(); }
+  prepare::PrepareView& prepare_view(folium_engine::DocId id) override {
+    return prepare_view_of(app_, id);
+  }
+  void open_field_props(const std::string& name, std::size_t widget) override {
+    app_.field_drafts->open(name, widget);
+  }
+  std::vector<std::string>& signature_rows() override {
+    return app_.signing->signatures.expanded;
+  }
+  void carry_out(sign_ui::PanelAction action) override {
+    sign_ui::carry_out(app_, std::move(action));
+  }
+  void copy_text(const std::string& text) override {
+    if (app_.shell.copy_text) app_.shell.copy_text(text);
+  }
+  bool set_layer_visible(folium_engine::DocId id, std::size_t index, bool visible) override {
+    return app_.session.set_layer_visible(id, index, visible);
+  }
+
+ private:
+  FoliumApp& app_;
+};
+
+}  // namespace
+
+namespace panels {
+
+void left_panel(FoliumApp& app, Ui& ui, const Tokens& tokens) {
+  AppPanelsHost host(app);
+  left_panel(host, ui, tokens);
+}
+
+void all_tools(FoliumApp& app, Column& col, const Tokens& tokens) {
+  AppPanelsHost host(app);
+  all_tools(host, col, tokens);
+}
+
+void tool_detail(FoliumApp& app, Ui& ui, const Tokens& tokens,
+                 const folium_engine::catalog::ToolGroup& group) {
+  AppPanelsHost host(app);
+  tool_detail(host, ui, tokens, group);
+}
+
+void right_panel(FoliumApp& app, Ui& ui) {
+  AppPanelsHost host(app);
+  right_panel(host, ui);
+}
+
+void apply_outcome(FoliumApp& app, Outcome outcome) {
+  AppPanelsHost host(app);
+  apply_outcome(host, std::move(outcome));
+}
+
+void bookmark_action(FoliumApp& app, const BmAction& action) {
+  AppPanelsHost host(app);
+  bookmark_action(host, action);
+}
+
+}  // namespace panels
+
+}  // namespace folium_ui
