@@ -94,7 +94,6 @@ float draw_shortcuts(loom_ui::gui::Ui& ui, Host& host, DialogOutcome& outcome);
 float draw_preferences(loom_ui::gui::Ui& ui, FoliumApp& app, DialogOutcome& outcome);
 float draw_protect(loom_ui::gui::Ui& ui, Host& host, DialogOutcome& outcome);
 float draw_properties(loom_ui::gui::Ui& ui, Host& host, DialogOutcome& outcome);
-float draw_duplicate_field(loom_ui::gui::Ui& ui, Host& host, DialogOutcome& outcome);
 float draw_split(loom_ui::gui::Ui& ui, Host& host, DialogOutcome& outcome);
 float draw_replace_pages(loom_ui::gui::Ui& ui, Host& host, DialogOutcome& outcome);
 float draw_extract(loom_ui::gui::Ui& ui, Host& host, DialogOutcome& outcome);

@@ -20,7 +20,7 @@
 #include "folium/ui/look/fields.hpp"
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/look/widgets_wrapped.hpp"
-#include "folium/ui/panels/panels.hpp"
+#include "folium/ui/i18n/counts.hpp"
 #include "look/gui_names.hpp"
 
 namespace folium_ui::dialogs {
@@ -107,8 +107,8 @@ std::string size_text(std::uint64_t bytes) {
   else if (bytes >= 1024)
     size = one_decimal(static_cast<double>(bytes) / 1024.0) + " KB";
   else
-    size = panels::byte_count(bytes);
-  return size + " (" + panels::byte_count(bytes) + ")";
+    size = i18n::byte_count(bytes);
+  return size + " (" + i18n::byte_count(bytes) + ")";
 }
 
 std::vector<std::uint32_t> revision_buttons(std::size_t revisions) {
