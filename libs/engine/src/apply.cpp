@@ -8,6 +8,7 @@
 #include "folium/annot/edit.hpp"
 #include "folium/cos/writer.hpp"
 #include "folium/crypt/security_handler.hpp"
+#include "folium/engine/open_warning.hpp"
 #include "folium/engine/permissions.hpp"
 #include "folium/engine/run_edit.hpp"
 #include "folium/engine/session.hpp"
@@ -251,7 +252,7 @@ struct Applying {
   Scope scope = Scope::Full;
   // A comment edit made while the page reads and the summary's parts are still being read.
   bool before_reads = false;
-  std::vector<std::string> xfa_warnings;
+  std::vector<folium_render::inspect::DocWarning> xfa_warnings;
   std::vector<TextNotice> notices;
 };
 
@@ -335,7 +336,7 @@ Done react(const Session& session, Applying& a) {
   if (xfa_scope) {
     auto synced = sync_datasets(a.working, ctx.template_.get(), ctx, features);
     if (!synced) return std::unexpected(synced.error());
-    a.xfa_warnings = std::move(*synced);
+    for (auto& w : *synced) a.xfa_warnings.push_back(OpenWarning::passed(std::move(w)).warning());
   }
   return {};
 }

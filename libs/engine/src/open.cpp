@@ -12,6 +12,7 @@
 #include "folium/cos/utf8.hpp"
 #include "folium/crypt/security_handler.hpp"
 #include "folium/cos/writer.hpp"
+#include "folium/engine/open_warning.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/platform/memory.hpp"
 #include "folium/render/inspect/inspector.hpp"
@@ -46,17 +47,6 @@ bool blank_text(const std::string& s) {
   for (unsigned char c : s)
     if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v') return false;
   return true;
-}
-
-std::string field_count_sentence(std::size_t count, const std::vector<std::string>& names) {
-  std::string list;
-  for (std::size_t i = 0; i < names.size() && i < 5; ++i) {
-    if (i) list += ", ";
-    list += names[i];
-  }
-  std::string more = count > 5 ? " and " + std::to_string(count - 5) + " more" : "";
-  return std::to_string(count) + " form field value" + (count == 1 ? "" : "s") +
-         " were taken from this form's XFA data (filled in by another viewer): " + list + more;
 }
 
 // The page reads of `store`, made from a copy of the store before the open has its editor.
@@ -252,7 +242,7 @@ struct Opening {
   bool ran_too_long = false;
 
   // 7 to 9. What the document keeps.
-  std::vector<std::string> kept_warnings;
+  std::vector<folium_render::inspect::DocWarning> kept_warnings;
   folium_render::raster::RenderConfig render;
   std::optional<Editor> editor;
   std::optional<Store> summarised;
@@ -383,32 +373,32 @@ struct Opening {
   }
 
   void lay_out() {
-    std::optional<std::string> failure;
+    using K = OpenWarningKind;
+    std::optional<OpenWarning> failure;
     Store work = cur.store->clone();
     auto laid = guard([&] { return features.render_into(work); });
     if (!laid) {
-      failure = "laying it out failed unexpectedly (" + laid.error() + ")";
+      failure = OpenWarning::crashed(K::LayoutCrashed, laid.error());
     } else if (!*laid) {
-      failure = laid->error().message();
+      failure = OpenWarning::failed(K::NotLaidOut, laid->error());
     } else {
       folium_xfa::Report report = std::move(**laid);
       auto redrawn = features.xfa_redraw(work);
       if (!redrawn) {
-        failure = redrawn.error().message();
+        failure = OpenWarning::failed(K::NotLaidOut, redrawn.error());
       } else {
         for (auto& w : undrawn_field_warnings(work, features))
           report.warnings.push_back(std::move(w));
         auto committed = commit(work);
         if (!committed) {
-          failure = committed.error().message();
+          failure = OpenWarning::failed(K::NotLaidOut, committed.error());
         } else {
           take(std::move(*committed));
           xfa_report = std::move(report);
         }
       }
     }
-    if (failure)
-      cur.info.warnings.push_back("This dynamic XFA form could not be laid out: " + *failure);
+    if (failure) cur.info.warnings.push_back(failure->warning());
   }
 
   void take_values() {
@@ -418,24 +408,23 @@ struct Opening {
       work = cur.store->clone();
       return features.xfa_values_from_datasets(*work);
     });
-    std::optional<std::string> failure;
+    using K = OpenWarningKind;
+    std::optional<OpenWarning> failure;
     if (!taken) {
-      failure = "reading its data failed unexpectedly (" + taken.error() + ")";
+      failure = OpenWarning::crashed(K::DataCrashed, taken.error());
     } else if (!*taken) {
-      failure = taken->error().message();
+      failure = OpenWarning::failed(K::DataNotApplied, taken->error());
     } else if (!(*taken)->empty()) {
       const std::vector<std::string>& names = **taken;
       auto committed = commit(*work);
       if (!committed) {
-        failure = committed.error().message();
+        failure = OpenWarning::failed(K::DataNotApplied, committed.error());
       } else {
         take(std::move(*committed));
-        cur.info.warnings.push_back(field_count_sentence(names.size(), names));
+        cur.info.warnings.push_back(OpenWarning::values_taken(names).warning());
       }
     }
-    if (failure)
-      cur.info.warnings.push_back("The values in this form's XFA data could not be applied: " +
-                                  *failure);
+    if (failure) cur.info.warnings.push_back(failure->warning());
   }
 
   // 5. The script template, kept only when it holds a script.
@@ -467,8 +456,8 @@ struct Opening {
         } else {
           take(std::move(*committed));
           if (!run.changes->empty())
-            cur.info.warnings.push_back("This form's scripts changed it on opening (" +
-                                        run.changes->describe() + "); saving keeps those changes");
+            cur.info.warnings.push_back(
+                OpenWarning::scripts_changed(run.changes->describe()).warning());
         }
       }
     });

@@ -21,8 +21,9 @@ std::size_t render_workers(unsigned processors) {
   return std::min<std::size_t>(processors, 8) - 1;
 }
 
-void note_warnings(std::vector<std::string>& list, const std::vector<std::string>& more) {
-  for (const std::string& text : more) {
+void note_warnings(std::vector<folium_render::inspect::DocWarning>& list,
+                   const std::vector<folium_render::inspect::DocWarning>& more) {
+  for (const auto& text : more) {
     if (std::find(list.begin(), list.end(), text) != list.end()) continue;
     if (list.size() >= MAX_WARNINGS) continue;
     list.push_back(text);

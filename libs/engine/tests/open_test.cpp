@@ -15,6 +15,7 @@
 #include "folium/render/raster/renderer.hpp"
 #include "folium/render/text/queries.hpp"
 #include "folium/engine/comparing.hpp"
+#include "folium/engine/open_warning.hpp"
 #include "helpers.hpp"
 
 namespace folium_engine::test {
@@ -818,7 +819,8 @@ TEST(OpenXfa, ValuesFromTheDataAreWrittenAsOneUpdate) {
   const std::string sentence =
       "7 form field values were taken from this form's XFA data (filled in by another viewer): "
       "a, b, c, d, e and 2 more";
-  EXPECT_NE(std::find(doc->warnings.begin(), doc->warnings.end(), sentence), doc->warnings.end());
+  EXPECT_TRUE(std::any_of(doc->warnings.begin(), doc->warnings.end(),
+                          [&](const auto& w) { return w.message() == sentence; }));
   EXPECT_EQ(revisions(text_of(doc->bytes)), revisions(pdf) + 1);
   EXPECT_EQ(doc->info.subject, std::optional<std::string>("from XFA"));
   // The new store reads the committed bytes: no edits are pending.
@@ -836,8 +838,8 @@ TEST(OpenXfa, OneValueAndFailures) {
     return std::vector<std::string>{"only"};
   };
   const Document* one = s.get(open_ok(s, simple_pdf()));
-  EXPECT_EQ(one->warnings.back(),
-            "1 form field value were taken from this form's XFA data (filled in by another "
+  EXPECT_EQ(one->warnings.back().message(),
+            "1 form field value was taken from this form's XFA data (filled in by another "
             "viewer): only");
 
   s.features.xfa_values_from_datasets =
@@ -845,7 +847,7 @@ TEST(OpenXfa, OneValueAndFailures) {
     throw std::runtime_error("bad data");
   };
   const Document* faulted = s.get(open_ok(s, simple_pdf()));
-  EXPECT_EQ(faulted->warnings.back(),
+  EXPECT_EQ(faulted->warnings.back().message(),
             "The values in this form's XFA data could not be applied: reading its data failed "
             "unexpectedly (bad data)");
 
@@ -853,7 +855,7 @@ TEST(OpenXfa, OneValueAndFailures) {
   report_xfa(t, true);  // a dynamic form, and no layout library
   const std::string pdf = simple_pdf();
   const Document* dynamic = t.get(open_ok(t, pdf));
-  EXPECT_EQ(dynamic->warnings.back(),
+  EXPECT_EQ(dynamic->warnings.back().message(),
             "This dynamic XFA form could not be laid out: XFA layout is not built yet");
   EXPECT_EQ(text_of(dynamic->bytes), pdf);
   EXPECT_FALSE(dynamic->xfa_report.has_value());
@@ -893,7 +895,7 @@ TEST(OpenXfa, LayoutIsCommittedWithItsReport) {
   const Document* failed = s.get(open_ok(s, pdf));
   EXPECT_EQ(text_of(failed->bytes), pdf);
   EXPECT_FALSE(failed->xfa_report.has_value());
-  EXPECT_EQ(failed->warnings.back(),
+  EXPECT_EQ(failed->warnings.back().message(),
             "This dynamic XFA form could not be laid out: redrawing XFA fields is not built yet");
 }
 
@@ -912,7 +914,7 @@ TEST(OpenXfa, OpeningScriptChangesAreCommitted) {
   EXPECT_EQ(doc->info.keywords, std::optional<std::string>("scripted"));
   EXPECT_EQ(revisions(text_of(doc->bytes)), revisions(pdf) + 1);
   EXPECT_EQ(
-      doc->warnings.back(),
+      doc->warnings.back().message(),
       "This form's scripts changed it on opening (Total set to 5); saving keeps those changes");
   EXPECT_NE(doc->template_, nullptr);
   EXPECT_FALSE(doc->scripts_off);

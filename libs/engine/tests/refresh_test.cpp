@@ -8,6 +8,7 @@
 #include "folium/engine/edit.hpp"
 #include "folium/model/pages.hpp"
 #include "folium/render/raster/renderer.hpp"
+#include "folium/engine/open_warning.hpp"
 #include "helpers.hpp"
 
 namespace folium_engine::test {
@@ -71,14 +72,15 @@ TEST(RefreshFull, RotationShowsInTheSummary) {
   Session s = test_session();
   Document& doc = *s.get_mut(open_ok(s, simple_pdf(3)));
   fakes::rotate_pages(doc.editor->store, {0, 2}, 90);
-  doc.warnings = {"kept warning"};
+  doc.warnings = {OpenWarning::passed("kept warning").warning()};
   doc.info_stale = true;
   ASSERT_TRUE(s.refresh(doc).has_value());
   EXPECT_EQ(doc.info.pages[0].rotation, 90);
   EXPECT_EQ(doc.info.pages[1].rotation, 0);
   EXPECT_EQ(doc.info.pages[2].rotation, 90);
   EXPECT_FALSE(doc.info_stale);
-  EXPECT_NE(std::find(doc.info.warnings.begin(), doc.info.warnings.end(), "kept warning"),
+  EXPECT_NE(std::find(doc.info.warnings.begin(), doc.info.warnings.end(),
+                      OpenWarning::passed("kept warning").warning()),
             doc.info.warnings.end());
   FOLIUM_REQUIRE_TOOL("qpdf");
   EXPECT_EQ(qpdf_check(text_of(doc.bytes)), "");
@@ -98,7 +100,7 @@ TEST(RefreshFull, TurnedPagesAreReadAgainAndTheRestKept) {
   };
   const DocId id = open_ok(s, simple_pdf(3));
   Document& doc = *s.get_mut(id);
-  doc.warnings = {"kept warning"};
+  doc.warnings = {OpenWarning::passed("kept warning").warning()};
   const auto expect_full_reading = [&](const char* step) {
     auto read = real(doc.bytes, doc.password, nullptr, nullptr);
     ASSERT_TRUE(read.has_value()) << step;

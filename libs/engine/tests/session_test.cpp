@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "folium/engine/open_warning.hpp"
 #include "helpers.hpp"
 
 namespace folium_engine::test {
@@ -90,18 +91,21 @@ TEST(SessionSnapshots, ChangedDocumentsOnceAndRecoveredSkipped) {
 }
 
 TEST(SessionWarnings, FirstFiftyDistinctWin) {
-  std::vector<std::string> list;
-  std::vector<std::string> sixty;
-  for (int i = 0; i < 60; ++i) sixty.push_back("warning " + std::to_string(i));
+  using folium_render::inspect::DocWarning;
+  const auto page = [](std::uint64_t n) { return DocWarning::labels_range_twice(n); };
+  const auto passed = [](std::string text) { return OpenWarning::passed(std::move(text)).warning(); };
+  std::vector<DocWarning> list;
+  std::vector<DocWarning> sixty;
+  for (std::uint64_t i = 0; i < 60; ++i) sixty.push_back(page(i));
   note_warnings(list, sixty);
   ASSERT_EQ(list.size(), 50u);
-  EXPECT_EQ(list.front(), "warning 0");
-  EXPECT_EQ(list.back(), "warning 49");
-  note_warnings(list, {"warning 3"});
+  EXPECT_EQ(list.front(), page(0));
+  EXPECT_EQ(list.back(), page(49));
+  note_warnings(list, {page(3)});
   EXPECT_EQ(list.size(), 50u);
-  std::vector<std::string> few;
-  note_warnings(few, {"a", "b", "a"});
-  EXPECT_EQ(few, (std::vector<std::string>{"a", "b"}));
+  std::vector<DocWarning> few;
+  note_warnings(few, {passed("a"), passed("b"), passed("a"), page(1)});
+  EXPECT_EQ(few, (std::vector<DocWarning>{passed("a"), passed("b"), page(1)}));
 }
 
 TEST(SessionWorkers, CountRule) {

@@ -114,7 +114,9 @@ TEST(SummaryLabels, NumberTreeCases) {
     std::vector<std::string> labels;
     for (const auto& p : info.pages) labels.push_back(p.label);
     EXPECT_EQ(labels, c.labels) << c.what;
-    EXPECT_EQ(info.warnings, c.warnings) << c.what;
+    std::vector<std::string> warnings;
+    for (const auto& w : info.warnings) warnings.push_back(w.message());
+    EXPECT_EQ(warnings, c.warnings) << c.what;
   }
 }
 
@@ -132,7 +134,7 @@ TEST(SummaryLabels, TooManyEntriesFail) {
   for (int i = 0; i < 200'001; ++i) nums += std::to_string(i) + " 5 ";
   auto info = summary(pages(1, "/PageLabels << /Nums [" + nums + "] >>").bytes());
   ASSERT_EQ(info.warnings.size(), 1u);
-  EXPECT_EQ(info.warnings[0], SKIPPED + "the number tree has too many entries" + PHYSICAL);
+  EXPECT_EQ(info.warnings[0].message(), SKIPPED + "the number tree has too many entries" + PHYSICAL);
 }
 
 }  // namespace

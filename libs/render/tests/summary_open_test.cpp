@@ -205,10 +205,11 @@ TEST(SummaryOpen, FailingQpdfReadLeavesOneWarning) {
   EXPECT_EQ(info.version, "1.7");
   EXPECT_TRUE(info.outline.empty());
   ASSERT_EQ(info.warnings.size(), 1u);
-  EXPECT_TRUE(info.warnings[0].starts_with(
+  const std::string warning = info.warnings[0].message();
+  EXPECT_TRUE(warning.starts_with(
       "Some document structure (bookmarks, comments, fields) could not be read: "))
-      << info.warnings[0];
-  EXPECT_EQ(info.warnings[0].find("pages where"), std::string::npos) << info.warnings[0];
+      << warning;
+  EXPECT_EQ(warning.find("pages where"), std::string::npos) << warning;
 }
 
 // When qpdf sees other pages than the rasteriser, its page indices cannot be trusted:
@@ -225,7 +226,7 @@ TEST(SummaryOpen, QpdfPathRefusesAnotherPageCount) {
   ASSERT_EQ(info->pages.size(), 1u);  // the renderer trusts /Count
   EXPECT_TRUE(info->annotations.empty());
   ASSERT_EQ(info->warnings.size(), 1u);
-  EXPECT_TRUE(info->warnings[0].starts_with(
+  EXPECT_TRUE(info->warnings[0].message().starts_with(
       "Some document structure (bookmarks, comments, fields) could not be read: "));
 }
 

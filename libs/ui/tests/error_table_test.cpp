@@ -15,6 +15,7 @@
 
 #include "folium/edit/text_fonts.hpp"
 #include "folium/engine/dates.hpp"
+#include "folium/engine/open_warning.hpp"
 #include "folium/annot/annot.hpp"
 #include "folium/create/create.hpp"
 #include "folium/fiscal/danfe_pdf.hpp"
@@ -261,6 +262,24 @@ TEST(ErrorTemplates, ARefusalOfEachLibraryReadsInPortuguese) {
                                    folium_engine::dates::DateErrorKind::NotWritable),
        describe(folium_engine::dates::DateError(folium_engine::dates::DateErrorKind::NotWritable,
                                                 "5 \u043c\u0430\u044f", "\u043c\u0430\u044f"))},
+      {"a document structure that lists other pages",
+       folium_feature::template_of(folium_render::inspect::kDocWarningTemplates,
+                                   folium_render::inspect::DocWarningKind::StructurePages),
+       describe(folium_render::inspect::DocWarning::structure_pages(3, 2))},
+      {"page labels from a number tree too deep",
+       folium_feature::template_of(folium_render::inspect::kDocWarningTemplates,
+                                   folium_render::inspect::DocWarningKind::LabelsTooDeep),
+       describe(folium_render::inspect::DocWarning::of(
+           folium_render::inspect::DocWarningKind::LabelsTooDeep))},
+      {"form values taken from another viewer's data",
+       folium_feature::template_of(folium_engine::kOpenWarningTemplates,
+                                   folium_engine::OpenWarningKind::ValuesTakenMore),
+       describe(folium_engine::OpenWarning::values_taken({"a", "b", "c", "d", "e", "f"}))},
+      {"a form whose data could not be read",
+       folium_feature::template_of(folium_engine::kOpenWarningTemplates,
+                                   folium_engine::OpenWarningKind::DataCrashed),
+       describe(folium_engine::OpenWarning::crashed(folium_engine::OpenWarningKind::DataCrashed,
+                                                    "E/S"))},
   };
   for (const auto& r : refusals) {
     const auto shown = words_in(r.described);

@@ -33,8 +33,6 @@ namespace {
 constexpr std::uint64_t STREAM_LIMIT = 0x10000000;
 
 constexpr std::string_view NOT_A_PDF = "no readable page tree or cross-reference data was found";
-constexpr std::string_view STRUCTURE_UNREADABLE =
-    "Some document structure (bookmarks, comments, fields) could not be read: ";
 
 std::string fault_text() { return raster::panic_message(std::current_exception()); }
 
@@ -507,24 +505,21 @@ std::optional<DocInfo> over_qpdf(const folium_cos::bytes::Buffer& bytes,
   try {
     auto doc = structure::QpdfStructure::open(bytes, password);
     if (!doc) {
-      base.warnings.push_back(std::string(STRUCTURE_UNREADABLE) + doc.error().message());
+      base.warnings.push_back(DocWarning::structure_unreadable(doc.error()));
       return std::nullopt;
     }
     Inspector in(**doc);
     // Records carry page indices of the rasteriser's page list: a reader that sees other
     // pages would attach bookmarks, comments and fields to the wrong ones.
     if (in.page_count() != base.pages.size()) {
-      base.warnings.push_back(std::string(STRUCTURE_UNREADABLE) + "the structure lists " +
-                              std::to_string(in.page_count()) + " pages where the document shows " +
-                              std::to_string(base.pages.size()));
+      base.warnings.push_back(DocWarning::structure_pages(in.page_count(), base.pages.size()));
       return std::nullopt;
     }
     DocInfo info = fresh_summary(base);
     in.fill(info);
     return info;
   } catch (...) {
-    base.warnings.push_back("Document structure inspection crashed and was skipped: " +
-                            fault_text());
+    base.warnings.push_back(DocWarning::inspection_crashed(fault_text()));
     return std::nullopt;
   }
 }

@@ -24,13 +24,9 @@ namespace {
 constexpr std::size_t MAX_RAW_PREFIX = 2050;
 constexpr std::uint64_t MAX_TOTAL_BYTES = 4'194'304;
 
-constexpr const char* UNRESOLVED = "a number tree reference is missing or cyclic";
-constexpr const char* TOO_MANY = "the number tree has too many entries";
-constexpr const char* TOO_DEEP = "the number tree is too deep";
-
-// A failure of the whole step, carrying its message.
+// A failure of the whole step: one of the kinds from LabelsUnresolved to LabelsTotal.
 struct Failed {
-  std::string message;
+  DocWarningKind kind;
 };
 
 struct Range {
@@ -58,12 +54,12 @@ class LabelReader {
   }
 
   std::vector<std::pair<std::size_t, std::string>> labels_;
-  std::vector<std::string> warnings_;
+  std::vector<DocWarning> warnings_;
 
  private:
   std::expected<const Object*, Failed> resolve(const Object& obj) const {
     auto r = in_.source().dereference(obj);
-    if (!r) return std::unexpected(Failed{UNRESOLVED});
+    if (!r) return std::unexpected(Failed{DocWarningKind::LabelsUnresolved});
     return r->object;
   }
 
@@ -74,10 +70,10 @@ class LabelReader {
     while (!pending.empty()) {
       auto [node, depth] = pending.back();
       pending.pop_back();
-      if (budget == 0) return Failed{TOO_MANY};
-      if (depth > MAX_LABEL_TREE_DEPTH) return Failed{TOO_DEEP};
+      if (budget == 0) return Failed{DocWarningKind::LabelsTooMany};
+      if (depth > MAX_LABEL_TREE_DEPTH) return Failed{DocWarningKind::LabelsTooDeep};
       if (!visited.insert(node).second) {
-        return Failed{"the number tree repeats a node or contains a cycle"};
+        return Failed{DocWarningKind::LabelsCycle};
       }
       const Object* nums = node->get("Nums");
       budget -= 1;
@@ -86,7 +82,7 @@ class LabelReader {
         if (!r) return r.error();
         if (const Array* a = (*r)->as_array()) {
           const std::uint64_t pairs = a->size() - a->size() / 2;
-          if (budget < pairs) return Failed{TOO_MANY};
+          if (budget < pairs) return Failed{DocWarningKind::LabelsTooMany};
           budget -= pairs;
           for (std::size_t i = 0; i + 1 < a->size(); i += 2) {
             auto key = resolve((*a)[i]);
@@ -99,8 +95,7 @@ class LabelReader {
             const auto s = static_cast<std::uint64_t>(*start);
             auto [it, fresh] = range_dicts_.insert_or_assign(s, d);
             if (!fresh) {
-              warnings_.push_back("a range starts on page " + std::to_string(s + 1) +
-                                  " twice; the later one is used");
+              warnings_.push_back(DocWarning::labels_range_twice(s + 1));
             }
           }
         }
@@ -111,12 +106,12 @@ class LabelReader {
         if (!r) return r.error();
         if (const Array* a = (*r)->as_array()) {
           const std::uint64_t n = a->size();
-          if (budget < n) return Failed{TOO_MANY};
+          if (budget < n) return Failed{DocWarningKind::LabelsTooMany};
           budget -= n;
           const std::uint64_t room =
               pending.size() > LABEL_TREE_BUDGET ? 0 : LABEL_TREE_BUDGET - pending.size();
-          if (room < n) return Failed{"the number tree has too many pending nodes"};
-          if (depth == MAX_LABEL_TREE_DEPTH && n != 0) return Failed{TOO_DEEP};
+          if (room < n) return Failed{DocWarningKind::LabelsPending};
+          if (depth == MAX_LABEL_TREE_DEPTH && n != 0) return Failed{DocWarningKind::LabelsTooDeep};
           for (const Object& kid : *a) {
             auto k = resolve(kid);
             if (!k) return k.error();
@@ -147,10 +142,10 @@ class LabelReader {
         if (const auto* s = v.as_string()) raw = &s->bytes;
         if (raw) {
           if (raw->size() > MAX_RAW_PREFIX)
-            return std::unexpected(Failed{"a raw prefix exceeds 2050 bytes"});
+            return std::unexpected(Failed{DocWarningKind::LabelsRawPrefix});
           out.prefix = in_.text(d, "P").value_or("");
           if (out.prefix.size() > MAX_LABEL_BYTES) {
-            return std::unexpected(Failed{"a decoded prefix exceeds 1024 UTF-8 bytes"});
+            return std::unexpected(Failed{DocWarningKind::LabelsPrefix});
           }
         }
       }
@@ -160,7 +155,7 @@ class LabelReader {
                        ? std::numeric_limits<std::uint64_t>::max()
                        : prefix_total + len;
     if (prefix_total > MAX_TOTAL_BYTES) {
-      return std::unexpected(Failed{"decoded prefixes exceed 4 MiB in total"});
+      return std::unexpected(Failed{DocWarningKind::LabelsPrefixTotal});
     }
     if (const Object* s = d.get("S")) {
       auto r = in_.source().dereference(*s);
@@ -187,7 +182,7 @@ class LabelReader {
       if (numbered) {
         const std::uint64_t offset = i - start;
         if (offset > std::numeric_limits<std::uint64_t>::max() - r.first) {
-          return Failed{"a page number overflows"};
+          return Failed{DocWarningKind::LabelsOverflow};
         }
         const std::uint64_t number = offset + r.first;
         const std::size_t room = MAX_LABEL_BYTES - r.prefix.size();
@@ -201,9 +196,7 @@ class LabelReader {
           text = folium_cos::page_labels::alpha(number, room);
         }
         if (!text) {
-          std::string w = "labels from page " + std::to_string(start + 1) + " exceed " +
-                          std::to_string(MAX_LABEL_BYTES) +
-                          " UTF-8 bytes; those pages show their physical page numbers";
+          DocWarning w = DocWarning::labels_too_long(start + 1, MAX_LABEL_BYTES);
           if (std::find(warnings_.begin(), warnings_.end(), w) == warnings_.end()) {
             warnings_.push_back(std::move(w));
           }
@@ -219,7 +212,7 @@ class LabelReader {
       std::string label = r.prefix + number_text;
       if (label.empty()) continue;
       total += label.size();
-      if (total > MAX_TOTAL_BYTES) return Failed{"custom labels exceed 4 MiB in total"};
+      if (total > MAX_TOTAL_BYTES) return Failed{DocWarningKind::LabelsTotal};
       labels_.emplace_back(i, std::move(label));
     }
     return std::nullopt;
@@ -237,8 +230,7 @@ void read_page_labels(const Inspector& in, const Dict& catalog, DocInfo& info) {
   if (!entry) return;
   auto resolved = in.source().dereference(*entry);
   if (!resolved) {
-    info.warnings.push_back(std::string("Page labels were skipped: ") + UNRESOLVED +
-                            "; using physical page numbers.");
+    info.warnings.push_back(DocWarning::of(DocWarningKind::LabelsUnresolved));
     return;
   }
   const Object& root = *resolved->object;
@@ -247,12 +239,11 @@ void read_page_labels(const Inspector& in, const Dict& catalog, DocInfo& info) {
 
   LabelReader reader(in, info);
   if (auto failed = reader.run(*d)) {
-    info.warnings.push_back("Page labels were skipped: " + failed->message +
-                            "; using physical page numbers.");
+    info.warnings.push_back(DocWarning::of(failed->kind));
     return;
   }
   for (auto& [page, label] : reader.labels_) info.pages[page].label = std::move(label);
-  for (const std::string& w : reader.warnings_) info.warnings.push_back("Page labels: " + w + ".");
+  for (DocWarning& w : reader.warnings_) info.warnings.push_back(std::move(w));
 }
 
 }  // namespace folium_render::inspect

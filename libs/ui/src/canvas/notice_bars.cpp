@@ -11,6 +11,7 @@
 #include "folium/ui/app/services.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fonts.hpp"
@@ -139,7 +140,7 @@ std::optional<NoticeBand> general_band(const NoticeFacts& f) {
         tr("This file was damaged and has been repaired. Saving keeps the repaired version.");
   } else if (f.first_warning) {
     band.icon = "triangle-alert";
-    band.sentence = *f.first_warning;  // the document's own words, untranslated
+    band.sentence = *f.first_warning;
   } else {
     return std::nullopt;
   }
@@ -180,7 +181,7 @@ NoticeFacts notice_facts(const folium_engine::Document& doc, const DocView& view
   f.field_count = doc.info.fields.size();
   f.non_button_field = std::any_of(doc.info.fields.begin(), doc.info.fields.end(),
                                    [](const auto& fl) { return fl.kind != FieldKind::PushButton; });
-  if (!doc.info.warnings.empty()) f.first_warning = doc.info.warnings.front();
+  if (!doc.info.warnings.empty()) f.first_warning = i18n::describe(doc.info.warnings.front());
   return f;
 }
 

@@ -213,8 +213,8 @@ Assessment assess(const Buffer& bytes, const std::optional<std::string>& passwor
                  : i18n::t("Protected: the combined file won't keep its security settings")));
   if (inspected) {
     const std::size_t kept = std::min<std::size_t>(inspected->warnings.size(), 5);
-    out.warnings.insert(out.warnings.end(), inspected->warnings.begin(),
-                        inspected->warnings.begin() + static_cast<std::ptrdiff_t>(kept));
+    for (std::size_t i = 0; i < kept; ++i)
+      out.warnings.push_back(i18n::describe(inspected->warnings[i]));
   }
   return out;
 }

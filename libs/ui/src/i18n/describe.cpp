@@ -150,6 +150,14 @@ std::string describe(const folium_render::structure::StructError& error) {
   return error.message();
 }
 
+std::string describe(const folium_render::inspect::DocWarning& warning) {
+  using W = folium_render::inspect::DocWarning;
+  if (const auto* error = warning.structure())
+    return fmt(t(folium_feature::template_of(W::templates, warning.kind())),
+               {{"error", describe(*error)}});
+  return folium_feature::say(warning, &t);
+}
+
 std::string describe(const folium_engine::EditError& error) {
   using E = folium_engine::EditError;
   // An operation's name is said as the commands name it.

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "folium/engine/document.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/canvas/notice_bars.hpp"
 #include "folium/ui/i18n/languages.hpp"
+#include "i18n_test_support.hpp"
 #include "ui_harness.hpp"
 
 namespace {
@@ -118,6 +120,33 @@ TEST(NoticeChoice, TheGeneralBandsPriorityAndButtons) {
   EXPECT_EQ(choose_band(warned)->sentence, "100% of ##objects");
   warned.dismissed = true;
   EXPECT_FALSE(choose_band(warned));
+}
+
+// The document's first warning reaches the band in the user's language, the structure
+// reader's own error said by its kind; a value from the file is kept as the file has it.
+TEST(NoticeChoice, TheFirstWarningReadsInTheUsersLanguage) {
+  using folium_render::inspect::DocWarning;
+  folium_engine::Document doc;
+  const DocView view;
+  i18n_test::LanguageScope scope("pt-br");
+  const std::pair<DocWarning, std::string> cases[] = {
+      {DocWarning::structure_unreadable(folium_render::structure::StructError::missing_key("Kids")),
+       "N\u00e3o foi poss\u00edvel ler parte da estrutura do documento (marcadores, "
+       "coment\u00e1rios, campos): falta a chave de dicion\u00e1rio obrigat\u00f3ria \"Kids\""},
+      {DocWarning::of(folium_render::inspect::DocWarningKind::LabelsTooDeep),
+       "Os r\u00f3tulos de p\u00e1gina foram ignorados: a \u00e1rvore de n\u00fameros \u00e9 "
+       "profunda demais; usando os n\u00fameros f\u00edsicos das p\u00e1ginas."},
+      {DocWarning::inspection_crashed("{fault} %s"),
+       "A inspe\u00e7\u00e3o da estrutura do documento falhou e foi ignorada: {fault} %s"},
+  };
+  for (const auto& [warning, sentence] : cases) {
+    doc.info.warnings = {warning, DocWarning::labels_range_twice(3)};
+    const auto facts = notice_facts(doc, view);
+    ASSERT_TRUE(facts.first_warning) << sentence;
+    const auto band = choose_band(facts);
+    ASSERT_TRUE(band) << sentence;
+    EXPECT_EQ(band->sentence, sentence);
+  }
 }
 
 // Encryption ignored as damaged has a sentence of its own, ahead of the general repair

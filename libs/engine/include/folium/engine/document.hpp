@@ -400,7 +400,7 @@ struct Document {
   js::JsOutput script_output;
   std::optional<folium_xfa::Report> xfa_report;
   std::shared_ptr<const folium_xfa::model::Template> template_;
-  std::vector<std::string> warnings;
+  std::vector<folium_render::inspect::DocWarning> warnings;
   std::vector<TextNotice> text_notices;
   DocId id;
   std::uint64_t generation = 0;

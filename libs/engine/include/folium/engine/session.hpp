@@ -48,8 +48,9 @@ inline constexpr std::size_t MAX_WARNINGS = 50;
 // 1 for one processor, else one less than the count capped at 8.
 std::size_t render_workers(unsigned processors);
 
-// Adds the texts of `more` that `list` does not hold yet while it holds fewer than 50.
-void note_warnings(std::vector<std::string>& list, const std::vector<std::string>& more);
+// Adds the warnings of `more` that `list` does not hold yet while it holds fewer than 50.
+void note_warnings(std::vector<folium_render::inspect::DocWarning>& list,
+                   const std::vector<folium_render::inspect::DocWarning>& more);
 
 // Runs `f`; a C++ exception inside becomes its message ("unknown error" without one).
 template <class F>

@@ -15,6 +15,7 @@
 #include "folium/render/inspect/dest_view.hpp"
 #include "folium/render/inspect/link_target.hpp"
 #include "folium/render/inspect/page_info.hpp"
+#include "folium/render/inspect/warning.hpp"
 #include "folium/render/structure/object.hpp"
 
 namespace folium_render::inspect {
@@ -148,7 +149,7 @@ struct DocInfo {
   std::vector<std::vector<structure::ObjId>> radio_groups;
   std::vector<FontInfo> fonts;
   std::vector<Attachment> attachments;
-  std::vector<std::string> warnings;
+  std::vector<DocWarning> warnings;
   friend bool operator==(const DocInfo&, const DocInfo&) = default;
 };
 

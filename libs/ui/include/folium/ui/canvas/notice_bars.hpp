@@ -72,6 +72,7 @@ struct NoticeFacts {
   // The structure summary's fields: their number, and whether one is not a push button.
   std::uint64_t field_count = 0;
   bool non_button_field = false;
+  // The first of the document's warnings, in the user's language.
   std::optional<std::string> first_warning;
 };
 

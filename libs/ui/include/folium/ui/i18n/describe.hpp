@@ -18,6 +18,7 @@
 #include "folium/organize/outline_error.hpp"
 #include "folium/print/error.hpp"
 #include "folium/render/inspect/open_error.hpp"
+#include "folium/render/inspect/warning.hpp"
 #include "folium/render/structure/error.hpp"
 #include "folium/ui/i18n/text.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -48,6 +49,9 @@ std::string describe(const folium_engine::links::BlockedLink& error);
 std::string describe(const folium_engine::links::RemoteDocumentPathError& error);
 /// A failure to read a document's structure, such as an attachment's bytes.
 std::string describe(const folium_render::structure::StructError& error);
+/// What the reading of a document could not do, with the structure reader's error said by
+/// its own kind.
+std::string describe(const folium_render::inspect::DocWarning& warning);
 
 /// Anything `describe` says is an error the screens may tell.
 template <class E>

@@ -13,6 +13,7 @@
 #include "folium/edit/error.hpp"
 #include "folium/engine/dates.hpp"
 #include "folium/engine/edit_error.hpp"
+#include "folium/engine/open_warning.hpp"
 #include "folium/feature/error.hpp"
 #include "folium/fiscal/danfe_pdf.hpp"
 #include "folium/fiscal/xml_tree.hpp"
@@ -22,6 +23,7 @@
 #include "folium/organize/error.hpp"
 #include "folium/organize/outline_error.hpp"
 #include "folium/print/error.hpp"
+#include "folium/render/inspect/warning.hpp"
 #include "folium/sign/error.hpp"
 #include "folium/xfdf/error.hpp"
 #include "folium/ui/i18n/system_reasons.hpp"
@@ -80,6 +82,8 @@ inline std::vector<ErrorTable> error_tables() {
       error_table("fiscal documents", folium_fiscal::danfe_pdf::kFiscalTemplates),
       error_table("fiscal XML", folium_fiscal::kXmlTemplates),
       error_table("dates", folium_engine::dates::kDateTemplates),
+      error_table("a document's warnings", folium_render::inspect::kDocWarningTemplates),
+      error_table("the session's warnings", folium_engine::kOpenWarningTemplates),
       spooler_table(),
       system_table(),
   };

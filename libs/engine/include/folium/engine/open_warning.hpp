@@ -1,0 +1,150 @@
+#pragma once
+// What the session could not do, or did on its own, while opening or editing an XFA form,
+// for the notice bar: a kind and its values, said through the table below. It is kept
+// among the document's warnings as the reader's `DocWarning::other`.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "folium/feature/any_error.hpp"
+#include "folium/feature/kinds.hpp"
+#include "folium/render/inspect/warning.hpp"
+
+namespace folium_engine {
+
+enum class OpenWarningKind : std::uint8_t {
+  LayoutCrashed,
+  NotLaidOut,
+  DataCrashed,
+  DataNotApplied,
+  ValueTaken,
+  ValuesTaken,
+  ValuesTakenMore,
+  ScriptsChanged,
+  Passed,
+};
+
+// A passed-on warning of the forms library is said by its own words.
+inline constexpr folium_feature::Templates<OpenWarningKind, 9> kOpenWarningTemplates{{
+    {OpenWarningKind::LayoutCrashed,
+     "This dynamic XFA form could not be laid out: laying it out failed unexpectedly ({fault})"},
+    {OpenWarningKind::NotLaidOut, "This dynamic XFA form could not be laid out: {error}"},
+    {OpenWarningKind::DataCrashed,
+     "The values in this form's XFA data could not be applied: reading its data failed "
+     "unexpectedly ({fault})"},
+    {OpenWarningKind::DataNotApplied,
+     "The values in this form's XFA data could not be applied: {error}"},
+    {OpenWarningKind::ValueTaken,
+     "1 form field value was taken from this form's XFA data (filled in by another viewer): "
+     "{names}"},
+    {OpenWarningKind::ValuesTaken,
+     "{count} form field values were taken from this form's XFA data (filled in by another "
+     "viewer): {names}"},
+    {OpenWarningKind::ValuesTakenMore,
+     "{count} form field values were taken from this form's XFA data (filled in by another "
+     "viewer): {names} and {more} more"},
+    {OpenWarningKind::ScriptsChanged,
+     "This form's scripts changed it on opening ({changes}); saving keeps those changes"},
+    {OpenWarningKind::Passed, "{warning}"},
+}};
+static_assert(folium_feature::in_kind_order(kOpenWarningTemplates));
+
+class OpenWarning {
+ public:
+  using Kind = OpenWarningKind;
+  // The fields a values-taken warning names; the rest are counted.
+  static constexpr std::size_t kNamedFields = 5;
+  static constexpr const auto& templates = kOpenWarningTemplates;
+
+  // The layout or the reading of the data threw: what it threw, shown as it is.
+  static OpenWarning crashed(Kind kind, std::string fault) {
+    OpenWarning w(kind);
+    w.text_ = std::move(fault);
+    return w;
+  }
+  // The layout or the data failed with a library's error.
+  template <class E>
+  static OpenWarning failed(Kind kind, E error) {
+    OpenWarning w(kind);
+    w.error_ = folium_feature::AnyError(std::move(error));
+    return w;
+  }
+  // The fields whose values were taken from the form's data: the first five are named.
+  static OpenWarning values_taken(const std::vector<std::string>& names);
+  // What the opening scripts changed, as the script host lists it.
+  static OpenWarning scripts_changed(std::string changes) {
+    OpenWarning w(Kind::ScriptsChanged);
+    w.text_ = std::move(changes);
+    return w;
+  }
+  // A warning the forms library gives in its own words.
+  static OpenWarning passed(std::string warning) {
+    OpenWarning w(Kind::Passed);
+    w.text_ = std::move(warning);
+    return w;
+  }
+
+  Kind kind() const { return kind_; }
+  folium_feature::Args args(folium_feature::Translate translate) const;
+  std::string message() const { return folium_feature::say(*this); }
+
+  // As the document keeps it among its warnings.
+  folium_render::inspect::DocWarning warning() const {
+    return folium_render::inspect::DocWarning::other(folium_feature::AnyError(*this));
+  }
+
+  friend bool operator==(const OpenWarning&, const OpenWarning&) = default;
+
+ private:
+  explicit OpenWarning(Kind kind) : kind_(kind) {}
+
+  Kind kind_;
+  std::uint64_t count_ = 0;
+  std::string text_;
+  std::optional<folium_feature::AnyError> error_;
+};
+
+inline OpenWarning OpenWarning::values_taken(const std::vector<std::string>& names) {
+  const std::size_t count = names.size();
+  OpenWarning w(count == 1            ? Kind::ValueTaken
+                : count > kNamedFields ? Kind::ValuesTakenMore
+                                       : Kind::ValuesTaken);
+  w.count_ = count;
+  for (std::size_t i = 0; i < count && i < kNamedFields; ++i) {
+    if (i) w.text_ += ", ";
+    w.text_ += names[i];
+  }
+  return w;
+}
+
+inline folium_feature::Args OpenWarning::args(folium_feature::Translate translate) const {
+  using folium_feature::data;
+  using folium_feature::number;
+  switch (kind_) {
+    case Kind::LayoutCrashed:
+    case Kind::DataCrashed:
+      return {{"fault", data(text_)}};
+    case Kind::NotLaidOut:
+    case Kind::DataNotApplied:
+      return {{"error", error_ ? error_->said(translate) : std::string()}};
+    case Kind::ValueTaken:
+      return {{"names", data(text_)}};
+    case Kind::ValuesTaken:
+      return {{"count", number(count_)}, {"names", data(text_)}};
+    case Kind::ValuesTakenMore:
+      return {{"count", number(count_)},
+              {"names", data(text_)},
+              {"more", number(count_ - kNamedFields)}};
+    case Kind::ScriptsChanged:
+      return {{"changes", data(text_)}};
+    case Kind::Passed:
+      return {{"warning", data(text_)}};
+  }
+  return {};
+}
+
+}  // namespace folium_engine

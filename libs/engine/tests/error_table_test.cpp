@@ -1,0 +1,90 @@
+// The session's warnings about a form: every kind has its template and a sample of each
+// fills it; the fields named are the first five, the rest counted; field names and what a
+// failing step threw are data; a wrapped error keeps its own words.
+
+#include "folium/engine/open_warning.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "folium/engine/edit_error.hpp"
+#include "folium/testing/error_table.hpp"
+#include "folium/xfa/error.hpp"
+
+namespace open_warning_test {
+
+using folium_engine::OpenWarning;
+using folium_engine::OpenWarningKind;
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch"
+std::optional<OpenWarning> open_warning_sample(OpenWarningKind kind) {
+  using K = OpenWarningKind;
+  switch (kind) {
+    case K::LayoutCrashed:
+    case K::DataCrashed: return OpenWarning::crashed(kind, "bad data");
+    case K::NotLaidOut:
+    case K::DataNotApplied:
+      return OpenWarning::failed(kind, folium_xfa::XfaError::not_built("XFA layout"));
+    case K::ValueTaken: return OpenWarning::values_taken({"Total"});
+    case K::ValuesTaken: return OpenWarning::values_taken({"a", "b"});
+    case K::ValuesTakenMore: return OpenWarning::values_taken({"a", "b", "c", "d", "e", "f"});
+    case K::ScriptsChanged: return OpenWarning::scripts_changed("Total set to 5");
+    case K::Passed: return OpenWarning::passed("the data names no field");
+  }
+  return std::nullopt;
+}
+#pragma GCC diagnostic pop
+
+TEST(OpenWarningTable, EveryKindHasATemplateItsValuesFill) {
+  folium_testing::expect_error_table<OpenWarning>(open_warning_sample);
+}
+
+TEST(OpenWarningTable, FieldsAreNamedAndCountedAsData) {
+  struct Case {
+    std::vector<std::string> names;
+    OpenWarningKind kind;
+    std::string said;
+  };
+  const std::string taken = " taken from this form's XFA data (filled in by another viewer): ";
+  for (const Case& c : std::vector<Case>{
+           {{"only"}, OpenWarningKind::ValueTaken, "1 form field value was" + taken + "only"},
+           {{"a", "b", "c", "d", "e"}, OpenWarningKind::ValuesTaken,
+            "5 form field values were" + taken + "a, b, c, d, e"},
+           {{"a", "b", "c", "d", "e", "f", "g"}, OpenWarningKind::ValuesTakenMore,
+            "7 form field values were" + taken + "a, b, c, d, e and 2 more"},
+           // A field's name is the document's text: never filled, whatever it holds.
+           {{"{names}", "%s"}, OpenWarningKind::ValuesTaken,
+            "2 form field values were" + taken + "{names}, %s"},
+       }) {
+    const OpenWarning w = OpenWarning::values_taken(c.names);
+    EXPECT_EQ(w.kind(), c.kind) << c.said;
+    EXPECT_EQ(w.message(), c.said);
+  }
+  // Long names are cut at the notice's 200 characters.
+  const std::string said = OpenWarning::values_taken({std::string(300, 'n')}).message();
+  EXPECT_TRUE(said.ends_with(": " + std::string(200, 'n') + "\u2026")) << said;
+}
+
+TEST(OpenWarningTable, AWrappedErrorKeepsItsWordsAndTheDocumentKeepsTheWarning) {
+  const OpenWarning redraw =
+      OpenWarning::failed(OpenWarningKind::NotLaidOut, folium_xfa::XfaError::not_built("redrawing XFA fields"));
+  EXPECT_EQ(redraw.message(),
+            "This dynamic XFA form could not be laid out: redrawing XFA fields is not built yet");
+  const OpenWarning commit = OpenWarning::failed(
+      OpenWarningKind::DataNotApplied, folium_engine::Reason::diagnostic("the xref is broken"));
+  EXPECT_EQ(commit.message(),
+            "The values in this form's XFA data could not be applied: the xref is broken");
+  // Kept among the document's warnings, it says the same and stays equal to itself only.
+  EXPECT_EQ(redraw.warning().message(), redraw.message());
+  EXPECT_EQ(redraw.warning(), redraw.warning());
+  EXPECT_NE(redraw.warning(), commit.warning());
+  EXPECT_EQ(OpenWarning::crashed(OpenWarningKind::LayoutCrashed, "{fault}").message(),
+            "This dynamic XFA form could not be laid out: laying it out failed unexpectedly "
+            "({fault})");
+}
+
+}  // namespace open_warning_test
