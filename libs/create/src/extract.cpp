@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "codecs.hpp"
+#include "folium/create/create.hpp"
 #include "folium/model/pages.hpp"
 
 namespace folium_create::extract {
@@ -65,12 +66,12 @@ std::optional<std::uint64_t> pixel_count(const Dict& d, std::uint32_t& w, std::u
   return count;
 }
 
-int bits_of(const Dict& d, bool stencil, std::string* error) {
+int bits_of(const Dict& d, bool stencil, std::int64_t* refused) {
   if (stencil) return 1;
   const auto v = direct_int(d, "BitsPerComponent");
   if (!v) return 8;
   if (*v == 1 || *v == 2 || *v == 4 || *v == 8 || *v == 16) return static_cast<int>(*v);
-  if (error) *error = std::to_string(*v) + " bits per component isn't supported";
+  if (refused) *refused = *v;
   return 0;
 }
 
@@ -138,8 +139,8 @@ std::optional<std::vector<std::uint8_t>> unpack(const std::vector<std::uint8_t>&
   return out;
 }
 
-std::expected<Space, std::string> space(const Document& doc, const Object* value) {
-  if (!value) return std::unexpected(std::string("the image has no colour space"));
+std::expected<Space, CreateError> space(const Document& doc, const Object* value) {
+  if (!value) return std::unexpected(CreateError::of(CreateErrorKind::NoColourSpace));
   const auto resolved = doc.resolve(*value);
   const auto by_name = [](std::string_view n) -> std::optional<Kind> {
     if (n == "G" || n == "DeviceGray" || n == "CalGray") return Kind::Gray;
@@ -148,45 +149,45 @@ std::expected<Space, std::string> space(const Document& doc, const Object* value
     return std::nullopt;
   };
   const auto named = [](std::string_view n) {
-    return std::unexpected(folium_cos::object::PdfString{std::string(n)}.to_text() +
-                           " images can't be exported yet");
+    return std::unexpected(
+        CreateError::space_not_exported(folium_cos::object::PdfString{std::string(n)}.to_text()));
   };
   if (auto name = resolved->as_name()) {
     if (auto k = by_name(*name)) return Space{*k};
     return named(*name);
   }
   const Array* a = resolved->as_array();
-  if (!a || a->empty() || !(*a)[0].as_name()) return std::unexpected(std::string("a damaged colour space"));
+  if (!a || a->empty() || !(*a)[0].as_name()) return std::unexpected(CreateError::of(CreateErrorKind::DamagedColourSpace));
   const std::string_view head = *(*a)[0].as_name();
   if (head == "CalRGB") return Space{Kind::Rgb};
   if (head == "CalGray") return Space{Kind::Gray};
   if (head == "ICCBased") {
-    if (a->size() < 2) return std::unexpected(std::string("a damaged ICC colour space"));
+    if (a->size() < 2) return std::unexpected(CreateError::of(CreateErrorKind::DamagedIcc));
     const auto icc = doc.resolve((*a)[1]);
     const Stream* s = icc->as_stream();
-    if (!s) return std::unexpected(std::string("a damaged ICC colour space"));
+    if (!s) return std::unexpected(CreateError::of(CreateErrorKind::DamagedIcc));
     const auto n = direct_int(s->dict, "N");
     if (n == 1) return Space{Kind::Gray};
     if (n == 3) return Space{Kind::Rgb};
     if (n == 4) return Space{Kind::Cmyk};
-    return std::unexpected(std::string("an ICC colour space with an unusual number of components"));
+    return std::unexpected(CreateError::of(CreateErrorKind::IccComponents));
   }
   if (head == "Indexed" || head == "I") {
     auto base = space(doc, a->size() > 1 ? &(*a)[1] : nullptr);
     if (!base) return std::unexpected(base.error());
     if (base->kind == Kind::Indexed)
-      return std::unexpected(std::string("nested indexed colour spaces aren't valid"));
-    if (a->size() < 4) return std::unexpected(std::string("an indexed colour space without a lookup table"));
+      return std::unexpected(CreateError::of(CreateErrorKind::NestedIndexed));
+    if (a->size() < 4) return std::unexpected(CreateError::of(CreateErrorKind::NoLookupTable));
     const auto table = doc.resolve((*a)[3]);
     Space out{Kind::Indexed, base->kind, {}};
     if (const auto* str = table->as_string()) {
       out.lookup.assign(str->bytes.begin(), str->bytes.end());
     } else if (const Stream* s = table->as_stream()) {
       auto data = s->decoded_within(MAX_STREAM);
-      if (!data) return std::unexpected(data.error().message());
+      if (!data) return std::unexpected(CreateError::cos(data.error()));
       out.lookup = std::move(*data);
     } else {
-      return std::unexpected(std::string("an indexed colour space without a lookup table"));
+      return std::unexpected(CreateError::of(CreateErrorKind::NoLookupTable));
     }
     return out;
   }
@@ -234,14 +235,21 @@ std::optional<std::vector<std::uint8_t>> gray_plane(const Document& doc, const S
   return codecs::resize_gray(plane.data(), w, h, width, height);
 }
 
-std::expected<std::vector<std::uint8_t>, std::string> png(std::uint32_t width, std::uint32_t height,
+// The encoder's own words are a diagnostic, shown as they are.
+static std::expected<std::vector<std::uint8_t>, CreateError> encoder_said(
+    std::expected<std::vector<std::uint8_t>, std::string> file) {
+  if (!file) return std::unexpected(CreateError::decode(std::move(file.error())));
+  return std::move(*file);
+}
+
+std::expected<std::vector<std::uint8_t>, CreateError> png(std::uint32_t width, std::uint32_t height,
                                                           const std::vector<std::uint8_t>& rgb,
                                                           const std::vector<std::uint8_t>* alpha) {
   std::uint64_t pixels = rgb.size() / 3;
   if (alpha) pixels = std::min<std::uint64_t>(pixels, alpha->size());
   if (pixels < std::uint64_t{width} * height)
-    return std::unexpected(std::string("the image data is shorter than its size says"));
-  if (!alpha) return codecs::encode_png(rgb.data(), width, height, 3);
+    return std::unexpected(CreateError::of(CreateErrorKind::ShortImageData));
+  if (!alpha) return encoder_said(codecs::encode_png(rgb.data(), width, height, 3));
   std::vector<std::uint8_t> rgba(std::uint64_t{width} * height * 4);
   for (std::uint64_t p = 0; p < std::uint64_t{width} * height; ++p) {
     rgba[p * 4] = rgb[p * 3];
@@ -249,7 +257,7 @@ std::expected<std::vector<std::uint8_t>, std::string> png(std::uint32_t width, s
     rgba[p * 4 + 2] = rgb[p * 3 + 2];
     rgba[p * 4 + 3] = (*alpha)[p];
   }
-  return codecs::encode_png(rgba.data(), width, height, 4);
+  return encoder_said(codecs::encode_png(rgba.data(), width, height, 4));
 }
 
 namespace {
@@ -258,7 +266,7 @@ namespace {
 // One image on its way to a file: what each stage hands on. A stage that gives a result
 // ends the export with it (a JPEG kept as stored, or why the image cannot be exported).
 struct Exporting {
-  using Exported = std::expected<ExportedFile, std::string>;
+  using Exported = std::expected<ExportedFile, CreateError>;
 
   const Document& doc;
   const Stream& stream;
@@ -283,14 +291,14 @@ struct Exporting {
     if (fl.empty()) return std::nullopt;
     const auto& last = fl.back();
     if (is_dct(last)) {
-      if (fl.size() != 1) return std::unexpected(std::string("JPEG images inside other filters can't be exported yet"));
+      if (fl.size() != 1) return std::unexpected(CreateError::of(CreateErrorKind::JpegInFilters));
       plain_jpeg = true;
     } else if (last == "JPXDecode") {
-      return std::unexpected(std::string("JPEG 2000 images can't be exported yet"));
+      return std::unexpected(CreateError::of(CreateErrorKind::Jpeg2000Export));
     } else if (last == "JBIG2Decode") {
-      return std::unexpected(std::string("JBIG2 images can't be exported yet"));
+      return std::unexpected(CreateError::of(CreateErrorKind::Jbig2Export));
     } else if (last == "CCITTFaxDecode" || last == "CCF") {
-      return std::unexpected(std::string("CCITT fax images can't be exported yet"));
+      return std::unexpected(CreateError::of(CreateErrorKind::CcittExport));
     }
     return std::nullopt;
   }
@@ -299,8 +307,8 @@ struct Exporting {
     if (!pixel_count(d, w, h)) {
       if (plain_jpeg) return stored_jpeg(stream);
       const auto width = direct_int(d, "Width").value_or(0), height = direct_int(d, "Height").value_or(0);
-      if (width < 1 || height < 1) return std::unexpected(std::string("the image has no size"));
-      return std::unexpected(std::to_string(width) + " \u00d7 " + std::to_string(height) + " is too large to export");
+      if (width < 1 || height < 1) return std::unexpected(CreateError::of(CreateErrorKind::NoSize));
+      return std::unexpected(CreateError::too_large_to_export(width, height));
     }
     if (const Object* im = entry(d, "ImageMask")) stencil = doc.resolve(*im)->as_bool() == true;
     if (stencil && plain_jpeg) return stored_jpeg(stream);
@@ -353,12 +361,12 @@ struct Exporting {
       samples = std::move(decoded->data);
     } else {
       auto data = stream.decoded_within(MAX_STREAM);
-      if (!data) return std::unexpected(data.error().message());
-      std::string error;
-      bits = bits_of(d, stencil, &error);
-      if (bits == 0) return std::unexpected(error);
+      if (!data) return std::unexpected(CreateError::cos(data.error()));
+      std::int64_t refused = 0;
+      bits = bits_of(d, stencil, &refused);
+      if (bits == 0) return std::unexpected(CreateError::bits_per_component(refused));
       auto unpacked = unpack(*data, w, h, sp.components(), bits);
-      if (!unpacked) return std::unexpected(std::string("the image data is shorter than its size says"));
+      if (!unpacked) return std::unexpected(CreateError::of(CreateErrorKind::ShortImageData));
       samples = std::move(*unpacked);
       if (inverted_decode(doc, d)) invert = !invert;
     }
@@ -462,7 +470,7 @@ struct Exporting {
 
 }  // namespace
 
-std::expected<ExportedFile, std::string> image(const Document& doc, const Stream& stream) {
+std::expected<ExportedFile, CreateError> image(const Document& doc, const Stream& stream) {
   Exporting x{doc, stream, stream.dict};
   if (auto done = x.check_filters()) return std::move(*done);
   if (auto done = x.check_size()) return std::move(*done);
@@ -478,13 +486,13 @@ std::expected<ExportedFile, std::string> image(const Document& doc, const Stream
   return ExportedFile{"png", std::move(*encoded)};
 }
 
-std::expected<ExportedFile, std::string> image_file(const Document& doc, ObjRef ref) {
+std::expected<ExportedFile, CreateError> image_file(const Document& doc, ObjRef ref) {
   const auto obj = doc.get(ref.num);
   const Stream* s = obj->as_stream();
-  if (!s) return std::unexpected(std::string("not an image"));
+  if (!s) return std::unexpected(CreateError::of(CreateErrorKind::NotAnImageObject));
   const Object* subtype = s->dict.get("Subtype");
   if (!subtype || subtype->as_name() != std::optional<std::string_view>("Image"))
-    return std::unexpected(std::string("not an image"));
+    return std::unexpected(CreateError::of(CreateErrorKind::NotAnImageObject));
   return image(doc, *s);
 }
 

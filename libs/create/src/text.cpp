@@ -388,6 +388,14 @@ folium_feature::Args CreateError::args(folium_feature::Translate translate) cons
       return {{"reason", folium_feature::data(text_)}};
     case Kind::ColourComponents:
       return {{"count", folium_feature::number(n_)}};
+    case Kind::BitsPerComponent:
+      return {{"count", std::to_string(size_.first)}};
+    case Kind::SpaceNotExported:
+      return {{"space", folium_feature::data(text_)}};
+    case Kind::TooLargeToExport:
+      return {{"width", std::to_string(size_.first)}, {"height", std::to_string(size_.second)}};
+    case Kind::Cos:
+      return {{"error", cos_ ? folium_feature::say(*cos_, translate) : std::string()}};
     case Kind::Undrawable:
       return {{"character", folium_feature::data(folium_fonts::shown_character(character_))},
               {"code", folium_fonts::code_point_digits(character_)},

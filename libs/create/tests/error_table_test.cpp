@@ -21,6 +21,24 @@ std::optional<CreateError> create_sample(CreateError::Kind kind) {
     case K::Decode: return CreateError::decode("image too large");
     case K::ColourComponents: return CreateError::of(kind, 2);
     case K::Undrawable: return CreateError::undrawable(U'\u4E2D', 4);
+    case K::SpaceNotExported: return CreateError::space_not_exported("Separation");
+    case K::TooLargeToExport: return CreateError::too_large_to_export(20000, 30000);
+    case K::BitsPerComponent: return CreateError::bits_per_component(3);
+    case K::Cos: return CreateError::cos(folium_cos::CosError::missing_object(4));
+    case K::NoColourSpace:
+    case K::DamagedColourSpace:
+    case K::DamagedIcc:
+    case K::IccComponents:
+    case K::NestedIndexed:
+    case K::NoLookupTable:
+    case K::ShortImageData:
+    case K::JpegInFilters:
+    case K::Jpeg2000Export:
+    case K::Jbig2Export:
+    case K::CcittExport:
+    case K::NoSize:
+    case K::NotAnImageObject:
+    case K::ClipboardImage:
     case K::ImageDpi:
     case K::NoImages:
     case K::NotAnImage:

@@ -42,7 +42,7 @@ Stream raw(Dict d, std::vector<std::uint8_t> data) { return Stream::from_raw(std
 
 std::vector<std::uint8_t> pixels_of(const folium_cos::document::Document& doc, const Stream& s) {
   auto file = ex::image(doc, s);
-  EXPECT_TRUE(file) << (file ? "" : file.error());
+  EXPECT_TRUE(file) << (file ? "" : file.error().message());
   if (!file) return {};
   EXPECT_EQ(file->extension, "png");
   std::uint32_t w = 0, h = 0;
@@ -84,14 +84,14 @@ TEST(Extract, FailureTexts) {
   for (auto& row : rows) {
     auto got = ex::image(doc, raw(row.dict, {1, 2, 3, 4}));
     ASSERT_FALSE(got) << row.text;
-    EXPECT_EQ(got.error(), row.text);
+    EXPECT_EQ(got.error().message(), row.text);
   }
   Dict none = gray;
   none.remove("ColorSpace");
-  EXPECT_EQ(ex::image(doc, raw(none, {1, 2, 3, 4})).error(), "the image has no colour space");
-  EXPECT_EQ(ex::image(doc, raw(gray, {1, 2, 3})).error(), "the image data is shorter than its size says");
+  EXPECT_EQ(ex::image(doc, raw(none, {1, 2, 3, 4})).error().message(), "the image has no colour space");
+  EXPECT_EQ(ex::image(doc, raw(gray, {1, 2, 3})).error().message(), "the image data is shorter than its size says");
   const auto not_image = doc.add(Dict{});
-  EXPECT_EQ(ex::image_file(doc, not_image).error(), "not an image");
+  EXPECT_EQ(ex::image_file(doc, not_image).error().message(), "not an image");
 }
 
 TEST(Extract, StoredJpegAndSampleRows) {

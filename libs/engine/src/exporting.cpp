@@ -153,8 +153,8 @@ std::expected<ExtractedImages, ExportError> extract_images(const ExportSource& s
   out.images = std::move(found.images);
   out.left_out = found.failures.size();
   if (!found.failures.empty()) {
-    const auto& [page, ref, message] = found.failures.front();
-    out.first_left_out = ExportError::of_page(ExportErrorKind::PageFailed, page, message);
+    const auto& [page, ref, error] = found.failures.front();
+    out.first_left_out = ExportError::picture_failed(page, error);
   }
   return out;
 }

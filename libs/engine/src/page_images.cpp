@@ -47,10 +47,8 @@ bool copy_refused(const Document& doc) {
 
 // The picture's file as the extractor writes it, or its own words for why not.
 std::expected<ExportedFile, PageImageError> extracted(
-    std::expected<ExportedFile, std::string> file) {
-  if (!file)
-    return std::unexpected(
-        PageImageError::with_detail(PageImageErrorKind::Extract, std::move(file.error())));
+    std::expected<ExportedFile, folium_create::CreateError> file) {
+  if (!file) return std::unexpected(PageImageError::extract_failed(std::move(file.error())));
   return std::move(*file);
 }
 
@@ -71,8 +69,10 @@ folium_feature::Args PageImageError::args(folium_feature::Translate translate) c
     case Kind::TooLarge:
       return {{"width", folium_feature::number(first_)}, {"height", folium_feature::number(second_)}};
     case Kind::Decode:
-    case Kind::Extract:
       return {{"detail", folium_feature::data(detail_)}};
+    case Kind::Extract:
+      return {{"detail", extract_ ? folium_feature::say(*extract_, translate)
+                                  : folium_feature::data(detail_)}};
     default:
       return {};
   }

@@ -58,7 +58,7 @@ Outcome preview(const Document& doc, std::size_t page, std::size_t index) {
     return std::unexpected(SignatureImageError::too_large_to_preview().message());
 
   auto file = folium_create::extract::image_file(store, **ref);
-  if (!file) return std::unexpected(std::move(file.error()));
+  if (!file) return std::unexpected(file.error().message());
   auto image = SignatureImage::from_bytes(file->bytes);
   if (!image) return std::unexpected(image.error().message());
 

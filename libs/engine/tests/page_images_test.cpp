@@ -25,7 +25,7 @@ Session pictures_session(std::vector<PageImage> images, std::vector<std::uint8_t
     return std::expected<std::vector<PageImage>, folium_edit::EditError>(images);
   };
   s.features.edits.image_file = [file](const Store&, ObjRef) {
-    return std::expected<ExportedFile, std::string>(ExportedFile{"png", file});
+    return std::expected<ExportedFile, folium_create::CreateError>(ExportedFile{"png", file});
   };
   return s;
 }
@@ -85,7 +85,7 @@ TEST(PageImages, ArtworkIsCopiedButNotSaved) {
   auto asked = std::make_shared<ObjRef>();
   s.features.edits.image_file = [asked](const Store&, ObjRef ref) {
     *asked = ref;
-    return std::expected<ExportedFile, std::string>(ExportedFile{"png", {1, 2, 3}});
+    return std::expected<ExportedFile, folium_create::CreateError>(ExportedFile{"png", {1, 2, 3}});
   };
   const DocId id = open_ok(s, artwork_pdf());
   const Document& doc = *s.get(id);
@@ -109,7 +109,7 @@ TEST(PageImages, DefaultFeaturesWriteTheStoredPictureAsPng) {
   auto store = Store::open(buffer_of(pdf));
   ASSERT_TRUE(store) << store.error().message();
   const auto file = EditFeatures::defaults().image_file(*store, ObjRef{4, 0});
-  ASSERT_TRUE(file) << file.error();
+  ASSERT_TRUE(file) << file.error().message();
   EXPECT_EQ(file->extension, "png");
   ASSERT_GE(file->bytes.size(), 8u);
   EXPECT_EQ(std::string(file->bytes.begin(), file->bytes.begin() + 4), "\x89PNG");

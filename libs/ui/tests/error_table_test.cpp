@@ -280,6 +280,10 @@ TEST(ErrorTemplates, ARefusalOfEachLibraryReadsInPortuguese) {
                                    folium_engine::OpenWarningKind::DataCrashed),
        describe(folium_engine::OpenWarning::crashed(folium_engine::OpenWarningKind::DataCrashed,
                                                     "E/S"))},
+      {"a picture the export cannot write out yet",
+       folium_feature::template_of(folium_create::kCreateTemplates,
+                                   folium_create::CreateErrorKind::Jpeg2000Export),
+       describe(folium_create::CreateError::of(folium_create::CreateErrorKind::Jpeg2000Export))},
   };
   for (const auto& r : refusals) {
     const auto shown = words_in(r.described);

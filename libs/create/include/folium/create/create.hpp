@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "folium/cos/document.hpp"
+#include "folium/cos/error_text.hpp"
 #include "folium/cos/object.hpp"
 #include "folium/feature/kinds.hpp"
 
@@ -48,9 +49,27 @@ enum class CreateErrorKind : std::uint8_t {
   PageSize,
   NoPageTree,
   Undrawable,  // `character`, `n`: the line
+  NoColourSpace,
+  SpaceNotExported,  // `text`: the colour space's name, as the document has it
+  DamagedColourSpace,
+  DamagedIcc,
+  IccComponents,
+  NestedIndexed,
+  NoLookupTable,
+  ShortImageData,
+  JpegInFilters,
+  Jpeg2000Export,
+  Jbig2Export,
+  CcittExport,
+  NoSize,
+  TooLargeToExport,  // `n`, `m`: the width and the height
+  BitsPerComponent,  // `n`
+  NotAnImageObject,
+  ClipboardImage,
+  Cos,  // the object layer's error, said by its own template
 };
 
-inline constexpr folium_feature::Templates<CreateErrorKind, 23> kCreateTemplates{{
+inline constexpr folium_feature::Templates<CreateErrorKind, 41> kCreateTemplates{{
     {CreateErrorKind::Message, "{sentence}"},
     {CreateErrorKind::File, "{name}: {reason}"},
     {CreateErrorKind::Decode, "{reason}"},
@@ -76,6 +95,24 @@ inline constexpr folium_feature::Templates<CreateErrorKind, 23> kCreateTemplates
     {CreateErrorKind::Undrawable,
      "the standard fonts can't draw \"{character}\" (U+{code}) in the text (line {line}); only "
      "Western European characters can be written there for now"},
+    {CreateErrorKind::NoColourSpace, "the image has no colour space"},
+    {CreateErrorKind::SpaceNotExported, "{space} images can't be exported yet"},
+    {CreateErrorKind::DamagedColourSpace, "a damaged colour space"},
+    {CreateErrorKind::DamagedIcc, "a damaged ICC colour space"},
+    {CreateErrorKind::IccComponents, "an ICC colour space with an unusual number of components"},
+    {CreateErrorKind::NestedIndexed, "nested indexed colour spaces aren't valid"},
+    {CreateErrorKind::NoLookupTable, "an indexed colour space without a lookup table"},
+    {CreateErrorKind::ShortImageData, "the image data is shorter than its size says"},
+    {CreateErrorKind::JpegInFilters, "JPEG images inside other filters can't be exported yet"},
+    {CreateErrorKind::Jpeg2000Export, "JPEG 2000 images can't be exported yet"},
+    {CreateErrorKind::Jbig2Export, "JBIG2 images can't be exported yet"},
+    {CreateErrorKind::CcittExport, "CCITT fax images can't be exported yet"},
+    {CreateErrorKind::NoSize, "the image has no size"},
+    {CreateErrorKind::TooLargeToExport, "{width} \u00d7 {height} is too large to export"},
+    {CreateErrorKind::BitsPerComponent, "{count} bits per component isn't supported"},
+    {CreateErrorKind::NotAnImageObject, "not an image"},
+    {CreateErrorKind::ClipboardImage, "the clipboard image is empty or malformed"},
+    {CreateErrorKind::Cos, "{error}"},
 }};
 static_assert(folium_feature::in_kind_order(kCreateTemplates));
 
@@ -107,6 +144,30 @@ class CreateError {
   static CreateError file(std::string name, CreateError refusal) {
     refusal.name_ = std::move(name);
     return refusal;
+  }
+  // An image whose sides are `width` by `height` pixels is too large to write out.
+  static CreateError too_large_to_export(std::int64_t width, std::int64_t height) {
+    CreateError e = of(Kind::TooLargeToExport);
+    e.size_ = {width, height};
+    return e;
+  }
+  // An image's bits per component that the export cannot read.
+  static CreateError bits_per_component(std::int64_t bits) {
+    CreateError e = of(Kind::BitsPerComponent);
+    e.size_ = {bits, 0};
+    return e;
+  }
+  // A colour space the export cannot write yet, named as the document names it.
+  static CreateError space_not_exported(std::string name) {
+    CreateError e = of(Kind::SpaceNotExported);
+    e.text_ = std::move(name);
+    return e;
+  }
+  // The object layer could not read what the image needs.
+  static CreateError cos(folium_cos::CosError error) {
+    CreateError e = of(Kind::Cos);
+    e.cos_ = std::move(error);
+    return e;
   }
   // An image reader's own diagnostic.
   static CreateError decode(std::string diagnostic) {
@@ -142,6 +203,8 @@ class CreateError {
   std::string text_;
   std::size_t n_ = 0;
   char32_t character_ = 0;
+  std::pair<std::int64_t, std::int64_t> size_{};
+  std::optional<folium_cos::CosError> cos_;
 };
 
 template <class T>

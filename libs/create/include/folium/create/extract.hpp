@@ -13,6 +13,7 @@
 
 #include "folium/cos/document.hpp"
 #include "folium/cos/object.hpp"
+#include "folium/create/create.hpp"
 
 namespace folium_create::extract {
 
@@ -39,7 +40,7 @@ struct ExtractedImage {
 
 struct ImageExport {
   std::vector<ExtractedImage> images;
-  std::vector<std::tuple<std::size_t, ObjRef, std::string>> failures;
+  std::vector<std::tuple<std::size_t, ObjRef, CreateError>> failures;
 };
 
 // The colour space of an image.
@@ -58,18 +59,18 @@ inline constexpr int MAX_FORM_DEPTH = 12;
 // Every image of the pages, in the order of `pages`; each image once.
 ImageExport extract_images(const Document& doc, const std::vector<std::size_t>& pages,
                            std::uint32_t min_side);
-std::expected<ExportedFile, std::string> image_file(const Document& doc, ObjRef ref);
-std::expected<ExportedFile, std::string> image(const Document& doc, const Stream& stream);
+std::expected<ExportedFile, CreateError> image_file(const Document& doc, ObjRef ref);
+std::expected<ExportedFile, CreateError> image(const Document& doc, const Stream& stream);
 std::optional<std::vector<std::uint8_t>> gray_plane(const Document& doc, const Stream& mask,
                                                     std::uint32_t width, std::uint32_t height);
-std::expected<Space, std::string> space(const Document& doc, const Object* value);
+std::expected<Space, CreateError> space(const Document& doc, const Object* value);
 std::optional<std::vector<std::uint8_t>> unpack(const std::vector<std::uint8_t>& data,
                                                 std::uint32_t width, std::uint32_t height,
                                                 std::size_t components, int bits);
 std::vector<std::string> filters(const Dict& dict);
 void collect(const Document& doc, const Dict& resources, int level, std::set<ObjRef>& visited,
              std::vector<ObjRef>& out);
-std::expected<std::vector<std::uint8_t>, std::string> png(std::uint32_t width, std::uint32_t height,
+std::expected<std::vector<std::uint8_t>, CreateError> png(std::uint32_t width, std::uint32_t height,
                                                           const std::vector<std::uint8_t>& rgb,
                                                           const std::vector<std::uint8_t>* alpha);
 

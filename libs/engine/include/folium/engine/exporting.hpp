@@ -63,6 +63,13 @@ class ExportError {
     e.detail_ = std::move(detail);
     return e;
   }
+  // The picture of page `page` that the extractor could not write out, and why.
+  static ExportError picture_failed(std::size_t page, folium_create::CreateError error) {
+    ExportError e(Kind::PageFailed);
+    e.page_ = page;
+    e.create_ = std::move(error);
+    return e;
+  }
   static ExportError encoder(std::string detail) {
     ExportError e(Kind::Encoder);
     e.detail_ = std::move(detail);
@@ -87,7 +94,8 @@ class ExportError {
         break;
       case Kind::PageFailed:
         out.push_back({"page", folium_feature::number(page_ + 1)});
-        out.push_back({"detail", folium_feature::data(detail_)});
+        out.push_back({"detail", create_ ? folium_feature::say(*create_, translate)
+                                         : folium_feature::data(detail_)});
         break;
       case Kind::Encoder:
         out.push_back({"detail", folium_feature::data(detail_)});
@@ -113,6 +121,7 @@ class ExportError {
   std::size_t page_ = 0;
   std::string detail_;
   std::optional<folium_cos::CosError> cos_;
+  std::optional<folium_create::CreateError> create_;
 };
 
 // What a worker needs to draw, read and extract the pages without the open document.

@@ -31,7 +31,7 @@ enum class PageImageErrorKind : std::uint8_t {
   Empty,
   TooLarge,         // `width`, `height`
   Decode,           // `detail`
-  Extract,          // `detail`
+  Extract,          // `detail`: the extractor's refusal
 };
 
 inline constexpr folium_feature::Templates<PageImageErrorKind, 12> kPageImageTemplates{{
@@ -78,6 +78,12 @@ class PageImageError {
     return e;
   }
   static PageImageError copy_refused() { return PageImageError(Kind::CopyRefused); }
+  // The extractor could not write the picture out.
+  static PageImageError extract_failed(folium_create::CreateError error) {
+    PageImageError e(Kind::Extract);
+    e.extract_ = std::move(error);
+    return e;
+  }
 
   Kind kind() const { return kind_; }
   folium_feature::Args args(folium_feature::Translate translate) const;
@@ -94,6 +100,7 @@ class PageImageError {
   std::uint64_t first_ = 0;
   std::uint64_t second_ = 0;
   std::string detail_;
+  std::optional<folium_create::CreateError> extract_;
 };
 
 // Pixels for the clipboard: 8-bit RGBA, row by row.

@@ -75,7 +75,7 @@ struct EditFeatures {
                                                                               std::size_t page)>
       page_images;
   // The encoded file of an image XObject.
-  std::function<std::expected<folium_create::extract::ExportedFile, std::string>(
+  std::function<std::expected<folium_create::extract::ExportedFile, folium_create::CreateError>(
       const Store&, folium_cos::object::ObjRef)>
       image_file;
   // An image XObject made from an image file, with its size in points.
