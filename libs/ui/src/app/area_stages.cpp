@@ -160,12 +160,9 @@ void route_families(FoliumApp& app, AreaFrame& f) {
     route.fill_initials = &app.signing->initials;
     route.fill_text_size = app.prefs.fill_text_size;
     if (route.tool.fill == fill_sign::FillTool::Date) {
-      auto today = folium_engine::dates::today_text_for_pdf(
+      route.fill_today = folium_engine::dates::today_text_for_pdf(
           app.session.clock, app.session.date_pattern, app.session.date_language, std::nullopt,
           std::nullopt);
-      // A refusal in the user's language, as describe says it.
-      route.fill_today = today ? std::expected<std::string, std::string>(std::move(*today))
-                               : std::unexpected(folium_feature::say(today.error(), &i18n::t));
     }
   }
   if (route.tool.is(canvas::QuickTool::Kind::CustomStamp) &&

@@ -154,7 +154,7 @@ PageInputResult page_input(const PageInput& in, std::optional<TypeBox>& box) {
     case FillTool::Line:
       return ApplyEdit{symbol_mark(in.page, MarkKind::Line, in.point, 18, 2, in.author)};
     case FillTool::Date:
-      if (!in.today) return Message{in.today.error()};
+      if (!in.today) return DateRefused{in.today.error()};
       return ApplyEdit{typed(in.page, {x, y + 0.3 * in.text_size}, *in.today, in.text_size, in.author)};
     case FillTool::Signature:
     case FillTool::Initials: {

@@ -372,9 +372,8 @@ void FillSign::take(std::uint32_t page, PageInputResult result) {
     open_pad(false, false);
   } else if (std::holds_alternative<NeedInitials>(result)) {
     open_pad(true, false);
-  } else if (auto* message = std::get_if<Message>(&result)) {
-    notices_.notify_error(
-        folium_engine::EditError::failed(folium_engine::Reason::passed(std::move(message->text))));
+  } else if (const auto* refused = std::get_if<DateRefused>(&result)) {
+    notices_.notify_error(refused->error);
   }
 }
 

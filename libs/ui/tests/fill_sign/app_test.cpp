@@ -138,8 +138,8 @@ TEST_F(FillSignApp, PageResultsAreTakenOnTheDocument) {
   ASSERT_TRUE(pad_open());
   EXPECT_TRUE(draft()->initials);
   app->dialog.reset();
-  fsg::take(*app, 0, fsg::Message{"no date"});
-  EXPECT_EQ(app->notification, std::optional<std::string>("no date"));
+  fsg::take(*app, 0, fsg::DateRefused{folium_engine::dates::DateError(folium_engine::dates::DateErrorKind::NoDateCode)});
+  EXPECT_EQ(app->notification, std::optional<std::string>("the date format shows no year (y), month (m) or day (d)"));
 
   std::optional<fsg::TypeBox> box;
   fsg::PageInput in;

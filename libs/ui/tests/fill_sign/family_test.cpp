@@ -113,9 +113,9 @@ TEST(FillSignFamily, PageResultsReachTheDocumentsAndTheNotice) {
   EXPECT_TRUE(f.state.sig_draft.initials);
   EXPECT_EQ(f.state.sig_draft.text, "AL");
 
-  f.family.take(0, fsg::Message{"The date can't be written."});
+  f.family.take(0, fsg::DateRefused{folium_engine::dates::DateError(folium_engine::dates::DateErrorKind::NoDateCode)});
   ASSERT_FALSE(f.fake.notices.empty());
-  EXPECT_NE(f.fake.notices.back().find("The date can't be written."), std::string::npos)
+  EXPECT_NE(f.fake.notices.back().find("the date format shows no year (y), month (m) or day (d)"), std::string::npos)
       << f.fake.notices.back();
 
   // Without a document in front nothing is placed.

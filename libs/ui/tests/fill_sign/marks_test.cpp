@@ -127,10 +127,10 @@ TEST(FillSignMarks, DatesAndSignaturesByWhatIsThere) {
   std::optional<TypeBox> box;
   PageInput date = click_with(FillTool::Date, 10, 20);
   date.text_size = 20;
-  date.today = std::unexpected(std::string("no date today"));
+  date.today = std::unexpected(folium_engine::dates::DateError(folium_engine::dates::DateErrorKind::NoDateCode));
   auto result = fsg::page_input(date, box);
-  ASSERT_TRUE(std::holds_alternative<fsg::Message>(result));
-  EXPECT_EQ(std::get<fsg::Message>(result).text, "no date today");
+  ASSERT_TRUE(std::holds_alternative<fsg::DateRefused>(result));
+  EXPECT_EQ(std::get<fsg::DateRefused>(result).error, folium_engine::dates::DateError(folium_engine::dates::DateErrorKind::NoDateCode));
   date.today = "12/30/2026";
   result = fsg::page_input(date, box);
   ASSERT_TRUE(std::holds_alternative<fsg::ApplyEdit>(result));

@@ -155,12 +155,12 @@ TEST(FillSignOnPage, EachToolsClickLeavesItsMarkAtTheUserPoint) {
   ASSERT_NE(typed, nullptr);
   EXPECT_EQ(typed->font_size, 12);
   FillOnPage no_date(FillTool::Date);
-  no_date.in.route.fill_today = std::unexpected(std::string("no such date"));
+  no_date.in.route.fill_today = std::unexpected(folium_engine::dates::DateError(folium_engine::dates::DateErrorKind::NoDateCode));
   no_date.click({100, 200});
   ASSERT_EQ(no_date.results().size(), 1u);
-  const auto* message = std::get_if<fsg::Message>(&no_date.results()[0].second);
-  ASSERT_NE(message, nullptr);
-  EXPECT_EQ(message->text, "no such date");
+  const auto* refused = std::get_if<fsg::DateRefused>(&no_date.results()[0].second);
+  ASSERT_NE(refused, nullptr);
+  EXPECT_EQ(refused->error, folium_engine::dates::DateError(folium_engine::dates::DateErrorKind::NoDateCode));
 
   // Without the comment permission no tool does anything.
   FillOnPage locked(FillTool::Check);

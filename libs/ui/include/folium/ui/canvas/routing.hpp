@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "folium/edit/added.hpp"
+#include "folium/engine/dates.hpp"
 #include "folium/engine/page_image.hpp"
 #include "folium/forms/forms.hpp"
 #include "folium/render/inspect/doc_info.hpp"
@@ -194,7 +195,8 @@ struct RouteInput {
   const std::optional<fill_sign::SavedSig>* fill_signature = nullptr;
   const std::optional<fill_sign::SavedSig>* fill_initials = nullptr;
   double fill_text_size = 10;
-  std::expected<std::string, std::string> fill_today = std::unexpected(std::string());
+  std::expected<std::string, folium_engine::dates::DateError> fill_today =
+      std::unexpected(folium_engine::dates::DateError(folium_engine::dates::DateErrorKind::Empty));
 };
 
 // One painted page's turn.

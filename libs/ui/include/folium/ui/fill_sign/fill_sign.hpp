@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "folium/annot/annot.hpp"
+#include "folium/engine/dates.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/render/inspect/page_info.hpp"
 #include "folium/sign/graphic.hpp"
@@ -65,11 +66,12 @@ struct PlacedEdit {
 };
 struct NeedSignature {};
 struct NeedInitials {};
-struct Message {
-  std::string text;
+// Today's date cannot be placed, and why.
+struct DateRefused {
+  folium_engine::dates::DateError error;
 };
 using PageInputResult =
-    std::variant<NoAction, ApplyEdit, PlacedEdit, NeedSignature, NeedInitials, Message>;
+    std::variant<NoAction, ApplyEdit, PlacedEdit, NeedSignature, NeedInitials, DateRefused>;
 
 struct PageInput {
   FillTool tool = FillTool::Text;
@@ -80,7 +82,10 @@ struct PageInput {
   double text_size = 10;
   const std::optional<SavedSig>* signature = nullptr;
   const std::optional<SavedSig>* initials = nullptr;
-  std::expected<std::string, std::string> today = std::unexpected(std::string());
+  // Today's date as the mark writes it, or why it cannot be written (without a date
+  // pattern, none is known).
+  std::expected<std::string, folium_engine::dates::DateError> today =
+      std::unexpected(folium_engine::dates::DateError(folium_engine::dates::DateErrorKind::Empty));
   std::string author;
 };
 // The click's result; a Text click replaces `box` (keeping the old one's text as a mark).
