@@ -126,7 +126,7 @@ TEST(NoticeChoice, TheGeneralBandsPriorityAndButtons) {
 // reader's own error said by its kind; a value from the file is kept as the file has it.
 TEST(NoticeChoice, TheFirstWarningReadsInTheUsersLanguage) {
   using folium_render::inspect::DocWarning;
-  folium_engine::Document doc;
+  folium_engine::Document doc(folium_render::raster::RenderPool::new_inline({}, {}));
   const DocView view;
   i18n_test::LanguageScope scope("pt-br");
   const std::pair<DocWarning, std::string> cases[] = {

@@ -122,8 +122,9 @@ inline OpenWarning OpenWarning::values_taken(const std::vector<std::string>& nam
 }
 
 inline folium_feature::Args OpenWarning::args(folium_feature::Translate translate) const {
-  using folium_feature::data;
   using folium_feature::number;
+  // Qualified: `std::data` would take a string by argument-dependent lookup.
+  const auto data = [](const std::string& text) { return folium_feature::data(text); };
   switch (kind_) {
     case Kind::LayoutCrashed:
     case Kind::DataCrashed:
