@@ -125,24 +125,17 @@ struct Refusal {
   std::string described;
 };
 
-TEST(ErrorTemplates, ARefusalOfEachLibraryReadsInPortuguese) {
+// The refusals of the output: printing, writing, reading a protected file, recognition,
+// measuring and signing. Said in the language in force when called.
+std::vector<Refusal> output_refusals(const folium_ui::editing::IoError& unwritable) {
   namespace fp = folium_print;
-  // A write to a folder the user may not write in, as the writer reports it.
-  folium_testing::TempDir dir;
-  folium_ui::editing::detail::set_fault(
-      [](std::string_view step) { return step == "write" ? EACCES : 0; });
-  const auto unwritable =
-      folium_ui::editing::write_atomically((dir / "export.pdf").string(), std::vector<std::uint8_t>{'%'});
-  folium_ui::editing::detail::set_fault(nullptr);
-  ASSERT_FALSE(unwritable);
   const auto no_print_server = [](int code) {
     return fp::PrintError(fp::PrintError::Spool{
         loom_print::Error(loom_print::Error::Kind::NoSpooler, std::strerror(code), code)});
   };
   const auto spooler_template =
       loom_print::Error::template_of(loom_print::Error::Kind::NoSpooler).english;
-  LanguageScope scope("pt-br");
-  const std::vector<Refusal> refusals = {
+  return {
       {"a print server that cannot be reached", spooler_template,
        describe(no_print_server(EBADF))},
       {"the system's reason a print server cannot be reached", std::strerror(EBADF),
@@ -152,7 +145,7 @@ TEST(ErrorTemplates, ARefusalOfEachLibraryReadsInPortuguese) {
       {"the system's reason a print server refuses the connection", std::strerror(ECONNREFUSED),
        describe(no_print_server(ECONNREFUSED))},
       {"an export to an unwritable folder", std::strerror(EACCES),
-       folium_ui::i18n::describe(unwritable.error())},
+       folium_ui::i18n::describe(unwritable)},
       {"a wrong password", folium_cos::kCosTemplates[6].text,
        describe(folium_cos::CosError::wrong_password())},
       {"a missing object", folium_cos::kCosTemplates[2].text,
@@ -187,6 +180,13 @@ TEST(ErrorTemplates, ARefusalOfEachLibraryReadsInPortuguese) {
        loom_print::Error::template_of(loom_print::Error::Kind::NoDefaultPrinter).english,
        describe(fp::PrintError(
            fp::PrintError::Spool{loom_print::Error(loom_print::Error::Kind::NoDefaultPrinter)}))},
+  };
+}
+
+// The refusals of a document's content: text lines, forms, pages, comments, data, images,
+// fiscal files, dates and warnings.
+std::vector<Refusal> content_refusals() {
+  return {
       {"a text line that is not on the page", folium_edit::kEditTemplates[4].text,
        describe(folium_edit::EditError::refused(folium_edit::EditErrorKind::NoLine,
                                                 {{"page", "1"}, {"line", "4"}}))},
@@ -285,6 +285,20 @@ TEST(ErrorTemplates, ARefusalOfEachLibraryReadsInPortuguese) {
                                    folium_create::CreateErrorKind::Jpeg2000Export),
        describe(folium_create::CreateError::of(folium_create::CreateErrorKind::Jpeg2000Export))},
   };
+}
+
+TEST(ErrorTemplates, ARefusalOfEachLibraryReadsInPortuguese) {
+  // A write to a folder the user may not write in, as the writer reports it.
+  folium_testing::TempDir dir;
+  folium_ui::editing::detail::set_fault(
+      [](std::string_view step) { return step == "write" ? EACCES : 0; });
+  const auto unwritable =
+      folium_ui::editing::write_atomically((dir / "export.pdf").string(), std::vector<std::uint8_t>{'%'});
+  folium_ui::editing::detail::set_fault(nullptr);
+  ASSERT_FALSE(unwritable);
+  LanguageScope scope("pt-br");
+  std::vector<Refusal> refusals = output_refusals(unwritable.error());
+  for (Refusal& r : content_refusals()) refusals.push_back(std::move(r));
   for (const auto& r : refusals) {
     const auto shown = words_in(r.described);
     for (const auto& english : words_of(r.templ))
