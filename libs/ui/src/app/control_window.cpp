@@ -35,10 +35,6 @@ std::string control_fit_name(const std::optional<canvas::Fit>& fit) {
   return "None";
 }
 
-control::RasterFacts control_raster_facts(const canvas::RasterMemory& m) {
-  return {m.thumbnail_count, m.thumbnail_bytes, m.page_count,       m.page_bytes,
-          m.tile_count,      m.tile_bytes,      m.thumbnail_demand, m.pending_requests};
-}
 
 control::ViewFacts control_view_facts(const canvas::DocView& view) {
   control::ViewFacts out;
@@ -53,7 +49,7 @@ control::ViewFacts control_view_facts(const canvas::DocView& view) {
   out.page = view.page;
   out.page_errors = view.page_errors();
   out.pages_on_screen = view.page_rects;
-  out.raster = control_raster_facts(view.raster_memory());
+  out.raster = view.raster_memory();
   out.selected_comment = view.selected_comment;
   out.selected_pages = view.selected_pages;
   out.viewport = view.viewport;
@@ -140,7 +136,7 @@ const folium_engine::Session& ControlWindow::session() const { return app_.sessi
 
 std::vector<control::RasterFacts> ControlWindow::tab_images() const {
   std::vector<control::RasterFacts> out;
-  for (const auto& tab : app_.tabs) out.push_back(control_raster_facts(tab->view.raster_memory()));
+  for (const auto& tab : app_.tabs) out.push_back(tab->view.raster_memory());
   return out;
 }
 

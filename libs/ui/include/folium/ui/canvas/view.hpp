@@ -18,6 +18,8 @@
 #include "loom/ui/gui/context.hpp"
 #include "loom/ui/gui/types.hpp"
 
+#include "folium/ui/raster_memory.hpp"
+
 namespace folium_ui::canvas {
 
 using loom_ui::gui::Rect;
@@ -163,17 +165,7 @@ struct DestFlash {
   friend bool operator==(const DestFlash&, const DestFlash&) = default;
 };
 
-struct RasterMemory {
-  std::uint64_t thumbnail_count = 0;
-  std::uint64_t thumbnail_bytes = 0;
-  std::uint64_t page_count = 0;
-  std::uint64_t page_bytes = 0;
-  std::uint64_t tile_count = 0;
-  std::uint64_t tile_bytes = 0;
-  std::uint64_t thumbnail_demand = 0;
-  std::uint64_t pending_requests = 0;
-  friend bool operator==(const RasterMemory&, const RasterMemory&) = default;
-};
+using RasterMemory = folium_ui::RasterMemory;
 
 // ---- Placement ----
 

@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "folium/ui/app/services.hpp"
+#include "folium/ui/raster_memory.hpp"
 #include "loom/ui/gui/types.hpp"
 
 namespace folium_engine {
@@ -33,16 +34,7 @@ struct Control;
 struct Shot;
 
 // The page images a tab's view keeps and asks for.
-struct RasterFacts {
-  std::uint64_t thumbnail_count = 0;
-  std::uint64_t thumbnail_bytes = 0;
-  std::uint64_t page_count = 0;
-  std::uint64_t page_bytes = 0;
-  std::uint64_t tile_count = 0;
-  std::uint64_t tile_bytes = 0;
-  std::uint64_t thumbnail_demand = 0;
-  std::uint64_t pending_requests = 0;
-};
+using RasterFacts = folium_ui::RasterMemory;
 
 // The active tab's view: pages from 0, as the view keeps them.
 struct ViewFacts {
