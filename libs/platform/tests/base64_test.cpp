@@ -27,4 +27,17 @@ TEST(Base64, EncodesAsTheStandardWrites) {
   EXPECT_EQ(text.substr(text.size() - 8), "/P3+/w==");  // as python's base64 writes it
 }
 
+// Decoding takes back what encoding writes and refuses what the standard does not write.
+TEST(Base64, DecodesOnlyTheStandardForm) {
+  const struct {
+    std::string_view plain, coded;
+  } cases[] = {{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}};
+  for (const auto& c : cases)
+    EXPECT_EQ(folium_platform::base64::decode(c.coded),
+              (std::vector<std::uint8_t>(c.plain.begin(), c.plain.end())))
+        << c.coded;
+  for (const char* bad : {"Zg=", "Z===", "Zg==Zg==", "Zm9-", "=Zg="})
+    EXPECT_FALSE(folium_platform::base64::decode(bad)) << bad;
+}
+
 }  // namespace

@@ -13,7 +13,8 @@
 #include <nlohmann/json.hpp>
 #include "folium/ui/control/channel.hpp"
 #include "folium/ui/control/frames.hpp"
-#include "folium/ui/app/records.hpp"
+#include "folium/platform/base64.hpp"
+#include "folium/ui/recent_file.hpp"
 #include "folium/ui/chrome/menus.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/icons.hpp"
@@ -79,7 +80,7 @@ int main(int argc, char** argv) {
       const auto& answer = **reply;
       check(answer["width"] == sizes[i].first && answer["height"] == sizes[i].second,
             "screenshot " + std::to_string(i) + " has the asked size");
-      const auto png = folium_ui::base64::decode(answer["png_base64"].get<std::string>());
+      const auto png = folium_platform::base64::decode(answer["png_base64"].get<std::string>());
       png_image image{};
       image.version = PNG_IMAGE_VERSION;
       const bool read = png && png_image_begin_read_from_memory(&image, png->data(), png->size());

@@ -1,7 +1,6 @@
 // The Action Wizard's dialog.
 
 #include "folium/ui/actions/actions_ui.hpp"
-#include "folium/ui/app/records.hpp"
 #include "folium/ui/dialogs/registry.hpp"
 
 namespace folium_ui::dialogs {

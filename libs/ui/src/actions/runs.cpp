@@ -11,7 +11,6 @@
 #include "folium/ui/actions/actions_ui.hpp"
 #include <mutex>
 #include "folium/engine/jobs.hpp"
-#include "folium/ui/app/records.hpp"
 #include "folium/ui/actions/action_wizard.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/i18n/translate.hpp"

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "folium/ui/actions/action_wizard.hpp"
-#include "folium/ui/app/records.hpp"
+#include "folium/ui/actions/records.hpp"
 #include "folium/ui/app/settings.hpp"
 
 namespace folium_ui::settings {

@@ -14,6 +14,7 @@
 #include "folium/ui/comments/family.hpp"
 #include "folium/ui/comments/state.hpp"
 #include "folium/ui/canvas/family.hpp"
+#include "folium/ui/canvas/view_defaults.hpp"
 #include "folium/ui/content/family.hpp"
 #include "folium/ui/edit_text/family.hpp"
 #include "folium/ui/forms/family.hpp"

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "folium/ui/app/records.hpp"
 #include "folium/ui/canvas/crop.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/canvas/drag_preview.hpp"

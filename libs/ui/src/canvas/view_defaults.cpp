@@ -1,4 +1,4 @@
-#include "folium/ui/canvas/view_defaults.hpp"
+#include "folium/ui/view_defaults.hpp"
 
 #include <charconv>
 #include <cmath>

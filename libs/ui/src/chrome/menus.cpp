@@ -5,7 +5,7 @@
 #include <string>
 
 #include "folium/engine/session.hpp"
-#include "folium/ui/app/records.hpp"
+#include "folium/ui/recent_file.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/chrome/command_labels.hpp"
 #include "folium/ui/chrome/family.hpp"

@@ -11,7 +11,6 @@
 #include <tuple>
 #include "folium/engine/edit_error.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/app/records.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/home/folders.hpp"

@@ -6,7 +6,6 @@
 #include <unordered_map>
 
 #include <set>
-#include "folium/ui/app/records.hpp"
 #include "folium/ui/combine/workspace.hpp"
 
 namespace folium_ui {

@@ -9,7 +9,7 @@
 #include "loom/ui/gui/context.hpp"
 #include "loom/ui/gui/context.hpp"
 #include <set>
-#include "folium/ui/app/records.hpp"
+#include "folium/ui/combine/columns.hpp"
 #include "folium/ui/combine/workspace.hpp"
 
 namespace folium_ui {

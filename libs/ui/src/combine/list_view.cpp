@@ -8,7 +8,7 @@
 #include <chrono>
 #include <cmath>
 
-#include "folium/ui/app/records.hpp"
+#include "folium/ui/combine/columns.hpp"
 #include "folium/ui/canvas/wheel.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/combine/workspace.hpp"

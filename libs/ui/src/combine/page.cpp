@@ -10,7 +10,7 @@
 
 #include <set>
 #include "folium/engine/session.hpp"
-#include "folium/ui/app/records.hpp"
+#include "folium/ui/combine/columns.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/combine/grid.hpp"
 #include "folium/ui/home/folders.hpp"

@@ -7,7 +7,6 @@
 
 #include <set>
 #include "folium/engine/session.hpp"
-#include "folium/ui/app/records.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/i18n/describe.hpp"

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "folium/ui/combine/workspace.hpp"
-#include "folium/ui/app/records.hpp"
+#include "folium/ui/combine/columns.hpp"
 #include "folium/ui/number_text.hpp"
 #include "folium/ui/app/settings.hpp"
 

@@ -10,7 +10,6 @@
 #include <tuple>
 #include "folium/engine/jobs.hpp"
 #include "folium/render/raster/request.hpp"
-#include "folium/ui/app/records.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "loom/ui/gui/context.hpp"
 

@@ -12,7 +12,7 @@
 #include "folium/engine/edit.hpp"
 #include "folium/render/inspect/inspect.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/app/records.hpp"
+#include "folium/ui/comments/prefs.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/annot/annot.hpp"
 #include "folium/ui/comments/comment_props.hpp"

@@ -9,7 +9,7 @@
 #include "ascii_text.hpp"
 #include "folium/ui/comments/custom_stamps.hpp"
 #include "folium/ui/comments/family.hpp"
-#include "folium/ui/app/records.hpp"
+#include "folium/ui/comments/prefs.hpp"
 #include "folium/ui/app/settings.hpp"
 
 namespace folium_ui::settings {

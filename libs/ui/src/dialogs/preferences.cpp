@@ -11,7 +11,7 @@
 #include "dialogs/parts.hpp"
 #include "dialogs/preferences_rows.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/app/records.hpp"
+#include "folium/ui/view_defaults.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/look/ui_scale.hpp"

@@ -18,7 +18,7 @@
 
 #include "folium/cos/utf8.hpp"
 #include "folium/engine/jobs.hpp"
-#include "folium/ui/app/records.hpp"
+#include "folium/ui/home/folder_records.hpp"
 #include "folium/ui/home/pinned.hpp"
 #include "folium/ui/i18n/translate.hpp"
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "folium/ui/app/records.hpp"
+#include "folium/ui/home/folder_records.hpp"
 #include "folium/ui/home/pinned.hpp"
 #include "folium/ui/home/folders.hpp"
 #include "folium/ui/i18n/bidi.hpp"

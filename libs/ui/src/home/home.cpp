@@ -9,7 +9,8 @@
 #include <string>
 
 #include "cards.hpp"
-#include "folium/ui/app/records.hpp"
+#include "folium/ui/home/folder_records.hpp"
+#include "folium/ui/recent_file.hpp"
 #include "folium/ui/look/logo.hpp"
 #include "folium/ui/home/folders.hpp"
 #include "folium/ui/home/home.hpp"

@@ -4,7 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "folium/ui/app/records.hpp"
+#include "folium/ui/home/folder_records.hpp"
+#include "folium/ui/recent_file.hpp"
 #include "folium/ui/app/settings.hpp"
 #include "folium/ui/home/family.hpp"
 #include "folium/ui/home/pinned.hpp"

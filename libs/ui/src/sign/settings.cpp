@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "folium/engine/session.hpp"
-#include "folium/ui/app/records.hpp"
+#include "folium/ui/sign/records.hpp"
 #include "folium/ui/app/settings.hpp"
 #include "folium/ui/sign/family.hpp"
 

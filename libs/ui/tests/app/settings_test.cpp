@@ -419,16 +419,4 @@ TEST(Settings, TrustedCertificates) {
   EXPECT_EQ(none.error().message(), "malformed data: no certificate found (expected DER or PEM)");
 }
 
-TEST(Settings, Base64) {
-  const std::vector<std::pair<std::string, std::string>> rows{
-      {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}};
-  for (const auto& [plain, coded] : rows) {
-    EXPECT_EQ(folium_ui::base64::encode({plain.begin(), plain.end()}), coded);
-    EXPECT_EQ(folium_ui::base64::decode(coded),
-              (std::vector<std::uint8_t>(plain.begin(), plain.end())));
-  }
-  for (const char* bad : {"Zg=", "Z===", "Zg==Zg==", "Zm9-", "=Zg="})
-    EXPECT_FALSE(folium_ui::base64::decode(bad)) << bad;
-}
-
 }  // namespace

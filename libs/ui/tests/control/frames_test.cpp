@@ -14,7 +14,7 @@
 #include <nlohmann/json.hpp>
 #include <tuple>
 #include "folium/ui/control/frames.hpp"
-#include "folium/ui/app/records.hpp"
+#include "folium/platform/base64.hpp"
 #include "folium/ui/control/channel.hpp"
 #include "loom/ui/gui/harness.hpp"
 
@@ -25,7 +25,7 @@ using loom_ui::gui::Image;
 
 // The PNG read back: width, height and straight RGBA.
 Image read_png(const std::string& base64_text) {
-  const auto bytes = base64::decode(base64_text);
+  const auto bytes = folium_platform::base64::decode(base64_text);
   EXPECT_TRUE(bytes);
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
@@ -108,7 +108,7 @@ TEST(ControlScreenshot, AWindowSizedPictureComesBackPixelForPixel) {
   ASSERT_EQ(back.height, 1080);
   EXPECT_TRUE(back.rgba == img.rgba);
   // And it is still compressed: well under the raw size.
-  EXPECT_LT(base64::decode((*answer)["png_base64"].get<std::string>())->size(), img.rgba.size() / 2);
+  EXPECT_LT(folium_platform::base64::decode((*answer)["png_base64"].get<std::string>())->size(), img.rgba.size() / 2);
 }
 
 struct FrameRig {

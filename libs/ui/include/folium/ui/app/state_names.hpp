@@ -9,7 +9,7 @@
 #include <string_view>
 #include <variant>
 
-#include "folium/ui/app/right_panel.hpp"
+#include "folium/ui/right_panel.hpp"
 #include "folium/ui/look/display_prefs.hpp"
 
 namespace folium_ui {

@@ -23,7 +23,7 @@
 #include "folium/ui/canvas/pending_action.hpp"
 #include "folium/ui/canvas/selection.hpp"
 #include "folium/ui/canvas/view.hpp"
-#include "folium/ui/canvas/view_defaults.hpp"
+#include "folium/ui/view_defaults.hpp"
 #include "folium/ui/held_edit.hpp"
 
 namespace folium_ui::canvas {

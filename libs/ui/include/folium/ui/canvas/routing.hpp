@@ -18,7 +18,7 @@
 #include "folium/forms/forms.hpp"
 #include "folium/render/inspect/doc_info.hpp"
 #include "folium/render/inspect/page_info.hpp"
-#include "folium/ui/app/records.hpp"
+#include "folium/ui/saved_signature.hpp"
 #include "folium/ui/canvas/autoscroll.hpp"
 #include "folium/ui/canvas/quick_tool.hpp"
 #include "folium/ui/canvas/view.hpp"

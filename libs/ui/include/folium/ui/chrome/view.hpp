@@ -11,7 +11,6 @@
 
 #include "folium/ui/forward.hpp"
 #include "folium/ui/look/line_edit.hpp"
-#include "folium/ui/app/records.hpp"
 #include "folium/ui/chrome/menus.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "loom/ui/gui/context.hpp"

@@ -24,7 +24,7 @@
 
 #include "folium/cos/bytes.hpp"
 #include "folium/engine/features.hpp"
-#include "folium/ui/app/records.hpp"
+#include "folium/ui/combine/columns.hpp"
 
 namespace folium_ui::combine_ui {
 

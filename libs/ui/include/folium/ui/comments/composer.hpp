@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "folium/engine/edit.hpp"
-#include "folium/ui/app/records.hpp"
+#include "folium/ui/comments/prefs.hpp"
 #include "folium/ui/canvas/selection.hpp"
 #include "folium/ui/comments/state.hpp"
 #include "folium/ui/forward.hpp"

@@ -16,7 +16,7 @@
 #include "folium/render/inspect/doc_info.hpp"
 #include "folium/render/inspect/page_info.hpp"
 #include "folium/render/text/page_text.hpp"
-#include "folium/ui/app/records.hpp"
+#include "folium/ui/comments/prefs.hpp"
 #include "folium/ui/canvas/quick_tool.hpp"
 #include "folium/ui/canvas/view.hpp"
 

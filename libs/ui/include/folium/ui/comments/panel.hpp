@@ -21,7 +21,7 @@
 
 #include "folium/engine/edit.hpp"
 #include "folium/render/inspect/doc_info.hpp"
-#include "folium/ui/app/records.hpp"
+#include "folium/ui/comments/prefs.hpp"
 #include "folium/ui/comments/state.hpp"
 #include "folium/ui/forward.hpp"
 #include "folium/ui/look/theme.hpp"

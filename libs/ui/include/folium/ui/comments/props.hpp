@@ -16,7 +16,7 @@
 #include "folium/engine/doc_id.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/render/inspect/doc_info.hpp"
-#include "folium/ui/app/records.hpp"
+#include "folium/ui/comments/prefs.hpp"
 #include "folium/ui/canvas/quick_tool.hpp"
 #include "folium/ui/dialogs/forward.hpp"
 #include "loom/ui/gui/context.hpp"

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "folium/ui/app/records.hpp"
+#include "folium/ui/comments/prefs.hpp"
 #include "folium/ui/canvas/quick_tool.hpp"
 #include "loom/ui/gui/context.hpp"
 

@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "folium/ui/app/records.hpp"
+#include "folium/ui/comments/prefs.hpp"
 #include "loom/ui/gui/context.hpp"
 
 namespace folium_ui::comments {

@@ -12,7 +12,7 @@
 #include "folium/annot/annot.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/render/inspect/doc_info.hpp"
-#include "folium/ui/app/records.hpp"
+#include "folium/ui/comments/prefs.hpp"
 #include "folium/ui/canvas/quick_tool.hpp"
 
 namespace folium_ui::comments {

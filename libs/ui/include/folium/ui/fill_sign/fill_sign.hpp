@@ -19,7 +19,7 @@
 #include "folium/engine/edit.hpp"
 #include "folium/render/inspect/page_info.hpp"
 #include "folium/sign/graphic.hpp"
-#include "folium/ui/app/records.hpp"
+#include "folium/ui/saved_signature.hpp"
 #include "folium/ui/fill_sign/scan.hpp"
 #include "folium/ui/fill_sign/tool.hpp"
 #include "folium/ui/forward.hpp"

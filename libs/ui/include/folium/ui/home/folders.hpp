@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "folium/ui/app/records.hpp"
+#include "folium/ui/home/folder_records.hpp"
 #include "folium/ui/forward.hpp"
 
 namespace folium_ui::folders_ui {

@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "folium/ui/app/records.hpp"
+#include "folium/ui/home/folder_records.hpp"
 #include "folium/ui/app/services.hpp"
 
 namespace folium_ui {

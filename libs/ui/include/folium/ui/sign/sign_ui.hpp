@@ -18,7 +18,7 @@
 
 #include "folium/sign/pkcs12.hpp"
 #include "folium/sign/x509.hpp"
-#include "folium/ui/app/records.hpp"
+#include "folium/ui/sign/records.hpp"
 #include "folium/ui/forward.hpp"
 #include "folium/ui/i18n/text.hpp"
 
