@@ -27,7 +27,7 @@
 #include "folium/redact/error.hpp"
 #include "folium/testing/error_table.hpp"
 #include "folium/testing/tools.hpp"
-#include "folium/ui/documents/atomic_write.hpp"
+#include "folium/ui/atomic_write.hpp"
 #include "folium/ui/i18n/catalog.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/error_templates.hpp"

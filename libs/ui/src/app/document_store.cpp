@@ -146,9 +146,9 @@ void DocumentStore::mark_file_changed(folium_engine::DocId id) {
   if (const auto tab = tab_showing(app_, id)) app_.tabs[*tab]->view.file_changed = true;
 }
 
-std::shared_ptr<updates::Waker> DocumentStore::make_waker() {
+std::shared_ptr<Waker> DocumentStore::make_waker() {
   if (app_.ctx == nullptr) return nullptr;
-  return updates::context_waker(*app_.ctx);
+  return context_waker(*app_.ctx);
 }
 
 std::expected<void, std::string> DocumentStore::open_with_password(

@@ -56,7 +56,7 @@ class DocumentStore final : public documents::Store {
   bool execute(std::string_view id) override;
   std::expected<void, folium_engine::EditError> unlock(folium_engine::DocId id,
                                                        const std::string& password) override;
-  std::shared_ptr<updates::Waker> make_waker() override;
+  std::shared_ptr<Waker> make_waker() override;
   bool ask_file_for(std::optional<folium_engine::DocId> target,
                     const pickers::DialogRequest& request,
                     std::function<void(std::string path)> then) override;

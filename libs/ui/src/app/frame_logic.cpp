@@ -76,7 +76,7 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
   logic_ran_ = true;
   if (ctx != &c) {
     ctx = &c;
-    update_check.waker = updates::context_waker(c);
+    update_check.waker = context_waker(c);
     update_check.open_url = [this](const std::string& address) {
       if (shell.open_url) shell.open_url(address);
     };

@@ -32,67 +32,6 @@ namespace folium_ui {
 
 namespace keys {
 
-std::optional<loom_ui::gui::Key> from_name(std::string_view name) {
-  if (name.size() == 1) {
-    const char c = name[0];
-    if (const auto letter = loom_ui::gui::letter_key(c)) return letter;
-    if (c >= '0' && c <= '9') return loom_ui::gui::digit_key(c - '0');
-  }
-  static constexpr std::pair<std::string_view, loom_ui::gui::Key> kNamed[] = {
-      {",", loom_ui::gui::Key::Comma},
-      {"Comma", loom_ui::gui::Key::Comma},
-      {".", loom_ui::gui::Key::Period},
-      {"Period", loom_ui::gui::Key::Period},
-      {"-", loom_ui::gui::Key::Minus},
-      {"Minus", loom_ui::gui::Key::Minus},
-      {"=", loom_ui::gui::Key::Equal},
-      {"Equals", loom_ui::gui::Key::Equal},
-      // Plus shares its key with Equals on the keyboards the program meets.
-      {"+", loom_ui::gui::Key::Equal},
-      {"Plus", loom_ui::gui::Key::Equal},
-      {"/", loom_ui::gui::Key::Slash},
-      {"Slash", loom_ui::gui::Key::Slash},
-      {";", loom_ui::gui::Key::Semicolon},
-      {"Semicolon", loom_ui::gui::Key::Semicolon},
-      {"[", loom_ui::gui::Key::LeftBracket},
-      {"OpenBracket", loom_ui::gui::Key::LeftBracket},
-      {"]", loom_ui::gui::Key::RightBracket},
-      {"CloseBracket", loom_ui::gui::Key::RightBracket},
-      {"\\", loom_ui::gui::Key::Backslash},
-      {"Backslash", loom_ui::gui::Key::Backslash},
-      {"`", loom_ui::gui::Key::GraveAccent},
-      {"Backtick", loom_ui::gui::Key::GraveAccent},
-      {"'", loom_ui::gui::Key::Apostrophe},
-      {"Quote", loom_ui::gui::Key::Apostrophe},
-      {"Escape", loom_ui::gui::Key::Escape},
-      {"Enter", loom_ui::gui::Key::Enter},
-      {"Tab", loom_ui::gui::Key::Tab},
-      {"Space", loom_ui::gui::Key::Space},
-      {"Backspace", loom_ui::gui::Key::Backspace},
-      {"Delete", loom_ui::gui::Key::Delete},
-      {"Insert", loom_ui::gui::Key::Insert},
-      {"Home", loom_ui::gui::Key::Home},
-      {"End", loom_ui::gui::Key::End},
-      {"PageUp", loom_ui::gui::Key::PageUp},
-      {"PageDown", loom_ui::gui::Key::PageDown},
-      {"ArrowUp", loom_ui::gui::Key::Up},
-      {"ArrowDown", loom_ui::gui::Key::Down},
-      {"ArrowLeft", loom_ui::gui::Key::Left},
-      {"ArrowRight", loom_ui::gui::Key::Right},
-  };
-  for (const auto& [text, key] : kNamed)
-    if (text == name) return key;
-  if (name.size() >= 2 && name.size() <= 3 && name[0] == 'F') {
-    int n = 0;
-    for (const char c : name.substr(1)) {
-      if (c < '0' || c > '9') return std::nullopt;
-      n = n * 10 + (c - '0');
-    }
-    if (n >= 1 && n <= 25) return loom_ui::gui::function_key(n);
-  }
-  return std::nullopt;
-}
-
 Focus focus_of(loom_ui::gui::Context& ctx) {
   Focus focus;
   // What the toolkit's widgets and Dear ImGui's own windows knew in the previous frame.
@@ -170,7 +109,7 @@ void FoliumApp::handle_keys(loom_ui::gui::Context& c) {
   // 2. The command table's shortcuts.
   for (const CommandSpec* spec : shortcut_order()) {
     if (focus.text_field && !spec->while_typing) continue;
-    const auto key = keys::from_name(spec->shortcut->key);
+    const auto key = loom_ui::gui::key_from_name(spec->shortcut->key);
     if (!key) continue;
     const unsigned mods = (spec->shortcut->command || spec->shortcut->control ? kControl : 0) |
                           (spec->shortcut->shift ? kShift : 0);

@@ -253,7 +253,7 @@ folium_engine::jobs::Jobs& AppServices::jobs() { return app_.jobs; }
 
 std::function<void()> AppServices::waking() {
   // The waker as it is now: one made for a later window is not this job's.
-  std::shared_ptr<updates::Waker> waker = app_.update_check.waker;
+  std::shared_ptr<Waker> waker = app_.update_check.waker;
   if (!waker) return {};
   return [waker = std::move(waker)] { waker->wake(); };
 }

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "folium/cos/utf8.hpp"
-#include "folium/ui/app/frame.hpp"
+#include "loom/ui/gui/keys.hpp"
 #include "folium/ui/control/wire.hpp"
 #include "loom/ui/gui/context.hpp"
 
@@ -134,7 +134,7 @@ std::optional<KeyStroke> key_stroke(std::string_view name) {
     const int n = (name[1] - '0') * 10 + (name[2] - '0');
     if (name[2] >= '0' && name[2] <= '9' && n >= 26 && n <= 35) return KeyStroke{};
   }
-  if (const auto key = keys::from_name(name)) return KeyStroke{*key, 0};
+  if (const auto key = loom_ui::gui::key_from_name(name)) return KeyStroke{*key, 0};
   return std::nullopt;
 }
 

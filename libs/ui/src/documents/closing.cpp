@@ -6,7 +6,7 @@
 #include "folium/engine/document.hpp"
 #include "folium/engine/jobs.hpp"
 #include "folium/platform/memory.hpp"
-#include "folium/ui/documents/atomic_write.hpp"
+#include "folium/ui/atomic_write.hpp"
 #include "folium/ui/documents/closing_flow.hpp"
 #include "folium/ui/documents/family.hpp"
 #include "folium/ui/documents/opening.hpp"

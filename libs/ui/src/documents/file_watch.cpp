@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "folium/platform/thread_name.hpp"
-#include "folium/ui/updates/updates.hpp"
+#include "folium/ui/waker.hpp"
 
 namespace folium_ui::file_watch {
 
@@ -222,7 +222,7 @@ bool Sender::send(std::vector<Watched> list) {
 // ---- The thread ----
 
 bool start_thread(folium_engine::jobs::Jobs& jobs, std::shared_ptr<Channel> channel,
-                  std::shared_ptr<ChangedList> changed, std::shared_ptr<updates::Waker> waker) {
+                  std::shared_ptr<ChangedList> changed, std::shared_ptr<Waker> waker) {
   auto closing = channel;
   return jobs
       .service(

@@ -43,7 +43,7 @@
 #include "folium/ui/documents/file_watch.hpp"
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/scripts/script_console.hpp"
-#include "folium/ui/documents/atomic_write.hpp"
+#include "folium/ui/atomic_write.hpp"
 #include "folium/ui/documents/convert_folder.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/i18n/describe.hpp"

@@ -22,7 +22,7 @@
 #include "folium/platform/log.hpp"
 #include "folium/platform/portable.hpp"
 #include "folium/platform/thread_name.hpp"
-#include "folium/ui/documents/atomic_write.hpp"
+#include "folium/ui/atomic_write.hpp"
 
 namespace folium_ui::recovery {
 

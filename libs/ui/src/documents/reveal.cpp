@@ -16,7 +16,7 @@
 #include "folium/engine/jobs.hpp"
 #include "folium/engine/text_fonts.hpp"
 #include "folium/ui/i18n/translate.hpp"
-#include "folium/ui/updates/updates.hpp"
+#include "folium/ui/waker.hpp"
 
 extern char** environ;
 
@@ -192,7 +192,7 @@ std::shared_ptr<FontSlot> installed_font_files(folium_engine::jobs::Jobs& jobs,
   }
   // Submitted and not dropped unrun: the list is on its way.
   if (scan.valid() && !(scan.ended() && scan.failed())) return slot;
-  std::shared_ptr<updates::Waker> waker = ctx ? updates::context_waker(*ctx) : nullptr;
+  std::shared_ptr<Waker> waker = ctx ? context_waker(*ctx) : nullptr;
   text_fonts::Discover discover;
   {
     std::lock_guard d(text_fonts::discover_mutex());

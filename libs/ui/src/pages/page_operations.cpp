@@ -14,7 +14,7 @@
 #include "folium/organize/combine.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
-#include "folium/ui/documents/atomic_write.hpp"
+#include "folium/ui/atomic_write.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/system_reasons.hpp"

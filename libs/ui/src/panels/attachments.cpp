@@ -14,7 +14,7 @@
 #include "folium/engine/session.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/look/theme.hpp"
-#include "folium/ui/documents/atomic_write.hpp"
+#include "folium/ui/atomic_write.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/system_reasons.hpp"
 #include "folium/ui/i18n/translate.hpp"

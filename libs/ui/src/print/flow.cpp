@@ -14,7 +14,7 @@
 #include "folium/print/spool.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/dialogs/drafts.hpp"
-#include "folium/ui/documents/atomic_write.hpp"
+#include "folium/ui/atomic_write.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/system_reasons.hpp"
 #include "folium/ui/i18n/translate.hpp"

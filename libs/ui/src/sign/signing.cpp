@@ -12,7 +12,7 @@
 #include "folium/engine/session.hpp"
 #include "folium/engine/signature_image.hpp"
 #include "folium/sign/windows.hpp"
-#include "folium/ui/documents/atomic_write.hpp"
+#include "folium/ui/atomic_write.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/system_reasons.hpp"
 #include "folium/ui/i18n/translate.hpp"

@@ -28,23 +28,6 @@ constexpr std::string_view kStopped = "the update check stopped unexpectedly";
 
 std::string_view release_page() { return FOLIUM_RELEASE_PAGE; }
 
-void Waker::wake() {
-  std::lock_guard lock(lock_);
-  if (wake_) wake_();
-}
-
-void Waker::shutdown() {
-  std::lock_guard lock(lock_);
-  wake_ = nullptr;
-}
-
-std::shared_ptr<Waker> context_waker(loom_ui::gui::Context& ctx) {
-  return std::make_shared<Waker>([&ctx] {
-    ctx.request_repaint();
-    ctx.wake();
-  });
-}
-
 std::optional<std::array<std::uint64_t, 3>> parse(std::string_view text) {
   auto blank = [](char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "loom/ui/gui/keys.hpp"
+
 #include <functional>
 #include <map>
 #include <set>
@@ -84,11 +86,11 @@ TEST(KeyNames, NamesResolveToTheWindowSystemsKeys) {
       {"F5", loom_ui::gui::Key::F5},   {"F12", loom_ui::gui::Key::F12},       {"F0", std::nullopt},
       {"Fx", std::nullopt},  {"Nope", std::nullopt},      {"", std::nullopt},
   };
-  for (const auto& [name, key] : rows) EXPECT_EQ(folium_ui::keys::from_name(name), key) << name;
+  for (const auto& [name, key] : rows) EXPECT_EQ(loom_ui::gui::key_from_name(name), key) << name;
   // Every shortcut of the command table has a key.
   for (const auto& spec : folium_engine::commands::COMMANDS)
     if (spec.shortcut) {
-      EXPECT_TRUE(folium_ui::keys::from_name(spec.shortcut->key)) << spec.id;
+      EXPECT_TRUE(loom_ui::gui::key_from_name(spec.shortcut->key)) << spec.id;
     }
 }
 
@@ -358,7 +360,7 @@ std::optional<std::pair<loom_ui::gui::Key, unsigned>> listed_combo(std::string_v
       {"Esc", Key::Escape},       {"Page Down", Key::PageDown}, {"Page Up", Key::PageUp}};
   for (const auto& [name, key] : kNamed)
     if (name == text) return std::pair{key, mods};
-  if (const auto key = folium_ui::keys::from_name(text)) return std::pair{*key, mods};
+  if (const auto key = loom_ui::gui::key_from_name(text)) return std::pair{*key, mods};
   return std::nullopt;
 }
 

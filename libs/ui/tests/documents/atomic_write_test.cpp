@@ -12,7 +12,7 @@
 #include <algorithm>
 
 #include "folium/testing/tools.hpp"
-#include "folium/ui/documents/atomic_write.hpp"
+#include "folium/ui/atomic_write.hpp"
 
 namespace {
 

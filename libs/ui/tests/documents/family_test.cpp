@@ -17,7 +17,7 @@
 #include "folium/engine/session.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
-#include "folium/ui/documents/atomic_write.hpp"
+#include "folium/ui/atomic_write.hpp"
 #include "folium/ui/documents/family.hpp"
 #include "loom/ui/gui/harness.hpp"
 

@@ -18,7 +18,7 @@
 #include "folium/ui/documents/file_watch.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/documents/pickers.hpp"
-#include "folium/ui/documents/atomic_write.hpp"
+#include "folium/ui/atomic_write.hpp"
 
 namespace {
 

@@ -1,5 +1,8 @@
 #include "loom/ui/gui/keys.hpp"
 
+#include <string_view>
+#include <utility>
+
 #include <imgui.h>
 
 namespace loom_ui::gui {
@@ -51,6 +54,67 @@ void map_imgui_keys(ImGuiIO& io) {
   io.KeyMap[ImGuiKey_X] = code(Key::X);
   io.KeyMap[ImGuiKey_Y] = code(Key::Y);
   io.KeyMap[ImGuiKey_Z] = code(Key::Z);
+}
+
+std::optional<Key> key_from_name(std::string_view name) {
+  if (name.size() == 1) {
+    const char c = name[0];
+    if (const auto letter = letter_key(c)) return letter;
+    if (c >= '0' && c <= '9') return digit_key(c - '0');
+  }
+  static constexpr std::pair<std::string_view, Key> kNamed[] = {
+      {",", Key::Comma},
+      {"Comma", Key::Comma},
+      {".", Key::Period},
+      {"Period", Key::Period},
+      {"-", Key::Minus},
+      {"Minus", Key::Minus},
+      {"=", Key::Equal},
+      {"Equals", Key::Equal},
+      // Plus shares its key with Equals on the keyboards the program meets.
+      {"+", Key::Equal},
+      {"Plus", Key::Equal},
+      {"/", Key::Slash},
+      {"Slash", Key::Slash},
+      {";", Key::Semicolon},
+      {"Semicolon", Key::Semicolon},
+      {"[", Key::LeftBracket},
+      {"OpenBracket", Key::LeftBracket},
+      {"]", Key::RightBracket},
+      {"CloseBracket", Key::RightBracket},
+      {"\\", Key::Backslash},
+      {"Backslash", Key::Backslash},
+      {"`", Key::GraveAccent},
+      {"Backtick", Key::GraveAccent},
+      {"'", Key::Apostrophe},
+      {"Quote", Key::Apostrophe},
+      {"Escape", Key::Escape},
+      {"Enter", Key::Enter},
+      {"Tab", Key::Tab},
+      {"Space", Key::Space},
+      {"Backspace", Key::Backspace},
+      {"Delete", Key::Delete},
+      {"Insert", Key::Insert},
+      {"Home", Key::Home},
+      {"End", Key::End},
+      {"PageUp", Key::PageUp},
+      {"PageDown", Key::PageDown},
+      {"ArrowUp", Key::Up},
+      {"ArrowDown", Key::Down},
+      {"ArrowLeft", Key::Left},
+      {"ArrowRight", Key::Right},
+  };
+  for (const auto& [text, key] : kNamed)
+    if (text == name) return key;
+  if (name.size() >= 2 && name.size() <= 3 && name[0] == 'F') {
+    int n = 0;
+    for (const char c : name.substr(1)) {
+      if (c < '0' || c > '9') return std::nullopt;
+      n = n * 10 + (c - '0');
+    }
+    if (n >= 1 && n <= 25) return function_key(n);
+  }
+  return std::nullopt;
 }
 
 }  // namespace loom_ui::gui

@@ -16,7 +16,7 @@
 
 #include "folium/engine/doc_id.hpp"
 #include "folium/engine/jobs.hpp"
-#include "folium/ui/app/mailbox.hpp"
+#include "folium/ui/mailbox.hpp"
 #include "folium/ui/app/pointer_tool.hpp"
 #include "folium/ui/documents/closing.hpp"
 #include "folium/ui/forward.hpp"
@@ -50,11 +50,6 @@ using closing::CloseChoice;
 using closing::PendingClose;
 
 namespace keys {
-
-// The toolkit's key for a shortcut's key name: letters and digits, the punctuation keys
-// and the named keys ("Escape", "Enter", "F5", ...); none when the name is unknown, which
-// disables the shortcut.
-std::optional<loom_ui::gui::Key> from_name(std::string_view name);
 
 // What the interface's widgets did with the keyboard in the previous frame.
 struct Focus {

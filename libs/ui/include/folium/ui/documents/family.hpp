@@ -171,7 +171,7 @@ class Store {
   }
   // What wakes the window's frames from another thread, for the file watch to tell a
   // change without waiting for input; made only while a window draws.
-  virtual std::shared_ptr<updates::Waker> make_waker() { return nullptr; }
+  virtual std::shared_ptr<Waker> make_waker() { return nullptr; }
   // Asks for one existing file for `target`'s work (none: the home tab's); `then` runs in
   // a later frame with its path, and not at all when nothing was picked or `target` has
   // closed meanwhile. False when the dialog was refused (the notice says why).

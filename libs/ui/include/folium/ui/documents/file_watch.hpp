@@ -24,9 +24,9 @@ namespace folium_ui {
 class FoliumApp;
 }  // namespace folium_ui
 
-namespace folium_ui::updates {
+namespace folium_ui {
 class Waker;
-}
+}  // namespace folium_ui
 
 namespace folium_ui::file_watch {
 
@@ -119,7 +119,7 @@ class Sender {
 // Starts "folium-watch" on `channel` as a service job of `jobs`, which closes the channel
 // to stop it; false when the thread cannot be started.
 bool start_thread(folium_engine::jobs::Jobs& jobs, std::shared_ptr<Channel> channel,
-                  std::shared_ptr<ChangedList> changed, std::shared_ptr<updates::Waker> waker);
+                  std::shared_ptr<ChangedList> changed, std::shared_ptr<Waker> waker);
 
 // The application's side of the watch.
 struct FileWatch {
@@ -132,7 +132,7 @@ struct FileWatch {
   std::optional<Sender> sender;
   std::vector<Watched> sent;
   std::shared_ptr<ChangedList> changed = std::make_shared<ChangedList>();
-  std::shared_ptr<updates::Waker> waker;
+  std::shared_ptr<Waker> waker;
   // How many times a thread was started (one per lifetime unless one ends).
   std::size_t threads_started = 0;
 };

@@ -23,9 +23,7 @@
 
 namespace folium_ui {
 class FoliumApp;
-namespace updates {
 class Waker;
-}
 }  // namespace folium_ui
 
 namespace folium_ui::pickers {
@@ -77,7 +75,7 @@ struct Pickers {
   static std::expected<void, std::string> spawn_worker(const Pickers& pickers, PickTarget target,
                                                        AskKind kind, DialogRequest request,
                                                        Continuation then,
-                                                       std::shared_ptr<updates::Waker> waker,
+                                                       std::shared_ptr<Waker> waker,
                                                        WorkerStep step = {});
   // Appends one answer under the list's lock.
   static void deliver(PickedList& list, PickTarget target, std::vector<std::string> paths,

@@ -14,7 +14,8 @@
 #include <string_view>
 #include <variant>
 
-#include "folium/ui/app/mailbox.hpp"
+#include "folium/ui/mailbox.hpp"
+#include "folium/ui/waker.hpp"
 #include "folium/engine/jobs.hpp"
 #include "folium/ui/version.hpp"
 #include "loom/ui/gui/context.hpp"
@@ -38,20 +39,9 @@ using Source = std::function<CheckResult()>;
 // The one-result hand-over between the worker and the frame logic.
 using Channel = Mailbox<CheckResult>;
 
-// A wake-up that another thread may call; inert once `shutdown` ran, so a worker that
-// outlives the window never reaches a destroyed context.
-class Waker {
- public:
-  explicit Waker(std::function<void()> wake) : wake_(std::move(wake)) {}
-  void wake();
-  void shutdown();
-
- private:
-  std::mutex lock_;
-  std::function<void()> wake_;
-};
-// A waker that asks `ctx` for a repaint and wakes its loop.
-std::shared_ptr<Waker> context_waker(loom_ui::gui::Context& ctx);
+// The frame's waker, by the name the update check's callers knew it.
+using folium_ui::Waker;
+using folium_ui::context_waker;
 
 struct Idle {};
 struct Checking {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 struct ImGuiIO;
 
@@ -76,6 +77,10 @@ enum class Key : std::uint16_t {
 std::optional<Key> letter_key(char c);
 std::optional<Key> digit_key(int n);
 std::optional<Key> function_key(int n);
+// The key a shortcut's key name gives: letters and digits, the punctuation keys by their
+// character or name ("," or "Comma") and the named keys ("Escape", "Enter", "F5", ...);
+// none for an unknown name.
+std::optional<Key> key_from_name(std::string_view name);
 
 // One modifier key, and a set of them: the bits of `Modifier` that are held.
 enum class Modifier : unsigned { Shift = 1, Control = 2, Alt = 4, Super = 8 };
