@@ -225,7 +225,7 @@ std::optional<Server> serve(LocalSocket listener, const fs::path& path,
       // A connection of our own ends the listener's wait for one.
       [path] { (void)LocalSocket::connect(path); });
   if (!started) {
-    plog::warn(kTarget, "single instance off: no listener thread (" + started.error() + ")");
+    plog::warn(kTarget, "single instance off: no listener thread (" + started.error().message() + ")");
     return std::nullopt;
   }
   return Server(std::move(inbox));

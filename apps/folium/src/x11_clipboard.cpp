@@ -220,14 +220,16 @@ std::expected<void, std::string> x11_offer_clipboard(folium_engine::jobs::Jobs& 
   XFlush(d);
   auto stop = std::make_shared<const StopPipe>();
   auto held = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
-  auto served = stop->fds[0] < 0
-                    ? std::expected<folium_engine::jobs::Service, std::string>(std::unexpect)
-                    : jobs.service(
-                          "clipboard-selection",
-                          [d, window, type, held, stop](const folium_engine::jobs::Token& token) {
-                            serve_selection(d, window, type, *held, token, *stop);
-                          },
-                          [stop] { stop->wake(); });
+  // Without its stop pipe the server could not be woken to end: it does not start.
+  const bool served =
+      stop->fds[0] >= 0 &&
+      jobs.service(
+              "clipboard-selection",
+              [d, window, type, held, stop](const folium_engine::jobs::Token& token) {
+                serve_selection(d, window, type, *held, token, *stop);
+              },
+              [stop] { stop->wake(); })
+          .has_value();
   if (!served) {
     XDestroyWindow(d, window);
     XCloseDisplay(d);

@@ -132,11 +132,10 @@ void worker_loop(const std::shared_ptr<Jobs::State>& shared, std::uint64_t key) 
 
 }  // namespace
 
-std::expected<void, std::string> Jobs::enqueue(std::string name, Task task,
-                                               std::function<void()> cancel,
-                                               std::function<void()> dropped) {
+Started Jobs::enqueue(std::string name, Task task, std::function<void()> cancel,
+                     std::function<void()> dropped) {
   std::unique_lock lock(state_->mutex);
-  if (state_->stopping) return std::unexpected(std::string("the jobs service has shut down"));
+  if (state_->stopping) return std::unexpected(JobsError::shut_down());
   const std::uint64_t id = state_->next_id++;
   if (state_->starter) {
     auto starter = state_->starter;
@@ -163,7 +162,7 @@ std::expected<void, std::string> Jobs::enqueue(std::string name, Task task,
       state_->threads[key] = {std::move(t), false};
       ++state_->workers;
       ++state_->alive;
-    } catch (const std::system_error& e) {
+    } catch (const std::system_error&) {
       if (state_->workers == 0) {
         // No worker will ever take it.
         auto job = std::move(state_->queue.back());
@@ -171,7 +170,7 @@ std::expected<void, std::string> Jobs::enqueue(std::string name, Task task,
         state_->cancels.erase(id);
         lock.unlock();
         job.dropped();
-        return std::unexpected(std::string(e.what()));
+        return std::unexpected(JobsError::no_thread());
       }
     }
   }
@@ -181,19 +180,19 @@ std::expected<void, std::string> Jobs::enqueue(std::string name, Task task,
 
 Spawner Jobs::spawner() const { return Spawner(state_); }
 
-std::expected<Service, std::string> Jobs::service(std::string name,
-                                                  std::function<void(const Token&)> body,
-                                                  std::function<void()> on_stop) {
+std::expected<Service, JobsError> Jobs::service(std::string name,
+                                                std::function<void(const Token&)> body,
+                                                std::function<void()> on_stop) {
   return spawner().service(std::move(name), std::move(body), std::move(on_stop));
 }
 
-std::expected<Service, std::string> Spawner::service(std::string name,
-                                                     std::function<void(const Token&)> body,
-                                                     std::function<void()> on_stop) const {
+std::expected<Service, JobsError> Spawner::service(std::string name,
+                                                   std::function<void(const Token&)> body,
+                                                   std::function<void()> on_stop) const {
   auto done = std::make_shared<detail::SlotState<bool>>();
   std::stop_source stop = done->stop;
   std::unique_lock lock(state_->mutex);
-  if (state_->stopping) return std::unexpected(std::string("the jobs service has shut down"));
+  if (state_->stopping) return std::unexpected(JobsError::shut_down());
   const std::uint64_t id = state_->next_id++;
   state_->reap();
   try {
@@ -226,8 +225,8 @@ std::expected<Service, std::string> Spawner::service(std::string name,
     });
     state_->threads[id] = {std::move(t), false};
     ++state_->alive;
-  } catch (const std::system_error& e) {
-    return std::unexpected(std::string(e.what()));
+  } catch (const std::system_error&) {
+    return std::unexpected(JobsError::no_thread());
   }
   state_->cancels[id] = [stop]() mutable { stop.request_stop(); };
   return Service(std::move(stop), std::move(done));

@@ -1,5 +1,5 @@
-// The session's warnings about a form: every kind has its template and a sample of each
-// fills it; the fields named are the first five, the rest counted; field names and what a
+// The session's warnings about a form and the jobs service's refusals: every kind has its
+// template and a sample of each fills it; the fields named are the first five, the rest counted; field names and what a
 // failing step threw are data; a wrapped error keeps its own words.
 
 #include "folium/engine/open_warning.hpp"
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "folium/engine/edit_error.hpp"
+#include "folium/engine/jobs.hpp"
 #include "folium/testing/error_table.hpp"
 #include "folium/xfa/error.hpp"
 
@@ -37,10 +38,20 @@ std::optional<OpenWarning> open_warning_sample(OpenWarningKind kind) {
   }
   return std::nullopt;
 }
+
+std::optional<folium_engine::jobs::JobsError> jobs_sample(folium_engine::jobs::JobsErrorKind kind) {
+  using folium_engine::jobs::JobsError;
+  switch (kind) {
+    case JobsError::Kind::ShutDown: return JobsError::shut_down();
+    case JobsError::Kind::NoThread: return JobsError::no_thread();
+  }
+  return std::nullopt;
+}
 #pragma GCC diagnostic pop
 
 TEST(OpenWarningTable, EveryKindHasATemplateItsValuesFill) {
   folium_testing::expect_error_table<OpenWarning>(open_warning_sample);
+  folium_testing::expect_error_table<folium_engine::jobs::JobsError>(jobs_sample);
 }
 
 TEST(OpenWarningTable, FieldsAreNamedAndCountedAsData) {

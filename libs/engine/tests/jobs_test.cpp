@@ -131,6 +131,11 @@ TEST(JobsThread, ShutdownStopsCooperatingJobsAndServicesWithinTheDeadline) {
   // Nothing starts on a service that shut down.
   EXPECT_FALSE(jobs->submit("late", [](const Token&) { return 0; }));
   EXPECT_FALSE(jobs->service("late", [](const Token&) {}));
+  // The refusal says why: the service has shut down, not that a thread failed.
+  EXPECT_EQ(jobs->submit("late", [](const Token&) { return 0; }).error(),
+            folium_engine::jobs::JobsError::shut_down());
+  EXPECT_EQ(jobs->spawner().service("late", [](const Token&) {}).error(),
+            folium_engine::jobs::JobsError::shut_down());
   EXPECT_TRUE(jobs->shutdown(10ms));
 }
 
@@ -192,7 +197,7 @@ TEST(JobsThread, AJobThatIgnoresItsTokenIsLetGoAtTheDeadlineAndTouchesNothingFre
 TEST(JobsThread, AStarterRunsTheTasksInsteadOfTheWorkers) {
   Jobs jobs(1);
   std::vector<Jobs::Task> held;
-  jobs.set_starter([&held](Jobs::Task task) -> std::expected<void, std::string> {
+  jobs.set_starter([&held](Jobs::Task task) -> folium_engine::jobs::Started {
     held.push_back(std::move(task));
     return {};
   });
@@ -204,12 +209,12 @@ TEST(JobsThread, AStarterRunsTheTasksInsteadOfTheWorkers) {
   EXPECT_EQ(r->try_take(), 5);
   EXPECT_EQ(jobs.threads_running(), 0u);
 
-  jobs.set_starter([](Jobs::Task) -> std::expected<void, std::string> {
-    return std::unexpected(std::string("no threads"));
+  jobs.set_starter([](Jobs::Task) -> folium_engine::jobs::Started {
+    return std::unexpected(folium_engine::jobs::JobsError::no_thread());
   });
   auto refused = jobs.submit("refused", [](const Token&) { return 0; });
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error(), "no threads");
+  EXPECT_EQ(refused.error(), folium_engine::jobs::JobsError::no_thread());
 }
 
 // A job that reports: the owner reads the last report without waiting, while the job

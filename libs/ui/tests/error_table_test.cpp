@@ -15,6 +15,7 @@
 
 #include "folium/edit/text_fonts.hpp"
 #include "folium/engine/dates.hpp"
+#include "folium/engine/jobs.hpp"
 #include "folium/engine/open_warning.hpp"
 #include "folium/annot/annot.hpp"
 #include "folium/create/create.hpp"
@@ -126,7 +127,8 @@ struct Refusal {
 };
 
 // The refusals of the output: printing, writing, reading a protected file, recognition,
-// measuring and signing. Said in the language in force when called.
+// measuring, signing and work the jobs service cannot take. Said in the language in force
+// when called.
 std::vector<Refusal> output_refusals(const folium_ui::editing::IoError& unwritable) {
   namespace fp = folium_print;
   const auto no_print_server = [](int code) {
@@ -176,6 +178,14 @@ std::vector<Refusal> output_refusals(const folium_ui::editing::IoError& unwritab
       {"a signature graphic with too many points",
        folium_sign::kSignTemplates[static_cast<std::size_t>(folium_sign::SignErrorKind::GraphicTooManyPoints)].text,
        describe(folium_sign::SignError::of(folium_sign::SignErrorKind::GraphicTooManyPoints, {}, 300001))},
+      {"work started while the window closes",
+       folium_feature::template_of(folium_engine::jobs::kJobsTemplates,
+                                   folium_engine::jobs::JobsErrorKind::ShutDown),
+       describe(folium_engine::jobs::JobsError::shut_down())},
+      {"work for which no thread could start",
+       folium_feature::template_of(folium_engine::jobs::kJobsTemplates,
+                                   folium_engine::jobs::JobsErrorKind::NoThread),
+       describe(folium_engine::jobs::JobsError::no_thread())},
       {"no default printer",
        loom_print::Error::template_of(loom_print::Error::Kind::NoDefaultPrinter).english,
        describe(fp::PrintError(

@@ -18,7 +18,7 @@ class HeldJobs {
  public:
   explicit HeldJobs(folium_engine::jobs::Jobs& jobs) : jobs_(jobs) {
     jobs_.set_starter(
-        [this](folium_engine::jobs::Jobs::Task task) -> std::expected<void, std::string> {
+        [this](folium_engine::jobs::Jobs::Task task) -> folium_engine::jobs::Started {
           held_.push_back(std::move(task));
           return {};
         });

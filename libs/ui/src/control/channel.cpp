@@ -282,7 +282,7 @@ std::expected<Served, std::string> serve(Control& control, folium_engine::jobs::
       [listener] { listener->shut_down(); });
   if (!listening) {
     listener->close();
-    return std::unexpected(std::move(listening.error()));
+    return std::unexpected(listening.error().message());
   }
   control.shared->token = token;
   control.shared->port = port;

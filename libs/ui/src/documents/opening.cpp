@@ -323,8 +323,8 @@ struct Opener::Later {
 
   // Submits the job that reads the file and opens it as `prepared` says; with `hold`, what
   // the open leaves for later waits for the document's first page on the screen.
-  std::expected<void, std::string> submit(folium_engine::jobs::Jobs& jobs,
-                                          folium_engine::PreparedOpen prepared, bool hold);
+  folium_engine::jobs::Started submit(folium_engine::jobs::Jobs& jobs,
+                                      folium_engine::PreparedOpen prepared, bool hold);
 };
 
 // The longest the reads an open leaves for later wait for its first page on the screen: a
@@ -332,9 +332,9 @@ struct Opener::Later {
 // same.
 constexpr std::chrono::milliseconds kLaterReadsHold{2000};
 
-std::expected<void, std::string> Opener::Later::submit(folium_engine::jobs::Jobs& jobs,
-                                                       folium_engine::PreparedOpen prepared,
-                                                       bool hold) {
+folium_engine::jobs::Started Opener::Later::submit(folium_engine::jobs::Jobs& jobs,
+                                                   folium_engine::PreparedOpen prepared,
+                                                   bool hold) {
   // The job's open returns once the first page can be drawn; the page reads follow on a
   // thread of their own and the frame loop takes them in.
   prepared.reads_later = true;
@@ -365,7 +365,7 @@ std::expected<void, std::string> Opener::Later::submit(folium_engine::jobs::Jobs
         if (waker) waker->wake();
         return true;
       });
-  if (!submitted) return std::unexpected(std::move(submitted.error()));
+  if (!submitted) return std::unexpected(submitted.error());
   job = std::move(*submitted);
   return {};
 }

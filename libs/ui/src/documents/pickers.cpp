@@ -32,7 +32,8 @@ std::function<std::expected<void, std::string>(std::function<void()>)> Pickers::
           body();
           return true;
         });
-    if (!started) return std::unexpected(std::move(started.error()));
+    // The broker says it could not show the dialog; the service's words go to no screen.
+    if (!started) return std::unexpected(started.error().message());
     return {};
   };
 }

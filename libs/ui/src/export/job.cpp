@@ -181,7 +181,7 @@ void ExportFamily::launch(ExportJob job, const std::string& folder) {
         return true;
       });
   if (!started) {
-    notices_.notify("Export stopped: {e}", {{"e", started.error()}});
+    notices_.notify("Export stopped: {e}", {{"e", i18n::describe(started.error())}});
     return;
   }
   // An earlier job still writes into its own slot, which nobody reads any more.

@@ -73,7 +73,8 @@ void TextRecognition::start() {
     job_ = std::move(*started);
   } else {
     std::lock_guard lock(shared->mutex);
-    shared->progress.result = std::unexpected(folium_ocr::OcrError::failed(std::move(started.error())));
+    shared->progress.result =
+        std::unexpected(folium_ocr::OcrError::failed(i18n::describe(started.error())));
   }
   poll();
 }
@@ -132,7 +133,7 @@ void TextRecognition::ocr_files_into(std::vector<actions_ui::InputFile> files,
     files_job_ = std::move(*started);
   } else {
     std::lock_guard lock(run->mutex);
-    run->progress.message = std::move(started.error());
+    run->progress.message = i18n::describe(started.error());
   }
   poll();
 }

@@ -108,7 +108,7 @@ void SignFamily::run_job(const std::string& path, const SignJob& job) {
       });
   if (!submitted)
     return notices_.notify("That didn't work: an internal error stopped it ({m}).",
-                           {{"m", submitted.error()}});
+                           {{"m", i18n::describe(submitted.error())}});
   state_.running = std::make_shared<SigningRun>(
       SigningRun{job.doc, doc->generation, path, job.graphic, std::move(*submitted)});
   // Frames keep coming while it signs, so that one of them takes the copy in.

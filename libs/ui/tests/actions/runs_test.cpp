@@ -69,7 +69,7 @@ struct Rig {
 
   Rig() {
     scripted_pickers::install(app->file_dialogs->pickers, asked, answers);
-    app->jobs.set_starter([this](std::function<void()> body) -> std::expected<void, std::string> {
+    app->jobs.set_starter([this](std::function<void()> body) -> folium_engine::jobs::Started {
       if (hold)
         held.push_back(std::move(body));
       else
@@ -233,8 +233,8 @@ TEST(ActionRunReport, AGermanRunTranslatesTheSummaryAndTheFailures) {
 TEST(ActionRunReport, ARunThatCannotStartOrBreaksDoesNotStayInProgress) {
   TempDir dir;
   Rig r;
-  r.app->jobs.set_starter([](std::function<void()>) -> std::expected<void, std::string> {
-    return std::unexpected(std::string("no threads"));
+  r.app->jobs.set_starter([](std::function<void()>) -> folium_engine::jobs::Started {
+    return std::unexpected(folium_engine::jobs::JobsError::no_thread());
   });
   folium_ui::action_wizard_of(*r.app).run_into(script_action(), {{"a.pdf", {}}}, dir.path());
   EXPECT_FALSE(folium_ui::action_wizard_of(*r.app).running());

@@ -470,7 +470,7 @@ TEST(FileStem, WhatTheUserTypedBecomesASafeStem) {
 // whatever order the jobs ended in; until then the window shows their names and no tab.
 TEST_F(Opening, FilesOpenedOnJobsComeInOrderOnceTheirJobsHaveRun) {
   std::vector<std::function<void()>> held;
-  app->jobs.set_starter([&](std::function<void()> task) -> std::expected<void, std::string> {
+  app->jobs.set_starter([&](std::function<void()> task) -> folium_engine::jobs::Started {
     held.push_back(std::move(task));
     return {};
   });
@@ -528,7 +528,7 @@ TEST_F(Opening, FilesOpenedOnJobsComeInOrderOnceTheirJobsHaveRun) {
 // edits and commands left for it wait for them where they are, and the frame takes them in.
 TEST_F(Opening, AFileOpenedOnAJobComesInBeforeItsPageReadsAndWhatNeedsThemWaits) {
   std::vector<std::function<void()>> held;
-  app->jobs.set_starter([&](std::function<void()> task) -> std::expected<void, std::string> {
+  app->jobs.set_starter([&](std::function<void()> task) -> folium_engine::jobs::Started {
     held.push_back(std::move(task));
     return {};
   });
@@ -602,7 +602,7 @@ TEST_F(Opening, AFileOpenedOnAJobComesInBeforeItsPageReadsAndWhatNeedsThemWaits)
 TEST_F(Opening, ReadsHeldForTheFirstPageBeginOnceOneOfItsPagesIsShown) {
   using namespace std::chrono_literals;
   std::vector<std::function<void()>> held;
-  app->jobs.set_starter([&](std::function<void()> task) -> std::expected<void, std::string> {
+  app->jobs.set_starter([&](std::function<void()> task) -> folium_engine::jobs::Started {
     held.push_back(std::move(task));
     return {};
   });
@@ -679,7 +679,7 @@ TEST_F(Opening, TheStartsFilesOpenOnJobsAndTheOptionsWaitForThem) {
   in.options = {{"zoom", "150"}, {"page", "2"}};
   in.open_later = true;
   in.prepare = [&](FoliumApp& a) {
-    a.jobs.set_starter([&](std::function<void()> task) -> std::expected<void, std::string> {
+    a.jobs.set_starter([&](std::function<void()> task) -> folium_engine::jobs::Started {
       held.push_back(std::move(task));
       return {};
     });
@@ -705,7 +705,7 @@ TEST_F(Opening, TheStartsFilesBegunBeforeTheApplicationComeInOrder) {
   std::vector<std::function<void()>> early;
   std::vector<std::function<void()>> again;
   const auto hold = [](std::vector<std::function<void()>>& into) {
-    return [&into](std::function<void()> task) -> std::expected<void, std::string> {
+    return [&into](std::function<void()> task) -> folium_engine::jobs::Started {
       into.push_back(std::move(task));
       return {};
     };
@@ -787,7 +787,7 @@ TEST_F(Opening, AFileBegunAtTheStartIsTakenOnlyWithTheSessionsOwnSettings) {
     std::vector<std::function<void()>> again;
     auto start = std::make_shared<folium_ui::StartOpens>(
         std::vector<std::string>{path}, row.start_settings,
-        [&](std::function<void()> task) -> std::expected<void, std::string> {
+        [&](std::function<void()> task) -> folium_engine::jobs::Started {
           early.push_back(std::move(task));
           return {};
         });
@@ -801,7 +801,7 @@ TEST_F(Opening, AFileBegunAtTheStartIsTakenOnlyWithTheSessionsOwnSettings) {
         return key == "folium" ? std::optional<std::string>(text) : std::nullopt;
       };
     in.prepare = [&](FoliumApp& a) {
-      a.jobs.set_starter([&](std::function<void()> task) -> std::expected<void, std::string> {
+      a.jobs.set_starter([&](std::function<void()> task) -> folium_engine::jobs::Started {
         again.push_back(std::move(task));
         return {};
       });

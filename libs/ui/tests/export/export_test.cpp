@@ -62,7 +62,7 @@ struct Rig : DialogScreen {
 
   Rig() {
     scripted_pickers::install(app->file_dialogs->pickers, asked, answers);
-    app->jobs.set_starter([](std::function<void()> body) -> std::expected<void, std::string> {
+    app->jobs.set_starter([](std::function<void()> body) -> folium_engine::jobs::Started {
       body();
       return {};
     });

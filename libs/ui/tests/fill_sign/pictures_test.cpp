@@ -44,12 +44,12 @@ std::deque<folium_engine::jobs::Jobs::Task>& held() {
   static std::deque<folium_engine::jobs::Jobs::Task> tasks;
   return tasks;
 }
-std::expected<void, std::string> hold_thread(folium_engine::jobs::Jobs::Task task) {
+folium_engine::jobs::Started hold_thread(folium_engine::jobs::Jobs::Task task) {
   held().push_back(std::move(task));
   return {};
 }
-std::expected<void, std::string> refuse_thread(folium_engine::jobs::Jobs::Task) {
-  return std::unexpected(std::string("no threads"));
+folium_engine::jobs::Started refuse_thread(folium_engine::jobs::Jobs::Task) {
+  return std::unexpected(folium_engine::jobs::JobsError::no_thread());
 }
 void run_held() {
   auto task = std::move(held().front());
@@ -64,7 +64,7 @@ folium_engine::jobs::Jobs& scan_jobs() {
 }
 
 struct Starter {
-  using Start = std::expected<void, std::string> (*)(folium_engine::jobs::Jobs::Task);
+  using Start = folium_engine::jobs::Started (*)(folium_engine::jobs::Jobs::Task);
   folium_engine::jobs::Jobs& jobs;
   explicit Starter(Start s, folium_engine::jobs::Jobs& on = scan_jobs()) : jobs(on) {
     jobs.set_starter(s);

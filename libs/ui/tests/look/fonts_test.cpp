@@ -521,7 +521,7 @@ TEST(FirstFonts, AnAtlasBuiltAheadServesOnlyTheFirstBuildThatAsksForIt) {
 
     std::vector<std::function<void()>> held;
     build_first_fonts_ahead(row.ahead_language, row.ahead_ppp,
-                            [&](std::function<void()> task) -> std::expected<void, std::string> {
+                            [&](std::function<void()> task) -> folium_engine::jobs::Started {
                               held.push_back(std::move(task));
                               return {};
                             });
@@ -569,7 +569,7 @@ TEST(FirstFonts, TheWindowIsToldOnceTheAtlasBuiltAheadIsReady) {
     SCOPED_TRACE(static_cast<int>(asked));
     std::vector<std::function<void()>> held;
     build_first_fonts_ahead("en", 1.0f,
-                            [&](std::function<void()> task) -> std::expected<void, std::string> {
+                            [&](std::function<void()> task) -> folium_engine::jobs::Started {
                               held.push_back(std::move(task));
                               return {};
                             });
@@ -608,7 +608,7 @@ TEST(FirstFonts, AnAtlasBuiltAheadOnItsOwnThreadLeavesTheContextsCountersAlone) 
     std::promise<void> gate;
     std::thread builder;
     build_first_fonts_ahead("en", 1.0f,
-                            [&](std::function<void()> task) -> std::expected<void, std::string> {
+                            [&](std::function<void()> task) -> folium_engine::jobs::Started {
                               builder = std::thread([task = std::move(task),
                                                      open = gate.get_future()]() mutable {
                                 open.wait();

@@ -427,7 +427,7 @@ TEST(StartFonts, TheAtlasIsBuiltOnceAtStartUpAndAgainForANewSize) {
     // A long file's open still running while the window draws: the window says so.
     std::vector<std::function<void()>> held;
     if (shown == Shown::Opening) {
-      w.app->jobs.set_starter([&](std::function<void()> task) -> std::expected<void, std::string> {
+      w.app->jobs.set_starter([&](std::function<void()> task) -> folium_engine::jobs::Started {
         held.push_back(std::move(task));
         return {};
       });

@@ -280,7 +280,7 @@ struct OcrApp : folium_ui::testing::DialogScreen {
     app->prefs.language = "en";
     app->ocr->recognizer = engine.source();
     app->ocr->available = [] { return true; };
-    app->jobs.set_starter([this](std::function<void()> body) -> std::expected<void, std::string> {
+    app->jobs.set_starter([this](std::function<void()> body) -> folium_engine::jobs::Started {
       if (hold)
         held.push_back(std::move(body));
       else
@@ -392,8 +392,8 @@ TEST(OcrInTheApp, AClosedDocumentABrokenRecordAndARefusedJobEndWithoutApplying) 
     // The jobs service refused the job (it was shutting down): it ends with the reason.
     OcrApp a;
     a.open(blank_pages(1));
-    a.app->jobs.set_starter([](std::function<void()>) -> std::expected<void, std::string> {
-      return std::unexpected(std::string("no thread could start"));
+    a.app->jobs.set_starter([](std::function<void()>) -> folium_engine::jobs::Started {
+      return std::unexpected(folium_engine::jobs::JobsError::no_thread());
     });
     a.app->ocr->start();
     EXPECT_FALSE(a.app->ocr->progress);

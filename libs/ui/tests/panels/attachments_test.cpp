@@ -189,7 +189,7 @@ TEST(AttachmentsTab, TheTabsSayTheyAreBeingReadUntilTheCommentsAndAttachmentsCom
   folium_testing::write_file(dir / "files.pdf", std::string(bytes.begin(), bytes.end()));
   auto app = FoliumApp::create();
   std::vector<std::function<void()>> held;
-  app->jobs.set_starter([&](std::function<void()> task) -> std::expected<void, std::string> {
+  app->jobs.set_starter([&](std::function<void()> task) -> folium_engine::jobs::Started {
     held.push_back(std::move(task));
     return {};
   });

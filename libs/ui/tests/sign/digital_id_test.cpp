@@ -576,13 +576,13 @@ TEST(SigningFlow, TheSigningJobLandsInALaterFrameWithoutUndoingWhatCameMeanwhile
   }
   {
     OptionsScreen s(std::nullopt, std::nullopt);
-    s.app->jobs.set_starter([](folium_engine::jobs::Jobs::Task) -> std::expected<void, std::string> {
-      return std::unexpected(std::string("no threads"));
+    s.app->jobs.set_starter([](folium_engine::jobs::Jobs::Task) -> folium_engine::jobs::Started {
+      return std::unexpected(folium_engine::jobs::JobsError::no_thread());
     });
     const std::string out = s.sign_to_copy();
     EXPECT_FALSE(sign_ui::signing_running(*s.app));
     EXPECT_EQ(s.app->notification.value_or(""),
-              "That didn't work: an internal error stopped it (no threads).");
+              "That didn't work: an internal error stopped it (no thread could start).");
     EXPECT_FALSE(std::filesystem::exists(out));
     EXPECT_EQ(s.doc().name, "Contract.pdf");
   }

@@ -403,7 +403,7 @@ TEST(SignaturesTab, TheListsSayTheyAreBeingReadUntilTheReadsComeIn) {
   folium_testing::write_file(dir / "report.pdf", std::string(bytes.begin(), bytes.end()));
   Window w;
   std::vector<std::function<void()>> held;
-  w.app->jobs.set_starter([&](std::function<void()> task) -> std::expected<void, std::string> {
+  w.app->jobs.set_starter([&](std::function<void()> task) -> folium_engine::jobs::Started {
     held.push_back(std::move(task));
     return {};
   });

@@ -12,17 +12,59 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <ostream>
 #include <stop_token>
 #include <string>
 #include <type_traits>
 #include <utility>
 
+#include "folium/feature/kinds.hpp"
+
 namespace folium_engine::jobs {
+
+// Why the service did not take a job: it has shut down (the window is closing), or no
+// thread could start to run it.
+enum class JobsErrorKind : std::uint8_t {
+  ShutDown,
+  NoThread,
+};
+
+inline constexpr folium_feature::Templates<JobsErrorKind, 2> kJobsTemplates{{
+    {JobsErrorKind::ShutDown, "the jobs service has shut down"},
+    {JobsErrorKind::NoThread, "no thread could start"},
+}};
+static_assert(folium_feature::in_kind_order(kJobsTemplates));
+
+class JobsError {
+ public:
+  using Kind = JobsErrorKind;
+  static constexpr const auto& templates = kJobsTemplates;
+
+  static JobsError of(Kind kind) { return JobsError(kind); }
+  static JobsError shut_down() { return JobsError(Kind::ShutDown); }
+  static JobsError no_thread() { return JobsError(Kind::NoThread); }
+
+  Kind kind() const { return kind_; }
+  folium_feature::Args args(folium_feature::Translate) const { return {}; }
+  std::string message() const { return folium_feature::say(*this); }
+  friend bool operator==(const JobsError&, const JobsError&) = default;
+  friend std::ostream& operator<<(std::ostream& out, const JobsError& e) {
+    return out << e.message();
+  }
+
+ private:
+  explicit JobsError(Kind kind) : kind_(kind) {}
+  Kind kind_;
+};
+
+// A job or a service taken, or why not.
+using Started = std::expected<void, JobsError>;
 
 // What a job's body checks: `stop_requested()`, or a wait that ends early on a stop.
 using Token = std::stop_token;
@@ -153,9 +195,9 @@ class Jobs;
 // service has shut down.
 class Spawner {
  public:
-  std::expected<Service, std::string> service(std::string name,
-                                              std::function<void(const Token&)> body,
-                                              std::function<void()> on_stop = {}) const;
+  std::expected<Service, JobsError> service(std::string name,
+                                            std::function<void(const Token&)> body,
+                                            std::function<void()> on_stop = {}) const;
   // The service's shared state; defined in the source.
   struct Shared;
 
@@ -171,7 +213,7 @@ class Jobs {
   using Task = std::function<void()>;
   // Who runs a task instead of the workers (tests run tasks on the calling thread, or
   // hold them to run later); an error when it cannot take the task.
-  using Starter = std::function<std::expected<void, std::string>(Task)>;
+  using Starter = std::function<Started(Task)>;
 
   // At most `workers` threads take the submitted jobs (at least one); they start when
   // the first jobs come.
@@ -186,7 +228,7 @@ class Jobs {
   // value). An error when the service has shut down or no thread could start.
   template <class F>
   auto submit(std::string name, F body, std::function<void()> ended = {})
-      -> std::expected<Result<typename detail::JobValue<F>::type>, std::string> {
+      -> std::expected<Result<typename detail::JobValue<F>::type>, JobsError> {
     using T = typename detail::JobValue<F>::type;
     static_assert(!std::is_void_v<T>, "a job hands back a value");
     auto state = std::make_shared<detail::SlotState<T>>();
@@ -225,9 +267,9 @@ class Jobs {
   // Runs `body(token)` on a thread of its own until it returns; `on_stop` runs once when
   // the service or the owner stops it (to wake a blocking call: close a socket, signal a
   // channel). The thread is owned and joined by the service like its workers.
-  std::expected<Service, std::string> service(std::string name,
-                                              std::function<void(const Token&)> body,
-                                              std::function<void()> on_stop = {});
+  std::expected<Service, JobsError> service(std::string name,
+                                            std::function<void(const Token&)> body,
+                                            std::function<void()> on_stop = {});
 
   // A handle that starts service jobs here from another thread.
   Spawner spawner() const;
@@ -248,9 +290,8 @@ class Jobs {
   using State = Spawner::Shared;
 
  private:
-  std::expected<void, std::string> enqueue(std::string name, Task task,
-                                           std::function<void()> cancel,
-                                           std::function<void()> dropped);
+  Started enqueue(std::string name, Task task, std::function<void()> cancel,
+                  std::function<void()> dropped);
   std::shared_ptr<State> state_;
 };
 

@@ -13,6 +13,7 @@
 #include "folium/edit/error.hpp"
 #include "folium/engine/dates.hpp"
 #include "folium/engine/edit_error.hpp"
+#include "folium/engine/jobs.hpp"
 #include "folium/engine/open_warning.hpp"
 #include "folium/feature/error.hpp"
 #include "folium/fiscal/danfe_pdf.hpp"
@@ -84,6 +85,7 @@ inline std::vector<ErrorTable> error_tables() {
       error_table("dates", folium_engine::dates::kDateTemplates),
       error_table("a document's warnings", folium_render::inspect::kDocWarningTemplates),
       error_table("the session's warnings", folium_engine::kOpenWarningTemplates),
+      error_table("the jobs service", folium_engine::jobs::kJobsTemplates),
       spooler_table(),
       system_table(),
   };
