@@ -221,10 +221,6 @@ std::string_view shown(const Action& action, const std::string& text) {
   return action.built_in ? i18n::t(text) : std::string_view(text);
 }
 
-float body(Ui& ui, FoliumApp& app, dialogs::DialogOutcome& outcome) {
-  return action_wizard_of(app).body(ui, outcome);
-}
-
 namespace {
 
 float edit_body(Ui& ui, ActionWizard& w) {

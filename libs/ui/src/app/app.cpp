@@ -31,6 +31,7 @@
 #include "app/app_services.hpp"
 #include "app/area_host.hpp"
 #include "app/chrome_host.hpp"
+#include "app/dialog_host.hpp"
 #include "app/document_store.hpp"
 #include "folium/ui/documents/closing_flow.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
@@ -392,7 +393,7 @@ FoliumApp::FoliumApp()
       dropped_files(held_->dropped_files),
       opener(std::make_unique<Opener>(*this)),
       scripts(std::make_unique<ScriptConsole>(held_->services.all())),
-      file_dialogs(std::make_unique<FileDialogs>(*this)),
+      file_dialogs(std::make_unique<FileDialogs>(held_->services.all())),
       closing(&held_->document_files.closing()),
       passwords(&held_->document_files.passwords()),
       combine(std::make_unique<CombineWorkspace>(held_->services.all())),
@@ -441,6 +442,12 @@ FoliumApp::FoliumApp()
   FileDialogs::Takers& takers = file_dialogs->takers;
   takers.combine = [this](const std::vector<std::string>& paths) { combine->add_paths(paths); };
   takers.recognize = [this](const std::vector<std::string>& paths) { ocr->use_paths(paths); };
+  takers.convert_to_folder = [this](std::vector<std::string> paths) {
+    create_ui::convert_to_folder(*this, std::move(paths));
+  };
+  takers.create_pdf = [this](const std::vector<std::string>& paths) {
+    create_ui::create_pdf_from_files(*this, paths);
+  };
   takers.font = [this](std::uint64_t page, const std::string& path) {
     text_editing_of(*this).load_font_file(page, path);
   };
@@ -457,6 +464,7 @@ FoliumApp::FoliumApp()
   held_->sign.emplace(held_->services.all(), *signing, signing->signature, signing->previews[0]);
   held_->fill_sign.emplace(held_->services.all(), *signing);
   held_->tab_lifecycle.keep(held_->fill_sign->tools());
+  dialogs::bind_dialogs(*this);
 }
 
 FoliumApp::~FoliumApp() {

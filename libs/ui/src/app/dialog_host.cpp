@@ -4,6 +4,7 @@
 #include <chrono>
 #include <utility>
 
+#include "app/dialog_host.hpp"
 #include "dialogs/parts.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/ui/app.hpp"
@@ -18,7 +19,16 @@
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/updates/updates.hpp"
 #include "folium/ui/comments/custom_stamps.hpp"
+#include "folium/ui/actions/action_wizard.hpp"
 #include "folium/ui/comments/comment_props.hpp"
+#include "folium/ui/comments/comment_summary.hpp"
+#include "folium/ui/export/family.hpp"
+#include "folium/ui/fill_sign/family.hpp"
+#include "folium/ui/forms/family.hpp"
+#include "folium/ui/ocr/recognition.hpp"
+#include "folium/ui/redaction/family.hpp"
+#include "folium/ui/scripts/script_console.hpp"
+#include "folium/ui/sign/family.hpp"
 #include "folium/ui/forms/field_drafts.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
@@ -41,12 +51,12 @@
 namespace folium_ui::dialogs {
 
 
+namespace {
+
+// Tells the user that `operation` is not built yet.
 void not_built_yet(FoliumApp& app, std::string_view operation) {
   app.notify("`{id}` is not built yet", {{"id", operation}});
 }
-
-
-namespace {
 
 template <class F>
 void stub(F& f, FoliumApp& app, std::string_view name) {
@@ -118,22 +128,23 @@ Services& services(FoliumApp& app) {
   return s;
 }
 
+namespace {
+
+void prepare_properties(FoliumApp& app);
+
+// The host over the application's own state, for this frame.
 Host host_of(FoliumApp& app) {
-  Host host{services_of(app), services(app), app.dialog, app.dialog_host.drafts, {}, {}, {}, {}, {}};
+  Host host{services_of(app), services(app), app.dialog, app.dialog_host.drafts, {}, {}, {}};
   host.now = [&app] { return app.dialog_host.now ? app.dialog_host.now() : 0; };
   host.draft_changes = [&app] {
     return app.dialog_host.draft_changes ? app.dialog_host.draft_changes(app)
                                          : std::vector<folium_engine::Edit>{};
   };
-  host.app_body = [&app](Ui& ui, const DialogEntry& entry, DialogOutcome& outcome) {
-    return entry.body(ui, app, outcome);
-  };
-  host.app_footer = [&app](Column& col, const DialogEntry& entry, DialogOutcome& outcome) {
-    entry.footer(col, app, outcome);
-  };
-  host.app_confirm = [&app](const DialogEntry& entry) { entry.confirm(app, services(app)); };
+  host.bound = &app.dialog_host.bindings;
   return host;
 }
+
+}  // namespace
 
 DraftStore& draft_store(FoliumApp& app) { return app.dialog_host.drafts; }
 const DraftStore& draft_store(const FoliumApp& app) { return app.dialog_host.drafts; }
@@ -149,6 +160,9 @@ void open_page_boxes(FoliumApp& app) {
   app.dialog = Dialog{Dialog::PageBoxes};
 }
 
+namespace {
+
+// Preferences over the application's own settings.
 float draw_preferences(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
   js_ui::PreferenceBindings settings{.prefs = app.prefs,
                                      .view_defaults = app.view_defaults,
@@ -174,6 +188,27 @@ float draw_preferences(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
   return draw_preferences(ui, settings, outcome);
 }
 
+}  // namespace
+
+void bind_dialogs(FoliumApp& app) {
+  DialogBindings& bindings = app.dialog_host.bindings;
+  bindings.bind(Dialog::Preferences, {.body = [&app](Ui& ui, DialogOutcome& outcome) {
+                  return draw_preferences(ui, app, outcome);
+                }});
+  comment_props_of(app).bind_dialogs(bindings);
+  comment_summary_of(app).bind_dialogs(bindings);
+  custom_stamps_of(app).bind_dialogs(bindings);
+  script_console_of(app).bind_dialogs(bindings);
+  action_wizard_of(app).bind_dialogs(bindings);
+  printing_of(app).bind_dialogs(bindings);
+  redaction_of(app).bind_dialogs(bindings);
+  export_of(app).bind_dialogs(bindings);
+  fill_sign_of(app).bind_dialogs(bindings);
+  text_recognition_of(app).bind_dialogs(bindings);
+  signing_of(app).bind_dialogs(bindings);
+  forms_of(app).bind_dialogs(bindings);
+}
+
 }  // namespace folium_ui::dialogs
 
 namespace folium_ui::marks_ui {
@@ -192,6 +227,8 @@ std::vector<folium_engine::Edit> draft_changes(const FoliumApp& app) {
   const Host host = host_of(const_cast<FoliumApp&>(app));
   return draft_changes(host);
 }
+
+namespace {
 
 std::optional<std::size_t> close_target(FoliumApp& app) {
   if (!app.closing->pending_close) return std::nullopt;
@@ -215,6 +252,8 @@ std::optional<std::size_t> close_target(FoliumApp& app) {
   if (tab && app.session.get(app.tabs[*tab]->view.doc) == nullptr) tab.reset();
   return tab;
 }
+
+}  // namespace
 
 std::vector<std::string_view> pending_layers(const FoliumApp& app) {
   auto& mutable_app = const_cast<FoliumApp&>(app);
@@ -343,6 +382,8 @@ void show(FoliumApp& app, Context& ctx) {
   }
 }
 
+namespace {
+
 void prepare_properties(FoliumApp& app) {
   if (!app.dialog || app.dialog->kind != Dialog::Properties) return;
   const auto tab = app.active_document();
@@ -369,5 +410,7 @@ void prepare_properties(FoliumApp& app) {
     view.view = doc->initial_view();
   }
 }
+
+}  // namespace
 
 }  // namespace folium_ui::dialogs

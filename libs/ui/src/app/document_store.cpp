@@ -247,7 +247,7 @@ bool DocumentStore::ask_file_for(std::optional<folium_engine::DocId> target,
                                  std::function<void(std::string path)> then) {
   return app_.file_dialogs->ask_one(
       pickers::AskKind::OpenFile, request, target,
-      [then = std::move(then)](FoliumApp&, std::string path) { then(std::move(path)); });
+      [then = std::move(then)](std::string path) { then(std::move(path)); });
 }
 
 last_session::LastSession last_session::open_session(const FoliumApp& app) {

@@ -223,8 +223,8 @@ void FoliumApp::open_then_run(std::string_view id) {
   while (title.ends_with(kEllipsis)) title.resize(title.size() - kEllipsis.size());
   (void)file_dialogs->ask_one(pickers::AskKind::OpenFile, open_request(std::move(title), false),
                               std::nullopt,
-                              [command = std::string(id)](FoliumApp& app, std::string path) {
-                                app.run_on_picked(path, command);
+                              [this, command = std::string(id)](std::string path) {
+                                run_on_picked(path, command);
                               });
 }
 

@@ -275,7 +275,7 @@ bool AppServices::ask_and_read(const pickers::DialogRequest& request,
                                ReadThen then) {
   return app_.file_dialogs->ask_and_read(
       request, target, limit,
-      [then = std::move(then)](FoliumApp&, std::string path,
+      [then = std::move(then)](std::string path,
                                std::expected<std::vector<std::uint8_t>, files::ReadFailure> bytes) {
         then(std::move(path), std::move(bytes));
       });
@@ -285,13 +285,13 @@ bool AppServices::ask_path(pickers::AskKind kind, const pickers::DialogRequest& 
                            std::function<void(std::string path)> then) {
   return app_.file_dialogs->ask_one(
       kind, request, std::nullopt,
-      [then = std::move(then)](FoliumApp&, std::string path) { then(std::move(path)); });
+      [then = std::move(then)](std::string path) { then(std::move(path)); });
 }
 
 bool AppServices::ask_paths(pickers::AskKind kind, const pickers::DialogRequest& request,
                             std::function<void(std::vector<std::string> paths)> then) {
   return app_.file_dialogs->ask(kind, request, std::nullopt,
-                                [then = std::move(then)](FoliumApp&, std::vector<std::string> paths) {
+                                [then = std::move(then)](std::vector<std::string> paths) {
                                   then(std::move(paths));
                                 });
 }
@@ -306,7 +306,7 @@ bool AppServices::ask_save_for(folium_engine::DocId target, const pickers::Dialo
                                std::function<void(std::string path)> then) {
   return app_.file_dialogs->ask_one(
       pickers::AskKind::SaveFile, request, target,
-      [then = std::move(then)](FoliumApp&, std::string path) { then(std::move(path)); });
+      [then = std::move(then)](std::string path) { then(std::move(path)); });
 }
 
 void AppServices::save_in_folder(std::string name, folium_cos::bytes::Buffer bytes,

@@ -1,5 +1,8 @@
 // The comment dialogs: a comment's properties, the comment summary and Create stamp.
 
+#include "folium/ui/comments/comment_props.hpp"
+#include "folium/ui/comments/comment_summary.hpp"
+#include "folium/ui/comments/custom_stamps.hpp"
 #include "folium/ui/comments/props.hpp"
 #include "folium/ui/comments/stamps_ui.hpp"
 #include "folium/ui/comments/summary.hpp"
@@ -8,9 +11,25 @@
 namespace folium_ui::dialogs {
 
 void register_comment_dialogs(DialogRegistry& r) {
-  r.add(Dialog::CommentProps, "CommentProps", {comment_props::body});
-  r.add(Dialog::SummarizeComments, "SummarizeComments", {comment_summary::body});
-  r.add(Dialog::CreateStamp, "CreateStamp", {stamps_ui::create_body});
+  r.add(Dialog::CommentProps, "CommentProps", bound());
+  r.add(Dialog::SummarizeComments, "SummarizeComments", bound());
+  r.add(Dialog::CreateStamp, "CreateStamp", bound());
 }
 
 }  // namespace folium_ui::dialogs
+
+namespace folium_ui {
+
+void CommentProps::bind_dialogs(dialogs::DialogBindings& bindings) {
+  bindings.bind(Dialog::CommentProps, dialogs::drawn_by(*this, &CommentProps::body));
+}
+
+void CommentSummary::bind_dialogs(dialogs::DialogBindings& bindings) {
+  bindings.bind(Dialog::SummarizeComments, dialogs::drawn_by(*this, &CommentSummary::body));
+}
+
+void CustomStamps::bind_dialogs(dialogs::DialogBindings& bindings) {
+  bindings.bind(Dialog::CreateStamp, dialogs::drawn_by(*this, &CustomStamps::create_body));
+}
+
+}  // namespace folium_ui

@@ -327,10 +327,6 @@ void history(Ui& ui, float& y, const std::vector<HistoryEntry>& entries,
 
 }  // namespace
 
-float body(Ui& ui, FoliumApp& app, dialogs::DialogOutcome& outcome) {
-  return comment_props_of(app).body(ui, outcome);
-}
-
 }  // namespace folium_ui::comment_props
 
 namespace folium_ui {

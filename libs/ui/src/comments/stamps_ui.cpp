@@ -35,14 +35,6 @@ constexpr std::size_t kFieldChars = 200;
 
 }  // namespace
 
-float palette_section(FoliumApp& app, Ui& ui, float top, theme::Color heading_colour) {
-  return custom_stamps_of(app).palette_section(ui, top, heading_colour);
-}
-
-float create_body(Ui& ui, FoliumApp& app, dialogs::DialogOutcome& outcome) {
-  return custom_stamps_of(app).create_body(ui, outcome);
-}
-
 }  // namespace stamps_ui
 
 bool CustomStamps::armed(std::size_t index) const {

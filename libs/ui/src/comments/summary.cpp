@@ -45,10 +45,6 @@ std::string tab_name(std::string_view document_name) {
   return "Summary of comments on " + files::valid_utf8(last) + ".pdf";
 }
 
-float body(Ui& ui, FoliumApp& app, dialogs::DialogOutcome& outcome) {
-  return comment_summary_of(app).body(ui, outcome);
-}
-
 }  // namespace folium_ui::comment_summary
 
 namespace folium_ui {

@@ -36,8 +36,9 @@ float dialog_footer(Ui& ui, float y, Host& host, DialogOutcome& outcome) {
       entry->host_footer(col, host, outcome);
       return col.y;
     }
-    if (entry->footer != nullptr && host.app_footer) {
-      host.app_footer(col, *entry, outcome);
+    if (const DialogBinding* own = host.bound ? host.bound->find(outcome.dialog.kind) : nullptr;
+        own != nullptr && own->footer) {
+      own->footer(col, outcome);
       return col.y;
     }
   }
@@ -246,7 +247,8 @@ void register_host_dialogs(DialogRegistry& r) {
   r.add(Dialog::Recovery, "Recovery", hosted(draw_recovery, kDialogWidth, recovery_footer));
   r.add(Dialog::About, "About", hosted(draw_about, 780));
   r.add(Dialog::Shortcuts, "Shortcuts", hosted(draw_shortcuts));
-  r.add(Dialog::Preferences, "Preferences", {draw_preferences});
+  // Preferences edits the application's own settings: the composition root binds it.
+  r.add(Dialog::Preferences, "Preferences", bound());
   r.add(Dialog::Protect, "Protect", hosted(draw_protect));
   r.add(Dialog::Properties, "Properties", hosted(draw_properties, 640));
   r.add(Dialog::CreateImages, "CreateImages", hosted(draw_create_images));

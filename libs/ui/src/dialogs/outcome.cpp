@@ -59,8 +59,9 @@ DialogStep confirmed_step(Dialog dialog) {
     if (entry == nullptr) return;
     if (entry->host_confirm != nullptr)
       entry->host_confirm(c.host);
-    else if (entry->confirm != nullptr && c.host.app_confirm)
-      c.host.app_confirm(*entry);
+    else if (const DialogBinding* own = c.host.bound ? c.host.bound->find(dialog.kind) : nullptr;
+             own != nullptr && own->confirm)
+      own->confirm(c.host);
   };
 }
 

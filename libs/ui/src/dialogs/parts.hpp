@@ -20,14 +20,7 @@ class DialogRegistry;
 
 inline constexpr theme::Color kErrorRed{209, 59, 59, 255};
 
-Services& services(FoliumApp& app);
-// Tells the user that `operation` is not built yet.
-void not_built_yet(FoliumApp& app, std::string_view operation);
-std::optional<std::size_t> close_target(FoliumApp& app);
 std::string_view source_text_impl(LinkSource source);
-void prepare_properties(FoliumApp& app);
-void submit_password(FoliumApp& app, std::optional<std::string> password);
-void submit_unlock(FoliumApp& app, std::optional<std::string> password);
 
 // The save-before-close prompt for a document's name: its answer this frame.
 std::optional<SaveChoice> save_prompt(loom_ui::gui::Context& ctx, std::string_view name);
@@ -35,8 +28,6 @@ std::optional<SaveChoice> save_prompt(loom_ui::gui::Context& ctx, std::string_vi
 std::optional<bool> link_prompt(loom_ui::gui::Context& ctx, const LinkRequest& request);
 // The open dialog's body; returns the height it used.
 float draw_body(loom_ui::gui::Ui& ui, Host& host, Dialog dialog, DialogOutcome& outcome);
-// The host over the application's own state, for this frame.
-Host host_of(FoliumApp& app);
 
 // A top-to-bottom column of a dialog's content.
 struct Column {
@@ -90,8 +81,6 @@ float scroll_area(loom_ui::gui::Ui& ui, const char* salt, float top, float max_h
 // The bodies drawn by the files of this folder, registered by their families.
 float draw_about(loom_ui::gui::Ui& ui, Host& host, DialogOutcome& outcome);
 float draw_shortcuts(loom_ui::gui::Ui& ui, Host& host, DialogOutcome& outcome);
-// Preferences over the application's settings, bound by the composition root.
-float draw_preferences(loom_ui::gui::Ui& ui, FoliumApp& app, DialogOutcome& outcome);
 float draw_protect(loom_ui::gui::Ui& ui, Host& host, DialogOutcome& outcome);
 float draw_properties(loom_ui::gui::Ui& ui, Host& host, DialogOutcome& outcome);
 float draw_split(loom_ui::gui::Ui& ui, Host& host, DialogOutcome& outcome);

@@ -3,6 +3,8 @@
 
 #include "folium/ui/dialogs/registry.hpp"
 
+#include <utility>
+
 #include "dialogs/parts.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -11,11 +13,10 @@
 namespace folium_ui::dialogs {
 
 void DialogRegistry::add(Dialog::Kind kind, std::string_view name, DialogEntry entry) {
-  if (kind >= Dialog::kKinds || (entry.body == nullptr) == (entry.host_body == nullptr) ||
-      name.empty())
+  if (kind >= Dialog::kKinds || (entry.host_body == nullptr) == !entry.bound || name.empty())
     return;
   DialogEntry& slot = entries_[kind];
-  if (slot.body != nullptr || slot.host_body != nullptr || !names_[kind].empty()) {
+  if (slot.host_body != nullptr || slot.bound || !names_[kind].empty()) {
     duplicates_.push_back(kind);
     return;
   }
@@ -37,8 +38,7 @@ std::string_view DialogRegistry::name(Dialog::Kind kind) const {
 }
 
 const DialogEntry* DialogRegistry::find(Dialog::Kind kind) const {
-  if (kind >= Dialog::kKinds ||
-      (entries_[kind].body == nullptr && entries_[kind].host_body == nullptr))
+  if (kind >= Dialog::kKinds || (entries_[kind].host_body == nullptr && !entries_[kind].bound))
     return nullptr;
   return &entries_[kind];
 }
@@ -56,6 +56,24 @@ void DialogRegistry::add_draft(Dialog::Kind kind, DraftKind draft) {
 const DraftKind* DialogRegistry::draft(Dialog::Kind kind) const {
   if (kind >= Dialog::kKinds || drafts_[kind].type == nullptr) return nullptr;
   return &drafts_[kind];
+}
+
+void DialogBindings::bind(Dialog::Kind kind, DialogBinding binding) {
+  if (kind >= Dialog::kKinds) return;
+  DialogBinding& slot = bound_[kind];
+  const bool empty = !binding.body && !binding.footer && !binding.confirm;
+  if (empty || dialog_registry().find(kind) == nullptr || slot.body || slot.footer ||
+      slot.confirm) {
+    refused_.push_back(kind);
+    return;
+  }
+  slot = std::move(binding);
+}
+
+const DialogBinding* DialogBindings::find(Dialog::Kind kind) const {
+  if (kind >= Dialog::kKinds) return nullptr;
+  const DialogBinding& slot = bound_[kind];
+  return slot.body || slot.footer || slot.confirm ? &slot : nullptr;
 }
 
 const DialogRegistry& dialog_registry() {
@@ -117,17 +135,14 @@ float stand_in_column(Ui& ui, DialogOutcome& outcome) {
 
 }  // namespace
 
-float stand_in_body(Ui& ui, FoliumApp&, DialogOutcome& outcome) {
-  return stand_in_column(ui, outcome);
-}
-
 float stand_in(Ui& ui, Host&, DialogOutcome& outcome) { return stand_in_column(ui, outcome); }
 
 float draw_body(Ui& ui, Host& host, Dialog dialog, DialogOutcome& outcome) {
+  if (const DialogBinding* own = host.bound ? host.bound->find(dialog.kind) : nullptr;
+      own != nullptr && own->body)
+    return own->body(ui, outcome);
   const DialogEntry* entry = dialog_registry().find(dialog.kind);
   if (entry != nullptr && entry->host_body != nullptr) return entry->host_body(ui, host, outcome);
-  if (entry != nullptr && entry->body != nullptr && host.app_body)
-    return host.app_body(ui, *entry, outcome);
   return stand_in_column(ui, outcome);
 }
 

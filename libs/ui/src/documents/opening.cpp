@@ -867,7 +867,7 @@ void Opener::create_from_images_dialog() {
   (void)
       app.file_dialogs
           ->ask(pickers::AskKind::OpenFiles, request, std::nullopt,
-                [](FoliumApp& app, std::vector<std::string> paths) {
+                [this](std::vector<std::string> paths) {
                   std::vector<create_ui::ImageFile> files;
                   for (const auto& path : paths) {
                     auto bytes = files::read_regular(path);
@@ -878,7 +878,7 @@ void Opener::create_from_images_dialog() {
                     }
                     files.emplace_back(file_name_of(path), std::move(*bytes));
                   }
-                  app.opener->begin_image_import(std::move(files));
+                  begin_image_import(std::move(files));
                 });
 }
 
@@ -939,7 +939,7 @@ void convert_to_folder(FoliumApp& app, std::vector<std::string> paths) {
   request.title = std::string(i18n::t("Choose a folder for the exported files"));
   (void)app.file_dialogs->ask_one(
       pickers::AskKind::PickFolder, request, std::nullopt,
-      [paths = std::move(paths)](FoliumApp& app, std::string folder) {
+      [&app, paths = std::move(paths)](std::string folder) {
         std::vector<std::string> used;
         std::vector<std::string> left_out;
         std::size_t written = 0;

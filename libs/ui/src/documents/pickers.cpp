@@ -6,19 +6,14 @@
 #include <exception>
 #include <system_error>
 
-#include "folium/ui/app.hpp"
-#include "folium/ui/app/tab.hpp"
-#include "folium/ui/documents/file_dialogs.hpp"
-#include "folium/ui/documents/opener.hpp"
 #include <atomic>
 #include <mutex>
+
+#include "folium/engine/document.hpp"
 #include "folium/engine/jobs.hpp"
-#include "folium/engine/session.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
-#include "folium/ui/documents/convert_folder.hpp"
+#include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/i18n/translate.hpp"
-#include "folium/ui/updates/updates.hpp"
 
 namespace folium_ui {
 
@@ -41,7 +36,7 @@ std::function<std::expected<void, std::string>(std::function<void()>)> Pickers::
 std::expected<void, std::string> Pickers::spawn_worker(const Pickers& pickers, PickTarget target,
                                                        AskKind kind, DialogRequest request,
                                                        Continuation then,
-                                                       std::shared_ptr<updates::Waker> waker,
+                                                       std::function<void()> wake,
                                                        WorkerStep step) {
   if (!pickers.start) return std::unexpected(std::string("no worker for the file dialog"));
   auto busy = pickers.busy;
@@ -49,7 +44,7 @@ std::expected<void, std::string> Pickers::spawn_worker(const Pickers& pickers, P
   auto show = pickers.show;
   return pickers.start([busy, list, show, target = std::move(target), kind,
                         request = std::move(request), then = std::move(then),
-                        waker = std::move(waker), step = std::move(step)]() mutable {
+                        wake = std::move(wake), step = std::move(step)]() mutable {
     // A worker that fails before it answers frees the broker for the next request.
     struct Unwind {
       std::atomic<bool>& busy;
@@ -70,7 +65,7 @@ std::expected<void, std::string> Pickers::spawn_worker(const Pickers& pickers, P
     } catch (...) {
       return;
     }
-    if (waker) waker->wake();
+    if (wake) wake();
   });
 }
 
@@ -117,7 +112,8 @@ std::vector<std::pair<std::string, std::vector<std::string>>> filters_for(PickPu
 
 pickers::PickTarget FileDialogs::target_of(std::optional<folium_engine::DocId> doc) const {
   if (!doc) return pickers::NoTarget{};
-  if (const auto* d = app.session.get(*doc)) return pickers::KnownDocument{*doc, d->generation};
+  if (const auto* d = documents_.document(*doc))
+    return pickers::KnownDocument{*doc, d->generation};
   return pickers::MissingDocument{*doc};
 }
 
@@ -125,15 +121,15 @@ bool FileDialogs::accept_request(pickers::PickTarget target, AskKind kind,
                                  const FileDialogRequest& request, pickers::Continuation then,
                                  pickers::WorkerStep step) {
   if (pickers.busy->exchange(true)) {
-    app.notify(kBusy);
+    notices_.notify(kBusy);
     return false;
   }
   auto started =
       pickers::Pickers::spawn_worker(pickers, std::move(target), kind, request, std::move(then),
-                                     app.update_check.waker, std::move(step));
+                                     jobs_.waking(), std::move(step));
   if (!started) {
     pickers.busy->store(false);
-    app.notify(kNoPicker);
+    notices_.notify(kNoPicker);
     return false;
   }
   return true;
@@ -148,9 +144,9 @@ void FileDialogs::use_picked_paths(pickers::PickFor purpose, std::vector<std::st
   if (purpose.purpose == PickPurpose::Combine) {
     if (takers.combine) takers.combine(paths);
   } else if (purpose.purpose == PickPurpose::ConvertToFolder) {
-    create_ui::convert_to_folder(app, std::move(paths));
+    if (takers.convert_to_folder) takers.convert_to_folder(std::move(paths));
   } else if (purpose.purpose == PickPurpose::CreatePdf) {
-    create_ui::create_pdf_from_files(app, paths);
+    if (takers.create_pdf) takers.create_pdf(paths);
   } else if (purpose.purpose == PickPurpose::RecognizeText) {
     if (takers.recognize) takers.recognize(paths);
   } else if (purpose.purpose == PickPurpose::DocumentFont) {
@@ -162,7 +158,7 @@ void FileDialogs::use_picked_paths(pickers::PickFor purpose, std::vector<std::st
     for (const auto& path : paths) {
       auto [name, bytes] = files::read_named(path);
       if (!bytes) {
-        app.notify("Couldn't read {name}: {e}", {{"name", name}, {"e", bytes.error()}});
+        notices_.notify("Couldn't read {name}: {e}", {{"name", name}, {"e", bytes.error()}});
         return;
       }
       read.emplace_back(std::move(name),
@@ -184,19 +180,18 @@ void FileDialogs::pick(std::optional<pickers::PickFor> purpose, const FileDialog
                                         purpose->purpose == PickPurpose::InsertPages ||
                                         purpose->purpose == PickPurpose::ReplacePages);
   if (looks_at_tab) {
-    if (const auto index = app.active_document()) doc = app.tabs[*index]->view.doc;
+    doc = documents_.active();
   }
   pickers::Continuation then;
   if (!purpose) {
-    then = [](FoliumApp& app, std::vector<std::string> paths) {
-      for (const auto& path : paths) app.opener->open_path_later(path);
+    then = [this](std::vector<std::string> paths) {
+      for (const auto& path : paths)
+        documents_.open_file(path, services::Documents::When::AfterFrame);
     };
   } else {
-    then = [for_what = *purpose](FoliumApp& app, std::vector<std::string> paths) {
-      if (app.seams.use_paths)
-        app.seams.use_paths(for_what, std::move(paths));
-      else
-        app.file_dialogs->use_picked_paths(for_what, std::move(paths));
+    // Through the dialogs' service, which hands the paths to whatever takes them now.
+    then = [this, for_what = *purpose](std::vector<std::string> paths) {
+      dialogs_.use_paths(for_what, std::move(paths));
     };
   }
   (void)accept_request(target_of(doc), many ? AskKind::OpenFiles : AskKind::OpenFile, request,
@@ -217,11 +212,10 @@ bool FileDialogs::ask(AskKind kind, const FileDialogRequest& request,
 
 bool FileDialogs::ask_one(AskKind kind, const FileDialogRequest& request,
                           std::optional<folium_engine::DocId> target,
-                          std::function<void(FoliumApp&, std::string)> then) {
-  return ask(kind, request, target,
-             [then = std::move(then)](FoliumApp& app, std::vector<std::string> paths) {
-               if (!paths.empty() && then) then(app, std::move(paths.front()));
-             });
+                          std::function<void(std::string)> then) {
+  return ask(kind, request, target, [then = std::move(then)](std::vector<std::string> paths) {
+    if (!paths.empty() && then) then(std::move(paths.front()));
+  });
 }
 
 bool FileDialogs::ask_and_read(const FileDialogRequest& request,
@@ -232,12 +226,12 @@ bool FileDialogs::ask_and_read(const FileDialogRequest& request,
     auto read = files::read_bounded(paths.front(), limit);
     return pickers::Continuation(
         [then, path = paths.front(), read = std::make_shared<decltype(read)>(std::move(read))](
-            FoliumApp& app, std::vector<std::string>) mutable {
-          if (then) then(app, std::move(path), std::move(*read));
+            std::vector<std::string>) mutable {
+          if (then) then(std::move(path), std::move(*read));
         });
   };
   return accept_request(target_of(target), AskKind::OpenFile, request,
-                        [](FoliumApp&, std::vector<std::string>) {}, std::move(step));
+                        [](std::vector<std::string>) {}, std::move(step));
 }
 
 bool FileDialogs::still_pick_target(const pickers::PickTarget& target) {
@@ -251,8 +245,8 @@ bool FileDialogs::still_pick_target(const pickers::PickTarget& target) {
       },
       target);
   bool holds = false;
-  if (const auto index = app.active_document(); index && app.tabs[*index]->view.doc == doc) {
-    if (const auto* d = app.session.get(doc)) {
+  if (const auto active = documents_.active(); active && *active == doc) {
+    if (const auto* d = documents_.document(doc)) {
       const auto* known = std::get_if<pickers::KnownDocument>(&target);
       holds = known != nullptr && known->changes == d->generation;
     } else {
@@ -260,7 +254,8 @@ bool FileDialogs::still_pick_target(const pickers::PickTarget& target) {
     }
   }
   if (!holds)
-    app.notify("The document changed while you were choosing a file, so nothing was changed.");
+    notices_.notify(
+        "The document changed while you were choosing a file, so nothing was changed.");
   return holds;
 }
 
@@ -268,19 +263,20 @@ void FileDialogs::take_file_dialog_results() {
   for (auto& answer : pickers.take()) {
     pickers.busy->store(false);
     if (answer.failed) {
-      app.notify(kNoPicker);
+      notices_.notify(kNoPicker);
       continue;
     }
     if (answer.paths.empty()) continue;
     if (!still_pick_target(answer.target)) continue;
     if (!answer.then) continue;
     try {
-      answer.then(app, std::move(answer.paths));
+      answer.then(std::move(answer.paths));
     } catch (const std::exception& e) {
       const std::string m = *e.what() != '\0' ? e.what() : "unknown error";
-      app.notify("That didn't work: an internal error stopped it ({m}).", {{"m", m}});
+      notices_.notify("That didn't work: an internal error stopped it ({m}).", {{"m", m}});
     } catch (...) {
-      app.notify("That didn't work: an internal error stopped it ({m}).", {{"m", "unknown error"}});
+      notices_.notify("That didn't work: an internal error stopped it ({m}).",
+                      {{"m", "unknown error"}});
     }
   }
 }

@@ -103,10 +103,6 @@ std::string_view title_of(Dialog::ExportPage kind) {
   }
 }
 
-float draw_export(Ui& ui, FoliumApp& app, dialogs::DialogOutcome& outcome) {
-  return export_of(app).body(ui, outcome);
-}
-
 }  // namespace
 
 }  // namespace folium_ui::export_ui
@@ -205,7 +201,15 @@ float ExportFamily::body(Ui& ui, dialogs::DialogOutcome& outcome) {
 namespace folium_ui::dialogs {
 
 void register_export_dialogs(DialogRegistry& r) {
-  r.add(Dialog::Export, "Export", {export_ui::draw_export, 520});
+  r.add(Dialog::Export, "Export", bound(520));
 }
 
 }  // namespace folium_ui::dialogs
+
+namespace folium_ui {
+
+void ExportFamily::bind_dialogs(dialogs::DialogBindings& bindings) {
+  bindings.bind(Dialog::Export, dialogs::drawn_by(*this, &ExportFamily::body));
+}
+
+}  // namespace folium_ui

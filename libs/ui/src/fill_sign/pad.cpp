@@ -381,12 +381,20 @@ void FillSign::take(std::uint32_t page, PageInputResult result) {
 
 namespace folium_ui::dialogs {
 
+}  // namespace folium_ui::dialogs
+
+namespace folium_ui::fill_sign {
+
+void FillSign::bind_dialogs(dialogs::DialogBindings& bindings) {
+  bindings.bind(Dialog::Signature, dialogs::drawn_by(*this, &FillSign::pad_body));
+}
+
+}  // namespace folium_ui::fill_sign
+
+namespace folium_ui::dialogs {
+
 void register_fill_sign_dialogs(DialogRegistry& r) {
-  r.add(Dialog::Signature, "Signature",
-        {[](loom_ui::gui::Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
-           return fill_sign_of(app).pad_body(ui, outcome);
-         },
-         kDialogWidth, nullptr, nullptr});
+  r.add(Dialog::Signature, "Signature", bound());
 }
 
 }  // namespace folium_ui::dialogs

@@ -109,8 +109,7 @@ float draw_duplicate_field(Ui& ui, Host& host, DialogOutcome& outcome) {
 
 
 // Without a draft (the field went, or the opening failed) the dialog closes.
-float field_props_body(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
-  FieldDrafts& drafts = forms_of(app).drafts();
+float field_props_body(Ui& ui, FieldDrafts& drafts, DialogOutcome& outcome) {
   if (!drafts.field) {
     outcome.close = true;
     return 0;
@@ -122,8 +121,7 @@ float field_props_body(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
   return answer.height;
 }
 
-float shared_field_props_body(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
-  FieldDrafts& drafts = forms_of(app).drafts();
+float shared_field_props_body(Ui& ui, FieldDrafts& drafts, DialogOutcome& outcome) {
   if (!drafts.shared) {
     outcome.close = true;
     return 0;
@@ -166,10 +164,25 @@ void duplicate_field_footer(Column& col, Host& host, DialogOutcome& outcome) {
 void register_form_dialogs(DialogRegistry& r) {
   r.add(Dialog::DuplicateField, "DuplicateField",
         hosted(draw_duplicate_field, kDialogWidth, duplicate_field_footer));
-  r.add(Dialog::FieldProps, "FieldProps", {field_props_body, 600});
-  r.add(Dialog::BulkFieldProps, "BulkFieldProps", {shared_field_props_body, 600});
+  r.add(Dialog::FieldProps, "FieldProps", bound(600));
+  r.add(Dialog::BulkFieldProps, "BulkFieldProps", bound(600));
   // Started over by each opening from a field's menu.
   r.add_draft(Dialog::DuplicateField, draft_of<DuplicateDraft>());
 }
 
 }  // namespace folium_ui::dialogs
+
+namespace folium_ui {
+
+void Forms::bind_dialogs(dialogs::DialogBindings& bindings) {
+  using dialogs::DialogOutcome;
+  using loom_ui::gui::Ui;
+  bindings.bind(Dialog::FieldProps, {.body = [this](Ui& ui, DialogOutcome& outcome) {
+                  return dialogs::field_props_body(ui, drafts_, outcome);
+                }});
+  bindings.bind(Dialog::BulkFieldProps, {.body = [this](Ui& ui, DialogOutcome& outcome) {
+                  return dialogs::shared_field_props_body(ui, drafts_, outcome);
+                }});
+}
+
+}  // namespace folium_ui

@@ -166,10 +166,6 @@ float settings_rows(Ui& ui, OcrChoices& c, float x, float y) {
 
 }  // namespace
 
-float body(Ui& ui, FoliumApp& app, dialogs::DialogOutcome& outcome) {
-  return text_recognition_of(app).body(ui, outcome);
-}
-
 }  // namespace folium_ui::ocr_ui
 
 namespace folium_ui {
@@ -216,7 +212,15 @@ float TextRecognition::body(loom_ui::gui::Ui& ui, dialogs::DialogOutcome& outcom
 namespace folium_ui::dialogs {
 
 void register_ocr_dialogs(DialogRegistry& r) {
-  r.add(Dialog::RecognizeText, "RecognizeText", {ocr_ui::body, 520});
+  r.add(Dialog::RecognizeText, "RecognizeText", bound(520));
 }
 
 }  // namespace folium_ui::dialogs
+
+namespace folium_ui {
+
+void TextRecognition::bind_dialogs(dialogs::DialogBindings& bindings) {
+  bindings.bind(Dialog::RecognizeText, dialogs::drawn_by(*this, &TextRecognition::body));
+}
+
+}  // namespace folium_ui

@@ -570,10 +570,6 @@ float driver_options_panel(Ui& ui, PrintDraft& d, float x, float y, float width)
   return frame.y1;
 }
 
-float body(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
-  return printing_of(app).body(ui, outcome);
-}
-
 }  // namespace folium_ui::print_ui
 
 namespace folium_ui {

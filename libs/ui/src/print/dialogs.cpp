@@ -4,12 +4,21 @@
 #include "folium/ui/dialogs/registry.hpp"
 #include "folium/ui/print/dialog.hpp"
 #include "folium/ui/print/draft.hpp"
+#include "folium/ui/print/family.hpp"
 
 namespace folium_ui::dialogs {
 
 void register_print_dialogs(DialogRegistry& r) {
-  r.add(Dialog::Print, "Print", {print_ui::body, 820});
+  r.add(Dialog::Print, "Print", bound(820));
   r.add_draft(Dialog::Print, draft_of<print_ui::PrintDraft>());
 }
 
 }  // namespace folium_ui::dialogs
+
+namespace folium_ui {
+
+void PrintFamily::bind_dialogs(dialogs::DialogBindings& bindings) {
+  bindings.bind(Dialog::Print, dialogs::drawn_by(*this, &PrintFamily::body));
+}
+
+}  // namespace folium_ui

@@ -2,7 +2,9 @@
 // redactions, Remove hidden information and Sanitize does, each the family's own. Their
 // bodies are not built yet.
 
+#include <functional>
 #include <span>
+#include <utility>
 
 #include "folium/engine/edit.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
@@ -12,45 +14,41 @@
 
 namespace folium_ui::dialogs {
 
-namespace {
-
-void confirm_redact_pages(FoliumApp& app, Services&) {
-  redaction_of(app).not_built_yet("redact_pages");
-}
-
-void confirm_redact_search(FoliumApp& app, Services&) {
-  redaction_of(app).not_built_yet("redact_search");
-  if (auto* search = draft<RedactSearchDraft>(app, Dialog::RedactSearch)) search->result = 0;
-}
-
-void confirm_apply_redactions(FoliumApp& app, Services& s) {
-  redaction_of(app).apply_marks(s.apply_edit);
-}
-
-void confirm_remove_hidden(FoliumApp& app, Services& s) {
-  const HiddenScan* scan = draft<HiddenScan>(app, Dialog::RemoveHidden);
-  redaction_of(app).remove_hidden(scan ? std::span<const HiddenEntry>(scan->entries)
-                                       : std::span<const HiddenEntry>(),
-                                  s.apply_edit);
-}
-
-void confirm_sanitize(FoliumApp& app, Services& s) { redaction_of(app).sanitize(s.apply_edit); }
-
-}  // namespace
-
 void register_redaction_dialogs(DialogRegistry& r) {
-  r.add(Dialog::RedactPages, "RedactPages",
-        {stand_in_body, kDialogWidth, nullptr, confirm_redact_pages});
-  r.add(Dialog::RedactSearch, "RedactSearch",
-        {stand_in_body, kDialogWidth, nullptr, confirm_redact_search});
-  r.add(Dialog::RedactApply, "RedactApply",
-        {stand_in_body, kDialogWidth, nullptr, confirm_apply_redactions});
-  r.add(Dialog::RemoveHidden, "RemoveHidden",
-        {stand_in_body, kDialogWidth, nullptr, confirm_remove_hidden});
-  r.add(Dialog::Sanitize, "Sanitize", {stand_in_body, kDialogWidth, nullptr, confirm_sanitize});
+  // The bodies are the stand-in; what confirming each does is the family's.
+  for (const auto& [kind, name] :
+       {std::pair{Dialog::RedactPages, "RedactPages"}, std::pair{Dialog::RedactSearch, "RedactSearch"},
+        std::pair{Dialog::RedactApply, "RedactApply"}, std::pair{Dialog::RemoveHidden, "RemoveHidden"},
+        std::pair{Dialog::Sanitize, "Sanitize"}})
+    r.add(kind, name, hosted(stand_in));
   r.add_name(Dialog::RedactProps, "RedactProps");
   r.add_draft(Dialog::RedactSearch, draft_of<RedactSearchDraft>());
   r.add_draft(Dialog::RemoveHidden, draft_of<HiddenScan>());
 }
 
 }  // namespace folium_ui::dialogs
+
+namespace folium_ui {
+
+void Redaction::bind_dialogs(dialogs::DialogBindings& bindings) {
+  using dialogs::Host;
+  const auto confirm = [&bindings](Dialog::Kind kind, std::function<void(Host&)> then) {
+    bindings.bind(kind, {.confirm = std::move(then)});
+  };
+  confirm(Dialog::RedactPages, [this](Host&) { not_built_yet("redact_pages"); });
+  confirm(Dialog::RedactSearch, [this](Host& host) {
+    not_built_yet("redact_search");
+    if (auto* search = host.draft<dialogs::RedactSearchDraft>(Dialog::RedactSearch))
+      search->result = 0;
+  });
+  confirm(Dialog::RedactApply, [this](Host& host) { apply_marks(host.operations.apply_edit); });
+  confirm(Dialog::RemoveHidden, [this](Host& host) {
+    const auto* scan = host.draft<dialogs::HiddenScan>(Dialog::RemoveHidden);
+    remove_hidden(scan ? std::span<const dialogs::HiddenEntry>(scan->entries)
+                       : std::span<const dialogs::HiddenEntry>(),
+                  host.operations.apply_edit);
+  });
+  confirm(Dialog::Sanitize, [this](Host& host) { sanitize(host.operations.apply_edit); });
+}
+
+}  // namespace folium_ui

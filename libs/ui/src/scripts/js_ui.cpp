@@ -155,14 +155,6 @@ std::optional<std::string_view> buttons(Ui& ui, float& y, std::string_view prima
   return clicked;
 }
 
-float draw_console(Ui& ui, FoliumApp& app, dialogs::DialogOutcome& outcome) {
-  return script_console_of(app).draw_console(ui, outcome);
-}
-
-float draw_document_js(Ui& ui, FoliumApp& app, dialogs::DialogOutcome& outcome) {
-  return script_console_of(app).draw_document_js(ui, outcome);
-}
-
 }  // namespace folium_ui::js_ui
 
 namespace folium_ui {

@@ -250,17 +250,8 @@ float SignFamily::viewer_body(loom_ui::gui::Ui& ui, dialogs::DialogOutcome& outc
 
 namespace folium_ui::dialogs {
 
-namespace {
-
-float certificate_viewer_body(loom_ui::gui::Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
-  return signing_of(app).viewer_body(ui, outcome);
-}
-
-}  // namespace
-
 void register_signature_viewer_dialogs(DialogRegistry& r) {
-  r.add(Dialog::CertificateViewer, "CertificateViewer",
-        {certificate_viewer_body, 700, nullptr, nullptr});
+  r.add(Dialog::CertificateViewer, "CertificateViewer", bound(700));
 }
 
 }  // namespace folium_ui::dialogs

@@ -375,18 +375,17 @@ float SignFamily::body(loom_ui::gui::Ui& ui, dialogs::DialogOutcome& outcome) {
 
 }  // namespace folium_ui::sign_ui
 
+namespace folium_ui::sign_ui {
+
+void SignFamily::bind_dialogs(dialogs::DialogBindings& bindings) {
+  bindings.bind(Dialog::Sign, dialogs::drawn_by(*this, &SignFamily::body));
+  bindings.bind(Dialog::CertificateViewer, dialogs::drawn_by(*this, &SignFamily::viewer_body));
+}
+
+}  // namespace folium_ui::sign_ui
+
 namespace folium_ui::dialogs {
 
-namespace {
-
-float sign_body(loom_ui::gui::Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
-  return signing_of(app).body(ui, outcome);
-}
-
-}  // namespace
-
-void register_digital_id_dialogs(DialogRegistry& r) {
-  r.add(Dialog::Sign, "Sign", {sign_body, kDialogWidth, nullptr, nullptr});
-}
+void register_digital_id_dialogs(DialogRegistry& r) { r.add(Dialog::Sign, "Sign", bound()); }
 
 }  // namespace folium_ui::dialogs

@@ -425,7 +425,7 @@ struct CustomSection {
   double now = 0;
   void frame() {
     folium_ui::testing::frame(h, now += 0.016, [&](loom_ui::gui::Ui& ui) {
-      (void)stamps_ui::palette_section(*app, ui, 0, {120, 120, 120, 255});
+      (void)folium_ui::custom_stamps_of(*app).palette_section(ui, 0, {120, 120, 120, 255});
     });
   }
   std::vector<WidgetNode> all(Role role, std::optional<std::string_view> label = std::nullopt) {

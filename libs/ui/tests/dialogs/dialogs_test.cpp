@@ -330,16 +330,72 @@ TEST(DialogRegistry, EveryBodyIsRegisteredOnceAndASecondRegistrationIsCaught) {
     EXPECT_NE(registry.find(kind), nullptr) << Dialog{kind}.text();
 
   dialogs::DialogRegistry fresh;
-  const dialogs::DialogBody other = [](loom_ui::gui::Ui&, FoliumApp&, dialogs::DialogOutcome&) {
-    return 1.0f;
-  };
-  fresh.add(Dialog::Revert, "Revert", {dialogs::stand_in_body});
-  fresh.add(Dialog::Revert, "Revert", {other, 700});
+  fresh.add(Dialog::Revert, "Revert", dialogs::hosted(dialogs::stand_in));
+  fresh.add(Dialog::Revert, "Revert", dialogs::bound(700));
   EXPECT_EQ(fresh.duplicates(), std::vector<Dialog::Kind>{Dialog::Revert});
   ASSERT_NE(fresh.find(Dialog::Revert), nullptr);
-  EXPECT_EQ(fresh.find(Dialog::Revert)->body, dialogs::stand_in_body);
+  EXPECT_EQ(fresh.find(Dialog::Revert)->host_body, dialogs::stand_in);
   EXPECT_EQ(fresh.find(Dialog::Revert)->width, dialogs::kDialogWidth);
   EXPECT_EQ(fresh.find(Dialog::About), nullptr);
+}
+
+// Every kind whose content is its family object's own is bound by that object in the
+// application, once: a family that forgot its binding would show the stand-in. A second
+// binding, one for a kind nobody registered and an empty one are refused, and the first
+// stays.
+TEST(DialogRegistry, EveryBoundKindIsBoundOnceByTheApplication) {
+  const dialogs::DialogRegistry& registry = dialogs::dialog_registry();
+  Rig rig;
+  const dialogs::DialogBindings& bindings = rig.app->dialog_host.bindings;
+  EXPECT_TRUE(bindings.refused().empty());
+  std::size_t bound = 0;
+  for (std::uint8_t k = 0; k < Dialog::kKinds; ++k) {
+    const auto kind = static_cast<Dialog::Kind>(k);
+    SCOPED_TRACE(Dialog{kind}.text());
+    const dialogs::DialogEntry* entry = registry.find(kind);
+    const dialogs::DialogBinding* own = bindings.find(kind);
+    if (entry != nullptr && entry->bound) {
+      ++bound;
+      ASSERT_NE(own, nullptr);
+      EXPECT_TRUE(own->body);
+    }
+    if (own != nullptr) EXPECT_NE(entry, nullptr);
+  }
+  EXPECT_EQ(bound, 15u);
+  // The redaction dialogs keep the stand-in and bind what confirming does.
+  for (Dialog::Kind kind : {Dialog::RedactPages, Dialog::RedactSearch, Dialog::RedactApply,
+                            Dialog::RemoveHidden, Dialog::Sanitize}) {
+    const dialogs::DialogBinding* own = bindings.find(kind);
+    ASSERT_NE(own, nullptr) << Dialog{kind}.text();
+    EXPECT_TRUE(own->confirm && !own->body);
+  }
+
+  dialogs::DialogBindings fresh;
+  int drawn = 0;
+  const auto body = [&drawn](float height) {
+    return dialogs::DialogBinding{.body = [&drawn, height](loom_ui::gui::Ui&,
+                                                           dialogs::DialogOutcome&) {
+      ++drawn;
+      return height;
+    }};
+  };
+  fresh.bind(Dialog::Print, body(1));
+  fresh.bind(Dialog::Print, body(2));
+  fresh.bind(Dialog::LinkProps, body(3));  // named, but nobody draws it yet
+  fresh.bind(Dialog::Export, {});
+  EXPECT_EQ(fresh.refused(),
+            (std::vector<Dialog::Kind>{Dialog::Print, Dialog::LinkProps, Dialog::Export}));
+  EXPECT_EQ(fresh.find(Dialog::LinkProps), nullptr);
+  EXPECT_EQ(fresh.find(Dialog::Export), nullptr);
+  ASSERT_NE(fresh.find(Dialog::Print), nullptr);
+  Harness h;
+  float height = 0;
+  h.frame(1, [&](loom_ui::gui::Ui& ui) {
+    dialogs::DialogOutcome outcome;
+    height = fresh.find(Dialog::Print)->body(ui, outcome);
+  });
+  EXPECT_EQ(height, 1);
+  EXPECT_EQ(drawn, 1);
 }
 
 // Marks the kind's draft, asks for a fresh one, as its opening does, and finds the mark

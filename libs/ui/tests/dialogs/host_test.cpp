@@ -30,7 +30,7 @@ struct FakeHost {
   dialogs::Services operations;
   std::optional<Dialog> dialog;
   dialogs::DraftStore drafts;
-  dialogs::Host host{services, operations, dialog, drafts, {}, {}, {}, {}};
+  dialogs::Host host{services, operations, dialog, drafts, {}, {}, {}};
   std::vector<std::string> log;
   mutable folium_ui::testing::Harness h{{1000, 800}};
   double now = 1;

@@ -48,7 +48,7 @@ struct Broker : ::testing::Test {
 TEST_F(Broker, ACancelledDialogRunsNothingAndFreesTheBroker) {
   int runs = 0;
   EXPECT_TRUE(app->file_dialogs->ask(pk::AskKind::OpenFile, {}, std::nullopt,
-                                     [&](FoliumApp&, std::vector<std::string>) { ++runs; }));
+                                     [&](std::vector<std::string>) { ++runs; }));
   EXPECT_TRUE(app->file_dialogs->pickers.busy->load());
   app->file_dialogs->take_file_dialog_results();
   EXPECT_EQ(runs, 0);
@@ -57,7 +57,7 @@ TEST_F(Broker, ACancelledDialogRunsNothingAndFreesTheBroker) {
   answers.push_back(paths({"/a.pdf"}));
   EXPECT_TRUE(
       app->file_dialogs->ask_one(pk::AskKind::OpenFile, {}, std::nullopt,
-                                 [&](FoliumApp&, std::string p) { runs += p == "/a.pdf"; }));
+                                 [&](std::string p) { runs += p == "/a.pdf"; }));
   app->file_dialogs->take_file_dialog_results();
   EXPECT_EQ(runs, 1);
 }
@@ -65,7 +65,7 @@ TEST_F(Broker, ACancelledDialogRunsNothingAndFreesTheBroker) {
 TEST_F(Broker, ASecondRequestBeforeTheAnswerIsTakenIsRefusedAndLost) {
   answers = {paths({"/1.pdf"}), paths({"/2.pdf"})};
   std::vector<std::string> got;
-  const auto keep = [&](FoliumApp&, std::string p) { got.push_back(p); };
+  const auto keep = [&](std::string p) { got.push_back(p); };
   EXPECT_TRUE(app->file_dialogs->ask_one(pk::AskKind::OpenFile, {}, std::nullopt, keep));
   EXPECT_FALSE(app->file_dialogs->ask_one(pk::AskKind::OpenFile, {}, std::nullopt, keep));
   EXPECT_EQ(app->notification, "Another file dialog is still open. Finish with it first.");
@@ -140,10 +140,10 @@ TEST_F(Broker, AContinuationMayAskAgain) {
   answers = {paths({"/files.pdf"}), paths({"/folder"})};
   std::vector<std::string> got;
   app->file_dialogs->ask_one(
-      pk::AskKind::OpenFiles, {}, std::nullopt, [&](FoliumApp& a, std::string p) {
+      pk::AskKind::OpenFiles, {}, std::nullopt, [&](std::string p) {
         got.push_back(p);
-        EXPECT_TRUE(a.file_dialogs->ask_one(pk::AskKind::PickFolder, {}, std::nullopt,
-                                            [&](FoliumApp&, std::string q) { got.push_back(q); }));
+        EXPECT_TRUE(app->file_dialogs->ask_one(pk::AskKind::PickFolder, {}, std::nullopt,
+                                            [&](std::string q) { got.push_back(q); }));
       });
   app->file_dialogs->take_file_dialog_results();
   app->file_dialogs->take_file_dialog_results();
@@ -157,7 +157,7 @@ TEST_F(Broker, AWorkerThatCannotStartOrShowFreesTheBroker) {
   };
   int runs = 0;
   EXPECT_FALSE(app->file_dialogs->ask(pk::AskKind::SaveFile, {}, std::nullopt,
-                                      [&](FoliumApp&, std::vector<std::string>) { ++runs; }));
+                                      [&](std::vector<std::string>) { ++runs; }));
   EXPECT_EQ(app->notification, "Couldn't show the file picker. Please try again.");
   EXPECT_FALSE(app->file_dialogs->pickers.busy->load());
 
@@ -165,7 +165,7 @@ TEST_F(Broker, AWorkerThatCannotStartOrShowFreesTheBroker) {
   app->notification.reset();
   answers = {pk::DialogAnswer{pk::DialogAnswer::State::Failed, {}}};
   EXPECT_TRUE(app->file_dialogs->ask(pk::AskKind::SaveFile, {}, std::nullopt,
-                                     [&](FoliumApp&, std::vector<std::string>) { ++runs; }));
+                                     [&](std::vector<std::string>) { ++runs; }));
   app->file_dialogs->take_file_dialog_results();
   EXPECT_EQ(app->notification, "Couldn't show the file picker. Please try again.");
   EXPECT_FALSE(app->file_dialogs->pickers.busy->load());
@@ -183,12 +183,12 @@ TEST_F(Broker, AnswersRunInOrderAndAFaultStopsOnlyItsOwn) {
   std::vector<std::string> got;
   app->file_dialogs->pickers.busy->store(true);
   pk::Pickers::deliver(*app->file_dialogs->pickers.picked, pk::NoTarget{}, {"/1"},
-                       [&](FoliumApp&, std::vector<std::string> p) { got.push_back(p[0]); });
+                       [&](std::vector<std::string> p) { got.push_back(p[0]); });
   pk::Pickers::deliver(
       *app->file_dialogs->pickers.picked, pk::NoTarget{}, {"/2"},
-      [](FoliumApp&, std::vector<std::string>) { throw std::runtime_error("boom"); });
+      [](std::vector<std::string>) { throw std::runtime_error("boom"); });
   pk::Pickers::deliver(*app->file_dialogs->pickers.picked, pk::NoTarget{}, {"/3"},
-                       [&](FoliumApp&, std::vector<std::string> p) { got.push_back(p[0]); });
+                       [&](std::vector<std::string> p) { got.push_back(p[0]); });
   app->file_dialogs->take_file_dialog_results();
   EXPECT_EQ(got, (std::vector<std::string>{"/1", "/3"}));
   EXPECT_EQ(app->notification, "That didn't work: an internal error stopped it (boom).");
@@ -236,7 +236,7 @@ TEST_F(Broker, TheRealWorkerAnswersFromItsOwnThread) {
   };
   std::string got;
   ASSERT_TRUE(app->file_dialogs->ask_one(pk::AskKind::OpenFile, {}, std::nullopt,
-                                         [&](FoliumApp&, std::string p) { got = p; }));
+                                         [&](std::string p) { got = p; }));
   for (int i = 0; i < 500 && got.empty(); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     app->file_dialogs->take_file_dialog_results();

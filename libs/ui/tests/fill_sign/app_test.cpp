@@ -96,7 +96,7 @@ TEST_F(FillSignApp, CommandsChooseToolsAndOpenThePadForWhatIsMissing) {
 }
 
 TEST_F(FillSignApp, ApplyStoresThePadsWorkAndArmsItsTool) {
-  const auto* entry = folium_ui::dialogs::dialog_registry().find(Dialog::Signature);
+  const auto* entry = app->dialog_host.bindings.find(Dialog::Signature);
   ASSERT_NE(entry, nullptr);
   loom_ui::gui::Harness h({900, 700});
   folium_ui::dialogs::DialogOutcome outcome;
@@ -106,7 +106,7 @@ TEST_F(FillSignApp, ApplyStoresThePadsWorkAndArmsItsTool) {
     outcome.dialog = Dialog{Dialog::Signature};
     folium_ui::testing::frame(h, now += 0.05, [&](loom_ui::gui::Ui& root) {
       loom_ui::gui::Ui ui = root.child("body", {20, 20, 540, 680});
-      (void)entry->body(ui, *app, outcome);
+      (void)entry->body(ui, outcome);
     });
   };
   app->signing->signature = SavedSig(fsg::Typed{"Old"});

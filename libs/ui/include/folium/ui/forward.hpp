@@ -14,5 +14,6 @@ struct PageTurn;
 }  // namespace canvas
 namespace dialogs {
 struct DialogOutcome;
+class DialogBindings;
 }  // namespace dialogs
 }  // namespace folium_ui

@@ -17,6 +17,7 @@
 #include "folium/engine/actions.hpp"
 #include "folium/ui/actions/actions_ui.hpp"
 #include "folium/ui/app/services.hpp"
+#include "folium/ui/forward.hpp"
 
 namespace folium_ui {
 
@@ -52,6 +53,8 @@ class ActionWizard : services::Held {
   // The dialog's body: the editor while one is open, else the list. Start and Close set
   // `outcome.close`. Returns the height used.
   float body(loom_ui::gui::Ui& ui, dialogs::DialogOutcome& outcome);
+  // Binds the wizard's dialog body to this family.
+  void bind_dialogs(dialogs::DialogBindings& bindings);
   // The editor face; it never closes the dialog.
   float edit_body(loom_ui::gui::Ui& ui);
 

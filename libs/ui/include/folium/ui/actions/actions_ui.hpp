@@ -97,10 +97,6 @@ std::string step_line(std::size_t number, const Step& step);
 // An action's name or description as shown: translated for the built-in ones.
 std::string_view shown(const Action& action, const std::string& text);
 
-// The dialog body the host draws while the Action Wizard is open: the application's
-// wizard's (ActionWizard::body).
-float body(loom_ui::gui::Ui& ui, FoliumApp& app, dialogs::DialogOutcome& outcome);
-
 // The first free name for `name` in `folder`: the name itself, else "{stem} ({k}).{ext}"
 // (or "{stem} ({k})") for k from 2 to 10000. A name starting with its only full stop,
 // and "..", have no extension. An empty name fails with "invalid input parameter", a

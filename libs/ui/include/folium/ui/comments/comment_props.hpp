@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "folium/ui/app/services.hpp"
+#include "folium/ui/forward.hpp"
 #include "folium/ui/comments/props.hpp"
 
 namespace folium_ui {
@@ -27,6 +28,8 @@ class CommentProps {
   void open(std::size_t page, std::size_t index);
   // The open dialog's body (the draft's tabs and OK); closes a dialog without a draft.
   float body(loom_ui::gui::Ui& ui, dialogs::DialogOutcome& outcome);
+  // Binds the dialog's body to this object.
+  void bind_dialogs(dialogs::DialogBindings& bindings);
   // OK in that dialog: the draft's changes as one undo step, provided the comment is still
   // the one the dialog opened on.
   void apply();

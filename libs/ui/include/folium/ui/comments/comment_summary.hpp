@@ -19,6 +19,8 @@ class CommentSummary : services::Held {
 
   // The Summarize Options dialog's body: the sort key and Create.
   float body(loom_ui::gui::Ui& ui, dialogs::DialogOutcome& outcome);
+  // Binds the dialog's body to this object.
+  void bind_dialogs(dialogs::DialogBindings& bindings);
   // The Summarize Options dialog's confirmation: the active document's comments as a new,
   // unsaved tab; a failure becomes the notification.
   void summarize_comments();

@@ -12,6 +12,7 @@
 
 #include "folium/annot/annot.hpp"
 #include "folium/ui/app/services.hpp"
+#include "folium/ui/forward.hpp"
 #include "folium/ui/comments/stamps_ui.hpp"
 
 namespace folium_ui {
@@ -33,10 +34,14 @@ class CustomStamps {
   // OK in the Create Custom Stamp dialog: the draft becomes the last stamp, armed.
   void create_custom();
 
-  // The palette's section of the custom stamps (see stamps_ui::palette_section).
+  // The palette's last section from `top`: the custom stamps under their category headings
+  // (written in `heading_colour`), each arming its stamp, with a menu that deletes it, and
+  // the button that starts making a new one. Returns the y below it.
   float palette_section(loom_ui::gui::Ui& ui, float top, theme::Color heading_colour);
   // The Create Custom Stamp dialog's body, editing the draft.
   float create_body(loom_ui::gui::Ui& ui, dialogs::DialogOutcome& outcome);
+  // Binds the Create Custom Stamp dialog's body to this object.
+  void bind_dialogs(dialogs::DialogBindings& bindings);
 
   // The draft the Create Custom Stamp dialog edits.
   stamps_ui::StampDraft& draft() { return draft_; }

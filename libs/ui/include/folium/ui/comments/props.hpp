@@ -79,7 +79,4 @@ std::string history_line(const HistoryEntry& entry);
 void copy_look(comments::CommentPrefs& prefs, canvas::CommentTool tool,
                const folium_annot::Props& props);
 
-// The dialog's body as the modal host draws it; returns the height used.
-float body(loom_ui::gui::Ui& ui, FoliumApp& app, dialogs::DialogOutcome& outcome);
-
 }  // namespace folium_ui::comment_props

@@ -72,13 +72,4 @@ std::string proposed_name(std::string_view file);
 // Removes leading and trailing white space.
 std::string trimmed(std::string_view text);
 
-// The palette's last section from `top`: the custom stamps under their category headings
-// (written in `heading_colour`), each arming its stamp, with a menu that deletes it, and
-// the button that starts making a new one. Returns the y below it.
-float palette_section(FoliumApp& app, loom_ui::gui::Ui& ui, float top, theme::Color heading_colour);
-
-// The Create Custom Stamp dialog's body, editing the application's stamp draft; OK sets the outcome's
-// `create_stamp`, OK and Cancel its `close`. Returns the height it used.
-float create_body(loom_ui::gui::Ui& ui, FoliumApp& app, dialogs::DialogOutcome& outcome);
-
 }  // namespace folium_ui::stamps_ui

@@ -20,7 +20,4 @@ std::string_view order_name(std::uint8_t order);
 // only dot comes first stays whole).
 std::string tab_name(std::string_view document_name);
 
-// The dialog's body as the modal host draws it; returns the height used.
-float body(loom_ui::gui::Ui& ui, FoliumApp& app, dialogs::DialogOutcome& outcome);
-
 }  // namespace folium_ui::comment_summary

@@ -27,6 +27,7 @@
 #include "folium/ui/dialogs/create_images.hpp"
 #include "folium/ui/dialogs/drafts.hpp"
 #include "folium/ui/dialogs/page_dialogs.hpp"
+#include "folium/ui/dialogs/registry.hpp"
 #include "folium/ui/documents/closing.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/documents/recovery.hpp"
@@ -77,7 +78,6 @@ struct Services;
 enum class Stage : std::uint8_t { WhileOpen, OnClosing, AfterClose };
 
 struct Host;
-struct DialogEntry;
 struct Column;
 
 // What a step is given: the host (its services, the open dialog and the drafts), the host's
@@ -159,11 +159,9 @@ struct Host {
   // The edits the open dialog's drafts hold (Document Properties' changes); none set means
   // no changes.
   std::function<std::vector<folium_engine::Edit>()> draft_changes;
-  // Draws a body or a footer registered in the application's form; the host draws those
-  // through the composition root, which alone holds the application.
-  std::function<float(loom_ui::gui::Ui&, const DialogEntry&, DialogOutcome&)> app_body;
-  std::function<void(Column&, const DialogEntry&, DialogOutcome&)> app_footer;
-  std::function<void(const DialogEntry&)> app_confirm;
+  // What the application's family objects draw and do themselves, bound by each of them;
+  // none draws every bound dialog as the stand-in.
+  const DialogBindings* bound = nullptr;
 
   // The kind's draft when it holds one of type T.
   template <class T>
@@ -186,6 +184,8 @@ struct HostState {
   std::function<std::int64_t()> now;
   Services services;
   DraftStore drafts;
+  // The family objects' bodies, footers and confirmations, bound once they exist.
+  DialogBindings bindings;
 };
 
 // ---- The host ----

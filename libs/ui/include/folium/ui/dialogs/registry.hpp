@@ -4,8 +4,12 @@
 // wide it makes it, the buttons of its footer and what confirming it does, and how its
 // draft is made. A kind without an entry gets the stand-in (its name and Close). A family adds its
 // dialogs in its own `register_*_dialogs`; the list of those calls is in dialogs/registry.cpp.
+// These are facts of the kinds, the same for every application. What a family object draws
+// itself it binds in each application as its own member, capturing itself
+// (`DialogBindings`), once the composition root has made it.
 
 #include <array>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -16,44 +20,34 @@ namespace loom_ui::gui {
 class Ui;
 }  // namespace loom_ui::gui
 
-namespace folium_ui {
-class FoliumApp;
-}  // namespace folium_ui
-
 namespace folium_ui::dialogs {
 
 struct DialogOutcome;
-struct Services;
 struct Column;
 struct Host;
-
-// A dialog's body: draws the content, writes the decision into the outcome (whose
-// `dialog` is the open one) and gives the height it used.
-using DialogBody = float (*)(loom_ui::gui::Ui& ui, FoliumApp& app, DialogOutcome& outcome);
 
 // The width the host gives a dialog's content unless its entry says otherwise.
 inline constexpr float kDialogWidth = 520;
 
-// The buttons a dialog puts in the shared footer, from the column's y; none gives OK and
-// Cancel while the Properties drafts hold changes, else Close.
-using DialogFooter = void (*)(Column& col, const FoliumApp& app, DialogOutcome& outcome);
-// What the host does once the dialog was confirmed (the step `confirmed_step` gives).
-using DialogConfirm = void (*)(FoliumApp& app, Services& services);
-
-// The same three in the host's form: drawn and run from the host (its services, the open
-// dialog and the drafts), without the application. An entry gives one body, in either form.
+// What the host draws and runs for a dialog, from the host (its services, the open dialog
+// and the drafts): the body draws the content, writes the decision into the outcome (whose
+// `dialog` is the open one) and gives the height it used; the footer puts its buttons in
+// the shared footer from the column's y (none gives OK and Cancel while the Properties
+// drafts hold changes, else Close); the confirmation is what the host does once the dialog
+// was confirmed (the step `confirmed_step` gives).
 using HostBody = float (*)(loom_ui::gui::Ui& ui, Host& host, DialogOutcome& outcome);
 using HostFooter = void (*)(Column& col, Host& host, DialogOutcome& outcome);
 using HostConfirm = void (*)(Host& host);
 
+// A kind's entry: how wide its content is and what the host draws for it. A dialog whose
+// content is its family object's own is `bound`: that object binds its body (and its
+// footer or confirmation) in each application, once it exists (`DialogBindings`).
 struct DialogEntry {
-  DialogBody body = nullptr;
   float width = kDialogWidth;
-  DialogFooter footer = nullptr;
-  DialogConfirm confirm = nullptr;
   HostBody host_body = nullptr;
   HostFooter host_footer = nullptr;
   HostConfirm host_confirm = nullptr;
+  bool bound = false;
 };
 
 // An entry of the host's form.
@@ -61,6 +55,47 @@ inline DialogEntry hosted(HostBody body, float width = kDialogWidth, HostFooter 
                           HostConfirm confirm = nullptr) {
   return {.width = width, .host_body = body, .host_footer = footer, .host_confirm = confirm};
 }
+
+// An entry whose body its family object binds.
+inline DialogEntry bound(float width = kDialogWidth) { return {.width = width, .bound = true}; }
+
+// The part of a dialog a family object draws and does itself, capturing that object: the
+// body and the footer as the host's are, without the host (the object keeps the services it
+// needs), and the confirmation, given the host for its operations and the dialog's draft.
+using DialogBody = std::function<float(loom_ui::gui::Ui& ui, DialogOutcome& outcome)>;
+using DialogFooter = std::function<void(Column& col, DialogOutcome& outcome)>;
+using DialogConfirm = std::function<void(Host& host)>;
+
+struct DialogBinding {
+  DialogBody body;
+  DialogFooter footer;
+  DialogConfirm confirm;
+};
+
+// The binding of a body that is a member of `object`.
+template <class T>
+DialogBinding drawn_by(T& object, float (T::*body)(loom_ui::gui::Ui&, DialogOutcome&)) {
+  return {.body = [&object, body](loom_ui::gui::Ui& ui, DialogOutcome& outcome) {
+    return (object.*body)(ui, outcome);
+  }};
+}
+
+// One application's bindings by kind, made by its family objects once they exist. The
+// host draws a bound part in place of the entry's own.
+class DialogBindings {
+ public:
+  // Binding a kind a second time is a programming error, and so is binding a kind that was
+  // not registered or binding nothing: the first binding stays and the kind is listed in
+  // `refused`.
+  void bind(Dialog::Kind kind, DialogBinding binding);
+  // The kind's binding; none for a kind nobody bound.
+  const DialogBinding* find(Dialog::Kind kind) const;
+  const std::vector<Dialog::Kind>& refused() const { return refused_; }
+
+ private:
+  std::array<DialogBinding, Dialog::kKinds> bound_{};
+  std::vector<Dialog::Kind> refused_;
+};
 
 class DialogRegistry {
  public:
@@ -90,7 +125,6 @@ class DialogRegistry {
 const DialogRegistry& dialog_registry();
 
 // The body of a dialog not built yet: its name and one "Close".
-float stand_in_body(loom_ui::gui::Ui& ui, FoliumApp& app, DialogOutcome& outcome);
 float stand_in(loom_ui::gui::Ui& ui, Host& host, DialogOutcome& outcome);
 
 // The families' registrations (each in its own folder).

@@ -2,7 +2,7 @@
 // The native file dialogs as the application asks for them: the broker and its workers,
 // the requests that ask for files for a purpose, for one path or for one file's bytes, and
 // the frame's last stage that takes the answers in, in order (documents/pickers.cpp). The
-// application owns one.
+// application owns one, built from the services: a continuation captures what it works on.
 
 #include <cstdint>
 #include <expected>
@@ -16,15 +16,14 @@
 
 #include "folium/engine/doc_id.hpp"
 #include "folium/ui/documents/opening.hpp"
+#include "folium/ui/app/services.hpp"
 #include "folium/ui/documents/pickers.hpp"
 
 namespace folium_ui {
 
-class FoliumApp;
-
-class FileDialogs {
+class FileDialogs : services::Held {
  public:
-  explicit FileDialogs(FoliumApp& app) : app(app) {}
+  explicit FileDialogs(services::Services& services) : services::Held(services) {}
   FileDialogs(const FileDialogs&) = delete;
   FileDialogs& operator=(const FileDialogs&) = delete;
 
@@ -40,12 +39,12 @@ class FileDialogs {
   // The same with the first picked path; nothing runs when nothing was picked.
   bool ask_one(pickers::AskKind kind, const pickers::DialogRequest& request,
                std::optional<folium_engine::DocId> target,
-               std::function<void(FoliumApp&, std::string)> then);
+               std::function<void(std::string)> then);
   // Asks for one existing file and reads it, at most `limit` bytes, on the dialog's worker;
   // `then` runs in a later frame with the path and the bytes or why they couldn't be read.
   // Nothing runs when nothing was picked.
   using ReadThen =
-      std::function<void(FoliumApp&, std::string path,
+      std::function<void(std::string path,
                          std::expected<std::vector<std::uint8_t>, files::ReadFailure> bytes)>;
   bool ask_and_read(const pickers::DialogRequest& request,
                     std::optional<folium_engine::DocId> target, std::uint64_t limit, ReadThen then);
@@ -58,9 +57,12 @@ class FileDialogs {
 
   // What takes the picked files of the purposes other families carry out: adding them to
   // the combine workspace, making searchable copies, loading a font into the page being
-  // edited, and inserting or replacing pages with files read first. The composition root
-  // installs them; a purpose without one leaves its files unused.
+  // edited, inserting or replacing pages with files read first, writing each file as a
+  // PDF into a folder and making one PDF of them all. The composition root installs them;
+  // a purpose without one leaves its files unused.
   struct Takers {
+    std::function<void(std::vector<std::string> paths)> convert_to_folder;
+    std::function<void(const std::vector<std::string>& paths)> create_pdf;
     std::function<void(const std::vector<std::string>& paths)> combine;
     std::function<void(const std::vector<std::string>& paths)> recognize;
     std::function<void(std::uint64_t page, const std::string& path)> font;
@@ -75,8 +77,6 @@ class FileDialogs {
   bool accept_request(pickers::PickTarget target, pickers::AskKind kind,
                       const pickers::DialogRequest& request, pickers::Continuation then,
                       pickers::WorkerStep step = {});
-
-  FoliumApp& app;
 };
 
 }  // namespace folium_ui

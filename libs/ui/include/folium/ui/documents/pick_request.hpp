@@ -12,10 +12,6 @@
 
 #include "folium/engine/doc_id.hpp"
 
-namespace folium_ui {
-class FoliumApp;
-}  // namespace folium_ui
-
 namespace folium_ui::pickers {
 
 // The four dialog kinds, in this order.
@@ -32,7 +28,7 @@ struct DialogRequest {
   std::optional<std::string> file_name;
 };
 
-// What files picked through `FoliumApp::pick` are for; no purpose means open.
+// What files picked through the file dialogs' `pick` are for; no purpose means open.
 enum class PickPurpose : std::uint8_t {
   DocumentFont,
   Combine,
@@ -65,7 +61,8 @@ struct MissingDocument {
 };
 using PickTarget = std::variant<NoTarget, KnownDocument, MissingDocument>;
 
-using Continuation = std::function<void(FoliumApp&, std::vector<std::string>)>;
+// What runs in the frame with the paths picked; it captures what it works on.
+using Continuation = std::function<void(std::vector<std::string>)>;
 
 // Work done on the worker once the dialog gave paths (reading a chosen file, so that the
 // frame never waits on the disk); it gives the continuation the frame runs instead.

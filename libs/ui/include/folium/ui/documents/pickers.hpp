@@ -21,11 +21,6 @@
 #include "folium/engine/jobs.hpp"
 #include "folium/ui/documents/pick_request.hpp"
 
-namespace folium_ui {
-class FoliumApp;
-class Waker;
-}  // namespace folium_ui
-
 namespace folium_ui::pickers {
 
 // What the native dialog gave: nothing (cancelled), the picked paths, or that no dialog
@@ -71,11 +66,12 @@ struct Pickers {
   // The starter that runs each worker as a "file-picker" job of `jobs`.
   static std::function<std::expected<void, std::string>(std::function<void()>)> on_jobs(
       folium_engine::jobs::Jobs& jobs);
-  // Starts the worker of one accepted request.
+  // Starts the worker of one accepted request; `wake` (when set) draws a frame once the
+  // answer is in.
   static std::expected<void, std::string> spawn_worker(const Pickers& pickers, PickTarget target,
                                                        AskKind kind, DialogRequest request,
                                                        Continuation then,
-                                                       std::shared_ptr<Waker> waker,
+                                                       std::function<void()> wake,
                                                        WorkerStep step = {});
   // Appends one answer under the list's lock.
   static void deliver(PickedList& list, PickTarget target, std::vector<std::string> paths,

@@ -47,6 +47,8 @@ class ExportFamily : services::Held {
   void launch(export_ui::ExportJob job, const std::string& folder);
   // The Export dialog's body: the rows of its kind, the pages, Export and Cancel.
   float body(loom_ui::gui::Ui& ui, dialogs::DialogOutcome& outcome);
+  // Binds the Export dialog's body to this family.
+  void bind_dialogs(dialogs::DialogBindings& bindings);
   // The frame's stage: the export's progress while it runs and its last message when it
   // ends, then the slot is let go of.
   void show_progress(loom_ui::gui::Context& c);

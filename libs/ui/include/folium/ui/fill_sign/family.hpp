@@ -51,6 +51,8 @@ class FillSign : services::Held {
   void open_pad(bool initials, bool change);
   // The pad's dialog body: Apply keeps what it made and arms its tool; the height used.
   float pad_body(loom_ui::gui::Ui& ui, dialogs::DialogOutcome& outcome);
+  // Binds the pad's dialog body to this family.
+  void bind_dialogs(dialogs::DialogBindings& bindings);
 
   // What a result of the page's tools does on the active document's page `page`: applies
   // an edit (a placed signature is then selected and the tool goes back to Select), opens

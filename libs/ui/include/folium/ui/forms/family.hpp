@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "folium/ui/app/services.hpp"
+#include "folium/ui/forward.hpp"
 #include "folium/ui/forms/field_drafts.hpp"
 #include "folium/ui/forms/focus.hpp"
 #include "folium/ui/forms/prepare.hpp"
@@ -52,6 +53,8 @@ class Forms : services::Held {
 
   // The field properties dialogs' drafts.
   FieldDrafts& drafts() { return drafts_; }
+  // Binds the two field properties dialogs' bodies to this family's drafts.
+  void bind_dialogs(dialogs::DialogBindings& bindings);
 
   // The family's records of each tab, which follow the tabs' lifecycle: filling the form
   // (the field being typed in, the focus last committed and the requests of pressed

@@ -106,8 +106,4 @@ std::string files_summary(std::size_t words, std::size_t files,
 // "Recognized {n} words on {n} pages", with "; {n} pages already had text" when some had.
 std::string document_summary(std::size_t words, std::size_t pages, std::size_t had_text);
 
-// The Recognize Text dialog's body: the pages, the settings, the missing-models line and
-// the buttons. Gives the height used.
-float body(loom_ui::gui::Ui& ui, FoliumApp& app, dialogs::DialogOutcome& outcome);
-
 }  // namespace folium_ui::ocr_ui

@@ -17,6 +17,7 @@
 #include "folium/engine/doc_id.hpp"
 #include "folium/engine/jobs.hpp"
 #include "folium/ui/app/services.hpp"
+#include "folium/ui/forward.hpp"
 #include "folium/ui/ocr/ocr_ui.hpp"
 
 namespace folium_ui {
@@ -60,6 +61,8 @@ class TextRecognition : services::Held {
   // The Recognize Text dialog's body: the pages, the settings, the missing-models line and
   // the buttons. Gives the height used.
   float body(loom_ui::gui::Ui& ui, dialogs::DialogOutcome& outcome);
+  // Binds the dialog's body to this family.
+  void bind_dialogs(dialogs::DialogBindings& bindings);
 
   ocr_ui::OcrChoices choices;
   // The document job: its progress and the document it reads; present while it runs.

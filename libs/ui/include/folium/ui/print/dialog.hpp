@@ -50,10 +50,6 @@ float sheet_scale(const folium_print::Sheet& sheet);
 
 // A page's preview image, when it is ready: its texture.
 using PageImages = std::function<std::optional<void*>(std::uint64_t page)>;
-
-// The dialog's body as the dialogs' table draws it: the application's printing family's
-// (print/family.hpp).
-float body(loom_ui::gui::Ui& ui, FoliumApp& app, dialogs::DialogOutcome& outcome);
 // The printer-properties panel from `y` within the column `x`..`x + width`; gives its bottom.
 float driver_options_panel(loom_ui::gui::Ui& ui, PrintDraft& draft, float x, float y, float width);
 

@@ -54,6 +54,8 @@ class PrintFamily : services::Held {
   void request_driver_options(const std::string& printer);
   // The Print dialog's body: the two columns and the button row; gives the height it used.
   float body(loom_ui::gui::Ui& ui, dialogs::DialogOutcome& outcome);
+  // Binds the Print dialog's body to this family.
+  void bind_dialogs(dialogs::DialogBindings& bindings);
 
   // The Print draft (made with the application, kept for the whole run).
   print_ui::PrintDraft& draft();

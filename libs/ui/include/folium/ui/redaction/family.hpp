@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "folium/ui/app/services.hpp"
+#include "folium/ui/forward.hpp"
 #include "folium/ui/redaction/drafts.hpp"
 
 namespace folium_ui {
@@ -45,6 +46,8 @@ class Redaction : services::Held {
   void sanitize(const Apply& apply);
   // Tells the user that the dialog's `operation` is not built yet.
   void not_built_yet(std::string_view operation);
+  // Binds what confirming each redaction dialog does to this family.
+  void bind_dialogs(dialogs::DialogBindings& bindings);
 
  private:
   void clear_marks(canvas::DocView* view);

@@ -55,9 +55,4 @@ extern const std::string_view kConsoleHint;
 std::optional<std::string_view> buttons(loom_ui::gui::Ui& ui, float& y, std::string_view primary,
                                         std::initializer_list<std::string_view> others);
 
-// The dialog bodies of the application's scripts family (scripts/script_console.hpp);
-// each returns the height it used.
-float draw_console(loom_ui::gui::Ui& ui, FoliumApp& app, dialogs::DialogOutcome& outcome);
-float draw_document_js(loom_ui::gui::Ui& ui, FoliumApp& app, dialogs::DialogOutcome& outcome);
-
 }  // namespace folium_ui::js_ui

@@ -15,6 +15,7 @@
 #include "folium/engine/doc_id.hpp"
 #include "folium/engine/js_output.hpp"
 #include "folium/ui/app/services.hpp"
+#include "folium/ui/forward.hpp"
 #include "folium/ui/scripts/js_ui.hpp"
 
 namespace folium_ui {
@@ -47,6 +48,8 @@ class ScriptConsole : services::Held {
   // The dialog bodies; each gives the height it used.
   float draw_console(loom_ui::gui::Ui& ui, dialogs::DialogOutcome& outcome);
   float draw_document_js(loom_ui::gui::Ui& ui, dialogs::DialogOutcome& outcome);
+  // Binds the two dialogs' bodies to this console.
+  void bind_dialogs(dialogs::DialogBindings& bindings);
 
   // What the family keeps for each tab: whether its user was told that its scripts were
   // turned off.

@@ -90,6 +90,8 @@ class SignFamily : services::Held {
   float body(loom_ui::gui::Ui& ui, dialogs::DialogOutcome& outcome);
   // The certificate viewer's dialog body.
   float viewer_body(loom_ui::gui::Ui& ui, dialogs::DialogOutcome& outcome);
+  // Binds the two dialogs' bodies to this family.
+  void bind_dialogs(dialogs::DialogBindings& bindings);
 
   // ---- The signing flow ----
   // Refreshes the store's IDs and opens the dialog for signing (or certifying at `certify`)
