@@ -4,7 +4,7 @@
 #include <array>
 
 #include "folium/ui/actions/action_wizard.hpp"
-#include "folium/ui/app/command_registry.hpp"
+#include "folium/ui/command_registry.hpp"
 
 namespace folium_ui {
 
@@ -32,12 +32,9 @@ void ActionWizard::open_on(std::optional<std::string> action) {
   dialogs_.open(Dialog::ActionWizard);
 }
 
-void register_action_commands(CommandRegistry& r) {
-  for (const ActionWizard::Entry& entry : ActionWizard::entries()) {
-    r.add(entry.id, [action = entry.action](FoliumApp& app, canvas::DocView*) {
-      (action_wizard_of(app).*action)();
-    });
-  }
+void ActionWizard::register_commands(CommandRegistry& r) {
+  for (const Entry& entry : entries())
+    r.add(entry.id, [this, action = entry.action](canvas::DocView*) { (this->*action)(); });
 }
 
 }  // namespace folium_ui

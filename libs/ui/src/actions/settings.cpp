@@ -10,29 +10,33 @@ namespace folium_ui::settings {
 
 namespace {
 
-using nlohmann::json;
-
-json write_actions(const FoliumApp& app) {
-  json out = json::array();
-  for (const auto& a : action_wizard_of(app).actions()) out.push_back(actions_ui::to_json(a));
-  return out;
-}
-
-constexpr Setting kActionSettings[] = {
-    // Always assigned: none without the key.
-    {.key = "actions",
-     .fresh = "[]",
-     .write = write_actions,
-     .read =
-         [](FoliumApp& a, const Saved& s) {
-           const json* acts = s.member("actions");
-           action_wizard_of(a).actions() =
-               acts ? actions_ui::decode(*acts) : std::vector<folium_engine::actions::Action>{};
-         }},
+constexpr Key kActionKeys[] = {
+    {.key = "actions", .fresh = "[]"},
 };
 
 }  // namespace
 
-void register_actions(Registry& registry) { registry.add(kActionSettings); }
+std::span<const Key> action_keys() { return kActionKeys; }
 
 }  // namespace folium_ui::settings
+
+namespace folium_ui {
+
+// Always assigned: none without the key.
+void ActionWizard::register_settings(settings::Registry& r) {
+  using nlohmann::json;
+  r.bind(
+      "actions",
+      [this] {
+        json out = json::array();
+        for (const auto& a : actions()) out.push_back(actions_ui::to_json(a));
+        return out;
+      },
+      [this](const settings::Saved& s) {
+        const json* acts = s.member("actions");
+        actions() =
+            acts ? actions_ui::decode(*acts) : std::vector<folium_engine::actions::Action>{};
+      });
+}
+
+}  // namespace folium_ui

@@ -3,6 +3,7 @@
 #include "folium/engine/edit_error.hpp"
 #include "folium/ui/actions/action_wizard.hpp"
 #include "folium/ui/app/settings.hpp"
+#include "folium/ui/command_registry.hpp"
 #include "folium/ui/app/signing.hpp"
 #include "folium/ui/forms/forms_ui.hpp"
 #include "folium/ui/panels/dock.hpp"
@@ -14,7 +15,7 @@
 #include "folium/ui/comments/family.hpp"
 #include "folium/ui/comments/state.hpp"
 #include "folium/ui/canvas/family.hpp"
-#include "folium/ui/canvas/view_defaults.hpp"
+#include "folium/ui/view_defaults.hpp"
 #include "folium/ui/content/family.hpp"
 #include "folium/ui/edit_text/family.hpp"
 #include "folium/ui/forms/family.hpp"
@@ -189,6 +190,10 @@ struct FoliumApp::Held {
   docking::Dock dock{services.all(), dock_state};
   AreaHost area_host;
   canvas::DocumentArea area{services.all(), area_host};
+  // The application's commands and settings, which every family adds its own to once all
+  // of them are made (`register_families`).
+  CommandRegistry commands;
+  settings::Registry settings = settings::registered();
 
   explicit Held(FoliumApp& app)
       : services(app), chrome_host(app), document_store(app), area_host(app) {
@@ -228,11 +233,58 @@ struct FoliumApp::Held {
     // Each family's steps in the document area, in the order a frame runs them.
     install_area_stages(app, area.stages());
   }
+
+  // One line a family: its commands, then its settings bound to its state.
+  void register_families(FoliumApp& app) {
+    CommandRegistry& c = commands;
+    register_app_commands(c, app);
+    view_commands.register_commands(c);
+    chrome.register_commands(c);
+    panels::register_commands(c, dock, services.all().notices, [&app](const panels::BmAction& a) {
+      panels::bookmark_action(app, a);
+    });
+    page_commands.register_commands(c);
+    comment_commands.register_commands(c);
+    forms.register_commands(c);
+    document_files.register_commands(c);
+    home->register_commands(c);
+    app.combine->register_commands(c);
+    app.scripts->register_commands(c);
+    action_wizard.register_commands(c);
+    content.register_commands(c, dialog_host.drafts);
+    register_security_commands(c, services.all(), document_files.passwords(), dialog_host.drafts);
+    redaction.register_commands(c);
+    sign->register_commands(c);
+    fill_sign->register_commands(c);
+    register_a11y_commands(c, services.all());
+    measuring.register_commands(c);
+    exporting.register_commands(c);
+    register_optimize_commands(c);
+    app.ocr->register_commands(c);
+    register_compare_commands(c);
+    printing.register_commands(c);
+
+    settings::Registry& s = settings;
+    dock.register_settings(s);
+    app.combine->register_settings(s);
+    home->register_settings(s);
+    document_files.register_settings(s, app.prefs);
+    settings::bind_look(s, app.prefs, reading_colors,
+                        [&app](Theme theme) { app.set_theme_preference(theme); });
+    settings::bind_canvas(s, app.prefs, view_defaults);
+    settings::bind_languages(s, app.prefs, session);
+    fill_sign->register_settings(s, app.prefs);
+    settings::bind_comments(s, comment_prefs, dock_state.comments_closed, stamps);
+    sign->register_settings(s);
+    action_wizard.register_settings(s);
+    settings::bind_scripts(s, session);
+  }
 };
 
 services::Services& FoliumApp::services() { return held_->services.all(); }
+const CommandRegistry& command_registry(const FoliumApp& app) { return app.held_->commands; }
+const settings::Registry& settings_registry(const FoliumApp& app) { return app.held_->settings; }
 services::Services& services_of(FoliumApp& app) { return app.services(); }
-CommentCommands& comment_commands_of(FoliumApp& app) { return app.held_->comment_commands; }
 CommentProps& comment_props_of(FoliumApp& app) { return app.held_->comment_props; }
 CommentSummary& comment_summary_of(FoliumApp& app) { return app.held_->summary; }
 CustomStamps& custom_stamps_of(FoliumApp& app) { return app.held_->stamps; }
@@ -246,7 +298,6 @@ services::PerTab<comments::CommentView>& comment_tools_of(FoliumApp& app) {
 Measuring& measuring_of(FoliumApp& app) { return app.held_->measuring; }
 Redaction& redaction_of(FoliumApp& app) { return app.held_->redaction; }
 ContentTools& content_tools_of(FoliumApp& app) { return app.held_->content; }
-ViewCommands& view_commands_of(FoliumApp& app) { return app.held_->view_commands; }
 content_ui::ContentView& content_view_of(FoliumApp& app, folium_engine::DocId id) {
   return content_tools_of(app).tab(id);
 }
@@ -271,7 +322,6 @@ sign_ui::SignFamily& signing_of(FoliumApp& app) { return *app.held_->sign; }
 const sign_ui::SignFamily& signing_of(const FoliumApp& app) { return *app.held_->sign; }
 const HomeScreen& home_of(const FoliumApp& app) { return *app.held_->home; }
 ActionWizard& action_wizard_of(FoliumApp& app) { return app.held_->action_wizard; }
-Passwords& passwords_of(FoliumApp& app) { return *app.passwords; }
 ClosingFlow& closing_of(FoliumApp& app) { return *app.closing; }
 const ActionWizard& action_wizard_of(const FoliumApp& app) { return app.held_->action_wizard; }
 TextEditing& text_editing_of(FoliumApp& app) { return app.held_->text_editing; }
@@ -305,10 +355,6 @@ const DocumentFiles& document_files_of(const FoliumApp& app) {
 docking::Dock& dock_of(FoliumApp& app) { return app.held_->dock; }
 canvas::DocumentArea& document_area_of(FoliumApp& app) { return app.held_->area; }
 AreaHost& area_host_of(FoliumApp& app) { return app.held_->area_host; }
-canvas::ViewDefaults& canvas::view_defaults_of(FoliumApp& app) { return app.view_defaults; }
-const canvas::ViewDefaults& canvas::view_defaults_of(const FoliumApp& app) {
-  return app.view_defaults;
-}
 const docking::Dock& dock_of(const FoliumApp& app) { return app.held_->dock; }
 void docking::show(FoliumApp& app, loom_ui::gui::Ui& ui, const Bodies& bodies) {
   dock_of(app).show(ui, bodies);
@@ -328,8 +374,6 @@ std::expected<nlohmann::json, std::string> docking::command(FoliumApp& app, bool
 }
 ScriptConsole& script_console_of(FoliumApp& app) { return *app.scripts; }
 TextRecognition& text_recognition_of(FoliumApp& app) { return *app.ocr; }
-bool scripts_off_of(const FoliumApp& app) { return app.session.javascript_off; }
-void set_scripts_off(FoliumApp& app, bool off) { app.session.javascript_off = off; }
 services::PerTab<measure_ui::MeasureView>& measure_tools_of(FoliumApp& app) {
   return measuring_of(app).tools();
 }
@@ -341,8 +385,6 @@ measure_ui::MeasureView& measure_tools_of(FoliumApp& app, folium_engine::DocId i
 }
 fill_sign::FillSign& fill_sign_of(FoliumApp& app) { return *app.held_->fill_sign; }
 const fill_sign::FillSign& fill_sign_of(const FoliumApp& app) { return *app.held_->fill_sign; }
-Preferences& settings::preferences_of(FoliumApp& app) { return app.prefs; }
-const Preferences& settings::preferences_of(const FoliumApp& app) { return app.prefs; }
 void forms_ui::run_button(FoliumApp& app, canvas::DocView& view, forms_ui::FormView& form) {
   forms_of(app).run_button(view, form);
 }
@@ -361,10 +403,6 @@ fill_sign::FillSignView& fill_tools_of(FoliumApp& app, folium_engine::DocId id) 
 const CustomStamps& custom_stamps_of(const FoliumApp& app) { return app.held_->stamps; }
 comments::CommentPrefs& comment_prefs_of(FoliumApp& app) { return app.comment_prefs; }
 const comments::CommentPrefs& comment_prefs_of(const FoliumApp& app) { return app.comment_prefs; }
-bool& comments_panel_closed_of(FoliumApp& app) { return app.comments_panel_closed; }
-bool comments_panel_closed_of(const FoliumApp& app) { return app.comments_panel_closed; }
-CombineWorkspace& combine_of(FoliumApp& app) { return *app.combine; }
-const CombineWorkspace& combine_of(const FoliumApp& app) { return *app.combine; }
 
 std::string FoliumApp::window_title() const {
   if (active_tab && *active_tab < tabs.size()) {
@@ -464,6 +502,7 @@ FoliumApp::FoliumApp()
   held_->sign.emplace(held_->services.all(), *signing, signing->signature, signing->previews[0]);
   held_->fill_sign.emplace(held_->services.all(), *signing);
   held_->tab_lifecycle.keep(held_->fill_sign->tools());
+  held_->register_families(*this);
   dialogs::bind_dialogs(*this);
 }
 

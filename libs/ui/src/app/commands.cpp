@@ -6,36 +6,30 @@
 #include "folium/ui/app/modes.hpp"
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
-#include "folium/ui/app/command_registry.hpp"
+#include "folium/ui/command_registry.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"
 
 namespace folium_ui {
 
-void register_app_commands(CommandRegistry& r) {
-  r.add("edit.undo", [](FoliumApp& a, canvas::DocView*) { a.undo(); });
-  r.add("edit.redo", [](FoliumApp& a, canvas::DocView*) { a.redo(); });
-  r.add("view.full_screen", [](FoliumApp& a, canvas::DocView*) {
+void register_app_commands(CommandRegistry& r, FoliumApp& a) {
+  r.add("edit.undo", [&a](canvas::DocView*) { a.undo(); });
+  r.add("edit.redo", [&a](canvas::DocView*) { a.redo(); });
+  r.add("view.full_screen", [&a](canvas::DocView*) {
     a.full_screen = !a.full_screen;
     if (a.ctx != nullptr && a.shell.set_full_screen) a.shell.set_full_screen(a.full_screen);
   });
-  r.add("view.read_mode", [](FoliumApp& a, canvas::DocView*) {
+  r.add("view.read_mode", [&a](canvas::DocView*) {
     modes::switch_mode(a, a.mode == Mode::Read ? Mode::All : Mode::Read, false);
   });
-  r.add("view.theme", [](FoliumApp& a, canvas::DocView*) {
-    a.set_theme_preference(a.dark ? Theme::Light : Theme::Dark);
-  });
-  r.add("view.theme.system",
-        [](FoliumApp& a, canvas::DocView*) { a.set_theme_preference(Theme::System); });
-  r.add("view.theme.light",
-        [](FoliumApp& a, canvas::DocView*) { a.set_theme_preference(Theme::Light); });
-  r.add("view.theme.dark",
-        [](FoliumApp& a, canvas::DocView*) { a.set_theme_preference(Theme::Dark); });
-  r.add("app.preferences",
-        [](FoliumApp& a, canvas::DocView*) { a.dialog = Dialog{Dialog::Preferences}; });
-  r.add("help.shortcuts",
-        [](FoliumApp& a, canvas::DocView*) { a.dialog = Dialog{Dialog::Shortcuts}; });
-  r.add("help.about", [](FoliumApp& a, canvas::DocView*) { a.dialog = Dialog{Dialog::About}; });
+  r.add("view.theme",
+        [&a](canvas::DocView*) { a.set_theme_preference(a.dark ? Theme::Light : Theme::Dark); });
+  r.add("view.theme.system", [&a](canvas::DocView*) { a.set_theme_preference(Theme::System); });
+  r.add("view.theme.light", [&a](canvas::DocView*) { a.set_theme_preference(Theme::Light); });
+  r.add("view.theme.dark", [&a](canvas::DocView*) { a.set_theme_preference(Theme::Dark); });
+  r.add("app.preferences", [&a](canvas::DocView*) { a.dialog = Dialog{Dialog::Preferences}; });
+  r.add("help.shortcuts", [&a](canvas::DocView*) { a.dialog = Dialog{Dialog::Shortcuts}; });
+  r.add("help.about", [&a](canvas::DocView*) { a.dialog = Dialog{Dialog::About}; });
 }
 
 void FoliumApp::open_print() { run_command("print.dialog"); }

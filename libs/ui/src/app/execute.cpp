@@ -1,6 +1,6 @@
 // Command execution: the lookup in the command table, the enablement check with the
 // message of each refusal, the page list and the fault guard; each id's action is the one
-// its family registered (app/command_registry.cpp).
+// its family registered in the application's registry (app/app.cpp).
 
 #include <algorithm>
 #include <exception>
@@ -15,7 +15,7 @@
 #include "folium/engine/session.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/documents/opening.hpp"
-#include "folium/ui/app/command_registry.hpp"
+#include "folium/ui/command_registry.hpp"
 #include "folium/ui/chrome/menus.hpp"
 #include "folium/ui/i18n/translate.hpp"
 
@@ -87,11 +87,6 @@ i18n::Text refusal(const FoliumApp& app, const CommandSpec& spec, bool home) {
 
 }  // namespace
 
-namespace command_arms {
-bool has_action(std::string_view id) { return command_registry().has_action(id); }
-bool not_built(std::string_view id) { return command_registry().is_not_built(id); }
-}  // namespace command_arms
-
 std::optional<std::size_t> FoliumApp::active_document() const {
   if (active_tab && *active_tab < tabs.size()) return active_tab;
   return std::nullopt;
@@ -145,14 +140,14 @@ bool FoliumApp::execute_unguarded(std::string_view id) {
     if (pages.empty()) pages.push_back(tabs[*tab]->view.page);
   }
 
-  const CommandRegistry& registry = command_registry();
+  const CommandRegistry& registry = command_registry(*this);
   if (registry.is_not_built(spec->id)) {
     notify("`{id}` is not built yet", {{"id", std::string(spec->id)}});
     return true;
   }
   const CommandAction* action = registry.action(spec->id);
   if (action == nullptr) return false;
-  (*action)(*this, tab ? &tabs[*tab]->view : nullptr);
+  (*action)(tab ? &tabs[*tab]->view : nullptr);
   return true;
 }
 

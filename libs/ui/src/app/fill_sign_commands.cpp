@@ -1,23 +1,11 @@
-// The Fill & Sign family's commands in the table, and the calls the screens and tests that
-// hold the application make on the family's one.
+// The calls the screens and tests that hold the application make on the Fill & Sign
+// family's one.
 
 #include "folium/ui/app.hpp"
-#include "folium/ui/app/command_registry.hpp"
 #include "folium/ui/app/frame.hpp"
 #include "folium/ui/app/signing.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/fill_sign/family.hpp"
-
-namespace folium_ui {
-
-void register_fill_sign_commands(CommandRegistry& r) {
-  for (const fill_sign::FillSign::Entry& entry : fill_sign::FillSign::entries())
-    r.add(entry.id, [id = entry.id, action = entry.action](FoliumApp& app, canvas::DocView* view) {
-      (fill_sign_of(app).*action)(id, view);
-    });
-}
-
-}  // namespace folium_ui
 
 namespace folium_ui::fill_sign {
 

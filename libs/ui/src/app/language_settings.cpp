@@ -5,7 +5,7 @@
 
 #include "folium/engine/dates.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/app.hpp"
+#include "folium/ui/app/preferences.hpp"
 #include "folium/ui/app/settings.hpp"
 #include "folium/ui/i18n/languages.hpp"
 
@@ -15,41 +15,39 @@ namespace {
 
 using nlohmann::json;
 
-constexpr Setting kLanguageSettings[] = {
-    {.key = "language",
-     .fresh = R"("pt-br")",
-     .write = [](const FoliumApp& a) { return json(a.prefs.language); },
-     // "auto" is kept as the program's own language.
-     .read =
-         [](FoliumApp& a, const Saved& s) {
-           if (auto text = read::string(s.member("language")))
-             if (auto pref = i18n::normalize_pref(*text))
-               a.prefs.language = *pref == "auto" ? "pt-br" : *pref;
-         }},
-    {.key = "date_format",
-     .fresh = R"("m/d/yyyy")",
-     .write = [](const FoliumApp& a) { return json(a.session.date_pattern.value_or("m/d/yyyy")); },
-     .read =
-         [](FoliumApp& a, const Saved& s) {
-           if (auto text = read::string(s.member("date_format")))
-             (void)folium_engine::dates::set_date_format(a.session.date_pattern, *text);
-         }},
-    {.key = "date_language",
-     .fresh = "null",
-     .write =
-         [](const FoliumApp& a) {
-           return a.session.date_language ? json(*a.session.date_language) : json(nullptr);
-         },
-     .read =
-         [](FoliumApp& a, const Saved& s) {
-           if (auto text = read::string(s.member("date_language")))
-             (void)folium_engine::dates::set_date_language(a.session.date_language,
-                                                           std::string_view(*text));
-         }},
+constexpr Key kLanguageKeys[] = {
+    {.key = "language", .fresh = R"("pt-br")"},
+    {.key = "date_format", .fresh = R"("m/d/yyyy")"},
+    {.key = "date_language", .fresh = "null"},
 };
 
 }  // namespace
 
-void register_i18n(Registry& registry) { registry.add(kLanguageSettings); }
+std::span<const Key> language_keys() { return kLanguageKeys; }
+
+void bind_languages(Registry& r, Preferences& prefs, folium_engine::Session& session) {
+  // "auto" is kept as the program's own language.
+  r.bind(
+      "language", [&prefs] { return json(prefs.language); },
+      [&prefs](const Saved& s) {
+        if (auto text = read::string(s.member("language")))
+          if (auto pref = i18n::normalize_pref(*text))
+            prefs.language = *pref == "auto" ? "pt-br" : *pref;
+      });
+  r.bind(
+      "date_format", [&session] { return json(session.date_pattern.value_or("m/d/yyyy")); },
+      [&session](const Saved& s) {
+        if (auto text = read::string(s.member("date_format")))
+          (void)folium_engine::dates::set_date_format(session.date_pattern, *text);
+      });
+  r.bind(
+      "date_language",
+      [&session] { return session.date_language ? json(*session.date_language) : json(nullptr); },
+      [&session](const Saved& s) {
+        if (auto text = read::string(s.member("date_language")))
+          (void)folium_engine::dates::set_date_language(session.date_language,
+                                                        std::string_view(*text));
+      });
+}
 
 }  // namespace folium_ui::settings

@@ -7,7 +7,7 @@
 
 #include "folium/render/reading/reading_colors.hpp"
 #include "folium/ui/look/theme.hpp"
-#include "folium/ui/app.hpp"
+#include "folium/ui/app/preferences.hpp"
 #include "folium/ui/app/settings.hpp"
 
 namespace folium_ui::settings {
@@ -30,9 +30,9 @@ std::optional<folium_render::reading::Rgb> byte_triple(const json* v) {
 }
 
 // {"params": null | parameters}.
-json write_reading_colors(const FoliumApp& app) {
+json write_reading_colors(const std::optional<folium_render::reading::ReadingColors>& colors) {
   json params = nullptr;
-  if (const auto& c = app.reading_colors) {
+  if (const auto& c = colors) {
     params = json{{"background", byte_rgb(c->background)},
                   {"line_art", c->line_art},
                   {"only_black", c->only_black},
@@ -42,14 +42,15 @@ json write_reading_colors(const FoliumApp& app) {
 }
 
 // A record without "params" is null; parameters with any member wrong change nothing.
-void read_reading_colors(FoliumApp& app, const Saved& saved) {
+void read_reading_colors(std::optional<folium_render::reading::ReadingColors>& colors,
+                         const Saved& saved) {
   const json* rc = saved.member("reading_colors");
   if (rc == nullptr) return;
   auto outer = read::record(*rc, {"params"});
   if (outer.empty()) return;
   const json* params = outer[0];
   if (params == nullptr || params->is_null()) {
-    app.reading_colors.reset();
+    colors.reset();
     return;
   }
   auto m = read::record(*params, {"text", "background", "only_black", "line_art"});
@@ -59,75 +60,74 @@ void read_reading_colors(FoliumApp& app, const Saved& saved) {
   auto only_black = read::boolean(m[2]);
   auto line_art = read::boolean(m[3]);
   if (!text || !background || !only_black || !line_art) return;
-  folium_render::reading::ReadingColors colors;
-  colors.text = *text;
-  colors.background = *background;
-  colors.only_black = *only_black;
-  colors.line_art = *line_art;
-  app.reading_colors = colors;
+  folium_render::reading::ReadingColors read_back;
+  read_back.text = *text;
+  read_back.background = *background;
+  read_back.only_black = *only_black;
+  read_back.line_art = *line_art;
+  colors = read_back;
 }
 
-constexpr Setting kLookSettings[] = {
-    {.key = "theme",
-     .fresh = R"("Light")",
-     .write = [](const FoliumApp& a) { return theme::to_json(a.prefs.theme); },
-     .read =
-         [](FoliumApp& a, const Saved& s) {
-           if (const json* t = s.member("theme"))
-             if (auto pref = theme::theme_preference_from_json(*t)) a.set_theme_preference(*pref);
-         }},
-    {.key = "scroll_speed",
-     .fresh = R"("normal")",
-     .write = [](const FoliumApp& a) { return json(std::string(a.prefs.scroll_speed.name())); },
-     .read =
-         [](FoliumApp& a, const Saved& s) {
-           if (auto n = read::enum_name(s.member("scroll_speed")))
-             if (auto v = scroll_speed::ScrollSpeed::parse(*n)) a.prefs.scroll_speed = *v;
-         }},
-    {.key = "animation_effects",
-     .fresh = R"("system")",
-     .write =
-         [](const FoliumApp& a) { return json(std::string(a.prefs.animation_effects.name())); },
-     // Exactly a value's name, in its case.
-     .read =
-         [](FoliumApp& a, const Saved& s) {
-           if (auto n = read::enum_name(s.member("animation_effects"))) {
-             for (auto value : {motion::AnimationEffects::System, motion::AnimationEffects::On,
-                                motion::AnimationEffects::Off})
-               if (motion::AnimationEffects(value).name() == *n) a.prefs.animation_effects = value;
-           }
-         }},
-    {.key = "units",
-     .fresh = "",
-     .write = [](const FoliumApp& a) { return json(std::string(a.prefs.units.name())); },
-     .read =
-         [](FoliumApp& a, const Saved& s) {
-           if (auto n = read::enum_name(s.member("units")))
-             if (auto v = units::Unit::parse(*n)) a.prefs.units = *v;
-         }},
-    {.key = "reading_colors",
-     .fresh = R"({"params":null})",
-     .write = write_reading_colors,
-     .read = read_reading_colors},
-    {.key = "ui_scale",
-     .fresh = "null",
-     .write =
-         [](const FoliumApp& a) {
-           return a.prefs.ui_scale ? json(static_cast<double>(*a.prefs.ui_scale)) : json(nullptr);
-         },
-     // Always assigned: none unless 0.5 to 3.
-     .read =
-         [](FoliumApp& a, const Saved& s) {
-           a.prefs.ui_scale.reset();
-           if (auto n = read::number(s.member("ui_scale"))) {
-             const float f = static_cast<float>(*n);
-             if (std::isfinite(f) && f >= 0.5f && f <= 3.0f) a.prefs.ui_scale = f;
-           }
-         }},
+constexpr Key kLookKeys[] = {
+    {.key = "theme", .fresh = R"("Light")"},
+    {.key = "scroll_speed", .fresh = R"("normal")"},
+    {.key = "animation_effects", .fresh = R"("system")"},
+    {.key = "units", .fresh = ""},
+    {.key = "reading_colors", .fresh = R"({"params":null})"},
+    {.key = "ui_scale", .fresh = "null"},
 };
 
 }  // namespace
 
-void register_look(Registry& registry) { registry.add(kLookSettings); }
+std::span<const Key> look_keys() { return kLookKeys; }
+
+void bind_look(Registry& r, Preferences& prefs,
+               std::optional<folium_render::reading::ReadingColors>& reading_colors,
+               std::function<void(theme::ThemePreference)> set_theme) {
+  r.bind(
+      "theme", [&prefs] { return theme::to_json(prefs.theme); },
+      [set_theme = std::move(set_theme)](const Saved& s) {
+        if (const json* t = s.member("theme"))
+          if (auto pref = theme::theme_preference_from_json(*t)) set_theme(*pref);
+      });
+  r.bind(
+      "scroll_speed", [&prefs] { return json(std::string(prefs.scroll_speed.name())); },
+      [&prefs](const Saved& s) {
+        if (auto n = read::enum_name(s.member("scroll_speed")))
+          if (auto v = scroll_speed::ScrollSpeed::parse(*n)) prefs.scroll_speed = *v;
+      });
+  // Exactly a value's name, in its case.
+  r.bind(
+      "animation_effects", [&prefs] { return json(std::string(prefs.animation_effects.name())); },
+      [&prefs](const Saved& s) {
+        if (auto n = read::enum_name(s.member("animation_effects"))) {
+          for (auto value : {motion::AnimationEffects::System, motion::AnimationEffects::On,
+                             motion::AnimationEffects::Off})
+            if (motion::AnimationEffects(value).name() == *n) prefs.animation_effects = value;
+        }
+      });
+  r.bind(
+      "units", [&prefs] { return json(std::string(prefs.units.name())); },
+      [&prefs](const Saved& s) {
+        if (auto n = read::enum_name(s.member("units")))
+          if (auto v = units::Unit::parse(*n)) prefs.units = *v;
+      });
+  r.bind(
+      "reading_colors", [&reading_colors] { return write_reading_colors(reading_colors); },
+      [&reading_colors](const Saved& s) { read_reading_colors(reading_colors, s); });
+  // Always assigned: none unless 0.5 to 3.
+  r.bind(
+      "ui_scale",
+      [&prefs] {
+        return prefs.ui_scale ? json(static_cast<double>(*prefs.ui_scale)) : json(nullptr);
+      },
+      [&prefs](const Saved& s) {
+        prefs.ui_scale.reset();
+        if (auto n = read::number(s.member("ui_scale"))) {
+          const float f = static_cast<float>(*n);
+          if (std::isfinite(f) && f >= 0.5f && f <= 3.0f) prefs.ui_scale = f;
+        }
+      });
+}
 
 }  // namespace folium_ui::settings

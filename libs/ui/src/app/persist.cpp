@@ -10,7 +10,8 @@ namespace folium_ui {
 
 std::string FoliumApp::persist() const {
   nlohmann::json out = nlohmann::json::object();
-  for (const auto& s : settings::registered().all()) out[std::string(s.key)] = s.write(*this);
+  for (const auto& s : settings_registry(*this).all())
+    if (s.write) out[std::string(s.key)] = s.write();
   // Text that is not valid UTF-8 (a file name, say) is written with replacement
   // characters rather than failing the whole save.
   return out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);

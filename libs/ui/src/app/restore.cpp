@@ -1,6 +1,6 @@
-// Reading the settings text back: every registered setting reads its key, in the order
-// of registration. A text that is not JSON changes nothing; keys nobody registered are
-// ignored.
+// Reading the settings text back: every setting of the application's registry reads its
+// key, in the order of registration. A text that is not JSON changes nothing; keys nobody
+// registered are ignored.
 
 #include <nlohmann/json.hpp>
 
@@ -12,7 +12,7 @@ namespace folium_ui {
 
 void FoliumApp::restore(std::string_view text) {
   using nlohmann::json;
-  const auto& registry = settings::registered();
+  const auto& registry = settings_registry(*this);
   // The members read from the text itself are left out of the tree.
   const json::parser_callback_t skip_own_text = [&registry](int depth, json::parse_event_t event,
                                                             json& parsed) {
@@ -26,7 +26,7 @@ void FoliumApp::restore(std::string_view text) {
   static const json kEmpty = json::object();
   const settings::Saved saved(root.is_object() ? root : kEmpty, text);
   for (const auto& s : registry.all())
-    if (s.read) s.read(*this, saved);
+    if (s.read) s.read(saved);
 }
 
 void settings::restore_session(folium_engine::Session& session, std::string_view text) {

@@ -2,6 +2,9 @@
 
 #include "folium/ui/app/settings.hpp"
 
+#include <algorithm>
+#include <utility>
+
 #include <nlohmann/json.hpp>
 
 namespace folium_ui::settings {
@@ -10,8 +13,19 @@ using nlohmann::json;
 
 const json* Saved::member(std::string_view key) const { return read::member(root_, key); }
 
-void Registry::add(std::span<const Setting> table) {
-  settings_.insert(settings_.end(), table.begin(), table.end());
+void Registry::add(std::span<const Key> table) {
+  for (const Key& key : table) settings_.push_back(Setting{key, {}, {}});
+}
+
+void Registry::bind(std::string_view key, std::function<json()> write,
+                    std::function<void(const Saved&)> read) {
+  const auto found = std::ranges::find(settings_, key, &Setting::key);
+  if (found == settings_.end() || found->write) {
+    misbound_.emplace_back(key);
+    return;
+  }
+  found->write = std::move(write);
+  found->read = std::move(read);
 }
 
 const Setting* Registry::find(std::string_view key) const {
@@ -20,23 +34,22 @@ const Setting* Registry::find(std::string_view key) const {
   return nullptr;
 }
 
+std::vector<std::string_view> Registry::unbound() const {
+  std::vector<std::string_view> keys;
+  for (const auto& s : settings_)
+    if (!s.write) keys.push_back(s.key);
+  return keys;
+}
+
 const Registry& registered() {
   // The order is the order of reading back; where two families' keys touch the same
   // state, the one read first comes first.
   static const Registry registry = [] {
     Registry r;
-    register_panels(r);
-    register_combine(r);
-    register_home(r);
-    register_documents(r);
-    register_look(r);
-    register_canvas(r);
-    register_i18n(r);
-    register_fill_sign(r);
-    register_comments(r);
-    register_signing(r);
-    register_actions(r);
-    register_scripts(r);
+    for (std::span<const Key> keys : {panel_keys(), combine_keys(), home_keys(), document_keys(),
+                                      look_keys(), canvas_keys(), language_keys(), fill_sign_keys(),
+                                      comment_keys(), signing_keys(), action_keys(), script_keys()})
+      r.add(keys);
     return r;
   }();
   return registry;

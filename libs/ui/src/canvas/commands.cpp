@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "folium/ui/app/command_registry.hpp"
+#include "folium/ui/command_registry.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/canvas/fit_visible.hpp"
 #include "folium/ui/canvas/quick_tool.hpp"
@@ -128,11 +128,9 @@ void ViewCommands::snapshot(std::string_view, canvas::DocView*) {
   notices_.notify("Drag a rectangle around the area to copy");
 }
 
-void register_canvas_commands(CommandRegistry& r) {
-  for (const ViewCommands::Entry& entry : ViewCommands::entries())
-    r.add(entry.id, [id = entry.id](FoliumApp& app, canvas::DocView* view) {
-      (void)view_commands_of(app).run(id, view);
-    });
+void ViewCommands::register_commands(CommandRegistry& r) {
+  for (const Entry& entry : entries())
+    r.add(entry.id, [this, id = entry.id](canvas::DocView* view) { (void)run(id, view); });
 }
 
 }  // namespace folium_ui

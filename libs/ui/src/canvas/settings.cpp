@@ -5,7 +5,7 @@
 
 #include "folium/ui/app/services.hpp"
 #include "folium/ui/app/settings.hpp"
-#include "folium/ui/canvas/view_defaults.hpp"
+#include "folium/ui/view_defaults.hpp"
 
 namespace folium_ui::settings {
 
@@ -18,53 +18,44 @@ std::string_view layout_name(const canvas::ViewDefaults& v) {
   return v.continuous ? "continuous" : "single";
 }
 
-constexpr Setting kCanvasSettings[] = {
-    {.key = "default_mode",
-     .fresh = R"("all")",
-     .write =
-         [](const FoliumApp& a) {
-           return json(std::string(preferences_of(a).default_mode.name()));
-         },
-     .read =
-         [](FoliumApp& a, const Saved& s) {
-           if (auto n = read::enum_name(s.member("default_mode")))
-             if (auto v = Mode::parse(*n)) preferences_of(a).default_mode = *v;
-         }},
-    {.key = "default_layout",
-     .fresh = R"("continuous")",
-     .write =
-         [](const FoliumApp& a) {
-           return json(std::string(layout_name(canvas::view_defaults_of(a))));
-         },
-     .read =
-         [](FoliumApp& a, const Saved& s) {
-           if (auto text = read::string(s.member("default_layout")))
-             if (auto flags = canvas::parse_display_token(*text)) {
-               canvas::view_defaults_of(a).two_up = flags->first;
-               canvas::view_defaults_of(a).continuous = flags->second;
-             }
-         }},
-    {.key = "highlight_fields",
-     .fresh = "false",
-     .write = [](const FoliumApp& a) { return json(canvas::view_defaults_of(a).highlight_fields); },
-     .read =
-         [](FoliumApp& a, const Saved& s) {
-           if (auto v = read::boolean(s.member("highlight_fields")))
-             canvas::view_defaults_of(a).highlight_fields = *v;
-         }},
-    {.key = "default_zoom",
-     .fresh = R"("fit-width")",
-     .write = [](const FoliumApp& a) { return json(canvas::view_defaults_of(a).zoom_name()); },
-     .read =
-         [](FoliumApp& a, const Saved& s) {
-           if (auto text = read::string(s.member("default_zoom")))
-             if (auto v = canvas::view_defaults_of(a).with_zoom(*text))
-               canvas::view_defaults_of(a) = *v;
-         }},
+constexpr Key kCanvasKeys[] = {
+    {.key = "default_mode", .fresh = R"("all")"},
+    {.key = "default_layout", .fresh = R"("continuous")"},
+    {.key = "highlight_fields", .fresh = "false"},
+    {.key = "default_zoom", .fresh = R"("fit-width")"},
 };
 
 }  // namespace
 
-void register_canvas(Registry& registry) { registry.add(kCanvasSettings); }
+std::span<const Key> canvas_keys() { return kCanvasKeys; }
+
+void bind_canvas(Registry& r, Preferences& prefs, canvas::ViewDefaults& defaults) {
+  r.bind(
+      "default_mode", [&prefs] { return json(std::string(prefs.default_mode.name())); },
+      [&prefs](const Saved& s) {
+        if (auto n = read::enum_name(s.member("default_mode")))
+          if (auto v = Mode::parse(*n)) prefs.default_mode = *v;
+      });
+  r.bind(
+      "default_layout", [&defaults] { return json(std::string(layout_name(defaults))); },
+      [&defaults](const Saved& s) {
+        if (auto text = read::string(s.member("default_layout")))
+          if (auto flags = canvas::parse_display_token(*text)) {
+            defaults.two_up = flags->first;
+            defaults.continuous = flags->second;
+          }
+      });
+  r.bind(
+      "highlight_fields", [&defaults] { return json(defaults.highlight_fields); },
+      [&defaults](const Saved& s) {
+        if (auto v = read::boolean(s.member("highlight_fields"))) defaults.highlight_fields = *v;
+      });
+  r.bind(
+      "default_zoom", [&defaults] { return json(defaults.zoom_name()); },
+      [&defaults](const Saved& s) {
+        if (auto text = read::string(s.member("default_zoom")))
+          if (auto v = defaults.with_zoom(*text)) defaults = *v;
+      });
+}
 
 }  // namespace folium_ui::settings

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "folium/ui/app/command_registry.hpp"
+#include "folium/ui/command_registry.hpp"
 #include "folium/ui/chrome/family.hpp"
 #include "folium/ui/chrome/view.hpp"
 #include "loom/ui/gui/context.hpp"
@@ -26,14 +26,11 @@ void Chrome::focus_page_input() {
   if (documents_.active() && gui != nullptr) gui->request_focus(page_box_id());
 }
 
-}  // namespace chrome
-
-void register_chrome_commands(CommandRegistry& r) {
-  for (const chrome::Chrome::Entry& entry : chrome::Chrome::entries()) {
-    r.add(entry.id, [action = entry.action](FoliumApp& app, canvas::DocView*) {
-      (chrome_of(app).*action)();
-    });
-  }
+void Chrome::register_commands(CommandRegistry& r) {
+  for (const Entry& entry : entries())
+    r.add(entry.id, [this, action = entry.action](canvas::DocView*) { (this->*action)(); });
 }
+
+}  // namespace chrome
 
 }  // namespace folium_ui

@@ -19,21 +19,20 @@ using nlohmann::json;
 constexpr std::array<float, 5> kColumnMinimums{120, 110, 60, 80, 100};
 constexpr float kColumnMaximum = 4000;
 
-json write_combine_columns(const FoliumApp& app) {
+json write_combine_columns(const combine_ui::CombineColumns& columns) {
   json order = json::array();
-  for (auto key : combine_of(app).columns.order)
-    order.push_back(std::string(combine_ui::sort_key_name(key)));
+  for (auto key : columns.order) order.push_back(std::string(combine_ui::sort_key_name(key)));
   json widths = nullptr;
-  if (combine_of(app).columns.widths) {
+  if (columns.widths) {
     widths = json::array();
-    for (float w : *combine_of(app).columns.widths) widths.push_back(static_cast<double>(w));
+    for (float w : *columns.widths) widths.push_back(static_cast<double>(w));
   }
   return json{{"order", std::move(order)}, {"widths", std::move(widths)}};
 }
 
 // Both the order and the widths are always assigned: each falls back to its default.
-void read_combine_columns(FoliumApp& app, const Saved& saved) {
-  combine_of(app).columns = combine_ui::CombineColumns{};
+void read_combine_columns(combine_ui::CombineColumns& columns, const Saved& saved) {
+  columns = combine_ui::CombineColumns{};
   const json* cc = saved.member("combine_columns");
   if (cc == nullptr || !cc->is_object()) return;
   if (const json* order = read::member(*cc, "order");
@@ -51,7 +50,7 @@ void read_combine_columns(FoliumApp& app, const Saved& saved) {
       keys[i] = *key;
       seen |= 1u << static_cast<unsigned>(*key);
     }
-    if (ok && seen == 0x1F) combine_of(app).columns.order = keys;
+    if (ok && seen == 0x1F) columns.order = keys;
   }
   if (const json* widths = read::member(*cc, "widths");
       widths && widths->is_array() && widths->size() == 5) {
@@ -65,38 +64,47 @@ void read_combine_columns(FoliumApp& app, const Saved& saved) {
       }
       w[i] = std::clamp(static_cast<float>(*n), kColumnMinimums[i], kColumnMaximum);
     }
-    if (ok) combine_of(app).columns.widths = w;
+    if (ok) columns.widths = w;
   }
 }
 
-constexpr Setting kCombineSettings[] = {
+constexpr Key kCombineKeys[] = {
     {.key = "combine_columns",
-     .fresh = R"({"order":["name","pages","size","modified","warnings"],"widths":null})",
-     .write = write_combine_columns,
-     .read = read_combine_columns},
-    {.key = "combine_view",
-     .fresh = R"("grid")",
-     .write = [](const FoliumApp& a) { return json(combine_of(a).view ? "list" : "grid"); },
-     .read =
-         [](FoliumApp& a, const Saved& s) {
-           if (auto view = read::string(s.member("combine_view"))) {
-             if (*view == "list") combine_of(a).view = true;
-             if (*view == "grid") combine_of(a).view = false;
-           }
-         }},
-    {.key = "combine_zoom",
-     .fresh = "1.0",
-     .write = [](const FoliumApp& a) { return json(static_cast<double>(combine_of(a).zoom)); },
-     .read =
-         [](FoliumApp& a, const Saved& s) {
-           if (auto zoom = read::number(s.member("combine_zoom"));
-               zoom && number_text::fits_f32(*zoom))
-             combine_of(a).zoom = std::clamp(static_cast<float>(*zoom), 0.6f, 2.0f);
-         }},
+     .fresh = R"({"order":["name","pages","size","modified","warnings"],"widths":null})"},
+    {.key = "combine_view", .fresh = R"("grid")"},
+    {.key = "combine_zoom", .fresh = "1.0"},
 };
 
 }  // namespace
 
-void register_combine(Registry& registry) { registry.add(kCombineSettings); }
+std::span<const Key> combine_keys() { return kCombineKeys; }
 
 }  // namespace folium_ui::settings
+
+namespace folium_ui {
+
+void CombineWorkspace::register_settings(settings::Registry& r) {
+  using nlohmann::json;
+  using settings::Saved;
+  namespace read = settings::read;
+  r.bind(
+      "combine_columns", [this] { return settings::write_combine_columns(columns); },
+      [this](const Saved& s) { settings::read_combine_columns(columns, s); });
+  r.bind(
+      "combine_view", [this] { return json(view ? "list" : "grid"); },
+      [this](const Saved& s) {
+        if (auto shown = read::string(s.member("combine_view"))) {
+          if (*shown == "list") view = true;
+          if (*shown == "grid") view = false;
+        }
+      });
+  r.bind(
+      "combine_zoom", [this] { return json(static_cast<double>(zoom)); },
+      [this](const Saved& s) {
+        if (auto read_zoom = read::number(s.member("combine_zoom"));
+            read_zoom && number_text::fits_f32(*read_zoom))
+          zoom = std::clamp(static_cast<float>(*read_zoom), 0.6f, 2.0f);
+      });
+}
+
+}  // namespace folium_ui

@@ -5,7 +5,7 @@
 
 #include "folium/engine/edit.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/app/command_registry.hpp"
+#include "folium/ui/command_registry.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/comments/family.hpp"
 
@@ -48,12 +48,10 @@ void CommentCommands::flatten(canvas::DocView*) {
   (void)documents_.apply(folium_engine::Edit{folium_engine::Edit::Flatten{true, false}});
 }
 
-void register_comment_commands(CommandRegistry& r) {
-  for (const CommentCommands::Entry& entry : CommentCommands::entries()) {
-    r.add(entry.id, [action = entry.action](FoliumApp& app, canvas::DocView* view) {
-      (comment_commands_of(app).*action)(view);
-    });
-  }
+void CommentCommands::register_commands(CommandRegistry& r) {
+  for (const Entry& entry : entries())
+    r.add(entry.id,
+          [this, action = entry.action](canvas::DocView* view) { (this->*action)(view); });
 }
 
 }  // namespace folium_ui

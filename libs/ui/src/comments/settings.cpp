@@ -8,7 +8,6 @@
 
 #include "ascii_text.hpp"
 #include "folium/ui/comments/custom_stamps.hpp"
-#include "folium/ui/comments/family.hpp"
 #include "folium/ui/comments/prefs.hpp"
 #include "folium/ui/app/settings.hpp"
 
@@ -33,16 +32,16 @@ std::string first_chars(std::string_view s, std::size_t limit) {
 }
 
 // Trimmed, at most 200 characters; a blank name keeps the one there is.
-void read_author(FoliumApp& app, const Saved& saved) {
+void read_author(comments::CommentPrefs& prefs, const Saved& saved) {
   if (auto s = read::string(saved.member("author"))) {
     const std::string_view t = ascii::trim(*s);
-    if (!t.empty()) comment_prefs_of(app).author = first_chars(t, 200);
+    if (!t.empty()) prefs.author = first_chars(t, 200);
   }
 }
 
-json write_comment_styles(const FoliumApp& app) {
+json write_comment_styles(const comments::CommentPrefs& prefs) {
   json styles = json::array();
-  for (const auto& s : comment_prefs_of(app).styles) {
+  for (const auto& s : prefs.styles) {
     styles.push_back(json{{"tool", s.tool},
                           {"color", style_rgb(s.color)},
                           {"opacity", s.opacity},
@@ -53,13 +52,13 @@ json write_comment_styles(const FoliumApp& app) {
 }
 
 // Element by element, member by member; only tools that have an entry.
-void read_comment_styles(FoliumApp& app, const Saved& saved) {
+void read_comment_styles(comments::CommentPrefs& prefs, const Saved& saved) {
   const json* styles = saved.member("comment_styles");
   if (styles == nullptr || !styles->is_array()) return;
   for (const auto& e : *styles) {
     auto tool = read::string(read::member(e, "tool"));
     if (!tool || std::ranges::find(comments::kToolIds, *tool) == comments::kToolIds.end()) continue;
-    comments::ToolStyle* style = comment_prefs_of(app).style(*tool);
+    comments::ToolStyle* style = prefs.style(*tool);
     if (style == nullptr) continue;
     if (const json* c = read::member(e, "color"))
       if (auto rgb = rgb_triple(*c)) style->color = *rgb;
@@ -79,43 +78,42 @@ void read_comment_styles(FoliumApp& app, const Saved& saved) {
   }
 }
 
-json write_custom_stamps(const FoliumApp& app) {
+json write_custom_stamps(const CustomStamps& custom) {
   json stamps = json::array();
-  for (const auto& s : custom_stamps_of(app).custom()) stamps.push_back(stamps_ui::to_json(s));
+  for (const auto& s : custom.custom()) stamps.push_back(stamps_ui::to_json(s));
   return stamps;
 }
 
-constexpr Setting kCommentSettings[] = {
-    {.key = "comments_panel_closed",
-     .fresh = "false",
-     .write = [](const FoliumApp& a) { return json(comments_panel_closed_of(a)); },
-     .read =
-         [](FoliumApp& a, const Saved& s) {
-           if (auto v = read::boolean(s.member("comments_panel_closed")))
-             comments_panel_closed_of(a) = *v;
-         }},
-    {.key = "author",
-     .fresh = "",
-     .write = [](const FoliumApp& a) { return json(comment_prefs_of(a).author); },
-     .read = read_author},
-    {.key = "comment_styles",
-     .fresh = "",
-     .write = write_comment_styles,
-     .read = read_comment_styles},
-    // Always assigned. The stamps' reader sees the text itself: it must judge repeated
-    // members, and the stamps' bytes need not be parsed twice.
-    {.key = "custom_stamps",
-     .fresh = "[]",
-     .write = write_custom_stamps,
-     .read =
-         [](FoliumApp& a, const Saved& s) {
-           custom_stamps_of(a).set_custom(stamps_ui::decode(s.text()));
-         },
-     .from_text = true},
+// The stamps' reader sees the text itself: it must judge repeated members, and the stamps'
+// bytes need not be parsed twice.
+constexpr Key kCommentKeys[] = {
+    {.key = "comments_panel_closed", .fresh = "false"},
+    {.key = "author", .fresh = ""},
+    {.key = "comment_styles", .fresh = ""},
+    {.key = "custom_stamps", .fresh = "[]", .from_text = true},
 };
 
 }  // namespace
 
-void register_comments(Registry& registry) { registry.add(kCommentSettings); }
+std::span<const Key> comment_keys() { return kCommentKeys; }
+
+void bind_comments(Registry& r, comments::CommentPrefs& prefs, bool& panel_closed,
+                   CustomStamps& stamps) {
+  r.bind(
+      "comments_panel_closed", [&panel_closed] { return json(panel_closed); },
+      [&panel_closed](const Saved& s) {
+        if (auto v = read::boolean(s.member("comments_panel_closed"))) panel_closed = *v;
+      });
+  r.bind(
+      "author", [&prefs] { return json(prefs.author); },
+      [&prefs](const Saved& s) { read_author(prefs, s); });
+  r.bind(
+      "comment_styles", [&prefs] { return write_comment_styles(prefs); },
+      [&prefs](const Saved& s) { read_comment_styles(prefs, s); });
+  // Always assigned.
+  r.bind(
+      "custom_stamps", [&stamps] { return write_custom_stamps(stamps); },
+      [&stamps](const Saved& s) { stamps.set_custom(stamps_ui::decode(s.text())); });
+}
 
 }  // namespace folium_ui::settings

@@ -6,8 +6,7 @@
 #include <array>
 
 #include "folium/engine/edit.hpp"
-#include "folium/ui/app/command_registry.hpp"
-#include "folium/ui/app/services.hpp"
+#include "folium/ui/command_registry.hpp"
 #include "folium/ui/content/family.hpp"
 #include "folium/ui/dialogs/marks.hpp"
 
@@ -61,12 +60,10 @@ void ContentTools::add_text_tool(canvas::DocView*) {
 
 void ContentTools::add_image_command(canvas::DocView*) { add_image_dialog(); }
 
-void register_content_commands(CommandRegistry& r) {
-  for (const ContentTools::Entry& entry : ContentTools::entries()) {
-    r.add(entry.id, [action = entry.action](FoliumApp& app, canvas::DocView* view) {
-      (content_tools_of(app).*action)(view);
-    });
-  }
+void ContentTools::register_commands(CommandRegistry& r, dialogs::DraftStore& drafts) {
+  for (const Entry& entry : entries())
+    r.add(entry.id,
+          [this, action = entry.action](canvas::DocView* view) { (this->*action)(view); });
   // The marks' dialogs keep their drafts with the dialog host.
   const struct {
     std::string_view id;
@@ -80,8 +77,8 @@ void register_content_commands(CommandRegistry& r) {
                {"edit.background", Dialog::Background, false},
                {"edit.background.update", Dialog::Background, true}};
   for (const auto& m : marks)
-    r.add(m.id, [kind = m.kind, update = m.update](FoliumApp& a, canvas::DocView*) {
-      marks_ui::open(services_of(a).dialogs, dialogs::draft_store(a), kind, update);
+    r.add(m.id, [this, &drafts, kind = m.kind, update = m.update](canvas::DocView*) {
+      marks_ui::open(dialogs_, drafts, kind, update);
     });
   for (std::string_view id : {"edit.link", "edit.links_from_urls", "edit.remove_links"})
     r.not_built(id);

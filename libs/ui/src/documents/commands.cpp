@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "folium/ui/command_registry.hpp"
 #include "folium/ui/documents/family.hpp"
 
 namespace folium_ui {
@@ -32,6 +33,11 @@ std::span<const DocumentFiles::Entry> DocumentFiles::entries() {
       {"file.properties", &DocumentFiles::properties},
   }};
   return kEntries;
+}
+
+void DocumentFiles::register_commands(CommandRegistry& r) {
+  for (const Entry& entry : entries())
+    r.add(entry.id, [this, action = entry.action](canvas::DocView*) { (this->*action)(); });
 }
 
 void DocumentFiles::open() { store_.open_dialog(); }

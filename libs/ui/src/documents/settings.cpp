@@ -20,9 +20,8 @@ json session_json(const last_session::LastSession& s) {
 
 // Null unless the session is reopened: the one kept from the start while it still
 // holds, else the documents open now.
-json write_last_session(const FoliumApp& app) {
-  if (!preferences_of(app).reopen_last_session) return nullptr;
-  const DocumentFiles& files = document_files_of(app);
+json write_last_session(const DocumentFiles& files, const Preferences& prefs) {
+  if (!prefs.reopen_last_session) return nullptr;
   const documents::Sessions& kept = files.sessions();
   if (kept.stored && kept.stored_current) return session_json(*kept.stored);
   return session_json(files.open_session());
@@ -30,8 +29,7 @@ json write_last_session(const FoliumApp& app) {
 
 // Always assigned: at most 64 files with a path, a page that is not a whole number
 // counting as the first.
-void read_last_session(FoliumApp& app, const Saved& saved) {
-  last_session::LastSession& last = document_files_of(app).sessions().last;
+void read_last_session(last_session::LastSession& last, const Saved& saved) {
   last = {};
   const json* ls = saved.member("last_session");
   if (ls == nullptr || !ls->is_object()) return;
@@ -47,31 +45,38 @@ void read_last_session(FoliumApp& app, const Saved& saved) {
   last.active = read::string(read::member(*ls, "active"));
 }
 
-constexpr Setting kDocumentSettings[] = {
-    {.key = "reopen_last_session",
-     .fresh = "false",
-     .write = [](const FoliumApp& a) { return json(preferences_of(a).reopen_last_session); },
-     .read =
-         [](FoliumApp& a, const Saved& s) {
-           if (auto v = read::boolean(s.member("reopen_last_session")))
-             preferences_of(a).reopen_last_session = *v;
-         }},
-    {.key = "last_session",
-     .fresh = "null",
-     .write = write_last_session,
-     .read = read_last_session},
-    {.key = "reload_changed_files",
-     .fresh = "true",
-     .write = [](const FoliumApp& a) { return json(preferences_of(a).reload_changed_files); },
-     .read =
-         [](FoliumApp& a, const Saved& s) {
-           if (auto v = read::boolean(s.member("reload_changed_files")))
-             preferences_of(a).reload_changed_files = *v;
-         }},
+constexpr Key kDocumentKeys[] = {
+    {.key = "reopen_last_session", .fresh = "false"},
+    {.key = "last_session", .fresh = "null"},
+    {.key = "reload_changed_files", .fresh = "true"},
 };
 
 }  // namespace
 
-void register_documents(Registry& registry) { registry.add(kDocumentSettings); }
+std::span<const Key> document_keys() { return kDocumentKeys; }
 
 }  // namespace folium_ui::settings
+
+namespace folium_ui {
+
+void DocumentFiles::register_settings(settings::Registry& r, Preferences& prefs) {
+  using nlohmann::json;
+  using settings::Saved;
+  namespace read = settings::read;
+  r.bind(
+      "reopen_last_session", [&prefs] { return json(prefs.reopen_last_session); },
+      [&prefs](const Saved& s) {
+        if (auto v = read::boolean(s.member("reopen_last_session"))) prefs.reopen_last_session = *v;
+      });
+  r.bind(
+      "last_session", [this, &prefs] { return settings::write_last_session(*this, prefs); },
+      [this](const Saved& s) { settings::read_last_session(sessions().last, s); });
+  r.bind(
+      "reload_changed_files", [&prefs] { return json(prefs.reload_changed_files); },
+      [&prefs](const Saved& s) {
+        if (auto v = read::boolean(s.member("reload_changed_files")))
+          prefs.reload_changed_files = *v;
+      });
+}
+
+}  // namespace folium_ui

@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "folium/ui/app/command_registry.hpp"
+#include "folium/ui/command_registry.hpp"
 #include "folium/ui/export/family.hpp"
 
 namespace folium_ui {
@@ -35,12 +35,9 @@ void ExportFamily::open_dialog(Dialog::ExportPage kind) {
   dialogs_.show(Dialog::export_(kind));
 }
 
-void register_export_commands(CommandRegistry& r) {
-  for (const ExportFamily::Entry& entry : ExportFamily::entries()) {
-    r.add(entry.id, [action = entry.action](FoliumApp& app, canvas::DocView*) {
-      (export_of(app).*action)();
-    });
-  }
+void ExportFamily::register_commands(CommandRegistry& r) {
+  for (const Entry& entry : entries())
+    r.add(entry.id, [this, action = entry.action](canvas::DocView*) { (this->*action)(); });
 }
 
 }  // namespace folium_ui

@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "folium/ui/command_registry.hpp"
 #include "folium/ui/fill_sign/family.hpp"
 
 namespace folium_ui::fill_sign {
@@ -32,6 +33,13 @@ bool FillSign::run(std::string_view id, canvas::DocView* view) {
     return true;
   }
   return false;
+}
+
+void FillSign::register_commands(CommandRegistry& r) {
+  for (const Entry& entry : entries())
+    r.add(entry.id, [this, id = entry.id, action = entry.action](canvas::DocView* view) {
+      (this->*action)(id, view);
+    });
 }
 
 void FillSign::choose_tool(std::string_view id, canvas::DocView*) {

@@ -14,88 +14,76 @@ namespace {
 
 using nlohmann::json;
 
-fill_sign::FillSignState& state_of(FoliumApp& app) { return fill_sign_of(app).state(); }
-const fill_sign::FillSignState& state_of(const FoliumApp& app) { return fill_sign_of(app).state(); }
-
 template <class Kind>
-const Kind* signature_of(const FoliumApp& app) {
-  const auto& signature = state_of(app).signature;
-  return signature ? std::get_if<Kind>(&*signature) : nullptr;
+const Kind* signature_of(const fill_sign::FillSignState& state) {
+  return state.signature ? std::get_if<Kind>(&*state.signature) : nullptr;
 }
 
-constexpr Setting kFillSignSettings[] = {
-    {.key = "flatten_fill_sign",
-     .fresh = "false",
-     .write = [](const FoliumApp& a) { return json(preferences_of(a).flatten_fill_sign); },
-     .read =
-         [](FoliumApp& a, const Saved& s) {
-           if (auto v = read::boolean(s.member("flatten_fill_sign")))
-             preferences_of(a).flatten_fill_sign = *v;
-         }},
-    {.key = "fill_text_size",
-     .fresh = "10.0",
-     .write = [](const FoliumApp& a) { return json(preferences_of(a).fill_text_size); },
-     .read =
-         [](FoliumApp& a, const Saved& s) {
-           if (auto n = read::number(s.member("fill_text_size")); n && *n >= 4 && *n <= 300)
-             preferences_of(a).fill_text_size = *n;
-         }},
-    {.key = "signature",
-     .fresh = "null",
-     .write =
-         [](const FoliumApp& a) {
-           const auto* d = signature_of<fill_sign::Drawn>(a);
-           return d ? fill_sign::strokes_to_json(d->strokes) : json(nullptr);
-         },
-     .read =
-         [](FoliumApp& a, const Saved& s) {
-           if (const json* v = s.member("signature"))
-             if (auto strokes = fill_sign::strokes_from_json(*v))
-               state_of(a).signature = fill_sign::Drawn{std::move(*strokes)};
-         }},
-    {.key = "signature_text",
-     .fresh = "null",
-     .write =
-         [](const FoliumApp& a) {
-           const auto* t = signature_of<fill_sign::Typed>(a);
-           return t ? json(t->text) : json(nullptr);
-         },
-     .read =
-         [](FoliumApp& a, const Saved& s) {
-           if (auto text = read::string(s.member("signature_text"));
-               text && !ascii::trim(*text).empty())
-             state_of(a).signature = fill_sign::Typed{*text};
-         }},
-    {.key = "signature_image",
-     .fresh = "null",
-     .write =
-         [](const FoliumApp& a) {
-           return signature_of<fill_sign::Image>(a) ? fill_sign::to_json(*state_of(a).signature)
-                                                    : json(nullptr);
-         },
-     .read =
-         [](FoliumApp& a, const Saved& s) {
-           if (const json* v = s.member("signature_image"))
-             if (auto sig = fill_sign::saved_sig_from_json(*v);
-                 sig && std::holds_alternative<fill_sign::Image>(*sig))
-               state_of(a).signature = std::move(*sig);
-         }},
-    {.key = "initials",
-     .fresh = "null",
-     .write =
-         [](const FoliumApp& a) {
-           return state_of(a).initials ? fill_sign::to_json(*state_of(a).initials) : json(nullptr);
-         },
-     .read =
-         [](FoliumApp& a, const Saved& s) {
-           if (const json* v = s.member("initials"))
-             if (auto sig = fill_sign::saved_sig_from_json(*v))
-               state_of(a).initials = std::move(*sig);
-         }},
+constexpr Key kFillSignKeys[] = {
+    {.key = "flatten_fill_sign", .fresh = "false"}, {.key = "fill_text_size", .fresh = "10.0"},
+    {.key = "signature", .fresh = "null"},          {.key = "signature_text", .fresh = "null"},
+    {.key = "signature_image", .fresh = "null"},    {.key = "initials", .fresh = "null"},
 };
 
 }  // namespace
 
-void register_fill_sign(Registry& registry) { registry.add(kFillSignSettings); }
+std::span<const Key> fill_sign_keys() { return kFillSignKeys; }
 
 }  // namespace folium_ui::settings
+
+namespace folium_ui::fill_sign {
+
+void FillSign::register_settings(settings::Registry& r, Preferences& prefs) {
+  using nlohmann::json;
+  using settings::Saved;
+  using settings::signature_of;
+  namespace read = settings::read;
+  r.bind(
+      "flatten_fill_sign", [&prefs] { return json(prefs.flatten_fill_sign); },
+      [&prefs](const Saved& s) {
+        if (auto v = read::boolean(s.member("flatten_fill_sign"))) prefs.flatten_fill_sign = *v;
+      });
+  r.bind(
+      "fill_text_size", [&prefs] { return json(prefs.fill_text_size); },
+      [&prefs](const Saved& s) {
+        if (auto n = read::number(s.member("fill_text_size")); n && *n >= 4 && *n <= 300)
+          prefs.fill_text_size = *n;
+      });
+  r.bind(
+      "signature",
+      [this] {
+        const auto* d = signature_of<Drawn>(state_);
+        return d ? strokes_to_json(d->strokes) : json(nullptr);
+      },
+      [this](const Saved& s) {
+        if (const json* v = s.member("signature"))
+          if (auto strokes = strokes_from_json(*v)) state_.signature = Drawn{std::move(*strokes)};
+      });
+  r.bind(
+      "signature_text",
+      [this] {
+        const auto* t = signature_of<Typed>(state_);
+        return t ? json(t->text) : json(nullptr);
+      },
+      [this](const Saved& s) {
+        if (auto text = read::string(s.member("signature_text"));
+            text && !ascii::trim(*text).empty())
+          state_.signature = Typed{*text};
+      });
+  r.bind(
+      "signature_image",
+      [this] { return signature_of<Image>(state_) ? to_json(*state_.signature) : json(nullptr); },
+      [this](const Saved& s) {
+        if (const json* v = s.member("signature_image"))
+          if (auto sig = saved_sig_from_json(*v); sig && std::holds_alternative<Image>(*sig))
+            state_.signature = std::move(*sig);
+      });
+  r.bind(
+      "initials", [this] { return state_.initials ? to_json(*state_.initials) : json(nullptr); },
+      [this](const Saved& s) {
+        if (const json* v = s.member("initials"))
+          if (auto sig = saved_sig_from_json(*v)) state_.initials = std::move(*sig);
+      });
+}
+
+}  // namespace folium_ui::fill_sign

@@ -5,7 +5,7 @@
 
 #include "folium/engine/edit.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/app/command_registry.hpp"
+#include "folium/ui/command_registry.hpp"
 #include "folium/ui/app/services.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/forms/family.hpp"
@@ -148,11 +148,9 @@ void Forms::select_all(folium_engine::DocId doc) {
   prepare::select_all(preparing_[doc], d != nullptr && d->fields ? *d->fields : kNone, view->page);
 }
 
-void register_form_commands(CommandRegistry& r) {
-  for (const Forms::Entry& entry : Forms::entries())
-    r.add(entry.id, [id = entry.id](FoliumApp& app, canvas::DocView* view) {
-      (void)forms_of(app).run(id, view);
-    });
+void Forms::register_commands(CommandRegistry& r) {
+  for (const Entry& entry : entries())
+    r.add(entry.id, [this, id = entry.id](canvas::DocView* view) { (void)run(id, view); });
 }
 
 }  // namespace folium_ui

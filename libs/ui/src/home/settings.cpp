@@ -27,15 +27,15 @@ std::optional<RecentFile> recent_file(const json& v) {
   return RecentFile{*name, *path, *pages, *size};
 }
 
-json write_recent(const FoliumApp& app) {
+json write_recent(const std::vector<RecentFile>& recent) {
   json out = json::array();
-  for (const auto& r : home_of(app).recent())
+  for (const auto& r : recent)
     out.push_back(json{{"name", r.name}, {"path", r.path}, {"pages", r.pages}, {"size", r.size}});
   return out;
 }
 
 // All or nothing; files gone from disk are dropped.
-void read_recent(FoliumApp& app, const Saved& saved) {
+void read_recent(HomeScreen& home, const Saved& saved) {
   const json* r = saved.member("recent");
   if (r == nullptr || !r->is_array()) return;
   std::vector<RecentFile> list;
@@ -44,17 +44,17 @@ void read_recent(FoliumApp& app, const Saved& saved) {
     if (!file) return;
     list.push_back(std::move(*file));
   }
-  home_of(app).restore_recent(std::move(list));
+  home.restore_recent(std::move(list));
 }
 
-json write_pinned_folders(const FoliumApp& app) {
+json write_pinned_folders(const folium_ui::folders_ui::PinnedFolders& pins) {
   json out = json::array();
-  for (const auto& f : home_of(app).pinned().state.folders) out.push_back(f);
+  for (const auto& f : pins.folders) out.push_back(f);
   return out;
 }
 
 // At most 8, cleaned, no two equal; a new set is scanned at once.
-void read_pinned_folders(FoliumApp& app, const Saved& saved) {
+void read_pinned_folders(folium_ui::folders_ui::PinnedFolders& pins, const Saved& saved) {
   const json* p = saved.member("pinned_folders");
   if (p == nullptr || !p->is_array()) return;
   std::vector<std::string> folders;
@@ -65,23 +65,33 @@ void read_pinned_folders(FoliumApp& app, const Saved& saved) {
     if (!clean || std::ranges::find(folders, *clean) != folders.end()) continue;
     folders.push_back(std::move(*clean));
   }
-  folders_ui::PinnedFolders& pins = home_of(app).pinned().state;
   pins.folders = std::move(folders);
   pins.listings.clear();
   pins.expanded.clear();
   pins.dirty = true;
 }
 
-constexpr Setting kHomeSettings[] = {
-    {.key = "recent", .fresh = "[]", .write = write_recent, .read = read_recent},
-    {.key = "pinned_folders",
-     .fresh = "[]",
-     .write = write_pinned_folders,
-     .read = read_pinned_folders},
+constexpr Key kHomeKeys[] = {
+    {.key = "recent", .fresh = "[]"},
+    {.key = "pinned_folders", .fresh = "[]"},
 };
 
 }  // namespace
 
-void register_home(Registry& registry) { registry.add(kHomeSettings); }
+std::span<const Key> home_keys() { return kHomeKeys; }
 
 }  // namespace folium_ui::settings
+
+namespace folium_ui {
+
+void HomeScreen::register_settings(settings::Registry& r) {
+  using settings::Saved;
+  r.bind(
+      "recent", [this] { return settings::write_recent(recent()); },
+      [this](const Saved& s) { settings::read_recent(*this, s); });
+  r.bind(
+      "pinned_folders", [this] { return settings::write_pinned_folders(pinned().state); },
+      [this](const Saved& s) { settings::read_pinned_folders(pinned().state, s); });
+}
+
+}  // namespace folium_ui

@@ -8,7 +8,7 @@
 
 #include "folium/engine/edit.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/app/command_registry.hpp"
+#include "folium/ui/command_registry.hpp"
 #include "folium/ui/app/services.hpp"
 #include "folium/ui/atomic_write.hpp"
 #include "folium/ui/i18n/describe.hpp"
@@ -187,12 +187,10 @@ void Measuring::export_csv() {
   });
 }
 
-void register_measure_commands(CommandRegistry& r) {
-  for (const Measuring::Entry& entry : Measuring::entries()) {
-    r.add(entry.id, [action = entry.action](FoliumApp& app, canvas::DocView* view) {
-      (measuring_of(app).*action)(view);
-    });
-  }
+void Measuring::register_commands(CommandRegistry& r) {
+  for (const Entry& entry : entries())
+    r.add(entry.id,
+          [this, action = entry.action](canvas::DocView* view) { (this->*action)(view); });
 }
 
 }  // namespace folium_ui

@@ -5,7 +5,7 @@
 #include <array>
 #include <string_view>
 
-#include "folium/ui/app/command_registry.hpp"
+#include "folium/ui/command_registry.hpp"
 #include "folium/ui/ocr/recognition.hpp"
 
 namespace folium_ui {
@@ -33,12 +33,10 @@ void TextRecognition::recognize(canvas::DocView*) {
 
 void TextRecognition::recognize_files(canvas::DocView*) { pick_files(); }
 
-void register_ocr_commands(CommandRegistry& r) {
-  for (const TextRecognition::Entry& entry : TextRecognition::entries()) {
-    r.add(entry.id, [action = entry.action](FoliumApp& app, canvas::DocView* view) {
-      (text_recognition_of(app).*action)(view);
-    });
-  }
+void TextRecognition::register_commands(CommandRegistry& r) {
+  for (const Entry& entry : entries())
+    r.add(entry.id,
+          [this, action = entry.action](canvas::DocView* view) { (this->*action)(view); });
   r.not_built("ocr.enhance_camera");
 }
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "folium/ui/app/command_registry.hpp"
+#include "folium/ui/command_registry.hpp"
 
 namespace folium_ui {
 

@@ -8,7 +8,7 @@
 
 #include "folium/engine/edit.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/app/command_registry.hpp"
+#include "folium/ui/command_registry.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/pages/number_pages.hpp"
@@ -145,13 +145,11 @@ void PageCommands::open_rotate(canvas::DocView* view) {
   dialogs_.open(Dialog::RotatePages);
 }
 
-void register_page_commands(CommandRegistry& r) {
-  for (const PageCommands::Entry& entry : PageCommands::entries()) {
-    r.add(entry.id, [action = entry.action](FoliumApp& app, canvas::DocView* view) {
-      (pages_of(app).*action)(view);
-    });
-  }
-  for (std::string_view id : PageCommands::not_built()) r.not_built(id);
+void PageCommands::register_commands(CommandRegistry& r) {
+  for (const Entry& entry : entries())
+    r.add(entry.id,
+          [this, action = entry.action](canvas::DocView* view) { (this->*action)(view); });
+  for (std::string_view id : not_built()) r.not_built(id);
 }
 
 }  // namespace folium_ui

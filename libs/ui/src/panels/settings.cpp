@@ -15,8 +15,7 @@ namespace {
 
 using nlohmann::json;
 
-void read_docking(FoliumApp& app, const Saved& saved) {
-  docking::DockState& dock = dock_of(app).state();
+void read_docking(docking::DockState& dock, const Saved& saved) {
   const json* d = saved.member("docking");
   if (d == nullptr) return;
   // The workspace's reader fills missing members from the default workspace and
@@ -36,25 +35,29 @@ void read_docking(FoliumApp& app, const Saved& saved) {
     dock.right = RightPanel::parse(*name);
 }
 
-constexpr Setting kPanelSettings[] = {
-    {.key = "docking",
-     .fresh = "",
-     .write = [](const FoliumApp& a) { return docking::to_json(dock_of(a).state().workspace); },
-     .read = read_docking},
-    {.key = "docking_left_open",
-     .fresh = "true",
-     .write = [](const FoliumApp& a) { return json(dock_of(a).state().left_open); }},
-    {.key = "docking_right",
-     .fresh = "null",
-     .write =
-         [](const FoliumApp& a) {
-           const auto& right = dock_of(a).state().right;
-           return right ? json(std::string(right->name())) : json(nullptr);
-         }},
+constexpr Key kPanelKeys[] = {
+    {.key = "docking", .fresh = ""},
+    {.key = "docking_left_open", .fresh = "true"},
+    {.key = "docking_right", .fresh = "null"},
 };
 
 }  // namespace
 
-void register_panels(Registry& registry) { registry.add(kPanelSettings); }
+std::span<const Key> panel_keys() { return kPanelKeys; }
 
 }  // namespace folium_ui::settings
+
+namespace folium_ui::docking {
+
+// The docking layout's reader reads the two keys after it too.
+void Dock::register_settings(settings::Registry& r) {
+  using nlohmann::json;
+  r.bind(
+      "docking", [this] { return to_json(state_.workspace); },
+      [this](const settings::Saved& s) { settings::read_docking(state_, s); });
+  r.bind("docking_left_open", [this] { return json(state_.left_open); });
+  r.bind("docking_right",
+         [this] { return state_.right ? json(std::string(state_.right->name())) : json(nullptr); });
+}
+
+}  // namespace folium_ui::docking

@@ -9,7 +9,7 @@
 
 #include "folium/engine/edit.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/app/command_registry.hpp"
+#include "folium/ui/command_registry.hpp"
 #include "folium/ui/redaction/family.hpp"
 
 namespace folium_ui {
@@ -84,13 +84,11 @@ void Redaction::not_built_yet(std::string_view operation) {
   notices_.notify("`{id}` is not built yet", {{"id", operation}});
 }
 
-void register_redaction_commands(CommandRegistry& r) {
-  for (const Redaction::Entry& entry : Redaction::entries()) {
-    r.add(entry.id, [action = entry.action](FoliumApp& app, canvas::DocView* view) {
-      (redaction_of(app).*action)(view);
-    });
-  }
-  for (std::string_view id : Redaction::not_built()) r.not_built(id);
+void Redaction::register_commands(CommandRegistry& r) {
+  for (const Entry& entry : entries())
+    r.add(entry.id,
+          [this, action = entry.action](canvas::DocView* view) { (this->*action)(view); });
+  for (std::string_view id : not_built()) r.not_built(id);
 }
 
 }  // namespace folium_ui

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "folium/ui/app/command_registry.hpp"
+#include "folium/ui/command_registry.hpp"
 #include "folium/ui/scripts/script_console.hpp"
 
 namespace folium_ui {
@@ -32,12 +32,10 @@ void ScriptConsole::open_document_scripts(canvas::DocView*) {
   dialogs_.open(Dialog::DocumentJs);
 }
 
-void register_script_commands(CommandRegistry& r) {
-  for (const ScriptConsole::Entry& entry : ScriptConsole::entries()) {
-    r.add(entry.id, [action = entry.action](FoliumApp& app, canvas::DocView* view) {
-      (script_console_of(app).*action)(view);
-    });
-  }
+void ScriptConsole::register_commands(CommandRegistry& r) {
+  for (const Entry& entry : entries())
+    r.add(entry.id,
+          [this, action = entry.action](canvas::DocView* view) { (this->*action)(view); });
 }
 
 }  // namespace folium_ui

@@ -4,7 +4,6 @@
 
 #include "folium/engine/session.hpp"
 #include "folium/ui/app/settings.hpp"
-#include "folium/ui/scripts/script_console.hpp"
 
 namespace folium_ui::settings {
 
@@ -16,19 +15,18 @@ void read_javascript(folium_engine::Session& session, const Saved& s) {
   if (auto v = read::boolean(s.member("javascript"))) session.javascript_off = !*v;
 }
 
-constexpr Setting kScriptSettings[] = {
-    {.key = "javascript",
-     .fresh = "true",
-     .write = [](const FoliumApp& a) { return json(!scripts_off_of(a)); },
-     .read =
-         [](FoliumApp& a, const Saved& s) {
-           if (auto v = read::boolean(s.member("javascript"))) set_scripts_off(a, !*v);
-         },
-     .read_session = read_javascript},
+constexpr Key kScriptKeys[] = {
+    {.key = "javascript", .fresh = "true", .read_session = read_javascript},
 };
 
 }  // namespace
 
-void register_scripts(Registry& registry) { registry.add(kScriptSettings); }
+std::span<const Key> script_keys() { return kScriptKeys; }
+
+void bind_scripts(Registry& r, folium_engine::Session& session) {
+  r.bind(
+      "javascript", [&session] { return json(!session.javascript_off); },
+      [&session](const Saved& s) { read_javascript(session, s); });
+}
 
 }  // namespace folium_ui::settings

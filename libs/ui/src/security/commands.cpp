@@ -9,7 +9,7 @@
 #include "folium/engine/session.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
-#include "folium/ui/app/command_registry.hpp"
+#include "folium/ui/command_registry.hpp"
 #include "folium/ui/dialogs/protect.hpp"
 
 namespace folium_ui {
@@ -18,9 +18,9 @@ namespace {
 
 // A document tab is active, its document is editable, and its security handler is in
 // force and withholds one of the eight user permissions.
-bool withholds_permissions(FoliumApp& app, const canvas::DocView* view) {
+bool withholds_permissions(const services::Documents& documents, const canvas::DocView* view) {
   if (!view) return false;
-  const folium_engine::Document* doc = services_of(app).documents.document(view->doc);
+  const folium_engine::Document* doc = documents.document(view->doc);
   if (doc == nullptr || !doc->editor) return false;
   const auto& security = doc->editor->store.security;
   if (!security || !security->restricted()) return false;
@@ -30,24 +30,26 @@ bool withholds_permissions(FoliumApp& app, const canvas::DocView* view) {
 
 }  // namespace
 
-void register_security_commands(CommandRegistry& r) {
-  r.add("protect.password", [](FoliumApp& a, canvas::DocView* v) {
-    if (withholds_permissions(a, v)) return passwords_of(a).request_unlock("protect.password");
-    (void)dialogs::fresh_draft<protect::ProtectDraft>(a, Dialog::Protect);
-    services_of(a).dialogs.open(Dialog::Protect);
+void register_security_commands(CommandRegistry& r, services::Services& services,
+                                Passwords& passwords, dialogs::DraftStore& drafts) {
+  services::Documents& documents = services.documents;
+  services::Dialogs& dialogs = services.dialogs;
+  r.add("protect.password", [&documents, &dialogs, &passwords, &drafts](canvas::DocView* v) {
+    if (withholds_permissions(documents, v)) return passwords.request_unlock("protect.password");
+    (void)drafts.fresh<protect::ProtectDraft>(Dialog::Protect);
+    dialogs.open(Dialog::Protect);
   });
-  r.add("protect.remove", [](FoliumApp& a, canvas::DocView* v) {
-    if (withholds_permissions(a, v)) return passwords_of(a).request_unlock("protect.remove");
-    services::Services& s = services_of(a);
-    if (s.documents.apply(folium_engine::Edit{folium_engine::Edit::RemoveSecurity{}}))
-      s.notices.notify("Security will be removed when you save");
-  });
-  r.add("protect.unlock",
-        [](FoliumApp& a, canvas::DocView*) { passwords_of(a).request_unlock(std::nullopt); });
-  r.add("protect.properties",
-        [](FoliumApp& a, canvas::DocView*) {
-          services_of(a).dialogs.show(Dialog::properties(Dialog::Security));
+  r.add("protect.remove",
+        [&documents, &passwords, &notices = services.notices](canvas::DocView* v) {
+          if (withholds_permissions(documents, v))
+            return passwords.request_unlock("protect.remove");
+          if (documents.apply(folium_engine::Edit{folium_engine::Edit::RemoveSecurity{}}))
+            notices.notify("Security will be removed when you save");
         });
+  r.add("protect.unlock",
+        [&passwords](canvas::DocView*) { passwords.request_unlock(std::nullopt); });
+  r.add("protect.properties",
+        [&dialogs](canvas::DocView*) { dialogs.show(Dialog::properties(Dialog::Security)); });
 }
 
 }  // namespace folium_ui

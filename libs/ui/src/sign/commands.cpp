@@ -2,7 +2,7 @@
 // validating again.
 
 #include "folium/engine/session.hpp"
-#include "folium/ui/app/command_registry.hpp"
+#include "folium/ui/command_registry.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/sign/family.hpp"
 
@@ -52,16 +52,10 @@ void SignFamily::validate(canvas::DocView*) {
   workspace_.show_panel(RightPanel::Signatures);
 }
 
-}  // namespace folium_ui::sign_ui
-
-namespace folium_ui {
-
-void register_sign_commands(CommandRegistry& r) {
-  for (const sign_ui::SignFamily::Entry& entry : sign_ui::SignFamily::entries()) {
-    r.add(entry.id, [action = entry.action](FoliumApp& app, canvas::DocView* view) {
-      (signing_of(app).*action)(view);
-    });
-  }
+void SignFamily::register_commands(CommandRegistry& r) {
+  for (const Entry& entry : entries())
+    r.add(entry.id,
+          [this, action = entry.action](canvas::DocView* view) { (this->*action)(view); });
 }
 
-}  // namespace folium_ui
+}  // namespace folium_ui::sign_ui

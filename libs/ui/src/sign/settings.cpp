@@ -36,9 +36,9 @@ std::optional<sign_ui::DigitalIdEntry> digital_id(const json& v) {
 
 // IDs of the system's certificate stores are listed again at run time; only the file
 // path and display texts of an ID file are kept, never a password or key.
-json write_digital_ids(const FoliumApp& app) {
+json write_digital_ids(const std::vector<sign_ui::DigitalIdEntry>& digital_ids) {
   json ids = json::array();
-  for (const auto& id : signing_of(app).state().digital_ids) {
+  for (const auto& id : digital_ids) {
     if (id.in_system_store()) continue;
     json e{{"path", id.path},
            {"name", id.name},
@@ -52,7 +52,7 @@ json write_digital_ids(const FoliumApp& app) {
 }
 
 // All or nothing.
-void read_digital_ids(FoliumApp& app, const Saved& saved) {
+void read_digital_ids(std::vector<sign_ui::DigitalIdEntry>& digital_ids, const Saved& saved) {
   const json* ids = saved.member("digital_ids");
   if (ids == nullptr || !ids->is_array()) return;
   std::vector<sign_ui::DigitalIdEntry> list;
@@ -61,13 +61,13 @@ void read_digital_ids(FoliumApp& app, const Saved& saved) {
     if (!entry) return;
     list.push_back(std::move(*entry));
   }
-  signing_of(app).state().digital_ids = std::move(list);
+  digital_ids = std::move(list);
 }
 
 // Certificates as PEM texts.
-json write_trusted(const FoliumApp& app) {
+json write_trusted(const std::vector<folium_sign::x509::Certificate>& certificates) {
   json trusted = json::array();
-  for (const auto& c : signing_of(app).trusted()) trusted.push_back(folium_sign::x509::to_pem(c));
+  for (const auto& c : certificates) trusted.push_back(folium_sign::x509::to_pem(c));
   return trusted;
 }
 
@@ -93,35 +93,39 @@ void read_trusted_into(folium_engine::Session& session, const Saved& saved) {
   if (auto certs = trusted_of(saved)) session.set_trusted_certificates(std::move(*certs));
 }
 
-void read_trusted(FoliumApp& app, const Saved& saved) {
-  if (auto certs = trusted_of(saved)) signing_of(app).set_trusted(std::move(*certs));
-}
-
-constexpr Setting kSigningSettings[] = {
-    {.key = "sign_graphic",
-     .fresh = R"("Name")",
-     .write =
-         [](const FoliumApp& a) {
-           return sign_ui::to_json(signing_of(a).state().graphic);
-         },
-     // Always assigned: the name when unreadable.
-     .read =
-         [](FoliumApp& a, const Saved& s) {
-           auto& graphic = signing_of(a).state().graphic;
-           graphic = sign_ui::GraphicName{};
-           if (const json* g = s.member("sign_graphic"))
-             if (auto read = sign_ui::sign_graphic_from_json(*g)) graphic = std::move(*read);
-         }},
-    {.key = "digital_ids", .fresh = "[]", .write = write_digital_ids, .read = read_digital_ids},
-    {.key = "trusted",
-     .fresh = "[]",
-     .write = write_trusted,
-     .read = read_trusted,
-     .read_session = read_trusted_into},
+constexpr Key kSigningKeys[] = {
+    {.key = "sign_graphic", .fresh = R"("Name")"},
+    {.key = "digital_ids", .fresh = "[]"},
+    {.key = "trusted", .fresh = "[]", .read_session = read_trusted_into},
 };
 
 }  // namespace
 
-void register_signing(Registry& registry) { registry.add(kSigningSettings); }
+std::span<const Key> signing_keys() { return kSigningKeys; }
 
 }  // namespace folium_ui::settings
+
+namespace folium_ui::sign_ui {
+
+void SignFamily::register_settings(settings::Registry& r) {
+  using settings::Saved;
+  // Always assigned: the name when unreadable.
+  r.bind(
+      "sign_graphic", [this] { return to_json(state().graphic); },
+      [this](const Saved& s) {
+        auto& graphic = state().graphic;
+        graphic = GraphicName{};
+        if (const nlohmann::json* g = s.member("sign_graphic"))
+          if (auto read = sign_graphic_from_json(*g)) graphic = std::move(*read);
+      });
+  r.bind(
+      "digital_ids", [this] { return settings::write_digital_ids(state().digital_ids); },
+      [this](const Saved& s) { settings::read_digital_ids(state().digital_ids, s); });
+  r.bind(
+      "trusted", [this] { return settings::write_trusted(trusted()); },
+      [this](const Saved& s) {
+        if (auto certs = settings::trusted_of(s)) set_trusted(std::move(*certs));
+      });
+}
+
+}  // namespace folium_ui::sign_ui

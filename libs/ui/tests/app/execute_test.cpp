@@ -20,7 +20,7 @@
 #include "folium/ui/app/records.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/documents/pickers.hpp"
-#include "folium/ui/app/command_registry.hpp"
+#include "folium/ui/command_registry.hpp"
 #include "folium/ui/canvas/quick_tool.hpp"
 
 namespace {
@@ -37,20 +37,21 @@ std::unique_ptr<FoliumApp> with_document(int pages = 2) {
 }
 
 TEST(Execute, EveryIdReachesExactlyOneArm) {
+  const auto app = FoliumApp::create();
+  const folium_ui::CommandRegistry& registry = folium_ui::command_registry(*app);
   std::set<std::string_view> ids;
   for (const auto& spec : COMMANDS) {
     ids.insert(spec.id);
-    EXPECT_NE(folium_ui::command_arms::has_action(spec.id),
-              folium_ui::command_arms::not_built(spec.id))
-        << spec.id;
+    EXPECT_NE(registry.has_action(spec.id), registry.is_not_built(spec.id)) << spec.id;
   }
   EXPECT_EQ(ids.size(), 186u);
-  EXPECT_FALSE(folium_ui::command_arms::has_action("help.check_updates"));
+  EXPECT_FALSE(registry.has_action("help.check_updates"));
 }
 
 // The families register exactly the table's ids: each once, none the table lacks.
 TEST(CommandRegistry, TheFamiliesRegisterEveryTableIdOnce) {
-  const folium_ui::CommandRegistry& registry = folium_ui::command_registry();
+  const auto app = FoliumApp::create();
+  const folium_ui::CommandRegistry& registry = folium_ui::command_registry(*app);
   EXPECT_EQ(registry.duplicates(), std::vector<std::string>{});
   std::set<std::string_view> ids;
   for (const auto& spec : COMMANDS) {
@@ -63,18 +64,17 @@ TEST(CommandRegistry, TheFamiliesRegisterEveryTableIdOnce) {
 TEST(CommandRegistry, ASecondRegistrationOfAnIdIsCaughtAndTheFirstStays) {
   folium_ui::CommandRegistry registry;
   int ran = 0;
-  registry.add("a.first", [&ran](FoliumApp&, folium_ui::canvas::DocView*) { ++ran; });
+  registry.add("a.first", [&ran](folium_ui::canvas::DocView*) { ++ran; });
   registry.not_built("a.first");
   registry.not_built("a.second");
-  registry.add("a.second", [](FoliumApp&, folium_ui::canvas::DocView*) {});
-  registry.add("a.first", [](FoliumApp&, folium_ui::canvas::DocView*) {});
+  registry.add("a.second", [](folium_ui::canvas::DocView*) {});
+  registry.add("a.first", [](folium_ui::canvas::DocView*) {});
   EXPECT_EQ(registry.duplicates(), (std::vector<std::string>{"a.first", "a.second", "a.first"}));
   EXPECT_EQ(registry.size(), 2u);
   EXPECT_TRUE(registry.is_not_built("a.second"));
   EXPECT_FALSE(registry.has_action("a.second"));
   ASSERT_TRUE(registry.has_action("a.first"));
-  auto app = FoliumApp::create();
-  (*registry.action("a.first"))(*app, nullptr);
+  (*registry.action("a.first"))(nullptr);
   EXPECT_EQ(ran, 1);
   EXPECT_FALSE(registry.has_action("a.unknown"));
   EXPECT_FALSE(registry.is_not_built("a.unknown"));
@@ -85,7 +85,8 @@ TEST(CommandRegistry, ASecondRegistrationOfAnIdIsCaughtAndTheFirstStays) {
 TEST(CommandRegistry, EveryQuickBarToolIsChosenByItsOwnAction) {
   using folium_ui::canvas::CommentTool;
   using folium_ui::canvas::FillTool;
-  const folium_ui::CommandRegistry& registry = folium_ui::command_registry();
+  auto app = with_document();
+  const folium_ui::CommandRegistry& registry = folium_ui::command_registry(*app);
   for (auto t = std::uint8_t{0}; t <= static_cast<std::uint8_t>(CommentTool::Eraser); ++t) {
     const auto id = folium_ui::canvas::tool_info(static_cast<CommentTool>(t)).command;
     EXPECT_TRUE(registry.has_action(id)) << id;
@@ -94,7 +95,6 @@ TEST(CommandRegistry, EveryQuickBarToolIsChosenByItsOwnAction) {
     const auto id = folium_ui::canvas::tool_info(static_cast<FillTool>(t)).command;
     EXPECT_TRUE(registry.has_action(id)) << id;
   }
-  auto app = with_document();
   for (const auto& [id, tool] : {std::pair{"comment.square", CommentTool::Square},
                                  std::pair{"comment.highlight", CommentTool::Highlight},
                                  std::pair{"comment.eraser", CommentTool::Eraser}}) {
@@ -292,11 +292,11 @@ TEST(PageCommands, BlankPageGoesAfterTheLastListedPageWithItsSize) {
 }
 
 TEST(PageCommands, DeleteOrganizeAndBookmarksRunInsteadOfWaiting) {
+  auto app = with_document(3);
   for (std::string_view id : {"page.organize", "bookmark.add", "bookmark.from_structure",
                               "page.rotate", "page.rotate_ccw", "page.delete",
                               "page.insert_blank", "page.duplicate", "edit.undo", "edit.redo"})
-    EXPECT_FALSE(folium_ui::command_arms::not_built(id)) << id;
-  auto app = with_document(3);
+    EXPECT_FALSE(folium_ui::command_registry(*app).is_not_built(id)) << id;
   app->tabs[0]->view.page = 1;
   EXPECT_TRUE(app->execute("page.delete"));
   EXPECT_EQ(document_of(*app).info.pages.size(), 2u);

@@ -193,6 +193,50 @@ TEST(SettingsLayout, RegistryCoversThePreviousLayout) {
   EXPECT_EQ(keys, previous_keys);
 }
 
+// The application's registry holds every family's keys in the order of reading back, each
+// bound once to its family's state.
+TEST(SettingsLayout, EveryRegisteredKeyIsBoundOnceByItsFamily) {
+  const auto app = fresh_state();
+  const folium_ui::settings::Registry& bound = folium_ui::settings_registry(*app);
+  EXPECT_EQ(bound.unbound(), std::vector<std::string_view>{});
+  EXPECT_EQ(bound.misbound(), std::vector<std::string>{});
+  std::vector<std::string_view> keys, registered;
+  for (const auto& s : bound.all()) {
+    keys.push_back(s.key);
+    EXPECT_TRUE(s.write) << s.key;
+  }
+  for (const auto& s : folium_ui::settings::registered().all()) {
+    registered.push_back(s.key);
+    EXPECT_FALSE(s.write || s.read) << "bound to nothing: " << s.key;
+  }
+  EXPECT_EQ(keys, registered);
+}
+
+// A key is bound once, and only a key that was added: a mistaken binding is listed and the
+// first one stays.
+TEST(SettingsRegistry, BindingAKeyNotAddedOrASecondTimeIsCaughtAndTheFirstStays) {
+  using folium_ui::settings::Key;
+  using folium_ui::settings::Saved;
+  constexpr Key kKeys[] = {{.key = "a", .fresh = "1"}, {.key = "b", .fresh = "null"}};
+  folium_ui::settings::Registry registry;
+  registry.add(kKeys);
+  int read = 0;
+  registry.bind(
+      "a", [] { return json(1); }, [&read](const Saved&) { ++read; });
+  registry.bind("a", [] { return json(2); });
+  registry.bind("c", [] { return json(3); });
+  EXPECT_EQ(registry.misbound(), (std::vector<std::string>{"a", "c"}));
+  EXPECT_EQ(registry.unbound(), std::vector<std::string_view>{"b"});
+  ASSERT_EQ(registry.all().size(), 2u);
+  const folium_ui::settings::Setting* a = registry.find("a");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->write(), json(1));
+  const json root = json::object();
+  a->read(Saved(root, "{}"));
+  EXPECT_EQ(read, 1);
+  EXPECT_EQ(registry.find("c"), nullptr);
+}
+
 TEST(SettingsLayout, FreshStateWritesThePreviousDefaults) {
   const std::string text = fresh_state()->persist();
   EXPECT_EQ(text, folium_testing::read_file(fixture("settings_defaults.json")));

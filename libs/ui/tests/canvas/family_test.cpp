@@ -13,7 +13,7 @@
 #include "fake_services.hpp"
 #include "folium/engine/commands.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/app/command_registry.hpp"
+#include "folium/ui/command_registry.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/canvas/family.hpp"
 
@@ -114,7 +114,11 @@ TEST(ViewFamily, PageToolsLeaveTheQuickBarsToolAndTheRestGoThroughTheServices) {
 }
 
 TEST(ViewFamily, EveryCommandIsOneTheTableRunsOnce) {
-  const folium_ui::CommandRegistry& registry = folium_ui::command_registry();
+  FakeServices fake;
+  folium_ui::services::Services services = fake.all();
+  ViewCommands view_commands(services);
+  folium_ui::CommandRegistry registry;
+  view_commands.register_commands(registry);
   std::vector<std::string_view> ids;
   for (const ViewCommands::Entry& entry : ViewCommands::entries()) {
     EXPECT_NE(folium_engine::commands::command(entry.id), nullptr) << entry.id;

@@ -239,7 +239,7 @@ TEST(CommentApp, ARightClickOpensThePageMenuWhoseEntriesAct) {
 #include "folium/engine/edit.hpp"
 #include "folium/engine/edit_error.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/app/command_registry.hpp"
+#include "folium/ui/command_registry.hpp"
 #include "folium/ui/app/preferences.hpp"
 #include "folium/ui/app/records.hpp"
 #include "folium/ui/app/services.hpp"
@@ -290,15 +290,37 @@ TEST(CommentFamily, CommandsRunOnFakeServicesAlone) {
     EXPECT_FALSE(commands.run(id, nullptr)) << id;
 }
 
-// Every command the family declares is a table id, and the registry runs it as an action
-// (not the "not built" stand-in).
+// Every command the family declares is a table id, and the family registers it as an
+// action (not the "not built" stand-in) bound to itself: made from fake services alone, its
+// registry runs each command on those services.
 TEST(CommentFamily, DeclaredCommandsAreTableIdsWithActions) {
-  const CommandRegistry& registry = command_registry();
+  FakeServices fake;
+  services::Services services = fake.all();
+  CommentCommands commands(services);
+  CommandRegistry registry;
+  commands.register_commands(registry);
   ASSERT_FALSE(CommentCommands::entries().empty());
+  EXPECT_EQ(registry.size(), CommentCommands::entries().size());
+  EXPECT_EQ(registry.duplicates(), std::vector<std::string>{});
   for (const auto& entry : CommentCommands::entries()) {
     EXPECT_NE(folium_engine::commands::command(entry.id), nullptr) << entry.id;
     EXPECT_TRUE(registry.has_action(entry.id)) << entry.id;
   }
+
+  const auto run = [&registry](std::string_view id) {
+    const CommandAction* action = registry.action(id);
+    ASSERT_NE(action, nullptr) << id;
+    (*action)(nullptr);
+  };
+  run("comment.summarize");
+  EXPECT_EQ(fake.dialog, Dialog::SummarizeComments);
+  run("comment.list");
+  EXPECT_EQ(fake.panels, std::vector<RightPanel>{RightPanel::Comments});
+  run("comment.stamp");
+  EXPECT_EQ(fake.tools, std::vector<std::string>{"stamp"});
+  run("comment.flatten");
+  ASSERT_EQ(fake.applied.size(), 1u);
+  EXPECT_NE(fake.applied[0].get_if<folium_engine::Edit::Flatten>(), nullptr);
 }
 
 TEST(CommentFamily, CustomStampsAreMadeFromAPickedFileThroughTheServices) {

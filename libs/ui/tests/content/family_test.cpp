@@ -9,8 +9,9 @@
 
 #include "fake_services.hpp"
 #include "folium/engine/commands.hpp"
-#include "folium/ui/app/command_registry.hpp"
+#include "folium/ui/command_registry.hpp"
 #include "folium/ui/content/family.hpp"
+#include "folium/ui/dialogs/drafts.hpp"
 #include "folium/ui/documents/opening.hpp"
 
 namespace content_family_tests {
@@ -60,7 +61,9 @@ TEST(ContentFamily, CommandsRunOnFakeServicesAlone) {
   for (std::string_view id : {"edit.watermark", "edit.link", ""})
     EXPECT_FALSE(content.run(id, nullptr)) << id;
 
-  const folium_ui::CommandRegistry& registry = folium_ui::command_registry();
+  folium_ui::dialogs::DraftStore drafts;
+  folium_ui::CommandRegistry registry;
+  content.register_commands(registry, drafts);
   for (const auto& entry : ContentTools::entries()) {
     EXPECT_NE(folium_engine::commands::command(entry.id), nullptr) << entry.id;
     EXPECT_TRUE(registry.has_action(entry.id)) << entry.id;

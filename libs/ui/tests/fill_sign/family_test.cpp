@@ -14,7 +14,7 @@
 
 #include "fake_services.hpp"
 #include "folium/engine/commands.hpp"
-#include "folium/ui/app/command_registry.hpp"
+#include "folium/ui/command_registry.hpp"
 #include "folium/ui/fill_sign/family.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "ui_harness.hpp"
@@ -197,7 +197,9 @@ TEST(FillSignFamily, TheTypedBoxGoesInBehindAnEditAlreadyQueued) {
 }
 
 TEST(FillSignFamily, DeclaredCommandsAreTableIdsWithActions) {
-  const folium_ui::CommandRegistry& registry = folium_ui::command_registry();
+  Family f;
+  folium_ui::CommandRegistry registry;
+  f.family.register_commands(registry);
   for (const fsg::FillSign::Entry& entry : fsg::FillSign::entries()) {
     EXPECT_NE(folium_engine::commands::command(entry.id), nullptr) << entry.id;
     EXPECT_TRUE(registry.has_action(entry.id)) << entry.id;

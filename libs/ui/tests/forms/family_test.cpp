@@ -12,7 +12,7 @@
 
 #include "fake_services.hpp"
 #include "folium/engine/commands.hpp"
-#include "folium/ui/app/command_registry.hpp"
+#include "folium/ui/command_registry.hpp"
 #include "folium/ui/forms/family.hpp"
 #include "folium/ui/forms/focus.hpp"
 
@@ -131,7 +131,11 @@ TEST(FormsFamily, PreparingDetectsFieldsOnlyInAFormThatMayChangeAndHasNone) {
 }
 
 TEST(FormsFamily, DeclaredCommandsAreTableIdsWithActions) {
-  const folium_ui::CommandRegistry& registry = folium_ui::command_registry();
+  FakeServices fake;
+  folium_ui::services::Services services = fake.all();
+  Forms forms(services);
+  folium_ui::CommandRegistry registry;
+  forms.register_commands(registry);
   for (const Forms::Entry& entry : Forms::entries()) {
     EXPECT_NE(folium_engine::commands::command(entry.id), nullptr) << entry.id;
     EXPECT_TRUE(registry.has_action(entry.id)) << entry.id;

@@ -10,7 +10,7 @@
 
 #include "fake_services.hpp"
 #include "folium/engine/commands.hpp"
-#include "folium/ui/app/command_registry.hpp"
+#include "folium/ui/command_registry.hpp"
 #include "folium/ui/measure/family.hpp"
 
 namespace measure_family_tests {
@@ -70,7 +70,11 @@ TEST(MeasureFamily, CommandsRunOnFakeServicesAlone) {
 }
 
 TEST(MeasureFamily, DeclaredCommandsAreTableIdsWithActions) {
-  const folium_ui::CommandRegistry& registry = folium_ui::command_registry();
+  FakeServices fake;
+  folium_ui::services::Services services = fake.all();
+  Measuring measuring(services);
+  folium_ui::CommandRegistry registry;
+  measuring.register_commands(registry);
   ASSERT_EQ(Measuring::entries().size(), 7u);
   for (const auto& entry : Measuring::entries()) {
     EXPECT_NE(folium_engine::commands::command(entry.id), nullptr) << entry.id;

@@ -9,7 +9,7 @@
 
 #include "fake_services.hpp"
 #include "folium/engine/commands.hpp"
-#include "folium/ui/app/command_registry.hpp"
+#include "folium/ui/command_registry.hpp"
 #include "folium/ui/ocr/recognition.hpp"
 
 namespace ocr_family_tests {
@@ -51,7 +51,8 @@ TEST(TextRecognitionFamily, CommandsRunOnFakeServicesAlone) {
   EXPECT_EQ(fake.asked[0].kind, pickers::AskKind::PickFolder);
   EXPECT_FALSE(ocr.files_progress);
 
-  const folium_ui::CommandRegistry& registry = folium_ui::command_registry();
+  folium_ui::CommandRegistry registry;
+  ocr.register_commands(registry);
   for (const auto& entry : TextRecognition::entries()) {
     EXPECT_NE(folium_engine::commands::command(entry.id), nullptr) << entry.id;
     EXPECT_TRUE(registry.has_action(entry.id)) << entry.id;

@@ -11,7 +11,7 @@
 #include "folium/engine/commands.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/app/command_registry.hpp"
+#include "folium/ui/command_registry.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/pages/number_pages.hpp"
 #include "folium/ui/pages/page_operations.hpp"
@@ -105,7 +105,12 @@ TEST(PagesFamily, CommandsOpenTheirDialogsAndToolsThroughTheServices) {
 }
 
 TEST(PagesFamily, EveryDeclaredCommandIsOneTheTableRuns) {
-  const folium_ui::CommandRegistry& registry = folium_ui::command_registry();
+  FakeServices fake;
+  folium_ui::services::Services services = fake.all();
+  folium_ui::dialogs::DraftStore drafts;
+  PageCommands pages(services, drafts);
+  folium_ui::CommandRegistry registry;
+  pages.register_commands(registry);
   for (const PageCommands::Entry& entry : PageCommands::entries()) {
     EXPECT_NE(folium_engine::commands::command(entry.id), nullptr) << entry.id;
     EXPECT_TRUE(registry.has_action(entry.id)) << entry.id;

@@ -11,7 +11,7 @@
 #include "fake_services.hpp"
 #include "folium/engine/commands.hpp"
 #include "folium/engine/edit.hpp"
-#include "folium/ui/app/command_registry.hpp"
+#include "folium/ui/command_registry.hpp"
 #include "folium/ui/redaction/family.hpp"
 
 namespace redaction_family_tests {
@@ -97,7 +97,11 @@ TEST(RedactionFamily, ConfirmationsHandTheirEditOnAndTellWhatTheyDid) {
 // Every command the family declares is a table id the registry runs as an action, and the
 // ones it leaves unbuilt reach the "not built" stand-in.
 TEST(RedactionFamily, DeclaredCommandsAreTableIdsWithActions) {
-  const folium_ui::CommandRegistry& registry = folium_ui::command_registry();
+  FakeServices fake;
+  folium_ui::services::Services services = fake.all();
+  Redaction redaction(services);
+  folium_ui::CommandRegistry registry;
+  redaction.register_commands(registry);
   std::vector<std::string_view> ids;
   for (const auto& entry : Redaction::entries()) ids.push_back(entry.id);
   ASSERT_EQ(ids.size(), 2u);

@@ -10,7 +10,7 @@
 
 #include "fake_services.hpp"
 #include "folium/engine/commands.hpp"
-#include "folium/ui/app/command_registry.hpp"
+#include "folium/ui/command_registry.hpp"
 #include "folium/ui/scripts/script_console.hpp"
 
 namespace script_family_tests {
@@ -37,7 +37,8 @@ TEST(ScriptFamily, CommandsOpenTheScriptDialogs) {
   EXPECT_TRUE(scripts.doc_draft.name.empty() && scripts.doc_draft.text.empty());
   EXPECT_FALSE(scripts.run("print.dialog", nullptr));
 
-  const folium_ui::CommandRegistry& registry = folium_ui::command_registry();
+  folium_ui::CommandRegistry registry;
+  scripts.register_commands(registry);
   for (const auto& entry : ScriptConsole::entries()) {
     EXPECT_NE(folium_engine::commands::command(entry.id), nullptr) << entry.id;
     EXPECT_TRUE(registry.has_action(entry.id)) << entry.id;

@@ -344,7 +344,6 @@ class FoliumApp {
 
  private:
   // The comments family's objects live in the held record (comments/family.hpp).
-  friend CommentCommands& comment_commands_of(FoliumApp& app);
   friend CommentProps& comment_props_of(FoliumApp& app);
   friend CommentSummary& comment_summary_of(FoliumApp& app);
   friend CustomStamps& custom_stamps_of(FoliumApp& app);
@@ -353,7 +352,6 @@ class FoliumApp {
   friend Measuring& measuring_of(FoliumApp& app);
   friend Redaction& redaction_of(FoliumApp& app);
   friend ContentTools& content_tools_of(FoliumApp& app);
-  friend ViewCommands& view_commands_of(FoliumApp& app);
   friend TextEditing& text_editing_of(FoliumApp& app);
   friend const TextEditing& text_editing_of(const FoliumApp& app);
   friend Forms& forms_of(FoliumApp& app);
@@ -379,6 +377,8 @@ class FoliumApp {
   friend const docking::Dock& dock_of(const FoliumApp& app);
   friend canvas::DocumentArea& document_area_of(FoliumApp& app);
   friend AreaHost& area_host_of(FoliumApp& app);
+  friend const CommandRegistry& command_registry(const FoliumApp& app);
+  friend const settings::Registry& settings_registry(const FoliumApp& app);
 
   std::string last_window_title_;
   std::optional<Dialog> dialog_seen_;  // the dialog of the last frame

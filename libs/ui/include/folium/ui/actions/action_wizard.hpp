@@ -34,6 +34,10 @@ class ActionWizard : services::Held {
   };
   // The family's commands, in the table's order.
   static std::span<const Entry> entries();
+  // Adds the family's commands to `registry`, each run on this object.
+  void register_commands(CommandRegistry& registry);
+  // Binds the saved actions' setting (actions/settings.cpp) to this object's list.
+  void register_settings(settings::Registry& registry);
   // Runs the family's command `id`; false for an id this family has no action for.
   bool run_command(std::string_view id);
 

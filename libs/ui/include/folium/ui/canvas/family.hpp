@@ -1,9 +1,8 @@
 #pragma once
 // The document view's commands, declared beside their actions: the page layout and fit,
 // fitting the visible content, find, the page tools of selection, snapshot and marquee zoom,
-// and choosing the quick bar's commenting tools. Built from the narrow services; the table
-// made once for every application reaches the object the application owns through the
-// function below.
+// and choosing the quick bar's commenting tools. Built from the narrow services; the
+// object registers its commands itself in its application's registry.
 
 #include <span>
 #include <string_view>
@@ -27,6 +26,8 @@ class ViewCommands {
   };
   // The family's commands, in the order they are registered.
   static std::span<const Entry> entries();
+  // Adds the family's commands to `registry`, each run on this object.
+  void register_commands(CommandRegistry& registry);
   // Runs the family's command `id` with the active tab's view (none on the home tab);
   // false for an id this family has no action for.
   bool run(std::string_view id, canvas::DocView* view);
@@ -50,8 +51,5 @@ class ViewCommands {
   services::Notices& notices_;
   services::Workspace& workspace_;
 };
-
-// The application's one (the composition root defines it).
-ViewCommands& view_commands_of(FoliumApp& app);
 
 }  // namespace folium_ui

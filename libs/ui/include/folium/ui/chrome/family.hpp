@@ -2,8 +2,8 @@
 // The chrome family: the tab strip, the mode bar, the right rail, the Menu popup with its
 // menus and the command palette, drawn from the narrow services and from the few things of
 // the window around them that only the composition root holds (its `Host`). The
-// registrations made once for every application reach the application's one through
-// `chrome_of`.
+// object registers its commands itself; the screens that still hold the application
+// reach the application's one through `chrome_of`.
 
 #include <cstddef>
 #include <optional>
@@ -97,6 +97,8 @@ class Chrome : services::Held {
   };
   // The family's commands, in the table's order.
   static std::span<const Entry> entries();
+  // Adds the family's commands to `registry`, each run on this object.
+  void register_commands(CommandRegistry& registry);
   // "view.palette" and "view.focus_page_input".
   void toggle_palette();
   void focus_page_input();

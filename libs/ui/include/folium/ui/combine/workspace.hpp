@@ -1,9 +1,8 @@
 #pragma once
 // The combine workspace: the files to combine, the tab's state and its own undo history,
 // the cards' pictures and the list's look, with the operations that change them and the
-// page that draws them. Built from the narrow services: the application owns one, and the
-// tables made once for every application (the command, the settings) reach it through
-// the application they are handed, by the function below.
+// page that draws them. Built from the narrow services: the application owns one, which
+// registers its command and binds its settings itself.
 
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +28,10 @@ class CombineWorkspace : services::Held {
       : services::Held(services) {}
   CombineWorkspace(const CombineWorkspace&) = delete;
   CombineWorkspace& operator=(const CombineWorkspace&) = delete;
+
+  // Adds the workspace's command to `registry`, and its settings, kept in its fields below.
+  void register_commands(CommandRegistry& registry);
+  void register_settings(settings::Registry& registry);
 
   // ---- State ----
   // The files to combine, top to bottom, and the tab's state.
@@ -93,9 +96,5 @@ class CombineWorkspace : services::Held {
   // Draws the workspace into `area` and applies what the user did in this frame.
   void page(loom_ui::gui::Ui& area);
 };
-
-// The application's one (the composition root defines it).
-CombineWorkspace& combine_of(FoliumApp& app);
-const CombineWorkspace& combine_of(const FoliumApp& app);
 
 }  // namespace folium_ui

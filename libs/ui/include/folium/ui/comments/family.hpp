@@ -1,8 +1,9 @@
 #pragma once
 // The comments family: its commands, beside their actions, and what it shares with the
-// page's tools. The tables made once for every application (commands, dialogs, settings)
-// reach this family's objects through the application they are handed, by the functions
-// below and beside each object's class; nothing else here sees the application.
+// page's tools. The commands register themselves in the application's registry; the
+// dialogs made once for every application reach this family's objects through the
+// application they are handed, by the functions below and beside each object's class;
+// nothing else here sees the application.
 
 #include <span>
 #include <string_view>
@@ -10,8 +11,6 @@
 #include "folium/ui/app/services.hpp"
 
 namespace folium_ui {
-
-class CommandRegistry;
 
 // The comment commands: the comments list, stamps, the summary, hiding and flattening.
 // The commenting tools themselves start from the quick bar.
@@ -32,6 +31,8 @@ class CommentCommands : services::Held {
   };
   // The family's commands with an action, in the table's order.
   static std::span<const Entry> entries();
+  // Adds the family's commands to `registry`, each run on this object.
+  void register_commands(CommandRegistry& registry);
 
  private:
   void show_list(canvas::DocView* view);
@@ -41,16 +42,12 @@ class CommentCommands : services::Held {
   void flatten(canvas::DocView* view);
 };
 
-// The comments family's objects in the application (the composition root defines these).
-CommentCommands& comment_commands_of(FoliumApp& app);
+// The comments family's state in the application (the composition root defines these).
 // The comment tools' author and styles, which the page's tools read too.
 comments::CommentPrefs& comment_prefs_of(FoliumApp& app);
 const comments::CommentPrefs& comment_prefs_of(const FoliumApp& app);
 // What the comment tools keep for each tab (comments/state.hpp), which the page's other
 // tools read too.
 services::PerTab<comments::CommentView>& comment_tools_of(FoliumApp& app);
-// Whether the user closed the comments panel (the panels read it too).
-bool& comments_panel_closed_of(FoliumApp& app);
-bool comments_panel_closed_of(const FoliumApp& app);
 
 }  // namespace folium_ui

@@ -1,9 +1,9 @@
 #pragma once
 // The added-content family: its commands beside their actions, the pictures it brings in
 // through the file dialog (added pictures, a page's picture replaced, a button's icon) and
-// the edit group's sections of the tools panel. The tables made once for every application
-// (commands) reach the family's object through the application they are handed, by the
-// function below; nothing else here sees the application.
+// the edit group's sections of the tools panel. The object registers its commands itself;
+// the screens that still hold the application reach it by the function below, and nothing
+// else here sees the application.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +20,10 @@
 namespace folium_ui::panels {
 struct Column;
 }  // namespace folium_ui::panels
+
+namespace folium_ui::dialogs {
+class DraftStore;
+}  // namespace folium_ui::dialogs
 
 namespace folium_ui {
 
@@ -39,6 +43,9 @@ class ContentTools : services::Held {
   };
   // The family's commands with an action of its own, in the table's order.
   static std::span<const Entry> entries();
+  // Adds the family's commands to `registry`, each run on this object; the marks' dialogs
+  // keep their drafts in `drafts`.
+  void register_commands(CommandRegistry& registry, dialogs::DraftStore& drafts);
 
   // Where a picked picture goes: its file name (invalid sequences replaced) and bytes.
   using UsePicture = std::function<void(std::string name, folium_cos::bytes::Buffer bytes)>;

@@ -218,6 +218,11 @@ class DocumentFiles {
   };
   // The family's commands, in the table's order.
   static std::span<const Entry> entries();
+  // Adds the family's commands to `registry`, each run on this object.
+  void register_commands(CommandRegistry& registry);
+  // Binds the documents' settings (documents/settings.cpp) to this object's state and to
+  // the preferences they keep.
+  void register_settings(settings::Registry& registry, Preferences& prefs);
   // "file.save" and "file.save_as": the active document.
   void save();
   void save_as();

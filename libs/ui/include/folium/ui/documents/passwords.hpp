@@ -41,7 +41,4 @@ class Passwords {
   documents::Store& store_;
 };
 
-// The application's one (the composition root holds it).
-Passwords& passwords_of(FoliumApp& app);
-
 }  // namespace folium_ui

@@ -4,8 +4,9 @@
 // how it is opened, the pictures and photos the pad takes, the results of the tools'
 // clicks on a page and the text box typed there, with the tools' record for each tab. It
 // reaches the documents, the notice, the jobs, the dialogs, the author's name and the
-// quick bar through the narrow services; the tables made once for every application
-// (commands, dialogs) reach its object through the function below.
+// quick bar through the narrow services; the object registers its commands and
+// binds its settings itself, and the dialogs made once for every application reach it
+// through the function below.
 
 #include <cstdint>
 #include <expected>
@@ -36,6 +37,11 @@ class FillSign : services::Held {
   };
   // The family's commands, in the table's order.
   static std::span<const Entry> entries();
+  // Adds the family's commands to `registry`, each run on this object.
+  void register_commands(CommandRegistry& registry);
+  // Binds Fill & Sign's settings (fill_sign/settings.cpp) to this object's state and to
+  // the preferences they keep.
+  void register_settings(settings::Registry& registry, Preferences& prefs);
   // Runs the family's command `id` with the active tab's view (none on the home tab);
   // false for an id this family has no action for.
   bool run(std::string_view id, canvas::DocView* view);

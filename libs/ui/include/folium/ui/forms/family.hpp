@@ -3,8 +3,8 @@
 // the tab order, the Fields panel, Prepare a form with its field tools, field detection and
 // a field's properties), and the field properties dialogs' drafts. It reaches the
 // documents, the notice, the dialogs and the workspace through the narrow services; the
-// tables made once for every application (commands, dialogs) reach its object through the
-// function below.
+// object registers its commands itself, and the dialogs made once for every application
+// reach it through the function below.
 
 #include <cstdint>
 #include <functional>
@@ -38,6 +38,8 @@ class Forms : services::Held {
   };
   // The family's commands with an action, in the table's order.
   static std::span<const Entry> entries();
+  // Adds the family's commands to `registry`, each run on this object.
+  void register_commands(CommandRegistry& registry);
 
   // Arms the field tool of a "form.add." command: the form tools show, typing in a field
   // ends and the notice says how to place it. False for another id.

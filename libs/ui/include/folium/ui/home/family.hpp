@@ -35,6 +35,10 @@ class HomeScreen : services::Held {
   };
   // The family's commands, in the table's order.
   static std::span<const Entry> entries();
+  // Adds the family's commands to `registry`, each run on this object.
+  void register_commands(CommandRegistry& registry);
+  // Binds the home screen's settings (home/settings.cpp) to this object's state.
+  void register_settings(settings::Registry& registry);
 
   // Draws the home screen into `ui`, one scrolling column; clicks are carried out once the
   // block they were made in has been drawn.

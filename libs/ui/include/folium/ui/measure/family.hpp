@@ -30,6 +30,8 @@ class Measuring : services::Held {
   };
   // The family's commands with an action, in the table's order.
   static std::span<const Entry> entries();
+  // Adds the family's commands to `registry`, each run on this object.
+  void register_commands(CommandRegistry& registry);
 
   // The measuring tool chosen for the pages, none when another tool is active.
   std::optional<measure_ui::Tool> active_tool() const;

@@ -3,8 +3,8 @@
 // files job under way, the operations that start them, take their progress once a frame
 // and apply the recognised text (ocr/recognition.cpp), the Recognize Text dialog's body
 // (ocr/dialog.cpp) and the commands. Built from the documents, notice, jobs and dialog
-// services; the application owns one, and the tables made once for every application
-// reach it through the function below.
+// services; the application owns one, which registers its commands itself, and the
+// dialogs made once for every application reach it through the function below.
 
 #include <functional>
 #include <memory>
@@ -57,6 +57,8 @@ class TextRecognition : services::Held {
   };
   // The family's commands with an action, in the table's order.
   static std::span<const Entry> entries();
+  // Adds the family's commands to `registry`, each run on this object.
+  void register_commands(CommandRegistry& registry);
 
   // The Recognize Text dialog's body: the pages, the settings, the missing-models line and
   // the buttons. Gives the height used.

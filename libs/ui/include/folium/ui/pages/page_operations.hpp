@@ -4,9 +4,9 @@
 // page operations that work with files: inserting the pages of files, replacing pages
 // with another PDF's, extracting and splitting pages into files, and rotating the pages a
 // draft chooses (pages/commands.cpp, pages/page_operations.cpp). Built from the narrow
-// services and the dialogs' draft store; the application owns one. The tables made once
-// for every application reach it through the application they are handed, by the
-// function below; nothing else here sees the application.
+// services and the dialogs' draft store; the application owns one. It registers its
+// commands itself; the screens that still hold the application reach it by the function
+// below, and nothing else here sees the application.
 
 #include <cstddef>
 #include <cstdint>
@@ -43,6 +43,8 @@ class PageCommands : services::Held {
   };
   // The family's commands with an action, in the table's order.
   static std::span<const Entry> entries();
+  // Adds the family's commands to `registry`, each run on this object.
+  void register_commands(CommandRegistry& registry);
   // The family's commands that are not built yet.
   static std::span<const std::string_view> not_built();
   // Runs the family's command `id` with the active tab's view (none on the home tab);

@@ -5,8 +5,8 @@
 // panels to bring to the front once the workspace is drawn; the per-frame showing and
 // hiding and the dock command through which every change from the dock surface, the
 // commands and the control channel arrives. Built from the narrow services; the tables
-// made once for every application (commands, settings) reach the application's one
-// through the function below.
+// made once for every application reach the application's one through the function
+// below; the object binds its settings itself.
 
 #include <expected>
 #include <optional>
@@ -43,6 +43,8 @@ class Dock {
 
   DockState& state() { return state_; }
   const DockState& state() const { return state_; }
+  // Binds the workspace's settings (panels/settings.cpp) to this object's state.
+  void register_settings(settings::Registry& registry);
 
   /// Draws the workspace for one frame: brings it in line with the panel flags (the
   /// default, with a notice, when it cannot be used), draws it and runs what the user did

@@ -31,10 +31,15 @@
 
 namespace folium_ui {
 class FoliumApp;
+class CommandRegistry;
 class CustomStamps;
 namespace services {
+class Notices;
 class Workspace;
 }  // namespace services
+namespace docking {
+class Dock;
+}  // namespace docking
 }
 namespace folium_ui::canvas {
 struct DocView;
@@ -276,6 +281,10 @@ void right_panel(FoliumApp& app, Ui& ui);
 void apply_outcome(FoliumApp& app, Outcome outcome);
 // The bookmark action, through the session (whose outline editing may not be built).
 void bookmark_action(FoliumApp& app, const BmAction& action);
+// The panels' commands: resetting the docked layout of `dock` (a refusal told in `notices`)
+// and adding bookmarks, carried out by `bookmark`.
+void register_commands(CommandRegistry& registry, docking::Dock& dock, services::Notices& notices,
+                       std::function<void(const BmAction&)> bookmark);
 
 // ---- Bookmarks ----
 

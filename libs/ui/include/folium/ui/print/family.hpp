@@ -38,6 +38,8 @@ class PrintFamily : services::Held {
   };
   // The family's commands, in the table's order.
   static std::span<const Entry> entries();
+  // Adds the family's commands to `registry`, each run on this object.
+  void register_commands(CommandRegistry& registry);
   // Runs the family's command `id`; false for an id this family has no action for.
   bool run(std::string_view id);
 

@@ -1,8 +1,8 @@
 #pragma once
 // The redaction family: its commands beside their actions and what confirming its dialogs
-// does. The tables made once for every application (commands, dialogs) reach the family's
-// object through the application they are handed, by the function below; nothing else
-// here sees the application.
+// does. The object registers its commands itself; the dialogs made once for every
+// application reach it through the application they are handed, by the function below;
+// nothing else here sees the application.
 
 #include <functional>
 #include <span>
@@ -34,6 +34,8 @@ class Redaction : services::Held {
   };
   // The family's commands with an action, in the table's order.
   static std::span<const Entry> entries();
+  // Adds the family's commands to `registry`, each run on this object.
+  void register_commands(CommandRegistry& registry);
   // The family's commands that are not built yet.
   static std::span<const std::string_view> not_built();
 

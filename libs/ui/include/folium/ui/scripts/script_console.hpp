@@ -3,8 +3,8 @@
 // the runs of the console and of push buttons, what a run asks for afterwards
 // (scripts/script_runs.cpp), the two script dialogs' bodies (scripts/js_ui.cpp) and the
 // commands that open them. Built from the documents, notice, dialog and workspace
-// services; the application owns one, and the tables made once for every application
-// reach it through the function below.
+// services; the application owns one, which registers its commands itself, and the
+// dialogs made once for every application reach it through the function below.
 
 #include <array>
 #include <optional>
@@ -44,6 +44,8 @@ class ScriptConsole : services::Held {
   };
   // The family's commands, in the table's order.
   static std::span<const Entry> entries();
+  // Adds the family's commands to `registry`, each run on this object.
+  void register_commands(CommandRegistry& registry);
 
   // The dialog bodies; each gives the height it used.
   float draw_console(loom_ui::gui::Ui& ui, dialogs::DialogOutcome& outcome);
@@ -67,8 +69,5 @@ class ScriptConsole : services::Held {
 
 // The application's one (the composition root defines it).
 ScriptConsole& script_console_of(FoliumApp& app);
-// Whether documents' scripts are turned off, the setting the session follows.
-bool scripts_off_of(const FoliumApp& app);
-void set_scripts_off(FoliumApp& app, bool off);
 
 }  // namespace folium_ui

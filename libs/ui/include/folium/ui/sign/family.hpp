@@ -3,9 +3,9 @@
 // to sign to the signed copy on disk (its job on the jobs service and the frame's stage
 // that adopts it), the Signatures tab's actions, the trust question, the certificate
 // viewer's dialog and the family's commands. Built from the narrow services, its own state
-// and the saved signature the visible signature may show; the tables made once for every
-// application (commands, dialogs, settings) reach the application's one through the
-// function below.
+// and the saved signature the visible signature may show; the object registers its commands
+// and binds its settings itself, and the dialogs made once for every application reach
+// the application's one through the function below.
 
 #include <array>
 #include <cstdint>
@@ -58,6 +58,10 @@ class SignFamily : services::Held {
   };
   // The family's commands, in the table's order.
   static std::span<const Entry> entries();
+  // Adds the family's commands to `registry`, each run on this object.
+  void register_commands(CommandRegistry& registry);
+  // Binds the signatures' settings (sign/settings.cpp) to this object's state.
+  void register_settings(settings::Registry& registry);
   // Runs the family's command `id` with the active tab's view (none on the home tab);
   // false for an id this family has no action for.
   bool run(std::string_view id, canvas::DocView* view);

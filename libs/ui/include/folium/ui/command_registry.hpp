@@ -1,0 +1,81 @@
+#pragma once
+// The actions of the command table's ids, registered by the family each belongs to: an
+// id either has an action or is marked as not built yet (it reaches the one stand-in
+// that says so). Each application makes its own registry once its families exist: a
+// family adds its ids by its own `register_commands`, its actions bound to the family
+// itself, and the composition root calls each family's once (app/app.cpp).
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "folium/ui/forward.hpp"
+
+namespace folium_ui {
+class Passwords;
+namespace canvas {
+struct DocView;
+}  // namespace canvas
+namespace dialogs {
+class DraftStore;
+}  // namespace dialogs
+namespace services {
+struct Services;
+}  // namespace services
+
+// What a command does, with the active tab's view (none on the home tab); the family's
+// own state and services are bound in when it registers.
+using CommandAction = std::function<void(canvas::DocView*)>;
+
+class CommandRegistry {
+ public:
+  // Registering an id a second time is a programming error: the first registration
+  // stays and the id is listed in `duplicates`.
+  void add(std::string_view id, CommandAction action);
+  void not_built(std::string_view id);
+
+  // The id's action; none for an id without one (not built, or unknown).
+  const CommandAction* action(std::string_view id) const;
+  bool has_action(std::string_view id) const { return action(id) != nullptr; }
+  bool is_not_built(std::string_view id) const;
+  // How many ids are registered (with an action or marked not built).
+  std::size_t size() const { return entries_.size(); }
+  // The ids registered more than once, in the order the repeats came.
+  const std::vector<std::string>& duplicates() const { return duplicates_; }
+
+ private:
+  struct Entry {
+    CommandAction action;  // empty for an id marked not built
+  };
+  bool claim(std::string_view id);
+  // Ids are looked up by view without making a string.
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view id) const { return std::hash<std::string_view>{}(id); }
+  };
+  std::unordered_map<std::string, Entry, Hash, std::equal_to<>> entries_;
+  std::vector<std::string> duplicates_;
+};
+
+// The registry of `app`, made with the application (app/app.cpp).
+const CommandRegistry& command_registry(const FoliumApp& app);
+
+// The application's own commands (app/commands.cpp): undo and redo, full screen, read
+// mode, the theme and the application's dialogs.
+void register_app_commands(CommandRegistry& registry, FoliumApp& app);
+
+// The families with no object of their own register by a function over what their
+// commands run on (each in its folder): comparing and optimizing only mark their ids not
+// built yet.
+void register_compare_commands(CommandRegistry& registry);
+void register_optimize_commands(CommandRegistry& registry);
+void register_a11y_commands(CommandRegistry& registry, services::Services& services);
+// Protecting asks the documents family's passwords first where the document withholds
+// permissions, and starts the protect dialog's draft afresh in `drafts`.
+void register_security_commands(CommandRegistry& registry, services::Services& services,
+                                Passwords& passwords, dialogs::DraftStore& drafts);
+
+}  // namespace folium_ui
