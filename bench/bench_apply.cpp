@@ -17,6 +17,7 @@
 #include "folium/edit/added.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/engine/session.hpp"
+#include "folium/engine/session_steps.hpp"
 #include "folium/testing/pdf_writer.hpp"
 
 namespace {
@@ -128,7 +129,7 @@ void BM_RenderFirstPageAlone(benchmark::State& state) {
   std::vector<double> samples;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    auto pool = s.working_pool(*s.get(id));
+    auto pool = folium_engine::detail::SessionSteps::working_pool(s, *s.get(id));
     first_page(pool);
     samples.push_back(ms_since(start));
   }

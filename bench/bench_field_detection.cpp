@@ -1,4 +1,4 @@
-// Field detection over a 100-page text document: the session renders every page for its
+// Field detection over a snapshot of a 100-page text document: it renders every page for its
 // text, groups its words, reads the shapes of its content and runs the detector. Printed
 // beside mutool draw -F stext on the same pages (mutool_ms per page, x_mutool: ours over
 // its), both processor time, each side's best of a few runs, mutool's net of its start-up.
@@ -11,6 +11,7 @@
 
 #include "bench_pages.hpp"
 #include "bench_peers.hpp"
+#include "folium/engine/field_detection.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/platform/memory.hpp"
 
@@ -30,10 +31,15 @@ void BM_DetectFields(benchmark::State& state) {
     state.SkipWithError(id.error().message().c_str());
     return;
   }
+  auto snapshot = session.snapshot(*id);
+  if (!snapshot) {
+    state.SkipWithError(snapshot.error().message().c_str());
+    return;
+  }
   std::vector<double> times;
   for (auto _ : state) {
     const double start = folium_bench::thread_seconds();
-    auto found = session.detect_fields(*id, {});
+    auto found = folium_engine::detect_fields(*snapshot, session.features, {});
     benchmark::DoNotOptimize(found.data());
     times.push_back(folium_bench::thread_seconds_since(start) / PAGES);
   }

@@ -9,6 +9,7 @@
 
 #include "folium/engine/fakes/fakes.hpp"
 #include "folium/engine/session.hpp"
+#include "folium/engine/session_steps.hpp"
 #include "folium/testing/pdf_writer.hpp"
 
 namespace {
@@ -44,7 +45,8 @@ void BM_InfoEditRefreshAndSave(benchmark::State& state) {
   for (auto _ : state) {
     auto& doc = *s.get_mut(id);
     folium_engine::fakes::set_info(doc.editor->store, "Title", "Title " + std::to_string(++n));
-    auto refreshed = s.refresh_scoped(doc, folium_engine::Scope::Info);
+    auto refreshed =
+        folium_engine::detail::SessionSteps::refresh_scoped(s, doc, folium_engine::Scope::Info);
     auto saved = s.save_bytes(id);
     benchmark::DoNotOptimize(refreshed);
     benchmark::DoNotOptimize(saved);
@@ -61,7 +63,7 @@ void BM_RotateFullRefreshAndSave(benchmark::State& state) {
     auto& doc = *s.get_mut(id);
     degrees = (degrees + 90) % 360;
     folium_engine::fakes::rotate_pages(doc.editor->store, {0}, degrees);
-    auto refreshed = s.refresh(doc);
+    auto refreshed = folium_engine::detail::SessionSteps::refresh(s, doc);
     auto saved = s.save_bytes(id);
     benchmark::DoNotOptimize(refreshed);
     benchmark::DoNotOptimize(saved);

@@ -73,7 +73,9 @@
 
 #include "folium/engine/data_files.hpp"
 #include "folium/engine/edit.hpp"
+#include "folium/engine/field_detection.hpp"
 #include "folium/engine/js_output.hpp"
+#include "folium/engine/run_javascript.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/forms/author.hpp"
 #include "folium/forms/forms.hpp"
@@ -423,7 +425,7 @@ int run_in_document(const std::vector<std::string>& args) {
   auto& session = (*opened)->session;
   const auto id = (*opened)->id;
   session.javascript_off = !javascript;
-  auto outcome = session.run_javascript(id, *source, button);
+  auto outcome = folium_engine::run_javascript(session, id, *source, button);
   if (!outcome) return fail(outcome.error().message());
   if (const int written = save_to(session, id, args[2]); written != 0) return written;
   nlohmann::json line = outcome_json(*outcome);
@@ -431,7 +433,7 @@ int run_in_document(const std::vector<std::string>& args) {
   line["undo"] = doc && doc->editor && !doc->editor->undo.empty()
                      ? nlohmann::json(doc->editor->undo.back().label.text())
                      : nlohmann::json(nullptr);
-  line["gathered"] = output_json(session.take_js_output(id));
+  line["gathered"] = output_json(folium_engine::take_js_output(session, id));
   std::string text;
   write_json(text, line);
   std::cout << text << "\n";
@@ -469,7 +471,7 @@ int detect_fields(const std::vector<std::string>& args) {
   if (!opened) return fail(opened.error());
   auto& session = (*opened)->session;
   const auto id = (*opened)->id;
-  auto names = session.auto_detect_fields(id, pages);
+  auto names = folium_engine::auto_detect_fields(session, id, pages);
   if (!names) return fail(names.error().message());
   if (const int written = save_to(session, id, args[2]); written != 0) return written;
   const auto* doc = session.get(id);

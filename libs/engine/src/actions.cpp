@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "folium/engine/edit.hpp"
+#include "folium/engine/field_detection.hpp"
+#include "folium/engine/run_javascript.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/engine/recognition.hpp"
 
@@ -187,13 +189,13 @@ std::expected<std::optional<DocId>, EditError> apply_step(Session& session, DocI
     case Kind::ReduceFileSize:
       return reduce_file_size(session, doc, notes);
     case Kind::DetectFormFields: {
-      auto found = session.auto_detect_fields(doc, {});
+      auto found = auto_detect_fields(session, doc, {});
       if (!found) return std::unexpected(found.error());
       notes.push_back(title + ": " + std::to_string(found->size()));
       return std::nullopt;
     }
     case Kind::RunJavascript: {
-      auto outcome = session.run_javascript(doc, s.text);
+      auto outcome = run_javascript(session, doc, s.text);
       if (!outcome) return std::unexpected(outcome.error());
       notes.push_back(outcome->error ? title + ": " + *outcome->error : title);
       return std::nullopt;

@@ -12,6 +12,7 @@
 #include "folium/engine/permissions.hpp"
 #include "folium/engine/run_edit.hpp"
 #include "folium/engine/session.hpp"
+#include "folium/engine/session_steps.hpp"
 #include "folium/fonts/win_ansi.hpp"
 #include "folium/model/pages.hpp"
 
@@ -367,7 +368,7 @@ void commit(const Session& session, Applying& a) {
                           static_cast<std::ptrdiff_t>(editor.undo.size() - Editor::MAX_UNDO + 1));
   editor.undo.push_back(std::move(step));
   editor.redo.clear();
-  Session::adopt_keys(a.doc);
+  detail::adopt_keys(a.doc);
 }
 
 // The document's lists and render pool follow the new store; a failed refresh puts the
@@ -376,16 +377,17 @@ Done refresh_after(const Session& session, Applying& a) {
   Document& doc = a.doc;
   Editor& editor = a.editor;
   if (a.before_reads) doc.comments_owed += 1;
-  if (const std::optional<EditError> failure = session.refresh_step(doc, a.scope, &a.edit)) {
+  if (const std::optional<EditError> failure =
+          detail::SessionSteps::refresh_step(session, doc, a.scope, &a.edit)) {
     if (a.before_reads) doc.comments_owed -= 1;
     UndoItem back = std::move(editor.undo.back());
     editor.undo.pop_back();
     editor.store = std::move(back.store);
     editor.keys = std::move(back.keys);
     editor.state = back.state;
-    Session::adopt_keys(doc);
-    auto again = guard([&] { return session.refresh(doc); });
-    if (!again || !*again) session.show_released(doc);
+    detail::adopt_keys(doc);
+    auto again = guard([&] { return detail::SessionSteps::refresh(session, doc); });
+    if (!again || !*again) detail::SessionSteps::show_released(session, doc);
     return std::unexpected(*failure);
   }
   doc.modified = true;

@@ -53,15 +53,16 @@ std::vector<Edit> difference_marks(const folium_compare::Comparison& comparison)
   return marks;
 }
 
-std::expected<std::size_t, EditError> Session::mark_differences(DocId old_id, DocId new_id) {
-  auto old_doc = snapshot(old_id);
+std::expected<std::size_t, EditError> mark_differences(Session& session, DocId old_id,
+                                                       DocId new_id) {
+  auto old_doc = session.snapshot(old_id);
   if (!old_doc) return std::unexpected(std::move(old_doc.error()));
-  auto new_doc = snapshot(new_id);
+  auto new_doc = session.snapshot(new_id);
   if (!new_doc) return std::unexpected(std::move(new_doc.error()));
   std::vector<Edit> marks = difference_marks(compare(*old_doc, *new_doc));
   if (marks.empty()) return 0;
   const std::size_t count = marks.size();
-  auto applied = apply(new_id, Edit(Edit::Batch{"Mark differences", std::move(marks)}));
+  auto applied = session.apply(new_id, Edit(Edit::Batch{"Mark differences", std::move(marks)}));
   if (!applied) return std::unexpected(applied.error());
   return count;
 }

@@ -7,6 +7,7 @@
 #include "folium/cos/utf8.hpp"
 #include "folium/cos/writer.hpp"
 #include "folium/engine/session.hpp"
+#include "folium/engine/session_steps.hpp"
 #include "folium/forms/values.hpp"
 #include "folium/render/inspect/inspect.hpp"
 
@@ -125,7 +126,7 @@ Buffer display_bytes(Editor* editor, const Buffer& bytes, bool rewritten) {
   // The copy carries the store's edits as well as the new appearances, so its update over
   // the bytes the store was read from shows the current bytes plus the appearances.
   // Only the drawing reads this update: its table is written in a few long subsections.
-  auto options = Session::write_options(std::nullopt);
+  auto options = detail::write_options(std::nullopt);
   options.joined_subsections = true;
   auto written =
       guard([&] { return folium_cos::writer::write_incremental_buffer(*with, options); });
@@ -135,7 +136,7 @@ Buffer display_bytes(Editor* editor, const Buffer& bytes, bool rewritten) {
 
 std::optional<Buffer> rewritten_bytes(const Store& store) {
   auto written = guard(
-      [&] { return folium_cos::writer::write_full(store, Session::write_options(std::nullopt)); });
+      [&] { return folium_cos::writer::write_full(store, detail::write_options(std::nullopt)); });
   if (!written || !*written) return std::nullopt;
   return folium_cos::bytes::make_buffer(std::move(**written));
 }

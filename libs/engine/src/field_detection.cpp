@@ -1,5 +1,7 @@
-// Field detection on an open document: the proposals for chosen pages, and adding them
-// as one undo step.
+// Field detection on an open document: the proposals for chosen pages, read from a
+// snapshot, and adding them as one undo step.
+
+#include "folium/engine/field_detection.hpp"
 
 #include <utility>
 
@@ -38,15 +40,11 @@ std::vector<std::pair<std::size_t, folium_forms::detect::Candidate>> propose_fie
 
 }  // namespace detail
 
-std::vector<std::pair<std::size_t, folium_forms::detect::Candidate>> Session::detect_fields(
-    DocId id, const std::vector<std::size_t>& pages) const {
-  const Document* doc = get(id);
-  if (!doc) return {};
-  // The proposals avoid the names of the document's fields: they are waited for. Every
-  // document is the session's own, held without const.
-  await_reads(const_cast<Document&>(*doc));
-  if (!doc->editor) return {};
-  const std::size_t count = doc->info.pages.size();
+std::vector<std::pair<std::size_t, folium_forms::detect::Candidate>> detect_fields(
+    const Snapshot& doc, const Features& features, const std::vector<std::size_t>& pages) {
+  if (!doc.store) return {};
+  const auto& summary = doc.summary->pages;
+  const std::size_t count = summary.size();
   std::vector<std::size_t> chosen;
   if (pages.empty()) {
     for (std::size_t p = 0; p < count; ++p) chosen.push_back(p);
@@ -56,26 +54,31 @@ std::vector<std::pair<std::size_t, folium_forms::detect::Candidate>> Session::de
   }
   if (chosen.empty()) return {};
 
-  auto renderer = detail::renderer_for(*doc);
+  auto renderer = detail::renderer_for(doc);
   std::vector<DetectPage> read;
   read.reserve(chosen.size());
   for (const std::size_t p : chosen) {
     DetectPage page{p, {}};
     if (const auto text = detail::page_text(renderer, p)) {
-      for (auto& w : js::page_words(*text, doc->info.pages[p]))
+      for (auto& w : js::page_words(*text, summary[p]))
         page.words.push_back({std::move(w.text), w.rect});
     }
     read.push_back(std::move(page));
   }
-  static const std::vector<folium_forms::Field> no_fields;
-  return features.detect_fields(doc->editor->store, read, doc->fields ? *doc->fields : no_fields);
+  // The proposals avoid the fields of the snapshot's own store: the document's list may
+  // still be being read.
+  const auto fields = features.fields_with_adopted(*doc.store).list;
+  return features.detect_fields(*doc.store, read, fields);
 }
 
-std::expected<std::vector<std::string>, EditError> Session::auto_detect_fields(
-    DocId id, const std::vector<std::size_t>& pages) {
+std::expected<std::vector<std::string>, EditError> auto_detect_fields(
+    Session& session, DocId id, const std::vector<std::size_t>& pages) {
   using folium_forms::author::NewField;
-  const auto found = detect_fields(id, pages);
   std::vector<std::string> names;
+  // A document that is not there has nothing to find in it, which is no failure.
+  auto snapshot = session.snapshot(id);
+  if (!snapshot) return names;
+  const auto found = detect_fields(*snapshot, session.features, pages);
   if (found.empty()) return names;
   Edit::Batch batch{"Detect form fields", {}};
   for (const auto& [page, c] : found) {
@@ -88,7 +91,7 @@ std::expected<std::vector<std::string>, EditError> Session::auto_detect_fields(
     }
     batch.edits.emplace_back(Edit::AddField{page, c.rect, std::move(field), c.name});
   }
-  if (auto applied = apply(id, Edit(std::move(batch))); !applied)
+  if (auto applied = session.apply(id, Edit(std::move(batch))); !applied)
     return std::unexpected(std::move(applied.error()));
   return names;
 }

@@ -14,6 +14,7 @@
 #include "folium/cos/writer.hpp"
 #include "folium/engine/open_warning.hpp"
 #include "folium/engine/session.hpp"
+#include "folium/engine/session_steps.hpp"
 #include "folium/platform/memory.hpp"
 #include "folium/render/inspect/inspector.hpp"
 #include "reader_password.hpp"
@@ -146,14 +147,6 @@ std::expected<DocId, OpenError> Session::open(std::string name, std::optional<st
                                               Buffer bytes, std::optional<std::string> password) {
   return adopt(prepare_open(std::move(name), std::move(path), std::move(password))
                    .run(std::move(bytes)));
-}
-
-std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
-                                                        std::optional<std::string> path,
-                                                        Buffer bytes,
-                                                        std::optional<std::string> password) {
-  return adopt(prepare_open(std::move(name), std::move(path), std::move(password))
-                   .read(std::move(bytes)));
 }
 
 PreparedOpen Session::prepare_open(std::string name, std::optional<std::string> path,
@@ -596,8 +589,8 @@ std::expected<Document, OpenError> PreparedOpen::read(Buffer bytes) const {
             reads_later,
             javascript_off,
             folium_cos::bytes::shareable(std::move(bytes)),
-            Session::write_options(started ? std::optional(folium_cos::writer::pdf_date(*started))
-                                           : std::nullopt)};
+            detail::write_options(started ? std::optional(folium_cos::writer::pdf_date(*started))
+                                          : std::nullopt)};
   o.open_store();
   o.start_reads();
   if (auto inspected = o.inspect(); !inspected) return std::unexpected(inspected.error());

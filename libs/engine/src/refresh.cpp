@@ -12,6 +12,7 @@
 #include "folium/cos/writer.hpp"
 #include "folium/engine/run_edit.hpp"
 #include "folium/engine/session.hpp"
+#include "folium/engine/session_steps.hpp"
 #include "folium/model/pages.hpp"
 #include "folium/render/inspect/inspector.hpp"
 #include "store_bytes.hpp"
@@ -23,7 +24,7 @@ using folium_render::inspect::DocInfo;
 
 // The current bytes of the store, undated.
 std::expected<Buffer, EditError> produce_bytes(const Store& store) {
-  return incremental_bytes(store, Session::write_options(std::nullopt));
+  return incremental_bytes(store, detail::write_options(std::nullopt));
 }
 
 // The pool of `doc` without workers, so that the old workers stop; bytes stay.
@@ -44,7 +45,7 @@ std::optional<folium_xfa::Report> refreshed_report(const Document& doc, const Fe
 // The failure of a refresh that let the render pool go: the pool is rebuilt over the
 // previous display bytes, so the document stays drawn as it was.
 std::unexpected<EditError> released_failure(const Session& session, Document& doc, EditError e) {
-  session.show_released(doc);
+  detail::SessionSteps::show_released(session, doc);
   return std::unexpected(std::move(e));
 }
 
@@ -58,7 +59,7 @@ void take_bytes(const Session& session, Document& doc, const Buffer& bytes,
     doc.signatures = signatures_of(editor.store, bytes, *doc.trust, *doc.digests, session.features);
   doc.display_bytes = display_bytes(&editor, readable, doc.drawn_from_rewrite);
   doc.bytes = bytes;
-  doc.pool = session.working_pool(doc);
+  doc.pool = detail::SessionSteps::working_pool(session, doc);
 }
 
 std::optional<std::string> trimmed(std::optional<std::string> text) {

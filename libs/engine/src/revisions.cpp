@@ -2,12 +2,15 @@
 // password, opening an earlier revision as a new document, reloading it after its file
 // changed on disk, and reverting it to the bytes it was last opened or saved from.
 
+#include "folium/engine/revisions.hpp"
+
 #include <algorithm>
 
 #include "errors.hpp"
 #include "folium/cos/document.hpp"
 #include "folium/crypt/security_handler.hpp"
 #include "folium/engine/session.hpp"
+#include "folium/engine/session_steps.hpp"
 
 namespace folium_engine {
 namespace {
@@ -32,6 +35,24 @@ std::string revision_name(std::string name, std::size_t revision) {
 
 }  // namespace
 
+std::expected<DocId, EditError> open_revision(Session& session, DocId id, std::size_t revision) {
+  auto doc = session.snapshot(id);
+  if (!doc) return std::unexpected(std::move(doc.error()));
+  const std::vector<std::uint64_t> ends =
+      doc->store ? doc->store->revision_ends() : std::vector<std::uint64_t>{};
+  if (revision == 0 || revision > ends.size())
+    return std::unexpected(EditError::Message{
+        Reason::of(ReasonKind::NoSuchRevision, {{"count", folium_feature::number(ends.size())}})});
+  const auto& current = *doc->bytes;
+  const std::size_t end = std::min<std::uint64_t>(ends[revision - 1], current.size());
+  Buffer bytes = folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(
+      current.begin(), current.begin() + static_cast<std::ptrdiff_t>(end)));
+  auto opened = session.open(revision_name(doc->name, revision), std::nullopt, std::move(bytes),
+                             doc->password);
+  if (!opened) return std::unexpected(EditError::Message{Reason::open(opened.error())});
+  return *opened;
+}
+
 std::expected<void, EditError> Session::unlock(DocId id, const std::string& password) {
   Document* doc = get_mut(id);
   if (!doc) return std::unexpected(errors::no_such_document());
@@ -51,25 +72,6 @@ std::expected<void, EditError> Session::unlock(DocId id, const std::string& pass
     for (UndoItem& step : *steps)
       if (restricted(step.store)) (void)unlock_store(step.store, step.keys, password);
   return {};
-}
-
-std::expected<DocId, EditError> Session::open_revision(DocId id, std::size_t revision) {
-  const Document* doc = get(id);
-  if (!doc) return std::unexpected(errors::no_such_document());
-  const std::vector<std::uint64_t> ends =
-      doc->editor ? doc->editor->store.revision_ends() : std::vector<std::uint64_t>{};
-  if (revision == 0 || revision > ends.size())
-    return std::unexpected(EditError::Message{Reason::of(
-        ReasonKind::NoSuchRevision, {{"count", folium_feature::number(ends.size())}})});
-  const auto& current = *doc->bytes;
-  const std::size_t end = std::min<std::uint64_t>(ends[revision - 1], current.size());
-  Buffer bytes = folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(
-      current.begin(), current.begin() + static_cast<std::ptrdiff_t>(end)));
-  std::string name = revision_name(doc->name, revision);
-  std::optional<std::string> password = doc->password;
-  auto opened = open(std::move(name), std::nullopt, std::move(bytes), std::move(password));
-  if (!opened) return std::unexpected(EditError::Message{Reason::open(opened.error())});
-  return *opened;
 }
 
 std::expected<void, folium_render::OpenError> Session::reload(DocId id, Buffer bytes) {
@@ -141,7 +143,7 @@ std::expected<void, EditError> Session::revert(DocId id) {
   editor.keys = std::move(winner);
   editor.undo.clear();
   editor.redo.clear();
-  adopt_keys(*doc);
+  detail::adopt_keys(*doc);
   return refresh_as_saved(*doc);
 }
 

@@ -3,6 +3,8 @@
 // applied as one undoable edit. On an XFA form a button with a click script runs as that
 // form event instead.
 
+#include "folium/engine/run_javascript.hpp"
+
 #include <algorithm>
 
 #include "folium/engine/edit.hpp"
@@ -33,30 +35,35 @@ std::vector<std::string> selected(const std::vector<folium_forms::Field>& fields
 
 }  // namespace
 
-js::JsOutput Session::take_js_output(DocId id) {
-  Document* doc = get_mut(id);
+js::JsOutput take_js_output(Session& session, DocId id) {
+  Document* doc = session.get_mut(id);
   if (!doc) return {};
   return std::exchange(doc->script_output, {});
 }
 
-std::expected<folium_js::Outcome, EditError> Session::run_javascript(
-    DocId id, const std::string& source, const std::optional<std::string>& field) {
+std::expected<folium_js::Outcome, EditError> run_javascript(
+    Session& session, DocId id, const std::string& source,
+    const std::optional<std::string>& field) {
   // 1 to 3. The switch, the document and its editor.
-  if (javascript_off)
+  if (session.javascript_off)
     return std::unexpected(
         EditError(EditError::Message{Reason::of(ReasonKind::JavaScriptOff)}));
-  Document* doc = get_mut(id);
+  Document* doc = session.get_mut(id);
   if (!doc) return std::unexpected(EditError::no_such_document());
-  await_reads(*doc);
-  if (!doc->editor) return std::unexpected(EditError::cannot_edit(doc->edit_error));
-  // 4. Everything below reads a copy.
-  const Store copy = doc->editor->store.clone();
+  // The script sees the whole document: its page reads are waited for.
+  session.await_reads(*doc);
+  auto snapshot = session.snapshot(id);
+  if (!snapshot) return std::unexpected(std::move(snapshot.error()));
+  if (!snapshot->store) return std::unexpected(EditError::cannot_edit(snapshot->edit_error));
+  // 4. Everything below reads the snapshot's copy.
+  const Store& copy = *snapshot->store;
+  const Features& features = session.features;
   // 5. A button of an XFA form whose node has a click script runs that script.
   if (field && doc->template_) {
     if (auto path = features.xfa_click_script(copy, *doc->template_, *field)) {
-      if (auto applied = apply(id, Edit::RunFormScript{*path, "click"}); !applied)
+      if (auto applied = session.apply(id, Edit::RunFormScript{*path, "click"}); !applied)
         return std::unexpected(applied.error());
-      js::JsOutput gathered = take_js_output(id);
+      js::JsOutput gathered = take_js_output(session, id);
       folium_js::Outcome outcome;
       outcome.messages = std::move(gathered.messages);
       outcome.console = std::move(gathered.console);
@@ -66,7 +73,7 @@ std::expected<folium_js::Outcome, EditError> Session::run_javascript(
     }
   }
   // 6. The AcroForm path.
-  const js::JsRunner runner(copy, doc->name);
+  const js::JsRunner runner(copy, snapshot->name);
   const auto fields = features.fields_with_adopted(copy).list;
   std::vector<folium_js::FieldState> before;
   before.reserve(fields.size());
@@ -95,7 +102,7 @@ std::expected<folium_js::Outcome, EditError> Session::run_javascript(
       edits.emplace_back(Edit::ResetForm{selected(fields, names)});
   }
   if (!edits.empty())
-    if (auto applied = apply(id, Edit::Batch{RUN_LABEL, std::move(edits)}); !applied)
+    if (auto applied = session.apply(id, Edit::Batch{RUN_LABEL, std::move(edits)}); !applied)
       return std::unexpected(applied.error());
   return outcome;
 }

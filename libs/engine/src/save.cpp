@@ -10,6 +10,7 @@
 #include "errors.hpp"
 #include "folium/cos/writer.hpp"
 #include "folium/engine/session.hpp"
+#include "folium/engine/session_steps.hpp"
 #include "new_file.hpp"
 #include "store_bytes.hpp"
 
@@ -53,7 +54,7 @@ std::optional<std::int64_t> Session::now() const {
   return static_cast<std::int64_t>(seconds);
 }
 
-folium_cos::writer::WriteOptions Session::write_options(std::optional<std::string> mod_date) {
+folium_cos::writer::WriteOptions detail::write_options(std::optional<std::string> mod_date) {
   folium_cos::writer::WriteOptions options;
   options.mod_date = std::move(mod_date);
   options.tag = SESSION_WRITER_TAG;
@@ -79,7 +80,7 @@ std::expected<Buffer, EditError> Session::save_bytes(DocId id) const {
   if (!holds_changes(store)) return store.source();
   const auto t = now();
   const auto options =
-      write_options(t ? std::optional(folium_cos::writer::pdf_date(*t)) : std::nullopt);
+      detail::write_options(t ? std::optional(folium_cos::writer::pdf_date(*t)) : std::nullopt);
   return incremental_bytes(store, options);
 }
 
@@ -95,7 +96,7 @@ std::expected<Buffer, EditError> Session::save_full_bytes(DocId id) const {
   if (!doc->editor) return std::unexpected(errors::cannot_edit(doc->edit_error));
   const auto t = now();
   const auto options =
-      write_options(t ? std::optional(folium_cos::writer::pdf_date(*t)) : std::nullopt);
+      detail::write_options(t ? std::optional(folium_cos::writer::pdf_date(*t)) : std::nullopt);
   auto written = guard([&] { return folium_cos::writer::write_full(doc->editor->store, options); });
   if (!written) return std::unexpected(errors::write_failed(Reason::diagnostic(written.error())));
   if (!*written) return std::unexpected(errors::write_failed(Reason::cos(written->error())));
@@ -177,7 +178,7 @@ std::string Session::signing_date() const {
 
 std::expected<Buffer, EditError> write_new_file(const Store& store,
                                                std::optional<std::int64_t> date) {
-  const auto options = Session::write_options(
+  const auto options = detail::write_options(
       date ? std::optional(folium_cos::writer::pdf_date(*date)) : std::nullopt);
   auto written = guard([&] { return folium_cos::writer::write_full(store, options); });
   if (!written) return std::unexpected(errors::write_failed(Reason::diagnostic(written.error())));
@@ -187,8 +188,8 @@ std::expected<Buffer, EditError> write_new_file(const Store& store,
 
 NewFiles Session::new_files() const { return {features, now()}; }
 
-std::expected<Buffer, EditError> Session::write_new(const Store& store) const {
-  return write_new_file(store, now());
+std::expected<Buffer, EditError> write_new(const NewFiles& with, const Store& store) {
+  return write_new_file(store, with.date);
 }
 
 }  // namespace folium_engine

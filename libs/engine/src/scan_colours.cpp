@@ -12,6 +12,7 @@
 
 #include "folium/cos/writer.hpp"
 #include "folium/engine/session.hpp"
+#include "folium/engine/session_steps.hpp"
 #include "folium/model/pages.hpp"
 #include "folium/render/raster/renderer.hpp"
 
@@ -147,7 +148,8 @@ std::optional<Colours> sample(const folium_cos::document::Document& store,
 
   folium_cos::bytes::Buffer bytes = store.source();
   if (!store.slots.empty()) {
-    auto written = folium_cos::writer::write_incremental_buffer(store, Session::write_options(std::nullopt));
+    auto written =
+        folium_cos::writer::write_incremental_buffer(store, detail::write_options(std::nullopt));
     if (!written) return std::nullopt;
     bytes = std::move(*written);
   }

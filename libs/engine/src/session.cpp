@@ -2,6 +2,7 @@
 // warning-list rule, the render worker rule, render pools, blank documents.
 
 #include "folium/engine/session.hpp"
+#include "folium/engine/session_steps.hpp"
 
 #include "folium/create/create.hpp"
 #include "folium/create/images.hpp"
@@ -88,7 +89,7 @@ void Session::release_working(Document& doc) const {
   doc.bytes = doc.editor->store.source();
 }
 
-void Session::adopt_keys(Document& doc) {
+void detail::adopt_keys(Document& doc) {
   if (!doc.editor) return;
   const auto open = reader_password(&doc.editor->store, doc.editor->keys.open);
   doc.password = open;

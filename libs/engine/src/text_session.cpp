@@ -9,6 +9,7 @@
 #include "folium/edit/text_clear.hpp"
 #include "folium/engine/document.hpp"
 #include "folium/engine/session.hpp"
+#include "folium/engine/session_steps.hpp"
 
 namespace folium_engine {
 
@@ -91,7 +92,8 @@ std::expected<text_preview::TextEditPreview, std::string> Document::text_edit_pr
   if (auto cleared = folium_edit::text::clear_block(copy, page, block); !cleared)
     return std::unexpected(cleared.error().message());
   // No modification date: the preview is no new state of the file.
-  auto written = folium_cos::writer::write_incremental_buffer(copy, Session::write_options(std::nullopt));
+  auto written =
+      folium_cos::writer::write_incremental_buffer(copy, detail::write_options(std::nullopt));
   if (!written) return std::unexpected(written.error().message());
   text_preview::TextEditPreview out;
   out.page = page;

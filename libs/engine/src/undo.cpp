@@ -2,6 +2,7 @@
 // stacks; no edit is ever run backwards.
 
 #include "folium/engine/session.hpp"
+#include "folium/engine/session_steps.hpp"
 
 namespace folium_engine {
 namespace {
@@ -33,11 +34,12 @@ static std::expected<Label, EditError> step_history(Session& session, DocId id,
   const Label label = step.label;
   const Scope scope = step.scope;
   to.push_back(std::move(step));
-  Session::adopt_keys(doc);
+  detail::adopt_keys(doc);
 
-  const std::optional<EditError> failure = session.refresh_step(doc, scope, nullptr);
+  const std::optional<EditError> failure =
+      detail::SessionSteps::refresh_step(session, doc, scope, nullptr);
   if (failure) {
-    session.show_released(doc);
+    detail::SessionSteps::show_released(session, doc);
     return std::unexpected(*failure);
   }
   // Back at the state the file holds, nothing is left to save.

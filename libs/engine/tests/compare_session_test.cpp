@@ -92,7 +92,7 @@ TEST(CompareSession, ADocumentAgainstItselfHasNoDifferences) {
   EXPECT_TRUE(folium_compare::report(comparison, "A", "B")
                   .ends_with("\nThe documents' text is identical.\n"));
   EXPECT_TRUE(compare_visual(snap(s, a), snap(s, b), 72).empty());
-  auto marks = s.mark_differences(a, b);
+  auto marks = mark_differences(s, a, b);
   ASSERT_TRUE(marks.has_value());
   EXPECT_EQ(*marks, 0u);
 
@@ -250,7 +250,7 @@ TEST(CompareSession, MarksAreOneUndoStep) {
   const DocId b = open_ok(s, words_pdf({{{"a x c new d"}}}), "B");
   const std::size_t comments_before = s.get(b)->info.annotations.size();
 
-  auto marked = s.mark_differences(a, b);
+  auto marked = mark_differences(s, a, b);
   ASSERT_TRUE(marked.has_value()) << marked.error().message();
   EXPECT_EQ(*marked, 2u);  // b replaced by x, "new" inserted
   const Document& doc = *s.get(b);
@@ -271,11 +271,11 @@ TEST(CompareSession, MarkingNothingAppliesNothing) {
   Session s = test_session();
   const DocId a = open_ok(s, words_pdf({{{"a b"}}}));
   const DocId empty = open_ok(s, words_pdf({{{}}}));
-  auto marks = s.mark_differences(a, empty);
+  auto marks = mark_differences(s, a, empty);
   ASSERT_TRUE(marks.has_value());
   EXPECT_EQ(*marks, 0u);
   EXPECT_EQ(s.get(empty)->generation, 0u);
-  EXPECT_EQ(s.mark_differences(DocId(70), a).error().kind(), EditError::Kind::NoSuchDocument);
+  EXPECT_EQ(mark_differences(s, DocId(70), a).error().kind(), EditError::Kind::NoSuchDocument);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "folium/engine/actions.hpp"
+#include "folium/engine/field_detection.hpp"
 #include "folium/engine/page_words.hpp"
 #include "folium/forms/forms.hpp"
 #include "helpers.hpp"
@@ -139,7 +140,10 @@ std::vector<std::string> undo_labels(const Session& s, DocId id) {
 std::vector<std::pair<std::size_t, std::string>> found(const Session& s, DocId id,
                                                        const std::vector<std::size_t>& pages) {
   std::vector<std::pair<std::size_t, std::string>> out;
-  for (const auto& [page, c] : s.detect_fields(id, pages)) out.emplace_back(page, c.name);
+  auto snapshot = s.snapshot(id);
+  if (!snapshot) return out;
+  for (const auto& [page, c] : detect_fields(*snapshot, s.features, pages))
+    out.emplace_back(page, c.name);
   return out;
 }
 
@@ -157,7 +161,7 @@ TEST(DetectFields, LooksAtTheChosenPagesWithNamesTakenSoFar) {
 TEST(DetectFields, TheFoundFieldsAreAddedAsOneUndoStep) {
   Session s = session();
   const DocId id = open_ok(s, form_pdf({kForm}));
-  auto names = s.auto_detect_fields(id, {});
+  auto names = auto_detect_fields(s, id, {});
   ASSERT_TRUE(names.has_value()) << names.error().message();
   EXPECT_EQ(*names, (std::vector<std::string>{"Name", "Agree", "Text1"}));
   EXPECT_EQ(undo_labels(s, id), std::vector<std::string>{"Detect form fields"});
@@ -170,7 +174,7 @@ TEST(DetectFields, TheFoundFieldsAreAddedAsOneUndoStep) {
   EXPECT_EQ(qpdf_check(text_of(*s.save_bytes(id))), "");
 
   // The fields now there are occupied: a second run finds nothing and adds no step.
-  auto again = s.auto_detect_fields(id, {});
+  auto again = auto_detect_fields(s, id, {});
   ASSERT_TRUE(again.has_value());
   EXPECT_TRUE(again->empty());
   EXPECT_EQ(undo_labels(s, id).size(), 1u);
@@ -193,7 +197,7 @@ TEST(DetectFields, TallTextFieldsAreMultiline) {
   // Boxes 33 and 32 high give text fields 31 and 30 high.
   Session s = session();
   const DocId id = open_ok(s, form_pdf({"72 600 200 33 re S 72 400 200 32 re S"}));
-  auto names = s.auto_detect_fields(id, {});
+  auto names = auto_detect_fields(s, id, {});
   ASSERT_TRUE(names.has_value());
   ASSERT_EQ(names->size(), 2u);
   const auto& fields = *s.get(id)->fields;
@@ -204,7 +208,7 @@ TEST(DetectFields, TallTextFieldsAreMultiline) {
 TEST(DetectFields, NothingFoundLeavesNoUndoStep) {
   Session s = session();
   const DocId id = open_ok(s, form_pdf({"BT /F1 12 Tf 72 700 Td (Just text) Tj ET"}));
-  auto names = s.auto_detect_fields(id, {});
+  auto names = auto_detect_fields(s, id, {});
   ASSERT_TRUE(names.has_value());
   EXPECT_TRUE(names->empty());
   EXPECT_TRUE(s.get(id)->editor->undo.empty());

@@ -9,10 +9,14 @@
 #include "folium/engine/fakes/fakes.hpp"
 #include "folium/engine/recognition.hpp"
 #include "folium/engine/session.hpp"
+#include "folium/engine/session_steps.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 
 namespace folium_engine::test {
+
+// The session's inner steps, which the tests run one at a time.
+using Steps = detail::SessionSteps;
 
 inline Buffer buffer_of(const std::string& s) {
   return folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(s.begin(), s.end()));

@@ -8,6 +8,7 @@
 
 #include "folium/engine/edit.hpp"
 #include "folium/engine/js_runner.hpp"
+#include "folium/engine/run_javascript.hpp"
 #include "folium/forms/forms.hpp"
 #include "helpers.hpp"
 
@@ -274,18 +275,18 @@ Session real_session() {
 TEST(RunJavascript, RefusalsComeInTheirOrder) {
   Session s = real_session();
   s.javascript_off = true;
-  auto off = s.run_javascript(DocId{999}, "1");
+  auto off = run_javascript(s, DocId{999}, "1");
   ASSERT_FALSE(off);
   EXPECT_EQ(off.error().message(), "JavaScript is turned off (Preferences \u25b8 JavaScript)");
   s.javascript_off = false;
-  auto missing = s.run_javascript(DocId{999}, "1");
+  auto missing = run_javascript(s, DocId{999}, "1");
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().message(), "no such document");
   const DocId id = open_ok(s, console_form());
   Document* doc = s.get_mut(id);
   doc->editor.reset();
   doc->edit_error = Reason::diagnostic("the file could not be read");
-  auto frozen = s.run_javascript(id, "1");
+  auto frozen = run_javascript(s, id, "1");
   ASSERT_FALSE(frozen);
   EXPECT_EQ(frozen.error().message(), "this document can't be edited: the file could not be read");
 }
@@ -316,7 +317,7 @@ TEST(RunJavascript, ChangesAndResetsAreOneUndoStep) {
     const DocId id = open_ok(s, console_form());
     auto expected = values(s, id);
     for (const auto& [name, value] : c.changed) expected[name] = value;
-    auto outcome = s.run_javascript(id, c.script);
+    auto outcome = run_javascript(s, id, c.script);
     ASSERT_TRUE(outcome) << c.name << ": " << outcome.error().message();
     EXPECT_TRUE(outcome->requests.empty()) << c.name;
     EXPECT_EQ(values(s, id), expected) << c.name;
@@ -330,7 +331,7 @@ TEST(RunJavascript, ChangesAndResetsAreOneUndoStep) {
 TEST(RunJavascript, AConsoleChangeRecalculatesThroughTheFormsOwnScript) {
   Session s = real_session();
   const DocId id = open_ok(s, console_form());
-  auto outcome = s.run_javascript(id, "getField('a.x').value = 20; console.println('set');");
+  auto outcome = run_javascript(s, id, "getField('a.x').value = 20; console.println('set');");
   ASSERT_TRUE(outcome) << outcome.error().message();
   EXPECT_EQ(outcome->console, std::vector<std::string>{"set"});
   EXPECT_EQ(values(s, id)["total"], "41");
@@ -340,10 +341,11 @@ TEST(RunJavascript, AConsoleChangeRecalculatesThroughTheFormsOwnScript) {
 TEST(RunJavascript, AButtonRunsWithMouseUpAndOtherRequestsStay) {
   Session s = real_session();
   const DocId id = open_ok(s, console_form());
-  auto outcome = s.run_javascript(
-      id, "app.alert(event.name + ' ' + event.target.name + ' ' + event.willCommit); "
-          "app.launchURL('https://example.com/'); this.print(); resetForm(['p']);",
-      "p");
+  auto outcome =
+      run_javascript(s, id,
+                     "app.alert(event.name + ' ' + event.target.name + ' ' + event.willCommit); "
+                     "app.launchURL('https://example.com/'); this.print(); resetForm(['p']);",
+                     "p");
   ASSERT_TRUE(outcome) << outcome.error().message();
   EXPECT_EQ(outcome->messages, std::vector<std::string>{"Mouse Up p false"});
   ASSERT_EQ(outcome->requests.size(), 2u);
@@ -370,7 +372,7 @@ TEST(RunJavascript, AnXfaButtonWithAClickScriptRunsAsTheFormEvent) {
   const DocId id = open_ok(s, console_form());
   s.get_mut(id)->template_ = std::make_shared<const folium_xfa::model::Template>();
   s.get_mut(id)->script_output.console = {"earlier"};
-  auto outcome = s.run_javascript(id, "app.alert('acroform');", "p");
+  auto outcome = run_javascript(s, id, "app.alert('acroform');", "p");
   ASSERT_TRUE(outcome) << outcome.error().message();
   using Seen = std::vector<std::pair<std::string, std::string>>;
   EXPECT_EQ(seen, (Seen{{"form1.p", "click"}}));
@@ -378,11 +380,11 @@ TEST(RunJavascript, AnXfaButtonWithAClickScriptRunsAsTheFormEvent) {
   EXPECT_EQ(outcome->error, "first");
   EXPECT_TRUE(outcome->messages.empty());
   EXPECT_EQ(undo_labels(s, id), std::vector<std::string>{"Run form script"});
-  EXPECT_TRUE(s.take_js_output(id).empty());
+  EXPECT_TRUE(take_js_output(s, id).empty());
   // Another button, and the console, take the AcroForm path.
   for (const std::optional<std::string>& field : {std::optional<std::string>("q"),
                                                  std::optional<std::string>()}) {
-    auto other = s.run_javascript(id, "app.alert(event.name);", field);
+    auto other = run_javascript(s, id, "app.alert(event.name);", field);
     ASSERT_TRUE(other);
     EXPECT_EQ(other->messages, std::vector<std::string>{field ? "Mouse Up" : "Console"});
   }
@@ -393,9 +395,9 @@ TEST(RunJavascript, TakingTheOutputTwiceGivesNothingTheSecondTime) {
   Session s = real_session();
   const DocId id = open_ok(s, console_form());
   s.get_mut(id)->script_output.messages = {"m"};
-  EXPECT_EQ(s.take_js_output(id).messages, std::vector<std::string>{"m"});
-  EXPECT_TRUE(s.take_js_output(id).empty());
-  EXPECT_TRUE(s.take_js_output(DocId{999}).empty());
+  EXPECT_EQ(take_js_output(s, id).messages, std::vector<std::string>{"m"});
+  EXPECT_TRUE(take_js_output(s, id).empty());
+  EXPECT_TRUE(take_js_output(s, DocId{999}).empty());
 }
 
 // ---- Field scripts in the session's edits ----
@@ -445,7 +447,7 @@ TEST(FieldScripts, LoopingScriptsStayWithinTheEditsBudget) {
   ASSERT_TRUE(s.apply(id, Edit::SetFieldValue{"a", folium_forms::FieldValue::text("7")}));
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
   EXPECT_EQ(values(s, id)["a"], "7");
-  const auto out = s.take_js_output(id);
+  const auto out = take_js_output(s, id);
   EXPECT_EQ(std::count(out.errors.begin(), out.errors.end(), std::string(js::BUDGET_NOTE)), 1);
 }
 

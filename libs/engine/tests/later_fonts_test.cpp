@@ -86,7 +86,7 @@ TEST(LaterFonts, TheSessionTakesInTheWholeReadingsList) {
   ASSERT_TRUE(whole);
   ASSERT_EQ(whole->fonts.size(), 1u);
   EXPECT_EQ(s.fonts(doc), whole->fonts);
-  EXPECT_TRUE(s.settle_fonts(doc));
+  EXPECT_TRUE(Steps::settle_fonts(s, doc));
   EXPECT_FALSE(doc.later_fonts.pending());
   // A reading that ends only when it is asked to.
   const auto until_stopped = [](const std::stop_token& stop) -> std::optional<Fonts> {
@@ -253,7 +253,7 @@ TEST(LaterFonts, ALongDocumentDrawsAndTakesEditsWhileItsFontsAreRead) {
   ASSERT_TRUE(drawn);
   EXPECT_FALSE(drawn->error) << *drawn->error;
   EXPECT_FALSE(drawn->pixels.empty());
-  EXPECT_FALSE(s.settle_fonts(doc));
+  EXPECT_FALSE(Steps::settle_fonts(s, doc));
 
   // A comment on page 40,000 at once, saved and read back by qpdf.
   folium_annot::NewAnnotation box;

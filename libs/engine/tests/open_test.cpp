@@ -393,7 +393,7 @@ TEST(Open, FileTheRasteriserRefusesIsDrawnFromTheRepairedBytes) {
       auto shown = folium_testing::run_tool({"mutool", "info", (dir / "shown.pdf").string()});
       EXPECT_NE(shown.out.find("Pages: 1"), std::string::npos) << shown.out << shown.err;
       if (round == 0) {
-        ASSERT_TRUE(s.refresh(*doc).has_value());
+        ASSERT_TRUE(Steps::refresh(s, *doc).has_value());
       }
     }
     // Saving keeps the bytes of a file nobody changed; the key length written into the
@@ -562,7 +562,7 @@ TEST(Open, PlainFileTheRasteriserRefusesIsDrawnFromARewriteWhenFirstDrawn) {
       EXPECT_FALSE(folium_render::raster::PageRenderer(doc->display_bytes, bare).has_document());
       // A content refresh asks the rasteriser for the page count and meets the refusal:
       // the document goes on from the rewrite.
-      ASSERT_TRUE(s.refresh_content(*doc, std::optional<Rescan>{}).has_value());
+      ASSERT_TRUE(Steps::refresh_content(s, *doc, std::optional<Rescan>{}).has_value());
       EXPECT_TRUE(doc->drawn_from_rewrite);
       EXPECT_EQ(text_of(doc->bytes), pdf);
     }
@@ -605,8 +605,8 @@ TEST(Open, RevisionSixPasswordIsHandedOnPrepared) {
   Drawn drawn = draw_first_page(*doc);
   EXPECT_FALSE(drawn.error) << drawn.error.value_or("");
   EXPECT_EQ(drawn.text, "Prepared password");
-  ASSERT_TRUE(s.refresh(*doc).has_value());
-  s.adopt_keys(*doc);
+  ASSERT_TRUE(Steps::refresh(s, *doc).has_value());
+  detail::adopt_keys(*doc);
   EXPECT_EQ(*doc->render.password, "SaSLprep");
   drawn = draw_first_page(*doc);
   EXPECT_FALSE(drawn.error) << drawn.error.value_or("");
@@ -734,7 +734,7 @@ TEST(Open, ObjectLayerRefusalOpensReadOnly) {
   EXPECT_EQ(full.error().message(), "this document can't be edited: " + why);
   // Saving incrementally hands back the file as it is; refreshing changes nothing.
   EXPECT_EQ(s.save_bytes(id).value(), doc->bytes);
-  EXPECT_TRUE(s.refresh(*s.get_mut(id)).has_value());
+  EXPECT_TRUE(Steps::refresh(s, *s.get_mut(id)).has_value());
 }
 
 TEST(Open, FileOnlyTheInspectorReadsOpensReadOnly) {
@@ -979,7 +979,7 @@ TEST(OpenCorpus, EveryFileOpensRefreshesAndSaves) {
       continue;
     }
     fakes::set_info(doc->editor->store, "Title", "Corpus");
-    auto refreshed = s.refresh_scoped(*doc, Scope::Info);
+    auto refreshed = Steps::refresh_scoped(s, *doc, Scope::Info);
     if (!refreshed) {
       EXPECT_FALSE(refreshed.error().message().empty());
       continue;

@@ -190,11 +190,11 @@ TEST(Queries, CountsAndNeutralAnswers) {
   fakes::add_annotation(doc.editor->store, 0, "Redact", "two");
   fakes::add_annotation(doc.editor->store, 0, "Text", "note");
   fakes::add_signature_field(doc.editor->store, "Empty", false);
-  ASSERT_TRUE(s.refresh(doc).has_value());
+  ASSERT_TRUE(Steps::refresh(s, doc).has_value());
   EXPECT_EQ(doc.redaction_marks(), 2u);
   EXPECT_FALSE(doc.is_signed());
   fakes::add_signature_field(doc.editor->store, "Signed", true);
-  ASSERT_TRUE(s.refresh(doc).has_value());
+  ASSERT_TRUE(Steps::refresh(s, doc).has_value());
   EXPECT_TRUE(doc.is_signed());
   EXPECT_EQ(doc.revision_ends().size(), 1u);
   EXPECT_TRUE(doc.repair_log().empty());

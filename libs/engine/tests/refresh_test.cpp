@@ -34,7 +34,7 @@ TEST(RefreshInfo, TitleChangeAppendsOneUpdateAndKeepsThePool) {
   const Buffer shown = doc.display_bytes;
   const int before = *c.pools;
   fakes::set_info(doc.editor->store, "Title", "New title");
-  ASSERT_TRUE(c.s.refresh_scoped(doc, Scope::Info).has_value());
+  ASSERT_TRUE(Steps::refresh_scoped(c.s, doc, Scope::Info).has_value());
   EXPECT_EQ(doc.info.title, std::optional<std::string>("New title"));
   EXPECT_EQ(*c.pools, before);          // no new pool
   EXPECT_EQ(doc.display_bytes, shown);  // pages unchanged
@@ -47,7 +47,7 @@ TEST(RefreshInfo, TitleChangeAppendsOneUpdateAndKeepsThePool) {
       {"   ", std::nullopt}, {"\t Padded \n", "Padded"}, {"", std::nullopt}};
   for (const auto& [raw, want] : titles) {
     fakes::set_info(doc.editor->store, "Title", raw);
-    ASSERT_TRUE(c.s.refresh_scoped(doc, Scope::Info).has_value());
+    ASSERT_TRUE(Steps::refresh_scoped(c.s, doc, Scope::Info).has_value());
     EXPECT_EQ(doc.info.title, want) << '"' << raw << '"';
   }
   FOLIUM_REQUIRE_TOOL("qpdf");
@@ -58,11 +58,11 @@ TEST(RefreshFull, NoChangesReuseTheBytesTheStoreWasReadFrom) {
   Session s = test_session();
   Document& doc = *s.get_mut(open_ok(s, simple_pdf()));
   const Buffer original = doc.bytes;
-  ASSERT_TRUE(s.refresh(doc).has_value());
+  ASSERT_TRUE(Steps::refresh(s, doc).has_value());
   EXPECT_EQ(doc.bytes, original);  // the same buffer
   EXPECT_EQ(doc.display_bytes, original);
   for (Scope scope : {Scope::Info, Scope::Comments, Scope::Fields, Scope::Content}) {
-    ASSERT_TRUE(s.refresh_scoped(doc, scope).has_value());
+    ASSERT_TRUE(Steps::refresh_scoped(s, doc, scope).has_value());
     EXPECT_EQ(doc.bytes, original);
   }
   EXPECT_FALSE(doc.pool.is_inline());
@@ -74,7 +74,7 @@ TEST(RefreshFull, RotationShowsInTheSummary) {
   fakes::rotate_pages(doc.editor->store, {0, 2}, 90);
   doc.warnings = {OpenWarning::passed("kept warning").warning()};
   doc.info_stale = true;
-  ASSERT_TRUE(s.refresh(doc).has_value());
+  ASSERT_TRUE(Steps::refresh(s, doc).has_value());
   EXPECT_EQ(doc.info.pages[0].rotation, 90);
   EXPECT_EQ(doc.info.pages[1].rotation, 0);
   EXPECT_EQ(doc.info.pages[2].rotation, 90);
@@ -110,20 +110,20 @@ TEST(RefreshFull, TurnedPagesAreReadAgainAndTheRestKept) {
 
   *full = 0;
   fakes::rotate_pages(doc.editor->store, {1}, 90);
-  ASSERT_TRUE(s.refresh(doc).has_value());
+  ASSERT_TRUE(Steps::refresh(s, doc).has_value());
   EXPECT_EQ(*full, 0);
   EXPECT_EQ(doc.info.pages[1].rotation, 90);
   expect_full_reading("turned");
 
   fakes::add_annotation(doc.editor->store, 2, "Text", "note");
-  ASSERT_TRUE(s.refresh(doc).has_value());
+  ASSERT_TRUE(Steps::refresh(s, doc).has_value());
   EXPECT_EQ(*full, 1);
   EXPECT_EQ(doc.info.annotations.size(), 1u);
   expect_full_reading("commented");
 
-  ASSERT_TRUE(s.refresh_scoped(doc, Scope::Comments).has_value());
+  ASSERT_TRUE(Steps::refresh_scoped(s, doc, Scope::Comments).has_value());
   fakes::rotate_pages(doc.editor->store, {0}, 180);
-  ASSERT_TRUE(s.refresh(doc).has_value());
+  ASSERT_TRUE(Steps::refresh(s, doc).has_value());
   EXPECT_EQ(*full, 2);
   expect_full_reading("after a patched summary");
 
@@ -134,7 +134,7 @@ TEST(RefreshFull, TurnedPagesAreReadAgainAndTheRestKept) {
     return std::optional<folium_render::inspect::DocInfo>();
   };
   fakes::rotate_pages(doc.editor->store, {2}, 270);
-  ASSERT_TRUE(s.refresh(doc).has_value());
+  ASSERT_TRUE(Steps::refresh(s, doc).has_value());
   EXPECT_EQ(*full, 3);
   EXPECT_EQ(doc.info.pages[2].rotation, 270);
   expect_full_reading("partial reading refused");
@@ -153,14 +153,15 @@ TEST(RefreshFull, FailureKeepsThePreviousStateWithAWorkingPool) {
   Session s = test_session();
   Document& doc = *s.get_mut(open_ok(s, simple_pdf(2)));
   fakes::set_info(doc.editor->store, "Title", "Before");
-  ASSERT_TRUE(s.refresh(doc).has_value());
+  ASSERT_TRUE(Steps::refresh(s, doc).has_value());
   const Buffer bytes = doc.bytes;
   const Buffer shown = doc.display_bytes;
   const auto info = doc.info;
 
   fakes::drop_pages(doc.editor->store);
   for (bool full : {true, false}) {
-    auto r = full ? s.refresh(doc) : s.refresh_content(doc, std::optional<Rescan>());
+    auto r =
+        full ? Steps::refresh(s, doc) : Steps::refresh_content(s, doc, std::optional<Rescan>());
     ASSERT_FALSE(r.has_value());
     EXPECT_EQ(r.error().kind(), EditError::Kind::ReopenFailed);
     EXPECT_TRUE(r.error().message().starts_with("the edited document could not be reopened: "))
@@ -179,7 +180,7 @@ TEST(RefreshScoped, EncryptionChangeRunsTheFullRefresh) {
       *s.get_mut(open_ok(s, qpdf_encrypt(simple_pdf()), "aes.pdf", std::string("owner")));
   ASSERT_TRUE(doc.info.encrypted);
   doc.editor->store.remove_encryption();
-  ASSERT_TRUE(s.refresh_scoped(doc, Scope::Info).has_value());
+  ASSERT_TRUE(Steps::refresh_scoped(s, doc, Scope::Info).has_value());
   EXPECT_FALSE(doc.info.encrypted);  // the summary was read again
   EXPECT_EQ(qpdf_check(text_of(doc.bytes)), "");
   EXPECT_EQ(folium_testing::run_tool({"qpdf", "--is-encrypted", "-"}, text_of(doc.bytes)).exit_code,
@@ -190,12 +191,12 @@ TEST(RefreshScoped, FieldValuesInTheSummary) {
   Session s = test_session();
   Document& doc = *s.get_mut(open_ok(s, simple_pdf()));
   fakes::add_check_box(doc.editor->store, "Agree");
-  ASSERT_TRUE(s.refresh(doc).has_value());
+  ASSERT_TRUE(Steps::refresh(s, doc).has_value());
   auto it = std::find_if(doc.info.fields.begin(), doc.info.fields.end(),
                          [](const auto& f) { return f.name == "Agree"; });
   ASSERT_NE(it, doc.info.fields.end());
   it->value = "stale";
-  ASSERT_TRUE(s.refresh_scoped(doc, Scope::Fields).has_value());
+  ASSERT_TRUE(Steps::refresh_scoped(s, doc, Scope::Fields).has_value());
   EXPECT_EQ(it->value, std::optional<std::string>("Off"));
   ASSERT_EQ(doc.fields->size(), 1u);
   EXPECT_EQ(doc.fields->front().name, "Agree");
@@ -215,18 +216,18 @@ TEST(RefreshContent, MarksStaleAndChecksPages) {
   doc.marks.clear();
   doc.added.clear();
   fakes::rotate_pages(doc.editor->store, {0}, 180);
-  ASSERT_TRUE(s.refresh_content(doc, Rescan::Marks).has_value());
+  ASSERT_TRUE(Steps::refresh_content(s, doc, Rescan::Marks).has_value());
   EXPECT_TRUE(doc.info_stale);
   EXPECT_EQ(doc.marks.size(), 1u);
   EXPECT_TRUE(doc.added.empty());
   const int before = scans;
-  ASSERT_TRUE(s.refresh_content(doc, Rescan::Neither).has_value());
+  ASSERT_TRUE(Steps::refresh_content(s, doc, Rescan::Neither).has_value());
   EXPECT_EQ(scans, before);
   Edit move{Edit::MoveObjects{0, {folium_edit::objects::ObjectTarget{0, 1}}, {}}};
   EXPECT_EQ(rescan_of(move), Rescan::Added);
   Edit move_text{Edit::MoveObjects{0, {folium_edit::objects::ObjectTarget{1, 0}}, {}}};
   EXPECT_EQ(rescan_of(move_text), Rescan::Neither);
-  ASSERT_TRUE(s.refresh_content(doc, &move).has_value());
+  ASSERT_TRUE(Steps::refresh_content(s, doc, &move).has_value());
   EXPECT_EQ(doc.added.size(), 1u);
 }
 
@@ -258,7 +259,7 @@ TEST(DisplayBytes, MissingAppearancesAreDrawnButNeverSaved) {
       d.set("IC", Array{Object(0), Object(0), Object(1)});
     }));
   }
-  ASSERT_TRUE(s.refresh_scoped(doc, Scope::Comments).has_value());
+  ASSERT_TRUE(Steps::refresh_scoped(s, doc, Scope::Comments).has_value());
   EXPECT_NE(doc.display_bytes, doc.bytes);
   EXPECT_NE(text_of(doc.display_bytes).find("/AP"), std::string::npos);
   const auto drawn = pixel(doc.display_bytes, 100, 792 - 100);

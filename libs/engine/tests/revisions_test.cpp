@@ -4,6 +4,7 @@
 
 #include "folium/cos/writer.hpp"
 #include "folium/crypt/security_handler.hpp"
+#include "folium/engine/revisions.hpp"
 #include "helpers.hpp"
 
 namespace folium_engine::test {
@@ -14,8 +15,7 @@ std::string two_revisions() {
   auto store = folium_cos::document::Document::open(buffer_of(simple_pdf()));
   EXPECT_TRUE(store.has_value());
   fakes::set_info(*store, "Title", "Second");
-  auto written =
-      folium_cos::writer::write_incremental(*store, Session::write_options(std::nullopt));
+  auto written = folium_cos::writer::write_incremental(*store, detail::write_options(std::nullopt));
   EXPECT_TRUE(written.has_value());
   return std::string(written->begin(), written->end());
 }
@@ -85,15 +85,15 @@ TEST(OpenRevision, OpensTheFileUpToARevisionEnd) {
   ASSERT_EQ(revisions(file), 2);
   const DocId id = open_ok(s, file, "a.pdf.pdf");
   for (std::size_t bad : {0u, 3u})
-    EXPECT_EQ(s.open_revision(id, bad).error().message(), "the document has 2 revision(s)");
-  EXPECT_EQ(s.open_revision(DocId(77), 1).error().message(), "no such document");
+    EXPECT_EQ(open_revision(s, id, bad).error().message(), "the document has 2 revision(s)");
+  EXPECT_EQ(open_revision(s, DocId(77), 1).error().message(), "no such document");
 
-  auto second = s.open_revision(id, 2);
+  auto second = open_revision(s, id, 2);
   ASSERT_TRUE(second.has_value()) << second.error();
   EXPECT_EQ(s.get(*second)->name, "a (revision 2).pdf");
   EXPECT_FALSE(s.get(*second)->path.has_value());
 
-  auto first = s.open_revision(id, 1);
+  auto first = open_revision(s, id, 1);
   ASSERT_TRUE(first.has_value()) << first.error();
   const std::string first_bytes = text_of(s.get(*first)->bytes);
   const auto first_end = s.get(id)->revision_ends().at(0);
@@ -103,7 +103,7 @@ TEST(OpenRevision, OpensTheFileUpToARevisionEnd) {
   EXPECT_EQ(s.get(*second)->info.title, std::optional<std::string>("Second"));
 
   const DocId upper = open_ok(s, file, "A.PDF");
-  EXPECT_EQ(s.get(*s.open_revision(upper, 2))->name, "A.PDF (revision 2).pdf");
+  EXPECT_EQ(s.get(*open_revision(s, upper, 2))->name, "A.PDF (revision 2).pdf");
 }
 
 TEST(Reload, ReplacesTheDocumentInPlace) {
@@ -156,7 +156,7 @@ TEST(Revert, ReopensTheSavedBytesWithTheBestPasswords) {
     EXPECT_TRUE(doc.editor->undo.empty());
 
     fakes::set_info(doc.editor->store, "Title", "Changed");
-    ASSERT_TRUE(s.refresh(doc).has_value());
+    ASSERT_TRUE(Steps::refresh(s, doc).has_value());
     doc.modified = true;
     ASSERT_TRUE(s.revert(plain).has_value());
     EXPECT_EQ(doc.info.title, std::optional<std::string>("Original"));
@@ -202,7 +202,7 @@ TEST(Revert, DocumentsWithoutAnEditorGiveTheReason) {
     EXPECT_EQ(result.error(), EditError::cannot_edit(Reason::diagnostic("the cross-reference table is damaged")));
   }
   // Without the object layer's record there are no revisions to open.
-  EXPECT_EQ(s.open_revision(id, 1).error().message(), "the document has 0 revision(s)");
+  EXPECT_EQ(open_revision(s, id, 1).error().message(), "the document has 0 revision(s)");
 }
 
 }  // namespace

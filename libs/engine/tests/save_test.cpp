@@ -47,7 +47,7 @@ TEST(Save, IncrementalSaveKeepsTheOriginalAndPassesQpdf) {
 
   fakes::rotate_pages(doc.editor->store, {1}, 270);
   fakes::add_annotation(doc.editor->store, 0, "Text", "note");
-  ASSERT_TRUE(s.refresh(doc).has_value());
+  ASSERT_TRUE(Steps::refresh(s, doc).has_value());
   doc.modified = true;
   auto saved = s.save_bytes(id);
   ASSERT_TRUE(saved.has_value()) << saved.error().message();
@@ -80,7 +80,7 @@ TEST(Save, FullRewritePassesQpdfAndRefusesSignedDocuments) {
   Document& doc = *s.get_mut(id);
   fakes::set_info(doc.editor->store, "Author", "Someone");
   fakes::add_signature_field(doc.editor->store, "Empty", false);
-  ASSERT_TRUE(s.refresh(doc).has_value());
+  ASSERT_TRUE(Steps::refresh(s, doc).has_value());
   ASSERT_EQ(doc.signatures->size(), 1u);
   auto full = s.save_full_bytes(id);
   ASSERT_TRUE(full.has_value()) << full.error().message();
@@ -90,7 +90,7 @@ TEST(Save, FullRewritePassesQpdfAndRefusesSignedDocuments) {
   EXPECT_EQ(mod_date_of(*full), "D:19700101000000Z");
 
   fakes::add_signature_field(doc.editor->store, "Signed", true);
-  ASSERT_TRUE(s.refresh(doc).has_value());
+  ASSERT_TRUE(Steps::refresh(s, doc).has_value());
   auto refused = s.save_full_bytes(id);
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error().message(),
@@ -137,7 +137,7 @@ TEST(Save, EncryptedDocumentsReopenWithTheirPasswords) {
   const DocId id = open_ok(s, qpdf_encrypt(simple_pdf()), "aes.pdf", std::string("user"));
   Document& doc = *s.get_mut(id);
   fakes::set_info(doc.editor->store, "Title", "Secret");
-  ASSERT_TRUE(s.refresh_scoped(doc, Scope::Info).has_value());
+  ASSERT_TRUE(Steps::refresh_scoped(s, doc, Scope::Info).has_value());
   auto saved = s.save_bytes(id);
   ASSERT_TRUE(saved.has_value());
   EXPECT_EQ(qpdf_check(text_of(*saved), "user"), "");
@@ -237,7 +237,7 @@ TEST(WriteNew, NewStoresAreWrittenWhole) {
   s.clock = [] { return std::int64_t{0}; };
   auto store = folium_create::blank(612, 792, 3);
   ASSERT_TRUE(store.has_value());
-  auto bytes = s.write_new(*store);
+  auto bytes = write_new(s.new_files(), *store);
   ASSERT_TRUE(bytes.has_value());
   EXPECT_EQ(qpdf_check(text_of(*bytes)), "");
   EXPECT_EQ(mod_date_of(*bytes), "D:19700101000000Z");

@@ -121,10 +121,10 @@ TEST(SessionWorkers, PoolsFollowTheProcessorHook) {
   Document* doc = s.get_mut(id);
   EXPECT_LE(doc->pool.threads(), 1u);
   EXPECT_FALSE(doc->pool.is_inline());
-  s.release_working(*doc);
+  Steps::release_working(s, *doc);
   EXPECT_TRUE(doc->pool.is_inline());
   EXPECT_EQ(doc->pool.threads(), 0u);
-  s.show_released(*doc);
+  Steps::show_released(s, *doc);
   EXPECT_FALSE(doc->pool.is_inline());
 }
 
@@ -132,7 +132,7 @@ TEST(SessionKeys, AdoptCopiesTheOpenPassword) {
   Session s = test_session();
   Document* doc = s.get_mut(open_ok(s, simple_pdf()));
   doc->editor->keys = Keys{std::string("user"), std::string("owner")};
-  Session::adopt_keys(*doc);
+  detail::adopt_keys(*doc);
   EXPECT_EQ(doc->password, std::optional<std::string>("user"));
   ASSERT_TRUE(doc->render.password);
   EXPECT_EQ(*doc->render.password, "user");

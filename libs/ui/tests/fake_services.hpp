@@ -18,6 +18,7 @@
 #include "folium/render/inspect/open_error.hpp"
 #include "folium/sign/x509.hpp"
 #include "folium/engine/jobs.hpp"
+#include "folium/engine/revisions.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app/preferences.hpp"
@@ -128,7 +129,7 @@ struct FakeServices final : services::Documents,
   }
   std::expected<void, folium_engine::EditError> open_revision_as_tab(folium_engine::DocId id,
                                                                      std::size_t n) override {
-    auto opened = session_.open_revision(id, n);
+    auto opened = folium_engine::open_revision(session_, id, n);
     if (!opened) return std::unexpected(std::move(opened.error()));
     created.push_back("revision " + std::to_string(n));
     return {};

@@ -8,7 +8,10 @@
 #include <utility>
 
 #include "folium/engine/edit.hpp"
+#include "folium/engine/field_detection.hpp"
 #include "folium/engine/recognition.hpp"
+#include "folium/engine/revisions.hpp"
+#include "folium/engine/run_javascript.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/modes.hpp"
@@ -106,7 +109,7 @@ bool AppServices::may_copy(folium_engine::DocId id) { return app_.may_copy(id); 
 
 std::expected<folium_js::Outcome, folium_engine::EditError> AppServices::run_script(
     folium_engine::DocId id, const std::string& source, const std::optional<std::string>& field) {
-  return app_.session.run_javascript(id, source, field);
+  return folium_engine::run_javascript(app_.session, id, source, field);
 }
 
 std::expected<std::size_t, folium_engine::EditError> AppServices::apply_ocr(
@@ -183,7 +186,7 @@ std::expected<void, folium_render::OpenError> AppServices::open_bytes_as_tab(
 
 std::expected<void, folium_engine::EditError> AppServices::open_revision_as_tab(
     folium_engine::DocId id, std::size_t n) {
-  auto opened = app_.session.open_revision(id, n);
+  auto opened = folium_engine::open_revision(app_.session, id, n);
   if (!opened) return std::unexpected(std::move(opened.error()));
   open_tab(*opened);
   return {};
@@ -208,7 +211,7 @@ bool AppServices::may_change(folium_engine::DocId id) const {
 
 std::expected<std::vector<std::string>, folium_engine::EditError> AppServices::detect_fields(
     folium_engine::DocId id) {
-  auto names = app_.session.auto_detect_fields(id, {});
+  auto names = folium_engine::auto_detect_fields(app_.session, id, {});
   if (names && !names->empty()) refresh_views(id);
   return names;
 }

@@ -1021,7 +1021,7 @@ void create_pdf_from_files(FoliumApp& app, const std::vector<std::string>& paths
   auto combined = std::move(combiner).finish();
   if (!combined)
     return app.notify("Couldn't create a PDF: {e}", {{"e", i18n::describe(combined.error())}});
-  auto bytes = app.session.write_new(*combined);
+  auto bytes = folium_engine::write_new(app.session.new_files(), *combined);
   if (!bytes)
     return app.notify("Couldn't create a PDF: {e}", {{"e", i18n::describe(bytes.error())}});
   const std::size_t tabs = app.tabs.size();

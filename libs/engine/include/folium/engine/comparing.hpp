@@ -2,7 +2,7 @@
 // Comparing two versions of a document, each a snapshot: their words, the differences in
 // their text, a report of them as a new PDF and the regions of their pages that look
 // different. Nothing here touches a session, so it may run on any thread; marking the
-// differences on the newer document is the session's (`Session::mark_differences`).
+// differences on the newer document is `mark_differences` (`compare_marks.hpp`).
 
 #include <vector>
 

@@ -49,6 +49,10 @@ std::expected<Buffer, EditError> create_from_images(
     const NewFiles& with, const std::vector<folium_create::ImageFile>& files,
     std::optional<double> dpi = std::nullopt);
 
+// A store that belongs to no document (sources combined in memory, say) written in full as a
+// new file dated `with.date`.
+std::expected<Buffer, EditError> write_new(const NewFiles& with, const Store& store);
+
 // Combines the sources in order; sources with the same key (`keys[k]` for source k) are one
 // file read once; source k is read with `passwords[k]`.
 std::expected<Buffer, EditError> combine_grouped(

@@ -110,6 +110,9 @@ struct LayerStateChange {
 };
 
 class Session;
+namespace detail {
+struct SessionSteps;
+}
 
 // An open made ready on the session's thread to run on any other: it holds the session's
 // settings as they were when it was made (the feature operations, the trust store, the
@@ -145,7 +148,6 @@ class PreparedOpen {
 class Session {
  public:
   Session();
-  static Session create() { return Session(); }
 
   SharedTrust trusted;
   std::optional<std::string> date_pattern;
@@ -173,9 +175,6 @@ class Session {
   // it (printing, exporting its form data); "no such document" for an unknown id.
   std::expected<Snapshot, EditError> snapshot(DocId id) const;
   void close(DocId id);
-  // Takes the summary's font list, read after the open, into `info.fonts` once it has
-  // arrived; never waits. True when the list is in.
-  bool settle_fonts(Document& doc) const;
   // Brings the summary's font list up to the document's last change, never waiting: a list
   // still being read is taken once it is in, and one read before the last change is read
   // again from the current bytes on a thread of its own. True when the list is current;
@@ -194,9 +193,6 @@ class Session {
   const std::vector<folium_render::inspect::FontInfo>& fonts(Document& doc) const;
   std::vector<RecoverySnapshot> autosave_snapshots();
   void mark_recovered(DocId id, std::optional<std::string> path);
-  void release_working(Document& doc) const;
-  static void adopt_keys(Document& doc);
-  void show_released(Document& doc) const;
 
   // What making a new file from other files reads of the session (`creating.hpp`): its
   // operations and the clock's time now.
@@ -206,9 +202,6 @@ class Session {
   std::expected<DocId, folium_render::OpenError> open(std::string name,
                                                       std::optional<std::string> path, Buffer bytes,
                                                       std::optional<std::string> password);
-  std::expected<DocId, folium_render::OpenError> open_unguarded(
-      std::string name, std::optional<std::string> path, Buffer bytes,
-      std::optional<std::string> password);
   // `open` in two halves, so that the reading runs off this thread: the open made ready
   // with the session's settings now, and the document it gave taken in (an error passes
   // through).
@@ -224,42 +217,12 @@ class Session {
   std::expected<Label, EditError> undo(DocId id);
   std::expected<Label, EditError> redo(DocId id);
 
-  // ---- Scripts the user starts ----
-  // Runs a console line (no field) or a button's script (its field's full name) and
-  // applies what it changed as one undo step "Run JavaScript"; a failed run still applies
-  // what it changed, and its outcome carries the error.
-  std::expected<folium_js::Outcome, EditError> run_javascript(
-      DocId id, const std::string& source, const std::optional<std::string>& field = std::nullopt);
-  // The document's gathered script output, leaving it empty; empty for an unknown id.
-  js::JsOutput take_js_output(DocId id);
-
-  // ---- Field detection ----
-  // The fields proposed for pages `pages` (from 0; empty: every page) as (page, proposal)
-  // pairs in page order: indexes past the last page are ignored, repeated ones looked at
-  // again, and each page's proposals avoid the names of the document's fields and of the
-  // proposals before them. Empty for an unknown document or one that cannot be edited.
-  std::vector<std::pair<std::size_t, folium_forms::detect::Candidate>> detect_fields(
-      DocId id, const std::vector<std::size_t>& pages) const;
-  // Adds the proposed fields as one undo step "Detect form fields" and gives their names
-  // in order; finding none changes nothing and gives an empty list.
-  std::expected<std::vector<std::string>, EditError> auto_detect_fields(
-      DocId id, const std::vector<std::size_t>& pages);
-
-  // ---- Refreshing ----
-  std::expected<void, EditError> refresh(Document& doc) const;
-  std::expected<void, EditError> refresh_scoped(Document& doc, Scope scope) const;
-  std::expected<void, EditError> refresh_content(Document& doc, std::optional<Rescan> rescan) const;
-  // The content refresh after `edit` (none: both scans).
-  std::expected<void, EditError> refresh_content(Document& doc, const Edit* edit) const;
-  // The refresh after one step of the working copy (an edit, an undo or a redo) of
-  // `scope`, guarded against faults: its failure, none when it went through.
-  std::optional<EditError> refresh_step(Document& doc, Scope scope, const Edit* edit) const;
+  // ---- Display settings ----
   bool set_reading_colors(DocId id, std::optional<folium_render::reading::ReadingColors> colors);
   bool set_hide_comments(DocId id, bool hide);
   bool set_layer_visible(DocId id, std::size_t layer, bool visible);
   bool set_layer_state(DocId id, const std::vector<LayerStateChange>& changes,
                        bool preserve_radio_groups);
-  void use_layer_choices(Document& doc) const;
   void set_trusted_certificates(std::vector<folium_sign::x509::Certificate> certificates);
 
   // ---- Saving and signing ----
@@ -269,14 +232,10 @@ class Session {
                                             std::optional<std::string> new_path);
   std::expected<void, EditError> mark_signed(DocId id, Buffer saved,
                                              std::optional<std::string> new_path);
-  // The document's working copy is its file again: unmodified, a new generation, its
-  // summaries read again (on a failure the pages are drawn from a fresh render pool).
-  std::expected<void, EditError> refresh_as_saved(Document& doc) const;
   // The date a signature made now carries: the clock's in UTC, else local time with its
   // offset. Signing itself is `sign` (signing.hpp) over a snapshot; `mark_signed` adopts the
   // signed bytes once written.
   std::string signing_date() const;
-  std::expected<Buffer, EditError> write_new(const Store& store) const;
 
   // ---- Re-reading, comparing versions, finding addresses ----
   // The feature operations the address search uses, and that the comparison report and the
@@ -285,25 +244,44 @@ class Session {
   // Lifts the restrictions of a document (and of its undo and redo steps) with its
   // permissions password.
   std::expected<void, EditError> unlock(DocId id, const std::string& password);
-  // Opens revision `revision` (from 1) of a document as a new document.
-  std::expected<DocId, EditError> open_revision(DocId id, std::size_t revision);
   // Replaces a document by the new bytes of its file, under the same identifier.
   std::expected<void, folium_render::OpenError> reload(DocId id, Buffer bytes);
   // Drops every change since the document was opened or last saved.
   std::expected<void, EditError> revert(DocId id);
-  // Marks the text differences as comments on the new document, as one undo step (the
-  // comparison itself, its report and the visual one are `comparing.hpp`'s, over snapshots).
-  std::expected<std::size_t, EditError> mark_differences(DocId old_id, DocId new_id);
 
   // ---- Shared by the operations ----
   // Seconds since 1970 from the clock hook, else the system clock (nothing before 1970).
   std::optional<std::int64_t> now() const;
-  // Writer options with the given modification date.
-  static folium_cos::writer::WriteOptions write_options(std::optional<std::string> mod_date);
-  // A pool over the document's display bytes with the worker rule.
-  folium_render::raster::RenderPool working_pool(const Document& doc) const;
 
  private:
+  // The steps between the operations above: the engine's own sources (and its tests) reach
+  // them through `detail::SessionSteps` (`session_steps.hpp`).
+  friend struct detail::SessionSteps;
+
+  // Takes the summary's font list, read after the open, into `info.fonts` once it has
+  // arrived; never waits. True when the list is in.
+  bool settle_fonts(Document& doc) const;
+  // The document's lists, summary and render pool read again after its store changed: all
+  // of them, those of one scope, or the content's (with the given marker scans).
+  std::expected<void, EditError> refresh(Document& doc) const;
+  std::expected<void, EditError> refresh_scoped(Document& doc, Scope scope) const;
+  std::expected<void, EditError> refresh_content(Document& doc, std::optional<Rescan> rescan) const;
+  // The content refresh after `edit` (none: both scans).
+  std::expected<void, EditError> refresh_content(Document& doc, const Edit* edit) const;
+  // The refresh after one step of the working copy (an edit, an undo or a redo) of
+  // `scope`, guarded against faults: its failure, none when it went through.
+  std::optional<EditError> refresh_step(Document& doc, Scope scope, const Edit* edit) const;
+  // The document's working copy is its file again: unmodified, a new generation, its
+  // summaries read again (on a failure the pages are drawn from a fresh render pool).
+  std::expected<void, EditError> refresh_as_saved(Document& doc) const;
+  // The render pool follows the document's layer choices.
+  void use_layer_choices(Document& doc) const;
+  // A pool over the document's display bytes with the worker rule.
+  folium_render::raster::RenderPool working_pool(const Document& doc) const;
+  // Lets the document's render workers and working bytes go, keeping its file's bytes.
+  void release_working(Document& doc) const;
+  // Draws the document from a fresh pool over its display bytes again.
+  void show_released(Document& doc) const;
   // Once the page reads and the summary's parts are in, what they give is read again over a
   // store that comment edits made meanwhile changed.
   void take_owed_comments(Document& doc) const;
