@@ -7,12 +7,12 @@ idle_autosave_window.py QUIRE OUT_DIR
 Starts `quire --control cf --language en idle.pdf`, rotates the page ("page.rotate") and
 waits until ui.state marks the document changed. From then on nothing reaches the window:
 neither input nor a request on the control channel, which would draw a frame. Within
-three minutes the recovery folder holds a copy whose page qpdf reads as turned by 90
-degrees; the program is then killed (SIGKILL). The next start in the same folder offers
-the copy (ui.state's dialog is "Recovery", screenshot recovery-offered.png in OUT_DIR);
-"Recover" brings it back as a changed tab, and "file.save" writes idle.pdf with the page
-turned, the file passing `qpdf --check`. Exits 0 when every check holds, 77 when qpdf is
-missing.
+three minutes the recovery folder holds a copy, with its metadata file beside it, whose
+page qpdf reads as turned by 90 degrees; the program is then killed (SIGKILL). The next
+start in the same folder offers the copy (ui.state's dialog is "Recovery", screenshot
+recovery-offered.png in OUT_DIR); "Recover" brings it back as a changed tab, and
+"file.save" writes idle.pdf with the page turned, the file passing `qpdf --check`. Exits 0
+when every check holds, 77 when qpdf is missing.
 """
 
 import glob
@@ -32,7 +32,11 @@ def rotation(path):
 
 
 def copies(folder):
-    return sorted(glob.glob(os.path.join(folder, "*.pdf")))
+    """The recovery copies whose metadata is written too: the copy goes first and its
+    metadata after it, each replacing its file whole, so a copy counts once its metadata
+    file stands beside it (a copy killed before it comes back unnamed)."""
+    return sorted(p for p in glob.glob(os.path.join(folder, "*.pdf"))
+                  if os.path.exists(p[:-len(".pdf")] + ".json"))
 
 
 def edit_then_walk_away(q, window, folder):
@@ -45,7 +49,8 @@ def edit_then_walk_away(q, window, folder):
         q.call("ui.quit")
         return
     # Only the folder is watched now: the window draws no frame unless it wakes itself.
-    found = wait_until("the idle window writes its recovery copy", 180, lambda: copies(folder))
+    found = wait_until("the idle window writes its recovery copy and its metadata", 180,
+                       lambda: copies(folder))
     if found:
         check(rotation(found[0]) == 90, f"the copy holds the turned page: {rotation(found[0])!r}")
     window.program.send_signal(signal.SIGKILL)
