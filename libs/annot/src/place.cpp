@@ -115,24 +115,6 @@ std::expected<void, AnnotError> resize_ink(Document& doc, ObjRef ref, Dict d, co
   return set_appearance(doc, ref);
 }
 
-// The lines of a new text: pieces between line feeds, a carriage return before each line
-// feed dropped, nothing after a final line feed.
-std::vector<std::string_view> text_lines(std::string_view text) {
-  std::vector<std::string_view> out;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t end = text.find('\n', at);
-    const bool last = end == std::string_view::npos;
-    if (last) end = text.size();
-    std::string_view line = text.substr(at, end - at);
-    if (!last && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-    out.push_back(line);
-    at = last ? text.size() : end + 1;
-  }
-  if (out.empty()) out.emplace_back();
-  return out;
-}
-
 std::string escaped(std::string_view line) {
   std::string out;
   for (char c : line) {
@@ -343,7 +325,7 @@ std::expected<void, AnnotError> set_contents(Document& doc, std::size_t page, st
   double width = x1 - x0;
   if (!std::isfinite(width) || width < 1) {
     double widest = 0;
-    for (std::string_view line : text_lines(text))
+    for (std::string_view line : folium_fonts::split_lines(text))
       widest = std::max(widest, folium_fonts::helvetica_width(line, s));
     width = std::clamp(widest + p + 4, 40.0, 300.0);
   }

@@ -22,7 +22,7 @@ namespace {
 constexpr std::string_view kBates = "Bates Number";
 constexpr std::uint64_t kLastNumber = std::numeric_limits<std::uint32_t>::max();
 
-using detail::lines_of;
+using folium_fonts::split_lines;
 
 // An optional "+" followed by decimal digits, within 64 bits; nothing for anything else.
 std::optional<std::uint64_t> unsigned_field(std::string_view field) {
@@ -174,7 +174,7 @@ std::expected<void, EditError> add_header_footer(Document& doc,
   });
   if (!any) return std::unexpected(EditError::refused(EditError::Kind::NoHeaderFooterText));
   for (const auto& text : hf.texts)
-    for (const auto& line : lines_of(text))
+    for (const auto line : split_lines(text))
       if (auto c = first_undrawable(line)) return std::unexpected(undrawable(*c));
   const auto margin = [](double v) { return std::isfinite(v) && v >= 0; };
   if (!std::isfinite(hf.font_size) || !(hf.font_size > 0) || hf.font_size > 200 ||
@@ -203,7 +203,8 @@ std::expected<void, EditError> add_header_footer(Document& doc,
     std::string bars;
     for (std::size_t slot = 0; slot < hf.texts.size(); ++slot) {
       if (folium_cos::utf8::trim_white_space(hf.texts[slot]).empty()) continue;
-      const auto lines = lines_of(expand(hf.texts[slot], number, count, bates, date));
+      const std::string expanded = expand(hf.texts[slot], number, count, bates, date);
+      const auto lines = split_lines(expanded);
       const std::size_t column = slot % 3;
       const bool header = slot < 3;
       for (std::size_t i = 0; i < lines.size(); ++i) {

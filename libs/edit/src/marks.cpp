@@ -28,10 +28,10 @@ std::expected<void, EditError> check_pages(const folium_model::PageList& list,
   return {};
 }
 
-using detail::lines_of;
+using folium_fonts::split_lines;
 
 std::optional<char32_t> first_undrawable_line(std::string_view text) {
-  for (const auto& line : lines_of(text))
+  for (const auto line : split_lines(text))
     if (auto c = first_undrawable(line)) return c;
   return std::nullopt;
 }
@@ -86,7 +86,7 @@ std::expected<void, EditError> add_watermark(Document& doc, const std::vector<st
   const double opacity = clamp01(w.opacity);
   const std::string percent = percent_of(opacity);
   const double r = w.rotation * std::numbers::pi / 180.0;
-  const std::vector<std::string> lines = lines_of(trimmed);
+  const std::vector<std::string_view> lines = split_lines(trimmed);
   double widest = 0.01;
   for (const auto& line : lines) widest = std::max(widest, folium_fonts::helvetica_width(line, 1));
 

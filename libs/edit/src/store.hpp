@@ -36,21 +36,4 @@ inline std::expected<void, EditError> store_dict(folium_cos::document::Document&
   return std::unexpected(EditError::of_cos(folium_cos::CosError::not_dictionary(ref)));
 }
 
-// The lines of a text: split at line feeds, a carriage return before one dropped, no line
-// after a final line feed.
-inline std::vector<std::string> lines_of(std::string_view text) {
-  std::vector<std::string> out;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t end = text.find('\n', at);
-    const bool last = end == std::string_view::npos;
-    if (last) end = text.size();
-    std::string_view line = text.substr(at, end - at);
-    if (!last && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-    out.emplace_back(line);
-    at = last ? text.size() : end + 1;
-  }
-  return out;
-}
-
 }  // namespace folium_edit::detail

@@ -272,6 +272,21 @@ double cjk_width(std::string_view text, double size) {
   return width;
 }
 
+std::vector<std::string_view> split_lines(std::string_view text) {
+  std::vector<std::string_view> out;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    const bool last = end == std::string_view::npos;
+    if (last) end = text.size();
+    std::string_view line = text.substr(at, end - at);
+    if (!last && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+    out.push_back(line);
+    at = last ? text.size() : end + 1;
+  }
+  return out;
+}
+
 std::vector<std::string> wrap_with(std::string_view text, double size, double max_width,
                                    const Measure& measure) {
   std::vector<std::string> lines;

@@ -216,6 +216,24 @@ TEST(WinAnsi, Wrap) {
   EXPECT_EQ(ff::wrap(" ", 10, -1), (Lines{""}));
 }
 
+// Unlike wrapping, splitting keeps every line as written and makes no line of nothing.
+TEST(WinAnsi, SplitLines) {
+  using Views = std::vector<std::string_view>;
+  const struct {
+    std::string text;
+    Views want;
+  } cases[] = {
+      {"", {}},
+      {"\n", {""}},
+      {"abc\n", {"abc"}},
+      {"a\r\nb", {"a", "b"}},
+      {"a\n\nb", {"a", "", "b"}},
+      {"a\rb\r", {"a\rb\r"}},  // a carriage return ends a line only before a line feed
+      {"  x  \n y", {"  x  ", " y"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ff::split_lines(c.text), c.want) << c.text;
+}
+
 TEST(WinAnsi, Literal) {
   EXPECT_EQ(ff::literal("a(b)\\"), "(a\\(b\\)\\\\)");
   EXPECT_EQ(ff::literal(""), "()");

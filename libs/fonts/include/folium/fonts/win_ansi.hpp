@@ -54,6 +54,10 @@ double helvetica_width(std::string_view text, double size);
 // Width with CJK characters a full em (half-width forms half an em), others as Helvetica.
 double cjk_width(std::string_view text, double size);
 
+// The lines of a text: split at line feeds, a carriage return before one dropped, no line
+// after a final line feed and none in an empty text. Each views `text`.
+std::vector<std::string_view> split_lines(std::string_view text);
+
 // Measures a candidate line at a font size, in the units of the maximum width.
 using Measure = std::function<double(std::string_view text, double size)>;
 // Breaks `text` into lines no wider than `max_width` (paragraphs at every line feed and
