@@ -12,17 +12,14 @@
 
 #include "folium/content/content.hpp"
 #include "folium/content/matrix.hpp"
+#include "folium/cos/names.hpp"
 #include "folium/measure/scale.hpp"
 
 namespace folium_measure::snap {
 namespace {
 
+using namespace folium_cos::names;
 using folium_content::Matrix;
-using folium_cos::document::Document;
-using folium_cos::object::Array;
-using folium_cos::object::Dict;
-using folium_cos::object::Object;
-using folium_cos::object::ObjRef;
 
 bool in_range(double v) { return std::isfinite(v) && std::abs(v) <= 1e9; }
 bool good(Point p) { return in_range(p[0]) && in_range(p[1]); }

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "folium/content/matrix.hpp"
+#include "folium/cos/names.hpp"
 #include "folium/cos/writer.hpp"
 #include "folium/model/contents.hpp"
 #include "folium/model/pages.hpp"
@@ -14,14 +15,9 @@
 namespace folium_print {
 namespace {
 
+using namespace folium_cos::names;
 using folium_content::Matrix;
-using folium_cos::document::Document;
-using folium_cos::object::Array;
-using folium_cos::object::Dict;
 using folium_cos::object::Null;
-using folium_cos::object::Object;
-using folium_cos::object::ObjRef;
-using folium_cos::object::Stream;
 
 // The file identifiers of the session's writes are seeded with "STAMPWEL".
 constexpr std::uint64_t WRITE_TAG = 0x5354414D5057454Cull;

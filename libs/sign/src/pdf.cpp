@@ -11,6 +11,7 @@
 
 #include "folium/annot/annot.hpp"
 #include "folium/annot/appearance.hpp"
+#include "folium/cos/names.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/cos/writer.hpp"
 #include "folium/crypt/security_handler.hpp"
@@ -73,13 +74,7 @@ std::string Detail::said(const std::function<std::string(std::string_view)>& tra
 namespace folium_sign::pdf {
 namespace {
 
-using folium_cos::document::Document;
-using folium_cos::object::Array;
-using folium_cos::object::Dict;
-using folium_cos::object::Object;
-using folium_cos::object::ObjRef;
-using folium_cos::object::PdfString;
-using folium_cos::object::Stream;
+using namespace folium_cos::names;
 
 // The catalog's dictionary, when the trailer names it through a reference.
 std::optional<Dict> catalog_of(const Document& doc) {
