@@ -1,9 +1,11 @@
 #pragma once
 // Jobs that run when the test says: the application's jobs service is handed a starter
 // that holds every task, so a test makes results that are still running, that ended with
-// a value, or that ended without one, and runs the held work at the point it checks.
+// a value, or that ended without one, and runs the held work at the point it checks. Or a
+// starter that runs each task in place until the test starts holding them.
 
 #include <cstddef>
+#include <deque>
 #include <expected>
 #include <stdexcept>
 #include <string>
@@ -71,6 +73,40 @@ class HeldJobs {
   }
   folium_engine::jobs::Jobs& jobs_;
   std::vector<folium_engine::jobs::Jobs::Task> held_;
+};
+
+// Runs every task in place, as it is started, until the test sets `hold`; from then each
+// waits in `held` until the test runs it (one by one, or all through `release`).
+class HoldableJobs {
+ public:
+  explicit HoldableJobs(folium_engine::jobs::Jobs& jobs) : jobs_(jobs) {
+    jobs_.set_starter(
+        [this](folium_engine::jobs::Jobs::Task task) -> folium_engine::jobs::Started {
+          if (hold)
+            held.push_back(std::move(task));
+          else
+            task();
+          return {};
+        });
+  }
+  ~HoldableJobs() { jobs_.set_starter(nullptr); }
+  HoldableJobs(const HoldableJobs&) = delete;
+  HoldableJobs& operator=(const HoldableJobs&) = delete;
+
+  bool hold = false;
+  std::deque<folium_engine::jobs::Jobs::Task> held;  // started while held, not run yet
+
+  // Runs the held tasks in order, those they hold in turn too.
+  void release() {
+    while (!held.empty()) {
+      auto task = std::move(held.front());
+      held.pop_front();
+      task();
+    }
+  }
+
+ private:
+  folium_engine::jobs::Jobs& jobs_;
 };
 
 }  // namespace folium_ui::testing

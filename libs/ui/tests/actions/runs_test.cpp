@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "../documents/scripted_pickers.hpp"
+#include "../held_jobs.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/actions/actions_ui.hpp"
@@ -64,19 +65,9 @@ struct Rig {
   std::unique_ptr<folium_ui::FoliumApp> app = folium_ui::FoliumApp::create();
   std::deque<pk::DialogAnswer> answers;
   std::vector<std::pair<pk::AskKind, folium_ui::FileDialogRequest>> asked;
-  std::vector<std::function<void()>> held;  // worker bodies not run yet
-  bool hold = false;
+  folium_ui::testing::HoldableJobs jobs{app->jobs};
 
-  Rig() {
-    scripted_pickers::install(app->file_dialogs->pickers, asked, answers);
-    app->jobs.set_starter([this](std::function<void()> body) -> folium_engine::jobs::Started {
-      if (hold)
-        held.push_back(std::move(body));
-      else
-        body();
-      return {};
-    });
-  }
+  Rig() { scripted_pickers::install(app->file_dialogs->pickers, asked, answers); }
   ~Rig() { folium_ui::i18n::set_current(folium_ui::i18n::Lang::english()); }
   void answer(std::vector<std::string> paths) {
     answers.push_back({pk::DialogAnswer::State::Paths, std::move(paths)});
@@ -137,7 +128,7 @@ TEST(ActionRunStart, UnreadableInputsCancelledDialogsAndARunGoingOnStartNothing)
 TEST(ActionRunProgress, CountsFilesFromOneAndEndsWithTheReport) {
   TempDir dir;
   Rig r;
-  r.hold = true;
+  r.jobs.hold = true;
   std::vector<au::InputFile> files;
   for (const char* name : {"a.pdf", "b.pdf", "c.pdf", "d.pdf"})
     files.push_back({name, folium_testing::bytes_of(form_pdf())});
@@ -150,8 +141,8 @@ TEST(ActionRunProgress, CountsFilesFromOneAndEndsWithTheReport) {
   }
   folium_ui::action_wizard_of(*r.app).poll();
   EXPECT_EQ(r.note(), "Running action… file 3 of 4");
-  ASSERT_EQ(r.held.size(), 1u);
-  r.held[0]();
+  ASSERT_EQ(r.jobs.held.size(), 1u);
+  r.jobs.held[0]();
   folium_ui::action_wizard_of(*r.app).poll();
   EXPECT_EQ(r.note(), "Fill: 4 files done");
   EXPECT_FALSE(folium_ui::action_wizard_of(*r.app).running());
@@ -159,10 +150,10 @@ TEST(ActionRunProgress, CountsFilesFromOneAndEndsWithTheReport) {
     EXPECT_TRUE(fs::exists(dir / name)) << name;
 
   // One file.
-  r.held.clear();
+  r.jobs.held.clear();
   folium_ui::action_wizard_of(*r.app).run_into(script_action(), {files[0]}, dir.path());
   EXPECT_EQ(r.note(), "Running action… file 1 of 1");
-  r.held[0]();
+  r.jobs.held[0]();
   folium_ui::action_wizard_of(*r.app).poll();
   EXPECT_EQ(r.note(), "Fill: 1 file done");
   EXPECT_TRUE(fs::exists(dir / "a (2).pdf"));

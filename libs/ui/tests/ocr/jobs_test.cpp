@@ -12,6 +12,7 @@
 
 #include "../dialogs/dialog_screen.hpp"
 #include "../documents/scripted_pickers.hpp"
+#include "../held_jobs.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/engine/ocr.hpp"
 #include "folium/engine/recognition.hpp"
@@ -272,31 +273,17 @@ TEST(OcrSummaries, CountWordsPagesAndPagesThatHadText) {
 // The application with a stand-in engine, its jobs run at once or held until `release`.
 struct OcrApp : folium_ui::testing::DialogScreen {
   FakeEngine engine;
-  bool hold = false;
-  std::deque<std::function<void()>> held;
+  folium_ui::testing::HoldableJobs jobs{app->jobs};
   scripted_pickers::Asked asked;
   std::vector<folium_ui::pickers::DialogAnswer> answers;
   OcrApp() {
     app->prefs.language = "en";
     app->ocr->recognizer = engine.source();
     app->ocr->available = [] { return true; };
-    app->jobs.set_starter([this](std::function<void()> body) -> folium_engine::jobs::Started {
-      if (hold)
-        held.push_back(std::move(body));
-      else
-        body();
-      return {};
-    });
     scripted_pickers::install(app->file_dialogs->pickers, asked, answers);
   }
   ~OcrApp() { folium_ui::i18n::set_current(folium_ui::i18n::Lang::english()); }
-  void release() {
-    while (!held.empty()) {
-      auto body = std::move(held.front());
-      held.pop_front();
-      body();
-    }
-  }
+  void release() { jobs.release(); }
   std::string note() const { return app->notification.value_or(""); }
   const folium_engine::Document& document(std::size_t tab = 0) const {
     return *app->session.get(app->tabs[tab]->view.doc);
@@ -334,7 +321,7 @@ TEST(OcrInTheApp, TheDialogsButtonRecognisesTheChosenPages) {
 
 TEST(OcrInTheApp, OneDocumentJobAtATimeWhileAFilesJobMayStart) {
   OcrApp a;
-  a.hold = true;
+  a.jobs.hold = true;
   a.open(blank_pages(3));
   a.app->ocr->start();
   ASSERT_TRUE(a.app->ocr->progress);
@@ -362,7 +349,7 @@ TEST(OcrInTheApp, OneDocumentJobAtATimeWhileAFilesJobMayStart) {
 
 TEST(OcrInTheApp, TheFilesJobsProgressCountsFilesFromOneUntilItsSummary) {
   OcrApp a;
-  a.hold = true;
+  a.jobs.hold = true;
   TempDir dir;
   a.app->ocr->ocr_files_into({file("a.pdf", blank_pages(1)), file("b.pdf", blank_pages(1))},
                              dir.path(), {});
@@ -378,7 +365,7 @@ TEST(OcrInTheApp, TheFilesJobsProgressCountsFilesFromOneUntilItsSummary) {
 TEST(OcrInTheApp, AClosedDocumentABrokenRecordAndARefusedJobEndWithoutApplying) {
   {
     OcrApp a;
-    a.hold = true;
+    a.jobs.hold = true;
     a.open(blank_pages(1));
     a.app->ocr->start();
     a.app->session.close(a.app->tabs[0]->view.doc);
@@ -402,7 +389,7 @@ TEST(OcrInTheApp, AClosedDocumentABrokenRecordAndARefusedJobEndWithoutApplying) 
   {
     // A page added while the job ran: the words would land on other pages.
     OcrApp a;
-    a.hold = true;
+    a.jobs.hold = true;
     a.open(blank_pages(1));
     a.app->ocr->start();
     const auto id = a.app->tabs[0]->view.doc;
@@ -419,7 +406,7 @@ TEST(OcrInTheApp, AClosedDocumentABrokenRecordAndARefusedJobEndWithoutApplying) 
   {
     // A record its job could not finish writing is dropped without a word.
     OcrApp a;
-    a.hold = true;
+    a.jobs.hold = true;
     a.open(blank_pages(1));
     a.app->ocr->start();
     a.app->notification.reset();
@@ -448,7 +435,7 @@ TEST(OcrInTheApp, AViewOnlyDocumentIsRefusedWithItsReason) {
 TEST(OcrInTheApp, TheNoticeBandsCancelAndEscapeStopTheJobAfterItsPage) {
   for (const bool escape : {false, true}) {
     OcrApp a;
-    a.hold = true;
+    a.jobs.hold = true;
     a.open(blank_pages(4));
     a.app->ocr->start();
     auto& view = a.app->tabs[0]->view;
