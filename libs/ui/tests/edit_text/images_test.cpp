@@ -22,16 +22,14 @@
 #include "folium/ui/edit_text/images.hpp"
 #include "folium/ui/edit_text/edit_view.hpp"
 #include "folium/ui/i18n/translate.hpp"
+#include "test_names.hpp"
 
 // Named, not anonymous: the screen tests are compiled in batches.
 namespace edit_images_test {
 
-using folium_render::inspect::PageInfo;
-using folium_ui::Rect;
+using namespace edit_text_test_names;
 using namespace folium_ui::canvas;
 using namespace folium_ui::edit_text_ui;
-using folium_ui::testing::Harness;
-using loom_ui::gui::Vec2;
 
 constexpr loom_ui::gui::Color kBlue35{7, 40, 81, 89};
 constexpr loom_ui::gui::Color kBlue{20, 115, 230, 255};

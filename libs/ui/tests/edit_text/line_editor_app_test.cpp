@@ -32,11 +32,11 @@
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/panels/panels.hpp"
 #include "ui_harness.hpp"
+#include "test_names.hpp"
 
 namespace line_editor_app_test {
 
-using folium_engine::Edit;
-using folium_ui::FoliumApp;
+using namespace edit_text_test_names;
 using namespace folium_ui::edit_text_ui;
 using Store = folium_cos::document::Document;
 

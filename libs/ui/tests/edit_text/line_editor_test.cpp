@@ -16,15 +16,14 @@
 #include "folium/ui/held_edit.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/panels/panels.hpp"
+#include "test_names.hpp"
 
 // Named, not anonymous: the screen tests are compiled in batches.
 namespace line_editor_test {
 
-using folium_render::inspect::PageInfo;
-using folium_ui::Rect;
+using namespace edit_text_test_names;
 using folium_ui::canvas::PageXform;
 using namespace folium_ui::edit_text_ui;
-using folium_ui::testing::Harness;
 using folium_ui::testing::kCtrl;
 using loom_ui::gui::Color;
 using loom_ui::gui::Key;

@@ -19,17 +19,14 @@
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "loom/ui/gui/cursor_images.hpp"
+#include "test_names.hpp"
 
 // Named, not anonymous: the screen tests are compiled in batches.
 namespace edit_text_objects_test {
 
-using folium_engine::Edit;
-using folium_ui::FoliumApp;
-using folium_ui::Rect;
+using namespace edit_text_test_names;
 using namespace folium_ui::canvas;
 using namespace folium_ui::object_ui;
-using folium_ui::testing::Harness;
-using loom_ui::gui::Vec2;
 
 std::string stream(const std::string& extra, const std::string& data) {
   return "<< /Length " + std::to_string(data.size()) + extra + " >>\nstream\n" + data +

@@ -16,17 +16,14 @@
 #include "folium/ui/edit_text/text_blocks.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "loom/ui/gui/cursor_images.hpp"
+#include "test_names.hpp"
 
 // Named, not anonymous: the screen tests are compiled in batches.
 namespace edit_text_blocks_test {
 
-using folium_engine::Edit;
-using folium_ui::FoliumApp;
-using folium_ui::Rect;
+using namespace edit_text_test_names;
 using namespace folium_ui::canvas;
 using namespace folium_ui::edit_text_ui;
-using folium_ui::testing::Harness;
-using loom_ui::gui::Vec2;
 
 constexpr loom_ui::gui::Color kBlue35{7, 40, 81, 89};
 

@@ -16,17 +16,13 @@
 #include "folium/ui/fill_sign/fill_sign.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "loom/ui/gui/harness.hpp"
+#include "test_names.hpp"
 #include "ui_harness.hpp"
 
 namespace {
 
-using folium_ui::Dialog;
-using folium_ui::FoliumApp;
+using namespace fill_sign_test_names;
 using folium_ui::canvas::QuickTool;
-using folium_ui::fill_sign::FillTool;
-using folium_ui::fill_sign::SavedSig;
-using folium_ui::fill_sign::SigDraft;
-namespace fsg = folium_ui::fill_sign;
 
 std::vector<std::uint8_t> fill_sign_page() {
   const std::string s = folium_testing::write_pdf({

@@ -17,14 +17,14 @@
 #include "folium/ui/command_registry.hpp"
 #include "folium/ui/fill_sign/family.hpp"
 #include "folium/ui/i18n/languages.hpp"
+#include "test_names.hpp"
 #include "ui_harness.hpp"
 
 namespace fill_sign_family_tests {
 
+using namespace fill_sign_test_names;
 using folium_engine::Edit;
-using folium_ui::Dialog;
 using folium_ui::fakes::FakeServices;
-namespace fsg = folium_ui::fill_sign;
 
 Edit dot() {
   return fsg::new_mark(0,

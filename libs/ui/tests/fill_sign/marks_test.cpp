@@ -10,15 +10,14 @@
 
 #include "folium/engine/edit.hpp"
 #include "folium/ui/fill_sign/fill_sign.hpp"
+#include "test_names.hpp"
 
 namespace {
 
-using folium_ui::fill_sign::FillTool;
+using namespace fill_sign_test_names;
 using folium_ui::fill_sign::PageInput;
-using folium_ui::fill_sign::SavedSig;
 using folium_ui::fill_sign::Stroke;
 using folium_ui::fill_sign::TypeBox;
-namespace fsg = folium_ui::fill_sign;
 namespace ashapes = folium_annot::shapes;
 
 const folium_annot::NewAnnotation& mark_of(const folium_engine::Edit& edit) {

@@ -21,19 +21,17 @@
 #include "folium/ui/i18n/languages.hpp"
 #include "loom/ui/gui/cursor_images.hpp"
 #include "loom/ui/gui/registry.hpp"
+#include "test_names.hpp"
 #include "ui_harness.hpp"
 
 namespace {
 
+using namespace fill_sign_test_names;
 using folium_engine::signature_image::SignatureImage;
-using folium_ui::FoliumApp;
 using folium_ui::canvas::QuickTool;
-using folium_ui::fill_sign::FillTool;
-using folium_ui::fill_sign::SavedSig;
 using loom_ui::gui::Shape;
 using loom_ui::gui::Vec2;
 namespace canvas = folium_ui::canvas;
-namespace fsg = folium_ui::fill_sign;
 namespace uit = folium_ui::testing;
 
 // One 600 × 400 page drawn at a pixel per point from the top left: the screen point

@@ -7,18 +7,17 @@
 
 #include "folium/ui/fill_sign/fill_sign.hpp"
 #include "folium/ui/look/theme.hpp"
+#include "test_names.hpp"
 #include "../ui_harness.hpp"
 
 namespace {
 
+using namespace fill_sign_test_names;
 using folium_ui::fill_sign::PadOutcome;
 using folium_ui::fill_sign::PreviewCache;
-using folium_ui::fill_sign::SavedSig;
-using folium_ui::fill_sign::SigDraft;
 using loom_ui::gui::Harness;
 using loom_ui::gui::Role;
 using loom_ui::gui::Ui;
-namespace fsg = folium_ui::fill_sign;
 namespace uit = folium_ui::testing;
 
 TEST(SignaturePad, DraftsStartFromTheNameOrTheSavedItem) {

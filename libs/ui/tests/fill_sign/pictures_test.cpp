@@ -23,19 +23,17 @@
 #include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "../held_jobs.hpp"
+#include "test_names.hpp"
 #include "../ui_harness.hpp"
 
 namespace {
 
+using namespace fill_sign_test_names;
 using folium_engine::signature_scan::PhotoRect;
 using folium_engine::signature_scan::Rgb;
 using folium_engine::signature_scan::SignaturePhoto;
-using folium_ui::Dialog;
-using folium_ui::FoliumApp;
 using folium_ui::fill_sign::ScanDraft;
 using folium_ui::fill_sign::ScanRequest;
-using folium_ui::fill_sign::SigDraft;
-namespace fsg = folium_ui::fill_sign;
 namespace si = folium_engine::signature_image;
 using Bytes = std::vector<std::uint8_t>;
 

@@ -14,17 +14,16 @@
 #include "folium/ui/app/signing.hpp"
 #include "folium/ui/fill_sign/fill_sign.hpp"
 #include "folium/ui/look/theme.hpp"
+#include "test_names.hpp"
 #include "../ui_harness.hpp"
 
 namespace {
 
+using namespace fill_sign_test_names;
 using folium_engine::signature_image::SignatureImage;
-using folium_ui::FoliumApp;
-using folium_ui::fill_sign::SavedSig;
 using loom_ui::gui::Harness;
 using loom_ui::gui::Ui;
 using nlohmann::json;
-namespace fsg = folium_ui::fill_sign;
 namespace uit = folium_ui::testing;
 
 SignatureImage sig_picture(std::uint32_t w, std::uint32_t h, std::uint8_t grey = 0) {
