@@ -186,6 +186,7 @@ struct FoliumApp::Held {
   ChromeHost chrome_host;
   chrome::Chrome chrome{services.all(), chrome_host};
   DocumentStore document_store;
+  AppOpenerHost opener_host;
   DocumentFiles document_files{services.all(), document_store};
   docking::Dock dock{services.all(), dock_state};
   AreaHost area_host;
@@ -196,7 +197,7 @@ struct FoliumApp::Held {
   settings::Registry settings = settings::registered();
 
   explicit Held(FoliumApp& app)
-      : services(app), chrome_host(app), document_store(app), area_host(app) {
+      : services(app), chrome_host(app), document_store(app), opener_host(app), area_host(app) {
     tab_lifecycle.keep(comment_tools);
     tab_lifecycle.keep(measuring.tools());
     // A picture is replaced through the added-content family's dialog, and the open line
@@ -334,17 +335,6 @@ bool prepare::start_field_tool(FoliumApp& app, std::string_view command) {
 void prepare::select_all(FoliumApp& app, folium_engine::DocId doc) {
   forms_of(app).select_all(doc);
 }
-void edit_text_ui::image_menu(FoliumApp& app, canvas::DocView& view,
-                              const folium_engine::Document& doc, bool may_modify) {
-  text_editing_of(app).image_menu(*app.ctx, view, doc, may_modify);
-}
-void edit_text_ui::carry_out_request(FoliumApp& app, canvas::DocView& view,
-                                     const ImageRequest& request) {
-  text_editing_of(app).carry_out_request(view, request);
-}
-void edit_text_ui::load_font_file(FoliumApp& app, std::size_t page, const std::string& path) {
-  text_editing_of(app).load_font_file(page, path);
-}
 PageCommands& pages_of(FoliumApp& app) { return app.held_->page_commands; }
 chrome::Chrome& chrome_of(FoliumApp& app) { return app.held_->chrome; }
 const chrome::Chrome& chrome_of(const FoliumApp& app) { return app.held_->chrome; }
@@ -356,18 +346,6 @@ docking::Dock& dock_of(FoliumApp& app) { return app.held_->dock; }
 canvas::DocumentArea& document_area_of(FoliumApp& app) { return app.held_->area; }
 AreaHost& area_host_of(FoliumApp& app) { return app.held_->area_host; }
 const docking::Dock& dock_of(const FoliumApp& app) { return app.held_->dock; }
-void docking::show(FoliumApp& app, loom_ui::gui::Ui& ui, const Bodies& bodies) {
-  dock_of(app).show(ui, bodies);
-}
-void docking::run_actions(FoliumApp& app, std::vector<Action> actions, const Layout& displayed) {
-  dock_of(app).run_actions(std::move(actions), displayed);
-}
-void docking::drain_reveals(Workspace& workspace, FoliumApp& app) {
-  dock_of(app).drain_reveals(workspace);
-}
-void docking::publish_visibility(FoliumApp& app, const Layout& layout) {
-  dock_of(app).publish_visibility(layout);
-}
 std::expected<nlohmann::json, std::string> docking::command(FoliumApp& app, bool reset,
                                                             const nlohmann::json& request) {
   return dock_of(app).command(reset, request);
@@ -429,7 +407,8 @@ FoliumApp::FoliumApp()
     : held_(std::make_unique<Held>(*this)),
       jobs(held_->jobs),
       dropped_files(held_->dropped_files),
-      opener(std::make_unique<Opener>(*this)),
+      opener(std::make_unique<Opener>(held_->services.all(), held_->opener_host,
+                                      held_->dialog_host.drafts)),
       scripts(std::make_unique<ScriptConsole>(held_->services.all())),
       file_dialogs(std::make_unique<FileDialogs>(held_->services.all())),
       closing(&held_->document_files.closing()),
@@ -481,10 +460,10 @@ FoliumApp::FoliumApp()
   takers.combine = [this](const std::vector<std::string>& paths) { combine->add_paths(paths); };
   takers.recognize = [this](const std::vector<std::string>& paths) { ocr->use_paths(paths); };
   takers.convert_to_folder = [this](std::vector<std::string> paths) {
-    create_ui::convert_to_folder(*this, std::move(paths));
+    opener->convert_to_folder(std::move(paths));
   };
   takers.create_pdf = [this](const std::vector<std::string>& paths) {
-    create_ui::create_pdf_from_files(*this, paths);
+    opener->create_pdf_from_files(paths);
   };
   takers.font = [this](std::uint64_t page, const std::string& path) {
     text_editing_of(*this).load_font_file(page, path);

@@ -38,6 +38,7 @@
 #include "folium/ui/documents/file_watch.hpp"
 #include "folium/ui/documents/passwords.hpp"
 #include "folium/ui/edit_text/edit_view.hpp"
+#include "folium/ui/edit_text/family.hpp"
 #include "folium/ui/fill_sign/on_page.hpp"
 #include "folium/ui/forms/duplicate_field.hpp"
 #include "folium/ui/forms/field_drafts.hpp"
@@ -184,9 +185,9 @@ void menus(FoliumApp& app, AreaFrame& f) {
   if (pictures.menu && pictures.menu->opened == ctx.frame_number()) menu_opened = false;
   canvas::page_context_menu(ctx, document_area_of(app).stages().page_menu, view, *f.doc,
                             menu_opened, {f.tool_perms.may_annotate, f.tool_perms.may_modify});
-  edit_text_ui::image_menu(app, view, *f.doc, f.tool_perms.may_modify);
+  text_editing_of(app).image_menu(*app.ctx, view, *f.doc, f.tool_perms.may_modify);
   if (const auto request = std::exchange(pictures.request, std::nullopt))
-    edit_text_ui::carry_out_request(app, view, *request);
+    text_editing_of(app).carry_out_request(view, *request);
 }
 
 // What the page's menu asked of a comment: its properties, or its look as the default.

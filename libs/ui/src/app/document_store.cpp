@@ -8,6 +8,8 @@
 #include "folium/engine/edit.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/modes.hpp"
+#include "folium/ui/app/options.hpp"
 #include "folium/ui/app/records.hpp"
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/panels/panels.hpp"
@@ -27,6 +29,100 @@
 #include "folium/ui/documents/saving.hpp"
 
 namespace folium_ui {
+
+folium_engine::Session& AppOpenerHost::session() { return app_.session; }
+std::size_t AppOpenerHost::tab_count() const { return app_.tabs.size(); }
+canvas::DocView& AppOpenerHost::view_at(std::size_t tab) { return app_.tabs[tab]->view; }
+std::optional<std::size_t> AppOpenerHost::active_tab() const { return app_.active_tab; }
+void AppOpenerHost::set_active_tab(std::optional<std::size_t> tab) { app_.active_tab = tab; }
+
+canvas::DocView& AppOpenerHost::add_tab(canvas::DocView view) {
+  app_.tabs.push_back(make_tab(app_, std::move(view)));
+  return app_.tabs.back()->view;
+}
+
+const canvas::ViewDefaults& AppOpenerHost::view_defaults() const { return app_.view_defaults; }
+
+const std::optional<folium_render::reading::ReadingColors>& AppOpenerHost::reading_colors() const {
+  return app_.reading_colors;
+}
+
+void AppOpenerHost::document_requested() { app_.document_requested = true; }
+std::shared_ptr<Waker> AppOpenerHost::waker() { return app_.update_check.waker; }
+
+void AppOpenerHost::remember_stamp(folium_engine::DocId id, const file_watch::Stamp& stamp) {
+  app_.known_stamps[id.value] = stamp;
+}
+
+std::vector<RecentFile>& AppOpenerHost::recent() { return app_.recent; }
+
+void AppOpenerHost::set_password_prompt(std::optional<PasswordPrompt> prompt) {
+  app_.password_prompt = std::move(prompt);
+}
+
+Mode AppOpenerHost::mode_for_opened() const {
+  return app_.forced_mode.value_or(app_.prefs.default_mode);
+}
+
+std::optional<RightPanel> AppOpenerHost::right_panel() const { return app_.docking_right; }
+void AppOpenerHost::set_right_panel(RightPanel panel) { app_.docking_right = panel; }
+
+void AppOpenerHost::focus_opened(canvas::DocView& view) {
+  if (app_.tools_panel_visible) {
+    if (const auto* tool_group = std::get_if<LeftPanel::Tool>(&app_.left_panel.value);
+        tool_group && tool_group->group == "organize")
+      view.organize_grid = true;
+  }
+  if (app_.forced_mode) {
+    app_.mode = *app_.forced_mode;
+  } else if (app_.mode != app_.prefs.default_mode) {
+    const bool visible = app_.tools_panel_visible;
+    modes::select_mode(app_, app_.prefs.default_mode);
+    app_.tools_panel_visible = visible;
+  }
+}
+
+void AppOpenerHost::run_document_scripts(folium_engine::DocId id,
+                                         folium_engine::js::JsOutput output) {
+  app_.scripts->handle(id, std::move(output), js_ui::RunBy::Document);
+}
+
+std::expected<void, std::string> AppOpenerHost::set_option(const std::string& name,
+                                                           const std::string& value) {
+  return options::set_option(app_, name, value);
+}
+
+std::optional<std::string> AppOpenerHost::paste_text() {
+  if (!app_.shell.paste_text) return std::nullopt;
+  return app_.shell.paste_text();
+}
+
+bool AppOpenerHost::kind_seams() const {
+  return app_.seams.source_kind || app_.seams.convert_to_pdf;
+}
+
+std::optional<SourceKind> AppOpenerHost::source_kind_seam(const std::string& name,
+                                                          const folium_cos::bytes::Buffer& bytes) {
+  if (!app_.seams.source_kind) return std::nullopt;
+  return app_.seams.source_kind(name, bytes->to_vec());
+}
+
+std::optional<std::expected<folium_cos::bytes::Buffer, std::string>> AppOpenerHost::convert_seam(
+    const std::string& name, const folium_cos::bytes::Buffer& bytes) {
+  if (!app_.seams.convert_to_pdf) return std::nullopt;
+  return app_.seams.convert_to_pdf(name, bytes);
+}
+
+bool AppOpenerHost::open_xml_seam(const std::string& path) {
+  if (!app_.seams.open_xml_path) return false;
+  app_.seams.open_xml_path(path);
+  return true;
+}
+
+std::optional<InitialView> AppOpenerHost::initial_view_seam(const folium_engine::Document& doc) {
+  if (!app_.seams.initial_view) return std::nullopt;
+  return app_.seams.initial_view(doc);
+}
 
 std::expected<void, folium_engine::EditError> DocumentStore::flatten_fill_sign(
     folium_engine::DocId id) {

@@ -5,6 +5,7 @@
 // operations the commands start.
 
 #include "folium/ui/documents/family.hpp"
+#include "folium/ui/documents/opener.hpp"
 
 namespace folium_ui {
 
@@ -60,6 +61,48 @@ class DocumentStore final : public documents::Store {
   bool ask_file_for(std::optional<folium_engine::DocId> target,
                     const pickers::DialogRequest& request,
                     std::function<void(std::string path)> then) override;
+
+ private:
+  FoliumApp& app_;
+};
+
+// The application's side of the opener: its session, tabs and workspace as a new document
+// arrives in them.
+class AppOpenerHost final : public OpenerHost {
+ public:
+  // Keeps `app` only: nothing is called before the application is built.
+  explicit AppOpenerHost(FoliumApp& app) : app_(app) {}
+  AppOpenerHost(const AppOpenerHost&) = delete;
+  AppOpenerHost& operator=(const AppOpenerHost&) = delete;
+
+  folium_engine::Session& session() override;
+  std::size_t tab_count() const override;
+  canvas::DocView& view_at(std::size_t tab) override;
+  std::optional<std::size_t> active_tab() const override;
+  void set_active_tab(std::optional<std::size_t> tab) override;
+  canvas::DocView& add_tab(canvas::DocView view) override;
+  const canvas::ViewDefaults& view_defaults() const override;
+  const std::optional<folium_render::reading::ReadingColors>& reading_colors() const override;
+  void document_requested() override;
+  std::shared_ptr<Waker> waker() override;
+  void remember_stamp(folium_engine::DocId id, const file_watch::Stamp& stamp) override;
+  std::vector<RecentFile>& recent() override;
+  void set_password_prompt(std::optional<PasswordPrompt> prompt) override;
+  Mode mode_for_opened() const override;
+  std::optional<RightPanel> right_panel() const override;
+  void set_right_panel(RightPanel panel) override;
+  void focus_opened(canvas::DocView& view) override;
+  void run_document_scripts(folium_engine::DocId id, folium_engine::js::JsOutput output) override;
+  std::expected<void, std::string> set_option(const std::string& name,
+                                              const std::string& value) override;
+  std::optional<std::string> paste_text() override;
+  bool kind_seams() const override;
+  std::optional<SourceKind> source_kind_seam(const std::string& name,
+                                             const folium_cos::bytes::Buffer& bytes) override;
+  std::optional<std::expected<folium_cos::bytes::Buffer, std::string>> convert_seam(
+      const std::string& name, const folium_cos::bytes::Buffer& bytes) override;
+  bool open_xml_seam(const std::string& path) override;
+  std::optional<InitialView> initial_view_seam(const folium_engine::Document& doc) override;
 
  private:
   FoliumApp& app_;

@@ -29,10 +29,6 @@ void text_box(loom_ui::gui::Context& ctx, FoliumApp& app, canvas::DocView& view,
               const std::vector<PageInfo>& pages) {
   fill_sign_of(app).text_box(ctx, view, pages);
 }
-std::optional<std::string> signature_entries(loom_ui::gui::Ui& ui, float y, FoliumApp& app,
-                                             const theme::Tokens& tokens, float* bottom) {
-  return signature_entries(ui, y, fill_sign_of(app).state(), tokens, bottom);
-}
 
 bool take_dropped_picture(FoliumApp& app, const DroppedFile& file) {
   FillSign& family = fill_sign_of(app);

@@ -12,6 +12,7 @@
 #include "folium/engine/session.hpp"
 #include "folium/ui/app/records.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/panels/dock.hpp"
 #include "folium/ui/panels/docking.hpp"
 #include "folium/ui/fiscal/viewer.hpp"
 #include "folium/ui/combine/workspace.hpp"
@@ -155,7 +156,7 @@ void FoliumApp::draw_regions(loom_ui::gui::Context& c, loom_ui::gui::Ui& root) {
     };
     bodies.tools = [this, &tokens](Ui& body) { panels::left_panel(*this, body, tokens); };
     bodies.inspector = [this](Ui& body) { panels::right_panel(*this, body); };
-    docking::show(*this, central, bodies);
+    dock_of(*this).show(central, bodies);
   } else if (document) {
     canvas::document_area(*this, *document, central);
   } else if (combine->showing()) {

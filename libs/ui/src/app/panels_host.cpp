@@ -13,8 +13,10 @@
 #include "folium/ui/comments/custom_stamps.hpp"
 #include "folium/ui/comments/state.hpp"
 #include "folium/ui/content/content_panels.hpp"
+#include "folium/ui/fill_sign/family.hpp"
 #include "folium/ui/fill_sign/fill_sign.hpp"
 #include "folium/ui/forms/field_drafts.hpp"
+#include "folium/ui/measure/family.hpp"
 #include "folium/ui/measure/measure_ui.hpp"
 #include "folium/ui/panels/docking.hpp"
 #include "folium/ui/sign/panel.hpp"
@@ -50,14 +52,14 @@ class AppPanelsHost final : public panels::PanelsHost {
     return panels::stamp_palette(services_of(app_).workspace, custom_stamps_of(app_), ui, top,
                                  tokens);
   }
-  void measure_panel(panels::Ui& ui) override { measure_ui::panel(app_, ui); }
+  void measure_panel(panels::Ui& ui) override { measuring_of(app_).panel(ui); }
   void edit_sections(panels::Column& col, const panels::Tokens& tokens) override {
     content_ui::edit_sections(app_, col, tokens);
   }
   std::optional<std::string> signature_entries(panels::Ui& ui, float y,
                                                const panels::Tokens& tokens,
                                                float* bottom) override {
-    return fill_sign::signature_entries(ui, y, app_, tokens, bottom);
+    return fill_sign::signature_entries(ui, y, fill_sign_of(app_).state(), tokens, bottom);
   }
 
   std::optional<RightPanel> right_panel() const override { return app_.docking_right; }

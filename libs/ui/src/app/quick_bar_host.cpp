@@ -17,6 +17,7 @@
 #include "folium/ui/canvas/text.hpp"
 #include "folium/ui/comments/quick_controls.hpp"
 #include "folium/ui/comments/tools.hpp"
+#include "folium/ui/fill_sign/family.hpp"
 #include "folium/ui/fill_sign/fill_sign.hpp"
 
 namespace folium_ui::canvas {
@@ -83,7 +84,7 @@ class Host final : public QuickBarHost {
   }
   std::optional<std::string> fill_entries(loom_ui::gui::Ui& region, float y,
                                           const theme::Tokens& tokens) override {
-    return fill_sign::signature_entries(region, y, app_, tokens);
+    return fill_sign::signature_entries(region, y, fill_sign_of(app_).state(), tokens);
   }
   float controls_height(CommentTool tool) const override {
     const auto n = static_cast<float>(comments::control_count(tool));

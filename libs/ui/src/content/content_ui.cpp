@@ -232,24 +232,6 @@ std::array<double, 4> dragged(const std::array<double, 4>& rect, Handle handle, 
   return ordered(r);
 }
 
-void add_image_dialog(FoliumApp& app) { content_tools_of(app).add_image_dialog(); }
-
-void add_image(FoliumApp& app, std::string name, folium_cos::bytes::Buffer bytes) {
-  content_tools_of(app).add_image(std::move(name), std::move(bytes));
-}
-
-void replace_image_dialog(FoliumApp& app, ItemRef item) {
-  content_tools_of(app).replace_image_dialog(item);
-}
-
-void replace_page_image_dialog(FoliumApp& app, std::uint64_t page, std::size_t index) {
-  content_tools_of(app).replace_page_image_dialog(page, index);
-}
-
-void choose_field_image(FoliumApp& app, std::string field) {
-  content_tools_of(app).choose_field_image(std::move(field));
-}
-
 }  // namespace folium_ui::content_ui
 
 namespace folium_ui {

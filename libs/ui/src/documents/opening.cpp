@@ -26,10 +26,6 @@
 #include "folium/engine/sources.hpp"
 #include "folium/platform/log.hpp"
 #include "folium/organize/combine.hpp"
-#include "folium/ui/app.hpp"
-#include "folium/ui/app/modes.hpp"
-#include "folium/ui/app/options.hpp"
-#include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/documents/start_opens.hpp"
 #include "folium/ui/app/settings.hpp"
@@ -41,8 +37,6 @@
 #include "folium/ui/recent_file.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/documents/file_watch.hpp"
-#include "folium/ui/app/tab.hpp"
-#include "folium/ui/scripts/script_console.hpp"
 #include "folium/ui/atomic_write.hpp"
 #include "folium/ui/documents/convert_folder.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -298,7 +292,8 @@ SourceKind kind_of_source(std::string_view name, std::span<const std::uint8_t> b
 
 }  // namespace
 
-Opener::Opener(FoliumApp& app) : app(app) {}
+Opener::Opener(services::Services& services, OpenerHost& host, dialogs::DraftStore& drafts)
+    : services::Held(services), host_(host), drafts_(drafts) {}
 
 // One file being read and opened on a job: what the tab needs once it is done.
 struct Opener::Later {
@@ -442,8 +437,7 @@ void Opener::end_start() {
 void Opener::open_path_later(const std::string& path) {
   if (std::ranges::any_of(later_, [&](const auto& l) { return l->path == path; })) return;
   // A file a tab shows already, fiscal XML and the kind seams of tests keep their own ways.
-  if (!open_on_jobs || tab_of_file(path) || is_xml_path(path) || app.seams.source_kind ||
-      app.seams.convert_to_pdf) {
+  if (!open_on_jobs || tab_of_file(path) || is_xml_path(path) || host_.kind_seams()) {
     open_path(path);
     return;
   }
@@ -459,12 +453,12 @@ void Opener::open_path_later(const std::string& path) {
         start.begun.erase(found);
       }
     }
-    if (begun && start.settings == StartOpens::Impl::OpenSettings::of(app.session)) {
+    if (begun && start.settings == StartOpens::Impl::OpenSettings::of(host_.session())) {
       {
         std::lock_guard lock(begun->slot->mutex);
-        begun->slot->waker = app.update_check.waker;
+        begun->slot->waker = host_.waker();
       }
-      app.document_requested = true;
+      host_.document_requested();
       later_.push_back(std::move(begun));
       return;
     }
@@ -473,19 +467,20 @@ void Opener::open_path_later(const std::string& path) {
   later->name = files::display_name(path, path);
   later->path = path;
   later->stamp = file_watch::Stamp::at(path);
-  later->slot->waker = app.update_check.waker;
-  if (!later->submit(app.jobs, app.session.prepare_open(later->name, path, std::nullopt),
+  later->slot->waker = host_.waker();
+  if (!later->submit(jobs_.jobs(), host_.session().prepare_open(later->name, path, std::nullopt),
                      hold_later_reads)) {
     open_path(path);
     return;
   }
-  app.document_requested = true;
+  host_.document_requested();
   later_.push_back(std::move(later));
 }
 
 void Opener::release_later_reads() {
-  for (const auto& view : views_of(app.tabs)) {
-    folium_engine::Document* doc = app.session.get_mut(view.doc);
+  for (std::size_t i = 0; i < host_.tab_count(); ++i) {
+    const canvas::DocView& view = host_.view_at(i);
+    folium_engine::Document* doc = host_.session().get_mut(view.doc);
     if (doc == nullptr || !doc->later_start) continue;
     // A page that could not be drawn waits for nothing either.
     if (std::ranges::none_of(view.visible, [&](std::uint64_t page) {
@@ -512,7 +507,7 @@ void Opener::take_opened() {
       std::lock_guard lock(slot.mutex);
       read = std::exchange(slot.read, std::nullopt);
       // A job that ends after this look wakes the window for the next.
-      if (!read) slot.waker = app.update_check.waker;
+      if (!read) slot.waker = host_.waker();
     }
     // A job dropped unrun (the service stopping) leaves nothing to wait for.
     if (!read && !later_.front()->job.failed()) break;
@@ -520,39 +515,39 @@ void Opener::take_opened() {
     later_.erase(later_.begin());
     const std::string& name = done->name;
     if (!read || (!read->bytes && read->bytes.error().text.empty())) {
-      app.notify("Couldn't open {name}: {e}",
+      notices_.notify("Couldn't open {name}: {e}",
                  {{"name", name},
                   {"e", i18n::describe(folium_render::OpenError::unreadable(
                             "reading it failed unexpectedly"))}});
       continue;
     }
     if (!read->bytes) {
-      app.notify("Couldn't read {name}: {e}",
+      notices_.notify("Couldn't read {name}: {e}",
                  {{"name", name}, {"e", i18n::describe(read->bytes.error())}});
       continue;
     }
     // The same file opened meanwhile by another way keeps its one tab.
     if (const auto open = tab_of_file(done->path)) {
-      app.active_tab = *open;
+      host_.set_active_tab(*open);
       continue;
     }
-    const std::size_t tabs_before = app.tabs.size();
+    const std::size_t tabs_before = host_.tab_count();
     std::expected<void, std::string> shown;
     if (read->opened)
       shown = show_opened(name, done->path, *read->bytes, true,
-                          app.session.adopt(std::move(*read->opened)));
+                          host_.session().adopt(std::move(*read->opened)));
     else
       shown = open_buffer_with_focus(name, done->path, std::move(*read->bytes), true);
     if (!shown) {
-      app.notify("Couldn't open {name}: {e}", {{"name", name}, {"e", shown.error()}});
+      notices_.notify("Couldn't open {name}: {e}", {{"name", name}, {"e", shown.error()}});
       continue;
     }
-    if (app.tabs.size() > tabs_before && done->stamp)
-      app.known_stamps[app.tabs.back()->view.doc.value] = *done->stamp;
+    if (host_.tab_count() > tabs_before && done->stamp)
+      host_.remember_stamp(host_.view_at(host_.tab_count() - 1).doc, *done->stamp);
   }
   if (later_.empty() && !options_after_open.empty()) {
     for (const auto& [option, value] : std::exchange(options_after_open, {}))
-      if (auto done = options::set_option(app, option, value); !done)
+      if (auto done = host_.set_option(option, value); !done)
         folium_platform::log::warn("folium", "--" + option + " " + value + ": " + done.error());
   }
 }
@@ -560,32 +555,32 @@ void Opener::take_opened() {
 void Opener::open_path(const std::string& path) {
   // A second tab on one file would let two edits of it race to the same save.
   if (const auto open = tab_of_file(path)) {
-    app.active_tab = *open;
+    host_.set_active_tab(*open);
     return;
   }
   if (is_xml_path(path)) {
-    if (app.seams.open_xml_path)
-      app.seams.open_xml_path(path);
-    else if (open_xml)
+    if (host_.open_xml_seam(path)) {
+    } else if (open_xml) {
       open_xml(path);
+    }
     return;
   }
   const std::string name = files::display_name(path, path);
   const std::optional<file_watch::Stamp> stamp = file_watch::Stamp::at(path);
-  const std::size_t tabs_before = app.tabs.size();
+  const std::size_t tabs_before = host_.tab_count();
   auto bytes = files::read_document(path);
   if (!bytes) {
-    app.notify("Couldn't read {name}: {e}", {{"name", name}, {"e", i18n::describe(bytes.error())}});
+    notices_.notify("Couldn't read {name}: {e}", {{"name", name}, {"e", i18n::describe(bytes.error())}});
     return;
   }
-  app.document_requested = true;
+  host_.document_requested();
   auto opened = open_buffer_with_focus(name, path, std::move(*bytes), true);
   if (!opened) {
-    app.notify("Couldn't open {name}: {e}", {{"name", name}, {"e", opened.error()}});
+    notices_.notify("Couldn't open {name}: {e}", {{"name", name}, {"e", opened.error()}});
     return;
   }
-  if (app.tabs.size() > tabs_before && stamp)
-    app.known_stamps[app.tabs.back()->view.doc.value] = *stamp;
+  if (host_.tab_count() > tabs_before && stamp)
+    host_.remember_stamp(host_.view_at(host_.tab_count() - 1).doc, *stamp);
 }
 
 std::expected<void, std::string> Opener::open_bytes_with_focus(std::string name,
@@ -600,22 +595,22 @@ std::expected<void, std::string> Opener::open_buffer_with_focus(std::string name
                                                                 std::optional<std::string> path,
                                                                 folium_cos::bytes::Buffer buffer,
                                                                 bool focus) {
-  const SourceKind kind = app.seams.source_kind ? app.seams.source_kind(name, buffer->to_vec())
-                                                : kind_of_source(name, buffer->span());
+  const std::optional<SourceKind> seen = host_.source_kind_seam(name, buffer);
+  const SourceKind kind = seen ? *seen : kind_of_source(name, buffer->span());
   if (kind == SourceKind::Image || kind == SourceKind::Text) {
     const auto dot = name.rfind('.');
     std::string pdf_name = (dot == std::string::npos ? name : name.substr(0, dot)) + ".pdf";
     std::expected<folium_cos::bytes::Buffer, std::string> converted;
-    if (app.seams.convert_to_pdf) {
-      converted = app.seams.convert_to_pdf(name, buffer);
-    } else if (auto made = folium_engine::convert_to_pdf(app.session.new_files(), name, buffer)) {
+    if (auto by_seam = host_.convert_seam(name, buffer)) {
+      converted = std::move(*by_seam);
+    } else if (auto made = folium_engine::convert_to_pdf(host_.session().new_files(), name, buffer)) {
       converted = std::move(made->bytes);
     } else {
       converted = std::unexpected(i18n::describe(made.error()));
     }
-    const auto before = app.active_tab;
+    const auto before = host_.active_tab();
     auto result = open_created_bytes(std::move(pdf_name), std::move(converted));
-    if (!focus) app.active_tab = before;
+    if (!focus) host_.set_active_tab(before);
     return result;
   }
   return try_open(std::move(name), std::move(path), std::move(buffer), std::nullopt, focus);
@@ -624,7 +619,7 @@ std::expected<void, std::string> Opener::open_buffer_with_focus(std::string name
 std::expected<void, std::string> Opener::try_open(std::string name, std::optional<std::string> path,
                                                   folium_cos::bytes::Buffer bytes,
                                                   std::optional<std::string> password, bool focus) {
-  auto opened = app.session.open(name, path, bytes, std::move(password));
+  auto opened = host_.session().open(name, path, bytes, std::move(password));
   return show_opened(std::move(name), std::move(path), std::move(bytes), focus, std::move(opened));
 }
 
@@ -642,46 +637,48 @@ std::expected<void, std::string> Opener::show_opened(
         prompt.error = std::string(i18n::t("Incorrect password. Try again."));
       prompt.bytes = std::move(bytes);
       prompt.focus = focus;
-      app.password_prompt = std::move(prompt);
+      host_.set_password_prompt(std::move(prompt));
       return {};
     }
     return std::unexpected(i18n::describe(error));
   }
-  app.password_prompt.reset();
+  host_.set_password_prompt(std::nullopt);
   const folium_engine::DocId id = *opened;
-  app.session.set_reading_colors(id, app.reading_colors);
-  folium_engine::Document* doc = app.session.get_mut(id);
+  host_.session().set_reading_colors(id, host_.reading_colors());
+  folium_engine::Document* doc = host_.session().get_mut(id);
   if (doc == nullptr) return std::unexpected(std::string("the document could not be opened"));
 
-  const Mode effective = app.forced_mode.value_or(app.prefs.default_mode);
-  if (focus && !app.docking_right && effective != Mode::Read) {
+  const Mode effective = host_.mode_for_opened();
+  if (focus && !host_.right_panel() && effective != Mode::Read) {
     if (!doc->info.annotations.empty())
-      app.docking_right = RightPanel::Comments;
+      host_.set_right_panel(RightPanel::Comments);
     else if (!doc->info.outline.empty())
-      app.docking_right = RightPanel::Bookmarks;
+      host_.set_right_panel(RightPanel::Bookmarks);
   }
   InitialView initial;
-  if (doc->editor)
-    initial =
-        app.seams.initial_view ? app.seams.initial_view(*doc) : opening_view(doc->initial_view());
+  if (doc->editor) {
+    auto by_seam = host_.initial_view_seam(*doc);
+    initial = by_seam ? std::move(*by_seam) : opening_view(doc->initial_view());
+  }
 
-  app.tabs.push_back(make_tab(app, canvas::DocView::make(id, doc->info, app.view_defaults)));
-  if (focus) app.active_tab = app.tabs.size() - 1;
-  canvas::DocView& view = app.tabs.back()->view;
+  canvas::DocView& view =
+      host_.add_tab(canvas::DocView::make(id, doc->info, host_.view_defaults()));
+  const std::size_t added = host_.tab_count() - 1;
+  if (focus) host_.set_active_tab(added);
 
-  if (app.active_tab && *app.active_tab == app.tabs.size() - 1 && initial.page_mode) {
+  if (host_.active_tab() == added && initial.page_mode) {
     switch (*initial.page_mode) {
       case InitialView::PageMode::Outlines:
-        app.docking_right = RightPanel::Bookmarks;
+        host_.set_right_panel(RightPanel::Bookmarks);
         break;
       case InitialView::PageMode::Thumbnails:
-        app.docking_right = RightPanel::Pages;
+        host_.set_right_panel(RightPanel::Pages);
         break;
       case InitialView::PageMode::Attachments:
-        app.docking_right = RightPanel::Attachments;
+        host_.set_right_panel(RightPanel::Attachments);
         break;
       case InitialView::PageMode::OptionalContent:
-        app.docking_right = RightPanel::Layers;
+        host_.set_right_panel(RightPanel::Layers);
         break;
     }
   }
@@ -717,37 +714,25 @@ std::expected<void, std::string> Opener::show_opened(
   }
   if (initial.page != 0 && initial.page < doc->info.pages.size()) view.go_to_page(initial.page);
 
-  if (focus) {
-    if (app.tools_panel_visible) {
-      if (const auto* tool_group = std::get_if<LeftPanel::Tool>(&app.left_panel.value);
-          tool_group && tool_group->group == "organize")
-        view.organize_grid = true;
-    }
-    if (app.forced_mode) {
-      app.mode = *app.forced_mode;
-    } else if (app.mode != app.prefs.default_mode) {
-      const bool visible = app.tools_panel_visible;
-      modes::select_mode(app, app.prefs.default_mode);
-      app.tools_panel_visible = visible;
-    }
-  }
+  if (focus) host_.focus_opened(view);
 
   if (path) {
-    std::erase_if(app.recent, [&](const RecentFile& r) { return r.path == *path; });
-    app.recent.insert(app.recent.begin(),
-                      RecentFile{name, *path, doc->info.pages.size(), bytes ? bytes->size() : 0});
-    if (app.recent.size() > kRecentFiles) app.recent.resize(kRecentFiles);
+    std::vector<RecentFile>& recent = host_.recent();
+    std::erase_if(recent, [&](const RecentFile& r) { return r.path == *path; });
+    recent.insert(recent.begin(),
+                  RecentFile{name, *path, doc->info.pages.size(), bytes ? bytes->size() : 0});
+    if (recent.size() > kRecentFiles) recent.resize(kRecentFiles);
   }
   if (focus) {
     auto scripts = std::exchange(doc->script_output, {});
-    app.scripts->handle(id, std::move(scripts), js_ui::RunBy::Document);
+    host_.run_document_scripts(id, std::move(scripts));
   }
   return {};
 }
 
 std::optional<std::size_t> Opener::tab_of_file(const std::string& path) const {
-  for (std::size_t i = 0; i < app.tabs.size(); ++i) {
-    const auto* doc = app.session.get(app.tabs[i]->view.doc);
+  for (std::size_t i = 0; i < host_.tab_count(); ++i) {
+    const auto* doc = host_.session().get(host_.view_at(i).doc);
     if (doc == nullptr || !doc->path) continue;
     if (*doc->path == path) return i;
     // The same file reached through another spelling (a link, "./", a relative path).
@@ -764,17 +749,17 @@ void Opener::open_recent(const std::string& path) { open_path_later(path); }
 std::expected<void, std::string> Opener::open_created_bytes(
     std::string name, std::expected<folium_cos::bytes::Buffer, std::string> bytes) {
   if (!bytes) return std::unexpected(bytes.error());
-  auto opened = app.session.open(std::move(name), std::nullopt, *bytes, std::nullopt);
+  auto opened = host_.session().open(std::move(name), std::nullopt, *bytes, std::nullopt);
   if (!opened) return std::unexpected(i18n::describe(opened.error()));
-  app.session.set_reading_colors(*opened, app.reading_colors);
-  folium_engine::Document* doc = app.session.get_mut(*opened);
+  host_.session().set_reading_colors(*opened, host_.reading_colors());
+  folium_engine::Document* doc = host_.session().get_mut(*opened);
   if (doc == nullptr) return std::unexpected(std::string("the new document could not be opened"));
   // Unsaved work: closing the tab asks to save it, also after undoing every edit.
   doc->modified = true;
   if (doc->editor) doc->editor->saved.reset();
   ++doc->generation;
-  app.tabs.push_back(make_tab(app, canvas::DocView::make(*opened, doc->info, app.view_defaults)));
-  app.active_tab = app.tabs.size() - 1;
+  (void)host_.add_tab(canvas::DocView::make(*opened, doc->info, host_.view_defaults()));
+  host_.set_active_tab(host_.tab_count() - 1);
   return {};
 }
 
@@ -816,9 +801,9 @@ std::string created_name(const std::vector<ImageFile>& files) {
 
 void Opener::create_blank() {
   if (auto opened = open_created_bytes("Untitled.pdf", created_text(folium_engine::create_blank(
-                                                           app.session.new_files(), 612, 792, 1)));
+                                                           host_.session().new_files(), 612, 792, 1)));
       !opened)
-    app.notify("Couldn't create a PDF: {e}", {{"e", opened.error()}});
+    notices_.notify("Couldn't create a PDF: {e}", {{"e", opened.error()}});
 }
 
 void Opener::create_from_clipboard() {
@@ -826,14 +811,14 @@ void Opener::create_from_clipboard() {
   if (paste_image) {
     if (auto image = paste_image()) content = create_ui::ClipContent{std::move(*image)};
   }
-  if (!content && app.shell.paste_text) {
-    std::string text = app.shell.paste_text();
-    if (!folium_cos::utf8::trim_white_space(text).empty())
-      content = create_ui::ClipContent{create_ui::ClipContent::Text{std::move(text)}};
+  if (!content) {
+    if (std::optional<std::string> text = host_.paste_text();
+        text && !folium_cos::utf8::trim_white_space(*text).empty())
+      content = create_ui::ClipContent{create_ui::ClipContent::Text{std::move(*text)}};
   }
-  if (!content) return app.notify("The clipboard has no image or text");
+  if (!content) return notices_.notify("The clipboard has no image or text");
   if (auto failed = create_from_clip(std::move(*content)))
-    app.notify("Couldn't create a PDF: {e}", {{"e", *failed}});
+    notices_.notify("Couldn't create a PDF: {e}", {{"e", *failed}});
 }
 
 std::optional<std::string> Opener::create_from_clip(create_ui::ClipContent content) {
@@ -848,10 +833,10 @@ std::optional<std::string> Opener::create_from_clip(create_ui::ClipContent conte
     image->rgba = {};
     std::vector<folium_create::ImageFile> files;
     files.emplace_back("Clipboard.png", std::move(*png));
-    bytes = created_text(folium_engine::create_from_images(app.session.new_files(), files));
+    bytes = created_text(folium_engine::create_from_images(host_.session().new_files(), files));
   } else {
     bytes = created_text(folium_engine::create_from_text(
-        app.session.new_files(), "Clipboard",
+        host_.session().new_files(), "Clipboard",
         std::get<create_ui::ClipContent::Text>(content.value).text));
   }
   if (auto opened = open_created_bytes("Clipboard.pdf", std::move(bytes)); !opened) return opened.error();
@@ -864,15 +849,13 @@ void Opener::create_from_images_dialog() {
   request.filters = {{std::string(i18n::t("Images")),
                       {"png", "jpg", "jpeg", "tif", "tiff", "gif", "bmp", "jp2", "j2k", "jpx"}}};
   request.multiple = true;
-  (void)
-      app.file_dialogs
-          ->ask(pickers::AskKind::OpenFiles, request, std::nullopt,
+  (void)dialogs_.ask_paths(pickers::AskKind::OpenFiles, request,
                 [this](std::vector<std::string> paths) {
                   std::vector<create_ui::ImageFile> files;
                   for (const auto& path : paths) {
                     auto bytes = files::read_regular(path);
                     if (!bytes) {
-                      app.notify("Couldn't read {name}: {e}",
+                      notices_.notify("Couldn't read {name}: {e}",
                                  {{"name", files::display_name(path, path)}, {"e", bytes.error()}});
                       return;
                     }
@@ -884,9 +867,9 @@ void Opener::create_from_images_dialog() {
 
 void Opener::begin_image_import(std::vector<create_ui::ImageFile> files) {
   if (files.empty()) return;
-  if (auto* pending = dialogs::fresh_draft<create_ui::ImageImport>(app, Dialog::CreateImages)) {
+  if (auto* pending = drafts_.fresh<create_ui::ImageImport>(Dialog::CreateImages)) {
     pending->files = std::move(files);
-    app.dialog = Dialog{Dialog::CreateImages};
+    dialogs_.open(Dialog::CreateImages);
   }
 }
 
@@ -907,10 +890,10 @@ void Opener::create_from_images_with_resolution(std::vector<create_ui::ImageFile
                                                 std::optional<double> dpi) {
   if (files.empty()) return;
   const std::string name = create_ui::created_name(files);
-  auto made = folium_engine::create_from_images(app.session.new_files(), files, dpi);
+  auto made = folium_engine::create_from_images(host_.session().new_files(), files, dpi);
   files.clear();
   if (auto opened = open_created_bytes(name, created_text(std::move(made))); !opened)
-    app.notify("Couldn't create a PDF: {e}", {{"e", opened.error()}});
+    notices_.notify("Couldn't create a PDF: {e}", {{"e", opened.error()}});
 }
 
 namespace create_ui {
@@ -933,13 +916,14 @@ std::string unused_output_name(const std::string& folder, const std::string& ste
   return {};
 }
 
-void convert_to_folder(FoliumApp& app, std::vector<std::string> paths) {
+}  // namespace create_ui
+
+void Opener::convert_to_folder(std::vector<std::string> paths) {
   if (paths.empty()) return;
   FileDialogRequest request;
   request.title = std::string(i18n::t("Choose a folder for the exported files"));
-  (void)app.file_dialogs->ask_one(
-      pickers::AskKind::PickFolder, request, std::nullopt,
-      [&app, paths = std::move(paths)](std::string folder) {
+  (void)dialogs_.ask_path(
+      pickers::AskKind::PickFolder, request, [this, paths = std::move(paths)](std::string folder) {
         std::vector<std::string> used;
         std::vector<std::string> left_out;
         std::size_t written = 0;
@@ -953,7 +937,7 @@ void convert_to_folder(FoliumApp& app, std::vector<std::string> paths) {
             continue;
           }
           auto converted = folium_engine::convert_to_pdf(
-              app.session.new_files(), name, folium_cos::bytes::make_buffer(std::move(*bytes)));
+              host_.session().new_files(), name, folium_cos::bytes::make_buffer(std::move(*bytes)));
           if (!converted) {
             leave(name, i18n::describe(converted.error()));
             continue;
@@ -964,7 +948,7 @@ void convert_to_folder(FoliumApp& app, std::vector<std::string> paths) {
           }
           std::string stem = files::file_stem_from_user(folium_create::stem(name));
           if (stem.empty()) stem = "document";
-          const std::string output = unused_output_name(folder, stem, used);
+          const std::string output = create_ui::unused_output_name(folder, stem, used);
           if (output.empty()) {
             leave(name, std::string(i18n::t("no unused output name")));
             continue;
@@ -983,16 +967,16 @@ void convert_to_folder(FoliumApp& app, std::vector<std::string> paths) {
           ++written;
         }
         if (written > 0)
-          app.notify("Wrote {n} files to {dir}", {{"n", std::to_string(written)}, {"dir", folder}});
+          notices_.notify("Wrote {n} files to {dir}", {{"n", std::to_string(written)}, {"dir", folder}});
         if (!left_out.empty()) {
           std::string names;
           for (const auto& entry : left_out) names += (names.empty() ? "" : ", ") + entry;
-          app.notify("Left out: {names}", {{"names", names}});
+          notices_.notify("Left out: {names}", {{"names", names}});
         }
       });
 }
 
-void create_pdf_from_files(FoliumApp& app, const std::vector<std::string>& paths) {
+void Opener::create_pdf_from_files(const std::vector<std::string>& paths) {
   if (paths.empty()) return;
   folium_organize::import::Combiner combiner;
   std::size_t added = 0;
@@ -1000,9 +984,9 @@ void create_pdf_from_files(FoliumApp& app, const std::vector<std::string>& paths
   for (const auto& path : paths) {
     auto [name, bytes] = files::read_named(path);
     if (!bytes)
-      return app.notify("Couldn't read {name}: {e}", {{"name", name}, {"e", bytes.error()}});
+      return notices_.notify("Couldn't read {name}: {e}", {{"name", name}, {"e", bytes.error()}});
     auto converted = folium_engine::convert_to_pdf(
-        app.session.new_files(), name, folium_cos::bytes::make_buffer(std::move(*bytes)));
+        host_.session().new_files(), name, folium_cos::bytes::make_buffer(std::move(*bytes)));
     if (!converted) {
       left_out += (left_out.empty() ? "" : ", ") + name;
       continue;
@@ -1010,41 +994,41 @@ void create_pdf_from_files(FoliumApp& app, const std::vector<std::string>& paths
     ++added;
     const std::size_t dot = name.rfind('.');
     const std::string part = dot == std::string::npos ? name : name.substr(0, dot);
-    auto source = folium_engine::open_source_with(part, converted->bytes, std::nullopt, app.session.features);
+    auto source = folium_engine::open_source_with(part, converted->bytes, std::nullopt,
+                                                  host_.session().features);
     if (!source)
-      return app.notify("Couldn't create a PDF: {e}", {{"e", i18n::describe(source.error())}});
+      return notices_.notify("Couldn't create a PDF: {e}", {{"e", i18n::describe(source.error())}});
     if (auto ok = combiner.add(part, *source, std::nullopt); !ok)
-      return app.notify("Couldn't create a PDF: {e}", {{"e", i18n::describe(ok.error())}});
+      return notices_.notify("Couldn't create a PDF: {e}", {{"e", i18n::describe(ok.error())}});
   }
   if (added == 0)
-    return app.notify("None of those files can be made into a PDF; use PDFs, images or .txt files");
+    return notices_.notify("None of those files can be made into a PDF; use PDFs, images or .txt files");
   auto combined = std::move(combiner).finish();
   if (!combined)
-    return app.notify("Couldn't create a PDF: {e}", {{"e", i18n::describe(combined.error())}});
-  auto bytes = folium_engine::write_new(app.session.new_files(), *combined);
+    return notices_.notify("Couldn't create a PDF: {e}", {{"e", i18n::describe(combined.error())}});
+  auto bytes = folium_engine::write_new(host_.session().new_files(), *combined);
   if (!bytes)
-    return app.notify("Couldn't create a PDF: {e}", {{"e", i18n::describe(bytes.error())}});
-  const std::size_t tabs = app.tabs.size();
-  if (auto opened = app.opener->open_created_bytes("Combined.pdf", std::move(*bytes)); !opened)
-    return app.notify("Couldn't open the result: {e}", {{"e", opened.error()}});
+    return notices_.notify("Couldn't create a PDF: {e}", {{"e", i18n::describe(bytes.error())}});
+  const std::size_t tabs = host_.tab_count();
+  if (auto opened = open_created_bytes("Combined.pdf", std::move(*bytes)); !opened)
+    return notices_.notify("Couldn't open the result: {e}", {{"e", opened.error()}});
   if (left_out.empty())
-    app.notify("Created a PDF from {n} files", {{"n", std::to_string(added)}});
+    notices_.notify("Created a PDF from {n} files", {{"n", std::to_string(added)}});
   else
-    app.notify("Created a PDF from {n} files; left out: {names}",
+    notices_.notify("Created a PDF from {n} files; left out: {names}",
                {{"n", std::to_string(added)}, {"names", left_out}});
-  if (app.tabs.size() > tabs && app.active_tab && *app.active_tab < app.tabs.size())
-    app.tabs[*app.active_tab]->view.organize_grid = true;
+  if (const auto active = host_.active_tab();
+      host_.tab_count() > tabs && active && *active < host_.tab_count())
+    host_.view_at(*active).organize_grid = true;
 }
-
-}  // namespace create_ui
 
 void Opener::open_created(std::string name, folium_cos::bytes::Buffer bytes, i18n::Text message) {
   auto opened = open_created_bytes(std::move(name), std::move(bytes));
   if (!opened) {
-    app.notify("Couldn't open the result: {e}", {{"e", opened.error()}});
+    notices_.notify("Couldn't open the result: {e}", {{"e", opened.error()}});
     return;
   }
-  app.notify(std::move(message));
+  notices_.notify(std::move(message));
 }
 
 }  // namespace folium_ui

@@ -444,6 +444,5 @@ void Measuring::panel(loom_ui::gui::Ui& ui) {
   scroll = std::clamp(scroll, 0.0f, std::max(end - start - area.height(), 0.0f));
 }
 
-void measure_ui::panel(FoliumApp& app, loom_ui::gui::Ui& ui) { measuring_of(app).panel(ui); }
 
 }  // namespace folium_ui

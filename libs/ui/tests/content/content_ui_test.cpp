@@ -17,6 +17,7 @@
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/content/content_ui.hpp"
+#include "folium/ui/content/family.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/documents/pickers.hpp"
@@ -226,7 +227,7 @@ struct PictureDialogs : ::testing::Test {
 
 TEST_F(PictureDialogs, APictureIsPlacedCentredAndSelected) {
   answer = {file("wide.bmp", bmp(2000, 1000))};
-  cu::add_image_dialog(*app);
+  folium_ui::content_tools_of(*app).add_image_dialog();
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].title, folium_ui::i18n::t("Choose an image"));
   ASSERT_EQ(asked[0].filters.size(), 1u);
@@ -248,7 +249,7 @@ TEST_F(PictureDialogs, APictureIsPlacedCentredAndSelected) {
   // Replacing keeps the box and points the item at the new picture.
   const auto first_image = std::get<PictureContent>(doc().added[0].content.form).image;
   answer = {file("small.bmp", bmp(10, 10))};
-  cu::replace_image_dialog(*app, {0, 0});
+  folium_ui::content_tools_of(*app).replace_image_dialog({0, 0});
   app->file_dialogs->take_file_dialog_results();
   ASSERT_EQ(doc().added.size(), 1u);
   EXPECT_NE(std::get<PictureContent>(doc().added[0].content.form).image, first_image);
@@ -295,7 +296,7 @@ TEST_F(PictureDialogs, AButtonsImportIconActionSetsItsPicture) {
 
 TEST_F(PictureDialogs, StaleAnswersAndLargeFilesChangeNothing) {
   answer = {file("small.bmp", bmp(10, 10))};
-  cu::add_image_dialog(*app);
+  folium_ui::content_tools_of(*app).add_image_dialog();
   // The document changes while the dialog is open.
   TextContent t = cu::default_format();
   t.text = "Hello";
@@ -312,7 +313,7 @@ TEST_F(PictureDialogs, StaleAnswersAndLargeFilesChangeNothing) {
   { std::ofstream(big.string()) << "x"; }
   std::filesystem::resize_file(big, cu::kMaxPictureBytes + 1);
   answer = {big.string()};
-  cu::add_image_dialog(*app);
+  folium_ui::content_tools_of(*app).add_image_dialog();
   app->file_dialogs->take_file_dialog_results();
   EXPECT_EQ(doc().added.size(), 1u);
   EXPECT_EQ(app->notification, "Couldn't read " + big.string() + ": the file is larger than 64 MiB");
@@ -341,7 +342,7 @@ TEST_F(PictureDialogs, APagePictureIsReplacedWhereItStands) {
   ASSERT_EQ(before.size(), 1u);
 
   answer = {file("small.bmp", bmp(10, 10))};
-  cu::replace_page_image_dialog(*app, 0, 0);
+  folium_ui::content_tools_of(*app).replace_page_image_dialog(0, 0);
   ASSERT_FALSE(asked.empty());
   EXPECT_EQ(asked.back().title, folium_ui::i18n::t("Replace image"));
   app->file_dialogs->take_file_dialog_results();

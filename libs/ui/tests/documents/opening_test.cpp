@@ -292,8 +292,8 @@ TEST_F(Opening, ConvertingIntoAFolderWritesEachFileUnderAnUnusedName) {
     body();
     return {};
   };
-  folium_ui::create_ui::convert_to_folder(
-      *app, {write("Scan.TXT", "first"), write("scan.txt", "second"), write("report.txt", "third"),
+  app->opener->convert_to_folder(
+      {write("Scan.TXT", "first"), write("scan.txt", "second"), write("report.txt", "third"),
              write("report.final.txt", "fourth"), write("two.pdf", folium_testing::blank_pdf(2)),
              (dir / "gone.txt").string()});
   app->file_dialogs->take_file_dialog_results();
@@ -316,17 +316,19 @@ TEST_F(Opening, ConvertingIntoAFolderWritesEachFileUnderAnUnusedName) {
   EXPECT_FALSE(fs::exists(out / "gone.pdf"));
   // Only written files: the count is the notification.
   app->notification.reset();
-  folium_ui::create_ui::convert_to_folder(*app, {write("notes.txt", "n")});
+  app->opener->convert_to_folder({write("notes.txt", "n")});
   app->file_dialogs->take_file_dialog_results();
   EXPECT_EQ(app->notification, "Wrote 1 files to " + out.string());
 }
 
 TEST_F(Opening, CreatingOnePdfCombinesThePickedFilesInOrder) {
-  using folium_ui::create_ui::create_pdf_from_files;
+  const auto create_pdf_from_files = [this](const std::vector<std::string>& paths) {
+    app->opener->create_pdf_from_files(paths);
+  };
   const std::string two = write("two.pdf", folium_testing::blank_pdf(2));
   const std::string notes = write("notes.txt", "some notes");
   const std::string odd = write("odd.heic", "\x01\x02 not a picture");
-  create_pdf_from_files(*app, {two, odd, notes});
+  create_pdf_from_files({two, odd, notes});
   ASSERT_EQ(app->tabs.size(), 1u);
   EXPECT_EQ(app->notification, "Created a PDF from 2 files; left out: odd.heic");
   EXPECT_TRUE(app->tabs[0]->view.organize_grid);
@@ -339,16 +341,16 @@ TEST_F(Opening, CreatingOnePdfCombinesThePickedFilesInOrder) {
   EXPECT_EQ(doc->info.outline[1].title, "notes");
   EXPECT_EQ(doc->info.outline[1].page, std::optional<std::size_t>(2));
 
-  create_pdf_from_files(*app, {two});
+  create_pdf_from_files({two});
   EXPECT_EQ(app->notification, "Created a PDF from 1 files");
-  create_pdf_from_files(*app, {odd});
+  create_pdf_from_files({odd});
   EXPECT_EQ(app->notification,
             "None of those files can be made into a PDF; use PDFs, images or .txt files");
-  create_pdf_from_files(*app, {two, (dir / "gone.pdf").string()});
+  create_pdf_from_files({two, (dir / "gone.pdf").string()});
   EXPECT_EQ(app->notification, "Couldn't read gone.pdf: No such file or directory");
   EXPECT_EQ(app->tabs.size(), 2u);
   app->notification.reset();
-  create_pdf_from_files(*app, {});
+  create_pdf_from_files({});
   EXPECT_FALSE(app->notification);
 }
 

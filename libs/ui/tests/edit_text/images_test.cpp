@@ -21,6 +21,7 @@
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/edit_text/images.hpp"
 #include "folium/ui/edit_text/edit_view.hpp"
+#include "folium/ui/edit_text/family.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "test_names.hpp"
 
@@ -287,7 +288,7 @@ struct RequestRig {
 
 TEST(ImageRequests, CopyShowsTheSizeAndRefusesWhatIsTooLarge) {
   RequestRig rig(picture_pdf(1200, 800));
-  carry_out_request(*rig.app, rig.view(), {ImageRequest::Kind::Copy, 0, 0});
+  folium_ui::text_editing_of(*rig.app).carry_out_request(rig.view(), {ImageRequest::Kind::Copy, 0, 0});
   ASSERT_TRUE(rig.copied);
   EXPECT_EQ(*rig.copied, (std::pair<std::uint32_t, std::uint32_t>{1200, 800}));
   EXPECT_EQ(rig.note(), "The image has been copied (1200 \u00d7 800 pixels)");
@@ -295,11 +296,11 @@ TEST(ImageRequests, CopyShowsTheSizeAndRefusesWhatIsTooLarge) {
   rig.app->shell.copy_image = [](std::uint32_t, std::uint32_t, std::vector<std::uint8_t>) {
     return std::expected<void, std::string>(std::unexpected(std::string("no X display")));
   };
-  carry_out_request(*rig.app, rig.view(), {ImageRequest::Kind::Copy, 0, 0});
+  folium_ui::text_editing_of(*rig.app).carry_out_request(rig.view(), {ImageRequest::Kind::Copy, 0, 0});
   EXPECT_EQ(rig.note(), "Couldn't copy the image: no X display");
 
   RequestRig huge(picture_pdf(0, 0, true));
-  carry_out_request(*huge.app, huge.view(), {ImageRequest::Kind::Copy, 0, 0});
+  folium_ui::text_editing_of(*huge.app).carry_out_request(huge.view(), {ImageRequest::Kind::Copy, 0, 0});
   EXPECT_FALSE(huge.copied);
   EXPECT_EQ(huge.note(),
             "Couldn't copy the image: the image is too large to copy (9000 \u00d7 9000 pixels); use "
@@ -310,18 +311,18 @@ TEST(ImageRequests, SaveAsProposesThePicturesNameAndWaitsForAnOpenDialog) {
   RequestRig rig(picture_pdf(4, 2));
   const folium_testing::TempDir dir;
   rig.answers.push_back({folium_ui::pickers::DialogAnswer::State::Paths, {dir.path().string()}});
-  carry_out_request(*rig.app, rig.view(), {ImageRequest::Kind::SaveAs, 0, 0});
+  folium_ui::text_editing_of(*rig.app).carry_out_request(rig.view(), {ImageRequest::Kind::SaveAs, 0, 0});
   rig.app->file_dialogs->take_file_dialog_results();
   const auto saved = dir / "Image page 1 #1.png";
   ASSERT_TRUE(std::filesystem::exists(saved)) << rig.note();
   EXPECT_EQ(folium_testing::read_file(saved).substr(1, 3), "PNG");
   // No such picture: nothing at all.
   rig.app->notification.reset();
-  carry_out_request(*rig.app, rig.view(), {ImageRequest::Kind::SaveAs, 0, 3});
+  folium_ui::text_editing_of(*rig.app).carry_out_request(rig.view(), {ImageRequest::Kind::SaveAs, 0, 3});
   EXPECT_FALSE(rig.app->notification);
   // Another dialog still open: the second waits its turn.
   rig.app->file_dialogs->pickers.busy->store(true);
-  carry_out_request(*rig.app, rig.view(), {ImageRequest::Kind::SaveAs, 0, 0});
+  folium_ui::text_editing_of(*rig.app).carry_out_request(rig.view(), {ImageRequest::Kind::SaveAs, 0, 0});
   EXPECT_EQ(rig.note(), "Another file dialog is still open. Finish with it first.");
   rig.app->file_dialogs->pickers.busy->store(false);
 }

@@ -12,6 +12,7 @@
 
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/signing.hpp"
+#include "folium/ui/fill_sign/family.hpp"
 #include "folium/ui/fill_sign/fill_sign.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "test_names.hpp"
@@ -204,7 +205,8 @@ TEST(SavedSignatures, EntriesOfferWhatIsSaved) {
   std::optional<std::string> chosen;
   const auto draw = [&](Ui& root) {
     Ui ui = root.child("entries", {10, 10, 260, 400});
-    chosen = fsg::signature_entries(ui, 10, *app, folium_ui::theme::Tokens::light_set());
+    chosen = fsg::signature_entries(ui, 10, folium_ui::fill_sign_of(*app).state(),
+                                    folium_ui::theme::Tokens::light_set());
   };
   const auto labels = [&] {
     std::vector<std::string> out;

@@ -4,6 +4,7 @@
 
 #include "folium/ui/app.hpp"
 #include <nlohmann/json.hpp>
+#include "folium/ui/panels/dock.hpp"
 #include "folium/ui/panels/docking.hpp"
 #include "ui_harness.hpp"
 
@@ -152,18 +153,18 @@ TEST(DockFrame, FlagsRevealsAndPublishing) {
   auto app = app_with_inspector();
   // An inspector shown without a chosen tab brings the Comments tab and queues it.
   app->docking_right.reset();
-  publish_visibility(*app, app->workspace.layout);
+  dock_of(*app).publish_visibility(app->workspace.layout);
   EXPECT_EQ(app->docking_right, RightPanel::Comments);
   EXPECT_FALSE(app->comments_panel_closed);
   ASSERT_EQ(app->pending_reveals.size(), 1u);
   // Reveals of shown panels activate them; others are skipped.
   app->pending_reveals = {Panel::Tools, Panel::Inspector, static_cast<Panel>(7)};
-  drain_reveals(app->workspace, *app);
+  dock_of(*app).drain_reveals(app->workspace);
   EXPECT_TRUE(app->pending_reveals.empty());
   // Without the inspector the Comments choice is dropped and remembered as closed.
   Workspace closed = Workspace::defaults();
   ASSERT_TRUE(closed.set_visible(Panel::Inspector, false));
-  publish_visibility(*app, closed.layout);
+  dock_of(*app).publish_visibility(closed.layout);
   EXPECT_FALSE(app->docking_right);
   EXPECT_TRUE(app->comments_panel_closed);
 }
@@ -172,7 +173,7 @@ TEST(DockFrame, AnUnusableWorkspaceFallsBackToTheDefaultWithANotice) {
   auto app = app_with_inspector();
   app->workspace.layout.root = N::tabs({Panel::Canvas, Panel::Tools});
   testing::Harness h({1200, 800});
-  testing::frame(h, 0, [&](testing::Ui& ui) { show(*app, ui, {}); });
+  testing::frame(h, 0, [&](testing::Ui& ui) { dock_of(*app).show(ui, {}); });
   EXPECT_EQ(app->notification,
             "Panel layout could not be restored: The document view cannot share a tab group");
   EXPECT_EQ(app->workspace, Workspace::defaults());
@@ -191,7 +192,7 @@ TEST(DockFrame, OnHomeASplitResizeFindsTheSavedSplit) {
   // inspector.
   auto app = app_with_inspector();
   ASSERT_FALSE(app->active_document());
-  run_actions(*app, {model::ResizeSplit{{}, SplitSize::fixed_first(320)}}, displayed);
+  dock_of(*app).run_actions({model::ResizeSplit{{}, SplitSize::fixed_first(320)}}, displayed);
   EXPECT_EQ(app->workspace.layout.root->as_split()->size, SplitSize::fixed_first(320));
   EXPECT_TRUE(app->workspace.shows(Panel::Inspector));
   EXPECT_FALSE(app->notification);
@@ -199,9 +200,9 @@ TEST(DockFrame, OnHomeASplitResizeFindsTheSavedSplit) {
 
 TEST(DockFrame, ARefusedSurfaceActionIsANoticeAndChangesNothing) {
   auto app = app_with_inspector();
-  run_actions(*app,
-              {model::Move<Panel>{Panel::Tools, Panel::Canvas, model::Placement<Panel>::tab()}},
-              app->workspace.layout);
+  dock_of(*app).run_actions(
+      {model::Move<Panel>{Panel::Tools, Panel::Canvas, model::Placement<Panel>::tab()}},
+      app->workspace.layout);
   EXPECT_EQ(app->notification,
             "Panel move was not applied: this panel does not allow the requested docking "
             "operation");

@@ -154,17 +154,4 @@ std::array<double, 4> dragged(const std::array<double, 4>& rect, Handle handle, 
 // Larger picture files are refused before they are read, so that undo steps stay bounded.
 inline constexpr std::uint64_t kMaxPictureBytes = 64ull * 1024 * 1024;
 
-// The application's content family's pictures (content/family.hpp), for the screens that
-// ask for one.
-// "Add image…": the picture goes centred onto the current page of the active document.
-void add_image_dialog(FoliumApp& app);
-void add_image(FoliumApp& app, std::string name, folium_cos::bytes::Buffer bytes);
-// Shows another picture in an added picture item, keeping its box, crop, turns and flips.
-void replace_image_dialog(FoliumApp& app, ItemRef item);
-// "Replace Image…" of a picture the page draws (`index` among the page's pictures): the
-// chosen file replaces it where it stands.
-void replace_page_image_dialog(FoliumApp& app, std::uint64_t page, std::size_t index);
-// The picture of a button field.
-void choose_field_image(FoliumApp& app, std::string field);
-
 }  // namespace folium_ui::content_ui

@@ -8,7 +8,8 @@
 // `DialogOutcome` as steps, each with its stage, and the host runs them by stage after
 // the modal.
 // The operations tests watch are reached through `Services`; a dialog's body, footer and
-// confirmation are found by its kind in the dialog registry (dialogs/registry.hpp).
+// confirmation are found by its kind in the dialog registry (dialogs/registry.hpp), or in
+// the application's bindings where its family object draws it.
 
 #include <cstdint>
 #include <functional>

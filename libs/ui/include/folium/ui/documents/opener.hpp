@@ -16,18 +16,92 @@
 
 #include "folium/cos/bytes.hpp"
 #include "folium/engine/doc_id.hpp"
+#include "folium/engine/js_output.hpp"
 #include "folium/render/inspect/open_error.hpp"
+#include "folium/ui/app/services.hpp"
 #include "folium/ui/dialogs/create_images.hpp"
+#include "folium/ui/documents/opening.hpp"
 #include "folium/ui/i18n/text.hpp"
 
+namespace folium_engine {
+class Session;
+}  // namespace folium_engine
+
+namespace folium_render::reading {
+struct ReadingColors;
+}  // namespace folium_render::reading
+
 namespace folium_ui {
-
-class FoliumApp;
+namespace canvas {
+struct ViewDefaults;
+}  // namespace canvas
+namespace dialogs {
+class DraftStore;
+}  // namespace dialogs
 class StartOpens;
+class Waker;
+struct RecentFile;
 
-class Opener {
+// What the opener asks of the application it opens documents into, beyond the narrow
+// services: the session it opens them in, the tabs, the recent files, the password prompt,
+// the inspector's page and the workspace a focused document arrives in, and the seams tests
+// put in place of the file kinds. The composition root implements it over its own state.
+class OpenerHost {
  public:
-  explicit Opener(FoliumApp& app);
+  virtual ~OpenerHost() = default;
+  virtual folium_engine::Session& session() = 0;
+  // The tabs, in order: how many, the view of one, the one in front and a new one at the
+  // end showing `view` (its view given back).
+  virtual std::size_t tab_count() const = 0;
+  virtual canvas::DocView& view_at(std::size_t tab) = 0;
+  virtual std::optional<std::size_t> active_tab() const = 0;
+  virtual void set_active_tab(std::optional<std::size_t> tab) = 0;
+  virtual canvas::DocView& add_tab(canvas::DocView view) = 0;
+  // How a new view starts, and the reading colours every document is shown in.
+  virtual const canvas::ViewDefaults& view_defaults() const = 0;
+  virtual const std::optional<folium_render::reading::ReadingColors>& reading_colors() const = 0;
+  // A document was asked for: the home page gives way to what comes.
+  virtual void document_requested() = 0;
+  // What a job wakes the window with, as it is now.
+  virtual std::shared_ptr<Waker> waker() = 0;
+  // The file's change stamp as the new tab of `id` read it.
+  virtual void remember_stamp(folium_engine::DocId id, const file_watch::Stamp& stamp) = 0;
+  virtual std::vector<RecentFile>& recent() = 0;
+  // The open password prompt; none takes it away.
+  virtual void set_password_prompt(std::optional<PasswordPrompt> prompt) = 0;
+  // The mode a document opened now is shown in (the forced one, else the default).
+  virtual Mode mode_for_opened() const = 0;
+  // The inspector's page.
+  virtual std::optional<RightPanel> right_panel() const = 0;
+  virtual void set_right_panel(RightPanel panel) = 0;
+  // The workspace a focused new tab arrives in: the organize grid while that tool shows,
+  // and the forced or default mode.
+  virtual void focus_opened(canvas::DocView& view) = 0;
+  // The scripts a document ran as it opened, handed to the script console.
+  virtual void run_document_scripts(folium_engine::DocId id,
+                                    folium_engine::js::JsOutput output) = 0;
+  // A command-line option held until the start's files were open.
+  virtual std::expected<void, std::string> set_option(const std::string& name,
+                                                      const std::string& value) = 0;
+  // The clipboard's text; none where the window shell can't read it.
+  virtual std::optional<std::string> paste_text() = 0;
+  // The seams tests set: whether one decides the kinds of files (or converts them), the
+  // kind one gives, the conversion one makes, whether one took an XML file, and the initial
+  // view one gives; none where no seam is set.
+  virtual bool kind_seams() const = 0;
+  virtual std::optional<SourceKind> source_kind_seam(const std::string& name,
+                                                   const folium_cos::bytes::Buffer& bytes) = 0;
+  virtual std::optional<std::expected<folium_cos::bytes::Buffer, std::string>> convert_seam(
+      const std::string& name, const folium_cos::bytes::Buffer& bytes) = 0;
+  virtual bool open_xml_seam(const std::string& path) = 0;
+  virtual std::optional<InitialView> initial_view_seam(const folium_engine::Document& doc) = 0;
+};
+
+
+class Opener : services::Held {
+ public:
+  // The image files chosen for a new document wait in the drafts' slot of their dialog.
+  Opener(services::Services& services, OpenerHost& host, dialogs::DraftStore& drafts);
   ~Opener();
   Opener(const Opener&) = delete;
   Opener& operator=(const Opener&) = delete;
@@ -103,12 +177,20 @@ class Opener {
   std::optional<i18n::Text> begin_image_import_paths(const std::vector<std::string>& paths);
   void create_from_images_with_resolution(std::vector<create_ui::ImageFile> files,
                                           std::optional<double> dpi);
+  // Asks for the output folder, then writes "{stem}.pdf" (or "{stem} ({i}).pdf" where that
+  // is taken) for every picked image or text file; PDFs and failures are left out and named.
+  void convert_to_folder(std::vector<std::string> paths);
+  // Makes one PDF of the picked files in order, a bookmark per file ("Combined.pdf"),
+  // opened in a new tab in the page grid; files that cannot be made PDFs are left out and
+  // named. A file that cannot be read stops it with nothing made.
+  void create_pdf_from_files(const std::vector<std::string>& paths);
 
   // The clipboard's picture as RGBA, where the window shell can read one.
   std::function<std::optional<create_ui::ClipContent::Image>()> paste_image;
 
  private:
-  FoliumApp& app;
+  OpenerHost& host_;
+  dialogs::DraftStore& drafts_;
   // One open running on a job (documents/opening.cpp).
   struct Later;
   friend class StartOpens;

@@ -105,12 +105,6 @@ bool image_grip(loom_ui::gui::Ui& ui, const canvas::RouteInput& in, const canvas
 
 // ---- The menu and the requests (document area, after the pages) ----
 
-// The application's text editing draws the open picture menu of the tab and acts on its
-// choice, and carries out the request the menu left (the composition root defines them).
-void image_menu(FoliumApp& app, canvas::DocView& view, const folium_engine::Document& doc,
-                bool may_modify);
-void carry_out_request(FoliumApp& app, canvas::DocView& view, const ImageRequest& request);
-
 // The proposed name of a saved picture: "Image page 3 #2.jpg".
 std::string saved_image_name(std::uint64_t page, std::size_t index, const std::string& extension);
 

@@ -217,8 +217,5 @@ std::string line_spacing_text(double spacing);
 // Underline, line spacing, character spacing and horizontal scale of `editor`; true when
 // one of them changed.
 bool extras_panel(panels::Column& col, const theme::Tokens& tokens, LineEditor& editor);
-// The application's text editing loads the font file at `path` into the active document's
-// `page` (the composition root defines it).
-void load_font_file(FoliumApp& app, std::size_t page, const std::string& path);
 
 }  // namespace folium_ui::edit_text_ui

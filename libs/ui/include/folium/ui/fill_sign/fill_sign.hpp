@@ -183,8 +183,5 @@ std::optional<folium_sign::graphic::Graphic> graphic(const SavedSig& saved);
 // chosen this frame.
 std::optional<std::string> signature_entries(loom_ui::gui::Ui& ui, float y, FillSignState& state,
                                              const theme::Tokens& tokens, float* bottom = nullptr);
-// The same for the application's (the composition root defines it).
-std::optional<std::string> signature_entries(loom_ui::gui::Ui& ui, float y, FoliumApp& app,
-                                             const theme::Tokens& tokens, float* bottom = nullptr);
 
 }  // namespace folium_ui::fill_sign

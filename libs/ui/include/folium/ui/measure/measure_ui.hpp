@@ -92,7 +92,4 @@ void finish(MeasureView& view, std::optional<folium_engine::Edit>& slot,
 bool page_step(loom_ui::gui::Ui& ui, const canvas::RouteInput& in, const canvas::PageTurn& turn,
                canvas::DocView& view);
 
-// The application's measuring panel in a scrolled region of `ui` (measure/family.hpp).
-void panel(FoliumApp& app, loom_ui::gui::Ui& ui);
-
 }  // namespace folium_ui::measure_ui

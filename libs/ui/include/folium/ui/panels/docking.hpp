@@ -113,21 +113,9 @@ std::vector<Action> draw(loom_ui::gui::Ui& ui, const Layout& layout, const Bodie
 std::optional<std::vector<bool>> saved_split_path(const Layout& workspace, const Layout& displayed,
                                                   const std::vector<bool>& path);
 
-// ---- The application's calls on its dock (panels/dock.hpp; the composition root
-// defines them) ----
+// ---- The application's call on its dock (panels/dock.hpp; the composition root
+// defines it) ----
 
-/// Draws the workspace for one frame: brings it in line with the panel flags (the
-/// default, with a notice, when it cannot be used), draws it and runs what the user did
-/// on the dock through `command`.
-void show(FoliumApp& app, loom_ui::gui::Ui& ui, const Bodies& bodies);
-/// Runs the dock surface's actions through `command`; a refusal becomes the notice
-/// "Panel move was not applied: {error}". On Home a split resize is mapped onto the
-/// saved workspace's split (`displayed` is the layout the surface drew).
-void run_actions(FoliumApp& app, std::vector<Action> actions, const Layout& displayed);
-/// Empties the reveal queue, bringing each queued panel that is shown to the front.
-void drain_reveals(Workspace& workspace, FoliumApp& app);
-/// Copies which panels the layout shows back into the application's flags.
-void publish_visibility(FoliumApp& app, const Layout& layout);
 /// Changes the application's workspace by a request (see the dock command's members);
 /// answers {"docking": workspace} or the refusal. `reset` starts from the default.
 std::expected<nlohmann::json, std::string> command(FoliumApp& app, bool reset,
