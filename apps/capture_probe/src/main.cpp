@@ -81,7 +81,7 @@ int ocr_image(const std::string& path) {
   const bool png = bytes->size() >= 4 && std::equal(PNG, PNG + 4, bytes->begin());
   auto raster = png ? folium_engine::codecs::decode_png(*bytes, DECODE_LIMIT)
                     : folium_engine::codecs::decode_jpeg(*bytes, DECODE_LIMIT);
-  if (!raster) return fail(raster.error());
+  if (!raster) return fail(raster.error().message());
   auto engine = folium_engine::ocr::engine();
   if (!engine) return fail(engine.error().message());
   auto lines = (*engine)->recognize(raster->samples, raster->width, raster->height);

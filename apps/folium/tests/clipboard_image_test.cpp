@@ -17,7 +17,7 @@ TEST(ClipboardImage, PngBecomesRgbaRowsTopToBottom) {
   const std::vector<std::uint8_t> rgba = {255, 0, 0, 255, 0, 255, 0, 255,
                                           0, 0, 255, 255, 255, 255, 255, 128};
   const auto png = folium_create::png_from_rgba(rgba, 2, 2);
-  ASSERT_TRUE(png) << png.error();
+  ASSERT_TRUE(png) << png.error().message();
   const auto image = decode_clipboard_png(*png);
   ASSERT_TRUE(image);
   EXPECT_EQ(image->width, 2u);

@@ -45,7 +45,8 @@ struct PngIn {
   const unsigned char* data = nullptr;
   std::size_t size = 0;
   std::size_t pos = 0;
-  char error[256] = "the PNG file could not be read";
+  char error[256] = "";  // libpng's own words, when it gave any
+  bool ended_early = false;
 };
 
 void png_fail(png_structp png, png_const_charp message) {
@@ -57,7 +58,10 @@ void png_quiet(png_structp, png_const_charp) {}
 
 void png_source(png_structp png, png_bytep out, png_size_t n) {
   auto* in = static_cast<PngIn*>(png_get_io_ptr(png));
-  if (in->size - in->pos < n) png_error(png, "the PNG data ends too early");
+  if (in->size - in->pos < n) {
+    in->ended_early = true;
+    png_error(png, "the PNG data ends too early");
+  }
   std::memcpy(out, in->data + in->pos, n);
   in->pos += n;
 }
@@ -146,7 +150,7 @@ PngStage png_run(PngIn* in, PngOut* out) {
 struct PngSink {
   std::vector<std::uint8_t>* bytes = nullptr;
   bool failed = false;
-  char error[256] = "the PNG file could not be written";
+  char error[256] = "";  // libpng's own words, when it gave any
 };
 
 void png_sink_fail(png_structp png, png_const_charp message) {
@@ -280,9 +284,10 @@ struct GifCloser {
   }
 };
 
-std::string gif_message(int code) {
+// giflib's own words for `code`, a diagnostic shown as data.
+CreateError gif_message(int code) {
   const char* text = GifErrorString(code);
-  return text ? std::string(text) : std::string("the GIF image could not be read");
+  return text ? CreateError::decode(text) : CreateError::of(CreateErrorKind::GifUnreadable);
 }
 
 // Sides above 100,000 pixels and more than 2 GiB of RGBA are refused before allocating.
@@ -404,7 +409,7 @@ Dict smask_dict(std::uint32_t width, std::uint32_t height) {
   return d;
 }
 
-std::expected<Embedded, std::string> decode_png(std::string_view bytes) {
+std::expected<Embedded, CreateError> decode_png(std::string_view bytes) {
   PngIn in;
   in.data = reinterpret_cast<const unsigned char*>(bytes.data());
   in.size = bytes.size();
@@ -413,10 +418,13 @@ std::expected<Embedded, std::string> decode_png(std::string_view bytes) {
   std::unique_ptr<unsigned char, decltype(&std::free)> pixels(out.pixels, &std::free);
   std::unique_ptr<unsigned char, decltype(&std::free)> icc(out.icc, &std::free);
   switch (stage) {
-    case PngStage::Failed: return std::unexpected(std::string(in.error));
-    case PngStage::TooLarge: return std::unexpected(std::string("image too large"));
-    case PngStage::NoMemory: return std::unexpected(std::string("not enough memory for this image"));
-    case PngStage::Palette: return std::unexpected(std::string("unexpected palette output"));
+    case PngStage::Failed:
+      return std::unexpected(in.ended_early ? CreateError::of(CreateErrorKind::PngEndsEarly)
+                             : *in.error != '\0' ? CreateError::decode(in.error)
+                                                  : CreateError::of(CreateErrorKind::PngUnreadable));
+    case PngStage::TooLarge: return std::unexpected(CreateError::of(CreateErrorKind::ImageTooLarge));
+    case PngStage::NoMemory: return std::unexpected(CreateError::of(CreateErrorKind::NoMemory));
+    case PngStage::Palette: return std::unexpected(CreateError::of(CreateErrorKind::UnexpectedPalette));
     case PngStage::Ok: break;
   }
   const int channels = out.channels;
@@ -443,7 +451,7 @@ std::expected<Embedded, std::string> decode_png(std::string_view bytes) {
     }
     if (translucent) e.smask = std::pair{smask_dict(out.width, out.height), std::move(mask)};
   } catch (const std::bad_alloc&) {
-    return std::unexpected(std::string("not enough memory for this image"));
+    return std::unexpected(CreateError::of(CreateErrorKind::NoMemory));
   }
   e.dict.set("ColorSpace", Object::name(colour == 3 ? "DeviceRGB" : "DeviceGray"));
   e.dict.set("BitsPerComponent", 8);
@@ -455,21 +463,23 @@ std::expected<Embedded, std::string> decode_png(std::string_view bytes) {
   return e;
 }
 
-std::expected<std::vector<Embedded>, std::string> decode_tiff(std::string_view bytes) {
+std::expected<std::vector<Embedded>, CreateError> decode_tiff(std::string_view bytes) {
   const libtiff::Library* found = libtiff::library();
-  if (found == nullptr) return std::unexpected(std::string("the TIFF file could not be read"));
+  if (found == nullptr) return std::unexpected(CreateError::of(CreateErrorKind::TiffUnreadable));
   const libtiff::Library& lib = *found;
   TiffSource source{bytes, 0, {}};
   std::unique_ptr<TIFFOpenOptions, decltype(&TIFFOpenOptionsFree)> options(
       lib.open_options_alloc(), lib.open_options_free);
-  if (!options) return std::unexpected(std::string("not enough memory for this image"));
+  if (!options) return std::unexpected(CreateError::of(CreateErrorKind::NoMemory));
   lib.open_options_set_max_single_mem_alloc(options.get(), kTiffIntermediate);
   std::unique_ptr<TIFF, TiffCloser> t(open_tiff(lib, "image", "rm", source, options.get()),
                                       TiffCloser{lib.close});
-  const auto failed = [&](const char* fallback) {
-    return std::unexpected(source.error.empty() ? std::string(fallback) : source.error);
+  // libtiff's own words when it said why, else the reader's.
+  const auto failed = [&](CreateErrorKind fallback) {
+    return std::unexpected(source.error.empty() ? CreateError::of(fallback)
+                                                : CreateError::decode(source.error));
   };
-  if (!t) return failed("the TIFF file could not be read");
+  if (!t) return failed(CreateErrorKind::TiffUnreadable);
   std::vector<Embedded> out;
   // The directory chain is followed at most this far; a loop in it ends the walk too.
   for (int directory = 0; directory < 10000; ++directory) {
@@ -487,12 +497,12 @@ std::expected<std::vector<Embedded>, std::string> decode_tiff(std::string_view b
     const double factor = unit == RESUNIT_CENTIMETER ? 2.54 : 1;
     const double x_dpi = tiff_resolution(lib, t.get(), TIFFTAG_XRESOLUTION, factor);
     const double y_dpi = tiff_resolution(lib, t.get(), TIFFTAG_YRESOLUTION, factor);
-    if (width == 0 || height == 0) return failed("the TIFF image has no size");
+    if (width == 0 || height == 0) return failed(CreateErrorKind::TiffNoSize);
     if (format != SAMPLEFORMAT_UINT || (bits != 1 && bits != 8 && bits != 16))
-      return std::unexpected(bits == 1 || bits == 8 || bits == 16 || format != SAMPLEFORMAT_UINT
-                                 ? std::string("this TIFF sample format isn't supported")
-                                 : colour_type_name(photometric, spp, bits) +
-                                       " TIFF images aren't supported yet");
+      return std::unexpected(
+          bits == 1 || bits == 8 || bits == 16 || format != SAMPLEFORMAT_UINT
+              ? CreateError::of(CreateErrorKind::TiffSampleFormat)
+              : CreateError::tiff_colour_type(colour_type_name(photometric, spp, bits)));
     const bool gray = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
     enum class Shape { Bilevel, Gray, Rgb, GrayAlpha, Rgba, Cmyk, Other } shape = Shape::Other;
     if (gray && spp == 1 && bits == 1) shape = Shape::Bilevel;
@@ -502,25 +512,24 @@ std::expected<std::vector<Embedded>, std::string> decode_tiff(std::string_view b
     else if (photometric == PHOTOMETRIC_RGB && spp == 4 && bits != 1) shape = Shape::Rgba;
     else if (photometric == PHOTOMETRIC_SEPARATED && spp == 4 && bits != 1) shape = Shape::Cmyk;
     if (shape == Shape::Other || planar != PLANARCONFIG_CONTIG || lib.is_tiled(t.get()))
-      return std::unexpected(colour_type_name(photometric, spp, bits) +
-                             " TIFF images aren't supported yet");
+      return std::unexpected(CreateError::tiff_colour_type(colour_type_name(photometric, spp, bits)));
     const tmsize_t scanline = lib.scanline_size(t.get());
     const std::uint64_t row_bytes = bits == 1 ? (std::uint64_t{width} + 7) / 8
                                               : std::uint64_t{width} * spp * (bits / 8);
     if (scanline <= 0 || static_cast<std::uint64_t>(scanline) < row_bytes)
-      return failed("the TIFF file could not be read");
+      return failed(CreateErrorKind::TiffUnreadable);
     if (row_bytes * height > MAX_IMAGE_BYTES || std::uint64_t{width} * height * 4 > MAX_IMAGE_BYTES)
-      return std::unexpected(std::string("image too large"));
+      return std::unexpected(CreateError::of(CreateErrorKind::ImageTooLarge));
     const std::uint32_t out_spp = shape == Shape::Bilevel ? 0 : spp;
     std::vector<std::uint8_t> samples, line;
     try {
       samples.resize(bits == 1 ? row_bytes * height : std::uint64_t{width} * height * out_spp);
       line.resize(static_cast<std::size_t>(scanline));
     } catch (const std::bad_alloc&) {
-      return std::unexpected(std::string("not enough memory for this image"));
+      return std::unexpected(CreateError::of(CreateErrorKind::NoMemory));
     }
     for (std::uint32_t y = 0; y < height; ++y) {
-      if (lib.read_scanline(t.get(), line.data(), y, 0) < 0) return failed("the TIFF file could not be read");
+      if (lib.read_scanline(t.get(), line.data(), y, 0) < 0) return failed(CreateErrorKind::TiffUnreadable);
       if (bits == 1) {
         std::memcpy(samples.data() + row_bytes * y, line.data(), row_bytes);
         if (photometric == PHOTOMETRIC_MINISWHITE)
@@ -546,7 +555,7 @@ std::expected<std::vector<Embedded>, std::string> decode_tiff(std::string_view b
       try {
         rgba.resize(std::uint64_t{width} * height * 4);
       } catch (const std::bad_alloc&) {
-        return std::unexpected(std::string("not enough memory for this image"));
+        return std::unexpected(CreateError::of(CreateErrorKind::NoMemory));
       }
       const std::uint64_t pixels = std::uint64_t{width} * height;
       for (std::uint64_t p = 0; p < pixels; ++p) {
@@ -575,24 +584,25 @@ std::expected<std::vector<Embedded>, std::string> decode_tiff(std::string_view b
   return out;
 }
 
-std::expected<std::vector<std::uint8_t>, std::string> encode_tiff(std::vector<std::uint8_t> rgb,
+std::expected<std::vector<std::uint8_t>, CreateError> encode_tiff(std::vector<std::uint8_t> rgb,
                                                                   std::uint32_t width,
                                                                   std::uint32_t height) {
   if (width == 0 || height == 0 || rgb.size() / 3 / width < height)
-    return std::unexpected(std::string("the image has fewer pixels than its size"));
+    return std::unexpected(CreateError::of(CreateErrorKind::FewerPixels));
   const libtiff::Library* found = libtiff::library();
-  if (found == nullptr) return std::unexpected(std::string("TIFF files cannot be written here"));
+  if (found == nullptr) return std::unexpected(CreateError::of(CreateErrorKind::TiffNotWritable));
   const libtiff::Library& lib = *found;
   TiffSink sink;
   std::unique_ptr<TIFFOpenOptions, decltype(&TIFFOpenOptionsFree)> options(
       lib.open_options_alloc(), lib.open_options_free);
-  if (!options) return std::unexpected(std::string("not enough memory for this image"));
+  if (!options) return std::unexpected(CreateError::of(CreateErrorKind::NoMemory));
   // "l": little-endian byte order.
   TIFF* tiff = open_tiff(lib, "page", "wl", sink, options.get());
-  const auto failed = [&](const char* fallback) {
-    return std::unexpected(sink.error.empty() ? std::string(fallback) : sink.error);
+  const auto failed = [&](CreateErrorKind fallback) {
+    return std::unexpected(sink.error.empty() ? CreateError::of(fallback)
+                                              : CreateError::decode(sink.error));
   };
-  if (tiff == nullptr) return failed("the TIFF file could not be started");
+  if (tiff == nullptr) return failed(CreateErrorKind::TiffNotStarted);
   bool ok = lib.set_field(tiff, TIFFTAG_IMAGEWIDTH, width) == 1 &&
             lib.set_field(tiff, TIFFTAG_IMAGELENGTH, height) == 1 &&
             lib.set_field(tiff, TIFFTAG_BITSPERSAMPLE, 8) == 1 &&
@@ -609,7 +619,7 @@ std::expected<std::vector<std::uint8_t>, std::string> encode_tiff(std::vector<st
   for (std::uint32_t row = 0; ok && row < height; ++row)
     ok = lib.write_scanline(tiff, rgb.data() + row * stride, row, 0) == 1;
   lib.close(tiff);  // writes the directory
-  if (!ok || !sink.error.empty()) return failed("the TIFF file could not be written");
+  if (!ok || !sink.error.empty()) return failed(CreateErrorKind::TiffNotWritten);
   return std::move(sink.bytes);
 }
 
@@ -617,25 +627,27 @@ std::expected<std::vector<std::uint8_t>, std::string> encode_tiff(std::vector<st
 
 namespace folium_create {
 
-std::expected<RgbaPixels, std::string> decode_gif(std::string_view bytes, std::uint64_t limit) {
+std::expected<RgbaPixels, CreateError> decode_gif(std::string_view bytes, std::uint64_t limit) {
   using namespace codecs;
   GifSource source{bytes};
   int error = 0;
   std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&source, gif_read, &error));
   if (!gif) return std::unexpected(gif_message(error));
-  if (gif->SWidth <= 0 || gif->SHeight <= 0) return std::unexpected(std::string("the image is empty"));
+  if (gif->SWidth <= 0 || gif->SHeight <= 0)
+    return std::unexpected(CreateError::of(CreateErrorKind::EmptyImage));
   const auto width = static_cast<std::uint32_t>(gif->SWidth);
   const auto height = static_cast<std::uint32_t>(gif->SHeight);
-  if (too_large(width, height)) return std::unexpected(std::string("image too large"));
+  if (too_large(width, height)) return std::unexpected(CreateError::of(CreateErrorKind::ImageTooLarge));
   const std::uint64_t size = std::uint64_t{width} * height * 4;
-  if (size > limit) return std::unexpected(std::string("the image needs more memory than allowed"));
+  if (size > limit) return std::unexpected(CreateError::of(CreateErrorKind::OverLimit));
   // Extensions before the first frame: only the graphic control block matters, for the
   // transparent colour index. Each record consumes input, so the walk ends with the bytes.
   int transparent = NO_TRANSPARENT_COLOR;
   for (;;) {
     GifRecordType type = UNDEFINED_RECORD_TYPE;
     if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR) return std::unexpected(gif_message(gif->Error));
-    if (type == TERMINATE_RECORD_TYPE) return std::unexpected(std::string("the GIF image holds no picture"));
+    if (type == TERMINATE_RECORD_TYPE)
+      return std::unexpected(CreateError::of(CreateErrorKind::GifNoPicture));
     if (type == IMAGE_DESC_RECORD_TYPE) break;
     if (type != EXTENSION_RECORD_TYPE) continue;
     int code = 0;
@@ -652,20 +664,20 @@ std::expected<RgbaPixels, std::string> decode_gif(std::string_view bytes, std::u
   const GifImageDesc& frame = gif->Image;
   const ColorMapObject* map = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
   if (!map || !map->Colors || map->ColorCount <= 0)
-    return std::unexpected(std::string("the GIF image has no colour table"));
+    return std::unexpected(CreateError::of(CreateErrorKind::GifNoColourTable));
   const auto frame_width = static_cast<std::size_t>(std::max(frame.Width, 0));
   const int frame_height = std::max(frame.Height, 0);
   if (frame_width > MAX_DECODED_SIDE || frame_height > static_cast<int>(MAX_DECODED_SIDE))
-    return std::unexpected(std::string("image too large"));
+    return std::unexpected(CreateError::of(CreateErrorKind::ImageTooLarge));
   if (size + frame_width > limit)
-    return std::unexpected(std::string("the image needs more memory than allowed"));
+    return std::unexpected(CreateError::of(CreateErrorKind::OverLimit));
   RgbaPixels out;
   out.width = width;
   out.height = height;
   try {
     out.rgba.assign(std::size_t{width} * height * 4, 0);
   } catch (const std::bad_alloc&) {
-    return std::unexpected(std::string("not enough memory for this image"));
+    return std::unexpected(CreateError::of(CreateErrorKind::NoMemory));
   }
   if (frame_width == 0 || frame_height == 0) return out;
   std::vector<GifPixelType> line(frame_width);
@@ -709,7 +721,7 @@ std::expected<RgbaPixels, std::string> decode_gif(std::string_view bytes, std::u
   return out;
 }
 
-std::expected<std::vector<std::uint8_t>, std::string> tiff_from_rgb(std::vector<std::uint8_t> rgb,
+std::expected<std::vector<std::uint8_t>, CreateError> tiff_from_rgb(std::vector<std::uint8_t> rgb,
                                                                     std::uint32_t width,
                                                                     std::uint32_t height) {
   return codecs::encode_tiff(std::move(rgb), width, height);
@@ -719,23 +731,23 @@ std::expected<std::vector<std::uint8_t>, std::string> tiff_from_rgb(std::vector<
 
 namespace folium_create::codecs {
 
-std::expected<Rgba, std::string> decode_bmp(std::string_view bytes) {
+std::expected<Rgba, CreateError> decode_bmp(std::string_view bytes) {
   if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
-    return std::unexpected(std::string("image too large"));
+    return std::unexpected(CreateError::of(CreateErrorKind::ImageTooLarge));
   const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
   const int size = static_cast<int>(bytes.size());
   int w = 0, h = 0, n = 0;
   if (!stbi_info_from_memory(data, size, &w, &h, &n)) {
     const char* why = stbi_failure_reason();
-    return std::unexpected(std::string(why ? why : "the BMP file could not be read"));
+    return std::unexpected(why ? CreateError::decode(why) : CreateError::of(CreateErrorKind::BmpUnreadable));
   }
   if (w <= 0 || h <= 0 || too_large(static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(h)))
-    return std::unexpected(std::string("image too large"));
+    return std::unexpected(CreateError::of(CreateErrorKind::ImageTooLarge));
   std::unique_ptr<stbi_uc, decltype(&stbi_image_free)> pixels(
       stbi_load_from_memory(data, size, &w, &h, &n, 4), &stbi_image_free);
   if (!pixels) {
     const char* why = stbi_failure_reason();
-    return std::unexpected(std::string(why ? why : "the BMP file could not be read"));
+    return std::unexpected(why ? CreateError::decode(why) : CreateError::of(CreateErrorKind::BmpUnreadable));
   }
   Rgba out;
   out.width = static_cast<std::uint32_t>(w);
@@ -743,7 +755,7 @@ std::expected<Rgba, std::string> decode_bmp(std::string_view bytes) {
   try {
     out.rgba.assign(pixels.get(), pixels.get() + std::size_t{out.width} * out.height * 4);
   } catch (const std::bad_alloc&) {
-    return std::unexpected(std::string("not enough memory for this image"));
+    return std::unexpected(CreateError::of(CreateErrorKind::NoMemory));
   }
   return out;
 }
@@ -761,13 +773,16 @@ std::optional<Samples> decode_jpeg(std::string_view bytes, bool gray) {
   return s;
 }
 
-std::expected<std::vector<std::uint8_t>, std::string> encode_png(const std::uint8_t* pixels,
+std::expected<std::vector<std::uint8_t>, CreateError> encode_png(const std::uint8_t* pixels,
                                                                  std::uint32_t width,
                                                                  std::uint32_t height, int channels) {
   std::vector<std::uint8_t> bytes;
   PngSink sink;
   sink.bytes = &bytes;
-  if (!png_write_run(&sink, pixels, width, height, channels)) return std::unexpected(std::string(sink.error));
+  if (!png_write_run(&sink, pixels, width, height, channels))
+    return std::unexpected(sink.failed            ? CreateError::of(CreateErrorKind::NoMemory)
+                           : *sink.error != '\0' ? CreateError::decode(sink.error)
+                                                  : CreateError::of(CreateErrorKind::PngNotWritten));
   return bytes;
 }
 

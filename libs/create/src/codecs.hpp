@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "folium/create/create.hpp"
 #include "folium/create/images.hpp"
 
 namespace folium_create::codecs {
@@ -17,15 +18,15 @@ using Rgba = RgbaPixels;
 // The soft-mask dictionary of an image of this size.
 Dict smask_dict(std::uint32_t width, std::uint32_t height);
 
-std::expected<Embedded, std::string> decode_png(std::string_view bytes);
-std::expected<std::vector<Embedded>, std::string> decode_tiff(std::string_view bytes);
+std::expected<Embedded, CreateError> decode_png(std::string_view bytes);
+std::expected<std::vector<Embedded>, CreateError> decode_tiff(std::string_view bytes);
 // 8-bit RGB rows as an uncompressed TIFF file (`tiff_from_rgb`).
-std::expected<std::vector<std::uint8_t>, std::string> encode_tiff(std::vector<std::uint8_t> rgb,
+std::expected<std::vector<std::uint8_t>, CreateError> encode_tiff(std::vector<std::uint8_t> rgb,
                                                                   std::uint32_t width,
                                                                   std::uint32_t height);
 // A BMP as RGBA; sides above 100,000 pixels and images above 2 GiB are refused before
 // anything is allocated.
-std::expected<Rgba, std::string> decode_bmp(std::string_view bytes);
+std::expected<Rgba, CreateError> decode_bmp(std::string_view bytes);
 
 // A JPEG decoded to 8-bit gray (gray true) or RGB samples.
 struct Samples {
@@ -36,7 +37,7 @@ struct Samples {
 std::optional<Samples> decode_jpeg(std::string_view bytes, bool gray);
 
 // An 8-bit RGB (channels 3) or RGBA (channels 4) PNG.
-std::expected<std::vector<std::uint8_t>, std::string> encode_png(const std::uint8_t* pixels,
+std::expected<std::vector<std::uint8_t>, CreateError> encode_png(const std::uint8_t* pixels,
                                                                  std::uint32_t width,
                                                                  std::uint32_t height,
                                                                  int channels);

@@ -235,13 +235,6 @@ std::optional<std::vector<std::uint8_t>> gray_plane(const Document& doc, const S
   return codecs::resize_gray(plane.data(), w, h, width, height);
 }
 
-// The encoder's own words are a diagnostic, shown as they are.
-static std::expected<std::vector<std::uint8_t>, CreateError> encoder_said(
-    std::expected<std::vector<std::uint8_t>, std::string> file) {
-  if (!file) return std::unexpected(CreateError::decode(std::move(file.error())));
-  return std::move(*file);
-}
-
 std::expected<std::vector<std::uint8_t>, CreateError> png(std::uint32_t width, std::uint32_t height,
                                                           const std::vector<std::uint8_t>& rgb,
                                                           const std::vector<std::uint8_t>* alpha) {
@@ -249,7 +242,7 @@ std::expected<std::vector<std::uint8_t>, CreateError> png(std::uint32_t width, s
   if (alpha) pixels = std::min<std::uint64_t>(pixels, alpha->size());
   if (pixels < std::uint64_t{width} * height)
     return std::unexpected(CreateError::of(CreateErrorKind::ShortImageData));
-  if (!alpha) return encoder_said(codecs::encode_png(rgb.data(), width, height, 3));
+  if (!alpha) return codecs::encode_png(rgb.data(), width, height, 3);
   std::vector<std::uint8_t> rgba(std::uint64_t{width} * height * 4);
   for (std::uint64_t p = 0; p < std::uint64_t{width} * height; ++p) {
     rgba[p * 4] = rgb[p * 3];
@@ -257,7 +250,7 @@ std::expected<std::vector<std::uint8_t>, CreateError> png(std::uint32_t width, s
     rgba[p * 4 + 2] = rgb[p * 3 + 2];
     rgba[p * 4 + 3] = (*alpha)[p];
   }
-  return encoder_said(codecs::encode_png(rgba.data(), width, height, 4));
+  return codecs::encode_png(rgba.data(), width, height, 4);
 }
 
 namespace {

@@ -101,10 +101,10 @@ Result<Document> from_images_with_resolution(const std::vector<ImageFile>& files
   return doc;
 }
 
-std::expected<std::vector<std::uint8_t>, std::string> png_from_rgba(
+std::expected<std::vector<std::uint8_t>, CreateError> png_from_rgba(
     const std::vector<std::uint8_t>& rgba, std::uint32_t width, std::uint32_t height) {
   if (width == 0 || height == 0 || rgba.size() != std::uint64_t{width} * height * 4)
-    return std::unexpected(std::string("the clipboard image is empty or malformed"));
+    return std::unexpected(CreateError::of(CreateErrorKind::ClipboardImage));
   return codecs::encode_png(rgba.data(), width, height, 4);
 }
 

@@ -392,6 +392,8 @@ folium_feature::Args CreateError::args(folium_feature::Translate translate) cons
       return {{"count", std::to_string(size_.first)}};
     case Kind::SpaceNotExported:
       return {{"space", folium_feature::data(text_)}};
+    case Kind::TiffColourType:
+      return {{"type", folium_feature::data(text_)}};
     case Kind::TooLargeToExport:
       return {{"width", std::to_string(size_.first)}, {"height", std::to_string(size_.second)}};
     case Kind::Cos:

@@ -25,6 +25,7 @@ std::optional<CreateError> create_sample(CreateError::Kind kind) {
     case K::TooLargeToExport: return CreateError::too_large_to_export(20000, 30000);
     case K::BitsPerComponent: return CreateError::bits_per_component(3);
     case K::Cos: return CreateError::cos(folium_cos::CosError::missing_object(4));
+    case K::TiffColourType: return CreateError::tiff_colour_type("8-bit palette");
     case K::NoColourSpace:
     case K::DamagedColourSpace:
     case K::DamagedIcc:
@@ -57,6 +58,26 @@ std::optional<CreateError> create_sample(CreateError::Kind kind) {
     case K::UnusualJp2Size:
     case K::PageSize:
     case K::NoPageTree:
+    case K::ImageTooLarge:
+    case K::NoMemory:
+    case K::UnexpectedPalette:
+    case K::PngUnreadable:
+    case K::PngEndsEarly:
+    case K::PngNotWritten:
+    case K::TiffUnreadable:
+    case K::TiffNoSize:
+    case K::TiffSampleFormat:
+    case K::FewerPixels:
+    case K::TiffNotWritable:
+    case K::TiffNotStarted:
+    case K::TiffNotWritten:
+    case K::EmptyImage:
+    case K::OverLimit:
+    case K::GifNoPicture:
+    case K::GifNoColourTable:
+    case K::GifUnreadable:
+    case K::BmpUnreadable:
+    case K::JpegSize:
       return CreateError::of(kind);
   }
   return std::nullopt;

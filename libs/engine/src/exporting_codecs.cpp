@@ -23,7 +23,7 @@ std::expected<void, ExportError> check_size(std::uint32_t width, std::uint32_t h
 
 // An encoder's own words kept as its reason.
 std::expected<std::vector<std::uint8_t>, ExportError> encoded(
-    std::expected<std::vector<std::uint8_t>, std::string> bytes) {
+    std::expected<std::vector<std::uint8_t>, folium_create::CreateError> bytes) {
   if (!bytes) return std::unexpected(ExportError::encoder(std::move(bytes.error())));
   return std::move(*bytes);
 }

@@ -69,10 +69,9 @@ folium_feature::Args PageImageError::args(folium_feature::Translate translate) c
     case Kind::TooLarge:
       return {{"width", folium_feature::number(first_)}, {"height", folium_feature::number(second_)}};
     case Kind::Decode:
-      return {{"detail", folium_feature::data(detail_)}};
     case Kind::Extract:
-      return {{"detail", extract_ ? folium_feature::say(*extract_, translate)
-                                  : folium_feature::data(detail_)}};
+      return {{"detail", create_ ? folium_feature::say(*create_, translate)
+                                 : folium_feature::data(detail_)}};
     default:
       return {};
   }
@@ -214,9 +213,7 @@ std::expected<RgbaImage, PageImageError> page_image_rgba(const Document& doc,
   auto raster = *type == "image/jpeg"  ? codecs::decode_jpeg(bytes, CLIPBOARD_DECODE_LIMIT)
                 : *type == "image/png" ? codecs::decode_png(bytes, CLIPBOARD_DECODE_LIMIT)
                                        : codecs::decode_gif(bytes, CLIPBOARD_DECODE_LIMIT);
-  if (!raster)
-    return std::unexpected(
-        PageImageError::with_detail(PageImageErrorKind::Decode, std::move(raster.error())));
+  if (!raster) return std::unexpected(PageImageError::decode_failed(std::move(raster.error())));
   return RgbaImage{raster->width, raster->height, codecs::to_rgba(*raster)};
 }
 

@@ -15,6 +15,9 @@
 #include <memory>
 
 namespace folium_engine::codecs {
+
+using folium_create::CreateError;
+using folium_create::CreateErrorKind;
 namespace {
 
 std::uint16_t be16(const std::uint8_t* p) { return static_cast<std::uint16_t>((p[0] << 8) | p[1]); }
@@ -104,7 +107,7 @@ std::optional<Size> png_size(std::span<const std::uint8_t> bytes) {
   return Size{u32(16), u32(20)};
 }
 
-std::expected<Raster, std::string> decode_jpeg(std::span<const std::uint8_t> bytes,
+std::expected<Raster, CreateError> decode_jpeg(std::span<const std::uint8_t> bytes,
                                                std::size_t limit) {
   jpeg_decompress_struct cinfo{};
   JpegError err{};
@@ -114,7 +117,7 @@ std::expected<Raster, std::string> decode_jpeg(std::span<const std::uint8_t> byt
   Raster raster;
   if (setjmp(err.jump)) {
     jpeg_destroy_decompress(&cinfo);
-    return std::unexpected(std::string(err.message));
+    return std::unexpected(CreateError::decode(err.message));
   }
   jpeg_create_decompress(&cinfo);
   cinfo.mem->max_memory_to_use = static_cast<long>(limit);
@@ -126,7 +129,7 @@ std::expected<Raster, std::string> decode_jpeg(std::span<const std::uint8_t> byt
                              static_cast<std::uint64_t>(cinfo.output_components);
   if (size > limit) {
     jpeg_destroy_decompress(&cinfo);
-    return std::unexpected(std::string("the image needs more memory than allowed"));
+    return std::unexpected(CreateError::of(CreateErrorKind::OverLimit));
   }
   raster.width = cinfo.output_width;
   raster.height = cinfo.output_height;
@@ -143,10 +146,10 @@ std::expected<Raster, std::string> decode_jpeg(std::span<const std::uint8_t> byt
   return raster;
 }
 
-std::expected<std::vector<std::uint8_t>, std::string> encode_jpeg(const Raster& raster, int quality,
+std::expected<std::vector<std::uint8_t>, CreateError> encode_jpeg(const Raster& raster, int quality,
                                                                   std::optional<Density> density) {
   if (raster.width == 0 || raster.height == 0 || raster.width > 65535 || raster.height > 65535)
-    return std::unexpected(std::string("the image size cannot be written as JPEG"));
+    return std::unexpected(CreateError::of(CreateErrorKind::JpegSize));
   jpeg_compress_struct cinfo{};
   JpegError err{};
   cinfo.err = jpeg_std_error(&err.mgr);
@@ -157,7 +160,7 @@ std::expected<std::vector<std::uint8_t>, std::string> encode_jpeg(const Raster& 
   if (setjmp(err.jump)) {
     jpeg_destroy_compress(&cinfo);
     std::free(out);
-    return std::unexpected(std::string(err.message));
+    return std::unexpected(CreateError::decode(err.message));
   }
   jpeg_create_compress(&cinfo);
   jpeg_mem_dest(&cinfo, &out, &out_size);
@@ -188,17 +191,17 @@ std::expected<std::vector<std::uint8_t>, std::string> encode_jpeg(const Raster& 
   return result;
 }
 
-std::expected<Raster, std::string> decode_png(std::span<const std::uint8_t> bytes,
+std::expected<Raster, CreateError> decode_png(std::span<const std::uint8_t> bytes,
                                               std::size_t limit) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
-    return std::unexpected(std::string(image.message));
+    return std::unexpected(CreateError::decode(image.message));
   image.format = PNG_FORMAT_RGBA;
   const std::uint64_t size = std::uint64_t{image.width} * image.height * 4;
   if (size > limit) {
     png_image_free(&image);
-    return std::unexpected(std::string("the image needs more memory than allowed"));
+    return std::unexpected(CreateError::of(CreateErrorKind::OverLimit));
   }
   Raster raster;
   raster.width = image.width;
@@ -208,7 +211,7 @@ std::expected<Raster, std::string> decode_png(std::span<const std::uint8_t> byte
   if (!png_image_finish_read(&image, nullptr, raster.samples.data(), 0, nullptr)) {
     const std::string message = image.message;
     png_image_free(&image);
-    return std::unexpected(message);
+    return std::unexpected(CreateError::decode(message));
   }
   return raster;
 }
@@ -221,7 +224,7 @@ std::optional<Size> gif_size(std::span<const std::uint8_t> bytes) {
               static_cast<std::uint32_t>(bytes[8] | (bytes[9] << 8))};
 }
 
-std::expected<Raster, std::string> decode_gif(std::span<const std::uint8_t> bytes,
+std::expected<Raster, CreateError> decode_gif(std::span<const std::uint8_t> bytes,
                                               std::size_t limit) {
   auto pixels = folium_create::decode_gif(
       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), limit);

@@ -402,7 +402,7 @@ TEST(PageImages, BrokenGifsAreRefused) {
   EXPECT_EQ(clipboard_pixels(with_screen(65535, 65535)).error().message(),
             "the image is too large to copy (65535 \u00d7 65535 pixels); use Save Image As");
   // The decoder keeps its own limit for callers that pass a smaller one.
-  EXPECT_EQ(codecs::decode_gif(gif, 100).error(), "the image needs more memory than allowed");
+  EXPECT_EQ(codecs::decode_gif(gif, 100).error().message(), "the image needs more memory than allowed");
 }
 
 TEST(PageImages, ContentTypes) {

@@ -829,7 +829,7 @@ std::optional<std::string> Opener::create_from_clip(create_ui::ClipContent conte
       return std::string("number too large to fit in target type");
     auto png = folium_create::png_from_rgba(image->rgba, static_cast<std::uint32_t>(image->width),
                                             static_cast<std::uint32_t>(image->height));
-    if (!png) return png.error();
+    if (!png) return i18n::describe(png.error());
     image->rgba = {};
     std::vector<folium_create::ImageFile> files;
     files.emplace_back("Clipboard.png", std::move(*png));

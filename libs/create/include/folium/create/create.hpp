@@ -67,9 +67,30 @@ enum class CreateErrorKind : std::uint8_t {
   NotAnImageObject,
   ClipboardImage,
   Cos,  // the object layer's error, said by its own template
+  ImageTooLarge,
+  NoMemory,
+  UnexpectedPalette,
+  PngUnreadable,
+  PngEndsEarly,
+  PngNotWritten,
+  TiffUnreadable,
+  TiffNoSize,
+  TiffSampleFormat,
+  TiffColourType,  // `text`: the bits, colour and samples, as the reader names them
+  FewerPixels,
+  TiffNotWritable,
+  TiffNotStarted,
+  TiffNotWritten,
+  EmptyImage,
+  OverLimit,
+  GifNoPicture,
+  GifNoColourTable,
+  GifUnreadable,
+  BmpUnreadable,
+  JpegSize,
 };
 
-inline constexpr folium_feature::Templates<CreateErrorKind, 41> kCreateTemplates{{
+inline constexpr folium_feature::Templates<CreateErrorKind, 62> kCreateTemplates{{
     {CreateErrorKind::Message, "{sentence}"},
     {CreateErrorKind::File, "{name}: {reason}"},
     {CreateErrorKind::Decode, "{reason}"},
@@ -113,6 +134,27 @@ inline constexpr folium_feature::Templates<CreateErrorKind, 41> kCreateTemplates
     {CreateErrorKind::NotAnImageObject, "not an image"},
     {CreateErrorKind::ClipboardImage, "the clipboard image is empty or malformed"},
     {CreateErrorKind::Cos, "{error}"},
+    {CreateErrorKind::ImageTooLarge, "image too large"},
+    {CreateErrorKind::NoMemory, "not enough memory for this image"},
+    {CreateErrorKind::UnexpectedPalette, "unexpected palette output"},
+    {CreateErrorKind::PngUnreadable, "the PNG file could not be read"},
+    {CreateErrorKind::PngEndsEarly, "the PNG data ends too early"},
+    {CreateErrorKind::PngNotWritten, "the PNG file could not be written"},
+    {CreateErrorKind::TiffUnreadable, "the TIFF file could not be read"},
+    {CreateErrorKind::TiffNoSize, "the TIFF image has no size"},
+    {CreateErrorKind::TiffSampleFormat, "this TIFF sample format isn't supported"},
+    {CreateErrorKind::TiffColourType, "{type} TIFF images aren't supported yet"},
+    {CreateErrorKind::FewerPixels, "the image has fewer pixels than its size"},
+    {CreateErrorKind::TiffNotWritable, "TIFF files cannot be written here"},
+    {CreateErrorKind::TiffNotStarted, "the TIFF file could not be started"},
+    {CreateErrorKind::TiffNotWritten, "the TIFF file could not be written"},
+    {CreateErrorKind::EmptyImage, "the image is empty"},
+    {CreateErrorKind::OverLimit, "the image needs more memory than allowed"},
+    {CreateErrorKind::GifNoPicture, "the GIF image holds no picture"},
+    {CreateErrorKind::GifNoColourTable, "the GIF image has no colour table"},
+    {CreateErrorKind::GifUnreadable, "the GIF image could not be read"},
+    {CreateErrorKind::BmpUnreadable, "the BMP file could not be read"},
+    {CreateErrorKind::JpegSize, "the image size cannot be written as JPEG"},
 }};
 static_assert(folium_feature::in_kind_order(kCreateTemplates));
 
@@ -167,6 +209,12 @@ class CreateError {
   static CreateError cos(folium_cos::CosError error) {
     CreateError e = of(Kind::Cos);
     e.cos_ = std::move(error);
+    return e;
+  }
+  // A TIFF image of a colour type the reader does not take, named as "8-bit CMYK".
+  static CreateError tiff_colour_type(std::string type) {
+    CreateError e = of(Kind::TiffColourType);
+    e.text_ = std::move(type);
     return e;
   }
   // An image reader's own diagnostic.

@@ -68,16 +68,16 @@ struct RgbaPixels {
 // transparent colour and the screen outside the frame have alpha 0. A side above
 // MAX_DECODED_SIDE or more than 2 GiB of pixels is "image too large"; pixels above `limit`
 // bytes are refused before anything is allocated.
-std::expected<RgbaPixels, std::string> decode_gif(std::string_view bytes,
+std::expected<RgbaPixels, CreateError> decode_gif(std::string_view bytes,
                                                   std::uint64_t limit = MAX_IMAGE_BYTES);
 
 // 8-bit RGBA pixels, rows top to bottom, as a PNG file.
-std::expected<std::vector<std::uint8_t>, std::string> png_from_rgba(
+std::expected<std::vector<std::uint8_t>, CreateError> png_from_rgba(
     const std::vector<std::uint8_t>& rgba, std::uint32_t width, std::uint32_t height);
 
 // 8-bit RGB pixels, rows top to bottom, as an uncompressed little-endian TIFF file without a
 // resolution, through the system's libtiff; "TIFF files cannot be written here" without it.
-std::expected<std::vector<std::uint8_t>, std::string> tiff_from_rgb(std::vector<std::uint8_t> rgb,
+std::expected<std::vector<std::uint8_t>, CreateError> tiff_from_rgb(std::vector<std::uint8_t> rgb,
                                                                     std::uint32_t width,
                                                                     std::uint32_t height);
 

@@ -75,6 +75,12 @@ class ExportError {
     e.detail_ = std::move(detail);
     return e;
   }
+  // An encoder of the creation library refused, and why.
+  static ExportError encoder(folium_create::CreateError error) {
+    ExportError e(Kind::Encoder);
+    e.create_ = std::move(error);
+    return e;
+  }
   static ExportError unreadable(folium_cos::CosError error) {
     ExportError e(Kind::Unreadable);
     e.cos_ = std::move(error);
@@ -98,7 +104,8 @@ class ExportError {
                                          : folium_feature::data(detail_)});
         break;
       case Kind::Encoder:
-        out.push_back({"detail", folium_feature::data(detail_)});
+        out.push_back({"detail", create_ ? folium_feature::say(*create_, translate)
+                                         : folium_feature::data(detail_)});
         break;
       case Kind::Unreadable:
         if (cos_) out.push_back({"error", folium_feature::say(*cos_, translate)});

@@ -1,7 +1,8 @@
 #pragma once
 // The image codecs the picture services use: JPEG through libjpeg-turbo, PNG through
 // libpng, GIF through giflib, each with an allocation limit; and a bounded walk over JPEG
-// segments.
+// segments. A codec's refusal is a kind of the creation library's error; the libraries' own
+// words are its diagnostic, shown as data.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,8 @@
 #include <span>
 #include <string>
 #include <vector>
+
+#include "folium/create/create.hpp"
 
 namespace folium_engine::codecs {
 
@@ -46,16 +49,16 @@ std::optional<Size> png_size(std::span<const std::uint8_t> bytes);
 // The logical screen of a GIF ("GIF87a" or "GIF89a" followed by the screen descriptor).
 std::optional<Size> gif_size(std::span<const std::uint8_t> bytes);
 
-std::expected<Raster, std::string> decode_jpeg(std::span<const std::uint8_t> bytes,
-                                               std::size_t limit);
-std::expected<Raster, std::string> decode_png(std::span<const std::uint8_t> bytes,
-                                              std::size_t limit);
+std::expected<Raster, folium_create::CreateError> decode_jpeg(std::span<const std::uint8_t> bytes,
+                                                             std::size_t limit);
+std::expected<Raster, folium_create::CreateError> decode_png(std::span<const std::uint8_t> bytes,
+                                                            std::size_t limit);
 // The first frame of a GIF on its logical screen, as RGBA: the frame is clipped to the
 // screen, and the transparent colour and the screen outside the frame have alpha 0.
-std::expected<Raster, std::string> decode_gif(std::span<const std::uint8_t> bytes,
-                                              std::size_t limit);
-std::expected<std::vector<std::uint8_t>, std::string> encode_jpeg(const Raster& raster, int quality,
-                                                                  std::optional<Density> density);
+std::expected<Raster, folium_create::CreateError> decode_gif(std::span<const std::uint8_t> bytes,
+                                                            std::size_t limit);
+std::expected<std::vector<std::uint8_t>, folium_create::CreateError> encode_jpeg(
+    const Raster& raster, int quality, std::optional<Density> density);
 
 // The raster turned as EXIF orientation `orientation` (2 to 8) asks, to stand upright.
 Raster orient(const Raster& raster, int orientation);

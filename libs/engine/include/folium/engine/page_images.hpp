@@ -30,7 +30,7 @@ enum class PageImageErrorKind : std::uint8_t {
   ImageUnreadable,
   Empty,
   TooLarge,         // `width`, `height`
-  Decode,           // `detail`
+  Decode,           // `detail`: the decoder's refusal
   Extract,          // `detail`: the extractor's refusal
 };
 
@@ -77,11 +77,17 @@ class PageImageError {
     e.detail_ = std::move(detail);
     return e;
   }
+  // The decoder could not read the picture off the clipboard.
+  static PageImageError decode_failed(folium_create::CreateError error) {
+    PageImageError e(Kind::Decode);
+    e.create_ = std::move(error);
+    return e;
+  }
   static PageImageError copy_refused() { return PageImageError(Kind::CopyRefused); }
   // The extractor could not write the picture out.
   static PageImageError extract_failed(folium_create::CreateError error) {
     PageImageError e(Kind::Extract);
-    e.extract_ = std::move(error);
+    e.create_ = std::move(error);
     return e;
   }
 
@@ -100,7 +106,8 @@ class PageImageError {
   std::uint64_t first_ = 0;
   std::uint64_t second_ = 0;
   std::string detail_;
-  std::optional<folium_create::CreateError> extract_;
+  // Why the decoder or the extractor refused, when it said so as a kind.
+  std::optional<folium_create::CreateError> create_;
 };
 
 // Pixels for the clipboard: 8-bit RGBA, row by row.
