@@ -379,7 +379,7 @@ int layout(char** argv, int argc) {
   auto id = session.open(argv[2], argv[2], folium_cos::bytes::make_buffer(std::move(*bytes)), std::nullopt);
   if (!id) return refuse(id.error().message());
   const auto found = session.get(*id)->text_edit_layout(*page - 1, *block - 1, argv[5], style);
-  if (!found) return refuse(found.error());
+  if (!found) return refuse(found.error().message());
   const json out{{"bounds", found->bounds ? box(*found->bounds) : json(nullptr)},
                  {"before", box(found->before)},
                  {"overflows", found->overflows}};

@@ -337,15 +337,15 @@ std::expected<std::pair<double, double>, std::string> Document::object_move_offs
   return std::pair(ux + 0.0, uy + 0.0);
 }
 
-std::expected<Edit, std::string> Document::accessibility_fix(folium_a11y::Rule rule,
-                                                             std::optional<std::string> text,
-                                                             const Q& with) const {
+std::expected<Edit, EditError> Document::accessibility_fix(folium_a11y::Rule rule,
+                                                           std::optional<std::string> text,
+                                                           const Q& with) const {
   using folium_a11y::Rule;
   const std::string typed = text ? trim_unicode(*text) : std::string();
   switch (rule) {
     case Rule::PrimaryLanguage: {
       if (typed.empty())
-        return std::unexpected(std::string("give the document language (for example en-US)"));
+        return std::unexpected(EditError::failed(Reason::of(ReasonKind::NoLanguageGiven)));
       InitialView view = initial_view(with);
       view.lang = typed;
       return Edit(Edit::SetInitialView{std::move(view)});
@@ -374,8 +374,8 @@ std::expected<Edit, std::string> Document::accessibility_fix(folium_a11y::Rule r
       return Edit(Edit::SetTabOrder{std::move(pages), folium_forms::TabOrder::Structure});
     }
     default:
-      return std::unexpected("\"" + std::string(folium_a11y::rule_name(rule)) +
-                             "\" has no automatic fix");
+      return std::unexpected(EditError::failed(
+          Reason::of(ReasonKind::NoAutomaticFix, {{"rule", folium_a11y::rule_name(rule)}})));
   }
 }
 

@@ -72,29 +72,29 @@ std::vector<folium_edit::text::TextBlock> Document::text_blocks(std::size_t page
 
 namespace {
 
-std::string unreadable() { return "the document can't be read"; }
+EditError unreadable() { return EditError::failed(Reason::of(ReasonKind::DocumentUnreadable)); }
 
 }  // namespace
 
-std::expected<folium_edit::text::TextEditLayout, std::string> Document::text_edit_layout(
+std::expected<folium_edit::text::TextEditLayout, EditError> Document::text_edit_layout(
     std::size_t page, std::size_t block, std::string_view text,
     const folium_edit::text::BlockStyle& style) const {
   if (!editor) return std::unexpected(unreadable());
   auto layout = folium_edit::text::text_edit_layout(editor->store, page, block, text, style);
-  if (!layout) return std::unexpected(layout.error().message());
+  if (!layout) return std::unexpected(EditError(EditError::Editing{std::move(layout.error())}));
   return std::move(*layout);
 }
 
-std::expected<text_preview::TextEditPreview, std::string> Document::text_edit_preview(
+std::expected<text_preview::TextEditPreview, EditError> Document::text_edit_preview(
     std::size_t page, std::size_t block) const {
   if (!editor) return std::unexpected(unreadable());
   auto copy = editor->store.clone();
   if (auto cleared = folium_edit::text::clear_block(copy, page, block); !cleared)
-    return std::unexpected(cleared.error().message());
+    return std::unexpected(EditError(EditError::Editing{std::move(cleared.error())}));
   // No modification date: the preview is no new state of the file.
   auto written =
       folium_cos::writer::write_incremental_buffer(copy, detail::write_options(std::nullopt));
-  if (!written) return std::unexpected(written.error().message());
+  if (!written) return std::unexpected(EditError::failed(Reason::cos(written.error())));
   text_preview::TextEditPreview out;
   out.page = page;
   out.document = std::move(*written);

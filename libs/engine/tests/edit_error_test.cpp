@@ -217,7 +217,9 @@ std::optional<Reason> reason_sample(ReasonKind kind) {
     case K::NoSuchRevision: return Reason::of(kind, {{"count", "2"}});
     case K::Xfa: return Reason::xfa(folium_xfa::XfaError::not_built("Writing XFA data"));
     case K::StructureUnreadable:
-    case K::DocumentUnreadable: return Reason::of(kind);
+    case K::DocumentUnreadable:
+    case K::NoLanguageGiven: return Reason::of(kind);
+    case K::NoAutomaticFix: return Reason::of(kind, {{"rule", "Tagged PDF"}});
   }
   return std::nullopt;
 }

@@ -93,20 +93,20 @@ TEST(ParagraphSession, LayoutAndPreviewRefusals) {
   const Document& doc = *s.get(id);
   const auto past = doc.text_edit_layout(3, 0, "x", {});
   ASSERT_FALSE(past);
-  EXPECT_EQ(past.error(), "page 4 does not exist");
+  EXPECT_EQ(past.error().message(), "page 4 does not exist");
   const auto no_block = doc.text_edit_layout(0, 2, "x", {});
   ASSERT_FALSE(no_block);
-  EXPECT_EQ(no_block.error(), "text block does not exist");
+  EXPECT_EQ(no_block.error().message(), "text block does not exist");
   const auto preview_past = doc.text_edit_preview(3, 0);
   ASSERT_FALSE(preview_past);
-  EXPECT_EQ(preview_past.error(), "page 4 does not exist");
+  EXPECT_EQ(preview_past.error().message(), "page 4 does not exist");
 
   const Document unreadable(folium_render::raster::RenderPool::new_inline(buffer_of(page_pdf(kTwo)), {}));
-  EXPECT_EQ(unreadable.text_edit_layout(0, 0, "x", {}).error(), "the document can't be read");
-  EXPECT_EQ(unreadable.text_edit_preview(0, 0).error(), "the document can't be read");
+  EXPECT_EQ(unreadable.text_edit_layout(0, 0, "x", {}).error().message(), "the document can't be read");
+  EXPECT_EQ(unreadable.text_edit_preview(0, 0).error().message(), "the document can't be read");
 
   const auto layout = doc.text_edit_layout(0, 1, "Second words and more", {});
-  ASSERT_TRUE(layout) << layout.error();
+  ASSERT_TRUE(layout) << layout.error().message();
   ASSERT_TRUE(layout->bounds);
   EXPECT_GT((*layout->bounds)[2], layout->before[2]);
   EXPECT_TRUE(layout->overflows);
@@ -120,7 +120,7 @@ TEST(ParagraphSession, PreviewLacksOnlyTheParagraph) {
   const std::string original = page_pdf(kTwo);
   const DocId id = open_ok(s, original);
   const auto preview = s.get(id)->text_edit_preview(0, 1);
-  ASSERT_TRUE(preview) << preview.error();
+  ASSERT_TRUE(preview) << preview.error().message();
   EXPECT_EQ(preview->page, 0u);
   const std::string bytes = text_of(preview->document);
   EXPECT_EQ(qpdf_check(bytes), "");

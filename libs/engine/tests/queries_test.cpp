@@ -103,16 +103,16 @@ TEST(Queries, AccessibilityFixes) {
   EXPECT_EQ(*typed->get_if<Edit::Batch>()->edits[0].get_if<Edit::SetInfo>(),
             (Edit::SetInfo{"Title", "Annual"}));
 
-  EXPECT_EQ(doc.accessibility_fix(Rule::PrimaryLanguage, std::string("   ")).error(),
+  EXPECT_EQ(doc.accessibility_fix(Rule::PrimaryLanguage, std::string("   ")).error().message(),
             "give the document language (for example en-US)");
   auto lang = doc.accessibility_fix(Rule::PrimaryLanguage, std::string(" en-US "));
   ASSERT_TRUE(lang.has_value());
   EXPECT_EQ(lang->get_if<Edit::SetInitialView>()->view.lang,
             std::optional<std::string>("en-US"));
 
-  EXPECT_EQ(doc.accessibility_fix(Rule::TaggedPdf, std::nullopt).error(),
+  EXPECT_EQ(doc.accessibility_fix(Rule::TaggedPdf, std::nullopt).error().message(),
             "\"Tagged PDF\" has no automatic fix");
-  EXPECT_EQ(doc.accessibility_fix(Rule::AppropriateNesting, std::nullopt).error(),
+  EXPECT_EQ(doc.accessibility_fix(Rule::AppropriateNesting, std::nullopt).error().message(),
             "\"Appropriate nesting\" has no automatic fix");
 
   const DocId three = open_ok(s, simple_pdf(3));
@@ -178,7 +178,7 @@ TEST(Queries, RulesWithoutAFixAreNamedInTheirMessage) {
     EXPECT_EQ(folium_a11y::rule_name(rule), name) << number;
     auto fix = doc.accessibility_fix(rule, std::string("typed text"));
     ASSERT_FALSE(fix.has_value()) << number;
-    EXPECT_EQ(fix.error(), "\"" + std::string(name) + "\" has no automatic fix") << number;
+    EXPECT_EQ(fix.error().message(), "\"" + std::string(name) + "\" has no automatic fix") << number;
   }
 }
 

@@ -299,6 +299,11 @@ std::vector<Refusal> content_refusals() {
        folium_feature::template_of(folium_create::kCreateTemplates,
                                    folium_create::CreateErrorKind::TiffColourType),
        describe(folium_create::CreateError::tiff_colour_type("8-bit"))},
+      {"an accessibility rule with no automatic fix",
+       folium_feature::template_of(folium_engine::kReasonTemplates,
+                                   folium_engine::ReasonKind::NoAutomaticFix),
+       describe(folium_engine::EditError::failed(folium_engine::Reason::of(
+           folium_engine::ReasonKind::NoAutomaticFix, {{"rule", "Tagged PDF"}})))},
       {"a picture the export cannot write out yet",
        folium_feature::template_of(folium_create::kCreateTemplates,
                                    folium_create::CreateErrorKind::Jpeg2000Export),

@@ -195,9 +195,9 @@ TEST(TextBackground, TheTextIsLaidOutAgainOnlyWhenItOrItsStyleChanged) {
   int calls = 0;
   bool fail = false;
   const LayoutText layout = [&](const std::string&, const folium_edit::text::BlockStyle&)
-      -> std::expected<folium_edit::text::TextEditLayout, std::string> {
+      -> std::expected<folium_edit::text::TextEditLayout, folium_engine::EditError> {
     ++calls;
-    if (fail) return std::unexpected("no layout");
+    if (fail) return std::unexpected(folium_engine::EditError::failed(folium_engine::Reason::diagnostic("no layout")));
     folium_edit::text::TextEditLayout out;
     out.bounds = folium_edit::text::Box{10, 20, 30, 40};
     return out;

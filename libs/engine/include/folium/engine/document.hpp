@@ -328,20 +328,20 @@ struct Document {
                                                                            double dx,
                                                                            double dy) const;
   // The edit that fixes an accessibility finding, or why there is none.
-  std::expected<Edit, std::string> accessibility_fix(folium_a11y::Rule rule,
-                                                     std::optional<std::string> text,
-                                                     const Q& with = Q::standard()) const;
+  std::expected<Edit, EditError> accessibility_fix(folium_a11y::Rule rule,
+                                                   std::optional<std::string> text,
+                                                   const Q& with = Q::standard()) const;
   // The page's text lines and paragraphs; empty without an editor or when reading fails.
   std::vector<folium_edit::text::TextLine> text_lines(std::size_t page) const;
   std::vector<folium_edit::text::TextBlock> text_blocks(std::size_t page) const;
   // Where paragraph `block` of `page` would be drawn with `text` and `style`, without
-  // changing the document; why not, as a sentence.
-  std::expected<folium_edit::text::TextEditLayout, std::string> text_edit_layout(
+  // changing the document; why not.
+  std::expected<folium_edit::text::TextEditLayout, EditError> text_edit_layout(
       std::size_t page, std::size_t block, std::string_view text,
       const folium_edit::text::BlockStyle& style) const;
   // The page without paragraph `block`'s text, for drawing under the text being typed.
-  std::expected<text_preview::TextEditPreview, std::string> text_edit_preview(std::size_t page,
-                                                                              std::size_t block) const;
+  std::expected<text_preview::TextEditPreview, EditError> text_edit_preview(std::size_t page,
+                                                                            std::size_t block) const;
   // The fonts the page offers the text editor's preview; empty without an editor or on failure.
   std::vector<folium_edit::text::TextEditorFont> text_editor_fonts(std::size_t page) const;
   // The page without the picture signature at `index` of its /Annots, with the picture, for

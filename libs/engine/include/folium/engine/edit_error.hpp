@@ -88,9 +88,12 @@ enum class ReasonKind : std::uint8_t {
   StructureUnreadable,
   // A question about a document that has no structure to read.
   DocumentUnreadable,
+  // An accessibility finding's fix: the language it needs, or a rule with no fix.
+  NoLanguageGiven,
+  NoAutomaticFix,  // `rule`: the rule's name
 };
 
-inline constexpr folium_feature::Templates<ReasonKind, 35> kReasonTemplates{{
+inline constexpr folium_feature::Templates<ReasonKind, 37> kReasonTemplates{{
     {ReasonKind::Diagnostic, "{detail}"},
     {ReasonKind::Cos, "{error}"},
     {ReasonKind::Passed, "{text}"},
@@ -138,6 +141,8 @@ inline constexpr folium_feature::Templates<ReasonKind, 35> kReasonTemplates{{
     {ReasonKind::Xfa, "{error}"},
     {ReasonKind::StructureUnreadable, "the document structure could not be read for editing"},
     {ReasonKind::DocumentUnreadable, "the document can't be read"},
+    {ReasonKind::NoLanguageGiven, "give the document language (for example en-US)"},
+    {ReasonKind::NoAutomaticFix, "\"{rule}\" has no automatic fix"},
 }};
 static_assert(folium_feature::in_kind_order(kReasonTemplates));
 

@@ -17,6 +17,7 @@
 
 #include "folium/edit/text.hpp"
 #include "folium/edit/text_paragraph.hpp"
+#include "folium/engine/edit_error.hpp"
 #include "folium/render/raster/render_pool.hpp"
 #include "loom/ui/gui/context.hpp"
 
@@ -57,7 +58,7 @@ struct TextBackground {
 using PreviewPool = std::function<std::shared_ptr<folium_render::raster::RenderPool>(
     std::size_t page, std::size_t block)>;
 // The bounds of the text laid out in the block with the style, or the layout's error.
-using LayoutText = std::function<std::expected<folium_edit::text::TextEditLayout, std::string>(
+using LayoutText = std::function<std::expected<folium_edit::text::TextEditLayout, folium_engine::EditError>(
     const std::string& text, const folium_edit::text::BlockStyle& style)>;
 
 // Follows the view's editor: an editor opened, moved to another page or block, a new
