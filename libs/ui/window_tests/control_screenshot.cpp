@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "folium/ui/app/family_entries.hpp"
 #include "folium/ui/app.hpp"
 #include <mutex>
 #include <nlohmann/json.hpp>

@@ -1,3 +1,4 @@
+#include "folium/ui/app/family_entries.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/engine/dates.hpp"
 #include "folium/engine/edit_error.hpp"

@@ -10,6 +10,7 @@
 #include <utility>
 #include <variant>
 
+#include "folium/ui/app/family_entries.hpp"
 #include "folium/engine/dates.hpp"
 #include "folium/engine/page_images.hpp"
 #include "folium/engine/session.hpp"

@@ -3,6 +3,7 @@
 
 #include "app/chrome_host.hpp"
 
+#include "folium/ui/app/family_entries.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/modes.hpp"

@@ -68,7 +68,7 @@ void stub(F& f, FoliumApp& app, std::string_view name) {
 Services& services(FoliumApp& app) {
   Services& s = app.dialog_host.services;
   if (!app.dialog_host.draft_changes) {
-    app.dialog_host.draft_changes = [](const FoliumApp& a) { return draft_changes(a); };
+    app.dialog_host.draft_changes = [&app] { return draft_changes(app); };
   }
   if (!s.has_unsaved_work) {
     s.has_unsaved_work = [&app](std::size_t tab) { return app.has_unsaved_work(tab); };
@@ -137,7 +137,7 @@ Host host_of(FoliumApp& app) {
   Host host{services_of(app), services(app), app.dialog, app.dialog_host.drafts, {}, {}, {}};
   host.now = [&app] { return app.dialog_host.now ? app.dialog_host.now() : 0; };
   host.draft_changes = [&app] {
-    return app.dialog_host.draft_changes ? app.dialog_host.draft_changes(app)
+    return app.dialog_host.draft_changes ? app.dialog_host.draft_changes()
                                          : std::vector<folium_engine::Edit>{};
   };
   host.bound = &app.dialog_host.bindings;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "folium/ui/app/family_entries.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/app.hpp"

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "folium/ui/app/family_entries.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/ui/app.hpp"

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "folium/ui/app/family_entries.hpp"
 #include "folium/engine/catalog.hpp"
 #include "folium/engine/commands.hpp"
 #include "folium/ui/app.hpp"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "folium/ui/app/family_entries.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/tab.hpp"
 #include "folium/engine/session.hpp"

@@ -6,6 +6,7 @@
 #include <exception>
 #include <utility>
 
+#include "folium/ui/app/family_entries.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/control_window.hpp"
 #include "folium/ui/app/signing.hpp"

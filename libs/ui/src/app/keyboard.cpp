@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "folium/ui/app/family_entries.hpp"
 #include "folium/engine/commands.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/forms/focus.hpp"

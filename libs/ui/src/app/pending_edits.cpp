@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "folium/ui/app/family_entries.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/tab.hpp"

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "folium/ui/app/family_entries.hpp"
 #include "folium/engine/links.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/app.hpp"

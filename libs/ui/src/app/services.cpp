@@ -7,6 +7,7 @@
 
 #include <utility>
 
+#include "folium/ui/app/family_entries.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/engine/field_detection.hpp"
 #include "folium/engine/recognition.hpp"

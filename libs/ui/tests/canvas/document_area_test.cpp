@@ -8,6 +8,7 @@
 #include <cmath>
 #include <thread>
 
+#include "folium/ui/app/family_entries.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"

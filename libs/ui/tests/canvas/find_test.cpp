@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "folium/ui/app/family_entries.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/tab.hpp"

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "folium/ui/app/family_entries.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "folium/ui/app/family_entries.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/canvas/document_area.hpp"
 #include "folium/ui/canvas/quick_bar.hpp"

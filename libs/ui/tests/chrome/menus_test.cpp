@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "folium/ui/app/family_entries.hpp"
 #include "folium/engine/commands.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/testing/pdf_writer.hpp"

@@ -6,6 +6,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "folium/ui/app/family_entries.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/chrome/chrome.hpp"

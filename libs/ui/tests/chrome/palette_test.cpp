@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "folium/ui/app/family_entries.hpp"
 #include "folium/engine/catalog.hpp"
 #include "folium/engine/commands.hpp"
 #include "folium/testing/pdf_writer.hpp"

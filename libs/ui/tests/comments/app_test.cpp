@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "folium/ui/app/family_entries.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/canvas/quick_bar.hpp"
 #include "folium/ui/canvas/routing.hpp"

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "../documents/scripted_pickers.hpp"
+#include "folium/ui/app/family_entries.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/engine/page_images.hpp"
 #include "folium/engine/session.hpp"

@@ -9,6 +9,7 @@
 
 #include <set>
 
+#include "folium/ui/app/family_entries.hpp"
 #include "folium/engine/commands.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/testing/pdf_writer.hpp"

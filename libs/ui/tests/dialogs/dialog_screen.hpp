@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "folium/ui/app/family_entries.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/tab.hpp"

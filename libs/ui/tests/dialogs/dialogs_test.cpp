@@ -488,7 +488,7 @@ TEST(Host, PropertiesDraftsFollowTheActiveDocumentAndGoWithTheDialog) {
   EXPECT_EQ(rig.view_draft()->doc, a);
   // Without changes one "Close"; with changes "OK" and "Cancel", and OK applies them.
   EXPECT_TRUE(rig.node(Role::Button, "Close").id != 0);
-  rig.app->dialog_host.draft_changes = [](const FoliumApp&) {
+  rig.app->dialog_host.draft_changes = [] {
     return std::vector<folium_engine::Edit>{folium_engine::Edit::SetInfo{"Title", "New"}};
   };
   rig.draw();

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "folium/ui/app/family_entries.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"

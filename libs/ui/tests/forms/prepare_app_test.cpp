@@ -7,6 +7,7 @@
 
 #include "chrome/app_window.hpp"
 #include "dialogs/dialog_screen.hpp"
+#include "folium/ui/app/family_entries.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"

@@ -13,6 +13,7 @@
 #include "../dialogs/dialog_screen.hpp"
 #include "../documents/scripted_pickers.hpp"
 #include "../held_jobs.hpp"
+#include "folium/ui/app/family_entries.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/engine/ocr.hpp"
 #include "folium/engine/recognition.hpp"

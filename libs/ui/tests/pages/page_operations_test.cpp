@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "documents/scripted_pickers.hpp"
+#include "folium/ui/app/family_entries.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "folium/ui/app/family_entries.hpp"
 #include "folium/ui/app.hpp"
 #include <nlohmann/json.hpp>
 #include "folium/ui/panels/dock.hpp"

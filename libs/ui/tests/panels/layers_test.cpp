@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "folium/ui/app/family_entries.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/tab.hpp"

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "folium/ui/app/family_entries.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/panels/panels.hpp"
 #include "ui_harness.hpp"

@@ -1,6 +1,7 @@
 // The side panels: the empty state, the tools panel, the inspector's header and outcome,
 // the Bookmarks tree and the Pages tab, driven through the widget registry.
 
+#include "folium/ui/app/family_entries.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/ui/panels/panels.hpp"
 

@@ -11,6 +11,7 @@
 
 #include "../dialogs/dialog_screen.hpp"
 #include "../held_jobs.hpp"
+#include "folium/ui/app/family_entries.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/print/dialog.hpp"
 #include "folium/ui/print/draft.hpp"

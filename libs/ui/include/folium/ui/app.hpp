@@ -21,6 +21,7 @@
 #include "folium/cos/bytes.hpp"
 #include "folium/engine/doc_id.hpp"
 #include "folium/ui/app/app_types.hpp"
+#include "folium/ui/app/families.hpp"
 #include "folium/ui/app/forward.hpp"
 #include "folium/ui/app/maker.hpp"
 #include "folium/ui/app/pointer_tool.hpp"

@@ -60,13 +60,6 @@ class CommandRegistry {
   std::vector<std::string> duplicates_;
 };
 
-// The registry of `app`, made with the application (app/app.cpp).
-const CommandRegistry& command_registry(const FoliumApp& app);
-
-// The application's own commands (app/commands.cpp): undo and redo, full screen, read
-// mode, the theme and the application's dialogs.
-void register_app_commands(CommandRegistry& registry, FoliumApp& app);
-
 // The families with no object of their own register by a function over what their
 // commands run on (each in its folder): comparing and optimizing only mark their ids not
 // built yet.

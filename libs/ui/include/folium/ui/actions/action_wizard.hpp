@@ -82,8 +82,5 @@ class ActionWizard : services::Held {
   std::vector<folium_engine::actions::Action> actions_;
 };
 
-// The application's one (the composition root defines it).
-ActionWizard& action_wizard_of(FoliumApp& app);
-const ActionWizard& action_wizard_of(const FoliumApp& app);
 
 }  // namespace folium_ui

@@ -26,7 +26,6 @@ struct Document;
 }  // namespace folium_engine
 
 namespace folium_ui {
-class FoliumApp;
 }
 
 namespace folium_ui::services {
@@ -245,10 +244,5 @@ class DocumentArea {
   AreaHost& host_;
   AreaStages stages_;
 };
-
-// The application's calls, defined by the composition root: the keyboard condition of the
-// document area, and drawing the area of the tab at `tab` into `region`.
-bool input_free(const FoliumApp& app);
-void document_area(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region);
 
 }  // namespace folium_ui::canvas

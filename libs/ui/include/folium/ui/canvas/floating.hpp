@@ -18,10 +18,6 @@ namespace folium_ui::panels {
 struct PanelsView;
 }  // namespace folium_ui::panels
 
-namespace folium_ui {
-class FoliumApp;
-}  // namespace folium_ui
-
 namespace folium_ui::services {
 class Documents;
 class Workspace;
@@ -69,12 +65,6 @@ void bar_shadow(const loom_ui::gui::Ui& layer, Rect frame, Rect region, std::uin
 // The pointer hint, then the find bar, in the page view's region.
 void floating_bars(const AreaHost& host, loom_ui::gui::Context& ctx, DocView& view,
                    const folium_engine::Document& doc, Rect region,
-                   const std::optional<PointerHint>& hint);
-
-// The same over the application's (the composition root defines them).
-void selection_action(FoliumApp& app, DocView& view, const folium_engine::Document& doc,
-                      SelectionAction action);
-void floating_bars(FoliumApp& app, DocView& view, const folium_engine::Document& doc, Rect region,
                    const std::optional<PointerHint>& hint);
 
 // Installs the inspector's hooks onto the view of the active tab `documents` gives (once).

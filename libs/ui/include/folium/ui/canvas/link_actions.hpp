@@ -14,7 +14,6 @@
 #include "folium/ui/documents/opening.hpp"
 
 namespace folium_ui {
-class FoliumApp;
 }
 
 namespace folium_ui::services {
@@ -39,20 +38,8 @@ void follow_link_target(services::Services& services, DocView& view,
                         const folium_render::inspect::LinkTarget& target,
                         std::optional<RemoteLink>& kept);
 
-// The application's calls (the composition root defines them, app/remote_links.cpp): the
-// above over its services, and opening a linked file, which only the window's opening of
-// documents can do.
-void follow_link_target(FoliumApp& app, DocView& view,
-                        const folium_render::inspect::LinkTarget& target,
-                        std::optional<RemoteLink>& kept);
-
 // The change-watch stamp of a linked file: only for a regular file reached without a
 // symbolic link; none otherwise, or when its metadata cannot be read.
 std::optional<file_watch::Stamp> linked_file_stamp(const std::filesystem::path& path);
-
-// Opens the linked file in a new tab and shows the destination there (after the
-// password, when the file asks for one). Only local .pdf files are read; every failure
-// is told in the notification.
-void follow_remote_link(FoliumApp& app, const RemoteLink& link);
 
 }  // namespace folium_ui::canvas

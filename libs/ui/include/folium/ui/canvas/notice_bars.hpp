@@ -17,7 +17,6 @@ struct Document;
 }
 
 namespace folium_ui {
-class FoliumApp;
 }
 
 namespace folium_ui::services {
@@ -143,8 +142,5 @@ class NoticeHost {
 // its progress with Cancel stands in for them. Gives the height the band took.
 float notices(NoticeHost& host, services::Services& services, DocView& view,
               const folium_engine::Document& doc, loom_ui::gui::Ui& region);
-// The same over the application's (the composition root defines it).
-float notices(FoliumApp& app, DocView& view, const folium_engine::Document& doc,
-              loom_ui::gui::Ui& region);
 
 }  // namespace folium_ui::canvas

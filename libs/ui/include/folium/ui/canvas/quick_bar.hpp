@@ -14,7 +14,6 @@
 #include "loom/ui/gui/context.hpp"
 
 namespace folium_ui {
-class FoliumApp;
 }
 
 namespace folium_ui::canvas {
@@ -59,13 +58,5 @@ class QuickBarHost {
 // Draws the bar for the tab being drawn, its top-left corner 14 points inside `area`.
 void quick_bar(QuickBarHost& host, loom_ui::gui::Context& ctx, const theme::Tokens& tokens,
                loom_ui::gui::Rect area);
-
-// The application's (the composition root defines them, app/quick_bar_host.cpp): the bar
-// over its state; the command side of the tools (a comment command makes its tool active
-// and the tool of its group, a Fill & Sign command makes its tool active; false for any
-// other id); back to the Select tool.
-void quick_bar(FoliumApp& app, const theme::Tokens& tokens, loom_ui::gui::Rect area);
-bool start_quick_tool(FoliumApp& app, std::string_view command);
-void choose_select(FoliumApp& app);
 
 }  // namespace folium_ui::canvas

@@ -87,7 +87,6 @@ struct TabAction {
   Kind kind = None;
   folium_engine::DocId doc;
 };
-void apply_tab_action(FoliumApp& app, const TabAction& action);
 
 // The theme button's icon, label and the command its click runs, by preference.
 struct ThemeStep {
@@ -104,9 +103,6 @@ inline constexpr std::string_view kXmlTip = "Alternar entre Layout de Impressão
 // The tooltip template with "{key}" filled with the command's shortcut text.
 std::string command_tip(std::string_view templ, std::string_view id);
 
-// Whether the chrome is drawn at all: not in full screen over a document tab.
-bool chrome_shown(const FoliumApp& app);
-
 // The right rail's width, and whether a document has content of a toggle's kind.
 inline constexpr float kRailWidth = 48;
 struct RailDots {
@@ -118,11 +114,7 @@ RailDots rail_dots(const folium_engine::Document& doc);
 bool dot_shown(RightPanel tab, const RailDots& dots, bool selected);
 // "125%" for a zoom factor of 1.25.
 std::string zoom_text(float zoom);
-void right_rail(loom_ui::gui::Ui& ui, FoliumApp& app);
 
-// The bands, each over `area` (its full width, its own height).
-void tab_strip(loom_ui::gui::Ui& ui, FoliumApp& app);
-void mode_bar(loom_ui::gui::Ui& ui, FoliumApp& app);
 // The Menu popup is open: its keys (Escape, the arrows) are its own, not the document's.
 bool main_menu_open(loom_ui::gui::Context& ctx);
 
@@ -132,6 +124,5 @@ bool main_menu_open(loom_ui::gui::Context& ctx);
 inline constexpr float kMainMenuMinWidth = 230;
 float main_menu_width(loom_ui::gui::Context& ctx);
 float main_menu_height();
-void main_menu(loom_ui::gui::Ui& region, FoliumApp& app, theme::Color heading);
 
 }  // namespace folium_ui::chrome

@@ -144,10 +144,3 @@ class Chrome : services::Held {
 
 }  // namespace folium_ui::chrome
 
-namespace folium_ui {
-
-// The application's one (the composition root defines them).
-chrome::Chrome& chrome_of(FoliumApp& app);
-const chrome::Chrome& chrome_of(const FoliumApp& app);
-
-}  // namespace folium_ui

@@ -13,13 +13,6 @@
 
 namespace folium_ui::commands {
 
-// With no document tab active and the combine workspace open in front, the undo and
-// redo kinds follow the workspace's histories and everything else is judged with no
-// document; otherwise the active document decides, and the two-page kind also needs
-// its view to show two pages side by side. The application's chrome (chrome/family.hpp)
-// decides; the composition root defines this for its callers.
-bool can_run(const FoliumApp& app, const folium_engine::commands::CommandSpec& spec);
-
 // Where a menu's entries go: rows stacked from the top of `ui`'s rectangle. `inside_menu`
 // says whether the area is itself a menu (a submenu entry then opens beside it) or a
 // plain surface (the entry becomes a button with a popup below it). Clicking an entry
@@ -81,12 +74,5 @@ bool nested_open(loom_ui::gui::Context& ctx, const loom_ui::gui::Response& entry
 // The submenu marker at the right end of a menu row: a small right-pointing triangle
 // ("⏵"), painted as a shape because the interface fonts have no such glyph.
 void paint_submenu_marker(loom_ui::gui::Ui& ui, loom_ui::gui::Rect row, bool enabled = true);
-
-// Draws the entries of the command table whose menu group is exactly `menu`, in table
-// order: the current translated label, the shortcut text, greyed while `can_run` says
-// no; a click runs the command as the window's menus do. "file.open_recent" is the
-// recent-files submenu ending with "Clear Recent Files". The application's chrome draws
-// them (chrome/family.hpp); the composition root defines this for its callers.
-void registry_menu(FoliumApp& app, MenuArea& area, std::string_view menu);
 
 }  // namespace folium_ui::commands

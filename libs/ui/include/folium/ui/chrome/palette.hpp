@@ -40,13 +40,6 @@ std::string normalize(std::string_view query);
 // occurs; 100 when the query's characters occur in order; else no match.
 std::optional<std::uint32_t> score(std::string_view text, std::string_view query);
 
-// The ranked candidates for a normalised query: commands, then tool groups and their
-// items, sorted by (score, disabled) keeping table order, cut to `limit` rows. The
-// application's chrome ranks them (chrome/family.hpp); the composition root defines this
-// and `window` for its callers.
-std::vector<Candidate> candidates(const FoliumApp& app, std::string_view query,
-                                  std::size_t limit = kMaxRows);
-
 // What a pick chose.
 struct Choice {
   std::optional<std::string> tool;
@@ -58,9 +51,5 @@ struct Choice {
 // keeps the keyboard focus), the rows, and the pick by Enter or a primary click.
 void content(loom_ui::gui::Ui& ui, std::string& query, const widgets::Clipboard& clipboard,
              const std::vector<Candidate>& rows, std::size_t selected, Choice& choice);
-
-// The palette window for this frame, while it is open: Escape, the selection, an
-// outside click, the window 96 points below the top and the choice run.
-void window(FoliumApp& app, loom_ui::gui::Context& ctx);
 
 }  // namespace folium_ui::palette

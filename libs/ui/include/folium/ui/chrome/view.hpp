@@ -29,12 +29,6 @@ namespace folium_ui::chrome {
 std::optional<std::string_view> page_display_menu(commands::MenuArea& area,
                                                   const canvas::DocView& view);
 
-// The body of the main menu's View submenu: with a document tab in front the view's zoom,
-// fit, rotation, history and page display rows, then always the table's View entries and
-// the two submenus. The application's chrome draws it (chrome/family.hpp); the
-// composition root defines this for its callers.
-void view_menu(FoliumApp& app, theme::Color muted, commands::MenuArea& area);
-
 // The rail's view menu (the Page display button's popup); a command id to run after the
 // rail when an entry is one.
 std::optional<std::string_view> rail_view_menu(commands::MenuArea& area, canvas::DocView& view);

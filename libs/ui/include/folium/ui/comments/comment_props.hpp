@@ -47,7 +47,5 @@ class CommentProps {
   std::optional<comment_props::PropsDraft> draft_;
 };
 
-// The application's one (the composition root defines it).
-CommentProps& comment_props_of(FoliumApp& app);
 
 }  // namespace folium_ui

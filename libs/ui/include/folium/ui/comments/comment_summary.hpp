@@ -31,7 +31,5 @@ class CommentSummary : services::Held {
   std::uint8_t order_ = 0;
 };
 
-// The application's one (the composition root defines it).
-CommentSummary& comment_summary_of(FoliumApp& app);
 
 }  // namespace folium_ui

@@ -63,8 +63,5 @@ class CustomStamps {
   std::vector<stamps_ui::CustomStamp> custom_;
 };
 
-// The application's one (the composition root defines it).
-CustomStamps& custom_stamps_of(FoliumApp& app);
-const CustomStamps& custom_stamps_of(const FoliumApp& app);
 
 }  // namespace folium_ui

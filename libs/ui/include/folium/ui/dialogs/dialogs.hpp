@@ -41,8 +41,6 @@ struct Services;
 
 namespace folium_ui {
 
-class FoliumApp;
-
 // The answer to the save-before-close question.
 using SaveChoice = closing::CloseChoice;
 
@@ -180,7 +178,7 @@ struct HostState {
   std::optional<std::string> last_url;
   // The edits the Document Properties drafts hold (the Properties body provides it); no
   // function, as for every dialog but Properties, means no changes.
-  std::function<std::vector<folium_engine::Edit>(const FoliumApp&)> draft_changes;
+  std::function<std::vector<folium_engine::Edit>()> draft_changes;
   // The clock the recovery list reads, in whole seconds since 1970 (the system clock).
   std::function<std::int64_t()> now;
   Services services;
@@ -189,19 +187,9 @@ struct HostState {
   DialogBindings bindings;
 };
 
-// ---- The host ----
-// The host's services, with the application's own operations where none was set.
-Services& services(FoliumApp& app);
-// Once per frame, after the window content: the host, then the permissions prompt.
-void show(FoliumApp& app, loom_ui::gui::Context& ctx);
-// The host proper: the prompts and the open dialog in their order, and the outcome.
-void dialogs(FoliumApp& app, loom_ui::gui::Context& ctx);
-// The modal layers that will be drawn this frame, bottom first.
-std::vector<std::string_view> pending_layers(const FoliumApp& app);
 // Applies one frame's outcome; `at_start` is the dialog that was open when the frame
 // began.
 void apply_outcome(Host& host, DialogOutcome& outcome, std::optional<Dialog> at_start);
-void apply_outcome(FoliumApp& app, DialogOutcome& outcome, std::optional<Dialog> at_start);
 // The open dialog on its modal layer: its body, the closing by Escape or the backdrop (a
 // backdrop click keeps a dialog whose drafts hold changes), then the frame's outcome.
 // Nothing without an open dialog.
@@ -234,9 +222,6 @@ std::string shortened_name(std::string_view name);
 // The text of a recovery copy's age at `now`.
 std::string age_text(std::int64_t now, std::int64_t saved);
 
-// Opens Set Page Boxes with its margins to be read again from the current page.
-void open_page_boxes(FoliumApp& app);
-
 // ---- Shared pieces of the bodies ----
 // The footer of Properties, About, Shortcuts, Split, NumberPages, PageBoxes and Recovery;
 // returns the y below it.
@@ -250,7 +235,6 @@ float property_row(loom_ui::gui::Ui& ui, float y, float value_x, theme::Color la
 // carrying the whole view draft when any of its fields differs from the document's.
 // Empty without an information draft or without the draft's document.
 std::vector<folium_engine::Edit> draft_changes(const Host& host);
-std::vector<folium_engine::Edit> draft_changes(const FoliumApp& app);
 // "1024.0 KB (1048575 bytes)": the size in MB or KB with one decimal (or the byte count
 // below 1 KB), then the byte count in parentheses.
 std::string size_text(std::uint64_t bytes);

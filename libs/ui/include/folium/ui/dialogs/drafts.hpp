@@ -12,10 +12,6 @@
 
 #include "folium/ui/app/state_names.hpp"
 
-namespace folium_ui {
-class FoliumApp;
-}  // namespace folium_ui
-
 namespace folium_ui::dialogs {
 
 // How a kind's draft is made. A draft made with the application lives as long as it and
@@ -76,26 +72,5 @@ class DraftStore {
  private:
   std::array<std::any, Dialog::kKinds> slots_;
 };
-
-// The application's store (the dialog host's).
-DraftStore& draft_store(FoliumApp& app);
-const DraftStore& draft_store(const FoliumApp& app);
-
-// The kind's draft when it holds one of type T, else nothing.
-template <class T>
-T* draft(FoliumApp& app, Dialog::Kind kind) {
-  return draft_store(app).get<T>(kind);
-}
-template <class T>
-const T* draft(const FoliumApp& app, Dialog::Kind kind) {
-  return draft_store(app).get<T>(kind);
-}
-// What opening the dialog does where it starts its draft over: a fresh draft of the
-// kind's registered type T; nothing for any other type.
-template <class T>
-T* fresh_draft(FoliumApp& app, Dialog::Kind kind) {
-  return draft_store(app).fresh<T>(kind);
-}
-inline void drop_draft(FoliumApp& app, Dialog::Kind kind) { draft_store(app).drop(kind); }
 
 }  // namespace folium_ui::dialogs

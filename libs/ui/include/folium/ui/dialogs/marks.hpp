@@ -14,10 +14,6 @@
 #include "folium/ui/dialogs/drafts.hpp"
 #include "folium/ui/dialogs/page_boxes.hpp"
 
-namespace folium_ui {
-class FoliumApp;
-}  // namespace folium_ui
-
 namespace folium_ui::dialogs {
 struct Host;
 }  // namespace folium_ui::dialogs
@@ -68,7 +64,6 @@ void open(services::Dialogs& dialogs, dialogs::DraftStore& drafts, MarksKind kin
 // Asks for the picture file of the open dialog's kind; the file lands in the draft only while
 // a dialog of that kind is still open when it arrives.
 void browse(dialogs::Host& host, MarksKind kind);
-void browse(FoliumApp& app, MarksKind kind);
 
 // OK's edit on the active document.
 void apply(dialogs::Host& host);

@@ -82,7 +82,5 @@ class ClosingFlow {
   std::optional<std::chrono::steady_clock::time_point> give_back_at;
 };
 
-// The application's one (the composition root holds it).
-ClosingFlow& closing_of(FoliumApp& app);
 
 }  // namespace folium_ui

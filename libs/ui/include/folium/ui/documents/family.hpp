@@ -322,8 +322,5 @@ class DocumentFiles {
   RecoveryService recovery_;
 };
 
-// The application's one (the composition root defines it).
-DocumentFiles& document_files_of(FoliumApp& app);
-const DocumentFiles& document_files_of(const FoliumApp& app);
 
 }  // namespace folium_ui

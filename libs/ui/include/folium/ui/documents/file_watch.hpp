@@ -21,10 +21,6 @@
 #include "folium/ui/documents/opening.hpp"
 
 namespace folium_ui {
-class FoliumApp;
-}  // namespace folium_ui
-
-namespace folium_ui {
 class Waker;
 }  // namespace folium_ui
 
@@ -136,10 +132,5 @@ struct FileWatch {
   // How many times a thread was started (one per lifetime unless one ends).
   std::size_t threads_started = 0;
 };
-
-// The open documents' files as the watcher follows them.
-std::vector<file_watch::Watched> watched(const FoliumApp& app);
-// Hands the watcher the files now open and takes in the changes it saw.
-void watch_files(FoliumApp& app);
 
 }  // namespace folium_ui::file_watch

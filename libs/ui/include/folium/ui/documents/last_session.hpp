@@ -7,10 +7,6 @@
 
 #include "folium/ui/documents/last_session_record.hpp"
 
-namespace folium_ui {
-class FoliumApp;
-}  // namespace folium_ui
-
 namespace folium_ui::last_session {
 
 // The most tabs the record keeps.
@@ -20,10 +16,5 @@ inline constexpr std::size_t kMaxFiles = 64;
 // and the file need not exist). An empty path, or one that cannot be made absolute,
 // comes back unchanged.
 std::string absolute(std::string_view path);
-
-// Opens the files of the last session again.
-void reopen_last_files(FoliumApp& app, const std::vector<std::string>& paths);
-// The open tabs as the last session.
-last_session::LastSession open_session(const FoliumApp& app);
 
 }  // namespace folium_ui::last_session

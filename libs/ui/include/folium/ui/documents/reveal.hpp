@@ -24,8 +24,6 @@ class Jobs;
 
 namespace folium_ui {
 
-class FoliumApp;
-
 namespace tab_context {
 
 inline constexpr const char* kRevealFailed =
@@ -35,10 +33,6 @@ inline constexpr const char* kRevealFailed =
 // bus with the file's address, else the system opener on its folder. Blocks until the
 // request is answered; the path is one argument, never passed through a shell.
 std::expected<void, std::string> reveal_via(const std::string& path);
-
-// The tab strip's "show in folder" through the application's revealer (the composition
-// root defines it).
-void reveal(FoliumApp& app, const std::string& path);
 
 // The opener's arguments for the fallback: the program and the file's folder.
 std::vector<std::string> opener_argv(const std::string& path);

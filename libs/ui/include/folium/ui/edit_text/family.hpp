@@ -66,8 +66,5 @@ class TextEditing : services::Held {
   services::PerTab<edit_text_ui::EditView> tabs_;
 };
 
-// The application's one (the composition root defines it).
-TextEditing& text_editing_of(FoliumApp& app);
-const TextEditing& text_editing_of(const FoliumApp& app);
 
 }  // namespace folium_ui

@@ -72,7 +72,5 @@ class ExportFamily : services::Held {
   std::shared_ptr<ExportSlot> progress_;
 };
 
-// The application's one (the composition root defines it).
-ExportFamily& export_of(FoliumApp& app);
 
 }  // namespace folium_ui

@@ -98,10 +98,3 @@ class FillSign : services::Held {
 
 }  // namespace folium_ui::fill_sign
 
-namespace folium_ui {
-
-// The application's one (the composition root defines it).
-fill_sign::FillSign& fill_sign_of(FoliumApp& app);
-const fill_sign::FillSign& fill_sign_of(const FoliumApp& app);
-
-}  // namespace folium_ui

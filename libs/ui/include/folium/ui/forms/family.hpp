@@ -102,8 +102,4 @@ class Forms : services::Held {
   ButtonHooks hooks_;
 };
 
-// The application's one (the composition root defines it).
-Forms& forms_of(FoliumApp& app);
-const Forms& forms_of(const FoliumApp& app);
-
 }  // namespace folium_ui

@@ -121,11 +121,6 @@ bool field_step(loom_ui::gui::Ui& ui, const canvas::RouteInput& in, const canvas
 
 // The full names a list of names addresses: each name itself and every field below it.
 bool addressed(std::string_view full_name, const std::vector<std::string>& names);
-// The forms family's calls on the application's one (the composition root defines them):
-// the refusal of the button pressed this frame in `form`, the tab's record, then its
-// action; the signature field clicked this frame.
-void run_button(FoliumApp& app, canvas::DocView& view, FormView& form);
-void sign_request(FoliumApp& app, canvas::DocView& view, FormView& form);
 
 // ---- The editors and the marks over the fields ----
 

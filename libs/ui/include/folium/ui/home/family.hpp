@@ -59,8 +59,5 @@ class HomeScreen : services::Held {
   PinnedFolders& pinned_;
 };
 
-// The application's one (the composition root defines them).
-HomeScreen& home_of(FoliumApp& app);
-const HomeScreen& home_of(const FoliumApp& app);
 
 }  // namespace folium_ui

@@ -60,7 +60,5 @@ class Measuring : services::Held {
   services::PerTab<measure_ui::MeasureView> tools_;
 };
 
-// The application's one (the composition root defines it).
-Measuring& measuring_of(FoliumApp& app);
 
 }  // namespace folium_ui

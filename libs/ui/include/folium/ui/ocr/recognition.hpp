@@ -88,7 +88,5 @@ class TextRecognition : services::Held {
   std::optional<std::string> shown_;  // the progress text last shown
 };
 
-// The application's one (the composition root defines it).
-TextRecognition& text_recognition_of(FoliumApp& app);
 
 }  // namespace folium_ui

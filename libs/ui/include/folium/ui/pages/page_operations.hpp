@@ -129,7 +129,4 @@ class PageCommands : services::Held {
   services::PerTab<PageTab> tabs_;
 };
 
-// The application's one (the composition root defines it).
-PageCommands& pages_of(FoliumApp& app);
-
 }  // namespace folium_ui

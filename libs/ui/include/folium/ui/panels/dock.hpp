@@ -73,10 +73,3 @@ class Dock {
 
 }  // namespace folium_ui::docking
 
-namespace folium_ui {
-
-// The application's one (the composition root defines it).
-docking::Dock& dock_of(FoliumApp& app);
-const docking::Dock& dock_of(const FoliumApp& app);
-
-}  // namespace folium_ui

@@ -21,7 +21,6 @@
 #include "loom/ui/gui/context.hpp"
 
 namespace folium_ui {
-class FoliumApp;
 }
 
 namespace folium_ui::docking {
@@ -115,11 +114,6 @@ std::optional<std::vector<bool>> saved_split_path(const Layout& workspace, const
 
 // ---- The application's call on its dock (panels/dock.hpp; the composition root
 // defines it) ----
-
-/// Changes the application's workspace by a request (see the dock command's members);
-/// answers {"docking": workspace} or the refusal. `reset` starts from the default.
-std::expected<nlohmann::json, std::string> command(FoliumApp& app, bool reset,
-                                                   const nlohmann::json& request);
 
 }  // namespace folium_ui::docking
 

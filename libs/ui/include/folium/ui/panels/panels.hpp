@@ -30,7 +30,6 @@
 #include "loom/ui/gui/context.hpp"
 
 namespace folium_ui {
-class FoliumApp;
 class CommandRegistry;
 class CustomStamps;
 namespace services {
@@ -119,18 +118,7 @@ std::pair<bool, bool> panel_header(Column& col, const Tokens& tokens, std::strin
 std::size_t shown_groups(bool expanded);
 // The hover text of a group row.
 std::string group_tooltip(const folium_engine::catalog::ToolGroup& group, bool cut);
-// The tools panel's content for one frame.
-void left_panel(FoliumApp& app, Ui& ui, const Tokens& tokens);
-// The All tools list.
-void all_tools(FoliumApp& app, Column& col, const Tokens& tokens);
 
-// ---- A tool group's page ----
-// One group's page of the tools panel: the header with the way back, the milestone note of
-// a planned group, the group's own controls (the stamp palette, the form's preview switch,
-// the redaction marks) and its sections of tool rows. A clicked row's command runs through
-// `FoliumApp::run_command` once the list is drawn.
-void tool_detail(FoliumApp& app, Ui& ui, const Tokens& tokens,
-                 const folium_engine::catalog::ToolGroup& group);
 // A tool row's badge: "Ready", the milestone as stored, or "AI".
 std::string tool_badge(const folium_engine::catalog::ToolStatus& status);
 // The note a planned group opens with ("Coming in milestone M7. Items marked Ready work
@@ -275,12 +263,6 @@ std::optional<std::uint64_t> tab_count(std::uint8_t tab,
                                        const folium_render::inspect::DocInfo& info,
                                        const folium_engine::SharedSignatures& signatures,
                                        std::optional<std::uint64_t> differences);
-// The inspector for one frame: header, body, then the outcome.
-void right_panel(FoliumApp& app, Ui& ui);
-// Carries out the frame's outcome in its fixed order.
-void apply_outcome(FoliumApp& app, Outcome outcome);
-// The bookmark action, through the session (whose outline editing may not be built).
-void bookmark_action(FoliumApp& app, const BmAction& action);
 // The panels' commands: resetting the docked layout of `dock` (a refusal told in `notices`)
 // and adding bookmarks, carried out by `bookmark`.
 void register_commands(CommandRegistry& registry, docking::Dock& dock, services::Notices& notices,

@@ -77,12 +77,7 @@ class PrintFamily : services::Held {
   std::set<folium_engine::DocId> previewed_;
 };
 
-// The application's one (the composition root defines it).
-PrintFamily& printing_of(FoliumApp& app);
-
 namespace print_ui {
-// The application's Print draft.
-PrintDraft& draft_of(FoliumApp& app);
 }  // namespace print_ui
 
 }  // namespace folium_ui

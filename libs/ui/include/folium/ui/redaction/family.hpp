@@ -56,7 +56,5 @@ class Redaction : services::Held {
   void mark(canvas::DocView* view);
 };
 
-// The application's one (the composition root defines it).
-Redaction& redaction_of(FoliumApp& app);
 
 }  // namespace folium_ui

@@ -67,7 +67,5 @@ class ScriptConsole : services::Held {
   services::PerTab<js_ui::TabScripts> tabs_;
 };
 
-// The application's one (the composition root defines it).
-ScriptConsole& script_console_of(FoliumApp& app);
 
 }  // namespace folium_ui

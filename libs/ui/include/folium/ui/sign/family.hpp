@@ -165,10 +165,3 @@ class SignFamily : services::Held {
 
 }  // namespace folium_ui::sign_ui
 
-namespace folium_ui {
-
-// The application's one (the composition root defines it).
-sign_ui::SignFamily& signing_of(FoliumApp& app);
-const sign_ui::SignFamily& signing_of(const FoliumApp& app);
-
-}  // namespace folium_ui

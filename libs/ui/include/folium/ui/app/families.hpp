@@ -1,0 +1,43 @@
+#pragma once
+// The families the composition root holds, by their object: the root's own sources and the
+// tests reach a family through these, while a family itself only sees the services it was
+// built from.
+
+#include "folium/ui/app/forward.hpp"
+
+namespace folium_ui {
+
+class DocumentFiles;
+namespace chrome {
+class Chrome;
+}  // namespace chrome
+
+sign_ui::SignFamily& signing_of(FoliumApp& app);
+const sign_ui::SignFamily& signing_of(const FoliumApp& app);
+TextEditing& text_editing_of(FoliumApp& app);
+const TextEditing& text_editing_of(const FoliumApp& app);
+ActionWizard& action_wizard_of(FoliumApp& app);
+const ActionWizard& action_wizard_of(const FoliumApp& app);
+fill_sign::FillSign& fill_sign_of(FoliumApp& app);
+const fill_sign::FillSign& fill_sign_of(const FoliumApp& app);
+ExportFamily& export_of(FoliumApp& app);
+docking::Dock& dock_of(FoliumApp& app);
+const docking::Dock& dock_of(const FoliumApp& app);
+ScriptConsole& script_console_of(FoliumApp& app);
+chrome::Chrome& chrome_of(FoliumApp& app);
+const chrome::Chrome& chrome_of(const FoliumApp& app);
+Redaction& redaction_of(FoliumApp& app);
+HomeScreen& home_of(FoliumApp& app);
+const HomeScreen& home_of(const FoliumApp& app);
+CommentProps& comment_props_of(FoliumApp& app);
+CommentSummary& comment_summary_of(FoliumApp& app);
+CustomStamps& custom_stamps_of(FoliumApp& app);
+const CustomStamps& custom_stamps_of(const FoliumApp& app);
+TextRecognition& text_recognition_of(FoliumApp& app);
+PrintFamily& printing_of(FoliumApp& app);
+Measuring& measuring_of(FoliumApp& app);
+DocumentFiles& document_files_of(FoliumApp& app);
+const DocumentFiles& document_files_of(const FoliumApp& app);
+ClosingFlow& closing_of(FoliumApp& app);
+
+}  // namespace folium_ui
