@@ -21,9 +21,6 @@
 namespace folium_engine::signature_image {
 namespace {
 
-// Marks a text for the interface's catalogues; the screens translate it where shown.
-constexpr const char* en(const char* english) { return english; }
-
 constexpr std::uint8_t PNG_SIGNATURE[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 
 enum class Format { Png, Jpeg, Other };
@@ -288,29 +285,6 @@ std::expected<SignatureImage, SignatureImageError> from_rgba(std::vector<std::ui
 }
 
 }  // namespace
-
-const char* SignatureImageError::text() const {
-  switch (kind_) {
-    case Kind::Unsupported:
-      return en("Choose a PNG or JPEG image.");
-    case Kind::TooLarge:
-      return en("Choose an image smaller than 4 MiB and 32 megapixels (at most 8192 pixels per side).");
-    case Kind::TooLargeToPreview:
-      return en("This signature image is larger than 4 megapixels (or 4096 pixels per side), so it "
-                "can't be previewed.");
-    case Kind::Read:
-      return en("Couldn't read the signature image: {error}");
-    case Kind::Decode:
-      break;
-  }
-  return en("Couldn't decode the signature image: {error}");
-}
-
-std::string SignatureImageError::message() const {
-  std::string out = text();
-  if (const auto at = out.find("{error}"); at != std::string::npos) out.replace(at, 7, detail_);
-  return out;
-}
 
 std::expected<Decoded, SignatureImageError> decode_source(std::span<const std::uint8_t> bytes) {
   if (bytes.size() > MAX_INPUT_BYTES) return std::unexpected(SignatureImageError::too_large());

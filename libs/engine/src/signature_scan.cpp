@@ -15,8 +15,6 @@
 namespace folium_engine::signature_scan {
 namespace {
 
-constexpr const char* en(const char* english) { return english; }
-
 constexpr std::uint32_t U32_MAX = std::numeric_limits<std::uint32_t>::max();
 
 std::uint32_t saturating_add(std::uint32_t a, std::uint32_t b) {
@@ -51,32 +49,6 @@ struct Component {
 }  // namespace
 
 // ---- Errors ----
-
-const char* ScanError::text() const {
-  switch (kind_) {
-    case Kind::Unsupported:
-      return en("Choose a PNG or JPEG photo.");
-    case Kind::TooLarge:
-      return en("Choose a photo smaller than 4 MiB and 32 megapixels (at most 8192 pixels per side).");
-    case Kind::NoSignature:
-      return en("No signature was found in the frame. Move the frame over the signature or raise "
-                "the ink sensitivity.");
-    case Kind::Read:
-      return en("Couldn't read the photo: {error}");
-    case Kind::Decode:
-      return en("Couldn't decode the photo: {error}");
-    case Kind::Image:
-      break;
-  }
-  return image_ ? image_->text() : "";
-}
-
-std::string ScanError::message() const {
-  if (kind_ == Kind::Image) return image_ ? image_->message() : std::string();
-  std::string out = text();
-  if (const auto at = out.find("{error}"); at != std::string::npos) out.replace(at, 7, detail_);
-  return out;
-}
 
 // ---- Frames ----
 

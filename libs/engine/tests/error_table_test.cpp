@@ -12,6 +12,7 @@
 
 #include "folium/engine/edit_error.hpp"
 #include "folium/engine/jobs.hpp"
+#include "folium/engine/signature_scan.hpp"
 #include "folium/testing/error_table.hpp"
 #include "folium/xfa/error.hpp"
 
@@ -47,11 +48,49 @@ std::optional<folium_engine::jobs::JobsError> jobs_sample(folium_engine::jobs::J
   }
   return std::nullopt;
 }
+
+std::optional<folium_engine::signature_image::SignatureImageError> picture_sample(
+    folium_engine::signature_image::SignatureImageErrorKind kind) {
+  using E = folium_engine::signature_image::SignatureImageError;
+  switch (kind) {
+    case E::Kind::Unsupported: return E::unsupported();
+    case E::Kind::TooLarge: return E::too_large();
+    case E::Kind::TooLargeToPreview: return E::too_large_to_preview();
+    case E::Kind::Read: return E::read("Permission denied");
+    case E::Kind::Decode: return E::decode("Not a JPEG file");
+  }
+  return std::nullopt;
+}
+
+std::optional<folium_engine::signature_scan::ScanError> scan_sample(
+    folium_engine::signature_scan::ScanErrorKind kind) {
+  using E = folium_engine::signature_scan::ScanError;
+  switch (kind) {
+    case E::Kind::Unsupported: return E::unsupported();
+    case E::Kind::TooLarge: return E::too_large();
+    case E::Kind::NoSignature: return E::no_signature();
+    case E::Kind::Read: return E::read("Permission denied");
+    case E::Kind::Decode: return E::decode("Not a JPEG file");
+    case E::Kind::Image: return E::image(folium_engine::signature_image::SignatureImageError::too_large());
+  }
+  return std::nullopt;
+}
 #pragma GCC diagnostic pop
 
 TEST(OpenWarningTable, EveryKindHasATemplateItsValuesFill) {
   folium_testing::expect_error_table<OpenWarning>(open_warning_sample);
   folium_testing::expect_error_table<folium_engine::jobs::JobsError>(jobs_sample);
+  folium_testing::expect_error_table<folium_engine::signature_image::SignatureImageError>(
+      picture_sample);
+  folium_testing::expect_error_table<folium_engine::signature_scan::ScanError>(scan_sample);
+}
+
+TEST(SignaturePictureErrorTable, ACodecsWordsAreDataAndAPhotoSaysItsPicturesError) {
+  using folium_engine::signature_image::SignatureImageError;
+  EXPECT_EQ(SignatureImageError::decode("{error} %s").message(),
+            "Couldn't decode the signature image: {error} %s");
+  EXPECT_EQ(folium_engine::signature_scan::ScanError::image(SignatureImageError::unsupported()).message(),
+            "Choose a PNG or JPEG image.");
 }
 
 TEST(OpenWarningTable, FieldsAreNamedAndCountedAsData) {

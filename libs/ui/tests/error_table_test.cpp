@@ -17,6 +17,7 @@
 #include "folium/engine/dates.hpp"
 #include "folium/engine/jobs.hpp"
 #include "folium/engine/open_warning.hpp"
+#include "folium/engine/signature_scan.hpp"
 #include "folium/annot/annot.hpp"
 #include "folium/create/create.hpp"
 #include "folium/fiscal/danfe_pdf.hpp"
@@ -304,6 +305,14 @@ std::vector<Refusal> content_refusals() {
                                    folium_engine::ReasonKind::NoAutomaticFix),
        describe(folium_engine::EditError::failed(folium_engine::Reason::of(
            folium_engine::ReasonKind::NoAutomaticFix, {{"rule", "Tagged PDF"}})))},
+      {"a signature picture the decoder cannot read",
+       folium_feature::template_of(folium_engine::signature_image::kSignatureImageTemplates,
+                                   folium_engine::signature_image::SignatureImageErrorKind::Decode),
+       describe(folium_engine::signature_image::SignatureImageError::decode("Not a JPEG"))},
+      {"a photo frame without a signature",
+       folium_feature::template_of(folium_engine::signature_scan::kScanTemplates,
+                                   folium_engine::signature_scan::ScanErrorKind::NoSignature),
+       describe(folium_engine::signature_scan::ScanError::no_signature())},
       {"a picture the export cannot write out yet",
        folium_feature::template_of(folium_create::kCreateTemplates,
                                    folium_create::CreateErrorKind::Jpeg2000Export),

@@ -16,10 +16,12 @@ void open_pad(FoliumApp& app, bool initials, bool change) {
   fill_sign_of(app).open_pad(initials, change);
 }
 void pick_signature_image(FoliumApp& app) { fill_sign_of(app).pick_picture(); }
-void use_signature_image(FoliumApp& app, std::expected<SignatureImage, std::string> image) {
+void use_signature_image(FoliumApp& app,
+                         std::expected<SignatureImage, folium_engine::signature_image::SignatureImageError> image) {
   fill_sign_of(app).use_picture(std::move(image));
 }
-void use_signature_photo(FoliumApp& app, std::expected<SignaturePhoto, std::string> photo) {
+void use_signature_photo(FoliumApp& app,
+                         std::expected<SignaturePhoto, folium_engine::signature_scan::ScanError> photo) {
   fill_sign_of(app).use_photo(std::move(photo));
 }
 void take_waiting(FoliumApp& app, loom_ui::gui::Context& ctx, canvas::DocView& view) {

@@ -18,37 +18,24 @@ namespace ss = folium_engine::signature_scan;
 constexpr std::uint8_t kWhiteLevel = 245;
 constexpr std::uint8_t kWhiteFade = 35;
 
-std::string image_error_text(const si::SignatureImageError& e) {
-  return i18n::fmt(i18n::t(e.text()), {{"error", e.detail()}});
-}
-
-std::string scan_error_text(const ss::ScanError& e) {
-  if (const auto& image = e.image_error()) return image_error_text(*image);
-  return i18n::fmt(i18n::t(e.text()), {{"error", e.detail()}});
-}
-
 // The bytes of a picked or dropped file, or the error its decoder would give: a file past
 // the input limit is refused before it is decoded.
-std::expected<SignatureImage, std::string> image_of(
+std::expected<SignatureImage, si::SignatureImageError> image_of(
     const std::expected<std::vector<std::uint8_t>, files::ReadFailure>& bytes) {
   if (!bytes)
-    return std::unexpected(image_error_text(bytes.error().too_large
-                                                ? si::SignatureImageError::too_large()
-                                                : si::SignatureImageError::read(i18n::describe(bytes.error()))));
-  auto image = SignatureImage::from_bytes(*bytes);
-  if (!image) return std::unexpected(image_error_text(image.error()));
-  return std::move(*image);
+    return std::unexpected(bytes.error().too_large
+                               ? si::SignatureImageError::too_large()
+                               : si::SignatureImageError::read(i18n::describe(bytes.error())));
+  return SignatureImage::from_bytes(*bytes);
 }
 
-std::expected<SignaturePhoto, std::string> photo_of(
+std::expected<SignaturePhoto, ss::ScanError> photo_of(
     const std::expected<std::vector<std::uint8_t>, files::ReadFailure>& bytes) {
   if (!bytes)
-    return std::unexpected(scan_error_text(bytes.error().too_large
-                                               ? ss::ScanError::too_large()
-                                               : ss::ScanError::read(i18n::describe(bytes.error()))));
-  auto photo = SignaturePhoto::from_bytes(*bytes);
-  if (!photo) return std::unexpected(scan_error_text(photo.error()));
-  return std::move(*photo);
+    return std::unexpected(bytes.error().too_large
+                               ? ss::ScanError::too_large()
+                               : ss::ScanError::read(i18n::describe(bytes.error())));
+  return SignaturePhoto::from_bytes(*bytes);
 }
 
 }  // namespace
@@ -79,23 +66,23 @@ void FillSign::pick_picture() {
       });
 }
 
-void FillSign::use_picture(std::expected<SignatureImage, std::string> image) {
+void FillSign::use_picture(std::expected<SignatureImage, si::SignatureImageError> image) {
   if (image) {
     auto cleared = image->remove_white_background(kWhiteLevel, kWhiteFade);
-    if (!cleared) image = std::unexpected(image_error_text(cleared.error()));
+    if (!cleared) image = std::unexpected(cleared.error());
     else image = std::move(*cleared);
   }
   if (!image) {
-    notices_.notify("Couldn't import the signature image: {e}", {{"e", image.error()}});
+    notices_.notify("Couldn't import the signature image: {e}", {{"e", i18n::describe(image.error())}});
     return;
   }
   state_.sig_draft.image = std::move(*image);
   notices_.clear();
 }
 
-void FillSign::use_photo(std::expected<SignaturePhoto, std::string> photo) {
+void FillSign::use_photo(std::expected<SignaturePhoto, ss::ScanError> photo) {
   if (!photo) {
-    notices_.notify("Couldn't use the photo: {e}", {{"e", photo.error()}});
+    notices_.notify("Couldn't use the photo: {e}", {{"e", i18n::describe(photo.error())}});
     return;
   }
   // The proposal turned upright when it stands more than twice as tall as wide, else

@@ -84,14 +84,7 @@ void ScanDraft::apply(std::optional<SignatureImage>& picture, const ScanRequest&
   }
   picture.reset();
   if (const auto* error = std::get_if<ScanError>(&result)) {
-    if (error->kind() == ScanError::Kind::NoSignature)
-      message = std::string(
-          i18n::t("No signature was found in the frame. Move the frame over the signature or "
-                  "raise the ink sensitivity."));
-    else if (const auto& image_error = error->image_error())
-      message = i18n::fmt(i18n::t(image_error->text()), {{"error", image_error->detail()}});
-    else
-      message = i18n::fmt(i18n::t(error->text()), {{"error", error->detail()}});
+    message = i18n::describe(*error);
     return;
   }
   message = std::get<std::string>(result);

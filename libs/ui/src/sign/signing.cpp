@@ -275,7 +275,7 @@ void SignFamily::use_sign_graphic_image(const std::string& path) {
   using folium_engine::signature_image::SignatureImageError;
   const auto tell = [&](const SignatureImageError& e) {
     notices_.notify("Couldn't import the signature image: {e}",
-                    {{"e", i18n::fmt(t(e.text()), {{"error", e.detail()}})}});
+                    {{"e", i18n::describe(e)}});
   };
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (f == nullptr) return tell(SignatureImageError::read(i18n::system_reason(errno)));

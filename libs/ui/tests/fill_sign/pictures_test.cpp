@@ -238,7 +238,7 @@ TEST_F(PadPictures, APhotoStartsWithItsFrameAndAFinalScan) {
     EXPECT_FALSE(app->notification);
   }
   // A photo that cannot be read leaves the draft as it was.
-  fsg::use_signature_photo(*app, std::unexpected(std::string("Choose a PNG or JPEG photo.")));
+  fsg::use_signature_photo(*app, std::unexpected(folium_engine::signature_scan::ScanError::unsupported()));
   EXPECT_EQ(note(), "Couldn't use the photo: Choose a PNG or JPEG photo.");
   EXPECT_EQ(draft().scan->version, last_version);
 }

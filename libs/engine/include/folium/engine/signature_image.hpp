@@ -12,9 +12,11 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "folium/cos/bytes.hpp"
+#include "folium/feature/kinds.hpp"
 #include "folium/render/inspect/page_info.hpp"
 
 namespace folium_engine {
@@ -35,9 +37,30 @@ inline constexpr std::uint64_t MAX_KEPT_PIXELS = 4194304;
 inline constexpr std::uint32_t MAX_KEPT_SIDE = 4096;
 inline constexpr std::size_t MAX_PNG_BYTES = 4194304;
 
+enum class SignatureImageErrorKind : std::uint8_t {
+  Unsupported,
+  TooLarge,
+  TooLargeToPreview,
+  Read,    // `error`: the system's reason
+  Decode,  // `error`: the codec's own words
+};
+
+inline constexpr folium_feature::Templates<SignatureImageErrorKind, 5> kSignatureImageTemplates{{
+    {SignatureImageErrorKind::Unsupported, "Choose a PNG or JPEG image."},
+    {SignatureImageErrorKind::TooLarge,
+     "Choose an image smaller than 4 MiB and 32 megapixels (at most 8192 pixels per side)."},
+    {SignatureImageErrorKind::TooLargeToPreview,
+     "This signature image is larger than 4 megapixels (or 4096 pixels per side), so it can't be "
+     "previewed."},
+    {SignatureImageErrorKind::Read, "Couldn't read the signature image: {error}"},
+    {SignatureImageErrorKind::Decode, "Couldn't decode the signature image: {error}"},
+}};
+static_assert(folium_feature::in_kind_order(kSignatureImageTemplates));
+
 class SignatureImageError {
  public:
-  enum class Kind : std::uint8_t { Unsupported, TooLarge, TooLargeToPreview, Read, Decode };
+  using Kind = SignatureImageErrorKind;
+  static constexpr const auto& templates = kSignatureImageTemplates;
 
   static SignatureImageError unsupported() { return {Kind::Unsupported, {}}; }
   static SignatureImageError too_large() { return {Kind::TooLarge, {}}; }
@@ -48,10 +71,15 @@ class SignatureImageError {
   Kind kind() const { return kind_; }
   // The system's or the codecs' own text for Read and Decode; empty otherwise.
   const std::string& detail() const { return detail_; }
-  // The English text to translate, with "{error}" standing for `detail`.
-  const char* text() const;
+  // The English template, with "{error}" standing for `detail`.
+  std::string_view text() const { return folium_feature::template_of(templates, kind_); }
+  // The detail, shown as data.
+  folium_feature::Args args(folium_feature::Translate) const {
+    if (kind_ != Kind::Read && kind_ != Kind::Decode) return {};
+    return {{"error", folium_feature::data(detail_)}};
+  }
   // The English message with the detail filled in.
-  std::string message() const;
+  std::string message() const { return folium_feature::say(*this); }
   friend bool operator==(const SignatureImageError&, const SignatureImageError&) = default;
 
  private:

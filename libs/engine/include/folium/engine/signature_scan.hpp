@@ -20,9 +20,32 @@ namespace folium_engine::signature_scan {
 using signature_image::SignatureImage;
 using signature_image::SignatureImageError;
 
+enum class ScanErrorKind : std::uint8_t {
+  Unsupported,
+  TooLarge,
+  NoSignature,
+  Read,    // `error`: the system's reason
+  Decode,  // `error`: the codec's own words
+  Image,   // the picture's own error, said by its template
+};
+
+inline constexpr folium_feature::Templates<ScanErrorKind, 6> kScanTemplates{{
+    {ScanErrorKind::Unsupported, "Choose a PNG or JPEG photo."},
+    {ScanErrorKind::TooLarge,
+     "Choose a photo smaller than 4 MiB and 32 megapixels (at most 8192 pixels per side)."},
+    {ScanErrorKind::NoSignature,
+     "No signature was found in the frame. Move the frame over the signature or raise the ink "
+     "sensitivity."},
+    {ScanErrorKind::Read, "Couldn't read the photo: {error}"},
+    {ScanErrorKind::Decode, "Couldn't decode the photo: {error}"},
+    {ScanErrorKind::Image, "{error}"},
+}};
+static_assert(folium_feature::in_kind_order(kScanTemplates));
+
 class ScanError {
  public:
-  enum class Kind : std::uint8_t { Unsupported, TooLarge, NoSignature, Read, Decode, Image };
+  using Kind = ScanErrorKind;
+  static constexpr const auto& templates = kScanTemplates;
 
   static ScanError unsupported() { return ScanError(Kind::Unsupported); }
   static ScanError too_large() { return ScanError(Kind::TooLarge); }
@@ -39,10 +62,14 @@ class ScanError {
   const std::string& detail() const { return detail_; }
   // The picture's own error for Image.
   const std::optional<SignatureImageError>& image_error() const { return image_; }
-  // The English text to translate, with "{error}" standing for `detail` (for Image, the
-  // picture error's own text).
-  const char* text() const;
-  std::string message() const;
+  // The detail as data, or the picture's error said through `translate`.
+  folium_feature::Args args(folium_feature::Translate translate) const {
+    if (kind_ == Kind::Image)
+      return {{"error", image_ ? folium_feature::say(*image_, translate) : std::string()}};
+    if (kind_ != Kind::Read && kind_ != Kind::Decode) return {};
+    return {{"error", folium_feature::data(detail_)}};
+  }
+  std::string message() const { return folium_feature::say(*this); }
   friend bool operator==(const ScanError&, const ScanError&) = default;
 
  private:

@@ -63,8 +63,10 @@ namespace folium_ui::fill_sign {
 void take(FoliumApp& app, std::uint32_t page, PageInputResult result);
 void open_pad(FoliumApp& app, bool initials, bool change);
 void pick_signature_image(FoliumApp& app);
-void use_signature_image(FoliumApp& app, std::expected<SignatureImage, std::string> image);
-void use_signature_photo(FoliumApp& app, std::expected<SignaturePhoto, std::string> photo);
+void use_signature_image(FoliumApp& app,
+                         std::expected<SignatureImage, folium_engine::signature_image::SignatureImageError> image);
+void use_signature_photo(FoliumApp& app,
+                         std::expected<SignaturePhoto, folium_engine::signature_scan::ScanError> photo);
 void take_waiting(FoliumApp& app, loom_ui::gui::Context& ctx, canvas::DocView& view);
 void text_box(loom_ui::gui::Context& ctx, FoliumApp& app, canvas::DocView& view,
               const std::vector<PageInfo>& pages);

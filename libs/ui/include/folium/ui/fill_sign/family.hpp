@@ -76,10 +76,13 @@ class FillSign : services::Held {
   // is used only by the pad that asked, on the same tab, for the same item.
   void pick_picture();
   // The picture, its white made transparent, becomes the draft's; an error is a notice.
-  void use_picture(
-      std::expected<folium_engine::signature_image::SignatureImage, std::string> image);
+  void use_picture(std::expected<folium_engine::signature_image::SignatureImage,
+                                 folium_engine::signature_image::SignatureImageError>
+                       image);
   // The photo, with its first frame and a final scan started, becomes the draft's.
-  void use_photo(std::expected<folium_engine::signature_scan::SignaturePhoto, std::string> photo);
+  void use_photo(std::expected<folium_engine::signature_scan::SignaturePhoto,
+                               folium_engine::signature_scan::ScanError>
+                     photo);
   // Whether a file dropped now goes to the pad: it shows its Image or Scan tab.
   bool takes_dropped_picture() const;
   // A dropped file's bytes (at most kMaxPictureInput read), or why they couldn't be read,

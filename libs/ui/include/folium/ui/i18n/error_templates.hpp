@@ -15,6 +15,7 @@
 #include "folium/engine/edit_error.hpp"
 #include "folium/engine/jobs.hpp"
 #include "folium/engine/open_warning.hpp"
+#include "folium/engine/signature_scan.hpp"
 #include "folium/feature/error.hpp"
 #include "folium/fiscal/danfe_pdf.hpp"
 #include "folium/fiscal/xml_tree.hpp"
@@ -86,6 +87,8 @@ inline std::vector<ErrorTable> error_tables() {
       error_table("a document's warnings", folium_render::inspect::kDocWarningTemplates),
       error_table("the session's warnings", folium_engine::kOpenWarningTemplates),
       error_table("the jobs service", folium_engine::jobs::kJobsTemplates),
+      error_table("signature pictures", folium_engine::signature_image::kSignatureImageTemplates),
+      error_table("signature photos", folium_engine::signature_scan::kScanTemplates),
       spooler_table(),
       system_table(),
   };
