@@ -218,7 +218,7 @@ void placed_tools(FoliumApp& app, AreaFrame& f) {
 void page_requests(FoliumApp& app, AreaFrame& f) {
   comments::CommentView& tools = comment_tools_of(app, f.view.doc);
   if (const auto a = std::exchange(tools.attach_request, std::nullopt))
-    comments::attach_file_comment(app, a->first, {a->second[0], a->second[1]});
+    comments::attach_file_comment(services_of(app), comment_prefs_of(app), comment_tools_of(app), a->first, {a->second[0], a->second[1]});
   if (std::exchange(canvas::tool_state(f.ctx, f.view).page_boxes_wanted, false))
     dialogs::open_page_boxes(app);
 }

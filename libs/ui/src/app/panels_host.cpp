@@ -54,7 +54,7 @@ class AppPanelsHost final : public panels::PanelsHost {
   }
   void measure_panel(panels::Ui& ui) override { measuring_of(app_).panel(ui); }
   void edit_sections(panels::Column& col, const panels::Tokens& tokens) override {
-    content_ui::edit_sections(app_, col, tokens);
+    content_ui::edit_sections(content_tools_of(app_), col, tokens);
   }
   std::optional<std::string> signature_entries(panels::Ui& ui, float y,
                                                const panels::Tokens& tokens,

@@ -5,7 +5,6 @@
 
 #include "folium/ui/comments/attach.hpp"
 #include "folium/engine/edit.hpp"
-#include "folium/ui/comments/family.hpp"
 #include "folium/ui/comments/prefs.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/annot/annot.hpp"
@@ -39,10 +38,9 @@ bool add_attachment(services::Documents& documents, const comments::CommentPrefs
 
 }  // namespace
 
-void comments::attach_file_comment(FoliumApp& app, std::size_t page, std::pair<double, double> at) {
-  services::Services& services = services_of(app);
-  const comments::CommentPrefs& prefs = comment_prefs_of(app);
-  services::PerTab<comments::CommentView>& tools = comment_tools_of(app);
+void comments::attach_file_comment(services::Services& services, const CommentPrefs& prefs,
+                                   services::PerTab<CommentView>& tools, std::size_t page,
+                                   std::pair<double, double> at) {
   pickers::DialogRequest request;
   request.title = i18n::t("Attach a file");
   const std::optional<folium_engine::DocId> target = services.documents.active();
@@ -64,14 +62,6 @@ void comments::attach_file_comment(FoliumApp& app, std::size_t page, std::pair<d
         (void)add_attachment(services.documents, prefs, tools, page, at, name,
                              folium_cos::bytes::make_buffer(std::move(*bytes)));
       });
-}
-
-bool comments::add_attachment_comment(FoliumApp& app, std::size_t page,
-                                      std::pair<double, double> at, std::string name,
-                                      folium_cos::bytes::Buffer bytes) {
-  return add_attachment(services_of(app).documents, comment_prefs_of(app), comment_tools_of(app),
-                        page, at,
-                        std::move(name), std::move(bytes));
 }
 
 }  // namespace folium_ui

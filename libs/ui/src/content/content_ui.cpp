@@ -453,8 +453,7 @@ std::optional<TextContent> format_panel(panels::Column& col, const theme::Tokens
   return edited;
 }
 
-void edit_sections(FoliumApp& app, panels::Column& col, const theme::Tokens& tokens) {
-  ContentTools& tools = content_tools_of(app);
+void edit_sections(ContentTools& tools, panels::Column& col, const theme::Tokens& tokens) {
   if (tools.first_section(col, tokens)) {
     separator(col, tokens);
     return;

@@ -594,11 +594,11 @@ TEST(AttachFile, TheFirstPickedFileBecomesAnAttachmentComment) {
   folium_testing::write_file(dir / "notes.txt", "hello, attachment");
   folium_testing::write_file(dir / "second.txt", "not this one");
   // Cancelled: nothing at all.
-  folium_ui::comments::attach_file_comment(*a.app, 0, {100, 700});
+  folium_ui::comments::attach_file_comment(folium_ui::services_of(*a.app), folium_ui::comment_prefs_of(*a.app), folium_ui::comment_tools_of(*a.app), 0, {100, 700});
   a.app->file_dialogs->take_file_dialog_results();
   EXPECT_FALSE(a.app->notification);
   a.answers = {scripted_pickers::paths({(dir / "notes.txt").string(), (dir / "second.txt").string()})};
-  folium_ui::comments::attach_file_comment(*a.app, 0, {100, 700});
+  folium_ui::comments::attach_file_comment(folium_ui::services_of(*a.app), folium_ui::comment_prefs_of(*a.app), folium_ui::comment_tools_of(*a.app), 0, {100, 700});
   ASSERT_EQ(a.asked.size(), 2u);
   EXPECT_EQ(a.asked[1].first, folium_ui::pickers::AskKind::OpenFile);
   EXPECT_EQ(a.asked[1].second.title, "Attach a file");
@@ -623,10 +623,10 @@ TEST(AttachFile, TheFirstPickedFileBecomesAnAttachmentComment) {
   std::filesystem::resize_file(dir / "big.bin", (std::uintmax_t{256} << 20) + 1);
   a.answers = {scripted_pickers::paths({(dir / "big.bin").string()}),
                scripted_pickers::paths({(dir / "gone.txt").string()})};
-  folium_ui::comments::attach_file_comment(*a.app, 0, {100, 700});
+  folium_ui::comments::attach_file_comment(folium_ui::services_of(*a.app), folium_ui::comment_prefs_of(*a.app), folium_ui::comment_tools_of(*a.app), 0, {100, 700});
   a.app->file_dialogs->take_file_dialog_results();
   EXPECT_EQ(a.app->notification, "big.bin is too large to attach (at most 256 MB)");
-  folium_ui::comments::attach_file_comment(*a.app, 0, {100, 700});
+  folium_ui::comments::attach_file_comment(folium_ui::services_of(*a.app), folium_ui::comment_prefs_of(*a.app), folium_ui::comment_tools_of(*a.app), 0, {100, 700});
   a.app->file_dialogs->take_file_dialog_results();
   ASSERT_TRUE(a.app->notification);
   EXPECT_TRUE(a.app->notification->starts_with("Couldn't read " + (dir / "gone.txt").string() + ": "));

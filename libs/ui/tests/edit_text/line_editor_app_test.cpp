@@ -142,7 +142,7 @@ struct LineEditorApp : ::testing::Test {
   void panel() {
     folium_ui::testing::frame(h, now += 0.05, [&](folium_ui::Ui& ui) {
       folium_ui::panels::Column col(ui.child("tools", {0, 0, 300, 900}));
-      folium_ui::content_ui::edit_sections(*app, col, folium_ui::theme::Tokens::get(h.ctx()));
+      folium_ui::content_ui::edit_sections(folium_ui::content_tools_of(*app), col, folium_ui::theme::Tokens::get(h.ctx()));
     });
   }
 };

@@ -39,5 +39,10 @@ Measuring& measuring_of(FoliumApp& app);
 DocumentFiles& document_files_of(FoliumApp& app);
 const DocumentFiles& document_files_of(const FoliumApp& app);
 ClosingFlow& closing_of(FoliumApp& app);
+ContentTools& content_tools_of(FoliumApp& app);
+// The comment tools' author and styles, and what they keep for each tab.
+comments::CommentPrefs& comment_prefs_of(FoliumApp& app);
+const comments::CommentPrefs& comment_prefs_of(const FoliumApp& app);
+services::PerTab<comments::CommentView>& comment_tools_of(FoliumApp& app);
 
 }  // namespace folium_ui

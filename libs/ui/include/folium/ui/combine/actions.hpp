@@ -1,6 +1,6 @@
 #pragma once
 // One user gesture of the combine workspace. Every view (keys, list, heading, grid, cards)
-// produces at most one per frame; the page hands it to `FoliumApp::combine_apply` after
+// produces at most one per frame; the page hands it to `CombineWorkspace::apply` after
 // the frame's widgets are drawn, so views never change the list themselves.
 
 #include <cstddef>

@@ -6,18 +6,22 @@
 #include <utility>
 
 #include "folium/cos/bytes.hpp"
+#include "folium/ui/app/services.hpp"
 #include "folium/ui/forward.hpp"
 
 namespace folium_ui {
 
 namespace comments {
 
+struct CommentPrefs;
+struct CommentView;
+
 // Asks for a file and adds it as an attachment comment at the user-space point of
-// `page`, in a later frame; the outcome is the notification or the new comment.
-void attach_file_comment(FoliumApp& app, std::size_t page, std::pair<double, double> at);
-// Applies the edit adding the attachment comment (the Attach tool's style and author).
-bool add_attachment_comment(FoliumApp& app, std::size_t page, std::pair<double, double> at,
-                            std::string name, folium_cos::bytes::Buffer bytes);
+// `page`, in a later frame, with the Attach tool's style and author from `prefs`; the
+// outcome is the notification or the new comment, which `tools` marks as just made.
+void attach_file_comment(services::Services& services, const CommentPrefs& prefs,
+                         services::PerTab<CommentView>& tools, std::size_t page,
+                         std::pair<double, double> at);
 
 }  // namespace comments
 }  // namespace folium_ui

@@ -42,12 +42,4 @@ class CommentCommands : services::Held {
   void flatten(canvas::DocView* view);
 };
 
-// The comments family's state in the application (the composition root defines these).
-// The comment tools' author and styles, which the page's tools read too.
-comments::CommentPrefs& comment_prefs_of(FoliumApp& app);
-const comments::CommentPrefs& comment_prefs_of(const FoliumApp& app);
-// What the comment tools keep for each tab (comments/state.hpp), which the page's other
-// tools read too.
-services::PerTab<comments::CommentView>& comment_tools_of(FoliumApp& app);
-
 }  // namespace folium_ui

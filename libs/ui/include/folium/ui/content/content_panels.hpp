@@ -9,6 +9,10 @@
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/panels/panels.hpp"
 
+namespace folium_ui {
+class ContentTools;
+}  // namespace folium_ui
+
 namespace folium_ui::content_ui {
 
 // Family, size, bold, italic, alignment and colour of `current`, from the column's `y`;
@@ -19,6 +23,6 @@ std::optional<folium_edit::added::TextContent> format_panel(
 
 // The edit group's sections for the active tab: the picture or text box it has selected,
 // else (with the add-text tool) the help and the format of new boxes.
-void edit_sections(FoliumApp& app, panels::Column& col, const theme::Tokens& tokens);
+void edit_sections(ContentTools& tools, panels::Column& col, const theme::Tokens& tokens);
 
 }  // namespace folium_ui::content_ui

@@ -104,7 +104,5 @@ class ContentTools : services::Held {
   services::PerTab<content_ui::ContentView> tabs_;
 };
 
-// The application's one (the composition root defines it).
-ContentTools& content_tools_of(FoliumApp& app);
 
 }  // namespace folium_ui
