@@ -308,9 +308,9 @@ bool Document::is_signed() const {
                      [](const auto& s) { return s.is_signed; });
 }
 
-std::expected<std::pair<double, double>, std::string> Document::object_move_offset(
+std::expected<std::pair<double, double>, folium_edit::EditError> Document::object_move_offset(
     std::size_t page, double dx, double dy) const {
-  if (page >= info.pages.size()) return std::unexpected(std::string("the page no longer exists"));
+  if (page >= info.pages.size()) return std::unexpected(folium_edit::EditError::no_page(page));
   const auto& p = info.pages[page];
   double x = dx / std::max<double>(p.size[0], 0.001);
   double y = dy / std::max<double>(p.size[1], 0.001);
@@ -333,7 +333,8 @@ std::expected<std::pair<double, double>, std::string> Document::object_move_offs
   const double uy = -(y * height);
   // A zero drag is a move of nothing, which callers handle; only non-numbers are refused.
   if (!std::isfinite(ux) || !std::isfinite(uy))
-    return std::unexpected(std::string("the move must be finite and non-zero"));
+    return std::unexpected(
+        folium_edit::EditError::refused(folium_edit::EditErrorKind::MoveNotFinite));
   return std::pair(ux + 0.0, uy + 0.0);
 }
 

@@ -73,9 +73,9 @@ TEST(Queries, DragsBecomeMovesInUserSpace) {
   move = doc.object_move_offset(0, 0, 0);
   ASSERT_TRUE(move.has_value());
   EXPECT_EQ(*move, (std::pair<double, double>{0, 0}));
-  EXPECT_EQ(doc.object_move_offset(1, 1, 1).error(), "the page no longer exists");
-  EXPECT_EQ(doc.object_move_offset(0, std::numeric_limits<double>::infinity(), 0).error(),
-            "the move must be finite and non-zero");
+  EXPECT_EQ(doc.object_move_offset(1, 1, 1).error().message(), "page 2 does not exist");
+  EXPECT_EQ(doc.object_move_offset(0, std::numeric_limits<double>::infinity(), 0).error().kind,
+            folium_edit::EditErrorKind::MoveNotFinite);
 
   const DocId upright = open_ok(s, titled_pdf(std::nullopt, false, 0, "0 0 612 792"));
   move = s.get(upright)->object_move_offset(0, 61.2, 79.2);

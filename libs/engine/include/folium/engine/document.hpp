@@ -33,6 +33,7 @@
 #include "folium/engine/scope.hpp"
 #include "folium/engine/text_preview.hpp"
 #include "folium/edit/added.hpp"
+#include "folium/edit/error.hpp"
 #include "folium/edit/marks.hpp"
 #include "folium/edit/text.hpp"
 #include "folium/edit/text_paragraph.hpp"
@@ -323,10 +324,10 @@ struct Document {
   std::string display_name(const Q& with = Q::standard()) const;
   std::size_t redaction_marks() const;
   bool is_signed() const;
-  // A drag on the displayed page (view units) as a move in user space.
-  std::expected<std::pair<double, double>, std::string> object_move_offset(std::size_t page,
-                                                                           double dx,
-                                                                           double dy) const;
+  // A drag on the displayed page (view units) as a move in user space; a page the document
+  // no longer has, or a move that is not a number, is refused.
+  std::expected<std::pair<double, double>, folium_edit::EditError> object_move_offset(
+      std::size_t page, double dx, double dy) const;
   // The edit that fixes an accessibility finding, or why there is none.
   std::expected<Edit, EditError> accessibility_fix(folium_a11y::Rule rule,
                                                    std::optional<std::string> text,
