@@ -59,7 +59,7 @@ void contained(FoliumApp& app, F&& item) {
 // modal is in front or the window is not focused.
 void mark_tab_activity(FoliumApp& app, const loom_ui::gui::Context& c) {
   const bool modal = app.dialog || app.closing->pending_close || app.password_prompt ||
-                     app.permissions_prompt_open || app.link_prompt_open ||
+                     app.permissions_prompt_open || app.dialog_host.link_request.has_value() ||
                      app.update_check.show_updates || app.palette_open || !c.window_focused();
   const auto active = app.active_document();
   for (std::size_t i = 0; i < app.tabs.size(); ++i) {

@@ -83,7 +83,7 @@ void FoliumApp::handle_keys(loom_ui::gui::Context& c) {
       dialogs::services(*this).resolve_close(c, *choice);
     return;
   }
-  if (dialog || password_prompt || permissions_prompt_open || link_prompt_open ||
+  if (dialog || password_prompt || permissions_prompt_open || dialog_host.link_request ||
       update_check.show_updates)
     return;
 

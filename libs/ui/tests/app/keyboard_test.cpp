@@ -135,6 +135,19 @@ TEST_F(Keys, CtrlShiftSRunsOnlySaveAs) {
   EXPECT_EQ(asked, (std::vector{AskKind::SaveFile, AskKind::SaveFile}));
 }
 
+// While the prompt to open a document's web address waits for the user, the application's
+// shortcuts stay off as for every prompt in front of the pages; once it is answered they
+// work again.
+TEST_F(Keys, ShortcutsWaitWhileTheLinkPromptIsOpen) {
+  with_document();
+  app->dialog_host.link_request = folium_ui::LinkRequest{"https://example.com/"};
+  press({{loom_ui::gui::Key::S, kCtrl | kShift}});
+  EXPECT_TRUE(asked.empty());
+  app->dialog_host.link_request.reset();
+  press({{loom_ui::gui::Key::S, kCtrl | kShift}});
+  EXPECT_EQ(asked, std::vector{folium_ui::pickers::AskKind::SaveFile});
+}
+
 TEST_F(Keys, CtrlShiftOOpensTheFileDialog) {
   dialogs_fail = true;
   press({{loom_ui::gui::Key::O, kCtrl | kShift}});

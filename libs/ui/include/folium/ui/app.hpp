@@ -296,7 +296,6 @@ class FoliumApp {
   // The documents family's sessions kept for the next start (documents/family.hpp).
   bool& stored_session_current;
   bool permissions_prompt_open = false;
-  bool link_prompt_open = false;
   std::vector<QueuedCommand>& queued_commands;
   PointerState pointer;
   // The page tool as the quick bar shows it and the tool of each of its comment groups.
