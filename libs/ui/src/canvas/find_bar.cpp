@@ -7,7 +7,7 @@
 #include "folium/engine/commands.hpp"
 #include "folium/ui/look/line_edit.hpp"
 #include "folium/ui/canvas/find.hpp"
-#include "folium/ui/chrome/command_labels.hpp"
+#include "folium/ui/i18n/command_labels.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/icons.hpp"

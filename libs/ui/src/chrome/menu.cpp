@@ -13,7 +13,7 @@
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/chrome/chrome.hpp"
-#include "folium/ui/chrome/command_labels.hpp"
+#include "folium/ui/i18n/command_labels.hpp"
 #include "folium/ui/chrome/family.hpp"
 #include "folium/ui/chrome/hooks.hpp"
 #include "folium/ui/chrome/menus.hpp"

@@ -9,7 +9,7 @@
 #include "folium/engine/commands.hpp"
 #include "folium/render/text/search.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/chrome/command_labels.hpp"
+#include "folium/ui/i18n/command_labels.hpp"
 #include "folium/ui/chrome/family.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/i18n/translate.hpp"

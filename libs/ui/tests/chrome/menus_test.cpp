@@ -18,7 +18,7 @@
 #include "folium/ui/app/records.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/combine/workspace.hpp"
-#include "folium/ui/chrome/command_labels.hpp"
+#include "folium/ui/i18n/command_labels.hpp"
 #include "folium/ui/chrome/menus.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "ui_harness.hpp"

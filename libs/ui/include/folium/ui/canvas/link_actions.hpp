@@ -11,14 +11,14 @@
 #include "folium/engine/doc_id.hpp"
 #include "folium/render/inspect/link_target.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
-#include "folium/ui/documents/opening.hpp"
-
-namespace folium_ui {
-}
 
 namespace folium_ui::services {
 struct Services;
 }  // namespace folium_ui::services
+
+namespace folium_ui::file_watch {
+struct Stamp;
+}  // namespace folium_ui::file_watch
 
 namespace folium_ui::canvas {
 
@@ -27,7 +27,7 @@ namespace folium_ui::canvas {
 // document that holds the link.
 struct RemoteLink {
   std::string file;
-  RemoteDestination destination;
+  folium_render::inspect::RemoteDestination destination;
   folium_engine::DocId source;
   friend bool operator==(const RemoteLink&, const RemoteLink&) = default;
 };

@@ -1,4 +1,4 @@
-#include "folium/ui/chrome/command_labels.hpp"
+#include "folium/ui/i18n/command_labels.hpp"
 
 #include "folium/ui/i18n/translate.hpp"
 
