@@ -28,10 +28,8 @@
 #include "folium/engine/edit_error.hpp"
 #include "folium/engine/label.hpp"
 #include "folium/engine/queries.hpp"
-#include "folium/compare/compare.hpp"
 #include "folium/engine/scope.hpp"
 #include "folium/engine/snapshot.hpp"
-#include "folium/forms/detect.hpp"
 #include "folium/render/inspect/open_error.hpp"
 #include "folium/render/reading/reading_colors.hpp"
 #include "folium/render/structure/object.hpp"
@@ -249,11 +247,11 @@ class Session {
   // Drops every change since the document was opened or last saved.
   std::expected<void, EditError> revert(DocId id);
 
-  // ---- Shared by the operations ----
-  // Seconds since 1970 from the clock hook, else the system clock (nothing before 1970).
+ private:
+  // Seconds since 1970 from the clock hook, else the system clock (nothing before 1970):
+  // what the operations stamp their dates with.
   std::optional<std::int64_t> now() const;
 
- private:
   // The steps between the operations above: the engine's own sources (and its tests) reach
   // them through `detail::SessionSteps` (`session_steps.hpp`).
   friend struct detail::SessionSteps;
