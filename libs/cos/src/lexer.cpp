@@ -43,6 +43,15 @@ constexpr std::array<std::uint8_t, 256> BYTE_CLASSES = byte_classes();
 inline bool white_byte(std::uint8_t b) { return BYTE_CLASSES[b] == WHITE; }
 inline bool regular_byte(std::uint8_t b) { return BYTE_CLASSES[b] == REGULAR; }
 
+// The control byte a one-letter escape of a literal string stands for (\n \r \t \b \f),
+// or 0 for any other byte.
+char escaped_control(std::uint8_t letter) {
+  static constexpr std::string_view letters = "nrtbf";
+  static constexpr std::string_view controls = "\n\r\t\b\f";
+  const std::size_t at = letters.find(static_cast<char>(letter));
+  return at == std::string_view::npos ? '\0' : controls[at];
+}
+
 std::string hex_byte(std::uint8_t b) {
   static constexpr char HEX[] = "0123456789abcdef";
   return std::string{HEX[b >> 4], HEX[b & 0xF]};
@@ -159,22 +168,11 @@ std::expected<Object, CosError> Lexer::literal_string() {
       case '\\': {
         if (pos >= n) return fail("unterminated string", n);
         const std::uint8_t e = input[pos++];
+        if (const char control = escaped_control(e)) {
+          out.push_back(control);
+          break;
+        }
         switch (e) {
-          case 'n':
-            out.push_back('\n');
-            break;
-          case 'r':
-            out.push_back('\r');
-            break;
-          case 't':
-            out.push_back('\t');
-            break;
-          case 'b':
-            out.push_back('\b');
-            break;
-          case 'f':
-            out.push_back('\f');
-            break;
           case '\n':
             break;
           case '\r':

@@ -32,29 +32,17 @@ std::string json_unescape(std::string_view s) {
       continue;
     }
     const char e = s[++i];
-    switch (e) {
-      case 'n':
-        out.push_back('\n');
-        break;
-      case 'r':
-        out.push_back('\r');
-        break;
-      case 't':
-        out.push_back('\t');
-        break;
-      case 'b':
-        out.push_back('\b');
-        break;
-      case 'f':
-        out.push_back('\f');
-        break;
-      case 'u':
-        folium_cos::utf8::append_utf8(
-            out, static_cast<char32_t>(std::stoul(std::string(s.substr(i + 1, 4)), nullptr, 16)));
-        i += 4;
-        break;
-      default:
-        out.push_back(e);
+    // JSON's one-letter escapes of control characters; \" \\ and \/ give the letter itself.
+    static constexpr std::string_view letters = "nrtbf";
+    static constexpr std::string_view controls = "\n\r\t\b\f";
+    if (const std::size_t at = letters.find(e); at != std::string_view::npos) {
+      out.push_back(controls[at]);
+    } else if (e == 'u') {
+      folium_cos::utf8::append_utf8(
+          out, static_cast<char32_t>(std::stoul(std::string(s.substr(i + 1, 4)), nullptr, 16)));
+      i += 4;
+    } else {
+      out.push_back(e);
     }
   }
   return out;
