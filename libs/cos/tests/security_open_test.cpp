@@ -35,6 +35,33 @@ std::string plain_source() {
       "/Root 1 0 R /Info 5 0 R");
 }
 
+// `doc`, opened from `pdf` with the empty user password, decrypts everything as read from the
+// file as qpdf does; its working copy of the encryption dictionary is left out, since that
+// copy is the one object it writes differently.
+void expect_decrypts_as_qpdf(const Document& doc, const std::string& pdf,
+                             const std::filesystem::path& file, const std::string& label) {
+  ASSERT_TRUE(doc.encrypt_num);
+  Document as_read = doc.clone();
+  as_read.slots.erase(*doc.encrypt_num);
+  write_file(file, pdf);
+  doc_judge::expect_matches_qpdf(as_read, file, "", label);
+}
+
+// An incremental save of `doc` passes qpdf's check, MuPDF draws its page, and it opens again
+// with nothing to repair.
+void expect_saves_for_every_reader(const Document& doc) {
+  auto saved = folium_cos::writer::write_incremental(doc, writer_judge::plain_options());
+  ASSERT_TRUE(saved.has_value()) << saved.error().message();
+  const std::string out = writer_judge::as_text(*saved);
+  const auto check = writer_judge::qpdf_check(out);
+  EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
+  EXPECT_EQ(writer_judge::mutool_pages(out), 1);
+  EXPECT_TRUE(writer_judge::mutool_draws(out));
+  auto again = Document::open(doc_judge::buffer_of(out));
+  ASSERT_TRUE(again.has_value()) << again.error().message();
+  EXPECT_TRUE(again->repairs().empty()) << again->repairs().front();
+}
+
 TEST(SecurityOpen, QpdfEncryptionAtEveryRevision) {
   FOLIUM_REQUIRE_TOOL("qpdf");
   TempDir dir;
@@ -126,26 +153,14 @@ TEST(SecurityOpen, KeyLengthThatDoesNotSuitItsRevision) {
     // file decrypts as qpdf decrypts it.
     ASSERT_TRUE(doc->encrypt_num);
     EXPECT_EQ(doc->get(*doc->encrypt_num)->as_dict()->get("Length")->as_int(), 128);
-    Document as_read = doc->clone();
-    as_read.slots.erase(*doc->encrypt_num);
-    write_file(dir / "odd.pdf", pdf);
-    doc_judge::expect_matches_qpdf(as_read, dir / "odd.pdf", "", stated);
+    expect_decrypts_as_qpdf(*doc, pdf, dir / "odd.pdf", stated);
     // The owner password gives the same key, so unlocking and saving work as usual.
     auto owner = Document::open_with_password(doc_judge::buffer_of(pdf), std::string("owner"));
     ASSERT_TRUE(owner.has_value()) << owner.error().message();
     EXPECT_FALSE(owner->security->restricted());
     EXPECT_EQ(owner->security->file_key(), doc->security->file_key());
 
-    auto saved = folium_cos::writer::write_incremental(*doc, writer_judge::plain_options());
-    ASSERT_TRUE(saved.has_value()) << saved.error().message();
-    const std::string out = writer_judge::as_text(*saved);
-    auto check = writer_judge::qpdf_check(out);
-    EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
-    EXPECT_EQ(writer_judge::mutool_pages(out), 1);
-    EXPECT_TRUE(writer_judge::mutool_draws(out));
-    auto again = Document::open(doc_judge::buffer_of(out));
-    ASSERT_TRUE(again.has_value()) << again.error().message();
-    EXPECT_TRUE(again->repairs().empty()) << again->repairs().front();
+    expect_saves_for_every_reader(*doc);
   }
 }
 
@@ -183,10 +198,7 @@ TEST(SecurityOpen, KeyLengthThatTheCryptFilterMisstates) {
     EXPECT_EQ(doc->security->file_key().size(), 16u);
     EXPECT_TRUE(doc->security->restricted());
     ASSERT_TRUE(doc->encrypt_num);
-    Document as_read = doc->clone();
-    as_read.slots.erase(*doc->encrypt_num);
-    write_file(dir / "odd.pdf", pdf);
-    doc_judge::expect_matches_qpdf(as_read, dir / "odd.pdf", "", stated);
+    expect_decrypts_as_qpdf(*doc, pdf, dir / "odd.pdf", stated);
     auto owner = Document::open_with_password(doc_judge::buffer_of(pdf), std::string("owner"));
     ASSERT_TRUE(owner.has_value()) << owner.error().message();
     EXPECT_FALSE(owner->security->restricted());
@@ -194,16 +206,7 @@ TEST(SecurityOpen, KeyLengthThatTheCryptFilterMisstates) {
     ASSERT_FALSE(wrong.has_value());
     EXPECT_EQ(wrong.error().kind, folium_cos::CosError::Kind::WrongPassword);
 
-    auto saved = folium_cos::writer::write_incremental(*doc, writer_judge::plain_options());
-    ASSERT_TRUE(saved.has_value()) << saved.error().message();
-    const std::string out = writer_judge::as_text(*saved);
-    check = writer_judge::qpdf_check(out);
-    EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
-    EXPECT_EQ(writer_judge::mutool_pages(out), 1);
-    EXPECT_TRUE(writer_judge::mutool_draws(out));
-    auto again = Document::open(doc_judge::buffer_of(out));
-    ASSERT_TRUE(again.has_value()) << again.error().message();
-    EXPECT_TRUE(again->repairs().empty()) << again->repairs().front();
+    expect_saves_for_every_reader(*doc);
   }
 }
 
