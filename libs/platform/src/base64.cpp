@@ -1,5 +1,8 @@
 #include "folium/platform/base64.hpp"
 
+#include <string>
+#include <utility>
+
 namespace folium_platform::base64 {
 
 namespace {
@@ -38,31 +41,55 @@ std::string encode(std::span<const std::uint8_t> bytes) {
   return out;
 }
 
-std::optional<std::vector<std::uint8_t>> decode(std::string_view text) {
-  if (text.size() % 4 != 0) return std::nullopt;
-  std::vector<std::uint8_t> out;
-  out.reserve(text.size() / 4 * 3);
-  for (std::size_t i = 0; i < text.size(); i += 4) {
-    const bool last = i + 4 == text.size();
-    int v[4];
-    int pad = 0;
-    for (int k = 0; k < 4; ++k) {
-      const char c = text[i + k];
-      if (c == '=' && last && k >= 2) {
-        v[k] = 0;
-        ++pad;
-        continue;
-      }
-      if (pad > 0) return std::nullopt;  // data after padding
-      v[k] = value_of(c);
-      if (v[k] < 0) return std::nullopt;
-    }
-    const std::uint32_t n = (v[0] << 18) | (v[1] << 12) | (v[2] << 6) | v[3];
-    out.push_back(static_cast<std::uint8_t>(n >> 16));
-    if (pad < 2) out.push_back(static_cast<std::uint8_t>(n >> 8));
-    if (pad < 1) out.push_back(static_cast<std::uint8_t>(n));
+namespace {
+
+// The bytes of `text`, white space left out first when `skip_space`, or its first fault.
+std::expected<std::vector<std::uint8_t>, Fault> read(std::string_view text, bool skip_space) {
+  std::string kept;
+  if (skip_space) {
+    kept.reserve(text.size());
+    for (const char c : text)
+      if (!(c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ')) kept.push_back(c);
+    text = kept;
   }
+  std::size_t data = text.size();
+  while (data > 0 && text[data - 1] == '=') --data;
+  for (std::size_t i = 0; i < data; ++i)
+    if (value_of(text[i]) < 0)
+      return std::unexpected(
+          Fault{Fault::Kind::Symbol, i, static_cast<std::uint8_t>(text[i]), 0});
+  if (data % 4 == 1) return std::unexpected(Fault{Fault::Kind::Length, 0, 0, data});
+  const std::size_t need = data % 4 == 0 ? 0 : 4 - data % 4;
+  if (text.size() - data != need) return std::unexpected(Fault{Fault::Kind::Padding, 0, 0, 0});
+  std::vector<std::uint8_t> out;
+  out.reserve(data * 3 / 4);
+  std::uint32_t acc = 0;
+  int bits = 0;
+  for (std::size_t i = 0; i < data; ++i) {
+    acc = (acc << 6) | static_cast<std::uint32_t>(value_of(text[i]));
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out.push_back(static_cast<std::uint8_t>(acc >> bits));
+      acc &= (1u << bits) - 1;
+    }
+  }
+  if (acc != 0)
+    return std::unexpected(
+        Fault{Fault::Kind::LastSymbol, data - 1, static_cast<std::uint8_t>(text[data - 1]), 0});
   return out;
+}
+
+}  // namespace
+
+std::expected<std::vector<std::uint8_t>, Fault> decode_spaced(std::string_view text) {
+  return read(text, true);
+}
+
+std::optional<std::vector<std::uint8_t>> decode(std::string_view text) {
+  auto bytes = read(text, false);
+  if (!bytes) return std::nullopt;
+  return std::move(*bytes);
 }
 
 }  // namespace folium_platform::base64

@@ -40,4 +40,33 @@ TEST(Base64, DecodesOnlyTheStandardForm) {
     EXPECT_FALSE(folium_platform::base64::decode(bad)) << bad;
 }
 
+// With white space left out a text reads as the same bytes, and a fault says what it is and
+// where, counting only the characters read; the strict form refuses white space and every
+// such fault.
+TEST(Base64, SpacedTextReadsAlikeAndAFaultSaysWhere) {
+  using folium_platform::base64::Fault;
+  using K = Fault::Kind;
+  EXPECT_EQ(folium_platform::base64::decode_spaced(" Zm9v\r\nYg==\t\f"),
+            (std::vector<std::uint8_t>{'f', 'o', 'o', 'b'}));
+  EXPECT_EQ(folium_platform::base64::decode_spaced("\n"), std::vector<std::uint8_t>{});
+  const struct {
+    std::string_view text;
+    Fault fault;
+  } faults[] = {
+      {"Zm 9-", {K::Symbol, 3, '-', 0}},
+      {"Zg=A", {K::Symbol, 2, '=', 0}},
+      {"Zm9vY", {K::Length, 0, 0, 5}},
+      {"Zg=", {K::Padding, 0, 0, 0}},
+      {"Zm9v=", {K::Padding, 0, 0, 0}},
+      {"Z h==", {K::LastSymbol, 1, 'h', 0}},
+  };
+  for (const auto& c : faults) {
+    const auto read = folium_platform::base64::decode_spaced(c.text);
+    ASSERT_FALSE(read) << c.text;
+    EXPECT_EQ(read.error(), c.fault) << c.text;
+    EXPECT_FALSE(folium_platform::base64::decode(c.text)) << c.text;
+  }
+  EXPECT_FALSE(folium_platform::base64::decode("Zm9v Yg=="));
+}
+
 }  // namespace

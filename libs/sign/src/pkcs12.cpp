@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "folium/cos/utf8.hpp"
+#include "folium/platform/base64.hpp"
 #include "libcrypto.hpp"
 
 namespace folium_sign::pkcs12 {
@@ -233,49 +234,26 @@ std::expected<void, SignError> content_info(const der::Tlv& info, std::string_vi
 }  // namespace
 
 std::expected<Bytes, SignError> decode_base64(std::string_view text) {
-  const auto bad = [](const std::string& what) {
-    return std::unexpected(SignError::malformed("PKCS #12: base64: " + what));
-  };
-  std::string s;
-  s.reserve(text.size());
-  for (char ch : text)
-    if (!ascii_space(static_cast<std::uint8_t>(ch))) s.push_back(ch);
-  const auto value = [](char ch) -> int {
-    if (ch >= 'A' && ch <= 'Z') return ch - 'A';
-    if (ch >= 'a' && ch <= 'z') return ch - 'a' + 26;
-    if (ch >= '0' && ch <= '9') return ch - '0' + 52;
-    if (ch == '+') return 62;
-    if (ch == '/') return 63;
-    return -1;
-  };
-  std::size_t data_len = s.size();
-  while (data_len > 0 && s[data_len - 1] == '=') --data_len;
-  const std::size_t pad = s.size() - data_len;
-  for (std::size_t i = 0; i < data_len; ++i)
-    if (value(s[i]) < 0)
-      return bad("Invalid symbol " + std::to_string(static_cast<unsigned char>(s[i])) +
-                 ", offset " + std::to_string(i) + ".");
-  if (data_len % 4 == 1) return bad("Invalid input length: " + std::to_string(data_len));
-  const std::size_t need = data_len % 4 == 0 ? 0 : 4 - data_len % 4;
-  if (pad != need) return bad("Invalid padding");
-  Bytes out;
-  out.reserve(data_len * 3 / 4);
-  std::uint32_t acc = 0;
-  int bits = 0;
-  for (std::size_t i = 0; i < data_len; ++i) {
-    acc = (acc << 6) | static_cast<std::uint32_t>(value(s[i]));
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out.push_back(static_cast<std::uint8_t>(acc >> bits));
-      acc &= (1u << bits) - 1;
-    }
+  using Fault = folium_platform::base64::Fault;
+  auto bytes = folium_platform::base64::decode_spaced(text);
+  if (bytes) return std::move(*bytes);
+  const Fault& fault = bytes.error();
+  std::string what;
+  switch (fault.kind) {
+    case Fault::Kind::Symbol:
+    case Fault::Kind::LastSymbol:
+      what = std::string(fault.kind == Fault::Kind::LastSymbol ? "Invalid last symbol "
+                                                                : "Invalid symbol ") +
+             std::to_string(fault.symbol) + ", offset " + std::to_string(fault.offset) + ".";
+      break;
+    case Fault::Kind::Length:
+      what = "Invalid input length: " + std::to_string(fault.length);
+      break;
+    case Fault::Kind::Padding:
+      what = "Invalid padding";
+      break;
   }
-  if (acc != 0)
-    return bad("Invalid last symbol " +
-               std::to_string(static_cast<unsigned char>(s[data_len - 1])) + ", offset " +
-               std::to_string(data_len - 1) + ".");
-  return out;
+  return std::unexpected(SignError::malformed("PKCS #12: base64: " + what));
 }
 
 SecretBytes bmp(std::string_view password) {
