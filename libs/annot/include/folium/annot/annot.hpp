@@ -531,15 +531,8 @@ folium_feature::Args args(const AnnotError& error, folium_feature::Translate tra
 }  // namespace folium_annot
 
 template <>
-struct folium_feature::Shape<folium_annot::AnnotError> {
-  static constexpr const auto& templates = folium_annot::kAnnotTemplates;
-  static folium_annot::AnnotError::Kind kind(const folium_annot::AnnotError& error) {
-    return error.kind;
-  }
-  static Args args(const folium_annot::AnnotError& error, Translate translate) {
-    return folium_annot::args(error, translate);
-  }
-};
+struct folium_feature::Shape<folium_annot::AnnotError>
+    : folium_feature::FieldShape<folium_annot::AnnotError, folium_annot::kAnnotTemplates> {};
 
 namespace folium_annot {
 

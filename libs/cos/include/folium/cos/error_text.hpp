@@ -30,8 +30,5 @@ folium_feature::Args args(const CosError& error);
 }  // namespace folium_cos
 
 template <>
-struct folium_feature::Shape<folium_cos::CosError> {
-  static constexpr const auto& templates = folium_cos::kCosTemplates;
-  static folium_cos::CosError::Kind kind(const folium_cos::CosError& error) { return error.kind; }
-  static Args args(const folium_cos::CosError& error, Translate) { return folium_cos::args(error); }
-};
+struct folium_feature::Shape<folium_cos::CosError>
+    : folium_feature::FieldShape<folium_cos::CosError, folium_cos::kCosTemplates> {};

@@ -439,13 +439,8 @@ struct EditError {
 }  // namespace folium_edit
 
 template <>
-struct folium_feature::Shape<folium_edit::EditError> {
-  static constexpr const auto& templates = folium_edit::kEditTemplates;
-  static folium_edit::EditErrorKind kind(const folium_edit::EditError& error) { return error.kind; }
-  static Args args(const folium_edit::EditError& error, Translate translate) {
-    return error.args(translate);
-  }
-};
+struct folium_feature::Shape<folium_edit::EditError>
+    : folium_feature::FieldShape<folium_edit::EditError, folium_edit::kEditTemplates> {};
 
 // After the shape above, which `say` reads.
 inline std::string folium_edit::EditError::message() const { return folium_feature::say(*this); }

@@ -47,10 +47,6 @@ struct Error {
 };
 
 template <class Tag>
-struct Shape<Error<Tag>> {
-  static constexpr const auto& templates = kFeatureTemplates;
-  static FeatureErrorKind kind(const Error<Tag>& error) { return error.kind; }
-  static Args args(const Error<Tag>& error, Translate translate) { return error.args(translate); }
-};
+struct Shape<Error<Tag>> : FieldShape<Error<Tag>, kFeatureTemplates> {};
 
 }  // namespace folium_feature

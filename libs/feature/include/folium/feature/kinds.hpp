@@ -113,6 +113,37 @@ struct Shape<E> {
   static Args args(const E& error, Translate translate) { return error.args(translate); }
 };
 
+namespace detail {
+
+// The named values of a plain-struct error: its member `args(translate)`, or the function
+// `args` of its own namespace, which takes `translate` when the error wraps one said through
+// it.
+template <class E>
+Args field_args(const E& error, Translate translate) {
+  if constexpr (requires { error.args(translate); })
+    return error.args(translate);
+  else if constexpr (requires { args(error, translate); })
+    return args(error, translate);
+  else
+    return args(error);
+}
+
+}  // namespace detail
+
+// The shape of an error that is a plain struct whose `kind` is a field, its templates the
+// table `Table`; a library specialises `Shape` with it in one line beside its table:
+//
+//   template <>
+//   struct folium_feature::Shape<CosError> : folium_feature::FieldShape<CosError, kCosTemplates> {};
+template <class E, const auto& Table>
+struct FieldShape {
+  static constexpr const auto& templates = Table;
+  static typename E::Kind kind(const E& error) { return error.kind; }
+  static Args args(const E& error, Translate translate) {
+    return detail::field_args(error, translate);
+  }
+};
+
 // An error of the shape above.
 template <class E>
 concept Shaped = requires(const E& error, Translate translate) {

@@ -142,12 +142,5 @@ folium_feature::Args args(const MeasureError& error, folium_feature::Translate t
 }  // namespace folium_measure
 
 template <>
-struct folium_feature::Shape<folium_measure::MeasureError> {
-  static constexpr const auto& templates = folium_measure::kMeasureTemplates;
-  static folium_measure::MeasureError::Kind kind(const folium_measure::MeasureError& error) {
-    return error.kind;
-  }
-  static Args args(const folium_measure::MeasureError& error, Translate translate) {
-    return folium_measure::args(error, translate);
-  }
-};
+struct folium_feature::Shape<folium_measure::MeasureError>
+    : folium_feature::FieldShape<folium_measure::MeasureError, folium_measure::kMeasureTemplates> {};

@@ -63,8 +63,5 @@ folium_feature::Args args(const OcrError& error);
 }  // namespace folium_ocr
 
 template <>
-struct folium_feature::Shape<folium_ocr::OcrError> {
-  static constexpr const auto& templates = folium_ocr::kOcrTemplates;
-  static folium_ocr::OcrError::Kind kind(const folium_ocr::OcrError& error) { return error.kind; }
-  static Args args(const folium_ocr::OcrError& error, Translate) { return folium_ocr::args(error); }
-};
+struct folium_feature::Shape<folium_ocr::OcrError>
+    : folium_feature::FieldShape<folium_ocr::OcrError, folium_ocr::kOcrTemplates> {};

@@ -165,12 +165,5 @@ folium_feature::Args args(const OrganizeError& error, folium_feature::Translate 
 }  // namespace folium_organize
 
 template <>
-struct folium_feature::Shape<folium_organize::OrganizeError> {
-  static constexpr const auto& templates = folium_organize::kOrganizeTemplates;
-  static folium_organize::OrganizeError::Kind kind(const folium_organize::OrganizeError& error) {
-    return error.kind;
-  }
-  static Args args(const folium_organize::OrganizeError& error, Translate translate) {
-    return folium_organize::args(error, translate);
-  }
-};
+struct folium_feature::Shape<folium_organize::OrganizeError>
+    : folium_feature::FieldShape<folium_organize::OrganizeError, folium_organize::kOrganizeTemplates> {};

@@ -79,13 +79,5 @@ folium_feature::Args args(const OutlineError& error, folium_feature::Translate t
 }  // namespace folium_organize::outline
 
 template <>
-struct folium_feature::Shape<folium_organize::outline::OutlineError> {
-  static constexpr const auto& templates = folium_organize::outline::kOutlineTemplates;
-  static folium_organize::outline::OutlineError::Kind kind(
-      const folium_organize::outline::OutlineError& error) {
-    return error.kind;
-  }
-  static Args args(const folium_organize::outline::OutlineError& error, Translate translate) {
-    return folium_organize::outline::args(error, translate);
-  }
-};
+struct folium_feature::Shape<folium_organize::outline::OutlineError>
+    : folium_feature::FieldShape<folium_organize::outline::OutlineError, folium_organize::outline::kOutlineTemplates> {};

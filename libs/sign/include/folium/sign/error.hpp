@@ -171,12 +171,5 @@ folium_feature::Args args(const SignError& error, folium_feature::Translate tran
 }  // namespace folium_sign
 
 template <>
-struct folium_feature::Shape<folium_sign::SignError> {
-  static constexpr const auto& templates = folium_sign::kSignTemplates;
-  static folium_sign::SignError::Kind kind(const folium_sign::SignError& error) {
-    return error.kind;
-  }
-  static Args args(const folium_sign::SignError& error, Translate translate) {
-    return folium_sign::args(error, translate);
-  }
-};
+struct folium_feature::Shape<folium_sign::SignError>
+    : folium_feature::FieldShape<folium_sign::SignError, folium_sign::kSignTemplates> {};
