@@ -665,27 +665,10 @@ folium_feature::Args FormError::args(folium_feature::Translate translate) const 
       return {{"page", number(n_ + 1)}};
     case K::UnknownEvent:
       return {{"event", quoted(name_)}};
-    case K::NoForm:
-    case K::WidgetNotDictionary:
-    case K::FontSize:
-    case K::PatchAndLook:
-    case K::Colours:
-    case K::BorderWidth:
-    case K::Rotation:
-    case K::TooSmall:
-    case K::CombLimit:
-    case K::Alignment:
-    case K::NoOptions:
-    case K::CheckStyle:
-    case K::ScriptedKinds:
-    case K::EmptyOrPeriod:
-    case K::NoSuchPage:
-    case K::NoAnnotations:
-    case K::PeriodInName:
-    case K::RadioExport:
-    case K::NameTreeKids:
-    case K::UnknownTabOrder:
-      return {};
+    default:
+      // A kind whose template names nothing; the error table test checks that every
+      // template's names are filled.
+      break;
   }
   return {};
 }

@@ -64,28 +64,9 @@ folium_feature::Args args(const SignError& error, folium_feature::Translate tran
       return {{"error", folium_feature::data(error.text)}};
     case K::CertificateNotValid:
       return {{"start", day(error.n)}, {"end", day(error.m)}};
-    case K::WrongPassword:
-    case K::LibcryptoMissing:
-    case K::LegacyProviderMissing:
-    case K::KeyInStore:
-    case K::GraphicEmpty:
-    case K::GraphicNotANumber:
-    case K::GraphicTooLarge:
-    case K::GraphicNoOutline:
-    case K::GraphicPixels:
-    case K::NewFieldForbidden:
-    case K::CertifyForbidden:
-    case K::FieldSigningForbidden:
-    case K::SecurityUnsaved:
-    case K::NoCatalog:
-    case K::FieldNotIndirect:
-    case K::FieldNoWidget:
-    case K::TooLarge:
-    case K::ByteRangeMissing:
-    case K::SignatureObjectMissing:
-    case K::SignatureObjectUnterminated:
-    case K::ContentsMissing:
-    case K::DoesNotFit:
+    default:
+      // A kind whose template names nothing; the error table test checks that every
+      // template's names are filled.
       break;
   }
   return {};
