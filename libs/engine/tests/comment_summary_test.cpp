@@ -189,26 +189,17 @@ TEST(CommentSummaryText, RepliesAreBoundedByDepthAndWrittenOnce) {
 }
 
 TEST(CommentSummaryNames, NameKindsBySubtypeAndIntent) {
-  const std::pair<const char*, const char*> subtypes[] = {{"Text", "Sticky Note"},
-                                                          {"FreeText", "Text Box"},
-                                                          {"Ink", "Pencil"},
-                                                          {"Square", "Rectangle"},
-                                                          {"Circle", "Oval"},
-                                                          {"Line", "Line"},
-                                                          {"Polygon", "Polygon"},
-                                                          {"PolyLine", "Polygonal Line"},
-                                                          {"Highlight", "Highlight"},
-                                                          {"Underline", "Underline"},
-                                                          {"StrikeOut", "Strikethrough"},
-                                                          {"Squiggly", "Squiggly"},
-                                                          {"Caret", "Inserted Text"},
-                                                          {"Stamp", "Stamp"},
-                                                          {"Sound", "Sound"},
-                                                          {"Redact", "Redaction"},
-                                                          {"FileAttachment", "File Attachment"},
-                                                          {"Movie", "Movie"},
-                                                          {"", ""}};
-  for (const auto& [subtype, name] : subtypes) EXPECT_EQ(comment_type_name(subtype), name);
+  // The kinds shown under a name of their own; every other subtype, one unknown among them,
+  // is shown as it is written.
+  const std::pair<const char*, const char*> renamed[] = {
+      {"Text", "Sticky Note"},    {"FreeText", "Text Box"},         {"Ink", "Pencil"},
+      {"Square", "Rectangle"},    {"Circle", "Oval"},               {"PolyLine", "Polygonal Line"},
+      {"StrikeOut", "Strikethrough"}, {"Caret", "Inserted Text"},   {"Redact", "Redaction"},
+      {"FileAttachment", "File Attachment"}};
+  for (const auto& [subtype, name] : renamed) EXPECT_EQ(comment_type_name(subtype), name);
+  for (const char* subtype : {"Line", "Polygon", "Highlight", "Underline", "Squiggly", "Stamp",
+                              "Sound", "Movie", ""})
+    EXPECT_EQ(comment_type_name(subtype), subtype);
 
   struct Case {
     const char* subtype;

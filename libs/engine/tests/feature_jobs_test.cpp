@@ -155,6 +155,29 @@ struct Gate {
   }
 };
 
+// The one worker held by a gate, and the three features queued behind it.
+struct QueuedBehindAGate {
+  const Features3 f;
+  Jobs jobs{1};
+  Gate gate;
+  std::optional<Result<Made>> held;
+  std::vector<std::pair<std::string, Result<Made>>> queued;
+
+  // Holds the worker, then queues every feature, each cancelled at once when `cancel` says so.
+  void queue(bool cancel) {
+    auto gate_job = jobs.submit("gate", gate.body());
+    ASSERT_TRUE(gate_job);
+    held.emplace(std::move(*gate_job));
+    gate.await_running();
+    for (auto& [stage, body] : f.all()) {
+      auto result = jobs.submit(stage, body);
+      ASSERT_TRUE(result) << result.error();
+      if (cancel) result->cancel();
+      queued.emplace_back(stage, std::move(*result));
+    }
+  }
+};
+
 TEST(FeatureJobsThread, EachFeatureReportsItsStageAndHandsBackItsValue) {
   const Features3 f;
   Jobs jobs(2);
@@ -175,53 +198,32 @@ TEST(FeatureJobsThread, EachFeatureReportsItsStageAndHandsBackItsValue) {
 }
 
 TEST(FeatureJobsThread, AFeatureCancelledBeforeItStartsMakesNothing) {
-  const Features3 f;
-  Jobs jobs(1);
-  Gate gate;
-  auto held = jobs.submit("gate", gate.body());
-  ASSERT_TRUE(held);
-  gate.await_running();
-  std::vector<std::pair<std::string, Result<Made>>> queued;
-  for (auto& [stage, body] : f.all()) {
-    auto result = jobs.submit(stage, body);
-    ASSERT_TRUE(result) << result.error();
-    result->cancel();
-    queued.emplace_back(stage, std::move(*result));
-  }
-  gate.release();
-  EXPECT_EQ(drain(*held), Made(0u));
-  for (auto& [stage, result] : queued) {
+  QueuedBehindAGate q;
+  ASSERT_NO_FATAL_FAILURE(q.queue(true));
+  q.gate.release();
+  EXPECT_EQ(drain(*q.held), Made(0u));
+  for (auto& [stage, result] : q.queued) {
     SCOPED_TRACE(stage);
     EXPECT_EQ(drain(result), Made(std::unexpected(std::string("stopped"))));
     ASSERT_TRUE(result.progress());
     EXPECT_EQ(result.progress()->fraction, std::nullopt);
   }
-  EXPECT_TRUE(jobs.shutdown(5s));
+  EXPECT_TRUE(q.jobs.shutdown(5s));
 }
 
 TEST(FeatureJobsThread, AShutdownWithADeadlineStopsTheRunningJobAndDropsTheQueuedFeatures) {
-  const Features3 f;
-  Jobs jobs(1);
-  Gate gate;
-  auto held = jobs.submit("gate", gate.body());
-  ASSERT_TRUE(held);
-  gate.await_running();
-  std::vector<std::pair<std::string, Result<Made>>> queued;
-  for (auto& [stage, body] : f.all()) {
-    auto result = jobs.submit(stage, body);
-    ASSERT_TRUE(result) << result.error();
-    queued.emplace_back(stage, std::move(*result));
-  }
+  QueuedBehindAGate q;
+  ASSERT_NO_FATAL_FAILURE(q.queue(false));
   // The gate is never released: its stop token ends it.
-  EXPECT_TRUE(jobs.shutdown(5s));
-  EXPECT_EQ(drain(*held), Made(0u));
-  for (auto& [stage, result] : queued) {
+  EXPECT_TRUE(q.jobs.shutdown(5s));
+  EXPECT_EQ(drain(*q.held), Made(0u));
+  for (auto& [stage, result] : q.queued) {
     SCOPED_TRACE(stage);
     EXPECT_TRUE(result.ended() && result.failed());
     EXPECT_EQ(result.progress(), std::nullopt);
   }
   // The service refuses work once it has shut down.
-  EXPECT_FALSE(jobs.submit("late", f.print()));
+  EXPECT_FALSE(q.jobs.submit("late", q.f.print()));
 }
 
 }  // namespace feature_jobs_test

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "folium/engine/edit.hpp"
 #include "folium/engine/fakes/fakes.hpp"
 #include "folium/engine/recognition.hpp"
 #include "folium/engine/session.hpp"
@@ -107,6 +108,28 @@ inline std::expected<std::vector<ocr::OcrPage>, EditError> recognize_text(
   if (auto applied = ocr::apply_words(s, id, *results); !applied)
     return std::unexpected(std::move(applied.error()));
   return results;
+}
+
+// What a test reads of page 1's text after an edit: its lines, or its paragraphs.
+using PageTexts = std::vector<std::string> (*)(const Session&, DocId);
+
+// `edit` is one undoable step named "Edit text": once applied, and again once redone, `texts`
+// reads `after`, once undone `before`, and the save holds one revision more that qpdf checks
+// clean.
+inline void expect_one_undoable_text_edit(Session& s, DocId id, const Edit& edit,
+                                          PageTexts texts, const std::vector<std::string>& before,
+                                          const std::vector<std::string>& after) {
+  ASSERT_TRUE(s.apply(id, edit));
+  EXPECT_EQ(texts(s, id), after);
+  const std::string saved = text_of(*s.save_bytes(id));
+  EXPECT_EQ(revisions(saved), 2);
+  EXPECT_EQ(qpdf_check(saved), "");
+  const auto undone = s.undo(id);
+  ASSERT_TRUE(undone);
+  EXPECT_EQ(undone->text(), "Edit text");
+  EXPECT_EQ(texts(s, id), before);
+  ASSERT_TRUE(s.redo(id));
+  EXPECT_EQ(texts(s, id), after);
 }
 
 }  // namespace folium_engine::test

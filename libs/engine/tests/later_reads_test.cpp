@@ -95,6 +95,36 @@ void expect_same_reads(const Document& whole, const Document& later) {
   EXPECT_EQ(whole.warnings, later.warnings);
 }
 
+// A rectangle comment saying `text` on page `page` (0-based).
+Edit::AddAnnotation comment_at(std::uint32_t page, const char* text) {
+  folium_annot::NewAnnotation box;
+  box.contents = text;
+  box.shape = folium_annot::shapes::Rectangle{{100, 100, 200, 200}};
+  box.page = page;
+  return Edit::AddAnnotation{box};
+}
+
+// The first page of `doc` is drawn, and the reads it left for later are still to come.
+void expect_first_page_drawn_before_reads(Session& s, Document& doc) {
+  const auto drawn = first_page_drawn(doc);
+  ASSERT_TRUE(drawn);
+  EXPECT_FALSE(drawn->error) << *drawn->error;
+  EXPECT_FALSE(drawn->pixels.empty());
+  EXPECT_FALSE(s.settle_reads(doc));
+}
+
+// The long document of `pages` pages saved as `saved` holds the comment "far down" on page
+// 40,000, after that page's link, where qpdf finds it.
+void expect_far_comment_saved(const std::string& saved, std::size_t pages) {
+  const QpdfComment comment = qpdf_comment(saved, 39999, 1);
+  const QpdfPage& page = comment.page;
+  ASSERT_EQ(page.problem, "");
+  ASSERT_EQ(page.page_count, pages);
+  ASSERT_GE(page.annots.size(), 2u);
+  EXPECT_NE(comment.object.find("/Contents (far down)"), std::string::npos) << comment.object;
+  EXPECT_NE(comment.object.find("/Subtype /Square"), std::string::npos) << comment.object;
+}
+
 // Every file of the outside corpus: the reads left for later are those the open makes itself,
 // and so is everything else the document holds once they are in.
 TEST(LaterReads, ReadsLeftForLaterAreTheOpensOwnOverTheCorpus) {
@@ -239,20 +269,12 @@ TEST(LaterReads, ALongDocumentIsDrawnBeforeItsReadsAndACommentGoesInBeforeThem) 
   EXPECT_EQ(signature_reads->load(), 0);
 
   // The first page is drawn while they are read.
-  const auto drawn = first_page_drawn(doc);
-  ASSERT_TRUE(drawn);
-  EXPECT_FALSE(drawn->error) << *drawn->error;
-  EXPECT_FALSE(drawn->pixels.empty());
-  EXPECT_FALSE(s.settle_reads(doc));
+  expect_first_page_drawn_before_reads(s, doc);
   EXPECT_TRUE(doc.later_reads.pending());
 
   // A comment on page 40,000 at once: the edit goes in while the reads are still held, and
   // its incremental save is written before they end.
-  folium_annot::NewAnnotation box;
-  box.contents = "far down";
-  box.shape = folium_annot::shapes::Rectangle{{100, 100, 200, 200}};
-  box.page = 39999;
-  ASSERT_TRUE(s.apply(*id, Edit::AddAnnotation{box}));
+  ASSERT_TRUE(s.apply(*id, comment_at(39999, "far down")));
   EXPECT_TRUE(doc.later_reads.pending());
   EXPECT_TRUE(doc.modified);
   auto saved = s.save_bytes(*id);
@@ -271,14 +293,8 @@ TEST(LaterReads, ALongDocumentIsDrawnBeforeItsReadsAndACommentGoesInBeforeThem) 
   auto again = s.save_bytes(*id);
   ASSERT_TRUE(again);
   EXPECT_TRUE(text_of(*again) == text_of(*saved));
-  const QpdfComment comment = qpdf_comment(text_of(*saved), 39999, 1);
-  const QpdfPage& page = comment.page;
-  ASSERT_EQ(page.problem, "");
-  ASSERT_EQ(page.page_count, std::size_t{PAGES});
   // The page's link first, the new comment after it.
-  ASSERT_GE(page.annots.size(), 2u);
-  EXPECT_NE(comment.object.find("/Contents (far down)"), std::string::npos) << comment.object;
-  EXPECT_NE(comment.object.find("/Subtype /Square"), std::string::npos) << comment.object;
+  expect_far_comment_saved(text_of(*saved), PAGES);
   // Undo takes it out again.
   ASSERT_TRUE(s.undo(*id));
   EXPECT_TRUE(doc.info.annotations.empty());
@@ -463,19 +479,11 @@ TEST(LaterReads, ALongDocumentIsDrawnBeforeItsSummarysPartsAndACommentGoesInBefo
   EXPECT_TRUE(doc.later_parts.pending());
   EXPECT_TRUE(doc.info.links.empty());
 
-  const auto drawn = first_page_drawn(doc);
-  ASSERT_TRUE(drawn);
-  EXPECT_FALSE(drawn->error) << *drawn->error;
-  EXPECT_FALSE(drawn->pixels.empty());
-  EXPECT_FALSE(s.settle_reads(doc));
+  expect_first_page_drawn_before_reads(s, doc);
   EXPECT_TRUE(doc.later_parts.pending());
   EXPECT_EQ(held->parts_ended.load(), 0);
 
-  folium_annot::NewAnnotation box;
-  box.contents = "far down";
-  box.shape = folium_annot::shapes::Rectangle{{100, 100, 200, 200}};
-  box.page = 39999;
-  ASSERT_TRUE(s.apply(*id, Edit::AddAnnotation{box}));
+  ASSERT_TRUE(s.apply(*id, comment_at(39999, "far down")));
   EXPECT_TRUE(doc.later_parts.pending());
   EXPECT_EQ(held->parts_ended.load(), 0);
   held->open.set_value();
@@ -488,12 +496,7 @@ TEST(LaterReads, ALongDocumentIsDrawnBeforeItsSummarysPartsAndACommentGoesInBefo
   EXPECT_EQ(doc.info.annotations[0].contents, std::optional<std::string>("far down"));
   auto saved = s.save_bytes(*id);
   ASSERT_TRUE(saved);
-  const QpdfComment comment = qpdf_comment(text_of(*saved), 39999, 1);
-  const QpdfPage& page = comment.page;
-  ASSERT_EQ(page.problem, "");
-  ASSERT_EQ(page.page_count, std::size_t{PAGES});
-  ASSERT_GE(page.annots.size(), 2u);
-  EXPECT_NE(comment.object.find("/Contents (far down)"), std::string::npos) << comment.object;
+  expect_far_comment_saved(text_of(*saved), PAGES);
 }
 
 // Comment edits made while the page reads and the summary's parts are both held end as the
@@ -509,13 +512,6 @@ TEST(LaterReads, CommentsMadeBeforeTheReadsEndAsCommentsMadeAfterThem) {
       {"fields only the annotations list", fields_only_the_annotations_list},
   };
   const Buffer bytes = buffer_of(linked_pages_for_reads(3));
-  const auto comment = [](std::uint32_t page, const char* text) {
-    folium_annot::NewAnnotation box;
-    box.contents = text;
-    box.shape = folium_annot::shapes::Rectangle{{100, 100, 200, 200}};
-    box.page = page;
-    return Edit::AddAnnotation{box};
-  };
   // The annotations' unique names are drawn at random.
   const auto unnamed = [](Document& doc) {
     for (auto& a : doc.info.annotations) a.name.reset();
@@ -544,8 +540,8 @@ TEST(LaterReads, CommentsMadeBeforeTheReadsEndAsCommentsMadeAfterThem) {
     held->reached.get_future().wait();
     for (const auto& [page, text] : {std::pair{0u, "first"}, std::pair{2u, "last"},
                                      std::pair{0u, "again"}}) {
-      ASSERT_TRUE(after.apply(*a_id, comment(page, text)));
-      ASSERT_TRUE(before.apply(*b_id, comment(page, text)));
+      ASSERT_TRUE(after.apply(*a_id, comment_at(page, text)));
+      ASSERT_TRUE(before.apply(*b_id, comment_at(page, text)));
     }
     // All three went in with the reads still held.
     EXPECT_TRUE(b.later_reads.pending());

@@ -58,18 +58,9 @@ constexpr const char* kTwo = "BT /F1 12 Tf 72 700 Td (First words) Tj ET BT /F1 
 TEST(ParagraphSession, RewritingIsOneUndoableEdit) {
   Session s;
   const DocId id = open_ok(s, page_pdf(kTwo));
-  ASSERT_TRUE(s.apply(id, Edit::RewriteBlock{0, 1, "Changed words", {}}));
-  EXPECT_EQ(block_texts(s, id), (std::vector<std::string>{"First words", "Changed words"}));
-  const std::string saved = text_of(*s.save_bytes(id));
-  EXPECT_EQ(revisions(saved), 2);
-  EXPECT_EQ(qpdf_check(saved), "");
-
-  const auto undone = s.undo(id);
-  ASSERT_TRUE(undone);
-  EXPECT_EQ(undone->text(), "Edit text");
-  EXPECT_EQ(block_texts(s, id), (std::vector<std::string>{"First words", "Second words"}));
-  ASSERT_TRUE(s.redo(id));
-  EXPECT_EQ(block_texts(s, id), (std::vector<std::string>{"First words", "Changed words"}));
+  ASSERT_NO_FATAL_FAILURE(expect_one_undoable_text_edit(
+      s, id, Edit::RewriteBlock{0, 1, "Changed words", {}}, block_texts,
+      {"First words", "Second words"}, {"First words", "Changed words"}));
 
   const auto refused = s.apply(id, Edit::RewriteBlock{0, 5, "x", {}});
   ASSERT_FALSE(refused);

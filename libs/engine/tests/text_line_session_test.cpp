@@ -24,18 +24,8 @@ std::vector<std::string> line_texts(const Session& s, DocId id) {
 TEST(TextLineSession, ReplacingALineIsOneUndoableEdit) {
   Session s;
   const DocId id = open_ok(s, two_lines());
-  ASSERT_TRUE(s.apply(id, Edit::ReplaceLine{0, 1, "Planet"}));
-  EXPECT_EQ(line_texts(s, id), (std::vector<std::string>{"Hello", "Planet"}));
-  const std::string saved = text_of(*s.save_bytes(id));
-  EXPECT_EQ(revisions(saved), 2);
-  EXPECT_EQ(qpdf_check(saved), "");
-
-  const auto undone = s.undo(id);
-  ASSERT_TRUE(undone);
-  EXPECT_EQ(undone->text(), "Edit text");
-  EXPECT_EQ(line_texts(s, id), (std::vector<std::string>{"Hello", "World"}));
-  ASSERT_TRUE(s.redo(id));
-  EXPECT_EQ(line_texts(s, id), (std::vector<std::string>{"Hello", "Planet"}));
+  expect_one_undoable_text_edit(s, id, Edit::ReplaceLine{0, 1, "Planet"}, line_texts,
+                                {"Hello", "World"}, {"Hello", "Planet"});
 }
 
 TEST(TextLineSession, ARefusedEditAddsNoObject) {
