@@ -29,6 +29,8 @@
 #include "x11_clipboard.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/documents/closing_flow.hpp"
+#include "folium/ui/canvas/tools.hpp"
+#include "folium/ui/documents/family.hpp"
 
 namespace folium {
 
@@ -71,7 +73,7 @@ class FoliumAppShell final : public App {
       app_->dropped_files.push_back({std::move(path), std::nullopt, nullptr});
     // The application decides whether the window closes: not while work is unsaved.
     // A request made by a command in the last frame (Exit) stays until the logic takes it.
-    app_->closing->close_requested = app_->closing->close_requested || frame.close_requested;
+    closing_of(*app_).close_requested = closing_of(*app_).close_requested || frame.close_requested;
     frame.close = false;
     install_frame_commands(frame);
     for (auto& [number, image] : frame.screenshots)
@@ -120,7 +122,7 @@ class FoliumAppShell final : public App {
         frame.gui.request_repaint_after(std::chrono::duration<double>(*due).count());
     }
     app_->shell.set_window_title = nullptr;
-    app_->closing->close_window = nullptr;
+    closing_of(*app_).close_window = nullptr;
     app_->shell.set_full_screen = nullptr;
     app_->shell.set_window_size = nullptr;
     app_->shell.copy_text = nullptr;
@@ -134,8 +136,8 @@ class FoliumAppShell final : public App {
   // queued for the recovery folder is finished before the process ends. Long jobs still
   // running are stopped and waited for a bounded time.
   void on_exit() override {
-    app_->recovery->shutdown();
-    app_->recovery->drain();
+    document_files_of(*app_).recovery().shutdown();
+    document_files_of(*app_).recovery().drain();
     app_->stop_jobs();
   }
   void raw_input(loom_ui::gui::InputEvent& event) override {
@@ -145,15 +147,15 @@ class FoliumAppShell final : public App {
     // modifiers event without a key), ends it.
     // A release with no pointer press while held is a tap, which pages down.
     if (event.kind == Kind::Key && event.key == kSpace && !event.repeat) {
-      app_->pointer.space_held = true;
+      tools_of(*app_).pointer.space_held = true;
       space_pointer_ = false;
     }
-    if (event.kind == Kind::MouseButton && event.down && app_->pointer.space_held)
+    if (event.kind == Kind::MouseButton && event.down && tools_of(*app_).pointer.space_held)
       space_pointer_ = true;
     if (event.kind == Kind::Modifiers && (event.key == kSpace || event.key == loom_ui::gui::Key::Unknown)) {
-      if (event.key == kSpace && app_->pointer.space_held && !space_pointer_)
-        app_->pointer.space_tapped = true;
-      app_->pointer.space_held = false;
+      if (event.key == kSpace && tools_of(*app_).pointer.space_held && !space_pointer_)
+        tools_of(*app_).pointer.space_tapped = true;
+      tools_of(*app_).pointer.space_held = false;
     }
   }
   void raw_frame_input(loom_ui::gui::Context& ctx, std::vector<loom_ui::gui::InputEvent>& wheel,
@@ -199,7 +201,7 @@ class FoliumAppShell final : public App {
 
   // The window's commands of this frame, collected for the shell to carry out.
   void install_frame_commands(Frame& frame) {
-    app_->closing->close_window = [&frame] { frame.close = true; };
+    closing_of(*app_).close_window = [&frame] { frame.close = true; };
     app_->shell.set_full_screen = [&frame](bool on) { frame.full_screen = on; };
     app_->shell.set_window_size = [&frame](float width, float height) {
       frame.inner_size = std::array{width, height};

@@ -21,6 +21,7 @@
 #include "folium/ui/look/icons.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "gl_rig.hpp"
+#include "folium/ui/chrome/family.hpp"
 
 namespace {
 
@@ -41,7 +42,7 @@ int main(int argc, char** argv) {
     ctx.textures().set_backend(&textures);
     folium_ui::icons::install_decoder(ctx);
     auto app = folium_ui::FoliumApp::create();
-    app->palette_open = true;  // something to see in the picture
+    chrome_of(*app).state().palette_open = true;  // something to see in the picture
     app->control.emplace();
     std::vector<folium_ui::control::Outcome> plan = {
         folium_ui::control::TakeScreenshot{},
@@ -98,7 +99,7 @@ int main(int argc, char** argv) {
       }
     }
     // The File menu in a column, its recent submenu open beside it.
-    app->palette_open = false;
+    chrome_of(*app).state().palette_open = false;
     app->recent = {{"report.pdf", "/home/ana/report.pdf", 3, 1},
                    {"notes.pdf", "/tmp/notes.pdf", 1, 1}};
     const auto tokens = folium_ui::theme::Tokens::get(ctx);

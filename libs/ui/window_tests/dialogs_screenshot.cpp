@@ -23,6 +23,7 @@
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/ocr/recognition.hpp"
 #include "gl_rig.hpp"
+#include "folium/ui/documents/family.hpp"
 
 namespace {
 
@@ -83,11 +84,11 @@ int main(int argc, char** argv) {
       return hits;
     };
 
-    app->closing->pending_close = folium_ui::CloseRequest::tab(app->tabs.at(0)->view.doc);
+    closing_of(*app).pending_close = folium_ui::CloseRequest::tab(app->tabs.at(0)->view.doc);
     auto save = draw("save-prompt");
     check(accent_right(save, frame_of("save_prompt")) > 200,
           "Save is the accent pill at the right");
-    app->closing->pending_close.reset();
+    closing_of(*app).pending_close.reset();
 
     app->dialog_host.link_request = folium_ui::LinkRequest{
         "https://\u0430pple.com/login?next=%2Faccount", folium_ui::LinkSource::Link};
@@ -96,8 +97,8 @@ int main(int argc, char** argv) {
           "Cancel is the accent pill at the right");
     app->dialog_host.link_request.reset();
 
-    app->password_prompt = folium_ui::PasswordPrompt{.name = "locked.pdf"};
-    app->passwords->unlock_prompt =
+    document_files_of(*app).passwords().password_prompt = folium_ui::PasswordPrompt{.name = "locked.pdf"};
+    document_files_of(*app).passwords().unlock_prompt =
         folium_ui::UnlockPrompt{.name = "Quarterly report.pdf",
                                 .error = "Incorrect password. Try again.",
                                 .doc = app->tabs.at(0)->view.doc};
@@ -106,10 +107,10 @@ int main(int argc, char** argv) {
     Color twice = folium_ui::theme::mix(tokens.canvas, {0, 0, 0, 255}, 100.0f / 255.0f);
     twice = folium_ui::theme::mix(twice, {0, 0, 0, 255}, 100.0f / 255.0f);
     check(near(both.at(5, 5), twice, 3), "two stacked prompts dim the window twice");
-    app->password_prompt.reset();
-    app->passwords->unlock_prompt.reset();
+    document_files_of(*app).passwords().password_prompt.reset();
+    document_files_of(*app).passwords().unlock_prompt.reset();
 
-    app->recovery->metas = {
+    document_files_of(*app).recovery().metas = {
         {.key = "a", .name = "Contract draft.pdf", .saved_at = 1'000'000 - 30},
         {.key = "b", .name = "Payroll 2026.pdf", .saved_at = 1'000'000 - 7300, .encrypted = true}};
     app->dialog = folium_ui::Dialog{folium_ui::Dialog::Recovery};

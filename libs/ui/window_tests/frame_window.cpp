@@ -11,6 +11,8 @@
 #include "folium/ui/look/icons.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "gl_rig.hpp"
+#include "folium/ui/panels/dock.hpp"
+#include "folium/ui/chrome/family.hpp"
 
 namespace {
 
@@ -50,7 +52,7 @@ int main(int argc, char** argv) {
     (void)app->opener->open_bytes_with_focus("Report.pdf", std::nullopt, {pdf.begin(), pdf.end()},
                                              true);
     app->mode = folium_ui::Mode::Read;
-    app->docking_right = folium_ui::RightPanel::Comments;
+    dock_of(*app).state().right = folium_ui::RightPanel::Comments;
     double now = 0;
     const auto frames = [&](int n) {
       window_rig::Pixels pixels;
@@ -99,7 +101,7 @@ int main(int argc, char** argv) {
               near(read.at(kWidth - 48 - 331, 300), tokens.sunken),
           "inspector is 330 wide left of the rail");
 
-    app->full_screen = true;
+    chrome_of(*app).state().full_screen = true;
     const auto full = frames(2);
     window_rig::write_png(out_dir + "/frame-full-screen.png", full);
     const Color dark_grey{0x20, 0x20, 0x20, 0xFF};

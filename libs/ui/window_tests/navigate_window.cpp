@@ -18,6 +18,7 @@
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "gl_rig.hpp"
+#include "folium/ui/canvas/tools.hpp"
 
 namespace {
 
@@ -142,7 +143,7 @@ int main(int argc, char** argv) {
           "the quick bar is drawn");
     check(ctx.registry().find(loom_ui::gui::Role::Button, "Highlight fields").has_value(),
           "the form-field band is drawn");
-    app->quick_tool = folium_ui::canvas::QuickTool::of(folium_ui::canvas::FillTool::Text);
+    tools_of(*app).quick_tool = folium_ui::canvas::QuickTool::of(folium_ui::canvas::FillTool::Text);
     view.find.reset();
     view.file_changed = true;
     for (int i = 0; i < 5; ++i) frame(nullptr);

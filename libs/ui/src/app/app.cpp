@@ -91,6 +91,10 @@
 #include "folium/ui/look/widgets.hpp"
 #include "folium/platform/log.hpp"
 #include "loom/ui/gui/context.hpp"
+#include "folium/ui/canvas/tools.hpp"
+#include "folium/ui/chrome/family.hpp"
+#include "folium/ui/documents/family.hpp"
+#include "folium/ui/comments/prefs.hpp"
 
 #ifndef FOLIUM_MAKER_ADDRESS
 #define FOLIUM_MAKER_ADDRESS "https://tessaly.example"
@@ -150,7 +154,6 @@ struct FoliumApp::Held {
   std::vector<QueuedCommand> queued_commands;
   std::optional<control::Control> control;
   std::vector<control::Shot> screenshot_events;
-  std::optional<std::filesystem::path> save_folder;
   std::vector<RecentFile> recent;
   updates::UpdateFields update_check;
   motion::Motion motion;
@@ -324,7 +327,8 @@ sign_ui::SignFamily& signing_of(FoliumApp& app) { return *app.held_->sign; }
 const sign_ui::SignFamily& signing_of(const FoliumApp& app) { return *app.held_->sign; }
 const HomeScreen& home_of(const FoliumApp& app) { return *app.held_->home; }
 ActionWizard& action_wizard_of(FoliumApp& app) { return app.held_->action_wizard; }
-ClosingFlow& closing_of(FoliumApp& app) { return *app.closing; }
+ClosingFlow& closing_of(FoliumApp& app) { return document_files_of(app).closing(); }
+const ClosingFlow& closing_of(const FoliumApp& app) { return document_files_of(app).closing(); }
 const ActionWizard& action_wizard_of(const FoliumApp& app) { return app.held_->action_wizard; }
 TextEditing& text_editing_of(FoliumApp& app) { return app.held_->text_editing; }
 const TextEditing& text_editing_of(const FoliumApp& app) { return app.held_->text_editing; }
@@ -380,8 +384,13 @@ fill_sign::FillSignView& fill_tools_of(FoliumApp& app, folium_engine::DocId id) 
   return fill_tools_of(app)[id];
 }
 const CustomStamps& custom_stamps_of(const FoliumApp& app) { return app.held_->stamps; }
-comments::CommentPrefs& comment_prefs_of(FoliumApp& app) { return app.comment_prefs; }
-const comments::CommentPrefs& comment_prefs_of(const FoliumApp& app) { return app.comment_prefs; }
+comments::CommentPrefs& comment_prefs_of(FoliumApp& app) { return app.held_->comment_prefs; }
+const comments::CommentPrefs& comment_prefs_of(const FoliumApp& app) {
+  return app.held_->comment_prefs;
+}
+canvas::PageTools& tools_of(FoliumApp& app) { return app.held_->area.tools(); }
+const canvas::PageTools& tools_of(const FoliumApp& app) { return app.held_->area.tools(); }
+panels::InspectorState& inspector_of(FoliumApp& app) { return app.held_->inspector; }
 
 std::string FoliumApp::window_title() const {
   if (active_tab && *active_tab < tabs.size()) {
@@ -412,42 +421,23 @@ FoliumApp::FoliumApp()
                                       held_->dialog_host.drafts)),
       scripts(std::make_unique<ScriptConsole>(held_->services.all())),
       file_dialogs(std::make_unique<FileDialogs>(held_->services.all())),
-      closing(&held_->document_files.closing()),
-      passwords(&held_->document_files.passwords()),
       combine(std::make_unique<CombineWorkspace>(held_->services.all())),
-      field_drafts(&held_->forms.drafts()),
       revealer(std::make_unique<Revealer>(held_->services.all())),
       ocr(std::make_unique<TextRecognition>(held_->services.all())),
-      known_stamps(held_->document_files.known()),
-      password_prompt(held_->document_files.passwords().password_prompt),
       dialog_host(held_->dialog_host),
       view_defaults(held_->view_defaults),
       reading_colors(held_->reading_colors),
-      docking_left_open(held_->dock_state.left_open),
-      docking_right(held_->dock_state.right),
-      read_right_panel(held_->dock_state.read_right),
-      comments_panel_closed(held_->dock_state.comments_closed),
-      stored_session_current(held_->document_files.sessions().stored_current),
       queued_commands(held_->queued_commands),
       fiscal(std::make_unique<FiscalViewer>(held_->services.all())),
       control(held_->control),
       screenshot_events(held_->screenshot_events),
-      recovery(&held_->document_files.recovery()),
-      file_watch(held_->document_files.watch()),
-      save_folder(held_->save_folder),
       pinned(std::make_unique<PinnedFolders>(held_->services.all())),
-      stored_session(held_->document_files.sessions().stored),
-      last_session(held_->document_files.sessions().last),
       recent(held_->recent),
       update_check(held_->update_check),
       motion(held_->motion),
       wheel(held_->wheel),
-      comment_prefs(held_->comment_prefs),
       session(held_->session),
-      pending_reveals(held_->dock_state.pending_reveals),
-      signing(std::make_unique<Signing>()),
-      workspace(held_->dock_state.workspace),
-      inspector(held_->inspector) {
+      signing(std::make_unique<Signing>()) {
   // The tabs, released before the script console, tell its records as they close.
   held_->tab_lifecycle.keep(scripts->tabs());
   file_exists = [](const std::string& path) {
@@ -640,33 +630,39 @@ void FoliumApp::finish_render_frame(loom_ui::gui::Context& c, float pixels_per_p
 // ---- Small operations ----
 
 void FoliumApp::reveal_tools() {
-  docking_left_open = true;
-  pending_reveals.push_back(docking::Panel::Tools);
+  docking::DockState& dock = held_->dock_state;
+  dock.left_open = true;
+  dock.pending_reveals.push_back(docking::Panel::Tools);
 }
 
 void FoliumApp::choose_right_panel(std::optional<RightPanel> panel) {
-  if (mode == Mode::Read) read_right_panel.reset();
+  docking::DockState& dock = held_->dock_state;
+  if (mode == Mode::Read) dock.read_right.reset();
   if (panel && *panel == RightPanel::Comments) {
-    comments_panel_closed = false;
-    docking_right = RightPanel::Comments;
-    pending_reveals.push_back(docking::Panel::Inspector);
+    dock.comments_closed = false;
+    dock.right = RightPanel::Comments;
+    dock.pending_reveals.push_back(docking::Panel::Inspector);
     return;
   }
   if (!panel) {
-    if (docking_right && *docking_right == RightPanel::Comments) comments_panel_closed = true;
-    docking_right.reset();
+    if (dock.right && *dock.right == RightPanel::Comments) dock.comments_closed = true;
+    dock.right.reset();
     return;
   }
-  docking_right = panel;
-  pending_reveals.push_back(docking::Panel::Inspector);
+  dock.right = panel;
+  dock.pending_reveals.push_back(docking::Panel::Inspector);
 }
 
 bool FoliumApp::is_preparing() const {
-  if (form_preview) return false;
-  const auto* group = std::get_if<LeftPanel::Tool>(&left_panel.value);
-  const bool form_tools = (tool && *tool == "form") || (group != nullptr && group->group == "form");
-  return (docking_left_open && form_tools) || page_tool == 7 ||
-         (pointer.tool == PointerTool::Other && quick_tool.is(canvas::QuickTool::Kind::Field));
+  const canvas::PageTools& tools = held_->area.tools();
+  const docking::DockState& dock = held_->dock_state;
+  if (tools.form_preview) return false;
+  const auto* group = std::get_if<LeftPanel::Tool>(&dock.left_panel.value);
+  const bool form_tools =
+      (tools.tool && *tools.tool == "form") || (group != nullptr && group->group == "form");
+  return (dock.left_open && form_tools) || tools.page_tool == 7 ||
+         (tools.pointer.tool == PointerTool::Other &&
+          tools.quick_tool.is(canvas::QuickTool::Kind::Field));
 }
 
 std::expected<std::string, folium_engine::dates::DateError> FoliumApp::date_text(

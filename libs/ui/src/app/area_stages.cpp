@@ -50,6 +50,12 @@
 #include "folium/ui/pages/organize.hpp"
 #include "folium/ui/sign/sign_ui.hpp"
 #include "folium/ui/updates/updates.hpp"
+#include "folium/ui/panels/dock.hpp"
+#include "folium/ui/canvas/tools.hpp"
+#include "folium/ui/chrome/family.hpp"
+#include "folium/ui/documents/family.hpp"
+#include "folium/ui/forms/family.hpp"
+#include "folium/ui/comments/prefs.hpp"
 
 namespace folium_ui {
 
@@ -148,15 +154,15 @@ void route_families(FoliumApp& app, AreaFrame& f) {
     preparing.primary.reset();
   route.prepare_tools = &preparing;
   route.form_tools = &form_view_of(app, id);
-  route.comment_prefs = &app.comment_prefs;
+  route.comment_prefs = &comment_prefs_of(app);
   route.comment_tools = &comment_tools_of(app, id);
   route.measure_tools = &measure_tools_of(app, id);
   route.fill_tools = &fill_tools_of(app, id);
   route.comment_gesture = route.comment_tools->gesture.has_value();
-  route.author = app.comment_prefs.author;
+  route.author = comment_prefs_of(app).author;
   if (route.tool.is(canvas::QuickTool::Kind::Stamp))
     route.stamp_by_line =
-        folium_engine::dates::stamp_by_line(app.session.clock, app.comment_prefs.author);
+        folium_engine::dates::stamp_by_line(app.session.clock, comment_prefs_of(app).author);
   if (route.tool.is(canvas::QuickTool::Kind::FillSign)) {
     route.fill_signature = &app.signing->signature;
     route.fill_initials = &app.signing->initials;
@@ -207,8 +213,8 @@ void placed_tools(FoliumApp& app, AreaFrame& f) {
   const prepare::PageFlags flags = std::exchange(state.prepare_flags, {});
   const prepare::PrepareView& preparing = prepare_view_of(app, f.view.doc);
   if (flags.open_props && preparing.primary)
-    app.field_drafts->open(preparing.primary->name, preparing.primary->widget);
-  if (flags.placed && !app.keep_tool_selected) canvas::choose_select(app);
+    forms_of(app).drafts().open(preparing.primary->name, preparing.primary->widget);
+  if (flags.placed && !tools_of(app).keep_tool_selected) canvas::choose_select(app);
   // Each click of a stamp tool places one stamp, whatever "Keep tool selected" says.
   if (std::exchange(state.stamp_placed, false)) canvas::choose_select(app);
 }
@@ -321,7 +327,7 @@ void install_page_menu(FoliumApp& app, canvas::AreaStages& stages) {
     const prepare::MenuResult result = prepare::context_menu(
         rows, view, preparing, doc.fields ? *doc.fields : kNoFields, rights.modify);
     if (result.properties && preparing.primary)
-      app.field_drafts->open(preparing.primary->name, preparing.primary->widget);
+      forms_of(app).drafts().open(preparing.primary->name, preparing.primary->widget);
     if (result.duplicate) {
       if (auto* draft =
               dialogs::fresh_draft<dialogs::DuplicateDraft>(app, Dialog::DuplicateField)) {
@@ -340,7 +346,7 @@ void install_page_menu(FoliumApp& app, canvas::AreaStages& stages) {
                       const folium_engine::Document& doc, const MenuRights& rights) {
     comments::MenuInput in;
     in.annotations = &doc.info.annotations;
-    in.author = app.comment_prefs.author;
+    in.author = comment_prefs_of(app).author;
     in.can_annotate = rights.annotate;
     in.copy_text = app.shell.copy_text;
     std::optional<comments::CanvasAction> slot;
@@ -354,7 +360,7 @@ void install_page_menu(FoliumApp& app, canvas::AreaStages& stages) {
             if constexpr (std::is_same_v<A, comments::CanvasAction::Apply>) {
               view.queued_edit = std::move(action.edit);
             } else if constexpr (std::is_same_v<A, comments::CanvasAction::ShowPanel>) {
-              app.comments_panel_closed = false;
+              dock_of(app).state().comments_closed = false;
               app.choose_right_panel(RightPanel::Comments);
             } else {
               tools.props_request =
@@ -394,7 +400,7 @@ void install_over_pages(FoliumApp& app, canvas::AreaStages& stages) {
   // text and the line editor; a comment press is over once no button is held.
   over.push_back([&app](AreaFrame& f) {
     comments::CommentView& tools = comment_tools_of(app, f.view.doc);
-    comments::show_composer(f.ctx, f.view, tools, f.doc->info.pages, app.comment_prefs);
+    comments::show_composer(f.ctx, f.view, tools, f.doc->info.pages, comment_prefs_of(app));
     content_ui::show_editor(f.ctx, f.view, content_view_of(app, f.view.doc), f.doc->info.pages,
                             f.doc->added);
     fill_sign::text_box(f.ctx, app, f.view, f.doc->info.pages);
@@ -438,9 +444,9 @@ class NoticeHost final : public canvas::NoticeHost {
   }
   void cancel_job() override { app_.ocr->cancel(); }
   void set_highlight_default(bool on) override { app_.view_defaults.highlight_fields = on; }
-  void reload(folium_engine::DocId id) override { app_.file_watch.reload_request = id; }
+  void reload(folium_engine::DocId id) override { document_files_of(app_).watch().reload_request = id; }
   void ask_unlock(const folium_engine::Document& doc, folium_engine::DocId id) override {
-    app_.passwords->unlock_prompt =
+    document_files_of(app_).passwords().unlock_prompt =
         closing::UnlockPrompt{doc.name, {}, std::nullopt, id, std::nullopt};
   }
 
@@ -464,15 +470,15 @@ bool AreaHost::page_box_focused(const loom_ui::gui::Context& ctx) const {
   return ctx.focused() && *ctx.focused() == chrome::page_box_id();
 }
 
-canvas::QuickTool AreaHost::quick_bar_tool() const { return app_.quick_tool; }
+canvas::QuickTool AreaHost::quick_bar_tool() const { return tools_of(app_).quick_tool; }
 
 widgets::Clipboard AreaHost::clipboard() const {
   return {app_.shell.copy_text, app_.shell.paste_text};
 }
 
-bool AreaHost::search_panel_shown() const { return app_.docking_right == RightPanel::Search; }
+bool AreaHost::search_panel_shown() const { return dock_of(app_).state().right == RightPanel::Search; }
 
-const comments::CommentPrefs* AreaHost::comment_prefs() const { return &app_.comment_prefs; }
+const comments::CommentPrefs* AreaHost::comment_prefs() const { return &comment_prefs_of(app_); }
 
 void canvas::selection_action(FoliumApp& app, DocView& view, const folium_engine::Document& doc,
                               SelectionAction action) {
@@ -500,12 +506,12 @@ void install_area_stages(FoliumApp& app, canvas::AreaStages& stages) {
 void canvas::shortcuts(FoliumApp& app, loom_ui::gui::Context& ctx, std::size_t tab) {
   if (tab >= app.tabs.size()) return;
   document_area_of(app).keys(ctx, app.tabs[tab]->view,
-                             std::exchange(app.pointer.space_tapped, false));
+                             std::exchange(tools_of(app).pointer.space_tapped, false));
 }
 
 bool canvas::input_free(const FoliumApp& app) {
-  return !app.dialog && !app.password_prompt && !app.passwords->unlock_prompt &&
-         !app.dialog_host.link_request && !app.closing->pending_close && !app.palette_open &&
+  return !app.dialog && !document_files_of(app).passwords().password_prompt && !document_files_of(app).passwords().unlock_prompt &&
+         !app.dialog_host.link_request && !closing_of(app).pending_close && !chrome_of(app).state().palette_open &&
          !app.update_check.show_updates;
 }
 

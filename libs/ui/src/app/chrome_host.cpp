@@ -16,6 +16,8 @@
 #include "folium/ui/documents/closing_flow.hpp"
 #include "folium/ui/documents/revealer.hpp"
 #include "folium/ui/fiscal/viewer.hpp"
+#include "folium/ui/panels/dock.hpp"
+#include "folium/ui/chrome/family.hpp"
 
 namespace folium_ui {
 
@@ -29,13 +31,7 @@ Mode ChromeHost::mode() const { return app_.mode; }
 
 void ChromeHost::switch_mode(Mode mode) { modes::switch_mode(app_, mode, true); }
 
-bool ChromeHost::full_screen() const { return app_.full_screen; }
-
-bool& ChromeHost::palette_open() { return app_.palette_open; }
-
-std::string& ChromeHost::palette_query() { return app_.palette_query; }
-
-std::optional<RightPanel> ChromeHost::right_panel() const { return app_.docking_right; }
+std::optional<RightPanel> ChromeHost::right_panel() const { return dock_of(app_).state().right; }
 
 void ChromeHost::choose_right_panel(std::optional<RightPanel> panel) {
   app_.choose_right_panel(panel);
@@ -54,7 +50,7 @@ bool ChromeHost::has_unsaved_work(std::size_t tab) const { return app_.has_unsav
 void ChromeHost::ask_before_closing(std::size_t tab) {
   if (tab >= app_.tabs.size()) return;
   app_.active_tab = tab;
-  app_.closing->pending_close = closing::PendingClose::tab(app_.tabs[tab]->view.doc);
+  closing_of(app_).pending_close = closing::PendingClose::tab(app_.tabs[tab]->view.doc);
 }
 
 void ChromeHost::close_tab(std::size_t tab) { closing_of(app_).close_tab(tab); }

@@ -19,9 +19,6 @@ class ChromeHost final : public chrome::Host {
   void open_dialog() override;
   Mode mode() const override;
   void switch_mode(Mode mode) override;
-  bool full_screen() const override;
-  bool& palette_open() override;
-  std::string& palette_query() override;
   std::optional<RightPanel> right_panel() const override;
   void choose_right_panel(std::optional<RightPanel> panel) override;
   widgets::Clipboard clipboard() const override;

@@ -9,6 +9,7 @@
 #include "folium/ui/command_registry.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/chrome/family.hpp"
 
 namespace folium_ui {
 
@@ -16,8 +17,8 @@ void register_app_commands(CommandRegistry& r, FoliumApp& a) {
   r.add("edit.undo", [&a](canvas::DocView*) { a.undo(); });
   r.add("edit.redo", [&a](canvas::DocView*) { a.redo(); });
   r.add("view.full_screen", [&a](canvas::DocView*) {
-    a.full_screen = !a.full_screen;
-    if (a.ctx != nullptr && a.shell.set_full_screen) a.shell.set_full_screen(a.full_screen);
+    chrome_of(a).state().full_screen = !chrome_of(a).state().full_screen;
+    if (a.ctx != nullptr && a.shell.set_full_screen) a.shell.set_full_screen(chrome_of(a).state().full_screen);
   });
   r.add("view.read_mode", [&a](canvas::DocView*) {
     modes::switch_mode(a, a.mode == Mode::Read ? Mode::All : Mode::Read, false);

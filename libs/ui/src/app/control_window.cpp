@@ -18,6 +18,10 @@
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/panels/docking.hpp"
+#include "folium/ui/panels/dock.hpp"
+#include "folium/ui/canvas/tools.hpp"
+#include "folium/ui/chrome/family.hpp"
+#include "folium/ui/documents/family.hpp"
 
 namespace folium_ui {
 
@@ -78,8 +82,8 @@ control::CombineFacts control_combine_facts(const CombineWorkspace& combine) {
 std::string control_quick_tool(const FoliumApp& app) {
   // The quick bar's choice names the Fill & Sign, field and stamp tools; the pointer and
   // page tool choices name the rest.
-  if (app.quick_tool.kind != canvas::QuickTool::Kind::Select)
-    return canvas::quick_tool_name(app.quick_tool);
+  if (tools_of(app).quick_tool.kind != canvas::QuickTool::Kind::Select)
+    return canvas::quick_tool_name(tools_of(app).quick_tool);
   return canvas::quick_tool_name(canvas::quick_tool_of(app));
 }
 
@@ -107,11 +111,11 @@ control::WindowFacts ControlWindow::facts() const {
   control::WindowFacts out;
   out.active_tab = app.active_document();
   if (out.active_tab) out.active = control_view_facts(app.tabs[*out.active_tab]->view);
-  out.close_prompt = app.closing->pending_close.has_value();
+  out.close_prompt = closing_of(app).pending_close.has_value();
   out.combine = control_combine_facts(*app.combine);
   out.default_mode = std::string(app.prefs.default_mode.name());
   if (app.dialog) out.dialog = app.dialog->text();
-  out.docking = docking::to_json(app.workspace);
+  out.docking = docking::to_json(dock_of(app).state().workspace);
   for (std::size_t tab = 0; tab < app.tabs.size(); ++tab) {
     const auto* doc = app.session.get(app.tabs[tab]->view.doc);
     if (doc == nullptr) continue;
@@ -119,17 +123,17 @@ control::WindowFacts ControlWindow::facts() const {
                              doc->path, tab});
   }
   out.language = app.prefs.language;
-  if (app.tools_panel_visible) out.left_panel = app.left_panel.text();
+  if (dock_of(app).state().tools_panel_visible) out.left_panel = dock_of(app).state().left_panel.text();
   out.mode = std::string(state_text(app.mode));
   out.notice = app.notification;
-  out.palette_open = app.palette_open;
-  out.password_prompt = app.password_prompt.has_value();
+  out.palette_open = chrome_of(app).state().palette_open;
+  out.password_prompt = document_files_of(app).passwords().password_prompt.has_value();
   out.progress = app.progress_text;
   out.quick_tool = control_quick_tool(app);
-  if (app.docking_right) out.right_panel = std::string(state_text(*app.docking_right));
+  if (dock_of(app).state().right) out.right_panel = std::string(state_text(*dock_of(app).state().right));
   out.dark = app.dark;
   out.theme_preference = app.prefs.theme;
-  out.tools_on_right = app.workspace.tools_on_right();
+  out.tools_on_right = dock_of(app).state().workspace.tools_on_right();
   return out;
 }
 
@@ -154,20 +158,20 @@ std::optional<std::size_t> ControlWindow::tab_of_file(const std::string& path) c
 
 void ControlWindow::open_path(const std::string& path) { app_.opener->open_path(path); }
 
-bool ControlWindow::password_prompt() const { return app_.password_prompt.has_value(); }
+bool ControlWindow::password_prompt() const { return document_files_of(app_).passwords().password_prompt.has_value(); }
 
 std::optional<std::string> ControlWindow::notice() const { return app_.notification; }
 
 bool ControlWindow::has_unsaved_work(std::size_t tab) const { return app_.has_unsaved_work(tab); }
 
 void ControlWindow::ask_before_closing_window() {
-  app_.closing->pending_close = closing::PendingClose::window();
+  closing_of(app_).pending_close = closing::PendingClose::window();
 }
 
 void ControlWindow::close_window() {
-  app_.recovery->shutdown();
-  app_.closing->closing_confirmed = true;
-  if (app_.closing->close_window) app_.closing->close_window();
+  document_files_of(app_).recovery().shutdown();
+  closing_of(app_).closing_confirmed = true;
+  if (closing_of(app_).close_window) closing_of(app_).close_window();
 }
 
 bool ControlWindow::can_run(const folium_engine::commands::CommandSpec& spec) const {

@@ -22,6 +22,8 @@
 #include "folium/ui/documents/start_opens.hpp"
 #include "folium/ui/app/options.hpp"
 #include "folium/ui/documents/last_session.hpp"
+#include "folium/ui/documents/family.hpp"
+#include "folium/ui/comments/prefs.hpp"
 
 namespace folium_ui {
 
@@ -67,8 +69,8 @@ std::expected<std::unique_ptr<FoliumApp>, std::string> create_app(CreateInput in
   for (const auto& [name, value] : input.options)
     if (name == "language") (void)options::set_option(*app, name, value);
   i18n::set_current(i18n::Lang::from_pref(app->prefs.language));
-  if (app->comment_prefs.author == "Guest")
-    app->comment_prefs.author = comments::default_author([](const char* name) { return std::getenv(name); });
+  if (comment_prefs_of(*app).author == "Guest")
+    comment_prefs_of(*app).author = comments::default_author([](const char* name) { return std::getenv(name); });
 
   app->motion.source = std::move(input.motion_source);
   if (input.update_source)
@@ -108,7 +110,7 @@ std::expected<std::unique_ptr<FoliumApp>, std::string> create_app(CreateInput in
   }
 
   if (auto folder = recovery::RecoveryStore::default_dir())
-    app->recovery->enable(recovery::RecoveryStore(*folder));
+    document_files_of(*app).recovery().enable(recovery::RecoveryStore(*folder));
 
   if (input.renderer.max_texture_dimension_2d > 0)
     app->max_texture_side = input.renderer.max_texture_dimension_2d;

@@ -47,6 +47,10 @@
 #include "folium/ui/print/family.hpp"
 #include "folium/ui/sign/sign_ui.hpp"
 #include "look/gui_names.hpp"
+#include "folium/ui/panels/dock.hpp"
+#include "folium/ui/chrome/family.hpp"
+#include "folium/ui/documents/family.hpp"
+#include "folium/ui/comments/prefs.hpp"
 
 namespace folium_ui::dialogs {
 
@@ -74,7 +78,7 @@ Services& services(FoliumApp& app) {
     s.has_unsaved_work = [&app](std::size_t tab) { return app.has_unsaved_work(tab); };
   }
   if (!s.submit_unlock)
-    s.submit_unlock = [&app](auto pw) { app.passwords->submit_unlock(std::move(pw)); };
+    s.submit_unlock = [&app](auto pw) { document_files_of(app).passwords().submit_unlock(std::move(pw)); };
   if (!s.apply_edit) {
     s.apply_edit = [&app](folium_engine::Edit edit) {
       return app.apply_edit(std::move(edit), FoliumApp::Refusal::ReasonOnly);
@@ -85,16 +89,16 @@ Services& services(FoliumApp& app) {
   }
   if (!s.resolve_close) {
     s.resolve_close = [&app](Context& ctx, SaveChoice choice) {
-      app.closing->resolve_close(ctx, choice);
+      closing_of(app).resolve_close(ctx, choice);
     };
   }
-  if (!s.recover) s.recover = [&app](const std::vector<std::string>& keys) { app.recovery->recover(keys); };
+  if (!s.recover) s.recover = [&app](const std::vector<std::string>& keys) { document_files_of(app).recovery().recover(keys); };
   if (!s.discard_recovered) {
     s.discard_recovered = [&app](const std::vector<std::string>& keys) {
-      app.recovery->discard(keys);
+      document_files_of(app).recovery().discard(keys);
     };
   }
-  if (!s.revert_active) s.revert_active = [&app] { app.closing->revert_active(); };
+  if (!s.revert_active) s.revert_active = [&app] { closing_of(app).revert_active(); };
   if (!s.extract_selection) s.extract_selection = [&app] { pages_of(app).extract_selection(); };
   if (!s.replace_pages) s.replace_pages = [&app] { (void)pages_of(app).replace_with_draft(); };
   if (!s.rotate_pages) s.rotate_pages = [&app] { pages_of(app).rotate_with_draft(); };
@@ -105,7 +109,7 @@ Services& services(FoliumApp& app) {
   if (!s.refresh_fonts) {
     s.refresh_fonts = [&app](folium_engine::DocId id) { (void)app.session.refresh_fonts(id); };
   }
-  if (!s.recovery_copies) s.recovery_copies = [&app] { return app.recovery->metas; };
+  if (!s.recovery_copies) s.recovery_copies = [&app] { return document_files_of(app).recovery().metas; };
   if (!s.create_from_images) {
     s.create_from_images = [&app](std::vector<create_ui::ImageFile> files,
                                   std::optional<double> dpi) {
@@ -122,7 +126,7 @@ Services& services(FoliumApp& app) {
   if (!s.dialog_changed) {
     // The fields' shared draft goes with its dialog, also when another one took its place.
     s.dialog_changed = [&app](const std::optional<Dialog>& now) {
-      if (!now || now->kind != Dialog::BulkFieldProps) app.field_drafts->shared.reset();
+      if (!now || now->kind != Dialog::BulkFieldProps) forms_of(app).drafts().shared.reset();
     };
   }
   return s;
@@ -166,9 +170,9 @@ namespace {
 float draw_preferences(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
   js_ui::PreferenceBindings settings{.prefs = app.prefs,
                                      .view_defaults = app.view_defaults,
-                                     .author = app.comment_prefs.author,
+                                     .author = comment_prefs_of(app).author,
                                      .dark = app.dark,
-                                     .interface_zoom = app.interface_zoom,
+                                     .interface_zoom = chrome_of(app).state().interface_zoom,
                                      .reading_colors = app.reading_colors,
                                      .session = app.session,
                                      .notices = services_of(app).notices};
@@ -177,9 +181,9 @@ float draw_preferences(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
     for (auto& view : views_of(app.tabs))
       if (app.session.set_reading_colors(view.doc, app.reading_colors)) view.invalidate_content();
   };
-  settings.tools_on_right = [&app] { return app.workspace.tools_on_right(); };
+  settings.tools_on_right = [&app] { return dock_of(app).state().workspace.tools_on_right(); };
   settings.set_tools_on_right = [&app](bool right) {
-    return app.workspace.set_tools_on_right(right);
+    return dock_of(app).state().workspace.set_tools_on_right(right);
   };
   settings.run = [&app](std::string_view id) { (void)app.execute(id); };
   settings.date_text = [&app](std::optional<std::string_view> pattern) {
@@ -231,12 +235,12 @@ std::vector<folium_engine::Edit> draft_changes(const FoliumApp& app) {
 namespace {
 
 std::optional<std::size_t> close_target(FoliumApp& app) {
-  if (!app.closing->pending_close) return std::nullopt;
+  if (!closing_of(app).pending_close) return std::nullopt;
   const Services& s = services(app);
   std::optional<std::size_t> tab;
-  if (app.closing->pending_close->kind == CloseRequest::Kind::Tab) {
+  if (closing_of(app).pending_close->kind == CloseRequest::Kind::Tab) {
     for (std::size_t i = 0; i < app.tabs.size(); ++i) {
-      if (app.tabs[i]->view.doc == app.closing->pending_close->doc) {
+      if (app.tabs[i]->view.doc == closing_of(app).pending_close->doc) {
         tab = i;
         break;
       }
@@ -258,13 +262,13 @@ std::optional<std::size_t> close_target(FoliumApp& app) {
 std::vector<std::string_view> pending_layers(const FoliumApp& app) {
   auto& mutable_app = const_cast<FoliumApp&>(app);
   std::vector<std::string_view> layers;
-  if (app.password_prompt) layers.push_back("password");
-  if (app.closing->pending_close && close_target(mutable_app)) layers.push_back("save_prompt");
+  if (document_files_of(app).passwords().password_prompt) layers.push_back("password");
+  if (closing_of(app).pending_close && close_target(mutable_app)) layers.push_back("save_prompt");
   if (app.dialog_host.link_request) layers.push_back("link_prompt");
   if (app.update_check.show_updates) layers.push_back("updates");
   if (app.dialog) layers.push_back("dialog");
   if (app.signing->signatures.trust_asked) layers.push_back("trust_prompt");
-  if (app.passwords->unlock_prompt) layers.push_back("unlock");
+  if (document_files_of(app).passwords().unlock_prompt) layers.push_back("unlock");
   return layers;
 }
 
@@ -274,8 +278,8 @@ void dialogs(FoliumApp& app, Context& ctx) {
   widgets::declare_modals(ctx, pending_layers(app));
 
   // 1. The open password.
-  if (app.password_prompt) {
-    PasswordPrompt& prompt = *app.password_prompt;
+  if (document_files_of(app).passwords().password_prompt) {
+    PasswordPrompt& prompt = *document_files_of(app).passwords().password_prompt;
     const std::string message =
         i18n::fmt(i18n::t("\u201c{name}\u201d is protected. Enter a password to open it."),
                   {{"name", prompt.name}});
@@ -284,12 +288,12 @@ void dialogs(FoliumApp& app, Context& ctx) {
       case PromptAction::Submit: {
         std::string typed = prompt.password;
         wipe(prompt.password);
-        app.passwords->submit_password(std::move(typed));
+        document_files_of(app).passwords().submit_password(std::move(typed));
         break;
       }
       case PromptAction::Cancel:
         wipe(prompt.password);
-        app.passwords->submit_password(std::nullopt);
+        document_files_of(app).passwords().submit_password(std::nullopt);
         break;
       case PromptAction::None:
         break;
@@ -297,7 +301,7 @@ void dialogs(FoliumApp& app, Context& ctx) {
   }
 
   // 2. Saving before a close.
-  if (app.closing->pending_close) {
+  if (closing_of(app).pending_close) {
     if (const auto tab = close_target(app)) {
       const auto* doc = app.session.get(app.tabs[*tab]->view.doc);
       if (auto choice = save_prompt(ctx, doc->name)) s.resolve_close(ctx, *choice);
@@ -357,9 +361,9 @@ void show(FoliumApp& app, Context& ctx) {
   }
   dialogs(app, ctx);
   // The frame's keyboard stage reads this flag for the permissions prompt.
-  app.permissions_prompt_open = app.passwords->unlock_prompt.has_value();
-  if (app.passwords->unlock_prompt) {
-    UnlockPrompt& prompt = *app.passwords->unlock_prompt;
+  app.permissions_prompt_open = document_files_of(app).passwords().unlock_prompt.has_value();
+  if (document_files_of(app).passwords().unlock_prompt) {
+    UnlockPrompt& prompt = *document_files_of(app).passwords().unlock_prompt;
     const std::string message = i18n::fmt(
         i18n::t("\u201c{name}\u201d has security restrictions. Enter its permissions password "
                 "to lift them."),

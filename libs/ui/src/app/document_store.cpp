@@ -28,6 +28,8 @@
 #include "folium/ui/documents/reveal.hpp"
 #include "folium/ui/documents/revealer.hpp"
 #include "folium/ui/documents/saving.hpp"
+#include "folium/ui/panels/dock.hpp"
+#include "folium/ui/documents/family.hpp"
 
 namespace folium_ui {
 
@@ -52,34 +54,34 @@ void AppOpenerHost::document_requested() { app_.document_requested = true; }
 std::shared_ptr<Waker> AppOpenerHost::waker() { return app_.update_check.waker; }
 
 void AppOpenerHost::remember_stamp(folium_engine::DocId id, const file_watch::Stamp& stamp) {
-  app_.known_stamps[id.value] = stamp;
+  document_files_of(app_).known()[id.value] = stamp;
 }
 
 std::vector<RecentFile>& AppOpenerHost::recent() { return app_.recent; }
 
 void AppOpenerHost::set_password_prompt(std::optional<PasswordPrompt> prompt) {
-  app_.password_prompt = std::move(prompt);
+  document_files_of(app_).passwords().password_prompt = std::move(prompt);
 }
 
 Mode AppOpenerHost::mode_for_opened() const {
   return app_.forced_mode.value_or(app_.prefs.default_mode);
 }
 
-std::optional<RightPanel> AppOpenerHost::right_panel() const { return app_.docking_right; }
-void AppOpenerHost::set_right_panel(RightPanel panel) { app_.docking_right = panel; }
+std::optional<RightPanel> AppOpenerHost::right_panel() const { return dock_of(app_).state().right; }
+void AppOpenerHost::set_right_panel(RightPanel panel) { dock_of(app_).state().right = panel; }
 
 void AppOpenerHost::focus_opened(canvas::DocView& view) {
-  if (app_.tools_panel_visible) {
-    if (const auto* tool_group = std::get_if<LeftPanel::Tool>(&app_.left_panel.value);
+  if (dock_of(app_).state().tools_panel_visible) {
+    if (const auto* tool_group = std::get_if<LeftPanel::Tool>(&dock_of(app_).state().left_panel.value);
         tool_group && tool_group->group == "organize")
       view.organize_grid = true;
   }
   if (app_.forced_mode) {
     app_.mode = *app_.forced_mode;
   } else if (app_.mode != app_.prefs.default_mode) {
-    const bool visible = app_.tools_panel_visible;
+    const bool visible = dock_of(app_).state().tools_panel_visible;
     modes::select_mode(app_, app_.prefs.default_mode);
-    app_.tools_panel_visible = visible;
+    dock_of(app_).state().tools_panel_visible = visible;
   }
 }
 
@@ -141,10 +143,10 @@ std::expected<void, folium_engine::EditError> DocumentStore::mark_saved(
 }
 
 void DocumentStore::wrote_file(folium_engine::DocId id, const std::string& path) {
-  file_watch::known_now(app_.known_stamps, id, path);
+  file_watch::known_now(document_files_of(app_).known(), id, path);
 }
 
-void DocumentStore::forget_recovery(folium_engine::DocId id) { app_.recovery->forget(id); }
+void DocumentStore::forget_recovery(folium_engine::DocId id) { document_files_of(app_).recovery().forget(id); }
 
 void DocumentStore::open_dialog() { app_.open_dialog(); }
 
@@ -191,10 +193,10 @@ void DocumentStore::close_tab(folium_engine::DocId id) {
   app_.tabs.erase(app_.tabs.begin() + static_cast<std::ptrdiff_t>(tab));
   if (const auto* doc = app_.session.get(id); doc != nullptr && doc->path)
     app_.note_closed(*doc->path);
-  app_.recovery->forget(id);
+  document_files_of(app_).recovery().forget(id);
   app_.session.close(id);
   // The Pages tab's state of this document (a drag, a queued edit) goes with it.
-  std::erase_if(app_.inspector.pages, [id](const auto& entry) { return entry.first == id; });
+  std::erase_if(inspector_of(app_).pages, [id](const auto& entry) { return entry.first == id; });
   // A replacement picked for this document is of no use any more: its bytes go with it.
   if (const auto* replace = dialogs::draft<dialogs::ReplaceDraft>(app_, Dialog::ReplacePages);
       replace && replace->target == id)
@@ -223,7 +225,7 @@ std::expected<void, folium_engine::EditError> DocumentStore::revert(folium_engin
 std::expected<void, folium_render::OpenError> DocumentStore::reload(
     folium_engine::DocId id, folium_cos::bytes::Buffer bytes) {
   if (auto reloaded = app_.session.reload(id, std::move(bytes)); !reloaded) return reloaded;
-  app_.recovery->forget(id);
+  document_files_of(app_).recovery().forget(id);
   folium_engine::Document* doc = app_.session.get_mut(id);
   if (const auto at = tab_showing(app_, id); at && doc != nullptr) {
     canvas::DocView::document_replaced(app_.tabs[*at]->view, doc->info);
@@ -237,7 +239,7 @@ std::expected<void, folium_render::OpenError> DocumentStore::reload(
   return {};
 }
 
-void DocumentStore::shut_down_recovery() { app_.recovery->shutdown(); }
+void DocumentStore::shut_down_recovery() { document_files_of(app_).recovery().shutdown(); }
 
 void DocumentStore::mark_file_changed(folium_engine::DocId id) {
   if (const auto tab = tab_showing(app_, id)) app_.tabs[*tab]->view.file_changed = true;
@@ -266,11 +268,11 @@ void DocumentStore::finish_recovery(const recovery::RecoveryMeta& meta) {
   if (app_.seams.finish_recovery)
     app_.seams.finish_recovery(meta);
   else
-    app_.recovery->finish(meta);
+    document_files_of(app_).recovery().finish(meta);
 }
 
 void DocumentStore::offer_recovery_again(recovery::RecoveryMeta meta) {
-  app_.recovery->offer_again(std::move(meta));
+  document_files_of(app_).recovery().offer_again(std::move(meta));
 }
 
 bool DocumentStore::execute(std::string_view id) { return app_.execute(id); }

@@ -26,6 +26,8 @@
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/edit_label.hpp"
 #include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/canvas/tools.hpp"
+#include "folium/ui/comments/prefs.hpp"
 
 namespace folium_ui {
 
@@ -174,16 +176,18 @@ bool FoliumApp::apply_edit(folium_engine::Edit edit, Refusal refusal) {
   if (effects.placed_pages) view.selected_pages = *effects.placed_pages;
   using folium_engine::CommentChange;
   if (effects.comments == CommentChange::Added && effects.added_comment) {
-    select_new_comment(view, doc->info.annotations, *effects.added_comment, comment_tool);
+    select_new_comment(view, doc->info.annotations, *effects.added_comment,
+                       tools_of(*this).comment_tool);
   } else if (effects.comments == CommentChange::Removed) {
     view.selected_comment.reset();
   }
 
   // Tool.
-  if (typed_comment && !keep_tool_selected) canvas::choose_select(*this);
+  canvas::PageTools& tools = tools_of(*this);
+  if (typed_comment && !tools.keep_tool_selected) canvas::choose_select(*this);
   if (view.tool_finished) {
     view.tool_finished = false;
-    if (!keep_tool_selected) active_page_tool = PageTool::None;
+    if (!tools.keep_tool_selected) tools.active_page_tool = PageTool::None;
   }
 
   // Characters the fonts cannot draw.
@@ -230,7 +234,7 @@ bool FoliumApp::commit_typing_in(folium_engine::DocId id) {
   };
   // A Fill & Sign text being typed goes in first, as its own mark.
   if (auto& box = fill_tools_of(*this, id).type_box) {
-    if (auto edit = fill_sign::commit(*box, comment_prefs.author)) {
+    if (auto edit = fill_sign::commit(*box, comment_prefs_of(*this).author)) {
       if (!apply_typed(std::move(*edit))) return false;
       show_changed();
     }

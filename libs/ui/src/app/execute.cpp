@@ -19,6 +19,7 @@
 #include "folium/ui/command_registry.hpp"
 #include "folium/ui/chrome/menus.hpp"
 #include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/documents/family.hpp"
 
 namespace folium_ui {
 
@@ -227,8 +228,8 @@ void FoliumApp::open_then_run(std::string_view id) {
 void FoliumApp::run_on_picked(const std::string& path, std::string_view id) {
   const std::size_t before = tabs.size();
   opener->open_path(path);
-  if (password_prompt) {
-    password_prompt->command = std::string(id);
+  if (auto& prompt = document_files_of(*this).passwords().password_prompt) {
+    prompt->command = std::string(id);
     return;
   }
   if (tabs.size() > before && active_document()) (void)execute(id);

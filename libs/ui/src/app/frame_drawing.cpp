@@ -34,6 +34,7 @@
 #include "folium/ui/look/widgets_wrapped.hpp"
 #include "loom/ui/gui/context.hpp"
 #include "look/gui_names.hpp"
+#include "folium/ui/chrome/family.hpp"
 
 namespace folium_ui {
 
@@ -82,7 +83,7 @@ void FoliumApp::draw_regions(loom_ui::gui::Context& c, loom_ui::gui::Ui& root) {
   const auto document = active_document();
   begin_render_frame(*this);
 
-  if (full_screen && document) {
+  if (chrome_of(*this).state().full_screen && document) {
     auto page_area =
         region(root, "Document area", area, tokens.dark ? tokens.sunken : kFullScreenLight);
     canvas::document_area(*this, *document, page_area);
@@ -115,7 +116,9 @@ void FoliumApp::draw_regions(loom_ui::gui::Context& c, loom_ui::gui::Ui& root) {
     rest.x1 = rail.x0;
   }
   // 4. The inspector, in Read mode with a page chosen; its width is kept when dragged.
-  if (mode == Mode::Read && docking_right) {
+  docking::DockState& dock = dock_of(*this).state();
+  float& inspector_width = dock.inspector_width;
+  if (mode == Mode::Read && dock.right) {
     inspector_width = std::clamp(inspector_width, kInspectorMin, kInspectorMax);
     const Rect grip{rest.x1 - inspector_width - kSplitterGrip / 2, rest.y0,
                     rest.x1 - inspector_width + kSplitterGrip / 2, rest.y1};

@@ -35,6 +35,8 @@
 #include "folium/ui/look/ui_scale.hpp"
 #include "folium/ui/updates/updates.hpp"
 #include "loom/ui/gui/context.hpp"
+#include "folium/ui/chrome/family.hpp"
+#include "folium/ui/documents/family.hpp"
 
 namespace folium_ui {
 
@@ -58,9 +60,9 @@ void contained(FoliumApp& app, F&& item) {
 // Only the active document's view takes input and autoscrolls, and none while anything
 // modal is in front or the window is not focused.
 void mark_tab_activity(FoliumApp& app, const loom_ui::gui::Context& c) {
-  const bool modal = app.dialog || app.closing->pending_close || app.password_prompt ||
+  const bool modal = app.dialog || closing_of(app).pending_close || document_files_of(app).passwords().password_prompt ||
                      app.permissions_prompt_open || app.dialog_host.link_request.has_value() ||
-                     app.update_check.show_updates || app.palette_open || !c.window_focused();
+                     app.update_check.show_updates || chrome_of(app).state().palette_open || !c.window_focused();
   const auto active = app.active_document();
   for (std::size_t i = 0; i < app.tabs.size(); ++i) {
     const bool in_front = !modal && active && *active == i;
@@ -101,7 +103,9 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
   }
 
   // 5. Interface size.
-  ui_scale::frame_step(ui_scale::Setting{prefs.ui_scale}, interface_zoom, ui_scale_sync, c);
+  chrome::ChromeState& look = chrome_of(*this).state();
+  ui_scale::frame_step(ui_scale::Setting{prefs.ui_scale}, look.interface_zoom, look.ui_scale_sync,
+                       c);
 
   // 6. Scroll speed.
   prefs.scroll_speed.set_line_speed(c);
@@ -149,14 +153,15 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
     });
 
   // 13. The close request.
-  closing->close_request_stage();
+  closing_of(*this).close_request_stage();
 
   // 14. Autosave of the recovery copies, on the input clock. While a change waits for its
   // copy the loop is asked to wake at the copy's time: an idle window draws no frames, and
   // the last edits before the user walks away would otherwise wait for the next input.
   contained(*this, [&] {
-    recovery->autosave_step(c.time());
-    if (const auto wait = recovery->autosave_wait(c.time())) c.request_repaint_after(*wait);
+    RecoveryService& recovery = document_files_of(*this).recovery();
+    recovery.autosave_step(c.time());
+    if (const auto wait = recovery.autosave_wait(c.time())) c.request_repaint_after(*wait);
   });
 
   // 15. The file watcher.
@@ -177,7 +182,7 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
 
   // 21. Queued edits, then the queued commands.
   const bool go_on = process_pending_edits();
-  if (go_on && !closing->pending_close) run_queued(std::move(queued));
+  if (go_on && !closing_of(*this).pending_close) run_queued(std::move(queued));
 
   // 22. Export progress.
   export_of(*this).show_progress(c);

@@ -28,6 +28,9 @@
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/ocr/recognition.hpp"
 #include "loom/ui/gui/context.hpp"
+#include "folium/ui/canvas/tools.hpp"
+#include "folium/ui/chrome/family.hpp"
+#include "folium/ui/documents/family.hpp"
 
 namespace folium_ui {
 
@@ -74,16 +77,19 @@ const std::vector<const CommandSpec*>& shortcut_order() {
 }  // namespace
 
 void FoliumApp::handle_keys(loom_ui::gui::Context& c) {
+  PointerState& pointer = tools_of(*this).pointer;
+  ClosingFlow& closing = closing_of(*this);
+  chrome::ChromeState& chrome = chrome_of(*this).state();
   // A Space tap belongs to this frame's document keys only.
   const bool tapped = std::exchange(pointer.space_tapped, false);
   // A pending close takes one answer and nothing else.
-  if (closing->pending_close) {
+  if (closing.pending_close) {
     // Through the dialog host's services, as the prompt's buttons answer.
     if (const auto choice = dialogs::close_flow_keys(c))
       dialogs::services(*this).resolve_close(c, *choice);
     return;
   }
-  if (dialog || password_prompt || permissions_prompt_open || dialog_host.link_request ||
+  if (dialog || document_files_of(*this).passwords().password_prompt || permissions_prompt_open || dialog_host.link_request ||
       update_check.show_updates)
     return;
 
@@ -100,7 +106,7 @@ void FoliumApp::handle_keys(loom_ui::gui::Context& c) {
   // 1b. Escape on the tab whose text is being recognised stops the recognition after the
   // page it is on.
   if (const auto tab = active_document();
-      tab && !palette_open && !chrome::main_menu_open(c) && ocr->running_on(tabs[*tab]->view.doc)) {
+      tab && !chrome.palette_open && !chrome::main_menu_open(c) && ocr->running_on(tabs[*tab]->view.doc)) {
     if (c.consume_key_logical(loom_ui::gui::Key::Escape, 0)) {
       ocr->cancel();
       return;
@@ -130,7 +136,7 @@ void FoliumApp::handle_keys(loom_ui::gui::Context& c) {
   // go to the next tab, with Shift or Page Up to the previous one. Ctrl+Page Down/Up turn
   // the page while there is no other tab to go to.
   if (c.consume_key_logical(loom_ui::gui::Key::Q, kControl)) {
-    closing->close_requested = true;
+    closing.close_requested = true;
     c.request_repaint();
   }
   const auto step_tab = [this, &c](bool forward) {
@@ -149,15 +155,16 @@ void FoliumApp::handle_keys(loom_ui::gui::Context& c) {
   }
 
   // 3. Leaving full screen.
-  if (full_screen && !(combine->tab.preview && combine->showing() && !palette_open) && c.key_pending_logical(loom_ui::gui::Key::Escape, 0)) {
-    full_screen = false;
+  if (chrome.full_screen && !(combine->tab.preview && combine->showing() && !chrome.palette_open) &&
+      c.key_pending_logical(loom_ui::gui::Key::Escape, 0)) {
+    chrome.full_screen = false;
     if (shell.set_full_screen) shell.set_full_screen(false);
   }
 
   // 4. The rest is the document tab's.
   const auto tab = active_document();
   if (!tab) return;
-  const bool overlay = dialog.has_value() || palette_open || chrome::main_menu_open(c);
+  const bool overlay = dialog.has_value() || chrome.palette_open || chrome::main_menu_open(c);
 
   // 5. Select all.
   if (!overlay && !focus.wants_keyboard && c.consume_key_logical(loom_ui::gui::Key::A, kControl)) {

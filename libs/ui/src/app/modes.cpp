@@ -6,6 +6,8 @@
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/canvas/routing.hpp"
 #include "folium/ui/panels/docking.hpp"
+#include "folium/ui/panels/dock.hpp"
+#include "folium/ui/canvas/tools.hpp"
 
 namespace folium_ui {
 
@@ -32,14 +34,14 @@ constexpr docking::Panel kShowInspector = docking::Panel::Inspector;
 
 void modes::select_mode(FoliumApp& app, Mode next) {
   app.mode = next;
-  app.tools_panel_visible = true;
-  app.pending_reveals.push_back(kShowTools);
+  dock_of(app).state().tools_panel_visible = true;
+  dock_of(app).state().pending_reveals.push_back(kShowTools);
   if (app.active_tab && *app.active_tab < app.tabs.size())
     app.tabs[*app.active_tab]->view.organize_grid = false;
   if (const auto group = group_of(next))
-    app.left_panel.value = LeftPanel::Tool{std::string(*group)};
+    dock_of(app).state().left_panel.value = LeftPanel::Tool{std::string(*group)};
   else
-    app.left_panel.value = LeftPanel::AllTools{};
+    dock_of(app).state().left_panel.value = LeftPanel::AllTools{};
 }
 
 void modes::switch_mode(FoliumApp& app, Mode next, bool select_group) {
@@ -49,23 +51,23 @@ void modes::switch_mode(FoliumApp& app, Mode next, bool select_group) {
   else
     app.mode = next;
   if (next == Mode::Read && before != Mode::Read) {
-    app.read_right_panel = app.docking_right;
-    app.docking_right.reset();
+    dock_of(app).state().read_right = dock_of(app).state().right;
+    dock_of(app).state().right.reset();
   } else if (before == Mode::Read && next != Mode::Read) {
-    const auto remembered = std::exchange(app.read_right_panel, std::nullopt);
-    if (app.docking_right) {
-      app.pending_reveals.push_back(kShowInspector);
+    const auto remembered = std::exchange(dock_of(app).state().read_right, std::nullopt);
+    if (dock_of(app).state().right) {
+      dock_of(app).state().pending_reveals.push_back(kShowInspector);
     } else if (remembered) {
-      app.docking_right = remembered;
-      app.pending_reveals.push_back(kShowInspector);
+      dock_of(app).state().right = remembered;
+      dock_of(app).state().pending_reveals.push_back(kShowInspector);
     }
   }
 }
 
 void modes::select_tool(FoliumApp& app, std::string_view group) {
-  app.left_panel.value = LeftPanel::Tool{std::string(group)};
-  app.tools_panel_visible = true;
-  app.pending_reveals.push_back(kShowTools);
+  dock_of(app).state().left_panel.value = LeftPanel::Tool{std::string(group)};
+  dock_of(app).state().tools_panel_visible = true;
+  dock_of(app).state().pending_reveals.push_back(kShowTools);
   if (app.active_tab && *app.active_tab < app.tabs.size())
     app.tabs[*app.active_tab]->view.organize_grid = group == "organize";
 }
@@ -75,18 +77,18 @@ void modes::select_tool(FoliumApp& app, std::string_view group) {
 canvas::QuickTool canvas::quick_tool_of(const FoliumApp& app) {
   using K = canvas::QuickTool::Kind;
   canvas::QuickTool out;
-  if (app.pointer.tool == PointerTool::Hand) {
+  if (tools_of(app).pointer.tool == PointerTool::Hand) {
     out.kind = K::Hand;
     return out;
   }
   // The Fill & Sign tools are chosen on the quick bar alone (V or H take the pointer back),
   // the stamps in the stamp palette.
-  if (app.pointer.tool == PointerTool::Other &&
-      (app.quick_tool.is(K::FillSign) || app.quick_tool.is(K::Field) ||
-       app.quick_tool.is(K::Stamp) || app.quick_tool.is(K::CustomStamp) ||
-       app.quick_tool.is(K::Measure)))
-    return app.quick_tool;
-  switch (app.active_page_tool) {
+  if (tools_of(app).pointer.tool == PointerTool::Other &&
+      (tools_of(app).quick_tool.is(K::FillSign) || tools_of(app).quick_tool.is(K::Field) ||
+       tools_of(app).quick_tool.is(K::Stamp) || tools_of(app).quick_tool.is(K::CustomStamp) ||
+       tools_of(app).quick_tool.is(K::Measure)))
+    return tools_of(app).quick_tool;
+  switch (tools_of(app).active_page_tool) {
     case PageTool::None:
       break;
     case PageTool::ColumnSelect:
@@ -129,8 +131,8 @@ canvas::QuickTool canvas::quick_tool_of(const FoliumApp& app) {
       out.certify = true;
       return out;
   }
-  if (app.comment_tool)
-    if (auto c = canvas::comment_tool_named(*app.comment_tool)) {
+  if (tools_of(app).comment_tool)
+    if (auto c = canvas::comment_tool_named(*tools_of(app).comment_tool)) {
       out.kind = K::Comment;
       out.comment = *c;
     }

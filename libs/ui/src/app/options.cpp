@@ -29,6 +29,10 @@
 #include "folium/ui/measure/measure_ui.hpp"
 #include "folium/ui/pages/page_selection.hpp"
 #include "folium/ui/sign/sign_ui.hpp"
+#include "folium/ui/panels/dock.hpp"
+#include "folium/ui/canvas/tools.hpp"
+#include "folium/ui/chrome/family.hpp"
+#include "folium/ui/comments/prefs.hpp"
 
 namespace folium_ui {
 
@@ -230,7 +234,7 @@ Result set_date_language(FoliumApp& app, std::string_view value) {
 }
 
 Result set_author(FoliumApp& app, std::string_view value) {
-  app.comment_prefs.author = std::string(value);
+  comment_prefs_of(app).author = std::string(value);
   return {};
 }
 
@@ -255,7 +259,7 @@ Result set_combine_zoom(FoliumApp& app, std::string_view value) {
 
 Result set_tools_side(FoliumApp& app, std::string_view value) {
   if (value != "left" && value != "right") return fail("tools-side must be left or right");
-  return app.workspace.set_tools_on_right(value == "right");
+  return dock_of(app).state().workspace.set_tools_on_right(value == "right");
 }
 
 // ---- Window state ----
@@ -291,14 +295,14 @@ Result set_tool(FoliumApp& app, std::string_view value) {
 }
 
 Result set_left(FoliumApp& app, std::string_view value) {
-  app.tools_panel_visible = value != "closed";
-  if (app.tools_panel_visible) app.reveal_tools();
+  dock_of(app).state().tools_panel_visible = value != "closed";
+  if (dock_of(app).state().tools_panel_visible) app.reveal_tools();
   return {};
 }
 
 Result set_tools(FoliumApp& app, std::string_view value) {
   // Collapsed offers "View more"; any other word shows every group.
-  app.all_tools_expanded = value != "collapsed";
+  dock_of(app).state().all_tools_expanded = value != "collapsed";
   return {};
 }
 
@@ -321,8 +325,8 @@ Result set_home(FoliumApp& app, std::string_view) {
 }
 
 Result set_palette(FoliumApp& app, std::string_view value) {
-  app.palette_open = true;
-  app.palette_query = std::string(value);
+  chrome_of(app).state().palette_open = true;
+  chrome_of(app).state().palette_query = std::string(value);
   return {};
 }
 
@@ -353,7 +357,7 @@ Result set_dialog(FoliumApp& app, std::string_view value) {
 Result set_quick(FoliumApp& app, std::string_view value) {
   for (const auto& [text, tool_kind] : kPageTools)
     if (text == value) {
-      app.active_page_tool = tool_kind;
+      tools_of(app).active_page_tool = tool_kind;
       return {};
     }
   if (value.starts_with("custom-stamp-")) {

@@ -20,6 +20,12 @@
 #include "folium/ui/measure/measure_ui.hpp"
 #include "folium/ui/panels/docking.hpp"
 #include "folium/ui/sign/panel.hpp"
+#include "folium/ui/panels/dock.hpp"
+#include "folium/ui/canvas/tools.hpp"
+#include "folium/ui/chrome/family.hpp"
+#include "folium/ui/panels/panels.hpp"
+#include "folium/ui/forms/family.hpp"
+#include "folium/ui/comments/prefs.hpp"
 
 namespace folium_ui {
 
@@ -41,13 +47,13 @@ class AppPanelsHost final : public panels::PanelsHost {
     };
   }
 
-  LeftPanel& left_panel() override { return app_.left_panel; }
-  bool& left_dock_open() override { return app_.docking_left_open; }
-  void reveal_tools_panel() override { app_.pending_reveals.push_back(docking::Panel::Tools); }
-  bool& all_tools_expanded() override { return app_.all_tools_expanded; }
+  LeftPanel& left_panel() override { return dock_of(app_).state().left_panel; }
+  bool& left_dock_open() override { return dock_of(app_).state().left_open; }
+  void reveal_tools_panel() override { dock_of(app_).state().pending_reveals.push_back(docking::Panel::Tools); }
+  bool& all_tools_expanded() override { return dock_of(app_).state().all_tools_expanded; }
   Mode& mode() override { return app_.mode; }
-  bool& form_preview() override { return app_.form_preview; }
-  void drop_quick_tool() override { app_.quick_tool = canvas::QuickTool::select(); }
+  bool& form_preview() override { return tools_of(app_).form_preview; }
+  void drop_quick_tool() override { tools_of(app_).quick_tool = canvas::QuickTool::select(); }
   float stamp_palette(panels::Ui& ui, float top, const panels::Tokens& tokens) override {
     return panels::stamp_palette(services_of(app_).workspace, custom_stamps_of(app_), ui, top,
                                  tokens);
@@ -62,19 +68,19 @@ class AppPanelsHost final : public panels::PanelsHost {
     return fill_sign::signature_entries(ui, y, fill_sign_of(app_).state(), tokens, bottom);
   }
 
-  std::optional<RightPanel> right_panel() const override { return app_.docking_right; }
+  std::optional<RightPanel> right_panel() const override { return dock_of(app_).state().right; }
   void close_inspector() override {
-    if (app_.mode == Mode::Read) app_.read_right_panel.reset();
-    if (app_.docking_right && *app_.docking_right == RightPanel::Comments)
-      app_.comments_panel_closed = true;
-    app_.docking_right.reset();
+    if (app_.mode == Mode::Read) dock_of(app_).state().read_right.reset();
+    if (dock_of(app_).state().right && *dock_of(app_).state().right == RightPanel::Comments)
+      dock_of(app_).state().comments_closed = true;
+    dock_of(app_).state().right.reset();
   }
-  panels::InspectorState& inspector() override { return app_.inspector; }
-  bool overlay_open() const override { return app_.dialog.has_value() || app_.palette_open; }
+  panels::InspectorState& inspector() override { return inspector_of(app_); }
+  bool overlay_open() const override { return app_.dialog.has_value() || chrome_of(app_).state().palette_open; }
   comments::CommentView& comment_tools(folium_engine::DocId id) override {
     return comment_tools_of(app_, id);
   }
-  const comments::CommentPrefs& comment_prefs() const override { return app_.comment_prefs; }
+  const comments::CommentPrefs& comment_prefs() const override { return comment_prefs_of(app_); }
   void open_comment_props(std::uint64_t page, std::uint64_t index) override {
     comment_props_of(app_).open(page, index);
   }
@@ -86,7 +92,7 @@ class AppPanelsHost final : public panels::PanelsHost {
     return prepare_view_of(app_, id);
   }
   void open_field_props(const std::string& name, std::size_t widget) override {
-    app_.field_drafts->open(name, widget);
+    forms_of(app_).drafts().open(name, widget);
   }
   std::vector<std::string>& signature_rows() override {
     return app_.signing->signatures.expanded;

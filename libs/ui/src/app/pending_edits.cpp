@@ -19,6 +19,7 @@
 #include "folium/ui/forms/forms_ui.hpp"
 #include "folium/ui/i18n/edit_label.hpp"
 #include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/canvas/tools.hpp"
 
 namespace folium_ui {
 
@@ -99,7 +100,7 @@ bool FoliumApp::apply_queued_edit(std::size_t tab) {
     else
       after.selected_comment.reset();
     after.reveal_selection = true;
-    active_page_tool = PageTool::None;
+    tools_of(*this).active_page_tool = PageTool::None;
   }
   return true;
 }
@@ -130,7 +131,8 @@ bool FoliumApp::process_pending_edits() {
     case K::LeaveCameraThen:
       // The scan-enhancement tool keeps no camera state yet; leaving it only returns to
       // the default tool.
-      if (active_page_tool == PageTool::EnhanceCamera) active_page_tool = PageTool::None;
+      if (PageTool& tool = tools_of(*this).active_page_tool; tool == PageTool::EnhanceCamera)
+        tool = PageTool::None;
       if (action->kind == K::LeaveCameraThen && !action->command.empty())
         (void)execute(action->command);
       break;

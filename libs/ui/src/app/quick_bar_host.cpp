@@ -19,6 +19,9 @@
 #include "folium/ui/comments/tools.hpp"
 #include "folium/ui/fill_sign/family.hpp"
 #include "folium/ui/fill_sign/fill_sign.hpp"
+#include "folium/ui/panels/dock.hpp"
+#include "folium/ui/canvas/tools.hpp"
+#include "folium/ui/comments/prefs.hpp"
 
 namespace folium_ui::canvas {
 
@@ -57,25 +60,25 @@ class Host final : public QuickBarHost {
  public:
   explicit Host(FoliumApp& app) : app_(app) {}
 
-  QuickTool tool() const override { return app_.quick_tool; }
+  QuickTool tool() const override { return tools_of(app_).quick_tool; }
   void follow_pointer() override {
-    if (app_.quick_tool.kind == QuickTool::Kind::Select && app_.pointer.tool == PointerTool::Hand)
-      app_.quick_tool = QuickTool::hand();
-    else if (app_.quick_tool.kind == QuickTool::Kind::Hand &&
-             app_.pointer.tool == PointerTool::Select)
-      app_.quick_tool = QuickTool::select();
+    if (tools_of(app_).quick_tool.kind == QuickTool::Kind::Select && tools_of(app_).pointer.tool == PointerTool::Hand)
+      tools_of(app_).quick_tool = QuickTool::hand();
+    else if (tools_of(app_).quick_tool.kind == QuickTool::Kind::Hand &&
+             tools_of(app_).pointer.tool == PointerTool::Select)
+      tools_of(app_).quick_tool = QuickTool::select();
   }
   void pick_pointer(bool hand) override {
-    app_.quick_tool = hand ? QuickTool::hand() : QuickTool::select();
-    app_.pointer.tool = hand ? PointerTool::Hand : PointerTool::Select;
-    app_.active_page_tool = PageTool::None;
+    tools_of(app_).quick_tool = hand ? QuickTool::hand() : QuickTool::select();
+    tools_of(app_).pointer.tool = hand ? PointerTool::Hand : PointerTool::Select;
+    tools_of(app_).active_page_tool = PageTool::None;
   }
   bool own_page_tool() const override {
-    return app_.active_page_tool != PageTool::None && app_.active_page_tool != PageTool::Select &&
-           app_.active_page_tool != PageTool::Hand;
+    return tools_of(app_).active_page_tool != PageTool::None && tools_of(app_).active_page_tool != PageTool::Select &&
+           tools_of(app_).active_page_tool != PageTool::Hand;
   }
   CommentTool group_tool(std::uint8_t group) const override {
-    return app_.quick_tools[static_cast<std::size_t>(group)];
+    return tools_of(app_).quick_tools[static_cast<std::size_t>(group)];
   }
   double fill_text_size() const override { return app_.prefs.fill_text_size; }
   void set_fill_text_size(double size) override { app_.prefs.fill_text_size = size; }
@@ -91,8 +94,8 @@ class Host final : public QuickBarHost {
     return n * comments::kControlSide + (n - 1) * comments::kControlGap;
   }
   void controls(loom_ui::gui::Ui& column, loom_ui::gui::Vec2 at, CommentTool tool) override {
-    if (const auto colour = comments::quick_bar_controls(column, at, tool, app_.comment_prefs,
-                                                         app_.keep_tool_selected))
+    if (const auto colour = comments::quick_bar_controls(column, at, tool, comment_prefs_of(app_),
+                                                         tools_of(app_).keep_tool_selected))
       if (const auto target = restyle_target(app_, tool)) {
         folium_engine::Edit::SetAnnotationStyle edit;
         edit.page = target->first;
@@ -116,13 +119,13 @@ void quick_bar(FoliumApp& app, const theme::Tokens& tokens, loom_ui::gui::Rect a
 
 bool start_quick_tool(FoliumApp& app, std::string_view command) {
   if (const auto t = comment_tool_of(command)) {
-    app.quick_tools[tool_info(*t).group] = *t;
-    app.quick_tool = QuickTool::of(*t);
-    app.comment_tool = std::string(command.substr(command.find('.') + 1));
-    app.pointer.tool = PointerTool::Other;
-    app.active_page_tool = PageTool::None;
+    tools_of(app).quick_tools[tool_info(*t).group] = *t;
+    tools_of(app).quick_tool = QuickTool::of(*t);
+    tools_of(app).comment_tool = std::string(command.substr(command.find('.') + 1));
+    tools_of(app).pointer.tool = PointerTool::Other;
+    tools_of(app).active_page_tool = PageTool::None;
     // The Comments tab comes up unless another tab is chosen or the user closed it.
-    if (!app.docking_right && !app.comments_panel_closed)
+    if (!dock_of(app).state().right && !dock_of(app).state().comments_closed)
       app.choose_right_panel(RightPanel::Comments);
     // A markup tool chosen over selected text marks it at once.
     if (const auto kind = markup_kind_of(*t); kind && app.active_document()) {
@@ -131,25 +134,25 @@ bool start_quick_tool(FoliumApp& app, std::string_view command) {
         if (auto quads = view.selection_quads(doc->info.pages)) {
           view.text_selection.reset();
           (void)app.apply_edit(folium_engine::Edit{folium_engine::Edit::AddAnnotation{
-              markup_comment(quads->first, quads->second, *kind, &app.comment_prefs, command)}});
+              markup_comment(quads->first, quads->second, *kind, &comment_prefs_of(app), command)}});
         }
     }
     return true;
   }
   if (const auto f = fill_tool_of(command)) {
-    app.quick_tool = QuickTool::of(*f);
-    app.comment_tool.reset();
-    app.pointer.tool = PointerTool::Other;
+    tools_of(app).quick_tool = QuickTool::of(*f);
+    tools_of(app).comment_tool.reset();
+    tools_of(app).pointer.tool = PointerTool::Other;
     return true;
   }
   return false;
 }
 
 void choose_select(FoliumApp& app) {
-  app.quick_tool = QuickTool::select();
-  app.comment_tool.reset();
-  app.active_page_tool = PageTool::None;
-  app.pointer.tool = PointerTool::Select;
+  tools_of(app).quick_tool = QuickTool::select();
+  tools_of(app).comment_tool.reset();
+  tools_of(app).active_page_tool = PageTool::None;
+  tools_of(app).pointer.tool = PointerTool::Select;
 }
 
 }  // namespace folium_ui::canvas

@@ -18,6 +18,7 @@
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/documents/family.hpp"
 
 namespace folium_ui::canvas {
 
@@ -68,12 +69,12 @@ void follow_remote_link(FoliumApp& app, const RemoteLink& link) {
     return;
   }
   // The file asks for a password: the destination waits with the prompt.
-  if (app.password_prompt) {
-    app.password_prompt->destination = link.destination;
+  if (document_files_of(app).passwords().password_prompt) {
+    document_files_of(app).passwords().password_prompt->destination = link.destination;
     return;
   }
   if (app.tabs.size() <= tabs) return;
-  if (stamp) app.known_stamps[app.tabs.back()->view.doc.value] = *stamp;
+  if (stamp) document_files_of(app).known()[app.tabs.back()->view.doc.value] = *stamp;
   document_links::apply_remote_destination(app, link.destination);
 }
 

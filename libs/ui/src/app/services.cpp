@@ -31,6 +31,11 @@
 #include "folium/ui/documents/saving.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/updates/updates.hpp"
+#include "folium/ui/panels/dock.hpp"
+#include "folium/ui/canvas/tools.hpp"
+#include "folium/ui/chrome/family.hpp"
+#include "folium/ui/documents/family.hpp"
+#include "folium/ui/comments/prefs.hpp"
 
 namespace folium_ui {
 
@@ -157,7 +162,7 @@ std::expected<void, folium_engine::EditError> AppServices::adopt_signed(
   // Our own write is not a change from outside.
   struct stat st{};
   if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-    file_watch::known_now(app_.known_stamps, id, path);
+    file_watch::known_now(document_files_of(app_).known(), id, path);
   if (auto adopted = app_.session.mark_signed(id, bytes, path); !adopted) return adopted;
   if (const auto* doc = std::as_const(app_.session).get(id))
     for (auto& tab : app_.tabs)
@@ -342,7 +347,7 @@ void AppServices::ask_open_url(std::string_view address, LinkSource who) {
 }
 
 const Preferences& AppServices::preferences() const { return app_.prefs; }
-std::string_view AppServices::author() const { return app_.comment_prefs.author; }
+std::string_view AppServices::author() const { return comment_prefs_of(app_).author; }
 
 void AppServices::show_panel(RightPanel panel) { app_.choose_right_panel(panel); }
 
@@ -350,12 +355,12 @@ void AppServices::select_tool(std::string_view group) { modes::select_tool(app_,
 
 void AppServices::arm(const canvas::QuickTool& tool) {
   canvas::choose_select(app_);
-  app_.quick_tool = tool;
-  app_.pointer.tool = PointerTool::Other;
+  tools_of(app_).quick_tool = tool;
+  tools_of(app_).pointer.tool = PointerTool::Other;
 }
 
 const canvas::QuickTool* AppServices::armed() const {
-  return app_.pointer.tool == PointerTool::Other ? &app_.quick_tool : nullptr;
+  return tools_of(app_).pointer.tool == PointerTool::Other ? &tools_of(app_).quick_tool : nullptr;
 }
 
 void AppServices::choose_select() { canvas::choose_select(app_); }
@@ -363,12 +368,12 @@ void AppServices::choose_select() { canvas::choose_select(app_); }
 std::uint32_t AppServices::max_texture_side() const { return app_.max_texture_side; }
 void AppServices::choose_page_tool(PageTool tool) {
   canvas::choose_select(app_);
-  app_.active_page_tool = tool;
+  tools_of(app_).active_page_tool = tool;
 }
 
-PageTool AppServices::page_tool() const { return app_.active_page_tool; }
+PageTool AppServices::page_tool() const { return tools_of(app_).active_page_tool; }
 
-void AppServices::set_page_tool(PageTool tool) { app_.active_page_tool = tool; }
+void AppServices::set_page_tool(PageTool tool) { tools_of(app_).active_page_tool = tool; }
 
 bool AppServices::start_quick_tool(std::string_view command) {
   return canvas::start_quick_tool(app_, command);
@@ -376,7 +381,7 @@ bool AppServices::start_quick_tool(std::string_view command) {
 
 Mode AppServices::mode() const { return app_.mode; }
 
-void AppServices::show_left_dock() { app_.docking_left_open = true; }
+void AppServices::show_left_dock() { dock_of(app_).state().left_open = true; }
 
 void AppServices::run_command(std::string_view id) { app_.run_command(id); }
 
@@ -392,7 +397,7 @@ std::expected<void, std::string> AppServices::copy_image_file(std::vector<std::u
     return Workspace::copy_image_file(std::move(bytes), std::move(media_type));
   return app_.shell.copy_image_file(std::move(bytes), std::move(media_type));
 }
-bool AppServices::palette_open() const { return app_.palette_open; }
+bool AppServices::palette_open() const { return chrome_of(app_).state().palette_open; }
 
 loom_ui::gui::Context* AppServices::gui() const { return app_.ctx; }
 

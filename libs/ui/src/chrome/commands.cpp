@@ -19,7 +19,7 @@ std::span<const Chrome::Entry> Chrome::entries() {
   return kEntries;
 }
 
-void Chrome::toggle_palette() { host_.palette_open() = !host_.palette_open(); }
+void Chrome::toggle_palette() { state_.palette_open = !state_.palette_open; }
 
 void Chrome::focus_page_input() {
   loom_ui::gui::Context* gui = workspace_.gui();

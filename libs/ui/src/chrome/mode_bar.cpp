@@ -52,7 +52,7 @@ void menu_popup(loom_ui::gui::Context& ctx, Chrome& chrome, Rect button) {
 }
 
 // The search field's look, a button for the accessibility tree.
-void search_field(Ui& ui, Host& host, Rect r) {
+void search_field(Ui& ui, bool& palette_open, Rect r) {
   auto& ctx = ui.ctx();
   const auto t = theme::Tokens::get(ctx);
   const std::string placeholder(i18n::t("Find tools and commands"));
@@ -78,7 +78,7 @@ void search_field(Ui& ui, Host& host, Rect r) {
   theme::paint_text(placeholder_area, {start, (r.y0 + r.y1 - ph) / 2}, font, t.text_faint, shown);
   if (resp.hovered) ctx.set_cursor(loom_ui::gui::Cursor::Text);
   if (shown != placeholder) widgets::hover_text(ui, resp, placeholder);
-  if (resp.clicked) host.palette_open() = true;
+  if (resp.clicked) palette_open = true;
 }
 
 }  // namespace
@@ -139,7 +139,7 @@ void Chrome::mode_bar(Ui& ui) {
   }
   if (!actions.enabled()) fade_since(actions.painter(), faded_from);
   rx -= 8 + 260;
-  search_field(ui, host_, Rect{rx, cy - 16, rx + 260, cy + 16});
+  search_field(ui, state_.palette_open, Rect{rx, cy - 16, rx + 260, cy + 16});
   menu_popup(ctx, *this, menu.rect);
   if (properties) dialogs_.show(Dialog::properties(Dialog::Description));
   if (run) workspace_.run_command(*run);

@@ -338,8 +338,8 @@ namespace folium_ui::chrome {
 
 void Chrome::palette(loom_ui::gui::Context& ctx) {
   using namespace palette;
-  bool& open = host_.palette_open();
-  std::string& typed = host_.palette_query();
+  bool& open = state_.palette_open;
+  std::string& typed = state_.palette_query;
   if (!open) return;
   if (ctx.consume_key(loom_ui::gui::Key::Escape)) {
     open = false;

@@ -254,7 +254,7 @@ TabAction draw_tabs(Ui& row, Chrome& chrome, const std::vector<folium_engine::Do
 
 }  // namespace
 
-bool Chrome::shown() const { return !(host_.full_screen() && documents_.active()); }
+bool Chrome::shown() const { return !(state_.full_screen && documents_.active()); }
 
 void Chrome::tab_strip(Ui& ui) {
   auto& ctx = ui.ctx();

@@ -13,6 +13,7 @@
 #include "folium/engine/session.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/model/pages.hpp"
+#include "folium/ui/panels/dock.hpp"
 
 #include <set>
 
@@ -168,8 +169,8 @@ TEST_F(ContentCommands, PanelCommandsChooseTheirInspectorTab) {
       {"a11y.tags", folium_ui::RightPanel::Tags}};
   for (const auto& [id, panel] : rows) {
     ASSERT_TRUE(app->execute(id)) << id;
-    ASSERT_TRUE(app->docking_right) << id;
-    EXPECT_EQ(*app->docking_right, panel) << id;
+    ASSERT_TRUE(dock_of(*app).state().right) << id;
+    EXPECT_EQ(*dock_of(*app).state().right, panel) << id;
   }
 }
 

@@ -18,6 +18,7 @@
 #include "folium/ui/i18n/languages.hpp"
 #include "loom/ui/gui/harness.hpp"
 #include "ui_harness.hpp"
+#include "folium/ui/canvas/tools.hpp"
 
 namespace {
 
@@ -170,7 +171,7 @@ TEST_F(EditQueue, ANewCommentOnTheAskedPageIsSelectedAndTheToolReturns) {
   };
   using Pair = std::pair<std::uint64_t, std::uint64_t>;
   for (int i = 0; i < 2; ++i) {
-    app->active_page_tool = folium_ui::PageTool::AddText;
+    tools_of(*app).active_page_tool = folium_ui::PageTool::AddText;
     view().queued_edit = note(1);
     view().select_new_comment = 1;
     view().reveal_selection = false;
@@ -178,7 +179,7 @@ TEST_F(EditQueue, ANewCommentOnTheAskedPageIsSelectedAndTheToolReturns) {
     // Each note comes with its pop-up, listed after it.
     EXPECT_EQ(view().selected_comment, Pair(1, 2 * i));
     EXPECT_TRUE(view().reveal_selection);
-    EXPECT_EQ(app->active_page_tool, folium_ui::PageTool::None);
+    EXPECT_EQ(tools_of(*app).active_page_tool, folium_ui::PageTool::None);
     EXPECT_FALSE(view().select_new_comment);
   }
   // A page without comments selects none.
@@ -198,12 +199,12 @@ TEST_F(EditQueue, APendingActionRunsOnceAtTheQueueStep) {
   EXPECT_FALSE(view().pending_action);
   EXPECT_EQ(doc().generation, generation);
   // Leaving the camera tool, then a command.
-  app->active_page_tool = folium_ui::PageTool::EnhanceCamera;
+  tools_of(*app).active_page_tool = folium_ui::PageTool::EnhanceCamera;
   const bool continuous = view().continuous;
   view().pending_action =
       PendingAction{PendingAction::Kind::LeaveCameraThen, false, 0, "view.continuous"};
   frame();
-  EXPECT_EQ(app->active_page_tool, folium_ui::PageTool::None);
+  EXPECT_EQ(tools_of(*app).active_page_tool, folium_ui::PageTool::None);
   EXPECT_NE(view().continuous, continuous);
   frame();
   EXPECT_NE(view().continuous, continuous);  // run once

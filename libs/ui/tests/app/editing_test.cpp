@@ -16,6 +16,7 @@
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/panels/panels.hpp"
 #include "folium/annot/annot.hpp"
+#include "folium/ui/canvas/tools.hpp"
 
 namespace {
 
@@ -173,7 +174,7 @@ TEST_F(Editing, ThePanelsAndDialogsEditThroughTheApplication) {
     folium_ui::panels::bookmark_action(
         a, folium_ui::panels::BmAction{folium_ui::panels::BmAction::Kind::Add, {}, {}});
     a.tabs[*a.active_tab]->view.page = 0;
-    return a.inspector.renaming.has_value();
+    return inspector_of(a).renaming.has_value();
   };
   const auto dialog_deletes = [](FoliumApp& a, std::uint64_t page) {
     return folium_ui::dialogs::services(a).apply_edit(Edit::DeletePages{{page}});
@@ -184,7 +185,7 @@ TEST_F(Editing, ThePanelsAndDialogsEditThroughTheApplication) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    app->inspector.renaming.reset();
+    inspector_of(*app).renaming.reset();
     view().all_changed = false;
     view().selected_pages = {4};
     const auto before = app->session.get(view().doc)->generation;
@@ -194,7 +195,7 @@ TEST_F(Editing, ThePanelsAndDialogsEditThroughTheApplication) {
     EXPECT_EQ(view().selected_pages, c.selected);
     // Refused: nothing changes, and the notice is the library's reason without a label.
     app->notification.reset();
-    app->inspector.renaming.reset();
+    inspector_of(*app).renaming.reset();
     view().all_changed = false;
     EXPECT_FALSE(c.run(*app, 40));
     EXPECT_EQ(app->session.get(view().doc)->generation, before + 1);
@@ -209,18 +210,18 @@ TEST_F(Editing, ThePanelsAndDialogsEditThroughTheApplication) {
 TEST_F(Editing, AFinishedPlacementKeepsTheToolOnlyWhenAsked) {
   open(1);
   for (const bool keep : {false, true}) {
-    app->keep_tool_selected = keep;
-    app->active_page_tool = folium_ui::PageTool::Snapshot;
+    tools_of(*app).keep_tool_selected = keep;
+    tools_of(*app).active_page_tool = folium_ui::PageTool::Snapshot;
     view().tool_finished = true;
     ASSERT_TRUE(app->apply_edit(Edit::RotatePages{{0}, 90}));
     EXPECT_FALSE(view().tool_finished);
-    EXPECT_EQ(app->active_page_tool,
+    EXPECT_EQ(tools_of(*app).active_page_tool,
               keep ? folium_ui::PageTool::Snapshot : folium_ui::PageTool::None);
   }
   // Without a finished placement the tool stays.
-  app->keep_tool_selected = false;
+  tools_of(*app).keep_tool_selected = false;
   ASSERT_TRUE(app->apply_edit(Edit::RotatePages{{0}, 90}));
-  EXPECT_EQ(app->active_page_tool, folium_ui::PageTool::Snapshot);
+  EXPECT_EQ(tools_of(*app).active_page_tool, folium_ui::PageTool::Snapshot);
 }
 
 TEST_F(Editing, ADragPreviewOutlivesOnlyMovesAndResizesOfItsOwnStamp) {
@@ -297,7 +298,7 @@ TEST_F(Editing, ANewCommentIsSelectedAndAnEmptyHighlightAsksForItsText) {
   EXPECT_EQ(view().comment_entry->text, "typed");
   EXPECT_EQ(view().selected_comment, Pair(1, 2));
   // A second freehand stroke with the drawing tool selects nothing.
-  app->comment_tool = "ink";
+  tools_of(*app).comment_tool = "ink";
   ASSERT_TRUE(app->apply_edit(comment(stroke, 0, "")));
   EXPECT_FALSE(view().selected_comment);
   view().selected_comment = Pair(1, 0);

@@ -22,6 +22,9 @@
 #include "folium/ui/documents/pickers.hpp"
 #include "folium/ui/command_registry.hpp"
 #include "folium/ui/canvas/quick_tool.hpp"
+#include "folium/ui/panels/dock.hpp"
+#include "folium/ui/canvas/tools.hpp"
+#include "folium/ui/chrome/family.hpp"
 
 namespace {
 
@@ -101,13 +104,13 @@ TEST(CommandRegistry, EveryQuickBarToolIsChosenByItsOwnAction) {
     SCOPED_TRACE(id);
     app->notification.reset();
     EXPECT_TRUE(app->execute(id));
-    EXPECT_EQ(app->quick_tool, folium_ui::canvas::QuickTool::of(tool));
-    EXPECT_EQ(app->comment_tool, std::string(id).substr(8));
+    EXPECT_EQ(tools_of(*app).quick_tool, folium_ui::canvas::QuickTool::of(tool));
+    EXPECT_EQ(tools_of(*app).comment_tool, std::string(id).substr(8));
     EXPECT_EQ(app->notification, std::nullopt);
   }
   EXPECT_TRUE(app->execute("sign.fill.check"));
-  EXPECT_EQ(app->quick_tool, folium_ui::canvas::QuickTool::of(FillTool::Check));
-  EXPECT_EQ(app->comment_tool, std::nullopt);
+  EXPECT_EQ(tools_of(*app).quick_tool, folium_ui::canvas::QuickTool::of(FillTool::Check));
+  EXPECT_EQ(tools_of(*app).comment_tool, std::nullopt);
 }
 
 TEST(Execute, OnTheHomeTabOnlyTheAlwaysCommandsRun) {
@@ -218,10 +221,10 @@ TEST(Execute, FileAndViewActions) {
   EXPECT_EQ(app->dialog->text(), "Properties(Description)");
   EXPECT_TRUE(app->execute("edit.advanced_search"));
   EXPECT_TRUE(view.find && view.find->in_panel && view.find->focus);
-  EXPECT_EQ(app->docking_right,
+  EXPECT_EQ(dock_of(*app).state().right,
             std::optional(folium_ui::RightPanel(folium_ui::RightPanel::Search)));
   EXPECT_TRUE(app->execute("view.full_screen"));
-  EXPECT_TRUE(app->full_screen);
+  EXPECT_TRUE(chrome_of(*app).state().full_screen);
 }
 
 // Pages of the given sizes (points), each page its own MediaBox.
@@ -328,7 +331,7 @@ TEST(PageCommands, DeleteOrganizeAndBookmarksRunInsteadOfWaiting) {
   ASSERT_EQ(outline.size(), 1u);
   EXPECT_EQ(outline[0].title, "Untitled");
   EXPECT_EQ(outline[0].page, std::optional<std::size_t>(1));
-  EXPECT_EQ(app->docking_right,
+  EXPECT_EQ(dock_of(*app).state().right,
             std::optional(folium_ui::RightPanel(folium_ui::RightPanel::Bookmarks)));
   // Headings are not read yet: the refusal names it and nothing changes.
   EXPECT_TRUE(app->execute("bookmark.from_structure"));
@@ -397,14 +400,14 @@ TEST(RunCommand, ACatalogueToolOnTheHomeTabAsksForAFileThenRuns) {
 
 TEST(Modes, ReadHidesTheInspectorAndEditBringsItBack) {
   auto app = with_document();
-  app->docking_right = folium_ui::RightPanel::Comments;
+  dock_of(*app).state().right = folium_ui::RightPanel::Comments;
   folium_ui::modes::switch_mode(*app, folium_ui::Mode::Read, true);
-  EXPECT_FALSE(app->docking_right);
+  EXPECT_FALSE(dock_of(*app).state().right);
   folium_ui::modes::switch_mode(*app, folium_ui::Mode::Edit, true);
-  EXPECT_EQ(app->docking_right,
+  EXPECT_EQ(dock_of(*app).state().right,
             std::optional(folium_ui::RightPanel(folium_ui::RightPanel::Comments)));
-  EXPECT_TRUE(app->tools_panel_visible);
-  EXPECT_EQ(app->left_panel.text(), "Tool(\"edit\")");
+  EXPECT_TRUE(dock_of(*app).state().tools_panel_visible);
+  EXPECT_EQ(dock_of(*app).state().left_panel.text(), "Tool(\"edit\")");
 
   folium_ui::modes::select_tool(*app, "organize");
   EXPECT_TRUE(app->tabs[0]->view.organize_grid);

@@ -16,6 +16,8 @@
 #include "folium/ui/combine/workspace.hpp"
 #include "loom/ui/gui/harness.hpp"
 #include "ui_harness.hpp"
+#include "folium/ui/panels/dock.hpp"
+#include "folium/ui/chrome/family.hpp"
 
 namespace {
 
@@ -72,7 +74,7 @@ TEST_F(Frame, ADocumentHasTheRailAndReadModeTheInspectorLeftOfIt) {
   ASSERT_TRUE(app->opener->open_bytes_with_focus("Report.pdf", std::nullopt,
                                                  folium_testing::blank_pdf_bytes(), true));
   app->mode = folium_ui::Mode::Read;
-  app->docking_right.reset();
+  dock_of(*app).state().right.reset();
   frame();
   frame();
   EXPECT_EQ(titles.back(), "Report.pdf — Quire");
@@ -80,7 +82,7 @@ TEST_F(Frame, ADocumentHasTheRailAndReadModeTheInspectorLeftOfIt) {
   ASSERT_TRUE(rail);
   EXPECT_EQ(*rail, (Rect{1232, 86, 1280, 800}));
   EXPECT_FALSE(bounds("Inspector"));
-  app->docking_right = folium_ui::RightPanel::Comments;
+  dock_of(*app).state().right = folium_ui::RightPanel::Comments;
   frame();
   const auto inspector = bounds("Inspector");
   ASSERT_TRUE(inspector);
@@ -96,7 +98,7 @@ TEST_F(Frame, TheInspectorsEdgeIsDraggedWithinItsLimits) {
   ASSERT_TRUE(app->opener->open_bytes_with_focus("Report.pdf", std::nullopt,
                                                  folium_testing::blank_pdf_bytes(), true));
   app->mode = folium_ui::Mode::Read;
-  app->docking_right = folium_ui::RightPanel::Comments;
+  dock_of(*app).state().right = folium_ui::RightPanel::Comments;
   frame();
   frame();
   const auto edge = harness.ctx().registry().find(Role::Splitter, "Inspector width");
@@ -113,16 +115,16 @@ TEST_F(Frame, TheInspectorsEdgeIsDraggedWithinItsLimits) {
   };
   // 100 points to the left widens it from 330 to 430; far to the right stops at 260.
   drag(x, -100);
-  EXPECT_FLOAT_EQ(app->inspector_width, 430);
+  EXPECT_FLOAT_EQ(dock_of(*app).state().inspector_width, 430);
   EXPECT_EQ(bounds("Inspector")->x0, 1232 - 430);
   drag(1232 - 430, 600);
-  EXPECT_FLOAT_EQ(app->inspector_width, 260);
+  EXPECT_FLOAT_EQ(dock_of(*app).state().inspector_width, 260);
 }
 
 TEST_F(Frame, FullScreenShowsOnlyTheDocument) {
   ASSERT_TRUE(app->opener->open_bytes_with_focus("Report.pdf", std::nullopt,
                                                  folium_testing::blank_pdf_bytes(), true));
-  app->full_screen = true;
+  chrome_of(*app).state().full_screen = true;
   frame();
   frame();
   EXPECT_EQ(*bounds("Document area"), (Rect{0, 0, 1280, 800}));

@@ -30,6 +30,8 @@
 #include "folium/ui/look/fonts.hpp"
 #include "../held_jobs.hpp"
 #include "loom/ui/gui/harness.hpp"
+#include "folium/ui/chrome/family.hpp"
+#include "folium/ui/documents/family.hpp"
 
 namespace {
 
@@ -83,12 +85,12 @@ TEST(FrameRules, ChosenPrinter) {
 }
 
 TEST_F(Frames, TheZoomFactorReachesTheInterfaceSize) {
-  app->interface_zoom = 3.5f;
+  chrome_of(*app).state().interface_zoom = 3.5f;
   logic();
-  EXPECT_EQ(app->ui_scale_sync, 1.0f);
-  app->interface_zoom = 2.0f;
+  EXPECT_EQ(chrome_of(*app).state().ui_scale_sync, 1.0f);
+  chrome_of(*app).state().interface_zoom = 2.0f;
   logic();
-  EXPECT_EQ(app->ui_scale_sync, 2.0f);
+  EXPECT_EQ(chrome_of(*app).state().ui_scale_sync, 2.0f);
 }
 
 TEST_F(Frames, AnUpdateCheckWhoseWorkerDiedFinishesWithItsSentence) {
@@ -215,11 +217,11 @@ TEST_F(Frames, AQueuedCommandRunsOnlyForTheTabItWasMeantFor) {
   // An application command waits for no document tab.
   app->queued_commands = {{"view.palette", std::nullopt}};
   logic();
-  EXPECT_FALSE(app->palette_open);
+  EXPECT_FALSE(chrome_of(*app).state().palette_open);
   app->active_tab.reset();
   app->queued_commands = {{"view.palette", std::nullopt}};
   logic();
-  EXPECT_TRUE(app->palette_open);
+  EXPECT_TRUE(chrome_of(*app).state().palette_open);
 }
 
 TEST_F(Frames, OnlyTheTabInFrontStaysActiveAndKeepsItsAutoScroll) {
@@ -230,7 +232,7 @@ TEST_F(Frames, OnlyTheTabInFrontStaysActiveAndKeepsItsAutoScroll) {
   EXPECT_FALSE(app->tabs[0]->view.autoscrolling);
   EXPECT_FALSE(app->tabs[1]->view.inactive);
   EXPECT_TRUE(app->tabs[1]->view.autoscrolling);
-  app->palette_open = true;  // something modal
+  chrome_of(*app).state().palette_open = true;  // something modal
   logic();
   EXPECT_TRUE(app->tabs[1]->view.inactive);
   EXPECT_FALSE(app->tabs[1]->view.autoscrolling);
@@ -239,32 +241,32 @@ TEST_F(Frames, OnlyTheTabInFrontStaysActiveAndKeepsItsAutoScroll) {
 TEST_F(Frames, ACloseRequestWithoutUnsavedWorkClosesInThatFrame) {
   open(2);
   int closed = 0;
-  app->closing->close_window = [&] { ++closed; };
+  closing_of(*app).close_window = [&] { ++closed; };
   logic();
   EXPECT_EQ(closed, 0);
-  app->closing->close_requested = true;
+  closing_of(*app).close_requested = true;
   logic();
   EXPECT_EQ(closed, 1);
-  EXPECT_FALSE(app->closing->pending_close);
-  EXPECT_FALSE(app->closing->close_requested);
+  EXPECT_FALSE(closing_of(*app).pending_close);
+  EXPECT_FALSE(closing_of(*app).close_requested);
   logic();
   EXPECT_EQ(closed, 1);
 }
 
 TEST_F(Frames, AutosaveRunsOnTheInputClockEverySixtySeconds) {
   // A store in a folder that is never created: no document, so nothing is written.
-  app->recovery->store = folium_ui::recovery::RecoveryStore("/nonexistent-recovery");
+  document_files_of(*app).recovery().store = folium_ui::recovery::RecoveryStore("/nonexistent-recovery");
   const std::pair<double, double> steps[] = {
       {59.9, 0}, {60.0, 60.0}, {119.0, 60.0}, {125.5, 125.5}};
   for (const auto& [at, last] : steps) {
     h.frame(at, [&](loom_ui::gui::Ui& ui) { app->logic(ui.ctx()); });
-    EXPECT_DOUBLE_EQ(app->recovery->last_autosave_at, last) << at;
+    EXPECT_DOUBLE_EQ(document_files_of(*app).recovery().last_autosave_at, last) << at;
   }
 }
 
 TEST_F(Frames, AnIdleWindowWakesForTheCopyOfItsLastChange) {
   open(1);
-  app->recovery->store = folium_ui::recovery::RecoveryStore("/nonexistent-recovery");
+  document_files_of(*app).recovery().store = folium_ui::recovery::RecoveryStore("/nonexistent-recovery");
   auto* doc = app->session.get_mut(app->tabs[0]->view.doc);
   for (int i = 0; i < 3; ++i) logic();
   doc->modified = true;
@@ -275,7 +277,7 @@ TEST_F(Frames, AnIdleWindowWakesForTheCopyOfItsLastChange) {
   EXPECT_DOUBLE_EQ(h.ctx().repaint_deadline(), 60.0);
   now = 60;
   logic();
-  EXPECT_DOUBLE_EQ(app->recovery->last_autosave_at, 60.0);
+  EXPECT_DOUBLE_EQ(document_files_of(*app).recovery().last_autosave_at, 60.0);
   EXPECT_EQ(doc->autosaved_generation, doc->generation);
 }
 

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/comments/prefs.hpp"
 
 namespace settings_tests {
 
@@ -21,7 +22,7 @@ inline std::unique_ptr<folium_ui::FoliumApp> fresh_app(
         auto it = env.find(name);
         return it == env.end() ? nullptr : it->second.c_str();
       });
-  app->comment_prefs.author = "Ana";
+  comment_prefs_of(*app).author = "Ana";
   app->file_exists = std::move(file_exists);
   return app;
 }

@@ -28,6 +28,8 @@
 #include "folium/engine/session.hpp"
 #include "loom/ui/gui/harness.hpp"
 #include "ui_harness.hpp"
+#include "folium/ui/canvas/tools.hpp"
+#include "folium/ui/chrome/family.hpp"
 
 namespace {
 
@@ -176,12 +178,12 @@ TEST_F(Keys, AShortcutWhileAFormFieldTypesWaitsForTheNextFrame) {
   with_document();
   folium_ui::form_view_of(*app, app->tabs[0]->view.doc).focus = folium_ui::forms_ui::Focus{.name = "name"};
   press({{loom_ui::gui::Key::L, kCtrl}});
-  EXPECT_FALSE(app->full_screen);
+  EXPECT_FALSE(chrome_of(*app).state().full_screen);
   ASSERT_EQ(app->queued_commands.size(), 1u);
   EXPECT_EQ(app->queued_commands[0],
             (folium_ui::QueuedCommand{"view.full_screen", app->tabs[0]->view.doc}));
   press({});
-  EXPECT_TRUE(app->full_screen);
+  EXPECT_TRUE(chrome_of(*app).state().full_screen);
   EXPECT_TRUE(app->queued_commands.empty());
 }
 
@@ -190,46 +192,46 @@ TEST_F(Keys, EscapeStopsTheAutoScrollBeforeItLeavesFullScreen) {
   std::vector<bool> shell;
   app->shell.set_full_screen = [&](bool on) { shell.push_back(on); };
   press({{loom_ui::gui::Key::L, kCtrl}});
-  ASSERT_TRUE(app->full_screen);
+  ASSERT_TRUE(chrome_of(*app).state().full_screen);
   app->tabs[0]->view.autoscrolling = true;
   press({{loom_ui::gui::Key::Escape, 0}});
   EXPECT_FALSE(app->tabs[0]->view.autoscrolling);
-  EXPECT_TRUE(app->full_screen);
+  EXPECT_TRUE(chrome_of(*app).state().full_screen);
   press({{loom_ui::gui::Key::Escape, 0}});
-  EXPECT_FALSE(app->full_screen);
+  EXPECT_FALSE(chrome_of(*app).state().full_screen);
   EXPECT_TRUE(left[0]);  // tested, not consumed
   EXPECT_EQ(shell, (std::vector<bool>{true, false}));
 }
 
 TEST_F(Keys, SpaceLendsTheHandToolAndHKeepsIt) {
   with_document();
-  app->pointer.space_held = true;
+  tools_of(*app).pointer.space_held = true;
   press({});
-  EXPECT_EQ(app->pointer.tool, PointerTool::Hand);
-  app->pointer.space_held = false;
+  EXPECT_EQ(tools_of(*app).pointer.tool, PointerTool::Hand);
+  tools_of(*app).pointer.space_held = false;
   press({});
-  EXPECT_EQ(app->pointer.tool, PointerTool::Select);
+  EXPECT_EQ(tools_of(*app).pointer.tool, PointerTool::Select);
 
-  app->pointer.space_held = true;
+  tools_of(*app).pointer.space_held = true;
   press({});
   press({{loom_ui::gui::Key::H, 0}});
-  app->pointer.space_held = false;
+  tools_of(*app).pointer.space_held = false;
   press({});
-  EXPECT_EQ(app->pointer.tool, PointerTool::Hand);
-  EXPECT_FALSE(app->pointer.saved);
+  EXPECT_EQ(tools_of(*app).pointer.tool, PointerTool::Hand);
+  EXPECT_FALSE(tools_of(*app).pointer.saved);
 }
 
 TEST_F(Keys, VAndHChooseTheToolOnlyWithoutModifiers) {
   with_document();
-  app->pointer.tool = PointerTool::Hand;
+  tools_of(*app).pointer.tool = PointerTool::Hand;
   press({{loom_ui::gui::Key::V, kShift}});
-  EXPECT_EQ(app->pointer.tool, PointerTool::Hand);
+  EXPECT_EQ(tools_of(*app).pointer.tool, PointerTool::Hand);
   press({{loom_ui::gui::Key::V, 0}});
-  EXPECT_EQ(app->pointer.tool, PointerTool::Select);
+  EXPECT_EQ(tools_of(*app).pointer.tool, PointerTool::Select);
   EXPECT_TRUE(left[0]);  // tested: widgets still see it
   folium_ui::form_view_of(*app, app->tabs[0]->view.doc).focus = folium_ui::forms_ui::Focus{.name = "name"};
   press({{loom_ui::gui::Key::H, 0}});
-  EXPECT_EQ(app->pointer.tool, PointerTool::Select);
+  EXPECT_EQ(tools_of(*app).pointer.tool, PointerTool::Select);
 }
 
 TEST_F(Keys, TheCloseQuestionTakesItsKeysAndNothingElse) {
@@ -240,7 +242,7 @@ TEST_F(Keys, TheCloseQuestionTakesItsKeysAndNothingElse) {
       {{loom_ui::gui::Key::N, 0}, false},    {{loom_ui::gui::Key::S, kCtrl}, false},
   };
   for (const auto& [key, taken] : rows) {
-    app->closing->pending_close = folium_ui::PendingClose::window();
+    closing_of(*app).pending_close = folium_ui::PendingClose::window();
     app->notification.reset();
     press({key});
     EXPECT_EQ(left[0], !taken) << static_cast<int>(key.first) << " " << key.second;
@@ -302,7 +304,7 @@ TEST_F(Keys, SelectAllBelongsToTheDocumentTab) {
   with_document();
   press({{loom_ui::gui::Key::A, kCtrl}});
   EXPECT_FALSE(left[0]);
-  app->palette_open = true;
+  chrome_of(*app).state().palette_open = true;
   press({{loom_ui::gui::Key::A, kCtrl}});
   EXPECT_TRUE(left[0]);
 }
@@ -311,7 +313,7 @@ TEST_F(Keys, NoShortcutRunsWhileADialogIsOpen) {
   with_document();
   app->dialog = folium_ui::Dialog{folium_ui::Dialog::About};
   press({{loom_ui::gui::Key::L, kCtrl}});
-  EXPECT_FALSE(app->full_screen);
+  EXPECT_FALSE(chrome_of(*app).state().full_screen);
   EXPECT_TRUE(left[0]);
 }
 
@@ -470,14 +472,14 @@ TEST(ListedShortcuts, EachListedKeyDoesWhatItsRowSays) {
        }},
       {"Select (V)",
        [](ListedRig& r, std::size_t, const auto& press) {
-         r.app->pointer.tool = PointerTool::Hand;
+         tools_of(*r.app).pointer.tool = PointerTool::Hand;
          press();
-         return r.app->pointer.tool == PointerTool::Select;
+         return tools_of(*r.app).pointer.tool == PointerTool::Select;
        }},
       {"Hand (H)",
        [](ListedRig& r, std::size_t, const auto& press) {
          press();
-         return r.app->pointer.tool == PointerTool::Hand;
+         return tools_of(*r.app).pointer.tool == PointerTool::Hand;
        }},
       {"Next / previous tab",
        [](ListedRig& r, std::size_t i, const auto& press) {
@@ -488,7 +490,7 @@ TEST(ListedShortcuts, EachListedKeyDoesWhatItsRowSays) {
        [](ListedRig& r, std::size_t, const auto& press) {
          press();
          r.press({});  // the window's close waits for the next frame's logic
-         return r.app->closing->pending_close.has_value() && r.app->tabs.size() == 3;
+         return closing_of(*r.app).pending_close.has_value() && r.app->tabs.size() == 3;
        }},
   };
   // Rows that need the pointer, a text selection or Organize mode, which their own tests press.

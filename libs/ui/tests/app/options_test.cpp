@@ -19,6 +19,9 @@
 #include "folium/ui/panels/docking.hpp"
 #include "folium/ui/app/create.hpp"
 #include "i18n_test_support.hpp"
+#include "folium/ui/panels/dock.hpp"
+#include "folium/ui/canvas/tools.hpp"
+#include "folium/ui/chrome/family.hpp"
 
 namespace folium_ui {
 namespace {
@@ -109,25 +112,25 @@ TEST(Options, EffectsAndErrors) {
       {false, "tools-side", "top", "tools-side must be left or right"},
       // The side and the collapsed list are what the window then shows, not a note of them.
       {false, "tools-side", "right", "",
-       [](const FoliumApp& a) { return a.workspace.tools_on_right(); }},
-      {false, "tools", "collapsed", "", [](const FoliumApp& a) { return !a.all_tools_expanded; }},
-      {false, "tools", "expanded", "", [](const FoliumApp& a) { return a.all_tools_expanded; }},
+       [](const FoliumApp& a) { return dock_of(a).state().workspace.tools_on_right(); }},
+      {false, "tools", "collapsed", "", [](const FoliumApp& a) { return !dock_of(a).state().all_tools_expanded; }},
+      {false, "tools", "expanded", "", [](const FoliumApp& a) { return dock_of(a).state().all_tools_expanded; }},
       {false, "tool", "no_such_group", "unknown tool no_such_group"},
       {false, "panel", "comments", "",
-       [](const FoliumApp& a) { return a.docking_right == RightPanel(RightPanel::Comments); }},
+       [](const FoliumApp& a) { return dock_of(a).state().right == RightPanel(RightPanel::Comments); }},
       {false, "panel", "Comments", "unknown panel Comments"},
       {false, "palette", "rotate", "",
-       [](const FoliumApp& a) { return a.palette_open && a.palette_query == "rotate"; }},
+       [](const FoliumApp& a) { return chrome_of(a).state().palette_open && chrome_of(a).state().palette_query == "rotate"; }},
       {true, "home", "", "", [](const FoliumApp& a) { return !a.active_tab; }},
       {false, "quick", "hand", "",
-       [](const FoliumApp& a) { return a.active_page_tool == PageTool::Hand; }},
+       [](const FoliumApp& a) { return tools_of(a).active_page_tool == PageTool::Hand; }},
       {false, "quick", "square", "",
        [](const FoliumApp& a) {
-         return a.quick_tool == canvas::QuickTool::of(canvas::CommentTool::Square) &&
-                a.quick_tools[2] == canvas::CommentTool::Square && a.comment_tool == "square";
+         return tools_of(a).quick_tool == canvas::QuickTool::of(canvas::CommentTool::Square) &&
+                tools_of(a).quick_tools[2] == canvas::CommentTool::Square && tools_of(a).comment_tool == "square";
        }},
       {false, "quick", "note", "",
-       [](const FoliumApp& a) { return a.comment_tool == std::optional<std::string>("note"); }},
+       [](const FoliumApp& a) { return tools_of(a).comment_tool == std::optional<std::string>("note"); }},
       {false, "quick", "stamp", "unknown tool stamp"},
       {false, "quick", "Note", "unknown tool Note"},
       {false, "quick", "custom-stamp-x", "bad stamp custom-stamp-x"},

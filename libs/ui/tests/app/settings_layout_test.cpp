@@ -24,6 +24,9 @@
 #include "folium/ui/app/records.hpp"
 #include "folium/ui/panels/docking.hpp"
 #include "folium/ui/app/settings.hpp"
+#include "folium/ui/panels/dock.hpp"
+#include "folium/ui/documents/family.hpp"
+#include "folium/ui/comments/prefs.hpp"
 
 namespace {
 
@@ -56,19 +59,19 @@ std::unique_ptr<FoliumApp> changed_state() {
                    {*folium_engine::actions::Step::from_id("add_footer", "p. 1"),
                     *folium_engine::actions::Step::from_id("sanitize", "")}}};
   app->prefs.animation_effects = folium_ui::motion::AnimationEffects::Off;
-  app->comment_prefs.author = "Bea Lima";
+  comment_prefs_of(*app).author = "Bea Lima";
   app->combine->columns.order = {SortKey::Size, SortKey::Name, SortKey::Warnings, SortKey::Modified,
                                 SortKey::Pages};
   app->combine->columns.widths = std::array<float, 5>{130.5f, 200, 61, 90, 4000};
   app->combine->view = true;
   app->combine->zoom = 1.5f;
-  auto* ink = app->comment_prefs.style("comment.ink");
+  auto* ink = comment_prefs_of(*app).style("comment.ink");
   ink->color = {0.25, 0.5, 0.75};
   ink->opacity = 0.5;
   ink->width = 3.5;
   ink->fill = folium_ui::comments::Rgb{0, 0.5, 1};
-  app->comment_prefs.style("comment.square")->fill = folium_ui::comments::Rgb{1, 1, 1};
-  app->comments_panel_closed = true;
+  comment_prefs_of(*app).style("comment.square")->fill = folium_ui::comments::Rgb{1, 1, 1};
+  dock_of(*app).state().comments_closed = true;
   custom_stamps_of(*app).set_custom({
       {"Mine", "Ok", "ok.pdf", 1, folium_cos::bytes::make_buffer({'%', 'P', 'D', 'F'})}});
   (void)folium_engine::dates::set_date_format(app->session.date_pattern, "dd.mm.yyyy");
@@ -81,20 +84,20 @@ std::unique_ptr<FoliumApp> changed_state() {
   app->prefs.default_mode = folium_ui::Mode::Edit;
   app->signing->digital_ids = {{"/ids/a.p12", "A", "CA", "a@x", "2030-01-01", std::nullopt},
                       {"/ids/b.p12", "B", "CA", "b@x", "2031", "expired"}};
-  app->workspace.layout.root =
+  dock_of(*app).state().workspace.layout.root =
       docking::split(docking::model::SplitSize::fixed_second(330),
                      N::tabs({docking::Panel::Canvas}), N::tabs({docking::Panel::Inspector}));
-  app->docking_left_open = false;
-  app->docking_right = folium_ui::RightPanel::Pages;
+  dock_of(*app).state().left_open = false;
+  dock_of(*app).state().right = folium_ui::RightPanel::Pages;
   app->prefs.fill_text_size = 14.5;
   app->prefs.flatten_fill_sign = true;
   app->signing->initials = folium_ui::fill_sign::Typed{"BL"};
   app->session.javascript_off = true;
   app->prefs.language = "de";
   app->prefs.reopen_last_session = true;
-  app->stored_session = folium_ui::last_session::LastSession{
+  document_files_of(*app).sessions().stored = folium_ui::last_session::LastSession{
       {{"/docs/a.pdf", 3}, {"/docs/b.pdf", 0}}, std::string("/docs/b.pdf")};
-  app->stored_session_current = true;
+  document_files_of(*app).sessions().stored_current = true;
   app->pinned->state.folders = {"/home/bea/docs", "/srv/shared"};
   app->reading_colors =
       folium_render::reading::ReadingColors{{255, 255, 255}, {0, 0, 0}, true, false};
@@ -137,15 +140,15 @@ constexpr Layout kPreviousLayouts[] = {
 
 // The session a restart reads back is the one the next save writes while it holds.
 void keep_read_session(FoliumApp& app) {
-  app.stored_session = app.last_session;
-  app.stored_session_current = true;
+  document_files_of(app).sessions().stored = document_files_of(app).sessions().last;
+  document_files_of(app).sessions().stored_current = true;
 }
 
 // The members the settings hold, compared one by one so that a failure names the field.
 void expect_same_settings(const FoliumApp& a, const FoliumApp& b) {
-  EXPECT_EQ(a.workspace, b.workspace);
-  EXPECT_EQ(a.docking_left_open, b.docking_left_open);
-  EXPECT_EQ(a.docking_right, b.docking_right);
+  EXPECT_EQ(dock_of(a).state().workspace, dock_of(b).state().workspace);
+  EXPECT_EQ(dock_of(a).state().left_open, dock_of(b).state().left_open);
+  EXPECT_EQ(dock_of(a).state().right, dock_of(b).state().right);
   EXPECT_EQ(a.combine->columns, b.combine->columns);
   EXPECT_EQ(a.combine->view, b.combine->view);
   EXPECT_EQ(a.combine->zoom, b.combine->zoom);
@@ -169,8 +172,8 @@ void expect_same_settings(const FoliumApp& a, const FoliumApp& b) {
   EXPECT_EQ(a.prefs.fill_text_size, b.prefs.fill_text_size);
   EXPECT_EQ(a.signing->signature, b.signing->signature);
   EXPECT_EQ(a.signing->initials, b.signing->initials);
-  EXPECT_EQ(a.comments_panel_closed, b.comments_panel_closed);
-  EXPECT_EQ(a.comment_prefs, b.comment_prefs);
+  EXPECT_EQ(dock_of(a).state().comments_closed, dock_of(b).state().comments_closed);
+  EXPECT_EQ(comment_prefs_of(a), comment_prefs_of(b));
   EXPECT_EQ(custom_stamps_of(a).custom(), custom_stamps_of(b).custom());
   EXPECT_EQ(a.signing->graphic, b.signing->graphic);
   EXPECT_EQ(a.signing->digital_ids, b.signing->digital_ids);
@@ -262,7 +265,7 @@ TEST(SettingsLayout, EverySettingSurvivesARestart) {
 
     auto after = fresh_state();
     after->restore(text);
-    EXPECT_EQ(after->last_session, *before->stored_session);
+    EXPECT_EQ(document_files_of(*after).sessions().last, *document_files_of(*before).sessions().stored);
     keep_read_session(*after);
     expect_same_settings(*after, *before);
     EXPECT_EQ(after->persist(), text);

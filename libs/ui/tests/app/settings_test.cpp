@@ -20,6 +20,9 @@
 #include "folium/ui/home/pinned.hpp"
 #include "folium/ui/app/signing.hpp"
 #include "folium/ui/combine/workspace.hpp"
+#include "folium/ui/panels/dock.hpp"
+#include "folium/ui/documents/family.hpp"
+#include "folium/ui/comments/prefs.hpp"
 
 namespace {
 
@@ -93,7 +96,7 @@ TEST(Settings, FloatsAreWidenedAndRoundTrip) {
                       {"/ids/b.p12", "B", "CA", "b@x", "2031", "expired"}};
   app->reading_colors =
       folium_render::reading::ReadingColors{{255, 255, 255}, {0, 0, 0}, true, false};
-  app->comment_prefs.style("comment.ink")->fill = folium_ui::comments::Rgb{0, 0.5, 1};
+  comment_prefs_of(*app).style("comment.ink")->fill = folium_ui::comments::Rgb{0, 0.5, 1};
 
   const std::string text = app->persist();
   EXPECT_NE(text.find(R"("combine_zoom":0.6000000238418579)"), std::string::npos);
@@ -154,10 +157,10 @@ TEST(Settings, RestoreOfViewAndWorkspaceKeys) {
       {"session pages",
        R"({"last_session":{"files":[{"path":"/a","page":2.5},{"path":"/b","page":-1},{"page":3},{"path":""}],"active":""}})",
        [](const FoliumApp& a) {
-         ASSERT_EQ(a.last_session.files.size(), 2u);
-         EXPECT_EQ(a.last_session.files[0].page, 0u);
-         EXPECT_EQ(a.last_session.files[1].page, 0u);
-         EXPECT_EQ(a.last_session.active, "");
+         ASSERT_EQ(document_files_of(a).sessions().last.files.size(), 2u);
+         EXPECT_EQ(document_files_of(a).sessions().last.files[0].page, 0u);
+         EXPECT_EQ(document_files_of(a).sessions().last.files[1].page, 0u);
+         EXPECT_EQ(document_files_of(a).sessions().last.active, "");
        }},
       {"folders",
        R"({"pinned_folders":[" /a ","/b","/a",1,"/c","/d","/e","/f","/g","/h","/i","/j"]})",
@@ -246,8 +249,8 @@ TEST(Settings, RestoreOfViewAndWorkspaceKeys) {
   json files = json::array();
   for (int i = 0; i < 70; ++i) files.push_back({{"path", "/f" + std::to_string(i)}, {"page", i}});
   auto many = restored(json{{"last_session", {{"files", files}}}}.dump());
-  ASSERT_EQ(many->last_session.files.size(), 64u);
-  EXPECT_EQ(many->last_session.files[63].path, "/f63");
+  ASSERT_EQ(document_files_of(*many).sessions().last.files.size(), 64u);
+  EXPECT_EQ(document_files_of(*many).sessions().last.files[63].path, "/f63");
 }
 
 TEST(Settings, DockingKeys) {
@@ -263,9 +266,9 @@ TEST(Settings, DockingKeys) {
       {"docking_left_open", false},
       {"docking_right",
        "Pages"}}.dump());
-  EXPECT_EQ(refused->workspace, docking::Workspace::defaults());
-  EXPECT_TRUE(refused->docking_left_open);
-  EXPECT_FALSE(refused->docking_right);
+  EXPECT_EQ(dock_of(*refused).state().workspace, docking::Workspace::defaults());
+  EXPECT_TRUE(dock_of(*refused).state().left_open);
+  EXPECT_FALSE(dock_of(*refused).state().right);
 
   // Accepted without "docking_left_open": open exactly when the layout holds the tools.
   docking::Workspace no_tools;
@@ -274,19 +277,19 @@ TEST(Settings, DockingKeys) {
                                         N::tabs({docking::Panel::Inspector}));
   auto accepted =
       restored(json{{"docking", docking::to_json(no_tools)}, {"docking_right", "Pages"}}.dump());
-  EXPECT_EQ(accepted->workspace, no_tools);
-  EXPECT_FALSE(accepted->docking_left_open);
-  EXPECT_EQ(accepted->docking_right, folium_ui::RightPanel::Pages);
+  EXPECT_EQ(dock_of(*accepted).state().workspace, no_tools);
+  EXPECT_FALSE(dock_of(*accepted).state().left_open);
+  EXPECT_EQ(dock_of(*accepted).state().right, folium_ui::RightPanel::Pages);
   auto closed = restored(json{{"docking", json::object()}, {"docking_left_open", false}}.dump());
-  EXPECT_FALSE(closed->docking_left_open);
-  EXPECT_EQ(closed->workspace, docking::Workspace::defaults());
+  EXPECT_FALSE(dock_of(*closed).state().left_open);
+  EXPECT_EQ(dock_of(*closed).state().workspace, docking::Workspace::defaults());
   auto with_tools = restored(R"({"docking":{}})");
-  EXPECT_TRUE(with_tools->docking_left_open);
+  EXPECT_TRUE(dock_of(*with_tools).state().left_open);
 
   // The workspace survives a round trip.
   auto app = fresh();
-  app->workspace = no_tools;
-  EXPECT_EQ(restored(app->persist())->workspace, no_tools);
+  dock_of(*app).state().workspace = no_tools;
+  EXPECT_EQ(dock_of(*restored(app->persist())).state().workspace, no_tools);
 }
 
 TEST(Settings, BrokenAndEmptyTexts) {
@@ -317,25 +320,25 @@ TEST(Settings, BrokenAndEmptyTexts) {
 
 TEST(Settings, RestoreOfCommentSigningStampActionKeys) {
   auto blank = restored(R"({"author":"   "})");
-  EXPECT_EQ(blank->comment_prefs.author, "Ana");
+  EXPECT_EQ(comment_prefs_of(*blank).author, "Ana");
   auto long_name = restored(json{{"author", std::string(240, 'x') + "ééééééééé" + "y"}}.dump());
-  EXPECT_EQ(long_name->comment_prefs.author, std::string(200, 'x'));
+  EXPECT_EQ(comment_prefs_of(*long_name).author, std::string(200, 'x'));
   auto accented = restored(json{{"author", " " + std::string(199, 'x') + "éé "}}.dump());
-  EXPECT_EQ(accented->comment_prefs.author, std::string(199, 'x') + "é");
+  EXPECT_EQ(comment_prefs_of(*accented).author, std::string(199, 'x') + "é");
 
   auto app = fresh();
-  app->comment_prefs.style("comment.ink")->fill = folium_ui::comments::Rgb{0, 0, 1};
-  const auto ink = *app->comment_prefs.style("comment.ink");
+  comment_prefs_of(*app).style("comment.ink")->fill = folium_ui::comments::Rgb{0, 0, 1};
+  const auto ink = *comment_prefs_of(*app).style("comment.ink");
   app->restore(
       R"({"comment_styles":[{"tool":"comment.ink","width":40,"opacity":0},{"tool":"comment.nope","width":3},{"width":3}]})");
-  const auto& after = *app->comment_prefs.style("comment.ink");
+  const auto& after = *comment_prefs_of(*app).style("comment.ink");
   EXPECT_EQ(after.width, 12.0);
   EXPECT_EQ(after.opacity, 0.1);
   EXPECT_EQ(after.color, ink.color);
   EXPECT_EQ(after.fill, ink.fill);
   app->restore(R"({"comment_styles":[{"tool":"comment.ink","fill":null,"color":[1.5,-2,0.25]}]})");
-  EXPECT_FALSE(app->comment_prefs.style("comment.ink")->fill);
-  EXPECT_EQ(app->comment_prefs.style("comment.ink")->color, (folium_ui::comments::Rgb{1, 0, 0.25}));
+  EXPECT_FALSE(comment_prefs_of(*app).style("comment.ink")->fill);
+  EXPECT_EQ(comment_prefs_of(*app).style("comment.ink")->color, (folium_ui::comments::Rgb{1, 0, 0.25}));
 
   using folium_ui::fill_sign::Drawn;
   using folium_ui::fill_sign::Typed;

@@ -27,6 +27,8 @@
 #include "folium/ui/app/create.hpp"
 #include "folium/ui/control/channel.hpp"
 #include "loom/ui/gui/harness.hpp"
+#include "folium/ui/panels/dock.hpp"
+#include "folium/ui/canvas/tools.hpp"
 
 namespace {
 
@@ -111,19 +113,19 @@ TEST(Panels, RightPanelRevealsAndPreparing) {
   auto app = FoliumApp::create();
   app->choose_right_panel(RightPanel::Comments);
   app->choose_right_panel(std::nullopt);
-  EXPECT_TRUE(app->comments_panel_closed);
+  EXPECT_TRUE(dock_of(*app).state().comments_closed);
   app->choose_right_panel(RightPanel::Bookmarks);
-  app->comments_panel_closed = false;
+  dock_of(*app).state().comments_closed = false;
   app->choose_right_panel(std::nullopt);
-  EXPECT_FALSE(app->comments_panel_closed);
-  EXPECT_FALSE(app->docking_right);
+  EXPECT_FALSE(dock_of(*app).state().comments_closed);
+  EXPECT_FALSE(dock_of(*app).state().right);
   app->mode = folium_ui::Mode::Read;
-  app->read_right_panel = RightPanel::Layers;
+  dock_of(*app).state().read_right = RightPanel::Layers;
   app->choose_right_panel(RightPanel::Pages);
-  EXPECT_FALSE(app->read_right_panel);
+  EXPECT_FALSE(dock_of(*app).state().read_right);
   app->reveal_tools();
   using folium_ui::docking::Panel;
-  EXPECT_EQ(app->pending_reveals, (std::vector<Panel>{Panel::Inspector, Panel::Inspector,
+  EXPECT_EQ(dock_of(*app).state().pending_reveals, (std::vector<Panel>{Panel::Inspector, Panel::Inspector,
                                                       Panel::Inspector, Panel::Tools}));
 
   struct Row {
@@ -137,10 +139,10 @@ TEST(Panels, RightPanelRevealsAndPreparing) {
                                        {false, false, "form", 0, false},
                                        {false, false, std::nullopt, 7, true},
                                        {true, true, "form", 7, false}}) {
-    app->form_preview = r.preview;
-    app->docking_left_open = r.left_open;
-    app->tool = r.tool;
-    app->page_tool = r.page_tool;
+    tools_of(*app).form_preview = r.preview;
+    dock_of(*app).state().left_open = r.left_open;
+    tools_of(*app).tool = r.tool;
+    tools_of(*app).page_tool = r.page_tool;
     EXPECT_EQ(app->is_preparing(), r.expected) << r.tool.value_or("-") << " " << int(r.page_tool);
   }
 
@@ -273,7 +275,7 @@ TEST(Creator, StoredSettingsAndDefaults) {
   EXPECT_EQ((*fresh)->prefs.theme, folium_ui::Theme::Light);
   EXPECT_EQ((*fresh)->prefs.language, "pt-br");
   EXPECT_EQ((*fresh)->prefs.units, folium_ui::units::Unit::system());
-  EXPECT_TRUE((*fresh)->docking_left_open);
+  EXPECT_TRUE(dock_of(**fresh).state().left_open);
   // The store is offered where it can be opened.
   EXPECT_EQ((*fresh)->prefs.windows_store_ids, folium_ui::nss_store_present());
 
@@ -544,14 +546,14 @@ TEST(PerTab, TheCommentToolsRecordsFollowTheApplicationsTabs) {
 
   // Read again from its file, the tab's view starts afresh, and so does its record.
   const std::string two = blank_pages_pdf(2);
-  app->closing->reload_view(
+  closing_of(*app).reload_view(
       0, folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(two.begin(), two.end())));
   ASSERT_EQ(app->tabs[0]->view.page_count, 2u);
   ASSERT_TRUE(tools.find(a));
   EXPECT_FALSE(tools.find(a)->search);
   EXPECT_EQ(tools.find(b)->search, "other");
 
-  app->closing->close_tab(0);
+  closing_of(*app).close_tab(0);
   ASSERT_EQ(app->tabs.size(), 1u);
   EXPECT_FALSE(tools.find(a));
   EXPECT_EQ(tools.find(b)->search, "other");

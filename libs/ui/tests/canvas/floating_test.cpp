@@ -18,6 +18,7 @@
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/canvas/floating.hpp"
 #include "folium/ui/i18n/languages.hpp"
+#include "folium/ui/comments/prefs.hpp"
 
 namespace {
 
@@ -113,7 +114,7 @@ TEST_F(Actions, CommentsStartAComposerAndMarkupQueuesOneEdit) {
   ASSERT_TRUE(view().replace_quads);
   EXPECT_EQ(view().replace_quads->size(), 1u);
   // A markup tool without a saved style marks in yellow.
-  app->comment_prefs.styles.clear();
+  comment_prefs_of(*app).styles.clear();
   view().text_selection = {Selection::range(0, 3), 0};
   selection_action(*app, view(), doc(), SelectionAction::Underline);
   ASSERT_TRUE(view().queued_edit);

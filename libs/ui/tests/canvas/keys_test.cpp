@@ -10,6 +10,8 @@
 #include "folium/ui/canvas/doc_view.hpp"
 #include "loom/ui/gui/harness.hpp"
 #include "ui_harness.hpp"
+#include "folium/ui/canvas/tools.hpp"
+#include "folium/ui/chrome/family.hpp"
 
 namespace {
 
@@ -63,18 +65,18 @@ TEST_F(PageKeys, ShiftedMainZoomKeysZoomAndTheKeypadOnesRotate) {
 // tap while something modal is open turns nothing.
 TEST_F(PageKeys, ASpaceTapPagesDownAndWithShiftUp) {
   view().viewport_height = 500;
-  app->pointer.space_tapped = true;
+  tools_of(*app).pointer.space_tapped = true;
   press(loom_ui::gui::Key::Space);
   EXPECT_FLOAT_EQ(view().pending_scroll, 460);
-  EXPECT_FALSE(app->pointer.space_tapped);
-  app->pointer.space_tapped = true;
+  EXPECT_FALSE(tools_of(*app).pointer.space_tapped);
+  tools_of(*app).pointer.space_tapped = true;
   press(loom_ui::gui::Key::Space, kShift);
   EXPECT_FLOAT_EQ(view().pending_scroll, 0);
-  app->palette_open = true;
-  app->pointer.space_tapped = true;
+  chrome_of(*app).state().palette_open = true;
+  tools_of(*app).pointer.space_tapped = true;
   press(loom_ui::gui::Key::Space);
   EXPECT_FLOAT_EQ(view().pending_scroll, 0);
-  EXPECT_FALSE(app->pointer.space_tapped);
+  EXPECT_FALSE(tools_of(*app).pointer.space_tapped);
 }
 
 TEST_F(PageKeys, PageKeysScrollInContinuousDisplayAndTurnWithCtrlOrPageByPage) {

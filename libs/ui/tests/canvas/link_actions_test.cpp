@@ -23,6 +23,7 @@
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/canvas/link_actions.hpp"
 #include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/documents/family.hpp"
 
 namespace link_actions_test {
 
@@ -249,7 +250,7 @@ TEST_F(Links, RefusedLinkedFilesAreNeverReadAndOpenNoTab) {
     follow_remote_link(*app, RemoteLink{row.spec, page_dest(0), id});
     EXPECT_EQ(notice(), row.notice) << row.spec;
     EXPECT_EQ(app->tabs.size(), 1u) << row.spec;
-    EXPECT_FALSE(app->password_prompt);
+    EXPECT_FALSE(document_files_of(*app).passwords().password_prompt);
   }
 }
 
@@ -281,7 +282,7 @@ TEST_F(Links, ALinkedFileOpensInANewWatchedTabAtItsDestination) {
     const auto* doc = app->session.get(opened.doc);
     EXPECT_EQ(doc->path, target);
     EXPECT_EQ(doc->name, "target.pdf");
-    EXPECT_TRUE(app->known_stamps.contains(opened.doc.value));
+    EXPECT_TRUE(document_files_of(*app).known().contains(opened.doc.value));
   }
   // An absolute specification needs no saved source.
   app = FoliumApp::create();
@@ -314,14 +315,14 @@ TEST_F(Links, AnEncryptedLinkedFileAsksFirstAndThenShowsTheDestination) {
   file("locked.pdf", folium_testing::qpdf_encrypt(folium_testing::blank_pdf(4), "secret", "owner"));
   const folium_engine::DocId id = open(1, "source.pdf").doc;
   follow_remote_link(*app, RemoteLink{"locked.pdf", page_dest(2), id});
-  ASSERT_TRUE(app->password_prompt);
-  EXPECT_EQ(app->password_prompt->destination, page_dest(2));
+  ASSERT_TRUE(document_files_of(*app).passwords().password_prompt);
+  EXPECT_EQ(document_files_of(*app).passwords().password_prompt->destination, page_dest(2));
   EXPECT_EQ(app->tabs.size(), 1u);
-  app->passwords->submit_password("wrong");
-  ASSERT_TRUE(app->password_prompt);
-  EXPECT_EQ(app->password_prompt->destination, page_dest(2));
-  app->passwords->submit_password("secret");
-  EXPECT_FALSE(app->password_prompt);
+  document_files_of(*app).passwords().submit_password("wrong");
+  ASSERT_TRUE(document_files_of(*app).passwords().password_prompt);
+  EXPECT_EQ(document_files_of(*app).passwords().password_prompt->destination, page_dest(2));
+  document_files_of(*app).passwords().submit_password("secret");
+  EXPECT_FALSE(document_files_of(*app).passwords().password_prompt);
   ASSERT_EQ(app->tabs.size(), 2u);
   EXPECT_EQ(app->tabs.back()->view.page, 2u);
   EXPECT_FALSE(app->notification);

@@ -26,6 +26,7 @@
 #include "canvas/app_fixture.hpp"
 #include "canvas/surface_fixture.hpp"
 #include "ui_harness.hpp"
+#include "folium/ui/canvas/tools.hpp"
 
 namespace {
 
@@ -396,7 +397,7 @@ TEST(AreaMarks, AFinishedRectangleReachesTheSessionAsRedactionMarks) {
   auto& view = app->tabs[0]->view;
   for (int i = 0; i < 5 && view.page_rects.empty(); ++i) frame();
   ASSERT_FALSE(view.page_rects.empty());
-  app->active_page_tool = folium_ui::PageTool::Redact;
+  tools_of(*app).active_page_tool = folium_ui::PageTool::Redact;
   const Rect page = view.page_rects[0].second;
   const Vec2 a{page.x0 + 40, page.y0 + 40};
   h.move(a);
@@ -696,7 +697,7 @@ TEST(Crop, TheCommandChoosesTheToolAndAPageDoubleClickOpensPageBoxes) {
   for (int i = 0; i < 5 && view.page_rects.empty(); ++i) w.frame();
   ASSERT_FALSE(view.page_rects.empty());
   ASSERT_TRUE(app->execute("page.crop"));
-  EXPECT_EQ(app->active_page_tool, folium_ui::PageTool::Crop);
+  EXPECT_EQ(tools_of(*app).active_page_tool, folium_ui::PageTool::Crop);
   ASSERT_TRUE(app->notification);
   const Rect page = view.page_rects[0].second;
   h.move({page.x0 + 40, page.y0 + 40});

@@ -17,6 +17,7 @@
 #include "folium/ui/i18n/languages.hpp"
 #include "canvas/layer_paint.hpp"
 #include "ui_harness.hpp"
+#include "folium/ui/canvas/tools.hpp"
 
 namespace {
 
@@ -71,10 +72,10 @@ TEST_F(QuickBar, SelectedButtonsFollowTheTool) {
   frame();
   EXPECT_EQ(selected(), (std::vector<std::string>{"Select (V)"}));
   click("Hand (H)");
-  EXPECT_EQ(app->quick_tool, QuickTool::hand());
+  EXPECT_EQ(tools_of(*app).quick_tool, QuickTool::hand());
   EXPECT_EQ(selected(), (std::vector<std::string>{"Hand (H)"}));
   // A tool the bar does not offer selects none, and shows no size field.
-  app->quick_tool = QuickTool{QuickTool::Kind::Measure};
+  tools_of(*app).quick_tool = QuickTool{QuickTool::Kind::Measure};
   frame();
   EXPECT_TRUE(selected().empty());
   EXPECT_FALSE(h.ctx().registry().find(Role::Slider, "Font size:"));
@@ -82,12 +83,12 @@ TEST_F(QuickBar, SelectedButtonsFollowTheTool) {
     EXPECT_TRUE(button(label)) << label;
   // A page tool set by its own command rides on Select: no button shows as selected, and
   // Select ends it.
-  app->quick_tool = QuickTool::select();
-  app->active_page_tool = folium_ui::PageTool::AddText;
+  tools_of(*app).quick_tool = QuickTool::select();
+  tools_of(*app).active_page_tool = folium_ui::PageTool::AddText;
   frame();
   EXPECT_TRUE(selected().empty());
   click("Select (V)");
-  EXPECT_EQ(app->active_page_tool, folium_ui::PageTool::None);
+  EXPECT_EQ(tools_of(*app).active_page_tool, folium_ui::PageTool::None);
   EXPECT_EQ(selected(), (std::vector<std::string>{"Select (V)"}));
 }
 
@@ -118,11 +119,11 @@ TEST_F(QuickBar, SitsInTheTopLeftCornerOverItsDroppedShadow) {
 }
 
 TEST_F(QuickBar, GroupButtonsRunTheirToolAndASelectedOneTogglesItsMenu) {
-  app->quick_tool = QuickTool::of(CommentTool::Highlight);
+  tools_of(*app).quick_tool = QuickTool::of(CommentTool::Highlight);
   frame();
   EXPECT_EQ(selected(), (std::vector<std::string>{"Highlight"}));
   click("Draw");
-  EXPECT_EQ(app->quick_tool, QuickTool::of(CommentTool::Ink));
+  EXPECT_EQ(tools_of(*app).quick_tool, QuickTool::of(CommentTool::Ink));
   EXPECT_FALSE(button("Cloud"));  // the click ran the tool; no menu
   click("Draw");
   const auto connected = button("Connected lines");
@@ -131,8 +132,8 @@ TEST_F(QuickBar, GroupButtonsRunTheirToolAndASelectedOneTogglesItsMenu) {
   EXPECT_LT(connected->bounds.y0, polygon->bounds.y0);
   EXPECT_TRUE(button("Draw")->flags.selected);  // the row of the tool in use
   click("Cloud");
-  EXPECT_EQ(app->quick_tool, QuickTool::of(CommentTool::Cloud));
-  EXPECT_EQ(app->quick_tools[2], CommentTool::Cloud);
+  EXPECT_EQ(tools_of(*app).quick_tool, QuickTool::of(CommentTool::Cloud));
+  EXPECT_EQ(tools_of(*app).quick_tools[2], CommentTool::Cloud);
   ASSERT_TRUE(button("Cloud"));     // the group button now shows the cloud
   EXPECT_FALSE(button("Polygon"));  // and the menu closed
   click("Cloud");
@@ -142,18 +143,18 @@ TEST_F(QuickBar, GroupButtonsRunTheirToolAndASelectedOneTogglesItsMenu) {
   // A secondary click opens a menu without changing the tool.
   click("Add a sticky note", true);
   EXPECT_TRUE(button("Attach file"));
-  EXPECT_EQ(app->quick_tool, QuickTool::of(CommentTool::Cloud));
+  EXPECT_EQ(tools_of(*app).quick_tool, QuickTool::of(CommentTool::Cloud));
 }
 
 TEST_F(QuickBar, FillAndSignStartsTheTextToolAndShowsItsSize) {
-  app->quick_tool = QuickTool::of(FillTool::Check);
+  tools_of(*app).quick_tool = QuickTool::of(FillTool::Check);
   frame();
   EXPECT_EQ(selected(), (std::vector<std::string>{"Fill & Sign"}));
   EXPECT_FALSE(h.ctx().registry().find(Role::Slider, "Font size:"));
-  app->quick_tool = QuickTool::select();
+  tools_of(*app).quick_tool = QuickTool::select();
   frame();
   click("Fill & Sign");
-  EXPECT_EQ(app->quick_tool, QuickTool::of(FillTool::Text));
+  EXPECT_EQ(tools_of(*app).quick_tool, QuickTool::of(FillTool::Text));
   const auto size = h.ctx().registry().find(Role::Slider, "Font size:");
   ASSERT_TRUE(size);
   EXPECT_EQ(size->value, "10 pt");
@@ -175,13 +176,13 @@ TEST_F(QuickBar, FillAndSignStartsTheTextToolAndShowsItsSize) {
   }
   EXPECT_TRUE(std::is_sorted(tops.begin(), tops.end()));
   click("Date");
-  EXPECT_EQ(app->quick_tool, QuickTool::of(FillTool::Date));
+  EXPECT_EQ(tools_of(*app).quick_tool, QuickTool::of(FillTool::Date));
 }
 
 // What is typed into the size box: a number (with its unit, or beyond the range) sets the
 // size; text that is no finite number keeps the size there was.
 TEST_F(QuickBar, TheSizeBoxTakesOnlyFiniteNumbers) {
-  app->quick_tool = QuickTool::of(FillTool::Text);
+  tools_of(*app).quick_tool = QuickTool::of(FillTool::Text);
   struct Case {
     const char* typed;
     double size;  // after typing over 12 pt
@@ -217,7 +218,7 @@ TEST_F(QuickBar, AStylePickedForTheToolRestylesOnlyAMatchingSelectedComment) {
   for (const Case c : {Case{CommentTool::Arrow, 0, true}, Case{CommentTool::Square, 0, false},
                        Case{CommentTool::Line, 1, false}}) {
     app->notification.reset();
-    app->quick_tool = QuickTool::of(c.tool);
+    tools_of(*app).quick_tool = QuickTool::of(c.tool);
     app->tabs[0]->view.selected_comment = {0, c.index};
     frame();
     click("Colour");

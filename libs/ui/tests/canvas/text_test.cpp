@@ -23,6 +23,7 @@
 #include "canvas/app_fixture.hpp"
 #include "canvas/surface_fixture.hpp"
 #include "ui_harness.hpp"
+#include "folium/ui/canvas/tools.hpp"
 
 namespace {
 
@@ -421,7 +422,7 @@ TEST(TextSelection, AHighlightDragInTheWindowAddsOneHighlightOverBothLines) {
   ASSERT_TRUE(view.text_layers.contains(0));
   // The page's own text is empty: put the two lines on it.
   view.text_layers[0] = two_lines();
-  app->comment_tool = "highlight";
+  tools_of(*app).comment_tool = "highlight";
   const Rect page = view.page_rects[0].second;
   const float k = page.width() / 612;
   const auto at = [&](float x, float y) { return Vec2{page.x0 + x * k, page.y0 + y * k}; };

@@ -13,6 +13,7 @@
 #include "loom/ui/gui/cursor_images.hpp"
 #include "canvas/surface_fixture.hpp"
 #include "ui_harness.hpp"
+#include "folium/ui/canvas/tools.hpp"
 
 namespace tips_test {
 
@@ -190,7 +191,7 @@ TEST(LinkTips, AFillAndSignToolChosenOnTheQuickBarReachesThePages) {
   ASSERT_TRUE(start_quick_tool(*app, tool_info(FillTool::Check).command));
   EXPECT_EQ(quick_tool_of(*app), QuickTool::of(FillTool::Check));
   // V takes the pointer back to Select.
-  app->pointer.tool = folium_ui::PointerTool::Select;
+  tools_of(*app).pointer.tool = folium_ui::PointerTool::Select;
   EXPECT_EQ(quick_tool_of(*app), QuickTool::select());
 }
 

@@ -20,6 +20,8 @@
 #include "folium/ui/look/icons.hpp"
 #include "app_window.hpp"
 #include "ui_harness.hpp"
+#include "folium/ui/panels/dock.hpp"
+#include "folium/ui/chrome/family.hpp"
 
 namespace folium_ui::chrome {
 namespace {
@@ -194,7 +196,7 @@ TEST_F(Window, ManyTabsScrollBetweenArrowsThatStopAtTheEnds) {
 }
 
 TEST_F(Window, FullScreenHidesTheChromeOnlyOverADocument) {
-  app->full_screen = true;
+  chrome_of(*app).state().full_screen = true;
   draw();
   EXPECT_TRUE(find(Role::Button, "Home"));
   open("a.pdf");
@@ -302,13 +304,13 @@ TEST_F(Window, QuickActionsWaitForADocumentAndTheSelectedModeSwitchesAgain) {
   EXPECT_FALSE(save->flags.disabled);
   click(Role::Button, "Edit");
   EXPECT_EQ(app->mode, Mode::Edit);
-  app->left_panel.value = LeftPanel::AllTools{};
-  app->tools_panel_visible = false;
+  dock_of(*app).state().left_panel.value = LeftPanel::AllTools{};
+  dock_of(*app).state().tools_panel_visible = false;
   click(Role::Button, "Edit");
-  EXPECT_EQ(app->left_panel, (LeftPanel{LeftPanel::Tool{"edit"}}));
-  EXPECT_TRUE(app->tools_panel_visible);
+  EXPECT_EQ(dock_of(*app).state().left_panel, (LeftPanel{LeftPanel::Tool{"edit"}}));
+  EXPECT_TRUE(dock_of(*app).state().tools_panel_visible);
   click(Role::Button, "Find tools and commands");
-  EXPECT_TRUE(app->palette_open);
+  EXPECT_TRUE(chrome_of(*app).state().palette_open);
 }
 
 TEST(RailDots, SelectedTogglesAndThumbnailsAndTagsNeverShowADot) {
@@ -336,10 +338,10 @@ TEST_F(Window, TheRailFollowsADocumentTabAndItsMenuClosesOnAChoice) {
   EXPECT_FALSE(find(Role::Button, "Accessibility Checker"));
   EXPECT_GE(comments->bounds.x0, 1280 - kRailWidth);
   click(Role::Button, "Comments");
-  EXPECT_EQ(app->docking_right, RightPanel::Comments);
+  EXPECT_EQ(dock_of(*app).state().right, RightPanel::Comments);
   EXPECT_TRUE(find(Role::Button, "Comments")->flags.selected);
   click(Role::Button, "Comments");
-  EXPECT_FALSE(app->docking_right);
+  EXPECT_FALSE(dock_of(*app).state().right);
 
   app->tabs[0]->view.zoom = 2.0f;
   click(Role::Button, "Page display: Single page");

@@ -22,6 +22,7 @@
 #include "folium/ui/look/icons.hpp"
 #include "app_window.hpp"
 #include "ui_harness.hpp"
+#include "folium/ui/panels/dock.hpp"
 
 namespace folium_ui::chrome {
 namespace {
@@ -269,8 +270,8 @@ TEST_F(LowMainMenu, TheViewBodyEndsInsideAndTheKeysWalkIntoSidePanels) {
     EXPECT_TRUE(shown.count(row)) << row;
   press(loom_ui::gui::Key::Down);
   press(loom_ui::gui::Key::Enter);
-  ASSERT_TRUE(app->docking_right);
-  EXPECT_EQ(*app->docking_right, RightPanel::Bookmarks);
+  ASSERT_TRUE(dock_of(*app).state().right);
+  EXPECT_EQ(*dock_of(*app).state().right, RightPanel::Bookmarks);
   press(loom_ui::gui::Key::Escape);
   shown = shown_inside();
   EXPECT_FALSE(shown.count("Compare")) << "Escape closes the submenu first";

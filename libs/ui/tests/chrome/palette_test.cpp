@@ -16,6 +16,7 @@
 #include "folium/ui/chrome/palette.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "ui_harness.hpp"
+#include "folium/ui/chrome/family.hpp"
 
 namespace folium_ui {
 namespace {
@@ -190,7 +191,7 @@ struct PaletteRig {
   testing::Harness h{{1000, 800}};
   std::unique_ptr<FoliumApp> app = FoliumApp::create();
   double now = 1;
-  PaletteRig() { app->palette_open = true; }
+  PaletteRig() { chrome_of(*app).state().palette_open = true; }
   void frame() {
     testing::frame(h, now += 0.05, [&](testing::Ui&) { palette::window(*app, h.ctx()); });
   }
@@ -246,7 +247,7 @@ TEST(PaletteWindow, SelectionMovesWithinTheRowsAndResetsWhenTyping) {
   rig.frame();
   EXPECT_EQ(rig.selected(), 10u);
   rig.type('s');
-  EXPECT_EQ(rig.app->palette_query, "s");
+  EXPECT_EQ(chrome_of(*rig.app).state().palette_query, "s");
   EXPECT_EQ(rig.selected(), 0u);
 }
 
@@ -266,7 +267,7 @@ TEST(PaletteWindow, TheFieldSelectsAllCopiesCutsAndPastes) {
   rig.h.key(loom_ui::gui::Key::A, ctrl);
   rig.frame();
   rig.type('x');
-  EXPECT_EQ(rig.app->palette_query, "x");
+  EXPECT_EQ(chrome_of(*rig.app).state().palette_query, "x");
   // Ctrl+C and Ctrl+X take the selection.
   rig.h.key(loom_ui::gui::Key::A, ctrl);
   rig.frame();
@@ -275,59 +276,59 @@ TEST(PaletteWindow, TheFieldSelectsAllCopiesCutsAndPastes) {
   EXPECT_EQ(copied, (std::vector<std::string>{"x"}));
   rig.h.key(loom_ui::gui::Key::X, ctrl);
   rig.frame();
-  EXPECT_EQ(rig.app->palette_query, "");
+  EXPECT_EQ(chrome_of(*rig.app).state().palette_query, "");
   EXPECT_EQ(copied.size(), 2u);
   // Ctrl+V and Shift+Insert paste the first line; after Ctrl+A a paste replaces.
   rig.h.key(loom_ui::gui::Key::V, ctrl);
   rig.frame();
-  EXPECT_EQ(rig.app->palette_query, "Dark gray");
+  EXPECT_EQ(chrome_of(*rig.app).state().palette_query, "Dark gray");
   rig.h.key(loom_ui::gui::Key::Insert, shift);
   rig.frame();
-  EXPECT_EQ(rig.app->palette_query, "Dark grayDark gray");
+  EXPECT_EQ(chrome_of(*rig.app).state().palette_query, "Dark grayDark gray");
   rig.h.key(loom_ui::gui::Key::A, ctrl);
   rig.frame();
   held = "rotate";
   rig.h.key(loom_ui::gui::Key::V, ctrl);
   rig.frame();
-  EXPECT_EQ(rig.app->palette_query, "rotate");
+  EXPECT_EQ(chrome_of(*rig.app).state().palette_query, "rotate");
   // Ctrl+A then Backspace empties it.
   rig.h.key(loom_ui::gui::Key::A, ctrl);
   rig.frame();
   rig.h.key(loom_ui::gui::Key::Backspace);
   rig.frame();
-  EXPECT_EQ(rig.app->palette_query, "");
+  EXPECT_EQ(chrome_of(*rig.app).state().palette_query, "");
 }
 
 TEST(PaletteWindow, EscapeKeepsTheQueryAnOutsideClickEmptiesIt) {
   PaletteRig rig;
-  rig.app->palette_query = "rotate";
+  chrome_of(*rig.app).state().palette_query = "rotate";
   rig.frame();
   rig.h.key(kEscape);
   rig.frame();
-  EXPECT_FALSE(rig.app->palette_open);
-  EXPECT_EQ(rig.app->palette_query, "rotate");
+  EXPECT_FALSE(chrome_of(*rig.app).state().palette_open);
+  EXPECT_EQ(chrome_of(*rig.app).state().palette_query, "rotate");
   EXPECT_TRUE(rig.rows().empty());
 
-  rig.app->palette_open = true;
+  chrome_of(*rig.app).state().palette_open = true;
   rig.frame();
   EXPECT_FALSE(rig.rows().empty());
   rig.h.click({20, 700});
   rig.frame();
-  EXPECT_FALSE(rig.app->palette_open);
-  EXPECT_EQ(rig.app->palette_query, "");
+  EXPECT_FALSE(chrome_of(*rig.app).state().palette_open);
+  EXPECT_EQ(chrome_of(*rig.app).state().palette_query, "");
 }
 
 TEST(PaletteWindow, EnterWithoutHitsStaysOpenAndAPressInsideKeepsIt) {
   PaletteRig rig;
-  rig.app->palette_query = "qqqqzzzz";
+  chrome_of(*rig.app).state().palette_query = "qqqqzzzz";
   rig.frame();
   EXPECT_TRUE(rig.rows().empty());
   rig.h.key(loom_ui::gui::Key::Enter);
   rig.frame();
-  EXPECT_TRUE(rig.app->palette_open);
-  EXPECT_EQ(rig.app->palette_query, "qqqqzzzz");
+  EXPECT_TRUE(chrome_of(*rig.app).state().palette_open);
+  EXPECT_EQ(chrome_of(*rig.app).state().palette_query, "qqqqzzzz");
 
-  rig.app->palette_query = "rotate";
+  chrome_of(*rig.app).state().palette_query = "rotate";
   rig.frame();
   const auto field =
       rig.h.ctx().registry().find(Role::TextField, "Search tools and commands\xE2\x80\xA6");
@@ -335,20 +336,20 @@ TEST(PaletteWindow, EnterWithoutHitsStaysOpenAndAPressInsideKeepsIt) {
   rig.h.click({field->bounds.x0 + 20, (field->bounds.y0 + field->bounds.y1) / 2});
   rig.frame();
   rig.frame();
-  EXPECT_TRUE(rig.app->palette_open);
-  EXPECT_EQ(rig.app->palette_query, "rotate");
+  EXPECT_TRUE(chrome_of(*rig.app).state().palette_open);
+  EXPECT_EQ(chrome_of(*rig.app).state().palette_query, "rotate");
 }
 
 TEST(PaletteWindow, PickingARowRunsItsCommand) {
   PaletteRig rig;
-  rig.app->palette_query = "about";
+  chrome_of(*rig.app).state().palette_query = "about";
   rig.frame();
   const auto about = rig.h.ctx().registry().find(Role::Button, "About Folium");
   ASSERT_TRUE(about);
   rig.h.ctx().registry().queue(Action{about->id, ActionKind::Click, {}});
   rig.frame();
-  EXPECT_FALSE(rig.app->palette_open);
-  EXPECT_EQ(rig.app->palette_query, "");
+  EXPECT_FALSE(chrome_of(*rig.app).state().palette_open);
+  EXPECT_EQ(chrome_of(*rig.app).state().palette_query, "");
   ASSERT_TRUE(rig.app->dialog);
   EXPECT_EQ(rig.app->dialog->kind, Dialog::About);
 }
@@ -366,16 +367,16 @@ TEST(PaletteWindow, FullScreenOverADocumentLeavesItOut) {
         app->ui(ui.ctx());
       });
   };
-  app->palette_open = true;
-  app->full_screen = true;
+  chrome_of(*app).state().palette_open = true;
+  chrome_of(*app).state().full_screen = true;
   draw();
   EXPECT_TRUE(h.ctx().registry().find(Role::TextField, hint));  // Home is no document
   ASSERT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt,
                                                  folium_testing::blank_pdf_bytes(), true));
-  app->palette_open = true;
+  chrome_of(*app).state().palette_open = true;
   draw();
   EXPECT_FALSE(h.ctx().registry().find(Role::TextField, hint));
-  app->full_screen = false;
+  chrome_of(*app).state().full_screen = false;
   draw();
   EXPECT_TRUE(h.ctx().registry().find(Role::TextField, hint));
   folium_ui::i18n::set_current(folium_ui::i18n::Lang::english());

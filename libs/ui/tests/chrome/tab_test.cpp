@@ -123,14 +123,14 @@ TEST_F(TabClosing, AModifiedTabWaitsForTheQuestionAndACleanOneClosesAtOnce) {
   ASSERT_TRUE(h.ctx().registry().find(Role::Tab, "edited.pdf (edited)"));
   apply_tab_action(*app, {TabAction::Close, app->tabs[1]->view.doc});
   EXPECT_EQ(app->tabs.size(), 2u);
-  ASSERT_TRUE(app->closing->pending_close);
+  ASSERT_TRUE(closing_of(*app).pending_close);
   EXPECT_EQ(app->active_tab, 1u);  // the question names the tab in front
   EXPECT_TRUE(app->recently_closed.empty());
 
-  app->closing->pending_close.reset();
+  closing_of(*app).pending_close.reset();
   apply_tab_action(*app, {TabAction::Close, app->tabs[0]->view.doc});
   EXPECT_EQ(app->tabs.size(), 1u);
-  EXPECT_FALSE(app->closing->pending_close);
+  EXPECT_FALSE(closing_of(*app).pending_close);
   EXPECT_EQ(app->recently_closed, std::vector<std::string>{"/tmp/quire-tab-clean.pdf"});
 }
 

@@ -15,6 +15,7 @@
 #include "folium/ui/panels/search_options.hpp"
 #include "app_window.hpp"
 #include "ui_harness.hpp"
+#include "folium/ui/panels/dock.hpp"
 
 namespace folium_ui::chrome {
 namespace {
@@ -70,7 +71,7 @@ TEST_F(Menu, OnHomeOnlyTheTableEntriesAndTheTwoSubmenus) {
   // The submenus work on Home as well.
   click(Role::MenuItem, "Side panels");
   click(Role::CheckBox, "Accessibility Checker");
-  EXPECT_EQ(app->docking_right, RightPanel::Accessibility);
+  EXPECT_EQ(dock_of(*app).state().right, RightPanel::Accessibility);
 }
 
 TEST_F(Menu, TheDocumentHalfZoomsFitsRotatesAndShowsItsShortcuts) {
@@ -206,11 +207,11 @@ TEST_F(Rail, TogglesControlsReadoutAndThePageBox) {
     EXPECT_TRUE(find(Role::Button, label)) << label;
   // Comments: chosen, closed and chosen again.
   press("Comments");
-  EXPECT_EQ(app->docking_right, RightPanel::Comments);
+  EXPECT_EQ(dock_of(*app).state().right, RightPanel::Comments);
   press("Comments");
-  EXPECT_TRUE(app->comments_panel_closed);
+  EXPECT_TRUE(dock_of(*app).state().comments_closed);
   press("Comments");
-  EXPECT_FALSE(app->comments_panel_closed);
+  EXPECT_FALSE(dock_of(*app).state().comments_closed);
   // The fit toggle: an explicit zoom goes to fit width, fit width to fit page.
   view().fit.reset();
   draw_app();
@@ -244,7 +245,7 @@ TEST_F(Rail, TogglesControlsReadoutAndThePageBox) {
   EXPECT_FALSE(find(Role::CheckBox, "Two-page view"));
   EXPECT_TRUE(find(Role::Button, "Page display: Two-page view"));
   // In Read mode the chosen panel's toggle is selected whatever the dock shows.
-  app->docking_right = RightPanel::Bookmarks;
+  dock_of(*app).state().right = RightPanel::Bookmarks;
   app->mode = Mode::Read;
   draw_app();
   EXPECT_TRUE(find(Role::Button, "Bookmarks")->flags.selected);

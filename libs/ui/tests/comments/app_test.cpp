@@ -14,6 +14,8 @@
 #include "folium/ui/app/services.hpp"
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/comments/state.hpp"
+#include "folium/ui/panels/dock.hpp"
+#include "folium/ui/comments/prefs.hpp"
 
 namespace {
 
@@ -123,7 +125,7 @@ TEST(CommentApp, EscapeCancelsADragThenDeselectsThenLeavesTheTool) {
 
 TEST(CommentApp, AStickyNoteIsTypedAndPostedWithCtrlEnter) {
   CommentApp s;
-  s.app->comment_prefs.author = "Ana";
+  comment_prefs_of(*s.app).author = "Ana";
   s.settle();
   ASSERT_TRUE(folium_ui::options::set_option(*s.app, "quick", "note"));
   const Vec2 spot = s.at(200, 400);
@@ -161,8 +163,8 @@ TEST(CommentApp, AColourPickedInTheQuickBarRecoloursTheSelectedCommentOfItsTool)
   s.press_widget(loom_ui::gui::Role::Button, "Colour");
   s.press_widget(loom_ui::gui::Role::Button, "Purple");
   EXPECT_EQ(s.doc().editor->undo.size(), steps);
-  EXPECT_EQ(s.app->comment_prefs.style("comment.circle")->color, (folium_ui::comments::Rgb{0.54, 0.25, 0.82}));
-  EXPECT_EQ(s.app->comment_prefs.style("comment.square")->color, (folium_ui::comments::Rgb{0.89, 0.13, 0.13}));
+  EXPECT_EQ(comment_prefs_of(*s.app).style("comment.circle")->color, (folium_ui::comments::Rgb{0.54, 0.25, 0.82}));
+  EXPECT_EQ(comment_prefs_of(*s.app).style("comment.square")->color, (folium_ui::comments::Rgb{0.89, 0.13, 0.13}));
   // Opacity and thickness change the tool only.
   s.app->execute("comment.square");
   s.view().selected_comment = std::pair<std::uint64_t, std::uint64_t>{0, 0};
@@ -172,7 +174,7 @@ TEST(CommentApp, AColourPickedInTheQuickBarRecoloursTheSelectedCommentOfItsTool)
   ASSERT_TRUE(slider);
   s.h.ctx().registry().queue({slider->id, loom_ui::gui::ActionKind::SetValue, "40"});
   s.frame();
-  EXPECT_DOUBLE_EQ(s.app->comment_prefs.style("comment.square")->opacity, 0.4);
+  EXPECT_DOUBLE_EQ(comment_prefs_of(*s.app).style("comment.square")->opacity, 0.4);
   EXPECT_EQ(s.doc().editor->undo.size(), steps);
   // The square tool's colour goes to the selected square too, as one step.
   s.h.key(loom_ui::gui::Key::Escape);
@@ -217,12 +219,12 @@ TEST(CommentApp, ARightClickOpensThePageMenuWhoseEntriesAct) {
   EXPECT_FALSE(s.view().selected_comment);
   for (const auto& a : s.doc().info.annotations) EXPECT_TRUE(a.in_reply_to.has_value());
   // On an empty spot the menu offers the comments panel.
-  s.app->comments_panel_closed = true;
+  dock_of(*s.app).state().comments_closed = true;
   s.right_click(s.at(400, 200));
   ASSERT_TRUE(s.find(loom_ui::gui::Role::MenuItem, "Add a sticky note here"));
   s.press_widget(loom_ui::gui::Role::MenuItem, "Comments panel");
-  EXPECT_FALSE(s.app->comments_panel_closed);
-  EXPECT_EQ(s.app->docking_right, folium_ui::RightPanel::Comments);
+  EXPECT_FALSE(dock_of(*s.app).state().comments_closed);
+  EXPECT_EQ(dock_of(*s.app).state().right, folium_ui::RightPanel::Comments);
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include "folium/ui/app/tab.hpp"
 #include "i18n_test_support.hpp"
 #include "ui_harness.hpp"
+#include "folium/ui/panels/dock.hpp"
+#include "folium/ui/comments/prefs.hpp"
 
 namespace comments_panel_test {
 
@@ -709,7 +711,7 @@ TEST(CommentCommands, ListShowsTheTabAndHideAllFlipsTheDocumentsFlag) {
   PanelApp s;
   s.settle();
   ASSERT_TRUE(s.app->execute("comment.list"));
-  EXPECT_EQ(s.app->docking_right, folium_ui::RightPanel::Comments);
+  EXPECT_EQ(dock_of(*s.app).state().right, folium_ui::RightPanel::Comments);
   EXPECT_FALSE(s.doc().render.hide_comments);
   ASSERT_TRUE(s.app->execute("comment.hide_all"));
   EXPECT_TRUE(s.doc().render.hide_comments);
@@ -723,7 +725,7 @@ TEST(CommentCommands, ListShowsTheTabAndHideAllFlipsTheDocumentsFlag) {
 
 TEST(CommentCommands, ANoteTypedInTheTabIsOneUndoStepAndGetsItsCard) {
   PanelApp s;
-  s.app->comment_prefs.author = "Ana";
+  comment_prefs_of(*s.app).author = "Ana";
   s.settle();
   s.app->execute("comment.list");
   s.settle();

@@ -21,6 +21,7 @@
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/look/icons.hpp"
 #include "dialogs/dialog_screen.hpp"
+#include "folium/ui/comments/prefs.hpp"
 
 namespace comment_props_tests {
 
@@ -462,7 +463,7 @@ TEST(CommentPropsDialog, TheDialogClosesWithoutADraft) {
 TEST(CommentPropsDefault, TheLookBecomesTheToolsStyleWithItsMessage) {
   using folium_ui::canvas::CommentTool;
   Rig rig;
-  auto& prefs = rig.app->comment_prefs;
+  auto& prefs = comment_prefs_of(*rig.app);
   const auto style = [&](CommentTool tool) { return folium_ui::comments::style_for(prefs, tool); };
   // A stamp maps to no tool: nothing, not even a message.
   const auto prefs_before = prefs;
@@ -484,7 +485,7 @@ TEST(CommentPropsDefault, TheLookBecomesTheToolsStyleWithItsMessage) {
   {
     auto restored = folium_ui::FoliumApp::create();
     restored->restore(rig.app->persist());
-    const auto kept = folium_ui::comments::style_for(restored->comment_prefs, CommentTool::Square);
+    const auto kept = folium_ui::comments::style_for(comment_prefs_of(*restored), CommentTool::Square);
     EXPECT_EQ(kept.color, (folium_ui::comments::Rgb{0, 0, 1}));
     EXPECT_EQ(kept.fill, (folium_ui::comments::Rgb{1, 0, 0}));
   }

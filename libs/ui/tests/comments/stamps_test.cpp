@@ -26,6 +26,7 @@
 #include "folium/ui/panels/panels.hpp"
 #include "folium/render/inspect/inspector.hpp"
 #include "ui_harness.hpp"
+#include "folium/ui/canvas/tools.hpp"
 
 namespace {
 
@@ -308,8 +309,8 @@ TEST(StampPlacing, QuickValuesArmStamps) {
       {"custom-stamp-x", "bad stamp custom-stamp-x", ""},
   };
   for (const auto& c : cases) {
-    app->quick_tool = {};
-    app->pointer.tool = folium_ui::PointerTool::Select;
+    tools_of(*app).quick_tool = {};
+    tools_of(*app).pointer.tool = folium_ui::PointerTool::Select;
     const auto set = folium_ui::options::set_option(*app, "quick", c.value);
     if (c.error) {
       ASSERT_FALSE(set) << c.value;

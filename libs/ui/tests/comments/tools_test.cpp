@@ -11,6 +11,7 @@
 #include "folium/ui/app/records.hpp"
 #include "folium/annot/annot.hpp"
 #include "folium/ui/comments/tools.hpp"
+#include "folium/ui/comments/prefs.hpp"
 
 namespace {
 
@@ -126,32 +127,32 @@ TEST(CommentTools, NewCommentCarriesStyleAuthorAndText) {
 TEST(CommentTools, SettingsClampAndIgnore) {
   using nlohmann::json;
   auto app = folium_ui::FoliumApp::create();
-  const CommentPrefs before = app->comment_prefs;
+  const CommentPrefs before = comment_prefs_of(*app);
   app->restore(json{{"author", std::string(300, 'a')}}.dump());
-  EXPECT_EQ(app->comment_prefs.author, std::string(200, 'a'));
+  EXPECT_EQ(comment_prefs_of(*app).author, std::string(200, 'a'));
   app->restore(R"({"author":"   "})");
-  EXPECT_EQ(app->comment_prefs.author, std::string(200, 'a'));
+  EXPECT_EQ(comment_prefs_of(*app).author, std::string(200, 'a'));
   app->restore(R"({"comment_styles":[
       {"tool":"comment.ink","opacity":0,"width":40},
       {"tool":"comment.stamp","width":3},
       {"tool":"comment.square","fill":[2,-1,0.5]},
       {"tool":"comment.circle","fill":"red","color":[1,2]},
       7]})");
-  const auto ink = comments::style_for(app->comment_prefs, CommentTool::Ink);
+  const auto ink = comments::style_for(comment_prefs_of(*app), CommentTool::Ink);
   EXPECT_EQ(ink.opacity, 0.1);
   EXPECT_EQ(ink.width, 12.0);
-  EXPECT_EQ(comments::style_for(app->comment_prefs, CommentTool::Square).fill, (Rgb{1, 0, 0.5}));
-  const auto circle = comments::style_for(app->comment_prefs, CommentTool::Circle);
+  EXPECT_EQ(comments::style_for(comment_prefs_of(*app), CommentTool::Square).fill, (Rgb{1, 0, 0.5}));
+  const auto circle = comments::style_for(comment_prefs_of(*app), CommentTool::Circle);
   EXPECT_FALSE(circle.fill);
   EXPECT_EQ(circle.color, (Rgb{0.89, 0.13, 0.13}));
-  EXPECT_EQ(app->comment_prefs.styles.size(), 19u);
+  EXPECT_EQ(comment_prefs_of(*app).styles.size(), 19u);
 
   auto fresh = folium_ui::FoliumApp::create();
   const std::string saved = fresh->persist();
   auto back = folium_ui::FoliumApp::create();
-  back->comment_prefs.styles.front().width = 9;
+  comment_prefs_of(*back).styles.front().width = 9;
   back->restore(saved);
-  EXPECT_EQ(back->comment_prefs.styles, before.styles);
+  EXPECT_EQ(comment_prefs_of(*back).styles, before.styles);
 }
 
 }  // namespace

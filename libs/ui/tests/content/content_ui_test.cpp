@@ -25,6 +25,7 @@
 #include "folium/ui/forms/forms_ui.hpp"
 #include "folium/ui/i18n/edit_label.hpp"
 #include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/panels/dock.hpp"
 
 namespace {
 
@@ -245,7 +246,7 @@ TEST_F(PictureDialogs, APictureIsPlacedCentredAndSelected) {
   EXPECT_NEAR(r[3], 520, 1e-9);
   EXPECT_EQ(folium_ui::content_view_of(*app, app->tabs[0]->view.doc).select_next,
             (cu::ItemRef{0, 0}));
-  EXPECT_TRUE(app->tools_panel_visible);
+  EXPECT_TRUE(dock_of(*app).state().tools_panel_visible);
 
   // Replacing keeps the box and points the item at the new picture.
   const auto first_image = std::get<PictureContent>(doc().added[0].content.form).image;

@@ -134,11 +134,11 @@ TEST(ControlDispatch, QuitResizeAndUnknownMethods) {
   // Without unsaved work, quit closes the window at once, with or without params.
   for (const json& params : {json(nullptr), json::object()}) {
     bool closed = false;
-    rig.app->closing->close_window = [&] { closed = true; };
+    closing_of(*rig.app).close_window = [&] { closed = true; };
     EXPECT_EQ(rig.ask("ui.quit", params),
               Reply(json{{"needs_confirmation", false}, {"quitting", true}}));
     EXPECT_TRUE(closed);
-    EXPECT_TRUE(rig.app->closing->closing_confirmed);
+    EXPECT_TRUE(closing_of(*rig.app).closing_confirmed);
   }
 }
 

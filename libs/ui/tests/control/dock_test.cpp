@@ -10,6 +10,7 @@
 #include "folium/ui/control/dock.hpp"
 #include "folium/ui/panels/docking.hpp"
 #include "loom/ui/gui/harness.hpp"
+#include "folium/ui/panels/dock.hpp"
 
 namespace folium_ui::control {
 namespace {
@@ -22,7 +23,7 @@ struct Rig {
   ControlWindow window{*app};
   std::vector<json> passed_on;
   explicit Rig(bool with_next = true) {
-    app->docking_right = RightPanel::Comments;
+    dock_of(*app).state().right = RightPanel::Comments;
     app->control.emplace();
     Handler next;
     if (with_next)
@@ -53,36 +54,36 @@ TEST(ControlDock, TheThreeRoadsReachTheDockCommand) {
   auto closed = rig.ask({{"method", "ui.dock"}, {"params", close}});
   ASSERT_TRUE(closed) << closed.error();
   EXPECT_EQ((*closed)["docking"]["hidden"][0][0], "inspector");
-  EXPECT_FALSE(rig.app->docking_right);
+  EXPECT_FALSE(dock_of(*rig.app).state().right);
 
   // "ui.command" with the id "ui.dock": its "params" member, else the whole parameters.
   auto tools = rig.ask(
       {{"method", "ui.command"},
        {"params", {{"id", "ui.dock"}, {"params", {{"operation", "close"}, {"panel", "tools"}}}}}});
   ASSERT_TRUE(tools) << tools.error();
-  EXPECT_FALSE(rig.app->docking_left_open);
+  EXPECT_FALSE(dock_of(*rig.app).state().left_open);
   auto whole =
       rig.ask({{"method", "ui.command"},
                {"params", {{"id", "ui.dock"}, {"operation", "open"}, {"panel", "tools"}}}});
   ASSERT_TRUE(whole) << whole.error();
-  EXPECT_TRUE(rig.app->docking_left_open);
+  EXPECT_TRUE(dock_of(*rig.app).state().left_open);
 
   // The reset keeps the inspector hidden: no inspector tab is chosen any more.
   auto reset = rig.ask({{"method", "ui.dock.reset"}});
   ASSERT_TRUE(reset) << reset.error();
-  EXPECT_FALSE(rig.app->workspace.shows(docking::Panel::Inspector));
-  EXPECT_EQ((*reset)["docking"], docking::to_json(rig.app->workspace));
+  EXPECT_FALSE(dock_of(*rig.app).state().workspace.shows(docking::Panel::Inspector));
+  EXPECT_EQ((*reset)["docking"], docking::to_json(dock_of(*rig.app).state().workspace));
   EXPECT_TRUE(rig.passed_on.empty());
 }
 
 TEST(ControlDock, RefusalsAreErrorRepliesAndOtherMethodsPassOn) {
   Rig rig;
-  const docking::Workspace before = rig.app->workspace;
+  const docking::Workspace before = dock_of(*rig.app).state().workspace;
   EXPECT_EQ(
       rig.ask({{"method", "ui.dock"}, {"params", {{"operation", "close"}, {"panel", "canvas"}}}}),
       Reply(std::unexpected("this panel does not allow the requested docking operation")));
   EXPECT_EQ(rig.ask({{"method", "ui.dock"}}), Reply(std::unexpected("operation is required")));
-  EXPECT_EQ(rig.app->workspace, before);
+  EXPECT_EQ(dock_of(*rig.app).state().workspace, before);
 
   for (const json& other : {json{{"method", "ui.command"}, {"params", {{"id", "file.open"}}}},
                             json{{"method", "ui.state"}}, json{{"method", 3}}, json::array()}) {

@@ -27,6 +27,9 @@
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/control/host.hpp"
 #include "loom/ui/gui/harness.hpp"
+#include "folium/ui/panels/dock.hpp"
+#include "folium/ui/canvas/tools.hpp"
+#include "folium/ui/chrome/family.hpp"
 
 namespace folium_ui::control {
 namespace {
@@ -42,7 +45,7 @@ struct HostRig {
   Host host{window};
   int closes = 0;
   HostRig() {
-    app->closing->close_window = [this] { ++closes; };
+    closing_of(*app).close_window = [this] { ++closes; };
   }
   std::string pdf(const std::string& name, int pages = 1) {
     folium_testing::write_file(dir / name, folium_testing::blank_pdf(pages));
@@ -106,16 +109,16 @@ TEST(ControlHost, QuitAsksFirstWhenATabHoldsUnsavedWork) {
   EXPECT_EQ(rig.state()["documents"][0]["dirty"], true);
   EXPECT_FALSE(rig.host.quit(rig.h.ctx()));
   EXPECT_EQ(rig.closes, 0);
-  EXPECT_EQ(rig.app->closing->pending_close, closing::PendingClose::window());
+  EXPECT_EQ(closing_of(*rig.app).pending_close, closing::PendingClose::window());
   EXPECT_EQ(rig.state()["close_prompt"], true);
 
-  rig.app->closing->pending_close.reset();
+  closing_of(*rig.app).pending_close.reset();
   ASSERT_TRUE(saving::save_view(*rig.app, 0, false));
   EXPECT_EQ(rig.state()["documents"][0]["dirty"], false);
   EXPECT_EQ(rig.state()["close_prompt"], false);
   EXPECT_TRUE(rig.host.quit(rig.h.ctx()));
   EXPECT_EQ(rig.closes, 1);
-  EXPECT_TRUE(rig.app->closing->closing_confirmed);
+  EXPECT_TRUE(closing_of(*rig.app).closing_confirmed);
 }
 
 TEST(ControlHost, CommandsRunOnlyWhenEnabledAndTheListSaysWhich) {
@@ -130,7 +133,7 @@ TEST(ControlHost, CommandsRunOnlyWhenEnabledAndTheListSaysWhich) {
   ASSERT_TRUE(rig.host.open(rig.pdf("a.pdf", 3)));
   EXPECT_EQ(rig.host.command("view.layout.cover"), disabled);  // single-page layout
   EXPECT_EQ(rig.host.command("view.palette"), Reply(json{{"ran", "view.palette"}}));
-  EXPECT_TRUE(rig.app->palette_open);
+  EXPECT_TRUE(chrome_of(*rig.app).state().palette_open);
 
   // The combine workspace's own empty history decides undo while it is in front.
   rig.app->active_tab.reset();
@@ -226,14 +229,14 @@ TEST(ControlState, TheActiveViewZoomPagesAndPanels) {
   EXPECT_EQ(s["active"]["zoom_percent"], 33.0);
   EXPECT_EQ(s["active"]["selected_comment"], (json{{"index", 1}, {"page", 2}}));
 
-  rig.app->docking_right = RightPanel::Bookmarks;
+  dock_of(*rig.app).state().right = RightPanel::Bookmarks;
   EXPECT_EQ(rig.state()["right_panel"], "Bookmarks");
-  rig.app->docking_right.reset();
+  dock_of(*rig.app).state().right.reset();
   EXPECT_EQ(rig.state()["right_panel"], nullptr);
-  rig.app->tools_panel_visible = false;
+  dock_of(*rig.app).state().tools_panel_visible = false;
   EXPECT_EQ(rig.state()["left_panel"], nullptr);
-  rig.app->tools_panel_visible = true;
-  rig.app->left_panel.value = LeftPanel::Tool{"edit"};
+  dock_of(*rig.app).state().tools_panel_visible = true;
+  dock_of(*rig.app).state().left_panel.value = LeftPanel::Tool{"edit"};
   EXPECT_EQ(rig.state()["left_panel"], "Tool(\"edit\")");
 }
 
@@ -254,11 +257,11 @@ TEST(ControlState, QuickToolNames) {
       {approved, "stamp-approved"},
   };
   for (const auto& [tool, name] : rows) {
-    rig.app->quick_tool = tool;
+    tools_of(*rig.app).quick_tool = tool;
     EXPECT_EQ(rig.state()["quick_tool"], name);
   }
-  rig.app->quick_tool = QuickTool::select();
-  rig.app->pointer.tool = PointerTool::Hand;
+  tools_of(*rig.app).quick_tool = QuickTool::select();
+  tools_of(*rig.app).pointer.tool = PointerTool::Hand;
   EXPECT_EQ(rig.state()["quick_tool"], "hand");
 }
 

@@ -32,6 +32,7 @@
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/icons.hpp"
 #include "dialogs/dialog_screen.hpp"
+#include "folium/ui/documents/family.hpp"
 
 namespace {
 
@@ -73,7 +74,7 @@ struct Rig : folium_ui::testing::DialogScreen {
     auto& s = app->dialog_host.services;
     s.resolve_close = [this](loom_ui::gui::Context&, SaveChoice c) {
       log.push_back("resolve_close " + std::to_string(static_cast<int>(c)));
-      app->closing->pending_close.reset();
+      closing_of(*app).pending_close.reset();
     };
     s.apply_edit = [this](folium_engine::Edit e) {
       log.push_back("edit " + e.label().text());
@@ -81,7 +82,7 @@ struct Rig : folium_ui::testing::DialogScreen {
     };
     s.submit_unlock = [this](std::optional<std::string> pw) {
       log.push_back(pw ? "unlock " + *pw : std::string("unlock cancelled"));
-      app->passwords->unlock_prompt.reset();
+      document_files_of(*app).passwords().unlock_prompt.reset();
     };
     s.recover = [this](const std::vector<std::string>& keys) {
       std::string all = "recover";
@@ -157,12 +158,12 @@ struct AllSix : Rig {
   AllSix() {
     open_doc("a.pdf");
     app->dialog_host.services.has_unsaved_work = [](std::size_t) { return true; };
-    app->password_prompt = folium_ui::PasswordPrompt{.name = "p.pdf"};
-    app->closing->pending_close = CloseRequest::window();
+    document_files_of(*app).passwords().password_prompt = folium_ui::PasswordPrompt{.name = "p.pdf"};
+    closing_of(*app).pending_close = CloseRequest::window();
     app->dialog_host.link_request = LinkRequest{"https://e.com/", LinkSource::Link};
     app->update_check.show_updates = true;
     app->dialog = Dialog{Dialog::About};
-    app->passwords->unlock_prompt = UnlockPrompt{.name = "a.pdf", .doc = app->tabs[0]->view.doc};
+    document_files_of(*app).passwords().unlock_prompt = UnlockPrompt{.name = "a.pdf", .doc = app->tabs[0]->view.doc};
     settle();
   }
 };
@@ -184,7 +185,7 @@ TEST(Host, EscapeClosesOnlyTheTopmostLayer) {
   rig.h.key(loom_ui::gui::Key::Escape);
   rig.draw();
   EXPECT_EQ(rig.log, std::vector<std::string>{"resolve_close 2"});
-  EXPECT_TRUE(rig.app->passwords->unlock_prompt && rig.app->password_prompt &&
+  EXPECT_TRUE(document_files_of(*rig.app).passwords().unlock_prompt && document_files_of(*rig.app).passwords().password_prompt &&
               rig.app->dialog_host.link_request && rig.app->dialog &&
               rig.app->update_check.show_updates);
   // Without it, Escape cancels the permissions prompt only.
@@ -192,7 +193,7 @@ TEST(Host, EscapeClosesOnlyTheTopmostLayer) {
   rig.h.key(loom_ui::gui::Key::Escape);
   rig.draw();
   EXPECT_EQ(rig.log, std::vector<std::string>{"unlock cancelled"});
-  EXPECT_TRUE(rig.app->password_prompt && rig.app->dialog_host.link_request && rig.app->dialog &&
+  EXPECT_TRUE(document_files_of(*rig.app).passwords().password_prompt && rig.app->dialog_host.link_request && rig.app->dialog &&
               rig.app->update_check.show_updates);
   // Next the dialog, then the update dialog, then the link prompt.
   for (int i = 0; i < 2; ++i) rig.draw();
@@ -625,7 +626,7 @@ TEST(Outcome, StepsRunInTheirOrder) {
   s.revert_active = [&] { rig.log.push_back("revert"); };
   s.apply_alt_text = [&] { rig.log.push_back("alt text"); };
   s.run_accessibility_check = [&] { rig.log.push_back("accessibility"); };
-  rig.app->recovery->metas = {{.key = "k2"}, {.key = "k1"}};
+  document_files_of(*rig.app).recovery().metas = {{.key = "k2"}, {.key = "k1"}};
   rig.app->dialog = Dialog{Dialog::Recovery};
   dialogs::DialogOutcome o;
   o.dialog = *rig.app->dialog;
@@ -695,14 +696,14 @@ TEST(Password, AWrongOrEmptyPasswordComesBackWithTheRedLineAndTheRightOneOpens) 
   FOLIUM_REQUIRE_TOOL("qpdf");
   Locked rig;
   rig.app->opener->open_path(rig.path);
-  ASSERT_TRUE(rig.app->password_prompt);
+  ASSERT_TRUE(document_files_of(*rig.app).passwords().password_prompt);
   rig.settle();
   EXPECT_TRUE(rig.shows("Password required"));
   EXPECT_TRUE(rig.shows("\u201clocked.pdf\u201d is protected. Enter a password to open it."));
   rig.press("Open");
   rig.draw();
-  ASSERT_TRUE(rig.app->password_prompt);
-  EXPECT_TRUE(rig.app->password_prompt->password.empty());
+  ASSERT_TRUE(document_files_of(*rig.app).passwords().password_prompt);
+  EXPECT_TRUE(document_files_of(*rig.app).passwords().password_prompt->password.empty());
   EXPECT_TRUE(rig.shows("Incorrect password. Try again."));
   const Rect error = rig.node(Role::Label, "Incorrect password. Try again.").bounds;
   EXPECT_TRUE(inside(rig.painted("password", kRed), error));
@@ -710,7 +711,7 @@ TEST(Password, AWrongOrEmptyPasswordComesBackWithTheRedLineAndTheRightOneOpens) 
   rig.type("secret");
   rig.h.key(loom_ui::gui::Key::Enter);
   rig.draw();
-  EXPECT_FALSE(rig.app->password_prompt);
+  EXPECT_FALSE(document_files_of(*rig.app).passwords().password_prompt);
   EXPECT_EQ(rig.app->tabs.size(), 1u);
 }
 
@@ -719,7 +720,7 @@ TEST(Password, WithBothPromptsTypingAndEnterReachTheUnlockPromptOnly) {
   Locked rig;
   rig.open_doc("open.pdf");
   rig.app->opener->open_path(rig.path);
-  rig.app->passwords->unlock_prompt =
+  document_files_of(*rig.app).passwords().unlock_prompt =
       UnlockPrompt{.name = "open.pdf", .doc = rig.app->tabs[0]->view.doc};
   rig.settle();
   rig.type("abc");
@@ -734,8 +735,8 @@ TEST(Password, WithBothPromptsTypingAndEnterReachTheUnlockPromptOnly) {
   rig.h.key(loom_ui::gui::Key::Enter);
   rig.draw();
   EXPECT_EQ(rig.log, std::vector<std::string>{"unlock abc"});
-  ASSERT_TRUE(rig.app->password_prompt);
-  EXPECT_TRUE(rig.app->password_prompt->password.empty());
+  ASSERT_TRUE(document_files_of(*rig.app).passwords().password_prompt);
+  EXPECT_TRUE(document_files_of(*rig.app).passwords().password_prompt->password.empty());
   EXPECT_EQ(rig.app->tabs.size(), 1u);
 }
 
@@ -748,21 +749,21 @@ TEST(Password, UnlockOutcomes) {
       "locked.pdf", rig.path, folium_cos::bytes::make_buffer(*bytes), std::string("secret"), true));
   const auto doc = rig.app->tabs.at(0)->view.doc;
   rig.app->dialog_host.services.submit_unlock = nullptr;  // the real one
-  rig.app->passwords->unlock_prompt = UnlockPrompt{.name = "locked.pdf", .doc = doc};
+  document_files_of(*rig.app).passwords().unlock_prompt = UnlockPrompt{.name = "locked.pdf", .doc = doc};
   rig.settle();
   rig.type("nope");
   rig.press("Unlock");
-  ASSERT_TRUE(rig.app->passwords->unlock_prompt);
-  EXPECT_EQ(rig.app->passwords->unlock_prompt->error, "Incorrect password. Try again.");
-  EXPECT_TRUE(rig.app->passwords->unlock_prompt->password.empty());
+  ASSERT_TRUE(document_files_of(*rig.app).passwords().unlock_prompt);
+  EXPECT_EQ(document_files_of(*rig.app).passwords().unlock_prompt->error, "Incorrect password. Try again.");
+  EXPECT_TRUE(document_files_of(*rig.app).passwords().unlock_prompt->password.empty());
   // A command waits for the unlock, but its document's tab is no longer the active one.
-  rig.app->passwords->unlock_prompt->command = "help.about";
+  document_files_of(*rig.app).passwords().unlock_prompt->command = "help.about";
   rig.app->active_tab.reset();
   rig.draw();
   rig.type("owner");
   rig.draw();
   rig.press("Unlock");
-  EXPECT_FALSE(rig.app->passwords->unlock_prompt);
+  EXPECT_FALSE(document_files_of(*rig.app).passwords().unlock_prompt);
   EXPECT_EQ(rig.app->notification, "Restrictions lifted");
   EXPECT_FALSE(rig.app->dialog);
 }
@@ -796,7 +797,7 @@ TEST(SavePrompt, ButtonsTitleTooltipAndAnswers) {
   std::string name;
   for (int i = 0; i < 81; ++i) name += c;
   const auto doc = rig.open_doc(name);
-  rig.app->closing->pending_close = CloseRequest::tab(doc);
+  closing_of(*rig.app).pending_close = CloseRequest::tab(doc);
   rig.settle();
   EXPECT_TRUE(rig.shows("Save changes to \u201c" + dialogs::shortened_name(name) +
                         "\u201d before closing?"));
@@ -824,14 +825,14 @@ TEST(SavePrompt, ButtonsTitleTooltipAndAnswers) {
                  {"Don't save", "resolve_close 0"}};
   for (const Answer& a : answers) {
     rig.log.clear();
-    rig.app->closing->pending_close = CloseRequest::tab(doc);
+    closing_of(*rig.app).pending_close = CloseRequest::tab(doc);
     rig.settle();
     rig.press(a.button);
     EXPECT_EQ(rig.log, std::vector<std::string>{a.logged});
   }
   // A window close with nothing unsaved goes on at once, without a prompt.
   rig.log.clear();
-  rig.app->closing->pending_close = CloseRequest::window();
+  closing_of(*rig.app).pending_close = CloseRequest::window();
   rig.draw();
   EXPECT_EQ(rig.log, std::vector<std::string>{"resolve_close 0"});
   EXPECT_FALSE(rig.shows("Your changes will be lost if you don't save them."));
@@ -930,7 +931,7 @@ TEST(RecoveryDialog, ListAndChoices) {
   for (std::string button : {"Recover", "Discard"}) {
     Rig rig;
     rig.app->dialog_host.now = [] { return std::int64_t{100000}; };
-    rig.app->recovery->metas = {{.key = "b", .name = "one.pdf", .saved_at = 100000 - 120},
+    document_files_of(*rig.app).recovery().metas = {{.key = "b", .name = "one.pdf", .saved_at = 100000 - 120},
                                {.key = "a", .name = "two.pdf", .saved_at = 0, .encrypted = true}};
     rig.app->dialog = Dialog{Dialog::Recovery};
     rig.settle();

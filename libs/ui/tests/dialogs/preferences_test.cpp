@@ -29,6 +29,8 @@
 #include "folium/ui/look/appearance.hpp"
 #include "folium/ui/look/icons.hpp"
 #include "dialogs/dialog_screen.hpp"
+#include "folium/ui/panels/dock.hpp"
+#include "folium/ui/comments/prefs.hpp"
 
 namespace preferences_tests {
 
@@ -247,13 +249,13 @@ TEST(Preferences, AutoLastsForTheSessionAndReadsBackAsBrazilianPortuguese) {
 
 TEST(Preferences, ToolsSideAsksTheWorkspaceEvenForTheCurrentSide) {
   Prefs p;
-  ASSERT_FALSE(p.app->workspace.tools_on_right());
+  ASSERT_FALSE(dock_of(*p.app).state().workspace.tools_on_right());
   EXPECT_TRUE(p.node(Role::Button, "Left").flags.selected);
   p.click(Role::Button, "Left");
-  EXPECT_FALSE(p.app->workspace.tools_on_right());
+  EXPECT_FALSE(dock_of(*p.app).state().workspace.tools_on_right());
   EXPECT_FALSE(p.app->notification.has_value());
   p.click(Role::Button, "Right");
-  EXPECT_TRUE(p.app->workspace.tools_on_right());
+  EXPECT_TRUE(dock_of(*p.app).state().workspace.tools_on_right());
   p.draw();
   EXPECT_TRUE(p.node(Role::Button, "Right").flags.selected);
 }
@@ -263,11 +265,11 @@ TEST(Preferences, AuthorFieldCapsAtTwoHundredCharacters) {
   std::string long_name;
   for (int i = 0; i < 210; ++i) long_name += "\u00e9";  // two bytes each
   p.act(Role::TextField, "Name on new comments", ActionKind::SetValue, long_name);
-  EXPECT_EQ(p.app->comment_prefs.author.size(), 400u);
-  p.app->comment_prefs.author = "Ana";
+  EXPECT_EQ(comment_prefs_of(*p.app).author.size(), 400u);
+  comment_prefs_of(*p.app).author = "Ana";
   p.draw();
   p.type_into("Name on new comments", " %s");
-  EXPECT_EQ(p.app->comment_prefs.author, "Ana %s");
+  EXPECT_EQ(comment_prefs_of(*p.app).author, "Ana %s");
   EXPECT_EQ(p.value(Role::TextField, "Name on new comments"), "Ana %s");
 }
 
@@ -518,7 +520,7 @@ TEST(PreferencesReading, EveryOpenTabRendersAgainOnlyWhenItsColoursChanged) {
   p.click(Role::CheckBox, "Change the colour of line art as well as text");
   EXPECT_EQ(rendered_again(), 3u);
   // A tab closed meanwhile is simply no longer in the list.
-  p.app->closing->close_tab(1);
+  closing_of(*p.app).close_tab(1);
   p.draw();
   ASSERT_EQ(p.app->tabs.size(), 2u);
   mark();

@@ -15,6 +15,7 @@
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/look/icons.hpp"
 #include "dialogs/dialog_screen.hpp"
+#include "folium/ui/panels/dock.hpp"
 
 namespace properties_draft_tests {
 
@@ -262,7 +263,7 @@ TEST(InitialViewOnOpening, TheFileShapesItsNewTab) {
   EXPECT_TRUE(view.continuous);
   EXPECT_EQ(view.fit, folium_ui::canvas::Fit::Width);
   EXPECT_EQ(view.page, 2u);
-  EXPECT_EQ(rig.app->docking_right,
+  EXPECT_EQ(dock_of(*rig.app).state().right,
             std::optional<folium_ui::RightPanel>(folium_ui::RightPanel::Bookmarks));
 }
 

@@ -26,6 +26,7 @@
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/icons.hpp"
 #include "dialogs/dialog_screen.hpp"
+#include "folium/ui/documents/family.hpp"
 
 namespace protect_tests {
 
@@ -301,17 +302,17 @@ TEST(ProtectCommands, RemoveUnlockAndTheTabsTheyOpen) {
   rig.open(locked);
   ASSERT_TRUE(rig.app->execute("protect.password"));
   EXPECT_FALSE(rig.app->dialog);
-  ASSERT_TRUE(rig.app->passwords->unlock_prompt);
-  EXPECT_EQ(rig.app->passwords->unlock_prompt->command, "protect.password");
-  rig.app->passwords->unlock_prompt.reset();
+  ASSERT_TRUE(document_files_of(*rig.app).passwords().unlock_prompt);
+  EXPECT_EQ(document_files_of(*rig.app).passwords().unlock_prompt->command, "protect.password");
+  document_files_of(*rig.app).passwords().unlock_prompt.reset();
   ASSERT_TRUE(rig.app->execute("protect.remove"));
-  ASSERT_TRUE(rig.app->passwords->unlock_prompt);
-  EXPECT_EQ(rig.app->passwords->unlock_prompt->command, "protect.remove");
+  ASSERT_TRUE(document_files_of(*rig.app).passwords().unlock_prompt);
+  EXPECT_EQ(document_files_of(*rig.app).passwords().unlock_prompt->command, "protect.remove");
   EXPECT_EQ(rig.app->notification, std::nullopt);
 
   // The permissions password runs the waiting command again: the removal applies.
-  rig.app->passwords->submit_unlock(std::string("owner"));
-  EXPECT_FALSE(rig.app->passwords->unlock_prompt);
+  document_files_of(*rig.app).passwords().submit_unlock(std::string("owner"));
+  EXPECT_FALSE(document_files_of(*rig.app).passwords().unlock_prompt);
   EXPECT_EQ(rig.app->notification, "Security will be removed when you save");
   // Unrestricted now, the dialog opens at once.
   ASSERT_TRUE(rig.app->execute("protect.password"));
@@ -337,8 +338,8 @@ TEST(ProtectCommands, UnlockAsksWithoutACommand) {
   Rig rig;
   rig.open(folium_testing::qpdf_encrypt(one_page_pdf(), "", "owner", {"--modify=none"}));
   ASSERT_TRUE(rig.app->execute("protect.unlock"));
-  ASSERT_TRUE(rig.app->passwords->unlock_prompt);
-  EXPECT_EQ(rig.app->passwords->unlock_prompt->command, std::nullopt);
+  ASSERT_TRUE(document_files_of(*rig.app).passwords().unlock_prompt);
+  EXPECT_EQ(document_files_of(*rig.app).passwords().unlock_prompt->command, std::nullopt);
 }
 
 }  // namespace protect_tests

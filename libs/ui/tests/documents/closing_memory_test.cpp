@@ -77,7 +77,7 @@ struct ClosingMemory : ::testing::Test {
   double now = 1;
 
   void SetUp() override {
-    app->closing->close_window = [] {};
+    closing_of(*app).close_window = [] {};
   }
   void frame() {
     testing::frame(harness, now += 0.05, [&](loom_ui::gui::Ui&) {
@@ -125,8 +125,8 @@ struct ClosingMemory : ::testing::Test {
     EXPECT_EQ(open["undo_steps"], 1) << n;
     EXPECT_GT(open["images"].get<std::uint64_t>(), 0u) << n;
     EXPECT_GT(open["textures"].get<std::uint64_t>(), 0u) << n;
-    EXPECT_FALSE(app->inspector.pages.empty()) << n;
-    app->closing->close_tab(0);
+    EXPECT_FALSE(inspector_of(*app).pages.empty()) << n;
+    closing_of(*app).close_tab(0);
   }
 };
 
@@ -155,7 +155,7 @@ TEST_F(ClosingMemory, TwentyDocumentsOpenedAndClosedLeaveNothingOfThemBehind) {
   ASSERT_TRUE(host.open(path.string()));
   ASSERT_TRUE(drawn());
   const std::size_t one_document = heap_in_use() - std::min(heap_in_use(), heap_after_one);
-  app->closing->close_tab(0);
+  closing_of(*app).close_tab(0);
   settle_all();
 
   for (int n = 1; n < 20; ++n) {
@@ -172,7 +172,7 @@ TEST_F(ClosingMemory, TwentyDocumentsOpenedAndClosedLeaveNothingOfThemBehind) {
   EXPECT_EQ(after["image_bytes"], 0);
   EXPECT_EQ(after["textures"], after_one["textures"]) << before["textures"];
   EXPECT_EQ(folium_render::raster::live_pools(), pools_before);
-  EXPECT_TRUE(app->inspector.pages.empty());
+  EXPECT_TRUE(inspector_of(*app).pages.empty());
   // Nineteen more documents may not add up to one: a share of each left behind would.
   const std::size_t heap_end = heap_in_use();
   EXPECT_LT(heap_end, heap_after_one + one_document)

@@ -38,8 +38,8 @@ struct Closing : ::testing::Test {
   std::vector<std::pair<pk::AskKind, FileDialogRequest>> asked;
 
   void SetUp() override {
-    app->closing->close_window = [this] { ++window_closes; };
-    app->closing->cancel_close = [this] { ++cancels; };
+    closing_of(*app).close_window = [this] { ++window_closes; };
+    closing_of(*app).cancel_close = [this] { ++cancels; };
     app->file_dialogs->pickers.show = [this](pk::AskKind kind, const FileDialogRequest& request) {
       asked.emplace_back(kind, request);
       return pk::DialogAnswer{};
@@ -67,13 +67,13 @@ struct Closing : ::testing::Test {
       out += fs::path(*app->session.get(v.doc)->path).stem().string();
     return out;
   }
-  void answer(CloseChoice choice) { app->closing->resolve_close(harness.ctx(), choice); }
+  void answer(CloseChoice choice) { closing_of(*app).resolve_close(harness.ctx(), choice); }
 };
 
 TEST_F(Closing, ClosedTabsKeepTheTenNewestPathsAndTheActiveTabFollows) {
   open_tabs("abcdefghijk");
   const std::string first = *app->session.get(app->tabs[0]->view.doc)->path;
-  for (int i = 0; i < 11; ++i) app->closing->request_close_tab(0);
+  for (int i = 0; i < 11; ++i) closing_of(*app).request_close_tab(0);
   EXPECT_TRUE(app->tabs.empty());
   EXPECT_TRUE(app->session.documents().empty());
   EXPECT_FALSE(app->active_tab);
@@ -83,14 +83,14 @@ TEST_F(Closing, ClosedTabsKeepTheTenNewestPathsAndTheActiveTabFollows) {
 
   open_tabs("abcd");
   app->active_tab = 3;
-  app->closing->close_tab(3);  // the active last tab: the new last one is active
+  closing_of(*app).close_tab(3);  // the active last tab: the new last one is active
   EXPECT_EQ(app->active_tab, std::optional<std::size_t>(2));
   app->active_tab = 1;
-  app->closing->close_tab(0);  // left of the active one: the same document stays active
+  closing_of(*app).close_tab(0);  // left of the active one: the same document stays active
   EXPECT_EQ(tabs(), "bc");
   EXPECT_EQ(app->active_tab, std::optional<std::size_t>(0));
   EXPECT_EQ(app->tabs.size(), 2u);
-  app->closing->close_tab(7);
+  closing_of(*app).close_tab(7);
   EXPECT_EQ(tabs(), "bc");
 }
 
@@ -101,7 +101,7 @@ TEST_F(Closing, ATabsViewStaysInPlaceWhileOtherTabsOpenAndClose) {
   canvas::DocView& held = app->tabs[1]->view;
   const folium_engine::DocId b = held.doc;
   open_tabs("cdefghij");
-  app->closing->close_tab(0);
+  closing_of(*app).close_tab(0);
   held.zoom = 2.5f;
   ASSERT_EQ(app->tabs.size(), 9u);
   EXPECT_EQ(&app->tabs[0]->view, &held);
@@ -114,64 +114,64 @@ TEST_F(Closing, ATabsViewStaysInPlaceWhileOtherTabsOpenAndClose) {
 
 TEST_F(Closing, AWindowCloseWithUnsavedWorkIsCancelledIntoTheQuestion) {
   open_tabs("aB");
-  app->closing->close_requested = true;
-  app->closing->close_request_stage();
+  closing_of(*app).close_requested = true;
+  closing_of(*app).close_request_stage();
   EXPECT_EQ(cancels, 1);
   EXPECT_EQ(window_closes, 0);
-  EXPECT_EQ(app->closing->pending_close, PendingClose::window());
+  EXPECT_EQ(closing_of(*app).pending_close, PendingClose::window());
   // Once confirmed, the next request goes through even with unsaved work.
-  app->closing->pending_close.reset();
-  app->closing->closing_confirmed = true;
-  app->closing->close_requested = true;
-  app->closing->close_request_stage();
+  closing_of(*app).pending_close.reset();
+  closing_of(*app).closing_confirmed = true;
+  closing_of(*app).close_requested = true;
+  closing_of(*app).close_request_stage();
   EXPECT_EQ(window_closes, 1);
-  EXPECT_FALSE(app->closing->close_requested);
+  EXPECT_FALSE(closing_of(*app).close_requested);
 
   auto clean = FoliumApp::create();
   int closes = 0;
-  clean->closing->close_window = [&] { ++closes; };
-  clean->closing->close_requested = true;
-  clean->closing->close_request_stage();
+  closing_of(*clean).close_window = [&] { ++closes; };
+  closing_of(*clean).close_requested = true;
+  closing_of(*clean).close_request_stage();
   EXPECT_EQ(closes, 1);
 }
 
 TEST_F(Closing, CloseAllClosesCleanTabsAndAsksAboutTheRest) {
   open_tabs("aBc");
-  app->closing->close_all();
+  closing_of(*app).close_all();
   EXPECT_EQ(tabs(), "b");
-  EXPECT_EQ(app->closing->pending_close, PendingClose::all_tabs());
+  EXPECT_EQ(closing_of(*app).pending_close, PendingClose::all_tabs());
   answer(CloseChoice::DontSave);
   EXPECT_EQ(tabs(), "");
-  EXPECT_FALSE(app->closing->pending_close);
+  EXPECT_FALSE(closing_of(*app).pending_close);
   EXPECT_EQ(window_closes, 0);
 }
 
 TEST_F(Closing, AWindowCloseAsksTabByTabAndRecordsTheSessionFirst) {
   open_tabs("aBcD");
-  app->closing->pending_close = PendingClose::window();
+  closing_of(*app).pending_close = PendingClose::window();
   answer(CloseChoice::DontSave);
   EXPECT_EQ(tabs(), "acd");
-  EXPECT_EQ(app->closing->pending_close, PendingClose::window());
-  ASSERT_TRUE(app->closing->closing_session);
-  EXPECT_EQ(app->closing->closing_session->files.size(), 4u);
+  EXPECT_EQ(closing_of(*app).pending_close, PendingClose::window());
+  ASSERT_TRUE(closing_of(*app).closing_session);
+  EXPECT_EQ(closing_of(*app).closing_session->files.size(), 4u);
   answer(CloseChoice::Save);
   EXPECT_EQ(app->notification, "Saved d.pdf");
   EXPECT_EQ(tabs(), "ac");
   EXPECT_EQ(window_closes, 1);
-  EXPECT_TRUE(app->closing->closing_confirmed);
-  EXPECT_EQ(app->closing->closing_session->files.size(), 4u);
+  EXPECT_TRUE(closing_of(*app).closing_confirmed);
+  EXPECT_EQ(closing_of(*app).closing_session->files.size(), 4u);
   FOLIUM_REQUIRE_TOOL("qpdf");
   EXPECT_EQ(folium_testing::run_tool({"qpdf", "--check", (dir / "d.pdf").string()}).exit_code, 0);
 }
 
 TEST_F(Closing, CancelEndsTheFlowAndForgetsTheRecordedSession) {
   open_tabs("aB");
-  app->closing->pending_close = PendingClose::window();
-  app->closing->closing_session = folium_ui::last_session::LastSession{};
+  closing_of(*app).pending_close = PendingClose::window();
+  closing_of(*app).closing_session = folium_ui::last_session::LastSession{};
   answer(CloseChoice::Cancel);
   EXPECT_EQ(tabs(), "ab");
-  EXPECT_FALSE(app->closing->pending_close);
-  EXPECT_FALSE(app->closing->closing_session);
+  EXPECT_FALSE(closing_of(*app).pending_close);
+  EXPECT_FALSE(closing_of(*app).closing_session);
   EXPECT_EQ(window_closes, 0);
 }
 
@@ -184,15 +184,15 @@ TEST_F(Closing, SavingAnXmlOrPathlessTabAsksForANameAndCancelKeepsItOpen) {
       }(),
       true));
   ASSERT_TRUE(app->apply_edit(folium_engine::Edit::SetInfo{"Title", "x"}));
-  app->closing->request_close_tab(0);
-  ASSERT_EQ(app->closing->pending_close, PendingClose::tab(app->tabs[0]->view.doc));
+  closing_of(*app).request_close_tab(0);
+  ASSERT_EQ(closing_of(*app).pending_close, PendingClose::tab(app->tabs[0]->view.doc));
   answer(CloseChoice::Save);
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].first, pk::AskKind::SaveFile);
   EXPECT_EQ(asked[0].second.file_name, "Nota.pdf");
   app->file_dialogs->take_file_dialog_results();
   EXPECT_EQ(app->tabs.size(), 1u);
-  EXPECT_FALSE(app->closing->pending_close);
+  EXPECT_FALSE(closing_of(*app).pending_close);
 }
 
 TEST_F(Closing, KeysAnswerTheQuestionWithLogicalModifiers) {
@@ -220,10 +220,10 @@ TEST_F(Closing, KeysAnswerTheQuestionWithLogicalModifiers) {
     app = FoliumApp::create();
     SetUp();
     open_tabs("B");
-    app->closing->pending_close = PendingClose::tab(app->tabs[0]->view.doc);
+    closing_of(*app).pending_close = PendingClose::tab(app->tabs[0]->view.doc);
     harness.key(c.key, c.mods);
     harness.frame(now += 0.1, [&](loom_ui::gui::Ui&) { app->handle_keys(harness.ctx()); });
-    EXPECT_EQ(app->closing->pending_close.has_value(), c.pending)
+    EXPECT_EQ(closing_of(*app).pending_close.has_value(), c.pending)
         << static_cast<int>(c.key) << " " << c.mods;
     if (c.key == loom_ui::gui::Key::Enter) {
       EXPECT_EQ(app->notification, "Saved b.pdf");
@@ -246,12 +246,12 @@ TEST_F(Closing, TheRevertDialogsConfirmationReverts) {
 TEST_F(Closing, RevertAndReloadReplaceTheDocumentOrSayWhyNot) {
   open_tabs("A");
   ASSERT_TRUE(app->has_unsaved_work(0));
-  app->closing->revert_active();
+  closing_of(*app).revert_active();
   EXPECT_EQ(app->notification, "Reverted to the last saved version");
   EXPECT_FALSE(app->has_unsaved_work(0));
 
   const std::string junk = "not a pdf at all";
-  app->closing->reload_view(
+  closing_of(*app).reload_view(
       0, folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(junk.begin(), junk.end())));
   ASSERT_TRUE(app->notification);
   EXPECT_TRUE(
@@ -263,7 +263,7 @@ TEST_F(Closing, RevertAndReloadReplaceTheDocumentOrSayWhyNot) {
       {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"});
-  app->closing->reload_view(
+  closing_of(*app).reload_view(
       0, folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(two.begin(), two.end())));
   EXPECT_EQ(app->tabs[0]->view.page_count, 2u);
   EXPECT_EQ(app->session.get(app->tabs[0]->view.doc)->info.pages.size(), 2u);

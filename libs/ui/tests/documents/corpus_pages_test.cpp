@@ -15,6 +15,7 @@
 #include "folium/ui/i18n/translate.hpp"
 #include "i18n_test_support.hpp"
 #include "ui_harness.hpp"
+#include "folium/ui/documents/family.hpp"
 
 namespace {
 
@@ -30,7 +31,7 @@ TEST(CorpusPages, TheFirstPageOfEveryFileEndsAsImageOrFailure) {
   for (const auto& file : files) {
     auto app = folium_ui::FoliumApp::create();
     app->opener->open_path(file.string());
-    if (app->tabs.empty() || app->password_prompt) {
+    if (app->tabs.empty() || document_files_of(*app).passwords().password_prompt) {
       ++not_opened;  // refused or locked: no tab, nothing to paint
       continue;
     }

@@ -19,6 +19,7 @@
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "loom/ui/gui/harness.hpp"
+#include "folium/ui/documents/family.hpp"
 
 namespace {
 
@@ -146,8 +147,8 @@ TEST_F(Watching, AnOutsideSaveReloadsACleanTabAndFlagsAnUnsavedOne) {
   app->session.get_mut(app->tabs[1]->view.doc)->modified = true;
   const auto old_b = app->tabs[1]->view.doc;
   file_watch::watch_files(*app);
-  EXPECT_EQ(app->file_watch.threads_started, 1u);
-  EXPECT_EQ(app->file_watch.sent.size(), 2u);
+  EXPECT_EQ(document_files_of(*app).watch().threads_started, 1u);
+  EXPECT_EQ(document_files_of(*app).watch().sent.size(), 2u);
   rewrite(a, folium_testing::blank_pdf(3));
   rewrite(b, folium_testing::blank_pdf(3));
   EXPECT_TRUE(frames_until([&] { return app->tabs[0]->view.page_count == 3; }));
@@ -155,10 +156,10 @@ TEST_F(Watching, AnOutsideSaveReloadsACleanTabAndFlagsAnUnsavedOne) {
   EXPECT_EQ(app->tabs[1]->view.doc, old_b);
   EXPECT_EQ(app->tabs[1]->view.page_count, 1u);
   EXPECT_EQ(app->tabs.size(), 2u);
-  EXPECT_EQ(app->file_watch.threads_started, 1u);
+  EXPECT_EQ(document_files_of(*app).watch().threads_started, 1u);
 
   // The user asks for the reload from the notice.
-  app->file_watch.reload_request = old_b;
+  document_files_of(*app).watch().reload_request = old_b;
   file_watch::watch_files(*app);
   EXPECT_EQ(app->tabs[1]->view.page_count, 3u);
   EXPECT_FALSE(app->tabs[1]->view.file_changed);
@@ -168,7 +169,7 @@ TEST_F(Watching, OurOwnSaveIsNotReloaded) {
   const auto a = open("a.pdf");
   file_watch::watch_files(*app);
   const auto id = app->tabs[0]->view.doc;
-  ASSERT_TRUE(frames_until([&] { return !app->file_watch.sent.empty(); }));
+  ASSERT_TRUE(frames_until([&] { return !document_files_of(*app).watch().sent.empty(); }));
   // Saving a change rewrites the file (a new stamp); the watcher must take it for our own
   // version.
   const auto before = Stamp::at(a);
@@ -176,7 +177,7 @@ TEST_F(Watching, OurOwnSaveIsNotReloaded) {
   ASSERT_TRUE(app->apply_edit(folium_engine::Edit::RotatePages{{0}, 90}));
   ASSERT_TRUE(saving::save_doc_to(*app, id, a));
   ASSERT_NE(Stamp::at(a), before);
-  EXPECT_EQ(app->known_stamps.at(id.value), *Stamp::at(a));
+  EXPECT_EQ(document_files_of(*app).known().at(id.value), *Stamp::at(a));
   // A reload would put new bytes into the document.
   const auto* saved_bytes = app->session.get(id)->bytes.get();
   EXPECT_FALSE(frames_until([&] { return app->session.get(id)->bytes.get() != saved_bytes; }, 0.8));
@@ -193,7 +194,7 @@ TEST_F(Watching, OffMeansNoThreadAndNoReload) {
   EXPECT_TRUE(file_watch::watched(*app).empty());
   rewrite(a, folium_testing::blank_pdf(2));
   EXPECT_FALSE(frames_until([&] { return app->tabs[0]->view.page_count == 2; }, 0.7));
-  EXPECT_EQ(app->file_watch.threads_started, 0u);
+  EXPECT_EQ(document_files_of(*app).watch().threads_started, 0u);
   // Switched on again, watching resumes.
   app->prefs.reload_changed_files = true;
   rewrite(a, folium_testing::blank_pdf(3), 2);
@@ -205,15 +206,15 @@ TEST_F(Watching, AClosedTabDropsItsStampAndAGoneFileCannotBeReloaded) {
   open("b.pdf");
   file_watch::watch_files(*app);
   const auto closed = app->tabs[1]->view.doc;
-  ASSERT_TRUE(app->known_stamps.contains(closed.value));
+  ASSERT_TRUE(document_files_of(*app).known().contains(closed.value));
   app->tabs.pop_back();
   app->session.close(closed);
   file_watch::watch_files(*app);
-  EXPECT_FALSE(app->known_stamps.contains(closed.value));
-  ASSERT_EQ(app->file_watch.sent.size(), 1u);
+  EXPECT_FALSE(document_files_of(*app).known().contains(closed.value));
+  ASSERT_EQ(document_files_of(*app).watch().sent.size(), 1u);
 
   fs::remove(a);
-  app->file_watch.reload_request = app->tabs[0]->view.doc;
+  document_files_of(*app).watch().reload_request = app->tabs[0]->view.doc;
   file_watch::watch_files(*app);
   EXPECT_EQ(app->notification,
             std::optional<std::string>("Couldn't read a.pdf: No such file or directory"));
@@ -224,12 +225,12 @@ TEST_F(Watching, WithoutAContextNothingStartsAndTheNextFrameTriesAgain) {
   app->ctx = nullptr;
   open("a.pdf");
   file_watch::watch_files(*app);
-  EXPECT_EQ(app->file_watch.threads_started, 0u);
-  EXPECT_TRUE(app->file_watch.sent.empty());
+  EXPECT_EQ(document_files_of(*app).watch().threads_started, 0u);
+  EXPECT_TRUE(document_files_of(*app).watch().sent.empty());
   app->ctx = &harness.ctx();
   file_watch::watch_files(*app);
-  EXPECT_EQ(app->file_watch.threads_started, 1u);
-  EXPECT_EQ(app->file_watch.sent.size(), 1u);
+  EXPECT_EQ(document_files_of(*app).watch().threads_started, 1u);
+  EXPECT_EQ(document_files_of(*app).watch().sent.size(), 1u);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/documents/last_session.hpp"
+#include "folium/ui/documents/family.hpp"
 
 namespace {
 
@@ -63,7 +64,7 @@ TEST_F(LastSession, RecordsSixtyFourTabsWithPagesAndReopensThem) {
 
   auto next = next_start();
   last_session::reopen_last_files(*next, {});
-  EXPECT_TRUE(next->last_session.files.empty());
+  EXPECT_TRUE(document_files_of(*next).sessions().last.files.empty());
   ASSERT_EQ(next->tabs.size(), 64u);
   EXPECT_EQ(open_paths(*next), std::vector<std::string>(paths.begin(), paths.begin() + 64));
   EXPECT_EQ(next->tabs[1]->view.page, 2u);
@@ -103,16 +104,16 @@ TEST_F(LastSession, ReadsPagesAndPathsLeniently) {
   json settings = {{"reopen_last_session", true},
                    {"last_session", {{"files", files}, {"active", 7}}}};
   app->restore(settings.dump());
-  ASSERT_EQ(app->last_session.files.size(), std::size(cases));
+  ASSERT_EQ(document_files_of(*app).sessions().last.files.size(), std::size(cases));
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     auto one = FoliumApp::create();
     one->prefs.reopen_last_session = true;
-    one->last_session.files = {app->last_session.files[i]};
+    document_files_of(*one).sessions().last.files = {document_files_of(*app).sessions().last.files[i]};
     last_session::reopen_last_files(*one, {});
     ASSERT_EQ(one->tabs.size(), 1u);
     EXPECT_EQ(one->tabs[0]->view.page, cases[i].shown) << cases[i].page;
   }
-  EXPECT_FALSE(app->last_session.active);
+  EXPECT_FALSE(document_files_of(*app).sessions().last.active);
 }
 
 TEST_F(LastSession, SkipsCommandLineFilesCopiesOnOfferAndOpenTabs) {
@@ -121,9 +122,9 @@ TEST_F(LastSession, SkipsCommandLineFilesCopiesOnOfferAndOpenTabs) {
   const std::string copied = file("copied.pdf");
   const std::string open_now = file("open.pdf");
   const std::string plain = file("plain.pdf");
-  app->last_session.files = {{cli, 0}, {copied, 0}, {open_now, 0}, {plain, 0}};
-  app->last_session.active = plain;
-  app->recovery->metas.push_back({"1-1-1", "copied.pdf", copied, 1, false});
+  document_files_of(*app).sessions().last.files = {{cli, 0}, {copied, 0}, {open_now, 0}, {plain, 0}};
+  document_files_of(*app).sessions().last.active = plain;
+  document_files_of(*app).recovery().metas.push_back({"1-1-1", "copied.pdf", copied, 1, false});
   app->opener->open_path(open_now);
   app->active_tab.reset();
   last_session::reopen_last_files(*app, {cli});
@@ -136,8 +137,8 @@ TEST_F(LastSession, ARelativePathIsComparedAsStoredAndOpenedFromTheCurrentFolder
   const fs::path before = fs::current_path();
   fs::current_path(dir.path());
   app->prefs.reopen_last_session = true;
-  app->last_session.files = {{"rel.pdf", 1}};
-  app->last_session.active = "rel.pdf";
+  document_files_of(*app).sessions().last.files = {{"rel.pdf", 1}};
+  document_files_of(*app).sessions().last.active = "rel.pdf";
   last_session::reopen_last_files(*app, {});
   const auto recorded = last_session::open_session(*app);
   fs::current_path(before);
@@ -159,10 +160,10 @@ TEST_F(LastSession, OnlyTheFirstPasswordPromptIsKept) {
             .exit_code,
         0);
   }
-  app->last_session.files = {{locked[0], 0}, {locked[1], 0}, {plain, 0}};
+  document_files_of(*app).sessions().last.files = {{locked[0], 0}, {locked[1], 0}, {plain, 0}};
   last_session::reopen_last_files(*app, {});
-  ASSERT_TRUE(app->password_prompt);
-  EXPECT_EQ(app->password_prompt->path, std::optional<std::string>(locked[0]));
+  ASSERT_TRUE(document_files_of(*app).passwords().password_prompt);
+  EXPECT_EQ(document_files_of(*app).passwords().password_prompt->path, std::optional<std::string>(locked[0]));
   EXPECT_EQ(open_paths(*app), std::vector<std::string>{plain});
 }
 
@@ -170,16 +171,16 @@ TEST_F(LastSession, QuittingWritesTheRecordTakenWhenTheCloseBegan) {
   app->prefs.reopen_last_session = true;
   const std::string a = file("a.pdf");
   app->opener->open_path(a);
-  app->stored_session =
+  document_files_of(*app).sessions().stored =
       last_session::open_session(*app);       // the close flow, before it closes any tab
-  app->stored_session_current = true;         // quitting
+  document_files_of(*app).sessions().stored_current = true;         // quitting
   app->session.close(app->tabs[0]->view.doc);
   app->tabs.clear();
   const auto written = json::parse(app->persist())["last_session"];
   ASSERT_EQ(written["files"].size(), 1u);
   EXPECT_EQ(written["files"][0]["path"], a);
   EXPECT_EQ(written["active"], a);
-  app->stored_session_current = false;  // not quitting: the live tabs
+  document_files_of(*app).sessions().stored_current = false;  // not quitting: the live tabs
   EXPECT_TRUE(json::parse(app->persist())["last_session"]["files"].empty());
 }
 

@@ -33,6 +33,8 @@
 #include "folium/ui/documents/pickers.hpp"
 #include "folium/ui/dialogs/create_images.hpp"
 #include "folium/ui/dialogs/drafts.hpp"
+#include "folium/ui/panels/dock.hpp"
+#include "folium/ui/documents/family.hpp"
 
 namespace {
 
@@ -91,10 +93,10 @@ TEST_F(Opening, APathTwiceActivatesItsTabWithOneRecentEntryAndStamps) {
   EXPECT_TRUE(app->document_requested);
   EXPECT_EQ(app->window_title(), "tiny.pdf — Quire");
   // Each tab opened from a path has its stamp, taken from the file.
-  ASSERT_EQ(app->known_stamps.size(), 2u);
+  ASSERT_EQ(document_files_of(*app).known().size(), 2u);
   const auto stamp = folium_ui::file_watch::Stamp::at(path);
   ASSERT_TRUE(stamp);
-  EXPECT_EQ(app->known_stamps.at(app->tabs[0]->view.doc.value), *stamp);
+  EXPECT_EQ(document_files_of(*app).known().at(app->tabs[0]->view.doc.value), *stamp);
   EXPECT_EQ(stamp->size, folium_testing::blank_pdf(2).size());
   EXPECT_GT(stamp->modified_ns, 0);
   EXPECT_FALSE(folium_ui::file_watch::Stamp::at(dir.path().string()));
@@ -124,20 +126,20 @@ TEST_F(Opening, PasswordProtectedFileGivesAPrompt) {
   EXPECT_TRUE(app->tabs.empty());
   EXPECT_TRUE(app->recent.empty());
   EXPECT_FALSE(app->notification);
-  ASSERT_TRUE(app->password_prompt);
-  EXPECT_EQ(app->password_prompt->name, "locked.pdf");
-  EXPECT_EQ(app->password_prompt->path, std::optional<std::string>(locked));
-  EXPECT_FALSE(app->password_prompt->error);
+  ASSERT_TRUE(document_files_of(*app).passwords().password_prompt);
+  EXPECT_EQ(document_files_of(*app).passwords().password_prompt->name, "locked.pdf");
+  EXPECT_EQ(document_files_of(*app).passwords().password_prompt->path, std::optional<std::string>(locked));
+  EXPECT_FALSE(document_files_of(*app).passwords().password_prompt->error);
 
-  auto bytes = app->password_prompt->bytes;
+  auto bytes = document_files_of(*app).passwords().password_prompt->bytes;
   ASSERT_TRUE(app->opener->try_open("locked.pdf", locked, bytes, std::string("nope"), true));
-  ASSERT_TRUE(app->password_prompt);
-  EXPECT_EQ(app->password_prompt->error,
+  ASSERT_TRUE(document_files_of(*app).passwords().password_prompt);
+  EXPECT_EQ(document_files_of(*app).passwords().password_prompt->error,
             std::optional<std::string>("Incorrect password. Try again."));
   EXPECT_TRUE(app->tabs.empty());
 
   ASSERT_TRUE(app->opener->try_open("locked.pdf", locked, bytes, std::string("user"), true));
-  EXPECT_FALSE(app->password_prompt);
+  EXPECT_FALSE(document_files_of(*app).passwords().password_prompt);
   EXPECT_EQ(app->tabs.size(), 1u);
   EXPECT_EQ(app->recent.size(), 1u);
 }
@@ -405,20 +407,20 @@ TEST_F(Opening, TheInitialViewShapesTheNewTab) {
   EXPECT_TRUE(v.continuous);
   EXPECT_TRUE(v.first_page_alone);
   EXPECT_EQ(v.page, 2u);
-  EXPECT_EQ(app->docking_right, std::optional<folium_ui::RightPanel>(folium_ui::RightPanel::Pages));
+  EXPECT_EQ(dock_of(*app).state().right, std::optional<folium_ui::RightPanel>(folium_ui::RightPanel::Pages));
 }
 
 TEST_F(Opening, WithoutFocusTheTabModeAndPanelStay) {
   app->opener->open_path(write("a.pdf", folium_testing::blank_pdf()));
   app->prefs.default_mode = folium_ui::Mode::Edit;
   app->mode = folium_ui::Mode::Sign;
-  app->docking_right.reset();
+  dock_of(*app).state().right.reset();
   ASSERT_TRUE(app->opener->open_bytes_with_focus("b.pdf", std::nullopt,
                                                  bytes_of(folium_testing::blank_pdf()), false));
   EXPECT_EQ(app->tabs.size(), 2u);
   EXPECT_EQ(app->active_tab, std::optional<std::size_t>(0));
   EXPECT_EQ(app->mode, folium_ui::Mode::Sign);
-  EXPECT_FALSE(app->docking_right);
+  EXPECT_FALSE(dock_of(*app).state().right);
   // With focus the default mode comes back.
   ASSERT_TRUE(app->opener->open_bytes_with_focus("c.pdf", std::nullopt,
                                                  bytes_of(folium_testing::blank_pdf()), true));
@@ -508,7 +510,7 @@ TEST_F(Opening, FilesOpenedOnJobsComeInOrderOnceTheirJobsHaveRun) {
   EXPECT_EQ(doc->info.pages.size(), 3u);
   EXPECT_EQ(app->active_tab, std::optional<std::size_t>(1));
   EXPECT_EQ(app->recent.front().path, pdf);
-  EXPECT_EQ(app->known_stamps.at(doc->id.value), *folium_ui::file_watch::Stamp::at(pdf));
+  EXPECT_EQ(document_files_of(*app).known().at(doc->id.value), *folium_ui::file_watch::Stamp::at(pdf));
   EXPECT_EQ(app->notification, "Couldn't read gone.pdf: " + std::string(std::strerror(ENOENT)));
   EXPECT_EQ(app->opener->opening(), std::vector<std::string>{"notes.txt"});
 
@@ -751,7 +753,7 @@ TEST_F(Opening, TheStartsFilesBegunBeforeTheApplicationComeInOrder) {
   ASSERT_NE(doc, nullptr);
   EXPECT_EQ(doc->path, std::optional<std::string>(first));
   EXPECT_EQ(doc->info.pages.size(), 3u);
-  EXPECT_EQ(a.known_stamps.at(doc->id.value), *folium_ui::file_watch::Stamp::at(first));
+  EXPECT_EQ(document_files_of(a).known().at(doc->id.value), *folium_ui::file_watch::Stamp::at(first));
   EXPECT_EQ(a.session.get(a.tabs[1]->view.doc)->path, std::optional<std::string>(second));
   EXPECT_EQ(a.notification, "Couldn't read gone.pdf: " + std::string(std::strerror(ENOENT)));
   EXPECT_EQ(a.recent.front().path, second);

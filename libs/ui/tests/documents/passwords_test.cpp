@@ -14,6 +14,7 @@
 #include "folium/ui/documents/closing.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
+#include "folium/ui/documents/family.hpp"
 
 namespace {
 
@@ -41,24 +42,24 @@ struct Passwords : ::testing::Test {
 TEST_F(Passwords, WrongAnswersKeepWhatWaitsUntilTheRightOneOpensOnce) {
   FOLIUM_REQUIRE_TOOL("qpdf");
   app->opener->open_path(encrypted("locked.pdf", "secret", "owner"));
-  ASSERT_TRUE(app->password_prompt);
-  EXPECT_FALSE(app->password_prompt->error);
-  app->password_prompt->recovery = folium_ui::recovery::RecoveryMeta{"r1", "locked.pdf", {}};
-  app->password_prompt->destination =
+  ASSERT_TRUE(document_files_of(*app).passwords().password_prompt);
+  EXPECT_FALSE(document_files_of(*app).passwords().password_prompt->error);
+  document_files_of(*app).passwords().password_prompt->recovery = folium_ui::recovery::RecoveryMeta{"r1", "locked.pdf", {}};
+  document_files_of(*app).passwords().password_prompt->destination =
       folium_ui::RemoteDestination{folium_render::inspect::RemoteDestination::Named{"Chapter2"}};
-  app->password_prompt->command = "file.properties";
+  document_files_of(*app).passwords().password_prompt->command = "file.properties";
   // An empty answer is a password too, and a wrong one.
   for (const std::string wrong : {"nope", "", "Secret"}) {
-    app->passwords->submit_password(wrong);
-    ASSERT_TRUE(app->password_prompt) << wrong;
-    EXPECT_EQ(app->password_prompt->error, "Incorrect password. Try again.");
-    EXPECT_EQ(app->password_prompt->command, "file.properties");
-    EXPECT_TRUE(app->password_prompt->recovery && app->password_prompt->destination);
+    document_files_of(*app).passwords().submit_password(wrong);
+    ASSERT_TRUE(document_files_of(*app).passwords().password_prompt) << wrong;
+    EXPECT_EQ(document_files_of(*app).passwords().password_prompt->error, "Incorrect password. Try again.");
+    EXPECT_EQ(document_files_of(*app).passwords().password_prompt->command, "file.properties");
+    EXPECT_TRUE(document_files_of(*app).passwords().password_prompt->recovery && document_files_of(*app).passwords().password_prompt->destination);
     EXPECT_TRUE(app->tabs.empty());
     EXPECT_FALSE(app->notification);
   }
-  app->passwords->submit_password("secret");
-  EXPECT_FALSE(app->password_prompt);
+  document_files_of(*app).passwords().submit_password("secret");
+  EXPECT_FALSE(document_files_of(*app).passwords().password_prompt);
   EXPECT_EQ(app->tabs.size(), 1u);
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0], (folium_ui::RemoteDestination{
@@ -71,15 +72,15 @@ TEST_F(Passwords, WrongAnswersKeepWhatWaitsUntilTheRightOneOpensOnce) {
 TEST_F(Passwords, CancellingKeepsARecoveryCopyOnOffer) {
   FOLIUM_REQUIRE_TOOL("qpdf");
   app->opener->open_path(encrypted("locked.pdf", "secret", "owner"));
-  ASSERT_TRUE(app->password_prompt);
-  app->password_prompt->recovery = folium_ui::recovery::RecoveryMeta{"r9", "locked.pdf", {}};
-  app->passwords->submit_password(std::nullopt);
-  EXPECT_FALSE(app->password_prompt);
-  ASSERT_EQ(app->recovery->metas.size(), 1u);
-  EXPECT_EQ(app->recovery->metas[0].key, "r9");
+  ASSERT_TRUE(document_files_of(*app).passwords().password_prompt);
+  document_files_of(*app).passwords().password_prompt->recovery = folium_ui::recovery::RecoveryMeta{"r9", "locked.pdf", {}};
+  document_files_of(*app).passwords().submit_password(std::nullopt);
+  EXPECT_FALSE(document_files_of(*app).passwords().password_prompt);
+  ASSERT_EQ(document_files_of(*app).recovery().metas.size(), 1u);
+  EXPECT_EQ(document_files_of(*app).recovery().metas[0].key, "r9");
   EXPECT_FALSE(app->notification);
   EXPECT_TRUE(app->tabs.empty());
-  app->passwords->submit_password("late");  // no prompt: nothing
+  document_files_of(*app).passwords().submit_password("late");  // no prompt: nothing
   EXPECT_TRUE(app->tabs.empty());
 }
 
@@ -93,22 +94,22 @@ TEST_F(Passwords, ThePermissionsPasswordLiftsRestrictionsOnce) {
   ASSERT_TRUE(security);
   EXPECT_FALSE(security->full_access);
 
-  app->passwords->request_unlock(std::nullopt);
-  ASSERT_TRUE(app->passwords->unlock_prompt);
-  EXPECT_EQ(app->passwords->unlock_prompt->name, "restricted.pdf");
-  app->passwords->submit_unlock(std::nullopt);  // cancel: nothing changes, nothing shown
-  EXPECT_FALSE(app->passwords->unlock_prompt);
+  document_files_of(*app).passwords().request_unlock(std::nullopt);
+  ASSERT_TRUE(document_files_of(*app).passwords().unlock_prompt);
+  EXPECT_EQ(document_files_of(*app).passwords().unlock_prompt->name, "restricted.pdf");
+  document_files_of(*app).passwords().submit_unlock(std::nullopt);  // cancel: nothing changes, nothing shown
+  EXPECT_FALSE(document_files_of(*app).passwords().unlock_prompt);
   EXPECT_FALSE(app->notification);
 
-  app->passwords->request_unlock(std::string("file.properties"));
-  app->passwords->unlock_prompt->password = "typed";
-  app->passwords->submit_unlock(std::string("wrong"));
-  ASSERT_TRUE(app->passwords->unlock_prompt);
-  EXPECT_EQ(app->passwords->unlock_prompt->error, "Incorrect password. Try again.");
-  EXPECT_TRUE(app->passwords->unlock_prompt->password.empty());
-  EXPECT_EQ(app->passwords->unlock_prompt->command, "file.properties");
-  app->passwords->submit_unlock(std::string("owner"));
-  EXPECT_FALSE(app->passwords->unlock_prompt);
+  document_files_of(*app).passwords().request_unlock(std::string("file.properties"));
+  document_files_of(*app).passwords().unlock_prompt->password = "typed";
+  document_files_of(*app).passwords().submit_unlock(std::string("wrong"));
+  ASSERT_TRUE(document_files_of(*app).passwords().unlock_prompt);
+  EXPECT_EQ(document_files_of(*app).passwords().unlock_prompt->error, "Incorrect password. Try again.");
+  EXPECT_TRUE(document_files_of(*app).passwords().unlock_prompt->password.empty());
+  EXPECT_EQ(document_files_of(*app).passwords().unlock_prompt->command, "file.properties");
+  document_files_of(*app).passwords().submit_unlock(std::string("owner"));
+  EXPECT_FALSE(document_files_of(*app).passwords().unlock_prompt);
   EXPECT_EQ(app->dialog, folium_ui::Dialog::properties(folium_ui::Dialog::Description));
   EXPECT_FALSE(app->notification);
   EXPECT_TRUE(app->session.get(app->tabs[0]->view.doc)->security_summary()->full_access);
@@ -116,9 +117,9 @@ TEST_F(Passwords, ThePermissionsPasswordLiftsRestrictionsOnce) {
   // With another tab in front the command does not run.
   auto other = FoliumApp::create();
   other->opener->open_path(path);
-  other->passwords->request_unlock(std::string("file.properties"));
+  document_files_of(*other).passwords().request_unlock(std::string("file.properties"));
   other->active_tab.reset();
-  other->passwords->submit_unlock(std::string("owner"));
+  document_files_of(*other).passwords().submit_unlock(std::string("owner"));
   EXPECT_EQ(other->notification, "Restrictions lifted");
   EXPECT_FALSE(other->dialog);
 }

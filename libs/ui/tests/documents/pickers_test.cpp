@@ -88,7 +88,7 @@ TEST_F(Broker, InsertPagesAnswersNeedTheSameUnchangedDocumentInFront) {
       {"unchanged", [](FoliumApp&) {}, true},
       {"another tab in front", [](FoliumApp& a) { a.active_tab = 1; }, false},
       {"edited", [](FoliumApp& a) { ++a.session.get_mut(a.tabs[0]->view.doc)->generation; }, false},
-      {"closed", [](FoliumApp& a) { a.closing->close_tab(0); }, false},
+      {"closed", [](FoliumApp& a) { closing_of(a).close_tab(0); }, false},
   };
   for (const auto& c : cases) {
     app->active_tab = 0;

@@ -14,6 +14,7 @@
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/app/create.hpp"
+#include "folium/ui/documents/family.hpp"
 
 namespace {
 
@@ -30,8 +31,8 @@ struct Recovery : ::testing::Test {
   std::uint64_t clock = 1000;
 
   void SetUp() override {
-    app->recovery->clock = [this] { return clock; };
-    app->recovery->pid = [] { return 77L; };
+    document_files_of(*app).recovery().clock = [this] { return clock; };
+    document_files_of(*app).recovery().pid = [] { return 77L; };
   }
   std::string write(const std::string& name, const std::string& body) {
     folium_testing::write_file(dir / name, body);
@@ -49,23 +50,23 @@ struct Recovery : ::testing::Test {
   }
   void saved(folium_engine::DocId id) {
     app->session.get_mut(id)->modified = false;
-    app->recovery->forget(id);
+    document_files_of(*app).recovery().forget(id);
   }
   std::vector<RecoveryMeta> on_disk() {
-    EXPECT_TRUE(app->recovery->worker == nullptr || app->recovery->worker->drain(10));
+    EXPECT_TRUE(document_files_of(*app).recovery().worker == nullptr || document_files_of(*app).recovery().worker->drain(10));
     return RecoveryStore(folder).list();
   }
 };
 
 TEST_F(Recovery, CopiesOncePerMinuteOfInputTimeUnderOneKey) {
-  app->recovery->enable(RecoveryStore(folder));
+  document_files_of(*app).recovery().enable(RecoveryStore(folder));
   EXPECT_FALSE(app->dialog);  // nothing to offer
   const auto id = open("a.pdf");
   edit(id);
   edit(id);  // two edits in the same minute
-  for (double t : {0.0, 30.0, 59.99}) app->recovery->autosave_step(t);
+  for (double t : {0.0, 30.0, 59.99}) document_files_of(*app).recovery().autosave_step(t);
   EXPECT_TRUE(on_disk().empty());
-  app->recovery->autosave_step(60.5);  // the first frame at or past a minute
+  document_files_of(*app).recovery().autosave_step(60.5);  // the first frame at or past a minute
   auto copies = on_disk();
   ASSERT_EQ(copies.size(), 1u);
   const std::string key = "1000-77-" + std::to_string(id.value);
@@ -74,21 +75,21 @@ TEST_F(Recovery, CopiesOncePerMinuteOfInputTimeUnderOneKey) {
 
   clock = 1100;
   edit(id);
-  app->recovery->autosave_step(120.0);  // less than a minute after the last copy's frame
+  document_files_of(*app).recovery().autosave_step(120.0);  // less than a minute after the last copy's frame
   EXPECT_EQ(on_disk()[0].saved_at, 1000u);
-  app->recovery->autosave_step(120.5);
+  document_files_of(*app).recovery().autosave_step(120.5);
   copies = on_disk();
   ASSERT_EQ(copies.size(), 1u);  // the same key, overwritten
   EXPECT_EQ(copies[0].key, key);
   EXPECT_EQ(copies[0].saved_at, 1100u);
-  app->recovery->autosave_now();  // unchanged since its copy: nothing new
+  document_files_of(*app).recovery().autosave_now();  // unchanged since its copy: nothing new
   clock = 1200;
   EXPECT_EQ(on_disk()[0].saved_at, 1100u);
 
   saved(id);  // a save deletes the copy
   EXPECT_TRUE(on_disk().empty());
   edit(id);
-  app->recovery->autosave_now();
+  document_files_of(*app).recovery().autosave_now();
   copies = on_disk();
   ASSERT_EQ(copies.size(), 1u);
   EXPECT_EQ(copies[0].key, "1200-77-" + std::to_string(id.value));
@@ -97,8 +98,8 @@ TEST_F(Recovery, CopiesOncePerMinuteOfInputTimeUnderOneKey) {
 TEST_F(Recovery, AnUncopiedChangeNamesTheTimeItsCopyIsDue) {
   const auto id = open("a.pdf");
   edit(id);
-  EXPECT_EQ(app->recovery->autosave_wait(10), std::nullopt);  // no store, no copies
-  app->recovery->enable(RecoveryStore(folder));
+  EXPECT_EQ(document_files_of(*app).recovery().autosave_wait(10), std::nullopt);  // no store, no copies
+  document_files_of(*app).recovery().enable(RecoveryStore(folder));
   // Each step: the frame's time, whether the document changes before it, the wait asked
   // for after the frame's autosave step (none: every change is copied).
   struct Step {
@@ -116,33 +117,33 @@ TEST_F(Recovery, AnUncopiedChangeNamesTheTimeItsCopyIsDue) {
   };
   for (const Step& step : steps) {
     if (step.change) edit(id);
-    app->recovery->autosave_step(step.at);
-    EXPECT_EQ(app->recovery->autosave_wait(step.at), step.wait) << step.at;
+    document_files_of(*app).recovery().autosave_step(step.at);
+    EXPECT_EQ(document_files_of(*app).recovery().autosave_wait(step.at), step.wait) << step.at;
   }
   EXPECT_EQ(on_disk().size(), 1u);
   saved(id);  // saved work needs no copy
-  EXPECT_EQ(app->recovery->autosave_wait(130), std::nullopt);
+  EXPECT_EQ(document_files_of(*app).recovery().autosave_wait(130), std::nullopt);
 }
 
 TEST_F(Recovery, ACleanCloseRemovesThisRunsCopiesOnly) {
   ASSERT_TRUE(RecoveryStore(folder).write(RecoveryMeta{"1-1-1", "old.pdf", std::nullopt, 1, false},
                                           bytes_of(folium_testing::blank_pdf())));
-  app->recovery->enable(RecoveryStore(folder));
+  document_files_of(*app).recovery().enable(RecoveryStore(folder));
   EXPECT_EQ(app->dialog, folium_ui::Dialog{folium_ui::Dialog::Recovery});
-  ASSERT_EQ(app->recovery->metas.size(), 1u);
+  ASSERT_EQ(document_files_of(*app).recovery().metas.size(), 1u);
   const auto a = open("a.pdf");
   const auto b = open("b.pdf");
   edit(a);
   edit(b);
-  app->recovery->autosave_now();
+  document_files_of(*app).recovery().autosave_now();
   ASSERT_EQ(on_disk().size(), 3u);
 
-  app->recovery->shutdown();  // unsaved work: every copy stays
+  document_files_of(*app).recovery().shutdown();  // unsaved work: every copy stays
   EXPECT_EQ(on_disk().size(), 3u);
 
   app->session.get_mut(a)->modified = false;
   app->session.get_mut(b)->modified = false;
-  app->recovery->shutdown();
+  document_files_of(*app).recovery().shutdown();
   const auto left = on_disk();
   ASSERT_EQ(left.size(), 1u);
   EXPECT_EQ(left[0].key, "1-1-1");
@@ -155,11 +156,11 @@ TEST_F(Recovery, ARecoveredCopyOpensUnsavedWithItsRecordsPath) {
   ASSERT_TRUE(store.write(RecoveryMeta{"6-1-2", "kept.pdf", "/docs/kept.pdf", 6, false},
                           bytes_of(folium_testing::blank_pdf())));
   folium_testing::write_file(folder / "7-1-3.pdf", "not a pdf at all");
-  app->recovery->enable(store);
-  ASSERT_EQ(app->recovery->metas.size(), 3u);
+  document_files_of(*app).recovery().enable(store);
+  ASSERT_EQ(document_files_of(*app).recovery().metas.size(), 3u);
 
-  app->recovery->recover({"no-such-key", "5-1-1", "6-1-2", "7-1-3"});
-  EXPECT_TRUE(app->recovery->metas.empty());
+  document_files_of(*app).recovery().recover({"no-such-key", "5-1-1", "6-1-2", "7-1-3"});
+  EXPECT_TRUE(document_files_of(*app).recovery().metas.empty());
   ASSERT_EQ(app->tabs.size(), 2u);
   EXPECT_TRUE(app->document_requested);
   const auto* draft = app->session.get(app->tabs[0]->view.doc);
@@ -168,11 +169,11 @@ TEST_F(Recovery, ARecoveredCopyOpensUnsavedWithItsRecordsPath) {
   EXPECT_FALSE(draft->path);
   EXPECT_TRUE(draft->modified);
   EXPECT_EQ(kept->path, std::optional<std::string>("/docs/kept.pdf"));
-  EXPECT_EQ(app->recovery->keys.at(app->tabs[0]->view.doc.value), "5-1-1");
+  EXPECT_EQ(document_files_of(*app).recovery().keys.at(app->tabs[0]->view.doc.value), "5-1-1");
   ASSERT_TRUE(app->notification);
   EXPECT_TRUE(app->notification->starts_with("Couldn't recover 7-1-3.pdf: ")) << *app->notification;
   // Not copied again until edited.
-  app->recovery->autosave_now();
+  document_files_of(*app).recovery().autosave_now();
   EXPECT_EQ(on_disk().size(), 3u);
   EXPECT_EQ(folium_testing::read_file(folder / "5-1-1.pdf"), folium_testing::blank_pdf(2));
   // The fallback record of the damaged copy was not repaired: it did not open.
@@ -187,9 +188,9 @@ TEST_F(Recovery, DiscardRemovesTheOfferedFiles) {
   const RecoveryStore store(folder);
   ASSERT_TRUE(store.write(RecoveryMeta{"5-1-1", "d.pdf", std::nullopt, 5, false},
                           bytes_of(folium_testing::blank_pdf())));
-  app->recovery->enable(store);
-  app->recovery->discard({"5-1-1"});
-  EXPECT_TRUE(app->recovery->metas.empty());
+  document_files_of(*app).recovery().enable(store);
+  document_files_of(*app).recovery().discard({"5-1-1"});
+  EXPECT_TRUE(document_files_of(*app).recovery().metas.empty());
   EXPECT_TRUE(on_disk().empty());
   EXPECT_FALSE(fs::exists(folder / "5-1-1.pdf"));
 }
@@ -203,21 +204,21 @@ TEST_F(Recovery, APasswordCopyWaitsForItsPromptAndComesBackWhenCancelled) {
   const RecoveryStore store(folder);
   const RecoveryMeta meta{"9-1-1", "locked.pdf", "/docs/locked.pdf", 9, false};
   ASSERT_TRUE(store.write(meta, bytes_of(folium_testing::read_file(dir / "locked.pdf"))));
-  app->recovery->enable(store);
+  document_files_of(*app).recovery().enable(store);
 
-  app->recovery->recover({"9-1-1"});
-  ASSERT_TRUE(app->password_prompt);
-  EXPECT_EQ(app->password_prompt->recovery, meta);
+  document_files_of(*app).recovery().recover({"9-1-1"});
+  ASSERT_TRUE(document_files_of(*app).passwords().password_prompt);
+  EXPECT_EQ(document_files_of(*app).passwords().password_prompt->recovery, meta);
   EXPECT_TRUE(app->tabs.empty());
-  app->recovery->prompt_cancelled();
-  EXPECT_FALSE(app->password_prompt);
-  EXPECT_EQ(app->recovery->metas, std::vector<RecoveryMeta>{meta});
+  document_files_of(*app).recovery().prompt_cancelled();
+  EXPECT_FALSE(document_files_of(*app).passwords().password_prompt);
+  EXPECT_EQ(document_files_of(*app).recovery().metas, std::vector<RecoveryMeta>{meta});
 
   // With the password given the copy opens and its record is repaired as encrypted.
-  app->recovery->recover({"9-1-1"});
-  auto prompt = *app->password_prompt;
+  document_files_of(*app).recovery().recover({"9-1-1"});
+  auto prompt = *document_files_of(*app).passwords().password_prompt;
   ASSERT_TRUE(app->opener->try_open(prompt.name, prompt.path, prompt.bytes, "user", true));
-  app->recovery->finish(*prompt.recovery);
+  document_files_of(*app).recovery().finish(*prompt.recovery);
   ASSERT_EQ(app->tabs.size(), 1u);
   const auto* doc = app->session.get(app->tabs[0]->view.doc);
   EXPECT_EQ(doc->path, std::optional<std::string>("/docs/locked.pdf"));
@@ -230,18 +231,18 @@ TEST_F(Recovery, APasswordCopyWaitsForItsPromptAndComesBackWhenCancelled) {
 TEST_F(Recovery, NoStoreWithoutAFolderOrWithAForeignOne) {
   const auto id = open("a.pdf");
   edit(id);
-  app->recovery->autosave_step(61);
-  app->recovery->autosave_now();
-  app->recovery->recover({"x"});
-  app->recovery->shutdown();
-  EXPECT_FALSE(app->recovery->worker);
+  document_files_of(*app).recovery().autosave_step(61);
+  document_files_of(*app).recovery().autosave_now();
+  document_files_of(*app).recovery().recover({"x"});
+  document_files_of(*app).recovery().shutdown();
+  EXPECT_FALSE(document_files_of(*app).recovery().worker);
   EXPECT_FALSE(fs::exists(folder));
 
   fs::create_directory(dir / "elsewhere");
   fs::create_directory_symlink(dir / "elsewhere", folder);
   (void)folium_testing::captured_log().take();
-  app->recovery->enable(RecoveryStore(folder));
-  EXPECT_FALSE(app->recovery->store);
+  document_files_of(*app).recovery().enable(RecoveryStore(folder));
+  EXPECT_FALSE(document_files_of(*app).recovery().store);
   EXPECT_EQ(
       folium_testing::captured_log().containing("is a link or belongs to another user").size(), 1u);
 }
@@ -249,15 +250,15 @@ TEST_F(Recovery, NoStoreWithoutAFolderOrWithAForeignOne) {
 TEST_F(Recovery, AFailedCopyIsLoggedAndNotRetriedUntilAChange) {
   folium_testing::write_file(dir / "blocker", "a file where the folder should be");
   folder = dir / "blocker" / "Recovery";
-  app->recovery->enable(RecoveryStore(folder));
+  document_files_of(*app).recovery().enable(RecoveryStore(folder));
   const auto id = open("a.pdf");
   edit(id);
   (void)folium_testing::captured_log().take();
-  app->recovery->autosave_now();
-  ASSERT_TRUE(app->recovery->worker->drain(10));
+  document_files_of(*app).recovery().autosave_now();
+  ASSERT_TRUE(document_files_of(*app).recovery().worker->drain(10));
   EXPECT_EQ(folium_testing::captured_log().containing("autosave failed: ").size(), 1u);
-  app->recovery->autosave_now();
-  ASSERT_TRUE(app->recovery->worker->drain(10));
+  document_files_of(*app).recovery().autosave_now();
+  ASSERT_TRUE(document_files_of(*app).recovery().worker->drain(10));
   EXPECT_EQ(folium_testing::captured_log().containing("autosave failed: ").size(), 1u);
   EXPECT_FALSE(app->notification);
 }
@@ -274,14 +275,14 @@ TEST(RecoveryAcrossRuns, AKilledRunsUnsavedDocumentIsOfferedAtTheNextStart) {
   {
     auto first = folium_ui::create_app({});
     ASSERT_TRUE(first);
-    ASSERT_TRUE((*first)->recovery->store);
-    EXPECT_EQ((*first)->recovery->store->folder(), dir / "local" / "Folium" / "Recovery");
+    ASSERT_TRUE(document_files_of(**first).recovery().store);
+    EXPECT_EQ(document_files_of(**first).recovery().store->folder(), dir / "local" / "Folium" / "Recovery");
     EXPECT_FALSE((*first)->dialog);
     (*first)->opener->open_path((dir / "a.pdf").string());
     auto* doc = (*first)->session.get_mut((*first)->tabs[0]->view.doc);
     doc->modified = true;
     ++doc->generation;
-    (*first)->recovery->autosave_step(60);
+    document_files_of(**first).recovery().autosave_step(60);
     // Killed here: no clean exit, so nothing removes the copy.
   }
   auto second = folium_ui::create_app({});
@@ -291,10 +292,10 @@ TEST(RecoveryAcrossRuns, AKilledRunsUnsavedDocumentIsOfferedAtTheNextStart) {
     ::unsetenv("LOCALAPPDATA");
   ASSERT_TRUE(second);
   EXPECT_EQ((*second)->dialog, folium_ui::Dialog{folium_ui::Dialog::Recovery});
-  ASSERT_EQ((*second)->recovery->metas.size(), 1u);
-  EXPECT_EQ((*second)->recovery->metas[0].path,
+  ASSERT_EQ(document_files_of(**second).recovery().metas.size(), 1u);
+  EXPECT_EQ(document_files_of(**second).recovery().metas[0].path,
             std::optional<std::string>((dir / "a.pdf").string()));
-  (*second)->recovery->recover({(*second)->recovery->metas[0].key});
+  document_files_of(**second).recovery().recover({document_files_of(**second).recovery().metas[0].key});
   ASSERT_EQ((*second)->tabs.size(), 1u);
   const auto* doc = (*second)->session.get((*second)->tabs[0]->view.doc);
   EXPECT_TRUE(doc->modified);

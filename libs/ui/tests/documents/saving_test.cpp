@@ -20,6 +20,7 @@
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/documents/pickers.hpp"
 #include "folium/ui/atomic_write.hpp"
+#include "folium/ui/documents/family.hpp"
 
 namespace {
 
@@ -84,7 +85,7 @@ TEST_F(Saving, SaveWritesAnIncrementalUpdateThatQpdfAccepts) {
   const std::string saved = folium_testing::read_file(path);
   EXPECT_GT(saved.size(), original.size());
   EXPECT_EQ(saved.substr(0, original.size()), original);
-  EXPECT_EQ(app->known_stamps.at(id.value), *folium_ui::file_watch::Stamp::at(path));
+  EXPECT_EQ(document_files_of(*app).known().at(id.value), *folium_ui::file_watch::Stamp::at(path));
   // Only the target and no temporary file in the folder.
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
   FOLIUM_REQUIRE_TOOL("qpdf");
@@ -163,7 +164,7 @@ TEST_F(Saving, ADocumentClosedWhileItsDialogIsOpenIsNotSaved) {
   open_bytes("draft.pdf");
   answer = {(dir / "draft.pdf").string()};
   folium_ui::saving::save_view(*app, 0, true);
-  app->closing->close_tab(0);
+  closing_of(*app).close_tab(0);
   app->file_dialogs->take_file_dialog_results();
   EXPECT_EQ(app->notification, "The document was closed before it could be saved.");
   EXPECT_FALSE(fs::exists(dir / "draft.pdf"));

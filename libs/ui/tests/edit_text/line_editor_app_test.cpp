@@ -33,6 +33,7 @@
 #include "folium/ui/panels/panels.hpp"
 #include "ui_harness.hpp"
 #include "test_names.hpp"
+#include "folium/ui/canvas/tools.hpp"
 
 namespace line_editor_app_test {
 
@@ -286,7 +287,7 @@ TEST_F(LineEditorApp, ALoadedFontJoinsTheOpenEditorsFonts) {
 // "Edit text & images" names what to click.
 TEST_F(LineEditorApp, TheEditTextCommandSaysWhatToClick) {
   EXPECT_TRUE(app->execute("edit.edit_text"));
-  EXPECT_EQ(app->active_page_tool, folium_ui::PageTool::EditText);
+  EXPECT_EQ(tools_of(*app).active_page_tool, folium_ui::PageTool::EditText);
   EXPECT_EQ(app->notification, std::optional<std::string>("Click text or an image to edit it"));
 }
 

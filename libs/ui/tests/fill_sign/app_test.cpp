@@ -18,6 +18,8 @@
 #include "loom/ui/gui/harness.hpp"
 #include "test_names.hpp"
 #include "ui_harness.hpp"
+#include "folium/ui/canvas/tools.hpp"
+#include "folium/ui/comments/prefs.hpp"
 
 namespace {
 
@@ -38,7 +40,7 @@ struct FillSignApp : ::testing::Test {
 
   void SetUp() override {
     folium_ui::i18n::set_current(folium_ui::i18n::Lang::english());
-    app->comment_prefs.author = "Ada Lovelace";
+    comment_prefs_of(*app).author = "Ada Lovelace";
     ASSERT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt, fill_sign_page(), true));
   }
   folium_ui::canvas::DocView& view() { return app->tabs[*app->active_tab]->view; }
@@ -61,9 +63,9 @@ TEST_F(FillSignApp, CommandsChooseToolsAndOpenThePadForWhatIsMissing) {
               {"sign.fill.initials.change", std::nullopt, true, true, "AL"}};
   for (const auto& row : rows) {
     app->dialog.reset();
-    app->quick_tool = QuickTool::select();
+    tools_of(*app).quick_tool = QuickTool::select();
     EXPECT_TRUE(app->execute(row.command)) << row.command;
-    if (row.tool) EXPECT_EQ(app->quick_tool, QuickTool::of(*row.tool)) << row.command;
+    if (row.tool) EXPECT_EQ(tools_of(*app).quick_tool, QuickTool::of(*row.tool)) << row.command;
     EXPECT_EQ(pad_open(), row.pad) << row.command;
     if (!row.pad) continue;
     ASSERT_NE(draft(), nullptr);
@@ -122,7 +124,7 @@ TEST_F(FillSignApp, ApplyStoresThePadsWorkAndArmsItsTool) {
   // Only the initials change; their tool is armed and the notice is gone.
   EXPECT_EQ(app->signing->initials, std::optional<SavedSig>(fsg::Typed{"AL"}));
   EXPECT_EQ(app->signing->signature, std::optional<SavedSig>(fsg::Typed{"Old"}));
-  EXPECT_EQ(app->quick_tool, QuickTool::of(FillTool::Initials));
+  EXPECT_EQ(tools_of(*app).quick_tool, QuickTool::of(FillTool::Initials));
   EXPECT_FALSE(app->notification);
   ASSERT_NE(draft(), nullptr);
   EXPECT_TRUE(draft()->text.empty());
@@ -147,14 +149,14 @@ TEST_F(FillSignApp, PageResultsAreTakenOnTheDocument) {
   ASSERT_EQ(doc().info.annotations.size(), 1u);
   EXPECT_TRUE(doc().info.annotations[0].fill_sign);
 
-  app->quick_tool = QuickTool::of(FillTool::Signature);
+  tools_of(*app).quick_tool = QuickTool::of(FillTool::Signature);
   const std::optional<SavedSig> saved = SavedSig(fsg::Drawn{{{{0, 0}, {0.5f, 0.1f}}}});
   in.tool = FillTool::Signature;
   in.signature = &saved;
   fsg::take(*app, 0, fsg::page_input(in, box));
   ASSERT_EQ(doc().info.annotations.size(), 2u);
   EXPECT_EQ(view().selected_comment, (std::pair<std::uint64_t, std::uint64_t>{0, 1}));
-  EXPECT_EQ(app->quick_tool, QuickTool::select());
+  EXPECT_EQ(tools_of(*app).quick_tool, QuickTool::select());
 }
 
 TEST_F(FillSignApp, APendingTextBoxIsWorkAndIsCommittedFirst) {

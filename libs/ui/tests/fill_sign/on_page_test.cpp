@@ -23,6 +23,7 @@
 #include "loom/ui/gui/registry.hpp"
 #include "test_names.hpp"
 #include "ui_harness.hpp"
+#include "folium/ui/comments/prefs.hpp"
 
 namespace {
 
@@ -281,7 +282,7 @@ struct FillOnDocument : ::testing::Test {
 
   void SetUp() override {
     folium_ui::i18n::set_current(folium_ui::i18n::Lang::english());
-    app->comment_prefs.author = "Ada";
+    comment_prefs_of(*app).author = "Ada";
     ASSERT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt, one_page(), true));
     view().page_xforms = {{0, xform}};
   }

@@ -19,6 +19,7 @@
 #include "folium/ui/forms/field_drafts.hpp"
 #include "folium/ui/forms/bulk_fields.hpp"
 #include "folium/ui/forms/prepare.hpp"
+#include "folium/ui/forms/family.hpp"
 
 namespace bulk_dialog_tests {
 
@@ -59,7 +60,7 @@ struct Rig : folium_ui::testing::DialogScreen {
   // Ctrl+A's selection of every field on the page, then the properties of `name`.
   void open_all(const std::string& name = "a") {
     folium_ui::prepare::select_all(*app, id);
-    app->field_drafts->open(name, 0);
+    forms_of(*app).drafts().open(name, 0);
     settle();
   }
   bool shared_open() const { return app->dialog && app->dialog->kind == Dialog::BulkFieldProps; }
@@ -114,21 +115,21 @@ TEST(BulkFieldsDialog, OpensForSeveralSelectedFieldsOnly) {
   Rig rig({"/T (a) " + kText, "/T (b) " + kText, "/T (c) " + kText});
   rig.open_all("b");
   ASSERT_TRUE(rig.shared_open());
-  ASSERT_TRUE(rig.app->field_drafts->shared);
-  EXPECT_EQ(rig.app->field_drafts->shared->names.size(), 3u);
+  ASSERT_TRUE(forms_of(*rig.app).drafts().shared);
+  EXPECT_EQ(forms_of(*rig.app).drafts().shared->names.size(), 3u);
   EXPECT_TRUE(rig.shows("Shared Field Properties"));
   EXPECT_TRUE(rig.shows("3 fields selected"));
   // A field outside the selection opens its own dialog and drops the shared draft.
   folium_ui::prepare_view_of(*rig.app, rig.app->tabs[0]->view.doc).select(folium_ui::prepare::WidgetKey{"a", 0}, false);
   folium_ui::prepare_view_of(*rig.app, rig.app->tabs[0]->view.doc).select(folium_ui::prepare::WidgetKey{"b", 0}, true);
-  rig.app->field_drafts->open("c", 0);
+  forms_of(*rig.app).drafts().open("c", 0);
   rig.settle();
   EXPECT_EQ(rig.app->dialog->kind, Dialog::FieldProps);
-  EXPECT_FALSE(rig.app->field_drafts->shared);
+  EXPECT_FALSE(forms_of(*rig.app).drafts().shared);
   // One selected field always has the single-field dialog.
   rig.app->dialog.reset();
   folium_ui::prepare_view_of(*rig.app, rig.app->tabs[0]->view.doc).select(folium_ui::prepare::WidgetKey{"a", 0}, false);
-  rig.app->field_drafts->open("a", 0);
+  forms_of(*rig.app).drafts().open("a", 0);
   rig.settle();
   EXPECT_EQ(rig.app->dialog->kind, Dialog::FieldProps);
 }
@@ -193,7 +194,7 @@ TEST(BulkFieldsDialog, MixedFontAndTicksAcrossTabs) {
   EXPECT_EQ(rig.closed("Font:"), "Times Roman");  // the first field's
   rig.click(Role::Tab, "Options");
   rig.click(Role::Tab, "General");
-  const B::Draft& d = *rig.app->field_drafts->shared;
+  const B::Draft& d = *forms_of(*rig.app).drafts().shared;
   EXPECT_TRUE(d.tooltip.apply);
   EXPECT_TRUE(d.font.apply);
   EXPECT_FALSE(d.read_only.apply);
@@ -210,7 +211,7 @@ TEST(BulkFieldsDialog, CustomFontShownWhileUnticked) {
 TEST(BulkFieldsDialog, DragBoxesStayInTheirRanges) {
   Rig rig({"/T (a) " + kText, "/T (b) " + kText});
   rig.open_all();
-  const B::Draft& d = *rig.app->field_drafts->shared;
+  const B::Draft& d = *forms_of(*rig.app).drafts().shared;
   struct Box {
     const char* tab;
     const char* label;
@@ -250,7 +251,7 @@ TEST(BulkFieldsDialog, NoBorderColorRemovesItFromEveryField) {
   rig.click(Role::CheckBox, "No color");
   rig.click(Role::Button, "OK");
   EXPECT_FALSE(rig.app->dialog);
-  EXPECT_FALSE(rig.app->field_drafts->shared);
+  EXPECT_FALSE(forms_of(*rig.app).drafts().shared);
   EXPECT_EQ(rig.undo_steps(), 1u);
   const std::string json = rig.saved_json();
   EXPECT_EQ(json.find("\"/BC\""), std::string::npos) << json.substr(0, 2000);
@@ -294,9 +295,9 @@ TEST(BulkFieldsDialog, ARefusedOrVanishedFieldChangesNothing) {
   rig.choose("Read Only", "Yes");
   rig.click(Role::Button, "OK");
   ASSERT_TRUE(rig.shared_open());
-  ASSERT_TRUE(rig.app->field_drafts->shared->problem);
-  EXPECT_NE(rig.app->field_drafts->shared->problem->find("b is locked: unlock it first"), std::string::npos);
-  EXPECT_TRUE(rig.shows(*rig.app->field_drafts->shared->problem));
+  ASSERT_TRUE(forms_of(*rig.app).drafts().shared->problem);
+  EXPECT_NE(forms_of(*rig.app).drafts().shared->problem->find("b is locked: unlock it first"), std::string::npos);
+  EXPECT_TRUE(rig.shows(*forms_of(*rig.app).drafts().shared->problem));
   EXPECT_EQ(rig.undo_steps(), 0u);
   EXPECT_EQ(rig.field("a")->flags & 1u, 0u);
 
@@ -304,13 +305,13 @@ TEST(BulkFieldsDialog, ARefusedOrVanishedFieldChangesNothing) {
   ASSERT_TRUE(rig.app->session.apply(rig.id, folium_engine::Edit{folium_engine::Edit::DeleteField{"c"}}));
   rig.click(Role::Button, "OK");
   ASSERT_TRUE(rig.shared_open());
-  EXPECT_EQ(rig.app->field_drafts->shared->problem, "The field c no longer exists.");
+  EXPECT_EQ(forms_of(*rig.app).drafts().shared->problem, "The field c no longer exists.");
   EXPECT_TRUE(rig.shows("The field c no longer exists."));
   EXPECT_EQ(rig.undo_steps(), 1u);  // the deletion only
   EXPECT_EQ(rig.field("a")->flags & 1u, 0u);
   rig.click(Role::Button, "Cancel");
   EXPECT_FALSE(rig.app->dialog);
-  EXPECT_FALSE(rig.app->field_drafts->shared);
+  EXPECT_FALSE(forms_of(*rig.app).drafts().shared);
 }
 
 TEST(BulkFieldsDialog, OkChecksTheDocument) {
@@ -323,10 +324,10 @@ TEST(BulkFieldsDialog, OkChecksTheDocument) {
   (void)other;
   rig.click(Role::Button, "OK");
   ASSERT_TRUE(rig.shared_open());
-  EXPECT_EQ(rig.app->field_drafts->shared->problem, "The document changed while you were editing field properties.");
+  EXPECT_EQ(forms_of(*rig.app).drafts().shared->problem, "The document changed while you were editing field properties.");
   EXPECT_TRUE(rig.shows("The document changed while you were editing field properties."));
   // No draft: the dialog closes.
-  rig.app->field_drafts->shared.reset();
+  forms_of(*rig.app).drafts().shared.reset();
   rig.settle();
   EXPECT_FALSE(rig.app->dialog);
 }
@@ -341,11 +342,11 @@ TEST(BulkFieldsDialog, TheDocumentGoneMeanwhile) {
   rig.app->session.close(rig.id);
   rig.click(Role::Button, "OK");
   ASSERT_TRUE(rig.shared_open());
-  EXPECT_EQ(rig.app->field_drafts->shared->problem, "The document is no longer open.");
+  EXPECT_EQ(forms_of(*rig.app).drafts().shared->problem, "The document is no longer open.");
   // Asked again, the shared dialog is refused with the same words.
   rig.app->dialog.reset();
-  rig.app->field_drafts->shared.reset();
-  rig.app->field_drafts->open("a", 0);
+  forms_of(*rig.app).drafts().shared.reset();
+  forms_of(*rig.app).drafts().open("a", 0);
   EXPECT_FALSE(rig.app->dialog);
   EXPECT_EQ(rig.app->notification, "The document is no longer open.");
 }

@@ -19,6 +19,7 @@
 #include "folium/ui/forms/field_drafts.hpp"
 #include "folium/ui/forms/field_props.hpp"
 #include "folium/ui/forms/prepare.hpp"
+#include "folium/ui/forms/family.hpp"
 
 namespace field_props_tests {
 
@@ -59,7 +60,7 @@ struct Rig : folium_ui::testing::DialogScreen {
     id = DialogScreen::open(form_pdf(), "form.pdf");
   }
   void open(const std::string& name) {
-    app->field_drafts->open(name, 0);
+    forms_of(*app).drafts().open(name, 0);
     settle();
   }
   bool open_now() const { return app->dialog && app->dialog->kind == Dialog::FieldProps; }
@@ -91,8 +92,8 @@ TEST(FieldPropsDialog, TheOpenerCompletesTheDraftForOneField) {
   Rig rig;
   rig.open("order.name");
   ASSERT_TRUE(rig.open_now());
-  ASSERT_TRUE(rig.app->field_drafts->field);
-  const P::FieldDraft& d = *rig.app->field_drafts->field;
+  ASSERT_TRUE(forms_of(*rig.app).drafts().field);
+  const P::FieldDraft& d = *forms_of(*rig.app).drafts().field;
   EXPECT_EQ(d.partial_name, "name");
   ASSERT_TRUE(d.look);
   EXPECT_EQ(d.look->border_width, 1.5);
@@ -103,7 +104,7 @@ TEST(FieldPropsDialog, TheOpenerCompletesTheDraftForOneField) {
   EXPECT_TRUE(rig.shows("Text Field Properties"));
   // A field the document does not have opens nothing.
   rig.app->dialog.reset();
-  rig.app->field_drafts->field.reset();
+  forms_of(*rig.app).drafts().field.reset();
   rig.open("nobody");
   EXPECT_FALSE(rig.open_now());
 }
@@ -146,7 +147,7 @@ TEST(FieldPropsDialog, OkUntouchedSendsNothingAndEscapeCloses) {
   EXPECT_FALSE(rig.open_now());
   EXPECT_EQ(rig.undo_steps(), before);
   // Without a draft the dialog closes at once.
-  rig.app->field_drafts->field.reset();
+  forms_of(*rig.app).drafts().field.reset();
   rig.app->dialog = Dialog{Dialog::FieldProps};
   rig.settle();
   EXPECT_FALSE(rig.open_now());
@@ -206,17 +207,17 @@ TEST(FieldPropsDialog, AppearanceAutoSizeAndThickness) {
   EXPECT_EQ(rig.node(Role::Button, "Line Thickness:").value, "Medium");
   EXPECT_EQ(rig.node(Role::TextField, "Font Size:").value, "12");
   rig.click(Role::CheckBox, "Auto");
-  EXPECT_EQ(rig.app->field_drafts->field->font_size, 0);
+  EXPECT_EQ(forms_of(*rig.app).drafts().field->font_size, 0);
   EXPECT_TRUE(rig.node(Role::TextField, "Font Size:").flags.disabled);
   rig.click(Role::CheckBox, "Auto");
-  EXPECT_EQ(rig.app->field_drafts->field->font_size, 12);
+  EXPECT_EQ(forms_of(*rig.app).drafts().field->font_size, 12);
   rig.choose("Line Thickness:", "Thick");
-  EXPECT_EQ(rig.app->field_drafts->field->look->border_width, 3);
+  EXPECT_EQ(forms_of(*rig.app).drafts().field->look->border_width, 3);
   // No color on the border removes it; unchecked it comes back black.
   rig.click(Role::CheckBox, "No color");
-  EXPECT_FALSE(rig.app->field_drafts->field->look->border);
+  EXPECT_FALSE(forms_of(*rig.app).drafts().field->look->border);
   rig.click(Role::CheckBox, "No color");
-  EXPECT_EQ(rig.app->field_drafts->field->look->border, (folium_forms::author::Colour{0, 0, 0}));
+  EXPECT_EQ(forms_of(*rig.app).drafts().field->look->border, (folium_forms::author::Colour{0, 0, 0}));
 }
 
 TEST(FieldPropsDialog, PositionRotationTurnsTheRectangle) {
@@ -225,11 +226,11 @@ TEST(FieldPropsDialog, PositionRotationTurnsTheRectangle) {
   rig.click(Role::Tab, "Position");
   EXPECT_EQ(rig.node(Role::TextField, "Width:").value, "200");
   rig.choose("Rotation:", "90\u00b0");
-  const auto& d = *rig.app->field_drafts->field;
+  const auto& d = *forms_of(*rig.app).drafts().field;
   EXPECT_EQ(d.rotation, 90);
   EXPECT_EQ(d.position, (std::array<double, 4>{190, 610, 20, 200}));
   rig.act(Role::TextField, "Left:", ActionKind::SetValue, "150.5");
-  EXPECT_EQ(rig.app->field_drafts->field->position[0], 150.5);
+  EXPECT_EQ(forms_of(*rig.app).drafts().field->position[0], 150.5);
 }
 
 TEST(FieldPropsDialog, OptionsCombAndTheListDefault) {
@@ -239,7 +240,7 @@ TEST(FieldPropsDialog, OptionsCombAndTheListDefault) {
   EXPECT_TRUE(rig.node(Role::CheckBox, "Scroll long text").flags.toggled);
   EXPECT_TRUE(rig.node(Role::CheckBox, "Check spelling").flags.toggled);
   rig.click(Role::CheckBox, "Comb of");
-  const auto& d = *rig.app->field_drafts->field;
+  const auto& d = *forms_of(*rig.app).drafts().field;
   EXPECT_TRUE(d.has_limit);
   EXPECT_EQ(d.max_len, 10u);
   EXPECT_NE(d.flags & folium_forms::FF_COMB, 0u);
@@ -249,24 +250,24 @@ TEST(FieldPropsDialog, OptionsCombAndTheListDefault) {
   list.click(Role::Tab, "Options");
   EXPECT_EQ(list.node(Role::Button, "Default:").value, "b");
   list.choose("Default:", "(none)");
-  EXPECT_EQ(list.app->field_drafts->field->default_value, "");
+  EXPECT_EQ(forms_of(*list.app).drafts().field->default_value, "");
   list.act(Role::TextField, "Item:", ActionKind::SetValue, "  c ");
   list.click(Role::Button, "Add");
-  EXPECT_EQ(list.app->field_drafts->field->options, (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(forms_of(*list.app).drafts().field->options, (std::vector<std::string>{"a", "b", "c"}));
   list.click(Role::Button, "Up");  // the first Up is the second row's
-  EXPECT_EQ(list.app->field_drafts->field->options, (std::vector<std::string>{"b", "a", "c"}));
+  EXPECT_EQ(forms_of(*list.app).drafts().field->options, (std::vector<std::string>{"b", "a", "c"}));
 }
 
 TEST(FieldPropsDialog, FormatSpecialAndActionsRefusal) {
   Rig rig;
   rig.open("zip");
-  ASSERT_TRUE(std::holds_alternative<folium_forms::af::Format::Mask>(rig.app->field_drafts->field->format.kind));
+  ASSERT_TRUE(std::holds_alternative<folium_forms::af::Format::Mask>(forms_of(*rig.app).drafts().field->format.kind));
   rig.click(Role::Tab, "Format");
   EXPECT_EQ(rig.node(Role::Button, "Select format category:").value, "Special");
   EXPECT_EQ(rig.node(Role::Button, "Special").value, "Arbitrary Mask");
   EXPECT_EQ(rig.node(Role::TextField, "Mask:").value, "999-999");
   rig.choose("Special", "Zip Code");
-  EXPECT_EQ(rig.app->field_drafts->field->format, (folium_forms::af::Format{folium_forms::af::Format::Special{0}}));
+  EXPECT_EQ(forms_of(*rig.app).drafts().field->format, (folium_forms::af::Format{folium_forms::af::Format::Special{0}}));
   rig.choose("Select format category:", "Date");
   EXPECT_TRUE(rig.shows("Example: 10/01/2026"));
 
@@ -278,7 +279,7 @@ TEST(FieldPropsDialog, FormatSpecialAndActionsRefusal) {
   rig.act(Role::TextField, "Value:", ActionKind::SetValue, "https://example.com");
   rig.click(Role::Button, "Add");
   EXPECT_FALSE(rig.shows("No actions"));
-  EXPECT_EQ(rig.app->field_drafts->field->field_actions.size(), 1u);
+  EXPECT_EQ(forms_of(*rig.app).drafts().field->field_actions.size(), 1u);
   // Stored, never opened while editing.
   EXPECT_FALSE(rig.app->dialog_host.last_url);
 }
@@ -286,7 +287,7 @@ TEST(FieldPropsDialog, FormatSpecialAndActionsRefusal) {
 TEST(FieldPropsDialog, OkAfterTheTabChangedOrTheDocumentClosedSendsNothing) {
   Rig rig;
   rig.open("order.name");
-  rig.app->field_drafts->field->required = true;
+  forms_of(*rig.app).drafts().field->required = true;
   const std::size_t before = rig.undo_steps();
   // Another tab became the active one.
   (void)rig.DialogScreen::open(form_pdf(), "other.pdf");
@@ -301,8 +302,8 @@ TEST(FieldPropsDialog, OkAfterTheTabChangedOrTheDocumentClosedSendsNothing) {
   // The document the dialog opened on is no longer open.
   Rig gone;
   gone.open("order.name");
-  gone.app->field_drafts->field->required = true;
-  gone.app->field_drafts->field->doc = folium_engine::DocId{9999};
+  forms_of(*gone.app).drafts().field->required = true;
+  forms_of(*gone.app).drafts().field->doc = folium_engine::DocId{9999};
   gone.click(Role::Button, "OK");
   EXPECT_EQ(gone.app->notification, std::optional<std::string>("The document is no longer open."));
   EXPECT_TRUE(gone.doc().editor->undo.empty());
@@ -313,10 +314,10 @@ TEST(FieldPropsDialog, ValidateAndCalculateThroughTheirControls) {
   rig.open("order.name");
   rig.click(Role::Tab, "Validate");
   rig.click(Role::CheckBox, "Field value is in range:");
-  EXPECT_EQ(rig.app->field_drafts->field->validate.range, (folium_forms::af::Validate::Range{0.0, 100.0}));
+  EXPECT_EQ(forms_of(*rig.app).drafts().field->validate.range, (folium_forms::af::Validate::Range{0.0, 100.0}));
   EXPECT_EQ(rig.node(Role::TextField, "To:").value, "100");
   rig.click(Role::CheckBox, "To:");
-  EXPECT_EQ(rig.app->field_drafts->field->validate.range, (folium_forms::af::Validate::Range{0.0, std::nullopt}));
+  EXPECT_EQ(forms_of(*rig.app).drafts().field->validate.range, (folium_forms::af::Validate::Range{0.0, std::nullopt}));
   EXPECT_TRUE(rig.node(Role::TextField, "To:").flags.disabled);
 
   rig.click(Role::Tab, "Calculate");
@@ -325,14 +326,14 @@ TEST(FieldPropsDialog, ValidateAndCalculateThroughTheirControls) {
   rig.click(Role::CheckBox, "go");
   rig.click(Role::CheckBox, "lst");
   rig.click(Role::CheckBox, "lst");
-  const auto* simple = std::get_if<folium_forms::af::Calculate::Simple>(&rig.app->field_drafts->field->calculate.kind);
+  const auto* simple = std::get_if<folium_forms::af::Calculate::Simple>(&forms_of(*rig.app).drafts().field->calculate.kind);
   ASSERT_NE(simple, nullptr);
   EXPECT_EQ(simple->fields, (std::vector<std::string>{"go", "lst"}));
   rig.choose("Value is the", "average");
-  EXPECT_EQ(std::get<folium_forms::af::Calculate::Simple>(rig.app->field_drafts->field->calculate.kind).op,
+  EXPECT_EQ(std::get<folium_forms::af::Calculate::Simple>(forms_of(*rig.app).drafts().field->calculate.kind).op,
             folium_forms::af::Calculate::Op::Avg);
   rig.click(Role::CheckBox, "Simplified field notation:");
-  EXPECT_EQ(rig.app->field_drafts->field->calculate,
+  EXPECT_EQ(forms_of(*rig.app).drafts().field->calculate,
             (folium_forms::af::Calculate{folium_forms::af::Calculate::Notation{}}));
 }
 
@@ -345,7 +346,7 @@ TEST(FieldPropsDialog, TabTypesATabInTheScript) {
   rig.type("b");
   rig.draw();
   rig.draw();
-  EXPECT_EQ(rig.app->field_drafts->field->action.text, "a\tb");
+  EXPECT_EQ(forms_of(*rig.app).drafts().field->action.text, "a\tb");
 }
 
 TEST(FieldPropsDialog, TheCommandOpensTheSelectedFieldAndSeveralFieldsAreLeftToTheSharedDialog) {
@@ -353,14 +354,14 @@ TEST(FieldPropsDialog, TheCommandOpensTheSelectedFieldAndSeveralFieldsAreLeftToT
   folium_ui::prepare_view_of(*rig.app, rig.app->tabs[0]->view.doc).select({"pick", 0}, false);
   rig.command("form.field.properties");
   ASSERT_TRUE(rig.open_now());
-  EXPECT_EQ(rig.app->field_drafts->field->full_name, "pick");
+  EXPECT_EQ(forms_of(*rig.app).drafts().field->full_name, "pick");
   rig.click(Role::Button, "Cancel");
   EXPECT_FALSE(rig.open_now());
   // Two fields selected: not the one-field dialog.
-  rig.app->field_drafts->field.reset();
+  forms_of(*rig.app).drafts().field.reset();
   folium_ui::prepare_view_of(*rig.app, rig.app->tabs[0]->view.doc).select({"lst", 0}, true);
   rig.command("form.field.properties");
-  EXPECT_FALSE(rig.app->field_drafts->field);
+  EXPECT_FALSE(forms_of(*rig.app).drafts().field);
   EXPECT_FALSE(rig.open_now());
 }
 

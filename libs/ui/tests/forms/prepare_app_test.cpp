@@ -21,6 +21,8 @@
 #include "folium/ui/forms/duplicate_field.hpp"
 #include "folium/ui/forms/prepare.hpp"
 #include "folium/ui/look/icons.hpp"
+#include "folium/ui/panels/dock.hpp"
+#include "folium/ui/canvas/tools.hpp"
 
 namespace prepare_app_tests {
 
@@ -69,11 +71,11 @@ TEST_F(PrepareApp, TheCommandsEnterTheModeAndArmATool) {
   open(form_pdf());
   ASSERT_TRUE(app->execute("form.prepare"));
   settle();
-  EXPECT_EQ(app->left_panel.text(), folium_ui::LeftPanel{folium_ui::LeftPanel::Tool{"form"}}.text());
-  EXPECT_EQ(app->docking_right, RightPanel{RightPanel::Fields});
+  EXPECT_EQ(dock_of(*app).state().left_panel.text(), folium_ui::LeftPanel{folium_ui::LeftPanel::Tool{"form"}}.text());
+  EXPECT_EQ(dock_of(*app).state().right, RightPanel{RightPanel::Fields});
   EXPECT_TRUE(app->is_preparing());
   ASSERT_TRUE(app->execute("form.add.text"));
-  EXPECT_TRUE(app->quick_tool.is(folium_ui::canvas::QuickTool::Kind::Field));
+  EXPECT_TRUE(tools_of(*app).quick_tool.is(folium_ui::canvas::QuickTool::Kind::Field));
   EXPECT_EQ(app->notification, "Click on the page to add a text field, or drag to set its size");
   EXPECT_TRUE(app->is_preparing());
 }

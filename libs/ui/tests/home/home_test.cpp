@@ -26,6 +26,7 @@
 #include "folium/ui/look/widgets_wrapped.hpp"
 #include "loom/ui/gui/shadow.hpp"
 #include "ui_harness.hpp"
+#include "folium/ui/panels/dock.hpp"
 
 namespace folium_ui::home {
 namespace {
@@ -185,10 +186,10 @@ TEST(HomeCards, AToolTileSelectsItsGroupAndTheOpenTileAsksForAFile) {
   Screen s;
   s.draw();
   s.click(Role::Button, "Protect a PDF");
-  const auto* tool = std::get_if<LeftPanel::Tool>(&s.app->left_panel.value);
+  const auto* tool = std::get_if<LeftPanel::Tool>(&dock_of(*s.app).state().left_panel.value);
   ASSERT_TRUE(tool);
   EXPECT_EQ(tool->group, "protect");
-  EXPECT_TRUE(s.app->tools_panel_visible);
+  EXPECT_TRUE(dock_of(*s.app).state().tools_panel_visible);
 
   std::vector<std::string> titles;
   std::vector<std::vector<std::pair<std::string, std::vector<std::string>>>> filters;

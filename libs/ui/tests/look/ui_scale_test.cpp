@@ -29,6 +29,7 @@
 #include "folium/ui/look/ui_scale.hpp"
 #include "folium/ui/look/ui_scale_window.hpp"
 #include "loom/ui/gui/harness.hpp"
+#include "folium/ui/chrome/family.hpp"
 
 namespace folium_ui {
 namespace {
@@ -93,17 +94,17 @@ TEST(UiScale, SyncHandsOverOncePerChange) {
 TEST(UiScale, FrameStepTakesTheSettingOrTheInterfaceZoom) {
   loom_ui::gui::Harness h;
   auto app = FoliumApp::create();
-  app->interface_zoom = 2.0f;
+  chrome_of(*app).state().interface_zoom = 2.0f;
   // The step as the frame logic runs it, over the application's setting and zoom.
   const auto step = [&](loom_ui::gui::Ui&) {
-    ui_scale::frame_step(ui_scale::Setting{app->prefs.ui_scale}, app->interface_zoom,
-                         app->ui_scale_sync, h.ctx());
+    ui_scale::frame_step(ui_scale::Setting{app->prefs.ui_scale}, chrome_of(*app).state().interface_zoom,
+                         chrome_of(*app).state().ui_scale_sync, h.ctx());
   };
   h.frame(1, step);
-  EXPECT_EQ(app->ui_scale_sync, 2.0f);
+  EXPECT_EQ(chrome_of(*app).state().ui_scale_sync, 2.0f);
   ASSERT_TRUE(options::set_option(*app, "ui-scale", "150%"));
   h.frame(2, step);
-  EXPECT_EQ(app->ui_scale_sync, 1.5f);  // the harness draws at 1 pixel per point
+  EXPECT_EQ(chrome_of(*app).state().ui_scale_sync, 1.5f);  // the harness draws at 1 pixel per point
   EXPECT_EQ(ui_scale::toolkit_zoom(h.ctx()).next, 1.5f);
 }
 

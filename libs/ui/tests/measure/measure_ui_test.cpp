@@ -29,6 +29,7 @@
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "ui_harness.hpp"
+#include "folium/ui/panels/dock.hpp"
 
 namespace folium_ui::measure_ui {
 namespace {
@@ -212,16 +213,16 @@ TEST(MeasureCommands, ChooseTheToolAndOpenThePanel) {
     measuring_of(*a.app).start(Tool::from_name(c.id.substr(8)));
     EXPECT_EQ(canvas::quick_tool_name(canvas::quick_tool_of(*a.app)), *c.tool) << c.id;
     EXPECT_TRUE(a.view().points.empty()) << c.id;
-    const auto* detail = std::get_if<LeftPanel::Tool>(&a.app->left_panel.value);
+    const auto* detail = std::get_if<LeftPanel::Tool>(&dock_of(*a.app).state().left_panel.value);
     ASSERT_NE(detail, nullptr);
     EXPECT_EQ(detail->group, "measure");
-    EXPECT_TRUE(a.app->docking_left_open);
+    EXPECT_TRUE(dock_of(*a.app).state().left_open);
   }
   // The others open the panel and leave the tool as it is.
-  a.app->docking_left_open = false;
+  dock_of(*a.app).state().left_open = false;
   a.view().points = {{1, 2}};
   ASSERT_TRUE(a.app->execute("measure.scale"));
-  EXPECT_TRUE(a.app->docking_left_open);
+  EXPECT_TRUE(dock_of(*a.app).state().left_open);
   EXPECT_EQ(a.view().points.size(), 1u);
   EXPECT_EQ(measuring_of(*a.app).active_tool(), Tool{Tool::Calibrate});
   // The options take the tool names with their prefix, repeated or not.

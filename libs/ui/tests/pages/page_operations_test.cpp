@@ -311,7 +311,7 @@ TEST_F(PageFiles, ReplaceUsesTheFirstPickedFileAndItsDraftGoesWithItsDocument) {
   // A closed document's replacement file is not kept.
   pages_of(*app).start_replace("b.pdf", buffer(named_pdf("B", 3)));
   ASSERT_TRUE(replace_draft(*app));
-  app->closing->close_tab(0);
+  closing_of(*app).close_tab(0);
   EXPECT_FALSE(replace_draft(*app));
   // Without a document there is nothing to replace into.
   pages_of(*app).replace_pages_dialog();

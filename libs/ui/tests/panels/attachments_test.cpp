@@ -27,6 +27,7 @@
 #include "folium/ui/panels/panels.hpp"
 #include "panel_screen.hpp"
 #include "ui_harness.hpp"
+#include "folium/ui/panels/dock.hpp"
 
 namespace folium_ui::panels {
 namespace attachments_tab_test {
@@ -73,7 +74,7 @@ std::unique_ptr<FoliumApp> with_attachments() {
   auto app = FoliumApp::create();
   EXPECT_TRUE(
       app->opener->open_bytes_with_focus("files.pdf", std::nullopt, attachments_pdf(), true));
-  app->docking_right = RightPanel::Attachments;
+  dock_of(*app).state().right = RightPanel::Attachments;
   return app;
 }
 
@@ -164,7 +165,7 @@ TEST(AttachmentsTab, RowsListEveryFileWithItsButtons) {
   auto app = FoliumApp::create();
   EXPECT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt,
                                                  folium_testing::blank_pdf_bytes(1), true));
-  app->docking_right = RightPanel::Attachments;
+  dock_of(*app).state().right = RightPanel::Attachments;
   Screen s;
   s.settle(*app);
   EXPECT_EQ(s.all(Role::Label, "This document has no attachments.").size(), 1u);
@@ -226,7 +227,7 @@ TEST(AttachmentsTab, TheTabsSayTheyAreBeingReadUntilTheCommentsAndAttachmentsCom
       {RightPanel::Attachments, "Reading the attachments\u2026"},
       {RightPanel::Comments, "Reading the comments\u2026"}};
   for (const auto& [tab, sentence] : reading) {
-    app->docking_right = tab;
+    dock_of(*app).state().right = tab;
     s.settle(*app);
     EXPECT_EQ(s.all(Role::Label, sentence).size(), 1u) << sentence;
     EXPECT_TRUE(s.all(Role::Label, "notes.txt").empty());
@@ -237,12 +238,12 @@ TEST(AttachmentsTab, TheTabsSayTheyAreBeingReadUntilTheCommentsAndAttachmentsCom
   while (!app->session.settle_reads(doc)) std::this_thread::yield();
   ASSERT_EQ(listed(*app).size(), 5u);
   for (const auto& [tab, sentence] : reading) {
-    app->docking_right = tab;
+    dock_of(*app).state().right = tab;
     s.settle(*app);
     EXPECT_TRUE(s.all(Role::Label, sentence).empty()) << sentence;
   }
   EXPECT_EQ(doc.info.annotations.size(), 1u);
-  app->docking_right = RightPanel::Attachments;
+  dock_of(*app).state().right = RightPanel::Attachments;
   s.settle(*app);
   EXPECT_EQ(s.all(Role::Label, "notes.txt").size(), 2u);
   EXPECT_EQ(s.all(Role::Label, "on page i").size(), 1u);

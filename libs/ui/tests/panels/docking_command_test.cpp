@@ -18,7 +18,7 @@ using N = model::Node<Panel>;
 
 std::unique_ptr<FoliumApp> app_with_inspector() {
   auto app = FoliumApp::create();
-  app->docking_right = RightPanel::Comments;
+  dock_of(*app).state().right = RightPanel::Comments;
   return app;
 }
 
@@ -70,7 +70,7 @@ TEST(DockCommand, RequestsAndTheirRefusals) {
   };
   for (const Row& row : rows) {
     auto app = app_with_inspector();
-    const Workspace before = app->workspace;
+    const Workspace before = dock_of(*app).state().workspace;
     auto r = command(*app, false, json::parse(row.request));
     if (row.error.empty()) {
       EXPECT_TRUE(r) << row.request << ": " << r.error();
@@ -80,7 +80,7 @@ TEST(DockCommand, RequestsAndTheirRefusals) {
     if (row.error != "*") {
       EXPECT_EQ(r.error(), row.error) << row.request;
     }
-    EXPECT_EQ(app->workspace, before) << row.request;
+    EXPECT_EQ(dock_of(*app).state().workspace, before) << row.request;
   }
 }
 
@@ -90,40 +90,40 @@ TEST(DockCommand, WhatAcceptedRequestsDo) {
   auto closed = command(*app, false, json::parse(R"({"operation":"close","panel":"inspector"})"));
   ASSERT_TRUE(closed) << closed.error();
   EXPECT_EQ((*closed)["docking"]["hidden"][0][0], "inspector");
-  EXPECT_FALSE(app->docking_right);
-  EXPECT_FALSE(app->workspace.shows(Panel::Inspector));
+  EXPECT_FALSE(dock_of(*app).state().right);
+  EXPECT_FALSE(dock_of(*app).state().workspace.shows(Panel::Inspector));
   // The flags say the inspector is closed, so "open" brings it back and the flags follow.
   auto opened = command(*app, false, json::parse(R"({"operation":"open","panel":"inspector"})"));
   ASSERT_TRUE(opened) << opened.error();
-  EXPECT_EQ(app->workspace, Workspace::defaults());
-  EXPECT_EQ(app->docking_right, RightPanel::Comments);
+  EXPECT_EQ(dock_of(*app).state().workspace, Workspace::defaults());
+  EXPECT_EQ(dock_of(*app).state().right, RightPanel::Comments);
 
   // The move forms: no zone, no before → into the group after the anchor; before null → last.
   auto center = command(
       *app, false, json::parse(R"({"operation":"move","panel":"tools","target":"inspector"})"));
   ASSERT_TRUE(center);
-  EXPECT_TRUE(app->workspace.layout.same_group(Panel::Tools, Panel::Inspector));
+  EXPECT_TRUE(dock_of(*app).state().workspace.layout.same_group(Panel::Tools, Panel::Inspector));
 
   // The docking model's action form does what the operation form does.
   auto a = app_with_inspector();
   auto b = app_with_inspector();
   ASSERT_TRUE(command(*a, false, json::parse(R"({"action":{"Close":{"panel":"tools"}}})")));
   ASSERT_TRUE(command(*b, false, json::parse(R"({"operation":"close","panel":"tools"})")));
-  EXPECT_EQ(a->workspace, b->workspace);
-  EXPECT_FALSE(a->docking_left_open);
+  EXPECT_EQ(dock_of(*a).state().workspace, dock_of(*b).state().workspace);
+  EXPECT_FALSE(dock_of(*a).state().left_open);
 
   // resizeSplit on the root, and a stack height cleared by null.
   auto r = app_with_inspector();
   ASSERT_TRUE(
       command(*r, false,
               json::parse(R"({"operation":"resizeSplit","path":[],"size":{"FixedFirst":300}})")));
-  EXPECT_EQ(r->workspace.layout.root->as_split()->size, SplitSize::fixed_first(300));
-  r->workspace.layout.root = split(
+  EXPECT_EQ(dock_of(*r).state().workspace.layout.root->as_split()->size, SplitSize::fixed_first(300));
+  dock_of(*r).state().workspace.layout.root = split(
       SplitSize::fixed_first(272), N::stack({{Panel::Tools, true, 200.0f}}),
       split(SplitSize::fixed_second(330), N::tabs({Panel::Canvas}), N::tabs({Panel::Inspector})));
   ASSERT_TRUE(command(*r, false,
                       json::parse(R"({"operation":"resizeStack","panel":"tools","height":null})")));
-  EXPECT_FALSE(r->workspace.layout.root->as_split()->first->as_stack()->entries[0].height);
+  EXPECT_FALSE(dock_of(*r).state().workspace.layout.root->as_split()->first->as_stack()->entries[0].height);
 
   // A stored action nested far too deep is refused by the reader, not by the stack.
   json deep = json::array();
@@ -136,48 +136,48 @@ TEST(DockCommand, ResetGivesTheDefaultAndKeepsTheInspectorChoice) {
   ASSERT_TRUE(command(*app, false, json::parse(R"({"operation":"close","panel":"tools"})")));
   auto r = command(*app, true, json());
   ASSERT_TRUE(r) << r.error();
-  EXPECT_TRUE(app->docking_left_open);
-  EXPECT_FALSE(app->workspace.shows(Panel::Inspector));
-  EXPECT_FALSE(app->docking_right);
-  ASSERT_TRUE(app->workspace.set_visible(Panel::Inspector, true));
-  EXPECT_EQ(app->workspace, Workspace::defaults());
+  EXPECT_TRUE(dock_of(*app).state().left_open);
+  EXPECT_FALSE(dock_of(*app).state().workspace.shows(Panel::Inspector));
+  EXPECT_FALSE(dock_of(*app).state().right);
+  ASSERT_TRUE(dock_of(*app).state().workspace.set_visible(Panel::Inspector, true));
+  EXPECT_EQ(dock_of(*app).state().workspace, Workspace::defaults());
 
   // The command of the same name.
   auto with = app_with_inspector();
   ASSERT_TRUE(command(*with, false, json::parse(R"({"operation":"float","panel":"tools",
                                                   "rect":[5,5,300,300]})")));
   EXPECT_TRUE(with->execute("ui.dock.reset"));
-  EXPECT_EQ(with->workspace, Workspace::defaults());
+  EXPECT_EQ(dock_of(*with).state().workspace, Workspace::defaults());
 }
 
 TEST(DockFrame, FlagsRevealsAndPublishing) {
   auto app = app_with_inspector();
   // An inspector shown without a chosen tab brings the Comments tab and queues it.
-  app->docking_right.reset();
-  dock_of(*app).publish_visibility(app->workspace.layout);
-  EXPECT_EQ(app->docking_right, RightPanel::Comments);
-  EXPECT_FALSE(app->comments_panel_closed);
-  ASSERT_EQ(app->pending_reveals.size(), 1u);
+  dock_of(*app).state().right.reset();
+  dock_of(*app).publish_visibility(dock_of(*app).state().workspace.layout);
+  EXPECT_EQ(dock_of(*app).state().right, RightPanel::Comments);
+  EXPECT_FALSE(dock_of(*app).state().comments_closed);
+  ASSERT_EQ(dock_of(*app).state().pending_reveals.size(), 1u);
   // Reveals of shown panels activate them; others are skipped.
-  app->pending_reveals = {Panel::Tools, Panel::Inspector, static_cast<Panel>(7)};
-  dock_of(*app).drain_reveals(app->workspace);
-  EXPECT_TRUE(app->pending_reveals.empty());
+  dock_of(*app).state().pending_reveals = {Panel::Tools, Panel::Inspector, static_cast<Panel>(7)};
+  dock_of(*app).drain_reveals(dock_of(*app).state().workspace);
+  EXPECT_TRUE(dock_of(*app).state().pending_reveals.empty());
   // Without the inspector the Comments choice is dropped and remembered as closed.
   Workspace closed = Workspace::defaults();
   ASSERT_TRUE(closed.set_visible(Panel::Inspector, false));
   dock_of(*app).publish_visibility(closed.layout);
-  EXPECT_FALSE(app->docking_right);
-  EXPECT_TRUE(app->comments_panel_closed);
+  EXPECT_FALSE(dock_of(*app).state().right);
+  EXPECT_TRUE(dock_of(*app).state().comments_closed);
 }
 
 TEST(DockFrame, AnUnusableWorkspaceFallsBackToTheDefaultWithANotice) {
   auto app = app_with_inspector();
-  app->workspace.layout.root = N::tabs({Panel::Canvas, Panel::Tools});
+  dock_of(*app).state().workspace.layout.root = N::tabs({Panel::Canvas, Panel::Tools});
   testing::Harness h({1200, 800});
   testing::frame(h, 0, [&](testing::Ui& ui) { dock_of(*app).show(ui, {}); });
   EXPECT_EQ(app->notification,
             "Panel layout could not be restored: The document view cannot share a tab group");
-  EXPECT_EQ(app->workspace, Workspace::defaults());
+  EXPECT_EQ(dock_of(*app).state().workspace, Workspace::defaults());
 }
 
 TEST(DockFrame, OnHomeASplitResizeFindsTheSavedSplit) {
@@ -194,8 +194,8 @@ TEST(DockFrame, OnHomeASplitResizeFindsTheSavedSplit) {
   auto app = app_with_inspector();
   ASSERT_FALSE(app->active_document());
   dock_of(*app).run_actions({model::ResizeSplit{{}, SplitSize::fixed_first(320)}}, displayed);
-  EXPECT_EQ(app->workspace.layout.root->as_split()->size, SplitSize::fixed_first(320));
-  EXPECT_TRUE(app->workspace.shows(Panel::Inspector));
+  EXPECT_EQ(dock_of(*app).state().workspace.layout.root->as_split()->size, SplitSize::fixed_first(320));
+  EXPECT_TRUE(dock_of(*app).state().workspace.shows(Panel::Inspector));
   EXPECT_FALSE(app->notification);
 }
 
@@ -203,11 +203,11 @@ TEST(DockFrame, ARefusedSurfaceActionIsANoticeAndChangesNothing) {
   auto app = app_with_inspector();
   dock_of(*app).run_actions(
       {model::Move<Panel>{Panel::Tools, Panel::Canvas, model::Placement<Panel>::tab()}},
-      app->workspace.layout);
+      dock_of(*app).state().workspace.layout);
   EXPECT_EQ(app->notification,
             "Panel move was not applied: this panel does not allow the requested docking "
             "operation");
-  EXPECT_EQ(app->workspace, Workspace::defaults());
+  EXPECT_EQ(dock_of(*app).state().workspace, Workspace::defaults());
 }
 
 }  // namespace

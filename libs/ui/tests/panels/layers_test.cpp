@@ -14,6 +14,7 @@
 #include "folium/ui/panels/panels.hpp"
 #include "panel_screen.hpp"
 #include "ui_harness.hpp"
+#include "folium/ui/panels/dock.hpp"
 
 namespace folium_ui::panels {
 namespace layers_tab_test {
@@ -35,7 +36,7 @@ std::unique_ptr<FoliumApp> with_layers() {
   auto app = FoliumApp::create();
   EXPECT_TRUE(app->opener->open_bytes_with_focus("layers.pdf", std::nullopt,
                                                  {text.begin(), text.end()}, true));
-  app->docking_right = RightPanel::Layers;
+  dock_of(*app).state().right = RightPanel::Layers;
   return app;
 }
 
@@ -51,7 +52,7 @@ TEST(LayersTab, AClickHidesTheLayerAndThePagesAreDrawnAgain) {
   auto app = FoliumApp::create();
   EXPECT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt,
                                                  folium_testing::blank_pdf_bytes(1), true));
-  app->docking_right = RightPanel::Layers;
+  dock_of(*app).state().right = RightPanel::Layers;
   Screen s;
   s.settle(*app);
   EXPECT_TRUE(s.h.ctx().registry().find(Role::Label, "This document has no layers."));

@@ -22,6 +22,8 @@
 #include "folium/ui/panels/docking.hpp"
 #include "folium/ui/canvas/routing.hpp"
 #include "ui_harness.hpp"
+#include "folium/ui/panels/dock.hpp"
+#include "folium/ui/canvas/tools.hpp"
 
 namespace folium_ui::panels {
 namespace {
@@ -97,7 +99,7 @@ TEST(ToolsPanel, ListViewMoreAndGroupChoice) {
   EXPECT_EQ(labels.back(), "View more");
   s.click(groups.back());
   s.settle(draw);
-  EXPECT_TRUE(app->all_tools_expanded);
+  EXPECT_TRUE(dock_of(*app).state().all_tools_expanded);
   labels.clear();
   for (const auto& g : s.all(Role::Button)) labels.push_back(g.label);
   EXPECT_EQ(labels[labels.size() - 2], "AI assistant");
@@ -114,29 +116,29 @@ TEST(ToolsPanel, ListViewMoreAndGroupChoice) {
   EXPECT_TRUE(s.find(Role::Label, "Planned · M8"));
 
   // "Organize pages" turns the page grid on; another group turns it off.
-  app->docking_left_open = false;
+  dock_of(*app).state().left_open = false;
   s.click(*s.find(Role::Button, "Organize pages"));
   s.frame(draw);
-  EXPECT_EQ(app->left_panel.value, (LeftPanel{LeftPanel::Tool{"organize"}}.value));
+  EXPECT_EQ(dock_of(*app).state().left_panel.value, (LeftPanel{LeftPanel::Tool{"organize"}}.value));
   EXPECT_TRUE(app->tabs[0]->view.organize_grid);
-  EXPECT_TRUE(app->docking_left_open);
-  EXPECT_EQ(app->pending_reveals.back(), folium_ui::docking::Panel::Tools);
+  EXPECT_TRUE(dock_of(*app).state().left_open);
+  EXPECT_EQ(dock_of(*app).state().pending_reveals.back(), folium_ui::docking::Panel::Tools);
   // The group shows its header with the way back.
   s.settle(draw);
   auto back = s.find(Role::Button, "Back to all tools");
   ASSERT_TRUE(back);
   s.click(*back);
   s.frame(draw);
-  EXPECT_EQ(app->left_panel, LeftPanel{});
+  EXPECT_EQ(dock_of(*app).state().left_panel, LeftPanel{});
   s.settle(draw);
   s.click(*s.find(Role::Button, "Export a PDF"));
   s.frame(draw);
   EXPECT_FALSE(app->tabs[0]->view.organize_grid);
 
   // An unknown group draws nothing this frame and the list on the next.
-  app->left_panel.value = LeftPanel::Tool{"nope"};
+  dock_of(*app).state().left_panel.value = LeftPanel::Tool{"nope"};
   s.frame(draw);
-  EXPECT_EQ(app->left_panel, LeftPanel{});
+  EXPECT_EQ(dock_of(*app).state().left_panel, LeftPanel{});
 }
 
 TEST(ToolsPanel, TooltipsAndCutTitles) {
@@ -164,7 +166,7 @@ TEST(ToolsPanel, GroupPageRowsBadgesNoteAndCommands) {
   Screen s;
   auto draw = [&](Column& col) { left_panel(*app, col.ui, Tokens::get(col.ui.ctx())); };
   auto show = [&](std::string_view group) {
-    app->left_panel.value = LeftPanel::Tool{std::string(group)};
+    dock_of(*app).state().left_panel.value = LeftPanel::Tool{std::string(group)};
     s.settle(draw);
   };
   const std::string note = "Coming in milestone M8. Items marked Ready work today.";
@@ -200,18 +202,18 @@ TEST(ToolsPanel, GroupPageRowsBadgesNoteAndCommands) {
   EXPECT_TRUE(s.find(Role::Label, "Choose a stamp, then click on the page to place it."));
 
   show("form");
-  app->quick_tool = canvas::QuickTool{canvas::QuickTool::Kind::Field};
+  tools_of(*app).quick_tool = canvas::QuickTool{canvas::QuickTool::Kind::Field};
   auto preview = s.find(Role::Button, "Preview");
   ASSERT_TRUE(preview);
   EXPECT_EQ(preview->description, "Try the form as people filling it in will see it");
   s.click(*preview);
   s.settle(draw);
-  EXPECT_TRUE(app->form_preview);
-  EXPECT_TRUE(app->quick_tool.is(canvas::QuickTool::Kind::Select));
+  EXPECT_TRUE(tools_of(*app).form_preview);
+  EXPECT_TRUE(tools_of(*app).quick_tool.is(canvas::QuickTool::Kind::Select));
   ASSERT_TRUE(s.find(Role::Button, "Edit fields"));
   s.click(*s.find(Role::Button, "Edit fields"));
   s.settle(draw);
-  EXPECT_FALSE(app->form_preview);
+  EXPECT_FALSE(tools_of(*app).form_preview);
 
   // Without marks the redaction row has no count and its buttons do nothing.
   show("redact");
@@ -234,7 +236,7 @@ TEST(ToolsPanel, GroupPageRowsBadgesNoteAndCommands) {
   // Back leads to the list.
   s.click(*s.find(Role::Button, "Back to all tools"));
   s.frame(draw);
-  EXPECT_EQ(app->left_panel, LeftPanel{});
+  EXPECT_EQ(dock_of(*app).state().left_panel, LeftPanel{});
 }
 
 TEST(ToolsPanel, BadgesNotesAndMarkCounts) {
@@ -264,7 +266,7 @@ TEST(Inspector, StoredTabNamesAreExact) {
     auto app = FoliumApp::create();
     app->restore(
         nlohmann::json{{"docking", nlohmann::json::object()}, {"docking_right", stored}}.dump());
-    EXPECT_EQ(app->docking_right, expected) << stored;
+    EXPECT_EQ(dock_of(*app).state().right, expected) << stored;
   }
 }
 
@@ -289,13 +291,13 @@ TEST(Inspector, HeaderCountsAndClose) {
 
   // On Home nothing is drawn even with a tab chosen.
   auto home = FoliumApp::create();
-  home->docking_right = RightPanel::Pages;
+  dock_of(*home).state().right = RightPanel::Pages;
   Screen s;
   s.settle([&](Column& col) { right_panel(*home, col.ui); });
   EXPECT_TRUE(s.h.ctx().registry().last_frame().empty());
 
   auto app = with_document(3);
-  app->docking_right = RightPanel::Pages;
+  dock_of(*app).state().right = RightPanel::Pages;
   auto draw = [&](Column& col) { right_panel(*app, col.ui); };
   app->tabs[0]->view.selected_pages = {1};
   s.settle(draw);
@@ -309,24 +311,24 @@ TEST(Inspector, HeaderCountsAndClose) {
   ASSERT_TRUE(cell);
   EXPECT_TRUE(cell->flags.selected);
 
-  app->docking_right = RightPanel::Comments;
+  dock_of(*app).state().right = RightPanel::Comments;
   s.settle(draw);
   s.click(*s.find(Role::Button, "Close"));
   s.frame(draw);
-  EXPECT_FALSE(app->docking_right);
-  EXPECT_TRUE(app->comments_panel_closed);
+  EXPECT_FALSE(dock_of(*app).state().right);
+  EXPECT_TRUE(dock_of(*app).state().comments_closed);
 }
 
 TEST(Inspector, ThePagesTabsDeletionAndMoveChangeTheDocument) {
   auto app = with_document(3);
-  app->docking_right = RightPanel::Pages;
+  dock_of(*app).state().right = RightPanel::Pages;
   app->tabs[0]->view.page = 1;
   Screen s;
   auto draw = [&](Column& col) { right_panel(*app, col.ui); };
   s.settle(draw);
   const auto pages_of = [&] { return app->session.get(app->tabs[0]->view.doc)->info.pages.size(); };
   // The application's doors on the view: thumbnails from its cache, clicks by its rule.
-  PanelsView& hooks = app->inspector.view;
+  PanelsView& hooks = inspector_of(*app).view;
   ASSERT_TRUE(hooks.need_thumbnail && hooks.thumbnail && hooks.click_page);
   EXPECT_EQ(hooks.thumbnail(0), nullptr);
   PagesState shifted;
@@ -358,23 +360,23 @@ TEST(Inspector, ThePagesTabsDeletionAndMoveChangeTheDocument) {
 
 TEST(Inspector, RenameIsWrittenBackBeforeTheBookmarkActionAndEditsReachTheSession) {
   auto app = with_document(2);
-  app->inspector.renaming = Renaming{{0}, "old"};
+  inspector_of(*app).renaming = Renaming{{0}, "old"};
   // The rename ended this frame (no pair left) and a new rename starts from the menu.
   Outcome out;
   out.bookmark = BmAction{BmAction::Kind::StartRename, {5}, {}};
   apply_outcome(*app, std::move(out));
-  ASSERT_TRUE(app->inspector.renaming);
-  EXPECT_EQ(app->inspector.renaming->path, Path{5});
-  EXPECT_EQ(app->inspector.renaming->text, "");
+  ASSERT_TRUE(inspector_of(*app).renaming);
+  EXPECT_EQ(inspector_of(*app).renaming->path, Path{5});
+  EXPECT_EQ(inspector_of(*app).renaming->text, "");
 
   // A new bookmark goes to the session and is then being renamed.
   Outcome add;
   add.bookmark = BmAction{BmAction::Kind::Add, {}, {}};
   apply_outcome(*app, std::move(add));
   EXPECT_FALSE(app->notification);
-  ASSERT_TRUE(app->inspector.renaming);
-  EXPECT_EQ(app->inspector.renaming->path, Path{0});
-  EXPECT_EQ(app->inspector.renaming->text, "Untitled");
+  ASSERT_TRUE(inspector_of(*app).renaming);
+  EXPECT_EQ(inspector_of(*app).renaming->path, Path{0});
+  EXPECT_EQ(inspector_of(*app).renaming->text, "Untitled");
   const auto outline_of = [&] { return app->session.get(app->tabs[0]->view.doc)->info.outline; };
   ASSERT_EQ(outline_of().size(), 1u);
   EXPECT_EQ(outline_of()[0].title, "Untitled");

@@ -27,6 +27,8 @@
 #include "folium/ui/app/signing.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/sign/sign_ui.hpp"
+#include "folium/ui/panels/dock.hpp"
+#include "folium/ui/canvas/tools.hpp"
 
 namespace digital_id_tests {
 
@@ -530,7 +532,7 @@ TEST(SigningFlow, TheSignedCopyIsWrittenAdoptedAndJudgedValid) {
     sign_ui::poll_signing(*s.app);
     EXPECT_FALSE(sign_ui::signing_running(*s.app));
     EXPECT_EQ(s.app->notification.value_or(""), "Signed and saved to " + out);
-    EXPECT_EQ(s.app->docking_right, folium_ui::RightPanel(folium_ui::RightPanel::Signatures));
+    EXPECT_EQ(dock_of(*s.app).state().right, folium_ui::RightPanel(folium_ui::RightPanel::Signatures));
     const auto& doc = s.doc();
     EXPECT_EQ(doc.name, "Contract_signed.pdf");
     ASSERT_TRUE(doc.editor);
@@ -671,7 +673,7 @@ TEST(SigningStarts, CommandsToolAndFieldClickReachTheDialog) {
     SignScreen s;
     s.open(one_page_pdf());
     s.command(c.command);
-    EXPECT_EQ(s.app->active_page_tool, c.tool) << c.command;
+    EXPECT_EQ(tools_of(*s.app).active_page_tool, c.tool) << c.command;
     if (c.tool != folium_ui::PageTool::None) {
       EXPECT_EQ(s.app->notification.value_or(""), "Drag to draw the area where the signature should appear.");
       EXPECT_FALSE(sign_ui::draft(*s.app));

@@ -28,6 +28,7 @@
 #include "folium/ui/sign/panel.hpp"
 #include "i18n_test_support.hpp"
 #include "ui_harness.hpp"
+#include "folium/ui/panels/dock.hpp"
 
 namespace folium_ui::sign_ui {
 namespace signatures_tab_test {
@@ -310,7 +311,7 @@ TEST(SignaturesTab, TrustIsConfirmedAndSignedVersionsOpenAsTabs) {
   Window w;
   ASSERT_TRUE(w.app->opener->open_bytes_with_focus("report.pdf", std::nullopt, signed_document(*id),
                                                    true));
-  w.app->docking_right = RightPanel::Signatures;
+  dock_of(*w.app).state().right = RightPanel::Signatures;
   w.settle();
   ASSERT_TRUE(w.click(Role::Button, "Rev. 2: Signed by Tab Signer"));
   EXPECT_EQ(w.first().verdict, SignatureInfo::Unknown);
@@ -333,7 +334,7 @@ TEST(SignaturesTab, TrustIsConfirmedAndSignedVersionsOpenAsTabs) {
   EXPECT_EQ(w.app->session.trusted->certificates.size(), 1u);
   w.app->run_command("sign.validate");
   EXPECT_EQ(w.first().verdict, SignatureInfo::Valid);
-  EXPECT_EQ(w.app->docking_right, RightPanel::Signatures);
+  EXPECT_EQ(dock_of(*w.app).state().right, RightPanel::Signatures);
 
   // The signed version, and a length past the file that opens all of it.
   const std::size_t size = w.app->session.get(w.app->tabs[0]->view.doc)->bytes->size();
@@ -384,12 +385,12 @@ TEST(SignaturesTab, TrustIsConfirmedAndSignedVersionsOpenAsTabs) {
 
   // A click on the signed field on the page shows its row, expanded.
   w.app->signing->signatures.expanded.clear();
-  w.app->docking_right = RightPanel::Pages;
+  dock_of(*w.app).state().right = RightPanel::Pages;
   auto& view = w.app->tabs[0]->view;
   auto& form = folium_ui::form_view_of(*w.app, view.doc);
   form.sign_request = w.first().field_name;
   forms_ui::sign_request(*w.app, view, form);
-  EXPECT_EQ(w.app->docking_right, RightPanel::Signatures);
+  EXPECT_EQ(dock_of(*w.app).state().right, RightPanel::Signatures);
   EXPECT_EQ(w.app->signing->signatures.expanded, std::vector<std::string>{w.first().field_name});
 }
 
@@ -430,7 +431,7 @@ TEST(SignaturesTab, TheListsSayTheyAreBeingReadUntilTheReadsComeIn) {
       {RightPanel::Signatures, "Reading the signatures\u2026"},
       {RightPanel::Fields, "Reading the form fields\u2026"}};
   for (const auto& [tab, sentence] : reading) {
-    w.app->docking_right = tab;
+    dock_of(*w.app).state().right = tab;
     w.settle();
     EXPECT_TRUE(w.find(Role::Label, sentence)) << sentence;
   }
@@ -438,7 +439,7 @@ TEST(SignaturesTab, TheListsSayTheyAreBeingReadUntilTheReadsComeIn) {
 
   gate->set_value();
   while (!w.app->session.settle_reads(doc)) std::this_thread::yield();
-  w.app->docking_right = RightPanel::Signatures;
+  dock_of(*w.app).state().right = RightPanel::Signatures;
   w.settle();
   EXPECT_FALSE(w.find(Role::Label, "Reading the signatures\u2026"));
   EXPECT_TRUE(w.find(Role::Button, "Rev. 2: Signed by Tab Signer"));

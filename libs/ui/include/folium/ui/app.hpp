@@ -24,7 +24,7 @@
 #include "folium/ui/app/families.hpp"
 #include "folium/ui/app/forward.hpp"
 #include "folium/ui/app/maker.hpp"
-#include "folium/ui/app/pointer_tool.hpp"
+#include "folium/ui/canvas/tools.hpp"
 #include "folium/ui/app/preferences.hpp"
 #include "folium/ui/app/seams.hpp"
 #include "folium/ui/app/state_names.hpp"
@@ -178,8 +178,6 @@ class FoliumApp {
   // The regions of the window below the title: full screen or the chrome, panels and
   // central area, then the dialogs and the fiscal XML viewer.
   void draw_regions(loom_ui::gui::Context& ctx, loom_ui::gui::Ui& root);
-  // The inspector's width, kept once dragged (260 to 520).
-  float inspector_width = 330;
 
   // ---- Frame stages (app/: keyboard, frame_logic, pending_edits, frame_stubs) ----
   // The keyboard of the frame: save-before-close answers, shortcuts, document keys.
@@ -233,10 +231,7 @@ class FoliumApp {
   std::unique_ptr<Opener> opener;               // documents/opener.hpp
   std::unique_ptr<ScriptConsole> scripts;       // scripts/script_console.hpp
   std::unique_ptr<FileDialogs> file_dialogs;    // documents/file_dialogs.hpp
-  ClosingFlow* closing;                         // the documents family's (documents/family.hpp)
-  Passwords* passwords;                         // the documents family's (documents/family.hpp)
   std::unique_ptr<CombineWorkspace> combine;    // combine/workspace.hpp
-  FieldDrafts* field_drafts;                    // the forms family's (forms/family.hpp)
   std::unique_ptr<Revealer> revealer;           // documents/revealer.hpp
   std::unique_ptr<TextRecognition> ocr;         // ocr/recognition.hpp
 
@@ -252,23 +247,11 @@ class FoliumApp {
   // ---- Plain fields (the state every family reads and writes) ----
   // One record per document tab, in tab order: its view, render view and render port.
   std::vector<std::unique_ptr<Tab>> tabs;
-  file_watch::Known& known_stamps;
-  std::optional<PasswordPrompt>& password_prompt;
   bool document_requested = false;
   std::optional<Mode> forced_mode;
-  LeftPanel left_panel;
-  bool tools_panel_visible = false;
   std::optional<Dialog> dialog;
   // The dialog host's prompts, drafts and services.
   dialogs::HostState& dialog_host;
-  PageTool active_page_tool = PageTool::None;
-  // "Keep tool selected": a finished placement leaves the page tool chosen.
-  bool keep_tool_selected = false;
-  // The comment tool in use ("ink" for freehand drawing), none without one.
-  std::optional<std::string> comment_tool;
-  bool palette_open = false;
-  std::string palette_query;
-  bool full_screen = false;
   // Set by the frame logic from the second frame on; nothing is drawn before.
   bool later_frame = false;
   // How many times the frame found another dialog than the frame before.
@@ -279,28 +262,9 @@ class FoliumApp {
   Mode mode = Mode::All;
   canvas::ViewDefaults& view_defaults;
   std::optional<folium_render::reading::ReadingColors>& reading_colors;
-  // The interface zoom factor and what the interface-size step last handed over.
-  float interface_zoom = 1.0f;
-  std::optional<float> ui_scale_sync;
-  // The panel flags, the panels family's (panels/dock.hpp).
-  bool& docking_left_open;
-  std::optional<RightPanel>& docking_right;
-  std::optional<RightPanel>& read_right_panel;
-  bool& comments_panel_closed;
-  // The All tools list shows every group (not written to the settings).
-  bool all_tools_expanded = false;
   double notification_shown_at = 0;
-  std::optional<std::string> tool;
-  std::uint8_t page_tool = 0;
-  bool form_preview = false;
-  // The documents family's sessions kept for the next start (documents/family.hpp).
-  bool& stored_session_current;
   bool permissions_prompt_open = false;
   std::vector<QueuedCommand>& queued_commands;
-  PointerState pointer;
-  // The page tool as the quick bar shows it and the tool of each of its comment groups.
-  canvas::QuickTool quick_tool;
-  canvas::QuickTools quick_tools = canvas::kDefaultQuickTools;
 
   // ---- Owned fields (the state every family reads and writes) ----
   // Released from the last up: the workspace first, the fiscal viewer last; the record's
@@ -315,32 +279,20 @@ class FoliumApp {
   std::vector<std::uint64_t> screenshot_requests;
   std::vector<control::Shot>& screenshot_events;
   loom_ui::gui::Context* ctx = nullptr;
-  // The crash-recovery store and its copies, the documents family's (documents/family.hpp).
-  RecoveryService* recovery;
-  file_watch::FileWatch& file_watch;
   std::optional<ProgressText> progress_text;
-  std::optional<std::filesystem::path>& save_folder;
   std::optional<std::string> notification;
   std::unique_ptr<PinnedFolders> pinned;
-  std::optional<last_session::LastSession>& stored_session;
-  last_session::LastSession& last_session;
   std::vector<RecentFile>& recent;
   // The update check: its fetch function, its state and whether its dialog is open.
   updates::UpdateFields& update_check;
   motion::Motion& motion;
   // The wheel's raw events of the frame and the gesture's latched modifiers.
   wheel::State& wheel;
-  comments::CommentPrefs& comment_prefs;
   std::vector<std::string> recently_closed;
   // The renderer's largest texture side in device pixels.
   std::uint32_t max_texture_side = 8192;
   folium_engine::Session& session;
-  // The docked panels to bring to the front once the workspace is drawn.
-  std::vector<docking::Panel>& pending_reveals;
   std::unique_ptr<Signing> signing;  // kept with the settings that name it
-  docking::Workspace& workspace;
-  // The inspector's rename state, view hooks and page state.
-  panels::InspectorState& inspector;
 
  private:
   // The comments family's objects live in the held record (comments/family.hpp).
@@ -379,6 +331,11 @@ class FoliumApp {
   friend AreaHost& area_host_of(FoliumApp& app);
   friend const CommandRegistry& command_registry(const FoliumApp& app);
   friend const settings::Registry& settings_registry(const FoliumApp& app);
+  friend comments::CommentPrefs& comment_prefs_of(FoliumApp& app);
+  friend const comments::CommentPrefs& comment_prefs_of(const FoliumApp& app);
+  friend canvas::PageTools& tools_of(FoliumApp& app);
+  friend const canvas::PageTools& tools_of(const FoliumApp& app);
+  friend panels::InspectorState& inspector_of(FoliumApp& app);
 
   std::string last_window_title_;
   std::optional<Dialog> dialog_seen_;  // the dialog of the last frame

@@ -11,6 +11,9 @@ class DocumentFiles;
 namespace chrome {
 class Chrome;
 }  // namespace chrome
+namespace canvas {
+struct PageTools;
+}  // namespace canvas
 
 sign_ui::SignFamily& signing_of(FoliumApp& app);
 const sign_ui::SignFamily& signing_of(const FoliumApp& app);
@@ -39,10 +42,16 @@ Measuring& measuring_of(FoliumApp& app);
 DocumentFiles& document_files_of(FoliumApp& app);
 const DocumentFiles& document_files_of(const FoliumApp& app);
 ClosingFlow& closing_of(FoliumApp& app);
+const ClosingFlow& closing_of(const FoliumApp& app);
 ContentTools& content_tools_of(FoliumApp& app);
 // The comment tools' author and styles, and what they keep for each tab.
 comments::CommentPrefs& comment_prefs_of(FoliumApp& app);
 const comments::CommentPrefs& comment_prefs_of(const FoliumApp& app);
 services::PerTab<comments::CommentView>& comment_tools_of(FoliumApp& app);
+// The tools the pointer works with on the pages (canvas/tools.hpp), the document area's.
+canvas::PageTools& tools_of(FoliumApp& app);
+const canvas::PageTools& tools_of(const FoliumApp& app);
+// The inspector's rename state, view hooks and page state (panels/panels.hpp).
+panels::InspectorState& inspector_of(FoliumApp& app);
 
 }  // namespace folium_ui

@@ -17,7 +17,7 @@
 #include "folium/engine/doc_id.hpp"
 #include "folium/engine/jobs.hpp"
 #include "folium/ui/mailbox.hpp"
-#include "folium/ui/app/pointer_tool.hpp"
+#include "folium/ui/canvas/tools.hpp"
 #include "folium/ui/documents/closing.hpp"
 #include "folium/ui/forward.hpp"
 #include "loom/ui/gui/keys.hpp"

@@ -15,6 +15,7 @@
 #include "folium/render/inspect/page_info.hpp"
 #include "folium/ui/canvas/context_menu.hpp"
 #include "folium/ui/canvas/routing.hpp"
+#include "folium/ui/canvas/tools.hpp"
 #include "folium/ui/canvas/tips.hpp"
 #include "folium/ui/canvas/view.hpp"
 #include "folium/ui/look/line_edit.hpp"
@@ -230,6 +231,9 @@ class DocumentArea {
   DocumentArea& operator=(const DocumentArea&) = delete;
 
   AreaStages& stages() { return stages_; }
+  // The tools the pointer works with on the pages.
+  PageTools& tools() { return tools_; }
+  const PageTools& tools() const { return tools_; }
   // Draws the area for `view` into `region`.
   void draw(DocView& view, loom_ui::gui::Ui& region);
   // The view's own keys (canvas/keys.cpp): the find, rotation, zoom and fit, the history,
@@ -243,6 +247,7 @@ class DocumentArea {
   services::Workspace& workspace_;
   AreaHost& host_;
   AreaStages stages_;
+  PageTools tools_;
 };
 
 }  // namespace folium_ui::canvas

@@ -31,8 +31,8 @@ class MenuArea;
 namespace folium_ui::chrome {
 
 // What the chrome reads and changes of the window around the documents that no narrow
-// service offers: the tabs' order and the one in front, the mode, the palette, the
-// inspector's page, the recent and recently closed files, closing and revealing a tab's
+// service offers: the tabs' order and the one in front, the mode, the inspector's
+// page, the recent and recently closed files, closing and revealing a tab's
 // file, the combine workspace's tab and the fiscal XML viewer. The composition root
 // implements it over its own state; a test implements the calls it needs.
 class Host {
@@ -48,11 +48,6 @@ class Host {
   virtual Mode mode() const = 0;
   // Switches to `mode` as a click on its tab does.
   virtual void switch_mode(Mode mode) = 0;
-  // Whether a document is shown full screen (the chrome then stays hidden).
-  virtual bool full_screen() const = 0;
-  // Whether the command palette is open, and what is typed in its field.
-  virtual bool& palette_open() = 0;
-  virtual std::string& palette_query() = 0;
   // The inspector's page, and choosing another one (none closes it).
   virtual std::optional<RightPanel> right_panel() const = 0;
   virtual void choose_right_panel(std::optional<RightPanel> panel) = 0;
@@ -80,6 +75,18 @@ class Host {
   // Whether the fiscal XML viewer shows in place of the pages; flipping it.
   virtual bool xml_viewer_open() const = 0;
   virtual void toggle_xml_viewer() = 0;
+};
+
+// The chrome's own state: the command palette, full screen and the interface size.
+struct ChromeState {
+  // Whether the command palette is open, and what is typed in its field.
+  bool palette_open = false;
+  std::string palette_query;
+  // Whether a document is shown full screen (the chrome then stays hidden).
+  bool full_screen = false;
+  // The interface zoom factor and what the interface-size step last handed over.
+  float interface_zoom = 1.0f;
+  std::optional<float> ui_scale_sync;
 };
 
 // The family: its commands and what it draws each frame.
@@ -135,11 +142,14 @@ class Chrome : services::Held {
   const Preferences& preferences() const { return prefs_.preferences(); }
   services::Workspace& workspace() const { return workspace_; }
   Host& host() const { return host_; }
+  ChromeState& state() { return state_; }
+  const ChromeState& state() const { return state_; }
   // The document of the tab in front, none on the home tab.
   std::optional<folium_engine::DocId> active_doc() const { return documents_.active(); }
 
  private:
   Host& host_;
+  ChromeState state_;
 };
 
 }  // namespace folium_ui::chrome

@@ -260,6 +260,7 @@ class DocumentFiles {
   last_session::LastSession open_session() const;
   // Closing tabs and the window.
   ClosingFlow& closing() { return closing_; }
+  const ClosingFlow& closing() const { return closing_; }
   // The files of the open documents as the watcher follows them: none unless changed
   // files are reloaded.
   std::vector<file_watch::Watched> watched() const;
@@ -270,11 +271,14 @@ class DocumentFiles {
   // The watch's state, and the change stamps of the versions the documents hold.
   file_watch::FileWatch& watch() { return watch_; }
   file_watch::Known& known() { return known_; }
+  const file_watch::Known& known() const { return known_; }
 
   // The open and permissions passwords asked for.
   Passwords& passwords() { return passwords_; }
+  const Passwords& passwords() const { return passwords_; }
   // Crash recovery: the copies kept of changed documents and those a former run left.
   RecoveryService& recovery() { return recovery_; }
+  const RecoveryService& recovery() const { return recovery_; }
   // Opens the files of the last session read back at the start again, each at its page,
   // the one in front then in front: those named on the command line (`paths`), those with a
   // recovery copy on offer and those open already stay as they are, and only the first that

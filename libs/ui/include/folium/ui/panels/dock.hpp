@@ -29,6 +29,13 @@ struct DockState {
   // The user closed the Comments tab: a comment tool no longer brings it up.
   bool comments_closed = false;
   std::vector<Panel> pending_reveals;
+  // What the left dock's tools panel shows, and whether it is drawn this frame.
+  LeftPanel left_panel;
+  bool tools_panel_visible = false;
+  // The All tools list shows every group (not written to the settings).
+  bool all_tools_expanded = false;
+  // The inspector's width, kept once dragged (260 to 520).
+  float inspector_width = 330;
 };
 
 class Dock {
