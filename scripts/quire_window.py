@@ -284,11 +284,12 @@ def typed_over(q, window, x, label, text, keys=(), erase=0, what=None):
     field then reads `text`. False when the field is not listed (a failed check)."""
     if not click_widget(q, window, "TextField", label):
         return False
-    time.sleep(0.3)
+    # The field takes the keyboard in the frame after the press.
+    frames(q)
     for key in [*keys, *["BackSpace"] * erase]:
         xdotool("key", "--window", x, key)
     xdotool("type", "--window", x, "--delay", "60", text)
-    time.sleep(0.4)
+    frames(q)
     if what:
         now = widget(q, "TextField", label)
         check(now is not None and now.get("value") == text, f"{what} ({now and now.get('value')})")
@@ -386,12 +387,38 @@ def rendered(q, what="the pages are drawn again"):
     return check(bool(done), what)
 
 
+def steady_page(q, what="the first page stands still"):
+    """The first page on screen once its image is drawn and it stands where it stood a frame
+    before (a scroll to a page glides there), a failed check `what` and None after 30 s."""
+    last = [None]
+
+    def still():
+        page = first_page(q)
+        was, last[0] = last[0], page
+        return page if page and was and page["rect"] == was["rect"] else None
+
+    if not rendered(q, what):
+        return None
+    return wait_until(what, 30, still)
+
+
+def window_size(q, width, height):
+    """`ui.resize` to width x height, and its return once the window reports that size, a
+    failed check after 20 s."""
+    q.call("ui.resize", {"width": width, "height": height})
+    done = wait_until(f"the window becomes {width}x{height}", 20,
+                      lambda: (w := q.call("ui.state")["window"])["width"] == width
+                      and w["height"] == height)
+    frames(q)
+    return check(bool(done), f"the window is {width}x{height}")
+
+
 def drawn_page(q):
-    """The first page on screen, a moment after it shows so that its image is drawn (None and
-    a failed check when no page shows within 30 s)."""
+    """The first page on screen once its image is drawn (None and a failed check when no page
+    shows within 30 s)."""
     page = wait_until("the page is drawn", 30, lambda: first_page(q))
-    if page:
-        time.sleep(1.0)
+    if page and rendered(q, "the page's image is drawn"):
+        page = first_page(q) or page
     return page
 
 
@@ -600,12 +627,15 @@ def command_then_save(quire, name, command, shot, judge, pause=0.0):
     wait_documents(quire, f"{name} is open")
     ran = quire.call("ui.command", {"id": command})
     check(ran == {"ran": command}, f"{command} runs: {ran}")
-    time.sleep(1)
+    # The command's edit is applied in the frames that follow, then its pages drawn again.
+    rendered(quire, f"the pages are drawn after {command}")
     judge(quire.call("ui.state"))
     time.sleep(pause)
     quire.screenshot(shot)
     check(quire.call("ui.command", {"id": "file.save"}) == {"ran": "file.save"}, "file.save runs")
-    time.sleep(1)
+    check(wait_until("the document is saved", 30,
+                     lambda: not any(d["dirty"] for d in quire.call("ui.state")["documents"])),
+          "file.save leaves no document changed")
     quire.call("ui.quit")
 
 

@@ -53,8 +53,7 @@ def text_pdf():
 def steps(q, window, out_dir):
     CHANNEL[:] = [q]
     shot = lambda name: q.screenshot(os.path.join(out_dir, f"keys-{name}.png"))
-    wait_until("the first page is drawn", 30, lambda: first_page(q))
-    time.sleep(1.0)
+    qw.drawn_page(q)
 
     # A click on a button, then Down: the document scrolls and nothing holds the focus.
     buttons = [w for w in q.call("ui.inspect", {"role": "Button"})["widgets"]
@@ -64,7 +63,7 @@ def steps(q, window, out_dir):
         x0, y0, x1, y1 = buttons[0]["rect"]
         qw.xdotool("mousemove", "--window", window, str(int((x0 + x1) / 2)), str(int((y0 + y1) / 2)))
         qw.xdotool("click", "--window", window, "1")
-        time.sleep(0.5)
+        settle()
     focused = q.call("ui.inspect", {"focused": True})["count"]
     check(focused == 0, f"after a click on a button no widget holds the focus: {focused}")
     before = first_page(q)
@@ -83,7 +82,7 @@ def steps(q, window, out_dir):
 
     # Ctrl+Shift+= zooms in without turning the view.
     q.call("ui.set", {"key": "page", "value": "1"})
-    time.sleep(0.5)
+    qw.steady_page(q)
     zoom = q.call("ui.state")["active"]["zoom_percent"]
     qw.xdotool("key", "--window", window, "ctrl+shift+equal")
     zoomed = wait_until("Ctrl+Shift+= zooms in", 10,
@@ -99,14 +98,13 @@ def steps(q, window, out_dir):
 
     # A drag across the line whose whole path arrives at once selects the text.
     q.call("ui.set", {"key": "page", "value": "1"})
-    time.sleep(1.0)
-    page = first_page(q)
+    page = qw.steady_page(q)
     if check(page, "page 1 is on screen"):
         x0, y0, x1, y1 = page["rect"]
         sx = lambda px: int(x0 + px / 612 * (x1 - x0))
         sy = lambda py: int(y0 + (792 - py) / 792 * (y1 - y0))
         qw.xdotool("mousemove", "--window", window, str(sx(70)), str(sy(708)))
-        time.sleep(0.3)
+        settle()
         qw.xdotool("mousedown", "--window", window, "1", "mousemove", "--window", window,
                 str(sx(400)), str(sy(708)), "mouseup", "--window", window, "1")
         copy = wait_until("the dragged text is selected", 10,
@@ -148,14 +146,12 @@ def settle():
 def keys(window, *names):
     for name in names:
         qw.xdotool("key", "--window", window, name)
-        time.sleep(0.1)
         settle()
-    time.sleep(0.3)
 
 
 def typed(window, text):
     qw.xdotool("type", "--window", window, "--delay", "60", text)
-    time.sleep(0.4)
+    settle()
 
 
 def find_bar_keys(q, window, shot):
@@ -192,14 +188,14 @@ def page_box_keys(q, window, shot):
     x0, y0, x1, y1 = w["rect"]
     qw.xdotool("mousemove", "--window", window, str(int((x0 + x1) / 2)), str(int((y0 + y1) / 2)))
     qw.xdotool("click", "--window", window, "1")
-    time.sleep(0.4)
+    settle()
     keys(window, "ctrl+a")
     typed(window, "3")
     keys(window, "Return")
     check(wait_until("page 3 shows", 10, lambda: q.call("ui.state")["active"]["page"] == 3),
           "Ctrl+A, 3 and Return in the page box go to page 3")
     qw.xdotool("click", "--window", window, "1")
-    time.sleep(0.4)
+    settle()
     keys(window, "End", "BackSpace")
     typed(window, "2")
     shot("page-box")
@@ -217,7 +213,7 @@ def menu_keys(q, window, shot):
     x0, y0, x1, y1 = menu[0]["rect"]
     qw.xdotool("mousemove", "--window", window, str(int((x0 + x1) / 2)), str(int((y0 + y1) / 2)))
     qw.xdotool("click", "--window", window, "1")
-    time.sleep(0.5)
+    settle()
     # Off the menu, so that the pointer opens nothing itself.
     qw.xdotool("mousemove", "--window", window, "5", "700")
     items = lambda: {w.get("label") for w in q.call("ui.inspect", {"role": "MenuItem"})["widgets"]}
@@ -239,7 +235,8 @@ def menu_keys(q, window, shot):
         x0, y0, x1, y1 = after["rect"]
         qw.xdotool("mousemove", "--window", window, str(int(x0 + 20)), str(int(y0 + 20)))
         qw.xdotool("click", "--window", window, "--repeat", "4", "5")
-        time.sleep(0.6)
+        settle()
+        settle()
         behind = first_page(q)
         check(behind and behind["rect"] == after["rect"],
               f"the wheel does not scroll the page behind the dialog: {behind and behind['rect']}")
@@ -256,14 +253,13 @@ def page_point(page, px, py):
 
 def word_copy_keys(q, window, shot):
     q.call("ui.set", {"key": "page", "value": "1"})
-    time.sleep(1.0)
-    page = first_page(q)
+    page = qw.steady_page(q)
     if not check(page, "page 1 is on screen for the double click"):
         return
     # "quick" runs from about x = 120 to 178 at 24 points in Helvetica.
     x, y = page_point(page, 150, 708)
     qw.xdotool("mousemove", "--window", window, str(x), str(y))
-    time.sleep(0.3)
+    settle()
     # Two clicks make a double click only when they land within its time; a frame slowed by
     # a loaded machine can split them, so the gesture is tried again before it is judged.
     copy_bar = lambda: [w for w in q.call("ui.inspect", {"query": "Copy"})["widgets"] if w["role"] == "Button"]
@@ -274,7 +270,7 @@ def word_copy_keys(q, window, shot):
             time.sleep(0.2)
         if copy_bar():
             break
-    time.sleep(0.3)
+    settle()
     shot("word")
     keys(window, "ctrl+c")
     keys(window, "ctrl+f")
@@ -350,8 +346,7 @@ def inside(rect, w, h):
 
 
 def small_window(q, window, shot):
-    q.call("ui.resize", {"width": 900, "height": 600})
-    time.sleep(1.5)
+    qw.window_size(q, 900, 600)
     menu = [w for w in q.call("ui.inspect", {"role": "Button", "query": "Menu"})["widgets"]
             if w.get("label") == "Menu"]
     if not check(menu, "the Menu button is listed in the small window"):
@@ -359,7 +354,7 @@ def small_window(q, window, shot):
     x0, y0, x1, y1 = menu[0]["rect"]
     qw.xdotool("mousemove", "--window", window, str(int((x0 + x1) / 2)), str(int((y0 + y1) / 2)))
     qw.xdotool("click", "--window", window, "1")
-    time.sleep(0.5)
+    settle()
     qw.xdotool("mousemove", "--window", window, "895", "300")
     keys(window, "Down", "Down", "Down", "Down")
     rows = lambda: {w.get("label"): w for w in q.call("ui.inspect", {"limit": 500})["widgets"]
@@ -369,7 +364,6 @@ def small_window(q, window, shot):
     if check(side, f"Down four times shows the View body: {sorted(k for k in shown if k)[:8]}"):
         check(inside(side["rect"], 900, 600), f"Side panels ends inside the window: {side['rect']}")
     keys(window, "Right", "Up", "Right")
-    time.sleep(0.4)
     shown = rows()
     panels = [shown.get(n) for n in ("Comments", "Bookmarks", "Compare")]
     if check(all(panels), "Right on Side panels opens it"):
@@ -400,7 +394,7 @@ def small_window(q, window, shot):
     # reach and works.
     qw.xdotool("mousemove", "--window", window, "876", "300")
     qw.xdotool("click", "--window", window, "--repeat", "8", "5")
-    time.sleep(0.6)
+    settle()
     zoom_in = wait_until("the wheel brings Zoom in into the rail", 5,
                          lambda: [w for w in q.call("ui.inspect", {"role": "Button", "limit": 500})["widgets"]
                                   if w["rect"][0] > 900 - 60 and (w.get("label") or "").startswith("Zoom in")])
