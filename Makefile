@@ -12,6 +12,10 @@ JOBS ?= $(shell n=$(NPROC); m=$$(( $(or $(MEMORY_MIB),4096) / 2048 )); [ $$m -ge
 # memory or has less than it reports: a sanitized build on a checking machine once was, with
 # many jobs at once. What is left is then built again with fewer jobs; a file that really
 # does not compile fails there as well.
+# The tests that drive a real window spend most of their time waiting on it (a quarter
+# of a processor each), so the test stage runs twice as many tests at once as the build
+# runs compilers, as far as memory allows a gigabyte each.
+TEST_JOBS ?= $(shell j=$$(( $(JOBS) * 2 )); m=$$(( $(or $(MEMORY_MIB),4096) / 1024 )); [ $$m -ge 1 ] || m=1; echo $$(( j < m ? j : m )))
 RETRY_JOBS ?= $(shell j=$(JOBS); [ $$j -gt 2 ] && echo 2 || echo 1)
 build_tree = cmake --build $(1) -j $(JOBS) || { echo "The build stopped; building what is left $(RETRY_JOBS) job(s) at a time."; cmake --build $(1) -j $(RETRY_JOBS); }
 GENERATOR := -G Ninja -DFOLIUM_MEMORY_MIB=$(or $(MEMORY_MIB),4096)
@@ -55,7 +59,7 @@ $(TEST_DIR)/build.ninja: | deps
 test: deps $(TEST_DIR)/build.ninja
 	$(call build_tree,$(TEST_DIR))
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS)
+	  ctest --test-dir $(TEST_DIR) --output-on-failure -j $(TEST_JOBS)
 
 test-asan: test
 
