@@ -17,7 +17,7 @@ using folium_render::text::layout::Block;
 using folium_render::text::layout::build_blocks;
 using folium_render::text::layout::joins_block;
 using folium_render::text::layout::order_blocks;
-using folium_render::text::layout::reads_before;
+using folium_render::text::layout::order_blocks_by_scanning;
 using folium_render::text::layout::rect_union;
 using folium_render::text::layout::Seg;
 using folium_render::text::layout::total_order_key;
@@ -42,33 +42,6 @@ std::vector<Block> blocks_by_scanning(const std::vector<Seg>& runs) {
     if (!joined) blocks.push_back(Block{{s}, runs[s].rect});
   }
   return blocks;
-}
-
-std::vector<std::uint64_t> order_by_scanning(const std::vector<Block>& blocks) {
-  std::vector<std::uint64_t> remaining(blocks.size());
-  std::iota(remaining.begin(), remaining.end(), std::uint64_t{0});
-  std::vector<std::uint64_t> order;
-  while (!remaining.empty()) {
-    std::size_t top = 0;
-    for (std::size_t i = 1; i < remaining.size(); ++i) {
-      if (total_order_key(blocks[remaining[i]].rect.y0) <
-          total_order_key(blocks[remaining[top]].rect.y0)) {
-        top = i;
-      }
-    }
-    std::size_t chosen = remaining.size();
-    for (std::size_t i = 0; i < remaining.size(); ++i) {
-      if (!reads_before(blocks[remaining[i]].rect, blocks[remaining[top]].rect)) continue;
-      if (chosen == remaining.size() || total_order_key(blocks[remaining[i]].rect.x0) <
-                                            total_order_key(blocks[remaining[chosen]].rect.x0)) {
-        chosen = i;
-      }
-    }
-    if (chosen == remaining.size()) chosen = top;
-    order.push_back(remaining[chosen]);
-    remaining.erase(remaining.begin() + static_cast<std::ptrdiff_t>(chosen));
-  }
-  return order;
 }
 
 // Lines of a few columns and sizes, with gaps, stray labels and (sometimes) values that are
@@ -113,7 +86,7 @@ TEST(Blocks, MatchTheFullScans) {
     for (std::size_t b = 0; b < fast.size(); ++b) {
       ASSERT_EQ(fast[b].segs, plain[b].segs) << "case " << c;
     }
-    ASSERT_EQ(order_blocks(plain), order_by_scanning(plain)) << "case " << c;
+    ASSERT_EQ(order_blocks(plain), order_blocks_by_scanning(plain)) << "case " << c;
   }
 }
 

@@ -86,9 +86,9 @@ bool less_x0(const std::vector<Block>& blocks, std::uint64_t a, std::uint64_t b)
   return ka != kb ? ka < kb : a < b;
 }
 
-// The defining scan over all remaining blocks, for boxes that hold NaN, infinities or
-// swapped edges.
-std::vector<std::uint64_t> order_by_scanning(const std::vector<Block>& blocks) {
+}  // namespace
+
+std::vector<std::uint64_t> order_blocks_by_scanning(const std::vector<Block>& blocks) {
   std::vector<std::uint64_t> remaining(blocks.size());
   std::iota(remaining.begin(), remaining.end(), std::uint64_t{0});
   std::vector<std::uint64_t> order;
@@ -117,11 +117,9 @@ std::vector<std::uint64_t> order_by_scanning(const std::vector<Block>& blocks) {
   return order;
 }
 
-}  // namespace
-
 std::vector<std::uint64_t> order_blocks(const std::vector<Block>& blocks) {
   for (const Block& b : blocks) {
-    if (!ordinary(b.rect)) return order_by_scanning(blocks);
+    if (!ordinary(b.rect)) return order_blocks_by_scanning(blocks);
   }
   // Blocks by top edge, ties in creation order: the first one not yet taken is the topmost.
   std::vector<std::uint64_t> by_top(blocks.size());

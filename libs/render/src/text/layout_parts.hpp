@@ -149,6 +149,11 @@ struct Block {
 /// its rows, in which case the leftmost of those.
 [[nodiscard]] std::vector<std::uint64_t> order_blocks(const std::vector<Block>& blocks);
 
+/// The same order by the defining scan over all remaining blocks for each block taken: what
+/// `order_blocks` falls back on for boxes that hold NaN, infinities or swapped edges, and what
+/// its quicker walk over ordinary boxes equals.
+[[nodiscard]] std::vector<std::uint64_t> order_blocks_by_scanning(const std::vector<Block>& blocks);
+
 /// Whether run s joins block b whose last run is `last`.
 [[nodiscard]] bool joins_block(const Seg& s, const Block& b, const Seg& last) noexcept;
 
