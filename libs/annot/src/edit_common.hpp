@@ -85,6 +85,25 @@ inline std::optional<double> direct_border(const Dict& d) {
   return std::max(*w->as_f64(), 0.0);
 }
 
+// The numbers of the array `o` names, references followed: an element that is no number is
+// left out, or given as `missing` when there is one. Empty when `o` is none or no array.
+inline std::vector<double> resolved_nums(const Document& doc, const Object* o,
+                                         std::optional<double> missing = std::nullopt) {
+  std::vector<double> out;
+  if (!o) return out;
+  const auto v = doc.resolve(*o);
+  const Array* a = v->as_array();
+  if (!a) return out;
+  for (const Object& e : *a) {
+    const auto x = doc.resolve(e);
+    if (is_number(*x))
+      out.push_back(*x->as_f64());
+    else if (missing)
+      out.push_back(*missing);
+  }
+  return out;
+}
+
 // The points of every stroke of /InkList, references followed; an odd last number dropped.
 inline std::vector<std::vector<Point>> ink_strokes(const Document& doc, const Dict& d) {
   std::vector<std::vector<Point>> out;
@@ -95,14 +114,7 @@ inline std::vector<std::vector<Point>> ink_strokes(const Document& doc, const Di
   if (!strokes) return out;
   for (const Object& s : *strokes) {
     std::vector<Point>& stroke = out.emplace_back();
-    const auto resolved = doc.resolve(s);
-    const Array* nums = resolved->as_array();
-    if (!nums) continue;
-    std::vector<double> values;
-    for (const Object& e : *nums) {
-      const auto v = doc.resolve(e);
-      if (is_number(*v)) values.push_back(*v->as_f64());
-    }
+    const std::vector<double> values = resolved_nums(doc, &s);
     for (std::size_t i = 0; i + 1 < values.size(); i += 2) stroke.push_back({values[i], values[i + 1]});
   }
   return out;

@@ -16,16 +16,7 @@ namespace {
 using folium_cos::object::PdfString;
 
 std::vector<double> nums(const Document& doc, const Object* o) {
-  std::vector<double> out;
-  if (!o) return out;
-  const auto v = doc.resolve(*o);
-  const Array* a = v->as_array();
-  if (!a) return out;
-  for (const Object& e : *a) {
-    const auto x = doc.resolve(e);
-    if (detail::is_number(*x)) out.push_back(*x->as_f64());
-  }
-  return out;
+  return detail::resolved_nums(doc, o);
 }
 
 std::optional<std::size_t> action_of(const std::vector<ObjRef>& pages, const Document& doc,

@@ -14,16 +14,10 @@ namespace {
 
 // The entry's numbers as f32, references followed; a non-number element counts as 0.
 std::vector<float> floats(const Document& doc, const Dict& d, std::string_view key) {
+  const std::vector<double> nums = detail::resolved_nums(doc, d.get(key), 0.0);
   std::vector<float> out;
-  const Object* o = d.get(key);
-  if (!o) return out;
-  const auto v = doc.resolve(*o);
-  const Array* a = v->as_array();
-  if (!a) return out;
-  for (const Object& e : *a) {
-    const auto x = doc.resolve(e);
-    out.push_back(detail::is_number(*x) ? static_cast<float>(*x->as_f64()) : 0.0f);
-  }
+  out.reserve(nums.size());
+  for (const double n : nums) out.push_back(static_cast<float>(n));
   return out;
 }
 
