@@ -362,14 +362,12 @@ std::vector<std::uint8_t> docx(std::span<const Page> pages, std::string_view tit
       "<w:outlineLvl w:val=\"1\"/></w:pPr><w:rPr><w:b/></w:rPr></w:style></w:styles>");
   archive.add("word/styles.xml", part, true);
 
-  part = kDeclaration;
-  put(part, "<Relationships xmlns=\"", kPackageRelationships,
-      "\"><Relationship Id=\"rIdStyles\" Type=\"", rel("styles"), "\" Target=\"styles.xml\"/>");
+  std::string relationships;
+  add_relationship(relationships, "rIdStyles", rel("styles"), "styles.xml");
   for (std::size_t n = 0; n < w.media.size(); ++n)
-    put(part, "<Relationship Id=\"rIdImg", n + 1, "\" Type=\"", rel("image"), "\" Target=\"media/",
-        esc(w.media[n].name), "\"/>");
-  part += "</Relationships>";
-  archive.add("word/_rels/document.xml.rels", part, true);
+    add_relationship(relationships, "rIdImg" + std::to_string(n + 1), rel("image"),
+                     "media/" + esc(w.media[n].name));
+  archive.add("word/_rels/document.xml.rels", relationships_part(relationships), true);
 
   for (const auto& m : w.media) archive.add("word/media/" + m.name, m.image->data, false);
   return std::move(archive).finish();

@@ -61,19 +61,36 @@ inline std::string core_xml(std::string_view escaped_title) {
   return s;
 }
 
-// The package's own relationships: its main part and the core properties.
-inline std::string package_rels(std::string_view main_part) {
+// Appends one relationship to the relationships of a part: its id, the full name of its type
+// (`rel` gives those of the officeDocument family) and its target, each written as given.
+inline void add_relationship(std::string& relationships, std::string_view id,
+                             std::string_view type, std::string_view target) {
+  relationships += "<Relationship Id=\"";
+  relationships += id;
+  relationships += "\" Type=\"";
+  relationships += type;
+  relationships += "\" Target=\"";
+  relationships += target;
+  relationships += "\"/>";
+}
+
+// A relationships part holding `relationships`, as `add_relationship` writes them.
+inline std::string relationships_part(std::string_view relationships) {
   std::string s(kDeclaration);
   s += "<Relationships xmlns=\"";
   s += kPackageRelationships;
-  s += "\"><Relationship Id=\"rId1\" Type=\"";
-  s += rel("officeDocument");
-  s += "\" Target=\"";
-  s += main_part;
-  s += "\"/><Relationship Id=\"rId2\" Type=\"";
-  s += kRelCoreProperties;
-  s += "\" Target=\"docProps/core.xml\"/></Relationships>";
+  s += "\">";
+  s += relationships;
+  s += "</Relationships>";
   return s;
+}
+
+// The package's own relationships: its main part and the core properties.
+inline std::string package_rels(std::string_view main_part) {
+  std::string relationships;
+  add_relationship(relationships, "rId1", rel("officeDocument"), main_part);
+  add_relationship(relationships, "rId2", kRelCoreProperties, "docProps/core.xml");
+  return relationships_part(relationships);
 }
 
 }  // namespace folium_export::ooxml

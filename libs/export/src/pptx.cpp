@@ -99,8 +99,7 @@ struct Slide {
     const auto file = detail::media_name(n, image.ext);
     ++local_pictures;
     const auto rid = "rIdImg" + detail::decimal(static_cast<std::int64_t>(local_pictures));
-    put(rels, "<Relationship Id=\"", rid, "\" Type=\"", ooxml::rel("image"),
-        "\" Target=\"../media/", file, "\"/>");
+    ooxml::add_relationship(rels, rid, ooxml::rel("image"), "../media/" + file);
     media.emplace_back(file, rid);
     const double w = std::max(1.0, image.x1 - image.x0), h = std::max(1.0, image.y1 - image.y0);
     const double s = std::min(static_cast<double>(frame.content) / 12700.0 / w, 1.0);
@@ -247,11 +246,11 @@ std::pair<std::string, std::string> write_slide(
   std::string xml(ooxml::kDeclaration);
   put(xml, "<p:sld", namespaces(), "><p:cSld><p:spTree>", kRootGroup, slide.shapes,
       "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:sld>");
-  std::string rels(ooxml::kDeclaration);
-  put(rels, "<Relationships xmlns=\"", ooxml::kPackageRelationships,
-      "\"><Relationship Id=\"rIdLayout\" Type=\"", ooxml::rel("slideLayout"),
-      "\" Target=\"../slideLayouts/slideLayout1.xml\"/>", slide.rels, "</Relationships>");
-  return {std::move(xml), std::move(rels)};
+  std::string rels;
+  ooxml::add_relationship(rels, "rIdLayout", ooxml::rel("slideLayout"),
+                          "../slideLayouts/slideLayout1.xml");
+  rels += slide.rels;
+  return {std::move(xml), ooxml::relationships_part(rels)};
 }
 
 std::string theme() {
@@ -340,15 +339,13 @@ std::vector<std::uint8_t> pptx(std::span<const Page> pages, std::string_view tit
       "\"/><p:notesSz cx=\"6858000\" cy=\"9144000\"/></p:presentation>");
   archive.add("ppt/presentation.xml", part, true);
 
-  part = kDeclaration;
-  put(part, "<Relationships xmlns=\"", kPackageRelationships,
-      "\"><Relationship Id=\"rIdMaster1\" Type=\"", rel("slideMaster"),
-      "\" Target=\"slideMasters/slideMaster1.xml\"/>");
+  std::string relationships;
+  add_relationship(relationships, "rIdMaster1", rel("slideMaster"),
+                   "slideMasters/slideMaster1.xml");
   for (std::size_t l = 1; l <= slide_count; ++l)
-    put(part, "<Relationship Id=\"rIdSld", l, "\" Type=\"", rel("slide"),
-        "\" Target=\"slides/slide", l, ".xml\"/>");
-  part += "</Relationships>";
-  archive.add("ppt/_rels/presentation.xml.rels", part, true);
+    add_relationship(relationships, "rIdSld" + std::to_string(l), rel("slide"),
+                     "slides/slide" + std::to_string(l) + ".xml");
+  archive.add("ppt/_rels/presentation.xml.rels", relationships_part(relationships), true);
 
   part = kDeclaration;
   put(part, "<p:sldMaster", namespaces(), "><p:cSld><p:spTree>", kRootGroup,
@@ -360,23 +357,22 @@ std::vector<std::uint8_t> pptx(std::span<const Page> pages, std::string_view tit
       "r:id=\"rIdLayout1\"/></p:sldLayoutIdLst></p:sldMaster>");
   archive.add("ppt/slideMasters/slideMaster1.xml", part, true);
 
-  part = kDeclaration;
-  put(part, "<Relationships xmlns=\"", kPackageRelationships,
-      "\"><Relationship Id=\"rIdLayout1\" Type=\"", rel("slideLayout"),
-      "\" Target=\"../slideLayouts/slideLayout1.xml\"/><Relationship Id=\"rIdTheme1\" Type=\"",
-      rel("theme"), "\" Target=\"../theme/theme1.xml\"/></Relationships>");
-  archive.add("ppt/slideMasters/_rels/slideMaster1.xml.rels", part, true);
+  relationships.clear();
+  add_relationship(relationships, "rIdLayout1", rel("slideLayout"),
+                   "../slideLayouts/slideLayout1.xml");
+  add_relationship(relationships, "rIdTheme1", rel("theme"), "../theme/theme1.xml");
+  archive.add("ppt/slideMasters/_rels/slideMaster1.xml.rels", relationships_part(relationships),
+              true);
 
   part = kDeclaration;
   put(part, "<p:sldLayout", namespaces(), " type=\"blank\"><p:cSld><p:spTree>", kRootGroup,
       "</p:spTree></p:cSld></p:sldLayout>");
   archive.add("ppt/slideLayouts/slideLayout1.xml", part, true);
 
-  part = kDeclaration;
-  put(part, "<Relationships xmlns=\"", kPackageRelationships,
-      "\"><Relationship Id=\"rId1\" Type=\"", rel("slideMaster"),
-      "\" Target=\"../slideMasters/slideMaster1.xml\"/></Relationships>");
-  archive.add("ppt/slideLayouts/_rels/slideLayout1.xml.rels", part, true);
+  relationships.clear();
+  add_relationship(relationships, "rId1", rel("slideMaster"), "../slideMasters/slideMaster1.xml");
+  archive.add("ppt/slideLayouts/_rels/slideLayout1.xml.rels", relationships_part(relationships),
+              true);
 
   archive.add("ppt/theme/theme1.xml", theme(), true);
 
