@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "folium/export/export.hpp"
+#include "blocks.hpp"
 #include "package.hpp"
 
 namespace {
@@ -22,11 +23,7 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 Block docx_block(std::string text, double x0, double y0, double x1, double y1, double size = 10) {
-  Block b;
-  b.text = std::move(text);
-  b.x0 = x0, b.y0 = y0, b.x1 = x1, b.y1 = y1;
-  b.size = size;
-  return b;
+  return export_tests::block(std::move(text), x0, y0, x1, y1, size);
 }
 
 Image docx_image(double x0, double y0, double x1, double y1, std::string ext = "png") {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "folium/export/model.hpp"
+#include "blocks.hpp"
 
 namespace {
 
@@ -15,13 +16,7 @@ using folium_export::Item;
 using folium_export::Page;
 
 Block model_block(std::string text, double size, double x0, double top, bool bold = false) {
-  Block b;
-  b.text = std::move(text);
-  b.size = size;
-  b.x0 = x0;
-  b.x1 = x0 + 100;
-  b.y1 = top;
-  b.y0 = top - size;
+  Block b = export_tests::line_block(std::move(text), x0, x0 + 100, top, size);
   b.bold = bold;
   return b;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "folium/export/export.hpp"
+#include "blocks.hpp"
 #include "package.hpp"
 
 namespace {
@@ -20,11 +21,7 @@ using folium_export::Image;
 using folium_export::Page;
 
 Block slide_block(std::string text, double top, double size = 12) {
-  Block b;
-  b.text = std::move(text);
-  b.x0 = 72, b.x1 = 300, b.y1 = top, b.y0 = top - size;
-  b.size = size;
-  return b;
+  return export_tests::line_block(std::move(text), 72, 300, top, size);
 }
 
 Image slide_image(double top, double width = 100) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "folium/export/export.hpp"
+#include "blocks.hpp"
 #include "package.hpp"
 
 namespace {
@@ -19,11 +20,7 @@ using folium_export::Image;
 using folium_export::Page;
 
 Block flow_block(std::string t, double top, double size = 10) {
-  Block b;
-  b.text = std::move(t);
-  b.x0 = 72, b.x1 = 300, b.y1 = top, b.y0 = top - size;
-  b.size = size;
-  return b;
+  return export_tests::line_block(std::move(t), 72, 300, top, size);
 }
 
 // A page with one table: columns 72, 200 and 350, right edge 500; the last row's first cell

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "folium/export/model.hpp"
+#include "blocks.hpp"
 
 namespace {
 
@@ -15,14 +16,7 @@ using folium_export::Table;
 
 // A one-line block of 10 pt type whose top lies `line` lines below 700.
 Block at(std::string text, double x0, int line, double width = 40) {
-  Block b;
-  b.text = std::move(text);
-  b.size = 10;
-  b.x0 = x0;
-  b.x1 = x0 + width;
-  b.y1 = 700 - 20.0 * line;
-  b.y0 = b.y1 - 10;
-  return b;
+  return export_tests::line_block(std::move(text), x0, x0 + width, 700 - 20.0 * line, 10);
 }
 
 // A grid of single-word blocks, `lines` lines from line `first`, one column per edge.
