@@ -39,6 +39,12 @@ def check(condition, what):
     return condition
 
 
+def run_command(q, command, what=None):
+    """Runs `command` through the control channel; a failed check unless it ran."""
+    ran = q.call("ui.command", {"id": command})
+    return check(ran == {"ran": command}, f"{what or command + ' runs'}: {ran}")
+
+
 def wait_until(what, seconds, probe):
     """The first true value of `probe` within `seconds`, or None and a failed check."""
     deadline = time.monotonic() + seconds
@@ -99,6 +105,21 @@ def text_page_pdf(text, *objects, catalog=b""):
     return one_page_pdf(stream(b"BT /F1 48 Tf 72 600 Td (%s) Tj ET" % text),
                         b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>", *objects,
                         catalog=catalog, page=b"/Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >>")
+
+
+def two_fields_pdf(second_rect=b"72 700 272 720"):
+    """Two pages with a text field each: "first" (one) near the top of page 1, "second" (two)
+    at `second_rect` on page 2, both with a black border."""
+    return pdf_file([
+        b"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [5 0 R 6 0 R] /DA (/Helv 0 Tf 0 g) >> >>",
+        b"<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [5 0 R] >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [6 0 R] >>",
+        b"<< /T (first) /FT /Tx /V (one) /Subtype /Widget /F 4 /Rect [72 700 272 720] /P 3 0 R "
+        b"/MK << /BC [0 0 0] >> >>",
+        b"<< /T (second) /FT /Tx /V (two) /Subtype /Widget /F 4 /Rect [" + second_rect + b"] /P 4 0 R "
+        b"/MK << /BC [0 0 0] >> >>",
+    ])
 
 
 def sum_form_pdf(a, b, total, entries):

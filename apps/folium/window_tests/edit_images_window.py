@@ -48,8 +48,7 @@ def edit_pictures(q, window, out_dir):
     page = qw.drawn_page(q)
     if not page:
         return
-    ran = q.call("ui.command", {"id": "edit.edit_text"})
-    check(ran == {"ran": "edit.edit_text"}, f"edit.edit_text runs: {ran}")
+    qw.run_command(q, "edit.edit_text")
     state = q.call("ui.state")
     check(state["quick_tool"] == "edit-text", f"\"edit.edit_text\" chooses Edit text & images ({state['quick_tool']})")
     sx, sy = qw.page_mapper(page)

@@ -68,8 +68,7 @@ def edit_line(q, window, out_dir):
     if not page:
         return
     shutil.copy(window.path("lines.pdf"), window.path("original.pdf"))
-    ran = q.call("ui.command", {"id": "edit.edit_text"})
-    check(ran == {"ran": "edit.edit_text"}, f"edit.edit_text runs: {ran}")
+    qw.run_command(q, "edit.edit_text")
     state = q.call("ui.state")
     check(state["quick_tool"] == "edit-text", f"\"edit.edit_text\" chooses Edit text & images ({state['quick_tool']})")
     sx, sy = qw.page_mapper(page)

@@ -274,19 +274,6 @@ def pages_follow(q, out_dir):
     q.screenshot(os.path.join(out_dir, "everyday-pages.png"))
 
 
-def form_pdf():
-    return qw.pdf_file([
-        b"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [5 0 R 6 0 R] /DA (/Helv 0 Tf 0 g) >> >>",
-        b"<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
-        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [5 0 R] >>",
-        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [6 0 R] >>",
-        b"<< /T (first) /FT /Tx /V (one) /Subtype /Widget /F 4 /Rect [72 700 272 720] /P 3 0 R "
-        b"/MK << /BC [0 0 0] >> >>",
-        b"<< /T (second) /FT /Tx /V (two) /Subtype /Widget /F 4 /Rect [72 40 272 60] /P 4 0 R "
-        b"/MK << /BC [0 0 0] >> >>",
-    ])
-
-
 def tab_to_field(q, window, out_dir):
     x = qw.focused(window)
     page = qw.drawn_page(q)
@@ -339,7 +326,7 @@ def main():
     others = [
         qw.session(quire, {"many.pdf": many}, qw.when_open("many.pdf", lambda q, w: pages_follow(q, out_dir)),
                    args=("--panel", "pages")),
-        qw.session(quire, {"form.pdf": form_pdf()},
+        qw.session(quire, {"form.pdf": qw.two_fields_pdf(b"72 40 272 60")},
                    qw.when_open("form.pdf", lambda q, w: tab_to_field(q, w, out_dir))),
         qw.session(quire, {"words.pdf": words_pdf()}, qw.when_open("words.pdf", guest_note),
                    args=("--language", "pt-br")),

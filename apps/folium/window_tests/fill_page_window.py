@@ -36,8 +36,7 @@ def tool_is(q, name):
 
 
 def choose(q, command, name):
-    ran = q.call("ui.command", {"id": command})
-    check(ran == {"ran": command}, f"{command} runs: {ran}")
+    qw.run_command(q, command)
     return check(tool_is(q, name), f"{command} chooses {name}")
 
 

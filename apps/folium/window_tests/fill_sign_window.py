@@ -55,8 +55,7 @@ def apply_pad(q):
 
 
 def make_signature(q, window, out_dir):
-    ran = q.call("ui.command", {"id": "sign.fill.signature"})
-    check(ran == {"ran": "sign.fill.signature"}, f"sign.fill.signature runs: {ran}")
+    qw.run_command(q, "sign.fill.signature")
     if not check(wait_until("the pad opens", 20, lambda: widget(q, "Label", "Create signature")),
                  "the pad opens headed \"Create signature\""):
         return

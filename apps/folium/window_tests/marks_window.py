@@ -48,8 +48,7 @@ def marked_pdf():
 def flatten_and_save(q, window, out_dir):
     pdf = window.path("marked.pdf")
     for command in ("edit.watermark.remove", "comment.flatten"):
-        ran = q.call("ui.command", {"id": command})
-        check(ran == {"ran": command}, f"{command} runs: {ran}")
+        qw.run_command(q, command)
         state = q.call("ui.state")
         check(not state["notice"] or "failed" not in state["notice"],
               f"{command} is applied: {state['notice']}")

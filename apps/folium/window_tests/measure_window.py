@@ -60,8 +60,7 @@ def measure(q, window, out_dir, picker):
     page = qw.drawn_page(q)
     if not page:
         return
-    ran = q.call("ui.command", {"id": "measure.distance"})
-    check(ran == {"ran": "measure.distance"}, f"measure.distance runs: {ran}")
+    qw.run_command(q, "measure.distance")
     if not check(tool_is(q, "measure-distance"), "measure.distance chooses the distance tool"):
         return
     check(wait_until("the panel shows", 10, lambda: "Click the first point to begin." in qw.labels(q)),
@@ -107,8 +106,7 @@ def measure(q, window, out_dir, picker):
     q.screenshot(os.path.join(out_dir, "measure-panel.png"))
 
     picker.answer(window.path("measurements.csv"))
-    ran = q.call("ui.command", {"id": "measure.export"})
-    check(ran == {"ran": "measure.export"}, f"measure.export runs: {ran}")
+    qw.run_command(q, "measure.export")
     check(wait_until("the export is written", 30, lambda: os.path.exists(window.path("measurements.csv"))),
           "the export writes measurements.csv")
     check(wait_until("the export is told", 10, lambda: state(q).get("notice") == "Saved measurements."),

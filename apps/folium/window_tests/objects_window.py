@@ -58,8 +58,7 @@ def move_group(q, window, out_dir):
     page = qw.drawn_page(q)
     if not page:
         return
-    ran = q.call("ui.command", {"id": "edit.edit_text"})
-    check(ran == {"ran": "edit.edit_text"}, f"edit.edit_text runs: {ran}")
+    qw.run_command(q, "edit.edit_text")
     sx, sy = qw.page_mapper(page)
     x = qw.focused(window)
     qw.drag(q, x, (sx(30), sy(770)), (sx(530), sy(585)))

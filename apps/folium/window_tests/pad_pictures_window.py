@@ -75,8 +75,7 @@ def pad_button(q, label):
 
 
 def open_pad(q):
-    ran = q.call("ui.command", {"id": "sign.fill.signature.change"})
-    check(ran == {"ran": "sign.fill.signature.change"}, f"sign.fill.signature.change runs: {ran}")
+    qw.run_command(q, "sign.fill.signature.change")
     return check(wait_until("the pad opens", 20, lambda: widget(q, "Label", "Create signature")
                             or widget(q, "Label", "Change signature")), "the signature pad opens")
 

@@ -64,13 +64,11 @@ def main():
         q.call("ui.set", {"key": "page", "value": "2"})
         check(wait_until("the view shows page 2", 10, lambda: q.call("ui.state")["active"]["page"] == 2),
               "the view goes to page 2")
-        ran = q.call("ui.command", {"id": "page.rotate"})
-        check(ran == {"ran": "page.rotate"}, f"page.rotate runs: {ran}")
+        qw.run_command(q, "page.rotate")
         check(wait_until("the rotation lands", 20, lambda: q.call("ui.state")["documents"][0]["dirty"]),
               "the document is changed by the rotation")
         check(q.call("ui.state")["documents"][0]["pages"] == 3, "still three pages")
-        ran = q.call("ui.command", {"id": "file.save"})
-        check(ran == {"ran": "file.save"}, f"file.save runs: {ran}")
+        qw.run_command(q, "file.save")
         check(wait_until("the file is saved", 30, lambda: not q.call("ui.state")["documents"][0]["dirty"]),
               "file.save writes the file")
         q.screenshot(os.path.join(out_dir, "shared-pages.png"))

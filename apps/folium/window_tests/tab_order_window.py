@@ -19,20 +19,6 @@ import quire_window as qw  # noqa: E402
 check = qw.check
 
 
-def form_pdf():
-    objects = [
-        b"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [5 0 R 6 0 R] /DA (/Helv 0 Tf 0 g) >> >>",
-        b"<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
-        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [5 0 R] >>",
-        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [6 0 R] >>",
-        b"<< /T (first) /FT /Tx /V (one) /Subtype /Widget /F 4 /Rect [72 700 272 720] /P 3 0 R "
-        b"/MK << /BC [0 0 0] >> >>",
-        b"<< /T (second) /FT /Tx /V (two) /Subtype /Widget /F 4 /Rect [72 700 272 720] /P 4 0 R "
-        b"/MK << /BC [0 0 0] >> >>",
-    ]
-    return qw.pdf_file(objects)
-
-
 def tab_order_set(state):
     notice = state.get("notice") or ""
     check("not built yet" not in notice and "failed" not in notice, f"the tab order is set: {notice!r}")
@@ -45,7 +31,7 @@ def order_and_save(quire, out_dir):
 
 def main():
     quire, out_dir = qw.arguments()
-    window = qw.session(quire, {"tabs.pdf": form_pdf()}, lambda client, _: order_and_save(client, out_dir))
+    window = qw.session(quire, {"tabs.pdf": qw.two_fields_pdf()}, lambda client, _: order_and_save(client, out_dir))
     pdf = window.path("tabs.pdf")
     qw.qpdf_checked(pdf)
     tabs = []

@@ -91,8 +91,7 @@ def main():
             check(ten["render_pools"] >= alone["render_pools"] + 9,
                   f"round {round_number}: ten render pools: {ten}")
             for _ in range(9):
-                ran = q.call("ui.command", {"id": "file.close"})
-                check(ran == {"ran": "file.close"}, f"file.close runs: {ran}")
+                qw.run_command(q, "file.close")
             back = wait_until(f"round {round_number}: the counts are the one tab's again", 60,
                               lambda: (lambda s: s if counts(s) == alone else None)(memory(q)))
             if not back:
@@ -100,8 +99,7 @@ def main():
             names = [d["name"] for d in memory(q)["documents"]]
             check(names == [NAMES[0]], f"round {round_number}: the first tab is the one left: {names}")
         q.screenshot(os.path.join(out_dir, "tabs-memory.png"))
-        ran = q.call("ui.command", {"id": "file.close"})
-        check(ran == {"ran": "file.close"}, f"file.close runs on the last tab: {ran}")
+        qw.run_command(q, "file.close", "file.close runs on the last tab")
         def nothing_left():
             left = counts(memory(q))
             return left if left["documents"] == left["tabs"] == left["images"] == 0 and \
