@@ -17,6 +17,8 @@ import sys
 import tempfile
 import time
 
+from probe_args import probe_file_runs
+
 
 def measure(argv):
     """Wall seconds and peak resident MiB of one process."""
@@ -30,10 +32,7 @@ def measure(argv):
 
 
 def main():
-    if len(sys.argv) not in (3, 4):
-        sys.exit(__doc__)
-    probe, path = sys.argv[1], sys.argv[2]
-    runs = int(sys.argv[3]) if len(sys.argv) == 4 else 7
+    probe, path, runs = probe_file_runs(__doc__)
     ours, theirs = [], []
     with tempfile.TemporaryDirectory() as scratch:
         out = os.path.join(scratch, "out.docx")

@@ -11,8 +11,9 @@ bench/make_fixtures.py for the figure docs/performance.md quotes.
 
 import statistics
 import subprocess
-import sys
 import time
+
+from probe_args import probe_file_runs
 
 
 def wall(argv):
@@ -22,10 +23,7 @@ def wall(argv):
 
 
 def main():
-    if len(sys.argv) not in (3, 4):
-        sys.exit(__doc__)
-    probe, path = sys.argv[1], sys.argv[2]
-    runs = int(sys.argv[3]) if len(sys.argv) == 4 else 7
+    probe, path, runs = probe_file_runs(__doc__)
     ours, theirs = [], []
     for _ in range(runs):
         ours.append(wall([probe, "blocks", path, "1"]))
