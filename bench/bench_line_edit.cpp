@@ -18,6 +18,7 @@
 #include "folium/engine/session.hpp"
 #include "folium/platform/memory.hpp"
 #include "dense_page.hpp"
+#include "dense_session.hpp"
 
 namespace {
 
@@ -27,30 +28,12 @@ const bool memory_policy = (folium_platform::keep_working_memory(), true);
 
 using bench_pages::dense_pdf;
 
-folium_cos::bytes::Buffer dense_bytes() {
-  const std::string pdf = dense_pdf();
-  return folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(pdf.begin(), pdf.end()));
-}
+folium_cos::bytes::Buffer dense_bytes() { return bench_pages::bytes_of(dense_pdf()); }
 
 const std::string kNewText = "omega psi chi phi upsilon tau sigma rho pi omicron";
 
 void BM_ReplaceLineSession(benchmark::State& state) {
-  folium_engine::Session session;
-  const auto id = session.open("dense.pdf", std::nullopt, dense_bytes(), std::nullopt);
-  if (!id) {
-    state.SkipWithError("the dense page did not open");
-    return;
-  }
-  for (auto _ : state) {
-    auto done = session.apply(*id, folium_engine::Edit::ReplaceLine{0, 60, kNewText});
-    if (!done) {
-      state.SkipWithError(done.error().message().c_str());
-      return;
-    }
-    state.PauseTiming();
-    (void)session.undo(*id);
-    state.ResumeTiming();
-  }
+  bench_pages::time_edit(state, folium_engine::Edit::ReplaceLine{0, 60, kNewText});
 }
 BENCHMARK(BM_ReplaceLineSession)->Unit(benchmark::kMillisecond);
 

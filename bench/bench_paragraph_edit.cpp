@@ -19,6 +19,7 @@
 #include "folium/platform/memory.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "dense_page.hpp"
+#include "dense_session.hpp"
 
 namespace {
 
@@ -26,9 +27,7 @@ using folium_cos::document::Document;
 
 const bool memory_policy = (folium_platform::keep_working_memory(), true);
 
-folium_cos::bytes::Buffer bytes_of(const std::string& pdf) {
-  return folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(pdf.begin(), pdf.end()));
-}
+using bench_pages::bytes_of;
 
 std::string two_thousand() {
   std::string text;
@@ -43,37 +42,19 @@ std::string two_thousand() {
 const std::string kText = two_thousand();
 
 void BM_RewriteBlockSession(benchmark::State& state) {
-  folium_engine::Session session;
-  const auto id = session.open("dense.pdf", std::nullopt, bytes_of(bench_pages::dense_pdf()), std::nullopt);
-  if (!id) {
-    state.SkipWithError("the dense page did not open");
-    return;
-  }
-  for (auto _ : state) {
-    auto done = session.apply(*id, folium_engine::Edit::RewriteBlock{0, 0, kText, {}});
-    if (!done) {
-      state.SkipWithError(done.error().message().c_str());
-      return;
-    }
-    state.PauseTiming();
-    (void)session.undo(*id);
-    state.ResumeTiming();
-  }
+  bench_pages::time_edit(state, folium_engine::Edit::RewriteBlock{0, 0, kText, {}});
 }
 BENCHMARK(BM_RewriteBlockSession)->Unit(benchmark::kMillisecond);
 
 void BM_TextEditLayout(benchmark::State& state) {
   folium_engine::Session session;
-  const auto id = session.open("dense.pdf", std::nullopt, bytes_of(bench_pages::dense_pdf()), std::nullopt);
-  if (!id) {
-    state.SkipWithError("the dense page did not open");
-    return;
-  }
+  const auto id = bench_pages::open_dense(state, session);
+  if (!id) return;
   const folium_engine::Document& doc = *session.get(*id);
   for (auto _ : state) {
     auto layout = doc.text_edit_layout(0, 0, kText, {});
     if (!layout) {
-      state.SkipWithError(layout.error().c_str());
+      state.SkipWithError(layout.error().message().c_str());
       return;
     }
     benchmark::DoNotOptimize(layout);
@@ -83,16 +64,13 @@ BENCHMARK(BM_TextEditLayout)->Unit(benchmark::kMillisecond);
 
 void BM_TextEditPreview(benchmark::State& state) {
   folium_engine::Session session;
-  const auto id = session.open("dense.pdf", std::nullopt, bytes_of(bench_pages::dense_pdf()), std::nullopt);
-  if (!id) {
-    state.SkipWithError("the dense page did not open");
-    return;
-  }
+  const auto id = bench_pages::open_dense(state, session);
+  if (!id) return;
   const folium_engine::Document& doc = *session.get(*id);
   for (auto _ : state) {
     auto preview = doc.text_edit_preview(0, 0);
     if (!preview) {
-      state.SkipWithError(preview.error().c_str());
+      state.SkipWithError(preview.error().message().c_str());
       return;
     }
     benchmark::DoNotOptimize(preview);

@@ -26,7 +26,7 @@ using bench_pages::dense_pdf;
 
 Document open_dense() {
   const std::string pdf = dense_pdf();
-  return *Document::open(folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(pdf.begin(), pdf.end())));
+  return *Document::open(bench_pages::bytes_of(pdf));
 }
 
 void BM_TextBlocksDensePage(benchmark::State& state) {

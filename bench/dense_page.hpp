@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "folium/cos/bytes.hpp"
 #include "folium/testing/pdf_writer.hpp"
 
 namespace bench_pages {
@@ -33,6 +34,11 @@ inline std::string dense_pdf() {
       "/Contents 5 0 R >>",
       "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"};
   return folium_testing::write_pdf(objects);
+}
+
+// `pdf` as the bytes a document opens from.
+inline folium_cos::bytes::Buffer bytes_of(const std::string& pdf) {
+  return folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(pdf.begin(), pdf.end()));
 }
 
 }  // namespace bench_pages

@@ -1,0 +1,44 @@
+#pragma once
+// The dense page opened in a session, and an edit of it timed as the session applies it.
+
+#include <benchmark/benchmark.h>
+
+#include <optional>
+
+#include "dense_page.hpp"
+#include "folium/engine/edit.hpp"
+#include "folium/engine/session.hpp"
+
+namespace bench_pages {
+
+// The dense page opened in `session`; nothing, and the benchmark skipped, when it does not
+// open.
+inline std::optional<folium_engine::DocId> open_dense(benchmark::State& state,
+                                                      folium_engine::Session& session) {
+  auto id = session.open("dense.pdf", std::nullopt, bytes_of(dense_pdf()), std::nullopt);
+  if (!id) {
+    state.SkipWithError("the dense page did not open");
+    return std::nullopt;
+  }
+  return *id;
+}
+
+// Times `edit` of the dense page as the session applies it, each one undone outside the
+// timing so that every round edits the same page.
+inline void time_edit(benchmark::State& state, const folium_engine::Edit& edit) {
+  folium_engine::Session session;
+  const auto id = open_dense(state, session);
+  if (!id) return;
+  for (auto _ : state) {
+    auto done = session.apply(*id, edit);
+    if (!done) {
+      state.SkipWithError(done.error().message().c_str());
+      return;
+    }
+    state.PauseTiming();
+    (void)session.undo(*id);
+    state.ResumeTiming();
+  }
+}
+
+}  // namespace bench_pages
