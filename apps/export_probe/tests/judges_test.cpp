@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -138,21 +140,12 @@ TEST(ExportJudges, LibreOfficeOpensTheDocumentsWithTheWordsInOrder) {
     const char* name;
     std::vector<std::string> words;
   };
-  // A slide puts the largest text of its page first, as its title.
-  const std::vector<std::string> slides = {"Quarterly Harvest Report",
-                                           "Apples ripened early",
-                                           "Pears followed",
-                                           "Orchards closed",
-                                           "Region",
-                                           "Crates",
-                                           "Growers",
-                                           "Northfield",
-                                           "Twelve",
-                                           "Seven",
-                                           "Southmoor",
-                                           "Thirty",
-                                           "Nine",
-                                           "Closing remarks"};
+  // A slide puts the largest text of its page first, as its title: the heading "Orchards
+  // closed" comes before the table it follows in the document.
+  std::vector<std::string> slides = kWords;
+  const auto heading = std::ranges::find(slides, "Orchards closed");
+  ASSERT_NE(heading, slides.end());
+  std::rotate(std::ranges::find(slides, "Region"), heading, heading + 1);
   const std::vector<Case> cases = {
       {"harvest-docx.docx", kWords}, {"harvest-pptx.pptx", slides}, {"harvest-rtf.rtf", kWords}};
   for (const auto& c : cases) {

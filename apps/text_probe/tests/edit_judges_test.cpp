@@ -147,13 +147,19 @@ std::string font_entries(const json& value) {
   return out;
 }
 
+// The test page, written as in.pdf in `dir`.
+std::filesystem::path written_page(const folium_testing::TempDir& dir) {
+  const auto in = dir / "in.pdf";
+  folium_testing::write_file(in, page_pdf());
+  return in;
+}
+
 TEST(TextProbeEdits, ReplacedLinesPassTheJudges) {
   FOLIUM_REQUIRE_TOOL("qpdf");
   FOLIUM_REQUIRE_TOOL("pdftotext");
   FOLIUM_REQUIRE_TOOL("mutool");
   folium_testing::TempDir dir;
-  const auto in = dir / "in.pdf";
-  folium_testing::write_file(in, page_pdf());
+  const auto in = written_page(dir);
   const json before = lines_of(in);
   ASSERT_EQ(before.size(), 3u);
   const Gray old_page = drawn(in, dir / "in.pgm");
@@ -222,8 +228,7 @@ TEST(TextProbeEdits, MovedAndClearedParagraphs) {
   FOLIUM_REQUIRE_TOOL("pdftotext");
   FOLIUM_REQUIRE_TOOL("mutool");
   folium_testing::TempDir dir;
-  const auto in = dir / "in.pdf";
-  folium_testing::write_file(in, page_pdf());
+  const auto in = written_page(dir);
   const auto before = origins(in);
   ASSERT_EQ(before.size(), 3u);
 
