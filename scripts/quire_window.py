@@ -31,6 +31,26 @@ from quire_control import Client
 
 failures = []
 
+# The client of the running session, for the helpers that are given only the X window.
+SESSION = [None]
+
+# Two releases of the left button on one widget within the toolkit's double-click time make a
+# double click. LAST_CLICK is when the pointer helpers last let the left button go
+# (time.monotonic).
+DOUBLE_CLICK_SECONDS = 0.4
+LAST_CLICK = [-1e9]
+
+
+def apart_from_last_click(button="1"):
+    """Waits out what is left of the double-click time since the last click, so that a click
+    meant as one of its own is not read as the second half of a double click."""
+    if button != "1":
+        return
+    # Time itself is the gesture here: nothing in the window says the time has run out.
+    left = LAST_CLICK[0] + DOUBLE_CLICK_SECONDS + 0.05 - time.monotonic()
+    if left > 0:
+        time.sleep(left)
+
 
 def check(condition, what):
     if not condition:
@@ -252,8 +272,12 @@ def click_at(window, w):
     x0, y0, x1, y1 = w["rect"]
     x = x_window(window.program)
     xdotool("mousemove", "--window", x, str(int((x0 + x1) / 2)), str(int((y0 + y1) / 2)))
-    time.sleep(0.2)
+    # The press lands on a widget the window has seen the pointer over.
+    frames(SESSION[0])
+    apart_from_last_click()
     xdotool("click", "1")
+    frames(SESSION[0])
+    LAST_CLICK[0] = time.monotonic()
 
 
 def ctrl_s(q, x, pdf, what=None):
@@ -267,12 +291,15 @@ def ctrl_s(q, x, pdf, what=None):
 
 
 def press_at(x_win, x, y, button="1"):
-    """A click of the real pointer at the point (x, y) of the X window `x_win`, and a moment
-    for the window to take it."""
+    """A click of the real pointer at the point (x, y) of the X window `x_win`, returning once
+    the window has taken it."""
     xdotool("mousemove", "--window", x_win, str(x), str(y))
-    time.sleep(0.2)
+    frames(SESSION[0])
+    apart_from_last_click(button)
     xdotool("click", "--window", x_win, button)
-    time.sleep(0.4)
+    frames(SESSION[0])
+    if button == "1":
+        LAST_CLICK[0] = time.monotonic()
 
 
 def settled(q, role, label):
@@ -317,11 +344,11 @@ def typed_over(q, window, x, label, text, keys=(), erase=0, what=None):
     return True
 
 
-def shot_and_press(q, window, shot, button, what, closed=None, pause=0.3):
-    """After `pause` seconds the screenshot `shot`, then the dialog's `button` pressed with
-    the real pointer: whether the dialog closes within 10 s (`closed(q)` says it has; by
+def shot_and_press(q, window, shot, button, what, closed=None):
+    """Once the window stands still the screenshot `shot`, then the dialog's `button` pressed
+    with the real pointer: whether the dialog closes within 10 s (`closed(q)` says it has; by
     default the window reports no dialog), a failed check `what` when not."""
-    time.sleep(pause)
+    steady(q)
     q.screenshot(shot)
     click_widget(q, window, "Button", button)
     gone = (lambda: closed(q)) if closed else (lambda: q.call("ui.state")["dialog"] is None)
@@ -396,6 +423,25 @@ def frames(q, count=2):
     this call has reached the window when it returns."""
     for _ in range(count):
         q.call("ui.state")
+
+
+def steady(q, what="the window stands still"):
+    """Returns once the window shows what it will go on showing: the input sent before has
+    reached it, the document in front has no page image left to draw, and every listed widget
+    stands where it stood a frame before (a dialog glides to its place, a list opens); a failed
+    check `what` after 30 s."""
+    frames(q)
+
+    def placed():
+        return [(w["id"], w.get("rect"), w.get("value")) for w in q.call("ui.inspect")["widgets"]]
+
+    def still():
+        active = q.call("ui.state")["active"]
+        if active and active["raster_memory"]["pending_requests"]:
+            return False
+        return placed() == placed()
+
+    return bool(wait_until(what, 30, still))
 
 
 def rendered(q, what="the pages are drawn again"):
@@ -611,6 +657,7 @@ def session(quire, documents, body, args=(), folder=None, beside=None, private_t
     try:
         if wait_until("the control file appears", 90, lambda: os.path.exists(window.control_file)):
             with Client(window.control_file) as client:
+                SESSION[0] = client
                 body(client, window)
             try:
                 window.program.wait(60)
@@ -641,17 +688,17 @@ def when_open(name, *steps):
     return body
 
 
-def command_then_save(quire, name, command, shot, judge, pause=0.0):
-    """Once `name` is open: the command `command` run (a failed check when it does not), a
-    second for it to land, `judge(state)` on the window's state then, after `pause` more
-    seconds the screenshot `shot`; then file.save and the quit."""
+def command_then_save(quire, name, command, shot, judge):
+    """Once `name` is open: the command `command` run (a failed check when it does not), its
+    pages drawn again, `judge(state)` on the window's state then, once the window stands still
+    the screenshot `shot`; then file.save and the quit."""
     wait_documents(quire, f"{name} is open")
     ran = quire.call("ui.command", {"id": command})
     check(ran == {"ran": command}, f"{command} runs: {ran}")
     # The command's edit is applied in the frames that follow, then its pages drawn again.
     rendered(quire, f"the pages are drawn after {command}")
     judge(quire.call("ui.state"))
-    time.sleep(pause)
+    steady(quire)
     quire.screenshot(shot)
     check(quire.call("ui.command", {"id": "file.save"}) == {"ran": "file.save"}, "file.save runs")
     check(wait_until("the document is saved", 30,

@@ -24,7 +24,6 @@ props-general.png, props-card.png, props-history.png, props-line.png and props-e
 
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
 import quire_window as qw  # noqa: E402
@@ -58,7 +57,7 @@ def props_from_menu(q, window, out_dir, offered, opens, shot=None):
     if not check(item is not None, offered):
         return False
     if shot:
-        time.sleep(0.3)
+        qw.steady(q)
         q.screenshot(os.path.join(out_dir, shot))
     qw.click_at(window, item)
     return check(wait_until("the dialog opens", 10, lambda: dialog_open(q)), opens)
@@ -75,7 +74,7 @@ def run(q, window, out_dir):
     if not props_from_menu(q, window, out_dir, "a right click on the rectangle offers Properties…",
                            "Properties… opens the dialog", "props-menu.png"):
         return
-    time.sleep(0.5)
+    qw.steady(q)
     shown = qw.labels(q)
     check("Rectangle Properties" in shown, "the title reads Rectangle Properties")
     for role, label in [("Tab", "General"), ("Tab", "Review History"), ("Button", "Blue"),
@@ -92,13 +91,13 @@ def run(q, window, out_dir):
         now = qw.widget(q, "Slider", "Opacity")
         check(now is not None and now.get("value") == "50%", f"the opacity reads 50% ({now and now.get('value')})")
     qw.click_widget(q, window, "CheckBox", "Locked")
-    time.sleep(0.3)
+    qw.steady(q)
     q.screenshot(os.path.join(out_dir, "props-blue.png"))
     qw.click_widget(q, window, "Tab", "General")
     qw.typed_over(q, window, x, "Author", "Bo", erase=5, what="the author reads Bo")
     qw.typed_over(q, window, x, "Subject", "Totals")
     qw.shot_and_press(q, window, os.path.join(out_dir, "props-general.png"), "OK", "OK closes the dialog",
-                      closed=dialog_closed, pause=0)
+                      closed=dialog_closed)
     check(wait_until("the change is made", 10, lambda: q.call("ui.state")["documents"][0]["dirty"]),
           "OK changes the document")
     qw.ctrl_s(q, x, window.path("props.pdf"))
@@ -109,7 +108,6 @@ def run(q, window, out_dir):
     if not check(card is not None, "the Comments tab lists Carol's card"):
         return
     qw.click_at(window, card)
-    time.sleep(0.4)
     more = wait_until("the card offers More", 10, lambda: qw.widget(q, "Button", "More"))
     if not check(more is not None, "the selected card shows More"):
         return
@@ -122,13 +120,13 @@ def run(q, window, out_dir):
           "Carol's rectangle has no review history")
     qw.shot_and_press(q, window, os.path.join(out_dir, "props-history.png"), "Cancel", "Cancel closes the dialog",
                       closed=dialog_closed)
-    time.sleep(0.5)
+    qw.frames(q)
     check(not q.call("ui.state")["documents"][0]["dirty"], "Cancel leaves the document unchanged")
     # Dan's line: two Line ending drop-downs, the second closed on "Open arrow".
     qw.press_at(x, sx(300), sy(720), "3")
     if props_from_menu(q, window, out_dir, "a right click on the line offers Properties…",
                        "the line's dialog opens"):
-        time.sleep(0.5)
+        qw.steady(q)
         endings = [w for w in q.call("ui.inspect", {"role": "Button", "limit": 500})["widgets"]
                    if w.get("label") == "Line ending"]
         check([w.get("value") for w in endings] == ["None", "Open arrow"],
@@ -139,10 +137,10 @@ def run(q, window, out_dir):
             qw.click_at(window, endings[0])
             if check(wait_until("the endings list", 10, lambda: qw.widget(q, "MenuItem", "Reverse closed arrow")),
                      "the drop-down lists the line endings"):
-                time.sleep(0.3)
+                qw.steady(q)
                 q.screenshot(os.path.join(out_dir, "props-endings.png"))
                 qw.xdotool("key", "--window", x, "Escape")
-                time.sleep(0.4)
+                qw.frames(q)
         qw.click_widget(q, window, "Button", "Cancel")
         check(wait_until("the dialog closes", 10, lambda: not dialog_open(q)), "Cancel closes the line's dialog")
     # Make Current Properties Default from the selected line's card, then from the page's

@@ -39,7 +39,7 @@ def form_pdf():
 def clear_and_save(quire, out_dir):
     qw.command_then_save(quire, "form.pdf", "form.clear", os.path.join(out_dir, "form-cleared.png"),
                          lambda state: check(state.get("notice") != "`form.clear` is not built yet",
-                                             "form.clear is built"), pause=1)
+                                             "form.clear is built"))
 
 
 def main():

@@ -16,7 +16,6 @@ missing.
 
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
 import quire_window as qw  # noqa: E402
@@ -72,7 +71,7 @@ def from_crop_tool(q, window, out_dir):
     x0, y0, x1, y1 = rect
     x = qw.x_window(window.program)
     qw.xdotool("mousemove", "--window", x, str(int((x0 + x1) / 2)), str(int(y0 + (y1 - y0) * 0.3)))
-    time.sleep(0.3)
+    qw.frames(q)
     qw.xdotool("click", "--repeat", "2", "--delay", "80", "1")
     if not check(wait_until("the dialog opens", 20, lambda: dialog_is(q, "PageBoxes")),
                  "a double-click with the crop tool opens \"Set Page Boxes\""):
@@ -89,7 +88,7 @@ def from_crop_tool(q, window, out_dir):
           "\"Current page (3)\" is chosen")
     check(retype(q, "Left", "72"), "Left reads 72")
     check(retype(q, "Top", "36"), "Top reads 36")
-    qw.shot_and_press(q, window, os.path.join(out_dir, "page-boxes.png"), "OK", "OK closes the dialog", pause=0.4)
+    qw.shot_and_press(q, window, os.path.join(out_dir, "page-boxes.png"), "OK", "OK closes the dialog")
     check(wait_until("the box is set", 20, lambda: q.call("ui.state")["documents"][0]["dirty"]),
           "OK crops the page")
 
