@@ -18,7 +18,6 @@ style-empty-menu.png. Exits 0 when every check holds, 77 when xdotool or qpdf is
 
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
 import quire_window as qw  # noqa: E402
@@ -79,42 +78,44 @@ def run(q, window, out_dir):
     green = wait_until("the swatches open", 10, lambda: widget(q, "Button", "Green"))
     if not check(green is not None, "a click on the dot opens the swatches"):
         return
-    time.sleep(0.3)
+    qw.steady(q)
     q.screenshot(os.path.join(out_dir, "style-swatches.png"))
     gx, gy = centre(green)
     qw.press_at(x, gx, gy)
     check(wait_until("the swatches close", 10, lambda: widget(q, "Button", "Green") is None),
           "choosing Green closes the swatches")
-    time.sleep(0.3)
+    qw.steady(q)
     now = pixel(q, cx, cy)
     check(now == (46, 158, 92), f"the colour dot turns green 46, 158, 92 ({now})")
     q.screenshot(os.path.join(out_dir, "style-green.png"))
     # A rectangle in the new colour.
     sx, sy = page_mapper(first_page(q))
     qw.xdotool("mousemove", "--window", x, str(sx(200)), str(sy(600)))
-    time.sleep(0.3)
+    qw.frames(q)
     qw.xdotool("mousedown", "--window", x, "1")
+    # A frame for each step, so that the window sees the pointer travel.
     for i in range(1, 9):
         qw.xdotool("mousemove", "--window", x, str(sx(200 + 250 * i / 8)), str(sy(600 - 150 * i / 8)))
-        time.sleep(0.05)
+        qw.frames(q, 1)
     qw.xdotool("mouseup", "--window", x, "1")
     check(wait_until("the rectangle is added", 20, lambda: q.call("ui.state")["documents"][0]["dirty"]),
           "the drag adds a rectangle")
-    time.sleep(1.0)
+    qw.frames(q)
     qw.ctrl_s(q, x, window.path("box.pdf"))
     # A right click on the rectangle's top edge.
-    time.sleep(0.5)
+    qw.steady(q)
     sx, sy = page_mapper(first_page(q))
     qw.press_at(x, sx(325), sy(600), "3")
     items = wait_until("the menu opens", 10, lambda: menu_items(q) or None) or []
     check(items == COMMENT_ENTRIES, f"a right click on the rectangle opens the comment entries ({items})")
-    time.sleep(0.3)
+    qw.steady(q)
     q.screenshot(os.path.join(out_dir, "style-menu.png"))
     status = widget(q, "MenuItem", "Set status")
     if status:
         qw.xdotool("mousemove", "--window", x, *map(str, centre(status)))
-        time.sleep(0.6)
-        items = menu_items(q)
+        # The sub-menu opens once the pointer has rested on its entry.
+        items = wait_until("the statuses show", 10, lambda: (i := menu_items(q))[-5:] == STATUSES and i) \
+            or menu_items(q)
         check(items[-5:] == STATUSES, f"pointing at Set status lists the statuses ({items})")
         q.screenshot(os.path.join(out_dir, "style-status.png"))
     qw.xdotool("key", "--window", x, "Escape")
@@ -123,7 +124,7 @@ def run(q, window, out_dir):
     items = wait_until("the menu opens", 10, lambda: menu_items(q) or None) or []
     check(items == ["Add a sticky note here", "Comments panel"],
           f"a right click on an empty spot offers a note and the panel ({items})")
-    time.sleep(0.3)
+    qw.steady(q)
     q.screenshot(os.path.join(out_dir, "style-empty-menu.png"))
     qw.xdotool("key", "--window", x, "Escape")
 

@@ -21,7 +21,6 @@ every check holds, 77 when xdotool, zenity, qpdf or pdftotext is missing.
 import os
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
 import quire_window as qw  # noqa: E402
@@ -89,7 +88,7 @@ def run(q, window, out_dir):
     if not check(wait_until("the dialog opens", 10, lambda: dialog_open(q)),
                  "Enter in the palette opens Summarize Options"):
         return
-    time.sleep(0.5)
+    qw.steady(q)
     shown = qw.labels(q)
     for text in ["Summarize Options", "Choose a layout:", "Sort comments by:"]:
         check(text in shown, f"the dialog shows {text!r}")
@@ -100,7 +99,7 @@ def run(q, window, out_dir):
     q.screenshot(os.path.join(out_dir, "summary-dialog.png"))
     qw.click_widget(q, window, "Button", "Sort comments by:")
     if wait_until("the sort menu opens", 10, lambda: qw.widget(q, "MenuItem", "Author")):
-        time.sleep(0.3)
+        qw.steady(q)
         q.screenshot(os.path.join(out_dir, "summary-sort.png"))
         qw.click_widget(q, window, "MenuItem", "Author")
     check(wait_until("the sort reads Author", 10, lambda: (qw.widget(
@@ -115,7 +114,7 @@ def run(q, window, out_dir):
     notice = q.call("ui.state").get("notice")
     check(notice == "Created a comment summary", f"the notification: {notice!r}")
     if qw.drawn_page(q):
-        time.sleep(1.5)
+        qw.steady(q)
         q.screenshot(os.path.join(out_dir, "summary-tab.png"))
     target = window.path("summary-saved.pdf")
     if check(qw.save_new(q, target), "Ctrl+S saves the summary through the Save dialog"):
@@ -127,13 +126,15 @@ def run(q, window, out_dir):
     if not check(tabs, "the document's tab is listed"):
         return
     qw.click_at(window, tabs[0])
-    time.sleep(1.0)
+    wait_until("the document's tab is in front", 10,
+               lambda: any(d["active"] and "Summary" not in d["name"] for d in q.call("ui.state")["documents"]))
+    qw.steady(q)
     q.call("ui.click", {"label": "More options"})
     item = wait_until("the options menu opens", 10,
                       lambda: qw.widget(q, "MenuItem", "Create PDF comment summary…"))
     if not check(item is not None, "More options lists Create PDF comment summary…"):
         return
-    time.sleep(0.3)
+    qw.steady(q)
     q.screenshot(os.path.join(out_dir, "summary-panel.png"))
     qw.click_at(window, item)
     if not check(wait_until("the dialog opens again", 10, lambda: dialog_open(q)),
@@ -143,7 +144,7 @@ def run(q, window, out_dir):
     check(sort is not None and sort.get("value") == "Author", f"the sort still reads Author ({sort})")
     qw.click_widget(q, window, "Button", "Cancel")
     check(wait_until("the dialog closes", 10, lambda: not dialog_open(q)), "Cancel closes the dialog")
-    time.sleep(0.5)
+    qw.steady(q)
     check(len(names(q)) == 2, f"Cancel opens no tab: {names(q)}")
 
 

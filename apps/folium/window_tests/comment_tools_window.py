@@ -21,7 +21,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
 import quire_window as qw  # noqa: E402
@@ -47,17 +46,18 @@ def draw_rectangle(q, window, out_dir):
           "Enter in the palette chooses the rectangle tool")
     sx, sy = page_mapper(first_page(q))
     qw.xdotool("mousemove", "--window", x, str(sx(150)), str(sy(650)))
-    time.sleep(0.3)
+    qw.frames(q)
     qw.xdotool("mousedown", "--window", x, "1")
+    # A frame for each step, so that the window sees the pointer travel.
     for i in range(1, 9):
         ux, uy = 150 + 300 * i / 8, 650 - 200 * i / 8
         qw.xdotool("mousemove", "--window", x, str(sx(ux)), str(sy(uy)))
-        time.sleep(0.05)
+        qw.frames(q, 1)
     qw.xdotool("mouseup", "--window", x, "1")
     check(wait_until("the rectangle is added", 20,
                      lambda: q.call("ui.state")["documents"][0]["dirty"]),
           "the drag adds a comment (the document is changed)")
-    time.sleep(1.0)
+    qw.steady(q)
     page = first_page(q)
     q.screenshot(os.path.join(out_dir, "comments-rectangle.png"), region=page["rect"])
     save(q, window, x)
@@ -70,7 +70,7 @@ def type_note(q, window, out_dir):
         return
     sx, sy = page_mapper(page)
     qw.xdotool("mousemove", "--window", x, str(sx(80)), str(sy(300)))
-    time.sleep(0.3)
+    qw.frames(q)
     qw.xdotool("click", "--window", x, "1")
     if not check(wait_until("the composer opens", 10,
                             lambda: q.call("ui.state")["active"]["comment_composer_open"]),
@@ -85,7 +85,7 @@ def type_note(q, window, out_dir):
     check(wait_until("the text arrives", 10,
                      lambda: (widget(q, "TextField", "Add a comment") or {}).get("value") == NOTE),
           "the typed text is in the composer")
-    time.sleep(0.3)
+    qw.steady(q)
     state = q.call("ui.state")
     q.screenshot(os.path.join(out_dir, "comments-composer.png"))
     qw.xdotool("key", "--window", x, "ctrl+Return")
@@ -93,7 +93,7 @@ def type_note(q, window, out_dir):
                      lambda: not q.call("ui.state")["active"]["comment_composer_open"]
                      and q.call("ui.state")["documents"][0]["dirty"]),
           "Ctrl+Enter posts the note")
-    time.sleep(1.0)
+    qw.steady(q)
     q.screenshot(os.path.join(out_dir, "comments-note.png"), region=first_page(q)["rect"])
     save(q, window, x)
 

@@ -16,7 +16,6 @@ when every check holds, 77 when qpdf is missing.
 
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
 import quire_window as qw  # noqa: E402
@@ -64,7 +63,6 @@ def steps(q, window, out_dir):
     middle = BASE[1] + SIZE * 0.35
     q.call("ui.drag", {"from": screen(BASE[0] + 2, middle), "to": screen(BASE[0] + 280, middle),
                        "steps": 8})
-    time.sleep(0.5)
     popup = wait_until("the selection popup offers Highlight", 20,
                        lambda: q.call("ui.inspect", {"query": "Highlight"})["widgets"])
     if not popup:
@@ -75,14 +73,14 @@ def steps(q, window, out_dir):
     q.call("ui.click", {"id": pills[0]["id"]})
     check(wait_until("the highlight is an edit", 20, lambda: state(q)["documents"][0]["dirty"]),
           "Highlight changes the document")
-    time.sleep(1.0)
+    qw.steady(q)
     q.screenshot(os.path.join(out_dir, "comment-highlight.png"))
 
     q.call("ui.key", {"key": "Escape"})
     q.call("ui.key", {"key": "Z", "modifiers": ["ctrl"]})
     check(wait_until("Ctrl+Z undoes", 20, lambda: notice(q) == "Undid Add highlight"),
           f"Ctrl+Z says Undid Add highlight: {notice(q)}")
-    time.sleep(1.0)
+    qw.steady(q)
     q.screenshot(os.path.join(out_dir, "comment-undone.png"))
     q.call("ui.key", {"key": "Z", "modifiers": ["ctrl", "shift"]})
     check(wait_until("Ctrl+Shift+Z redoes", 20, lambda: notice(q) == "Redid Add highlight"),

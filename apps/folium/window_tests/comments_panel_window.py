@@ -19,7 +19,6 @@ Exits 0 when every check holds, 77 when qpdf is missing.
 
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
 import quire_window as qw  # noqa: E402
@@ -70,7 +69,7 @@ def steps(q, window, out_dir):
     if not listed or not active:
         q.screenshot(os.path.join(out_dir, "comments-panel.png"))
         return
-    time.sleep(1.0)
+    qw.steady(q)
     data, _, _ = q.screenshot(os.path.join(out_dir, "comments-panel.png"))
     check([c["label"] for c in listed] == ["Ana: Check the totals", "Carol: Looks fine"],
           f"the cards are named by author and text, in page order: {[c['label'] for c in listed]}")
@@ -115,7 +114,7 @@ def steps(q, window, out_dir):
         q.call("ui.key", {"key": "Enter"})
         check(wait_until("the reply is an edit", 20, lambda: q.call("ui.state")["documents"][0]["dirty"]),
               "Enter in the reply box changes the document")
-        time.sleep(1.0)
+        qw.steady(q)
         q.screenshot(os.path.join(out_dir, "comments-reply.png"))
         q.call("ui.key", {"key": "S", "modifiers": ["ctrl"]})
         wait_until("Ctrl+S saves", 30, lambda: not q.call("ui.state")["documents"][0]["dirty"])
