@@ -27,7 +27,6 @@ when qpdf is missing.
 
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
 import quire_window as qw  # noqa: E402
@@ -51,7 +50,7 @@ def click(q, role, label):
     if not check(w is not None, f"the {role} \"{label}\" is listed"):
         return False
     q.call("ui.click", {"id": w["id"]})
-    time.sleep(0.3)
+    qw.frames(q)
     return True
 
 
@@ -95,7 +94,7 @@ def listed_and_run(q, window, out_dir, picker, language, press, listed, shot):
     step, start, done = RUNS[language]
     click(q, "Button", press)
     check(wait_until("the list shows the action's step", 10, lambda: shows(q, step + SCRIPT)), listed)
-    time.sleep(0.5)
+    qw.steady(q)
     q.screenshot(os.path.join(out_dir, shot))
     picker.answer(window.path("calc.pdf"), window.path("notes.txt"))
     picker.answer(os.path.join(window.work, "out"))
@@ -105,10 +104,13 @@ def listed_and_run(q, window, out_dir, picker, language, press, listed, shot):
 
 
 def english(q, window, out_dir, picker):
-    time.sleep(1)
+    wait_until("Home shows", 30, lambda: q.call("ui.state")["home"])
     q.call("ui.key", {"key": "K", "modifiers": ["ctrl"]})
+    wait_until("the palette opens", 10, lambda: q.call("ui.state")["palette_open"])
     q.call("ui.type", {"text": "Action Wizard"})
-    time.sleep(0.3)
+    wait_until("the palette lists the wizard", 10,
+               lambda: q.call("ui.inspect", {"query": "Action Wizard"})["widgets"])
+    qw.frames(q)
     q.call("ui.key", {"key": "Enter"})
     if not wizard_opens(q, "\"Action Wizard\" from the palette opens the dialog"):
         return
@@ -123,11 +125,11 @@ def english(q, window, out_dir, picker):
     qw.type_into(q, "1. Run a JavaScript", SCRIPT)
     wait_until("the script is typed", 10,
                lambda: (widget(q, "TextField", "1. Run a JavaScript") or {}).get("value") == SCRIPT)
-    time.sleep(0.5)
+    qw.steady(q)
     q.screenshot(os.path.join(out_dir, "action-wizard-editor-en.png"))
     listed_and_run(q, window, out_dir, picker, "English", "Save",
                    "Save goes back to the list with the new action chosen", "action-wizard-list-en.png")
-    time.sleep(0.3)
+    qw.steady(q)
     q.screenshot(os.path.join(out_dir, "action-wizard-report-en.png"))
     asked = picker.asked()
     check("--multiple" in asked and "--title=Files for Fill total" in asked,
@@ -138,7 +140,7 @@ def english(q, window, out_dir, picker):
 
 
 def german(q, window, out_dir, picker):
-    time.sleep(1)
+    wait_until("Home shows", 30, lambda: q.call("ui.state")["home"])
     q.call("ui.command", {"id": "actions.wizard"})
     if not wizard_opens(q, "actions.wizard opens the dialog"):
         return

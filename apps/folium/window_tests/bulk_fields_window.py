@@ -22,7 +22,6 @@ import os
 import shutil
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
 import quire_window as qw  # noqa: E402
@@ -67,17 +66,18 @@ def dialog(q):
 
 def palette(q, text):
     q.call("ui.key", {"key": "K", "modifiers": ["ctrl"]})
-    time.sleep(0.3)
+    wait_until("the palette opens", 10, lambda: q.call("ui.state")["palette_open"])
     q.call("ui.type", {"text": text})
-    time.sleep(0.4)
+    # The list follows the typed text in the frames after it.
+    qw.frames(q)
     q.call("ui.key", {"key": "Enter"})
-    time.sleep(0.6)
+    wait_until("Enter closes the palette", 10, lambda: not q.call("ui.state")["palette_open"])
 
 
 def look(q, x, out_dir, name):
     """A screenshot once the pointer is out of the way."""
     qw.xdotool("mousemove", "--window", x, "5", "5")
-    time.sleep(0.5)
+    qw.steady(q)
     q.screenshot(os.path.join(out_dir, name))
 
 
@@ -86,13 +86,13 @@ def run(q, window, out_dir, lang):
     shot = "bulk-fields-" + ("" if lang == "en" else lang + "-")
     pdf = window.path("form.pdf")
     x = qw.focused(window)
-    time.sleep(1)
+    qw.drawn_page(q)
     palette(q, tx["prepare"])
     check(wait_until("Prepare a form shows the Fields panel", 10,
                      lambda: "Fields" in json.dumps(q.call("ui.state").get("right_panel"))),
           f"\"{tx['prepare']}\" from the palette shows the Fields panel ({q.call('ui.state').get('right_panel')})")
     q.call("ui.key", {"key": "A", "modifiers": ["ctrl"]})
-    time.sleep(0.5)
+    qw.frames(q)
     palette(q, tx["properties"])
     if not check(wait_until("the shared dialog opens", 10, lambda: "BulkFieldProps" in dialog(q)),
                  f"\"{tx['properties']}\" opens the Shared Field Properties dialog ({dialog(q)})"):
@@ -105,23 +105,24 @@ def run(q, window, out_dir, lang):
         check(qw.widget(q, "Tab", tx[tab]) is not None, f"the dialog has the tab {tx[tab]}")
     # Tooltip: ticked, then Shared tip typed into its box.
     qw.click_widget(q, window, "CheckBox", tx["tooltip"])
-    time.sleep(0.4)
+    qw.frames(q)
     tick = qw.widget(q, "CheckBox", tx["tooltip"])
     check(tick is not None and tick.get("toggled"), f"{tx['tooltip']} is ticked ({tick})")
     if qw.click_widget(q, window, "TextField", tx["tooltip"]):
-        time.sleep(0.3)
+        # The field takes the keyboard in the frame after the press.
+        qw.frames(q)
         qw.xdotool("type", "--window", x, "--delay", "60", "Shared tip")
         box = wait_until("the tooltip is typed", 10,
                          lambda: (w := qw.widget(q, "TextField", tx["tooltip"])) and w.get("value") == "Shared tip")
         check(box, "the Tooltip box reads Shared tip")
     # Read Only ticked and Yes chosen in its list.
     qw.click_widget(q, window, "CheckBox", tx["read_only"])
-    time.sleep(0.4)
+    qw.frames(q)
     if qw.click_widget(q, window, "Button", tx["read_only"]):
         item = wait_until("the Yes/No list opens", 10, lambda: qw.widget(q, "MenuItem", tx["yes"]))
         if check(item is not None, f"the list offers {tx['yes']}"):
             qw.click_at(window, item)
-            time.sleep(0.4)
+            qw.frames(q)
     choice = qw.widget(q, "Button", tx["read_only"])
     check(choice is not None and choice.get("value") == tx["yes"],
           f"Read Only reads {tx['yes']} ({choice and choice.get('value')})")
@@ -132,10 +133,10 @@ def run(q, window, out_dir, lang):
                 check(wait_until(f"the {tab} tab shows", 10, lambda: qw.widget(q, "CheckBox", tx[probe])),
                       f"the {tx[tab]} tab shows {tx[probe]}")
             else:
-                time.sleep(0.6)
+                qw.frames(q)
             look(q, x, out_dir, shot + tab + ".png")
     qw.click_widget(q, window, "Tab", tx["general"])
-    time.sleep(0.4)
+    qw.frames(q)
     tick = qw.widget(q, "CheckBox", tx["tooltip"])
     check(tick is not None and tick.get("toggled"), "the Tooltip row is still ticked after the other tabs")
     qw.click_widget(q, window, "Button", tx["ok"])

@@ -15,7 +15,6 @@ check holds, 77 when xdotool or qpdf is missing.
 import os
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
 import quire_window as qw  # noqa: E402
@@ -51,7 +50,7 @@ def run(q, window, out_dir):
     check(wait_until("the fields are detected", 20, lambda: notice(q) == "Detected 1 form field"),
           f"Enter in the palette detects one field: {notice(q)!r}")
     check(q.call("ui.state")["documents"][0]["dirty"], "the document is changed")
-    time.sleep(1.5)
+    qw.steady(q)
     q.screenshot(os.path.join(out_dir, "detect-fields.png"))
 
     # The fields came as one step: Ctrl+Z takes them all back, Redo brings them again.

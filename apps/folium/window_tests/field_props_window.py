@@ -21,7 +21,6 @@ import json
 import os
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
 import quire_window as qw  # noqa: E402
@@ -57,7 +56,6 @@ def run(q, window, out_dir):
     sx, sy = qw.page_mapper(page)
     # A click on the field selects it.
     qw.press_at(x, sx(220), sy(615))
-    time.sleep(0.5)
     check(q.call("ui.command", {"id": "form.field.properties"}) == {"ran": "form.field.properties"},
           "form.field.properties runs")
     if not check(wait_until("the dialog opens", 10, lambda: dialog_open(q)),
@@ -70,7 +68,7 @@ def run(q, window, out_dir):
     for tab in ["General", "Appearance", "Position", "Options", "Format", "Validate", "Calculate", "Actions"]:
         check(qw.widget(q, "Tab", tab) is not None, f"the dialog has the tab {tab}")
     qw.click_widget(q, window, "CheckBox", "Required")
-    time.sleep(0.4)
+    qw.frames(q)
     required = qw.widget(q, "CheckBox", "Required")
     check(required is not None and required.get("toggled"), f"Required is ticked ({required})")
     qw.typed_over(q, window, x, "Name:", "client", keys=["End"], erase=6, what="Name: reads client")
@@ -79,13 +77,13 @@ def run(q, window, out_dir):
     check(wait_until("the dialog closes", 10, lambda: not dialog_open(q)), "Enter in Name: applies and closes")
     check(wait_until("the change is made", 10, lambda: q.call("ui.state")["documents"][0]["dirty"]),
           "the edit changes the document")
-    time.sleep(0.5)
+    qw.steady(q)
     q.screenshot(os.path.join(out_dir, "field-props-done.png"))
     check(q.call("ui.command", {"id": "file.save"}) == {"ran": "file.save"}, "file.save runs")
     wait_until("the file is saved", 20, lambda: not q.call("ui.state")["documents"][0]["dirty"])
     # A double click on the renamed field opens its properties again.
     qw.xdotool("mousemove", "--window", x, str(sx(220)), str(sy(615)))
-    time.sleep(0.2)
+    qw.frames(q)
     qw.xdotool("click", "--repeat", "2", "--delay", "80", "1")
     if check(wait_until("the dialog opens again", 10, lambda: dialog_open(q)), "a double click opens the dialog"):
         name = qw.widget(q, "TextField", "Name:")
@@ -99,7 +97,7 @@ def run(q, window, out_dir):
                 shown = wait_until(f"the {tab} tab shows", 10, lambda: qw.widget(q, *probe))
                 check(shown is not None, f"the {tab} tab shows {probe[1]}")
                 qw.xdotool("mousemove", "--window", x, "5", "5")
-                time.sleep(0.4)
+                qw.steady(q)
                 q.screenshot(os.path.join(out_dir, shot))
         q.call("ui.key", {"key": "Escape"})
         check(wait_until("Escape closes it", 10, lambda: not dialog_open(q)), "Escape closes the dialog")
@@ -116,7 +114,7 @@ def run(q, window, out_dir):
                 check(default is not None and default.get("value") == "Banana",
                       f"the default reads Banana ({default and default.get('value')})")
                 qw.xdotool("mousemove", "--window", x, "5", "5")
-                time.sleep(0.4)
+                qw.steady(q)
                 q.screenshot(os.path.join(out_dir, "field-props-list.png"))
             qw.click_widget(q, window, "Button", "Cancel")
             check(wait_until("Cancel closes it", 10, lambda: not dialog_open(q)), "Cancel closes the dialog")

@@ -22,7 +22,6 @@ import os
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
 import quire_window as qw  # noqa: E402
@@ -104,11 +103,12 @@ def run(q, window, out_dir, picker):
     wait_until("the notes are imported", 30, lambda: in_front(q).get("dirty"))
     before = q.call("ui.state").get("notice")
     check(before is None or "failed" not in before, f"the comment import: {before!r}")
+    steps = qw.undo_steps(q)
     command(q, picker, "form.import_data", [window.path("in.xfdf")])
-    time.sleep(2)
+    wait_until("the form data is imported", 30, lambda: qw.undo_steps(q) > steps)
     after = q.call("ui.state").get("notice")
     check(after is None or "failed" not in after, f"the form data import: {after!r}")
-    time.sleep(2)
+    qw.steady(q)
     q.screenshot(os.path.join(out_dir, "import.png"))
     mtime = os.stat(target).st_mtime_ns
     q.call("ui.command", {"id": "file.save"})

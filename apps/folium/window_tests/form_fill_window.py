@@ -21,7 +21,6 @@ import os
 import shutil
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
 import quire_window as qw  # noqa: E402
@@ -72,10 +71,7 @@ def fill(q, window, out_dir):
     sx, sy = page_mapper(page)
 
     def click(ux, uy):
-        qw.xdotool("mousemove", "--window", x, str(sx(ux)), str(sy(uy)))
-        time.sleep(0.3)
-        qw.xdotool("click", "--window", x, "1")
-        time.sleep(0.5)
+        qw.press_at(x, sx(ux), sy(uy))
 
     def dirty():
         return q.call("ui.state")["documents"][0]["dirty"]
@@ -88,7 +84,7 @@ def fill(q, window, out_dir):
     qw.xdotool("type", "--window", x, "--delay", "40", NAME)
     check(wait_until("the text arrives", 10, lambda: (widget(q, "TextField", "name") or {}).get("value") == NAME),
           "the typed text is in the editor")
-    time.sleep(0.3)
+    qw.steady(q)
     q.screenshot(os.path.join(out_dir, "form-editor.png"), region=page["rect"])
     qw.xdotool("key", "--window", x, "Return")
     check(wait_until("the value is filled in", 10, lambda: dirty() and not editor_open(q, "name")),
@@ -110,7 +106,7 @@ def fill(q, window, out_dir):
         qw.xdotool("type", "--window", x, "--delay", "40", CITY)
         check(wait_until("the city arrives", 10, lambda: (widget(q, "TextField", "city") or {}).get("value") == CITY),
               "the typed city is in its editor")
-    time.sleep(1.5)
+    qw.steady(q)
     q.screenshot(os.path.join(out_dir, "form-filled.png"), region=page["rect"])
     # Saving with the editor still open keeps what was typed.
     qw.ctrl_s(q, x, window.path("fill.pdf"))

@@ -60,7 +60,8 @@ def from_palette(q, text, dialog):
     q.call("ui.key", {"key": "K", "modifiers": ["ctrl"]})
     check(q.call("ui.state")["palette_open"] is True, "Ctrl+K opens the palette")
     q.call("ui.type", {"text": text})
-    time.sleep(0.3)
+    # The list follows the typed text in the frames after it.
+    qw.frames(q)
     q.call("ui.key", {"key": "Enter"})
     return check(wait_until(f"the palette opens {dialog}", 10,
                             lambda: q.call("ui.state").get("dialog") == dialog),
@@ -121,7 +122,7 @@ def save_and_quit(q):
 
 def english(q, window, out_dir):
     qw.wait_documents(q, "form.pdf is open")
-    time.sleep(1)
+    qw.drawn_page(q)
     if not from_palette(q, "JavaScript console", "JsConsole"):
         return
     check("Output appears here." in labels(q, "Output appears here."), "the empty output says so")
@@ -130,7 +131,7 @@ def english(q, window, out_dir):
         q.call("ui.click", {"label": "Run"})
         shown = wait_until("the run's lines show", 20, lambda: "> " + script in labels(q, "> ") and "20" in labels(q, "20"))
         check(shown, "the console shows the run's line and its result 20")
-        time.sleep(0.5)
+        qw.steady(q)
         q.screenshot(os.path.join(out_dir, "js-console-en.png"))
     # An endless loop ends within its budget, and the window answers again.
     if type_script(q, "while (true) {}"):
@@ -143,7 +144,7 @@ def english(q, window, out_dir):
         answered = time.monotonic()
         q.call("ui.state")
         check(time.monotonic() - answered < 2, "the window answers again after the loop")
-        time.sleep(0.5)
+        qw.steady(q)
         q.screenshot(os.path.join(out_dir, "js-console-loop-en.png"))
     q.call("ui.click", {"label": "Close"})
     check(wait_until("the console closes", 10, lambda: q.call("ui.state").get("dialog") is None),
@@ -151,7 +152,7 @@ def english(q, window, out_dir):
     if from_palette(q, "Document JavaScripts", "DocumentJs"):
         check(labels(q, "This document has no document-level scripts."),
               "the editor says the form has no document-level scripts")
-        time.sleep(0.5)
+        qw.steady(q)
         q.screenshot(os.path.join(out_dir, "js-document-scripts-en.png"))
         # Two scripts saved, the second one deleted again: the list follows each step.
         for name, source in (("init", 'var greeting = "hi";'), ("gone", "1;")):
@@ -159,7 +160,7 @@ def english(q, window, out_dir):
                 q.call("ui.click", {"label": "Save"})
                 check(wait_until(f"{name} is listed", 10, lambda: listed(q, name)),
                       f"Save lists the script {name}")
-        time.sleep(0.5)
+        qw.steady(q)
         q.screenshot(os.path.join(out_dir, "js-document-scripts-saved-en.png"))
         q.call("ui.click", {"label": "Delete"})
         check(wait_until("gone leaves the list", 10, lambda: not listed(q, "gone")),
@@ -171,7 +172,7 @@ def english(q, window, out_dir):
 
 def portuguese(q, window, out_dir):
     qw.wait_documents(q, "form.pdf is open")
-    time.sleep(1)
+    qw.drawn_page(q)
     if not from_palette(q, "Console JavaScript", "JsConsole"):
         return
     script = 'getField("b").value = 5'
@@ -179,7 +180,7 @@ def portuguese(q, window, out_dir):
         q.call("ui.key", {"key": "Enter", "modifiers": ["ctrl"]})
         check(wait_until("the run's lines show", 20, lambda: "> " + script in labels(q, "> ") and "5" in labels(q, "5")),
               "Ctrl+Enter runs the script and shows its lines")
-        time.sleep(0.5)
+        qw.steady(q)
         q.screenshot(os.path.join(out_dir, "js-console-pt-br.png"))
     q.call("ui.key", {"key": "Escape"})
     save_and_quit(q)

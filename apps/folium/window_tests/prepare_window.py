@@ -66,37 +66,42 @@ class Mouse:
         self.ux, self.uy = qw.page_mapper(qw.first_page(q))
 
     def settle(self):
-        """The page where it now is: a notice bar above the pages moves them down."""
-        self.ux, self.uy = qw.page_mapper(qw.first_page(self.q))
+        """The page where it now stands still: a notice bar above the pages moves them down."""
+        self.ux, self.uy = qw.page_mapper(qw.steady_page(self.q) or qw.first_page(self.q))
 
     def move(self, u):
         qw.xdotool("mousemove", "--window", self.x, str(self.ux(u[0])), str(self.uy(u[1])))
-        time.sleep(0.15)
+        qw.frames(self.q)
 
     def click(self, u):
         self.settle()
         self.move(u)
+        qw.apart_from_last_click()
         qw.xdotool("click", "1")
-        time.sleep(0.8)
+        qw.frames(self.q)
+        qw.LAST_CLICK[0] = time.monotonic()
 
     def drag(self, a, b, steps=10):
         self.settle()
         self.move(a)
         qw.xdotool("mousedown", "1")
-        time.sleep(0.15)
+        qw.frames(self.q)
+        # A frame for each step, so that the window sees the pointer travel.
         for i in range(1, steps + 1):
             qw.xdotool("mousemove", "--window", self.x,
                        str(self.ux(a[0] + (b[0] - a[0]) * i / steps)),
                        str(self.uy(a[1] + (b[1] - a[1]) * i / steps)))
-            time.sleep(0.05)
-        time.sleep(0.2)
+            qw.frames(self.q, 1)
+        qw.frames(self.q)
         qw.xdotool("mouseup", "1")
-        time.sleep(1.0)
+        qw.steady(self.q)
 
 
-def save(q):
+def save(q, pdf):
+    before = os.stat(pdf).st_mtime_ns
     check(q.call("ui.command", {"id": "file.save"}) == {"ran": "file.save"}, "file.save runs")
-    time.sleep(1.5)
+    wait_until("the file is written", 30, lambda: os.stat(pdf).st_mtime_ns != before
+               and not q.call("ui.state")["documents"][0]["dirty"])
 
 
 def prepare(q, window, out_dir):
@@ -127,9 +132,9 @@ def prepare(q, window, out_dir):
     mouse.drag((315, 485), (355, 445))
     mouse.drag((370, 430), (390, 410))
     mouse.move((450, 300))
-    time.sleep(0.5)
+    qw.steady(q)
     q.screenshot(os.path.join(out_dir, "prepare-placed.png"))
-    save(q)
+    save(q, pdf)
     found = fields(pdf)
     names = [f[0] for f in found]
     check(len(found) == 2, f"two fields are saved ({found})")
@@ -143,11 +148,11 @@ def prepare(q, window, out_dir):
     # Clicked, the check box goes with Delete.
     mouse.click((365, 435))
     q.call("ui.key", {"key": "Delete"})
-    time.sleep(1.0)
+    wait_until("Delete changes the document", 10, lambda: q.call("ui.state")["documents"][0]["dirty"])
     mouse.move((450, 300))
-    time.sleep(0.5)
+    qw.steady(q)
     q.screenshot(os.path.join(out_dir, "prepare-deleted.png"))
-    save(q)
+    save(q, pdf)
     found = fields(pdf)
     check(len(found) == 1 and found[0][0] == "Text1" and found[0][1] == "/Tx"
           and near(found[0][2], [100, 678, 244, 700]), f"Text1 alone is left ({found})")
