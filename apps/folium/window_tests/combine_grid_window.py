@@ -16,7 +16,6 @@ kept in OUT_DIR.
 import os
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
                                 "scripts"))
@@ -120,7 +119,7 @@ def run(q, window, out_dir):
     ready = wait_until("both thumbnails are ready", 60,
                        lambda: all(s.startswith("Ready") for s in combine_state(q)["thumbnails"]))
     check(ready, f"the thumbnails are ready: {combine_state(q)['thumbnails']}")
-    time.sleep(1)
+    qw.steady(q)
     shot = os.path.join(out_dir, "combine-grid.png")
     q.screenshot(shot)
     pixels = qw.png_pixels(open(shot, "rb").read())
@@ -151,8 +150,8 @@ def run(q, window, out_dir):
                   f"the right arrow shows page 2: {combine_state(q)['preview']}")
             wait_until("the large picture is ready", 30,
                        lambda: (p := combine_state(q)["preview"]) and p["render"].startswith("Ready"))
-            time.sleep(0.5)
             qw.xdotool("mousemove", "--window", x, "5", "5")
+            qw.steady(q)
             q.screenshot(os.path.join(out_dir, "combine-preview.png"))
             check(qw.widget(q, "Label", "Page 2 of 2") is not None, "the counter reads Page 2 of 2")
             qw.xdotool("key", "--window", x, "Escape")
@@ -168,7 +167,7 @@ def run(q, window, out_dir):
           "two red page cards and the blue card show")
     wait_until("the page thumbnails are ready", 30,
                lambda: all(s.startswith("Ready") for s in combine_state(q)["thumbnails"]))
-    time.sleep(1.5)
+    qw.steady(q)
     shot = os.path.join(out_dir, "combine-expanded.png")
     q.screenshot(shot)
     pixels = qw.png_pixels(open(shot, "rb").read())

@@ -19,7 +19,6 @@ import json
 import os
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
                                 "scripts"))
@@ -90,7 +89,7 @@ def run(q, window, out_dir, picker):
     check(wait_until("undo brings the folder's order back", 10,
                      lambda: combine_state(q)["files"] == ["first.pdf", "second.pdf"]),
           f"the order after Undo: {combine_state(q)['files']}")
-    time.sleep(1)
+    qw.steady(q)
     q.screenshot(os.path.join(out_dir, "combine-list.png"))
     wide_columns(q, window, out_dir)
     qw.click_widget(q, window, "Button", "Combine")
@@ -103,7 +102,7 @@ def run(q, window, out_dir, picker):
     notice = q.call("ui.state").get("notice")
     check(notice == "Combined 2 files", f"the notification: {notice!r}")
     check(not combine_state(q)["showing"] and combine_state(q)["files"] == [], "the workspace closed")
-    time.sleep(2)
+    qw.steady(q)
     q.screenshot(os.path.join(out_dir, "combine-result.png"))
     target = window.path("combined-list.pdf")
     if check(qw.save_new(q, target), "the Save dialog writes combined-list.pdf"):
@@ -137,7 +136,7 @@ def wide_columns(q, window, out_dir):
     shown = wait_until("the Warnings heading comes into sight", 10,
                        lambda: (h := qw.widget(q, "Button", "Warnings")) and h["rect"][2] <= width and h)
     check(bool(shown), f"the bar's end shows the last column: {qw.widget(q, 'Button', 'Warnings')}")
-    time.sleep(0.5)
+    qw.steady(q)
     q.screenshot(os.path.join(out_dir, "combine-wide.png"))
     if shown:
         x = qw.x_window(window.program)

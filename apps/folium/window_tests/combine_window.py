@@ -15,7 +15,6 @@ import json
 import os
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
                                 "scripts"))
@@ -66,7 +65,7 @@ def run(q, window, out_dir, picker):
           "the tab shows the page grid")
     notice = q.call("ui.state").get("notice")
     check(notice == "Created a PDF from 2 files", f"the notification: {notice!r}")
-    time.sleep(3)
+    qw.steady(q)
     q.screenshot(os.path.join(out_dir, "combine-grid.png"))
     target = window.path("combined-saved.pdf")
     if qw.save_new(q, target):

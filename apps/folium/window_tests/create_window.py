@@ -16,7 +16,6 @@ import os
 import struct
 import subprocess
 import sys
-import time
 import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
@@ -65,7 +64,8 @@ def select_tab(quire, name):
         return
     x0, y0, x1, y1 = tabs[0]["rect"]
     quire.call("ui.click", {"x": (x0 + x1) / 2, "y": (y0 + y1) / 2})
-    time.sleep(0.5)
+    wait_until(f"{name} is in front", 10,
+               lambda: any(d["active"] and d["name"] == name for d in quire.call("ui.state")["documents"]))
 
 
 def picture_saved(path, width, height, listed=True):
@@ -78,13 +78,13 @@ def picture_saved(path, width, height, listed=True):
               f"pdfimages lists the {width} x {height} picture: {images}")
 
 
-def new_tab(quire, window, out_dir, what, tab, shot, saved, pause=1.0, count=1):
+def new_tab(quire, window, out_dir, what, tab, shot, saved, count=1):
     """Once the document `what` opens (`count` documents are open), a tab named `tab`, its
-    screenshot `shot` after `pause` seconds, then the Save dialog given `saved`: the saved
+    screenshot `shot` once its page is drawn, then the Save dialog given `saved`: the saved
     file's path, or None when no dialog saves it."""
     qw.wait_documents(quire, what, count)
     check(tab in tab_names(quire), f"a tab {tab}: {tab_names(quire)}")
-    time.sleep(pause)
+    qw.steady(quire)
     quire.screenshot(os.path.join(out_dir, shot))
     path = window.path(saved)
     return path if qw.save_new(quire, path) else None
@@ -98,7 +98,7 @@ def run(quire, window, out_dir):
     if state:
         for doc in state["documents"]:
             check(doc.get("dirty") is True, f"{doc.get('name')} starts with unsaved changes")
-    time.sleep(2)
+    qw.steady(quire)
     quire.screenshot(os.path.join(out_dir, "create-red.png"))
 
     quire.call("ui.command", {"id": "create.blank"})
@@ -108,14 +108,14 @@ def run(quire, window, out_dir):
         judged(blank)
 
     select_tab(quire, "notes.pdf")
-    time.sleep(1.5)
+    qw.steady(quire)
     quire.screenshot(os.path.join(out_dir, "create-notes.png"))
     if qw.save_new(quire, window.path("notes-saved.pdf")):
         judged(window.path("notes-saved.pdf"), text="bread and cheese", font=True)
         judged(window.path("notes-saved.pdf"), text="caf\u00e9 au lait")
 
     select_tab(quire, "red.pdf")
-    time.sleep(1)
+    qw.steady(quire)
     if qw.save_new(quire, window.path("red-saved.pdf")):
         picture_saved(window.path("red-saved.pdf"), 120, 80)
     quire.call("ui.quit")
@@ -128,7 +128,7 @@ def run_images(quire, window, out_dir):
         "ui.inspect", {"query": "Selected image files: 1"})["widgets"])
     check(shown is not None, "Selected image files: 1")
     quire.call("ui.click", {"label": "Use 72 DPI (one point per pixel)"})
-    time.sleep(0.5)
+    qw.steady(quire)
     quire.screenshot(os.path.join(out_dir, "create-images-dialog.png"))
     quire.call("ui.click", {"label": "Create"})
     saved = new_tab(quire, window, out_dir, "the image document opens", "red.pdf", "create-images.png",
@@ -148,7 +148,7 @@ def run_clipboard(quire, window, out_dir, probe):
         check(holder.stdout.readline().strip() == "held", "the probe holds the clipboard")
         quire.call("ui.command", {"id": "create.clipboard"})
         saved = new_tab(quire, window, out_dir, "the clipboard's document opens", "Clipboard.pdf",
-                        "create-clipboard.png", "clipboard-saved.pdf", pause=1.5)
+                        "create-clipboard.png", "clipboard-saved.pdf")
         if saved:
             picture_saved(saved, 60, 40)
     finally:

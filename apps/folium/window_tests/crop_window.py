@@ -17,7 +17,6 @@ when every check holds, 77 when qpdf or xdotool is missing.
 
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
 import quire_window as qw  # noqa: E402
@@ -44,7 +43,7 @@ def opening_view(q, _window, out_dir):
         return
     check(state["active"]["fit"] == "Page", f"the open action's /Fit fits the page ({state['active']['fit']})")
     check(state["right_panel"] == "Pages", f"/UseThumbs shows the Pages tab ({state['right_panel']})")
-    time.sleep(0.5)
+    qw.steady(q)
     q.screenshot(os.path.join(out_dir, "open-at-page-3.png"))
 
 
@@ -63,14 +62,15 @@ def crop(q, window, out_dir):
     end = (int(x0 + w * 0.7), int(y0 + h * 0.6))
     x = qw.x_window(window.program)
     qw.xdotool("mousemove", "--window", x, str(start[0]), str(start[1]))
-    time.sleep(0.2)
+    qw.frames(q)
     qw.xdotool("mousedown", "1")
+    # A frame for each step, so that the window sees the pointer travel.
     for i in range(1, 11):
         px = start[0] + (end[0] - start[0]) * i // 10
         py = start[1] + (end[1] - start[1]) * i // 10
         qw.xdotool("mousemove", "--window", x, str(px), str(py))
-        time.sleep(0.05)
-    time.sleep(0.5)
+        qw.frames(q, 1)
+    qw.steady(q)
     shot = os.path.join(out_dir, "crop-drag.png")
     q.screenshot(shot)
     # Inside the selection the page stays white; above it the shade darkens the page.
@@ -87,7 +87,7 @@ def crop(q, window, out_dir):
     qw.xdotool("mouseup", "1")
     check(wait_until("the crop is applied", 20, lambda: q.call("ui.state")["documents"][0]["dirty"]),
           "releasing the drag crops page 3")
-    time.sleep(0.8)
+    qw.steady(q)
     q.screenshot(os.path.join(out_dir, "cropped.png"))
 
 

@@ -16,7 +16,6 @@ check holds, 77 when qpdf is missing.
 import json
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
 import quire_window as qw  # noqa: E402
@@ -61,8 +60,9 @@ def steps(q, pdf, out_dir):
     if edit:
         x0, y0, x1, y1 = edit[0]["rect"]
         q.call("ui.move", {"x": (x0 + x1) / 2, "y": (y0 + y1) / 2})
-        time.sleep(0.3)
-        items = [w.get("label") for w in q.call("ui.inspect", {"role": "MenuItem"})["widgets"]]
+        menu = lambda: [w.get("label") for w in q.call("ui.inspect", {"role": "MenuItem"})["widgets"]]
+        # The sub-menu opens once the pointer has rested on its entry.
+        items = wait_until("the Edit menu opens", 10, lambda: "Redo Rotate page" in (i := menu()) and i) or menu()
         check("Redo Rotate page" in items, f"the Edit menu offers Redo Rotate page: {items}")
         if "Redo Rotate page" in items:
             q.call("ui.click", {"label": "Redo Rotate page"})

@@ -22,7 +22,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
 import quire_window as qw  # noqa: E402
@@ -66,14 +65,14 @@ def click(q, window, role, label, x_offset=0):
         return False
     x, y = centre(w)
     qw.xdotool("mousemove", "--window", window, str(x + x_offset), str(y))
-    time.sleep(0.3)
-    # Widgets shown on hover are listed again once the pointer rests there.
+    # Widgets shown on hover are listed again once the window has drawn the pointer there.
+    qw.frames(q)
     w = widget(q, role, label) or w
     x, y = centre(w)
     qw.xdotool("mousemove", "--window", window, str(x + x_offset), str(y))
-    time.sleep(0.2)
+    qw.frames(q)
     qw.xdotool("click", "1")
-    time.sleep(0.4)
+    qw.frames(q)
     return True
 
 
@@ -153,13 +152,14 @@ def six_pages(q, win, out_dir):
     x0, y0, x1, y1 = cards[3]["rect"]
     end = (int(x1 - (x1 - x0) * 0.2), int((y0 + y1) / 2))
     qw.xdotool("mousemove", "--window", window, str(start[0]), str(start[1]))
-    time.sleep(0.3)
+    qw.frames(q)
     qw.xdotool("mousedown", "1")
+    # A frame for each step, so that the window sees the pointer travel.
     for i in range(1, 16):
         qw.xdotool("mousemove", "--window", window, str(start[0] + (end[0] - start[0]) * i // 15),
                    str(start[1] + (end[1] - start[1]) * i // 15))
-        time.sleep(0.05)
-    time.sleep(0.5)
+        qw.frames(q, 1)
+    qw.steady(q)
     q.screenshot(os.path.join(out_dir, "organize-drag.png"))
     qw.xdotool("mouseup", "1")
     check(wait_until("the drop moves the page", 20,
@@ -168,31 +168,31 @@ def six_pages(q, win, out_dir):
           f"the moved page is the selection: {selected(q)}")
     # Tick pages 1 and 3 (P2, P4) and rotate them from the toolbar.
     qw.xdotool("key", "--window", window, "Escape")
-    time.sleep(0.3)
+    qw.frames(q)
     click(q, window, "CheckBox", "Select page 1")
     click(q, window, "CheckBox", "Select page 3")
     check(wait_until("the check boxes select", 10, lambda: selected(q) == [1, 3]),
           f"the check boxes select pages 1 and 3: {selected(q)}")
     check(listed(q, "Label", "2 pages selected"), "the count says 2 pages selected")
     check(click(q, window, "Button", "Rotate counterclockwise"), "the toolbar rotates")
-    time.sleep(0.5)
+    qw.frames(q)
     # The sixth card's own button turns that page only.
     x6, y6 = centre(listed(q, "Button", "Page 6"))
     qw.xdotool("mousemove", "--window", window, str(x6), str(y6))
-    time.sleep(0.4)
+    qw.frames(q)
     check(click(q, window, "Button", "Rotate page 6 clockwise"), "the card's rotate button is there")
-    time.sleep(0.5)
+    qw.frames(q)
     # Click the second card (P4) alone and delete it with the key.
     x2, y2 = centre(listed(q, "Button", "Page 2"))
     qw.xdotool("mousemove", "--window", window, str(x2), str(y2 + 40))
-    time.sleep(0.2)
+    qw.frames(q)
     qw.xdotool("click", "1")
     check(wait_until("a click selects the card alone", 10, lambda: selected(q) == [2]),
           f"a click selects page 2 alone: {selected(q)}")
     qw.xdotool("key", "--window", window, "Delete")
     check(wait_until("Delete removes the page", 20,
                      lambda: q.call("ui.state")["documents"][0]["pages"] == 5), "Delete removes page 2")
-    time.sleep(1.5)
+    qw.steady(q)
     q.screenshot(os.path.join(out_dir, "organize-moved.png"))
     saved(q, window)
 

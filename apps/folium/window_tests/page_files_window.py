@@ -16,7 +16,6 @@ import json
 import os
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
                                 "scripts"))
@@ -56,7 +55,7 @@ def run(q, window, out_dir, picker, parts):
     active = q.call("ui.state").get("active") or {}
     check(active.get("selected_pages") == [2, 3],
           f"the inserted pages are selected: {active.get('selected_pages')}")
-    time.sleep(2)
+    qw.steady(q)
     q.screenshot(os.path.join(out_dir, "page-files-inserted.png"))
 
     a = window.path("a.pdf")
@@ -64,7 +63,7 @@ def run(q, window, out_dir, picker, parts):
     q.call("ui.key", {"key": "S", "modifiers": ["ctrl"]})
     check(wait_until("a.pdf is saved", 30, lambda: os.path.getmtime(a) != before),
           "Ctrl+S writes a.pdf")
-    time.sleep(0.5)
+    wait_until("a.pdf is no longer marked changed", 30, lambda: not in_front(q).get("dirty"))
     check(tool("qpdf", "--check", a).returncode == 0, "qpdf --check passes a.pdf")
     shown = tool("qpdf", "--json", "--json-key=pages", a)
     if check(shown.returncode in (0, 3), f"qpdf --json reads a.pdf: {shown.stderr}"):
@@ -79,7 +78,7 @@ def run(q, window, out_dir, picker, parts):
     check(qw.widget(q, "CheckBox", "Number of pages") is not None, "the \"Number of pages\" choice")
     field = qw.widget(q, "TextField", "Pages per file")
     check(field is not None and field.get("value") == "1", f"one page per file: {field}")
-    time.sleep(1)
+    qw.steady(q)
     q.screenshot(os.path.join(out_dir, "page-files-split-dialog.png"))
     q.call("ui.click", {"label": "Split"})
     expected = [f"a (page {n}).pdf" for n in range(1, 6)]
@@ -96,7 +95,7 @@ def run(q, window, out_dir, picker, parts):
         check(page_text(path, 1) == texts[n - 1], f"{name} is page {n}: {page_text(path, 1)!r}")
     notice = q.call("ui.state").get("notice")
     check(notice == f"Wrote 5 files to {parts}", f"the notification: {notice!r}")
-    time.sleep(1)
+    qw.steady(q)
     q.screenshot(os.path.join(out_dir, "page-files-split.png"))
 
     # The other page dialogs, drawn for a look: each shows and Cancel closes it.
@@ -105,7 +104,7 @@ def run(q, window, out_dir, picker, parts):
         q.call("ui.command", {"id": command})
         check(wait_until(f"{title} shows", 20,
                          lambda: q.call("ui.inspect", {"query": title})["widgets"]), f"{title} shows")
-        time.sleep(1)
+        qw.steady(q)
         q.screenshot(os.path.join(out_dir, f"page-files-{shot}-dialog.png"))
         q.call("ui.click", {"label": "Cancel"})
         check(wait_until(f"{title} closes", 10, lambda: q.call("ui.state").get("dialog") is None),

@@ -20,7 +20,6 @@ import os
 import re
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
 import quire_window as qw  # noqa: E402
@@ -107,7 +106,8 @@ def from_palette(q, window, command):
     qw.xdotool("key", "--window", window, "--delay", "50", "ctrl+k")
     wait_until("the palette opens", 20, lambda: q.call("ui.state")["palette_open"])
     qw.xdotool("type", "--window", window, "--delay", "40", command)
-    time.sleep(0.5)
+    # The list follows the typed text in the frames after it.
+    qw.frames(q)
     qw.xdotool("key", "--window", window, "Return")
     wait_until(f"Enter runs {command} and closes the palette", 20,
                lambda: not q.call("ui.state")["palette_open"])
@@ -119,8 +119,8 @@ def saved_with_ctrl_s(q, window):
 
 
 def settle_and_shoot(q, path):
-    # Thumbnails render on workers: give them time, then keep the picture.
-    time.sleep(3)
+    # Thumbnails render on workers: the picture is kept once none is left to draw.
+    qw.steady(q)
     q.screenshot(path)
 
 
