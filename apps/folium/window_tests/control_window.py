@@ -13,7 +13,6 @@ control file. Exits 0 when every check holds.
 import os
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
 import quire_window as qw  # noqa: E402
@@ -56,7 +55,7 @@ def run(quire, program, out_dir):
     check(quire.call("ui.command", {"id": "view.palette"}) == {"ran": "view.palette"},
           "view.palette runs")
     check(quire.call("ui.state")["palette_open"] is True, "the palette is open")
-    time.sleep(0.5)
+    qw.steady(quire)
     quire.screenshot(os.path.join(out_dir, "control-palette.png"))
 
     for method, params, message in [

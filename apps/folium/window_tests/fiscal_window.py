@@ -14,7 +14,6 @@ Exits 0 when every check holds.
 
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
 import quire_window as qw  # noqa: E402
@@ -72,7 +71,7 @@ def run(quire, window, out_dir):
     if not state:
         return
     check(names(state) == ["nota — DANFE.pdf"], f"the tab is named after the file: {names(state)}")
-    time.sleep(1.5)
+    qw.steady(quire)
     quire.screenshot(os.path.join(out_dir, "fiscal-viewer.png"))
 
     reply = quire.call("ui.open", {"path": window.path("dados.xml")})
@@ -80,17 +79,18 @@ def run(quire, window, out_dir):
     state = quire.call("ui.state")
     check(names(state) == ["nota — DANFE.pdf", "dados — Relatório.pdf"],
           f"the report tab follows: {names(state)}")
-    time.sleep(1.5)
+    qw.steady(quire)
     quire.screenshot(os.path.join(out_dir, "fiscal-report.png"))
 
     # Back to the invoice, then its print layout.
     quire.call("ui.open", {"path": window.path("nota.xml")})
-    time.sleep(1.5)
+    qw.wait_until("the XML viewer shows", 20, lambda: widgets(quire.call("ui.inspect", {"query": "Ver Layout"})))
+    qw.steady(quire)
     inspect = quire.call("ui.inspect", {"query": "Ver Layout"})
     check(any(w.get("label") == PRINT_LAYOUT for w in widgets(inspect)),
           f"the print-layout button is in the widget tree: {inspect}")
     quire.call("ui.click", {"label": PRINT_LAYOUT})
-    time.sleep(1.5)
+    qw.steady(quire)
     quire.screenshot(os.path.join(out_dir, "fiscal-danfe.png"))
     gone = quire.call("ui.inspect", {"query": "Visualizador de XML"})
     check(not widgets(gone), f"the viewer closed onto the PDF tab: {gone}")

@@ -71,6 +71,8 @@ def answer_picker(path, what):
     if not dialog:
         return False
     qw.xdotool("windowfocus", "--sync", dialog[-1])
+    # These pauses are for the outside file dialog, not for the window under test: it tells
+    # nothing of when it has shown its folder and its location field and takes keys there.
     time.sleep(0.5)
     qw.xdotool("key", "--clearmodifiers", "ctrl+l")
     time.sleep(0.2)
@@ -121,7 +123,7 @@ def main():
               "Home lists the pinned folder's three PDFs")
         check(widget(q, "Button", "box.pdf") is not None, "Home lists box.pdf under Recent")
         check(widget(q, "Label", "Quire") is not None, "Home shows the product's name")
-        time.sleep(0.5)
+        qw.steady(q)
         q.screenshot(os.path.join(out_dir, "home.png"))
         cards(q)
         row = widget(q, "Button", "receipt.pdf")
@@ -159,7 +161,7 @@ def main():
         state = wait_until("the tools panel shows Protect", 20, lambda: (
             lambda s: s if s["left_panel"] == 'Tool("protect")' else None)(q.call("ui.state")))
         check(state is not None, "the Protect a PDF tile selects its group in the tools panel")
-        time.sleep(0.5)
+        qw.steady(q)
         q.screenshot(os.path.join(out_dir, "home-tools.png"))
 
     def xml_through_picker(q):
@@ -175,7 +177,7 @@ def main():
             check(wait_until("the XML viewer shows", 20,
                              lambda: q.call("ui.inspect", {"query": "Ver Layout"})["widgets"]),
                   "the XML viewer shows the file")
-            time.sleep(1)
+            qw.steady(q)
             q.screenshot(os.path.join(out_dir, "home-xml.png"))
             # The viewer's print-layout button closes it onto the DANFE tab.
             q.call("ui.click", {"label": "\U0001F4C4 Ver Layout de Impress\u00e3o (DANFE / PDF)"})
@@ -192,7 +194,7 @@ def main():
               "Pin a folder\u2026 pins the folder the picker gave")
         check(wait_until("its file is listed", 20, lambda: widget(q, "Button", "march.pdf")),
               "the new card lists the folder's PDF")
-        time.sleep(0.5)
+        qw.steady(q)
         q.screenshot(os.path.join(out_dir, "home-pinned.png"))
 
     qw.session(quire, {"box.pdf": qw.box_pdf()}, run, folder=work, programs=programs)

@@ -17,7 +17,6 @@ import os
 import shutil
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
 import quire_window as qw  # noqa: E402
@@ -70,7 +69,8 @@ def run(quire, window, out_dir):
     check(seen is not None and BLUE in seen, "the blue square stays")
 
     quire.call("ui.command", {"id": "edit.advanced_search"})
-    time.sleep(0.5)
+    wait_until("the search field takes the keyboard", 10,
+               lambda: quire.call("ui.inspect", {"focused": True, "role": "TextField"})["count"])
     quire.call("ui.type", {"text": "lighthouse"})
     found = wait_until("one result line", 30, lambda: [
         w for w in quire.call("ui.inspect", {"role": "Button", "query": "lighthouse"})["widgets"]
@@ -79,7 +79,8 @@ def run(quire, window, out_dir):
     quire.screenshot(os.path.join(out_dir, "inspector-search.png"))
 
     quire.call("ui.set", {"key": "panel", "value": "attachments"})
-    time.sleep(0.5)
+    wait_until("the attachments panel shows", 10,
+               lambda: quire.call("ui.inspect", {"query": "Save attachment\u2026"})["widgets"])
     quire.call("ui.click", {"label": "Save attachment\u2026"})
     target = window.path("saved.txt")
     if shutil.which("zenity") and shutil.which("xdotool"):

@@ -18,7 +18,6 @@ import json
 import os
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
 import quire_window as qw  # noqa: E402
@@ -71,7 +70,7 @@ def first_run(q, program, out_dir):
     check(state["theme"].lower() == "light", f"the interface starts light ({state['theme']})")
     if not open_with_ctrl_comma(q, program):
         return
-    time.sleep(0.5)
+    qw.steady(q)
     q.screenshot(os.path.join(out_dir, "preferences-open.png"))
     # The dark card's picture, under its title, in its own colours.
     title = widget(q, "Label", "Dark theme")
@@ -93,7 +92,7 @@ def first_run(q, program, out_dir):
 def second_run(q, program, out_dir):
     if not open_with_ctrl_comma(q, program):
         return
-    time.sleep(0.5)
+    qw.steady(q)
     toggle = widget(q, "CheckBox", RELOAD)
     if check(toggle is not None, f"the toggle \"{RELOAD}\" is listed after a restart"):
         check(toggle.get("toggled") == "false", "reloading changed files stays off after a restart")

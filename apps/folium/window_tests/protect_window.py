@@ -23,7 +23,6 @@ missing.
 import json
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
 import quire_window as qw  # noqa: E402
@@ -62,13 +61,13 @@ def properties(q, window, out_dir):
               "the Fonts tab lists Helvetica")
         check(widget(q, "Label", "Type1 \u00b7 WinAnsiEncoding \u00b7 Not embedded (substituted)"),
               "Helvetica's row reads Type1, WinAnsiEncoding, not embedded")
-        time.sleep(0.3)
+        qw.steady(q)
         q.screenshot(os.path.join(out_dir, "properties-fonts.png"))
     if (qw.click_widget(q, window, "Button", "Initial View")
             and qw.click_widget(q, window, "Button", "Magnification")):
         if check(wait_until("the list opens", 10, lambda: widget(q, "MenuItem", "Fit Width")),
                  "the Magnification list opens"):
-            time.sleep(0.3)
+            qw.steady(q)
             q.screenshot(os.path.join(out_dir, "properties-initial-view.png"))
             qw.click_widget(q, window, "MenuItem", "Fit Width")
         check(wait_until("Fit Width is chosen", 10,
@@ -79,7 +78,7 @@ def properties(q, window, out_dir):
         qw.type_into(q, "Title", "Window title 54")
         check(wait_until("OK is offered", 10, lambda: widget(q, "Button", "OK")),
               "a changed title offers OK")
-        time.sleep(0.3)
+        qw.steady(q)
         q.screenshot(os.path.join(out_dir, "properties-description.png"))
         qw.click_widget(q, window, "Button", "OK")
     check(wait_until("the dialog closes", 10, lambda: q.call("ui.state")["dialog"] is None),
@@ -111,7 +110,7 @@ def protect(q, window, out_dir):
         if check(w is not None, f"the field \"{label}\" is listed"):
             check(not w.get("value"), f"the field \"{label}\" shows no value to ui.inspect")
     check(PASSWORD not in everything(q), "no ui.inspect reply holds the password")
-    time.sleep(0.3)
+    qw.steady(q)
     q.screenshot(os.path.join(out_dir, "protect-typed.png"))
     apply = widget(q, "Button", "Apply")
     check(apply is not None and not apply.get("disabled"), "Apply is enabled")

@@ -23,7 +23,6 @@ import os
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
 import quire_window as qw  # noqa: E402
@@ -59,7 +58,7 @@ def place_stamp(q, window, out_dir):
     check(wait_until("the stamp is placed", 20, lambda: q.call("ui.state")["documents"][0]["dirty"]),
           "a click on the page places the stamp")
     check(tool_is(q, "select"), "after one stamp the pointer is back to Select")
-    time.sleep(1.5)
+    qw.steady(q)
     q.screenshot(os.path.join(out_dir, "stamp-placed.png"))
     qw.ctrl_s(q, x, window.path("box.pdf"))
     q.call("ui.set", {"key": "quick", "value": "stamp-signhere"})
@@ -78,7 +77,7 @@ def attach(q, window, out_dir, picker):
     check(wait_until("the file is attached", 30, lambda: q.call("ui.state")["documents"][0]["dirty"]),
           "a click and the picked file add the attachment")
     check("Attach a file" in picker.asked(), f"the picker was asked to attach a file: {picker.asked()!r}")
-    time.sleep(1.5)
+    qw.steady(q)
     q.screenshot(os.path.join(out_dir, "stamp-attached.png"))
     qw.ctrl_s(q, x, window.path("box.pdf"))
 
