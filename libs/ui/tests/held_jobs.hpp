@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <deque>
 #include <expected>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -108,5 +109,14 @@ class HoldableJobs {
  private:
   folium_engine::jobs::Jobs& jobs_;
 };
+
+// Makes `jobs` keep every task it is given in `held` instead of starting it, for a test that
+// runs them itself; `held` outlives the starter, which the test replaces or leaves to the end.
+inline void hold_jobs(folium_engine::jobs::Jobs& jobs, std::vector<std::function<void()>>& held) {
+  jobs.set_starter([&held](folium_engine::jobs::Jobs::Task task) -> folium_engine::jobs::Started {
+    held.push_back(std::move(task));
+    return {};
+  });
+}
 
 }  // namespace folium_ui::testing

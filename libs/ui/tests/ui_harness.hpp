@@ -55,16 +55,23 @@ inline std::vector<loom_ui::gui::WidgetNode> widgets_of(
   return out;
 }
 
-// A click at `at` the way a user makes one, a frame drawn by `run` after each step: the
-// pointer moves there, presses, and lets go.
+// A press of `button` where the pointer is and its release, a frame drawn by `run` after
+// each.
 template <class Run>
-void click_over_frames(Harness& h, loom_ui::gui::Vec2 at, Run&& run) {
+void press_and_release(Harness& h, Run&& run, int button = 0) {
+  h.press(button);
+  run();
+  h.release(button);
+  run();
+}
+
+// A click of `button` at `at` the way a user makes one, a frame drawn by `run` after each
+// step: the pointer moves there, presses, and lets go.
+template <class Run>
+void click_over_frames(Harness& h, loom_ui::gui::Vec2 at, Run&& run, int button = 0) {
   h.move(at);
   run();
-  h.press();
-  run();
-  h.release();
-  run();
+  press_and_release(h, run, button);
 }
 
 // Draws twice, so that the fonts the first frame asked for exist in the second.

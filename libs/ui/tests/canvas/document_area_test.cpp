@@ -216,6 +216,21 @@ std::string box_pdf(int pages = 1) {
 
 using i18n_test::EnglishAfter;
 
+// The application in a harness of 1200 × 900 with a file of `pages` boxed pages opened,
+// its language set to English first when `english` says so.
+struct BoxedApp {
+  folium_testing::TempDir dir;
+  EnglishAfter english_after;
+  folium_ui::testing::Harness h{{1200, 900}};
+  std::unique_ptr<folium_ui::FoliumApp> app = folium_ui::FoliumApp::create();
+
+  BoxedApp(int pages, bool english) {
+    folium_testing::write_file(dir / "box.pdf", box_pdf(pages));
+    if (english) app->prefs.language = "en";
+    app->opener->open_path((dir / "box.pdf").string());
+  }
+};
+
 // Frames of the whole window until `done` or 30 s of wall time.
 template <class Done>
 bool frames_until(folium_ui::testing::Harness& h, folium_ui::FoliumApp& app, Done done) {
@@ -234,12 +249,9 @@ bool frames_until(folium_ui::testing::Harness& h, folium_ui::FoliumApp& app, Don
 }
 
 TEST(DocumentArea, ARealDocumentShowsItsPageImageAndRegistersTheScrollArea) {
-  folium_testing::TempDir dir;
-  folium_testing::write_file(dir / "box.pdf", box_pdf(3));
-  EnglishAfter english;
-  folium_ui::testing::Harness h({1200, 900});
-  auto app = folium_ui::FoliumApp::create();
-  app->opener->open_path((dir / "box.pdf").string());
+  BoxedApp boxed(3, false);
+  auto& h = boxed.h;
+  auto& app = boxed.app;
   ASSERT_EQ(app->tabs.size(), 1u);
   const auto& view = app->tabs[0]->view;
   ASSERT_TRUE(frames_until(h, *app, [&] { return view.textures.contains(0); }));
@@ -274,13 +286,9 @@ TEST(DocumentArea, ARealDocumentShowsItsPageImageAndRegistersTheScrollArea) {
 // after it (under the address sanitizer) read only the new list.
 TEST(DocumentArea, APageDeletedFromItsMenuLeavesTheNextFramesOnTheNewPageList) {
   using loom_ui::gui::Role;
-  folium_testing::TempDir dir;
-  folium_testing::write_file(dir / "box.pdf", box_pdf(3));
-  EnglishAfter english;
-  folium_ui::testing::Harness h({1200, 900});
-  auto app = folium_ui::FoliumApp::create();
-  app->prefs.language = "en";
-  app->opener->open_path((dir / "box.pdf").string());
+  BoxedApp boxed(3, true);
+  auto& h = boxed.h;
+  auto& app = boxed.app;
   ASSERT_EQ(app->tabs.size(), 1u);
   auto& view = app->tabs[0]->view;
   app->choose_right_panel(folium_ui::RightPanel::Pages);
@@ -328,13 +336,9 @@ TEST(DocumentArea, APageDeletedFromItsMenuLeavesTheNextFramesOnTheNewPageList) {
 // highlight and opens its text entry, while the rest of the frame draws from the document
 // as the edit left it.
 TEST(DocumentArea, MarksMadeOnThePageGoInThroughTheApplicationsEdit) {
-  folium_testing::TempDir dir;
-  folium_testing::write_file(dir / "box.pdf", box_pdf(3));
-  EnglishAfter english;
-  folium_ui::testing::Harness h({1200, 900});
-  auto app = folium_ui::FoliumApp::create();
-  app->prefs.language = "en";
-  app->opener->open_path((dir / "box.pdf").string());
+  BoxedApp boxed(3, true);
+  auto& h = boxed.h;
+  auto& app = boxed.app;
   ASSERT_EQ(app->tabs.size(), 1u);
   auto& view = app->tabs[0]->view;
   ASSERT_TRUE(frames_until(h, *app, [&] { return view.textures.contains(0); }));
@@ -361,12 +365,9 @@ TEST(DocumentArea, MarksMadeOnThePageGoInThroughTheApplicationsEdit) {
 }
 
 TEST(DocumentArea, ADocumentWithoutPagesShowsOnlyItsLabel) {
-  folium_testing::TempDir dir;
-  folium_testing::write_file(dir / "box.pdf", box_pdf(1));
-  EnglishAfter english;
-  folium_ui::testing::Harness h({1200, 900});
-  auto app = folium_ui::FoliumApp::create();
-  app->opener->open_path((dir / "box.pdf").string());
+  BoxedApp boxed(1, false);
+  auto& h = boxed.h;
+  auto& app = boxed.app;
   ASSERT_EQ(app->tabs.size(), 1u);
   // The structure summary as a document without pages gives it.
   app->session.get_mut(app->tabs[0]->view.doc)->info.pages.clear();

@@ -3,10 +3,13 @@
 // points of content, pages drawn at 4/3 pixels per point, every permission granted; and
 // one frame of the surface over it.
 
+#include <cstdint>
 #include <vector>
 
+#include "folium/engine/document.hpp"
 #include "folium/render/inspect/page_info.hpp"
 #include "folium/ui/canvas/document_area.hpp"
+#include "folium/ui/canvas/quick_tool.hpp"
 #include "folium/ui/canvas/view.hpp"
 #include "ui_harness.hpp"
 
@@ -24,6 +27,20 @@ inline canvas::SurfaceInput surface_input(
   in.content_size = {1000, 2000};
   in.route.pages = &pages;
   in.route.permissions = {true, true, true, true};
+  return in;
+}
+
+// `surface_input` over the pages of `document` at `revision`, all of a canvas of 5000 × 5000
+// points in sight, under the Edit text & images tool.
+inline canvas::SurfaceInput edit_text_input(const canvas::Placement& placement,
+                                            const folium_engine::Document& document,
+                                            std::uint64_t revision) {
+  canvas::SurfaceInput in = surface_input(placement, document.info.pages);
+  in.visible = {0, 0, 5000, 5000};
+  in.content_size = {5000, 5000};
+  in.route.tool.kind = canvas::QuickTool::Kind::EditText;
+  in.route.document = &document;
+  in.route.revision = revision;
   return in;
 }
 

@@ -46,12 +46,7 @@ struct CommentApp : folium_ui::testing::BlankPageApp {
     frame();
   }
   void right_click(Vec2 p) {
-    h.move(p);
-    frame();
-    h.press(1);
-    frame();
-    h.release(1);
-    frame();
+    folium_ui::testing::click_over_frames(h, p, [&] { frame(); }, 1);
     frame();
   }
   // A rectangle drawn with the rectangle tool from (100, 700) to (300, 500).

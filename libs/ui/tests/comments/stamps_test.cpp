@@ -354,12 +354,8 @@ struct StampPaletteApp : folium_ui::testing::BlankPageApp {
     frame();
   }
   void secondary_click(const WidgetNode& n) {
-    h.move({(n.bounds.x0 + n.bounds.x1) / 2, (n.bounds.y0 + n.bounds.y1) / 2});
-    frame();
-    h.press(1);
-    frame();
-    h.release(1);
-    frame();
+    folium_ui::testing::click_over_frames(
+        h, {(n.bounds.x0 + n.bounds.x1) / 2, (n.bounds.y0 + n.bounds.y1) / 2}, [&] { frame(); }, 1);
     frame();
   }
   std::string tool() { return canvas::quick_tool_name(canvas::quick_tool_of(*app)); }

@@ -35,6 +35,7 @@
 #include "folium/ui/dialogs/drafts.hpp"
 #include "folium/ui/panels/dock.hpp"
 #include "folium/ui/documents/family.hpp"
+#include "held_jobs.hpp"
 
 namespace {
 
@@ -474,10 +475,7 @@ TEST(FileStem, WhatTheUserTypedBecomesASafeStem) {
 // whatever order the jobs ended in; until then the window shows their names and no tab.
 TEST_F(Opening, FilesOpenedOnJobsComeInOrderOnceTheirJobsHaveRun) {
   std::vector<std::function<void()>> held;
-  app->jobs.set_starter([&](std::function<void()> task) -> folium_engine::jobs::Started {
-    held.push_back(std::move(task));
-    return {};
-  });
+  folium_ui::testing::hold_jobs(app->jobs, held);
   // Without the switch the file opens at once.
   app->opener->open_path_later(write("now.pdf", folium_testing::blank_pdf(1)));
   ASSERT_EQ(app->tabs.size(), 1u);
@@ -532,10 +530,7 @@ TEST_F(Opening, FilesOpenedOnJobsComeInOrderOnceTheirJobsHaveRun) {
 // edits and commands left for it wait for them where they are, and the frame takes them in.
 TEST_F(Opening, AFileOpenedOnAJobComesInBeforeItsPageReadsAndWhatNeedsThemWaits) {
   std::vector<std::function<void()>> held;
-  app->jobs.set_starter([&](std::function<void()> task) -> folium_engine::jobs::Started {
-    held.push_back(std::move(task));
-    return {};
-  });
+  folium_ui::testing::hold_jobs(app->jobs, held);
   // The links are held until the test lets them go.
   auto gate = std::make_shared<std::promise<void>>();
   std::shared_future<void> opened = gate->get_future().share();
@@ -606,10 +601,7 @@ TEST_F(Opening, AFileOpenedOnAJobComesInBeforeItsPageReadsAndWhatNeedsThemWaits)
 TEST_F(Opening, ReadsHeldForTheFirstPageBeginOnceOneOfItsPagesIsShown) {
   using namespace std::chrono_literals;
   std::vector<std::function<void()>> held;
-  app->jobs.set_starter([&](std::function<void()> task) -> folium_engine::jobs::Started {
-    held.push_back(std::move(task));
-    return {};
-  });
+  folium_ui::testing::hold_jobs(app->jobs, held);
   auto links_read = std::make_shared<std::atomic<int>>(0);
   auto links = app->session.features.links;
   app->session.features.links = [links, links_read](const folium_engine::Store& store) {
@@ -683,10 +675,7 @@ TEST_F(Opening, TheStartsFilesOpenOnJobsAndTheOptionsWaitForThem) {
   in.options = {{"zoom", "150"}, {"page", "2"}};
   in.open_later = true;
   in.prepare = [&](FoliumApp& a) {
-    a.jobs.set_starter([&](std::function<void()> task) -> folium_engine::jobs::Started {
-      held.push_back(std::move(task));
-      return {};
-    });
+    folium_ui::testing::hold_jobs(a.jobs, held);
   };
   auto started = folium_ui::create_app(std::move(in));
   ASSERT_TRUE(started);
@@ -805,10 +794,7 @@ TEST_F(Opening, AFileBegunAtTheStartIsTakenOnlyWithTheSessionsOwnSettings) {
         return key == "folium" ? std::optional<std::string>(text) : std::nullopt;
       };
     in.prepare = [&](FoliumApp& a) {
-      a.jobs.set_starter([&](std::function<void()> task) -> folium_engine::jobs::Started {
-        again.push_back(std::move(task));
-        return {};
-      });
+      folium_ui::testing::hold_jobs(a.jobs, again);
     };
     auto made = folium_ui::create_app(std::move(in));
     ASSERT_TRUE(made);

@@ -162,12 +162,7 @@ struct ObjectTool : ::testing::Test {
   void show(std::uint64_t revision) {
     placement.rects = {{100, 100, 712, 892}};
     placement.shown = {0};
-    in = folium_ui::testing::surface_input(placement, doc().info.pages);
-    in.visible = {0, 0, 5000, 5000};
-    in.content_size = {5000, 5000};
-    in.route.tool.kind = QuickTool::Kind::EditText;
-    in.route.document = &doc();
-    in.route.revision = revision;
+    in = folium_ui::testing::edit_text_input(placement, doc(), revision);
     in.route.added_items = folium_ui::content_ui::added_items(content);
     in.route.edit_tools = &edit_tools;
   }

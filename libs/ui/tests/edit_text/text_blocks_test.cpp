@@ -63,12 +63,7 @@ struct EditTextBlocks : ::testing::Test {
     scale = s;
     placement.rects = {{100, 100, 100 + 612 * s, 100 + 792 * s}};
     placement.shown = {0};
-    in = folium_ui::testing::surface_input(placement, doc().info.pages);
-    in.visible = {0, 0, 5000, 5000};
-    in.content_size = {5000, 5000};
-    in.route.tool.kind = QuickTool::Kind::EditText;
-    in.route.document = &doc();
-    in.route.revision = 1;
+    in = folium_ui::testing::edit_text_input(placement, doc(), 1);
     in.route.edit_tools = &edit_tools;
   }
   // The block's screen box as the page shows it (after a frame).

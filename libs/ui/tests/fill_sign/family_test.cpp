@@ -181,10 +181,7 @@ TEST(FillSignFamily, TheTypedBoxGoesInBehindAnEditAlreadyQueued) {
   host();
   ASSERT_TRUE(box);
   h.move({500, 500});
-  h.press();
-  host();
-  h.release();
-  host();
+  uit::press_and_release(h, host);
   host();
   EXPECT_FALSE(box);
   EXPECT_EQ(f.fake.queued_taken, std::vector<folium_engine::DocId>{view.doc});

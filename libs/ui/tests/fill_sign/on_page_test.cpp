@@ -353,10 +353,7 @@ TEST_F(FillOnDocument, LosingTheFocusCommitsTheTrimmedTextAndBlankTextIsDropped)
   ASSERT_TRUE(type_box());
   EXPECT_EQ(type_box()->text, " Jo ");
   h.move({500, 500});
-  h.press();
-  host();
-  h.release();
-  host();
+  uit::press_and_release(h, [&] { host(); });
   host();
   EXPECT_FALSE(type_box());
   ASSERT_TRUE(view().queued_edit);
@@ -373,10 +370,7 @@ TEST_F(FillOnDocument, LosingTheFocusCommitsTheTrimmedTextAndBlankTextIsDropped)
 
   open_box();
   type("   ");
-  h.press();
-  host();
-  h.release();
-  host();
+  uit::press_and_release(h, [&] { host(); });
   host();
   EXPECT_FALSE(type_box());
   EXPECT_FALSE(view().queued_edit);

@@ -30,6 +30,7 @@
 #include "folium/ui/look/ui_scale_window.hpp"
 #include "loom/ui/gui/harness.hpp"
 #include "folium/ui/chrome/family.hpp"
+#include "held_jobs.hpp"
 
 namespace folium_ui {
 namespace {
@@ -428,10 +429,7 @@ TEST(StartFonts, TheAtlasIsBuiltOnceAtStartUpAndAgainForANewSize) {
     // A long file's open still running while the window draws: the window says so.
     std::vector<std::function<void()>> held;
     if (shown == Shown::Opening) {
-      w.app->jobs.set_starter([&](std::function<void()> task) -> folium_engine::jobs::Started {
-        held.push_back(std::move(task));
-        return {};
-      });
+      folium_ui::testing::hold_jobs(w.app->jobs, held);
       w.app->opener->open_on_jobs = true;
       const auto path = std::filesystem::temp_directory_path() / "quire-start-fonts-long.pdf";
       const auto bytes = one_page_pdf();

@@ -28,6 +28,7 @@
 #include "panel_screen.hpp"
 #include "ui_harness.hpp"
 #include "folium/ui/panels/dock.hpp"
+#include "held_jobs.hpp"
 
 namespace folium_ui::panels {
 namespace attachments_tab_test {
@@ -190,10 +191,7 @@ TEST(AttachmentsTab, TheTabsSayTheyAreBeingReadUntilTheCommentsAndAttachmentsCom
   folium_testing::write_file(dir / "files.pdf", std::string(bytes.begin(), bytes.end()));
   auto app = FoliumApp::create();
   std::vector<std::function<void()>> held;
-  app->jobs.set_starter([&](std::function<void()> task) -> folium_engine::jobs::Started {
-    held.push_back(std::move(task));
-    return {};
-  });
+  folium_ui::testing::hold_jobs(app->jobs, held);
   // The comments and attachments are held until the test lets them go.
   auto gate = std::make_shared<std::promise<void>>();
   std::shared_future<void> opened = gate->get_future().share();

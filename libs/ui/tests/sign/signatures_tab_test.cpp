@@ -29,6 +29,7 @@
 #include "i18n_test_support.hpp"
 #include "ui_harness.hpp"
 #include "folium/ui/panels/dock.hpp"
+#include "held_jobs.hpp"
 
 namespace folium_ui::sign_ui {
 namespace signatures_tab_test {
@@ -404,10 +405,7 @@ TEST(SignaturesTab, TheListsSayTheyAreBeingReadUntilTheReadsComeIn) {
   folium_testing::write_file(dir / "report.pdf", std::string(bytes.begin(), bytes.end()));
   Window w;
   std::vector<std::function<void()>> held;
-  w.app->jobs.set_starter([&](std::function<void()> task) -> folium_engine::jobs::Started {
-    held.push_back(std::move(task));
-    return {};
-  });
+  folium_ui::testing::hold_jobs(w.app->jobs, held);
   // The signatures are held until the test lets them go.
   auto gate = std::make_shared<std::promise<void>>();
   std::shared_future<void> opened = gate->get_future().share();
