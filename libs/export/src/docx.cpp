@@ -294,13 +294,9 @@ std::string section(double width, double height) {
 std::vector<std::uint8_t> docx(std::span<const Page> pages, std::string_view title) {
   using namespace ooxml;
   zip::Zip archive;
-  std::string part(kDeclaration);
-  put(part, "<Types xmlns=\"", kContentTypes,
-      "\"><Default Extension=\"rels\" "
-      "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-      "<Default Extension=\"xml\" ContentType=\"application/xml\"/><Default Extension=\"png\" "
-      "ContentType=\"image/png\"/><Default Extension=\"jpg\" ContentType=\"image/jpeg\"/><Override "
-      "PartName=\"/word/document.xml\" "
+  std::string part = content_types_start();
+  put(part,
+      "<Override PartName=\"/word/document.xml\" "
       "ContentType=\"application/"
       "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
       "<Override PartName=\"/word/styles.xml\" "

@@ -61,6 +61,20 @@ inline std::string core_xml(std::string_view escaped_title) {
   return s;
 }
 
+// The start of a package's content types: the declaration, the open Types element and the
+// defaults every package here has (relationships, XML, and PNG and JPEG pictures named .png
+// and .jpg); the writer adds its own and closes the element.
+inline std::string content_types_start() {
+  std::string s(kDeclaration);
+  s += "<Types xmlns=\"";
+  s += kContentTypes;
+  s += "\"><Default Extension=\"rels\" "
+       "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+       "<Default Extension=\"xml\" ContentType=\"application/xml\"/><Default Extension=\"png\" "
+       "ContentType=\"image/png\"/><Default Extension=\"jpg\" ContentType=\"image/jpeg\"/>";
+  return s;
+}
+
 // Appends one relationship to the relationships of a part: its id, the full name of its type
 // (`rel` gives those of the officeDocument family) and its target, each written as given.
 inline void add_relationship(std::string& relationships, std::string_view id,

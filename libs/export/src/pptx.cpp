@@ -300,13 +300,10 @@ std::vector<std::uint8_t> pptx(std::span<const Page> pages, std::string_view tit
   using namespace ooxml;
   using detail::decimal;
   zip::Zip archive;
-  std::string part(kDeclaration);
-  put(part, "<Types xmlns=\"", kContentTypes,
-      "\"><Default Extension=\"rels\" "
-      "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-      "<Default Extension=\"xml\" ContentType=\"application/xml\"/><Default Extension=\"png\" "
-      "ContentType=\"image/png\"/><Default Extension=\"jpg\" ContentType=\"image/jpeg\"/><Default "
-      "Extension=\"jpeg\" ContentType=\"image/jpeg\"/><Override PartName=\"/docProps/core.xml\" "
+  std::string part = content_types_start();
+  put(part,
+      "<Default Extension=\"jpeg\" ContentType=\"image/jpeg\"/>"
+      "<Override PartName=\"/docProps/core.xml\" "
       "ContentType=\"application/vnd.openxmlformats-package.core-properties+xml\"/><Override "
       "PartName=\"/ppt/presentation.xml\" "
       "ContentType=\"application/"
