@@ -179,6 +179,15 @@ TEST(Validation, SignedFilesAreJudgedByIntegrityAndTrust) {
   EXPECT_EQ(l.records[0].claimed_time->year, 2024u);
 }
 
+// The references of the signed file's page's (object 3's) annotations, as the items of an
+// array: "5 0 R 6 0 R ".
+std::string page_annots(const Document& doc) {
+  std::string annots;
+  for (const auto& r : pdf::refs(doc, doc.get(3)->as_dict()->get("Annots")))
+    annots += std::to_string(r.num) + " " + std::to_string(r.gen) + " R ";
+  return annots;
+}
+
 TEST(Validation, LaterUpdatesAreClassified) {
   const auto made = signed_blank();
   ASSERT_TRUE(made);
@@ -186,9 +195,7 @@ TEST(Validation, LaterUpdatesAreClassified) {
   auto doc = Document::open(folium_cos::bytes::make_buffer(bytes_of(made->file)));
   ASSERT_TRUE(doc);
   const int next = static_cast<int>(doc->object_numbers().back()) + 1;
-  std::string annots;
-  for (const auto& r : pdf::refs(*doc, doc->get(3)->as_dict()->get("Annots")))
-    annots += std::to_string(r.num) + " " + std::to_string(r.gen) + " R ";
+  const std::string annots = page_annots(*doc);
   const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [" +
                            annots + std::to_string(next) + " 0 R] >>";
   const std::string note = "<< /Type /Annot /Subtype /Text /Rect [10 10 30 30] /Contents (hi) >>";
@@ -269,12 +276,9 @@ TEST(Validation, CertificationLevelsLimitComments) {
     auto doc = Document::open(folium_cos::bytes::make_buffer(bytes_of(made->file)));
     ASSERT_TRUE(doc);
     const int next = static_cast<int>(doc->object_numbers().back()) + 1;
-    std::string annots;
-    for (const auto& r : pdf::refs(*doc, doc->get(3)->as_dict()->get("Annots")))
-      annots += std::to_string(r.num) + " " + std::to_string(r.gen) + " R ";
     const std::string file = with_update(
         made->file,
-        {{3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [" + annots +
+        {{3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [" + page_annots(*doc) +
                  std::to_string(next) + " 0 R] >>"},
          {next, "<< /Type /Annot /Subtype /Text /Rect [10 10 30 30] /Contents (hi) >>"}});
     const auto l = list(file, {made->id.certificate});
