@@ -394,12 +394,26 @@ class PairList {
   std::vector<Dict::Pair>* list_ = nullptr;
 };
 
+// Whether the bytes at the lexer's position close a dictionary (">>").
+bool at_dict_close(const Lexer& lx) {
+  return lx.pos + 1 < lx.input.size() && lx.input[lx.pos] == '>' && lx.input[lx.pos + 1] == '>';
+}
+
+// Steps over white space to what comes next in a dictionary's body: true when ">>" ends it
+// (taken), false at a key or a stray byte, a fault when the input ends first.
+std::expected<bool, CosError> dict_closes(Lexer& lx) {
+  lx.skip_ws();
+  if (lx.pos >= lx.input.size()) return fail("unterminated dictionary", lx.input.size());
+  if (!at_dict_close(lx)) return false;
+  lx.pos += 2;
+  return true;
+}
+
 }  // namespace
 
 std::expected<Dict, CosError> Lexer::dict_body(std::size_t depth) {
   PairList list;
   std::vector<Dict::Pair>& pairs = *list;
-  const std::size_t n = input.size();
   // Storing through Dict::set scans every pair, which turns a hostile dictionary with
   // hundreds of thousands of keys into a quadratic stall. Past a small size the keys
   // seen so far are also kept in a hash set, so a new key is appended without the scan;
@@ -427,12 +441,10 @@ std::expected<Dict, CosError> Lexer::dict_body(std::size_t depth) {
     }
     return *existing(key);
   };
-  auto at_close = [&] { return pos + 1 < n && input[pos] == '>' && input[pos + 1] == '>'; };
   while (true) {
-    skip_ws();
-    if (pos >= n) return fail("unterminated dictionary", n);
-    if (at_close()) {
-      pos += 2;
+    const auto closed = dict_closes(*this);
+    if (!closed) return std::unexpected(closed.error());
+    if (*closed) {
       Dict d;
       d.pairs_.reserve(pairs.size());
       for (auto& p : pairs) d.pairs_.push_back(std::move(p));
@@ -442,7 +454,7 @@ std::expected<Dict, CosError> Lexer::dict_body(std::size_t depth) {
       ++pos;
       std::string key = name_body();
       skip_ws();
-      if (at_close()) {
+      if (at_dict_close(*this)) {
         // A key without a value before the end reads as null.
         slot(std::move(key)) = Object();
         continue;
@@ -509,20 +521,15 @@ std::expected<void, CosError> Lexer::skip_array_body(std::size_t depth) {
 }
 
 std::expected<void, CosError> Lexer::skip_dict_body(std::size_t depth) {
-  const std::size_t n = input.size();
-  auto at_close = [&] { return pos + 1 < n && input[pos] == '>' && input[pos + 1] == '>'; };
   while (true) {
-    skip_ws();
-    if (pos >= n) return fail("unterminated dictionary", n);
-    if (at_close()) {
-      pos += 2;
-      return {};
-    }
+    const auto closed = dict_closes(*this);
+    if (!closed) return std::unexpected(closed.error());
+    if (*closed) return {};
     if (input[pos] == '/') {
       ++pos;
       (void)name_body();
       skip_ws();
-      if (at_close()) continue;
+      if (at_dict_close(*this)) continue;
       auto value = skip_depth(depth + 1);
       if (!value) return value;
       continue;
@@ -886,7 +893,6 @@ std::expected<void, CosError> Lexer::dict_body_wanted(std::size_t depth,
                                                       std::size_t& deepest,
                                                       WantedValues& found) {
   if (wanted.size() > WantedValues::MAX_KEYS) return fail("too many keys wanted", pos);
-  const std::size_t n = input.size();
   const auto clear = [&] {
     found.count = 0;
     std::fill(std::begin(found.at), std::end(found.at), WantedValues::ABSENT);
@@ -903,7 +909,6 @@ std::expected<void, CosError> Lexer::dict_body_wanted(std::size_t depth,
   others.erase(others.begin() + static_cast<std::ptrdiff_t>(others_before), others.end());
   skipped_deepest_ = depth;
   deepest = depth;
-  auto at_close = [&] { return pos + 1 < n && input[pos] == '>' && input[pos + 1] == '>'; };
   const auto wanted_at = [&](std::string_view key) {
     return static_cast<std::size_t>(std::find(wanted.begin(), wanted.end(), key) -
                                     wanted.begin());
@@ -913,10 +918,9 @@ std::expected<void, CosError> Lexer::dict_body_wanted(std::size_t depth,
       others.push_back(std::move(key));
   };
   while (true) {
-    skip_ws();
-    if (pos >= n) return fail("unterminated dictionary", n);
-    if (at_close()) {
-      pos += 2;
+    const auto closed = dict_closes(*this);
+    if (!closed) return std::unexpected(closed.error());
+    if (*closed) {
       deepest = skipped_deepest_;
       return {};
     }
@@ -925,7 +929,7 @@ std::expected<void, CosError> Lexer::dict_body_wanted(std::size_t depth,
       std::string key = name_body();
       skip_ws();
       const std::size_t keep = wanted_at(key);
-      if (at_close()) {
+      if (at_dict_close(*this)) {
         // A key without a value before the end reads as null.
         if (keep < wanted.size())
           wanted_slot(found, keep) = Object();
