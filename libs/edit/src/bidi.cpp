@@ -145,6 +145,25 @@ void reverse_mirrored(std::vector<Unit>& units, std::size_t from, std::size_t to
 
 bool strong_or_digit(std::uint8_t cls) { return cls == kLeftToRight || cls == kDigit; }
 
+// Each run of the units from `from` to `to` that begins at a unit whose class `begins` takes:
+// `last(i)` gives the run's last unit, `act(i, last + 1)` is done to it and the walk goes on
+// after it.
+template <class Begins, class Last, class Act>
+void for_each_run(std::vector<Unit>& u, std::size_t from, std::size_t to, Begins begins,
+                  Last last, Act act) {
+  std::size_t i = from;
+  while (i < to) {
+    step();
+    if (!begins(u[i].cls)) {
+      ++i;
+      continue;
+    }
+    const std::size_t end = last(i);
+    act(i, end + 1);
+    i = end + 1;
+  }
+}
+
 // Left-to-right runs of a right-to-left line, reversed back into reading order.
 void restore_ltr_runs(std::vector<Unit>& u, bool join_numbers) {
   const std::size_t n = u.size();
@@ -155,13 +174,7 @@ void restore_ltr_runs(std::vector<Unit>& u, bool join_numbers) {
     step();
     next_strong[i] = u[i].cls == kNeutral ? next_strong[i + 1] : i;
   }
-  std::size_t i = 0;
-  while (i < n) {
-    step();
-    if (!strong_or_digit(u[i].cls)) {
-      ++i;
-      continue;
-    }
+  const auto last = [&](std::size_t i) {
     std::size_t end = i;
     for (std::size_t j = i + 1; j < n; ++j) {
       step();
@@ -182,9 +195,10 @@ void restore_ltr_runs(std::vector<Unit>& u, bool join_numbers) {
         break;
       }
     }
-    reverse_mirrored(u, i, end + 1);
-    i = end + 1;
-  }
+    return end;
+  };
+  for_each_run(u, 0, n, strong_or_digit, last,
+               [&](std::size_t from, std::size_t to) { reverse_mirrored(u, from, to); });
 }
 
 bool number_separator(std::u32string_view chars, const Unit& unit) {
@@ -196,13 +210,7 @@ bool number_separator(std::u32string_view chars, const Unit& unit) {
 // Numbers inside a reversed right-to-left run put back into left-to-right order.
 void restore_numbers(std::u32string_view chars, std::vector<Unit>& u, std::size_t from,
                      std::size_t to) {
-  std::size_t i = from;
-  while (i < to) {
-    step();
-    if (u[i].cls != kDigit) {
-      ++i;
-      continue;
-    }
+  const auto last = [&](std::size_t i) {
     std::size_t end = i;
     std::size_t j = i + 1;
     while (j < to) {
@@ -217,21 +225,17 @@ void restore_numbers(std::u32string_view chars, std::vector<Unit>& u, std::size_
         break;
       }
     }
-    reverse_mirrored(u, i, end + 1);
-    i = end + 1;
-  }
+    return end;
+  };
+  for_each_run(
+      u, from, to, [](std::uint8_t cls) { return cls == kDigit; }, last,
+      [&](std::size_t begin, std::size_t end) { reverse_mirrored(u, begin, end); });
 }
 
 // Right-to-left runs of a left-to-right line, reversed into reading order.
 void restore_rtl_runs(std::u32string_view chars, std::vector<Unit>& u, bool join_numbers) {
   const std::size_t n = u.size();
-  std::size_t i = 0;
-  while (i < n) {
-    step();
-    if (u[i].cls != kRightToLeft) {
-      ++i;
-      continue;
-    }
+  const auto last = [&](std::size_t i) {
     std::size_t end = i;
     for (std::size_t j = i + 1; j < n; ++j) {
       step();
@@ -244,10 +248,14 @@ void restore_rtl_runs(std::u32string_view chars, std::vector<Unit>& u, bool join
         break;
       }
     }
-    reverse_mirrored(u, i, end + 1);
-    restore_numbers(chars, u, i, end + 1);
-    i = end + 1;
-  }
+    return end;
+  };
+  for_each_run(
+      u, 0, n, [](std::uint8_t cls) { return cls == kRightToLeft; }, last,
+      [&](std::size_t begin, std::size_t end) {
+        reverse_mirrored(u, begin, end);
+        restore_numbers(chars, u, begin, end);
+      });
 }
 
 std::u32string read_units(std::u32string_view chars, std::vector<Unit> u, bool rtl,
