@@ -80,14 +80,8 @@ BENCHMARK(BM_TextEditPreview)->Unit(benchmark::kMillisecond);
 
 // A page of 1100 × 700 points with one invisible paragraph of 1000 × 500 over a grey shape.
 std::string wide_scan() {
-  std::string content = "q 0.3 g 50 100 1000 500 re f Q BT 3 Tr /F1 500 Tf 1 0 0 0.8 50 120 Tm (WWW) Tj ET";
-  const std::vector<std::string> objects = {
-      "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [4 0 R] /Count 1 >>",
-      "<< /Type /Font /Subtype /Type1 /BaseFont /Courier /Encoding /WinAnsiEncoding >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 1100 700] /Resources << /Font << /F1 3 0 R >> >> "
-      "/Contents 5 0 R >>",
-      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"};
-  return folium_testing::write_pdf(objects);
+  return bench_pages::courier_page_pdf(
+      "q 0.3 g 50 100 1000 500 re f Q BT 3 Tr /F1 500 Tf 1 0 0 0.8 50 120 Tm (WWW) Tj ET", 1100, 700);
 }
 
 void BM_ScanColours(benchmark::State& state) {

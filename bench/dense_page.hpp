@@ -15,6 +15,18 @@ namespace bench_pages {
 inline const std::vector<std::string> kWords = {"alpha", "beta", "gamma", "delta",  "epsilon", "zeta", "eta",
                                          "theta", "iota", "kappa", "lambda", "mu",      "nu",   "xi"};
 
+// A page of `width` × `height` points drawing `content`, its font /F1 Courier.
+inline std::string courier_page_pdf(const std::string& content, int width, int height) {
+  const std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [4 0 R] /Count 1 >>",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Courier /Encoding /WinAnsiEncoding >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(width) + " " +
+          std::to_string(height) +
+          "] /Resources << /Font << /F1 3 0 R >> >> /Contents 5 0 R >>",
+      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"};
+  return folium_testing::write_pdf(objects);
+}
+
 inline std::string dense_pdf() {
   std::string content;
   for (int line = 0; line < 120; ++line) {
@@ -27,13 +39,7 @@ inline std::string dense_pdf() {
     }
   }
   content.pop_back();
-  const std::vector<std::string> objects = {
-      "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [4 0 R] /Count 1 >>",
-      "<< /Type /Font /Subtype /Type1 /BaseFont /Courier /Encoding /WinAnsiEncoding >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> "
-      "/Contents 5 0 R >>",
-      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"};
-  return folium_testing::write_pdf(objects);
+  return courier_page_pdf(content, 612, 792);
 }
 
 // `pdf` as the bytes a document opens from.
