@@ -36,15 +36,18 @@ SESSION = [None]
 
 # Two releases of the left button on one widget within the toolkit's double-click time make a
 # double click. LAST_CLICK is when the pointer helpers last let the left button go
-# (time.monotonic).
+# (time.monotonic) and on which listed widget (None: a point, whatever is there).
 DOUBLE_CLICK_SECONDS = 0.4
-LAST_CLICK = [-1e9]
+LAST_CLICK = [-1e9, None]
 
 
-def apart_from_last_click(button="1"):
+def apart_from_last_click(button="1", widget_id=None):
     """Waits out what is left of the double-click time since the last click, so that a click
-    meant as one of its own is not read as the second half of a double click."""
+    meant as one of its own is not read as the second half of a double click. A click on a
+    listed widget other than the last one clicked cannot pair with it and goes at once."""
     if button != "1":
+        return
+    if widget_id is not None and LAST_CLICK[1] is not None and widget_id != LAST_CLICK[1]:
         return
     # Time itself is the gesture here: nothing in the window says the time has run out.
     left = LAST_CLICK[0] + DOUBLE_CLICK_SECONDS + 0.05 - time.monotonic()
@@ -274,10 +277,10 @@ def click_at(window, w):
     xdotool("mousemove", "--window", x, str(int((x0 + x1) / 2)), str(int((y0 + y1) / 2)))
     # The press lands on a widget the window has seen the pointer over.
     frames(SESSION[0])
-    apart_from_last_click()
+    apart_from_last_click(widget_id=w.get("id"))
     xdotool("click", "1")
     frames(SESSION[0])
-    LAST_CLICK[0] = time.monotonic()
+    LAST_CLICK[:] = [time.monotonic(), w.get("id")]
 
 
 def ctrl_s(q, x, pdf, what=None):
@@ -299,7 +302,7 @@ def press_at(x_win, x, y, button="1"):
     xdotool("click", "--window", x_win, button)
     frames(SESSION[0])
     if button == "1":
-        LAST_CLICK[0] = time.monotonic()
+        LAST_CLICK[:] = [time.monotonic(), None]
 
 
 def settled(q, role, label):

@@ -79,7 +79,7 @@ class Mouse:
         qw.apart_from_last_click()
         qw.xdotool("click", "1")
         qw.frames(self.q)
-        qw.LAST_CLICK[0] = time.monotonic()
+        qw.LAST_CLICK[:] = [time.monotonic(), None]
 
     def drag(self, a, b, steps=10):
         self.settle()
