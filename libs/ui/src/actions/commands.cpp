@@ -18,12 +18,7 @@ std::span<const ActionWizard::Entry> ActionWizard::entries() {
 }
 
 bool ActionWizard::run_command(std::string_view id) {
-  for (const Entry& entry : entries()) {
-    if (entry.id != id) continue;
-    (this->*entry.action)();
-    return true;
-  }
-  return false;
+  return run_family_command(*this, entries(), id);
 }
 
 void ActionWizard::open_on(std::optional<std::string> action) {
@@ -33,8 +28,7 @@ void ActionWizard::open_on(std::optional<std::string> action) {
 }
 
 void ActionWizard::register_commands(CommandRegistry& r) {
-  for (const Entry& entry : entries())
-    r.add(entry.id, [this, action = entry.action](canvas::DocView*) { (this->*action)(); });
+  add_family_commands(r, *this, entries());
 }
 
 }  // namespace folium_ui

@@ -47,12 +47,7 @@ std::span<const ViewCommands::Entry> ViewCommands::entries() {
 }
 
 bool ViewCommands::run(std::string_view id, canvas::DocView* view) {
-  for (const Entry& entry : entries()) {
-    if (entry.id != id) continue;
-    (this->*entry.action)(id, view);
-    return true;
-  }
-  return false;
+  return run_family_command(*this, entries(), id, id, view);
 }
 
 void ViewCommands::comment_tool(std::string_view id, canvas::DocView*) {
@@ -129,8 +124,7 @@ void ViewCommands::snapshot(std::string_view, canvas::DocView*) {
 }
 
 void ViewCommands::register_commands(CommandRegistry& r) {
-  for (const Entry& entry : entries())
-    r.add(entry.id, [this, id = entry.id](canvas::DocView* view) { (void)run(id, view); });
+  add_family_commands(r, *this, entries());
 }
 
 }  // namespace folium_ui

@@ -27,8 +27,7 @@ void Chrome::focus_page_input() {
 }
 
 void Chrome::register_commands(CommandRegistry& r) {
-  for (const Entry& entry : entries())
-    r.add(entry.id, [this, action = entry.action](canvas::DocView*) { (this->*action)(); });
+  add_family_commands(r, *this, entries());
 }
 
 }  // namespace chrome

@@ -23,12 +23,7 @@ std::span<const CommentCommands::Entry> CommentCommands::entries() {
 }
 
 bool CommentCommands::run(std::string_view id, canvas::DocView* view) {
-  for (const Entry& entry : entries()) {
-    if (entry.id != id) continue;
-    (this->*entry.action)(view);
-    return true;
-  }
-  return false;
+  return run_family_command(*this, entries(), id, view);
 }
 
 void CommentCommands::show_list(canvas::DocView*) { workspace_.show_panel(RightPanel::Comments); }
@@ -49,9 +44,7 @@ void CommentCommands::flatten(canvas::DocView*) {
 }
 
 void CommentCommands::register_commands(CommandRegistry& r) {
-  for (const Entry& entry : entries())
-    r.add(entry.id,
-          [this, action = entry.action](canvas::DocView* view) { (this->*action)(view); });
+  add_family_commands(r, *this, entries());
 }
 
 }  // namespace folium_ui

@@ -25,12 +25,7 @@ std::span<const ContentTools::Entry> ContentTools::entries() {
 }
 
 bool ContentTools::run(std::string_view id, canvas::DocView* view) {
-  for (const Entry& entry : entries()) {
-    if (entry.id != id) continue;
-    (this->*entry.action)(view);
-    return true;
-  }
-  return false;
+  return run_family_command(*this, entries(), id, view);
 }
 
 void ContentTools::remove_header_footer(canvas::DocView*) {
@@ -61,9 +56,7 @@ void ContentTools::add_text_tool(canvas::DocView*) {
 void ContentTools::add_image_command(canvas::DocView*) { add_image_dialog(); }
 
 void ContentTools::register_commands(CommandRegistry& r, dialogs::DraftStore& drafts) {
-  for (const Entry& entry : entries())
-    r.add(entry.id,
-          [this, action = entry.action](canvas::DocView* view) { (this->*action)(view); });
+  add_family_commands(r, *this, entries());
   // The marks' dialogs keep their drafts with the dialog host.
   const struct {
     std::string_view id;

@@ -36,8 +36,7 @@ std::span<const DocumentFiles::Entry> DocumentFiles::entries() {
 }
 
 void DocumentFiles::register_commands(CommandRegistry& r) {
-  for (const Entry& entry : entries())
-    r.add(entry.id, [this, action = entry.action](canvas::DocView*) { (this->*action)(); });
+  add_family_commands(r, *this, entries());
 }
 
 void DocumentFiles::open() { store_.open_dialog(); }

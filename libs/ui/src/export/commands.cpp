@@ -22,12 +22,7 @@ std::span<const ExportFamily::Entry> ExportFamily::entries() {
 }
 
 bool ExportFamily::run(std::string_view id) {
-  for (const Entry& entry : entries()) {
-    if (entry.id != id) continue;
-    (this->*entry.action)();
-    return true;
-  }
-  return false;
+  return run_family_command(*this, entries(), id);
 }
 
 void ExportFamily::open_dialog(Dialog::ExportPage kind) {
@@ -36,8 +31,7 @@ void ExportFamily::open_dialog(Dialog::ExportPage kind) {
 }
 
 void ExportFamily::register_commands(CommandRegistry& r) {
-  for (const Entry& entry : entries())
-    r.add(entry.id, [this, action = entry.action](canvas::DocView*) { (this->*action)(); });
+  add_family_commands(r, *this, entries());
 }
 
 }  // namespace folium_ui

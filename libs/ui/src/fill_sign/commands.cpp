@@ -27,19 +27,11 @@ std::span<const FillSign::Entry> FillSign::entries() {
 }
 
 bool FillSign::run(std::string_view id, canvas::DocView* view) {
-  for (const Entry& entry : entries()) {
-    if (entry.id != id) continue;
-    (this->*entry.action)(id, view);
-    return true;
-  }
-  return false;
+  return run_family_command(*this, entries(), id, id, view);
 }
 
 void FillSign::register_commands(CommandRegistry& r) {
-  for (const Entry& entry : entries())
-    r.add(entry.id, [this, id = entry.id, action = entry.action](canvas::DocView* view) {
-      (this->*action)(id, view);
-    });
+  add_family_commands(r, *this, entries());
 }
 
 void FillSign::choose_tool(std::string_view id, canvas::DocView*) {

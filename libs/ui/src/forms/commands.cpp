@@ -41,12 +41,7 @@ std::span<const Forms::Entry> Forms::entries() {
 }
 
 bool Forms::run(std::string_view id, canvas::DocView* view) {
-  for (const Entry& entry : entries()) {
-    if (entry.id != id) continue;
-    (this->*entry.action)(id, view);
-    return true;
-  }
-  return false;
+  return run_family_command(*this, entries(), id, id, view);
 }
 
 // The typing in a field is dropped first, so that it cannot be committed into the cleared
@@ -149,8 +144,7 @@ void Forms::select_all(folium_engine::DocId doc) {
 }
 
 void Forms::register_commands(CommandRegistry& r) {
-  for (const Entry& entry : entries())
-    r.add(entry.id, [this, id = entry.id](canvas::DocView* view) { (void)run(id, view); });
+  add_family_commands(r, *this, entries());
 }
 
 }  // namespace folium_ui

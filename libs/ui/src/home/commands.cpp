@@ -6,8 +6,7 @@
 namespace folium_ui {
 
 void HomeScreen::register_commands(CommandRegistry& r) {
-  for (const Entry& entry : entries())
-    r.add(entry.id, [this, action = entry.action](canvas::DocView*) { (this->*action)(); });
+  add_family_commands(r, *this, entries());
 }
 
 }  // namespace folium_ui

@@ -115,12 +115,7 @@ std::span<const Measuring::Entry> Measuring::entries() {
 }
 
 bool Measuring::run(std::string_view id, canvas::DocView* view) {
-  for (const Entry& entry : entries()) {
-    if (entry.id != id) continue;
-    (this->*entry.action)(view);
-    return true;
-  }
-  return false;
+  return run_family_command(*this, entries(), id, view);
 }
 
 void Measuring::distance(canvas::DocView*) { start(measure_ui::Tool{measure_ui::Tool::Distance}); }
@@ -188,9 +183,7 @@ void Measuring::export_csv() {
 }
 
 void Measuring::register_commands(CommandRegistry& r) {
-  for (const Entry& entry : entries())
-    r.add(entry.id,
-          [this, action = entry.action](canvas::DocView* view) { (this->*action)(view); });
+  add_family_commands(r, *this, entries());
 }
 
 }  // namespace folium_ui

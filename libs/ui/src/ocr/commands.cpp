@@ -19,12 +19,7 @@ std::span<const TextRecognition::Entry> TextRecognition::entries() {
 }
 
 bool TextRecognition::run(std::string_view id, canvas::DocView* view) {
-  for (const Entry& entry : entries()) {
-    if (entry.id != id) continue;
-    (this->*entry.action)(view);
-    return true;
-  }
-  return false;
+  return run_family_command(*this, entries(), id, view);
 }
 
 void TextRecognition::recognize(canvas::DocView*) {
@@ -34,9 +29,7 @@ void TextRecognition::recognize(canvas::DocView*) {
 void TextRecognition::recognize_files(canvas::DocView*) { pick_files(); }
 
 void TextRecognition::register_commands(CommandRegistry& r) {
-  for (const Entry& entry : entries())
-    r.add(entry.id,
-          [this, action = entry.action](canvas::DocView* view) { (this->*action)(view); });
+  add_family_commands(r, *this, entries());
   r.not_built("ocr.enhance_camera");
 }
 

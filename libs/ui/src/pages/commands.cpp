@@ -55,12 +55,7 @@ std::span<const std::string_view> PageCommands::not_built() {
 }
 
 bool PageCommands::run(std::string_view id, canvas::DocView* view) {
-  for (const Entry& entry : entries()) {
-    if (entry.id != id) continue;
-    (this->*entry.action)(view);
-    return true;
-  }
-  return false;
+  return run_family_command(*this, entries(), id, view);
 }
 
 canvas::DocView* PageCommands::active_view() {
@@ -146,9 +141,7 @@ void PageCommands::open_rotate(canvas::DocView* view) {
 }
 
 void PageCommands::register_commands(CommandRegistry& r) {
-  for (const Entry& entry : entries())
-    r.add(entry.id,
-          [this, action = entry.action](canvas::DocView* view) { (this->*action)(view); });
+  add_family_commands(r, *this, entries());
   for (std::string_view id : not_built()) r.not_built(id);
 }
 

@@ -63,12 +63,7 @@ std::span<const PrintFamily::Entry> PrintFamily::entries() {
 }
 
 bool PrintFamily::run(std::string_view id) {
-  for (const Entry& entry : entries()) {
-    if (entry.id != id) continue;
-    (this->*entry.action)();
-    return true;
-  }
-  return false;
+  return run_family_command(*this, entries(), id);
 }
 
 PrintDraft& PrintFamily::draft() {

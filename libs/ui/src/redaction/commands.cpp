@@ -30,12 +30,7 @@ std::span<const std::string_view> Redaction::not_built() {
 }
 
 bool Redaction::run(std::string_view id, canvas::DocView* view) {
-  for (const Entry& entry : entries()) {
-    if (entry.id != id) continue;
-    (this->*entry.action)(view);
-    return true;
-  }
-  return false;
+  return run_family_command(*this, entries(), id, view);
 }
 
 void Redaction::clear_marks(canvas::DocView*) {
@@ -85,9 +80,7 @@ void Redaction::not_built_yet(std::string_view operation) {
 }
 
 void Redaction::register_commands(CommandRegistry& r) {
-  for (const Entry& entry : entries())
-    r.add(entry.id,
-          [this, action = entry.action](canvas::DocView* view) { (this->*action)(view); });
+  add_family_commands(r, *this, entries());
   for (std::string_view id : not_built()) r.not_built(id);
 }
 

@@ -16,12 +16,7 @@ std::span<const ScriptConsole::Entry> ScriptConsole::entries() {
 }
 
 bool ScriptConsole::run(std::string_view id, canvas::DocView* view) {
-  for (const Entry& entry : entries()) {
-    if (entry.id != id) continue;
-    (this->*entry.action)(view);
-    return true;
-  }
-  return false;
+  return run_family_command(*this, entries(), id, view);
 }
 
 void ScriptConsole::open_console(canvas::DocView*) { dialogs_.open(Dialog::JsConsole); }
@@ -33,9 +28,7 @@ void ScriptConsole::open_document_scripts(canvas::DocView*) {
 }
 
 void ScriptConsole::register_commands(CommandRegistry& r) {
-  for (const Entry& entry : entries())
-    r.add(entry.id,
-          [this, action = entry.action](canvas::DocView* view) { (this->*action)(view); });
+  add_family_commands(r, *this, entries());
 }
 
 }  // namespace folium_ui

@@ -20,12 +20,7 @@ std::span<const SignFamily::Entry> SignFamily::entries() {
 }
 
 bool SignFamily::run(std::string_view id, canvas::DocView* view) {
-  for (const Entry& entry : entries())
-    if (entry.id == id) {
-      (this->*entry.action)(view);
-      return true;
-    }
-  return false;
+  return run_family_command(*this, entries(), id, view);
 }
 
 void SignFamily::show_panel(canvas::DocView*) { workspace_.show_panel(RightPanel::Signatures); }
@@ -53,9 +48,7 @@ void SignFamily::validate(canvas::DocView*) {
 }
 
 void SignFamily::register_commands(CommandRegistry& r) {
-  for (const Entry& entry : entries())
-    r.add(entry.id,
-          [this, action = entry.action](canvas::DocView* view) { (this->*action)(view); });
+  add_family_commands(r, *this, entries());
 }
 
 }  // namespace folium_ui::sign_ui

@@ -7,9 +7,12 @@
 
 #include <cstddef>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "folium/ui/forward.hpp"
@@ -59,6 +62,36 @@ class CommandRegistry {
   std::unordered_map<std::string, Entry, Hash, std::equal_to<>> entries_;
   std::vector<std::string> duplicates_;
 };
+
+// A family object keeps its commands as a table of entries, each an `id` and the member
+// `action` that carries it out. Runs the entry of `id` on `family` with `args`; false for
+// an id the table lacks.
+template <class Family, class Entry, class... Args>
+bool run_family_command(Family& family, std::span<const Entry> table, std::string_view id,
+                        Args&&... args) {
+  for (const Entry& entry : table) {
+    if (entry.id != id) continue;
+    (family.*entry.action)(std::forward<Args>(args)...);
+    return true;
+  }
+  return false;
+}
+
+// Adds every id of a family's table to `registry`, each bound to its member on `family`:
+// given the id and the view, the view alone or nothing, as the member takes them.
+template <class Family, class Entry>
+void add_family_commands(CommandRegistry& registry, Family& family, std::span<const Entry> table) {
+  for (const Entry& entry : table)
+    registry.add(entry.id, [&family, id = entry.id, action = entry.action](canvas::DocView* view) {
+      using Action = decltype(action);
+      if constexpr (std::is_invocable_v<Action, Family&, std::string_view, canvas::DocView*>)
+        (family.*action)(id, view);
+      else if constexpr (std::is_invocable_v<Action, Family&, canvas::DocView*>)
+        (family.*action)(view);
+      else
+        (family.*action)();
+    });
+}
 
 // The families with no object of their own register by a function over what their
 // commands run on (each in its folder): comparing and optimizing only mark their ids not
