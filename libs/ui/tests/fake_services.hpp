@@ -161,9 +161,9 @@ struct FakeServices final : services::Documents,
   // Jobs: one worker, started by the first job (a test holds them with HeldJobs).
   folium_engine::jobs::Jobs& jobs() override { return jobs_; }
   // Dialogs
-  void open(Dialog::Kind kind) override { dialog = kind; }
+  void open(DialogId kind) override { dialog = kind; }
   void close() override { dialog.reset(); }
-  bool is_open(Dialog::Kind kind) const override { return dialog == kind; }
+  bool is_open(DialogId kind) const override { return dialog == kind; }
   bool any_open() const override { return dialog.has_value(); }
   bool ask_and_read(const pickers::DialogRequest& request, std::optional<folium_engine::DocId>,
                     std::uint64_t limit, ReadThen then) override {
@@ -262,7 +262,7 @@ struct FakeServices final : services::Documents,
   std::vector<std::string> urls;
   std::vector<std::string> commands;
   std::vector<std::string> notices;
-  std::optional<Dialog::Kind> dialog;
+  std::optional<DialogId> dialog;
   struct Asked {
     std::string title;
     std::uint64_t limit = 0;

@@ -113,17 +113,17 @@ int main(int argc, char** argv) {
     document_files_of(*app).recovery().metas = {
         {.key = "a", .name = "Contract draft.pdf", .saved_at = 1'000'000 - 30},
         {.key = "b", .name = "Payroll 2026.pdf", .saved_at = 1'000'000 - 7300, .encrypted = true}};
-    app->dialog = folium_ui::Dialog{folium_ui::Dialog::Recovery};
+    app->dialog = folium_ui::Dialog{folium_ui::DialogId{"Recovery"}};
     (void)draw("recovery");
-    app->dialog = folium_ui::Dialog{folium_ui::Dialog::About};
+    app->dialog = folium_ui::Dialog{folium_ui::DialogId{"About"}};
     (void)draw("about");
-    app->dialog = folium_ui::Dialog{folium_ui::Dialog::Shortcuts};
+    app->dialog = folium_ui::Dialog{folium_ui::DialogId{"Shortcuts"}};
     (void)draw("shortcuts");
-    app->dialog = folium_ui::Dialog{folium_ui::Dialog::Revert};
+    app->dialog = folium_ui::Dialog{folium_ui::DialogId{"Revert"}};
     (void)draw("revert");
     // Recognize Text with its models, and without them: the line shows and the primary
     // button is no accent pill then.
-    app->dialog = folium_ui::Dialog{folium_ui::Dialog::RecognizeText};
+    app->dialog = folium_ui::Dialog{folium_ui::DialogId{"RecognizeText"}};
     app->ocr->available = [] { return true; };
     auto models = draw("recognize-text");
     check(accent_right(models, frame_of("dialog")) > 200,

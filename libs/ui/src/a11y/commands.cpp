@@ -11,7 +11,7 @@ void register_a11y_commands(CommandRegistry& r, services::Services& services) {
     workspace.show_panel(RightPanel::Tags);
   });
   r.add("a11y.reading_options", [&dialogs = services.dialogs](canvas::DocView*) {
-    dialogs.show(Dialog::properties(Dialog::Advanced));
+    dialogs.show(Dialog::on_page("Properties", "Advanced"));
   });
   for (std::string_view id : {"a11y.check", "a11y.report", "a11y.alt_text", "standards.pdfa"})
     r.not_built(id);

@@ -24,7 +24,7 @@ bool ActionWizard::run_command(std::string_view id) {
 void ActionWizard::open_on(std::optional<std::string> action) {
   wizard_.editing.reset();
   if (action) wizard_.selected = std::move(action);
-  dialogs_.open(Dialog::ActionWizard);
+  dialogs_.open("ActionWizard");
 }
 
 void ActionWizard::register_commands(CommandRegistry& r) {

@@ -2,12 +2,12 @@
 
 #include "folium/ui/actions/action_wizard.hpp"
 #include "folium/ui/actions/actions_ui.hpp"
-#include "folium/ui/dialogs/registry.hpp"
+#include "folium/ui/dialog_registry.hpp"
 
 namespace folium_ui::dialogs {
 
 void register_action_dialogs(DialogRegistry& r) {
-  r.add(Dialog::ActionWizard, "ActionWizard", bound(620));
+  r.add("ActionWizard", bound(620));
 }
 
 }  // namespace folium_ui::dialogs
@@ -15,7 +15,7 @@ void register_action_dialogs(DialogRegistry& r) {
 namespace folium_ui {
 
 void ActionWizard::bind_dialogs(dialogs::DialogBindings& bindings) {
-  bindings.bind(Dialog::ActionWizard, dialogs::drawn_by(*this, &ActionWizard::body));
+  bindings.bind("ActionWizard", dialogs::drawn_by(*this, &ActionWizard::body));
 }
 
 }  // namespace folium_ui

@@ -76,10 +76,10 @@ class AppServices final : public services::Documents,
   folium_engine::jobs::Jobs& jobs() override;
   std::function<void()> waking() override;
   // Dialogs
-  void open(Dialog::Kind kind) override;
+  void open(DialogId kind) override;
   void show(Dialog dialog) override;
   void close() override;
-  bool is_open(Dialog::Kind kind) const override;
+  bool is_open(DialogId kind) const override;
   bool any_open() const override;
   bool ask_and_read(const pickers::DialogRequest& request,
                     std::optional<folium_engine::DocId> target, std::uint64_t limit,

@@ -330,10 +330,10 @@ void install_page_menu(FoliumApp& app, canvas::AreaStages& stages) {
       forms_of(app).drafts().open(preparing.primary->name, preparing.primary->widget);
     if (result.duplicate) {
       if (auto* draft =
-              dialogs::fresh_draft<dialogs::DuplicateDraft>(app, Dialog::DuplicateField)) {
+              dialogs::fresh_draft<dialogs::DuplicateDraft>(app, "DuplicateField")) {
         draft->name = *result.duplicate;
         draft->to = std::max<std::uint64_t>(doc.info.pages.size(), 1);
-        app.dialog = Dialog{Dialog::DuplicateField};
+        app.dialog = Dialog{"DuplicateField"};
       }
     }
     return MenuRows{std::max(result.height, comments::kMenuRow), result.close, result.covered};

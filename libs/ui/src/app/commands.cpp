@@ -28,9 +28,9 @@ void register_app_commands(CommandRegistry& r, FoliumApp& a) {
   r.add("view.theme.system", [&a](canvas::DocView*) { a.set_theme_preference(Theme::System); });
   r.add("view.theme.light", [&a](canvas::DocView*) { a.set_theme_preference(Theme::Light); });
   r.add("view.theme.dark", [&a](canvas::DocView*) { a.set_theme_preference(Theme::Dark); });
-  r.add("app.preferences", [&a](canvas::DocView*) { a.dialog = Dialog{Dialog::Preferences}; });
-  r.add("help.shortcuts", [&a](canvas::DocView*) { a.dialog = Dialog{Dialog::Shortcuts}; });
-  r.add("help.about", [&a](canvas::DocView*) { a.dialog = Dialog{Dialog::About}; });
+  r.add("app.preferences", [&a](canvas::DocView*) { a.dialog = Dialog{"Preferences"}; });
+  r.add("help.shortcuts", [&a](canvas::DocView*) { a.dialog = Dialog{"Shortcuts"}; });
+  r.add("help.about", [&a](canvas::DocView*) { a.dialog = Dialog{"About"}; });
 }
 
 void FoliumApp::open_print() { run_command("print.dialog"); }

@@ -37,7 +37,7 @@
 #include "folium/ui/dialogs/preferences.hpp"
 #include "folium/ui/app/records.hpp"
 #include "folium/ui/panels/docking.hpp"
-#include "folium/ui/dialogs/registry.hpp"
+#include "folium/ui/dialog_registry.hpp"
 #include "folium/ui/app/services.hpp"
 #include "folium/ui/app/signing.hpp"
 #include "folium/ui/sign/panel.hpp"
@@ -126,7 +126,7 @@ Services& services(FoliumApp& app) {
   if (!s.dialog_changed) {
     // The fields' shared draft goes with its dialog, also when another one took its place.
     s.dialog_changed = [&app](const std::optional<Dialog>& now) {
-      if (!now || now->kind != Dialog::BulkFieldProps) forms_of(app).drafts().shared.reset();
+      if (!now || now->kind != DialogId{"BulkFieldProps"}) forms_of(app).drafts().shared.reset();
     };
   }
   return s;
@@ -159,9 +159,9 @@ void apply_outcome(FoliumApp& app, DialogOutcome& outcome, std::optional<Dialog>
 }
 
 void open_page_boxes(FoliumApp& app) {
-  if (auto* kept = draft<pageboxes::BoxesDialog>(app, Dialog::PageBoxes))
+  if (auto* kept = draft<pageboxes::BoxesDialog>(app, "PageBoxes"))
     kept->draft.cached_box = pageboxes::kNothingRead;
-  app.dialog = Dialog{Dialog::PageBoxes};
+  app.dialog = Dialog{"PageBoxes"};
 }
 
 namespace {
@@ -196,7 +196,7 @@ float draw_preferences(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
 
 void bind_dialogs(FoliumApp& app) {
   DialogBindings& bindings = app.dialog_host.bindings;
-  bindings.bind(Dialog::Preferences, {.body = [&app](Ui& ui, DialogOutcome& outcome) {
+  bindings.bind("Preferences", {.body = [&app](Ui& ui, DialogOutcome& outcome) {
                   return draw_preferences(ui, app, outcome);
                 }});
   comment_props_of(app).bind_dialogs(bindings);
@@ -335,11 +335,11 @@ void dialogs(FoliumApp& app, Context& ctx) {
     draw_open(open, ctx);
   }
   // 6. Without a dialog the Properties draft goes.
-  if (!app.dialog) drop_draft(app, Dialog::Properties);
+  if (!app.dialog) drop_draft(app, "Properties");
   // 7. Whether a certificate is to be trusted, above the dialog that asked.
   sign_ui::trust_prompt(app, ctx);
   // What was typed into the digital ID dialog, its passwords above all, goes with it.
-  if (!app.dialog || app.dialog->kind != Dialog::Sign) sign_ui::drop_draft(app);
+  if (!app.dialog || app.dialog->kind != DialogId{"Sign"}) sign_ui::drop_draft(app);
 }
 
 void show(FoliumApp& app, Context& ctx) {
@@ -389,18 +389,18 @@ void show(FoliumApp& app, Context& ctx) {
 namespace {
 
 void prepare_properties(FoliumApp& app) {
-  if (!app.dialog || app.dialog->kind != Dialog::Properties) return;
+  if (!app.dialog || app.dialog->kind != DialogId{"Properties"}) return;
   const auto tab = app.active_document();
   if (!tab) return;
   const folium_engine::DocId id = app.tabs[*tab]->view.doc;
   Services& s = services(app);
-  if (app.dialog->page == Dialog::Fonts) s.refresh_fonts(id);
-  if (const auto* held = draft<PropertiesDraft>(app, Dialog::Properties);
+  if (*app.dialog == Dialog::on_page("Properties", "Fonts")) s.refresh_fonts(id);
+  if (const auto* held = draft<PropertiesDraft>(app, "Properties");
       held && held->info.doc == id)
     return;
   const auto* doc = app.session.get(id);
   if (doc == nullptr) return;
-  PropertiesDraft* fresh = fresh_draft<PropertiesDraft>(app, Dialog::Properties);
+  PropertiesDraft* fresh = fresh_draft<PropertiesDraft>(app, "Properties");
   if (fresh == nullptr) return;
   InfoDraft& info = fresh->info;
   info.doc = id;

@@ -198,9 +198,9 @@ void DocumentStore::close_tab(folium_engine::DocId id) {
   // The Pages tab's state of this document (a drag, a queued edit) goes with it.
   std::erase_if(inspector_of(app_).pages, [id](const auto& entry) { return entry.first == id; });
   // A replacement picked for this document is of no use any more: its bytes go with it.
-  if (const auto* replace = dialogs::draft<dialogs::ReplaceDraft>(app_, Dialog::ReplacePages);
+  if (const auto* replace = dialogs::draft<dialogs::ReplaceDraft>(app_, "ReplacePages");
       replace && replace->target == id)
-    dialogs::drop_draft(app_, Dialog::ReplacePages);
+    dialogs::drop_draft(app_, "ReplacePages");
   if (app_.tabs.empty()) {
     app_.active_tab.reset();
   } else if (app_.active_tab) {

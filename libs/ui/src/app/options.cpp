@@ -75,30 +75,30 @@ struct DialogRow {
   Dialog dialog;
 };
 const DialogRow kDialogs[] = {
-    {"properties", Dialog::properties(Dialog::Description)},
-    {"security", Dialog::properties(Dialog::Security)},
-    {"fonts", Dialog::properties(Dialog::Fonts)},
-    {"advanced", Dialog::properties(Dialog::Advanced)},
-    {"split", {Dialog::Split}},
-    {"protect", {Dialog::Protect}},
-    {"page-boxes", {Dialog::PageBoxes}},
-    {"header-footer", Dialog::marks(Dialog::HeaderFooter)},
-    {"watermark", Dialog::marks(Dialog::Watermark)},
-    {"background", Dialog::marks(Dialog::Background)},
-    {"export-image", Dialog::export_(Dialog::Image)},
-    {"export-text", Dialog::export_(Dialog::Text)},
-    {"export-all-images", Dialog::export_(Dialog::AllImages)},
-    {"signature", {Dialog::Signature}},
-    {"optimize", {Dialog::Optimize}},
-    {"shortcuts", {Dialog::Shortcuts}},
-    {"js-console", {Dialog::JsConsole}},
-    {"document-js", {Dialog::DocumentJs}},
-    {"preferences", {Dialog::Preferences}},
-    {"compare-files", {Dialog::CompareFiles}},
-    {"action-wizard", {Dialog::ActionWizard}},
-    {"recognize-text", {Dialog::RecognizeText}},
-    {"accessibility-options", {Dialog::AccessibilityOptions}},
-    {"pdfa", {Dialog::PdfA}},
+    {"properties", Dialog::on_page("Properties", "Description")},
+    {"security", Dialog::on_page("Properties", "Security")},
+    {"fonts", Dialog::on_page("Properties", "Fonts")},
+    {"advanced", Dialog::on_page("Properties", "Advanced")},
+    {"split", {"Split"}},
+    {"protect", {"Protect"}},
+    {"page-boxes", {"PageBoxes"}},
+    {"header-footer", Dialog::on_page("Marks", "HeaderFooter")},
+    {"watermark", Dialog::on_page("Marks", "Watermark")},
+    {"background", Dialog::on_page("Marks", "Background")},
+    {"export-image", Dialog::on_page("Export", "Image")},
+    {"export-text", Dialog::on_page("Export", "Text")},
+    {"export-all-images", Dialog::on_page("Export", "AllImages")},
+    {"signature", {"Signature"}},
+    {"optimize", {"Optimize"}},
+    {"shortcuts", {"Shortcuts"}},
+    {"js-console", {"JsConsole"}},
+    {"document-js", {"DocumentJs"}},
+    {"preferences", {"Preferences"}},
+    {"compare-files", {"CompareFiles"}},
+    {"action-wizard", {"ActionWizard"}},
+    {"recognize-text", {"RecognizeText"}},
+    {"accessibility-options", {"AccessibilityOptions"}},
+    {"pdfa", {"PdfA"}},
 };
 
 const std::pair<std::string_view, PageTool> kPageTools[] = {
@@ -344,11 +344,11 @@ Result set_dialog(FoliumApp& app, std::string_view value) {
   }
   if (value == "number-pages") {
     (void)app.execute("page.number");
-    app.dialog = Dialog{Dialog::NumberPages};
+    app.dialog = Dialog{"NumberPages"};
     return {};
   }
   // Kept as it always was for scripts: an unknown value shows About.
-  app.dialog = Dialog{Dialog::About};
+  app.dialog = Dialog{"About"};
   for (const auto& row : kDialogs)
     if (row.value == value) app.dialog = row.dialog;
   return {};

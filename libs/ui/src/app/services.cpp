@@ -267,13 +267,13 @@ std::function<void()> AppServices::waking() {
   return [waker = std::move(waker)] { waker->wake(); };
 }
 
-void AppServices::open(Dialog::Kind kind) { app_.dialog = Dialog{kind}; }
+void AppServices::open(DialogId kind) { app_.dialog = Dialog{kind}; }
 
 void AppServices::show(Dialog dialog) { app_.dialog = dialog; }
 
 void AppServices::close() { app_.dialog.reset(); }
 
-bool AppServices::is_open(Dialog::Kind kind) const {
+bool AppServices::is_open(DialogId kind) const {
   return app_.dialog && app_.dialog->kind == kind;
 }
 

@@ -337,16 +337,16 @@ float notices(NoticeHost& host, services::Services& services, DocView& view,
       host.reload(view.doc);
       break;
     case K::SecuritySettings:
-      services.dialogs.show(Dialog::properties(Dialog::Security));
+      services.dialogs.show(Dialog::on_page("Properties", "Security"));
       break;
     case K::SignaturePanel:
       services.workspace.show_panel(RightPanel::Signatures);
       break;
     case K::Details:
-      services.dialogs.show(Dialog::properties(Dialog::Advanced));
+      services.dialogs.show(Dialog::on_page("Properties", "Advanced"));
       break;
     case K::JsConsole:
-      services.dialogs.open(Dialog::JsConsole);
+      services.dialogs.open("JsConsole");
       break;
     case K::Unlock:
       host.ask_unlock(doc, view.doc);

@@ -141,7 +141,7 @@ void Chrome::mode_bar(Ui& ui) {
   rx -= 8 + 260;
   search_field(ui, state_.palette_open, Rect{rx, cy - 16, rx + 260, cy + 16});
   menu_popup(ctx, *this, menu.rect);
-  if (properties) dialogs_.show(Dialog::properties(Dialog::Description));
+  if (properties) dialogs_.show(Dialog::on_page("Properties", "Description"));
   if (run) workspace_.run_command(*run);
 }
 

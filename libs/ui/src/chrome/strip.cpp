@@ -102,13 +102,13 @@ float tool_group(Ui& ui, Chrome& chrome, float right, float cy) {
   const Id menu_key = derive_id(ui.id(), "theme-menu");
   if (theme_button.secondary_clicked) open_menu_at(ui.ctx(), menu_key);
   if (draw_menu(ui.ctx(), menu_key, {{std::string(i18n::t("Appearance settings…")), true}}))
-    chrome.dialogs().show(Dialog{Dialog::Preferences});
+    chrome.dialogs().show(Dialog{"Preferences"});
 
   x -= kStripGap + kIcon;
   if (icons::button(ui, {x, cy - kIcon / 2}, "circle-help", kIcon, false,
                     i18n::t("Keyboard shortcuts"))
           .clicked)
-    chrome.dialogs().show(Dialog{Dialog::Shortcuts});
+    chrome.dialogs().show(Dialog{"Shortcuts"});
 
   const std::string_view xml = host.xml_viewer_open() ? kXmlClose : kXmlShow;
   const float w =

@@ -202,7 +202,7 @@ void Chrome::display_theme_menu(commands::MenuArea& area) {
       run = e.command;
   separator(area);
   if (row(area, "appearance", i18n::t("Appearance settings\xE2\x80\xA6"), {}).clicked) {
-    dialogs_.show(Dialog{Dialog::Preferences});
+    dialogs_.show(Dialog{"Preferences"});
     area.close();
   }
   if (run) {

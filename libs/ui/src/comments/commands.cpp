@@ -30,7 +30,7 @@ void CommentCommands::show_list(canvas::DocView*) { workspace_.show_panel(RightP
 
 void CommentCommands::stamp_tool(canvas::DocView*) { workspace_.select_tool("stamp"); }
 
-void CommentCommands::summarize(canvas::DocView*) { dialogs_.open(Dialog::SummarizeComments); }
+void CommentCommands::summarize(canvas::DocView*) { dialogs_.open("SummarizeComments"); }
 
 void CommentCommands::hide_all(canvas::DocView* view) {
   if (!view) return;

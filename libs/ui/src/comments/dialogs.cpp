@@ -6,14 +6,14 @@
 #include "folium/ui/comments/props.hpp"
 #include "folium/ui/comments/stamps_ui.hpp"
 #include "folium/ui/comments/summary.hpp"
-#include "folium/ui/dialogs/registry.hpp"
+#include "folium/ui/dialog_registry.hpp"
 
 namespace folium_ui::dialogs {
 
 void register_comment_dialogs(DialogRegistry& r) {
-  r.add(Dialog::CommentProps, "CommentProps", bound());
-  r.add(Dialog::SummarizeComments, "SummarizeComments", bound());
-  r.add(Dialog::CreateStamp, "CreateStamp", bound());
+  r.add("CommentProps", bound());
+  r.add("SummarizeComments", bound());
+  r.add("CreateStamp", bound());
 }
 
 }  // namespace folium_ui::dialogs
@@ -21,15 +21,15 @@ void register_comment_dialogs(DialogRegistry& r) {
 namespace folium_ui {
 
 void CommentProps::bind_dialogs(dialogs::DialogBindings& bindings) {
-  bindings.bind(Dialog::CommentProps, dialogs::drawn_by(*this, &CommentProps::body));
+  bindings.bind("CommentProps", dialogs::drawn_by(*this, &CommentProps::body));
 }
 
 void CommentSummary::bind_dialogs(dialogs::DialogBindings& bindings) {
-  bindings.bind(Dialog::SummarizeComments, dialogs::drawn_by(*this, &CommentSummary::body));
+  bindings.bind("SummarizeComments", dialogs::drawn_by(*this, &CommentSummary::body));
 }
 
 void CustomStamps::bind_dialogs(dialogs::DialogBindings& bindings) {
-  bindings.bind(Dialog::CreateStamp, dialogs::drawn_by(*this, &CustomStamps::create_body));
+  bindings.bind("CreateStamp", dialogs::drawn_by(*this, &CustomStamps::create_body));
 }
 
 }  // namespace folium_ui

@@ -413,7 +413,7 @@ void CommentProps::open(std::size_t page, std::size_t index) {
   draft_ = comment_props::draft_of(*props, page, index,
                                    comment_object(doc->editor->store, page, index));
   draft_->doc = doc->id;
-  dialogs_.open(Dialog::CommentProps);
+  dialogs_.open("CommentProps");
 }
 
 void CommentProps::apply() {

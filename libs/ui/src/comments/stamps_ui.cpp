@@ -234,7 +234,7 @@ void CustomStamps::start_custom(std::string file, std::vector<std::uint8_t> byte
   draft.file = std::move(file);
   draft.data = folium_cos::bytes::make_buffer(std::move(bytes));
   draft_ = std::move(draft);
-  dialogs_.open(Dialog::CreateStamp);
+  dialogs_.open("CreateStamp");
 }
 
 void CustomStamps::create_custom() {

@@ -60,15 +60,15 @@ void ContentTools::register_commands(CommandRegistry& r, dialogs::DraftStore& dr
   // The marks' dialogs keep their drafts with the dialog host.
   const struct {
     std::string_view id;
-    Dialog::MarksPage kind;
+    marks_ui::MarksKind kind;
     bool update;
-  } marks[] = {{"edit.header_footer", Dialog::HeaderFooter, false},
-               {"edit.header_footer.update", Dialog::HeaderFooter, true},
-               {"edit.bates", Dialog::HeaderFooter, false},
-               {"edit.watermark", Dialog::Watermark, false},
-               {"edit.watermark.update", Dialog::Watermark, true},
-               {"edit.background", Dialog::Background, false},
-               {"edit.background.update", Dialog::Background, true}};
+  } marks[] = {{"edit.header_footer", marks_ui::MarksKind::HeaderFooter, false},
+               {"edit.header_footer.update", marks_ui::MarksKind::HeaderFooter, true},
+               {"edit.bates", marks_ui::MarksKind::HeaderFooter, false},
+               {"edit.watermark", marks_ui::MarksKind::Watermark, false},
+               {"edit.watermark.update", marks_ui::MarksKind::Watermark, true},
+               {"edit.background", marks_ui::MarksKind::Background, false},
+               {"edit.background.update", marks_ui::MarksKind::Background, true}};
   for (const auto& m : marks)
     r.add(m.id, [this, &drafts, kind = m.kind, update = m.update](canvas::DocView*) {
       marks_ui::open(dialogs_, drafts, kind, update);

@@ -3,6 +3,7 @@
 // Properties; the shared footer and the Properties row.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -16,7 +17,7 @@
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/dialogs/properties.hpp"
 #include "folium/ui/dialogs/protect.hpp"
-#include "folium/ui/dialogs/registry.hpp"
+#include "folium/ui/dialog_registry.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fields.hpp"
 #include "folium/ui/look/widgets.hpp"
@@ -168,10 +169,10 @@ float draw_recovery(Ui& ui, Host& host, DialogOutcome& outcome) {
 // The create-from-images dialog's Create: the waiting import becomes a document. Taken out of
 // its slot first, so that a second Create makes nothing.
 void create_from_import(Host& host) {
-  auto* pending = host.draft<create_ui::ImageImport>(Dialog::CreateImages);
+  auto* pending = host.draft<create_ui::ImageImport>("CreateImages");
   if (pending == nullptr) return;
   create_ui::ImageImport import = std::move(*pending);
-  host.drafts.drop(Dialog::CreateImages);
+  host.drafts.drop("CreateImages");
   const auto dpi = create_ui::resolution(import);
   if (host.operations.create_from_images)
     host.operations.create_from_images(std::move(import.files), dpi);
@@ -184,7 +185,7 @@ float draw_create_images(Ui& ui, Host& host, DialogOutcome& outcome) {
   const theme::Tokens tokens = theme::Tokens::get(ctx);
   Column col{ui, ui.rect().y0};
   col.text(t("Create PDF from images"), theme::semibold(18), tokens.text);
-  auto* pending = host.draft<create_ui::ImageImport>(Dialog::CreateImages);
+  auto* pending = host.draft<create_ui::ImageImport>("CreateImages");
   if (pending == nullptr) {
     outcome.close = true;
     return col.y - ui.rect().y0;
@@ -226,8 +227,8 @@ float draw_create_images(Ui& ui, Host& host, DialogOutcome& outcome) {
                             [](StepContext& c) { create_from_import(c.host); }, {t("Create"), true});
   // The import goes with its dialog, also when another one took its place.
   outcome.then(Stage::AfterClose, [](StepContext& c) {
-    if (!c.host.dialog || c.host.dialog->kind != Dialog::CreateImages)
-      c.host.drafts.drop(Dialog::CreateImages);
+    if (!c.host.dialog || c.host.dialog->kind != DialogId{"CreateImages"})
+      c.host.drafts.drop("CreateImages");
   });
   return height;
 }
@@ -242,30 +243,32 @@ void recovery_footer(Column& col, Host&, DialogOutcome& outcome) {
 
 }  // namespace
 
+// The Properties pages as the state report names them, in the order of `PropertiesPage`.
+constexpr std::array<std::string_view, 5> kPropertiesPages{"Description", "InitialView",
+                                                           "Security", "Fonts", "Advanced"};
+
 void register_host_dialogs(DialogRegistry& r) {
-  r.add(Dialog::Revert, "Revert", hosted(draw_revert));
-  r.add(Dialog::Recovery, "Recovery", hosted(draw_recovery, kDialogWidth, recovery_footer));
-  r.add(Dialog::About, "About", hosted(draw_about, 780));
-  r.add(Dialog::Shortcuts, "Shortcuts", hosted(draw_shortcuts));
+  r.add("Revert", hosted(draw_revert));
+  r.add("Recovery", hosted(draw_recovery, kDialogWidth, recovery_footer));
+  r.add("About", hosted(draw_about, 780));
+  r.add("Shortcuts", hosted(draw_shortcuts));
   // Preferences edits the application's own settings: the composition root binds it.
-  r.add(Dialog::Preferences, "Preferences", bound());
-  r.add(Dialog::Protect, "Protect", hosted(draw_protect));
-  r.add(Dialog::Properties, "Properties", hosted(draw_properties, 640));
-  r.add(Dialog::CreateImages, "CreateImages", hosted(draw_create_images));
+  r.add("Preferences", bound());
+  r.add("Protect", hosted(draw_protect));
+  r.add("Properties", hosted(draw_properties, 640).with_pages(kPropertiesPages));
+  r.add("CreateImages", hosted(draw_create_images));
   // The dialogs not built yet: the stand-in, under their names.
-  for (const auto& [kind, name] :
-       {std::pair{Dialog::LinkProps, "LinkProps"}, std::pair{Dialog::Optimize, "Optimize"},
-        std::pair{Dialog::AccessibilityOptions, "AccessibilityOptions"},
-        std::pair{Dialog::CompareFiles, "CompareFiles"}, std::pair{Dialog::PdfA, "PdfA"},
-        std::pair{Dialog::AltText, "AltText"}, std::pair{Dialog::AuditSpace, "AuditSpace"}})
-    r.add_name(kind, name);
+  for (DialogId kind : {DialogId{"LinkProps"}, DialogId{"Optimize"},
+                        DialogId{"AccessibilityOptions"}, DialogId{"CompareFiles"},
+                        DialogId{"PdfA"}, DialogId{"AltText"}, DialogId{"AuditSpace"}})
+    r.add_name(kind);
   register_marks_dialog(r);
   // The protection draft is started over by its command; the Properties draft is made
   // for the active document by the host while the dialog is open, and the images wait
   // from their choice until the dialog closes.
-  r.add_draft(Dialog::Protect, draft_of<protect::ProtectDraft>());
-  r.add_draft(Dialog::Properties, draft_of<PropertiesDraft>(false));
-  r.add_draft(Dialog::CreateImages, draft_of<create_ui::ImageImport>(false));
+  r.add_draft("Protect", draft_of<protect::ProtectDraft>());
+  r.add_draft("Properties", draft_of<PropertiesDraft>(false));
+  r.add_draft("CreateImages", draft_of<create_ui::ImageImport>(false));
 }
 
 }  // namespace folium_ui::dialogs

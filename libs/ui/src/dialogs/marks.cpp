@@ -4,6 +4,7 @@
 #include "folium/engine/edit.hpp"
 #include "folium/ui/dialogs/marks.hpp"
 
+#include <array>
 #include <filesystem>
 #include <utility>
 
@@ -12,7 +13,7 @@
 #include "folium/engine/session.hpp"
 #include "folium/ui/app/services.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
-#include "folium/ui/dialogs/registry.hpp"
+#include "folium/ui/dialog_registry.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/i18n/system_reasons.hpp"
@@ -23,11 +24,11 @@ using folium_engine::Edit;
 
 std::string_view title_template(MarksKind kind) {
   switch (kind) {
-    case Dialog::HeaderFooter:
+    case MarksKind::HeaderFooter:
       return i18n::en("{verb} Header and Footer");
-    case Dialog::Watermark:
+    case MarksKind::Watermark:
       return i18n::en("{verb} Watermark");
-    case Dialog::Background:
+    case MarksKind::Background:
       break;
   }
   return i18n::en("{verb} Background");
@@ -41,12 +42,12 @@ std::optional<Edit> edit_of(const MarksDraft& draft, MarksKind kind, std::size_t
   if (draft.from_file && draft.file)
     picture = folium_engine::MarkFile{draft.file->name, draft.file->bytes, 0};
   switch (kind) {
-    case Dialog::HeaderFooter:
+    case MarksKind::HeaderFooter:
       return Edit::SetHeaderFooter{std::move(pages), draft.header_footer, draft.update};
-    case Dialog::Watermark:
+    case MarksKind::Watermark:
       return Edit::SetWatermark{std::move(pages), draft.watermark_text, std::move(picture),
                                 draft.watermark, draft.update};
-    case Dialog::Background:
+    case MarksKind::Background:
       break;
   }
   return Edit::SetBackground{std::move(pages), std::move(picture), draft.background,
@@ -54,8 +55,8 @@ std::optional<Edit> edit_of(const MarksDraft& draft, MarksKind kind, std::size_t
 }
 
 void open(services::Dialogs& dialogs, dialogs::DraftStore& drafts, MarksKind kind, bool update) {
-  if (auto* draft = drafts.get<MarksDraft>(Dialog::Marks)) draft->update = update;
-  dialogs.show(Dialog::marks(kind));
+  if (auto* draft = drafts.get<MarksDraft>("Marks")) draft->update = update;
+  dialogs.show(Dialog{"Marks", static_cast<std::uint8_t>(kind)});
 }
 
 void browse(dialogs::Host& host, MarksKind kind) {
@@ -69,8 +70,8 @@ void browse(dialogs::Host& host, MarksKind kind) {
       request, std::nullopt, kMaxFileBytes,
       [kind, &open = host.dialog, &drafts = host.drafts, &notices = host.services.notices](
           std::string path, std::expected<std::vector<std::uint8_t>, files::ReadFailure> bytes) {
-        if (!open || *open != Dialog::marks(kind)) return;
-        auto* draft = drafts.get<MarksDraft>(Dialog::Marks);
+        if (!open || *open != Dialog{"Marks", static_cast<std::uint8_t>(kind)}) return;
+        auto* draft = drafts.get<MarksDraft>("Marks");
         if (draft == nullptr) return;
         if (!bytes) {
           notices.notify("Couldn't read {name}: {e}",
@@ -84,9 +85,9 @@ void browse(dialogs::Host& host, MarksKind kind) {
 
 void apply(dialogs::Host& host) {
   const auto id = host.services.documents.active();
-  if (!id || !host.dialog || host.dialog->kind != Dialog::Marks) return;
+  if (!id || !host.dialog || host.dialog->kind != DialogId{"Marks"}) return;
   const folium_engine::Document* doc = host.services.documents.document(*id);
-  const auto* draft = host.draft<MarksDraft>(Dialog::Marks);
+  const auto* draft = host.draft<MarksDraft>("Marks");
   if (doc == nullptr || draft == nullptr) return;
   const auto kind = static_cast<MarksKind>(host.dialog->page);
   const auto current = static_cast<std::size_t>(host.services.documents.page_shown(*id));
@@ -103,11 +104,14 @@ using i18n::t;
 
 namespace {
 
+// The pages as the state report names them, in the order of `MarksKind`.
+constexpr std::array<std::string_view, 3> kMarksPages{"HeaderFooter", "Watermark", "Background"};
+
 void marks_footer(Column& col, Host&, DialogOutcome& outcome) {
   (void)col.confirm_or_cancel(
       outcome, Stage::WhileOpen,
       [](StepContext& c) {
-        if (c.at_start && c.at_start->kind == Dialog::Marks && c.host.services.documents.active())
+        if (c.at_start && c.at_start->kind == DialogId{"Marks"} && c.host.services.documents.active())
           marks_ui::apply(c.host);
       },
       {t("OK"), true});
@@ -119,7 +123,7 @@ void marks_footer(Column& col, Host&, DialogOutcome& outcome) {
 float draw_marks(loom_ui::gui::Ui& ui, Host& host, DialogOutcome& outcome) {
   const auto id = host.services.documents.active();
   const folium_engine::Document* doc = id ? host.services.documents.document(*id) : nullptr;
-  auto* draft = host.draft<marks_ui::MarksDraft>(Dialog::Marks);
+  auto* draft = host.draft<marks_ui::MarksDraft>("Marks");
   if (doc == nullptr || draft == nullptr) {
     outcome.close = true;
     return 0;
@@ -138,9 +142,9 @@ float draw_marks(loom_ui::gui::Ui& ui, Host& host, DialogOutcome& outcome) {
 }  // namespace
 
 void register_marks_dialog(DialogRegistry& r) {
-  r.add(Dialog::Marks, "Marks", hosted(draw_marks, 720, marks_footer));
+  r.add("Marks", hosted(draw_marks, 720, marks_footer).with_pages(kMarksPages));
   // The settings stay between openings; each opening says whether it updates marks.
-  r.add_draft(Dialog::Marks, draft_of<marks_ui::MarksDraft>());
+  r.add_draft("Marks", draft_of<marks_ui::MarksDraft>());
 }
 
 }  // namespace folium_ui::dialogs

@@ -10,7 +10,7 @@
 #include "dialogs/parts.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/dialogs/modal.hpp"
-#include "folium/ui/dialogs/registry.hpp"
+#include "folium/ui/dialog_registry.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "look/gui_names.hpp"
 
@@ -74,7 +74,7 @@ void apply_outcome(Host& host, DialogOutcome& o, std::optional<Dialog> at_start)
   if (host.dialog) {
     if (o.close || protect_command) {
       host.dialog.reset();
-      host.drafts.drop(Dialog::Properties);
+      host.drafts.drop("Properties");
       if (host.operations.dialog_changed) host.operations.dialog_changed(host.dialog);
       run_stage(context, Stage::OnClosing);
     } else {

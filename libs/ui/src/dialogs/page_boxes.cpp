@@ -228,7 +228,7 @@ float boxes_preview(Ui& ui, Vec2 at, float width, const BoxesDraft& draft, const
 float draw_page_boxes(Ui& ui, Host& host, DialogOutcome& outcome) {
   auto& ctx = ui.ctx();
   const theme::Tokens tokens = theme::Tokens::get(ctx);
-  auto* kept = host.draft<pageboxes::BoxesDialog>(Dialog::PageBoxes);
+  auto* kept = host.draft<pageboxes::BoxesDialog>("PageBoxes");
   const auto id = host.services.documents.active();
   const folium_engine::Document* doc = id ? host.services.documents.document(*id) : nullptr;
   if (doc == nullptr || kept == nullptr) {
@@ -339,7 +339,7 @@ void apply_page_boxes(Host& host) {
   const folium_engine::Document* doc = host.services.documents.document(*id);
   const std::size_t count = doc ? doc->info.pages.size() : 0;
   const auto current = static_cast<std::size_t>(host.services.documents.page_shown(*id));
-  auto* kept = host.draft<pageboxes::BoxesDialog>(Dialog::PageBoxes);
+  auto* kept = host.draft<pageboxes::BoxesDialog>("PageBoxes");
   if (kept == nullptr) return;
   BoxesDraft& draft = kept->draft;
   if (auto edit = pageboxes::edit_of(draft, current, count))

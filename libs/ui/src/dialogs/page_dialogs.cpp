@@ -183,7 +183,7 @@ float draw_split(Ui& ui, Host& host, DialogOutcome& outcome) {
   col.title(t("Split document"));
   const auto id = host.services.documents.active();
   const folium_engine::Document* doc = front_document(host);
-  SplitDraft* kept = host.draft<SplitDraft>(Dialog::Split);
+  SplitDraft* kept = host.draft<SplitDraft>("Split");
   // Without a document there is nothing to split, whatever an earlier frame worked out.
   if (kept != nullptr) kept->plan.reset();
   if (doc != nullptr && kept != nullptr) {
@@ -258,7 +258,7 @@ float draw_replace_pages(Ui& ui, Host& host, DialogOutcome& outcome) {
   Column col{ui, ui.rect().y0};
   const folium_engine::Document* doc = front_document(host);
   const int count = page_field_limit(doc ? doc->info.pages.size() : 1);
-  ReplaceDraft* slot = host.draft<ReplaceDraft>(Dialog::ReplacePages);
+  ReplaceDraft* slot = host.draft<ReplaceDraft>("ReplacePages");
   if (slot == nullptr) {
     outcome.close = true;
     return 0;
@@ -326,7 +326,7 @@ float draw_extract(Ui& ui, Host& host, DialogOutcome& outcome) {
     selected.erase(std::unique(selected.begin(), selected.end()), selected.end());
     pages = std::max<std::size_t>(selected.size(), 1);
   }
-  ExtractDraft* kept = host.draft<ExtractDraft>(Dialog::Extract);
+  ExtractDraft* kept = host.draft<ExtractDraft>("Extract");
   if (kept == nullptr) {
     outcome.close = true;
     return 0;
@@ -371,7 +371,7 @@ float draw_rotate_pages(Ui& ui, Host& host, DialogOutcome& outcome) {
   Column col{ui, ui.rect().y0};
   const folium_engine::Document* doc = front_document(host);
   const int count = page_field_limit(doc ? doc->info.pages.size() : 1);
-  RotateDraft* kept = host.draft<RotateDraft>(Dialog::RotatePages);
+  RotateDraft* kept = host.draft<RotateDraft>("RotatePages");
   if (kept == nullptr) {
     outcome.close = true;
     return 0;

@@ -154,7 +154,7 @@ std::vector<std::pair<std::string, std::string>> permission_rows(
 }
 
 std::vector<Edit> draft_changes(const Host& host) {
-  const auto* props = host.drafts.get<PropertiesDraft>(Dialog::Properties);
+  const auto* props = host.drafts.get<PropertiesDraft>("Properties");
   if (props == nullptr) return {};
   const auto* doc = host.services.documents.document(props->info.doc);
   if (doc == nullptr) return {};
@@ -219,7 +219,7 @@ struct Grid {
 
 void description(Grid& g, Host& host, const folium_engine::Document& doc) {
   g.row(i18n::en("File"), std::string(bidi::visual(doc.name).view()));
-  auto* props = host.draft<PropertiesDraft>(Dialog::Properties);
+  auto* props = host.draft<PropertiesDraft>("Properties");
   InfoDraft* draft = props ? &props->info : nullptr;
   if (draft && draft->doc == doc.id && editable(doc)) {
     auto& ctx = g.ui.ctx();
@@ -311,7 +311,7 @@ float radio_at(Grid& g, float x, T& current, const T& value, const char* label) 
 template <class Rows>
 void view_draft_rows(Grid& outer, Host& host, const folium_engine::Document& doc,
                      const char* salt, Rows&& rows) {
-  auto* props = host.draft<PropertiesDraft>(Dialog::Properties);
+  auto* props = host.draft<PropertiesDraft>("Properties");
   ViewDraft* draft = props ? &props->view : nullptr;
   if (!draft || draft->doc != doc.id) return;
   Ui scope = outer.ui.child(salt, outer.ui.rect());
@@ -559,7 +559,7 @@ void advanced(Grid& g, Host& host, const folium_engine::Document& doc,
   g.row(i18n::en("Repairs"), notes.empty() ? std::string(t("None")) : std::to_string(notes.size()));
   if (notes.empty()) return;
   // The notes can be many and long: they stay folded under their heading until asked for.
-  auto* props = host.draft<PropertiesDraft>(Dialog::Properties);
+  auto* props = host.draft<PropertiesDraft>("Properties");
   bool without_draft = false;
   bool& open = props ? props->repair_log_open : without_draft;
   const auto heading = widgets::ghost_button_sized(
@@ -585,14 +585,14 @@ float draw_properties(Ui& ui, Host& host, DialogOutcome& outcome) {
   constexpr std::array<const char*, 5> kTabs{i18n::en("Description"), i18n::en("Initial View"),
                                              i18n::en("Security"), i18n::en("Fonts"),
                                              i18n::en("Advanced")};
-  const auto current = static_cast<Dialog::PropertiesPage>(outcome.dialog.page);
+  const auto current = static_cast<PropertiesPage>(outcome.dialog.page);
   float x = col.x();
   float tab_h = 0;
   for (std::size_t i = 0; i < kTabs.size(); ++i) {
     const std::string label(t(kTabs[i]));
     Ui cell = ui.child(static_cast<std::uint64_t>(i + 1), ui.rect());
-    const auto r = widgets::mode_tab(cell, {x, col.y}, label, current == i);
-    if (r.clicked) outcome.dialog = Dialog::properties(static_cast<Dialog::PropertiesPage>(i));
+    const auto r = widgets::mode_tab(cell, {x, col.y}, label, static_cast<std::size_t>(current) == i);
+    if (r.clicked) outcome.dialog = Dialog{"Properties", static_cast<std::uint8_t>(i)};
     x = r.rect.x1 + 4;
     tab_h = std::max(tab_h, r.rect.height());
   }
@@ -610,19 +610,19 @@ float draw_properties(Ui& ui, Host& host, DialogOutcome& outcome) {
     // The label column: at least 140 points, 18 points before the values.
     Grid g{grid_ui, top, col.x() + 158, tokens};
     switch (current) {
-      case Dialog::Description:
+      case PropertiesPage::Description:
         description(g, host, *doc);
         break;
-      case Dialog::InitialView:
+      case PropertiesPage::InitialView:
         initial_view(g, host, *doc);
         break;
-      case Dialog::Security:
+      case PropertiesPage::Security:
         security(g, *doc, outcome);
         break;
-      case Dialog::Fonts:
+      case PropertiesPage::Fonts:
         fonts(g, *doc);
         break;
-      case Dialog::Advanced:
+      case PropertiesPage::Advanced:
         advanced(g, host, *doc, outcome);
         break;
     }

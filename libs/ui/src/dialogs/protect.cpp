@@ -138,10 +138,10 @@ void ProtectDraft::reset() {
 
 dialogs::DialogStep apply_step() {
   return [](dialogs::StepContext& c) {
-    const auto* draft = c.host.draft<ProtectDraft>(Dialog::Protect);
+    const auto* draft = c.host.draft<ProtectDraft>("Protect");
     if (auto edit = draft ? draft->edit() : std::nullopt) {
       if (c.services.apply_edit(std::move(*edit))) {
-        (void)c.host.drafts.fresh<ProtectDraft>(Dialog::Protect);
+        (void)c.host.drafts.fresh<ProtectDraft>("Protect");
         c.host.services.notices.notify("Password protection will be applied when you save");
       }
     }
@@ -311,7 +311,7 @@ float advanced_grid(Ui& outer, float y, ProtectDraft& d) {
 float draw_protect(Ui& ui, Host& host, DialogOutcome& outcome) {
   auto& ctx = ui.ctx();
   const theme::Tokens tokens = theme::Tokens::get(ctx);
-  ProtectDraft* kept = host.draft<ProtectDraft>(Dialog::Protect);
+  ProtectDraft* kept = host.draft<ProtectDraft>("Protect");
   if (kept == nullptr) {
     outcome.close = true;
     return 0;

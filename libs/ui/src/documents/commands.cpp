@@ -74,9 +74,9 @@ void DocumentFiles::close() {
 
 void DocumentFiles::close_all() { closing_.close_all(); }
 
-void DocumentFiles::revert() { dialogs_.open(Dialog::Revert); }
+void DocumentFiles::revert() { dialogs_.open("Revert"); }
 
-void DocumentFiles::properties() { dialogs_.show(Dialog::properties(Dialog::Description)); }
+void DocumentFiles::properties() { dialogs_.show(Dialog::on_page("Properties", "Description")); }
 
 void DocumentFiles::export_comments() { export_data(true, false); }
 

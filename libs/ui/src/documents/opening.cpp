@@ -867,9 +867,9 @@ void Opener::create_from_images_dialog() {
 
 void Opener::begin_image_import(std::vector<create_ui::ImageFile> files) {
   if (files.empty()) return;
-  if (auto* pending = drafts_.fresh<create_ui::ImageImport>(Dialog::CreateImages)) {
+  if (auto* pending = drafts_.fresh<create_ui::ImageImport>("CreateImages")) {
     pending->files = std::move(files);
-    dialogs_.open(Dialog::CreateImages);
+    dialogs_.open("CreateImages");
   }
 }
 

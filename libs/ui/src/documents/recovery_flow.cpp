@@ -52,7 +52,7 @@ void RecoveryService::enable(recovery::RecoveryStore store) {
     return;
   }
   metas = store.list();
-  if (!metas.empty()) dialogs_.open(Dialog::Recovery);
+  if (!metas.empty()) dialogs_.open("Recovery");
   this->store = std::move(store);
   if (!worker) worker = std::make_shared<recovery::Worker>(jobs_.jobs());
 }

@@ -25,9 +25,9 @@ bool ExportFamily::run(std::string_view id) {
   return run_family_command(*this, entries(), id);
 }
 
-void ExportFamily::open_dialog(Dialog::ExportPage kind) {
+void ExportFamily::open_dialog(export_ui::ExportPage kind) {
   if (!documents_.active()) return;
-  dialogs_.show(Dialog::export_(kind));
+  dialogs_.show(Dialog{"Export", static_cast<std::uint8_t>(kind)});
 }
 
 void ExportFamily::register_commands(CommandRegistry& r) {

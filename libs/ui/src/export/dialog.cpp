@@ -3,9 +3,11 @@
 // chosen.
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dialogs/parts.hpp"
@@ -13,7 +15,7 @@
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/comments/quick_controls.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
-#include "folium/ui/dialogs/registry.hpp"
+#include "folium/ui/dialog_registry.hpp"
 #include "folium/ui/export/export_ui.hpp"
 #include "folium/ui/export/family.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -95,10 +97,10 @@ bool export_button(Ui& ui, Vec2 at, bool enabled) {
 
 namespace {
 
-std::string_view title_of(Dialog::ExportPage kind) {
+std::string_view title_of(export_ui::ExportPage kind) {
   switch (kind) {
-    case Dialog::Text: return t("Export to Text");
-    case Dialog::AllImages: return t("Export All Images");
+    case export_ui::ExportPage::Text: return t("Export to Text");
+    case export_ui::ExportPage::AllImages: return t("Export All Images");
     default: return t("Export to Image");
   }
 }
@@ -117,7 +119,7 @@ float ExportFamily::body(Ui& ui, dialogs::DialogOutcome& outcome) {
   auto& ctx = ui.ctx();
   const theme::Tokens tokens = theme::Tokens::get(ctx);
   const theme::FontId font = dialogs::body_font(ctx);
-  const auto kind = static_cast<Dialog::ExportPage>(outcome.dialog.page);
+  const auto kind = static_cast<export_ui::ExportPage>(outcome.dialog.page);
   ExportOptions& options = options_;
   const auto id = documents_.active();
   const canvas::DocView* view = id ? documents_.view(*id) : nullptr;
@@ -133,7 +135,7 @@ float ExportFamily::body(Ui& ui, dialogs::DialogOutcome& outcome) {
     Ui cell = ui.child(widgets::Salt("export-label", text).c_str(), ui.rect());
     (void)widgets::wrapped_text(cell, {col.x(), col.y + 6}, text, font, tokens.text_muted, false);
   };
-  if (kind == Dialog::Image) {
+  if (kind == export_ui::ExportPage::Image) {
     label(t("Resolution"));
     resolution_choices(ui, {value_x, col.y}, options.dpi);
     col.space(kRow + 6);
@@ -152,7 +154,7 @@ float ExportFamily::body(Ui& ui, dialogs::DialogOutcome& outcome) {
     col.text(fmt(t("One {f} file per page, named after the document."),
                  {{"f", kFormatNames[std::min<std::uint8_t>(options.format, 2)]}}),
              dialogs::small_font(ctx), tokens.text_faint);
-  } else if (kind == Dialog::AllImages) {
+  } else if (kind == export_ui::ExportPage::AllImages) {
     label(t("Exclude images smaller than"));
     smallest_choices(ui, {value_x, col.y}, options.min_pixels);
     col.space(kRow + 6);
@@ -189,8 +191,8 @@ float ExportFamily::body(Ui& ui, dialogs::DialogOutcome& outcome) {
   // The export starts from the page the dialog was on when the frame began.
   if (confirm)
     outcome.then(dialogs::Stage::WhileOpen, [this](dialogs::StepContext& c) {
-      if (c.at_start && c.at_start->kind == Dialog::Export)
-        start(static_cast<Dialog::ExportPage>(c.at_start->page));
+      if (c.at_start && c.at_start->kind == DialogId{"Export"})
+        start(static_cast<export_ui::ExportPage>(c.at_start->page));
     });
   outcome.close = confirm || cancel;
   return col.y - ui.rect().y0;
@@ -200,8 +202,15 @@ float ExportFamily::body(Ui& ui, dialogs::DialogOutcome& outcome) {
 
 namespace folium_ui::dialogs {
 
+namespace {
+
+// The pages as the state report names them, in the order of `ExportPage`.
+constexpr std::array<std::string_view, 3> kExportPages{"Image", "Text", "AllImages"};
+
+}  // namespace
+
 void register_export_dialogs(DialogRegistry& r) {
-  r.add(Dialog::Export, "Export", bound(520));
+  r.add("Export", bound(520).with_pages(kExportPages));
 }
 
 }  // namespace folium_ui::dialogs
@@ -209,7 +218,7 @@ void register_export_dialogs(DialogRegistry& r) {
 namespace folium_ui {
 
 void ExportFamily::bind_dialogs(dialogs::DialogBindings& bindings) {
-  bindings.bind(Dialog::Export, dialogs::drawn_by(*this, &ExportFamily::body));
+  bindings.bind("Export", dialogs::drawn_by(*this, &ExportFamily::body));
 }
 
 }  // namespace folium_ui

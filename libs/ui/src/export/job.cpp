@@ -188,7 +188,7 @@ void ExportFamily::launch(ExportJob job, const std::string& folder) {
   progress_ = std::move(slot);
 }
 
-void ExportFamily::start(Dialog::ExportPage kind) {
+void ExportFamily::start(export_ui::ExportPage kind) {
   const auto id = documents_.active();
   if (!id) return;
   const canvas::DocView* view = documents_.view(*id);

@@ -9,7 +9,7 @@
 #include "folium/engine/session.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
-#include "folium/ui/dialogs/registry.hpp"
+#include "folium/ui/dialog_registry.hpp"
 #include "folium/ui/fill_sign/family.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -328,7 +328,7 @@ void FillSign::open_pad(bool initials, bool change) {
     state_.sig_draft = SigDraft::from_saved(*saved, initials);
   else
     state_.sig_draft = SigDraft::make(initials, prefs_.author());
-  dialogs_.open(Dialog::Signature);
+  dialogs_.open("Signature");
 }
 
 float FillSign::pad_body(Ui& ui, dialogs::DialogOutcome& outcome) {
@@ -386,7 +386,7 @@ namespace folium_ui::dialogs {
 namespace folium_ui::fill_sign {
 
 void FillSign::bind_dialogs(dialogs::DialogBindings& bindings) {
-  bindings.bind(Dialog::Signature, dialogs::drawn_by(*this, &FillSign::pad_body));
+  bindings.bind("Signature", dialogs::drawn_by(*this, &FillSign::pad_body));
 }
 
 }  // namespace folium_ui::fill_sign
@@ -394,7 +394,7 @@ void FillSign::bind_dialogs(dialogs::DialogBindings& bindings) {
 namespace folium_ui::dialogs {
 
 void register_fill_sign_dialogs(DialogRegistry& r) {
-  r.add(Dialog::Signature, "Signature", bound());
+  r.add("Signature", bound());
 }
 
 }  // namespace folium_ui::dialogs

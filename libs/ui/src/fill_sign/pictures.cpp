@@ -40,7 +40,7 @@ std::expected<SignaturePhoto, ss::ScanError> photo_of(
 
 }  // namespace
 
-bool FillSign::pad_open() const { return dialogs_.is_open(Dialog::Signature); }
+bool FillSign::pad_open() const { return dialogs_.is_open("Signature"); }
 
 void FillSign::pick_picture() {
   const std::uint64_t generation = dialogs_.generation();

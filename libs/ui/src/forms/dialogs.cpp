@@ -9,7 +9,7 @@
 #include "folium/engine/session.hpp"
 #include "folium/ui/app/services.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
-#include "folium/ui/dialogs/registry.hpp"
+#include "folium/ui/dialog_registry.hpp"
 #include "folium/ui/forms/bulk_fields.hpp"
 #include "folium/ui/forms/duplicate_field.hpp"
 #include "folium/ui/forms/family.hpp"
@@ -44,7 +44,7 @@ float draw_duplicate_field(Ui& ui, Host& host, DialogOutcome& outcome) {
   using i18n::t;
   auto& ctx = ui.ctx();
   const theme::Tokens tokens = theme::Tokens::get(ctx);
-  DuplicateDraft* kept = host.draft<DuplicateDraft>(Dialog::DuplicateField);
+  DuplicateDraft* kept = host.draft<DuplicateDraft>("DuplicateField");
   if (kept == nullptr || !kept->name) {
     outcome.close = true;
     return 0;
@@ -145,7 +145,7 @@ float shared_field_props_body(Ui& ui, FieldDrafts& drafts, DialogOutcome& outcom
 // OK copies the field onto the draft's pages of the active document.
 void duplicate_field_footer(Column& col, Host& host, DialogOutcome& outcome) {
   if (auto c = col.buttons({{i18n::t("OK"), true}, {i18n::t("Cancel"), false}})) {
-    const auto* draft = host.draft<DuplicateDraft>(Dialog::DuplicateField);
+    const auto* draft = host.draft<DuplicateDraft>("DuplicateField");
     if (*c == 0 && draft && draft->name) {
       outcome.then(Stage::WhileOpen, [draft = *draft](StepContext& c) {
         const services::Documents& documents = c.host.services.documents;
@@ -162,12 +162,11 @@ void duplicate_field_footer(Column& col, Host& host, DialogOutcome& outcome) {
 }  // namespace
 
 void register_form_dialogs(DialogRegistry& r) {
-  r.add(Dialog::DuplicateField, "DuplicateField",
-        hosted(draw_duplicate_field, kDialogWidth, duplicate_field_footer));
-  r.add(Dialog::FieldProps, "FieldProps", bound(600));
-  r.add(Dialog::BulkFieldProps, "BulkFieldProps", bound(600));
+  r.add("DuplicateField", hosted(draw_duplicate_field, kDialogWidth, duplicate_field_footer));
+  r.add("FieldProps", bound(600));
+  r.add("BulkFieldProps", bound(600));
   // Started over by each opening from a field's menu.
-  r.add_draft(Dialog::DuplicateField, draft_of<DuplicateDraft>());
+  r.add_draft("DuplicateField", draft_of<DuplicateDraft>());
 }
 
 }  // namespace folium_ui::dialogs
@@ -177,10 +176,10 @@ namespace folium_ui {
 void Forms::bind_dialogs(dialogs::DialogBindings& bindings) {
   using dialogs::DialogOutcome;
   using loom_ui::gui::Ui;
-  bindings.bind(Dialog::FieldProps, {.body = [this](Ui& ui, DialogOutcome& outcome) {
+  bindings.bind("FieldProps", {.body = [this](Ui& ui, DialogOutcome& outcome) {
                   return dialogs::field_props_body(ui, drafts_, outcome);
                 }});
-  bindings.bind(Dialog::BulkFieldProps, {.body = [this](Ui& ui, DialogOutcome& outcome) {
+  bindings.bind("BulkFieldProps", {.body = [this](Ui& ui, DialogOutcome& outcome) {
                   return dialogs::shared_field_props_body(ui, drafts_, outcome);
                 }});
 }

@@ -38,7 +38,7 @@ void FieldDrafts::open(const std::string& name, std::size_t widget) {
     }
     this->field.reset();
     shared = std::move(*draft);
-    dialogs_.open(Dialog::BulkFieldProps);
+    dialogs_.open("BulkFieldProps");
     return;
   }
   shared.reset();
@@ -64,7 +64,7 @@ void FieldDrafts::open(const std::string& name, std::size_t widget) {
   draft.doc = view.doc;
   draft.snapshot.set(draft);
   this->field = std::move(draft);
-  dialogs_.open(Dialog::FieldProps);
+  dialogs_.open("FieldProps");
 }
 
 void FieldDrafts::apply() {

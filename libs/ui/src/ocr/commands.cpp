@@ -23,7 +23,7 @@ bool TextRecognition::run(std::string_view id, canvas::DocView* view) {
 }
 
 void TextRecognition::recognize(canvas::DocView*) {
-  if (documents_.active()) dialogs_.open(Dialog::RecognizeText);
+  if (documents_.active()) dialogs_.open("RecognizeText");
 }
 
 void TextRecognition::recognize_files(canvas::DocView*) { pick_files(); }

@@ -11,7 +11,7 @@
 #include "folium/engine/ocr.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
-#include "folium/ui/dialogs/registry.hpp"
+#include "folium/ui/dialog_registry.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fields.hpp"
 #include "folium/ui/look/theme.hpp"
@@ -212,7 +212,7 @@ float TextRecognition::body(loom_ui::gui::Ui& ui, dialogs::DialogOutcome& outcom
 namespace folium_ui::dialogs {
 
 void register_ocr_dialogs(DialogRegistry& r) {
-  r.add(Dialog::RecognizeText, "RecognizeText", bound(520));
+  r.add("RecognizeText", bound(520));
 }
 
 }  // namespace folium_ui::dialogs
@@ -220,7 +220,7 @@ void register_ocr_dialogs(DialogRegistry& r) {
 namespace folium_ui {
 
 void TextRecognition::bind_dialogs(dialogs::DialogBindings& bindings) {
-  bindings.bind(Dialog::RecognizeText, dialogs::drawn_by(*this, &TextRecognition::body));
+  bindings.bind("RecognizeText", dialogs::drawn_by(*this, &TextRecognition::body));
 }
 
 }  // namespace folium_ui

@@ -111,13 +111,13 @@ void PageCommands::crop(canvas::DocView*) {
 // The number-pages draft takes the selected pages' span (1-based), else the current page;
 // its other settings stay as they were.
 void PageCommands::open_numbering(canvas::DocView* view) {
-  auto* draft = drafts_.get<dialogs::NumberDraft>(Dialog::NumberPages);
+  auto* draft = drafts_.get<dialogs::NumberDraft>("NumberPages");
   if (view && draft) {
     const auto pages = listed_pages(*view);
     draft->from = pages.front() + 1;
     draft->to = pages.back() + 1;
   }
-  dialogs_.open(Dialog::NumberPages);
+  dialogs_.open("NumberPages");
 }
 
 void PageCommands::insert_from_file(canvas::DocView*) { insert_from_file_at(std::nullopt); }
@@ -126,18 +126,18 @@ void PageCommands::replace(canvas::DocView*) { replace_pages_dialog(); }
 
 void PageCommands::extract(canvas::DocView*) { open_extract_dialog(); }
 
-void PageCommands::open_split(canvas::DocView*) { dialogs_.open(Dialog::Split); }
+void PageCommands::open_split(canvas::DocView*) { dialogs_.open("Split"); }
 
 // The rotate draft takes the document's page count as its range's end and chooses the
 // selection when pages are selected; its other settings stay as they were.
 void PageCommands::open_rotate(canvas::DocView* view) {
-  auto* draft = drafts_.get<dialogs::RotateDraft>(Dialog::RotatePages);
+  auto* draft = drafts_.get<dialogs::RotateDraft>("RotatePages");
   if (view && draft) {
     const folium_engine::Document* doc = documents_.document(view->doc);
     draft->to = doc ? std::max<std::uint64_t>(doc->info.pages.size(), 1) : 1;
     draft->range = view->selected_pages.empty() ? 0 : 1;
   }
-  dialogs_.open(Dialog::RotatePages);
+  dialogs_.open("RotatePages");
 }
 
 void PageCommands::register_commands(CommandRegistry& r) {

@@ -13,7 +13,7 @@
 #include "folium/ui/app/services.hpp"
 #include "folium/ui/dialogs/page_boxes.hpp"
 #include "folium/ui/dialogs/page_dialogs.hpp"
-#include "folium/ui/dialogs/registry.hpp"
+#include "folium/ui/dialog_registry.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fields.hpp"
 #include "folium/ui/look/theme.hpp"
@@ -79,7 +79,7 @@ namespace {
 
 void apply_numbering(Host& host) {
   const auto id = host.services.documents.active();
-  const NumberDraft* draft = host.draft<NumberDraft>(Dialog::NumberPages);
+  const NumberDraft* draft = host.draft<NumberDraft>("NumberPages");
   if (id && draft && host.services.documents.document(*id))
     (void)host.operations.apply_edit(numbering_edit(*draft));
 }
@@ -91,7 +91,7 @@ float draw_number_pages(Ui& ui, Host& host, DialogOutcome& outcome) {
   col.title(t("Number pages"));
   const auto id = host.services.documents.active();
   const folium_engine::Document* doc = id ? host.services.documents.document(*id) : nullptr;
-  NumberDraft* kept = host.draft<NumberDraft>(Dialog::NumberPages);
+  NumberDraft* kept = host.draft<NumberDraft>("NumberPages");
   if (kept == nullptr) {
     outcome.close = true;
     return col.y - ui.rect().y0;
@@ -206,7 +206,7 @@ void page_boxes_footer(Column& col, Host&, DialogOutcome& outcome) {
 
 // Split is offered once the draft makes a plan.
 void split_footer(Column& col, Host& host, DialogOutcome& outcome) {
-  const SplitDraft* draft = host.draft<SplitDraft>(Dialog::Split);
+  const SplitDraft* draft = host.draft<SplitDraft>("Split");
   const std::optional<SplitPlan> plan = draft ? draft->plan : std::nullopt;
   if (auto c = col.buttons(
           {{i18n::t("Split"), true, 8, plan.has_value()}, {i18n::t("Cancel"), false}})) {
@@ -220,22 +220,21 @@ void split_footer(Column& col, Host& host, DialogOutcome& outcome) {
 }  // namespace
 
 void register_page_dialogs(DialogRegistry& r) {
-  r.add(Dialog::NumberPages, "NumberPages",
-        hosted(draw_number_pages, kDialogWidth, number_pages_footer));
-  r.add(Dialog::PageBoxes, "PageBoxes", hosted(draw_page_boxes, kDialogWidth, page_boxes_footer));
-  r.add(Dialog::Split, "Split", hosted(draw_split, kDialogWidth, split_footer));
-  r.add(Dialog::ReplacePages, "ReplacePages", hosted(draw_replace_pages));
-  r.add(Dialog::Extract, "Extract", hosted(draw_extract));
-  r.add(Dialog::RotatePages, "RotatePages", hosted(draw_rotate_pages));
+  r.add("NumberPages", hosted(draw_number_pages, kDialogWidth, number_pages_footer));
+  r.add("PageBoxes", hosted(draw_page_boxes, kDialogWidth, page_boxes_footer));
+  r.add("Split", hosted(draw_split, kDialogWidth, split_footer));
+  r.add("ReplacePages", hosted(draw_replace_pages));
+  r.add("Extract", hosted(draw_extract));
+  r.add("RotatePages", hosted(draw_rotate_pages));
   // The choices are kept between openings (each opening sets again what it names); a
   // replacement is made by picking its file and waits only until it is used or its
   // document closes.
-  r.add_draft(Dialog::NumberPages, draft_of<NumberDraft>());
-  r.add_draft(Dialog::PageBoxes, draft_of<pageboxes::BoxesDialog>());
-  r.add_draft(Dialog::Split, draft_of<SplitDraft>());
-  r.add_draft(Dialog::ReplacePages, draft_of<ReplaceDraft>(false));
-  r.add_draft(Dialog::Extract, draft_of<ExtractDraft>());
-  r.add_draft(Dialog::RotatePages, draft_of<RotateDraft>());
+  r.add_draft("NumberPages", draft_of<NumberDraft>());
+  r.add_draft("PageBoxes", draft_of<pageboxes::BoxesDialog>());
+  r.add_draft("Split", draft_of<SplitDraft>());
+  r.add_draft("ReplacePages", draft_of<ReplaceDraft>(false));
+  r.add_draft("Extract", draft_of<ExtractDraft>());
+  r.add_draft("RotatePages", draft_of<RotateDraft>());
 }
 
 }  // namespace folium_ui::dialogs
@@ -244,9 +243,9 @@ namespace folium_ui {
 
 // The margins are read again from the document each time the dialog opens.
 void PageCommands::open_boxes(canvas::DocView*) {
-  if (auto* kept = drafts_.get<pageboxes::BoxesDialog>(Dialog::PageBoxes))
+  if (auto* kept = drafts_.get<pageboxes::BoxesDialog>("PageBoxes"))
     kept->draft.cached_box = pageboxes::kNothingRead;
-  dialogs_.open(Dialog::PageBoxes);
+  dialogs_.open("PageBoxes");
 }
 
 }  // namespace folium_ui

@@ -123,17 +123,17 @@ void PageCommands::start_replace(std::string name, folium_cos::bytes::Buffer byt
   draft.bytes = std::move(bytes);
   draft.count = *count;
   draft.start = 1;
-  if (auto* slot = drafts_.fresh<dialogs::ReplaceDraft>(Dialog::ReplacePages)) {
+  if (auto* slot = drafts_.fresh<dialogs::ReplaceDraft>("ReplacePages")) {
     *slot = std::move(draft);
-    dialogs_.open(Dialog::ReplacePages);
+    dialogs_.open("ReplacePages");
   }
 }
 
 bool PageCommands::replace_with_draft() {
-  auto* slot = drafts_.get<dialogs::ReplaceDraft>(Dialog::ReplacePages);
+  auto* slot = drafts_.get<dialogs::ReplaceDraft>("ReplacePages");
   if (slot == nullptr) return false;
   dialogs::ReplaceDraft draft = std::move(*slot);
-  drafts_.drop(Dialog::ReplacePages);
+  drafts_.drop("ReplacePages");
   const folium_engine::Document* doc = documents_.document(draft.target);
   if (documents_.view(draft.target) == nullptr || doc == nullptr || draft.from == 0 ||
       draft.to < draft.from || draft.start == 0)
@@ -160,9 +160,9 @@ void PageCommands::open_extract_dialog() {
   if (const canvas::DocView* view = active_view()) {
     if (const auto* doc = documents_.document(view->doc)) name = page_files::base_name(doc->name);
   }
-  if (auto* draft = drafts_.get<dialogs::ExtractDraft>(Dialog::Extract))
+  if (auto* draft = drafts_.get<dialogs::ExtractDraft>("Extract"))
     draft->name = std::move(name);
-  dialogs_.open(Dialog::Extract);
+  dialogs_.open("Extract");
 }
 
 void PageCommands::extract_selection() {
@@ -173,7 +173,7 @@ void PageCommands::extract_selection() {
   const std::vector<std::size_t> pages = page_set(*view);
   const folium_engine::Document* doc = documents_.document(id);
   const std::string base = doc ? page_files::base_name(doc->name) : std::string();
-  const auto* kept = drafts_.get<dialogs::ExtractDraft>(Dialog::Extract);
+  const auto* kept = drafts_.get<dialogs::ExtractDraft>("Extract");
   if (kept == nullptr) return;
   const auto& draft = *kept;
   std::string stem = files::file_stem_from_user(draft.name);
@@ -332,7 +332,7 @@ void PageCommands::rotate_with_draft() {
   if (view == nullptr) return;
   const folium_engine::Document* doc = documents_.document(view->doc);
   if (doc == nullptr) return;
-  const auto* kept = drafts_.get<dialogs::RotateDraft>(Dialog::RotatePages);
+  const auto* kept = drafts_.get<dialogs::RotateDraft>("RotatePages");
   if (kept == nullptr) return;
   const auto& draft = *kept;
   const auto candidates =

@@ -1,7 +1,7 @@
 // The Print dialog: its body and its draft, kept for the whole run (each opening sets
 // again what it names).
 
-#include "folium/ui/dialogs/registry.hpp"
+#include "folium/ui/dialog_registry.hpp"
 #include "folium/ui/print/dialog.hpp"
 #include "folium/ui/print/draft.hpp"
 #include "folium/ui/print/family.hpp"
@@ -9,8 +9,8 @@
 namespace folium_ui::dialogs {
 
 void register_print_dialogs(DialogRegistry& r) {
-  r.add(Dialog::Print, "Print", bound(820));
-  r.add_draft(Dialog::Print, draft_of<print_ui::PrintDraft>());
+  r.add("Print", bound(820));
+  r.add_draft("Print", draft_of<print_ui::PrintDraft>());
 }
 
 }  // namespace folium_ui::dialogs
@@ -18,7 +18,7 @@ void register_print_dialogs(DialogRegistry& r) {
 namespace folium_ui {
 
 void PrintFamily::bind_dialogs(dialogs::DialogBindings& bindings) {
-  bindings.bind(Dialog::Print, dialogs::drawn_by(*this, &PrintFamily::body));
+  bindings.bind("Print", dialogs::drawn_by(*this, &PrintFamily::body));
 }
 
 }  // namespace folium_ui

@@ -13,7 +13,7 @@
 #include "folium/engine/session.hpp"
 #include "folium/print/spool.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
-#include "folium/ui/dialogs/drafts.hpp"
+#include "folium/ui/dialog_drafts.hpp"
 #include "folium/ui/atomic_write.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/system_reasons.hpp"
@@ -67,8 +67,8 @@ bool PrintFamily::run(std::string_view id) {
 }
 
 PrintDraft& PrintFamily::draft() {
-  if (PrintDraft* held = drafts_.get<PrintDraft>(Dialog::Print)) return *held;
-  return *drafts_.fresh<PrintDraft>(Dialog::Print);
+  if (PrintDraft* held = drafts_.get<PrintDraft>("Print")) return *held;
+  return *drafts_.fresh<PrintDraft>("Print");
 }
 
 void PrintFamily::request_driver_options(const std::string& printer) {
@@ -118,7 +118,7 @@ void PrintFamily::open() {
   opening.selected_pages = view->selected_pages;
   opening.units = prefs_.preferences().units;
   kept = reopened(kept, std::move(opening));
-  dialogs_.open(Dialog::Print);
+  dialogs_.open("Print");
 }
 
 bool PrintFamily::print_now() {
@@ -177,7 +177,7 @@ bool PrintFamily::save_pdf(std::string_view document_name, std::vector<std::uint
 
 void PrintFamily::poll() {
   // The preview's page images live only while the dialog shows them.
-  if (!dialogs_.is_open(Dialog::Print)) {
+  if (!dialogs_.is_open("Print")) {
     std::erase_if(previewed_, [this](folium_engine::DocId id) {
       canvas::DocView* view = documents_.view(id);
       if (view != nullptr) view->print_images.clear();

@@ -8,7 +8,7 @@
 
 #include "folium/engine/edit.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
-#include "folium/ui/dialogs/registry.hpp"
+#include "folium/ui/dialog_registry.hpp"
 #include "folium/ui/redaction/drafts.hpp"
 #include "folium/ui/redaction/family.hpp"
 
@@ -16,14 +16,12 @@ namespace folium_ui::dialogs {
 
 void register_redaction_dialogs(DialogRegistry& r) {
   // The bodies are the stand-in; what confirming each does is the family's.
-  for (const auto& [kind, name] :
-       {std::pair{Dialog::RedactPages, "RedactPages"}, std::pair{Dialog::RedactSearch, "RedactSearch"},
-        std::pair{Dialog::RedactApply, "RedactApply"}, std::pair{Dialog::RemoveHidden, "RemoveHidden"},
-        std::pair{Dialog::Sanitize, "Sanitize"}})
-    r.add(kind, name, hosted(stand_in));
-  r.add_name(Dialog::RedactProps, "RedactProps");
-  r.add_draft(Dialog::RedactSearch, draft_of<RedactSearchDraft>());
-  r.add_draft(Dialog::RemoveHidden, draft_of<HiddenScan>());
+  for (DialogId kind : {DialogId{"RedactPages"}, DialogId{"RedactSearch"},
+                        DialogId{"RedactApply"}, DialogId{"RemoveHidden"}, DialogId{"Sanitize"}})
+    r.add(kind, hosted(stand_in));
+  r.add_name("RedactProps");
+  r.add_draft("RedactSearch", draft_of<RedactSearchDraft>());
+  r.add_draft("RemoveHidden", draft_of<HiddenScan>());
 }
 
 }  // namespace folium_ui::dialogs
@@ -32,23 +30,23 @@ namespace folium_ui {
 
 void Redaction::bind_dialogs(dialogs::DialogBindings& bindings) {
   using dialogs::Host;
-  const auto confirm = [&bindings](Dialog::Kind kind, std::function<void(Host&)> then) {
+  const auto confirm = [&bindings](DialogId kind, std::function<void(Host&)> then) {
     bindings.bind(kind, {.confirm = std::move(then)});
   };
-  confirm(Dialog::RedactPages, [this](Host&) { not_built_yet("redact_pages"); });
-  confirm(Dialog::RedactSearch, [this](Host& host) {
+  confirm("RedactPages", [this](Host&) { not_built_yet("redact_pages"); });
+  confirm("RedactSearch", [this](Host& host) {
     not_built_yet("redact_search");
-    if (auto* search = host.draft<dialogs::RedactSearchDraft>(Dialog::RedactSearch))
+    if (auto* search = host.draft<dialogs::RedactSearchDraft>("RedactSearch"))
       search->result = 0;
   });
-  confirm(Dialog::RedactApply, [this](Host& host) { apply_marks(host.operations.apply_edit); });
-  confirm(Dialog::RemoveHidden, [this](Host& host) {
-    const auto* scan = host.draft<dialogs::HiddenScan>(Dialog::RemoveHidden);
+  confirm("RedactApply", [this](Host& host) { apply_marks(host.operations.apply_edit); });
+  confirm("RemoveHidden", [this](Host& host) {
+    const auto* scan = host.draft<dialogs::HiddenScan>("RemoveHidden");
     remove_hidden(scan ? std::span<const dialogs::HiddenEntry>(scan->entries)
                        : std::span<const dialogs::HiddenEntry>(),
                   host.operations.apply_edit);
   });
-  confirm(Dialog::Sanitize, [this](Host& host) { sanitize(host.operations.apply_edit); });
+  confirm("Sanitize", [this](Host& host) { sanitize(host.operations.apply_edit); });
 }
 
 }  // namespace folium_ui

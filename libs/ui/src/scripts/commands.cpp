@@ -19,12 +19,12 @@ bool ScriptConsole::run(std::string_view id, canvas::DocView* view) {
   return run_family_command(*this, entries(), id, view);
 }
 
-void ScriptConsole::open_console(canvas::DocView*) { dialogs_.open(Dialog::JsConsole); }
+void ScriptConsole::open_console(canvas::DocView*) { dialogs_.open("JsConsole"); }
 
 // The scripts draft starts empty until the script editor keeps one.
 void ScriptConsole::open_document_scripts(canvas::DocView*) {
   doc_draft = {};
-  dialogs_.open(Dialog::DocumentJs);
+  dialogs_.open("DocumentJs");
 }
 
 void ScriptConsole::register_commands(CommandRegistry& r) {

@@ -1,14 +1,14 @@
 // The script dialogs: the console and the document's scripts.
 
-#include "folium/ui/dialogs/registry.hpp"
+#include "folium/ui/dialog_registry.hpp"
 #include "folium/ui/scripts/js_ui.hpp"
 #include "folium/ui/scripts/script_console.hpp"
 
 namespace folium_ui::dialogs {
 
 void register_script_dialogs(DialogRegistry& r) {
-  r.add(Dialog::JsConsole, "JsConsole", bound(640));
-  r.add(Dialog::DocumentJs, "DocumentJs", bound(640));
+  r.add("JsConsole", bound(640));
+  r.add("DocumentJs", bound(640));
 }
 
 }  // namespace folium_ui::dialogs
@@ -16,8 +16,8 @@ void register_script_dialogs(DialogRegistry& r) {
 namespace folium_ui {
 
 void ScriptConsole::bind_dialogs(dialogs::DialogBindings& bindings) {
-  bindings.bind(Dialog::JsConsole, dialogs::drawn_by(*this, &ScriptConsole::draw_console));
-  bindings.bind(Dialog::DocumentJs, dialogs::drawn_by(*this, &ScriptConsole::draw_document_js));
+  bindings.bind("JsConsole", dialogs::drawn_by(*this, &ScriptConsole::draw_console));
+  bindings.bind("DocumentJs", dialogs::drawn_by(*this, &ScriptConsole::draw_document_js));
 }
 
 }  // namespace folium_ui

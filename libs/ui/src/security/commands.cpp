@@ -36,8 +36,8 @@ void register_security_commands(CommandRegistry& r, services::Services& services
   services::Dialogs& dialogs = services.dialogs;
   r.add("protect.password", [&documents, &dialogs, &passwords, &drafts](canvas::DocView* v) {
     if (withholds_permissions(documents, v)) return passwords.request_unlock("protect.password");
-    (void)drafts.fresh<protect::ProtectDraft>(Dialog::Protect);
-    dialogs.open(Dialog::Protect);
+    (void)drafts.fresh<protect::ProtectDraft>("Protect");
+    dialogs.open("Protect");
   });
   r.add("protect.remove",
         [&documents, &passwords, &notices = services.notices](canvas::DocView* v) {
@@ -49,7 +49,7 @@ void register_security_commands(CommandRegistry& r, services::Services& services
   r.add("protect.unlock",
         [&passwords](canvas::DocView*) { passwords.request_unlock(std::nullopt); });
   r.add("protect.properties",
-        [&dialogs](canvas::DocView*) { dialogs.show(Dialog::properties(Dialog::Security)); });
+        [&dialogs](canvas::DocView*) { dialogs.show(Dialog::on_page("Properties", "Security")); });
 }
 
 }  // namespace folium_ui

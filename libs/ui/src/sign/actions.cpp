@@ -111,7 +111,7 @@ void SignFamily::export_certificate(const Certificate& certificate) {
 
 void SignFamily::show_certificates(std::vector<Certificate> certificates) {
   state_.signatures.viewer = CertViewer{std::move(certificates), 0, 0};
-  dialogs_.open(Dialog::CertificateViewer);
+  dialogs_.open("CertificateViewer");
 }
 
 void SignFamily::sign_field(const std::string& field) {

@@ -11,7 +11,7 @@
 #include "dialogs/parts.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/sign/keys.hpp"
-#include "folium/ui/dialogs/registry.hpp"
+#include "folium/ui/dialog_registry.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/widgets.hpp"
@@ -251,7 +251,7 @@ float SignFamily::viewer_body(loom_ui::gui::Ui& ui, dialogs::DialogOutcome& outc
 namespace folium_ui::dialogs {
 
 void register_signature_viewer_dialogs(DialogRegistry& r) {
-  r.add(Dialog::CertificateViewer, "CertificateViewer", bound(700));
+  r.add("CertificateViewer", bound(700));
 }
 
 }  // namespace folium_ui::dialogs

@@ -13,7 +13,7 @@
 #include "folium/sign/key_kinds.hpp"
 #include "folium/sign/keys.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
-#include "folium/ui/dialogs/registry.hpp"
+#include "folium/ui/dialog_registry.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/system_reasons.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -378,14 +378,14 @@ float SignFamily::body(loom_ui::gui::Ui& ui, dialogs::DialogOutcome& outcome) {
 namespace folium_ui::sign_ui {
 
 void SignFamily::bind_dialogs(dialogs::DialogBindings& bindings) {
-  bindings.bind(Dialog::Sign, dialogs::drawn_by(*this, &SignFamily::body));
-  bindings.bind(Dialog::CertificateViewer, dialogs::drawn_by(*this, &SignFamily::viewer_body));
+  bindings.bind("Sign", dialogs::drawn_by(*this, &SignFamily::body));
+  bindings.bind("CertificateViewer", dialogs::drawn_by(*this, &SignFamily::viewer_body));
 }
 
 }  // namespace folium_ui::sign_ui
 
 namespace folium_ui::dialogs {
 
-void register_digital_id_dialogs(DialogRegistry& r) { r.add(Dialog::Sign, "Sign", bound()); }
+void register_digital_id_dialogs(DialogRegistry& r) { r.add("Sign", bound()); }
 
 }  // namespace folium_ui::dialogs

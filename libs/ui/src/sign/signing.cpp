@@ -169,7 +169,7 @@ void SignFamily::start_signing(std::uint32_t page, std::optional<std::array<doub
   if (const auto* image = std::get_if<fill_sign::Image>(&d.graphic)) d.image = *image;
   d.step = ids.empty() ? SignStep::Configure : SignStep::Choose;
   state_.sign_draft = std::move(d);
-  dialogs_.open(Dialog::Sign);
+  dialogs_.open("Sign");
 }
 
 std::string signed_name(std::string_view name) {
@@ -255,7 +255,7 @@ void SignFamily::poll_signing() {
 }
 
 bool SignFamily::still_open(std::uint64_t generation) const {
-  return dialogs_.generation() == generation && dialogs_.is_open(Dialog::Sign);
+  return dialogs_.generation() == generation && dialogs_.is_open("Sign");
 }
 
 void SignFamily::pick_sign_graphic_image() {

@@ -16,6 +16,7 @@ namespace {
 
 using folium_ui::ActionWizard;
 using folium_ui::Dialog;
+using folium_ui::DialogId;
 using folium_ui::fakes::FakeServices;
 namespace pk = folium_ui::pickers;
 
@@ -25,7 +26,7 @@ TEST(ActionWizardFamily, CommandsOpenTheWizardOnTheirAction) {
   ActionWizard wizard(services);
   wizard.wizard().editing = folium_ui::actions_ui::Editing{};
   EXPECT_TRUE(wizard.run_command("actions.optimize_scans"));
-  EXPECT_EQ(s.dialog, Dialog::ActionWizard);
+  EXPECT_EQ(s.dialog, DialogId{"ActionWizard"});
   EXPECT_EQ(wizard.wizard().selected, "Optimize Scanned Documents");
   // Opening drops an unfinished edit; the plain wizard keeps the choice it had.
   EXPECT_FALSE(wizard.wizard().editing);

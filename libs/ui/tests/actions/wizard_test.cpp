@@ -18,6 +18,7 @@ using folium_engine::actions::Action;
 using folium_engine::actions::Kind;
 using folium_engine::actions::Step;
 using folium_ui::Dialog;
+using folium_ui::DialogId;
 using loom_ui::gui::ActionKind;
 using loom_ui::gui::Role;
 
@@ -30,7 +31,7 @@ constexpr const char* kNoSteps = "Add the steps this action runs, in order.";
 struct Wizard : folium_ui::testing::DialogScreen {
   void open(std::string_view command = "actions.wizard") {
     this->command(command);
-    ASSERT_TRUE(app->dialog && app->dialog->kind == Dialog::ActionWizard);
+    ASSERT_TRUE(app->dialog && app->dialog->kind == DialogId{"ActionWizard"});
   }
   bool selected(std::string_view name) const { return node(Role::Button, name).flags.selected; }
   bool button(std::string_view label) const { return has(Role::Button, label); }

@@ -192,7 +192,7 @@ TEST(Execute, FileAndViewActions) {
   EXPECT_TRUE(app->execute("create.blank"));
   EXPECT_EQ(app->tabs.size(), tabs + 1);
   EXPECT_TRUE(app->execute("print.dialog"));
-  EXPECT_EQ(app->dialog, folium_ui::Dialog{folium_ui::Dialog::Print});
+  EXPECT_EQ(app->dialog, folium_ui::Dialog{folium_ui::DialogId{"Print"}});
   EXPECT_NE(app->notification, "`print.dialog` is not built yet");
   app->dialog.reset();
 

@@ -188,10 +188,10 @@ TEST_F(Frames, TheDialogGenerationCountsChanges) {
   using folium_ui::Dialog;
   const std::pair<std::optional<Dialog>, std::uint64_t> steps[] = {
       {std::nullopt, 0},
-      {Dialog::properties(Dialog::Description), 1},
-      {Dialog::properties(Dialog::Description), 1},
-      {Dialog::properties(Dialog::Security), 2},
-      {Dialog{Dialog::About}, 3},
+      {Dialog::on_page("Properties", "Description"), 1},
+      {Dialog::on_page("Properties", "Description"), 1},
+      {Dialog::on_page("Properties", "Security"), 2},
+      {Dialog{"About"}, 3},
       {std::nullopt, 4},
   };
   for (const auto& [dialog, generation] : steps) {

@@ -311,7 +311,7 @@ TEST_F(Keys, SelectAllBelongsToTheDocumentTab) {
 
 TEST_F(Keys, NoShortcutRunsWhileADialogIsOpen) {
   with_document();
-  app->dialog = folium_ui::Dialog{folium_ui::Dialog::About};
+  app->dialog = folium_ui::Dialog{folium_ui::DialogId{"About"}};
   press({{loom_ui::gui::Key::L, kCtrl}});
   EXPECT_FALSE(chrome_of(*app).state().full_screen);
   EXPECT_TRUE(left[0]);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "folium/ui/dialogs/registry.hpp"
+#include "folium/ui/dialog_registry.hpp"
 
 namespace folium_ui {
 namespace {
@@ -30,62 +30,50 @@ TEST(StateNames, ToolsPanelNamesItsGroupInQuotes) {
   EXPECT_EQ(LeftPanel{LeftPanel::Tool{"export"}}.text(), "Tool(\"export\")");
 }
 
-// Every kind has a name of its own, a plain identifier its family registers with its
-// dialog; a few of them, one from each family that registers and the dialogs not built
-// yet, read as the state report has always given them.
-TEST(StateNames, EveryDialogKindAndSubPage) {
-  std::set<std::string> seen;
-  for (std::uint8_t k = 0; k < Dialog::kKinds; ++k) {
-    const auto kind = static_cast<Dialog::Kind>(k);
-    const std::string name(dialogs::dialog_registry().name(kind));
-    SCOPED_TRACE(static_cast<int>(k));
+// Every registered id is a plain identifier of its own, the text the state report gives for
+// a dialog without pages; a dialog with pages reads its page's name as its family registered
+// it, and one turned to another page reads that one.
+TEST(StateNames, EveryDialogIdAndPage) {
+  const dialogs::DialogRegistry& registry = dialogs::dialog_registry();
+  EXPECT_TRUE(registry.duplicates().empty());
+  EXPECT_EQ(registry.ids().size(), 43u);
+  std::set<std::string_view> seen;
+  for (DialogId kind : registry.ids()) {
+    const std::string_view name = kind.name();
+    SCOPED_TRACE(name);
     ASSERT_FALSE(name.empty());
     EXPECT_TRUE(std::isupper(static_cast<unsigned char>(name[0])));
     EXPECT_TRUE(std::ranges::all_of(name, [](char c) {
       return std::isalpha(static_cast<unsigned char>(c));
     })) << name;
-    EXPECT_TRUE(seen.insert(name).second) << name << " names two kinds";
-    if (!Dialog::has_page(kind)) EXPECT_EQ(Dialog{kind}.text(), name);
+    EXPECT_TRUE(seen.insert(name).second) << name << " is registered twice";
+    if (registry.pages(kind).empty()) EXPECT_EQ(Dialog{kind}.text(), name);
   }
-  const std::vector<std::pair<Dialog::Kind, std::string>> named{
-      {Dialog::CreateImages, "CreateImages"},
-      {Dialog::Revert, "Revert"},
-      {Dialog::Split, "Split"},
-      {Dialog::BulkFieldProps, "BulkFieldProps"},
-      {Dialog::SummarizeComments, "SummarizeComments"},
-      {Dialog::JsConsole, "JsConsole"},
-      {Dialog::ActionWizard, "ActionWizard"},
-      {Dialog::Print, "Print"},
-      {Dialog::RedactApply, "RedactApply"},
-      {Dialog::RedactProps, "RedactProps"},
-      {Dialog::RecognizeText, "RecognizeText"},
-      {Dialog::Signature, "Signature"},
-      {Dialog::CertificateViewer, "CertificateViewer"},
-      {Dialog::Sign, "Sign"},
-      {Dialog::Optimize, "Optimize"},
-      {Dialog::AuditSpace, "AuditSpace"},
-      {Dialog::AccessibilityOptions, "AccessibilityOptions"}};
-  for (const auto& [kind, text] : named) EXPECT_EQ(Dialog{kind}.text(), text);
 
   const std::vector<std::pair<Dialog, std::string>> pages{
-      {Dialog::properties(Dialog::Description), "Properties(Description)"},
-      {Dialog::properties(Dialog::InitialView), "Properties(InitialView)"},
-      {Dialog::properties(Dialog::Security), "Properties(Security)"},
-      {Dialog::properties(Dialog::Fonts), "Properties(Fonts)"},
-      {Dialog::properties(Dialog::Advanced), "Properties(Advanced)"},
-      {Dialog::marks(Dialog::HeaderFooter), "Marks(HeaderFooter)"},
-      {Dialog::marks(Dialog::Watermark), "Marks(Watermark)"},
-      {Dialog::marks(Dialog::Background), "Marks(Background)"},
-      {Dialog::export_(Dialog::Image), "Export(Image)"},
-      {Dialog::export_(Dialog::Text), "Export(Text)"},
-      {Dialog::export_(Dialog::AllImages), "Export(AllImages)"},
+      {Dialog::on_page("Properties", "Description"), "Properties(Description)"},
+      {Dialog::on_page("Properties", "InitialView"), "Properties(InitialView)"},
+      {Dialog::on_page("Properties", "Security"), "Properties(Security)"},
+      {Dialog::on_page("Properties", "Fonts"), "Properties(Fonts)"},
+      {Dialog::on_page("Properties", "Advanced"), "Properties(Advanced)"},
+      {Dialog::on_page("Marks", "HeaderFooter"), "Marks(HeaderFooter)"},
+      {Dialog::on_page("Marks", "Watermark"), "Marks(Watermark)"},
+      {Dialog::on_page("Marks", "Background"), "Marks(Background)"},
+      {Dialog::on_page("Export", "Image"), "Export(Image)"},
+      {Dialog::on_page("Export", "Text"), "Export(Text)"},
+      {Dialog::on_page("Export", "AllImages"), "Export(AllImages)"},
+      // A page the dialog does not have is its first; a dialog without pages has none.
+      {Dialog::on_page("Marks", "Nowhere"), "Marks(HeaderFooter)"},
+      {Dialog::on_page("Print", "Security"), "Print"},
   };
   for (const auto& [dialog, text] : pages) EXPECT_EQ(dialog.text(), text);
+  EXPECT_EQ(Dialog::on_page("Properties", "Fonts").page, 3);
+  EXPECT_EQ(Dialog::on_page("Export", "AllImages").page, 2);
 
   // Turning the Properties dialog from Security to Fonts changes its text.
-  Dialog open = Dialog::properties(Dialog::Security);
+  Dialog open = Dialog::on_page("Properties", "Security");
   EXPECT_EQ(open.text(), "Properties(Security)");
-  open.page = Dialog::Fonts;
+  open.page = Dialog::on_page("Properties", "Fonts").page;
   EXPECT_EQ(open.text(), "Properties(Fonts)");
 }
 

@@ -708,7 +708,7 @@ TEST(Crop, TheCommandChoosesTheToolAndAPageDoubleClickOpensPageBoxes) {
     h.release();
     w.frame();
   }
-  EXPECT_EQ(app->dialog, folium_ui::Dialog{folium_ui::Dialog::PageBoxes});
+  EXPECT_EQ(app->dialog, folium_ui::Dialog{folium_ui::DialogId{"PageBoxes"}});
 }
 
 }  // namespace

@@ -272,9 +272,9 @@ TEST_F(Window, TheThemeButtonCyclesAndItsMenuOnlyLeadsToSettings) {
   EXPECT_EQ(items[0].label, "Appearance settings…");
   EXPECT_EQ(app->prefs.theme, theme::ThemePreference::System);
   click(Role::MenuItem, "Appearance settings…");
-  EXPECT_EQ(app->dialog, Dialog{Dialog::Preferences});
+  EXPECT_EQ(app->dialog, Dialog{"Preferences"});
   click(Role::Button, "Keyboard shortcuts");
-  EXPECT_EQ(app->dialog, Dialog{Dialog::Shortcuts});
+  EXPECT_EQ(app->dialog, Dialog{"Shortcuts"});
 }
 
 TEST_F(Window, TheXmlToggleAlternatesAndStaysPortuguese) {

@@ -121,7 +121,7 @@ TEST_F(MainMenu, AChoiceRunsItsCommandAndClosesTheWholeTree) {
   body("Help");
   click(Role::MenuItem, "About Folium");
   ASSERT_TRUE(app->dialog);
-  EXPECT_EQ(app->dialog->kind, Dialog::About);
+  EXPECT_EQ(app->dialog->kind, DialogId{"About"});
   EXPECT_TRUE(titles().empty());
   EXPECT_FALSE(find(Role::MenuItem, "Keyboard shortcuts"));
   // Reopened, no body shows until a title is pointed at again.
@@ -186,7 +186,7 @@ TEST_F(MainMenu, ArrowsWalkTheTitlesAndABodyAndEnterRunsTheEntry) {
   press(loom_ui::gui::Key::Down);
   press(loom_ui::gui::Key::Enter);
   ASSERT_TRUE(app->dialog);
-  EXPECT_EQ(app->dialog->kind, Dialog::About) << "Enter ran the second Help entry";
+  EXPECT_EQ(app->dialog->kind, DialogId{"About"}) << "Enter ran the second Help entry";
   draw();
   EXPECT_TRUE(titles().empty());
   EXPECT_FLOAT_EQ(view.pending_scroll, 0);

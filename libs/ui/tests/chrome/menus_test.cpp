@@ -181,7 +181,7 @@ TEST(Menus, ClickingAnEntryRunsItAndClosesTheMenu) {
   bar.draw(*app, "Help");
   bar.click(*app, "Help", "About Folium");
   ASSERT_TRUE(app->dialog);
-  EXPECT_EQ(app->dialog->kind, Dialog::About);
+  EXPECT_EQ(app->dialog->kind, DialogId{"About"});
   EXPECT_FALSE(bar.open);
 }
 

@@ -351,7 +351,7 @@ TEST(PaletteWindow, PickingARowRunsItsCommand) {
   EXPECT_FALSE(chrome_of(*rig.app).state().palette_open);
   EXPECT_EQ(chrome_of(*rig.app).state().palette_query, "");
   ASSERT_TRUE(rig.app->dialog);
-  EXPECT_EQ(rig.app->dialog->kind, Dialog::About);
+  EXPECT_EQ(rig.app->dialog->kind, DialogId{"About"});
 }
 
 TEST(PaletteWindow, FullScreenOverADocumentLeavesItOut) {

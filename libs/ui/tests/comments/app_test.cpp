@@ -262,7 +262,7 @@ TEST(CommentFamily, CommandsRunOnFakeServicesAlone) {
   CommentCommands commands(services);
 
   EXPECT_TRUE(commands.run("comment.summarize", nullptr));
-  EXPECT_EQ(fake.dialog, Dialog::SummarizeComments);
+  EXPECT_EQ(fake.dialog, DialogId{"SummarizeComments"});
 
   EXPECT_TRUE(commands.run("comment.list", nullptr));
   ASSERT_EQ(fake.panels.size(), 1u);
@@ -311,7 +311,7 @@ TEST(CommentFamily, DeclaredCommandsAreTableIdsWithActions) {
     (*action)(nullptr);
   };
   run("comment.summarize");
-  EXPECT_EQ(fake.dialog, Dialog::SummarizeComments);
+  EXPECT_EQ(fake.dialog, DialogId{"SummarizeComments"});
   run("comment.list");
   EXPECT_EQ(fake.panels, std::vector<RightPanel>{RightPanel::Comments});
   run("comment.stamp");
@@ -338,7 +338,7 @@ TEST(CommentFamily, CustomStampsAreMadeFromAPickedFileThroughTheServices) {
 
   // A read file fills the draft and opens Create Custom Stamp; OK arms the new stamp.
   fake.answer("/scans/seal.final.png", std::vector<std::uint8_t>{1, 2, 3});
-  EXPECT_EQ(fake.dialog, Dialog::CreateStamp);
+  EXPECT_EQ(fake.dialog, DialogId{"CreateStamp"});
   EXPECT_EQ(stamps.draft().name, "seal.final");
   EXPECT_EQ(stamps.draft().category, "My stamps");
   EXPECT_EQ(stamps.draft().file, "seal.final.png");

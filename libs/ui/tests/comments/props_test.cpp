@@ -275,7 +275,7 @@ TEST(CommentPropsDialog, TheRowsFollowTheKindOfComment) {
     SCOPED_TRACE(c.title);
     Rig rig;
     rig.open(c.index);
-    ASSERT_EQ(rig.app->dialog, (Dialog{Dialog::CommentProps}));
+    ASSERT_EQ(rig.app->dialog, (Dialog{"CommentProps"}));
     EXPECT_TRUE(rig.has_text(c.title));
     for (const char* tab : {"Appearance", "General", "Review History"})
       EXPECT_TRUE(rig.find(Role::Tab, tab)) << tab;
@@ -435,7 +435,7 @@ TEST(CommentPropsDialog, OkInAnotherDocumentsTabChangesNeither) {
   ASSERT_TRUE(rig.app->opener->open_bytes_with_focus("d.pdf", std::nullopt,
                                                      {pdf.begin(), pdf.end()}, true));
   ASSERT_EQ(rig.app->active_document(), std::optional<std::size_t>(1));
-  rig.app->dialog = Dialog{Dialog::CommentProps};
+  rig.app->dialog = Dialog{"CommentProps"};
   rig.settle();
   rig.click(Role::Button, "OK");
   EXPECT_FALSE(rig.app->dialog);
@@ -449,7 +449,7 @@ TEST(CommentPropsDialog, OkInAnotherDocumentsTabChangesNeither) {
 
 TEST(CommentPropsDialog, TheDialogClosesWithoutADraft) {
   Rig rig;
-  rig.app->dialog = Dialog{Dialog::CommentProps};
+  rig.app->dialog = Dialog{"CommentProps"};
   rig.settle();
   EXPECT_FALSE(rig.app->dialog);
   // A place without a comment opens nothing.

@@ -501,7 +501,7 @@ TEST(CustomStamps, MakingAStampFromAPickedFile) {
   EXPECT_EQ(a.asked[0].second.filters[0].first, "PDF or image");
   EXPECT_EQ(a.asked[0].second.filters[0].second.size(), 11u);
   ASSERT_TRUE(a.app->dialog);
-  EXPECT_EQ(a.app->dialog->kind, folium_ui::Dialog::CreateStamp);
+  EXPECT_EQ(a.app->dialog->kind, folium_ui::DialogId{"CreateStamp"});
   EXPECT_EQ(custom_stamps_of(*a.app).draft().category, "My stamps");
   EXPECT_EQ(custom_stamps_of(*a.app).draft().name, "scan");
   EXPECT_TRUE(a.one(Role::Label, "From scan.jpeg"));

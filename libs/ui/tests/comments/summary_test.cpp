@@ -101,7 +101,7 @@ struct Rig {
 TEST(CommentSummaryDialog, OffersPageFirstAndKeepsTheChosenKey) {
   Rig rig;
   rig.open();
-  ASSERT_EQ(rig.app->dialog, (Dialog{Dialog::SummarizeComments}));
+  ASSERT_EQ(rig.app->dialog, (Dialog{"SummarizeComments"}));
   for (const char* text : {"Summarize Options", "Choose a layout:", "Sort comments by:"})
     EXPECT_TRUE(rig.has_text(text)) << text;
   EXPECT_TRUE(rig.find(Role::CheckBox, "Comments only")->flags.toggled);
@@ -141,7 +141,7 @@ TEST(CommentSummaryDialog, ADocumentWithoutCommentsStillOpensATab) {
                                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"}));
   // The command is not refused for want of comments.
   rig.open();
-  ASSERT_EQ(rig.app->dialog, (Dialog{Dialog::SummarizeComments})) << rig.app->notification.value_or("");
+  ASSERT_EQ(rig.app->dialog, (Dialog{"SummarizeComments"})) << rig.app->notification.value_or("");
   rig.click(Role::Button, "Create PDF Comment Summary");
   ASSERT_EQ(rig.app->tabs.size(), 2u);
   EXPECT_EQ(rig.active_name(), "Summary of comments on minutes.pdf");

@@ -11,7 +11,7 @@
 #include "folium/engine/commands.hpp"
 #include "folium/ui/command_registry.hpp"
 #include "folium/ui/content/family.hpp"
-#include "folium/ui/dialogs/drafts.hpp"
+#include "folium/ui/dialog_drafts.hpp"
 #include "folium/ui/documents/opening.hpp"
 
 namespace content_family_tests {

@@ -19,7 +19,7 @@
 #include "folium/engine/session.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
-#include "folium/ui/dialogs/drafts.hpp"
+#include "folium/ui/dialog_drafts.hpp"
 #include "folium/ui/dialogs/properties.hpp"
 #include "folium/ui/look/icons.hpp"
 #include "ui_harness.hpp"
@@ -50,16 +50,16 @@ struct DialogScreen {
   }
   // The draft the kind holds, of type T.
   template <class T>
-  T* draft(Dialog::Kind kind) {
+  T* draft(DialogId kind) {
     return dialogs::draft<T>(*app, kind);
   }
   // The parts of the Properties draft, none while there is none.
   dialogs::InfoDraft* info_draft() {
-    auto* props = draft<dialogs::PropertiesDraft>(Dialog::Properties);
+    auto* props = draft<dialogs::PropertiesDraft>(DialogId{"Properties"});
     return props ? &props->info : nullptr;
   }
   dialogs::ViewDraft* view_draft() {
-    auto* props = draft<dialogs::PropertiesDraft>(Dialog::Properties);
+    auto* props = draft<dialogs::PropertiesDraft>(DialogId{"Properties"});
     return props ? &props->view : nullptr;
   }
   const std::vector<WidgetNode>& last() const { return h.ctx().registry().last_frame(); }

@@ -24,7 +24,7 @@
 #include "folium/ui/dialogs/marks.hpp"
 #include "folium/ui/dialogs/page_boxes.hpp"
 #include "folium/ui/dialogs/protect.hpp"
-#include "folium/ui/dialogs/registry.hpp"
+#include "folium/ui/dialog_registry.hpp"
 #include "folium/ui/print/draft.hpp"
 #include "folium/ui/forms/duplicate_field.hpp"
 #include "folium/ui/pages/number_pages.hpp"
@@ -140,7 +140,7 @@ struct Rig : folium_ui::testing::DialogScreen {
   }
   // The image files waiting for Create, none while none wait.
   folium_ui::create_ui::ImageImport* images() {
-    return draft<folium_ui::create_ui::ImageImport>(Dialog::CreateImages);
+    return draft<folium_ui::create_ui::ImageImport>(DialogId{"CreateImages"});
   }
 };
 
@@ -162,7 +162,7 @@ struct AllSix : Rig {
     closing_of(*app).pending_close = CloseRequest::window();
     app->dialog_host.link_request = LinkRequest{"https://e.com/", LinkSource::Link};
     app->update_check.show_updates = true;
-    app->dialog = Dialog{Dialog::About};
+    app->dialog = Dialog{"About"};
     document_files_of(*app).passwords().unlock_prompt = UnlockPrompt{.name = "a.pdf", .doc = app->tabs[0]->view.doc};
     settle();
   }
@@ -236,7 +236,7 @@ TEST(Host, OnlyAClickWhollyOnTheBackdropClosesTheDialog) {
   rig.h.move({5, 5});
   rig.h.press();
   rig.draw();
-  rig.app->dialog = Dialog{Dialog::Revert};
+  rig.app->dialog = Dialog{"Revert"};
   rig.settle();
   rig.h.release();
   rig.draw();
@@ -261,7 +261,7 @@ TEST(Host, OnlyAClickWhollyOnTheBackdropClosesTheDialog) {
 
 TEST(Host, EscapeWithAMenuOpenLeavesTheDialog) {
   Rig rig;
-  rig.app->dialog = Dialog{Dialog::Revert};
+  rig.app->dialog = Dialog{"Revert"};
   rig.settle();
   auto with_menu = [&] {
     rig.now += 0.05;
@@ -286,18 +286,18 @@ TEST(Host, EscapeWithAMenuOpenLeavesTheDialog) {
 
 TEST(Host, ProtectCommandClosesTheDialogAndWidthsFollowTheKind) {
   Rig rig;
-  rig.app->dialog = Dialog{Dialog::Revert};
+  rig.app->dialog = Dialog{"Revert"};
   dialogs::DialogOutcome o;
-  o.dialog = Dialog{Dialog::Shortcuts};
+  o.dialog = Dialog{"Shortcuts"};
   o.command = "protect.unlock";
   dialogs::apply_outcome(*rig.app, o, rig.app->dialog);
   EXPECT_FALSE(rig.app->dialog);
   // Without a reason to close, the body's switch is written back.
-  rig.app->dialog = Dialog{Dialog::Revert};
+  rig.app->dialog = Dialog{"Revert"};
   dialogs::DialogOutcome keep;
-  keep.dialog = Dialog::properties(Dialog::Fonts);
+  keep.dialog = Dialog::on_page("Properties", "Fonts");
   dialogs::apply_outcome(*rig.app, keep, rig.app->dialog);
-  EXPECT_EQ(rig.app->dialog, Dialog::properties(Dialog::Fonts));
+  EXPECT_EQ(rig.app->dialog, Dialog::on_page("Properties", "Fonts"));
   // Closing and switching in one frame: it closes.
   keep.close = true;
   dialogs::apply_outcome(*rig.app, keep, rig.app->dialog);
@@ -306,13 +306,13 @@ TEST(Host, ProtectCommandClosesTheDialogAndWidthsFollowTheKind) {
   struct W {
     Dialog dialog;
     float width;
-  } widths[] = {{Dialog::properties(Dialog::Security), 640},
-                {{Dialog::About}, 780},
-                {{Dialog::FieldProps}, 600},
-                {{Dialog::BulkFieldProps}, 600},
-                {{Dialog::Print}, 820},
-                {{Dialog::Revert}, 520},
-                {{Dialog::Marks}, 720}};
+  } widths[] = {{Dialog::on_page("Properties", "Security"), 640},
+                {{DialogId{"About"}}, 780},
+                {{DialogId{"FieldProps"}}, 600},
+                {{DialogId{"BulkFieldProps"}}, 600},
+                {{DialogId{"Print"}}, 820},
+                {{DialogId{"Revert"}}, 520},
+                {{DialogId{"Marks"}}, 720}};
   for (const W& w : widths) EXPECT_EQ(dialogs::content_width(w.dialog), w.width) << w.dialog.text();
 }
 
@@ -321,23 +321,27 @@ TEST(Host, ProtectCommandClosesTheDialogAndWidthsFollowTheKind) {
 TEST(DialogRegistry, EveryBodyIsRegisteredOnceAndASecondRegistrationIsCaught) {
   const dialogs::DialogRegistry& registry = dialogs::dialog_registry();
   EXPECT_TRUE(registry.duplicates().empty());
-  for (Dialog::Kind kind :
-       {Dialog::Revert, Dialog::Recovery, Dialog::About, Dialog::Shortcuts, Dialog::Preferences,
-        Dialog::Protect, Dialog::Properties, Dialog::NumberPages, Dialog::PageBoxes,
-        Dialog::DuplicateField, Dialog::CreateImages, Dialog::Split, Dialog::ReplacePages,
-        Dialog::Extract, Dialog::RotatePages, Dialog::CommentProps, Dialog::FieldProps,
-        Dialog::BulkFieldProps, Dialog::SummarizeComments, Dialog::CreateStamp,
-        Dialog::JsConsole, Dialog::DocumentJs, Dialog::ActionWizard, Dialog::Marks})
+  for (DialogId kind :
+       {DialogId{"Revert"}, DialogId{"Recovery"}, DialogId{"About"}, DialogId{"Shortcuts"}, DialogId{"Preferences"},
+        DialogId{"Protect"}, DialogId{"Properties"}, DialogId{"NumberPages"}, DialogId{"PageBoxes"},
+        DialogId{"DuplicateField"}, DialogId{"CreateImages"}, DialogId{"Split"}, DialogId{"ReplacePages"},
+        DialogId{"Extract"}, DialogId{"RotatePages"}, DialogId{"CommentProps"}, DialogId{"FieldProps"},
+        DialogId{"BulkFieldProps"}, DialogId{"SummarizeComments"}, DialogId{"CreateStamp"},
+        DialogId{"JsConsole"}, DialogId{"DocumentJs"}, DialogId{"ActionWizard"}, DialogId{"Marks"}})
     EXPECT_NE(registry.find(kind), nullptr) << Dialog{kind}.text();
 
   dialogs::DialogRegistry fresh;
-  fresh.add(Dialog::Revert, "Revert", dialogs::hosted(dialogs::stand_in));
-  fresh.add(Dialog::Revert, "Revert", dialogs::bound(700));
-  EXPECT_EQ(fresh.duplicates(), std::vector<Dialog::Kind>{Dialog::Revert});
-  ASSERT_NE(fresh.find(Dialog::Revert), nullptr);
-  EXPECT_EQ(fresh.find(Dialog::Revert)->host_body, dialogs::stand_in);
-  EXPECT_EQ(fresh.find(Dialog::Revert)->width, dialogs::kDialogWidth);
-  EXPECT_EQ(fresh.find(Dialog::About), nullptr);
+  fresh.add("Revert", dialogs::hosted(dialogs::stand_in));
+  fresh.add("Revert", dialogs::bound(700));
+  // A draft belongs to a registered dialog: one for an id nobody registered is refused.
+  fresh.add_draft("About", dialogs::draft_of<int>());
+  EXPECT_EQ(fresh.duplicates(), (std::vector<DialogId>{"Revert", "About"}));
+  EXPECT_EQ(fresh.draft("About"), nullptr);
+  EXPECT_EQ(fresh.ids(), std::vector<DialogId>{"Revert"});
+  ASSERT_NE(fresh.find(DialogId{"Revert"}), nullptr);
+  EXPECT_EQ(fresh.find(DialogId{"Revert"})->host_body, dialogs::stand_in);
+  EXPECT_EQ(fresh.find(DialogId{"Revert"})->width, dialogs::kDialogWidth);
+  EXPECT_EQ(fresh.find(DialogId{"About"}), nullptr);
 }
 
 // Every kind whose content is its family object's own is bound by that object in the
@@ -350,8 +354,7 @@ TEST(DialogRegistry, EveryBoundKindIsBoundOnceByTheApplication) {
   const dialogs::DialogBindings& bindings = rig.app->dialog_host.bindings;
   EXPECT_TRUE(bindings.refused().empty());
   std::size_t bound = 0;
-  for (std::uint8_t k = 0; k < Dialog::kKinds; ++k) {
-    const auto kind = static_cast<Dialog::Kind>(k);
+  for (DialogId kind : registry.ids()) {
     SCOPED_TRACE(Dialog{kind}.text());
     const dialogs::DialogEntry* entry = registry.find(kind);
     const dialogs::DialogBinding* own = bindings.find(kind);
@@ -364,8 +367,8 @@ TEST(DialogRegistry, EveryBoundKindIsBoundOnceByTheApplication) {
   }
   EXPECT_EQ(bound, 15u);
   // The redaction dialogs keep the stand-in and bind what confirming does.
-  for (Dialog::Kind kind : {Dialog::RedactPages, Dialog::RedactSearch, Dialog::RedactApply,
-                            Dialog::RemoveHidden, Dialog::Sanitize}) {
+  for (DialogId kind : {DialogId{"RedactPages"}, DialogId{"RedactSearch"}, DialogId{"RedactApply"},
+                            DialogId{"RemoveHidden"}, DialogId{"Sanitize"}}) {
     const dialogs::DialogBinding* own = bindings.find(kind);
     ASSERT_NE(own, nullptr) << Dialog{kind}.text();
     EXPECT_TRUE(own->confirm && !own->body);
@@ -380,20 +383,20 @@ TEST(DialogRegistry, EveryBoundKindIsBoundOnceByTheApplication) {
       return height;
     }};
   };
-  fresh.bind(Dialog::Print, body(1));
-  fresh.bind(Dialog::Print, body(2));
-  fresh.bind(Dialog::LinkProps, body(3));  // named, but nobody draws it yet
-  fresh.bind(Dialog::Export, {});
+  fresh.bind(DialogId{"Print"}, body(1));
+  fresh.bind(DialogId{"Print"}, body(2));
+  fresh.bind(DialogId{"LinkProps"}, body(3));  // named, but nobody draws it yet
+  fresh.bind(DialogId{"Export"}, {});
   EXPECT_EQ(fresh.refused(),
-            (std::vector<Dialog::Kind>{Dialog::Print, Dialog::LinkProps, Dialog::Export}));
-  EXPECT_EQ(fresh.find(Dialog::LinkProps), nullptr);
-  EXPECT_EQ(fresh.find(Dialog::Export), nullptr);
-  ASSERT_NE(fresh.find(Dialog::Print), nullptr);
+            (std::vector<DialogId>{DialogId{"Print"}, DialogId{"LinkProps"}, DialogId{"Export"}}));
+  EXPECT_EQ(fresh.find(DialogId{"LinkProps"}), nullptr);
+  EXPECT_EQ(fresh.find(DialogId{"Export"}), nullptr);
+  ASSERT_NE(fresh.find(DialogId{"Print"}), nullptr);
   Harness h;
   float height = 0;
   h.frame(1, [&](loom_ui::gui::Ui& ui) {
     dialogs::DialogOutcome outcome;
-    height = fresh.find(Dialog::Print)->body(ui, outcome);
+    height = fresh.find(DialogId{"Print"})->body(ui, outcome);
   });
   EXPECT_EQ(height, 1);
   EXPECT_EQ(drawn, 1);
@@ -402,7 +405,7 @@ TEST(DialogRegistry, EveryBoundKindIsBoundOnceByTheApplication) {
 // Marks the kind's draft, asks for a fresh one, as its opening does, and finds the mark
 // gone from the same draft.
 template <class T, class F>
-void starts_over(dialogs::DraftStore& store, Dialog::Kind kind, F T::*field, F mark) {
+void starts_over(dialogs::DraftStore& store, DialogId kind, F T::*field, F mark) {
   SCOPED_TRACE(Dialog{kind}.text());
   T* held = store.fresh<T>(kind);
   ASSERT_NE(held, nullptr);
@@ -420,8 +423,7 @@ TEST(DialogRegistry, EveryDraftIsFreshOfItsTypeOnOpeningAndAnotherTypeIsRefused)
   Rig rig;
   dialogs::DraftStore& store = rig.app->dialog_host.drafts;
   std::size_t registered = 0;
-  for (std::uint8_t k = 0; k < Dialog::kKinds; ++k) {
-    const auto kind = static_cast<Dialog::Kind>(k);
+  for (DialogId kind : registry.ids()) {
     SCOPED_TRACE(Dialog{kind}.text());
     const dialogs::DraftKind* made = registry.draft(kind);
     EXPECT_EQ(dialogs::draft<Stranger>(*rig.app, kind), nullptr);
@@ -445,26 +447,26 @@ TEST(DialogRegistry, EveryDraftIsFreshOfItsTypeOnOpeningAndAnotherTypeIsRefused)
   EXPECT_EQ(registered, 14u) << "each with its case below";
 
   using folium_ui::create_ui::ImageImport;
-  starts_over(store, Dialog::Protect, &folium_ui::protect::ProtectDraft::password,
+  starts_over(store, DialogId{"Protect"}, &folium_ui::protect::ProtectDraft::password,
               std::string("s3cret"));
-  starts_over(store, Dialog::Properties, &dialogs::PropertiesDraft::repair_log_open, true);
-  starts_over(store, Dialog::CreateImages, &ImageImport::dpi, 72.0);
-  starts_over(store, Dialog::NumberPages, &dialogs::NumberDraft::prefix, std::string("A-"));
-  starts_over(store, Dialog::PageBoxes, &folium_ui::pageboxes::BoxesDialog::draft,
+  starts_over(store, DialogId{"Properties"}, &dialogs::PropertiesDraft::repair_log_open, true);
+  starts_over(store, DialogId{"CreateImages"}, &ImageImport::dpi, 72.0);
+  starts_over(store, DialogId{"NumberPages"}, &dialogs::NumberDraft::prefix, std::string("A-"));
+  starts_over(store, DialogId{"PageBoxes"}, &folium_ui::pageboxes::BoxesDialog::draft,
               folium_ui::pageboxes::BoxesDraft{.kind = 3});
-  starts_over(store, Dialog::Split, &dialogs::SplitDraft::max_mb, 9.0);
-  starts_over(store, Dialog::ReplacePages, &dialogs::ReplaceDraft::count, std::uint64_t{7});
-  starts_over(store, Dialog::Extract, &dialogs::ExtractDraft::name, std::string("x"));
-  starts_over(store, Dialog::RotatePages, &dialogs::RotateDraft::angle, std::int64_t{180});
-  starts_over(store, Dialog::Marks, &folium_ui::marks_ui::MarksDraft::watermark_text,
+  starts_over(store, DialogId{"Split"}, &dialogs::SplitDraft::max_mb, 9.0);
+  starts_over(store, DialogId{"ReplacePages"}, &dialogs::ReplaceDraft::count, std::uint64_t{7});
+  starts_over(store, DialogId{"Extract"}, &dialogs::ExtractDraft::name, std::string("x"));
+  starts_over(store, DialogId{"RotatePages"}, &dialogs::RotateDraft::angle, std::int64_t{180});
+  starts_over(store, DialogId{"Marks"}, &folium_ui::marks_ui::MarksDraft::watermark_text,
               std::string("DRAFT"));
-  starts_over(store, Dialog::DuplicateField, &dialogs::DuplicateDraft::name,
+  starts_over(store, DialogId{"DuplicateField"}, &dialogs::DuplicateDraft::name,
               std::optional<std::string>("Name"));
-  starts_over(store, Dialog::RedactSearch, &dialogs::RedactSearchDraft::result,
+  starts_over(store, DialogId{"RedactSearch"}, &dialogs::RedactSearchDraft::result,
               std::optional<std::size_t>(3));
-  starts_over(store, Dialog::RemoveHidden, &dialogs::HiddenScan::entries,
+  starts_over(store, DialogId{"RemoveHidden"}, &dialogs::HiddenScan::entries,
               std::vector<dialogs::HiddenEntry>(2));
-  starts_over(store, Dialog::Print, &folium_ui::print_ui::PrintDraft::copies, std::uint32_t{7});
+  starts_over(store, DialogId{"Print"}, &folium_ui::print_ui::PrintDraft::copies, std::uint32_t{7});
 }
 
 TEST(Host, PropertiesDraftsFollowTheActiveDocumentAndGoWithTheDialog) {
@@ -475,7 +477,7 @@ TEST(Host, PropertiesDraftsFollowTheActiveDocumentAndGoWithTheDialog) {
   };
   const auto a = rig.open_doc("a.pdf");
   const auto b = rig.open_doc("b.pdf");
-  rig.app->dialog = Dialog::properties(Dialog::Fonts);
+  rig.app->dialog = Dialog::on_page("Properties", "Fonts");
   rig.settle();
   ASSERT_TRUE(rig.info_draft());
   EXPECT_EQ(rig.info_draft()->doc, b);
@@ -509,7 +511,7 @@ TEST(Host, PropertiesDraftsFollowTheActiveDocumentAndGoWithTheDialog) {
 
 TEST(Host, SplitWaitsForAPlanAndClosingCreateImagesDropsTheImport) {
   Rig rig;
-  rig.app->dialog = Dialog{Dialog::Split};
+  rig.app->dialog = Dialog{"Split"};
   rig.settle();
   EXPECT_TRUE(rig.node(Role::Button, "Split").flags.disabled);
   EXPECT_FALSE(rig.node(Role::Button, "Cancel").flags.disabled);
@@ -524,7 +526,7 @@ TEST(Host, SplitWaitsForAPlanAndClosingCreateImagesDropsTheImport) {
   EXPECT_FALSE(rig.images());
 
   // Without a pending import the dialog closes itself.
-  rig.app->dialog = Dialog{Dialog::CreateImages};
+  rig.app->dialog = Dialog{"CreateImages"};
   rig.settle();
   EXPECT_FALSE(rig.app->dialog);
 }
@@ -568,7 +570,7 @@ TEST(Outcome, RedactionAndHiddenInformationMessages) {
   for (const Case& c : cases) {
     Rig rig;
     rig.open_doc("r.pdf", c.marks);
-    rig.app->dialog = Dialog{Dialog::RedactApply};
+    rig.app->dialog = Dialog{"RedactApply"};
     dialogs::DialogOutcome o;
     o.dialog = *rig.app->dialog;
     o.then(dialogs::Stage::WhileOpen, dialogs::confirmed_step(o.dialog));
@@ -578,7 +580,7 @@ TEST(Outcome, RedactionAndHiddenInformationMessages) {
   }
   Rig rig;
   using folium_redact::sanitize::Hidden;
-  rig.draft<dialogs::HiddenScan>(Dialog::RemoveHidden)->entries = {
+  rig.draft<dialogs::HiddenScan>(DialogId{"RemoveHidden"})->entries = {
       {Hidden::Links, 0, true}, {Hidden::Comments, 1, true}, {Hidden::FormFields, 5, false}};
   std::vector<Hidden> kinds;
   rig.app->dialog_host.services.apply_edit = [&](folium_engine::Edit e) {
@@ -586,7 +588,7 @@ TEST(Outcome, RedactionAndHiddenInformationMessages) {
     return true;
   };
   dialogs::DialogOutcome o;
-  o.dialog = Dialog{Dialog::RemoveHidden};
+  o.dialog = Dialog{"RemoveHidden"};
   o.then(dialogs::Stage::WhileOpen, dialogs::confirmed_step(o.dialog));
   dialogs::apply_outcome(*rig.app, o, o.dialog);
   EXPECT_EQ(kinds, std::vector<Hidden>{Hidden::Comments});
@@ -595,10 +597,10 @@ TEST(Outcome, RedactionAndHiddenInformationMessages) {
 
 TEST(Outcome, ProtectResetsItsDraftAndAFailedPrintKeepsItsDialog) {
   Rig rig;
-  auto& draft = *rig.draft<folium_ui::protect::ProtectDraft>(Dialog::Protect);
+  auto& draft = *rig.draft<folium_ui::protect::ProtectDraft>(DialogId{"Protect"});
   draft.password = draft.confirm = "s3cret";
   draft.protection.copy = true;
-  rig.app->dialog = Dialog{Dialog::Protect};
+  rig.app->dialog = Dialog{"Protect"};
   dialogs::DialogOutcome o;
   o.dialog = *rig.app->dialog;
   o.then(dialogs::Stage::WhileOpen, folium_ui::protect::apply_step());
@@ -610,14 +612,14 @@ TEST(Outcome, ProtectResetsItsDraftAndAFailedPrintKeepsItsDialog) {
   EXPECT_FALSE(draft.protection.copy);
 
   rig.log.clear();
-  rig.app->dialog = Dialog{Dialog::Print};
+  rig.app->dialog = Dialog{"Print"};
   dialogs::DialogOutcome print;
   print.dialog = *rig.app->dialog;
   print.then(dialogs::Stage::WhileOpen, dialogs::print_step());
   print.close = true;
   dialogs::apply_outcome(*rig.app, print, rig.app->dialog);
   EXPECT_EQ(rig.log, std::vector<std::string>{"print_now"});
-  EXPECT_EQ(rig.app->dialog, Dialog{Dialog::Print});
+  EXPECT_EQ(rig.app->dialog, Dialog{"Print"});
 }
 
 TEST(Outcome, StepsRunInTheirOrder) {
@@ -627,7 +629,7 @@ TEST(Outcome, StepsRunInTheirOrder) {
   s.apply_alt_text = [&] { rig.log.push_back("alt text"); };
   s.run_accessibility_check = [&] { rig.log.push_back("accessibility"); };
   document_files_of(*rig.app).recovery().metas = {{.key = "k2"}, {.key = "k1"}};
-  rig.app->dialog = Dialog{Dialog::Recovery};
+  rig.app->dialog = Dialog{"Recovery"};
   dialogs::DialogOutcome o;
   o.dialog = *rig.app->dialog;
   using dialogs::Stage;
@@ -640,7 +642,7 @@ TEST(Outcome, StepsRunInTheirOrder) {
   EXPECT_EQ(rig.log,
             (std::vector<std::string>{"discard k2 k1", "revert", "alt text", "accessibility"}));
   // The command ran after the write-back, so its dialog is the one open now.
-  EXPECT_EQ(rig.app->dialog, Dialog{Dialog::About});
+  EXPECT_EQ(rig.app->dialog, Dialog{"About"});
 }
 
 // The steps a dialog gives run by their stage, whatever the order they were given in:
@@ -652,7 +654,7 @@ TEST(Outcome, StepsRunByTheirStage) {
   for (const bool kept_open : {false, true}) {
     SCOPED_TRACE(kept_open ? "kept open" : "closed");
     Rig rig;
-    rig.app->dialog = Dialog{Dialog::Recovery};
+    rig.app->dialog = Dialog{"Recovery"};
     std::vector<std::string> log;
     const auto open_now = [](const StepContext& c) {
       return c.host.dialog ? c.host.dialog->text() : std::string("none");
@@ -933,7 +935,7 @@ TEST(RecoveryDialog, ListAndChoices) {
     rig.app->dialog_host.now = [] { return std::int64_t{100000}; };
     document_files_of(*rig.app).recovery().metas = {{.key = "b", .name = "one.pdf", .saved_at = 100000 - 120},
                                {.key = "a", .name = "two.pdf", .saved_at = 0, .encrypted = true}};
-    rig.app->dialog = Dialog{Dialog::Recovery};
+    rig.app->dialog = Dialog{"Recovery"};
     rig.settle();
     EXPECT_TRUE(rig.shows("Recover unsaved documents?"));
     EXPECT_TRUE(rig.shows("one.pdf") && rig.shows("2 min ago"));
@@ -950,7 +952,7 @@ TEST(RecoveryDialog, ListAndChoices) {
 TEST(RevertDialog, MessageButtonsAndOnlyRevertReverts) {
   Rig rig;
   rig.app->dialog_host.services.revert_active = [&] { rig.log.push_back("revert"); };
-  rig.app->dialog = Dialog{Dialog::Revert};
+  rig.app->dialog = Dialog{"Revert"};
   rig.settle();
   EXPECT_TRUE(
       rig.shows("Revert to the previously saved version of \u201c\u201d? Changes since then "
@@ -959,7 +961,7 @@ TEST(RevertDialog, MessageButtonsAndOnlyRevertReverts) {
   EXPECT_TRUE(rig.log.empty());
   EXPECT_FALSE(rig.app->dialog);
   rig.open_doc("doc.pdf");
-  rig.app->dialog = Dialog{Dialog::Revert};
+  rig.app->dialog = Dialog{"Revert"};
   rig.settle();
   EXPECT_TRUE(
       rig.shows("Revert to the previously saved version of \u201cdoc.pdf\u201d? Changes "
@@ -1029,7 +1031,7 @@ TEST(Shortcuts, RowsInOrder) {
 
 TEST(AboutDialog, PageLivesOnAndOneCloseButton) {
   Rig rig;
-  rig.app->dialog = Dialog{Dialog::About};
+  rig.app->dialog = Dialog{"About"};
   rig.settle();
   EXPECT_TRUE(rig.shows("Quire"));
   EXPECT_TRUE(rig.shows("Version 0.7.1"));
@@ -1045,11 +1047,11 @@ TEST(AboutDialog, PageLivesOnAndOneCloseButton) {
   EXPECT_TRUE(rig.shows(summary)) << ::testing::PrintToString(rig.labels(Role::Label));
   rig.press("Close");
   EXPECT_FALSE(rig.app->dialog);
-  rig.app->dialog = Dialog{Dialog::About};
+  rig.app->dialog = Dialog{"About"};
   rig.settle();
   EXPECT_TRUE(rig.shows(summary));
   EXPECT_FALSE(rig.shows("Version 0.7.1"));
-  rig.app->dialog = Dialog{Dialog::Shortcuts};
+  rig.app->dialog = Dialog{"Shortcuts"};
   rig.settle();
   EXPECT_TRUE(rig.shows("Keyboard shortcuts"));
   EXPECT_TRUE(rig.shows("Zoom in / out (also pinch or Ctrl-scroll)"));

@@ -10,7 +10,7 @@
 
 #include "fake_services.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
-#include "folium/ui/dialogs/drafts.hpp"
+#include "folium/ui/dialog_drafts.hpp"
 #include "folium/ui/dialogs/modal.hpp"
 #include "folium/ui/dialogs/protect.hpp"
 #include "ui_harness.hpp"
@@ -19,6 +19,7 @@ namespace {
 
 using folium_ui::ActionKind;
 using folium_ui::Dialog;
+using folium_ui::DialogId;
 using folium_ui::Role;
 using folium_ui::fakes::FakeServices;
 namespace dialogs = folium_ui::dialogs;
@@ -84,7 +85,7 @@ TEST(DialogHost, RevertOpenedOverFakeServicesNamesTheDocumentAndReverts) {
     SCOPED_TRACE(c.button);
     FakeHost rig;
     ASSERT_TRUE(rig.fake.open_shown(3, 0, "Budget.pdf"));
-    rig.dialog = Dialog{Dialog::Revert};
+    rig.dialog = Dialog{"Revert"};
     rig.settle();
     EXPECT_TRUE(rig.shows("Revert to the previously saved version of \u201cBudget.pdf\u201d? "
                           "Changes since then can't be undone afterwards."));
@@ -103,11 +104,11 @@ TEST(DialogHost, RevertOpenedOverFakeServicesNamesTheDocumentAndReverts) {
 // through the host's operations, and a step after the close sees the dialog that command left.
 TEST(DialogHost, OutcomeStepsReachTheServicesOperationsAndDrafts) {
   FakeHost rig;
-  auto* draft = rig.drafts.get<folium_ui::protect::ProtectDraft>(Dialog::Protect);
+  auto* draft = rig.drafts.get<folium_ui::protect::ProtectDraft>(DialogId{"Protect"});
   ASSERT_NE(draft, nullptr);
   draft->password = draft->confirm = "s3cret";
   draft->protection.copy = true;
-  rig.dialog = Dialog{Dialog::Protect};
+  rig.dialog = Dialog{"Protect"};
   dialogs::DialogOutcome o;
   o.dialog = *rig.dialog;
   o.close = true;
@@ -127,12 +128,12 @@ TEST(DialogHost, OutcomeStepsReachTheServicesOperationsAndDrafts) {
   // Kept open, the dialog is the outcome's and no closing step runs.
   rig.log.clear();
   dialogs::DialogOutcome keep;
-  keep.dialog = Dialog{Dialog::Protect};
+  keep.dialog = Dialog{"Protect"};
   keep.then(dialogs::Stage::OnClosing, [&](dialogs::StepContext&) { rig.log.push_back("closing"); });
   rig.dialog = keep.dialog;
   dialogs::apply_outcome(rig.host, keep, rig.dialog);
   EXPECT_EQ(rig.log, std::vector<std::string>{"dialog Protect"});
-  EXPECT_EQ(rig.dialog, Dialog{Dialog::Protect});
+  EXPECT_EQ(rig.dialog, Dialog{"Protect"});
 }
 
 }  // namespace

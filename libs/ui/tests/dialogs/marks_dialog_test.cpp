@@ -15,6 +15,7 @@ namespace marks_dialog_tests {
 
 using folium_engine::Edit;
 using folium_ui::Dialog;
+using folium_ui::DialogId;
 using loom_ui::gui::ActionKind;
 using loom_ui::gui::Role;
 namespace mu = folium_ui::marks_ui;
@@ -24,7 +25,7 @@ struct Rig : folium_ui::testing::DialogScreen {
     app->prefs.language = "en";
     open(folium_testing::blank_pdf(3));
   }
-  mu::MarksDraft& draft() { return *DialogScreen::draft<mu::MarksDraft>(Dialog::Marks); }
+  mu::MarksDraft& draft() { return *DialogScreen::draft<mu::MarksDraft>(DialogId{"Marks"}); }
 };
 
 TEST(MarksDialog, CommandsOpenTheKindWithItsTitle) {
@@ -33,12 +34,12 @@ TEST(MarksDialog, CommandsOpenTheKindWithItsTitle) {
     Dialog dialog;
     const char* title;
   } rows[] = {
-      {"edit.header_footer", Dialog::marks(Dialog::HeaderFooter), "Add Header and Footer"},
-      {"edit.bates", Dialog::marks(Dialog::HeaderFooter), "Add Header and Footer"},
-      {"edit.header_footer.update", Dialog::marks(Dialog::HeaderFooter),
+      {"edit.header_footer", Dialog::on_page("Marks", "HeaderFooter"), "Add Header and Footer"},
+      {"edit.bates", Dialog::on_page("Marks", "HeaderFooter"), "Add Header and Footer"},
+      {"edit.header_footer.update", Dialog::on_page("Marks", "HeaderFooter"),
        "Update Header and Footer"},
-      {"edit.watermark", Dialog::marks(Dialog::Watermark), "Add Watermark"},
-      {"edit.background", Dialog::marks(Dialog::Background), "Add Background"},
+      {"edit.watermark", Dialog::on_page("Marks", "Watermark"), "Add Watermark"},
+      {"edit.background", Dialog::on_page("Marks", "Background"), "Add Background"},
   };
   for (const auto& row : rows) {
     Rig rig;
@@ -94,7 +95,7 @@ TEST(MarksDialog, TheEditOfEachKind) {
   draft.range = {mu::PageRange::Scope::Current, 1, 1};
   draft.file = mu::ChosenFile{"logo.png", folium_cos::bytes::make_buffer(std::vector<std::uint8_t>{1})};
   // The file goes with the edit only while the file source is chosen.
-  const auto text = mu::edit_of(draft, Dialog::Watermark, 1, 3);
+  const auto text = mu::edit_of(draft, mu::MarksKind::Watermark, 1, 3);
   ASSERT_TRUE(text);
   const auto* w = text->get_if<Edit::SetWatermark>();
   ASSERT_TRUE(w);
@@ -103,14 +104,14 @@ TEST(MarksDialog, TheEditOfEachKind) {
   EXPECT_FALSE(w->picture);
   EXPECT_TRUE(w->update);
   draft.from_file = true;
-  const auto background = mu::edit_of(draft, Dialog::Background, 1, 3);
+  const auto background = mu::edit_of(draft, mu::MarksKind::Background, 1, 3);
   ASSERT_TRUE(background);
   const auto* b = background->get_if<Edit::SetBackground>();
   ASSERT_TRUE(b && b->picture);
   EXPECT_EQ(b->picture->name, "logo.png");
   draft.range = {mu::PageRange::Scope::Span, 5, 9};
-  EXPECT_FALSE(mu::edit_of(draft, Dialog::HeaderFooter, 1, 3));
-  EXPECT_EQ(mu::title_template(Dialog::Background), "{verb} Background");
+  EXPECT_FALSE(mu::edit_of(draft, mu::MarksKind::HeaderFooter, 1, 3));
+  EXPECT_EQ(mu::title_template(mu::MarksKind::Background), "{verb} Background");
 }
 
 // The picture file is asked for with the one filter "PDF or image"; it lands in the draft only
@@ -132,7 +133,7 @@ TEST(MarksDialog, ThePictureFileArrivesOnlyForItsOpenDialog) {
       return {};
     };
     rig.command("edit.background");
-    mu::browse(*rig.app, Dialog::Background);
+    mu::browse(*rig.app, mu::MarksKind::Background);
     if (!still_open) rig.command("edit.watermark");
     rig.app->file_dialogs->take_file_dialog_results();
     ASSERT_EQ(filters.size(), 1u);

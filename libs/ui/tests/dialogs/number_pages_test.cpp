@@ -18,6 +18,7 @@ namespace number_pages_tests {
 
 using folium_organize::labels::LabelStyle;
 using folium_ui::Dialog;
+using folium_ui::DialogId;
 using folium_ui::dialogs::NumberDraft;
 using loom_ui::gui::ActionKind;
 using loom_ui::gui::Role;
@@ -36,7 +37,7 @@ std::string pages_pdf(int count) {
 
 struct Rig : folium_ui::testing::DialogScreen {
   explicit Rig(int pages) { open(pages_pdf(pages)); }
-  NumberDraft& draft() { return *DialogScreen::draft<NumberDraft>(Dialog::NumberPages); }
+  NumberDraft& draft() { return *DialogScreen::draft<NumberDraft>(DialogId{"NumberPages"}); }
 };
 
 TEST(NumberingPreview, Rows) {
@@ -63,7 +64,7 @@ TEST(NumberPagesCommand, TakesTheSelectedSpanElseTheCurrentPage) {
   auto& view = rig.app->tabs[0]->view;
   view.selected_pages = {4, 1, 7};
   ASSERT_TRUE(rig.app->execute("page.number"));
-  EXPECT_EQ(rig.app->dialog, Dialog{Dialog::NumberPages});
+  EXPECT_EQ(rig.app->dialog, Dialog{"NumberPages"});
   EXPECT_EQ(rig.draft().from, 2u);
   EXPECT_EQ(rig.draft().to, 8u);
   EXPECT_EQ(rig.draft().prefix, "kept");
@@ -76,7 +77,7 @@ TEST(NumberPagesCommand, TakesTheSelectedSpanElseTheCurrentPage) {
 
 TEST(NumberPagesDialog, FieldsClampAndTheStyleComboChooses) {
   Rig rig(12);
-  rig.app->dialog = Dialog{Dialog::NumberPages};
+  rig.app->dialog = Dialog{"NumberPages"};
   rig.draft().to = 50;
   rig.draw();
   EXPECT_EQ(rig.draft().to, 12u) << "past the page count";

@@ -18,6 +18,7 @@ namespace page_boxes_tests {
 
 using folium_engine::Edit;
 using folium_ui::Dialog;
+using folium_ui::DialogId;
 using namespace folium_ui::pageboxes;
 using loom_ui::gui::ActionKind;
 using loom_ui::gui::Role;
@@ -42,7 +43,7 @@ std::string boxes_pdf(int count) {
 struct Rig : folium_ui::testing::DialogScreen {
   explicit Rig(int pages) { open(boxes_pdf(pages)); }
   BoxesDraft& draft() {
-    return DialogScreen::draft<folium_ui::pageboxes::BoxesDialog>(Dialog::PageBoxes)->draft;
+    return DialogScreen::draft<folium_ui::pageboxes::BoxesDialog>(DialogId{"PageBoxes"})->draft;
   }
 };
 
@@ -115,7 +116,7 @@ TEST(PageBoxesDialog, OpensOnTheCurrentPageInThePreferredUnit) {
   rig.app->prefs.units = units::Unit::Inches;
   rig.app->tabs[0]->view.page = 1;
   ASSERT_TRUE(rig.app->execute("page.boxes"));
-  EXPECT_EQ(rig.app->dialog, Dialog{Dialog::PageBoxes});
+  EXPECT_EQ(rig.app->dialog, Dialog{"PageBoxes"});
   rig.draw();
   EXPECT_EQ(rig.draft().margins, (std::array<double, 4>{36, 72, 72, 0}));
   EXPECT_EQ(rig.draft().shown[0], "0.5");
@@ -190,7 +191,7 @@ TEST(PageBoxesDialog, ReadsTheBoxesOnlyWhenTheDocumentChanges) {
   ASSERT_TRUE(rig.app->execute("page.boxes"));
   rig.settle();
   rig.settle();
-  auto& read = rig.DialogScreen::draft<folium_ui::pageboxes::BoxesDialog>(Dialog::PageBoxes)->read;
+  auto& read = rig.DialogScreen::draft<folium_ui::pageboxes::BoxesDialog>(DialogId{"PageBoxes"})->read;
   EXPECT_EQ(read.reads, 1u) << "six frames, one read";
   // An edit made while the dialog is open is read.
   Edit::SetPageBox set;

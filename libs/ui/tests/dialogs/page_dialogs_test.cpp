@@ -17,6 +17,7 @@
 namespace page_dialogs_tests {
 
 using folium_ui::Dialog;
+using folium_ui::DialogId;
 using loom_ui::gui::ActionKind;
 using loom_ui::gui::Role;
 namespace dialogs = folium_ui::dialogs;
@@ -108,7 +109,7 @@ TEST(SplitDialog, OnePageGivesOneFileAndSplitWaits) {
   Rig rig;
   rig.open(pages_pdf(1));
   rig.command("page.split");
-  EXPECT_EQ(rig.app->dialog, Dialog{Dialog::Split});
+  EXPECT_EQ(rig.app->dialog, Dialog{"Split"});
   EXPECT_TRUE(rig.shows("Split document"));
   EXPECT_TRUE(rig.shows("Creates 1 file from 1 pages."));
   EXPECT_TRUE(rig.disabled(Role::Button, "Split"));
@@ -116,15 +117,15 @@ TEST(SplitDialog, OnePageGivesOneFileAndSplitWaits) {
   EXPECT_TRUE(rig.disabled(Role::CheckBox, "Top-level bookmarks (0)"));
   EXPECT_TRUE(rig.disabled(Role::CheckBox, "Before each selected page (select pages in Organize)"));
   rig.click(Role::CheckBox, "File size");
-  EXPECT_EQ(rig.draft<dialogs::SplitDraft>(Dialog::Split)->mode, SplitMode::FileSize);
+  EXPECT_EQ(rig.draft<dialogs::SplitDraft>(DialogId{"Split"})->mode, SplitMode::FileSize);
   EXPECT_TRUE(rig.shows("Each file holds as many of the 1 pages as fit."));
   EXPECT_FALSE(rig.disabled(Role::Button, "Split"));
   EXPECT_FALSE(rig.disabled(Role::TextField, "At most"));
   EXPECT_TRUE(rig.disabled(Role::TextField, "Pages per file"));
   rig.set("At most", "5000");
-  EXPECT_EQ(rig.draft<dialogs::SplitDraft>(Dialog::Split)->max_mb, 2000.0);
+  EXPECT_EQ(rig.draft<dialogs::SplitDraft>(DialogId{"Split"})->max_mb, 2000.0);
   rig.set("At most", "0.01");
-  EXPECT_EQ(rig.draft<dialogs::SplitDraft>(Dialog::Split)->max_mb, 0.05);
+  EXPECT_EQ(rig.draft<dialogs::SplitDraft>(DialogId{"Split"})->max_mb, 0.05);
   EXPECT_EQ(rig.value("At most"), "0.05");
   rig.press("Split");
   ASSERT_EQ(rig.splits.size(), 1u);
@@ -133,7 +134,7 @@ TEST(SplitDialog, OnePageGivesOneFileAndSplitWaits) {
   EXPECT_FALSE(rig.app->dialog);
   // The draft stays for the next opening.
   rig.command("page.split");
-  EXPECT_EQ(rig.draft<dialogs::SplitDraft>(Dialog::Split)->mode, SplitMode::FileSize);
+  EXPECT_EQ(rig.draft<dialogs::SplitDraft>(DialogId{"Split"})->mode, SplitMode::FileSize);
 }
 
 TEST(SplitDialog, SelectionAndBookmarkChoicesAndTheirPlans) {
@@ -141,15 +142,15 @@ TEST(SplitDialog, SelectionAndBookmarkChoicesAndTheirPlans) {
   rig.open(pages_pdf(6, {0, 2, 4}));
   // Only the first page selected: no split point, and mode 1 falls back to mode 0.
   rig.view().selected_pages = {0};
-  rig.draft<dialogs::SplitDraft>(Dialog::Split)->mode = SplitMode::BeforeSelected;
+  rig.draft<dialogs::SplitDraft>(DialogId{"Split"})->mode = SplitMode::BeforeSelected;
   rig.command("page.split");
-  EXPECT_EQ(rig.draft<dialogs::SplitDraft>(Dialog::Split)->mode, SplitMode::PagesPerFile);
+  EXPECT_EQ(rig.draft<dialogs::SplitDraft>(DialogId{"Split"})->mode, SplitMode::PagesPerFile);
   EXPECT_TRUE(rig.disabled(Role::CheckBox, "Before each selected page (select pages in Organize)"));
   EXPECT_TRUE(rig.shows("Creates 6 files from 6 pages."));
   rig.set("Pages per file", "4");
   EXPECT_TRUE(rig.shows("Creates 2 files from 6 pages."));
   rig.set("Pages per file", "99");
-  EXPECT_EQ(rig.draft<dialogs::SplitDraft>(Dialog::Split)->pages_per_file, 6u)
+  EXPECT_EQ(rig.draft<dialogs::SplitDraft>(DialogId{"Split"})->pages_per_file, 6u)
       << "at most the page count";
   EXPECT_TRUE(rig.disabled(Role::Button, "Split"));
 
@@ -207,10 +208,10 @@ TEST(ReplaceDialog, TheCheckTheClampsAndTheReplacementRange) {
   EXPECT_TRUE(rig.shows("to 2"));
   rig.press("OK");
   EXPECT_FALSE(rig.app->dialog);
-  EXPECT_FALSE(rig.draft<dialogs::ReplaceDraft>(Dialog::ReplacePages));
+  EXPECT_FALSE(rig.draft<dialogs::ReplaceDraft>(DialogId{"ReplacePages"}));
   EXPECT_EQ(rig.app->session.get(rig.view().doc)->generation, 1u) << rig.app->notification.value_or("");
   // Without a draft the dialog closes itself.
-  rig.app->dialog = Dialog{Dialog::ReplacePages};
+  rig.app->dialog = Dialog{"ReplacePages"};
   rig.settle();
   EXPECT_FALSE(rig.app->dialog);
 }
@@ -257,7 +258,7 @@ TEST(RotateDialog, RangeFieldsAndWhatOkRotates) {
   rig.open(pages_pdf(5, {}, {{612, 792}, {792, 612}, {500, 500}}));
   rig.command("page.rotate_dialog");
   EXPECT_TRUE(rig.shows("of 5"));
-  auto& draft = *rig.draft<dialogs::RotateDraft>(Dialog::RotatePages);
+  auto& draft = *rig.draft<dialogs::RotateDraft>(DialogId{"RotatePages"});
   EXPECT_EQ(draft.range, 0u);
   rig.click(Role::CheckBox, "From");
   rig.set("From", "4");

@@ -56,7 +56,7 @@ struct Prefs : folium_ui::testing::DialogScreen {
   explicit Prefs(std::string language = "en") : DialogScreen({1200, 1400}) {
     app->prefs.language = std::move(language);
     app->session.clock = [] { return kMarch5; };
-    app->dialog = Dialog{Dialog::Preferences};
+    app->dialog = Dialog{"Preferences"};
     // The frame logic applies the language setting every frame.
     each_frame = [this] { i18n::set_current(i18n::Lang::from_pref(app->prefs.language)); };
     settle();
@@ -283,7 +283,7 @@ TEST(Preferences, JavaScriptHeadingStaysEnglishAndOkAndEscapeClose) {
   p.click(Role::Button, "OK");
   EXPECT_FALSE(p.app->dialog.has_value());
   EXPECT_FALSE(p.app->view_defaults.continuous);
-  p.app->dialog = Dialog{Dialog::Preferences};
+  p.app->dialog = Dialog{"Preferences"};
   p.settle();
   p.click(Role::CheckBox, "Slow");
   p.h.key(loom_ui::gui::Key::Escape);
@@ -499,7 +499,7 @@ TEST(PreferencesReading, ModesColoursAndToggles) {
 TEST(PreferencesReading, EveryOpenTabRendersAgainOnlyWhenItsColoursChanged) {
   Prefs p;
   for (const char* name : {"a.pdf", "b.pdf", "c.pdf"}) p.open_doc(name);
-  p.app->dialog = Dialog{Dialog::Preferences};
+  p.app->dialog = Dialog{"Preferences"};
   p.settle();
   const auto mark = [&] {
     for (auto& view : views_of(p.app->tabs)) view.slow_pages = {7};

@@ -13,6 +13,7 @@
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/dialogs/properties.hpp"
 #include "folium/ui/look/icons.hpp"
 #include "dialogs/dialog_screen.hpp"
 #include "folium/ui/panels/dock.hpp"
@@ -43,8 +44,8 @@ struct Rig : folium_ui::testing::DialogScreen {
     DialogScreen::type(text);
     draw();
   }
-  void properties(Dialog::PropertiesPage page) {
-    app->dialog = Dialog::properties(page);
+  void properties(dialogs::PropertiesPage page) {
+    app->dialog = Dialog{"Properties", static_cast<std::uint8_t>(page)};
     settle();
   }
 };
@@ -78,7 +79,7 @@ TEST(DraftChanges, EachChangedTextIsOneEditAsTypedAndTheViewOneMore) {
     SCOPED_TRACE(c.name);
     Rig rig;
     rig.open(titled_pdf());
-    rig.properties(Dialog::Description);
+    rig.properties(dialogs::PropertiesPage::Description);
     ASSERT_TRUE(rig.info_draft() && rig.view_draft());
     EXPECT_EQ(rig.info_draft()->title, "Original");
     rig.info_draft()->title = c.title;
@@ -96,7 +97,7 @@ TEST(DraftChanges, NoneWithoutADraftOrItsDocumentAndEmptyLanguagesAgree) {
   Rig rig;
   rig.open(titled_pdf());
   EXPECT_TRUE(dialogs::draft_changes(*rig.app).empty());
-  rig.properties(Dialog::Advanced);
+  rig.properties(dialogs::PropertiesPage::Advanced);
   rig.view_draft()->view.lang = std::string();
   EXPECT_TRUE(dialogs::draft_changes(*rig.app).empty()) << "none and empty are the same language";
   rig.info_draft()->title = "Other";
@@ -108,7 +109,7 @@ TEST(DraftChanges, OkAppliesOneBatchThatUndoesWholeAndQpdfReads) {
   FOLIUM_REQUIRE_TOOL("qpdf");
   Rig rig;
   rig.open(titled_pdf());
-  rig.properties(Dialog::Description);
+  rig.properties(dialogs::PropertiesPage::Description);
   rig.act(Role::TextField, "Title", ActionKind::SetValue, "Quarterly report");
   rig.view_draft()->view.zoom = OpenZoom::of(OpenZoom::Kind::FitWidth);
   rig.click(Role::Button, "OK");
@@ -143,7 +144,7 @@ TEST(DraftChanges, AClickBesideTheDialogKeepsTypedChanges) {
     SCOPED_TRACE(typed ? "a typed title" : "nothing typed");
     Rig rig;
     rig.open(titled_pdf());
-    rig.properties(Dialog::Description);
+    rig.properties(dialogs::PropertiesPage::Description);
     if (typed) rig.act(Role::TextField, "Title", ActionKind::SetValue, "Typed title");
     rig.settle();
     rig.h.click({5, 5});
@@ -164,7 +165,7 @@ TEST(DraftChanges, AClickBesideTheDialogKeepsTypedChanges) {
 TEST(InitialViewTab, ControlsShowTheDraftAndChangeIt) {
   Rig rig;
   rig.open(titled_pdf("/PageLayout /OneColumn /OpenAction [4 0 R /XYZ null null 1.5]"));
-  rig.properties(Dialog::InitialView);
+  rig.properties(dialogs::PropertiesPage::InitialView);
   auto& view = rig.view_draft()->view;
   EXPECT_EQ(view.page, 1u);
   EXPECT_EQ(rig.node(Role::Button, "Magnification").value, "150%");
@@ -197,7 +198,7 @@ TEST(InitialViewTab, ARestrictedDocumentShowsItDisabled) {
   auto* doc = rig.app->session.get_mut(rig.app->tabs[0]->view.doc);
   ASSERT_TRUE(doc);
   doc->editor.reset();
-  rig.properties(Dialog::InitialView);
+  rig.properties(dialogs::PropertiesPage::InitialView);
   EXPECT_EQ(rig.node(Role::Button, "Magnification").value, "Default");
   EXPECT_TRUE(rig.node(Role::Button, "Magnification").flags.disabled);
   EXPECT_TRUE(rig.node(Role::CheckBox, "Hide menu bar").flags.disabled);
@@ -207,7 +208,7 @@ TEST(InitialViewTab, ARestrictedDocumentShowsItDisabled) {
 TEST(AdvancedTab, BindingAndATrimmedLanguage) {
   Rig rig;
   rig.open(titled_pdf("/Lang (de)"));
-  rig.properties(Dialog::Advanced);
+  rig.properties(dialogs::PropertiesPage::Advanced);
   auto& view = rig.view_draft()->view;
   EXPECT_EQ(view.lang, "de");
   rig.click(Role::CheckBox, "Right Edge");
@@ -236,7 +237,7 @@ TEST(AdvancedTab, RepairNotesStayFoldedUnderTheirHeadingUntilOpened) {
   rig.open(pdf);
   const auto notes = rig.doc().repair_log();
   ASSERT_FALSE(notes.empty());
-  rig.properties(Dialog::Advanced);
+  rig.properties(dialogs::PropertiesPage::Advanced);
   EXPECT_TRUE(rig.find(Role::Label, std::to_string(notes.size())));
   EXPECT_FALSE(rig.find(Role::Label, notes.front()));
   rig.click(Role::Button, "Repair log");
@@ -247,7 +248,7 @@ TEST(AdvancedTab, RepairNotesStayFoldedUnderTheirHeadingUntilOpened) {
   // A file read without repairs says so and has no section.
   Rig plain;
   plain.open(titled_pdf());
-  plain.properties(Dialog::Advanced);
+  plain.properties(dialogs::PropertiesPage::Advanced);
   EXPECT_TRUE(plain.find(Role::Label, "None"));
   EXPECT_FALSE(plain.find(Role::Button, "Repair log"));
 }

@@ -32,6 +32,7 @@ namespace protect_tests {
 
 using namespace folium_engine;
 using folium_ui::Dialog;
+using folium_ui::DialogId;
 using namespace folium_ui::protect;
 using loom_ui::gui::Role;
 using loom_ui::gui::WidgetNode;
@@ -162,7 +163,7 @@ TEST(ProtectDraft, DefaultsAndTheEditsPermissionValues) {
 struct Rig : folium_ui::testing::DialogScreen {
   folium_testing::TempDir dir;
 
-  ProtectDraft& protect_draft() { return *draft<ProtectDraft>(Dialog::Protect); }
+  ProtectDraft& protect_draft() { return *draft<ProtectDraft>(DialogId{"Protect"}); }
 
   Rig() {
     each_frame = [this] {
@@ -189,7 +190,7 @@ TEST(ProtectDialog, TypedPasswordsStayOutOfTheRegistryAndApplyProtects) {
   rig.open(one_page_pdf());
   rig.protect_draft().password = "left over";
   ASSERT_TRUE(rig.app->execute("protect.password"));
-  ASSERT_EQ(rig.app->dialog, Dialog{Dialog::Protect});
+  ASSERT_EQ(rig.app->dialog, Dialog{"Protect"});
   EXPECT_EQ(rig.protect_draft().password, "");  // opened with the defaults
   rig.settle();
   EXPECT_TRUE(rig.shows("Protect Using Password"));
@@ -316,7 +317,7 @@ TEST(ProtectCommands, RemoveUnlockAndTheTabsTheyOpen) {
   EXPECT_EQ(rig.app->notification, "Security will be removed when you save");
   // Unrestricted now, the dialog opens at once.
   ASSERT_TRUE(rig.app->execute("protect.password"));
-  EXPECT_EQ(rig.app->dialog, Dialog{Dialog::Protect});
+  EXPECT_EQ(rig.app->dialog, Dialog{"Protect"});
   rig.app->dialog.reset();
   const std::string path = rig.saved("removed.pdf");
   EXPECT_EQ(folium_testing::run_tool({"qpdf", "--requires-password", path}).exit_code, 2);
@@ -328,9 +329,9 @@ TEST(ProtectCommands, RemoveUnlockAndTheTabsTheyOpen) {
   EXPECT_NE(rig.app->notification, "Security will be removed when you save");
 
   ASSERT_TRUE(rig.app->execute("protect.properties"));
-  EXPECT_EQ(rig.app->dialog, Dialog::properties(Dialog::Security));
+  EXPECT_EQ(rig.app->dialog, Dialog::on_page("Properties", "Security"));
   ASSERT_TRUE(rig.app->execute("a11y.reading_options"));
-  EXPECT_EQ(rig.app->dialog, Dialog::properties(Dialog::Advanced));
+  EXPECT_EQ(rig.app->dialog, Dialog::on_page("Properties", "Advanced"));
 }
 
 TEST(ProtectCommands, UnlockAsksWithoutACommand) {

@@ -32,7 +32,7 @@
 #include "folium/ui/documents/convert_folder.hpp"
 #include "folium/ui/documents/pickers.hpp"
 #include "folium/ui/dialogs/create_images.hpp"
-#include "folium/ui/dialogs/drafts.hpp"
+#include "folium/ui/dialog_drafts.hpp"
 #include "folium/ui/panels/dock.hpp"
 #include "folium/ui/documents/family.hpp"
 #include "held_jobs.hpp"
@@ -46,7 +46,7 @@ namespace fs = std::filesystem;
 // The image files waiting for the create-from-images dialog, none while none wait.
 folium_ui::create_ui::ImageImport* images(FoliumApp& app) {
   return folium_ui::dialogs::draft<folium_ui::create_ui::ImageImport>(
-      app, folium_ui::Dialog::CreateImages);
+      app, folium_ui::DialogId{"CreateImages"});
 }
 
 using folium_testing::bytes_of;
@@ -256,7 +256,7 @@ TEST_F(Opening, ImageImportNamesAndResolution) {
   EXPECT_EQ(images(*app)->files[0].first, "a.png");
   EXPECT_EQ(images(*app)->dpi, 300);
   ASSERT_TRUE(app->dialog);
-  EXPECT_EQ(app->dialog->kind, folium_ui::Dialog::CreateImages);
+  EXPECT_EQ(app->dialog->kind, folium_ui::DialogId{"CreateImages"});
   using Choice = folium_ui::create_ui::ResolutionChoice;
   auto import = *images(*app);
   EXPECT_EQ(folium_ui::create_ui::resolution(import), std::nullopt);

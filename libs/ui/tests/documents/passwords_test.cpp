@@ -66,7 +66,7 @@ TEST_F(Passwords, WrongAnswersKeepWhatWaitsUntilTheRightOneOpensOnce) {
                           folium_render::inspect::RemoteDestination::Named{"Chapter2"}}));
   ASSERT_EQ(finished.size(), 1u);
   EXPECT_EQ(finished[0].key, "r1");
-  EXPECT_EQ(app->dialog, folium_ui::Dialog::properties(folium_ui::Dialog::Description));
+  EXPECT_EQ(app->dialog, Dialog::on_page("Properties", "Description"));
 }
 
 TEST_F(Passwords, CancellingKeepsARecoveryCopyOnOffer) {
@@ -110,7 +110,7 @@ TEST_F(Passwords, ThePermissionsPasswordLiftsRestrictionsOnce) {
   EXPECT_EQ(document_files_of(*app).passwords().unlock_prompt->command, "file.properties");
   document_files_of(*app).passwords().submit_unlock(std::string("owner"));
   EXPECT_FALSE(document_files_of(*app).passwords().unlock_prompt);
-  EXPECT_EQ(app->dialog, folium_ui::Dialog::properties(folium_ui::Dialog::Description));
+  EXPECT_EQ(app->dialog, Dialog::on_page("Properties", "Description"));
   EXPECT_FALSE(app->notification);
   EXPECT_TRUE(app->session.get(app->tabs[0]->view.doc)->security_summary()->full_access);
 

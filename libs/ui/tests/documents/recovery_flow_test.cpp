@@ -129,7 +129,7 @@ TEST_F(Recovery, ACleanCloseRemovesThisRunsCopiesOnly) {
   ASSERT_TRUE(RecoveryStore(folder).write(RecoveryMeta{"1-1-1", "old.pdf", std::nullopt, 1, false},
                                           bytes_of(folium_testing::blank_pdf())));
   document_files_of(*app).recovery().enable(RecoveryStore(folder));
-  EXPECT_EQ(app->dialog, folium_ui::Dialog{folium_ui::Dialog::Recovery});
+  EXPECT_EQ(app->dialog, folium_ui::Dialog{folium_ui::DialogId{"Recovery"}});
   ASSERT_EQ(document_files_of(*app).recovery().metas.size(), 1u);
   const auto a = open("a.pdf");
   const auto b = open("b.pdf");
@@ -291,7 +291,7 @@ TEST(RecoveryAcrossRuns, AKilledRunsUnsavedDocumentIsOfferedAtTheNextStart) {
   else
     ::unsetenv("LOCALAPPDATA");
   ASSERT_TRUE(second);
-  EXPECT_EQ((*second)->dialog, folium_ui::Dialog{folium_ui::Dialog::Recovery});
+  EXPECT_EQ((*second)->dialog, folium_ui::Dialog{folium_ui::DialogId{"Recovery"}});
   ASSERT_EQ(document_files_of(**second).recovery().metas.size(), 1u);
   EXPECT_EQ(document_files_of(**second).recovery().metas[0].path,
             std::optional<std::string>((dir / "a.pdf").string()));

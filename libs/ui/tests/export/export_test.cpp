@@ -22,6 +22,7 @@ namespace {
 
 using folium_testing::TempDir;
 using folium_ui::Dialog;
+using folium_ui::DialogId;
 using folium_ui::testing::DialogScreen;
 using loom_ui::gui::ActionKind;
 using loom_ui::gui::Role;
@@ -155,13 +156,13 @@ TEST(OfficeExport, WritesWhereTheDialogPointsOrNothingWhenCancelled) {
 // ---- The Export dialog ----
 
 struct ExportDialog : Rig {
-  explicit ExportDialog(Dialog::ExportPage kind = Dialog::Image, int pages = 3) {
+  explicit ExportDialog(folium_ui::export_ui::ExportPage kind = folium_ui::export_ui::ExportPage::Image, int pages = 3) {
     open(numbered_pdf(pages), "Doc.pdf");
-    command(kind == Dialog::Image  ? "export.image"
-            : kind == Dialog::Text ? "export.text"
+    command(kind == folium_ui::export_ui::ExportPage::Image  ? "export.image"
+            : kind == folium_ui::export_ui::ExportPage::Text ? "export.text"
                                    : "export.all_images");
   }
-  bool is_open() const { return app->dialog && app->dialog->kind == Dialog::Export; }
+  bool is_open() const { return app->dialog && app->dialog->kind == DialogId{"Export"}; }
 };
 
 TEST(ExportDialogRows, ResolutionChoicesShowTheCurrentOneSelected) {
@@ -206,7 +207,7 @@ TEST(ExportDialogRows, FormatButtonsAndTheQualityJpegStartsAt) {
 }
 
 TEST(ExportDialogRows, SmallestPictureChoicesTakeTheLanguagesPluralForms) {
-  ExportDialog rig(Dialog::AllImages);
+  ExportDialog rig(folium_ui::export_ui::ExportPage::AllImages);
   EXPECT_TRUE(rig.shows("Export All Images"));
   EXPECT_EQ(rig.node(Role::Button, "Exclude images smaller than").value, "No limit");
   rig.click(Role::Button, "Exclude images smaller than");
@@ -226,7 +227,7 @@ TEST(ExportDialogRows, SmallestPictureChoicesTakeTheLanguagesPluralForms) {
 }
 
 TEST(ExportDialogRows, TheTextKindHasNoFormatRow) {
-  ExportDialog rig(Dialog::Text);
+  ExportDialog rig(folium_ui::export_ui::ExportPage::Text);
   EXPECT_TRUE(rig.shows("Export to Text"));
   EXPECT_TRUE(rig.shows("Plain text in reading order; pages are separated by form feeds."));
   EXPECT_FALSE(rig.has(Role::Button, "PNG"));
@@ -235,23 +236,23 @@ TEST(ExportDialogRows, TheTextKindHasNoFormatRow) {
 }
 
 TEST(ExportDialogRows, ARangeWithoutAPageLeavesExportDisabled) {
-  for (Dialog::ExportPage kind : {Dialog::Image, Dialog::Text, Dialog::AllImages}) {
+  for (folium_ui::export_ui::ExportPage kind : {folium_ui::export_ui::ExportPage::Image, folium_ui::export_ui::ExportPage::Text, folium_ui::export_ui::ExportPage::AllImages}) {
     ExportDialog rig(kind, 2);
     rig.options().pages = {folium_ui::pageboxes::PageRange::Scope::Span, 5, 6};
     rig.settle();
-    EXPECT_TRUE(rig.node(Role::Button, "Export").flags.disabled) << kind;
+    EXPECT_TRUE(rig.node(Role::Button, "Export").flags.disabled) << static_cast<int>(kind);
     rig.click(Role::Button, "Export");
     rig.act(Role::Button, "Export", ActionKind::Focus);
     rig.h.key(loom_ui::gui::Key::Enter);
     rig.settle();
-    EXPECT_TRUE(rig.is_open()) << kind;
-    EXPECT_TRUE(rig.asked.empty()) << kind;
+    EXPECT_TRUE(rig.is_open()) << static_cast<int>(kind);
+    EXPECT_TRUE(rig.asked.empty()) << static_cast<int>(kind);
     rig.options().pages = {};
     rig.settle();
-    EXPECT_FALSE(rig.node(Role::Button, "Export").flags.disabled) << kind;
+    EXPECT_FALSE(rig.node(Role::Button, "Export").flags.disabled) << static_cast<int>(kind);
     rig.click(Role::Button, "Export");
-    EXPECT_FALSE(rig.is_open()) << kind;
-    ASSERT_EQ(rig.asked.size(), 1u) << kind;
+    EXPECT_FALSE(rig.is_open()) << static_cast<int>(kind);
+    ASSERT_EQ(rig.asked.size(), 1u) << static_cast<int>(kind);
     EXPECT_EQ(rig.asked[0].first, pk::AskKind::PickFolder);
     EXPECT_EQ(rig.asked[0].second.title, "Choose a folder for the exported files");
   }
@@ -270,7 +271,7 @@ TEST(ExportDialogRows, OptionsOutliveTheDialog) {
 
 TEST(ExportJob, PageImagesAreNamedByPageAndCounted) {
   TempDir dir;
-  ExportDialog rig(Dialog::Image, 9);
+  ExportDialog rig(folium_ui::export_ui::ExportPage::Image, 9);
   struct Case {
     std::vector<std::size_t> pages;
     std::uint8_t format;
@@ -321,7 +322,7 @@ TEST(ExportJob, TheResolutionNoteNamesPagesDrawnSmaller) {
 }
 
 TEST(ExportJob, TextAndPicturesGoIntoTheFolder) {
-  ExportDialog rig(Dialog::Text, 3);
+  ExportDialog rig(folium_ui::export_ui::ExportPage::Text, 3);
   TempDir out;
   ex::ExportJob job;
   job.source = rig.doc().export_source();
@@ -348,7 +349,7 @@ TEST(ExportJob, TextAndPicturesGoIntoTheFolder) {
 }
 
 TEST(ExportJob, AFolderThatCannotBeWrittenStopsTheExport) {
-  ExportDialog rig(Dialog::Image, 2);
+  ExportDialog rig(folium_ui::export_ui::ExportPage::Image, 2);
   TempDir dir;
   const auto missing = dir / "gone";
   ex::ExportJob job;
@@ -364,7 +365,7 @@ TEST(ExportJob, AFolderThatCannotBeWrittenStopsTheExport) {
 }
 
 TEST(ExportJob, MessagesSpeakTheLanguageTheJobStartedIn) {
-  ExportDialog rig(Dialog::Text, 2);
+  ExportDialog rig(folium_ui::export_ui::ExportPage::Text, 2);
   TempDir out;
   ex::ExportJob job;
   job.source = rig.doc().export_source();
@@ -384,7 +385,7 @@ TEST(ExportJob, MessagesSpeakTheLanguageTheJobStartedIn) {
 
 TEST(ExportJob, TheConfirmedDialogStartsTheJobInTheChosenFolder) {
   TempDir out;
-  ExportDialog rig(Dialog::Image, 2);
+  ExportDialog rig(folium_ui::export_ui::ExportPage::Image, 2);
   rig.options().dpi = 72;
   rig.answer(out.path().string());
   rig.click(Role::Button, "Export");
@@ -400,7 +401,7 @@ TEST(ExportJob, ADocumentThatMayNotBeCopiedIsNotExported) {
   FOLIUM_REQUIRE_TOOL("qpdf");
   Rig rig;
   rig.open(folium_testing::qpdf_encrypt(numbered_pdf(1), "", "owner", {"--extract=n"}), "Doc.pdf");
-  for (Dialog::ExportPage kind : {Dialog::Image, Dialog::Text, Dialog::AllImages}) {
+  for (folium_ui::export_ui::ExportPage kind : {folium_ui::export_ui::ExportPage::Image, folium_ui::export_ui::ExportPage::Text, folium_ui::export_ui::ExportPage::AllImages}) {
     rig.app->notification.reset();
     folium_ui::export_of(*rig.app).start(kind);
     EXPECT_EQ(rig.note(), "The document's security settings don't allow exporting its content");

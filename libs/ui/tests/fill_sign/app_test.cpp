@@ -11,7 +11,7 @@
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
-#include "folium/ui/dialogs/registry.hpp"
+#include "folium/ui/dialog_registry.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/fill_sign/fill_sign.hpp"
 #include "folium/ui/i18n/languages.hpp"
@@ -47,7 +47,7 @@ struct FillSignApp : ::testing::Test {
   std::optional<fsg::TypeBox>& type_box() { return folium_ui::fill_tools_of(*app, view().doc).type_box; }
   const folium_engine::Document& doc() { return *app->session.get(view().doc); }
   SigDraft* draft() { return &app->signing->sig_draft; }
-  bool pad_open() const { return app->dialog && app->dialog->kind == Dialog::Signature; }
+  bool pad_open() const { return app->dialog && app->dialog->kind == folium_ui::DialogId{"Signature"}; }
 };
 
 TEST_F(FillSignApp, CommandsChooseToolsAndOpenThePadForWhatIsMissing) {
@@ -94,14 +94,14 @@ TEST_F(FillSignApp, CommandsChooseToolsAndOpenThePadForWhatIsMissing) {
 }
 
 TEST_F(FillSignApp, ApplyStoresThePadsWorkAndArmsItsTool) {
-  const auto* entry = app->dialog_host.bindings.find(Dialog::Signature);
+  const auto* entry = app->dialog_host.bindings.find(folium_ui::DialogId{"Signature"});
   ASSERT_NE(entry, nullptr);
   loom_ui::gui::Harness h({900, 700});
   folium_ui::dialogs::DialogOutcome outcome;
   double now = 0;
   const auto frame = [&] {
     outcome = {};
-    outcome.dialog = Dialog{Dialog::Signature};
+    outcome.dialog = Dialog{"Signature"};
     folium_ui::testing::frame(h, now += 0.05, [&](loom_ui::gui::Ui& root) {
       loom_ui::gui::Ui ui = root.child("body", {20, 20, 540, 680});
       (void)entry->body(ui, outcome);

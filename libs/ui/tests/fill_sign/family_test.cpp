@@ -73,7 +73,7 @@ TEST(FillSignFamily, CommandsArmToolsAndOpenThePadForWhatIsMissing) {
     EXPECT_EQ(f.fake.quick_tools_started,
               tool ? std::vector<std::string>{std::string(row.command)} : std::vector<std::string>{})
         << row.command;
-    EXPECT_EQ(f.fake.dialog == Dialog::Signature, row.pad) << row.command;
+    EXPECT_EQ(f.fake.dialog == folium_ui::DialogId{"Signature"}, row.pad) << row.command;
     if (!row.pad) continue;
     EXPECT_EQ(f.state.sig_draft.initials, row.initials) << row.command;
     EXPECT_EQ(f.state.sig_draft.text, row.text) << row.command;
@@ -109,7 +109,7 @@ TEST(FillSignFamily, PageResultsReachTheDocumentsAndTheNotice) {
   EXPECT_FALSE(f.fake.armed_tool);
 
   f.family.take(0, fsg::NeedInitials{});
-  EXPECT_EQ(f.fake.dialog, Dialog::Signature);
+  EXPECT_EQ(f.fake.dialog, folium_ui::DialogId{"Signature"});
   EXPECT_TRUE(f.state.sig_draft.initials);
   EXPECT_EQ(f.state.sig_draft.text, "AL");
 

@@ -24,6 +24,7 @@
 namespace bulk_dialog_tests {
 
 using folium_ui::Dialog;
+using folium_ui::DialogId;
 using loom_ui::gui::ActionKind;
 using loom_ui::gui::Role;
 using loom_ui::gui::WidgetNode;
@@ -63,7 +64,7 @@ struct Rig : folium_ui::testing::DialogScreen {
     forms_of(*app).drafts().open(name, 0);
     settle();
   }
-  bool shared_open() const { return app->dialog && app->dialog->kind == Dialog::BulkFieldProps; }
+  bool shared_open() const { return app->dialog && app->dialog->kind == DialogId{"BulkFieldProps"}; }
   std::vector<std::string> with_role(Role role) const {
     std::vector<std::string> out;
     for (const auto& n : last())
@@ -124,14 +125,14 @@ TEST(BulkFieldsDialog, OpensForSeveralSelectedFieldsOnly) {
   folium_ui::prepare_view_of(*rig.app, rig.app->tabs[0]->view.doc).select(folium_ui::prepare::WidgetKey{"b", 0}, true);
   forms_of(*rig.app).drafts().open("c", 0);
   rig.settle();
-  EXPECT_EQ(rig.app->dialog->kind, Dialog::FieldProps);
+  EXPECT_EQ(rig.app->dialog->kind, DialogId{"FieldProps"});
   EXPECT_FALSE(forms_of(*rig.app).drafts().shared);
   // One selected field always has the single-field dialog.
   rig.app->dialog.reset();
   folium_ui::prepare_view_of(*rig.app, rig.app->tabs[0]->view.doc).select(folium_ui::prepare::WidgetKey{"a", 0}, false);
   forms_of(*rig.app).drafts().open("a", 0);
   rig.settle();
-  EXPECT_EQ(rig.app->dialog->kind, Dialog::FieldProps);
+  EXPECT_EQ(rig.app->dialog->kind, DialogId{"FieldProps"});
 }
 
 TEST(BulkFieldsDialog, TabsAndRowsFollowTheKinds) {

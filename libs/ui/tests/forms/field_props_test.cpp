@@ -63,7 +63,7 @@ struct Rig : folium_ui::testing::DialogScreen {
     forms_of(*app).drafts().open(name, 0);
     settle();
   }
-  bool open_now() const { return app->dialog && app->dialog->kind == Dialog::FieldProps; }
+  bool open_now() const { return app->dialog && app->dialog->kind == DialogId{"FieldProps"}; }
   std::vector<std::string> tabs() const {
     std::vector<std::string> out;
     for (const auto& n : last())
@@ -148,7 +148,7 @@ TEST(FieldPropsDialog, OkUntouchedSendsNothingAndEscapeCloses) {
   EXPECT_EQ(rig.undo_steps(), before);
   // Without a draft the dialog closes at once.
   forms_of(*rig.app).drafts().field.reset();
-  rig.app->dialog = Dialog{Dialog::FieldProps};
+  rig.app->dialog = Dialog{"FieldProps"};
   rig.settle();
   EXPECT_FALSE(rig.open_now());
 }

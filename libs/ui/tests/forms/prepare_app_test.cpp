@@ -161,10 +161,10 @@ TEST_F(PrepareApp, AProtectedDocumentKeepsItsFields) {
 struct Duplicate : ::testing::Test, folium_ui::testing::DialogScreen {
   Duplicate() {
     open(form_pdf());
-    auto& draft = *dialogs::fresh_draft<dialogs::DuplicateDraft>(*app, Dialog::DuplicateField);
+    auto& draft = *dialogs::fresh_draft<dialogs::DuplicateDraft>(*app, DialogId{"DuplicateField"});
     draft.name = "Name";
     draft.to = 3;
-    app->dialog = Dialog{Dialog::DuplicateField};
+    app->dialog = Dialog{"DuplicateField"};
     settle();
   }
 };

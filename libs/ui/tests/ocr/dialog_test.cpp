@@ -41,7 +41,7 @@ struct OcrScreen : folium_ui::testing::DialogScreen {
   }
   ou::OcrChoices& choices() { return app->ocr->choices; }
   void open_dialog() {
-    app->dialog = Dialog{Dialog::RecognizeText};
+    app->dialog = Dialog{"RecognizeText"};
     settle();
   }
   std::string value(Role role, std::string_view label) { return node(role, label).value; }
@@ -107,7 +107,7 @@ TEST(OcrDialogSettings, ShowTheLanguageTheOutputAndTheResolutionKeptBetweenOpeni
   OcrScreen s;
   s.open(pages_pdf(1));
   s.command("ocr.recognize");
-  ASSERT_EQ(s.app->dialog, Dialog{Dialog::RecognizeText});
+  ASSERT_EQ(s.app->dialog, Dialog{"RecognizeText"});
   EXPECT_TRUE(s.shows("Recognize Text"));
   EXPECT_EQ(s.value(Role::Button, "Document language"), "English");
   EXPECT_EQ(s.value(Role::Button, "Output"), "Searchable Image (Exact)");
@@ -142,7 +142,7 @@ TEST(OcrDialogModels, WithoutThemTheLineShowsAndOnlyCancelWorks) {
       s.models = false;
       s.settle();
       s.click(Role::Button, "Recognize text");
-      EXPECT_EQ(s.app->dialog, Dialog{Dialog::RecognizeText});
+      EXPECT_EQ(s.app->dialog, Dialog{"RecognizeText"});
       EXPECT_FALSE(s.app->ocr->progress);
     }
     s.click(Role::Button, "Cancel");

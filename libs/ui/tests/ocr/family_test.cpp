@@ -16,6 +16,7 @@ namespace ocr_family_tests {
 
 using folium_engine::DocId;
 using folium_ui::Dialog;
+using folium_ui::DialogId;
 using folium_ui::TextRecognition;
 using folium_ui::fakes::FakeServices;
 namespace pickers = folium_ui::pickers;
@@ -30,7 +31,7 @@ TEST(TextRecognitionFamily, CommandsRunOnFakeServicesAlone) {
   EXPECT_FALSE(fake.dialog);
   fake.active_doc = DocId{4};
   EXPECT_TRUE(ocr.run("ocr.recognize", nullptr));
-  EXPECT_EQ(fake.dialog, Dialog::RecognizeText);
+  EXPECT_EQ(fake.dialog, DialogId{"RecognizeText"});
   EXPECT_TRUE(ocr.run("ocr.recognize_batch", nullptr));
   EXPECT_EQ(fake.picked_for, std::vector<pickers::PickPurpose>{pickers::PickPurpose::RecognizeText});
   EXPECT_FALSE(ocr.run("ocr.enhance_camera", nullptr));

@@ -20,6 +20,7 @@ namespace pages_family_tests {
 
 using folium_engine::Edit;
 using folium_ui::Dialog;
+using folium_ui::DialogId;
 using folium_ui::PageCommands;
 using folium_ui::PageTool;
 using folium_ui::fakes::FakeServices;
@@ -74,8 +75,8 @@ TEST(PagesFamily, CommandsOpenTheirDialogsAndToolsThroughTheServices) {
 
   // Numbering takes the selection's span into its draft.
   EXPECT_TRUE(pages.run("page.number", &fake.the_view));
-  EXPECT_EQ(fake.dialog, Dialog::NumberPages);
-  const auto* numbering = drafts.get<folium_ui::dialogs::NumberDraft>(Dialog::NumberPages);
+  EXPECT_EQ(fake.dialog, DialogId{"NumberPages"});
+  const auto* numbering = drafts.get<folium_ui::dialogs::NumberDraft>(DialogId{"NumberPages"});
   ASSERT_NE(numbering, nullptr);
   EXPECT_EQ(numbering->from, 2u);
   EXPECT_EQ(numbering->to, 4u);

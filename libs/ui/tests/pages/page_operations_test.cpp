@@ -38,13 +38,13 @@ namespace pk = folium_ui::pickers;
 
 // The page dialogs' drafts in the application's store.
 dialogs::ReplaceDraft* replace_draft(FoliumApp& app) {
-  return dialogs::draft<dialogs::ReplaceDraft>(app, Dialog::ReplacePages);
+  return dialogs::draft<dialogs::ReplaceDraft>(app, DialogId{"ReplacePages"});
 }
 dialogs::ExtractDraft& extract_draft(FoliumApp& app) {
-  return *dialogs::draft<dialogs::ExtractDraft>(app, Dialog::Extract);
+  return *dialogs::draft<dialogs::ExtractDraft>(app, DialogId{"Extract"});
 }
 dialogs::RotateDraft& rotate_draft(FoliumApp& app) {
-  return *dialogs::draft<dialogs::RotateDraft>(app, Dialog::RotatePages);
+  return *dialogs::draft<dialogs::RotateDraft>(app, DialogId{"RotatePages"});
 }
 
 // Pages that say their name ("A1", "A2", …) in Helvetica, each `sizes[i]` big (612 × 792
@@ -291,7 +291,7 @@ TEST_F(PageFiles, ReplaceUsesTheFirstPickedFileAndItsDraftGoesWithItsDocument) {
   const std::string b = file("b.pdf", named_pdf("B", 3));
   const std::string c = file("c.pdf", named_pdf("C", 3));
   pick("page.replace", {b, c});
-  EXPECT_EQ(app->dialog, Dialog{Dialog::ReplacePages});
+  EXPECT_EQ(app->dialog, Dialog{"ReplacePages"});
   ASSERT_TRUE(replace_draft(*app));
   const auto& draft = *replace_draft(*app);
   EXPECT_EQ(draft.name, "b.pdf");
@@ -325,7 +325,7 @@ TEST_F(PageFiles, ExtractIntoANewTabThenDeleteAsOneUndoStep) {
   const auto source = view().doc;
   view().selected_pages = {2, 3, 4};
   ASSERT_TRUE(app->execute("page.extract"));
-  EXPECT_EQ(app->dialog, Dialog{Dialog::Extract});
+  EXPECT_EQ(app->dialog, Dialog{"Extract"});
   EXPECT_EQ(extract_draft(*app).name, "book");
   pages_of(*app).extract_selection();
   EXPECT_EQ(notice(), "Extracted 3 pages");
@@ -454,7 +454,7 @@ TEST_F(PageFiles, RotateChoosesPagesByRangeParityAndOrientation) {
   open(named_pdf("A", 5, {}, {{612, 792}, {792, 612}, {500, 500}, {792, 612}, {612, 792}}), "a.pdf");
   view().selected_pages = {2};
   ASSERT_TRUE(app->execute("page.rotate_dialog"));
-  EXPECT_EQ(app->dialog, Dialog{Dialog::RotatePages});
+  EXPECT_EQ(app->dialog, Dialog{"RotatePages"});
   auto& draft = rotate_draft(*app);
   EXPECT_EQ(draft.to, 5u);
   EXPECT_EQ(draft.range, 1u);
@@ -502,7 +502,7 @@ TEST_F(PageFiles, WithoutADocumentInsertAndReplaceAskForOne) {
   EXPECT_EQ(notice(), "Open a document first");
   EXPECT_TRUE(asked.empty());
   pages_of(*app).open_extract_dialog();
-  EXPECT_EQ(app->dialog, Dialog{Dialog::Extract});
+  EXPECT_EQ(app->dialog, Dialog{"Extract"});
   EXPECT_EQ(extract_draft(*app).name, "");
 }
 

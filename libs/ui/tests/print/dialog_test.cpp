@@ -45,7 +45,7 @@ struct PrintScreen : folium_ui::testing::DialogScreen {
   pu::PrintDraft& draft() { return pu::draft_of(*app); }
   void open_print() {
     command("print.dialog");
-    ASSERT_EQ(app->dialog, Dialog{Dialog::Print});
+    ASSERT_EQ(app->dialog, Dialog{"Print"});
   }
   bool disabled(Role role, std::string_view label) { return node(role, label).flags.disabled; }
 };

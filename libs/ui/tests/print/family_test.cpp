@@ -19,7 +19,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app/preferences.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
-#include "folium/ui/dialogs/drafts.hpp"
+#include "folium/ui/dialog_drafts.hpp"
 #include "folium/ui/print/family.hpp"
 
 namespace {
@@ -44,10 +44,10 @@ TEST_F(PrintFamilyAlone, ItsCommandOpensTheDialogOnTheActiveDocumentOnly) {
   ASSERT_TRUE(fake.open_shown(3, 2));
   fake.prefs.units = units::Unit::Millimetres;
   EXPECT_TRUE(printing.run("print.dialog"));
-  EXPECT_EQ(fake.dialog, Dialog::Print);
+  EXPECT_EQ(fake.dialog, DialogId{"Print"});
   EXPECT_EQ(printing.draft().current_page, 2u);
   EXPECT_EQ(printing.draft().units, units::Unit::Millimetres);
-  EXPECT_EQ(&printing.draft(), drafts.get<print_ui::PrintDraft>(Dialog::Print))
+  EXPECT_EQ(&printing.draft(), drafts.get<print_ui::PrintDraft>(DialogId{"Print"}))
       << "the draft is the dialog's, kept in the dialogs' store";
 }
 

@@ -18,6 +18,7 @@ namespace script_family_tests {
 using folium_engine::DocId;
 using folium_engine::js::JsOutput;
 using folium_ui::Dialog;
+using folium_ui::DialogId;
 using folium_ui::ScriptConsole;
 using folium_ui::fakes::FakeServices;
 using folium_ui::js_ui::RunBy;
@@ -29,11 +30,11 @@ TEST(ScriptFamily, CommandsOpenTheScriptDialogs) {
   ScriptConsole scripts(services);
 
   EXPECT_TRUE(scripts.run("tools.js_console", nullptr));
-  EXPECT_EQ(fake.dialog, Dialog::JsConsole);
+  EXPECT_EQ(fake.dialog, DialogId{"JsConsole"});
   // The document scripts editor starts from an empty draft.
   scripts.doc_draft = {"left over", "x"};
   EXPECT_TRUE(scripts.run("tools.document_js", nullptr));
-  EXPECT_EQ(fake.dialog, Dialog::DocumentJs);
+  EXPECT_EQ(fake.dialog, DialogId{"DocumentJs"});
   EXPECT_TRUE(scripts.doc_draft.name.empty() && scripts.doc_draft.text.empty());
   EXPECT_FALSE(scripts.run("print.dialog", nullptr));
 

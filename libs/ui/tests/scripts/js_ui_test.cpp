@@ -95,7 +95,7 @@ TEST(JsConsoleDialog, RunsShowsItsLinesClearsAndKeepsItsStateWhenReopened) {
   Rig r;
   r.open(two_pages_pdf());
   r.command("tools.js_console");
-  ASSERT_EQ(r.app->dialog, Dialog{Dialog::JsConsole});
+  ASSERT_EQ(r.app->dialog, Dialog{"JsConsole"});
   EXPECT_TRUE(r.shows("JavaScript Console"));
   EXPECT_TRUE(r.shows("Output appears here."));
   EXPECT_FALSE(r.shows("JavaScript is turned off (Preferences \u25b8 JavaScript)."));
@@ -297,7 +297,7 @@ TEST(HandleJs, PrintingAndSavingOnlyForRunsTheUserStarted) {
     EXPECT_EQ(r.app->notification, c.notification);
     EXPECT_EQ(r.app->dialog.has_value(), c.opens_print);
     if (c.opens_print) {
-      EXPECT_EQ(r.app->dialog, folium_ui::Dialog{folium_ui::Dialog::Print});
+      EXPECT_EQ(r.app->dialog, folium_ui::Dialog{DialogId{"Print"}});
     }
     EXPECT_FALSE(r.app->file_dialogs->pickers.busy->load());
   }
@@ -369,7 +369,7 @@ TEST(RunButtonScript, ItsPrintReachesThePrintDialogAndARefusalNamesTheField) {
   Rig r;
   const auto id = r.open(form_pdf(false));
   r.app->scripts->run_button(id, "a", "print();");
-  EXPECT_EQ(r.app->dialog, folium_ui::Dialog{folium_ui::Dialog::Print});
+  EXPECT_EQ(r.app->dialog, folium_ui::Dialog{DialogId{"Print"}});
   EXPECT_NE(r.app->notification, std::optional<std::string>(kPrintRefusal));
   r.app->scripts->run_button(id, "a", "throw new Error('no');");
   EXPECT_EQ(r.output().back(), "Error: Error: no");
@@ -398,7 +398,7 @@ TEST(DocumentJsDialog, ListsTheScriptsAndCopiesOneIntoTheDraft) {
   r.open(scripted_pdf());
   r.app->scripts->doc_draft = {"left over", "x"};
   r.command("tools.document_js");
-  ASSERT_EQ(r.app->dialog, Dialog{Dialog::DocumentJs});
+  ASSERT_EQ(r.app->dialog, Dialog{"DocumentJs"});
   // The command empties the draft first.
   EXPECT_EQ(r.node(Role::TextField, "Script Name:").value, "");
   EXPECT_TRUE(r.shows("Document JavaScripts"));
@@ -457,7 +457,7 @@ TEST(DocumentJsDialog, WithoutScriptsOrADocumentItSaysSoAndANewScriptCanBeSaved)
   {
     // The editor stays open when its document's tab closes.
     Rig r;
-    r.app->dialog = Dialog{Dialog::DocumentJs};
+    r.app->dialog = Dialog{"DocumentJs"};
     r.settle();
     EXPECT_TRUE(r.shows(kNoScripts));
   }

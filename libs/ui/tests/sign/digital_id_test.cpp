@@ -679,7 +679,7 @@ TEST(SigningStarts, CommandsToolAndFieldClickReachTheDialog) {
       EXPECT_FALSE(sign_ui::draft(*s.app));
     } else {
       ASSERT_TRUE(sign_ui::draft(*s.app)) << c.command;
-      EXPECT_EQ(s.app->dialog, Dialog{Dialog::Sign});
+      EXPECT_EQ(s.app->dialog, Dialog{"Sign"});
       EXPECT_EQ(s.d().certify, c.certify);
       EXPECT_FALSE(s.d().placement);
       EXPECT_FALSE(s.d().field);
@@ -805,7 +805,7 @@ TEST(SignOptions, StoreIdsAreNamedAsSuchAndNeedNoPassword) {
     s.app->signing->digital_ids = {c.entry};
     s.app->signing->sign_draft.emplace();
     s.d().chosen = 0;
-    s.app->dialog = Dialog{Dialog::Sign};
+    s.app->dialog = Dialog{"Sign"};
     s.settle();
     EXPECT_TRUE(s.shows(c.second_line)) << c.second_line;
     s.click(Role::Button, "Continue");

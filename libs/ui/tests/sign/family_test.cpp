@@ -21,6 +21,7 @@ namespace sign_family_tests {
 
 using folium_sign::x509::Certificate;
 using folium_ui::Dialog;
+using folium_ui::DialogId;
 using folium_ui::PageTool;
 using folium_ui::RightPanel;
 using folium_ui::fakes::FakeServices;
@@ -63,7 +64,7 @@ TEST(SignFamily, AWrongPasswordIsRefusedAndTheDocumentStaysAsItWas) {
   const std::string file = (dir.path() / "ana.p12").string();
   EXPECT_EQ(s.family.add_digital_id(file, write_id(file, "right password")), 0u);
   s.family.start_signing(0, std::nullopt, std::nullopt, std::nullopt);
-  EXPECT_EQ(s.fake.dialog, Dialog::Sign);
+  EXPECT_EQ(s.fake.dialog, DialogId{"Sign"});
   ASSERT_NE(s.family.draft(), nullptr);
   EXPECT_EQ(s.family.draft()->chosen, std::optional<std::size_t>{0});
 
@@ -95,7 +96,7 @@ TEST(SignFamily, CommandsRunOnTheServicesAlone) {
   EXPECT_EQ(s.fake.panels, std::vector<RightPanel>(2, RightPanel::Signatures));
   // An invisible certification opens the dialog on the configure step without an ID.
   EXPECT_TRUE(s.family.run("sign.certify_invisible", nullptr));
-  EXPECT_EQ(s.fake.dialog, Dialog::Sign);
+  EXPECT_EQ(s.fake.dialog, DialogId{"Sign"});
   ASSERT_NE(s.family.draft(), nullptr);
   EXPECT_EQ(s.family.draft()->certify, std::optional<std::uint8_t>{2});
   EXPECT_EQ(s.family.draft()->step, folium_ui::sign_ui::SignStep::Configure);

@@ -361,7 +361,7 @@ TEST(SignaturesTab, TrustIsConfirmedAndSignedVersionsOpenAsTabs) {
   w.app->active_tab = 0;
   w.settle();
   ASSERT_TRUE(w.click(Role::Button, "Show certificate\xE2\x80\xA6"));
-  ASSERT_EQ(w.app->dialog, Dialog{Dialog::CertificateViewer});
+  ASSERT_EQ(w.app->dialog, Dialog{"CertificateViewer"});
   ASSERT_TRUE(w.app->signing->signatures.viewer);
   EXPECT_EQ(w.app->signing->signatures.viewer->certs.size(), 1u);
   ASSERT_TRUE(w.click(Role::Button, "Trust"));
@@ -382,7 +382,7 @@ TEST(SignaturesTab, TrustIsConfirmedAndSignedVersionsOpenAsTabs) {
   EXPECT_FALSE(w.app->signing->signatures.trust_asked);
   EXPECT_EQ(w.first().verdict, SignatureInfo::Valid);
   EXPECT_TRUE(w.find(Role::Label, "This certificate is in your list of trusted certificates."));
-  EXPECT_EQ(w.app->dialog, Dialog{Dialog::CertificateViewer});
+  EXPECT_EQ(w.app->dialog, Dialog{"CertificateViewer"});
 
   // A click on the signed field on the page shows its row, expanded.
   w.app->signing->signatures.expanded.clear();

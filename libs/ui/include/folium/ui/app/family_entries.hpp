@@ -25,7 +25,7 @@
 #include "folium/ui/canvas/quick_bar.hpp"
 #include "folium/ui/chrome/view.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
-#include "folium/ui/dialogs/drafts.hpp"
+#include "folium/ui/dialog_drafts.hpp"
 #include "folium/ui/dialogs/marks.hpp"
 #include "folium/ui/documents/reveal.hpp"
 #include "folium/ui/forms/forms_ui.hpp"
@@ -216,20 +216,20 @@ const DraftStore& draft_store(const FoliumApp& app);
 
 // The kind's draft when it holds one of type T, else nothing.
 template <class T>
-T* draft(FoliumApp& app, Dialog::Kind kind) {
+T* draft(FoliumApp& app, DialogId kind) {
   return draft_store(app).get<T>(kind);
 }
 template <class T>
-const T* draft(const FoliumApp& app, Dialog::Kind kind) {
+const T* draft(const FoliumApp& app, DialogId kind) {
   return draft_store(app).get<T>(kind);
 }
 // What opening the dialog does where it starts its draft over: a fresh draft of the
 // kind's registered type T; nothing for any other type.
 template <class T>
-T* fresh_draft(FoliumApp& app, Dialog::Kind kind) {
+T* fresh_draft(FoliumApp& app, DialogId kind) {
   return draft_store(app).fresh<T>(kind);
 }
-inline void drop_draft(FoliumApp& app, Dialog::Kind kind) { draft_store(app).drop(kind); }
+inline void drop_draft(FoliumApp& app, DialogId kind) { draft_store(app).drop(kind); }
 
 }  // namespace folium_ui::dialogs
 

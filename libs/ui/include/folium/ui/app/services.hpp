@@ -243,13 +243,13 @@ class Jobs {
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
-  virtual void open(Dialog::Kind kind) = 0;
+  virtual void open(DialogId kind) = 0;
   // Opens `dialog` with what it names besides its kind (the pages an export writes); by
   // default its kind alone.
   virtual void show(Dialog dialog) { open(dialog.kind); }
   // Closes the open dialog, whatever it is.
   virtual void close() = 0;
-  virtual bool is_open(Dialog::Kind kind) const = 0;
+  virtual bool is_open(DialogId kind) const = 0;
   // Whether any modal dialog is open.
   virtual bool any_open() const { return false; }
   // Asks for one existing file and reads at most `limit` bytes of it off the UI thread;

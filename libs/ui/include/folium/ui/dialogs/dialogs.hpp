@@ -26,9 +26,9 @@
 #include "folium/render/inspect/doc_info.hpp"
 #include "folium/ui/app/state_names.hpp"
 #include "folium/ui/dialogs/create_images.hpp"
-#include "folium/ui/dialogs/drafts.hpp"
+#include "folium/ui/dialog_drafts.hpp"
 #include "folium/ui/dialogs/page_dialogs.hpp"
-#include "folium/ui/dialogs/registry.hpp"
+#include "folium/ui/dialog_registry.hpp"
 #include "folium/ui/documents/closing.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/documents/recovery.hpp"
@@ -164,7 +164,7 @@ struct Host {
 
   // The kind's draft when it holds one of type T.
   template <class T>
-  T* draft(Dialog::Kind kind) {
+  T* draft(DialogId kind) {
     return drafts.get<T>(kind);
   }
 };

@@ -3,6 +3,7 @@
 // edit OK applies, and the file its picture source asks for.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,7 +12,7 @@
 #include "folium/edit/marks.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/ui/app/state_names.hpp"
-#include "folium/ui/dialogs/drafts.hpp"
+#include "folium/ui/dialog_drafts.hpp"
 #include "folium/ui/dialogs/page_boxes.hpp"
 
 namespace folium_ui::dialogs {
@@ -24,7 +25,8 @@ class Dialogs;
 
 namespace folium_ui::marks_ui {
 
-using MarksKind = Dialog::MarksPage;
+// The dialog's pages: which of the three marks it adds or updates.
+enum class MarksKind : std::uint8_t { HeaderFooter, Watermark, Background };
 using PageRange = pageboxes::PageRange;
 
 // A picked picture file, kept whole.

@@ -42,6 +42,9 @@ struct ExportSlot {
 
 namespace folium_ui::export_ui {
 
+// The Export dialog's pages: what it writes of the pages.
+enum class ExportPage : std::uint8_t { Image, Text, AllImages };
+
 // The Export dialog's options; they keep their values between openings.
 struct ExportOptions {
   double dpi = 150;

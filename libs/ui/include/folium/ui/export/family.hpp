@@ -41,9 +41,9 @@ class ExportFamily : services::Held {
   // Writes the exported file where the save dialog pointed and says how it went.
   void write_office(std::span<const std::uint8_t> bytes, const std::string& path);
   // Opens the Export dialog of `kind` for the active document (nothing without one).
-  void open_dialog(Dialog::ExportPage kind);
+  void open_dialog(export_ui::ExportPage kind);
   // The Export dialog's Export: the job of its kind for the active document, then the folder.
-  void start(Dialog::ExportPage kind);
+  void start(export_ui::ExportPage kind);
   // Starts the worker of a job whose folder was chosen, and makes its slot the one the
   // frame reads.
   void launch(export_ui::ExportJob job, const std::string& folder);
@@ -65,9 +65,9 @@ class ExportFamily : services::Held {
   void pptx() { export_office(1); }
   void html() { export_office(2); }
   void rtf() { export_office(3); }
-  void page_images() { open_dialog(Dialog::Image); }
-  void page_text() { open_dialog(Dialog::Text); }
-  void all_images() { open_dialog(Dialog::AllImages); }
+  void page_images() { open_dialog(export_ui::ExportPage::Image); }
+  void page_text() { open_dialog(export_ui::ExportPage::Text); }
+  void all_images() { open_dialog(export_ui::ExportPage::AllImages); }
   export_ui::ExportOptions options_;
   std::shared_ptr<ExportSlot> progress_;
 };

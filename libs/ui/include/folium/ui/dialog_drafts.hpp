@@ -1,16 +1,16 @@
 #pragma once
-// The dialogs' drafts, one slot per dialog kind. The family that owns a dialog declares
-// its draft's type and registers how a fresh one is made (dialogs/registry.hpp); the host
+// The dialogs' drafts, one slot per dialog. The family that owns a dialog declares its
+// draft's type and registers how a fresh one is made (folium/ui/dialog_registry.hpp); the host
 // keeps them here, so that its own state holds none of the families' types.
 //
 // A draft is reached only through the type its kind registered: asking with another type,
 // or for a kind that holds no draft, gives nothing.
 
 #include <any>
-#include <array>
+#include <map>
 #include <typeinfo>
 
-#include "folium/ui/app/state_names.hpp"
+#include "folium/ui/dialog.hpp"
 
 namespace folium_ui::dialogs {
 
@@ -49,28 +49,31 @@ class DraftStore {
 
   // The kind's draft when it holds one of type T.
   template <class T>
-  T* get(Dialog::Kind kind) {
-    return kind < Dialog::kKinds ? std::any_cast<T>(&slots_[kind]) : nullptr;
+  T* get(DialogId kind) {
+    const auto it = slots_.find(kind);
+    return it != slots_.end() ? std::any_cast<T>(&it->second) : nullptr;
   }
   template <class T>
-  const T* get(Dialog::Kind kind) const {
-    return kind < Dialog::kKinds ? std::any_cast<T>(&slots_[kind]) : nullptr;
+  const T* get(DialogId kind) const {
+    const auto it = slots_.find(kind);
+    return it != slots_.end() ? std::any_cast<T>(&it->second) : nullptr;
   }
   // A fresh draft for the kind, as its registration makes it; nothing (and no change)
   // when the kind registers no draft of type T.
   template <class T>
-  T* fresh(Dialog::Kind kind) {
+  T* fresh(DialogId kind) {
     return renew(kind, typeid(T)) ? get<T>(kind) : nullptr;
   }
   // The same for a type known only at run time; false when it is not the registered one.
-  bool renew(Dialog::Kind kind, const std::type_info& type);
+  bool renew(DialogId kind, const std::type_info& type);
   // The kind holds no draft any more.
-  void drop(Dialog::Kind kind);
+  void drop(DialogId kind);
   // The type of the draft the kind holds; none while it holds none.
-  const std::type_info* held(Dialog::Kind kind) const;
+  const std::type_info* held(DialogId kind) const;
 
  private:
-  std::array<std::any, Dialog::kKinds> slots_;
+  // A slot stays where it is while others come and go, so a draft's address holds.
+  std::map<DialogId, std::any> slots_;
 };
 
 }  // namespace folium_ui::dialogs
