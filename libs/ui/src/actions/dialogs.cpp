@@ -6,9 +6,7 @@
 
 namespace folium_ui::dialogs {
 
-void register_action_dialogs(DialogRegistry& r) {
-  r.add("ActionWizard", bound(620));
-}
+void register_action_dialogs(DialogRegistry& r) { r.add("ActionWizard", bound(620)); }
 
 }  // namespace folium_ui::dialogs
 

@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "ascii_text.hpp"
-#include "dialogs/parts.hpp"
+#include "folium/ui/dialog_parts.hpp"
 #include "folium/ui/actions/actions_ui.hpp"
-#include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/dialog_outcome.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/actions/action_wizard.hpp"
 #include "folium/ui/i18n/translate.hpp"

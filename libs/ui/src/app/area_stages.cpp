@@ -329,8 +329,7 @@ void install_page_menu(FoliumApp& app, canvas::AreaStages& stages) {
     if (result.properties && preparing.primary)
       forms_of(app).drafts().open(preparing.primary->name, preparing.primary->widget);
     if (result.duplicate) {
-      if (auto* draft =
-              dialogs::fresh_draft<dialogs::DuplicateDraft>(app, "DuplicateField")) {
+      if (auto* draft = dialogs::fresh_draft<dialogs::DuplicateDraft>(app, "DuplicateField")) {
         draft->name = *result.duplicate;
         draft->to = std::max<std::uint64_t>(doc.info.pages.size(), 1);
         app.dialog = Dialog{"DuplicateField"};

@@ -395,8 +395,7 @@ void prepare_properties(FoliumApp& app) {
   const folium_engine::DocId id = app.tabs[*tab]->view.doc;
   Services& s = services(app);
   if (*app.dialog == Dialog::on_page("Properties", "Fonts")) s.refresh_fonts(id);
-  if (const auto* held = draft<PropertiesDraft>(app, "Properties");
-      held && held->info.doc == id)
+  if (const auto* held = draft<PropertiesDraft>(app, "Properties"); held && held->info.doc == id)
     return;
   const auto* doc = app.session.get(id);
   if (doc == nullptr) return;

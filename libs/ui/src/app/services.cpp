@@ -273,9 +273,7 @@ void AppServices::show(Dialog dialog) { app_.dialog = dialog; }
 
 void AppServices::close() { app_.dialog.reset(); }
 
-bool AppServices::is_open(DialogId kind) const {
-  return app_.dialog && app_.dialog->kind == kind;
-}
+bool AppServices::is_open(DialogId kind) const { return app_.dialog && app_.dialog->kind == kind; }
 
 bool AppServices::any_open() const { return app_.dialog.has_value(); }
 

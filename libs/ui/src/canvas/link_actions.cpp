@@ -11,7 +11,7 @@
 #include "folium/ui/app/services.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/canvas/tips.hpp"
-#include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/link_request.hpp"
 
 namespace folium_ui::canvas {
 

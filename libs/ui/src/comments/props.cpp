@@ -8,7 +8,7 @@
 #include <cmath>
 #include <utility>
 
-#include "dialogs/parts.hpp"
+#include "folium/ui/dialog_parts.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/render/inspect/inspect.hpp"
 #include "folium/engine/session.hpp"
@@ -21,7 +21,7 @@
 #include "folium/ui/comments/quick_controls.hpp"
 #include "folium/ui/comments/swatches.hpp"
 #include "folium/ui/comments/tools.hpp"
-#include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/dialog_outcome.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fields.hpp"
 #include "folium/ui/look/widgets.hpp"

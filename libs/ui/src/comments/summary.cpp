@@ -7,12 +7,12 @@
 #include <utility>
 #include <vector>
 
-#include "dialogs/parts.hpp"
+#include "folium/ui/dialog_parts.hpp"
 #include "folium/engine/comment_summary.hpp"
 #include "folium/ui/comments/comment_summary.hpp"
 #include "folium/ui/comments/family.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/dialog_outcome.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fields.hpp"

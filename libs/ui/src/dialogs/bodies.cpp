@@ -62,50 +62,8 @@ float dialog_footer(Ui& ui, float y, Host& host, DialogOutcome& outcome) {
   return col.y;
 }
 
-float scroll_area(Ui& ui, const char* salt, float top, float max_height,
-                  const std::function<float(Ui&, float)>& draw) {
-  // The offset and the content's height last frame.
-  struct Scroll {
-    float offset = 0;
-    float content = 0;
-  };
-  auto& ctx = ui.ctx();
-  auto& scroll = ctx.memory<Scroll>(loom_ui::gui::derive_id(ui.id(), salt));
-  const float height = std::min(scroll.content, max_height);
-  const Rect area{ui.rect().x0, top, ui.rect().x1, top + height};
-  Ui inner = ui.child(salt, area);
-  if (area.contains(ctx.mouse())) scroll.offset -= ctx.wheel_points().y;
-  scroll.offset = std::clamp(scroll.offset, 0.0f, std::max(0.0f, scroll.content - height));
-  const float content = draw(inner, top - scroll.offset);
-  if (content != scroll.content) {
-    scroll.content = content;
-    ctx.request_repaint();
-  }
-  return top + height;
-}
 
-float property_row(Ui& ui, float y, float value_x, theme::Color label_color,
-                   theme::Color dash_color, std::string_view label, std::string value) {
-  const theme::FontId font = body_font(ui.ctx());
-  Ui label_ui = ui.child("label", Rect{ui.rect().x0, y, value_x - 8, ui.rect().y1});
-  const auto l =
-      widgets::wrapped_text(label_ui, {ui.rect().x0, y}, t(label), font, label_color, false);
-  Ui value_ui = ui.child("value", Rect{value_x, y, ui.rect().x1, ui.rect().y1});
-  const auto v = value.empty() ? widgets::wrapped_text(value_ui, {value_x, y}, "\u2014", font,
-                                                       dash_color, false)
-                               : widgets::wrapped_text(value_ui, {value_x, y}, value, font,
-                                                       theme::Tokens::get(ui.ctx()).text, false);
-  return std::max(l.rect.y1, v.rect.y1) + 6;
-}
 
-std::string age_text(std::int64_t now, std::int64_t saved) {
-  // Unsigned difference: exact for any pair with saved < now, however far apart.
-  const std::uint64_t age =
-      saved >= now ? 0 : static_cast<std::uint64_t>(now) - static_cast<std::uint64_t>(saved);
-  if (age < 60) return std::string(t("just now"));
-  if (age < 3600) return fmt(t("{n} min ago"), {{"n", std::to_string(age / 60)}});
-  return fmt(t("{n} h ago"), {{"n", std::to_string(age / 3600)}});
-}
 
 namespace {
 
@@ -244,8 +202,8 @@ void recovery_footer(Column& col, Host&, DialogOutcome& outcome) {
 }  // namespace
 
 // The Properties pages as the state report names them, in the order of `PropertiesPage`.
-constexpr std::array<std::string_view, 5> kPropertiesPages{"Description", "InitialView",
-                                                           "Security", "Fonts", "Advanced"};
+constexpr std::array<std::string_view, 5> kPropertiesPages{"Description", "InitialView", "Security",
+                                                           "Fonts", "Advanced"};
 
 void register_host_dialogs(DialogRegistry& r) {
   r.add("Revert", hosted(draw_revert));
@@ -258,9 +216,9 @@ void register_host_dialogs(DialogRegistry& r) {
   r.add("Properties", hosted(draw_properties, 640).with_pages(kPropertiesPages));
   r.add("CreateImages", hosted(draw_create_images));
   // The dialogs not built yet: the stand-in, under their names.
-  for (DialogId kind : {DialogId{"LinkProps"}, DialogId{"Optimize"},
-                        DialogId{"AccessibilityOptions"}, DialogId{"CompareFiles"},
-                        DialogId{"PdfA"}, DialogId{"AltText"}, DialogId{"AuditSpace"}})
+  for (DialogId kind :
+       {DialogId{"LinkProps"}, DialogId{"Optimize"}, DialogId{"AccessibilityOptions"},
+        DialogId{"CompareFiles"}, DialogId{"PdfA"}, DialogId{"AltText"}, DialogId{"AuditSpace"}})
     r.add_name(kind);
   register_marks_dialog(r);
   // The protection draft is started over by its command; the Properties draft is made

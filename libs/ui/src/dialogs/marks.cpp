@@ -108,13 +108,13 @@ namespace {
 constexpr std::array<std::string_view, 3> kMarksPages{"HeaderFooter", "Watermark", "Background"};
 
 void marks_footer(Column& col, Host&, DialogOutcome& outcome) {
-  (void)col.confirm_or_cancel(
-      outcome, Stage::WhileOpen,
-      [](StepContext& c) {
-        if (c.at_start && c.at_start->kind == DialogId{"Marks"} && c.host.services.documents.active())
-          marks_ui::apply(c.host);
-      },
-      {t("OK"), true});
+  (void)col.confirm_or_cancel(outcome, Stage::WhileOpen,
+                              [](StepContext& c) {
+                                if (c.at_start && c.at_start->kind == DialogId{"Marks"} &&
+                                    c.host.services.documents.active())
+                                  marks_ui::apply(c.host);
+                              },
+                              {t("OK"), true});
 }
 
 // The body: the sections of the kind come between the title and the page range; the

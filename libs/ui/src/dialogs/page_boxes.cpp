@@ -27,27 +27,6 @@ using Edit = folium_engine::Edit;
 using folium_organize::boxes::PageBoxes;
 using folium_organize::boxes::Rect;
 
-std::vector<std::size_t> PageRange::pages(std::size_t current, std::size_t count) const {
-  std::vector<std::size_t> out;
-  if (count == 0) return out;
-  switch (scope) {
-    case Scope::All:
-      for (std::size_t p = 0; p < count; ++p) out.push_back(p);
-      break;
-    case Scope::Current:
-      // A current page beyond the end means the last page.
-      out.push_back(std::min(current, count - 1));
-      break;
-    case Scope::Span: {
-      const std::uint64_t first = from == 0 ? 0 : from - 1;
-      const std::uint64_t end = std::min<std::uint64_t>(count, to);
-      for (std::uint64_t p = first; p < end; ++p) out.push_back(static_cast<std::size_t>(p));
-      break;
-    }
-  }
-  return out;
-}
-
 const std::vector<PageBoxes>& BoxesRead::of(const folium_engine::Document& document) {
   if (!held || doc != document.id.value || generation != document.generation) {
     boxes = document.page_boxes();
@@ -349,52 +328,5 @@ void apply_page_boxes(Host& host) {
 }
 
 
-void page_range_rows(Ui& ui, Column& col, float value_x, pageboxes::PageRange& range,
-                     std::size_t current, std::size_t count, const PageRangeRows& look) {
-  using Scope = pageboxes::PageRange::Scope;
-  const std::string prefix(look.prefix);
-  Scope scope = range.scope;
-  Ui all = ui.child((prefix + "-all").c_str(), ui.rect());
-  if (widgets::radio_value(all, {value_x, col.y + 6}, scope, Scope::All, t("All")).changed)
-    range.scope = Scope::All;
-  col.space(look.step);
-  Ui here = ui.child((prefix + "-current").c_str(), ui.rect());
-  const std::string current_text = fmt(t("Current page ({n})"), {{"n", std::to_string(current + 1)}});
-  if (widgets::radio_value(here, {value_x, col.y + 6}, scope, Scope::Current, current_text).changed)
-    range.scope = Scope::Current;
-  col.space(look.step);
-  // The span's numbers show 1 and the page count until a span is chosen.
-  const int most = static_cast<int>(std::clamp<std::size_t>(count, 1, 1'000'000));
-  const bool span = range.scope == Scope::Span;
-  int from = span ? static_cast<int>(std::clamp<std::uint64_t>(range.from, 1, most)) : 1;
-  int to = span ? static_cast<int>(std::clamp<std::uint64_t>(range.to, 1, most)) : most;
-  const auto spanned = [&] {
-    range.scope = Scope::Span;
-    range.from = static_cast<std::uint64_t>(std::min(from, to));
-    range.to = static_cast<std::uint64_t>(std::max(from, to));
-  };
-  Ui choice = ui.child((prefix + "-span").c_str(), ui.rect());
-  const auto from_choice =
-      widgets::radio_value(choice, {value_x, col.y + 6}, scope, Scope::Span, t("From"));
-  if (from_choice.changed) spanned();
-  const float x = std::max(from_choice.rect.x1, value_x + 60) + 12;
-  Ui a = ui.child((prefix + "-from").c_str(), ui.rect());
-  const bool from_changed =
-      widgets::number_field(a, Rect{x, col.y, x + 70, col.y + look.field_height}, t("From"), from,
-                            1, most, "")
-          .changed;
-  Ui cell = ui.child((prefix + "-to-label").c_str(), ui.rect());
-  const float tx = widgets::wrapped_text(cell, {x + 70 + 8, col.y + 6}, t("to"),
-                                         body_font(ui.ctx()),
-                                         theme::Tokens::get(ui.ctx()).text_muted, false)
-                       .rect.x1 +
-                   8;
-  Ui b = ui.child((prefix + "-to").c_str(), ui.rect());
-  const bool to_changed =
-      widgets::number_field(b, Rect{tx, col.y, tx + 70, col.y + look.field_height}, t("to"), to,
-                            1, most, "")
-          .changed;
-  if (from_changed || to_changed) spanned();
-}
 
 }  // namespace folium_ui::dialogs

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "folium/ui/dialog_parts.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/dialogs/page_boxes.hpp"
 #include "folium/ui/look/fonts.hpp"
@@ -18,8 +19,6 @@ namespace folium_ui::dialogs {
 
 class DialogRegistry;
 
-inline constexpr theme::Color kErrorRed{209, 59, 59, 255};
-
 std::string_view source_text_impl(LinkSource source);
 
 // The save-before-close prompt for a document's name: its answer this frame.
@@ -28,55 +27,6 @@ std::optional<SaveChoice> save_prompt(loom_ui::gui::Context& ctx, std::string_vi
 std::optional<bool> link_prompt(loom_ui::gui::Context& ctx, const LinkRequest& request);
 // The open dialog's body; returns the height it used.
 float draw_body(loom_ui::gui::Ui& ui, Host& host, Dialog dialog, DialogOutcome& outcome);
-
-// A top-to-bottom column of a dialog's content.
-struct Column {
-  loom_ui::gui::Ui& ui;
-  float y;
-  // The title `header` drew last, for its tooltip.
-  loom_ui::gui::Response last_title{};
-  float x() const { return ui.rect().x0; }
-  float width() const { return ui.rect().width(); }
-  void space(float points) { y += points; }
-  // A wrapping label.
-  loom_ui::gui::Response text(std::string_view text, const theme::FontId& font, theme::Color color);
-  // The dialog's title: 18-point semibold text in the text colour, 8 points above what
-  // follows.
-  void title(std::string_view label);
-  // The header row: a 22-point icon tinted `tint` and a wrapping title beside it.
-  void header(std::string_view icon, theme::Color tint, std::string_view title,
-              const theme::FontId& font);
-  // A row of pill buttons laid out from the right edge; returns the index clicked.
-  // A gap before an entry is the space left of the button before it.
-  struct Button {
-    std::string_view label;
-    bool primary = false;
-    float gap = 8;
-    bool enabled = true;
-  };
-  std::optional<std::size_t> buttons(const std::vector<Button>& row);
-  // The closing row of a dialog that does one thing: `confirm` with Cancel beside it. The
-  // first gives the outcome `step` at `stage`, either closes the dialog. Gives the height
-  // the column used.
-  float confirm_or_cancel(DialogOutcome& outcome, Stage stage, DialogStep step, Button confirm);
-};
-
-// The rows that choose which pages a dialog acts on: "All", "Current page ({n})" and a
-// "From … to …" span, at `value_x`, each row `step` below the last, the number fields
-// `field_height` tall; widget ids start with `prefix`. The column is left on the span's row.
-struct PageRangeRows {
-  std::string_view prefix;
-  float step = 30;
-  float field_height = 26;
-};
-void page_range_rows(loom_ui::gui::Ui& ui, Column& col, float value_x, pageboxes::PageRange& range,
-                     std::size_t current, std::size_t count, const PageRangeRows& look);
-
-// A vertical scroll area from `top` as high as its content, at most `max_height`; `draw`
-// paints the content from its top edge (the scrolled y) and returns the content's height.
-// The wheel scrolls it while the pointer is over it. Returns the y below the area.
-float scroll_area(loom_ui::gui::Ui& ui, const char* salt, float top, float max_height,
-                  const std::function<float(loom_ui::gui::Ui&, float)>& draw);
 
 // The bodies drawn by the files of this folder, registered by their families.
 float draw_about(loom_ui::gui::Ui& ui, Host& host, DialogOutcome& outcome);
@@ -93,8 +43,5 @@ float draw_rotate_pages(loom_ui::gui::Ui& ui, Host& host, DialogOutcome& outcome
 void register_marks_dialog(DialogRegistry& registry);
 float draw_page_boxes(loom_ui::gui::Ui& ui, Host& host, DialogOutcome& outcome);
 void apply_page_boxes(Host& host);
-// The body font of the current style and its small text style.
-theme::FontId body_font(loom_ui::gui::Context& ctx);
-theme::FontId small_font(loom_ui::gui::Context& ctx);
 
 }  // namespace folium_ui::dialogs

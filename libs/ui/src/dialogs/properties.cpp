@@ -591,7 +591,8 @@ float draw_properties(Ui& ui, Host& host, DialogOutcome& outcome) {
   for (std::size_t i = 0; i < kTabs.size(); ++i) {
     const std::string label(t(kTabs[i]));
     Ui cell = ui.child(static_cast<std::uint64_t>(i + 1), ui.rect());
-    const auto r = widgets::mode_tab(cell, {x, col.y}, label, static_cast<std::size_t>(current) == i);
+    const auto r =
+        widgets::mode_tab(cell, {x, col.y}, label, static_cast<std::size_t>(current) == i);
     if (r.clicked) outcome.dialog = Dialog{"Properties", static_cast<std::uint8_t>(i)};
     x = r.rect.x1 + 4;
     tab_h = std::max(tab_h, r.rect.height());

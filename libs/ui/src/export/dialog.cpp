@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "dialogs/parts.hpp"
+#include "folium/ui/dialog_parts.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/comments/quick_controls.hpp"
-#include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/dialog_outcome.hpp"
 #include "folium/ui/dialog_registry.hpp"
 #include "folium/ui/export/export_ui.hpp"
 #include "folium/ui/export/family.hpp"
@@ -99,8 +99,10 @@ namespace {
 
 std::string_view title_of(export_ui::ExportPage kind) {
   switch (kind) {
-    case export_ui::ExportPage::Text: return t("Export to Text");
-    case export_ui::ExportPage::AllImages: return t("Export All Images");
+    case export_ui::ExportPage::Text:
+      return t("Export to Text");
+    case export_ui::ExportPage::AllImages:
+      return t("Export All Images");
     default: return t("Export to Image");
   }
 }

@@ -8,7 +8,7 @@
 #include "folium/engine/edit_error.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
-#include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/dialog_outcome.hpp"
 #include "folium/ui/dialog_registry.hpp"
 #include "folium/ui/fill_sign/family.hpp"
 #include "folium/ui/i18n/describe.hpp"
@@ -393,8 +393,6 @@ void FillSign::bind_dialogs(dialogs::DialogBindings& bindings) {
 
 namespace folium_ui::dialogs {
 
-void register_fill_sign_dialogs(DialogRegistry& r) {
-  r.add("Signature", bound());
-}
+void register_fill_sign_dialogs(DialogRegistry& r) { r.add("Signature", bound()); }
 
 }  // namespace folium_ui::dialogs

@@ -20,7 +20,7 @@
 #include "folium/forms/forms.hpp"
 #include "folium/ui/forms/field_props.hpp"
 #include "folium/ui/i18n/translate.hpp"
-#include "dialogs/parts.hpp"
+#include "folium/ui/dialog_parts.hpp"
 #include "forms/field_dialog_parts.hpp"
 #include "look/gui_names.hpp"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "dialogs/parts.hpp"
+#include "folium/ui/dialog_parts.hpp"
 #include "folium/ui/comments/swatches.hpp"
 #include "folium/ui/look/logo.hpp"
 #include "folium/ui/forms/field_props.hpp"

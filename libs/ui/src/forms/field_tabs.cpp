@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "dialogs/parts.hpp"
+#include "folium/ui/dialog_parts.hpp"
 #include "folium/ui/forms/field_props.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/code_editor.hpp"

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/parts.hpp"
+#include "folium/ui/dialog_parts.hpp"
 #include "folium/engine/ocr.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/dialog_outcome.hpp"
 #include "folium/ui/dialog_registry.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fields.hpp"
@@ -211,9 +211,7 @@ float TextRecognition::body(loom_ui::gui::Ui& ui, dialogs::DialogOutcome& outcom
 
 namespace folium_ui::dialogs {
 
-void register_ocr_dialogs(DialogRegistry& r) {
-  r.add("RecognizeText", bound(520));
-}
+void register_ocr_dialogs(DialogRegistry& r) { r.add("RecognizeText", bound(520)); }
 
 }  // namespace folium_ui::dialogs
 

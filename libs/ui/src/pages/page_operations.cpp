@@ -160,8 +160,7 @@ void PageCommands::open_extract_dialog() {
   if (const canvas::DocView* view = active_view()) {
     if (const auto* doc = documents_.document(view->doc)) name = page_files::base_name(doc->name);
   }
-  if (auto* draft = drafts_.get<dialogs::ExtractDraft>("Extract"))
-    draft->name = std::move(name);
+  if (auto* draft = drafts_.get<dialogs::ExtractDraft>("Extract")) draft->name = std::move(name);
   dialogs_.open("Extract");
 }
 

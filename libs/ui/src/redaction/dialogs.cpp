@@ -16,8 +16,8 @@ namespace folium_ui::dialogs {
 
 void register_redaction_dialogs(DialogRegistry& r) {
   // The bodies are the stand-in; what confirming each does is the family's.
-  for (DialogId kind : {DialogId{"RedactPages"}, DialogId{"RedactSearch"},
-                        DialogId{"RedactApply"}, DialogId{"RemoveHidden"}, DialogId{"Sanitize"}})
+  for (DialogId kind : {DialogId{"RedactPages"}, DialogId{"RedactSearch"}, DialogId{"RedactApply"},
+                        DialogId{"RemoveHidden"}, DialogId{"Sanitize"}})
     r.add(kind, hosted(stand_in));
   r.add_name("RedactProps");
   r.add_draft("RedactSearch", draft_of<RedactSearchDraft>());
@@ -36,8 +36,7 @@ void Redaction::bind_dialogs(dialogs::DialogBindings& bindings) {
   confirm("RedactPages", [this](Host&) { not_built_yet("redact_pages"); });
   confirm("RedactSearch", [this](Host& host) {
     not_built_yet("redact_search");
-    if (auto* search = host.draft<dialogs::RedactSearchDraft>("RedactSearch"))
-      search->result = 0;
+    if (auto* search = host.draft<dialogs::RedactSearchDraft>("RedactSearch")) search->result = 0;
   });
   confirm("RedactApply", [this](Host& host) { apply_marks(host.operations.apply_edit); });
   confirm("RemoveHidden", [this](Host& host) {

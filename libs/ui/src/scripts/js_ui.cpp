@@ -7,11 +7,11 @@
 #include <cmath>
 
 #include "ascii_text.hpp"
-#include "dialogs/parts.hpp"
+#include "folium/ui/dialog_parts.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/js/run.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/dialog_outcome.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/scripts/script_console.hpp"
 #include "folium/ui/i18n/translate.hpp"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "dialogs/parts.hpp"
+#include "folium/ui/dialog_parts.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/sign/keys.hpp"
 #include "folium/ui/canvas/doc_view.hpp"

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "dialogs/parts.hpp"
+#include "folium/ui/dialog_parts.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/sign/keys.hpp"
 #include "folium/ui/dialog_registry.hpp"

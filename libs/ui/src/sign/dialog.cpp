@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <system_error>
 
-#include "dialogs/parts.hpp"
+#include "folium/ui/dialog_parts.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/sign/key_kinds.hpp"
 #include "folium/sign/keys.hpp"
-#include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/dialog_outcome.hpp"
 #include "folium/ui/dialog_registry.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/system_reasons.hpp"
@@ -73,19 +73,19 @@ void SignFamily::ask_for_id_file() {
 }
 
 NewIdDraft::~NewIdDraft() {
-  dialogs::wipe(password);
-  dialogs::wipe(confirm);
-  dialogs::wipe(file_password);
+  widgets::wipe(password);
+  widgets::wipe(confirm);
+  widgets::wipe(file_password);
 }
 
 void NewIdDraft::reset() {
-  dialogs::wipe(password);
-  dialogs::wipe(confirm);
-  dialogs::wipe(file_password);
+  widgets::wipe(password);
+  widgets::wipe(confirm);
+  widgets::wipe(file_password);
   *this = NewIdDraft{};
 }
 
-SignDraft::~SignDraft() { dialogs::wipe(password); }
+SignDraft::~SignDraft() { widgets::wipe(password); }
 
 std::string_view certify_label(std::uint8_t level) {
   switch (level) {

@@ -1,7 +1,7 @@
 // The digital ID dialog's last step: how the signature looks and what it records, the
 // permitted changes when certifying, the ID's password, and Sign.
 
-#include "dialogs/parts.hpp"
+#include "folium/ui/dialog_parts.hpp"
 #include "folium/ui/fill_sign/fill_sign.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fields.hpp"

@@ -321,13 +321,30 @@ TEST(Host, ProtectCommandClosesTheDialogAndWidthsFollowTheKind) {
 TEST(DialogRegistry, EveryBodyIsRegisteredOnceAndASecondRegistrationIsCaught) {
   const dialogs::DialogRegistry& registry = dialogs::dialog_registry();
   EXPECT_TRUE(registry.duplicates().empty());
-  for (DialogId kind :
-       {DialogId{"Revert"}, DialogId{"Recovery"}, DialogId{"About"}, DialogId{"Shortcuts"}, DialogId{"Preferences"},
-        DialogId{"Protect"}, DialogId{"Properties"}, DialogId{"NumberPages"}, DialogId{"PageBoxes"},
-        DialogId{"DuplicateField"}, DialogId{"CreateImages"}, DialogId{"Split"}, DialogId{"ReplacePages"},
-        DialogId{"Extract"}, DialogId{"RotatePages"}, DialogId{"CommentProps"}, DialogId{"FieldProps"},
-        DialogId{"BulkFieldProps"}, DialogId{"SummarizeComments"}, DialogId{"CreateStamp"},
-        DialogId{"JsConsole"}, DialogId{"DocumentJs"}, DialogId{"ActionWizard"}, DialogId{"Marks"}})
+  for (DialogId kind : {DialogId{"Revert"},
+                        DialogId{"Recovery"},
+                        DialogId{"About"},
+                        DialogId{"Shortcuts"},
+                        DialogId{"Preferences"},
+                        DialogId{"Protect"},
+                        DialogId{"Properties"},
+                        DialogId{"NumberPages"},
+                        DialogId{"PageBoxes"},
+                        DialogId{"DuplicateField"},
+                        DialogId{"CreateImages"},
+                        DialogId{"Split"},
+                        DialogId{"ReplacePages"},
+                        DialogId{"Extract"},
+                        DialogId{"RotatePages"},
+                        DialogId{"CommentProps"},
+                        DialogId{"FieldProps"},
+                        DialogId{"BulkFieldProps"},
+                        DialogId{"SummarizeComments"},
+                        DialogId{"CreateStamp"},
+                        DialogId{"JsConsole"},
+                        DialogId{"DocumentJs"},
+                        DialogId{"ActionWizard"},
+                        DialogId{"Marks"}})
     EXPECT_NE(registry.find(kind), nullptr) << Dialog{kind}.text();
 
   dialogs::DialogRegistry fresh;
@@ -368,7 +385,7 @@ TEST(DialogRegistry, EveryBoundKindIsBoundOnceByTheApplication) {
   EXPECT_EQ(bound, 15u);
   // The redaction dialogs keep the stand-in and bind what confirming does.
   for (DialogId kind : {DialogId{"RedactPages"}, DialogId{"RedactSearch"}, DialogId{"RedactApply"},
-                            DialogId{"RemoveHidden"}, DialogId{"Sanitize"}}) {
+                        DialogId{"RemoveHidden"}, DialogId{"Sanitize"}}) {
     const dialogs::DialogBinding* own = bindings.find(kind);
     ASSERT_NE(own, nullptr) << Dialog{kind}.text();
     EXPECT_TRUE(own->confirm && !own->body);

@@ -191,7 +191,8 @@ TEST(PageBoxesDialog, ReadsTheBoxesOnlyWhenTheDocumentChanges) {
   ASSERT_TRUE(rig.app->execute("page.boxes"));
   rig.settle();
   rig.settle();
-  auto& read = rig.DialogScreen::draft<folium_ui::pageboxes::BoxesDialog>(DialogId{"PageBoxes"})->read;
+  auto& read =
+      rig.DialogScreen::draft<folium_ui::pageboxes::BoxesDialog>(DialogId{"PageBoxes"})->read;
   EXPECT_EQ(read.reads, 1u) << "six frames, one read";
   // An edit made while the dialog is open is read.
   Edit::SetPageBox set;

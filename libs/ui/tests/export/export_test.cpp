@@ -156,11 +156,13 @@ TEST(OfficeExport, WritesWhereTheDialogPointsOrNothingWhenCancelled) {
 // ---- The Export dialog ----
 
 struct ExportDialog : Rig {
-  explicit ExportDialog(folium_ui::export_ui::ExportPage kind = folium_ui::export_ui::ExportPage::Image, int pages = 3) {
+  explicit ExportDialog(
+      folium_ui::export_ui::ExportPage kind = folium_ui::export_ui::ExportPage::Image,
+      int pages = 3) {
     open(numbered_pdf(pages), "Doc.pdf");
     command(kind == folium_ui::export_ui::ExportPage::Image  ? "export.image"
             : kind == folium_ui::export_ui::ExportPage::Text ? "export.text"
-                                   : "export.all_images");
+                                                             : "export.all_images");
   }
   bool is_open() const { return app->dialog && app->dialog->kind == DialogId{"Export"}; }
 };
@@ -236,7 +238,9 @@ TEST(ExportDialogRows, TheTextKindHasNoFormatRow) {
 }
 
 TEST(ExportDialogRows, ARangeWithoutAPageLeavesExportDisabled) {
-  for (folium_ui::export_ui::ExportPage kind : {folium_ui::export_ui::ExportPage::Image, folium_ui::export_ui::ExportPage::Text, folium_ui::export_ui::ExportPage::AllImages}) {
+  for (folium_ui::export_ui::ExportPage kind :
+       {folium_ui::export_ui::ExportPage::Image, folium_ui::export_ui::ExportPage::Text,
+        folium_ui::export_ui::ExportPage::AllImages}) {
     ExportDialog rig(kind, 2);
     rig.options().pages = {folium_ui::pageboxes::PageRange::Scope::Span, 5, 6};
     rig.settle();
@@ -401,7 +405,9 @@ TEST(ExportJob, ADocumentThatMayNotBeCopiedIsNotExported) {
   FOLIUM_REQUIRE_TOOL("qpdf");
   Rig rig;
   rig.open(folium_testing::qpdf_encrypt(numbered_pdf(1), "", "owner", {"--extract=n"}), "Doc.pdf");
-  for (folium_ui::export_ui::ExportPage kind : {folium_ui::export_ui::ExportPage::Image, folium_ui::export_ui::ExportPage::Text, folium_ui::export_ui::ExportPage::AllImages}) {
+  for (folium_ui::export_ui::ExportPage kind :
+       {folium_ui::export_ui::ExportPage::Image, folium_ui::export_ui::ExportPage::Text,
+        folium_ui::export_ui::ExportPage::AllImages}) {
     rig.app->notification.reset();
     folium_ui::export_of(*rig.app).start(kind);
     EXPECT_EQ(rig.note(), "The document's security settings don't allow exporting its content");

@@ -47,7 +47,9 @@ struct FillSignApp : ::testing::Test {
   std::optional<fsg::TypeBox>& type_box() { return folium_ui::fill_tools_of(*app, view().doc).type_box; }
   const folium_engine::Document& doc() { return *app->session.get(view().doc); }
   SigDraft* draft() { return &app->signing->sig_draft; }
-  bool pad_open() const { return app->dialog && app->dialog->kind == folium_ui::DialogId{"Signature"}; }
+  bool pad_open() const {
+    return app->dialog && app->dialog->kind == folium_ui::DialogId{"Signature"};
+  }
 };
 
 TEST_F(FillSignApp, CommandsChooseToolsAndOpenThePadForWhatIsMissing) {

@@ -64,7 +64,9 @@ struct Rig : folium_ui::testing::DialogScreen {
     forms_of(*app).drafts().open(name, 0);
     settle();
   }
-  bool shared_open() const { return app->dialog && app->dialog->kind == DialogId{"BulkFieldProps"}; }
+  bool shared_open() const {
+    return app->dialog && app->dialog->kind == DialogId{"BulkFieldProps"};
+  }
   std::vector<std::string> with_role(Role role) const {
     std::vector<std::string> out;
     for (const auto& n : last())

@@ -21,7 +21,7 @@
 #include "folium/engine/actions.hpp"
 #include "folium/engine/features.hpp"
 #include "folium/engine/jobs.hpp"
-#include "folium/ui/dialogs/forward.hpp"
+#include "folium/ui/forward.hpp"
 #include "folium/ui/atomic_write.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "loom/ui/gui/context.hpp"

@@ -18,7 +18,7 @@
 #include "folium/render/inspect/doc_info.hpp"
 #include "folium/ui/comments/prefs.hpp"
 #include "folium/ui/canvas/quick_tool.hpp"
-#include "folium/ui/dialogs/forward.hpp"
+#include "folium/ui/forward.hpp"
 #include "loom/ui/gui/context.hpp"
 
 namespace folium_ui::comment_props {

@@ -14,7 +14,6 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "folium/cos/bytes.hpp"
-#include "folium/ui/dialogs/forward.hpp"
 #include "folium/ui/forward.hpp"
 #include "folium/ui/look/theme.hpp"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "folium/ui/dialogs/forward.hpp"
+#include "folium/ui/forward.hpp"
 #include "loom/ui/gui/context.hpp"
 
 namespace folium_ui::comment_summary {

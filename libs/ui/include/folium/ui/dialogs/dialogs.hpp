@@ -2,13 +2,9 @@
 // The dialog host: every frame it draws the pending prompts (the open password, saving
 // before a close, a link a document wants to open, the update dialog, the permissions
 // password) and the one open dialog, each on a modal layer of its own, and then carries
-// out what the user decided there.
-//
-// A dialog body never changes a document itself: it writes its decision into the frame's
-// `DialogOutcome` as steps, each with its stage, and the host runs them by stage after
-// the modal.
+// out what the user decided there (the outcome and its steps: folium/ui/dialog_outcome.hpp).
 // The operations tests watch are reached through `Services`; a dialog's body, footer and
-// confirmation are found by its kind in the dialog registry (dialogs/registry.hpp), or in
+// confirmation are found by its id in the dialog registry (folium/ui/dialog_registry.hpp), or in
 // the application's bindings where its family object draws it.
 
 #include <cstdint>
@@ -24,14 +20,17 @@
 #include "folium/engine/protection.hpp"
 #include "folium/organize/view.hpp"
 #include "folium/render/inspect/doc_info.hpp"
-#include "folium/ui/app/state_names.hpp"
 #include "folium/ui/dialogs/create_images.hpp"
+#include "folium/ui/dialog.hpp"
 #include "folium/ui/dialog_drafts.hpp"
+#include "folium/ui/dialog_outcome.hpp"
+#include "folium/ui/dialog_parts.hpp"
 #include "folium/ui/dialogs/page_dialogs.hpp"
 #include "folium/ui/dialog_registry.hpp"
 #include "folium/ui/documents/closing.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/documents/recovery.hpp"
+#include "folium/ui/link_request.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "loom/ui/gui/context.hpp"
 
@@ -47,17 +46,6 @@ using SaveChoice = closing::CloseChoice;
 // What waits to close: one tab, every tab and then the window, or every tab.
 using CloseRequest = closing::PendingClose;
 
-// Who in a document asked to open an address.
-enum class LinkSource : std::uint8_t { Link = 0, Button = 1, Script = 2 };
-// "A link", "A button" or "A script" (English; translate when shown).
-std::string_view source_text(LinkSource source);
-
-// An address that passed the link checks and waits for the user's confirmation.
-struct LinkRequest {
-  std::string url;
-  LinkSource source = LinkSource::Link;
-};
-
 // The permissions-password prompt of an open document.
 using UnlockPrompt = closing::UnlockPrompt;
 
@@ -67,45 +55,6 @@ namespace dialogs {
 enum class PromptAction : std::uint8_t { Submit, Cancel, None };
 
 enum class RecoveryChoice : std::uint8_t { Recover, Discard };
-
-struct DialogOutcome;
-struct Services;
-
-// When a step of an outcome runs: while the dialog is still open (before the host decides
-// whether it closes; a step may keep it open or close it), as it closes (only when it
-// does), or after it closed and the outcome's command ran.
-enum class Stage : std::uint8_t { WhileOpen, OnClosing, AfterClose };
-
-struct Host;
-struct Column;
-
-// What a step is given: the host (its services, the open dialog and the drafts), the host's
-// operations, the frame's outcome and the dialog that was open when the frame began.
-struct StepContext {
-  Host& host;
-  Services& services;
-  DialogOutcome& outcome;
-  const std::optional<Dialog>& at_start;
-};
-using DialogStep = std::function<void(StepContext&)>;
-
-// What the open dialog's body decided in one frame: the dialog as it is now, whether it
-// closes, a command to run, and the steps the body chose, each with its stage. The host
-// runs the steps by stage and, within a stage, in the order they were given; what a step
-// carries out is the dialog's own (its family's), so the host names none of them.
-struct DialogOutcome {
-  Dialog dialog;
-  bool close = false;
-  std::optional<std::string> command;
-
-  struct Staged {
-    Stage stage;
-    DialogStep step;
-  };
-  std::vector<Staged> steps;
-
-  void then(Stage stage, DialogStep step) { steps.push_back({stage, std::move(step)}); }
-};
 
 // The operations the host hands work to that tests watch or replace. Each default either
 // does the real thing with what the application has today or tells the user the
@@ -145,33 +94,9 @@ struct Services {
   std::function<void(const std::optional<Dialog>& now)> dialog_changed;
 };
 
-// The host as a dialog's body and its steps reach it, without the application: the narrow
-// services, the host's operations, the slot of the one open dialog and the dialogs' drafts.
-// The composition root makes one over its own state; a test makes one over fakes.
-struct Host {
-  services::Services& services;
-  Services& operations;
-  std::optional<Dialog>& dialog;
-  DraftStore& drafts;
-  // The clock the recovery list reads, in whole seconds since 1970; none set reads 0.
-  std::function<std::int64_t()> now;
-  // The edits the open dialog's drafts hold (Document Properties' changes); none set means
-  // no changes.
-  std::function<std::vector<folium_engine::Edit>()> draft_changes;
-  // What the application's family objects draw and do themselves, bound by each of them;
-  // none draws every bound dialog as the stand-in.
-  const DialogBindings* bound = nullptr;
-
-  // The kind's draft when it holds one of type T.
-  template <class T>
-  T* draft(DialogId kind) {
-    return drafts.get<T>(kind);
-  }
-};
-
 // The host's own slots in the application: the link waiting for its prompt and the
 // last one handed on, the services, the clock, and the store of the dialogs' drafts (each
-// draft's type belongs to the family of its dialog; dialogs/drafts.hpp).
+// draft's type belongs to the family of its dialog; folium/ui/dialog_drafts.hpp).
 struct HostState {
   std::optional<LinkRequest> link_request;
   // The address last handed to the window system to open.
@@ -208,6 +133,10 @@ float content_width(Dialog dialog);
 // Alt+D and Alt+N don't save. The key is consumed; nothing when none was pressed.
 std::optional<SaveChoice> close_flow_keys(loom_ui::gui::Context& ctx);
 
+// The footer of Properties, About, Shortcuts, Split, NumberPages, PageBoxes and Recovery;
+// returns the y below it.
+float dialog_footer(loom_ui::gui::Ui& ui, float y, Host& host, DialogOutcome& outcome);
+
 // ---- Prompts ----
 // The masked password prompt: a title, a message, the field over `buffer` and the
 // optional error line (English; translated here). `topmost` decides whether the field
@@ -219,16 +148,7 @@ PromptAction password_modal(loom_ui::gui::Context& ctx, std::string_view id, std
 // "…" and its last 20. A byte that does not start a valid UTF-8 sequence counts as one
 // character and is shown as U+FFFD.
 std::string shortened_name(std::string_view name);
-// The text of a recovery copy's age at `now`.
-std::string age_text(std::int64_t now, std::int64_t saved);
 
-// ---- Shared pieces of the bodies ----
-// The footer of Properties, About, Shortcuts, Split, NumberPages, PageBoxes and Recovery;
-// returns the y below it.
-float dialog_footer(loom_ui::gui::Ui& ui, float y, Host& host, DialogOutcome& outcome);
-// One label and value row of the Properties grid; an empty value shows "—".
-float property_row(loom_ui::gui::Ui& ui, float y, float value_x, theme::Color label_color,
-                   theme::Color dash_color, std::string_view label, std::string value);
 // ---- Document Properties ----
 // The edits the Properties drafts hold: each information text whose trimmed form
 // differs from the document's, carrying the text as typed, then one initial-view edit

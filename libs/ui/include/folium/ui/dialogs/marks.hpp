@@ -11,7 +11,7 @@
 #include "folium/cos/bytes.hpp"
 #include "folium/edit/marks.hpp"
 #include "folium/engine/edit.hpp"
-#include "folium/ui/app/state_names.hpp"
+#include "folium/ui/dialog.hpp"
 #include "folium/ui/dialog_drafts.hpp"
 #include "folium/ui/dialogs/page_boxes.hpp"
 

@@ -11,6 +11,7 @@
 
 #include "folium/engine/edit.hpp"
 #include "folium/organize/boxes.hpp"
+#include "folium/ui/page_range.hpp"
 #include "folium/ui/look/display_prefs.hpp"
 
 namespace folium_engine {
@@ -18,18 +19,6 @@ struct Document;
 }
 
 namespace folium_ui::pageboxes {
-
-// Which pages: all of them, the current page, or a span of 1-based pages.
-struct PageRange {
-  enum class Scope : std::uint8_t { All, Current, Span };
-  Scope scope = Scope::All;
-  std::uint64_t from = 1;
-  std::uint64_t to = 1;
-  // The 0-based pages it selects of `count`, ascending, with `current` the view's current
-  // page; empty when none.
-  std::vector<std::size_t> pages(std::size_t current, std::size_t count) const;
-  friend bool operator==(const PageRange&, const PageRange&) = default;
-};
 
 // The box kinds in the draft's numbering: 0 MediaBox, 1 CropBox, 2 BleedBox, 3 TrimBox,
 // 4 ArtBox.

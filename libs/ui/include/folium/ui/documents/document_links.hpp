@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/link_request.hpp"
 #include "folium/ui/documents/closing.hpp"
 
 namespace folium_ui {

@@ -20,7 +20,6 @@
 #include "folium/engine/jobs.hpp"
 #include "folium/engine/ocr.hpp"
 #include "folium/ui/actions/actions_ui.hpp"
-#include "folium/ui/dialogs/forward.hpp"
 #include "folium/ui/forward.hpp"
 #include "folium/ui/i18n/languages.hpp"
 

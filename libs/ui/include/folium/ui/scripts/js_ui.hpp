@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "folium/ui/dialogs/forward.hpp"
+#include "folium/ui/forward.hpp"
 #include "loom/ui/gui/context.hpp"
 
 namespace folium_ui::js_ui {
