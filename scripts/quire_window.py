@@ -62,6 +62,12 @@ def check(condition, what):
     return condition
 
 
+def tool_is(q, tool, what):
+    """A failed check unless the quick tool in front is `tool`: `what` says what chose it."""
+    state = q.call("ui.state")
+    return check(state["quick_tool"] == tool, f"{what} ({state['quick_tool']})")
+
+
 def run_command(q, command, what=None):
     """Runs `command` through the control channel; a failed check unless it ran."""
     ran = q.call("ui.command", {"id": command})

@@ -49,8 +49,7 @@ def edit_pictures(q, window, out_dir):
     if not page:
         return
     qw.run_command(q, "edit.edit_text")
-    state = q.call("ui.state")
-    check(state["quick_tool"] == "edit-text", f"\"edit.edit_text\" chooses Edit text & images ({state['quick_tool']})")
+    qw.tool_is(q, "edit-text", "\"edit.edit_text\" chooses Edit text & images")
     sx, sy = qw.page_mapper(page)
     x = qw.focused(window)
     red = (sx(175), sy(650))

@@ -69,8 +69,7 @@ def edit_line(q, window, out_dir):
         return
     shutil.copy(window.path("lines.pdf"), window.path("original.pdf"))
     qw.run_command(q, "edit.edit_text")
-    state = q.call("ui.state")
-    check(state["quick_tool"] == "edit-text", f"\"edit.edit_text\" chooses Edit text & images ({state['quick_tool']})")
+    qw.tool_is(q, "edit-text", "\"edit.edit_text\" chooses Edit text & images")
     sx, sy = qw.page_mapper(page)
     x = qw.focused(window)
     qw.xdotool("mousemove", "--window", x, str(sx(150)), str(sy(608)))
