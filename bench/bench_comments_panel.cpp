@@ -6,7 +6,7 @@
 #include <ctime>
 
 #include "bench_peers.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/comments/panel.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/look/fonts.hpp"

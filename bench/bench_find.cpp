@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/render/text/search.hpp"
 #include "folium/ui/documents/opening.hpp"
 

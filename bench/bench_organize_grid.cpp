@@ -14,9 +14,11 @@
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/look/theme.hpp"
+#include "folium/ui/app/family_entries.hpp"
 #include "folium/ui/pages/organize.hpp"
+#include "folium/ui/pages/page_operations.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "loom/ui/gui/harness.hpp"
 
@@ -49,8 +51,8 @@ struct Grid {
       view.thumbs_wanted.clear();
       const auto* doc = app->session.get(view.doc);
       const double t0 = cpu_seconds();
-      organize_area(doc, view, folium_ui::page_range_of(*app, view.doc), doc->info, true, true,
-                    ui, ui.rect());
+      auto& pages = folium_ui::pages_of(*app).tabs()[view.doc];
+      organize_area(doc, view, pages.grid, pages.range, doc->info, true, true, ui, ui.rect());
       spent = cpu_seconds() - t0;
     });
     return spent;
@@ -74,7 +76,7 @@ void BM_ScrollingAtTheLargestScale(benchmark::State& state) {
     g.frame();
     std::size_t most = 0;
     for (int step = 0; step < 400; ++step) {
-      view.grid_scroll += 250;
+      folium_ui::pages_of(*g.app).tabs()[view.doc].grid.grid_scroll += 250;
       g.frame();
       std::size_t wanted = 0;
       for (const auto& r : view.requests)

@@ -21,7 +21,7 @@
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/render/raster/request.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/canvas/render.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/look/fonts.hpp"

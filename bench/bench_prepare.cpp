@@ -9,7 +9,7 @@
 
 #include "bench_peers.hpp"
 #include "folium/engine/edit.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/canvas/document_area.hpp"
 #include "folium/ui/canvas/routing.hpp"
 #include "folium/ui/documents/opening.hpp"

@@ -23,7 +23,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app/preferences.hpp"
 #include "folium/ui/app/services.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/canvas/quick_tool.hpp"
 #include "folium/ui/documents/pick_request.hpp"
 

@@ -16,7 +16,7 @@
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/opener.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "gl_rig.hpp"
 #include "folium/ui/canvas/tools.hpp"
 

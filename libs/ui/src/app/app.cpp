@@ -57,7 +57,7 @@
 #include "folium/render/reading/reading_colors.hpp"
 #include "folium/ui/app/frame.hpp"
 #include "folium/ui/app/records.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/canvas/wheel.hpp"
 #include "folium/ui/control/channel.hpp"
 #include "folium/ui/control/frames.hpp"

@@ -20,6 +20,7 @@ class AreaHost final : public canvas::AreaHost {
   widgets::Clipboard clipboard() const override;
   bool search_panel_shown() const override;
   const comments::CommentPrefs* comment_prefs() const override;
+  comments::CommentView* comment_tools(folium_engine::DocId doc) const override;
 
  private:
   FoliumApp& app_;

@@ -20,7 +20,7 @@
 #include "folium/ui/app/signing.hpp"
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/canvas/context_menu.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/canvas/floating.hpp"
 #include "folium/ui/canvas/keys.hpp"
 #include "folium/ui/canvas/link_actions.hpp"
@@ -74,7 +74,8 @@ void install_bands(FoliumApp& app, canvas::AreaStages& stages) {
       [&app](AreaFrame& f) { return canvas::notices(app, f.view, *f.doc, f.region); });
   stages.instead_of_pages.push_back([&app](AreaFrame& f) {
     if (!f.view.organize_grid) return false;
-    canvas::organize_area(f.doc, f.view, page_range_of(app, f.view.doc), f.doc->info,
+    auto& pages = pages_of(app).tabs()[f.view.doc];
+    canvas::organize_area(f.doc, f.view, pages.grid, pages.range, f.doc->info,
                           f.permissions.organise, f.free, f.region, f.area);
     return true;
   });
@@ -478,6 +479,10 @@ widgets::Clipboard AreaHost::clipboard() const {
 bool AreaHost::search_panel_shown() const { return dock_of(app_).state().right == RightPanel::Search; }
 
 const comments::CommentPrefs* AreaHost::comment_prefs() const { return &comment_prefs_of(app_); }
+
+comments::CommentView* AreaHost::comment_tools(folium_engine::DocId doc) const {
+  return &comment_tools_of(app_, doc);
+}
 
 void canvas::selection_action(FoliumApp& app, DocView& view, const folium_engine::Document& doc,
                               SelectionAction action) {

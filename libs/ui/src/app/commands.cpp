@@ -5,7 +5,7 @@
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/modes.hpp"
 #include "folium/ui/app/tab.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/command_registry.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"

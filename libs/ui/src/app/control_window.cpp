@@ -7,7 +7,8 @@
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/options.hpp"
 #include "folium/ui/app/tab.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/comments/state.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/canvas/routing.hpp"
 #include "folium/ui/chrome/menus.hpp"
 #include "folium/ui/combine/workspace.hpp"
@@ -41,10 +42,13 @@ std::string control_fit_name(const std::optional<canvas::Fit>& fit) {
 }
 
 
-control::ViewFacts control_view_facts(const canvas::DocView& view) {
+// What the control channel reports of a tab's view, with the comment composer from the
+// comments family's record of the tab.
+control::ViewFacts control_view_facts(const canvas::DocView& view,
+                                      const comments::CommentView* comment_tools) {
   control::ViewFacts out;
   out.auto_scrolling = view.autoscrolling;
-  out.comment_composer_open = view.composer.has_value();
+  out.comment_composer_open = comment_tools != nullptr && comment_tools->composer.has_value();
   out.doc = view.doc.value;
   out.find_open = view.find.has_value();
   out.fit = control_fit_name(view.fit);
@@ -110,7 +114,10 @@ control::WindowFacts ControlWindow::facts() const {
   const FoliumApp& app = app_;
   control::WindowFacts out;
   out.active_tab = app.active_document();
-  if (out.active_tab) out.active = control_view_facts(app.tabs[*out.active_tab]->view);
+  if (out.active_tab) {
+    const canvas::DocView& view = app.tabs[*out.active_tab]->view;
+    out.active = control_view_facts(view, comment_tools_of(app_).find(view.doc));
+  }
   out.close_prompt = closing_of(app).pending_close.has_value();
   out.combine = control_combine_facts(*app.combine);
   out.default_mode = std::string(app.prefs.default_mode.name());

@@ -14,7 +14,7 @@
 #include "folium/ui/pages/page_operations.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/documents/closing.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/updates/updates.hpp"

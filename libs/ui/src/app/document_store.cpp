@@ -14,7 +14,7 @@
 #include "folium/ui/app/records.hpp"
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/panels/panels.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/documents/closing_flow.hpp"
 #include "folium/ui/documents/document_links.hpp"

@@ -10,12 +10,13 @@
 #include "folium/cos/utf8.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/comments/state.hpp"
 #include "folium/ui/app/services.hpp"
 #include "folium/ui/fill_sign/tool.hpp"
 #include "folium/ui/app/tab.hpp"
 #include "folium/engine/edit_effects.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/annot/annot.hpp"
 #include "folium/ui/scripts/script_console.hpp"
 #include "folium/ui/canvas/quick_bar.hpp"
@@ -90,7 +91,7 @@ std::string code_point(char32_t c) {
 // After a new comment: select the newest one on its page (not a reply) and bring it into
 // sight; a new empty highlight opens its text entry. Freehand strokes with the drawing tool
 // select nothing, so the next stroke can follow.
-void select_new_comment(canvas::DocView& view,
+void select_new_comment(canvas::DocView& view, comments::CommentView& tools,
                         const std::vector<folium_render::inspect::Annotation>& annotations,
                         const folium_annot::NewAnnotation& added,
                         const std::optional<std::string>& comment_tool) {
@@ -101,7 +102,7 @@ void select_new_comment(canvas::DocView& view,
   std::optional<std::uint64_t> newest;
   for (const auto& a : annotations)
     if (a.page == added.page && !a.in_reply_to && (!newest || a.index > *newest)) newest = a.index;
-  view.reveal_selection = true;
+  tools.reveal_selection = true;
   if (!newest) {
     view.selected_comment.reset();
     return;
@@ -110,8 +111,8 @@ void select_new_comment(canvas::DocView& view,
   const auto* markup = added.shape.get<folium_annot::Shape::TextMarkup>();
   const bool highlight = markup && markup->kind == folium_annot::MarkupKind::Highlight;
   if (highlight && added.contents.empty() &&
-      (!view.comment_entry || view.comment_entry->text.empty()))
-    view.comment_entry = canvas::DocView::CommentEntry{added.page, *newest, {}};
+      (!tools.comment_entry || tools.comment_entry->text.empty()))
+    tools.comment_entry = comments::CommentEntry{added.page, *newest, {}};
 }
 
 }  // namespace
@@ -148,7 +149,7 @@ bool FoliumApp::apply_edit(folium_engine::Edit edit, Refusal refusal) {
   canvas::DocView& view = tabs[*tab]->view;
   const std::uint64_t pages = doc->info.pages.size();
 
-  drag_preview::after_edit(view.signature_drag, edit, doc->generation);
+  drag_preview::after_edit(fill_tools_of(*this, id).signature_drag, edit, doc->generation);
 
   // What the view follows comes from the edit's traits.
   const folium_engine::EditEffects effects = folium_engine::effects_of(edit, pages);
@@ -176,8 +177,8 @@ bool FoliumApp::apply_edit(folium_engine::Edit edit, Refusal refusal) {
   if (effects.placed_pages) view.selected_pages = *effects.placed_pages;
   using folium_engine::CommentChange;
   if (effects.comments == CommentChange::Added && effects.added_comment) {
-    select_new_comment(view, doc->info.annotations, *effects.added_comment,
-                       tools_of(*this).comment_tool);
+    select_new_comment(view, comment_tools_of(*this, id), doc->info.annotations,
+                       *effects.added_comment, tools_of(*this).comment_tool);
   } else if (effects.comments == CommentChange::Removed) {
     view.selected_comment.reset();
   }

@@ -12,7 +12,7 @@
 #include "folium/ui/app/tab.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/app/records.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/panels/dock.hpp"
 #include "folium/ui/panels/docking.hpp"
 #include "folium/ui/fiscal/viewer.hpp"

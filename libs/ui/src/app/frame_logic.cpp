@@ -17,7 +17,7 @@
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/control/channel.hpp"
 #include "folium/ui/documents/closing.hpp"
 #include "folium/ui/documents/opening.hpp"

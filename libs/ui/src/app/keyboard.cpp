@@ -16,7 +16,7 @@
 #include "folium/ui/canvas/keys.hpp"
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/closing_flow.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/documents/closing.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/updates/updates.hpp"

@@ -3,7 +3,7 @@
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/app/modes.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/canvas/routing.hpp"
 #include "folium/ui/panels/docking.hpp"
 #include "folium/ui/panels/dock.hpp"

@@ -8,6 +8,7 @@
 #include "folium/engine/catalog.hpp"
 #include "ascii_text.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/comments/state.hpp"
 #include "folium/ui/app/signing.hpp"
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/forms/prepare_app.hpp"
@@ -16,7 +17,7 @@
 #include "folium/ui/panels/docking.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/app/records.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/comments/custom_stamps.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/number_text.hpp"
@@ -445,7 +446,7 @@ const AppOption kAppOptions[] = {
 
 // ---- The active tab's view ----
 
-Result set_page(canvas::DocView& view, std::string_view value) {
+Result set_page(FoliumApp&, canvas::DocView& view, std::string_view value) {
   const auto n = number_text::parse_u64(value);
   if (!n) return fail(n.error());
   view.go_to_page(*n == 0 ? 0 : *n - 1);
@@ -453,7 +454,7 @@ Result set_page(canvas::DocView& view, std::string_view value) {
   return {};
 }
 
-Result set_zoom(canvas::DocView& view, std::string_view value) {
+Result set_zoom(FoliumApp&, canvas::DocView& view, std::string_view value) {
   const auto n = number_text::parse_f32(strip_percent(value));
   if (!n) return fail(n.error());
   // A zoom that is no positive number would leave the view without a scale.
@@ -462,14 +463,14 @@ Result set_zoom(canvas::DocView& view, std::string_view value) {
   return {};
 }
 
-Result set_find(canvas::DocView& view, std::string_view value) {
+Result set_find(FoliumApp&, canvas::DocView& view, std::string_view value) {
   view.open_find(false);
   view.find->query = std::string(value);
   view.rerun_find();
   return {};
 }
 
-Result set_layout(canvas::DocView& view, std::string_view value) {
+Result set_layout(FoliumApp&, canvas::DocView& view, std::string_view value) {
   auto token = canvas::parse_display_token(value);
   if (!token) return fail("layout must be single, continuous, two-up or two-page");
   view.layout = token->first ? canvas::PageLayout::TwoUp : canvas::PageLayout::Single;
@@ -478,7 +479,7 @@ Result set_layout(canvas::DocView& view, std::string_view value) {
   return {};
 }
 
-Result set_continuous(canvas::DocView& view, std::string_view value) {
+Result set_continuous(FoliumApp&, canvas::DocView& view, std::string_view value) {
   auto on = on_off(value);
   if (!on) return fail("continuous must be on or off");
   if (view.continuous != *on) view.scroll_target = view.page;
@@ -486,7 +487,7 @@ Result set_continuous(canvas::DocView& view, std::string_view value) {
   return {};
 }
 
-Result set_cover(canvas::DocView& view, std::string_view value) {
+Result set_cover(FoliumApp&, canvas::DocView& view, std::string_view value) {
   auto on = on_off(value);
   if (!on) return fail("cover must be on or off");
   if (*on && view.layout != canvas::PageLayout::TwoUp)
@@ -496,58 +497,59 @@ Result set_cover(canvas::DocView& view, std::string_view value) {
   return {};
 }
 
-Result set_rotate(canvas::DocView& view, std::string_view value) {
+Result set_rotate(FoliumApp&, canvas::DocView& view, std::string_view value) {
   const auto n = number_text::parse_u64(value);
   if (!n || *n > 65535 || *n % 90 != 0) return fail("rotate: 0, 90, 180 or 270");
   view.view_rotation = static_cast<std::uint16_t>(*n % 360);
   return {};
 }
 
-Result set_fields(canvas::DocView& view, std::string_view value) {
+Result set_fields(FoliumApp&, canvas::DocView& view, std::string_view value) {
   view.highlight_fields = value != "off";
   return {};
 }
 
-Result set_notice(canvas::DocView& view, std::string_view value) {
+Result set_notice(FoliumApp&, canvas::DocView& view, std::string_view value) {
   view.notice_dismissed = value == "off";
   return {};
 }
 
-Result set_organize(canvas::DocView& view, std::string_view value) {
+Result set_organize(FoliumApp&, canvas::DocView& view, std::string_view value) {
   view.organize_grid = value != "off";
   return {};
 }
 
-Result set_grid_zoom(canvas::DocView& view, std::string_view value) {
+Result set_grid_zoom(FoliumApp&, canvas::DocView& view, std::string_view value) {
   auto n = bounded_percent(value, 50, 300, "grid-zoom must be between 50 and 300");
   if (!n) return fail(n.error());
   view.grid_zoom = *n / 100.0f;
   return {};
 }
 
-Result set_select(canvas::DocView& view, std::string_view value) {
+Result set_select(FoliumApp&, canvas::DocView& view, std::string_view value) {
   const auto pages = page_selection_ui::parse(value, view.page_count);
   if (!pages) return fail(pages.error().message());
   view.select_pages(*pages);
   return {};
 }
 
-Result set_comment(canvas::DocView& view, std::string_view value) {
+Result set_comment(FoliumApp& app, canvas::DocView& view, std::string_view value) {
   const auto colon = value.find(':');
   if (colon == std::string_view::npos) return fail("comment: PAGE:INDEX");
   const auto page = number_text::parse_u64(ascii::trim(value.substr(0, colon)));
   const auto index = number_text::parse_u64(ascii::trim(value.substr(colon + 1)));
   if (!page || !index) return fail("comment: PAGE:INDEX");
-  view.shown_comment = std::pair{*page == 0 ? 0 : *page - 1, *index == 0 ? 0 : *index - 1};
+  comments::CommentView& tools = comment_tools_of(app, view.doc);
+  tools.shown_comment = std::pair{*page == 0 ? 0 : *page - 1, *index == 0 ? 0 : *index - 1};
   // The comment named is the selected one, and the Comments tab brings its card into sight.
-  view.selected_comment = view.shown_comment;
-  view.reveal_selection = true;
+  view.selected_comment = tools.shown_comment;
+  tools.reveal_selection = true;
   return {};
 }
 
 struct ViewOption {
   std::string_view name;
-  Result (*set)(canvas::DocView&, std::string_view);
+  Result (*set)(FoliumApp&, canvas::DocView&, std::string_view);
 };
 const ViewOption kViewOptions[] = {
     {"page", set_page},
@@ -575,7 +577,7 @@ std::expected<void, std::string> options::set_option(FoliumApp& app, std::string
     if (option.name == name) {
       canvas::DocView* view = active_view(app);
       if (view == nullptr) return fail("`" + std::string(name) + "` needs an open document");
-      return option.set(*view, value);
+      return option.set(app, *view, value);
     }
   return fail("unknown option " + std::string(name));
 }

@@ -8,7 +8,7 @@
 #include "folium/ui/app/records.hpp"
 #include "folium/ui/app/signing.hpp"
 #include "folium/ui/app/tab.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/comments/comment_props.hpp"
 #include "folium/ui/comments/custom_stamps.hpp"
 #include "folium/ui/comments/state.hpp"

@@ -7,13 +7,14 @@
 #include "folium/ui/app/family_entries.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/comments/state.hpp"
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/saving.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/pages/page_operations.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/app/frame.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/edit_text/edit_view.hpp"
 #include "folium/ui/forms/forms_ui.hpp"
@@ -65,7 +66,8 @@ bool FoliumApp::apply_queued_edit(std::size_t tab) {
   canvas::DocView& view = tabs[tab]->view;
   if (!view.queued_edit) return true;
   folium_engine::Edit edit = std::move(*std::exchange(view.queued_edit, std::nullopt));
-  const std::optional<std::uint64_t> select_page = std::exchange(view.select_new_comment, {});
+  const std::optional<std::uint64_t> select_page =
+      std::exchange(comment_tools_of(*this, view.doc).select_new_comment, {});
   std::optional<forms_ui::Focus> saved = std::exchange(form_view_of(*this, view.doc).committed, {});
   const auto* fill = edit.get_if<folium_engine::Edit::SetFieldValue>();
   const bool own_fill = fill != nullptr && saved && fill->name == saved->name;
@@ -99,7 +101,7 @@ bool FoliumApp::apply_queued_edit(std::size_t tab) {
       after.selected_comment = std::pair<std::uint64_t, std::uint64_t>{*select_page, *newest};
     else
       after.selected_comment.reset();
-    after.reveal_selection = true;
+    comment_tools_of(*this, id).reveal_selection = true;
     tools_of(*this).active_page_tool = PageTool::None;
   }
   return true;

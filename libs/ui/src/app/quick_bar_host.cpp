@@ -12,7 +12,7 @@
 #include "folium/ui/app/records.hpp"
 #include "folium/ui/app/signing.hpp"
 #include "folium/ui/app/tab.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/canvas/quick_bar.hpp"
 #include "folium/ui/canvas/text.hpp"
 #include "folium/ui/comments/quick_controls.hpp"

@@ -10,7 +10,7 @@
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/services.hpp"
 #include "folium/ui/app/tab.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/canvas/link_actions.hpp"
 #include "folium/ui/documents/document_links.hpp"
 #include "folium/ui/documents/file_watch.hpp"

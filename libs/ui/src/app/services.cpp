@@ -18,7 +18,7 @@
 #include "folium/ui/app/modes.hpp"
 #include "folium/ui/app/records.hpp"
 #include "folium/ui/app/tab.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/canvas/quick_bar.hpp"
 #include "folium/sign/x509.hpp"
 #include "folium/ui/documents/closing.hpp"

@@ -13,7 +13,7 @@
 #include "folium/render/raster/request.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/services.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/canvas/render.hpp"
 #include "folium/ui/canvas/render_ports.hpp"
 #include "loom/ui/gui/context.hpp"

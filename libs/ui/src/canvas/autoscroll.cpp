@@ -5,7 +5,7 @@
 #include "folium/ui/canvas/document_area.hpp"
 #include "folium/ui/canvas/wheel.hpp"
 #include "loom/ui/gui/cursor_images.hpp"
-#include "canvas/pointer.hpp"
+#include "folium/ui/page_pointer.hpp"
 
 namespace folium_ui {
 

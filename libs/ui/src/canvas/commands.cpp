@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "folium/ui/command_registry.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/canvas/fit_visible.hpp"
 #include "folium/ui/canvas/quick_tool.hpp"
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/look/widgets.hpp"
 #include "look/gui_names.hpp"

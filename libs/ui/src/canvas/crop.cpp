@@ -5,9 +5,9 @@
 #include <optional>
 #include <utility>
 
-#include "canvas/pointer.hpp"
+#include "folium/ui/page_pointer.hpp"
 #include "folium/engine/edit.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "loom/ui/gui/cursor_images.hpp"
 
 namespace folium_ui::canvas::crop {

@@ -14,7 +14,7 @@
 #include "folium/engine/document.hpp"
 #include "folium/ui/app/services.hpp"
 #include "folium/ui/canvas/autoscroll.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/canvas/render.hpp"
 #include "folium/ui/canvas/wheel.hpp"
 #include "folium/ui/i18n/translate.hpp"

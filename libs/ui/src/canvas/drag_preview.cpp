@@ -1,5 +1,5 @@
 #include "folium/engine/edit.hpp"
-#include "folium/ui/canvas/drag_preview.hpp"
+#include "folium/ui/drag_preview.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include "folium/engine/document.hpp"
 #include "folium/engine/signature_preview.hpp"
 #include "folium/render/raster/render_pool.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/canvas/routing.hpp"
 #include "folium/ui/comments/geometry.hpp"
 #include "loom/ui/gui/context.hpp"
@@ -171,10 +171,12 @@ bool take_background(Cache& cache, loom_ui::gui::Textures& textures) {
 
 void page_step(loom_ui::gui::Ui& ui, const canvas::RouteInput& in, const canvas::PageTurn& turn,
                const comments::PageCx& cx, canvas::DocView& view) {
-  if (in.document == nullptr || in.pages == nullptr || in.annotations == nullptr) return;
+  if (in.document == nullptr || in.pages == nullptr || in.annotations == nullptr ||
+      in.fill_tools == nullptr)
+    return;
   using K = canvas::QuickTool::Kind;
   const bool tool_fits = in.tool.is(K::Select) || in.tool.is(K::FillSign);
-  Cache& cache = view.signature_drag;
+  Cache& cache = in.fill_tools->signature_drag;
   // 1-2: the stamp wanted, and its preview made once.
   rebuild(cache, wanted_key(tool_fits, in.comments_hidden, view.selected_comment, in.document->generation),
           *in.document, *in.annotations, *in.pages);

@@ -8,7 +8,7 @@
 
 #include "folium/render/text/search.hpp"
 #include "folium/render/text/page_text.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/i18n/translate.hpp"
 
 namespace folium_ui::canvas {

@@ -10,8 +10,8 @@
 #include "folium/render/raster/renderer.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/render/raster/request.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
-#include "folium/ui/canvas/view.hpp"
+#include "folium/ui/doc_view.hpp"
+#include "folium/ui/page_view.hpp"
 
 namespace folium_ui::canvas {
 

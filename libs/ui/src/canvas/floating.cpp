@@ -4,6 +4,7 @@
 #include "folium/engine/edit.hpp"
 #include "folium/ui/look/line_edit.hpp"
 #include "folium/ui/canvas/floating.hpp"
+#include "folium/ui/canvas/find.hpp"
 
 #include <algorithm>
 
@@ -11,7 +12,7 @@
 #include "folium/ui/app/services.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/canvas/text.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/widgets.hpp"
@@ -54,13 +55,10 @@ void selection_action(const AreaHost& host, services::Documents& documents, DocV
   view.text_selection.reset();
   switch (action) {
     case SelectionAction::AddComment:
-      view.composer =
-          Composer{Composer::Kind::Note, page, composer_anchor(quads->second.back()), {}};
-      break;
     case SelectionAction::ReplaceText:
-      view.composer =
-          Composer{Composer::Kind::Replace, page, composer_anchor(quads->second.back()), {}};
-      view.replace_quads = std::move(quads->second);
+      if (comments::CommentView* tools = host.comment_tools(view.doc))
+        comments::compose_on_selection(*tools, page, std::move(quads->second),
+                                       action == SelectionAction::ReplaceText);
       break;
     case SelectionAction::Highlight:
       view.queued_edit = folium_engine::Edit{folium_engine::Edit::AddAnnotation{

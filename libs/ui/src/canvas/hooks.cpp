@@ -2,7 +2,7 @@
 
 #include "folium/engine/session.hpp"
 #include "folium/ui/app/services.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/canvas/floating.hpp"
 #include "folium/ui/panels/panels.hpp"
 

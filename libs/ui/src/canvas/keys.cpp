@@ -5,7 +5,7 @@
 
 #include "folium/ui/app/services.hpp"
 #include "folium/ui/canvas/document_area.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/canvas/keys.hpp"
 #include "loom/ui/gui/context.hpp"
 #include "look/gui_names.hpp"

@@ -9,7 +9,7 @@
 #include "folium/engine/document.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/app/services.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/canvas/tips.hpp"
 #include "folium/ui/link_request.hpp"
 

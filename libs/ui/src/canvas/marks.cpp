@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "canvas/pointer.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/page_pointer.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "loom/ui/gui/cursor_images.hpp"
 
 namespace folium_ui::canvas {

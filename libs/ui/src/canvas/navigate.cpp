@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "ascii_text.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 
 namespace folium_ui::canvas {
 

@@ -10,7 +10,7 @@
 #include "folium/engine/document.hpp"
 #include "folium/ui/app/services.hpp"
 #include "folium/ui/look/theme.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/i18n/translate.hpp"

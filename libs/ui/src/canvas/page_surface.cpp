@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/canvas/document_area.hpp"
 #include "folium/ui/canvas/render.hpp"
 #include "folium/ui/canvas/tiles.hpp"

@@ -14,7 +14,7 @@
 #include <tuple>
 #include "folium/engine/session.hpp"
 #include "folium/render/raster/request.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/canvas/render_ports.hpp"
 
 namespace folium_ui::canvas {

@@ -4,8 +4,8 @@
 #include <array>
 
 #include "folium/ui/canvas/crop.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
-#include "folium/ui/canvas/drag_preview.hpp"
+#include "folium/ui/doc_view.hpp"
+#include "folium/ui/drag_preview.hpp"
 #include "folium/ui/canvas/marks.hpp"
 #include "folium/ui/canvas/stamps.hpp"
 #include "folium/ui/canvas/text.hpp"
@@ -147,7 +147,8 @@ UseFlags route_page(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& 
   if (in.tool.is(QuickTool::Kind::Hand)) return used;
   const comments::PageCx cx{in.tool,           turn.page,        turn.xform,
                             in.pages,          in.comment_prefs, in.permissions.may_annotate,
-                            in.comments_hidden, in.annotations};
+                            in.comments_hidden, in.annotations,
+                            in.fill_tools ? &in.fill_tools->signature_drag : nullptr};
   // Preparing a form takes the pointer first; its boxes are painted over the page.
   std::optional<prepare::PageArgs> preparing;
   if (in.preparing && in.fields != nullptr && in.pages != nullptr && in.prepare_tools != nullptr) {

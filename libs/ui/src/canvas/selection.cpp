@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "folium/render/text/queries.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "loom/ui/gui/input.hpp"
 
 namespace folium_ui::canvas {

@@ -1,13 +1,13 @@
 // The stamp tools on the page: one click places one stamp.
 
 #include "folium/engine/edit.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/canvas/stamps.hpp"
 
 #include <algorithm>
 #include <array>
 
-#include "canvas/pointer.hpp"
+#include "folium/ui/page_pointer.hpp"
 #include "loom/ui/gui/cursor_images.hpp"
 
 namespace folium_ui::canvas::stamps {

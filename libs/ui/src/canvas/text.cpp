@@ -8,8 +8,8 @@
 
 #include "folium/render/text/queries.hpp"
 #include "folium/ui/canvas/marks.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
-#include "canvas/pointer.hpp"
+#include "folium/ui/doc_view.hpp"
+#include "folium/ui/page_pointer.hpp"
 #include "loom/ui/gui/cursor_images.hpp"
 #include "loom/ui/gui/window_metrics.hpp"
 
@@ -357,11 +357,8 @@ void TextPass::hand_over(const comments::PageCx& cx, const UseFlags& used) {
           folium_engine::Edit{folium_engine::Edit::AddAnnotation{markup_comment(
               cx.page, *quads, *kind, cx.prefs, tool_info(cx.tool.comment).command)}};
   } else if (in.tool.is_comment(CommentTool::Replace) && in.permissions.may_annotate) {
-    if (auto quads = take()) {
-      const auto anchor = quads->empty() ? std::pair{0.0, 0.0} : composer_anchor(quads->back());
-      view.composer = Composer{Composer::Kind::Replace, page, anchor, {}};
-      view.replace_quads = std::move(*quads);
-    }
+    if (in.comment_tools != nullptr)
+      if (auto quads = take()) comments::compose_on_selection(*in.comment_tools, page, std::move(*quads), true);
   } else if (in.tool.is(QuickTool::Kind::Redact) && in.permissions.may_modify) {
     if (auto quads = take()) {
       PendingMarkup marks{page, {}};

@@ -9,10 +9,10 @@
 #include <variant>
 
 #include "folium/cos/utf8.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "loom/ui/gui/cursor_images.hpp"
-#include "canvas/pointer.hpp"
+#include "folium/ui/page_pointer.hpp"
 
 namespace folium_ui::canvas {
 

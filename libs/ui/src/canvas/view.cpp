@@ -1,14 +1,14 @@
 // The tab's view state: its life cycle over document changes, the zoom and display
 // operations, the page transform, and the placement of pages for one frame.
 
-#include "folium/ui/canvas/view.hpp"
+#include "folium/ui/page_view.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
-#include "canvas/pointer.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/page_pointer.hpp"
+#include "folium/ui/doc_view.hpp"
 
 namespace folium_ui::canvas {
 

@@ -6,7 +6,7 @@
 
 #include "folium/engine/session.hpp"
 #include "folium/ui/recent_file.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/i18n/command_labels.hpp"
 #include "folium/ui/chrome/family.hpp"
 #include "folium/ui/i18n/translate.hpp"

@@ -10,7 +10,7 @@
 
 #include "folium/ui/look/line_edit.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/chrome/chrome.hpp"
 #include "folium/ui/chrome/family.hpp"

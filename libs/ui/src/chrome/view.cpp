@@ -12,7 +12,7 @@
 #include "folium/cos/utf8.hpp"
 #include "folium/engine/commands.hpp"
 #include "folium/ui/look/theme.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/chrome/chrome.hpp"
 #include "folium/ui/i18n/command_labels.hpp"
 #include "folium/ui/chrome/family.hpp"

@@ -6,7 +6,7 @@
 #include "folium/ui/comments/attach.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/ui/comments/prefs.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/annot/annot.hpp"
 #include "folium/ui/comments/state.hpp"
 #include "folium/ui/comments/tools.hpp"

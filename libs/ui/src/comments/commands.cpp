@@ -6,7 +6,7 @@
 #include "folium/engine/edit.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/command_registry.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/comments/family.hpp"
 
 namespace folium_ui {

@@ -8,7 +8,7 @@
 
 #include "folium/cos/utf8.hpp"
 #include "folium/ui/comments/tools.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/i18n/bidi.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fonts.hpp"
@@ -256,22 +256,29 @@ ComposerOutcome composer_panel(Ui& ui, loom_ui::gui::Vec2 at, Composer& composer
   return out;
 }
 
+void compose_on_selection(CommentView& tools, std::uint64_t page, std::vector<canvas::Quad> quads,
+                          bool replace) {
+  const auto anchor = quads.empty() ? std::pair{0.0, 0.0} : canvas::composer_anchor(quads.back());
+  tools.composer = Composer{replace ? Composer::Kind::Replace : Composer::Kind::Note, page, anchor, {}};
+  if (replace) tools.replace_quads = std::move(quads);
+}
+
 void show_composer(Context& ctx, canvas::DocView& view, CommentView& tools,
                    const std::vector<folium_render::inspect::PageInfo>& pages,
                    const CommentPrefs& prefs) {
-  if (!view.composer) return;
+  if (!tools.composer) return;
   const auto found =
       std::find_if(view.page_xforms.begin(), view.page_xforms.end(),
-                   [&](const auto& entry) { return entry.first == view.composer->page; });
+                   [&](const auto& entry) { return entry.first == tools.composer->page; });
   // Scrolled out of view: it stays open but is not drawn.
   if (found == view.page_xforms.end()) return;
   PageCx cx;
-  cx.page = static_cast<std::size_t>(view.composer->page);
+  cx.page = static_cast<std::size_t>(tools.composer->page);
   cx.xform = found->second;
   cx.pages = &pages;
   if (cx.page >= pages.size()) return;
   const Vec2 spot =
-      cx.to_screen({view.composer->anchor.first, view.composer->anchor.second});
+      cx.to_screen({tools.composer->anchor.first, tools.composer->anchor.second});
   const Vec2 at{spot.x + 12, spot.y};
   // The layer's identity names the document, so that each tab keeps its own window.
   const std::string name = "comment-composer#" + std::to_string(view.doc.value);
@@ -283,23 +290,23 @@ void show_composer(Context& ctx, canvas::DocView& view, CommentView& tools,
   const loom_ui::gui::Rect frame{at.x, at.y, at.x + outer, at.y + h};
   loom_ui::gui::paint_shadow(ctx, area.painter(), frame, t.shadow, 16);
   widgets::paint_popup_frame(area, t, frame);
-  (void)area.interact("comment-composer", frame, Role::Group, std::string(i18n::t(composer_title(view.composer->kind))),
+  (void)area.interact("comment-composer", frame, Role::Group, std::string(i18n::t(composer_title(tools.composer->kind))),
                       {false, false, false});
   float used = 0;
   const ComposerOutcome outcome = composer_panel(
-      area, {at.x + kComposerMargin, at.y + kComposerMargin}, *view.composer, prefs, &used);
+      area, {at.x + kComposerMargin, at.y + kComposerMargin}, *tools.composer, prefs, &used);
   last_height = used;
   if (outcome.cancel) {
-    view.composer.reset();
+    tools.composer.reset();
     ctx.surrender_focus();
     return;
   }
   if (!outcome.post) return;
-  Composer posted = std::move(*view.composer);
-  view.composer.reset();
+  Composer posted = std::move(*tools.composer);
+  tools.composer.reset();
   ctx.surrender_focus();
   const bool creates = posted.kind != Composer::Kind::EditText;
-  auto quads = posted.kind == Composer::Kind::Replace ? std::exchange(view.replace_quads, {})
+  auto quads = posted.kind == Composer::Kind::Replace ? std::exchange(tools.replace_quads, {})
                                                       : std::optional<std::vector<canvas::Quad>>{};
   if (auto edit = composer_edit(std::move(posted), prefs, std::move(quads))) {
     view.queued_edit = std::move(*edit);

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "folium/engine/edit.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/chrome/menus.hpp"
 #include "folium/ui/comments/review.hpp"
 #include "folium/ui/comments/state.hpp"
@@ -117,7 +117,7 @@ MenuResult context_menu(Ui& ui, canvas::DocView& view, CommentView& tools, const
         c.page = anchor->first;
         c.anchor = {anchor->second[0], anchor->second[1]};
         c.focus = true;
-        view.composer = std::move(c);
+        tools.composer = std::move(c);
         out.close = true;
       }
     }
@@ -139,7 +139,7 @@ MenuResult context_menu(Ui& ui, canvas::DocView& view, CommentView& tools, const
     c.text = comment.contents.value_or("");
     c.anchor = {static_cast<double>(comment.rect[2]), static_cast<double>(comment.rect[3])};
     c.focus = true;
-    view.composer = std::move(c);
+    tools.composer = std::move(c);
     out.close = true;
   }
   if (row(ui, y, 2, i18n::t("Reply"), can).clicked) {

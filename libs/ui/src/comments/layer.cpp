@@ -9,8 +9,8 @@
 #include "folium/ui/canvas/text.hpp"
 #include "folium/ui/comments/erase.hpp"
 #include "folium/ui/comments/tools.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
-#include "canvas/pointer.hpp"
+#include "folium/ui/doc_view.hpp"
+#include "folium/ui/page_pointer.hpp"
 #include "loom/ui/gui/cursor_images.hpp"
 
 namespace folium_ui::comments {
@@ -62,8 +62,8 @@ Gesture::Draw* draw_on(CommentView& tools, std::size_t page) {
   return d != nullptr && d->page == page ? d : nullptr;
 }
 
-void open_composer(canvas::DocView& view, Composer composer) {
-  view.composer = std::move(composer);
+void open_composer(canvas::DocView& view, CommentView& tools, Composer composer) {
+  tools.composer = std::move(composer);
   view.selected_comment.reset();
 }
 
@@ -153,7 +153,7 @@ void tool_input(loom_ui::gui::Ui& ui, const canvas::PageTurn& turn, const PageCx
         c.kind = tool == CommentTool::Note ? Composer::Kind::Note : Composer::Kind::TextBox;
         c.page = cx.page;
         c.anchor = {u[0], u[1]};
-        open_composer(view, std::move(c));
+        open_composer(view, tools, std::move(c));
       }
       break;
     case CommentTool::Caret:
@@ -171,7 +171,7 @@ void tool_input(loom_ui::gui::Ui& ui, const canvas::PageTurn& turn, const PageCx
         c.page = cx.page;
         c.anchor = {u[0], u[1]};
         c.height = height;
-        open_composer(view, std::move(c));
+        open_composer(view, tools, std::move(c));
       }
       break;
     case CommentTool::Attach:
@@ -199,7 +199,7 @@ void tool_input(loom_ui::gui::Ui& ui, const canvas::PageTurn& turn, const PageCx
             c.page = cx.page;
             c.tip = {done.points[0][0], done.points[0][1]};
             c.anchor = {done.points[1][0], done.points[1][1]};
-            open_composer(view, std::move(c));
+            open_composer(view, tools, std::move(c));
           }
         }
       break;
@@ -247,18 +247,19 @@ bool select_input(loom_ui::gui::Ui& ui, const canvas::PageTurn& turn, const Page
         }
       }
       // A picture signature keeps its picture's proportions.
-      const auto& drag = view.signature_drag;
-      if (!g.keep_aspect && drag.ratio_known && drag.key && drag.key->page == cx.page &&
-          drag.key->index == selected->index && std::isfinite(drag.ratio) && drag.ratio > 0) {
+      if (const drag_preview::Cache* drag = cx.signature_drag;
+          drag != nullptr && !g.keep_aspect && drag->ratio_known && drag->key &&
+          drag->key->page == cx.page && drag->key->index == selected->index &&
+          std::isfinite(drag->ratio) && drag->ratio > 0) {
         g.keep_aspect = true;
-        g.aspect = drag.ratio;
+        g.aspect = drag->ratio;
       }
       tools.gesture = Gesture{g};
       used = true;
     } else if (const Annotation* a = cx.hit(*pp.origin); a && !markup_subtype(a->subtype)) {
       view.selected_comment = std::pair<std::uint64_t, std::uint64_t>{a->page, a->index};
       tools.selection_from_page = true;
-      view.reveal_selection = true;
+      tools.reveal_selection = true;
       if (cx.may_annotate)
         tools.gesture = Gesture{Gesture::Move{cx.page, a->index, *pp.origin}};
       used = true;
@@ -303,7 +304,7 @@ bool select_input(loom_ui::gui::Ui& ui, const canvas::PageTurn& turn, const Page
         c.index = a->index;
         c.text = a->contents.value_or("");
         c.anchor = {a->rect[2], a->rect[3]};
-        view.composer = std::move(c);
+        tools.composer = std::move(c);
         used = true;
       }
     } else if (a != nullptr) {

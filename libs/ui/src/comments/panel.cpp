@@ -8,7 +8,7 @@
 
 #include "folium/cos/utf8.hpp"
 #include "folium/engine/edit.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/comments/panel.hpp"
 #include "folium/ui/comments/review.hpp"
 #include "folium/ui/comments/tools.hpp"
@@ -237,8 +237,8 @@ CardOut card(Ui& ui, Vec2 at, float width, const theme::Tokens& t, const CardIn&
   const float bx = at.x + 34;
   const float bw = std::max(x1 - bx, 1.0f);
   y += 4;
-  if (in.editing_this && view.comment_entry) {
-    y += text_editor(ui, {bx, y}, bw, view.comment_entry->text, view.comment_entry->focus, c.page,
+  if (in.editing_this && cv.comment_entry) {
+    y += text_editor(ui, {bx, y}, bw, cv.comment_entry->text, cv.comment_entry->focus, c.page,
                      c.index) +
          6;
     Ui row = ui.child(card_key(c.page, c.index) ^ 0x5a7e, {bx, y, x1, y + 36});
@@ -247,11 +247,11 @@ CardOut card(Ui& ui, Vec2 at, float width, const theme::Tokens& t, const CardIn&
         widgets::pill_button(row, {save.rect.x1 + 8, y}, i18n::t("Cancel"), false);
     y = std::max(save.rect.y1, cancel.rect.y1);
     if (save.clicked) {
-      if (auto taken = std::exchange(view.comment_entry, std::nullopt))
+      if (auto taken = std::exchange(cv.comment_entry, std::nullopt))
         out.edit = Edit{Edit::SetContents{taken->page, taken->index, std::move(taken->text)}};
       ctx.surrender_focus();
     } else if (cancel.clicked || ctx.consume_key(gui::Key::Escape)) {
-      view.comment_entry.reset();
+      cv.comment_entry.reset();
       ctx.surrender_focus();
     }
   } else {
@@ -506,7 +506,7 @@ void card_menu_choose(std::size_t entry, std::optional<folium_annot::ReviewState
   const CommentId id{a.page, a.index};
   switch (entry) {
     case 0:
-      view.comment_entry = canvas::DocView::CommentEntry{a.page, a.index, a.contents.value_or("")};
+      cv.comment_entry = comments::CommentEntry{a.page, a.index, a.contents.value_or("")};
       return;
     case 1:
       if (status) pending = Edit{Edit::SetReviewState{a.page, a.index, *status, author}};
@@ -657,12 +657,12 @@ void ListFrame::card_row(const Row& row, const Annotation& c, float& y) {
   const std::uint64_t key = card_key(c.page, c.index);
   const bool selected = view.selected_comment == id;
   const bool editing_this =
-      view.comment_entry && view.comment_entry->page == c.page && view.comment_entry->index == c.index;
+      cv.comment_entry && cv.comment_entry->page == c.page && cv.comment_entry->index == c.index;
   const auto known = cache.heights.find(key);
   const float last_h = known == cache.heights.end() ? 64.0f : known->second;
   const Rect guess{x0, y, x1, y + last_h};
   const bool wanted =
-      (selected && view.reveal_selection) || editing_this || cache.menus_open.contains(key);
+      (selected && cv.reveal_selection) || editing_this || cache.menus_open.contains(key);
   if (!wanted && (guess.y0 > clip.y1 || guess.y1 < clip.y0)) {
     y = guess.y1 + 2 + 5;
     return;
@@ -685,8 +685,8 @@ void ListFrame::card_row(const Row& row, const Annotation& c, float& y) {
   }
   if (selected) {
     ui.painter().rect_filled({frame.x0, frame.y0, frame.x0 + 4, frame.y1}, kSelectionBar, 2);
-    if (view.reveal_selection && scroll.offset != nullptr) {
-      view.reveal_selection = false;
+    if (cv.reveal_selection && scroll.offset != nullptr) {
+      cv.reveal_selection = false;
       // The frame's place in the list's content, then the offset that centres it.
       const float in_content = frame.y0 - ui.rect().y0 + *scroll.offset;
       *scroll.offset =
@@ -715,7 +715,7 @@ void ListFrame::card_row(const Row& row, const Annotation& c, float& y) {
     cv.reply_text.clear();
     out.nav = Reveal{c.page, c.rect};
     if (r.double_clicked && can_annotate)
-      view.comment_entry = canvas::DocView::CommentEntry{c.page, c.index, c.contents.value_or("")};
+      cv.comment_entry = comments::CommentEntry{c.page, c.index, c.contents.value_or("")};
   }
   if (card_out.menu_requested) {
     state.open = true;

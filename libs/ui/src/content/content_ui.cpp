@@ -11,7 +11,7 @@
 
 #include "folium/cos/utf8.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/content/family.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/comments/swatches.hpp"
@@ -24,7 +24,7 @@
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/look/widgets_wrapped.hpp"
 #include "folium/ui/i18n/system_reasons.hpp"
-#include "canvas/pointer.hpp"
+#include "folium/ui/page_pointer.hpp"
 #include "loom/ui/gui/cursor_images.hpp"
 
 namespace folium_ui::content_ui {

@@ -1,7 +1,7 @@
 // Opening documents: from a path or from bytes to a new tab, with the recent list, the
 // change-watch stamp, the password prompt and the initial view.
 
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/documents/opening.hpp"
 
 #include <fcntl.h>

@@ -8,7 +8,7 @@
 #include "folium/engine/edit.hpp"
 #include "folium/engine/page_images.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/comments/context_menu.hpp"
 #include "folium/ui/edit_text/family.hpp"
 #include "folium/ui/edit_text/images.hpp"

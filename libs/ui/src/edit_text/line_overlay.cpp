@@ -10,7 +10,7 @@
 
 #include "folium/engine/edit.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/content/content_panels.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/documents/reveal.hpp"

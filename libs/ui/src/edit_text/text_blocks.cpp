@@ -7,10 +7,10 @@
 #include <cmath>
 #include <utility>
 
-#include "canvas/pointer.hpp"
+#include "folium/ui/page_pointer.hpp"
 #include "folium/engine/document.hpp"
 #include "folium/engine/edit.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/canvas/routing.hpp"
 #include "folium/ui/edit_text/edit_view.hpp"
 #include "loom/ui/gui/context.hpp"

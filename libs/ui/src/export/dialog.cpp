@@ -12,7 +12,7 @@
 
 #include "folium/ui/dialog_parts.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/comments/quick_controls.hpp"
 #include "folium/ui/dialog_outcome.hpp"
 #include "folium/ui/dialog_registry.hpp"

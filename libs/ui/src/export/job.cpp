@@ -12,7 +12,7 @@
 
 #include "folium/engine/jobs.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/atomic_write.hpp"
 #include "folium/ui/export/export_ui.hpp"
 #include "folium/ui/export/family.hpp"

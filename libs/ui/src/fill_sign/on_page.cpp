@@ -8,8 +8,8 @@
 #include <string>
 #include <variant>
 
-#include "canvas/pointer.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/page_pointer.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/fill_sign/family.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fields.hpp"

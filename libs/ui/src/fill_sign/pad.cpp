@@ -7,7 +7,7 @@
 #include "ascii_text.hpp"
 #include "folium/engine/edit_error.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/dialog_outcome.hpp"
 #include "folium/ui/dialog_registry.hpp"
 #include "folium/ui/fill_sign/family.hpp"

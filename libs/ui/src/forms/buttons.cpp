@@ -10,7 +10,7 @@
 #include "folium/engine/session.hpp"
 #include "folium/ui/app/services.hpp"
 #include "folium/ui/link_request.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/forms/family.hpp"
 #include "folium/ui/forms/forms_ui.hpp"
 #include "folium/ui/i18n/translate.hpp"

@@ -6,7 +6,7 @@
 #include <string>
 #include <tuple>
 
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/forms/forms_ui.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/i18n/translate.hpp"

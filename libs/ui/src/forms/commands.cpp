@@ -7,7 +7,7 @@
 #include "folium/engine/session.hpp"
 #include "folium/ui/command_registry.hpp"
 #include "folium/ui/app/services.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/forms/family.hpp"
 #include "folium/ui/forms/prepare.hpp"
 #include "folium/ui/i18n/describe.hpp"

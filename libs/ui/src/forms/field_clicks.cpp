@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "canvas/pointer.hpp"
+#include "folium/ui/page_pointer.hpp"
 #include "folium/engine/edit.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/canvas/routing.hpp"
 #include "folium/ui/comments/geometry.hpp"
 #include "folium/ui/forms/forms_ui.hpp"

@@ -7,11 +7,11 @@
 #include <cmath>
 
 #include "folium/ui/canvas/routing.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/forms/forms_ui.hpp"
 #include "forms/ink.hpp"
 #include "folium/ui/look/fonts.hpp"
-#include "canvas/pointer.hpp"
+#include "folium/ui/page_pointer.hpp"
 
 namespace folium_ui::forms_ui {
 

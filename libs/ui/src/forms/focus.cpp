@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "folium/engine/edit.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/forms/forms_ui.hpp"
 
 namespace folium_ui::forms_ui {

@@ -12,7 +12,7 @@
 #include "folium/engine/edit.hpp"
 #include "folium/engine/dates.hpp"
 #include "folium/ui/look/theme.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/forms/forms_ui.hpp"
 #include "forms/ink.hpp"
 #include "folium/ui/look/fonts.hpp"

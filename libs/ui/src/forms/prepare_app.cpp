@@ -7,7 +7,7 @@
 #include "folium/engine/session.hpp"
 #include "folium/forms/actions.hpp"
 #include "folium/forms/author.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/forms/field_drafts.hpp"
 #include "folium/ui/forms/prepare.hpp"
 #include "folium/ui/i18n/translate.hpp"

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/chrome/menus.hpp"
 #include "folium/ui/comments/context_menu.hpp"
 #include "folium/ui/forms/prepare.hpp"

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "canvas/pointer.hpp"
+#include "folium/ui/page_pointer.hpp"
 #include "folium/engine/edit.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/forms/prepare.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "loom/ui/gui/cursor_images.hpp"

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "canvas/pointer.hpp"
+#include "folium/ui/page_pointer.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/render/inspect/page_info.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/canvas/routing.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"

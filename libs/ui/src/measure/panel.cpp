@@ -11,7 +11,7 @@
 #include "folium/engine/edit.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/app/services.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/canvas/document_area.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"

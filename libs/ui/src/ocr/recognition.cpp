@@ -11,7 +11,7 @@
 
 #include "folium/engine/session.hpp"
 #include "folium/engine/recognition.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"

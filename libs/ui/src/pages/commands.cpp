@@ -9,7 +9,7 @@
 #include "folium/engine/edit.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/command_registry.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/pages/number_pages.hpp"
 #include "folium/ui/pages/page_operations.hpp"

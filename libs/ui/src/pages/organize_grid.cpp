@@ -10,7 +10,7 @@
 #include "folium/engine/edit.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/render/raster/request.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/canvas/autoscroll.hpp"
 #include "folium/ui/pages/organize.hpp"
 #include "folium/ui/canvas/routing.hpp"
@@ -193,7 +193,7 @@ void card_menu(DocView& view, std::uint64_t page, bool can_organise, const theme
 }
 
 // One card: its widget, look, picture, label, check box, buttons and clicks.
-void card(gui::Ui& grid, DocView& view, const folium_render::inspect::DocInfo& info,
+void card(gui::Ui& grid, DocView& view, OrganizeView& kept, const folium_render::inspect::DocInfo& info,
           std::uint64_t page, Rect cell, bool can_organise, bool engaged, const theme::Tokens& t,
           float ppp, GridFrame& frame) {
   gui::Context& ctx = grid.ctx();
@@ -222,7 +222,7 @@ void card(gui::Ui& grid, DocView& view, const folium_render::inspect::DocInfo& i
       view.selected_pages = {page};
       view.page_anchor = page;
     }
-    view.dragged_pages = action_pages(view.selected_pages, view.page, info.pages.size());
+    kept.dragged_pages = action_pages(view.selected_pages, view.page, info.pages.size());
   }
   if (resp.drag_stopped) frame.drop_now = true;
   const bool counts = in_selection || (view.selected_pages.empty() && page == view.page);
@@ -497,7 +497,7 @@ float organize_toolbar(gui::Ui& region, DocView& view, page_selection_ui::PageSe
 
 }  // namespace
 
-void organize_area(const folium_engine::Document* doc, DocView& view,
+void organize_area(const folium_engine::Document* doc, DocView& view, OrganizeView& kept,
                    page_selection_ui::PageSelectionInput& range,
                    const folium_render::inspect::DocInfo& info, bool can_organise,
                    bool input_free, gui::Ui& region, Rect area) {
@@ -521,40 +521,40 @@ void organize_area(const folium_engine::Document* doc, DocView& view,
   const bool engaged = autoscroll.active;
   GridFrame frame;
   // 5. A page drag ends with the release of the primary button.
-  if (view.dragged_pages && released(ctx)) frame.drop_now = true;
+  if (kept.dragged_pages && released(ctx)) frame.drop_now = true;
   // 6. The scroll area and the body.
   const auto& input = ctx.frame_input();
   const bool over = input_free && input.mouse_known && area.contains(input.mouse);
   const bool ctrl = (input.mods & (kCtrl | static_cast<unsigned>(Modifier::Super))) != 0;
-  if (over && !ctrl) view.grid_scroll -= ctx.wheel_points().y;
-  view.grid_scroll -= pan.y;
+  if (over && !ctrl) kept.grid_scroll -= ctx.wheel_points().y;
+  kept.grid_scroll -= pan.y;
   const float ppp = loom_ui::gui::window_pixels_per_point();
   const float width = std::max(area.width(), 64.0f);
   GridLayout g = grid_layout(area.x0, area.y0, width, view.grid_zoom, count, 0, 0);
   // The card that was under the pointer before the scale changed keeps its distance from
   // the grid's top.
-  if (const auto anchor = std::exchange(view.organize_anchor, std::nullopt); anchor && anchor->first < count)
-    view.grid_scroll = kGridTopMargin + static_cast<float>(anchor->first / g.columns) * g.cell.y -
+  if (const auto anchor = std::exchange(kept.organize_anchor, std::nullopt); anchor && anchor->first < count)
+    kept.grid_scroll = kGridTopMargin + static_cast<float>(anchor->first / g.columns) * g.cell.y -
                        anchor->second;
   const float max_scroll = std::max(0.0f, g.extent - area.height());
-  if (!std::isfinite(view.grid_scroll)) view.grid_scroll = 0;
-  view.grid_scroll = std::clamp(view.grid_scroll, 0.0f, max_scroll);
-  g = grid_layout(area.x0, area.y0 - view.grid_scroll, width, view.grid_zoom, count,
-                  view.grid_scroll, view.grid_scroll + area.height());
+  if (!std::isfinite(kept.grid_scroll)) kept.grid_scroll = 0;
+  kept.grid_scroll = std::clamp(kept.grid_scroll, 0.0f, max_scroll);
+  g = grid_layout(area.x0, area.y0 - kept.grid_scroll, width, view.grid_zoom, count,
+                  kept.grid_scroll, kept.grid_scroll + area.height());
   gui::Ui grid = region.child("page-grid", area);
   (void)grid.interact("scroll", area, Role::Group, std::string(i18n::t("Pages")),
                       gui::Sense{false, false, false}, {},
-                      std::to_string(static_cast<long long>(view.grid_scroll)) + "/" +
+                      std::to_string(static_cast<long long>(kept.grid_scroll)) + "/" +
                           std::to_string(static_cast<long long>(g.extent)));
   frame.cards.reserve(static_cast<std::size_t>((g.end_row - g.first_row) * g.columns));
   for (std::uint64_t r = g.first_row; r < g.end_row; ++r)
     for (std::uint64_t c = 0; c < g.columns; ++c) {
       const std::uint64_t page = r * g.columns + c;
       if (page >= count) break;
-      card(grid, view, info, page, g.cell_rect(page), can_organise, engaged, t, ppp, frame);
+      card(grid, view, kept, info, page, g.cell_rect(page), can_organise, engaged, t, ppp, frame);
     }
   gui::Painter gp = grid.painter();
-  if (!view.dragged_pages) {
+  if (!kept.dragged_pages) {
     if (can_organise && !engaged) {
       std::optional<std::uint64_t> gap;
       for (const GridCard& c : frame.cards) {
@@ -572,7 +572,7 @@ void organize_area(const folium_engine::Document* doc, DocView& view,
       if (gap) view.pending_action = PendingAction{PendingAction::Kind::InsertFromFileAt, false, *gap};
     }
   } else {
-    const std::size_t n = view.dragged_pages->size();
+    const std::size_t n = kept.dragged_pages->size();
     std::optional<std::uint64_t> gap;
     if (input.mouse_known) gap = drop_gap(frame.cards, input.mouse);
     if (gap) {
@@ -581,8 +581,8 @@ void organize_area(const folium_engine::Document* doc, DocView& view,
                         t.accent_text, pages_badge(n));
     }
     if (frame.drop_now) {
-      const std::vector<std::uint64_t> dragged = std::move(*view.dragged_pages);
-      view.dragged_pages.reset();
+      const std::vector<std::uint64_t> dragged = std::move(*kept.dragged_pages);
+      kept.dragged_pages.reset();
       if (gap)
         if (auto move = drop_move(dragged, *gap)) {
           view.selected_pages.clear();
@@ -592,13 +592,13 @@ void organize_area(const folium_engine::Document* doc, DocView& view,
     }
   }
   // 7. Files from outside: the window shell reports them only at the drop.
-  view.file_drop_gap.reset();
-  if (can_organise && !view.dragged_pages && input.mouse_known && area.contains(input.mouse))
-    view.file_drop_gap = drop_gap(frame.cards, input.mouse);
+  kept.file_drop_gap.reset();
+  if (can_organise && !kept.dragged_pages && input.mouse_known && area.contains(input.mouse))
+    kept.file_drop_gap = drop_gap(frame.cards, input.mouse);
   // Scroll bar.
   if (max_scroll > 0) {
     const float h = area.height() * area.height() / g.extent;
-    const float y = area.y0 + (area.height() - h) * (view.grid_scroll / max_scroll);
+    const float y = area.y0 + (area.height() - h) * (kept.grid_scroll / max_scroll);
     gp.rect_filled({area.x1 - 6, y, area.x1 - 2, y + h}, t.border_strong, 2);
   }
   // 8. The auto-scroll marker and the card scale.
@@ -626,9 +626,9 @@ void organize_area(const folium_engine::Document* doc, DocView& view,
               break;
             }
         if (anchor != nullptr)
-          view.organize_anchor = std::pair{anchor->page, anchor->rect.y0 - area.y0};
+          kept.organize_anchor = std::pair{anchor->page, anchor->rect.y0 - area.y0};
         else
-          view.organize_anchor.reset();
+          kept.organize_anchor.reset();
         ctx.request_repaint();
       }
     }

@@ -12,7 +12,7 @@
 #include "folium/engine/session.hpp"
 #include "folium/engine/sources.hpp"
 #include "folium/organize/combine.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/atomic_write.hpp"
 #include "folium/ui/documents/opening.hpp"

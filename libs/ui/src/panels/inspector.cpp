@@ -8,7 +8,7 @@
 #include "folium/ui/panels/attachments.hpp"
 #include <set>
 #include "folium/engine/session.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/comments/panel.hpp"
 #include "folium/ui/i18n/translate.hpp"

@@ -7,7 +7,7 @@
 #include "folium/cos/utf8.hpp"
 #include "folium/render/text/page_text.hpp"
 #include "folium/render/text/queries.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fonts.hpp"

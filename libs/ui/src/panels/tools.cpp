@@ -7,7 +7,7 @@
 #include <string>
 
 #include "folium/engine/session.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/panels/docking.hpp"
 #include "folium/ui/look/logo.hpp"

@@ -14,7 +14,7 @@
 
 #include "dialogs/parts.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/look/logo.hpp"
 #include "folium/ui/i18n/translate.hpp"

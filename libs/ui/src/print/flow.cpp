@@ -12,7 +12,7 @@
 #include "folium/engine/print.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/print/spool.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/dialog_drafts.hpp"
 #include "folium/ui/atomic_write.hpp"
 #include "folium/ui/i18n/describe.hpp"

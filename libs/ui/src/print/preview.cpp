@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 
 namespace folium_ui::print_ui {
 

@@ -12,7 +12,7 @@
 
 #include "ascii_text.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/link_request.hpp"
 #include "folium/ui/scripts/script_console.hpp"
 #include "folium/ui/i18n/translate.hpp"

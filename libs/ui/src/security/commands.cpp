@@ -7,7 +7,7 @@
 #include "folium/ui/app/services.hpp"
 #include "folium/ui/documents/passwords.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/dialog_outcome.hpp"
 #include "folium/ui/command_registry.hpp"
 #include "folium/ui/dialogs/protect.hpp"

@@ -7,7 +7,7 @@
 #include "folium/ui/dialog_parts.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/sign/keys.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/dialogs/modal.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"

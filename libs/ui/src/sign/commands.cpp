@@ -3,7 +3,7 @@
 
 #include "folium/engine/session.hpp"
 #include "folium/ui/command_registry.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/sign/family.hpp"
 
 namespace folium_ui::sign_ui {

@@ -13,7 +13,7 @@
 #include "folium/ui/app/tab.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/app/frame.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/fiscal/viewer.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "canvas/app_fixture.hpp"

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "folium/ui/comments/state.hpp"
 #include "folium/edit/added.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/testing/pdf_writer.hpp"
@@ -13,7 +14,7 @@
 #include <tuple>
 #include "folium/engine/session.hpp"
 #include "folium/ui/app/frame.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/annot/annot.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "loom/ui/gui/harness.hpp"
@@ -59,6 +60,7 @@ struct EditQueue : ::testing::Test {
                                                    form_document(read_only), true));
   }
   folium_ui::canvas::DocView& view() { return app->tabs[*app->active_tab]->view; }
+  folium_ui::comments::CommentView& comments() { return folium_ui::comment_tools_of(*app, view().doc); }
   // Form filling's record of the active tab.
   folium_ui::forms_ui::FormView& form() { return folium_ui::form_view_of(*app, view().doc); }
   const folium_engine::Document& doc() { return *app->session.get(view().doc); }
@@ -173,18 +175,18 @@ TEST_F(EditQueue, ANewCommentOnTheAskedPageIsSelectedAndTheToolReturns) {
   for (int i = 0; i < 2; ++i) {
     tools_of(*app).active_page_tool = folium_ui::PageTool::AddText;
     view().queued_edit = note(1);
-    view().select_new_comment = 1;
-    view().reveal_selection = false;
+    comments().select_new_comment = 1;
+    comments().reveal_selection = false;
     EXPECT_TRUE(app->process_pending_edits());
     // Each note comes with its pop-up, listed after it.
     EXPECT_EQ(view().selected_comment, Pair(1, 2 * i));
-    EXPECT_TRUE(view().reveal_selection);
+    EXPECT_TRUE(comments().reveal_selection);
     EXPECT_EQ(tools_of(*app).active_page_tool, folium_ui::PageTool::None);
-    EXPECT_FALSE(view().select_new_comment);
+    EXPECT_FALSE(comments().select_new_comment);
   }
   // A page without comments selects none.
   view().queued_edit = Edit{Edit::RotatePages{{3}, 90}};
-  view().select_new_comment = 3;
+  comments().select_new_comment = 3;
   EXPECT_TRUE(app->process_pending_edits());
   EXPECT_FALSE(view().selected_comment);
 }

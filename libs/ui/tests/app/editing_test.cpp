@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "folium/ui/fill_sign/tool.hpp"
+#include "folium/ui/comments/state.hpp"
 #include "folium/ui/app/family_entries.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/fonts/win_ansi.hpp"
@@ -12,7 +14,7 @@
 #include "folium/ui/documents/opener.hpp"
 #include <tuple>
 #include "folium/engine/session.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/panels/panels.hpp"
 #include "folium/annot/annot.hpp"
@@ -64,6 +66,8 @@ struct Editing : ::testing::Test {
         app->opener->open_bytes_with_focus("doc.pdf", std::nullopt, document(pages, field), true));
   }
   folium_ui::canvas::DocView& view() { return app->tabs[*app->active_tab]->view; }
+  folium_ui::comments::CommentView& comments() { return folium_ui::comment_tools_of(*app, view().doc); }
+  folium_ui::fill_sign::FillSignView& fill() { return folium_ui::fill_tools_of(*app, view().doc); }
 };
 
 // Three pages of text a group move refuses or cannot place: text that clips, vertical
@@ -232,7 +236,7 @@ TEST_F(Editing, ADragPreviewOutlivesOnlyMovesAndResizesOfItsOwnStamp) {
   using folium_ui::drag_preview::Layers;
   const auto generation = [&] { return app->session.get(view().doc)->generation; };
   const auto ready = [&] {
-    view().signature_drag = Cache{Key{generation(), 1, 0}, Layers{}, false, true, 2.0f};
+    fill().signature_drag = Cache{Key{generation(), 1, 0}, Layers{}, false, true, 2.0f};
   };
   struct Row {
     const char* what;
@@ -251,9 +255,9 @@ TEST_F(Editing, ADragPreviewOutlivesOnlyMovesAndResizesOfItsOwnStamp) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     ready();
-    if (row.without_layers) view().signature_drag.layers.reset();
+    if (row.without_layers) fill().signature_drag.layers.reset();
     ASSERT_TRUE(app->apply_edit(row.edit.clone()));
-    const Cache& c = view().signature_drag;
+    const Cache& c = fill().signature_drag;
     if (row.kept) {
       ASSERT_TRUE(c.key);
       EXPECT_EQ(*c.key, (Key{generation(), 1, 0}));
@@ -266,10 +270,10 @@ TEST_F(Editing, ADragPreviewOutlivesOnlyMovesAndResizesOfItsOwnStamp) {
   }
   // A refused edit changes nothing.
   ready();
-  const Cache before = view().signature_drag;
+  const Cache before = fill().signature_drag;
   EXPECT_FALSE(app->apply_edit(
       Edit::MoveAnnotation{1, 0, {std::numeric_limits<double>::infinity(), 5}}));
-  EXPECT_EQ(view().signature_drag, before);
+  EXPECT_EQ(fill().signature_drag, before);
 }
 
 TEST_F(Editing, ANewCommentIsSelectedAndAnEmptyHighlightAsksForItsText) {
@@ -289,13 +293,13 @@ TEST_F(Editing, ANewCommentIsSelectedAndAnEmptyHighlightAsksForItsText) {
   ASSERT_TRUE(app->apply_edit(comment(highlight, 1, "")));
   using Pair = std::pair<std::uint64_t, std::uint64_t>;
   EXPECT_EQ(view().selected_comment, Pair(1, 1));
-  EXPECT_TRUE(view().reveal_selection);
-  EXPECT_EQ(view().comment_entry, (folium_ui::canvas::DocView::CommentEntry{1, 1, ""}));
+  EXPECT_TRUE(comments().reveal_selection);
+  EXPECT_EQ(comments().comment_entry, (folium_ui::comments::CommentEntry{1, 1, ""}));
   EXPECT_EQ(view().changed_pages, (std::vector<std::uint64_t>{1}));
   // Text already typed in the entry is kept; a note opens no entry.
-  view().comment_entry->text = "typed";
+  comments().comment_entry->text = "typed";
   ASSERT_TRUE(app->apply_edit(comment(highlight, 1, "")));
-  EXPECT_EQ(view().comment_entry->text, "typed");
+  EXPECT_EQ(comments().comment_entry->text, "typed");
   EXPECT_EQ(view().selected_comment, Pair(1, 2));
   // A second freehand stroke with the drawing tool selects nothing.
   tools_of(*app).comment_tool = "ink";

@@ -18,7 +18,7 @@
 #include "folium/ui/documents/opener.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/app/records.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/documents/pickers.hpp"
 #include "folium/ui/command_registry.hpp"
 #include "folium/ui/canvas/quick_tool.hpp"

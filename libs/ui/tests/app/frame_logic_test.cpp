@@ -17,7 +17,7 @@
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/app/frame.hpp"
 #include "folium/ui/app/records.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/documents/closing.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/look/theme.hpp"

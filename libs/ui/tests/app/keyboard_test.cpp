@@ -20,7 +20,7 @@
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/app/frame.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/documents/closing.hpp"
 #include "folium/ui/documents/pickers.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"

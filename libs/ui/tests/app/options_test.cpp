@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "folium/ui/comments/state.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
@@ -14,7 +15,7 @@
 #include <atomic>
 #include "folium/engine/session.hpp"
 #include "folium/ui/app/records.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/panels/docking.hpp"
 #include "folium/ui/app/create.hpp"
@@ -39,7 +40,7 @@ struct Row {
   std::string_view name;
   std::string_view value;
   std::string_view error;  // empty: success
-  std::function<bool(const FoliumApp&)> check = [](const FoliumApp&) { return true; };
+  std::function<bool(FoliumApp&)> check = [](const FoliumApp&) { return true; };
 };
 
 const canvas::DocView& view(const FoliumApp& a) { return a.tabs.at(0)->view; }
@@ -141,8 +142,9 @@ TEST(Options, EffectsAndErrors) {
       {true, "select", "2-x", "\"x\" is not a page number or label"},
       {true, "select", "4", "page 4 is out of range (1\u20133)"},
       {true, "comment", " 2 : 1 ", "",
-       [](const FoliumApp& a) {
-         return view(a).shown_comment == std::pair<std::uint64_t, std::uint64_t>{1, 0};
+       [](FoliumApp& a) {
+         return folium_ui::comment_tools_of(a, view(a).doc).shown_comment ==
+                std::pair<std::uint64_t, std::uint64_t>{1, 0};
        }},
       {true, "comment", "2", "comment: PAGE:INDEX"},
       {true, "layout", "two-up", "",

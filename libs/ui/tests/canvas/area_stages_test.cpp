@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fake_services.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/canvas/document_area.hpp"
 #include "ui_harness.hpp"
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <thread>
 
+#include "folium/ui/comments/state.hpp"
 #include "folium/ui/app/family_entries.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
@@ -20,7 +21,7 @@
 #include "folium/ui/canvas/render.hpp"
 #include "folium/ui/canvas/routing.hpp"
 #include "folium/ui/canvas/document_area.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "i18n_test_support.hpp"
 #include "canvas/surface_fixture.hpp"
 #include "ui_harness.hpp"
@@ -356,8 +357,9 @@ TEST(DocumentArea, MarksMadeOnThePageGoInThroughTheApplicationsEdit) {
   ASSERT_TRUE(view.selected_comment);
   EXPECT_EQ(view.selected_comment->first, 0u);
   EXPECT_EQ(view.selected_comment->second, doc->info.annotations[0].index);
-  ASSERT_TRUE(view.comment_entry);
-  EXPECT_EQ(view.comment_entry->page, 0u);
+  const auto& entry = folium_ui::comment_tools_of(*app, view.doc).comment_entry;
+  ASSERT_TRUE(entry);
+  EXPECT_EQ(entry->page, 0u);
   // Later frames draw the page and the selection as the edit left them.
   ASSERT_TRUE(frames_until(h, *app, [&] { return ++frames == 4; }));
   EXPECT_EQ(doc->info.annotations.size(), 1u);

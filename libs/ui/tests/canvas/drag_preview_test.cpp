@@ -4,14 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include "folium/ui/fill_sign/tool.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/engine/signature_image.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/tab.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
-#include "folium/ui/canvas/drag_preview.hpp"
+#include "folium/ui/doc_view.hpp"
+#include "folium/ui/drag_preview.hpp"
 #include "folium/ui/documents/opener.hpp"
 
 namespace {
@@ -47,6 +48,7 @@ struct SignedPage {
       if (a.subtype == "Stamp") stamp = a.index;
   }
   folium_ui::canvas::DocView& view() { return app->tabs.front()->view; }
+  folium_ui::fill_sign::FillSignView& fill() { return folium_ui::fill_tools_of(*app, view().doc); }
   const folium_engine::Document& doc() { return *app->session.get(view().doc); }
   dp::Key key() { return {doc().generation, 0, stamp}; }
 };
@@ -138,7 +140,7 @@ TEST(SignatureDragPreview, BackgroundsAreQueuedPerScaleKeyAndCapped) {
 
 TEST(SignatureDragPreview, AnAppliedMoveHoldsThePreviewUntilTheSelectionChanges) {
   SignedPage page(0);
-  auto& cache = page.view().signature_drag;
+  auto& cache = page.fill().signature_drag;
   const auto rebuild = [&](std::optional<std::pair<std::uint64_t, std::uint64_t>> selected) {
     dp::rebuild(cache, dp::wanted_key(true, false, selected, page.doc().generation), page.doc(),
                 page.doc().info.annotations, page.doc().info.pages);

@@ -14,7 +14,7 @@
 #include "folium/engine/commands.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/command_registry.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/canvas/family.hpp"
 
 namespace canvas_family_tests {

@@ -11,7 +11,7 @@
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/opener.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/canvas/fit_visible.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "ui_harness.hpp"

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "folium/ui/comments/state.hpp"
 #include "folium/ui/app/family_entries.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/testing/pdf_writer.hpp"
@@ -15,7 +16,7 @@
 #include "folium/engine/session.hpp"
 #include "folium/ui/app/records.hpp"
 #include "folium/annot/annot.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/canvas/floating.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/comments/prefs.hpp"
@@ -23,6 +24,7 @@
 namespace {
 
 using namespace folium_ui::canvas;
+using folium_ui::comments::Composer;
 namespace text = folium_render::text;
 
 TEST(SelectionPopup, BelowTheLineUnlessNearTheBottomAndKeptInside) {
@@ -69,6 +71,7 @@ struct Opened {
     view().text_selection = {Selection::range(0, 3), 0};
   }
   DocView& view() { return app->tabs[0]->view; }
+  folium_ui::comments::CommentView& comments() { return folium_ui::comment_tools_of(*app, view().doc); }
   const folium_engine::Document& doc() { return *app->session.get(view().doc); }
 };
 
@@ -104,15 +107,15 @@ TEST_F(Actions, CommentsStartAComposerAndMarkupQueuesOneEdit) {
   open(plain());
   selection_action(*app, view(), doc(), SelectionAction::AddComment);
   EXPECT_FALSE(view().text_selection);
-  ASSERT_TRUE(view().composer);
-  EXPECT_EQ(view().composer->kind, Composer::Kind::Note);
+  ASSERT_TRUE(comments().composer);
+  EXPECT_EQ(comments().composer->kind, Composer::Kind::Note);
   // The top-right corner of "word" (view x 100..140, y 92..100) on an 800-point page.
-  EXPECT_EQ(view().composer->anchor, (std::pair<double, double>{140, 708}));
+  EXPECT_EQ(comments().composer->anchor, (std::pair<double, double>{140, 708}));
   view().text_selection = {Selection::range(0, 3), 0};
   selection_action(*app, view(), doc(), SelectionAction::ReplaceText);
-  EXPECT_EQ(view().composer->kind, Composer::Kind::Replace);
-  ASSERT_TRUE(view().replace_quads);
-  EXPECT_EQ(view().replace_quads->size(), 1u);
+  EXPECT_EQ(comments().composer->kind, Composer::Kind::Replace);
+  ASSERT_TRUE(comments().replace_quads);
+  EXPECT_EQ(comments().replace_quads->size(), 1u);
   // A markup tool without a saved style marks in yellow.
   comment_prefs_of(*app).styles.clear();
   view().text_selection = {Selection::range(0, 3), 0};

@@ -7,7 +7,7 @@
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/opener.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "loom/ui/gui/harness.hpp"
 #include "ui_harness.hpp"
 #include "folium/ui/canvas/tools.hpp"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "folium/engine/document.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/canvas/notice_bars.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "i18n_test_support.hpp"

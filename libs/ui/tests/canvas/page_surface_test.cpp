@@ -19,7 +19,7 @@
 #include "folium/ui/canvas/text.hpp"
 #include "folium/ui/canvas/tiles.hpp"
 #include "folium/ui/canvas/wheel.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "loom/ui/gui/cursor_images.hpp"
 #include "loom/ui/gui/shadow.hpp"

@@ -13,7 +13,7 @@
 #include "folium/engine/session.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/canvas/quick_bar.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "canvas/layer_paint.hpp"
 #include "ui_harness.hpp"

@@ -11,7 +11,7 @@
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/tab.hpp"
 #include "folium/render/raster/request.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/canvas/render.hpp"
 #include "loom/ui/gui/harness.hpp"
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "loom/ui/gui/input.hpp"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "folium/render/inspect/page_info.hpp"
 #include "folium/ui/canvas/document_area.hpp"
 #include "folium/ui/canvas/quick_tool.hpp"
-#include "folium/ui/canvas/view.hpp"
+#include "folium/ui/page_view.hpp"
 #include "ui_harness.hpp"
 
 namespace folium_ui::testing {

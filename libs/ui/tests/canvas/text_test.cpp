@@ -17,7 +17,8 @@
 #include "folium/ui/canvas/document_area.hpp"
 #include "folium/ui/canvas/routing.hpp"
 #include "folium/ui/canvas/text.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/comments/state.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "loom/ui/gui/cursor_images.hpp"
 #include "canvas/app_fixture.hpp"
@@ -31,6 +32,7 @@ using folium_render::inspect::PageInfo;
 using loom_ui::gui::InputEvent;
 using loom_ui::gui::Modifier;
 using namespace folium_ui::canvas;
+using folium_ui::comments::Composer;
 using folium_ui::testing::Harness;
 
 // Two lines of two words each, in view space (the page's top-left corner at (0, 0)):
@@ -332,17 +334,20 @@ TEST(TextSelection, AHighlightDragQueuesOneHighlightWithAQuadPerLine) {
 
 TEST(TextSelection, ReplaceOpensItsComposerAndRedactMarksTheText) {
   Pages s;
+  // The composer opens in the comments family's record of the tab.
+  folium_ui::comments::CommentView comments;
+  s.in.route.comment_tools = &comments;
   s.in.route.tool.kind = QuickTool::Kind::Comment;
   s.in.route.tool.comment = CommentTool::Replace;
   s.drag(Pages::at(15, 15), Pages::at(55, 15));
   EXPECT_FALSE(s.view.text_selection);
-  ASSERT_TRUE(s.view.composer);
-  EXPECT_EQ(s.view.composer->kind, Composer::Kind::Replace);
-  EXPECT_EQ(s.view.composer->page, 0u);
-  EXPECT_NEAR(s.view.composer->anchor.first, 60, 1e-3);
-  EXPECT_NEAR(s.view.composer->anchor.second, 290, 1e-3);
-  ASSERT_TRUE(s.view.replace_quads);
-  EXPECT_EQ(s.view.replace_quads->size(), 1u);
+  ASSERT_TRUE(comments.composer);
+  EXPECT_EQ(comments.composer->kind, Composer::Kind::Replace);
+  EXPECT_EQ(comments.composer->page, 0u);
+  EXPECT_NEAR(comments.composer->anchor.first, 60, 1e-3);
+  EXPECT_NEAR(comments.composer->anchor.second, 290, 1e-3);
+  ASSERT_TRUE(comments.replace_quads);
+  EXPECT_EQ(comments.replace_quads->size(), 1u);
 
   s.pause();
   s.in.route.tool.kind = QuickTool::Kind::Redact;

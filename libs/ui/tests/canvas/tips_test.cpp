@@ -8,7 +8,7 @@
 #include "folium/ui/canvas/document_area.hpp"
 #include "folium/ui/canvas/quick_bar.hpp"
 #include "folium/ui/canvas/tips.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "loom/ui/gui/cursor_images.hpp"
 #include "canvas/surface_fixture.hpp"

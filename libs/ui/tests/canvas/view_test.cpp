@@ -9,9 +9,9 @@
 
 #include <imgui.h>
 
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/canvas/document_area.hpp"
-#include "folium/ui/canvas/view.hpp"
+#include "folium/ui/page_view.hpp"
 #include "loom/ui/gui/harness.hpp"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/fiscal/viewer.hpp"
 #include "folium/ui/chrome/chrome.hpp"
 #include "folium/ui/chrome/hooks.hpp"

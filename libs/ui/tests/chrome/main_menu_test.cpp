@@ -15,7 +15,7 @@
 #include "folium/ui/documents/opener.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/app/records.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/chrome/chrome.hpp"
 #include "folium/ui/i18n/languages.hpp"

@@ -16,7 +16,7 @@
 #include <tuple>
 #include "folium/engine/session.hpp"
 #include "folium/ui/app/records.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/i18n/command_labels.hpp"
 #include "folium/ui/chrome/menus.hpp"

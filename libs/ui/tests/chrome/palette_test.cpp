@@ -11,7 +11,7 @@
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include <tuple>
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/chrome/palette.hpp"
 #include "folium/ui/i18n/languages.hpp"

@@ -11,7 +11,7 @@
 #include "folium/ui/documents/closing_flow.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/documents/closing.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/chrome/chrome.hpp"

@@ -9,7 +9,7 @@
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/chrome/view.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/i18n/bidi.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/panels/search_options.hpp"

@@ -16,7 +16,7 @@
 #include "folium/ui/documents/opener.hpp"
 #include <set>
 #include "folium/engine/session.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/i18n/translate.hpp"
 

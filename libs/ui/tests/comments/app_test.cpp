@@ -8,7 +8,7 @@
 #include "folium/engine/session.hpp"
 #include "folium/ui/canvas/quick_bar.hpp"
 #include "folium/ui/canvas/routing.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "canvas/app_fixture.hpp"
 #include "folium/ui/app/options.hpp"
 #include "folium/ui/app/services.hpp"
@@ -130,14 +130,14 @@ TEST(CommentApp, AStickyNoteIsTypedAndPostedWithCtrlEnter) {
   s.frame();
   s.h.release();
   s.settle();
-  ASSERT_TRUE(s.view().composer);
+  ASSERT_TRUE(s.tools().composer);
   for (char32_t c : std::u32string(U"Total?"))
     s.h.ctx().input().push({loom_ui::gui::InputEvent::Kind::Text, {}, 0, false, {}, {}, 0, false, c});
   s.frame();
-  EXPECT_EQ(s.view().composer->text, "Total?");
+  EXPECT_EQ(s.tools().composer->text, "Total?");
   s.h.key(loom_ui::gui::Key::Enter, folium_ui::testing::kCtrl);
   s.settle();
-  EXPECT_FALSE(s.view().composer);
+  EXPECT_FALSE(s.tools().composer);
   const auto& annots = s.doc().info.annotations;
   ASSERT_FALSE(annots.empty());
   EXPECT_EQ(annots[0].subtype, "Text");

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "folium/engine/edit.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/comments/composer.hpp"
 #include "folium/ui/comments/tools.hpp"
 #include "ui_harness.hpp"
@@ -140,9 +140,9 @@ struct ComposerRig {
 
 TEST(CommentComposer, WindowShowsHintAndButtonsAndTakesTheKeys) {
   ComposerRig rig;
-  rig.view.composer = composer_of(Composer::Kind::Note, "");
-  rig.view.composer->page = 0;
-  rig.view.composer->anchor = {50, 250};
+  rig.tools.composer = composer_of(Composer::Kind::Note, "");
+  rig.tools.composer->page = 0;
+  rig.tools.composer->anchor = {50, 250};
   rig.draw();
   rig.draw();
   using loom_ui::gui::Role;
@@ -165,15 +165,15 @@ TEST(CommentComposer, WindowShowsHintAndButtonsAndTakesTheKeys) {
   rig.draw();
   rig.key(loom_ui::gui::Key::Backspace);
   rig.draw();
-  ASSERT_TRUE(rig.view.composer);
-  EXPECT_EQ(rig.view.composer->text, "hi\nyo");
+  ASSERT_TRUE(rig.tools.composer);
+  EXPECT_EQ(rig.tools.composer->text, "hi\nyo");
   EXPECT_TRUE(rig.view.selected_comment);
   rig.draw();
   EXPECT_FALSE(rig.find(Role::Button, "Post")->flags.disabled);
   // Ctrl+Enter posts.
   rig.key(loom_ui::gui::Key::Enter, folium_ui::testing::kCtrl);
   rig.draw();
-  EXPECT_FALSE(rig.view.composer);
+  EXPECT_FALSE(rig.tools.composer);
   ASSERT_TRUE(rig.view.queued_edit);
   EXPECT_EQ(rig.view.queued_edit->get_if<folium_engine::Edit::AddAnnotation>()->annotation.contents,
             "hi\nyo");
@@ -183,17 +183,17 @@ TEST(CommentComposer, WindowShowsHintAndButtonsAndTakesTheKeys) {
 TEST(CommentComposer, EscapeCancelsAndEditCommentAlwaysPosts) {
   ComposerRig rig;
   using loom_ui::gui::Role;
-  rig.view.composer = composer_of(Composer::Kind::TextBox, "kept?");
-  rig.view.composer->page = 0;
+  rig.tools.composer = composer_of(Composer::Kind::TextBox, "kept?");
+  rig.tools.composer->page = 0;
   rig.draw();
   EXPECT_TRUE(rig.find(Role::TextField, "Type text"));
   rig.key(loom_ui::gui::Key::Escape);
   rig.draw();
-  EXPECT_FALSE(rig.view.composer);
+  EXPECT_FALSE(rig.tools.composer);
   EXPECT_FALSE(rig.view.queued_edit);
 
-  rig.view.composer = composer_of(Composer::Kind::EditText, "");
-  rig.view.composer->page = 0;
+  rig.tools.composer = composer_of(Composer::Kind::EditText, "");
+  rig.tools.composer->page = 0;
   rig.draw();
   rig.draw();
   const auto post = rig.find(Role::Button, "Post");
@@ -202,16 +202,16 @@ TEST(CommentComposer, EscapeCancelsAndEditCommentAlwaysPosts) {
   rig.h.ctx().registry().queue({post->id, loom_ui::gui::ActionKind::Click, {}});
   rig.draw();
   rig.draw();
-  EXPECT_FALSE(rig.view.composer);
+  EXPECT_FALSE(rig.tools.composer);
   ASSERT_TRUE(rig.view.queued_edit);
   EXPECT_TRUE(rig.view.queued_edit->get_if<folium_engine::Edit::SetContents>());
   EXPECT_FALSE(rig.tools.just_created);
   // Off screen the composer stays open and is not drawn.
-  rig.view.composer = composer_of(Composer::Kind::Note, "x");
-  rig.view.composer->page = 5;
+  rig.tools.composer = composer_of(Composer::Kind::Note, "x");
+  rig.tools.composer->page = 5;
   rig.draw();
   rig.draw();
-  EXPECT_TRUE(rig.view.composer);
+  EXPECT_TRUE(rig.tools.composer);
   EXPECT_FALSE(rig.find(Role::TextField, "Add a comment"));
 }
 

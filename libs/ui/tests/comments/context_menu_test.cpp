@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "folium/engine/edit.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/comments/context_menu.hpp"
 #include "folium/ui/comments/state.hpp"
 #include "ui_harness.hpp"
@@ -92,11 +92,11 @@ TEST(CommentMenu, EmptySpotOffersANoteThereAndThePanel) {
   m.run();
   EXPECT_EQ(m.labels(), (std::vector<std::string>{"Add a sticky note here", "Comments panel"}));
   m.click("Add a sticky note here");
-  ASSERT_TRUE(m.view.composer);
-  EXPECT_EQ(m.view.composer->kind, comments::Composer::Kind::Note);
-  EXPECT_EQ(m.view.composer->anchor, (std::pair<double, double>{40, 500}));
-  EXPECT_TRUE(m.view.composer->text.empty());
-  EXPECT_TRUE(m.view.composer->focus);
+  ASSERT_TRUE(m.tools.composer);
+  EXPECT_EQ(m.tools.composer->kind, comments::Composer::Kind::Note);
+  EXPECT_EQ(m.tools.composer->anchor, (std::pair<double, double>{40, 500}));
+  EXPECT_TRUE(m.tools.composer->text.empty());
+  EXPECT_TRUE(m.tools.composer->focus);
   EXPECT_TRUE(m.result.close);
   // Without an anchor only the panel is offered; it acts even when annotating is not allowed.
   Menu n;
@@ -273,11 +273,11 @@ TEST(CommentMenu, EditReplyPropertiesAndDefaultLeaveTheirRequests) {
   m.select(2);
   m.run();
   m.click("Edit text…");
-  ASSERT_TRUE(m.view.composer);
-  EXPECT_EQ(m.view.composer->kind, comments::Composer::Kind::EditText);
-  EXPECT_EQ(m.view.composer->index, 2u);
-  EXPECT_EQ(m.view.composer->text, "hello");
-  EXPECT_EQ(m.view.composer->anchor, (std::pair<double, double>{110, 70}));
+  ASSERT_TRUE(m.tools.composer);
+  EXPECT_EQ(m.tools.composer->kind, comments::Composer::Kind::EditText);
+  EXPECT_EQ(m.tools.composer->index, 2u);
+  EXPECT_EQ(m.tools.composer->text, "hello");
+  EXPECT_EQ(m.tools.composer->anchor, (std::pair<double, double>{110, 70}));
   m.click("Reply");
   EXPECT_TRUE(m.tools.selection_from_page);
   ASSERT_TRUE(m.slot);

@@ -7,7 +7,7 @@
 #include "folium/ui/canvas/document_area.hpp"
 #include "folium/ui/comments/layer.hpp"
 #include "folium/ui/comments/tools.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "canvas/surface_fixture.hpp"
 #include "comments/comment_fixture.hpp"
 #include "ui_harness.hpp"
@@ -177,12 +177,12 @@ TEST(CommentLayer, ClickToolsOpenTheComposerOrAskForAFile) {
     s.click({130, 350});
     EXPECT_FALSE(s.view.selected_comment);
     if (c.kind) {
-      ASSERT_TRUE(s.view.composer) << comments::command(c.tool);
-      EXPECT_EQ(s.view.composer->kind, *c.kind);
-      EXPECT_NEAR(s.view.composer->anchor.first, 30, 1e-3);
-      EXPECT_NEAR(s.view.composer->anchor.second, 50, 1e-3);
-      EXPECT_TRUE(s.view.composer->focus);
-      if (c.tool == CommentTool::Caret) EXPECT_EQ(s.view.composer->height, 8);
+      ASSERT_TRUE(s.tools.composer) << comments::command(c.tool);
+      EXPECT_EQ(s.tools.composer->kind, *c.kind);
+      EXPECT_NEAR(s.tools.composer->anchor.first, 30, 1e-3);
+      EXPECT_NEAR(s.tools.composer->anchor.second, 50, 1e-3);
+      EXPECT_TRUE(s.tools.composer->focus);
+      if (c.tool == CommentTool::Caret) EXPECT_EQ(s.tools.composer->height, 8);
     } else {
       ASSERT_TRUE(s.tools.attach_request);
       EXPECT_NEAR(s.tools.attach_request->second[0], 30, 1e-3);
@@ -192,12 +192,12 @@ TEST(CommentLayer, ClickToolsOpenTheComposerOrAskForAFile) {
   CommentPages s;
   s.tool(CommentTool::Callout);
   s.drag({150, 150}, {155, 150});
-  EXPECT_FALSE(s.view.composer);
+  EXPECT_FALSE(s.tools.composer);
   s.drag({150, 150}, {200, 120});
-  ASSERT_TRUE(s.view.composer);
-  EXPECT_EQ(s.view.composer->kind, comments::Composer::Kind::Callout);
-  EXPECT_NEAR(s.view.composer->tip.first, 50, 1e-3);
-  EXPECT_NEAR(s.view.composer->anchor.first, 100, 1e-3);
+  ASSERT_TRUE(s.tools.composer);
+  EXPECT_EQ(s.tools.composer->kind, comments::Composer::Kind::Callout);
+  EXPECT_NEAR(s.tools.composer->tip.first, 50, 1e-3);
+  EXPECT_NEAR(s.tools.composer->anchor.first, 100, 1e-3);
 }
 
 TEST(CommentLayer, EraserRubsOneBatch) {

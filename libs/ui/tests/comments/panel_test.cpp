@@ -9,7 +9,7 @@
 #include "folium/engine/document.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/comments/panel.hpp"
 #include "folium/ui/app/tab.hpp"
 #include "i18n_test_support.hpp"
@@ -381,8 +381,8 @@ TEST(CommentCardMenu, ChoicesBuildTheirEditsAndRequests) {
   cp::card_menu_choose(3, std::nullopt, a, true, "Ana", view, tools, pending, copied);
   EXPECT_EQ(copied, "");
   cp::card_menu_choose(0, std::nullopt, a, true, "Ana", view, tools, pending, copied);
-  ASSERT_TRUE(view.comment_entry);
-  EXPECT_EQ(view.comment_entry->text, "");
+  ASSERT_TRUE(tools.comment_entry);
+  EXPECT_EQ(tools.comment_entry->text, "");
   cp::card_menu_choose(4, std::nullopt, a, true, "Ana", view, tools, pending, copied);
   EXPECT_EQ(tools.props_request, (cp::CommentId{0, 2}));
   cp::card_menu_choose(7, std::nullopt, a, true, "Ana", view, tools, pending, copied);
@@ -539,7 +539,7 @@ TEST(CommentTab, ClickSelectsAndShowsDoubleClickEditsOnlyWhenAllowed) {
   tab.frame();
   tab.h.release();
   tab.frame();
-  EXPECT_FALSE(tab.view.comment_entry);  // may not be annotated: only selects
+  EXPECT_FALSE(tab.tools.comment_entry);  // may not be annotated: only selects
 }
 
 TEST(CommentTab, ReplySaveCancelAndTheMoreButton) {
@@ -568,17 +568,17 @@ TEST(CommentTab, ReplySaveCancelAndTheMoreButton) {
   EXPECT_FALSE(tab.all(Role::MenuItem, "Set status").empty());
 
   // The editor keeps the text exactly; Escape discards it.
-  tab.view.comment_entry = folium_ui::canvas::DocView::CommentEntry{0, 0, " new text\n"};
+  tab.tools.comment_entry = folium_ui::comments::CommentEntry{0, 0, " new text\n"};
   tab.settle();
   tab.act(tab.all(Role::Button, "Save").at(0), folium_ui::ActionKind::Click);
   ASSERT_TRUE(tab.last.edit && tab.last.edit->get_if<Edit::SetContents>());
   EXPECT_EQ(tab.last.edit->get_if<Edit::SetContents>()->text, " new text\n");
-  EXPECT_FALSE(tab.view.comment_entry);
-  tab.view.comment_entry = folium_ui::canvas::DocView::CommentEntry{0, 0, "x"};
+  EXPECT_FALSE(tab.tools.comment_entry);
+  tab.tools.comment_entry = folium_ui::comments::CommentEntry{0, 0, "x"};
   tab.settle();
   tab.h.key(loom_ui::gui::Key::Escape);
   tab.frame();
-  EXPECT_FALSE(tab.view.comment_entry);
+  EXPECT_FALSE(tab.tools.comment_entry);
   EXPECT_FALSE(tab.last.edit);
 }
 
@@ -593,7 +593,7 @@ TEST(CommentTab, EditorTakesTheKeyboardOnceAndSaveTakesOneClick) {
     a.contents = "text";
     tab.info.annotations = {a};
     if (selected) tab.view.selected_comment = cp::CommentId{0, 0};
-    tab.view.comment_entry = folium_ui::canvas::DocView::CommentEntry{0, 0, "draft"};
+    tab.tools.comment_entry = folium_ui::comments::CommentEntry{0, 0, "draft"};
     tab.settle();
     const auto editor = tab.all(Role::TextField, "Edit");
     ASSERT_EQ(editor.size(), 1u);
@@ -602,7 +602,7 @@ TEST(CommentTab, EditorTakesTheKeyboardOnceAndSaveTakesOneClick) {
     tab.h.ctx().surrender_focus();
     for (int i = 0; i < 4; ++i) tab.frame();
     EXPECT_TRUE(!tab.h.ctx().focused() || *tab.h.ctx().focused() == 0);
-    ASSERT_TRUE(tab.view.comment_entry);
+    ASSERT_TRUE(tab.tools.comment_entry);
     const auto save = tab.all(Role::Button, "Save");
     ASSERT_EQ(save.size(), 1u);
     tab.h.move({(save[0].bounds.x0 + save[0].bounds.x1) / 2, (save[0].bounds.y0 + save[0].bounds.y1) / 2});
@@ -613,7 +613,7 @@ TEST(CommentTab, EditorTakesTheKeyboardOnceAndSaveTakesOneClick) {
     tab.frame();
     ASSERT_TRUE(tab.last.edit && tab.last.edit->get_if<Edit::SetContents>());
     EXPECT_EQ(tab.last.edit->get_if<Edit::SetContents>()->text, "draft");
-    EXPECT_FALSE(tab.view.comment_entry);
+    EXPECT_FALSE(tab.tools.comment_entry);
   }
 }
 

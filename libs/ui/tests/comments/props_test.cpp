@@ -13,7 +13,7 @@
 #include "folium/ui/documents/opener.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/app/records.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/annot/annot.hpp"
 #include "folium/ui/comments/comment_props.hpp"
 #include "folium/ui/comments/props.hpp"

@@ -17,7 +17,7 @@
 #include "folium/ui/documents/file_dialogs.hpp"
 #include <nlohmann/json.hpp>
 #include "folium/engine/session.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/documents/pickers.hpp"
 #include "folium/ui/comments/custom_stamps.hpp"
 #include "folium/ui/canvas/stamps.hpp"

@@ -12,7 +12,7 @@
 #include "folium/ui/comments/comment_summary.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/comments/summary.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/look/icons.hpp"

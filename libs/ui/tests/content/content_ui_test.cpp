@@ -16,7 +16,7 @@
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/tab.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/content/content_ui.hpp"
 #include "folium/ui/content/family.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"

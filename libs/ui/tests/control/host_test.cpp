@@ -22,7 +22,7 @@
 #include <nlohmann/json.hpp>
 #include "folium/engine/session.hpp"
 #include "folium/ui/app/frame.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/documents/closing.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/control/host.hpp"

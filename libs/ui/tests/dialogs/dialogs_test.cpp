@@ -14,7 +14,7 @@
 #include "folium/ui/documents/passwords.hpp"
 #include "folium/ui/documents/closing_flow.hpp"
 #include "folium/ui/documents/opener.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/documents/closing.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/updates/updates.hpp"

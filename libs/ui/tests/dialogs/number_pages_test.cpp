@@ -8,7 +8,7 @@
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/tab.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/pages/number_pages.hpp"
 #include "folium/ui/look/icons.hpp"

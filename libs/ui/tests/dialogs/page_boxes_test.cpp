@@ -9,7 +9,7 @@
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/tab.hpp"
 #include <tuple>
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/dialogs/page_boxes.hpp"
 #include "dialogs/dialog_screen.hpp"

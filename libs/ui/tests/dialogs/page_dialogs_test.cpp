@@ -11,7 +11,7 @@
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/pages/page_operations.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 
 namespace page_dialogs_tests {

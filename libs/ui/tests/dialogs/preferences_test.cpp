@@ -18,7 +18,7 @@
 #include "folium/engine/session.hpp"
 #include "folium/render/reading/reading_colors.hpp"
 #include "folium/ui/app/records.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/panels/docking.hpp"
 #include "folium/ui/scripts/js_ui.hpp"

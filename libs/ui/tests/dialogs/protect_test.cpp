@@ -16,7 +16,7 @@
 #include "folium/ui/documents/passwords.hpp"
 #include <tuple>
 #include "folium/engine/session.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/documents/closing.hpp"
 #include "folium/ui/control/channel.hpp"
 #include "folium/ui/control/frames.hpp"

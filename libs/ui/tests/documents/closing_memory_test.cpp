@@ -18,7 +18,7 @@
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/control_window.hpp"
 #include "folium/ui/app/tab.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/control/host.hpp"
 #include "folium/ui/documents/closing_flow.hpp"
 #include "folium/ui/panels/panels.hpp"

@@ -16,7 +16,7 @@
 #include "folium/render/raster/request.hpp"
 #include "folium/ui/app/frame.hpp"
 #include "folium/ui/app/records.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/documents/closing.hpp"
 #include "folium/ui/documents/pickers.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"

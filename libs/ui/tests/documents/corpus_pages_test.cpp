@@ -11,7 +11,7 @@
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/documents/opening.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "i18n_test_support.hpp"
 #include "ui_harness.hpp"

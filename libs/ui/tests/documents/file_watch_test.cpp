@@ -16,7 +16,7 @@
 #include "folium/ui/documents/saving.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "loom/ui/gui/harness.hpp"
 #include "folium/ui/documents/family.hpp"

@@ -12,7 +12,7 @@
 #include "folium/ui/documents/opener.hpp"
 #include "folium/engine/data_files.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/documents/pickers.hpp"
 #include "folium/ui/documents/form_data.hpp"
 #include "scripted_pickers.hpp"

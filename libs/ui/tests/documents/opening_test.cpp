@@ -26,7 +26,7 @@
 #include "folium/ui/documents/start_opens.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/app/records.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/documents/file_watch.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/documents/convert_folder.hpp"

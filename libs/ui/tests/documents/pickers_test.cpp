@@ -15,7 +15,7 @@
 #include "folium/ui/documents/opener.hpp"
 #include "folium/engine/jobs.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/documents/pickers.hpp"
 #include "scripted_pickers.hpp"
 

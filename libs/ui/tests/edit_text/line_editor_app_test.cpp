@@ -20,7 +20,7 @@
 #include "folium/engine/jobs.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/tab.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/content/content_panels.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"

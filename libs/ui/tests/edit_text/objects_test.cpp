@@ -13,7 +13,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/tab.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/content/on_page.hpp"
 #include "folium/ui/edit_text/edit_view.hpp"
 #include "folium/ui/documents/opener.hpp"

@@ -9,7 +9,7 @@
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/signing.hpp"
 #include "folium/ui/app/tab.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/dialog_registry.hpp"
 #include "folium/ui/documents/opener.hpp"

@@ -12,7 +12,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/tab.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/fill_sign/fill_sign.hpp"

@@ -15,7 +15,7 @@
 #include "folium/ui/forms/prepare_app.hpp"
 #include "folium/ui/app/tab.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/forms/field_drafts.hpp"
 #include "folium/ui/forms/bulk_fields.hpp"
 #include "folium/ui/forms/prepare.hpp"

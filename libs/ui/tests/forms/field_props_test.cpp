@@ -14,7 +14,7 @@
 #include "folium/ui/app/tab.hpp"
 #include <tuple>
 #include "folium/engine/session.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/forms/field_drafts.hpp"
 #include "folium/ui/forms/field_props.hpp"

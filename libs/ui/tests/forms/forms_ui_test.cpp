@@ -13,7 +13,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/engine/document.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/forms/forms_ui.hpp"
 #include "folium/ui/i18n/edit_label.hpp"
 #include "folium/ui/documents/opener.hpp"

@@ -16,7 +16,7 @@
 #include "folium/ui/app/modes.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/forms/duplicate_field.hpp"
 #include "folium/ui/forms/prepare.hpp"

@@ -6,7 +6,7 @@
 
 #include "canvas/surface_fixture.hpp"
 #include "folium/engine/edit.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/canvas/document_area.hpp"
 #include "folium/ui/canvas/routing.hpp"
 #include "folium/ui/forms/prepare.hpp"

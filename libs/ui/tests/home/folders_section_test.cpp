@@ -7,7 +7,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/documents/opener.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/home/pinned.hpp"
 #include "folium/ui/home/folders.hpp"
 #include "folium/ui/i18n/translate.hpp"

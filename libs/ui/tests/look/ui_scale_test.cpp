@@ -19,7 +19,7 @@
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/app/options.hpp"
 #include "folium/ui/documents/opener.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/canvas/wheel.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/number_text.hpp"

@@ -14,8 +14,10 @@
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
+#include "folium/ui/app/family_entries.hpp"
 #include "folium/ui/pages/organize.hpp"
+#include "folium/ui/pages/page_operations.hpp"
 #include "folium/ui/pages/page_selection.hpp"
 
 namespace folium_ui::canvas {
@@ -225,6 +227,7 @@ struct GridApp {
     frame();
   }
   DocView& view() { return app->tabs.at(0)->view; }
+  OrganizeView& grid() { return folium_ui::pages_of(*app).tabs()[view().doc].grid; }
   // The page-range row the pages family keeps for the tab.
   folium_ui::page_selection_ui::PageSelectionInput& range() {
     return folium_ui::page_range_of(*app, view().doc);
@@ -431,12 +434,12 @@ TEST(OrganizeGridApp, DraggingACardMovesItsPage) {
     g.h.move({a.x + (b.x - a.x) * i / 10, a.y + (b.y - a.y) * i / 10});
     g.frame();
   }
-  ASSERT_TRUE(g.view().dragged_pages);
-  EXPECT_EQ(*g.view().dragged_pages, (std::vector<std::uint64_t>{0}));
+  ASSERT_TRUE(g.grid().dragged_pages);
+  EXPECT_EQ(*g.grid().dragged_pages, (std::vector<std::uint64_t>{0}));
   EXPECT_TRUE(g.find(Role::Button, "Page 1"));
   g.h.release();
   g.frame();
-  EXPECT_FALSE(g.view().dragged_pages);
+  EXPECT_FALSE(g.grid().dragged_pages);
   EXPECT_EQ(g.order(), (std::vector<int>{2, 3, 4, 1, 5, 6}));
   EXPECT_EQ(g.view().selected_pages, (std::vector<std::uint64_t>{3}));
 }
@@ -479,7 +482,7 @@ TEST(OrganizeGridApp, TheEndButtonNeedsTheLastCardLaidOut) {
   EXPECT_TRUE(g.find(Role::Button, "Insert a file before page 1"));
   EXPECT_FALSE(g.find(Role::Button, "Insert a file at the end"));
   EXPECT_FALSE(g.find(Role::Button, "Page 60"));
-  g.view().grid_scroll = 1e9f;
+  g.grid().grid_scroll = 1e9f;
   g.frame();
   g.frame();
   EXPECT_TRUE(g.find(Role::Button, "Page 60"));
@@ -489,7 +492,7 @@ TEST(OrganizeGridApp, TheEndButtonNeedsTheLastCardLaidOut) {
 
 TEST(OrganizeGridApp, ScalingKeepsTheCardUnderThePointerInPlace) {
   GridApp g(60);
-  g.view().grid_scroll = 900;
+  g.grid().grid_scroll = 900;
   g.frame();
   // The card under the middle of the grid.
   const Rect area = g.view().viewport;
@@ -602,7 +605,7 @@ TEST(OrganizeGridApp, ADocumentThatForbidsPageChangesKeepsTheLookAndTheRangeFiel
   // The grid drawn as for a document whose security forbids assembling it.
   const auto draw = [&](Ui& ui) {
     const auto* doc = g.app->session.get(g.view().doc);
-    organize_area(doc, g.view(), g.range(), doc->info, false, true, ui, ui.rect());
+    organize_area(doc, g.view(), g.grid(), g.range(), doc->info, false, true, ui, ui.rect());
   };
   testing::settle(g.h, g.now += 0.016, draw);
   for (const char* off : {"Rotate clockwise", "Delete pages (Delete)", "Select pages",
@@ -631,7 +634,7 @@ TEST(OrganizeGridApp, ADocumentThatForbidsPageChangesKeepsTheLookAndTheRangeFiel
   // While a dialog is in front the range field takes no input.
   const auto busy = [&](Ui& ui) {
     const auto* doc = g.app->session.get(g.view().doc);
-    organize_area(doc, g.view(), g.range(), doc->info, true, false, ui, ui.rect());
+    organize_area(doc, g.view(), g.grid(), g.range(), doc->info, true, false, ui, ui.rect());
   };
   testing::settle(g.h, g.now += 0.016, busy);
   EXPECT_TRUE(g.find(Role::TextField, "Selected pages")->flags.disabled);

@@ -10,7 +10,7 @@
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/panels/panels.hpp"
 #include "panel_screen.hpp"
 #include "ui_harness.hpp"

@@ -17,7 +17,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include "folium/engine/session.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/panels/docking.hpp"
 #include "folium/ui/canvas/routing.hpp"

@@ -18,7 +18,7 @@
 #include "folium/engine/session.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app/preferences.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/dialog_drafts.hpp"
 #include "folium/ui/print/family.hpp"
 

@@ -21,7 +21,7 @@
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/documents/pickers.hpp"
 #include "folium/ui/scripts/script_console.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"

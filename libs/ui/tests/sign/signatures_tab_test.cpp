@@ -20,7 +20,7 @@
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/signing.hpp"
 #include "folium/ui/app/tab.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/forms/forms_ui.hpp"

@@ -11,7 +11,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/forward.hpp"
 
 namespace folium_ui {

@@ -17,7 +17,7 @@
 #include "folium/ui/canvas/routing.hpp"
 #include "folium/ui/canvas/tools.hpp"
 #include "folium/ui/canvas/tips.hpp"
-#include "folium/ui/canvas/view.hpp"
+#include "folium/ui/page_view.hpp"
 #include "folium/ui/look/line_edit.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "loom/ui/gui/context.hpp"
@@ -197,6 +197,12 @@ class AreaHost {
   // The comment preferences a markup made from a selection takes its style and author
   // from; null for the tools' own defaults.
   virtual const comments::CommentPrefs* comment_prefs() const { return nullptr; }
+  // The comments family's record of the tab showing `doc`, where the selection's actions
+  // open the composer; none (those actions then start no comment) without one.
+  virtual comments::CommentView* comment_tools(folium_engine::DocId doc) const {
+    (void)doc;
+    return nullptr;
+  }
 };
 
 // The steps of every family at each stage of a frame, in the order they run.

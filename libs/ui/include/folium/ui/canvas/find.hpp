@@ -1,7 +1,5 @@
 #pragma once
-// The find of a document tab: the query being typed, the query its matches belong to, the
-// matches found so far over the loaded text layers, the current match and the options;
-// and the find bar that edits it.
+// The find bar that edits a document tab's find, and the status line it shows.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,39 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "folium/ui/text_find.hpp"
 #include "folium/ui/look/line_edit.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "loom/ui/gui/context.hpp"
 
 namespace folium_ui::canvas {
 
-// One hit: its page and its glyph range start..end, end excluded.
-struct FindMatch {
-  std::uint64_t page = 0;
-  std::size_t start = 0;
-  std::size_t end = 0;
-  friend bool operator==(const FindMatch&, const FindMatch&) = default;
-};
-
-struct Find {
-  std::optional<std::size_t> current;
-  std::string query;
-  // Ordered by page, then by start.
-  std::vector<FindMatch> matches;
-  // A difference from `query` makes the search run again.
-  std::string last_query;
-  bool focus = false;
-  bool match_case = false;
-  bool whole_words = false;
-  // Shown in the inspector's Search tab; the find bar stays hidden.
-  bool in_panel = false;
-};
-
 // What the find bar asks of its host for the frame.
 enum class FindNav : std::uint8_t { None, Next, Previous };
-
-// True when the text is empty or only white space.
-bool blank_query(std::string_view text);
 
 // The status line: empty for a blank query; "{c} of {n}{more}" with matches; else the
 // searching count until every page is searched, then "No matches". Translated.

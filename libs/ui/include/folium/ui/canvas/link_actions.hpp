@@ -10,7 +10,7 @@
 
 #include "folium/engine/doc_id.hpp"
 #include "folium/render/inspect/link_target.hpp"
-#include "folium/ui/canvas/doc_view.hpp"
+#include "folium/ui/doc_view.hpp"
 
 namespace folium_ui::services {
 struct Services;

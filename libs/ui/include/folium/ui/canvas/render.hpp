@@ -8,7 +8,7 @@
 
 #include "folium/engine/doc_id.hpp"
 #include "folium/render/raster/request.hpp"
-#include "folium/ui/canvas/view.hpp"
+#include "folium/ui/page_view.hpp"
 #include "loom/ui/gui/context.hpp"
 
 namespace folium_ui {

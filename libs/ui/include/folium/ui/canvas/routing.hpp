@@ -21,7 +21,7 @@
 #include "folium/ui/saved_signature.hpp"
 #include "folium/ui/canvas/autoscroll.hpp"
 #include "folium/ui/canvas/quick_tool.hpp"
-#include "folium/ui/canvas/view.hpp"
+#include "folium/ui/page_view.hpp"
 #include "folium/ui/comments/geometry.hpp"
 #include "folium/ui/comments/stamps_ui.hpp"
 #include "folium/ui/forms/prepare.hpp"
@@ -146,8 +146,9 @@ struct RouteInput {
   // The tab's record of the measuring tools (the measurement being placed), which the
   // measuring family keeps for each tab; without one the measuring tools do nothing.
   measure_ui::MeasureView* measure_tools = nullptr;
-  // The tab's record of the Fill & Sign tools (the text being typed), which that family
-  // keeps for each tab; without one, a text box lasts no longer than its frame.
+  // The tab's record of the Fill & Sign tools (the text being typed, the picture
+  // signature's drag preview), which that family keeps for each tab; without one, a text
+  // box lasts no longer than its frame and no drag preview is made.
   fill_sign::FillSignView* fill_tools = nullptr;
   // The tab's record of the added-content tools (the selected item, the box being typed),
   // which that family keeps for each tab; without one those tools leave the pointer alone.

@@ -12,7 +12,7 @@
 #include "folium/engine/edit.hpp"
 #include "folium/render/inspect/page_info.hpp"
 #include "folium/ui/canvas/routing.hpp"
-#include "folium/ui/canvas/view.hpp"
+#include "folium/ui/page_view.hpp"
 #include "folium/ui/comments/stamps_ui.hpp"
 
 namespace folium_ui::canvas::stamps {

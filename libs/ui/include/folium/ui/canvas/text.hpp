@@ -13,7 +13,7 @@
 #include "folium/annot/annot.hpp"
 #include "folium/render/text/page_text.hpp"
 #include "folium/ui/canvas/routing.hpp"
-#include "folium/ui/canvas/selection.hpp"
+#include "folium/ui/text_selection.hpp"
 
 namespace folium_ui::canvas {
 

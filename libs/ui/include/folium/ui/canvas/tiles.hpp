@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "folium/render/raster/request.hpp"
-#include "folium/ui/canvas/view.hpp"
+#include "folium/ui/page_view.hpp"
 
 namespace folium_ui::canvas {
 

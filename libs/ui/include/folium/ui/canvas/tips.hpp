@@ -13,7 +13,7 @@
 
 #include "folium/render/inspect/doc_info.hpp"
 #include "folium/ui/canvas/routing.hpp"
-#include "folium/ui/canvas/view.hpp"
+#include "folium/ui/page_view.hpp"
 #include "loom/ui/gui/context.hpp"
 
 namespace folium_ui::canvas {

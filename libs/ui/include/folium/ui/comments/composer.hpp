@@ -9,7 +9,6 @@
 
 #include "folium/engine/edit.hpp"
 #include "folium/ui/comments/prefs.hpp"
-#include "folium/ui/canvas/selection.hpp"
 #include "folium/ui/comments/state.hpp"
 #include "folium/ui/forward.hpp"
 #include "loom/ui/gui/context.hpp"

@@ -18,7 +18,9 @@
 #include "folium/render/text/page_text.hpp"
 #include "folium/ui/comments/prefs.hpp"
 #include "folium/ui/canvas/quick_tool.hpp"
-#include "folium/ui/canvas/view.hpp"
+#include "folium/ui/drag_preview.hpp"
+#include "folium/ui/page_view.hpp"
+#include "folium/ui/text_selection.hpp"
 
 namespace folium_engine {
 struct Edit;
@@ -83,6 +85,9 @@ struct PageCx {
   bool may_annotate = false;
   bool comments_hidden = false;
   const std::vector<folium_render::inspect::Annotation>* annotations = nullptr;
+  // The tab's preview of a picture signature, whose picture's proportions a resize of
+  // that stamp keeps; none without the Fill & Sign record.
+  const drag_preview::Cache* signature_drag = nullptr;
 
   const folium_render::inspect::PageInfo* info() const;
   Vec2 to_screen(UserPoint p) const;
@@ -135,5 +140,12 @@ std::optional<folium_annot::Shape> drawn_shape(CommentTool tool,
 bool fill_grabs(const PageCx& cx, const Gesture* gesture,
                 std::optional<std::pair<std::uint64_t, std::uint64_t>> selected,
                 std::optional<Vec2> place);
+
+struct CommentView;
+// Opens the composer for a comment on a text selection's quadrilaterals of `page`, at the
+// last one's corner: a note, or a replace-text comment that takes the quadrilaterals when it
+// posts.
+void compose_on_selection(CommentView& tools, std::uint64_t page, std::vector<canvas::Quad> quads,
+                          bool replace);
 
 }  // namespace folium_ui::comments

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "folium/ui/comments/geometry.hpp"
+#include "folium/ui/text_selection.hpp"
 
 namespace folium_ui::comments {
 
@@ -29,12 +30,35 @@ struct Composer {
   friend bool operator==(const Composer&, const Composer&) = default;
 };
 
-// The comment tools' part of a tab beside its selection and composer: the gesture in
+// The text typed for a comment in the Comments list (page, index, text; `focus` asks for
+// the keyboard once, when the entry opens).
+struct CommentEntry {
+  std::uint64_t page = 0;
+  std::uint64_t index = 0;
+  std::string text;
+  bool focus = true;
+  friend bool operator==(const CommentEntry& a, const CommentEntry& b) {
+    return a.page == b.page && a.index == b.index && a.text == b.text;
+  }
+};
+
+// What the comments family keeps of a tab, beside the view's selection: the gesture in
 // progress, whether Escape cancelled the press still held, where the last secondary
 // click and the last attachment click were (page, user point), whether the edit
 // waiting was made by a typed-comment tool, and the comment (page, index) whose
 // properties are asked for or whose look is to become its tool's default.
 struct CommentView {
+  // The comment being written in the composer, the quadrilaterals a replace-text comment
+  // takes when it posts, and the text typed for a comment in the list.
+  std::optional<Composer> composer;
+  std::optional<std::vector<canvas::Quad>> replace_quads;
+  std::optional<CommentEntry> comment_entry;
+  // Whether the Comments list brings the view's selected comment into sight, the page whose
+  // newest comment is selected once the waiting edit succeeds, and the comment the control
+  // channel asked to be shown (page and index, from 0).
+  bool reveal_selection = false;
+  std::optional<std::uint64_t> select_new_comment;
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> shown_comment;
   std::optional<Gesture> gesture;
   bool cancelled = false;
   std::optional<std::pair<std::uint64_t, UserPoint>> menu_anchor;

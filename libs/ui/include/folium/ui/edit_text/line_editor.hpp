@@ -22,7 +22,7 @@
 #include "folium/edit/text.hpp"
 #include "folium/edit/text_fonts.hpp"
 #include "folium/render/inspect/page_info.hpp"
-#include "folium/ui/canvas/view.hpp"
+#include "folium/ui/page_view.hpp"
 #include "folium/ui/forward.hpp"
 #include "folium/ui/held_edit.hpp"
 #include "loom/ui/gui/context.hpp"

@@ -13,7 +13,7 @@
 
 #include "folium/edit/objects.hpp"
 #include "folium/engine/edit_error.hpp"
-#include "folium/ui/canvas/view.hpp"
+#include "folium/ui/page_view.hpp"
 #include "folium/ui/forward.hpp"
 #include "loom/ui/gui/input.hpp"
 #include "loom/ui/gui/types.hpp"

@@ -14,7 +14,7 @@
 
 #include "folium/edit/text.hpp"
 #include "folium/render/inspect/page_info.hpp"
-#include "folium/ui/canvas/view.hpp"
+#include "folium/ui/page_view.hpp"
 #include "folium/ui/edit_text/line_editor.hpp"
 #include "folium/ui/forward.hpp"
 #include "loom/ui/gui/types.hpp"

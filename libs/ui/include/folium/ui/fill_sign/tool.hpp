@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "folium/ui/drag_preview.hpp"
+
 namespace folium_ui::fill_sign {
 
 enum class FillTool : std::uint8_t { Text, Check, Cross, Dot, Line, Date, Signature, Initials };
@@ -27,9 +29,12 @@ struct TypeBox {
   friend bool operator==(const TypeBox&, const TypeBox&) = default;
 };
 
-// What the Fill & Sign tools keep for each tab: the text being typed on a page, at most one.
+// What the Fill & Sign tools keep for each tab: the text being typed on a page, at most
+// one, and the preview of a picture signature being dragged or resized (which the page
+// surface prepares for the selected stamp).
 struct FillSignView {
   std::optional<TypeBox> type_box;
+  drag_preview::Cache signature_drag;
 };
 
 }  // namespace folium_ui::fill_sign

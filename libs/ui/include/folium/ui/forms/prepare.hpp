@@ -18,7 +18,7 @@
 #include "folium/forms/author.hpp"
 #include "folium/forms/forms.hpp"
 #include "folium/render/inspect/page_info.hpp"
-#include "folium/ui/canvas/view.hpp"
+#include "folium/ui/page_view.hpp"
 #include "folium/ui/forward.hpp"
 #include "loom/ui/gui/context.hpp"
 

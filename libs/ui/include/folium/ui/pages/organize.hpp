@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "folium/engine/edit.hpp"
@@ -30,6 +31,17 @@ inline constexpr float kGridMinScale = 0.5f;
 inline constexpr float kGridMaxScale = 3.0f;
 // Space above the first row.
 inline constexpr float kGridTopMargin = 20;
+
+// What the page grid keeps of a tab between frames, beside the view's organise flag and card
+// scale: the grid's scroll offset, the card kept at its distance from the grid's top after
+// the scale changed (page, offset), the pages being dragged (ascending) and the gap under
+// files dragged in from outside.
+struct OrganizeView {
+  float grid_scroll = 0;
+  std::optional<std::pair<std::uint64_t, float>> organize_anchor;
+  std::optional<std::vector<std::uint64_t>> dragged_pages;
+  std::optional<std::uint64_t> file_drop_gap;
+};
 
 // One laid-out cell: its index (a page in the grid) and its screen rectangle.
 struct GridCard {
@@ -97,9 +109,9 @@ folium_engine::Edit::InsertBlankPage blank_after(
 std::uint32_t standard_thumb_width(float w, float h, float pixels_per_point, std::size_t wanted);
 
 // The organise toolbar and the grid under it, drawn into `region` for the tab showing
-// `doc` (its unsaved changes marked; none when it is gone); `range` is the tab's page-range
-// row, which the pages family keeps.
-void organize_area(const folium_engine::Document* doc, DocView& view,
+// `doc` (its unsaved changes marked; none when it is gone); `grid` and `range` are the
+// tab's grid record and page-range row, which the pages family keeps.
+void organize_area(const folium_engine::Document* doc, DocView& view, OrganizeView& grid,
                    page_selection_ui::PageSelectionInput& range,
                    const folium_render::inspect::DocInfo& info, bool can_organise,
                    bool input_free, loom_ui::gui::Ui& region, Rect area);

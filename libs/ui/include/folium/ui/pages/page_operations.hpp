@@ -20,6 +20,7 @@
 #include "folium/cos/bytes.hpp"
 #include "folium/engine/doc_id.hpp"
 #include "folium/ui/app/services.hpp"
+#include "folium/ui/pages/organize.hpp"
 #include "folium/ui/pages/page_selection.hpp"
 
 namespace folium_ui {
@@ -58,6 +59,8 @@ class PageCommands : services::Held {
     std::optional<std::uint64_t> insert_before;
     // The organise toolbar's page-range row, kept in step with the view's selection.
     page_selection_ui::PageSelectionInput range;
+    // The page grid's scroll, drag and scale anchor.
+    canvas::OrganizeView grid;
   };
   // The records, which follow the tabs' lifecycle.
   services::PerTab<PageTab>& tabs() { return tabs_; }

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "folium/print/layout.hpp"
-#include "folium/ui/canvas/view.hpp"
+#include "folium/ui/page_view.hpp"
 #include "folium/ui/forward.hpp"
 #include "folium/ui/print/dialog.hpp"
 

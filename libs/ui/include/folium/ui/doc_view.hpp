@@ -1,6 +1,8 @@
 #pragma once
-// A document tab's view record: the document it shows, the layout, zoom and scroll of its
-// pages, the page images it holds and the per-tab state of the tools drawn over them.
+// A document tab's view core: the document it shows, the layout, zoom and scroll of its
+// pages, the page images it holds, the text selection and find, and the history. What one
+// family keeps of a tab lives in that family's own per-tab record, never here, so every
+// family can read the view without reaching another.
 
 #include <array>
 #include <cstdint>
@@ -17,14 +19,13 @@
 #include "folium/engine/doc_id.hpp"
 #include "folium/render/inspect/doc_info.hpp"
 #include "folium/render/raster/request.hpp"
-#include "folium/ui/canvas/drag_preview.hpp"
-#include "folium/ui/canvas/find.hpp"
-#include "folium/ui/canvas/navigate.hpp"
-#include "folium/ui/canvas/pending_action.hpp"
-#include "folium/ui/canvas/selection.hpp"
-#include "folium/ui/canvas/view.hpp"
-#include "folium/ui/view_defaults.hpp"
 #include "folium/ui/held_edit.hpp"
+#include "folium/ui/page_navigation.hpp"
+#include "folium/ui/page_view.hpp"
+#include "folium/ui/pending_action.hpp"
+#include "folium/ui/text_find.hpp"
+#include "folium/ui/text_selection.hpp"
+#include "folium/ui/view_defaults.hpp"
 
 namespace folium_ui::canvas {
 
@@ -88,37 +89,14 @@ struct DocView {
   std::vector<std::pair<std::string, std::uint64_t>> changed_values;
   // Set by a page tool when a placement completes.
   bool tool_finished = false;
-  // The preview of a picture signature being dragged (made by the page surface).
-  drag_preview::Cache signature_drag;
-  // The selected comment (page, index on the page), whether the view brings it into
-  // sight, and the comment text being typed for one (page, index, text; `focus` asks for
-  // the keyboard once, when the entry opens).
+  // The annotation selected on the pages (page, index on the page): a comment, a Fill &
+  // Sign mark, a measurement; every family that selects one on the page shares it.
   std::optional<std::pair<std::uint64_t, std::uint64_t>> selected_comment;
-  bool reveal_selection = false;
-  struct CommentEntry {
-    std::uint64_t page = 0;
-    std::uint64_t index = 0;
-    std::string text;
-    bool focus = true;
-    friend bool operator==(const CommentEntry& a, const CommentEntry& b) {
-      return a.page == b.page && a.index == b.index && a.text == b.text;
-    }
-  };
-  std::optional<CommentEntry> comment_entry;
-  // Organise mode's card scale (0.5 … 3.0) and the comment asked to be shown (page and
-  // index, from 0). `organize_grid` and `grid_zoom` are the organise flag and the card
-  // scale; the control channel reports them as "organize" and "grid_zoom".
+  // Organise mode's card scale (0.5 … 3.0) and a scale asked for this frame (by the view's
+  // zoom keys or the grid's toolbar); with `organize_grid`, the control channel reports
+  // them as "organize" and "grid_zoom".
   float grid_zoom = 1.0f;
-  // ---- Organise mode (pages/organize_grid.cpp) ----
-  // The grid's scroll offset, a card scale asked for this frame, the card kept at its
-  // distance from the grid's top after the scale changed (page, offset), the pages
-  // being dragged (ascending) and the gap under files dragged in.
-  float grid_scroll = 0;
   std::optional<float> organize_scale_request;
-  std::optional<std::pair<std::uint64_t, float>> organize_anchor;
-  std::optional<std::vector<std::uint64_t>> dragged_pages;
-  std::optional<std::uint64_t> file_drop_gap;
-  std::optional<std::pair<std::uint64_t, std::uint64_t>> shown_comment;
 
   // ---- The page view (canvas/view.cpp, canvas/render.cpp, canvas/document_area.cpp) ----
   // Each page's displayed height in points.
@@ -151,15 +129,9 @@ struct DocView {
   // with a fading frame once its page is painted.
   std::vector<CompareMark> compare_marks;
   std::optional<DestFlash> dest_flash;
-  // The comment the selection's actions started, the quadrilaterals a replace-text
-  // comment takes when it posts, and the one edit waiting for the next frame.
-  std::optional<Composer> composer;
-  std::optional<std::vector<Quad>> replace_quads;
   // What code running while the window is drawn leaves for the frame's queue step: one
-  // edit (a newer one replaces one still waiting), the page whose newest comment is
-  // selected once it succeeds, and one action.
+  // edit (a newer one replaces one still waiting) and one action.
   HeldEdit queued_edit;
-  std::optional<std::uint64_t> select_new_comment;
   std::optional<editing::PendingAction> pending_action;
   WheelPaging wheel;
   // Render requests and caches.

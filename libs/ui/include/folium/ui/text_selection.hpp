@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "folium/render/text/page_text.hpp"
-#include "folium/ui/comments/state.hpp"
 
 namespace folium_ui::canvas {
 
@@ -45,9 +44,6 @@ struct Selection {
 
   friend bool operator==(const Selection&, const Selection&) = default;
 };
-
-// A comment being written on the page (the comment tools' composer).
-using Composer = comments::Composer;
 
 // The anchor of a comment made on a selection: the top-right corner of its last
 // quadrilateral on a page without /Rotate.
