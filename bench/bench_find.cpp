@@ -47,7 +47,7 @@ folium_ui::canvas::DocView loaded_view() {
   folium_ui::canvas::DocView view;
   view.page_count = 1000;
   view.page_heights.assign(1000, 800);
-  for (std::uint64_t p = 0; p < 1000; ++p) view.text_layers[p] = page_of(p);
+  for (std::uint64_t p = 0; p < 1000; ++p) view.render.text_layers[p] = page_of(p);
   view.open_find(false);
   view.page = 500;
   return view;
@@ -74,7 +74,7 @@ void BM_FirstFind(benchmark::State& state) {
   for (auto _ : state) {
     // Layers the find has not seen yet.
     state.PauseTiming();
-    for (auto& [p, layer] : view.text_layers)
+    for (auto& [p, layer] : view.render.text_layers)
       layer = std::make_shared<const text::PageText>(*layer);
     state.ResumeTiming();
     view.find->query = kQueries[i++ % 6];
@@ -91,7 +91,7 @@ void BM_SearchLayersAfresh(benchmark::State& state) {
   for (auto _ : state) {
     const std::string& query = kQueries[i++ % 6];
     std::size_t hits = 0;
-    for (const auto& [p, layer] : view.text_layers)
+    for (const auto& [p, layer] : view.render.text_layers)
       hits += folium_render::text::find_opts(*layer, query, false, false).size();
     benchmark::DoNotOptimize(hits);
   }

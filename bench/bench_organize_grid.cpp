@@ -47,8 +47,8 @@ struct Grid {
     folium_ui::theme::prepare_fonts(h.ctx(), 1.0f);
     h.frame(now += 0.016, [&](loom_ui::gui::Ui& ui) {
       auto& view = app->tabs.at(0)->view;
-      view.requests.clear();
-      view.thumbs_wanted.clear();
+      view.render.requests.clear();
+      view.render.thumbs_wanted.clear();
       const auto* doc = app->session.get(view.doc);
       const double t0 = cpu_seconds();
       auto& pages = folium_ui::pages_of(*app).tabs()[view.doc];
@@ -79,7 +79,7 @@ void BM_ScrollingAtTheLargestScale(benchmark::State& state) {
       folium_ui::pages_of(*g.app).tabs()[view.doc].grid.grid_scroll += 250;
       g.frame();
       std::size_t wanted = 0;
-      for (const auto& r : view.requests)
+      for (const auto& r : view.render.requests)
         if (r.generation & folium_ui::canvas::kGridKey) ++wanted;
       most = std::max(most, wanted);
     }

@@ -44,7 +44,7 @@ void BM_WheelThroughThePageSurface(benchmark::State& state) {
   view.doc = folium_engine::DocId(1);
   view.page_count = pages.size();
   const auto text = text_layer();
-  for (std::uint64_t p = 0; p < pages.size(); ++p) view.text_layers[p] = text;
+  for (std::uint64_t p = 0; p < pages.size(); ++p) view.render.text_layers[p] = text;
   SurfaceInput in;
   in.visible = {0, 0, 1300, 900};
   in.placement = &placement;

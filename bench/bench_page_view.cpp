@@ -65,7 +65,7 @@ void BM_FirstPageOnScreen(benchmark::State& state) {
     const auto t1 = Clock::now();
     w.app->opener->open_path(file.string());
     const auto t2 = Clock::now();
-    while (w.app->tabs.empty() || !w.app->tabs[0]->view.textures.contains(0)) {
+    while (w.app->tabs.empty() || !w.app->tabs[0]->view.render.textures.contains(0)) {
       w.frame();
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
@@ -147,8 +147,8 @@ void BM_BurstOf40Results(benchmark::State& state) {
       r.page = p;
       r.scale = 1.3333334f;
       r.generation = folium_ui::canvas::quantise(r.scale);
-      view.queue.push_back(r);
-      view.visible.insert(p);
+      view.render.queue.push_back(r);
+      view.render.visible.insert(p);
       folium_render::raster::RenderedPage out;
       out.key = folium_render::raster::work_queue::Key::of(r);
       out.width = 816;
@@ -158,7 +158,7 @@ void BM_BurstOf40Results(benchmark::State& state) {
     }
     state.ResumeTiming();
     while (!port.results.empty()) {
-      const std::size_t before = view.textures.size();
+      const std::size_t before = view.render.textures.size();
       std::chrono::duration<double> spent{};
       h.frame(0, [&](loom_ui::gui::Ui& ui) {
         const auto t0 = std::chrono::steady_clock::now();
@@ -166,7 +166,7 @@ void BM_BurstOf40Results(benchmark::State& state) {
         spent = std::chrono::steady_clock::now() - t0;
       });
       longest = std::max(longest, spent.count());
-      const std::size_t applied = view.textures.size() - before;
+      const std::size_t applied = view.render.textures.size() - before;
       most_results = std::max(most_results, applied);
       most_bytes = std::max<std::uint64_t>(most_bytes, applied * 816ull * 1056 * 4);
     }

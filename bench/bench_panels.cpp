@@ -88,7 +88,7 @@ void BM_SearchTabTwoThousandLines(benchmark::State& state) {
         g.rect = {0, 10.0f * static_cast<float>(w), 6, 10.0f * static_cast<float>(w) + 10};
         layer->push(g, static_cast<std::uint32_t>(w / 8), c == 'w');
       }
-    view.text_layers[p] = layer;
+    view.render.text_layers[p] = layer;
   }
   view.open_find(true);
   view.find->query = "word";

@@ -42,17 +42,17 @@ std::uint64_t view_holdings(const std::vector<std::unique_ptr<folium_ui::Tab>>& 
   std::uint64_t h = 14695981039346656037ull;
   const auto mix = [&h](std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
   for (const auto& view : views_of(tabs)) {
-    mix(view.visible.size());
-    for (const std::uint64_t page : view.visible) mix(page);
-    mix(view.textures.size());
-    for (const auto& [page, texture] : view.textures) {
+    mix(view.render.visible.size());
+    for (const std::uint64_t page : view.render.visible) mix(page);
+    mix(view.render.textures.size());
+    for (const auto& [page, texture] : view.render.textures) {
       mix(page);
       mix(texture.key);
     }
-    mix(view.tiles.size());
-    mix(view.thumbs.size());
-    mix(view.grid_images.size());
-    mix(view.print_images.size());
+    mix(view.render.tiles.size());
+    mix(view.render.thumbs.size());
+    mix(view.render.grid_images.size());
+    mix(view.render.print_images.size());
   }
   return h;
 }
@@ -112,8 +112,8 @@ class FoliumAppShell final : public App {
     // A view's visible pages are those it laid out in this frame; one of them with a
     // page image had that image painted.
     for (const auto& view : views_of(app_->tabs))
-      for (const std::uint64_t page : view.visible)
-        if (view.textures.contains(page)) frame.page_shown = true;
+      for (const std::uint64_t page : view.render.visible)
+        if (view.render.textures.contains(page)) frame.page_shown = true;
     if (frame.page_shown && !start_given_back_) give_back_start_memory();
     if (start_given_back_) {
       const auto now = QuietGiveBack::Clock::now();

@@ -87,20 +87,20 @@ int main(int argc, char** argv) {
       return true;
     };
     const auto shown = [&](std::uint64_t page) {
-      const auto it = view.textures.find(page);
-      return it != view.textures.end() && it->second.key == view.scale_key && !view.scroll_to;
+      const auto it = view.render.textures.find(page);
+      return it != view.render.textures.end() && it->second.key == view.render.scale_key && !view.scroll_to;
     };
     // What the view holds, for a log that says why a picture did not show.
     const auto describe = [&] {
       std::printf("page %llu, %zu pictures, %zu requests handed over, %zu errors%s\n",
-                  static_cast<unsigned long long>(view.page), view.textures.size(),
-                  view.queue.size(), view.render_errors.size(),
+                  static_cast<unsigned long long>(view.page), view.render.textures.size(),
+                  view.render.queue.size(), view.render.render_errors.size(),
                   view.scroll_to ? ", a scroll pending" : "");
-      for (const auto& [p, tex] : view.textures)
+      for (const auto& [p, tex] : view.render.textures)
         std::printf("  page %llu: %d x %d, key %llu (wanted %llu)\n",
                     static_cast<unsigned long long>(p), tex.width, tex.height,
                     static_cast<unsigned long long>(tex.key),
-                    static_cast<unsigned long long>(view.scale_key));
+                    static_cast<unsigned long long>(view.render.scale_key));
     };
     const auto key = [&](loom_ui::gui::Key k) {
       ctx.input().push({loom_ui::gui::InputEvent::Kind::Key, {}, 0, true, {}, k, 0});

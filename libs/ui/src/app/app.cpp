@@ -115,9 +115,9 @@ void take_first_images(FoliumApp& app, loom_ui::gui::Context& c) {
   if (!app.active_tab || *app.active_tab >= app.tabs.size()) return;
   Tab& tab = *app.tabs[*app.active_tab];
   const canvas::DocView& view = tab.view;
-  if (view.visible.empty() || tab.render->handed().empty()) return;
-  if (std::ranges::any_of(view.visible,
-                          [&](std::uint64_t page) { return view.textures.contains(page); }))
+  if (view.render.visible.empty() || tab.render->handed().empty()) return;
+  if (std::ranges::any_of(view.render.visible,
+                          [&](std::uint64_t page) { return view.render.textures.contains(page); }))
     return;
   RenderPort* pool =
       app.seams.pool_of ? app.seams.pool_of(tab.render->doc()) : pool_port(app, tab);

@@ -105,7 +105,7 @@ void follow_text_background(FoliumApp& app, AreaFrame& f) {
       });
   const auto& pages = d->info.pages;
   if (page < pages.size())
-    edit_text_ui::follow_image(edit.text_background, f.ctx, pages[page].size, f.view.render_scale,
+    edit_text_ui::follow_image(edit.text_background, f.ctx, pages[page].size, f.view.render.render_scale,
                                app.max_texture_side);
 }
 

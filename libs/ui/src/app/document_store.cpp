@@ -217,7 +217,7 @@ std::expected<void, folium_engine::EditError> DocumentStore::revert(folium_engin
   if (const auto* doc = app_.session.get(id); doc != nullptr && tab) {
     canvas::DocView& view = app_.tabs[*tab]->view;
     view.document_changed(doc->info);
-    view.changed_values.clear();
+    view.render.changed_values.clear();
   }
   return {};
 }

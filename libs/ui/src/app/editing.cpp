@@ -56,7 +56,7 @@ void compare_fields(const FieldList& before, const FieldList& after, canvas::Doc
   const auto note_values = [&view](const std::string& name,
                                    const std::vector<const folium_render::inspect::Field*>& w) {
     for (const auto* f : w)
-      if (f->page) view.changed_values.emplace_back(name, *f->page);
+      if (f->page) view.render.changed_values.emplace_back(name, *f->page);
   };
   for (const auto& [name, widgets] : new_fields) {
     const auto old = old_fields.find(name);

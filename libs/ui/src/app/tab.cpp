@@ -58,7 +58,7 @@ class TabRender final : public RenderView {
  public:
   TabRender(FoliumApp& app, DocView& view) : app_(app), view_(view) {}
   folium_engine::DocId doc() const override { return view_.doc; }
-  std::vector<RenderRequest>& handed() override { return view_.queue; }
+  std::vector<RenderRequest>& handed() override { return view_.render.queue; }
   void release_caches() override { release_images(view_); }
   std::vector<RenderRequest> prepare_render_queue(float pixels_per_point) override {
     const folium_engine::Document* doc = app_.session.get(view_.doc);
@@ -93,9 +93,9 @@ RenderPort* pool_port(FoliumApp& app, Tab& tab) {
 void begin_render_frame(FoliumApp& app) {
   for (auto& tab : app.tabs) {
     canvas::DocView& v = tab->view;
-    v.requests.clear();
-    v.visible.clear();
-    v.thumbs_wanted.clear();
+    v.render.requests.clear();
+    v.render.visible.clear();
+    v.render.thumbs_wanted.clear();
   }
 }
 

@@ -383,8 +383,8 @@ void AreaPass::fill_surface_input() {
   surface.placement = &placement;
   surface.pages = pages;
   surface.pixels_per_point = f.pixels_per_point;
-  surface.raster_scale = view.render_scale;
-  surface.scale_key = view.scale_key;
+  surface.raster_scale = view.render.render_scale;
+  surface.scale_key = view.render.scale_key;
   surface.max_texture_side = workspace.max_texture_side();
   surface.now = f.now;
   surface.muted = f.tokens.text_muted;

@@ -189,7 +189,7 @@ void page_step(loom_ui::gui::Ui& ui, const canvas::RouteInput& in, const canvas:
     cache.layers->background += tab;
   }
   // 3: the background at the scale of this frame.
-  (void)request_background(cache, *in.pages, view.render_scale);
+  (void)request_background(cache, *in.pages, view.render.render_scale);
   if (!take_background(cache, textures)) return;
   if (cache.requested && cache.received != cache.requested) ctx.request_repaint_after(0.016);
   // The picture's texture stays alive while the preview does.

@@ -105,7 +105,7 @@ void DocView::rerun_find() {
   find->current.reset();
   drop_gone_layers();
   if (blank_query(find->last_query)) return;
-  for (const auto& [p, layer] : text_layers)  // ascending by page
+  for (const auto& [p, layer] : render.text_layers)  // ascending by page
     if (layer) search_page(*find, p, layer, find->matches);
   sort_matches(find->matches);
   find->current = first_from(find->matches, page);
@@ -120,7 +120,7 @@ void DocView::refresh_find_page(std::uint64_t p, bool failed) {
   const bool had_current = find->current.has_value();
   std::erase_if(find->matches, [p](const FindMatch& m) { return m.page == p; });
   if (!failed) {
-    if (auto it = text_layers.find(p); it != text_layers.end() && it->second)
+    if (auto it = render.text_layers.find(p); it != render.text_layers.end() && it->second)
       search_page(*find, p, it->second, find->matches);
     sort_matches(find->matches);
   }

@@ -176,7 +176,7 @@ void floating_bars(const AreaHost& host, Context& ctx, DocView& view,
   if (view.find && view.find->in_panel && !host.search_panel_shown()) view.find->in_panel = false;
   if (!view.find || view.find->in_panel) return;
   const std::uint64_t pages = doc.info.pages.size();
-  const std::uint64_t searched = view.text_layers.size() + view.text_failed.size();
+  const std::uint64_t searched = view.render.text_layers.size() + view.render.text_failed.size();
   const float w = find_bar_width(ctx, *view.find, pages, searched);
   const Rect frame{region.x1 - 18 - w - 20, region.y0 + 12, region.x1 - 18,
                    region.y0 + 12 + 26 + 12};

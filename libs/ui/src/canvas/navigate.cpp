@@ -59,9 +59,10 @@ std::pair<std::optional<float>, std::optional<float>> turn(std::optional<float> 
 void DocView::go_to_page(std::uint64_t index) {
   const std::uint64_t target = page_count == 0 ? 0 : std::min(index, page_count - 1);
   if (target != page) {
+    auto& back = history.back;
     if (back.empty() || back.back() != page) back.push_back(page);
     while (back.size() > kHistoryLimit) back.erase(back.begin());
-    forward.clear();
+    history.forward.clear();
   }
   wheel.accumulated = 0;
   scroll_to = ScrollTo{target, 0.0f};
@@ -70,8 +71,8 @@ void DocView::go_to_page(std::uint64_t index) {
 }
 
 bool DocView::view_history(bool forward_dir) {
-  auto& from = forward_dir ? forward : back;
-  auto& to = forward_dir ? back : forward;
+  auto& from = forward_dir ? history.forward : history.back;
+  auto& to = forward_dir ? history.back : history.forward;
   if (from.empty()) return false;
   const std::uint64_t e = from.back();
   from.pop_back();

@@ -68,7 +68,7 @@ void paint_tiles(loom_ui::gui::Painter& painter, loom_ui::gui::Context& ctx, con
   const std::uint32_t side = tile_side(s, pw, ph, in.max_texture_side);
   const auto blend = ctx.textures().premultiplied_blend();
   if (blend != nullptr) painter.callback(blend);
-  for (const Leftover& l : leftover_tiles(view.tiles, p, in.scale_key, s)) {
+  for (const Leftover& l : leftover_tiles(view.render.tiles, p, in.scale_key, s)) {
     const auto [ws, hs] = pixel_size(w, h, l.scale);
     const float fw = static_cast<float>(ws), fh = static_cast<float>(hs);
     xf.paint_image(painter, l.texture->texture,
@@ -83,8 +83,8 @@ void paint_tiles(loom_ui::gui::Painter& painter, loom_ui::gui::Context& ctx, con
   const float fw = static_cast<float>(pw), fh = static_cast<float>(ph);
   for (const auto& t : wanted_tiles(range, side, pw, ph)) {
     wants.push_back({p, in.scale_key, s, t});
-    auto held = view.tiles.find(TileKey{p, in.scale_key, t.x, t.y});
-    if (held == view.tiles.end()) continue;
+    auto held = view.render.tiles.find(TileKey{p, in.scale_key, t.x, t.y});
+    if (held == view.render.tiles.end()) continue;
     exact.paint_image(
         painter, held->second.texture,
         {static_cast<float>(t.x) / fw, static_cast<float>(t.y) / fh,
@@ -133,7 +133,7 @@ void paint_page(loom_ui::gui::Ui& ui, loom_ui::gui::Painter& painter, const Surf
     const UseFlags used = route_page(ui, in.route, turn, view);
     page_tips(ui, in.route, turn, view, used, out.hover_tip, out.follow_link);
   };
-  if (auto err = view.render_errors.find(p); err != view.render_errors.end()) {
+  if (auto err = view.render.render_errors.find(p); err != view.render.render_errors.end()) {
     painter.rect_filled(r, {251, 244, 244, 255});
     const Vec2 c{(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2};
     icons::paint(ui, {c.x - 13, c.y - 26 - 13, c.x + 13, c.y - 26 + 13}, "triangle-alert", 26,
@@ -164,14 +164,14 @@ void paint_page(loom_ui::gui::Ui& ui, loom_ui::gui::Painter& painter, const Surf
     ws = std::min(m, 2048.0f) / big;
     wk = quantise(ws);
   }
-  auto held = view.textures.find(p);
-  if (too_big && held != view.textures.end() && held->second.key != kStaleKey &&
+  auto held = view.render.textures.find(p);
+  if (too_big && held != view.render.textures.end() && held->second.key != kStaleKey &&
       static_cast<double>(held->second.key) / 65536.0 >= ws) {
     wk = held->second.key;
     ws = static_cast<float>(static_cast<double>(held->second.key) / 65536.0);
   }
   out.wanted.push_back({p, wk, ws, std::nullopt});
-  if (held != view.textures.end()) {
+  if (held != view.render.textures.end()) {
     const PageTex& tex = held->second;
     // The pool's pixels are premultiplied: blend them so, then give the state back.
     const auto blend = ctx.textures().premultiplied_blend();
@@ -185,7 +185,7 @@ void paint_page(loom_ui::gui::Ui& ui, loom_ui::gui::Painter& painter, const Surf
     }
     if (blend != nullptr) painter.reset_render_state();
   } else {
-    auto [it, inserted] = view.waiting_since.try_emplace(p, in.now);
+    auto [it, inserted] = view.render.waiting_since.try_emplace(p, in.now);
     const std::string_view text = i18n::t(placeholder_text(in.now - it->second));
     const theme::FontId font{"proportional", 12};
     const Vec2 ts = theme::text_size(ctx, font, text);

@@ -38,7 +38,7 @@ bool blank(std::string_view s) {
 bool find_active(const DocView& view) { return view.find && !blank(view.find->last_query); }
 
 bool needs_text(const DocView& view, std::uint64_t page) {
-  return !view.text_layers.contains(page) && !view.text_failed.contains(page);
+  return !view.render.text_layers.contains(page) && !view.render.text_failed.contains(page);
 }
 
 RenderRequest image_request(std::uint64_t page, std::uint64_t key, float scale,
@@ -66,7 +66,7 @@ std::uint64_t tile_bytes(const std::map<TileKey, PageTex>& tiles) {
 }
 
 bool in_queue(const DocView& view, const folium_render::raster::work_queue::Key& key) {
-  return std::any_of(view.queue.begin(), view.queue.end(), [&](const RenderRequest& r) {
+  return std::any_of(view.render.queue.begin(), view.render.queue.end(), [&](const RenderRequest& r) {
     return folium_render::raster::work_queue::Key::of(r) == key;
   });
 }
@@ -77,10 +77,10 @@ bool in_queue(const DocView& view, const folium_render::raster::work_queue::Key&
 
 bool update_render_scale(DocView& view, float pixels_per_point, double now) {
   const float s = render_scale(view.zoom, pixels_per_point);
-  view.scale_key = quantise(s);
-  if (std::fabs(s - view.render_scale) > 1.1920929e-7f) {
-    view.render_scale = s;
-    view.zoom_settle_until = now + kZoomSettle;
+  view.render.scale_key = quantise(s);
+  if (std::fabs(s - view.render.render_scale) > 1.1920929e-7f) {
+    view.render.render_scale = s;
+    view.render.zoom_settle_until = now + kZoomSettle;
     return true;
   }
   return false;
@@ -91,7 +91,7 @@ void retain_tiles(DocView& view, const std::vector<RasterWant>& wanted, float sc
   std::set<std::uint64_t> tiled;
   for (const auto& w : wanted)
     if (w.tile) tiled.insert(w.page);
-  std::erase_if(view.tiles, [&](const auto& entry) {
+  std::erase_if(view.render.tiles, [&](const auto& entry) {
     const TileKey& k = entry.first;
     if (distance(k.page, view.page) > 2) return true;
     return !(k.key == key || tiled.contains(k.page));
@@ -99,7 +99,7 @@ void retain_tiles(DocView& view, const std::vector<RasterWant>& wanted, float sc
   std::vector<std::pair<float, TileKey>> others;
   std::uint64_t current = 0;
   std::uint64_t stand_ins = 0;
-  for (const auto& [k, tex] : view.tiles) {
+  for (const auto& [k, tex] : view.render.tiles) {
     if (k.key == key) {
       current = add_sat(current, tex.bytes());
       continue;
@@ -115,26 +115,26 @@ void retain_tiles(DocView& view, const std::vector<RasterWant>& wanted, float sc
   });
   std::uint64_t kept = 0;
   for (std::size_t i = 0; i < others.size(); ++i) {
-    const std::uint64_t bytes = view.tiles.at(others[i].second).bytes();
+    const std::uint64_t bytes = view.render.tiles.at(others[i].second).bytes();
     if (i < 64 && add_sat(kept, bytes) <= room) {
       kept += bytes;
       continue;
     }
-    view.tiles.erase(others[i].second);
+    view.render.tiles.erase(others[i].second);
   }
 }
 
 bool render_step(DocView& view, RenderStepInput in) {
-  const float s = view.render_scale;
-  const std::uint64_t k = view.scale_key;
+  const float s = view.render.render_scale;
+  const std::uint64_t k = view.render.scale_key;
   bool repaint = false;
   // Scroll settle.
   const Vec2 p = in.scroll_offset;
-  if (std::hypot(p.x - view.scroll_probe.x, p.y - view.scroll_probe.y) > 2.0f) {
-    view.scroll_settle_until = in.now + kScrollSettle;
+  if (std::hypot(p.x - view.render.scroll_probe.x, p.y - view.render.scroll_probe.y) > 2.0f) {
+    view.render.scroll_settle_until = in.now + kScrollSettle;
     repaint = true;
   }
-  view.scroll_probe = p;
+  view.render.scroll_probe = p;
   // Order: visible pages first, then by distance from the current page, whole page first.
   const std::set<std::size_t> visible(in.visible.begin(), in.visible.end());
   std::stable_sort(in.wanted.begin(), in.wanted.end(),
@@ -147,13 +147,13 @@ bool render_step(DocView& view, RenderStepInput in) {
                    });
   retain_tiles(view, in.wanted, s, k, in.tile_bytes);
   std::vector<RenderRequest> out;
-  const bool settling = in.now < view.zoom_settle_until || in.now < view.scroll_settle_until;
+  const bool settling = in.now < view.render.zoom_settle_until || in.now < view.render.scroll_settle_until;
   for (const auto& w : in.wanted) {
     const bool preview = !w.tile && (w.scale != s || w.key != k);
-    if (settling && view.slow_pages.contains(w.page)) {
-      const bool has_whole = view.textures.contains(w.page);
+    if (settling && view.render.slow_pages.contains(w.page)) {
+      const bool has_whole = view.render.textures.contains(w.page);
       if (w.tile) {
-        const bool any_tile = std::any_of(view.tiles.begin(), view.tiles.end(),
+        const bool any_tile = std::any_of(view.render.tiles.begin(), view.render.tiles.end(),
                                           [&](const auto& e) { return e.first.page == w.page; });
         if (has_whole || any_tile) continue;
       } else if (w.key == k && has_whole) {
@@ -183,9 +183,9 @@ bool render_step(DocView& view, RenderStepInput in) {
     r.generation = kTextKey;
     out.push_back(r);
   }
-  view.requests = std::move(out);
-  view.visible.clear();
-  for (std::size_t page : in.visible) view.visible.insert(page);
+  view.render.requests = std::move(out);
+  view.render.visible.clear();
+  for (std::size_t page : in.visible) view.render.visible.insert(page);
   return repaint;
 }
 
@@ -193,25 +193,25 @@ bool render_step(DocView& view, RenderStepInput in) {
 
 void DocView::need_thumbnail(std::uint64_t p, bool on_screen) {
   if (p >= page_count) return;
-  if (auto it = thumbs_wanted.find(p); it != thumbs_wanted.end()) {
+  if (auto it = render.thumbs_wanted.find(p); it != render.thumbs_wanted.end()) {
     it->second = it->second || on_screen;
     return;
   }
-  if (thumbs_wanted.size() >= 256) {
+  if (render.thumbs_wanted.size() >= 256) {
     if (!on_screen) return;
-    auto hidden = std::find_if(thumbs_wanted.begin(), thumbs_wanted.end(),
+    auto hidden = std::find_if(render.thumbs_wanted.begin(), render.thumbs_wanted.end(),
                                [](const auto& e) { return !e.second; });
-    if (hidden == thumbs_wanted.end()) return;
-    thumbs_wanted.erase(hidden);
+    if (hidden == render.thumbs_wanted.end()) return;
+    render.thumbs_wanted.erase(hidden);
   }
-  thumbs_wanted[p] = on_screen;
+  render.thumbs_wanted[p] = on_screen;
 }
 
 std::vector<RenderRequest> DocView::prepare_render_queue(
     const std::vector<folium_render::inspect::PageInfo>& pages, float pixels_per_point,
     RasterBudget budget) {
-  std::vector<RenderRequest> taken = std::move(requests);
-  requests.clear();
+  std::vector<RenderRequest> taken = std::move(render.requests);
+  render.requests.clear();
   std::vector<RenderRequest> out;
   std::vector<RenderRequest> side;
   std::set<std::uint64_t> a_pages;
@@ -231,10 +231,10 @@ std::vector<RenderRequest> DocView::prepare_render_queue(
       continue;
     }
     if (r.generation & kPrintBit) {
-      if (!render_errors.contains(r.page)) out.push_back(r);
+      if (!render.render_errors.contains(r.page)) out.push_back(r);
       continue;
     }
-    const bool vis = visible.contains(r.page);
+    const bool vis = render.visible.contains(r.page);
     if (r.tile) {
       const TileKey tk{r.page, r.generation, r.tile->x, r.tile->y};
       const std::uint64_t t = add_sat(b_tiles, image_bytes(r.tile->width, r.tile->height));
@@ -242,8 +242,8 @@ std::vector<RenderRequest> DocView::prepare_render_queue(
         a_tiles.insert(tk);
         a_keys.insert(r.generation);
         b_tiles = t;
-        auto held = tiles.find(tk);
-        if (held == tiles.end() || stale_tiles.contains(tk)) out.push_back(r);
+        auto held = render.tiles.find(tk);
+        if (held == render.tiles.end() || render.stale_tiles.contains(tk)) out.push_back(r);
       }
       continue;
     }
@@ -254,41 +254,41 @@ std::vector<RenderRequest> DocView::prepare_render_queue(
     if (a_pages.contains(r.page)) continue;
     a_pages.insert(r.page);
     b_pages = total;
-    auto held = textures.find(r.page);
-    if (held == textures.end() || held->second.key != r.generation) out.push_back(r);
+    auto held = render.textures.find(r.page);
+    if (held == render.textures.end() || held->second.key != r.generation) out.push_back(r);
   }
   // Rule P: held page images nearest the current page stay within the budgets.
   {
     std::vector<std::uint64_t> rest;
-    for (const auto& [p, tex] : textures)
+    for (const auto& [p, tex] : render.textures)
       if (!a_pages.contains(p)) rest.push_back(p);
     std::stable_sort(rest.begin(), rest.end(), [this](std::uint64_t a, std::uint64_t b) {
       return distance(a, page) < distance(b, page);
     });
     for (std::uint64_t p : rest) {
-      const std::uint64_t bytes = textures[p].bytes();
+      const std::uint64_t bytes = render.textures[p].bytes();
       if (a_pages.size() + 1 <= budget.page_limit && add_sat(b_pages, bytes) <= budget.page_bytes) {
         a_pages.insert(p);
         b_pages = add_sat(b_pages, bytes);
       }
     }
-    std::erase_if(textures, [&](const auto& e) { return !a_pages.contains(e.first); });
+    std::erase_if(render.textures, [&](const auto& e) { return !a_pages.contains(e.first); });
   }
   // Rule Q: tiles at an admitted key that were not admitted themselves go.
-  std::erase_if(tiles, [&](const auto& e) {
+  std::erase_if(render.tiles, [&](const auto& e) {
     return !a_tiles.contains(e.first) && a_keys.contains(e.first.key);
   });
-  std::erase_if(stale_tiles, [&](const TileKey& k) { return !tiles.contains(k); });
+  std::erase_if(render.stale_tiles, [&](const TileKey& k) { return !render.tiles.contains(k); });
   out.insert(out.end(), side.begin(), side.end());
   // Visible pages first: while one is missing, thumbnails and text wait.
   for (const auto& r : out) {
-    if (r.kind == RequestKind::Raster && r.generation < kPrintBit && visible.contains(r.page) &&
-        !render_errors.contains(r.page))
+    if (r.kind == RequestKind::Raster && r.generation < kPrintBit && render.visible.contains(r.page) &&
+        !render.render_errors.contains(r.page))
       return out;
   }
   // Thumbnails.
   {
-    std::vector<std::pair<std::uint64_t, bool>> listed(thumbs_wanted.begin(), thumbs_wanted.end());
+    std::vector<std::pair<std::uint64_t, bool>> listed(render.thumbs_wanted.begin(), render.thumbs_wanted.end());
     std::stable_sort(listed.begin(), listed.end(), [](const auto& a, const auto& b) {
       return std::pair(!a.second, a.first) < std::pair(!b.second, b.first);
     });
@@ -307,28 +307,28 @@ std::vector<RenderRequest> DocView::prepare_render_queue(
       const auto [pw, ph] = pixel_size(w, h, s);
       const std::uint64_t t = add_sat(b_thumbs, image_bytes(pw, ph));
       if (t > kThumbBudget) continue;
-      if (render_errors.contains(p)) continue;
+      if (render.render_errors.contains(p)) continue;
       a_thumbs.insert(p);
       b_thumbs = t;
-      auto held = thumbs.find(p);
-      if (held == thumbs.end() || held->second.key != key || stale_thumbs.contains(p))
+      auto held = render.thumbs.find(p);
+      if (held == render.thumbs.end() || held->second.key != key || render.stale_thumbs.contains(p))
         out.push_back(image_request(p, key, s, std::nullopt, true));
     }
     // Rule R.
-    std::erase_if(thumbs, [&](const auto& e) { return !a_thumbs.contains(e.first); });
-    std::erase_if(stale_thumbs, [&](std::uint64_t p) { return !a_thumbs.contains(p); });
+    std::erase_if(render.thumbs, [&](const auto& e) { return !a_thumbs.contains(e.first); });
+    std::erase_if(render.stale_thumbs, [&](std::uint64_t p) { return !a_thumbs.contains(p); });
   }
   // Rule S: text layers of the visible pages, the selection, the find, and 24 more.
-  if (text_layers.size() >= 25 && !find_active(*this)) {
-    std::set<std::uint64_t> kept(visible.begin(), visible.end());
+  if (render.text_layers.size() >= 25 && !find_active(*this)) {
+    std::set<std::uint64_t> kept(render.visible.begin(), render.visible.end());
     std::vector<std::uint64_t> rest;
-    for (const auto& [p, layer] : text_layers)
+    for (const auto& [p, layer] : render.text_layers)
       if (!kept.contains(p)) rest.push_back(p);
     std::stable_sort(rest.begin(), rest.end(), [this](std::uint64_t a, std::uint64_t b) {
       return distance(a, page) < distance(b, page);
     });
     for (std::size_t i = 0; i < rest.size() && i < 24; ++i) kept.insert(rest[i]);
-    std::erase_if(text_layers, [&](const auto& e) { return !kept.contains(e.first); });
+    std::erase_if(render.text_layers, [&](const auto& e) { return !kept.contains(e.first); });
   }
   for (const auto& r : taken)
     if (r.kind == RequestKind::Text) out.push_back(r);
@@ -374,7 +374,7 @@ bool make_room(std::map<std::uint64_t, PageTex>& map, std::uint64_t bytes, std::
     auto victim = map.end();
     std::uint64_t far = 0;
     for (auto it = map.begin(); it != map.end(); ++it) {
-      if (spare_visible && view.visible.contains(it->first)) continue;
+      if (spare_visible && view.render.visible.contains(it->first)) continue;
       const std::uint64_t d = distance(it->first, view.page);
       if (victim == map.end() || d > far) {
         victim = it;
@@ -397,22 +397,22 @@ std::uint64_t receive_result(DocView& view, loom_ui::gui::Context& ctx, Rendered
   const std::uint64_t key = result.key.generation;
   if (result.key.kind == RequestKind::Text) {
     if (!result.error && result.text) {
-      view.text_layers[page] = result.text;
+      view.render.text_layers[page] = result.text;
       view.refresh_find_page(page);
     } else if (result.error) {
       folium_platform::log::warn(kLog,
                                  "page " + std::to_string(page + 1) + " text: " + *result.error);
-      view.text_failed.insert(page);
+      view.render.text_failed.insert(page);
       view.refresh_find_page(page, true);
     }
     return 0;
   }
   if (result.error) {
     folium_platform::log::warn(kLog, "page " + std::to_string(page + 1) + ": " + *result.error);
-    view.render_errors[page] = *result.error;
+    view.render.render_errors[page] = *result.error;
     return 0;
   }
-  if (result.elapsed_ms >= 500) view.slow_pages.insert(page);
+  if (result.elapsed_ms >= 500) view.render.slow_pages.insert(page);
   if (result.pixels.size() != static_cast<std::size_t>(result.width) * result.height) return 0;
   const std::uint64_t b = image_bytes(result.width, result.height);
   const RasterBudget budget = raster_budget(ctx.textures().in_process_memory());
@@ -426,53 +426,53 @@ std::uint64_t receive_result(DocView& view, loom_ui::gui::Context& ctx, Rendered
   if (key & kPrintBit && key < kGridKey) {
     auto tex = upload(ctx, texture_name(view, "print", page), result, key, max_texture_side);
     if (!tex) return 0;
-    view.print_images[page] = std::move(*tex);
+    view.render.print_images[page] = std::move(*tex);
     return b;
   }
   if ((key & kGridKey) && key < kTextKey) {
     auto tex = upload(ctx, texture_name(view, "grid", page), result, key, max_texture_side);
     if (!tex) return 0;
-    view.grid_images[page] = std::move(*tex);
+    view.render.grid_images[page] = std::move(*tex);
     return b;
   }
   if (result.key.tile) {
     const auto& t = *result.key.tile;
     const TileKey tk{page, key, t.x, t.y};
-    view.tiles.erase(tk);
-    const std::uint64_t held = tile_bytes(view.tiles);
+    view.render.tiles.erase(tk);
+    const std::uint64_t held = tile_bytes(view.render.tiles);
     const std::uint64_t room = held > budget.tile_bytes ? 0 : budget.tile_bytes - held;
-    if (!view.visible.contains(page) && room < b) return 0;
+    if (!view.render.visible.contains(page) && room < b) return 0;
     auto tex = upload(ctx,
                       "tile-" + view.doc.debug() + "-" + std::to_string(page) + "-" +
                           std::to_string(t.x) + "-" + std::to_string(t.y),
                       result, key, max_texture_side);
     if (!tex) return 0;
-    view.tiles[tk] = std::move(*tex);
-    view.stale_tiles.erase(tk);
+    view.render.tiles[tk] = std::move(*tex);
+    view.render.stale_tiles.erase(tk);
     return b;
   }
   const bool thumb = (key & kThumbBit) != 0;
-  auto& map = thumb ? view.thumbs : view.textures;
+  auto& map = thumb ? view.render.thumbs : view.render.textures;
   map.erase(page);
   const bool fits =
       make_room(map, b, thumb ? kThumbBudget : budget.page_bytes, view, /*spare_visible=*/!thumb);
-  const bool page_visible = !thumb && view.visible.contains(page);
+  const bool page_visible = !thumb && view.render.visible.contains(page);
   if (!fits && !page_visible) return 0;
   auto tex = upload(ctx, texture_name(view, thumb ? "thumb" : "page", page), result, key,
                     max_texture_side);
   if (!tex) return 0;
   map[page] = std::move(*tex);
   if (thumb) {
-    view.stale_thumbs.erase(page);
+    view.render.stale_thumbs.erase(page);
   } else {
-    view.waiting_since.erase(page);
+    view.render.waiting_since.erase(page);
     // Hook: a signature drag picture held over this page gives way here.
   }
   // The page's own image now shows the fields' new values, unless tiles of it still wait.
-  if (!thumb && std::ranges::none_of(view.stale_tiles, [page](const TileKey& tk) {
+  if (!thumb && std::ranges::none_of(view.render.stale_tiles, [page](const TileKey& tk) {
         return tk.page == page;
       }))
-    std::erase_if(view.changed_values, [page](const auto& v) { return v.second == page; });
+    std::erase_if(view.render.changed_values, [page](const auto& v) { return v.second == page; });
   return b;
 }
 
@@ -503,62 +503,62 @@ void keep_textures(DocView& view, loom_ui::gui::Context& ctx) {
       ++it;
     }
   };
-  keep(view.textures);
-  keep(view.tiles);
-  keep(view.thumbs);
-  keep(view.grid_images);
-  keep(view.print_images);
+  keep(view.render.textures);
+  keep(view.render.tiles);
+  keep(view.render.thumbs);
+  keep(view.render.grid_images);
+  keep(view.render.print_images);
 }
 
 void release_images(DocView& view) {
-  view.textures.clear();
-  view.tiles.clear();
-  view.thumbs.clear();
-  view.grid_images.clear();
-  view.print_images.clear();
-  view.stale_thumbs.clear();
-  view.stale_tiles.clear();
-  view.waiting_since.clear();
+  view.render.textures.clear();
+  view.render.tiles.clear();
+  view.render.thumbs.clear();
+  view.render.grid_images.clear();
+  view.render.print_images.clear();
+  view.render.stale_thumbs.clear();
+  view.render.stale_tiles.clear();
+  view.render.waiting_since.clear();
 }
 
 // ---- Changes ----
 
 void DocView::page_changed(std::uint64_t p) {
-  if (auto it = textures.find(p); it != textures.end()) it->second.key = kStaleKey;
-  if (thumbs.contains(p)) stale_thumbs.insert(p);
-  if (auto it = print_images.find(p); it != print_images.end()) it->second.key = kStaleKey;
-  std::uint64_t k = scale_key;
+  if (auto it = render.textures.find(p); it != render.textures.end()) it->second.key = kStaleKey;
+  if (render.thumbs.contains(p)) render.stale_thumbs.insert(p);
+  if (auto it = render.print_images.find(p); it != render.print_images.end()) it->second.key = kStaleKey;
+  std::uint64_t k = render.scale_key;
   if (k == 0)
-    for (const auto& [tk, tex] : tiles)
+    for (const auto& [tk, tex] : render.tiles)
       if (tk.page == p) k = std::max(k, tk.key);
-  std::erase_if(tiles, [&](const auto& e) { return e.first.page == p && e.first.key != k; });
-  std::erase_if(stale_tiles, [&](const TileKey& tk) { return tk.page == p && tk.key != k; });
-  for (const auto& [tk, tex] : tiles)
-    if (tk.page == p) stale_tiles.insert(tk);
-  slow_pages.erase(p);
-  text_failed.erase(p);
-  render_errors.erase(p);
-  text_layers.erase(p);
+  std::erase_if(render.tiles, [&](const auto& e) { return e.first.page == p && e.first.key != k; });
+  std::erase_if(render.stale_tiles, [&](const TileKey& tk) { return tk.page == p && tk.key != k; });
+  for (const auto& [tk, tex] : render.tiles)
+    if (tk.page == p) render.stale_tiles.insert(tk);
+  render.slow_pages.erase(p);
+  render.text_failed.erase(p);
+  render.render_errors.erase(p);
+  render.text_layers.erase(p);
   if (text_selection && text_selection->second == p) text_selection.reset();
   refresh_find_page(p, true);
   // Kept sorted for the drawing of edits, which reads and empties it.
-  const auto at = std::lower_bound(changed_pages.begin(), changed_pages.end(), p);
-  if (at == changed_pages.end() || *at != p) changed_pages.insert(at, p);
+  const auto at = std::lower_bound(render.changed_pages.begin(), render.changed_pages.end(), p);
+  if (at == render.changed_pages.end() || *at != p) render.changed_pages.insert(at, p);
 }
 
 void DocView::invalidate_content() {
-  for (auto& [p, tex] : textures) tex.key = kStaleKey;
-  for (auto& [p, tex] : print_images) tex.key = kStaleKey;
-  for (const auto& [p, tex] : thumbs) stale_thumbs.insert(p);
-  grid_images.clear();
-  tiles.clear();
-  stale_tiles.clear();
-  text_layers.clear();
-  text_failed.clear();
-  render_errors.clear();
-  slow_pages.clear();
-  waiting_since.clear();
-  queue.clear();
+  for (auto& [p, tex] : render.textures) tex.key = kStaleKey;
+  for (auto& [p, tex] : render.print_images) tex.key = kStaleKey;
+  for (const auto& [p, tex] : render.thumbs) render.stale_thumbs.insert(p);
+  render.grid_images.clear();
+  render.tiles.clear();
+  render.stale_tiles.clear();
+  render.text_layers.clear();
+  render.text_failed.clear();
+  render.render_errors.clear();
+  render.slow_pages.clear();
+  render.waiting_since.clear();
+  render.queue.clear();
   text_selection.reset();
   if (find) {
     find->matches.clear();
@@ -569,19 +569,19 @@ void DocView::invalidate_content() {
 
 RasterMemory DocView::raster_memory() const {
   RasterMemory m;
-  m.thumbnail_count = thumbs.size();
-  m.thumbnail_bytes = map_bytes(thumbs);
-  m.page_count = textures.size();
-  m.page_bytes = map_bytes(textures);
-  m.tile_count = tiles.size();
-  m.tile_bytes = tile_bytes(tiles);
-  m.thumbnail_demand = thumbs_wanted.size();
-  m.pending_requests = queue.size();
+  m.thumbnail_count = render.thumbs.size();
+  m.thumbnail_bytes = map_bytes(render.thumbs);
+  m.page_count = render.textures.size();
+  m.page_bytes = map_bytes(render.textures);
+  m.tile_count = render.tiles.size();
+  m.tile_bytes = tile_bytes(render.tiles);
+  m.thumbnail_demand = render.thumbs_wanted.size();
+  m.pending_requests = render.queue.size();
   return m;
 }
 
 std::vector<std::pair<std::uint64_t, std::string>> DocView::page_errors() const {
-  return {render_errors.begin(), render_errors.end()};
+  return {render.render_errors.begin(), render.render_errors.end()};
 }
 
 }  // namespace folium_ui::canvas

@@ -24,8 +24,8 @@ std::pair<std::size_t, std::size_t> covered(const Selection::Range& r) {
 }  // namespace
 
 const text::PageText* DocView::text_layer(std::uint64_t page) const {
-  const auto it = text_layers.find(page);
-  return it == text_layers.end() || !it->second ? nullptr : it->second.get();
+  const auto it = render.text_layers.find(page);
+  return it == render.text_layers.end() || !it->second ? nullptr : it->second.get();
 }
 
 std::string Selection::text(const text::PageText& page) const {

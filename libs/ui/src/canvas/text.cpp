@@ -242,21 +242,21 @@ void TextPass::select(const text::PageText& layer) {
   // Press counting; a second, third or fourth press selects a word, line or the page.
   if (clicks.pressed && !link) {
     const double now = ctx.time();
-    if (now - view.last_press_time <= double_click_delay() && view.last_press_pos &&
-        distance(*view.last_press_pos, pointer) <= double_click_distance())
-      view.press_count = plus_one(view.press_count);
+    if (now - view.presses.last_time <= double_click_delay() && view.presses.last_pos &&
+        distance(*view.presses.last_pos, pointer) <= double_click_distance())
+      view.presses.count = plus_one(view.presses.count);
     else
-      view.press_count = 1;
-    view.last_press_time = now;
-    view.last_press_pos = pointer;
+      view.presses.count = 1;
+    view.presses.last_time = now;
+    view.presses.last_pos = pointer;
     if (on_text)
-      if (auto sel = multi_click(layer, p, view.press_count, select_tool))
+      if (auto sel = multi_click(layer, p, view.presses.count, select_tool))
         view.text_selection = std::pair{*sel, static_cast<std::uint64_t>(page)};
   }
   // Drags start at the unit nearest the press; a word or line the presses made stays.
   const auto origin = ctx.drag() ? std::optional<Vec2>(ctx.drag()->origin) : std::nullopt;
   const Vec2 start = origin.value_or(pointer);
-  if (r.drag_started && !link && on_rect(xf.rect, start) && view.press_count < 2) {
+  if (r.drag_started && !link && on_rect(xf.rect, start) && view.presses.count < 2) {
     const Vec2 q = xf.screen_to_view(start);
     if (rectangle) {
       view.text_selection =
@@ -285,17 +285,17 @@ void TextPass::select(const text::PageText& layer) {
   if (r.clicked) {
     bool raised = false;
     if (clicks.released_count == 3) {
-      view.press_count = view.press_count < 3 ? 3 : plus_one(view.press_count);
+      view.presses.count = view.presses.count < 3 ? 3 : plus_one(view.presses.count);
       raised = true;
     } else if (clicks.released_count == 2) {
-      view.press_count = std::max<std::uint32_t>(view.press_count, 2);
+      view.presses.count = std::max<std::uint32_t>(view.presses.count, 2);
       raised = true;
     }
-    if (raised && view.press_count >= 2 && on_text && (view.press_count < 3 || select_tool)) {
+    if (raised && view.presses.count >= 2 && on_text && (view.presses.count < 3 || select_tool)) {
       if (!view.text_selection)
-        if (auto sel = multi_click(layer, p, view.press_count, select_tool))
+        if (auto sel = multi_click(layer, p, view.presses.count, select_tool))
           view.text_selection = std::pair{*sel, static_cast<std::uint64_t>(page)};
-    } else if (!raised && view.press_count < 2 && !link) {
+    } else if (!raised && view.presses.count < 2 && !link) {
       const bool range_here =
           view.text_selection && view.text_selection->second == page &&
           std::holds_alternative<Selection::Range>(view.text_selection->first.value);

@@ -337,16 +337,15 @@ void DocView::document_replaced(DocView& view, const folium_render::inspect::Doc
   fresh.viewport = view.viewport;
   fresh.viewport_width = view.viewport_width;
   fresh.viewport_height = view.viewport_height;
-  fresh.back = std::move(view.back);
-  fresh.forward = std::move(view.forward);
+  fresh.history = std::move(view.history);
   // The find stays open with its query; its matches come back as the pages' text does.
   fresh.find = std::move(view.find);
   if (fresh.find) {
     fresh.find->matches.clear();
     fresh.find->current.reset();
   }
-  fresh.textures = std::move(view.textures);
-  fresh.thumbs = std::move(view.thumbs);
+  fresh.render.textures = std::move(view.render.textures);
+  fresh.render.thumbs = std::move(view.render.thumbs);
   fresh.continuous = true;
   view = std::move(fresh);
   view.document_changed(info);
@@ -354,9 +353,9 @@ void DocView::document_replaced(DocView& view, const folium_render::inspect::Doc
 
 void DocView::document_changed(const folium_render::inspect::DocInfo& info) {
   invalidate_content();
-  all_changed = true;
-  changed_pages.clear();
-  changed_values.clear();
+  render.all_changed = true;
+  render.changed_pages.clear();
+  render.changed_values.clear();
   page_count = info.pages.size();
   page_heights.clear();
   for (const auto& p : info.pages) page_heights.push_back(p.size[1]);

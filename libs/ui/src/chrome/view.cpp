@@ -279,10 +279,10 @@ void Chrome::view_menu(theme::Color muted, commands::MenuArea& area) {
     separator(area);
     heading(area, i18n::t("Page navigation"), muted);
     if (row(area, "previous-view", i18n::t("Previous view"), key_text(ctx, kBack),
-            !view.back.empty())
+            !view.history.back.empty())
             .clicked)
       (void)view.view_history(false);
-    if (row(area, "next-view", i18n::t("Next view"), key_text(ctx, kForward), !view.forward.empty())
+    if (row(area, "next-view", i18n::t("Next view"), key_text(ctx, kForward), !view.history.forward.empty())
             .clicked)
       (void)view.view_history(true);
     separator(area);

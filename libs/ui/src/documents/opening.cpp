@@ -71,9 +71,9 @@ std::string ascii_upper(std::string_view s) {
 namespace canvas {
 
 void DocView::begin_frame() {
-  drawn_pages.clear();
-  thumbnails_wanted.clear();
-  pages_wanted.clear();
+  render.drawn_pages.clear();
+  render.thumbnails_wanted.clear();
+  render.pages_wanted.clear();
 }
 
 }  // namespace canvas
@@ -483,8 +483,8 @@ void Opener::release_later_reads() {
     folium_engine::Document* doc = host_.session().get_mut(view.doc);
     if (doc == nullptr || !doc->later_start) continue;
     // A page that could not be drawn waits for nothing either.
-    if (std::ranges::none_of(view.visible, [&](std::uint64_t page) {
-          return view.textures.contains(page) || view.render_errors.contains(page);
+    if (std::ranges::none_of(view.render.visible, [&](std::uint64_t page) {
+          return view.render.textures.contains(page) || view.render.render_errors.contains(page);
         }))
       continue;
     doc->later_start->release();

@@ -30,7 +30,7 @@ constexpr Color kOptionalBlue{110, 142, 245, 255};
 Rect grown(Rect r, float by) { return {r.x0 - by, r.y0 - by, r.x1 + by, r.y1 + by}; }
 
 bool stale(const canvas::DocView& view, const std::string& name, std::size_t page) {
-  return std::ranges::any_of(view.changed_values, [&](const auto& p) {
+  return std::ranges::any_of(view.render.changed_values, [&](const auto& p) {
     return p.first == name && p.second == page;
   });
 }

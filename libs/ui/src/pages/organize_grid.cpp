@@ -70,13 +70,13 @@ bool released(gui::Context& ctx) {
 // The picture of one card (thumbnail, grid image or none) and its grid-image wishes.
 void* card_picture(DocView& view, std::uint64_t page, float need, float page_w, bool visible,
                    GridFrame& frame) {
-  const auto thumb = view.thumbs.find(page);
-  void* thumb_tex = thumb != view.thumbs.end() ? thumb->second.texture : nullptr;
+  const auto thumb = view.render.thumbs.find(page);
+  void* thumb_tex = thumb != view.render.thumbs.end() ? thumb->second.texture : nullptr;
   if (thumb_tex != nullptr && static_cast<float>(thumb->second.width) >= 0.9f * need)
     return thumb_tex;
-  const auto held = view.grid_images.find(page);
+  const auto held = view.render.grid_images.find(page);
   if (visible) frame.wanted.emplace_back(page, need);
-  const bool failed = view.render_errors.contains(page);
+  const bool failed = view.render.render_errors.contains(page);
   const auto request = [&] {
     if (failed) return;
     folium_render::raster::RenderRequest r;
@@ -87,9 +87,9 @@ void* card_picture(DocView& view, std::uint64_t page, float need, float page_w, 
     r.interpreter_switch = true;
     frame.new_requests.push_back(r);
   };
-  if (held == view.grid_images.end() || need <= 0) {
+  if (held == view.render.grid_images.end() || need <= 0) {
     request();
-    return held != view.grid_images.end() ? held->second.texture : thumb_tex;
+    return held != view.render.grid_images.end() ? held->second.texture : thumb_tex;
   }
   const float ratio = static_cast<float>(held->second.width) / need;
   if (!(ratio >= 0.9f && ratio <= 1.6f)) request();
@@ -104,14 +104,14 @@ void filter_grid_images(DocView& view, const folium_render::inspect::DocInfo& in
     if (page >= info.pages.size()) continue;
     const auto& size = info.pages[page].size;
     if (0.9f * need > static_cast<float>(standard_thumb_width(size[0], size[1], ppp,
-                                                              view.thumbs_wanted.size())))
+                                                              view.render.thumbs_wanted.size())))
       keep.push_back(page);
   }
   std::sort(keep.begin(), keep.end());
   const auto kept = [&](std::uint64_t p) { return std::binary_search(keep.begin(), keep.end(), p); };
   for (auto& r : frame.new_requests)
-    if (kept(r.page)) view.requests.push_back(r);
-  std::erase_if(view.grid_images, [&](const auto& e) { return !kept(e.first); });
+    if (kept(r.page)) view.render.requests.push_back(r);
+  std::erase_if(view.render.grid_images, [&](const auto& e) { return !kept(e.first); });
 }
 
 // The round insertion button at a gap; true when clicked.

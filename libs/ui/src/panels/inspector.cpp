@@ -86,8 +86,8 @@ void install_view_hooks(PanelsHost& host) {
     hooks.thumbnail = [active](std::uint64_t page) -> void* {
       const auto* view = active();
       if (!view) return nullptr;
-      const auto held = view->thumbs.find(page);
-      return held == view->thumbs.end() ? nullptr : held->second.texture;
+      const auto held = view->render.thumbs.find(page);
+      return held == view->render.thumbs.end() ? nullptr : held->second.texture;
     };
   if (!hooks.reveal)
     hooks.reveal = [active](std::uint64_t page, std::array<float, 4> rect) {

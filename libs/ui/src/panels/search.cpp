@@ -162,7 +162,7 @@ void search_body(Column& col, const Tokens& tokens, const folium_render::inspect
   if (find.query != find.last_query) view.rerun_find();
   if (!view.find) return;
   col.space(6);
-  const std::uint64_t searched = view.text_layers.size() + view.text_failed.size();
+  const std::uint64_t searched = view.render.text_layers.size() + view.render.text_failed.size();
   const std::string status =
       search_status(find.query, find.matches.size(), searched, info.pages.size());
   const theme::FontId status_font = theme::semibold(12.5f);

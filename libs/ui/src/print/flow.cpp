@@ -180,7 +180,7 @@ void PrintFamily::poll() {
   if (!dialogs_.is_open("Print")) {
     std::erase_if(previewed_, [this](folium_engine::DocId id) {
       canvas::DocView* view = documents_.view(id);
-      if (view != nullptr) view->print_images.clear();
+      if (view != nullptr) view->render.print_images.clear();
       return view == nullptr;
     });
   }

@@ -81,19 +81,19 @@ std::vector<PreviewRequest> keep_wanted(std::map<std::uint64_t, canvas::PageTex>
 PageImages preview_images(canvas::DocView& view, std::uint32_t max_texture, const Frame& frame,
                           std::uint64_t sheet, float pixels_per_point) {
   const auto wanted = preview_requests(frame, sheet, pixels_per_point, max_texture);
-  for (const auto& r : keep_wanted(view.print_images, wanted)) {
-    if (view.render_errors.contains(r.page)) continue;
+  for (const auto& r : keep_wanted(view.render.print_images, wanted)) {
+    if (view.render.render_errors.contains(r.page)) continue;
     folium_render::raster::RenderRequest request;
     request.page = static_cast<std::size_t>(r.page);
     request.kind = folium_render::raster::RequestKind::Raster;
     request.scale = r.scale;
     request.generation = r.key;
-    view.requests.push_back(request);
+    view.render.requests.push_back(request);
   }
   return [&view](std::uint64_t page) -> std::optional<void*> {
-    if (const auto it = view.print_images.find(page); it != view.print_images.end() && it->second.texture)
+    if (const auto it = view.render.print_images.find(page); it != view.render.print_images.end() && it->second.texture)
       return it->second.texture;
-    if (const auto it = view.thumbs.find(page); it != view.thumbs.end() && it->second.texture)
+    if (const auto it = view.render.thumbs.find(page); it != view.render.thumbs.end() && it->second.texture)
       return it->second.texture;
     return std::nullopt;
   };

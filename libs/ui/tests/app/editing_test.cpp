@@ -120,7 +120,7 @@ TEST_F(Editing, RefusedMovesOfObjectsSayWhatToDo) {
     ASSERT_TRUE(app->notification);
     EXPECT_TRUE(app->notification->ends_with(" failed: " + c.said)) << *app->notification;
     EXPECT_EQ(app->session.get(view().doc)->generation, before);
-    EXPECT_FALSE(view().all_changed);
+    EXPECT_FALSE(view().render.all_changed);
   }
   // Other edits show the library's own words.
   EXPECT_FALSE(app->apply_edit(Edit::RotatePages{{7}, 90}));
@@ -152,7 +152,7 @@ TEST_F(Editing, PageEditsSelectWhatTheyMade) {
     view().selected_pages = {4};
     ASSERT_TRUE(app->apply_edit(c.edit.clone()));
     EXPECT_EQ(view().selected_pages, c.selected) << c.edit.label().text();
-    EXPECT_TRUE(view().all_changed);
+    EXPECT_TRUE(view().render.all_changed);
   }
   // Edits that do not make pages leave the selection alone.
   view().selected_pages = {4};
@@ -190,20 +190,20 @@ TEST_F(Editing, ThePanelsAndDialogsEditThroughTheApplication) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     inspector_of(*app).renaming.reset();
-    view().all_changed = false;
+    view().render.all_changed = false;
     view().selected_pages = {4};
     const auto before = app->session.get(view().doc)->generation;
     EXPECT_TRUE(c.run(*app, 1));
     EXPECT_EQ(app->session.get(view().doc)->generation, before + 1);
-    EXPECT_TRUE(view().all_changed);
+    EXPECT_TRUE(view().render.all_changed);
     EXPECT_EQ(view().selected_pages, c.selected);
     // Refused: nothing changes, and the notice is the library's reason without a label.
     app->notification.reset();
     inspector_of(*app).renaming.reset();
-    view().all_changed = false;
+    view().render.all_changed = false;
     EXPECT_FALSE(c.run(*app, 40));
     EXPECT_EQ(app->session.get(view().doc)->generation, before + 1);
-    EXPECT_FALSE(view().all_changed);
+    EXPECT_FALSE(view().render.all_changed);
     ASSERT_TRUE(app->notification);
     EXPECT_NE(app->notification->find("page 41 does not exist"), std::string::npos)
         << *app->notification;
@@ -295,7 +295,7 @@ TEST_F(Editing, ANewCommentIsSelectedAndAnEmptyHighlightAsksForItsText) {
   EXPECT_EQ(view().selected_comment, Pair(1, 1));
   EXPECT_TRUE(comments().reveal_selection);
   EXPECT_EQ(comments().comment_entry, (folium_ui::comments::CommentEntry{1, 1, ""}));
-  EXPECT_EQ(view().changed_pages, (std::vector<std::uint64_t>{1}));
+  EXPECT_EQ(view().render.changed_pages, (std::vector<std::uint64_t>{1}));
   // Text already typed in the entry is kept; a note opens no entry.
   comments().comment_entry->text = "typed";
   ASSERT_TRUE(app->apply_edit(comment(highlight, 1, "")));
@@ -314,22 +314,22 @@ TEST_F(Editing, AFieldValueRepaintsOnlyItsPageWithoutXfa) {
   open(4, true);
   ASSERT_FALSE(app->session.get(view().doc)->info.fields.empty());
   ASSERT_EQ(app->session.get(view().doc)->info.fields[0].page, std::optional<std::size_t>(2));
-  view().all_changed = false;
+  view().render.all_changed = false;
   ASSERT_TRUE(app->apply_edit(Edit::SetFieldValue{"name", {std::string("new")}}));
-  EXPECT_FALSE(view().all_changed);
-  EXPECT_EQ(view().changed_pages, std::vector<std::uint64_t>{2});
-  EXPECT_EQ(view().changed_values,
+  EXPECT_FALSE(view().render.all_changed);
+  EXPECT_EQ(view().render.changed_pages, std::vector<std::uint64_t>{2});
+  EXPECT_EQ(view().render.changed_values,
             (std::vector<std::pair<std::string, std::uint64_t>>{{"name", 2}}));
 }
 
 TEST_F(Editing, AnXfaFormRepaintsEverythingAndUndrawableCharactersAreNamed) {
   open(4, true);
   app->session.get_mut(view().doc)->xfa_report = folium_xfa::Report{};
-  view().all_changed = false;
+  view().render.all_changed = false;
   // The field's standard font has no Cyrillic.
   ASSERT_TRUE(app->apply_edit(Edit::SetFieldValue{"name", {std::string("caf\u0416")}}));
-  EXPECT_TRUE(view().all_changed);
-  EXPECT_TRUE(view().changed_pages.empty());
+  EXPECT_TRUE(view().render.all_changed);
+  EXPECT_TRUE(view().render.changed_pages.empty());
   EXPECT_EQ(app->notification,
             "This field's font can't draw “Ж” (U+0416), so Folium shows ? in its place. The value "
             "is saved, and other PDF viewers redraw the field from it.");

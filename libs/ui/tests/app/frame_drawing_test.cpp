@@ -165,7 +165,7 @@ TEST_F(Frame, APageImageThatCameInBeforeTheFrameIsDrawnInIt) {
   frame();
   ASSERT_FALSE(pool.queue.empty());
   const folium_ui::canvas::DocView& view = app->tabs[0]->view;
-  ASSERT_TRUE(view.visible.contains(0));
+  ASSERT_TRUE(view.render.visible.contains(0));
   const auto result_for = [](const folium_render::raster::RenderRequest& r) {
     folium_render::raster::RenderedPage out;
     out.key = folium_render::raster::work_queue::Key::of(r);
@@ -180,8 +180,8 @@ TEST_F(Frame, APageImageThatCameInBeforeTheFrameIsDrawnInIt) {
     folium_ui::testing::frame(harness, now += 0.05, [&](loom_ui::gui::Ui& ui) {
       app->logic(harness.ctx());
       app->ui(harness.ctx());
-      const auto held = view.textures.find(page);
-      if (held == view.textures.end()) return;
+      const auto held = view.render.textures.find(page);
+      if (held == view.render.textures.end()) return;
       for (const ImDrawCmd& cmd : ui.painter().draw_list()->CmdBuffer)
         if (cmd.TextureId == held->second.texture) drawn = true;
     });

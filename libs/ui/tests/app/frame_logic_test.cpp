@@ -334,12 +334,12 @@ TEST_F(Frames, TheTitleFollowsTheActiveTabAndTheViewsStartEachFrameEmpty) {
   draw();
   EXPECT_EQ(titles, (std::vector<std::string>{"Quire"}));
   open(1);
-  app->tabs[0]->view.drawn_pages = {0};
-  app->tabs[0]->view.pages_wanted = {0};
+  app->tabs[0]->view.render.drawn_pages = {0};
+  app->tabs[0]->view.render.pages_wanted = {0};
   draw();
   EXPECT_EQ(titles.back(), "d0.pdf — Quire");
-  EXPECT_TRUE(app->tabs[0]->view.drawn_pages.empty());
-  EXPECT_TRUE(app->tabs[0]->view.pages_wanted.empty());
+  EXPECT_TRUE(app->tabs[0]->view.render.drawn_pages.empty());
+  EXPECT_TRUE(app->tabs[0]->view.render.pages_wanted.empty());
   ASSERT_TRUE(app->execute("page.combine"));
   draw();
   EXPECT_EQ(titles.back(), std::string(folium_ui::i18n::t("Combine files")) + " — Quire");

@@ -262,7 +262,7 @@ TEST_F(Keys, CopyTakesTheTextSelectionFirstAndEscapeForgetsAPickedImage) {
     g.rect = {static_cast<float>(i) * 6, 10, static_cast<float>(i) * 6 + 6, 20};
     layer->push(g, 0, false);
   }
-  view.text_layers[0] = layer;
+  view.render.text_layers[0] = layer;
   view.text_selection = {folium_ui::canvas::Selection::range(4, 0), 0};
   view.picked_image = folium_ui::canvas::PickedImage{0, 1, {1, 2, 3, 4}};
   press({{loom_ui::gui::Key::C, kCtrl}});
@@ -285,7 +285,7 @@ TEST_F(Keys, AfterAClickOnAButtonCtrlCCopiesTheSelectedText) {
     g.rect = {static_cast<float>(i) * 6, 10, static_cast<float>(i) * 6 + 6, 20};
     layer->push(g, 0, false);
   }
-  view.text_layers[0] = layer;
+  view.render.text_layers[0] = layer;
   view.text_selection = {folium_ui::canvas::Selection::range(2, 0), 0};
   int clicks = 0;
   widgets = [&](Ui& ui) { clicks += ui.button("tool", {10, 10, 60, 40}, "Tool").clicked; };

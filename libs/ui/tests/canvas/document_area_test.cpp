@@ -142,10 +142,10 @@ TEST(PageSurface, PaintsWithin400PointsAndAsksOnlyForWhatItPaints) {
   EXPECT_EQ(view.page_rects.size(), 1u);
   // A failed page shows its message, gets no placeholder and no want.
   DocView failed;
-  failed.render_errors[2] = "broken";
+  failed.render.render_errors[2] = "broken";
   const auto f = s.run(h, failed);
   EXPECT_EQ(f.wanted.size(), 1u);
-  EXPECT_FALSE(failed.waiting_since.contains(2));
+  EXPECT_FALSE(failed.render.waiting_since.contains(2));
 }
 
 TEST(PageSurface, PlaceholderSizeCapAndExactImage) {
@@ -155,9 +155,9 @@ TEST(PageSurface, PlaceholderSizeCapAndExactImage) {
   AreaSurface s({{100, 0, 200, 100}});
   DocView view;
   s.run(h, view, 3.0);
-  EXPECT_DOUBLE_EQ(view.waiting_since.at(0), 3.0);
+  EXPECT_DOUBLE_EQ(view.render.waiting_since.at(0), 3.0);
   s.run(h, view, 9.0);
-  EXPECT_DOUBLE_EQ(view.waiting_since.at(0), 3.0);  // the first wait counts
+  EXPECT_DOUBLE_EQ(view.render.waiting_since.at(0), 3.0);  // the first wait counts
 
   // The limit itself is not too big; one pixel more is.
   EXPECT_FALSE(page_too_big(1000, 4.096f, 8192));
@@ -255,8 +255,8 @@ TEST(DocumentArea, ARealDocumentShowsItsPageImageAndRegistersTheScrollArea) {
   auto& app = boxed.app;
   ASSERT_EQ(app->tabs.size(), 1u);
   const auto& view = app->tabs[0]->view;
-  ASSERT_TRUE(frames_until(h, *app, [&] { return view.textures.contains(0); }));
-  EXPECT_EQ(view.textures.at(0).key, view.scale_key);
+  ASSERT_TRUE(frames_until(h, *app, [&] { return view.render.textures.contains(0); }));
+  EXPECT_EQ(view.render.textures.at(0).key, view.render.scale_key);
   EXPECT_TRUE(view.page_errors().empty());
   const auto node = h.ctx().registry().find(loom_ui::gui::Role::Group, "Pages");
   ASSERT_TRUE(node);
@@ -295,7 +295,7 @@ TEST(DocumentArea, APageDeletedFromItsMenuLeavesTheNextFramesOnTheNewPageList) {
   app->choose_right_panel(folium_ui::RightPanel::Pages);
   view.go_to_page(2);
   ASSERT_TRUE(frames_until(h, *app, [&] {
-    return view.textures.contains(2) && h.ctx().registry().find(Role::Button, "Page 3").has_value();
+    return view.render.textures.contains(2) && h.ctx().registry().find(Role::Button, "Page 3").has_value();
   }));
   const auto third = h.ctx().registry().find(Role::Button, "Page 3");
   h.click({(third->bounds.x0 + third->bounds.x1) / 2, (third->bounds.y0 + third->bounds.y1) / 2},
@@ -342,7 +342,7 @@ TEST(DocumentArea, MarksMadeOnThePageGoInThroughTheApplicationsEdit) {
   auto& app = boxed.app;
   ASSERT_EQ(app->tabs.size(), 1u);
   auto& view = app->tabs[0]->view;
-  ASSERT_TRUE(frames_until(h, *app, [&] { return view.textures.contains(0); }));
+  ASSERT_TRUE(frames_until(h, *app, [&] { return view.render.textures.contains(0); }));
   ASSERT_TRUE(folium_ui::canvas::start_quick_tool(*app, "comment.highlight"));
   const auto* doc = app->session.get(view.doc);
   ASSERT_TRUE(doc);
@@ -376,8 +376,8 @@ TEST(DocumentArea, ADocumentWithoutPagesShowsOnlyItsLabel) {
   int frames = 0;
   frames_until(h, *app, [&] { return ++frames == 3; });
   EXPECT_FALSE(h.ctx().registry().find(loom_ui::gui::Role::Group, "Pages"));
-  EXPECT_TRUE(app->tabs[0]->view.requests.empty());
-  EXPECT_TRUE(app->tabs[0]->view.queue.empty());
+  EXPECT_TRUE(app->tabs[0]->view.render.requests.empty());
+  EXPECT_TRUE(app->tabs[0]->view.render.queue.empty());
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ DocView view_with(std::uint64_t pages,
   DocView v;
   v.page_count = pages;
   v.page_heights.assign(pages, 800);
-  for (const auto& [p, words] : layers) v.text_layers[p] = layer_of(words);
+  for (const auto& [p, words] : layers) v.render.text_layers[p] = layer_of(words);
   v.find = Find{};
   return v;
 }
@@ -105,7 +105,7 @@ TEST(Find, AnArrivingLayerKeepsTheCurrentMatchAndTheFirstHitIsJumpedTo) {
   const FindMatch sat = v.find->matches[2];
   v.page = 5;
   v.scroll_to.reset();
-  v.text_layers[1] = layer_of("ab");
+  v.render.text_layers[1] = layer_of("ab");
   v.refresh_find_page(1);
   EXPECT_EQ(v.find->matches.size(), 5u);
   ASSERT_TRUE(v.find->current);
@@ -116,12 +116,12 @@ TEST(Find, AnArrivingLayerKeepsTheCurrentMatchAndTheFirstHitIsJumpedTo) {
   w.find->query = "ab";
   w.rerun_find();
   w.page = 3;
-  w.text_layers[8] = layer_of("ab");
+  w.render.text_layers[8] = layer_of("ab");
   w.refresh_find_page(8);
   EXPECT_EQ(w.find->current, 0u);
   EXPECT_EQ(w.page, 8u);
   // A failing page drops its matches without a jump.
-  w.text_failed.insert(8);
+  w.render.text_failed.insert(8);
   w.page = 3;
   w.refresh_find_page(8, true);
   EXPECT_TRUE(w.find->matches.empty());
@@ -137,8 +137,8 @@ TEST(Find, ASearchSeesAPageTextThatChangedSinceTheLast) {
   v.rerun_find();
   EXPECT_EQ(v.find->matches, (std::vector<FindMatch>{{0, 0, 3}, {1, 0, 3}}));
   for (int round = 0; round < 2; ++round) {
-    v.text_layers[0].reset();  // the old layer goes before the new one comes
-    v.text_layers[0] = layer_of(round % 2 == 0 ? "dog" : "cat cat");
+    v.render.text_layers[0].reset();  // the old layer goes before the new one comes
+    v.render.text_layers[0] = layer_of(round % 2 == 0 ? "dog" : "cat cat");
     v.rerun_find();
     EXPECT_EQ(v.find->matches.size(), round % 2 == 0 ? 1u : 3u) << round;
   }
@@ -146,7 +146,7 @@ TEST(Find, ASearchSeesAPageTextThatChangedSinceTheLast) {
   v.rerun_find();
   EXPECT_EQ(v.find->matches, (std::vector<FindMatch>{{0, 0, 3}, {0, 3, 6}}));
   v.find->match_case = false;
-  v.text_layers[1] = layer_of("cot");
+  v.render.text_layers[1] = layer_of("cot");
   v.refresh_find_page(1);
   EXPECT_EQ(v.find->matches, (std::vector<FindMatch>{{0, 0, 3}, {0, 3, 6}}));
 }
@@ -179,8 +179,8 @@ struct FindBar : ::testing::Test {
     ASSERT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt,
                                                    {pdf.begin(), pdf.end()}, true));
     app->ctx = &h.ctx();
-    view().text_layers[0] = layer_of("Cat cat");
-    view().text_layers[1] = layer_of("cat");
+    view().render.text_layers[0] = layer_of("Cat cat");
+    view().render.text_layers[1] = layer_of("cat");
     view().open_find(false);
   }
   DocView& view() { return app->tabs[0]->view; }

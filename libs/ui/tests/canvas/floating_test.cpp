@@ -67,7 +67,7 @@ struct Opened {
       g.rect = {100 + 10.0f * static_cast<float>(i), 92, 110 + 10.0f * static_cast<float>(i), 100};
       layer->push(g, 0, false);
     }
-    view().text_layers[0] = layer;
+    view().render.text_layers[0] = layer;
     view().text_selection = {Selection::range(0, 3), 0};
   }
   DocView& view() { return app->tabs[0]->view; }
@@ -137,7 +137,7 @@ TEST_F(Actions, CommentsStartAComposerAndMarkupQueuesOneEdit) {
   EXPECT_TRUE(std::any_of(comments.begin(), comments.end(),
                           [](const auto& c) { return c.subtype == "Underline"; }));
   // Without the page's text nothing happens.
-  view().text_layers.clear();
+  view().render.text_layers.clear();
   view().text_selection = {Selection::range(0, 3), 0};
   selection_action(*app, view(), doc(), SelectionAction::Highlight);
   EXPECT_TRUE(view().text_selection);

@@ -199,7 +199,7 @@ TEST_F(Links, ALayerLinkDrawsThePagesAgainOnlyWhenALayerChanged) {
   ASSERT_EQ(doc->info.layers.size(), 1u);
   ASSERT_TRUE(doc->info.layers[0].visible);
   const auto id = doc->info.layers[0].id;
-  layered.textures[0] = PageTex{"page-0", 10, 10, nullptr, 42};
+  layered.render.textures[0] = PageTex{"page-0", 10, 10, nullptr, 42};
   std::optional<RemoteLink> kept;
   const auto layers = [&](LayerSwitch s) {
     LinkTarget::Layers l;
@@ -207,14 +207,14 @@ TEST_F(Links, ALayerLinkDrawsThePagesAgainOnlyWhenALayerChanged) {
     return LinkTarget{l};
   };
   follow_link_target(*app, layered, layers(LayerSwitch::On), kept);
-  EXPECT_EQ(layered.textures[0].key, 42u) << "nothing changed: the pages stay";
+  EXPECT_EQ(layered.render.textures[0].key, 42u) << "nothing changed: the pages stay";
   follow_link_target(*app, layered, layers(LayerSwitch::Off), kept);
   EXPECT_FALSE(app->session.get(layered.doc)->info.layers[0].visible);
-  EXPECT_EQ(layered.textures[0].key, kStaleKey) << "the layer went off: drawn again";
-  layered.textures[0].key = 42;
+  EXPECT_EQ(layered.render.textures[0].key, kStaleKey) << "the layer went off: drawn again";
+  layered.render.textures[0].key = 42;
   follow_link_target(*app, layered, layers(LayerSwitch::Toggle), kept);
   EXPECT_TRUE(app->session.get(layered.doc)->info.layers[0].visible);
-  EXPECT_EQ(layered.textures[0].key, kStaleKey);
+  EXPECT_EQ(layered.render.textures[0].key, kStaleKey);
 }
 
 // ---- Links into other PDF files ----

@@ -35,35 +35,35 @@ TEST(Navigation, GoToPageClampsAndKeepsABoundedHistory) {
   EXPECT_EQ(v.page_box_text, "300");
   ASSERT_TRUE(v.scroll_to);
   EXPECT_EQ(v.scroll_to->page, 299u);
-  EXPECT_EQ(v.back, (std::vector<std::uint64_t>{0}));
+  EXPECT_EQ(v.history.back, (std::vector<std::uint64_t>{0}));
   // Leaving again from the page last in the history (scrolled back to it) does not enter
   // it twice.
   v.go_to_page(0);
-  EXPECT_EQ(v.back, (std::vector<std::uint64_t>{0, 299}));
+  EXPECT_EQ(v.history.back, (std::vector<std::uint64_t>{0, 299}));
   v.page = 299;
   v.go_to_page(7);
-  EXPECT_EQ(v.back, (std::vector<std::uint64_t>{0, 299}));
+  EXPECT_EQ(v.history.back, (std::vector<std::uint64_t>{0, 299}));
   // The 201st change drops the oldest entry.
   DocView w = view_of(300);
   for (std::uint64_t p = 1; p <= 201; ++p) w.go_to_page(p);
-  EXPECT_EQ(w.back.size(), 200u);
-  EXPECT_EQ(w.back.front(), 1u);
-  EXPECT_EQ(w.back.back(), 200u);
+  EXPECT_EQ(w.history.back.size(), 200u);
+  EXPECT_EQ(w.history.back.front(), 1u);
+  EXPECT_EQ(w.history.back.back(), 200u);
   // Back and forward move between the lists; a new change empties forward.
   EXPECT_TRUE(w.view_history(false));
   EXPECT_EQ(w.page, 200u);
-  EXPECT_EQ(w.forward, (std::vector<std::uint64_t>{201}));
+  EXPECT_EQ(w.history.forward, (std::vector<std::uint64_t>{201}));
   EXPECT_TRUE(w.view_history(true));
   EXPECT_EQ(w.page, 201u);
   EXPECT_FALSE(w.view_history(true));
   w.view_history(false);
   w.go_to_page(5);
-  EXPECT_TRUE(w.forward.empty());
+  EXPECT_TRUE(w.history.forward.empty());
   // Going to the current page scrolls to its top without touching the history.
-  const auto before = w.back;
+  const auto before = w.history.back;
   w.scroll_to.reset();
   w.go_to_page(5);
-  EXPECT_EQ(w.back, before);
+  EXPECT_EQ(w.history.back, before);
   EXPECT_TRUE(w.scroll_to);
   DocView empty = view_of(0);
   empty.go_to_page(4);

@@ -149,7 +149,7 @@ TEST(PageSurface, EmptyOrderFailedPageShadowOutlineAndTilesOfABigPage) {
   // in the border colour at 80 %, drawn outside the page.
   Surface one({{100, 100, 200, 200}});
   DocView failed;
-  failed.render_errors[0] = "broken";
+  failed.render.render_errors[0] = "broken";
   folium_ui::testing::Painted painted;
   one.in.border = {200, 100, 50, 255};
   folium_ui::testing::frame(h, 0, [&](loom_ui::gui::Ui& ui) {
@@ -199,7 +199,7 @@ TEST(PageSurface, HandDragPansAndNothingElseReacts) {
   Surface s({{100, 100, 400, 400}});
   s.in.route.tool.kind = QuickTool::Kind::Hand;
   DocView view;
-  view.text_layers[0] = one_line();
+  view.render.text_layers[0] = one_line();
   view.scroll = {0, 300};
   drag(h, s, view, {200, 200}, {200, 120});
   EXPECT_FLOAT_EQ(view.scroll.y, 380);
@@ -209,7 +209,7 @@ TEST(PageSurface, HandDragPansAndNothingElseReacts) {
   drag(h, s, view, {110, 105}, {390, 110});
   EXPECT_FALSE(view.text_selection);
   EXPECT_EQ(loom_ui::gui::shown_shape(h.ctx()), loom_ui::gui::Shape::OpenHand);
-  view.text_layers.clear();
+  view.render.text_layers.clear();
   // Hovered: the open hand; while dragging the grabbing one.
   h.move({250, 250});
   s.run(h, view);
@@ -225,7 +225,7 @@ TEST(PageSurface, HandDragPansAndNothingElseReacts) {
   drag(h, s, view, {150, 150}, {250, 250});
   EXPECT_FALSE(tool_state(h.ctx(), view).pending_markup);
   // Nor over text: the text is not marked either.
-  view.text_layers[0] = one_line();
+  view.render.text_layers[0] = one_line();
   drag(h, s, view, {110, 105}, {390, 110});
   EXPECT_FALSE(tool_state(h.ctx(), view).pending_markup);
   // While the middle button pans no stage sees the drag.
@@ -240,7 +240,7 @@ TEST(PageSurface, HandDragPansAndNothingElseReacts) {
   EXPECT_FALSE(view.text_selection);
   // Unblocked, the same drag selects the line (a fresh press, not a second one).
   s.in.route.input_blocked = false;
-  view.last_press_time = -1e9;
+  view.presses.last_time = -1e9;
   drag(h, s, view, {110, 105}, {390, 110});
   EXPECT_EQ(view.selected_text(), "xxxxxxxxxx");
 }
@@ -255,7 +255,7 @@ TEST(PageSurface, PagesNearTheViewRunTheirStagesFartherOnesNone) {
   EXPECT_TRUE(out.on_screen.empty());
   // The text layer of the near page paints its selection; the far page paints nothing.
   for (std::uint64_t p : {0u, 1u}) {
-    view.text_layers[p] = one_line();
+    view.render.text_layers[p] = one_line();
     view.text_selection = std::pair{Selection::range(0, 9), p};
     const folium_ui::testing::Painted shown = painted(h, s, view);
     EXPECT_EQ(shown.has({16, 34, 66, 70}), p == 0) << p;
@@ -352,7 +352,7 @@ TEST(AreaMarks, SmallDragsClippingTextStartsAndRotation) {
   // A drag starting on a word is left to the text selection; over the word the pointer
   // is the I-beam, with Alt the crosshair.
   tool_state(h.ctx(), view).pending_markup.reset();
-  view.text_layers[0] = one_word();
+  view.render.text_layers[0] = one_word();
   h.move({120, 112});
   s.run(h, view);
   EXPECT_EQ(loom_ui::gui::shown_shape(h.ctx()), loom_ui::gui::Shape::Text);
@@ -374,7 +374,7 @@ TEST(AreaMarks, SmallDragsClippingTextStartsAndRotation) {
   for (std::size_t i = 0; i < 8; ++i)
     EXPECT_NEAR(tool_state(h.ctx(), view).pending_markup->quads[0][i], word[i], 1e-3) << i;
   tool_state(h.ctx(), view).pending_markup.reset();
-  view.text_layers.clear();
+  view.render.text_layers.clear();
   // Turned by the view, the quadrilateral still runs from the user rectangle's corners.
   view.view_rotation = 90;
   s.in.route.tool.kind = QuickTool::Kind::Comment;

@@ -79,23 +79,23 @@ std::size_t count_kind(const std::vector<RenderRequest>& list, bool text) {
 TEST(RenderQueue, AdmitsTheFirstWantOfAPageAndAtMost24OffScreenPages) {
   const auto pages = sized_pages(40, 10, 10);
   DocView view = render_view(40);
-  view.requests = {whole(3, 2.0f), whole(3, 1.0f)};
+  view.render.requests = {whole(3, 2.0f), whole(3, 1.0f)};
   auto out = view.prepare_render_queue(pages, 1);
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0].scale, 2.0f);
 
-  for (std::size_t p = 0; p < 25; ++p) view.requests.push_back(whole(p, 1.0f));
+  for (std::size_t p = 0; p < 25; ++p) view.render.requests.push_back(whole(p, 1.0f));
   out = view.prepare_render_queue(pages, 1);
   ASSERT_EQ(out.size(), 24u);  // small pages: the count ends it, not the bytes
   EXPECT_EQ(out.back().page, 23u);
   // A visible page is admitted beyond the count.
-  view.visible = {30};
-  for (std::size_t p = 0; p < 24; ++p) view.requests.push_back(whole(p, 1.0f));
-  view.requests.push_back(whole(30, 1.0f));
+  view.render.visible = {30};
+  for (std::size_t p = 0; p < 24; ++p) view.render.requests.push_back(whole(p, 1.0f));
+  view.render.requests.push_back(whole(30, 1.0f));
   out = view.prepare_render_queue(pages, 1);
   EXPECT_EQ(out.size(), 25u);
   // Pages beyond the document are never asked for.
-  view.requests = {whole(40, 1.0f)};
+  view.render.requests = {whole(40, 1.0f)};
   EXPECT_TRUE(view.prepare_render_queue(pages, 1).empty());
 }
 
@@ -113,16 +113,16 @@ TEST(RenderQueue, ThumbnailsShareTheirBudgetAndWishesAreCapped) {
     const auto [w, h] = pixel_size(612, 792, r.scale);
     EXPECT_LE(image_bytes(w, h), 98'304u);
   }
-  view.thumbs_wanted.clear();
+  view.render.thumbs_wanted.clear();
   for (std::uint64_t p = 0; p < 256; ++p) view.need_thumbnail(p, p == 0);
   view.need_thumbnail(256, false);
-  EXPECT_FALSE(view.thumbs_wanted.contains(256));
+  EXPECT_FALSE(view.render.thumbs_wanted.contains(256));
   view.need_thumbnail(257, true);
-  EXPECT_TRUE(view.thumbs_wanted.contains(257));
-  EXPECT_EQ(view.thumbs_wanted.size(), 256u);
+  EXPECT_TRUE(view.render.thumbs_wanted.contains(257));
+  EXPECT_EQ(view.render.thumbs_wanted.size(), 256u);
   view.need_thumbnail(299, true);
   view.need_thumbnail(500, true);  // beyond the document
-  EXPECT_FALSE(view.thumbs_wanted.contains(500));
+  EXPECT_FALSE(view.render.thumbs_wanted.contains(500));
 }
 
 TEST(RenderQueue, TextRequestsFollowTheVisiblePagesAndTheFind) {
@@ -144,37 +144,37 @@ TEST(RenderQueue, TextRequestsFollowTheVisiblePagesAndTheFind) {
     in.page_count = 5;
     in.hand_tool = c.hand;
     render_step(view, in);
-    EXPECT_EQ(count_kind(view.requests, true), c.text) << c.name;
+    EXPECT_EQ(count_kind(view.render.requests, true), c.text) << c.name;
     if (std::string_view(c.name) == "find") {
-      EXPECT_EQ(view.requests.front().page, 3u);  // from the current page, wrapping
-      EXPECT_EQ(view.requests.back().page, 2u);
+      EXPECT_EQ(view.render.requests.front().page, 3u);  // from the current page, wrapping
+      EXPECT_EQ(view.render.requests.back().page, 2u);
     }
   }
   // While a visible page still lacks its image, text waits.
   DocView view = render_view(2);
-  view.visible = {0};
-  view.requests = {whole(0, 1.0f)};
+  view.render.visible = {0};
+  view.render.requests = {whole(0, 1.0f)};
   RenderRequest text;
   text.page = 0;
   text.kind = RequestKind::Text;
   text.generation = kTextKey;
-  view.requests.push_back(text);
+  view.render.requests.push_back(text);
   EXPECT_EQ(count_kind(view.prepare_render_queue(sized_pages(2), 1), true), 0u);
 }
 
 TEST(RenderStep, TilesNearTheCurrentPageStayAndSlowPagesWaitWhileTheViewMoves) {
   DocView view = render_view(10);
   view.page = 5;
-  view.render_scale = 2.0f;
-  view.scale_key = quantise(2.0f);
-  view.tiles[{5, view.scale_key, 0, 0}] = PageTex{"a", 1, 1, nullptr, view.scale_key};
-  view.tiles[{9, view.scale_key, 0, 0}] = PageTex{"far", 1, 1, nullptr, view.scale_key};
-  view.tiles[{6, quantise(1.0f), 0, 0}] = PageTex{"old", 1, 1, nullptr, quantise(1.0f)};
-  view.tiles[{7, quantise(1.0f), 0, 0}] = PageTex{"kept", 1, 1, nullptr, quantise(1.0f)};
-  retain_tiles(view, {{7, view.scale_key, 2.0f, Tile{0, 0, 64, 64}}}, 2.0f, view.scale_key);
-  EXPECT_EQ(view.tiles.size(), 2u);
-  EXPECT_TRUE(view.tiles.contains({5, view.scale_key, 0, 0}));
-  EXPECT_TRUE(view.tiles.contains({7, quantise(1.0f), 0, 0}));
+  view.render.render_scale = 2.0f;
+  view.render.scale_key = quantise(2.0f);
+  view.render.tiles[{5, view.render.scale_key, 0, 0}] = PageTex{"a", 1, 1, nullptr, view.render.scale_key};
+  view.render.tiles[{9, view.render.scale_key, 0, 0}] = PageTex{"far", 1, 1, nullptr, view.render.scale_key};
+  view.render.tiles[{6, quantise(1.0f), 0, 0}] = PageTex{"old", 1, 1, nullptr, quantise(1.0f)};
+  view.render.tiles[{7, quantise(1.0f), 0, 0}] = PageTex{"kept", 1, 1, nullptr, quantise(1.0f)};
+  retain_tiles(view, {{7, view.render.scale_key, 2.0f, Tile{0, 0, 64, 64}}}, 2.0f, view.render.scale_key);
+  EXPECT_EQ(view.render.tiles.size(), 2u);
+  EXPECT_TRUE(view.render.tiles.contains({5, view.render.scale_key, 0, 0}));
+  EXPECT_TRUE(view.render.tiles.contains({7, quantise(1.0f), 0, 0}));
 
   // Stand-ins of other zooms fit in what this zoom's tiles leave of the tile budget, the
   // nearest zooms first: 1 MiB tiles, a 3 MiB budget and one tile of this zoom keep two.
@@ -190,36 +190,36 @@ TEST(RenderStep, TilesNearTheCurrentPageStayAndSlowPagesWaitWhileTheViewMoves) {
   for (const auto& r : rows) {
     DocView zoomed = render_view(10);
     zoomed.page = 5;
-    zoomed.scale_key = quantise(2.0f);
-    zoomed.tiles[{5, zoomed.scale_key, 0, 0}] = PageTex{"now", 512, 512, nullptr, zoomed.scale_key};
+    zoomed.render.scale_key = quantise(2.0f);
+    zoomed.render.tiles[{5, zoomed.render.scale_key, 0, 0}] = PageTex{"now", 512, 512, nullptr, zoomed.render.scale_key};
     for (float scale : {0.5f, 1.5f, 3.0f})
-      zoomed.tiles[{5, quantise(scale), 0, 0}] = PageTex{"old", 512, 512, nullptr, quantise(scale)};
-    retain_tiles(zoomed, {{5, zoomed.scale_key, 2.0f, Tile{0, 0, 512, 512}}}, 2.0f,
-                 zoomed.scale_key, r.budget);
-    EXPECT_TRUE(zoomed.tiles.contains({5, zoomed.scale_key, 0, 0})) << r.budget;
-    EXPECT_EQ(zoomed.tiles.size(), r.kept.size() + 1) << r.budget;
+      zoomed.render.tiles[{5, quantise(scale), 0, 0}] = PageTex{"old", 512, 512, nullptr, quantise(scale)};
+    retain_tiles(zoomed, {{5, zoomed.render.scale_key, 2.0f, Tile{0, 0, 512, 512}}}, 2.0f,
+                 zoomed.render.scale_key, r.budget);
+    EXPECT_TRUE(zoomed.render.tiles.contains({5, zoomed.render.scale_key, 0, 0})) << r.budget;
+    EXPECT_EQ(zoomed.render.tiles.size(), r.kept.size() + 1) << r.budget;
     for (float scale : r.kept)
-      EXPECT_TRUE(zoomed.tiles.contains({5, quantise(scale), 0, 0})) << r.budget << " " << scale;
+      EXPECT_TRUE(zoomed.render.tiles.contains({5, quantise(scale), 0, 0})) << r.budget << " " << scale;
   }
 
   // A slow page that shows an image is not rendered again until the zoom settles.
   DocView slow = render_view(3);
-  slow.slow_pages = {0};
-  slow.textures[0] = PageTex{"p", 1, 1, nullptr, 1};
+  slow.render.slow_pages = {0};
+  slow.render.textures[0] = PageTex{"p", 1, 1, nullptr, 1};
   EXPECT_TRUE(update_render_scale(slow, 1, 10.0));
   const auto step = [&](double now) {
     RenderStepInput in;
     in.now = now;
-    in.wanted = {{0, slow.scale_key, slow.render_scale, std::nullopt},
-                 {1, slow.scale_key, slow.render_scale, std::nullopt}};
+    in.wanted = {{0, slow.render.scale_key, slow.render.render_scale, std::nullopt},
+                 {1, slow.render.scale_key, slow.render.render_scale, std::nullopt}};
     in.visible = {0, 1};
     in.page_count = 3;
     in.hand_tool = true;
     render_step(slow, in);
-    return slow.requests.size();
+    return slow.render.requests.size();
   };
   EXPECT_EQ(step(10.1), 1u);
-  EXPECT_EQ(slow.requests[0].page, 1u);
+  EXPECT_EQ(slow.render.requests[0].page, 1u);
   EXPECT_EQ(step(10.4), 2u);
   EXPECT_FALSE(update_render_scale(slow, 1, 10.5));
 }
@@ -234,25 +234,25 @@ TEST(RenderResults, EightPerFrameAndALargeOneEndsTheFrame) {
   Port port;
   for (std::size_t p = 0; p < 9; ++p) {
     const auto r = whole(p, 0.1f);
-    view.queue.push_back(r);
-    view.visible.insert(p);
+    view.render.queue.push_back(r);
+    view.render.visible.insert(p);
     port.results.push_back(result_for(r, 8, 8));
   }
   h.frame(0, [&](loom_ui::gui::Ui& ui) { receive(view, ui.ctx(), port, 8192, kNoTimeMark); });
-  EXPECT_EQ(view.textures.size(), 8u);
+  EXPECT_EQ(view.render.textures.size(), 8u);
   EXPECT_EQ(port.results.size(), 1u);
-  EXPECT_EQ(view.textures[0].name, "page-DocId(1)-0");
+  EXPECT_EQ(view.render.textures[0].name, "page-DocId(1)-0");
 
   DocView big = render_view(3);
   Port two;
   for (std::size_t p = 0; p < 2; ++p) {
     const auto r = whole(p, 3.0f);
-    big.queue.push_back(r);
-    big.visible.insert(p);
+    big.render.queue.push_back(r);
+    big.render.visible.insert(p);
     two.results.push_back(result_for(r, 2100, 2100));  // 17.6 MB each
   }
   h.frame(1, [&](loom_ui::gui::Ui& ui) { receive(big, ui.ctx(), two, 8192, kNoTimeMark); });
-  EXPECT_EQ(big.textures.size(), 1u);
+  EXPECT_EQ(big.render.textures.size(), 1u);
   EXPECT_EQ(two.results.size(), 1u);
 }
 
@@ -260,15 +260,15 @@ TEST(RenderResults, BudgetsRefusalsErrorsAndStaleResults) {
   loom_ui::gui::Harness h;
   DocView view = render_view(10);
   // The cache is full of visible pages: an off-screen image cannot evict them.
-  view.visible = {0, 1};
-  view.textures[0] = PageTex{"a", 8192, 4096, nullptr, 1};
-  view.textures[1] = PageTex{"b", 8192, 100, nullptr, 1};
+  view.render.visible = {0, 1};
+  view.render.textures[0] = PageTex{"a", 8192, 4096, nullptr, 1};
+  view.render.textures[1] = PageTex{"b", 8192, 100, nullptr, 1};
   Port port;
   const auto off = whole(5, 0.1f);
   const auto on = whole(1, 0.1f);
   const auto gone = whole(2, 0.1f);
   const auto huge = whole(0, 9.0f);
-  view.queue = {off, on, huge};
+  view.render.queue = {off, on, huge};
   port.results.push_back(result_for(off, 8, 8));
   port.results.push_back(result_for(gone, 8, 8));  // no longer wanted
   auto failed = result_for(on, 0, 0);
@@ -277,12 +277,12 @@ TEST(RenderResults, BudgetsRefusalsErrorsAndStaleResults) {
   port.results.push_back(std::move(failed));
   port.results.push_back(result_for(huge, 9000, 1));  // wider than the renderer takes
   h.frame(0, [&](loom_ui::gui::Ui& ui) { receive(view, ui.ctx(), port, 8192, kNoTimeMark); });
-  EXPECT_FALSE(view.textures.contains(5));
-  EXPECT_FALSE(view.textures.contains(2));
+  EXPECT_FALSE(view.render.textures.contains(5));
+  EXPECT_FALSE(view.render.textures.contains(2));
   EXPECT_EQ(view.page_errors(),
             (std::vector<std::pair<std::uint64_t, std::string>>{{1, "bad {} ## page"}}));
-  EXPECT_TRUE(view.textures.contains(0));  // the old picture stays
-  EXPECT_EQ(view.textures[0].key, 1u);
+  EXPECT_TRUE(view.render.textures.contains(0));  // the old picture stays
+  EXPECT_EQ(view.render.textures[0].key, 1u);
   // A failed page is not asked for again as a thumbnail.
   view.need_thumbnail(1, true);
   EXPECT_TRUE(view.prepare_render_queue(sized_pages(10), 1).empty());
@@ -311,70 +311,70 @@ TEST(RenderBudget, TexturesInProcessMemoryKeepTheNearestPagesWithinTheSmallerBud
     const RasterBudget budget = raster_budget(c.in_process);
     DocView view = render_view(40);
     view.page = 20;
-    for (std::size_t p = 20; p < 30; ++p) view.requests.push_back(whole(p, 2.0f));
+    for (std::size_t p = 20; p < 30; ++p) view.render.requests.push_back(whole(p, 2.0f));
     EXPECT_EQ(view.prepare_render_queue(pages, 1, budget).size(), c.admitted);
     // The visible pages come in beyond any budget.
-    view.visible = {30, 31, 32, 33, 34};
-    for (std::size_t p = 30; p < 35; ++p) view.requests.push_back(whole(p, 2.0f));
+    view.render.visible = {30, 31, 32, 33, 34};
+    for (std::size_t p = 30; p < 35; ++p) view.render.requests.push_back(whole(p, 2.0f));
     EXPECT_EQ(view.prepare_render_queue(pages, 1, budget).size(), 5u);
-    view.visible.clear();
+    view.render.visible.clear();
     // Held images nobody asks for: the nearest to the current page stay.
     for (std::uint64_t p = 12; p < 20; ++p)
-      view.textures[p] = PageTex{"p" + std::to_string(p), 1224, 1584, nullptr, 1};
+      view.render.textures[p] = PageTex{"p" + std::to_string(p), 1224, 1584, nullptr, 1};
     (void)view.prepare_render_queue(pages, 1, budget);
-    EXPECT_EQ(view.textures.size(), c.kept);
-    EXPECT_TRUE(view.textures.contains(19));
-    EXPECT_LE(map_total(view.textures), budget.page_bytes);
+    EXPECT_EQ(view.render.textures.size(), c.kept);
+    EXPECT_TRUE(view.render.textures.contains(19));
+    EXPECT_LE(map_total(view.render.textures), budget.page_bytes);
     // Tiles off screen.
     for (std::uint32_t x = 0; x < 10; ++x) {
       RenderRequest t = whole(21, 2.0f);
       t.tile = Tile{x * 1024, 0, 1024, 1024};
-      view.requests.push_back(t);
+      view.render.requests.push_back(t);
     }
     EXPECT_EQ(view.prepare_render_queue(pages, 1, budget).size(), c.tiles);
     // A result off screen makes room by evicting the farthest image.
     loom_ui::gui::Harness h;
-    view.textures.clear();
+    view.render.textures.clear();
     for (std::uint64_t p = 17; p < 21; ++p)
-      view.textures[p] = PageTex{"p" + std::to_string(p), 1224, 1584, nullptr, 1};
+      view.render.textures[p] = PageTex{"p" + std::to_string(p), 1224, 1584, nullptr, 1};
     const auto next = whole(21, 2.0f);
-    view.queue = {next};
+    view.render.queue = {next};
     Port port;
     port.results.push_back(result_for(next, 1224, 1584));
     h.frame(0, [&](loom_ui::gui::Ui& ui) {
       ui.ctx().textures().set_in_process_memory(c.in_process);
       receive(view, ui.ctx(), port, 8192, kNoTimeMark);
     });
-    EXPECT_TRUE(view.textures.contains(21));
-    EXPECT_EQ(!view.textures.contains(17), c.far_page_evicted);
-    EXPECT_LE(map_total(view.textures), c.in_process ? budget.page_bytes : 5 * each);
+    EXPECT_TRUE(view.render.textures.contains(21));
+    EXPECT_EQ(!view.render.textures.contains(17), c.far_page_evicted);
+    EXPECT_LE(map_total(view.render.textures), c.in_process ? budget.page_bytes : 5 * each);
   }
 }
 
 TEST(RenderCaches, PageChangeKeepsCurrentTilesStaleAndTextLayersAreTrimmed) {
   DocView view = render_view(100);
-  view.scale_key = 65536;
-  view.tiles[{4, 65536, 0, 0}] = PageTex{"t1", 64, 64, nullptr, 65536};
-  view.tiles[{4, 65536, 64, 0}] = PageTex{"t2", 64, 64, nullptr, 65536};
-  view.tiles[{4, 131072, 0, 0}] = PageTex{"t3", 64, 64, nullptr, 131072};
-  view.textures[4] = PageTex{"p", 10, 10, nullptr, 65536};
-  view.render_errors[4] = "x";
+  view.render.scale_key = 65536;
+  view.render.tiles[{4, 65536, 0, 0}] = PageTex{"t1", 64, 64, nullptr, 65536};
+  view.render.tiles[{4, 65536, 64, 0}] = PageTex{"t2", 64, 64, nullptr, 65536};
+  view.render.tiles[{4, 131072, 0, 0}] = PageTex{"t3", 64, 64, nullptr, 131072};
+  view.render.textures[4] = PageTex{"p", 10, 10, nullptr, 65536};
+  view.render.render_errors[4] = "x";
   view.page_changed(4);
-  EXPECT_EQ(view.tiles.size(), 2u);
-  EXPECT_EQ(view.stale_tiles.size(), 2u);
-  EXPECT_EQ(view.textures[4].key, kStaleKey);
-  EXPECT_TRUE(view.render_errors.empty());
+  EXPECT_EQ(view.render.tiles.size(), 2u);
+  EXPECT_EQ(view.render.stale_tiles.size(), 2u);
+  EXPECT_EQ(view.render.textures[4].key, kStaleKey);
+  EXPECT_TRUE(view.render.render_errors.empty());
 
   DocView layers = render_view(100);
   layers.page = 50;
-  for (std::uint64_t p = 0; p < 30; ++p) layers.text_layers[p * 3] = nullptr;  // 0, 3, … 87
-  layers.visible = {0, 3, 6, 9};
+  for (std::uint64_t p = 0; p < 30; ++p) layers.render.text_layers[p * 3] = nullptr;  // 0, 3, … 87
+  layers.render.visible = {0, 3, 6, 9};
   (void)layers.prepare_render_queue(sized_pages(100), 1);
-  EXPECT_EQ(layers.text_layers.size(), 28u);
-  for (std::uint64_t p : {0, 3, 6, 9}) EXPECT_TRUE(layers.text_layers.contains(p)) << p;
+  EXPECT_EQ(layers.render.text_layers.size(), 28u);
+  for (std::uint64_t p : {0, 3, 6, 9}) EXPECT_TRUE(layers.render.text_layers.contains(p)) << p;
   // The farthest from page 50 among the rest go: 12 and 87.
-  EXPECT_FALSE(layers.text_layers.contains(12));
-  EXPECT_FALSE(layers.text_layers.contains(87));
+  EXPECT_FALSE(layers.render.text_layers.contains(12));
+  EXPECT_FALSE(layers.render.text_layers.contains(87));
 }
 
 TEST(RenderCaches, AfterInvalidationAnEqualListIsHandedOverAgain) {
@@ -391,7 +391,7 @@ TEST(RenderCaches, AfterInvalidationAnEqualListIsHandedOverAgain) {
   app->seams.pool_of = [&](folium_engine::DocId) -> folium_ui::RenderPort* { return &port; };
   const auto frame = [&](double now) {
     begin_render_frame(*app);
-    app->tabs[0]->view.requests = {whole(0, 1.0f)};
+    app->tabs[0]->view.render.requests = {whole(0, 1.0f)};
     h.frame(now, [&](loom_ui::gui::Ui& ui) { app->finish_render_frame(ui.ctx(), 1.0f); });
   };
   frame(0);
@@ -406,7 +406,7 @@ TEST(RenderCaches, AfterInvalidationAnEqualListIsHandedOverAgain) {
     begin_render_frame(*app);
     auto r = whole(0, 1.0f);
     r.scale = std::nanf("");
-    app->tabs[0]->view.requests = {r};
+    app->tabs[0]->view.render.requests = {r};
     h.frame(now, [&](loom_ui::gui::Ui& ui) { app->finish_render_frame(ui.ctx(), 1.0f); });
   };
   nan_frame(0.3);

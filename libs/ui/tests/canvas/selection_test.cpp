@@ -58,7 +58,7 @@ TEST(Selection, SelectedTextNeedsTheLayerAndSomeText) {
   DocView v = selection_view(3);
   v.text_selection = {Selection::range(0, 2), 1};
   EXPECT_FALSE(v.selected_text());  // not loaded yet
-  v.text_layers[1] = glyph_layer("xyz");
+  v.render.text_layers[1] = glyph_layer("xyz");
   EXPECT_EQ(v.selected_text(), "xyz");
   v.text_selection = {Selection::column({500, 500, 600, 600}), 1};
   EXPECT_FALSE(v.selected_text());  // nothing inside
@@ -66,7 +66,7 @@ TEST(Selection, SelectedTextNeedsTheLayerAndSomeText) {
 
 TEST(Selection, QuadsAreUserSpaceCornersOfEachRectangle) {
   DocView v = selection_view(1);
-  v.text_layers[0] = glyph_layer("ab");
+  v.render.text_layers[0] = glyph_layer("ab");
   std::vector<folium_render::inspect::PageInfo> pages{
       folium_render::inspect::PageInfo::make("", {0, 0, 200, 300}, {0, 0, 200, 300}, 0, 1)};
   EXPECT_FALSE(v.selection_quads(pages));
@@ -83,7 +83,7 @@ TEST(Selection, QuadsAreUserSpaceCornersOfEachRectangle) {
   EXPECT_DOUBLE_EQ(q[3].second, 188);
   // A page the list does not hold gives nothing.
   v.text_selection = {Selection::range(0, 1), 4};
-  v.text_layers[4] = glyph_layer("ab");
+  v.render.text_layers[4] = glyph_layer("ab");
   EXPECT_FALSE(v.selection_quads(pages));
 }
 
@@ -91,7 +91,7 @@ TEST(Selection, SelectAllTakesPagesInOrganiseModeAndGlyphsOtherwise) {
   DocView v = selection_view(3);
   v.page = 1;
   EXPECT_FALSE(v.select_all());  // no text layer
-  v.text_layers[1] = glyph_layer("hello");
+  v.render.text_layers[1] = glyph_layer("hello");
   EXPECT_TRUE(v.select_all());
   EXPECT_EQ(v.text_selection, (std::pair{Selection::range(0, 4), std::uint64_t{1}}));
   v.organize_grid = true;
@@ -133,7 +133,7 @@ TEST(PageSelection, SelectPagesKeepsExistingPagesSortedOnce) {
   EXPECT_EQ(v.selected_pages, (std::vector<std::uint64_t>{2, 9}));
   EXPECT_EQ(v.page, 2u);
   EXPECT_EQ(v.page_anchor, 6u);
-  EXPECT_TRUE(v.back.empty());  // no history entry
+  EXPECT_TRUE(v.history.back.empty());  // no history entry
   v.select_pages({40});
   EXPECT_TRUE(v.selected_pages.empty());
   EXPECT_EQ(v.page, 2u);

@@ -69,8 +69,8 @@ struct Pages {
     placement.rects = {{100, 100, 400, 400}, {100, 450, 400, 750}};
     placement.shown = {0, 1};
     in = folium_ui::testing::surface_input(placement, pages);
-    view.text_layers[0] = two_lines();
-    view.text_layers[1] = two_lines();
+    view.render.text_layers[0] = two_lines();
+    view.render.text_layers[1] = two_lines();
   }
   // A point of a page's view space on the screen.
   static Vec2 at(float x, float y, int page = 0) {
@@ -167,7 +167,7 @@ TEST(TextSelection, PressCountingSelectsWordLineAndPage) {
   s.press();
   s.run(0.1);
   EXPECT_TRUE(same(s.range(), 2, 3));
-  EXPECT_EQ(s.view.press_count, 2u);
+  EXPECT_EQ(s.view.presses.count, 2u);
   for (int i = 1; i <= 4; ++i) {
     s.h.move(Pages::at(45 - 7.5f * static_cast<float>(i), 15 + 7.5f * static_cast<float>(i)));
     s.run();
@@ -192,7 +192,7 @@ TEST(TextSelection, PressCountingSelectsWordLineAndPage) {
   s.run(0.05);
   s.press();
   s.run(0.05);
-  EXPECT_GE(s.view.press_count, 4u);
+  EXPECT_GE(s.view.presses.count, 4u);
   EXPECT_TRUE(same(s.range(), 0, 7));
   s.release();
   s.run(0.05);
@@ -204,13 +204,13 @@ TEST(TextSelection, PressCountingSelectsWordLineAndPage) {
   s.h.move(Pages::at(15 + folium_ui::canvas::double_click_distance() + 20, 15));
   s.press();
   s.run(0.05);
-  EXPECT_EQ(s.view.press_count, 1u);
+  EXPECT_EQ(s.view.presses.count, 1u);
   s.release();
   s.run();
   // And so do presses farther apart than the delay.
   s.press();
   s.run(folium_ui::canvas::double_click_delay() + 0.2);
-  EXPECT_EQ(s.view.press_count, 1u);
+  EXPECT_EQ(s.view.presses.count, 1u);
   s.release();
   s.run();
 }
@@ -419,14 +419,14 @@ TEST(TextSelection, AHighlightDragInTheWindowAddsOneHighlightOverBothLines) {
   ASSERT_EQ(app->tabs.size(), 1u);
   const auto frame = [&] { w.frame(); };
   auto& view = app->tabs[0]->view;
-  for (int i = 0; i < 400 && (view.page_rects.empty() || !view.text_layers.contains(0)); ++i) {
+  for (int i = 0; i < 400 && (view.page_rects.empty() || !view.render.text_layers.contains(0)); ++i) {
     frame();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   ASSERT_FALSE(view.page_rects.empty());
-  ASSERT_TRUE(view.text_layers.contains(0));
+  ASSERT_TRUE(view.render.text_layers.contains(0));
   // The page's own text is empty: put the two lines on it.
-  view.text_layers[0] = two_lines();
+  view.render.text_layers[0] = two_lines();
   tools_of(*app).comment_tool = "highlight";
   const Rect page = view.page_rects[0].second;
   const float k = page.width() / 612;

@@ -238,13 +238,13 @@ TEST(ViewLife, AShrunkDocumentClampsAndAReloadKeepsTheView) {
   shown.first_page_alone = true;
   shown.view_rotation = 90;
   shown.page = 3;
-  shown.back = {1, 2};
+  shown.history.back = {1, 2};
   shown.find = Find{};
   shown.find->last_query = "word";
   shown.find->matches = {{0, 1, 2}};
   shown.file_changed = true;
-  shown.textures[0] = PageTex{"page-DocId(3)-0", 10, 10, nullptr, 77};
-  shown.text_layers[0] = nullptr;
+  shown.render.textures[0] = PageTex{"page-DocId(3)-0", 10, 10, nullptr, 77};
+  shown.render.text_layers[0] = nullptr;
   DocView::document_replaced(shown, info_of(4));
   EXPECT_FLOAT_EQ(shown.zoom, 2);
   EXPECT_FALSE(shown.fit);
@@ -252,15 +252,15 @@ TEST(ViewLife, AShrunkDocumentClampsAndAReloadKeepsTheView) {
   EXPECT_TRUE(shown.first_page_alone);
   EXPECT_EQ(shown.view_rotation, 90);
   EXPECT_EQ(shown.page, 3u);
-  EXPECT_EQ(shown.back, (std::vector<std::uint64_t>{1, 2}));
+  EXPECT_EQ(shown.history.back, (std::vector<std::uint64_t>{1, 2}));
   ASSERT_TRUE(shown.find);
   EXPECT_EQ(shown.find->last_query, "word");
   EXPECT_TRUE(shown.find->matches.empty());
   EXPECT_TRUE(shown.continuous);
   EXPECT_FALSE(shown.file_changed);
-  ASSERT_TRUE(shown.textures.contains(0));
-  EXPECT_EQ(shown.textures[0].key, kStaleKey);  // still painted until the new one comes
-  EXPECT_TRUE(shown.text_layers.empty());
+  ASSERT_TRUE(shown.render.textures.contains(0));
+  EXPECT_EQ(shown.render.textures[0].key, kStaleKey);  // still painted until the new one comes
+  EXPECT_TRUE(shown.render.text_layers.empty());
 }
 
 }  // namespace

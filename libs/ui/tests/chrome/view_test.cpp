@@ -97,7 +97,7 @@ TEST_F(Menu, TheDocumentHalfZoomsFitsRotatesAndShowsItsShortcuts) {
   click(Role::MenuItem, "Fit to height");
   EXPECT_EQ(view().fit, canvas::Fit::Height);
   // History: a recorded position enables Previous view, which goes back to it.
-  view().back.push_back(3);
+  view().history.back.push_back(3);
   draw();
   EXPECT_FALSE(find(Role::MenuItem, "Previous view")->flags.disabled);
   click(Role::MenuItem, "Previous view");

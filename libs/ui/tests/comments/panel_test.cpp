@@ -717,7 +717,7 @@ TEST(CommentCommands, ListShowsTheTabAndHideAllFlipsTheDocumentsFlag) {
   EXPECT_TRUE(s.doc().render.hide_comments);
   // Every page image drawn so far is stale, so the pages are drawn again without comments
   // (however many had arrived before the command).
-  for (const auto& [page, texture] : s.view().textures)
+  for (const auto& [page, texture] : s.view().render.textures)
     EXPECT_EQ(texture.key, folium_ui::canvas::kStaleKey) << page;
   ASSERT_TRUE(s.app->execute("comment.hide_all"));
   EXPECT_FALSE(s.doc().render.hide_comments);

@@ -502,11 +502,11 @@ TEST(PreferencesReading, EveryOpenTabRendersAgainOnlyWhenItsColoursChanged) {
   p.app->dialog = Dialog{"Preferences"};
   p.settle();
   const auto mark = [&] {
-    for (auto& view : views_of(p.app->tabs)) view.slow_pages = {7};
+    for (auto& view : views_of(p.app->tabs)) view.render.slow_pages = {7};
   };
   const auto rendered_again = [&] {
     std::size_t n = 0;
-    for (const auto& view : views_of(p.app->tabs)) n += view.slow_pages.empty() ? 1 : 0;
+    for (const auto& view : views_of(p.app->tabs)) n += view.render.slow_pages.empty() ? 1 : 0;
     return n;
   };
   mark();

@@ -109,7 +109,7 @@ TEST_F(Closing, ATabsViewStaysInPlaceWhileOtherTabsOpenAndClose) {
   EXPECT_FLOAT_EQ(app->tabs[0]->view.zoom, 2.5f);
   // The tab's render view reads that same view.
   EXPECT_EQ(app->tabs[0]->render->doc(), b);
-  EXPECT_EQ(&app->tabs[0]->render->handed(), &held.queue);
+  EXPECT_EQ(&app->tabs[0]->render->handed(), &held.render.queue);
 }
 
 TEST_F(Closing, AWindowCloseWithUnsavedWorkIsCancelledIntoTheQuestion) {

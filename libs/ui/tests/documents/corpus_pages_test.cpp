@@ -37,7 +37,7 @@ TEST(CorpusPages, TheFirstPageOfEveryFileEndsAsImageOrFailure) {
     }
     const auto& view = app->tabs[0]->view;
     const auto ended = [&] {
-      return view.page_count == 0 || view.textures.contains(0) || view.render_errors.contains(0);
+      return view.page_count == 0 || view.render.textures.contains(0) || view.render.render_errors.contains(0);
     };
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!ended() && std::chrono::steady_clock::now() < give_up) {
@@ -49,9 +49,9 @@ TEST(CorpusPages, TheFirstPageOfEveryFileEndsAsImageOrFailure) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     EXPECT_TRUE(ended()) << file.filename();
-    if (view.render_errors.contains(0))
+    if (view.render.render_errors.contains(0))
       ++failed;
-    else if (view.textures.contains(0))
+    else if (view.render.textures.contains(0))
       ++shown;
   }
   EXPECT_GT(shown, files.size() / 2);

@@ -616,9 +616,9 @@ TEST_F(Opening, ReadsHeldForTheFirstPageBeginOnceOneOfItsPagesIsShown) {
   };
   const Case cases[] = {
       {"a page's image", true,
-       [](folium_ui::canvas::DocView& v) { v.textures[1] = folium_ui::canvas::PageTex{}; }},
+       [](folium_ui::canvas::DocView& v) { v.render.textures[1] = folium_ui::canvas::PageTex{}; }},
       {"a page that could not be drawn", true,
-       [](folium_ui::canvas::DocView& v) { v.render_errors[1] = "broken"; }},
+       [](folium_ui::canvas::DocView& v) { v.render.render_errors[1] = "broken"; }},
       {"nothing held", false, nullptr},
   };
   for (const Case& c : cases) {
@@ -643,12 +643,12 @@ TEST_F(Opening, ReadsHeldForTheFirstPageBeginOnceOneOfItsPagesIsShown) {
     const auto start = doc->later_start;
     // Shown nowhere yet, then laid out without a picture: the reads stay held.
     app->opener->release_later_reads();
-    view.visible = {1};
+    view.render.visible = {1};
     app->opener->release_later_reads();
     EXPECT_FALSE(start->released());
     EXPECT_FALSE(app->session.settle_reads(*doc));
     // What another view shows does not count for this one.
-    if (app->tabs.size() > 1) app->tabs.front()->view.textures[0] = folium_ui::canvas::PageTex{};
+    if (app->tabs.size() > 1) app->tabs.front()->view.render.textures[0] = folium_ui::canvas::PageTex{};
     app->opener->release_later_reads();
     EXPECT_FALSE(start->released());
     EXPECT_EQ(links_read->load(), 0);

@@ -677,12 +677,12 @@ TEST(FieldPage, HighlightingOutlinesRequiredFieldsInRed) {
 TEST(FieldPage, AChangedValueIsPaintedUntilThePageIsDrawnAgain) {
   FieldPage s;
   s.fields[0].value = {"new"};
-  s.view.changed_values.emplace_back("name", 0);
+  s.view.render.changed_values.emplace_back("name", 0);
   s.run();
   const loom_ui::gui::Color paper{255, 255, 244, 255};
   ASSERT_TRUE(s.painted->has(paper));
   EXPECT_NEAR(s.painted->bounds_of(paper).x0, 150, 1.0);
-  s.view.changed_values.clear();
+  s.view.render.changed_values.clear();
   s.run();
   EXPECT_FALSE(s.painted->has(paper));
 }

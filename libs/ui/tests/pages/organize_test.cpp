@@ -403,11 +403,11 @@ TEST(OrganizeGridApp, PicturesUseThumbnailsUntilTheCardsNeedMore) {
   g.frame();
   g.frame();
   EXPECT_EQ(grid_requests(g), 0u);
-  EXPECT_TRUE(g.view().grid_images.empty());
-  EXPECT_FALSE(g.view().thumbs_wanted.empty());
+  EXPECT_TRUE(g.view().render.grid_images.empty());
+  EXPECT_FALSE(g.view().render.thumbs_wanted.empty());
   // The largest ask for grid images of the visible cards, never of a page that failed.
   g.view().grid_zoom = 3.0f;
-  g.view().render_errors[1] = "broken";
+  g.view().render.render_errors[1] = "broken";
   g.frame();
   EXPECT_GT(grid_requests(g, 0), 0u);
   EXPECT_EQ(grid_requests(g, 1), 0u);
@@ -554,7 +554,7 @@ void hold_grid_image(GridApp& g, std::uint64_t page, int width) {
   const std::string name = "grid-test-" + std::to_string(page);
   loom_ui::gui::Image image{width, width, std::vector<std::uint8_t>(std::size_t(width) * width * 4, 255)};
   void* handle = g.h.ctx().textures().put(name, image);
-  g.view().grid_images[page] = PageTex{name, width, width, handle, kGridKey};
+  g.view().render.grid_images[page] = PageTex{name, width, width, handle, kGridKey};
 }
 
 TEST(OrganizeGridApp, GridImagesLiveWhileTheirCardsNeedThem) {
@@ -566,18 +566,18 @@ TEST(OrganizeGridApp, GridImagesLiveWhileTheirCardsNeedThem) {
   hold_grid_image(g, 0, 422);
   hold_grid_image(g, 55, 422);
   g.frame();
-  EXPECT_TRUE(g.view().grid_images.contains(0));
-  EXPECT_FALSE(g.view().grid_images.contains(55));
+  EXPECT_TRUE(g.view().render.grid_images.contains(0));
+  EXPECT_FALSE(g.view().render.grid_images.contains(55));
   EXPECT_EQ(grid_requests(g, 0), 0u);
   // One 1.7 times too wide is asked for anew and stays on screen meanwhile.
   hold_grid_image(g, 0, 717);
   g.frame();
-  EXPECT_TRUE(g.view().grid_images.contains(0));
+  EXPECT_TRUE(g.view().render.grid_images.contains(0));
   EXPECT_EQ(grid_requests(g, 0), 1u);
   // Cards shrunk to the smallest scale need no more than the thumbnails: the image goes.
   g.view().grid_zoom = 0.5f;
   g.frame();
-  EXPECT_FALSE(g.view().grid_images.contains(0));
+  EXPECT_FALSE(g.view().render.grid_images.contains(0));
 }
 
 TEST(OrganizeGridApp, AutoScrollTakesTheClicksButKeepsTheLook) {

@@ -43,9 +43,9 @@ std::unique_ptr<FoliumApp> with_layers() {
 using Screen = PanelScreen;
 
 // A held page image whose key tells whether it was dropped.
-void hold_image(canvas::DocView& view) { view.textures[0] = canvas::PageTex{"page", 1, 1, nullptr, 7}; }
+void hold_image(canvas::DocView& view) { view.render.textures[0] = canvas::PageTex{"page", 1, 1, nullptr, 7}; }
 bool image_dropped(const canvas::DocView& view) {
-  return view.textures.at(0).key == canvas::kStaleKey;
+  return view.render.textures.at(0).key == canvas::kStaleKey;
 }
 
 TEST(LayersTab, AClickHidesTheLayerAndThePagesAreDrawnAgain) {

@@ -120,8 +120,8 @@ TEST(SearchTab, AtMost2000LinesWhileTheStatusCountsAll) {
   Tab tab(2, 60000);
   std::string text;
   for (int i = 0; i < 1250; ++i) text += "ab ";
-  tab.view().text_layers[0] = page_text(text);
-  tab.view().text_layers[1] = page_text(text);
+  tab.view().render.text_layers[0] = page_text(text);
+  tab.view().render.text_layers[1] = page_text(text);
   tab.view().open_find(true);
   tab.view().find->query = "ab";
   tab.settle();
@@ -144,8 +144,8 @@ TEST(SearchTab, OptionsSearchAgainAndAClickShowsTheMatch) {
   tab.settle();
   ASSERT_TRUE(tab.view().find);
   EXPECT_TRUE(node(tab.h, Role::Label, "What word or phrase would you like to search for?"));
-  tab.view().text_layers[0] = page_text("Word word");
-  tab.view().text_layers[2] = page_text("a word here");
+  tab.view().render.text_layers[0] = page_text("Word word");
+  tab.view().render.text_layers[2] = page_text("a word here");
   tab.view().find->query = "word";
   tab.settle();
   EXPECT_EQ(tab.view().find->matches.size(), 3u);

@@ -38,6 +38,60 @@ struct PickedImage {
   friend bool operator==(const PickedImage&, const PickedImage&) = default;
 };
 
+// The counting of consecutive primary presses on the pages: how many, when the last came
+// (the input clock's seconds) and where it was on the screen.
+struct PressCount {
+  std::uint32_t count = 0;
+  double last_time = -1e9;
+  std::optional<Vec2> last_pos;
+};
+
+// The view's history: the pages to go back to (the newest last, at most kHistoryLimit) and
+// those gone back from.
+struct ViewHistory {
+  std::vector<std::uint64_t> back;
+  std::vector<std::uint64_t> forward;
+};
+
+// What a tab's view asks of the renderer and holds from it. The pages drawn and the images
+// wanted this frame (emptied as every frame starts, so only this frame's pages are asked
+// for); what edits ask to paint again: single pages (sorted) or the whole document, and the
+// (field, page) pairs whose values changed, painted over the page until its new image
+// arrives; the requests made and the queue sent, the pages on screen and the thumbnails
+// wanted (true while on screen); the scale the pages render at, its key, and when a zoom or a
+// scroll settles; the page images, tiles, thumbnails, organise cards and print previews held
+// with the pages' text; and the pages whose render or text failed, waits, went stale or was
+// slow.
+struct RenderCache {
+  std::vector<std::uint64_t> drawn_pages;
+  std::vector<std::uint64_t> thumbnails_wanted;
+  std::vector<std::uint64_t> pages_wanted;
+  std::vector<std::uint64_t> changed_pages;
+  bool all_changed = false;
+  std::vector<std::pair<std::string, std::uint64_t>> changed_values;
+  std::vector<folium_render::raster::RenderRequest> requests;
+  std::vector<folium_render::raster::RenderRequest> queue;
+  std::set<std::uint64_t> visible;
+  std::map<std::uint64_t, bool> thumbs_wanted;
+  float render_scale = 0;
+  std::uint64_t scale_key = 0;
+  double zoom_settle_until = 0;
+  Vec2 scroll_probe;
+  double scroll_settle_until = 0;
+  std::map<std::uint64_t, PageTex> textures;
+  std::map<TileKey, PageTex> tiles;
+  std::map<std::uint64_t, PageTex> thumbs;
+  std::map<std::uint64_t, PageTex> grid_images;
+  std::map<std::uint64_t, PageTex> print_images;
+  std::map<std::uint64_t, folium_render::text::SharedPageText> text_layers;
+  std::set<std::uint64_t> text_failed;
+  std::map<std::uint64_t, std::string> render_errors;
+  std::map<std::uint64_t, double> waiting_since;
+  std::set<std::uint64_t> stale_thumbs;
+  std::set<TileKey> stale_tiles;
+  std::set<std::uint64_t> slow_pages;
+};
+
 // One tab's view: which document, how its pages are laid out and scaled, and where.
 // The document area draws from it; the open flow sets it up as a plain record.
 struct DocView {
@@ -70,23 +124,9 @@ struct DocView {
   // The selection its actions bar was put away for once it was copied: the bar comes back
   // with the next selection.
   std::optional<std::pair<Selection, std::uint64_t>> copied_selection;
-  // The counting of consecutive primary presses on the pages: how many, when the last
-  // came (the input clock's seconds) and where it was on the screen.
-  std::uint32_t press_count = 0;
-  double last_press_time = -1e9;
-  std::optional<Vec2> last_press_pos;
+  // The counting of consecutive primary presses on the pages.
+  PressCount presses;
   std::optional<PickedImage> picked_image;
-  // Filled while the pages are drawn; emptied at the start of every frame so that only
-  // this frame's pages are asked for.
-  std::vector<std::uint64_t> drawn_pages;
-  std::vector<std::uint64_t> thumbnails_wanted;
-  std::vector<std::uint64_t> pages_wanted;
-  // What edits ask to paint again: single pages (sorted), or the whole document; and the
-  // (field, page) pairs whose values changed, painted over the page until its new image
-  // arrives.
-  std::vector<std::uint64_t> changed_pages;
-  bool all_changed = false;
-  std::vector<std::pair<std::string, std::uint64_t>> changed_values;
   // Set by a page tool when a placement completes.
   bool tool_finished = false;
   // The annotation selected on the pages (page, index on the page): a comment, a Fill &
@@ -115,8 +155,8 @@ struct DocView {
   std::vector<std::pair<std::uint64_t, PageXform>> page_xforms;
   std::optional<SpreadEdge> spread_edge;
   std::string page_box_text = "1";
-  std::vector<std::uint64_t> back;
-  std::vector<std::uint64_t> forward;
+  // The pages gone back from and forward to.
+  ViewHistory history;
   std::optional<ScrollTo> scroll_to;
   std::optional<std::uint64_t> page_anchor;
   float pending_scroll = 0;
@@ -134,28 +174,8 @@ struct DocView {
   HeldEdit queued_edit;
   std::optional<editing::PendingAction> pending_action;
   WheelPaging wheel;
-  // Render requests and caches.
-  std::vector<folium_render::raster::RenderRequest> requests;
-  std::vector<folium_render::raster::RenderRequest> queue;
-  std::set<std::uint64_t> visible;
-  std::map<std::uint64_t, bool> thumbs_wanted;
-  float render_scale = 0;
-  std::uint64_t scale_key = 0;
-  double zoom_settle_until = 0;
-  Vec2 scroll_probe;
-  double scroll_settle_until = 0;
-  std::map<std::uint64_t, PageTex> textures;
-  std::map<TileKey, PageTex> tiles;
-  std::map<std::uint64_t, PageTex> thumbs;
-  std::map<std::uint64_t, PageTex> grid_images;
-  std::map<std::uint64_t, PageTex> print_images;
-  std::map<std::uint64_t, folium_render::text::SharedPageText> text_layers;
-  std::set<std::uint64_t> text_failed;
-  std::map<std::uint64_t, std::string> render_errors;
-  std::map<std::uint64_t, double> waiting_since;
-  std::set<std::uint64_t> stale_thumbs;
-  std::set<TileKey> stale_tiles;
-  std::set<std::uint64_t> slow_pages;
+  // What the view asks of the renderer and the images and text it holds.
+  RenderCache render;
 
   static DocView make(folium_engine::DocId id, const folium_render::inspect::DocInfo& info,
                       const ViewDefaults& defaults);
