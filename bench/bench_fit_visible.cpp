@@ -27,8 +27,8 @@ void BM_FitVisibleTextPage(benchmark::State& state) {
   auto& view = app->tabs.front()->view;
   for (auto _ : state) {
     // The page as the last frame placed it, at 100 %.
-    view.viewport = {0, 0, 1200, 900};
-    view.page_rects = {{0, {192, 28, 1008, 1084}}};
+    view.drawn.viewport = {0, 0, 1200, 900};
+    view.drawn.page_rects = {{0, {192, 28, 1008, 1084}}};
     view.zoom = 1.0f;
     auto fitted = folium_ui::canvas::fit_visible(app->session.get(view.doc), view);
     benchmark::DoNotOptimize(fitted);

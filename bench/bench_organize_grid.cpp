@@ -84,8 +84,8 @@ void BM_ScrollingAtTheLargestScale(benchmark::State& state) {
       most = std::max(most, wanted);
     }
     const auto cell = folium_ui::canvas::card_cell(3.0f);
-    const double columns = std::max(1.0, std::floor((view.viewport.width() - 40.0) / cell.x));
-    const double rows = std::ceil(view.viewport.height() / cell.y) + 1;
+    const double columns = std::max(1.0, std::floor((view.drawn.viewport.width() - 40.0) / cell.x));
+    const double rows = std::ceil(view.drawn.viewport.height() / cell.y) + 1;
     state.counters["grid_images_most"] = static_cast<double>(most);
     state.counters["visible_cards_plus_row"] = columns * (rows + 1);
   }

@@ -103,7 +103,7 @@ void BM_WheelToTheLastPage(benchmark::State& state) {
   std::size_t frames = 0;
   for (auto _ : state) {
     auto& view = w.app->tabs[0]->view;
-    view.scroll = {0, 0};
+    view.scrolling.scroll = {0, 0};
     while (view.page + 1 < view.page_count) {
       // Twenty wheel lines a frame, as a fast flick of the wheel.
       w.h.ctx().input().push({loom_ui::gui::InputEvent::Kind::Wheel, {}, 0, false, {0, -20}});

@@ -179,7 +179,7 @@ class FoliumAppShell final : public App {
     const auto active = app_->active_document();
     if (!active || *active >= app_->tabs.size()) return std::nullopt;
     const folium_ui::canvas::DocView& view = app_->tabs[*active]->view;
-    if (view.scrolled_once || app_->session.get(view.doc) == nullptr) return std::nullopt;
+    if (view.scrolling.scrolled_once || app_->session.get(view.doc) == nullptr) return std::nullopt;
     if (held_for_ == view.doc.value) return std::nullopt;
     return view.doc.value;
   }

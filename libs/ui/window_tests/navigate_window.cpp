@@ -88,14 +88,14 @@ int main(int argc, char** argv) {
     };
     const auto shown = [&](std::uint64_t page) {
       const auto it = view.render.textures.find(page);
-      return it != view.render.textures.end() && it->second.key == view.render.scale_key && !view.scroll_to;
+      return it != view.render.textures.end() && it->second.key == view.render.scale_key && !view.scrolling.scroll_to;
     };
     // What the view holds, for a log that says why a picture did not show.
     const auto describe = [&] {
       std::printf("page %llu, %zu pictures, %zu requests handed over, %zu errors%s\n",
                   static_cast<unsigned long long>(view.page), view.render.textures.size(),
                   view.render.queue.size(), view.render.render_errors.size(),
-                  view.scroll_to ? ", a scroll pending" : "");
+                  view.scrolling.scroll_to ? ", a scroll pending" : "");
       for (const auto& [p, tex] : view.render.textures)
         std::printf("  page %llu: %d x %d, key %llu (wanted %llu)\n",
                     static_cast<unsigned long long>(p), tex.width, tex.height,
@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
     check(shown(0), "the first page's picture arrived");
     // Pages rendered: the middle of the pages area shows the current page.
     const auto middle = [&](window_rig::Pixels& p) {
-      const auto& r = view.viewport;
+      const auto& r = view.drawn.viewport;
       return p.at(static_cast<int>((r.x0 + r.x1) / 2), static_cast<int>((r.y0 + r.y1) / 2));
     };
     key(loom_ui::gui::Key::End);

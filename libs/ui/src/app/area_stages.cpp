@@ -187,7 +187,7 @@ void menus(FoliumApp& app, AreaFrame& f) {
   // A secondary click on a page opens its context menu at the pointer.
   bool menu_opened = false;
   if (f.shown.response.secondary_clicked)
-    for (const auto& placed : view.page_rects)
+    for (const auto& placed : view.drawn.page_rects)
       if (placed.second.contains(ctx.mouse())) menu_opened = true;
   edit_text_ui::ImagesView& pictures = edit_view_of(app, view.doc).images;
   if (pictures.menu && pictures.menu->opened == ctx.frame_number()) menu_opened = false;

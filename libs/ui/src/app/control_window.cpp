@@ -57,11 +57,11 @@ control::ViewFacts control_view_facts(const canvas::DocView& view,
   out.organize = view.organize_grid;
   out.page = view.page;
   out.page_errors = view.page_errors();
-  out.pages_on_screen = view.page_rects;
+  out.pages_on_screen = view.drawn.page_rects;
   out.raster = view.raster_memory();
   out.selected_comment = view.selected_comment;
   out.selected_pages = view.selected_pages;
-  out.viewport = view.viewport;
+  out.viewport = view.drawn.viewport;
   out.zoom = view.zoom;
   return out;
 }

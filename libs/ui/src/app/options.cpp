@@ -450,7 +450,7 @@ Result set_page(FoliumApp&, canvas::DocView& view, std::string_view value) {
   const auto n = number_text::parse_u64(value);
   if (!n) return fail(n.error());
   view.go_to_page(*n == 0 ? 0 : *n - 1);
-  view.scroll_target = view.page;
+  view.scrolling.scroll_target = view.page;
   return {};
 }
 
@@ -459,7 +459,7 @@ Result set_zoom(FoliumApp&, canvas::DocView& view, std::string_view value) {
   if (!n) return fail(n.error());
   // A zoom that is no positive number would leave the view without a scale.
   if (!(std::isfinite(*n) && *n > 0)) return fail("zoom must be a positive percentage");
-  view.zoom_at(*n / 100.0f, view.viewport_width / 2, view.viewport_height / 2);
+  view.zoom_at(*n / 100.0f, view.drawn.viewport_width / 2, view.drawn.viewport_height / 2);
   return {};
 }
 
@@ -475,14 +475,14 @@ Result set_layout(FoliumApp&, canvas::DocView& view, std::string_view value) {
   if (!token) return fail("layout must be single, continuous, two-up or two-page");
   view.layout = token->first ? canvas::PageLayout::TwoUp : canvas::PageLayout::Single;
   view.continuous = token->second;
-  view.scroll_target = view.page;
+  view.scrolling.scroll_target = view.page;
   return {};
 }
 
 Result set_continuous(FoliumApp&, canvas::DocView& view, std::string_view value) {
   auto on = on_off(value);
   if (!on) return fail("continuous must be on or off");
-  if (view.continuous != *on) view.scroll_target = view.page;
+  if (view.continuous != *on) view.scrolling.scroll_target = view.page;
   view.continuous = *on;
   return {};
 }
@@ -492,7 +492,7 @@ Result set_cover(FoliumApp&, canvas::DocView& view, std::string_view value) {
   if (!on) return fail("cover must be on or off");
   if (*on && view.layout != canvas::PageLayout::TwoUp)
     return fail("switch to two-page view first to show the cover page");
-  if (view.first_page_alone != *on) view.scroll_target = view.page;
+  if (view.first_page_alone != *on) view.scrolling.scroll_target = view.page;
   view.first_page_alone = *on;
   return {};
 }

@@ -15,7 +15,7 @@ namespace folium_ui {
 
 namespace {
 
-void scroll_view_to_its_page(canvas::DocView& view) { view.scroll_target = view.page; }
+void scroll_view_to_its_page(canvas::DocView& view) { view.scrolling.scroll_target = view.page; }
 
 }  // namespace
 

@@ -102,15 +102,15 @@ void apply_fit(DocView& view, const LayoutInput& in) {
   if (!view.fit || in.pages->empty()) return;
   const float old = view.zoom;
   view.zoom = fit_zoom(in, *view.fit);
-  if (!view.scrolled_once || view.zoom_anchor || view.scroll_to || view.scroll_target) return;
+  if (!view.scrolling.scrolled_once || view.scrolling.zoom_anchor || view.scrolling.scroll_to || view.scrolling.scroll_target) return;
   if (std::fabs(view.zoom - old) <= 0.0001f) return;
-  const float t = view.viewport.y0;
+  const float t = view.drawn.viewport.y0;
   std::uint64_t page = view.page;
   float fy = 0;
   float offset = 28;
   const std::pair<std::uint64_t, Rect>* spans = nullptr;
   const std::pair<std::uint64_t, Rect>* below = nullptr;
-  for (const auto& e : view.page_rects) {
+  for (const auto& e : view.drawn.page_rects) {
     if (spans == nullptr && e.second.y0 <= t && t < e.second.y1) spans = &e;
     if (below == nullptr && e.second.y0 >= t) below = &e;
   }
@@ -122,40 +122,40 @@ void apply_fit(DocView& view, const LayoutInput& in) {
   } else if (below != nullptr) {
     page = below->first;
     offset = std::max(0.0f, below->second.y0 - t);
-  } else if (!view.page_rects.empty()) {
-    page = view.page_rects.back().first;
+  } else if (!view.drawn.page_rects.empty()) {
+    page = view.drawn.page_rects.back().first;
     fy = 1;
-    offset = std::max(0.0f, view.page_rects.back().second.y1 - t);
+    offset = std::max(0.0f, view.drawn.page_rects.back().second.y1 - t);
   }
-  view.zoom_anchor = ZoomAnchor{page, {0.5f, fy}, {in.aw / 2, offset}};
+  view.scrolling.zoom_anchor = ZoomAnchor{page, {0.5f, fy}, {in.aw / 2, offset}};
 }
 
 ScrollOffsets take_scroll_requests(DocView& view, const Placement& placement) {
   ScrollOffsets out;
   const std::size_t n = placement.rects.size();
-  if (!view.scrolled_once) {
+  if (!view.scrolling.scrolled_once) {
     out.x = 0;
     out.y = 0;
   }
-  if (view.scroll_target && !view.scroll_to) view.scroll_to = ScrollTo{*view.scroll_target, 0};
-  view.scroll_target.reset();
+  if (view.scrolling.scroll_target && !view.scrolling.scroll_to) view.scrolling.scroll_to = ScrollTo{*view.scrolling.scroll_target, 0};
+  view.scrolling.scroll_target.reset();
   if (n == 0) return out;
-  if (view.zoom_anchor) {
-    const ZoomAnchor a = *view.zoom_anchor;
-    view.zoom_anchor.reset();
+  if (view.scrolling.zoom_anchor) {
+    const ZoomAnchor a = *view.scrolling.zoom_anchor;
+    view.scrolling.zoom_anchor.reset();
     const Rect& r = placement.rects[std::min<std::uint64_t>(a.page, n - 1)];
     out.x = std::max(0.0f, r.x0 + a.frac.x * r.width() - a.screen.x);
     out.y = std::max(0.0f, r.y0 - placement.top + a.frac.y * r.height() - a.screen.y);
-  } else if (view.scroll_to) {
-    const ScrollTo s = *view.scroll_to;
-    view.scroll_to.reset();
+  } else if (view.scrolling.scroll_to) {
+    const ScrollTo s = *view.scrolling.scroll_to;
+    view.scrolling.scroll_to.reset();
     const Rect& r = placement.rects[std::min<std::uint64_t>(s.page, n - 1)];
     out.y = std::max(0.0f, r.y0 - placement.top + s.frac * r.height() - 14);
   }
   // A followed destination brings its point to its place on screen, axis by axis.
-  if (view.dest_target) {
-    const DestTarget d = *view.dest_target;
-    view.dest_target.reset();
+  if (view.scrolling.dest_target) {
+    const DestTarget d = *view.scrolling.dest_target;
+    view.scrolling.dest_target.reset();
     const Rect& r = placement.rects[std::min<std::uint64_t>(d.page, n - 1)];
     if (d.x) out.x = std::max(0.0f, r.x0 + *d.x * r.width() - d.screen.x);
     if (d.y) out.y = std::max(0.0f, r.y0 - placement.top + *d.y * r.height() - d.screen.y);
@@ -242,8 +242,8 @@ bool AreaPass::begin() {
   DocView& view = f.view;
   auto& ctx = f.ctx;
   f.tokens = theme::Tokens::get(ctx);
-  key_scroll = view.pending_scroll;
-  view.pending_scroll = 0;
+  key_scroll = view.scrolling.pending_scroll;
+  view.scrolling.pending_scroll = 0;
   f.doc = documents.document(view.doc);
   if (f.doc == nullptr) return false;
   // Every held image is marked as used by this frame before any is drawn, so that one
@@ -281,8 +281,8 @@ void AreaPass::route_input() {
   auto& ctx = f.ctx;
   const Rect area = f.area;
   // Step 7: the available rectangle.
-  view.viewport_width = area.width();
-  view.viewport_height = area.height();
+  view.drawn.viewport_width = area.width();
+  view.drawn.viewport_height = area.height();
   LayoutInput layout{pages,
                      view.zoom,
                      view.layout,
@@ -299,7 +299,7 @@ void AreaPass::route_input() {
   if (input.wheel.x != 0 || input.wheel.y != 0)
     wheel.push_back({input.wheel, WheelEvent::Unit::Line, input.mods});
   {
-    const Rect last = view.viewport;
+    const Rect last = view.drawn.viewport;
     const bool proper = last.x0 < last.x1 && last.y0 < last.y1;
     ZoomGate gate;
     gate.dialog_open = dialogs.any_open();
@@ -311,7 +311,7 @@ void AreaPass::route_input() {
     gate.area = proper ? last.intersect(area) : area;
     gesture_zoom(view, motion::zoom_delta(ctx), gate);
   }
-  view.viewport = area;
+  view.drawn.viewport = area;
   // Middle-button panning: the pages follow the pointer while the button is held.
   autoscroll = &tool_state(ctx, view).autoscroll;
   Vec2 pan;
@@ -336,11 +336,11 @@ void AreaPass::route_input() {
           paging);
   }
   WheelOutcome plain;
-  if (over) plain = plain_wheel(wheel, f.now, view.wheel_hold_until, paging);
+  if (over) plain = plain_wheel(wheel, f.now, view.scrolling.wheel_hold_until, paging);
   const ScrollOffsets requested = take_scroll_requests(view, placement);
-  view.scrolled_once = true;
-  if (requested.x) view.scroll.x = *requested.x;
-  if (requested.y) view.scroll.y = *requested.y;
+  view.scrolling.scrolled_once = true;
+  if (requested.x) view.scrolling.scroll.x = *requested.x;
+  if (requested.y) view.scrolling.scroll.y = *requested.y;
   // The scroll area moves by the wheel (a line is the style's line distance), the keys and
   // the summed point movement.
   if (over && !plain.toolkit_held && !paging) {
@@ -348,27 +348,27 @@ void AreaPass::route_input() {
     if (!ctrl) {
       const Vec2 lines = ctx.wheel_points();
       if (input.mods & bit(Modifier::Shift))
-        view.scroll.x -= lines.x + lines.y;
+        view.scrolling.scroll.x -= lines.x + lines.y;
       else {
-        view.scroll.x -= lines.x;
-        view.scroll.y -= lines.y;
+        view.scrolling.scroll.x -= lines.x;
+        view.scrolling.scroll.y -= lines.y;
       }
     }
   }
-  view.scroll.x -= plain.sum.x;
-  view.scroll.y -= plain.sum.y;
-  view.scroll.y += key_scroll;
-  view.scroll.x -= pan.x;
-  view.scroll.y -= pan.y;
+  view.scrolling.scroll.x -= plain.sum.x;
+  view.scrolling.scroll.y -= plain.sum.y;
+  view.scrolling.scroll.y += key_scroll;
+  view.scrolling.scroll.x -= pan.x;
+  view.scrolling.scroll.y -= pan.y;
   // Less than half a point of overflow (a fit zoom's rounding) does not scroll.
   max_x = std::max(0.0f, placement.cw - area.width());
   max_y = std::max(0.0f, placement.ch - area.height());
   if (max_x < 0.5f) max_x = 0;
   if (max_y < 0.5f) max_y = 0;
-  view.scroll.x = std::clamp(view.scroll.x, 0.0f, max_x);
-  view.scroll.y = std::clamp(view.scroll.y, 0.0f, max_y);
-  if (!std::isfinite(view.scroll.x)) view.scroll.x = 0;
-  if (!std::isfinite(view.scroll.y)) view.scroll.y = 0;
+  view.scrolling.scroll.x = std::clamp(view.scrolling.scroll.x, 0.0f, max_x);
+  view.scrolling.scroll.y = std::clamp(view.scrolling.scroll.y, 0.0f, max_y);
+  if (!std::isfinite(view.scrolling.scroll.x)) view.scrolling.scroll.x = 0;
+  if (!std::isfinite(view.scrolling.scroll.y)) view.scrolling.scroll.y = 0;
   // The render scale of this frame.
   f.pixels_per_point = loom_ui::gui::window_pixels_per_point();
   if (update_render_scale(view, f.pixels_per_point, f.now)) ctx.request_repaint_after(0.38);
@@ -378,7 +378,7 @@ void AreaPass::fill_surface_input() {
   DocView& view = f.view;
   SurfaceInput& surface = f.surface;
   const folium_engine::Document* doc = f.doc;
-  surface.origin = {f.area.x0 - view.scroll.x, f.area.y0 - view.scroll.y - placement.top};
+  surface.origin = {f.area.x0 - view.scrolling.scroll.x, f.area.y0 - view.scrolling.scroll.y - placement.top};
   surface.visible = f.area;
   surface.placement = &placement;
   surface.pages = pages;
@@ -434,20 +434,20 @@ void AreaPass::draw_scroll_bars(loom_ui::gui::Ui& scroll_ui) {
   auto painter = scroll_ui.painter();
   if (max_y > 0) {
     const float h = area.height() * area.height() / placement.ch;
-    const float y = area.y0 + (area.height() - h) * (view.scroll.y / max_y);
+    const float y = area.y0 + (area.height() - h) * (view.scrolling.scroll.y / max_y);
     painter.rect_filled({area.x1 - 6, y, area.x1 - 2, y + h}, f.tokens.border_strong, 2);
   }
   if (max_x > 0) {
     const float w = area.width() * area.width() / placement.cw;
-    const float x = area.x0 + (area.width() - w) * (view.scroll.x / max_x);
+    const float x = area.x0 + (area.width() - w) * (view.scrolling.scroll.x / max_x);
     painter.rect_filled({x, area.y1 - 6, x + w, area.y1 - 2}, f.tokens.border_strong, 2);
   }
   if (!view.continuous && !placement.shown.empty())
-    view.spread_edge =
-        SpreadEdge{placement.shown.front(), view.scroll.y <= 15,
-                   view.scroll.y >= std::max(0.0f, placement.ch - area.height()) - 1};
+    view.drawn.spread_edge =
+        SpreadEdge{placement.shown.front(), view.scrolling.scroll.y <= 15,
+                   view.scrolling.scroll.y >= std::max(0.0f, placement.ch - area.height()) - 1};
   else
-    view.spread_edge.reset();
+    view.drawn.spread_edge.reset();
 }
 
 // The frame's render requests, then the editors and bars over the pages; false when the
@@ -460,7 +460,7 @@ bool AreaPass::request_and_overlay() {
   step.visible = std::move(f.shown.on_screen);
   step.page_count = f.doc->info.pages.size();
   step.hand_tool = f.surface.route.tool.is(QuickTool::Kind::Hand);
-  step.scroll_offset = f.view.scroll;
+  step.scroll_offset = f.view.scrolling.scroll;
   step.tile_bytes = raster_budget(f.ctx.textures().in_process_memory()).tile_bytes;
   if (render_step(f.view, std::move(step))) f.ctx.request_repaint_after(0.28);
   for (const auto& over : stages.over_pages) {
@@ -487,7 +487,7 @@ void DocumentArea::draw(DocView& view, loom_ui::gui::Ui& region) {
   auto scroll_ui = region.child(std::hash<std::uint64_t>{}(view.doc.value), frame.f.area);
   (void)scroll_ui.interact("page-scroll", frame.f.area, loom_ui::gui::Role::Group, "Pages",
                            loom_ui::gui::Sense{false, false, false}, {},
-                           scroll_value(view.scroll, frame.placement));
+                           scroll_value(view.scrolling.scroll, frame.placement));
   frame.draw_surface(scroll_ui);
   if (!frame.act_after_surface()) return;
   frame.draw_scroll_bars(scroll_ui);

@@ -154,7 +154,7 @@ void DocView::flash_match(std::uint64_t p) {
       f = std::clamp((top - kContextAbove) / page_heights[p], 0.0f, 1.0f);
     }
   }
-  scroll_to = ScrollTo{p, f};
+  scrolling.scroll_to = ScrollTo{p, f};
   page = p;
 }
 

@@ -55,9 +55,9 @@ InkSpan ink_span(const InkBounds& ink, std::uint32_t width, std::uint32_t height
 }
 
 void fit_to_ink(DocView& view, std::uint64_t page, const std::optional<InkSpan>& ink) {
-  const auto shown = std::find_if(view.page_rects.begin(), view.page_rects.end(),
+  const auto shown = std::find_if(view.drawn.page_rects.begin(), view.drawn.page_rects.end(),
                                   [page](const auto& entry) { return entry.first == page; });
-  if (!ink || shown == view.page_rects.end()) {
+  if (!ink || shown == view.drawn.page_rects.end()) {
     view.fit = Fit::Width;
     return;
   }
@@ -65,13 +65,13 @@ void fit_to_ink(DocView& view, std::uint64_t page, const std::optional<InkSpan>&
   // the limit.
   const float content = shown->second.width() * std::max(ink->h1 - ink->h0, 0.01f);
   const float available =
-      std::max(view.viewport.x1 - view.viewport.x0 - 2 * kFitSideMargin, 50.0f);
+      std::max(view.drawn.viewport.x1 - view.drawn.viewport.x0 - 2 * kFitSideMargin, 50.0f);
   float zoom = available / std::max(content, 1.0f) * view.zoom;
   if (!std::isfinite(zoom)) zoom = view.zoom;
   view.zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
   view.fit.reset();
   const auto unit = [](float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); };
-  view.zoom_anchor =
+  view.scrolling.zoom_anchor =
       ZoomAnchor{page, {unit(ink->h0), unit(ink->v0)}, {kFitSideMargin, kFitTopMargin}};
 }
 

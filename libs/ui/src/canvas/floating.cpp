@@ -94,9 +94,9 @@ void selection_actions(const AreaHost& host, services::Documents& documents,
   const auto [selection, page] = *view.text_selection;
   const folium_render::text::PageText* layer = view.text_layer(page);
   if (layer == nullptr) return;
-  const auto xf = std::find_if(view.page_xforms.begin(), view.page_xforms.end(),
+  const auto xf = std::find_if(view.drawn.page_xforms.begin(), view.drawn.page_xforms.end(),
                                [page](const auto& e) { return e.first == page; });
-  if (xf == view.page_xforms.end()) return;
+  if (xf == view.drawn.page_xforms.end()) return;
   const auto rects = selection.rects(*layer);
   const std::string text = selection.text(*layer);
   if (rects.empty() || text.empty()) return;

@@ -57,7 +57,7 @@ void DocumentArea::keys(Context& ctx, DocView& view, bool space_tapped) {
 
   const auto rotate = [&](std::uint16_t by) {
     view.view_rotation = static_cast<std::uint16_t>((view.view_rotation + by) % 360);
-    view.scroll_to = ScrollTo{view.page, 0.0f};
+    view.scrolling.scroll_to = ScrollTo{view.page, 0.0f};
   };
   // Ctrl++ and Ctrl+- are typed with Shift on the main keys of a US layout (+ is Shift+=),
   // so there Shift changes nothing and they zoom; the keypad's own + and - turn the view.
@@ -80,17 +80,17 @@ void DocumentArea::keys(Context& ctx, DocView& view, bool space_tapped) {
       view.organize_scale_request = 1.0f;
     } else {
       view.fit = Fit::Page;
-      view.scroll_to = ScrollTo{view.page, 0.0f};
+      view.scrolling.scroll_to = ScrollTo{view.page, 0.0f};
     }
   }
   if (take(ctx, {Key::Num1, Key::Keypad1}, kCtrl)) {
-    const Rect v = view.viewport;
+    const Rect v = view.drawn.viewport;
     const bool empty = !(v.x0 < v.x1 && v.y0 < v.y1);
     view.zoom_at(1.0f, empty ? 0.0f : (v.x0 + v.x1) / 2, empty ? 0.0f : (v.y0 + v.y1) / 2);
   }
   if (take(ctx, {Key::Num2, Key::Keypad2}, kCtrl)) {
     view.fit = Fit::Width;
-    view.scroll_to = ScrollTo{view.page, 0.0f};
+    view.scrolling.scroll_to = ScrollTo{view.page, 0.0f};
   }
   if (take(ctx, {Key::LeftBracket}, kCtrl)) view.view_history(false);
   if (take(ctx, {Key::RightBracket}, kCtrl)) view.view_history(true);
@@ -134,33 +134,33 @@ void DocumentArea::keys(Context& ctx, DocView& view, bool space_tapped) {
   }
   if (ctrl) return;
 
-  const float page_step = std::max(view.viewport_height - kPageOverlap, kPageOverlap);
+  const float page_step = std::max(view.drawn.viewport_height - kPageOverlap, kPageOverlap);
   if (view.continuous) {
-    if (down) view.pending_scroll += kArrowStep;
-    if (up) view.pending_scroll -= kArrowStep;
-    if (page_down) view.pending_scroll += page_step;
-    if (page_up) view.pending_scroll -= page_step;
+    if (down) view.scrolling.pending_scroll += kArrowStep;
+    if (up) view.scrolling.pending_scroll -= kArrowStep;
+    if (page_down) view.scrolling.pending_scroll += page_step;
+    if (page_up) view.scrolling.pending_scroll -= page_step;
     return;
   }
   const bool at_edge_page =
-      !view.scroll_to && view.spread_edge && view.spread_edge->first == view.page;
+      !view.scrolling.scroll_to && view.drawn.spread_edge && view.drawn.spread_edge->first == view.page;
   if (down) {
-    if (at_edge_page && view.spread_edge->at_bottom) {
-      view.spread_edge.reset();
+    if (at_edge_page && view.drawn.spread_edge->at_bottom) {
+      view.drawn.spread_edge.reset();
       view.step_page(true);
     } else {
-      view.pending_scroll += kArrowStep;
+      view.scrolling.pending_scroll += kArrowStep;
     }
   }
   if (up) {
-    if (!view.scroll_to && view.spread_edge && view.spread_edge->first == view.page &&
-        view.spread_edge->at_top) {
-      view.spread_edge.reset();
+    if (!view.scrolling.scroll_to && view.drawn.spread_edge && view.drawn.spread_edge->first == view.page &&
+        view.drawn.spread_edge->at_top) {
+      view.drawn.spread_edge.reset();
       const std::uint64_t before = view.page;
       view.step_page(false);
-      if (view.page != before) view.scroll_to = ScrollTo{view.page, 1.0f};
+      if (view.page != before) view.scrolling.scroll_to = ScrollTo{view.page, 1.0f};
     } else {
-      view.pending_scroll -= kArrowStep;
+      view.scrolling.pending_scroll -= kArrowStep;
     }
   }
 }

@@ -64,8 +64,8 @@ void DocView::go_to_page(std::uint64_t index) {
     while (back.size() > kHistoryLimit) back.erase(back.begin());
     history.forward.clear();
   }
-  wheel.accumulated = 0;
-  scroll_to = ScrollTo{target, 0.0f};
+  scrolling.wheel.accumulated = 0;
+  scrolling.scroll_to = ScrollTo{target, 0.0f};
   page = target;
   page_box_text = std::to_string(target + 1);
 }
@@ -78,7 +78,7 @@ bool DocView::view_history(bool forward_dir) {
   from.pop_back();
   to.push_back(page);
   const std::uint64_t target = page_count == 0 ? 0 : std::min(e, page_count - 1);
-  scroll_to = ScrollTo{target, 0.0f};
+  scrolling.scroll_to = ScrollTo{target, 0.0f};
   page = target;
   page_box_text = std::to_string(target + 1);
   return true;
@@ -126,24 +126,24 @@ bool DocView::single_page_wheel(PagingEvent event, double time, bool allowed) {
   using Phase = PagingEvent::Phase;
   using Unit = PagingEvent::Unit;
   if (continuous || !std::isfinite(time)) return false;
-  const double gap = time - wheel.last_event;
-  wheel.last_event = time;
-  if (gap > kGestureGap) wheel.gesture = 2;
+  const double gap = time - scrolling.wheel.last_event;
+  scrolling.wheel.last_event = time;
+  if (gap > kGestureGap) scrolling.wheel.gesture = 2;
   if (event.phase == Phase::End || event.phase == Phase::Cancel) {
-    wheel.ended_fresh = wheel.gesture == 0;
-    wheel.end_time = time;
-    wheel.gesture = 2;
+    scrolling.wheel.ended_fresh = scrolling.wheel.gesture == 0;
+    scrolling.wheel.end_time = time;
+    scrolling.wheel.gesture = 2;
     return false;
   }
   if (event.phase == Phase::Start) {
-    if (wheel.ended_fresh && time - wheel.end_time <= kContinueGap) {
-      wheel.gesture = 1;
+    if (scrolling.wheel.ended_fresh && time - scrolling.wheel.end_time <= kContinueGap) {
+      scrolling.wheel.gesture = 1;
     } else {
-      wheel.gesture = 0;
-      wheel.accumulated = 0;
-      wheel.last_turn = 2;
+      scrolling.wheel.gesture = 0;
+      scrolling.wheel.accumulated = 0;
+      scrolling.wheel.last_turn = 2;
     }
-    wheel.ended_fresh = false;
+    scrolling.wheel.ended_fresh = false;
     return false;
   }
   const float delta = event.delta;
@@ -154,40 +154,40 @@ bool DocView::single_page_wheel(PagingEvent event, double time, bool allowed) {
     step_page(delta < 0);
     return page != before;
   };
-  if (wheel.gesture == 2) {
-    if (time - wheel.last_step > kStepGap) {
+  if (scrolling.wheel.gesture == 2) {
+    if (time - scrolling.wheel.last_step > kStepGap) {
       const bool at_once =
           event.unit == Unit::Pages || (event.unit == Unit::Lines && std::fabs(delta) >= 1) ||
           (event.unit == Unit::Points && std::fabs(delta) >= kPointTurn && gap >= kPointTurnGap);
       if (at_once) {
         if (!allowed) return false;
-        wheel.accumulated = 0;
-        wheel.last_turn = direction;
+        scrolling.wheel.accumulated = 0;
+        scrolling.wheel.last_turn = direction;
         return turn_page();
       }
     } else if (gap > kStepGap) {
-      wheel.accumulated = 0;
-      wheel.last_turn = 2;
+      scrolling.wheel.accumulated = 0;
+      scrolling.wheel.last_turn = 2;
     }
   }
-  wheel.last_step = time;
+  scrolling.wheel.last_step = time;
   if (!allowed) {
-    wheel.accumulated = 0;
+    scrolling.wheel.accumulated = 0;
     return false;
   }
-  if (wheel.last_turn != 2 && wheel.last_turn == direction) return false;
+  if (scrolling.wheel.last_turn != 2 && scrolling.wheel.last_turn == direction) return false;
   const float scaled = event.unit == Unit::Points ? delta : delta * kTurnDistance;
-  wheel.accumulated += std::clamp(scaled, -kTurnDistance, kTurnDistance);
-  if (std::fabs(wheel.accumulated) < kTurnDistance) return false;
-  wheel.accumulated = 0;
-  wheel.last_turn = direction;
+  scrolling.wheel.accumulated += std::clamp(scaled, -kTurnDistance, kTurnDistance);
+  if (std::fabs(scrolling.wheel.accumulated) < kTurnDistance) return false;
+  scrolling.wheel.accumulated = 0;
+  scrolling.wheel.last_turn = direction;
   return turn_page();
 }
 
 void DocView::go_to_dest(std::uint64_t index, const DestView& dest,
                          const std::vector<PageInfo>& pages) {
   go_to_page(index);
-  dest_target.reset();
+  scrolling.dest_target.reset();
   if (page >= pages.size()) return;
   const PageInfo& info = pages[page];
   const auto& box = info.visible_box;
@@ -199,7 +199,7 @@ void DocView::go_to_dest(std::uint64_t index, const DestView& dest,
   };
   const auto target_at = [&](std::optional<float> left, std::optional<float> top) {
     const auto [x, y] = turned(left, top);
-    if (x || y) dest_target = DestTarget{x, y, page, {kLeft, 0}};
+    if (x || y) scrolling.dest_target = DestTarget{x, y, page, {kLeft, 0}};
   };
   std::visit(
       [&](const auto& v) {
@@ -208,7 +208,7 @@ void DocView::go_to_dest(std::uint64_t index, const DestView& dest,
           if (v.zoom) {
             zoom = std::clamp(*v.zoom, kMinZoom, kMaxZoom);
             fit.reset();
-            zoom_anchor.reset();
+            scrolling.zoom_anchor.reset();
           }
           target_at(v.left, v.top);
         } else if constexpr (std::is_same_v<T, DestView::Fit>) {
@@ -228,16 +228,16 @@ void DocView::go_to_dest(std::uint64_t index, const DestView& dest,
           if (view_rotation == 90 || view_rotation == 270) std::swap(pw, ph);
           const float vw = std::fabs(*bx - *ax) * pw;
           const float vh = std::fabs(*by - *ay) * ph;
-          if (vw >= 1 && vh >= 1 && viewport_width >= 1 && viewport_height >= 1) {
-            const float zx = viewport_width / (vw * kPointScale);
-            const float zy = viewport_height / (vh * kPointScale);
+          if (vw >= 1 && vh >= 1 && drawn.viewport_width >= 1 && drawn.viewport_height >= 1) {
+            const float zx = drawn.viewport_width / (vw * kPointScale);
+            const float zy = drawn.viewport_height / (vh * kPointScale);
             const float z = std::isnan(zy) ? zx : std::min(zx, zy);
             zoom = std::clamp(z, kMinZoom, kMaxZoom);
             fit.reset();
-            zoom_anchor.reset();
+            scrolling.zoom_anchor.reset();
           }
-          dest_target = DestTarget{
-              (*ax + *bx) / 2, (*ay + *by) / 2, page, {viewport_width / 2, viewport_height / 2}};
+          scrolling.dest_target = DestTarget{
+              (*ax + *bx) / 2, (*ay + *by) / 2, page, {drawn.viewport_width / 2, drawn.viewport_height / 2}};
         }
       },
       dest.value);

@@ -229,8 +229,8 @@ void follow_current_page(DocView& view, const std::vector<SeenPage>& seen, bool 
 
 SurfaceOutput page_surface(loom_ui::gui::Ui& surface_ui, const SurfaceInput& in, DocView& view) {
   SurfaceOutput out;
-  view.page_rects.clear();
-  view.page_xforms.clear();
+  view.drawn.page_rects.clear();
+  view.drawn.page_xforms.clear();
   const Placement& placement = *in.placement;
   const auto& pages = *in.pages;
   // While the middle button pans, nothing on the surface reacts (its look stays).
@@ -253,8 +253,8 @@ SurfaceOutput page_surface(loom_ui::gui::Ui& surface_ui, const SurfaceInput& in,
   const loom_ui::gui::Response& response = out.response;
   if (in.route.tool.is(QuickTool::Kind::Hand)) {
     if (response.dragged) {
-      view.scroll.x -= response.drag_delta.x;
-      view.scroll.y -= response.drag_delta.y;
+      view.scrolling.scroll.x -= response.drag_delta.x;
+      view.scrolling.scroll.y -= response.drag_delta.y;
       loom_ui::gui::set_shape(ctx, loom_ui::gui::Shape::Grabbing);
     } else if (response.hovered) {
       loom_ui::gui::set_shape(ctx, loom_ui::gui::Shape::OpenHand);
@@ -282,8 +282,8 @@ SurfaceOutput page_surface(loom_ui::gui::Ui& surface_ui, const SurfaceInput& in,
     if (xf.rotation != 90 && xf.rotation != 180 && xf.rotation != 270) xf.rotation = 0;
     if (on_screen) {
       out.on_screen.push_back(p);
-      view.page_rects.emplace_back(p, r);
-      view.page_xforms.emplace_back(p, xf);
+      view.drawn.page_rects.emplace_back(p, r);
+      view.drawn.page_xforms.emplace_back(p, xf);
     }
     out.painted.push_back(p);
     seen.push_back({p, std::min(r.y1, v.y1) - std::max(r.y0, v.y0), r.height()});

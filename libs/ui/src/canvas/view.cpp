@@ -330,13 +330,13 @@ void DocView::document_replaced(DocView& view, const folium_render::inspect::Doc
   fresh.page = view.page;
   fresh.organize_grid = view.organize_grid;
   fresh.grid_zoom = view.grid_zoom;
-  fresh.scrolled_once = view.scrolled_once;
+  fresh.scrolling.scrolled_once = view.scrolling.scrolled_once;
   fresh.highlight_fields = view.highlight_fields;
   fresh.notice_dismissed = view.notice_dismissed;
   fresh.first_page_alone = view.first_page_alone;
-  fresh.viewport = view.viewport;
-  fresh.viewport_width = view.viewport_width;
-  fresh.viewport_height = view.viewport_height;
+  fresh.drawn.viewport = view.drawn.viewport;
+  fresh.drawn.viewport_width = view.drawn.viewport_width;
+  fresh.drawn.viewport_height = view.drawn.viewport_height;
   fresh.history = std::move(view.history);
   // The find stays open with its query; its matches come back as the pages' text does.
   fresh.find = std::move(view.find);
@@ -364,9 +364,9 @@ void DocView::document_changed(const folium_render::inspect::DocInfo& info) {
   std::erase_if(selected_pages, [this](std::uint64_t p) { return p >= page_count; });
   if (page_anchor && *page_anchor >= page_count) page_anchor.reset();
   // Hook: an added-content item being placed beyond the last page is cancelled here.
-  scroll_to.reset();
-  scroll_target.reset();
-  zoom_anchor.reset();
+  scrolling.scroll_to.reset();
+  scrolling.scroll_target.reset();
+  scrolling.zoom_anchor.reset();
   // Hooks: the destination request, the one-shot view request and the pages panel's
   // pending list are cleared here once they exist.
 }
@@ -374,11 +374,11 @@ void DocView::document_changed(const folium_render::inspect::DocInfo& info) {
 void DocView::set_display(PageLayout new_layout, bool new_continuous) {
   if (new_layout != layout) {
     layout = new_layout;
-    scroll_to = ScrollTo{page, 0};
+    scrolling.scroll_to = ScrollTo{page, 0};
   }
   if (new_continuous != continuous) {
     continuous = new_continuous;
-    scroll_to = ScrollTo{page, 0};
+    scrolling.scroll_to = ScrollTo{page, 0};
   }
 }
 
@@ -388,10 +388,10 @@ void DocView::zoom_at(float factor, float anchor_x, float anchor_y) {
   if (!std::isfinite(factor) || !std::isfinite(anchor_x) || !std::isfinite(anchor_y)) return;
   const float z = clamp_zoom(factor);
   if (z == zoom && !fit) return;
-  if (!page_rects.empty()) {
+  if (!drawn.page_rects.empty()) {
     const std::pair<std::uint64_t, Rect>* best = nullptr;
     float best_d = std::numeric_limits<float>::infinity();
-    for (const auto& entry : page_rects) {
+    for (const auto& entry : drawn.page_rects) {
       const Rect& r = entry.second;
       if (!proper(r)) continue;
       const float dx = std::max({r.x0 - anchor_x, 0.0f, anchor_x - r.x1});
@@ -406,25 +406,25 @@ void DocView::zoom_at(float factor, float anchor_x, float anchor_y) {
     fit.reset();
     if (best != nullptr) {
       const Rect& r = best->second;
-      zoom_anchor =
+      scrolling.zoom_anchor =
           ZoomAnchor{best->first,
                      {(anchor_x - r.x0) / (r.x1 - r.x0), (anchor_y - r.y0) / (r.y1 - r.y0)},
-                     {anchor_x - viewport.x0, anchor_y - viewport.y0}};
+                     {anchor_x - drawn.viewport.x0, anchor_y - drawn.viewport.y0}};
     } else {
-      scroll_to = ScrollTo{page, 0};
+      scrolling.scroll_to = ScrollTo{page, 0};
     }
     return;
   }
   zoom = z;
   fit.reset();
-  scroll_to = ScrollTo{page, 0};
+  scrolling.scroll_to = ScrollTo{page, 0};
 }
 
 void DocView::set_zoom(float factor) {
-  const float w = viewport.x1 - viewport.x0;
-  const float h = viewport.y1 - viewport.y0;
+  const float w = drawn.viewport.x1 - drawn.viewport.x0;
+  const float h = drawn.viewport.y1 - drawn.viewport.y0;
   if (w > 0 && h > 0)
-    zoom_at(factor, (viewport.x0 + viewport.x1) / 2, (viewport.y0 + viewport.y1) / 2);
+    zoom_at(factor, (drawn.viewport.x0 + drawn.viewport.x1) / 2, (drawn.viewport.y0 + drawn.viewport.y1) / 2);
   else
     zoom_at(factor, 0, 0);
 }
@@ -447,10 +447,10 @@ void DocView::zoom_step(bool up) {
 }
 
 void DocView::zoom_to_rect(Rect marquee) {
-  if (page_rects.empty()) return;
+  if (drawn.page_rects.empty()) return;
   const Vec2 c{(marquee.x0 + marquee.x1) / 2, (marquee.y0 + marquee.y1) / 2};
   const std::pair<std::uint64_t, Rect>* hit = nullptr;
-  for (const auto& entry : page_rects) {
+  for (const auto& entry : drawn.page_rects) {
     const Rect& r = entry.second;
     if (on_rect(r, c)) {
       hit = &entry;
@@ -461,11 +461,11 @@ void DocView::zoom_to_rect(Rect marquee) {
   const Rect& r = hit->second;
   const auto frac = [](float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); };
   fit.reset();
-  zoom_anchor = ZoomAnchor{hit->first,
+  scrolling.zoom_anchor = ZoomAnchor{hit->first,
                            {frac((c.x - r.x0) / (r.x1 - r.x0)), frac((c.y - r.y0) / (r.y1 - r.y0))},
-                           {(viewport.x1 - viewport.x0) / 2, (viewport.y1 - viewport.y0) / 2}};
-  const float sx = (viewport.x1 - viewport.x0) / std::max(marquee.x1 - marquee.x0, 1.0f);
-  const float sy = (viewport.y1 - viewport.y0) / std::max(marquee.y1 - marquee.y0, 1.0f);
+                           {(drawn.viewport.x1 - drawn.viewport.x0) / 2, (drawn.viewport.y1 - drawn.viewport.y0) / 2}};
+  const float sx = (drawn.viewport.x1 - drawn.viewport.x0) / std::max(marquee.x1 - marquee.x0, 1.0f);
+  const float sy = (drawn.viewport.y1 - drawn.viewport.y0) / std::max(marquee.y1 - marquee.y0, 1.0f);
   const float factor = std::isnan(sy) ? sx : std::min(sx, sy);
   zoom = clamp_zoom(zoom * factor);
 }

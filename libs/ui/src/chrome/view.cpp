@@ -251,7 +251,7 @@ void Chrome::view_menu(theme::Color muted, commands::MenuArea& area) {
       view.fit = canvas::Fit::Width;
     if (row(area, "fit-height", i18n::t("Fit to height"), {}).clicked) {
       view.fit = canvas::Fit::Height;
-      view.scroll_target = view.page;
+      view.scrolling.scroll_target = view.page;
     }
     const auto* fit_visible = folium_engine::commands::command("view.fit_visible");
     const std::string visible_key = fit_visible && fit_visible->shortcut
@@ -269,12 +269,12 @@ void Chrome::view_menu(theme::Color muted, commands::MenuArea& area) {
     if (row(area, "rotate-cw", i18n::t("Rotate view clockwise"), key_text(ctx, kRotateCw))
             .clicked) {
       view.view_rotation = rotated(view.view_rotation, true);
-      view.scroll_target = view.page;
+      view.scrolling.scroll_target = view.page;
     }
     if (row(area, "rotate-ccw", i18n::t("Rotate view counterclockwise"), key_text(ctx, kRotateCcw))
             .clicked) {
       view.view_rotation = rotated(view.view_rotation, false);
-      view.scroll_target = view.page;
+      view.scrolling.scroll_target = view.page;
     }
     separator(area);
     heading(area, i18n::t("Page navigation"), muted);
@@ -315,7 +315,7 @@ std::optional<std::string_view> rail_view_menu(commands::MenuArea& area, canvas:
   }
   if (row(area, "page-level", i18n::t("Zoom to page level"), {}).clicked) {
     view.fit = canvas::Fit::Page;
-    view.scroll_target = view.page;
+    view.scrolling.scroll_target = view.page;
     chosen = true;
   }
   command("fit-visible", "Fit visible", "view.fit_visible");
@@ -460,14 +460,14 @@ void rail_document_controls(Ui& ui, canvas::DocView& view, const RailInputs& in,
   if (icon("rotate-cw", kBigIcon, with_key(i18n::en("Rotate view clockwise ({key})"), kRotateCw))
           .clicked) {
     view.view_rotation = rotated(view.view_rotation, true);
-    view.scroll_target = view.page;
+    view.scrolling.scroll_target = view.page;
   }
   const bool width_fit = view.fit && *view.fit == canvas::Fit::Width;
   if (icon(width_fit ? "maximize" : "maximize-2", kBigIcon,
            std::string(i18n::t("Toggle fit page / fit width")))
           .clicked) {
     view.fit = width_fit ? canvas::Fit::Page : canvas::Fit::Width;
-    view.scroll_target = view.page;
+    view.scrolling.scroll_target = view.page;
   }
   // The zoom readout.
   {
@@ -531,7 +531,7 @@ void rail_document_controls(Ui& ui, canvas::DocView& view, const RailInputs& in,
     if (commit) {
       if (auto target = typed_page(view.page_box_text, in.labels, in.page_count)) {
         view.go_to_page(*target);
-        view.scroll_target = *target;
+        view.scrolling.scroll_target = *target;
         view.page_box_text = std::to_string(*target + 1);
       } else {
         view.page_box_text = std::to_string(view.page + 1);

@@ -268,10 +268,10 @@ void show_composer(Context& ctx, canvas::DocView& view, CommentView& tools,
                    const CommentPrefs& prefs) {
   if (!tools.composer) return;
   const auto found =
-      std::find_if(view.page_xforms.begin(), view.page_xforms.end(),
+      std::find_if(view.drawn.page_xforms.begin(), view.drawn.page_xforms.end(),
                    [&](const auto& entry) { return entry.first == tools.composer->page; });
   // Scrolled out of view: it stays open but is not drawn.
-  if (found == view.page_xforms.end()) return;
+  if (found == view.drawn.page_xforms.end()) return;
   PageCx cx;
   cx.page = static_cast<std::size_t>(tools.composer->page);
   cx.xform = found->second;

@@ -746,10 +746,10 @@ void show_editor(gui::Context& ctx, canvas::DocView& view, ContentView& cv,
                  const std::vector<Added>& items) {
   if (!cv.draft) return;
   TextDraft& draft = *cv.draft;
-  const auto found = std::find_if(view.page_xforms.begin(), view.page_xforms.end(),
+  const auto found = std::find_if(view.drawn.page_xforms.begin(), view.drawn.page_xforms.end(),
                                   [&](const auto& entry) { return entry.first == draft.page; });
   // Scrolled out of view: it stays open but is not drawn.
-  if (found == view.page_xforms.end() || draft.page >= pages.size()) return;
+  if (found == view.drawn.page_xforms.end() || draft.page >= pages.size()) return;
   canvas::PageTurn turn;
   turn.page = static_cast<std::size_t>(draft.page);
   turn.xform = found->second;

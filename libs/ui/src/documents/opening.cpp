@@ -691,8 +691,8 @@ std::expected<void, std::string> Opener::show_opened(
     view.first_page_alone = l == L::TwoPageRight || l == L::TwoColumnRight;
   }
   if (initial.zoom) {
-    const float cx = view.viewport_width / 2;
-    const float cy = view.viewport_height / 2;
+    const float cx = view.drawn.viewport_width / 2;
+    const float cy = view.drawn.viewport_height / 2;
     switch (*initial.zoom) {
       case InitialView::ZoomKind::Hundred:
         view.zoom_at(1.0f, cx, cy);

@@ -278,7 +278,7 @@ bool page_step(gui::Ui& ui, const canvas::RouteInput& in, const canvas::PageTurn
   const bool pointer_known = input.mouse_known && canvas::known_point(input.mouse);
   const Vec2 pointer = input.mouse;
   // Before the first frame the visible area is unbounded.
-  const bool in_view = !std::isfinite(view.viewport.x0) || canvas::on_rect(view.viewport, pointer);
+  const bool in_view = !std::isfinite(view.drawn.viewport.x0) || canvas::on_rect(view.drawn.viewport, pointer);
   const bool on_page = pointer_known && canvas::on_rect(turn.xform.rect, pointer) && in_view;
   const bool pressed = primary_pressed(input);
   const bool with_modifier = modified(input);

@@ -67,7 +67,7 @@ void open_on(gui::Ui& ui, const canvas::RouteInput& in, const canvas::PageTurn& 
   OpenPlace place;
   place.screen = box;
   place.page_right = turn.xform.rect.x1;
-  place.viewport_right = std::isfinite(view.viewport.x1) ? view.viewport.x1 : turn.xform.rect.x1;
+  place.viewport_right = std::isfinite(view.drawn.viewport.x1) ? view.drawn.viewport.x1 : turn.xform.rect.x1;
   std::vector<TextLine> lines;
   SourceFontMap fonts;
   if (in.document != nullptr) {
@@ -195,10 +195,10 @@ void show_line_editor(gui::Context& ctx, canvas::DocView& view, EditView& edit,
                       const std::vector<folium_render::inspect::PageInfo>& pages, const Rect& pages_area) {
   if (!edit.line_editor) return;
   LineEditor& editor = *edit.line_editor;
-  const auto found = std::find_if(view.page_xforms.begin(), view.page_xforms.end(),
+  const auto found = std::find_if(view.drawn.page_xforms.begin(), view.drawn.page_xforms.end(),
                                   [&](const auto& entry) { return entry.first == editor.page; });
   // Scrolled out of view: it stays open but is not drawn.
-  if (found == view.page_xforms.end() || editor.page >= pages.size()) return;
+  if (found == view.drawn.page_xforms.end() || editor.page >= pages.size()) return;
   OverlayInput in;
   in.scale = place_editor(editor, found->second, pages);
   in.page_right = std::min(found->second.rect.x1, pages_area.x1);

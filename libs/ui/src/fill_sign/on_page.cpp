@@ -146,10 +146,10 @@ void FillSign::text_box(gui::Context& ctx, canvas::DocView& view,
   std::optional<TypeBox>& type_box = tools_[view.doc].type_box;
   if (!type_box) return;
   TypeBox& box = *type_box;
-  const auto found = std::find_if(view.page_xforms.begin(), view.page_xforms.end(),
+  const auto found = std::find_if(view.drawn.page_xforms.begin(), view.drawn.page_xforms.end(),
                                   [&](const auto& entry) { return entry.first == box.page; });
   // Scrolled out of view: it stays, but nothing is drawn.
-  if (found == view.page_xforms.end() || box.page >= pages.size()) return;
+  if (found == view.drawn.page_xforms.end() || box.page >= pages.size()) return;
   comments::PageCx cx;
   cx.page = box.page;
   cx.xform = found->second;

@@ -256,8 +256,8 @@ void tab_to(canvas::DocView& view, FormView& form, const Fields& fields, bool fo
   opened.reveal = true;
   form.focus = std::move(opened);
   const auto page = fields[next->field].widgets[next->widget].page;
-  if (page && std::ranges::find(view.page_xforms, *page, &std::pair<std::uint64_t, canvas::PageXform>::first) ==
-                  view.page_xforms.end())
+  if (page && std::ranges::find(view.drawn.page_xforms, *page, &std::pair<std::uint64_t, canvas::PageXform>::first) ==
+                  view.drawn.page_xforms.end())
     view.go_to_page(*page);
 }
 
@@ -283,9 +283,9 @@ void overlay(Context& ctx, const widgets::Clipboard& clipboard, canvas::DocView&
   const std::size_t w = form.focus->widget;
   if (w >= field->widgets.size() || !field->widgets[w].page) return;
   const std::size_t page = *field->widgets[w].page;
-  const auto xf = std::ranges::find(view.page_xforms, page,
+  const auto xf = std::ranges::find(view.drawn.page_xforms, page,
                                     &std::pair<std::uint64_t, canvas::PageXform>::first);
-  if (xf == view.page_xforms.end() || page >= pages.size()) return;
+  if (xf == view.drawn.page_xforms.end() || page >= pages.size()) return;
   const auto& ur = field->widgets[w].rect;
   const Rect r = xf->second.user_rect(
       pages, page,
@@ -294,12 +294,12 @@ void overlay(Context& ctx, const widgets::Clipboard& clipboard, canvas::DocView&
   // A field reached with Tab may lie below or above what the window shows of its page.
   if (std::exchange(form.focus->reveal, false)) {
     constexpr float kMargin = 24;
-    const Rect& v = view.viewport;
+    const Rect& v = view.drawn.viewport;
     if (v.y0 < v.y1) {
       if (r.y1 > v.y1)
-        view.pending_scroll += std::min(r.y1 - v.y1 + kMargin, r.y0 - v.y0 - kMargin);
+        view.scrolling.pending_scroll += std::min(r.y1 - v.y1 + kMargin, r.y0 - v.y0 - kMargin);
       else if (r.y0 < v.y0)
-        view.pending_scroll -= v.y0 - r.y0 + kMargin;
+        view.scrolling.pending_scroll -= v.y0 - r.y0 + kMargin;
     }
   }
   const float shown_w = xf->second.rotation % 180 ? xf->second.size.y : xf->second.size.x;

@@ -367,7 +367,7 @@ void right_group(gui::Ui& bar, DocView& view, const Rect& row, float y, bool mod
     // changed without scrolling it.
     if (r.clicked) {
       view.organize_grid = false;
-      view.scroll_target = view.page;
+      view.scrolling.scroll_target = view.page;
     }
     right -= 4;
   }
@@ -511,7 +511,7 @@ void organize_area(const folium_engine::Document* doc, DocView& view, OrganizeVi
   // 3. Keys.
   if (can_organise && input_free && !text_focus(ctx)) grid_keys(ctx, view, count);
   // 4. The grid's rectangle and the middle-button scroll.
-  view.viewport = area;
+  view.drawn.viewport = area;
   AutoScroll& autoscroll = tool_state(ctx, view).autoscroll;
   Vec2 pan;
   if (input_free)

@@ -207,10 +207,10 @@ TEST(Execute, FileAndViewActions) {
   auto& view = app->tabs[0]->view;
   EXPECT_TRUE(app->execute("view.layout.two_up"));
   EXPECT_EQ(view.layout, folium_ui::canvas::PageLayout::TwoUp);
-  EXPECT_EQ(view.scroll_target, std::optional<std::uint64_t>(0));
-  view.scroll_target.reset();
+  EXPECT_EQ(view.scrolling.scroll_target, std::optional<std::uint64_t>(0));
+  view.scrolling.scroll_target.reset();
   EXPECT_TRUE(app->execute("view.layout.two_up"));
-  EXPECT_FALSE(view.scroll_target);
+  EXPECT_FALSE(view.scrolling.scroll_target);
   EXPECT_TRUE(app->execute("view.layout.cover"));
   EXPECT_TRUE(view.first_page_alone);
   EXPECT_TRUE(app->execute("view.fit_one_page"));

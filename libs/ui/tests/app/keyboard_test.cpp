@@ -402,7 +402,7 @@ struct ListedRig : Keys {
     app->active_tab = 1;
     app->session.get_mut(view().doc)->modified = true;
     view().page = 2;
-    view().scroll_to.reset();
+    view().scrolling.scroll_to.reset();
   }
   DocView& view() { return app->tabs[*app->active_tab]->view; }
 };

@@ -50,8 +50,8 @@ TEST(GestureZoom, ZoomsAboutThePointerOnlyWhenTheWindowIsFree) {
                        Case{"outside", 1.1f, false, true, {900, 300}, false},
                        Case{"zero", 0.0f, false, true, {300, 300}, false}}) {
     DocView view;
-    view.viewport = {0, 0, 800, 600};
-    view.page_rects = {{0, {100, 100, 500, 600}}};
+    view.drawn.viewport = {0, 0, 800, 600};
+    view.drawn.page_rects = {{0, {100, 100, 500, 600}}};
     ZoomGate gate;
     gate.palette_open = c.palette;
     gate.window_focused = c.focused;
@@ -60,9 +60,9 @@ TEST(GestureZoom, ZoomsAboutThePointerOnlyWhenTheWindowIsFree) {
     EXPECT_EQ(gesture_zoom(view, c.factor, gate), c.zooms) << c.name;
     EXPECT_EQ(view.fit.has_value(), !c.zooms) << c.name;
     if (c.zooms) {
-      ASSERT_TRUE(view.zoom_anchor) << c.name;
-      EXPECT_FLOAT_EQ(view.zoom_anchor->frac.x, 0.5f);
-      EXPECT_FLOAT_EQ(view.zoom_anchor->screen.y, 300);
+      ASSERT_TRUE(view.scrolling.zoom_anchor) << c.name;
+      EXPECT_FLOAT_EQ(view.scrolling.zoom_anchor->frac.x, 0.5f);
+      EXPECT_FLOAT_EQ(view.scrolling.zoom_anchor->screen.y, 300);
     }
   }
   EXPECT_FLOAT_EQ(zoom_delta({{{0, 1}, WheelEvent::Unit::Line, kCtrl}}), 1.1f);
@@ -139,7 +139,7 @@ TEST(PageSurface, PaintsWithin400PointsAndAsksOnlyForWhatItPaints) {
   EXPECT_EQ(out.on_screen, std::vector<std::size_t>{2});
   ASSERT_EQ(out.wanted.size(), 2u);
   EXPECT_EQ(out.wanted[0].page, 1u);
-  EXPECT_EQ(view.page_rects.size(), 1u);
+  EXPECT_EQ(view.drawn.page_rects.size(), 1u);
   // A failed page shows its message, gets no placeholder and no want.
   DocView failed;
   failed.render.render_errors[2] = "broken";
@@ -262,10 +262,10 @@ TEST(DocumentArea, ARealDocumentShowsItsPageImageAndRegistersTheScrollArea) {
   ASSERT_TRUE(node);
   EXPECT_EQ(node->value.substr(0, 4), "0 0 ");
   // Fit width: the page fills the area less the margins.
-  ASSERT_FALSE(view.page_rects.empty());
-  EXPECT_NEAR(view.page_rects[0].second.width(), view.viewport.width() - 140, 0.5);
+  ASSERT_FALSE(view.drawn.page_rects.empty());
+  EXPECT_NEAR(view.drawn.page_rects[0].second.width(), view.drawn.viewport.width() - 140, 0.5);
   // Ctrl+wheel over the page zooms and the scroll area follows.
-  const Rect r = view.page_rects[0].second;
+  const Rect r = view.drawn.page_rects[0].second;
   h.move({(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2});
   h.ctx().input().push({loom_ui::gui::InputEvent::Kind::Modifiers, {}, 0, false, {}, {}, kCtrl});
   h.ctx().input().push({loom_ui::gui::InputEvent::Kind::Wheel, {}, 0, false, {0, 2}, {}, kCtrl});
@@ -322,12 +322,12 @@ TEST(DocumentArea, APageDeletedFromItsMenuLeavesTheNextFramesOnTheNewPageList) {
   int frames = 0;
   ASSERT_TRUE(frames_until(h, *app, [&] {
     EXPECT_LT(view.page, 2u);
-    for (const auto& placed : view.page_rects) EXPECT_LT(placed.first, 2u);
+    for (const auto& placed : view.drawn.page_rects) EXPECT_LT(placed.first, 2u);
     return ++frames == 5;
   }));
   EXPECT_EQ(view.page_count, 2u);
   EXPECT_LT(view.page, 2u);
-  for (const auto& placed : view.page_rects) EXPECT_LT(placed.first, 2u);
+  for (const auto& placed : view.drawn.page_rects) EXPECT_LT(placed.first, 2u);
   EXPECT_FALSE(h.ctx().registry().find(Role::Button, "Page 3"));
   EXPECT_TRUE(h.ctx().registry().find(Role::Group, "Pages"));
 }

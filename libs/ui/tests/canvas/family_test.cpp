@@ -50,12 +50,12 @@ TEST(ViewFamily, LayoutCommandsChangeTheViewAndKeepItsPage) {
     view.layout = c.layout_before;
     view.continuous = c.continuous_before;
     view.fit = Fit::Width;
-    view.scroll_target.reset();
+    view.scrolling.scroll_target.reset();
     EXPECT_TRUE(view_commands.run(c.id, &view)) << c.id;
     EXPECT_EQ(view.layout, c.layout_after) << c.id;
     EXPECT_EQ(view.continuous, c.continuous_after) << c.id;
     EXPECT_EQ(view.fit, c.fit_after) << c.id;
-    EXPECT_EQ(view.scroll_target, 2u) << c.id << ": the view comes back to its page";
+    EXPECT_EQ(view.scrolling.scroll_target, 2u) << c.id << ": the view comes back to its page";
     // Without a view (the home tab) nothing happens.
     EXPECT_TRUE(view_commands.run(c.id, nullptr)) << c.id;
   }

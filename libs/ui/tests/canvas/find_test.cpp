@@ -58,9 +58,9 @@ TEST(Find, TheFirstCurrentMatchIsTheFirstFromTheCurrentPageWrapping) {
   ASSERT_EQ(v.find->matches.size(), 2u);
   EXPECT_EQ(v.find->current, 1u);
   EXPECT_EQ(v.page, 9u);
-  ASSERT_TRUE(v.scroll_to);
+  ASSERT_TRUE(v.scrolling.scroll_to);
   // The hit at y 300 shows 60 points of context above it.
-  EXPECT_FLOAT_EQ(v.scroll_to->frac, (300.0f - 60) / 800);
+  EXPECT_FLOAT_EQ(v.scrolling.scroll_to->frac, (300.0f - 60) / 800);
   DocView w = view_with(10, {{2, "cat"}, {3, "cat"}});
   w.page = 7;
   w.find->query = "cat";
@@ -104,13 +104,13 @@ TEST(Find, AnArrivingLayerKeepsTheCurrentMatchAndTheFirstHitIsJumpedTo) {
   v.find->current = 2;  // the third match of page 5
   const FindMatch sat = v.find->matches[2];
   v.page = 5;
-  v.scroll_to.reset();
+  v.scrolling.scroll_to.reset();
   v.render.text_layers[1] = layer_of("ab");
   v.refresh_find_page(1);
   EXPECT_EQ(v.find->matches.size(), 5u);
   ASSERT_TRUE(v.find->current);
   EXPECT_EQ(v.find->matches[*v.find->current], sat);
-  EXPECT_FALSE(v.scroll_to);  // no jump while the user stays on a match
+  EXPECT_FALSE(v.scrolling.scroll_to);  // no jump while the user stays on a match
   // Without any match yet, the first one found is jumped to.
   DocView w = view_with(10, {});
   w.find->query = "ab";

@@ -95,7 +95,7 @@ struct FitApp : ::testing::Test {
     ASSERT_TRUE(
         app->opener->open_bytes_with_focus("a.pdf", std::nullopt, {pdf.begin(), pdf.end()}, true));
     for (int i = 0; i < 4; ++i) frame();
-    ASSERT_FALSE(view().page_rects.empty());
+    ASSERT_FALSE(view().drawn.page_rects.empty());
   }
   void frame() {
     folium_ui::testing::frame(h, now += 0.016, [&](loom_ui::gui::Ui& ui) {
@@ -110,18 +110,18 @@ TEST_F(FitApp, TheMiddleThirdSpansTheViewportLessItsMargins) {
   open("0 g 204 300 204 200 re f");
   ASSERT_TRUE(app->execute("view.fit_visible"));
   EXPECT_FALSE(view().fit);
-  ASSERT_TRUE(view().zoom_anchor);
-  EXPECT_NEAR(view().zoom_anchor->frac.x, 1.0f / 3, 0.005f);
-  EXPECT_NEAR(view().zoom_anchor->frac.y, 292.0f / 792, 0.005f);
+  ASSERT_TRUE(view().scrolling.zoom_anchor);
+  EXPECT_NEAR(view().scrolling.zoom_anchor->frac.x, 1.0f / 3, 0.005f);
+  EXPECT_NEAR(view().scrolling.zoom_anchor->frac.y, 292.0f / 792, 0.005f);
   // The ink found in the small render, which is what the view places.
-  const Vec2 ink = view().zoom_anchor->frac;
+  const Vec2 ink = view().scrolling.zoom_anchor->frac;
   const float width = 1.0f / 3;
   for (int i = 0; i < 4; ++i) frame();
   // The box now runs from 16 points inside the viewport's left edge to 16 inside its right,
   // its top 28 points below the viewport's.
-  const Rect vp = view().viewport;
-  ASSERT_FALSE(view().page_rects.empty());
-  const Rect page = view().page_rects.front().second;
+  const Rect vp = view().drawn.viewport;
+  ASSERT_FALSE(view().drawn.page_rects.empty());
+  const Rect page = view().drawn.page_rects.front().second;
   const float left = page.x0 + page.width() * ink.x;
   EXPECT_NEAR(left - vp.x0, 16, 1);
   EXPECT_NEAR(page.width() * width, vp.width() - 32, 0.02f * vp.width());
@@ -143,9 +143,9 @@ TEST_F(FitApp, AFileTheRasteriserRefusesIsMeasuredFromItsRewrite) {
       app->opener->open_bytes_with_focus("high.pdf", std::nullopt, {pdf.begin(), pdf.end()}, true));
   for (int i = 0; i < 4; ++i) frame();
   ASSERT_TRUE(folium_ui::canvas::fit_visible(app->session.get(view().doc), view()));
-  ASSERT_TRUE(view().zoom_anchor);
-  EXPECT_NEAR(view().zoom_anchor->frac.x, 1.0f / 3, 0.005f);
-  EXPECT_NEAR(view().zoom_anchor->frac.y, 292.0f / 792, 0.005f);
+  ASSERT_TRUE(view().scrolling.zoom_anchor);
+  EXPECT_NEAR(view().scrolling.zoom_anchor->frac.x, 1.0f / 3, 0.005f);
+  EXPECT_NEAR(view().scrolling.zoom_anchor->frac.y, 292.0f / 792, 0.005f);
 }
 
 TEST_F(FitApp, ABlankPageFitsTheWidth) {
@@ -159,7 +159,7 @@ TEST_F(FitApp, ABlankPageFitsTheWidth) {
 TEST_F(FitApp, ACurrentPageOffScreenFitsTheWidth) {
   open("0 g 204 300 204 200 re f");
   view().set_zoom(2.0f);
-  view().page_rects.clear();
+  view().drawn.page_rects.clear();
   ASSERT_TRUE(folium_ui::canvas::fit_visible(app->session.get(view().doc), view()));
   EXPECT_EQ(view().fit, Fit::Width);
 }

@@ -64,29 +64,29 @@ TEST_F(PageKeys, ShiftedMainZoomKeysZoomAndTheKeypadOnesRotate) {
 // A tap of Space (pressed and let go without the pointer) pages down, Shift+Space up; a
 // tap while something modal is open turns nothing.
 TEST_F(PageKeys, ASpaceTapPagesDownAndWithShiftUp) {
-  view().viewport_height = 500;
+  view().drawn.viewport_height = 500;
   tools_of(*app).pointer.space_tapped = true;
   press(loom_ui::gui::Key::Space);
-  EXPECT_FLOAT_EQ(view().pending_scroll, 460);
+  EXPECT_FLOAT_EQ(view().scrolling.pending_scroll, 460);
   EXPECT_FALSE(tools_of(*app).pointer.space_tapped);
   tools_of(*app).pointer.space_tapped = true;
   press(loom_ui::gui::Key::Space, kShift);
-  EXPECT_FLOAT_EQ(view().pending_scroll, 0);
+  EXPECT_FLOAT_EQ(view().scrolling.pending_scroll, 0);
   chrome_of(*app).state().palette_open = true;
   tools_of(*app).pointer.space_tapped = true;
   press(loom_ui::gui::Key::Space);
-  EXPECT_FLOAT_EQ(view().pending_scroll, 0);
+  EXPECT_FLOAT_EQ(view().scrolling.pending_scroll, 0);
   EXPECT_FALSE(tools_of(*app).pointer.space_tapped);
 }
 
 TEST_F(PageKeys, PageKeysScrollInContinuousDisplayAndTurnWithCtrlOrPageByPage) {
-  view().viewport_height = 500;
+  view().drawn.viewport_height = 500;
   press(loom_ui::gui::Key::PageDown);
-  EXPECT_FLOAT_EQ(view().pending_scroll, 460);
+  EXPECT_FLOAT_EQ(view().scrolling.pending_scroll, 460);
   EXPECT_EQ(view().page, 0u);
   press(loom_ui::gui::Key::PageDown, kCtrl);
   EXPECT_EQ(view().page, 1u);
-  EXPECT_FLOAT_EQ(view().pending_scroll, 460);  // Ctrl turns instead of scrolling
+  EXPECT_FLOAT_EQ(view().scrolling.pending_scroll, 460);  // Ctrl turns instead of scrolling
   press(loom_ui::gui::Key::End);
   EXPECT_EQ(view().page, 5u);
   press(loom_ui::gui::Key::Home);
@@ -94,29 +94,29 @@ TEST_F(PageKeys, PageKeysScrollInContinuousDisplayAndTurnWithCtrlOrPageByPage) {
   press(loom_ui::gui::Key::LeftBracket, kCtrl);
   EXPECT_EQ(view().page, 5u);  // back to where End went
   view().continuous = false;
-  view().pending_scroll = 0;
+  view().scrolling.pending_scroll = 0;
   press(loom_ui::gui::Key::PageUp);
   EXPECT_EQ(view().page, 4u);
-  EXPECT_FLOAT_EQ(view().pending_scroll, 0);
+  EXPECT_FLOAT_EQ(view().scrolling.pending_scroll, 0);
 }
 
 TEST_F(PageKeys, ArrowsAtASpreadEdgeTurnAndShowTheOtherEnd) {
   view().continuous = false;
   view().page = 3;
-  view().scroll_to.reset();
-  view().spread_edge = folium_ui::canvas::SpreadEdge{3, true, false};
+  view().scrolling.scroll_to.reset();
+  view().drawn.spread_edge = folium_ui::canvas::SpreadEdge{3, true, false};
   press(loom_ui::gui::Key::Up);
   EXPECT_EQ(view().page, 2u);
-  ASSERT_TRUE(view().scroll_to);
-  EXPECT_FLOAT_EQ(view().scroll_to->frac, 1.0f);
-  EXPECT_FALSE(view().spread_edge);
+  ASSERT_TRUE(view().scrolling.scroll_to);
+  EXPECT_FLOAT_EQ(view().scrolling.scroll_to->frac, 1.0f);
+  EXPECT_FALSE(view().drawn.spread_edge);
   // Not at the bottom: the arrow scrolls.
-  view().scroll_to.reset();
-  view().spread_edge = folium_ui::canvas::SpreadEdge{2, false, false};
+  view().scrolling.scroll_to.reset();
+  view().drawn.spread_edge = folium_ui::canvas::SpreadEdge{2, false, false};
   press(loom_ui::gui::Key::Down);
   EXPECT_EQ(view().page, 2u);
-  EXPECT_FLOAT_EQ(view().pending_scroll, 40);
-  view().spread_edge = folium_ui::canvas::SpreadEdge{2, false, true};
+  EXPECT_FLOAT_EQ(view().scrolling.pending_scroll, 40);
+  view().drawn.spread_edge = folium_ui::canvas::SpreadEdge{2, false, true};
   press(loom_ui::gui::Key::Down);
   EXPECT_EQ(view().page, 3u);
 }

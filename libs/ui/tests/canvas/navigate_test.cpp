@@ -33,8 +33,8 @@ TEST(Navigation, GoToPageClampsAndKeepsABoundedHistory) {
   v.go_to_page(999);
   EXPECT_EQ(v.page, 299u);
   EXPECT_EQ(v.page_box_text, "300");
-  ASSERT_TRUE(v.scroll_to);
-  EXPECT_EQ(v.scroll_to->page, 299u);
+  ASSERT_TRUE(v.scrolling.scroll_to);
+  EXPECT_EQ(v.scrolling.scroll_to->page, 299u);
   EXPECT_EQ(v.history.back, (std::vector<std::uint64_t>{0}));
   // Leaving again from the page last in the history (scrolled back to it) does not enter
   // it twice.
@@ -61,10 +61,10 @@ TEST(Navigation, GoToPageClampsAndKeepsABoundedHistory) {
   EXPECT_TRUE(w.history.forward.empty());
   // Going to the current page scrolls to its top without touching the history.
   const auto before = w.history.back;
-  w.scroll_to.reset();
+  w.scrolling.scroll_to.reset();
   w.go_to_page(5);
   EXPECT_EQ(w.history.back, before);
-  EXPECT_TRUE(w.scroll_to);
+  EXPECT_TRUE(w.scrolling.scroll_to);
   DocView empty = view_of(0);
   empty.go_to_page(4);
   EXPECT_EQ(empty.page, 0u);
@@ -162,49 +162,49 @@ TEST(Destinations, XyzFitsAndTurnedTargets) {
   v.go_to_dest(1, {DestView::Xyz{std::nullopt, std::nullopt, std::nullopt}}, pages);
   EXPECT_FLOAT_EQ(v.zoom, 1.5f);
   EXPECT_TRUE(v.fit);
-  EXPECT_FALSE(v.dest_target);
+  EXPECT_FALSE(v.scrolling.dest_target);
   v.go_to_dest(1, {DestView::Xyz{150, 600, 200}}, pages);
   EXPECT_FLOAT_EQ(v.zoom, 64);
   EXPECT_FALSE(v.fit);
-  ASSERT_TRUE(v.dest_target);
-  EXPECT_FLOAT_EQ(*v.dest_target->x, 0.25f);
-  EXPECT_FLOAT_EQ(*v.dest_target->y, 0.25f);
-  EXPECT_EQ(v.dest_target->screen, (Vec2{70, 0}));
+  ASSERT_TRUE(v.scrolling.dest_target);
+  EXPECT_FLOAT_EQ(*v.scrolling.dest_target->x, 0.25f);
+  EXPECT_FLOAT_EQ(*v.scrolling.dest_target->y, 0.25f);
+  EXPECT_EQ(v.scrolling.dest_target->screen, (Vec2{70, 0}));
   v.go_to_dest(2, {DestView::FitH{400}}, pages);
   EXPECT_EQ(v.fit, Fit::Width);
-  EXPECT_FALSE(v.dest_target->x);
-  EXPECT_FLOAT_EQ(*v.dest_target->y, 0.5f);
+  EXPECT_FALSE(v.scrolling.dest_target->x);
+  EXPECT_FLOAT_EQ(*v.scrolling.dest_target->y, 0.5f);
   // A quarter turn of the view swaps the axes: the top becomes the horizontal fraction.
   v.view_rotation = 90;
   v.go_to_dest(2, {DestView::FitH{600}}, pages);
-  EXPECT_FLOAT_EQ(*v.dest_target->x, 0.75f);
-  EXPECT_FALSE(v.dest_target->y);
+  EXPECT_FLOAT_EQ(*v.scrolling.dest_target->x, 0.75f);
+  EXPECT_FALSE(v.scrolling.dest_target->y);
   v.go_to_dest(0, {DestView::Fit{}}, pages);
   EXPECT_EQ(v.fit, Fit::Page);
-  EXPECT_FALSE(v.dest_target);
+  EXPECT_FALSE(v.scrolling.dest_target);
   EXPECT_EQ(v.page, 0u);
 }
 
 TEST(Destinations, FitRZoomsToTheRectangleUnlessItIsTooSmall) {
   const auto pages = pages_of(1);
   DocView v = view_of(1);
-  v.viewport_width = 800;
-  v.viewport_height = 600;
+  v.drawn.viewport_width = 800;
+  v.drawn.viewport_height = 600;
   v.go_to_dest(0, {DestView::FitR{100, 200, 400, 500}}, pages);
   // 300 × 300 points: the smaller ratio is 600 / (300 × 4/3).
   EXPECT_NEAR(v.zoom, 1.5f, 1e-5);
   EXPECT_FALSE(v.fit);
-  ASSERT_TRUE(v.dest_target);
-  EXPECT_NEAR(*v.dest_target->x, 250.0f / 600, 1e-6);
-  EXPECT_NEAR(*v.dest_target->y, 0.5625f, 1e-6);
-  EXPECT_EQ(v.dest_target->screen, (Vec2{400, 300}));
+  ASSERT_TRUE(v.scrolling.dest_target);
+  EXPECT_NEAR(*v.scrolling.dest_target->x, 250.0f / 600, 1e-6);
+  EXPECT_NEAR(*v.scrolling.dest_target->y, 0.5625f, 1e-6);
+  EXPECT_EQ(v.scrolling.dest_target->screen, (Vec2{400, 300}));
   DocView tiny = view_of(1);
   tiny.zoom = 2;
   tiny.go_to_dest(0, {DestView::FitR{100, 200, 100.5f, 200.5f}}, pages);
   EXPECT_FLOAT_EQ(tiny.zoom, 2);
   EXPECT_TRUE(tiny.fit);
-  ASSERT_TRUE(tiny.dest_target);
-  EXPECT_EQ(tiny.dest_target->screen, (Vec2{400, 300}));
+  ASSERT_TRUE(tiny.scrolling.dest_target);
+  EXPECT_EQ(tiny.scrolling.dest_target->screen, (Vec2{400, 300}));
 }
 
 }  // namespace

@@ -200,9 +200,9 @@ TEST(PageSurface, HandDragPansAndNothingElseReacts) {
   s.in.route.tool.kind = QuickTool::Kind::Hand;
   DocView view;
   view.render.text_layers[0] = one_line();
-  view.scroll = {0, 300};
+  view.scrolling.scroll = {0, 300};
   drag(h, s, view, {200, 200}, {200, 120});
-  EXPECT_FLOAT_EQ(view.scroll.y, 380);
+  EXPECT_FLOAT_EQ(view.scrolling.scroll.y, 380);
   EXPECT_FALSE(tool_state(h.ctx(), view).area_drag);
   EXPECT_FALSE(tool_state(h.ctx(), view).pending_markup);
   // Over the text neither: no selection, and the hand stays the pointer.
@@ -395,10 +395,10 @@ TEST(AreaMarks, AFinishedRectangleReachesTheSessionAsRedactionMarks) {
   ASSERT_EQ(app->tabs.size(), 1u);
   const auto frame = [&] { w.frame(); };
   auto& view = app->tabs[0]->view;
-  for (int i = 0; i < 5 && view.page_rects.empty(); ++i) frame();
-  ASSERT_FALSE(view.page_rects.empty());
+  for (int i = 0; i < 5 && view.drawn.page_rects.empty(); ++i) frame();
+  ASSERT_FALSE(view.drawn.page_rects.empty());
   tools_of(*app).active_page_tool = folium_ui::PageTool::Redact;
-  const Rect page = view.page_rects[0].second;
+  const Rect page = view.drawn.page_rects[0].second;
   const Vec2 a{page.x0 + 40, page.y0 + 40};
   h.move(a);
   frame();
@@ -694,12 +694,12 @@ TEST(Crop, TheCommandChoosesTheToolAndAPageDoubleClickOpensPageBoxes) {
   Harness& h = w.h;
   auto& app = w.app;
   auto& view = app->tabs[0]->view;
-  for (int i = 0; i < 5 && view.page_rects.empty(); ++i) w.frame();
-  ASSERT_FALSE(view.page_rects.empty());
+  for (int i = 0; i < 5 && view.drawn.page_rects.empty(); ++i) w.frame();
+  ASSERT_FALSE(view.drawn.page_rects.empty());
   ASSERT_TRUE(app->execute("page.crop"));
   EXPECT_EQ(tools_of(*app).active_page_tool, folium_ui::PageTool::Crop);
   ASSERT_TRUE(app->notification);
-  const Rect page = view.page_rects[0].second;
+  const Rect page = view.drawn.page_rects[0].second;
   h.move({page.x0 + 40, page.y0 + 40});
   w.frame();
   for (int i = 0; i < 2; ++i) {

@@ -419,16 +419,16 @@ TEST(TextSelection, AHighlightDragInTheWindowAddsOneHighlightOverBothLines) {
   ASSERT_EQ(app->tabs.size(), 1u);
   const auto frame = [&] { w.frame(); };
   auto& view = app->tabs[0]->view;
-  for (int i = 0; i < 400 && (view.page_rects.empty() || !view.render.text_layers.contains(0)); ++i) {
+  for (int i = 0; i < 400 && (view.drawn.page_rects.empty() || !view.render.text_layers.contains(0)); ++i) {
     frame();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  ASSERT_FALSE(view.page_rects.empty());
+  ASSERT_FALSE(view.drawn.page_rects.empty());
   ASSERT_TRUE(view.render.text_layers.contains(0));
   // The page's own text is empty: put the two lines on it.
   view.render.text_layers[0] = two_lines();
   tools_of(*app).comment_tool = "highlight";
-  const Rect page = view.page_rects[0].second;
+  const Rect page = view.drawn.page_rects[0].second;
   const float k = page.width() / 612;
   const auto at = [&](float x, float y) { return Vec2{page.x0 + x * k, page.y0 + y * k}; };
   h.move(at(15, 15));

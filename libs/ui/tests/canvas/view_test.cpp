@@ -101,12 +101,12 @@ TEST(Placement, PageByPageShowsTheSpreadAndScrollsAPageBelowTheTop) {
   EXPECT_FLOAT_EQ(p.top, p.rects[2].y0 - 28);
   EXPECT_FLOAT_EQ(p.ch, p.rects[2].height() + 56);
   DocView view;
-  view.scrolled_once = true;
-  view.scroll_to = ScrollTo{2, 0};
+  view.scrolling.scrolled_once = true;
+  view.scrolling.scroll_to = ScrollTo{2, 0};
   const auto offsets = take_scroll_requests(view, p);
   ASSERT_TRUE(offsets.y);
   EXPECT_FLOAT_EQ(*offsets.y, 14);
-  EXPECT_FALSE(view.scroll_to);
+  EXPECT_FALSE(view.scrolling.scroll_to);
   EXPECT_FALSE(offsets.x);
 }
 
@@ -159,17 +159,17 @@ TEST(Zoom, LadderStepsClampAndAnchors) {
   view.zoom_at(100, 0, 0);
   EXPECT_FLOAT_EQ(view.zoom, 64);
   // About a point on a laid-out page: the anchor keeps that point's fraction.
-  view.viewport = {0, 0, 1000, 800};
-  view.page_rects = {{0, {100, 0, 500, 400}}, {1, {100, 420, 500, 820}}};
+  view.drawn.viewport = {0, 0, 1000, 800};
+  view.drawn.page_rects = {{0, {100, 0, 500, 400}}, {1, {100, 420, 500, 820}}};
   view.zoom_at(2, 300, 500);
-  ASSERT_TRUE(view.zoom_anchor);
-  EXPECT_EQ(view.zoom_anchor->page, 1u);
-  EXPECT_FLOAT_EQ(view.zoom_anchor->frac.x, 0.5f);
-  EXPECT_FLOAT_EQ(view.zoom_anchor->frac.y, 0.2f);
+  ASSERT_TRUE(view.scrolling.zoom_anchor);
+  EXPECT_EQ(view.scrolling.zoom_anchor->page, 1u);
+  EXPECT_FLOAT_EQ(view.scrolling.zoom_anchor->frac.x, 0.5f);
+  EXPECT_FLOAT_EQ(view.scrolling.zoom_anchor->frac.y, 0.2f);
   // A marquee centred between pages does nothing; a tiny one counts as 1 × 1.
-  view.zoom_anchor.reset();
+  view.scrolling.zoom_anchor.reset();
   view.zoom_to_rect({200, 405, 300, 415});
-  EXPECT_FALSE(view.zoom_anchor);
+  EXPECT_FALSE(view.scrolling.zoom_anchor);
   view.zoom = 1;
   view.zoom_to_rect({300, 200, 300.5f, 200.5f});
   EXPECT_FLOAT_EQ(view.zoom, 64);
@@ -179,10 +179,10 @@ TEST(Zoom, ADisplayChangeScrollsToTheCurrentPageOnlyWhenItChanges) {
   DocView view;
   view.page = 4;
   view.set_display(PageLayout::Single, true);
-  EXPECT_FALSE(view.scroll_to);
+  EXPECT_FALSE(view.scrolling.scroll_to);
   view.set_display(PageLayout::TwoUp, true);
-  ASSERT_TRUE(view.scroll_to);
-  EXPECT_EQ(view.scroll_to->page, 4u);
+  ASSERT_TRUE(view.scrolling.scroll_to);
+  EXPECT_EQ(view.scrolling.scroll_to->page, 4u);
   EXPECT_EQ(view.layout, PageLayout::TwoUp);
 }
 
@@ -213,19 +213,19 @@ TEST(PageTransform, ScreenToViewUserRectAndTurns) {
 TEST(ViewLife, AShrunkDocumentClampsAndAReloadKeepsTheView) {
   DocView view = DocView::make(folium_engine::DocId(3), info_of(10), ViewDefaults{});
   EXPECT_EQ(view.page_box_text, "1");
-  EXPECT_FLOAT_EQ(view.viewport_width, 800);
-  EXPECT_FLOAT_EQ(view.viewport_height, 600);
-  EXPECT_GT(view.viewport.x0, view.viewport.x1);  // empty until the first frame
+  EXPECT_FLOAT_EQ(view.drawn.viewport_width, 800);
+  EXPECT_FLOAT_EQ(view.drawn.viewport_height, 600);
+  EXPECT_GT(view.drawn.viewport.x0, view.drawn.viewport.x1);  // empty until the first frame
   view.page = 9;
   view.selected_pages = {2, 8, 9};
   view.page_anchor = 9;
-  view.scroll_to = ScrollTo{9, 0.5f};
+  view.scrolling.scroll_to = ScrollTo{9, 0.5f};
   view.document_changed(info_of(5));
   EXPECT_EQ(view.page, 4u);
   EXPECT_EQ(view.page_box_text, "5");
   EXPECT_EQ(view.selected_pages, std::vector<std::uint64_t>{2});
   EXPECT_FALSE(view.page_anchor);
-  EXPECT_FALSE(view.scroll_to);
+  EXPECT_FALSE(view.scrolling.scroll_to);
   view.document_changed(info_of(0));
   EXPECT_EQ(view.page, 0u);
   EXPECT_EQ(view.page_box_text, "1");

@@ -145,7 +145,7 @@ TEST_F(MainMenu, EscapeClosesTheBodyThenThePopupAndTheDocumentKeepsStill) {
   draw();
   EXPECT_EQ(titles().size(), 5u);
   EXPECT_FALSE(find(Role::MenuItem, "Keyboard shortcuts"));
-  EXPECT_FLOAT_EQ(view.pending_scroll, 0);
+  EXPECT_FLOAT_EQ(view.scrolling.pending_scroll, 0);
   EXPECT_TRUE(view.text_selection);  // Escape was the menu's
   h.key(loom_ui::gui::Key::Escape);
   draw();
@@ -189,7 +189,7 @@ TEST_F(MainMenu, ArrowsWalkTheTitlesAndABodyAndEnterRunsTheEntry) {
   EXPECT_EQ(app->dialog->kind, DialogId{"About"}) << "Enter ran the second Help entry";
   draw();
   EXPECT_TRUE(titles().empty());
-  EXPECT_FLOAT_EQ(view.pending_scroll, 0);
+  EXPECT_FLOAT_EQ(view.scrolling.pending_scroll, 0);
 }
 
 // In a low window the View menu's Side panels list, which would run past the bottom

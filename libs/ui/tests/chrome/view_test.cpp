@@ -90,7 +90,7 @@ TEST_F(Menu, TheDocumentHalfZoomsFitsRotatesAndShowsItsShortcuts) {
   EXPECT_FALSE(closed);
   // Actual size before any layout zooms about (0, 0).
   view().zoom = 3;
-  view().viewport = {};
+  view().drawn.viewport = {};
   click(Role::MenuItem, "Actual size");
   EXPECT_FLOAT_EQ(view().zoom, 1);
   EXPECT_FALSE(view().fit);

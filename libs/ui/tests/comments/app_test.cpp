@@ -28,7 +28,7 @@ struct CommentApp : folium_ui::testing::BlankPageApp {
   const folium_engine::Document& doc() { return *app->session.get(view().doc); }
   // The screen point of a user-space point of the page.
   Vec2 at(double x, double y) {
-    const auto& xf = view().page_xforms.at(0).second;
+    const auto& xf = view().drawn.page_xforms.at(0).second;
     return {xf.rect.x0 + static_cast<float>(x / 612) * xf.rect.width(),
             xf.rect.y0 + static_cast<float>((792 - y) / 792) * xf.rect.height()};
   }
@@ -76,7 +76,7 @@ struct CommentApp : folium_ui::testing::BlankPageApp {
 TEST(CommentApp, ARectangleDrawnWithItsCommandIsOneUndoStep) {
   CommentApp s;
   s.settle();
-  ASSERT_FALSE(s.view().page_xforms.empty());
+  ASSERT_FALSE(s.view().drawn.page_xforms.empty());
   EXPECT_TRUE(s.app->execute("comment.square"));
   EXPECT_EQ(folium_ui::canvas::quick_tool_of(*s.app), QuickTool::of(CommentTool::Square));
   // Choosing the tool brings up the Comments tab, which moves the page.

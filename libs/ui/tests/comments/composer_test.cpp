@@ -117,7 +117,7 @@ struct ComposerRig {
   ComposerRig() {
     pages[0].visible_box = {0, 0, 300, 300};
     pages[0].size = {300, 300};
-    view.page_xforms = {{0, {{100, 100, 400, 400}, {300, 300}, 0}}};
+    view.drawn.page_xforms = {{0, {{100, 100, 400, 400}, {300, 300}, 0}}};
     prefs.author = "Ana";
   }
   void draw() {

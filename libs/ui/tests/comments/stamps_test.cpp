@@ -535,7 +535,7 @@ TEST(CustomStamps, MakingAStampFromAPickedFile) {
   EXPECT_EQ(a.tool(), "custom-stamp-0");
 
   // One click on the page places it once; the stamp is no longer armed.
-  const auto& rect = a.app->tabs[0]->view.page_rects.at(0).second;
+  const auto& rect = a.app->tabs[0]->view.drawn.page_rects.at(0).second;
   a.h.move({(rect.x0 + rect.x1) / 2, (rect.y0 + rect.y1) / 2});
   a.frame();
   a.h.press();

@@ -69,7 +69,7 @@ struct EditTextBlocks : ::testing::Test {
   // The block's screen box as the page shows it (after a frame).
   Rect box(std::size_t i) {
     run();
-    for (const auto& [page, xform] : view.page_xforms)
+    for (const auto& [page, xform] : view.drawn.page_xforms)
       if (page == 0) return block_screen_box(xform, doc().info.pages, 0, blocks[i]);
     ADD_FAILURE() << "page 0 not shown";
     return {};
@@ -212,7 +212,7 @@ TEST_F(EditTextBlocks, OnATurnedPageTheEdgesOnlyMove) {
   // The turned page: 792 wide and 612 tall on screen.
   placement.rects = {{100, 100, 100 + 792, 100 + 612}};
   const Rect turned = box(0);
-  for (const auto& [page, xform] : view.page_xforms) EXPECT_EQ(xform.rotation % 180, 90);
+  for (const auto& [page, xform] : view.drawn.page_xforms) EXPECT_EQ(xform.rotation % 180, 90);
   // Taller than wide: the line runs down the screen.
   EXPECT_GT(turned.y1 - turned.y0, turned.x1 - turned.x0);
   const Vec2 edge{turned.x1 - 1, (turned.y0 + turned.y1) / 2};

@@ -164,7 +164,7 @@ TEST(FillSignFamily, TheTypedBoxGoesInBehindAnEditAlreadyQueued) {
   Family f;
   ASSERT_TRUE(f.fake.open_shown(1, 0));
   folium_ui::canvas::DocView& view = f.fake.the_view;
-  view.page_xforms = {{0, folium_ui::canvas::PageXform{{0, 0, 612, 792}, {612, 792}, 0}}};
+  view.drawn.page_xforms = {{0, folium_ui::canvas::PageXform{{0, 0, 612, 792}, {612, 792}, 0}}};
   const std::vector<fsg::PageInfo>& pages = f.fake.document(view.doc)->info.pages;
   std::optional<fsg::TypeBox>& box = f.family.tools()[view.doc].type_box;
   box = fsg::TypeBox{" Hello ", 0, {100, 700}, 12, true};

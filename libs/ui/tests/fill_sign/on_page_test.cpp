@@ -284,7 +284,7 @@ struct FillOnDocument : ::testing::Test {
     folium_ui::i18n::set_current(folium_ui::i18n::Lang::english());
     comment_prefs_of(*app).author = "Ada";
     ASSERT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt, one_page(), true));
-    view().page_xforms = {{0, xform}};
+    view().drawn.page_xforms = {{0, xform}};
   }
   canvas::DocView& view() { return app->tabs[*app->active_tab]->view; }
   std::optional<fsg::TypeBox>& type_box() { return folium_ui::fill_tools_of(*app, view().doc).type_box; }
@@ -388,7 +388,7 @@ TEST_F(FillOnDocument, EscapeDiscardsTheTextThoughTheFieldThenLosesFocus) {
   EXPECT_FALSE(field());
 
   // A box on a page not on screen is not drawn and stays.
-  view().page_xforms.clear();
+  view().drawn.page_xforms.clear();
   type_box() = fsg::TypeBox{"kept", 0, {100, 700}, 12, true};
   host();
   host();
@@ -396,7 +396,7 @@ TEST_F(FillOnDocument, EscapeDiscardsTheTextThoughTheFieldThenLosesFocus) {
   ASSERT_TRUE(type_box());
   EXPECT_EQ(type_box()->text, "kept");
   // 200 characters reach the widest box.
-  view().page_xforms = {{0, xform}};
+  view().drawn.page_xforms = {{0, xform}};
   type_box()->text = std::string(200, 'a');
   host();
   ASSERT_TRUE(field());

@@ -157,7 +157,7 @@ TEST(FormTabs, TabOntoAFieldOfAPageNotDrawnGoesToThatPage) {
   fields[1].widgets[0].tab = 5;
   folium_ui::canvas::DocView view;
   view.page_count = 4;
-  view.page_xforms.emplace_back(0, folium_ui::canvas::PageXform{});
+  view.drawn.page_xforms.emplace_back(0, folium_ui::canvas::PageXform{});
   F::FormView form;
   form.focus = F::open_focus(fields[0], 0);
   form.focus->text = "typed";
@@ -356,7 +356,7 @@ struct FormApp : folium_ui::testing::BlankPageApp {
     return *f;
   }
   Vec2 at(double x, double y) {
-    const auto& xf = view().page_xforms.at(0).second;
+    const auto& xf = view().drawn.page_xforms.at(0).second;
     return {xf.rect.x0 + static_cast<float>(x / 612) * xf.rect.width(),
             xf.rect.y0 + static_cast<float>((792 - y) / 792) * xf.rect.height()};
   }

@@ -272,13 +272,13 @@ TEST(UiScale, TheOpeningFitFollowsTheAreaUntilTheUserZooms) {
     w.frame();
     ASSERT_TRUE(view.fit) << width;
     // Fit width: the page is as wide as the area less its 70-point margins.
-    ASSERT_FALSE(view.page_rects.empty());
-    EXPECT_NEAR(view.page_rects[0].second.width(), view.viewport.width() - 140, 0.5) << width;
+    ASSERT_FALSE(view.drawn.page_rects.empty());
+    EXPECT_NEAR(view.drawn.page_rects[0].second.width(), view.drawn.viewport.width() - 140, 0.5) << width;
     EXPECT_GT(view.zoom, last) << width;
     last = view.zoom;
   }
   // Ctrl+wheel over the page chooses a zoom of the user's own.
-  const auto r = view.page_rects[0].second.intersect(view.viewport);
+  const auto r = view.drawn.page_rects[0].second.intersect(view.drawn.viewport);
   const unsigned ctrl = static_cast<unsigned>(loom_ui::gui::Modifier::Control);
   w.h.ctx().input().push(
       {.kind = InputEvent::Kind::MouseMove, .pos = {(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2}});

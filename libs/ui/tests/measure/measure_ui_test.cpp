@@ -89,7 +89,7 @@ struct App {
   // The screen point of a user-space point of the first page, shown upright (its own turn
   // and the view's add up to a whole one).
   gui::Vec2 screen(double x, double y) {
-    for (const auto& [page, r] : doc_view().page_rects)
+    for (const auto& [page, r] : doc_view().drawn.page_rects)
       if (page == 0)
         return {static_cast<float>(r.x0 + x / 612 * r.width()),
                 static_cast<float>(r.y0 + (792 - y) / 792 * r.height())};

@@ -348,7 +348,7 @@ TEST(OrganizeGridApp, ScaleButtonsClampAndDoubleClickGoesBack) {
   g.frame();
   g.frame();
   EXPECT_EQ(g.view().page, 2u);
-  EXPECT_EQ(g.view().page_rects.front().first, 2u);
+  EXPECT_EQ(g.view().drawn.page_rects.front().first, 2u);
 }
 
 TEST(OrganizeGridApp, TypedRangesSelectAndErrorsStayUnderTheField) {
@@ -495,7 +495,7 @@ TEST(OrganizeGridApp, ScalingKeepsTheCardUnderThePointerInPlace) {
   g.grid().grid_scroll = 900;
   g.frame();
   // The card under the middle of the grid.
-  const Rect area = g.view().viewport;
+  const Rect area = g.view().drawn.viewport;
   const loom_ui::gui::Vec2 middle{(area.x0 + area.x1) / 2, (area.y0 + area.y1) / 2};
   std::string label;
   std::optional<WidgetNode> card;
@@ -513,7 +513,7 @@ TEST(OrganizeGridApp, ScalingKeepsTheCardUnderThePointerInPlace) {
   EXPECT_FLOAT_EQ(g.view().grid_zoom, 1.5f);
   const auto after = g.find(Role::Button, label);
   ASSERT_TRUE(after);
-  EXPECT_NEAR(after->bounds.y0 - g.view().viewport.y0, offset, 0.5f);
+  EXPECT_NEAR(after->bounds.y0 - g.view().drawn.viewport.y0, offset, 0.5f);
   // A request beyond the limits stores the limit; one that is not a number changes nothing.
   g.view().organize_scale_request = 0.1f;
   g.frame();

@@ -38,6 +38,36 @@ struct PickedImage {
   friend bool operator==(const PickedImage&, const PickedImage&) = default;
 };
 
+// Where the last frame drew the pages: the on-screen area in points (empty before the first
+// frame) and the page area's screen rectangle (empty before the first), the pages on screen
+// with their screen rectangles and transforms, and the spread-edge record of a page-by-page
+// display.
+struct DrawnPages {
+  float viewport_width = 800;
+  float viewport_height = 600;
+  Rect viewport{std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
+                -std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
+  std::vector<std::pair<std::uint64_t, Rect>> page_rects;
+  std::vector<std::pair<std::uint64_t, PageXform>> page_xforms;
+  std::optional<SpreadEdge> spread_edge;
+};
+
+// Where the pages scroll: the page brought into view on the next frame, the one-shot scroll
+// request, the point a zoom keeps steady and the point a followed destination lands on,
+// the scroll still to apply and until when the wheel is held, whether the view has scrolled
+// once, the page scroll area's offsets and the wheel's paging between events.
+struct ScrollState {
+  std::optional<std::uint64_t> scroll_target;
+  std::optional<ScrollTo> scroll_to;
+  std::optional<ZoomAnchor> zoom_anchor;
+  std::optional<DestTarget> dest_target;
+  float pending_scroll = 0;
+  double wheel_hold_until = 0;
+  bool scrolled_once = false;
+  Vec2 scroll;
+  WheelPaging wheel;
+};
+
 // The counting of consecutive primary presses on the pages: how many, when the last came
 // (the input clock's seconds) and where it was on the screen.
 struct PressCount {
@@ -104,14 +134,9 @@ struct DocView {
   std::optional<Fit> fit = Fit::Width;
   float zoom = 1.0f;
   std::uint64_t page = 0;
-  // The on-screen area the view last drew in, in points (empty before the first frame).
-  float viewport_width = 800;
-  float viewport_height = 600;
   bool organize_grid = false;
   // Selected pages, 0-based, kept sorted.
   std::vector<std::uint64_t> selected_pages;
-  // The page the view brings into view on its next frame.
-  std::optional<std::uint64_t> scroll_target;
   // The find, absent while closed.
   std::optional<Find> find;
   // What the frame's keyboard and tab activity read and set.
@@ -146,25 +171,10 @@ struct DocView {
   bool notice_dismissed = false;
   // Another program changed the file while the tab held unsaved work.
   bool file_changed = false;
-  std::optional<ZoomAnchor> zoom_anchor;
-  // The page area's screen rectangle in the last frame; empty before the first.
-  Rect viewport{std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
-                -std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
-  // The on-screen pages of the last frame with their screen rectangles and transforms.
-  std::vector<std::pair<std::uint64_t, Rect>> page_rects;
-  std::vector<std::pair<std::uint64_t, PageXform>> page_xforms;
-  std::optional<SpreadEdge> spread_edge;
   std::string page_box_text = "1";
   // The pages gone back from and forward to.
   ViewHistory history;
-  std::optional<ScrollTo> scroll_to;
   std::optional<std::uint64_t> page_anchor;
-  float pending_scroll = 0;
-  double wheel_hold_until = 0;
-  bool scrolled_once = false;
-  // The page scroll area's offsets.
-  Vec2 scroll;
-  std::optional<DestTarget> dest_target;
   // The regions the last comparison marked on the pages, and a rectangle to point out
   // with a fading frame once its page is painted.
   std::vector<CompareMark> compare_marks;
@@ -173,7 +183,9 @@ struct DocView {
   // edit (a newer one replaces one still waiting) and one action.
   HeldEdit queued_edit;
   std::optional<editing::PendingAction> pending_action;
-  WheelPaging wheel;
+  // Where the last frame drew the pages, and where the next ones scroll to.
+  DrawnPages drawn;
+  ScrollState scrolling;
   // What the view asks of the renderer and the images and text it holds.
   RenderCache render;
 
