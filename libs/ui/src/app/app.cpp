@@ -424,6 +424,7 @@ FoliumApp::FoliumApp()
       combine(std::make_unique<CombineWorkspace>(held_->services.all())),
       revealer(std::make_unique<Revealer>(held_->services.all())),
       ocr(std::make_unique<TextRecognition>(held_->services.all())),
+      dialog(held_->dialog_host.dialog),
       dialog_host(held_->dialog_host),
       view_defaults(held_->view_defaults),
       reading_colors(held_->reading_colors),

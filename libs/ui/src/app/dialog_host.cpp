@@ -88,8 +88,14 @@ Services& services(FoliumApp& app) {
     s.print_now = [&app] { return printing_of(app).print_now(); };
   }
   if (!s.resolve_close) {
+    // The prompt's answer is the closing flow's choice under the same numbers.
+    static_assert(static_cast<int>(SaveChoice::DontSave) ==
+                      static_cast<int>(closing::CloseChoice::DontSave) &&
+                  static_cast<int>(SaveChoice::Save) == static_cast<int>(closing::CloseChoice::Save) &&
+                  static_cast<int>(SaveChoice::Cancel) ==
+                      static_cast<int>(closing::CloseChoice::Cancel));
     s.resolve_close = [&app](Context& ctx, SaveChoice choice) {
-      closing_of(app).resolve_close(ctx, choice);
+      closing_of(app).resolve_close(ctx, static_cast<closing::CloseChoice>(choice));
     };
   }
   if (!s.recover) s.recover = [&app](const std::vector<std::string>& keys) { document_files_of(app).recovery().recover(keys); };
@@ -109,7 +115,14 @@ Services& services(FoliumApp& app) {
   if (!s.refresh_fonts) {
     s.refresh_fonts = [&app](folium_engine::DocId id) { (void)app.session.refresh_fonts(id); };
   }
-  if (!s.recovery_copies) s.recovery_copies = [&app] { return document_files_of(app).recovery().metas; };
+  if (!s.recovery_copies) {
+    s.recovery_copies = [&app] {
+      std::vector<dialogs::RecoveryRow> rows;
+      for (const recovery::RecoveryMeta& meta : document_files_of(app).recovery().metas)
+        rows.push_back({meta.key, meta.name, meta.saved_at, meta.encrypted});
+      return rows;
+    };
+  }
   if (!s.create_from_images) {
     s.create_from_images = [&app](std::vector<create_ui::ImageFile> files,
                                   std::optional<double> dpi) {
@@ -361,7 +374,7 @@ void show(FoliumApp& app, Context& ctx) {
   }
   dialogs(app, ctx);
   // The frame's keyboard stage reads this flag for the permissions prompt.
-  app.permissions_prompt_open = document_files_of(app).passwords().unlock_prompt.has_value();
+  app.dialog_host.permissions_prompt_open = document_files_of(app).passwords().unlock_prompt.has_value();
   if (document_files_of(app).passwords().unlock_prompt) {
     UnlockPrompt& prompt = *document_files_of(app).passwords().unlock_prompt;
     const std::string message = i18n::fmt(

@@ -61,7 +61,7 @@ void contained(FoliumApp& app, F&& item) {
 // modal is in front or the window is not focused.
 void mark_tab_activity(FoliumApp& app, const loom_ui::gui::Context& c) {
   const bool modal = app.dialog || closing_of(app).pending_close || document_files_of(app).passwords().password_prompt ||
-                     app.permissions_prompt_open || app.dialog_host.link_request.has_value() ||
+                     app.dialog_host.permissions_prompt_open || app.dialog_host.link_request.has_value() ||
                      app.update_check.show_updates || chrome_of(app).state().palette_open || !c.window_focused();
   const auto active = app.active_document();
   for (std::size_t i = 0; i < app.tabs.size(); ++i) {
@@ -88,7 +88,7 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
   // 2. The dialog generation.
   if (dialog != dialog_seen_) {
     dialog_seen_ = dialog;
-    ++dialog_generation;
+    ++dialog_host.generation;
   }
 
   // 3. Language (the fonts of the language are built before the frame begins).

@@ -89,7 +89,7 @@ void FoliumApp::handle_keys(loom_ui::gui::Context& c) {
       dialogs::services(*this).resolve_close(c, *choice);
     return;
   }
-  if (dialog || document_files_of(*this).passwords().password_prompt || permissions_prompt_open || dialog_host.link_request ||
+  if (dialog || document_files_of(*this).passwords().password_prompt || dialog_host.permissions_prompt_open || dialog_host.link_request ||
       update_check.show_updates)
     return;
 

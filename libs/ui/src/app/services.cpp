@@ -323,7 +323,7 @@ void AppServices::save_in_folder(std::string name, folium_cos::bytes::Buffer byt
   (void)save_files(std::move(files), std::move(title));
 }
 
-std::uint64_t AppServices::generation() const { return app_.dialog_generation; }
+std::uint64_t AppServices::generation() const { return app_.dialog_host.generation; }
 void AppServices::pick(const pickers::PickFor& purpose, const pickers::DialogRequest& request,
                        bool many) {
   app_.file_dialogs->pick(purpose, request, many);

@@ -94,9 +94,9 @@ float draw_recovery(Ui& ui, Host& host, DialogOutcome& outcome) {
            body_font(ctx), tokens.text);
   col.space(8);
   // The grid "recoverable": the names' column as wide as the widest name.
-  const std::vector<recovery::RecoveryMeta> list =
-      host.operations.recovery_copies ? host.operations.recovery_copies()
-                                      : std::vector<recovery::RecoveryMeta>{};
+  const std::vector<RecoveryRow> list = host.operations.recovery_copies
+                                            ? host.operations.recovery_copies()
+                                            : std::vector<RecoveryRow>{};
   const theme::FontId name_font = theme::medium(13);
   float name_width = 0;
   for (const auto& meta : list)

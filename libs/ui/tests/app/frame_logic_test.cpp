@@ -197,7 +197,7 @@ TEST_F(Frames, TheDialogGenerationCountsChanges) {
   for (const auto& [dialog, generation] : steps) {
     app->dialog = dialog;
     logic();
-    EXPECT_EQ(app->dialog_generation, generation);
+    EXPECT_EQ(app->dialog_host.generation, generation);
   }
 }
 

@@ -194,7 +194,7 @@ TEST_F(PadPictures, APickedFileIsUsedOnlyByThePadThatAskedForIt) {
       {"switched to the Scan tab", [](FoliumApp& a) { a.signing->sig_draft.scan_tab = true; }, false},
       {"switched to the initials", [](FoliumApp& a) { a.signing->sig_draft.initials = true; }, false},
       {"pad closed", [](FoliumApp& a) { a.dialog.reset(); }, false},
-      {"another dialog came between", [](FoliumApp& a) { ++a.dialog_generation; }, false},
+      {"another dialog came between", [](FoliumApp& a) { ++a.dialog_host.generation; }, false},
   };
   for (const auto& row : rows) {
     fsg::open_pad(*app, false, false);

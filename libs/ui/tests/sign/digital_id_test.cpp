@@ -742,7 +742,7 @@ TEST(DigitalIdDialog, BrowseFillsThePathUnlessTheDialogChanged) {
       s.settle();
       sign_ui::start_signing(*s.app, 0, std::nullopt, std::nullopt, std::nullopt);
       // The frame logic counts the dialog gone and back.
-      s.app->dialog_generation += 2;
+      s.app->dialog_host.generation += 2;
       s.settle();
       s.d().new_id.create = false;
     }
@@ -771,7 +771,7 @@ TEST(SignOptions, AChosenPictureIsTakenUnlessTheDialogChanged) {
       sign_ui::start_signing(*s.app, 0, std::array<double, 4>{100, 100, 300, 160}, std::nullopt,
                              std::nullopt);
       // The frame logic counts the dialog gone and back.
-      s.app->dialog_generation += 2;
+      s.app->dialog_host.generation += 2;
       s.settle();
     }
     s.app->file_dialogs->take_file_dialog_results();

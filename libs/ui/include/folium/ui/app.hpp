@@ -249,13 +249,12 @@ class FoliumApp {
   std::vector<std::unique_ptr<Tab>> tabs;
   bool document_requested = false;
   std::optional<Mode> forced_mode;
-  std::optional<Dialog> dialog;
+  // The open modal dialog, the dialog host's (`dialog_host.dialog`).
+  std::optional<Dialog>& dialog;
   // The dialog host's prompts, drafts and services.
   dialogs::HostState& dialog_host;
   // Set by the frame logic from the second frame on; nothing is drawn before.
   bool later_frame = false;
-  // How many times the frame found another dialog than the frame before.
-  std::uint64_t dialog_generation = 0;
   std::optional<std::size_t> active_tab;
   Preferences prefs;
   bool dark = false;
@@ -263,7 +262,6 @@ class FoliumApp {
   canvas::ViewDefaults& view_defaults;
   std::optional<folium_render::reading::ReadingColors>& reading_colors;
   double notification_shown_at = 0;
-  bool permissions_prompt_open = false;
   std::vector<QueuedCommand>& queued_commands;
 
   // ---- Owned fields (the state every family reads and writes) ----

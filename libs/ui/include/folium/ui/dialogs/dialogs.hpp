@@ -27,9 +27,7 @@
 #include "folium/ui/dialog_parts.hpp"
 #include "folium/ui/dialogs/page_dialogs.hpp"
 #include "folium/ui/dialog_registry.hpp"
-#include "folium/ui/documents/closing.hpp"
 #include "folium/ui/documents/opening.hpp"
-#include "folium/ui/documents/recovery.hpp"
 #include "folium/ui/link_request.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "loom/ui/gui/context.hpp"
@@ -40,14 +38,9 @@ struct Services;
 
 namespace folium_ui {
 
-// The answer to the save-before-close question.
-using SaveChoice = closing::CloseChoice;
-
-// What waits to close: one tab, every tab and then the window, or every tab.
-using CloseRequest = closing::PendingClose;
-
-// The permissions-password prompt of an open document.
-using UnlockPrompt = closing::UnlockPrompt;
+// The answer to the save-before-close question, in the numbering of the closing flow's
+// own choice, which the composition root hands it on as.
+enum class SaveChoice : std::uint8_t { DontSave = 0, Save = 1, Cancel = 2 };
 
 namespace dialogs {
 
@@ -55,6 +48,15 @@ namespace dialogs {
 enum class PromptAction : std::uint8_t { Submit, Cancel, None };
 
 enum class RecoveryChoice : std::uint8_t { Recover, Discard };
+
+// A recovery copy as the Recovery dialog lists it: its key, the document's name, when it
+// was saved (seconds since 1970) and whether it is password-protected.
+struct RecoveryRow {
+  std::string key;
+  std::string name;
+  std::uint64_t saved_at = 0;
+  bool encrypted = false;
+};
 
 // The operations the host hands work to that tests watch or replace. Each default either
 // does the real thing with what the application has today or tells the user the
@@ -66,7 +68,7 @@ struct Services {
   std::function<void(std::optional<std::string> password)> submit_unlock;
   std::function<bool(folium_engine::Edit)> apply_edit;
   // The recovery copies the Recovery dialog lists, in list order.
-  std::function<std::vector<recovery::RecoveryMeta>()> recovery_copies;
+  std::function<std::vector<RecoveryRow>()> recovery_copies;
   std::function<void(const std::vector<std::string>& keys)> recover;
   std::function<void(const std::vector<std::string>& keys)> discard_recovered;
   std::function<bool()> print_now;
@@ -94,10 +96,17 @@ struct Services {
   std::function<void(const std::optional<Dialog>& now)> dialog_changed;
 };
 
-// The host's own slots in the application: the link waiting for its prompt and the
-// last one handed on, the services, the clock, and the store of the dialogs' drafts (each
+// The host's own slots in the application: the open dialog and how often it changed,
+// whether the permissions prompt is up, the link waiting for its prompt and the last one
+// handed on, the services, the clock, and the store of the dialogs' drafts (each
 // draft's type belongs to the family of its dialog; folium/ui/dialog_drafts.hpp).
 struct HostState {
+  // The one open modal dialog; none while no dialog is open.
+  std::optional<Dialog> dialog;
+  // How many times the frame found another dialog than the frame before.
+  std::uint64_t generation = 0;
+  // Whether the permissions-password prompt is in front, as the frame last drew it.
+  bool permissions_prompt_open = false;
   std::optional<LinkRequest> link_request;
   // The address last handed to the window system to open.
   std::optional<std::string> last_url;

@@ -51,6 +51,12 @@ struct UnlockPrompt {
 
 }  // namespace closing
 
+// What waits to close: one tab, every tab and then the window, or every tab.
+using CloseRequest = closing::PendingClose;
+
+// The permissions-password prompt of an open document.
+using UnlockPrompt = closing::UnlockPrompt;
+
 namespace saving {
 // The file name Save As suggests for a document's display name: Invoice.XML gives
 // Invoice.pdf, report.pdf stays, scan gives scan.pdf, Notes.Pdf gives Notes.Pdf.pdf.
