@@ -201,7 +201,7 @@ int preview(const Args& args) {
   if (!index) return fail("the index is a number from 0");
   const auto* doc = (*opened)->session.get((*opened)->id);
   auto got = doc->image_signature_preview(*page, *index);
-  if (!got) return fail(got.error());
+  if (!got) return fail(got.error().message());
   if (!*got) {
     std::cout << "nothing\n";
     return 0;

@@ -220,9 +220,12 @@ class FoliumAppShell final : public App {
     };
     // A picture copied here: the pixels as PNG, or the picture's own file.
     app_->shell.copy_image = [jobs = &app_->jobs](std::uint32_t width, std::uint32_t height,
-                                std::vector<std::uint8_t> rgba) -> std::expected<void, std::string> {
+                                std::vector<std::uint8_t> rgba)
+        -> std::expected<void, folium_ui::ClipboardError> {
       auto png = encode_clipboard_png(width, height, rgba);
-      if (!png) return std::unexpected(std::string("the image could not be encoded"));
+      if (!png)
+        return std::unexpected(
+            folium_ui::ClipboardError::of(folium_ui::ClipboardErrorKind::NotEncoded));
       return x11_offer_clipboard(*jobs, std::move(*png), "image/png");
     };
     app_->shell.copy_image_file = [jobs = &app_->jobs](std::vector<std::uint8_t> bytes,

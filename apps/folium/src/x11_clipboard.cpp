@@ -32,6 +32,8 @@ struct DisplayCloser {
 };
 
 using Clock = std::chrono::steady_clock;
+using folium_ui::ClipboardError;
+using folium_ui::ClipboardErrorKind;
 
 // The next event of `type` for `window`, or false once the deadline has passed.
 bool wait_for(Display* d, Window window, int type, Clock::time_point deadline, XEvent& out) {
@@ -190,15 +192,13 @@ void serve_selection(Display* d, Window window, Atom type, const std::vector<std
 
 }  // namespace
 
-std::expected<void, std::string> x11_offer_clipboard(folium_engine::jobs::Jobs& jobs,
-                                                     std::vector<std::uint8_t> bytes,
-                                                     const std::string& media_type) {
+std::expected<void, folium_ui::ClipboardError> x11_offer_clipboard(
+    folium_engine::jobs::Jobs& jobs, std::vector<std::uint8_t> bytes, const std::string& media_type) {
   const char* name = std::getenv("DISPLAY");
   if (name == nullptr || *name == '\0')
-    return std::unexpected(std::string(
-        "there is no X display to hold the clipboard (a Wayland session without XWayland)"));
+    return std::unexpected(ClipboardError::of(ClipboardErrorKind::NoDisplay));
   Display* d = XOpenDisplay(nullptr);
-  if (d == nullptr) return std::unexpected("the X display " + std::string(name) + " can't be reached");
+  if (d == nullptr) return std::unexpected(ClipboardError::display_unreachable(name));
   // One property change carries the whole picture; beyond the server's request size the
   // picture is refused rather than cut.
   long request_words = XExtendedMaxRequestSize(d);
@@ -206,7 +206,7 @@ std::expected<void, std::string> x11_offer_clipboard(folium_engine::jobs::Jobs& 
   const std::size_t most = static_cast<std::size_t>(request_words) * 4 - 4096;
   if (bytes.size() > most || bytes.size() > static_cast<std::size_t>(INT_MAX)) {
     XCloseDisplay(d);
-    return std::unexpected(std::string("the image is too large for the clipboard"));
+    return std::unexpected(ClipboardError::of(ClipboardErrorKind::TooLarge));
   }
   const Atom clipboard = XInternAtom(d, "CLIPBOARD", False);
   const Atom type = XInternAtom(d, media_type.c_str(), False);
@@ -215,7 +215,7 @@ std::expected<void, std::string> x11_offer_clipboard(folium_engine::jobs::Jobs& 
   if (XGetSelectionOwner(d, clipboard) != window) {
     XDestroyWindow(d, window);
     XCloseDisplay(d);
-    return std::unexpected(std::string("the clipboard could not be taken"));
+    return std::unexpected(ClipboardError::of(ClipboardErrorKind::NotTaken));
   }
   XFlush(d);
   auto stop = std::make_shared<const StopPipe>();
@@ -233,7 +233,7 @@ std::expected<void, std::string> x11_offer_clipboard(folium_engine::jobs::Jobs& 
   if (!served) {
     XDestroyWindow(d, window);
     XCloseDisplay(d);
-    return std::unexpected(std::string("the clipboard could not be served"));
+    return std::unexpected(ClipboardError::of(ClipboardErrorKind::NotServed));
   }
   return {};
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "folium/engine/jobs.hpp"
+#include "folium/ui/clipboard_error.hpp"
 #include "folium/ui/dialogs/create_images.hpp"
 
 namespace folium {
@@ -33,9 +34,8 @@ void remember_own_clipboard_owner();
 // Takes the clipboard and offers `bytes` as `media_type` to whoever asks until another
 // owner takes it or `jobs` shuts down, serving it as a service job; the reason when there
 // is no X display or the clipboard can't be taken. Nothing waits on the server.
-std::expected<void, std::string> x11_offer_clipboard(folium_engine::jobs::Jobs& jobs,
-                                                     std::vector<std::uint8_t> bytes,
-                                                     const std::string& media_type);
+std::expected<void, folium_ui::ClipboardError> x11_offer_clipboard(
+    folium_engine::jobs::Jobs& jobs, std::vector<std::uint8_t> bytes, const std::string& media_type);
 
 // 8-bit RGBA pixels as PNG bytes; nothing when they can't be encoded.
 std::optional<std::vector<std::uint8_t>> encode_clipboard_png(std::uint32_t width,

@@ -93,7 +93,7 @@ std::expected<std::vector<std::string>, EditError> sync_datasets(
   auto synced = guard([&] { return features.edits.xfa_sync_datasets(store, tmpl, ctx.xfa_state); });
   if (!synced)
     return std::unexpected(EditError::write_failed(
-        Reason::of(ReasonKind::XfaDataFaulted, {{"detail", synced.error()}})));
+        Reason::fault(std::move(synced.error()), ReasonKind::XfaDataFaulted)));
   if (!*synced)
     return std::unexpected(EditError::write_failed(Reason::xfa(std::move(synced->error()))));
   return std::move(**synced);
@@ -330,8 +330,8 @@ Done react(const Session& session, Applying& a) {
         ctx.ran_too_long = ctx.ran_too_long || host.stop;
       });
       if (!reacted)
-        ctx.output.errors.push_back("the form's scripts failed unexpectedly (" + reacted.error() +
-                                    ")");
+        ctx.output.errors.push_back("the form's scripts failed unexpectedly (" +
+                                    reacted.error().message() + ")");
     }
   }
   if (xfa_scope) {

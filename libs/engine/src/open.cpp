@@ -173,8 +173,7 @@ std::expected<DocId, OpenError> Session::adopt(std::expected<Document, OpenError
 std::expected<Document, OpenError> PreparedOpen::run(Buffer bytes) const {
   auto result = guard([&] { return read(std::move(bytes)); });
   if (!result)
-    return std::unexpected(
-        OpenError::unreadable("reading it failed unexpectedly (" + result.error() + ")"));
+    return std::unexpected(OpenError::crashed(OpenError::Kind::ReadFaulted, std::move(result.error())));
   return std::move(*result);
 }
 
@@ -456,8 +455,8 @@ struct Opening {
     });
     if (!ran)
       opening_output.errors.push_back(
-          "The form's scripts could not run: its scripts failed unexpectedly (" + ran.error() +
-          ")");
+          "The form's scripts could not run: its scripts failed unexpectedly (" +
+          ran.error().message() + ")");
   }
 
   // 7 to 9. The warnings kept with the document, the render configuration and the editor.

@@ -382,7 +382,7 @@ std::optional<EditError> Session::refresh_step(Document& doc, Scope scope, const
   auto refreshed = guard([&] {
     return scope == Scope::Content ? refresh_content(doc, edit) : refresh_scoped(doc, scope);
   });
-  if (!refreshed) return EditError::reopen_failed(Reason::diagnostic(refreshed.error()));
+  if (!refreshed) return EditError::reopen_failed(Reason::fault(refreshed.error()));
   if (!*refreshed) return refreshed->error();
   return std::nullopt;
 }

@@ -82,7 +82,7 @@ std::expected<void, folium_render::OpenError> Session::reload(DocId id, Buffer b
     return std::nullopt;
   };
   const auto old_at = position(id);
-  if (!old_at) return std::unexpected(OpenError::unreadable("the document is not open"));
+  if (!old_at) return std::unexpected(OpenError::of(OpenError::Kind::NotOpen));
   const Document& old = *documents_[*old_at];
   std::string name = old.name;
   std::optional<std::string> path = old.path;
@@ -96,7 +96,7 @@ std::expected<void, folium_render::OpenError> Session::reload(DocId id, Buffer b
   auto opened = open(name, std::move(path), std::move(bytes), std::move(password));
   if (!opened) return std::unexpected(opened.error());
   const auto new_at = position(*opened);
-  if (!new_at) return std::unexpected(OpenError::unreadable("the new version was not kept"));
+  if (!new_at) return std::unexpected(OpenError::of(OpenError::Kind::VersionNotKept));
   Document fresh = std::move(*documents_[*new_at]);
   documents_.erase(documents_.begin() + static_cast<std::ptrdiff_t>(*new_at));
   fresh.id = id;
@@ -105,7 +105,7 @@ std::expected<void, folium_render::OpenError> Session::reload(DocId id, Buffer b
   // The old document's place, looked up again: opening only appends, but the list is
   // searched rather than trusted.
   const auto at = position(id);
-  if (!at) return std::unexpected(OpenError::unreadable("the document is not open"));
+  if (!at) return std::unexpected(OpenError::of(OpenError::Kind::NotOpen));
   // The new version moves into the old one's place in memory, so what holds the document
   // by address holds the new version.
   *documents_[*at] = std::move(fresh);

@@ -67,7 +67,7 @@ std::expected<Buffer, EditError> incremental_bytes(
   if (!holds_changes(store)) return store.source();
   auto written =
       guard([&] { return folium_cos::writer::write_incremental_buffer(store, options); });
-  if (!written) return std::unexpected(errors::write_failed(Reason::diagnostic(written.error())));
+  if (!written) return std::unexpected(errors::write_failed(Reason::fault(written.error())));
   if (!*written) return std::unexpected(errors::write_failed(Reason::cos(written->error())));
   return std::move(**written);
 }
@@ -98,7 +98,7 @@ std::expected<Buffer, EditError> Session::save_full_bytes(DocId id) const {
   const auto options =
       detail::write_options(t ? std::optional(folium_cos::writer::pdf_date(*t)) : std::nullopt);
   auto written = guard([&] { return folium_cos::writer::write_full(doc->editor->store, options); });
-  if (!written) return std::unexpected(errors::write_failed(Reason::diagnostic(written.error())));
+  if (!written) return std::unexpected(errors::write_failed(Reason::fault(written.error())));
   if (!*written) return std::unexpected(errors::write_failed(Reason::cos(written->error())));
   return folium_cos::bytes::make_buffer(std::move(**written));
 }
@@ -116,7 +116,7 @@ std::expected<void, EditError> Session::mark_saved(DocId id, Buffer saved,
     auto reopened = guard([&] {
       return features.open_store(saved, password, folium_cos::document::FULL_DECODE_LIMIT);
     });
-    if (!reopened) return std::unexpected(errors::reopen_failed(Reason::diagnostic(reopened.error())));
+    if (!reopened) return std::unexpected(errors::reopen_failed(Reason::fault(reopened.error())));
     if (!*reopened) return std::unexpected(errors::reopen_failed(Reason::cos(reopened->error())));
     doc->editor->store = std::move(**reopened);
   }
@@ -181,7 +181,7 @@ std::expected<Buffer, EditError> write_new_file(const Store& store,
   const auto options = detail::write_options(
       date ? std::optional(folium_cos::writer::pdf_date(*date)) : std::nullopt);
   auto written = guard([&] { return folium_cos::writer::write_full(store, options); });
-  if (!written) return std::unexpected(errors::write_failed(Reason::diagnostic(written.error())));
+  if (!written) return std::unexpected(errors::write_failed(Reason::fault(written.error())));
   if (!*written) return std::unexpected(errors::write_failed(Reason::cos(written->error())));
   return folium_cos::bytes::make_buffer(std::move(**written));
 }

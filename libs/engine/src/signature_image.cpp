@@ -120,11 +120,11 @@ std::expected<Decoded, SignatureImageError> decode_png(std::span<const std::uint
   PngState s;
   s.input.bytes = bytes;
   s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &s.fail, png_fail, png_quiet);
-  if (!s.png) return std::unexpected(SignatureImageError::decode("out of memory"));
+  if (!s.png) return std::unexpected(SignatureImageError::of(SignatureImageErrorKind::OutOfMemory));
   s.info = png_create_info_struct(s.png);
   if (!s.info) {
     png_destroy_read_struct(&s.png, nullptr, nullptr);
-    return std::unexpected(SignatureImageError::decode("out of memory"));
+    return std::unexpected(SignatureImageError::of(SignatureImageErrorKind::OutOfMemory));
   }
   const bool ok = png_run(s);
   png_destroy_read_struct(&s.png, &s.info, nullptr);
@@ -274,7 +274,7 @@ std::expected<SignatureImage, SignatureImageError> from_rgba(std::vector<std::ui
                                                              std::uint32_t width,
                                                              std::uint32_t height) {
   auto png = encode_rgba_png(rgba, width, height);
-  if (!png) return std::unexpected(SignatureImageError::decode(std::move(png.error())));
+  if (!png) return std::unexpected(std::move(png.error()));
   if (png->size() > MAX_PNG_BYTES) return std::unexpected(SignatureImageError::too_large());
   SignatureImage image;
   image.png = folium_cos::bytes::make_buffer(std::move(*png));
@@ -311,25 +311,26 @@ std::expected<Decoded, SignatureImageError> decode_source(std::span<const std::u
   const auto to_h = static_cast<std::uint32_t>(std::max(1.0, std::round(h * r)));
   auto reduced = resize::area(decoded->samples, decoded->width, decoded->height,
                               decoded->channels, to_w, to_h);
-  if (!reduced) return std::unexpected(SignatureImageError::decode("the picture can't be reduced"));
+  if (!reduced) return std::unexpected(SignatureImageError::of(SignatureImageErrorKind::NotReduced));
   return Decoded{to_w, to_h, decoded->channels, std::move(*reduced)};
 }
 
-std::expected<std::vector<std::uint8_t>, std::string> encode_rgba_png(
+std::expected<std::vector<std::uint8_t>, SignatureImageError> encode_rgba_png(
     std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height) {
+  using Kind = SignatureImageErrorKind;
   if (width == 0 || height == 0 || rgba.size() != std::size_t{width} * height * 4)
-    return std::unexpected(std::string("the pixels don't match the picture's size"));
+    return std::unexpected(SignatureImageError::of(Kind::SizeMismatch));
   PngWriteState s;
   s.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &s.fail, png_fail, png_quiet);
-  if (!s.png) return std::unexpected(std::string("out of memory"));
+  if (!s.png) return std::unexpected(SignatureImageError::of(Kind::OutOfMemory));
   s.info = png_create_info_struct(s.png);
   if (!s.info) {
     png_destroy_write_struct(&s.png, nullptr);
-    return std::unexpected(std::string("out of memory"));
+    return std::unexpected(SignatureImageError::of(Kind::OutOfMemory));
   }
   const bool ok = png_write_run(s, rgba, width, height);
   png_destroy_write_struct(&s.png, &s.info);
-  if (!ok) return std::unexpected(std::string(s.fail.message));
+  if (!ok) return std::unexpected(SignatureImageError::decode(s.fail.message));
   return std::move(s.output.bytes);
 }
 
@@ -363,7 +364,7 @@ std::expected<SignatureImage, SignatureImageError> SignatureImage::read(std::FIL
 std::expected<SignatureImage, SignatureImageError> SignatureImage::remove_white_background(
     std::uint8_t white_level, std::uint8_t softness) const {
   if (!rgba || rgba->size() != std::size_t{width} * height * 4)
-    return std::unexpected(SignatureImageError::decode("the picture holds no pixels"));
+    return std::unexpected(SignatureImageError::of(SignatureImageErrorKind::NoPixels));
   std::vector<std::uint8_t> px(rgba->begin(), rgba->end());
   const float soft = std::max<float>(softness, 1);
   for (std::size_t i = 0; i < px.size(); i += 4) {
@@ -373,7 +374,7 @@ std::expected<SignatureImage, SignatureImageError> SignatureImage::remove_white_
     px[i + 3] = static_cast<std::uint8_t>(std::clamp(std::round(px[i + 3] * k), 0.0f, 255.0f));
   }
   auto png = encode_rgba_png(px, width, height);
-  if (!png) return std::unexpected(SignatureImageError::decode(std::move(png.error())));
+  if (!png) return std::unexpected(std::move(png.error()));
   return from_bytes(*png);
 }
 

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <utility>
 
 #include "folium/annot/edit.hpp"
@@ -18,8 +17,9 @@ namespace {
 
 using signature_image::ImageSignaturePreview;
 using signature_image::SignatureImage;
+using signature_image::PreviewError;
 using signature_image::SignatureImageError;
-using Outcome = std::expected<std::optional<ImageSignaturePreview>, std::string>;
+using Outcome = std::expected<std::optional<ImageSignaturePreview>, PreviewError>;
 
 // A /Width or /Height: an integer, or a finite whole real; anything else is 0.
 std::int64_t side_of(const folium_cos::document::Document& store,
@@ -32,10 +32,10 @@ std::int64_t side_of(const folium_cos::document::Document& store,
 }
 
 Outcome preview(const Document& doc, std::size_t page, std::size_t index) {
-  if (!doc.editor) return std::unexpected(std::string("the document can't be read"));
+  if (!doc.editor) return std::unexpected(PreviewError::Unreadable{});
   const auto& store = doc.editor->store;
   auto ref = folium_annot::signature_image(store, page, index);
-  if (!ref) return std::unexpected(ref.error().message());
+  if (!ref) return std::unexpected(std::move(ref.error()));
   if (!*ref) return std::nullopt;
 
   const auto object = store.get((*ref)->num);
@@ -46,7 +46,7 @@ Outcome preview(const Document& doc, std::size_t page, std::size_t index) {
     else
       dict = object->as_dict();
   }
-  if (!dict) return std::unexpected(std::string("the signature image is damaged"));
+  if (!dict) return std::unexpected(PreviewError::Damaged{});
   // Checked on the dictionary before any pixel is decoded: a huge picture would otherwise
   // be decoded just to start a drag.
   const std::int64_t width = side_of(store, *dict, "Width");
@@ -55,26 +55,26 @@ Outcome preview(const Document& doc, std::size_t page, std::size_t index) {
       height > signature_image::MAX_KEPT_SIDE ||
       static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) >
           signature_image::MAX_KEPT_PIXELS)
-    return std::unexpected(SignatureImageError::too_large_to_preview().message());
+    return std::unexpected(SignatureImageError::too_large_to_preview());
 
   auto file = folium_create::extract::image_file(store, **ref);
-  if (!file) return std::unexpected(file.error().message());
+  if (!file) return std::unexpected(std::move(file.error()));
   auto image = SignatureImage::from_bytes(file->bytes);
-  if (!image) return std::unexpected(image.error().message());
+  if (!image) return std::unexpected(std::move(image.error()));
 
   float opacity = 1;
   if (const auto props = folium_annot::props(store, page, index);
       props && std::isfinite(props->opacity))
     opacity = static_cast<float>(std::clamp(props->opacity, 0.0, 1.0));
   auto rotation = folium_annot::picture_rotation(store, page, index);
-  if (!rotation) return std::unexpected(rotation.error().message());
+  if (!rotation) return std::unexpected(std::move(rotation.error()));
 
   auto copy = store.clone();
   if (auto removed = folium_annot::delete_annotation(copy, page, index); !removed)
-    return std::unexpected(removed.error().message());
+    return std::unexpected(std::move(removed.error()));
   // No modification date: the preview is not a new state of the file.
   auto written = folium_cos::writer::write_incremental_buffer(copy, folium_cos::writer::WriteOptions{});
-  if (!written) return std::unexpected(written.error().message());
+  if (!written) return std::unexpected(std::move(written.error()));
 
   ImageSignaturePreview out;
   out.image = std::move(*image);
@@ -88,15 +88,12 @@ Outcome preview(const Document& doc, std::size_t page, std::size_t index) {
 
 }  // namespace
 
-std::expected<std::optional<ImageSignaturePreview>, std::string> Document::image_signature_preview(
+std::expected<std::optional<ImageSignaturePreview>, PreviewError> Document::image_signature_preview(
     std::size_t page, std::size_t index) const {
   try {
     return preview(*this, page, index);
-  } catch (const std::exception& fault) {
-    const std::string what = fault.what();
-    return std::unexpected(what.empty() ? std::string("unknown error") : what);
   } catch (...) {
-    return std::unexpected(std::string("unknown error"));
+    return std::unexpected(folium_feature::Fault::current());
   }
 }
 

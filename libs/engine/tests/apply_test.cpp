@@ -369,7 +369,7 @@ TEST(Apply, FailedRefreshKeepsThePreviousState) {
                            const Store* store, folium_render::inspect::FontsReading* later)
       -> std::expected<folium_render::inspect::DocInfo, folium_render::OpenError> {
     if (std::exchange(*unreadable, false))
-      return std::unexpected(folium_render::OpenError::other("unreadable"));
+      return std::unexpected(folium_render::OpenError::of(folium_render::OpenError::Kind::NotAPdf));
     return real(bytes, password, store, later);
   };
   s.features.reinspect_pages = [unreadable, real = s.features.reinspect_pages](
@@ -875,8 +875,8 @@ TEST(Reactions, SyncFaultFailsTheEdit) {
       -> std::expected<std::vector<std::string>, folium_xfa::XfaError> { throw std::runtime_error("disk"); };
   auto r = f.s.apply(f.id, f.set("a"));
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error(), EditError::write_failed(folium_engine::Reason::of(
-                          folium_engine::ReasonKind::XfaDataFaulted, {{"detail", "disk"}})));
+  EXPECT_EQ(r.error(), EditError::write_failed(folium_engine::Reason::fault(
+                          folium_feature::Fault::threw("disk"), folium_engine::ReasonKind::XfaDataFaulted)));
   EXPECT_TRUE(f.s.get(f.id)->editor->undo.empty());
 }
 
@@ -1011,7 +1011,7 @@ TEST(Apply, FailedUndoRefreshKeepsTheSwapAndShowsThePreviousBytes) {
       [](const Buffer&, const std::optional<std::string>&,
          const Store*, folium_render::inspect::FontsReading*)
       -> std::expected<folium_render::inspect::DocInfo, folium_render::OpenError> {
-    return std::unexpected(folium_render::OpenError::other("unreadable"));
+    return std::unexpected(folium_render::OpenError::of(folium_render::OpenError::Kind::NotAPdf));
   };
   s.features.reinspect_pages = [](const Buffer&, const std::optional<std::string>&,
                                   const folium_render::inspect::DocInfo&,

@@ -186,7 +186,7 @@ std::optional<Reason> reason_sample(ReasonKind kind) {
     case K::Diagnostic: return Reason::diagnostic("No space left on device");
     case K::Cos: return Reason::cos(folium_cos::CosError::missing_object(7));
     case K::Passed: return Reason::passed("there is nothing to remove");
-    case K::NotReadable: return Reason::open(folium_render::OpenError::unreadable("no trailer"));
+    case K::NotReadable: return Reason::open(folium_render::OpenError::page_tree("no trailer"));
     case K::NeedsPassword: return Reason::open(folium_render::OpenError::password_required());
     case K::WrongPassword: return Reason::open(folium_render::OpenError::wrong_password());
     case K::EditFaulted: return Reason::faulted(Label::with("Insert pages from {name}", "a.pdf"), "boom");
@@ -249,8 +249,9 @@ TEST(SessionErrorTable, ReasonsKeepTheirWordsAndADocumentsTextIsData) {
       // The XFA library's error is said by its own kind inside the session's.
       {EditError::write_failed(Reason::xfa(folium_xfa::XfaError::not_built("Writing XFA data"))),
        "the edited document could not be written: Writing XFA data is not built yet"},
-      {EditError::reopen_failed(Reason::open(folium_render::OpenError::unreadable("no trailer"))),
-       "the edited document could not be reopened: the file is not a readable PDF: no trailer"},
+      {EditError::reopen_failed(Reason::open(folium_render::OpenError::page_tree("no trailer"))),
+       "the edited document could not be reopened: the file is not a readable PDF: the page tree "
+       "could not be read: no trailer"},
       // A field's, a file's or an encoding's name with placeholders and format directives
       // stays as it is.
       {EditError::failed(Reason::of(ReasonKind::XfaPictureType, {{"field", "{detail} %s"}})),

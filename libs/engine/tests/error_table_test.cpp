@@ -12,6 +12,7 @@
 
 #include "folium/engine/edit_error.hpp"
 #include "folium/engine/jobs.hpp"
+#include "folium/engine/signature_preview.hpp"
 #include "folium/engine/signature_scan.hpp"
 #include "folium/testing/error_table.hpp"
 #include "folium/xfa/error.hpp"
@@ -58,6 +59,26 @@ std::optional<folium_engine::signature_image::SignatureImageError> picture_sampl
     case E::Kind::TooLargeToPreview: return E::too_large_to_preview();
     case E::Kind::Read: return E::read("Permission denied");
     case E::Kind::Decode: return E::decode("Not a JPEG file");
+    case E::Kind::OutOfMemory:
+    case E::Kind::SizeMismatch:
+    case E::Kind::NoPixels:
+    case E::Kind::NotReduced: return E::of(kind);
+  }
+  return std::nullopt;
+}
+
+std::optional<folium_engine::signature_image::PreviewError> preview_sample(
+    folium_engine::signature_image::PreviewErrorKind kind) {
+  using E = folium_engine::signature_image::PreviewError;
+  switch (kind) {
+    case E::Kind::Unreadable: return E::Unreadable{};
+    case E::Kind::Damaged: return E::Damaged{};
+    case E::Kind::Picture:
+      return folium_engine::signature_image::SignatureImageError::too_large_to_preview();
+    case E::Kind::Annot: return folium_annot::AnnotError::locked();
+    case E::Kind::Create: return folium_create::CreateError::file("a.png", "bad data");
+    case E::Kind::Cos: return folium_cos::CosError::read_only();
+    case E::Kind::Faulted: return folium_feature::Fault::threw("std::bad_alloc");
   }
   return std::nullopt;
 }
@@ -83,6 +104,7 @@ TEST(OpenWarningTable, EveryKindHasATemplateItsValuesFill) {
   folium_testing::expect_error_table<folium_engine::signature_image::SignatureImageError>(
       picture_sample);
   folium_testing::expect_error_table<folium_engine::signature_scan::ScanError>(scan_sample);
+  folium_testing::expect_error_table<folium_engine::signature_image::PreviewError>(preview_sample);
 }
 
 TEST(SignaturePictureErrorTable, ACodecsWordsAreDataAndAPhotoSaysItsPicturesError) {
@@ -91,6 +113,12 @@ TEST(SignaturePictureErrorTable, ACodecsWordsAreDataAndAPhotoSaysItsPicturesErro
             "Couldn't decode the signature image: {error} %s");
   EXPECT_EQ(folium_engine::signature_scan::ScanError::image(SignatureImageError::unsupported()).message(),
             "Choose a PNG or JPEG image.");
+  // A drag preview says a lower library's error and a fault by their own words.
+  using folium_engine::signature_image::PreviewError;
+  EXPECT_EQ(PreviewError(SignatureImageError::too_large_to_preview()).message(),
+            SignatureImageError::too_large_to_preview().message());
+  EXPECT_EQ(PreviewError(folium_feature::Fault::unknown()).message(), "unknown error");
+  EXPECT_EQ(PreviewError(folium_feature::Fault::threw("{fault} %s")).message(), "{fault} %s");
 }
 
 TEST(OpenWarningTable, FieldsAreNamedAndCountedAsData) {

@@ -130,7 +130,7 @@ TEST(Open, UnreadableBytesAddNothing) {
   Session s = test_session();
   auto r = s.open("junk.pdf", std::nullopt, buffer_of("this is not a PDF at all"), std::nullopt);
   ASSERT_FALSE(r.has_value());
-  EXPECT_EQ(r.error().kind, OpenError::Kind::Unreadable);
+  EXPECT_TRUE(r.error().unreadable());
   EXPECT_TRUE(s.documents().empty());
   EXPECT_EQ(s.last_id, 0u);
 }
@@ -161,7 +161,7 @@ TEST(Open, APreparedOpenRunsOnAnotherThreadAndIsTakenIn) {
 
   auto junk = s.adopt(prepared.run(buffer_of("this is not a PDF at all")));
   ASSERT_FALSE(junk.has_value());
-  EXPECT_EQ(junk.error().kind, OpenError::Kind::Unreadable);
+  EXPECT_TRUE(junk.error().unreadable());
   EXPECT_EQ(s.last_id, id->value);
   EXPECT_EQ(std::ranges::distance(s.documents()), 2);
 }

@@ -371,7 +371,7 @@ TEST(ParagraphSession, TheFontListIsReadAgainAfterAChange) {
   s.features.inspect = [](const Buffer&, const std::optional<std::string>&, const Store*,
                           folium_render::inspect::FontsReading*)
       -> std::expected<folium_render::inspect::DocInfo, folium_render::OpenError> {
-    return std::unexpected(folium_render::OpenError::unreadable("unreadable"));
+    return std::unexpected(folium_render::OpenError::of(folium_render::OpenError::Kind::NotAPdf));
   };
   ASSERT_TRUE(s.apply(id, Edit::RewriteBlock{0, 0, "First word", {}}));
   EXPECT_EQ(settled(), after);

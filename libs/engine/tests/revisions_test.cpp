@@ -134,14 +134,14 @@ TEST(Reload, ReplacesTheDocumentInPlace) {
 
   auto broken = s.reload(a, buffer_of("this is not a PDF"));
   ASSERT_FALSE(broken.has_value());
-  EXPECT_EQ(broken.error().kind, folium_render::OpenError::Kind::Unreadable);
+  EXPECT_TRUE(broken.error().unreadable());
   EXPECT_EQ(s.get(a)->info.pages.size(), 3u);
   EXPECT_EQ(s.get(a)->generation, 6u);
 
   auto unknown = s.reload(DocId(999), buffer_of(simple_pdf()));
   ASSERT_FALSE(unknown.has_value());
-  EXPECT_EQ(unknown.error().kind, folium_render::OpenError::Kind::Unreadable);
-  EXPECT_EQ(unknown.error().text, "the document is not open");
+  EXPECT_TRUE(unknown.error().unreadable());
+  EXPECT_EQ(unknown.error().kind, folium_render::OpenError::Kind::NotOpen);
 }
 
 TEST(Revert, ReopensTheSavedBytesWithTheBestPasswords) {

@@ -212,9 +212,9 @@ TEST(SessionConvert, TextImagesAndPdfs) {
 TEST(SessionGuard, FaultsBecomeMessages) {
   auto thrown = guard([]() -> int { throw std::runtime_error("boom"); });
   ASSERT_FALSE(thrown.has_value());
-  EXPECT_EQ(thrown.error(), "boom");
+  EXPECT_EQ(thrown.error().message(), "boom");
   auto other = guard([]() -> int { throw 5; });
-  EXPECT_EQ(other.error(), "unknown error");
+  EXPECT_EQ(other.error().message(), "unknown error");
   EXPECT_EQ(guard([] { return 3; }).value(), 3);
 }
 

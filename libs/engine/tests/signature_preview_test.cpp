@@ -38,6 +38,7 @@ std::string signed_pdf(const std::string& size, const std::string& jpeg,
   });
 }
 
+// The preview, or its refusal said in English.
 using Preview = std::expected<std::optional<signature_image::ImageSignaturePreview>, std::string>;
 
 Preview preview_of(const std::string& pdf, std::size_t index = 0) {
@@ -45,7 +46,9 @@ Preview preview_of(const std::string& pdf, std::size_t index = 0) {
   const DocId id = open_ok(s, pdf);
   const Document* doc = s.get(id);
   if (!doc) return std::unexpected(std::string("not opened"));
-  return doc->image_signature_preview(0, index);
+  auto made = doc->image_signature_preview(0, index);
+  if (!made) return std::unexpected(made.error().message());
+  return std::move(*made);
 }
 
 const std::string TOO_LARGE =

@@ -83,29 +83,27 @@ hb_draw_funcs_t* draw_funcs() {
 
 }  // namespace
 
-std::expected<Font, std::string> Font::open(Bytes file, unsigned index) {
-  if (file.size() < 12)
-    return std::unexpected(std::string("font data is shorter than a font header"));
+std::expected<Font, FontError> Font::open(Bytes file, unsigned index) {
+  if (file.size() < 12) return std::unexpected(FontError::ShorterThanHeader);
   const std::uint32_t version = u32(file, 0);
   const bool single = is_single_font(file);
   if (!single && version != tag("ttcf")) {
-    return std::unexpected(
-        std::string("font data does not start with a TrueType or OpenType signature"));
+    return std::unexpected(FontError::NoSignature);
   }
-  if (file.size() > 0x7FFFFFFFu) return std::unexpected(std::string("font data is too large"));
+  if (file.size() > 0x7FFFFFFFu) return std::unexpected(FontError::TooLarge);
   hb_blob_t* blob = hb_blob_create_or_fail(reinterpret_cast<const char*>(file.data()),
                                            static_cast<unsigned>(file.size()),
                                            HB_MEMORY_MODE_READONLY, nullptr, nullptr);
-  if (!blob) return std::unexpected(std::string("font data could not be read"));
+  if (!blob) return std::unexpected(FontError::Unreadable);
   if (!single && index >= hb_face_count(blob)) {
     hb_blob_destroy(blob);
-    return std::unexpected(std::string("font collection has no font at the requested index"));
+    return std::unexpected(FontError::NoSuchFace);
   }
   hb_face_t* face = hb_face_create(blob, index);
   hb_blob_destroy(blob);
   if (hb_face_get_table_tags(face, 0, nullptr, nullptr) == 0) {
     hb_face_destroy(face);
-    return std::unexpected(std::string("font data holds no readable table directory"));
+    return std::unexpected(FontError::NoTableDirectory);
   }
   Font out;
   out.file_ = file;

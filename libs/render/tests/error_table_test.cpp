@@ -8,7 +8,9 @@
 #include <string>
 
 #include "folium/feature/error.hpp"
+#include "folium/render/inspect/open_error.hpp"
 #include "folium/render/inspect/warning.hpp"
+#include "folium/render/reading/reading_colors.hpp"
 #include "folium/testing/error_table.hpp"
 
 namespace doc_warning_test {
@@ -90,6 +92,88 @@ TEST(DocWarningTable, WarningsAreEqualWhenTheirKindAndValuesAre) {
   EXPECT_NE(DocWarning::labels_range_twice(1), DocWarning::labels_range_twice(2));
   EXPECT_NE(DocWarning::of(DocWarningKind::LabelsTooDeep), DocWarning::of(DocWarningKind::LabelsCycle));
   EXPECT_EQ(DocWarning::structure_pages(3, 2), DocWarning::structure_pages(3, 2));
+}
+
+#pragma GCC diagnostic error "-Wswitch"
+std::optional<folium_render::OpenError> open_sample(folium_render::OpenErrorKind kind) {
+  using folium_render::OpenError;
+  using K = folium_render::OpenErrorKind;
+  switch (kind) {
+    case K::ParserCrashed:
+    case K::PageTreeCrashed:
+    case K::ReadFaulted:
+      return OpenError::crashed(kind, folium_feature::Fault::threw("std::bad_alloc"));
+    case K::PageTree: return OpenError::page_tree("object 3 is missing");
+    case K::PageCountChanged: return OpenError::page_count_changed(3, 2);
+    case K::NotAPdf:
+    case K::OutOfMemory:
+    case K::TooManyPages:
+    case K::NoPages:
+    case K::PasswordRequired:
+    case K::WrongPassword:
+    case K::UnsupportedAlgorithm:
+    case K::InvalidEncryption:
+    case K::ReadFailed:
+    case K::NotOpen:
+    case K::VersionNotKept:
+      return OpenError::of(kind);
+  }
+  return std::nullopt;
+}
+
+std::optional<folium_render::reading::ReadingColorsError> reading_sample(
+    folium_render::reading::ReadingColorsErrorKind kind) {
+  using K = folium_render::reading::ReadingColorsErrorKind;
+  using E = folium_render::reading::ReadingColorsError;
+  switch (kind) {
+    case K::UnknownMode: return E(kind, "sepia");
+    case K::NeedsBoth:
+    case K::NeedsBackground:
+    case K::NeedsText: return E(kind);
+    case K::InvalidText:
+    case K::InvalidBackground: return E(kind, "#00ff0");
+  }
+  return std::nullopt;
+}
+
+TEST(ReadingColorsErrorTable, EveryKindHasATemplateAndWhatWasGivenIsQuotedData) {
+  folium_testing::expect_error_table<folium_render::reading::ReadingColorsError>(reading_sample);
+  using K = folium_render::reading::ReadingColorsErrorKind;
+  using E = folium_render::reading::ReadingColorsError;
+  EXPECT_EQ(E(K::InvalidBackground, "{value} %s").message(),
+            "invalid background colour \"{value} %s\"; expected #rrggbb (six hex digits, e.g. #00ff00)");
+  const std::string said = E(K::UnknownMode, std::string(300, 'm')).message();
+  EXPECT_NE(said.find("\"" + std::string(199, 'm') + "\u2026;"), std::string::npos) << said;
+}
+
+TEST(OpenErrorTable, EveryKindHasATemplateItsValuesFill) {
+  folium_testing::expect_error_table<folium_render::OpenError>(open_sample);
+}
+
+// Only the bytes themselves being unreadable sends the opener to its unreadable path: a
+// password is asked for, an encryption the reader cannot use is said as it is.
+TEST(OpenErrorTable, TheReadersMessageAndAFaultAreDataAndOnlyUnreadableBytesAreUnreadable) {
+  using folium_render::OpenError;
+  using K = folium_render::OpenErrorKind;
+  EXPECT_EQ(OpenError::page_tree("{reason} %s").message(),
+            "the file is not a readable PDF: the page tree could not be read: {reason} %s");
+  EXPECT_EQ(OpenError::page_tree(std::string(300, 'r')).message(),
+            "the file is not a readable PDF: the page tree could not be read: " +
+                std::string(200, 'r') + "\u2026");
+  EXPECT_EQ(OpenError::crashed(K::ReadFaulted, folium_feature::Fault::unknown()).message(),
+            "the file is not a readable PDF: reading it failed unexpectedly (unknown error)");
+  // A fault's words pass through the same translation as the template.
+  const auto marked = [](std::string_view text) -> std::string_view {
+    return text == "unknown error" ? "<unknown>" : text;
+  };
+  EXPECT_EQ(folium_feature::say(OpenError::crashed(K::ParserCrashed, folium_feature::Fault{}), marked),
+            "the file is not a readable PDF: the parser crashed: <unknown>");
+  for (unsigned u = 0; u < folium_render::kOpenTemplates.size(); ++u) {
+    const auto kind = static_cast<K>(u);
+    const bool asks_or_refuses = kind == K::PasswordRequired || kind == K::WrongPassword ||
+                                 kind == K::UnsupportedAlgorithm || kind == K::InvalidEncryption;
+    EXPECT_EQ(OpenError::of(kind).unreadable(), !asks_or_refuses) << u;
+  }
 }
 
 }  // namespace doc_warning_test

@@ -69,11 +69,11 @@ TEST(ReadingColors, ParseGivesValuesOrMessages) {
     const auto background = c.background ? std::optional<std::string_view>(*c.background) : nullopt;
     const auto parsed = ReadingColors::parse(c.mode, text, background, c.only_black, c.line_art);
     if (c.error.empty()) {
-      ASSERT_TRUE(parsed.has_value()) << c.mode << ": " << parsed.error();
+      ASSERT_TRUE(parsed.has_value()) << c.mode << ": " << parsed.error().message();
       EXPECT_EQ(*parsed, c.value) << c.mode;
     } else {
       ASSERT_FALSE(parsed.has_value()) << c.mode;
-      EXPECT_EQ(parsed.error(), c.error);
+      EXPECT_EQ(parsed.error().message(), c.error);
     }
   }
   EXPECT_EQ(*parse_hex("text", "#7f8090"), (Rgb{127, 128, 144}));

@@ -71,14 +71,15 @@ TEST(SummaryOpen, UnusableEncryptionIsNamed) {
     b.trailer("/Root 1 0 R /Encrypt 9 0 R /ID [<01> <01>]");
     auto info = inspect_bytes(b.bytes());
     ASSERT_FALSE(info.has_value()) << encrypt;
-    EXPECT_EQ(info.error().kind, OpenError::Kind::Other) << encrypt;
+    EXPECT_FALSE(info.error().unreadable()) << encrypt;
     EXPECT_EQ(info.error().message(), message) << encrypt;
   }
 }
 
 TEST(SummaryOpen, OpenErrorMessages) {
-  EXPECT_EQ(OpenError::unreadable("why").message(), "the file is not a readable PDF: why");
-  EXPECT_EQ(OpenError::other("encryption not supported: InvalidEncryption").message(),
+  EXPECT_EQ(OpenError::page_tree("why").message(),
+            "the file is not a readable PDF: the page tree could not be read: why");
+  EXPECT_EQ(OpenError::of(OpenError::Kind::InvalidEncryption).message(),
             "encryption not supported: InvalidEncryption");
 }
 
@@ -91,7 +92,7 @@ TEST(SummaryOpen, CheckPagesComparesTheCount) {
             "the file is not a readable PDF: the edit changed the page count from 3 to 2");
   auto junk = in::check_pages(structure_fixtures::buffer("%PDF-1.7 nothing"), std::nullopt, 1);
   ASSERT_FALSE(junk.has_value());
-  EXPECT_EQ(junk.error().kind, OpenError::Kind::Unreadable);
+  EXPECT_TRUE(junk.error().unreadable());
 }
 
 // A change of page geometry alone: the changed pages are read again and the rest kept,

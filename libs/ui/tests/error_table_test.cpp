@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -29,6 +30,7 @@
 #include "folium/redact/error.hpp"
 #include "folium/testing/error_table.hpp"
 #include "folium/testing/tools.hpp"
+#include "folium/ui/clipboard_error.hpp"
 #include "folium/ui/atomic_write.hpp"
 #include "folium/ui/i18n/catalog.hpp"
 #include "folium/ui/i18n/describe.hpp"
@@ -66,6 +68,30 @@ TEST(ErrorTemplates, EveryCatalogueHasEveryTemplateWithItsPlaceholders) {
       }
   }
   EXPECT_GT(templates, 0u);
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch"
+std::optional<folium_ui::ClipboardError> clipboard_sample(folium_ui::ClipboardErrorKind kind) {
+  using K = folium_ui::ClipboardErrorKind;
+  switch (kind) {
+    case K::DisplayUnreachable: return folium_ui::ClipboardError::display_unreachable(":1");
+    case K::NotHere:
+    case K::NoDisplay:
+    case K::TooLarge:
+    case K::NotTaken:
+    case K::NotServed:
+    case K::NotEncoded: return folium_ui::ClipboardError::of(kind);
+  }
+  return std::nullopt;
+}
+#pragma GCC diagnostic pop
+
+TEST(ErrorTemplates, TheClipboardsRefusalsHaveTemplatesAndTheDisplayIsData) {
+  folium_testing::expect_error_table<folium_ui::ClipboardError>(clipboard_sample);
+  LanguageScope scope("pt-br");
+  EXPECT_EQ(describe(folium_ui::ClipboardError::display_unreachable("{display} %s")),
+            "não é possível acessar a tela X {display} %s");
 }
 
 // The English words of a template (letters only, placeholders left out), lower case. A word

@@ -11,6 +11,7 @@ namespace folium_xfdf {
 folium_feature::Args DataError::args(folium_feature::Translate translate) const {
   switch (kind_) {
     case Kind::Unreadable:
+      if (xml_) return {{"reason", folium_feature::say(*xml_, translate)}};
       return {{"reason", folium_feature::data(text_)}};
     case Kind::Cos:
     case Kind::FdfUnopened:

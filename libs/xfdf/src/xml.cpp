@@ -141,13 +141,11 @@ Element Tree::root() const {
   return Element(doc_->document_element().internal_object());
 }
 
-std::expected<Tree, std::string> parse(std::string_view text, std::size_t max_nodes) {
+std::expected<Tree, XmlError> parse(std::string_view text, std::size_t max_nodes) {
   const auto measured = scan(text);
-  if (measured.doctype) return std::unexpected(std::string("document type declarations are not accepted"));
-  if (measured.depth > MAX_DEPTH)
-    return std::unexpected("elements nest " + std::to_string(measured.depth) + " deep");
-  if (measured.nodes > max_nodes)
-    return std::unexpected("more than " + std::to_string(max_nodes) + " XML nodes");
+  if (measured.doctype) return std::unexpected(XmlError::of(XmlErrorKind::Doctype));
+  if (measured.depth > MAX_DEPTH) return std::unexpected(XmlError::too_deep(measured.depth));
+  if (measured.nodes > max_nodes) return std::unexpected(XmlError::too_many_nodes(max_nodes));
   Tree tree;
   // Entities other than the five predefined ones and character references are never
   // expanded: without parse_doctype a declaration would only be skipped, and the scan
@@ -156,13 +154,13 @@ std::expected<Tree, std::string> parse(std::string_view text, std::size_t max_no
   const unsigned options = (pugi::parse_default | pugi::parse_doctype) & ~pugi::parse_wconv_attribute;
   const auto result = tree.doc_->load_buffer(text.data(), text.size(), options, pugi::encoding_utf8);
   if (!result)
-    return std::unexpected(std::string(result.description()) + " at byte " +
-                           std::to_string(result.offset));
+    return std::unexpected(
+        XmlError::malformed(result.description(), static_cast<std::size_t>(result.offset)));
   for (auto c : tree.doc_->children())
     if (c.type() == pugi::node_doctype)
-      return std::unexpected(std::string("document type declarations are not accepted"));
+      return std::unexpected(XmlError::of(XmlErrorKind::Doctype));
   if (!tree.doc_->document_element())
-    return std::unexpected(std::string("no document element"));
+    return std::unexpected(XmlError::of(XmlErrorKind::NoElement));
   return tree;
 }
 

@@ -5,9 +5,11 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "folium/testing/error_table.hpp"
 #include "folium/xfdf/error.hpp"
+#include "folium/xfdf/xml.hpp"
 
 namespace folium_xfdf {
 namespace {
@@ -26,6 +28,46 @@ std::optional<DataError> data_sample(DataError::Kind kind) {
     case K::XmlTooDeep: return DataError::xml_too_deep(5000, 1024);
   }
   return std::nullopt;
+}
+
+std::optional<xml::XmlError> xml_sample(xml::XmlErrorKind kind) {
+  using K = xml::XmlErrorKind;
+  switch (kind) {
+    case K::Doctype:
+    case K::NoElement: return xml::XmlError::of(kind);
+    case K::TooDeep: return xml::XmlError::too_deep(5000);
+    case K::TooManyNodes: return xml::XmlError::too_many_nodes(2000000);
+    case K::Malformed: return xml::XmlError::malformed("Start-end tags mismatch", 17);
+  }
+  return std::nullopt;
+}
+
+TEST(DataErrorTable, TheXmlReadersRefusalsHaveTemplatesAndItsWordsAreData) {
+  folium_testing::expect_error_table<xml::XmlError>(xml_sample);
+  struct Case {
+    std::string_view text;
+    std::string said;
+  };
+  for (const Case& c : {
+           Case{"<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>",
+                "the file can't be read: document type declarations are not accepted"},
+           Case{"<a><b></a>", "the file can't be read: Start-end tags mismatch at byte 8"},
+           Case{"", "the file can't be read: No document element found at byte 0"},
+       }) {
+    const auto tree = xml::parse(c.text);
+    ASSERT_FALSE(tree) << c.text;
+    EXPECT_EQ(DataError::unreadable(tree.error()).message(), c.said) << c.text;
+  }
+  const auto crowded = xml::parse("<a><b/><c/></a>", 2);
+  ASSERT_FALSE(crowded);
+  EXPECT_EQ(DataError::unreadable(crowded.error()).message(),
+            "the file can't be read: more than 2 XML nodes");
+  // The parser's words are shown as they are, through the same translation as the template.
+  const auto marked = [](std::string_view text) -> std::string_view {
+    return text == "{error} at byte {offset}" ? "<{error}@{offset}>" : text;
+  };
+  EXPECT_EQ(folium_feature::say(DataError::unreadable(xml::XmlError::malformed("{offset} %s", 3)), marked),
+            "the file can't be read: <{offset} %s@3>");
 }
 
 TEST(DataErrorTable, EveryKindHasATemplateItsValuesFill) {

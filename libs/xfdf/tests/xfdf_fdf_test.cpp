@@ -17,7 +17,7 @@ constexpr std::string_view HEAD =
 
 std::expected<Pairs, DataError> walk(const std::string& xml) {
   auto tree = folium_xfdf::xml::parse(xml);
-  EXPECT_TRUE(tree.has_value()) << (tree ? "" : tree.error());
+  EXPECT_TRUE(tree.has_value()) << (tree ? "" : tree.error().message());
   Pairs out;
   auto r = folium_xfdf::walk_xfdf(tree->root(), "", out, 0);
   if (!r) return std::unexpected(r.error());

@@ -32,9 +32,9 @@ namespace {
 // Decoded object streams and streams of our object layer may not grow past this.
 constexpr std::uint64_t STREAM_LIMIT = 0x10000000;
 
-constexpr std::string_view NOT_A_PDF = "no readable page tree or cross-reference data was found";
-
 std::string fault_text() { return raster::panic_message(std::current_exception()); }
+// What the exception in flight left, as the rasteriser's panics name it.
+folium_feature::Fault fault() { return folium_feature::Fault::threw(fault_text()); }
 
 // A page's entries as the rasteriser reads them.
 struct RawPage {
@@ -44,13 +44,13 @@ struct RawPage {
   float user_unit;
 };
 
-// The problem names of an encryption dictionary the reader cannot use.
-std::string encryption_problem(std::string_view message) {
+// The problem of an encryption dictionary the reader cannot use.
+OpenError::Kind encryption_problem(std::string_view message) {
   if (message.find("unknown") != std::string_view::npos ||
       message.find("unsupported") != std::string_view::npos) {
-    return "UnsupportedAlgorithm";
+    return OpenError::Kind::UnsupportedAlgorithm;
   }
-  return "InvalidEncryption";
+  return OpenError::Kind::InvalidEncryption;
 }
 
 bool mentions_encryption(std::string_view message) {
@@ -62,18 +62,18 @@ using Reader = std::unique_ptr<raster::ParsedDocument>;
 // Opens the bytes with the rasteriser's reader and checks the password.
 std::expected<Reader, OpenError> open_reader(const folium_cos::bytes::Buffer& bytes,
                                              const std::optional<std::string>& password) {
-  if (!bytes) return std::unexpected(OpenError::unreadable(std::string(NOT_A_PDF)));
+  if (!bytes) return std::unexpected(OpenError::of(OpenError::Kind::NotAPdf));
   // The render pool refuses bytes without a header in the first kilobyte; so do we, so
   // that what is summarised can also be shown.
   const std::string_view head(reinterpret_cast<const char*>(bytes->data()),
                               std::min<std::size_t>(bytes->size(), 1024));
   if (head.find("%PDF-") == std::string_view::npos) {
-    return std::unexpected(OpenError::unreadable(std::string(NOT_A_PDF)));
+    return std::unexpected(OpenError::of(OpenError::Kind::NotAPdf));
   }
   auto reader = std::make_unique<raster::ParsedDocument>();
   fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
   if (ctx == nullptr)
-    return std::unexpected(OpenError::unreadable("the parser crashed: out of memory"));
+    return std::unexpected(OpenError::of(OpenError::Kind::OutOfMemory));
   reader->ctx = ctx;
   reader->bytes = bytes;
   mupdf::prepare_context(ctx);
@@ -110,14 +110,13 @@ std::expected<Reader, OpenError> open_reader(const folium_cos::bytes::Buffer& by
     case Outcome::Open:
       break;
     case Outcome::Unreadable:
-      return std::unexpected(OpenError::unreadable(std::string(NOT_A_PDF)));
+      return std::unexpected(OpenError::of(OpenError::Kind::NotAPdf));
     case Outcome::NeedsPassword:
       return std::unexpected(OpenError::password_required());
     case Outcome::BadPassword:
       return std::unexpected(OpenError::wrong_password());
     case Outcome::Encryption:
-      return std::unexpected(
-          OpenError::other("encryption not supported: " + encryption_problem(message)));
+      return std::unexpected(OpenError::of(encryption_problem(message)));
   }
   return reader;
 }
@@ -127,11 +126,11 @@ std::expected<Reader, OpenError> open_guarded(const folium_cos::bytes::Buffer& b
   try {
     return open_reader(bytes, password);
   } catch (...) {
-    return std::unexpected(OpenError::unreadable("the parser crashed: " + fault_text()));
+    return std::unexpected(OpenError::crashed(OpenError::Kind::ParserCrashed, fault()));
   }
 }
 
-// The number of pages, or the page tree's failure.
+// The number of pages, or the reader's message when the page tree fails.
 std::expected<std::size_t, std::string> count_pages(raster::ParsedDocument& reader) {
   fz_context* ctx = reader.ctx;
   int pages = 0;
@@ -266,13 +265,13 @@ std::optional<std::vector<pdf_obj*>> walk_page_tree(fz_context* ctx, pdf_documen
 // Every page of the reader's list, or the page tree's failure. The count is the file's
 // own claim, so nothing is reserved for it up front: a false count fails at the first
 // page that is not there.
-std::expected<std::vector<PageInfo>, std::string> list_pages(raster::ParsedDocument& reader) {
+std::expected<std::vector<PageInfo>, OpenError> list_pages(raster::ParsedDocument& reader) {
   auto count = count_pages(reader);
-  if (!count) return std::unexpected(count.error());
+  if (!count) return std::unexpected(OpenError::page_tree(std::move(count.error())));
   // The page model examines at most that many tree nodes, so no more pages can be edited;
   // and a false /Count or a tree whose kids share one node would otherwise cost a lookup and
   // a record for every page it claims.
-  if (*count > MAX_PAGES) return std::unexpected("it lists more than 1,000,000 pages");
+  if (*count > MAX_PAGES) return std::unexpected(OpenError::of(OpenError::Kind::TooManyPages));
   const auto walked = walk_page_tree(reader.ctx, reader.doc, *count);
   std::vector<PageInfo> pages;
   char message[256] = {0};
@@ -280,7 +279,7 @@ std::expected<std::vector<PageInfo>, std::string> list_pages(raster::ParsedDocum
     RawPage p{};
     pdf_obj* known = walked ? (*walked)[i] : nullptr;
     if (!read_page(reader.ctx, reader.doc, static_cast<int>(i), known, p, message)) {
-      return std::unexpected(std::string(message));
+      return std::unexpected(OpenError::page_tree(message));
     }
     pages.push_back(
         PageInfo::make(std::to_string(i + 1), {p.media[0], p.media[1], p.media[2], p.media[3]},
@@ -570,12 +569,10 @@ std::expected<DocInfo, OpenError> inspect(const folium_cos::bytes::Buffer& bytes
     base.version = std::to_string(c / 10) + "." + std::to_string(c % 10);
     auto pages = list_pages(**reader);
     if (!pages)
-      return std::unexpected(
-          OpenError::unreadable("the page tree could not be read: " + pages.error()));
+      return std::unexpected(std::move(pages.error()));
     base.pages = std::move(*pages);
   } catch (...) {
-    return std::unexpected(
-        OpenError::unreadable("the page tree could not be read: " + fault_text()));
+    return std::unexpected(OpenError::crashed(OpenError::Kind::PageTreeCrashed, fault()));
   }
   base.file_size = bytes->size();
   reader->reset();
@@ -588,7 +585,7 @@ std::expected<DocInfo, OpenError> inspect(const folium_cos::bytes::Buffer& bytes
     base = std::move(*filled);
   }
   if (base.pages.empty())
-    return std::unexpected(OpenError::unreadable("the document has no pages"));
+    return std::unexpected(OpenError::of(OpenError::Kind::NoPages));
   return base;
 }
 
@@ -645,16 +642,13 @@ std::expected<void, OpenError> check_pages(const folium_cos::bytes::Buffer& byte
   try {
     auto count = count_pages(**reader);
     if (!count)
-      return std::unexpected(
-          OpenError::unreadable("the page tree could not be read: " + count.error()));
+      return std::unexpected(OpenError::page_tree(std::move(count.error())));
     found = *count;
   } catch (...) {
-    return std::unexpected(OpenError::unreadable("the parser crashed: " + fault_text()));
+    return std::unexpected(OpenError::crashed(OpenError::Kind::ParserCrashed, fault()));
   }
   if (found != expected_pages) {
-    return std::unexpected(OpenError::unreadable("the edit changed the page count from " +
-                                                 std::to_string(expected_pages) + " to " +
-                                                 std::to_string(found)));
+    return std::unexpected(OpenError::page_count_changed(expected_pages, found));
   }
   return {};
 }

@@ -2,18 +2,21 @@
 
 namespace folium_render {
 
-std::string OpenError::message() const {
+folium_feature::Args OpenError::args(folium_feature::Translate translate) const {
   switch (kind) {
-    case Kind::Unreadable:
-      return "the file is not a readable PDF: " + text;
-    case Kind::PasswordRequired:
-      return "the document is protected by a password";
-    case Kind::WrongPassword:
-      return "the password is incorrect";
-    case Kind::Other:
-      return text;
+    case Kind::ParserCrashed:
+    case Kind::PageTreeCrashed:
+    case Kind::ReadFaulted:
+      return {{"fault", folium_feature::say(fault, translate)}};
+    case Kind::PageTree:
+      return {{"reason", folium_feature::data(reason)}};
+    case Kind::PageCountChanged:
+      return {{"before", folium_feature::number(before)}, {"after", folium_feature::number(after)}};
+    default:
+      return {};
   }
-  return text;
 }
+
+std::string OpenError::message() const { return folium_feature::say(*this); }
 
 }  // namespace folium_render

@@ -23,7 +23,17 @@ constexpr Preset PRESETS[] = {
 
 }  // namespace
 
-std::expected<Rgb, std::string> parse_hex(std::string_view role, std::string_view value) {
+folium_feature::Args ReadingColorsError::args(folium_feature::Translate) const {
+  const std::string quoted = folium_feature::data(folium_cos::utf8::quoted(given_));
+  switch (kind_) {
+    case Kind::UnknownMode: return {{"mode", quoted}};
+    case Kind::InvalidText:
+    case Kind::InvalidBackground: return {{"value", quoted}};
+    default: return {};
+  }
+}
+
+std::expected<Rgb, ReadingColorsError> parse_hex(std::string_view role, std::string_view value) {
   Rgb out{};
   bool ok = value.size() == 7 && value[0] == '#';
   for (std::size_t i = 0; ok && i < 3; ++i) {
@@ -33,14 +43,14 @@ std::expected<Rgb, std::string> parse_hex(std::string_view role, std::string_vie
     if (ok) out[i] = static_cast<std::uint8_t>(hi * 16 + lo);
   }
   if (!ok) {
-    return std::unexpected("invalid " + std::string(role) + " colour " +
-                           folium_cos::utf8::quoted(value) +
-                           "; expected #rrggbb (six hex digits, e.g. #00ff00)");
+    using K = ReadingColorsErrorKind;
+    return std::unexpected(ReadingColorsError(
+        role == "background" ? K::InvalidBackground : K::InvalidText, std::string(value)));
   }
   return out;
 }
 
-std::expected<std::optional<ReadingColors>, std::string> ReadingColors::parse(
+std::expected<std::optional<ReadingColors>, ReadingColorsError> ReadingColors::parse(
     std::string_view mode, std::optional<std::string_view> text,
     std::optional<std::string_view> background, std::optional<bool> only_black,
     std::optional<bool> line_art) {
@@ -58,14 +68,12 @@ std::expected<std::optional<ReadingColors>, std::string> ReadingColors::parse(
     }
   }
   if (mode != "custom") {
-    return std::unexpected("unknown mode " + folium_cos::utf8::quoted(mode) +
-                           "; expected one of: off, black-on-white, white-on-black, "
-                           "yellow-on-black, green-on-black, custom");
+    return std::unexpected(ReadingColorsError(ReadingColorsErrorKind::UnknownMode, std::string(mode)));
   }
-  if (!text && !background)
-    return std::unexpected(std::string("custom needs text and background as #rrggbb"));
-  if (!background) return std::unexpected(std::string("custom needs background as #rrggbb"));
-  if (!text) return std::unexpected(std::string("custom needs text as #rrggbb"));
+  using K = ReadingColorsErrorKind;
+  if (!text && !background) return std::unexpected(ReadingColorsError(K::NeedsBoth));
+  if (!background) return std::unexpected(ReadingColorsError(K::NeedsBackground));
+  if (!text) return std::unexpected(ReadingColorsError(K::NeedsText));
   auto t = parse_hex("text", *text);
   if (!t) return std::unexpected(t.error());
   auto b = parse_hex("background", *background);

@@ -115,9 +115,9 @@ class AppServices final : public services::Documents,
   Mode mode() const override;
   void show_left_dock() override;
   void run_command(std::string_view id) override;
-  std::expected<void, std::string> copy_image(std::uint32_t width, std::uint32_t height,
+  std::expected<void, ClipboardError> copy_image(std::uint32_t width, std::uint32_t height,
                                               std::vector<std::uint8_t> rgba) override;
-  std::expected<void, std::string> copy_image_file(std::vector<std::uint8_t> bytes,
+  std::expected<void, ClipboardError> copy_image_file(std::vector<std::uint8_t> bytes,
                                                    std::string media_type) override;
   bool palette_open() const override;
   loom_ui::gui::Context* gui() const override;

@@ -383,13 +383,13 @@ void AppServices::show_left_dock() { dock_of(app_).state().left_open = true; }
 
 void AppServices::run_command(std::string_view id) { app_.run_command(id); }
 
-std::expected<void, std::string> AppServices::copy_image(std::uint32_t width, std::uint32_t height,
+std::expected<void, ClipboardError> AppServices::copy_image(std::uint32_t width, std::uint32_t height,
                                                          std::vector<std::uint8_t> rgba) {
   if (!app_.shell.copy_image) return Workspace::copy_image(width, height, std::move(rgba));
   return app_.shell.copy_image(width, height, std::move(rgba));
 }
 
-std::expected<void, std::string> AppServices::copy_image_file(std::vector<std::uint8_t> bytes,
+std::expected<void, ClipboardError> AppServices::copy_image_file(std::vector<std::uint8_t> bytes,
                                                               std::string media_type) {
   if (!app_.shell.copy_image_file)
     return Workspace::copy_image_file(std::move(bytes), std::move(media_type));

@@ -517,8 +517,8 @@ void Opener::take_opened() {
     if (!read || (!read->bytes && read->bytes.error().text.empty())) {
       notices_.notify("Couldn't open {name}: {e}",
                  {{"name", name},
-                  {"e", i18n::describe(folium_render::OpenError::unreadable(
-                            "reading it failed unexpectedly"))}});
+                  {"e", i18n::describe(folium_render::OpenError::of(
+                            folium_render::OpenError::Kind::ReadFailed))}});
       continue;
     }
     if (!read->bytes) {

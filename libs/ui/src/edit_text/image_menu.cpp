@@ -140,7 +140,7 @@ void TextEditing::carry_out_request(canvas::DocView& view,
     const std::uint32_t w = pixels->width, h = pixels->height;
     auto copied = workspace_.copy_image(w, h, std::move(pixels->pixels));
     if (!copied) {
-      notices_.notify("Couldn't copy the image: {e}", {{"e", copied.error()}});
+      notices_.notify("Couldn't copy the image: {e}", {{"e", i18n::describe(copied.error())}});
       return;
     }
     notices_.notify("The image has been copied ({w} \u00d7 {h} pixels)",
@@ -156,7 +156,7 @@ void TextEditing::carry_out_request(canvas::DocView& view,
   auto copied =
       workspace_.copy_image_file(std::move(file->bytes), media_type(extension));
   if (!copied) {
-    notices_.notify("Couldn't copy the image: {e}", {{"e", copied.error()}});
+    notices_.notify("Couldn't copy the image: {e}", {{"e", i18n::describe(copied.error())}});
     return;
   }
   notices_.notify("The image has been copied as a {ext} file", {{"ext", extension}});

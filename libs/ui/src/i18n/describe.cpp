@@ -53,21 +53,6 @@ std::string describe_refused_move(const folium_engine::EditError& error) {
       t("These objects could not be moved. Select them again and try a smaller move."));
 }
 
-std::string describe(const folium_render::OpenError& error) {
-  using K = folium_render::OpenError::Kind;
-  switch (error.kind) {
-    case K::Unreadable:
-      return fmt(t("the file is not a readable PDF: {reason}"), {{"reason", t(error.text)}});
-    case K::PasswordRequired:
-      return std::string(t("the document is protected by a password"));
-    case K::WrongPassword:
-      return std::string(t("the password is incorrect"));
-    case K::Other:
-      return whole(error.text);
-  }
-  return error.message();
-}
-
 std::string describe(const folium_engine::links::BlockedLink& error) {
   using K = folium_engine::links::BlockedLink::Kind;
   switch (error.kind) {

@@ -276,7 +276,8 @@ struct RequestRig {
     EXPECT_TRUE(app->opener->open_bytes_with_focus("a.pdf", std::nullopt, {pdf.begin(), pdf.end()}, true));
     scripted_pickers::answer_from(app->file_dialogs->pickers, answers);
     app->shell.copy_image = [this](std::uint32_t w, std::uint32_t h,
-                                   std::vector<std::uint8_t> rgba) -> std::expected<void, std::string> {
+                                   std::vector<std::uint8_t> rgba)
+        -> std::expected<void, folium_ui::ClipboardError> {
       EXPECT_EQ(rgba.size(), std::size_t{w} * h * 4);
       copied = std::pair{w, h};
       return {};
@@ -292,12 +293,13 @@ TEST(ImageRequests, CopyShowsTheSizeAndRefusesWhatIsTooLarge) {
   ASSERT_TRUE(rig.copied);
   EXPECT_EQ(*rig.copied, (std::pair<std::uint32_t, std::uint32_t>{1200, 800}));
   EXPECT_EQ(rig.note(), "The image has been copied (1200 \u00d7 800 pixels)");
-  // The clipboard's own refusal is shown with its reason.
+  // The clipboard's own refusal is shown with its reason, the display's name as it is.
   rig.app->shell.copy_image = [](std::uint32_t, std::uint32_t, std::vector<std::uint8_t>) {
-    return std::expected<void, std::string>(std::unexpected(std::string("no X display")));
+    return std::expected<void, folium_ui::ClipboardError>(
+        std::unexpected(folium_ui::ClipboardError::display_unreachable(":9 {display}")));
   };
   folium_ui::text_editing_of(*rig.app).carry_out_request(rig.view(), {ImageRequest::Kind::Copy, 0, 0});
-  EXPECT_EQ(rig.note(), "Couldn't copy the image: no X display");
+  EXPECT_EQ(rig.note(), "Couldn't copy the image: the X display :9 {display} can't be reached");
 
   RequestRig huge(picture_pdf(0, 0, true));
   folium_ui::text_editing_of(*huge.app).carry_out_request(huge.view(), {ImageRequest::Kind::Copy, 0, 0});

@@ -57,6 +57,7 @@ struct ExportSource;
 }
 namespace signature_image {
 struct ImageSignaturePreview;
+class PreviewError;
 }
 
 // The open and permissions passwords that belong to a store's bytes.
@@ -347,7 +348,7 @@ struct Document {
   std::vector<folium_edit::text::TextEditorFont> text_editor_fonts(std::size_t page) const;
   // The page without the picture signature at `index` of its /Annots, with the picture, for
   // dragging it; nothing for any other annotation, else why there is no preview.
-  std::expected<std::optional<signature_image::ImageSignaturePreview>, std::string>
+  std::expected<std::optional<signature_image::ImageSignaturePreview>, signature_image::PreviewError>
   image_signature_preview(std::size_t page, std::size_t index) const;
   // ---- Exporting (export_session.cpp) ----
   // What an export worker takes along: page sizes, render settings and the shared bytes.

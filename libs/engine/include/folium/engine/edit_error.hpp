@@ -22,6 +22,7 @@
 #include "folium/cos/error_text.hpp"
 #include "folium/edit/error.hpp"
 #include "folium/engine/label.hpp"
+#include "folium/feature/fault.hpp"
 #include "folium/feature/kinds.hpp"
 #include "folium/forms/forms.hpp"
 #include "folium/ocr/error.hpp"
@@ -46,7 +47,7 @@ enum class ReasonKind : std::uint8_t {
   Cos,
   // A sentence a feature entry still hands over as text, looked up whole until it has a kind.
   Passed,
-  // Why a document could not be opened.
+  // Why a document could not be opened, said by the inspector's error.
   NotReadable,
   NeedsPassword,
   WrongPassword,
@@ -97,7 +98,7 @@ inline constexpr folium_feature::Templates<ReasonKind, 37> kReasonTemplates{{
     {ReasonKind::Diagnostic, "{detail}"},
     {ReasonKind::Cos, "{error}"},
     {ReasonKind::Passed, "{text}"},
-    {ReasonKind::NotReadable, "the file is not a readable PDF: {reason}"},
+    {ReasonKind::NotReadable, "{error}"},
     {ReasonKind::NeedsPassword, "the document is protected by a password"},
     {ReasonKind::WrongPassword, "the password is incorrect"},
     {ReasonKind::EditFaulted, "{edit} failed unexpectedly ({detail}); the document was not changed"},
@@ -166,6 +167,13 @@ class Reason {
   static Reason diagnostic(std::string detail) {
     return of(Kind::Diagnostic, {{"detail", detail}});
   }
+  // A fault said alone, or filling the "{detail}" of `kind` (`EditFaulted` takes `faulted`).
+  static Reason fault(folium_feature::Fault fault, Kind kind = Kind::Diagnostic) {
+    Reason r;
+    r.kind_ = kind;
+    r.fault_ = std::move(fault);
+    return r;
+  }
   static Reason cos(folium_cos::CosError error) {
     Reason r;
     r.kind_ = Kind::Cos;
@@ -184,20 +192,16 @@ class Reason {
     r.text_ = std::move(sentence);
     return r;
   }
-  // Why the inspector could not open a file.
+  // Why the inspector could not open a file: a password kind by the session's words, any
+  // other by the inspector's own.
   static Reason open(const folium_render::OpenError& error) {
     using K = folium_render::OpenError::Kind;
-    switch (error.kind) {
-      case K::Unreadable:
-        return of(Kind::NotReadable, {{"reason", error.text}});
-      case K::PasswordRequired:
-        return of(Kind::NeedsPassword);
-      case K::WrongPassword:
-        return of(Kind::WrongPassword);
-      case K::Other:
-        break;
-    }
-    return passed(error.text);
+    if (error.kind == K::PasswordRequired) return of(Kind::NeedsPassword);
+    if (error.kind == K::WrongPassword) return of(Kind::WrongPassword);
+    Reason r;
+    r.kind_ = Kind::NotReadable;
+    r.open_ = error;
+    return r;
   }
   static Reason not_built(Label edit) {
     Reason r;
@@ -210,6 +214,11 @@ class Reason {
     r.edit_ = std::move(edit);
     return r;
   }
+  static Reason faulted(Label edit, folium_feature::Fault fault) {
+    Reason r = Reason::fault(std::move(fault), Kind::EditFaulted);
+    r.edit_ = std::move(edit);
+    return r;
+  }
 
   Kind kind() const { return kind_; }
   folium_feature::Args args(folium_feature::Translate translate) const {
@@ -217,6 +226,8 @@ class Reason {
     if (kind_ == Kind::Cos && cos_) out.push_back({"error", folium_feature::say(*cos_, translate)});
     if (kind_ == Kind::Xfa && xfa_) out.push_back({"error", folium_feature::say(*xfa_, translate)});
     if (kind_ == Kind::Passed) out.push_back({"text", std::string(translate(text_))});
+    if (fault_) out.push_back({"detail", folium_feature::say(*fault_, translate)});
+    if (kind_ == Kind::NotReadable && open_) out.push_back({"error", folium_feature::say(*open_, translate)});
     if (edit_)
       out.push_back({kind_ == Kind::NotBuilt ? "what" : "edit",
                      edit_->said(translate(edit_->template_text()))});
@@ -233,6 +244,8 @@ class Reason {
   std::vector<std::pair<std::string, std::string>> values_;
   std::optional<folium_cos::CosError> cos_;
   std::optional<folium_xfa::XfaError> xfa_;
+  std::optional<folium_feature::Fault> fault_;
+  std::optional<folium_render::OpenError> open_;
   std::optional<Label> edit_;
   std::string text_;
 };

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "folium/feature/any_error.hpp"
+#include "folium/feature/fault.hpp"
 #include "folium/feature/kinds.hpp"
 #include "folium/render/inspect/warning.hpp"
 
@@ -60,11 +61,14 @@ class OpenWarning {
   static constexpr std::size_t kNamedFields = 5;
   static constexpr const auto& templates = kOpenWarningTemplates;
 
-  // The layout or the reading of the data threw: what it threw, shown as it is.
-  static OpenWarning crashed(Kind kind, std::string fault) {
+  // The layout or the reading of the data threw: what it threw, shown as data.
+  static OpenWarning crashed(Kind kind, folium_feature::Fault fault) {
     OpenWarning w(kind);
-    w.text_ = std::move(fault);
+    w.fault_ = std::move(fault);
     return w;
+  }
+  static OpenWarning crashed(Kind kind, std::string what) {
+    return crashed(kind, folium_feature::Fault::threw(std::move(what)));
   }
   // The layout or the data failed with a library's error.
   template <class E>
@@ -105,6 +109,7 @@ class OpenWarning {
   Kind kind_;
   std::uint64_t count_ = 0;
   std::string text_;
+  folium_feature::Fault fault_;
   std::optional<folium_feature::AnyError> error_;
 };
 
@@ -128,7 +133,7 @@ inline folium_feature::Args OpenWarning::args(folium_feature::Translate translat
   switch (kind_) {
     case Kind::LayoutCrashed:
     case Kind::DataCrashed:
-      return {{"fault", data(text_)}};
+      return {{"fault", folium_feature::say(fault_, translate)}};
     case Kind::NotLaidOut:
     case Kind::DataNotApplied:
       return {{"error", error_ ? error_->said(translate) : std::string()}};

@@ -30,6 +30,7 @@
 #include "folium/engine/queries.hpp"
 #include "folium/engine/scope.hpp"
 #include "folium/engine/snapshot.hpp"
+#include "folium/feature/fault.hpp"
 #include "folium/render/inspect/open_error.hpp"
 #include "folium/render/reading/reading_colors.hpp"
 #include "folium/render/structure/object.hpp"
@@ -50,9 +51,9 @@ std::size_t render_workers(unsigned processors);
 void note_warnings(std::vector<folium_render::inspect::DocWarning>& list,
                    const std::vector<folium_render::inspect::DocWarning>& more);
 
-// Runs `f`; a C++ exception inside becomes its message ("unknown error" without one).
+// Runs `f`; a C++ exception inside becomes the fault it left, its text kept as data.
 template <class F>
-auto guard(F&& f) -> std::expected<std::invoke_result_t<F>, std::string> {
+auto guard(F&& f) -> std::expected<std::invoke_result_t<F>, folium_feature::Fault> {
   using R = std::invoke_result_t<F>;
   try {
     if constexpr (std::is_void_v<R>) {
@@ -61,10 +62,8 @@ auto guard(F&& f) -> std::expected<std::invoke_result_t<F>, std::string> {
     } else {
       return std::forward<F>(f)();
     }
-  } catch (const std::exception& e) {
-    return std::unexpected(std::string(e.what()));
   } catch (...) {
-    return std::unexpected(std::string("unknown error"));
+    return std::unexpected(folium_feature::Fault::current());
   }
 }
 

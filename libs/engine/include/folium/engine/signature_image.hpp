@@ -43,9 +43,13 @@ enum class SignatureImageErrorKind : std::uint8_t {
   TooLargeToPreview,
   Read,    // `error`: the system's reason
   Decode,  // `error`: the codec's own words
+  OutOfMemory,
+  SizeMismatch,
+  NoPixels,
+  NotReduced,
 };
 
-inline constexpr folium_feature::Templates<SignatureImageErrorKind, 5> kSignatureImageTemplates{{
+inline constexpr folium_feature::Templates<SignatureImageErrorKind, 9> kSignatureImageTemplates{{
     {SignatureImageErrorKind::Unsupported, "Choose a PNG or JPEG image."},
     {SignatureImageErrorKind::TooLarge,
      "Choose an image smaller than 4 MiB and 32 megapixels (at most 8192 pixels per side)."},
@@ -54,6 +58,12 @@ inline constexpr folium_feature::Templates<SignatureImageErrorKind, 5> kSignatur
      "previewed."},
     {SignatureImageErrorKind::Read, "Couldn't read the signature image: {error}"},
     {SignatureImageErrorKind::Decode, "Couldn't decode the signature image: {error}"},
+    {SignatureImageErrorKind::OutOfMemory, "Couldn't decode the signature image: out of memory"},
+    {SignatureImageErrorKind::SizeMismatch,
+     "Couldn't decode the signature image: the pixels don't match the picture's size"},
+    {SignatureImageErrorKind::NoPixels, "Couldn't decode the signature image: the picture holds no pixels"},
+    {SignatureImageErrorKind::NotReduced,
+     "Couldn't decode the signature image: the picture can't be reduced"},
 }};
 static_assert(folium_feature::in_kind_order(kSignatureImageTemplates));
 
@@ -67,6 +77,7 @@ class SignatureImageError {
   static SignatureImageError too_large_to_preview() { return {Kind::TooLargeToPreview, {}}; }
   static SignatureImageError read(std::string error) { return {Kind::Read, std::move(error)}; }
   static SignatureImageError decode(std::string error) { return {Kind::Decode, std::move(error)}; }
+  static SignatureImageError of(Kind kind) { return {kind, {}}; }
 
   Kind kind() const { return kind_; }
   // The system's or the codecs' own text for Read and Decode; empty otherwise.
@@ -102,9 +113,9 @@ struct Decoded {
 // applied, and pictures above the kept limits reduced by area averaging.
 std::expected<Decoded, SignatureImageError> decode_source(std::span<const std::uint8_t> bytes);
 
-// 8-bit RGBA pixels (straight alpha) as a PNG with fast compression; the codec's text on
-// failure.
-std::expected<std::vector<std::uint8_t>, std::string> encode_rgba_png(
+// 8-bit RGBA pixels (straight alpha) as a PNG with fast compression; the codec's words on
+// failure are data of `Decode`.
+std::expected<std::vector<std::uint8_t>, SignatureImageError> encode_rgba_png(
     std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height);
 
 struct SignatureImage {

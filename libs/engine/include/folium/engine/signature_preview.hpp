@@ -3,13 +3,86 @@
 // the document, and the picture itself to follow the pointer.
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <variant>
 
+#include "folium/annot/annot.hpp"
 #include "folium/cos/bytes.hpp"
+#include "folium/cos/error_text.hpp"
+#include "folium/create/create.hpp"
 #include "folium/engine/signature_image.hpp"
+#include "folium/feature/fault.hpp"
+#include "folium/feature/kinds.hpp"
 #include "folium/render/raster/config.hpp"
 #include "folium/render/raster/render_pool.hpp"
 
 namespace folium_engine::signature_image {
+
+enum class PreviewErrorKind : std::uint8_t {
+  Unreadable,
+  Damaged,
+  Picture,
+  Annot,
+  Create,
+  Cos,
+  Faulted,
+};
+
+// A wrapped error and a fault are said by their own words.
+inline constexpr folium_feature::Templates<PreviewErrorKind, 7> kPreviewTemplates{{
+    {PreviewErrorKind::Unreadable, "the document can't be read"},
+    {PreviewErrorKind::Damaged, "the signature image is damaged"},
+    {PreviewErrorKind::Picture, "{error}"},
+    {PreviewErrorKind::Annot, "{error}"},
+    {PreviewErrorKind::Create, "{error}"},
+    {PreviewErrorKind::Cos, "{error}"},
+    {PreviewErrorKind::Faulted, "{fault}"},
+}};
+static_assert(folium_feature::in_kind_order(kPreviewTemplates));
+
+// Why a picture signature has no drag preview: the document has no structure, its picture
+// object is not one, or a lower library's error, kept whole.
+class PreviewError {
+ public:
+  using Kind = PreviewErrorKind;
+  static constexpr const auto& templates = kPreviewTemplates;
+  struct Unreadable {
+    friend bool operator==(const Unreadable&, const Unreadable&) = default;
+  };
+  struct Damaged {
+    friend bool operator==(const Damaged&, const Damaged&) = default;
+  };
+  using Value = std::variant<Unreadable, Damaged, SignatureImageError, folium_annot::AnnotError,
+                             folium_create::CreateError, folium_cos::CosError, folium_feature::Fault>;
+
+  template <class T>
+  requires std::is_constructible_v<Value, T&&> &&
+      (!std::is_same_v<std::remove_cvref_t<T>, PreviewError>)PreviewError(T&& value)
+      : value_(std::forward<T>(value)) {}  // NOLINT(google-explicit-constructor)
+
+  Kind kind() const { return static_cast<Kind>(value_.index()); }
+  const Value& value() const { return value_; }
+  folium_feature::Args args(folium_feature::Translate translate) const {
+    return std::visit(
+        [&](const auto& held) -> folium_feature::Args {
+          using T = std::remove_cvref_t<decltype(held)>;
+          if constexpr (std::is_same_v<T, Unreadable> || std::is_same_v<T, Damaged>)
+            return {};
+          else if constexpr (std::is_same_v<T, folium_feature::Fault>)
+            return {{"fault", folium_feature::say(held, translate)}};
+          else
+            return {{"error", folium_feature::say(held, translate)}};
+        },
+        value_);
+  }
+  std::string message() const { return folium_feature::say(*this); }
+  friend bool operator==(const PreviewError&, const PreviewError&) = default;
+
+ private:
+  Value value_;
+};
 
 struct ImageSignaturePreview {
   SignatureImage image;

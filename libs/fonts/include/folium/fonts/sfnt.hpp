@@ -75,12 +75,23 @@ struct Box {
   double x_min = 0, y_min = 0, x_max = 0, y_max = 0;
 };
 
+// Why bytes do not open as a face. No caller shows it: a face that does not open is one the
+// font checks refuse in their own terms.
+enum class FontError : std::uint8_t {
+  ShorterThanHeader,
+  NoSignature,
+  TooLarge,
+  Unreadable,
+  NoSuchFace,
+  NoTableDirectory,
+};
+
 // One parsed face over borrowed bytes, unscaled (one unit per font unit).
 class Font {
  public:
-  // The face at `index` of the bytes (collections included); a message when the data
-  // is no TrueType or OpenType font.
-  static std::expected<Font, std::string> open(Bytes file, unsigned index = 0);
+  // The face at `index` of the bytes (collections included), or why the data is no
+  // TrueType or OpenType font.
+  static std::expected<Font, FontError> open(Bytes file, unsigned index = 0);
 
   Bytes bytes() const { return file_; }
   // The table `t` of this face (empty when absent).

@@ -13,6 +13,7 @@
 #include "folium/cos/error.hpp"
 #include "folium/cos/error_text.hpp"
 #include "folium/feature/kinds.hpp"
+#include "folium/xfdf/xml.hpp"
 
 namespace folium_xfdf {
 
@@ -47,8 +48,14 @@ class DataError {
   static constexpr const auto& templates = kDataTemplates;
 
   static DataError not_form_data() { return DataError(Kind::NotFormData, {}); }
-  // The reader's diagnostic of a file it cannot parse.
+  // A reader's diagnostic of a file it cannot parse, in its own words, shown as data.
   static DataError unreadable(std::string text) { return DataError(Kind::Unreadable, std::move(text)); }
+  // The XML reader refused the file.
+  static DataError unreadable(xml::XmlError error) {
+    DataError e(Kind::Unreadable, {});
+    e.xml_ = std::move(error);
+    return e;
+  }
   static DataError nothing_matches() { return DataError(Kind::NothingMatches, {}); }
   static DataError cos(folium_cos::CosError error) {
     DataError e(Kind::Cos, {});
@@ -89,6 +96,7 @@ class DataError {
   std::size_t depth_ = 0;
   std::size_t limit_ = 0;
   std::optional<folium_cos::CosError> cos_;
+  std::optional<xml::XmlError> xml_;
 };
 
 }  // namespace folium_xfdf

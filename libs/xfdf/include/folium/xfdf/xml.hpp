@@ -6,12 +6,15 @@
 // before a tree is built.
 
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "folium/feature/kinds.hpp"
 
 namespace pugi {
 class xml_document;
@@ -56,6 +59,68 @@ class Element {
   pugi::xml_node_struct* node_ = nullptr;
 };
 
+enum class XmlErrorKind : std::uint8_t {
+  Doctype,
+  TooDeep,       // `depth`
+  TooManyNodes,  // `limit`
+  Malformed,     // `error`: the parser's own words, and the byte `offset`
+  NoElement,
+};
+
+inline constexpr folium_feature::Templates<XmlErrorKind, 5> kXmlTemplates{{
+    {XmlErrorKind::Doctype, "document type declarations are not accepted"},
+    {XmlErrorKind::TooDeep, "elements nest {depth} deep"},
+    {XmlErrorKind::TooManyNodes, "more than {limit} XML nodes"},
+    {XmlErrorKind::Malformed, "{error} at byte {offset}"},
+    {XmlErrorKind::NoElement, "no document element"},
+}};
+static_assert(folium_feature::in_kind_order(kXmlTemplates));
+
+// Why the reader refused a file: a kind, the numbers it names and the parser's words.
+class XmlError {
+ public:
+  using Kind = XmlErrorKind;
+  static constexpr const auto& templates = kXmlTemplates;
+
+  static XmlError of(Kind kind) { return XmlError(kind); }
+  static XmlError too_deep(std::size_t depth) {
+    XmlError e(Kind::TooDeep);
+    e.number_ = depth;
+    return e;
+  }
+  static XmlError too_many_nodes(std::size_t limit) {
+    XmlError e(Kind::TooManyNodes);
+    e.number_ = limit;
+    return e;
+  }
+  static XmlError malformed(std::string error, std::size_t offset) {
+    XmlError e(Kind::Malformed);
+    e.text_ = std::move(error);
+    e.number_ = offset;
+    return e;
+  }
+
+  Kind kind() const { return kind_; }
+  folium_feature::Args args(folium_feature::Translate) const {
+    switch (kind_) {
+      case Kind::TooDeep: return {{"depth", folium_feature::number(number_)}};
+      case Kind::TooManyNodes: return {{"limit", folium_feature::number(number_)}};
+      case Kind::Malformed:
+        return {{"error", folium_feature::data(text_)}, {"offset", folium_feature::number(number_)}};
+      default: return {};
+    }
+  }
+  // "more than 2000000 XML nodes".
+  std::string message() const { return folium_feature::say(*this); }
+  friend bool operator==(const XmlError&, const XmlError&) = default;
+
+ private:
+  explicit XmlError(Kind kind) : kind_(kind) {}
+  Kind kind_;
+  std::uint64_t number_ = 0;
+  std::string text_;
+};
+
 class Tree {
  public:
   Tree();
@@ -65,11 +130,11 @@ class Tree {
   Element root() const;
 
  private:
-  friend std::expected<Tree, std::string> parse(std::string_view, std::size_t);
+  friend std::expected<Tree, XmlError> parse(std::string_view, std::size_t);
   std::unique_ptr<pugi::xml_document> doc_;
 };
 
-// The reader's message on refusal (a declaration, too many nodes, malformed XML).
-std::expected<Tree, std::string> parse(std::string_view text, std::size_t max_nodes = MAX_NODES);
+// Why the reader refused the text (a declaration, too many nodes, malformed XML).
+std::expected<Tree, XmlError> parse(std::string_view text, std::size_t max_nodes = MAX_NODES);
 
 }  // namespace folium_xfdf::xml

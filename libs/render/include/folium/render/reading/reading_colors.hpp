@@ -7,11 +7,58 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "folium/feature/kinds.hpp"
 
 namespace folium_render::reading {
 
 /// A colour as red, green, blue bytes.
 using Rgb = std::array<std::uint8_t, 3>;
+
+enum class ReadingColorsErrorKind : std::uint8_t {
+  UnknownMode,        // `mode`, quoted
+  NeedsBoth,
+  NeedsBackground,
+  NeedsText,
+  InvalidText,        // `value`, quoted
+  InvalidBackground,  // `value`, quoted
+};
+
+inline constexpr folium_feature::Templates<ReadingColorsErrorKind, 6> kReadingColorsTemplates{{
+    {ReadingColorsErrorKind::UnknownMode,
+     "unknown mode {mode}; expected one of: off, black-on-white, white-on-black, "
+     "yellow-on-black, green-on-black, custom"},
+    {ReadingColorsErrorKind::NeedsBoth, "custom needs text and background as #rrggbb"},
+    {ReadingColorsErrorKind::NeedsBackground, "custom needs background as #rrggbb"},
+    {ReadingColorsErrorKind::NeedsText, "custom needs text as #rrggbb"},
+    {ReadingColorsErrorKind::InvalidText,
+     "invalid text colour {value}; expected #rrggbb (six hex digits, e.g. #00ff00)"},
+    {ReadingColorsErrorKind::InvalidBackground,
+     "invalid background colour {value}; expected #rrggbb (six hex digits, e.g. #00ff00)"},
+}};
+static_assert(folium_feature::in_kind_order(kReadingColorsTemplates));
+
+/// Why a reading mode or one of its colours was refused: a kind and what was given, quoted.
+class ReadingColorsError {
+ public:
+  using Kind = ReadingColorsErrorKind;
+  static constexpr const auto& templates = kReadingColorsTemplates;
+
+  /// `given` is the mode or colour as given; it is shown quoted and bounded.
+  explicit ReadingColorsError(Kind kind, std::string given = {})
+      : kind_(kind), given_(std::move(given)) {}
+
+  Kind kind() const { return kind_; }
+  folium_feature::Args args(folium_feature::Translate) const;
+  /// "custom needs text as #rrggbb".
+  std::string message() const { return folium_feature::say(*this); }
+  friend bool operator==(const ReadingColorsError&, const ReadingColorsError&) = default;
+
+ private:
+  Kind kind_;
+  std::string given_;
+};
 
 /// Reading-mode colours; an absent optional value means the mode is off.
 struct ReadingColors {
@@ -27,9 +74,9 @@ struct ReadingColors {
   friend bool operator==(const ReadingColors&, const ReadingColors&) = default;
 
   /// The value of a named mode ("off", "black-on-white", "white-on-black",
-  /// "yellow-on-black", "green-on-black" or "custom" with both colours as #rrggbb), or the
-  /// error text.
-  [[nodiscard]] static std::expected<std::optional<ReadingColors>, std::string> parse(
+  /// "yellow-on-black", "green-on-black" or "custom" with both colours as #rrggbb), or why
+  /// not.
+  [[nodiscard]] static std::expected<std::optional<ReadingColors>, ReadingColorsError> parse(
       std::string_view mode, std::optional<std::string_view> text,
       std::optional<std::string_view> background, std::optional<bool> only_black,
       std::optional<bool> line_art);
@@ -44,7 +91,7 @@ struct ReadingColors {
 };
 
 /// The bytes of a "#rrggbb" colour; `role` ("text" or "background") names it in the error.
-[[nodiscard]] std::expected<Rgb, std::string> parse_hex(std::string_view role,
+[[nodiscard]] std::expected<Rgb, ReadingColorsError> parse_hex(std::string_view role,
                                                         std::string_view value);
 
 }  // namespace folium_render::reading

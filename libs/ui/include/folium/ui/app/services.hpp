@@ -20,6 +20,7 @@
 #include "folium/cos/bytes.hpp"
 #include "folium/engine/doc_id.hpp"
 #include "folium/ui/app/app_types.hpp"
+#include "folium/ui/clipboard_error.hpp"
 #include "folium/ui/app/forward.hpp"
 #include "folium/ui/app/preferences.hpp"
 #include "folium/ui/app/state_names.hpp"
@@ -359,19 +360,19 @@ class Workspace {
   // Runs the command `id` as its menu entry does.
   virtual void run_command(std::string_view id) = 0;
   // Puts a picture on the clipboard: 8-bit RGBA pixels row by row, or a file's bytes with
-  // its media type; the clipboard's reason when it can't.
-  virtual std::expected<void, std::string> copy_image(std::uint32_t width, std::uint32_t height,
-                                                      std::vector<std::uint8_t> rgba) {
+  // its media type; why the clipboard can't take it.
+  virtual std::expected<void, ClipboardError> copy_image(std::uint32_t width, std::uint32_t height,
+                                                         std::vector<std::uint8_t> rgba) {
     (void)width;
     (void)height;
     (void)rgba;
-    return std::unexpected(std::string(i18n::t("pictures can't be put on the clipboard here")));
+    return std::unexpected(ClipboardError::of(ClipboardErrorKind::NotHere));
   }
-  virtual std::expected<void, std::string> copy_image_file(std::vector<std::uint8_t> bytes,
-                                                           std::string media_type) {
+  virtual std::expected<void, ClipboardError> copy_image_file(std::vector<std::uint8_t> bytes,
+                                                              std::string media_type) {
     (void)bytes;
     (void)media_type;
-    return std::unexpected(std::string(i18n::t("pictures can't be put on the clipboard here")));
+    return std::unexpected(ClipboardError::of(ClipboardErrorKind::NotHere));
   }
   // Whether the command palette is open over the window.
   virtual bool palette_open() const { return false; }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "folium/ui/clipboard_error.hpp"
+
 namespace folium_ui {
 
 struct WindowHooks {
@@ -23,12 +25,12 @@ struct WindowHooks {
   std::function<void(const std::string&)> copy_text;
   std::function<std::string()> paste_text;
   // Puts a picture on the clipboard: 8-bit RGBA pixels row by row, or a file's bytes with
-  // its media type; the clipboard's reason when it can't.
-  std::function<std::expected<void, std::string>(std::uint32_t width, std::uint32_t height,
-                                                 std::vector<std::uint8_t> rgba)>
+  // its media type; why the clipboard can't take it.
+  std::function<std::expected<void, ClipboardError>(std::uint32_t width, std::uint32_t height,
+                                                    std::vector<std::uint8_t> rgba)>
       copy_image;
-  std::function<std::expected<void, std::string>(std::vector<std::uint8_t> bytes,
-                                                 std::string media_type)>
+  std::function<std::expected<void, ClipboardError>(std::vector<std::uint8_t> bytes,
+                                                    std::string media_type)>
       copy_image_file;
   // The file lists later launches handed to this instance since the last frame.
   std::function<std::vector<std::vector<std::string>>()> instance_inbox;

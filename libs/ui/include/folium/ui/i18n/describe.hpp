@@ -37,8 +37,6 @@ std::string describe(const E& error) {
 /// A failed edit, undo, save or other session operation, with the feature library's error
 /// it wraps described by that error's own kind.
 std::string describe(const folium_engine::EditError& error);
-/// Why a document could not be opened.
-std::string describe(const folium_render::OpenError& error);
 /// A refused move of selected page objects, said as what to do next: the two selections
 /// the editing library cannot move together are named, any other failure asks for a
 /// smaller move of a new selection.

@@ -15,8 +15,10 @@
 #include "folium/engine/edit_error.hpp"
 #include "folium/engine/jobs.hpp"
 #include "folium/engine/open_warning.hpp"
+#include "folium/engine/signature_preview.hpp"
 #include "folium/engine/signature_scan.hpp"
 #include "folium/feature/error.hpp"
+#include "folium/feature/fault.hpp"
 #include "folium/fiscal/danfe_pdf.hpp"
 #include "folium/fiscal/xml_tree.hpp"
 #include "folium/forms/error.hpp"
@@ -25,9 +27,12 @@
 #include "folium/organize/error.hpp"
 #include "folium/organize/outline_error.hpp"
 #include "folium/print/error.hpp"
+#include "folium/render/inspect/open_error.hpp"
 #include "folium/render/inspect/warning.hpp"
+#include "folium/render/reading/reading_colors.hpp"
 #include "folium/sign/error.hpp"
 #include "folium/xfdf/error.hpp"
+#include "folium/ui/clipboard_error.hpp"
 #include "folium/ui/i18n/system_reasons.hpp"
 #include "loom/print/error.hpp"
 
@@ -66,6 +71,9 @@ inline std::vector<ErrorTable> error_tables() {
   return {
       error_table("cos", folium_cos::kCosTemplates),
       error_table("the feature libraries", folium_feature::kFeatureTemplates),
+      error_table("faults", folium_feature::kFaultTemplates),
+      error_table("opening a document", folium_render::kOpenTemplates),
+      error_table("reading colours", folium_render::reading::kReadingColorsTemplates),
       error_table("measuring", folium_measure::kMeasureTemplates),
       error_table("text recognition", folium_ocr::kOcrTemplates),
       error_table("print", folium_print::kPrintTemplates),
@@ -80,6 +88,7 @@ inline std::vector<ErrorTable> error_tables() {
       error_table("page organisation", folium_organize::kOrganizeTemplates),
       error_table("bookmarks", folium_organize::outline::kOutlineTemplates),
       error_table("form data", folium_xfdf::kDataTemplates),
+      error_table("the XML reader", folium_xfdf::xml::kXmlTemplates),
       error_table("creating PDFs", folium_create::kCreateTemplates),
       error_table("fiscal documents", folium_fiscal::danfe_pdf::kFiscalTemplates),
       error_table("fiscal XML", folium_fiscal::kXmlTemplates),
@@ -89,6 +98,8 @@ inline std::vector<ErrorTable> error_tables() {
       error_table("the jobs service", folium_engine::jobs::kJobsTemplates),
       error_table("signature pictures", folium_engine::signature_image::kSignatureImageTemplates),
       error_table("signature photos", folium_engine::signature_scan::kScanTemplates),
+      error_table("signature previews", folium_engine::signature_image::kPreviewTemplates),
+      error_table("the clipboard", kClipboardTemplates),
       spooler_table(),
       system_table(),
   };
