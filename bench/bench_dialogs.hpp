@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/family_entries.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/i18n/translate.hpp"

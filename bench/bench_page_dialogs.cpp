@@ -5,7 +5,7 @@
 
 #include "bench_dialogs.hpp"
 #include "folium/testing/pdf_writer.hpp"
-#include "folium/ui/dialogs/drafts.hpp"
+#include "folium/ui/dialog_drafts.hpp"
 #include "folium/ui/dialogs/page_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
 
@@ -31,9 +31,9 @@ void BM_SplitDialogFrame(benchmark::State& state) {
     state.SkipWithError("the document did not open");
     return;
   }
-  folium_ui::dialogs::draft<folium_ui::dialogs::SplitDraft>(*app, folium_ui::Dialog::Split)
+  folium_ui::dialogs::draft<folium_ui::dialogs::SplitDraft>(*app, folium_ui::DialogId{"Split"})
       ->pages_per_file = static_cast<std::uint32_t>(state.range(0));
-  app->dialog = folium_ui::Dialog{folium_ui::Dialog::Split};
+  app->dialog = folium_ui::Dialog{"Split"};
   for (int i = 0; i < 4; ++i) rig.frame();
   for (auto _ : state) rig.frame();
   const std::string summary = state.range(0) == 1 ? "Creates 5000 files from 5000 pages."

@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/chrome/family.hpp"
+#include "folium/ui/app/family_entries.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/chrome/chrome.hpp"
 #include "folium/ui/chrome/palette.hpp"
@@ -33,12 +35,12 @@ void frames(benchmark::State& state, folium_ui::FoliumApp& app, Draw draw,
 void BM_PaletteFrame(benchmark::State& state, const char* query) {
   loom_ui::gui::Harness h({1600, 1000});
   auto app = folium_ui::FoliumApp::create();
-  app->palette_open = true;
+  folium_ui::chrome_of(*app).state().palette_open = true;
   frames(
       state, *app,
       [query](loom_ui::gui::Ui& ui, folium_ui::FoliumApp& a) {
-        a.palette_open = true;
-        a.palette_query = query;
+        folium_ui::chrome_of(a).state().palette_open = true;
+        folium_ui::chrome_of(a).state().palette_query = query;
         folium_ui::palette::window(a, ui.ctx());
       },
       h);

@@ -14,6 +14,7 @@
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/panels/docking.hpp"
+#include "folium/ui/panels/dock.hpp"
 #include "folium/ui/panels/panels.hpp"
 #include "loom/ui/gui/harness.hpp"
 
@@ -102,15 +103,16 @@ BENCHMARK(BM_SearchTabTwoThousandLines)->Unit(benchmark::kMillisecond);
 
 void BM_WorkspaceBookkeeping(benchmark::State& state) {
   auto app = folium_ui::FoliumApp::create();
-  app->docking_right = folium_ui::RightPanel::Pages;
+  docking::Dock& dock = folium_ui::dock_of(*app);
+  dock.state().right = folium_ui::RightPanel::Pages;
   docking::Workspace ws = docking::Workspace::defaults();
   for (auto _ : state) {
     benchmark::DoNotOptimize(ws.validate());
-    benchmark::DoNotOptimize(ws.set_visible(docking::Panel::Tools, app->docking_left_open));
+    benchmark::DoNotOptimize(ws.set_visible(docking::Panel::Tools, dock.state().left_open));
     benchmark::DoNotOptimize(ws.set_visible(docking::Panel::Inspector, true));
-    app->pending_reveals.push_back(docking::Panel::Inspector);
-    docking::drain_reveals(ws, *app);
-    docking::publish_visibility(*app, ws.layout);
+    dock.state().pending_reveals.push_back(docking::Panel::Inspector);
+    dock.drain_reveals(ws);
+    dock.publish_visibility(ws.layout);
   }
 }
 BENCHMARK(BM_WorkspaceBookkeeping)->Unit(benchmark::kMicrosecond);

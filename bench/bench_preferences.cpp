@@ -15,7 +15,7 @@ void BM_PreferencesFrame(benchmark::State& state) {
   folium_bench::DialogRig rig({1200, 2600});
   auto& app = rig.app;
   auto& h = rig.h;
-  app->dialog = folium_ui::Dialog{folium_ui::Dialog::Preferences};
+  app->dialog = folium_ui::Dialog{"Preferences"};
   // Reading colours on, so that the colour buttons and their toggles are drawn too.
   app->reading_colors = folium_render::reading::ReadingColors{{255, 255, 0}, {0, 0, 0}, false, true};
   const auto frame = [&] { rig.frame(); };

@@ -15,6 +15,7 @@
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/tab.hpp"
+#include "folium/ui/documents/family.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/doc_view.hpp"
@@ -40,7 +41,7 @@ void BM_AutosaveFrameWithLargeDocument(benchmark::State& state) {
   folium_testing::TempDir dir;
   folium_testing::write_file(dir / "big.pdf", pdf_with_stream(100u << 20));
   auto app = folium_ui::FoliumApp::create();
-  app->recovery->enable(folium_ui::recovery::RecoveryStore(dir / "Recovery"));
+  folium_ui::document_files_of(*app).recovery().enable(folium_ui::recovery::RecoveryStore(dir / "Recovery"));
   app->opener->open_path((dir / "big.pdf").string());
   const auto id = app->tabs.at(0)->view.doc;
   double now = 0;
@@ -51,10 +52,10 @@ void BM_AutosaveFrameWithLargeDocument(benchmark::State& state) {
     ++doc->generation;
     now += 61;  // every frame here is an autosave frame
     const auto start = std::chrono::steady_clock::now();
-    app->recovery->autosave_step(now);
+    folium_ui::document_files_of(*app).recovery().autosave_step(now);
     slowest = std::max(slowest, ms_since(start));
     state.PauseTiming();
-    (void)app->recovery->worker->drain(60);
+    (void)folium_ui::document_files_of(*app).recovery().worker->drain(60);
     state.ResumeTiming();
   }
   state.counters["max_ms"] = slowest;
@@ -65,7 +66,7 @@ void BM_IdleLogicTwentyDocuments(benchmark::State& state) {
   folium_testing::TempDir dir;
   loom_ui::gui::Harness h({1440, 920});
   auto app = folium_ui::FoliumApp::create();
-  app->recovery->enable(folium_ui::recovery::RecoveryStore(dir / "Recovery"));
+  folium_ui::document_files_of(*app).recovery().enable(folium_ui::recovery::RecoveryStore(dir / "Recovery"));
   const std::string body = pdf_with_stream(64 * 1024);
   for (int i = 0; i < 20; ++i) {
     const auto path = dir / ("d" + std::to_string(i) + ".pdf");
